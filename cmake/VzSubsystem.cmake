@@ -1,0 +1,42 @@
+# One shared library per subsystem, built from every source file in its folder.
+# Shared libraries keep static registration objects alive (nothing is dropped by
+# the linker), and their initialisers run in dependency order at load.
+#
+#   vz_subsystem(<folder> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+#   vz_subsystem_tests(<folder> [DEPS <targets>...])
+#   vz_benchmark(<name> SOURCES <files>... [DEPS <targets>...])
+
+function(vz_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp
+       ${PROJECT_SOURCE_DIR}/src/${name}/*.c
+       ${PROJECT_SOURCE_DIR}/src/${name}/*.h)
+  add_library(vz_${name} SHARED ${srcs})
+  target_include_directories(vz_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(vz_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  add_dependencies(vz_${name} vz_resources)
+endfunction()
+
+function(vz_subsystem_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp
+       ${PROJECT_SOURCE_DIR}/tests/${name}/*.h)
+  add_executable(test_${name} ${srcs})
+  target_link_libraries(test_${name} PRIVATE vz_${name} vz_testmain ${ARG_DEPS})
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(test_${name} PRIVATE
+      VZ_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/${name}/data"
+      VZ_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND test_${name})
+  set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+      TIMEOUT 1200)
+endfunction()
+
+function(vz_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_DEPS})
+endfunction()

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need. Does nothing when all are present.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential g++ cmake ninja-build ccache pkg-config git
+  # Qt 6
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6openglwidgets6
+  qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-multimedia-dev
+  qt6-image-formats-plugins qt6-qpa-plugins libqt6svgwidgets6
+  # libraries the program uses
+  zlib1g-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri
+  libfontconfig-dev libfreetype-dev libharfbuzz-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavdevice-dev libavutil-dev
+  libmp3lame-dev libsane-dev libhpdf-dev libtriangle-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev lib2geom-dev libcairo2-dev
+  imagemagick sox ffmpeg qpdf poppler-utils unzip zip
+  xvfb xauth fonts-dejavu-core sane-utils libsane1
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+
+# Triangle lives in Debian's non-free component: add it to the machine's existing sources.
+add_nonfree() {
+  local changed=0 f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    if grep -q '^Components:' "$f" && ! grep -q '^Components:.*non-free\b' "$f"; then
+      $SUDO sed -i -E '/^Components:/{/(^| )non-free( |$)/!s/$/ non-free/}' "$f"
+      changed=1
+    fi
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    if grep -qE '^deb .*debian' /etc/apt/sources.list && ! grep -qE '^deb .* non-free( |$)' /etc/apt/sources.list; then
+      $SUDO sed -i -E '/^deb .*debian/{/ non-free( |$)/!s/$/ non-free/}' /etc/apt/sources.list
+      changed=1
+    fi
+  fi
+  return 0
+}
+add_nonfree
+
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,233 @@
+#include "core/PL_Bundle.h"
+#include "core/UT_String.h"
+#include "core/UT_StringTables.h"
+#include "support/TempDir.h"
+
+#include <QtGlobal>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+UT_String units(std::initializer_list<unsigned short> u) { return UT_String(u.begin(), u.size()); }
+
+struct DecodeCase {
+    const char* name;
+    std::string bytes;
+    UT_String expected;
+};
+
+TEST(UTF8, DecodeTable)
+{
+    const DecodeCase cases[] = {
+        {"ascii", "abc", units({'a', 'b', 'c'})},
+        {"two-byte", "caf\xC3\xA9", units({'c', 'a', 'f', 0xE9})},
+        {"truncated tail dropped", "caf\xC3", units({'c', 'a', 'f'})},
+        {"astral pair", "\xF0\x9F\x98\x80", units({0xD83D, 0xDE00})},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", units({0xFFFD})},
+        {"lone continuation", "\x80", units({0x80})},
+        {"encoded surrogate kept", "\xED\xB0\x80", units({0xDC00})},
+        {"overlong accepted", "\xC0\xAF", units({'/'})},
+        {"three-byte", "\xE2\x82\xAC", units({0x20AC})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UT_String(c.bytes.c_str()), c.expected) << c.name;
+}
+
+TEST(UTF8, ChunkBoundaryDecodesEachCharacterOnce)
+{
+    std::string bytes;
+    for (int i = 0; i < 65; ++i)
+        bytes += "\xC3\xA9";
+    UT_String s(bytes.c_str());
+    ASSERT_EQ(s.size(), 65u);
+    for (unsigned short u : s)
+        EXPECT_EQ(u, 0xE9);
+
+    // A surrogate pair straddling the 64-unit output chunk.
+    std::string astral(63, 'x');
+    astral += "\xF0\x9F\x98\x80";
+    UT_String t(astral.c_str());
+    ASSERT_EQ(t.size(), 65u);
+    EXPECT_EQ(t[63], 0xD83D);
+    EXPECT_EQ(t[64], 0xDE00);
+    EXPECT_EQ(t.utf8(), astral);
+}
+
+TEST(UTF8, EncodeTable)
+{
+    struct {
+        UT_String in;
+        std::string out;
+    } cases[] = {
+        {units({0xD83D, 0xDE00}), "\xF0\x9F\x98\x80"},
+        {units({0xDC00}), "\xED\xB0\x80"},         // lone low surrogate
+        {units({0xD83D, 'a'}), "\xED\xA0\xBD" "a"}, // lone high surrogate
+        {units({0x7F, 0x80, 0x7FF, 0x800, 0xFFFF}), "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.in.utf8(), c.out);
+}
+
+TEST(UTString, TrimSubstrAndConversions)
+{
+    UT_String s("  a b\r\n\t");
+    EXPECT_EQ(UT_String(s).TrimRight(), UT_String("  a b\r"));
+    EXPECT_EQ(UT_String(s).TrimLeft(), UT_String("a b\r\n\t"));
+    EXPECT_TRUE(UT_String("   ").TrimLeft().empty());
+    EXPECT_TRUE(UT_String("xxx").TrimRight(UT_String("x")).empty());
+
+    EXPECT_EQ(UT_String("abc").substr(1), UT_String("bc"));
+    EXPECT_TRUE(UT_String("abc").substr(3).empty());
+    EXPECT_THROW(UT_String("abc").substr(4), std::out_of_range);
+    try {
+        UT_String("abc").substr(4);
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "UT_String::substr pos out of range");
+    }
+
+    EXPECT_DOUBLE_EQ(UT_W2Float(UT_String("0,25")), 0.25);
+    EXPECT_DOUBLE_EQ(UT_W2Float(UT_String("2.5")), 2.5);
+    EXPECT_DOUBLE_EQ(UT_W2Float(UT_String(" -1,5e2x")), -150.0);
+    EXPECT_EQ(UT_W2Int(UT_String("12abc")), 12);
+    EXPECT_EQ(UT_W2Int(UT_String("  -7")), -7);
+    EXPECT_EQ(UT_W2Int(UT_String("abc")), 0);
+
+    EXPECT_EQ(UT_W2S(units({'a', 0xE9, 0x20AC})), std::string("a\xE9?"));
+    EXPECT_EQ(UT_A2W("a\xE9"), units({'a', 0xE9}));
+    EXPECT_EQ(UT_S2W(std::string("ab\0cd", 5)), UT_String("ab"));
+
+    EXPECT_EQ(UT_String("Straße").upper(), UT_String("STRASSE"));
+    EXPECT_EQ(UT_String("ÉCOLE").lower(), UT_String("école"));
+    EXPECT_EQ(UT_String("abc").compare_nocase(UT_String("ABD")), -1);
+    EXPECT_EQ(UT_String("ABC").compare_nocase(UT_String("abc")), 0);
+    EXPECT_EQ(UT_CompareNoCase(UT_String("b"), UT_String("A")), 1);
+    EXPECT_EQ(UT_String("x").ToQString(), QString("x"));
+    EXPECT_EQ(UT_String(QString::fromUtf8("\xF0\x9F\x98\x80")), units({0xD83D, 0xDE00}));
+}
+
+TEST(FormatMessage, DirectiveTable)
+{
+    UT_String name("Scène");
+    UT_String other("B");
+    struct Case {
+        UT_String got;
+        const char* expected;
+    } cases[] = {
+        {UT_FormatMessage("%S!", name.c_str()), "Scène!"},
+        {UT_FormatMessage("%2$S-%1$S", name.c_str(), other.c_str()), "B-Scène"},
+        {UT_FormatMessage("[%s]", "utf8 é"), "[utf8 é]"},
+        {UT_FormatMessage("%7$s", 1, 2, 3, 4, 5, 6, "seventh"), "seventh"},
+        {UT_FormatMessage("%d %i", -42, 7), "-42 7"},
+        {UT_FormatMessage("%3$d %1$d %2$d %6$d %5$d %4$d", 1, 2, 3, 4, 5, 6), "3 1 2 6 5 4"},
+        {UT_FormatMessage("%2d|%03d", 5, 7), " 5|007"},
+        {UT_FormatMessage("%qd", static_cast<long long>(-1234567890123LL)), "-1234567890123"},
+        {UT_FormatMessage("%lu", 4000000000UL), "4000000000"},
+        {UT_FormatMessage("%08lx", 0xBEEFUL), "0000beef"},
+        {UT_FormatMessage("%f", 1.5), "1.500000"},
+        {UT_FormatMessage("%.0f %.1f %.2f", 2.5, 0.25, 1.005), "2 0.2 1.00"},
+        {UT_FormatMessage("%.3f %.4f", 3.14159, 2.0), "3.142 2.0000"},
+        {UT_FormatMessage("%5.2f|", 3.14159), " 3.14|"},
+        {UT_FormatMessage("100%%"), "100%"},
+        {UT_FormatMessage("%1$d%%", 50), "50%"},
+        {UT_FormatMessage("%-4S|", other.c_str()), "B   |"},
+        {UT_FormatMessage("%S", static_cast<const unsigned short*>(nullptr)), "(null)"},
+        {UT_FormatMessage("trailing %"), "trailing %"},
+        {UT_FormatMessage("%c", 'z'), "z"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, UT_String(c.expected)) << c.got.utf8() << " vs " << c.expected;
+
+    // The UTF-16 format overload.
+    UT_String fmt("%1$S=%2$d");
+    EXPECT_EQ(UT_FormatMessage(fmt.c_str(), name.c_str(), 3), UT_String("Scène=3"));
+}
+
+class StringTables : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir.path() + "/en.lproj");
+        std::filesystem::create_directories(dir.path() + "/fr.lproj");
+        write("en.lproj/Localizable.strings",
+              "/* comment */\n"
+              "\"Hello\" = \"Hello &world\";\n"
+              "\"Same\" = \"Normal text\";\n"
+              "\"Shown\" = \"Base text\";\n"
+              "\"Greet\" = \"%#Hello#% and %#Hello#%\";\n"
+              "\"Nested\" = \"<%#Greet#%>\";\n"
+              "\"A\" = \"%#A#%\";\n"
+              "\"UsesOther\" = \"%#OtherOnly#%\";\n"
+              "\"Quote\" = \"say \\\"hi\\\"\\n\\u00e9\";\n"
+              "// comment line\n"
+              "broken line\n"
+              "\"After\" = \"still read\";\n");
+        write("en.lproj/overwr_Localizable.strings",
+              "\"Shown\" = \"Override text\";\n"
+              "\"Same\" = \"SAME\";\n");
+        write("en.lproj/Other.strings", "\"Key\" = \"Other table\";\n\"OtherOnly\" = \"x\";\n");
+        write("fr.lproj/Localizable.strings", "\"Hello\" = \"Bonjour\";\n");
+        PL_Bundle::SetResourceFolder(dir.path());
+        PL_Bundle::SetPreferredLocalizations({"en"});
+        UT_StringTables::Instance().Reset();
+    }
+    void TearDown() override
+    {
+        PL_Bundle::SetResourceFolder("");
+        PL_Bundle::SetPreferredLocalizations({});
+        UT_StringTables::Instance().Reset();
+    }
+    void write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(dir.file(name), std::ios::binary) << text;
+    }
+    TestTempDir dir;
+};
+
+TEST_F(StringTables, LookupOverridesAndMacros)
+{
+    EXPECT_EQ(UT_LoadString(UT_String("Hello"), nullptr), UT_String("Hello world"));
+    EXPECT_EQ(UT_LoadString(UT_String("Missing &key"), nullptr), UT_String("Missing key"));
+    EXPECT_EQ(UT_LoadString(UT_String("Shown"), nullptr), UT_String("Override text"));
+    // An override that differs from the key only in case is not taken.
+    EXPECT_EQ(UT_LoadString(UT_String("Same"), nullptr), UT_String("Normal text"));
+    EXPECT_EQ(UT_LoadString(UT_String("Key"), "Other"), UT_String("Other table"));
+    EXPECT_EQ(UT_LoadString(UT_String("Greet"), nullptr), UT_String("Hello world and Hello world"));
+    EXPECT_EQ(UT_LoadString(UT_String("Nested"), nullptr), UT_String("<Hello world and Hello world>"));
+    EXPECT_EQ(UT_LoadString(UT_String("Quote"), nullptr), UT_String("say \"hi\"\né"));
+    EXPECT_EQ(UT_LoadString(UT_String("After"), nullptr), UT_String("still read"));
+    // A macro missing from the named table falls back to the default table.
+    EXPECT_EQ(UT_LoadString(UT_String("Hello"), "Other"), UT_String("Hello"));
+    UT_String t("x %#Hello#% y");
+    EXPECT_TRUE(ResolveMacros(t, "Other"));
+    EXPECT_EQ(t, UT_String("x Hello world y"));
+    UT_String none("%# no close");
+    EXPECT_FALSE(ResolveMacros(none, nullptr));
+
+    const char packed[] = "Key\0Other";
+    EXPECT_EQ(UT_LoadString(packed), UT_String("Other table"));
+}
+
+TEST_F(StringTables, PreferredLocalisationFirst)
+{
+    PL_Bundle::SetPreferredLocalizations({"fr"});
+    UT_StringTables::Instance().Reset();
+    EXPECT_EQ(UT_LoadString(UT_String("Hello"), nullptr), UT_String("Bonjour"));
+}
+
+QStringList g_warnings;
+void captureWarnings(QtMsgType, const QMessageLogContext&, const QString& msg) { g_warnings << msg; }
+
+TEST_F(StringTables, RecursiveMacroStopsWithOneWarning)
+{
+    g_warnings.clear();
+    QtMessageHandler old = qInstallMessageHandler(captureWarnings);
+    UT_String r = UT_LoadString(UT_String("A"), nullptr);
+    qInstallMessageHandler(old);
+    EXPECT_EQ(r, UT_String("%#A#%"));
+    ASSERT_EQ(g_warnings.size(), 1);
+    EXPECT_EQ(g_warnings[0], QString("RECUSRIVE STRING MACRO ( ID:A, String:%#A#%"));
+}
+
+} // namespace
