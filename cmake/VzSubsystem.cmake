@@ -12,6 +12,10 @@ function(vz_subsystem name)
        ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp
        ${PROJECT_SOURCE_DIR}/src/${name}/*.c
        ${PROJECT_SOURCE_DIR}/src/${name}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "/src/app/main\\.cpp$")  # the program's entry, not library code
+  if(NOT srcs)
+    return()
+  endif()
   add_library(vz_${name} SHARED ${srcs})
   target_include_directories(vz_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(vz_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
