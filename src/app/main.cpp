@@ -4,7 +4,10 @@
 // program sets up the application identity, checks that its resources are
 // in place, reports what it can do and exits.
 
+#include "app/VZSCoreConfig.h"
+#include "app/VZSGUIConfig.h"
 #include "core/PL_Bundle.h"
+#include "core/UT_ConfigStrings.h"
 #include "core/UT_String.h"
 
 #include <QApplication>
@@ -16,6 +19,12 @@
 int main(int argc, char** argv)
 {
     try {
+        // Configurations first, core before GUI before strings: everything
+        // after them reads its product values from the registries.
+        UT_Config<UT_ConfigCore>::Register(new VZSCoreConfig);
+        UT_Config<GUT_ConfigGUI>::Register(new VZSGUIConfig);
+        UT_Config<UT_ConfigStrings>::Register(new UT_ConfigStrings);
+
         QApplication app(argc, argv);
         QCoreApplication::setOrganizationName("Vorl Zask Animation");
         QCoreApplication::setOrganizationDomain("vorlzask.example");
