@@ -1,5 +1,7 @@
 #include "core/UT_InstanceFile.h"
 
+#include "core/UT_ConfigCore.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDebug>
@@ -7,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
 
@@ -30,9 +31,6 @@ UT_MultipleInstancesUtil::Clock& ClockSource()
     return clock;
 }
 
-// The product's name as it appears in the per-user folders.
-constexpr const char* kProductFolderName = "Vorl Zask Animation";
-
 UT_String WithSlash(UT_String folder)
 {
     if (!folder.empty() && folder.back() != u'/')
@@ -49,12 +47,9 @@ UT_String UT_TempFolder::GetConfigured()
 {
     if (!OverrideFolder().empty())
         return WithSlash(OverrideFolder());
-    // The per-user cache folder stands in for the system temporary folder: a
-    // shared folder there would let another user plant or read our files.
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty())
-        return UT_String();
-    return WithSlash(UT_String(cache + "/" + kProductFolderName));
+    // Empty until the product's core configuration is registered: then there
+    // is no folder to write in.
+    return WithSlash(UT_CoreConfig::GetConfig(UT_ConfigCore::kString2_TemporaryFolder));
 }
 
 UT_String UT_TempFolder::Get()

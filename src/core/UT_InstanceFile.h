@@ -11,9 +11,10 @@
 
 class QTimer;
 
-// The folder under which caches, instance files and unzipped projects live.
-// It is a per-user folder (never a shared, predictable one): created 0700 and
-// refused when it is a symbolic link or belongs to another user.
+// The folder under which caches, instance files and unzipped projects live:
+// core configuration string 2, a per-user folder under the user's cache folder
+// (never a shared, predictable one), created 0700 and refused when it is a
+// symbolic link or belongs to another user.
 class UT_TempFolder {
 public:
     // The folder, ending with "/", created and made private on the way; an

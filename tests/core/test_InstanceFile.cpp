@@ -1,6 +1,8 @@
 #include "core/UT_InstanceFile.h"
 
+#include "core/UT_ConfigCore.h"
 #include "support/TempDir.h"
+#include "test_ConfigSupport.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
 
@@ -106,6 +109,17 @@ TEST_F(InstanceFileTest, TemporaryFolderIsPrivateToTheUser)
         ASSERT_EQ(::stat(foreign.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0755u);
     }
+}
+
+TEST_F(InstanceFileTest, TemporaryFolderIsTheConfiguredOne)
+{
+    EnsureTestCoreConfig();
+    UT_TempFolder::SetOverride(UT_String());
+    const QString configured = UT_CoreConfig::GetConfig(UT_ConfigCore::kString2_TemporaryFolder).ToQString();
+    ASSERT_FALSE(configured.isEmpty());
+    EXPECT_EQ(UT_TempFolder::GetConfigured().ToQString(), configured);
+    EXPECT_TRUE(configured.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/"));
+    EXPECT_TRUE(configured.endsWith("/"));
 }
 
 TEST_F(InstanceFileTest, InstanceWritesItsStampAndRefreshesIt)
