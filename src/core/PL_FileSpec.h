@@ -127,8 +127,8 @@ public:
     bool operator==(const PL_FileSpec& other) const { return m_path == other.m_path; }
     bool operator!=(const PL_FileSpec& other) const { return m_path != other.m_path; }
 
-    // The per-user private folder under the XDG cache folder that holds the
-    // temporary folder, caches and instance files; created 0700 on demand.
+    // The per-user private folder under the XDG cache folder ("Vorl Zask
+    // Animation") that holds the temporary-file folder; created 0700 on demand.
     static PL_FileSpec PrivateCacheRoot();
     // Tests point the private root elsewhere; the empty specification restores
     // the default. The temporary folder is resolved anew (names from 1 again).
