@@ -266,18 +266,31 @@ TEST_F(UnzipMgrTest, MissingArchiveIsAFailure)
 
 TEST_F(UnzipMgrTest, DamagedArchiveThrowsAndLeavesNothing)
 {
-    const QString archive = m_archives + "damaged.zip";
-    WriteFile(archive, "PK\x03\x04 this is not really an archive");
-    UT_UnzipMgr* mgr = UT_UnzipMgr::GetInstance();
-    try {
-        mgr->GetUnzipDir(UT_String(archive), false);
-        ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Cannot open file!");
+    // One that is no archive at all, and one whose listing is sound but whose
+    // data fails its check while unpacking.
+    const QString garbage = m_archives + "garbage.zip";
+    WriteFile(garbage, "PK\x03\x04 this is not really an archive");
+    const QString corrupt = m_archives + "corrupt.zip";
+    WriteRawZip(corrupt, {{"ok.txt", "fine", 0100644}});
+    {
+        QFile file(corrupt);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(30 + 6));  // the stored data after the local header and name
+        file.write("g");
     }
-    EXPECT_TRUE(mgr->Entries().empty());
-    EXPECT_TRUE(CacheFolders().isEmpty());
-    EXPECT_EQ(QDir(m_temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"UnzipCache"});
+    UT_UnzipMgr* mgr = UT_UnzipMgr::GetInstance();
+    for (const QString& archive : {garbage, corrupt}) {
+        SCOPED_TRACE(archive.toStdString());
+        try {
+            mgr->GetUnzipDir(UT_String(archive), false);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Cannot open file!");
+        }
+        EXPECT_TRUE(mgr->Entries().empty());
+        EXPECT_TRUE(CacheFolders().isEmpty());
+        EXPECT_EQ(QDir(m_temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"UnzipCache"});
+    }
 }
 
 TEST_F(UnzipMgrTest, HostileArchivesAreRefusedAndWriteNothingOutside)
