@@ -1,5 +1,6 @@
 #include "core/UT_UnzipMgr.h"
 
+#include "core/PL_FileSpec.h"
 #include "core/UT_InstanceFile.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,15 +137,6 @@ QString RefusalReason(const QString& staged, const QString& stagingFolder)
     return QString();
 }
 
-void DeleteContents(const QString& folder)
-{
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.toStdString(), ec)) {
-        std::error_code removeError;
-        std::filesystem::remove_all(entry.path(), removeError);
-    }
-}
-
 // After unpacking: only real files and folders may have been made.
 bool HoldsOnlyFilesAndFolders(const QString& folder)
 {
@@ -160,19 +151,21 @@ bool HoldsOnlyFilesAndFolders(const QString& folder)
     return true;
 }
 
-// Removes a folder tree without following symbolic links out of it.
+// Removes a cache folder with its contents; links inside are removed, never followed.
 void DeleteTree(const UT_String& path)
 {
     if (path.empty())
         return;
-    // Without the closing "/", so that a link in its place is removed, not followed.
-    std::string p = path.utf8();
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(p), ec);
-    if (ec)
-        qDebug().noquote() << "ERROR: Cannot delete" << path.ToQString() << QString::fromStdString(ec.message());
+    if (const int err = PL_FileSpec(path).Delete())
+        qDebug().noquote() << "ERROR: Cannot delete" << path.ToQString() << "error" << err;
+}
+
+void DeleteContents(const QString& folder)
+{
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+        DeleteTree(UT_String(folder + "/" + name));
 }
 
 bool IsReadableRegularFile(const UT_String& path)

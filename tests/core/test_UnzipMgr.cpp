@@ -376,6 +376,9 @@ TEST_F(UnzipMgrTest, QuittingKeepsTheFoldersOfAnotherLiveCopy)
     ASSERT_FALSE(ours.isEmpty());
     const QString theirs = m_cacheRoot + QUuid::createUuid().toString() + "/";
     WriteFile(theirs + "x.txt", "theirs");
+    // Clearing removes a link found in a cache folder, never what it points to.
+    WriteFile(m_root + "/outside/keep.txt", "keep");
+    ASSERT_TRUE(QFile::link(m_root + "/outside", ours + "escape"));
 
     // Another copy announced itself a moment ago.
     const QString otherStamp = m_temp + QUuid::createUuid().toString() + ".ins";
@@ -389,6 +392,7 @@ TEST_F(UnzipMgrTest, QuittingKeepsTheFoldersOfAnotherLiveCopy)
     EXPECT_FALSE(UT_UnzipMgr::Exists());
     EXPECT_FALSE(QFileInfo::exists(ours));
     EXPECT_EQ(ReadAll(theirs + "x.txt"), "theirs");
+    EXPECT_EQ(ReadAll(m_root + "/outside/keep.txt"), "keep");
 
     // With that copy gone, a new manager clears the whole cache at once.
     UT_MultipleInstancesUtil::SetClock([] { return QDateTime::currentDateTime().addSecs(601); });
