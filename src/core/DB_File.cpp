@@ -1,0 +1,138 @@
+#include "core/DB_File.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+DB_File::~DB_File()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+bool DB_File::open(const UT_String& path, const char* mode)
+{
+    if (m_file)
+        Close();
+    FILE* f = std::fopen(path.utf8().c_str(), mode);
+    if (!f)
+        return false;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return false;
+    }
+    m_file = f;
+    m_path = path;
+    m_writable = mode[0] != 'r';
+    return true;
+}
+
+bool DB_File::OpenForInput(const UT_String& path) { return open(path, "rb"); }
+
+bool DB_File::CreateForOutput(const UT_String& path) { return open(path, "w+b"); }
+
+bool DB_File::OpenForAppend(const UT_String& path) { return open(path, "a+b"); }
+
+bool DB_File::Close()
+{
+    if (!m_file)
+        return true;
+    const int rc = std::fclose(m_file);
+    m_file = nullptr;
+    return rc == 0;
+}
+
+unsigned long DB_File::Read(void* buffer, unsigned long n)
+{
+    if (n == 0)
+        return 0;
+    if (!m_file)
+        throw DB_Exception(DB_Translate("Error reading from file"));
+    const size_t got = std::fread(buffer, 1, n, m_file);
+    if (got < n) {
+        if (std::feof(m_file))
+            throw DB_Exception(DB_Translate("Error Reading - Truncated file"));
+        throw DB_Exception(DB_Translate("Error reading from file"));
+    }
+    return got;
+}
+
+void DB_File::Write(const void* buffer, unsigned long n)
+{
+    if (n == 0)
+        return;
+    if (!m_file || std::fwrite(buffer, 1, n, m_file) < n)
+        throw DB_Exception("Unable to write to file");
+}
+
+void DB_File::Seek(long offset)
+{
+    if (m_file)
+        std::fseek(m_file, offset, SEEK_CUR);
+}
+
+unsigned long DB_File::Pos() const
+{
+    if (!m_file)
+        return 0;
+    const long p = std::ftell(m_file);
+    return p < 0 ? 0 : static_cast<unsigned long>(p);
+}
+
+unsigned long DB_File::Size() const
+{
+    if (m_path.empty())
+        return 0;
+    struct stat st;
+    if (stat(m_path.utf8().c_str(), &st) != 0 || st.st_size < 0)
+        return 0;
+    return static_cast<unsigned long>(st.st_size);
+}
+
+UT_String DB_File::GetStreamName() const
+{
+    const size_t slash = m_path.find_last_of(static_cast<unsigned short>('/'));
+    return slash == UT_String::npos ? m_path : m_path.substr(slash + 1);
+}
+
+void DB_File::Reset()
+{
+    if (m_file)
+        std::rewind(m_file);
+}
+
+unsigned long DB_File::Remaining() const
+{
+    if (!m_file)
+        return 0;
+    if (m_writable)
+        std::fflush(m_file);
+    struct stat st;
+    if (fstat(fileno(m_file), &st) != 0 || st.st_size < 0)
+        return 0;
+    const unsigned long size = static_cast<unsigned long>(st.st_size);
+    const unsigned long pos = Pos();
+    return size > pos ? size - pos : 0;
+}
+
+void DB_File::EndOfFile()
+{
+    if (m_file)
+        std::fseek(m_file, 0, SEEK_END);
+}
+
+void DB_File::GetStreamPos(long long& pos)
+{
+    if (!m_file)
+        return;
+    const off_t p = ftello(m_file);
+    if (p >= 0)
+        pos = p;
+}
+
+void DB_File::SetStreamPos(const long long& pos)
+{
+    if (m_file)
+        fseeko(m_file, static_cast<off_t>(pos), SEEK_SET);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// DB_File: a stream over a C standard-library file, for document files.
+//
+// The open calls return false (and leave the object closed) when the file
+// cannot be opened; they never throw. Read and Write throw DB_Exception:
+//   "Error Reading - Truncated file"  a read ran past the end (translated)
+//   "Error reading from file"         any other read failure (translated)
+//   "Unable to write to file"         a short write
+// Paths are POSIX paths held in UT_String (UTF-8 on disk).
+
+#include "core/DB_Stream.h"
+
+#include <cstdio>
+
+class DB_File : public DB_Stream {
+public:
+    DB_File() = default;
+    DB_File(const DB_File&) = delete;
+    DB_File& operator=(const DB_File&) = delete;
+    // Closes a file still open.
+    ~DB_File() override;
+
+    // Mode "rb". A folder is refused.
+    bool OpenForInput(const UT_String& path);
+    // Mode "w+b": created or truncated, readable and writable.
+    bool CreateForOutput(const UT_String& path);
+    // Mode "a+b".
+    bool OpenForAppend(const UT_String& path);
+    // Closes and forgets the file; false when the close failed (data that
+    // could not be flushed). A closed object accepts Close() again.
+    bool Close();
+    bool IsOpen() const { return m_file != nullptr; }
+
+    unsigned long Read(void* buffer, unsigned long n) override;
+    void Write(const void* buffer, unsigned long n) override;
+    void Seek(long offset) override;
+    // ftell; 0 when closed.
+    unsigned long Pos() const override;
+    unsigned long GetPos() const { return Pos(); }
+    // The length of the file on disk (not the stdio position); 0 when unknown.
+    unsigned long Size() const override;
+    // The last path component (name with extension).
+    UT_String GetStreamName() const override;
+    // rewind.
+    void Reset() override;
+    // Bytes between the position and the file's end (flushes pending writes first).
+    unsigned long Remaining() const override;
+
+    // Seeks to the end of the file.
+    void EndOfFile();
+    // The path of the open (or last opened) file.
+    UT_String GetStreamSpec() const { return m_path; }
+
+    // A 64-bit position; nothing happens when no file is open.
+    virtual void GetStreamPos(long long& pos);
+    virtual void SetStreamPos(const long long& pos);
+
+private:
+    bool open(const UT_String& path, const char* mode);
+
+    UT_String m_path;
+    FILE* m_file = nullptr;
+    bool m_writable = false;
+};
