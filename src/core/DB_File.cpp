@@ -10,11 +10,11 @@ DB_File::~DB_File()
         std::fclose(m_file);
 }
 
-bool DB_File::open(const UT_String& path, const char* mode)
+bool DB_File::open(const PL_FileSpec& spec, const char* mode)
 {
     if (m_file)
         Close();
-    FILE* f = std::fopen(path.utf8().c_str(), mode);
+    FILE* f = spec.get_fs(mode);
     if (!f)
         return false;
     struct stat st;
@@ -23,16 +23,16 @@ bool DB_File::open(const UT_String& path, const char* mode)
         return false;
     }
     m_file = f;
-    m_path = path;
+    m_spec = spec;
     m_writable = mode[0] != 'r';
     return true;
 }
 
-bool DB_File::OpenForInput(const UT_String& path) { return open(path, "rb"); }
+bool DB_File::OpenForInput(const PL_FileSpec& spec) { return open(spec, "rb"); }
 
-bool DB_File::CreateForOutput(const UT_String& path) { return open(path, "w+b"); }
+bool DB_File::CreateForOutput(const PL_FileSpec& spec) { return open(spec, "w+b"); }
 
-bool DB_File::OpenForAppend(const UT_String& path) { return open(path, "a+b"); }
+bool DB_File::OpenForAppend(const PL_FileSpec& spec) { return open(spec, "a+b"); }
 
 bool DB_File::Close()
 {
@@ -80,21 +80,9 @@ unsigned long DB_File::Pos() const
     return p < 0 ? 0 : static_cast<unsigned long>(p);
 }
 
-unsigned long DB_File::Size() const
-{
-    if (m_path.empty())
-        return 0;
-    struct stat st;
-    if (stat(m_path.utf8().c_str(), &st) != 0 || st.st_size < 0)
-        return 0;
-    return static_cast<unsigned long>(st.st_size);
-}
+unsigned long DB_File::Size() const { return m_spec.IsValid() ? m_spec.GetFileLength() : 0; }
 
-UT_String DB_File::GetStreamName() const
-{
-    const size_t slash = m_path.find_last_of(static_cast<unsigned short>('/'));
-    return slash == UT_String::npos ? m_path : m_path.substr(slash + 1);
-}
+UT_String DB_File::GetStreamName() const { return m_spec.GetName(true); }
 
 void DB_File::Reset()
 {

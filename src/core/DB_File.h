@@ -6,9 +6,11 @@
 //   "Error Reading - Truncated file"  a read ran past the end (translated)
 //   "Error reading from file"         any other read failure (translated)
 //   "Unable to write to file"         a short write
-// Paths are POSIX paths held in UT_String (UTF-8 on disk).
+// Files are opened through their PL_FileSpec (a path overload is given for
+// convenience).
 
 #include "core/DB_Stream.h"
+#include "core/PL_FileSpec.h"
 
 #include <cstdio>
 
@@ -21,11 +23,14 @@ public:
     ~DB_File() override;
 
     // Mode "rb". A folder is refused.
-    bool OpenForInput(const UT_String& path);
+    bool OpenForInput(const PL_FileSpec& spec);
     // Mode "w+b": created or truncated, readable and writable.
-    bool CreateForOutput(const UT_String& path);
+    bool CreateForOutput(const PL_FileSpec& spec);
     // Mode "a+b".
-    bool OpenForAppend(const UT_String& path);
+    bool OpenForAppend(const PL_FileSpec& spec);
+    bool OpenForInput(const UT_String& path) { return OpenForInput(PL_FileSpec(path)); }
+    bool CreateForOutput(const UT_String& path) { return CreateForOutput(PL_FileSpec(path)); }
+    bool OpenForAppend(const UT_String& path) { return OpenForAppend(PL_FileSpec(path)); }
     // Closes and forgets the file; false when the close failed (data that
     // could not be flushed). A closed object accepts Close() again.
     bool Close();
@@ -37,7 +42,8 @@ public:
     // ftell; 0 when closed.
     unsigned long Pos() const override;
     unsigned long GetPos() const { return Pos(); }
-    // The length of the file on disk (not the stdio position); 0 when unknown.
+    // The length of the file on disk as its specification reports it (not the
+    // stdio position); 0 when unknown.
     unsigned long Size() const override;
     // The last path component (name with extension).
     UT_String GetStreamName() const override;
@@ -48,17 +54,17 @@ public:
 
     // Seeks to the end of the file.
     void EndOfFile();
-    // The path of the open (or last opened) file.
-    UT_String GetStreamSpec() const { return m_path; }
+    // The open (or last opened) file.
+    PL_FileSpec GetStreamSpec() const { return m_spec; }
 
     // A 64-bit position; nothing happens when no file is open.
     virtual void GetStreamPos(long long& pos);
     virtual void SetStreamPos(const long long& pos);
 
 private:
-    bool open(const UT_String& path, const char* mode);
+    bool open(const PL_FileSpec& spec, const char* mode);
 
-    UT_String m_path;
+    PL_FileSpec m_spec;
     FILE* m_file = nullptr;
     bool m_writable = false;
 };
