@@ -324,6 +324,15 @@ TEST(FileSpec, TestsOfExistenceSizeAndTime)
     EXPECT_EQ(file.TestAccess(true), 0);
     EXPECT_EQ(missing.TestAccess(false), ENOENT);
     EXPECT_EQ(PL_FileSpec().TestAccess(false), -1);
+    PL_FileSpec tooLong = spec("/" + std::string(5000, 'x'));
+    EXPECT_EQ(tooLong.TestAccess(false), ENAMETOOLONG);
+    EXPECT_EQ(tooLong.GetUTF8Path(), "");
+    EXPECT_EQ(tooLong.Delete(), ENAMETOOLONG);
+    UT_String withNul = UT_String("/a/b");
+    withNul[2] = 0;
+    PL_FileSpec nul(withNul);
+    EXPECT_EQ(nul.TestAccess(false), -1);
+    EXPECT_EQ(nul.GetUTF8Path(), "");
     EXPECT_EQ(file.GetFileLength(), 5u);
     EXPECT_EQ(missing.GetFileLength(), 0u);
 
@@ -750,6 +759,14 @@ TEST(FileSpec, TemporaryFilesAreCreatedWithFreshNames)
     PL_FileSpec::SetPrivateCacheRoot(PL_FileSpec());
     EXPECT_EQ(u8(next.GetName(true)), "tmpfs_" + std::to_string(n + 2) + ".tmp");
     EXPECT_EQ(readFile(base + "/tmpfs_" + std::to_string(n + 1) + ".tmp"), "taken");
+
+    // A private root that cannot be made is reported, and no name is given.
+    writeFile(tmp.file("plainfile"), "x");
+    PL_FileSpec::SetPrivateCacheRoot(spec(tmp.file("plainfile/root")));
+    PL_FileSpec failed = spec("/previous");
+    EXPECT_EQ(failed.IFileSpec(PL_FileSpec::kTemporaryFile), ENOTDIR);
+    EXPECT_FALSE(failed.IsValid());
+    PL_FileSpec::SetPrivateCacheRoot(PL_FileSpec());
 
     PL_FileSpec bad;
     EXPECT_EQ(bad.IFileSpec(static_cast<PL_FileSpec::SpecialFolderType>(7)), -1);
