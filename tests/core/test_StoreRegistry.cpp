@@ -95,6 +95,9 @@ TEST(TypeRegistry, EveryTableIdResolvesInTheLinkedProgram)
 
 TEST(TypeRegistry, MemoryFileIsTheRealClass)
 {
+    EXPECT_FALSE(IsStoredTypeDouble(600));
+    EXPECT_TRUE(IsStoredTypeDouble(202));
+    EXPECT_FALSE(IsStoredTypeDouble(14));
     std::unique_ptr<CPersistentObjBase> object(CTypeInfoRepository::FindType(600)->CreateObject());
     EXPECT_NE(dynamic_cast<DB_MemFile*>(object.get()), nullptr);
     DB_MemFile m;

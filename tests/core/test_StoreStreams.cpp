@@ -260,3 +260,36 @@ TEST(File, AppendAddsAtTheEnd)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MemFile, IsSharedAndStoredAtOnce)
+{
+    UT_SharedPtr<DB_MemFile> a(new DB_MemFile());
+    {
+        UT_SharedPtr<DB_MemFile> b = a;
+        EXPECT_EQ(a->GetRefCount(), 2);
+    }
+    EXPECT_EQ(a->GetRefCount(), 1);
+    a->Write("x", 1);
+    EXPECT_EQ(a->GetStreamName(), "<memory file>");
+    EXPECT_EQ(a->Size(), 1u);
+}
+
+TEST(File, OpensThroughItsFileSpecification)
+{
+    TestTempDir dir;
+    PL_FileSpec spec(UT_String(dir.file("spec.bin").c_str()));
+    DB_File f;
+    ASSERT_TRUE(f.CreateForOutput(spec));
+    f.Write("abc", 3);
+    f.EndOfFile();
+    EXPECT_EQ(f.GetPos(), 3u);
+    EXPECT_EQ(f.GetStreamSpec(), spec);
+    ASSERT_TRUE(f.Close());
+    ASSERT_TRUE(f.OpenForInput(spec));
+    EXPECT_EQ(f.Size(), 3u);
+    EXPECT_EQ(f.Remaining(), 3u);
+}
+
+} // namespace

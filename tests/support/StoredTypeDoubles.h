@@ -6,7 +6,8 @@
 //
 // Call RegisterStoredTypeDoubles() once (for example from a static
 // initialiser in a test file). StoredTypeDouble<Id> writes a small record:
-// its id as int32, then a text.
+// its id as int32, then a text. IsStoredTypeDouble(id) tells a subsystem's
+// tests whether its real class holds the id.
 
 #include "core/CPersistentStore.h"
 #include "core/CPersistentType.h"
@@ -39,8 +40,12 @@ inline constexpr unsigned short kStoredTypeIds[] = {
     100, 101, 103, 104, 105, 106, 120, 121, 122, 123, 124, 125, 126, 200, 201, 202, 203,
     205, 206, 207, 208, 209, 210, 300, 301, 302, 303, 304, 400, 401, 500, 501, 502, 600};
 
+// Common base of the double factories, so a test can tell a double from the
+// real class registered under an id.
+class DoubleFactoryBase : public CPersistentTypeBase {};
+
 template <unsigned short Id>
-class DoubleFactory : public CPersistentTypeBase {
+class DoubleFactory : public DoubleFactoryBase {
 public:
     CPersistentObjBase* CreateObject() override { return new StoredTypeDouble<Id>(); }
     unsigned short GetTypeId() const override { return Id; }
@@ -74,4 +79,11 @@ void registerAll(std::index_sequence<I...>)
 inline void RegisterStoredTypeDoubles()
 {
     vz_test::registerAll(std::make_index_sequence<std::size(vz_test::kStoredTypeIds)>());
+}
+
+// True when the class registered under id is a test double (false for a real
+// class, and for an id nobody registered).
+inline bool IsStoredTypeDouble(unsigned short id)
+{
+    return dynamic_cast<vz_test::DoubleFactoryBase*>(CTypeInfoRepository::FindType(id)) != nullptr;
 }
