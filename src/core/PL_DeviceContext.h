@@ -66,7 +66,7 @@ public:
 class PL_Window {
 public:
     PL_Window() = default;
-    explicit PL_Window(QWidget* widget) : m_widget(widget) {}
+    PL_Window(QWidget* widget) : m_widget(widget) {}
 
     QWidget* GetQWidget() const { return m_widget; }
 
