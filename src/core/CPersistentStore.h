@@ -5,7 +5,7 @@
 //
 // Byte format (every record of the system is made of these):
 //   bool 1 byte (0/1; any non-zero byte reads true), char 1, short 2, int 4,
-//   long 4 (32-bit in the file whatever the host's long is), long long 8,
+//   int32 4, long long 8,
 //   float 4, double 8 (IEEE 754); all little-endian, no padding.
 //   UT_String: int32 count of UTF-16 units, then the units (2 bytes each).
 //   UT_Id: one 64-bit integer (low word first).
@@ -15,9 +15,10 @@
 //   Shared object: int16 marker 1 + tagged object on first use (numbered
 //     after the shared objects its record holds), later int16 0 + uint32 index.
 //
-// Beware: on this platform int64_t and uint64_t are `long`/`unsigned long`
-// and so are written as 4 bytes. Use `long long` / `unsigned long long` for
-// 64-bit values, and int32_t/uint32_t (int/unsigned) for 32-bit ones.
+// `long` is deliberately not accepted: the file's long is 32-bit while the
+// host's is 64-bit (and int64_t is a long here), so writing one would either
+// truncate silently or change the format. Use int32_t/uint32_t for 32-bit
+// values and `long long` / `unsigned long long` for 64-bit ones.
 //
 // Safety: stored bytes are untrusted. Every count read through ReadCount,
 // strings, vectors and maps is checked against the bytes that remain in the
@@ -140,8 +141,8 @@ public:
     CPersistentStore& operator<<(int v) { return put<uint32_t>(static_cast<uint32_t>(v)); }
     CPersistentStore& operator<<(unsigned int v) { return put<uint32_t>(v); }
     // Truncated to 32 bits.
-    CPersistentStore& operator<<(long v) { return put<uint32_t>(static_cast<uint32_t>(v)); }
-    CPersistentStore& operator<<(unsigned long v) { return put<uint32_t>(static_cast<uint32_t>(v)); }
+    CPersistentStore& operator<<(long v) = delete;
+    CPersistentStore& operator<<(unsigned long v) = delete;
     CPersistentStore& operator<<(long long v) { return put<uint64_t>(static_cast<uint64_t>(v)); }
     CPersistentStore& operator<<(unsigned long long v) { return put<uint64_t>(v); }
     CPersistentStore& operator<<(float v);
@@ -159,8 +160,8 @@ public:
     CPersistentStore& operator>>(int& v) { v = static_cast<int>(get<uint32_t>()); return *this; }
     CPersistentStore& operator>>(unsigned int& v) { v = get<uint32_t>(); return *this; }
     // Sign-extended / zero-extended from 32 bits.
-    CPersistentStore& operator>>(long& v) { v = static_cast<int32_t>(get<uint32_t>()); return *this; }
-    CPersistentStore& operator>>(unsigned long& v) { v = get<uint32_t>(); return *this; }
+    CPersistentStore& operator>>(long& v) = delete;
+    CPersistentStore& operator>>(unsigned long& v) = delete;
     CPersistentStore& operator>>(long long& v) { v = static_cast<long long>(get<uint64_t>()); return *this; }
     CPersistentStore& operator>>(unsigned long long& v) { v = get<uint64_t>(); return *this; }
     CPersistentStore& operator>>(float& v);

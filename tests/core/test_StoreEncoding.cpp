@@ -149,8 +149,8 @@ TEST(StoreEncoding, PrimitiveGoldenBytes)
         {"ushort", [](auto& s) { s << static_cast<unsigned short>(400); }, {0x90, 0x01}},
         {"int", [](auto& s) { s << 0x01020304; }, {0x04, 0x03, 0x02, 0x01}},
         {"uint", [](auto& s) { s << 0xFFFFFFFEu; }, {0xFE, 0xFF, 0xFF, 0xFF}},
-        {"long is 32-bit", [](auto& s) { s << -3L; }, {0xFD, 0xFF, 0xFF, 0xFF}},
-        {"ulong is 32-bit", [](auto& s) { s << 7UL; }, {0x07, 0, 0, 0}},
+        {"int32", [](auto& s) { s << int32_t(-3); }, {0xFD, 0xFF, 0xFF, 0xFF}},
+        {"uint32", [](auto& s) { s << uint32_t(7); }, {0x07, 0, 0, 0}},
         {"long long", [](auto& s) { s << 0x0102030405060708LL; }, {8, 7, 6, 5, 4, 3, 2, 1}},
         {"float", [](auto& s) { s << 1.0f; }, {0x00, 0x00, 0x80, 0x3F}},
         {"double", [](auto& s) { s << -2.0; }, {0, 0, 0, 0, 0, 0, 0x00, 0xC0}},
@@ -178,8 +178,7 @@ TEST(StoreEncoding, PrimitivesRoundTrip)
     DB_MemFile f;
     CPersistentStore out(&f, true);
     out << true << 'c' << static_cast<signed char>(-5) << static_cast<unsigned char>(250)
-        << static_cast<short>(-300) << static_cast<unsigned short>(65000) << -70000 << 4000000000u << -9L
-        << 4000000000UL << -(1LL << 60) << (1ULL << 63) << 3.5f << std::numeric_limits<double>::denorm_min()
+        << static_cast<short>(-300) << static_cast<unsigned short>(65000) << -70000 << 4000000000u << -(1LL << 60) << (1ULL << 63) << 3.5f << std::numeric_limits<double>::denorm_min()
         << UT_String("h\xC3\xA9llo") << UT_Id::FromInt64(-2) << std::vector<UT_String>{"a", "", "bc"}
         << std::vector<bool>{true, false, true} << std::map<UT_String, int>{{"k", 1}, {"j", 2}};
 
@@ -192,8 +191,6 @@ TEST(StoreEncoding, PrimitivesRoundTrip)
     unsigned short us;
     int i;
     unsigned int ui;
-    long l;
-    unsigned long ul;
     long long ll;
     unsigned long long ull;
     float fl;
@@ -203,7 +200,7 @@ TEST(StoreEncoding, PrimitivesRoundTrip)
     std::vector<UT_String> strings{"will", "be", "overwritten", "and", "cut"};
     std::vector<bool> bools;
     std::map<UT_String, int> map;
-    in >> b >> c >> sc >> uc >> sh >> us >> i >> ui >> l >> ul >> ll >> ull >> fl >> d >> str >> id >> strings >> bools >>
+    in >> b >> c >> sc >> uc >> sh >> us >> i >> ui >> ll >> ull >> fl >> d >> str >> id >> strings >> bools >>
         map;
     EXPECT_TRUE(b);
     EXPECT_EQ(c, 'c');
@@ -213,8 +210,6 @@ TEST(StoreEncoding, PrimitivesRoundTrip)
     EXPECT_EQ(us, 65000);
     EXPECT_EQ(i, -70000);
     EXPECT_EQ(ui, 4000000000u);
-    EXPECT_EQ(l, -9L);
-    EXPECT_EQ(ul, 4000000000UL);
     EXPECT_EQ(ll, -(1LL << 60));
     EXPECT_EQ(ull, 1ULL << 63);
     EXPECT_EQ(fl, 3.5f);
