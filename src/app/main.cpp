@@ -8,6 +8,7 @@
 #include "app/VZSGUIConfig.h"
 #include "core/PL_Bundle.h"
 #include "core/UT_ConfigStrings.h"
+#include "core/UT_MessageHandler.h"
 #include "core/UT_String.h"
 
 #include <QApplication>
@@ -24,6 +25,9 @@ int main(int argc, char** argv)
         UT_Config<UT_ConfigCore>::Register(new VZSCoreConfig);
         UT_Config<GUT_ConfigGUI>::Register(new VZSGUIConfig);
         UT_Config<UT_ConfigStrings>::Register(new UT_ConfigStrings);
+        // Until the application window exists, messages go to the console.
+        static UT_ConsoleMessageHandler consoleMessages;
+        UT_MsgHandlerSetter messages(&consoleMessages);
 
         QApplication app(argc, argv);
         QCoreApplication::setOrganizationName("Vorl Zask Animation");

@@ -1,5 +1,7 @@
 #include "core/UT_ConfigCore.h"
 
+#include "core/PL_FileSpec.h"
+
 #include <QCoreApplication>
 #include <QStandardPaths>
 
@@ -8,21 +10,6 @@ namespace {
 UT_String Translated(const char* text)
 {
     return UT_String(QCoreApplication::translate("QObject", text));
-}
-
-// The extension of the last path component (a trailing "/" ignored), empty
-// when it has none. Compared case-sensitively by IsProjectFile.
-UT_String PathExtension(const UT_String& path)
-{
-    UT_String p = path;
-    while (!p.empty() && p.back() == '/')
-        p.pop_back();
-    const size_t slash = p.rfind('/');
-    const UT_String name = slash == UT_String::npos ? p : p.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot == UT_String::npos)
-        return UT_String();
-    return name.substr(dot + 1);
 }
 
 } // namespace
@@ -50,7 +37,7 @@ void UT_ConfigCore::GetDefaultColors(std::vector<CM_Rgba>& colors) const
 
 bool UT_ConfigCore::IsProjectFile(const UT_String& path) const
 {
-    return PathExtension(path) == UT_Config<UT_ConfigCore>::GetConfig(kString3_ProjectExtension);
+    return PL_FileSpec(path).HasExtension(UT_Config<UT_ConfigCore>::GetConfig(kString3_ProjectExtension));
 }
 
 std::list<UT_String> UT_ConfigCore::GetTemplateBrowserFilter() const
@@ -151,9 +138,12 @@ UT_String UT_ConfigCore::GetAboutImageFilePath()
 
 UT_String UT_ConfigCore::PlatformTemporaryFolder()
 {
-    // Per-user and private to the user, unlike the shared /tmp.
+    // Per-user and private to the user (0700), unlike the shared /tmp.
+    const PL_FileSpec root = PL_FileSpec::PrivateCacheRoot();
+    if (root.IsValid())
+        return root.GetFilePath();
     QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     while (folder.endsWith('/'))
         folder.chop(1);
-    return UT_String(folder);
+    return UT_String(folder + "/Vorl Zask Animation");
 }
