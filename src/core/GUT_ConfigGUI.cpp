@@ -59,3 +59,5 @@ void GUT_ConfigGUI::GetWindowsMenuOrder(std::list<int>&)
 void GUT_ConfigGUI::GetToolBarsMenuOrder(std::list<UT_String>&)
 {
 }
+
+template class UT_Config<GUT_ConfigGUI>;

@@ -118,3 +118,5 @@ public:
     // Toolbar names; the base leaves the list empty.
     virtual void GetToolBarsMenuOrder(std::list<UT_String>& order);
 };
+
+extern template class UT_Config<GUT_ConfigGUI>;

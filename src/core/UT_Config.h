@@ -47,8 +47,20 @@ public:
         return it == _stringConfigs.end() ? UT_String() : it->second;
     }
 
-    static inline std::unique_ptr<T> _instance;
-    static inline BoolMap _boolConfigs;
-    static inline IntMap _intConfigs;
-    static inline StringMap _stringConfigs;
+    static std::unique_ptr<T> _instance;
+    static BoolMap _boolConfigs;
+    static IntMap _intConfigs;
+    static StringMap _stringConfigs;
 };
+
+// The kinds of the core library are instantiated once, in the core library
+// (see the "extern template" line under each kind), so that the program and
+// every library share one registry per kind.
+template <class T>
+std::unique_ptr<T> UT_Config<T>::_instance;
+template <class T>
+typename UT_Config<T>::BoolMap UT_Config<T>::_boolConfigs;
+template <class T>
+typename UT_Config<T>::IntMap UT_Config<T>::_intConfigs;
+template <class T>
+typename UT_Config<T>::StringMap UT_Config<T>::_stringConfigs;

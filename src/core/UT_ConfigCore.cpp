@@ -147,3 +147,5 @@ UT_String UT_ConfigCore::PlatformTemporaryFolder()
         folder.chop(1);
     return UT_String(folder + "/Vorl Zask Animation");
 }
+
+template class UT_Config<UT_ConfigCore>;

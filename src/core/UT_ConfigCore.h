@@ -171,4 +171,5 @@ public:
     static UT_String PlatformTemporaryFolder();
 };
 
+extern template class UT_Config<UT_ConfigCore>;
 using UT_CoreConfig = UT_Config<UT_ConfigCore>;

@@ -41,3 +41,5 @@ UT_String UT_ConfigStrings::GetTranslatedConfigString(StringConfig_t key)
         return original;
     return UT_String(translated);
 }
+
+template class UT_Config<UT_ConfigStrings>;

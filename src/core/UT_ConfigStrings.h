@@ -44,3 +44,5 @@ public:
     // The string of key, translated in the context named by key 12.
     virtual UT_String GetTranslatedConfigString(StringConfig_t key);
 };
+
+extern template class UT_Config<UT_ConfigStrings>;

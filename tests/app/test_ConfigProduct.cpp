@@ -92,3 +92,17 @@ TEST_F(ProductConfig, GuiValuesAndWindowMenu)
 }
 
 } // namespace
+
+#include "core/UT_InstanceFile.h"
+
+namespace {
+
+// The program registers in its own code while the core library reads: both
+// must see the one registry.
+TEST_F(ProductConfig, CoreLibrarySeesTheProgramsRegistration)
+{
+    const UT_String folder = UT_TempFolder::GetConfigured();
+    EXPECT_NE(folder.utf8().find("/Vorl Zask Studio 5.0/"), std::string::npos) << folder.utf8();
+}
+
+} // namespace
