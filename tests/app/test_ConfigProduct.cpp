@@ -1,5 +1,6 @@
 #include "app/VZSCoreConfig.h"
 #include "app/VZSGUIConfig.h"
+#include "core/UT_InstanceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -92,8 +93,6 @@ TEST_F(ProductConfig, GuiValuesAndWindowMenu)
 }
 
 } // namespace
-
-#include "core/UT_InstanceFile.h"
 
 namespace {
 
