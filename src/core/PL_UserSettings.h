@@ -28,7 +28,7 @@ public:
     static UT_String PL_ReadUserSetting(int hKey, const UT_String& header, const UT_String& group,
                                         const UT_String& key, const UT_String& defaultValue);
     // A file location: resolved from its stored savable id; a stored id that no
-    // longer resolves reads as an empty specification, not as the default.
+    // longer resolves reads as an empty location, not as the default.
     static PL_FileSpec PL_ReadUserPathSetting(int hKey, const UT_String& header, const UT_String& group,
                                               const UT_String& key, const PL_FileSpec& defaultValue);
     static std::string PL_ReadUserBinarySetting(int hKey, const UT_String& header, const UT_String& group,

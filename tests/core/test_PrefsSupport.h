@@ -18,7 +18,7 @@ protected:
         // The machine folder does not exist: it cannot be written.
         UserSettings::SetStoreFolders(tmp.file("user"), tmp.file("machine"));
     }
-    void TearDown() override { UserSettings::SetStoreFolders(tmp.file("gone"), tmp.file("gone")); }
+    void TearDown() override { UserSettings::SetStoreFolders("", ""); }
 
     std::string UserFile() const { return tmp.file("user") + "/" + UserSettings::StoreFileName(); }
     std::string MachineFile() const { return tmp.file("machine") + "/" + UserSettings::StoreFileName(); }
