@@ -1,12 +1,33 @@
 // One entry point for every test program: a QApplication on the offscreen
 // platform (set by ctest) so widget and image code can run headless.
+//
+// The user's real configuration and cache folders are never touched: each run
+// gets its own XDG folders under a temporary home. Helper processes that a
+// test starts inherit the same folders through the environment.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    std::unique_ptr<QTemporaryDir> home;
+    if (qEnvironmentVariableIsEmpty("VZ_TEST_HOME")) {
+        home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/vztest-home-XXXXXX");
+        const QByteArray root = home->path().toUtf8();
+        qputenv("VZ_TEST_HOME", root);
+        qputenv("XDG_CONFIG_HOME", root + "/config");
+        qputenv("XDG_CACHE_HOME", root + "/cache");
+        qputenv("XDG_DATA_HOME", root + "/data");
+        qputenv("XDG_RUNTIME_DIR", root + "/runtime");
+        QDir().mkpath(home->path() + "/runtime");
+        QFile::setPermissions(home->path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
