@@ -1,0 +1,685 @@
+#include "vector/GR_BezierPath2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+bool IsIntegral(double t) { return t == std::floor(t); }
+
+}  // namespace
+
+// ---- Point -----------------------------------------------------------------
+
+void GR_BezierPath2d::Point::Round(double grid)
+{
+    x = float(std::floor(double(x) / grid + 0.5) * grid);
+    y = float(std::floor(double(y) / grid + 0.5) * grid);
+}
+
+// ---- structure and access -------------------------------------------------
+
+void GR_BezierPath2d::GrowTo(size_t points) const
+{
+    // Indices are 16-bit: a longer path would wrap them and corrupt its segments.
+    if (points > kMaxPoints)
+        throw std::length_error("A path holds at most 65535 points");
+}
+
+void GR_BezierPath2d::PushPoint(const GR_Point2d& p)
+{
+    GrowTo(m_points.size() + 1);
+    m_points.emplace_back(p);
+}
+
+void GR_BezierPath2d::PushIndex(size_t index) { m_indices.push_back(uint16_t(index)); }
+
+void GR_BezierPath2d::Clear()
+{
+    m_points.clear();
+    m_indices.clear();
+    m_uniformDegree = 0;
+}
+
+unsigned GR_BezierPath2d::GetNumPointsOnCurve() const
+{
+    if (m_uniformDegree)
+        return (unsigned(m_points.size()) - 1) / m_uniformDegree + 1;
+    return unsigned(m_indices.size());
+}
+
+bool GR_BezierPath2d::IsOnCurve(int i) const
+{
+    if (m_uniformDegree)
+        return unsigned(i) % m_uniformDegree == 0;
+    return i >= 0 && i <= 0xFFFF && std::binary_search(m_indices.begin(), m_indices.end(), uint16_t(i));
+}
+
+bool GR_BezierPath2d::IsFirstPointOnCurve() const
+{
+    if (m_uniformDegree)
+        return true;
+    return !m_indices.empty() && m_indices.front() == 0;
+}
+
+bool GR_BezierPath2d::IsLastPointOnCurve() const
+{
+    if (m_uniformDegree)
+        return true;
+    return !m_indices.empty() && !m_points.empty() && m_indices.back() == m_points.size() - 1;
+}
+
+unsigned GR_BezierPath2d::GetBackIndex() const
+{
+    if (m_uniformDegree)
+        return unsigned(m_points.size()) - 1;
+    return m_indices.back();
+}
+
+unsigned GR_BezierPath2d::GetDegree(unsigned k) const { return GetOnCurveIndex(k + 1) - GetOnCurveIndex(k); }
+
+bool GR_BezierPath2d::IsPolyline() const { return m_points.size() == GetNumPointsOnCurve(); }
+
+bool GR_BezierPath2d::IsClosed() const
+{
+    if (m_uniformDegree == 0 && m_indices.empty())
+        return false;
+    return m_points[GetOnCurveIndex(0)] == m_points[GetBackIndex()];
+}
+
+bool GR_BezierPath2d::IsFinite() const
+{
+    for (const Point& p : m_points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
+    return true;
+}
+
+GR_Point2d GR_BezierPath2d::GetFromPoint() const { return GetPoint(GetOnCurveIndex(0)); }
+GR_Point2d GR_BezierPath2d::GetToPoint() const { return GetPoint(GetBackIndex()); }
+GR_Point2d GR_BezierPath2d::GetFromPoint(int k) const { return GetPoint(GetOnCurveIndex(unsigned(k))); }
+GR_Point2d GR_BezierPath2d::GetToPoint(int k) const { return GetPoint(GetOnCurveIndex(unsigned(k) + 1)); }
+
+void GR_BezierPath2d::GetBezier(int k, GR_Bezier2d& curve) const
+{
+    unsigned s = GetOnCurveIndex(unsigned(k));
+    unsigned e = GetOnCurveIndex(unsigned(k) + 1);
+    curve.SetDegree(e - s);
+    for (unsigned i = s; i <= e; ++i)
+        curve.SetPoint(i - s, GetPoint(i));
+    curve.InvalidateBox();
+}
+
+void GR_BezierPath2d::SetPoint(unsigned i, const GR_Point2d& p) { m_points[i].SetPoint(p); }
+void GR_BezierPath2d::SetFromPoint(const GR_Point2d& p) { m_points[GetOnCurveIndex(0)].SetPoint(p); }
+void GR_BezierPath2d::SetToPoint(const GR_Point2d& p) { m_points[GetBackIndex()].SetPoint(p); }
+
+GR_Box2d GR_BezierPath2d::GetBox() const
+{
+    GR_Box2d box;
+    for (const Point& p : m_points)
+        box.AddClosed(p.Get());
+    return box;
+}
+
+void GR_BezierPath2d::GetBox(int k, GR_Box2d& box) const
+{
+    box = GR_Box2d();
+    unsigned s = GetOnCurveIndex(unsigned(k));
+    unsigned e = GetOnCurveIndex(unsigned(k) + 1);
+    for (unsigned i = s; i <= e; ++i)
+        box.AddClosed(GetPoint(i));
+}
+
+GR_Box2d GR_BezierPath2d::GetInnerBox() const
+{
+    GR_Box2d box;
+    unsigned n = GetNumPointsOnCurve();
+    for (unsigned k = 0; k < n; ++k)
+        box.AddClosed(GetPoint(GetOnCurveIndex(k)));
+    return box;
+}
+
+// ---- building and editing ---------------------------------------------------
+
+void GR_BezierPath2d::Append(const GR_Point2d& p, bool onCurve)
+{
+    RecomputeIndices();
+    PushPoint(p);
+    if (onCurve)
+        PushIndex(m_points.size() - 1);
+}
+
+void GR_BezierPath2d::Append(const GR_Bezier2d& c)
+{
+    RecomputeIndices();
+    if (!IsLastPointOnCurve())
+        Append(c.GetPoint(0), true);
+    unsigned n = c.GetDegree();
+    for (unsigned i = 1; i <= n; ++i)
+        PushPoint(c.GetPoint(i));
+    if (n >= 1)
+        PushIndex(m_points.size() - 1);
+}
+
+void GR_BezierPath2d::Append(const GR_Segment2d& s)
+{
+    GR_Bezier2d c(1);
+    c.SetPoint(0, s.GetFrom());
+    c.SetPoint(1, s.GetTo());
+    Append(c);
+}
+
+void GR_BezierPath2d::Append(const GR_BezierPath2d& other)
+{
+    const GR_BezierPath2d copy = &other == this ? other : GR_BezierPath2d();
+    const GR_BezierPath2d& o = &other == this ? copy : other;
+    RecomputeIndices();
+    unsigned skip = (IsLastPointOnCurve() && o.IsFirstPointOnCurve()) ? 1 : 0;
+    size_t base = m_points.size() - skip;
+    GrowTo(base + o.m_points.size());
+    for (size_t i = skip; i < o.m_points.size(); ++i)
+        m_points.push_back(o.m_points[i]);
+    unsigned n = o.GetNumPointsOnCurve();
+    for (unsigned j = skip; j < n; ++j)
+        PushIndex(o.GetOnCurveIndex(j) + base);
+}
+
+void GR_BezierPath2d::AppendReverse(const GR_BezierPath2d& other)
+{
+    const GR_BezierPath2d copy = &other == this ? other : GR_BezierPath2d();
+    const GR_BezierPath2d& o = &other == this ? copy : other;
+    RecomputeIndices();
+    if (o.m_points.empty())
+        return;
+    unsigned skip = (IsLastPointOnCurve() && o.IsLastPointOnCurve()) ? 1 : 0;
+    size_t base = m_points.size() - skip;
+    size_t np = o.m_points.size();
+    GrowTo(base + np);
+    for (size_t i = np - skip; i-- > 0;)
+        m_points.push_back(o.m_points[i]);
+    unsigned n = o.GetNumPointsOnCurve();
+    for (unsigned j = n - skip; j-- > 0;)
+        PushIndex(base + (np - 1) - o.GetOnCurveIndex(j));
+}
+
+void GR_BezierPath2d::AppendFrom(const GR_BezierPath2d& other, int k)
+{
+    const GR_BezierPath2d copy = &other == this ? other : GR_BezierPath2d();
+    const GR_BezierPath2d& o = &other == this ? copy : other;
+    RecomputeIndices();
+    unsigned e = IsLastPointOnCurve() ? 1 : 0;
+    size_t before = m_points.size();
+    size_t start = o.GetOnCurveIndex(unsigned(k)) + e;
+    if (start < o.m_points.size())
+        GrowTo(before + o.m_points.size() - start);
+    for (size_t i = start; i < o.m_points.size(); ++i)
+        m_points.push_back(o.m_points[i]);
+    unsigned n = o.GetNumPointsOnCurve();
+    for (unsigned j = unsigned(k) + e; j < n; ++j)
+        PushIndex(o.GetOnCurveIndex(j) + before - o.GetOnCurveIndex(unsigned(k)) - e);
+}
+
+void GR_BezierPath2d::AppendTo(const GR_BezierPath2d& other, int k)
+{
+    const GR_BezierPath2d copy = &other == this ? other : GR_BezierPath2d();
+    const GR_BezierPath2d& o = &other == this ? copy : other;
+    RecomputeIndices();
+    unsigned skip = (IsLastPointOnCurve() && o.IsFirstPointOnCurve()) ? 1 : 0;
+    size_t base = m_points.size() - skip;
+    size_t last = o.GetOnCurveIndex(unsigned(k));
+    GrowTo(base + last + 1);
+    for (size_t i = skip; i <= last; ++i)
+        m_points.push_back(o.m_points[i]);
+    for (unsigned j = skip; j <= unsigned(k); ++j)
+        PushIndex(o.GetOnCurveIndex(j) + base);
+}
+
+void GR_BezierPath2d::ClosePath()
+{
+    if (GetNumPointsOnCurve() == 0 || IsClosed())
+        return;
+    Append(GetFromPoint(), true);
+}
+
+void GR_BezierPath2d::Erase(unsigned first, unsigned last)
+{
+    RecomputeIndices();
+    if (last <= first)
+        return;
+    m_points.erase(m_points.begin() + first, m_points.begin() + last);
+    std::vector<uint16_t> kept;
+    kept.reserve(m_indices.size());
+    for (uint16_t i : m_indices) {
+        if (i < first)
+            kept.push_back(i);
+        else if (i >= last)
+            kept.push_back(uint16_t(i - (last - first)));
+    }
+    m_indices.swap(kept);
+}
+
+void GR_BezierPath2d::SetBezier(unsigned k, const GR_Bezier2d& c)
+{
+    unsigned s = GetOnCurveIndex(k);
+    unsigned e = GetOnCurveIndex(k + 1);
+    unsigned degree = c.GetDegree();
+    if (degree != e - s) {
+        RecomputeIndices();
+        int delta = int(degree) - int(e - s);
+        ShiftIndices(int(k) + 1, delta);
+        ShiftPoints(int(e), delta);
+    }
+    for (unsigned i = 0; i <= degree; ++i)
+        m_points[s + i].SetPoint(c.GetPoint(i));
+}
+
+void GR_BezierPath2d::ShiftIndices(int from, int delta)
+{
+    if (delta == 0)
+        return;
+    for (size_t i = size_t(from); i < m_indices.size(); ++i)
+        m_indices[i] = uint16_t(int(m_indices[i]) + delta);
+}
+
+void GR_BezierPath2d::ShiftPoints(int at, int delta)
+{
+    if (delta < 0) {
+        m_points.erase(m_points.begin() + (at + delta), m_points.begin() + at);
+    } else if (delta > 0) {
+        GrowTo(m_points.size() + size_t(delta));
+        m_points.insert(m_points.begin() + at, size_t(delta), Point());
+    }
+}
+
+void GR_BezierPath2d::RecomputeIndices()
+{
+    if (m_uniformDegree == 0)
+        return;
+    unsigned n = GetNumPointsOnCurve();
+    m_indices.clear();
+    m_indices.reserve(n);
+    for (unsigned k = 0; k < n; ++k)
+        PushIndex(size_t(k) * m_uniformDegree);
+    m_uniformDegree = 0;
+}
+
+unsigned GR_BezierPath2d::OptimizeMemory()
+{
+    if (m_uniformDegree)
+        return m_uniformDegree;
+    unsigned n = GetNumPointsOnCurve();
+    if (n <= 1 || !IsLastPointOnCurve() || !IsFirstPointOnCurve())
+        return 0;
+    unsigned g = m_indices[1] - m_indices[0];
+    for (unsigned j = 2; j < n; ++j)
+        if (unsigned(m_indices[j] - m_indices[j - 1]) != g)
+            return 0;
+    m_uniformDegree = g;
+    std::vector<uint16_t>().swap(m_indices);
+    return g;
+}
+
+void GR_BezierPath2d::Straighten()
+{
+    unsigned n = GetNumPointsOnCurve();
+    for (unsigned k = 0; k + 1 < n; ++k) {
+        GR_Bezier2d c;
+        GetBezier(int(k), c);
+        if (c.Straighten())
+            SetBezier(k, c);
+    }
+}
+
+void GR_BezierPath2d::Round(double grid)
+{
+    for (Point& p : m_points)
+        p.Round(grid);
+}
+
+void GR_BezierPath2d::Reverse()
+{
+    std::reverse(m_points.begin(), m_points.end());
+    const size_t n = m_indices.size();
+    const unsigned last = unsigned(m_points.size()) - 1;
+    for (size_t i = 0; i < (n + 1) / 2; ++i) {
+        size_t j = n - 1 - i;
+        if (i == j) {
+            // The middle entry of an odd list is mapped once.
+            m_indices[i] = uint16_t(last - m_indices[i]);
+        } else {
+            uint16_t a = m_indices[i];
+            uint16_t b = m_indices[j];
+            m_indices[i] = uint16_t(last - b);
+            m_indices[j] = uint16_t(last - a);
+        }
+    }
+}
+
+void GR_BezierPath2d::GetReverse(GR_BezierPath2d& out) const
+{
+    if (&out != this)
+        out = *this;
+    out.Reverse();
+}
+
+GR_BezierPath2d& GR_BezierPath2d::operator*=(const GR_Matrix2x3& m)
+{
+    for (Point& p : m_points)
+        p.SetPoint(m.Transform(p.Get()));
+    return *this;
+}
+
+GR_BezierPath2d GR_BezierPath2d::operator*(const GR_Matrix2x3& m) const
+{
+    GR_BezierPath2d r;
+    for (unsigned i = 0; i < m_points.size(); ++i)
+        r.Append(m.Transform(GetPoint(i)), IsOnCurve(int(i)));
+    return r;
+}
+
+// ---- evaluation and cutting ---------------------------------------------------
+
+GR_Point2d GR_BezierPath2d::Evaluate(double t) const
+{
+    double i = std::floor(t);
+    if (t == i)
+        return GetPoint(GetOnCurveIndex(unsigned(i)));
+    GR_Bezier2d c;
+    GetBezier(int(i), c);
+    return c.Evaluate(t - i);
+}
+
+GR_Point2d GR_BezierPath2d::EvaluateAndRound(double t) const
+{
+    GR_Point2d p = Evaluate(t);
+    return p.Round(GR_ROUND_STEP);
+}
+
+void GR_BezierPath2d::EvaluateAndRound(double t, GR_Segment2d::PointInfo& info) const
+{
+    double fi = std::floor(t);
+    if (t != fi) {
+        GR_Bezier2d c;
+        GetBezier(int(fi), c);
+        c.EvaluateAndRound(t - fi, info);
+    } else {
+        unsigned i = unsigned(fi);
+        info.point = GetPoint(GetOnCurveIndex(i)).Round(GR_ROUND_STEP);
+        if (i < 1) {
+            info.backward = GR_Vector2d();
+        } else {
+            GR_Bezier2d c;
+            GetBezier(int(i) - 1, c);
+            info.backward = -c.GetToTangent();
+        }
+        if (i + 1 < GetNumPointsOnCurve()) {
+            GR_Bezier2d c;
+            GetBezier(int(i), c);
+            info.forward = c.GetFromTangent();
+        } else {
+            info.forward = GR_Vector2d();
+        }
+    }
+    info.ratio = t;
+}
+
+void GR_BezierPath2d::TruncateTo(double t)
+{
+    RecomputeIndices();
+    unsigned i = unsigned(std::floor(t));
+    double u = t - std::floor(t);
+    GR_Bezier2d c;
+    bool cut = u != 0.0;
+    if (cut) {
+        GetBezier(int(i), c);
+        c.TruncateTo(u);
+    }
+    unsigned s = m_indices[i];
+    m_points.erase(m_points.begin(), m_points.begin() + s);
+    m_indices.erase(m_indices.begin(), m_indices.begin() + i);
+    for (uint16_t& idx : m_indices)
+        idx = uint16_t(idx - s);
+    if (cut)
+        SetBezier(0, c);
+}
+
+void GR_BezierPath2d::TruncateFrom(double t)
+{
+    RecomputeIndices();
+    unsigned i = unsigned(std::floor(t));
+    double u = t - std::floor(t);
+    GR_Bezier2d c;
+    bool cut = u != 0.0;
+    if (cut) {
+        GetBezier(int(i), c);
+        c.TruncateFrom(u);
+    }
+    unsigned s = m_indices[i];
+    m_points.erase(m_points.begin() + s + 1, m_points.end());
+    m_indices.erase(m_indices.begin() + i + 1, m_indices.end());
+    if (cut)
+        Append(c);
+}
+
+void GR_BezierPath2d::Truncate(double a, double b)
+{
+    if (a > b)
+        std::swap(a, b);
+    double fa = std::floor(a);
+    if (fa == std::floor(b) && a != fa) {
+        GR_Bezier2d c;
+        GetBezier(int(fa), c);
+        c.Truncate(a - fa, b - std::floor(b));
+        Clear();
+        Append(c);
+        return;
+    }
+    TruncateFrom(b);
+    TruncateTo(a);
+}
+
+void GR_BezierPath2d::TruncateToAndRound(double t)
+{
+    TruncateTo(t);
+    if (!m_points.empty())
+        m_points.front().Round(GR_ROUND_STEP);
+}
+
+void GR_BezierPath2d::TruncateFromAndRound(double t)
+{
+    TruncateFrom(t);
+    if (!m_points.empty())
+        m_points.back().Round(GR_ROUND_STEP);
+}
+
+void GR_BezierPath2d::TruncateAndRound(double a, double b)
+{
+    Truncate(a, b);
+    if (!m_points.empty()) {
+        m_points.back().Round(GR_ROUND_STEP);
+        m_points.front().Round(GR_ROUND_STEP);
+    }
+}
+
+void GR_BezierPath2d::Split(double t, GR_BezierPath2d& before, GR_BezierPath2d& after) const
+{
+    GR_BezierPath2d b, a;
+    double fi = std::floor(t);
+    unsigned i = unsigned(fi);
+    if (t != fi) {
+        GR_Bezier2d c, left, right;
+        GetBezier(int(i), c);
+        c.Split(t - fi, left, right);
+        b.AppendTo(*this, int(i));
+        b.Append(left);
+        a.Append(right);
+        ++i;
+    } else {
+        b.AppendTo(*this, int(i));
+    }
+    a.AppendFrom(*this, int(i));
+    before = std::move(b);
+    after = std::move(a);
+}
+
+void GR_BezierPath2d::SplitAndRound(double t, GR_BezierPath2d& before, GR_BezierPath2d& after) const
+{
+    Split(t, before, after);
+    if (!before.m_points.empty())
+        before.m_points.back().Round(GR_ROUND_STEP);
+    if (!after.m_points.empty())
+        after.m_points.front().Round(GR_ROUND_STEP);
+}
+
+bool GR_BezierPath2d::InsertPoint(double t)
+{
+    if (IsIntegral(t))
+        return false;
+    GR_BezierPath2d before, after;
+    SplitAndRound(t, before, after);
+    before.Append(after);
+    *this = std::move(before);
+    return true;
+}
+
+bool GR_BezierPath2d::InsertPoints(std::vector<double>& ts)
+{
+    bool any = false;
+    for (size_t i = 0; i < ts.size(); ++i) {
+        const double t = ts[i];
+        if (!InsertPoint(t))
+            continue;
+        any = true;
+        const double b = std::floor(t);
+        for (double& v : ts) {
+            double fv = std::floor(v);
+            if (fv == b) {
+                if (t > v)
+                    v = b + (v - b) / (t - b);
+                else
+                    v = (b + 1.0) + (v - t) / (b + 1.0 - t);
+            } else if (fv > b) {
+                v += 1.0;
+            }
+        }
+    }
+    return any;
+}
+
+// ---- measures and comparison ---------------------------------------------------
+
+double GR_BezierPath2d::GetPolygonLength() const
+{
+    double sum = 0.0;
+    for (size_t i = 1; i < m_points.size(); ++i)
+        sum += m_points[i - 1].Get().GetDistance(m_points[i].Get());
+    return sum;
+}
+
+double GR_BezierPath2d::GetPolygonArea() const
+{
+    if (m_points.empty())
+        return 0.0;
+    const GR_Point2d p0 = m_points[0].Get();
+    double sum = 0.0;
+    for (size_t i = 1; i + 1 < m_points.size(); ++i) {
+        GR_Point2d a = m_points[i].Get();
+        GR_Point2d b = m_points[i + 1].Get();
+        sum += (a.x - p0.x) * (b.y - p0.y) - (a.y - p0.y) * (b.x - p0.x);
+    }
+    return sum * 0.5;
+}
+
+GR_Vector2d GR_BezierPath2d::GetFromTangent() const
+{
+    unsigned n = GetNumPointsOnCurve();
+    for (unsigned k = 0; k + 1 < n; ++k) {
+        GR_Bezier2d c;
+        GetBezier(int(k), c);
+        GR_Vector2d v = c.GetFromTangent();
+        if (v.x != 0.0 || v.y != 0.0)
+            return v;
+    }
+    return {};
+}
+
+GR_Vector2d GR_BezierPath2d::GetToTangent() const
+{
+    unsigned n = GetNumPointsOnCurve();
+    for (unsigned k = n < 2 ? 0 : n - 1; k-- > 0;) {
+        GR_Bezier2d c;
+        GetBezier(int(k), c);
+        GR_Vector2d v = c.GetToTangent();
+        if (v.x != 0.0 || v.y != 0.0)
+            return v;
+    }
+    return {};
+}
+
+bool GR_BezierPath2d::GetClosestPoint(const GR_Point2d& p, double& best, double& t) const
+{
+    unsigned n = GetNumPointsOnCurve();
+    if (n < 2)
+        return false;
+    if (!(GetBox().GetDistanceSq(p) < best))
+        return false;
+    bool found = false;
+    for (unsigned k = 0; k + 1 < n; ++k) {
+        GR_Bezier2d c;
+        GetBezier(int(k), c);
+        double u;
+        if (c.GetClosestPoint(p, best, u)) {
+            t = double(k) + u;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool GR_BezierPath2d::operator==(const GR_BezierPath2d& o) const
+{
+    if (this == &o)
+        return true;
+    if (m_points != o.m_points)
+        return false;
+    if (m_uniformDegree && o.m_uniformDegree && m_uniformDegree != o.m_uniformDegree)
+        return false;
+    unsigned n = GetNumPointsOnCurve();
+    if (n != o.GetNumPointsOnCurve())
+        return false;
+    for (unsigned j = 0; j < n; ++j)
+        if (GetOnCurveIndex(j) != o.GetOnCurveIndex(j))
+            return false;
+    return true;
+}
+
+bool GR_BezierPath2d::BezierPath2dLessXY::operator()(const GR_BezierPath2d& a, const GR_BezierPath2d& b) const
+{
+    if (&a == &b)
+        return false;
+    if (a.m_points.size() != b.m_points.size())
+        return a.m_points.size() < b.m_points.size();
+    unsigned na = a.GetNumPointsOnCurve();
+    unsigned nb = b.GetNumPointsOnCurve();
+    unsigned sa = na ? na - 1 : 0;
+    unsigned sb = nb ? nb - 1 : 0;
+    if (sa != sb)
+        return sa < sb;
+    for (size_t i = 0; i < a.m_points.size(); ++i) {
+        const Point& p = a.m_points[i];
+        const Point& q = b.m_points[i];
+        if (p.x != q.x)
+            return p.x < q.x;
+        if (p.y != q.y)
+            return p.y < q.y;
+    }
+    for (unsigned k = 0; k < sa; ++k) {
+        unsigned da = a.GetDegree(k);
+        unsigned db = b.GetDegree(k);
+        if (da != db)
+            return da < db;
+    }
+    return false;
+}

@@ -1,0 +1,183 @@
+#pragma once
+// A chain of Bezier segments of degree 1 to 3 sharing their end points: the
+// geometry of every stroke and outline. Points are stored as 32-bit floats;
+// on-curve points are listed by 16-bit index, or implied by a uniform degree.
+// A path parameter t in [0, N − 1] names segment floor(t) at curve parameter
+// t − floor(t); an integral t names on-curve point t.
+
+#include "vector/GR_Bezier2d.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class GR_BezierPath2d {
+public:
+    using Intersection = GR_Segment2d::Intersection;
+    using IntersectionVector = std::vector<Intersection>;
+    using Boundary = GR_Constants::Boundary;
+
+    // Point indices are 16-bit: a path never holds more points than this.
+    static constexpr unsigned kMaxPoints = 65535;
+
+    struct Point {
+        float x = 0.0f;
+        float y = 0.0f;
+        Point() = default;
+        explicit Point(const GR_Point2d& p) : x(float(p.x)), y(float(p.y)) {}
+        void SetPoint(const GR_Point2d& p) { x = float(p.x); y = float(p.y); }
+        GR_Point2d Get() const { return {double(x), double(y)}; }
+        void Round(double grid);
+        bool operator==(const Point& o) const { return x == o.x && y == o.y; }
+        bool operator!=(const Point& o) const { return !(*this == o); }
+    };
+
+    // A run of segments first .. last − 1 with the treatment of its two ends.
+    struct Interval {
+        uint16_t first = 0;
+        uint16_t last = 0;
+        Boundary start = GR_Constants::Closed;
+        Boundary end = GR_Constants::Closed;
+        bool IsLeaf() const { return last - first <= 1; }
+    };
+
+    // Context of the ordered searches along the first path.
+    struct IntersectionInfo {
+        IntersectionInfo(const GR_BezierPath2d& a, const GR_BezierPath2d& b, const GR_Bezier2d::GapTest& t)
+            : firstPath(&a), secondPath(&b), gapTest(&t) {}
+        const GR_BezierPath2d* firstPath;
+        const GR_BezierPath2d* secondPath;
+        Intersection reference;
+        Intersection best;
+        const GR_Bezier2d::GapTest* gapTest;
+        double gap = 0.0;
+        double minimumSeparation = 0.0;
+        bool samePath = false;
+        std::vector<double> cumulativeLengths;
+    };
+
+    // Strict weak ordering of paths, by size, then points, then degrees.
+    struct BezierPath2dLessXY {
+        bool operator()(const GR_BezierPath2d& a, const GR_BezierPath2d& b) const;
+    };
+
+    GR_BezierPath2d() = default;
+    GR_BezierPath2d(const GR_BezierPath2d&) = default;
+    GR_BezierPath2d& operator=(const GR_BezierPath2d&) = default;
+    virtual ~GR_BezierPath2d() = default;
+
+    // ---- structure and access ----
+    void Clear();
+    unsigned GetNumPoints() const { return unsigned(m_points.size()); }
+    unsigned GetNumPointsOnCurve() const;
+    unsigned GetUniformDegree() const { return m_uniformDegree; }
+    const std::vector<uint16_t>& GetIndices() const { return m_indices; }
+    // Point index of on-curve point k.
+    unsigned GetOnCurveIndex(unsigned k) const { return m_uniformDegree ? k * m_uniformDegree : m_indices[k]; }
+    bool IsOnCurve(int i) const;
+    bool IsFirstPointOnCurve() const;
+    bool IsLastPointOnCurve() const;
+    unsigned GetBackIndex() const;
+    unsigned GetDegree(unsigned k) const;
+    bool IsPolyline() const;
+    bool IsClosed() const;
+    bool IsFinite() const;
+    GR_Point2d GetPoint(unsigned i) const { return m_points[i].Get(); }
+    GR_Point2d GetFromPoint() const;
+    GR_Point2d GetToPoint() const;
+    GR_Point2d GetFromPoint(int k) const;
+    GR_Point2d GetToPoint(int k) const;
+    void GetBezier(int k, GR_Bezier2d& curve) const;
+    void SetPoint(unsigned i, const GR_Point2d& p);
+    void SetFromPoint(const GR_Point2d& p);
+    void SetToPoint(const GR_Point2d& p);
+    GR_Box2d GetBox() const;
+    void GetBox(int k, GR_Box2d& box) const;
+    GR_Box2d GetInnerBox() const;
+
+    // ---- building and editing ----
+    void Append(const GR_Point2d& p, bool onCurve);
+    void Append(const GR_Bezier2d& c);
+    void Append(const GR_Segment2d& s);
+    void Append(const GR_BezierPath2d& o);
+    void AppendReverse(const GR_BezierPath2d& o);
+    void AppendFrom(const GR_BezierPath2d& o, int k);
+    void AppendTo(const GR_BezierPath2d& o, int k);
+    void ClosePath();
+    void Erase(unsigned first, unsigned last);
+    void SetBezier(unsigned k, const GR_Bezier2d& c);
+    void ShiftIndices(int from, int delta);
+    void ShiftPoints(int at, int delta);
+    void RecomputeIndices();
+    unsigned OptimizeMemory();
+    void Straighten();
+    void Round(double grid);
+    void Reverse();
+    void GetReverse(GR_BezierPath2d& out) const;
+    GR_BezierPath2d& operator*=(const GR_Matrix2x3& m);
+    GR_BezierPath2d operator*(const GR_Matrix2x3& m) const;
+
+    // ---- evaluation and cutting ----
+    GR_Point2d Evaluate(double t) const;
+    GR_Point2d EvaluateAndRound(double t) const;
+    void EvaluateAndRound(double t, GR_Segment2d::PointInfo& info) const;
+    void TruncateTo(double t);
+    void TruncateFrom(double t);
+    void Truncate(double a, double b);
+    void TruncateToAndRound(double t);
+    void TruncateFromAndRound(double t);
+    void TruncateAndRound(double a, double b);
+    void Split(double t, GR_BezierPath2d& before, GR_BezierPath2d& after) const;
+    void SplitAndRound(double t, GR_BezierPath2d& before, GR_BezierPath2d& after) const;
+    bool InsertPoint(double t);
+    bool InsertPoints(std::vector<double>& ts);
+
+    // ---- measures and comparison ----
+    double GetPolygonLength() const;
+    double GetPolygonArea() const;
+    GR_Vector2d GetFromTangent() const;
+    GR_Vector2d GetToTangent() const;
+    bool GetClosestPoint(const GR_Point2d& p, double& best, double& t) const;
+    bool operator==(const GR_BezierPath2d& o) const;
+    bool operator!=(const GR_BezierPath2d& o) const { return !(*this == o); }
+
+    // ---- intersections and containment ----
+    Interval GetWholeInterval() const;
+    GR_Box2d GetBox(const Interval& i) const;
+    void GetBezier(const Interval& i, GR_Bezier2d& curve) const;
+    int GetIntersections(const GR_BezierPath2d& other, bool sharedEnds, IntersectionVector& out) const;
+    int GetIntersections(bool closure, IntersectionVector& out) const;
+    int GetIntersections(const GR_Segment2d& segment, IntersectionVector& out) const;
+    int GetIntersections(const GR_BezierPath2d& other, const Interval& a, const Interval& b,
+                         IntersectionVector& out) const;
+    int GetIntersections(const Interval& a, IntersectionVector& out) const;
+    bool IsIntersecting(const GR_BezierPath2d& other, bool sharedEnds) const;
+    int CountDirectedIntersections(const GR_Segment2d& ray, bool& touched, double& nearest) const;
+    bool IsContaining(const GR_Point2d& p, GR_Constants::FillType fill) const;
+    bool IsInside(const GR_BezierPath2d& other, GR_Constants::FillType fill) const;
+    bool IsOutside(const GR_BezierPath2d& other, GR_Constants::FillType fill) const;
+    bool GetMinIntersection(const GR_BezierPath2d& other, const Intersection& reference, Intersection& out) const;
+    bool GetMaxIntersection(const GR_BezierPath2d& other, const Intersection& reference, Intersection& out) const;
+    bool GetMinGap(const GR_BezierPath2d& other, const Intersection& reference, const double& gap,
+                   const GR_Bezier2d::GapTest& test, Intersection& out) const;
+    bool GetMaxGap(const GR_BezierPath2d& other, const Intersection& reference, const double& gap,
+                   const GR_Bezier2d::GapTest& test, Intersection& out) const;
+    static bool GetMinIntersection(const Interval& a, const Interval& b, IntersectionInfo& info);
+    static bool GetMaxIntersection(const Interval& a, const Interval& b, IntersectionInfo& info);
+    static bool GetMinGap(const Interval& a, const Interval& b, IntersectionInfo& info);
+    static bool GetMaxGap(const Interval& a, const Interval& b, IntersectionInfo& info);
+    static double GetIntervalDistance(const Interval& a, const Interval& b, IntersectionInfo& info);
+
+private:
+    void GrowTo(size_t points) const;
+    void PushPoint(const GR_Point2d& p);
+    void PushIndex(size_t index);
+    static void SplitInterval(const Interval& i, Interval& left, Interval& right);
+    static bool Search(GR_Bezier2d::SearchKind kind, const Interval& a, const Interval& b, IntersectionInfo& info);
+    bool StartSearch(GR_Bezier2d::SearchKind kind, const GR_BezierPath2d& other, const Intersection& reference,
+                     double gap, const GR_Bezier2d::GapTest& test, Intersection& out) const;
+
+    std::vector<Point> m_points;
+    std::vector<uint16_t> m_indices;
+    uint32_t m_uniformDegree = 0;
+};

@@ -1,0 +1,353 @@
+// Crossings of paths with paths, segments and themselves, directed crossing
+// counts and containment, and the ordered searches for the next intersection
+// or gap along a path: recursive halving of on-curve ranges pruned by boxes.
+
+#include "vector/GR_BezierPath2d.h"
+
+#include <cmath>
+
+namespace {
+constexpr GR_Constants::Boundary kClosed = GR_Constants::Closed;
+}
+
+GR_BezierPath2d::Interval GR_BezierPath2d::GetWholeInterval() const
+{
+    Interval i;
+    unsigned n = GetNumPointsOnCurve();
+    i.first = 0;
+    i.last = uint16_t(n ? n - 1 : 0);
+    return i;
+}
+
+GR_Box2d GR_BezierPath2d::GetBox(const Interval& i) const
+{
+    GR_Box2d box;
+    unsigned s = GetOnCurveIndex(i.first);
+    unsigned e = GetOnCurveIndex(i.last);
+    if (s >= e)
+        return box;
+    box.Add(GetPoint(s), i.start);
+    for (unsigned k = s + 1; k < e; ++k)
+        box.AddClosed(GetPoint(k));
+    box.Add(GetPoint(e), i.end);
+    return box;
+}
+
+void GR_BezierPath2d::GetBezier(const Interval& i, GR_Bezier2d& curve) const
+{
+    GetBezier(int(i.first), curve);
+    curve.SetFromEnd(i.start);
+    curve.SetToEnd(i.end);
+    curve.InvalidateBox();
+    curve.SetRange(double(i.first), double(i.first) + 1.0);
+}
+
+void GR_BezierPath2d::SplitInterval(const Interval& i, Interval& left, Interval& right)
+{
+    uint16_t mid = uint16_t((unsigned(i.first) + unsigned(i.last)) / 2);
+    left = {i.first, mid, i.start, kClosed};
+    right = {mid, i.last, kClosed, i.end};
+}
+
+int GR_BezierPath2d::GetIntersections(const GR_BezierPath2d& other, bool sharedEnds, IntersectionVector& out) const
+{
+    if (GetNumPointsOnCurve() < 2 || other.GetNumPointsOnCurve() < 2)
+        return 0;
+    Interval a = GetWholeInterval();
+    Interval b = other.GetWholeInterval();
+    if (!sharedEnds) {
+        GR_Point2d from = GetFromPoint(), to = GetToPoint();
+        GR_Point2d oFrom = other.GetFromPoint(), oTo = other.GetToPoint();
+        if (from == oFrom || from == oTo)
+            a.start = GR_Constants::Open;
+        if (to == oFrom || to == oTo)
+            a.end = GR_Constants::Open;
+    }
+    return GetIntersections(other, a, b, out);
+}
+
+int GR_BezierPath2d::GetIntersections(const GR_BezierPath2d& other, const Interval& a, const Interval& b,
+                                      IntersectionVector& out) const
+{
+    if (!GetBox(a).IsIntersecting(other.GetBox(b)))
+        return 0;
+    const bool leafA = a.IsLeaf();
+    const bool leafB = b.IsLeaf();
+    if (leafA && leafB) {
+        GR_Bezier2d A, B;
+        GetBezier(a, A);
+        other.GetBezier(b, B);
+        return A.GetIntersections(B, out);
+    }
+    Interval al, ar, bl, br;
+    if (leafA) {
+        SplitInterval(b, bl, br);
+        int n = GetIntersections(other, a, bl, out);
+        return n + GetIntersections(other, a, br, out);
+    }
+    SplitInterval(a, al, ar);
+    if (leafB) {
+        int n = GetIntersections(other, al, b, out);
+        return n + GetIntersections(other, ar, b, out);
+    }
+    SplitInterval(b, bl, br);
+    int n = GetIntersections(other, al, bl, out);
+    n += GetIntersections(other, al, br, out);
+    n += GetIntersections(other, ar, bl, out);
+    return n + GetIntersections(other, ar, br, out);
+}
+
+int GR_BezierPath2d::GetIntersections(bool closure, IntersectionVector& out) const
+{
+    if (GetNumPointsOnCurve() < 2)
+        return 0;
+    Interval i = GetWholeInterval();
+    if (!closure && IsClosed())
+        i.end = GR_Constants::Open;
+    return GetIntersections(i, out);
+}
+
+int GR_BezierPath2d::GetIntersections(const Interval& i, IntersectionVector& out) const
+{
+    if (i.IsLeaf()) {
+        GR_Bezier2d c;
+        GetBezier(i, c);
+        return c.GetIntersections(out);
+    }
+    Interval left, right;
+    SplitInterval(i, left, right);
+    right.start = GR_Constants::Open;  // the junction of the halves is no crossing
+    int n = GetIntersections(left, out);
+    n += GetIntersections(right, out);
+    return n + GetIntersections(*this, left, right, out);
+}
+
+int GR_BezierPath2d::GetIntersections(const GR_Segment2d& segment, IntersectionVector& out) const
+{
+    unsigned n = GetNumPointsOnCurve();
+    int count = 0;
+    for (unsigned k = 0; k + 1 < n; ++k) {
+        GR_Bezier2d c;
+        GetBezier(Interval{uint16_t(k), uint16_t(k + 1), kClosed, kClosed}, c);
+        count += c.GetIntersections(segment, out);
+    }
+    return count;
+}
+
+bool GR_BezierPath2d::IsIntersecting(const GR_BezierPath2d& other, bool sharedEnds) const
+{
+    IntersectionVector scratch;
+    return GetIntersections(other, sharedEnds, scratch) > 0;
+}
+
+int GR_BezierPath2d::CountDirectedIntersections(const GR_Segment2d& ray, bool& touched, double& nearest) const
+{
+    touched = false;
+    unsigned n = GetNumPointsOnCurve();
+    int count = 0;
+    for (unsigned k = 0; k + 1 < n; ++k) {
+        GR_Bezier2d c;
+        GetBezier(Interval{uint16_t(k), uint16_t(k + 1), kClosed, kClosed}, c);
+        count += c.RecursiveCountDirectedIntersections(ray, touched, nearest);
+    }
+    return count;
+}
+
+bool GR_BezierPath2d::IsContaining(const GR_Point2d& p, GR_Constants::FillType fill) const
+{
+    if (m_points.empty())
+        return false;
+    GR_Box2d box = GetBox();
+    if (!box.IsContaining(p))
+        return false;
+    GR_Segment2d ray(p, p + GR_Vector2d(box.GetWidth() + 1.0, 0.0));
+    bool touched = false;
+    double nearest = 1.0;
+    int c = CountDirectedIntersections(ray, touched, nearest);
+    if (fill == GR_Constants::EvenOdd) {
+        int r = c % 8;
+        return r == 4 || r == -4;
+    }
+    return c != 0 && c % 4 == 0;
+}
+
+bool GR_BezierPath2d::IsOutside(const GR_BezierPath2d& other, GR_Constants::FillType fill) const
+{
+    if (m_points.empty() || other.m_points.empty())
+        return false;
+    if (!GetBox().IsIntersecting(other.GetBox()))
+        return true;
+    if (other.IsContaining(GetFromPoint(), fill))
+        return false;
+    return !IsIntersecting(other, true);
+}
+
+bool GR_BezierPath2d::IsInside(const GR_BezierPath2d& other, GR_Constants::FillType fill) const
+{
+    if (m_points.empty() || other.m_points.empty())
+        return false;
+    if (!other.GetBox().IsContaining(GetInnerBox()))
+        return false;
+    return other.IsContaining(GetFromPoint(), fill) && !IsIntersecting(other, true);
+}
+
+// ---- ordered searches -----------------------------------------------------------
+
+double GR_BezierPath2d::GetIntervalDistance(const Interval& a, const Interval& b, IntersectionInfo& info)
+{
+    std::vector<double>& len = info.cumulativeLengths;
+    if (len.empty()) {
+        const GR_BezierPath2d& p = *info.firstPath;
+        double sum = 0.0;
+        for (unsigned i = 0; i < p.m_points.size(); ++i) {
+            if (i > 0)
+                sum += p.GetPoint(i - 1).GetDistance(p.GetPoint(i));
+            if (p.IsOnCurve(int(i)))
+                len.push_back(sum);
+        }
+    }
+    if (a.last < b.first)
+        return len[b.first] - len[a.last];
+    if (b.last < a.first)
+        return len[a.first] - len[b.last];
+    return 0.0;
+}
+
+bool GR_BezierPath2d::Search(GR_Bezier2d::SearchKind kind, const Interval& a, const Interval& b,
+                             IntersectionInfo& info)
+{
+    const bool isMin = kind == GR_Bezier2d::MinIntersectionSearch || kind == GR_Bezier2d::MinGapSearch;
+    const bool isGap = kind == GR_Bezier2d::MinGapSearch || kind == GR_Bezier2d::MaxGapSearch;
+    const double tRef = info.reference.first.ratio;
+    const double tBest = info.best.first.ratio;
+    if (isMin ? (tRef >= a.last || a.first > tBest) : (a.first >= tRef || tBest > a.last))
+        return false;
+    GR_Box2d boxA = info.firstPath->GetBox(a);
+    if (isGap)
+        boxA.Enlarge(info.gap);
+    if (!boxA.IsIntersecting(info.secondPath->GetBox(b)))
+        return false;
+
+    const bool leafA = a.IsLeaf();
+    const bool leafB = b.IsLeaf();
+    if (!leafA || !leafB) {
+        Interval al, ar, bl, br;
+        bool found = false;
+        if (leafA) {
+            SplitInterval(b, bl, br);
+            found = Search(kind, a, bl, info) || found;
+            found = Search(kind, a, br, info) || found;
+        } else if (leafB) {
+            SplitInterval(a, al, ar);
+            found = Search(kind, al, b, info) || found;
+            found = Search(kind, ar, b, info) || found;
+        } else {
+            SplitInterval(a, al, ar);
+            SplitInterval(b, bl, br);
+            found = Search(kind, al, bl, info) || found;
+            found = Search(kind, al, br, info) || found;
+            found = Search(kind, ar, bl, info) || found;
+            found = Search(kind, ar, br, info) || found;
+        }
+        return found;
+    }
+
+    if (isGap && info.samePath && GetIntervalDistance(a, b, info) <= info.minimumSeparation)
+        return false;
+
+    GR_Bezier2d A, B;
+    info.firstPath->GetBezier(a, A);
+    info.secondPath->GetBezier(b, B);
+    Intersection candidate = info.best;
+    bool found = false;
+    switch (kind) {
+    case GR_Bezier2d::MinIntersectionSearch:
+        found = A.GetMinIntersection(B, info.reference, candidate);
+        break;
+    case GR_Bezier2d::MaxIntersectionSearch:
+        found = A.GetMaxIntersection(B, info.reference, candidate);
+        break;
+    case GR_Bezier2d::MinGapSearch:
+        found = A.GetMinGap(B, info.reference, info.gap, *info.gapTest, candidate);
+        break;
+    case GR_Bezier2d::MaxGapSearch:
+        found = A.GetMaxGap(B, info.reference, info.gap, *info.gapTest, candidate);
+        break;
+    }
+    if (!found)
+        return false;
+    // At an on-curve point the directions are those of the two segments meeting there.
+    if (candidate.first.ratio == std::floor(candidate.first.ratio))
+        info.firstPath->EvaluateAndRound(candidate.first.ratio, candidate.first);
+    if (candidate.second.ratio == std::floor(candidate.second.ratio) && !(isGap && candidate.gapLengthSq > 0.0))
+        info.secondPath->EvaluateAndRound(candidate.second.ratio, candidate.second);
+    bool better = isMin ? candidate.IsLess(info.best) : candidate.IsGreater(info.best);
+    if (!better)
+        return false;
+    info.best = candidate;
+    return true;
+}
+
+bool GR_BezierPath2d::StartSearch(GR_Bezier2d::SearchKind kind, const GR_BezierPath2d& other,
+                                  const Intersection& reference, double gap, const GR_Bezier2d::GapTest& test,
+                                  Intersection& out) const
+{
+    if (GetNumPointsOnCurve() < 2 || other.GetNumPointsOnCurve() < 2)
+        return false;
+    IntersectionInfo info(*this, other, test);
+    info.reference = reference;
+    info.best = out;
+    if (kind == GR_Bezier2d::MinGapSearch || kind == GR_Bezier2d::MaxGapSearch) {
+        info.gap = gap;
+        info.minimumSeparation = 2.0 * gap;
+        info.samePath = *this == other;
+    }
+    if (!Search(kind, GetWholeInterval(), other.GetWholeInterval(), info))
+        return false;
+    out = info.best;
+    return true;
+}
+
+bool GR_BezierPath2d::GetMinIntersection(const GR_BezierPath2d& other, const Intersection& reference,
+                                         Intersection& out) const
+{
+    return StartSearch(GR_Bezier2d::MinIntersectionSearch, other, reference, 0.0, GR_Bezier2d::GapTest(), out);
+}
+
+bool GR_BezierPath2d::GetMaxIntersection(const GR_BezierPath2d& other, const Intersection& reference,
+                                         Intersection& out) const
+{
+    return StartSearch(GR_Bezier2d::MaxIntersectionSearch, other, reference, 0.0, GR_Bezier2d::GapTest(), out);
+}
+
+bool GR_BezierPath2d::GetMinGap(const GR_BezierPath2d& other, const Intersection& reference, const double& gap,
+                                const GR_Bezier2d::GapTest& test, Intersection& out) const
+{
+    return StartSearch(GR_Bezier2d::MinGapSearch, other, reference, gap, test, out);
+}
+
+bool GR_BezierPath2d::GetMaxGap(const GR_BezierPath2d& other, const Intersection& reference, const double& gap,
+                                const GR_Bezier2d::GapTest& test, Intersection& out) const
+{
+    return StartSearch(GR_Bezier2d::MaxGapSearch, other, reference, gap, test, out);
+}
+
+bool GR_BezierPath2d::GetMinIntersection(const Interval& a, const Interval& b, IntersectionInfo& info)
+{
+    return Search(GR_Bezier2d::MinIntersectionSearch, a, b, info);
+}
+
+bool GR_BezierPath2d::GetMaxIntersection(const Interval& a, const Interval& b, IntersectionInfo& info)
+{
+    return Search(GR_Bezier2d::MaxIntersectionSearch, a, b, info);
+}
+
+bool GR_BezierPath2d::GetMinGap(const Interval& a, const Interval& b, IntersectionInfo& info)
+{
+    return Search(GR_Bezier2d::MinGapSearch, a, b, info);
+}
+
+bool GR_BezierPath2d::GetMaxGap(const Interval& a, const Interval& b, IntersectionInfo& info)
+{
+    return Search(GR_Bezier2d::MaxGapSearch, a, b, info);
+}
