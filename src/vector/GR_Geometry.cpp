@@ -1,7 +1,25 @@
 #include "vector/GR_Geometry.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
+
+namespace {
+
+// (int) of an already integral double, saturated so that far or non-finite
+// values give the nearest representable int instead of undefined behaviour.
+int SaturatedInt(double v)
+{
+    if (v != v)
+        return 0;
+    if (v >= double(INT_MAX))
+        return INT_MAX;
+    if (v <= double(INT_MIN))
+        return INT_MIN;
+    return int(v);
+}
+
+}  // namespace
 
 // ---- GR_Point2d ----------------------------------------------------------
 
@@ -175,6 +193,24 @@ bool GR_Vector2d::IsAligned(const GR_Vector2d& v) const
 bool GR_Vector2d::IsAntiAligned(const GR_Vector2d& v) const
 {
     return x * v.y - y * v.x == 0.0 && x * v.x + y * v.y <= 0.0;
+}
+
+void GR_Vector2d::RoundToUTPoint(UT_Point& p) const
+{
+    p.x = SaturatedInt(std::floor(x + 0.5));
+    p.y = SaturatedInt(std::floor(y + 0.5));
+}
+
+GR_Vector2d operator*(const VS_Matrix& m, const UT_Point& p)
+{
+    VS_Vector r = m.TransformVector(VS_Vector(float(p.x), float(p.y), 0.0f));
+    return {double(r.x), double(r.y)};
+}
+
+GR_Vector2d operator*(const VS_Matrix& m, const GR_Vector2d& v)
+{
+    VS_Vector r = m.TransformVector(VS_Vector(float(v.x), float(v.y), 0.0f));
+    return {double(r.x), double(r.y)};
 }
 
 bool GR_Vector2d::VectorLessYX(const GR_Vector2d& u, const GR_Vector2d& v)
@@ -533,6 +569,12 @@ bool GR_Box2d::IsIntersecting(const GR_Box2d& o) const
 GR_Rect2d GR_Box2d::GetRect() const
 {
     return GR_Rect2d(float(m_min.x), float(m_min.y), float(m_max.x), float(m_max.y));
+}
+
+UT_Rect GR_Box2d::GetIntegerRect() const
+{
+    return UT_Rect(UT_Point(SaturatedInt(std::floor(m_min.x)), SaturatedInt(std::floor(m_min.y))),
+                   UT_Point(SaturatedInt(std::ceil(m_max.x)), SaturatedInt(std::ceil(m_max.y))));
 }
 
 // ---- GR_Rect2d, CDRect ---------------------------------------------------

@@ -3,6 +3,8 @@
 // closed sides and two rectangle records. Doubles in drawing units, y up,
 // angles in radians counterclockwise. Comparisons are exact.
 
+#include "core/UT_Rect.h"
+#include "core/VS_Matrix.h"
 #include "vector/GR_Constants.h"
 
 #include <utility>
@@ -75,6 +77,8 @@ public:
     bool IsAligned(const GR_Vector2d& v) const;
     bool IsAntiAligned(const GR_Vector2d& v) const;
     GR_Point2d GetPoint() const { return {x, y}; }
+    // Nearest integer point, halves up; saturated at the int range.
+    void RoundToUTPoint(UT_Point& p) const;
 
     static bool VectorLessYX(const GR_Vector2d& u, const GR_Vector2d& v);
     // Strict order by signed angle in (−π, π] without computing angles.
@@ -164,6 +168,8 @@ public:
     bool IsContaining(const GR_Box2d& o) const;
     bool IsIntersecting(const GR_Box2d& o) const;
     GR_Rect2d GetRect() const;
+    // From the floor of min to the ceiling of max, saturated at the int range.
+    UT_Rect GetIntegerRect() const;
 
 private:
     bool m_empty = true;
@@ -174,6 +180,12 @@ private:
     Boundary m_maxX = GR_Constants::Closed;
     Boundary m_maxY = GR_Constants::Closed;
 };
+
+// Device and drawing coordinates through the core's float matrices: the point
+// or vector passes through 32-bit floats as (x, y, 0), is transformed with the
+// translation and divided by w.
+GR_Vector2d operator*(const VS_Matrix& m, const UT_Point& p);
+GR_Vector2d operator*(const VS_Matrix& m, const GR_Vector2d& v);
 
 class GR_Rect2d {
 public:
