@@ -1,0 +1,320 @@
+#include "PathHelpers.h"
+
+#include <QPainterPath>
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using I = GR_Segment2d::Intersection;
+constexpr auto NonZero = GR_Constants::NonZero;
+constexpr auto EvenOdd = GR_Constants::EvenOdd;
+
+TEST(PathIntersections, SharedEndsAreLeftOut)
+{
+    GR_BezierPath2d a = MakePath({{0, 0}, {100, 0}});
+    GR_BezierPath2d b = MakePath({{100, 0}, {100, 100}});
+    std::vector<I> out;
+    EXPECT_EQ(a.GetIntersections(b, false, out), 0);
+    EXPECT_FALSE(a.IsIntersecting(b, false));
+    ASSERT_EQ(a.GetIntersections(b, true, out), 1);
+    EXPECT_EQ(out[0].first.ratio, 1.0);
+    EXPECT_EQ(out[0].second.ratio, 0.0);
+    EXPECT_TRUE(a.IsIntersecting(b, true));
+    // A real crossing is still found with shared ends left out.
+    GR_BezierPath2d c = MakePath({{100, 0}, {50, 50}, {50, -50}});
+    out.clear();
+    ASSERT_EQ(a.GetIntersections(c, false, out), 1);
+    EXPECT_EQ(out[0].first.point, GR_Point2d(50, 0));
+    EXPECT_EQ(out[0].first.ratio, 0.5);
+    EXPECT_EQ(out[0].second.ratio, 1.5);
+    EXPECT_EQ(a.GetIntersections(GR_BezierPath2d(), true, out), 0);
+    EXPECT_EQ(MakePath({{1, 1}}).GetIntersections(a, true, out), 0);
+}
+
+TEST(PathIntersections, CrossingsInParameterOrder)
+{
+    // A zigzag crossing the x axis four times, with curves. The crossing at 2.5
+    // lies exactly on a halving point of the cubic and is reported by both
+    // halves; the ordered search takes it once.
+    GR_BezierPath2d zig = MakePath({{0, -100}, {100, 100}, Ctl(150, 300), {200, -100}, Ctl(250, -300),
+                                    Ctl(300, 300), {400, 100}, {450, -50}});
+    GR_BezierPath2d line = MakePath({{-10, 0}, {500, 0}});
+    std::vector<I> out;
+    int n = zig.GetIntersections(line, true, out);
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(out[2].first.ratio, 2.5);
+    EXPECT_EQ(out[3].first.ratio, 2.5);
+    EXPECT_EQ(out[2].first.point, out[3].first.point);
+    for (const I& r : out) {
+        EXPECT_EQ(r.first.point.y, 0.0);
+        GR_Point2d onPath = zig.Evaluate(r.first.ratio);
+        EXPECT_NEAR(onPath.y, 0.0, 3.0);
+        EXPECT_NEAR(line.Evaluate(r.second.ratio).x, r.first.point.x, 1e-3);
+    }
+    // The same crossings against the straight segment.
+    std::vector<I> seg;
+    EXPECT_EQ(zig.GetIntersections(GR_Segment2d(GR_Point2d(-10, 0), GR_Point2d(500, 0)), seg), 5);
+
+    // Ordered searches walk them along the first path.
+    I ref, best;
+    ref.first.ratio = 0.0;
+    std::vector<double> walked;
+    for (;;) {
+        best = I();
+        best.first.ratio = zig.GetNumPointsOnCurve() - 1.0;
+        if (!zig.GetMinIntersection(line, ref, best))
+            break;
+        walked.push_back(best.first.ratio);
+        ref = best;
+    }
+    ASSERT_EQ(walked.size(), 4u);
+    EXPECT_EQ(walked[0], 0.5);
+    EXPECT_EQ(walked[2], 2.5);
+    EXPECT_TRUE(std::is_sorted(walked.begin(), walked.end()));
+    ref = I();
+    ref.first.ratio = 4.0;
+    best = I();
+    best.first.ratio = 0.0;
+    ASSERT_TRUE(zig.GetMaxIntersection(line, ref, best));
+    EXPECT_EQ(best.first.ratio, walked.back());
+
+    // From the very start nothing lies before; from the very end nothing after.
+    ref = I();
+    ref.first.ratio = 0.0;
+    best = I();
+    best.first.ratio = 0.0;
+    EXPECT_FALSE(zig.GetMaxIntersection(line, ref, best));
+    ref.first.ratio = 4.0;
+    best.first.ratio = 4.0;
+    EXPECT_FALSE(zig.GetMinIntersection(line, ref, best));
+}
+
+TEST(PathIntersections, OnCurveCrossingsGetBothSegments)
+{
+    // The line crosses the polyline exactly at its on-curve point 1.
+    GR_BezierPath2d v = MakePath({{0, -10}, {10, 0}, {0, 10}});
+    GR_BezierPath2d line = MakePath({{0, 0}, {20, 0}});
+    I ref, best;
+    ref.first.ratio = 0.0;
+    best.first.ratio = 2.0;
+    ASSERT_TRUE(v.GetMinIntersection(line, ref, best));
+    EXPECT_EQ(best.first.ratio, 1.0);
+    EXPECT_EQ(best.first.backward, GR_Vector2d(-10, -10));
+    EXPECT_EQ(best.first.forward, GR_Vector2d(-10, 10));
+}
+
+TEST(PathIntersections, SelfCrossingsAndClosure)
+{
+    GR_BezierPath2d square = Square(0, 0, 100);
+    std::vector<I> out;
+    EXPECT_EQ(square.GetIntersections(false, out), 0);
+    EXPECT_GT(square.GetIntersections(true, out), 0);  // the junction of end and start
+    out.clear();
+    GR_BezierPath2d eight = MakePath({{0, 0}, {100, 100}, {100, 0}, {0, 100}});
+    ASSERT_EQ(eight.GetIntersections(false, out), 1);
+    EXPECT_EQ(out[0].first.point, GR_Point2d(50, 50));
+    EXPECT_EQ(out[0].first.ratio, 0.5);
+    EXPECT_EQ(out[0].second.ratio, 2.5);
+    out.clear();
+    EXPECT_EQ(MakePath({{0, 0}}).GetIntersections(true, out), 0);
+    // A single looping cubic crosses itself.
+    GR_BezierPath2d loop = MakePath({{0, 0}, Ctl(1500, 1500), Ctl(-500, 1500), {1000, 0}});
+    ASSERT_EQ(loop.GetIntersections(false, out), 1);
+    EXPECT_NEAR(out[0].first.point.x, 500, 2.0);
+}
+
+TEST(PathIntersections, DirectedCountsAndContainment)
+{
+    GR_BezierPath2d square = Square(0, 0, 10);
+    bool touched = true;
+    double nearest = 1.0;
+    EXPECT_EQ(square.CountDirectedIntersections(GR_Segment2d(GR_Point2d(5, 5), GR_Point2d(20, 5)), touched, nearest), 4);
+    EXPECT_FALSE(touched);
+    EXPECT_EQ(nearest, 1.0 / 3.0);
+    EXPECT_TRUE(square.IsContaining({5, 5}, NonZero));
+    EXPECT_TRUE(square.IsContaining({5, 5}, EvenOdd));
+    EXPECT_FALSE(square.IsContaining({15, 5}, NonZero));
+    EXPECT_FALSE(square.IsContaining({5, -0.001}, NonZero));
+    EXPECT_FALSE(GR_BezierPath2d().IsContaining({0, 0}, NonZero));
+    EXPECT_TRUE(Square(0, 0, 10, false).IsContaining({5, 5}, NonZero));
+
+    // Traced twice: winding 2.
+    GR_BezierPath2d twice = square;
+    twice.Append(square);
+    EXPECT_EQ(twice.CountDirectedIntersections(GR_Segment2d(GR_Point2d(5, 5), GR_Point2d(20, 5)), touched, nearest), 8);
+    EXPECT_TRUE(twice.IsContaining({5, 5}, NonZero));
+    EXPECT_FALSE(twice.IsContaining({5, 5}, EvenOdd));
+
+    // A ray through an on-curve point where the outline crosses: 2 + 2.
+    GR_BezierPath2d diamond = MakePath({{0, -10}, {10, 0}, {0, 10}, {-10, 0}, {0, -10}});
+    EXPECT_EQ(diamond.CountDirectedIntersections(GR_Segment2d(GR_Point2d(0, 0), GR_Point2d(30, 0)), touched, nearest), 4);
+    EXPECT_TRUE(diamond.IsContaining({0, 0}, NonZero));
+    // Where the outline only touches the ray and turns back, the halves cancel.
+    GR_BezierPath2d vee = MakePath({{2, 5}, {4, 0}, {6, 5}});
+    EXPECT_EQ(vee.CountDirectedIntersections(GR_Segment2d(GR_Point2d(0, 0), GR_Point2d(10, 0)), touched, nearest), 0);
+    // A ray starting on the outline is touched.
+    square.CountDirectedIntersections(GR_Segment2d(GR_Point2d(10, 5), GR_Point2d(20, 5)), touched, nearest);
+    EXPECT_TRUE(touched);
+}
+
+TEST(PathIntersections, PathsInsideAndOutside)
+{
+    GR_BezierPath2d big = Square(0, 0, 100);
+    GR_BezierPath2d small = Square(10, 10, 10);
+    GR_BezierPath2d far = Square(500, 500, 10);
+    GR_BezierPath2d across = Square(90, 10, 20);
+    GR_BezierPath2d hole = Square(30, 30, 40, false);
+    EXPECT_TRUE(small.IsInside(big, NonZero));
+    EXPECT_FALSE(small.IsOutside(big, NonZero));
+    EXPECT_FALSE(big.IsInside(small, NonZero));
+    EXPECT_TRUE(far.IsOutside(big, NonZero));
+    EXPECT_FALSE(far.IsInside(big, NonZero));
+    EXPECT_FALSE(across.IsInside(big, NonZero));
+    EXPECT_FALSE(across.IsOutside(big, NonZero));
+    EXPECT_TRUE(big.IsOutside(small, NonZero));  // small does not hold big's first point
+    EXPECT_FALSE(GR_BezierPath2d().IsInside(big, NonZero));
+    EXPECT_FALSE(GR_BezierPath2d().IsOutside(big, NonZero));
+    // With a hole traced the other way, a point in the hole is outside the ring.
+    GR_BezierPath2d ring = big;
+    ring.Append(hole.GetFromPoint(), true);
+    ring.Append(hole);
+    ring.Append(big.GetFromPoint(), true);
+    EXPECT_FALSE(ring.IsContaining({50, 50}, NonZero));
+    EXPECT_TRUE(ring.IsContaining({20, 50}, NonZero));
+}
+
+TEST(PathIntersections, GapSearches)
+{
+    // The last segment ends one unit below the first, far along the path.
+    GR_BezierPath2d hook = MakePath({{0, 0}, {100, 0}, {100, -50}, {50, -50}, {50, -1}});
+    I ref, best;
+    ref.first.ratio = 0.0;
+    best.first.ratio = 4.0;
+    ASSERT_TRUE(hook.GetMinGap(hook, ref, 2.0, GR_Bezier2d::GapTest(), best));
+    EXPECT_EQ(best.first.ratio, 0.5);
+    EXPECT_EQ(best.gapLengthSq, 1.0);
+    EXPECT_EQ(best.gap, GR_Vector2d(0, -1));
+    EXPECT_EQ(best.second.ratio, 4.0);
+    best = I();
+    best.first.ratio = 4.0;
+    EXPECT_FALSE(hook.GetMinGap(hook, ref, 0.5, GR_Bezier2d::GapTest(), best));
+
+    // Near along the path (1.5 ≤ twice the gap): ignored.
+    GR_BezierPath2d tight = MakePath({{0, 0}, {10, 0}, {10, -1.5}, {5, -1.5}});
+    best = I();
+    best.first.ratio = 3.0;
+    EXPECT_FALSE(tight.GetMinGap(tight, ref, 2.0, GR_Bezier2d::GapTest(), best));
+    // The same gap between two different paths is found.
+    GR_BezierPath2d first = MakePath({{0, 0}, {10, 0}});
+    GR_BezierPath2d second = MakePath({{10, -1.5}, {5, -1.5}});
+    best = I();
+    best.first.ratio = 1.0;
+    ASSERT_TRUE(first.GetMinGap(second, ref, 2.0, GR_Bezier2d::GapTest(), best));
+    EXPECT_EQ(best.gapLengthSq, 2.25);
+
+    GR_BezierPath2d::IntersectionInfo info(tight, tight, GR_Bezier2d::GapTest());
+    GR_BezierPath2d::Interval a{0, 1}, b{2, 3};
+    EXPECT_EQ(GR_BezierPath2d::GetIntervalDistance(a, b, info), 1.5);
+    EXPECT_EQ(GR_BezierPath2d::GetIntervalDistance(b, a, info), 1.5);
+    GR_BezierPath2d::Interval c{1, 2};
+    EXPECT_EQ(GR_BezierPath2d::GetIntervalDistance(a, c, info), 0.0);
+    EXPECT_EQ(info.cumulativeLengths, (std::vector<double>{0, 10, 11.5, 16.5}));
+}
+
+TEST(PathIntersections, IntervalsBoxesAndCurves)
+{
+    GR_BezierPath2d p = MakePath({{0, 0}, Ctl(5, 10), {10, 0}, {20, 0}});
+    GR_BezierPath2d::Interval whole = p.GetWholeInterval();
+    EXPECT_EQ(whole.first, 0);
+    EXPECT_EQ(whole.last, 2);
+    GR_BezierPath2d::Interval open{0, 1, GR_Constants::Open, GR_Constants::Closed};
+    GR_Box2d box = p.GetBox(open);
+    EXPECT_EQ(box.GetMinXKind(), GR_Constants::Open);
+    EXPECT_EQ(box.GetMax(), GR_Point2d(10, 10));
+    EXPECT_TRUE(p.GetBox(GR_BezierPath2d::Interval{1, 1}).IsEmpty());
+    GR_Bezier2d c;
+    p.GetBezier(GR_BezierPath2d::Interval{1, 2, GR_Constants::Closed, GR_Constants::Open}, c);
+    EXPECT_EQ(c.GetRangeStart(), 1.0);
+    EXPECT_EQ(c.GetRangeEnd(), 2.0);
+    EXPECT_EQ(c.GetToEnd(), GR_Constants::Open);
+    EXPECT_EQ(c.GetDegree(), 1u);
+}
+
+// ---- independent check against QPainterPath ----
+
+struct RandomPath {
+    GR_BezierPath2d ours;
+    QPainterPath reference;
+};
+
+RandomPath MakeRandomClosedPath(std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> coord(0.0, 1000.0);
+    std::uniform_int_distribution<int> degree(1, 3);
+    std::uniform_int_distribution<int> count(3, 9);
+    RandomPath r;
+    GR_Point2d start(coord(rng), coord(rng));
+    r.ours.Append(start, true);
+    int segments = count(rng);
+    for (int s = 0; s < segments; ++s) {
+        int d = degree(rng);
+        for (int k = 1; k < d; ++k)
+            r.ours.Append(GR_Point2d(coord(rng), coord(rng)), false);
+        r.ours.Append(s + 1 == segments ? start : GR_Point2d(coord(rng), coord(rng)), true);
+    }
+    // The reference takes the stored (float) coordinates.
+    auto q = [&](unsigned i) {
+        GR_Point2d p = r.ours.GetPoint(i);
+        return QPointF(p.x, p.y);
+    };
+    r.reference.moveTo(q(0));
+    for (unsigned k = 0; k + 1 < r.ours.GetNumPointsOnCurve(); ++k) {
+        unsigned s = r.ours.GetOnCurveIndex(k);
+        switch (r.ours.GetDegree(k)) {
+        case 1:
+            r.reference.lineTo(q(s + 1));
+            break;
+        case 2:
+            r.reference.quadTo(q(s + 1), q(s + 2));
+            break;
+        default:
+            r.reference.cubicTo(q(s + 1), q(s + 2), q(s + 3));
+            break;
+        }
+    }
+    r.reference.closeSubpath();
+    return r;
+}
+
+TEST(PathContainmentReference, AgreesWithQPainterPathAwayFromTheBoundary)
+{
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<double> coord(-100.0, 1100.0);
+    int compared = 0, inside = 0;
+    for (int iter = 0; iter < 60; ++iter) {
+        RandomPath path = MakeRandomClosedPath(rng);
+        for (int k = 0; k < 200; ++k) {
+            GR_Point2d p(coord(rng), coord(rng));
+            // Pieces are flattened to chords within boxes of perimeter 32, so a
+            // point 20 units from the polyline lies on the same side of the curve.
+            double best = 400.0, t;
+            if (path.ours.GetClosestPoint(p, best, t))
+                continue;
+            QPointF qp(p.x, p.y);
+            path.reference.setFillRule(Qt::WindingFill);
+            bool winding = path.reference.contains(qp);
+            path.reference.setFillRule(Qt::OddEvenFill);
+            bool oddEven = path.reference.contains(qp);
+            EXPECT_EQ(path.ours.IsContaining(p, NonZero), winding) << iter << " " << p.x << "," << p.y;
+            EXPECT_EQ(path.ours.IsContaining(p, EvenOdd), oddEven) << iter << " " << p.x << "," << p.y;
+            ++compared;
+            inside += winding;
+        }
+    }
+    EXPECT_GT(compared, 5000);
+    EXPECT_GT(inside, 400);
+}
+
+}  // namespace
