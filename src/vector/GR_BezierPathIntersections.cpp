@@ -173,7 +173,8 @@ bool GR_BezierPath2d::IsContaining(const GR_Point2d& p, GR_Constants::FillType f
 
 bool GR_BezierPath2d::IsOutside(const GR_BezierPath2d& other, GR_Constants::FillType fill) const
 {
-    if (m_points.empty() || other.m_points.empty())
+    // A path without on-curve points has no first point to test: it counts as empty.
+    if (GetNumPointsOnCurve() == 0 || other.GetNumPointsOnCurve() == 0)
         return false;
     if (!GetBox().IsIntersecting(other.GetBox()))
         return true;
@@ -184,7 +185,7 @@ bool GR_BezierPath2d::IsOutside(const GR_BezierPath2d& other, GR_Constants::Fill
 
 bool GR_BezierPath2d::IsInside(const GR_BezierPath2d& other, GR_Constants::FillType fill) const
 {
-    if (m_points.empty() || other.m_points.empty())
+    if (GetNumPointsOnCurve() == 0 || other.GetNumPointsOnCurve() == 0)
         return false;
     if (!other.GetBox().IsContaining(GetInnerBox()))
         return false;
