@@ -3,6 +3,8 @@
 #include <QPainterPath>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -315,6 +317,49 @@ TEST(PathContainmentReference, AgreesWithQPainterPathAwayFromTheBoundary)
     }
     EXPECT_GT(compared, 5000);
     EXPECT_GT(inside, 400);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathIntersections, NonFinitePathsEndTheirSearches)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (GR_Point2d bad : {GR_Point2d(inf, 5), GR_Point2d(nan, 5), GR_Point2d(3e38, -3e38)}) {
+        GR_BezierPath2d p = MakePath({{0, 0}, Ctl(500, 900), TestPoint{bad.x, bad.y, false}, {1000, 0}, {0, 0}});
+        GR_BezierPath2d sq = Square(100, -100, 300);
+        std::vector<I> out;
+        p.GetIntersections(sq, true, out);
+        p.GetIntersections(false, out);
+        p.IsContaining({200, 100}, NonZero);
+        sq.IsInside(p, NonZero);
+        I ref, best;
+        best.first.ratio = 2.0;
+        p.GetMinIntersection(sq, ref, best);
+        p.GetMinGap(p, ref, 5.0, GR_Bezier2d::GapTest(), best);
+        double d = 1e300, t = 0;
+        p.GetClosestPoint({10, 10}, d, t);
+        GR_Segment2d::PointInfo info;
+        p.EvaluateAndRound(0.5, info);
+        EXPECT_EQ(p.IsFinite(), bad.IsFinite() && std::fabs(bad.x) < 3.4e38);
+    }
+}
+
+TEST(PathIntersections, ColinearPiecesReportBothEnds)
+{
+    // A straight stretch of the path lying along the segment: two records mapped to the path.
+    GR_BezierPath2d p = MakePath({{0, 0}, {10, 0}, {20, 0}, {20, 10}});
+    std::vector<I> out;
+    int n = p.GetIntersections(GR_Segment2d(GR_Point2d(5, 0), GR_Point2d(15, 0)), out);
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(out[0].first.ratio, 0.5);
+    EXPECT_EQ(out[1].first.ratio, 1.0);
+    EXPECT_EQ(out[2].first.ratio, 1.0);
+    EXPECT_EQ(out[3].first.ratio, 1.5);
+    EXPECT_EQ(out[0].second.ratio, 0.0);
+    EXPECT_EQ(out[3].second.ratio, 1.0);
 }
 
 }  // namespace
