@@ -1,41 +1,21 @@
 #include "motion/CMotionServices.h"
 
-#include <QDebug>
-
-namespace {
-CMotionServices::PreferenceHook& preferenceHook()
-{
-    static CMotionServices::PreferenceHook hook;
-    return hook;
-}
-CMotionServices::WarningHook& warningHook()
-{
-    static CMotionServices::WarningHook hook;
-    return hook;
-}
-} // namespace
+#include "core/PR_Preferences.h"
+#include "core/UT_MessageHandler.h"
 
 CSceneMotionPreferences CMotionServices::ScenePreferences()
 {
-    const PreferenceHook& hook = preferenceHook();
-    return hook ? hook() : CSceneMotionPreferences();
-}
-
-void CMotionServices::SetPreferenceHook(PreferenceHook hook)
-{
-    preferenceHook() = std::move(hook);
+    const PR_Preferences* prefs = PR_Preferences::GetInstance();
+    CSceneMotionPreferences p;
+    p.useLinearSpline = prefs->m_useLinearSpline;
+    p.createConstantKeyFrame = prefs->m_createConstantKeyFrame;
+    p.tension = static_cast<float>(prefs->m_tension);
+    p.continuity = static_cast<float>(prefs->m_continuity);
+    p.bias = static_cast<float>(prefs->m_bias);
+    return p;
 }
 
 void CMotionServices::Warning(const UT_String& text)
 {
-    const WarningHook& hook = warningHook();
-    if (hook)
-        hook(text);
-    else
-        qWarning().noquote() << text.ToQString();
-}
-
-void CMotionServices::SetWarningHook(WarningHook hook)
-{
-    warningHook() = std::move(hook);
+    UT_WarningMessage(text);
 }

@@ -1,7 +1,7 @@
 // Functions of frame: evaluation, key finders, key making and the range operations.
 #include "MotionTestUtil.h"
 
-#include "motion/CMotionServices.h"
+#include "core/PR_Preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -83,16 +83,12 @@ TEST(FunctionKeys, MakeKeyPointWithTolerance)
 
 TEST(FunctionKeys, MakeKeyPointFollowsConstantPreference)
 {
-    CMotionServices::SetPreferenceHook([] {
-        CSceneMotionPreferences p;
-        p.createConstantKeyFrame = true;
-        return p;
-    });
+    PR_Preferences::GetInstance()->m_createConstantKeyFrame = true;
     std::unique_ptr<CInterpolation> f(MakeLinear({{0, 0}, {10, 10}}));
     f->MakeKeyPoint(4, 1, false, 0, false);
     f->SetNeverCreateConstantKeyFrame(true);
     f->MakeKeyPoint(6, 1, false, 0, false);
-    CMotionServices::SetPreferenceHook(nullptr);
+    PR_Preferences::GetInstance()->m_createConstantKeyFrame = false;
     EXPECT_TRUE(f->GetPointList()[1]->IsConstantKeyFrame());
     EXPECT_FALSE(f->GetPointList()[2]->IsConstantKeyFrame());
 }
