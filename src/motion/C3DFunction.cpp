@@ -1,10 +1,12 @@
 #include "motion/C3DFunction.h"
 
+#include "core/CPersistentStore.h"
 #include "core/UT_String.h"
 #include "motion/CMotionServices.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 // ---------------------------------------------------------------- values
 
@@ -21,6 +23,101 @@ void C3DPoint::Interpolate(const C3DPoint& a, const C3DPoint& b, double t)
     x = static_cast<float>(static_cast<double>(a.x) * (1.0 - t) + static_cast<double>(b.x) * t);
     y = static_cast<float>(static_cast<double>(a.y) * (1.0 - t) + static_cast<double>(b.y) * t);
     z = static_cast<float>(static_cast<double>(a.z) * (1.0 - t) + static_cast<double>(b.z) * t);
+}
+
+// ---------------------------------------------------------------- records
+
+namespace {
+// Files older than these versions lack the field.
+const int kVersionResolution = 32;
+const int kVersionConstantPoint = 53;
+const int kVersionDefaultValue = 54;
+// The smallest point record: position, number, frame and the two locks.
+const unsigned kMinPointRecord = 12 + 2 + 8 + 2;
+// Frames are counted in 16 bits wherever frame samples are addressed; a
+// stored frame beyond that (or not a number) would only make the sampler
+// run away.
+const double kLargestFrame = 32767.0;
+// The most tessellation steps per segment a file may ask for.
+const short kLargestResolution = 100;
+} // namespace
+
+void C3DPoint::Store(CPersistentStore& store) const
+{
+    store << x << y << z;
+}
+
+void C3DPoint::Load(CPersistentStore& store)
+{
+    store >> x >> y >> z;
+}
+
+void C3DFunctionPoint::Store(CPersistentStore& store) const
+{
+    m_position.Store(store);
+    store << m_pointNumber << m_frame << m_lockedInSpace << m_lockedInTime << m_constant;
+}
+
+void C3DFunctionPoint::Load(CPersistentStore& store)
+{
+    m_position.Load(store);
+    store >> m_pointNumber >> m_frame;
+    if (!(m_frame >= 0.0))
+        m_frame = 0.0;
+    if (m_frame > kLargestFrame)
+        m_frame = kLargestFrame;
+    store >> m_lockedInSpace >> m_lockedInTime;
+    if (store.GetFileVersion() >= kVersionConstantPoint)
+        store >> m_constant;
+    else
+        m_constant = false;
+}
+
+void C3DFunction::Store(CPersistentStore& store) const
+{
+    store << static_cast<unsigned int>(m_points.size());
+    for (const C3DFunctionPoint* p : m_points)
+        p->Store(store);
+    store << m_depthLocked << m_resolution;
+    m_defaultValue.Store(store);
+}
+
+void C3DFunction::Load(CPersistentStore& store)
+{
+    LoadPointList(store);
+    store >> m_depthLocked;
+    if (store.GetFileVersion() >= kVersionResolution) {
+        store >> m_resolution;
+        m_resolution = std::clamp<short>(m_resolution, 1, kLargestResolution);
+    } else {
+        unsigned int obsolete[2];
+        store >> obsolete[0] >> obsolete[1];
+    }
+    if (store.GetFileVersion() >= kVersionDefaultValue)
+        m_defaultValue.Load(store);
+    // The sampler needs the last point to be a key frame: a stored path whose
+    // last point is loose gets that point locked at the next whole frame.
+    if (!m_points.empty() && !m_points.back()->GetLockedInTime()) {
+        C3DFunctionPoint* last = m_points.back();
+        last->SetLockInTime(true);
+        last->SetFrame(std::ceil(last->GetFrame()));
+    }
+    m_dirty = true;
+}
+
+void C3DFunction::LoadPointList(CPersistentStore& store)
+{
+    clearAllPoints();
+    // The count is checked against the bytes that remain before room is reserved.
+    const uint32_t count = store.ReadCount(kMinPointRecord);
+    if (count > 0x7FFFFFFFu)
+        store.ThrowDamaged();
+    m_points.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        std::unique_ptr<C3DFunctionPoint> p(MakeNewPointObject());
+        p->Load(store);
+        m_points.push_back(p.release());
+    }
 }
 
 // ---------------------------------------------------------------- cache

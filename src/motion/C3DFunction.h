@@ -4,10 +4,13 @@
 // frame); motion points only shape the path. A constant key frame holds its
 // position until the next key frame.
 
+#include "core/CPersistentObjBase.h"
+
 #include <cstddef>
 #include <vector>
 
 class CFunctionBox;
+class CPersistentStore;
 
 class C3DPoint {
 public:
@@ -24,6 +27,9 @@ public:
     double Distance(const C3DPoint* o) const;
     void Interpolate(const C3DPoint& a, const C3DPoint& b, double t);
     bool operator==(const C3DPoint& o) const { return x == o.x && y == o.y && z == o.z; }
+    // x, y, z as three 32-bit floats.
+    void Load(CPersistentStore& store);
+    void Store(CPersistentStore& store) const;
 
     float x = 0.0f;
     float y = 0.0f;
@@ -39,6 +45,9 @@ public:
     virtual ~C3DFunctionPoint() = default;
 
     virtual C3DFunctionPoint* Clone() const = 0;
+    // The point record: position, number, frame, locks, constant flag.
+    virtual void Load(CPersistentStore& store);
+    virtual void Store(CPersistentStore& store) const;
 
     const C3DPoint& GetPosition() const { return m_position; }
     void SetPosition(const C3DPoint& p) { m_position = p; }
@@ -113,12 +122,16 @@ private:
     std::vector<t_FramePoint> m_frames;
 };
 
-class C3DFunction {
+class C3DFunction : public CPersistentObjBase {
 public:
     C3DFunction(bool depthLocked, const C3DPoint& defaultValue);
     C3DFunction(const C3DFunction&) = delete;
     C3DFunction& operator=(const C3DFunction&) = delete;
-    virtual ~C3DFunction();
+    ~C3DFunction() override;
+
+    // The path record: point count, points, depth lock, resolution, default value.
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
 
     virtual size_t GetSize() const;
     virtual bool IsKeyPoint(double frame);
@@ -140,6 +153,7 @@ public:
     virtual short MakeKeyPoint(const C3DPoint& position, double frame, short& number, bool lockInTime,
                                bool testPath, double tolerance);
     virtual void MakeCopyFromPoints(const std::vector<C3DPoint>&, int, int, CFunctionBox*) {}
+    virtual void LoadPointList(CPersistentStore& store);
     virtual C3DFunctionPoint* MakeNewPointObject() = 0;
 
     C3DFunctionPointList& GetPointList() { return m_points; }

@@ -1,7 +1,11 @@
 #include "motion/C3DInterpolation.h"
 
+#include "core/CPersistentType.h"
+
 #include <algorithm>
 #include <cmath>
+
+VZ_PERSISTENT_TYPE(C3DInterpolation, 302, "3DInterpolation");
 
 C3DInterpolation::C3DInterpolation()
     : C3DFunction(false, C3DPoint())

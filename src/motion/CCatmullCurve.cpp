@@ -1,12 +1,52 @@
 #include "motion/CCatmullCurve.h"
 
+#include "core/CPersistentStore.h"
+#include "core/CPersistentType.h"
 #include "motion/CFunctionBase.h"
 #include "motion/CMotionServices.h"
 
 #include <algorithm>
 #include <cmath>
 
+VZ_PERSISTENT_TYPE(CCatmullCurve, 301, "CatmullCurve");
+
+namespace {
+const int kVersionResolution = 32;
+const int kVersionConstantZ = 52;
+} // namespace
+
 // ---------------------------------------------------------------- points
+
+void CCatmullPoint::Store(CPersistentStore& store) const
+{
+    C3DFunctionPoint::Store(store);
+    store << m_tension << m_continuity << m_bias;
+}
+
+void CCatmullPoint::Load(CPersistentStore& store)
+{
+    C3DFunctionPoint::Load(store);
+    store >> m_tension >> m_continuity >> m_bias;
+}
+
+void CCatmullCurve::Store(CPersistentStore& store) const
+{
+    C3DFunction::Store(store);
+    store << m_constantZ;
+}
+
+void CCatmullCurve::Load(CPersistentStore& store)
+{
+    C3DFunction::Load(store);
+    if (store.GetFileVersion() < kVersionResolution) {
+        double obsolete = 0;
+        store >> obsolete;
+    }
+    m_constantZ = false;
+    if (store.GetFileVersion() >= kVersionConstantZ)
+        store >> m_constantZ;
+    m_dirty = true;
+}
 
 CCatmullPoint::CCatmullPoint()
     : CCatmullPoint(false, false)

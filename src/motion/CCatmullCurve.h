@@ -21,6 +21,9 @@ public:
     void AssignFrom(const C3DFunctionPoint& p);
 
     C3DFunctionPoint* Clone() const override { return new CCatmullPoint(*this); }
+    // The base record, then tension, continuity and bias.
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
 
     float GetTension() const { return m_tension; }
     float GetContinuity() const { return m_continuity; }
@@ -45,6 +48,9 @@ public:
     CCatmullCurve(const C3DPoint& defaultValue, short frame0, const C3DPoint& position0, short frame1,
                   const C3DPoint& position1, CFunctionBox* velocity, bool depthLocked);
 
+    // The path record, then the constant-Z flag.
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
     C3DFunction* Duplicate(bool withPoints) override;
     void MakeCopy(C3DFunction* other) override;
     C3DPoint ValueAt(double frame, bool flag = false, C3DPoint* first = nullptr, C3DPoint* second = nullptr) override;

@@ -1,10 +1,95 @@
 #include "motion/CFunctionBase.h"
 
+#include "core/CPersistentStore.h"
 #include "motion/CMotionServices.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
+
+// ---------------------------------------------------------------- records
+
+namespace {
+// Files older than these versions lack the field.
+const int kVersionConstantKey = 53;
+const int kVersionDefaultValue = 54;
+// The smallest key record (frame, value, mode, number).
+const unsigned kMinKeyRecord = 12;
+} // namespace
+
+void C2DPoint::Store(CPersistentStore& store) const
+{
+    store << static_cast<float>(m_ew) << static_cast<float>(m_ns);
+}
+
+void C2DPoint::Load(CPersistentStore& store)
+{
+    float ew = 0, ns = 0;
+    store >> ew >> ns;
+    m_ew = ew;
+    m_ns = ns;
+}
+
+void CUIControlPoint::Store(CPersistentStore& store) const
+{
+    m_position.Store(store);
+    store << m_id;
+}
+
+void CUIControlPoint::Load(CPersistentStore& store)
+{
+    m_position.Load(store);
+    store >> m_id;
+}
+
+void CFunctionPoint::Store(CPersistentStore& store) const
+{
+    m_position.Store(store);
+    store << m_pointMode << m_pointNumber << m_constant;
+}
+
+void CFunctionPoint::Load(CPersistentStore& store)
+{
+    m_position.Load(store);
+    store >> m_pointMode >> m_pointNumber;
+    if (store.GetFileVersion() >= kVersionConstantKey)
+        store >> m_constant;
+    else
+        m_constant = false;
+}
+
+void CFunctionBase::Store(CPersistentStore& store) const
+{
+    store << static_cast<unsigned int>(m_points.size());
+    for (const CFunctionPoint* p : m_points)
+        p->Store(store);
+    store << m_defaultValue;
+}
+
+void CFunctionBase::Load(CPersistentStore& store)
+{
+    LoadPointList(store);
+    if (store.GetFileVersion() >= kVersionDefaultValue)
+        store >> m_defaultValue;
+}
+
+void CFunctionBase::LoadPointList(CPersistentStore& store)
+{
+    clearAllPoints();
+    // The count is checked against the bytes that remain before room is reserved.
+    const uint32_t count = store.ReadCount(kMinKeyRecord);
+    if (count > 0x7FFFFFFFu)
+        store.ThrowDamaged();
+    m_points.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        std::unique_ptr<CFunctionPoint> p(MakeNewPointObject());
+        if (!p)
+            store.ThrowUnexpected();
+        p->Load(store);
+        m_points.push_back(p.release());
+    }
+}
 
 // ---------------------------------------------------------------- points
 

@@ -3,10 +3,13 @@
 // a scalar. Before the first key and after the last the end values hold; the
 // kind (spline, linear, velocity-based) decides the curve between keys.
 
+#include "core/CPersistentObjBase.h"
+
 #include <cstddef>
 #include <vector>
 
 class CFunctionBase;
+class CPersistentStore;
 
 // A point of the (frame, value) plane: EW is the frame, NS the value.
 class C2DPoint {
@@ -25,6 +28,9 @@ public:
         m_ew = (1.0 - t) * a.m_ew + t * b.m_ew;
     }
     bool operator==(const C2DPoint& o) const { return m_ew == o.m_ew && m_ns == o.m_ns; }
+    // EW then NS, each as a 32-bit float.
+    void Store(CPersistentStore& store) const;
+    void Load(CPersistentStore& store);
 
     double m_ew = 0.0;
     double m_ns = 0.0;
@@ -38,6 +44,9 @@ public:
     virtual ~CUIControlPoint() = default;
     CUIControlPoint(const CUIControlPoint&) = default;
     CUIControlPoint& operator=(const CUIControlPoint&) = default;
+    // Frame and value as 32-bit floats, then the id.
+    virtual void Load(CPersistentStore& store);
+    virtual void Store(CPersistentStore& store) const;
 
     void SetControlPointID(short id) { m_id = id; }
     short GetControlPointID() const { return m_id; }
@@ -74,6 +83,9 @@ public:
     virtual C2DPoint ValidateControlPointMove(CUIControlPoint* handle, double frame, double value) = 0;
     virtual void Convert(const CFunctionPoint& p);
     virtual void Offset(double dFrame, double dValue, double scale);
+    // The key record: frame, value, point mode, point number, constant flag.
+    virtual void Load(CPersistentStore& store);
+    virtual void Store(CPersistentStore& store) const;
     virtual void SetKeyPointValue(double frame, double value, const C2DPoint& tangent);
 
     const CUIControlPoint* GetRightControlPoint() const
@@ -161,7 +173,7 @@ public:
     CFunctionBase* m_function;
 };
 
-class CFunctionBase {
+class CFunctionBase : public CPersistentObjBase {
 public:
     // Continuity modes of handle drags.
     enum enPointMode { kG0 = 0, kG1 = 1, kC1 = 2 };
@@ -169,8 +181,11 @@ public:
     explicit CFunctionBase(float defaultValue = 0.0f);
     CFunctionBase(const CFunctionBase&) = delete;
     CFunctionBase& operator=(const CFunctionBase&) = delete;
-    virtual ~CFunctionBase();
+    ~CFunctionBase() override;
 
+    // The function record: key count, keys, default value.
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
     virtual size_t GetSize() const;
     virtual int GetDuration() const;
     virtual void ChangeDuration(short duration, bool scale, bool stretch, bool atStart);
@@ -200,6 +215,7 @@ public:
     virtual bool IsKeyPoint(double frame);
     virtual CFunctionPointList& GetPointList();
     virtual const CFunctionPointList& GetPointList() const;
+    virtual void LoadPointList(CPersistentStore& store);
     virtual CFunctionPoint* MakeNewPointObject() = 0;
     virtual void OffsetFunction(double delta);
     virtual int DuplicatePoint(int fromFrame, int toFrame, bool makeSourceKey);

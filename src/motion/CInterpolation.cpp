@@ -1,6 +1,11 @@
 #include "motion/CInterpolation.h"
 
+#include "core/CPersistentType.h"
+
 #include <algorithm>
+
+VZ_PERSISTENT_TYPE(CVelocityBased, 303, "VelocityBasedFunction");
+VZ_PERSISTENT_TYPE(CInterpolation, 304, "InterpolationFunction");
 
 CFunctionPoint* CInterpolationPoint::Clone() const
 {

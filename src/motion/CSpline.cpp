@@ -1,9 +1,28 @@
 #include "motion/CSpline.h"
 
+#include "core/CPersistentStore.h"
+#include "core/CPersistentType.h"
+
 #include <algorithm>
 #include <cmath>
 
+VZ_PERSISTENT_TYPE(CSpline, 300, "SplineFunction");
+
 // ---------------------------------------------------------------- points
+
+void CSplinePoint::Store(CPersistentStore& store) const
+{
+    CFunctionPoint::Store(store);
+    m_right.Store(store);
+    m_left.Store(store);
+}
+
+void CSplinePoint::Load(CPersistentStore& store)
+{
+    CFunctionPoint::Load(store);
+    m_right.Load(store);
+    m_left.Load(store);
+}
 
 void CSplinePoint::Offset(double dFrame, double dValue, double scale)
 {

@@ -22,6 +22,9 @@ public:
     CUIControlPointList* GetUIControlPoints() override { return nullptr; }
     C2DPoint ValidateControlPointMove(CUIControlPoint*, double, double) override { return C2DPoint(); }
     void Offset(double dFrame, double dValue, double scale) override;
+    // The key record, then the right handle, then the left handle.
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
     void SetKeyPointValue(double frame, double value, const C2DPoint& tangent) override;
 
     void SetLeftControlPoint(const CUIControlPoint& h) { m_left = h; }
