@@ -548,11 +548,10 @@ void CCatmullCurve::ApplyVelocity(const std::vector<unsigned int>& keyIndices)
                     u = a / L;
                 } else {
                     const double target = vStart + (a / L) * dv;
-                    double f = V->FrameFromValue(scratch, target, 0.0);
-                    // No sampled segment reaches the value: take the nearer end of the run.
-                    if (f < 0.0)
-                        f = std::fabs(target - vStart) <= std::fabs(target - vEnd) ? F0 : F0 + N;
-                    u = (f - F0) / N;
+                    const double f = V->FrameFromValue(scratch, target, 0.0);
+                    // No sampled segment reaches the value (-1): fall back on the
+                    // share of the arc, so the run still ends on its key frame.
+                    u = f < 0.0 ? a / L : (f - F0) / N;
                 }
                 u = std::clamp(u, 0.0, 1.0);
             }

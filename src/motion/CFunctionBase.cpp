@@ -410,10 +410,12 @@ double CFunctionBase::FrameFromValue(CDiscretizedCurve& cache, double value, dou
     }
     if (!found)
         return -1.0;
-    const int segment = i / 35;
+    // The exact curve at the midpoint. Evaluating through ValueAt finds the
+    // segment that holds the frame, whatever the sampling density of the kind
+    // and whether a leading hold sample shifts the sample indices.
     for (int r = 0; r < 3; ++r) {
         double mid = (A.m_ew + B.m_ew) * 0.5;
-        double v = CurveValue(segment, segment + 1, mid);
+        double v = ValueAt(mid);
         if (value >= v)
             A.SetPoint(mid, v);
         else

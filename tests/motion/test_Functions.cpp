@@ -292,6 +292,13 @@ TEST(InverseEvaluation, FrameFromValue)
     EXPECT_EQ(sc.GetCurveLength(), 36);
     EXPECT_NEAR(s->FrameFromValue(sc, 80.0, 5.0), 8.0, 1e-6);
 
+    // Linear functions sample once per key, and a first key after frame 0
+    // adds a leading hold sample: the refinement still uses the right segment.
+    std::unique_ptr<CInterpolation> three(MakeLinear({{2, 0}, {10, 100}, {20, 300}}));
+    CDiscretizedCurve tc;
+    EXPECT_DOUBLE_EQ(three->FrameFromValue(tc, 200, 0.0), 15.0);
+    EXPECT_DOUBLE_EQ(three->FrameFromValue(tc, 50, 0.0), 6.0);
+
     CSpline empty(4.0f);
     CDiscretizedCurve one;
     EXPECT_DOUBLE_EQ(empty.FrameFromValue(one, 4.0, 0.0), 0.0);

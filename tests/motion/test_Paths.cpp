@@ -320,6 +320,31 @@ TEST(KochanekBartels, LooseLastPointNeverWalksPastTheList)
     EXPECT_GE(kb.path.GetDiscretizedCurve().GetFrameCount(), 11);
 }
 
+// A velocity function that never finds a frame for a value.
+class NoInverse : public CInterpolation {
+public:
+    double FrameFromValue(CDiscretizedCurve&, double, double) override { return -1.0; }
+};
+
+TEST(KochanekBartels, UnreachedVelocityValuesStayInTheRun)
+{
+    KB kb({{0, P(0, 0), true}, {10, P(100, 0), true}, {20, P(200, 0), true}});
+    auto* v = new NoInverse();
+    v->AddPoint(true, false, 0, 0, false);
+    v->AddPoint(true, false, 20, 100, false);
+    kb.velocity.reset(v);
+    kb.velocityBox.Set(v);
+    kb.path.DiscretizeCurve(false);
+    const CDiscretized3DCurve& c = kb.path.GetDiscretizedCurve();
+    ASSERT_EQ(c.GetFrameCount(), 21);
+    for (const C3DCurvePoint& s : c.Curve()) {
+        EXPECT_GE(s.m_frame, 0.0);
+        EXPECT_LE(s.m_frame, 20.0);
+    }
+    ExpectPoint(c.Frames()[10].m_position, P(100, 0));
+    ExpectPoint(c.Frames()[20].m_position, P(200, 0));
+}
+
 TEST(KochanekBartels, WithoutVelocityTimesByArcLength)
 {
     CCatmullCurve path(P(0, 0), 0, P(0, 0), 10, P(100, 0), nullptr, false);
