@@ -497,9 +497,9 @@ void C3DFunction::ExtendDuration(short newDuration, bool atStart)
         anchor = GetDuration() - 1;
         if (delta < 0)
             anchor += delta;
-        if (anchor < 0)
-            return;
     }
+    if (anchor < 0)
+        return;
     OffsetPoints(anchor, delta);
     if (delta > 0) {
         short n = 0;

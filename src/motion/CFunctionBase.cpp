@@ -52,6 +52,10 @@ void CFunctionPoint::Store(CPersistentStore& store) const
 void CFunctionPoint::Load(CPersistentStore& store)
 {
     m_position.Load(store);
+    // Frames are whole numbers of 16 bits wherever they are counted; a stored
+    // frame beyond that range (or not a number) is brought back into it.
+    const double f = m_position.m_ew;
+    m_position.m_ew = f == f ? std::clamp(f, -32768.0, 32767.0) : 0.0;
     store >> m_pointMode >> m_pointNumber;
     if (store.GetFileVersion() >= kVersionConstantKey)
         store >> m_constant;

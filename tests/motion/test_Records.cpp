@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <typeinfo>
 
 namespace {
@@ -362,4 +363,61 @@ TEST(MotionRecords, DamagedRecordsRaise)
         CPersistentStore in(&part, true);
         EXPECT_THROW(delete in.LoadDynamic(), DB_Exception) << cut;
     }
+}
+
+// Random bytes read as any record at any version either load or raise
+// DB_Exception; what loads evaluates without running away.
+TEST(MotionRecords, RandomBytesNeverCrash)
+{
+    std::mt19937 rng(1234);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> length(0, 160);
+    const int versions[] = {31, 52, 53, 64};
+    int loaded = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        std::vector<unsigned char> bytes(static_cast<size_t>(length(rng)));
+        for (unsigned char& b : bytes)
+            b = static_cast<unsigned char>(byte(rng));
+        // Small counts make loading likely, so that evaluation runs too.
+        if (bytes.size() >= 4) {
+            bytes[0] = static_cast<unsigned char>(bytes[0] % 4);
+            bytes[1] = bytes[2] = bytes[3] = 0;
+        }
+        const int version = versions[trial % 4];
+        std::unique_ptr<CFunctionBase> fn;
+        std::unique_ptr<C3DFunction> path;
+        switch (trial % 5) {
+        case 0: fn = std::make_unique<CSpline>(); break;
+        case 1: fn = std::make_unique<CInterpolation>(); break;
+        case 2: fn = std::make_unique<CVelocityBased>(); break;
+        case 3: path = std::make_unique<CCatmullCurve>(); break;
+        default: path = std::make_unique<C3DInterpolation>(); break;
+        }
+        DB_MemFile file;
+        file.Write(bytes.data(), static_cast<unsigned long>(bytes.size()));
+        CPersistentStore in(&file, true);
+        in.SetFileVersion(version);
+        try {
+            if (fn)
+                fn->Load(in);
+            else
+                path->Load(in);
+        } catch (const DB_Exception&) {
+            continue;
+        }
+        ++loaded;
+        for (double f : {-3.0, 0.0, 2.5, 7.0, 40.0}) {
+            if (fn) {
+                fn->ValueAt(f);
+                CDiscretizedCurve c;
+                fn->FrameFromValue(c, 1.0, 0.0);
+                fn->GetDuration();
+            } else {
+                path->ValueAt(f);
+            }
+        }
+        if (path)
+            path->DiscretizeCurve(true);
+    }
+    EXPECT_GT(loaded, 20);
 }
