@@ -314,3 +314,24 @@ TEST(InverseEvaluation, TangentAtFrame)
     EXPECT_EQ(s->GetTangentAtFrame(5.0), C2DPoint());
     EXPECT_EQ(s->GetTangentAtFrame(0.0), C2DPoint());
 }
+
+TEST(FunctionRanges, ExtendDurationKeepsTheCurveShapeOfSplines)
+{
+    std::unique_ptr<CSpline> original(new CSpline(0.0f, 0, 0.0, 9, 9.0, false));
+
+    std::unique_ptr<CSpline> start(new CSpline(0.0f, 0, 0.0, 9, 9.0, false));
+    ASSERT_TRUE(start->ExtendDuration(15, true));
+    EXPECT_EQ(Frames(*start), (V{0, 5, 14}));
+    for (double f = 0; f <= 5; f += 0.5)
+        EXPECT_DOUBLE_EQ(start->ValueAt(f), 0.0) << f;
+    for (double f = 0; f <= 9; f += 0.5)
+        EXPECT_NEAR(start->ValueAt(f + 5), original->ValueAt(f), 1e-9) << f;
+
+    std::unique_ptr<CSpline> end(new CSpline(0.0f, 0, 0.0, 9, 9.0, false));
+    ASSERT_TRUE(end->ExtendDuration(15, false));
+    EXPECT_EQ(Frames(*end), (V{0, 9, 14}));
+    for (double f = 0; f <= 9; f += 0.5)
+        EXPECT_NEAR(end->ValueAt(f), original->ValueAt(f), 1e-9) << f;
+    for (double f = 9; f <= 14; f += 0.5)
+        EXPECT_DOUBLE_EQ(end->ValueAt(f), 9.0) << f;
+}
