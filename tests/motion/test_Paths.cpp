@@ -251,6 +251,23 @@ TEST(KochanekBartels, ConstantKeyHoldsThenJumps)
     ExpectPoint(c.Frames()[10].m_position, P(50, 10));
 }
 
+TEST(KochanekBartels, MotionPointsInsideAHoldTakeItsFrame)
+{
+    KB kb({{0, P(0, 0), true}, {0, P(30, 30), false}, {10, P(50, 10), true}, {20, P(100, 0), true}});
+    kb.linearVelocity(20);
+    kb.path.SetConstantInterval(0, 0, true);
+    kb.path.DiscretizeCurve(false);
+    const CDiscretized3DCurve& c = kb.path.GetDiscretizedCurve();
+    ASSERT_EQ(c.GetFrameCount(), 21);
+    EXPECT_EQ(kb.path.GetFunctionPoint(1)->GetFrame(), 0.0);
+    for (int f = 0; f < 10; ++f)
+        ExpectPoint(c.Frames()[static_cast<size_t>(f)].m_position, P(0, 0));
+    ExpectPoint(c.Frames()[10].m_position, P(50, 10));
+    ExpectPoint(c.Frames()[20].m_position, P(100, 0));
+    // Samples: the first key, the held key 10, then 20 steps to key 20.
+    EXPECT_EQ(c.GetCurveCount(), 22);
+}
+
 TEST(KochanekBartels, FirstKeyLaterHoldsItsPosition)
 {
     KB kb({{5, P(10, 10), true}, {15, P(20, 10), true}});
