@@ -1,0 +1,102 @@
+#pragma once
+// The disk cache of the running program: one file per cached object in a
+// private folder of this instance, or one shared append-only file per cache
+// type, with the paths each object's copy, project file and temporary file
+// have. The folders live in a per-user folder under the XDG cache folder,
+// created 0700 and owned by the user; they last one run.
+
+#include "core/UT_CacheFile.h"
+#include "core/UT_CacheablePtrInterface.h"
+#include "core/UT_String.h"
+
+#include <QObject>
+
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+
+class UT_Cache : public QObject {
+    Q_OBJECT
+public:
+    enum eType { eBitmapBuffer = 1, eShader = 2, ePlatformImage = 3 };
+
+    struct UT_CachedObjInfo {
+        unsigned writeResult = 0;
+        UT_String cachedPath;
+        UT_String projectPath;
+        UT_String temporaryPath;
+        std::time_t time = 0;
+    };
+
+    struct UT_SingleFileObj {
+        std::unique_ptr<UT_CacheFile> file;
+        UT_CachedObjInfo info;
+    };
+
+    static UT_Cache* Instance();
+    // Whether the instance has been made (queries need not create it).
+    static bool Exists() { return s_instance != nullptr; }
+
+    // The product's per-user temporary folder (ends with "/").
+    static UT_String GetTemporaryFolder();
+    static UT_String GetGeneralCacheFolder();
+    UT_String GetPrivateCacheFolder() const;
+    // A new file name in the private folder; empty when a folder cannot be made.
+    UT_String GetNextCacheFileName();
+    void ClearCache();
+
+    // Frees the object's memory, writing it first when its disk copy is not
+    // current. Throws UT_CacheError when the write fails; the object then keeps
+    // its memory and no entry claims a copy.
+    void StoreInCache(UT_CacheablePtrInterface* obj);
+    void WriteFileInCacheWithoutFreeing(UT_CacheablePtrInterface* obj, bool singleFile);
+    void WriteUsingSingleFileInCacheWithoutFreeing(UT_CacheablePtrInterface* obj);
+    void LoadFromCache(UT_CacheablePtrInterface* obj);
+    void SetPathForCacheObject(UT_CacheablePtrInterface* obj, const UT_String& path, bool isTemporary);
+    bool CachedFileExists(const UT_CacheablePtrInterface* obj) const;
+    UT_String GetCachedFilePath(const UT_CacheablePtrInterface* obj) const;
+    UT_String GetProjectFilePath(const UT_CacheablePtrInterface* obj) const;
+    UT_String GetTemporaryFilePath(UT_CacheablePtrInterface* obj);
+    bool MoveCacheObjectFile(UT_CacheablePtrInterface* obj, const UT_String& destination);
+    void Removed(UT_CacheablePtrInterface* obj);
+    UT_String GetDeletedEntryTempPath(const UT_String& path) const;
+    bool ClearDeletedEntryTempPath(const UT_String& path);
+    void RemoveSingleFile(eType type);
+
+    // The shared file of a type (null when it has none).
+    UT_CacheFile* GetSingleFile(int type) const;
+    bool HasEntry(int64_t id) const { return m_entries.count(id) != 0; }
+
+    // Platform seams. The temporary folder defaults to
+    // $XDG_CACHE_HOME/Vorl Zask Studio/; tests point it elsewhere.
+    static void SetTemporaryFolder(const UT_String& folder);
+    // Whether another copy of the program is alive and shares the folder; until
+    // one is installed the cache assumes so and clears only its own folder.
+    static void SetOtherInstanceTest(std::function<bool()> test);
+    // Creates a private folder (mode 0700, owned by the user, not a link).
+    static bool MakePrivateFolder(const UT_String& folder);
+
+    // Tells the user about a cache problem (a failed swap-out, a lost copy).
+    // Until the message gateway is installed this goes to the warning output;
+    // a handler replaces it.
+    static void Warn(const UT_String& text);
+    static void SetWarningHandler(std::function<void(const UT_String&)> handler);
+
+public slots:
+    // Closes the shared files, clears the folders and deletes the instance.
+    void OnAppClosing();
+
+private:
+    UT_Cache();
+    ~UT_Cache() override;
+
+    UT_String newEntryPath(UT_CacheablePtrInterface* obj);
+
+    UT_String m_instanceFolder;
+    std::map<int, UT_SingleFileObj> m_singleFiles;
+    std::map<int64_t, UT_CachedObjInfo> m_entries;
+    std::map<UT_String, UT_String> m_deletedEntries;
+
+    static UT_Cache* s_instance;
+};
