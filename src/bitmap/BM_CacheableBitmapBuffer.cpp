@@ -1,6 +1,7 @@
 #include "bitmap/BM_CacheableBitmapBuffer.h"
 
 #include "core/UT_Cache.h"
+#include "core/UT_MessageHandler.h"
 
 #include <QDebug>
 
@@ -19,11 +20,11 @@ BM_CacheableBitmapBuffer::EncodedReader& encodedReader()
     return reader;
 }
 
-UT_CacheError saveError(const UT_String& path)
+DB_Exception saveError(const UT_String& path)
 {
     UT_String format = UT_LoadString(UT_String("Unable to save reduced bitmap file %S."), nullptr);
     UT_String name = UT_CacheFiles::FileName(path);
-    return UT_CacheError(UT_FormatMessage(format.c_str(), name.c_str()));
+    return DB_Exception(UT_FormatMessage(format.c_str(), name.c_str()));
 }
 } // namespace
 
@@ -91,13 +92,13 @@ bool BM_CacheableBitmapBuffer::writeVerified(UT_String& path)
         return true;
     }
     UT_String target = UT_CacheFiles::WithExtension(path, "rdc");
-    UT_CacheFile file;
+    DB_File file;
     if (!file.CreateForOutput(target))
         throw saveError(target);
     bool ok = true;
     try {
-        file.Write(m_data, m_size);
-    } catch (const UT_CacheError&) {
+        UT_CacheFiles::Write(file, m_data, m_size);
+    } catch (const DB_Exception&) {
         ok = false;
     }
     ok = file.Close() && ok;
@@ -128,7 +129,7 @@ void BM_CacheableBitmapBuffer::markMissing()
     m_data = nullptr;
     m_missing = true;
     m_hasCopy = false;
-    UT_Cache::Warn(UT_LoadString(UT_String("Bitmap not found"), nullptr));
+    UT_WarningMessage(UT_LoadString(UT_String("Bitmap not found"), nullptr));
 }
 
 void BM_CacheableBitmapBuffer::AdoptLoadedData(unsigned char* data)
@@ -158,12 +159,12 @@ void BM_CacheableBitmapBuffer::Load(const UT_String& path, unsigned)
         return;
     }
     unsigned char* data = new unsigned char[m_size];
-    UT_CacheFile file;
+    DB_File file;
     bool ok = file.OpenForInput(source);
     if (ok) {
         try {
             file.Read(data, m_size);
-        } catch (const UT_CacheError&) {
+        } catch (const DB_Exception&) {
             ok = false;
         }
     }
@@ -177,27 +178,30 @@ void BM_CacheableBitmapBuffer::Load(const UT_String& path, unsigned)
     m_hasCopy = true;
 }
 
-unsigned BM_CacheableBitmapBuffer::WriteUsingSingleFile(UT_CacheFile* file)
+unsigned BM_CacheableBitmapBuffer::WriteUsingSingleFile(DB_File* file)
 {
-    if (m_persistent || !m_data || !m_bitmap || !m_raw || !file || !UT_CacheFiles::IsReadable(file->GetPath()))
+    const UT_String path = file ? file->GetStreamSpec().GetFilePath() : UT_String();
+    if (m_persistent || !m_data || !m_bitmap || !m_raw || !file || !UT_CacheFiles::IsReadable(path))
         return m_size;
     file->EndOfFile();
     long long pos = 0;
     file->GetStreamPos(pos);
     try {
-        file->Write(m_data, m_size);
-        file->Flush();
-    } catch (const UT_CacheError&) {
-        throw saveError(file->GetPath());
+        UT_CacheFiles::Write(*file, m_data, m_size);
+    } catch (const DB_Exception&) {
+        throw saveError(path);
     }
-    if (UT_CacheFiles::Length(file->GetPath()) < pos + static_cast<long long>(m_size))
-        throw saveError(file->GetPath());
+    // Seeking pushes the buffered bytes to the file; only a file that then
+    // holds all of them counts as a copy.
+    file->EndOfFile();
+    if (UT_CacheFiles::Length(path) < pos + static_cast<long long>(m_size))
+        throw saveError(path);
     m_singleFilePos = pos;
     m_hasCopy = true;
     return m_size;
 }
 
-void BM_CacheableBitmapBuffer::LoadUsingSingleFile(UT_CacheFile* file)
+void BM_CacheableBitmapBuffer::LoadUsingSingleFile(DB_File* file)
 {
     qDebug() << "BM_CacheableBitmapBuffer::LoadUsingSingleFile";
     if (m_data) {
@@ -206,8 +210,9 @@ void BM_CacheableBitmapBuffer::LoadUsingSingleFile(UT_CacheFile* file)
     }
     if (!m_raw)
         return;
-    if (!file || !UT_CacheFiles::IsReadable(file->GetPath()) ||
-        UT_CacheFiles::Length(file->GetPath()) < m_singleFilePos + static_cast<long long>(m_size)) {
+    const UT_String path = file ? file->GetStreamSpec().GetFilePath() : UT_String();
+    if (!file || !UT_CacheFiles::IsReadable(path) ||
+        UT_CacheFiles::Length(path) < m_singleFilePos + static_cast<long long>(m_size)) {
         markMissing();
         return;
     }
@@ -215,7 +220,7 @@ void BM_CacheableBitmapBuffer::LoadUsingSingleFile(UT_CacheFile* file)
     try {
         file->SetStreamPos(m_singleFilePos);
         file->Read(data, m_size);
-    } catch (const UT_CacheError&) {
+    } catch (const DB_Exception&) {
         delete[] data;
         markMissing();
         return;

@@ -24,11 +24,11 @@ public:
 
     unsigned FreeMemoryToFile(UT_String& path) override;
     unsigned WriteFile(UT_String& path) override;
-    unsigned WriteUsingSingleFile(UT_CacheFile* file) override;
+    unsigned WriteUsingSingleFile(DB_File* file) override;
     unsigned Size() const override { return m_size; }
     void FreeMemory() override;
     void Load(const UT_String& path, unsigned value) override;
-    void LoadUsingSingleFile(UT_CacheFile* file) override;
+    void LoadUsingSingleFile(DB_File* file) override;
     bool NeedsRestore() const override;
     void RemovedFromCache(const UT_String&) const override {}
     UT_String GetFilePath(const UT_String& name) const override;
@@ -57,7 +57,7 @@ public:
 
 private:
     // Writes the bytes to path and checks the file holds all of them; false
-    // when nothing needed writing. Throws UT_CacheError when the write fails.
+    // when nothing needed writing. Throws DB_Exception when the write fails.
     bool writeVerified(UT_String& path);
     void markMissing();
 

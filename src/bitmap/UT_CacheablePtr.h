@@ -9,6 +9,7 @@
 #include "core/UT_Cache.h"
 #include "core/UT_CacheablePtrInterface.h"
 #include "core/UT_Id.h"
+#include "core/UT_MessageHandler.h"
 #include "core/UT_SimpleCacheMgr.h"
 
 #include <QDebug>
@@ -288,7 +289,7 @@ public:
         qDebug() << "LoadFromCache: Done load";
     }
 
-    void LoadSingleFileFromCache(UT_CacheFile* file) override
+    void LoadSingleFileFromCache(DB_File* file) override
     {
         if (!m_usingSingleFile)
             return;
@@ -315,9 +316,9 @@ public:
         return result;
     }
 
-    unsigned WriteUsingSingleFileWithoutFreeing(UT_CacheFile* file) override
+    unsigned WriteUsingSingleFileWithoutFreeing(DB_File* file) override
     {
-        if (!m_object || !file || !UT_CacheFiles::IsReadable(file->GetPath()))
+        if (!m_object || !file || !UT_CacheFiles::IsReadable(file->GetStreamSpec().GetFilePath()))
             return 0;
         unsigned result = m_object->WriteUsingSingleFile(file);
         m_usingSingleFile = true;
@@ -402,7 +403,7 @@ private:
             m_persistent = true;
             if (!s_warned) {
                 s_warned = true;
-                UT_Cache::Warn(UT_FormatMessage(
+                UT_WarningMessage(UT_FormatMessage(
                     "An image could not be written to the disk cache (%s). It is kept in memory.", reason));
             }
         } catch (...) {

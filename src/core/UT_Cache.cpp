@@ -1,41 +1,19 @@
 #include "core/UT_Cache.h"
 
+#include "core/PL_FileSpec.h"
+#include "core/UT_InstanceFile.h"
+
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
-#include <QStandardPaths>
 #include <QUuid>
 
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 UT_Cache* UT_Cache::s_instance = nullptr;
 
 namespace {
-
-UT_String& temporaryFolderOverride()
-{
-    static UT_String folder;
-    return folder;
-}
-
-std::function<bool()>& otherInstanceTest()
-{
-    static std::function<bool()> test;
-    return test;
-}
-
-UT_String withSlash(UT_String s)
-{
-    if (s.empty() || s.back() != '/')
-        s += static_cast<unsigned short>('/');
-    return s;
-}
 
 // Removes a folder with its contents; links are removed, never followed.
 void removeTree(const UT_String& folder)
@@ -55,9 +33,8 @@ bool copyFileChecked(const UT_String& from, const UT_String& to)
     long long length = UT_CacheFiles::Length(from);
     if (length < 0)
         return false;
-    std::error_code ec;
-    fs::copy_file(fs::path(from.utf8()), fs::path(to.utf8()), fs::copy_options::none, ec);
-    if (ec || UT_CacheFiles::Length(to) != length) {
+    if (PL_FileSpec(from).Copy(PL_FileSpec(to)) != 0 || UT_CacheFiles::Length(to) != length) {
+        std::error_code ec;
         fs::remove(fs::path(to.utf8()), ec);
         return false;
     }
@@ -75,75 +52,9 @@ UT_String absolutePath(const UT_String& path)
 
 } // namespace
 
-void UT_Cache::SetTemporaryFolder(const UT_String& folder)
-{
-    temporaryFolderOverride() = folder.empty() ? UT_String() : withSlash(folder);
-}
-
-namespace {
-std::function<void(const UT_String&)>& warningHandler()
-{
-    static std::function<void(const UT_String&)> handler;
-    return handler;
-}
-} // namespace
-
-void UT_Cache::SetWarningHandler(std::function<void(const UT_String&)> handler)
-{
-    warningHandler() = std::move(handler);
-}
-
-void UT_Cache::Warn(const UT_String& text)
-{
-    if (warningHandler())
-        warningHandler()(text);
-    else
-        qWarning("%s", text.utf8().c_str());
-}
-
-void UT_Cache::SetOtherInstanceTest(std::function<bool()> test) { otherInstanceTest() = std::move(test); }
-
-UT_String UT_Cache::GetTemporaryFolder()
-{
-    if (!temporaryFolderOverride().empty())
-        return temporaryFolderOverride();
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + "/.cache";
-    return withSlash(UT_String(base)) + "Vorl Zask Studio/";
-}
-
-UT_String UT_Cache::GetGeneralCacheFolder() { return GetTemporaryFolder() + "CurrentProjectCache/"; }
+UT_String UT_Cache::GetGeneralCacheFolder() { return UT_TempFolder::GetConfigured() + "CurrentProjectCache/"; }
 
 UT_String UT_Cache::GetPrivateCacheFolder() const { return GetGeneralCacheFolder() + m_instanceFolder + "/"; }
-
-bool UT_Cache::MakePrivateFolder(const UT_String& folder)
-{
-    if (folder.empty())
-        return false;
-    std::string path = folder.utf8();
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT)
-            return false;
-        // Parents that are missing are made private too.
-        fs::path parent = fs::path(path).parent_path();
-        if (!parent.empty() && parent != fs::path(path) && ::lstat(parent.c_str(), &st) != 0 &&
-            !MakePrivateFolder(UT_String(parent.string())))
-            return false;
-        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (::lstat(path.c_str(), &st) != 0)
-            return false;
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0)
-        return false;
-    return true;
-}
 
 UT_Cache::UT_Cache()
     : m_instanceFolder(UT_String(QUuid::createUuid().toString()))
@@ -175,10 +86,8 @@ void UT_Cache::OnAppClosing()
 
 void UT_Cache::ClearCache()
 {
-    // Without a way to see other running copies, assume one may be using the
-    // general folder and clear only this instance's folder.
-    bool others = otherInstanceTest() ? otherInstanceTest()() : true;
-    if (others)
+    // Another live copy shares the general folder: only this one's goes.
+    if (UT_MultipleInstancesUtil::Instance()->IsThereOtherInstance())
         removeTree(GetPrivateCacheFolder());
     else
         removeTree(GetGeneralCacheFolder());
@@ -186,8 +95,8 @@ void UT_Cache::ClearCache()
 
 UT_String UT_Cache::GetNextCacheFileName()
 {
-    if (!MakePrivateFolder(GetTemporaryFolder()) || !MakePrivateFolder(GetGeneralCacheFolder()) ||
-        !MakePrivateFolder(GetPrivateCacheFolder()))
+    if (UT_TempFolder::Get().empty() || !UT_TempFolder::MakePrivate(GetGeneralCacheFolder()) ||
+        !UT_TempFolder::MakePrivate(GetPrivateCacheFolder()))
         return UT_String();
     return GetPrivateCacheFolder() + UT_String(QUuid::createUuid().toString()) + ".cc";
 }
@@ -196,15 +105,15 @@ UT_String UT_Cache::newEntryPath(UT_CacheablePtrInterface* obj)
 {
     UT_String name = GetNextCacheFileName();
     if (name.empty())
-        throw UT_CacheError(UT_FormatMessage("Cannot create the cache folder %s.",
-                                             GetPrivateCacheFolder().utf8().c_str()));
+        throw DB_Exception(UT_FormatMessage("Cannot create the cache folder %s.",
+                                            GetPrivateCacheFolder().utf8().c_str()));
     UT_String path = obj->GetFilePath(name);
     if (path.empty())
-        throw UT_CacheError(UT_String("No cache file name for this object."));
+        throw DB_Exception("No cache file name for this object.");
     return path;
 }
 
-UT_CacheFile* UT_Cache::GetSingleFile(int type) const
+DB_File* UT_Cache::GetSingleFile(int type) const
 {
     auto it = m_singleFiles.find(type);
     return it == m_singleFiles.end() ? nullptr : it->second.file.get();
@@ -284,22 +193,22 @@ void UT_Cache::WriteFileInCacheWithoutFreeing(UT_CacheablePtrInterface* obj, boo
 void UT_Cache::WriteUsingSingleFileInCacheWithoutFreeing(UT_CacheablePtrInterface* obj)
 {
     UT_SingleFileObj& single = m_singleFiles[obj->Type()];
-    if (!single.file || !UT_CacheFiles::IsReadable(single.file->GetPath())) {
+    if (!single.file || !UT_CacheFiles::IsReadable(single.file->GetStreamSpec().GetFilePath())) {
         UT_String name = GetNextCacheFileName();
         UT_String path = name.empty() ? UT_String() : UT_CacheFiles::WithExtension(obj->GetFilePath(name), "rdc");
-        auto file = std::make_unique<UT_CacheFile>();
-        if (path.empty() || !file->OpenForAppend(path)) {
+        auto file = std::make_unique<DB_File>();
+        if (path.empty() || !file->OpenForAppend(PL_FileSpec(path))) {
             if (!single.file)
                 m_singleFiles.erase(obj->Type());
             UT_String format = UT_LoadString(UT_String("Unable to save in single file %S."), nullptr);
             UT_String fileName = UT_CacheFiles::FileName(path);
-            throw UT_CacheError(UT_FormatMessage(format.c_str(), fileName.c_str()));
+            throw DB_Exception(UT_FormatMessage(format.c_str(), fileName.c_str()));
         }
         single.file = std::move(file);
     }
     unsigned result = obj->WriteUsingSingleFileWithoutFreeing(single.file.get());
     single.info.writeResult = result;
-    single.info.cachedPath = single.file->GetPath();
+    single.info.cachedPath = single.file->GetStreamSpec().GetFilePath();
     single.info.temporaryPath.clear();
     single.info.time = std::time(nullptr);
 }
@@ -449,7 +358,7 @@ void UT_Cache::RemoveSingleFile(eType type)
         return;
     UT_String path;
     if (it->second.file) {
-        path = it->second.file->GetPath();
+        path = it->second.file->GetStreamSpec().GetFilePath();
         it->second.file->Close();
     }
     m_singleFiles.erase(it);

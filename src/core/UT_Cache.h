@@ -2,17 +2,18 @@
 // The disk cache of the running program: one file per cached object in a
 // private folder of this instance, or one shared append-only file per cache
 // type, with the paths each object's copy, project file and temporary file
-// have. The folders live in a per-user folder under the XDG cache folder,
-// created 0700 and owned by the user; they last one run.
+// have. The folders live in the product's per-user temporary folder
+// (UT_TempFolder), created 0700 and owned by the user; they last one run.
 
-#include "core/UT_CacheFile.h"
+#include "core/DB_Exception.h"
+#include "core/DB_File.h"
+#include "core/UT_CacheFiles.h"
 #include "core/UT_CacheablePtrInterface.h"
 #include "core/UT_String.h"
 
 #include <QObject>
 
 #include <ctime>
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -30,7 +31,7 @@ public:
     };
 
     struct UT_SingleFileObj {
-        std::unique_ptr<UT_CacheFile> file;
+        std::unique_ptr<DB_File> file;
         UT_CachedObjInfo info;
     };
 
@@ -38,8 +39,6 @@ public:
     // Whether the instance has been made (queries need not create it).
     static bool Exists() { return s_instance != nullptr; }
 
-    // The product's per-user temporary folder (ends with "/").
-    static UT_String GetTemporaryFolder();
     static UT_String GetGeneralCacheFolder();
     UT_String GetPrivateCacheFolder() const;
     // A new file name in the private folder; empty when a folder cannot be made.
@@ -47,8 +46,8 @@ public:
     void ClearCache();
 
     // Frees the object's memory, writing it first when its disk copy is not
-    // current. Throws UT_CacheError when the write fails; the object then keeps
-    // its memory and no entry claims a copy.
+    // current. Throws DB_Exception when the write fails (or no file name can be
+    // made); the object then keeps its memory and no entry claims a copy.
     void StoreInCache(UT_CacheablePtrInterface* obj);
     void WriteFileInCacheWithoutFreeing(UT_CacheablePtrInterface* obj, bool singleFile);
     void WriteUsingSingleFileInCacheWithoutFreeing(UT_CacheablePtrInterface* obj);
@@ -65,23 +64,8 @@ public:
     void RemoveSingleFile(eType type);
 
     // The shared file of a type (null when it has none).
-    UT_CacheFile* GetSingleFile(int type) const;
+    DB_File* GetSingleFile(int type) const;
     bool HasEntry(int64_t id) const { return m_entries.count(id) != 0; }
-
-    // Platform seams. The temporary folder defaults to
-    // $XDG_CACHE_HOME/Vorl Zask Studio/; tests point it elsewhere.
-    static void SetTemporaryFolder(const UT_String& folder);
-    // Whether another copy of the program is alive and shares the folder; until
-    // one is installed the cache assumes so and clears only its own folder.
-    static void SetOtherInstanceTest(std::function<bool()> test);
-    // Creates a private folder (mode 0700, owned by the user, not a link).
-    static bool MakePrivateFolder(const UT_String& folder);
-
-    // Tells the user about a cache problem (a failed swap-out, a lost copy).
-    // Until the message gateway is installed this goes to the warning output;
-    // a handler replaces it.
-    static void Warn(const UT_String& text);
-    static void SetWarningHandler(std::function<void(const UT_String&)> handler);
 
 public slots:
     // Closes the shared files, clears the folders and deletes the instance.

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <ctime>
 
-class UT_CacheFile;
+class DB_File;
 
 // A reference that keeps a cacheable object in memory while it lives; the
 // memory cache owns references of any object type through this base.
@@ -31,9 +31,9 @@ public:
     virtual unsigned StoreToCache(UT_String& path) = 0;
     virtual unsigned DeferredStoreToCache() = 0;
     virtual void LoadFromCache(const UT_String& path, unsigned writeResult) = 0;
-    virtual void LoadSingleFileFromCache(UT_CacheFile* file) = 0;
+    virtual void LoadSingleFileFromCache(DB_File* file) = 0;
     virtual unsigned WriteFileWithoutFreeing(UT_String& path) = 0;
-    virtual unsigned WriteUsingSingleFileWithoutFreeing(UT_CacheFile* file) = 0;
+    virtual unsigned WriteUsingSingleFileWithoutFreeing(DB_File* file) = 0;
     virtual void RemovedFromCache(const UT_String& path) = 0;
     virtual void SetCacheFilePath(const UT_String& path, bool isTemporary) = 0;
     virtual bool MoveCachedFile(const UT_String& path) = 0;

@@ -1,6 +1,8 @@
 #include "CacheTestEnv.h"
 
 #include "core/UT_Cache.h"
+#include "core/UT_InstanceFile.h"
+#include "core/UT_MessageHandler.h"
 #include "support/TempDir.h"
 
 #include <QtGlobal>
@@ -9,6 +11,7 @@
 namespace {
 TestTempDir* g_dir = nullptr;
 std::vector<std::string> g_warnings;
+UT_RecordingMessageHandler* g_handler = nullptr;
 std::vector<std::string> g_debug;
 
 void messages(QtMsgType, const QMessageLogContext&, const QString& text)
@@ -21,14 +24,18 @@ public:
     void SetUp() override
     {
         g_dir = new TestTempDir;
-        UT_Cache::SetTemporaryFolder(UT_String(g_dir->path()));
-        UT_Cache::SetOtherInstanceTest([] { return false; });
-        UT_Cache::SetWarningHandler([](const UT_String& text) { g_warnings.push_back(text.utf8()); });
+        UT_TempFolder::SetOverride(UT_String(g_dir->path() + "/temporary"));
+        g_handler = new UT_RecordingMessageHandler;
+        UT_SetMessageHandler(g_handler);
         qInstallMessageHandler(messages);
     }
     void TearDown() override
     {
         qInstallMessageHandler(nullptr);
+        UT_SetMessageHandler(nullptr);
+        delete g_handler;
+        g_handler = nullptr;
+        UT_TempFolder::SetOverride(UT_String());
         delete g_dir;
         g_dir = nullptr;
     }
@@ -38,10 +45,20 @@ public:
 } // namespace
 
 std::string cachetest::Folder() { return g_dir ? g_dir->path() : std::string(); }
-std::vector<std::string>& cachetest::Warnings() { return g_warnings; }
+std::vector<std::string>& cachetest::Warnings()
+{
+    g_warnings.clear();
+    if (g_handler)
+        for (const UT_RecordingMessageHandler::Record& r : g_handler->records)
+            if (r.type == UT_MessageHandler::kWarning)
+                g_warnings.push_back(r.text.utf8());
+    return g_warnings;
+}
 std::vector<std::string>& cachetest::DebugLines() { return g_debug; }
 void cachetest::Clear()
 {
     g_warnings.clear();
+    if (g_handler)
+        g_handler->records.clear();
     g_debug.clear();
 }

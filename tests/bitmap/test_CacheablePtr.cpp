@@ -2,6 +2,7 @@
 
 #include "bitmap/BM_Util.h"
 #include "core/UT_Cache.h"
+#include "core/UT_InstanceFile.h"
 #include "core/UT_SimpleCacheMgr.h"
 #include "support/TempDir.h"
 
@@ -51,7 +52,7 @@ protected:
     void SetUp() override { cachetest::Clear(); }
     void TearDown() override
     {
-        UT_CacheFile::SetWriteFilter(nullptr);
+        UT_CacheFiles::SetWriteFilter(nullptr);
         UT_Cache::Instance()->OnAppClosing();
     }
     // Drops the memory cache's reference: the buffer is swapped out unless
@@ -91,7 +92,7 @@ TEST_F(Cacheable, RawFileOfExactlyTheBufferSize)
     try {
         map.GetBuffer().Raw()->WriteFile(bad);
         FAIL() << "no exception";
-    } catch (const UT_CacheError& e) {
+    } catch (const DB_Exception& e) {
         EXPECT_EQ(e.GetMessage().utf8(), "Unable to save reduced bitmap file x.rdc.");
     }
 }
@@ -219,9 +220,9 @@ unsigned char* bytesOf(unsigned n, unsigned char seed)
 TEST_F(Cacheable, SingleFileForm)
 {
     RawBytes a(bytesOf(60, 1), 60), b(bytesOf(25, 100), 25);
-    UT_CacheFile* file = UT_Cache::Instance()->GetSingleFile(1);
+    DB_File* file = UT_Cache::Instance()->GetSingleFile(1);
     ASSERT_NE(file, nullptr);
-    std::string path = file->GetPath().utf8();
+    std::string path = file->GetStreamSpec().GetFilePath().utf8();
     EXPECT_EQ(path.substr(path.size() - 4), ".rdc");
     EXPECT_EQ(fs::file_size(path), 85u);
     EXPECT_TRUE(a.GetBuffer().IsUsingSingleFile());
@@ -323,7 +324,7 @@ TEST_F(Cacheable, FreeMemoryKeepsWhatHasNoCopy)
 // intact in memory, its pointer becomes persistent, and the user hears once.
 TEST_F(Cacheable, FullDiskThroughTheWriteSeamLosesNothing)
 {
-    UT_CacheFile::SetWriteFilter([](const std::string&, unsigned long) { return false; });
+    UT_CacheFiles::SetWriteFilter([](const std::string&, unsigned long) { return false; });
     std::vector<std::unique_ptr<Rgba>> maps;
     for (int i = 0; i < 3; ++i) {
         maps.push_back(std::make_unique<Rgba>(30, 20));
@@ -348,7 +349,7 @@ TEST_F(Cacheable, FullDiskThroughTheWriteSeamLosesNothing)
     EXPECT_EQ(cachetest::Warnings().size(), 1u);
 
     // Space again: later images swap out normally.
-    UT_CacheFile::SetWriteFilter(nullptr);
+    UT_CacheFiles::SetWriteFilter(nullptr);
     Rgba later(30, 20);
     evict(later);
     EXPECT_FALSE(inMemory(later));
@@ -365,7 +366,7 @@ TEST_F(Cacheable, FullDiskOnATinyFileSystem)
     if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
         GTEST_SKIP() << "tmpfs cannot be mounted here";
     UT_Cache::Instance()->OnAppClosing();
-    UT_Cache::SetTemporaryFolder(UT_String(mountPoint));
+    UT_TempFolder::SetOverride(UT_String(mountPoint));
     {
         Rgba fits(40, 40); // 6,400 bytes
         fill(fits, 1);
@@ -387,7 +388,7 @@ TEST_F(Cacheable, FullDiskOnATinyFileSystem)
     }
     UT_Cache::Instance()->OnAppClosing();
     ::umount(mountPoint.c_str());
-    UT_Cache::SetTemporaryFolder(UT_String(cachetest::Folder()));
+    UT_TempFolder::SetOverride(UT_String(cachetest::Folder() + "/temporary"));
 }
 
 // A copy that cannot be read back: the image is missing, not garbage.
@@ -445,7 +446,7 @@ TEST_F(Cacheable, UnreadableRawFileLeavesTheImageMissing)
 // failure is caught there, nothing escapes.
 TEST_F(Cacheable, NoExceptionLeavesADestructor)
 {
-    UT_CacheFile::SetWriteFilter([](const std::string&, unsigned long) { return false; });
+    UT_CacheFiles::SetWriteFilter([](const std::string&, unsigned long) { return false; });
     Rgba map(8, 8);
     fill(map, 1);
     EXPECT_NO_THROW({

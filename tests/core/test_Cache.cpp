@@ -1,7 +1,10 @@
 #include "core/UT_Cache.h"
+#include "core/UT_InstanceFile.h"
 #include "core/UT_SimpleCacheMgr.h"
 #include "support/TempDir.h"
 
+#include <QDataStream>
+#include <QFile>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -51,9 +54,9 @@ public:
         loadedValue = value;
         inMemory = true;
     }
-    void LoadSingleFileFromCache(UT_CacheFile* file) override
+    void LoadSingleFileFromCache(DB_File* file) override
     {
-        loadedFrom = file->GetPath().utf8();
+        loadedFrom = file->GetStreamSpec().GetFilePath().utf8();
         inMemory = true;
     }
     unsigned WriteFileWithoutFreeing(UT_String& path) override
@@ -64,11 +67,11 @@ public:
         modified = false;
         return 1000 + writes;
     }
-    unsigned WriteUsingSingleFileWithoutFreeing(UT_CacheFile* file) override
+    unsigned WriteUsingSingleFileWithoutFreeing(DB_File* file) override
     {
         file->EndOfFile();
         file->Write(bytes.data(), bytes.size());
-        file->Flush();
+        file->EndOfFile();
         singleFile = true;
         ++writes;
         return 7;
@@ -108,8 +111,7 @@ class DiskCache : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UT_Cache::SetTemporaryFolder(UT_String(dir.path() + "/tmp"));
-        UT_Cache::SetOtherInstanceTest([this] { return otherInstance; });
+        UT_TempFolder::SetOverride(UT_String(dir.path() + "/tmp"));
         g_debug.clear();
         qInstallMessageHandler(collect);
     }
@@ -118,8 +120,7 @@ protected:
         qInstallMessageHandler(nullptr);
         if (UT_Cache::Exists())
             UT_Cache::Instance()->OnAppClosing();
-        UT_Cache::SetOtherInstanceTest(nullptr);
-        UT_Cache::SetTemporaryFolder(UT_String());
+        UT_TempFolder::SetOverride(UT_String());
     }
     UT_Cache* cache() { return UT_Cache::Instance(); }
     static long long length(const std::string& p) { return UT_CacheFiles::Length(UT_String(p)); }
@@ -128,8 +129,17 @@ protected:
         std::ofstream(p, std::ios::binary) << text;
     }
 
+    // Another copy of the program announces itself in the temporary folder.
+    void startOtherInstance()
+    {
+        QFile file(QString::fromStdString(dir.path() + "/tmp/{another-copy}.ins"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QDataStream out(&file);
+        out << QDateTime::currentDateTime();
+    }
+    void stopOtherInstance() { fs::remove(dir.path() + "/tmp/{another-copy}.ins"); }
+
     TestTempDir dir;
-    bool otherInstance = false;
 };
 
 TEST_F(DiskCache, FoldersAndNames)
@@ -174,7 +184,7 @@ TEST_F(DiskCache, RefusesFoldersItCannotTrust)
     fs::remove_all(dir.path() + "/tmp");
     touch(dir.path() + "/tmp");
     FakeObject obj;
-    EXPECT_THROW(cache()->StoreInCache(&obj), UT_CacheError);
+    EXPECT_THROW(cache()->StoreInCache(&obj), DB_Exception);
     EXPECT_TRUE(obj.inMemory);
     EXPECT_FALSE(cache()->HasEntry(obj.Id()));
 }
@@ -282,7 +292,7 @@ TEST_F(DiskCache, SingleFileThatCannotBeOpened)
     try {
         cache()->WriteFileInCacheWithoutFreeing(&a, true);
         FAIL() << "no exception";
-    } catch (const UT_CacheError& e) {
+    } catch (const DB_Exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Unable to save in single file", 0), 0u) << e.what();
     }
     EXPECT_EQ(cache()->GetSingleFile(1), nullptr);
@@ -374,11 +384,11 @@ TEST_F(DiskCache, ClearingKeepsOtherInstancesFolders)
     fs::create_directories(theirs);
     touch(theirs + "x.rdc");
     touch(mine + "y.rdc");
-    otherInstance = true;
+    startOtherInstance();
     cache()->ClearCache();
     EXPECT_FALSE(fs::exists(mine));
     EXPECT_TRUE(fs::exists(theirs + "x.rdc"));
-    otherInstance = false;
+    stopOtherInstance();
     cache()->ClearCache();
     EXPECT_FALSE(fs::exists(general));
     EXPECT_TRUE(fs::exists(dir.path() + "/tmp"));
