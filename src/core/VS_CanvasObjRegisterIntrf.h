@@ -1,0 +1,23 @@
+#pragma once
+// How the colour and vector models hand their shaders to the display-list
+// cache without depending on the canvases: a palette colour registers its
+// gradient shader, shared texture data its texture shader, and both remove
+// them again by canvas-object id. The canvas layer installs the one
+// implementation at static initialisation.
+
+#include "core/VS_RGBA.h"
+
+class BM_VZTBitmap;
+class CM_Color;
+
+class VS_CanvasObjRegisterIntrf {
+public:
+    virtual ~VS_CanvasObjRegisterIntrf() = default;
+    virtual void AddGradientCanvasObj(VS_CanvasObjId id, CM_Color* colour) = 0;
+    virtual void AddTextureCanvasObj(VS_CanvasObjId id, BM_VZTBitmap* bitmap) = 0;
+    virtual void DestroyAllCanvasObj(VS_CanvasObjId id) = 0;
+    virtual void SetTile(VS_CanvasObjId id, bool tile) = 0;
+
+    // The installed implementation; null before the canvas layer is loaded.
+    static inline VS_CanvasObjRegisterIntrf* _instance = nullptr;
+};
