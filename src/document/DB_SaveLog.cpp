@@ -1,0 +1,566 @@
+#include "document/DB_SaveLog.h"
+
+#include "core/CPersistentStore.h"
+#include "core/DB_File.h"
+#include "core/DB_MemFile.h"
+#include "core/UT_CacheablePtrInterface.h"
+#include "document/DB_FileOperations.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include <sys/stat.h>
+
+namespace {
+
+using Entry = DB_SaveLog::Entries::Entry;
+
+const char kJournalSignature[] = "VZSaveJournal";
+const int kJournalVersion = 1;
+
+PL_FileSpec withExtension(const PL_FileSpec& file, const char* ext)
+{
+    PL_FileSpec out(file);
+    out.AddExtension(UT_String(ext));
+    return out;
+}
+
+PL_FileSpec parentOf(const PL_FileSpec& item)
+{
+    PL_FileSpec parent(item);
+    if (parent.Up() != 0)
+        return PL_FileSpec();
+    return parent;
+}
+
+PL_FileSpec child(const PL_FileSpec& folder, const UT_String& name)
+{
+    return PL_FileSpec(folder.GetFilePath() + "/" + name);
+}
+
+// Whether anything (file, folder or link) is at the path.
+bool exists(const PL_FileSpec& item)
+{
+    const std::string path = item.GetUTF8Path();
+    struct stat st;
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+UT_String format2(const char* text, const UT_String& a, const UT_String& b)
+{
+    return UT_FormatMessage(DB_Translate(text).c_str(), a.c_str(), b.c_str());
+}
+
+UT_String format1(const char* text, const UT_String& a)
+{
+    return UT_FormatMessage(DB_Translate(text).c_str(), a.c_str());
+}
+
+// The folders an entry touches, to flush after renames.
+void collectFolders(const Entry& e, std::set<PL_FileSpec>& folders)
+{
+    const Entry r = e.Resolved();
+    for (const PL_FileSpec* f : {&r.m_first, &r.m_second}) {
+        PL_FileSpec p = parentOf(*f);
+        if (p.IsValid())
+            folders.insert(p);
+    }
+}
+
+void syncFolders(const std::set<PL_FileSpec>& folders)
+{
+    for (const auto& f : folders)
+        DB_FileOperations::Current().Sync(f);
+}
+
+std::string serializeJournal(const std::vector<const Entry*>& order)
+{
+    DB_MemFile file;
+    CPersistentStore store(&file, true);
+    store.WriteStringNull(kJournalSignature);
+    store << kJournalVersion << static_cast<uint32_t>(order.size());
+    for (const Entry* e : order)
+        store << static_cast<int>(e->m_operation) << e->m_first.GetFilePath() << e->m_second.GetFilePath();
+    return std::string(reinterpret_cast<const char*>(file.GetBuffer()), file.GetLength());
+}
+
+// Throws DB_Exception for a damaged or incomplete journal.
+std::vector<Entry> readJournal(const PL_FileSpec& journal)
+{
+    DB_File file;
+    if (!file.OpenForInput(journal))
+        throw DB_Exception(DB_Translate("Error reading from file"));
+    CPersistentStore store(&file);
+    char signature[sizeof(kJournalSignature)] = {};
+    if (!store.ReadStringNull(signature, sizeof(signature)) || std::strcmp(signature, kJournalSignature) != 0)
+        store.ThrowUnexpected();
+    int version = 0;
+    store >> version;
+    if (version != kJournalVersion)
+        store.ThrowUnexpected();
+    const uint32_t count = store.ReadCount(12);
+    std::vector<Entry> entries;
+    for (uint32_t i = 0; i < count; ++i) {
+        int op = 0;
+        UT_String first, second;
+        store >> op >> first >> second;
+        if (op < 0 || op > Entry::kDeleteCachedFile)
+            store.ThrowDamaged();
+        entries.emplace_back(static_cast<Entry::Operation>(op), PL_FileSpec(first), PL_FileSpec(second));
+    }
+    if (file.Remaining() != 0)
+        store.ThrowDamaged();
+    return entries;
+}
+
+// Parked files get their names back and stray temporaries go, in the whole
+// tree under folder.
+void clearStrays(const PL_FileSpec& folder)
+{
+    std::vector<PL_FileSpec> items;
+    for (const auto& item : folder)
+        items.push_back(item);
+    std::sort(items.begin(), items.end());
+    auto& ops = DB_FileOperations::Current();
+    for (const auto& item : items) {
+        const UT_String ext = item.GetExtension();
+        if (ext == "deleted") {
+            const UT_String& path = item.GetFilePath();
+            const PL_FileSpec former(UT_String(path, 0, path.size() - 8)); // without ".deleted"
+            if (!exists(former))
+                ops.Rename(item, former.GetName(true));
+        } else if (ext == "new" && item.IsFile()) {
+            ops.Delete(item);
+        } else if (item.IsFolder()) {
+            clearStrays(item);
+        }
+    }
+    ops.Sync(folder);
+}
+
+SmPtr<DB_SaveLog>& sharedHandle()
+{
+    static SmPtr<DB_SaveLog> handle;
+    return handle;
+}
+
+} // namespace
+
+// ---- Entry ----
+
+Entry::Entry(Operation op, const PL_FileSpec& first, const PL_FileSpec& second, UT_CacheablePtrInterface* cacheable)
+    : m_operation(op), m_first(first), m_second(second), m_cacheable(cacheable)
+{
+}
+
+bool Entry::operator==(const Entry& o) const
+{
+    return m_operation == o.m_operation && m_first == o.m_first && m_second == o.m_second &&
+           m_cacheable == o.m_cacheable;
+}
+
+Entry Entry::Resolved() const
+{
+    Entry r(*this);
+    switch (m_operation) {
+    case kPark:
+    case kDeleteFile:
+    case kDeleteDirectory: r.m_second = withExtension(m_first, "deleted"); break;
+    case kUncreate: r.m_second = withExtension(m_first, "new"); break;
+    default: break;
+    }
+    return r;
+}
+
+Entry Entry::Inverse() const
+{
+    const Entry r = Resolved();
+    Operation op = kRename;
+    switch (m_operation) {
+    case kNewFile:
+    case kRenameTemporary: op = kUncreate; break;
+    case kRenameFile: op = kRenameFile; break;
+    case kRestoreParked: op = kPark; break;
+    case kPark:
+    case kDeleteFile:
+    case kDeleteDirectory: op = kRestoreParked; break;
+    case kUncreate: op = kRenameTemporary; break;
+    case kMoveCachedFile: op = kDeleteCachedFile; break;
+    case kDeleteCachedFile: op = kMoveCachedFile; break;
+    default: op = kRename; break;
+    }
+    return Entry(op, r.m_second, r.m_first, m_cacheable);
+}
+
+bool Entry::HoldsTemporary() const
+{
+    return m_operation == kNewFile || m_operation == kRestoreParked || m_operation == kRenameTemporary;
+}
+
+bool Entry::Execute(Entry& inverse, bool& performed, UT_String& message) const
+{
+    const Entry r = Resolved();
+    auto& ops = DB_FileOperations::Current();
+    performed = true;
+    int err = 0;
+    switch (m_operation) {
+    case kMoveCachedFile:
+        if (exists(r.m_second))
+            performed = false; // the project file is there already: nothing to undo
+        else
+            err = ops.Copy(r.m_first, r.m_second);
+        break;
+    case kDeleteCachedFile: err = ops.Move(r.m_first, r.m_second); break;
+    default: err = ops.Rename(r.m_first, r.m_second.GetName(true)); break;
+    }
+    if (err == 0) {
+        if (m_cacheable)
+            m_cacheable->SetCacheFilePath(r.m_second.GetFilePath(), m_operation == kDeleteCachedFile);
+        inverse = Inverse();
+        return true;
+    }
+    if (m_operation == kDeleteDirectory) {
+        // A folder that cannot be parked stays; the save goes on, and undoing
+        // it must not park it after all.
+        performed = false;
+        return true;
+    }
+    message = format2("Unable to rename %1$S to %2$S ", r.m_first.GetName(true), r.m_second.GetName(true));
+    return false;
+}
+
+// ---- Entries ----
+
+bool DB_SaveLog::Entries::Execute(Entries& undo, std::vector<bool>& done, UT_String& message) const
+{
+    std::vector<std::pair<size_t, const Entry*>> order;
+    size_t i = 0;
+    for (const auto& e : m_list) {
+        if (e.m_operation == Entry::kDeleteCachedFile)
+            order.emplace_back(i, &e);
+        ++i;
+    }
+    i = 0;
+    for (const auto& e : m_list) {
+        if (e.m_operation != Entry::kDeleteCachedFile)
+            order.emplace_back(i, &e);
+        ++i;
+    }
+    done.assign(m_list.size(), false);
+    for (const auto& [index, e] : order) {
+        Entry inverse;
+        bool performed = false;
+        if (!e->Execute(inverse, performed, message))
+            return false;
+        done[index] = true;
+        if (performed)
+            undo.m_list.push_front(inverse);
+    }
+    return true;
+}
+
+void DB_SaveLog::Entries::DeleteTemporaryFile(size_t n) const
+{
+    size_t i = 0;
+    for (const auto& e : m_list) {
+        if (i++ < n)
+            continue;
+        if (e.HoldsTemporary())
+            DB_FileOperations::Current().Delete(e.m_first);
+    }
+}
+
+// ---- DB_SaveLog ----
+
+DB_SaveLog::DB_SaveLog() = default;
+
+DB_SaveLog::~DB_SaveLog()
+{
+    if (m_entries.m_list.empty())
+        return;
+    try {
+        Execute();
+    } catch (...) {
+        // Nothing may leave a destructor; the temporaries stay for the next open.
+    }
+}
+
+const PL_FileSpec& DB_SaveLog::AddNewFileEntry(const PL_FileSpec& target)
+{
+    if (exists(target))
+        AddDeleteFileEntry(target);
+    m_entries.m_list.emplace_back(Entry::kNewFile, withExtension(target, "new"), target);
+    return m_entries.m_list.back().m_first;
+}
+
+int DB_SaveLog::AddRenameFileEntry(const PL_FileSpec& file, const PL_FileSpec& newName)
+{
+    m_entries.m_list.emplace_back(Entry::kRenameFile, file, newName);
+    if (exists(newName)) {
+        m_entries.m_list.emplace_back(Entry::kDeleteFile, newName, PL_FileSpec());
+        return 0;
+    }
+    return newName.TestAccess(false);
+}
+
+void DB_SaveLog::AddDeleteFileEntry(const PL_FileSpec& file)
+{
+    Entry e(Entry::kDeleteFile, file, PL_FileSpec());
+    if (std::find(m_entries.m_list.begin(), m_entries.m_list.end(), e) == m_entries.m_list.end())
+        m_entries.m_list.push_back(e);
+}
+
+void DB_SaveLog::AddDeleteDirectoryEntry(const PL_FileSpec& folder)
+{
+    Entry e(Entry::kDeleteDirectory, folder, PL_FileSpec());
+    if (std::find(m_entries.m_list.begin(), m_entries.m_list.end(), e) == m_entries.m_list.end())
+        m_entries.m_list.push_back(e);
+}
+
+void DB_SaveLog::AddMoveCachedFileEntry(const PL_FileSpec& cacheFile, const PL_FileSpec& projectFile,
+                                        UT_CacheablePtrInterface* cacheable)
+{
+    m_entries.m_list.emplace_back(Entry::kMoveCachedFile, cacheFile, projectFile, cacheable);
+}
+
+void DB_SaveLog::AddDeleteCachedFileEntry(const PL_FileSpec& from, const PL_FileSpec& to)
+{
+    m_entries.m_list.emplace_back(Entry::kDeleteCachedFile, from, to);
+}
+
+bool DB_SaveLog::IsTemporary(const PL_FileSpec& file) const
+{
+    return std::any_of(m_entries.m_list.begin(), m_entries.m_list.end(), [&](const Entry& e) {
+        return e.m_operation == Entry::kNewFile && e.m_first == file;
+    });
+}
+
+PL_FileSpec DB_SaveLog::GetJournalFolder() const
+{
+    if (m_journalFolder.IsValid())
+        return m_journalFolder;
+    for (const auto& e : m_entries.m_list)
+        if (e.m_operation == Entry::kNewFile)
+            return parentOf(e.m_second);
+    return PL_FileSpec();
+}
+
+void DB_SaveLog::failAndClear()
+{
+    for (const auto& e : m_entries.m_list)
+        if (e.m_operation == Entry::kNewFile)
+            DB_FileOperations::Current().Delete(e.m_first);
+    m_entries.m_list.clear();
+}
+
+bool DB_SaveLog::Execute()
+{
+    m_message.clear();
+    if (m_entries.m_list.empty())
+        return true;
+    bool refused = m_failed;
+    if (!refused) {
+        for (const auto& e : m_entries.m_list) {
+            if (!CanDeleteFile(e.m_first, true, nullptr)) {
+                m_message = format1("Unable to access file %1$S.", e.m_first.GetName(true));
+                refused = true;
+                break;
+            }
+        }
+    }
+    if (refused) {
+        failAndClear();
+        return false;
+    }
+    const bool ok = performAll();
+    m_entries.m_list.clear();
+    return ok;
+}
+
+bool DB_SaveLog::performAll()
+{
+    auto& ops = DB_FileOperations::Current();
+
+    // Nothing is renamed before every new file and its folder entry are on
+    // the disk: a crash can then never leave a renamed but empty file.
+    std::set<PL_FileSpec> tempFolders;
+    for (const auto& e : m_entries.m_list) {
+        if (e.m_operation != Entry::kNewFile)
+            continue;
+        if (ops.Sync(e.m_first) != 0) {
+            m_message = format1("Unable to write %1$S to disk.", e.m_first.GetName(true));
+            failAndClear();
+            return false;
+        }
+        tempFolders.insert(parentOf(e.m_first));
+    }
+    for (const auto& f : tempFolders) {
+        if (ops.Sync(f) != 0) {
+            m_message = format1("Unable to write %1$S to disk.", f.GetName(true));
+            failAndClear();
+            return false;
+        }
+    }
+
+    // The journal, in the order the entries are performed, is the point of
+    // no return: from here an interrupted save is completed on the next open.
+    const PL_FileSpec journalFolder = GetJournalFolder();
+    PL_FileSpec journal;
+    if (journalFolder.IsValid()) {
+        std::vector<const Entry*> order;
+        for (const auto& e : m_entries.m_list)
+            if (e.m_operation == Entry::kDeleteCachedFile)
+                order.push_back(&e);
+        for (const auto& e : m_entries.m_list)
+            if (e.m_operation != Entry::kDeleteCachedFile)
+                order.push_back(&e);
+        journal = child(journalFolder, UT_String(JournalName()));
+        if (ops.WriteFile(journal, serializeJournal(order)) != 0 || ops.Sync(journalFolder) != 0) {
+            ops.Delete(journal);
+            m_message = format1("Unable to write %1$S to disk.", journal.GetName(true));
+            failAndClear();
+            return false;
+        }
+    }
+
+    std::set<PL_FileSpec> folders;
+    for (const auto& e : m_entries.m_list)
+        collectFolders(e, folders);
+
+    Entries undo;
+    std::vector<bool> done;
+    if (m_entries.Execute(undo, done, m_message)) {
+        for (const auto& e : m_entries.m_list)
+            if (e.m_operation == Entry::kMoveCachedFile)
+                ops.Sync(e.m_second);
+        syncFolders(folders);
+        undo.DeleteTemporaryFile(0); // the parked old files
+        if (journal.IsValid()) {
+            ops.Delete(journal);
+            ops.Sync(journalFolder);
+        }
+        return true;
+    }
+
+    // Rollback.
+    const UT_String failure = m_message;
+    Entries redo;
+    std::vector<bool> redoDone;
+    if (!undo.Execute(redo, redoDone, m_message)) {
+        // Everything stays as it is, journal included: the next open of the
+        // folder completes or undoes the save.
+        return false;
+    }
+    redo.DeleteTemporaryFile(0); // the new files this save had put in place
+    size_t i = 0;
+    for (const auto& e : m_entries.m_list)
+        if (!done[i++] && e.m_operation == Entry::kNewFile)
+            ops.Delete(e.m_first);
+    syncFolders(folders);
+    if (journal.IsValid()) {
+        ops.Delete(journal);
+        ops.Sync(journalFolder);
+    }
+    m_message = failure;
+    return false;
+}
+
+bool DB_SaveLog::Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile, UT_String* message)
+{
+    auto& ops = DB_FileOperations::Current();
+    const PL_FileSpec journal = child(folder, UT_String(JournalName()));
+    std::vector<Entry> list;
+    bool haveJournal = false;
+    if (exists(journal)) {
+        try {
+            list = readJournal(journal);
+            haveJournal = true;
+        } catch (const DB_Exception&) {
+            // Torn while it was written: no rename had started.
+            ops.Delete(journal);
+        }
+    }
+    if (!haveJournal) {
+        if (mainFile.IsValid() &&
+            (!exists(mainFile) || exists(withExtension(mainFile, "new")) || exists(withExtension(mainFile, "deleted"))))
+            clearStrays(folder);
+        return true;
+    }
+
+    // Entries run in journal order, each removing its first file; the last
+    // entry whose first file is gone was the last one performed. A copy
+    // leaves its source and tells nothing.
+    long last = -1;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].m_operation != Entry::kMoveCachedFile && !exists(list[i].m_first))
+            last = static_cast<long>(i);
+
+    Entries undo;
+    std::set<PL_FileSpec> folders;
+    for (size_t i = 0; i < list.size(); ++i) {
+        collectFolders(list[i], folders);
+        if (static_cast<long>(i) > last || list[i].m_operation == Entry::kMoveCachedFile)
+            continue;
+        if (list[i].m_operation == Entry::kDeleteDirectory && exists(list[i].m_first))
+            continue; // refused at the time: nothing to undo
+        undo.m_list.push_front(list[i].Inverse());
+    }
+    Entries rest;
+    for (size_t i = static_cast<size_t>(last + 1); i < list.size(); ++i)
+        rest.m_list.push_back(list[i]);
+
+    UT_String text;
+    Entries forward;
+    std::vector<bool> done;
+    if (rest.Execute(forward, done, text)) {
+        syncFolders(folders);
+        forward.DeleteTemporaryFile(0);
+        undo.DeleteTemporaryFile(0);
+    } else {
+        // The save cannot be finished: back to the state before it.
+        Entries all;
+        all.m_list = forward.m_list;
+        all.m_list.insert(all.m_list.end(), undo.m_list.begin(), undo.m_list.end());
+        Entries redo;
+        std::vector<bool> redoDone;
+        if (!all.Execute(redo, redoDone, text)) {
+            if (message)
+                *message = text;
+            return false;
+        }
+        redo.DeleteTemporaryFile(0);
+        size_t i = 0;
+        for (const auto& e : rest.m_list)
+            if (!done[i++] && e.m_operation == Entry::kNewFile)
+                ops.Delete(e.m_first);
+    }
+    syncFolders(folders);
+    ops.Delete(journal);
+    ops.Sync(folder);
+    if (message)
+        *message = text;
+    return true;
+}
+
+SmPtr<DB_SaveLog> DB_SaveLog::GetShared()
+{
+    SmPtr<DB_SaveLog>& shared = sharedHandle();
+    SmPtr<DB_SaveLog> handle;
+    if (shared.get()) {
+        handle.Assign(shared, true);
+        return handle;
+    }
+    handle = SmPtr<DB_SaveLog>(new DB_SaveLog());
+    shared.Assign(handle, false);
+    return handle;
+}
+
+DB_SaveLog* DB_SaveLog::GetLive() { return sharedHandle().get(); }
+
+void DB_SaveLog::NoteWriteFailure(const PL_FileSpec& file)
+{
+    if (DB_SaveLog* log = GetLive())
+        if (log->IsTemporary(file))
+            log->SetFailed(true);
+}

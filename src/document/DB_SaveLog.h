@@ -1,0 +1,152 @@
+#pragma once
+// DB_SaveLog: one save of a project as a transaction. While the project is
+// stored nothing replaces an existing file: new content goes into temporaries
+// ("<name>.new" beside the target) and every rename, deletion and cache move
+// is queued. Execute() then
+//   1. refuses the whole save (deleting only the temporaries) when the log
+//      was marked failed, a file is missing or cannot be deleted, or a
+//      temporary cannot be flushed to disk;
+//   2. flushes every temporary and its folder to disk and writes a journal
+//      of the queued operations ("SaveLog.journal" in the project folder);
+//   3. performs the operations, each yielding its inverse; when one fails
+//      the inverses run in reverse order, so the folder is as before;
+//   4. on success deletes the parked old files ("<name>.deleted"), then the
+//      journal.
+// A save interrupted between step 2 and the end (a crash) is completed when
+// the folder is next opened: Recover() finishes the queued operations (all
+// new files were on disk before the first rename), or undoes them when one
+// cannot be finished. Without a journal it only removes stray temporaries
+// and gives parked files their names back.
+//
+// Every file operation goes through DB_FileOperations::Current().
+
+#include "core/PL_FileSpec.h"
+#include "core/UT_SharedPtr.h"
+#include "core/UT_String.h"
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+class UT_CacheablePtrInterface;
+
+class DB_SaveLog {
+public:
+    class Entries {
+    public:
+        class Entry {
+        public:
+            enum Operation : int32_t {
+                kRename = 0,
+                kNewFile = 1,        // temporary -> target
+                kRenameFile = 3,     // file -> new name
+                kRestoreParked = 4,  // parked name -> former name
+                kPark = 5,           // file -> file.deleted
+                kRenameTemporary = 6,// temporary -> target
+                kUncreate = 7,       // target -> target.new
+                kDeleteFile = 8,     // file -> file.deleted
+                kDeleteDirectory = 9,// folder -> folder.deleted; a failure counts as done
+                kMoveCachedFile = 10,// copy cache file -> project file unless it exists
+                kDeleteCachedFile = 11 // move first -> second
+            };
+
+            Entry() = default;
+            Entry(Operation op, const PL_FileSpec& first, const PL_FileSpec& second,
+                  UT_CacheablePtrInterface* cacheable = nullptr);
+
+            bool operator==(const Entry& other) const;
+
+            // Performs the entry. On success fills inverse and returns true;
+            // performed tells whether anything was done that must be undone
+            // (a refused folder deletion and a skipped cache copy undo
+            // nothing). On failure writes the message.
+            bool Execute(Entry& inverse, bool& performed, UT_String& message) const;
+            // The entry as it is performed: parks and un-creations get the
+            // name they rename to as second file.
+            Entry Resolved() const;
+            // The inverse of the performed entry.
+            Entry Inverse() const;
+            // True for the operations whose first file is a temporary or
+            // parked file to delete after the run (1, 4 and 6).
+            bool HoldsTemporary() const;
+
+            Operation m_operation = kRename;
+            PL_FileSpec m_first;
+            PL_FileSpec m_second;
+            UT_CacheablePtrInterface* m_cacheable = nullptr;
+        };
+
+        using List = std::list<Entry>;
+
+        // Performs every operation-11 entry, then every other one, in list
+        // order; each inverse goes to the front of undo. Stops at the first
+        // failure. done[i] is set for each entry (in list order) performed.
+        bool Execute(Entries& undo, std::vector<bool>& done, UT_String& message) const;
+        // Deletes the first file of every entry from position n on whose
+        // operation is 1, 4 or 6.
+        void DeleteTemporaryFile(size_t n) const;
+
+        List m_list;
+    };
+
+    DB_SaveLog();
+    DB_SaveLog(const DB_SaveLog&) = delete;
+    DB_SaveLog& operator=(const DB_SaveLog&) = delete;
+    // Performs the entries still queued.
+    ~DB_SaveLog();
+
+    // The file to write instead of target (target + ".new"); queues the
+    // deletion of an existing target first. The reference stays valid while
+    // the entry is queued.
+    const PL_FileSpec& AddNewFileEntry(const PL_FileSpec& target);
+    // Queues the rename of file to newName, then the deletion of newName when
+    // it exists. 0, or the access error of newName when it does not exist.
+    int AddRenameFileEntry(const PL_FileSpec& file, const PL_FileSpec& newName);
+    // Queue a deletion once (an equal entry queued already is kept alone).
+    void AddDeleteFileEntry(const PL_FileSpec& file);
+    void AddDeleteDirectoryEntry(const PL_FileSpec& folder);
+    void AddMoveCachedFileEntry(const PL_FileSpec& cacheFile, const PL_FileSpec& projectFile,
+                                UT_CacheablePtrInterface* cacheable);
+    void AddDeleteCachedFileEntry(const PL_FileSpec& from, const PL_FileSpec& to);
+
+    // Performs the log; true on success. GetMessage() holds the failure.
+    bool Execute();
+
+    void SetFailed(bool failed) { m_failed = failed; }
+    bool IsFailed() const { return m_failed; }
+    const UT_String& GetMessage() const { return m_message; }
+    const Entries::List& GetEntries() const { return m_entries.m_list; }
+    bool IsEmpty() const { return m_entries.m_list.empty(); }
+    // True when file is the temporary of a queued new file.
+    bool IsTemporary(const PL_FileSpec& file) const;
+
+    // The folder that holds the journal while the log runs; by default the
+    // folder of the first new file's target (the project's main file).
+    void SetJournalFolder(const PL_FileSpec& folder) { m_journalFolder = folder; }
+    PL_FileSpec GetJournalFolder() const;
+    static const char* JournalName() { return "SaveLog.journal"; }
+
+    // Completes or undoes a save of folder that was interrupted; also clears
+    // stray temporaries when mainFile (when given) is missing or has a ".new"
+    // or ".deleted" companion. True when the folder is in a complete state
+    // (or nothing was to do); false with message when it could not be.
+    static bool Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile, UT_String* message = nullptr);
+
+    // The one live log: an owning handle, created when none lives. The log
+    // lives as long as some operation holds a handle.
+    static SmPtr<DB_SaveLog> GetShared();
+    // The live log, or null; creates nothing.
+    static DB_SaveLog* GetLive();
+    // Marks the live log failed when file is one of its temporaries (a write
+    // of it failed).
+    static void NoteWriteFailure(const PL_FileSpec& file);
+
+private:
+    void failAndClear();
+    bool performAll();
+
+    Entries m_entries;
+    UT_String m_message;
+    bool m_failed = false;
+    PL_FileSpec m_journalFolder;
+};
