@@ -1,0 +1,475 @@
+#include "DocumentTestSupport.h"
+
+#include "document/AS_CompositionOrder.h"
+#include "document/DB_FileIO.h"
+#include "document/DB_FileOperations.h"
+#include "document/DB_SaveLog.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+using Entry = DB_SaveLog::Entries::Entry;
+using Listing = std::map<std::string, long long>;
+
+PL_FileSpec Spec(const std::string& path) { return PL_FileSpec(UT_String(path.c_str())); }
+
+// Counts every file operation; can fail the n-th rename, move or copy, or
+// stop the process after the n-th operation of any kind (everything later
+// is silently dropped, as if the machine had gone down).
+class SeamOps : public DB_FileOperations {
+public:
+    int failMoveAt = 0;  // 1-based among renames, moves and copies; 0 never
+    int failSyncAt = 0;  // 1-based among syncs
+    int stopAfter = -1;  // operations allowed before the stop; -1 never
+    int count = 0, moves = 0, syncs = 0;
+    std::vector<std::string> log;
+
+    int Rename(const PL_FileSpec& item, const UT_String& name) override
+    {
+        return op("rename " + item.GetName(true).utf8(), true, [&] { return DB_FileOperations::Rename(item, name); });
+    }
+    int Move(const PL_FileSpec& a, const PL_FileSpec& b) override
+    {
+        return op("move " + a.GetName(true).utf8(), true, [&] { return DB_FileOperations::Move(a, b); });
+    }
+    int Copy(const PL_FileSpec& a, const PL_FileSpec& b) override
+    {
+        return op("copy " + a.GetName(true).utf8(), true, [&] { return DB_FileOperations::Copy(a, b); });
+    }
+    int Delete(const PL_FileSpec& item) override
+    {
+        return op("delete " + item.GetName(true).utf8(), false, [&] { return DB_FileOperations::Delete(item); });
+    }
+    int Sync(const PL_FileSpec& item) override
+    {
+        if (stopped())
+            return 0;
+        if (++syncs == failSyncAt) {
+            ++count;
+            return EIO;
+        }
+        return op("sync " + item.GetName(true).utf8(), false, [&] { return DB_FileOperations::Sync(item); });
+    }
+    int WriteFile(const PL_FileSpec& file, const std::string& bytes) override
+    {
+        return op("write " + file.GetName(true).utf8(), false, [&] { return DB_FileOperations::WriteFile(file, bytes); });
+    }
+
+private:
+    bool stopped() const { return stopAfter >= 0 && count >= stopAfter; }
+    int op(const std::string& what, bool isMove, const std::function<int()>& run)
+    {
+        if (stopped())
+            return 0;
+        ++count;
+        log.push_back(what);
+        if (isMove && ++moves == failMoveAt)
+            return EIO;
+        return run();
+    }
+};
+
+struct SeamInstaller {
+    explicit SeamInstaller(DB_FileOperations* ops) { DB_FileOperations::SetCurrent(ops); }
+    ~SeamInstaller() { DB_FileOperations::SetCurrent(nullptr); }
+};
+
+// A project folder and a cache folder side by side under one root.
+class SaveFixture {
+public:
+    SaveFixture()
+    {
+        project = dir.file("Walk.vzpd");
+        cache = dir.file("cache");
+        for (const char* d : {"Walk.vzpd/Scene-001/Drawing", "Walk.vzpd/Scene-001/Bitmap", "Walk.vzpd/Scene-002",
+                              "Walk.vzpd/Sound", "cache"})
+            QDir().mkpath(QString::fromStdString(dir.file(d)));
+        WriteText(project + "/Walk.vzp", "old main");
+        WriteText(project + "/Scene-001/Drawing/d1.vzd", "old d1");
+        WriteText(project + "/Scene-001/Drawing/d2.vzd", "old d2 drawing");
+        WriteText(project + "/Scene-001/Bitmap/old.tga", "old bitmap");
+        WriteText(project + "/Scene-002/gone.vzd", "gone");
+        WriteText(project + "/Sound/s.wav", "sound");
+        WriteText(cache + "/c.tga", "cached image");
+        before = ListTree(dir.path());
+    }
+
+    // Queues a full save: new main file, a changed and a new drawing, a
+    // deleted drawing and scene folder, a renamed sound, a bitmap moved in
+    // from the cache and one moved out to it.
+    void Queue(DB_SaveLog& log)
+    {
+        write(log.AddNewFileEntry(Spec(project + "/Walk.vzp")), "new main file");
+        write(log.AddNewFileEntry(Spec(project + "/Scene-001/Drawing/d1.vzd")), "new d1 content");
+        write(log.AddNewFileEntry(Spec(project + "/Scene-001/Drawing/d3.vzd")), "d3");
+        log.AddDeleteFileEntry(Spec(project + "/Scene-001/Drawing/d2.vzd"));
+        log.AddDeleteDirectoryEntry(Spec(project + "/Scene-002"));
+        EXPECT_NE(log.AddRenameFileEntry(Spec(project + "/Sound/s.wav"), Spec(project + "/Sound/t.wav")), 0);
+        log.AddMoveCachedFileEntry(Spec(cache + "/c.tga"), Spec(project + "/Scene-001/Bitmap/c.tga"), nullptr);
+        log.AddDeleteCachedFileEntry(Spec(project + "/Scene-001/Bitmap/old.tga"), Spec(cache + "/old.tga.del"));
+    }
+
+    static Listing Expected(const Listing& before)
+    {
+        Listing after = before;
+        after["Walk.vzpd/Walk.vzp"] = 13;
+        after["Walk.vzpd/Scene-001/Drawing/d1.vzd"] = 14;
+        after["Walk.vzpd/Scene-001/Drawing/d3.vzd"] = 2;
+        after.erase("Walk.vzpd/Scene-001/Drawing/d2.vzd");
+        after.erase("Walk.vzpd/Scene-002/");
+        after.erase("Walk.vzpd/Scene-002/gone.vzd");
+        after.erase("Walk.vzpd/Sound/s.wav");
+        after["Walk.vzpd/Sound/t.wav"] = 5;
+        after["Walk.vzpd/Scene-001/Bitmap/c.tga"] = 12;
+        after.erase("Walk.vzpd/Scene-001/Bitmap/old.tga");
+        after["cache/old.tga.del"] = 10;
+        return after;
+    }
+
+    static void write(const PL_FileSpec& file, const std::string& text) { WriteText(file.GetUTF8Path(), text); }
+
+    TestTempDir dir;
+    std::string project, cache;
+    Listing before;
+};
+
+TEST(SaveLog, EntriesAndTheirInverses)
+{
+    const PL_FileSpec a = Spec("/p/a.vzd"), b = Spec("/p/b.vzd");
+    struct Case {
+        Entry::Operation op;
+        const char* resolvedSecond;
+        Entry::Operation inverse;
+        const char* inverseFirst;
+        const char* inverseSecond;
+    };
+    const Case cases[] = {
+        {Entry::kRename, "/p/b.vzd", Entry::kRename, "/p/b.vzd", "/p/a.vzd"},
+        {Entry::kNewFile, "/p/b.vzd", Entry::kUncreate, "/p/b.vzd", "/p/a.vzd"},
+        {Entry::kRenameFile, "/p/b.vzd", Entry::kRenameFile, "/p/b.vzd", "/p/a.vzd"},
+        {Entry::kRestoreParked, "/p/b.vzd", Entry::kPark, "/p/b.vzd", "/p/a.vzd"},
+        {Entry::kPark, "/p/a.vzd.deleted", Entry::kRestoreParked, "/p/a.vzd.deleted", "/p/a.vzd"},
+        {Entry::kRenameTemporary, "/p/b.vzd", Entry::kUncreate, "/p/b.vzd", "/p/a.vzd"},
+        {Entry::kUncreate, "/p/a.vzd.new", Entry::kRenameTemporary, "/p/a.vzd.new", "/p/a.vzd"},
+        {Entry::kDeleteFile, "/p/a.vzd.deleted", Entry::kRestoreParked, "/p/a.vzd.deleted", "/p/a.vzd"},
+        {Entry::kDeleteDirectory, "/p/a.vzd.deleted", Entry::kRestoreParked, "/p/a.vzd.deleted", "/p/a.vzd"},
+        {Entry::kMoveCachedFile, "/p/b.vzd", Entry::kDeleteCachedFile, "/p/b.vzd", "/p/a.vzd"},
+        {Entry::kDeleteCachedFile, "/p/b.vzd", Entry::kMoveCachedFile, "/p/b.vzd", "/p/a.vzd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        const Entry e(c.op, a, b);
+        EXPECT_EQ(e.Resolved().m_second.GetFilePath(), c.resolvedSecond);
+        const Entry inv = e.Inverse();
+        EXPECT_EQ(inv.m_operation, c.inverse);
+        EXPECT_EQ(inv.m_first.GetFilePath(), c.inverseFirst);
+        EXPECT_EQ(inv.m_second.GetFilePath(), c.inverseSecond);
+        EXPECT_EQ(e.HoldsTemporary(), c.op == 1 || c.op == 4 || c.op == 6);
+    }
+}
+
+TEST(SaveLog, ReplacingAFileParksItThenDeletesIt)
+{
+    TestTempDir dir;
+    WriteText(dir.file("x.vzp"), "old");
+    DB_SaveLog log;
+    const PL_FileSpec& temp = log.AddNewFileEntry(Spec(dir.file("x.vzp")));
+    EXPECT_EQ(temp.GetFilePath(), UT_String((dir.file("x.vzp.new")).c_str()));
+    ASSERT_EQ(log.GetEntries().size(), 2u);
+    EXPECT_EQ(log.GetEntries().front().m_operation, Entry::kDeleteFile);
+    EXPECT_EQ(log.GetEntries().back().m_operation, Entry::kNewFile);
+    EXPECT_EQ(log.GetEntries().back().m_second, Spec(dir.file("x.vzp")));
+    WriteText(temp.GetUTF8Path(), "new content");
+    EXPECT_TRUE(log.Execute());
+    EXPECT_TRUE(log.GetMessage().empty());
+    EXPECT_TRUE(log.IsEmpty());
+    EXPECT_EQ(ListTree(dir.path()), (Listing{{"x.vzp", 11}}));
+    EXPECT_EQ(ReadText(dir.file("x.vzp")), "new content");
+}
+
+TEST(SaveLog, QueuingRules)
+{
+    TestTempDir dir;
+    WriteText(dir.file("a"), "a");
+    WriteText(dir.file("b"), "b");
+    DB_SaveLog log;
+    log.AddDeleteFileEntry(Spec(dir.file("a")));
+    log.AddDeleteFileEntry(Spec(dir.file("a")));
+    log.AddDeleteDirectoryEntry(Spec(dir.file("d")));
+    log.AddDeleteDirectoryEntry(Spec(dir.file("d")));
+    EXPECT_EQ(log.GetEntries().size(), 2u);
+    // Renaming onto an existing file queues its deletion after the rename.
+    EXPECT_EQ(log.AddRenameFileEntry(Spec(dir.file("a")), Spec(dir.file("b"))), 0);
+    EXPECT_EQ(log.GetEntries().size(), 4u);
+    EXPECT_EQ(log.GetEntries().back().m_operation, Entry::kDeleteFile);
+    EXPECT_EQ(log.AddRenameFileEntry(Spec(dir.file("b")), Spec(dir.file("c"))), ENOENT);
+    log.SetFailed(true); // leave the folder alone
+}
+
+TEST(SaveLog, FullSaveCommits)
+{
+    SaveFixture fx;
+    DB_SaveLog log;
+    fx.Queue(log);
+    EXPECT_TRUE(log.Execute()) << log.GetMessage().utf8();
+    EXPECT_EQ(ListTree(fx.dir.path()), SaveFixture::Expected(fx.before));
+    EXPECT_EQ(ReadText(fx.project + "/Walk.vzp"), "new main file");
+}
+
+// A rename that fails rolls the whole save back: the project folder is as it
+// was. (A bitmap moved out to the cache comes back as a copy, so the cache
+// may keep one file more.)
+TEST(SaveLog, RollbackAfterEachFailingRename)
+{
+    std::vector<std::string> moves;
+    {
+        SaveFixture fx;
+        SeamOps ops;
+        SeamInstaller seam(&ops);
+        DB_SaveLog log;
+        fx.Queue(log);
+        ASSERT_TRUE(log.Execute());
+        for (const auto& what : ops.log)
+            if (what.rfind("rename", 0) == 0 || what.rfind("move", 0) == 0 || what.rfind("copy", 0) == 0)
+                moves.push_back(what);
+    }
+    ASSERT_EQ(moves.size(), 10u);
+    EXPECT_EQ(moves.front(), "move old.tga"); // cache moves run first
+    for (size_t k = 1; k <= moves.size(); ++k) {
+        if (moves[k - 1] == "rename Scene-002")
+            continue; // a folder that cannot be parked does not fail the save
+        SCOPED_TRACE(moves[k - 1]);
+        SaveFixture fx;
+        const Listing project = ListTree(fx.project);
+        SeamOps ops;
+        ops.failMoveAt = static_cast<int>(k);
+        SeamInstaller seam(&ops);
+        DB_SaveLog log;
+        fx.Queue(log);
+        EXPECT_FALSE(log.Execute());
+        EXPECT_EQ(log.GetMessage().substr(0, 16), "Unable to rename");
+        EXPECT_EQ(ListTree(fx.project), project);
+        EXPECT_EQ(ReadText(fx.project + "/Walk.vzp"), "old main");
+        EXPECT_EQ(ReadText(fx.cache + "/c.tga"), "cached image");
+    }
+}
+
+TEST(SaveLog, FailedStoreRenamesNothing)
+{
+    SaveFixture fx;
+    DB_SaveLog log;
+    fx.Queue(log);
+    log.SetFailed(true);
+    EXPECT_FALSE(log.Execute());
+    EXPECT_EQ(ListTree(fx.dir.path()), fx.before);
+    EXPECT_TRUE(log.IsEmpty());
+}
+
+TEST(SaveLog, MissingFileRefusesTheSave)
+{
+    SaveFixture fx;
+    DB_SaveLog log;
+    fx.Queue(log);
+    log.AddDeleteFileEntry(Spec(fx.project + "/Scene-001/Drawing/d9.vzd"));
+    EXPECT_FALSE(log.Execute());
+    EXPECT_EQ(log.GetMessage(), "Unable to access file d9.vzd.");
+    EXPECT_EQ(ListTree(fx.dir.path()), fx.before);
+}
+
+TEST(SaveLog, UnflushableTemporaryRefusesTheSave)
+{
+    for (int k = 1; k <= 5; ++k) { // three files, their two folders
+        SCOPED_TRACE(k);
+        SaveFixture fx;
+        SeamOps ops;
+        ops.failSyncAt = k;
+        SeamInstaller seam(&ops);
+        DB_SaveLog log;
+        fx.Queue(log);
+        EXPECT_FALSE(log.Execute());
+        EXPECT_EQ(log.GetMessage().substr(0, 15), "Unable to write");
+        EXPECT_EQ(ListTree(fx.dir.path()), fx.before);
+        EXPECT_EQ(ops.moves, 0);
+    }
+}
+
+TEST(SaveLog, RefusedFolderDeletionDoesNotFailTheSave)
+{
+    TestTempDir dir;
+    QDir().mkpath(QString::fromStdString(dir.file("Scene-002/sub")));
+    QDir().mkpath(QString::fromStdString(dir.file("Scene-002.deleted/busy")));
+    WriteText(dir.file("x.vzp"), "old");
+    DB_SaveLog log;
+    WriteText(log.AddNewFileEntry(Spec(dir.file("x.vzp"))).GetUTF8Path(), "new");
+    log.AddDeleteDirectoryEntry(Spec(dir.file("Scene-002")));
+    EXPECT_TRUE(log.Execute()) << log.GetMessage().utf8();
+    EXPECT_EQ(ListTree(dir.path()),
+              (Listing{{"Scene-002/", -1}, {"Scene-002/sub/", -1}, {"Scene-002.deleted/", -1},
+                       {"Scene-002.deleted/busy/", -1}, {"x.vzp", 3}}));
+}
+
+TEST(SaveLog, DestructorPerformsWhatIsQueued)
+{
+    TestTempDir dir;
+    {
+        DB_SaveLog log;
+        WriteText(log.AddNewFileEntry(Spec(dir.file("y.vzd"))).GetUTF8Path(), "yy");
+    }
+    EXPECT_EQ(ListTree(dir.path()), (Listing{{"y.vzd", 2}}));
+}
+
+TEST(SaveLog, SharedLogLivesWhileHeld)
+{
+    EXPECT_EQ(DB_SaveLog::GetLive(), nullptr);
+    {
+        SmPtr<DB_SaveLog> a = DB_SaveLog::GetShared();
+        SmPtr<DB_SaveLog> b = DB_SaveLog::GetShared();
+        EXPECT_EQ(a.get(), b.get());
+        EXPECT_EQ(DB_SaveLog::GetLive(), a.get());
+    }
+    EXPECT_EQ(DB_SaveLog::GetLive(), nullptr);
+    SmPtr<DB_SaveLog> c = DB_SaveLog::GetShared();
+    EXPECT_NE(c.get(), nullptr);
+}
+
+TEST(SaveLog, FailedWriteOfATemporaryFailsTheSharedSave)
+{
+    TestTempDir dir;
+    WriteText(dir.file("Walk.vzp"), "old");
+    SmPtr<DB_SaveLog> log = DB_SaveLog::GetShared();
+    const PL_FileSpec temp = log->AddNewFileEntry(Spec(dir.file("Walk.vzp")));
+    // The temporary leads to a device that takes no data: the write only
+    // fails when the file is flushed and closed.
+    ASSERT_EQ(::symlink("/dev/full", temp.GetUTF8Path().c_str()), 0);
+    AS_SPCompositionOrder order;
+    order.AddLevel(DopeSheetLevelId(1), true);
+    EXPECT_THROW(DB_FileIO::StoreFile(temp, &order, DB_FileIO::kProjectFile, nullptr), DB_Exception);
+    EXPECT_TRUE(log->IsFailed());
+    EXPECT_FALSE(log->Execute());
+    EXPECT_EQ(ListTree(dir.path()), (Listing{{"Walk.vzp", 3}}));
+    EXPECT_EQ(ReadText(dir.file("Walk.vzp")), "old");
+}
+
+// A save stopped after its k-th file operation (a crash) is completed or
+// undone when the project is opened: the folder is then exactly the old or
+// the new state, never a mix.
+TEST(SaveLog, InterruptedSaveRecoversOnOpen)
+{
+    std::vector<std::string> script;
+    Listing after;
+    {
+        SaveFixture fx;
+        SeamOps ops;
+        SeamInstaller seam(&ops);
+        DB_SaveLog log;
+        fx.Queue(log);
+        ASSERT_TRUE(log.Execute());
+        script = ops.log;
+        after = ListTree(fx.dir.path());
+        EXPECT_EQ(after, SaveFixture::Expected(fx.before));
+    }
+    int journalAt = -1;
+    for (size_t i = 0; i < script.size(); ++i)
+        if (script[i] == "write SaveLog.journal")
+            journalAt = static_cast<int>(i);
+    ASSERT_GT(journalAt, 0);
+    for (int k = 0; k <= static_cast<int>(script.size()); ++k) {
+        SCOPED_TRACE(testing::Message() << "stopped after " << k << " of " << script.size()
+                                        << (k > 0 ? " (" + script[k - 1] + ")" : std::string()));
+        SaveFixture fx;
+        {
+            SeamOps ops;
+            ops.stopAfter = k;
+            SeamInstaller seam(&ops);
+            DB_SaveLog log;
+            fx.Queue(log);
+            log.Execute();
+        }
+        UT_String message;
+        EXPECT_TRUE(DB_SaveLog::Recover(Spec(fx.project), Spec(fx.project + "/Walk.vzp"), &message)) << message.utf8();
+        const Listing now = ListTree(fx.dir.path());
+        if (k <= journalAt) {
+            EXPECT_EQ(now, fx.before);
+            EXPECT_EQ(ReadText(fx.project + "/Walk.vzp"), "old main");
+        } else {
+            EXPECT_EQ(now, after);
+            EXPECT_EQ(ReadText(fx.project + "/Walk.vzp"), "new main file");
+        }
+    }
+}
+
+TEST(SaveLog, RecoveryThatCannotFinishRestoresTheOldState)
+{
+    std::vector<std::string> script;
+    SaveFixture fz;
+    {
+        SeamOps probe;
+        SeamInstaller seam(&probe);
+        DB_SaveLog log;
+        fz.Queue(log);
+        ASSERT_TRUE(log.Execute());
+        script = probe.log;
+    }
+    size_t thirdMove = 0;
+    int moves = 0;
+    for (size_t i = 0; i < script.size() && !thirdMove; ++i)
+        if (script[i].rfind("rename", 0) == 0 || script[i].rfind("move", 0) == 0 || script[i].rfind("copy", 0) == 0)
+            if (++moves == 3)
+                thirdMove = i + 1;
+    SaveFixture fw;
+    const Listing project = ListTree(fw.project);
+    {
+        SeamOps ops;
+        ops.stopAfter = static_cast<int>(thirdMove);
+        SeamInstaller seam(&ops);
+        DB_SaveLog log;
+        fw.Queue(log);
+        log.Execute();
+    }
+    // Recovery meets a rename it cannot do (the 2nd of the rest) and undoes all.
+    SeamOps failing;
+    failing.failMoveAt = 2;
+    {
+        SeamInstaller seam(&failing);
+        UT_String message;
+        EXPECT_TRUE(DB_SaveLog::Recover(Spec(fw.project), Spec(fw.project + "/Walk.vzp"), &message));
+        EXPECT_EQ(message.substr(0, 16), "Unable to rename");
+    }
+    EXPECT_EQ(ListTree(fw.project), project);
+}
+
+TEST(SaveLog, OpeningTheMainFileRecovers)
+{
+    SaveFixture fx;
+    AS_SPCompositionOrder order;
+    order.AddLevel(DopeSheetLevelId(4), true);
+    {
+        SeamOps ops;
+        SeamInstaller seam(&ops);
+        DB_SaveLog log;
+        DB_FileIO::StoreFile(log.AddNewFileEntry(Spec(fx.project + "/Walk.vzp")), &order, DB_FileIO::kProjectFile,
+                             nullptr);
+        // Stop right after the main file was parked, before its replacement
+        // took the name: flush of the file and its folder, the journal and
+        // its folder, the park.
+        ops.stopAfter = 5;
+        log.Execute();
+        EXPECT_EQ(ops.log.back(), "rename Walk.vzp");
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(fx.project + "/Walk.vzp")));
+    AS_SPCompositionOrder back;
+    DB_FileIO::LoadFile(Spec(fx.project + "/Walk.vzp"), &back, DB_FileIO::kProjectFile, nullptr);
+    EXPECT_EQ(back.GetLevelId(0), DopeSheetLevelId(4));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(fx.project + "/SaveLog.journal")));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(fx.project + "/Walk.vzp.deleted")));
+}
+
+} // namespace
