@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -199,6 +200,11 @@ void BM_Util::Resize(const BM_PixelMap<BM_PixelRgba32>* src, unsigned newWidth, 
 {
     if (!src || !dst)
         return;
+    if (src == dst) {
+        BM_PixelMap<BM_PixelRgba32> copy(*src);
+        Resize(&copy, newWidth, newHeight, dst);
+        return;
+    }
     BM_BufferRef dref;
     dst->GetRef(dref, true);
     if (dst->GetWidth() != newWidth || dst->GetHeight() != newHeight || dst->IsMissing())
@@ -237,6 +243,13 @@ void BM_Util::Resize(const BM_PixelMap<BM_PixelRgba32>* src, unsigned newWidth, 
 
 void BM_Util::Resize(const BM_Bitmap& src, unsigned newWidth, unsigned newHeight, BM_Bitmap& dst)
 {
+    if (&src == &dst) {
+        // Rebuilding the destination would drop the source's pixels first.
+        std::unique_ptr<BM_Bitmap> copy(src.Duplicate());
+        if (copy)
+            Resize(*copy, newWidth, newHeight, dst);
+        return;
+    }
     if (newWidth == src.GetWidth() && newHeight == src.GetHeight()) {
         Convert(dst, src);
         return;
@@ -258,6 +271,12 @@ void BM_Util::Resize(const BM_Bitmap& src, unsigned newWidth, unsigned newHeight
 
 void BM_Util::FastResize(const BM_Bitmap& src, unsigned newWidth, unsigned newHeight, BM_Bitmap& dst)
 {
+    if (&src == &dst) {
+        std::unique_ptr<BM_Bitmap> copy(src.Duplicate());
+        if (copy)
+            FastResize(*copy, newWidth, newHeight, dst);
+        return;
+    }
     if (newWidth == src.GetWidth() && newHeight == src.GetHeight()) {
         Convert(dst, src);
         return;

@@ -198,6 +198,65 @@ TEST_F(Cacheable, LeastRecentlyUsedBitmapsAreSwappedOut)
     mgr->SetMaximumMemoryUsage(1, saved * UT_SimpleCacheMgr::kCostUnit);
 }
 
+// The paths a payload gives its buffer: a project file, the cache's own
+// temporary file, and moves of the cached copy.
+TEST_F(Cacheable, ProjectAndTemporaryPathsAndMoves)
+{
+    Rgba map(4, 4);
+    fill(map, 8);
+    TestTempDir dir;
+    const std::string project = dir.file("Bitmap-1.tga");
+    std::ofstream(project, std::ios::binary) << "image";
+    UT_CacheablePtr<BM_CacheableBitmapBuffer>& ptr = map.GetBuffer();
+    ptr.SetCacheFilePath(UT_String(project), false);
+    EXPECT_EQ(ptr.GetProjectFilePath().utf8(), project);
+    EXPECT_EQ(ptr.GetCachedFilePath().utf8(), project);
+    std::string temporary = ptr.GetTemporaryFilePath().utf8();
+    EXPECT_EQ(temporary.rfind(privateFolder(), 0), 0u);
+    EXPECT_EQ(temporary.substr(temporary.size() - 4), ".tga");
+    EXPECT_TRUE(ptr.IsCachedInFile());
+
+    // Swapped out: written to the cache's file, never over the project's.
+    evict(map);
+    EXPECT_FALSE(inMemory(map));
+    EXPECT_EQ(fs::file_size(project), 5u);
+    std::string cached = ptr.GetCachedFilePath().utf8();
+    EXPECT_EQ(cached, UT_CacheFiles::WithExtension(UT_String(temporary), "rdc").utf8());
+    EXPECT_EQ(fs::file_size(cached), 64u);
+    EXPECT_EQ(static_cast<const Rgba&>(map).GetPixelAt(3, 3)->g, 3);
+
+    // The copy moves to where the save wants it.
+    const std::string saved = dir.file("saved.rdc");
+    EXPECT_TRUE(ptr.MoveCachedFile(UT_String(saved)));
+    EXPECT_EQ(ptr.GetCachedFilePath().utf8(), saved);
+    EXPECT_EQ(fs::file_size(saved), 64u);
+
+    // Persistent pointers have no cache paths.
+    Rgba kept(2, 2, Rgba::OwnerPersData(true, true));
+    kept.GetBuffer().SetCacheFilePath(UT_String(project), false);
+    EXPECT_TRUE(kept.GetBuffer().GetProjectFilePath().empty());
+    EXPECT_FALSE(kept.GetBuffer().MoveCachedFile(UT_String(saved)));
+}
+
+// New bytes given to a swapped-out bitmap are the ones kept.
+TEST_F(Cacheable, ReplacedBytesAreNotTakenForTheOldCopy)
+{
+    Rgba map(4, 4);
+    fill(map, 1);
+    evict(map);
+    Rgba other(4, 4);
+    fill(other, 50);
+    map = other;
+    evict(map);
+    EXPECT_FALSE(inMemory(map));
+    EXPECT_EQ(static_cast<const Rgba&>(map).GetPixelAt(0, 0)->b, 50);
+    map.AppendAnnotation(BM_MinimumGreyAnnotation(7).Record());
+    evict(map);
+    EXPECT_FALSE(inMemory(map));
+    EXPECT_EQ(BM_MinimumGreyAnnotation(map, 0).GetValue(), 7);
+    EXPECT_EQ(static_cast<const Rgba&>(map).GetPixelAt(1, 0)->r, 51);
+}
+
 // A bitmap whose bytes are raw: written to its type's single file at once.
 class RawBytes : public BM_Bitmap {
 public:

@@ -193,6 +193,20 @@ TEST(Resize, BoxReductionExactBoundaries)
     EXPECT_EQ(dst.GetWidth(), 0u);
 }
 
+TEST(Resize, InPlace)
+{
+    Rgba map = row({{0, 0, 0, 0}, {1, 1, 1, 1}, {10, 20, 30, 40}, {20, 41, 50, 61}});
+    BM_Util::Resize(map, 2, 1, map);
+    ASSERT_EQ(map.GetWidth(), 2u);
+    EXPECT_TRUE(samePixel(*map.GetPixelAt(1, 0), {15, 31, 40, 51}));
+    Rgba box = row({{0, 0, 0, 0}, {2, 2, 2, 2}});
+    BM_Util::FastResize(box, 1, 1, box);
+    EXPECT_TRUE(samePixel(*box.GetPixelAt(0, 0), {1, 1, 1, 1}));
+    Rgba direct = row({{4, 4, 4, 4}, {4, 4, 4, 4}});
+    BM_Util::Resize(&direct, 1, 1, &direct);
+    EXPECT_TRUE(samePixel(*direct.GetPixelAt(0, 0), {4, 4, 4, 4}));
+}
+
 TEST(Resize, FastResizeHandsOtherCasesToTheResampler)
 {
     // Enlarging always uses the area resampler.
