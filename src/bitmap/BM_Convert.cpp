@@ -42,8 +42,9 @@ void Sg_Convert(BM_PixelMap<D>& dst, const BM_PixelMap<S>& src)
     const size_t inStride = src.GetRowBytes();
     const size_t outStride = dst.GetRowBytes();
     for (unsigned y = 0; y < height; ++y) {
-        const S* s = reinterpret_cast<const S*>(in + y * inStride);
-        D* d = reinterpret_cast<D*>(out + y * outStride);
+        // Source and destination are different maps: their rows never overlap.
+        const S* __restrict s = reinterpret_cast<const S*>(in + y * inStride);
+        D* __restrict d = reinterpret_cast<D*>(out + y * outStride);
         for (unsigned x = 0; x < width; ++x)
             Sg_ConvertPixel(d[x], s[x]);
     }

@@ -182,8 +182,7 @@ BM_Quadtree::Tile BM_Quadtree::TileIterator::operator*() const
     else
         side = -shift >= 63 ? 0 : base >> -shift;
     auto clamp = [](long long v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); };
-    t.x = clamp(static_cast<long long>(column) * base);
-    t.y = clamp(static_cast<long long>(row) * base);
+    t.position = UT_Point(clamp(static_cast<long long>(column) * base), clamp(static_cast<long long>(row) * base));
     t.side = clamp(side);
     return t;
 }

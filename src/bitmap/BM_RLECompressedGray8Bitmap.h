@@ -7,6 +7,7 @@
 // BM_Quadtree::TileInfo lists the square tiles of a grey image that hold ink.
 
 #include "bitmap/BM_PixelMap.h"
+#include "core/UT_Rect.h"
 
 #include <vector>
 
@@ -84,11 +85,11 @@ std::vector<unsigned char> Sg_RleEncode(const unsigned char* row, unsigned count
 
 class BM_Quadtree {
 public:
+    // A square tile: its top-left corner and side in pixels of the image.
     struct Tile {
-        int x = 0;
-        int y = 0;
+        UT_Point position;
         int side = 0;
-        bool operator==(const Tile& o) const { return x == o.x && y == o.y && side == o.side; }
+        bool operator==(const Tile& o) const { return position == o.position && side == o.side; }
     };
 
     class TileInfo;

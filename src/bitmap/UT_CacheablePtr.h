@@ -130,9 +130,14 @@ public:
     {
         bool wasResetting = m_resetting;
         m_resetting = true;
-        if (m_object && UT_Cache::Exists())
-            UT_Cache::Instance()->Removed(this);
-        UT_SimpleCacheMgr::Instance()->Removed(m_id);
+        // Forgetting cannot fail in a way that matters to the object; nothing
+        // may escape, since destruction comes through here.
+        try {
+            if (m_object && UT_Cache::Exists())
+                UT_Cache::Instance()->Removed(this);
+            UT_SimpleCacheMgr::Instance()->Removed(m_id);
+        } catch (...) {
+        }
         m_resetting = wasResetting;
         if (m_owner)
             delete m_object;

@@ -132,10 +132,11 @@ std::vector<BM_Quadtree::Tile> tiles(const Bytes& bytes)
 TEST(RunLength, TileIterator)
 {
     using T = BM_Quadtree::Tile;
-    EXPECT_EQ(tiles({8, 9, 1, 0, 2, 0, 255}), (std::vector<T>{{254, 508, 508}}));
-    EXPECT_EQ(tiles({8, 8, 1, 0, 2, 0, 7, 3, 0, 0, 0}), (std::vector<T>{{254, 508, 254}, {762, 0, 127}}));
+    EXPECT_EQ(tiles({8, 9, 1, 0, 2, 0, 255}), (std::vector<T>{{UT_Point(254, 508), 508}}));
+    EXPECT_EQ(tiles({8, 8, 1, 0, 2, 0, 7, 3, 0, 0, 0}),
+              (std::vector<T>{{UT_Point(254, 508), 254}, {UT_Point(762, 0), 127}}));
     // An entry cut short yields an empty tile, then iteration ends.
-    EXPECT_EQ(tiles({8, 9, 1, 0, 2, 0, 9, 1, 0}), (std::vector<T>{{254, 508, 508}, {0, 0, 0}}));
+    EXPECT_EQ(tiles({8, 9, 1, 0, 2, 0, 9, 1, 0}), (std::vector<T>{{UT_Point(254, 508), 508}, {UT_Point(0, 0), 0}}));
     EXPECT_TRUE(tiles({}).empty());
     EXPECT_TRUE(tiles({8}).empty());
     EXPECT_TRUE(tiles({8, 255, 0, 0, 0, 0}).empty());
@@ -146,7 +147,7 @@ TEST(RunLength, TileIterator)
     std::vector<T> big = tiles({30, 254, 255, 255, 255, 255});
     ASSERT_EQ(big.size(), 1u);
     EXPECT_GT(big[0].side, 0);
-    EXPECT_GT(big[0].x, 0);
+    EXPECT_GT(big[0].position.x, 0);
 }
 
 } // namespace
