@@ -2,6 +2,7 @@
 
 #include "core/CPersistentStore.h"
 #include "core/VS_Matrix.h"
+#include "document/DD_DragDataStore.h"
 
 AS_DopeSheetLevelObj::AS_DopeSheetLevelObj(const AS_DopeSheetLevelType& kind) : m_kind(kind) {}
 
@@ -46,6 +47,18 @@ bool AS_DopeSheetLevelObj::CanBeSelectedParent()
     const int32_t k = m_kind.Get();
     return k == AS_DopeSheetLevelType::kVectorDrawing || k == AS_DopeSheetLevelType::kBitmap ||
            k == AS_DopeSheetLevelType::kPeg || k == AS_DopeSheetLevelType::kMediaLink;
+}
+
+void AS_DopeSheetLevelObj::CreateDragProperties(DD_DragDataStore* data) const
+{
+    if (data && data->GetStore())
+        WriteDragProperties(*data->GetStore());
+}
+
+void AS_DopeSheetLevelObj::DropProperties(DD_DragDataStore* data, bool takeAnnotation)
+{
+    if (data && data->GetStore())
+        ReadDragProperties(*data->GetStore(), takeAnnotation);
 }
 
 void AS_DopeSheetLevelObj::WriteDragProperties(CPersistentStore& store) const

@@ -15,6 +15,7 @@
 
 class CPersistentStore;
 class AS_SoundLevelBase;
+class DD_DragDataStore;
 class DD_DropMode;
 class VS_Matrix;
 
@@ -46,6 +47,11 @@ public:
     virtual UT_String GetExtension() const;                   // empty
     virtual UT_String GetSubDir() const;                      // empty
     virtual void GetMatrix(VS_Matrix& matrix, double frame);  // identity
+    // A drop onto this element: reads the tail of the element's drag
+    // properties from the data store's inner store (see ReadDragProperties).
+    virtual void DropProperties(DD_DragDataStore* data, bool takeAnnotation);
+    // A new data store holding this element's drag properties (the caller owns it).
+    virtual DD_DragDataStore* CreateLevelProperties() = 0;
     // Frame, count, drop mode: the number of frames a dropped sequence takes.
     virtual long ComputeDropSequenceRange(long frame, long count, const DD_DropMode& mode);
     virtual void PurgeForDelete();
@@ -55,9 +61,10 @@ public:
     // Sound and media link elements return their sound part.
     virtual AS_SoundLevelBase* ToSoundLevelBase();
 
-    // The drag properties of this element, written into a drag data store's
-    // inner store: level id, name, common level id, annotation and, from
-    // version 57, the lock.
+    // Writes the element's drag properties into the data store's inner store.
+    void CreateDragProperties(DD_DragDataStore* data) const;
+    // The drag properties of this element: level id, name, common level id,
+    // annotation and, from version 57, the lock.
     void WriteDragProperties(CPersistentStore& store) const;
     // The tail of that record for a drop onto this element (the consumer has
     // read id, name and common id already): the annotation, assigned only

@@ -510,6 +510,12 @@ bool DB_SaveLog::Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile,
     for (size_t i = static_cast<size_t>(last + 1); i < list.size(); ++i)
         rest.m_list.push_back(list[i]);
 
+    // A copy cut short by the crash is made again.
+    for (const auto& e : rest.m_list)
+        if (e.m_operation == Entry::kMoveCachedFile && exists(e.m_second) &&
+            e.m_second.GetFileLength() != e.m_first.GetFileLength())
+            ops.Delete(e.m_second);
+
     UT_String text;
     Entries forward;
     std::vector<bool> done;

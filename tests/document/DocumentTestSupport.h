@@ -5,6 +5,7 @@
 #include "core/DB_MemFile.h"
 #include "document/AS_ClonableLevel.h"
 #include "document/AS_CommonLevel.h"
+#include "document/DD_DragDataStore.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -46,6 +47,12 @@ public:
     long FirstFrame() const override { return first; }
     long LastFrame() const override { return last; }
     long LastDrawableFrame() const override { return drawable; }
+    DD_DragDataStore* CreateLevelProperties() override
+    {
+        auto* data = new DD_DragDataStore();
+        CreateDragProperties(data);
+        return data;
+    }
 
     long range = 0, first = 0, last = -1, drawable = -1;
 };

@@ -232,27 +232,42 @@ TEST(Elements, DragProperties)
     TestLevel level(common, 8, 0);
     level.SetAnnotation(UT_String("left"));
     level.SetScenePlanningLock(true);
+    // The box travels inside a payload of the given version; its inner store
+    // then reads with that version.
     for (int version : {56, 57}) {
-        DB_MemFile f;
-        CPersistentStore out(&f, true);
+        SCOPED_TRACE(version);
+        std::unique_ptr<DD_DragDataStore> props(level.CreateLevelProperties());
+        DB_MemFile payload;
+        CPersistentStore out(&payload, true);
         out.SetFileVersion(version);
-        level.WriteDragProperties(out);
-        CPersistentStore in(&f, true);
+        props->Store(out);
+        CPersistentStore in(&payload, true);
         in.SetFileVersion(version);
+        DD_DragDataStore box;
+        box.Load(in);
+        CPersistentStore& inner = *box.GetStore();
+        inner.Rewind();
+        inner.SetFileVersion(version);
         DopeSheetLevelId id;
         UT_String name;
         AS_CommonLevelId commonId;
-        in >> id >> name >> commonId;
+        inner >> id >> name >> commonId;
         EXPECT_EQ(id, DopeSheetLevelId(8));
         EXPECT_EQ(name, "Arm");
         EXPECT_EQ(commonId, AS_CommonLevelId(4));
         TestLevel target(nullptr, 9, 0);
         target.SetAnnotation(UT_String("keep"));
-        target.ReadDragProperties(in, version == 57);
+        target.DropProperties(&box, version == 57);
         EXPECT_EQ(target.GetAnnotation(), version == 57 ? "left" : "keep");
+        // The lock is written at 57 and above (the box was written at 64).
         EXPECT_EQ(target.IsScenePlanningLocked(), version == 57);
-        EXPECT_EQ(f.Remaining(), 0u);
     }
+    // Written at version 56 the record has no lock byte.
+    DB_MemFile f;
+    CPersistentStore out(&f, true);
+    out.SetFileVersion(56);
+    level.WriteDragProperties(out);
+    EXPECT_EQ(f.GetLength(), 4u + 4 + 6 + 4 + 4 + 8);
 }
 
 struct CountingVisitor : BaseVisitor, Visitor<AS_DopeSheetLevelObj, void> {

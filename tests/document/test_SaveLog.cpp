@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -404,6 +405,35 @@ TEST(SaveLog, InterruptedSaveRecoversOnOpen)
             EXPECT_EQ(ReadText(fx.project + "/Walk.vzp"), "new main file");
         }
     }
+}
+
+TEST(SaveLog, CopyCutShortByACrashIsMadeAgain)
+{
+    std::vector<std::string> script;
+    {
+        SaveFixture probe;
+        SeamOps ops;
+        SeamInstaller seam(&ops);
+        DB_SaveLog log;
+        probe.Queue(log);
+        ASSERT_TRUE(log.Execute());
+        script = ops.log;
+    }
+    const auto copy = std::find(script.begin(), script.end(), "copy c.tga");
+    ASSERT_NE(copy, script.end());
+    SaveFixture fx;
+    {
+        SeamOps ops;
+        ops.stopAfter = static_cast<int>(copy - script.begin()) + 1;
+        SeamInstaller seam(&ops);
+        DB_SaveLog log;
+        fx.Queue(log);
+        log.Execute();
+    }
+    WriteText(fx.project + "/Scene-001/Bitmap/c.tga", "cac");
+    EXPECT_TRUE(DB_SaveLog::Recover(Spec(fx.project), Spec(fx.project + "/Walk.vzp")));
+    EXPECT_EQ(ListTree(fx.dir.path()), SaveFixture::Expected(fx.before));
+    EXPECT_EQ(ReadText(fx.project + "/Scene-001/Bitmap/c.tga"), "cached image");
 }
 
 TEST(SaveLog, RecoveryThatCannotFinishRestoresTheOldState)
