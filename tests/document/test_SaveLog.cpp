@@ -177,6 +177,63 @@ TEST(SaveLog, EntriesAndTheirInverses)
     }
 }
 
+// Each operation performed on real files, then its inverse.
+TEST(SaveLog, EachOperationAndItsInverseOnDisk)
+{
+    struct Case {
+        Entry::Operation op;
+        Listing done;     // after the entry
+        Listing undone;   // after its inverse
+    };
+    const Listing start = {{"a", 3}};
+    const Case cases[] = {
+        {Entry::kRename, {{"b", 3}}, start},
+        // Undoing a new file un-creates the target: it takes the name of
+        // the temporary it came from ("<target>.new").
+        {Entry::kNewFile, {{"b", 3}}, {{"b.new", 3}}},
+        {Entry::kRenameFile, {{"b", 3}}, start},
+        {Entry::kRestoreParked, {{"b", 3}}, {{"b.deleted", 3}}},
+        {Entry::kPark, {{"a.deleted", 3}}, start},
+        {Entry::kRenameTemporary, {{"b", 3}}, {{"b.new", 3}}},
+        {Entry::kUncreate, {{"a.new", 3}}, start},
+        {Entry::kDeleteFile, {{"a.deleted", 3}}, start},
+        {Entry::kDeleteDirectory, {{"a.deleted", 3}}, start},
+        {Entry::kMoveCachedFile, {{"a", 3}, {"b", 3}}, start},
+        // Undoing a move out to the cache copies the file back: the cache
+        // keeps its copy.
+        {Entry::kDeleteCachedFile, {{"b", 3}}, {{"a", 3}, {"b", 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        TestTempDir dir;
+        WriteText(dir.file("a"), "abc");
+        const Entry e(c.op, Spec(dir.file("a")), Spec(dir.file("b")));
+        Entry inverse;
+        bool performed = false;
+        UT_String message;
+        ASSERT_TRUE(e.Execute(inverse, performed, message));
+        EXPECT_TRUE(performed);
+        EXPECT_EQ(ListTree(dir.path()), c.done);
+        Entry again;
+        ASSERT_TRUE(inverse.Execute(again, performed, message));
+        EXPECT_EQ(ListTree(dir.path()), c.undone);
+    }
+    // A copy onto an existing file is skipped and leaves nothing to undo.
+    TestTempDir dir;
+    WriteText(dir.file("a"), "abc");
+    WriteText(dir.file("b"), "b");
+    Entry inverse;
+    bool performed = true;
+    UT_String message;
+    EXPECT_TRUE(Entry(Entry::kMoveCachedFile, Spec(dir.file("a")), Spec(dir.file("b"))).Execute(inverse, performed, message));
+    EXPECT_FALSE(performed);
+    EXPECT_EQ(ReadText(dir.file("b")), "b");
+    // A failed rename names both files.
+    QDir().mkpath(QString::fromStdString(dir.file("c/inside")));
+    EXPECT_FALSE(Entry(Entry::kRename, Spec(dir.file("a")), Spec(dir.file("c"))).Execute(inverse, performed, message));
+    EXPECT_EQ(message, "Unable to rename a to c ");
+}
+
 TEST(SaveLog, ReplacingAFileParksItThenDeletesIt)
 {
     TestTempDir dir;
