@@ -7,6 +7,7 @@
 #include "document/DB_FileOperations.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -74,19 +75,76 @@ void syncFolders(const std::set<PL_FileSpec>& folders)
         DB_FileOperations::Current().Sync(f);
 }
 
-std::string serializeJournal(const std::vector<const Entry*>& order)
+// The journal names the folder it was written for; paths inside it are kept
+// relative to it, so a folder moved or copied after a crash is still
+// completed in its new place.
+std::string serializeJournal(const PL_FileSpec& folder, const std::vector<const Entry*>& order)
 {
+    const UT_String base = folder.GetFilePath() + "/";
+    auto relative = [&](const PL_FileSpec& f) {
+        const UT_String& p = f.GetFilePath();
+        return p.compare(0, base.size(), base) == 0 ? p.substr(base.size()) : p;
+    };
     DB_MemFile file;
     CPersistentStore store(&file, true);
     store.WriteStringNull(kJournalSignature);
-    store << kJournalVersion << static_cast<uint32_t>(order.size());
+    store << kJournalVersion << folder.GetFilePath() << static_cast<uint32_t>(order.size());
     for (const Entry* e : order)
-        store << static_cast<int>(e->m_operation) << e->m_first.GetFilePath() << e->m_second.GetFilePath();
+        store << static_cast<int>(e->m_operation) << relative(e->m_first) << relative(e->m_second);
     return std::string(reinterpret_cast<const char*>(file.GetBuffer()), file.GetLength());
 }
 
-// Throws DB_Exception for a damaged or incomplete journal.
-std::vector<Entry> readJournal(const PL_FileSpec& journal)
+// A path component "." or ".." could lead anywhere.
+bool hasDotComponent(const UT_String& path)
+{
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(static_cast<unsigned short>('/'), start);
+        if (end == UT_String::npos)
+            end = path.size();
+        const UT_String part = path.substr(start, end - start);
+        if (part == "." || part == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The folder's path with every link resolved; empty when it cannot be.
+std::string realPath(const PL_FileSpec& item)
+{
+    const std::string path = item.GetUTF8Path();
+    if (path.empty())
+        return std::string();
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return std::string();
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+}
+
+// True when item lies in root, its folder reached without leaving root
+// through a link (the item itself may be a link: it is renamed or removed,
+// never followed).
+bool within(const std::string& realRoot, const PL_FileSpec& item)
+{
+    if (realRoot.empty())
+        return false;
+    PL_FileSpec parent(item);
+    if (parent.Up() != 0)
+        return false;
+    const std::string realParent = realPath(parent);
+    return !realParent.empty() &&
+           (realParent == realRoot || realParent.compare(0, realRoot.size() + 1, realRoot + "/") == 0);
+}
+
+// The journal's entries, with every path checked: a journal is read from a
+// project folder that may come from anywhere, so it may only touch files in
+// that folder, or in this user's private cache when the folder is where the
+// journal was written. Throws DB_Exception for a damaged, incomplete or
+// foreign journal.
+std::vector<Entry> readJournal(const PL_FileSpec& folder, const PL_FileSpec& journal)
 {
     DB_File file;
     if (!file.OpenForInput(journal))
@@ -96,18 +154,40 @@ std::vector<Entry> readJournal(const PL_FileSpec& journal)
     if (!store.ReadStringNull(signature, sizeof(signature)) || std::strcmp(signature, kJournalSignature) != 0)
         store.ThrowUnexpected();
     int version = 0;
+    UT_String writtenFor;
     store >> version;
     if (version != kJournalVersion)
         store.ThrowUnexpected();
+    store >> writtenFor;
+    const bool samePlace = writtenFor == folder.GetFilePath();
+    const PL_FileSpec cacheRoot = PL_FileSpec::PrivateCacheRoot();
+    const std::string realFolder = realPath(folder);
+    const std::string realCache = realPath(cacheRoot);
+    auto place = [&](const UT_String& stored) {
+        if (stored.empty())
+            return PL_FileSpec();
+        if (hasDotComponent(stored))
+            store.ThrowUnexpected();
+        if (stored[0] != '/') {
+            PL_FileSpec inside(folder.GetFilePath() + "/" + stored);
+            if (!within(realFolder, inside))
+                store.ThrowUnexpected();
+            return inside;
+        }
+        PL_FileSpec cached(stored);
+        if (!samePlace || !within(realCache, cached))
+            store.ThrowUnexpected();
+        return cached;
+    };
     const uint32_t count = store.ReadCount(12);
     std::vector<Entry> entries;
     for (uint32_t i = 0; i < count; ++i) {
         int op = 0;
         UT_String first, second;
         store >> op >> first >> second;
-        if (op < 0 || op > Entry::kDeleteCachedFile)
+        if (op < 0 || op > Entry::kDeleteCachedFile || first.empty())
             store.ThrowDamaged();
-        entries.emplace_back(static_cast<Entry::Operation>(op), PL_FileSpec(first), PL_FileSpec(second));
+        entries.emplace_back(static_cast<Entry::Operation>(op), place(first), place(second));
     }
     if (file.Remaining() != 0)
         store.ThrowDamaged();
@@ -416,7 +496,7 @@ bool DB_SaveLog::performAll()
             if (e.m_operation != Entry::kDeleteCachedFile)
                 order.push_back(&e);
         journal = child(journalFolder, UT_String(JournalName()));
-        if (ops.WriteFile(journal, serializeJournal(order)) != 0 || ops.Sync(journalFolder) != 0) {
+        if (ops.WriteFile(journal, serializeJournal(journalFolder, order)) != 0 || ops.Sync(journalFolder) != 0) {
             ops.Delete(journal);
             m_message = format1("Unable to write %1$S to disk.", journal.GetName(true));
             failAndClear();
@@ -474,7 +554,7 @@ bool DB_SaveLog::Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile,
     bool haveJournal = false;
     if (exists(journal)) {
         try {
-            list = readJournal(journal);
+            list = readJournal(folder, journal);
             haveJournal = true;
         } catch (const DB_Exception&) {
             // Torn while it was written: no rename had started.

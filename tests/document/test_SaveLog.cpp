@@ -101,7 +101,10 @@ public:
         WriteText(project + "/Sound/s.wav", "sound");
         WriteText(cache + "/c.tga", "cached image");
         before = ListTree(dir.path());
+        // Bitmaps move between the project and the user's private cache.
+        PL_FileSpec::SetPrivateCacheRoot(Spec(cache));
     }
+    ~SaveFixture() { PL_FileSpec::SetPrivateCacheRoot(PL_FileSpec()); }
 
     // Queues a full save: new main file, a changed and a new drawing, a
     // deleted drawing and scene folder, a renamed sound, a bitmap moved in
@@ -531,6 +534,43 @@ TEST(SaveLog, RecoveryThatCannotFinishRestoresTheOldState)
         EXPECT_EQ(message.substr(0, 16), "Unable to rename");
     }
     EXPECT_EQ(ListTree(fw.project), project);
+}
+
+// A journal found in a project folder is untrusted: it may only touch files
+// inside that folder (not through links leading out of it) or in the user's
+// private cache.
+TEST(SaveLog, ForeignJournalTouchesNothingOutside)
+{
+    struct Case {
+        const char* what;
+        std::string first;
+    };
+    TestTempDir dir;
+    const std::string project = dir.file("P.vzpd");
+    QDir().mkpath(QString::fromStdString(project));
+    QDir().mkpath(QString::fromStdString(dir.file("outside")));
+    WriteText(dir.file("outside/victim"), "keep me");
+    ASSERT_EQ(::symlink(dir.file("outside").c_str(), (project + "/link").c_str()), 0);
+    const Case cases[] = {
+        {"absolute path", dir.file("outside/victim")},
+        {"climbing out", "../outside/victim"},
+        {"through a link", "link/victim"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(project + "/P.vzp", "main");
+        DB_MemFile journal;
+        CPersistentStore out(&journal, true);
+        out.WriteStringNull("VZSaveJournal");
+        out << 1 << UT_String(project.c_str()) << 1u;
+        out << static_cast<int>(Entry::kDeleteFile) << UT_String(c.first.c_str()) << UT_String();
+        WriteText(project + "/SaveLog.journal", std::string(reinterpret_cast<const char*>(journal.GetBuffer()),
+                                                            journal.GetLength()));
+        EXPECT_TRUE(DB_SaveLog::Recover(Spec(project), Spec(project + "/P.vzp")));
+        EXPECT_EQ(ReadText(dir.file("outside/victim")), "keep me");
+        EXPECT_EQ(ListTree(dir.file("outside")), (Listing{{"victim", 7}}));
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(project + "/SaveLog.journal")));
+    }
 }
 
 TEST(SaveLog, OpeningTheMainFileRecovers)
