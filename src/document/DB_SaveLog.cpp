@@ -194,8 +194,23 @@ std::vector<Entry> readJournal(const PL_FileSpec& folder, const PL_FileSpec& jou
     return entries;
 }
 
+// The kind of an item, links not followed.
+enum class ItemKind { None, File, Folder, Other };
+ItemKind kindOf(const PL_FileSpec& item)
+{
+    const std::string path = item.GetUTF8Path();
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
+        return ItemKind::None;
+    if (S_ISREG(st.st_mode))
+        return ItemKind::File;
+    if (S_ISDIR(st.st_mode))
+        return ItemKind::Folder;
+    return ItemKind::Other;
+}
+
 // Parked files get their names back and stray temporaries go, in the whole
-// tree under folder.
+// tree under folder (links are never followed).
 void clearStrays(const PL_FileSpec& folder)
 {
     std::vector<PL_FileSpec> items;
@@ -205,14 +220,15 @@ void clearStrays(const PL_FileSpec& folder)
     auto& ops = DB_FileOperations::Current();
     for (const auto& item : items) {
         const UT_String ext = item.GetExtension();
-        if (ext == "deleted") {
+        const ItemKind kind = kindOf(item);
+        if (ext == "deleted" && (kind == ItemKind::File || kind == ItemKind::Folder)) {
             const UT_String& path = item.GetFilePath();
             const PL_FileSpec former(UT_String(path, 0, path.size() - 8)); // without ".deleted"
             if (!exists(former))
                 ops.Rename(item, former.GetName(true));
-        } else if (ext == "new" && item.IsFile()) {
+        } else if (ext == "new" && kind == ItemKind::File) {
             ops.Delete(item);
-        } else if (item.IsFolder()) {
+        } else if (kind == ItemKind::Folder) {
             clearStrays(item);
         }
     }

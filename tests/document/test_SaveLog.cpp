@@ -573,6 +573,35 @@ TEST(SaveLog, ForeignJournalTouchesNothingOutside)
     }
 }
 
+// Without a journal no rename had begun: parked files get their names
+// back and temporaries go; nothing is followed out of the folder.
+TEST(SaveLog, StraysWithoutJournal)
+{
+    TestTempDir dir;
+    const std::string project = dir.file("P.vzpd");
+    QDir().mkpath(QString::fromStdString(project + "/Scene-001/Drawing"));
+    QDir().mkpath(QString::fromStdString(dir.file("outside")));
+    WriteText(dir.file("outside/x.new"), "not ours");
+    ASSERT_EQ(::symlink(dir.file("outside").c_str(), (project + "/link").c_str()), 0);
+    WriteText(project + "/P.vzp.deleted", "old main");
+    WriteText(project + "/P.vzp.new", "half");
+    WriteText(project + "/Scene-001/Drawing/d.vzd.new", "half");
+    WriteText(project + "/Scene-001/Drawing/e.vzd", "e");
+    WriteText(project + "/Scene-001/Drawing/e.vzd.deleted", "older e");
+    EXPECT_TRUE(DB_SaveLog::Recover(Spec(project), Spec(project + "/P.vzp")));
+    EXPECT_EQ(ListTree(project), (Listing{{"P.vzp", 8},
+                                          {"Scene-001/", -1},
+                                          {"Scene-001/Drawing/", -1},
+                                          {"Scene-001/Drawing/e.vzd", 1},
+                                          {"Scene-001/Drawing/e.vzd.deleted", 7},
+                                          {"link/", -1}}));
+    EXPECT_EQ(ReadText(dir.file("outside/x.new")), "not ours");
+    // A complete folder is left alone.
+    WriteText(project + "/Scene-001/Drawing/f.vzd.new", "f");
+    EXPECT_TRUE(DB_SaveLog::Recover(Spec(project), Spec(project + "/P.vzp")));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(project + "/Scene-001/Drawing/f.vzd.new")));
+}
+
 TEST(SaveLog, OpeningTheMainFileRecovers)
 {
     SaveFixture fx;
