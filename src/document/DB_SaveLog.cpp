@@ -392,12 +392,13 @@ const PL_FileSpec& DB_SaveLog::AddNewFileEntry(const PL_FileSpec& target)
 
 int DB_SaveLog::AddRenameFileEntry(const PL_FileSpec& file, const PL_FileSpec& newName)
 {
+    // A file already holding the new name is parked before the rename (as
+    // for a new file): parked after it, it would be the renamed file.
+    const bool taken = exists(newName);
+    if (taken)
+        AddDeleteFileEntry(newName);
     m_entries.m_list.emplace_back(Entry::kRenameFile, file, newName);
-    if (exists(newName)) {
-        m_entries.m_list.emplace_back(Entry::kDeleteFile, newName, PL_FileSpec());
-        return 0;
-    }
-    return newName.TestAccess(false);
+    return taken ? 0 : newName.TestAccess(false);
 }
 
 void DB_SaveLog::AddDeleteFileEntry(const PL_FileSpec& file)

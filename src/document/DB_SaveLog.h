@@ -99,8 +99,9 @@ public:
     // deletion of an existing target first. The reference stays valid while
     // the entry is queued.
     const PL_FileSpec& AddNewFileEntry(const PL_FileSpec& target);
-    // Queues the rename of file to newName, then the deletion of newName when
-    // it exists. 0, or the access error of newName when it does not exist.
+    // Queues the rename of file to newName; an existing newName is parked
+    // first and deleted with the other parked files. 0, or the access error
+    // of newName when it does not exist.
     int AddRenameFileEntry(const PL_FileSpec& file, const PL_FileSpec& newName);
     // Queue a deletion once (an equal entry queued already is kept alone).
     void AddDeleteFileEntry(const PL_FileSpec& file);

@@ -267,12 +267,36 @@ TEST(SaveLog, QueuingRules)
     log.AddDeleteDirectoryEntry(Spec(dir.file("d")));
     log.AddDeleteDirectoryEntry(Spec(dir.file("d")));
     EXPECT_EQ(log.GetEntries().size(), 2u);
-    // Renaming onto an existing file queues its deletion after the rename.
+    // Renaming onto an existing file parks that file first.
     EXPECT_EQ(log.AddRenameFileEntry(Spec(dir.file("a")), Spec(dir.file("b"))), 0);
     EXPECT_EQ(log.GetEntries().size(), 4u);
-    EXPECT_EQ(log.GetEntries().back().m_operation, Entry::kDeleteFile);
+    EXPECT_EQ(log.GetEntries().back().m_operation, Entry::kRenameFile);
+    EXPECT_EQ(std::next(log.GetEntries().begin(), 2)->m_operation, Entry::kDeleteFile);
     EXPECT_EQ(log.AddRenameFileEntry(Spec(dir.file("b")), Spec(dir.file("c"))), ENOENT);
     log.SetFailed(true); // leave the folder alone
+}
+
+TEST(SaveLog, RenameOntoAnExistingFile)
+{
+    for (bool fail : {false, true}) {
+        SCOPED_TRACE(fail);
+        TestTempDir dir;
+        WriteText(dir.file("a"), "aaa");
+        WriteText(dir.file("b"), "b");
+        const Listing before = ListTree(dir.path());
+        SeamOps ops;
+        ops.failMoveAt = fail ? 2 : 0;
+        SeamInstaller seam(&ops);
+        DB_SaveLog log;
+        log.AddRenameFileEntry(Spec(dir.file("a")), Spec(dir.file("b")));
+        EXPECT_EQ(log.Execute(), !fail);
+        if (fail) {
+            EXPECT_EQ(ListTree(dir.path()), before);
+        } else {
+            EXPECT_EQ(ListTree(dir.path()), (Listing{{"b", 3}}));
+            EXPECT_EQ(ReadText(dir.file("b")), "aaa");
+        }
+    }
 }
 
 TEST(SaveLog, FullSaveCommits)
