@@ -64,6 +64,7 @@ void BM_CacheableBitmapBuffer::TransferData(BM_Bitmap* bitmap, unsigned char* da
     m_persistent = persistent;
     m_raw = raw;
     m_singleFilePos = 0;
+    m_singleFilePath.clear();
     m_missing = false;
     m_hasCopy = false;
 }
@@ -72,6 +73,10 @@ bool BM_CacheableBitmapBuffer::NeedsRestore() const { return !m_data && m_size !
 
 void BM_CacheableBitmapBuffer::FreeMemory()
 {
+    // A copy in a single file that has since gone is no copy.
+    if (m_hasCopy && !m_singleFilePath.empty() &&
+        UT_CacheFiles::Length(m_singleFilePath) < m_singleFilePos + static_cast<long long>(m_size))
+        m_hasCopy = false;
     if (m_own && m_data && m_hasCopy) {
         qDebug() << "BM_CacheableBitmapBuffer::FreeMemory" << static_cast<const void*>(this);
         delete[] m_data;
@@ -197,6 +202,7 @@ unsigned BM_CacheableBitmapBuffer::WriteUsingSingleFile(DB_File* file)
     if (UT_CacheFiles::Length(path) < pos + static_cast<long long>(m_size))
         throw saveError(path);
     m_singleFilePos = pos;
+    m_singleFilePath = path;
     m_hasCopy = true;
     return m_size;
 }
@@ -211,7 +217,7 @@ void BM_CacheableBitmapBuffer::LoadUsingSingleFile(DB_File* file)
     if (!m_raw)
         return;
     const UT_String path = file ? file->GetStreamSpec().GetFilePath() : UT_String();
-    if (!file || !UT_CacheFiles::IsReadable(path) ||
+    if (!file || path != m_singleFilePath || !UT_CacheFiles::IsReadable(path) ||
         UT_CacheFiles::Length(path) < m_singleFilePos + static_cast<long long>(m_size)) {
         markMissing();
         return;

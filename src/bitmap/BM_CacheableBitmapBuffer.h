@@ -68,6 +68,9 @@ private:
     BM_Bitmap* m_bitmap;
     bool m_raw;
     long long m_singleFilePos = 0;
+    // The single file the position belongs to: a replaced file does not hold
+    // these bytes.
+    UT_String m_singleFilePath;
     bool m_missing = false;
     bool m_hasCopy = false;
 };

@@ -320,6 +320,36 @@ TEST_F(Cacheable, SingleFileForm)
     RawBytes c(bytesOf(10, 0), 10, true);
     EXPECT_FALSE(c.GetBuffer().IsUsingSingleFile());
     EXPECT_EQ(fs::file_size(path), 145u);
+
+    // The single file is lost and a new one replaces it: images whose bytes
+    // were in the old file are missing, not read from the wrong place.
+    ra = BM_BufferRef();
+    evict(a);
+    EXPECT_FALSE(inMemory(a));
+    fs::remove(path);
+    RawBytes d(bytesOf(200, 9), 200);
+    EXPECT_NE(UT_Cache::Instance()->GetSingleFile(1)->GetStreamSpec().GetFilePath().utf8(), path);
+    cachetest::Clear();
+    BM_BufferRef again;
+    EXPECT_EQ(a.GetConstData(again), nullptr);
+    EXPECT_TRUE(a.IsMissing());
+    EXPECT_EQ(cachetest::Warnings(), std::vector<std::string>{"Bitmap not found"});
+    evict(d);
+    BM_BufferRef rd;
+    EXPECT_EQ(d.GetConstData(rd)[199], static_cast<unsigned char>(9 + 199));
+    rd = BM_BufferRef();
+
+    // Losing the single file while an image is in memory keeps it there.
+    BM_BufferRef rb2;
+    b.GetRef(rb2, false);
+    rb = BM_BufferRef();
+    EXPECT_TRUE(inMemory(b));
+    fs::remove(UT_Cache::Instance()->GetSingleFile(1)->GetStreamSpec().GetFilePath().utf8());
+    fs::remove(path);
+    rb2 = BM_BufferRef();
+    evict(b);
+    EXPECT_TRUE(inMemory(b));
+    EXPECT_EQ(static_cast<const BM_Bitmap&>(b).GetSize(), 25u);
 }
 
 TEST_F(Cacheable, CancelledPendingStore)
