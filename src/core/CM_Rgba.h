@@ -2,6 +2,8 @@
 // A colour as four bytes: red, green, blue, alpha. Packed into one 32-bit value
 // as red | green << 8 | blue << 16 | alpha << 24.
 
+#include "core/VS_RGBA.h"
+
 #include <cstdint>
 
 struct CM_Rgba {
@@ -18,6 +20,9 @@ struct CM_Rgba {
     {
         return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16) | (uint32_t(a) << 24);
     }
+
+    // The device colour of the same four bytes.
+    operator VS_RGBA() const { return VS_RGBA(r, g, b, a); }
 
     friend bool operator==(const CM_Rgba& x, const CM_Rgba& y)
     {

@@ -1,0 +1,44 @@
+#pragma once
+// The palette channel: what changed in a palette list, and the interface of
+// those who follow it (the colour panels). The palette list is the
+// observable; the palette and colour commands send through it.
+
+#include "document/CM_ColorDefs.h"
+
+struct CM_PaletteListData {
+    enum PaletteListNotif_t : int32_t {
+        ColorMoved = 0,        // position: the row the colour moved to
+        ColorRenamed = 1,      // second id: the colour
+        ColorEdited = 2,       // second id: the colour
+        ColorRemoved = 3,      // second id: the colour
+        CorrectionRemoved = 4, // second id: the corrected colour
+        PaletteRenamed = 5,
+        PalettesChanged = 6,
+        ColorAdded = 7,
+        PaletteAdded = 8,
+        PaletteRemoving = 9,
+        PaletteRemoved = 10,
+        StyleRenamed = 11,
+        StyleRemoved = 12,
+        StyleChanged = 13,
+        PaletteTinted = 14,
+    };
+
+    // Both ids fresh; kind and position left for the sender.
+    CM_PaletteListData() = default;
+    // The kind and the first id (the palette); the second id fresh.
+    CM_PaletteListData(PaletteListNotif_t kind, const CM_ColorId_t& first) : m_kind(kind), m_firstId(first) {}
+
+    int m_position = 0;
+    PaletteListNotif_t m_kind = ColorMoved;
+    CM_ColorId_t m_secondId;
+    CM_ColorId_t m_firstId; // the palette
+};
+
+class CM_PaletteListObserverInterface {
+public:
+    virtual void OnUpdatePaletteList(const CM_PaletteListData& data) = 0;
+
+protected:
+    ~CM_PaletteListObserverInterface() = default;
+};

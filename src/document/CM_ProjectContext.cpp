@@ -1,0 +1,5 @@
+#include "document/CM_ProjectContext.h"
+
+CM_ProjectContext::~CM_ProjectContext() = default;
+
+CM_ProjectContext* CM_ProjectContext::_instance = nullptr;
