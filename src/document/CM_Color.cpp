@@ -4,7 +4,7 @@
 #include "document/CM_Palette.h"
 #include "document/CM_PaletteList.h"
 #include "document/CM_ProjectContext.h"
-#include "document/VS_CanvasObjRegisterIntrf.h"
+#include "document/CM_CanvasRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,19 +102,19 @@ const CM_GradientVector& CM_Color::EmptyStops()
 CM_Color::CM_Color() : m_canvasObjId(VS_NewCanvasObjId())
 {
     m_versions.emplace(CM_StyleId(), CM_GradientVector());
-    VS_CanvasObjRegisterIntrf::_instance->AddGradientCanvasObj(m_canvasObjId, this);
+    CM_CanvasRegistry()->AddGradientCanvasObj(m_canvasObjId, this);
 }
 
 CM_Color::CM_Color(const CM_StyleId& style, const UT_String& name, enColorType type, long long id, bool keepId)
     : CM_ColorVersion(name, id, keepId), m_type(type), m_canvasObjId(VS_NewCanvasObjId())
 {
     m_versions.emplace(style, CM_GradientVector());
-    VS_CanvasObjRegisterIntrf::_instance->AddGradientCanvasObj(m_canvasObjId, this);
+    CM_CanvasRegistry()->AddGradientCanvasObj(m_canvasObjId, this);
 }
 
 CM_Color::~CM_Color()
 {
-    VS_CanvasObjRegisterIntrf::_instance->DestroyAllCanvasObj(m_canvasObjId);
+    CM_CanvasRegistry()->DestroyAllCanvasObj(m_canvasObjId);
 }
 
 void CM_Color::RaiseMarkerCounter(int other)

@@ -3,6 +3,7 @@
 #include "core/PR_Preferences.h"
 #include "document/CM_Palette.h"
 #include "document/CM_PaletteList.h"
+#include "document/TB_VersionSupport.h"
 
 const std::string& CUI_Version::kSignature()
 {
@@ -84,7 +85,7 @@ const UT_String& CM_PaletteFileReader::kFileFilter()
 
 bool CM_PaletteFileReader::IsVersionSupported(int version)
 {
-    return version == 30 || version == 31 || (version >= 51 && version <= 62) || version == 64;
+    return ::IsVersionSupported(version);
 }
 
 CM_PaletteFileReader::CM_PaletteFileReader(const PL_FileSpec& file, CM_PaletteList* palettes)

@@ -69,16 +69,19 @@ CM_PaletteList::~CM_PaletteList()
     for (CM_Palette* p : m_palettes)
         delete p;
     m_palettes.clear();
-    if (m_registered && CM_ProjectContext::_instance)
-        CM_ProjectContext::_instance->RemovePaletteListObserver(this);
+    // Only from the proxy registered with, and only while its project is open.
+    if (m_registeredWith && CM_ProjectContext::_instance &&
+        CM_ProjectContext::_instance->GetDopeSheetNotifProxy() == m_registeredWith)
+        m_registeredWith->RemoveObserver(this);
 }
 
 void CM_PaletteList::RegisterWithProject()
 {
-    if (m_registered || !CM_ProjectContext::_instance)
+    if (m_registeredWith || !CM_ProjectContext::_instance)
         return;
-    CM_ProjectContext::_instance->AddPaletteListObserver(this);
-    m_registered = true;
+    m_registeredWith = CM_ProjectContext::_instance->GetDopeSheetNotifProxy();
+    if (m_registeredWith)
+        m_registeredWith->AddObserver(this);
 }
 
 // ---- records ----
@@ -408,6 +411,20 @@ void CM_PaletteList::CheckIntegrity(const std::list<AS_DopeSheetId>& scenes)
     }
 }
 
+void CM_PaletteList::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data)
+{
+    switch (data.m_kind) {
+    case AS_DopeSheetUpdateData::SceneAdded:
+    case AS_DopeSheetUpdateData::SceneRemoving:
+    case AS_DopeSheetUpdateData::CurrentSceneChanged:
+        if (CM_ProjectContext::_instance)
+            OnSceneNotification(data.m_kind, CM_ProjectContext::_instance->GetSceneId(data.m_scene));
+        break;
+    default:
+        break;
+    }
+}
+
 void CM_PaletteList::OnSceneNotification(int kind, AS_DopeSheetId scene)
 {
     switch (kind) {
@@ -429,26 +446,4 @@ void CM_PaletteList::ClearModifiedFlag(bool on)
 {
     for (CM_Palette* p : m_palettes)
         p->ClearModifiedFlag(on);
-}
-
-// ---- the palette channel ----
-
-void CM_PaletteList::AddObserver(CM_PaletteListObserverInterface* observer)
-{
-    m_observers.push_back(observer);
-}
-
-void CM_PaletteList::RemoveObserver(CM_PaletteListObserverInterface* observer)
-{
-    auto it = std::find(m_observers.begin(), m_observers.end(), observer);
-    if (it != m_observers.end())
-        m_observers.erase(it);
-}
-
-void CM_PaletteList::UpdateAllObserver(CM_PaletteListObserverInterface* sender, const CM_PaletteListData& data)
-{
-    // The end is read again at every step: observers may come and go.
-    for (size_t i = 0; i < m_observers.size(); ++i)
-        if (m_observers[i] != sender)
-            m_observers[i]->OnUpdatePaletteList(data);
 }

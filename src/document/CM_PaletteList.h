@@ -5,6 +5,7 @@
 
 #include "core/AS_DopeSheetId.h"
 #include "core/CPersistentStore.h"
+#include "document/AS_DopeSheetObservable.h"
 #include "document/CM_Palette.h"
 #include "document/CM_PaletteListObserver.h"
 
@@ -13,7 +14,14 @@
 #include <memory>
 #include <vector>
 
-class CM_PaletteList : public CPersistentObjBase {
+using CM_PaletteListObservable = OB_Observable<CM_PaletteListObserverInterface, const CM_PaletteListData,
+                                               &CM_PaletteListObserverInterface::OnUpdatePaletteList>;
+
+// The list is itself the observable of the palette channel, and follows the
+// document channel of the project that holds it.
+class CM_PaletteList : public CPersistentObjBase,
+                       public AS_DopeSheetObserverInterface,
+                       public CM_PaletteListObservable {
 public:
     typedef std::map<CM_ColorId_t, CM_StyleId> PaletteStyles;        // palette id -> style
     typedef std::map<AS_DopeSheetId, PaletteStyles> SceneStyles;       // scene -> its styles
@@ -81,6 +89,7 @@ public:
     void CheckIntegrity(const std::list<AS_DopeSheetId>& scenes);
     // The document channel: scene added (0), removing (1), current scene
     // changed (5); other kinds are ignored.
+    void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
     void OnSceneNotification(int kind, AS_DopeSheetId scene);
     const SceneStyles& GetSceneStyles() const { return m_sceneStyles; }
     const SceneStyles& GetRemovedSceneStyles() const { return m_removedSceneStyles; }
@@ -100,12 +109,6 @@ public:
     int GetCurrentPalette() const { return m_currentPalette; }
     void ClearModifiedFlag(bool on);
 
-    // ---- the palette channel ----
-    void AddObserver(CM_PaletteListObserverInterface* observer);
-    void RemoveObserver(CM_PaletteListObserverInterface* observer);
-    // Every observer but the sender, in registration order.
-    void UpdateAllObserver(CM_PaletteListObserverInterface* sender, const CM_PaletteListData& data);
-
 private:
     CM_Palette* DefaultPaletteFor(bool byName);
     void RegisterWithProject();
@@ -121,6 +124,6 @@ private:
     SceneStyles m_sceneStyles;
     SceneStyles m_removedSceneStyles;
     PaletteStyles m_legacyStyles;
-    bool m_registered = false;
-    std::vector<CM_PaletteListObserverInterface*> m_observers;
+    // The notification proxy the list registered with, if any.
+    AS_DopeSheetObservable* m_registeredWith = nullptr;
 };

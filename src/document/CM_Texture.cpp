@@ -3,7 +3,7 @@
 #include "core/CPersistentType.h"
 #include "document/CM_ProjectContext.h"
 #include "document/CM_Tint.h"
-#include "document/VS_CanvasObjRegisterIntrf.h"
+#include "document/CM_CanvasRegistry.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -179,12 +179,15 @@ CM_ShareTextureData::CM_ShareTextureData(const PL_FileSpec& file) : m_canvasObjI
 
 CM_ShareTextureData::~CM_ShareTextureData()
 {
-    VS_CanvasObjRegisterIntrf::_instance->DestroyAllCanvasObj(m_canvasObjId);
+    CM_CanvasRegistry()->DestroyAllCanvasObj(m_canvasObjId);
 }
 
 void CM_ShareTextureData::Register()
 {
-    VS_CanvasObjRegisterIntrf::_instance->AddTextureCanvasObj(m_canvasObjId, &m_image);
+    // The image lives in this layer as a QImage; the bitmap payload the
+    // canvas's texture shader takes belongs to the bitmap library above, so
+    // the shader is registered under the id without one for now.
+    CM_CanvasRegistry()->AddTextureCanvasObj(m_canvasObjId, nullptr);
 }
 
 void CM_ShareTextureData::Store(CPersistentStore& store) const
@@ -239,7 +242,7 @@ void CM_ShareTextureData::Load(CPersistentStore& store)
 
 void CM_ShareTextureData::SetTile(bool tile)
 {
-    VS_CanvasObjRegisterIntrf::_instance->SetTile(m_canvasObjId, tile);
+    CM_CanvasRegistry()->SetTile(m_canvasObjId, tile);
 }
 
 PL_Bitmap CM_ShareTextureData::GetThumbnail(int width, int height) const

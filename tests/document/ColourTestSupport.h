@@ -4,10 +4,12 @@
 
 #include "core/CPersistentStore.h"
 #include "core/DB_MemFile.h"
+#include "document/AS_DopeSheetObservable.h"
 #include "document/CM_ProjectContext.h"
-#include "document/VS_CanvasObjRegisterIntrf.h"
+#include "document/CM_CanvasRegistry.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -42,7 +44,8 @@ inline void PutBytes(DB_MemFile& f, const std::vector<unsigned char>& bytes)
     f.Write(bytes.data(), static_cast<unsigned long>(bytes.size()));
 }
 
-// The open project, as the colour model sees it, for one test.
+// The open project, as the colour model sees it, for one test. Scenes are
+// named by stand-in pointers that are never dereferenced.
 class FakeProject : public CM_ProjectContext {
 public:
     explicit FakeProject(const std::string& root = std::string(), AS_DopeSheetId scene = 0)
@@ -53,21 +56,40 @@ public:
     ~FakeProject() override { _instance = nullptr; }
     UT_String GetRootDirectory() const override { return UT_String(root); }
     AS_DopeSheetId GetCurrentSceneId() const override { return scene; }
-    void AddPaletteListObserver(CM_PaletteList* l) override { lists.push_back(l); }
-    void RemovePaletteListObserver(CM_PaletteList* l) override { std::erase(lists, l); }
+    AS_DopeSheetObservable* GetDopeSheetNotifProxy() const override { return &proxy; }
+    AS_DopeSheetId GetSceneId(const CDopeSheetObj* s) const override
+    {
+        auto it = scenes.find(s);
+        return it == scenes.end() ? -1 : it->second;
+    }
+    static const CDopeSheetObj* ScenePointer(AS_DopeSheetId id)
+    {
+        return reinterpret_cast<const CDopeSheetObj*>(static_cast<uintptr_t>(0x1000 + 16 * (id + 1)));
+    }
+    // Sends a scene notification on the document channel.
+    void Notify(AS_DopeSheetUpdateData::enNotifKind kind, AS_DopeSheetId id)
+    {
+        scenes[ScenePointer(id)] = id;
+        AS_DopeSheetUpdateData data;
+        data.m_scene = const_cast<CDopeSheetObj*>(ScenePointer(id));
+        data.m_kind = kind;
+        data.m_category = 0;
+        proxy.UpdateAllObserver(nullptr, data);
+    }
 
     std::string root;
     AS_DopeSheetId scene;
-    std::vector<CM_PaletteList*> lists;
+    mutable AS_DopeSheetObservable proxy;
+    std::map<const CDopeSheetObj*, AS_DopeSheetId> scenes;
 };
 
 // Records the registry calls (kind, canvas id) while installed.
 class RecordingCanvasRegistry : public VS_CanvasObjRegisterIntrf {
 public:
-    RecordingCanvasRegistry() { Install(this); }
-    ~RecordingCanvasRegistry() override { Install(nullptr); }
+    RecordingCanvasRegistry() : previous(_instance) { _instance = this; }
+    ~RecordingCanvasRegistry() override { _instance = previous; }
     void AddGradientCanvasObj(VS_CanvasObjId id, CM_Color*) override { calls.push_back({'G', Id(id), false}); }
-    void AddTextureCanvasObj(VS_CanvasObjId id, CM_TextureImage*) override { calls.push_back({'T', Id(id), false}); }
+    void AddTextureCanvasObj(VS_CanvasObjId id, BM_VZTBitmap*) override { calls.push_back({'T', Id(id), false}); }
     void DestroyAllCanvasObj(VS_CanvasObjId id) override { calls.push_back({'D', Id(id), false}); }
     void SetTile(VS_CanvasObjId id, bool tile) override { calls.push_back({'S', Id(id), tile}); }
     static int Id(VS_CanvasObjId id) { return VS_CanvasObjIdFriend::GetId(id); }
@@ -78,4 +100,5 @@ public:
         bool tile;
     };
     std::vector<Call> calls;
+    VS_CanvasObjRegisterIntrf* previous;
 };

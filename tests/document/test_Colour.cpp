@@ -198,6 +198,9 @@ TEST(Colour, CorrectionsMap)
 
 TEST(Colour, CanvasObjectsFollowTheColour)
 {
+    // Without a canvas, a registry that ignores every call is installed.
+    EXPECT_EQ(VS_CanvasObjRegisterIntrf::_instance, VS_NullCanvasObjRegister::Get());
+    EXPECT_EQ(CM_CanvasRegistry(), VS_NullCanvasObjRegister::Get());
     RecordingCanvasRegistry registry;
     int id = 0;
     {

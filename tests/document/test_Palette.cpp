@@ -170,7 +170,7 @@ TEST(PaletteList, DefaultPaletteHas120NamedColours)
         EXPECT_FALSE(list.IsUndoableRecovery());
         CM_Palette* p = list.CreateDefaultPalette();
         EXPECT_TRUE(list.IsUndoableRecovery());
-        ASSERT_EQ(project.lists.size(), 1u);
+        ASSERT_EQ(project.proxy.GetObserverCount(), 1u);
         EXPECT_EQ(p->GetName(), UT_String("Default"));
         EXPECT_EQ(p->GetStyles()[0].m_name, UT_String("Default"));
         ASSERT_EQ(p->Size(), 120u);
@@ -192,7 +192,7 @@ TEST(PaletteList, DefaultPaletteHas120NamedColours)
         ASSERT_EQ(p->Size(), 240u);
         EXPECT_EQ(p->GetColors()[120]->GetName(), UT_String("Colour 1"));
         EXPECT_EQ(list.GetNumberOfPalettes(), 1u);
-        EXPECT_EQ(project.lists.size(), 1u);
+        EXPECT_EQ(project.proxy.GetObserverCount(), 1u);
 
         CM_PaletteList templ;
         CM_Palette* t = templ.CreateTemplateDefaultPalette();
@@ -201,7 +201,7 @@ TEST(PaletteList, DefaultPaletteHas120NamedColours)
         CM_PaletteList added;
         EXPECT_EQ(added.AddDefaultColor()->Size(), 120u);
     }
-    EXPECT_TRUE(project.lists.empty());
+    EXPECT_EQ(project.proxy.GetObserverCount(), 0u);
 }
 
 TEST(PaletteList, UniqueNames)
@@ -297,6 +297,37 @@ TEST(PaletteList, VisibilityAndInsert)
     EXPECT_EQ(list.GetPalette(9u), nullptr);
     list.RemovePalette(d->GetPaletteId());
     EXPECT_EQ(list.GetNumberOfPalettes(), 3u);
+}
+
+TEST(PaletteList, FollowsTheDocumentChannel)
+{
+    FakeProject project;
+    MemStore m;
+    {
+        CM_PaletteList written;
+        written.CreateNewPalette(UT_String("P"), UT_String("A"));
+        written.Store(*m.store);
+    }
+    CM_PaletteList list;
+    list.Load(m.Reader()); // a list read registers itself
+    ASSERT_EQ(project.proxy.GetObserverCount(), 1u);
+    CM_Palette* p = list.GetPalette(0u);
+    const CM_StyleId a = p->GetCurrentStyleId();
+    p->Clone(UT_String("B"));
+    const CM_StyleId b = p->GetCurrentStyleId();
+    project.Notify(AS_DopeSheetUpdateData::SceneAdded, 7);
+    EXPECT_EQ(list.GetPaletteStyleFor(7, p->GetPaletteId()), a);
+    list.SetPaletteStyleFor(7, p->GetPaletteId(), b);
+    project.Notify(AS_DopeSheetUpdateData::SceneAdded, 8);
+    p->SetCurrentType(0);
+    project.Notify(AS_DopeSheetUpdateData::CurrentSceneChanged, 7);
+    EXPECT_EQ(p->GetCurrentStyleId(), b);
+    project.Notify(AS_DopeSheetUpdateData::SceneRemoving, 7);
+    EXPECT_EQ(list.GetSceneStyles().count(7), 0u);
+    project.Notify(AS_DopeSheetUpdateData::SceneRenamed, 9); // ignored
+    EXPECT_EQ(list.GetSceneStyles().count(9), 0u);
+    project.Notify(AS_DopeSheetUpdateData::SceneAdded, 7);
+    EXPECT_EQ(list.GetPaletteStyleFor(7, p->GetPaletteId()), b);
 }
 
 TEST(PaletteList, PaletteChannelSkipsTheSender)
