@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 
 namespace {
 constexpr double kInvalidDepth = DBL_MAX;
@@ -17,7 +18,19 @@ VS_PickingCanvas::VS_PickingCanvas(long width, long height, bool swap)
     Create(static_cast<unsigned>(std::max(0L, width)), static_cast<unsigned>(std::max(0L, height)), 0);
 }
 
-VS_PickingCanvas::~VS_PickingCanvas() = default;
+VS_PickingCanvas::~VS_PickingCanvas()
+{
+    m_stencilBufferRef.Refer(nullptr);
+    m_rasterRef.Refer(nullptr);
+}
+
+namespace {
+VS_RGBA* PixelAt(unsigned char* pixels, unsigned rowBytes, int64_t x, int64_t y)
+{
+    return reinterpret_cast<VS_RGBA*>(pixels + static_cast<std::size_t>(y) * rowBytes +
+                                      static_cast<std::size_t>(x) * 4);
+}
+} // namespace
 
 bool VS_PickingCanvas::Create(unsigned width, unsigned height, unsigned)
 {
@@ -28,9 +41,16 @@ bool VS_PickingCanvas::Create(unsigned width, unsigned height, unsigned)
     m_viewport.Translate(static_cast<float>(width) / 2, static_cast<float>(height) / 2, 0);
     Recompute();
     if (height != 0) {
-        m_raster.assign(static_cast<std::size_t>(width) * height, VS_RGBA(0, 0, 0, 0));
-        m_rasterWidth = width;
-        m_rasterHeight = height;
+        m_rasterRef.Refer(nullptr);
+        m_pixels = nullptr;
+        m_raster = std::make_unique<BM_PixelMap<BM_PixelRgba32>>(width, height);
+        m_raster->GetRef(m_rasterRef, false);
+        m_pixels = m_raster->GetData(m_rasterRef);
+        m_rowBytes = m_raster->GetRowBytes();
+        m_rasterWidth = m_pixels ? width : 0;
+        m_rasterHeight = m_pixels ? height : 0;
+        if (m_pixels)
+            std::memset(m_pixels, 0, static_cast<std::size_t>(m_rowBytes) * height);
     }
     m_edges.Reset();
     return true;
@@ -38,8 +58,8 @@ bool VS_PickingCanvas::Create(unsigned width, unsigned height, unsigned)
 
 bool VS_PickingCanvas::BeginDraw(bool, bool clear, bool)
 {
-    if (!m_raster.empty() && clear)
-        std::fill(m_raster.begin(), m_raster.end(), VS_RGBA(0, 0, 0, 0));
+    if (m_pixels && clear)
+        std::memset(m_pixels, 0, static_cast<std::size_t>(m_rowBytes) * m_rasterHeight);
     return true;
 }
 
@@ -103,15 +123,15 @@ VS_RGBA VS_PickingCanvas::GetPixel(unsigned x, unsigned y)
 {
     if (x >= m_width || y >= m_height || x >= m_rasterWidth || y >= m_rasterHeight)
         return VS_RGBA(0, 0, 0, 255);
-    const VS_RGBA p = m_raster[static_cast<std::size_t>(y) * m_rasterWidth + x];
+    const VS_RGBA p = *PixelAt(m_pixels, m_rowBytes, x, y);
     return m_swap ? VS_RGBA(p.blue, p.green, p.red, p.alpha) : p;
 }
 
 unsigned char VS_PickingCanvas::StencilAt(unsigned x, unsigned y) const
 {
-    if (!m_hasStencil || x >= m_rasterWidth || y >= m_rasterHeight)
+    if (!m_stencilBytes || x >= m_rasterWidth || y >= m_rasterHeight)
         return 0;
-    return m_stencil[static_cast<std::size_t>(y) * m_rasterWidth + x];
+    return m_stencilBytes[static_cast<std::size_t>(y) * m_stencilRowBytes + x];
 }
 
 void VS_PickingCanvas::SetPixel(const UT_Point& p)
@@ -123,21 +143,24 @@ void VS_PickingCanvas::SetPixel(const UT_Point& p)
 
 void VS_PickingCanvas::printPixel(int64_t x, int64_t y)
 {
-    const std::size_t at = static_cast<std::size_t>(y) * m_rasterWidth + static_cast<std::size_t>(x);
+    VS_RGBA* pixel = PixelAt(m_pixels, m_rowBytes, x, y);
+    unsigned char* stencil = m_stencilBytes ? m_stencilBytes + static_cast<std::size_t>(y) * m_stencilRowBytes +
+                                                  static_cast<std::size_t>(x)
+                                            : nullptr;
     switch (m_stencilMode) {
     case StencilNone:
-        m_raster[at] = m_colorRefColour;
+        *pixel = m_colorRefColour;
         break;
     case StencilDrawAndMark:
-        if (m_hasStencil && (m_stencil[at] & m_stencilMask) == m_stencilRef) {
-            m_stencil[at] = m_stencilMask;
+        if (stencil && (*stencil & m_stencilMask) == m_stencilRef) {
+            *stencil = m_stencilMask;
             if (!m_noColour)
-                m_raster[at] = m_colorRefColour;
+                *pixel = m_colorRefColour;
         }
         break;
     case StencilTest:
-        if (m_hasStencil && (m_stencil[at] & m_stencilMask) == m_stencilMask)
-            m_raster[at] = m_colorRefColour;
+        if (stencil && (*stencil & m_stencilMask) == m_stencilMask)
+            *pixel = m_colorRefColour;
         break;
     default:
         break;
@@ -271,16 +294,22 @@ void VS_PickingCanvas::BeginStencil(bool maskOnly, VS_Shader*, const VS_Vector&,
     m_stencilModes.push_back(m_stencilMode);
     m_noColour = maskOnly;
     m_stencilMode = StencilDrawAndMark;
-    const std::size_t size = static_cast<std::size_t>(m_rasterWidth) * m_rasterHeight;
     // Levels past the eighth share the top bit.
     const int bit = std::min(m_stencilDepth, 7);
-    if (m_hasStencil && m_stencil.size() == size) {
+    if (m_stencilBytes && m_stencil->GetWidth() == m_rasterWidth && m_stencil->GetHeight() == m_rasterHeight) {
         const unsigned char keep = static_cast<unsigned char>(~(1u << bit));
-        for (unsigned char& s : m_stencil)
-            s &= keep;
+        const std::size_t size = static_cast<std::size_t>(m_stencilRowBytes) * m_rasterHeight;
+        for (std::size_t i = 0; i < size; ++i)
+            m_stencilBytes[i] &= keep;
     } else {
-        m_stencil.assign(size, 0);
-        m_hasStencil = true;
+        m_stencilBufferRef.Refer(nullptr);
+        m_stencilBytes = nullptr;
+        m_stencil = std::make_unique<BM_PixelMap<BM_PixelGray8>>(m_rasterWidth, m_rasterHeight);
+        m_stencil->GetRef(m_stencilBufferRef, false);
+        m_stencilBytes = m_stencil->GetData(m_stencilBufferRef);
+        m_stencilRowBytes = m_stencil->GetRowBytes();
+        if (m_stencilBytes)
+            std::memset(m_stencilBytes, 0, static_cast<std::size_t>(m_stencilRowBytes) * m_rasterHeight);
     }
     m_stencilRef = static_cast<unsigned char>((1u << bit) - 1);
     m_stencilMask = static_cast<unsigned char>((1u << (bit + 1)) - 1);

@@ -7,9 +7,11 @@
 // depth or textures. A stencil of its own makes clipping masks and flattening
 // cover the same pixels as on screen.
 
+#include "bitmap/BM_PixelMap.h"
 #include "canvas/VS_Canvas.h"
 #include "canvas/VS_ScanConvert.h"
 
+#include <memory>
 #include <vector>
 
 class VS_PickingCanvas : public VS_Canvas {
@@ -66,7 +68,9 @@ public:
     const VS_Matrix& GetWorldToPixelMatrix() const { return m_worldToPixel; }
     unsigned RasterWidth() const { return m_rasterWidth; }
     unsigned RasterHeight() const { return m_rasterHeight; }
-    bool HasStencil() const { return m_hasStencil; }
+    // The index raster (null before a Create with a non-zero height).
+    const BM_PixelMap<BM_PixelRgba32>* GetRaster() const { return m_raster.get(); }
+    bool HasStencil() const { return m_stencil != nullptr; }
     unsigned char StencilAt(unsigned x, unsigned y) const;
 
 private:
@@ -79,16 +83,22 @@ private:
     VS_Vector* m_boundVertices = nullptr;
     VS_RGBA* m_boundColours = nullptr;
     VS_RGBA m_boundColour{0, 0, 0, 255};
-    // The index raster, rows top down, and the stencil bytes beside it.
-    std::vector<VS_RGBA> m_raster;
+    // The index raster, rows top down, kept in memory by its buffer
+    // reference (declared after the map, so released first).
+    std::unique_ptr<BM_PixelMap<BM_PixelRgba32>> m_raster;
+    BM_BufferRef m_rasterRef;
+    unsigned char* m_pixels = nullptr;
+    unsigned m_rowBytes = 0;
     unsigned m_rasterWidth = 0;
     unsigned m_rasterHeight = 0;
     unsigned m_width = 0;
     unsigned m_height = 0;
     VS_Matrix m_projection, m_model, m_worldToPixel, m_viewport;
     double m_zProjected;
-    std::vector<unsigned char> m_stencil;
-    bool m_hasStencil = false;
+    std::unique_ptr<BM_PixelMap<BM_PixelGray8>> m_stencil;
+    BM_BufferRef m_stencilBufferRef;
+    unsigned char* m_stencilBytes = nullptr;
+    unsigned m_stencilRowBytes = 0;
     unsigned char m_stencilRef = 0;
     unsigned char m_stencilMask = 0;
     bool m_noColour = false;

@@ -13,7 +13,7 @@ unsigned VS_Shader::WriteFile(UT_String&)
     return 0;
 }
 
-unsigned VS_Shader::WriteUsingSingleFile(UT_CacheFile*)
+unsigned VS_Shader::WriteUsingSingleFile(DB_File*)
 {
     return 0;
 }
@@ -29,7 +29,7 @@ void VS_Shader::Load(const UT_String&, unsigned)
     qDebug() << "VS_Shader::Load";
 }
 
-void VS_Shader::LoadUsingSingleFile(UT_CacheFile*) {}
+void VS_Shader::LoadUsingSingleFile(DB_File*) {}
 
 void VS_Shader::RemovedFromCache(const UT_String&) const {}
 

@@ -4,13 +4,13 @@
 // the colour transform through which renderers change colours on the way to
 // the canvas; the recolouring entries of display lists.
 
+#include "bitmap/UT_CacheableObj.h"
 #include "canvas/VS_ArrayType.h"
 #include "core/UT_String.h"
 #include "core/VS_Matrix.h"
 #include "core/VS_RGBA.h"
 
 class CGraphicOps;
-class UT_CacheFile;
 class VS_Canvas;
 
 class VS_ColorTransform {
@@ -31,26 +31,25 @@ public:
 };
 
 // A shader never writes itself to disk: freed by the cache manager it only
-// becomes dirty, and its owner rebuilds it on its next use. The cacheable
-// operations follow the cacheable-object interface of the bitmap library.
-class VS_Shader {
+// becomes dirty, and its owner rebuilds it on its next use. Shaders held
+// through a cacheable pointer live in the cache manager's list of type 2.
+class VS_Shader : public UT_CacheableObj {
 public:
     static constexpr int kDefaultCacheType = 2;
 
     VS_Shader() = default;
-    virtual ~VS_Shader() = default;
+    ~VS_Shader() override = default;
 
     // Cacheable-object operations.
-    virtual unsigned FreeMemoryToFile(UT_String& path);
-    virtual unsigned WriteFile(UT_String& path);
-    virtual unsigned WriteUsingSingleFile(UT_CacheFile* file);
-    virtual unsigned Size() const { return UsedMemory(); }
-    virtual void FreeMemory();
-    virtual void Load(const UT_String& path, unsigned value);
-    virtual void LoadUsingSingleFile(UT_CacheFile* file);
-    virtual bool NeedsRestore() const { return m_dirty; }
-    virtual void RemovedFromCache(const UT_String& path) const;
-    virtual UT_String GetFilePath(const UT_String& name) const { return name; }
+    unsigned FreeMemoryToFile(UT_String& path) override;
+    unsigned WriteFile(UT_String& path) override;
+    unsigned WriteUsingSingleFile(DB_File* file) override;
+    unsigned Size() const override { return UsedMemory(); }
+    void FreeMemory() override;
+    void Load(const UT_String& path, unsigned value) override;
+    void LoadUsingSingleFile(DB_File* file) override;
+    bool NeedsRestore() const override { return m_dirty; }
+    void RemovedFromCache(const UT_String& path) const override;
 
     // Paints the shader into min..max of the current model space on the
     // render context's canvas.
