@@ -253,8 +253,3 @@ VS_Canvas* VS_Framework::CreatePickingCanvas(long width, long height)
     return new VS_PickingCanvas(width, height, false);
 }
 
-// Texture shaders need the bitmap payload, which is not part of the build yet.
-VS_Shader* VS_Framework::CreateTextureShader(BM_VZTBitmap*)
-{
-    return nullptr;
-}

@@ -38,6 +38,7 @@ public:
         unsigned kind;
         std::vector<VS_Vector> vertices;
         std::vector<VS_RGBA> colours; // one per vertex, or one for the primitive
+        VS_Matrix model;              // the model matrix at the time
     };
     std::vector<Drawn> drawn;
 
@@ -87,7 +88,7 @@ public:
     {
         Log("RenderVertices " + std::to_string(kind) + " " + std::to_string(count) + " " + std::to_string(first) +
             (tc ? " tc" : "") + (texture ? " tex" : ""));
-        Drawn d{kind, {}, {}};
+        Drawn d{kind, {}, {}, m_model};
         for (unsigned i = first; i < first + count && m_v; ++i) {
             d.vertices.push_back(m_v[i]);
             if (m_c)
@@ -100,7 +101,7 @@ public:
     void RenderIndexVertices(unsigned kind, unsigned count, const unsigned long* indices) override
     {
         std::string s = "RenderIndexVertices " + std::to_string(kind) + " " + std::to_string(count);
-        Drawn d{kind, {}, {}};
+        Drawn d{kind, {}, {}, m_model};
         for (unsigned i = 0; i < count; ++i) {
             s += " " + std::to_string(indices[i]);
             if (m_v)

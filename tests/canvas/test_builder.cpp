@@ -1,5 +1,7 @@
 #include "TraceCanvas.h"
 
+#include "bitmap/BM_PixelMap.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -316,4 +318,17 @@ TEST(CanvasBuilder, Points2ColorsBorderSquares)
     ASSERT_EQ(canvas.drawn.size(), 2u);
     EXPECT_EQ(canvas.drawn[1].vertices[0], canvas.drawn[1].vertices[2]) << "empty inner square";
     EXPECT_EQ(canvas.Model(), VS_Matrix::CreateIdentity());
+}
+
+TEST(CanvasBuilder, AddBitmapDiscardsPendingAndRecordsNothingOfItsOwn)
+{
+    TraceCanvas canvas;
+    BM_PixelMap<BM_PixelRgba32> image(2, 2);
+    canvas.Begin(false);
+    canvas.AddVertice(VS_Vector(1, 1, 0));
+    canvas.AddBitmap(image);
+    std::unique_ptr<VS_CanvasObj> list(canvas.End());
+    EXPECT_EQ(list->PrimitiveEnd(), 0u);
+    EXPECT_TRUE(list->Vertices().empty()) << "pending arrays discarded";
+    EXPECT_TRUE(canvas.Has("AddBitmapImpl"));
 }
