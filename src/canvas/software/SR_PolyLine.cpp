@@ -1,0 +1,196 @@
+#include "canvas/software/SR_PolyLine.h"
+
+#include "canvas/software/SR_Sampling.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+constexpr float kVerticalSlope = 3.4028235e38f;
+
+float Slope(const SR_Vector& v) { return v.x == 0.0f ? kVerticalSlope : v.y / v.x; }
+
+float Dot(const SR_Vector& a, const SR_Vector& b) { return a.x * b.x + a.y * b.y; }
+
+// Whether the segment a-b can reach the box [l, r] x [t, b].
+bool SegmentReachesBox(const SR_Point& a, const SR_Point& b, float l, float r, float t, float btm)
+{
+    auto inside = [&](const SR_Point& p) { return p.x >= l && p.x <= r && p.y >= t && p.y <= btm; };
+    if (inside(a) || inside(b))
+        return true;
+    if ((a.x < l && b.x < l) || (a.x > r && b.x > r) || (a.y < t && b.y < t) || (a.y > btm && b.y > btm))
+        return false;
+    if (a.x == b.x || a.y == b.y)
+        return true;
+    const float m = (b.y - a.y) / (b.x - a.x);
+    const float yl = a.y + (l - a.x) * m;
+    const float yr = a.y + (r - a.x) * m;
+    if ((yl > t && yl < btm) || (yr > t && yr < btm))
+        return true;
+    const float xt = a.x + (t - a.y) / m;
+    const float xb = a.x + (btm - a.y) / m;
+    return (xt >= l && xt <= r) || (xb >= l && xb <= r);
+}
+
+} // namespace
+
+SR_HemicycleGenerator::SR_HemicycleGenerator(float radius) : m_radius(radius)
+{
+    m_steps = SR_ClampedInt(radius, 0, 1 << 20);
+    if (m_steps > 0) {
+        const float angle = 3.1415925f / static_cast<float>(m_steps + 1);
+        m_cos = std::cos(angle);
+        m_sin = std::sin(angle);
+    } else {
+        m_steps = 1;
+        m_cos = 0.0f;
+        m_sin = 1.0f;
+    }
+}
+
+void SR_HemicycleGenerator::FillCircleSection(const SR_Point& centre, const SR_Vector& from, const SR_Vector& to,
+                                              SR_Polygon& polygon) const
+{
+    const float r2 = 2.0f * m_radius;
+    const float limit = Dot(from, to) / r2;
+    SR_Vector v(m_cos * from.x - m_sin * from.y, m_sin * from.x + m_cos * from.y);
+    for (int k = 1; k <= m_steps && Dot(v, from) / r2 > limit; ++k) {
+        polygon.Add(centre.x + v.x, centre.y + v.y);
+        v = SR_Vector(m_cos * v.x - m_sin * v.y, m_sin * v.x + m_cos * v.y);
+    }
+}
+
+SR_Intersector::SR_Intersector(const SR_Point& p, const SR_Vector& u, const SR_Point& q, const SR_Vector& v)
+{
+    if (p == q) {
+        x = p.x;
+        y = p.y;
+        return;
+    }
+    if (u.x != 0.0f && v.x != 0.0f) {
+        const float su = u.y / u.x;
+        const float sv = v.y / v.x;
+        x = (p.x * su - q.x * sv + q.y - p.y) / (su - sv);
+        y = p.y - p.x * su + su * x;
+    } else if (u.x == 0.0f) {
+        const float sv = v.x == 0.0f ? kVerticalSlope : v.y / v.x;
+        x = p.x;
+        y = q.y + sv * (p.x - q.x);
+    } else {
+        const float su = u.y / u.x;
+        x = q.x;
+        y = p.y + su * (q.x - p.x);
+    }
+}
+
+SR_PolyLine::SR_PolyLine(float halfWidth, SR_Shader* shader, bool round)
+    : SR_ShadedObject(shader), m_halfWidth(halfWidth), m_round(round)
+{
+}
+
+SR_PolyLine::~SR_PolyLine() { delete m_polygons; }
+
+void SR_PolyLine::WidenFor(float y)
+{
+    WidenRows(SR_RowOf(static_cast<double>(y - m_halfWidth)));
+    WidenRows(SR_RowOf(static_cast<double>(y + m_halfWidth)));
+}
+
+void SR_PolyLine::Add(const SR_Point& p)
+{
+    WidenFor(p.y);
+    m_points.push_back(p);
+}
+
+void SR_PolyLine::UnPrepare()
+{
+    delete m_polygons;
+    m_polygons = nullptr;
+}
+
+bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
+{
+    delete m_polygons;
+    m_polygons = new PolygonContainer;
+    if (m_firstRow >= height || m_lastRow < 0)
+        return false;
+    const float w = m_halfWidth;
+    const SR_HemicycleGenerator arcs(w);
+    const size_t N = m_points.size();
+    const bool closed = N > 2 && m_points.front() == m_points.back();
+    const float left = -w, right = static_cast<float>(width) + w;
+    const float top = -w, bottom = static_cast<float>(height) + w;
+    for (size_t i = 0; i + 1 < N; ++i) {
+        const SR_Point a = m_points[i];
+        const SR_Point b = m_points[i + 1];
+        if (!SegmentReachesBox(a, b, left, right, top, bottom))
+            continue;
+        auto poly = std::make_unique<SR_Polygon>(false, nullptr);
+        SR_Vector d(b.x - a.x, b.y - a.y);
+        d.Normalize();
+        const SR_Vector n(w * -d.y, w * d.x);
+        if (i == 0 && m_round)
+            arcs.FillCircleSection(a, n, -n, *poly);
+        const SR_Point l0 = a - n, l1 = b - n;
+        poly->Add(l0.x, l0.y);
+        poly->Add(l1.x, l1.y);
+        const bool closing = closed && !m_round && i == N - 2;
+        const bool follower = i + 2 < N || closing;
+        if (follower) {
+            const SR_Point g = closing ? m_points[1] : m_points[i + 2];
+            SR_Vector e(g.x - b.x, g.y - b.y);
+            e.Normalize();
+            const SR_Vector m(w * -e.y, w * e.x);
+            bool leftTurn;
+            if (a.x != b.x) {
+                const float yLine = a.y + (g.x - a.x) * (b.y - a.y) / (b.x - a.x);
+                leftTurn = a.x < b.x ? g.y < yLine : g.y > yLine;
+            } else {
+                leftTurn = a.y > b.y ? g.x < b.x : g.x > b.x;
+            }
+            const bool parallel = Slope(n) == Slope(m);
+            if (leftTurn) {
+                const SR_Point bm = b + m;
+                poly->Add(bm.x, bm.y);
+                if (m_round) {
+                    arcs.FillCircleSection(b, m, n, *poly);
+                } else if (!parallel) {
+                    const SR_Intersector x(b + m, e, b + n, d);
+                    poly->Add(x.x, x.y);
+                    WidenFor(x.y);
+                }
+            } else {
+                if (m_round) {
+                    arcs.FillCircleSection(b, -n, -m, *poly);
+                } else if (!parallel) {
+                    const SR_Intersector x(b - m, e, b - n, d);
+                    poly->Add(x.x, x.y);
+                    WidenFor(x.y);
+                }
+                const SR_Point bm = b - m;
+                poly->Add(bm.x, bm.y);
+            }
+        } else if (m_round) {
+            arcs.FillCircleSection(b, -n, n, *poly);
+        }
+        const SR_Point r1 = b + n, r0 = a + n;
+        poly->Add(r1.x, r1.y);
+        poly->Add(r0.x, r0.y);
+        if (poly->Prepare(height, width, options))
+            m_polygons->push_back(std::move(poly));
+    }
+    return !m_polygons->empty();
+}
+
+void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const
+{
+    if (!m_polygons || !s)
+        return;
+    const int row = s->GetRow();
+    for (const std::unique_ptr<SR_Polygon>& p : *m_polygons) {
+        const SR_ScanLineContainer* sl = p->GetScanLines();
+        if (sl && row >= sl->firstRow && row < sl->firstRow + sl->rowCount)
+            p->Shade(line, s);
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "canvas/software/SR_Polygon.h"
+
+#include <memory>
+#include <vector>
+
+// Arcs for round caps and joins: about one point per pixel of radius per half turn.
+class SR_HemicycleGenerator {
+public:
+    explicit SR_HemicycleGenerator(float radius);
+    // Appends arc points around centre, from direction from towards to (end points excluded).
+    void FillCircleSection(const SR_Point& centre, const SR_Vector& from, const SR_Vector& to, SR_Polygon& polygon) const;
+    int GetStepCount() const { return m_steps; }
+
+private:
+    float m_radius;
+    int m_steps;
+    float m_cos;
+    float m_sin;
+};
+
+// The crossing of the line through p along u with the line through q along v.
+class SR_Intersector {
+public:
+    SR_Intersector(const SR_Point& p, const SR_Vector& u, const SR_Point& q, const SR_Vector& v);
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// A stroke: points and a half width, turned into one filled polygon per segment.
+class SR_PolyLine : public SR_ShadedObject {
+public:
+    using PolygonContainer = std::vector<std::unique_ptr<SR_Polygon>>;
+
+    SR_PolyLine(float halfWidth, SR_Shader* shader, bool round);
+    ~SR_PolyLine() override;
+
+    void Add(const SR_Point& p);
+    bool Prepare(int height, int width, const SR_Options& options) override;
+    void UnPrepare() override;
+    void CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const;
+
+    const std::vector<SR_Point>& GetPoints() const { return m_points; }
+    const PolygonContainer* GetPolygons() const { return m_polygons; }
+    float GetHalfWidth() const { return m_halfWidth; }
+
+private:
+    void WidenFor(float y);
+
+    std::vector<SR_Point> m_points;
+    float m_halfWidth;
+    bool m_round;
+    PolygonContainer* m_polygons = nullptr;
+};

@@ -1,0 +1,307 @@
+#include "canvas/software/SR_Polygon.h"
+
+#include "canvas/software/SR_Sampling.h"
+#include "canvas/software/SR_Shader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Far enough outside any canvas, and room to add one without overflow.
+constexpr double kRowLimit = 1073741824.0;
+} // namespace
+
+int SR_RowOf(double y)
+{
+    if (std::isnan(y))
+        return -static_cast<int>(kRowLimit);
+    const double f = std::floor(y);
+    if (f <= -kRowLimit)
+        return -static_cast<int>(kRowLimit);
+    if (f >= kRowLimit)
+        return static_cast<int>(kRowLimit);
+    return static_cast<int>(f);
+}
+
+int SR_ClampedInt(double v, int lo, int hi)
+{
+    if (!(v > lo))
+        return lo;
+    if (v >= hi)
+        return hi;
+    return static_cast<int>(v);
+}
+
+float SR_Vector::Length() const { return std::sqrt(x * x + y * y); }
+
+void SR_Vector::Normalize()
+{
+    const float l = Length();
+    if (l != 0.0f) {
+        x /= l;
+        y /= l;
+    }
+}
+
+bool SR_DrawingObject::Prepare(int, int, const SR_Options&) { return true; }
+
+// --- scan lines ---
+
+void SR_ScanLine::AddTopIntersection(float x)
+{
+    m_crossings.insert(std::lower_bound(m_crossings.begin(), m_crossings.end(), x), x);
+}
+
+void SR_ScanLine::AddPartialSegment(float x0, float x1, const SR_PartialSegmentInfo& info)
+{
+    m_partial.push_back(SR_PartialSegment{x0, x1, &info});
+}
+
+void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& s) const
+{
+    const size_t n = m_crossings.size();
+    if (n & 1)
+        return;
+    const int width = line.GetWidth();
+    const float fw = static_cast<float>(width);
+    for (size_t i = 0; i < n; i += 2) {
+        float l = m_crossings[i];
+        float r = m_crossings[i + 1];
+        if (r <= 0.0f || l >= fw)
+            continue;
+        if (l < 0.0f)
+            l = 0.0f;
+        const int first = static_cast<int>(l);
+        int last;
+        if (r >= fw) {
+            last = width - 1;
+            r = fw;
+        } else {
+            last = static_cast<int>(r);
+        }
+        if (last < first)
+            continue;
+        line.Touch(first, last);
+        if (first == last) {
+            if (!s.GetSubPixel(first).mask.IsFull()) {
+                SR_SamplingMask& m = line[first];
+                m.AddLastColumnRight(static_cast<int>((l - static_cast<float>(first)) * 16.0f));
+                m.ClearLastColumnRight(static_cast<int>((r - static_cast<float>(first)) * 16.0f));
+            }
+            continue;
+        }
+        if (!s.GetSubPixel(first).mask.IsFull())
+            line[first].AddLastColumnRight(static_cast<int>((l - static_cast<float>(first)) * 16.0f));
+        for (int c = first + 1; c < last; ++c)
+            if (!s.GetSubPixel(c).mask.IsFull())
+                line[c].SetFull();
+        if (!s.GetSubPixel(last).mask.IsFull())
+            line[last].SetLastColumn(static_cast<int>((r - static_cast<float>(last)) * 16.0f));
+    }
+}
+
+void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s) const
+{
+    if (m_partial.empty())
+        return;
+    SR_WideMaskLine& wide = s.GetWideMaskLine();
+    const int row = line.GetRow();
+    wide.Reset(row);
+    const int width = line.GetWidth();
+    const float fw = static_cast<float>(width);
+    for (const SR_PartialSegment& seg : m_partial) {
+        float x0 = seg.start < 0.0f ? 0.0f : seg.start;
+        float x1 = std::min(seg.end, fw);
+        if (x0 >= fw || x1 < 0.0f)
+            continue;
+        const int first = static_cast<int>(x0);
+        int last = static_cast<int>(x1);
+        if (last == width)
+            last = width - 1;
+        if (last < first)
+            last = first;
+        wide.Touch(first, last);
+        const SR_PartialSegmentInfo& info = *seg.info;
+        const int8_t step = info.direction < 0.0f ? -1 : 1;
+        const int i0 = static_cast<int>(x0 * 16.0f);
+        const int i1 = static_cast<int>(x1 * 16.0f);
+        float g = (x0 * info.slope + info.intercept - static_cast<float>(row)) * 16.0f;
+        for (int i = i0; i < i1; ++i, g += info.slope) {
+            const float hv = 16.0f - g;
+            if (std::isnan(hv) || hv <= -1.0f)
+                continue;  // the edge lies below the row
+            int h;
+            if (g >= 16.0f) {
+                h = 1;
+                g = 15.0f;
+            } else if (hv >= 17.0f) {
+                continue;  // the edge lies above the row
+            } else {
+                h = static_cast<int>(hv);
+            }
+            int8_t* counters = wide[i >> 4].counters + 16 * (i & 15);
+            for (int j = 0; j < h; ++j)
+                counters[j] = static_cast<int8_t>(counters[j] + step);
+        }
+    }
+    if (wide.GetFirst() > wide.GetLast())
+        return;
+    line.Touch(wide.GetFirst(), wide.GetLast());
+    for (int c = wide.GetFirst(); c <= wide.GetLast(); ++c)
+        wide[c].CombineWithMask(line[c]);
+}
+
+void SR_ScanLine::Coverage(SR_MaskLine& line, SR_Sampling& s) const
+{
+    DrawTopLine(line, s);
+    DrawSegments(line, s);
+    if (s.HasMasks())
+        for (int c = line.GetFirst(); c <= line.GetLast(); ++c)
+            s.ClipWithClippingPlane(c, line[c]);
+}
+
+void SR_ScanLine::Shade(SR_MaskLine& out, SR_Sampling* s) const
+{
+    if (!s)
+        return;
+    SR_MaskLine& line = s->GetMaskLine();
+    line.Reset(out.GetRow());
+    Coverage(line, *s);
+    out.Add(line);
+}
+
+// --- polygons ---
+
+SR_ShadedObject::~SR_ShadedObject() { delete m_shader; }
+
+SR_Polygon::SR_Polygon(bool reverse, SR_Shader* shader) : SR_ShadedObject(shader), m_reverse(reverse) {}
+
+SR_Polygon::~SR_Polygon() { delete m_scanLines; }
+
+void SR_Polygon::OpenOutline() { m_outlines.emplace_back(); }
+
+void SR_Polygon::Add(float x, float y)
+{
+    if (m_outlines.empty())
+        OpenOutline();
+    WidenRows(SR_RowOf(y));
+    m_outlines.back().push_back(SR_Point(x, y));
+}
+
+void SR_Polygon::CloseOutline()
+{
+    if (m_outlines.empty())
+        return;
+    std::vector<SR_Point>& o = m_outlines.back();
+    if (o.size() > 2 && o.back() == o.front()) {
+        if (o.size() > 3)
+            o.pop_back();
+        else
+            m_outlines.pop_back();
+    } else if (o.size() <= 2) {
+        m_outlines.pop_back();
+    }
+}
+
+bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
+{
+    if (m_firstRow >= height || static_cast<long long>(m_lastRow) + 1 < 0)
+        return false;
+    const int first = std::max(m_firstRow, 0);
+    const int end = static_cast<int>(std::min<long long>(height, static_cast<long long>(m_lastRow) + 1));
+    if (end <= first)
+        return false;
+    delete m_scanLines;
+    m_scanLines = new SR_ScanLineContainer(first, end - first);
+    FillScanLines(static_cast<float>(width), options.edgeAntiAliasing);
+    return true;
+}
+
+void SR_Polygon::UnPrepare()
+{
+    delete m_scanLines;
+    m_scanLines = nullptr;
+}
+
+void SR_Polygon::FillScanLines(float width, bool antiAliasing)
+{
+    for (const std::vector<SR_Point>& o : m_outlines) {
+        const size_t n = o.size();
+        for (size_t i = 0; i < n; ++i) {
+            const SR_Point& p = o[i];
+            const SR_Point& q = o[(i + 1) % n];
+            if (m_reverse)
+                AddEdge(q, p, width, antiAliasing);
+            else
+                AddEdge(p, q, width, antiAliasing);
+        }
+    }
+}
+
+void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool antiAliasing)
+{
+    const int E = m_scanLines->firstRow + m_scanLines->rowCount;
+    const int base = m_scanLines->firstRow;
+    const float ymin = std::min(p.y, q.y), ymax = std::max(p.y, q.y);
+    const float xmin = std::min(p.x, q.x), xmax = std::max(p.x, q.x);
+    if (!(ymin < static_cast<float>(E) && ymax >= 0.0f))
+        return;
+    const int last = SR_ClampedInt(ymax, 0, E - 1);
+    int first = ymin < 0.0f ? 0 : SR_ClampedInt(ymin, 0, E - 1);
+    if (first < base)
+        first = base;
+    std::vector<SR_ScanLine>& lines = m_scanLines->lines;
+
+    if (p.x == q.x) {
+        if (first > 0 || ymin >= 0.0f)
+            ++first;
+        for (int k = first; k <= last; ++k)
+            lines[k - base].AddTopIntersection(p.x);
+        return;
+    }
+    if (p.y != q.y) {
+        const SR_Segment seg{&p, &q};
+        const float m = seg.M();
+        const float b = seg.B();
+        m_edges.push_back(SR_PartialSegmentInfo{q.x > p.x ? 1.0f : -1.0f, m, b});
+        const SR_PartialSegmentInfo& info = m_edges.back();
+        bool used = false;
+        for (int k = first; k <= last; ++k) {
+            const float fk = static_cast<float>(k);
+            float w = (fk - b) / m;
+            if (ymin < fk)
+                lines[k - base].AddTopIntersection(w);
+            if (!antiAliasing)
+                continue;
+            float w2 = w + 1.0f / m;
+            if (w2 < w)
+                std::swap(w, w2);
+            if (!(width >= w && w2 > 0.0f && w2 != w))
+                continue;
+            const float x0 = std::max(xmin, w);
+            const float x1 = std::min(xmax, w2);
+            if (static_cast<double>(x1) - static_cast<double>(x0) > 0.01) {
+                lines[k - base].AddPartialSegment(x0, x1, info);
+                used = true;
+            }
+        }
+        if (!used)
+            m_edges.pop_back();
+        return;
+    }
+    if (antiAliasing && width >= xmin && xmax >= 0.0f &&
+        static_cast<double>(xmax) - static_cast<double>(xmin) > 0.01) {
+        m_edges.push_back(SR_PartialSegmentInfo{q.x > p.x ? 1.0f : -1.0f, 0.0f, p.y});
+        lines[first - base].AddPartialSegment(xmin, xmax, m_edges.back());
+    }
+}
+
+void SR_Polygon::Shade(SR_MaskLine& m, SR_Sampling* s) const
+{
+    if (!m_scanLines)
+        return;
+    const int idx = m.GetRow() - m_scanLines->firstRow;
+    if (idx < 0 || idx >= m_scanLines->rowCount)
+        return;
+    m_scanLines->lines[static_cast<size_t>(idx)].Shade(m, s);
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "canvas/software/SR_Colour.h"
+
+#include <climits>
+#include <cstddef>
+#include <list>
+#include <vector>
+
+class SR_MaskLine;
+class SR_Sampling;
+class SR_Shader;
+
+struct SR_Point {
+    float x = 0.0f;
+    float y = 0.0f;
+    SR_Point() = default;
+    SR_Point(float px, float py) : x(px), y(py) {}
+    bool operator==(const SR_Point& o) const { return x == o.x && y == o.y; }
+};
+
+struct SR_Vector {
+    float x = 0.0f;
+    float y = 0.0f;
+    SR_Vector() = default;
+    SR_Vector(float px, float py) : x(px), y(py) {}
+    float Length() const;
+    void Normalize();
+    SR_Vector operator-() const { return SR_Vector(-x, -y); }
+};
+
+inline SR_Point operator+(const SR_Point& p, const SR_Vector& v) { return SR_Point(p.x + v.x, p.y + v.y); }
+inline SR_Point operator-(const SR_Point& p, const SR_Vector& v) { return SR_Point(p.x - v.x, p.y - v.y); }
+
+// The row of a y coordinate: its floor, clamped so that far-off geometry never
+// reaches an undefined float-to-int conversion (NaN counts as the smallest row).
+int SR_RowOf(double y);
+// The integer part of a value, clamped to [lo, hi] before the conversion.
+int SR_ClampedInt(double v, int lo, int hi);
+
+struct SR_Segment {
+    const SR_Point* a;
+    const SR_Point* b;
+    float M() const { return (b->y - a->y) / (b->x - a->x); }
+    float B(float m) const
+    {
+        const SR_Point* p = (a->y > b->y) ? a : b;
+        return p->y - m * p->x;
+    }
+    float B() const { return B(M()); }
+};
+
+struct SR_PartialSegmentInfo {
+    float direction;
+    float slope;
+    float intercept;
+};
+
+struct SR_PartialSegment {
+    float start;
+    float end;
+    const SR_PartialSegmentInfo* info;
+};
+
+class SR_ScanLine {
+public:
+    void AddTopIntersection(float x);
+    void AddPartialSegment(float x0, float x1, const SR_PartialSegmentInfo& info);
+
+    void DrawTopLine(SR_MaskLine& line, const SR_Sampling& s) const;
+    void DrawSegments(SR_MaskLine& line, SR_Sampling& s) const;
+    void Shade(SR_Sampling& s, SR_Shader& shader) const;
+    void Shade(SR_MaskLine& out, SR_Sampling* s) const;
+    // Steps shared by both: spans, edges inside the row, clipping by pushed masks.
+    void Coverage(SR_MaskLine& line, SR_Sampling& s) const;
+
+    const std::vector<float>& GetCrossings() const { return m_crossings; }
+    const std::vector<SR_PartialSegment>& GetPartialSegments() const { return m_partial; }
+
+private:
+    std::vector<float> m_crossings;
+    std::vector<SR_PartialSegment> m_partial;
+};
+
+struct SR_ScanLineContainer {
+    SR_ScanLineContainer(int first, int count) : firstRow(first), rowCount(count), lines(static_cast<size_t>(count)) {}
+    int firstRow;
+    int rowCount;
+    std::vector<SR_ScanLine> lines;
+};
+
+class SR_DrawingObject {
+public:
+    virtual ~SR_DrawingObject() = default;
+    virtual bool Prepare(int height, int width, const SR_Options& options);
+    virtual void UnPrepare() {}
+
+    int GetFirstRow() const { return m_firstRow; }
+    int GetLastRow() const { return m_lastRow; }
+    void WidenRows(int row)
+    {
+        if (row < m_firstRow)
+            m_firstRow = row;
+        if (row > m_lastRow)
+            m_lastRow = row;
+    }
+
+protected:
+    int m_firstRow = INT_MAX;
+    int m_lastRow = INT_MIN;
+};
+
+class SR_ShadedObject : public SR_DrawingObject {
+public:
+    explicit SR_ShadedObject(SR_Shader* shader) : m_shader(shader) {}
+    ~SR_ShadedObject() override;
+    SR_ShadedObject(const SR_ShadedObject&) = delete;
+    SR_ShadedObject& operator=(const SR_ShadedObject&) = delete;
+    SR_Shader* GetShader() const { return m_shader; }
+
+protected:
+    SR_Shader* m_shader;
+};
+
+// A filled area bounded by closed outlines; the filled side lies on the right of
+// the walking direction in raster coordinates (outer outlines clockwise on screen).
+class SR_Polygon : public SR_ShadedObject {
+public:
+    SR_Polygon(bool reverse, SR_Shader* shader);
+    ~SR_Polygon() override;
+
+    void OpenOutline();
+    void Add(float x, float y);
+    void CloseOutline();
+
+    bool Prepare(int height, int width, const SR_Options& options) override;
+    void UnPrepare() override;
+
+    void Shade(SR_Sampling& s);
+    void Shade(SR_MaskLine& m, SR_Sampling* s) const;
+
+    const std::vector<std::vector<SR_Point>>& GetOutlines() const { return m_outlines; }
+    const SR_ScanLineContainer* GetScanLines() const { return m_scanLines; }
+    size_t GetEdgeCount() const { return m_edges.size(); }
+
+private:
+    void FillScanLines(float width, bool antiAliasing);
+    void AddEdge(const SR_Point& p, const SR_Point& q, float width, bool antiAliasing);
+
+    SR_ScanLineContainer* m_scanLines = nullptr;
+    std::list<SR_PartialSegmentInfo> m_edges;
+    std::vector<std::vector<SR_Point>> m_outlines;
+    bool m_reverse;
+};

@@ -1,0 +1,323 @@
+#include "canvas/software/SR_Sampling.h"
+
+#include <new>
+#include <stdexcept>
+#include <string>
+
+// --- sub-pixels and fragments ---
+
+void SR_SubPixel::Add(const SR_SamplingMask& m, const SR_Colour& c)
+{
+    if (mask.IsEmpty() && m.IsFull()) {
+        colour = c;
+        mask.SetFull();
+        return;
+    }
+    if (m.IsEmpty() || m.HasNoBit())
+        return;
+    colour += c * m.Coverage();
+    mask.Add(m);
+}
+
+static SR_Colour Over(const SR_Colour& front, const SR_Colour& back, bool opaqueResult)
+{
+    const float k = 1.0f - front.alpha;
+    return SR_Colour(front.blue + k * back.blue, front.green + k * back.green, front.red + k * back.red,
+                     opaqueResult ? 1.0f : front.alpha + k * back.alpha);
+}
+
+void SR_TransparencySubPixel::ClipAndAdd(SR_SamplingMask& m, const SR_Colour& c, SR_TSP_MemoryPool& pool)
+{
+    SR_TransparencySubPixel* f = this;
+    while (f) {
+        SR_TransparencySubPixel* following = f->next;
+        SR_SamplingMask both = m;
+        both.Intersect(f->mask);
+        if (both.HasNoBit())
+            both.SetEmpty();
+        SR_TransparencySubPixel* t = pool.Allocate(both, f->colour);
+        if (t->mask.IsEmpty()) {
+            pool.Release(t);
+        } else {
+            f->mask.ClipWith(t->mask);
+            m.ClipWith(t->mask);
+            t->colour = Over(f->colour, c, false);
+            t->next = following;
+            f->next = t;
+        }
+        if (m.HasNoBit())
+            m.SetEmpty();
+        if (m.IsEmpty())
+            return;
+        f = following;
+    }
+    SR_TransparencySubPixel* tail = this;
+    while (tail->next)
+        tail = tail->next;
+    tail->next = pool.Allocate(m, c);
+}
+
+// --- pool ---
+
+SR_TSP_MemoryPool::SR_TSP_MemoryPool(int capacity) : m_capacity(capacity), m_first(nullptr), m_current(nullptr)
+{
+    m_first = m_current = NewBlock();
+}
+
+SR_TSP_MemoryPool::~SR_TSP_MemoryPool()
+{
+    Block* b = m_first;
+    while (b) {
+        Block* n = b->next;
+        ::operator delete(b);
+        b = n;
+    }
+}
+
+SR_TSP_MemoryPool::Block* SR_TSP_MemoryPool::NewBlock()
+{
+    void* raw = ::operator new(sizeof(Block) + sizeof(SR_TransparencySubPixel) * static_cast<size_t>(m_capacity));
+    Block* b = static_cast<Block*>(raw);
+    b->next = nullptr;
+    b->used = 0;
+    return b;
+}
+
+SR_TransparencySubPixel* SR_TSP_MemoryPool::Allocate(SR_SamplingMask& m, const SR_Colour& c)
+{
+    for (;;) {
+        if (m_current->used < m_capacity) {
+            SR_TransparencySubPixel* p = m_current->Items() + m_current->used;
+            ++m_current->used;
+            return new (p) SR_TransparencySubPixel(m, c);
+        }
+        if (!m_current->next)
+            m_current->next = NewBlock();
+        m_current = m_current->next;
+    }
+}
+
+void SR_TSP_MemoryPool::Release(SR_TransparencySubPixel* last)
+{
+    if (m_current->used > 0 && m_current->Items() + (m_current->used - 1) == last)
+        --m_current->used;
+}
+
+void SR_TSP_MemoryPool::Reset()
+{
+    for (Block* b = m_first; b; b = b->next)
+        b->used = 0;
+    m_current = m_first;
+}
+
+int SR_TSP_MemoryPool::GetBlockCount() const
+{
+    int n = 0;
+    for (Block* b = m_first; b; b = b->next)
+        ++n;
+    return n;
+}
+
+// --- sampling row ---
+
+SR_TSP_MemoryPool* SR_Sampling::CreatePool(int capacity)
+{
+    if (capacity < 1 || capacity > SR_TSP_MemoryPool::kMaxCapacity)
+        throw std::length_error("Fragment pool capacity " + std::to_string(capacity) +
+                                " is outside 1 to 65535: the canvas is too wide for exact transparency");
+    return new SR_TSP_MemoryPool(capacity);
+}
+
+void SR_Sampling::DeletePool(SR_TSP_MemoryPool* pool) { delete pool; }
+
+SR_Sampling::SR_Sampling(int width, int row, bool exactTransparency, bool antiAliasing, SR_TSP_MemoryPool* pool)
+    : m_exact(exactTransparency), m_antiAliasing(antiAliasing), m_width(width), m_row(row),
+      m_sub(static_cast<size_t>(width)), m_line1(width, row), m_line2(width, row), m_wide(width, row),
+      m_pool(pool), m_flatten(static_cast<size_t>(width))
+{
+    // One sampling row serves one frame: the screen-door order starts over, so a
+    // frame's pixels do not depend on what was drawn earlier in the process.
+    SR_SamplingMask::ResetOrder();
+}
+
+SR_Sampling::~SR_Sampling() = default;
+
+void SR_Sampling::Reset(int row)
+{
+    for (SR_SubPixel& s : m_sub)
+        s.Reset();
+    m_listActive = false;
+    if (m_pool)
+        m_pool->Reset();
+    m_row = row;
+    m_masks.clear();
+    m_full = false;
+    m_rowEmpty = true;
+}
+
+void SR_Sampling::ActivateTransparencyList()
+{
+    if (m_lists.empty())
+        m_lists.resize(static_cast<size_t>(m_width));
+    std::fill(m_lists.begin(), m_lists.end(), nullptr);
+    m_listActive = true;
+}
+
+void SR_Sampling::ClipWithClippingPlane(int column, SR_SamplingMask& m) const
+{
+    for (const SR_MaskLine* line : m_masks) {
+        if (column < line->GetFirst() || column > line->GetLast()) {
+            m.SetEmpty();
+            return;
+        }
+        m.ClipWith((*line)[column]);
+    }
+}
+
+bool SR_Sampling::Full() const
+{
+    if (m_rowEmpty)
+        return false;
+    if (m_full)
+        return true;
+    for (SR_SubPixel& s : m_sub) {
+        if (s.mask.HasAllBits())
+            s.mask.SetFull();
+        if (!s.mask.IsFull())
+            return false;
+    }
+    m_full = true;
+    return true;
+}
+
+void SR_Sampling::SetFlattenActive(bool on)
+{
+    m_flattenActive = on;
+    if (on)
+        for (SR_SamplingMask& m : m_flatten)
+            m.SetEmpty();
+}
+
+void SR_Sampling::AddWithAlpha(int column, SR_SamplingMask& m, const SR_Colour& c) { AddImpl(column, m, c, true); }
+void SR_Sampling::AddNoAlpha(int column, SR_SamplingMask& m, const SR_Colour& c) { AddImpl(column, m, c, false); }
+
+void SR_Sampling::AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha)
+{
+    if (m.IsEmpty())
+        return;
+    SR_SubPixel& sub = m_sub[column];
+    if (sub.mask.IsFull())
+        return;
+    if (checkAlpha && c.alpha <= 0.0f)
+        return;
+    m.ClipWith(sub.mask);
+    if (m_flattenActive)
+        m.ClipWith(m_flatten[column]);
+    if (checkAlpha && c.alpha < 1.0f)
+        AddTransparent(column, m, c);
+    else
+        AddOpaque(column, m, c);
+    if (sub.mask.HasAllBits())
+        sub.mask.SetFull();
+    m_rowEmpty = false;
+    if (m_flattenActive)
+        m_flatten[column].Add(m);
+}
+
+void SR_Sampling::AddOpaque(int column, SR_SamplingMask& m, const SR_Colour& c)
+{
+    SR_SubPixel& sub = m_sub[column];
+    if (m_listActive && m_lists[column]) {
+        for (SR_TransparencySubPixel* f = m_lists[column]; f; f = f->next) {
+            SR_SamplingMask t = f->mask;
+            t.Intersect(m);
+            sub.Add(t, Over(f->colour, c, true));
+            m.ClipWith(sub.mask);
+            f->mask.ClipWith(sub.mask);
+        }
+    }
+    if (m.HasNoBit()) {
+        m.SetEmpty();
+        return;
+    }
+    if (m.IsEmpty())
+        return;
+    sub.Add(m, c);
+}
+
+void SR_Sampling::AddTransparent(int column, SR_SamplingMask& m, const SR_Colour& c)
+{
+    if (m_exact) {
+        if (!m_listActive)
+            ActivateTransparencyList();
+        SR_TransparencySubPixel*& head = m_lists[column];
+        if (!head)
+            head = m_pool->Allocate(m, c);
+        else
+            head->ClipAndAdd(m, c, *m_pool);
+        return;
+    }
+    m.SetTransparancy(c.alpha);
+    if (m.IsEmpty() || m.HasNoBit())
+        return;
+    const float x = m.Coverage();
+    if (x == 0.0f)
+        return;
+    SR_SubPixel& sub = m_sub[column];
+    sub.colour += c * (x / c.alpha);
+    sub.mask.Add(m);
+}
+
+SR_Colour SR_Sampling::PixelColour(int column) const
+{
+    const SR_SubPixel& s = m_sub[column];
+    SR_Colour k = s.colour;
+    if (m_listActive && m_lists[column] && !s.mask.IsFull() && !s.mask.HasAllBits())
+        for (const SR_TransparencySubPixel* f = m_lists[column]; f; f = f->next)
+            k += f->colour * f->mask.Coverage();
+    return k;
+}
+
+template <class T>
+void SR_Sampling::ComposeImpl(const SR_Options& options, T* row, int channels, int red, int green, int blue,
+                              int alpha) const
+{
+    const T mx = static_cast<T>(SR_ChannelMax<T>::value);
+    if (m_rowEmpty) {
+        if (channels == 4 && !options.keepAlpha)
+            for (int c = 0; c < m_width; ++c)
+                row[c * 4 + alpha] = mx;
+        return;
+    }
+    T* p = row;
+    if (options.keepAlpha && channels == 4) {
+        for (int c = 0; c < m_width; ++c, p += 4)
+            PixelColour(c).Copy(p, red, green, blue, alpha);
+        return;
+    }
+    for (int c = 0; c < m_width; ++c, p += channels) {
+        if (m_listActive) {
+            PixelColour(c).Compose(p, red, green, blue);
+        } else {
+            const SR_SubPixel& s = m_sub[c];
+            if (s.mask.IsFull() || s.mask.HasAllBits())
+                s.colour.Copy(p, red, green, blue);
+            else
+                s.colour.Compose(p, red, green, blue);
+        }
+        if (channels == 4)
+            p[alpha] = mx;
+    }
+}
+
+void SR_Sampling::Compose(const SR_Options& options, unsigned char* row, int channels, int red, int green, int blue,
+                          int alpha) const
+{
+    ComposeImpl(options, row, channels, red, green, blue, alpha);
+}
+
+void SR_Sampling::Compose(const SR_Options& options, int16_t* row, int channels, int red, int green, int blue,
+                          int alpha) const
+{
+    ComposeImpl(options, row, channels, red, green, blue, alpha);
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "canvas/software/SR_Colour.h"
+#include "canvas/software/SR_SamplingMask.h"
+
+#include <cstdint>
+#include <vector>
+
+// What is opaque at one pixel: the samples taken and their accumulated colour.
+struct SR_SubPixel {
+    SR_SamplingMask mask;
+    SR_Colour colour;
+
+    void Reset()
+    {
+        mask.SetEmpty();
+        colour = SR_Colour();
+    }
+    void Add(const SR_SamplingMask& m, const SR_Colour& c);
+};
+
+class SR_TSP_MemoryPool;
+
+// One translucent fragment of a pixel.
+struct SR_TransparencySubPixel {
+    SR_TransparencySubPixel(const SR_SamplingMask& m, const SR_Colour& c) : mask(m), next(nullptr), colour(c) {}
+
+    void ClipAndAdd(SR_SamplingMask& m, const SR_Colour& c, SR_TSP_MemoryPool& pool);
+
+    SR_SamplingMask mask;
+    SR_TransparencySubPixel* next;
+    SR_Colour colour;
+};
+
+// Fragments of one frame, in blocks that are reused from row to row. A block's
+// used count is 16 bits wide, so a block holds at most 65535 fragments.
+class SR_TSP_MemoryPool {
+public:
+    static constexpr int kMaxCapacity = 65535;
+
+    explicit SR_TSP_MemoryPool(int capacity);
+    ~SR_TSP_MemoryPool();
+    SR_TSP_MemoryPool(const SR_TSP_MemoryPool&) = delete;
+    SR_TSP_MemoryPool& operator=(const SR_TSP_MemoryPool&) = delete;
+
+    SR_TransparencySubPixel* Allocate(SR_SamplingMask& m, const SR_Colour& c);
+    void Release(SR_TransparencySubPixel* last);  // undoes the latest allocation
+    void Reset();
+    int GetCapacity() const { return m_capacity; }
+    int GetBlockCount() const;
+
+private:
+    struct Block {
+        Block* next;
+        uint16_t used;
+        SR_TransparencySubPixel* Items() { return reinterpret_cast<SR_TransparencySubPixel*>(this + 1); }
+    };
+    Block* NewBlock();
+
+    int m_capacity;
+    Block* m_first;
+    Block* m_current;
+};
+
+// One pixel row being shaded: visibility and transparency resolved front to back.
+class SR_Sampling {
+public:
+    SR_Sampling(int width, int row, bool exactTransparency, bool antiAliasing, SR_TSP_MemoryPool* pool);
+    ~SR_Sampling();
+    SR_Sampling(const SR_Sampling&) = delete;
+    SR_Sampling& operator=(const SR_Sampling&) = delete;
+
+    // Throws std::length_error for a capacity the 16-bit used count cannot hold.
+    static SR_TSP_MemoryPool* CreatePool(int capacity);
+    static void DeletePool(SR_TSP_MemoryPool* pool);
+
+    void Reset(int row);
+    void ActivateTransparencyList();
+    void PushMask(const SR_MaskLine& m) { m_masks.push_back(&m); }
+    void PopMask() { m_masks.pop_back(); }
+    bool HasMasks() const { return !m_masks.empty(); }
+    void ClipWithClippingPlane(int column, SR_SamplingMask& m) const;
+    bool Full() const;
+    void SetFlattenActive(bool on);
+    bool IsFlattenActive() const { return m_flattenActive; }
+
+    void AddWithAlpha(int column, SR_SamplingMask& m, const SR_Colour& c);
+    void AddNoAlpha(int column, SR_SamplingMask& m, const SR_Colour& c);
+    void AddOpaque(int column, SR_SamplingMask& m, const SR_Colour& c);
+    void AddTransparent(int column, SR_SamplingMask& m, const SR_Colour& c);
+
+    void Compose(const SR_Options& options, unsigned char* row, int channels, int red, int green, int blue,
+                 int alpha) const;
+    void Compose(const SR_Options& options, int16_t* row, int channels, int red, int green, int blue,
+                 int alpha) const;
+
+    // The finished colour of a pixel (sub-pixel plus translucent fragments).
+    SR_Colour PixelColour(int column) const;
+
+    int GetWidth() const { return m_width; }
+    int GetRow() const { return m_row; }
+    bool IsExact() const { return m_exact; }
+    bool IsAntiAliasing() const { return m_antiAliasing; }
+    bool IsListActive() const { return m_listActive; }
+    bool IsRowEmpty() const { return m_rowEmpty; }
+    const SR_SubPixel& GetSubPixel(int c) const { return m_sub[c]; }
+    const SR_TransparencySubPixel* GetFragments(int c) const
+    {
+        return m_listActive ? m_lists[c] : nullptr;
+    }
+    const SR_SamplingMask& GetFlattenMask(int c) const { return m_flatten[c]; }
+    SR_MaskLine& GetMaskLine() { return m_line1; }
+    SR_MaskLine& GetMaskLine2() { return m_line2; }
+    SR_WideMaskLine& GetWideMaskLine() { return m_wide; }
+
+private:
+    void AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha);
+    template <class T>
+    void ComposeImpl(const SR_Options& options, T* row, int channels, int red, int green, int blue, int alpha) const;
+
+    bool m_exact;
+    bool m_antiAliasing;
+    int m_width;
+    int m_row;
+    mutable std::vector<SR_SubPixel> m_sub;
+    SR_MaskLine m_line1;
+    SR_MaskLine m_line2;
+    SR_WideMaskLine m_wide;
+    bool m_listActive = false;
+    std::vector<SR_TransparencySubPixel*> m_lists;
+    SR_TSP_MemoryPool* m_pool;
+    std::vector<const SR_MaskLine*> m_masks;
+    mutable bool m_full = false;
+    bool m_rowEmpty = true;
+    bool m_flattenActive = false;
+    std::vector<SR_SamplingMask> m_flatten;
+};

@@ -1,0 +1,376 @@
+#include "canvas/software/SR_SamplingMask.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace {
+
+constexpr std::array<uint32_t, 256> MakeAreaTable()
+{
+    std::array<uint32_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        uint32_t n = 0;
+        for (int b = 0; b < 8; ++b)
+            n += (i >> b) & 1;
+        t[i] = n;
+    }
+    return t;
+}
+
+constexpr std::array<uint32_t, 256> kAreaTable = MakeAreaTable();
+
+// A small fixed generator: the screen-door tables are the same in every run.
+struct TableRandom {
+    uint64_t s = 0x9E3779B97F4A7C15ull;
+    uint32_t Next()
+    {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return static_cast<uint32_t>(s >> 16);
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
+};
+
+struct ScreenDoorTables {
+    uint16_t masks[256][16];
+    uint8_t order[256][16];
+
+    ScreenDoorTables()
+    {
+        TableRandom rnd;
+        for (int level = 0; level < 256; ++level) {
+            int pos[256];
+            for (int i = 0; i < 256; ++i)
+                pos[i] = i;
+            for (int i = 255; i > 0; --i)
+                std::swap(pos[i], pos[rnd.Below(i + 1)]);
+            for (int r = 0; r < 16; ++r)
+                masks[level][r] = 0;
+            for (int i = 0; i < level; ++i)
+                masks[level][pos[i] >> 4] |= static_cast<uint16_t>(1u << (pos[i] & 15));
+        }
+        std::set<std::array<uint8_t, 16>> seen;
+        for (int o = 0; o < 256;) {
+            std::array<uint8_t, 16> p;
+            for (int i = 0; i < 16; ++i)
+                p[i] = static_cast<uint8_t>(i);
+            for (int i = 15; i > 0; --i)
+                std::swap(p[i], p[rnd.Below(i + 1)]);
+            if (!seen.insert(p).second)
+                continue;
+            std::copy(p.begin(), p.end(), order[o]);
+            ++o;
+        }
+    }
+};
+
+const ScreenDoorTables& Tables()
+{
+    static const ScreenDoorTables t;
+    return t;
+}
+
+int g_order = 0;
+
+} // namespace
+
+const uint32_t kgArea[256] = {
+#define A4(n) n, n + 1, n + 1, n + 2
+#define A16(n) A4(n), A4(n + 1), A4(n + 1), A4(n + 2)
+#define A64(n) A16(n), A16(n + 1), A16(n + 1), A16(n + 2)
+    A64(0), A64(1), A64(1), A64(2)
+#undef A64
+#undef A16
+#undef A4
+};
+
+static_assert(kAreaTable[255] == 8);
+
+uint32_t SR_SamplingMask::LastColumnMask(int c)
+{
+    static const uint32_t table[17] = {
+        0x00000000u, 0x00010001u, 0x00030003u, 0x00070007u, 0x000F000Fu, 0x001F001Fu,
+        0x003F003Fu, 0x007F007Fu, 0x00FF00FFu, 0x01FF01FFu, 0x03FF03FFu, 0x07FF07FFu,
+        0x0FFF0FFFu, 0x1FFF1FFFu, 0x3FFF3FFFu, 0x7FFF7FFFu, 0xFFFFFFFFu};
+    return table[c];
+}
+
+int SR_SamplingMask::GetNewOrder()
+{
+    g_order = (g_order + 1) & 255;
+    return g_order;
+}
+
+void SR_SamplingMask::ResetOrder() { g_order = 0; }
+int SR_SamplingMask::CurrentOrder() { return g_order; }
+uint16_t SR_SamplingMask::MaskRow(int level, int row) { return Tables().masks[level][row]; }
+int SR_SamplingMask::OrderRow(int order, int row) { return Tables().order[order][row]; }
+
+void SR_SamplingMask::Add(const SR_SamplingMask& b)
+{
+    switch (m_state) {
+    case kEmpty:
+        *this = b;
+        break;
+    case kPartial:
+        if (b.m_state == kFull)
+            m_state = kFull;
+        else if (b.m_state == kPartial)
+            for (int i = 0; i < 8; ++i)
+                m_bits[i] |= b.m_bits[i];
+        break;
+    case kFull:
+        break;
+    }
+}
+
+void SR_SamplingMask::Intersect(const SR_SamplingMask& b)
+{
+    switch (m_state) {
+    case kFull:
+        *this = b;
+        break;
+    case kPartial:
+        if (b.m_state == kEmpty)
+            m_state = kEmpty;
+        else if (b.m_state == kPartial)
+            for (int i = 0; i < 8; ++i)
+                m_bits[i] &= b.m_bits[i];
+        break;
+    case kEmpty:
+        break;
+    }
+}
+
+void SR_SamplingMask::ClipWith(const SR_SamplingMask& b)
+{
+    if (m_state == kEmpty || b.m_state == kEmpty)
+        return;
+    if (b.m_state == kFull) {
+        m_state = kEmpty;
+        return;
+    }
+    if (m_state == kFull)
+        SetPartialBits(0xFFFFFFFFu);
+    for (int i = 0; i < 8; ++i)
+        m_bits[i] &= ~b.m_bits[i];
+}
+
+int SR_SamplingMask::Area() const
+{
+    uint32_t n = 0;
+    for (uint32_t w : m_bits)
+        n += kgArea[w & 0xFF] + kgArea[(w >> 8) & 0xFF] + kgArea[(w >> 16) & 0xFF] + kgArea[w >> 24];
+    return static_cast<int>(n);
+}
+
+bool SR_SamplingMask::HasNoBit() const
+{
+    if (m_state != kPartial)
+        return false;
+    uint32_t o = 0;
+    for (uint32_t w : m_bits)
+        o |= w;
+    return o == 0;
+}
+
+bool SR_SamplingMask::HasAllBits() const
+{
+    if (m_state != kPartial)
+        return false;
+    uint32_t a = 0xFFFFFFFFu;
+    for (uint32_t w : m_bits)
+        a &= w;
+    return a == 0xFFFFFFFFu;
+}
+
+void SR_SamplingMask::Normalise()
+{
+    if (HasNoBit())
+        m_state = kEmpty;
+    else if (HasAllBits())
+        m_state = kFull;
+}
+
+void SR_SamplingMask::Invert()
+{
+    if (m_state == kFull)
+        m_state = kEmpty;
+    else if (m_state == kEmpty)
+        m_state = kFull;
+    else
+        for (uint32_t& w : m_bits)
+            w = ~w;
+}
+
+void SR_SamplingMask::Threshold(float t)
+{
+    if (t > Coverage())
+        m_state = kEmpty;
+    else
+        m_state = kFull;
+}
+
+void SR_SamplingMask::SetTransparancy(float alpha)
+{
+    if (alpha <= 0.0f) {
+        m_state = kEmpty;
+        return;
+    }
+    if (alpha >= 1.0f) {
+        m_state = kFull;
+        return;
+    }
+    if (m_state == kEmpty)
+        SetPartialBits(0);
+    else if (m_state == kFull)
+        SetPartialBits(0xFFFFFFFFu);
+    const int order = GetNewOrder();
+    const int level = static_cast<int>(static_cast<double>(alpha) * 256.0);
+    const ScreenDoorTables& t = Tables();
+    for (int r = 0; r < 16; ++r)
+        SetRow(r, Row(r) & t.masks[level][t.order[order][r]]);
+}
+
+void SR_SamplingMask::SetLastColumn(int c)
+{
+    if (c <= 0)
+        m_state = kEmpty;
+    else if (c >= 16)
+        m_state = kFull;
+    else
+        SetPartialBits(LastColumnMask(c));
+}
+
+void SR_SamplingMask::SetLastColumnRight(int c)
+{
+    if (c <= 0)
+        m_state = kFull;
+    else if (c >= 16)
+        m_state = kEmpty;
+    else
+        SetPartialBits(~LastColumnMask(c));
+}
+
+void SR_SamplingMask::AddLastColumnRight(int c)
+{
+    if (m_state == kEmpty) {
+        SetLastColumnRight(c);
+        return;
+    }
+    if (c >= 16 || m_state == kFull)
+        return;
+    if (c <= 0) {
+        m_state = kFull;
+        return;
+    }
+    const uint32_t add = ~LastColumnMask(c);
+    for (uint32_t& w : m_bits)
+        w |= add;
+}
+
+void SR_SamplingMask::ClearLastColumnRight(int c)
+{
+    if (c >= 16 || m_state == kEmpty)
+        return;
+    if (c <= 0) {
+        m_state = kEmpty;
+        return;
+    }
+    if (m_state == kFull)
+        SetPartialBits(0xFFFFFFFFu);
+    const uint32_t keep = LastColumnMask(c);
+    for (uint32_t& w : m_bits)
+        w &= keep;
+}
+
+// --- mask lines ---
+
+SR_MaskLine::SR_MaskLine(int width, int row) : m_row(row), m_width(width), m_masks(static_cast<size_t>(width)) {}
+
+void SR_MaskLine::Reset(int row)
+{
+    m_row = row;
+    for (int c = std::max(m_first, 0); c <= m_last && c < m_width; ++c)
+        m_masks[c].SetEmpty();
+    m_first = kUntouchedFirst;
+    m_last = kUntouchedLast;
+}
+
+void SR_MaskLine::Threshold(float t)
+{
+    for (int c = m_first; c <= m_last; ++c)
+        m_masks[c].Threshold(t);
+}
+
+void SR_MaskLine::Add(const SR_MaskLine& other)
+{
+    if (!other.IsTouched())
+        return;
+    Touch(other.m_first, other.m_last);
+    for (int c = other.m_first; c <= other.m_last; ++c)
+        m_masks[c].Add(other.m_masks[c]);
+}
+
+bool SR_MaskLine::NormaliseTouched()
+{
+    bool any = false;
+    for (int c = m_first; c <= m_last; ++c) {
+        SR_SamplingMask& m = m_masks[c];
+        if (m.HasNoBit())
+            m.SetEmpty();
+        if (!m.IsEmpty())
+            any = true;
+    }
+    return any;
+}
+
+void SR_MaskLine::InvertTouched()
+{
+    for (int c = m_first; c <= m_last; ++c)
+        m_masks[c].Invert();
+}
+
+void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& m) const
+{
+    if (m.IsEmpty())
+        m.SetPartialBits(0);
+    else if (m.IsFull())
+        m.SetPartialBits(0xFFFFFFFFu);
+    uint16_t rows[16];
+    for (int j = 0; j < 16; ++j)
+        rows[j] = m.Row(j);
+    for (int k = 0; k < 16; ++k) {
+        const int8_t* col = counters + 16 * k;
+        const uint16_t bit = static_cast<uint16_t>(1u << k);
+        for (int j = 0; j < 16; ++j) {
+            if (col[j] > 0)
+                rows[j] |= bit;
+            else if (col[j] < 0)
+                rows[j] &= static_cast<uint16_t>(~bit);
+        }
+    }
+    for (int j = 0; j < 16; ++j)
+        m.SetRow(j, rows[j]);
+}
+
+SR_WideMaskLine::SR_WideMaskLine(int width, int row) : m_row(row), m_width(width), m_masks(static_cast<size_t>(width))
+{
+    for (SR_WideSamplingMask& w : m_masks)
+        std::memset(w.counters, 0, sizeof w.counters);
+}
+
+void SR_WideMaskLine::Reset(int row)
+{
+    m_row = row;
+    if (m_first <= m_last) {
+        const int f = std::max(m_first, 0);
+        const int l = std::min(m_last, m_width - 1);
+        if (f <= l)
+            std::memset(&m_masks[f], 0, sizeof(SR_WideSamplingMask) * static_cast<size_t>(l - f + 1));
+    }
+    m_first = SR_MaskLine::kUntouchedFirst;
+    m_last = SR_MaskLine::kUntouchedLast;
+}

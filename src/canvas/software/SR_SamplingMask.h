@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// Coverage of one pixel by 16 x 16 samples. Row j of the bits (the low half of
+// word 0 is row 0) is the sub-row at y = row + (15 - j) / 16; bit k of a row is
+// sub-column k, at x = column + k / 16.
+class SR_SamplingMask {
+public:
+    enum State : int32_t { kFull = 0, kEmpty = 1, kPartial = 2 };
+
+    SR_SamplingMask() = default;
+
+    State GetState() const { return m_state; }
+    bool IsFull() const { return m_state == kFull; }
+    bool IsEmpty() const { return m_state == kEmpty; }
+    bool IsPartial() const { return m_state == kPartial; }
+
+    void SetFull() { m_state = kFull; }
+    void SetEmpty() { m_state = kEmpty; }
+    void SetPartialBits(uint32_t word)  // partial with every word set to word
+    {
+        m_state = kPartial;
+        for (uint32_t& w : m_bits)
+            w = word;
+    }
+
+    uint16_t Row(int j) const { return static_cast<uint16_t>(m_bits[j >> 1] >> ((j & 1) * 16)); }
+    void SetRow(int j, uint16_t v)
+    {
+        const int s = (j & 1) * 16;
+        m_bits[j >> 1] = (m_bits[j >> 1] & ~(0xFFFFu << s)) | (static_cast<uint32_t>(v) << s);
+    }
+    bool Bit(int k, int j) const { return (Row(j) >> k) & 1; }
+    const uint32_t* Words() const { return m_bits; }
+    uint32_t* Words() { return m_bits; }
+
+    void Add(const SR_SamplingMask& b);
+    void Intersect(const SR_SamplingMask& b);
+    void ClipWith(const SR_SamplingMask& b);
+    int Area() const;
+    float Coverage() const
+    {
+        return m_state == kFull ? 1.0f : m_state == kEmpty ? 0.0f : static_cast<float>(Area()) / 256.0f;
+    }
+    bool HasNoBit() const;   // partial with no bit set
+    bool HasAllBits() const; // partial with every bit set
+    // A partial mask with no bit becomes empty; with all bits, full.
+    void Normalise();
+    void Invert();
+
+    void Threshold(float t);
+    void SetTransparancy(float alpha);
+
+    void SetLastColumn(int c);
+    void SetLastColumnRight(int c);
+    void AddLastColumnRight(int c);
+    void ClearLastColumnRight(int c);
+
+    static uint32_t LastColumnMask(int c);
+
+    // The process-wide screen-door order counter: GetNewOrder advances it
+    // (modulo 256) and returns the new value; ResetOrder starts it over so a
+    // frame does not depend on what was drawn before it.
+    static int GetNewOrder();
+    static void ResetOrder();
+    static int CurrentOrder();
+
+    // Screen-door tables: level L of kMasks sets exactly L bits; kOrder holds
+    // 256 distinct permutations of the rows 0..15.
+    static uint16_t MaskRow(int level, int row);
+    static int OrderRow(int order, int row);
+
+private:
+    State m_state = kEmpty;
+    uint32_t m_bits[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+};
+
+extern const uint32_t kgArea[256];
+
+// The masks of one pixel row, with the range of touched columns.
+class SR_MaskLine {
+public:
+    SR_MaskLine(int width, int row);
+
+    void Reset(int row);
+    void Touch(int first, int last)
+    {
+        if (first < m_first)
+            m_first = first;
+        if (last > m_last)
+            m_last = last;
+    }
+    void Threshold(float t);
+    void Add(const SR_MaskLine& other);
+
+    // Normalises the touched masks; false when all are empty (or none touched).
+    bool NormaliseTouched();
+    void InvertTouched();
+
+    int GetRow() const { return m_row; }
+    int GetWidth() const { return m_width; }
+    int GetFirst() const { return m_first; }
+    int GetLast() const { return m_last; }
+    bool IsTouched() const { return m_first <= m_last; }
+    SR_SamplingMask& operator[](int c) { return m_masks[c]; }
+    const SR_SamplingMask& operator[](int c) const { return m_masks[c]; }
+
+    static constexpr int kUntouchedFirst = 2147483647;
+    static constexpr int kUntouchedLast = -2147483647;
+
+private:
+    int m_row;
+    int m_width;
+    std::vector<SR_SamplingMask> m_masks;
+    int m_first = kUntouchedFirst;
+    int m_last = kUntouchedLast;
+};
+
+// 256 winding counters of one pixel: counter 16 * k + j is sub-column k, mask row j.
+struct SR_WideSamplingMask {
+    int8_t counters[256];
+    void CombineWithMask(SR_SamplingMask& m) const;
+};
+
+class SR_WideMaskLine {
+public:
+    SR_WideMaskLine(int width, int row);
+
+    void Reset(int row);
+    void Touch(int first, int last)
+    {
+        if (first < m_first)
+            m_first = first;
+        if (last > m_last)
+            m_last = last;
+    }
+    int GetRow() const { return m_row; }
+    int GetWidth() const { return m_width; }
+    int GetFirst() const { return m_first; }
+    int GetLast() const { return m_last; }
+    SR_WideSamplingMask& operator[](int c) { return m_masks[c]; }
+    const SR_WideSamplingMask& operator[](int c) const { return m_masks[c]; }
+
+private:
+    int m_row;
+    int m_width;
+    std::vector<SR_WideSamplingMask> m_masks;
+    int m_first = SR_MaskLine::kUntouchedFirst;
+    int m_last = SR_MaskLine::kUntouchedLast;
+};

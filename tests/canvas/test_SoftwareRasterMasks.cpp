@@ -1,0 +1,474 @@
+#include "canvas/software/SR_Polygon.h"
+#include "canvas/software/SR_Sampling.h"
+#include "canvas/software/SR_SamplingMask.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+
+namespace {
+
+SR_SamplingMask Full()
+{
+    SR_SamplingMask m;
+    m.SetFull();
+    return m;
+}
+SR_SamplingMask Empty() { return SR_SamplingMask(); }
+SR_SamplingMask Bits(uint32_t w)
+{
+    SR_SamplingMask m;
+    m.SetPartialBits(w);
+    return m;
+}
+SR_SamplingMask WithArea(int n)
+{
+    SR_SamplingMask m = Bits(0);
+    for (int i = 0; i < n; ++i)
+        m.SetRow(i / 16, static_cast<uint16_t>(m.Row(i / 16) | (1u << (i % 16))));
+    return m;
+}
+
+} // namespace
+
+TEST(SoftwareRasterMasks, AlgebraOfStates)
+{
+    struct Case {
+        const char* op;
+        SR_SamplingMask a, b;
+        int state;
+        int area;  // checked when partial
+    };
+    const Case cases[] = {
+        {"add", Empty(), Bits(0x0F0F0F0F), SR_SamplingMask::kPartial, 128},
+        {"add", Bits(0x0F0F0F0F), Full(), SR_SamplingMask::kFull, 0},
+        {"add", Bits(0x0F0F0F0F), Bits(0xF0F0F0F0), SR_SamplingMask::kPartial, 256},
+        {"add", Bits(0x0F0F0F0F), Empty(), SR_SamplingMask::kPartial, 128},
+        {"add", Full(), Empty(), SR_SamplingMask::kFull, 0},
+        {"intersect", Full(), Bits(0x0000FFFF), SR_SamplingMask::kPartial, 128},
+        {"intersect", Bits(0x0000FFFF), Empty(), SR_SamplingMask::kEmpty, 0},
+        {"intersect", Bits(0x0000FFFF), Bits(0xFFFF0000), SR_SamplingMask::kPartial, 0},
+        {"intersect", Bits(0x0000FFFF), Full(), SR_SamplingMask::kPartial, 128},
+        {"intersect", Empty(), Full(), SR_SamplingMask::kEmpty, 0},
+        {"clip", Empty(), Full(), SR_SamplingMask::kEmpty, 0},
+        {"clip", Bits(0xFF), Full(), SR_SamplingMask::kEmpty, 0},
+        {"clip", Full(), Bits(0x0000FFFF), SR_SamplingMask::kPartial, 128},
+        {"clip", Bits(0x00FF00FF), Bits(0x000F000F), SR_SamplingMask::kPartial, 64},
+        {"clip", Full(), Empty(), SR_SamplingMask::kFull, 0},
+    };
+    for (const Case& c : cases) {
+        SR_SamplingMask a = c.a;
+        const std::string op = c.op;
+        if (op == "add") {
+            a.Add(c.b);
+        } else if (op == "intersect") {
+            a.Intersect(c.b);
+        } else {
+            a.ClipWith(c.b);
+        }
+        EXPECT_EQ(a.GetState(), c.state) << c.op;
+        if (c.state == SR_SamplingMask::kPartial) {
+            EXPECT_EQ(a.Area(), c.area) << c.op;
+        }
+    }
+}
+
+TEST(SoftwareRasterMasks, ThresholdAtHalf)
+{
+    SR_SamplingMask m = WithArea(128);
+    m.Threshold(0.5f);
+    EXPECT_TRUE(m.IsFull());
+    m = WithArea(127);
+    m.Threshold(0.5f);
+    EXPECT_TRUE(m.IsEmpty());
+    m = Full();
+    m.Threshold(1.0f);
+    EXPECT_TRUE(m.IsFull());
+}
+
+TEST(SoftwareRasterMasks, ColumnMasks)
+{
+    EXPECT_EQ(SR_SamplingMask::LastColumnMask(0), 0u);
+    EXPECT_EQ(SR_SamplingMask::LastColumnMask(3), 7u * 65537u);
+    EXPECT_EQ(SR_SamplingMask::LastColumnMask(16), 0xFFFFFFFFu);
+    SR_SamplingMask m;
+    m.SetLastColumn(0);
+    EXPECT_TRUE(m.IsEmpty());
+    m.SetLastColumn(16);
+    EXPECT_TRUE(m.IsFull());
+    m.SetLastColumn(4);
+    EXPECT_EQ(m.Area(), 64);
+    EXPECT_EQ(m.Row(7), 0x000F);
+    m.SetLastColumnRight(4);
+    EXPECT_EQ(m.Row(0), 0xFFF0);
+    m.SetLastColumnRight(0);
+    EXPECT_TRUE(m.IsFull());
+    m.SetLastColumnRight(16);
+    EXPECT_TRUE(m.IsEmpty());
+    m.AddLastColumnRight(12);  // empty: becomes columns 12..15
+    EXPECT_EQ(m.Row(3), 0xF000);
+    m.AddLastColumnRight(8);
+    EXPECT_EQ(m.Row(3), 0xFF00);
+    m.ClearLastColumnRight(10);
+    EXPECT_EQ(m.Row(3), 0x0300);
+    m = Full();
+    m.ClearLastColumnRight(2);
+    EXPECT_TRUE(m.IsPartial());
+    EXPECT_EQ(m.Row(15), 0x0003);
+    m.ClearLastColumnRight(0);
+    EXPECT_TRUE(m.IsEmpty());
+    m.AddLastColumnRight(0);
+    EXPECT_TRUE(m.IsFull());
+}
+
+TEST(SoftwareRasterMasks, ScreenDoorTables)
+{
+    for (int level = 0; level < 256; ++level) {
+        int n = 0;
+        for (int r = 0; r < 16; ++r)
+            n += __builtin_popcount(SR_SamplingMask::MaskRow(level, r));
+        ASSERT_EQ(n, level);
+    }
+    std::set<std::vector<int>> orders;
+    for (int o = 0; o < 256; ++o) {
+        std::vector<int> p;
+        for (int r = 0; r < 16; ++r)
+            p.push_back(SR_SamplingMask::OrderRow(o, r));
+        std::vector<int> sorted = p;
+        std::sort(sorted.begin(), sorted.end());
+        for (int r = 0; r < 16; ++r)
+            ASSERT_EQ(sorted[r], r);
+        orders.insert(p);
+    }
+    EXPECT_EQ(orders.size(), 256u);
+}
+
+TEST(SoftwareRasterMasks, TransparencyKeepsHalfAndChangesOrder)
+{
+    SR_SamplingMask::ResetOrder();
+    SR_SamplingMask a = Full(), b = Full();
+    a.SetTransparancy(0.5f);
+    EXPECT_EQ(SR_SamplingMask::CurrentOrder(), 1);  // first order used is 1
+    b.SetTransparancy(0.5f);
+    EXPECT_EQ(SR_SamplingMask::CurrentOrder(), 2);
+    EXPECT_EQ(a.Area(), 128);
+    EXPECT_EQ(b.Area(), 128);
+    EXPECT_NE(std::vector<uint32_t>(a.Words(), a.Words() + 8), std::vector<uint32_t>(b.Words(), b.Words() + 8));
+    // Reset makes the thinning reproducible whatever was drawn before.
+    SR_SamplingMask::ResetOrder();
+    SR_SamplingMask c = Full();
+    c.SetTransparancy(0.5f);
+    EXPECT_EQ(std::vector<uint32_t>(a.Words(), a.Words() + 8), std::vector<uint32_t>(c.Words(), c.Words() + 8));
+    SR_SamplingMask e;
+    e.SetTransparancy(0.5f);
+    EXPECT_TRUE(e.IsPartial());
+    EXPECT_EQ(e.Area(), 0);
+    SR_SamplingMask z = Full();
+    z.SetTransparancy(0.0f);
+    EXPECT_TRUE(z.IsEmpty());
+    z.SetTransparancy(1.0f);
+    EXPECT_TRUE(z.IsFull());
+    // The counter wraps modulo 256.
+    SR_SamplingMask::ResetOrder();
+    for (int i = 0; i < 256; ++i)
+        SR_SamplingMask::GetNewOrder();
+    EXPECT_EQ(SR_SamplingMask::CurrentOrder(), 0);
+}
+
+TEST(SoftwareRasterMasks, MaskLineTouchResetAndAdd)
+{
+    SR_MaskLine a(8, 3), b(8, 3);
+    EXPECT_FALSE(a.IsTouched());
+    a.Touch(2, 3);
+    a[2].SetFull();
+    a[3] = Bits(0x1);
+    b.Touch(3, 5);
+    b[3] = Bits(0x2);
+    b[5].SetFull();
+    a.Add(b);
+    EXPECT_EQ(a.GetFirst(), 2);
+    EXPECT_EQ(a.GetLast(), 5);
+    EXPECT_EQ(a[3].Area(), 16);  // one bit in each of the eight words, twice
+    EXPECT_TRUE(a[5].IsFull());
+    a.Reset(4);
+    EXPECT_EQ(a.GetRow(), 4);
+    EXPECT_FALSE(a.IsTouched());
+    for (int c = 0; c < 8; ++c)
+        EXPECT_TRUE(a[c].IsEmpty());
+    SR_WideSamplingMask w{};
+    w.counters[16 * 3 + 0] = 1;
+    w.counters[16 * 4 + 2] = -1;
+    SR_SamplingMask m = Full();
+    w.CombineWithMask(m);
+    EXPECT_TRUE(m.IsPartial());
+    EXPECT_EQ(m.Area(), 255);
+    EXPECT_FALSE(m.Bit(4, 2));
+    SR_SamplingMask e;
+    w.CombineWithMask(e);
+    EXPECT_EQ(e.Area(), 1);
+    EXPECT_TRUE(e.Bit(3, 0));
+}
+
+// --- scan conversion ---
+
+namespace {
+
+struct Coverage {
+    int w, h;
+    std::vector<SR_SamplingMask> masks;
+    const SR_SamplingMask& at(int x, int y) const { return masks[static_cast<size_t>(y * w + x)]; }
+};
+
+Coverage Rasterise(SR_Polygon& poly, int w, int h, bool aa)
+{
+    SR_Options o;
+    o.edgeAntiAliasing = aa;
+    Coverage cov{w, h, std::vector<SR_SamplingMask>(static_cast<size_t>(w * h))};
+    if (!poly.Prepare(h, w, o))
+        return cov;
+    SR_Sampling s(w, 0, true, true, nullptr);
+    const SR_ScanLineContainer* sl = poly.GetScanLines();
+    for (int y = sl->firstRow; y < sl->firstRow + sl->rowCount; ++y) {
+        s.Reset(y);
+        SR_MaskLine out(w, y);
+        out.Reset(y);
+        poly.Shade(out, &s);
+        for (int x = 0; x < w; ++x)
+            cov.masks[static_cast<size_t>(y * w + x)] = out[x];
+    }
+    return cov;
+}
+
+void Square(SR_Polygon& p, float dx, float dy, bool counterClockwise)
+{
+    const float xs[4] = {1, 5, 5, 1}, ys[4] = {1, 1, 5, 5};
+    for (int i = 0; i < 4; ++i) {
+        const int k = counterClockwise ? (4 - i) % 4 : i;
+        p.Add(xs[k] + dx, ys[k] + dy);
+    }
+    p.CloseOutline();
+}
+
+float Cov(const SR_SamplingMask& m) { return m.HasNoBit() ? 0.0f : m.Coverage(); }
+
+} // namespace
+
+TEST(SoftwareRasterScan, SquareWithAndWithoutEdgeAntiAliasing)
+{
+    for (bool aa : {true, false}) {
+        SR_Polygon p(false, nullptr);
+        Square(p, 0, 0, false);
+        const Coverage c = Rasterise(p, 10, 10, aa);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const bool inside = x >= 1 && x <= 4 && (aa ? (y >= 1 && y <= 4) : (y >= 2 && y <= 5));
+                EXPECT_FLOAT_EQ(Cov(c.at(x, y)), inside ? 1.0f : 0.0f) << aa << " " << x << "," << y;
+            }
+    }
+}
+
+TEST(SoftwareRasterScan, SquareShiftedHalfAPixelRight)
+{
+    SR_Polygon p(false, nullptr);
+    Square(p, 0.5f, 0, false);
+    const Coverage c = Rasterise(p, 10, 10, true);
+    for (int y = 1; y <= 4; ++y) {
+        const SR_SamplingMask& l = c.at(1, y);
+        ASSERT_TRUE(l.IsPartial());
+        for (int j = 0; j < 16; ++j)
+            EXPECT_EQ(l.Row(j), 0xFF00);
+        const SR_SamplingMask& r = c.at(5, y);
+        ASSERT_TRUE(r.IsPartial());
+        for (int j = 0; j < 16; ++j)
+            EXPECT_EQ(r.Row(j), 0x00FF);
+        for (int x = 2; x <= 4; ++x)
+            EXPECT_FLOAT_EQ(Cov(c.at(x, y)), 1.0f);
+    }
+    EXPECT_FLOAT_EQ(Cov(c.at(3, 0)), 0.0f);
+    EXPECT_FLOAT_EQ(Cov(c.at(3, 5)), 0.0f);
+}
+
+TEST(SoftwareRasterScan, SquareShiftedAQuarterDown)
+{
+    {
+        SR_Polygon p(false, nullptr);
+        Square(p, 0, 0.25f, false);
+        const Coverage c = Rasterise(p, 10, 10, true);
+        for (int x = 1; x <= 4; ++x) {
+            const SR_SamplingMask& m = c.at(x, 1);
+            ASSERT_TRUE(m.IsPartial());
+            EXPECT_EQ(m.Area(), 192);
+            for (int j = 0; j < 16; ++j)
+                EXPECT_EQ(m.Row(j), j < 12 ? 0xFFFF : 0) << j;  // the bottom 12 sub-rows
+            EXPECT_FLOAT_EQ(Cov(c.at(x, 2)), 1.0f);
+            EXPECT_FLOAT_EQ(Cov(c.at(x, 4)), 1.0f);
+            const SR_SamplingMask& b = c.at(x, 5);
+            EXPECT_FLOAT_EQ(Cov(b), 0.25f);
+            for (int j = 0; j < 16; ++j)
+                EXPECT_EQ(b.Row(j), j >= 12 ? 0xFFFF : 0) << j;  // the top 4 sub-rows
+        }
+    }
+    {
+        SR_Polygon p(false, nullptr);
+        Square(p, 0, 0.25f, false);
+        const Coverage c = Rasterise(p, 10, 10, false);
+        for (int x = 1; x <= 4; ++x) {
+            EXPECT_FLOAT_EQ(Cov(c.at(x, 1)), 0.0f);
+            EXPECT_FLOAT_EQ(Cov(c.at(x, 5)), 1.0f);
+        }
+    }
+}
+
+TEST(SoftwareRasterScan, ReversedOrientationActsInReverse)
+{
+    for (int variant = 0; variant < 2; ++variant) {
+        SR_Polygon p(variant == 1, nullptr);
+        Square(p, 0, 0.25f, variant == 0);  // counter-clockwise, or clockwise walked in reverse
+        const Coverage c = Rasterise(p, 10, 10, true);
+        for (int x = 1; x <= 4; ++x) {
+            EXPECT_FLOAT_EQ(Cov(c.at(x, 1)), 0.0f) << variant;
+            for (int y = 2; y <= 5; ++y)
+                EXPECT_FLOAT_EQ(Cov(c.at(x, y)), 1.0f) << variant << " " << y;
+        }
+    }
+}
+
+TEST(SoftwareRasterScan, CloseOutlineRules)
+{
+    SR_Polygon a(false, nullptr);
+    a.Add(0, 0);
+    a.Add(4, 0);
+    a.Add(0, 0);
+    a.CloseOutline();
+    EXPECT_TRUE(a.GetOutlines().empty());
+    SR_Polygon b(false, nullptr);
+    b.Add(0, 0);
+    b.Add(4, 0);
+    b.Add(4, 4);
+    b.Add(0, 0);
+    b.CloseOutline();
+    ASSERT_EQ(b.GetOutlines().size(), 1u);
+    EXPECT_EQ(b.GetOutlines()[0].size(), 3u);
+    SR_Polygon c(false, nullptr);
+    c.Add(0, 0);
+    c.Add(4, 0);
+    c.CloseOutline();
+    EXPECT_TRUE(c.GetOutlines().empty());
+    SR_Polygon d(false, nullptr);
+    d.Add(0, 0);
+    d.Add(4, 0);
+    d.Add(4, 4);
+    d.CloseOutline();
+    EXPECT_EQ(d.GetOutlines()[0].size(), 3u);
+}
+
+TEST(SoftwareRasterScan, FarOffGeometryIsClampedAndCulled)
+{
+    SR_Polygon p(false, nullptr);
+    p.Add(-1e30f, -1e30f);
+    p.Add(1e30f, -1e30f);
+    p.Add(1e30f, 1e30f);
+    p.Add(-1e30f, 1e30f);
+    p.CloseOutline();
+    EXPECT_EQ(p.GetFirstRow(), -(1 << 30));
+    EXPECT_EQ(p.GetLastRow(), 1 << 30);
+    const Coverage c = Rasterise(p, 6, 4, true);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_FLOAT_EQ(Cov(c.at(x, y)), 1.0f);
+    SR_Polygon q(false, nullptr);
+    q.Add(0, std::nanf(""));
+    q.Add(5, 1e38f);
+    q.Add(-5, 3);
+    SR_Options o;
+    q.Prepare(10, 10, o);  // NaN and huge rows neither hang nor trap the sanitizer
+    SR_Polygon below(false, nullptr);
+    below.Add(0, 20);
+    below.Add(5, 20);
+    below.Add(5, 30);
+    EXPECT_FALSE(below.Prepare(10, 10, o));
+}
+
+namespace {
+
+// Exact area of a polygon clipped to the unit pixel square at (x, y).
+double PixelArea(const std::vector<std::pair<double, double>>& poly, int px, int py)
+{
+    std::vector<std::pair<double, double>> cur = poly;
+    auto clip = [&](auto inside, auto cross) {
+        std::vector<std::pair<double, double>> out;
+        for (size_t i = 0; i < cur.size(); ++i) {
+            auto a = cur[i], b = cur[(i + 1) % cur.size()];
+            const bool ia = inside(a), ib = inside(b);
+            if (ia)
+                out.push_back(a);
+            if (ia != ib)
+                out.push_back(cross(a, b));
+        }
+        cur = out;
+    };
+    const double x0 = px, x1 = px + 1, y0 = py, y1 = py + 1;
+    auto atX = [](double xc) {
+        return [xc](std::pair<double, double> a, std::pair<double, double> b) {
+            const double t = (xc - a.first) / (b.first - a.first);
+            return std::make_pair(xc, a.second + t * (b.second - a.second));
+        };
+    };
+    auto atY = [](double yc) {
+        return [yc](std::pair<double, double> a, std::pair<double, double> b) {
+            const double t = (yc - a.second) / (b.second - a.second);
+            return std::make_pair(a.first + t * (b.first - a.first), yc);
+        };
+    };
+    clip([&](auto p) { return p.first >= x0; }, atX(x0));
+    clip([&](auto p) { return p.first <= x1; }, atX(x1));
+    clip([&](auto p) { return p.second >= y0; }, atY(y0));
+    clip([&](auto p) { return p.second <= y1; }, atY(y1));
+    double a = 0;
+    for (size_t i = 0; i < cur.size(); ++i) {
+        auto p = cur[i], q = cur[(i + 1) % cur.size()];
+        a += p.first * q.second - q.first * p.second;
+    }
+    return std::fabs(a) / 2;
+}
+
+} // namespace
+
+// Anti-aliased coverage of random star-shaped polygons against the exact area
+// each pixel shares with the polygon.
+TEST(SoftwareRasterScan, CoverageMatchesExactPixelArea)
+{
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<double> radius(3.0, 11.0), jitter(-0.5, 0.5);
+    double worst = 0, sum = 0;
+    int pixels = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        const double cx = 12 + jitter(rng) * 4, cy = 12 + jitter(rng) * 4;
+        const int n = 3 + trial % 9;
+        std::vector<std::pair<double, double>> pts;
+        SR_Polygon p(false, nullptr);
+        for (int i = 0; i < n; ++i) {
+            // Clockwise on screen (y down) is increasing angle.
+            const double ang = 2 * M_PI * (i + 0.4 * jitter(rng)) / n;
+            const double r = radius(rng);
+            const float x = static_cast<float>(cx + r * std::cos(ang));
+            const float y = static_cast<float>(cy + r * std::sin(ang));
+            pts.emplace_back(x, y);
+            p.Add(x, y);
+        }
+        p.CloseOutline();
+        const Coverage c = Rasterise(p, 24, 24, true);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const double e = std::fabs(Cov(c.at(x, y)) - PixelArea(pts, x, y));
+                worst = std::max(worst, e);
+                sum += e;
+                ++pixels;
+            }
+    }
+    EXPECT_LT(worst, 0.1);
+    EXPECT_LT(sum / pixels, 0.004);
+}
