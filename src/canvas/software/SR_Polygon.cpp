@@ -305,3 +305,58 @@ void SR_Polygon::Shade(SR_MaskLine& m, SR_Sampling* s) const
         return;
     m_scanLines->lines[static_cast<size_t>(idx)].Shade(m, s);
 }
+
+void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
+{
+    SR_MaskLine& line = s.GetMaskLine();
+    line.Reset(s.GetRow());
+    Coverage(line, s);
+    if (!s.IsAntiAliasing())
+        line.Threshold(0.5f);
+    if (!line.IsTouched())
+        return;
+    auto drawn = [&](int c) {
+        const SR_SamplingMask& m = line[c];
+        return !m.IsEmpty() && !m.HasNoBit();
+    };
+    if (shader.IsConstant()) {
+        SR_Colour colour;
+        shader.Lock();
+        shader.Shade(GR_Point2d(0.0, 0.0), colour);
+        shader.Unlock();
+        const bool opaque = colour.alpha >= 1.0f;
+        for (int c = line.GetFirst(); c <= line.GetLast(); ++c) {
+            if (!drawn(c))
+                continue;
+            if (opaque)
+                s.AddNoAlpha(c, line[c], colour);
+            else
+                s.AddWithAlpha(c, line[c], colour);
+        }
+        return;
+    }
+    const double row = s.GetRow();
+    const bool alpha = shader.MayProduceAlpha();
+    shader.Lock();
+    for (int c = line.GetFirst(); c <= line.GetLast(); ++c) {
+        if (!drawn(c))
+            continue;
+        SR_Colour colour;
+        shader.Shade(GR_Point2d(c, row), colour);
+        if (alpha)
+            s.AddWithAlpha(c, line[c], colour);
+        else
+            s.AddNoAlpha(c, line[c], colour);
+    }
+    shader.Unlock();
+}
+
+void SR_Polygon::Shade(SR_Sampling& s)
+{
+    if (!m_scanLines || !m_shader)
+        return;
+    const int idx = s.GetRow() - m_scanLines->firstRow;
+    if (idx < 0 || idx >= m_scanLines->rowCount)
+        return;
+    m_scanLines->lines[static_cast<size_t>(idx)].Shade(s, *m_shader);
+}

@@ -1,0 +1,378 @@
+#include "canvas/software/SR_Shader.h"
+
+#include "core/VS_Matrix.h"
+
+#include <cmath>
+
+// --- matrix ---
+
+SR_Matrix::SR_Matrix()
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m[r][c] = r == c ? 1.0 : 0.0;
+}
+
+SR_Matrix::SR_Matrix(MODE mode, double a, double b, double c) : SR_Matrix()
+{
+    if (mode == eScale) {
+        m[0][0] = a;
+        m[1][1] = b;
+        m[2][2] = c;
+    } else {
+        m[3][0] = a;
+        m[3][1] = b;
+        m[3][2] = c;
+    }
+}
+
+void SR_Matrix::MatrixMult(const SR_Matrix& A, const SR_Matrix& B)
+{
+    double r[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r[i][j] = A.m[i][0] * B.m[0][j] + A.m[i][1] * B.m[1][j] + A.m[i][2] * B.m[2][j] + A.m[i][3] * B.m[3][j];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            m[i][j] = r[i][j];
+}
+
+void SR_Matrix::MatrixMult(const VS_Matrix& A, const SR_Matrix& B)
+{
+    SR_Matrix a;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            a.m[i][j] = A.Get(i, j);
+    MatrixMult(a, B);
+}
+
+void SR_Matrix::MatrixMult(const VS_Matrix& A, const VS_Matrix& B)
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = A.Get(i, 0) * B.Get(0, j);
+            s += A.Get(i, 1) * B.Get(1, j);
+            s += A.Get(i, 2) * B.Get(2, j);
+            s += A.Get(i, 3) * B.Get(3, j);
+            m[i][j] = s;
+        }
+}
+
+bool SR_Matrix::MatrixInverse(const SR_Matrix& src)
+{
+    double a[4][4];
+    double scale[4];
+    int perm[4];
+    for (int i = 0; i < 4; ++i) {
+        double big = 0.0;
+        for (int j = 0; j < 4; ++j) {
+            a[i][j] = src.m[i][j];
+            big = std::max(big, std::fabs(a[i][j]));
+        }
+        if (big < 1e-18)
+            return false;
+        scale[i] = 1.0 / big;
+        perm[i] = i;
+    }
+    // LU decomposition with scaled partial pivoting (Crout form, rows exchanged).
+    for (int k = 0; k < 4; ++k) {
+        int pivot = k;
+        double best = -1.0;
+        for (int i = k; i < 4; ++i) {
+            const double v = std::fabs(a[i][k]) * scale[i];
+            if (v > best) {
+                best = v;
+                pivot = i;
+            }
+        }
+        if (pivot != k) {
+            for (int j = 0; j < 4; ++j)
+                std::swap(a[k][j], a[pivot][j]);
+            std::swap(scale[k], scale[pivot]);
+            std::swap(perm[k], perm[pivot]);
+        }
+        if (a[k][k] == 0.0)
+            return false;
+        for (int i = k + 1; i < 4; ++i) {
+            a[i][k] /= a[k][k];
+            for (int j = k + 1; j < 4; ++j)
+                a[i][j] -= a[i][k] * a[k][j];
+        }
+    }
+    double inv[4][4];
+    for (int col = 0; col < 4; ++col) {
+        double y[4];
+        for (int i = 0; i < 4; ++i) {
+            double s = perm[i] == col ? 1.0 : 0.0;
+            for (int j = 0; j < i; ++j)
+                s -= a[i][j] * y[j];
+            y[i] = s;
+        }
+        for (int i = 3; i >= 0; --i) {
+            double s = y[i];
+            for (int j = i + 1; j < 4; ++j)
+                s -= a[i][j] * inv[j][col];
+            inv[i][col] = s / a[i][i];
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            m[i][j] = inv[i][j];
+    return true;
+}
+
+void SR_Matrix::Translate(const SR_Vector3D& t)
+{
+    SR_Matrix copy = *this;
+    MatrixMult(copy, SR_Matrix(eTranslation, t.x, t.y, t.z));
+}
+
+SR_Vector3D SR_Matrix::Transform(const SR_Vector3D& p) const
+{
+    const double x = p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0];
+    const double y = p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1];
+    const double z = p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2];
+    const double w = p.x * m[0][3] + p.y * m[1][3] + p.z * m[2][3] + m[3][3];
+    return SR_Vector3D(x / w, y / w, z / w);
+}
+
+SR_Vector3D SR_Matrix::TransformFloatingVector(const SR_Vector3D& v) const
+{
+    const SR_Vector3D a = Transform(v);
+    const SR_Vector3D o = Transform(SR_Vector3D());
+    return SR_Vector3D(a.x - o.x, a.y - o.y, a.z - o.z);
+}
+
+GR_Point2d SR_Matrix::Transform2D(double x, double y) const
+{
+    const SR_Vector3D r = Transform(SR_Vector3D(x, y, 0.0));
+    return GR_Point2d(r.x, r.y);
+}
+
+GR_Point2d SR_Matrix::Transform2D(const GR_Vector2d& v) const { return Transform2D(v.x, v.y); }
+
+GR_Point2d SR_Matrix::TransformOrigin() const { return GR_Point2d(m[3][0] / m[3][3], m[3][1] / m[3][3]); }
+
+// --- texture-space shaders ---
+
+void Mix(const SR_ColourNonPreMul& a, const SR_ColourNonPreMul& b, float t, SR_ColourNonPreMul& out)
+{
+    out.blue = a.blue + (b.blue - a.blue) * t;
+    out.green = a.green + (b.green - a.green) * t;
+    out.red = a.red + (b.red - a.red) * t;
+    out.alpha = a.alpha + (b.alpha - a.alpha) * t;
+}
+
+void SR_TextureSpaceDependentShader::SetAdditiveColourTransform(float red, float green, float blue, float alpha)
+{
+    m_add[0] = red;
+    m_add[1] = green;
+    m_add[2] = blue;
+    m_add[3] = alpha;
+    m_transformActive = true;
+    if (alpha != 0.0f)
+        m_mayProduceAlpha = true;
+}
+
+void SR_TextureSpaceDependentShader::SetMultiplicativeColourTransform(float red, float green, float blue, float alpha)
+{
+    m_mult[0] = red;
+    m_mult[1] = green;
+    m_mult[2] = blue;
+    m_mult[3] = alpha;
+    m_transformActive = true;
+    if (alpha != 1.0f)
+        m_mayProduceAlpha = true;
+}
+
+GR_Point2d SR_TextureSpaceDependentShader::ScreenSpaceToTextureSpace(const GR_Point2d& p) const
+{
+    const GR_Point2d s = m_screen.Transform2D(p.x, p.y);
+    const GR_Matrix2x3& t = m_texture;
+    return GR_Point2d(t.a * s.x + t.c * s.y + t.e, t.b * s.x + t.d * s.y + t.f);
+}
+
+void SR_TextureSpaceDependentShader::Transform(const SR_ColourNonPreMul& c, SR_Colour& out) const
+{
+    if (!m_transformActive) {
+        out = SR_Colour(c);
+        return;
+    }
+    const float a = c.alpha * m_mult[3] + m_add[3];
+    if (a <= 0.0f) {
+        out = SR_Colour();
+        return;
+    }
+    const float r = c.red * m_mult[0] + m_add[0];
+    const float g = c.green * m_mult[1] + m_add[1];
+    const float b = c.blue * m_mult[2] + m_add[2];
+    if (a >= 1.0f)
+        out = SR_Colour(b, g, r, 1.0f);
+    else
+        out = SR_Colour(b * a, g * a, r * a, a);
+}
+
+void SetShaderColourTransform(const float factors[4], const float terms[4], SR_Shader& shader)
+{
+    const bool scaled = factors[0] != 1.0f || factors[1] != 1.0f || factors[2] != 1.0f || factors[3] != 1.0f;
+    const bool shifted = terms[0] != 0.0f || terms[1] != 0.0f || terms[2] != 0.0f || terms[3] != 0.0f;
+    if (scaled)
+        shader.SetMultiplicativeColourTransform(factors[0], factors[1], factors[2], factors[3]);
+    if (shifted)
+        shader.SetAdditiveColourTransform(terms[0], terms[1], terms[2], terms[3] / 255.0f);
+}
+
+// --- gradients ---
+
+SR_GradientShader::SR_GradientShader(const GR_Matrix2x3& textureMatrix, const SR_Matrix& screenMatrix,
+                                     const std::vector<ColourPos>& stops, bool radial)
+    : SR_TextureSpaceDependentShader(textureMatrix, screenMatrix), m_radial(radial)
+{
+    for (const ColourPos& s : stops)
+        if (s.colour.alpha != 1.0f)
+            m_mayProduceAlpha = true;
+}
+
+float SR_GradientShader::Parameter(const GR_Point2d& p) const
+{
+    const GR_Point2d t = ScreenSpaceToTextureSpace(p);
+    return static_cast<float>(m_radial ? t.GetDistance() : t.x);
+}
+
+SR_GradientShaderDual::SR_GradientShaderDual(const GR_Matrix2x3& textureMatrix, const SR_Matrix& screenMatrix,
+                                             const std::vector<ColourPos>& stops, bool radial)
+    : SR_GradientShader(textureMatrix, screenMatrix, stops, radial)
+{
+    // One stop shades its colour everywhere; none shades opaque black.
+    if (stops.empty())
+        return;
+    const ColourPos& s0 = stops[0];
+    const ColourPos& s1 = stops.size() > 1 ? stops[1] : stops[0];
+    const ColourPos& first = s0.position < s1.position ? s0 : s1;
+    const ColourPos& last = s0.position < s1.position ? s1 : s0;
+    m_first = first.position;
+    m_last = last.position;
+    m_range = m_last - m_first;
+    m_c0 = first.colour;
+    m_c1 = last.colour;
+}
+
+void SR_GradientShaderDual::Shade(const GR_Point2d& p, SR_Colour& out) const
+{
+    const float x = Parameter(p);
+    if (m_transformActive) {
+        SR_ColourNonPreMul c;
+        if (x <= m_first)
+            c = m_c0;
+        else if (x >= m_last)
+            c = m_c1;
+        else
+            Mix(m_c0, m_c1, (x - m_first) / m_range, c);
+        Transform(c, out);
+        return;
+    }
+    if (x <= m_first) {
+        out = SR_Colour(m_c0);
+        return;
+    }
+    if (x >= m_last) {
+        out = SR_Colour(m_c1);
+        return;
+    }
+    const float f = (x - m_first) / m_range;
+    const float a = m_mayProduceAlpha ? m_c0.alpha + (m_c1.alpha - m_c0.alpha) * f : 1.0f;
+    out = SR_Colour((m_c0.blue + (m_c1.blue - m_c0.blue) * f) * a, (m_c0.green + (m_c1.green - m_c0.green) * f) * a,
+                    (m_c0.red + (m_c1.red - m_c0.red) * f) * a, a);
+}
+
+namespace {
+
+using Tree = SR_GradientShaderMultiple::ColourTree;
+
+std::unique_ptr<Tree> BuildTree(const std::vector<SR_GradientShader::ColourPos>& stops, int i, int j)
+{
+    const int k = i + (j - i + 1) / 2;
+    auto node = std::make_unique<Tree>();
+    node->colour = stops[static_cast<size_t>(k)].colour;
+    node->position = stops[static_cast<size_t>(k)].position;
+    if (i < k) {
+        node->left = BuildTree(stops, i, k - 1);
+        Tree* p = node->left.get();
+        while (p->right)
+            p = p->right.get();
+        node->predecessor = p;
+    }
+    if (k < j) {
+        node->right = BuildTree(stops, k + 1, j);
+        Tree* s = node->right.get();
+        while (s->left)
+            s = s->left.get();
+        node->successor = s;
+    }
+    return node;
+}
+
+void MixColour(float x, SR_ColourNonPreMul& out, const Tree& lo, const Tree& hi)
+{
+    Mix(lo.colour, hi.colour, (x - lo.position) / (hi.position - lo.position), out);
+}
+
+} // namespace
+
+void SR_GradientShaderMultiple::ColourTree::Search(float x, SR_ColourNonPreMul& out) const
+{
+    const ColourTree* n = this;
+    while (n) {
+        if (x < n->position) {
+            if (!n->predecessor) {
+                out = n->colour;
+                return;
+            }
+            if (x < n->predecessor->position && n->left) {
+                n = n->left.get();
+                continue;
+            }
+            MixColour(x, out, *n->predecessor, *n);
+            return;
+        }
+        if (!n->successor) {
+            out = n->colour;
+            return;
+        }
+        if (x > n->successor->position && n->right) {
+            n = n->right.get();
+            continue;
+        }
+        MixColour(x, out, *n, *n->successor);
+        return;
+    }
+}
+
+SR_GradientShaderMultiple::SR_GradientShaderMultiple(const GR_Matrix2x3& textureMatrix,
+                                                     const SR_Matrix& screenMatrix,
+                                                     const std::vector<ColourPos>& stops, bool radial)
+    : SR_GradientShader(textureMatrix, screenMatrix, stops, radial)
+{
+    if (!stops.empty())
+        m_tree = BuildTree(stops, 0, static_cast<int>(stops.size()) - 1);
+}
+
+SR_GradientShaderMultiple::~SR_GradientShaderMultiple() = default;
+
+void SR_GradientShaderMultiple::Shade(const GR_Point2d& p, SR_Colour& out) const
+{
+    if (!m_tree) {
+        Transform(SR_ColourNonPreMul(0, 0, 0, 1), out);
+        return;
+    }
+    SR_ColourNonPreMul c;
+    m_tree->Search(Parameter(p), c);
+    if (m_transformActive) {
+        Transform(c, out);
+        return;
+    }
+    if (m_mayProduceAlpha)
+        out = SR_Colour(c);
+    else
+        out = SR_Colour(c.blue, c.green, c.red, c.alpha);
+}

@@ -1,0 +1,357 @@
+#include "canvas/software/SR_Colour.h"
+#include "canvas/software/SR_PolyLine.h"
+#include "canvas/software/SR_Sampling.h"
+
+#include "core/VS_RGBA.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+SR_SamplingMask Full()
+{
+    SR_SamplingMask m;
+    m.SetFull();
+    return m;
+}
+
+SR_SamplingMask LeftHalf()
+{
+    SR_SamplingMask m;
+    m.SetLastColumn(8);
+    return m;
+}
+
+SR_SamplingMask RightHalf()
+{
+    SR_SamplingMask m;
+    m.SetLastColumnRight(8);
+    return m;
+}
+
+const SR_Colour kRed(0, 0, 255, 1), kBlue(255, 0, 0, 1), kHalfRed(0, 0, 127.5f, 0.5f);
+
+} // namespace
+
+TEST(SoftwareRasterColour, ClampCopyCompose)
+{
+    EXPECT_EQ(ClampValue8(1.0f), 255);
+    EXPECT_EQ(ClampValue8(2.0f), 255);
+    EXPECT_EQ(ClampValue8(0.5f), 127);
+    EXPECT_EQ(ClampValue8(0.0f), 0);
+    EXPECT_EQ(ClampValue8(-1.0f), 0);
+    EXPECT_EQ(ClampValue16(1.0f), 32767);
+    EXPECT_EQ(ClampValue16(0.5f), 16383);
+    EXPECT_EQ(ClampValue16(-0.5f), 0);
+
+    unsigned char px[4] = {9, 8, 7, 6};
+    SR_Colour(10, 20, 30, 0).Copy(px, 0, 1, 2, 3);
+    EXPECT_EQ(px[3], 0);
+    EXPECT_EQ(px[0], 9);  // colour channels untouched at alpha 0
+    EXPECT_EQ(px[2], 7);
+
+    unsigned char stored[3] = {255, 0, 0};
+    kHalfRed.Compose(stored, 0, 1, 2);
+    EXPECT_EQ(stored[0], 255);
+
+    const SR_Colour fromRgba(VS_RGBA(200, 100, 50, 51));
+    EXPECT_FLOAT_EQ(fromRgba.alpha, 0.2f);
+    EXPECT_FLOAT_EQ(fromRgba.red, 40.0f);
+    const SR_ColourNonPreMul straight(VS_RGBA(200, 100, 50, 51));
+    EXPECT_FLOAT_EQ(straight.red, 200.0f);
+    int16_t deep[4] = {0, 0, 0, 0};
+    SR_Colour(0, 0, 127.5f, 0.5f).Copy(deep, 0, 1, 2, 3);
+    EXPECT_EQ(deep[0], 32767);
+    EXPECT_EQ(deep[3], 16383);
+}
+
+// A translucent red in front of an opaque blue, in exact and screen-door mode.
+TEST(SoftwareRasterSampling, WorkedExampleBothModes)
+{
+    for (bool exact : {true, false}) {
+        SR_TSP_MemoryPool* pool = exact ? SR_Sampling::CreatePool(1) : nullptr;
+        SR_Sampling s(1, 0, exact, true, pool);
+        s.Reset(0);
+        SR_SamplingMask m = Full();
+        s.AddWithAlpha(0, m, kHalfRed);
+        m = Full();
+        s.AddWithAlpha(0, m, kBlue);
+        const SR_Colour k = s.PixelColour(0);
+        EXPECT_FLOAT_EQ(k.red, 127.5f) << exact;
+        EXPECT_FLOAT_EQ(k.blue, 127.5f) << exact;
+        EXPECT_FLOAT_EQ(k.alpha, 1.0f) << exact;
+        unsigned char px[3] = {1, 2, 3};
+        s.Compose(SR_Options(), px, 3, 0, 1, 2, 255);
+        EXPECT_EQ(px[0], 127);
+        EXPECT_EQ(px[1], 0);
+        EXPECT_EQ(px[2], 127);
+        SR_Sampling::DeletePool(pool);
+    }
+}
+
+TEST(SoftwareRasterSampling, HalfPixelWithAndWithoutKeepAlpha)
+{
+    SR_Sampling s(1, 0, false, true, nullptr);
+    s.Reset(0);
+    SR_SamplingMask m = LeftHalf();
+    s.AddNoAlpha(0, m, kRed);
+    SR_Options keep;
+    keep.keepAlpha = true;
+    unsigned char a[4] = {0, 0, 0, 0};
+    s.Compose(keep, a, 4, 0, 1, 2, 3);
+    EXPECT_EQ(a[0], 255);
+    EXPECT_EQ(a[3], 127);
+    unsigned char w[4] = {255, 255, 255, 255};
+    s.Compose(SR_Options(), w, 4, 0, 1, 2, 3);
+    EXPECT_EQ(w[0], 255);
+    EXPECT_EQ(w[1], 127);
+    EXPECT_EQ(w[2], 127);
+    EXPECT_EQ(w[3], 255);
+}
+
+TEST(SoftwareRasterSampling, EmptyRowsAndAlphaZero)
+{
+    SR_Sampling s(2, 0, false, true, nullptr);
+    s.Reset(0);
+    SR_SamplingMask m = Full();
+    s.AddWithAlpha(0, m, SR_Colour(10, 10, 10, 0));
+    EXPECT_TRUE(s.IsRowEmpty());
+    unsigned char px[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    SR_Options keep;
+    keep.keepAlpha = true;
+    s.Compose(keep, px, 4, 0, 1, 2, 3);
+    EXPECT_EQ(px[3], 4);
+    EXPECT_EQ(px[7], 8);
+    s.Compose(SR_Options(), px, 4, 0, 1, 2, 3);
+    EXPECT_EQ(px[3], 255);
+    EXPECT_EQ(px[0], 1);
+    unsigned char rgb[6] = {1, 2, 3, 4, 5, 6};
+    s.Compose(SR_Options(), rgb, 3, 0, 1, 2, 255);
+    EXPECT_EQ(rgb[5], 6);
+}
+
+TEST(SoftwareRasterSampling, ComplementaryHalvesAndFull)
+{
+    SR_Sampling s(2, 0, false, true, nullptr);
+    s.Reset(0);
+    SR_SamplingMask l = LeftHalf(), r = RightHalf();
+    s.AddNoAlpha(0, l, kRed);
+    s.AddNoAlpha(0, r, kBlue);
+    const SR_Colour k = s.PixelColour(0);
+    EXPECT_FLOAT_EQ(k.red, 127.5f);
+    EXPECT_FLOAT_EQ(k.blue, 127.5f);
+    EXPECT_FLOAT_EQ(k.alpha, 1.0f);
+    EXPECT_TRUE(s.GetSubPixel(0).mask.IsFull());
+    EXPECT_FALSE(s.Full());
+    SR_SamplingMask f = Full();
+    s.AddNoAlpha(1, f, kRed);
+    EXPECT_TRUE(s.Full());
+    f = Full();
+    s.AddNoAlpha(1, f, kBlue);  // behind an opaque pixel: nothing
+    EXPECT_FLOAT_EQ(s.PixelColour(1).blue, 0.0f);
+}
+
+TEST(SoftwareRasterSampling, TwoTranslucentObjectsAndFlatten)
+{
+    for (bool flatten : {false, true}) {
+        SR_TSP_MemoryPool* pool = SR_Sampling::CreatePool(4);
+        SR_Sampling s(1, 0, true, true, pool);
+        s.Reset(0);
+        s.SetFlattenActive(flatten);
+        SR_SamplingMask m = Full();
+        s.AddWithAlpha(0, m, kHalfRed);
+        m = Full();
+        s.AddWithAlpha(0, m, SR_Colour(127.5f, 0, 0, 0.5f));
+        s.SetFlattenActive(false);
+        const SR_Colour k = s.PixelColour(0);
+        EXPECT_FLOAT_EQ(k.alpha, flatten ? 0.5f : 0.75f) << flatten;
+        EXPECT_FLOAT_EQ(k.red, 127.5f);
+        EXPECT_FLOAT_EQ(k.blue, flatten ? 0.0f : 63.75f);
+        if (!flatten) {
+            const SR_TransparencySubPixel* f = s.GetFragments(0);
+            ASSERT_NE(f, nullptr);
+            EXPECT_FLOAT_EQ(f->mask.Coverage(), 0.0f);  // the first fragment is left with no sample
+            ASSERT_NE(f->next, nullptr);
+            EXPECT_FLOAT_EQ(f->next->colour.alpha, 0.75f);
+        }
+        SR_Sampling::DeletePool(pool);
+    }
+}
+
+TEST(SoftwareRasterSampling, UntouchedClippingColumnReceivesNothing)
+{
+    SR_Sampling s(3, 0, false, true, nullptr);
+    s.Reset(0);
+    SR_MaskLine forbid(3, 0);
+    forbid.Touch(1, 1);  // column 1 allowed entirely (empty forbidden mask)
+    s.PushMask(forbid);
+    for (int c = 0; c < 3; ++c) {
+        SR_SamplingMask m = Full();
+        s.ClipWithClippingPlane(c, m);
+        EXPECT_EQ(m.IsEmpty(), c != 1) << c;
+    }
+    s.PopMask();
+    EXPECT_FALSE(s.HasMasks());
+}
+
+TEST(SoftwareRasterSampling, PoolGrowsAndRefusesTooWideRows)
+{
+    EXPECT_THROW(SR_Sampling::CreatePool(65536), std::length_error);
+    EXPECT_THROW(SR_Sampling::CreatePool(0), std::length_error);
+    SR_TSP_MemoryPool* pool = SR_Sampling::CreatePool(2);
+    SR_Sampling s(5, 0, true, true, pool);
+    s.Reset(0);
+    for (int c = 0; c < 5; ++c) {
+        SR_SamplingMask m = Full();
+        s.AddWithAlpha(c, m, kHalfRed);
+    }
+    EXPECT_EQ(pool->GetBlockCount(), 3);
+    s.Reset(1);
+    for (int c = 0; c < 5; ++c) {
+        SR_SamplingMask m = LeftHalf();
+        s.AddWithAlpha(c, m, kHalfRed);
+        EXPECT_FLOAT_EQ(s.PixelColour(c).alpha, 0.25f);
+    }
+    EXPECT_EQ(pool->GetBlockCount(), 3);  // blocks are reused from row to row
+    SR_Sampling::DeletePool(pool);
+    SR_Sampling::DeletePool(nullptr);
+}
+
+// --- wide polylines ---
+
+namespace {
+
+std::vector<SR_Point> PolygonPoints(const SR_PolyLine& l, size_t i)
+{
+    return (*l.GetPolygons())[i]->GetOutlines().at(0);
+}
+
+bool Near(const SR_Point& p, float x, float y) { return std::fabs(p.x - x) < 1e-4f && std::fabs(p.y - y) < 1e-4f; }
+
+} // namespace
+
+TEST(SoftwareRasterPolyLine, FlatSegmentIsARectangle)
+{
+    SR_PolyLine l(1.0f, nullptr, false);
+    l.Add(SR_Point(2, 5));
+    l.Add(SR_Point(8, 5));
+    ASSERT_TRUE(l.Prepare(10, 10, SR_Options()));
+    ASSERT_EQ(l.GetPolygons()->size(), 1u);
+    const std::vector<SR_Point> p = PolygonPoints(l, 0);
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_TRUE(Near(p[0], 2, 4));
+    EXPECT_TRUE(Near(p[1], 8, 4));
+    EXPECT_TRUE(Near(p[2], 8, 6));
+    EXPECT_TRUE(Near(p[3], 2, 6));
+}
+
+TEST(SoftwareRasterPolyLine, RoundCaps)
+{
+    SR_PolyLine l(3.0f, nullptr, true);
+    l.Add(SR_Point(2, 5));
+    l.Add(SR_Point(8, 5));
+    ASSERT_TRUE(l.Prepare(20, 20, SR_Options()));
+    const std::vector<SR_Point> p = PolygonPoints(l, 0);
+    ASSERT_EQ(p.size(), 10u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_LT(p[i].x, 2.0f);
+        EXPECT_NEAR(std::hypot(p[i].x - 2, p[i].y - 5), 3.0, 1e-4);
+        EXPECT_GT(p[5 + i].x, 8.0f);
+        EXPECT_NEAR(std::hypot(p[5 + i].x - 8, p[5 + i].y - 5), 3.0, 1e-4);
+    }
+    EXPECT_TRUE(Near(p[3], 2, 2));
+    EXPECT_TRUE(Near(p[4], 8, 2));
+    EXPECT_TRUE(Near(p[8], 8, 8));
+    EXPECT_TRUE(Near(p[9], 2, 8));
+}
+
+TEST(SoftwareRasterPolyLine, MitresOfRightAndLeftTurns)
+{
+    struct Case {
+        float gy;
+        float mx, my;
+    } cases[] = {{10, 11, -1}, {-10, 11, 1}};
+    for (const Case& c : cases) {
+        SR_PolyLine l(1.0f, nullptr, false);
+        l.Add(SR_Point(0, 0));
+        l.Add(SR_Point(10, 0));
+        l.Add(SR_Point(10, c.gy));
+        ASSERT_TRUE(l.Prepare(40, 40, SR_Options()));
+        const std::vector<SR_Point> p = PolygonPoints(l, 0);
+        bool found = false;
+        for (const SR_Point& q : p)
+            found = found || Near(q, c.mx, c.my);
+        EXPECT_TRUE(found) << c.gy;
+    }
+}
+
+TEST(SoftwareRasterPolyLine, ClosedOutlineMitresOrCaps)
+{
+    const SR_Point sq[5] = {{4, 4}, {14, 4}, {14, 14}, {4, 14}, {4, 4}};
+    SR_PolyLine flat(1.0f, nullptr, false);
+    SR_PolyLine round(2.0f, nullptr, true);
+    for (const SR_Point& p : sq) {
+        flat.Add(p);
+        round.Add(p);
+    }
+    ASSERT_TRUE(flat.Prepare(20, 20, SR_Options()));
+    ASSERT_EQ(flat.GetPolygons()->size(), 4u);
+    // The last segment (4,14)->(4,4) joins the first: its outer mitre is (3, 3).
+    bool mitre = false;
+    for (const SR_Point& q : PolygonPoints(flat, 3))
+        mitre = mitre || Near(q, 3, 3);
+    EXPECT_TRUE(mitre);
+    ASSERT_TRUE(round.Prepare(20, 20, SR_Options()));
+    // No closing join with round ends: the last segment ends in a cap of n = 2
+    // points around (4, 4), beyond the end.
+    const std::vector<SR_Point> last = PolygonPoints(round, 3);
+    ASSERT_EQ(last.size(), 6u);
+    for (int i = 2; i < 4; ++i) {
+        EXPECT_LT(last[i].y, 4.0f);
+        EXPECT_NEAR(std::hypot(last[i].x - 4, last[i].y - 4), 2.0, 1e-4);
+    }
+    EXPECT_LT(PolygonPoints(round, 0)[0].x, 4.0f);  // the start cap comes first
+}
+
+TEST(SoftwareRasterPolyLine, CullingAndDegenerateLines)
+{
+    SR_PolyLine far(1.0f, nullptr, false);
+    far.Add(SR_Point(-5, 2));
+    far.Add(SR_Point(-3, 8));
+    EXPECT_FALSE(far.Prepare(10, 10, SR_Options()));
+    SR_PolyLine across(1.0f, nullptr, false);  // both ends outside, crossing the canvas
+    across.Add(SR_Point(-20, 5));
+    across.Add(SR_Point(30, 6));
+    EXPECT_TRUE(across.Prepare(10, 10, SR_Options()));
+    SR_PolyLine corner(1.0f, nullptr, false);  // passing beside a corner
+    corner.Add(SR_Point(-20, 5));
+    corner.Add(SR_Point(5, -20));
+    EXPECT_FALSE(corner.Prepare(10, 10, SR_Options()));
+    SR_PolyLine single(3.0f, nullptr, true);
+    single.Add(SR_Point(5, 5));
+    EXPECT_FALSE(single.Prepare(10, 10, SR_Options()));
+}
+
+TEST(SoftwareRasterPolyLine, CoverageOfAStroke)
+{
+    SR_PolyLine l(1.0f, nullptr, false);
+    l.Add(SR_Point(2, 5));
+    l.Add(SR_Point(8, 5));
+    ASSERT_TRUE(l.Prepare(10, 10, SR_Options()));
+    SR_Sampling s(10, 0, false, true, nullptr);
+    for (int row = 3; row <= 6; ++row) {
+        s.Reset(row);
+        SR_MaskLine& line = s.GetMaskLine2();
+        line.Reset(row);
+        l.CalcCoverage(line, &s);
+        for (int c = 0; c < 10; ++c) {
+            const SR_SamplingMask& m = line[c];
+            const float cov = m.HasNoBit() ? 0.0f : m.Coverage();
+            const bool in = (row == 4 || row == 5) && c >= 2 && c <= 7;
+            EXPECT_FLOAT_EQ(cov, in ? 1.0f : 0.0f) << row << "," << c;
+        }
+    }
+}

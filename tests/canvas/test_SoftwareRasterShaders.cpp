@@ -1,0 +1,175 @@
+#include "canvas/software/SR_Shader.h"
+
+#include "core/VS_Matrix.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using Stops = std::vector<SR_GradientShader::ColourPos>;
+
+SR_GradientShader::ColourPos Stop(float pos, float r, float g, float b, float a = 1.0f)
+{
+    SR_GradientShader::ColourPos s;
+    s.colour = SR_ColourNonPreMul(b, g, r, a);
+    s.position = pos;
+    return s;
+}
+
+SR_Colour At(const SR_Shader& s, double u)
+{
+    SR_Colour c;
+    s.Shade(GR_Point2d(u, 0.0), c);
+    return c;
+}
+
+} // namespace
+
+TEST(SoftwareRasterShaders, DualGradientEitherOrder)
+{
+    const Stops stops = {Stop(0.25f, 255, 0, 0), Stop(0.75f, 0, 0, 255)};
+    const Stops reversed = {stops[1], stops[0]};
+    for (const Stops& s : {stops, reversed}) {
+        const SR_GradientShaderDual g(GR_Matrix2x3(), SR_Matrix(), s, false);
+        EXPECT_FALSE(g.MayProduceAlpha());
+        EXPECT_FLOAT_EQ(At(g, 0).red, 255);
+        EXPECT_FLOAT_EQ(At(g, 0).blue, 0);
+        const SR_Colour mid = At(g, 0.5);
+        EXPECT_FLOAT_EQ(mid.red, 127.5f);
+        EXPECT_FLOAT_EQ(mid.blue, 127.5f);
+        EXPECT_FLOAT_EQ(mid.alpha, 1.0f);
+        EXPECT_FLOAT_EQ(At(g, 1).blue, 255);
+    }
+    // Translucent stops interpolate alpha and premultiply.
+    const SR_GradientShaderDual t(GR_Matrix2x3(), SR_Matrix(), {Stop(0, 255, 0, 0, 1), Stop(1, 255, 0, 0, 0)}, false);
+    EXPECT_TRUE(t.MayProduceAlpha());
+    EXPECT_FLOAT_EQ(At(t, 0.5).alpha, 0.5f);
+    EXPECT_FLOAT_EQ(At(t, 0.5).red, 127.5f);
+    // Radial: the parameter is the distance from the fill's origin.
+    const SR_GradientShaderDual r(GR_Matrix2x3(), SR_Matrix(), {Stop(0, 0, 0, 0), Stop(10, 200, 0, 0)}, true);
+    SR_Colour c;
+    r.Shade(GR_Point2d(3, 4), c);
+    EXPECT_FLOAT_EQ(c.red, 100.0f);
+}
+
+TEST(SoftwareRasterShaders, MultipleGradientSearch)
+{
+    const Stops stops = {Stop(0, 255, 0, 0), Stop(0.5f, 0, 255, 0), Stop(1, 0, 0, 255)};
+    const SR_GradientShaderMultiple g(GR_Matrix2x3(), SR_Matrix(), stops, false);
+    const SR_Colour q = At(g, 0.25);
+    EXPECT_FLOAT_EQ(q.red, 127.5f);
+    EXPECT_FLOAT_EQ(q.green, 127.5f);
+    EXPECT_FLOAT_EQ(At(g, -1).red, 255);
+    EXPECT_FLOAT_EQ(At(g, 2).blue, 255);
+    // Many stops: every parameter mixes its two neighbouring stops.
+    Stops many;
+    for (int i = 0; i < 9; ++i)
+        many.push_back(Stop(i * 0.125f, i * 30.0f, 0, 0));
+    const SR_GradientShaderMultiple m(GR_Matrix2x3(), SR_Matrix(), many, false);
+    for (int k = 0; k <= 100; ++k) {
+        const float x = k / 100.0f;
+        EXPECT_NEAR(At(m, x).red, x * 240.0f, 1e-3) << x;
+    }
+    const SR_GradientShaderMultiple none(GR_Matrix2x3(), SR_Matrix(), {}, false);
+    const SR_Colour black = At(none, 0.3);
+    EXPECT_FLOAT_EQ(black.alpha, 1.0f);
+    EXPECT_FLOAT_EQ(black.red, 0.0f);
+}
+
+TEST(SoftwareRasterShaders, ColourTransforms)
+{
+    SR_GradientShaderDual g(GR_Matrix2x3(), SR_Matrix(), {Stop(0, 200, 100, 50), Stop(1, 200, 100, 50)}, false);
+    EXPECT_FALSE(g.MayProduceAlpha());
+    const float factors[4] = {1, 1, 1, 0.5f};
+    const float none[4] = {0, 0, 0, 0};
+    SetShaderColourTransform(factors, none, g);
+    EXPECT_TRUE(g.MayProduceAlpha());
+    const SR_Colour c = At(g, 0.5);
+    EXPECT_FLOAT_EQ(c.alpha, 0.5f);
+    EXPECT_FLOAT_EQ(c.red, 100.0f);
+    SR_GradientShaderDual h(GR_Matrix2x3(), SR_Matrix(), {Stop(0, 200, 100, 50), Stop(1, 200, 100, 50)}, false);
+    const float ones[4] = {1, 1, 1, 1};
+    const float minus[4] = {10, 0, 0, -255};
+    SetShaderColourTransform(ones, minus, h);
+    EXPECT_TRUE(h.MayProduceAlpha());
+    EXPECT_EQ(At(h, 0.5), SR_Colour());
+    // Identity transforms leave the shader alone.
+    SR_GradientShaderDual k(GR_Matrix2x3(), SR_Matrix(), {Stop(0, 1, 2, 3)}, false);
+    SetShaderColourTransform(ones, none, k);
+    EXPECT_FALSE(k.IsColourTransformActive());
+    // Additive colour terms apply before premultiplication.
+    SR_GradientShaderMultiple m(GR_Matrix2x3(), SR_Matrix(), {Stop(0, 100, 0, 0), Stop(0.5f, 100, 0, 0), Stop(1, 100, 0, 0)},
+                                false);
+    m.SetAdditiveColourTransform(20, 0, 0, 0);
+    EXPECT_FLOAT_EQ(At(m, 0.3).red, 120.0f);
+}
+
+TEST(SoftwareRasterShaders, TextureAndScreenMatrices)
+{
+    // Screen (pixels) -> drawing via a scale; drawing -> fill via an affine matrix.
+    const SR_Matrix screen(SR_Matrix::eScale, 0.5, 0.5, 1);
+    const GR_Matrix2x3 tex(0.1, 0, 0, 0.1, 0.5, 0);  // u = 0.1 x + 0.5
+    const SR_GradientShaderDual g(tex, screen, {Stop(0, 0, 0, 0), Stop(1, 250, 0, 0)}, false);
+    const GR_Point2d t = g.ScreenSpaceToTextureSpace(GR_Point2d(4, 8));
+    EXPECT_DOUBLE_EQ(t.x, 0.7);
+    EXPECT_DOUBLE_EQ(t.y, 0.4);
+    SR_Colour c;
+    g.Shade(GR_Point2d(4, 8), c);
+    EXPECT_FLOAT_EQ(c.red, 175.0f);
+}
+
+TEST(SoftwareRasterShaders, MatrixOperations)
+{
+    const SR_Matrix t(SR_Matrix::eTranslation, 2, 3, 0);
+    const SR_Vector3D p = t.Transform(SR_Vector3D(1, 1, 0));
+    EXPECT_DOUBLE_EQ(p.x, 3);
+    EXPECT_DOUBLE_EQ(p.y, 4);
+    EXPECT_DOUBLE_EQ(p.z, 0);
+    EXPECT_DOUBLE_EQ(t.TransformOrigin().x, 2);
+    EXPECT_DOUBLE_EQ(t.TransformOrigin().y, 3);
+    const SR_Vector3D v = t.TransformFloatingVector(SR_Vector3D(1, 1, 0));
+    EXPECT_DOUBLE_EQ(v.x, 1);
+    SR_Matrix s(SR_Matrix::eScale, 2, 4, 1);
+    s.Translate(SR_Vector3D(1, 1, 0));  // acts after the scale
+    const GR_Point2d q = s.Transform2D(1, 1);
+    EXPECT_DOUBLE_EQ(q.x, 3);
+    EXPECT_DOUBLE_EQ(q.y, 5);
+
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> d(-3, 3);
+    for (int trial = 0; trial < 20; ++trial) {
+        SR_Matrix a;
+        for (auto& row : a.m)
+            for (double& x : row)
+                x = d(rng);
+        SR_Matrix inv, prod;
+        ASSERT_TRUE(inv.MatrixInverse(a));
+        prod.MatrixMult(a, inv);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                EXPECT_NEAR(prod.m[i][j], i == j ? 1.0 : 0.0, 1e-9);
+    }
+    SR_Matrix singular;
+    singular.m[3][3] = 0;
+    singular.m[3][0] = 0;
+    SR_Matrix keep(SR_Matrix::eScale, 5, 5, 5);
+    singular.m[2][2] = 0;
+    EXPECT_FALSE(keep.MatrixInverse(singular));
+    EXPECT_DOUBLE_EQ(keep.m[0][0], 5);  // unchanged on failure
+    SR_Matrix tiny(SR_Matrix::eScale, 1e-20, 1, 1);
+    EXPECT_FALSE(keep.MatrixInverse(tiny));
+
+    VS_Matrix va, vb;
+    va.IdentityMatrix();
+    vb.TranslateMatrix(1, 2, 3);
+    va.Scale(2, 2, 2);
+    SR_Matrix pv;
+    pv.MatrixMult(va, vb);
+    EXPECT_DOUBLE_EQ(pv.Transform2D(1, 1).x, 3);
+    SR_Matrix pm;
+    pm.MatrixMult(va, SR_Matrix(SR_Matrix::eTranslation, 1, 2, 3));
+    EXPECT_DOUBLE_EQ(pm.Transform2D(1, 1).y, 4);
+    EXPECT_DOUBLE_EQ(SR_Vector3D::CrossProduct(SR_Vector3D(1, 0, 0), SR_Vector3D(0, 1, 0)).z, 1);
+}
