@@ -211,8 +211,14 @@ void SR_Sampling::AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bo
     if (checkAlpha && c.alpha <= 0.0f)
         return;
     m.ClipWith(sub.mask);
-    if (m_flattenActive)
+    // Within a flatten group the member claims its whole coverage, also the
+    // samples screen-door thinning or fragments in front leave unpainted, so
+    // that members behind never show through it.
+    SR_SamplingMask claimed;
+    if (m_flattenActive) {
         m.ClipWith(m_flatten[column]);
+        claimed = m;
+    }
     if (checkAlpha && c.alpha < 1.0f)
         AddTransparent(column, m, c);
     else
@@ -221,7 +227,7 @@ void SR_Sampling::AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bo
         sub.mask.SetFull();
     m_rowEmpty = false;
     if (m_flattenActive)
-        m_flatten[column].Add(m);
+        m_flatten[column].Add(claimed);
 }
 
 void SR_Sampling::AddOpaque(int column, SR_SamplingMask& m, const SR_Colour& c)
