@@ -466,3 +466,58 @@ TEST(ShaderCache, LookupKeepsTheSmallerScaleOnTies)
     EXPECT_EQ(cache.Count(Id(other)), 1u);
     EXPECT_TRUE(held) << "a holder keeps the object alive";
 }
+
+TEST(DisplayList, EachPassBitRunsItsOwnFlatObjects)
+{
+    TraceCanvas canvas;
+    TraceOps ops(&canvas);
+    canvas.Begin(false);
+    for (unsigned bit = 0; bit < 8; ++bit) {
+        canvas.BeginFlatObject(kViewMin, kViewMax, bit, static_cast<unsigned char>(1u << bit));
+        const VS_RGBA colour(static_cast<unsigned char>(bit), 0, 0, 255);
+        Triangle(canvas, 0, &colour);
+        canvas.EndFlatObject();
+    }
+    std::unique_ptr<VS_CanvasObj> list(canvas.End());
+    for (unsigned mask = 1; mask < 256; mask <<= 1) {
+        canvas.drawn.clear();
+        list->Draw(ops, nullptr, false, kViewMin, kViewMax, static_cast<unsigned char>(mask));
+        ASSERT_EQ(canvas.drawn.size(), 1u) << mask;
+        EXPECT_EQ(1u << canvas.drawn[0].colours[0].red, mask);
+    }
+    canvas.drawn.clear();
+    list->Draw(ops, nullptr, false, kViewMin, kViewMax, 5);
+    EXPECT_EQ(canvas.drawn.size(), 2u);
+}
+
+TEST(DisplayList, IndexedGroupReplaysAgainstTheSharedVertices)
+{
+    TraceCanvas canvas;
+    TraceOps ops(&canvas);
+    canvas.Begin(false);
+    canvas.AddVertice(VS_Vector(-1, -1, 0)); // earlier geometry: the group base is 1
+    canvas.BeginGroupOfIndexedPrimitives();
+    canvas.BeginIndexedTriangleSet();
+    canvas.AddColor(kRed);
+    for (int i : {0, 1, 2})
+        canvas.AddIndex(i);
+    canvas.EndObject();
+    canvas.BeginIndexedTriangleSet();
+    canvas.AddColor(kBlue);
+    for (int i : {1, 2, 3})
+        canvas.AddIndex(i);
+    canvas.EndObject();
+    // The shared vertices follow the primitives.
+    for (int i = 0; i < 4; ++i)
+        canvas.AddVertice(VS_Vector(float(i), float(i % 2), 0));
+    canvas.EndGroupOfIndexedPrimitives();
+    std::unique_ptr<VS_CanvasObj> list(canvas.End());
+
+    list->Draw(ops, nullptr, false, kViewMin, kViewMax, 1);
+    std::vector<std::string> expected = {"SetSmoothShading 0",  "SetArray 5 255,0,0,255",
+                                         "SetColor 255,0,0,255", "RenderIndexVertices 23 3 1 2 3",
+                                         "SetColor 0,0,255,255", "RenderIndexVertices 23 3 2 3 4",
+                                         "ClearArrays"};
+    EXPECT_EQ(canvas.calls, expected);
+    EXPECT_EQ(canvas.drawn[1].vertices[2], VS_Vector(3, 1, 0));
+}
