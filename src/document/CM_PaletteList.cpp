@@ -447,3 +447,5 @@ void CM_PaletteList::ClearModifiedFlag(bool on)
     for (CM_Palette* p : m_palettes)
         p->ClearModifiedFlag(on);
 }
+
+CM_ColorEditorObservable CM_GlobalColorEditorObservable;

@@ -1,9 +1,11 @@
 #pragma once
 // The palette channel: what changed in a palette list, and the interface of
 // those who follow it (the colour panels). The palette list is the
-// observable; the palette and colour commands send through it.
+// observable; the palette and colour commands send through it. Also the
+// colour-editor channel, through which colour editors follow each other.
 
 #include "document/CM_ColorDefs.h"
+#include "document/OB_Observable.h"
 
 struct CM_PaletteListData {
     enum PaletteListNotif_t : int32_t {
@@ -42,3 +44,25 @@ public:
 protected:
     ~CM_PaletteListObserverInterface() = default;
 };
+
+// The colour-editor channel: a colour being edited in one editor, for the
+// other editors showing it. The colour panels fill and read it.
+struct CM_ColorUpdateData {
+    CM_ColorId_t m_paletteId;
+    CM_ColorId_t m_colorId;
+    CM_StyleId m_styleId;
+};
+
+class CM_ColorEditorObserverInterface {
+public:
+    virtual void OnUpdateColorEditor(const CM_ColorUpdateData& data) = 0;
+
+protected:
+    ~CM_ColorEditorObserverInterface() = default;
+};
+
+using CM_ColorEditorObservable = OB_Observable<CM_ColorEditorObserverInterface, const CM_ColorUpdateData,
+                                               &CM_ColorEditorObserverInterface::OnUpdateColorEditor>;
+
+// The one colour-editor channel of the program.
+extern CM_ColorEditorObservable CM_GlobalColorEditorObservable;

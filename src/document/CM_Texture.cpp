@@ -3,6 +3,7 @@
 #include "core/CPersistentType.h"
 #include "document/CM_ProjectContext.h"
 #include "document/CM_Tint.h"
+#include "document/DB_SaveLog.h"
 #include "document/CM_CanvasRegistry.h"
 
 #include <QBuffer>
@@ -115,6 +116,17 @@ bool CM_TextureImage::Save(const PL_FileSpec& file) const
     const QByteArray bytes = FileBytes();
     if (bytes.isEmpty())
         return false;
+    // During a project save the file is one more temporary of the save,
+    // renamed with the others (or not at all when the save fails).
+    if (DB_SaveLog* log = DB_SaveLog::GetLive()) {
+        const PL_FileSpec& temporary = log->AddNewFileEntry(file);
+        QFile out(temporary.GetFilePath().ToQString());
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
+            DB_SaveLog::NoteWriteFailure(temporary);
+            return false;
+        }
+        return true;
+    }
     // Written beside and renamed: an old image is never half overwritten.
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())

@@ -344,6 +344,16 @@ TEST(PaletteList, PaletteChannelSkipsTheSender)
     list.RemoveObserver(&two);
     list.UpdateAllObserver(nullptr, CM_PaletteListData(CM_PaletteListData::ColorAdded, palette));
     EXPECT_EQ(two.kinds.size(), 2u);
+    // The colour-editor channel.
+    struct Editor : CM_ColorEditorObserverInterface {
+        void OnUpdateColorEditor(const CM_ColorUpdateData& d) override { seen.push_back(d.m_colorId); }
+        std::vector<CM_ColorId_t> seen;
+    } editor;
+    CM_GlobalColorEditorObservable.AddObserver(&editor);
+    CM_ColorUpdateData edit;
+    CM_GlobalColorEditorObservable.UpdateAllObserver(nullptr, edit);
+    CM_GlobalColorEditorObservable.RemoveObserver(&editor);
+    EXPECT_EQ(editor.seen, std::vector<CM_ColorId_t>({edit.m_colorId}));
     const CM_PaletteListData d(CM_PaletteListData::ColorEdited, palette);
     EXPECT_EQ(d.m_firstId, palette);
     EXPECT_EQ(d.m_position, 0);

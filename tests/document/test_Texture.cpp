@@ -5,6 +5,7 @@
 #include "document/CM_Palette.h"
 #include "document/CM_PaletteList.h"
 #include "document/CM_Texture.h"
+#include "document/DB_SaveLog.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -285,4 +286,26 @@ TEST(Texture, DamagedTextureRecordsRaise)
     wrong.store->StoreObject(&notAnImage);
     CM_Texture tex;
     EXPECT_THROW(tex.Load(wrong.Reader()), DB_Exception);
+}
+
+TEST(Texture, ProjectSaveWritesImagesThroughTheSaveLog)
+{
+    TestTempDir tmp;
+    FakeProject project(tmp.path());
+    TexturePalette t;
+    const UT_String name = t.texture->GetVersion(t.day).GetShared()->GetImage().GetFileName();
+    const QString target = QDir(QString::fromStdString(tmp.file("Textures"))).filePath(name.ToQString());
+    {
+        SmPtr<DB_SaveLog> log = DB_SaveLog::GetShared();
+        MemStore m(64, false);
+        m.store->StoreObject(t.palette);
+        // Nothing replaced before the save is performed.
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_TRUE(QFile::exists(target + ".new"));
+        ASSERT_TRUE(log->Execute());
+    }
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_FALSE(QFile::exists(target + ".new"));
+    QImage written(target);
+    EXPECT_TRUE(SamePixels(written, Gradient(8, 4)));
 }
