@@ -37,6 +37,24 @@ CPersistentStore& operator>>(CPersistentStore& store, CM_GradientData& d)
     return store;
 }
 
+CM_BaseColorObj* CM_LoadColorObject(CPersistentStore& store)
+{
+    unsigned short id = 0;
+    store >> id;
+    if (id != 121 && id != 124 && id != 126)
+        store.ThrowUnexpected();
+    CPersistentTypeBase* type = CTypeInfoRepository::FindType(id);
+    if (!type)
+        store.ThrowUnexpected();
+    std::unique_ptr<CPersistentObjBase> object(type->CreateObject());
+    auto* color = dynamic_cast<CM_BaseColorObj*>(object.get());
+    if (!color)
+        store.ThrowUnexpected();
+    color->Load(store);
+    object.release();
+    return color;
+}
+
 void CM_BaseColorObj::Load(CPersistentStore& store)
 {
     store >> m_name >> m_id;

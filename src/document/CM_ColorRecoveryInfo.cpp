@@ -53,10 +53,8 @@ CPersistentStore& operator>>(CPersistentStore& store, CM_ColorRecoveryInfo& info
     store >> paletteName;
     if (HasHiddenFlag(store))
         store >> hidden;
-    std::unique_ptr<CPersistentObjBase> object(store.LoadDynamic());
-    auto* color = dynamic_cast<CM_BaseColorObj*>(object.get());
-    if (!color)
-        store.ThrowUnexpected();
+    std::unique_ptr<CM_BaseColorObj> object(CM_LoadColorObject(store));
+    CM_BaseColorObj* color = object.get();
     CM_StyleId style;
     if (store.GetFileVersion() < 55) {
         if (auto* c = dynamic_cast<CM_Color*>(color))

@@ -38,6 +38,11 @@ protected:
     CM_ColorId_t m_id;
 };
 
+// Reads a tagged colour object (CM_Color, CM_CorrectedColor or CM_Texture);
+// the caller owns it. Any other type id raises DB_Exception before anything
+// of the record is read, so foreign objects cannot nest in colour lists.
+CM_BaseColorObj* CM_LoadColorObject(CPersistentStore& store);
+
 // One version (the data of one style) per style id, in ascending style id.
 template <class T>
 class CM_ColorVersion : public CM_BaseColorObj {

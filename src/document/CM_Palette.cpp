@@ -93,13 +93,8 @@ void CM_Palette::Load(CPersistentStore& store)
 
     const uint32_t count = store.ReadCount(2);
     for (uint32_t i = 0; i < count; ++i) {
-        CPersistentObjBase* object = store.LoadDynamic();
-        CM_BaseColorObj* color = dynamic_cast<CM_BaseColorObj*>(object);
-        if (!color) {
-            // Only colour objects belong in a palette.
-            delete object;
-            store.ThrowUnexpected();
-        }
+        // Only colour objects belong in a palette.
+        CM_BaseColorObj* color = CM_LoadColorObject(store);
         bool hasVersion = false;
         if (auto* c = dynamic_cast<CM_Color*>(color))
             hasVersion = !c->GetVersions().empty();

@@ -354,13 +354,14 @@ CPersistentStore& operator>>(CPersistentStore& store, CM_TextureData& data)
     store >> marker;
     UT_SharedPtr<CM_ShareTextureData> image;
     if (marker != 0) {
-        CPersistentObjBase* object = store.LoadDynamic();
-        auto* shared = dynamic_cast<CM_ShareTextureData*>(object);
-        if (!shared) {
-            delete object;
+        // Only a shared image may stand here: checked before its record is read.
+        unsigned short id = 0;
+        store >> id;
+        if (id != 125)
             store.ThrowUnexpected();
-        }
+        auto* shared = new CM_ShareTextureData();
         image = shared;
+        shared->Load(store);
         store.RegisterLoad(static_cast<CPersistentObjBase*>(shared));
     } else {
         auto* object = static_cast<CPersistentObjBase*>(store.LoadRegisteredObjReference());

@@ -480,6 +480,19 @@ TEST(PaletteList, NonColourObjectsAndDamageRaise)
     EXPECT_THROW(p.Load(m.Reader()), DB_Exception);
     EXPECT_EQ(p.Size(), 0u);
 
+    // Palettes nested in colour lists many thousands deep: refused at the
+    // first foreign type id, never followed down.
+    MemStore deep;
+    for (int level = 0; level < 50000; ++level) {
+        *deep.store << static_cast<unsigned short>(122) << UT_String("P") << CM_ColorId_t() << 0u << 1u << 0u
+                    << UT_String("s") << CM_StyleId() << false << 1u;
+    }
+    CPersistentStore& dr = deep.Reader();
+    unsigned short tag = 0;
+    dr >> tag;
+    CM_Palette outer;
+    EXPECT_THROW(outer.Load(dr), DB_Exception);
+
     // Current style past the styles, no styles, huge counts, truncation.
     struct Case {
         unsigned int current, styles;
