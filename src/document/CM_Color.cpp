@@ -246,8 +246,12 @@ void CM_Color::ModifyColorMarker(const CM_StyleId& style, const CM_GradientData&
 void CM_Color::Sort(const CM_StyleId& style)
 {
     CM_GradientVector& stops = m_versions[style];
-    std::sort(stops.begin(), stops.end(),
-              [](const CM_GradientData& a, const CM_GradientData& b) { return a.m_position < b.m_position; });
+    // A position that is not a number (a damaged file) sorts first, so the
+    // order stays a strict weak one.
+    auto key = [](double p) { return std::isnan(p) ? -HUGE_VAL : p; };
+    std::sort(stops.begin(), stops.end(), [&](const CM_GradientData& a, const CM_GradientData& b) {
+        return key(a.m_position) < key(b.m_position);
+    });
 }
 
 void CM_Color::ModifyColor(const CM_StyleId& target, const CM_StyleId& source, const CM_Color& from)

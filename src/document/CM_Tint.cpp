@@ -58,6 +58,9 @@ unsigned char Blend(unsigned char tint, unsigned char source, int percentage)
     float b = static_cast<float>(source) * static_cast<float>(100 - percentage) / 100.0f;
     if (b < 0.0f)
         b = 0.0f;
+    // Far past a byte either way (percentages well outside 0 to 100).
+    if (!(a < 256.0f) || !(b < 256.0f))
+        return 255;
     const unsigned int sum = static_cast<unsigned int>(a) + static_cast<unsigned int>(b);
     return sum < 256 ? static_cast<unsigned char>(sum) : 255;
 }
@@ -104,7 +107,8 @@ void RGBtoHSV(unsigned long color, HSV& hsv)
 void HSVtoRGB(const HSV& hsv, unsigned long& color)
 {
     const float x = hsv.h / 60.0f;
-    const int i = static_cast<int>(x);
+    // A hue beyond any sector (or not a number) draws black.
+    const int i = (x > -8.0f && x < 8.0f) ? static_cast<int>(x) : -1;
     const float fr = x - static_cast<float>(i);
     const float k = 255.99609375f;
     const float P = (1.0f - hsv.s) * hsv.v * k;

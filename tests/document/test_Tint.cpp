@@ -47,7 +47,7 @@ TEST(Tint, BlendChannels)
         int tint, source, percentage, expected;
     };
     const Case cases[] = {{200, 100, 50, 150}, {255, 255, 60, 255}, {10, 20, 150, 15}, {77, 33, 100, 77},
-                          {77, 33, 0, 33},     {255, 255, 200, 255}, {3, 250, -10, 255}};
+                          {77, 33, 0, 33},     {255, 255, 200, 255}, {3, 250, -10, 255}, {200, 0, 1000000000, 255}, {0, 200, -1000000000, 255}};
     for (const Case& k : cases)
         EXPECT_EQ(Blend(k.tint, k.source, k.percentage), k.expected) << k.tint << " " << k.source << " " << k.percentage;
 }
@@ -75,6 +75,10 @@ TEST(Tint, ConversionEdgeCases)
     HSVtoRGB(HSV{-70, 1, 1}, rgb);
     EXPECT_EQ(rgb, 0ul);
     HSVtoRGB(HSV{420, 1, 1}, rgb);
+    EXPECT_EQ(rgb, 0ul);
+    HSVtoRGB(HSV{3e30f, 1, 1}, rgb);
+    EXPECT_EQ(rgb, 0ul);
+    HSVtoRGB(HSV{std::nanf(""), 1, 1}, rgb);
     EXPECT_EQ(rgb, 0ul);
 
     unsigned long first = 0, second = 0;
