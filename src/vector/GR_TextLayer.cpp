@@ -954,25 +954,59 @@ void Cursor::Load(CPersistentStore& s)
     uint32_t font = 0, size = 0;
     s >> pos >> charCnt >> charPos >> recordOffset >> valid >> st.bold >> st.italic >> st.kerning >> st.subscript
         >> st.superscript >> kerningAmount >> fill >> font >> size;
-    st.kerningAmount = kerningAmount;
-    st.fillColor = fill;
-    st.font = font;
-    st.size = size;
 
     m_stream->bytes = std::move(bytes);
     if (m_stream->bytes.capacity() < 16)
         m_stream->bytes.reserve(16);
-    m_state = st;
-    // The stored byte offset, counts and valid flag are not trusted: the caret
-    // is re-seated by its character position against the stream just read.
-    m_pos = pos <= this->size() ? pos : 0;
-    m_charPos = charPos > 0 ? static_cast<uint32_t>(charPos) : 0;
-    m_recordOffset = 0;
-    m_charCnt = charCnt > 0 ? static_cast<uint32_t>(charCnt) : 0;
-    (void)recordOffset;
+    // The stored count, valid flag and format are read past, never used.
+    (void)charCnt;
     (void)valid;
+    (void)st;
+    (void)kerningAmount;
+    (void)fill;
+    (void)font;
+    (void)size;
+    // Nothing of the stored caret is trusted: the byte offset is kept only when
+    // a walk from the first byte reaches it at a record boundary with the same
+    // character position, and the format is the one that walk finds there.
+    // Otherwise the caret is re-seated by its character position.
     m_valid = false;
-    validate();
+    m_charCnt = assessCharCnt();
+    const uint32_t wantedPos = charPos > 0 ? static_cast<uint32_t>(charPos) : 0;
+    if (!seatAt(pos, wantedPos, recordOffset > 0 ? static_cast<uint32_t>(recordOffset) : 0)) {
+        reset(false);
+        m_charPos = std::min(wantedPos, m_charCnt);
+        validate();
+    }
+}
+
+bool Cursor::seatAt(uint32_t bytePos, uint32_t charPos, uint32_t recordOffset)
+{
+    reset(false);
+    if (bytePos > size())
+        return false;
+    while (m_pos < bytePos) {
+        if (atDataRecord()) {
+            const uint32_t n = getCharCntInCurrentRecord();
+            if (n == 0xFFFFFFFFu || !recordFits(n) || uint64_t(m_pos) + 5 + uint64_t(n) * iCharSize > bytePos)
+                return false;
+        }
+        if (!skipRecord())
+            return false;
+    }
+    if (atDataRecord()) {
+        const uint32_t n = getCharCntInCurrentRecord();
+        if (n == 0xFFFFFFFFu || !recordFits(n) || recordOffset > n)
+            return false;
+    } else if (recordOffset != 0) {
+        return false;
+    }
+    m_recordOffset = recordOffset;
+    m_charPos += recordOffset;
+    if (m_charPos != charPos || m_charPos > m_charCnt)
+        return false;
+    m_valid = true;
+    return true;
 }
 
 // ---- selection ---------------------------------------------------------------------------

@@ -198,6 +198,8 @@ public:
         bool setValued(uint8_t token, T& attribute, T v);
         void insertBytes(uint32_t pos, const uint8_t* bytes, uint32_t n);
         void eraseBytes(uint32_t pos, uint32_t n);
+        // Places the caret at a byte offset when a walk confirms it; see Load.
+        bool seatAt(uint32_t bytePos, uint32_t charPos, uint32_t recordOffset);
         bool cleanUpPass(bool (TextCursor::*pass)(bool& changed));
         bool emptyRecordsPass(bool& changed);
         bool formatPastLastPass(bool& changed);

@@ -1,0 +1,47 @@
+#pragma once
+// Byte encoding and reading of records for the vector tests.
+
+#include "core/CPersistentStore.h"
+#include "core/DB_MemFile.h"
+
+#include <functional>
+#include <vector>
+
+namespace vz_vec_test {
+
+using Bytes = std::vector<unsigned char>;
+
+inline Bytes Encode(const std::function<void(CPersistentStore&)>& write, int version = CPersistentStore::kCurrentVersion)
+{
+    DB_MemFile f;
+    CPersistentStore s(&f, true);
+    s.SetFileVersion(version);
+    write(s);
+    return Bytes(f.GetBuffer(), f.GetBuffer() + f.GetLength());
+}
+
+struct Reader {
+    explicit Reader(const Bytes& bytes, int version = CPersistentStore::kCurrentVersion) : store(&file, true)
+    {
+        if (!bytes.empty())
+            file.Write(bytes.data(), bytes.size());
+        store.SetFileVersion(version);
+    }
+    unsigned long Remaining() const { return file.Remaining(); }
+    DB_MemFile file;
+    CPersistentStore store;
+};
+
+inline void PutU32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+inline void PutU64(Bytes& b, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+} // namespace vz_vec_test
