@@ -55,6 +55,19 @@ void AS_DopeSheetLevelObj::CreateDragProperties(DD_DragDataStore* data) const
         WriteDragProperties(*data->GetStore());
 }
 
+CPersistentObjBase* AS_DopeSheetLevelObj::CreateSequence(long, long, DB_RegisterObjList&, const DD_DragMode&,
+                                                         const AS_DopeSheetId&, DD_DragBmpList*)
+{
+    return nullptr;
+}
+
+bool AS_DopeSheetLevelObj::DropSequence(long, long, CPersistentObjBase&, const DD_DropMode&, DD_SharedCellsBankList&,
+                                        DB_RegisterObjList&, bool, const AS_DopeSheetId&, AS_SPCompositionOrder&,
+                                        CAnimationSetObj*, UT_ComplexCommand*, std::set<UT_String>&)
+{
+    return false;
+}
+
 void AS_DopeSheetLevelObj::DropProperties(DD_DragDataStore* data, bool takeAnnotation)
 {
     if (data && data->GetStore())

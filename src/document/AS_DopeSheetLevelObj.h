@@ -13,10 +13,19 @@
 #include "document/AS_LevelIds.h"
 #include "document/AS_Visitor.h"
 
+#include <set>
+
 class CPersistentStore;
 class AS_SoundLevelBase;
+class AS_SPCompositionOrder;
+class CAnimationSetObj;
+class DB_RegisterObjList;
+class DD_DragBmpList;
 class DD_DragDataStore;
+class DD_DragMode;
 class DD_DropMode;
+class DD_SharedCellsBankList;
+class UT_ComplexCommand;
 class VS_Matrix;
 
 class AS_DopeSheetLevelObj : public CPersistentObjBase, public BaseVisitable<void> {
@@ -52,6 +61,16 @@ public:
     virtual void DropProperties(DD_DragDataStore* data, bool takeAnnotation);
     // A new data store holding this element's drag properties (the caller owns it).
     virtual DD_DragDataStore* CreateLevelProperties() = 0;
+    // The cells from..to as a payload object (the caller owns it); null here.
+    virtual CPersistentObjBase* CreateSequence(long from, long to, DB_RegisterObjList& shared,
+                                               const DD_DragMode& mode, const AS_DopeSheetId& sceneId,
+                                               DD_DragBmpList* bitmaps);
+    // Drops a payload object at a frame; false here (nothing dropped).
+    virtual bool DropSequence(long frame, long count, CPersistentObjBase& data, const DD_DropMode& mode,
+                              DD_SharedCellsBankList& bank, DB_RegisterObjList& shared, bool flag,
+                              const AS_DopeSheetId& sceneId, AS_SPCompositionOrder& order,
+                              CAnimationSetObj* project, UT_ComplexCommand* command,
+                              std::set<UT_String>& warnings);
     // Frame, count, drop mode: the number of frames a dropped sequence takes.
     virtual long ComputeDropSequenceRange(long frame, long count, const DD_DropMode& mode);
     virtual void PurgeForDelete();
