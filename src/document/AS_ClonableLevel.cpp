@@ -36,13 +36,15 @@ void AS_ClonableLevel::LoadWithoutCommon(CPersistentStore& store)
 
 void AS_ClonableLevel::Store(CPersistentStore& store) const
 {
-    StoreWithoutCommon(store);
+    // This class's own form: kinds that extend the record override both
+    // forms and add their fields after the whole clonable part.
+    AS_ClonableLevel::StoreWithoutCommon(store);
     store.StoreRegisteredObj(m_common.get());
 }
 
 void AS_ClonableLevel::Load(CPersistentStore& store)
 {
-    LoadWithoutCommon(store);
+    AS_ClonableLevel::LoadWithoutCommon(store);
     const unsigned int before = store.GetRegisterList().LoadCount();
     CPersistentObjBase* object = store.LoadRegisteredObj();
     auto* common = dynamic_cast<AS_CommonLevel*>(object);
