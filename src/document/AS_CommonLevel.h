@@ -30,8 +30,9 @@ public:
     // Gives out the next clone number (never reused).
     int32_t NextCloneNumber() { return ++m_lastClone; }
 
-    // The same as Store.
-    void StoreLevelProperties(CPersistentStore& store) const { Store(store); }
+    // This part's record alone (subclasses' fields excluded), the one that
+    // LoadLevelProperties reads back.
+    void StoreLevelProperties(CPersistentStore& store) const { AS_CommonLevel::Store(store); }
     // Reads a common-part record and discards it.
     void LoadLevelProperties(CPersistentStore& store);
 
