@@ -353,6 +353,12 @@ public:
     long Range() const override { return 0; }
     long FirstFrame() const override { return 0; }
     long LastFrame() const override { return 0; }
+    DD_DragDataStore* CreateLevelProperties() override
+    {
+        auto* store = new DD_DragDataStore;
+        CreateDragProperties(store);
+        return store;
+    }
 
     FakeCommonPeg& Peg() const { return *static_cast<FakeCommonPeg*>(GetCommonPegLevel()); }
 };
