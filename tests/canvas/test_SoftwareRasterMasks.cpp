@@ -212,6 +212,41 @@ TEST(SoftwareRasterMasks, MaskLineTouchResetAndAdd)
     EXPECT_TRUE(e.Bit(3, 0));
 }
 
+TEST(SoftwareRasterMasks, CombineMatchesCounterDefinition)
+{
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> v(-2, 2);
+    for (int trial = 0; trial < 200; ++trial) {
+        SR_WideSamplingMask w;
+        for (int8_t& c : w.counters)
+            c = static_cast<int8_t>(v(rng));
+        SR_SamplingMask m;
+        if (trial % 3 == 1)
+            m.SetFull();
+        if (trial % 3 == 2)
+            m.SetPartialBits(static_cast<uint32_t>(rng()));
+        SR_SamplingMask expected = m;
+        if (expected.IsEmpty())
+            expected.SetPartialBits(0);
+        if (expected.IsFull())
+            expected.SetPartialBits(0xFFFFFFFFu);
+        for (int k = 0; k < 16; ++k)
+            for (int j = 0; j < 16; ++j) {
+                const int c = w.counters[16 * k + j];
+                uint16_t row = expected.Row(j);
+                if (c > 0)
+                    row = static_cast<uint16_t>(row | (1u << k));
+                if (c < 0)
+                    row = static_cast<uint16_t>(row & ~(1u << k));
+                expected.SetRow(j, row);
+            }
+        w.CombineWithMask(m);
+        ASSERT_TRUE(m.IsPartial());
+        for (int j = 0; j < 16; ++j)
+            ASSERT_EQ(m.Row(j), expected.Row(j)) << trial << " row " << j;
+    }
+}
+
 // --- scan conversion ---
 
 namespace {

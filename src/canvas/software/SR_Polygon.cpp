@@ -6,9 +6,23 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 // Far enough outside any canvas, and room to add one without overflow.
 constexpr double kRowLimit = 1073741824.0;
+
+#if defined(__SSE2__)
+// 16 bytes whose first n are all ones (n from 0 to 16).
+__m128i PrefixBytes(int n)
+{
+    alignas(16) static const unsigned char ones[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(ones + 16 - n));
+}
+#endif
 } // namespace
 
 int SR_RowOf(double y)
@@ -123,6 +137,9 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s) const
         wide.Touch(first, last);
         const SR_PartialSegmentInfo& info = *seg.info;
         const int8_t step = info.direction < 0.0f ? -1 : 1;
+#if defined(__SSE2__)
+        const __m128i stepVector = _mm_set1_epi8(step);
+#endif
         const int i0 = static_cast<int>(x0 * 16.0f);
         const int i1 = static_cast<int>(x1 * 16.0f);
         float g = (x0 * info.slope + info.intercept - static_cast<float>(row)) * 16.0f;
@@ -139,15 +156,24 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s) const
             } else {
                 h = static_cast<int>(hv);
             }
-            int8_t* counters = wide[i >> 4].counters + 16 * (i & 15);
+            int8_t* counters = wide.Mark(i >> 4).counters + 16 * (i & 15);
+#if defined(__SSE2__)
+            // Mask rows 0 to h - 1 of the sub-column in one 16-byte add.
+            __m128i* v = reinterpret_cast<__m128i*>(counters);
+            const __m128i add = _mm_and_si128(stepVector, PrefixBytes(h));
+            _mm_storeu_si128(v, _mm_add_epi8(_mm_loadu_si128(v), add));
+#else
             for (int j = 0; j < h; ++j)
                 counters[j] = static_cast<int8_t>(counters[j] + step);
+#endif
         }
     }
     if (wide.GetFirst() > wide.GetLast())
         return;
+    // Columns of the range that no edge marked have all counters 0: combining
+    // them would only turn their masks partial without changing a sample.
     line.Touch(wide.GetFirst(), wide.GetLast());
-    for (int c = wide.GetFirst(); c <= wide.GetLast(); ++c)
+    for (int c : wide.GetMarkedColumns())
         wide[c].CombineWithMask(line[c]);
 }
 

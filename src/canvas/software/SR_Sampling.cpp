@@ -152,6 +152,7 @@ void SR_Sampling::Reset(int row)
     m_row = row;
     m_masks.clear();
     m_full = false;
+    m_fullCount = 0;
     m_rowEmpty = true;
 }
 
@@ -180,12 +181,10 @@ bool SR_Sampling::Full() const
         return false;
     if (m_full)
         return true;
-    for (SR_SubPixel& s : m_sub) {
-        if (s.mask.HasAllBits())
-            s.mask.SetFull();
-        if (!s.mask.IsFull())
-            return false;
-    }
+    // Every add normalises a sub-pixel with all 256 samples to the full state
+    // and counts it, so the row is full exactly when the count reaches the width.
+    if (m_fullCount < m_width)
+        return false;
     m_full = true;
     return true;
 }
@@ -225,6 +224,8 @@ void SR_Sampling::AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bo
         AddOpaque(column, m, c);
     if (sub.mask.HasAllBits())
         sub.mask.SetFull();
+    if (sub.mask.IsFull())
+        ++m_fullCount;  // it was not full before this add
     m_rowEmpty = false;
     if (m_flattenActive)
         m_flatten[column].Add(claimed);

@@ -131,6 +131,7 @@ private:
     SR_TSP_MemoryPool* m_pool;
     std::vector<const SR_MaskLine*> m_masks;
     mutable bool m_full = false;
+    int m_fullCount = 0;  // sub-pixels whose mask is full; every add leaves full masks in the full state
     bool m_rowEmpty = true;
     bool m_flattenActive = false;
     std::vector<SR_SamplingMask> m_flatten;

@@ -4,6 +4,10 @@
 #include <array>
 #include <set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::array<uint32_t, 256> MakeAreaTable()
@@ -158,33 +162,8 @@ void SR_SamplingMask::ClipWith(const SR_SamplingMask& b)
         m_bits[i] &= ~b.m_bits[i];
 }
 
-int SR_SamplingMask::Area() const
-{
-    uint32_t n = 0;
-    for (uint32_t w : m_bits)
-        n += kgArea[w & 0xFF] + kgArea[(w >> 8) & 0xFF] + kgArea[(w >> 16) & 0xFF] + kgArea[w >> 24];
-    return static_cast<int>(n);
-}
 
-bool SR_SamplingMask::HasNoBit() const
-{
-    if (m_state != kPartial)
-        return false;
-    uint32_t o = 0;
-    for (uint32_t w : m_bits)
-        o |= w;
-    return o == 0;
-}
 
-bool SR_SamplingMask::HasAllBits() const
-{
-    if (m_state != kPartial)
-        return false;
-    uint32_t a = 0xFFFFFFFFu;
-    for (uint32_t w : m_bits)
-        a &= w;
-    return a == 0xFFFFFFFFu;
-}
 
 void SR_SamplingMask::Normalise()
 {
@@ -333,30 +312,70 @@ void SR_MaskLine::InvertTouched()
         m_masks[c].Invert();
 }
 
+namespace {
+
+// Bit j of w[k] becomes bit k of w[j] (a 16 x 16 bit-matrix transpose).
+void Transpose16(uint16_t w[16])
+{
+    unsigned m = 0x00FF;
+    for (int j = 8; j != 0; j >>= 1, m ^= (m << j) & 0xFFFFu) {
+        for (int k = 0; k < 16; k = (k + j + 1) & ~j) {
+            const unsigned t = ((static_cast<unsigned>(w[k]) >> j) ^ w[k + j]) & m;
+            w[k] = static_cast<uint16_t>(w[k] ^ (t << j));
+            w[k + j] = static_cast<uint16_t>(w[k + j] ^ t);
+        }
+    }
+}
+
+} // namespace
+
 void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& m) const
 {
     if (m.IsEmpty())
         m.SetPartialBits(0);
     else if (m.IsFull())
         m.SetPartialBits(0xFFFFFFFFu);
-    uint16_t rows[16];
-    for (int j = 0; j < 16; ++j)
-        rows[j] = m.Row(j);
+    // For every sub-column k: which mask rows have a positive and which a
+    // negative counter; then turned into per-row words of sub-column bits.
+    uint16_t pos[16], neg[16];
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
     for (int k = 0; k < 16; ++k) {
-        const int8_t* col = counters + 16 * k;
-        const uint16_t bit = static_cast<uint16_t>(1u << k);
-        for (int j = 0; j < 16; ++j) {
-            if (col[j] > 0)
-                rows[j] |= bit;
-            else if (col[j] < 0)
-                rows[j] &= static_cast<uint16_t>(~bit);
-        }
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counters + 16 * k));
+        pos[k] = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(c, zero)));
+        neg[k] = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmplt_epi8(c, zero)));
     }
-    for (int j = 0; j < 16; ++j)
-        m.SetRow(j, rows[j]);
+#else
+    for (int k = 0; k < 16; ++k) {
+        unsigned p = 0, n = 0;
+        for (int j = 0; j < 16; ++j) {
+            p |= static_cast<unsigned>(counters[16 * k + j] > 0) << j;
+            n |= static_cast<unsigned>(counters[16 * k + j] < 0) << j;
+        }
+        pos[k] = static_cast<uint16_t>(p);
+        neg[k] = static_cast<uint16_t>(n);
+    }
+#endif
+    unsigned anyPos = 0, anyNeg = 0;
+    for (int k = 0; k < 16; ++k) {
+        anyPos |= pos[k];
+        anyNeg |= neg[k];
+    }
+    // Most pixels are crossed by edges of one direction only.
+    if (anyPos)
+        Transpose16(pos);
+    if (anyNeg)
+        Transpose16(neg);
+    uint32_t* words = m.Words();
+    for (int w = 0; w < 8; ++w) {
+        const uint32_t p = anyPos ? (static_cast<uint32_t>(pos[2 * w]) | (static_cast<uint32_t>(pos[2 * w + 1]) << 16)) : 0;
+        const uint32_t n = anyNeg ? (static_cast<uint32_t>(neg[2 * w]) | (static_cast<uint32_t>(neg[2 * w + 1]) << 16)) : 0;
+        words[w] = (words[w] | p) & ~n;
+    }
 }
 
-SR_WideMaskLine::SR_WideMaskLine(int width, int row) : m_row(row), m_width(width), m_masks(static_cast<size_t>(width))
+SR_WideMaskLine::SR_WideMaskLine(int width, int row)
+    : m_row(row), m_width(width), m_masks(static_cast<size_t>(width)), m_marked(static_cast<size_t>(width), 0)
 {
     for (SR_WideSamplingMask& w : m_masks)
         std::memset(w.counters, 0, sizeof w.counters);
@@ -365,12 +384,12 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row) : m_row(row), m_width(width
 void SR_WideMaskLine::Reset(int row)
 {
     m_row = row;
-    if (m_first <= m_last) {
-        const int f = std::max(m_first, 0);
-        const int l = std::min(m_last, m_width - 1);
-        if (f <= l)
-            std::memset(&m_masks[f], 0, sizeof(SR_WideSamplingMask) * static_cast<size_t>(l - f + 1));
+    // Only marked columns hold non-zero counters.
+    for (int c : m_markedColumns) {
+        std::memset(&m_masks[c], 0, sizeof(SR_WideSamplingMask));
+        m_marked[c] = 0;
     }
+    m_markedColumns.clear();
     m_first = SR_MaskLine::kUntouchedFirst;
     m_last = SR_MaskLine::kUntouchedLast;
 }

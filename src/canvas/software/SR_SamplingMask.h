@@ -40,13 +40,35 @@ public:
     void Add(const SR_SamplingMask& b);
     void Intersect(const SR_SamplingMask& b);
     void ClipWith(const SR_SamplingMask& b);
-    int Area() const;
+    int Area() const
+    {
+        int n = 0;
+        for (uint32_t w : m_bits)
+            n += __builtin_popcount(w);  // the same counts as the byte table kgArea
+        return n;
+    }
     float Coverage() const
     {
         return m_state == kFull ? 1.0f : m_state == kEmpty ? 0.0f : static_cast<float>(Area()) / 256.0f;
     }
-    bool HasNoBit() const;   // partial with no bit set
-    bool HasAllBits() const; // partial with every bit set
+    bool HasNoBit() const  // partial with no bit set
+    {
+        if (m_state != kPartial)
+            return false;
+        uint32_t o = 0;
+        for (uint32_t w : m_bits)
+            o |= w;
+        return o == 0;
+    }
+    bool HasAllBits() const  // partial with every bit set
+    {
+        if (m_state != kPartial)
+            return false;
+        uint32_t a = 0xFFFFFFFFu;
+        for (uint32_t w : m_bits)
+            a &= w;
+        return a == 0xFFFFFFFFu;
+    }
     // A partial mask with no bit becomes empty; with all bits, full.
     void Normalise();
     void Invert();
@@ -141,6 +163,18 @@ public:
     int GetWidth() const { return m_width; }
     int GetFirst() const { return m_first; }
     int GetLast() const { return m_last; }
+    // The counters of a column that an edge is about to mark; the column is
+    // listed so that only marked columns are combined and cleared.
+    SR_WideSamplingMask& Mark(int c)
+    {
+        if (!m_marked[c]) {
+            m_marked[c] = 1;
+            m_markedColumns.push_back(c);
+        }
+        return m_masks[c];
+    }
+    bool IsMarked(int c) const { return m_marked[c] != 0; }
+    const std::vector<int>& GetMarkedColumns() const { return m_markedColumns; }
     SR_WideSamplingMask& operator[](int c) { return m_masks[c]; }
     const SR_WideSamplingMask& operator[](int c) const { return m_masks[c]; }
 
@@ -148,6 +182,8 @@ private:
     int m_row;
     int m_width;
     std::vector<SR_WideSamplingMask> m_masks;
+    std::vector<unsigned char> m_marked;
+    std::vector<int> m_markedColumns;
     int m_first = SR_MaskLine::kUntouchedFirst;
     int m_last = SR_MaskLine::kUntouchedLast;
 };

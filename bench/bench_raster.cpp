@@ -1,0 +1,274 @@
+// A 1920x1080 frame drawn by the software rasteriser (exact and screen-door
+// transparency), by cairo with grey antialiasing and by QPainter with
+// antialiasing, from one scene description. The summary at the end gives the
+// ratios of the software rasteriser's time to the other two.
+
+#include "canvas/software/SR_BitMapCanvas.h"
+#include "canvas/software/SR_Layer.h"
+#include "canvas/software/SR_PolyLine.h"
+#include "canvas/software/SR_Polygon.h"
+#include "canvas/software/SR_Shader.h"
+
+#include "bitmap/BM_PixelMap.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int W = 1920, H = 1080;
+constexpr int kPolygons = 400;   // N filled curved polygons
+constexpr int kStrokes = 300;    // M wide strokes
+constexpr int kGradients = 40;   // gradient-filled ellipses
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+struct Shape {
+    enum Kind { Fill, Stroke, Gradient } kind;
+    std::vector<std::pair<float, float>> pts;
+    Rgba colour;
+    float halfWidth = 0;
+    bool round = false;
+    Rgba colour2{};
+    float gx0 = 0, gx1 = 1;  // linear gradient along x
+};
+
+std::vector<Shape> MakeScene()
+{
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> u(0, 1);
+    std::vector<Shape> scene;
+    auto blob = [&](float cx, float cy, float r) {
+        // A curved outline: a wobbly closed curve flattened into 48 points.
+        std::vector<std::pair<float, float>> p;
+        const float k = 2 + 4 * u(rng), ph = 6.28f * u(rng);
+        for (int i = 0; i < 48; ++i) {
+            const float a = 6.2831853f * i / 48;
+            const float rr = r * (1 + 0.25f * std::sin(k * a + ph));
+            p.emplace_back(cx + rr * std::cos(a), cy + rr * std::sin(a));
+        }
+        return p;
+    };
+    for (int i = 0; i < kPolygons; ++i) {
+        Shape s{Shape::Fill, blob(u(rng) * W, u(rng) * H, 20 + 120 * u(rng)),
+                Rgba{u(rng), u(rng), u(rng), i % 3 == 0 ? 0.6f : 1.0f}};
+        scene.push_back(s);
+    }
+    for (int i = 0; i < kGradients; ++i) {
+        const float cx = u(rng) * W, cy = u(rng) * H, r = 60 + 150 * u(rng);
+        Shape s{Shape::Gradient, blob(cx, cy, r), Rgba{u(rng), u(rng), u(rng), 1}};
+        s.colour2 = Rgba{u(rng), u(rng), u(rng), i % 2 ? 0.5f : 1.0f};
+        s.gx0 = cx - r;
+        s.gx1 = cx + r;
+        scene.push_back(s);
+    }
+    for (int i = 0; i < kStrokes; ++i) {
+        Shape s{Shape::Stroke, {}, Rgba{u(rng), u(rng), u(rng), 1}};
+        float x = u(rng) * W, y = u(rng) * H;
+        for (int k = 0; k < 12; ++k) {
+            s.pts.emplace_back(x, y);
+            x += (u(rng) - 0.5f) * 160;
+            y += (u(rng) - 0.5f) * 160;
+        }
+        s.halfWidth = 0.5f + 5 * u(rng);
+        s.round = i % 2 == 0;
+        scene.push_back(s);
+    }
+    return scene;
+}
+
+const std::vector<Shape>& Scene()
+{
+    static const std::vector<Shape> s = MakeScene();
+    return s;
+}
+
+SR_Colour Premul(const Rgba& c) { return SR_Colour(c.b * 255 * c.a, c.g * 255 * c.a, c.r * 255 * c.a, c.a); }
+
+void DrawSoftware(BM_PixelMap<BM_PixelBgra32>& target, bool exact)
+{
+    SR_BitMapCanvasBitmap canvas;
+    canvas.SetRenderTarget(target);
+    canvas.SetBackground(VS_RGBA(255, 255, 255, 255));
+    canvas.BeginDraw(false, true, false);
+    SR_LayerContainer tree;
+    for (const Shape& s : Scene()) {
+        auto* layer = new SR_DrawingLayer;
+        if (s.kind == Shape::Stroke) {
+            SR_PolyLineContainer& g = layer->GetPolyLineContainer(1);
+            g.SetColour(Premul(s.colour));
+            auto* l = new SR_PolyLine(s.halfWidth, nullptr, s.round);
+            for (auto [x, y] : s.pts)
+                l->Add(SR_Point(x, y));
+            g.Add(l);
+        } else {
+            SR_Shader* sh;
+            if (s.kind == Shape::Fill) {
+                sh = new SR_ConstantShader(Premul(s.colour));
+            } else {
+                std::vector<SR_GradientShader::ColourPos> stops(2);
+                stops[0].colour = SR_ColourNonPreMul(s.colour.b * 255, s.colour.g * 255, s.colour.r * 255, s.colour.a);
+                stops[1].colour = SR_ColourNonPreMul(s.colour2.b * 255, s.colour2.g * 255, s.colour2.r * 255, s.colour2.a);
+                stops[0].position = 0;
+                stops[1].position = 1;
+                const GR_Matrix2x3 tex(1.0 / (s.gx1 - s.gx0), 0, 0, 1, -s.gx0 / (s.gx1 - s.gx0), 0);
+                sh = new SR_GradientShaderDual(tex, SR_Matrix(), stops, false);
+            }
+            auto* p = new SR_Polygon(false, sh);
+            for (auto [x, y] : s.pts)
+                p->Add(x, y);
+            p->CloseOutline();
+            layer->GetPolygonContainer().Add(p);
+        }
+        tree.Add(layer);
+    }
+    SR_ShadeFrame(canvas, tree, SR_Options(), exact, true);
+    canvas.EndDraw(false);
+}
+
+void DrawCairo(cairo_surface_t* surf)
+{
+    cairo_t* cr = cairo_create(surf);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    for (const Shape& s : Scene()) {
+        cairo_new_path(cr);
+        for (size_t i = 0; i < s.pts.size(); ++i)
+            (i ? cairo_line_to : cairo_move_to)(cr, s.pts[i].first, s.pts[i].second);
+        if (s.kind == Shape::Stroke) {
+            cairo_set_line_width(cr, 2 * s.halfWidth);
+            cairo_set_line_cap(cr, s.round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+            cairo_set_line_join(cr, s.round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+            cairo_set_miter_limit(cr, 1000);
+            cairo_set_source_rgba(cr, s.colour.r, s.colour.g, s.colour.b, s.colour.a);
+            cairo_stroke(cr);
+            continue;
+        }
+        cairo_close_path(cr);
+        if (s.kind == Shape::Fill) {
+            cairo_set_source_rgba(cr, s.colour.r, s.colour.g, s.colour.b, s.colour.a);
+            cairo_fill(cr);
+        } else {
+            cairo_pattern_t* pat = cairo_pattern_create_linear(s.gx0, 0, s.gx1, 0);
+            cairo_pattern_add_color_stop_rgba(pat, 0, s.colour.r, s.colour.g, s.colour.b, s.colour.a);
+            cairo_pattern_add_color_stop_rgba(pat, 1, s.colour2.r, s.colour2.g, s.colour2.b, s.colour2.a);
+            cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+            cairo_set_source(cr, pat);
+            cairo_fill(cr);
+            cairo_pattern_destroy(pat);
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surf);
+}
+
+void DrawQPainter(QImage& image)
+{
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    auto qc = [](const Rgba& c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); };
+    for (const Shape& s : Scene()) {
+        QPainterPath path;
+        for (size_t i = 0; i < s.pts.size(); ++i) {
+            const QPointF q(s.pts[i].first, s.pts[i].second);
+            if (i)
+                path.lineTo(q);
+            else
+                path.moveTo(q);
+        }
+        if (s.kind == Shape::Stroke) {
+            QPen pen(qc(s.colour), 2 * s.halfWidth, Qt::SolidLine, s.round ? Qt::RoundCap : Qt::FlatCap,
+                     s.round ? Qt::RoundJoin : Qt::MiterJoin);
+            pen.setMiterLimit(1000);
+            p.strokePath(path, pen);
+            continue;
+        }
+        path.closeSubpath();
+        if (s.kind == Shape::Fill) {
+            p.fillPath(path, qc(s.colour));
+        } else {
+            QLinearGradient g(s.gx0, 0, s.gx1, 0);
+            g.setColorAt(0, qc(s.colour));
+            g.setColorAt(1, qc(s.colour2));
+            p.fillPath(path, g);
+        }
+    }
+}
+
+std::map<std::string, double> g_seconds;
+
+template <class F> void Run(benchmark::State& state, const char* name, F&& frame)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        frame();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    g_seconds[name] = total / static_cast<double>(state.iterations());
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_SoftwareExact(benchmark::State& state)
+{
+    BM_PixelMap<BM_PixelBgra32> target(W, H);
+    Run(state, "exact", [&] { DrawSoftware(target, true); });
+}
+
+void BM_SoftwareScreenDoor(benchmark::State& state)
+{
+    BM_PixelMap<BM_PixelBgra32> target(W, H);
+    Run(state, "screen door", [&] { DrawSoftware(target, false); });
+}
+
+void BM_Cairo(benchmark::State& state)
+{
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    Run(state, "cairo", [&] { DrawCairo(surf); });
+    cairo_surface_destroy(surf);
+}
+
+void BM_QPainter(benchmark::State& state)
+{
+    QImage image(W, H, QImage::Format_ARGB32_Premultiplied);
+    Run(state, "qpainter", [&] { DrawQPainter(image); });
+}
+
+BENCHMARK(BM_SoftwareExact)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SoftwareScreenDoor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Cairo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_QPainter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_seconds.count("cairo") && g_seconds.count("qpainter")) {
+        std::printf("\nTime per frame relative to cairo and QPainter (lower is faster):\n");
+        for (const char* mode : {"exact", "screen door"})
+            if (g_seconds.count(mode))
+                std::printf("  software %-12s %.2f x cairo, %.2f x QPainter\n", mode, g_seconds[mode] / g_seconds["cairo"],
+                            g_seconds[mode] / g_seconds["qpainter"]);
+    }
+    return 0;
+}
