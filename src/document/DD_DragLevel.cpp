@@ -83,6 +83,19 @@ void DD_DragLevel::Load(CPersistentStore& store)
     }
 }
 
+void DD_DragLevel::ReadLevelIdentity(CPersistentStore& store, DopeSheetLevelId& id, UT_String& name,
+                                     AS_CommonLevelId& commonId)
+{
+    store >> id >> name;
+    if (store.GetFileVersion() > 40) {
+        store >> commonId;
+    } else {
+        UT_String unused;
+        store >> unused;
+        commonId = AS_CommonLevelId(id.GetId());
+    }
+}
+
 // ---- DD_DragLevelList ----
 
 DD_DragLevelList::DD_DragLevelList(const UT_String& name, const AS_DopeSheetId& sceneId)

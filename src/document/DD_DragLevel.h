@@ -17,7 +17,10 @@
 #include "core/AS_DopeSheetId.h"
 #include "core/CPersistentObjBase.h"
 #include "core/UT_String.h"
+#include "document/AS_LevelIds.h"
 #include "document/DD_OwnedList.h"
+
+class CPersistentStore;
 
 class DD_DragLevel : public CPersistentObjBase {
 public:
@@ -41,6 +44,13 @@ public:
     unsigned int CountSequences() const;
     CPersistentObjBase* GetSequence(unsigned int index) const;
     CPersistentObjBase* ChangeSequenceOwnership(unsigned int index, bool owned);
+
+    // The element identity at the start of a properties data store: element
+    // id, name and (above version 40) the common element id; at version 40
+    // and below a second string follows the name and the common id is the
+    // element id.
+    static void ReadLevelIdentity(CPersistentStore& store, DopeSheetLevelId& id, UT_String& name,
+                                  AS_CommonLevelId& commonId);
 
 private:
     DD_OwnedList<CPersistentObjBase> m_sequences;

@@ -320,3 +320,23 @@ TEST(LevelList, NameAndSceneIdByVersion)
     ASSERT_EQ(foreign.CountLevel(), 1u);
     EXPECT_EQ(foreign.GetLevel(0), nullptr);
 }
+
+TEST(LevelList, PropertiesIdentityByVersion)
+{
+    // Version 41: element id, name, common id.
+    DopeSheetLevelId id;
+    UT_String name;
+    AS_CommonLevelId common;
+    EXPECT_EQ(Read(41, Cat({Int32(4), Str("Arm"), Int32(9)}),
+                   [&](CPersistentStore& s) { DD_DragLevel::ReadLevelIdentity(s, id, name, common); }),
+              0u);
+    EXPECT_EQ(id, DopeSheetLevelId(4));
+    EXPECT_EQ(name, "Arm");
+    EXPECT_EQ(common, AS_CommonLevelId(9));
+    // Version 40: a second string, the common id is the element id. Old
+    // strings are 8-bit: a byte count, then the bytes.
+    const Bytes old = Cat({Int32(5), Int32(3), {'L', 'e', 'g'}, Int32(1), {'x'}});
+    EXPECT_EQ(Read(40, old, [&](CPersistentStore& s) { DD_DragLevel::ReadLevelIdentity(s, id, name, common); }), 0u);
+    EXPECT_EQ(name, "Leg");
+    EXPECT_EQ(common, AS_CommonLevelId(5));
+}
