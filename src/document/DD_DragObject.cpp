@@ -64,6 +64,20 @@ CPersistentObjBase* DD_DragObject::GetDragDataObject() const
     return m_data;
 }
 
+CPersistentObjBase* DD_DragObject::TryGetDragDataObject(UT_String* error) const noexcept
+{
+    try {
+        return GetDragDataObject();
+    } catch (const DB_Exception& e) {
+        if (error)
+            *error = e.GetMessage();
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = UT_String("Not enough memory to read the payload");
+    }
+    return nullptr;
+}
+
 CPersistentObjBase* DD_DragObject::ReleaseDragDataObject()
 {
     GetDragDataObject();

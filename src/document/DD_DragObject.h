@@ -56,6 +56,10 @@ public:
     // when there is neither. The drag object keeps ownership. A conversion
     // that throws leaves no data object and lets the exception pass.
     CPersistentObjBase* GetDragDataObject() const;
+    // The same for the place where a drop or paste starts: damaged native
+    // data gives null, with the reason in error (when given), never an
+    // exception.
+    CPersistentObjBase* TryGetDragDataObject(UT_String* error = nullptr) const noexcept;
     // Hand a part out: the caller owns it and the field becomes null.
     CPersistentObjBase* ReleaseDragDataObject();
     DD_DragObjectDescriptor* ReleaseDragObjectDescriptor();

@@ -333,6 +333,25 @@ TEST(DragObject, DamagedPayloadBytesGiveNullWithTheReason)
         EXPECT_EQ(DD_LoadPayloadObject(bytes.data(), cut, 64, &error), nullptr) << cut;
         EXPECT_FALSE(error.empty());
     }
+    // Native drag data that turns out damaged: the drop start sees null.
+    struct Damaged : DD_NativeDragObject {
+        Bytes bytes;
+        CPersistentObjBase* ConvertNativeData() override
+        {
+            DB_MemFile file;
+            file.Write(bytes.data(), bytes.size());
+            CPersistentStore store(&file, true);
+            return store.LoadDynamic();
+        }
+    };
+    auto* native = new Damaged;
+    native->bytes = Bytes(bytes.begin(), bytes.end() - 3);
+    DD_DragObject dropped(native, new DD_DragObjectDescriptor, nullptr);
+    error.clear();
+    EXPECT_EQ(dropped.TryGetDragDataObject(&error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_THROW(dropped.GetDragDataObject(), DB_Exception);
+
     // A frame count far beyond the bytes present.
     Bytes lying = Cat({U16(52), Int32(0x7fffffff)});
     EXPECT_EQ(DD_LoadPayloadObject(lying.data(), lying.size(), 64, &error), nullptr);
