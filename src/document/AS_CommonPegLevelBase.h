@@ -18,6 +18,17 @@ class SP_Cube;
 
 class AS_CommonPegLevelBase : public AS_CommonLevel {
 public:
+    // The value adjustment applied to dropped keys.
+    struct Delta {
+        double offsetX = 0;   // added to dropped motion-path x (east-west)
+        double offsetY = 0;   // y (north-south)
+        double offsetZ = 0;   // z (front-back)
+        double rotation = 0;  // added to dropped rotation keys
+        double skew = 0;      // added to dropped skew keys
+        double scaleEW = 1;   // multiplies dropped scale EW keys
+        double scaleNS = 1;   // multiplies dropped scale NS keys
+    };
+
     explicit AS_CommonPegLevelBase(const AS_CommonLevelId& id = AS_CommonLevelId()) : AS_CommonLevel(id) {}
     ~AS_CommonPegLevelBase() override;
 
@@ -82,6 +93,10 @@ public:
     virtual void CreateLevelProperties(DD_DragDataStore* store) = 0;
     virtual void DropLevelProperties(DD_DragDataStore* store, bool replace) = 0;
     virtual void CopyDroppedPeg() = 0;
+    // Drops the peg functions of a payload into this part (frame, count,
+    // current start frame, dropped start offset); returns the new start frame.
+    virtual int DropSequence(long frame, long count, int currentStart, int startOffset, const DD_DropMode& mode,
+                             const Delta& delta, const AS_DopeSheetId& sceneId) = 0;
 
     // A new part with the given name and id whose functions are copies of
     // this part's and whose static values and flags are this part's.

@@ -540,6 +540,12 @@ void AS_PegLevelBase::PegPropertyLoad(CPersistentStore& store, bool saving, bool
         target.useDrawingPivot = false;
 }
 
+void AS_PegLevelBase::RestoreSavedPegValues()
+{
+    m_saved.startFrame = m_saved.alternateStartFrame;
+    m_values = m_saved;
+}
+
 // ---- cell deletion ----
 
 void AS_PegLevelBase::DeletePegCells(int first, int count, const DD_DropMode& mode, int)

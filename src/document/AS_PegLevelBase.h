@@ -222,6 +222,12 @@ public:
 
     const PegValues& GetPegValues() const { return m_values; }
     const PegValues& GetSavedPegValues() const { return m_saved; }
+    // The element classes read and change the two sets around drops.
+    PegValues& PegValuesInUse() { return m_values; }
+    PegValues& SavedPegValues() { return m_saved; }
+    // Undoing a drop: the saved set takes its alternate start frame as its
+    // start frame and becomes the set in use.
+    void RestoreSavedPegValues();
 
 private:
     AS_SPCompositionOrder* m_order = nullptr;

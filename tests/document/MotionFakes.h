@@ -291,6 +291,10 @@ public:
         ++drops;
     }
     void CopyDroppedPeg() override {}
+    int DropSequence(long, long, int, int startOffset, const DD_DropMode&, const Delta&, const AS_DopeSheetId&) override
+    {
+        return startOffset;
+    }
     AS_CommonPegLevelBase* CreateCopy(const UT_String& name, const AS_CommonLevelId& id) const override
     {
         auto* copy = new FakeCommonPeg;

@@ -166,6 +166,10 @@ TEST_F(PegTest, PropertyRecordByVersion)
     EXPECT_EQ(element.GetLoopValue(), 6);
     EXPECT_EQ(element.GetSavedPegValues().loopValue, 8);
     EXPECT_EQ(element.GetSavedPegValues().alternateStartFrame, 3);
+    // Undoing that drop brings the saved set back with its start frame.
+    element.RestoreSavedPegValues();
+    EXPECT_EQ(element.GetStartFrame(), 3);
+    EXPECT_EQ(element.GetLoopValue(), 8);
 
     // Versions 30 and 31 hold the loop value as a double.
     double d = 7.9;
