@@ -1,5 +1,6 @@
 #include "vector/CGraphicOps.h"
 
+#include "document/CM_PaletteList.h"
 #include "vector/GR_ColorTransform.h"
 
 #include <cmath>
@@ -471,6 +472,15 @@ const CM_PaletteList* CGraphicOps::AttachPalettes(const CM_PaletteList* palettes
     m_sceneId = sceneId;
     return previous;
 }
+
+CM_StylizedColor CGraphicOps::GetColor(const CM_ColorId_t& id) const
+{
+    if (!m_palettes)
+        return CM_StylizedColor();
+    return m_palettes->GetColor(m_sceneId, id);
+}
+
+VS_RGBA CGraphicOps::ApplyColor(const CM_ColorId_t& id) { return m_colorTransform->GetColor(GetColor(id)); }
 
 VS_RGBA CGraphicOps::ApplyColor(unsigned long packed)
 {

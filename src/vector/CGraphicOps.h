@@ -15,8 +15,8 @@
 #include "core/UT_Rect.h"
 #include "core/VS_Matrix.h"
 #include "core/VS_RGBA.h"
+#include "document/CM_ColorDefs.h"
 #include "vector/GR_Geometry.h"
-#include "vector/GR_LineStyle.h"
 
 #include <cstdint>
 
@@ -147,6 +147,11 @@ public:
     const CM_PaletteList* AttachPalettes(const CM_PaletteList* palettes, const AS_DopeSheetId& sceneId);
     const CM_PaletteList* GetPalettes() const { return m_palettes; }
     const AS_DopeSheetId& GetSceneId() const { return m_sceneId; }
+    // The colour object and style of an id in the attached scene; an empty
+    // answer when no palette list is attached.
+    CM_StylizedColor GetColor(const CM_ColorId_t& id) const;
+    // A palette colour through the active transform.
+    VS_RGBA ApplyColor(const CM_ColorId_t& id);
     // A packed colour (red in the low byte) through the active transform. In a
     // pick mode it answers the current picking colour instead, or opaque black
     // (the background, which names no object) when no picking transform is

@@ -1,5 +1,7 @@
 #include "vector/GR_ColorTransform.h"
 
+#include "document/CM_Color.h"
+#include "vector/GR_Color.h"
 #include "vector/GR_HSV.h"
 #include "vector/GR_PickableObj.h"
 
@@ -79,6 +81,15 @@ void GR_GraphicOpsColorTransform::ApplyColorTransform(std::vector<VS_RGBA>::cons
 VS_RGBA GR_GraphicOpsColorTransform::ApplyColorTransform(CM_ColorId_t&, VS_RGBA c)
 {
     return ApplyColorTransform(c);
+}
+
+VS_RGBA GR_GraphicOpsColorTransform::GetColor(const CM_StylizedColor& colour)
+{
+    const CM_Color* c = dynamic_cast<const CM_Color*>(colour.m_color);
+    if (!c)
+        return VS_RGBA(0ul);
+    const CM_Rgba rgba = c->GetColor(colour.m_style);
+    return ApplyColorTransform(VS_RGBA(rgba.r, rgba.g, rgba.b, rgba.a));
 }
 
 VS_RGBA GR_GraphicOpsColorTransform::GetColor(int packed)
@@ -169,6 +180,18 @@ VS_RGBA GR_PickingColorTransform::IndexColor(unsigned long n) { return VS_RGBA(n
 unsigned long GR_PickingColorTransform::IndexOf(const VS_RGBA& c)
 {
     return static_cast<unsigned long>(c.red) + 256ul * c.green + 65536ul * c.blue;
+}
+
+VS_RGBA GR_PickingColorTransform::GetColor(const CM_StylizedColor&) { return m_current; }
+
+VS_RGBA GR_PickingColorTransform::GetColor(const UT_SharedPtr<GR_Color>&, const CM_BaseColorObj*) const
+{
+    return m_current;
+}
+
+VS_RGBA GR_PickingColorTransform::GetColor(const UT_SharedPtr<GR_Color>&, const CM_BaseColorObj*, float) const
+{
+    return m_current;
 }
 
 void GR_PickingColorTransform::ApplyColorTransform(const std::vector<VS_RGBA>& in, std::vector<VS_RGBA>& out) const

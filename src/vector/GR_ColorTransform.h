@@ -5,11 +5,13 @@
 // each pickable object in its own index colour so that the pixel under the
 // pointer names the object.
 
+#include "core/UT_SharedPtr.h"
 #include "core/VS_RGBA.h"
-#include "vector/GR_LineStyle.h"
+#include "document/CM_ColorDefs.h"
 
 #include <vector>
 
+class CM_BaseColorObj;
 class GR_Color;
 class GR_PickableObj;
 
@@ -22,6 +24,9 @@ public:
 
     // No member of the family maps colour ids to references.
     virtual GR_Color* GetColorObj(const CM_ColorId_t&) { return nullptr; }
+    // A plain or gradient palette colour in its style, transformed; opaque
+    // black, untransformed, for a missing colour or a texture.
+    virtual VS_RGBA GetColor(const CM_StylizedColor& colour);
     // A packed colour (red in the low byte), made opaque, transformed.
     virtual VS_RGBA GetColor(int packed);
     virtual bool NeedColorId() const { return false; }
@@ -127,6 +132,11 @@ public:
     GR_PickingColorTransform& operator=(const GR_PickingColorTransform&) = delete;
     ~GR_PickingColorTransform() override;
 
+    // Every palette colour is drawn in the current index colour.
+    VS_RGBA GetColor(const CM_StylizedColor& colour) override;
+    using GR_GraphicOpsColorTransform::GetColor;
+    virtual VS_RGBA GetColor(const UT_SharedPtr<GR_Color>& ref, const CM_BaseColorObj* colour) const;
+    virtual VS_RGBA GetColor(const UT_SharedPtr<GR_Color>& ref, const CM_BaseColorObj* colour, float t) const;
     // Fills out with as many copies of the current colour as in holds.
     virtual void ApplyColorTransform(const std::vector<VS_RGBA>& in, std::vector<VS_RGBA>& out) const;
     using GR_GraphicOpsColorTransform::ApplyColorTransform;

@@ -1,12 +1,9 @@
 #pragma once
 // How a stroke itself is drawn, apart from the fills on its two sides.
 
-#include "core/UT_Id.h"
+#include "document/CM_ColorDefs.h"
 
 #include <cstdint>
-
-// The 64-bit id of a palette colour; 0 is the null id, −1 "NoColor".
-using CM_ColorId_t = UT_Id;
 
 class GR_LineStyle {
 public:
