@@ -5,6 +5,7 @@
 #include "MotionFakes.h"
 
 #include "core/DB_Exception.h"
+#include "document/AS_PegMatrix.h"
 #include "document/DD_DragObject.h"
 
 #include <gtest/gtest.h>
@@ -272,4 +273,38 @@ TEST_F(ElementTest, DragPropertiesRoundTrip)
     EXPECT_EQ(b->GetRotationPivot(), VS_Vector(4, 4, 0));
     EXPECT_EQ(b->GetPegValues().alternateStartFrame, 5); // dropped start frames go aside
     EXPECT_EQ(box.GetStore()->GetStream()->Remaining(), 0u);
+}
+
+TEST(PegMatrix, StandardCompositionAndItsInverse)
+{
+    VS_Matrix m;
+    AS_ComposeStandardMatrix(m, VS_Vector(), 0, 0, VS_Vector(1, 1, 0), VS_Vector(), VS_Vector());
+    EXPECT_EQ(m, VS_Matrix::CreateIdentity());
+    AS_ComposeStandardMatrix(m, VS_Vector(), 90, 0, VS_Vector(1, 1, 0), VS_Vector(), VS_Vector());
+    const VS_Vector turned = m.TransformVector(VS_Vector(1, 0, 0));
+    EXPECT_NEAR(turned.x, 0.0f, 1e-6);
+    EXPECT_NEAR(turned.y, -1.0f, 1e-6);
+    // 450 degrees is 90.
+    VS_Matrix again;
+    AS_ComposeStandardMatrix(again, VS_Vector(), 450, 0, VS_Vector(1, 1, 0), VS_Vector(), VS_Vector());
+    EXPECT_EQ(again, m);
+
+    struct Case {
+        VS_Vector p;
+        double r, k;
+        VS_Vector s, a, b;
+    };
+    const Case cases[] = {
+        {VS_Vector(3, -2, 1), 30, 10, VS_Vector(2, 3, 0), VS_Vector(1, 1, 0), VS_Vector(-1, 2, 0)},
+        {VS_Vector(0, 0, 0), -75, 0, VS_Vector(0, 0, 0), VS_Vector(4, 0, 0), VS_Vector(0, 4, 0)},
+        {VS_Vector(10, 10, 0), 180, -20, VS_Vector(0.5f, 0, 0), VS_Vector(), VS_Vector()},
+    };
+    for (const Case& c : cases) {
+        VS_Matrix forward, inverse;
+        AS_ComposeStandardMatrix(forward, c.p, c.r, c.k, c.s, c.a, c.b);
+        AS_ComposeStandardMatrixInverse(inverse, c.p, c.r, c.k, c.s, c.a, c.b);
+        const VS_Matrix product = forward * inverse;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(product[i], (i % 5 == 0) ? 1.0f : 0.0f, 2e-3) << c.r << " " << i;
+    }
 }
