@@ -1,8 +1,8 @@
 #include "vector/GR_ColorTransform.h"
 
 #include "document/CM_Color.h"
+#include "document/CM_Tint.h"
 #include "vector/GR_Color.h"
-#include "vector/GR_HSV.h"
 #include "vector/GR_PickableObj.h"
 
 #include <algorithm>
@@ -23,6 +23,17 @@ unsigned long packRGB(const VS_RGBA& c)
 {
     return static_cast<unsigned long>(c.red) | (static_cast<unsigned long>(c.green) << 8) |
            (static_cast<unsigned long>(c.blue) << 16);
+}
+
+// Back to RGB with saturation and value held in 0..1, so that factors out of
+// their range give the nearest colour rather than wrapped channels.
+unsigned long toRGB(HSV hsv)
+{
+    hsv.s = std::isnan(hsv.s) ? 0.0f : std::clamp(hsv.s, 0.0f, 1.0f);
+    hsv.v = std::isnan(hsv.v) ? 0.0f : std::clamp(hsv.v, 0.0f, 1.0f);
+    unsigned long rgb = 0;
+    HSVtoRGB(hsv, rgb);
+    return rgb;
 }
 
 VS_RGBA fromRGB(unsigned long rgb, unsigned char alpha)
@@ -107,8 +118,7 @@ VS_RGBA GR_GraphicOpsWashColorTransform::ApplyColorTransform(VS_RGBA c) const
     hsv.s = hsv.s * (1.0f - m_factor);
     const float v = hsv.v + m_factor;
     hsv.v = v > 1.0f ? 1.0f : v;
-    unsigned long rgb = 0;
-    HSVtoRGB(hsv, rgb);
+    const unsigned long rgb = toRGB(hsv);
     return fromRGB(rgb, stepped.alpha);
 }
 
@@ -129,8 +139,7 @@ VS_RGBA GR_GraphicOpsHiliteColorTransform::ApplyColorTransform(VS_RGBA c) const
         hsv.v = static_cast<float>(double(hsv.v) + (1.0 - double(hsv.v)) * f);
     else
         hsv.v = static_cast<float>(double(hsv.v) - double(0.15f));
-    unsigned long rgb = 0;
-    HSVtoRGB(hsv, rgb);
+    const unsigned long rgb = toRGB(hsv);
     const double a = stepped.alpha;
     return fromRGB(rgb, static_cast<unsigned char>(a + (255.0 - a) * 0.5));
 }
@@ -151,8 +160,7 @@ VS_RGBA GR_GraphicOpsColorWashColorTransform::ApplyColorTransform(VS_RGBA c) con
     hsv.v = hsv.v + m_factor;
     if (hsv.v > 0.9f)
         hsv.v = 0.9f;
-    unsigned long rgb = 0;
-    HSVtoRGB(hsv, rgb);
+    const unsigned long rgb = toRGB(hsv);
     return fromRGB(rgb, clampChannel(float(alpha) * m_alphaFactor));
 }
 

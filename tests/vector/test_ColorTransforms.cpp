@@ -1,5 +1,5 @@
 #include "vector/GR_ColorTransform.h"
-#include "vector/GR_HSV.h"
+#include "document/CM_Tint.h"
 #include "vector/GR_PickableObj.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +172,7 @@ TEST(ColorTransform, ColourWashAlphaWashConstant)
     // A wash colour of value 0.95 is drawn with value 0.9.
     GR_GraphicOpsColorWashColorTransform bright(0.0f, 0x0000F2 /* red 242 */, 1.0f);
     const VS_RGBA b = bright.ApplyColorTransform(Rgba(0, 0, 0, 255));
-    EXPECT_EQ(b.red, static_cast<int>(0.9f * 255.9961f));
+    EXPECT_EQ(b.red, static_cast<int>(0.9f * 255.99609375f));
     EXPECT_EQ(b.green, 0);
     EXPECT_EQ(b.alpha, 255);
 
@@ -238,6 +238,21 @@ TEST(Picking, IndexColoursSpanThreeBytes)
     EXPECT_TRUE(Same(GR_PickingColorTransform::IndexColor(65536 + 2), Rgba(2, 0, 1, 255)));
     EXPECT_EQ(GR_PickingColorTransform::IndexOf(Rgba(2, 0, 1, 7)), 65538ul);
     // The destructor deletes what is left (the sanitizer build sees a leak otherwise).
+}
+
+} // namespace
+
+namespace {
+
+TEST(ColorTransform, FactorsOutOfRangeNeverWrap)
+{
+    // A wash past 1 would make the saturation negative: the colour stays white.
+    GR_GraphicOpsWashColorTransform strong(3.0f);
+    EXPECT_EQ(strong.ApplyColorTransform(VS_RGBA(200, 10, 10, 255)), VS_RGBA(255, 255, 255, 255));
+    GR_GraphicOpsColorWashColorTransform negative(-2.0f, 0x0000FF, 1.0f);
+    const VS_RGBA n = negative.ApplyColorTransform(VS_RGBA(1, 1, 1, 255));
+    EXPECT_EQ(n.green, 0);
+    EXPECT_EQ(n.blue, 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -459,6 +460,84 @@ TEST(TextLayerRecord, DamagedRecordsThrow)
     Reader ra(badAlign);
     Layer la;
     EXPECT_THROW(la.Load(ra.store), DB_Exception);
+}
+
+} // namespace
+
+namespace {
+
+// Random streams and random edits: every operation stays inside the stream
+// (the sanitizer build catches any read outside it) and a stored layer reads
+// back whatever its bytes.
+TEST(TextLayerRecord, RandomStreamsAndEdits)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Bytes body;
+        const int n = int(next() % 40);
+        for (int i = 0; i < n; ++i) {
+            // Mostly valid tags, so that walks get somewhere before they stop.
+            const uint32_t r = next() % 10;
+            body.push_back(static_cast<unsigned char>(r < 7 ? next() % 15 : r < 9 ? next() % 4 : next() % 256));
+        }
+        Bytes record;
+        PutU32(record, uint32_t(body.size()));
+        record.insert(record.end(), body.begin(), body.end());
+        PutU32(record, next() % 64);        // byte offset
+        PutU32(record, next() % 64);        // character count
+        PutU32(record, next() % 64);        // character position
+        PutU32(record, next() % 64);        // record offset
+        for (int i = 0; i < 6; ++i)
+            record.push_back(static_cast<unsigned char>(next() % 2));
+        PutU32(record, 0);
+        PutU64(record, 2);
+        PutU32(record, 0);
+        PutU32(record, 36);
+        PutU32(record, next() % 8);          // selection start
+        PutU32(record, uint32_t(int(next() % 9) - 4));
+        record.push_back(0);
+        PutU64(record, 0x4059000000000000ull);  // 100.0
+        for (int i = 0; i < 5; ++i)
+            PutU32(record, 0);
+        for (double v : {1.0, 0.0, 0.0, 1.0, 0.0, 0.0}) {
+            uint64_t u;
+            std::memcpy(&u, &v, 8);
+            PutU64(record, u);
+        }
+        PutU32(record, 0);
+        Reader r(record);
+        Layer l;
+        ASSERT_NO_THROW(l.Load(r.store)) << round;
+        const Cursor& c = l.getSelection().cursor();
+        ASSERT_LE(c.getPosition(), l.getStream().bytes.size());
+        ASSERT_LE(c.getCharPos(), c.getCharCnt());
+        for (int step = 0; step < 12; ++step) {
+            switch (next() % 12) {
+            case 0: l.insertCharacter(static_cast<unsigned short>('a' + next() % 26)); break;
+            case 1: l.backSpace(); break;
+            case 2: l.deleteChar(); break;
+            case 3: l.goToNextChar(); break;
+            case 4: l.goToPrevChar(); break;
+            case 5: l.setBold(next() % 2 == 0); break;
+            case 6: l.setSize(10 + next() % 3); break;
+            case 7: l.getSelection().setSelection(int(next() % 6), int(next() % 7) - 3); break;
+            case 8: l.cleanUp(); break;
+            case 9: l.getSelectedText(); break;
+            case 10: l.setSuperscript(next() % 2 == 0); break;
+            default: l.setFillColor(static_cast<long long>(next() % 4)); break;
+            }
+            ASSERT_LE(l.getSelection().cursor().getPosition(), l.getStream().bytes.size()) << round;
+        }
+        const Bytes stored = Encode([&](CPersistentStore& s) { l.Store(s); });
+        Reader again(stored);
+        Layer back;
+        ASSERT_NO_THROW(back.Load(again.store)) << round;
+        EXPECT_EQ(StreamOf(back), StreamOf(l)) << round;
+    }
 }
 
 } // namespace
