@@ -67,6 +67,7 @@ VS_RGBA GR_GraphicOpsColorTransform::ApplyColorTransform(VS_RGBA c) const
         return m_cacheOut;
     m_cacheValid = true;
     m_cacheIn = c;
+    m_memberValid = false;
     const unsigned char in[4] = {c.red, c.green, c.blue, c.alpha};
     unsigned char out[4];
     for (int k = 0; k < 4; ++k) {
@@ -75,6 +76,22 @@ VS_RGBA GR_GraphicOpsColorTransform::ApplyColorTransform(VS_RGBA c) const
     }
     m_cacheOut = VS_RGBA(out[0], out[1], out[2], out[3]);
     return m_cacheOut;
+}
+
+bool GR_GraphicOpsColorTransform::memberCached(const VS_RGBA& c, VS_RGBA& out) const
+{
+    if (!m_cacheValid || !m_memberValid || m_memberIn != c)
+        return false;
+    out = m_memberOut;
+    return true;
+}
+
+VS_RGBA GR_GraphicOpsColorTransform::keepMember(const VS_RGBA& c, const VS_RGBA& out) const
+{
+    m_memberValid = true;
+    m_memberIn = c;
+    m_memberOut = out;
+    return out;
 }
 
 void GR_GraphicOpsColorTransform::ApplyColorTransform(std::vector<VS_RGBA>::const_iterator first,
@@ -112,6 +129,9 @@ VS_RGBA GR_GraphicOpsColorTransform::GetColor(int packed)
 
 VS_RGBA GR_GraphicOpsWashColorTransform::ApplyColorTransform(VS_RGBA c) const
 {
+    VS_RGBA cached;
+    if (memberCached(c, cached))
+        return cached;
     const VS_RGBA stepped = GR_GraphicOpsColorTransform::ApplyColorTransform(c);
     HSV hsv;
     RGBtoHSV(packRGB(stepped), hsv);
@@ -119,7 +139,7 @@ VS_RGBA GR_GraphicOpsWashColorTransform::ApplyColorTransform(VS_RGBA c) const
     const float v = hsv.v + m_factor;
     hsv.v = v > 1.0f ? 1.0f : v;
     const unsigned long rgb = toRGB(hsv);
-    return fromRGB(rgb, stepped.alpha);
+    return keepMember(c, fromRGB(rgb, stepped.alpha));
 }
 
 GR_GraphicOpsHiliteColorTransform::GR_GraphicOpsHiliteColorTransform(float factor)
@@ -129,6 +149,9 @@ GR_GraphicOpsHiliteColorTransform::GR_GraphicOpsHiliteColorTransform(float facto
 
 VS_RGBA GR_GraphicOpsHiliteColorTransform::ApplyColorTransform(VS_RGBA c) const
 {
+    VS_RGBA cached;
+    if (memberCached(c, cached))
+        return cached;
     const VS_RGBA stepped = GR_GraphicOpsColorTransform::ApplyColorTransform(c);
     HSV hsv;
     RGBtoHSV(packRGB(stepped), hsv);
@@ -141,7 +164,7 @@ VS_RGBA GR_GraphicOpsHiliteColorTransform::ApplyColorTransform(VS_RGBA c) const
         hsv.v = static_cast<float>(double(hsv.v) - double(0.15f));
     const unsigned long rgb = toRGB(hsv);
     const double a = stepped.alpha;
-    return fromRGB(rgb, static_cast<unsigned char>(a + (255.0 - a) * 0.5));
+    return keepMember(c, fromRGB(rgb, static_cast<unsigned char>(a + (255.0 - a) * 0.5)));
 }
 
 GR_GraphicOpsColorWashColorTransform::GR_GraphicOpsColorWashColorTransform(float factor, unsigned long washColour,
@@ -152,6 +175,9 @@ GR_GraphicOpsColorWashColorTransform::GR_GraphicOpsColorWashColorTransform(float
 
 VS_RGBA GR_GraphicOpsColorWashColorTransform::ApplyColorTransform(VS_RGBA c) const
 {
+    VS_RGBA cached;
+    if (memberCached(c, cached))
+        return cached;
     const unsigned char alpha = GR_GraphicOpsColorTransform::ApplyColorTransform(c).alpha;
     const VS_RGBA wash = GR_GraphicOpsColorTransform::ApplyColorTransform(VS_RGBA(static_cast<unsigned long>(m_washColour)));
     HSV hsv;
@@ -161,7 +187,7 @@ VS_RGBA GR_GraphicOpsColorWashColorTransform::ApplyColorTransform(VS_RGBA c) con
     if (hsv.v > 0.9f)
         hsv.v = 0.9f;
     const unsigned long rgb = toRGB(hsv);
-    return fromRGB(rgb, clampChannel(float(alpha) * m_alphaFactor));
+    return keepMember(c, fromRGB(rgb, clampChannel(float(alpha) * m_alphaFactor)));
 }
 
 VS_RGBA GR_GraphicOpsAplhaWashColorTransform::ApplyColorTransform(VS_RGBA c) const

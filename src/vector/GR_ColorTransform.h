@@ -52,6 +52,19 @@ public:
     mutable bool m_cacheValid = false;
     mutable VS_RGBA m_cacheIn{0, 0, 0, 0};
     mutable VS_RGBA m_cacheOut{0, 0, 0, 0};
+
+protected:
+    // The whole result of a member's own step for its last input, so that runs
+    // of one colour skip the HSV round trip too. It is valid only while the
+    // channel step's cache is: clearing m_cacheValid drops it, and so does
+    // every miss of the channel step.
+    bool memberCached(const VS_RGBA& c, VS_RGBA& out) const;
+    VS_RGBA keepMember(const VS_RGBA& c, const VS_RGBA& out) const;
+
+private:
+    mutable bool m_memberValid = false;
+    mutable VS_RGBA m_memberIn{0, 0, 0, 0};
+    mutable VS_RGBA m_memberOut{0, 0, 0, 0};
 };
 
 class GR_GraphicNormalColorTransform : public GR_GraphicOpsColorTransform {

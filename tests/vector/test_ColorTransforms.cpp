@@ -256,3 +256,36 @@ TEST(ColorTransform, FactorsOutOfRangeNeverWrap)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ColorTransform, MemberResultsFollowTheChannelCache)
+{
+    const VS_RGBA c(200, 100, 50, 255);
+    GR_GraphicOpsHiliteColorTransform hi(0.5f);
+    const VS_RGBA first = hi.ApplyColorTransform(c);
+    EXPECT_EQ(hi.ApplyColorTransform(c), first);
+    hi.m_mul[0] = 0.0f;
+    EXPECT_EQ(hi.ApplyColorTransform(c), first);  // factors changed without clearing the flag
+    hi.m_cacheValid = false;
+    const VS_RGBA second = hi.ApplyColorTransform(c);
+    EXPECT_NE(second, first);
+    // Another colour in between, then the first again: recomputed, same answer.
+    hi.ApplyColorTransform(VS_RGBA(1, 2, 3, 4));
+    EXPECT_EQ(hi.ApplyColorTransform(c), second);
+
+    GR_GraphicOpsColorWashColorTransform wash(0.2f, 0x3080C0, 0.5f);
+    const VS_RGBA w1 = wash.ApplyColorTransform(c);
+    EXPECT_EQ(wash.ApplyColorTransform(c), w1);
+    wash.m_mul[3] = 0.5f;
+    wash.m_cacheValid = false;
+    EXPECT_EQ(wash.ApplyColorTransform(c).alpha, 63);  // 255 × 0.5 → 127, × 0.5 → 63
+    GR_GraphicOpsWashColorTransform pale(0.5f);
+    const VS_RGBA p1 = pale.ApplyColorTransform(c);
+    pale.m_add[3] = -255.0f;
+    pale.m_cacheValid = false;
+    EXPECT_EQ(pale.ApplyColorTransform(c).alpha, 0);
+    EXPECT_EQ(pale.ApplyColorTransform(c).red, p1.red);
+}
+
+} // namespace
