@@ -47,7 +47,10 @@ protected:
 };
 
 // Makes, copies and deletes renderer parts. The renderers install theirs in
-// m_instance; until then a part that only keeps its matrices is used.
+// m_instance; until then a part that only keeps its matrices is used. A part
+// may be deleted by another factory than the one that made it (a context made
+// before the renderers installed theirs), so DeleteGraphicOpsRend deletes
+// through the part's virtual destructor.
 class GraphicOpsAbstrFactory {
 public:
     virtual ~GraphicOpsAbstrFactory();
