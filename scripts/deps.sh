@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-image-formats-plugins qt6-qpa-plugins libqt6svgwidgets6
   # libraries the program uses
   zlib1g-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri
-  libfontconfig-dev libfreetype-dev libharfbuzz-dev
+  libfontconfig-dev libfreetype-dev libharfbuzz-dev libharfbuzz-bin
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavdevice-dev libavutil-dev
   libmp3lame-dev libsane-dev libhpdf-dev libtriangle-dev
   # tests and benchmarks
