@@ -1,5 +1,6 @@
 #include "CacheTestEnv.h"
 
+#include "bitmap/BM_EncodedCacheForm.h"
 #include "bitmap/BM_Util.h"
 #include "core/UT_Cache.h"
 #include "core/UT_InstanceFile.h"
@@ -49,11 +50,17 @@ void fill(Rgba& map, unsigned char seed)
 
 class Cacheable : public ::testing::Test {
 protected:
-    void SetUp() override { cachetest::Clear(); }
+    // These tests are about the raw form, the one buffers take without a codec.
+    void SetUp() override
+    {
+        cachetest::Clear();
+        BM_CacheableBitmapBuffer::SetEncodedForm({}, {});
+    }
     void TearDown() override
     {
         UT_CacheFiles::SetWriteFilter(nullptr);
         UT_Cache::Instance()->OnAppClosing();
+        BM_InstallEncodedCacheForm();
     }
     // Drops the memory cache's reference: the buffer is swapped out unless
     // something else holds it.

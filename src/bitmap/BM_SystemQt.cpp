@@ -1,0 +1,241 @@
+#include "bitmap/BM_SystemQt.h"
+
+#include "bitmap/BM_TGA.h"
+#include "bitmap/BM_Util.h"
+#include "core/PR_Preferences.h"
+#include "core/UT_MessageHandler.h"
+#include "document/DB_ErrorLog.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMimeDatabase>
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+BM_SystemQt s_system;
+
+struct Registration {
+    Registration() { BM_System::m_impl = &s_system; }
+} s_registration;
+
+void reportTooBig(const UT_String& name)
+{
+    UT_String format = UT_LoadString(UT_String("Maximum file size limit reached.\n%S is too big and cannot be imported."),
+                                     nullptr);
+    UT_String text = UT_FormatMessage(format.c_str(), name.c_str());
+    // The operation that runs a log shows it with its other messages; a load
+    // outside such an operation tells the user at once.
+    if (DB_ErrorLog* log = DB_ErrorLog::GetLive())
+        log->AddErrorMessage(text);
+    else
+        UT_WarningMessage(text);
+}
+
+bool tooBig(unsigned long long width, unsigned long long height, unsigned bytesPerPixel)
+{
+    return width * height * bytesPerPixel >= static_cast<unsigned long long>(PR_Preferences::GetMaximumSingleBitmapSize());
+}
+
+} // namespace
+
+bool BM_SystemQt::WithinLimit(QImageReader& reader, const UT_String& name)
+{
+    reader.setAllocationLimit(kAllocationLimitMB);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return true; // the allocation limit bounds the decode; the result is checked again
+    // The pixel type is known before decoding for most formats; without it the
+    // smaller (no alpha) size is checked now and the exact one after decoding.
+    const QImage::Format format = reader.imageFormat();
+    const bool alpha = format != QImage::Format_Invalid && QImage::toPixelFormat(format).alphaUsage() ==
+                                                                QPixelFormat::UsesAlpha;
+    if (tooBig(static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height()), alpha ? 4 : 3)) {
+        reportTooBig(name);
+        return false;
+    }
+    return true;
+}
+
+BM_Bitmap* BM_SystemQt::Decode(QImageReader& reader, const UT_String& name, bool persistent)
+{
+    if (!WithinLimit(reader, name))
+        return nullptr;
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return nullptr;
+    if (tooBig(static_cast<unsigned>(image.width()), static_cast<unsigned>(image.height()),
+               image.hasAlphaChannel() ? 4 : 3)) {
+        reportTooBig(name);
+        return nullptr;
+    }
+    return FromImage(image, persistent);
+}
+
+BM_Bitmap* BM_SystemQt::FromImage(const QImage& image, bool persistent)
+{
+    if (image.isNull())
+        return nullptr;
+    try {
+        BM_Bitmap* map = nullptr;
+        if (image.hasAlphaChannel())
+            map = new BM_PixelMap<BM_PixelRgba32>(BM_PixelMap<BM_PixelRgba32>::OwnerPersData(true, persistent));
+        else
+            map = new BM_PixelMap<BM_PixelRgb24>(BM_PixelMap<BM_PixelRgb24>::OwnerPersData(true, persistent));
+        BM_Util::Convert(image, *map);
+        if (map->GetWidth() != static_cast<unsigned>(image.width()) ||
+            map->GetHeight() != static_cast<unsigned>(image.height())) {
+            delete map;
+            return nullptr;
+        }
+        return map;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+BM_Bitmap* BM_SystemQt::Load(const PL_FileSpec& file, unsigned, bool persistent)
+{
+    if (!file.IsFile())
+        return nullptr;
+    QImageReader reader(file.GetFilePath().ToQString());
+    return Decode(reader, file.GetName(true), persistent);
+}
+
+BM_Bitmap* BM_SystemQt::Load(const BM_StoredBitmap& stored, unsigned)
+{
+    if (!stored.GetBuffer() || stored.GetBufferSize() == 0)
+        return nullptr;
+    QByteArray bytes = QByteArray::fromRawData(stored.GetBuffer(), static_cast<qsizetype>(stored.GetBufferSize()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QByteArray::fromStdString(stored.GetExtension()));
+    return Decode(reader, UT_String(stored.GetExtension()), false);
+}
+
+BM_Bitmap* BM_SystemQt::LoadForTWAIN(void* imageHandle)
+{
+    const QImage* image = static_cast<const QImage*>(imageHandle);
+    if (!image || image->isNull())
+        return nullptr;
+    if (tooBig(static_cast<unsigned>(image->width()), static_cast<unsigned>(image->height()),
+               image->hasAlphaChannel() ? 4 : 3)) {
+        reportTooBig(UT_String("image"));
+        return nullptr;
+    }
+    return FromImage(*image, false);
+}
+
+bool BM_SystemQt::Save(const PL_FileSpec& file, const BM_Bitmap& bitmap, const char* extension, unsigned long)
+{
+    std::string ext = extension ? extension : "";
+    Sg_LowerCase(ext);
+    if (ext.empty() || !file.IsValid())
+        return false;
+    if (ext == "tga")
+        return BM_TGA::Write(file.GetFilePath(), bitmap, 8);
+    QImage image;
+    BM_Util::Convert(bitmap, image);
+    if (image.isNull())
+        return false;
+    QImageWriter writer(file.GetFilePath().ToQString(), QByteArray::fromStdString(ext));
+    if (!writer.canWrite())
+        return false;
+    return writer.write(image);
+}
+
+bool BM_SystemQt::Store(const BM_Bitmap& bitmap, unsigned, BM_StoredBitmap& stored)
+{
+    std::string ext = stored.GetExtension().empty() ? std::string("png") : stored.GetExtension();
+    Sg_LowerCase(ext);
+    QImage image;
+    BM_Util::Convert(bitmap, image);
+    if (image.isNull())
+        return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, QByteArray::fromStdString(ext));
+    if (!writer.canWrite() || !writer.write(image))
+        return false;
+    if (bytes.size() > std::numeric_limits<unsigned>::max())
+        return false;
+    stored.Allocate(static_cast<unsigned>(bytes.size()));
+    if (!stored.GetBuffer())
+        return false;
+    stored.CopyBuffer(bytes.constData(), static_cast<unsigned>(bytes.size()));
+    stored.SetExtension(ext.c_str());
+    return true;
+}
+
+bool BM_SystemQt::GetMimeTypeFromExtension(const std::string& extension, std::string& mimeType)
+{
+    std::string ext = extension;
+    Sg_LowerCase(ext);
+    if (ext.empty())
+        return false;
+    QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForFile(QString::fromStdString("file." + ext), QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return false;
+    mimeType = type.name().toStdString();
+    return true;
+}
+
+BM_System::FormatTable& BM_SystemQt::Sg_FindGraphicsImporterFormat()
+{
+    if (m_formatsFilled)
+        return m_formats;
+    m_formatsFilled = true;
+    QMimeDatabase db;
+    std::set<std::string> listed;
+    for (const QByteArray& name : QImageReader::supportedMimeTypes()) {
+        const QMimeType type = db.mimeTypeForName(QString::fromLatin1(name));
+        if (!type.isValid())
+            continue;
+        std::string description = type.comment().toStdString();
+        if (description.empty())
+            description = name.toStdString();
+        for (const QString& suffix : type.suffixes()) {
+            std::string ext = suffix.toStdString();
+            Sg_LowerCase(ext);
+            m_formats[description].insert(ext);
+            listed.insert(ext);
+        }
+    }
+    // Formats the reader names without a known type.
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        std::string ext = format.toStdString();
+        Sg_LowerCase(ext);
+        if (listed.count(ext))
+            continue;
+        std::string description = ext;
+        for (char& c : description)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        m_formats[description + " image"].insert(ext);
+        listed.insert(ext);
+    }
+    return m_formats;
+}
+
+bool BM_SystemQt::GetExtensionAndFilterForImport(UT_String& extensions, UT_String& filter)
+{
+    std::set<std::string> all;
+    for (const auto& [description, exts] : Sg_FindGraphicsImporterFormat())
+        all.insert(exts.begin(), exts.end());
+    if (all.empty())
+        return false;
+    std::string list, patterns;
+    for (const std::string& ext : all) {
+        list += (list.empty() ? "*." : ";*.") + ext;
+        patterns += (patterns.empty() ? "*." : " *.") + ext;
+    }
+    extensions = UT_String(list);
+    filter = UT_LoadString(UT_String("Images"), nullptr) + " (" + UT_String(patterns) + ")";
+    return true;
+}
