@@ -123,7 +123,7 @@ UT_String writeEncoded(const BM_CacheableBitmapBuffer& buffer, const UT_String& 
         // A stale copy is replaced whole: written beside, then renamed over.
         const UT_String target = UT_CacheFiles::WithExtension(path, "tga");
         const UT_String partial = target + ".part";
-        if (BM_TGA::Write(partial, *owner, 8, &block)) {
+        if (BM_TGA::Write(partial, *owner, BM_TGA::kAlphaBits | BM_TGA::kTopOrigin, true, &block)) {
             if (std::rename(partial.utf8().c_str(), target.utf8().c_str()) == 0)
                 return target;
             std::remove(partial.utf8().c_str());
@@ -191,9 +191,23 @@ bool readEncoded(BM_CacheableBitmapBuffer& buffer, const UT_String& path)
         std::unique_ptr<BM_Bitmap> loaded(BM_System::GetInstance()->Load(PL_FileSpec(file), 0, true));
         if (!loaded || loaded->GetWidth() != w || loaded->GetHeight() != h)
             return false;
-        std::unique_ptr<BM_Bitmap> into = wrapAs(owner->GetPixelFormat(), data.get(), w, h, rowBytes);
-        if (!into || !BM_Util::Convert(*into, *loaded))
-            return false;
+        const BM_UncompressedBitmap* decoded = dynamic_cast<const BM_UncompressedBitmap*>(loaded.get());
+        if (decoded && decoded->GetPixelFormat() == owner->GetPixelFormat()) {
+            // The same type: the rows are copied into the owner's row length
+            // (a conversion would give the wrapper a buffer of its own).
+            BM_BufferRef ref;
+            const unsigned char* in = decoded->GetConstData(ref);
+            const size_t rowLength = static_cast<size_t>(w) * (owner->GetDepth() / 8);
+            if (!in || decoded->GetRowBytes() < rowLength || rowLength > rowBytes)
+                return false;
+            for (unsigned y = 0; y < h; ++y)
+                std::memcpy(data.get() + static_cast<size_t>(y) * rowBytes,
+                            in + static_cast<size_t>(y) * decoded->GetRowBytes(), rowLength);
+        } else {
+            std::unique_ptr<BM_Bitmap> into = wrapAs(owner->GetPixelFormat(), data.get(), w, h, rowBytes);
+            if (!into || !BM_Util::Convert(*into, *loaded))
+                return false;
+        }
     }
     if (!block.empty() && total > pixelBytes)
         std::memcpy(data.get() + pixelBytes, block.data() + block.size() - (total - pixelBytes), total - pixelBytes);

@@ -83,7 +83,7 @@ bool BM_System::IsFormatSupported(const PL_FileSpec& file) { return IsFormatSupp
 
 bool BM_System::SaveTGAForQuillet(const PL_FileSpec& file, const BM_Bitmap& bitmap)
 {
-    return BM_TGA::Write(file.GetFilePath(), bitmap, 0);
+    return BM_TGA::Write(file.GetFilePath(), bitmap, 0, false);
 }
 
 BM_System* BM_System::GetInstance()

@@ -137,7 +137,7 @@ bool BM_SystemQt::Save(const PL_FileSpec& file, const BM_Bitmap& bitmap, const c
     if (ext.empty() || !file.IsValid())
         return false;
     if (ext == "tga")
-        return BM_TGA::Write(file.GetFilePath(), bitmap, 8);
+        return BM_TGA::Write(file.GetFilePath(), bitmap, BM_TGA::kAlphaBits | BM_TGA::kTopOrigin, true);
     QImage image;
     BM_Util::Convert(bitmap, image);
     if (image.isNull())

@@ -25,7 +25,7 @@ public:
     BM_Bitmap* Load(const BM_StoredBitmap& stored, unsigned flags) override;
     // The handle is a QImage* handed over by the acquisition host.
     BM_Bitmap* LoadForTWAIN(void* imageHandle) override;
-    // "tga" goes to our writer (eight alpha bits declared); any other
+    // "tga" goes to our writer (eight alpha bits declared, rows from the top); any other
     // extension the toolkit can write goes to its writer.
     bool Save(const PL_FileSpec& file, const BM_Bitmap& bitmap, const char* extension, unsigned long flags) override;
     // Encodes into the stored bitmap's extension ("png" when it has none).

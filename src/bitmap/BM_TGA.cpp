@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -37,8 +38,14 @@ public:
     {
         if (m_file)
             std::fclose(m_file);
-        if (!m_kept)
-            std::remove(PL_FileSpec(m_path).GetUTF8Path().c_str());
+        // A partial file is removed; never anything but a plain file (the
+        // path may name a device).
+        if (!m_kept) {
+            std::error_code ec;
+            const std::filesystem::path p(PL_FileSpec(m_path).GetUTF8Path());
+            if (std::filesystem::is_regular_file(std::filesystem::symlink_status(p, ec)))
+                std::filesystem::remove(p, ec);
+        }
     }
     bool IsOpen() const { return m_file != nullptr; }
     bool Write(const void* bytes, size_t n)
@@ -70,7 +77,7 @@ private:
 
 } // namespace
 
-bool BM_TGA::Write(const UT_String& path, const BM_Bitmap& bitmap, unsigned char descriptor,
+bool BM_TGA::Write(const UT_String& path, const BM_Bitmap& bitmap, unsigned char descriptor, bool footer,
                    const std::string* developerBlock)
 {
     const unsigned width = bitmap.GetWidth();
@@ -99,25 +106,34 @@ bool BM_TGA::Write(const UT_String& path, const BM_Bitmap& bitmap, unsigned char
     header[17] = descriptor;
     out.Write(header, sizeof header);
     const size_t rowBytes = static_cast<size_t>(width) * 4;
-    for (unsigned y = height; y-- > 0;)
-        out.Write(pixels + y * static_cast<size_t>(bgra.GetRowBytes()), rowBytes);
+    const size_t stride = bgra.GetRowBytes();
+    if (descriptor & kTopOrigin) {
+        for (unsigned y = 0; y < height; ++y)
+            out.Write(pixels + y * stride, rowBytes);
+    } else {
+        for (unsigned y = height; y-- > 0;)
+            out.Write(pixels + y * stride, rowBytes);
+    }
 
-    if (developerBlock) {
-        const unsigned long long blockAt = out.Written();
-        out.Write(developerBlock->data(), developerBlock->size());
-        const unsigned long long directoryAt = out.Written();
-        if (directoryAt + 12 + kFooterBytes > 0xFFFFFFFFull)
-            return false;
-        unsigned char directory[12];
-        put16(directory, 1);
-        put16(directory + 2, kDeveloperTag);
-        put32(directory + 4, blockAt);
-        put32(directory + 8, developerBlock->size());
-        out.Write(directory, sizeof directory);
-        unsigned char footer[kFooterBytes] = {};
-        put32(footer + 4, directoryAt);
-        std::memcpy(footer + 8, kFooterSignature, sizeof kFooterSignature); // with its NUL
-        out.Write(footer, sizeof footer);
+    if (footer || developerBlock) {
+        unsigned long long directoryAt = 0;
+        if (developerBlock) {
+            const unsigned long long blockAt = out.Written();
+            out.Write(developerBlock->data(), developerBlock->size());
+            directoryAt = out.Written();
+            if (directoryAt + 12 + kFooterBytes > 0xFFFFFFFFull)
+                return false;
+            unsigned char directory[12];
+            put16(directory, 1);
+            put16(directory + 2, kDeveloperTag);
+            put32(directory + 4, blockAt);
+            put32(directory + 8, developerBlock->size());
+            out.Write(directory, sizeof directory);
+        }
+        unsigned char tail[kFooterBytes] = {};
+        put32(tail + 4, directoryAt);
+        std::memcpy(tail + 8, kFooterSignature, sizeof kFooterSignature); // with its NUL
+        out.Write(tail, sizeof tail);
     }
     return out.Close();
 }
