@@ -146,7 +146,7 @@ void VS_Font::ScaleForFixedSizeText(CGraphicOps& ops, VS_Vector& position, float
     const int dx = static_cast<int>(std::trunc(size * std::sin(theta)));
     const int dy = static_cast<int>(std::trunc(size * std::cos(theta)));
     VS_Vector world;
-    ops.ScreenSizeToWorld(position, dx, dy, world);
+    VU_RendUtils::ScreenSizeToWorld(ops, position, dx, dy, world);
     const float height = m_top - m_bottom;
     if (height > 0)
         m_scale = std::fabs(std::hypot(world.x, world.y) / height);

@@ -175,6 +175,14 @@ public:
     // 1.25 device pixels per model unit, at most 4.
     double GetDiscretizationScale() const;
     CGraphicOpsInteractIntrf* RendPart() const { return m_rendPart; }
+    // Set while a flattened group is drawn (by VS_Canvas::BeginFlatten): the
+    // renderers then draw the group from its front shape to its back one.
+    bool GetFlatten() const { return m_flattening; }
+    void SetFlatten(bool on) { m_flattening = on; }
+    // The draw mode is the draw context; 4 asks texture fills to shade their
+    // region instead of painting images.
+    int32_t GetDrawMode() const { return m_drawContext; }
+    void SetDrawMode(int32_t mode) { m_drawContext = mode; }
     uint8_t GetDirtyMask() const { return m_dirty; }
     const VS_Vector& GetModelOriginDevice() const;
 

@@ -226,7 +226,11 @@ class TraceOps : public CGraphicOps {
 public:
     explicit TraceOps(TraceCanvas* canvas)
     {
-        RendPart().SetVisualCanvas(canvas);
+        CGraphicOpsRend::Of(*this)->SetVisualCanvas(canvas);
+        // The context's window is the canvas: conversions map onto its pixels.
+        unsigned w = 0, h = 0;
+        canvas->GetDimension(w, h);
+        SetWindowCoord(0, 0, static_cast<int>(w), static_cast<int>(h));
         canvas->calls.clear();
     }
 };
