@@ -67,8 +67,7 @@ void AS_ProjectSounds::SaveAllSoundFiles(bool createFolder)
 {
     if (!m_root.IsValid())
         return;
-    PL_FileSpec folder(m_root);
-    folder.Add(UT_String(SubDir()));
+    const PL_FileSpec folder(m_root.GetFilePath() + "/" + SubDir());
     if (!folder.IsFolder() && createFolder)
         folder.CreateFolder();
 }

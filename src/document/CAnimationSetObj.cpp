@@ -384,13 +384,19 @@ void CAnimationSetObj::Store(CPersistentStore& store) const
     if (!store.StoreObject(m_colorSettings.get()))
         store.ThrowUnexpected();
     store << static_cast<int>(m_frameRate) << static_cast<int>(m_cameraHeight) << static_cast<int>(m_cameraWidth);
-    store << m_soundFolder;
+    // Older versions are written only by tests and tools; they hold what
+    // those versions held.
+    if (store.GetFileVersion() > 58)
+        store << m_soundFolder;
 
     Step(UT_ProgressLogger::eMainStep, Tr("Saving sound file..."));
     m_sounds->SaveAllSoundFiles(m_soundFolder);
 
     const std::vector<UT_String> available = services.GetAvailableFonts();
-    store << static_cast<uint32_t>(fonts.size());
+    if (store.GetFileVersion() <= 51)
+        fonts.clear();
+    else
+        store << static_cast<uint32_t>(fonts.size());
     for (unsigned int font : fonts)
         store << font << (font < available.size() ? available[font] : UT_String());
     self->m_loadedVersion = CPersistentStore::kCurrentVersion;

@@ -117,9 +117,7 @@ bool CDatabaseManager::StoreAnimationSet(const PL_FileSpec& folder, CAnimationSe
 
     SmPtr<DB_SaveLog> saveLog = GetSaveLog();
     const UT_String ext = ProjectExtension();
-    PL_FileSpec mainFile(folder);
-    mainFile.Add(project->Get_AnimationSet_Name());
-    mainFile.AddExtension(ext);
+    const PL_FileSpec mainFile(folder.GetFilePath() + "/" + project->Get_AnimationSet_Name() + "." + ext);
     const PL_FileSpec temporary = saveLog->AddNewFileEntry(mainFile);
     // Other main files of the folder (a renamed project) go at commit only,
     // so a refused save leaves the folder with its main file.
@@ -170,6 +168,9 @@ bool CDatabaseManager::LoadAnimationSet(const PL_FileSpec& file, CAnimationSetOb
         UT_MessageBox(UT_MessageHandler::kError, UT_String(), e.GetMessage(), UT_String(), UT_String(), UT_String());
         return false;
     }
+    // The record holds no name: the main file is named after the project.
+    if (project->Get_AnimationSet_Name().empty())
+        project->Set_AnimationSet_Name(mainFile.GetName(false));
     return true;
 }
 

@@ -138,9 +138,8 @@ PL_FileSpec CDopeSheetObj::GetRootDir() const
 {
     if (!m_projectFolder.IsValid())
         return PL_FileSpec();
-    PL_FileSpec folder(m_projectFolder);
-    folder.Add(UT_FormatMessage("Scene-%03d", static_cast<int>(m_id)));
-    return folder;
+    // Named by text: the folder need not exist yet.
+    return PL_FileSpec(m_projectFolder.GetFilePath() + "/" + UT_FormatMessage("Scene-%03d", static_cast<int>(m_id)));
 }
 
 void CDopeSheetObj::SetRootDir(const PL_FileSpec& projectFolder)
@@ -157,8 +156,7 @@ bool CDopeSheetObj::CreateDirectories() const
     if (!root.IsValid())
         return false;
     for (const UT_String& name : ProjectFolders()) {
-        PL_FileSpec sub(root);
-        sub.Add(name);
+        const PL_FileSpec sub(root.GetFilePath() + "/" + name);
         if (!sub.IsFolder() && sub.CreateFolder() != 0)
             return false;
         if (!sub.IsFolder())

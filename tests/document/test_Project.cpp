@@ -1,0 +1,538 @@
+// Projects made, stored into folders, opened and stored again; scenes
+// reordered, deleted and purged; fonts renumbered; damaged main files.
+
+#include "ProjectTestSupport.h"
+
+#include "core/PR_Preferences.h"
+#include "core/UT_UndoRedoManager.h"
+#include "document/CM_PaletteList.h"
+#include "document/PR_UserColorSettings.h"
+
+#include <fstream>
+#include <random>
+
+// The test element kinds stand under the ids of the real ones until those
+// are linked.
+VZ_PERSISTENT_TYPE(TestVectorLevel, 3, "AS_VectorGraphicLevelObj");
+VZ_PERSISTENT_TYPE(TestBitmapLevel, 13, "AS_BitmapLevelObj");
+VZ_PERSISTENT_TYPE(TestSoundLevel, 11, "AS_SoundLevel");
+VZ_PERSISTENT_TYPE(TestCameraLevel, 7, "AS_CameraLevelObj");
+VZ_PERSISTENT_TYPE(TestPageLevel, 22, "AS_PageLevelObj");
+
+namespace {
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> SceneNames(const CAnimationSetObj& p)
+{
+    std::vector<std::string> out;
+    for (const CDopeSheetObj* s : p.GetDopeSheetOrder())
+        out.push_back(s->GetName().utf8());
+    return out;
+}
+
+CDopeSheetObj* AddScene(CAnimationSetObj& p, const char* name)
+{
+    auto* scene = new CDopeSheetObj();
+    scene->Initialize(p.GetNextDopeSheetId(), UT_String(name), p.GetMainPaletteList());
+    scene->AddDefaultLevelsForNewScene(p.GetCameraWidth(), p.GetCameraHeight());
+    p.AddDopeSheet(scene, -1);
+    p.GetMainPaletteList()->AddNewScene(scene->GetDopeSheetId());
+    return scene;
+}
+
+// The body of a main file written by hand: next id, palettes, no media,
+// the scenes given, then the order given, then the rest of a project.
+class HandBody : public CPersistentObjBase {
+public:
+    void Load(CPersistentStore&) override {}
+    void Store(CPersistentStore& s) const override
+    {
+        s << 5;
+        palettes.StoreObject(s);
+        s << static_cast<uint32_t>(0);
+        s << static_cast<uint32_t>(scenes.size());
+        for (const auto& sc : scenes)
+            sc->StoreObject(s);
+        s << static_cast<uint32_t>(order.size());
+        for (int id : order)
+            s << id;
+        tail.Store(s);
+    }
+    CM_PaletteList palettes;
+    std::vector<std::unique_ptr<CDopeSheetObj>> scenes;
+    std::vector<int> order;
+    CAnimationSetObj tail; // unused when the load stops at the order
+};
+
+} // namespace
+
+void ProjectTest::SetUp()
+{
+    RegisterStoredTypeDoubles();
+    AS_ProjectServices::Set(&services);
+    handlerSetter = std::make_unique<UT_MsgHandlerSetter>(&messages);
+    savedInts = UT_CoreConfig::_intConfigs;
+    savedBools = UT_CoreConfig::_boolConfigs;
+    UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt2_NewSceneDrawingLevels] = 1;
+    UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt3_NewSceneBitmapLevels] = 0;
+    UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt4_NewSceneSoundLevels] = 0;
+    UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt5_NewScenePageLevels] = 0;
+    UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt13_DopeSheetColumnWidth] = 100;
+    UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt14_DopeSheetColumnResetWidth] = 60;
+    UT_CoreConfig::_boolConfigs[UT_ConfigCore::kBool12_NewSceneCamera] = false;
+    UT_CoreConfig::_instance = std::make_unique<ProjectTestConfig>();
+}
+
+void ProjectTest::TearDown()
+{
+    CAnimationSetObj::SetOpenProject(nullptr);
+    UT_CoreConfig::_instance.reset();
+    UT_CoreConfig::_intConfigs = savedInts;
+    UT_CoreConfig::_boolConfigs = savedBools;
+    handlerSetter.reset();
+    AS_ProjectServices::Set(nullptr);
+}
+
+std::unique_ptr<CAnimationSetObj> ProjectTest::NewProject(const UT_String& sceneName)
+{
+    auto p = std::make_unique<CAnimationSetObj>();
+    CAnimationSetObj::SetOpenProject(p.get());
+    p->InitializeEmptyAnim(sceneName);
+    return p;
+}
+
+bool ProjectTest::Save(CAnimationSetObj& project, const std::string& folder)
+{
+    SmPtr<DB_SaveLog> log = CDatabaseManager::GetSaveLog();
+    SmPtr<DB_ErrorLog> errors = CDatabaseManager::GetErrorLog();
+    const bool stored = CDatabaseManager::StoreAnimationSet(PL_FileSpec(UT_String(folder.c_str())), &project);
+    const bool performed = log->Execute();
+    if (stored && performed)
+        project.SaveWasSuccessfull();
+    return stored && performed;
+}
+
+std::unique_ptr<CAnimationSetObj> ProjectTest::Open(const std::string& folder, const std::string& name)
+{
+    CAnimationSetObj::SetOpenProject(nullptr);
+    auto p = std::make_unique<CAnimationSetObj>();
+    CAnimationSetObj::SetOpenProject(p.get());
+    const PL_FileSpec file(UT_String((folder + "/" + name).c_str()));
+    if (!CDatabaseManager::LoadAnimationSet(file, p.get())) {
+        CAnimationSetObj::SetOpenProject(nullptr);
+        return nullptr;
+    }
+    p->SetRootDirectory(PL_FileSpec(UT_String(folder.c_str())));
+    return p;
+}
+
+TEST_F(ProjectTest, NewProjectIsStoredIntoANewFolderReopenedAndStoredAgainByteIdentical)
+{
+    auto project = NewProject();
+    EXPECT_EQ(project->Get_AnimationSet_Name().utf8(), "Untitled");
+    ASSERT_EQ(project->GetDopeSheetOrder().size(), 1u);
+    CDopeSheetObj* scene = project->GetCurrentDopeSheet();
+    EXPECT_EQ(scene->GetName().utf8(), "Scene-1");
+    EXPECT_EQ(scene->GetDopeSheetId(), 1);
+    EXPECT_EQ(project->GetNextDopeSheetId(), 2);
+    EXPECT_EQ(project->GetFrameRate(), static_cast<int>(PR_Preferences::GetInstance()->GetAnimFrameRate()));
+    EXPECT_EQ(project->GetCameraWidth(), PR_Preferences::GetInstance()->GetAnimCameraWidth());
+    ASSERT_NE(scene->GetDefaultCamera(), nullptr);
+    EXPECT_EQ(scene->GetDefaultCamera()->GetLevelId(), DopeSheetLevelId(2001));
+    ASSERT_EQ(scene->GetNumberOfLevel(), 1);
+    EXPECT_EQ(scene->GetLevelList()[0].m_level->GetLevelId(), DopeSheetLevelId(2002));
+    EXPECT_FALSE(project->IsSomethingModified());
+
+    const std::string folder = tmp.path() + "/deep/er/Untitled.vzpd";
+    ASSERT_TRUE(Save(*project, folder));
+    const auto tree = ListTree(folder);
+    for (const char* item : {"Untitled.vzp", "Scene-001/", "Scene-001/Bitmap/", "Scene-001/Drawing/",
+                             "Scene-001/Page/", "Sound/"})
+        EXPECT_TRUE(tree.count(item)) << item;
+    EXPECT_EQ(tree.size(), 6u);
+    const std::string first = FileBytes(folder + "/Untitled.vzp");
+
+    auto reopened = Open(folder);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(SceneNames(*reopened), std::vector<std::string>{"Scene-1"});
+    EXPECT_FALSE(reopened->IsSomethingModified());
+    const std::string second = tmp.path() + "/again.vzpd";
+    ASSERT_TRUE(Save(*reopened, second));
+    EXPECT_EQ(FileBytes(second + "/Untitled.vzp"), first);
+    // Stored over itself: the same bytes, nothing left beside them.
+    ASSERT_TRUE(Save(*reopened, folder));
+    EXPECT_EQ(FileBytes(folder + "/Untitled.vzp"), first);
+    EXPECT_EQ(ListTree(folder), tree);
+}
+
+TEST_F(ProjectTest, ScenesAreReorderedDeletedAndPurged)
+{
+    auto project = NewProject(UT_String("A"));
+    AddScene(*project, "B");
+    AddScene(*project, "C");
+    struct Case {
+        unsigned from, to;
+        std::vector<std::string> result;
+    };
+    for (const Case& c : {Case{0, 2, {"B", "A", "C"}}, Case{2, 0, {"C", "A", "B"}}, Case{1, 2, {"A", "B", "C"}},
+                          Case{0, 3, {"B", "C", "A"}}, Case{1, 1, {"A", "B", "C"}}}) {
+        auto p = NewProject(UT_String("A"));
+        AddScene(*p, "B");
+        AddScene(*p, "C");
+        p->ReorderDopeSheet(c.from, c.to);
+        EXPECT_EQ(SceneNames(*p), c.result) << c.from << "," << c.to;
+    }
+    CAnimationSetObj::SetOpenProject(project.get());
+
+    const std::string folder = tmp.path() + "/p.vzpd";
+    ASSERT_TRUE(Save(*project, folder));
+    EXPECT_TRUE(ListTree(folder).count("Scene-003/Drawing/"));
+
+    // The current last scene goes: the one before becomes current.
+    project->SetCurrentDopeSheet(3);
+    EXPECT_EQ(project->DeleteDopeSheet(3, true), nullptr);
+    EXPECT_EQ(project->GetCurrentDopeSheet()->GetName().utf8(), "B");
+    EXPECT_EQ(project->GetDopeSheet(3), nullptr);
+    EXPECT_EQ(project->GetDopeSheetMap().size(), 3u);
+    // Another scene goes without its files.
+    CDopeSheetObj* a = project->DeleteDopeSheet(1, false);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetName().utf8(), "A");
+    EXPECT_EQ(SceneNames(*project), std::vector<std::string>{"B"});
+    EXPECT_EQ(project->GetDopeSheetPos(1), 1u);
+
+    ASSERT_TRUE(Save(*project, folder));
+    EXPECT_EQ(project->GetDopeSheetMap().size(), 1u);
+    const auto tree = ListTree(folder);
+    EXPECT_FALSE(tree.count("Scene-003/"));
+    EXPECT_TRUE(tree.count("Scene-001/"));
+    auto reopened = Open(folder);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(SceneNames(*reopened), std::vector<std::string>{"B"});
+    EXPECT_EQ(reopened->GetCurrentDopeSheet()->GetDopeSheetId(), 2);
+}
+
+TEST_F(ProjectTest, StoredFontsAreRenumberedByNameOnLoad)
+{
+    auto project = NewProject();
+    auto* level = dynamic_cast<TestVectorLevel*>(project->GetCurrentDopeSheet()->GetLevelList()[0].m_level);
+    ASSERT_NE(level, nullptr);
+    level->drawings.push_back(std::make_unique<ProjectTestDrawing>());
+    level->drawings.back()->fonts = {0, 3};
+    services.fonts = {UT_String("A"), UT_String("X"), UT_String("Y"), UT_String("B")};
+    const std::string folder = tmp.path() + "/f.vzpd";
+    ASSERT_TRUE(Save(*project, folder));
+
+    services.fonts = {UT_String("B"), UT_String("C")};
+    auto reopened = Open(folder);
+    ASSERT_NE(reopened, nullptr);
+    auto* loaded = dynamic_cast<TestVectorLevel*>(reopened->GetCurrentDopeSheet()->GetLevelList()[0].m_level);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->drawings.size(), 1u);
+    EXPECT_EQ(loaded->drawings[0]->fonts, (std::set<unsigned int>{2, 0}));
+    EXPECT_TRUE(loaded->drawings[0]->modified);
+    ASSERT_EQ(services.fonts.size(), 3u);
+    EXPECT_EQ(services.fonts[2].utf8(), "A");
+    EXPECT_EQ(services.addedFlags, 15);
+}
+
+TEST_F(ProjectTest, DamagedMainFilesAreRefusedWithTheirMessages)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> sceneIds;
+        std::vector<int> order;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty map", {}, {}, "Animation Set corrupted (invalid map)"},
+        {"order shorter", {1, 2}, {1}, "Animation Set Corrupted (invalid sequence)"},
+        {"order longer", {1}, {1, 1}, "Animation Set Corrupted (invalid sequence)"},
+        {"unknown id", {1, 2}, {1, 7}, "Animation Set Corrupted (invalid sequence)"},
+        {"id twice", {1, 2}, {2, 2}, "Animation Set Corrupted (invalid sequence)"},
+        // A second scene under a taken id is not entered (and not leaked).
+        {"scene id twice", {1, 1}, {1, 1}, "Animation Set Corrupted (invalid sequence)"},
+    };
+    for (const Case& c : cases) {
+        HandBody body;
+        for (int id : c.sceneIds) {
+            body.scenes.push_back(std::make_unique<CDopeSheetObj>());
+            body.scenes.back()->Initialize(id, UT_String("S"), nullptr);
+        }
+        body.order = c.order;
+        const std::string folder = tmp.path() + "/bad.vzpd";
+        QDir().mkpath(QString::fromStdString(folder));
+        WriteMainFile(folder + "/Untitled.vzp", body, 64);
+        messages.records.clear();
+        EXPECT_EQ(Open(folder), nullptr) << c.name;
+        ASSERT_EQ(messages.records.size(), 1u) << c.name;
+        EXPECT_EQ(messages.records[0].text.utf8(), c.message) << c.name;
+        EXPECT_EQ(messages.records[0].type, UT_MessageHandler::kError);
+    }
+}
+
+TEST_F(ProjectTest, OlderVersionsReadTheirFieldsAndAskToBeSaved)
+{
+    struct Case {
+        int version;
+        bool modified;
+        bool soundFlag;
+    };
+    for (const Case& c : {Case{58, true, true}, Case{62, true, false}, Case{64, false, false}}) {
+        auto project = NewProject();
+        project->SetSoundFolderFlag(false);
+        const std::string folder = tmp.path() + "/v" + std::to_string(c.version) + ".vzpd";
+        QDir().mkpath(QString::fromStdString(folder));
+        // The record as that version held it: no sound-folder flag before 59.
+        std::string path = folder + "/Untitled.vzp";
+        WriteMainFile(path, *project, c.version);
+        auto reopened = Open(folder);
+        ASSERT_NE(reopened, nullptr) << c.version << (messages.records.empty() ? "" : messages.records.back().text.utf8());
+        EXPECT_EQ(reopened->IsSomethingModified(), c.modified) << c.version;
+        EXPECT_EQ(reopened->GetSoundFolderFlag(), c.soundFlag) << c.version;
+        EXPECT_EQ(reopened->GetLoadedVersion(), c.version);
+        if (c.modified) {
+            ASSERT_TRUE(Save(*reopened, folder));
+            EXPECT_FALSE(reopened->IsSomethingModified());
+            EXPECT_EQ(reopened->GetLoadedVersion(), 64);
+        }
+    }
+}
+
+TEST_F(ProjectTest, AFailingStoreLeavesTheFolderAsItWas)
+{
+    auto project = NewProject();
+    const std::string folder = tmp.path() + "/walk.vzpd";
+    ASSERT_TRUE(Save(*project, folder));
+    // The main file of the project under an older name.
+    WriteText(folder + "/Old.vzp", "old main file");
+    const auto before = ListTree(folder);
+    const std::string bytes = FileBytes(folder + "/Untitled.vzp");
+
+    CDopeSheetObj* added = AddScene(*project, "Second");
+    auto* level = dynamic_cast<TestVectorLevel*>(added->GetLevelList()[0].m_level);
+    ASSERT_NE(level, nullptr);
+    level->failStore = true;
+    messages.records.clear();
+    EXPECT_FALSE(Save(*project, folder));
+    EXPECT_EQ(ListTree(folder), before);
+    EXPECT_EQ(FileBytes(folder + "/Untitled.vzp"), bytes);
+    // The error log showed the failure under its headline.
+    ASSERT_EQ(messages.records.size(), 1u);
+    EXPECT_NE(messages.records[0].text.utf8().find("Error while saving the animation set."), std::string::npos);
+    EXPECT_NE(messages.records[0].text.utf8().find("Unable to write the drawing"), std::string::npos);
+
+    // A new project folder that fails is not left behind either.
+    EXPECT_FALSE(Save(*project, tmp.path() + "/new/fresh.vzpd"));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(tmp.path() + "/new")));
+
+    // Once it stores, the other main file goes with the commit.
+    level->failStore = false;
+    ASSERT_TRUE(Save(*project, folder));
+    const auto after = ListTree(folder);
+    EXPECT_FALSE(after.count("Old.vzp"));
+    EXPECT_TRUE(after.count("Scene-002/Page/"));
+}
+
+TEST_F(ProjectTest, StoringWalkWritesATemporaryAndQueuesItsRename)
+{
+    auto project = NewProject();
+    project->Set_AnimationSet_Name(UT_String("Walk"));
+    const std::string folder = tmp.path() + "/Walk.vzpd";
+    SmPtr<DB_SaveLog> log = CDatabaseManager::GetSaveLog();
+    ASSERT_TRUE(CDatabaseManager::StoreAnimationSet(PL_FileSpec(UT_String(folder.c_str())), project.get()));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(folder + "/Walk.vzp.new")));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "/Walk.vzp")));
+    ASSERT_TRUE(log->Execute());
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(folder + "/Walk.vzp")));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "/Walk.vzp.new")));
+    // Loading the folder's Walk reads Walk.vzp.
+    auto reopened = Open(folder, "Walk");
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->Get_AnimationSet_Name().utf8(), "Walk");
+}
+
+TEST_F(ProjectTest, ACatalogFileOfAnotherClassLoadsAsNull)
+{
+    StoredTypeDouble<101> node;
+    StoredTypeDouble<100> root;
+    const PL_FileSpec file(UT_String((tmp.path() + "/lib.cat").c_str()));
+    CDatabaseManager::StoreTemplateRoot(file, &node);
+    EXPECT_EQ(CDatabaseManager::LoadTemplateRoot(file), nullptr);
+    CDatabaseManager::StoreTemplateRoot(file, &root);
+    std::unique_ptr<CPersistentObjBase> loaded(CDatabaseManager::LoadTemplateRoot(file));
+    EXPECT_NE(loaded, nullptr);
+}
+
+TEST_F(ProjectTest, ABitmapThatCannotBeLoadedReachesTheErrorLogAndTheCaller)
+{
+    SmPtr<DB_ErrorLog> errors = CDatabaseManager::GetErrorLog();
+    StoredTypeDouble<203> drawing;
+    EXPECT_THROW(CDatabaseManager::LoadBitmapObj(PL_FileSpec(UT_String("/nowhere/a.tga")), &drawing), DB_Exception);
+    ASSERT_EQ(errors->GetMessages().size(), 1u);
+    EXPECT_EQ(errors->GetMessages()[0].utf8(), "Unable to load the image file a.tga");
+}
+
+TEST_F(ProjectTest, SceneRecordForms)
+{
+    CDopeSheetObj scene;
+    scene.Initialize(7, UT_String("S"), nullptr);
+    EXPECT_EQ(scene.GetRootDir().GetFilePath().utf8(), "");
+    scene.SetRootDir(PL_FileSpec(UT_String("/p/x.vzpd")));
+    EXPECT_EQ(scene.GetRootDir().GetFilePath().utf8(), "/p/x.vzpd/Scene-007");
+    scene.SetRootDir(PL_FileSpec(UT_String("/p/y.vzpd")));
+    EXPECT_EQ(scene.GetRootDir().GetFilePath().utf8(), "/p/y.vzpd/Scene-007");
+    scene.SetBackgroundColor(VS_RGBA(10, 20, 30, 255));
+    scene.AddLevel(new TestVectorLevel(2001, UT_String("Drawing")), false);
+    scene.AddLevel(new TestSoundLevel(2002, UT_String("Sound")), false);
+    EXPECT_TRUE(scene.CheckLevelName(UT_String("drawing")));
+    EXPECT_EQ(scene.UniqLevelName(UT_String("Drawing")).utf8(), "Drawing 2");
+    EXPECT_FALSE(scene.CanDeleteLevelList({2001, 2002}));
+    EXPECT_TRUE(scene.CanDeleteLevelList({2001}));
+    scene.DeleteLevel(2002, true);
+
+    auto record = [&](bool single) {
+        DB_MemFile mem;
+        CPersistentStore s(&mem, single);
+        scene.Store(s);
+        return BytesOf(mem);
+    };
+    const Bytes kept = record(true);
+    const Bytes purged = record(false);
+    EXPECT_EQ(kept[0], 2);
+    EXPECT_EQ(purged[0], 1);
+    // Background: red, blue, green, alpha after the id and the name "S".
+    const size_t at = purged.size() - 4 - 4 - 1 - 2 - 4 - 4 - 4;
+    (void)at;
+    const unsigned char expected[] = {0x0A, 0x1E, 0x14, 0xFF};
+    EXPECT_NE(std::search(purged.begin(), purged.end(), std::begin(expected), std::end(expected)), purged.end());
+
+    CSelection a(5, AS_COVisIdx(1, 2)), b(5, AS_COVisIdx(0, 2));
+    EXPECT_TRUE(a == b);
+    DB_MemFile mem;
+    CPersistentStore s(&mem);
+    s << a;
+    EXPECT_EQ(BytesOf(mem), (Bytes{5, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0}));
+}
+
+TEST_F(ProjectTest, ColourSettingsFollowTheCurrentSceneAndDropDeletedElements)
+{
+    auto project = NewProject();
+    CDopeSheetObj* first = project->GetCurrentDopeSheet();
+    CDopeSheetObj* second = AddScene(*project, "Two");
+    PR_UserColorSettings* settings = project->GetTimelineSettings();
+    AS_DopeSheetLevelObj* level = first->GetLevelList()[0].m_level;
+    AS_DopeSheetLevelObj* other = second->GetLevelList()[0].m_level;
+
+    const auto pref = PR_UserColorSettings::GetColorFromColorRef(
+        static_cast<uint32_t>(PR_Preferences::GetInstance()->GetLevelTypeColor(0)));
+    EXPECT_EQ(settings->GetSettingForLevelObj(*level), pref);
+    EXPECT_EQ(settings->GetSettingForLevelObj(*level).m_width, 100);
+    EXPECT_EQ(settings->GetColumnWidth(*level), 100);
+    settings->SetColumnWidth(*level, 42);
+    EXPECT_TRUE(settings->IsModified());
+    EXPECT_TRUE(project->IsSomethingModified());
+    auto entry = settings->GetSettingForLevelObj(*level);
+    EXPECT_EQ(entry.m_width, 42);
+    EXPECT_EQ(entry.m_red, pref.m_red);
+    // The same element id in the other scene keeps its own entry.
+    project->SetCurrentDopeSheet(second, CAnimationSetObj::ProjectScene);
+    EXPECT_EQ(other->GetLevelId(), level->GetLevelId());
+    EXPECT_EQ(settings->GetColumnWidth(*other), 100);
+    settings->SetBackgroundColorForLevelObj(*other, PR_UserColorSettings::GetColorFromColorRef(0x332211));
+    const auto bg = settings->GetBackgroundColorForLevelObj(*other);
+    EXPECT_EQ(bg.m_red, 17);
+    EXPECT_EQ(bg.m_green, 34);
+    EXPECT_EQ(bg.m_blue, 51);
+    settings->ResetColumnWidth();
+    EXPECT_EQ(settings->GetColumnSettings().begin()->second.m_width, 60);
+
+    second->DeleteLevel(other->GetLevelId(), false);
+    const std::string folder = tmp.path() + "/c.vzpd";
+    ASSERT_TRUE(Save(*project, folder));
+    EXPECT_FALSE(project->IsSomethingModified());
+    auto reopened = Open(folder);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->GetTimelineSettings()->GetColumnSettings().size(), 1u);
+    EXPECT_TRUE(reopened->GetTimelineSettings()->GetBackgroundColors().empty());
+
+    // A record of version 31: no widths, no switches.
+    DB_MemFile mem;
+    {
+        CPersistentStore s(&mem);
+        s << static_cast<uint32_t>(1) << 1 << 2001 << static_cast<unsigned char>(1) << static_cast<unsigned char>(2)
+          << static_cast<unsigned char>(3) << static_cast<uint32_t>(0);
+    }
+    mem.Seek(0);
+    CPersistentStore in(&mem);
+    in.SetFileVersion(31);
+    PR_UserColorSettings old;
+    old.SetShowThumbnail(true);
+    old.Load(in);
+    ASSERT_EQ(old.GetColumnSettings().size(), 1u);
+    EXPECT_EQ(old.GetColumnSettings().begin()->second.m_width, 60);
+    EXPECT_TRUE(old.GetShowLevelName() && old.GetShowTimingAsBar() && old.GetShowNotes());
+    EXPECT_FALSE(old.GetShowThumbnail());
+}
+
+// Random projects of several scenes, elements and palettes store, load and
+// store again with the same bytes.
+TEST_F(ProjectTest, RandomProjectsSurviveStoreLoadStoreByteIdentical)
+{
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        UT_CoreConfig::_boolConfigs[UT_ConfigCore::kBool12_NewSceneCamera] = pick(0, 1) == 1;
+        UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt3_NewSceneBitmapLevels] = pick(0, 1);
+        UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt5_NewScenePageLevels] = pick(0, 1);
+        services.fonts = {UT_String("Sans"), UT_String("Serif"), UT_String("Mono")};
+        auto project = NewProject();
+        const int scenes = pick(0, 3);
+        for (int i = 0; i < scenes; ++i)
+            AddScene(*project, ("S" + std::to_string(i)).c_str());
+        for (int i = pick(0, 3); i > 0; --i) {
+            CM_Palette* palette = project->GetMainPaletteList()->CreateNewPalette(
+                UT_String(("P" + std::to_string(i)).c_str()), UT_String("Style"));
+            std::vector<CM_Rgba> colours;
+            for (int c = pick(0, 4); c > 0; --c)
+                colours.emplace_back(pick(0, 255), pick(0, 255), pick(0, 255), 255);
+            palette->AddColors(colours);
+        }
+        for (CDopeSheetObj* scene : project->GetDopeSheetOrder()) {
+            for (int e = pick(0, 4); e > 0; --e) {
+                const int kind = std::vector<int>{0, 1, 2, 9}[pick(0, 3)];
+                auto* level = services.CreateLevel(kind, scene->GetNextLevelId(), UT_String("E"), 0, 0, 0);
+                if (auto* v = dynamic_cast<TestVectorLevel*>(level))
+                    for (int d = pick(0, 2); d > 0; --d) {
+                        v->drawings.push_back(std::make_unique<ProjectTestDrawing>());
+                        v->drawings.back()->fonts.insert(pick(0, 2));
+                    }
+                scene->AddLevel(level, pick(0, 1) == 1);
+                scene->SetBackgroundColor(VS_RGBA(pick(0, 255), pick(0, 255), pick(0, 255), 255));
+                if (pick(0, 1))
+                    project->GetTimelineSettings()->SetColumnWidth(*level, pick(20, 200));
+            }
+            if (pick(0, 3) == 0 && scene->GetNumberOfLevel() > 1)
+                scene->DeleteLevel(scene->GetLevelList()[0].m_level->GetLevelId(), true);
+        }
+        if (project->GetDopeSheetOrder().size() > 1 && pick(0, 1))
+            project->ReorderDopeSheet(0, static_cast<unsigned>(project->GetDopeSheetOrder().size()));
+        project->SettingsChanged(pick(1, 30), pick(100, 900), pick(100, 900));
+
+        const std::string folder = tmp.path() + "/r" + std::to_string(seed) + ".vzpd";
+        ASSERT_TRUE(Save(*project, folder)) << seed;
+        const std::string first = FileBytes(folder + "/Untitled.vzp");
+        auto reopened = Open(folder);
+        ASSERT_NE(reopened, nullptr) << seed;
+        EXPECT_EQ(SceneNames(*reopened), SceneNames(*project)) << seed;
+        const std::string again = tmp.path() + "/r" + std::to_string(seed) + "b.vzpd";
+        ASSERT_TRUE(Save(*reopened, again)) << seed;
+        EXPECT_EQ(FileBytes(again + "/Untitled.vzp"), first) << seed;
+        CAnimationSetObj::SetOpenProject(nullptr);
+    }
+}
