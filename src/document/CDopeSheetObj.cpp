@@ -3,7 +3,9 @@
 #include "core/CPersistentStore.h"
 #include "core/CPersistentType.h"
 #include "core/UT_ConfigCore.h"
+#include "document/AS_BaseLevelElement.h"
 #include "document/AS_ClonableLevel.h"
+#include "document/AS_PegLevelBase.h"
 #include "document/AS_DopeSheetLevelObj.h"
 #include "document/AS_ProjectServices.h"
 #include "document/CDatabaseManager.h"
@@ -176,11 +178,18 @@ void CDopeSheetObj::DeleteAllFiles()
 
 // ---- elements ----
 
+void CDopeSheetObj::attachLevel(AS_DopeSheetLevelObj* level)
+{
+    if (auto* peg = dynamic_cast<AS_PegLevelBase*>(level))
+        peg->SetCompositionOrder(m_order);
+    AS_ProjectServices::Get().AttachLevel(*this, level);
+}
+
 bool CDopeSheetObj::AddLevel(AS_DopeSheetLevelObj* level, bool noteLevel)
 {
     if (!level)
         return true;
-    AS_ProjectServices::Get().AttachLevel(*this, level);
+    attachLevel(level);
     level->SetRootDir(GetRootDir());
     const DopeSheetLevelId id = level->GetLevelId();
     auto found = m_levelMap.find(id);
@@ -484,8 +493,11 @@ void CDopeSheetObj::AddDefaultLevels(int width, int height)
         if (present > 0 && lastDrawing.IsValid()) {
             m_order->ReorderLevel(m_order->GetIdxFromLevelId(level->GetLevelId()),
                                   m_order->GetIdxFromLevelId(lastDrawing), false);
-            if (present + 1 == drawings)
+            if (present + 1 == drawings) {
+                if (auto* element = dynamic_cast<AS_BaseLevelElement*>(level))
+                    element->SetElementType(static_cast<AS_BaseLevelElement::enElementType_t>(2));
                 services.SetElementType(level, 2);
+            }
         }
         lastDrawing = level->GetLevelId();
     }
@@ -602,7 +614,7 @@ void CDopeSheetObj::Load(CPersistentStore& store)
     m_levelMap.clear();
     for (LevelListElem& e : m_levels) {
         m_levelMap.emplace(e.m_level->GetLevelId(), e.m_level);
-        AS_ProjectServices::Get().AttachLevel(*this, e.m_level);
+        attachLevel(e.m_level);
     }
     m_order->SetDopeSheet(this);
     AS_DopeSheetLevelObj* camera = GetLevelPtr(cameraId);

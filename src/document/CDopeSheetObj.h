@@ -123,6 +123,9 @@ public:
     void AddDefaultLevels(int width, int height);
 
 private:
+    // Peg-based elements take the scene-planning order; the rest through
+    // the project services.
+    void attachLevel(AS_DopeSheetLevelObj* level);
     void purgeDeleted();
     int countLevels(bool (*test)(int32_t kind)) const;
 
