@@ -23,14 +23,18 @@
 
 #include "core/CPersistentObjBase.h"
 #include "core/UT_String.h"
+#include "vector/FontManager.h"
 #include "vector/GR_Geometry.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class CPersistentStore;
 class GR_TextNode;
+class GR_GlyphContourSink;
 
 class GR_TextLayer {
 public:
@@ -176,6 +180,67 @@ public:
         void Store(CPersistentStore& store) const;
         void Load(CPersistentStore& store);
 
+        // ---- layout (GR_TextLayout.cpp) ----
+        // Metrics of a character, word or line, in drawing units.
+        struct TextMetrix_ {
+            uint32_t count = 0;
+            float width = 0.0f;
+            float ascender = 0.0f;
+            float descender = 0.0f;
+            bool noTrailingSpace = false;
+            bool endsParagraph = false;
+
+            void update(const TextMetrix_& o)
+            {
+                count += o.count;
+                width += o.width;
+                updateCenders(o);
+            }
+            void updateCenders(const TextMetrix_& o);
+        };
+        enum _FrameOps : int {
+            FRAME_PLAIN_BOX = 0,
+            FRAME_DRAW = 1,
+            FRAME_DRAW_SELECTION = 2,
+            FRAME_LINES = 4,
+            FRAME_CHAR_POSITIONS = 5,
+            FRAME_HIT_POINTS = 6,
+            FRAME_CURSOR = 7
+        };
+        // The paragraph settings every layout pass takes.
+        struct Paragraph {
+            int width = -1;  // wrap width; <= 0 does not wrap
+            BlockFormatStyle_ alignment = LEFT;
+            int leftMargin = 0;
+            int rightMargin = 0;
+            int indent = 0;
+            int lineSpacing = 0;
+        };
+
+        // One layout pass over a copy of this cursor; see the .cpp.
+        bool frameMaker(_FrameOps ops, const GR_Matrix2x3* matrix, uint32_t from, uint32_t to, const Paragraph& para,
+                        GR_GlyphContourSink* layer, GR_Box2d* box, std::vector<GR_Box2d>* boxes,
+                        std::vector<TextMetrix_>* lines, std::vector<GR_Point2d>* points,
+                        GR_Point2d* cursorEnds) const;
+        bool buildLayer(GR_GlyphContourSink* layer, const GR_Matrix2x3* matrix, const Paragraph& para) const;
+        bool compLines(std::vector<TextMetrix_>& lines, const GR_Matrix2x3* matrix, const Paragraph& para) const;
+        bool compCursor(GR_Point2d* ends, const GR_Matrix2x3* matrix, const Paragraph& para) const;
+        bool compCharPos(std::vector<GR_Point2d>& points, const GR_Matrix2x3* matrix, const Paragraph& para) const;
+        GR_Box2d getPlainBox(const Paragraph& para) const;
+        bool getMaxLineWidth(float& width, const GR_Matrix2x3* matrix, const Paragraph& para) const;
+
+        void getUsedFonts(std::set<unsigned>& fonts) const;
+        void swapFonts(const std::map<unsigned, unsigned>& conversion, std::map<unsigned, unsigned>* missing);
+        bool getData(const std::vector<TextMetrix_>& lines, int maxLength, UT_String& text, TextCursorState& format,
+                     unsigned& position);
+        // The first byte of the code unit at the cursor (little-endian UTF-16);
+        // null when the cursor is not inside a data record.
+        const uint8_t* getHerAddress() const;
+        static bool fixFontStyle(unsigned font, bool bold, bool italic, FontManager::FontStyle_& style);
+        // The caret's two ends when j is the caret's character position.
+        bool computeCursorPosition(uint32_t j, const GR_Matrix2x3& pen, const TextMetrix_& m,
+                                   const GR_Matrix2x3* matrix, GR_Point2d* ends) const;
+
         // ---- state ----
         uint32_t getPosition() const { return m_pos; }
         const TextCursorState& getState() const { return m_state; }
@@ -263,6 +328,12 @@ public:
         void Store(CPersistentStore& store) const;
         void Load(CPersistentStore& store);
 
+        // ---- layout (GR_TextLayout.cpp) ----
+        bool buildSelectionLayer(GR_GlyphContourSink* layer, std::vector<GR_Box2d>* boxes,
+                                 const TextCursor::Paragraph& para) const;
+        bool setCursorUnderMouse(const GR_Point2d& p, bool anchor, const GR_Matrix2x3& transform,
+                                 const TextCursor::Paragraph& para);
+
     private:
         template <class T>
         bool toggleValued(uint8_t token, T value, T TextCursor::TextCursorState::*field);
@@ -347,6 +418,30 @@ public:
     void Store(CPersistentStore& store) const;
     void Load(CPersistentStore& store);
     void dump() const {}
+
+    // ---- layout (GR_TextLayout.cpp) ----
+    // 864 font points span the 5000 drawing units of a drawing's width.
+    static const double dWorldUnitsPerFontPoint;
+    // Outline units (1/64 point at 72 points) to drawing units per point of size.
+    static const double dFontScaleFactor;
+
+    TextCursor::Paragraph paragraph() const;
+    GR_Box2d getPlainBox() const;
+    void getTransfoBox(GR_Point2d* corners) const;
+    bool compCursor(GR_Point2d* ends) const;
+    bool compCharPos(std::vector<GR_Point2d>* points) const;
+    bool getMaxLineWidth(float& width) const;
+    bool setCursorUnderMouse(const GR_Point2d& p, bool anchor);
+    void getUsedFonts(std::set<unsigned>& fonts) const;
+    void swapFonts(const std::map<unsigned, unsigned>& conversion, std::map<unsigned, unsigned>* missing);
+    bool getData(TextCursor& cursor, UT_String& text, TextCursor::TextCursorState& format, unsigned& position);
+    void setAlignment(BlockFormatStyle_ a);
+    void setFixedWidth(bool f);
+    void setTextWidth(double v);
+    // Outlines of the whole text, or of the selection (with one rectangle per
+    // selected line in boxes), into a sink.
+    bool buildOutlines(GR_GlyphContourSink* sink) const;
+    bool buildSelectionOutlines(GR_GlyphContourSink* sink, std::vector<GR_Box2d>* boxes) const;
 
 private:
     void touch();

@@ -1,0 +1,510 @@
+#include "FontConfigPin.h"
+#include "vector/GR_GlyphContourSink.h"
+#include "vector/GR_TextLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+using Cursor = GR_TextLayer::TextCursor;
+using Metrix = Cursor::TextMetrix_;
+
+unsigned fontIndex(const char* name)
+{
+    const FontManager::FontList* list = nullptr;
+    FontManager::getAvailableFonts(list);
+    for (unsigned i = 0; i < list->size(); ++i)
+        if ((*list)[i].first == name)
+            return i;
+    return ~0u;
+}
+
+unsigned book() { return fontIndex("DejaVu Sans book"); }
+
+double sigma(unsigned size) { return float(size) * GR_TextLayer::dFontScaleFactor; }
+
+long advance(unsigned short c)
+{
+    FontManager::GlyphInfo info;
+    FontManager::getGlyphInfo(book(), FontManager::PLAIN, c, info);
+    return info.advance;
+}
+
+int kern(unsigned short a, unsigned short b, float size)
+{
+    int dx = 0, dy = 0;
+    FontManager::getKerning(book(), FontManager::PLAIN, a, b, size, dx, dy);
+    return dx;
+}
+
+const FontManager::SizeMetrics& metrics(unsigned font, FontManager::FontStyle_ style)
+{
+    const FontManager::SizeMetrics* sm = nullptr;
+    const FontManager::GenMetrix* gm = nullptr;
+    EXPECT_EQ(0, FontManager::getFontInfo(font, style, sm, gm));
+    return *sm;
+}
+
+// Ascender and descender in drawing units at a size, as the layout takes them.
+double asc(unsigned size) { return double(float(metrics(book(), FontManager::PLAIN).ascent * sigma(size))); }
+double desc(unsigned size) { return double(float(-metrics(book(), FontManager::PLAIN).descent * sigma(size))); }
+
+struct Text {
+    explicit Text(const char* text, unsigned size = 72)
+    {
+        layer.setFont(book());
+        layer.setSize(size);
+        layer.insertString(UT_String(text));
+    }
+    Cursor& cursor() { return layer.getSelection().cursor(); }
+    std::vector<Metrix> lines()
+    {
+        std::vector<Metrix> l;
+        EXPECT_TRUE(cursor().compLines(l, nullptr, layer.paragraph()));
+        return l;
+    }
+    std::vector<GR_Point2d> positions()
+    {
+        std::vector<GR_Point2d> p;
+        EXPECT_TRUE(layer.compCharPos(&p));
+        return p;
+    }
+    std::vector<GR_Point2d> hits()
+    {
+        std::vector<GR_Point2d> p;
+        EXPECT_TRUE(cursor().frameMaker(Cursor::FRAME_HIT_POINTS, nullptr, 0, 0, layer.paragraph(), nullptr, nullptr,
+                                        nullptr, nullptr, &p, nullptr));
+        return p;
+    }
+    GR_TextLayer layer;
+};
+
+}  // namespace
+
+TEST(TextLayout, ScaleConstants)
+{
+    EXPECT_DOUBLE_EQ(5.787037037037037, GR_TextLayer::dWorldUnitsPerFontPoint);
+    EXPECT_DOUBLE_EQ(0.0012558674125514402, GR_TextLayer::dFontScaleFactor);
+}
+
+TEST(TextLayout, FrameMakerRefusesMissingOutputs)
+{
+    Text t("ab");
+    const Cursor::Paragraph p = t.layer.paragraph();
+    for (auto ops : {Cursor::FRAME_PLAIN_BOX, Cursor::FRAME_DRAW, Cursor::FRAME_DRAW_SELECTION, Cursor::FRAME_LINES,
+                     Cursor::FRAME_CHAR_POSITIONS, Cursor::FRAME_HIT_POINTS, Cursor::FRAME_CURSOR,
+                     Cursor::_FrameOps(3)})
+        EXPECT_FALSE(t.cursor().frameMaker(ops, nullptr, 0, 0, p, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr))
+            << ops;
+}
+
+TEST(TextLayout, EmptyLayerHasTheDefaultFontsCaret)
+{
+    GR_TextLayer layer;
+    // Font 0 is "DejaVu Sans", which here has only its bold face.
+    testing::internal::CaptureStderr();
+    const GR_Box2d box = layer.getPlainBox();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("Font DejaVu Sans, style PLAIN not available\n"));
+    const FontManager::SizeMetrics& m = metrics(0, FontManager::BOLD);
+    const double d = float(-m.descent * sigma(36));
+    const double a = float(m.ascent * sigma(36));
+    EXPECT_EQ(GR_Point2d(0, -d), box.GetMin());
+    EXPECT_EQ(GR_Point2d(0, 100.0), box.GetMax());
+    layer.setTransform(GR_Matrix2x3::CreateTranslate(GR_Vector2d(10, 20)));
+    GR_Point2d ends[2];
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(layer.compCursor(ends));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(GR_Point2d(10, 20 - d), ends[0]);
+    EXPECT_EQ(GR_Point2d(10, 20 + a), ends[1]);
+    GR_GlyphContourCollector sink;
+    std::vector<GR_Box2d> boxes;
+    EXPECT_FALSE(layer.buildSelectionOutlines(&sink, &boxes));
+    EXPECT_TRUE(sink.glyphs.empty());
+}
+
+TEST(TextLayout, AdvancesKerningAndKerningAmount)
+{
+    Text t("AVA");
+    const double s = sigma(72);
+    std::vector<GR_Point2d> p = t.positions();
+    ASSERT_EQ(3u, p.size());
+    const int k = kern(u'A', u'V', 72.0f);
+    ASSERT_NE(0, k);
+    EXPECT_EQ(GR_Point2d(0, 0), p[0]);
+    EXPECT_NEAR(s * advance(u'A') + s * k, p[1].x, 1e-9);
+    EXPECT_NEAR(p[1].x + s * advance(u'V') + s * kern(u'V', u'A', 72.0f), p[2].x, 1e-9);
+
+    // The kerning pair is asked at the run's size, then scaled like an outline.
+    Text small("AV", 36);
+    EXPECT_NEAR(sigma(36) * (advance(u'A') + kern(u'A', u'V', 36.0f)), small.positions()[1].x, 1e-9);
+
+    // An extra amount precedes every character, the first included.
+    Text spaced("AV");
+    spaced.layer.selectAll();
+    spaced.layer.setKerning(false);
+    spaced.layer.setKerning(3);
+    const double extra = 3 * GR_TextLayer::dWorldUnitsPerFontPoint;
+    p = spaced.positions();
+    ASSERT_EQ(2u, p.size());
+    EXPECT_NEAR(extra, p[0].x, 1e-9);
+    EXPECT_NEAR(extra + s * advance(u'A') + extra, p[1].x, 1e-9);
+    const std::vector<Metrix> lines = spaced.lines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NEAR(2 * extra + s * (advance(u'A') + advance(u'V')), lines[0].width, 1e-3);
+}
+
+TEST(TextLayout, LineBreaksStackBaselines)
+{
+    Text t("ab\rcd");
+    t.layer.setLineSpacing(10);
+    const std::vector<Metrix> lines = t.lines();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(3u, lines[0].count);
+    EXPECT_TRUE(lines[0].endsParagraph);
+    EXPECT_EQ(2u, lines[1].count);
+    const std::vector<GR_Point2d> p = t.positions();
+    ASSERT_EQ(5u, p.size());
+    const double drop = desc(72) + asc(72) + int(10 * GR_TextLayer::dWorldUnitsPerFontPoint);
+    EXPECT_NEAR(-drop, p[3].y, 1e-3);
+    EXPECT_EQ(0.0, p[3].x);
+    // The hit point of the line break lies 100 units right of the pen after "b".
+    const std::vector<GR_Point2d> h = t.hits();
+    ASSERT_EQ(5u, h.size());
+    EXPECT_NEAR(p[2].x + 100.0, h[2].x, 1e-9);
+    EXPECT_NEAR(0.5 * sigma(72) * advance(u'a'), h[0].x, 1e-9);
+    // The plain box reaches from the second line's descender to the first glyph tops.
+    const GR_Box2d box = t.layer.getPlainBox();
+    EXPECT_NEAR(-drop - desc(72), box.GetMin().y, 1e-3);
+}
+
+TEST(TextLayout, CaretAfterAFinalLineBreakStartsTheNextLine)
+{
+    Text t("ab\r");
+    t.layer.goToLastChar();
+    GR_Point2d ends[2];
+    ASSERT_TRUE(t.layer.compCursor(ends));
+    EXPECT_EQ(0.0, ends[0].x);
+    EXPECT_NEAR(-(desc(72) + asc(72)) - desc(72), ends[0].y, 1e-3);
+    EXPECT_NEAR(-(desc(72) + asc(72)) + asc(72), ends[1].y, 1e-3);
+    // And at "b" the caret stands after "a".
+    t.layer.getSelection().cursor().setCursor(1);
+    ASSERT_TRUE(t.layer.compCursor(ends));
+    EXPECT_NEAR(sigma(72) * advance(u'a'), ends[0].x, 1e-9);
+    EXPECT_NEAR(-desc(72), ends[0].y, 1e-3);
+}
+
+TEST(TextLayout, WrapAtWordsAndInsideLongWords)
+{
+    const double s = sigma(72);
+    Text words("aa bb cc");
+    const double aa = s * 2 * advance(u'a');
+    const double sp = s * advance(u' ');
+    words.layer.setFixedWidth(true);
+    words.layer.setTextWidth(aa + sp + s * 2 * advance(u'b') + 1);
+    std::vector<Metrix> lines = words.lines();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(6u, lines[0].count);  // "aa bb " with its space
+    EXPECT_FALSE(lines[0].noTrailingSpace);
+    EXPECT_NEAR(aa + sp + s * 2 * advance(u'b'), lines[0].width, 1e-2);  // the space taken off
+    EXPECT_EQ(2u, lines[1].count);
+    std::vector<GR_Point2d> p = words.positions();
+    EXPECT_EQ(0.0, p[6].x);
+    EXPECT_LT(p[6].y, 0.0);
+
+    Text word("abcdef");
+    word.layer.setFixedWidth(true);
+    word.layer.setTextWidth(s * 2.5 * advance(u'c'));
+    lines = word.lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(lines[0].noTrailingSpace);
+    EXPECT_EQ(2u, lines[0].count);
+    uint32_t total = 0;
+    for (const Metrix& m : lines)
+        total += m.count;
+    EXPECT_EQ(6u, total);
+}
+
+TEST(TextLayout, AlignAndJustifyInsideAFixedWidth)
+{
+    const double s = sigma(72);
+    const double width = 3000.0;
+    struct Case {
+        GR_TextLayer::BlockFormatStyle_ a;
+        double share;
+    };
+    for (const Case& c : {Case{GR_TextLayer::LEFT, 0.0}, Case{GR_TextLayer::CENTER, 0.5},
+                          Case{GR_TextLayer::RIGHT, 1.0}}) {
+        Text t("ab");
+        t.layer.setFixedWidth(true);
+        t.layer.setTextWidth(width);
+        t.layer.setAlignment(c.a);
+        const double lw = t.lines()[0].width;
+        EXPECT_NEAR(c.share * (width - lw), t.positions()[0].x, 1e-3) << c.a;
+    }
+    // Justified: the spare width is spread between characters; the last line
+    // is not stretched.
+    Text j("aa bb cc dd ee");
+    j.layer.setFixedWidth(true);
+    j.layer.setTextWidth(width);
+    j.layer.setAlignment(GR_TextLayer::JUSTIFY);
+    const std::vector<Metrix> lines = j.lines();
+    ASSERT_GE(lines.size(), 2u);
+    const std::vector<GR_Point2d> p = j.positions();
+    const unsigned n = lines[0].count;  // ends with its space
+    ASSERT_GE(n, 3u);
+    const double share = (width - lines[0].width) / (n - 2);
+    EXPECT_NEAR(s * advance(u'a') + share, p[1].x, 1e-2);
+    // The last visible character of the line ends at the width.
+    const UT_String text("aa bb cc dd ee");
+    EXPECT_NEAR(width, p[n - 2].x + s * advance(text[n - 2]), 1e-2);
+    const size_t last = p.size() - 1;
+    EXPECT_NEAR(p[last - 1].x + s * advance(u'e'), p[last].x, 1e-6);
+}
+
+TEST(TextLayout, SettersKeepTheTextInPlace)
+{
+    Text t("one\rlonger line");
+    t.layer.setTransform(GR_Matrix2x3(0, 1, -1, 0, 50, 60));  // a quarter turn, moved
+    auto drawn = [&] {
+        std::vector<GR_Point2d> p = t.positions();
+        for (GR_Point2d& q : p)
+            q = t.layer.getTransform().Transform(q);
+        return p;
+    };
+    float widest = 0;
+    ASSERT_TRUE(t.layer.getMaxLineWidth(widest));
+    const std::vector<GR_Point2d> before = drawn();
+    t.layer.setAlignment(GR_TextLayer::CENTER);
+    EXPECT_NEAR(60 + 0.5 * widest, t.layer.getTransform().f, 1e-3);
+    std::vector<GR_Point2d> after = drawn();
+    // The widest line stays where it was.
+    for (size_t i = 4; i < before.size(); ++i) {
+        EXPECT_NEAR(before[i].x, after[i].x, 1e-3) << i;
+        EXPECT_NEAR(before[i].y, after[i].y, 1e-3) << i;
+    }
+    t.layer.setAlignment(GR_TextLayer::RIGHT);
+    t.layer.setAlignment(GR_TextLayer::LEFT);
+    EXPECT_NEAR(60.0, t.layer.getTransform().f, 1e-3);
+
+    // With a fixed width only the lines move inside it.
+    t.layer.setFixedWidth(true);
+    const GR_Matrix2x3 fixed = t.layer.getTransform();
+    t.layer.setAlignment(GR_TextLayer::CENTER);
+    EXPECT_EQ(fixed, t.layer.getTransform());
+    // Leaving the fixed width with centred text moves by half the widest
+    // line, as wrapped at the width being left.
+    float w = 0;
+    t.layer.getMaxLineWidth(w);
+    t.layer.setFixedWidth(false);
+    EXPECT_NEAR(fixed.f + 0.5 * w, t.layer.getTransform().f, 1e-3);
+
+    // The text width is given along the text's own x axis.
+    GR_TextLayer scaled;
+    scaled.setTransform(GR_Matrix2x3::CreateScale(GR_Vector2d(2, 1)));
+    scaled.setTextWidth(300);
+    EXPECT_EQ(150.0, scaled.getTextWidth());
+    scaled.setTransform(GR_Matrix2x3::CreateScale(GR_Vector2d(0, 1)));
+    scaled.setTextWidth(10);
+    EXPECT_EQ(150.0, scaled.getTextWidth());
+}
+
+TEST(TextLayout, HitTestingMovesTheCaret)
+{
+    Text t("abc");
+    const std::vector<GR_Point2d> p = t.positions();
+    const double s = sigma(72);
+    const double endX = p[2].x + s * advance(u'c');
+    // Right of the middle of "c": after it.
+    EXPECT_TRUE(t.layer.setCursorUnderMouse(GR_Point2d(endX - 1, 10), true));
+    EXPECT_EQ(3u, t.cursor().getCharPos());
+    // Left of the middle of "b": before it.
+    EXPECT_TRUE(t.layer.setCursorUnderMouse(GR_Point2d(p[1].x + 1, 10), true));
+    EXPECT_EQ(1u, t.cursor().getCharPos());
+    // Extending the selection does not move the caret.
+    EXPECT_TRUE(t.layer.setCursorUnderMouse(GR_Point2d(endX + 50, 10), false));
+    EXPECT_EQ(1, t.layer.getSelectionStart());
+    EXPECT_EQ(2, t.layer.getSelectionCnt());
+    EXPECT_EQ(1u, t.cursor().getCharPos());
+    // Below the baseline of the last line nothing is hit.
+    EXPECT_FALSE(t.layer.setCursorUnderMouse(GR_Point2d(p[1].x, -5), true));
+    EXPECT_EQ(1u, t.cursor().getCharPos());
+    // A flat transform cannot be inverted.
+    t.layer.setTransform(GR_Matrix2x3::CreateScale(GR_Vector2d(0, 1)));
+    EXPECT_FALSE(t.layer.setCursorUnderMouse(GR_Point2d(0, 0), true));
+}
+
+TEST(TextLayout, OutlinesFollowThePenAndCarryTheFillColour)
+{
+    Text t("O I");
+    t.layer.selectAll();
+    t.layer.setFillColor(77);
+    GR_GlyphContourCollector sink;
+    ASSERT_TRUE(t.layer.buildOutlines(&sink));
+    ASSERT_EQ(2u, sink.glyphs.size());  // the space draws nothing
+    EXPECT_EQ(2u, sink.glyphs[0].contours.size());
+    EXPECT_EQ(1u, sink.glyphs[1].contours.size());
+    EXPECT_EQ(77, sink.glyphs[0].colourId);
+    EXPECT_EQ(GR_Matrix2x3::CreateScale(GR_Vector2d(5000, 3500)), sink.glyphs[0].placement);
+    // Every contour is closed and lies in the glyph box moved by the pen.
+    const double s = sigma(72);
+    const std::vector<GR_Point2d> pos = t.positions();
+    for (size_t g = 0; g < 2; ++g) {
+        const unsigned short c = g == 0 ? u'O' : u'I';
+        GR_Box2d cb;
+        FontManager::getCharBox(book(), FontManager::PLAIN, c, cb);
+        const GR_Point2d origin = pos[g == 0 ? 0 : 2];
+        GR_Box2d all;
+        for (const GR_BezierPath2d& path : sink.glyphs[g].contours) {
+            EXPECT_TRUE(path.IsClosed());
+            all.Add(path.GetBox());
+        }
+        EXPECT_NEAR(origin.x + s * cb.GetMin().x, all.GetMin().x, 1e-3);
+        EXPECT_NEAR(origin.y + s * cb.GetMax().y, all.GetMax().y, 1e-3);
+    }
+    // The selection draws only its characters and one rectangle per line.
+    Text two("ab\rcd");
+    two.layer.getSelection().setSelection(1, 3);  // "b", the break, "c"
+    GR_GlyphContourCollector sel;
+    std::vector<GR_Box2d> boxes;
+    ASSERT_TRUE(two.layer.buildSelectionOutlines(&sel, &boxes));
+    EXPECT_EQ(2u, sel.glyphs.size());
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_LE(boxes[0].GetMin().y, -desc(72) + 1e-3);
+    EXPECT_GE(boxes[0].GetMax().y, asc(72) - 1e-3);
+    EXPECT_GT(boxes[0].GetMin().y, boxes[1].GetMax().y - asc(72) - desc(72) - 1);
+}
+
+TEST(TextLayout, RunsForExporters)
+{
+    GR_TextLayer layer;
+    layer.setFont(book());
+    layer.insertString(UT_String("ab"));
+    layer.setBold(true);
+    layer.insertString(UT_String("cd\ref"));
+    Cursor c = layer.getTraversalCursor();
+    std::vector<std::pair<std::string, unsigned>> runs;
+    std::vector<bool> bold;
+    UT_String text;
+    Cursor::TextCursorState format;
+    unsigned position = 0;
+    testing::internal::CaptureStderr();
+    while (layer.getData(c, text, format, position)) {
+        runs.emplace_back(text.utf8(), position);
+        bold.push_back(format.bold);
+        ASSERT_LT(runs.size(), 20u);
+    }
+    testing::internal::GetCapturedStderr();
+    const std::vector<std::pair<std::string, unsigned>> expected = {{"ab", 0}, {"cd", 2}, {"ef", 5}};
+    EXPECT_EQ(expected, runs);
+    EXPECT_EQ((std::vector<bool>{false, true, true}), bold);
+
+    // A justified text comes out one character per run.
+    layer.setAlignment(GR_TextLayer::JUSTIFY);
+    c = layer.getTraversalCursor();
+    runs.clear();
+    testing::internal::CaptureStderr();
+    while (layer.getData(c, text, format, position))
+        runs.emplace_back(text.utf8(), position);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(6u, runs.size());
+    EXPECT_EQ(std::make_pair(std::string("f"), 6u), runs.back());
+
+    // A wrapped line ends a run.
+    Text wrapped("aa bb");
+    wrapped.layer.setFixedWidth(true);
+    wrapped.layer.setTextWidth(sigma(72) * 3 * advance(u'a'));
+    c = wrapped.layer.getTraversalCursor();
+    runs.clear();
+    while (wrapped.layer.getData(c, text, format, position))
+        runs.emplace_back(text.utf8(), position);
+    const std::vector<std::pair<std::string, unsigned>> lines = {{"aa ", 0}, {"bb", 3}};
+    EXPECT_EQ(lines, runs);
+}
+
+TEST(TextLayout, FontsOfAText)
+{
+    GR_TextLayer layer;
+    layer.insertString(UT_String("x"));
+    layer.setFont(5);
+    layer.insertString(UT_String("y"));
+    layer.setFont(4);
+    layer.insertString(UT_String("z"));
+    std::set<unsigned> used;
+    testing::internal::CaptureStderr();
+    layer.getUsedFonts(used);
+    EXPECT_EQ((std::set<unsigned>{0, 4, 5}), used);
+    const uint32_t caret = layer.getSelection().cursor().getCharPos();
+
+    std::map<unsigned, unsigned> missing;
+    layer.swapFonts({{4, 1}}, &missing);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(GR_TextLayer::FONT, layer.getStream().bytes[0]);
+    used.clear();
+    layer.getUsedFonts(used);
+    EXPECT_EQ((std::set<unsigned>{0, 1}), used);
+    EXPECT_EQ((std::map<unsigned, unsigned>{{0, 0}, {5, 0}}), missing);
+    EXPECT_NE(std::string::npos, err.find("Font 5 in textLayer not found in font conversion map\n"));
+    EXPECT_NE(std::string::npos, err.find("Font 0 in textLayer not found in font conversion map\n"));
+    EXPECT_EQ(caret, layer.getSelection().cursor().getCharPos());
+
+    // Without a map of missing fonts every marker is reported.
+    testing::internal::CaptureStderr();
+    layer.swapFonts({}, nullptr);
+    err = testing::internal::GetCapturedStderr();
+    size_t count = 0;
+    for (size_t at = err.find("Font 0 in"); at != std::string::npos; at = err.find("Font 0 in", at + 1))
+        ++count;
+    EXPECT_GE(count, 2u);
+    // A known conversion is silent.
+    testing::internal::CaptureStderr();
+    layer.swapFonts({{0, 2}, {1, 2}}, nullptr);
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    used.clear();
+    layer.getUsedFonts(used);
+    EXPECT_EQ((std::set<unsigned>{2}), used);
+}
+
+TEST(TextLayout, RandomTextsStayInsideTheirLines)
+{
+    std::mt19937 rng(22);
+    const unsigned short alphabet[] = {u'a', u'W', u' ', u' ', 13, u'i', 0x4E00};
+    for (int round = 0; round < 60; ++round) {
+        GR_TextLayer layer;
+        layer.setFont(round % 3 == 0 ? 0 : book());
+        const int len = int(rng() % 24);
+        UT_String s;
+        for (int i = 0; i < len; ++i)
+            s += alphabet[rng() % 7];
+        layer.insertString(s);
+        layer.setFixedWidth(rng() % 2);
+        layer.setTextWidth(double(rng() % 1500));
+        layer.setAlignment(GR_TextLayer::BlockFormatStyle_(rng() % 4));
+        layer.setIndent(int(rng() % 20) - 5);
+        layer.getSelection().setSelection(int(rng() % 10), int(rng() % 10) - 3);
+        testing::internal::CaptureStderr();
+        std::vector<Metrix> lines;
+        ASSERT_TRUE(layer.getSelection().cursor().compLines(lines, nullptr, layer.paragraph()));
+        uint32_t total = 0;
+        for (const Metrix& m : lines)
+            total += m.count;
+        EXPECT_EQ(uint32_t(len), total) << round;
+        GR_GlyphContourCollector sink;
+        std::vector<GR_Box2d> boxes;
+        std::vector<GR_Point2d> p;
+        GR_Point2d ends[2];
+        layer.buildOutlines(&sink);
+        layer.buildSelectionOutlines(&sink, &boxes);
+        EXPECT_TRUE(layer.compCharPos(&p));
+        EXPECT_EQ(size_t(len), p.size());
+        layer.compCursor(ends);
+        layer.getPlainBox();
+        layer.setCursorUnderMouse(GR_Point2d(double(rng() % 800), -double(rng() % 800)), rng() % 2);
+        testing::internal::GetCapturedStderr();
+    }
+}
