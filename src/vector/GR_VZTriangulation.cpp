@@ -272,17 +272,20 @@ void GR_VZTriangulation::ResolveIntersections()
         const size_t count = pts.size();
         for (size_t step = 0; step < count && p != -1; ++step) {
             const GR_Point2d here = Pt(p);
-            for (auto it = m_segments.begin(); it != m_segments.end();) {
-                if (Pt(it->lower) == here)
-                    it = m_segments.erase(it);
-                else
-                    ++it;
+            for (size_t i = 0; i < m_segments.size();) {
+                if (m_segments[i].segment.GetTo() == here) {
+                    m_segments[i] = m_segments.back();
+                    m_segments.pop_back();
+                } else {
+                    ++i;
+                }
             }
             const int32_t prev = pts[size_t(p)].pathPrevious;
             const int32_t next = pts[size_t(p)].pathNext;
             if (prev >= 0 && !(pts[size_t(prev)] > pts[size_t(p)]))
                 InsertInSetAndTestIntersections(p, prev);
-            if (next >= 0 && !(pts[size_t(next)] > pts[size_t(p)]))
+            // An outline of two points has the same edge on both sides: once.
+            if (next >= 0 && next != prev && !(pts[size_t(next)] > pts[size_t(p)]))
                 InsertInSetAndTestIntersections(p, next);
             p = pts[size_t(p)].sortedDown;
         }
@@ -319,6 +322,10 @@ void GR_VZTriangulation::InsertInSetAndTestIntersections(int32_t a, int32_t b)
     S.segment = GR_Segment2d(Pt(a), Pt(b));
     S.upper = a;
     S.lower = b;
+    S.minX = std::min(Pt(a).x, Pt(b).x);
+    S.maxX = std::max(Pt(a).x, Pt(b).x);
+    S.minY = std::min(Pt(a).y, Pt(b).y);
+    S.maxY = std::max(Pt(a).y, Pt(b).y);
     auto record = [this](int32_t upper, int32_t lower, double t, const GR_Point2d& point) {
         Intersection I;
         I.upper = upper;
@@ -329,6 +336,10 @@ void GR_VZTriangulation::InsertInSetAndTestIntersections(int32_t a, int32_t b)
             m_intersections.push_back(I);
     };
     for (const GR_VZTriangulationSegment& T : m_segments) {
+        // Closed segments whose boxes are apart cannot meet; vertices lie on
+        // the 1/1024 grid, so the gap is far beyond rounding.
+        if (T.maxX < S.minX || S.maxX < T.minX || T.maxY < S.minY || S.maxY < T.minY)
+            continue;
         GR_Segment2d::Intersection r[2];
         const int n = T.segment.GetIntersection(S.segment, r[0], r[1]);
         for (int k = 0; k < n && k < 2; ++k) {
@@ -342,7 +353,7 @@ void GR_VZTriangulation::InsertInSetAndTestIntersections(int32_t a, int32_t b)
                 record(a, b, r[k].second.ratio, onS);
         }
     }
-    m_segments.insert(S);
+    m_segments.push_back(S);
 }
 
 int32_t GR_VZTriangulation::BreakSegment(int32_t a, int32_t b, const GR_Point2d& p)

@@ -17,7 +17,6 @@
 #include <deque>
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 class GR_TriangulationPoint {
@@ -94,11 +93,12 @@ public:
         bool operator()(const Intersection& a, const Intersection& b) const;
     };
 
-    // An edge active during intersection resolution.
+    // An edge active during intersection resolution, with its box.
     struct GR_VZTriangulationSegment {
         GR_Segment2d segment;
         int32_t upper = -1;
         int32_t lower = -1;
+        double minX = 0, maxX = 0, minY = 0, maxY = 0;
     };
     struct GR_VZTriangulationSegmentComp {
         bool operator()(const GR_VZTriangulationSegment& a, const GR_VZTriangulationSegment& b) const
@@ -221,7 +221,9 @@ private:
     bool MergeMonotoneChains();
     void TriangulateMonotonePolygon();
 
-    std::set<GR_VZTriangulationSegment, GR_VZTriangulationSegmentComp> m_segments;
+    // Active edges, one per (upper, lower) pair. Their order does not matter:
+    // the crossings found are sorted before they are used.
+    std::vector<GR_VZTriangulationSegment> m_segments;
     std::vector<Intersection> m_intersections;
     std::vector<MonotonePolygon*> m_active;
     ParkMap m_parked;
