@@ -359,3 +359,54 @@ TEST(SoftwareRasterLayers, ThresholdWithoutAntiAliasing)
     EXPECT_EQ(map.GetPixelAt(1u, 0u)->r, 255);
     EXPECT_EQ(map.GetPixelAt(2u, 0u)->r, 0);
 }
+
+TEST(SoftwareRasterLayers, ScreenDoorFramesDoNotDependOnEarlierDrawing)
+{
+    auto frame = [](int extraThinning) {
+        for (int i = 0; i < extraThinning; ++i)
+            SR_SamplingMask::GetNewOrder();  // what earlier drawing in the process did
+        BM_PixelMap<BM_PixelRgb24> map(8, 4);
+        SR_BitMapCanvasBitmap c;
+        c.SetRenderTarget(map);
+        c.SetBackground(VS_RGBA(255, 255, 255, 255));
+        c.BeginDraw(false, true, false);
+        SR_LayerContainer tree;
+        tree.Add(Layer(Rect(0.3f, 0.2f, 7.1f, 3.6f, kHalfBlue)));
+        tree.Add(Layer(Rect(1.5f, 0.7f, 6.2f, 3.9f, SR_Colour(0, 90, 0, 0.7f))));
+        SR_ShadeFrame(c, tree, SR_Options(), false, true);
+        std::vector<unsigned char> bytes;
+        for (unsigned y = 0; y < 4; ++y)
+            for (unsigned x = 0; x < 8; ++x) {
+                const BM_PixelRgb24* p = map.GetPixelAt(x, y);
+                bytes.insert(bytes.end(), {p->r, p->g, p->b});
+            }
+        return bytes;
+    };
+    EXPECT_EQ(frame(0), frame(37));
+}
+
+TEST(SoftwareRasterLayers, ColourTransformTakesTheTranslucentPath)
+{
+    BM_PixelMap<BM_PixelRgb24> map(4, 1);
+    SR_BitMapCanvasBitmap c;
+    c.SetRenderTarget(map);
+    c.SetBackground(VS_RGBA(0, 0, 255, 255));
+    c.BeginDraw(false, true, false);
+    SR_GradientShader::ColourPos red;
+    red.colour = SR_ColourNonPreMul(0, 0, 255, 1);
+    auto* shader = new SR_GradientShaderDual(GR_Matrix2x3(), SR_Matrix(), {red, red}, false);
+    EXPECT_FALSE(shader->MayProduceAlpha());
+    const float factors[4] = {1, 1, 1, 0.5f}, terms[4] = {0, 0, 0, 0};
+    SetShaderColourTransform(factors, terms, *shader);
+    auto* p = new SR_Polygon(false, shader);
+    p->Add(0, 0);
+    p->Add(4, 0);
+    p->Add(4, 1);
+    p->Add(0, 1);
+    SR_LayerContainer tree;
+    tree.Add(Layer(p));
+    SR_ShadeFrame(c, tree, SR_Options(), true, true);
+    const BM_PixelRgb24* px = map.GetPixelAt(2u, 0u);
+    EXPECT_EQ(px->r, 127);  // half red over the blue background
+    EXPECT_EQ(px->b, 127);
+}
