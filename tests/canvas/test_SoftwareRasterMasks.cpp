@@ -420,6 +420,16 @@ TEST(SoftwareRasterScan, FarOffGeometryIsClampedAndCulled)
     q.Add(-5, 3);
     SR_Options o;
     q.Prepare(10, 10, o);  // NaN and huge rows neither hang nor trap the sanitizer
+    // An edge so steep that its slope overflows: its crossings are not numbers.
+    for (bool aa : {true, false}) {
+        SR_Polygon steep(false, nullptr);
+        steep.Add(0, 0);
+        steep.Add(3, 0);
+        steep.Add(3, 9);
+        steep.Add(1e-38f, 9);
+        steep.CloseOutline();
+        Rasterise(steep, 10, 10, aa);
+    }
     SR_Polygon below(false, nullptr);
     below.Add(0, 20);
     below.Add(5, 20);

@@ -81,8 +81,8 @@ void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& s) const
     for (size_t i = 0; i < n; i += 2) {
         float l = m_crossings[i];
         float r = m_crossings[i + 1];
-        if (r <= 0.0f || l >= fw)
-            continue;
+        if (std::isnan(l) || std::isnan(r) || r <= 0.0f || l >= fw)
+            continue;  // numeric trouble (an edge too steep for its slope) draws nothing
         if (l < 0.0f)
             l = 0.0f;
         const int first = static_cast<int>(l);

@@ -351,7 +351,7 @@ void SR_TextureFiltered::Unlock()
 
 bool SR_TextureFiltered::ReCreateBitmap()
 {
-    const uint32_t size = m_targetWidth * m_targetHeight * 4u;
+    const uint64_t size = static_cast<uint64_t>(m_targetWidth) * m_targetHeight * 4u;
     if (m_cache)
         m_cache->ReserveMemory(size);
     BM_UncompressedBitmap* src = m_sourceTexture ? m_sourceTexture->GetUncompressedBitmap() : nullptr;
