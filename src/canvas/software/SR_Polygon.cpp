@@ -61,26 +61,90 @@ bool SR_DrawingObject::Prepare(int, int, const SR_Options&) { return true; }
 
 // --- scan lines ---
 
+SR_ScanLine& SR_ScanLine::operator=(const SR_ScanLine& o)
+{
+    if (this == &o)
+        return *this;
+    m_crossings = o.m_crossings;
+    m_partial = o.m_partial;
+    if (o.m_crossingData == o.m_crossings.data() && o.m_partialData == o.m_partial.data())
+        ViewOwn();
+    else
+        View(o.m_crossingData, o.m_crossingCount, o.m_partialData, o.m_partialCount);
+    return *this;
+}
+
+void SR_ScanLine::ViewOwn()
+{
+    View(m_crossings.data(), m_crossings.size(), m_partial.data(), m_partial.size());
+}
+
+void SR_ScanLine::View(const float* crossings, size_t crossingCount, const SR_PartialSegment* partial,
+                       size_t partialCount)
+{
+    m_crossingData = crossings;
+    m_crossingCount = crossingCount;
+    m_partialData = partial;
+    m_partialCount = partialCount;
+}
+
 void SR_ScanLine::AddTopIntersection(float x)
 {
     m_crossings.insert(std::lower_bound(m_crossings.begin(), m_crossings.end(), x), x);
+    ViewOwn();
 }
 
 void SR_ScanLine::AddPartialSegment(float x0, float x1, const SR_PartialSegmentInfo& info)
 {
     m_partial.push_back(SR_PartialSegment{x0, x1, &info});
+    ViewOwn();
+}
+
+void SR_ScanLineContainer::Freeze()
+{
+    // A counting sort by row keeps each row's partial segments in the order
+    // the edges were entered; crossings are then sorted within their row.
+    const size_t rows = static_cast<size_t>(rowCount);
+    crossingStart.assign(rows + 1, 0);
+    partialStart.assign(rows + 1, 0);
+    for (const auto& c : pendingCrossings)
+        ++crossingStart[static_cast<size_t>(c.first) + 1];
+    for (const auto& p : pendingPartial)
+        ++partialStart[static_cast<size_t>(p.first) + 1];
+    for (size_t r = 0; r < rows; ++r) {
+        crossingStart[r + 1] += crossingStart[r];
+        partialStart[r + 1] += partialStart[r];
+    }
+    crossings.resize(pendingCrossings.size());
+    partial.resize(pendingPartial.size());
+    std::vector<uint32_t> cFill(crossingStart.begin(), crossingStart.end() - 1);
+    std::vector<uint32_t> pFill(partialStart.begin(), partialStart.end() - 1);
+    for (const auto& c : pendingCrossings)
+        crossings[cFill[static_cast<size_t>(c.first)]++] = c.second;
+    for (const auto& p : pendingPartial)
+        partial[pFill[static_cast<size_t>(p.first)]++] = p.second;
+    for (size_t r = 0; r < rows; ++r) {
+        float* b = crossings.data() + crossingStart[r];
+        float* e = crossings.data() + crossingStart[r + 1];
+        if (e - b > 2)
+            std::sort(b, e);
+        else if (e - b == 2 && b[1] < b[0])
+            std::swap(b[0], b[1]);
+    }
+    std::vector<std::pair<int, float>>().swap(pendingCrossings);
+    std::vector<std::pair<int, SR_PartialSegment>>().swap(pendingPartial);
 }
 
 void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& s) const
 {
-    const size_t n = m_crossings.size();
+    const size_t n = m_crossingCount;
     if (n & 1)
         return;
     const int width = line.GetWidth();
     const float fw = static_cast<float>(width);
     for (size_t i = 0; i < n; i += 2) {
-        float l = m_crossings[i];
-        float r = m_crossings[i + 1];
+        float l = m_crossingData[i];
+        float r = m_crossingData[i + 1];
         if (std::isnan(l) || std::isnan(r) || r <= 0.0f || l >= fw)
             continue;  // numeric trouble (an edge too steep for its slope) draws nothing
         if (l < 0.0f)
@@ -116,14 +180,15 @@ void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& s) const
 
 void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s) const
 {
-    if (m_partial.empty())
+    if (m_partialCount == 0)
         return;
     SR_WideMaskLine& wide = s.GetWideMaskLine();
     const int row = line.GetRow();
     wide.Reset(row);
     const int width = line.GetWidth();
     const float fw = static_cast<float>(width);
-    for (const SR_PartialSegment& seg : m_partial) {
+    for (size_t n = 0; n < m_partialCount; ++n) {
+        const SR_PartialSegment& seg = m_partialData[n];
         float x0 = seg.start < 0.0f ? 0.0f : seg.start;
         float x1 = std::min(seg.end, fw);
         if (x0 >= fw || x1 < 0.0f)
@@ -240,6 +305,7 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     delete m_scanLines;
     m_scanLines = new SR_ScanLineContainer(first, end - first);
     FillScanLines(static_cast<float>(width), options.edgeAntiAliasing);
+    m_scanLines->Freeze();
     return true;
 }
 
@@ -276,13 +342,12 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
     int first = ymin < 0.0f ? 0 : SR_ClampedInt(ymin, 0, E - 1);
     if (first < base)
         first = base;
-    std::vector<SR_ScanLine>& lines = m_scanLines->lines;
 
     if (p.x == q.x) {
         if (first > 0 || ymin >= 0.0f)
             ++first;
         for (int k = first; k <= last; ++k)
-            lines[k - base].AddTopIntersection(p.x);
+            m_scanLines->AddTopIntersection(k - base, p.x);
         return;
     }
     if (p.y != q.y) {
@@ -296,7 +361,7 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
             const float fk = static_cast<float>(k);
             float w = (fk - b) / m;
             if (ymin < fk)
-                lines[k - base].AddTopIntersection(w);
+                m_scanLines->AddTopIntersection(k - base, w);
             if (!antiAliasing)
                 continue;
             float w2 = w + 1.0f / m;
@@ -307,7 +372,7 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
             const float x0 = std::max(xmin, w);
             const float x1 = std::min(xmax, w2);
             if (static_cast<double>(x1) - static_cast<double>(x0) > 0.01) {
-                lines[k - base].AddPartialSegment(x0, x1, info);
+                m_scanLines->AddPartialSegment(k - base, x0, x1, info);
                 used = true;
             }
         }
@@ -318,7 +383,7 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
     if (antiAliasing && width >= xmin && xmax >= 0.0f &&
         static_cast<double>(xmax) - static_cast<double>(xmin) > 0.01) {
         m_edges.push_back(SR_PartialSegmentInfo{q.x > p.x ? 1.0f : -1.0f, 0.0f, p.y});
-        lines[first - base].AddPartialSegment(xmin, xmax, m_edges.back());
+        m_scanLines->AddPartialSegment(first - base, xmin, xmax, m_edges.back());
     }
 }
 
@@ -329,7 +394,7 @@ void SR_Polygon::Shade(SR_MaskLine& m, SR_Sampling* s) const
     const int idx = m.GetRow() - m_scanLines->firstRow;
     if (idx < 0 || idx >= m_scanLines->rowCount)
         return;
-    m_scanLines->lines[static_cast<size_t>(idx)].Shade(m, s);
+    m_scanLines->Line(idx).Shade(m, s);
 }
 
 void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
@@ -384,5 +449,5 @@ void SR_Polygon::Shade(SR_Sampling& s)
     const int idx = s.GetRow() - m_scanLines->firstRow;
     if (idx < 0 || idx >= m_scanLines->rowCount)
         return;
-    m_scanLines->lines[static_cast<size_t>(idx)].Shade(s, *m_shader);
+    m_scanLines->Line(idx).Shade(s, *m_shader);
 }

@@ -4,7 +4,8 @@
 
 #include <climits>
 #include <cstddef>
-#include <list>
+#include <cstdint>
+#include <deque>
 #include <vector>
 
 class SR_MaskLine;
@@ -64,6 +65,10 @@ struct SR_PartialSegment {
 
 class SR_ScanLine {
 public:
+    SR_ScanLine() = default;
+    SR_ScanLine(const SR_ScanLine& o) { *this = o; }
+    SR_ScanLine& operator=(const SR_ScanLine& o);
+
     void AddTopIntersection(float x);
     void AddPartialSegment(float x0, float x1, const SR_PartialSegmentInfo& info);
 
@@ -74,19 +79,56 @@ public:
     // Steps shared by both: spans, edges inside the row, clipping by pushed masks.
     void Coverage(SR_MaskLine& line, SR_Sampling& s) const;
 
-    const std::vector<float>& GetCrossings() const { return m_crossings; }
-    const std::vector<SR_PartialSegment>& GetPartialSegments() const { return m_partial; }
+    size_t GetCrossingCount() const { return m_crossingCount; }
+    float GetCrossing(size_t i) const { return m_crossingData[i]; }
+    size_t GetPartialSegmentCount() const { return m_partialCount; }
+    const SR_PartialSegment& GetPartialSegment(size_t i) const { return m_partialData[i]; }
+
+    // Makes the line read its crossings (sorted) and partial segments from
+    // arrays its container holds; the line's own lists are then unused.
+    void View(const float* crossings, size_t crossingCount, const SR_PartialSegment* partial, size_t partialCount);
 
 private:
-    std::vector<float> m_crossings;
+    void ViewOwn();
+
+    std::vector<float> m_crossings;  // kept sorted ascending
     std::vector<SR_PartialSegment> m_partial;
+    const float* m_crossingData = nullptr;
+    size_t m_crossingCount = 0;
+    const SR_PartialSegment* m_partialData = nullptr;
+    size_t m_partialCount = 0;
 };
 
+// The per-row data of one polygon. The rows' crossings and partial segments
+// are collected while the edges are entered and then laid out contiguously,
+// row after row, with each row's start in a small offset table, so that
+// shading a row reads few cache lines, in order.
 struct SR_ScanLineContainer {
-    SR_ScanLineContainer(int first, int count) : firstRow(first), rowCount(count), lines(static_cast<size_t>(count)) {}
+    SR_ScanLineContainer(int first, int count) : firstRow(first), rowCount(count) {}
+    void AddTopIntersection(int index, float x) { pendingCrossings.push_back({index, x}); }
+    void AddPartialSegment(int index, float x0, float x1, const SR_PartialSegmentInfo& info)
+    {
+        pendingPartial.push_back({index, SR_PartialSegment{x0, x1, &info}});
+    }
+    void Freeze();
+    // The scan line of row firstRow + index (a view into the arrays below).
+    SR_ScanLine Line(int index) const
+    {
+        SR_ScanLine l;
+        const size_t i = static_cast<size_t>(index);
+        l.View(crossings.data() + crossingStart[i], crossingStart[i + 1] - crossingStart[i],
+               partial.data() + partialStart[i], partialStart[i + 1] - partialStart[i]);
+        return l;
+    }
+
     int firstRow;
     int rowCount;
-    std::vector<SR_ScanLine> lines;
+    std::vector<std::pair<int, float>> pendingCrossings;
+    std::vector<std::pair<int, SR_PartialSegment>> pendingPartial;
+    std::vector<float> crossings;
+    std::vector<SR_PartialSegment> partial;
+    std::vector<uint32_t> crossingStart;  // rowCount + 1 offsets
+    std::vector<uint32_t> partialStart;
 };
 
 class SR_DrawingObject {
@@ -148,7 +190,7 @@ private:
     void AddEdge(const SR_Point& p, const SR_Point& q, float width, bool antiAliasing);
 
     SR_ScanLineContainer* m_scanLines = nullptr;
-    std::list<SR_PartialSegmentInfo> m_edges;
+    std::deque<SR_PartialSegmentInfo> m_edges;  // stable addresses, stored in blocks
     std::vector<std::vector<SR_Point>> m_outlines;
     bool m_reverse;
 };

@@ -314,6 +314,7 @@ void SR_MaskLine::InvertTouched()
 
 namespace {
 
+#if !defined(__SSE2__)
 // Bit j of w[k] becomes bit k of w[j] (a 16 x 16 bit-matrix transpose).
 void Transpose16(uint16_t w[16])
 {
@@ -326,6 +327,7 @@ void Transpose16(uint16_t w[16])
         }
     }
 }
+#endif
 
 } // namespace
 
@@ -335,17 +337,43 @@ void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& m) const
         m.SetPartialBits(0);
     else if (m.IsFull())
         m.SetPartialBits(0xFFFFFFFFu);
+#if defined(__SSE2__)
+    // Transpose the 16 x 16 counters (sub-column major) into mask-row major
+    // order, so that one comparison per mask row gives its sub-column bits.
+    __m128i r[16], a[16];
+    for (int k = 0; k < 16; ++k)
+        r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counters + 16 * k));
+    for (int i = 0; i < 8; ++i) {
+        a[2 * i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+        a[2 * i + 1] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[4 * i] = _mm_unpacklo_epi16(a[4 * i], a[4 * i + 2]);
+        r[4 * i + 1] = _mm_unpackhi_epi16(a[4 * i], a[4 * i + 2]);
+        r[4 * i + 2] = _mm_unpacklo_epi16(a[4 * i + 1], a[4 * i + 3]);
+        r[4 * i + 3] = _mm_unpackhi_epi16(a[4 * i + 1], a[4 * i + 3]);
+    }
+    for (int g = 0; g < 2; ++g)
+        for (int n = 0; n < 4; ++n) {
+            a[8 * g + 2 * n] = _mm_unpacklo_epi32(r[8 * g + n], r[8 * g + 4 + n]);
+            a[8 * g + 2 * n + 1] = _mm_unpackhi_epi32(r[8 * g + n], r[8 * g + 4 + n]);
+        }
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t* words = m.Words();
+    for (int n = 0; n < 8; ++n) {
+        // Mask rows 2n and 2n + 1 share one word of the mask.
+        const __m128i lo = _mm_unpacklo_epi64(a[n], a[8 + n]);
+        const __m128i hi = _mm_unpackhi_epi64(a[n], a[8 + n]);
+        const uint32_t p = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(lo, zero))) |
+                           (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(hi, zero))) << 16);
+        const uint32_t q = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(lo, zero))) |
+                           (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(hi, zero))) << 16);
+        words[n] = (words[n] | p) & ~q;
+    }
+#else
     // For every sub-column k: which mask rows have a positive and which a
     // negative counter; then turned into per-row words of sub-column bits.
     uint16_t pos[16], neg[16];
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (int k = 0; k < 16; ++k) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counters + 16 * k));
-        pos[k] = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(c, zero)));
-        neg[k] = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmplt_epi8(c, zero)));
-    }
-#else
     for (int k = 0; k < 16; ++k) {
         unsigned p = 0, n = 0;
         for (int j = 0; j < 16; ++j) {
@@ -355,23 +383,11 @@ void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& m) const
         pos[k] = static_cast<uint16_t>(p);
         neg[k] = static_cast<uint16_t>(n);
     }
+    Transpose16(pos);
+    Transpose16(neg);
+    for (int j = 0; j < 16; ++j)
+        m.SetRow(j, static_cast<uint16_t>((m.Row(j) | pos[j]) & ~neg[j]));
 #endif
-    unsigned anyPos = 0, anyNeg = 0;
-    for (int k = 0; k < 16; ++k) {
-        anyPos |= pos[k];
-        anyNeg |= neg[k];
-    }
-    // Most pixels are crossed by edges of one direction only.
-    if (anyPos)
-        Transpose16(pos);
-    if (anyNeg)
-        Transpose16(neg);
-    uint32_t* words = m.Words();
-    for (int w = 0; w < 8; ++w) {
-        const uint32_t p = anyPos ? (static_cast<uint32_t>(pos[2 * w]) | (static_cast<uint32_t>(pos[2 * w + 1]) << 16)) : 0;
-        const uint32_t n = anyNeg ? (static_cast<uint32_t>(neg[2 * w]) | (static_cast<uint32_t>(neg[2 * w + 1]) << 16)) : 0;
-        words[w] = (words[w] | p) & ~n;
-    }
 }
 
 SR_WideMaskLine::SR_WideMaskLine(int width, int row)

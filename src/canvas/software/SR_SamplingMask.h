@@ -44,7 +44,12 @@ public:
     {
         int n = 0;
         for (uint32_t w : m_bits)
-            n += __builtin_popcount(w);  // the same counts as the byte table kgArea
+        {
+            // The same counts as the byte table kgArea, without a library call.
+            uint32_t v = w - ((w >> 1) & 0x55555555u);
+            v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+            n += static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+        }
         return n;
     }
     float Coverage() const
