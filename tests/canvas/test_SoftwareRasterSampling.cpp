@@ -335,6 +335,22 @@ TEST(SoftwareRasterPolyLine, CullingAndDegenerateLines)
     EXPECT_FALSE(single.Prepare(10, 10, SR_Options()));
 }
 
+TEST(SoftwareRasterPolyLine, HugeAndFarOffStrokesStayBounded)
+{
+    SR_PolyLine huge(1e30f, nullptr, true);
+    huge.Add(SR_Point(-1e20f, 3));
+    huge.Add(SR_Point(1e20f, 4));
+    huge.Add(SR_Point(5, 1e25f));
+    EXPECT_TRUE(huge.Prepare(10, 10, SR_Options()));
+    EXPECT_EQ(SR_HemicycleGenerator(1e30f).GetStepCount(), 4096);
+    EXPECT_EQ(SR_HemicycleGenerator(2.9f).GetStepCount(), 2);
+    EXPECT_EQ(SR_HemicycleGenerator(0.5f).GetStepCount(), 1);  // a quarter turn
+    SR_PolyLine nan(1.0f, nullptr, false);
+    nan.Add(SR_Point(std::nanf(""), 3));
+    nan.Add(SR_Point(5, std::nanf("")));
+    nan.Prepare(10, 10, SR_Options());
+}
+
 TEST(SoftwareRasterPolyLine, CoverageOfAStroke)
 {
     SR_PolyLine l(1.0f, nullptr, false);

@@ -37,7 +37,9 @@ bool SegmentReachesBox(const SR_Point& a, const SR_Point& b, float l, float r, f
 
 SR_HemicycleGenerator::SR_HemicycleGenerator(float radius) : m_radius(radius)
 {
-    m_steps = SR_ClampedInt(radius, 0, 1 << 20);
+    // One point per pixel of radius, up to 4096 per half turn: enough for any
+    // visible arc, and a huge half width cannot stall the preparation.
+    m_steps = SR_ClampedInt(radius, 0, 4096);
     if (m_steps > 0) {
         const float angle = 3.1415925f / static_cast<float>(m_steps + 1);
         m_cos = std::cos(angle);
