@@ -642,6 +642,26 @@ TEST(Triangulation, LastResolutionPassPrintsTheWarning)
     EXPECT_NEAR(TotalArea(tr), 2 * 2500, 1e-9);
 }
 
+TEST(Triangulation, CrossingsThatNeverSettleStopAfterTwentyOnePasses)
+{
+    // A vertex far beyond any drawing overflows the crossing arithmetic: the
+    // same crossings come back on every pass.
+    Shape wild = {{{0, 1e155}, {1, 0}, {2, 3}, {0, 3}, {2, 0}}};
+    GR_VZTriangulation tr(nullptr);
+    Feed(tr, wild);
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    tr.Triangulate();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning.... infinite loop detected in triangulation.");
+    const int points = tr.GetPoints().Size();
+    EXPECT_EQ(points - tr.GetAddedPointCount(), 5);
+    for (const Tri& t : tr.GetTriangles())
+        for (int32_t v : {t.a, t.b, t.c}) {
+            EXPECT_GE(v, 0);
+            EXPECT_LT(v, points);
+        }
+}
+
 // Shapes on a coarse grid: shared and colinear edges, vertices on edges,
 // coincident vertices of several outlines. Outlines that retrace an edge at
 // a vertex (zero-width spikes) or have no area are left out.
