@@ -601,9 +601,11 @@ TEST(Triangulation, RandomRingsAndOverlaps)
 
 TEST(Triangulation, GlyphOutlines)
 {
-    QFont font;
+    // DejaVu comes with the build dependencies.
+    QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(200);
     const QString texts[] = {"B", "g", "%", "Q&8", "@"};
+    int checked = 0;
     for (const QString& text : texts) {
         QPainterPath path;
         path.addText(0, 0, font, text);
@@ -615,10 +617,11 @@ TEST(Triangulation, GlyphOutlines)
             if (o.size() >= 3)
                 shape.push_back(o);
         }
-        if (shape.empty())
-            continue;  // no font on this machine
+        ASSERT_FALSE(shape.empty()) << text.toStdString();
         CheckAgainstReferences(shape, text.toUtf8().constData());
+        ++checked;
     }
+    EXPECT_EQ(checked, 5);
 }
 
 TEST(Triangulation, LastResolutionPassPrintsTheWarning)
