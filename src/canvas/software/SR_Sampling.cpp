@@ -144,8 +144,10 @@ SR_Sampling::~SR_Sampling() = default;
 
 void SR_Sampling::Reset(int row)
 {
-    for (SR_SubPixel& s : m_sub)
-        s.Reset();
+    for (int c = m_addedFirst; c <= m_addedLast; ++c)
+        m_sub[static_cast<size_t>(c)].Reset();
+    m_addedFirst = m_width;
+    m_addedLast = -1;
     m_listActive = false;
     if (m_pool)
         m_pool->Reset();
@@ -231,8 +233,17 @@ void SR_Sampling::AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bo
         m_flatten[column].Add(claimed);
 }
 
+void SR_Sampling::NoteAdded(int column)
+{
+    if (column < m_addedFirst)
+        m_addedFirst = column;
+    if (column > m_addedLast)
+        m_addedLast = column;
+}
+
 void SR_Sampling::AddOpaque(int column, SR_SamplingMask& m, const SR_Colour& c)
 {
+    NoteAdded(column);
     SR_SubPixel& sub = m_sub[column];
     if (m_listActive && m_lists[column]) {
         for (SR_TransparencySubPixel* f = m_lists[column]; f; f = f->next) {
@@ -254,6 +265,7 @@ void SR_Sampling::AddOpaque(int column, SR_SamplingMask& m, const SR_Colour& c)
 
 void SR_Sampling::AddTransparent(int column, SR_SamplingMask& m, const SR_Colour& c)
 {
+    NoteAdded(column);
     if (m_exact) {
         if (!m_listActive)
             ActivateTransparencyList();

@@ -115,6 +115,7 @@ public:
 
 private:
     void AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha);
+    void NoteAdded(int column);
     template <class T>
     void ComposeImpl(const SR_Options& options, T* row, int channels, int red, int green, int blue, int alpha) const;
 
@@ -131,7 +132,9 @@ private:
     SR_TSP_MemoryPool* m_pool;
     std::vector<const SR_MaskLine*> m_masks;
     mutable bool m_full = false;
-    int m_fullCount = 0;  // sub-pixels whose mask is full; every add leaves full masks in the full state
+    int m_fullCount = 0;
+    int m_addedFirst = 0;   // the columns any add reached in this row; outside
+    int m_addedLast = -1;   // them every sub-pixel is still reset  // sub-pixels whose mask is full; every add leaves full masks in the full state
     bool m_rowEmpty = true;
     bool m_flattenActive = false;
     std::vector<SR_SamplingMask> m_flatten;
