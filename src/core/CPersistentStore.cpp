@@ -29,15 +29,21 @@ bool DB_RegisterObjList::GetRegisteredIdStore(const void* object, unsigned int& 
     return true;
 }
 
-unsigned int DB_RegisterObjList::RegisterLoad(void* object)
+unsigned int DB_RegisterObjList::RegisterLoad(void* object, int kind)
 {
     m_loaded.push_back(object);
+    m_kinds.push_back(object ? kind : kNothing);
     return static_cast<unsigned int>(m_loaded.size() - 1);
 }
 
 void* DB_RegisterObjList::GetRegisteredObj(unsigned int index) const
 {
     return index < m_loaded.size() ? m_loaded[index] : nullptr;
+}
+
+int DB_RegisterObjList::GetRegisteredKind(unsigned int index) const
+{
+    return index < m_kinds.size() ? m_kinds[index] : -1;
 }
 
 bool DB_RegisterObjList::GetRegisteredIdLoad(const void* object, unsigned int& index) const
@@ -51,17 +57,19 @@ bool DB_RegisterObjList::GetRegisteredIdLoad(const void* object, unsigned int& i
     return false;
 }
 
-bool DB_RegisterObjList::ReplaceRegisteredObject(unsigned int index, void* object)
+bool DB_RegisterObjList::ReplaceRegisteredObject(unsigned int index, void* object, int kind)
 {
     if (index >= m_loaded.size())
         return false;
     m_loaded[index] = object;
+    m_kinds[index] = object ? kind : kNothing;
     return true;
 }
 
 void DB_RegisterObjList::Clear()
 {
     m_loaded.assign(1, nullptr);
+    m_kinds.assign(1, kNothing);
     m_storeIds.clear();
     m_storeIds.emplace(nullptr, 0u);
 }
@@ -245,7 +253,13 @@ CPersistentObjBase* CPersistentStore::LoadRegisteredObj()
         m_registered->RegisterLoad(object);
         return object;
     }
-    return static_cast<CPersistentObjBase*>(LoadRegisteredObjReference());
+    uint32_t index = 0;
+    *this >> index;
+    // Another record's entry (a path, say) is no stored object.
+    const int kind = m_registered->GetRegisteredKind(index);
+    if (kind != DB_RegisterObjList::kObject && kind != DB_RegisterObjList::kNothing && kind != -1)
+        ThrowDamaged();
+    return static_cast<CPersistentObjBase*>(m_registered->GetRegisteredObj(index));
 }
 
 void* CPersistentStore::LoadRegisteredObjReference()

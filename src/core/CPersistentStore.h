@@ -56,15 +56,23 @@ public:
     bool IsRegistered(const void* object) const;
     bool GetRegisteredIdStore(const void* object, unsigned int& index) const;
 
+    // What a load-side entry is, so that an index read from a file can be
+    // checked before the entry is used: kNothing for null, kObject for a
+    // stored object (CPersistentObjBase); records that number other things
+    // pick their own kinds from kFirstRecordKind on.
+    enum Kind : int { kNothing = 0, kObject = 1, kFirstRecordKind = 16 };
+
     // Load side.
     // Appends the pointer; returns its index.
-    unsigned int RegisterLoad(void* object);
+    unsigned int RegisterLoad(void* object, int kind = kObject);
     // The entry at index, null past the end.
     void* GetRegisteredObj(unsigned int index) const;
+    // The entry's kind (kNothing for a null entry); -1 past the end.
+    int GetRegisteredKind(unsigned int index) const;
     // The first index holding the pointer.
     bool GetRegisteredIdLoad(const void* object, unsigned int& index) const;
-    // False past the end.
-    bool ReplaceRegisteredObject(unsigned int index, void* object);
+    // False past the end. A null object makes the entry kNothing.
+    bool ReplaceRegisteredObject(unsigned int index, void* object, int kind = kObject);
 
     // Both sides back to only null at index 0.
     void Clear();
@@ -74,6 +82,7 @@ public:
 
 private:
     std::vector<void*> m_loaded;
+    std::vector<int> m_kinds;
     std::unordered_map<const void*, unsigned int> m_storeIds;
 };
 
@@ -195,7 +204,8 @@ public:
     // ---- shared objects ----
     void StoreRegisteredObj(const CPersistentObjBase* object);
     // The object (entered in the table) or a reference; null for index 0 or
-    // an index past the end of the table.
+    // an index past the end of the table. A reference to an entry that is
+    // not a stored object raises the damaged-data exception.
     CPersistentObjBase* LoadRegisteredObj();
     // Reads only a uint32 index and returns the table's entry (null past the end).
     void* LoadRegisteredObjReference();
@@ -207,15 +217,24 @@ public:
     {
         return m_registered->GetRegisteredIdStore(object, index);
     }
-    unsigned int RegisterLoad(void* object) { return m_registered->RegisterLoad(object); }
+    unsigned int RegisterLoad(void* object, int kind = DB_RegisterObjList::kObject)
+    {
+        return m_registered->RegisterLoad(object, kind);
+    }
     void* GetRegisteredObj(unsigned int index) const { return m_registered->GetRegisteredObj(index); }
+    int GetRegisteredKind(unsigned int index) const { return m_registered->GetRegisteredKind(index); }
+
+    // Keeps a holder (typically of a shared reference) until the store is
+    // destroyed, so that an entry of the identity table that a later record
+    // may name cannot be freed while the store still reads.
+    void KeepAlive(std::shared_ptr<void> holder) { m_keepAlive.push_back(std::move(holder)); }
     bool GetRegisteredIdLoad(const void* object, unsigned int& index) const
     {
         return m_registered->GetRegisteredIdLoad(object, index);
     }
-    bool ReplaceRegisteredObject(unsigned int index, void* object)
+    bool ReplaceRegisteredObject(unsigned int index, void* object, int kind = DB_RegisterObjList::kObject)
     {
-        return m_registered->ReplaceRegisteredObject(index, object);
+        return m_registered->ReplaceRegisteredObject(index, object, kind);
     }
 
     // ---- untrusted-input checks, for records ----
@@ -264,6 +283,7 @@ private:
     std::map<UT_String, UT_String> m_bitmapPaths;
     std::set<UT_String> m_warnings;
     bool m_system = false;
+    std::vector<std::shared_ptr<void>> m_keepAlive;
 };
 
 // ---- strings and ids ----
