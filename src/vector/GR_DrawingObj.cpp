@@ -1,0 +1,9 @@
+#include "vector/GR_DrawingObj.h"
+
+void GR_DrawingObj::UpdateModificationFlags()
+{
+    m_modified = true;
+    m_modif.Update();
+    if (m_parent)
+        m_parent->Update();
+}

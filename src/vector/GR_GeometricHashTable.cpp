@@ -1,0 +1,392 @@
+#include "vector/GR_GeometricHashTable.h"
+
+#include "vector/GR_Layer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int kMaxWalkSteps = 100000;
+// Each growth pass about triples the grid; this many passes reach far beyond
+// any finite drawing, so a box still outside afterwards cannot be reached.
+constexpr int kMaxGrowthPasses = 700;
+// Grids above this many cells a side are refused (n · n must fit in int32).
+constexpr int kMaxCellsPerSide = 4096;
+
+// A cell coordinate clamped to [lo, hi] before it becomes an int; NaN gives lo.
+int clampToInt(double v, int lo, int hi)
+{
+    if (!(v >= double(lo)))
+        return lo;
+    if (v > double(hi))
+        return hi;
+    return int(v);
+}
+} // namespace
+
+bool GR_GeometricHashTable::StrokeIntersection::operator<(const StrokeIntersection& o) const
+{
+    const uint64_t a = stroke ? stroke->GetSerial() : 0;
+    const uint64_t b = o.stroke ? o.stroke->GetSerial() : 0;
+    if (a != b)
+        return a < b;
+    if (rangeIndex != o.rangeIndex)
+        return rangeIndex < o.rangeIndex;
+    return first < o.first;
+}
+
+GR_GeometricHashTable::GR_GeometricHashTable(const GR_Box2d& box, int n, double cellSize)
+{
+    n = std::clamp(n, 1, kMaxCellsPerSide);
+    m_rows = m_columns = n;
+    const GR_Point2d c = box.IsEmpty() ? GR_Point2d() : box.GetCenter();
+    m_box.AddClosed(c);
+    m_box.Enlarge(double(n / 2) * cellSize);
+    Init();
+    Enlarge(box);
+}
+
+GR_GeometricHashTable::~GR_GeometricHashTable() = default;
+
+void GR_GeometricHashTable::Init()
+{
+    const GR_Point2d m = m_box.GetMin();
+    const GR_Point2d M = m_box.GetMax();
+    m_cellWidth = (M.x - m.x) / m_columns;
+    m_cellHeight = (M.y - m.y) / m_rows;
+    m_threshold = (2.0 * m_cellWidth + 2.0 * m_cellHeight) * 4.0;
+    m_box.SetEmpty();
+    m_box.AddClosed(m);
+    m_box.AddOpen(GR_Point2d(m.x + m_columns * m_cellWidth, m.y + m_rows * m_cellHeight));
+    m_heads.assign(std::size_t(m_rows) * std::size_t(m_columns), nullptr);
+}
+
+void GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
+{
+    if (box.IsEmpty() || m_box.IsContaining(box))
+        return;
+    if (!std::isfinite(box.GetMin().x) || !std::isfinite(box.GetMin().y) || !std::isfinite(box.GetMax().x) ||
+        !std::isfinite(box.GetMax().y))
+        return;
+    GR_Box2d grown = m_box;
+    int pass = 0;
+    for (; pass < kMaxGrowthPasses && !grown.IsContaining(box); ++pass) {
+        const double step = std::max(grown.GetHeight(), grown.GetWidth());
+        if (!(step > 0.0) || !std::isfinite(step))
+            return;
+        grown.Enlarge(step);
+    }
+    if (!grown.IsContaining(box))
+        return;
+    m_heads.clear();
+    m_box = grown;
+    Init();
+    for (auto& [stroke, nodes] : m_strokes) {
+        nodes.clear();
+        RangeQuery(stroke->GetPath(), nodes);
+        InsertShare(stroke, nodes);
+    }
+}
+
+void GR_GeometricHashTable::Insert(GR_VectorStroke* s)
+{
+    Enlarge(s->GetBox());
+    auto [it, inserted] = m_strokes.try_emplace(s);
+    if (!inserted)
+        return;
+    RangeQuery(s->GetPath(), it->second);
+    InsertShare(s, it->second);
+}
+
+void GR_GeometricHashTable::InsertShare(GR_VectorStroke* s, NodeVector& nodes)
+{
+    for (IndexStrokeSegment& n : nodes) {
+        n.stroke = s;
+        if (n.cell < 0 || std::size_t(n.cell) >= m_heads.size())
+            continue;
+        IndexStrokeSegment*& head = m_heads[std::size_t(n.cell)];
+        n.previous = nullptr;
+        n.next = head;
+        if (head)
+            head->previous = &n;
+        head = &n;
+    }
+}
+
+void GR_GeometricHashTable::Erase(GR_VectorStroke* s)
+{
+    auto it = m_strokes.find(s);
+    if (it == m_strokes.end())
+        return;
+    for (IndexStrokeSegment& n : it->second) {
+        if (n.next)
+            n.next->previous = n.previous;
+        if (n.previous)
+            n.previous->next = n.next;
+        else if (n.cell >= 0 && std::size_t(n.cell) < m_heads.size() && m_heads[std::size_t(n.cell)] == &n)
+            m_heads[std::size_t(n.cell)] = n.next;
+    }
+    m_strokes.erase(it);
+}
+
+void GR_GeometricHashTable::AddIndex(NodeVector& nodes, int segment, int cell)
+{
+    if (!nodes.empty() && nodes.back().cell == cell && nodes.back().end >= segment) {
+        nodes.back().end = segment + 1;
+        return;
+    }
+    IndexStrokeSegment n;
+    n.first = segment;
+    n.end = segment + 1;
+    n.cell = cell;
+    nodes.push_back(n);
+}
+
+const GR_GeometricHashTable::IndexStrokeSegment* GR_GeometricHashTable::GetCellHead(int cell) const
+{
+    if (cell < 0 || std::size_t(cell) >= m_heads.size())
+        return nullptr;
+    return m_heads[std::size_t(cell)];
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_Segment2d& s, NodeVector& nodes, int segment) const
+{
+    const GR_Point2d m = m_box.GetMin();
+    const double W = m_cellWidth, H = m_cellHeight;
+    GR_Point2d a = s.GetFrom();
+    GR_Point2d b = s.GetTo();
+    if (!a.IsFinite() || !b.IsFinite() || !(W > 0.0) || !(H > 0.0))
+        return;
+    // Ends far outside the grid are first moved along the segment onto a box
+    // one cell larger than the grid, so cell indexes stay small and the walk
+    // stays on the segment's own cells. Each end is moved from the boundary
+    // it crosses, which keeps the precision of very long segments.
+    {
+        const double x0 = m.x - W, y0 = m.y - H;
+        const double x1 = m.x + (m_columns + 1) * W, y1 = m.y + (m_rows + 1) * H;
+        auto pull = [&](GR_Point2d p, const GR_Point2d& q) {
+            if ((p.x < x0 || p.x > x1) && q.x != p.x) {
+                const double bx = p.x < x0 ? x0 : x1;
+                p.y += (bx - p.x) * ((q.y - p.y) / (q.x - p.x));
+                p.x = bx;
+            }
+            if ((p.y < y0 || p.y > y1) && q.y != p.y) {
+                const double by = p.y < y0 ? y0 : y1;
+                p.x += (by - p.y) * ((q.x - p.x) / (q.y - p.y));
+                p.y = by;
+            }
+            return p;
+        };
+        // Both ends beyond one side: the segment misses the grid.
+        if ((a.x < x0 && b.x < x0) || (a.x > x1 && b.x > x1) || (a.y < y0 && b.y < y0) || (a.y > y1 && b.y > y1))
+            return;
+        const GR_Point2d na = pull(a, b);
+        const GR_Point2d nb = pull(b, a);
+        a = na;
+        b = nb;
+    }
+    const int lo = -2;
+    const int hiC = m_columns + 1, hiR = m_rows + 1;
+    int c = clampToInt(std::floor((a.x - m.x) / W), lo, hiC);
+    int r = clampToInt(std::floor((a.y - m.y) / H), lo, hiR);
+    const int ce = clampToInt(std::floor((b.x - m.x) / W), lo, hiC);
+    const int re = clampToInt(std::floor((b.y - m.y) / H), lo, hiR);
+    const GR_Vector2d v = s.GetTo() - s.GetFrom();
+    const int sx = v.x >= 0.0 ? 1 : -1;
+    const int sy = v.y >= 0.0 ? 1 : -1;
+    GR_Point2d k(m.x + (c + (sx > 0 ? 1 : 0)) * W, m.y + (r + (sy > 0 ? 1 : 0)) * H);
+    const bool same = sx == sy;
+    for (int step = 0; step < kMaxWalkSteps; ++step) {
+        if (c >= 0 && r >= 0 && c < m_columns && r < m_rows)
+            AddIndex(nodes, segment, c + r * m_columns);
+        if (c == ce && r == re)
+            break;
+        const int side = s.GetSide(k);
+        bool moveX = false, moveY = false;
+        if (side == 0) {
+            if (same)
+                moveX = moveY = true;
+            else if (sx == 1)
+                moveX = true;
+            else
+                moveY = true;
+        } else if (side == 1) {
+            (same ? moveX : moveY) = true;
+        } else {
+            (same ? moveY : moveX) = true;
+        }
+        if (moveX) {
+            c += sx;
+            k.x += sx * W;
+        }
+        if (moveY) {
+            r += sy;
+            k.y += sy * H;
+        }
+    }
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_Box2d& b, NodeVector& nodes, int segment) const
+{
+    if (b.IsEmpty() || !(m_cellWidth > 0.0) || !(m_cellHeight > 0.0))
+        return;
+    const GR_Point2d m = m_box.GetMin();
+    // Truncation toward zero of values already clamped near the grid.
+    auto bound = [](double v, int hi) {
+        if (!(v > -1.0))
+            return -1;
+        if (v > double(hi) + 1.0)
+            return hi + 1;
+        return int(v);
+    };
+    int c0 = bound((b.GetMin().x - m.x) / m_cellWidth, m_columns);
+    int c1 = bound((b.GetMax().x - m.x) / m_cellWidth, m_columns);
+    int r0 = bound((b.GetMin().y - m.y) / m_cellHeight, m_rows);
+    int r1 = bound((b.GetMax().y - m.y) / m_cellHeight, m_rows);
+    c0 = std::max(c0, 0);
+    r0 = std::max(r0, 0);
+    c1 = std::min(c1, m_columns - 1);
+    r1 = std::min(r1, m_rows - 1);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c)
+            AddIndex(nodes, segment, c + r * m_columns);
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_Bezier2d& c, NodeVector& nodes, int segment) const
+{
+    if (c.GetDegree() == 1) {
+        RangeQuery(GR_Segment2d(c.GetPoint(0), c.GetPoint(1)), nodes, segment);
+        return;
+    }
+    const GR_Box2d box = c.GetBox();
+    if (box.GetPerimeter() < m_threshold || !std::isfinite(box.GetPerimeter())) {
+        RangeQuery(box, nodes, segment);
+        return;
+    }
+    GR_Bezier2d left(c.GetDegree()), right(c.GetDegree());
+    c.SplitAndRound(0.5, left, right);
+    // A curve that no longer shrinks is entered by its box.
+    if (!(left.GetBox().GetPerimeter() < box.GetPerimeter()) || !(right.GetBox().GetPerimeter() < box.GetPerimeter())) {
+        RangeQuery(box, nodes, segment);
+        return;
+    }
+    RangeQuery(left, nodes, segment);
+    RangeQuery(right, nodes, segment);
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_Bezier2d& c, double margin, NodeVector& nodes, int segment) const
+{
+    const GR_Box2d box = c.GetBox();
+    if (c.GetDegree() > 1 && box.GetPerimeter() >= m_threshold && std::isfinite(box.GetPerimeter())) {
+        GR_Bezier2d left(c.GetDegree()), right(c.GetDegree());
+        c.SplitAndRound(0.5, left, right);
+        if (left.GetBox().GetPerimeter() < box.GetPerimeter() && right.GetBox().GetPerimeter() < box.GetPerimeter()) {
+            RangeQuery(left, margin, nodes, segment);
+            RangeQuery(right, margin, nodes, segment);
+            return;
+        }
+    }
+    GR_Box2d grown = box;
+    grown.Enlarge(margin);
+    RangeQuery(grown, nodes, segment);
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& p, NodeVector& nodes) const
+{
+    const unsigned n = p.GetNumPointsOnCurve();
+    for (unsigned i = 0; i + 1 < n; ++i) {
+        if (p.GetDegree(i) == 1) {
+            RangeQuery(GR_Segment2d(p.GetFromPoint(int(i)), p.GetToPoint(int(i))), nodes, int(i));
+            continue;
+        }
+        GR_Box2d box;
+        p.GetBox(int(i), box);
+        if (box.GetPerimeter() >= m_threshold) {
+            GR_Bezier2d curve;
+            p.GetBezier(int(i), curve);
+            RangeQuery(curve, nodes, int(i));
+        } else {
+            RangeQuery(box, nodes, int(i));
+        }
+    }
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& p, double margin, NodeVector& nodes) const
+{
+    const unsigned n = p.GetNumPointsOnCurve();
+    for (unsigned i = 0; i + 1 < n; ++i) {
+        GR_Box2d box;
+        p.GetBox(int(i), box);
+        if (p.GetDegree(i) > 1 && box.GetPerimeter() >= m_threshold) {
+            GR_Bezier2d curve;
+            p.GetBezier(int(i), curve);
+            RangeQuery(curve, margin, nodes, int(i));
+        } else {
+            box.Enlarge(margin);
+            RangeQuery(box, nodes, int(i));
+        }
+    }
+}
+
+void GR_GeometricHashTable::collect(const NodeVector& nodes, StrokeSet& out) const
+{
+    for (const IndexStrokeSegment& q : nodes)
+        for (const IndexStrokeSegment* n = GetCellHead(q.cell); n; n = n->next)
+            out.insert(n->stroke);
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_Box2d& b, StrokeSet& out) const
+{
+    NodeVector nodes;
+    RangeQuery(b, nodes, 0);
+    collect(nodes, out);
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& p, StrokeSet& out) const
+{
+    NodeVector nodes;
+    RangeQuery(p, nodes);
+    collect(nodes, out);
+}
+
+void GR_GeometricHashTable::RangeQuery(const GR_BezierPath2d& p, double margin, StrokeSet& out) const
+{
+    NodeVector nodes;
+    if (margin > 0.0)
+        RangeQuery(p, margin, nodes);
+    else
+        RangeQuery(p, nodes);
+    collect(nodes, out);
+}
+
+void GR_GeometricHashTable::RangeQuery(const NodeVector& cells, NodeVector& ranges, std::set<StrokeIntersection>& out,
+                                       const LayerSet& layers) const
+{
+    ranges.clear();
+    for (const IndexStrokeSegment& q : cells) {
+        const IndexStrokeSegment* head = GetCellHead(q.cell);
+        if (!head)
+            continue;
+        if (ranges.empty() || q.first < ranges.back().end)
+            ranges.push_back(q);
+        else
+            ranges.back().end = q.end;
+        const int32_t rangeIndex = int32_t(ranges.size() - 1);
+        for (const IndexStrokeSegment* n = head; n; n = n->next) {
+            if (!layers.count(n->stroke->GetToLayer()))
+                continue;
+            out.insert(StrokeIntersection{n->stroke, n->first, n->end, rangeIndex});
+        }
+    }
+    for (auto it = out.begin(); it != out.end();) {
+        auto next = std::next(it);
+        if (next == out.end())
+            break;
+        if (next->stroke == it->stroke && next->rangeIndex == it->rangeIndex && it->end >= next->first) {
+            it->end = std::max(it->end, next->end);
+            out.erase(next);
+        } else {
+            it = next;
+        }
+    }
+}

@@ -1,0 +1,92 @@
+#pragma once
+// A uniform grid over a box; each cell lists the runs of stroke path segments
+// that pass through it. Candidate queries for intersection, closest-point and
+// hit tests touch only the cells a query covers. The grid grows by itself
+// when a stroke falls outside it.
+//
+// Queries far outside the grid are clamped in floating point before any cell
+// index is formed, and growth is bounded: a box that cannot be reached
+// (infinite, or a grid of no size) leaves the grid as it is.
+
+#include "vector/GR_BezierPath2d.h"
+#include "vector/GR_VectorStroke.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+class GR_Layer;
+
+class GR_GeometricHashTable {
+public:
+    struct IndexStrokeSegment {
+        GR_VectorStroke* stroke = nullptr;
+        int32_t first = 0;
+        int32_t end = 0;
+        int32_t cell = 0;
+        IndexStrokeSegment* next = nullptr;
+        IndexStrokeSegment* previous = nullptr;
+    };
+    using NodeVector = std::vector<IndexStrokeSegment>;
+
+    // A candidate stroke's run [first, end) paired with a query range.
+    struct StrokeIntersection {
+        GR_VectorStroke* stroke = nullptr;
+        int32_t first = 0;
+        mutable int32_t end = 0;
+        int32_t rangeIndex = 0;
+        // Stroke serial, then range index, then first.
+        bool operator<(const StrokeIntersection& o) const;
+    };
+    using StrokeSet = GR_VectorStroke::StrokeSet;
+    using LayerSet = std::set<GR_Layer*>;
+
+    // n × n cells; the grid starts as the box's centre enlarged by
+    // (n / 2) · cellSize on every side, then grows to hold the box.
+    GR_GeometricHashTable(const GR_Box2d& box, int n, double cellSize);
+    GR_GeometricHashTable(const GR_GeometricHashTable&) = delete;
+    GR_GeometricHashTable& operator=(const GR_GeometricHashTable&) = delete;
+    ~GR_GeometricHashTable();
+
+    void Init();
+    void Enlarge(const GR_Box2d& box);
+    void Insert(GR_VectorStroke* s);
+    void InsertShare(GR_VectorStroke* s, NodeVector& nodes);
+    void Erase(GR_VectorStroke* s);
+    static void AddIndex(NodeVector& nodes, int segment, int cell);
+
+    void RangeQuery(const GR_Segment2d& s, NodeVector& nodes, int segment) const;
+    void RangeQuery(const GR_Box2d& b, NodeVector& nodes, int segment) const;
+    void RangeQuery(const GR_Bezier2d& c, NodeVector& nodes, int segment) const;
+    void RangeQuery(const GR_Bezier2d& c, double margin, NodeVector& nodes, int segment) const;
+    void RangeQuery(const GR_BezierPath2d& p, NodeVector& nodes) const;
+    void RangeQuery(const GR_BezierPath2d& p, double margin, NodeVector& nodes) const;
+    void RangeQuery(const GR_Box2d& b, StrokeSet& out) const;
+    void RangeQuery(const GR_BezierPath2d& p, StrokeSet& out) const;
+    void RangeQuery(const GR_BezierPath2d& p, double margin, StrokeSet& out) const;
+    void RangeQuery(const NodeVector& cells, NodeVector& ranges, std::set<StrokeIntersection>& out,
+                    const LayerSet& layers) const;
+
+    const GR_Box2d& GetGridBox() const { return m_box; }
+    int GetRowCount() const { return m_rows; }
+    int GetColumnCount() const { return m_columns; }
+    double GetCellWidth() const { return m_cellWidth; }
+    double GetCellHeight() const { return m_cellHeight; }
+    double GetCurveThreshold() const { return m_threshold; }
+    const IndexStrokeSegment* GetCellHead(int cell) const;
+    bool Contains(const GR_VectorStroke* s) const { return m_strokes.count(const_cast<GR_VectorStroke*>(s)) != 0; }
+    std::size_t GetStrokeCount() const { return m_strokes.size(); }
+
+private:
+    void collect(const NodeVector& nodes, StrokeSet& out) const;
+
+    std::vector<IndexStrokeSegment*> m_heads;
+    std::map<GR_VectorStroke*, NodeVector, GR_VectorStroke::SerialLess> m_strokes;
+    GR_Box2d m_box;
+    int32_t m_rows = 0;
+    int32_t m_columns = 0;
+    double m_cellWidth = 0.0;
+    double m_cellHeight = 0.0;
+    double m_threshold = 0.0;
+};

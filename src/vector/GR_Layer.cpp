@@ -1,0 +1,165 @@
+#include "vector/GR_Layer.h"
+
+#include "core/VS_CanvasObjRegisterIntrf.h"
+#include "core/VS_RGBA.h"
+#include "vector/GR_Color.h"
+#include "vector/GR_VectorDrawingObj.h"
+
+uint64_t GR_NextSerial()
+{
+    static uint64_t s_serial = 0;
+    return ++s_serial;
+}
+
+GR_Layer::GR_Layer(GR_VectorDrawingObj* drawing, LayerType type)
+    : m_drawing(drawing), m_type(type), m_serial(GR_NextSerial())
+{
+}
+
+GR_Layer::~GR_Layer()
+{
+    ResetTopology();
+    FreeStrokes();
+    m_joints.clear();
+    if (m_canvasObjId != 0 && VS_CanvasObjRegisterIntrf::_instance)
+        VS_CanvasObjRegisterIntrf::_instance->DestroyAllCanvasObj(
+            VS_CanvasObjIdFriend::CreateCanvasObjId(m_canvasObjId));
+    m_node = nullptr;
+}
+
+int GR_Layer::GetCanvasObjId() const
+{
+    if (m_canvasObjId == 0)
+        m_canvasObjId = VS_CanvasObjIdFriend::GetUniqueId();
+    return m_canvasObjId;
+}
+
+bool GR_Layer::Insert(GR_VectorStroke* stroke)
+{
+    if (!stroke || stroke->IsDegenerate())
+        return false;
+    m_strokes.push_back(stroke);
+    FixJoint(stroke);
+    ResetTopology();
+    return true;
+}
+
+bool GR_Layer::Insert(GR_StrokeData& data)
+{
+    auto* stroke = new GR_VectorStroke(data, this);
+    if (!Insert(stroke)) {
+        delete stroke;
+        return false;
+    }
+    return true;
+}
+
+void GR_Layer::Erase(GR_VectorStroke* stroke)
+{
+    if (!stroke || !stroke->IsLinked())
+        return;
+    m_strokes.erase(stroke);
+    for (int e = 0; e < 2; ++e) {
+        GR_StrokeAccess a(stroke, e);
+        auto it = m_joints.find(a.GetJointPosition());
+        if (it == m_joints.end())
+            continue;
+        it->second.RemoveStroke(stroke, e);
+        if (it->second.IsEmpty())
+            m_joints.erase(it);
+    }
+    ResetTopology();
+}
+
+void GR_Layer::FreeStrokes()
+{
+    while (!m_strokes.empty()) {
+        GR_VectorStroke* s = m_strokes.front();
+        m_strokes.erase(s);
+        delete s;
+    }
+}
+
+GR_VectorStroke* GR_Layer::FindStroke(const GR_VectorStroke* stroke) const
+{
+    if (!stroke)
+        return nullptr;
+    const GR_Joint* joint = FindJoint(stroke->Head());
+    if (!joint)
+        return nullptr;
+    const GR_StrokeAccess first = joint->GetFirst();
+    GR_StrokeAccess a = first;
+    do {
+        if (a.GetStroke()->GetPath() == stroke->GetPath())
+            return a.GetStroke();
+        a = a.GetRightTurn();
+    } while (!a.IsNull() && a != first);
+    return nullptr;
+}
+
+GR_Box2d GR_Layer::GetBox() const
+{
+    UpdateTopology();
+    return m_box;
+}
+
+GR_Box2d GR_Layer::GetLineStyleBox() const
+{
+    GR_Box2d box;
+    for (const GR_VectorStroke* s : m_strokes) {
+        const GR_LineStyle& style = s->GetLineStyle();
+        if (style.GetLineType() == GR_LineStyle::ThickLine) {
+            GR_Box2d b = s->GetBox();
+            b.Enlarge(style.GetThickness());
+            box.Add(b);
+        } else if (style.IsLine()) {
+            box.Add(s->GetBox());
+        }
+    }
+    return box;
+}
+
+CM_ColorId_t GR_Layer::GetLineStyleColor() const
+{
+    const CM_ColorId_t none(-1);
+    CM_ColorId_t result = none;
+    for (const GR_VectorStroke* s : m_strokes) {
+        const GR_LineStyle& style = s->GetLineStyle();
+        if (!style.IsLine())
+            continue;
+        if (result == none)
+            result = style.GetColorID();
+        else if (style.GetColorID() != result)
+            return none;
+    }
+    return result;
+}
+
+const GR_Joint* GR_Layer::FindJoint(const GR_Point2d& p) const
+{
+    auto it = m_joints.find(p);
+    return it == m_joints.end() ? nullptr : &it->second;
+}
+
+void GR_Layer::FixJoint(GR_VectorStroke* stroke)
+{
+    for (int e = 0; e < 2; ++e) {
+        GR_StrokeAccess a(stroke, e);
+        const GR_Point2d p = a.GetJointPosition();
+        auto it = m_joints.find(p);
+        if (it == m_joints.end())
+            it = m_joints.emplace(p, GR_Joint(stroke, e)).first;
+        it->second.InsertStroke(stroke, e);
+    }
+}
+
+bool GR_Layer::TopologyEventLess::operator()(const TopologyEvent& a, const TopologyEvent& b) const
+{
+    const uint64_t ca = a.contour ? a.contour->GetSerial() : 0;
+    const uint64_t cb = b.contour ? b.contour->GetSerial() : 0;
+    if (ca != cb)
+        return ca < cb;
+    const uint64_t pa = a.component ? a.component->GetSerial() : 0;
+    const uint64_t pb = b.component ? b.component->GetSerial() : 0;
+    return pa < pb;
+}

@@ -1,0 +1,149 @@
+#pragma once
+// One layer of a vector drawing: its strokes in insertion order, the joints
+// at their ends (always current) and the topology derived from them on
+// demand (contours, components, nesting; discarded on every insertion or
+// erasure of a stroke).
+
+#include "vector/GR_LineStyle.h"
+#include "vector/GR_Topology.h"
+#include "vector/GR_VectorStroke.h"
+#include "vector/UT_List.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class CGraphicOps;
+class CPersistentStore;
+class GR_LayerNode;
+class GR_VectorDrawingObj;
+
+class GR_Layer {
+public:
+    // Which tool made the layer; the model treats all alike.
+    enum LayerType : int {
+        General = 0,
+        PaintContours = 1,
+        Brush = 2,
+        Pencil = 3,
+        Rectangle = 4,
+        Ellipse = 5,
+        Polyline = 6,
+        StrokeTool = 7,
+        GapClosing = 8,
+        CentreLine = 9,
+        Line = 10,
+        ImportedArt = 101,
+        VectorisedBitmap = 102
+    };
+
+    using StrokeList = UT_List<GR_VectorStroke*>;
+    using ContourVector = std::vector<GR_Contour*>;
+    using ComponentVector = std::vector<GR_Component*>;
+
+    struct JointLessXY {
+        bool operator()(const GR_Point2d& a, const GR_Point2d& b) const { return GR_Point2d::PointLessXY(a, b); }
+    };
+    using JointMap = std::map<GR_Point2d, GR_Joint, JointLessXY>;
+
+    struct TopologyEvent {
+        GR_Contour* contour = nullptr;
+        GR_Component* component = nullptr;
+    };
+    // Contour serial, then component serial.
+    struct TopologyEventLess {
+        bool operator()(const TopologyEvent& a, const TopologyEvent& b) const;
+    };
+
+    GR_Layer(GR_VectorDrawingObj* drawing, LayerType type);
+    GR_Layer(const GR_Layer&) = delete;
+    GR_Layer& operator=(const GR_Layer&) = delete;
+    ~GR_Layer();
+
+    uint64_t GetSerial() const { return m_serial; }
+    GR_VectorDrawingObj* GetDrawing() const { return m_drawing; }
+    GR_LayerNode* GetLayerNode() const { return m_node; }
+    void SetLayerNode(GR_LayerNode* node) { m_node = node; }
+    LayerType GetType() const { return m_type; }
+    void SetType(LayerType type) { m_type = type; }
+    int GetCanvasObjId() const;
+
+    const StrokeList& GetStrokes() const { return m_strokes; }
+    std::size_t GetStrokeCount() const { return m_strokes.size(); }
+    // Refuses a degenerate stroke (false, untouched); else appends it and
+    // enters its ends into the joints.
+    bool Insert(GR_VectorStroke* stroke);
+    // A new stroke from the data; deleted again when refused.
+    bool Insert(GR_StrokeData& data);
+    // Unlinks (does not delete) the stroke and takes its ends out of the joints.
+    void Erase(GR_VectorStroke* stroke);
+    void FreeStrokes();
+    GR_VectorStroke* FindStroke(const GR_VectorStroke* stroke) const;
+    GR_Box2d GetBox() const;
+    GR_Box2d GetLineStyleBox() const;
+    CM_ColorId_t GetLineStyleColor() const;
+
+    // ---- topology ----
+    const JointMap& GetJoints() const { return m_joints; }
+    const GR_Joint* FindJoint(const GR_Point2d& p) const;
+    void FixJoint(GR_VectorStroke* stroke);
+    void UpdateTopology() const;
+    void ResetTopology() const;
+    bool IsTopologyBuilt() const { return m_built; }
+
+    ContourVector::const_iterator GetContourBegin() const;
+    ContourVector::const_iterator GetContourEnd() const;
+    ContourVector::const_reverse_iterator GetContourReverseBegin() const;
+    ContourVector::const_reverse_iterator GetContourReverseEnd() const;
+    int GetNumContours() const;
+    ComponentVector::const_iterator GetComponentBegin() const;
+    ComponentVector::const_iterator GetComponentEnd() const;
+    ComponentVector::const_iterator GetTopLevelComponentBegin() const;
+    ComponentVector::const_iterator GetTopLevelComponentEnd() const;
+    // Does not build.
+    ContourVector::const_iterator GetContourByNdx(int i) const;
+    GR_Contour* FindContour(const GR_StrokeAccess& access) const;
+    GR_Component* FindComponent(const GR_VectorStroke* stroke) const;
+    GR_Contour* FindContainingContour(const GR_Point2d& p) const;
+    GR_Box2d GetColoredContourBox() const;
+    // Contours whose colour is not opaque as the render context resolves it.
+    GR_Box2d GetSemiTransparentContourBox(CGraphicOps& ops) const;
+
+    // The layer record; Load hands the strokes it refused to the vector.
+    void Store(CPersistentStore& store) const;
+    void Load(CPersistentStore& store, std::vector<GR_VectorStroke*>& refused);
+    // The record of files older than version 32.
+    void LoadLegacy(CPersistentStore& store, std::vector<GR_VectorStroke*>& refused);
+
+private:
+    void BuildContoursAndComponents() const;
+    void BuildTopology() const;
+    void TraverseTopology() const;
+    void Traverse(GR_Component* c) const;
+    void LoadStrokes(CPersistentStore& store, std::vector<GR_VectorStroke*>& refused);
+
+    GR_VectorDrawingObj* m_drawing;
+    GR_LayerNode* m_node = nullptr;
+    LayerType m_type;
+    StrokeList m_strokes;
+    JointMap m_joints;
+    mutable bool m_built = false;
+    mutable ComponentVector m_topLevel;
+    mutable ComponentVector m_components;
+    mutable ContourVector m_contours;
+    // Everything built, owned here: a component nested nowhere is in no list.
+    mutable ComponentVector m_ownedComponents;
+    mutable ContourVector m_ownedContours;
+    mutable GR_Box2d m_box;
+    mutable int m_canvasObjId = 0;
+    uint64_t m_serial;
+};
+
+class GR_LayerFriend {
+public:
+    static bool InsertInLayer(GR_Layer* layer, GR_StrokeData& data) { return layer->Insert(data); }
+};
+
+// The next serial number of the vector model's objects (strokes, layers,
+// contours, components, listeners): one process-wide counter.
+uint64_t GR_NextSerial();

@@ -1,0 +1,144 @@
+#pragma once
+// The planar graph a layer's strokes form: joints (stroke ends at one exact
+// point, kept in a circle sorted by angle), contours (the boundary cycles of
+// the faces, each walked with its face on the right) and components (strokes
+// connected through joints), with the nesting of components in faces.
+// Orders that would follow addresses follow serial numbers.
+
+#include "vector/GR_Bezier2d.h"
+#include "vector/GR_Constants.h"
+#include "vector/GR_VectorStroke.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+class CGraphicOps;
+class GR_Component;
+class GR_Layer;
+
+// The accesses leaving one point, linked in a circle through their right turns.
+class GR_Joint {
+public:
+    GR_Joint() = default;
+    // Sets first without linking.
+    GR_Joint(GR_VectorStroke* stroke, int extremity) : m_first(stroke, extremity) {}
+
+    const GR_StrokeAccess& GetFirst() const { return m_first; }
+    bool IsEmpty() const { return m_first.IsNull(); }
+    GR_Point2d GetPosition() const { return m_first.GetJointPosition(); }
+    void InsertStroke(GR_VectorStroke* stroke, int extremity);
+    void RemoveStroke(GR_VectorStroke* stroke, int extremity);
+    int GetJointDegree() const;
+
+private:
+    GR_StrokeAccess m_first;
+};
+
+// A closed walk of accesses; its box is the union of its strokes' boxes.
+class GR_Contour : public GR_Box2d {
+public:
+    explicit GR_Contour(const GR_StrokeAccess& first);
+
+    uint64_t GetSerial() const { return m_serial; }
+    const GR_StrokeAccess& GetFirstAccess() const { return m_first; }
+    GR_Component* GetComponent() const { return m_component; }
+    void SetComponent(GR_Component* c) { m_component = c; }
+    const std::vector<GR_Component*>& GetChildren() const { return m_children; }
+    void AddChild(GR_Component* c) { m_children.push_back(c); }
+    const GR_Box2d& GetInnerBox() const { return m_innerBox; }
+    const GR_Box2d& GetBox() const { return *this; }
+
+    // The accesses of the walk, from the first access.
+    std::vector<GR_StrokeAccess> GetWalk() const;
+    bool ContainsAccess(const GR_StrokeAccess& a) const;
+
+    const UT_SharedPtr<GR_Color>& GetInsideColor() const { return m_first.GetInsideColor(); }
+    void SetContourColor(const UT_SharedPtr<GR_Color>& color) const;
+    void SetContourAndChildrenColor(const UT_SharedPtr<GR_Color>& color) const;
+    bool IsOutlineContour() const;
+    void GetContourStrokes(GR_VectorStroke::StrokeSet& out) const;
+    void GetContourAndChildrenStrokes(GR_VectorStroke::StrokeSet& out) const;
+    int GetIntersections(const GR_Segment2d& segment, GR_BezierPath2d::IntersectionVector& out) const;
+    // A point on the boundary is not inside. x, when given, gets the x of the
+    // nearest crossing to the right of the point.
+    bool IsContaining(const GR_Point2d& p, GR_Constants::FillType fill, double* x = nullptr) const;
+    bool IsOutside(const GR_BezierPath2d& path, GR_Constants::FillType fill) const;
+    bool IsContaining(const GR_BezierPath2d& path, GR_Constants::FillType fill) const;
+    // A line that crosses the contour and meets no anchor point.
+    bool GetLineThrough(GR_Segment2d& segment, bool& vertical) const;
+
+private:
+    GR_StrokeAccess m_first;
+    GR_Component* m_component = nullptr;
+    std::vector<GR_Component*> m_children;
+    GR_Box2d m_innerBox;
+    uint64_t m_serial;
+};
+
+class GR_Component {
+public:
+    GR_Component();
+
+    uint64_t GetSerial() const { return m_serial; }
+    const std::vector<GR_Contour*>& GetContours() const { return m_contours; }
+    GR_Contour* GetOutline() const { return m_outline; }
+    GR_Contour* GetParentContour() const { return m_parent; }
+    void SetParentContour(GR_Contour* c) { m_parent = c; }
+    const GR_Box2d& GetBox() const { return m_box; }
+    const GR_Box2d& GetInnerBox() const { return m_innerBox; }
+
+    void InsertContour(GR_Contour* c);
+    void FindOutlineContour();
+    void GetComponentStrokes(GR_VectorStroke::StrokeSet& out) const;
+    bool GetPointOnComponent(GR_Point2d& p) const;
+    bool GetLineThrough(GR_Segment2d& segment, bool& vertical) const;
+
+private:
+    std::vector<GR_Contour*> m_contours;
+    GR_Contour* m_outline = nullptr;
+    GR_Contour* m_parent = nullptr;
+    GR_Box2d m_box;
+    GR_Box2d m_innerBox;
+    uint64_t m_serial;
+};
+
+// One Bezier piece of a stroke seen from one of its ends.
+class GR_BezierAccess {
+public:
+    GR_BezierAccess() = default;
+    // Tail: the last piece; head: piece 0.
+    explicit GR_BezierAccess(const GR_StrokeAccess& a);
+    GR_BezierAccess(const GR_StrokeAccess& a, unsigned index) : m_access(a), m_index(index) {}
+    GR_BezierAccess(const GR_BezierAccess&) = default;
+    GR_BezierAccess& operator=(const GR_BezierAccess&) = default;
+    virtual ~GR_BezierAccess() = default;
+
+    bool operator!=(const GR_BezierAccess& o) const { return m_index != o.m_index || m_access != o.m_access; }
+    bool operator==(const GR_BezierAccess& o) const { return !(*this != o); }
+    // As BezierLess, then head before tail.
+    bool operator<(const GR_BezierAccess& o) const;
+
+    const GR_StrokeAccess& GetStrokeAccess() const { return m_access; }
+    GR_StrokeAccess::StrokeExtremity GetStrokeExtremity() const { return m_access.GetExtremity(); }
+    unsigned GetBezierIndex() const { return m_index; }
+    GR_VectorStroke* GetStrokePointer() const { return m_access.GetStroke(); }
+    GR_Layer* GetLayer() const;
+    unsigned GetNumBezier() const;
+    bool IsSameBezier(const GR_BezierAccess& o) const;
+    bool HaveSameStroke(const GR_BezierAccess& o) const;
+    bool IsStrokeExtremity() const;
+    GR_Point2d GetJointPosition() const;
+    unsigned GetDegree() const;
+    void GetBezier(GR_Bezier2d& curve) const;
+    GR_Point2d GetControlPoint() const;
+    GR_BezierAccess GetRightTurn() const;
+    GR_BezierAccess GetOtherExtremity() const;
+
+    // Layer serial, stroke serial, piece index; the extremity is ignored.
+    static bool BezierLess(const GR_BezierAccess& a, const GR_BezierAccess& b);
+
+private:
+    GR_StrokeAccess m_access;
+    unsigned m_index = 0;
+};

@@ -1,0 +1,455 @@
+#include "vector/GR_VectorDrawingObj.h"
+
+#include "vector/GR_Color.h"
+#include "vector/GR_TextLayer.h"
+
+#include <algorithm>
+
+// ---- GR_LayerNode ----
+
+GR_LayerNode::GR_LayerNode(GR_Layer* layer) : m_layer(layer)
+{
+    if (m_layer)
+        m_layer->SetLayerNode(this);
+}
+
+GR_LayerNode::~GR_LayerNode() { SetLayer(nullptr); }
+
+void GR_LayerNode::SetLayer(GR_Layer* layer)
+{
+    if (m_layer && m_layer->GetLayerNode() == this)
+        m_layer->SetLayerNode(nullptr);
+    if (layer != m_layer)
+        delete m_layer;
+    m_layer = layer;
+    if (m_layer)
+        m_layer->SetLayerNode(this);
+}
+
+namespace {
+template <class N, class Base>
+N* nextOfKind(Base* from)
+{
+    for (Base* n = from ? from->GetNextLeaf() : nullptr; n; n = n->GetNextLeaf()) {
+        if (auto* k = dynamic_cast<N*>(n))
+            return k;
+    }
+    return nullptr;
+}
+
+template <class N, class Base>
+N* previousOfKind(Base* from)
+{
+    for (Base* n = from ? from->GetPreviousLeaf() : nullptr; n; n = n->GetPreviousLeaf()) {
+        if (auto* k = dynamic_cast<N*>(n))
+            return k;
+    }
+    return nullptr;
+}
+} // namespace
+
+GR_LayerNode* GR_LayerNode::GetNextLayerNode() { return nextOfKind<GR_LayerNode, UT_Node>(this); }
+const GR_LayerNode* GR_LayerNode::GetNextLayerNode() const
+{
+    return nextOfKind<const GR_LayerNode, const UT_Node>(this);
+}
+GR_LayerNode* GR_LayerNode::GetPreviousLayerNode() { return previousOfKind<GR_LayerNode, UT_Node>(this); }
+const GR_LayerNode* GR_LayerNode::GetPreviousLayerNode() const
+{
+    return previousOfKind<const GR_LayerNode, const UT_Node>(this);
+}
+
+// ---- GR_TextNode ----
+
+GR_TextNode::GR_TextNode(GR_TextLayer* layer) : m_layer(layer)
+{
+    if (m_layer)
+        m_layer->SetTextNode(this);
+}
+
+GR_TextNode::~GR_TextNode() { SetTextLayer(nullptr); }
+
+void GR_TextNode::SetTextLayer(GR_TextLayer* layer)
+{
+    if (m_layer && m_layer->GetTextNode() == this)
+        m_layer->SetTextNode(nullptr);
+    if (layer != m_layer)
+        delete m_layer;
+    m_layer = layer;
+    if (m_layer)
+        m_layer->SetTextNode(this);
+}
+
+GR_TextNode* GR_TextNode::GetNextTextNode() { return nextOfKind<GR_TextNode, UT_Node>(this); }
+const GR_TextNode* GR_TextNode::GetNextTextNode() const { return nextOfKind<const GR_TextNode, const UT_Node>(this); }
+GR_TextNode* GR_TextNode::GetPreviousTextNode() { return previousOfKind<GR_TextNode, UT_Node>(this); }
+
+// ---- GR_VectorDrawingObj ----
+
+bool GR_VectorDrawingObj::BezierPath2dLessXY::operator()(const GR_BezierPath2d* a, const GR_BezierPath2d* b) const
+{
+    return GR_BezierPath2d::BezierPath2dLessXY()(*a, *b);
+}
+
+GR_VectorDrawingObj::GR_VectorDrawingObj() = default;
+
+GR_VectorDrawingObj::~GR_VectorDrawingObj() { ClearContent(); }
+
+UT_Node* GR_VectorDrawingObj::GetNodeAt(const UT_NodePosition& pos) { return m_root ? pos.GetNode(m_root) : nullptr; }
+
+const UT_Node* GR_VectorDrawingObj::GetNodeAt(const UT_NodePosition& pos) const
+{
+    return m_root ? pos.GetNode(static_cast<const UT_Node*>(m_root)) : nullptr;
+}
+
+UT_Node* GR_VectorDrawingObj::GetTextNodeAt(const UT_NodePosition& pos)
+{
+    return m_textRoot ? pos.GetNode(m_textRoot) : nullptr;
+}
+
+const UT_Node* GR_VectorDrawingObj::GetTextNodeAt(const UT_NodePosition& pos) const
+{
+    return m_textRoot ? pos.GetNode(static_cast<const UT_Node*>(m_textRoot)) : nullptr;
+}
+
+GR_Layer* GR_VectorDrawingObj::GetLayerAt(const UT_NodePosition& pos)
+{
+    auto* n = dynamic_cast<GR_LayerNode*>(GetNodeAt(pos));
+    return n ? n->GetLayer() : nullptr;
+}
+
+const GR_Layer* GR_VectorDrawingObj::GetLayerAt(const UT_NodePosition& pos) const
+{
+    auto* n = dynamic_cast<const GR_LayerNode*>(GetNodeAt(pos));
+    return n ? n->GetLayer() : nullptr;
+}
+
+GR_Layer* GR_VectorDrawingObj::GetLayerAt(unsigned index) const
+{
+    const GR_LayerNode* n = GetBottomLayerNode();
+    for (; n && index; --index)
+        n = n->GetNextLayerNode();
+    return n ? n->GetLayer() : nullptr;
+}
+
+GR_TextLayer* GR_VectorDrawingObj::GetTextLayerAt(unsigned index) const
+{
+    const GR_TextNode* n = GetBottomTextNode();
+    for (; n && index; --index)
+        n = n->GetNextTextNode();
+    return n ? n->GetTextLayer() : nullptr;
+}
+
+int GR_VectorDrawingObj::GetLayerCount() const
+{
+    int count = 0;
+    for (const GR_LayerNode* n = GetBottomLayerNode(); n; n = n->GetNextLayerNode())
+        ++count;
+    return count;
+}
+
+int GR_VectorDrawingObj::GetTextLayerCount() const
+{
+    int count = 0;
+    for (const GR_TextNode* n = GetBottomTextNode(); n; n = n->GetNextTextNode())
+        ++count;
+    return count;
+}
+
+GR_LayerNode* GR_VectorDrawingObj::GetBottomLayerNode()
+{
+    return m_root ? nextOfKind<GR_LayerNode, UT_Node>(m_root) : nullptr;
+}
+
+const GR_LayerNode* GR_VectorDrawingObj::GetBottomLayerNode() const
+{
+    return m_root ? nextOfKind<const GR_LayerNode, const UT_Node>(m_root) : nullptr;
+}
+
+GR_LayerNode* GR_VectorDrawingObj::GetTopLayerNode()
+{
+    return m_root ? previousOfKind<GR_LayerNode, UT_Node>(m_root) : nullptr;
+}
+
+const GR_LayerNode* GR_VectorDrawingObj::GetTopLayerNode() const
+{
+    return m_root ? previousOfKind<const GR_LayerNode, const UT_Node>(m_root) : nullptr;
+}
+
+GR_TextNode* GR_VectorDrawingObj::GetBottomTextNode()
+{
+    return m_textRoot ? nextOfKind<GR_TextNode, UT_Node>(m_textRoot) : nullptr;
+}
+
+const GR_TextNode* GR_VectorDrawingObj::GetBottomTextNode() const
+{
+    return m_textRoot ? nextOfKind<const GR_TextNode, const UT_Node>(m_textRoot) : nullptr;
+}
+
+GR_TextNode* GR_VectorDrawingObj::GetTopTextNode()
+{
+    return m_textRoot ? previousOfKind<GR_TextNode, UT_Node>(m_textRoot) : nullptr;
+}
+
+GR_Layer* GR_VectorDrawingObj::GetBottomLayer()
+{
+    GR_LayerNode* n = GetBottomLayerNode();
+    return n ? n->GetLayer() : nullptr;
+}
+
+GR_Layer* GR_VectorDrawingObj::GetTopLayer()
+{
+    GR_LayerNode* n = GetTopLayerNode();
+    return n ? n->GetLayer() : nullptr;
+}
+
+bool GR_VectorDrawingObj::HasAnyLayer() const { return GetBottomLayerNode() || GetBottomTextNode(); }
+
+bool GR_VectorDrawingObj::InsertInTree(UT_Node*& root, const UT_NodePosition& pos, UT_Node& node)
+{
+    const auto& idx = pos.Indexes();
+    if (idx.size() < 2)
+        return false;
+    if (idx.size() == 2 && idx[1] == 0) {
+        if (!root)
+            root = new UT_Node();
+        root->PreAppendChild(node);
+        UpdateModificationFlags();
+        return true;
+    }
+    if (!root)
+        return false;
+    UT_Node* parent = root;
+    for (std::size_t i = 1; parent && i + 1 < idx.size(); ++i)
+        parent = parent->GetChildAt(idx[i]);
+    if (!parent)
+        return false;
+    const unsigned k = idx.back();
+    if (k == 0) {
+        parent->PreAppendChild(node);
+    } else {
+        UT_Node* before = parent->GetChildAt(k - 1);
+        if (!before)
+            return false;
+        before->AddAfter(node);
+    }
+    UpdateModificationFlags();
+    return true;
+}
+
+bool GR_VectorDrawingObj::InsertNodeAt(const UT_NodePosition& pos, UT_Node& node)
+{
+    return InsertInTree(m_root, pos, node);
+}
+
+bool GR_VectorDrawingObj::InsertTextNodeAt(const UT_NodePosition& pos, UT_Node& node)
+{
+    return InsertInTree(m_textRoot, pos, node);
+}
+
+bool GR_VectorDrawingObj::Erase(UT_Node* node)
+{
+    if (!node)
+        return false;
+    UT_Node* top = node->GetRootnode();
+    for (UT_Node** root : {&m_root, &m_textRoot}) {
+        if (!*root || top != *root)
+            continue;
+        UpdateModificationFlags();
+        if (node == *root)
+            *root = nullptr;
+        delete node;
+        if (*root && !(*root)->GetFirstChild()) {
+            delete *root;
+            *root = nullptr;
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---- queries ----
+
+GR_Box2d GR_VectorDrawingObj::GetBox() const
+{
+    GR_Box2d box;
+    for (const GR_LayerNode* n = GetBottomLayerNode(); n; n = n->GetNextLayerNode())
+        box.Add(n->GetLayer()->GetBox());
+    // Text layers add the corners of their laid-out boxes once text layout
+    // exists; until then a text layer has no extent of its own.
+    return box;
+}
+
+bool GR_VectorDrawingObj::IsIntersecting(const GR_BezierPath2d& path) const
+{
+    for (const auto& [key, entry] : m_sharedPaths) {
+        if (entry->path.IsInside(path, GR_Constants::NonZero) || entry->path.IsIntersecting(path, true))
+            return true;
+    }
+    if (path.GetNumPointsOnCurve() > 0 && FindContainingContour(path.GetFromPoint()))
+        return true;
+    return false;
+}
+
+GR_Contour* GR_VectorDrawingObj::FindContainingContour(const GR_Point2d& p) const
+{
+    for (const GR_LayerNode* n = GetTopLayerNode(); n; n = n->GetPreviousLayerNode()) {
+        GR_Contour* c = n->GetLayer()->FindContainingContour(p);
+        if (c && c->GetInsideColor())
+            return c;
+    }
+    return nullptr;
+}
+
+bool GR_VectorDrawingObj::IsColorCoherent() const
+{
+    for (const GR_LayerNode* n = GetBottomLayerNode(); n; n = n->GetNextLayerNode()) {
+        const GR_Layer* layer = n->GetLayer();
+        for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it) {
+            const GR_Contour* contour = *it;
+            const GR_Color* c = contour->GetInsideColor().get();
+            if (contour->IsOutlineContour()) {
+                const GR_Contour* parent = contour->GetComponent()->GetParentContour();
+                if (parent ? parent->GetInsideColor().get() != c : c != nullptr)
+                    return false;
+            }
+            for (const GR_Component* child : contour->GetChildren()) {
+                if (child->GetOutline() && child->GetOutline()->GetInsideColor().get() != c)
+                    return false;
+            }
+            for (const GR_StrokeAccess& a : contour->GetWalk()) {
+                if (a.GetInsideColor().get() != c)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool GR_VectorDrawingObj::IsColorUsed(const CM_ColorId_t& id) const
+{
+    for (const GR_LayerNode* n = GetBottomLayerNode(); n; n = n->GetNextLayerNode()) {
+        const GR_Layer* layer = n->GetLayer();
+        for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it) {
+            const GR_Color* c = (*it)->GetInsideColor().get();
+            if (c && c->GetColorID() == id)
+                return true;
+        }
+    }
+    return false;
+}
+
+void GR_VectorDrawingObj::GetAllDataStrokes(std::vector<GR_StrokeData*>& out) const
+{
+    out.clear();
+    for (const GR_LayerNode* n = GetBottomLayerNode(); n; n = n->GetNextLayerNode()) {
+        for (const GR_VectorStroke* s : n->GetLayer()->GetStrokes()) {
+            auto* data = new GR_StrokeData();
+            s->GetStrokeData(*data);
+            out.push_back(data);
+        }
+    }
+}
+
+// ---- content ----
+
+void GR_VectorDrawingObj::ClearContent()
+{
+    UpdateModificationFlags();
+    DeleteGraph();
+    DeleteSharedBezierPaths();
+    m_selfMerge = NoMerge;
+}
+
+void GR_VectorDrawingObj::DeleteGraph()
+{
+    UT_Node* root = m_root;
+    m_root = nullptr;
+    delete root;
+    UT_Node* textRoot = m_textRoot;
+    m_textRoot = nullptr;
+    delete textRoot;
+}
+
+void GR_VectorDrawingObj::DeleteSharedBezierPaths()
+{
+    SharedPathMap paths;
+    paths.swap(m_sharedPaths);
+    // Strokes still naming an entry (owned by someone else) forget it.
+    for (auto& [key, entry] : paths) {
+        for (GR_VectorStroke* s : entry->strokes)
+            s->m_shared = nullptr;
+    }
+}
+
+// ---- shared-path registry ----
+
+GR_SharedPath* GR_VectorDrawingObj::EnterPath(const GR_BezierPath2d& path)
+{
+    auto it = m_sharedPaths.find(&path);
+    if (it != m_sharedPaths.end())
+        return it->second.get();
+    auto entry = std::make_unique<GR_SharedPath>();
+    entry->path = path;
+    GR_SharedPath* raw = entry.get();
+    m_sharedPaths.emplace(&raw->path, std::move(entry));
+    return raw;
+}
+
+void GR_VectorDrawingObj::LeaveEntry(GR_VectorStroke* stroke)
+{
+    GR_SharedPath* entry = stroke->m_shared;
+    stroke->m_shared = nullptr;
+    if (!entry)
+        return;
+    entry->strokes.erase(stroke);
+    if (entry->strokes.empty()) {
+        auto it = m_sharedPaths.find(&entry->path);
+        if (it != m_sharedPaths.end() && it->second.get() == entry)
+            m_sharedPaths.erase(it);
+    }
+}
+
+void GR_VectorDrawingObj::Insert(GR_VectorStroke* stroke, const GR_StrokeData& data)
+{
+    GR_BezierPath2d path(data.GetPath());
+    path.Round(GR_ROUND_STEP);
+    path.Straighten();
+    path.OptimizeMemory();
+    GR_SharedPath* entry = EnterPath(path);
+    entry->strokes.insert(stroke);
+    stroke->m_shared = entry;
+}
+
+void GR_VectorDrawingObj::Copy(GR_VectorStroke* stroke, const GR_VectorStroke* source)
+{
+    GR_SharedPath* entry = nullptr;
+    if (source->GetDrawing() == this && source->m_shared)
+        entry = source->m_shared;
+    else
+        entry = EnterPath(source->GetPath());
+    entry->strokes.insert(stroke);
+    stroke->m_shared = entry;
+}
+
+void GR_VectorDrawingObj::Move(GR_VectorStroke* stroke)
+{
+    GR_VectorDrawingObj* old = stroke->GetDrawing();
+    if (old == this)
+        return;
+    GR_SharedPath* entry = EnterPath(stroke->GetPath());
+    entry->strokes.insert(stroke);
+    if (old)
+        old->LeaveEntry(stroke);
+    stroke->m_shared = entry;
+}
+
+void GR_VectorDrawingObj::Erase(GR_VectorStroke* stroke) { LeaveEntry(stroke); }
+
+const GR_BezierPath2d* GR_VectorDrawingObj::GetLoadedPath(unsigned index) const
+{
+    if (!m_loadedPaths)
+        return nullptr;
+    auto it = m_loadedPaths->find(index);
+    return it == m_loadedPaths->end() ? nullptr : it->second;
+}

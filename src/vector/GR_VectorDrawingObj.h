@@ -1,0 +1,188 @@
+#pragma once
+// A vector drawing: a tree of layers (plain nodes group them, GR_LayerNode
+// leaves hold them) and a tree of rich-text layers, plus the registry of the
+// distinct stroke paths it holds, each kept once and shared by the strokes
+// whose paths are equal.
+//
+// Layer order is the depth-first order of the leaves that are layer nodes:
+// the first is the bottom layer, the last the top layer.
+
+#include "core/UT_Node.h"
+#include "document/CM_ColorRecoveryInfo.h"
+#include "vector/GR_DrawingObj.h"
+#include "vector/GR_Layer.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class GR_TextLayer;
+class GR_Contour;
+
+class GR_LayerNode : public UT_Node {
+public:
+    // Holds the layer (not null) and points it back at this node.
+    explicit GR_LayerNode(GR_Layer* layer);
+    ~GR_LayerNode() override;
+
+    GR_Layer* GetLayer() const { return m_layer; }
+    // Deletes the held layer when it differs from the new one.
+    void SetLayer(GR_Layer* layer);
+    GR_LayerNode* GetNextLayerNode();
+    const GR_LayerNode* GetNextLayerNode() const;
+    GR_LayerNode* GetPreviousLayerNode();
+    const GR_LayerNode* GetPreviousLayerNode() const;
+
+private:
+    GR_Layer* m_layer = nullptr;
+};
+
+class GR_TextNode : public UT_Node {
+public:
+    explicit GR_TextNode(GR_TextLayer* layer);
+    ~GR_TextNode() override;
+
+    GR_TextLayer* GetTextLayer() const { return m_layer; }
+    void SetTextLayer(GR_TextLayer* layer);
+    GR_TextNode* GetNextTextNode();
+    const GR_TextNode* GetNextTextNode() const;
+    GR_TextNode* GetPreviousTextNode();
+
+private:
+    GR_TextLayer* m_layer = nullptr;
+};
+
+class GR_VectorDrawingObj : public GR_DrawingObj {
+public:
+    // Orders path pointers by the paths they point to.
+    struct BezierPath2dLessXY {
+        bool operator()(const GR_BezierPath2d* a, const GR_BezierPath2d* b) const;
+    };
+    using SharedPathMap = std::map<const GR_BezierPath2d*, std::unique_ptr<GR_SharedPath>, BezierPath2dLessXY>;
+
+    enum SelfMergeMode : uint8_t { NoMerge = 0, LegacyMerge = 1, ImportMerge = 2 };
+
+    GR_VectorDrawingObj();
+    ~GR_VectorDrawingObj() override;
+
+    // ---- trees ----
+    UT_Node* GetRootnode() const { return m_root; }
+    const UT_Node* GetConstRootnode() const { return m_root; }
+    UT_Node* GetTextRootnode() const { return m_textRoot; }
+    UT_Node* GetNodeAt(const UT_NodePosition& pos);
+    const UT_Node* GetNodeAt(const UT_NodePosition& pos) const;
+    UT_Node* GetTextNodeAt(const UT_NodePosition& pos);
+    const UT_Node* GetTextNodeAt(const UT_NodePosition& pos) const;
+    GR_Layer* GetLayerAt(const UT_NodePosition& pos);
+    const GR_Layer* GetLayerAt(const UT_NodePosition& pos) const;
+    GR_Layer* GetLayerAt(unsigned index) const;
+    GR_TextLayer* GetTextLayerAt(unsigned index) const;
+    int GetLayerCount() const;
+    int GetTextLayerCount() const;
+    GR_LayerNode* GetBottomLayerNode();
+    const GR_LayerNode* GetBottomLayerNode() const;
+    GR_LayerNode* GetTopLayerNode();
+    const GR_LayerNode* GetTopLayerNode() const;
+    GR_TextNode* GetBottomTextNode();
+    const GR_TextNode* GetBottomTextNode() const;
+    GR_TextNode* GetTopTextNode();
+    const GR_LayerNode* LayerBegin() const { return GetBottomLayerNode(); }
+    const GR_TextNode* TextLayerBegin() const { return GetBottomTextNode(); }
+    GR_Layer* GetBottomLayer();
+    GR_Layer* GetTopLayer();
+    bool HasAnyLayer() const;
+    // The position needs at least two indexes; false when the sibling before
+    // the place does not exist (nothing changes).
+    bool InsertNodeAt(const UT_NodePosition& pos, UT_Node& node);
+    bool InsertTextNodeAt(const UT_NodePosition& pos, UT_Node& node);
+    // Deletes the node with its subtree; a root left without children goes too.
+    bool Erase(UT_Node* node);
+
+    // ---- queries ----
+    GR_Box2d GetBox() const;
+    GR_Box2d GetWorldBBox() const override { return GetBox(); }
+    GR_Box2d GetDeviceBBox(CGraphicOps&) const override { return GR_Box2d(); }
+    void GetSnapData(GR_SnapData&) const override {}
+    bool IsIntersecting(const GR_BezierPath2d& path) const override;
+    GR_Contour* FindContainingContour(const GR_Point2d& p) const;
+    bool IsColorCoherent() const;
+    bool IsColorUsed(const CM_ColorId_t& id) const;
+    // New stroke data (the caller owns it) per stroke, in layer and list order.
+    void GetAllDataStrokes(std::vector<GR_StrokeData*>& out) const;
+
+    // ---- content ----
+    void ClearContent();
+    void DeleteGraph();
+    void DeleteSharedBezierPaths();
+    const SharedPathMap& GetSharedPaths() const { return m_sharedPaths; }
+    uint8_t GetSelfMergeMode() const { return m_selfMerge; }
+    void SetSelfMergeMode(uint8_t mode) { m_selfMerge = mode; }
+    bool HasPivot() const { return m_pivotSet; }
+    GR_Point2d GetPivot() const { return {m_pivotX, m_pivotY}; }
+
+    // ---- shared-path registry (used by GR_VectorStroke) ----
+    void Insert(GR_VectorStroke* stroke, const GR_StrokeData& data);
+    void Copy(GR_VectorStroke* stroke, const GR_VectorStroke* source);
+    void Move(GR_VectorStroke* stroke);
+    void Erase(GR_VectorStroke* stroke);
+
+    // ---- record ----
+    void Store(CPersistentStore& store) const override;
+    void Load(CPersistentStore& store) override;
+    void StoreGraph(CPersistentStore& store) const;
+    void LoadGraph(CPersistentStore& store, std::vector<GR_VectorStroke*>& refused);
+    void StoreNode(CPersistentStore& store, const UT_Node& node) const;
+    UT_Node* LoadNode(CPersistentStore& store, std::vector<GR_VectorStroke*>& refused, unsigned depth = 0);
+
+    // The colour-recovery records of the colours the drawing uses, as the
+    // store's palette list resolves them (empty without a palette list).
+    void BuildColorRecoveryMap(CPersistentStore& store, CM_ColorRecoveryMap& map) const;
+
+    // The paths this drawing's load registered in the store, by index:
+    // a shared-path reference may name only these.
+    const GR_BezierPath2d* GetLoadedPath(unsigned index) const;
+    void RegisterLoadedPath(CPersistentStore& store, const GR_BezierPath2d* path);
+
+    // Whether the current project is of the sibling product; the loader sets
+    // the store's flag from it. Installed by the document layer.
+    static inline bool (*s_isSiblingProduct)() = nullptr;
+    // Cuts the strokes of a drawing flagged for self-merge against each other
+    // and clears the flag; installed by the edit facade. The loader runs it at
+    // once when the drawing is not colour-coherent and the store has palettes.
+    static inline void (*s_selfMergeHook)(GR_VectorDrawingObj&, CM_PaletteList*, const AS_DopeSheetId&) = nullptr;
+
+private:
+    friend class GR_VectorDrawingObjFriend;
+    GR_SharedPath* EnterPath(const GR_BezierPath2d& path);
+    void LeaveEntry(GR_VectorStroke* stroke);
+    bool InsertInTree(UT_Node*& root, const UT_NodePosition& pos, UT_Node& node);
+
+    bool m_pivotSet = false;
+    double m_pivotX = 0.0;
+    double m_pivotY = 0.0;
+    UT_Node* m_root = nullptr;
+    UT_Node* m_textRoot = nullptr;
+    SharedPathMap m_sharedPaths;
+    uint8_t m_selfMerge = NoMerge;
+    // Only while a load runs.
+    std::map<unsigned, const GR_BezierPath2d*>* m_loadedPaths = nullptr;
+};
+
+// Records of the pieces of a drawing.
+CPersistentStore& operator<<(CPersistentStore& store, const UT_SharedPtr<GR_Color>& color);
+// A colour reference: null, an object read here (one not a colour gives
+// null) or an index naming a colour read before in this store.
+CPersistentStore& operator>>(CPersistentStore& store, UT_SharedPtr<GR_Color>& color);
+CPersistentStore& operator<<(CPersistentStore& store, const CM_ColorRecoveryMap& map);
+// The caller owns the colour objects of the records read.
+CPersistentStore& operator>>(CPersistentStore& store, CM_ColorRecoveryMap& map);
+
+class GR_VectorDrawingObjFriend {
+public:
+    static bool InsertNodeInVectorDrawing(GR_VectorDrawingObj* d, const UT_NodePosition& pos, UT_Node& node)
+    {
+        return d->InsertNodeAt(pos, node);
+    }
+    static void SetImportedfileMergeFlag(GR_VectorDrawingObj* d) { d->m_selfMerge = GR_VectorDrawingObj::ImportMerge; }
+    static bool IsDrawingColorCoherent(GR_VectorDrawingObj* d) { return d->IsColorCoherent(); }
+};

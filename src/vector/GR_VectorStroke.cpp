@@ -1,0 +1,254 @@
+#include "vector/GR_VectorStroke.h"
+
+#include "vector/GR_Color.h"
+#include "vector/GR_Layer.h"
+#include "vector/GR_VectorDrawingObj.h"
+
+// ---- GR_StrokeData ----
+
+GR_StrokeData::GR_StrokeData() : m_lineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true) {}
+
+GR_StrokeData::GR_StrokeData(const GR_StrokeData& o) = default;
+
+GR_StrokeData& GR_StrokeData::operator=(const GR_StrokeData& o) = default;
+
+GR_StrokeData::~GR_StrokeData() = default;
+
+void GR_StrokeData::SetPenAttributes(const CPenStyle& pen)
+{
+    m_pen.SetMaxSize(pen.GetMaxSize());
+    m_pen.SetSmoothing(pen.GetSmoothing());
+    m_pen.SetShape(pen.GetShape());
+    m_pen.SetMinSize(pen.GetPressure() ? pen.GetMinSize() : pen.GetMaxSize());
+}
+
+// ---- GR_StrokeAccess ----
+
+GR_Point2d GR_StrokeAccess::GetJointPosition() const
+{
+    return m_extremity == Tail ? m_stroke->Tail() : m_stroke->Head();
+}
+
+GR_Vector2d GR_StrokeAccess::GetTangent() const { return m_stroke->GetTangent(m_extremity); }
+
+GR_StrokeAccess GR_StrokeAccess::GetRightTurn() const { return m_stroke->GetRightTurnLink(m_extremity); }
+
+void GR_StrokeAccess::SetRightTurn(const GR_StrokeAccess& access) const
+{
+    m_stroke->SetRightTurnLink(m_extremity, access);
+}
+
+GR_StrokeAccess GR_StrokeAccess::GetLeftTurn() const
+{
+    GR_StrokeAccess a = *this;
+    // A circle never holds more accesses than its strokes have ends; the
+    // bound keeps a broken circle from looping.
+    for (std::size_t guard = 0; guard < (std::size_t(1) << 32); ++guard) {
+        GR_StrokeAccess r = a.GetRightTurn();
+        if (r.IsNull() || r == *this)
+            return r.IsNull() ? GR_StrokeAccess() : a;
+        a = r;
+    }
+    return GR_StrokeAccess();
+}
+
+int GR_StrokeAccess::GetJointDegree() const
+{
+    int n = 1;
+    for (GR_StrokeAccess a = GetRightTurn(); !a.IsNull() && a != *this; a = a.GetRightTurn())
+        ++n;
+    return n;
+}
+
+const UT_SharedPtr<GR_Color>& GR_StrokeAccess::GetInsideColor() const
+{
+    return m_stroke->GetColor(m_extremity == Tail ? 1 : 0);
+}
+
+const UT_SharedPtr<GR_Color>& GR_StrokeAccess::GetOutsideColor() const
+{
+    return m_stroke->GetColor(m_extremity == Tail ? 0 : 1);
+}
+
+void GR_StrokeAccess::SetInsideColor(const UT_SharedPtr<GR_Color>& color) const
+{
+    m_stroke->SetColor(color, m_extremity == Tail ? 1 : 0);
+}
+
+void GR_StrokeAccess::SetOutsideColor(const UT_SharedPtr<GR_Color>& color) const
+{
+    m_stroke->SetColor(color, m_extremity == Tail ? 0 : 1);
+}
+
+bool GR_StrokeAccess::IsMarked() const
+{
+    return m_stroke->HasFlag(m_extremity == Tail ? GR_VectorStroke::TailMark : GR_VectorStroke::HeadMark);
+}
+
+void GR_StrokeAccess::Mark() const
+{
+    m_stroke->SetFlag(m_extremity == Tail ? GR_VectorStroke::TailMark : GR_VectorStroke::HeadMark);
+}
+
+void GR_StrokeAccess::Unmark() const
+{
+    m_stroke->ClearFlag(m_extremity == Tail ? GR_VectorStroke::TailMark : GR_VectorStroke::HeadMark);
+}
+
+namespace {
+bool aligned(const GR_Vector2d& u, const GR_Vector2d& v) { return GR_Cross(u, v) == 0.0 && GR_Dot(u, v) >= 0.0; }
+
+bool alignedTieBreak(const GR_StrokeAccess& a, const GR_StrokeAccess& b)
+{
+    if (a.GetExtremity() != b.GetExtremity())
+        return a.GetExtremity() == GR_StrokeAccess::Head;
+    const uint64_t sa = a.GetStroke()->GetSerial();
+    const uint64_t sb = b.GetStroke()->GetSerial();
+    return a.GetExtremity() == GR_StrokeAccess::Head ? sa < sb : sa > sb;
+}
+} // namespace
+
+bool GR_StrokeAccess::StrokeAccessLessAngle(const GR_StrokeAccess& a, const GR_StrokeAccess& b)
+{
+    const GR_Vector2d ta = a.GetTangent();
+    const GR_Vector2d tb = b.GetTangent();
+    if (!aligned(ta, tb))
+        return GR_Vector2d::VectorLessSignedAngle(ta, tb);
+    return alignedTieBreak(a, b);
+}
+
+bool GR_StrokeAccess::StrokeAccessLessColinearAngle(const GR_StrokeAccess& a, const GR_StrokeAccess& b)
+{
+    if (!aligned(a.GetTangent(), b.GetTangent()))
+        return false;
+    return alignedTieBreak(a, b);
+}
+
+bool GR_StrokeAccess::SerialLess::operator()(const GR_StrokeAccess& a, const GR_StrokeAccess& b) const
+{
+    const uint64_t sa = a.GetStroke() ? a.GetStroke()->GetSerial() : 0;
+    const uint64_t sb = b.GetStroke() ? b.GetStroke()->GetSerial() : 0;
+    if (sa != sb)
+        return sa < sb;
+    return a.GetExtremity() < b.GetExtremity();
+}
+
+// ---- GR_VectorStroke ----
+
+bool GR_VectorStroke::SerialLess::operator()(const GR_VectorStroke* a, const GR_VectorStroke* b) const
+{
+    return a->GetSerial() < b->GetSerial();
+}
+
+GR_VectorStroke::GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer)
+    : m_layer(layer), m_toLayer(layer), m_serial(GR_NextSerial())
+{
+    m_attributes.SetHeadCut(data.GetHeadCut());
+    m_attributes.SetTailCut(data.GetTailCut());
+    m_attributes.SetColor(data.GetColor(0), 0);
+    m_attributes.SetColor(data.GetColor(1), 1);
+    m_attributes.SetLineStyle(data.GetLineStyle());
+    m_attributes.SetPenAttributes(data.GetPen());
+    m_toLayer->GetDrawing()->Insert(this, data);
+    ComputeTangents();
+}
+
+GR_VectorStroke::GR_VectorStroke(const GR_VectorStroke& o)
+    : UT_List<GR_VectorStroke*>::Node(o),
+      m_layer(o.m_layer),
+      m_toLayer(o.m_toLayer),
+      m_flags(o.m_flags),
+      m_serial(GR_NextSerial())
+{
+    m_attributes.SetHeadCut(o.m_attributes.GetHeadCut());
+    m_attributes.SetTailCut(o.m_attributes.GetTailCut());
+    m_attributes.SetColor(o.GetColor(0), 0);
+    m_attributes.SetColor(o.GetColor(1), 1);
+    m_attributes.SetLineStyle(o.GetLineStyle());
+    m_attributes.SetPenAttributes(o.m_attributes.GetPen());
+    m_toLayer->GetDrawing()->Copy(this, &o);
+    ComputeTangents();
+}
+
+GR_VectorStroke::~GR_VectorStroke()
+{
+    if (m_toLayer && m_shared)
+        m_toLayer->GetDrawing()->Erase(this);
+}
+
+void GR_VectorStroke::SetToLayer(GR_Layer* layer)
+{
+    // The new drawing takes the path over while the stroke still names its old layer.
+    if (layer && m_toLayer && layer->GetDrawing() != m_toLayer->GetDrawing())
+        layer->GetDrawing()->Move(this);
+    m_toLayer = layer;
+}
+
+GR_VectorDrawingObj* GR_VectorStroke::GetDrawing() const { return m_toLayer ? m_toLayer->GetDrawing() : nullptr; }
+
+const GR_BezierPath2d& GR_VectorStroke::GetPath() const { return m_shared->path; }
+
+void GR_VectorStroke::GetStrokeData(GR_StrokeData& data) const
+{
+    data.GetPath() = GetPath();
+    CopyAttributes(data);
+}
+
+void GR_VectorStroke::CopyAttributes(GR_StrokeData& data) const
+{
+    data.SetColor(GetColor(0), 0);
+    data.SetColor(GetColor(1), 1);
+    data.SetLineStyle(GetLineStyle());
+    data.SetHeadCut(m_attributes.GetHeadCut());
+    data.SetTailCut(m_attributes.GetTailCut());
+    data.SetPenAttributes(m_attributes.GetPen());
+}
+
+GR_Point2d GR_VectorStroke::Head() const { return GetPath().GetFromPoint(); }
+
+GR_Point2d GR_VectorStroke::Tail() const { return GetPath().GetToPoint(); }
+
+GR_Box2d GR_VectorStroke::GetBox() const { return GetPath().GetBox(); }
+
+GR_Box2d GR_VectorStroke::GetInnerBox() const { return GetPath().GetInnerBox(); }
+
+GR_Vector2d GR_VectorStroke::GetTangent(int extremity) const { return m_tangent[extremity ? 1 : 0].Get(); }
+
+void GR_VectorStroke::ComputeTangents()
+{
+    const GR_BezierPath2d& p = GetPath();
+    if (p.GetNumPointsOnCurve() < 2) {
+        m_tangent[0] = Vector();
+        m_tangent[1] = Vector();
+        return;
+    }
+    m_tangent[0] = Vector(p.GetFromTangent());
+    m_tangent[1] = Vector(-p.GetToTangent());
+}
+
+bool GR_VectorStroke::IsDegenerate() const
+{
+    if (GetPath().GetNumPointsOnCurve() < 2)
+        return true;
+    return GetTangent(0).IsZero() || GetTangent(1).IsZero();
+}
+
+bool GR_VectorStroke::GetClosestPoint(const GR_Point2d& p, double& distSq, double& t) const
+{
+    return GetPath().GetClosestPoint(p, distSq, t);
+}
+
+GR_VectorStroke::StrokeSet::const_iterator GR_VectorStroke::GetSharingStrokesBegin() const
+{
+    return m_shared->strokes.begin();
+}
+
+GR_VectorStroke::StrokeSet::const_iterator GR_VectorStroke::GetSharingStrokesEnd() const
+{
+    return m_shared->strokes.end();
+}
+
+void GR_VectorStroke::GetSharingStrokes(StrokeSet& out) const
+{
+    out.insert(m_shared->strokes.begin(), m_shared->strokes.end());
+}

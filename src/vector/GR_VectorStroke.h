@@ -1,0 +1,222 @@
+#pragma once
+// The strokes of a vector drawing: the attributes a stroke carries besides its
+// path (GR_StrokeData), the access through which a stroke is seen from one of
+// its ends (GR_StrokeAccess), and the stroke itself (GR_VectorStroke), which
+// shares its path with every stroke of the drawing whose path is equal.
+//
+// Side 0 of a stroke lies left of its head-to-tail direction, side 1 right.
+// Extremity 0 is the head (first point), 1 the tail (last point).
+//
+// Orders that would follow object addresses follow the stroke's serial
+// number instead: one process-wide counter, drawn at construction.
+
+#include "core/UT_SharedPtr.h"
+#include "vector/CPenStyle.h"
+#include "vector/GR_Color.h"
+#include "vector/GR_BezierPath2d.h"
+#include "vector/GR_LineStyle.h"
+#include "vector/UT_List.h"
+
+#include <cstdint>
+#include <set>
+
+class CPersistentStore;
+class GR_Color;
+class GR_Layer;
+class GR_VectorDrawingObj;
+class GR_VectorStroke;
+
+// A stroke's path and the attributes that travel with it.
+class GR_StrokeData : public GR_BezierPath2d {
+public:
+    GR_StrokeData();
+    GR_StrokeData(const GR_StrokeData& o);
+    GR_StrokeData& operator=(const GR_StrokeData& o);
+    ~GR_StrokeData() override;
+
+    const GR_BezierPath2d& GetPath() const { return *this; }
+    GR_BezierPath2d& GetPath() { return *this; }
+    // Side 0 or side 1 (any non-zero side is side 1).
+    const UT_SharedPtr<GR_Color>& GetColor(int side) const { return m_color[side ? 1 : 0]; }
+    void SetColor(const UT_SharedPtr<GR_Color>& color, int side) { m_color[side ? 1 : 0] = color; }
+    const GR_LineStyle& GetLineStyle() const { return m_lineStyle; }
+    void SetLineStyle(const GR_LineStyle& style) { m_lineStyle = style; }
+    const CPenStyle& GetPen() const { return m_pen; }
+    // Takes the pen's maximum, smoothing and shape; its minimum when the pen
+    // follows the pressure, else its maximum. Name, colour and pressure flag stay.
+    void SetPenAttributes(const CPenStyle& pen);
+    bool GetHeadCut() const { return m_headCut; }
+    bool GetTailCut() const { return m_tailCut; }
+    void SetHeadCut(bool cut) { m_headCut = cut; }
+    void SetTailCut(bool cut) { m_tailCut = cut; }
+
+    // The stroke-data record, with the path when withPath is true.
+    void Store(CPersistentStore& store, bool withPath) const;
+    void Load(CPersistentStore& store, bool withPath);
+
+private:
+    UT_SharedPtr<GR_Color> m_color[2];
+    GR_LineStyle m_lineStyle;
+    CPenStyle m_pen;
+    bool m_headCut = false;
+    bool m_tailCut = false;
+};
+
+// A stroke seen from one end. At a joint: the stroke leaving the joint from
+// that end. In a contour: travelling along the stroke towards that end.
+class GR_StrokeAccess {
+public:
+    enum StrokeExtremity : int { Head = 0, Tail = 1 };
+
+    GR_StrokeAccess() = default;
+    GR_StrokeAccess(GR_VectorStroke* stroke, int extremity)
+        : m_stroke(stroke), m_extremity(extremity ? Tail : Head)
+    {
+    }
+
+    bool operator==(const GR_StrokeAccess& o) const { return m_stroke == o.m_stroke && m_extremity == o.m_extremity; }
+    bool operator!=(const GR_StrokeAccess& o) const { return !(*this == o); }
+    bool IsNull() const { return m_stroke == nullptr; }
+
+    GR_VectorStroke* GetStroke() const { return m_stroke; }
+    StrokeExtremity GetExtremity() const { return m_extremity; }
+    GR_StrokeAccess GetOpposite() const { return GR_StrokeAccess(m_stroke, 1 - m_extremity); }
+
+    GR_Point2d GetJointPosition() const;
+    GR_Vector2d GetTangent() const;
+    GR_StrokeAccess GetRightTurn() const;
+    void SetRightTurn(const GR_StrokeAccess& access) const;
+    // The access whose right turn is this one.
+    GR_StrokeAccess GetLeftTurn() const;
+    int GetJointDegree() const;
+    // The next access of a contour walk: the right turn taken at its other end.
+    GR_StrokeAccess GetNextInContour() const { return GetRightTurn().GetOpposite(); }
+
+    // The colour on the right of the direction of travel: side 1 for a tail
+    // access, side 0 for a head access.
+    const UT_SharedPtr<GR_Color>& GetInsideColor() const;
+    const UT_SharedPtr<GR_Color>& GetOutsideColor() const;
+    void SetInsideColor(const UT_SharedPtr<GR_Color>& color) const;
+    void SetOutsideColor(const UT_SharedPtr<GR_Color>& color) const;
+
+    bool IsMarked() const;
+    void Mark() const;
+    void Unmark() const;
+
+    // Around a joint: by angle of the tangents in (−π, π]; aligned tangents
+    // put heads before tails, heads by ascending serial, tails by descending.
+    static bool StrokeAccessLessAngle(const GR_StrokeAccess& a, const GR_StrokeAccess& b);
+    // False unless the tangents are aligned; then the tie-break above.
+    static bool StrokeAccessLessColinearAngle(const GR_StrokeAccess& a, const GR_StrokeAccess& b);
+    // Serial ascending, then head before tail.
+    struct SerialLess {
+        bool operator()(const GR_StrokeAccess& a, const GR_StrokeAccess& b) const;
+    };
+
+private:
+    GR_VectorStroke* m_stroke = nullptr;
+    StrokeExtremity m_extremity = Head;
+};
+
+// One distinct path of a drawing and the strokes that use it.
+struct GR_SharedPath;
+
+class GR_VectorStroke : public UT_List<GR_VectorStroke*>::Node {
+public:
+    enum StrokeSide : int { Left = 0, Right = 1 };
+    enum Flags : uint16_t {
+        NewStroke = 1,
+        Visited = 2,
+        HeadMark = 4,
+        TailMark = 8,
+        PaintVisited = 16,
+        GapStroke = 32
+    };
+
+    // An end tangent as two floats.
+    struct Vector {
+        float x = 0.0f;
+        float y = 0.0f;
+        Vector() = default;
+        explicit Vector(const GR_Vector2d& v) : x(float(v.x)), y(float(v.y)) {}
+        GR_Vector2d Get() const { return {double(x), double(y)}; }
+    };
+
+    // The fixed total order of strokes: by serial number.
+    struct SerialLess {
+        bool operator()(const GR_VectorStroke* a, const GR_VectorStroke* b) const;
+    };
+    using StrokeSet = std::set<GR_VectorStroke*, SerialLess>;
+
+    // A stroke for the layer (current and target), its path entered into the
+    // layer's drawing rounded to the 2^-10 grid. In no list yet.
+    GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer);
+    // Keeps the other stroke's layers and flags; shares its path.
+    GR_VectorStroke(const GR_VectorStroke& o);
+    GR_VectorStroke& operator=(const GR_VectorStroke&) = delete;
+    // The stroke must be in no list; it leaves its shared path.
+    ~GR_VectorStroke() override;
+
+    uint64_t GetSerial() const { return m_serial; }
+    GR_Layer* GetLayer() const { return m_layer; }
+    void SetLayer(GR_Layer* layer) { m_layer = layer; }
+    GR_Layer* GetToLayer() const { return m_toLayer; }
+    // Moves the path to the new layer's drawing first when it differs.
+    void SetToLayer(GR_Layer* layer);
+    GR_VectorDrawingObj* GetDrawing() const;
+
+    const GR_BezierPath2d& GetPath() const;
+    GR_SharedPath* GetSharedPath() const { return m_shared; }
+    void GetStrokeData(GR_StrokeData& data) const;
+    void CopyAttributes(GR_StrokeData& data) const;
+    const GR_StrokeData& GetAttributes() const { return m_attributes; }
+
+    const UT_SharedPtr<GR_Color>& GetColor(int side) const { return m_attributes.GetColor(side); }
+    void SetColor(const UT_SharedPtr<GR_Color>& color, int side) { m_attributes.SetColor(color, side); }
+    const GR_LineStyle& GetLineStyle() const { return m_attributes.GetLineStyle(); }
+    void SetLineStyle(const GR_LineStyle& style) { m_attributes.SetLineStyle(style); }
+
+    uint16_t GetFlags() const { return m_flags; }
+    void SetFlags(uint16_t flags) { m_flags = flags; }
+    bool HasFlag(uint16_t f) const { return (m_flags & f) != 0; }
+    void SetFlag(uint16_t f) { m_flags = uint16_t(m_flags | f); }
+    void ClearFlag(uint16_t f) { m_flags = uint16_t(m_flags & ~f); }
+
+    GR_Point2d Head() const;
+    GR_Point2d Tail() const;
+    GR_Box2d GetBox() const;
+    GR_Box2d GetInnerBox() const;
+    GR_Vector2d GetTangent(int extremity) const;
+    void ComputeTangents();
+    bool IsDegenerate() const;
+    bool GetClosestPoint(const GR_Point2d& p, double& distSq, double& t) const;
+
+    // The strokes sharing this stroke's path, this one included, by serial.
+    StrokeSet::const_iterator GetSharingStrokesBegin() const;
+    StrokeSet::const_iterator GetSharingStrokesEnd() const;
+    void GetSharingStrokes(StrokeSet& out) const;
+
+    const GR_StrokeAccess& GetRightTurnLink(int extremity) const { return m_rightTurn[extremity ? 1 : 0]; }
+    void SetRightTurnLink(int extremity, const GR_StrokeAccess& a) { m_rightTurn[extremity ? 1 : 0] = a; }
+
+    // The stroke record; Load returns a new stroke made for the layer, not inserted.
+    void Store(CPersistentStore& store) const;
+    static GR_VectorStroke* Load(CPersistentStore& store, GR_Layer* layer);
+
+private:
+    friend class GR_VectorDrawingObj;
+
+    GR_StrokeAccess m_rightTurn[2];
+    GR_Layer* m_layer = nullptr;
+    GR_Layer* m_toLayer = nullptr;
+    Vector m_tangent[2];
+    uint16_t m_flags = NewStroke;
+    GR_StrokeData m_attributes;
+    GR_SharedPath* m_shared = nullptr;
+    uint64_t m_serial;
+};
+
+struct GR_SharedPath {
+    GR_BezierPath2d path;
+    GR_VectorStroke::StrokeSet strokes;
+};

@@ -1,0 +1,105 @@
+#pragma once
+// Building vector drawings in tests: layers under the root, strokes from
+// paths with side colours and line styles, and byte helpers for records.
+
+#include "PathHelpers.h"
+#include "core/DB_MemFile.h"
+#include "vector/GR_Color.h"
+#include "vector/GR_VectorDrawingObj.h"
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace vt {
+
+using Bytes = std::vector<unsigned char>;
+
+// A new layer node holding a new layer, appended at the top of the root.
+inline GR_Layer* AddLayer(GR_VectorDrawingObj& d, GR_Layer::LayerType type = GR_Layer::General)
+{
+    auto* layer = new GR_Layer(&d, type);
+    auto* node = new GR_LayerNode(layer);
+    const unsigned count = d.GetRootnode() ? d.GetRootnode()->CountImmediateChildren() : 0;
+    d.InsertNodeAt(UT_NodePosition{0, count}, *node);
+    return layer;
+}
+
+inline GR_StrokeData Data(const GR_BezierPath2d& path, const UT_SharedPtr<GR_Color>& left = {},
+                          const UT_SharedPtr<GR_Color>& right = {})
+{
+    GR_StrokeData data;
+    data.GetPath() = path;
+    data.SetColor(left, 0);
+    data.SetColor(right, 1);
+    return data;
+}
+
+// Inserts a stroke and returns it (null when the layer refused it).
+inline GR_VectorStroke* AddStroke(GR_Layer* layer, const GR_BezierPath2d& path, const UT_SharedPtr<GR_Color>& left = {},
+                                  const UT_SharedPtr<GR_Color>& right = {})
+{
+    GR_StrokeData data = Data(path, left, right);
+    auto* s = new GR_VectorStroke(data, layer);
+    if (!layer->Insert(s)) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+inline GR_VectorStroke* AddSegment(GR_Layer* layer, double x0, double y0, double x1, double y1)
+{
+    return AddStroke(layer, MakePath({{x0, y0}, {x1, y1}}));
+}
+
+inline Bytes Encode(const std::function<void(CPersistentStore&)>& write)
+{
+    DB_MemFile f;
+    CPersistentStore s(&f, true);
+    write(s);
+    return Bytes(f.GetBuffer(), f.GetBuffer() + f.GetLength());
+}
+
+struct Reader {
+    explicit Reader(const Bytes& bytes, int version = 64) : store(&file, true)
+    {
+        if (!bytes.empty())
+            file.Write(bytes.data(), bytes.size());
+        store.SetFileVersion(version);
+    }
+    DB_MemFile file;
+    CPersistentStore store;
+};
+
+// Little-endian byte writers for hand-made records.
+struct Out {
+    Bytes b;
+    Out& u8(unsigned v)
+    {
+        b.push_back(static_cast<unsigned char>(v));
+        return *this;
+    }
+    Out& u16(unsigned v) { return u8(v & 0xff).u8((v >> 8) & 0xff); }
+    Out& u32(uint32_t v) { return u16(v & 0xffff).u16(v >> 16); }
+    Out& u64(uint64_t v) { return u32(uint32_t(v)).u32(uint32_t(v >> 32)); }
+    Out& f32(float f)
+    {
+        uint32_t raw;
+        std::memcpy(&raw, &f, 4);
+        return u32(raw);
+    }
+    Out& f64(double d)
+    {
+        uint64_t raw;
+        std::memcpy(&raw, &d, 8);
+        return u64(raw);
+    }
+    Out& bytes(const Bytes& o)
+    {
+        b.insert(b.end(), o.begin(), o.end());
+        return *this;
+    }
+};
+
+} // namespace vt

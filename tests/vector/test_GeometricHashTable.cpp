@@ -1,0 +1,213 @@
+#include "DrawingHelpers.h"
+#include "vector/GR_GeometricHashTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+using namespace vt;
+
+namespace {
+
+using HT = GR_GeometricHashTable;
+
+GR_Box2d PointBox(double x, double y)
+{
+    GR_Box2d b;
+    b.AddClosed(GR_Point2d(x, y));
+    return b;
+}
+
+TEST(GeometricHashTable, InitialGrid)
+{
+    HT t(PointBox(0, 0), 128, 64.0);
+    EXPECT_EQ(t.GetGridBox().GetMin(), GR_Point2d(-4096, -4096));
+    EXPECT_EQ(t.GetGridBox().GetMax(), GR_Point2d(4096, 4096));
+    EXPECT_EQ(t.GetGridBox().GetMaxXKind(), GR_Constants::Open);
+    EXPECT_EQ(t.GetGridBox().GetMinXKind(), GR_Constants::Closed);
+    EXPECT_EQ(t.GetCellWidth(), 64.0);
+    EXPECT_EQ(t.GetCurveThreshold(), 1024.0);
+}
+
+TEST(GeometricHashTable, CellWalkAlongARow)
+{
+    HT t(PointBox(4096, 4096), 128, 64.0);
+    ASSERT_EQ(t.GetGridBox().GetMin(), GR_Point2d(0, 0));
+    HT::NodeVector nodes;
+    t.RangeQuery(GR_Segment2d(GR_Point2d(0.5, 0.5), GR_Point2d(130.5, 0.5)), nodes, 0);
+    ASSERT_EQ(nodes.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(nodes[i].cell, i);
+        EXPECT_EQ(nodes[i].first, 0);
+        EXPECT_EQ(nodes[i].end, 1);
+    }
+}
+
+TEST(GeometricHashTable, CellWalkThroughCorners)
+{
+    HT t(PointBox(4096, 4096), 128, 64.0);
+    HT::NodeVector up;
+    t.RangeQuery(GR_Segment2d(GR_Point2d(32, 32), GR_Point2d(96, 96)), up, 0);
+    ASSERT_EQ(up.size(), 2u);
+    EXPECT_EQ(up[0].cell, 0);
+    EXPECT_EQ(up[1].cell, 1 + 128);
+    HT::NodeVector down;
+    t.RangeQuery(GR_Segment2d(GR_Point2d(32, 96), GR_Point2d(96, 32)), down, 0);
+    ASSERT_EQ(down.size(), 3u);
+    EXPECT_EQ(down[0].cell, 128);
+    EXPECT_EQ(down[1].cell, 129);
+    EXPECT_EQ(down[2].cell, 1);
+}
+
+TEST(GeometricHashTable, ConsecutiveSegmentsShareANode)
+{
+    HT t(PointBox(4096, 4096), 128, 64.0);
+    HT::NodeVector nodes;
+    t.RangeQuery(MakePath({{1, 1}, {5, 5}, {9, 1}}), nodes);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].first, 0);
+    EXPECT_EQ(nodes[0].end, 2);
+}
+
+TEST(GeometricHashTable, InsertEnlargeEraseAndHeads)
+{
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    HT t(PointBox(0, 0), 128, 64.0);
+    GR_VectorStroke* a = AddSegment(l, 0, 0, 10, 0);
+    GR_VectorStroke* b = AddSegment(l, 1, 1, 9, 1);
+    t.Insert(a);
+    t.Insert(b);
+    t.Insert(a);
+    EXPECT_EQ(t.GetStrokeCount(), 2u);
+    const int cell = 64 + 64 * 128;
+    ASSERT_NE(t.GetCellHead(cell), nullptr);
+    EXPECT_EQ(t.GetCellHead(cell)->stroke, b);
+    // Reaching x = 4096 with a closed side: the open upper side grows the grid.
+    GR_VectorStroke* far = AddSegment(l, 4000, 0, 4096, 0);
+    t.Insert(far);
+    EXPECT_GT(t.GetGridBox().GetMax().x, 4096.0);
+    HT::StrokeSet found;
+    t.RangeQuery(PointBox(5, 0.5), found);
+    EXPECT_EQ(found, (HT::StrokeSet{a, b}));
+    t.Erase(b);
+    found.clear();
+    t.RangeQuery(PointBox(5, 0.5), found);
+    EXPECT_EQ(found, (HT::StrokeSet{a}));
+    GR_VectorStroke* never = AddSegment(l, 50, 50, 60, 60);
+    t.Erase(never);
+    EXPECT_EQ(t.GetStrokeCount(), 2u);
+}
+
+TEST(GeometricHashTable, QueriesFarOutsideAndUnreachableBoxes)
+{
+    HT t(PointBox(0, 0), 16, 64.0);
+    const double big = 1e300;
+    HT::NodeVector nodes;
+    t.RangeQuery(GR_Segment2d(GR_Point2d(-big, 10), GR_Point2d(big, 10)), nodes, 0);
+    EXPECT_EQ(nodes.size(), 16u);
+    nodes.clear();
+    t.RangeQuery(GR_Segment2d(GR_Point2d(-big, -big), GR_Point2d(-big, big)), nodes, 0);
+    EXPECT_TRUE(nodes.empty());
+    GR_Box2d huge = PointBox(-big, -big);
+    huge.AddClosed(GR_Point2d(big, big));
+    nodes.clear();
+    t.RangeQuery(huge, nodes, 0);
+    EXPECT_EQ(nodes.size(), 256u);
+    const double inf = std::numeric_limits<double>::infinity();
+    GR_Box2d infinite = PointBox(0, 0);
+    infinite.AddClosed(GR_Point2d(inf, 0));
+    const GR_Box2d before = t.GetGridBox();
+    t.Enlarge(infinite);
+    EXPECT_EQ(t.GetGridBox().GetMax(), before.GetMax());
+    // A grid of no size cannot grow: the bounded loop gives up.
+    HT flat(PointBox(0, 0), 4, 0.0);
+    flat.Enlarge(PointBox(10, 10));
+    EXPECT_EQ(flat.GetGridBox().GetMax(), GR_Point2d(0, 0));
+}
+
+TEST(GeometricHashTable, CompositeQueryPairsAndMerges)
+{
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    GR_Layer* other = AddLayer(d);
+    HT t(PointBox(4096, 4096), 128, 64.0);
+    GR_VectorStroke* s = AddStroke(l, MakePath({{10, 10}, {20, 10}, {30, 10}, {40, 10}, {50, 10}, {60, 10}}));
+    GR_VectorStroke* o = AddSegment(other, 10, 20, 60, 20);
+    t.Insert(s);
+    t.Insert(o);
+    HT::NodeVector cells, ranges;
+    t.RangeQuery(MakePath({{30, 0}, {30, 50}}), cells);
+    std::set<HT::StrokeIntersection> out;
+    t.RangeQuery(cells, ranges, out, {l});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.begin()->stroke, s);
+    EXPECT_EQ(out.begin()->first, 0);
+    EXPECT_EQ(out.begin()->end, 5);
+    EXPECT_EQ(ranges.size(), 1u);
+    out.clear();
+    // Runs [2, 5) and [3, 4) of one stroke with one range merge.
+    out.insert({s, 2, 5, 0});
+    out.insert({s, 3, 4, 0});
+    t.RangeQuery(HT::NodeVector{}, ranges, out, {l});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.begin()->first, 2);
+    EXPECT_EQ(out.begin()->end, 5);
+}
+
+// Every stroke that passes through a query box is reported, and a stroke is
+// reported only when one of its cells meets a cell of the query.
+TEST(GeometricHashTable, AgreesWithBruteForce)
+{
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<double> pos(-3000.0, 3000.0);
+    std::uniform_real_distribution<double> step(-400.0, 400.0);
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    HT t(PointBox(0, 0), 32, 64.0);
+    std::vector<GR_VectorStroke*> strokes;
+    for (int i = 0; i < 150; ++i) {
+        GR_BezierPath2d p;
+        GR_Point2d at(pos(rng), pos(rng));
+        p.Append(at, true);
+        const int pieces = 1 + int(rng() % 3);
+        for (int k = 0; k < pieces; ++k) {
+            const unsigned degree = 1 + rng() % 3;
+            for (unsigned c = 1; c < degree; ++c)
+                p.Append(GR_Point2d(at.x + step(rng), at.y + step(rng)), false);
+            at = GR_Point2d(at.x + step(rng) * 4, at.y + step(rng) * 4);
+            p.Append(at, true);
+        }
+        GR_VectorStroke* s = AddStroke(l, p);
+        if (!s)
+            continue;
+        strokes.push_back(s);
+        t.Insert(s);
+    }
+    for (int q = 0; q < 200; ++q) {
+        GR_Box2d box = PointBox(pos(rng) * 1.5, pos(rng) * 1.5);
+        box.AddClosed(GR_Point2d(box.GetMin().x + std::abs(step(rng)), box.GetMin().y + std::abs(step(rng))));
+        HT::StrokeSet found;
+        t.RangeQuery(box, found);
+        for (GR_VectorStroke* s : strokes) {
+            const GR_BezierPath2d& p = s->GetPath();
+            bool touches = false;
+            const double last = double(p.GetNumPointsOnCurve() - 1);
+            for (int i = 0; i <= 400 && !touches; ++i)
+                touches = box.IsContaining(p.Evaluate(last * i / 400.0));
+            if (touches) {
+                EXPECT_TRUE(found.count(s)) << "query " << q;
+            }
+            if (found.count(s)) {
+                // Within one cell of the box in both directions.
+                GR_Box2d near = box;
+                near.Enlarge(std::max(t.GetCellWidth(), t.GetCellHeight()) * 1.01 + t.GetCurveThreshold());
+                EXPECT_TRUE(near.IsIntersecting(s->GetBox()));
+            }
+        }
+    }
+}
+
+} // namespace

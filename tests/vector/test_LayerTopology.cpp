@@ -1,0 +1,257 @@
+#include "DrawingHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+using namespace vt;
+
+namespace {
+
+std::vector<GR_Contour*> Contours(const GR_Layer* l) { return {l->GetContourBegin(), l->GetContourEnd()}; }
+
+TEST(LayerTopology, SingleOpenStroke)
+{
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    GR_VectorStroke* s = AddSegment(l, 0, 0, 4, 0);
+    auto cs = Contours(l);
+    ASSERT_EQ(cs.size(), 1u);
+    EXPECT_TRUE(cs[0]->IsOutlineContour());
+    EXPECT_EQ(cs[0]->GetWalk().size(), 2u);
+    ASSERT_EQ(std::distance(l->GetComponentBegin(), l->GetComponentEnd()), 1);
+    EXPECT_TRUE((*l->GetComponentBegin())->GetContours().empty());
+    EXPECT_EQ(l->FindComponent(s), *l->GetComponentBegin());
+    EXPECT_EQ(l->FindContour(GR_StrokeAccess(s, 1)), cs[0]);
+    EXPECT_EQ(l->FindContour(GR_StrokeAccess()), nullptr);
+}
+
+TEST(LayerTopology, ClosedStrokeInsideFollowsOrientation)
+{
+    for (bool ccw : {false, true}) {
+        GR_VectorDrawingObj d;
+        GR_Layer* l = AddLayer(d);
+        GR_VectorStroke* s = AddStroke(l, Square(0, 0, 10, ccw));
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(l->FindJoint(GR_Point2d(0, 0))->GetJointDegree(), 2);
+        auto cs = Contours(l);
+        ASSERT_EQ(cs.size(), 2u);
+        const GR_Contour* inner = cs[0]->IsOutlineContour() ? cs[1] : cs[0];
+        EXPECT_FALSE(inner->IsOutlineContour());
+        ASSERT_EQ(inner->GetWalk().size(), 1u);
+        // Clockwise: walking forwards (tail access) has the inside on the right.
+        EXPECT_EQ(inner->GetFirstAccess().GetExtremity(), ccw ? GR_StrokeAccess::Head : GR_StrokeAccess::Tail);
+        EXPECT_TRUE(inner->IsContaining(GR_Point2d(3.3, 4.1), GR_Constants::NonZero));
+        EXPECT_FALSE(inner->IsContaining(GR_Point2d(13, 4), GR_Constants::NonZero));
+        // A point on a vertical side is on the boundary, not inside.
+        EXPECT_FALSE(inner->IsContaining(GR_Point2d(0, 4), GR_Constants::NonZero));
+        EXPECT_EQ(l->FindContainingContour(GR_Point2d(3.3, 4.1)), inner);
+    }
+}
+
+TEST(LayerTopology, DanglingStrokeWalkedTwice)
+{
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    AddStroke(l, Square(0, 0, 10, false));
+    GR_VectorStroke* tail = AddSegment(l, 0, 0, 4, 3);
+    const GR_Contour* inner = nullptr;
+    for (GR_Contour* c : Contours(l))
+        if (!c->IsOutlineContour())
+            inner = c;
+    ASSERT_NE(inner, nullptr);
+    int seen = 0;
+    for (const GR_StrokeAccess& a : inner->GetWalk())
+        seen += a.GetStroke() == tail;
+    EXPECT_EQ(seen, 2);
+}
+
+TEST(LayerTopology, IdenticalStrokesOrderedBySerial)
+{
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    GR_VectorStroke* a = AddSegment(l, 0, 0, 5, 0);
+    GR_VectorStroke* b = AddSegment(l, 0, 0, 5, 0);
+    ASSERT_LT(a->GetSerial(), b->GetSerial());
+    EXPECT_EQ(l->FindJoint(GR_Point2d(0, 0))->GetFirst().GetStroke(), a);
+    EXPECT_EQ(l->FindJoint(GR_Point2d(5, 0))->GetFirst().GetStroke(), b);
+    auto cs = Contours(l);
+    ASSERT_EQ(cs.size(), 2u);
+    int outlines = 0;
+    for (auto* c : cs)
+        outlines += c->IsOutlineContour();
+    EXPECT_EQ(outlines, 1);
+    EXPECT_EQ(l->FindStroke(b), a);
+}
+
+TEST(LayerTopology, NestedSquaresOrderAndContainment)
+{
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    GR_VectorStroke* inner = AddStroke(l, Square(20, 20, 10, false));
+    GR_VectorStroke* outer = AddStroke(l, Square(0, 0, 100, true));
+    auto cs = Contours(l);
+    ASSERT_EQ(cs.size(), 4u);
+    EXPECT_TRUE(cs[0]->IsOutlineContour());
+    EXPECT_EQ(cs[0]->GetFirstAccess().GetStroke(), outer);
+    EXPECT_FALSE(cs[1]->IsOutlineContour());
+    EXPECT_TRUE(cs[2]->IsOutlineContour());
+    EXPECT_EQ(cs[2]->GetFirstAccess().GetStroke(), inner);
+    EXPECT_FALSE(cs[3]->IsOutlineContour());
+    ASSERT_EQ(cs[1]->GetChildren().size(), 1u);
+    EXPECT_EQ(cs[1]->GetChildren()[0], cs[2]->GetComponent());
+    EXPECT_EQ(cs[2]->GetComponent()->GetParentContour(), cs[1]);
+    EXPECT_EQ(std::distance(l->GetTopLevelComponentBegin(), l->GetTopLevelComponentEnd()), 1);
+    EXPECT_EQ(l->FindContainingContour(GR_Point2d(25.5, 25.5)), cs[3]);
+    EXPECT_EQ(l->FindContainingContour(GR_Point2d(50.5, 50.5)), cs[1]);
+    GR_VectorStroke::StrokeSet strokes;
+    cs[1]->GetContourAndChildrenStrokes(strokes);
+    EXPECT_EQ(strokes.size(), 2u);
+    // Colouring a face and its holes' outlines.
+    auto blue = GR_Color::CreateWith(CM_ColorId_t(9));
+    cs[1]->SetContourAndChildrenColor(blue);
+    EXPECT_EQ(cs[1]->GetInsideColor(), blue);
+    EXPECT_EQ(cs[2]->GetInsideColor(), blue);
+    EXPECT_TRUE(l->IsTopologyBuilt());
+    GR_Box2d coloured = l->GetColoredContourBox();
+    EXPECT_EQ(coloured.GetMax().x, 100.0);
+    // Any insertion discards the topology; the next query rebuilds it.
+    AddSegment(l, 200, 200, 210, 200);
+    EXPECT_FALSE(l->IsTopologyBuilt());
+    EXPECT_EQ(l->GetNumContours(), 5);
+}
+
+TEST(LayerTopology, ContourQueriesOnPaths)
+{
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    AddStroke(l, Square(0, 0, 10, false));
+    GR_Contour* inner = l->FindContainingContour(GR_Point2d(5.5, 5.5));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(inner->IsContaining(Square(2, 2, 3, true), GR_Constants::NonZero));
+    EXPECT_FALSE(inner->IsContaining(Square(8, 8, 5, true), GR_Constants::NonZero));
+    EXPECT_TRUE(inner->IsOutside(Square(20, 20, 3, true), GR_Constants::NonZero));
+    EXPECT_FALSE(inner->IsOutside(Square(8, 8, 5, true), GR_Constants::NonZero));
+    GR_BezierPath2d::IntersectionVector hits;
+    EXPECT_EQ(inner->GetIntersections(GR_Segment2d(GR_Point2d(-1, 5), GR_Point2d(11, 5)), hits), 2);
+    GR_Segment2d line;
+    bool vertical = true;
+    ASSERT_TRUE(inner->GetLineThrough(line, vertical));
+    EXPECT_FALSE(vertical);
+    EXPECT_EQ(line.GetFrom().y, 5.0 - 1.0 / 2048.0);
+}
+
+TEST(LayerTopology, BezierAccessWalk)
+{
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    GR_VectorStroke* s = AddStroke(l, MakePath({{0, 0}, Ctl(1, 2), {2, 0}, {4, 0}}));
+    GR_VectorStroke* t = AddSegment(l, 4, 0, 4, 4);
+    GR_BezierAccess tail(GR_StrokeAccess(s, GR_StrokeAccess::Tail));
+    EXPECT_EQ(tail.GetBezierIndex(), 1u);
+    EXPECT_EQ(tail.GetNumBezier(), 2u);
+    EXPECT_TRUE(tail.IsStrokeExtremity());
+    EXPECT_EQ(tail.GetJointPosition(), GR_Point2d(4, 0));
+    EXPECT_EQ(tail.GetRightTurn().GetStrokePointer(), t);
+    GR_BezierAccess head(GR_StrokeAccess(s, GR_StrokeAccess::Tail), 0);
+    EXPECT_FALSE(head.IsStrokeExtremity());
+    EXPECT_EQ(head.GetDegree(), 2u);
+    EXPECT_EQ(head.GetControlPoint(), GR_Point2d(1, 2));
+    GR_BezierAccess next = head.GetRightTurn();
+    EXPECT_EQ(next.GetBezierIndex(), 1u);
+    EXPECT_EQ(next.GetStrokeExtremity(), GR_StrokeAccess::Head);
+    EXPECT_TRUE(GR_BezierAccess::BezierLess(head, next));
+    EXPECT_TRUE(head.GetOtherExtremity() < head);
+}
+
+// Random layers of straight strokes that meet only at shared end points:
+// each layer is a planar graph, so V − E + F = 1 + C with F counting the
+// unbounded face once, that is V − E + (inner contours) = C.
+struct Seg {
+    int x0, y0, x1, y1;
+};
+
+long long cross(long long ax, long long ay, long long bx, long long by) { return ax * by - ay * bx; }
+
+bool onSegment(const Seg& s, int px, int py)
+{
+    if (cross(s.x1 - s.x0, s.y1 - s.y0, px - s.x0, py - s.y0) != 0)
+        return false;
+    return std::min(s.x0, s.x1) <= px && px <= std::max(s.x0, s.x1) && std::min(s.y0, s.y1) <= py &&
+           py <= std::max(s.y0, s.y1);
+}
+
+int orient(int ax, int ay, int bx, int by, int cx, int cy)
+{
+    const long long v = cross(bx - ax, by - ay, cx - ax, cy - ay);
+    return (v > 0) - (v < 0);
+}
+
+// Whether a and b meet anywhere but at a common end point.
+bool conflicts(const Seg& a, const Seg& b)
+{
+    auto sameEnd = [](int x, int y, const Seg& s) { return (x == s.x0 && y == s.y0) || (x == s.x1 && y == s.y1); };
+    // An end point of one lying inside the other.
+    if ((onSegment(b, a.x0, a.y0) && !sameEnd(a.x0, a.y0, b)) || (onSegment(b, a.x1, a.y1) && !sameEnd(a.x1, a.y1, b)) ||
+        (onSegment(a, b.x0, b.y0) && !sameEnd(b.x0, b.y0, a)) || (onSegment(a, b.x1, b.y1) && !sameEnd(b.x1, b.y1, a)))
+        return true;
+    // Colinear segments sharing both ends are duplicates.
+    if (sameEnd(a.x0, a.y0, b) && sameEnd(a.x1, a.y1, b))
+        return true;
+    const int o1 = orient(a.x0, a.y0, a.x1, a.y1, b.x0, b.y0), o2 = orient(a.x0, a.y0, a.x1, a.y1, b.x1, b.y1);
+    const int o3 = orient(b.x0, b.y0, b.x1, b.y1, a.x0, a.y0), o4 = orient(b.x0, b.y0, b.x1, b.y1, a.x1, a.y1);
+    return o1 * o2 < 0 && o3 * o4 < 0;
+}
+
+TEST(LayerTopology, EulerRelationHoldsOnRandomStraightLayers)
+{
+    std::mt19937 rng(20261214);
+    for (int trial = 0; trial < 60; ++trial) {
+        GR_VectorDrawingObj d;
+        GR_Layer* l = AddLayer(d);
+        std::vector<Seg> segs;
+        const int grid = 4 + trial % 9;
+        std::uniform_int_distribution<int> coord(0, grid);
+        const int wanted = 3 + int(rng() % 40);
+        for (int tries = 0; tries < 400 && int(segs.size()) < wanted; ++tries) {
+            Seg s{coord(rng), coord(rng), coord(rng), coord(rng)};
+            if (s.x0 == s.x1 && s.y0 == s.y1)
+                continue;
+            bool ok = true;
+            for (const Seg& o : segs)
+                ok = ok && !conflicts(s, o);
+            if (!ok)
+                continue;
+            segs.push_back(s);
+            ASSERT_NE(AddSegment(l, s.x0 * 8.0, s.y0 * 8.0, s.x1 * 8.0, s.y1 * 8.0), nullptr);
+        }
+        SCOPED_TRACE(trial);
+        const long long V = static_cast<long long>(l->GetJoints().size());
+        const long long E = static_cast<long long>(l->GetStrokeCount());
+        long long inner = 0, accesses = 0;
+        for (auto it = l->GetContourBegin(); it != l->GetContourEnd(); ++it) {
+            inner += !(*it)->IsOutlineContour();
+            accesses += static_cast<long long>((*it)->GetWalk().size());
+        }
+        const long long C = std::distance(l->GetComponentBegin(), l->GetComponentEnd());
+        EXPECT_EQ(V - E + inner, C);
+        // Every access lies on exactly one contour.
+        EXPECT_EQ(accesses, 2 * E);
+        // Each component has one outline; nested ones lie in their parent's face.
+        for (auto it = l->GetComponentBegin(); it != l->GetComponentEnd(); ++it) {
+            ASSERT_NE((*it)->GetOutline(), nullptr);
+            if (GR_Contour* parent = (*it)->GetParentContour()) {
+                GR_Point2d p;
+                ASSERT_TRUE((*it)->GetPointOnComponent(p));
+                EXPECT_TRUE(parent->IsContaining(p, GR_Constants::NonZero));
+                EXPECT_FALSE(parent->IsOutlineContour());
+            }
+        }
+        // Outlines face outwards: a point just outside the layer box is in no face.
+        EXPECT_EQ(l->FindContainingContour(GR_Point2d(-1, -1)), nullptr);
+    }
+}
+
+} // namespace
