@@ -76,6 +76,17 @@ TEST(SoftwareRasterMasks, AlgebraOfStates)
     }
 }
 
+TEST(SoftwareRasterMasks, AreaCountsSetBits)
+{
+    for (int b = 0; b < 256; ++b)
+        ASSERT_EQ(kgArea[b], static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(b))));
+    EXPECT_EQ(Bits(0xF0F0F0F0).Area(), 128);
+    EXPECT_EQ(Bits(0x80000001).Area(), 16);
+    EXPECT_FLOAT_EQ(Bits(0xFFFFFFFF).Coverage(), 1.0f);
+    EXPECT_FLOAT_EQ(Full().Coverage(), 1.0f);
+    EXPECT_FLOAT_EQ(Empty().Coverage(), 0.0f);
+}
+
 TEST(SoftwareRasterMasks, ThresholdAtHalf)
 {
     SR_SamplingMask m = WithArea(128);

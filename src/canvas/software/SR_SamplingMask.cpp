@@ -10,19 +10,6 @@
 
 namespace {
 
-constexpr std::array<uint32_t, 256> MakeAreaTable()
-{
-    std::array<uint32_t, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-        uint32_t n = 0;
-        for (int b = 0; b < 8; ++b)
-            n += (i >> b) & 1;
-        t[i] = n;
-    }
-    return t;
-}
-
-constexpr std::array<uint32_t, 256> kAreaTable = MakeAreaTable();
 
 // A small fixed generator: the screen-door tables are the same in every run.
 struct TableRandom {
@@ -89,8 +76,6 @@ const uint32_t kgArea[256] = {
 #undef A16
 #undef A4
 };
-
-static_assert(kAreaTable[255] == 8);
 
 uint32_t SR_SamplingMask::LastColumnMask(int c)
 {
