@@ -56,6 +56,20 @@ struct RefusedStrokes {
     }
 };
 
+// Deletes the refused strokes made for the layer: they name it, so they go
+// before it does when a load fails.
+void dropRefused(std::vector<GR_VectorStroke*>& refused, const GR_Layer* layer)
+{
+    auto keep = refused.begin();
+    for (GR_VectorStroke* s : refused) {
+        if (s->GetToLayer() == layer)
+            delete s;
+        else
+            *keep++ = s;
+    }
+    refused.erase(keep, refused.end());
+}
+
 CM_StyleId firstStyleOf(CM_BaseColorObj* color)
 {
     try {
@@ -316,10 +330,16 @@ UT_Node* GR_VectorDrawingObj::LoadNode(CPersistentStore& store, std::vector<GR_V
         // An unknown tag would leave the rest of the body out of step.
         store.ThrowDamaged();
     }
-    const uint32_t children = store.ReadCount(kMinNodeBytes);
-    for (uint32_t i = 0; i < children; ++i) {
-        UT_Node* child = LoadNode(store, refused, depth + 1);
-        node->AppendChild(*child);
+    try {
+        const uint32_t children = store.ReadCount(kMinNodeBytes);
+        for (uint32_t i = 0; i < children; ++i) {
+            UT_Node* child = LoadNode(store, refused, depth + 1);
+            node->AppendChild(*child);
+        }
+    } catch (...) {
+        if (auto* layerNode = dynamic_cast<GR_LayerNode*>(node.get()))
+            dropRefused(refused, layerNode->GetLayer());
+        throw;
     }
     return node.release();
 }
@@ -457,9 +477,15 @@ void GR_VectorDrawingObj::Load(CPersistentStore& store)
     } else {
         const uint32_t count = store.ReadCount(kMinLegacyLayerBytes);
         std::vector<std::unique_ptr<GR_Layer>> layers;
-        for (uint32_t i = 0; i < count; ++i) {
-            layers.push_back(std::make_unique<GR_Layer>(this, GR_Layer::General));
-            layers.back()->LoadLegacy(store, refused.strokes);
+        try {
+            for (uint32_t i = 0; i < count; ++i) {
+                layers.push_back(std::make_unique<GR_Layer>(this, GR_Layer::General));
+                layers.back()->LoadLegacy(store, refused.strokes);
+            }
+        } catch (...) {
+            for (const auto& layer : layers)
+                dropRefused(refused.strokes, layer.get());
+            throw;
         }
         for (std::size_t i = layers.size(); i-- > 0;) {
             auto* node = new GR_LayerNode(layers[i].release());

@@ -545,6 +545,29 @@ TEST(DrawingRecord, HostileReferencesRaise)
         nested.u16(1).u16(202);
     }
     EXPECT_THROW(LoadBody(d, nested.b), DB_Exception);
+    // A layer whose refused stroke outlives it only until the damage is found.
+    for (int version : {64, 31}) {
+        Out refused;
+        if (version >= 32)
+            refused.u8(0).u8(1).u32(2).u8(1).u16(0).u32(1);
+        else
+            refused.u32(2).u32(0).u32(1);
+        LineStyle(refused, version, 0, 1.0f, 0);
+        refused.u16(0).u32(0).u16(0).u32(0).u8(0).u8(0);
+        if (version >= 62)
+            refused.bytes(PenBytes(CPenStyle()));
+        if (version >= 32)
+            refused.u8(0);
+        Path(refused, {{3, 3}, {3, 3}});
+        if (version >= 64)
+            refused.u32(0);
+        // Damage after the layer: an unknown child tag, or a truncated second layer.
+        if (version >= 32)
+            refused.u32(1).u32(77);
+        else
+            refused.u32(0);
+        EXPECT_THROW(LoadBody(d, refused.b, version), DB_Exception) << version;
+    }
     // A self-merge mode nobody knows.
     EXPECT_THROW(LoadBody(d, Out().u8(9).u8(0).u8(0).u32(0).b), DB_Exception);
     // A huge stroke count.

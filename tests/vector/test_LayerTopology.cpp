@@ -1,4 +1,6 @@
 #include "DrawingHelpers.h"
+#include "document/CM_PaletteList.h"
+#include "vector/CGraphicOps.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,28 @@ TEST(LayerTopology, BezierAccessWalk)
     EXPECT_EQ(next.GetStrokeExtremity(), GR_StrokeAccess::Head);
     EXPECT_TRUE(GR_BezierAccess::BezierLess(head, next));
     EXPECT_TRUE(head.GetOtherExtremity() < head);
+}
+
+TEST(LayerTopology, SemiTransparentContours)
+{
+    CM_PaletteList list;
+    CM_Palette* p = list.CreateNewPalette(UT_String("Pal"), UT_String("Day"));
+    const CM_StyleId style = p->GetCurrentStyleId();
+    for (auto [id, alpha] : {std::pair<long long, int>{77, 128}, {78, 255}}) {
+        auto* c = new CM_Color(style, UT_String("c"), CM_Color::Solid, id, true);
+        c->AddColorMarker(style, CM_GradientData(0.0, CM_Rgba(10, 20, 30, static_cast<unsigned char>(alpha))));
+        p->AddColor(c);
+    }
+    CGraphicOps ops;
+    ops.AttachPalettes(&list, 0);
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    AddStroke(l, Square(0, 0, 10, false), {}, GR_Color::CreateWith(CM_ColorId_t(77)));
+    AddStroke(l, Square(20, 0, 10, false), {}, GR_Color::CreateWith(CM_ColorId_t(78)));
+    const GR_Box2d box = l->GetSemiTransparentContourBox(ops);
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_EQ(box.GetMax().x, 10.0);
+    EXPECT_EQ(l->GetColoredContourBox().GetMax().x, 30.0);
 }
 
 // Random layers of straight strokes that meet only at shared end points:
