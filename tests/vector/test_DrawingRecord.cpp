@@ -329,6 +329,60 @@ TEST(DrawingRecord, ColourRecoveryMapFromThePalettes)
     EXPECT_EQ(again.GetLayerCount(), 1);
 }
 
+TEST(DrawingRecord, CorrectedColoursBringTheirOriginal)
+{
+    CM_PaletteList list;
+    CM_Palette* p = list.CreateNewPalette(UT_String("Pal"), UT_String("Day"));
+    const CM_StyleId style = p->GetCurrentStyleId();
+    auto* original = new CM_Color(style, UT_String("o"), CM_Color::Solid, 77, true);
+    original->AddColorMarker(style, CM_GradientData(0.0, CM_Rgba(1, 2, 3, 255)));
+    p->AddColor(original);
+    auto* corrected = new CM_CorrectedColor(0.5, 0.5, 0.5, 1.0, style, &list, CM_ColorId_t(77));
+    corrected->SetColorId(CM_ColorId_t(90));
+    p->AddColor(corrected);
+
+    GR_VectorDrawingObj d;
+    AddStroke(AddLayer(d), Square(0, 0, 10, false), {}, GR_Color::CreateWith(CM_ColorId_t(90)));
+    const Bytes b = Encode([&](CPersistentStore& s) {
+        s.SetColorContext(&list, 0);
+        d.Store(s);
+    });
+    RecordingHook hook;
+    Reader r(b);
+    r.store.SetColorContext(&list, 0);
+    GR_VectorDrawingObj back;
+    back.Load(r.store);
+    EXPECT_EQ(hook.ids, (std::vector<CM_ColorId_t>{CM_ColorId_t(77), CM_ColorId_t(90)}));
+}
+
+TEST(DrawingRecord, LegacyColourMapDropsWhatIsNoColour)
+{
+    // A colour of version 53 with no versions at all (it has no first style),
+    // then a tagged object that is no palette colour.
+    unsigned short colourType = 0;
+    ASSERT_TRUE(CTypeInfoRepository::FindTypeId(typeid(CM_Color), colourType));
+    Out colour;
+    colour.u64(5).u16(colourType).u32(0).u32(0).u32(0).u32(3).u16('o').u16('l').u16('d').u64(5);
+    GR_Color notAPaletteColour(CM_ColorId_t(6));
+    const Bytes other = Encode([&](CPersistentStore& s) {
+        s.SetFileVersion(53);
+        s << CM_ColorId_t(6);
+        s.StoreObject(&notAPaletteColour);
+    });
+    Bytes objects = colour.b;
+    objects.insert(objects.end(), other.begin(), other.end());
+    Out o;
+    o.u8(0).u8(0).u8(0).u32(2).bytes(objects);
+    CM_PaletteList list;
+    RecordingHook hook;
+    Reader r(o.b, 53);
+    r.store.SetColorContext(&list, 0);
+    GR_VectorDrawingObj d;
+    d.Load(r.store);
+    EXPECT_EQ(r.file.Remaining(), 0u);
+    EXPECT_EQ(hook.ids, std::vector<CM_ColorId_t>{CM_ColorId_t(5)});
+}
+
 // ---- random drawings ----
 
 struct RandomDrawing {
