@@ -122,3 +122,13 @@ inline VS_Matrix Identity()
     m.IdentityMatrix();
     return m;
 }
+
+class DD_SharedCellsBankList;
+
+// Pegs and cameras never touch the shared cells bank of a drop; the class
+// belongs to the drag payload utilities, so the tests pass a stand-in.
+inline DD_SharedCellsBankList& UnusedBank()
+{
+    alignas(16) static unsigned char storage[16];
+    return *reinterpret_cast<DD_SharedCellsBankList*>(storage);
+}
