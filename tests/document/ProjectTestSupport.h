@@ -86,6 +86,18 @@ public:
     long LastFrame() const override { return -1; }
     DD_DragDataStore* CreateLevelProperties() override { return nullptr; }
     void DeleteAllFiles() override { ++filesDeleted; }
+    AS_ClonableLevel* Clone(const DopeSheetLevelId& id, bool) override
+    {
+        auto* clone = new ProjectTestLevel();
+        clone->SetLevelId(id);
+        clone->SetCloneBrother(this);
+        clone->SetCloneNumber(clone->GetNextCloneId());
+        return clone;
+    }
+    AS_ClonableLevel* Duplicate(const UT_String& name, DopeSheetLevelId id, bool) override
+    {
+        return new ProjectTestLevel(id.GetId(), name);
+    }
 
     std::vector<std::unique_ptr<ProjectTestDrawing>> drawings;
     double cameraWidth = 0, cameraHeight = 0;

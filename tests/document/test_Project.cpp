@@ -6,6 +6,7 @@
 #include "core/PR_Preferences.h"
 #include "core/UT_UndoRedoManager.h"
 #include "document/CM_PaletteList.h"
+#include "document/CM_Texture.h"
 #include "document/PR_UserColorSettings.h"
 
 #include <fstream>
@@ -147,14 +148,19 @@ TEST_F(ProjectTest, NewProjectIsStoredIntoANewFolderReopenedAndStoredAgainByteId
     ASSERT_EQ(scene->GetNumberOfLevel(), 1);
     EXPECT_EQ(scene->GetLevelList()[0].m_level->GetLevelId(), DopeSheetLevelId(2002));
     EXPECT_FALSE(project->IsSomethingModified());
+    // A palette with a texture, whose image goes into the "Textures" folder.
+    CM_Palette* palette = project->CreateDefaultPalette();
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(QColor(10, 20, 30));
+    palette->AddColor(new CM_Texture(palette->GetCurrentStyleId(), UT_String("wood"), image, true));
 
     const std::string folder = tmp.path() + "/deep/er/Untitled.vzpd";
     ASSERT_TRUE(Save(*project, folder));
     const auto tree = ListTree(folder);
     for (const char* item : {"Untitled.vzp", "Scene-001/", "Scene-001/Bitmap/", "Scene-001/Drawing/",
-                             "Scene-001/Page/", "Sound/"})
+                             "Scene-001/Page/", "Sound/", "Textures/"})
         EXPECT_TRUE(tree.count(item)) << item;
-    EXPECT_EQ(tree.size(), 6u);
+    EXPECT_EQ(tree.size(), 8u);
     const std::string first = FileBytes(folder + "/Untitled.vzp");
 
     auto reopened = Open(folder);
@@ -355,6 +361,62 @@ TEST_F(ProjectTest, StoringWalkWritesATemporaryAndQueuesItsRename)
     auto reopened = Open(folder, "Walk");
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->Get_AnimationSet_Name().utf8(), "Walk");
+}
+
+TEST_F(ProjectTest, NewScenesGetTheirDefaultElementsInOrder)
+{
+    UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt2_NewSceneDrawingLevels] = 3;
+    UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt3_NewSceneBitmapLevels] = 1;
+    UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt4_NewSceneSoundLevels] = 1;
+    UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt5_NewScenePageLevels] = 1;
+    UT_CoreConfig::_boolConfigs[UT_ConfigCore::kBool12_NewSceneCamera] = true;
+    auto project = NewProject();
+    CDopeSheetObj* scene = project->GetCurrentDopeSheet();
+    // Default camera 2001, then Camera, Image, Sound, two drawings, a page.
+    EXPECT_EQ(scene->GetDefaultCamera()->GetLevelId(), DopeSheetLevelId(2001));
+    ASSERT_NE(scene->GetCurrentCamera(), nullptr);
+    EXPECT_EQ(scene->GetCurrentCamera()->GetLevelName().utf8(), "Camera");
+    EXPECT_EQ(scene->FindCamera(2001), scene->GetDefaultCamera());
+    EXPECT_EQ(scene->FindCamera(2002), scene->GetCurrentCamera());
+    EXPECT_EQ(scene->FindCamera(2003), nullptr);
+    std::vector<std::string> names;
+    for (const auto& e : scene->GetLevelList())
+        names.push_back(e.m_level->GetLevelName().utf8());
+    EXPECT_EQ(names, (std::vector<std::string>{"Camera", "Image", "Sound", "Background", "Drawing 3", "PageLevel"}));
+    // New elements enter at the top; each drawing element after the first
+    // moves just after the previous last drawing element.
+    const AS_SPCompositionOrder* order = scene->GetSPCompositionOrder();
+    std::vector<int> ids;
+    for (int i = 0; i < order->GetSize(); ++i)
+        ids.push_back(order->GetLevelId(i).GetId());
+    EXPECT_EQ(ids, (std::vector<int>{2007, 2004, 2003, 2005, 2006, 2002}));
+    // The camera size reaches every camera.
+    project->SettingsChanged(24, 800, 600);
+    EXPECT_EQ(dynamic_cast<TestCameraLevel*>(scene->GetCurrentCamera())->cameraWidth, 800);
+    EXPECT_EQ(dynamic_cast<TestCameraLevel*>(scene->GetDefaultCamera())->cameraHeight, 600);
+    EXPECT_EQ(project->GetFrameRate(), 24);
+    project->SettingsChanged(0, 800, 600);
+    EXPECT_EQ(project->GetFrameRate(), 1);
+
+    // Clones share the common part; duplicates are new and uniquely named.
+    const DopeSheetLevelId clone = scene->CloneLevel(2003, DopeSheetLevelId(), false);
+    const DopeSheetLevelId copy = scene->DuplicateLevel(2003, DopeSheetLevelId(), false);
+    EXPECT_EQ(clone, DopeSheetLevelId(2008));
+    EXPECT_EQ(scene->GetLevelPtr(clone)->GetCommonLevelId(), scene->GetLevelPtr(DopeSheetLevelId(2003))->GetCommonLevelId());
+    EXPECT_EQ(scene->GetLevelPtr(copy)->GetLevelName().utf8(), "Image 2");
+    const std::vector<DopeSheetLevelId> none;
+    EXPECT_EQ(scene->FindCloneBrotherLevel(2003, none.begin(), none.end()), scene->GetLevelPtr(clone));
+    EXPECT_EQ(scene->CloneLevel(4242, DopeSheetLevelId(), false), DopeSheetLevelId());
+}
+
+TEST_F(ProjectTest, ADrawingThatCannotBeReadReachesTheErrorLogAndTheCaller)
+{
+    SmPtr<DB_ErrorLog> errors = CDatabaseManager::GetErrorLog();
+    ProjectTestDrawing drawing;
+    EXPECT_THROW(CDatabaseManager::LoadVectorObj(PL_FileSpec(UT_String((tmp.path() + "/no.vzd").c_str())), &drawing,
+                                                 nullptr),
+                 DB_Exception);
+    EXPECT_EQ(errors->GetMessages().size(), 1u);
 }
 
 TEST_F(ProjectTest, ACatalogFileOfAnotherClassLoadsAsNull)
