@@ -258,6 +258,9 @@ TEST(DrawingRecord, TextTreeAndPivot)
     GR_VectorDrawingObj third;
     LoadBody(third, again);
     EXPECT_EQ(StoreBody(third), again);
+    EXPECT_TRUE(third.Erase(third.GetBottomTextNode()));
+    EXPECT_EQ(third.GetTextRootnode(), nullptr);
+    EXPECT_EQ(third.GetLayerCount(), 1);
     // A version 10005 body starts with the pivot.
     Out o;
     o.u8(1).f64(2.5).f64(-1).u8(0).u8(0).u8(0).u32(0);

@@ -190,6 +190,44 @@ TEST(LayerTopology, SemiTransparentContours)
     EXPECT_EQ(l->GetColoredContourBox().GetMax().x, 30.0);
 }
 
+// The topology of a layer is the same whatever addresses its strokes get:
+// contours as sequences of (stroke position in the list, extremity).
+std::vector<std::vector<std::pair<int, int>>> Shape(const GR_Layer* l)
+{
+    std::map<const GR_VectorStroke*, int> index;
+    for (const GR_VectorStroke* s : l->GetStrokes())
+        index.emplace(s, int(index.size()));
+    std::vector<std::vector<std::pair<int, int>>> out;
+    for (auto it = l->GetContourBegin(); it != l->GetContourEnd(); ++it) {
+        out.emplace_back();
+        for (const GR_StrokeAccess& a : (*it)->GetWalk())
+            out.back().emplace_back(index[a.GetStroke()], int(a.GetExtremity()));
+        out.back().emplace_back(-1, (*it)->IsOutlineContour());
+    }
+    return out;
+}
+
+TEST(LayerTopology, RepeatableWhateverTheAddresses)
+{
+    auto build = [](GR_VectorDrawingObj& d, int padding) {
+        std::vector<std::unique_ptr<char[]>> pad;
+        GR_Layer* l = AddLayer(d);
+        std::mt19937 rng(5);
+        for (int i = 0; i < 30; ++i) {
+            pad.emplace_back(new char[size_t(padding * (i % 7) + 1)]);
+            // Overlapping copies and fans around shared points exercise every tie-break.
+            const double x = double(rng() % 4) * 16, y = double(rng() % 4) * 16;
+            AddSegment(l, x, y, x + 16 * double(rng() % 3), y + 16);
+            AddSegment(l, x, y, x + 16 * double(rng() % 3), y + 16);
+        }
+        return l;
+    };
+    GR_VectorDrawingObj a, b;
+    const GR_Layer* la = build(a, 1);
+    const GR_Layer* lb = build(b, 333);
+    EXPECT_EQ(Shape(la), Shape(lb));
+}
+
 // Random layers of straight strokes that meet only at shared end points:
 // each layer is a planar graph, so V − E + F = 1 + C with F counting the
 // unbounded face once, that is V − E + (inner contours) = C.
