@@ -508,3 +508,33 @@ TEST(TextLayout, RandomTextsStayInsideTheirLines)
         testing::internal::GetCapturedStderr();
     }
 }
+
+TEST(TextLayout, UnknownFontsTakeNoRoom)
+{
+    GR_TextLayer layer;
+    layer.setFont(999);
+    layer.insertString(UT_String("abc"));
+    std::vector<GR_Point2d> p;
+    ASSERT_TRUE(layer.compCharPos(&p));
+    EXPECT_EQ((std::vector<GR_Point2d>(3, GR_Point2d(0, 0))), p);
+    GR_GlyphContourCollector sink;
+    EXPECT_TRUE(layer.buildOutlines(&sink));
+    EXPECT_TRUE(sink.glyphs.empty());
+    const GR_Box2d box = layer.getPlainBox();
+    EXPECT_EQ(GR_Point2d(0, 0), box.GetMin());
+    EXPECT_EQ(GR_Point2d(0, 100), box.GetMax());
+    // The cursor shows the unit it stands on, inside the stream.
+    Cursor c = layer.getTraversalCursor();
+    ASSERT_TRUE(c.advanceNChar(1));
+    const uint8_t* unit = c.getHerAddress();
+    ASSERT_NE(nullptr, unit);
+    EXPECT_EQ('b', unit[0] | (unit[1] << 8));
+    // A damaged stream start: every pass refuses.
+    GR_TextLayer bad;
+    bad.insertString(UT_String("x"));
+    Cursor damaged = bad.getTraversalCursor();
+    damaged.getStream()->bytes.insert(damaged.getStream()->bytes.begin(), 99);
+    std::vector<Metrix> lines;
+    EXPECT_FALSE(damaged.compLines(lines, nullptr, bad.paragraph()));
+    EXPECT_EQ(GR_Point2d(0, 100), damaged.getPlainBox(bad.paragraph()).GetMax());
+}
