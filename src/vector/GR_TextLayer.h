@@ -35,6 +35,8 @@
 class CPersistentStore;
 class GR_TextNode;
 class GR_GlyphContourSink;
+class GR_VectorDrawingObj;
+class CGraphicOps;
 
 class GR_TextLayer {
 public:
@@ -442,6 +444,18 @@ public:
     // selected line in boxes), into a sink.
     bool buildOutlines(GR_GlyphContourSink* sink) const;
     bool buildSelectionOutlines(GR_GlyphContourSink* sink, std::vector<GR_Box2d>* boxes) const;
+
+    // ---- drawings of the text (GR_TextDrawing.cpp) ----
+    // A new drawing (the caller's) with one layer holding the outlines, in the
+    // layer's own coordinates; with a context, overlapping glyphs are merged
+    // when the merge is installed.
+    GR_VectorDrawingObj* createDrawing(CGraphicOps* ops) const;
+    // The cached drawing, made on first use; the layer's.
+    GR_VectorDrawingObj* getDrawing(CGraphicOps* ops);
+    // createDrawing on a context whose model matrix carries the transform.
+    GR_VectorDrawingObj* getTransfoDrawing() const;
+    // The selected characters' outlines; null when nothing was drawn.
+    GR_VectorDrawingObj* createSelectionDrawing(std::vector<GR_Box2d>* boxes, CGraphicOps* ops) const;
 
 private:
     void touch();

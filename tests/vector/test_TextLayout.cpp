@@ -538,3 +538,90 @@ TEST(TextLayout, UnknownFontsTakeNoRoom)
     EXPECT_FALSE(damaged.compLines(lines, nullptr, bad.paragraph()));
     EXPECT_EQ(GR_Point2d(0, 100), damaged.getPlainBox(bad.paragraph()).GetMax());
 }
+
+#include "vector/CGraphicOps.h"
+#include "vector/GR_Color.h"
+#include "vector/GR_Layer.h"
+#include "vector/GR_VectorDrawingObj.h"
+#include "vector/GR_VectorStroke.h"
+
+namespace {
+int g_merges = 0;
+uint8_t g_mergeMode = 0;
+void countMerge(GR_VectorDrawingObj& d, CM_PaletteList*, const AS_DopeSheetId&)
+{
+    ++g_merges;
+    g_mergeMode = d.GetSelfMergeMode();
+}
+}  // namespace
+
+TEST(TextLayout, DrawingsHoldOneStrokePerContour)
+{
+    Text t("O I");
+    t.layer.selectAll();
+    t.layer.setFillColor(77);
+    std::unique_ptr<GR_VectorDrawingObj> d(t.layer.createDrawing(nullptr));
+    ASSERT_EQ(1, d->GetLayerCount());
+    GR_Layer* layer = d->GetLayerAt(0u);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(GR_Layer::General, layer->GetType());
+    ASSERT_EQ(3u, layer->GetStrokeCount());
+    std::set<const GR_Color*> colours;
+    for (const GR_VectorStroke* s : layer->GetStrokes()) {
+        EXPECT_FALSE(s->GetColor(0));
+        ASSERT_TRUE(s->GetColor(1));
+        EXPECT_EQ(CM_ColorId_t(77), s->GetColor(1)->GetColorID());
+        EXPECT_EQ(GR_Matrix2x3::CreateScale(GR_Vector2d(5000, 3500)), s->GetColor(1)->GetMatrix());
+        colours.insert(s->GetColor(1).get());
+    }
+    EXPECT_EQ(2u, colours.size());  // one colour per character
+    EXPECT_TRUE(d->IsColorCoherent());
+
+    // The transformed drawing keeps the layer's own coordinates.
+    t.layer.setTransform(GR_Matrix2x3::CreateScale(GR_Vector2d(3, 3)));
+    std::unique_ptr<GR_VectorDrawingObj> plain(t.layer.createDrawing(nullptr));
+    std::unique_ptr<GR_VectorDrawingObj> transfo(t.layer.getTransfoDrawing());
+    EXPECT_EQ(plain->GetBox().GetMax(), transfo->GetBox().GetMax());
+
+    // Selections: nothing selected gives no drawing; boxes may still come.
+    t.layer.getSelection().setSelection(0, 0);
+    std::vector<GR_Box2d> boxes;
+    EXPECT_EQ(nullptr, t.layer.createSelectionDrawing(&boxes, nullptr));
+    t.layer.getSelection().setSelection(1, 1);  // the space
+    EXPECT_EQ(nullptr, t.layer.createSelectionDrawing(&boxes, nullptr));
+    t.layer.getSelection().setSelection(3, -2);  // " I", backwards
+    std::unique_ptr<GR_VectorDrawingObj> sel(t.layer.createSelectionDrawing(&boxes, nullptr));
+    ASSERT_TRUE(sel);
+    EXPECT_EQ(1u, sel->GetLayerAt(0u)->GetStrokeCount());
+    EXPECT_EQ(1u, boxes.size());
+
+    // The cache: made once, dropped by a change.
+    GR_VectorDrawingObj* cached = t.layer.getDrawing(nullptr);
+    EXPECT_EQ(cached, t.layer.getDrawing(nullptr));
+    t.layer.goToLastChar();
+    t.layer.insertCharacter(u'x');
+    EXPECT_EQ(nullptr, t.layer.getCachedDrawing());
+}
+
+TEST(TextLayout, OverlappingGlyphsAreMergedWithAContext)
+{
+    // The period lands inside the counter of the O: a glyph in another's hole.
+    Text t("O.");
+    t.layer.selectAll();
+    t.layer.setKerning(-30);
+    auto* saved = GR_VectorDrawingObj::s_selfMergeHook;
+    GR_VectorDrawingObj::s_selfMergeHook = countMerge;
+    g_merges = 0;
+    std::unique_ptr<GR_VectorDrawingObj> noContext(t.layer.createDrawing(nullptr));
+    EXPECT_FALSE(noContext->IsColorCoherent());
+    EXPECT_EQ(0, g_merges);
+    CGraphicOps ops;
+    std::unique_ptr<GR_VectorDrawingObj> merged(t.layer.createDrawing(&ops));
+    EXPECT_EQ(1, g_merges);
+    EXPECT_EQ(1, g_mergeMode);
+    // Apart, the glyphs need no merge.
+    Text apart("O.");
+    std::unique_ptr<GR_VectorDrawingObj> clean(apart.layer.createDrawing(&ops));
+    EXPECT_EQ(1, g_merges);
+    GR_VectorDrawingObj::s_selfMergeHook = saved;
+}
