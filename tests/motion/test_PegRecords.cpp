@@ -6,6 +6,7 @@
 #include "core/CPersistentType.h"
 #include "core/CPersistentTypeTable.h"
 #include "document/DD_DragDataStore.h"
+#include "document/DD_DropMode.h"
 #include "motion/AS_CameraLevelObj.h"
 #include "motion/AS_PegLevelObj.h"
 #include "motion/C3DInterpolation.h"
@@ -13,6 +14,7 @@
 #include "motion/CSpline.h"
 
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -398,4 +400,48 @@ TEST(CameraRecords, BytesAndRoundTrip)
     plain.PropertyLoad(in);
     EXPECT_NE(dynamic_cast<CSpline*>(plain.GetFOVFunction()), nullptr);
     EXPECT_EQ(KeyFrames(plain.GetFOVFunction()), (std::vector<double>{0, 9}));
+}
+
+TEST(PegRecords, DamagedLevelRecordsNeverCrash)
+{
+    std::unique_ptr<AS_PegLevelObj> peg(AS_PegLevelObj::BuildPeg(UT_String("P"), 1, 6));
+    peg->GetPegCommon()->GetPegRotationAngle()->AddPoint(true, false, 3, 30, false);
+    std::unique_ptr<AS_CameraLevelObj> cam(AS_CameraLevelObj::BuildCamera(UT_String("C"), 2, 6, 0, 0));
+    DB_MemFile source;
+    CPersistentStore out(&source, true);
+    ASSERT_TRUE(out.StoreObject(peg.get()));
+    ASSERT_TRUE(out.StoreObject(cam.get()));
+    const std::vector<unsigned char> good = FileBytes(source);
+    std::mt19937 rng(4321);
+    int loaded = 0;
+    for (int trial = 0; trial < 600; ++trial) {
+        std::vector<unsigned char> bytes = good;
+        const int flips = 1 + trial % 4;
+        for (int i = 0; i < flips; ++i)
+            bytes[rng() % bytes.size()] = static_cast<unsigned char>(rng());
+        if (trial % 7 == 0)
+            bytes.resize(rng() % bytes.size());
+        DB_MemFile file;
+        file.Write(bytes.data(), static_cast<unsigned long>(bytes.size()));
+        CPersistentStore in(&file, true);
+        try {
+            for (int object = 0; object < 2; ++object) {
+                std::unique_ptr<CPersistentObjBase> back(in.LoadDynamic());
+                VS_Matrix m;
+                if (auto* p = dynamic_cast<AS_PegLevelObj*>(back.get())) {
+                    ++loaded;
+                    for (double f : {0.0, 2.5, 7.0})
+                        p->GetMatrix(m, f);
+                    p->GetPegCommon()->getNextKey(0, true);
+                    p->CreateCells(p->GetStartFrame() + 1, true, 2);
+                    p->DeleteCells(p->GetStartFrame() + 1, 1, DD_DropMode());
+                } else if (auto* c = dynamic_cast<AS_CameraLevelObj*>(back.get())) {
+                    ++loaded;
+                    c->GetFOVValueAt(3);
+                }
+            }
+        } catch (const DB_Exception&) {
+        }
+    }
+    EXPECT_GT(loaded, 100);
 }
