@@ -401,3 +401,48 @@ TEST(PegWarnings, ABatchShowsEachWarningOnce)
         EXPECT_TRUE(messages.handler.records.empty());
     }
 }
+
+TEST(PegDrop, InsertingBeforeAndInsideAPegWithFrames)
+{
+    auto source = MakePeg(3, 1);
+    KeyEveryFrame(source->GetPegRotationAngle(), 3, 100, 1);
+    // The dropped scale follows the velocity: the target's scale takes its kind.
+    CFunctionBase* oldNS = source->GetPegScaleNS();
+    auto* byVelocity = new CVelocityBased();
+    byVelocity->AddPoint(true, false, 0, 1, false);
+    byVelocity->AddPoint(true, false, 2, 3, false);
+    source->GetPegCommon()->SetPegScaleNS(byVelocity);
+    delete oldNS;
+    {
+        // Inside: the target's later keys move on by the inserted frames.
+        auto target = MakePeg(10, 2);
+        target->GetPegRotationAngle()->AddPoint(true, false, 7, 70, false);
+        DropPropertiesOf(*source, *target, true);
+        DD_DragOffset offset(0);
+        DB_RegisterObjList shared;
+        EXPECT_TRUE(Drop(*target, 5, 3, offset, DD_DropMode(), shared));
+        EXPECT_EQ(target->GetStartFrame(), 0);
+        EXPECT_EQ(target->GetPegDuration(), 13);
+        EXPECT_EQ(Frames(target->GetPegRotationAngle()), (std::vector<double>{0, 5, 6, 7, 10, 12}));
+        EXPECT_EQ(Values(target->GetPegRotationAngle()), (std::vector<double>{0, 100, 101, 102, 70, 0}));
+        auto* ns = dynamic_cast<CVelocityBased*>(target->GetPegScaleNS());
+        ASSERT_NE(ns, nullptr);
+        EXPECT_EQ(ns->GetReferenceFunction(), target->GetPegVelocityBox());
+    }
+    {
+        // Before: the peg starts at the drop and its own keys keep their
+        // scene frames.
+        auto target = MakePeg(10, 2);
+        target->SetStartFrame(10);
+        target->GetPegRotationAngle()->AddPoint(true, false, 7, 70, false);
+        DropPropertiesOf(*source, *target, true);
+        DD_DragOffset offset(0);
+        DB_RegisterObjList shared;
+        EXPECT_TRUE(Drop(*target, 6, 3, offset, DD_DropMode(), shared));
+        EXPECT_EQ(target->GetStartFrame(), 6);
+        EXPECT_EQ(target->GetPegDuration(), 17);
+        EXPECT_NEAR(target->GetPegRotationAngleValueAt(6), 100, 1e-9);
+        EXPECT_NEAR(target->GetPegRotationAngleValueAt(8), 102, 1e-9);
+        EXPECT_NEAR(target->GetPegRotationAngleValueAt(17 + 3), 70, 1e-9); // scene frame 17 moved on by 3
+    }
+}
