@@ -9,7 +9,9 @@ SP_SelectionManager::SP_SelectionManager() = default;
 
 SP_SelectionManager::~SP_SelectionManager()
 {
-    if (m_cursor)
+    // At exit the cursor may be gone already: unregister only from the cursor
+    // the document still reports.
+    if (m_cursor && SP_SceneAccess::Get().GetGlobalCellIterator() == m_cursor)
         m_cursor->RemoveObserver(this);
 }
 

@@ -230,3 +230,16 @@ TEST(SPSelection, TheGlobalInstanceObservesTheDocumentChannel)
     proxy.RemoveObserver(&global);
     EXPECT_EQ(proxy.GetObserverCount(), 0u);
 }
+
+TEST(SPSelection, DestroyedManagersLeaveTheCursor)
+{
+    Access access;
+    OneScene scene(0, 10);
+    access.Use(&scene);
+    {
+        SP_SelectionManager manager;
+        manager.Initialize(Project());
+        EXPECT_EQ(access.observers.size(), 1u);
+    }
+    EXPECT_TRUE(access.observers.empty());
+}
