@@ -469,9 +469,7 @@ TEST_F(ProjectTest, SceneRecordForms)
     EXPECT_EQ(kept[0], 2);
     EXPECT_EQ(purged[0], 1);
     // Background: red, blue, green, alpha after the id and the name "S".
-    const size_t at = purged.size() - 4 - 4 - 1 - 2 - 4 - 4 - 4;
-    (void)at;
-    const unsigned char expected[] = {0x0A, 0x1E, 0x14, 0xFF};
+    const unsigned char expected[] = {7, 0, 0, 0, 1, 0, 0, 0, 'S', 0, 0x0A, 0x1E, 0x14, 0xFF};
     EXPECT_NE(std::search(purged.begin(), purged.end(), std::begin(expected), std::end(expected)), purged.end());
 
     CSelection a(5, AS_COVisIdx(1, 2)), b(5, AS_COVisIdx(0, 2));
@@ -597,4 +595,41 @@ TEST_F(ProjectTest, RandomProjectsSurviveStoreLoadStoreByteIdentical)
         EXPECT_EQ(FileBytes(again + "/Untitled.vzp"), first) << seed;
         CAnimationSetObj::SetOpenProject(nullptr);
     }
+}
+
+// A main file cut short or with bytes changed is refused with a message or
+// read; it never crashes and leaks nothing.
+TEST_F(ProjectTest, DamagedMainFilesAreRefusedOrReadNeverCrash)
+{
+    auto project = NewProject(UT_String("A"));
+    AddScene(*project, "B");
+    project->GetTimelineSettings()->SetColumnWidth(*project->GetCurrentDopeSheet()->GetLevelList()[0].m_level, 70);
+    const std::string folder = tmp.path() + "/good.vzpd";
+    ASSERT_TRUE(Save(*project, folder));
+    const std::string good = FileBytes(folder + "/Untitled.vzp");
+    CAnimationSetObj::SetOpenProject(nullptr);
+
+    std::mt19937 rng(7);
+    const std::string bad = tmp.path() + "/bad.vzpd";
+    QDir().mkpath(QString::fromStdString(bad));
+    int refused = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = good;
+        if (round % 3 == 0) {
+            bytes.resize(std::uniform_int_distribution<size_t>(0, good.size() - 1)(rng));
+        } else {
+            for (int k = std::uniform_int_distribution<int>(1, 4)(rng); k > 0; --k)
+                bytes[std::uniform_int_distribution<size_t>(33, good.size() - 1)(rng)] =
+                    static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
+        }
+        WriteText(bad + "/Untitled.vzp", bytes);
+        messages.records.clear();
+        auto opened = Open(bad);
+        if (!opened) {
+            ++refused;
+            EXPECT_EQ(messages.records.size(), 1u);
+        }
+        CAnimationSetObj::SetOpenProject(nullptr);
+    }
+    EXPECT_GT(refused, 100);
 }
