@@ -81,9 +81,10 @@ public:
         s >> cameraWidth >> cameraHeight;
     }
     void ClearModifiedFlag(bool) override {}
-    long Range() const override { return 0; }
+    long Range() const override { return last + 1; }
     long FirstFrame() const override { return 0; }
-    long LastFrame() const override { return -1; }
+    long LastFrame() const override { return last; }
+    long LastDrawableFrame() const override { return last; }
     DD_DragDataStore* CreateLevelProperties() override { return nullptr; }
     void DeleteAllFiles() override { ++filesDeleted; }
     AS_ClonableLevel* Clone(const DopeSheetLevelId& id, bool) override
@@ -103,6 +104,7 @@ public:
     double cameraWidth = 0, cameraHeight = 0;
     bool failStore = false;
     int filesDeleted = 0;
+    long last = -1; // the last exposed frame, not stored
 };
 
 using TestVectorLevel = ProjectTestLevel<0>;

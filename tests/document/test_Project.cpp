@@ -194,6 +194,9 @@ TEST_F(ProjectTest, ScenesAreReorderedDeletedAndPurged)
         EXPECT_EQ(SceneNames(*p), c.result) << c.from << "," << c.to;
     }
     CAnimationSetObj::SetOpenProject(project.get());
+    EXPECT_FALSE(project->ValidateDopeSheetName(UT_String("B")));
+    EXPECT_TRUE(project->ValidateDopeSheetName(UT_String("b")));
+    EXPECT_TRUE(project->ValidateDopeSheetName(UT_String("Z")));
 
     const std::string folder = tmp.path() + "/p.vzpd";
     ASSERT_TRUE(Save(*project, folder));
@@ -632,4 +635,40 @@ TEST_F(ProjectTest, DamagedMainFilesAreRefusedOrReadNeverCrash)
         CAnimationSetObj::SetOpenProject(nullptr);
     }
     EXPECT_GT(refused, 100);
+}
+
+// The document channel marks the frame range of the scene a change names
+// (or of the current scene) out of date for the changes that move it.
+TEST_F(ProjectTest, TheDocumentChannelInvalidatesFrameRanges)
+{
+    struct Counter : AS_DopeSheetObserverInterface {
+        void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData&) override { ++calls; }
+        int calls = 0;
+    } observer;
+    auto project = NewProject();
+    EXPECT_EQ(AS_DopeSheetNotifProxy::GetInstance(), project->GetDopeSheetNotifProxy());
+    AS_DopeSheetNotifProxy* proxy = project->GetDopeSheetNotifProxy();
+    proxy->AddObserver(&observer);
+    CDopeSheetObj* scene = project->GetCurrentDopeSheet();
+    auto* level = dynamic_cast<TestVectorLevel*>(scene->GetLevelList()[0].m_level);
+    ASSERT_NE(level, nullptr);
+    AS_SPCompositionOrder* order = scene->GetSPCompositionOrder();
+    order->SetSceneVisible(order->GetIdxFromLevelId(level->GetLevelId()), true);
+    level->last = 9;
+    EXPECT_EQ(scene->GetDSMaxRange(), 9);
+    level->last = 20;
+    EXPECT_EQ(scene->GetDSMaxRange(), 9); // cached
+    proxy->NotifyDopeSheet(nullptr, AS_DopeSheetUpdateData::SceneRenamed, *scene);
+    EXPECT_EQ(scene->GetDSMaxRange(), 9);
+    proxy->NotifyLevel(nullptr, AS_DopeSheetUpdateData::LevelRenamed, *scene, level);
+    EXPECT_EQ(scene->GetDSMaxRange(), 20);
+    level->last = 30;
+    // No scene named: the current scene's range.
+    AS_DopeSheetUpdateData timing;
+    timing.m_category = AS_DopeSheetUpdateData::TimingCategory;
+    timing.m_kind = AS_DopeSheetUpdateData::TimingChanged;
+    proxy->UpdateAllObserver(nullptr, timing);
+    EXPECT_EQ(scene->GetDSMaxRange(), 30);
+    EXPECT_EQ(observer.calls, 3);
+    proxy->RemoveObserver(&observer);
 }
