@@ -248,3 +248,25 @@ TEST(PegCommon, SettersInstallWithoutDeletingAndReconnect)
     EXPECT_EQ(c->GetPegDuration(), -3);
     EXPECT_TRUE(c->IsDurationUnset());
 }
+
+TEST(PegMatrix, RotationFollowsThePathOnlyWhenAsked)
+{
+    auto peg = MakePeg(10);
+    AS_CommonPegLevel* c = peg->GetPegCommon();
+    double frame = 9;
+    c->GetPegMotionPath()->MovePoint(1, C3DPoint(0, 90, 0), frame);
+    c->SetRotationOrientedToPath(true);
+    VS_Matrix with, without;
+    peg->GetMatrix(with, 4);
+    peg->GetMatrixWithoutOrientRotation(without, 4);
+    const VS_Vector at = peg->GetPegMotionPathValueAt(4);
+    const VS_Vector a = Apply(with, 1, 0) - at;
+    const VS_Vector b = Apply(without, 1, 0) - at;
+    EXPECT_NEAR(a.x, 0, 1e-5); // moving up the y axis turns the peg by -90 degrees
+    EXPECT_NEAR(a.y, 1, 1e-5);
+    EXPECT_NEAR(b.x, 1, 1e-5);
+    EXPECT_NEAR(b.y, 0, 1e-5);
+    VS_Matrix tr;
+    peg->GetTranslationRotationMatrix(tr, 4); // never the orientation
+    ExpectMatrixNear(tr, without, 1e-5f);
+}
