@@ -1,5 +1,8 @@
 #include "motion/SP_SceneAccess.h"
 
+#include "document/CAnimationSetObj.h"
+#include "document/CDopeSheetObj.h"
+
 namespace {
 
 SP_SceneAccess& defaultAccess()
@@ -20,8 +23,15 @@ SP_SceneAccess::~SP_SceneAccess()
         s_access = nullptr;
 }
 
-CDopeSheetObj* SP_SceneAccess::GetCurrentDopeSheet(CAnimationSetObj*) { return nullptr; }
-AS_SPCompositionOrder* SP_SceneAccess::GetSPCompositionOrder(CDopeSheetObj*) { return nullptr; }
+CDopeSheetObj* SP_SceneAccess::GetCurrentDopeSheet(CAnimationSetObj* project)
+{
+    return project ? project->GetCurrentDopeSheet() : nullptr;
+}
+
+AS_SPCompositionOrder* SP_SceneAccess::GetSPCompositionOrder(CDopeSheetObj* scene)
+{
+    return scene ? scene->GetSPCompositionOrder() : nullptr;
+}
 SP_CellIterator* SP_SceneAccess::GetGlobalCellIterator() { return nullptr; }
 VS_Vector SP_SceneAccess::GetVectorDrawingPivot(AS_DopeSheetLevelObj*, int) { return VS_Vector(); }
 

@@ -1,9 +1,9 @@
 #pragma once
 // What scene planning needs of the project, its scenes, the cell cursor and
-// the vector drawing elements, which live in the document layer and are
-// built apart. The document installs an implementation (Set) once those
-// parts exist; the default does the least: no current scene, no cursor and
-// drawing pivots at the origin.
+// the vector drawing elements of the document layer, reached through one
+// installable object so that parts built apart plug themselves in (Set).
+// The default takes the current scene and its scene-planning order from the
+// project; it knows no cursor and puts drawing pivots at the origin.
 
 #include "core/VS_Matrix.h"
 
@@ -32,7 +32,7 @@ class SP_SceneAccess {
 public:
     virtual ~SP_SceneAccess();
 
-    // The project's current scene, or null.
+    // The project's current scene, or null (also for a null project).
     virtual CDopeSheetObj* GetCurrentDopeSheet(CAnimationSetObj* project);
     // The scene's scene-planning order, or null.
     virtual AS_SPCompositionOrder* GetSPCompositionOrder(CDopeSheetObj* scene);

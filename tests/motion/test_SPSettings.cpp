@@ -2,6 +2,8 @@
 #include "MotionLevelSupport.h"
 
 #include "document/AS_DopeSheetObservable.h"
+#include "document/CAnimationSetObj.h"
+#include "document/CDopeSheetObj.h"
 #include "motion/SPO_Settings.h"
 #include "motion/SP_SceneAccess.h"
 #include "motion/SP_SelectionManager.h"
@@ -110,6 +112,7 @@ AS_DopeSheetUpdateData Note(int category, AS_DopeSheetUpdateData::enNotifKind ki
 
 TEST(SPSettings, Defaults)
 {
+    Access access; // no current scene
     SPO_SettingsMgr mgr(Project());
     EXPECT_TRUE(mgr.DisplayPegTicks());
     EXPECT_FALSE(mgr.DisplayAllPegs() || mgr.DisplayPegGhosts() || mgr.ShowElementArms() || mgr.DisplayPivotPath() ||
@@ -149,7 +152,7 @@ TEST(SPSettings, PlaybackRangeFollowsTheSceneUntilFree)
 
 TEST(SPSettings, TheSenderIsNotNotified)
 {
-    SPO_SettingsMgr mgr(Project());
+    SPO_SettingsMgr mgr(nullptr);
     Watcher timeline, views, editor;
     mgr.AddObserver(&timeline);
     mgr.AddObserver(&views);
@@ -242,4 +245,26 @@ TEST(SPSelection, DestroyedManagersLeaveTheCursor)
         EXPECT_EQ(access.observers.size(), 1u);
     }
     EXPECT_TRUE(access.observers.empty());
+}
+
+TEST(SPSettings, TheProjectsCurrentSceneGivesTheRange)
+{
+    CAnimationSetObj project;
+    SPO_SettingsMgr mgr(&project);
+    EXPECT_EQ(mgr.GetPlaybackEndFrame(), 0); // no scene yet
+    auto* scene = new CDopeSheetObj;
+    scene->Initialize(project.GetNextDopeSheetId(), UT_String("Scene"), nullptr);
+    auto* level = new SpanLevel(1, 4, 30);
+    scene->AddLevel(level, false);
+    AS_SPCompositionOrder* order = scene->GetSPCompositionOrder();
+    order->SetSceneVisible(order->GetIdxFromLevelId(1), true);
+    order->InvalidateFrameRange();
+    project.AddDopeSheet(scene, 0);
+    project.SetCurrentDopeSheet(scene, CAnimationSetObj::ProjectScene);
+    EXPECT_EQ(mgr.GetPlaybackStartFrame(), 4);
+    EXPECT_EQ(mgr.GetPlaybackEndFrame(), 30);
+    SP_SelectionManager manager;
+    manager.Initialize(&project);
+    EXPECT_EQ(manager.GetCompositionOrder(), order);
+    manager.Disconnect();
 }
