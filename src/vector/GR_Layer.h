@@ -69,6 +69,9 @@ public:
     int GetCanvasObjId() const;
 
     const StrokeList& GetStrokes() const { return m_strokes; }
+    // The strokes, to change their attributes; linking and unlinking go
+    // through Insert and Erase, which keep the joints.
+    StrokeList& GetStrokes() { return m_strokes; }
     std::size_t GetStrokeCount() const { return m_strokes.size(); }
     // Refuses a degenerate stroke (false, untouched); else appends it and
     // enters its ends into the joints.
