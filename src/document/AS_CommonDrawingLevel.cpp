@@ -1,0 +1,179 @@
+#include "document/AS_CommonDrawingLevel.h"
+
+#include "core/CPersistentStore.h"
+
+#include <algorithm>
+
+AS_CommonDrawingLevel::AS_CommonDrawingLevel() = default;
+
+AS_CommonDrawingLevel::AS_CommonDrawingLevel(const UT_String& name, const AS_CommonLevelId& id) : AS_CommonLevel(id)
+{
+    AS_CommonLevel::SetLevelName(name);
+}
+
+AS_CommonDrawingLevel::~AS_CommonDrawingLevel() = default;
+
+void AS_CommonDrawingLevel::SetColorContext(CM_PaletteList* palettes, const AS_DopeSheetId& scene)
+{
+    m_palettes = palettes;
+    m_sceneId = scene;
+}
+
+AS_DopeSheetDrawingObj& AS_CommonDrawingLevel::InsertDrawing(const DopeSheetDrawingId& id)
+{
+    AS_DopeSheetDrawingObj& drawing = m_drawings[id];
+    drawing.SetCreator(this);
+    drawing.SetDrawingId(id);
+    return drawing;
+}
+
+AS_DopeSheetDrawingObj& AS_CommonDrawingLevel::CreateDrawing()
+{
+    ++m_nextId;
+    return InsertDrawing(DopeSheetDrawingId(m_nextId));
+}
+
+void AS_CommonDrawingLevel::DeleteDrawing(const DopeSheetDrawingId& id) { m_drawings.erase(id); }
+
+AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::GetDrawing(const DopeSheetDrawingId& id)
+{
+    auto it = m_drawings.find(id);
+    return it == m_drawings.end() ? nullptr : &it->second;
+}
+
+AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::GetDrawing(const UT_String& name)
+{
+    for (auto& [id, drawing] : m_drawings)
+        if (UT_CompareNoCase(drawing.GetNameSuffix(), name) == 0)
+            return &drawing;
+    return nullptr;
+}
+
+UT_String AS_CommonDrawingLevel::GetNextDrawingName() const
+{
+    int largest = 0;
+    for (const auto& [id, drawing] : m_drawings)
+        largest = std::max(largest, UT_W2Int(drawing.GetNameSuffix()));
+    return UT_FormatMessage("%d", largest + 1);
+}
+
+void AS_CommonDrawingLevel::SetLevelName(const UT_String& name)
+{
+    if (name == GetLevelName())
+        return;
+    if (!m_renamed) {
+        m_oldName = GetLevelName();
+        m_renamed = true;
+    }
+    // Loaded and marked under the old name, so the save writes them anew.
+    for (auto& [id, drawing] : m_drawings)
+        drawing.Rename();
+    AS_CommonLevel::SetLevelName(name);
+}
+
+void AS_CommonDrawingLevel::ClearModifiedFlag(bool)
+{
+    for (auto& [id, drawing] : m_drawings)
+        drawing.ClearDrawingModifiedFlag();
+}
+
+void AS_CommonDrawingLevel::SetCreator()
+{
+    for (auto& [id, drawing] : m_drawings)
+        drawing.SetCreator(this);
+}
+
+bool AS_CommonDrawingLevel::GetFullFileSpec(const UT_String& name, PL_FileSpec& result) const
+{
+    PL_FileSpec spec = m_root;
+    if (!spec.IsValid() || !spec.IsFolder())
+        return false;
+    if (spec.Add(GetSubDir()) != 0)
+        return false;
+    if (!spec.IsFolder() && spec.CreateFolder() != 0)
+        return false;
+    // Add refuses separators and over-long names, so no element or drawing
+    // name can lead outside the sub-folder.
+    if (spec.Add(name) != 0 || spec.AddExtension(GetExtension()) != 0)
+        return false;
+    result = spec;
+    return true;
+}
+
+void AS_CommonDrawingLevel::DeleteAllDrawingFiles()
+{
+    for (auto& [id, drawing] : m_drawings) {
+        const UT_String name = drawing.GetName();
+        if (FileExists(name))
+            DeleteDrawingFiles(name);
+    }
+}
+
+void AS_CommonDrawingLevel::PurgeForDelete()
+{
+    for (auto& [id, drawing] : m_drawings)
+        drawing.DeleteDrawing();
+}
+
+void AS_CommonDrawingLevel::CloneDrawings(AS_CommonDrawingLevel* source)
+{
+    if (!source)
+        return;
+    m_nextId = source->m_nextId;
+    for (auto& [id, from] : source->m_drawings) {
+        AS_DopeSheetDrawingObj& to = InsertDrawing(id);
+        to.SetNameSuffix(from.GetNameSuffix());
+        to.SetTemplateId(from.GetTemplateDrawingId(), from.GetTemplateId(), from.GetTemplateVersionId());
+        if (CPersistentObjBase* object = from.GetDrawingObj())
+            to.SetDrawingObj(DB_CopyObject(object, m_palettes, m_sceneId));
+    }
+}
+
+DopeSheetDrawingId AS_CommonDrawingLevel::LoadDrawing(CPersistentStore& store)
+{
+    AS_DopeSheetDrawingObj drawing;
+    drawing.Load(store);
+    const DopeSheetDrawingId id = drawing.GetDrawingId();
+    AS_DopeSheetDrawingObj& kept = m_drawings[id];
+    kept = std::move(drawing);
+    kept.SetCreator(this);
+    return id;
+}
+
+void AS_CommonDrawingLevel::StoreDrawing(CPersistentStore& store, const DopeSheetDrawingId& id)
+{
+    AS_DopeSheetDrawingObj* drawing = GetDrawing(id);
+    if (!drawing)
+        throw DB_Exception("Unexpected drawing in a stored sequence");
+    drawing->Store(store);
+}
+
+void AS_CommonDrawingLevel::Store(CPersistentStore& store) const
+{
+    AS_CommonLevel::Store(store);
+    if (!store.IsStream1File())
+        m_renamed = false;
+    store << static_cast<uint32_t>(m_nextId) << static_cast<uint32_t>(m_drawings.size());
+    for (auto& [id, drawing] : m_drawings) {
+        store << id;
+        drawing.Store(store);
+    }
+}
+
+void AS_CommonDrawingLevel::Load(CPersistentStore& store)
+{
+    m_palettes = store.GetPalettes();
+    m_sceneId = store.GetDopeSheetId();
+    AS_CommonLevel::Load(store);
+    uint32_t next = 0;
+    store >> next;
+    m_nextId = static_cast<int32_t>(next);
+    // id, suffix count, drawing id, locked, flag: at least 14 bytes each.
+    const uint32_t count = store.ReadCount(14);
+    for (uint32_t i = 0; i < count; ++i) {
+        DopeSheetDrawingId id;
+        store >> id;
+        InsertDrawing(id).Load(store);
+    }
+    SetCreator();
+}

@@ -1,0 +1,89 @@
+#pragma once
+// AS_CommonDrawingLevel: the common part of a drawing element (shared by
+// its clones) holding the drawings, ordered by id, the next drawing id, the
+// scene folder the drawing files live under and the colour context. The
+// concrete kinds (vector, bitmap, page) say which drawing objects they make
+// and where their files lie (AS_DrawingLevelKinds.h).
+//
+// Record, after the common-part record: next drawing id uint32, drawing
+// count uint32, then per drawing (id order) its id int32 and its record.
+// A repeated id reads into the drawing already read.
+
+#include "core/PL_FileSpec.h"
+#include "document/AS_CommonLevel.h"
+#include "document/AS_DopeSheetDrawingObj.h"
+
+#include <map>
+
+class CM_PaletteList;
+
+class AS_CommonDrawingLevel : public AS_CommonLevel, public AS_DrawingObjCreator {
+public:
+    using DrawingMap = std::map<DopeSheetDrawingId, AS_DopeSheetDrawingObj>;
+
+    AS_CommonDrawingLevel();
+    AS_CommonDrawingLevel(const UT_String& name, const AS_CommonLevelId& id);
+    ~AS_CommonDrawingLevel() override;
+
+    void Load(CPersistentStore& store) override;
+    // Writes the record; in a project store this writes modified drawings to
+    // their files and clears the renamed flag.
+    void Store(CPersistentStore& store) const override;
+
+    UT_String GetDrawingBaseName() override { return GetLevelName(); }
+    virtual UT_String GetExtension() const = 0;
+    virtual UT_String GetSubDir() const = 0;
+
+    void SetRoot(const PL_FileSpec& root) { m_root = root; }
+    const PL_FileSpec& GetRoot() const { return m_root; }
+    void SetColorContext(CM_PaletteList* palettes, const AS_DopeSheetId& scene);
+    CM_PaletteList* GetPalettes() const { return m_palettes; }
+    const AS_DopeSheetId& GetDopeSheetId() const { return m_sceneId; }
+
+    DrawingMap::iterator BeginDrawing() { return m_drawings.begin(); }
+    DrawingMap::iterator EndDrawing() { return m_drawings.end(); }
+    size_t GetDrawingCount() const { return m_drawings.size(); }
+    int32_t GetNextDrawingId() const { return m_nextId; }
+
+    // The drawing under id, inserted (default, creator and id set) when absent.
+    AS_DopeSheetDrawingObj& InsertDrawing(const DopeSheetDrawingId& id);
+    // A new drawing under the next id (the first one of a new part is 1002).
+    AS_DopeSheetDrawingObj& CreateDrawing();
+    void DeleteDrawing(const DopeSheetDrawingId& id);
+    AS_DopeSheetDrawingObj* GetDrawing(const DopeSheetDrawingId& id);
+    // The first drawing (id order) whose suffix equals name, case ignored.
+    AS_DopeSheetDrawingObj* GetDrawing(const UT_String& name);
+    // One above the largest numeric suffix ("1" with none).
+    UT_String GetNextDrawingName() const;
+
+    // Renames the element; drawings are marked for writing under the new
+    // file names. The name before the first rename since the last save is kept.
+    void SetLevelName(const UT_String& name) override;
+    bool IsRenamed() const { return m_renamed; }
+    const UT_String& GetNameBeforeRenaming() const { return m_oldName; }
+    void ClearModifiedFlag(bool clear) override;
+    void SetCreator();
+
+    // The file of a drawing name: root / sub-folder (created on demand) /
+    // name + "." + extension. False when the root is unset or missing, the
+    // sub-folder cannot be made or the name is refused as a file name.
+    bool GetFullFileSpec(const UT_String& name, PL_FileSpec& result) const;
+    void DeleteAllDrawingFiles();
+    void PurgeForDelete();
+    // Copies every drawing of source (objects deep-copied, without files).
+    void CloneDrawings(AS_CommonDrawingLevel* source);
+
+    // One drawing record (payloads): replaces a drawing of the same id.
+    DopeSheetDrawingId LoadDrawing(CPersistentStore& store);
+    void StoreDrawing(CPersistentStore& store, const DopeSheetDrawingId& id);
+
+private:
+    int32_t m_nextId = 1001;
+    // Storing writes drawings to their files, which updates their records.
+    mutable DrawingMap m_drawings;
+    PL_FileSpec m_root;
+    CM_PaletteList* m_palettes = nullptr;
+    AS_DopeSheetId m_sceneId = -1;
+    mutable bool m_renamed = false;
+    UT_String m_oldName;
+};

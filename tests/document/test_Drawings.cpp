@@ -1,0 +1,596 @@
+// Drawings of an element: ids and names, lazy loading from files, the
+// records in project and single-stream stores, renames, the drawing key,
+// deep copies, the file layout of each kind, clones and duplicates.
+
+#include "DrawingTestSupport.h"
+#include "DocumentTestSupport.h"
+#include "support/TempDir.h"
+
+#include "core/CPersistentType.h"
+#include "core/DB_MemFile.h"
+#include "document/AS_DrawingKey.h"
+#include "document/DB_SaveLog.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+VZ_PERSISTENT_TYPE(FakeVectorDrawing, 202, "VectorDrawingObj");
+VZ_PERSISTENT_TYPE(FakeBitmapDrawing, 203, "BitmapDrawingObj");
+VZ_PERSISTENT_TYPE(FakePage, 206, "GR_PageObj");
+
+namespace {
+
+Bytes Store(bool single, int version, const std::function<void(CPersistentStore&)>& write)
+{
+    DB_MemFile file;
+    CPersistentStore store(&file, single);
+    store.SetFileVersion(version);
+    write(store);
+    return BytesOf(file);
+}
+
+unsigned long Load(bool single, int version, const Bytes& bytes, const std::function<void(CPersistentStore&)>& read)
+{
+    DB_MemFile file;
+    if (!bytes.empty())
+        file.Write(bytes.data(), bytes.size());
+    file.Reset();
+    CPersistentStore store(&file, single);
+    store.SetFileVersion(version);
+    read(store);
+    return file.Remaining();
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes I32(int32_t v)
+{
+    const auto u = static_cast<uint32_t>(v);
+    return {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8), static_cast<unsigned char>(u >> 16),
+            static_cast<unsigned char>(u >> 24)};
+}
+
+Bytes Str(const char* text)
+{
+    return Store(true, 64, [&](CPersistentStore& s) { s << UT_String(text); });
+}
+
+// The 8-bit string form of old files.
+Bytes Str8(const std::string& text)
+{
+    Bytes out = I32(static_cast<int32_t>(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+}
+
+struct ProjectFolder {
+    TestTempDir dir;
+    PL_FileSpec root{UT_String(dir.path())};
+    bool Has(const std::string& rel) const { return QFile::exists(QString::fromStdString(dir.file(rel))); }
+};
+
+// A vector element named Tree whose drawings hold the given values (in
+// memory, modified, without files).
+std::unique_ptr<AS_VectorGraphicLevelObj> Tree(std::initializer_list<int> values, const PL_FileSpec& root = {})
+{
+    std::unique_ptr<AS_VectorGraphicLevelObj> level(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Tree"), 7));
+    level->SetRootDir(root);
+    for (int v : values) {
+        const DopeSheetDrawingId id = level->CreateDrawing();
+        auto* drawing = new FakeVectorDrawing;
+        drawing->value = v;
+        level->GetDrawing(id)->SetDrawingObj(drawing);
+    }
+    return level;
+}
+
+Bytes SaveCommon(AS_CommonDrawingLevel& common) { return Store(false, 64, [&](CPersistentStore& s) { common.Store(s); }); }
+
+int ValueOf(AS_DopeSheetDrawingObj* drawing)
+{
+    auto* object = drawing ? dynamic_cast<FakeDrawingBase*>(drawing->GetDrawingObj()) : nullptr;
+    return object ? object->value : -1;
+}
+
+} // namespace
+
+TEST(Drawings, FirstIdIs1002AndALoadedPartContinuesFromItsStoredId)
+{
+    DrawingEnvironment env;
+    AS_CommonVectorDrawingLevel fresh(UT_String("Tree"), 7);
+    EXPECT_EQ(fresh.CreateDrawing().GetDrawingId().GetId(), 1002);
+    EXPECT_EQ(fresh.CreateDrawing().GetDrawingId().GetId(), 1003);
+
+    AS_CommonLevel head(AS_CommonLevelId(7));
+    head.SetLevelName(UT_String("Tree"));
+    const Bytes record = Cat({Store(false, 64, [&](CPersistentStore& s) { head.Store(s); }), I32(1010), I32(0)});
+    AS_CommonVectorDrawingLevel loaded;
+    EXPECT_EQ(Load(false, 64, record, [&](CPersistentStore& s) { loaded.Load(s); }), 0u);
+    EXPECT_EQ(loaded.GetLevelName(), "Tree");
+    EXPECT_EQ(loaded.CreateDrawing().GetDrawingId().GetId(), 1011);
+}
+
+TEST(Drawings, NextNameIsOneAboveTheLargestNumber)
+{
+    DrawingEnvironment env;
+    const struct {
+        std::vector<const char*> suffixes;
+        const char* next;
+    } cases[] = {{{"1", "3", "A"}, "4"}, {{}, "1"}, {{"007"}, "8"}, {{"A", "b"}, "1"}, {{"12", "2"}, "13"}};
+    for (const auto& c : cases) {
+        AS_CommonVectorDrawingLevel common(UT_String("Tree"), 1);
+        for (const char* s : c.suffixes)
+            common.CreateDrawing().SetNameSuffix(UT_String(s));
+        EXPECT_EQ(common.GetNextDrawingName(), c.next) << c.next;
+    }
+    std::unique_ptr<AS_VectorGraphicLevelObj> level(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Tree"), 7));
+    const DopeSheetDrawingId first = level->CreateDrawing();
+    const DopeSheetDrawingId second = level->CreateDrawing();
+    EXPECT_EQ(level->GetDrawing(first)->GetNameSuffix(), "1");
+    EXPECT_EQ(level->GetDrawing(second)->GetNameSuffix(), "2");
+    EXPECT_EQ(level->GetDrawing(second)->GetName(), "Tree-2");
+    EXPECT_TRUE(level->GetCells().empty()) << "creating a drawing changes no cell";
+}
+
+TEST(Drawings, NamesAreFoundWithoutRegardToCase)
+{
+    DrawingEnvironment env;
+    std::unique_ptr<AS_VectorGraphicLevelObj> level(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Tree"), 7));
+    const DopeSheetDrawingId a = level->CreateDrawing(UT_String("A"));
+    EXPECT_EQ(level->GetDrawing(UT_String("a")), level->GetDrawing(a));
+    EXPECT_EQ(level->FindDrawing(UT_String("a")), a);
+    EXPECT_EQ(level->FindDrawing(UT_String("b")).GetId(), -1);
+}
+
+TEST(Drawings, ProjectSaveWritesFilesThatLoadLazily)
+{
+    DrawingEnvironment env;
+    ProjectFolder project;
+    auto level = Tree({42, 43}, project.root);
+    const Bytes record = SaveCommon(*level->GetCommon());
+    EXPECT_TRUE(project.Has("Drawing/Tree-1.vzd"));
+    EXPECT_TRUE(project.Has("Drawing/Tree-2.vzd"));
+    EXPECT_TRUE(level->GetDrawing(DopeSheetDrawingId(1002))->HasFile());
+
+    AS_CommonVectorDrawingLevel loaded;
+    EXPECT_EQ(Load(false, 64, record, [&](CPersistentStore& s) { loaded.Load(s); }), 0u);
+    loaded.SetRoot(project.root);
+    AS_DopeSheetDrawingObj* drawing = loaded.GetDrawing(DopeSheetDrawingId(1002));
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->GetLoadedDrawingObj(), nullptr) << "nothing is loaded before first use";
+    EXPECT_TRUE(drawing->HasFile());
+    EXPECT_EQ(ValueOf(drawing), 42);
+    EXPECT_FALSE(env.services.IsDrawingModified(drawing->GetLoadedDrawingObj()));
+    EXPECT_EQ(ValueOf(loaded.GetDrawing(DopeSheetDrawingId(1003))), 43);
+    EXPECT_TRUE(env.messages.records.empty());
+}
+
+TEST(Drawings, MissingFilesAreReportedOncePerRun)
+{
+    DrawingEnvironment env;
+    ProjectFolder project;
+    auto level = Tree({1, 2}, project.root);
+    const Bytes record = SaveCommon(*level->GetCommon());
+    QFile::remove(QString::fromStdString(project.dir.file("Drawing/Tree-1.vzd")));
+    QFile::remove(QString::fromStdString(project.dir.file("Drawing/Tree-2.vzd")));
+
+    const bool shownBefore = AS_DopeSheetDrawingObj::MissingFileMessageShown();
+    AS_CommonVectorDrawingLevel loaded;
+    Load(false, 64, record, [&](CPersistentStore& s) { loaded.Load(s); });
+    loaded.SetRoot(project.root);
+    AS_DopeSheetDrawingObj* first = loaded.GetDrawing(DopeSheetDrawingId(1002));
+    EXPECT_EQ(first->GetDrawingObj(), nullptr);
+    EXPECT_FALSE(first->HasFile());
+    EXPECT_TRUE(AS_DopeSheetDrawingObj::MissingFileMessageShown());
+    ASSERT_EQ(env.messages.records.size(), shownBefore ? 0u : 1u);
+    if (!shownBefore) {
+        EXPECT_EQ(env.messages.records[0].type, UT_MessageHandler::kError);
+        EXPECT_NE(env.messages.records[0].text.utf8().find("The file Tree-1 is related to a drawing"), std::string::npos);
+    }
+    EXPECT_EQ(loaded.GetDrawing(DopeSheetDrawingId(1003))->GetDrawingObj(), nullptr);
+    EXPECT_EQ(first->GetDrawingObj(), nullptr);
+    EXPECT_EQ(env.messages.records.size(), shownBefore ? 0u : 1u) << "later misses stay silent";
+}
+
+TEST(Drawings, DamagedFilesAreReportedEveryTime)
+{
+    DrawingEnvironment env;
+    ProjectFolder project;
+    auto level = Tree({1, 2}, project.root);
+    const Bytes record = SaveCommon(*level->GetCommon());
+    WriteText(project.dir.file("Drawing/Tree-1.vzd"), "not a drawing");
+    WriteText(project.dir.file("Drawing/Tree-2.vzd"), "not a drawing either");
+    AS_CommonVectorDrawingLevel loaded;
+    Load(false, 64, record, [&](CPersistentStore& s) { loaded.Load(s); });
+    loaded.SetRoot(project.root);
+    EXPECT_EQ(loaded.GetDrawing(DopeSheetDrawingId(1002))->GetDrawingObj(), nullptr);
+    EXPECT_EQ(loaded.GetDrawing(DopeSheetDrawingId(1003))->GetDrawingObj(), nullptr);
+    EXPECT_EQ(env.messages.records.size(), 2u);
+    EXPECT_FALSE(loaded.GetDrawing(DopeSheetDrawingId(1002))->HasFile());
+}
+
+TEST(Drawings, HasFileIsKeptForKindsWithoutCachePathAndSetOnlyWhenWritten)
+{
+    DrawingEnvironment env;
+    ProjectFolder project;
+    auto level = Tree({5}, project.root);
+    const DopeSheetDrawingId blank = level->CreateDrawing(); // no object, no file
+    const Bytes record = SaveCommon(*level->GetCommon());
+
+    // Saved again without loading: the file is kept, the empty drawing still has none.
+    AS_CommonVectorDrawingLevel loaded;
+    Load(false, 64, record, [&](CPersistentStore& s) { loaded.Load(s); });
+    loaded.SetRoot(project.root);
+    SaveCommon(loaded);
+    EXPECT_TRUE(loaded.GetDrawing(DopeSheetDrawingId(1002))->HasFile());
+    EXPECT_FALSE(loaded.GetDrawing(blank)->HasFile());
+
+    // A vector element without a folder cannot write: not recorded as saved.
+    auto homeless = Tree({6});
+    SaveCommon(*homeless->GetCommon());
+    EXPECT_FALSE(homeless->GetDrawing(DopeSheetDrawingId(1002))->HasFile());
+
+    // A bitmap drawing without payload writes nothing; a failing write is not a file.
+    std::unique_ptr<AS_BitmapLevelObj> bitmap(AS_BitmapLevelObj::BuildLevel(UT_String("Pic"), 3));
+    bitmap->SetRootDir(project.root);
+    const DopeSheetDrawingId bare = bitmap->CreateDrawing();
+    bitmap->GetDrawing(bare)->SetDrawingObj(new FakeBitmapDrawing);
+    const DopeSheetDrawingId full = bitmap->CreateDrawing();
+    auto* image = new FakeBitmapDrawing;
+    image->payload = true;
+    bitmap->GetDrawing(full)->SetDrawingObj(image);
+    env.services.failSaves = true;
+    SaveCommon(*bitmap->GetCommon());
+    EXPECT_FALSE(bitmap->GetDrawing(bare)->HasFile());
+    EXPECT_FALSE(bitmap->GetDrawing(full)->HasFile());
+    env.services.failSaves = false;
+    SaveCommon(*bitmap->GetCommon());
+    EXPECT_FALSE(bitmap->GetDrawing(bare)->HasFile());
+    EXPECT_TRUE(bitmap->GetDrawing(full)->HasFile());
+    EXPECT_FALSE(project.Has("Bitmap/Pic-1.tga"));
+    EXPECT_TRUE(project.Has("Bitmap/Pic-2.tga"));
+    // Unmodified now: the second save re-points the cache path and keeps the file.
+    env.services.ClearDrawingModifiedFlag(image);
+    SaveCommon(*bitmap->GetCommon());
+    EXPECT_TRUE(bitmap->GetDrawing(full)->HasFile());
+    EXPECT_EQ(env.services.pathUpdates, 1);
+}
+
+TEST(Drawings, NamesCannotLeadOutsideTheElementFolder)
+{
+    DrawingEnvironment env;
+    const char* names[] = {"../Evil", "a/b", "..\\x", "c:d", "q?", "s*"};
+    for (const char* name : names) {
+        ProjectFolder project;
+        std::unique_ptr<AS_VectorGraphicLevelObj> level(AS_VectorGraphicLevelObj::BuildLevel(UT_String(name), 7));
+        level->SetRootDir(project.root);
+        const DopeSheetDrawingId id = level->CreateDrawing();
+        level->GetDrawing(id)->SetDrawingObj(new FakeVectorDrawing);
+        PL_FileSpec file;
+        EXPECT_FALSE(level->GetCommon()->GetFullFileSpec(level->GetDrawing(id)->GetName(), file)) << name;
+        SaveCommon(*level->GetCommon());
+        EXPECT_FALSE(level->GetDrawing(id)->HasFile()) << name;
+        const auto tree = ListTree(project.dir.path());
+        EXPECT_EQ(tree.size(), 1u) << name; // the empty "Drawing/" folder alone
+    }
+    ProjectFolder project;
+    std::unique_ptr<AS_VectorGraphicLevelObj> level(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Tree"), 7));
+    level->SetRootDir(project.root);
+    PL_FileSpec file;
+    EXPECT_FALSE(level->GetCommon()->GetFullFileSpec(UT_String(std::string(300, 'x')), file));
+    EXPECT_TRUE(level->GetCommon()->GetFullFileSpec(UT_String("Tree-1"), file));
+    EXPECT_EQ(file.GetFilePath(), UT_String(project.dir.file("Drawing/Tree-1.vzd")));
+}
+
+TEST(Drawings, EachKindHasItsFolderAndExtension)
+{
+    DrawingEnvironment env;
+    ProjectFolder project;
+    std::unique_ptr<AS_DrawingLevelObj> levels[] = {
+        std::unique_ptr<AS_DrawingLevelObj>(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Tree"), 1)),
+        std::unique_ptr<AS_DrawingLevelObj>(AS_BitmapLevelObj::BuildLevel(UT_String("Tree"), 2)),
+        std::unique_ptr<AS_DrawingLevelObj>(AS_PageLevelObj::BuildLevel(UT_String("Tree"), 3))};
+    CPersistentObjBase* objects[] = {new FakeVectorDrawing, new FakeBitmapDrawing, new FakePage};
+    static_cast<FakeBitmapDrawing*>(objects[1])->payload = true;
+    const char* files[] = {"Drawing/Tree-1.vzd", "Bitmap/Tree-1.tga", "Page/Tree-1.tpo"};
+    for (int i = 0; i < 3; ++i) {
+        levels[i]->SetRootDir(project.root);
+        const DopeSheetDrawingId id = levels[i]->CreateDrawing();
+        levels[i]->GetDrawing(id)->SetDrawingObj(objects[i]);
+        SaveCommon(*levels[i]->GetCommon());
+        EXPECT_TRUE(project.Has(files[i])) << files[i];
+        EXPECT_EQ(levels[i]->GetSubDir() + "/" + "Tree-1." + levels[i]->GetExtension(), files[i]);
+    }
+    // Created drawing objects come from the registered classes of each kind.
+    EXPECT_NE(dynamic_cast<FakeVectorDrawing*>(std::unique_ptr<CPersistentObjBase>(levels[0]->GetCommon()->Create()).get()), nullptr);
+    EXPECT_NE(dynamic_cast<FakeBitmapDrawing*>(std::unique_ptr<CPersistentObjBase>(levels[1]->GetCommon()->Create()).get()), nullptr);
+    EXPECT_NE(dynamic_cast<FakePage*>(std::unique_ptr<CPersistentObjBase>(levels[2]->GetCommon()->Create()).get()), nullptr);
+    EXPECT_TRUE(static_cast<AS_BaseLevelElement&>(*levels[0]).CanBuildDisplayList());
+    EXPECT_FALSE(static_cast<AS_BaseLevelElement&>(*levels[1]).CanBuildDisplayList());
+    EXPECT_FALSE(static_cast<AS_BaseLevelElement&>(*levels[2]).CanBuildDisplayList());
+}
+
+TEST(Drawings, DeletingFilesIsQueuedUntilTheSave)
+{
+    DrawingEnvironment env;
+    ProjectFolder project;
+    auto vector = Tree({1}, project.root);
+    SaveCommon(*vector->GetCommon());
+    std::unique_ptr<AS_BitmapLevelObj> bitmap(AS_BitmapLevelObj::BuildLevel(UT_String("Pic"), 3));
+    bitmap->SetRootDir(project.root);
+    auto* image = new FakeBitmapDrawing;
+    image->payload = true;
+    bitmap->GetDrawing(bitmap->CreateDrawing())->SetDrawingObj(image);
+    SaveCommon(*bitmap->GetCommon());
+    {
+        SmPtr<DB_SaveLog> log = DB_SaveLog::GetShared();
+        vector->DeleteAllFiles();
+        bitmap->DeleteAllFiles();
+        ASSERT_EQ(log->GetEntries().size(), 2u);
+        EXPECT_EQ(log->GetEntries().front().m_operation, DB_SaveLog::Entries::Entry::kDeleteFile);
+        EXPECT_EQ(log->GetEntries().back().m_operation, DB_SaveLog::Entries::Entry::kDeleteCachedFile);
+        EXPECT_EQ(log->GetEntries().front().m_first.GetFilePath(), UT_String(project.dir.file("Drawing/Tree-1.vzd")));
+        EXPECT_TRUE(project.Has("Drawing/Tree-1.vzd"));
+        EXPECT_TRUE(project.Has("Bitmap/Pic-1.tga"));
+        log->Execute();
+    }
+    EXPECT_FALSE(project.Has("Drawing/Tree-1.vzd"));
+}
+
+TEST(Drawings, RenamingKeepsTheFirstOldNameUntilAFileSave)
+{
+    DrawingEnvironment env;
+    auto level = Tree({1, 2});
+    AS_CommonDrawingLevel& common = *level->GetCommon();
+    for (auto it = common.BeginDrawing(); it != common.EndDrawing(); ++it)
+        env.services.ClearDrawingModifiedFlag(it->second.GetLoadedDrawingObj());
+    level->SetLevelName(UT_String("Bush"));
+    level->SetLevelName(UT_String("Oak"));
+    EXPECT_TRUE(common.IsRenamed());
+    EXPECT_EQ(common.GetNameBeforeRenaming(), "Tree");
+    EXPECT_EQ(level->GetDrawing(DopeSheetDrawingId(1002))->GetName(), "Oak-1");
+    EXPECT_TRUE(env.services.IsDrawingModified(level->GetDrawing(DopeSheetDrawingId(1002))->GetLoadedDrawingObj()))
+        << "a renamed drawing is written again under its new name";
+    Store(true, 64, [&](CPersistentStore& s) { common.Store(s); });
+    EXPECT_TRUE(common.IsRenamed()) << "the clipboard keeps the flag";
+    SaveCommon(common);
+    EXPECT_FALSE(common.IsRenamed());
+    level->SetLevelName(UT_String("Elm"));
+    EXPECT_EQ(common.GetNameBeforeRenaming(), "Oak");
+}
+
+TEST(Drawings, SingleStreamRecordsCarryTheDrawingInline)
+{
+    DrawingEnvironment env;
+    AS_CommonVectorDrawingLevel common(UT_String("Tree"), 7);
+    AS_DopeSheetDrawingObj& drawing = common.CreateDrawing();
+    drawing.SetNameSuffix(UT_String("3"));
+    drawing.LockDrawing(true);
+    auto* object = new FakeVectorDrawing;
+    object->value = 77;
+    object->pivotSet = true;
+    drawing.SetDrawingObj(object);
+
+    const Bytes objectRecord = Store(true, 64, [&](CPersistentStore& s) { object->Store(s); });
+    const Bytes expected = Cat({Str("3"), I32(1002), {1}, {1}, {202, 0}, objectRecord});
+    EXPECT_EQ(Store(true, 64, [&](CPersistentStore& s) { drawing.Store(s); }), expected);
+
+    AS_DopeSheetDrawingObj back;
+    EXPECT_EQ(Load(true, 64, expected, [&](CPersistentStore& s) { back.Load(s); }), 0u);
+    EXPECT_EQ(back.GetNameSuffix(), "3");
+    EXPECT_EQ(back.GetDrawingId().GetId(), 1002);
+    EXPECT_TRUE(back.IsDrawingLocked());
+    EXPECT_FALSE(back.HasFile());
+    auto* copy = dynamic_cast<FakeVectorDrawing*>(back.GetLoadedDrawingObj());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, object);
+    EXPECT_EQ(copy->value, 77);
+
+    AS_DopeSheetDrawingObj& empty = common.CreateDrawing();
+    empty.SetNameSuffix(UT_String("4"));
+    EXPECT_EQ(Store(true, 64, [&](CPersistentStore& s) { empty.Store(s); }), Cat({Str("4"), I32(1003), {0}, {0}}));
+
+    // The whole part round-trips through a clipboard store.
+    const Bytes part = Store(true, 64, [&](CPersistentStore& s) { common.Store(s); });
+    AS_CommonVectorDrawingLevel again;
+    EXPECT_EQ(Load(true, 64, part, [&](CPersistentStore& s) { again.Load(s); }), 0u);
+    EXPECT_EQ(again.GetDrawingCount(), 2u);
+    EXPECT_EQ(ValueOf(again.GetDrawing(DopeSheetDrawingId(1002))), 77);
+    EXPECT_EQ(again.GetDrawing(DopeSheetDrawingId(1002))->GetCreator(), &again);
+}
+
+TEST(Drawings, OldAndTemplateRecordsRead)
+{
+    DrawingEnvironment env;
+    AS_DopeSheetDrawingObj old;
+    const Bytes v31 = Cat({Str8("unused"), Str8("7"), I32(1005), {0}, {1}});
+    EXPECT_EQ(Load(false, 31, v31, [&](CPersistentStore& s) { old.Load(s); }), 0u);
+    EXPECT_EQ(old.GetNameSuffix(), "7");
+    EXPECT_EQ(old.GetDrawingId().GetId(), 1005);
+    EXPECT_TRUE(old.HasFile());
+
+    const UT_Id a(11), b(12), c(13);
+    const Bytes ids = Store(false, 10002, [&](CPersistentStore& s) { s << a << b << c; });
+    const Bytes templ = Cat({Str("2"), I32(1002), {1}, ids, {0}, {1}});
+    AS_DopeSheetDrawingObj fromTemplate;
+    EXPECT_EQ(Load(false, 10002, templ, [&](CPersistentStore& s) { fromTemplate.Load(s); }), 0u);
+    EXPECT_EQ(fromTemplate.GetTemplateDrawingId(), a);
+    EXPECT_EQ(fromTemplate.GetTemplateId(), b);
+    EXPECT_EQ(fromTemplate.GetTemplateVersionId(), c);
+    EXPECT_FALSE(fromTemplate.IsDrawingModifiedSinceCreated());
+
+    // Truncated records raise the store's exception.
+    AS_DopeSheetDrawingObj damaged;
+    EXPECT_THROW(Load(false, 64, Cat({Str("2"), I32(1002)}), [&](CPersistentStore& s) { damaged.Load(s); }),
+                 DB_Exception);
+    AS_CommonVectorDrawingLevel part;
+    const Bytes huge = Cat({Store(false, 64, [&](CPersistentStore& s) { AS_CommonLevel(1).Store(s); }), I32(1001),
+                            I32(100000)});
+    EXPECT_THROW(Load(false, 64, huge, [&](CPersistentStore& s) { part.Load(s); }), DB_Exception);
+}
+
+TEST(Drawings, DrawingKeyEqualityUsesAllFieldsOrderingThree)
+{
+    const AS_DrawingKey a(1, AS_CommonLevelId(2), DopeSheetDrawingId(3), UT_Id(10));
+    const AS_DrawingKey b(1, AS_CommonLevelId(2), DopeSheetDrawingId(3), UT_Id(11));
+    EXPECT_FALSE(a == b);
+    EXPECT_FALSE(a < b);
+    EXPECT_FALSE(b < a);
+    const AS_DrawingKey keys[] = {{0, AS_CommonLevelId(9), DopeSheetDrawingId(9), UT_Id(0)},
+                                  {1, AS_CommonLevelId(0), DopeSheetDrawingId(9), UT_Id(0)},
+                                  {1, AS_CommonLevelId(2), DopeSheetDrawingId(0), UT_Id(0)},
+                                  a};
+    for (size_t i = 0; i + 1 < std::size(keys); ++i) {
+        EXPECT_TRUE(keys[i] < keys[i + 1]) << i;
+        EXPECT_FALSE(keys[i + 1] < keys[i]) << i;
+    }
+    EXPECT_TRUE(AS_DrawingKey().IsEmpty());
+}
+
+TEST(Drawings, CopyObjectGivesAnEqualSeparateObject)
+{
+    DrawingEnvironment env;
+    FakeVectorDrawing source;
+    source.value = 9;
+    source.pivotX = 1.5;
+    FakeVectorDrawing* copy = nullptr;
+    DB_CopyObject<FakeVectorDrawing>(&source, copy, nullptr, 3);
+    ASSERT_NE(copy, nullptr);
+    std::unique_ptr<FakeVectorDrawing> owned(copy);
+    EXPECT_NE(copy, &source);
+    EXPECT_EQ(copy->value, 9);
+    EXPECT_EQ(copy->pivotX, 1.5);
+    EXPECT_EQ(source.value, 9);
+    FakePage* wrong = nullptr;
+    DB_CopyObject<FakePage>(reinterpret_cast<FakePage*>(static_cast<FakeDrawingBase*>(&source)), wrong, nullptr, 3);
+    EXPECT_EQ(wrong, nullptr) << "an object of another class gives null";
+}
+
+TEST(DrawingKinds, BuildAndCloneShareDrawings)
+{
+    DrawingEnvironment env;
+    std::unique_ptr<AS_VectorGraphicLevelObj> tree(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Tree"), 7));
+    EXPECT_EQ(tree->GetCommonLevelId().GetId(), 7);
+    EXPECT_EQ(tree->GetDecoratedLevelName(), "Tree");
+    EXPECT_EQ(tree->GetCommonPegLevel()->GetLevelName(), "Animated Element Peg");
+    EXPECT_EQ(tree->GetLevelType(), AS_DopeSheetLevelType::kVectorDrawing);
+    SetCells(*tree, "AAB");
+    std::unique_ptr<AS_ClonableLevel> c1(tree->Clone(8, true));
+    std::unique_ptr<AS_ClonableLevel> c2(tree->Clone(9, false));
+    EXPECT_EQ(tree->GetDecoratedLevelName(), "Tree(0)");
+    EXPECT_EQ(c1->GetDecoratedLevelName(), "Tree(1)");
+    EXPECT_EQ(c2->GetDecoratedLevelName(), "Tree(2)");
+    auto* clone = dynamic_cast<AS_VectorGraphicLevelObj*>(c2.get());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(CellsOf(static_cast<AS_DrawingLevelObj&>(*c1)), "AAB");
+    EXPECT_EQ(CellsOf(*clone), "");
+    const DopeSheetDrawingId id = clone->CreateDrawing();
+    EXPECT_EQ(tree->GetDrawing(id), clone->GetDrawing(id));
+    EXPECT_NE(static_cast<AS_DrawingLevelObj&>(*c1).GetDrawing(id), nullptr);
+    EXPECT_TRUE(tree->IsClonable());
+    EXPECT_TRUE(tree->IsDuplicatable());
+}
+
+TEST(DrawingKinds, PageClonesTakeADefaultPegBitmapClonesCopyIt)
+{
+    DrawingEnvironment env;
+    std::unique_ptr<AS_BitmapLevelObj> bitmap(AS_BitmapLevelObj::BuildLevel(UT_String("Pic"), 1));
+    std::unique_ptr<AS_PageLevelObj> page(AS_PageLevelObj::BuildLevel(UT_String("Page"), 2));
+    static_cast<FakeCommonPeg*>(bitmap->GetCommonPegLevel())->staticRotation = 30;
+    static_cast<FakeCommonPeg*>(page->GetCommonPegLevel())->staticRotation = 30;
+    std::unique_ptr<AS_ClonableLevel> bitmapClone(bitmap->Clone(3, true));
+    std::unique_ptr<AS_ClonableLevel> pageClone(page->Clone(4, true));
+    EXPECT_EQ(static_cast<FakeCommonPeg*>(static_cast<AS_BitmapLevelObj&>(*bitmapClone).GetCommonPegLevel())->staticRotation, 30);
+    EXPECT_EQ(static_cast<FakeCommonPeg*>(static_cast<AS_PageLevelObj&>(*pageClone).GetCommonPegLevel())->staticRotation, 0);
+}
+
+TEST(DrawingKinds, DuplicatesCopyDrawingsAndShareNothing)
+{
+    DrawingEnvironment env;
+    ProjectFolder project;
+    auto source = Tree({21, 22}, project.root);
+    SetCells(*source, "AB");
+    const Bytes record = Store(false, 64, [&](CPersistentStore& s) { s.StoreObject(source.get()); });
+
+    // Loaded again: no drawing is in memory.
+    std::unique_ptr<AS_VectorGraphicLevelObj> loaded;
+    Load(false, 64, record, [&](CPersistentStore& s) { loaded.reset(s.LoadDynamicAs<AS_VectorGraphicLevelObj>()); });
+    ASSERT_NE(loaded, nullptr);
+    loaded->SetRootDir(project.root);
+    EXPECT_EQ(CellsOf(*loaded), "AB");
+    EXPECT_EQ(loaded->GetDrawing(DopeSheetDrawingId(1002))->GetLoadedDrawingObj(), nullptr);
+
+    std::unique_ptr<AS_ClonableLevel> dup(loaded->Duplicate(UT_String("Bush"), 9, true));
+    auto& copy = static_cast<AS_VectorGraphicLevelObj&>(*dup);
+    EXPECT_NE(copy.GetCommon(), loaded->GetCommon());
+    EXPECT_EQ(copy.GetDecoratedLevelName(), "Bush");
+    EXPECT_EQ(copy.GetCommonLevelId().GetId(), 9);
+    EXPECT_EQ(CellsOf(copy), "AB");
+    AS_DopeSheetDrawingObj* d = copy.GetDrawing(DopeSheetDrawingId(1002));
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->HasFile()) << "written by the next save";
+    EXPECT_NE(d->GetLoadedDrawingObj(), loaded->GetDrawing(DopeSheetDrawingId(1002))->GetLoadedDrawingObj());
+    EXPECT_EQ(ValueOf(d), 21);
+    EXPECT_EQ(ValueOf(copy.GetDrawing(DopeSheetDrawingId(1003))), 22);
+    EXPECT_EQ(copy.GetCommon()->GetNextDrawingId(), loaded->GetCommon()->GetNextDrawingId());
+    SaveCommon(*copy.GetCommon());
+    EXPECT_TRUE(project.Has("Drawing/Bush-1.vzd"));
+
+    std::unique_ptr<AS_ClonableLevel> bare(loaded->Duplicate(UT_String("Empty"), 10, false));
+    EXPECT_EQ(static_cast<AS_VectorGraphicLevelObj&>(*bare).GetCommon()->GetDrawingCount(), 0u);
+    EXPECT_EQ(CellsOf(static_cast<AS_VectorGraphicLevelObj&>(*bare)), "");
+}
+
+TEST(DrawingKinds, VectorDrawingsTakeTheElementPivotOnlyWhenUnset)
+{
+    DrawingEnvironment env;
+    std::unique_ptr<AS_VectorGraphicLevelObj> tree(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Tree"), 7));
+    tree->SetRotationPivot(VS_Vector(3, 4, 0));
+    FakeVectorDrawing fresh, own;
+    own.pivotSet = true;
+    own.pivotX = 9;
+    tree->CopyPivotToDrawing(&fresh);
+    tree->CopyPivotToDrawing(&own);
+    EXPECT_TRUE(fresh.pivotSet);
+    EXPECT_EQ(fresh.pivotX, 3);
+    EXPECT_EQ(fresh.pivotY, 4);
+    EXPECT_EQ(own.pivotX, 9);
+    std::unique_ptr<AS_BitmapLevelObj> pic(AS_BitmapLevelObj::BuildLevel(UT_String("Pic"), 1));
+    FakeVectorDrawing other;
+    pic->CopyPivotToDrawing(&other);
+    EXPECT_FALSE(other.pivotSet);
+}
+
+TEST(DrawingKinds, ElementRecordsRoundTripWithCellsAndReadVersion31)
+{
+    DrawingEnvironment env;
+    auto source = Tree({1, 2});
+    SetCells(*source, "AAB.B");
+    source->SetCellAnnotation(1, UT_String("note"));
+    const Bytes record = Store(true, 64, [&](CPersistentStore& s) { s.StoreObject(source.get()); });
+    std::unique_ptr<AS_VectorGraphicLevelObj> back;
+    EXPECT_EQ(Load(true, 64, record, [&](CPersistentStore& s) { back.reset(s.LoadDynamicAs<AS_VectorGraphicLevelObj>()); }), 0u);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(CellsOf(*back), "AAB.B");
+    EXPECT_EQ(back->GetCellAnnotation(1), "note");
+    EXPECT_EQ(back->GetCommon()->GetDrawingCount(), 2u);
+    EXPECT_EQ(back->GetDrawing(DopeSheetDrawingId(1002))->GetCreator(), back->GetCommon());
+
+    // Version 31: cells, then the kind, then the property block. (Empty
+    // names are stored alike in old and new string forms.)
+    std::unique_ptr<AS_VectorGraphicLevelObj> nameless(AS_VectorGraphicLevelObj::BuildLevel(UT_String(), 7));
+    const Bytes head = Store(false, 31, [&](CPersistentStore& s) { nameless->AS_BaseLevelElement::Store(s); });
+    const Bytes block = Store(false, 31, [&](CPersistentStore& s) { nameless->PropertyStore(s); });
+    const Bytes cells = Cat({I32(2), I32(1002), I32(0), I32(-1), I32(0)});
+    AS_VectorGraphicLevelObj old;
+    EXPECT_EQ(Load(false, 31, Cat({head, cells, I32(0), block}), [&](CPersistentStore& s) { old.Load(s); }), 0u);
+    EXPECT_EQ(old.GetCells().size(), 2u);
+    EXPECT_EQ(old.GetCellDrawingId(0).GetId(), 1002);
+}
