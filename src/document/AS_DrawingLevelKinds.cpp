@@ -5,8 +5,7 @@
 #include "core/UT_Cache.h"
 #include "core/UT_Config.h"
 #include "core/UT_ConfigCore.h"
-#include "document/DB_FileIO.h"
-#include "document/DB_SaveLog.h"
+#include "document/CDatabaseManager.h"
 
 #include <QDebug>
 
@@ -28,25 +27,6 @@ CPersistentObjBase* createRegistered(unsigned short id)
 {
     CPersistentTypeBase* type = CTypeInfoRepository::FindType(id);
     return type ? type->CreateObject() : nullptr;
-}
-
-// Drawing files go through the save log: a new file is written as a
-// temporary and takes its place when the save completes.
-bool fileExists(const PL_FileSpec& file) { return file.IsValid() && file.TestAccess(false) == 0; }
-
-void storeTagged(const PL_FileSpec& file, CPersistentObjBase* drawing, DB_FileIO::FileType type,
-                 CM_PaletteList* palettes, const AS_DopeSheetId& scene)
-{
-    SmPtr<DB_SaveLog> log = DB_SaveLog::GetShared();
-    const PL_FileSpec temporary = log->AddNewFileEntry(file);
-    DB_FileIO::StoreTaggedFile(temporary, drawing, type, scene, palettes, CPersistentStore::kCurrentVersion);
-}
-
-void queueDeletion(const PL_FileSpec& file) { DB_SaveLog::GetShared()->AddDeleteFileEntry(file); }
-
-[[noreturn]] void throwImage(const char* text, const PL_FileSpec& file)
-{
-    throw DB_Exception(UT_FormatMessage(UT_LoadString(UT_String(text), nullptr).c_str(), file.GetName(true).c_str()));
 }
 
 template <class Element>
@@ -107,14 +87,14 @@ CPersistentObjBase* AS_CommonVectorDrawingLevel::Create() { return createRegiste
 bool AS_CommonVectorDrawingLevel::FileExists(const UT_String& name)
 {
     PL_FileSpec file;
-    return GetFullFileSpec(name, file) && fileExists(file);
+    return GetFullFileSpec(name, file) && CDatabaseManager::FileExists(file);
 }
 
 void AS_CommonVectorDrawingLevel::Load(CPersistentObjBase* drawing, const UT_String& name)
 {
     PL_FileSpec file;
     if (GetFullFileSpec(name, file) && drawing)
-        DB_FileIO::LoadTaggedFile(file, drawing, DB_FileIO::kVectorDrawingFile, GetPalettes());
+        CDatabaseManager::LoadVectorObj(file, drawing, GetPalettes());
 }
 
 bool AS_CommonVectorDrawingLevel::Save(CPersistentObjBase* drawing, const UT_String& name, const AS_DopeSheetId& scene)
@@ -122,7 +102,7 @@ bool AS_CommonVectorDrawingLevel::Save(CPersistentObjBase* drawing, const UT_Str
     PL_FileSpec file;
     if (!drawing || !GetFullFileSpec(name, file))
         return false;
-    storeTagged(file, drawing, DB_FileIO::kVectorDrawingFile, GetPalettes(), scene);
+    CDatabaseManager::StoreVectorObj(file, drawing, GetPalettes(), scene);
     return true;
 }
 
@@ -131,7 +111,7 @@ bool AS_CommonVectorDrawingLevel::DeleteDrawingFiles(const UT_String& name)
     PL_FileSpec file;
     if (!GetFullFileSpec(name, file))
         return false;
-    queueDeletion(file);
+    CDatabaseManager::AddDeleteFileEntry(file);
     return true;
 }
 
@@ -145,7 +125,7 @@ CPersistentObjBase* AS_CommonPageLevel::Create() { return createRegistered(kPage
 bool AS_CommonPageLevel::FileExists(const UT_String& name)
 {
     PL_FileSpec file;
-    return GetFullFileSpec(name, file) && fileExists(file);
+    return GetFullFileSpec(name, file) && CDatabaseManager::FileExists(file);
 }
 
 void AS_CommonPageLevel::Load(CPersistentObjBase* drawing, const UT_String& name)
@@ -154,7 +134,7 @@ void AS_CommonPageLevel::Load(CPersistentObjBase* drawing, const UT_String& name
     if (!GetFullFileSpec(name, file) || !drawing)
         return;
     qDebug().noquote() << file.GetFilePath().ToQString();
-    DB_FileIO::LoadTaggedFile(file, drawing, DB_FileIO::kPageFile, GetPalettes());
+    CDatabaseManager::LoadPageObj(file, drawing, GetPalettes());
 }
 
 bool AS_CommonPageLevel::Save(CPersistentObjBase* drawing, const UT_String& name, const AS_DopeSheetId& scene)
@@ -163,7 +143,7 @@ bool AS_CommonPageLevel::Save(CPersistentObjBase* drawing, const UT_String& name
     if (!drawing || !GetFullFileSpec(name, file))
         return false;
     qDebug().noquote() << file.GetFilePath().ToQString();
-    storeTagged(file, drawing, DB_FileIO::kPageFile, GetPalettes(), scene);
+    CDatabaseManager::StorePageObj(file, drawing, GetPalettes(), scene);
     return true;
 }
 
@@ -172,7 +152,7 @@ bool AS_CommonPageLevel::DeleteDrawingFiles(const UT_String& name)
     PL_FileSpec file;
     if (!GetFullFileSpec(name, file))
         return false;
-    queueDeletion(file);
+    CDatabaseManager::AddDeleteFileEntry(file);
     return true;
 }
 
@@ -181,7 +161,7 @@ CPersistentObjBase* AS_CommonBitmapDrawingLevel::Create() { return createRegiste
 bool AS_CommonBitmapDrawingLevel::FileExists(const UT_String& name)
 {
     PL_FileSpec file;
-    return GetFullFileSpec(name, file) && fileExists(file);
+    return GetFullFileSpec(name, file) && CDatabaseManager::FileExists(file);
 }
 
 void AS_CommonBitmapDrawingLevel::Load(CPersistentObjBase* drawing, const UT_String& name)
@@ -191,8 +171,7 @@ void AS_CommonBitmapDrawingLevel::Load(CPersistentObjBase* drawing, const UT_Str
     if (!drawing || !services.IsBitmapDrawing(drawing) || !GetFullFileSpec(name, file))
         return;
     services.EnsureBitmapPayload(drawing);
-    if (!services.LoadBitmap(file, drawing))
-        throwImage("Unable to load the image file %S", file);
+    CDatabaseManager::LoadBitmapObj(file, drawing);
 }
 
 bool AS_CommonBitmapDrawingLevel::Save(CPersistentObjBase* drawing, const UT_String& name, const AS_DopeSheetId&)
@@ -202,8 +181,7 @@ bool AS_CommonBitmapDrawingLevel::Save(CPersistentObjBase* drawing, const UT_Str
     if (!drawing || !services.IsBitmapDrawing(drawing) || !services.HasBitmapPayload(drawing) ||
         !GetFullFileSpec(name, file))
         return false;
-    if (!services.SaveBitmap(file, drawing))
-        throwImage("Unable to save the image file : %S", file);
+    CDatabaseManager::StoreBitmapObj(file, drawing);
     return true;
 }
 
@@ -214,12 +192,10 @@ bool AS_CommonBitmapDrawingLevel::UpdateCachePath(CPersistentObjBase* drawing, c
     if (!drawing || !services.IsBitmapDrawing(drawing) || !services.HasBitmapPayload(drawing) ||
         !GetFullFileSpec(name, file))
         return false;
-    if (!fileExists(file)) {
-        if (!services.SaveBitmap(file, drawing))
-            throwImage("Unable to save the image file : %S", file);
-    } else if (!services.UpdateBitmapPath(file, drawing, flag)) {
-        throwImage("Unable to save the image file : %S", file);
-    }
+    if (!CDatabaseManager::FileExists(file))
+        CDatabaseManager::StoreBitmapObj(file, drawing);
+    else
+        CDatabaseManager::UpdateBitmapPath(file, drawing, flag);
     return true;
 }
 
@@ -230,7 +206,7 @@ bool AS_CommonBitmapDrawingLevel::DeleteDrawingFiles(const UT_String& name)
         return false;
     UT_Cache* cache = UT_Cache::Instance();
     const UT_String temporary = cache ? cache->GetDeletedEntryTempPath(file.GetFilePath()) : UT_String();
-    DB_SaveLog::GetShared()->AddDeleteCachedFileEntry(file, PL_FileSpec(temporary));
+    CDatabaseManager::AddDeleteCachedFileEntry(file, PL_FileSpec(temporary));
     if (cache)
         cache->ClearDeletedEntryTempPath(file.GetFilePath());
     return true;

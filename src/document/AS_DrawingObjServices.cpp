@@ -19,9 +19,6 @@ void AS_DrawingObjServices::SetPivot(CPersistentObjBase*, double, double) {}
 bool AS_DrawingObjServices::IsBitmapDrawing(const CPersistentObjBase*) const { return false; }
 bool AS_DrawingObjServices::HasBitmapPayload(const CPersistentObjBase*) const { return false; }
 void AS_DrawingObjServices::EnsureBitmapPayload(CPersistentObjBase*) {}
-bool AS_DrawingObjServices::LoadBitmap(const PL_FileSpec&, CPersistentObjBase*) { return false; }
-bool AS_DrawingObjServices::SaveBitmap(const PL_FileSpec&, CPersistentObjBase*) { return false; }
-bool AS_DrawingObjServices::UpdateBitmapPath(const PL_FileSpec&, CPersistentObjBase*, bool) { return false; }
 
 AS_DrawingObjServices& AS_DrawingObjServices::Get()
 {

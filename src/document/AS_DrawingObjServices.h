@@ -9,7 +9,6 @@
 #include <cstdint>
 
 class CPersistentObjBase;
-class PL_FileSpec;
 
 // An axis-aligned box in world units; empty by default.
 struct AS_DrawingBox {
@@ -43,11 +42,6 @@ public:
     virtual bool HasBitmapPayload(const CPersistentObjBase* drawing) const;
     // Gives a bitmap drawing without payload an empty one.
     virtual void EnsureBitmapPayload(CPersistentObjBase* drawing);
-    // The image file of a bitmap drawing's payload: read it, write (or queue)
-    // it, re-point the payload's cache path. False on failure.
-    virtual bool LoadBitmap(const PL_FileSpec& file, CPersistentObjBase* drawing);
-    virtual bool SaveBitmap(const PL_FileSpec& file, CPersistentObjBase* drawing);
-    virtual bool UpdateBitmapPath(const PL_FileSpec& file, CPersistentObjBase* drawing, bool flag);
 
     static AS_DrawingObjServices& Get();
     // Installs services (not owned); null restores the defaults.

@@ -9,6 +9,7 @@
 #include "core/UT_MessageHandler.h"
 #include "document/AS_DrawingLevelKinds.h"
 #include "document/AS_DrawingObjServices.h"
+#include "document/AS_ProjectServices.h"
 #include "MotionFakes.h"
 
 #include <QFile>
@@ -109,6 +110,11 @@ public:
         if (auto* b = dynamic_cast<FakeBitmapDrawing*>(d))
             b->payload = true;
     }
+};
+
+// The bitmap payload's files (the bitmap library is not linked here).
+class FakeBitmapFiles : public AS_ProjectServices {
+public:
     // The "image" is the value as text.
     bool LoadBitmap(const PL_FileSpec& file, CPersistentObjBase* d) override
     {
@@ -151,10 +157,16 @@ public:
         strings[UT_ConfigCore::kString6_DrawingExtension] = UT_String("vzd");
         strings[UT_ConfigCore::kString7_PageExtension] = UT_String("tpo");
         AS_DrawingObjServices::Set(&services);
+        AS_ProjectServices::Set(&bitmaps);
     }
-    ~DrawingEnvironment() { AS_DrawingObjServices::Set(nullptr); }
+    ~DrawingEnvironment()
+    {
+        AS_DrawingObjServices::Set(nullptr);
+        AS_ProjectServices::Set(nullptr);
+    }
 
     FakeDrawingServices services;
+    FakeBitmapFiles bitmaps;
     FakePegFactory pegs;
     UT_RecordingMessageHandler messages;
 

@@ -246,11 +246,11 @@ TEST(Drawings, HasFileIsKeptForKindsWithoutCachePathAndSetOnlyWhenWritten)
     auto* image = new FakeBitmapDrawing;
     image->payload = true;
     bitmap->GetDrawing(full)->SetDrawingObj(image);
-    env.services.failSaves = true;
+    env.bitmaps.failSaves = true;
     SaveCommon(*bitmap->GetCommon());
     EXPECT_FALSE(bitmap->GetDrawing(bare)->HasFile());
     EXPECT_FALSE(bitmap->GetDrawing(full)->HasFile());
-    env.services.failSaves = false;
+    env.bitmaps.failSaves = false;
     SaveCommon(*bitmap->GetCommon());
     EXPECT_FALSE(bitmap->GetDrawing(bare)->HasFile());
     EXPECT_TRUE(bitmap->GetDrawing(full)->HasFile());
@@ -260,7 +260,7 @@ TEST(Drawings, HasFileIsKeptForKindsWithoutCachePathAndSetOnlyWhenWritten)
     env.services.ClearDrawingModifiedFlag(image);
     SaveCommon(*bitmap->GetCommon());
     EXPECT_TRUE(bitmap->GetDrawing(full)->HasFile());
-    EXPECT_EQ(env.services.pathUpdates, 1);
+    EXPECT_EQ(env.bitmaps.pathUpdates, 1);
 }
 
 TEST(Drawings, NamesCannotLeadOutsideTheElementFolder)

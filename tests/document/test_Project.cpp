@@ -13,12 +13,12 @@
 #include <random>
 
 // The test element kinds stand under the ids of the real ones until those
-// are linked.
-VZ_PERSISTENT_TYPE(TestVectorLevel, 3, "AS_VectorGraphicLevelObj");
-VZ_PERSISTENT_TYPE(TestBitmapLevel, 13, "AS_BitmapLevelObj");
+// are linked; the drawing kinds are real now, so their stand-ins take test ids.
+VZ_PERSISTENT_TYPE(TestVectorLevel, 61501, "test.VectorLevel");
+VZ_PERSISTENT_TYPE(TestBitmapLevel, 61502, "test.BitmapLevel");
 VZ_PERSISTENT_TYPE(TestSoundLevel, 11, "AS_SoundLevel");
 VZ_PERSISTENT_TYPE(TestCameraLevel, 7, "AS_CameraLevelObj");
-VZ_PERSISTENT_TYPE(TestPageLevel, 22, "AS_PageLevelObj");
+VZ_PERSISTENT_TYPE(TestPageLevel, 61503, "test.PageLevel");
 
 namespace {
 
