@@ -238,6 +238,11 @@ void CPersistentStore::StoreRegisteredObj(const CPersistentObjBase* object)
         *this << static_cast<short>(0) << static_cast<uint32_t>(index);
         return;
     }
+    // A shared object of an unregistered class would leave a marker with no
+    // record behind it: a file that cannot be read back. Refuse it instead.
+    unsigned short id = 0;
+    if (!object || !CTypeInfoRepository::FindTypeId(typeid(*object), id))
+        throw DB_Exception("Unable to store an object of an unregistered class");
     *this << static_cast<short>(1);
     StoreObject(object);
     // Entered only now: the shared objects its record holds come first.

@@ -439,6 +439,10 @@ TEST(StoreEncoding, UnregisteredClassWritesNothing)
     EXPECT_FALSE(d.StoreObject(s)); // the exact class counts, not the base
     EXPECT_EQ(f.GetLength(), 0u);
     EXPECT_THROW(s.StoreObject(nullptr), std::bad_typeid);
+
+    // As a shared object it would leave a marker with no record: refused.
+    EXPECT_THROW(s.StoreRegisteredObj(&u), DB_Exception);
+    EXPECT_EQ(f.GetLength(), 0u);
 }
 
 TEST(StoreEncoding, UnknownIdSkipsTenBytesAndThrows)
