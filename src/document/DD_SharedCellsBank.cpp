@@ -1,0 +1,60 @@
+#include "document/DD_SharedCellsBank.h"
+
+#include "document/DD_DragDataStore.h"
+
+DD_SharedCellsBank::DD_SharedCellsBank(const DopeSheetLevelId&, const UT_String& name,
+                                       const AS_CommonLevelId& commonId)
+    : m_commonId(commonId), m_name(name)
+{
+}
+
+DD_SharedCellsBank::DD_SharedCellsBank(const UT_String& name) : m_name(name) {}
+
+DD_SharedCellsBank::~DD_SharedCellsBank()
+{
+    for (auto& [label, cell] : m_cells)
+        delete cell.m_savedContent;
+}
+
+void DD_SharedCellsBank::AddCell(const UT_String& label, const UT_String& drawingName, const DopeSheetDrawingId& id,
+                                 DD_DragDataStore* savedContent)
+{
+    CellElem& cell = m_cells[label];
+    if (cell.m_savedContent != savedContent)
+        delete cell.m_savedContent;
+    cell.m_drawingName = drawingName;
+    cell.m_drawingId = id;
+    cell.m_savedContent = savedContent;
+}
+
+void DD_SharedCellsBank::AddCell(const UT_String& label, const UT_String& drawingName)
+{
+    AddCell(label, drawingName, DopeSheetDrawingId(), nullptr);
+}
+
+UT_String DD_SharedCellsBank::FindCell(const UT_String& label) const
+{
+    const auto it = m_cells.find(label);
+    return it == m_cells.end() ? UT_String() : it->second.m_drawingName;
+}
+
+DD_SharedCellsBankList::~DD_SharedCellsBankList()
+{
+    for (auto& [bank, owned] : m_owned)
+        if (owned)
+            delete bank;
+}
+
+void DD_SharedCellsBankList::AddBank(DD_SharedCellsBank* bank, bool owned)
+{
+    if (!bank)
+        return;
+    m_banks[bank->GetDropBankName()] = bank;
+    m_owned[bank] = owned;
+}
+
+DD_SharedCellsBank* DD_SharedCellsBankList::FindBank(const UT_String& name) const
+{
+    const auto it = m_banks.find(name);
+    return it == m_banks.end() ? nullptr : it->second;
+}

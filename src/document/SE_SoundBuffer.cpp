@@ -1,0 +1,69 @@
+#include "document/SE_SoundBuffer.h"
+
+#include <algorithm>
+
+SE_SoundBufferFactoryAbstract* SE_SoundBufferFactoryAbstract::m_impl = nullptr;
+std::vector<SE_SoundBufferIntrf*> SE_SoundBufferFactoryAbstract::sSoundBufferList;
+SE_SoundPlayerManagerAbstract* SE_SoundPlayerManagerAbstract::m_impl = nullptr;
+SE_SoundConverterFactory* SE_SoundConverterFactory::_instance = nullptr;
+
+SE_SoundBufferIntrf::~SE_SoundBufferIntrf() = default;
+SE_SoundDataIteratorInterface::~SE_SoundDataIteratorInterface() = default;
+SE_SoundBufferFactoryAbstract::~SE_SoundBufferFactoryAbstract() = default;
+SE_SoundPlayerManagerAbstract::~SE_SoundPlayerManagerAbstract() = default;
+SE_SoundConverterProgressIntrf::~SE_SoundConverterProgressIntrf() = default;
+SE_SoundConverterFactory::~SE_SoundConverterFactory() = default;
+
+UT_String SE_SoundBufferIntrf::GetSoundName() const { return m_data ? m_data->GetName() : UT_String(); }
+
+bool SE_SoundBufferIntrf::GetSoundFormat(SE_SoundData::SoundFormat& format) const
+{
+    if (!m_data) {
+        format = SE_SoundData::SoundFormat();
+        return false;
+    }
+    return m_data->GetSoundFormat(format);
+}
+
+void SE_SoundBufferIntrf::SetProperties(const SE_SoundBufferDesc& desc)
+{
+    m_desc = desc;
+    if (m_desc.m_inTime < 0.0f)
+        m_desc.m_inTime = 0.0f;
+    if (m_desc.m_stopFrame < m_desc.m_startFrame)
+        m_desc.m_stopFrame = m_desc.m_startFrame + 1;
+    if (m_desc.m_loopCount == 0)
+        m_desc.m_loopCount = 1;
+}
+
+void SE_SoundBufferFactoryAbstract::Register(SE_SoundBufferIntrf* buffer) { sSoundBufferList.push_back(buffer); }
+
+void SE_SoundBufferFactoryAbstract::Unregister(SE_SoundBufferIntrf* buffer)
+{
+    sSoundBufferList.erase(std::remove(sSoundBufferList.begin(), sSoundBufferList.end(), buffer),
+                           sSoundBufferList.end());
+}
+
+void SE_SoundBufferFactoryAbstract::ComputeAllWaveForm(UT_Progress* progress)
+{
+    // By index: a buffer made meanwhile must not break the walk.
+    for (size_t i = 0; i < sSoundBufferList.size(); ++i)
+        sSoundBufferList[i]->ComputeWaveForm(progress);
+}
+
+SE_SoundBufferIntrf* SE_SoundBufferFactoryAbstract::GetSoundBuffer(const UT_String& name)
+{
+    for (SE_SoundBufferIntrf* buffer : sSoundBufferList)
+        if (buffer->GetSoundName() == name)
+            return buffer;
+    return nullptr;
+}
+
+void SE_SoundBufferFactoryAbstract::GetSoundNameList(std::vector<UT_String>& names)
+{
+    names.clear();
+    for (SE_SoundBufferIntrf* buffer : sSoundBufferList)
+        names.push_back(buffer->GetSoundName());
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+}

@@ -1,0 +1,117 @@
+#pragma once
+// One use of a sound: a sound data with a buffer description. Every sound
+// cell owns one buffer. Buffers are made by the factory the media framework
+// registers (SE_SoundBufferFactoryAbstract::m_impl); the factory class keeps
+// the list of every live buffer so that waveforms can be computed for all
+// sounds at once and buffers can be found by sound name.
+//
+// Also here: the other entry points of the media framework that the
+// document reaches (the sound player manager, the lip-sync converter).
+
+#include "core/UT_SharedPtr.h"
+#include "core/UT_String.h"
+#include "document/SE_SoundBufferDesc.h"
+#include "document/SE_SoundData.h"
+
+#include <vector>
+
+class AS_DopeSheetSoundCell;
+class UT_Progress;
+
+class SE_SoundBufferIntrf {
+public:
+    explicit SE_SoundBufferIntrf(const UT_SharedPtr<SE_SoundData>& data) : m_data(data) {}
+    SE_SoundBufferIntrf(const SE_SoundBufferIntrf&) = delete;
+    SE_SoundBufferIntrf& operator=(const SE_SoundBufferIntrf&) = delete;
+    virtual ~SE_SoundBufferIntrf();
+
+    virtual UT_SharedPtr<SE_SoundData> GetSoundData() const { return m_data; }
+    // Empty without a sound data.
+    virtual UT_String GetSoundName() const;
+    virtual bool GetSoundFormat(SE_SoundData::SoundFormat& format) const;
+    // Loads the overview file or samples the sound into a new overview.
+    virtual void ComputeWaveForm(UT_Progress* progress) = 0;
+    virtual void ComputeFormat() = 0;
+    virtual bool IsDisplayable() const = 0;
+    // Appends the overview pairs covering the sound times from..to (clipped
+    // to the sound's duration); gives the duration covered and whether the
+    // sound has two channels. False without overview or format.
+    virtual bool GetWaveFormAmplitude(SE_WaveForm& pairs, double from, double to, double& duration,
+                                      bool& stereo) = 0;
+    // Memory estimate for the undo stack.
+    virtual long GetSize() const = 0;
+
+    // Copies and normalises: in time at least 0, a stop frame below the
+    // start frame becomes start + 1, a loop count of 0 becomes 1.
+    void SetProperties(const SE_SoundBufferDesc& desc);
+    const SE_SoundBufferDesc& GetProperties() const { return m_desc; }
+
+protected:
+    SE_SoundBufferDesc m_desc;
+    UT_SharedPtr<SE_SoundData> m_data;
+};
+
+// Reads a buffer's samples for playback and export (the media framework's).
+class SE_SoundDataIteratorInterface {
+public:
+    virtual ~SE_SoundDataIteratorInterface();
+};
+
+class SE_SoundBufferFactoryAbstract {
+public:
+    virtual ~SE_SoundBufferFactoryAbstract();
+
+    // A new registered buffer on the sound data with the description; null
+    // for null sound data or when it cannot be made.
+    virtual SE_SoundBufferIntrf* Create(UT_SharedPtr<SE_SoundData> data, const SE_SoundBufferDesc& desc) = 0;
+    // A buffer spanning the whole sound from frame 0 (null for null sound
+    // data); throws std::runtime_error when the format cannot be read.
+    virtual SE_SoundBufferIntrf* Create(UT_SharedPtr<SE_SoundData> data, int frameRate) = 0;
+    virtual SE_SoundBufferIntrf* Clone(SE_SoundBufferIntrf* buffer) = 0;
+    virtual SE_SoundDataIteratorInterface* GetIterator(SE_SoundBufferIntrf* buffer) = 0;
+
+    static void Register(SE_SoundBufferIntrf* buffer);
+    // Removes every entry of the buffer.
+    static void Unregister(SE_SoundBufferIntrf* buffer);
+    static void ComputeAllWaveForm(UT_Progress* progress);
+    // The first listed buffer of that sound name, else null.
+    static SE_SoundBufferIntrf* GetSoundBuffer(const UT_String& name);
+    // The distinct sound names of the listed buffers, ascending.
+    static void GetSoundNameList(std::vector<UT_String>& names);
+
+    // Set by the media framework (tests install a double); may be null until then.
+    static SE_SoundBufferFactoryAbstract* m_impl;
+    // Every live buffer (GUI thread only).
+    static std::vector<SE_SoundBufferIntrf*> sSoundBufferList;
+};
+
+// The sound player as the document sees it.
+class SE_SoundPlayerManagerAbstract {
+public:
+    virtual ~SE_SoundPlayerManagerAbstract();
+    // True when the player plays files with this extension (without dot).
+    virtual bool IsFormatSupported(const UT_String& extension) = 0;
+    static SE_SoundPlayerManagerAbstract* m_impl;
+};
+
+// Progress of a lip-sync computation.
+class SE_SoundConverterProgressIntrf {
+public:
+    virtual ~SE_SoundConverterProgressIntrf();
+    virtual void SetProgress(double fraction) = 0;
+};
+
+class SE_SoundConverter : public UT_ShareBase {
+public:
+    // Fills the mouth code of every frame of the cell (1..7 for A..G, 8 for X).
+    virtual void CoreLipSyncCompute(AS_DopeSheetSoundCell* cell, double frameRate,
+                                    SE_SoundConverterProgressIntrf* progress) = 0;
+};
+
+class SE_SoundConverterFactory {
+public:
+    virtual ~SE_SoundConverterFactory();
+    virtual UT_SharedPtr<SE_SoundConverter> Converter() = 0;
+    // Registered by the lip-sync code; may be null until then.
+    static SE_SoundConverterFactory* _instance;
+};
