@@ -1,5 +1,7 @@
 #include "document/AS_ProjectServices.h"
 
+#include "document/AS_SoundFileManager.h"
+
 #include "core/CPersistentStore.h"
 #include "core/CPersistentType.h"
 
@@ -103,7 +105,7 @@ bool AS_ProjectServices::SaveBitmap(const PL_FileSpec&, CPersistentObjBase*) { r
 bool AS_ProjectServices::UpdateBitmapPath(const PL_FileSpec&, CPersistentObjBase*, bool) { return false; }
 
 std::unique_ptr<AS_ProjectMedia> AS_ProjectServices::CreateMedia() { return std::make_unique<AS_ProjectMedia>(); }
-std::unique_ptr<AS_ProjectSounds> AS_ProjectServices::CreateSounds() { return std::make_unique<AS_ProjectSounds>(); }
+std::unique_ptr<AS_ProjectSounds> AS_ProjectServices::CreateSounds() { return std::make_unique<AS_SoundFileManager>(); }
 
 CPersistentObjBase* AS_ProjectServices::CreatePenStyles()
 {

@@ -1,5 +1,7 @@
 #include "document/AS_SoundFileManager.h"
 
+#include "document/CAnimationSetObj.h"
+
 namespace {
 AS_SoundFileManager* s_current = nullptr;
 }
@@ -12,15 +14,30 @@ AS_SoundFileManager::~AS_SoundFileManager()
         s_current = nullptr;
 }
 
-AS_SoundFileManager* AS_SoundFileManager::GetInstance() { return s_current; }
+AS_SoundFileManager* AS_SoundFileManager::GetInstance()
+{
+    if (s_current)
+        return s_current;
+    CAnimationSetObj* project = CAnimationSetObj::s_pAS;
+    return project ? dynamic_cast<AS_SoundFileManager*>(project->GetSoundFileManager()) : nullptr;
+}
 
 void AS_SoundFileManager::SetInstance(AS_SoundFileManager* manager) { s_current = manager; }
 
+void AS_SoundFileManager::SetRootDirectory(const PL_FileSpec& folder)
+{
+    AS_ProjectSounds::SetRootDirectory(folder);
+    const PL_FileSpec sounds = GetSoundFolder();
+    for (const auto& sound : m_sounds)
+        if (sound->IsInFolder() && !sound->GetFolder().IsValid())
+            sound->OpenFile_priv(sound->GetName(), sounds);
+}
+
 PL_FileSpec AS_SoundFileManager::GetSoundFolder() const
 {
-    if (!m_root.IsValid())
+    if (!GetRootDirectory().IsValid())
         return PL_FileSpec();
-    return PL_FileSpec(m_root.GetFilePath() + "/" + SubDir());
+    return PL_FileSpec(GetRootDirectory().GetFilePath() + "/" + SubDir());
 }
 
 UT_SharedPtr<SE_SoundData> AS_SoundFileManager::Find(const UT_String& name) const

@@ -10,30 +10,36 @@
 // Sound names come from files, payloads, templates and imports: only a
 // single plain file name is accepted (see SE_SoundData::IsPlainFileName);
 // any other name is refused.
+//
+// The project owns its manager (made by AS_ProjectServices::CreateSounds),
+// sets its root folder, calls SaveAllSoundFiles while its body is stored
+// and AfterStoreCompleted after a successful save.
 
 #include "core/PL_FileSpec.h"
 #include "core/UT_SharedPtr.h"
 #include "core/UT_String.h"
+#include "document/AS_ProjectServices.h"
 #include "document/SE_SoundData.h"
 
 #include <vector>
 
-class AS_SoundFileManager {
+class AS_SoundFileManager : public AS_ProjectSounds {
 public:
     AS_SoundFileManager();
     AS_SoundFileManager(const AS_SoundFileManager&) = delete;
     AS_SoundFileManager& operator=(const AS_SoundFileManager&) = delete;
-    virtual ~AS_SoundFileManager();
+    ~AS_SoundFileManager() override;
 
-    // The current project's manager (null without a project).
+    // The manager installed with SetInstance, else the open project's
+    // (null without either).
     static AS_SoundFileManager* GetInstance();
-    // The project installs its manager (not owned); null removes it.
+    // Installs a manager (not owned) ahead of the project's, for tools and
+    // tests; null removes it.
     static void SetInstance(AS_SoundFileManager* manager);
 
-    static const char* SubDir() { return "Sound"; }
-
-    virtual void SetRootDirectory(const PL_FileSpec& folder) { m_root = folder; }
-    const PL_FileSpec& GetRootDirectory() const { return m_root; }
+    // Sounds named while no root folder was known (a project's cells are
+    // read before its folder is set) take the new sound folder.
+    void SetRootDirectory(const PL_FileSpec& folder) override;
     // root/"Sound" (empty without a root folder).
     PL_FileSpec GetSoundFolder() const;
 
@@ -59,15 +65,14 @@ public:
     // Run while the project is stored: the sound folder is made when needed
     // (createFolder set, or any sound listed); sounds that only this list
     // holds have their files queued for deletion, the others are saved.
-    virtual void SaveAllSoundFiles(bool createFolder);
+    void SaveAllSoundFiles(bool createFolder) override;
     // After a successful save: drops the sounds only this list holds.
-    virtual void AfterStoreCompleted();
+    void AfterStoreCompleted() override;
 
     const std::vector<UT_SharedPtr<SE_SoundData>>& GetSounds() const { return m_sounds; }
 
 private:
     bool isTaken(const UT_String& name) const;
 
-    PL_FileSpec m_root;
     std::vector<UT_SharedPtr<SE_SoundData>> m_sounds;
 };

@@ -3,6 +3,7 @@
 #include "core/CPersistentStore.h"
 #include "core/CPersistentType.h"
 #include "document/AS_SoundFileManager.h"
+#include "document/CAnimationSetObj.h"
 #include "document/DD_DragDataStore.h"
 #include "document/DD_DropMode.h"
 #include "document/DD_SharedCellsBank.h"
@@ -18,7 +19,8 @@ VZ_PERSISTENT_TYPE(AS_CommonSoundLevel, 15, "AS_CommonSoundLevel");
 
 namespace {
 
-int defaultFrameRate() { return 24; }
+// The open project's rate; 24 while no project is open.
+int defaultFrameRate() { return CAnimationSetObj::s_pAS ? CAnimationSetObj::s_pAS->GetFrameRate() : 24; }
 AS_SoundLevel::FrameRateSource s_frameRate = &defaultFrameRate;
 
 // Two cells continue each other when the second starts within one sample

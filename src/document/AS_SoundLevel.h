@@ -77,8 +77,8 @@ public:
     // number, and an element on it.
     static AS_SoundLevel* BuildLevel(const UT_String& name, const DopeSheetLevelId& id);
 
-    // The current project's frame rate (1 when not positive). The project
-    // installs the source; until then 24.
+    // The open project's frame rate (1 when not positive; 24 without a
+    // project). Tools and tests may install another source.
     static int GetFrameRate();
     using FrameRateSource = int (*)();
     static void SetFrameRateSource(FrameRateSource source);

@@ -13,10 +13,11 @@
 #include <random>
 
 // The test element kinds stand under the ids of the real ones until those
-// are linked; the drawing kinds are real now, so their stand-ins take test ids.
+// are linked; the drawing and sound kinds are real now, so their stand-ins
+// take test ids.
 VZ_PERSISTENT_TYPE(TestVectorLevel, 61501, "test.VectorLevel");
 VZ_PERSISTENT_TYPE(TestBitmapLevel, 61502, "test.BitmapLevel");
-VZ_PERSISTENT_TYPE(TestSoundLevel, 11, "AS_SoundLevel");
+VZ_PERSISTENT_TYPE(TestSoundLevel, 61504, "test.SoundLevel");
 VZ_PERSISTENT_TYPE(TestCameraLevel, 7, "AS_CameraLevelObj");
 VZ_PERSISTENT_TYPE(TestPageLevel, 61503, "test.PageLevel");
 
