@@ -1,6 +1,10 @@
 #include "vector/GR_CenterLineExtractor.h"
 
 #include "vector/GR_BezierPath2dFitter.h"
+#include "vector/GR_Color.h"
+#include "vector/GR_Layer.h"
+#include "vector/GR_LineStyle.h"
+#include "vector/GR_Topology.h"
 #include "vector/GR_TriangleIOWrapper.h"
 
 #include <algorithm>
@@ -446,5 +450,121 @@ void GR_CenterLineExtractor::BuildPieces(std::vector<Piece>& pieces, bool fillCo
                 piece.path = polyline;
             pieces.push_back(std::move(piece));
         }
+    }
+}
+
+// ---- layers ----
+
+namespace {
+
+// The colour id of the painted contour of layer at p; false where none.
+bool PaintedColourAt(const GR_Layer* layer, const GR_Point2d& p, UT_Id& colour)
+{
+    const GR_Contour* contour = layer->FindContainingContour(p);
+    if (!contour || !contour->GetInsideColor())
+        return false;
+    colour = contour->GetInsideColor()->GetColorID();
+    return true;
+}
+
+} // namespace
+
+void GR_CenterLineExtractor::FillLayerWithStrokes(const GR_Layer* colourLayer, const GR_Layer*, GR_Layer* outLayer,
+                                                  GR_LineStyle& style, GR_DrawingAccess&)
+{
+    if (colourLayer)
+        ColourVertices([&](const GR_Point2d& p, UT_Id& c) { return PaintedColourAt(colourLayer, p, c); });
+    std::vector<Piece> pieces;
+    BuildPieces(pieces, colourLayer != nullptr, style.GetColorID());
+    if (!outLayer)
+        return;
+    const UT_Id none(-1);
+    for (Piece& piece : pieces) {
+        if (piece.colour != none)
+            style.SetColorID(piece.colour);
+        GR_StrokeData data;
+        data.GetPath() = piece.path;
+        data.SetLineStyle(style);
+        outLayer->Insert(data);
+    }
+}
+
+bool GR_CenterLineExtractor::ProcessContour(const GR_Contour* contour, const GR_Layer* shapeLayer, GR_Layer* outLayer,
+                                            GR_LineStyle& style, GR_DrawingAccess& access)
+{
+    GR_TriangleIOWrapper input(contour);
+    InitMaps();
+    if (input.GetNumberOfRecordPoints() < 3 || !BuildGraph(input))
+        return false;
+    if (m_setThickness)
+        style.SetThickness(static_cast<float>(0.5 * m_averageWidth));
+    const int32_t mode = m_mode;
+    m_mode = 1;
+    FillLayerWithStrokes(nullptr, shapeLayer, outLayer, style, access);
+    m_mode = mode;
+    return true;
+}
+
+void GR_CenterLineExtractor::ColourAndOrderStrokes(const GR_Layer* colourLayer, GR_Layer* outLayer,
+                                                   GR_Layer* newLayer, int mode)
+{
+    m_constraintGraph.Clear();
+    std::vector<GR_VectorStroke*> strokes(outLayer->GetStrokes().begin(), outLayer->GetStrokes().end());
+    for (GR_VectorStroke* stroke : strokes) {
+        const GR_BezierPath2d& path = stroke->GetPath();
+        const unsigned onCurve = path.GetNumPointsOnCurve();
+        const GR_Point2d middle = onCurve == 0 ? GR_Point2d() : path.Evaluate((onCurve - 1) * 0.5);
+        GR_LineStyle style = stroke->GetLineStyle();
+        UT_Id colour(-1);
+        if (colourLayer && PaintedColourAt(colourLayer, middle, colour))
+            style.SetColorID(colour);
+        else
+            style.SetLineType(GR_LineStyle::ThinLine);
+        stroke->SetLineStyle(style);
+        m_constraintGraph.AddNode(stroke);
+    }
+    for (GR_VectorStroke* stroke : strokes) {
+        const float length = static_cast<float>(stroke->GetPath().GetPolygonLength());
+        if (!(2.0f * stroke->GetLineStyle().GetThickness() > length))
+            continue;
+        for (int end = 0; end < 2; ++end) {
+            const GR_StrokeAccess at(stroke, end), other(stroke, 1 - end);
+            if (at.GetJointDegree() != 2 || other.GetJointDegree() <= 2)
+                continue;
+            GR_VectorStroke* neighbour = at.GetRightTurn().GetStroke();
+            if (!neighbour)
+                continue;
+            GR_LineStyle style = stroke->GetLineStyle();
+            style.SetColorID(neighbour->GetLineStyle().GetColorID());
+            stroke->SetLineStyle(style);
+            for (GR_VectorStroke* x : {other.GetRightTurn().GetStroke(), other.GetLeftTurn().GetStroke()}) {
+                if (!x)
+                    continue;
+                ConnectNodes(stroke, x);
+                ConnectNodes(neighbour, x);
+            }
+            break;
+        }
+    }
+    // By serial: emitted strokes are deleted.
+    std::set<uint64_t> emitted;
+    while (!m_constraintGraph.Empty()) {
+        auto node = FindSinkingNode();
+        if (node == m_constraintGraph.End())
+            break;
+        GR_VectorStroke* stroke = node->first;
+        m_constraintGraph.RemoveNode(node);
+        if (!emitted.insert(stroke->GetSerial()).second || stroke->GetLayer() != outLayer)
+            continue;
+        GR_StrokeData data;
+        stroke->GetStrokeData(data);
+        if (mode >= 2) {
+            GR_BezierPath2d fitted;
+            FitPath(stroke->GetPath(), fitted, m_tolerance);
+            data.GetPath() = fitted;
+        }
+        newLayer->Insert(data);
+        outLayer->Erase(stroke);
+        delete stroke;
     }
 }

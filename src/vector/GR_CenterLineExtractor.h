@@ -11,6 +11,7 @@
 #include "vector/GR_BezierPath2d.h"
 #include "vector/GR_ConstraintGraph.h"
 #include "vector/GR_Geometry.h"
+#include "vector/GR_VectorStroke.h"
 
 #include <cstdint>
 #include <deque>
@@ -20,6 +21,10 @@
 #include <utility>
 #include <vector>
 
+class GR_Contour;
+class GR_DrawingAccess;
+class GR_Layer;
+class GR_LineStyle;
 class GR_TriangleIOWrapper;
 
 class GR_CenterLineExtractor {
@@ -42,6 +47,13 @@ public:
         GR_BezierPath2d path;
         UT_Id colour;
     };
+
+    // Stacking constraints between output strokes, by stroke serial.
+    using ConstraintGraph = GR_ConstraintGraph<GR_VectorStroke*, GR_VectorStroke::SerialLess>;
+    using ConstraintGraphNode = ConstraintGraph::ConstraintGraphNode;
+
+    // Layer and line types used here.
+    static constexpr int kCentreLineLayerType = 9;
 
     // Positions are kept on this grid.
     static constexpr double kGrid = 1.0 / 1024.0;
@@ -84,6 +96,27 @@ public:
     // The stroke fitter's settings of this class.
     static void FitPath(const GR_BezierPath2d& in, GR_BezierPath2d& out, double tolerance);
 
+    // ---- layers ----
+    // The graph's paths as strokes of outLayer in the style, coloured from
+    // the painted contours of colourLayer when given (shapeLayer is not
+    // read). Pieces without a colour keep the style's colour.
+    void FillLayerWithStrokes(const GR_Layer* colourLayer, const GR_Layer* shapeLayer, GR_Layer* outLayer,
+                              GR_LineStyle& style, GR_DrawingAccess& access);
+    // One painted contour of shapeLayer into strokes of outLayer: Triangle
+    // input, graph, thickness (half the average width when set thickness is
+    // on) and strokes, with the path mode 1. False when the contour gave
+    // nothing to triangulate.
+    bool ProcessContour(const GR_Contour* contour, const GR_Layer* shapeLayer, GR_Layer* outLayer,
+                        GR_LineStyle& style, GR_DrawingAccess& access);
+    // Gives each stroke of outLayer the colour of the painted contour of
+    // colourLayer at its middle (line type 2 where there is none), puts
+    // short connecting strokes below the strokes they join, and moves the
+    // strokes into newLayer in that order (fitted when mode is 2 or more).
+    void ColourAndOrderStrokes(const GR_Layer* colourLayer, GR_Layer* outLayer, GR_Layer* newLayer, int mode);
+    void ConnectNodes(GR_VectorStroke* a, GR_VectorStroke* b) { m_constraintGraph.ConnectNodes(a, b); }
+    ConstraintGraph::iterator FindSinkingNode() { return m_constraintGraph.FindSinkingNode(); }
+    ConstraintGraph& GetConstraintGraph() { return m_constraintGraph; }
+
     // ---- state ----
     const std::vector<GR_Point2d>& GetTrianglePoints() const { return m_trianglePoints; }
     const std::vector<VertexInfo>& GetVertices() const { return m_vertices; }
@@ -107,6 +140,7 @@ private:
     void ComputeAverageWidth();
     void StoreJunctionOutline(const GR_Point2d& key, int a, int b, int c, bool centre);
 
+    ConstraintGraph m_constraintGraph;
     std::vector<GR_Point2d> m_trianglePoints;
     std::map<GR_Point2d, int32_t, PointLess> m_vertexIndex;
     std::vector<VertexInfo> m_vertices;
