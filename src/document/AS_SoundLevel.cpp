@@ -484,8 +484,10 @@ void AS_SoundLevel::SplitSoundCell(AS_DopeSheetSoundCell* cell, long frame)
     const long stop = cell->GetStopFrame();
     if (!(start < frame && frame < stop))
         return;
-    const auto index = static_cast<size_t>(cell - m_cells.data());
-    if (index >= m_cells.size())
+    size_t index = 0;
+    while (index < m_cells.size() && &m_cells[index] != cell)
+        ++index;
+    if (index == m_cells.size())
         return;
     AS_DopeSheetSoundCell tail;
     cell->Clone(tail);

@@ -171,11 +171,10 @@ bool SE_SoundData::IsSameSound(const char* bytes, unsigned long size)
 {
     unsigned long mine = 0;
     const char* data = GetSoundDataPtr(mine);
-    if (mine != size)
-        return false;
-    if (size == 0)
-        return true;
-    return data && bytes && std::memcmp(data, bytes, size) == 0;
+    const bool same = mine == size && (size == 0 || (data && bytes && std::memcmp(data, bytes, size) == 0));
+    if (data)
+        UnlockData();
+    return same;
 }
 
 void SE_SoundData::SetScratchFile(const PL_FileSpec& file)

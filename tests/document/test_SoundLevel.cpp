@@ -455,3 +455,68 @@ TEST_F(SoundLevel, DragPropertiesCarryTheEnabledFlag)
 }
 
 } // namespace
+
+namespace {
+
+// An 8-bit string as files of version 40 and earlier hold it.
+void OldString(CPersistentStore& s, const std::string& text)
+{
+    s << static_cast<int32_t>(text.size());
+    s.StoreBuffer(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size()));
+}
+
+TEST_F(SoundLevel, OldPayloadsAndDamagedOnes)
+{
+    // Version 31: a second name, the old description with fades at 0.1 s
+    // and 1.0 s of the 8000 Hz sound, no mouths, the bytes.
+    DD_DragDataStore old;
+    CPersistentStore& s = *old.GetStore();
+    s.SetFileVersion(31);
+    s << 1u;
+    OldString(s, "voice.wav");
+    OldString(s, "dropped");
+    s << 0.0 << 1.5 << 0u << 36u << 1u;
+    s << static_cast<signed char>(0) << static_cast<signed char>(3) << static_cast<signed char>(0)
+      << static_cast<signed char>(0);
+    const int32_t positions[8] = {0, 800, 8000, 0, 0, 0, 0, 0};
+    for (int32_t p : positions)
+        s << p << static_cast<short>(0) << static_cast<short>(0);
+    for (int i = 0; i < 4; ++i)
+        s << 0u;
+    s << false << static_cast<uint32_t>(voiceBytes.size());
+    s.StoreBuffer(reinterpret_cast<const unsigned char*>(voiceBytes.data()),
+                  static_cast<unsigned int>(voiceBytes.size()));
+
+    DD_SharedCellsBankList banks;
+    DB_RegisterObjList loaded;
+    AS_SPCompositionOrder order;
+    std::set<UT_String> warnings;
+    level->DropSequence(10, 36, old, DD_DropMode(DD_DropMode::kOverwrite), banks, loaded, false, AS_DopeSheetId(1),
+                        order, nullptr, nullptr, warnings);
+    ASSERT_EQ(Cells(*level), (Ranges{{10, 46}}));
+    EXPECT_EQ(level->GetSoundData(10), voice);
+    SE_SoundBufferDesc desc;
+    level->GetSoundDesc(10, &desc);
+    const auto& points = desc.m_envelope.GetPoints();
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_FLOAT_EQ(points[1].m_time, 0.1f);
+    EXPECT_FLOAT_EQ(points[2].m_time, 1.0f);
+    EXPECT_FLOAT_EQ(points[3].m_time, 1.5f);
+
+    // Counts beyond the bytes present are refused before anything is made.
+    DD_DragDataStore many;
+    *many.GetStore() << 100000u << UT_String("voice.wav");
+    EXPECT_THROW(level->DropSequence(60, 5, many, DD_DropMode(), banks, loaded, false, AS_DopeSheetId(1), order,
+                                     nullptr, nullptr, warnings),
+                 DB_Exception);
+    DD_DragDataStore mouths;
+    SE_SoundBufferDesc huge;
+    huge.m_stopFrame = 0x7FFFFFFF;
+    *mouths.GetStore() << 1u << UT_String("voice.wav") << huge << true << true << true;
+    EXPECT_THROW(level->DropSequence(60, 5, mouths, DD_DropMode(), banks, loaded, false, AS_DopeSheetId(1), order,
+                                     nullptr, nullptr, warnings),
+                 DB_Exception);
+    EXPECT_EQ(Cells(*level), (Ranges{{10, 46}}));
+}
+
+} // namespace
