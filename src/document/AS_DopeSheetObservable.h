@@ -117,6 +117,9 @@ public:
     // class sends its own copy through this.
     void NotifyTimingAt(AS_DopeSheetObserverInterface* sender, Kind kind, CDopeSheetObj* scene,
                         const AS_CellIterator* cursor);
+    // Category 3 at a cursor passed by value: the record points at this
+    // call's copy, and the scene is the cursor's.
+    void NotifyTiming(AS_DopeSheetObserverInterface* sender, Kind kind, AS_CellIterator it);
     // Category 4.
     void NotifyCompositionOrder(AS_DopeSheetObserverInterface* sender, Kind kind, CDopeSheetObj& scene);
     // Category 6 (project settings) and 7 (display preferences); kind 40.

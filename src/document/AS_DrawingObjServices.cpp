@@ -19,6 +19,7 @@ void AS_DrawingObjServices::SetPivot(CPersistentObjBase*, double, double) {}
 bool AS_DrawingObjServices::IsBitmapDrawing(const CPersistentObjBase*) const { return false; }
 bool AS_DrawingObjServices::HasBitmapPayload(const CPersistentObjBase*) const { return false; }
 void AS_DrawingObjServices::EnsureBitmapPayload(CPersistentObjBase*) {}
+bool AS_DrawingObjServices::HasCurrentPageElement(const CPersistentObjBase*) const { return false; }
 
 AS_DrawingObjServices& AS_DrawingObjServices::Get()
 {

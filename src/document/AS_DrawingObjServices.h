@@ -43,6 +43,9 @@ public:
     // Gives a bitmap drawing without payload an empty one.
     virtual void EnsureBitmapPayload(CPersistentObjBase* drawing);
 
+    // A page whose current page element is set (picked in the drawing view).
+    virtual bool HasCurrentPageElement(const CPersistentObjBase* page) const;
+
     static AS_DrawingObjServices& Get();
     // Installs services (not owned); null restores the defaults.
     static void Set(AS_DrawingObjServices* services);

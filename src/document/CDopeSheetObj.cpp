@@ -1,5 +1,8 @@
 #include "document/CDopeSheetObj.h"
 
+#include "document/AS_BkgAutoExtention.h"
+#include "document/UT_MakeUnique.h"
+
 #include "core/CPersistentStore.h"
 #include "core/CPersistentType.h"
 #include "core/UT_ConfigCore.h"
@@ -47,48 +50,6 @@ UT_String DefaultDrawingName(int index)
 }
 
 bool IsKind(const AS_DopeSheetLevelObj* level, int32_t kind) { return level && level->GetLevelType().Get() == kind; }
-
-// A non-zero decimal number with nothing else in it.
-bool ParseNumber(const UT_String& text, long long& n)
-{
-    const std::string s = text.utf8();
-    if (s.empty() || s.size() > 9 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    n = std::stoll(s);
-    return n != 0;
-}
-
-// Element names made unique: "Name 2", "Name 3"...; a name ending in a
-// number counts on from it; "1" becomes the first free number.
-template <class Taken>
-UT_String MakeUniqueName(const UT_String& name, Taken taken)
-{
-    if (!taken(name))
-        return name;
-    const std::string s = name.utf8();
-    const size_t space = s.rfind(' ');
-    long long n = 0;
-    if (space != std::string::npos && ParseNumber(UT_String(s.substr(space + 1).c_str()), n)) {
-        const UT_String stem(s.substr(0, space).c_str());
-        for (long long k = n + 1;; ++k) {
-            const UT_String candidate = UT_FormatMessage("%S %d", stem.c_str(), static_cast<int>(k));
-            if (!taken(candidate))
-                return candidate;
-        }
-    }
-    if (s == "1") {
-        for (int k = 1;; ++k) {
-            const UT_String candidate = UT_FormatMessage("%d", k);
-            if (!taken(candidate))
-                return candidate;
-        }
-    }
-    for (int k = 2;; ++k) {
-        const UT_String candidate = UT_FormatMessage("%S %d", name.c_str(), k);
-        if (!taken(candidate))
-            return candidate;
-    }
-}
 
 } // namespace
 
@@ -308,7 +269,7 @@ bool CDopeSheetObj::CheckLevelName(const UT_String& name) const
 
 UT_String CDopeSheetObj::UniqLevelName(const UT_String& name) const
 {
-    return MakeUniqueName(name, [this](const UT_String& n) { return CheckLevelName(n); });
+    return UT_MakeUnique<CDopeSheetObj>(this, &CDopeSheetObj::CheckLevelName).MakeUnique(name);
 }
 
 bool CDopeSheetObj::CanDeleteLevelList(const std::vector<DopeSheetLevelId>& ids) const
@@ -374,7 +335,10 @@ void CDopeSheetObj::UpdateCameraSettings(unsigned int width, unsigned int height
             services.SetCameraSize(e.m_level, width, height);
 }
 
-bool CDopeSheetObj::IsBackgroundExtensionLevel(const DopeSheetLevelId&) const { return false; }
+bool CDopeSheetObj::IsBackgroundExtensionLevel(const DopeSheetLevelId& id) const
+{
+    return AS_BkgAutoExtention::GetInstance()->IsExcluded(id);
+}
 
 // ---- default elements ----
 
