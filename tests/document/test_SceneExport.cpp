@@ -6,6 +6,7 @@
 
 #include "document/AS_BkgAutoExtention.h"
 #include "document/AS_CellIteratorObservable.h"
+#include "document/AS_NodeMap.h"
 #include "document/AS_SceneExportIterator.h"
 #include "document/CAnimationSetObj.h"
 #include "document/CDopeSheetObj.h"
@@ -211,4 +212,45 @@ TEST(BackgroundExtension, FrameRangeOfTheCurrentOrGivenScene)
         settings->Store(out);
     }
     EXPECT_EQ(BytesOf(file), (Bytes{0, 1, 0, 0, 0, 0}));
+}
+
+// Template-library nodes as the library would hand them to the map.
+class TB_Node {
+public:
+    TB_Node(long long id, const char* name) : id(id), name(name) {}
+    UT_Id id;
+    UT_String name;
+};
+
+namespace {
+struct FakeNodeServices : AS_NodeMapServices {
+    UT_Id GetNodeId(const TB_Node* n) const override { return n->id; }
+    UT_String GetFullDisplayName(const TB_Node* n) const override { return n->name; }
+    TB_Node* TryRecover(const UT_String& name, bool local) override
+    {
+        recovered.push_back({name.utf8(), local});
+        return nullptr;
+    }
+    std::vector<std::pair<std::string, bool>> recovered;
+};
+} // namespace
+
+TEST(NodeMap, InsertFindRemoveAndCompatibilityFind)
+{
+    FakeNodeServices services;
+    AS_NodeMapServices::Set(&services);
+    TB_Node global(5, "Global/Trees/Oak"), local(3, "Local/Trees/Elm"), twin(5, "Global/Other");
+    AS_NodeMap map;
+    EXPECT_TRUE(map.Insert(&global));
+    EXPECT_TRUE(map.Insert(&local));
+    EXPECT_FALSE(map.Insert(&twin)) << "the id is present";
+    EXPECT_EQ(map.Find(UT_Id(5)), &global);
+    EXPECT_EQ(map.CompatibilityFind(UT_String("Trees/Oak"), false), &global);
+    EXPECT_EQ(map.CompatibilityFind(UT_String("Trees/Oak"), true), nullptr) << "only under the global prefix";
+    EXPECT_EQ(services.recovered, (std::vector<std::pair<std::string, bool>>{{"Local/Trees/Oak", true}}));
+    EXPECT_EQ(map.CompatibilityFind(UT_String("Trees/Elm"), true), &local);
+    EXPECT_EQ(map.Remove(UT_Id(3)), &local);
+    EXPECT_EQ(map.Remove(UT_Id(3)), nullptr);
+    EXPECT_EQ(map.Find(UT_Id(3)), nullptr);
+    AS_NodeMapServices::Set(nullptr);
 }
