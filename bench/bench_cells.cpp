@@ -58,3 +58,5 @@ void BM_SetTiming(benchmark::State& state)
 BENCHMARK(BM_SetTiming)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+BENCHMARK_MAIN();

@@ -43,6 +43,8 @@ public:
     // Marks the drawing modified and restamps it; a parent counter is
     // restamped after it, so the parent's stamp is the newer one.
     void UpdateModificationFlags();
+    // After a load or a save: the drawing matches its file again.
+    void ClearDrawingModifiedFlag() { m_modified = false; }
     void setParentModifCounter(GR_DrawingObjModif* parent) { m_parent = parent; }
     void resetModifCounter() { m_parent = nullptr; }
     const GR_DrawingObjModif& GetModifCounter() const { return m_modif; }

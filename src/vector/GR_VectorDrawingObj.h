@@ -119,6 +119,13 @@ public:
     void SetSelfMergeMode(uint8_t mode) { m_selfMerge = mode; }
     bool HasPivot() const { return m_pivotSet; }
     GR_Point2d GetPivot() const { return {m_pivotX, m_pivotY}; }
+    // Sets the pivot and marks it set (a vector element hands new drawings its own).
+    void SetPivot(double x, double y)
+    {
+        m_pivotX = x;
+        m_pivotY = y;
+        m_pivotSet = true;
+    }
 
     // ---- shared-path registry (used by GR_VectorStroke) ----
     void Insert(GR_VectorStroke* stroke, const GR_StrokeData& data);

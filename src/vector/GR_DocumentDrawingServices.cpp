@@ -1,0 +1,82 @@
+// The document model holds drawing objects as stored objects; this is how it
+// reaches the few things it needs of them (modification flags and stamps,
+// boxes, vector pivots). Installed when the vector library loads.
+
+#include "vector/GR_DocumentDrawingServices.h"
+
+#include "document/AS_DrawingObjServices.h"
+#include "vector/GR_DrawingObj.h"
+#include "vector/GR_VectorDrawingObj.h"
+
+namespace {
+
+const GR_DrawingObj* drawing(const CPersistentObjBase* object) { return dynamic_cast<const GR_DrawingObj*>(object); }
+GR_DrawingObj* drawing(CPersistentObjBase* object) { return dynamic_cast<GR_DrawingObj*>(object); }
+
+class GR_DocumentDrawingServices : public AS_DrawingObjServices {
+public:
+    bool IsDrawingModified(const CPersistentObjBase* object) const override
+    {
+        const GR_DrawingObj* d = drawing(object);
+        return !d || d->IsDrawingModified();
+    }
+    void UpdateModificationFlags(CPersistentObjBase* object) override
+    {
+        if (GR_DrawingObj* d = drawing(object))
+            d->UpdateModificationFlags();
+    }
+    void ClearDrawingModifiedFlag(CPersistentObjBase* object) override
+    {
+        if (GR_DrawingObj* d = drawing(object))
+            d->ClearDrawingModifiedFlag();
+    }
+    uint64_t GetModificationStamp(const CPersistentObjBase* object) const override
+    {
+        const GR_DrawingObj* d = drawing(object);
+        return d ? d->GetModifCounter().GetValue() : 0;
+    }
+    uint64_t NextModificationStamp() override { return ++GR_DrawingObjModif::m_globalVal; }
+    AS_DrawingBox GetWorldBBox(const CPersistentObjBase* object) const override
+    {
+        AS_DrawingBox box;
+        const GR_DrawingObj* d = drawing(object);
+        if (!d)
+            return box;
+        const GR_Box2d b = d->GetWorldBBox();
+        if (b.IsEmpty())
+            return box;
+        box.empty = false;
+        box.minX = b.GetMin().x;
+        box.minY = b.GetMin().y;
+        box.maxX = b.GetMax().x;
+        box.maxY = b.GetMax().y;
+        return box;
+    }
+    bool IsVectorDrawing(const CPersistentObjBase* object) const override
+    {
+        return dynamic_cast<const GR_VectorDrawingObj*>(object) != nullptr;
+    }
+    bool IsPivotSet(const CPersistentObjBase* object) const override
+    {
+        auto* v = dynamic_cast<const GR_VectorDrawingObj*>(object);
+        return !v || v->HasPivot();
+    }
+    void SetPivot(CPersistentObjBase* object, double x, double y) override
+    {
+        if (auto* v = dynamic_cast<GR_VectorDrawingObj*>(object))
+            v->SetPivot(x, y);
+    }
+};
+
+GR_DocumentDrawingServices& services()
+{
+    static GR_DocumentDrawingServices instance;
+    return instance;
+}
+
+const bool s_installed = (AS_DrawingObjServices::Set(&services()), true);
+
+} // namespace
+
+// Lets a program that installed other services put these back.
+void GR_InstallDocumentDrawingServices() { AS_DrawingObjServices::Set(&services()); }
