@@ -520,3 +520,95 @@ TEST_F(SoundLevel, OldPayloadsAndDamagedOnes)
 }
 
 } // namespace
+
+namespace {
+
+// Gives every frame of the cell mouth A (1), reporting one step.
+class FakeConverter : public SE_SoundConverter {
+public:
+    void CoreLipSyncCompute(AS_DopeSheetSoundCell* cell, double rate, SE_SoundConverterProgressIntrf* progress) override
+    {
+        lastRate = rate;
+        for (uint32_t f = cell->GetStartFrame(); f < cell->GetStopFrame(); ++f)
+            cell->SetLipSyncInfo(static_cast<long>(f), 1, false);
+        cell->ValidateLipSync();
+        if (progress)
+            progress->SetProgress(1.0);
+    }
+    double lastRate = 0;
+};
+
+class FakeConverters : public SE_SoundConverterFactory {
+public:
+    UT_SharedPtr<SE_SoundConverter> Converter() override { return converter; }
+    UT_SharedPtr<SE_SoundConverter> converter{new FakeConverter};
+};
+
+class CountingProgress : public SE_SoundConverterProgressIntrf {
+public:
+    void SetProgress(double) override { ++steps; }
+    int steps = 0;
+};
+
+TEST_F(SoundLevel, LipSyncThroughTheRegisteredConverter)
+{
+    Place(*level, 4, 10, 0.0f);
+    FakeConverters converters;
+    SE_SoundConverterFactory::_instance = &converters;
+    CountingProgress progress;
+    level->SetActiveLipSync(5, &progress);
+    SE_SoundConverterFactory::_instance = nullptr;
+    EXPECT_EQ(progress.steps, 1);
+    EXPECT_DOUBLE_EQ(static_cast<FakeConverter*>(converters.converter.get())->lastRate, 24.0);
+    EXPECT_TRUE(level->InLipSyncMode(4));
+    EXPECT_EQ(level->GetSoundCellType(4), 0);
+    EXPECT_TRUE(level->IsLipSyncValid(9));
+    EXPECT_EQ(level->GetLipSyncInfo(9), 1);
+    // Changing a mouth by hand invalidates; validating again needs all frames.
+    level->SetLipSyncInfo(6, 7);
+    level->SetLipSyncName(6, UT_String("oo"));
+    EXPECT_FALSE(level->IsLipSyncValid(6));
+    level->ValidateLipSync(6);
+    EXPECT_TRUE(level->IsLipSyncValid(6));
+    UT_String name;
+    EXPECT_TRUE(level->GetLipSyncName(6, name));
+    EXPECT_EQ(name, "oo");
+    EXPECT_EQ(level->GetLipSyncInfo(6), 7);
+    // Leaving lip-sync mode keeps the mouths.
+    level->SetActiveLipSync(6, nullptr);
+    EXPECT_FALSE(level->InLipSyncMode(6));
+    EXPECT_TRUE(level->ContainLipSync());
+}
+
+TEST_F(SoundLevel, OldCellRecordsTurnTheirFadesIntoAnEnvelope)
+{
+    DB_MemFile file;
+    {
+        CPersistentStore s(&file, false);
+        s.SetFileVersion(31);
+        OldString(s, "voice.wav");
+        s << 0.0 << 2.0 << 0u << 49u << 1u;
+        s << static_cast<signed char>(0) << static_cast<signed char>(1) << static_cast<signed char>(0)
+          << static_cast<signed char>(0);
+        // Type 1 with a first entry of kind 0: a fade in to entry 1 (0.5 s).
+        const int32_t positions[8] = {0, 4000, 0, 0, 0, 0, 0, 0};
+        for (int32_t p : positions)
+            s << p << static_cast<short>(0) << static_cast<short>(0);
+        for (int i = 0; i < 4; ++i)
+            s << 0u;
+        s << 0 << 0u << 0u;
+    }
+    file.Reset();
+    CPersistentStore s(&file, false);
+    s.SetFileVersion(31);
+    AS_DopeSheetSoundCell cell;
+    s >> cell;
+    std::unique_ptr<SE_SoundBufferIntrf> owned(cell.GetSoundBuffer());
+    ASSERT_TRUE(owned);
+    EXPECT_EQ(file.Remaining(), 0u);
+    EXPECT_EQ(owned->GetProperties().m_envelope.GetPoints(),
+              (std::vector<SE_EnvelopeDesc::TimeAndLevels>{{0, 0, 0}, {0.5f, 1, 1}}));
+    EXPECT_FALSE(cell.GetLipSyncValidFlag());
+}
+
+} // namespace
