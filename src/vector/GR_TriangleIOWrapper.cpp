@@ -205,8 +205,10 @@ bool GR_TriangleIOWrapper::IsCleanOutlineGraph(const std::vector<GR_Point2d>& po
     if (points.size() < 3 || points.size() > 0x3FFFFFFF || segments.size() > 0x3FFFFFFF)
         return false;
     auto bounded = [](const GR_Point2d& p) {
-        return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= kMaxCoordinate &&
-               std::fabs(p.y) <= kMaxCoordinate;
+        for (double v : {p.x, p.y})
+            if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate || (v != 0.0 && std::fabs(v) < kMinCoordinate))
+                return false;
+        return true;
     };
     for (const GR_Point2d& p : points)
         if (!bounded(p))

@@ -29,6 +29,9 @@ public:
     // Coordinates farther from the origin are refused: the library's
     // predicates multiply up to four of them.
     static constexpr double kMaxCoordinate = 1e30;
+    // Non-zero coordinates nearer to 0 are refused: the library's exact
+    // arithmetic assumes its products never underflow.
+    static constexpr double kMinCoordinate = 1e-60;
 
     GR_TriangleIOWrapper();
     // The input for one painted contour and the outlines of its holes; stays

@@ -207,6 +207,7 @@ TEST(TriangleInput, UncleanGraphsAreRefused)
         {"infinite", {{0, 0}, {10, 0}, {inf, 10}}, {{0, 1}, {1, 2}, {2, 0}}, {}, false},
         {"huge", {{0, 0}, {1e31, 0}, {10, 10}}, {{0, 1}, {1, 2}, {2, 0}}, {}, false},
         {"hole not a number", square, loop, {{nan, 1}}, false},
+        {"tiny", {{0, 0}, {1e-70, 0}, {10, 10}}, {{0, 1}, {1, 2}, {2, 0}}, {}, false},
         {"duplicate point", {{0, 0}, {10, 0}, {10, 10}, {0, 0}}, {{0, 1}, {1, 2}, {2, 3}}, {}, false},
         {"index too high", square, {{0, 1}, {1, 4}}, {}, false},
         {"negative index", square, {{0, 1}, {-1, 2}}, {}, false},
@@ -463,7 +464,7 @@ TEST(CenterLineFuzz, RandomOutlinesNeverEndTheProcess)
                 } else if (k == 8 && i == n / 2) {
                     loop.emplace_back(std::numeric_limits<double>::quiet_NaN(), 0);
                 } else if (k == 9 && i == n / 2) {
-                    loop.emplace_back(1e300, -1e300);
+                    loop.emplace_back(round % 2 ? 1e300 : 1e-300, round % 2 ? -1e300 : 1e-310);
                 } else {
                     loop.emplace_back(coord(rng), coord(rng));
                 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace vt;
 
 namespace {
@@ -211,6 +213,42 @@ TEST_F(CenterLineLayers, FittedWhenTheModeAsksForIt)
     EXPECT_FALSE(fitted.IsPolyline());
     EXPECT_EQ(fitted.GetFromPoint(), GR_Point2d(0, 0));
     EXPECT_EQ(fitted.GetToPoint(), GR_Point2d(60, 0));
+}
+
+// Random strokes with random side colours (crossing, touching, folding
+// back, since nothing cuts them here): whatever contours they make, the
+// library never sees a graph that would end the process.
+TEST_F(CenterLineLayers, RandomPaintedLayersNeverEndTheProcess)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> coord(-6, 6);
+    std::uniform_int_distribution<int> pick(0, 3);
+    int processed = 0;
+    for (int round = 0; round < 300; ++round) {
+        GR_VectorDrawingObj d;
+        GR_Layer* shape = AddLayer(d);
+        const int strokes = 3 + round % 6;
+        for (int k = 0; k < strokes; ++k) {
+            GR_BezierPath2d path;
+            const int points = 2 + pick(rng);
+            for (int i = 0; i < points; ++i)
+                path.Append(GR_Point2d(10.0 * coord(rng), 10.0 * coord(rng)), true);
+            if (pick(rng) == 0) // closed
+                path.Append(path.GetPoint(0), true);
+            AddStroke(shape, path, pick(rng) ? Colour(1 + pick(rng)) : UT_SharedPtr<GR_Color>(),
+                      pick(rng) ? Colour(1 + pick(rng)) : UT_SharedPtr<GR_Color>());
+        }
+        GR_Layer* out = AddLayer(d, GR_Layer::CentreLine);
+        for (const GR_Contour* c : Painted(shape)) {
+            GR_CenterLineExtractor x;
+            GR_LineStyle st(GR_LineStyle::ThickLine, CM_ColorId_t(3), 1.0f, false);
+            if (x.ProcessContour(c, shape, out, st, access))
+                ++processed;
+        }
+        for (const GR_VectorStroke* s : out->GetStrokes())
+            EXPECT_TRUE(s->GetPath().IsFinite());
+    }
+    EXPECT_GT(processed, 50);
 }
 
 } // namespace
