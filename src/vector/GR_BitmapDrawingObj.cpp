@@ -42,7 +42,7 @@ void GR_BitmapDrawingObj::Load(CPersistentStore& store)
         int legacy = 0;
         store >> legacy;
     }
-    UpdateModificationFlags();
+    RenewModificationStamp();
     bool hasBitmap = false;
     store >> hasBitmap;
     ReleaseBitmap();

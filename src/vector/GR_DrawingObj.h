@@ -49,6 +49,10 @@ public:
     void resetModifCounter() { m_parent = nullptr; }
     const GR_DrawingObjModif& GetModifCounter() const { return m_modif; }
 
+protected:
+    // A fresh stamp without marking the drawing modified (a drawing just read).
+    void RenewModificationStamp() { m_modif.Update(); }
+
 private:
     GR_DrawingObjModif m_modif;
     GR_DrawingObjModif* m_parent = nullptr;

@@ -121,6 +121,7 @@ TEST_F(BitmapDrawing, RecordRoundTripAndLegacyValue)
         EXPECT_EQ(FakeServices::Of(back.GetBitmap())->width, 200);
         EXPECT_EQ(FakeServices::Of(back.GetBitmap())->height, 100);
         EXPECT_NE(back.GetModifCounter().GetValue(), stamp);
+        EXPECT_FALSE(back.IsDrawingModified());
     }
     // A record cut short raises.
     Reader shortRecord(Bytes{1, 200, 0});
