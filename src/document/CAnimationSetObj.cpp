@@ -1,5 +1,7 @@
 #include "document/CAnimationSetObj.h"
 
+#include "document/AS_CellIteratorObservable.h"
+
 #include "core/CPersistentStore.h"
 #include "core/CPersistentType.h"
 #include "core/PR_Preferences.h"
@@ -66,6 +68,13 @@ void AS_DopeSheetNotifProxy::UpdateAllObserver(AS_DopeSheetObserverInterface* se
     AS_DopeSheetObservable::UpdateAllObserver(sender, data);
 }
 
+AS_DopeSheetNotifProxy::AS_DopeSheetNotifProxy(CAnimationSetObj* project) : m_project(project)
+{
+    AddObserver(&AS_GlobalCellIteratorObservable);
+}
+
+AS_DopeSheetNotifProxy::~AS_DopeSheetNotifProxy() { RemoveObserver(&AS_GlobalCellIteratorObservable); }
+
 AS_DopeSheetNotifProxy* AS_DopeSheetNotifProxy::GetInstance()
 {
     return CAnimationSetObj::s_pAS ? CAnimationSetObj::s_pAS->GetDopeSheetNotifProxy() : nullptr;
@@ -117,6 +126,7 @@ CAnimationSetObj::~CAnimationSetObj()
         SetOpenProject(nullptr);
     m_proxy.reset();
     m_sounds.reset();
+    AS_GlobalCellIteratorObservable.ResetCompOrder();
 }
 
 void CAnimationSetObj::SetOpenProject(CAnimationSetObj* project)
@@ -213,7 +223,42 @@ void CAnimationSetObj::SetCurrentDopeSheet(CDopeSheetObj* scene, SceneType kind)
     m_currentKind = kind;
     if (scene)
         scene->AddDefaultCamera(m_cameraWidth, m_cameraHeight);
+    if (scene)
+        AS_GlobalCellIteratorObservable.Initialize(scene, scene->GetSPCompositionOrder());
+    else
+        AS_GlobalCellIteratorObservable.ResetCompOrder();
     AS_ProjectServices::Get().CurrentSceneChanged(*this, scene);
+}
+
+void CAnimationSetObj::ValidateIterator(AS_CellIterator& it, bool onlyColumns) const
+{
+    if (!m_current)
+        return;
+    AS_SPCompositionOrder* order = m_current->GetSPCompositionOrder();
+    const int maxFrame = std::max(m_current->GetDSMaxRange(), 0);
+    auto clamp = [maxFrame](CSelection s) {
+        s.m_frame = std::clamp(s.m_frame, 0, maxFrame);
+        return s;
+    };
+    CSelection first = clamp(it.GetTopLeft());
+    CSelection last = clamp(it.GetBottomRight());
+    CSelection position = clamp(it.GetCurrentPos());
+    if (it.GetCompositionOrder() != order) {
+        int index = 0;
+        if (const AS_DopeSheetLevelObj* level = it.GetCurrentLevelPtr()) {
+            const int32_t kind = level->GetLevelType().Get();
+            const bool column = kind == AS_DopeSheetLevelType::kVectorDrawing ||
+                                kind == AS_DopeSheetLevelType::kBitmap || kind == AS_DopeSheetLevelType::kSound;
+            if (order && (!onlyColumns || column)) {
+                const int absolute = order->GetIdxFromLevelId(level->GetLevelId());
+                if (absolute != -1 && order->IsLevelVisible(absolute))
+                    index = order->GetVisIdxFromIdx(AS_COVisIdx::AllGroup, absolute);
+            }
+        }
+        const AS_COVisIdx element(AS_COVisIdx::AllGroup, index);
+        first.m_visIdx = last.m_visIdx = position.m_visIdx = element;
+    }
+    it.Initialize(m_current, order, first, last, position);
 }
 
 void CAnimationSetObj::SetCurrentDopeSheet(const AS_DopeSheetId& id)

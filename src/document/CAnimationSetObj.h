@@ -37,6 +37,7 @@ class CM_Palette;
 class CM_PaletteList;
 class PR_UserColorSettings;
 class UT_Id;
+class AS_CellIterator;
 class UT_UndoRedoManager;
 
 // The document channel of a project. Changes of elements, drawings,
@@ -44,7 +45,10 @@ class UT_UndoRedoManager;
 // range of their scene (or of the current scene) out of date first.
 class AS_DopeSheetNotifProxy : public AS_DopeSheetObservable {
 public:
-    explicit AS_DopeSheetNotifProxy(CAnimationSetObj* project) : m_project(project) {}
+    // Registers the global cell cursor first, so it is up to date before
+    // any view hears of a change.
+    explicit AS_DopeSheetNotifProxy(CAnimationSetObj* project);
+    ~AS_DopeSheetNotifProxy() override;
     void UpdateAllObserver(AS_DopeSheetObserverInterface* sender, const AS_DopeSheetUpdateData& data) override;
     // The proxy of the open project, or null.
     static AS_DopeSheetNotifProxy* GetInstance();
@@ -89,6 +93,11 @@ public:
     void SetCurrentDopeSheet(CDopeSheetObj* scene, SceneType kind);
     void SetCurrentDopeSheet(const AS_DopeSheetId& id);
     CDopeSheetObj* GetCurrentDopeSheet() const { return m_current; }
+    // Re-aims a cell iterator at the current scene after a scene change:
+    // frames clamped to the scene's range; an iterator of another order
+    // keeps its element when the scene shows it (with onlyColumns, only
+    // vector, bitmap and sound elements), else goes to index 0.
+    void ValidateIterator(AS_CellIterator& it, bool onlyColumns) const;
     bool IsCurrDSaScene() const { return m_currentKind == ProjectScene; }
     bool IsCurrDSaTemplate() const { return m_currentKind == TemplateScene; }
     bool ValidateDopeSheetName(const UT_String& name) const;

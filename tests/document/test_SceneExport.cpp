@@ -254,3 +254,36 @@ TEST(NodeMap, InsertFindRemoveAndCompatibilityFind)
     EXPECT_EQ(map.Find(UT_Id(3)), nullptr);
     AS_NodeMapServices::Set(nullptr);
 }
+
+TEST(ProjectCursor, TheProjectAimsTheGlobalCursorAndItsChannelKeepsItValid)
+{
+    const AS_CellIterator& global = AS_GlobalCellIteratorObservable;
+    {
+        ExportProject p({{"AAA", true}, {"BBBB", true}});
+        EXPECT_EQ(global.GetDopeSheet(), p.current);
+        EXPECT_EQ(global.GetCompositionOrder(), p.current->GetSPCompositionOrder());
+        EXPECT_TRUE(global.IsOneCellSelection());
+
+        // Element changes reach the cursor first through the project's channel.
+        AS_GlobalCellIteratorObservable.SetSelection(AS_COVisIdx::AllGroup, 1, 0, 2, 0);
+        AS_GlobalCellIteratorObservable.SetCurrentPos(2, AS_COVisIdx(1, 0));
+        p.current->DeleteLevel(p.levels[0]->GetLevelId(), false);
+        p.project.GetDopeSheetNotifProxy()->NotifyLevelList(nullptr, AS_DopeSheetUpdateData::LevelsRemoved, *p.current,
+                                                           {p.levels[0]->GetLevelId()}, {});
+        EXPECT_EQ(global.GetCurrentPos().m_visIdx.GetIndex(), -1);
+        EXPECT_EQ(global.GetCurrentPos().m_frame, 0);
+
+        // An iterator of the other scene is re-aimed at the current one.
+        CDopeSheetObj* second = p.project.GetDopeSheetOrder()[1];
+        p.project.SetCurrentDopeSheet(second, CAnimationSetObj::ProjectScene);
+        EXPECT_EQ(global.GetDopeSheet(), second);
+        AS_CellIterator old(p.current, p.current->GetSPCompositionOrder(), CSelection(1, AS_COVisIdx(1, 0)),
+                            CSelection(9, AS_COVisIdx(1, 0)));
+        p.project.ValidateIterator(old, true);
+        EXPECT_EQ(old.GetDopeSheet(), second);
+        EXPECT_EQ(old.GetCompositionOrder(), second->GetSPCompositionOrder());
+        EXPECT_EQ(old.GetCurrentPos(), CSelection(1, AS_COVisIdx(1, 0)));
+        EXPECT_EQ(old.GetBottomFrame(), 3) << "frames clamped to the scene's range";
+    }
+    EXPECT_EQ(global.GetCompositionOrder(), nullptr) << "a closed project leaves no order behind";
+}
