@@ -1,9 +1,35 @@
 #include "motion/SP_SceneAccess.h"
 
+#include "document/AS_CellIteratorObservable.h"
+#include "document/AS_DrawingLevelKinds.h"
 #include "document/CAnimationSetObj.h"
 #include "document/CDopeSheetObj.h"
+#include "vector/GR_VectorDrawingObj.h"
 
 namespace {
+
+// The document's global cursor as scene planning sees it.
+class GlobalCursor : public SP_CellIterator {
+public:
+    AS_DopeSheetLevelObj* GetCurrentLevelPtr() const override
+    {
+        return AS_GlobalCellIteratorObservable.GetCurrentLevelPtr();
+    }
+    void SetSelection(AS_DopeSheetLevelObj* level) override { AS_GlobalCellIteratorObservable.SetSelection(level); }
+    void SetEmptySelection() override { AS_GlobalCellIteratorObservable.SetEmptySelection(); }
+    AS_SPCompositionOrder* GetSPCompositionOrder() const override
+    {
+        return AS_GlobalCellIteratorObservable.GetCompositionOrder();
+    }
+    void AddObserver(AS_CellIteratorObserverInterface* observer) override
+    {
+        AS_GlobalCellIteratorObservable.AddObserver(observer);
+    }
+    void RemoveObserver(AS_CellIteratorObserverInterface* observer) override
+    {
+        AS_GlobalCellIteratorObservable.RemoveObserver(observer);
+    }
+};
 
 SP_SceneAccess& defaultAccess()
 {
@@ -32,8 +58,23 @@ AS_SPCompositionOrder* SP_SceneAccess::GetSPCompositionOrder(CDopeSheetObj* scen
 {
     return scene ? scene->GetSPCompositionOrder() : nullptr;
 }
-SP_CellIterator* SP_SceneAccess::GetGlobalCellIterator() { return nullptr; }
-VS_Vector SP_SceneAccess::GetVectorDrawingPivot(AS_DopeSheetLevelObj*, int) { return VS_Vector(); }
+SP_CellIterator* SP_SceneAccess::GetGlobalCellIterator()
+{
+    static GlobalCursor cursor;
+    return &cursor;
+}
+
+VS_Vector SP_SceneAccess::GetVectorDrawingPivot(AS_DopeSheetLevelObj* level, int frame)
+{
+    auto* element = dynamic_cast<AS_VectorGraphicLevelObj*>(level);
+    if (!element)
+        return VS_Vector();
+    AS_DopeSheetDrawingObj* drawing = frame >= 0 ? element->GetDrawing(static_cast<unsigned>(frame)) : nullptr;
+    auto* vector = drawing ? dynamic_cast<GR_VectorDrawingObj*>(drawing->GetDrawingObj()) : nullptr;
+    if (vector && vector->HasPivot())
+        return VS_Vector(static_cast<float>(vector->GetPivot().x), static_cast<float>(vector->GetPivot().y), 0.0f);
+    return element->GetRotationPivot();
+}
 
 SP_SceneAccess& SP_SceneAccess::Get() { return s_access ? *s_access : defaultAccess(); }
 
