@@ -2,6 +2,8 @@
 
 #include "core/CPersistentStore.h"
 #include "core/CPersistentType.h"
+#include "document/AS_CellIterator.h"
+#include "document/AS_CompositionOrder.h"
 #include "document/AS_SoundFileManager.h"
 #include "document/CAnimationSetObj.h"
 #include "document/DD_DragDataStore.h"
@@ -41,6 +43,23 @@ bool sameSound(const AS_DopeSheetSoundCell& a, const AS_DopeSheetSoundCell& b)
 } // namespace
 
 AS_SoundLevelBase::~AS_SoundLevelBase() = default;
+
+void AS_SoundUtil::AS_CollectSound(AS_CellIterator& it, bool onlyEnabled, bool withMediaLinks, AS_SoundCol& col,
+                                   int frameOffset)
+{
+    AS_SPCompositionOrder* order = it.GetCompositionOrder();
+    if (!order)
+        return;
+    do {
+        AS_DopeSheetLevelObj* level = it.GetCurrentLevelPtr();
+        if (!level || !order->IsSceneVisible(order->GetIdxFromLevelId(level->GetLevelId())))
+            continue;
+        if (level->GetLevelType() == AS_DopeSheetLevelType::kMediaLink && !withMediaLinks)
+            continue;
+        if (AS_SoundLevelBase* sound = level->ToSoundLevelBase())
+            sound->CollectSound(col, onlyEnabled, frameOffset);
+    } while (it.NextLevel());
+}
 
 // ---- AS_SoundColElem, AS_SoundCol ----
 

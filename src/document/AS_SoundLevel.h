@@ -23,6 +23,7 @@
 
 #include <vector>
 
+class AS_CellIterator;
 class SE_SoundBufferIntrf;
 class SE_SoundConverterProgressIntrf;
 
@@ -55,6 +56,16 @@ public:
     void AddOffset(int offset);
     // The largest frame offset + end frame, at least 0.
     int GetLastFrame() const;
+};
+
+class AS_SoundUtil {
+public:
+    // From the iterator's current element through each next one: every
+    // element shown in the scene that makes sound (media link elements only
+    // with withMediaLinks) adds its sounds, moved by frameOffset. Nothing
+    // without a composition order.
+    static void AS_CollectSound(AS_CellIterator& it, bool onlyEnabled, bool withMediaLinks, AS_SoundCol& col,
+                                int frameOffset);
 };
 
 // The sound facet of an element (sound and media link elements).

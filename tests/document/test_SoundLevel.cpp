@@ -1,9 +1,12 @@
+#include "DocumentTestSupport.h"
 #include "SoundTestSupport.h"
 
 #include "core/CPersistentStore.h"
 #include "core/CPersistentType.h"
 #include "core/DB_MemFile.h"
+#include "document/AS_CellIterator.h"
 #include "document/AS_CompositionOrder.h"
+#include "document/CDopeSheetObj.h"
 #include "document/DD_DragDataStore.h"
 #include "document/DD_DragObject.h"
 #include "document/DD_DropMode.h"
@@ -609,6 +612,66 @@ TEST_F(SoundLevel, OldCellRecordsTurnTheirFadesIntoAnEnvelope)
     EXPECT_EQ(owned->GetProperties().m_envelope.GetPoints(),
               (std::vector<SE_EnvelopeDesc::TimeAndLevels>{{0, 0, 0}, {0.5f, 1, 1}}));
     EXPECT_FALSE(cell.GetLipSyncValidFlag());
+}
+
+} // namespace
+
+namespace {
+
+// A media link stand-in that makes sound.
+class SoundingLink : public AS_SoundLevelBase {
+public:
+    void CollectSound(AS_SoundCol& col, bool, int offset) override
+    {
+        AS_SoundColElem e(nullptr);
+        e.m_frameOffset = offset;
+        e.m_endFrame = 99;
+        col.push_back(e);
+    }
+};
+
+class TestMediaLink : public TestLevel {
+public:
+    TestMediaLink() : TestLevel(new TestCommonLevel(AS_CommonLevelId(9)), 9, AS_DopeSheetLevelType::kMediaLink) {}
+    AS_SoundLevelBase* ToSoundLevelBase() override { return &sound; }
+    SoundingLink sound;
+};
+
+TEST_F(SoundLevel, SceneSoundsCollectedThroughTheCursor)
+{
+    CDopeSheetObj scene;
+    scene.Initialize(1, UT_String("S"), nullptr);
+    AS_SoundLevel* a = AS_SoundLevel::BuildLevel(UT_String("A"), DopeSheetLevelId(1));
+    AS_SoundLevel* b = AS_SoundLevel::BuildLevel(UT_String("B"), DopeSheetLevelId(2));
+    AS_SoundLevel* hidden = AS_SoundLevel::BuildLevel(UT_String("H"), DopeSheetLevelId(3));
+    Place(*a, 0, 10, 0.0f);
+    Place(*b, 5, 8, 0.0f);
+    Place(*b, 20, 30, 0.0f);
+    Place(*hidden, 0, 4, 0.0f);
+    b->SetEnabled(false);
+    for (AS_DopeSheetLevelObj* l : std::initializer_list<AS_DopeSheetLevelObj*>{a, b, hidden, new TestMediaLink})
+        scene.AddLevel(l, false);
+    AS_CellIterator it(&scene, scene.GetSPCompositionOrder());
+    AS_SPCompositionOrder* order = scene.GetSPCompositionOrder();
+    order->SetSceneVisible(order->GetIdxFromLevelId(DopeSheetLevelId(3)), false);
+    auto collect = [&](bool onlyEnabled, bool links) {
+        it.SetSelection(AS_COVisIdx::AllGroup, 0, 0, 0, 3);
+        it.FirstLevel();
+        AS_SoundCol col;
+        AS_SoundUtil::AS_CollectSound(it, onlyEnabled, links, col, 100);
+        return col;
+    };
+    EXPECT_EQ(collect(false, false).size(), 3u);
+    EXPECT_EQ(collect(true, false).size(), 1u);
+    const AS_SoundCol all = collect(false, true);
+    EXPECT_EQ(all.size(), 4u);
+    EXPECT_EQ(all.GetLastFrame(), 199);
+    for (const AS_SoundColElem& e : all)
+        EXPECT_EQ(e.m_frameOffset, 100);
+    AS_CellIterator none;
+    AS_SoundCol col;
+    AS_SoundUtil::AS_CollectSound(none, false, true, col, 0);
+    EXPECT_TRUE(col.empty());
 }
 
 } // namespace
