@@ -7,6 +7,7 @@
 
 #include "bitmap/BM_Util.h"
 #include "bitmap/BM_VZTBitmap.h"
+#include "bitmap/UT_CacheablePtr.h"
 #include "core/CPersistentStore.h"
 #include "core/DB_MemFile.h"
 #include "core/UT_Cache.h"
@@ -150,6 +151,33 @@ TEST_F(VectorServices, EmptyOrMissingBitmapGivesNoImage)
     EXPECT_EQ(none.GetImage(), nullptr);
     none.Load(UT_String(), 0);
     EXPECT_EQ(none.GetImage(), nullptr);
+}
+
+// In a cacheable pointer: released when the cache lets it go (no file is
+// written), converted again when it is used next.
+TEST_F(VectorServices, CachedImageIsReleasedAndRebuiltThroughTheCache)
+{
+    std::unique_ptr<BM_PixelMap<BM_PixelRgba32>> source(pattern(16, 9));
+    auto* made = new GR_CacheableCGImageRef(source.get(), 1.0f);
+    const QImage first = made->GetImage()->copy();
+    UT_CacheablePtr<GR_CacheableCGImageRef> ptr(made, made->Size(), true, false);
+    EXPECT_EQ(ptr.Type(), int(UT_Cache::ePlatformImage));
+    {
+        UT_CacheablePtrRef<GR_CacheableCGImageRef> ref;
+        ptr.GetRef(ref, true);
+        ASSERT_NE(ref.get()->GetImage(), nullptr);
+    }
+    cachetest::Clear();
+    ptr.ReleaseMemory();
+    EXPECT_TRUE(ptr.Raw()->NeedsRestore());
+    EXPECT_EQ(ptr.Raw()->Size(), 0u);
+    EXPECT_TRUE(Logged("GR_CacheableCGImageRef::FreeMemory"));
+    EXPECT_TRUE(Logged("Pixmap deleted"));
+    UT_CacheablePtrRef<GR_CacheableCGImageRef> again;
+    ptr.GetRef(again, true);
+    ASSERT_NE(again.get()->GetImage(), nullptr);
+    EXPECT_EQ(*again.get()->GetImage(), first);
+    EXPECT_TRUE(cachetest::Warnings().empty());
 }
 
 } // namespace
