@@ -7,6 +7,8 @@
 #include "vector/GR_ConstraintGraph.h"
 #include "vector/GR_TriangleIOWrapper.h"
 
+#include <QFont>
+#include <QPainterPath>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,6 +118,68 @@ TEST(CenterLineGraph, LetterOutlineFollowsBothArms)
     std::vector<std::deque<int>> paths;
     x.ExtractPaths(paths, false, UT_Id(-1));
     EXPECT_EQ(paths.size(), 1u);
+}
+
+// Inside by the even-odd rule over every loop (glyph holes included).
+bool InsideEvenOdd(const TestShape& s, const GR_Point2d& p)
+{
+    int n = 0;
+    for (const Loop& l : s.loops)
+        n += InsideLoop(l, p);
+    return n % 2 == 1;
+}
+
+TEST(CenterLineGraph, GlyphOutlineWithHolesStaysInsideItsStrokes)
+{
+    // DejaVu comes with the build dependencies.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(300);
+    QPainterPath path;
+    path.addText(0, 0, font, QStringLiteral("B"));
+    TestShape b;
+    GR_TriangleIOWrapper in;
+    for (const QPolygonF& poly : path.toSubpathPolygons()) {
+        Loop loop;
+        for (int i = 0; i + 1 < poly.size(); ++i)
+            loop.emplace_back(std::round(poly[i].x() * 1024) / 1024, -std::round(poly[i].y() * 1024) / 1024);
+        // Painted zones come as dense polylines.
+        loop = Densify(loop, 6.0);
+        for (GR_Point2d& p : loop)
+            p.Round(1.0 / 1024);
+        b.loops.push_back(loop);
+        in.AddOutline(loop);
+    }
+    ASSERT_EQ(b.loops.size(), 3u);
+    // The counters are the loops inside another loop.
+    for (size_t i = 0; i < b.loops.size(); ++i)
+        for (size_t j = 0; j < b.loops.size(); ++j)
+            if (i != j && InsideLoop(b.loops[j], b.loops[i][0])) {
+                const Loop& l = b.loops[i];
+                double area = 0;
+                for (size_t k = 0; k < l.size(); ++k)
+                    area += l[k].x * l[(k + 1) % l.size()].y - l[(k + 1) % l.size()].x * l[k].y;
+                in.AddHolePoint(GR_TriangleIOWrapper::FindPointInside(l, area > 0));
+            }
+    ASSERT_EQ(in.GetHolePoints().size(), 2u);
+    for (const GR_Point2d& h : in.GetHolePoints())
+        EXPECT_FALSE(InsideEvenOdd(b, h));
+    in.RemoveDuplicatePoints();
+    in.FillRecord();
+    GR_CenterLineExtractor x;
+    ASSERT_TRUE(x.BuildGraph(in));
+    ASSERT_GT(x.GetEdges().size(), 20u);
+    size_t far = 0;
+    for (const Edge& e : x.GetEdges()) {
+        const GR_Point2d& p = x.GetVertices()[size_t(e.first)].position;
+        EXPECT_TRUE(InsideEvenOdd(b, p)) << p.x << "," << p.y;
+        if (BoundaryDistance(b, p) >= 8.0)
+            ++far;
+    }
+    // Stems are about 40 units wide: the line keeps to their middle.
+    EXPECT_GT(far, x.GetEdges().size() * 9 / 10);
+    std::vector<std::deque<int>> paths;
+    x.ExtractPaths(paths, false, UT_Id(-1));
+    EXPECT_GE(paths.size(), 2u);
 }
 
 TEST(CenterLineGraph, TJunctionMeetsAtOneVertexWithThreeBranches)
