@@ -5,6 +5,7 @@
 #include "CenterLineShapes.h"
 #include "DrawingHelpers.h"
 
+#include "vector/CGraphicOps.h"
 #include "vector/GR_CenterLineExtractor.h"
 #include "vector/GR_DrawingAccess.h"
 #include "vector/GR_Layer.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <type_traits>
 
 using namespace vt;
 
@@ -47,9 +50,21 @@ std::vector<const GR_Contour*> Painted(const GR_Layer* layer)
     return out;
 }
 
+// The edit facade over a render context where it takes one.
+template <class Access>
+std::unique_ptr<Access> MakeAccess(CGraphicOps* ops)
+{
+    if constexpr (std::is_constructible_v<Access, CGraphicOps*>)
+        return std::make_unique<Access>(ops);
+    else
+        return std::make_unique<Access>();
+}
+
 struct CenterLineLayers : ::testing::Test {
     GR_VectorDrawingObj drawing;
-    GR_DrawingAccess access;
+    CGraphicOps ops;
+    std::unique_ptr<GR_DrawingAccess> accessHolder = MakeAccess<GR_DrawingAccess>(&ops);
+    GR_DrawingAccess& access = *accessHolder;
     GR_LineStyle style{GR_LineStyle::ThickLine, CM_ColorId_t(77), 3.0f, false};
 };
 
