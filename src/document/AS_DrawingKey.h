@@ -2,10 +2,16 @@
 // AS_DrawingKey: names one drawing of the project: scene id, common element
 // id, drawing id and the drawing's UT_Id, all -1 when empty. Equality
 // compares all four; ordering uses the first three.
+//
+// Record: scene id, common element id, drawing id (int32 each), the UT_Id
+// and an int32 0; the UT_Id is read from version 59 on, the trailing int32
+// from version 64 on.
 
 #include "core/AS_DopeSheetId.h"
 #include "core/UT_Id.h"
 #include "document/AS_LevelIds.h"
+
+class CPersistentStore;
 
 class AS_DrawingKey {
 public:
@@ -41,3 +47,6 @@ private:
     DopeSheetDrawingId m_drawing;
     UT_Id m_uid;
 };
+
+CPersistentStore& operator<<(CPersistentStore& store, const AS_DrawingKey& key);
+CPersistentStore& operator>>(CPersistentStore& store, AS_DrawingKey& key);

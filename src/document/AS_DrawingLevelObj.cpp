@@ -320,14 +320,17 @@ bool AS_DrawingLevelObj::SetDrawingFromDataStore(DopeSheetDrawingId id, DD_DragD
         throw;
     }
     inner.SetColorContext(previous, previousScene);
-    AS_DopeSheetDrawingObj* drawing = GetDrawing(id);
-    if (!drawing)
-        return false;
     // The store's identity table keeps the object it read: the drawing takes
-    // it over and the table entry is cleared so nothing frees it twice.
+    // it over (or it is freed) and the table entry is cleared so nothing
+    // frees it twice.
     unsigned int index = 0;
     if (object && inner.GetRegisteredIdLoad(object, index))
         inner.ReplaceRegisteredObject(index, nullptr);
+    AS_DopeSheetDrawingObj* drawing = GetDrawing(id);
+    if (!drawing) {
+        delete object;
+        return false;
+    }
     drawing->SetDrawingObj(object);
     CopyPivotToDrawing(object);
     return true;

@@ -396,3 +396,28 @@ TEST(CellIterator, TimingRecordsCarryACopyOfTheCursor)
     EXPECT_EQ(recorder.frame, 6);
     EXPECT_TRUE(recorder.copied);
 }
+
+TEST(CellIterator, ParentsAndChildrenInTheSelection)
+{
+    CursorScene s;
+    // The bitmap goes under the vector element, which carries peg behaviour.
+    const int vectorIndex = s.order->GetIdxFromLevelId(DopeSheetLevelId(1));
+    ASSERT_TRUE(s.order->ChangeParent(s.order->GetIdxFromLevelId(DopeSheetLevelId(2)), vectorIndex));
+    const int parent = s.order->GetIdxFromLevelId(DopeSheetLevelId(1));
+    const int child = s.order->GetIdxFromLevelId(DopeSheetLevelId(2));
+    ASSERT_EQ(s.order->GetParentIdx(child), parent);
+    AS_CellIterator it(&s.scene, s.order);
+    it.SetSelection(G1(parent));
+    EXPECT_TRUE(it.HasSelectedParent(G1(child)));
+    EXPECT_FALSE(it.HasSelectedParent(G1(parent)));
+    bool childSelected = true;
+    EXPECT_TRUE(it.HasChildren(G1(parent), childSelected, false));
+    EXPECT_FALSE(childSelected);
+    it.AddToSelection(G1(child));
+    EXPECT_TRUE(it.HasChildren(G1(parent), childSelected, true));
+    EXPECT_TRUE(childSelected);
+    EXPECT_FALSE(it.IsLevelSelected(G1(child))) << "removed when asked";
+    EXPECT_FALSE(it.HasChildren(G1(child), childSelected, false));
+    it.SetSelection(G1(child));
+    EXPECT_FALSE(it.HasSelectedParent(G1(child)));
+}

@@ -10,6 +10,7 @@
 #include "core/DB_MemFile.h"
 #include "document/AS_DrawingKey.h"
 #include "document/DB_SaveLog.h"
+#include "document/DD_DragDataStore.h"
 
 #include <gtest/gtest.h>
 
@@ -593,4 +594,47 @@ TEST(DrawingKinds, ElementRecordsRoundTripWithCellsAndReadVersion31)
     EXPECT_EQ(Load(false, 31, Cat({head, cells, I32(0), block}), [&](CPersistentStore& s) { old.Load(s); }), 0u);
     EXPECT_EQ(old.GetCells().size(), 2u);
     EXPECT_EQ(old.GetCellDrawingId(0).GetId(), 1002);
+}
+
+TEST(Drawings, DrawingKeyRecordByVersion)
+{
+    const AS_DrawingKey key(4, AS_CommonLevelId(5), DopeSheetDrawingId(1006), UT_Id(77));
+    const Bytes bytes = Store(true, 64, [&](CPersistentStore& s) { s << key; });
+    EXPECT_EQ(bytes.size(), 4u * 3 + 8 + 4);
+    AS_DrawingKey back;
+    EXPECT_EQ(Load(true, 64, bytes, [&](CPersistentStore& s) { s >> back; }), 0u);
+    EXPECT_EQ(back, key);
+    // Version 60: no trailing int32; version 58: no UT_Id either.
+    AS_DrawingKey v60, v58;
+    EXPECT_EQ(Load(true, 60, Bytes(bytes.begin(), bytes.end() - 4), [&](CPersistentStore& s) { s >> v60; }), 0u);
+    EXPECT_EQ(v60, key);
+    EXPECT_EQ(Load(true, 58, Bytes(bytes.begin(), bytes.begin() + 12), [&](CPersistentStore& s) { s >> v58; }), 0u);
+    EXPECT_FALSE(v58 == key);
+    EXPECT_FALSE(v58 < key || key < v58) << "same drawing, other UT_Id";
+    EXPECT_EQ(v58.GetUId(), UT_Id(-1));
+}
+
+TEST(Drawings, DrawingObjectsDroppedFromADataStore)
+{
+    DrawingEnvironment env;
+    auto level = Tree({});
+    level->SetRotationPivot(VS_Vector(2, 3, 0));
+    const DopeSheetDrawingId id = level->CreateDrawing();
+    DD_DragDataStore data;
+    FakeVectorDrawing dropped;
+    dropped.value = 12;
+    data.GetStore()->StoreRegisteredObj(&dropped);
+    data.GetStore()->Rewind();
+    EXPECT_TRUE(level->SetDrawingFromDataStore(id, &data, 1));
+    auto* object = dynamic_cast<FakeVectorDrawing*>(level->GetDrawing(id)->GetLoadedDrawingObj());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->value, 12);
+    EXPECT_TRUE(object->pivotSet) << "a new drawing takes the element's pivot";
+    EXPECT_EQ(object->pivotX, 2);
+    EXPECT_TRUE(object->modified);
+    EXPECT_FALSE(level->GetDrawing(id)->HasFile());
+    EXPECT_EQ(data.GetStore()->GetPalettes(), nullptr) << "the store's colour context is restored";
+    EXPECT_FALSE(level->SetDrawingFromDataStore(id, nullptr, 1));
+    data.GetStore()->Rewind();
+    EXPECT_FALSE(level->SetDrawingFromDataStore(DopeSheetDrawingId(9999), &data, 1));
 }
