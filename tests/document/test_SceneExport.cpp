@@ -287,3 +287,28 @@ TEST(ProjectCursor, TheProjectAimsTheGlobalCursorAndItsChannelKeepsItValid)
     }
     EXPECT_EQ(global.GetCompositionOrder(), nullptr) << "a closed project leaves no order behind";
 }
+
+TEST(SceneExport, PegKeysAndExposureStarts)
+{
+    ExportProject p({{"AAAAABBBBB", true}});
+    FakeMotion motion;
+    auto* peg = static_cast<FakeCommonPeg*>(p.levels[0]->GetCommonPegLevel());
+    peg->rotation.reset(new CFunctionBase({{0, 0}, {3, 1}, {7, 2}}, 8));
+
+    AS_SceneExportIterator keys;
+    keys.InitIterator(&p.project, AS_SceneExportIterator::kPegKeys);
+    AS_CellIterator it;
+    ASSERT_TRUE(keys.GetNextIterator(it));
+    EXPECT_EQ(keys.GetExportRange(it), (std::vector<int>{0, 3, 7}));
+
+    // Keys that start a new exposure only: 3 lies in the exposure listed at 0.
+    AS_GlobalCellIteratorObservable.Initialize(p.current, p.current->GetSPCompositionOrder());
+    AS_SceneExportIterator both;
+    both.InitIterator(&p.project, AS_SceneExportIterator::kPegKeysAndExposureStarts, true, -1, -1);
+    ASSERT_TRUE(both.GetNextIterator(it));
+    EXPECT_EQ(both.GetExportRange(it), (std::vector<int>{0, 7}));
+    EXPECT_EQ(both.GetTotalNbOfFrames(), 0) << "the iterator was used up";
+    AS_SceneExportIterator fresh;
+    fresh.InitIterator(&p.project, AS_SceneExportIterator::kPegKeysAndExposureStarts, true, -1, -1);
+    EXPECT_EQ(fresh.GetTotalNbOfFrames(), 2);
+}
