@@ -35,11 +35,12 @@ void AS_BkgAutoExtention::Load(CPersistentStore& store)
 
 bool AS_BkgAutoExtention::frameRange(CDopeSheetObj* scene, int& first, int& last)
 {
-    if (!scene) {
-        CAnimationSetObj* project = CAnimationSetObj::s_pAS;
+    CAnimationSetObj* project = CAnimationSetObj::s_pAS;
+    if (!scene)
         scene = project ? project->GetCurrentDopeSheet() : nullptr;
-    }
     m_scene = scene;
+    if (!project)
+        return false;
     AS_SPCompositionOrder* order = scene ? scene->GetSPCompositionOrder() : nullptr;
     if (!order)
         return false;

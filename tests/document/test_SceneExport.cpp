@@ -196,6 +196,11 @@ TEST(BackgroundExtension, FrameRangeOfTheCurrentOrGivenScene)
     EXPECT_TRUE(settings->GetSecondFlag());
     EXPECT_TRUE(settings->GetExcluded().empty());
     {
+        CDopeSheetObj alone;
+        alone.Initialize(1, UT_String("S"), nullptr);
+        EXPECT_EQ(settings->GetFirstFrame(&alone), -1) << "no project open";
+    }
+    {
         const std::string frames1to48 = "." + std::string(48, 'A');
         ExportProject p({{frames1to48.c_str(), true}, {"AA", true}});
         EXPECT_EQ(settings->GetFirstFrame(nullptr), 1);
