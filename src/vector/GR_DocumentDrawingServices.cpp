@@ -5,7 +5,10 @@
 #include "vector/GR_DocumentDrawingServices.h"
 
 #include "document/AS_DrawingObjServices.h"
+#include "vector/GR_BitmapDrawingObj.h"
+#include "vector/GR_BitmapServices.h"
 #include "vector/GR_DrawingObj.h"
+#include "vector/GR_PageObj.h"
 #include "vector/GR_VectorDrawingObj.h"
 
 namespace {
@@ -65,6 +68,28 @@ public:
     {
         if (auto* v = dynamic_cast<GR_VectorDrawingObj*>(object))
             v->SetPivot(x, y);
+    }
+    bool IsBitmapDrawing(const CPersistentObjBase* object) const override
+    {
+        return dynamic_cast<const GR_BitmapDrawingObj*>(object) != nullptr;
+    }
+    bool HasBitmapPayload(const CPersistentObjBase* object) const override
+    {
+        auto* b = dynamic_cast<const GR_BitmapDrawingObj*>(object);
+        return b && b->GetBitmap();
+    }
+    // The payload comes from the bitmap library; without it nothing changes.
+    void EnsureBitmapPayload(CPersistentObjBase* object) override
+    {
+        auto* b = dynamic_cast<GR_BitmapDrawingObj*>(object);
+        const GR_BitmapServices* bitmaps = GR_BitmapServices::Get();
+        if (b && !b->GetBitmap() && bitmaps)
+            b->SetBitmap(bitmaps->CreatePayload());
+    }
+    bool HasCurrentPageElement(const CPersistentObjBase* object) const override
+    {
+        auto* page = dynamic_cast<const GR_PageObj*>(object);
+        return page && page->GetCurrentPageElement();
     }
 };
 

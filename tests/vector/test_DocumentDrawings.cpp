@@ -6,7 +6,9 @@
 #include "core/DB_MemFile.h"
 #include "document/AS_DrawingLevelKinds.h"
 #include "document/AS_DrawingObjServices.h"
+#include "vector/GR_BitmapDrawingObj.h"
 #include "vector/GR_DocumentDrawingServices.h"
+#include "vector/GR_PageObj.h"
 
 #include <gtest/gtest.h>
 
@@ -87,4 +89,26 @@ TEST(DocumentDrawings, VectorElementsMakeAndCarryRealDrawings)
     EXPECT_EQ(copy->GetLayerCount(), 1);
     EXPECT_EQ(Encode([&](CPersistentStore& s) { copy->Store(s); }),
               Encode([&](CPersistentStore& s) { object->Store(s); }));
+}
+
+TEST(DocumentDrawings, BitmapDrawingsAndPagesAnswerToo)
+{
+    GR_InstallDocumentDrawingServices();
+    AS_DrawingObjServices& services = AS_DrawingObjServices::Get();
+    GR_BitmapDrawingObj bitmap;
+    GR_VectorDrawingObj vector;
+    EXPECT_TRUE(services.IsBitmapDrawing(&bitmap));
+    EXPECT_FALSE(services.IsBitmapDrawing(&vector));
+    EXPECT_FALSE(services.HasBitmapPayload(&bitmap));
+    EXPECT_FALSE(services.IsVectorDrawing(&bitmap));
+    EXPECT_TRUE(services.IsPivotSet(&bitmap)) << "only vector drawings take a pivot";
+
+    GR_PageObj page;
+    EXPECT_FALSE(services.HasCurrentPageElement(&page));
+    GR_PageElementObj* element = page.CreatePageElement(new GR_VectorDrawingObj);
+    ASSERT_NE(element, nullptr);
+    page.AddPageElement(element, true);
+    ASSERT_TRUE(page.SetCurrentPageElement(element));
+    EXPECT_TRUE(services.HasCurrentPageElement(&page));
+    EXPECT_FALSE(services.HasCurrentPageElement(&vector));
 }
