@@ -1,13 +1,24 @@
 #include "document/AS_NodeMap.h"
 
+#include "document/TB_TemplateNode.h"
+
 namespace {
 AS_NodeMapServices* s_installed = nullptr;
 }
 
 AS_NodeMapServices::~AS_NodeMapServices() = default;
-UT_Id AS_NodeMapServices::GetNodeId(const TB_Node*) const { return UT_Id(0); }
-UT_String AS_NodeMapServices::GetFullDisplayName(const TB_Node*) const { return UT_String(); }
-TB_Node* AS_NodeMapServices::TryRecover(const UT_String&, bool) { return nullptr; }
+UT_Id AS_NodeMapServices::GetNodeId(const TB_Node* node) const { return node ? node->GetId() : UT_Id(0); }
+
+UT_String AS_NodeMapServices::GetFullDisplayName(const TB_Node* node) const
+{
+    return node ? node->GetFullDisplayName() : UT_String();
+}
+
+TB_Node* AS_NodeMapServices::TryRecover(const UT_String& name, bool local)
+{
+    const TB_TemplateMgr* manager = TB_TemplateMgr::GetInstance();
+    return manager ? manager->TryRecover(name, local) : nullptr;
+}
 
 AS_NodeMapServices& AS_NodeMapServices::Get()
 {

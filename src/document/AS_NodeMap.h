@@ -1,8 +1,9 @@
 #pragma once
 // AS_NodeMap: the template-library nodes that media objects refer to, by
-// id. Nodes belong to the template library, which sits above the document:
-// the map holds them unowned and reaches the three things it needs of them
-// through AS_NodeMapServices, which the library installs.
+// id. Nodes belong to the template library, which sits above the document
+// and derives its nodes from TB_Node (TB_TemplateNode.h): the map holds them
+// unowned and reaches what it needs of them through AS_NodeMapServices,
+// whose defaults ask the nodes themselves and the installed library manager.
 
 #include "core/UT_Id.h"
 #include "core/UT_String.h"

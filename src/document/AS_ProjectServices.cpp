@@ -4,6 +4,7 @@
 
 #include "core/CPersistentStore.h"
 #include "core/CPersistentType.h"
+#include "document/AS_MediaObj.h"
 
 #include <algorithm>
 
@@ -104,7 +105,7 @@ bool AS_ProjectServices::LoadBitmap(const PL_FileSpec&, CPersistentObjBase*) { r
 bool AS_ProjectServices::SaveBitmap(const PL_FileSpec&, CPersistentObjBase*) { return false; }
 bool AS_ProjectServices::UpdateBitmapPath(const PL_FileSpec&, CPersistentObjBase*, bool) { return false; }
 
-std::unique_ptr<AS_ProjectMedia> AS_ProjectServices::CreateMedia() { return std::make_unique<AS_ProjectMedia>(); }
+std::unique_ptr<AS_ProjectMedia> AS_ProjectServices::CreateMedia() { return std::make_unique<AS_MediaManager>(); }
 std::unique_ptr<AS_ProjectSounds> AS_ProjectServices::CreateSounds() { return std::make_unique<AS_SoundFileManager>(); }
 
 CPersistentObjBase* AS_ProjectServices::CreatePenStyles()
