@@ -4,6 +4,8 @@
 #include "core/CPersistentType.h"
 #include "document/AS_CompositionOrder.h"
 #include "document/AS_DopeSheetLevelObj.h"
+#include "document/AS_MediaLinkLevelObj.h"
+#include "document/AS_SoundLevel.h"
 #include "document/AS_NodeMap.h"
 #include "document/CAnimationSetObj.h"
 #include "document/CDopeSheetObj.h"
@@ -138,6 +140,20 @@ int AS_MediaObj::GetLength() const
     }
     m_length = counted ? static_cast<int32_t>(last) + 1 : 0;
     return m_length;
+}
+
+void AS_MediaObj::GetSoundBuffers(std::vector<SE_SoundBufferIntrf*>& buffers, bool onlyEnabled)
+{
+    if (!m_scene)
+        return;
+    const AS_SPCompositionOrder* order = m_scene->GetSPCompositionOrder();
+    for (int i = 0; order && i < order->GetSize(); ++i) {
+        if (order->GetLevelDepth(i) != 1 || !order->IsLevelVisible(i))
+            continue;
+        const auto* sound = dynamic_cast<const AS_SoundLevel*>(order->GetLevelPtr(static_cast<unsigned>(i)));
+        if (sound && (!onlyEnabled || sound->IsEnabled()))
+            sound->GetBuffers(buffers);
+    }
 }
 
 DD_DragObject* AS_MediaObj::GetDragObject()
@@ -406,7 +422,11 @@ void AS_MediaManager::RecoverLostMedia(bool compatibility, AS_MediaObj* media)
     Add(media);
 }
 
-void AS_MediaManager::SetMediaManager(AS_DopeSheetLevelObj*) {}
+void AS_MediaManager::SetMediaManager(AS_DopeSheetLevelObj* level)
+{
+    if (auto* link = dynamic_cast<AS_MediaLinkLevelObj*>(level))
+        link->SetMediaManager(this);
+}
 
 void AS_MediaManager::SetMediaManager(CDopeSheetObj* scene)
 {

@@ -76,6 +76,9 @@ public:
     void LoadFirstTime() const;
     bool Load() const;
     CM_PaletteList* GetPaletteList() const;
+    // The buffers of the loaded scene's visible top-level sound elements
+    // (only the enabled ones when asked).
+    void GetSoundBuffers(std::vector<SE_SoundBufferIntrf*>& buffers, bool onlyEnabled);
     // Frames of the media's scene: the largest last frame of its visible
     // top-level elements plus one; 0 when not loaded or when no such element
     // has a frame.

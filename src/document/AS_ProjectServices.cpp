@@ -4,6 +4,7 @@
 
 #include "core/CPersistentStore.h"
 #include "core/CPersistentType.h"
+#include "document/AS_DopeSheetLevelObjFactory.h"
 #include "document/AS_MediaObj.h"
 
 #include <algorithm>
@@ -84,13 +85,17 @@ AS_ProjectServices::~AS_ProjectServices() = default;
 AS_ProjectServices& AS_ProjectServices::Get() { return s_installed ? *s_installed : s_defaults; }
 void AS_ProjectServices::Set(AS_ProjectServices* services) { s_installed = services; }
 
-AS_DopeSheetLevelObj* AS_ProjectServices::CreateLevel(const AS_DopeSheetLevelType&, const DopeSheetLevelId&,
-                                                      const UT_String&, int, int, int)
+AS_DopeSheetLevelObj* AS_ProjectServices::CreateLevel(const AS_DopeSheetLevelType& kind, const DopeSheetLevelId& id,
+                                                      const UT_String& name, int arg, int width, int height)
 {
-    return nullptr;
+    return AS_DopeSheetLevelObjFactory::_instance.CreateLevel(kind, name, id, arg, width, height);
 }
 
-void AS_ProjectServices::AttachLevel(CDopeSheetObj&, AS_DopeSheetLevelObj*) {}
+void AS_ProjectServices::AttachLevel(CDopeSheetObj&, AS_DopeSheetLevelObj* level)
+{
+    if (AS_MediaManager* media = AS_MediaManager::GetInstance())
+        media->SetMediaManager(level);
+}
 void AS_ProjectServices::SetCameraSize(AS_DopeSheetLevelObj*, double, double) {}
 void AS_ProjectServices::AddFirstPage(CDopeSheetObj&, AS_DopeSheetLevelObj*) {}
 void AS_ProjectServices::SetElementType(AS_DopeSheetLevelObj*, int) {}

@@ -4,8 +4,8 @@
 // drawings, the bitmap payload, the cell cursor, the media list and the
 // sound files. Each is reached through one installable object, so those
 // parts plug themselves in when they register; the defaults do the least
-// that keeps a project whole (no elements are made, no fonts are known,
-// media objects travel as opaque shared records, the sound folder is made).
+// that keeps a project whole (elements come from the element factory, the
+// media list is the media manager, no fonts are known).
 
 #include "core/CPersistentObjBase.h"
 #include "core/PL_FileSpec.h"
