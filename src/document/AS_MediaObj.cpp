@@ -2,6 +2,7 @@
 
 #include "core/CPersistentStore.h"
 #include "core/CPersistentType.h"
+#include "document/AS_CellIterator.h"
 #include "document/AS_CompositionOrder.h"
 #include "document/AS_DopeSheetLevelObj.h"
 #include "document/AS_MediaLinkLevelObj.h"
@@ -115,6 +116,15 @@ CM_PaletteList* AS_MediaObj::GetPaletteList() const
 {
     LoadFirstTime();
     return m_scene ? m_palettes.get() : nullptr;
+}
+
+bool AS_MediaObj::GetCellIterator(AS_CellIterator& it) const
+{
+    LoadFirstTime();
+    if (!m_scene)
+        return false;
+    it.Initialize(m_scene.get(), m_scene->GetSPCompositionOrder());
+    return true;
 }
 
 int AS_MediaObj::GetLength() const

@@ -76,6 +76,9 @@ public:
     void LoadFirstTime() const;
     bool Load() const;
     CM_PaletteList* GetPaletteList() const;
+    // Initialises it on the media scene and its order; false when the media
+    // cannot be loaded.
+    bool GetCellIterator(AS_CellIterator& it) const;
     // The buffers of the loaded scene's visible top-level sound elements
     // (only the enabled ones when asked).
     void GetSoundBuffers(std::vector<SE_SoundBufferIntrf*>& buffers, bool onlyEnabled);

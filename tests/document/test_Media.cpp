@@ -5,6 +5,7 @@
 #include "core/CPersistentStore.h"
 #include "core/DB_Exception.h"
 #include "core/DB_MemFile.h"
+#include "document/AS_CellIterator.h"
 #include "document/AS_MediaLinkLevelObj.h"
 #include "document/CAnimationSetObj.h"
 #include "document/CM_PaletteList.h"
@@ -65,6 +66,10 @@ TEST_F(MediaManagerTest, MediaScenesLoadOnDemandWithTheirLength)
     EXPECT_EQ(media->GetDopeSheet()->GetDopeSheetId(), media->GetDopeSheetId());
     ASSERT_NE(media->GetPaletteList(), nullptr);
     EXPECT_EQ(drop.drops, 1);
+    AS_CellIterator it;
+    ASSERT_TRUE(media->GetCellIterator(it));
+    EXPECT_EQ(it.GetDopeSheet(), media->GetDopeSheet());
+    EXPECT_EQ(it.GetCompositionOrder(), media->GetDopeSheet()->GetSPCompositionOrder());
     // Renaming the node renames the loaded scene.
     walk->SetName(UT_String("stroll-12"));
     media->NotifyNodeRenamed();
@@ -98,6 +103,8 @@ TEST_F(MediaManagerTest, AFailedLoadIsReportedOnceAndNotRetriedUntilCleared)
     EXPECT_TRUE(broken->HasFailedToLoad());
     EXPECT_EQ(media->GetPaletteList(), nullptr);
     EXPECT_EQ(media->GetLength(), 0);
+    AS_CellIterator it;
+    EXPECT_FALSE(media->GetCellIterator(it));
     EXPECT_EQ(drop.drops, 1);
     media->ClearDopeSheet();
     EXPECT_FALSE(media->Load());

@@ -11,6 +11,7 @@
 #include "document/CAnimationSetObj.h"
 #include "document/CDopeSheetObj.h"
 #include "document/UT_MakeUnique.h"
+#include "document/TB_TemplateNode.h"
 
 #include <gtest/gtest.h>
 
@@ -219,18 +220,10 @@ TEST(BackgroundExtension, FrameRangeOfTheCurrentOrGivenScene)
     EXPECT_EQ(BytesOf(file), (Bytes{0, 1, 0, 0, 0, 0}));
 }
 
-// Template-library nodes as the library would hand them to the map.
-class TB_Node {
-public:
-    TB_Node(long long id, const char* name) : id(id), name(name) {}
-    UT_Id id;
-    UT_String name;
-};
-
 namespace {
 struct FakeNodeServices : AS_NodeMapServices {
-    UT_Id GetNodeId(const TB_Node* n) const override { return n->id; }
-    UT_String GetFullDisplayName(const TB_Node* n) const override { return n->name; }
+    UT_Id GetNodeId(const TB_Node* n) const override { return n->GetId(); }
+    UT_String GetFullDisplayName(const TB_Node* n) const override { return n->GetName(); }
     TB_Node* TryRecover(const UT_String& name, bool local) override
     {
         recovered.push_back({name.utf8(), local});
@@ -244,7 +237,8 @@ TEST(NodeMap, InsertFindRemoveAndCompatibilityFind)
 {
     FakeNodeServices services;
     AS_NodeMapServices::Set(&services);
-    TB_Node global(5, "Global/Trees/Oak"), local(3, "Local/Trees/Elm"), twin(5, "Global/Other");
+    TB_Node global(UT_Id(5), UT_String("Global/Trees/Oak")), local(UT_Id(3), UT_String("Local/Trees/Elm")),
+        twin(UT_Id(5), UT_String("Global/Other"));
     AS_NodeMap map;
     EXPECT_TRUE(map.Insert(&global));
     EXPECT_TRUE(map.Insert(&local));
