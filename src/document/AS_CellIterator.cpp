@@ -4,6 +4,8 @@
 #include "core/UT_Config.h"
 #include "core/UT_ConfigCore.h"
 #include "document/AS_BaseLevelElement.h"
+#include "document/AS_CommonPegLevelBase.h"
+#include "document/AS_MotionFunctions.h"
 #include "document/AS_CellIteratorObservable.h"
 #include "document/AS_DrawingLevelObj.h"
 #include "document/AS_DrawingObjServices.h"
@@ -606,6 +608,31 @@ AS_DopeSheetDrawingObj* AS_CellIterator::CreateDrawing(AS_DopeSheetObserverInter
     const DopeSheetDrawingId id = level->CreateDrawing();
     level->SetCellDrawingId(id, static_cast<unsigned>(m_pos.m_frame), 1);
     return level->GetDrawing(id);
+}
+
+CPersistentObjBase* AS_CellIterator::GetCurrentPageElement() const
+{
+    AS_DrawingLevelObj* level = GetCurrentDrawingLevelPtr();
+    if (!level || level->GetLevelType().Get() != AS_DopeSheetLevelType::kPage || m_pos.m_frame < 0)
+        return nullptr;
+    AS_DopeSheetDrawingObj* drawing = level->GetDrawing(static_cast<unsigned>(m_pos.m_frame));
+    CPersistentObjBase* page = drawing ? drawing->GetDrawingObj() : nullptr;
+    return page ? AS_DrawingObjServices::Get().GetCurrentPageElement(page) : nullptr;
+}
+
+bool AS_CellIterator::GetSelectedSplinePoint(VS_Vector& point, double& frame) const
+{
+    if (m_type != kSplinePoint)
+        return false;
+    AS_PegLevelBase* peg = GetCurrentPegLevelBasePtr();
+    AS_CommonPegLevelBase* common = peg ? peg->GetCommonPegLevel() : nullptr;
+    C3DFunction* path = common ? common->GetPegMotionPath() : nullptr;
+    AS_MotionFunctions* functions = AS_MotionFunctions::GetInstance();
+    if (!path || !functions || m_point < 0 || m_point >= functions->PathPointCount(path))
+        return false;
+    point = functions->PathPoint(path, m_point);
+    frame = functions->PathPointFrame(path, m_point);
+    return true;
 }
 
 uint32_t AS_CellIterator::convertLevelPtrToSelectionType(AS_DopeSheetLevelObj* level) const

@@ -11,6 +11,7 @@
 // count, two int32 each), cursor int32.
 
 #include "core/UT_String.h"
+#include "core/VS_Matrix.h"
 #include "document/AS_CompositionOrder.h"
 #include "document/AS_LevelIds.h"
 #include "document/CDopeSheetObj.h"
@@ -152,6 +153,10 @@ public:
     void SelectFramePoint(AS_DopeSheetLevelObj* level, int point);
     int GetSelectedSplinePointIndex() const { return m_type == kSplinePoint ? m_point : -1; }
     int GetSelectedFramePoint() const { return m_type == kFramePoint ? m_point : -1; }
+    // With a motion-path point selected: that key of the motion path of the
+    // peg behaviour under the position (its position and frame); false
+    // otherwise.
+    bool GetSelectedSplinePoint(VS_Vector& point, double& frame) const;
 
     // ---- queries ----
     const AS_LevelsSelection& GetAbsoluteSelection() const { return m_sel; }
@@ -197,6 +202,9 @@ public:
     uint32_t GetCurrentLevelSelectionType() const;
     AS_DopeSheetDrawingObj* GetDrawing() const;
     AS_DopeSheetDrawingObj* CreateDrawing(AS_DopeSheetObserverInterface* observer);
+    // For a page element: the current page element of its page at the
+    // position's frame (owned by the page), or null.
+    CPersistentObjBase* GetCurrentPageElement() const;
 
     // ---- bounded moves (inside the selection) ----
     bool FirstFrame();

@@ -20,6 +20,7 @@ bool AS_DrawingObjServices::IsBitmapDrawing(const CPersistentObjBase*) const { r
 bool AS_DrawingObjServices::HasBitmapPayload(const CPersistentObjBase*) const { return false; }
 void AS_DrawingObjServices::EnsureBitmapPayload(CPersistentObjBase*) {}
 bool AS_DrawingObjServices::HasCurrentPageElement(const CPersistentObjBase*) const { return false; }
+CPersistentObjBase* AS_DrawingObjServices::GetCurrentPageElement(const CPersistentObjBase*) const { return nullptr; }
 
 AS_DrawingObjServices& AS_DrawingObjServices::Get()
 {

@@ -45,6 +45,8 @@ public:
 
     // A page whose current page element is set (picked in the drawing view).
     virtual bool HasCurrentPageElement(const CPersistentObjBase* page) const;
+    // That page element (owned by the page), or null.
+    virtual CPersistentObjBase* GetCurrentPageElement(const CPersistentObjBase* page) const;
 
     static AS_DrawingObjServices& Get();
     // Installs services (not owned); null restores the defaults.

@@ -91,6 +91,11 @@ public:
         auto* page = dynamic_cast<const GR_PageObj*>(object);
         return page && page->GetCurrentPageElement();
     }
+    CPersistentObjBase* GetCurrentPageElement(const CPersistentObjBase* object) const override
+    {
+        auto* page = dynamic_cast<const GR_PageObj*>(object);
+        return page ? page->GetCurrentPageElement() : nullptr;
+    }
 };
 
 GR_DocumentDrawingServices& services()

@@ -421,3 +421,46 @@ TEST(CellIterator, ParentsAndChildrenInTheSelection)
     it.SetSelection(G1(child));
     EXPECT_FALSE(it.HasSelectedParent(G1(child)));
 }
+
+TEST(CellIterator, SelectedMotionPathPointAndPageElements)
+{
+    CursorScene s;
+    FakeMotion motion;
+    auto* peg = static_cast<FakeCommonPeg*>(s.vector->GetCommonPegLevel());
+    peg->path.reset(new C3DFunction({{0, VS_Vector(1, 2, 3)}, {6, VS_Vector(4, 5, 6)}}));
+    AS_CellIterator it(&s.scene, s.order);
+    VS_Vector point;
+    double frame = -1;
+    EXPECT_FALSE(it.GetSelectedSplinePoint(point, frame)) << "no point selected";
+    it.SelectSplinePoint(s.vector, 1);
+    ASSERT_TRUE(it.GetSelectedSplinePoint(point, frame));
+    EXPECT_EQ(point.y, 5);
+    EXPECT_EQ(frame, 6);
+    it.SelectSplinePoint(s.vector, 2);
+    EXPECT_FALSE(it.GetSelectedSplinePoint(point, frame)) << "past the path's keys";
+
+    // The page element bit needs a page whose current element is set.
+    struct PageServices : FakeDrawingServices {
+        bool HasCurrentPageElement(const CPersistentObjBase* p) const override { return p == current; }
+        CPersistentObjBase* GetCurrentPageElement(const CPersistentObjBase* p) const override
+        {
+            return p == current ? const_cast<CPersistentObjBase*>(p) : nullptr;
+        }
+        const CPersistentObjBase* current = nullptr;
+    } pages;
+    AS_DrawingObjServices::Set(&pages);
+    auto* page = static_cast<AS_PageLevelObj*>(s.order->GetLevelVisiblePtr(G1(4)));
+    const DopeSheetDrawingId id = page->CreateDrawing();
+    auto* object = new FakePage;
+    page->GetDrawing(id)->SetDrawingObj(object);
+    page->SetCellDrawingId(id, 0);
+    it.SetCurrentPos(0, G1(4));
+    EXPECT_EQ(it.GetCurrentLevelSelectionType(), AS_CellIterator::kDrawingLevel);
+    EXPECT_EQ(it.GetCurrentPageElement(), nullptr);
+    pages.current = object;
+    EXPECT_EQ(it.GetCurrentLevelSelectionType(), AS_CellIterator::kPageElement);
+    EXPECT_EQ(it.GetCurrentPageElement(), object);
+    it.SetCurrentFrame(1);
+    EXPECT_EQ(it.GetCurrentLevelSelectionType(), AS_CellIterator::kDrawingLevel) << "no page at that frame";
+    AS_DrawingObjServices::Set(&s.env.services);
+}

@@ -110,5 +110,6 @@ TEST(DocumentDrawings, BitmapDrawingsAndPagesAnswerToo)
     page.AddPageElement(element, true);
     ASSERT_TRUE(page.SetCurrentPageElement(element));
     EXPECT_TRUE(services.HasCurrentPageElement(&page));
+    EXPECT_EQ(services.GetCurrentPageElement(&page), element);
     EXPECT_FALSE(services.HasCurrentPageElement(&vector));
 }
