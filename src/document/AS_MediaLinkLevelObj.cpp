@@ -101,7 +101,9 @@ void AS_MediaSequence::Load(CPersistentStore& store)
     // Hold the loaded object first, so that one replaced below is freed.
     UT_SharedPtr<AS_MediaObj> loaded(media);
     m_media = loaded;
-    AS_MediaManager* manager = AS_MediaManager::GetInstance();
+    AS_MediaManager* manager = AS_MediaManager::FindHolder(media);
+    if (!manager)
+        manager = AS_MediaManager::GetInstance();
     if (!media || !manager)
         return;
     AS_MediaObj* known = manager->Find(media->GetGuid());

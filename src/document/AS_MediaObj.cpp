@@ -251,9 +251,33 @@ void AS_MediaObj::Load(CPersistentStore& store)
 
 // ---- manager ----
 
-AS_MediaManager::AS_MediaManager() : m_nodeMap(std::make_unique<AS_NodeMap>()) {}
+namespace {
+// Every live manager, in creation order (GUI thread only).
+std::vector<AS_MediaManager*>& LiveManagers()
+{
+    static std::vector<AS_MediaManager*> managers;
+    return managers;
+}
+} // namespace
 
-AS_MediaManager::~AS_MediaManager() = default;
+AS_MediaManager::AS_MediaManager() : m_nodeMap(std::make_unique<AS_NodeMap>()) { LiveManagers().push_back(this); }
+
+AS_MediaManager::~AS_MediaManager()
+{
+    auto& managers = LiveManagers();
+    managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
+}
+
+AS_MediaManager* AS_MediaManager::FindHolder(const AS_MediaObj* media)
+{
+    if (!media)
+        return nullptr;
+    for (AS_MediaManager* manager : LiveManagers())
+        for (const auto& held : manager->m_media)
+            if (held.get() == media)
+                return manager;
+    return nullptr;
+}
 
 AS_MediaManager* AS_MediaManager::GetInstance()
 {

@@ -142,6 +142,10 @@ public:
     // The open project's manager; null without a project or when the
     // project's media list is not a media manager.
     static AS_MediaManager* GetInstance();
+    // The manager whose list holds the media, or null. A run read inside a
+    // project body finds the manager that has just read the media list,
+    // whichever project is open.
+    static AS_MediaManager* FindHolder(const AS_MediaObj* media);
 
     iterator Begin() { return m_media.begin(); }
     iterator End() { return m_media.end(); }

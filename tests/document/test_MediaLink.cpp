@@ -420,6 +420,29 @@ TEST_F(MediaLink, TheElementRecordRoundTripsAndRejoinsTheManagersMedia)
     EXPECT_EQ(back->GetCellCol().size(), 7u);
 }
 
+TEST_F(MediaLink, RunsReadAfterTheirMediaListJoinThatListWhateverProjectIsOpen)
+{
+    Set({{0, 5, 0, 0}});
+    DB_MemFile file;
+    {
+        CPersistentStore store(&file, true);
+        store.SetFileVersion(64);
+        manager->Store(store);
+        store.StoreObject(level.get());
+    }
+    const size_t before = manager->GetMediaCount();
+    AS_MediaManager other;
+    file.Reset();
+    CPersistentStore store(&file, true);
+    store.SetFileVersion(64);
+    other.Load(store);
+    std::unique_ptr<AS_MediaLinkLevelObj> back(store.LoadDynamicAs<AS_MediaLinkLevelObj>());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(other.GetMediaCount(), 1u);
+    EXPECT_EQ(back->GetSequences()[0].GetMediaObj(), other.Begin()->get());
+    EXPECT_EQ(manager->GetMediaCount(), before);
+}
+
 TEST_F(MediaLink, DamagedRunsAreRefused)
 {
     const std::vector<dd_test::Bytes> damaged = {
