@@ -545,3 +545,53 @@ TEST_F(MediaLink, SoundsOfThePlayedMediaAreCollectedWithTheRunsOffsets)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MediaLink, DragPropertiesCarryTheElementAndItsPlacement)
+{
+    level->SetAnnotation(UT_String("note"));
+    level->SetRotationPivot(VS_Vector(1, 2, 3));
+    std::unique_ptr<DD_DragDataStore> props(level->CreateLevelProperties());
+    std::unique_ptr<AS_MediaLinkLevelObj> other(AS_MediaLinkLevelObj::BuildLevel(UT_String("X"), DopeSheetLevelId(8)));
+    for (bool take : {false, true}) {
+        CPersistentStore& s = *props->GetStore();
+        s.Rewind();
+        DopeSheetLevelId id;
+        UT_String name;
+        AS_CommonLevelId common;
+        s >> id >> name >> common;
+        EXPECT_EQ(id, DopeSheetLevelId(7));
+        EXPECT_EQ(name.utf8(), "Clips");
+        other->DropProperties(props.get(), take);
+        EXPECT_EQ(other->GetAnnotation().utf8(), take ? "note" : "");
+    }
+    EXPECT_EQ(other->GetRotationPivot().x, 1.0f);
+    EXPECT_EQ(other->GetRotationPivot().z, 3.0f);
+}
+
+// Records the media it is asked for.
+class FakeMediaDragObjects : public DD_CreateMediaDragObjInterface {
+public:
+    FakeMediaDragObjects() { DD_CreateMediaDragObjInterface::_instance = this; }
+    ~FakeMediaDragObjects() override { DD_CreateMediaDragObjInterface::_instance = nullptr; }
+    DD_DragObject* GetDragObject(AS_MediaObj* media) override
+    {
+        asked.push_back(media);
+        return new DD_DragObject();
+    }
+    std::vector<AS_MediaObj*> asked;
+};
+
+TEST_F(MediaLink, AMediaHandsOutADragObjectOfItsCellsOnceLoaded)
+{
+    EXPECT_EQ(media[0]->GetDragObject(), nullptr) << "no creator";
+    FakeMediaDragObjects creator;
+    EXPECT_EQ(media[0]->GetDragObject(), nullptr) << "not loaded";
+    ASSERT_TRUE(media[0]->Load());
+    std::unique_ptr<DD_DragObject> drag(media[0]->GetDragObject());
+    EXPECT_NE(drag, nullptr);
+    EXPECT_EQ(creator.asked, std::vector<AS_MediaObj*>{media[0]});
+}
+
+} // namespace
