@@ -7,14 +7,38 @@
 //
 // Listeners carry a serial number: wherever listeners are kept in a set, that
 // number orders them, never their addresses.
+//
+// The facade itself is the one way tools change a drawing: stroke edits are
+// recorded between BeginOperations and EndOperations and carried out when the
+// batch closes (crossing strokes cut, face colours resolved, needless strokes
+// and emptied layers removed); node edits, pastes and merges go through it
+// too. Every order that would follow addresses follows serial numbers.
 
 #include "core/UT_Node.h"
+#include "core/UT_SharedPtr.h"
+#include "vector/GR_Geometry.h"
+#include "vector/GR_Layer.h"
+#include "vector/GR_VectorStroke.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+class CGraphicOps;
+class GR_BezierPath2d;
+class GR_Color;
+class GR_Component;
+class GR_Contour;
+class GR_DrawingObj;
+class GR_GeometricHashTable;
 class GR_Layer;
+class GR_LayerNode;
+class GR_LineStyle;
+class GR_TextLayer;
+class GR_TextNode;
 class GR_VectorDrawingObj;
 
 class GR_DrawingAccess {
@@ -98,7 +122,178 @@ public:
     protected:
         std::vector<Event> m_events;
     };
+
+    // ---- the facade ----
+
+    // Pending state of one stroke in a batch.
+    enum Operation : int { None = 0, Inserted = 1, Moved = 2, Erased = 3, Discarded = 4 };
+    // Colour resolution of a batch: 1 and 3 topological, 4 and 5 heuristic, others none.
+    enum FillType : int { TopologicalFill = 1, DominantTopologicalFill = 3, HeuristicFill = 4 };
+
+    using OperationMap = std::map<GR_VectorStroke*, Operation, GR_VectorStroke::SerialLess>;
+
+    // One cut of a path.
+    struct Intersection {
+        GR_Point2d point;
+        GR_VectorStroke* stroke = nullptr;  // the first, by serial, of the strokes sharing the path
+        double parameter = 0.0;
+        bool cutByCuttingLine = false;
+    };
+    // Stroke serial, then parameter.
+    struct IntersectionLess {
+        bool operator()(const Intersection& a, const Intersection& b) const;
+    };
+    using IntersectionSet = std::set<Intersection, IntersectionLess>;
+
+    // Net crossings into a colour of one source layer.
+    struct ColorElement {
+        GR_Layer* layer = nullptr;
+        UT_SharedPtr<GR_Color> color;
+        int count = 0;
+        // The order of colour objects of one layer (first-seen rank in the facade).
+        uint64_t rank = 0;
+        // Same layer: by colour rank; else by the layers' node positions.
+        bool operator<(const ColorElement& o) const;
+    };
+    using StrokeAccessLess = GR_StrokeAccess::SerialLess;
+    struct LayerLess {
+        bool operator()(const GR_Layer* a, const GR_Layer* b) const { return a->GetSerial() < b->GetSerial(); }
+    };
+    using LayerSet = std::set<GR_Layer*, LayerLess>;
+
+    explicit GR_DrawingAccess(CGraphicOps* ops);
+    GR_DrawingAccess(const GR_DrawingAccess& o);
+    GR_DrawingAccess& operator=(const GR_DrawingAccess& o);
+    virtual ~GR_DrawingAccess();
+
+    void SetCurrentDrawing(GR_DrawingObj* drawing);
+    GR_VectorDrawingObj* GetCurrentDrawing() const { return m_drawing; }
+    CGraphicOps* GetGrOps() const { return m_ops; }
+    void SetGrOps(CGraphicOps* ops) { m_ops = ops; }
+    void AddListener(GR_Listener* listener);
+    void RemoveListener(GR_Listener* listener);
+    // Node rule: a layer node's Insert or Modify is heard once per batch.
+    void Notify(const UT_Node& node, const Event& event);
+    void LoadMatrix() const;
+    const GR_GeometricHashTable* GetStrokeIndex() const { return m_index; }
+
+    // ---- stroke edits (inside a batch) ----
+    GR_VectorStroke* Insert(const GR_StrokeData& data, GR_Layer* layer);
+    void Insert(std::vector<GR_StrokeData*>& data, GR_Layer* layer);
+    GR_VectorStroke* Copy(const GR_VectorStroke* stroke, GR_Layer* layer);
+    void Erase(GR_VectorStroke* stroke);
+    void Move(GR_VectorStroke* stroke, GR_Layer* layer);
+    void Erase(GR_Layer* layer);
+    void Move(const GR_Layer* from, GR_Layer* to);
+    void Clear();
+    void EraseStrokes(const std::vector<GR_StrokeData*>& strokes);
+    void Erase(std::vector<GR_StrokeData*>& strokes);
+    void SetColor(GR_VectorStroke* stroke, UT_SharedPtr<GR_Color>& color, GR_VectorStroke::StrokeSide side);
+    void SetLineStyle(GR_VectorStroke* stroke, const GR_LineStyle& style);
+    // The pending state of a stroke (None when it has no entry).
+    Operation GetOperation(const GR_VectorStroke* stroke) const;
+    const OperationMap& GetPendingOperations() const { return m_pending; }
+    bool IsInBatch() const { return m_inBatch; }
+    FillType GetFillType() const { return m_fillType; }
+    const LayerSet& GetTouchedLayers() const { return m_touched; }
+
+    // ---- node edits ----
+    UT_Node* CreateGroupNodeAt(const UT_NodePosition& position);
+    GR_LayerNode* CreateLayerNodeAt(GR_Layer::LayerType type, const UT_NodePosition& position);
+    GR_Layer* CreateLayerUnder(GR_Layer::LayerType type, const UT_Node* ref);
+    GR_Layer* CreateLayerAbove(GR_Layer::LayerType type, const UT_Node* ref);
+    GR_Layer* CreateLayerAbove(std::vector<GR_StrokeData*>& strokes, GR_Layer::LayerType type, const GR_Layer* ref);
+    GR_TextNode* CreateTextNodeAt(const UT_NodePosition& position);
+    GR_TextNode* CreateTextNodeAtNoUndo(const UT_NodePosition& position);
+    GR_TextLayer* CreateTextLayerAbove(const UT_Node* ref);
+    GR_TextLayer* CreateTextLayerAbove(const GR_TextLayer* ignored);
+    GR_TextLayer* CreateTextLayerAboveNoUndo(const GR_TextLayer* ignored);
+    bool EraseNodeAt(const UT_NodePosition& position);
+    bool EraseTextNodeAt(const UT_NodePosition& position);
+    bool LowLevelEraseNode(UT_Node* node);
+    bool LowLevelEraseTextNode(UT_Node* node);
+    bool MoveNode(const UT_NodePosition& to, const UT_NodePosition& from);
+    bool MoveTextNode(const UT_NodePosition& to, const UT_NodePosition& from, UT_NodePosition& result);
+    void PasteNodeAt(const UT_NodePosition& position, const UT_Node& node);
+    void PasteNodeAtPriv(const UT_NodePosition& position, const UT_Node& node);
+    void PasteOnEmptyDrawing(const GR_VectorDrawingObj* source);
+    void Paste(const GR_VectorDrawingObj* source);
+
+    // ---- queries ----
+    bool GetClosestPoint(const GR_Point2d& p, double maxDistanceSquared,
+                         std::pair<GR_VectorStroke*, double>& out) const;
+    void GetIntersectingVectorStroke(const GR_BezierPath2d& path, GR_VectorStroke::StrokeSet& out,
+                                     bool alsoContainingStart) const;
+
+    // ---- batches ----
+    void BeginOperations(FillType fill);
+    void EndOperations(bool cleanUpColours);
+    void ExecuteOperations(OperationMap& map);
+    void FindIntersections(OperationMap& map, IntersectionSet& cuts);
+    void SplitStrokes(IntersectionSet& cuts, OperationMap& map);
+    void CleanUpStrokes(GR_Layer* layer, bool cleanUpColours);
+
+    // ---- colour resolution ----
+    void ResolveColors(GR_Layer* layer);
+    void TopologicalResolveColors(GR_Layer* layer);
+    void TopologicalResolveColors(GR_Contour* contour);
+    void HeuristicResolveColors(GR_Layer* layer);
+    void SetContourColorAndLineStyle(GR_Contour* contour);
+    bool GetTopColorElement(ColorElement& out) const;
+    void InsertColor(GR_Layer* layer, const UT_SharedPtr<GR_Color>& color, int delta);
+    const std::set<ColorElement>& GetColorTally() const { return m_tally; }
+    void ClearColorTally();
+    void CleanUpColors(GR_Layer* layer);
+    void CleanUpColors(GR_Component* component);
+    void CleanUpColors(GR_Contour* contour);
+    static bool IsContourColorEqual(const GR_Contour* contour, const UT_SharedPtr<GR_Color>& color);
+    static bool IsContourAndChildrenColorEqual(const GR_Contour* contour, const UT_SharedPtr<GR_Color>& color);
+    void SetContourColor(GR_Contour* contour, UT_SharedPtr<GR_Color>& color);
+    void SetContourAndChildrenColor(GR_Contour* contour, UT_SharedPtr<GR_Color>& color);
+    static void FindConnectedLineStyles(GR_VectorStroke* stroke, GR_VectorStroke::StrokeSet& out);
+
+    // ---- merge ----
+    GR_Layer::LayerType GetLayerType(const LayerSet& layers) const;
+    void Merge(LayerSet& layers);
+    void Merge();
+    void SelfMergeCurrentDrawing();
+
+    // The line style a stroke gets when it is only a boundary between fills.
+    static GR_LineStyle BoundaryLineStyle();
+
+private:
+    void announce(GR_Layer* layer, Event::Type type);
+    void callListeners(const UT_Node& node, const Event& event);
+    uint64_t colorRank(const UT_SharedPtr<GR_Color>& color);
+    void discardCancelled();
+    bool pollCancel();
+    void eraseFromIndex(GR_VectorStroke* stroke);
+    void insertInIndex(GR_VectorStroke* stroke);
+    void buildPieces(GR_VectorStroke* representative, const GR_VectorStroke::StrokeSet& group, const Intersection* from,
+                     const Intersection* to, OperationMap& map, bool& cancelled);
+    void pasteLayerCopies(GR_Layer* layer, const GR_Layer* source);
+
+    GR_VectorDrawingObj* m_drawing = nullptr;
+    CGraphicOps* m_ops = nullptr;
+    mutable GR_GeometricHashTable* m_index = nullptr;
+    mutable uint64_t m_indexStamp = 0;
+    ListenerSet m_listeners;
+    FillType m_fillType = TopologicalFill;
+    bool m_inBatch = false;
+    bool m_cancelled = false;
+    OperationMap m_pending;
+    LayerSet m_touched;
+    std::set<ColorElement> m_tally;
+    std::map<GR_StrokeAccess, GR_Contour*, StrokeAccessLess> m_contourIndex;
+    // First-seen rank of each colour object met by the tally; the reference
+    // keeps the object alive so its entry can never be reused.
+    std::unordered_map<const GR_Color*, std::pair<uint64_t, UT_SharedPtr<GR_Color>>> m_colorRanks;
+    uint64_t m_nextColorRank = 0;
 };
+
+// The colour most common, by stroke length, along a contour's boundary
+// (overlapping strokes at a joint count too); null when the walk is empty.
+UT_SharedPtr<GR_Color> GetBestContourColor(const GR_Contour* contour);
 
 namespace GR_Utilities {
 using Event = GR_DrawingAccess::GR_Listener::Event;

@@ -1,0 +1,427 @@
+// Batches of stroke edits: carrying out the recorded edits, cutting every
+// stroke where it crosses another of its layer, and cleaning up what the cuts
+// left redundant, so that the strokes of a layer meet only at their ends.
+
+#include "core/UT_Progress.h"
+#include "vector/CGraphicOps.h"
+#include "vector/GR_Color.h"
+#include "vector/GR_DrawingAccess.h"
+#include "vector/GR_GeometricHashTable.h"
+#include "vector/GR_VectorDrawingObj.h"
+
+#include <cmath>
+
+namespace {
+// Whether the layer's joints hold the stroke (a stroke is linked in at most one layer).
+bool layerHolds(const GR_Layer* layer, const GR_VectorStroke* stroke)
+{
+    if (!layer || !stroke->IsLinked())
+        return false;
+    const GR_Joint* joint = layer->FindJoint(stroke->Head());
+    if (!joint || joint->IsEmpty())
+        return false;
+    const GR_StrokeAccess first = joint->GetFirst();
+    GR_StrokeAccess a = first;
+    do {
+        if (a.GetStroke() == stroke)
+            return true;
+        a = a.GetRightTurn();
+    } while (!a.IsNull() && a != first);
+    return false;
+}
+
+// Takes the stroke out of whichever of its two layers holds it.
+void unlink(GR_VectorStroke* stroke)
+{
+    if (!stroke->IsLinked())
+        return;
+    if (layerHolds(stroke->GetToLayer(), stroke))
+        stroke->GetToLayer()->Erase(stroke);
+    else if (layerHolds(stroke->GetLayer(), stroke))
+        stroke->GetLayer()->Erase(stroke);
+}
+
+bool sameTangent(const GR_Vector2d& a, const GR_Vector2d& b) { return a.x == b.x && a.y == b.y; }
+
+bool isCutting(const GR_VectorStroke* s) { return s->GetLineStyle().GetLineType() == GR_LineStyle::CuttingLine; }
+
+double lastParameter(const GR_BezierPath2d& path)
+{
+    const unsigned n = path.GetNumPointsOnCurve();
+    return n ? double(n - 1) : 0.0;
+}
+} // namespace
+
+bool GR_DrawingAccess::IntersectionLess::operator()(const Intersection& a, const Intersection& b) const
+{
+    const uint64_t sa = a.stroke ? a.stroke->GetSerial() : 0;
+    const uint64_t sb = b.stroke ? b.stroke->GetSerial() : 0;
+    if (sa != sb)
+        return sa < sb;
+    return a.parameter < b.parameter;
+}
+
+GR_LineStyle GR_DrawingAccess::BoundaryLineStyle()
+{
+    return GR_LineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true);
+}
+
+void GR_DrawingAccess::discardCancelled()
+{
+    // Strokes that never entered a layer belong to nobody else: free them
+    // (their paths leave the drawing's registry with them). Those in layers
+    // stay for the caller's undo to revert.
+    std::vector<GR_VectorStroke*> orphans;
+    for (const auto& [s, op] : m_pending)
+        if (!s->IsLinked())
+            orphans.push_back(s);
+    m_pending.clear();
+    for (GR_VectorStroke* s : orphans) {
+        eraseFromIndex(s);
+        delete s;
+    }
+    // The index may miss executed strokes; the next query rebuilds it.
+    delete m_index;
+    m_index = nullptr;
+}
+
+void GR_DrawingAccess::BeginOperations(FillType fill)
+{
+    if (!m_pending.empty())
+        discardCancelled();
+    m_inBatch = true;
+    m_fillType = fill;
+    m_touched.clear();
+    LoadMatrix();
+}
+
+bool GR_DrawingAccess::pollCancel()
+{
+    // Once seen, a cancellation holds for the rest of the batch.
+    if (!m_cancelled)
+        m_cancelled = UT_ProgressLogger::Canceled();
+    return m_cancelled;
+}
+
+void GR_DrawingAccess::EndOperations(bool cleanUpColours)
+{
+    if (!m_drawing)
+        return;
+    m_cancelled = false;
+    while (!m_pending.empty() && !pollCancel()) {
+        ExecuteOperations(m_pending);
+        if (pollCancel())
+            continue;
+        IntersectionSet cuts;
+        FindIntersections(m_pending, cuts);
+        SplitStrokes(cuts, m_pending);
+    }
+    if (m_cancelled) {
+        discardCancelled();
+        return;
+    }
+
+    const LayerSet touched = m_touched;
+    for (GR_Layer* layer : touched) {
+        ResolveColors(layer);
+        CleanUpStrokes(layer, cleanUpColours);
+        CleanUpColors(layer);
+    }
+    for (GR_Layer* layer : touched) {
+        if (!m_touched.count(layer))
+            continue;
+        if (layer->GetStrokeCount() == 0 && layer->GetLayerNode())
+            LowLevelEraseNode(layer->GetLayerNode());
+    }
+    if (!touched.empty())
+        m_drawing->UpdateModificationFlags();
+    m_inBatch = false;
+    m_indexStamp = m_drawing->GetModifCounter().GetValue();
+}
+
+void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
+{
+    std::vector<GR_VectorStroke*> dropped;
+    std::size_t n = 0;
+    for (auto& [s, op] : map) {
+        if (n > 0 && n % 1000 == 0 && pollCancel())
+            break;
+        ++n;
+        switch (op) {
+        case Inserted:
+            announce(s->GetToLayer(), Event::Modify);
+            if (!s->GetToLayer()->Insert(s))
+                dropped.push_back(s);
+            break;
+        case Moved:
+            announce(s->GetLayer(), Event::Modify);
+            announce(s->GetToLayer(), Event::Modify);
+            if (layerHolds(s->GetLayer(), s))
+                s->GetLayer()->Erase(s);
+            else
+                unlink(s);
+            eraseFromIndex(s);
+            if (!s->GetToLayer()->Insert(s))
+                dropped.push_back(s);
+            break;
+        case Erased:
+            announce(s->GetToLayer(), Event::Modify);
+            unlink(s);
+            eraseFromIndex(s);
+            dropped.push_back(s);
+            break;
+        case Discarded:
+            unlink(s);
+            eraseFromIndex(s);
+            dropped.push_back(s);
+            break;
+        case None:
+        default:
+            break;
+        }
+    }
+    for (GR_VectorStroke* s : dropped) {
+        map.erase(s);
+        eraseFromIndex(s);
+        delete s;
+    }
+}
+
+void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cuts)
+{
+    while (!map.empty()) {
+        GR_VectorStroke* S = map.begin()->first;
+        const Operation state = map.begin()->second;
+        const GR_VectorStroke::StrokeSet group(S->GetSharingStrokesBegin(), S->GetSharingStrokesEnd());
+        GR_VectorStroke* rep = *group.begin();
+
+        GR_GeometricHashTable::LayerSet layers;
+        for (GR_VectorStroke* g : group)
+            layers.insert(g->GetToLayer());
+        for (GR_VectorStroke* g : group)
+            if (!g->HasFlag(GR_VectorStroke::NewStroke) && g->GetToLayer() != g->GetLayer())
+                layers.erase(g->GetLayer());
+        for (GR_VectorStroke* g : group)
+            g->ClearFlag(GR_VectorStroke::NewStroke);
+
+        const GR_BezierPath2d& path = S->GetPath();
+        const double lastS = lastParameter(path);
+        GR_GeometricHashTable::NodeVector cells;
+        if (m_index)
+            m_index->RangeQuery(path, cells);
+
+        if (state == Inserted) {
+            GR_BezierPath2d::IntersectionVector self;
+            path.GetIntersections(false, self);
+            for (const auto& r : self)
+                for (double p : {r.first.ratio, r.second.ratio})
+                    if (p != 0.0 && p != lastS)
+                        cuts.insert(Intersection{r.first.point, rep, p, isCutting(S)});
+        }
+
+        std::set<GR_GeometricHashTable::StrokeIntersection> candidates;
+        GR_GeometricHashTable::NodeVector ranges;
+        if (m_index)
+            m_index->RangeQuery(cells, ranges, candidates, layers);
+        for (const auto& c : candidates)
+            c.stroke->ClearFlag(GR_VectorStroke::Visited);
+
+        for (auto it = candidates.begin(); it != candidates.end();) {
+            GR_VectorStroke* T = it->stroke;
+            auto skipT = [&] {
+                while (it != candidates.end() && it->stroke == T)
+                    ++it;
+            };
+            if (T->HasFlag(GR_VectorStroke::Visited)) {
+                skipT();
+                continue;
+            }
+            bool pending = false;
+            for (auto t = T->GetSharingStrokesBegin(); t != T->GetSharingStrokesEnd(); ++t) {
+                (*t)->SetFlag(GR_VectorStroke::Visited);
+                if (map.count(*t))
+                    pending = true;
+            }
+            if (pending || T->GetSharedPath() == S->GetSharedPath()) {
+                ++it;
+                continue;
+            }
+            GR_VectorStroke* repT = *T->GetSharingStrokesBegin();
+            const double lastT = lastParameter(T->GetPath());
+            GR_BezierPath2d::IntersectionVector found;
+            path.GetIntersections(T->GetPath(), false, found);
+            skipT();
+            for (const auto& r : found) {
+                if (r.first.ratio != 0.0 && r.first.ratio != lastS)
+                    cuts.insert(Intersection{r.first.point, rep, r.first.ratio, isCutting(T)});
+                if (r.second.ratio != 0.0 && r.second.ratio != lastT)
+                    cuts.insert(Intersection{r.first.point, repT, r.second.ratio, isCutting(S)});
+            }
+        }
+
+        for (GR_VectorStroke* g : group) {
+            auto e = map.find(g);
+            if (e == map.end())
+                continue;
+            insertInIndex(g);
+            map.erase(e);
+        }
+    }
+}
+
+void GR_DrawingAccess::buildPieces(GR_VectorStroke* representative, const GR_VectorStroke::StrokeSet& group,
+                                   const Intersection* from, const Intersection* to, OperationMap& map,
+                                   bool& cancelled)
+{
+    GR_StrokeData data;
+    data.GetPath() = representative->GetPath();
+    const double a = from ? from->parameter : 0.0;
+    const double b = to ? to->parameter : lastParameter(representative->GetPath());
+    data.GetPath().Truncate(a, b);
+    if (data.GetPath().GetNumPointsOnCurve() < 2)
+        return;
+    if (from)
+        data.GetPath().SetFromPoint(from->point);
+    if (to)
+        data.GetPath().SetToPoint(to->point);
+    const bool whole = (!from || a == std::floor(a)) && (!to || b == std::floor(b));
+    const bool middle = from && to;
+    std::size_t n = 0;
+    for (GR_VectorStroke* g : group) {
+        if (middle && n > 0 && n % 1000 == 0 && pollCancel()) {
+            cancelled = true;
+            return;
+        }
+        ++n;
+        g->CopyAttributes(data);
+        if (from)
+            data.SetHeadCut(from->cutByCuttingLine);
+        if (to)
+            data.SetTailCut(to->cutByCuttingLine);
+        auto* piece = new GR_VectorStroke(data, g->GetLayer());
+        piece->SetToLayer(g->GetToLayer());
+        if (whole)
+            piece->ClearFlag(GR_VectorStroke::NewStroke);
+        map[piece] = Inserted;
+    }
+}
+
+void GR_DrawingAccess::SplitStrokes(IntersectionSet& cuts, OperationMap& map)
+{
+    for (auto it = cuts.begin(); it != cuts.end();) {
+        GR_VectorStroke* rep = it->stroke;
+        std::vector<const Intersection*> run;
+        for (; it != cuts.end() && it->stroke == rep; ++it)
+            run.push_back(&*it);
+        const GR_VectorStroke::StrokeSet group(rep->GetSharingStrokesBegin(), rep->GetSharingStrokesEnd());
+        for (GR_VectorStroke* g : group) {
+            Operation& op = map[g];
+            if (op == None) {
+                op = Erased;
+            } else if (op == Inserted) {
+                op = Discarded;
+                eraseFromIndex(g);
+            }
+        }
+        bool cancelled = false;
+        buildPieces(rep, group, nullptr, run.front(), map, cancelled);
+        for (std::size_t i = 0; i + 1 < run.size(); ++i) {
+            buildPieces(rep, group, run[i], run[i + 1], map, cancelled);
+            if (cancelled || pollCancel())
+                return;
+        }
+        buildPieces(rep, group, run.back(), nullptr, map, cancelled);
+    }
+}
+
+void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
+{
+    if (!layer)
+        return;
+    GR_VectorStroke::StrokeSet erase;
+    std::vector<GR_VectorStroke*> copies;
+
+    // Strokes leaving a joint with identical tangents overlap: one copy stays.
+    for (const auto& [point, joint] : layer->GetJoints()) {
+        if (joint.IsEmpty())
+            continue;
+        const GR_StrokeAccess f = joint.GetFirst();
+        GR_StrokeAccess prev = f;
+        GR_StrokeAccess cur = f.GetRightTurn();
+        GR_StrokeAccess runStart = f;
+        GR_VectorStroke* remembered = nullptr;
+        for (std::size_t guard = 0; guard < 2 * layer->GetStrokeCount() + 2; ++guard) {
+            if (cur.IsNull())
+                break;
+            if (cur != f && cur.GetStroke() != prev.GetStroke() && sameTangent(cur.GetTangent(), prev.GetTangent())) {
+                erase.insert(prev.GetStroke());
+                if (prev.GetStroke()->GetLineStyle().GetLineType() != GR_LineStyle::NoLine)
+                    remembered = prev.GetStroke();
+            } else {
+                if (runStart != prev && !erase.count(prev.GetStroke())) {
+                    GR_VectorStroke* p = prev.GetStroke();
+                    erase.insert(p);
+                    if (p->GetLineStyle().GetLineType() != GR_LineStyle::NoLine)
+                        remembered = p;
+                    auto* copy = new GR_VectorStroke(*p);
+                    GR_StrokeAccess(copy, prev.GetExtremity()).SetOutsideColor(runStart.GetOutsideColor());
+                    if (remembered)
+                        copy->SetLineStyle(remembered->GetLineStyle());
+                    copies.push_back(copy);
+                }
+                runStart = cur;
+                remembered = nullptr;
+            }
+            prev = cur;
+            cur = cur.GetRightTurn();
+            if (prev == f)
+                break;
+        }
+    }
+
+    for (GR_VectorStroke* copy : copies) {
+        copy->SetToLayer(layer);
+        if (!layer->Insert(copy)) {
+            delete copy;
+            continue;
+        }
+        insertInIndex(copy);
+    }
+
+    for (GR_VectorStroke* s : layer->GetStrokes()) {
+        s->SetLayer(layer);
+        const UT_SharedPtr<GR_Color>& c0 = s->GetColor(0);
+        const UT_SharedPtr<GR_Color>& c1 = s->GetColor(1);
+        bool match = false;
+        if (cleanUpColours) {
+            if (c0 == c1)
+                match = true;
+            else if (c0 && c1)
+                match = m_ops ? c1->LookTheSame(*c0, *m_ops)
+                              : c1->GetColorID() == c0->GetColorID() && c1->GetMatrix() == c0->GetMatrix();
+        }
+        switch (s->GetLineStyle().GetLineType()) {
+        case GR_LineStyle::NoLine:
+            if (match)
+                erase.insert(s);
+            break;
+        case GR_LineStyle::CuttingLine:
+            if (!c0 && !c1)
+                erase.insert(s);
+            else if (!match)
+                s->SetLineStyle(BoundaryLineStyle());
+            break;
+        default:
+            break;
+        }
+    }
+
+    for (GR_VectorStroke* s : erase) {
+        if (layerHolds(layer, s))
+            layer->Erase(s);
+        else
+            unlink(s);
+        eraseFromIndex(s);
+        delete s;
+    }
+}

@@ -1,0 +1,358 @@
+// Colour resolution at the end of a batch: one colour per face, carried across
+// the faces from the colours recorded on the strokes (topological) or taken
+// as the most common colour along each face's boundary (heuristic); then one
+// colour object with a placement per face. Also the line-style walk along
+// connected strokes.
+
+#include "document/CM_Color.h"
+#include "document/CM_ColorVersion.h"
+#include "vector/CGraphicOps.h"
+#include "vector/GR_Color.h"
+#include "vector/GR_DrawingAccess.h"
+#include "vector/GR_VectorDrawingObj.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+UT_NodePosition positionOf(const GR_Layer* layer)
+{
+    return layer && layer->GetLayerNode() ? UT_NodePosition(layer->GetLayerNode()) : UT_NodePosition();
+}
+
+bool isEraser(const UT_SharedPtr<GR_Color>& c) { return c && c->GetColorID() == kCM_EraserColorId; }
+} // namespace
+
+bool GR_DrawingAccess::ColorElement::operator<(const ColorElement& o) const
+{
+    if (layer == o.layer)
+        return rank < o.rank;
+    const UT_NodePosition a = positionOf(layer);
+    const UT_NodePosition b = positionOf(o.layer);
+    if (a != b)
+        return a < b;
+    const uint64_t sa = layer ? layer->GetSerial() : 0;
+    const uint64_t sb = o.layer ? o.layer->GetSerial() : 0;
+    return sa < sb;
+}
+
+uint64_t GR_DrawingAccess::colorRank(const UT_SharedPtr<GR_Color>& color)
+{
+    auto it = m_colorRanks.find(color.get());
+    if (it != m_colorRanks.end())
+        return it->second.first;
+    const uint64_t r = ++m_nextColorRank;
+    m_colorRanks.emplace(color.get(), std::make_pair(r, color));
+    return r;
+}
+
+void GR_DrawingAccess::ClearColorTally()
+{
+    m_tally.clear();
+    m_colorRanks.clear();
+}
+
+void GR_DrawingAccess::InsertColor(GR_Layer* layer, const UT_SharedPtr<GR_Color>& color, int delta)
+{
+    if (delta == 0 || !color)
+        return;
+    ColorElement e;
+    e.layer = layer;
+    e.color = color;
+    e.count = delta;
+    e.rank = colorRank(color);
+    auto it = m_tally.find(e);
+    if (it == m_tally.end()) {
+        m_tally.insert(e);
+        return;
+    }
+    e.count = it->count + delta;
+    m_tally.erase(it);
+    if (e.count != 0)
+        m_tally.insert(e);
+}
+
+bool GR_DrawingAccess::GetTopColorElement(ColorElement& out) const
+{
+    if (m_tally.empty())
+        return false;
+    if (m_fillType == TopologicalFill) {
+        out = *m_tally.rbegin();
+        return true;
+    }
+    if (m_fillType != DominantTopologicalFill)
+        return false;
+    auto it = m_tally.rbegin();
+    out = *it;
+    for (++it; it != m_tally.rend(); ++it) {
+        if (it->layer != out.layer)
+            return true;
+        if (it->count > out.count)
+            out = *it;
+    }
+    return out.count > 0;
+}
+
+void GR_DrawingAccess::SetContourColorAndLineStyle(GR_Contour* contour)
+{
+    ColorElement top;
+    const bool found = GetTopColorElement(top);
+    UT_SharedPtr<GR_Color> color = found ? top.color : UT_SharedPtr<GR_Color>();
+    if (isEraser(color))
+        color = UT_SharedPtr<GR_Color>();
+    contour->SetContourColor(color);
+    if (!found)
+        return;
+    const UT_NodePosition topPosition = positionOf(top.layer);
+    for (const GR_StrokeAccess& a : contour->GetWalk())
+        if (topPosition > positionOf(a.GetStroke()->GetLayer()))
+            a.GetStroke()->SetLineStyle(BoundaryLineStyle());
+}
+
+void GR_DrawingAccess::ResolveColors(GR_Layer* layer)
+{
+    switch (int(m_fillType)) {
+    case 1:
+    case 3:
+        TopologicalResolveColors(layer);
+        break;
+    case 4:
+    case 5:
+        HeuristicResolveColors(layer);
+        break;
+    default:
+        break;
+    }
+}
+
+void GR_DrawingAccess::TopologicalResolveColors(GR_Layer* layer)
+{
+    if (!layer)
+        return;
+    ClearColorTally();
+    m_contourIndex.clear();
+    for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it)
+        for (const GR_StrokeAccess& a : (*it)->GetWalk()) {
+            a.Unmark();
+            m_contourIndex[a] = *it;
+        }
+    const std::vector<GR_Component*> top(layer->GetTopLevelComponentBegin(), layer->GetTopLevelComponentEnd());
+    for (GR_Component* c : top)
+        if (c->GetOutline())
+            TopologicalResolveColors(c->GetOutline());
+    ClearColorTally();
+    m_contourIndex.clear();
+}
+
+void GR_DrawingAccess::TopologicalResolveColors(GR_Contour* contour)
+{
+    if (!contour)
+        return;
+    std::vector<GR_StrokeAccess> stack;
+    std::vector<GR_StrokeAccess> path;
+    for (const GR_StrokeAccess& a : contour->GetWalk()) {
+        stack.push_back(a);
+        a.Mark();
+    }
+    const std::size_t bound = 2 * m_contourIndex.size() + 2;
+    while (!stack.empty()) {
+        const GR_StrokeAccess a = stack.back();
+        stack.pop_back();
+        const GR_StrokeAccess o = a.GetOpposite();
+        GR_Layer* L = a.GetStroke()->GetLayer();
+        if (!o.IsMarked()) {
+            InsertColor(L, a.GetInsideColor(), -1);
+            InsertColor(L, a.GetOutsideColor(), +1);
+            path.push_back(o);
+            GR_StrokeAccess x = o;
+            for (std::size_t guard = 0; guard < bound; ++guard) {
+                stack.push_back(x);
+                x.Mark();
+                x = x.GetNextInContour();
+                if (x.IsNull() || x == o)
+                    break;
+            }
+        } else if (!path.empty() && path.back() == a) {
+            const UT_SharedPtr<GR_Color> inside = a.GetInsideColor();
+            const UT_SharedPtr<GR_Color> outside = a.GetOutsideColor();
+            auto found = m_contourIndex.find(a);
+            if (found != m_contourIndex.end()) {
+                GR_Contour* d = found->second;
+                for (GR_Component* child : d->GetChildren())
+                    if (child->GetOutline())
+                        TopologicalResolveColors(child->GetOutline());
+                SetContourColorAndLineStyle(d);
+            }
+            InsertColor(L, inside, -1);
+            InsertColor(L, outside, +1);
+            path.pop_back();
+        }
+    }
+    SetContourColorAndLineStyle(contour);
+}
+
+UT_SharedPtr<GR_Color> GetBestContourColor(const GR_Contour* contour)
+{
+    // Colours in the order they are first met; ties go to the later one.
+    std::vector<std::pair<UT_SharedPtr<GR_Color>, double>> weights;
+    if (!contour)
+        return UT_SharedPtr<GR_Color>();
+    for (const GR_StrokeAccess& q : contour->GetWalk()) {
+        const GR_Vector2d tq = q.GetTangent();
+        GR_StrokeAccess a = q;
+        do {
+            const GR_Vector2d ta = a.GetTangent();
+            if (ta.x == tq.x && ta.y == tq.y) {
+                const UT_SharedPtr<GR_Color>& c = a.GetInsideColor();
+                const double length = a.GetStroke()->GetPath().GetPolygonLength();
+                bool added = false;
+                for (auto& w : weights)
+                    if (w.first == c) {
+                        w.second += length;
+                        added = true;
+                        break;
+                    }
+                if (!added)
+                    weights.emplace_back(c, length);
+            }
+            a = a.GetRightTurn();
+        } while (!a.IsNull() && a != q);
+    }
+    UT_SharedPtr<GR_Color> best;
+    double bestWeight = -1.0;
+    for (const auto& w : weights)
+        if (w.second >= bestWeight) {
+            best = w.first;
+            bestWeight = w.second;
+        }
+    return best;
+}
+
+void GR_DrawingAccess::HeuristicResolveColors(GR_Layer* layer)
+{
+    if (!layer)
+        return;
+    bool allColoured = true;
+    const std::vector<GR_Component*> top(layer->GetTopLevelComponentBegin(), layer->GetTopLevelComponentEnd());
+    for (GR_Component* c : top)
+        if (c->GetOutline() && !GetBestContourColor(c->GetOutline()))
+            allColoured = false;
+    if (allColoured) {
+        // The colours were written on the wrong sides.
+        for (GR_VectorStroke* s : layer->GetStrokes()) {
+            const UT_SharedPtr<GR_Color> left = s->GetColor(0);
+            s->SetColor(s->GetColor(1), 0);
+            s->SetColor(left, 1);
+        }
+    }
+    const std::vector<GR_Contour*> contours(layer->GetContourBegin(), layer->GetContourEnd());
+    for (GR_Contour* c : contours) {
+        if (!c->IsOutlineContour()) {
+            c->SetContourAndChildrenColor(GetBestContourColor(c));
+        } else if (c->GetComponent() && !c->GetComponent()->GetParentContour()) {
+            for (const GR_StrokeAccess& a : c->GetWalk()) {
+                if (!allColoured && a.GetInsideColor() && !a.GetOutsideColor())
+                    a.SetOutsideColor(a.GetInsideColor());
+                a.SetInsideColor(UT_SharedPtr<GR_Color>());
+            }
+        }
+    }
+}
+
+bool GR_DrawingAccess::IsContourColorEqual(const GR_Contour* contour, const UT_SharedPtr<GR_Color>& color)
+{
+    for (const GR_StrokeAccess& a : contour->GetWalk())
+        if (a.GetInsideColor() != color)
+            return false;
+    return true;
+}
+
+bool GR_DrawingAccess::IsContourAndChildrenColorEqual(const GR_Contour* contour, const UT_SharedPtr<GR_Color>& color)
+{
+    if (!IsContourColorEqual(contour, color))
+        return false;
+    for (const GR_Component* c : contour->GetChildren())
+        if (c->GetOutline() && !IsContourColorEqual(c->GetOutline(), color))
+            return false;
+    return true;
+}
+
+void GR_DrawingAccess::SetContourColor(GR_Contour* contour, UT_SharedPtr<GR_Color>& color)
+{
+    if (!contour)
+        return;
+    announce(contour->GetFirstAccess().GetStroke()->GetToLayer(), Event::Modify);
+    contour->SetContourColor(color);
+}
+
+void GR_DrawingAccess::SetContourAndChildrenColor(GR_Contour* contour, UT_SharedPtr<GR_Color>& color)
+{
+    if (!contour)
+        return;
+    SetContourColor(contour, color);
+    for (GR_Component* c : contour->GetChildren())
+        if (c->GetOutline())
+            SetContourColor(c->GetOutline(), color);
+}
+
+void GR_DrawingAccess::CleanUpColors(GR_Layer* layer)
+{
+    if (!layer)
+        return;
+    const std::vector<GR_Component*> top(layer->GetTopLevelComponentBegin(), layer->GetTopLevelComponentEnd());
+    for (GR_Component* c : top)
+        CleanUpColors(c);
+}
+
+void GR_DrawingAccess::CleanUpColors(GR_Component* component)
+{
+    for (GR_Contour* c : component->GetContours())
+        if (c != component->GetOutline())
+            CleanUpColors(c);
+}
+
+void GR_DrawingAccess::CleanUpColors(GR_Contour* contour)
+{
+    const UT_SharedPtr<GR_Color> color = contour->GetInsideColor();
+    if (!color) {
+        contour->SetContourAndChildrenColor(UT_SharedPtr<GR_Color>());
+    } else {
+        const CM_BaseColorObj* palette = m_ops ? m_ops->GetColor(color->GetColorID()).m_color : nullptr;
+        if (palette && palette->GetKindOfColor() != 0) {
+            contour->SetContourAndChildrenColor(color);
+        } else if (!color->IsMatrixInitialized() || !IsContourAndChildrenColorEqual(contour, color)) {
+            GR_Matrix2x3 matrix = color->GetMatrix();
+            if (!color->IsMatrixInitialized()) {
+                const auto* plain = dynamic_cast<const CM_Color*>(palette);
+                matrix = GR_Color::GetDefaultMatrix(contour->GetBox(),
+                                                    plain ? plain->GetColorType() : CM_Color::Solid);
+            }
+            contour->SetContourAndChildrenColor(GR_Color::CreateWith(color->GetColorID(), matrix));
+        }
+    }
+    for (GR_Component* c : contour->GetChildren())
+        CleanUpColors(c);
+}
+
+void GR_DrawingAccess::FindConnectedLineStyles(GR_VectorStroke* stroke, GR_VectorStroke::StrokeSet& out)
+{
+    // Depth first with a stack: long chains of strokes do not deepen the call stack.
+    std::vector<GR_VectorStroke*> todo{stroke};
+    while (!todo.empty()) {
+        GR_VectorStroke* s = todo.back();
+        todo.pop_back();
+        if (!s || !out.insert(s).second)
+            continue;
+        std::vector<GR_VectorStroke*> next;
+        for (int e = 0; e < 2; ++e) {
+            if (e == 0 ? s->GetAttributes().GetHeadCut() : s->GetAttributes().GetTailCut())
+                continue;
+            const GR_StrokeAccess start(s, e);
+            for (GR_StrokeAccess a = start.GetRightTurn(); !a.IsNull() && a != start; a = a.GetRightTurn())
+                if (a.GetStroke() != s && a.GetStroke()->GetLineStyle() == s->GetLineStyle())
+                    next.push_back(a.GetStroke());
+        }
+        // Pushed in reverse so they are visited in the order met.
+        todo.insert(todo.end(), next.rbegin(), next.rend());
+    }
+}

@@ -1,0 +1,544 @@
+// The edit facade: pending operations, node edits and their events, batches
+// that cut crossing strokes, clean-up, and cancellation.
+
+#include "EditHelpers.h"
+#include "core/UT_Progress.h"
+#include "vector/GR_TextLayer.h"
+
+#include <random>
+
+using namespace et;
+using Event = GR_DrawingAccess::Event;
+
+namespace {
+
+struct Recorder : GR_DrawingAccess::GR_Listener {
+    std::vector<Event> events;
+    void Notify(const GR_VectorDrawingObj&, const UT_Node&, const Event& e) override { events.push_back(e); }
+    int Count(Event::Type t) const
+    {
+        int n = 0;
+        for (const Event& e : events)
+            n += e.GetType() == t;
+        return n;
+    }
+};
+
+struct Fixture : ::testing::Test {
+    GR_VectorDrawingObj drawing;
+    GR_DrawingAccess access{nullptr};
+    Recorder rec;
+    void SetUp() override
+    {
+        access.SetCurrentDrawing(&drawing);
+        access.AddListener(&rec);
+    }
+    void TearDown() override { access.RemoveListener(&rec); }
+};
+
+// Cancels at the n-th poll and from then on.
+struct CancelAt : UT_ProgressLogger {
+    explicit CancelAt(int n) : at(n) {}
+    int at;
+    int polls = 0;
+    void ProcessLogStep(eStepType, const UT_String&) override {}
+    bool ProcessIsCanceled() override { return ++polls >= at; }
+    void ProcessUpdate() override {}
+};
+
+using DrawingAccessTest = Fixture;
+
+TEST_F(DrawingAccessTest, PendingStateMachine)
+{
+    GR_Layer* a = vt::AddLayer(drawing);
+    GR_Layer* b = vt::AddLayer(drawing);
+    GR_VectorStroke* existing = vt::AddSegment(a, 0, 0, 10, 0);
+    GR_VectorStroke* other = vt::AddSegment(a, 0, 5, 10, 5);
+    for (GR_VectorStroke* s : {existing, other})
+        s->SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(3), 1.0f, true));
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    EXPECT_TRUE(access.IsInBatch());
+
+    GR_VectorStroke* fresh = access.Insert(Line({{0, 20}, {10, 20}}), a);
+    EXPECT_EQ(access.GetOperation(fresh), GR_DrawingAccess::Inserted);
+    access.Move(fresh, b);  // an inserted stroke only changes target
+    EXPECT_EQ(access.GetOperation(fresh), GR_DrawingAccess::Inserted);
+    EXPECT_EQ(fresh->GetToLayer(), b);
+    access.Erase(fresh);
+    EXPECT_EQ(access.GetOperation(fresh), GR_DrawingAccess::Discarded);
+    access.Erase(fresh);
+    access.Move(fresh, a);
+    EXPECT_EQ(access.GetOperation(fresh), GR_DrawingAccess::Discarded);
+
+    access.Move(existing, b);
+    EXPECT_EQ(access.GetOperation(existing), GR_DrawingAccess::Moved);
+    EXPECT_EQ(existing->GetToLayer(), b);
+    access.Erase(existing);
+    EXPECT_EQ(access.GetOperation(existing), GR_DrawingAccess::Erased);
+    EXPECT_EQ(existing->GetToLayer(), a);
+    access.Move(existing, b);  // erased strokes are left alone
+    EXPECT_EQ(access.GetOperation(existing), GR_DrawingAccess::Erased);
+    EXPECT_EQ(existing->GetToLayer(), a);
+    EXPECT_EQ(access.GetOperation(other), GR_DrawingAccess::None);
+
+    access.EndOperations(true);
+    EXPECT_FALSE(access.IsInBatch());
+    EXPECT_TRUE(access.GetPendingOperations().empty());
+    // The discarded stroke never entered a layer: b was never touched.
+    EXPECT_EQ(drawing.GetLayerCount(), 2);
+    EXPECT_EQ(b->GetStrokeCount(), 0u);
+    ASSERT_EQ(a->GetStrokeCount(), 1u);
+    EXPECT_EQ(a->GetStrokes().front(), other);
+    // Only the layer that changed was announced.
+    EXPECT_EQ(rec.Count(Event::Modify), 1);
+    EXPECT_EQ(rec.Count(Event::Erase), 0);
+}
+
+TEST_F(DrawingAccessTest, NodeEditsAndTheirEvents)
+{
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(access.CreateLayerAbove(GR_Layer::General, nullptr), nullptr);
+    ASSERT_EQ(rec.Count(Event::Insert), 4);
+    EXPECT_EQ(rec.events[3].GetFirstPosition(), (UT_NodePosition{0, 3}));
+    GR_Layer* moved = drawing.GetLayerAt(UT_NodePosition{0, 1});
+    rec.events.clear();
+
+    EXPECT_TRUE(access.MoveNode(UT_NodePosition{0, 3}, UT_NodePosition{0, 1}));
+    ASSERT_EQ(rec.events.size(), 1u);
+    EXPECT_EQ(rec.events[0], Event(Event::Move, UT_NodePosition{0, 1}, UT_NodePosition{0, 2}));
+    EXPECT_EQ(drawing.GetLayerAt(UT_NodePosition{0, 2}), moved);
+    EXPECT_FALSE(access.MoveNode(UT_NodePosition{0, 9}, UT_NodePosition{0, 7}));  // nothing there
+    EXPECT_TRUE(access.MoveNode(UT_NodePosition{0, 1}, UT_NodePosition{0, 1}));
+    EXPECT_EQ(rec.events.size(), 1u);
+
+    // A group with one layer under it; erasing the layer takes the group too,
+    // child first, and the root stays.
+    UT_Node* group = access.CreateGroupNodeAt(UT_NodePosition{0, 4});
+    ASSERT_NE(group, nullptr);
+    GR_LayerNode* inner = access.CreateLayerNodeAt(GR_Layer::Brush, UT_NodePosition{0, 4, 0});
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(access.CreateLayerNodeAt(GR_Layer::Brush, UT_NodePosition{0, 9, 0}), nullptr);
+    rec.events.clear();
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    EXPECT_TRUE(access.LowLevelEraseNode(inner));
+    access.EndOperations(true);
+    ASSERT_EQ(rec.events.size(), 2u);
+    EXPECT_EQ(rec.events[0], Event(Event::Erase, UT_NodePosition{0, 4, 0}));
+    EXPECT_EQ(rec.events[1], Event(Event::Erase, UT_NodePosition{0, 4}));
+    EXPECT_NE(drawing.GetRootnode(), nullptr);
+    EXPECT_EQ(drawing.GetRootnode()->CountImmediateChildren(), 4u);
+
+    // Positions without a node: false, nothing changes, nothing announced.
+    rec.events.clear();
+    EXPECT_FALSE(access.EraseNodeAt(UT_NodePosition{0, 17}));
+    EXPECT_FALSE(access.EraseTextNodeAt(UT_NodePosition{0, 0}));
+    EXPECT_TRUE(rec.events.empty());
+    EXPECT_FALSE(access.IsInBatch());
+
+    // A layer node without strokes: true, and the batch never touches it.
+    EXPECT_TRUE(access.EraseNodeAt(UT_NodePosition{0, 0}));
+    EXPECT_EQ(drawing.GetLayerCount(), 4);
+    // A layer node with strokes: its strokes go, then the emptied node.
+    GR_Layer* top = drawing.GetLayerAt(UT_NodePosition{0, 3});
+    vt::AddSegment(top, 0, 0, 5, 5);
+    access.LoadMatrix();
+    rec.events.clear();
+    EXPECT_TRUE(access.EraseNodeAt(UT_NodePosition{0, 3}));
+    EXPECT_EQ(drawing.GetLayerCount(), 3);
+    ASSERT_EQ(rec.events.size(), 2u);
+    EXPECT_EQ(rec.events[0].GetType(), Event::Modify);
+    EXPECT_EQ(rec.events[1], Event(Event::Erase, UT_NodePosition{0, 3}));
+
+    // Text nodes: no events; erasing the only one drops the text tree.
+    ASSERT_NE(access.CreateTextLayerAbove(static_cast<const GR_TextLayer*>(nullptr)), nullptr);
+    ASSERT_NE(access.CreateTextLayerAboveNoUndo(nullptr), nullptr);
+    EXPECT_EQ(drawing.GetTextLayerCount(), 2);
+    UT_NodePosition result;
+    EXPECT_TRUE(access.MoveTextNode(UT_NodePosition{0, 2}, UT_NodePosition{0, 0}, result));
+    EXPECT_EQ(result, (UT_NodePosition{0, 1}));
+    EXPECT_TRUE(access.EraseTextNodeAt(UT_NodePosition{0, 0}));
+    EXPECT_TRUE(access.EraseTextNodeAt(UT_NodePosition{0, 0}));
+    EXPECT_EQ(drawing.GetTextRootnode(), nullptr);
+    EXPECT_EQ(rec.Count(Event::Insert), 0);
+}
+
+TEST_F(DrawingAccessTest, ModifyAnnouncedOncePerLayerAndBatch)
+{
+    GR_Layer* layer = vt::AddLayer(drawing);
+    GR_VectorStroke* s1 = vt::AddSegment(layer, 0, 0, 10, 0);
+    GR_VectorStroke* s2 = vt::AddSegment(layer, 0, 5, 10, 5);
+    s1->SetLineStyle(GR_LineStyle(GR_LineStyle::Hairline, CM_ColorId_t(3), 1.0f, true));
+    UT_SharedPtr<GR_Color> red = Colour(100);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.SetColor(s1, red, GR_VectorStroke::Left);
+    access.SetColor(s2, red, GR_VectorStroke::Right);
+    access.SetLineStyle(s2, GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(3), 1.0f, true));
+    EXPECT_EQ(rec.Count(Event::Modify), 1);
+    EXPECT_EQ(s1->GetColor(0), red);
+    EXPECT_EQ(s2->GetLineStyle().GetLineType(), GR_LineStyle::ThinLine);
+    access.EndOperations(true);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.SetColor(s1, red, GR_VectorStroke::Right);
+    EXPECT_EQ(rec.Count(Event::Modify), 2);
+    access.EndOperations(true);
+}
+
+TEST_F(DrawingAccessTest, CreateLayerAboveFromStrokes)
+{
+    std::vector<GR_StrokeData*> none;
+    EXPECT_EQ(access.CreateLayerAbove(none, GR_Layer::Brush, nullptr), nullptr);
+    EXPECT_EQ(drawing.GetLayerCount(), 0);
+    EXPECT_EQ(rec.Count(Event::Insert), 1);
+    EXPECT_EQ(rec.Count(Event::Erase), 1);
+
+    std::vector<GR_StrokeData*> data{new GR_StrokeData(Line({{0, 0}, {10, 0}}, 2)),
+                                     new GR_StrokeData(Line({{5, 5}, {5, 5}}, 2))};  // degenerate: refused
+    GR_Layer* layer = access.CreateLayerAbove(data, GR_Layer::Brush, nullptr);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(data.empty());
+    EXPECT_EQ(layer->GetStrokeCount(), 1u);
+    EXPECT_EQ(layer->GetType(), GR_Layer::Brush);
+    GR_Layer* under = access.CreateLayerUnder(GR_Layer::Pencil, layer->GetLayerNode());
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(drawing.GetBottomLayer(), under);
+}
+
+TEST_F(DrawingAccessTest, TwoCrossingStrokesGiveFourAndOneJointOfDegreeFour)
+{
+    GR_Layer* layer = vt::AddLayer(drawing);
+    access.LoadMatrix();
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{0, 0}, {10, 10}}, 2), layer);
+    access.Insert(Line({{0, 10}, {10, 0}}, 2), layer);
+    access.EndOperations(true);
+    ASSERT_EQ(layer->GetStrokeCount(), 4u);
+    const GR_Joint* centre = layer->FindJoint(GR_Point2d(5, 5));
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre->GetJointDegree(), 4);
+    EXPECT_EQ(layer->GetJoints().size(), 5u);
+    EXPECT_TRUE(IsPlanar(layer));
+    // Whole-number cuts of segments at t = 0.5 are not whole: pieces stay new until searched.
+    for (const GR_VectorStroke* s : layer->GetStrokes())
+        EXPECT_EQ(s->GetLayer(), layer);
+    // The index knows every stroke and the facade takes it as current.
+    ASSERT_NE(access.GetStrokeIndex(), nullptr);
+    EXPECT_EQ(access.GetStrokeIndex()->GetStrokeCount(), 4u);
+    const GR_GeometricHashTable* before = access.GetStrokeIndex();
+    access.LoadMatrix();
+    EXPECT_EQ(access.GetStrokeIndex(), before);
+}
+
+TEST_F(DrawingAccessTest, EndingOnAStrokeCutsOnlyThatStroke)
+{
+    GR_Layer* layer = vt::AddLayer(drawing);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{0, 0}, {10, 0}}, 2), layer);
+    access.EndOperations(true);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{5, 8}, {5, 0}}, 2), layer);
+    access.EndOperations(true);
+    EXPECT_EQ(layer->GetStrokeCount(), 3u);
+    ASSERT_NE(layer->FindJoint(GR_Point2d(5, 0)), nullptr);
+    EXPECT_EQ(layer->FindJoint(GR_Point2d(5, 0))->GetJointDegree(), 3);
+
+    // A stroke crossing itself is cut at both parameters of the crossing.
+    GR_Layer* loop = vt::AddLayer(drawing);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{0, 20}, {10, 30}, {10, 20}, {0, 30}}, 2), loop);
+    access.EndOperations(true);
+    EXPECT_EQ(loop->GetStrokeCount(), 3u);
+    EXPECT_TRUE(IsPlanar(loop));
+}
+
+TEST_F(DrawingAccessTest, CutAtAnOnCurvePointGivesPiecesNotNew)
+{
+    GR_Layer* layer = vt::AddLayer(drawing);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{0, 0}, {5, 0}, {10, 0}}, 2), layer);
+    access.EndOperations(true);
+    GR_DrawingAccess::OperationMap map;
+    GR_VectorStroke* s = layer->GetStrokes().front();
+    GR_DrawingAccess::IntersectionSet cuts;
+    cuts.insert(GR_DrawingAccess::Intersection{GR_Point2d(5, 0), s, 1.0, false});
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.SplitStrokes(cuts, map);
+    ASSERT_EQ(map.size(), 3u);
+    EXPECT_EQ(map.at(s), GR_DrawingAccess::Erased);
+    for (const auto& [piece, op] : map)
+        if (piece != s) {
+            EXPECT_EQ(op, GR_DrawingAccess::Inserted);
+            EXPECT_FALSE(piece->HasFlag(GR_VectorStroke::NewStroke));
+            EXPECT_FALSE(piece->IsLinked());
+            delete piece;
+        }
+    access.EndOperations(true);
+    EXPECT_EQ(layer->GetStrokeCount(), 1u);
+}
+
+TEST_F(DrawingAccessTest, RandomBatchesKeepEveryLayerPlanar)
+{
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<double> coord(0.0, 200.0);
+    std::uniform_int_distribution<int> points(2, 4);
+    GR_Layer* layers[2] = {vt::AddLayer(drawing), vt::AddLayer(drawing)};
+    for (int batch = 0; batch < 12; ++batch) {
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        for (int k = 0; k < 4; ++k) {
+            GR_StrokeData d;
+            const int n = points(rng);
+            for (int i = 0; i < n; ++i)
+                d.GetPath().Append(GR_Point2d(std::round(coord(rng) * 64) / 64, std::round(coord(rng) * 64) / 64), true);
+            d.SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(4), 1.0f, true));
+            access.Insert(d, layers[k % 2]);
+        }
+        // Erase one stroke now and then, and move one between the layers.
+        if (batch % 3 == 2 && layers[0]->GetStrokeCount())
+            access.Erase(layers[0]->GetStrokes().front());
+        if (batch % 4 == 3 && layers[1]->GetStrokeCount())
+            access.Move(layers[1]->GetStrokes().back(), layers[0]);
+        access.EndOperations(true);
+        for (GR_Layer* l : layers)
+            ASSERT_TRUE(IsPlanar(l)) << "after batch " << batch;
+        std::size_t total = 0;
+        for (GR_Layer* l : layers)
+            total += l->GetStrokeCount();
+        ASSERT_EQ(access.GetStrokeIndex()->GetStrokeCount(), total);
+    }
+}
+
+TEST_F(DrawingAccessTest, IdenticalStrokesLeaveOneCopy)
+{
+    GR_Layer* layer = vt::AddLayer(drawing);
+    UT_SharedPtr<GR_Color> red = Colour(100);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{0, 0}, {10, 0}}, 0, red), layer);
+    access.Insert(Line({{0, 0}, {10, 0}}, 3), layer);
+    access.EndOperations(true);
+    ASSERT_EQ(layer->GetStrokeCount(), 1u);
+    const GR_VectorStroke* s = layer->GetStrokes().front();
+    EXPECT_EQ(s->GetLineStyle().GetLineType(), GR_LineStyle::Hairline);
+    EXPECT_EQ(access.GetStrokeIndex()->GetStrokeCount(), 1u);
+}
+
+TEST_F(DrawingAccessTest, CleanUpOfCuttingAndInvisibleLines)
+{
+    GR_Layer* layer = vt::AddLayer(drawing);
+    UT_SharedPtr<GR_Color> red = Colour(100);
+    UT_SharedPtr<GR_Color> blue = Colour(101);
+    struct Case {
+        int type;
+        UT_SharedPtr<GR_Color> left, right;
+        bool stays;
+        int typeAfter;
+    } cases[] = {
+        {1, red, {}, true, 0},    // between a fill and nothing: a plain boundary
+        {1, {}, {}, false, 0},    // no colour on either side: gone
+        {1, red, red, true, 1},   // inside one fill: stays a cutting line
+        {0, red, red, false, 0},  // an invisible line between equal fills: gone
+        {0, red, Colour(100), false, 0},
+        {0, red, blue, true, 0},
+        {2, red, red, true, 2},   // visible lines always stay
+    };
+    std::vector<GR_VectorStroke*> strokes;
+    double y = 0;
+    for (const Case& c : cases) {
+        GR_StrokeData d = Line({{0, y}, {10, y}}, c.type, c.left, c.right);
+        auto* s = new GR_VectorStroke(d, layer);
+        ASSERT_TRUE(layer->Insert(s));
+        strokes.push_back(s);
+        y += 5;
+    }
+    access.LoadMatrix();
+    access.CleanUpStrokes(layer, true);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        bool found = false;
+        for (GR_VectorStroke* s : layer->GetStrokes())
+            if (s == strokes[i]) {
+                found = true;
+                EXPECT_EQ(int(s->GetLineStyle().GetLineType()), cases[i].typeAfter) << i;
+            }
+        EXPECT_EQ(found, cases[i].stays) << i;
+    }
+    EXPECT_EQ(access.GetStrokeIndex()->GetStrokeCount(), layer->GetStrokeCount());
+}
+
+TEST_F(DrawingAccessTest, CuttingLineAcrossAFilledSquare)
+{
+    GR_Layer* layer = vt::AddLayer(drawing);
+    UT_SharedPtr<GR_Color> red = Colour(100);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    Square(access, layer, 0, 0, 10, red);
+    access.EndOperations(true);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{-5, 5}, {15, 5}}, 1), layer);
+    access.EndOperations(true);
+    // The parts outside are gone, the part inside stays a cutting line
+    // between two red halves.
+    int cutting = 0;
+    for (const GR_VectorStroke* s : layer->GetStrokes())
+        cutting += s->GetLineStyle().GetLineType() == GR_LineStyle::CuttingLine;
+    EXPECT_EQ(cutting, 1);
+    EXPECT_EQ(layer->GetStrokeCount(), 7u);
+    EXPECT_EQ(FillIdAt(layer, 5, 2), 100);
+    EXPECT_EQ(FillIdAt(layer, 5, 8), 100);
+    EXPECT_EQ(FillIdAt(layer, 20, 20), 0);
+}
+
+TEST_F(DrawingAccessTest, EraseStrokesCutsAndLeavesNoTemporaryLayer)
+{
+    GR_Layer* layer = vt::AddLayer(drawing);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{0, 0}, {10, 0}}, 2), layer);
+    access.EndOperations(true);
+    std::vector<GR_StrokeData*> erasers{new GR_StrokeData(Line({{5, -5}, {5, 5}}, 1))};
+    access.Erase(erasers);
+    EXPECT_TRUE(erasers.empty());
+    EXPECT_EQ(drawing.GetLayerCount(), 1);
+    EXPECT_EQ(layer->GetStrokeCount(), 2u);  // cut in two; the uncoloured cutting line is gone
+    EXPECT_TRUE(IsPlanar(layer));
+}
+
+TEST_F(DrawingAccessTest, ClearAndMoveLayers)
+{
+    GR_Layer* a = vt::AddLayer(drawing);
+    GR_Layer* b = vt::AddLayer(drawing);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{0, 0}, {10, 10}}, 2), a);
+    access.Insert(Line({{0, 10}, {10, 0}}, 2), b);
+    access.EndOperations(true);
+    EXPECT_EQ(a->GetStrokeCount() + b->GetStrokeCount(), 2u);  // layers do not cut each other
+    access.Move(b, a);
+    EXPECT_EQ(drawing.GetLayerCount(), 1);
+    EXPECT_EQ(a->GetStrokeCount(), 4u);
+    access.Clear();
+    EXPECT_EQ(drawing.GetLayerCount(), 0);
+    EXPECT_EQ(access.GetStrokeIndex()->GetStrokeCount(), 0u);
+}
+
+TEST_F(DrawingAccessTest, PasteIntoEmptyAndIntoFilledDrawing)
+{
+    GR_VectorDrawingObj source;
+    {
+        GR_DrawingAccess src(nullptr);
+        src.SetCurrentDrawing(&source);
+        UT_Node* group = src.CreateGroupNodeAt(UT_NodePosition{0, 0});
+        ASSERT_NE(group, nullptr);
+        GR_LayerNode* ln = src.CreateLayerNodeAt(GR_Layer::Brush, UT_NodePosition{0, 0, 0});
+        src.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        Square(src, ln->GetLayer(), 0, 0, 10, Colour(100));
+        src.EndOperations(true);
+    }
+    access.Paste(&source);
+    EXPECT_EQ(rec.Count(Event::Modify), 0);
+    ASSERT_EQ(rec.events.size(), 2u);
+    EXPECT_EQ(rec.events[0], Event(Event::Insert, UT_NodePosition{0, 0, 0}));
+    EXPECT_EQ(rec.events[1], Event(Event::Insert, UT_NodePosition{0, 0}));
+    GR_Layer* pasted = drawing.GetLayerAt(UT_NodePosition{0, 0, 0});
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetStrokeCount(), 4u);
+    EXPECT_EQ(FillIdAt(pasted, 5, 5), 100);
+    const GR_Layer* original = source.GetLayerAt(UT_NodePosition{0, 0, 0});
+    // No colour object is shared with the source, but the pasted strokes share one.
+    EXPECT_NE(FillAt(pasted, 5, 5), FillAt(original, 5, 5));
+    for (const GR_VectorStroke* s : pasted->GetStrokes())
+        EXPECT_EQ(s->GetColor(0), FillAt(pasted, 5, 5));
+
+    rec.events.clear();
+    access.Paste(&source);
+    EXPECT_EQ(drawing.GetRootnode()->CountImmediateChildren(), 2u);
+    EXPECT_EQ(rec.Count(Event::Insert), 2);
+    GR_Layer* second = drawing.GetLayerAt(UT_NodePosition{0, 1, 0});
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetStrokeCount(), 4u);
+    EXPECT_EQ(FillIdAt(second, 5, 5), 100);
+    for (const GR_VectorStroke* s : second->GetStrokes())
+        EXPECT_EQ(s->GetLayer(), second);
+}
+
+TEST_F(DrawingAccessTest, Queries)
+{
+    GR_Layer* layer = vt::AddLayer(drawing);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{0, 0}, {10, 0}}, 2), layer);
+    access.Insert(Line({{0, 20}, {10, 20}}, 2), layer);
+    access.EndOperations(true);
+    std::pair<GR_VectorStroke*, double> out{nullptr, -1.0};
+    EXPECT_FALSE(access.GetClosestPoint(GR_Point2d(5, 10), 4.0, out));
+    EXPECT_EQ(out.first, nullptr);
+    ASSERT_TRUE(access.GetClosestPoint(GR_Point2d(5, 17), 25.0, out));
+    EXPECT_EQ(out.first->Head().y, 20.0);
+    EXPECT_DOUBLE_EQ(out.second, 0.5);
+
+    GR_VectorStroke::StrokeSet hit;
+    access.GetIntersectingVectorStroke(MakePath({{5, -5}, {5, 5}}), hit, false);
+    EXPECT_EQ(hit.size(), 1u);
+    hit.clear();
+    access.GetIntersectingVectorStroke(Square(-1, 15, 20), hit, false);  // contains both ends of the upper one
+    ASSERT_EQ(hit.size(), 1u);
+    EXPECT_EQ((*hit.begin())->Head().y, 20.0);
+    GR_DrawingAccess none(nullptr);
+    hit.insert(layer->GetStrokes().front());
+    none.GetIntersectingVectorStroke(Square(-1, 15, 20), hit, false);
+    EXPECT_TRUE(hit.empty());
+}
+
+TEST_F(DrawingAccessTest, CancelledBatchFreesPendingStrokesAndRebuildsIndex)
+{
+    GR_Layer* layer = vt::AddLayer(drawing);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{0, 0}, {100, 0}}, 2), layer);
+    access.EndOperations(true);
+    struct Case {
+        int cancelAt;
+    } cases[] = {{1}, {2}, {3}, {4}};
+    for (const Case& c : cases) {
+        UT_ProgressLogger::SetImpl(new CancelAt(c.cancelAt));
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        // One stroke crossing the line three times: cut into several pieces.
+        access.Insert(Line({{10, -10}, {20, 10}, {30, -10}, {40, 10}}, 2), layer);
+        access.Insert(Line({{60, -10}, {60, 10}}, 2), layer);
+        GR_VectorStroke* discarded = access.Insert(Line({{0, 50}, {5, 50}}, 2), layer);
+        access.Erase(discarded);
+        access.EndOperations(true);
+        UT_ProgressLogger::SetImpl(nullptr);
+        if (c.cancelAt <= 3) {
+            EXPECT_TRUE(access.IsInBatch()) << c.cancelAt;
+            EXPECT_TRUE(access.GetPendingOperations().empty());
+            EXPECT_EQ(access.GetStrokeIndex(), nullptr);
+        }
+        // Whatever was left, the next batch starts clean and its index is whole.
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        ASSERT_NE(access.GetStrokeIndex(), nullptr);
+        std::size_t total = 0;
+        for (const GR_LayerNode* n = drawing.LayerBegin(); n; n = n->GetNextLayerNode())
+            total += n->GetLayer()->GetStrokeCount();
+        EXPECT_EQ(access.GetStrokeIndex()->GetStrokeCount(), total) << c.cancelAt;
+        access.EndOperations(true);
+        access.Clear();
+        if (!drawing.GetLayerCount())
+            layer = vt::AddLayer(drawing);
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        access.Insert(Line({{0, 0}, {100, 0}}, 2), layer);
+        access.EndOperations(true);
+    }
+}
+
+TEST_F(DrawingAccessTest, CopiesOfFacadeBuildTheirOwnIndex)
+{
+    GR_Layer* layer = vt::AddLayer(drawing);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{0, 0}, {10, 0}}, 2), layer);
+    access.EndOperations(true);
+    GR_DrawingAccess copy(access);
+    EXPECT_EQ(copy.GetStrokeIndex(), nullptr);
+    copy.LoadMatrix();
+    ASSERT_NE(copy.GetStrokeIndex(), nullptr);
+    EXPECT_NE(copy.GetStrokeIndex(), access.GetStrokeIndex());
+    GR_DrawingAccess assigned(nullptr);
+    assigned = copy;
+    EXPECT_EQ(assigned.GetCurrentDrawing(), &drawing);
+    copy.RemoveListener(&rec);
+    assigned.RemoveListener(&rec);
+}
+
+} // namespace
