@@ -2,6 +2,7 @@
 
 #include "vector/GR_BezierPath2dFitter.h"
 #include "vector/GR_Color.h"
+#include "vector/GR_DrawingAccess.h"
 #include "vector/GR_Layer.h"
 #include "vector/GR_LineStyle.h"
 #include "vector/GR_Topology.h"
@@ -470,7 +471,7 @@ bool PaintedColourAt(const GR_Layer* layer, const GR_Point2d& p, UT_Id& colour)
 } // namespace
 
 void GR_CenterLineExtractor::FillLayerWithStrokes(const GR_Layer* colourLayer, const GR_Layer*, GR_Layer* outLayer,
-                                                  GR_LineStyle& style, GR_DrawingAccess&)
+                                                  GR_LineStyle& style, GR_DrawingAccess& access)
 {
     if (colourLayer)
         ColourVertices([&](const GR_Point2d& p, UT_Id& c) { return PaintedColourAt(colourLayer, p, c); });
@@ -485,7 +486,8 @@ void GR_CenterLineExtractor::FillLayerWithStrokes(const GR_Layer* colourLayer, c
         GR_StrokeData data;
         data.GetPath() = piece.path;
         data.SetLineStyle(style);
-        outLayer->Insert(data);
+        if (GR_VectorStroke* stroke = access.Insert(data, outLayer))
+            access.SetLineStyle(stroke, style);
     }
 }
 
@@ -506,7 +508,7 @@ bool GR_CenterLineExtractor::ProcessContour(const GR_Contour* contour, const GR_
 }
 
 void GR_CenterLineExtractor::ColourAndOrderStrokes(const GR_Layer* colourLayer, GR_Layer* outLayer,
-                                                   GR_Layer* newLayer, int mode)
+                                                   GR_Layer* newLayer, int mode, GR_DrawingAccess& access)
 {
     m_constraintGraph.Clear();
     std::vector<GR_VectorStroke*> strokes(outLayer->GetStrokes().begin(), outLayer->GetStrokes().end());
@@ -520,7 +522,7 @@ void GR_CenterLineExtractor::ColourAndOrderStrokes(const GR_Layer* colourLayer, 
             style.SetColorID(colour);
         else
             style.SetLineType(GR_LineStyle::ThinLine);
-        stroke->SetLineStyle(style);
+        access.SetLineStyle(stroke, style);
         m_constraintGraph.AddNode(stroke);
     }
     for (GR_VectorStroke* stroke : strokes) {
@@ -536,7 +538,7 @@ void GR_CenterLineExtractor::ColourAndOrderStrokes(const GR_Layer* colourLayer, 
                 continue;
             GR_LineStyle style = stroke->GetLineStyle();
             style.SetColorID(neighbour->GetLineStyle().GetColorID());
-            stroke->SetLineStyle(style);
+            access.SetLineStyle(stroke, style);
             for (GR_VectorStroke* x : {other.GetRightTurn().GetStroke(), other.GetLeftTurn().GetStroke()}) {
                 if (!x)
                     continue;
@@ -563,8 +565,82 @@ void GR_CenterLineExtractor::ColourAndOrderStrokes(const GR_Layer* colourLayer, 
             FitPath(stroke->GetPath(), fitted, m_tolerance);
             data.GetPath() = fitted;
         }
-        newLayer->Insert(data);
-        outLayer->Erase(stroke);
-        delete stroke;
+        access.Insert(data, newLayer);
+        access.Erase(stroke);
+    }
+}
+
+void GR_CenterLineExtractor::ExtractCenterLine(const GR_Layer* colourLayer, const GR_Layer* shapeLayer,
+                                               GR_Layer* outLayer, GR_LineStyle& style, GR_DrawingAccess& access,
+                                               double tolerance, int mode, GR_Layer* diagnosticLayer)
+{
+    using Event = GR_DrawingAccess::GR_Listener::Event;
+    m_tolerance = tolerance;
+    m_mode = mode;
+    if (diagnosticLayer && colourLayer)
+        for (const GR_VectorStroke* stroke : colourLayer->GetStrokes()) {
+            GR_StrokeData data;
+            stroke->GetStrokeData(data);
+            access.Insert(data, diagnosticLayer);
+        }
+    if (diagnosticLayer)
+        m_diagnostic = true;
+    if (!shapeLayer)
+        return;
+    shapeLayer->UpdateTopology();
+    // By index: the shape layer's contours are looked up again after every
+    // batch the colours close and reopen.
+    for (int i = 0;; ++i) {
+        shapeLayer->UpdateTopology();
+        if (i >= shapeLayer->GetNumContours())
+            break;
+        const GR_Contour* contour = *shapeLayer->GetContourByNdx(i);
+        if (contour->IsOutlineContour() || !contour->GetInsideColor())
+            continue;
+        if (!outLayer)
+            outLayer = access.CreateLayerAbove(GR_Layer::CentreLine, nullptr);
+        if (!outLayer)
+            return;
+        const int32_t rememberedMode = m_mode;
+        if (!ProcessContour(contour, shapeLayer, outLayer, style, access))
+            continue;
+        if (colourLayer) {
+            // The colour layer's lines cut the centre lines where they cross.
+            for (const GR_VectorStroke* stroke : colourLayer->GetStrokes()) {
+                GR_StrokeData data;
+                data.GetPath() = stroke->GetPath();
+                GR_LineStyle cutting = stroke->GetLineStyle();
+                cutting.SetLineType(GR_LineStyle::CuttingLine);
+                data.SetLineStyle(cutting);
+                access.Insert(data, outLayer);
+            }
+            GR_DrawingAccess::GR_LayerListener listener(*outLayer);
+            access.AddListener(&listener);
+            access.EndOperations(true);
+            access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+            if (listener.GetEvent().GetType() != Event::Erase) {
+                GR_Layer* placed = access.CreateLayerAbove(GR_Layer::General, nullptr);
+                if (placed)
+                    ColourAndOrderStrokes(colourLayer, listener.GetLayer(), placed, rememberedMode, access);
+                access.EndOperations(true);
+                access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+            }
+            access.RemoveListener(&listener);
+            // The emptied output layer goes with its batch: the next contour
+            // makes a new one.
+            if (listener.GetEvent().GetType() == Event::Erase)
+                outLayer = nullptr;
+        }
+        if (m_diagnostic && diagnosticLayer) {
+            GR_LineStyle thin = style;
+            thin.SetLineType(GR_LineStyle::ThinLine);
+            for (const auto& [at, outline] : m_taggedOutlines) {
+                GR_StrokeData data;
+                data.GetPath() = outline;
+                data.SetLineStyle(thin);
+                access.Insert(data, diagnosticLayer);
+            }
+        }
+        m_mode = rememberedMode;
     }
 }

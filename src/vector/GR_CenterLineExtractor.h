@@ -96,7 +96,15 @@ public:
     // The stroke fitter's settings of this class.
     static void FitPath(const GR_BezierPath2d& in, GR_BezierPath2d& out, double tolerance);
 
-    // ---- layers ----
+    // ---- layers (every change through the caller's open edit batch) ----
+    // The whole conversion: every painted contour of shapeLayer becomes
+    // centre-line strokes; with a colour layer they are cut where its lines
+    // cross them, coloured by its painted regions, ordered and fitted, and
+    // moved into a new layer per contour. The caller has a batch open
+    // (fill type 1) and closes the last one itself.
+    void ExtractCenterLine(const GR_Layer* colourLayer, const GR_Layer* shapeLayer, GR_Layer* outLayer,
+                           GR_LineStyle& style, GR_DrawingAccess& access, double tolerance, int mode,
+                           GR_Layer* diagnosticLayer);
     // The graph's paths as strokes of outLayer in the style, coloured from
     // the painted contours of colourLayer when given (shapeLayer is not
     // read). Pieces without a colour keep the style's colour.
@@ -112,7 +120,8 @@ public:
     // colourLayer at its middle (line type 2 where there is none), puts
     // short connecting strokes below the strokes they join, and moves the
     // strokes into newLayer in that order (fitted when mode is 2 or more).
-    void ColourAndOrderStrokes(const GR_Layer* colourLayer, GR_Layer* outLayer, GR_Layer* newLayer, int mode);
+    void ColourAndOrderStrokes(const GR_Layer* colourLayer, GR_Layer* outLayer, GR_Layer* newLayer, int mode,
+                               GR_DrawingAccess& access);
     void ConnectNodes(GR_VectorStroke* a, GR_VectorStroke* b) { m_constraintGraph.ConnectNodes(a, b); }
     ConstraintGraph::iterator FindSinkingNode() { return m_constraintGraph.FindSinkingNode(); }
     ConstraintGraph& GetConstraintGraph() { return m_constraintGraph; }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <random>
 #include <type_traits>
 
@@ -65,6 +66,16 @@ struct CenterLineLayers : ::testing::Test {
     CGraphicOps ops;
     std::unique_ptr<GR_DrawingAccess> accessHolder = MakeAccess<GR_DrawingAccess>(&ops);
     GR_DrawingAccess& access = *accessHolder;
+
+    void SetUp() override { access.SetCurrentDrawing(&drawing); }
+    // Carries out what the calls recorded.
+    template <class F>
+    void InBatch(F&& f)
+    {
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        f();
+        access.EndOperations(true);
+    }
     GR_LineStyle style{GR_LineStyle::ThickLine, CM_ColorId_t(77), 3.0f, false};
 };
 
@@ -101,7 +112,9 @@ TEST_F(CenterLineLayers, RingContourGivesItsHoleAsAHolePointAndAClosedLine)
 
     GR_Layer* out = AddLayer(drawing, GR_Layer::CentreLine);
     GR_CenterLineExtractor x;
-    ASSERT_TRUE(x.ProcessContour(painted[0], shape, out, style, access));
+    bool built = false;
+    InBatch([&] { built = x.ProcessContour(painted[0], shape, out, style, access); });
+    ASSERT_TRUE(built);
     ExpectStrokesInside(out, ring, 12.0);
     ASSERT_EQ(out->GetStrokeCount(), 1u);
     const GR_VectorStroke* s = *out->GetStrokes().begin();
@@ -136,7 +149,9 @@ TEST_F(CenterLineLayers, BarBecomesOneStrokeHalfItsWidthThick)
     ASSERT_EQ(painted.size(), 1u);
     GR_Layer* out = AddLayer(drawing, GR_Layer::CentreLine);
     GR_CenterLineExtractor x;
-    ASSERT_TRUE(x.ProcessContour(painted[0], shape, out, style, access));
+    bool built = false;
+    InBatch([&] { built = x.ProcessContour(painted[0], shape, out, style, access); });
+    ASSERT_TRUE(built);
     EXPECT_EQ(out->GetStrokeCount(), 1u);
     ExpectStrokesInside(out, bar, 12.0);
     EXPECT_NEAR((*out->GetStrokes().begin())->GetLineStyle().GetThickness(), 20.0, 2.0);
@@ -157,7 +172,7 @@ TEST_F(CenterLineLayers, StrokesTakeTheColoursOfThePaintedRegionsTheyCross)
     ASSERT_TRUE(x.BuildGraph(in));
     GR_Layer* out = AddLayer(drawing, GR_Layer::CentreLine);
     x.SetMode(1);
-    x.FillLayerWithStrokes(colours, shape, out, style, access);
+    InBatch([&] { x.FillLayerWithStrokes(colours, shape, out, style, access); });
     ASSERT_EQ(out->GetStrokeCount(), 2u);
     for (const GR_VectorStroke* s : out->GetStrokes()) {
         const bool left = s->GetBox().GetMax().x <= 200.0 + 10.0;
@@ -192,8 +207,9 @@ TEST_F(CenterLineLayers, ShortConnectingStrokesGoBelowTheStrokesTheyJoin)
     ASSERT_TRUE(b && c && s && a && lone);
     GR_Layer* placed = AddLayer(drawing);
     GR_CenterLineExtractor x;
-    x.ColourAndOrderStrokes(colours, out, placed, 1);
-    EXPECT_EQ(out->GetStrokeCount(), 0u);
+    InBatch([&] { x.ColourAndOrderStrokes(colours, out, placed, 1, access); });
+    // Every stroke moved: the emptied output layer is gone.
+    EXPECT_EQ(drawing.GetLayerCount(), 2);
     ASSERT_EQ(placed->GetStrokeCount(), 5u);
     std::vector<GR_Point2d> heads;
     std::vector<GR_LineStyle> styles;
@@ -222,7 +238,7 @@ TEST_F(CenterLineLayers, FittedWhenTheModeAsksForIt)
     GR_Layer* placed = AddLayer(drawing);
     GR_CenterLineExtractor x;
     x.SetTolerance(5.0);
-    x.ColourAndOrderStrokes(nullptr, out, placed, 3);
+    InBatch([&] { x.ColourAndOrderStrokes(nullptr, out, placed, 3, access); });
     ASSERT_EQ(placed->GetStrokeCount(), 1u);
     const GR_BezierPath2d& fitted = (*placed->GetStrokes().begin())->GetPath();
     EXPECT_FALSE(fitted.IsPolyline());
@@ -254,16 +270,95 @@ TEST_F(CenterLineLayers, RandomPaintedLayersNeverEndTheProcess)
                       pick(rng) ? Colour(1 + pick(rng)) : UT_SharedPtr<GR_Color>());
         }
         GR_Layer* out = AddLayer(d, GR_Layer::CentreLine);
+        access.SetCurrentDrawing(&d);
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
         for (const GR_Contour* c : Painted(shape)) {
             GR_CenterLineExtractor x;
             GR_LineStyle st(GR_LineStyle::ThickLine, CM_ColorId_t(3), 1.0f, false);
             if (x.ProcessContour(c, shape, out, st, access))
                 ++processed;
         }
+        access.EndOperations(true);
+        access.SetCurrentDrawing(&drawing);
         for (const GR_VectorStroke* s : out->GetStrokes())
             EXPECT_TRUE(s->GetPath().IsFinite());
     }
     EXPECT_GT(processed, 50);
+}
+
+// The strokes of every layer of the given type.
+std::vector<const GR_VectorStroke*> StrokesOfType(const GR_VectorDrawingObj& d, GR_Layer::LayerType type)
+{
+    std::vector<const GR_VectorStroke*> out;
+    for (int i = 0; i < d.GetLayerCount(); ++i)
+        if (d.GetLayerAt(unsigned(i))->GetType() == type)
+            for (const GR_VectorStroke* s : d.GetLayerAt(unsigned(i))->GetStrokes())
+                out.push_back(s);
+    return out;
+}
+
+TEST_F(CenterLineLayers, ExtractWithoutColourLayerMakesTheOutputLayer)
+{
+    const TestShape bar = Bar();
+    GR_Layer* shape = AddLayer(drawing);
+    AddLoop(shape, bar.loops[0], Colour(9), {});
+    GR_CenterLineExtractor x;
+    InBatch([&] { x.ExtractCenterLine(nullptr, shape, nullptr, style, access, 2.0, 3, nullptr); });
+    const auto strokes = StrokesOfType(drawing, GR_Layer::CentreLine);
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_NEAR(strokes[0]->GetLineStyle().GetThickness(), 20.0, 2.0);
+    EXPECT_EQ(x.GetMode(), 3);
+    EXPECT_DOUBLE_EQ(x.GetTolerance(), 2.0);
+}
+
+TEST_F(CenterLineLayers, ExtractWithColourLayerCutsColoursAndMovesIntoANewLayer)
+{
+    const TestShape bar = Bar();
+    GR_Layer* colours = AddLayer(drawing);
+    AddLoop(colours, Densify({{-10, -10}, {200, -10}, {200, 50}, {-10, 50}}, 50), Colour(11), {});
+    AddLoop(colours, Densify({{200, -10}, {410, -10}, {410, 50}, {200, 50}}, 50), Colour(12), {});
+    GR_Layer* shape = AddLayer(drawing);
+    AddLoop(shape, bar.loops[0], Colour(9), {});
+    const int layersBefore = drawing.GetLayerCount();
+    GR_CenterLineExtractor x;
+    InBatch([&] { x.ExtractCenterLine(colours, shape, nullptr, style, access, 2.0, 3, nullptr); });
+    // The output layer ended empty and went; one new general layer holds the lines.
+    EXPECT_TRUE(StrokesOfType(drawing, GR_Layer::CentreLine).empty());
+    EXPECT_EQ(drawing.GetLayerCount(), layersBefore + 1);
+    const GR_Layer* placed = drawing.GetLayerAt(unsigned(drawing.GetLayerCount() - 1));
+    std::set<CM_ColorId_t> seen;
+    for (const GR_VectorStroke* s : placed->GetStrokes()) {
+        if (s->GetLineStyle().GetLineType() != GR_LineStyle::ThickLine)
+            continue;
+        seen.insert(s->GetLineStyle().GetColorID());
+        const GR_Box2d box = s->GetBox();
+        // Cut at the colour boundary: each piece on one side of it.
+        EXPECT_TRUE(box.GetMax().x <= 200.0 + 1e-6 || box.GetMin().x >= 200.0 - 1e-6);
+        EXPECT_EQ(s->GetLineStyle().GetColorID(), CM_ColorId_t(box.GetMax().x <= 200.0 + 1e-6 ? 11 : 12));
+        for (double t : {0.0, 0.5, 1.0}) {
+            const GR_Point2d p = s->GetPath().Evaluate(t * (s->GetPath().GetNumPointsOnCurve() - 1));
+            EXPECT_TRUE(InsideShape(bar, p)) << p.x << "," << p.y;
+            EXPECT_NEAR(p.y, 20.0, 1.5);
+        }
+    }
+    EXPECT_EQ(seen, (std::set<CM_ColorId_t>{CM_ColorId_t(11), CM_ColorId_t(12)}));
+}
+
+TEST_F(CenterLineLayers, DiagnosticLayerGetsTheColourLinesAndJunctionOutlines)
+{
+    const TestShape tee = TeeShape();
+    GR_Layer* colours = AddLayer(drawing);
+    AddLoop(colours, Densify({{-10, -10}, {310, -10}, {310, 250}, {-10, 250}}, 80), Colour(31), {});
+    GR_Layer* shape = AddLayer(drawing);
+    AddLoop(shape, tee.loops[0], Colour(9), {});
+    GR_Layer* diagnostic = AddLayer(drawing);
+    GR_CenterLineExtractor x;
+    InBatch([&] { x.ExtractCenterLine(colours, shape, nullptr, style, access, 2.0, 3, diagnostic); });
+    size_t copies = 0, outlines = 0;
+    for (const GR_VectorStroke* s : diagnostic->GetStrokes())
+        (s->GetLineStyle().GetLineType() == GR_LineStyle::ThinLine ? outlines : copies) += 1;
+    EXPECT_EQ(copies, colours->GetStrokeCount());
+    EXPECT_GE(outlines, 1u);
 }
 
 } // namespace
