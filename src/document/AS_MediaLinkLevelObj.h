@@ -131,6 +131,8 @@ public:
     void GetNameCol(std::vector<AS_MediaName>& names) override;
     void GetCellName(unsigned frame, AS_MediaName& name) override;
     void SetCellName(const AS_MediaName& name, int mediaFrame, unsigned frame, unsigned count) override;
+    // Clears count frames from frame (later runs stay; peg keys are left
+    // alone) and holds the media frame over them.
     void SetCellName(AS_MediaObj* media, int mediaFrame, int frame, int count);
     void CreateCells(int frame, bool shift, int count) override;
     void DeleteCells(int frame, int count, const DD_DropMode& mode) override;

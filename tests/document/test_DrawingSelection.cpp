@@ -5,7 +5,9 @@
 #include "core/DB_Exception.h"
 #include "core/DB_MemFile.h"
 #include "document/AS_CellIterator.h"
+#include "document/AS_DopeSheetLevelObjFactory.h"
 #include "document/AS_DrawingLevelKinds.h"
+#include "document/AS_CompositionOrder.h"
 #include "document/CAnimationSetObj.h"
 #include "document/CDopeSheetObj.h"
 #include "document/DC_DrawingSelection.h"
@@ -185,12 +187,8 @@ TEST_F(SelectionScene, ElementsAreCreatedWithUniqueNamesAndClonedByTheHelpers)
     std::vector<std::string> names;
     for (const DopeSheetLevelId& id : ids)
         names.push_back(scene.GetLevelPtr(id)->GetLevelName().utf8());
-    // Each name is what the scene's unique-name rule gave after the ones before.
-    EXPECT_EQ(names[0], "Ink");
-    EXPECT_NE(names[1], names[0]);
-    EXPECT_NE(names[2], names[1]);
-    EXPECT_NE(names[2], names[0]);
-    EXPECT_EQ(names[1].rfind("Ink", 0), 0u);
+    // Each name is what the scene's unique-name rule gives after the ones before.
+    EXPECT_EQ(names, (std::vector<std::string>{"Ink", "Ink 2", "Ink 3"}));
     // A kind the factory cannot make stops the creation.
     EXPECT_EQ(DC_Level::DC_CreateLevel(&scene, 2, UT_String("X"), AS_DopeSheetLevelType(6), 0, ids, commons), nullptr);
     EXPECT_EQ(ids.size(), 3u);
@@ -205,6 +203,44 @@ TEST_F(SelectionScene, ElementsAreCreatedWithUniqueNamesAndClonedByTheHelpers)
     DC_Level::DC_BuildCommonLevelIds(scene, {vector->GetLevelId(), clone->GetLevelId(), DopeSheetLevelId(999)},
                                      fromClones);
     EXPECT_EQ(fromClones, (std::vector<AS_CommonLevelId>{vector->GetCommonLevelId()}));
+}
+
+// Pegs and cameras as test elements, remembering the camera size asked for.
+class PegMaker : public AS_MotionLevelMaker {
+public:
+    PegMaker() { AS_DopeSheetLevelObjFactory::SetMotionLevelMaker(this); }
+    ~PegMaker() override { AS_DopeSheetLevelObjFactory::SetMotionLevelMaker(nullptr); }
+    AS_DopeSheetLevelObj* BuildPeg(const UT_String& name, DopeSheetLevelId id, int) override
+    {
+        auto* peg = new TestLevel(new TestCommonLevel(AS_CommonLevelId(id.GetId())), id.GetId(), 3);
+        peg->SetLevelName(name);
+        return peg;
+    }
+    AS_DopeSheetLevelObj* BuildCamera(const UT_String& name, DopeSheetLevelId id, int, int w, int h) override
+    {
+        width = w, height = h;
+        auto* camera = new TestLevel(new TestCommonLevel(AS_CommonLevelId(id.GetId())), id.GetId(), 4);
+        camera->SetLevelName(name);
+        return camera;
+    }
+    int width = -1, height = -1;
+};
+
+TEST_F(SelectionScene, CreatedPegsAreHiddenInScenePlanningAndCamerasTakeTheProjectsSize)
+{
+    PegMaker motion;
+    std::vector<DopeSheetLevelId> ids;
+    std::vector<AS_CommonLevelId> commons;
+    ASSERT_NE(DC_Level::DC_CreateLevel(&scene, 1, UT_String("Peg"), AS_DopeSheetLevelType(3), 10, ids, commons), nullptr);
+    const AS_SPCompositionOrder* order = scene.GetSPCompositionOrder();
+    EXPECT_FALSE(order->IsSceneVisible(order->GetIdxFromLevelId(ids[0])));
+    EXPECT_TRUE(order->IsSceneVisible(order->GetIdxFromLevelId(vector->GetLevelId())));
+    CAnimationSetObj project;
+    CAnimationSetObj::SetOpenProject(&project);
+    ASSERT_NE(DC_Level::DC_CreateLevel(&scene, 1, UT_String("Cam"), AS_DopeSheetLevelType(4), 0, ids, commons), nullptr);
+    CAnimationSetObj::SetOpenProject(nullptr);
+    EXPECT_EQ(motion.width, project.GetCameraWidth());
+    EXPECT_EQ(motion.height, project.GetCameraHeight());
 }
 
 } // namespace
