@@ -1,0 +1,94 @@
+// Edit batches: EndOperations for one new 200-segment stroke crossing a layer
+// of 1,000 or 10,000 strokes (cutting, colour resolution, clean-up), and the
+// self-merge of a 5,000-stroke drawing.
+#include "vector/GR_DrawingAccess.h"
+#include "vector/GR_VectorDrawingObj.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+namespace {
+
+// Short strokes on a jittered grid over 4000 × 4000 units, some curved;
+// every tenth row carries a fill on its left.
+GR_Layer* Fill(GR_VectorDrawingObj& d, int count)
+{
+    auto* layer = new GR_Layer(&d, GR_Layer::General);
+    d.InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer));
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> jitter(-4.0, 4.0);
+    const int side = int(std::ceil(std::sqrt(double(count))));
+    const double cell = 4000.0 / side;
+    UT_SharedPtr<GR_Color> red = GR_Color::CreateWith(CM_ColorId_t(100));
+    for (int i = 0; i < count; ++i) {
+        const double x = -2000.0 + (i % side) * cell, y = -2000.0 + (i / side) * cell;
+        GR_StrokeData data;
+        data.Append(GR_Point2d(x + jitter(rng), y + jitter(rng)), true);
+        if (i % 3 == 0)
+            data.Append(GR_Point2d(x + cell * 0.3, y + cell * 0.4), false);
+        data.Append(GR_Point2d(x + cell * 0.6 + jitter(rng), y + cell * 0.5 + jitter(rng)), true);
+        data.SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(5), 1.0f, true));
+        if ((i / side) % 10 == 0)
+            data.SetColor(red, 0);
+        layer->Insert(data);
+    }
+    return layer;
+}
+
+// A zigzag of 200 segments across the whole layer.
+GR_StrokeData Crossing()
+{
+    GR_StrokeData data;
+    for (int i = 0; i <= 200; ++i)
+        data.Append(GR_Point2d(-2100.0 + i * 21.0, (i % 2 ? 1900.0 : -1900.0) - i * 3.0), true);
+    data.SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(6), 1.0f, true));
+    return data;
+}
+
+void BM_EndOperationsCrossingStroke(benchmark::State& state)
+{
+    const GR_StrokeData crossing = Crossing();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto drawing = std::make_unique<GR_VectorDrawingObj>();
+        GR_Layer* layer = Fill(*drawing, int(state.range(0)));
+        GR_DrawingAccess access(nullptr);
+        access.SetCurrentDrawing(drawing.get());
+        access.LoadMatrix();
+        state.ResumeTiming();
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        access.Insert(crossing, layer);
+        access.EndOperations(true);
+        benchmark::DoNotOptimize(layer->GetStrokeCount());
+        state.PauseTiming();
+        state.counters["strokes_after"] = double(layer->GetStrokeCount());
+        drawing.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EndOperationsCrossingStroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_SelfMerge(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto drawing = std::make_unique<GR_VectorDrawingObj>();
+        Fill(*drawing, int(state.range(0)));
+        drawing->SetSelfMergeMode(GR_VectorDrawingObj::LegacyMerge);
+        GR_DrawingAccess access(nullptr);
+        state.ResumeTiming();
+        access.SetCurrentDrawing(drawing.get());
+        benchmark::DoNotOptimize(drawing->GetSelfMergeMode());
+        state.PauseTiming();
+        drawing.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SelfMerge)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
