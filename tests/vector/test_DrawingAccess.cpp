@@ -3,6 +3,7 @@
 
 #include "EditHelpers.h"
 #include "core/UT_Progress.h"
+#include "vector/GR_Merge.h"
 #include "vector/GR_TextLayer.h"
 
 #include <random>
@@ -539,6 +540,68 @@ TEST_F(DrawingAccessTest, CopiesOfFacadeBuildTheirOwnIndex)
     EXPECT_EQ(assigned.GetCurrentDrawing(), &drawing);
     copy.RemoveListener(&rec);
     assigned.RemoveListener(&rec);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawingAccessTest, SharedPathIsCutInEveryLayer)
+{
+    GR_Layer* a = vt::AddLayer(drawing);
+    GR_Layer* b = vt::AddLayer(drawing);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    GR_VectorStroke* inA = access.Insert(Line({{0, 0}, {10, 0}}, 2), a);
+    GR_VectorStroke* inB = access.Insert(Line({{0, 0}, {10, 0}}, 2), b);
+    EXPECT_EQ(inA->GetSharedPath(), inB->GetSharedPath());
+    access.EndOperations(true);
+    ASSERT_EQ(a->GetStrokeCount(), 1u);
+    ASSERT_EQ(b->GetStrokeCount(), 1u);
+    rec.events.clear();
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{4, -5}, {4, 5}}, 2), a);
+    access.EndOperations(true);
+    EXPECT_EQ(a->GetStrokeCount(), 4u);
+    EXPECT_EQ(b->GetStrokeCount(), 2u);  // the same cut, though nothing crossed it in b
+    ASSERT_NE(b->FindJoint(GR_Point2d(4, 0)), nullptr);
+    EXPECT_EQ(rec.Count(Event::Modify), 2);
+    EXPECT_TRUE(IsPlanar(a));
+    EXPECT_TRUE(IsPlanar(b));
+}
+
+struct Thicken : GR_Merge::StrokeMap {
+    int calls = 0;
+    GR_StrokeData Convert(GR_VectorStroke* s) override
+    {
+        ++calls;
+        GR_StrokeData d;
+        s->GetStrokeData(d);
+        d.SetLineStyle(GR_LineStyle(GR_LineStyle::ThickLine, CM_ColorId_t(9), 3.0f, true));
+        return d;
+    }
+};
+
+TEST_F(DrawingAccessTest, MergeWithAStrokeConversion)
+{
+    GR_Layer* a = vt::AddLayer(drawing, GR_Layer::Brush);
+    GR_Layer* b = vt::AddLayer(drawing, GR_Layer::Brush);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{0, 0}, {10, 0}}, 2), a);
+    access.Insert(Line({{0, 50}, {10, 50}}, 2), b);  // apart: one level
+    access.EndOperations(true);
+    Thicken map;
+    GR_Merge merge(access);
+    merge.Merge(&map);
+    EXPECT_EQ(map.calls, 2);
+    ASSERT_EQ(drawing.GetLayerCount(), 1);
+    GR_Layer* merged = drawing.GetTopLayer();
+    EXPECT_EQ(merged->GetType(), GR_Layer::Brush);
+    ASSERT_EQ(merged->GetStrokeCount(), 2u);
+    for (const GR_VectorStroke* s : merged->GetStrokes()) {
+        EXPECT_EQ(s->GetLineStyle().GetLineType(), GR_LineStyle::ThickLine);
+        EXPECT_EQ(s->GetLayer(), merged);
+    }
+    EXPECT_EQ(access.GetStrokeIndex()->GetStrokeCount(), 2u);
 }
 
 } // namespace
