@@ -6,6 +6,7 @@
 #include "vector/GR_Layer.h"
 #include "vector/GR_LineStyle.h"
 #include "vector/GR_Topology.h"
+#include "vector/GR_VectorDrawingObj.h"
 #include "vector/GR_TriangleIOWrapper.h"
 
 #include <algorithm>
@@ -468,6 +469,25 @@ bool PaintedColourAt(const GR_Layer* layer, const GR_Point2d& p, UT_Id& colour)
     return true;
 }
 
+// Latches the erasure of one layer's node: the batches the extraction
+// closes may empty and remove any layer they touch, the caller's source
+// layers included.
+class LayerWatch : public GR_DrawingAccess::GR_Listener {
+public:
+    explicit LayerWatch(const GR_Layer* layer) : m_layer(layer) {}
+    void Notify(const GR_VectorDrawingObj&, const UT_Node& node, const Event& event) override
+    {
+        const auto* layerNode = dynamic_cast<const GR_LayerNode*>(&node);
+        if (!m_erased && m_layer && layerNode && layerNode->GetLayer() == m_layer && event.GetType() == Event::Erase)
+            m_erased = true;
+    }
+    bool Erased() const { return m_erased; }
+
+private:
+    const GR_Layer* m_layer;
+    bool m_erased = false;
+};
+
 } // namespace
 
 void GR_CenterLineExtractor::FillLayerWithStrokes(const GR_Layer* colourLayer, const GR_Layer*, GR_Layer* outLayer,
@@ -587,10 +607,16 @@ void GR_CenterLineExtractor::ExtractCenterLine(const GR_Layer* colourLayer, cons
         m_diagnostic = true;
     if (!shapeLayer)
         return;
-    shapeLayer->UpdateTopology();
+    LayerWatch shapeWatch(shapeLayer), colourWatch(colourLayer);
+    access.AddListener(&shapeWatch);
+    access.AddListener(&colourWatch);
     // By index: the shape layer's contours are looked up again after every
     // batch the colours close and reopen.
     for (int i = 0;; ++i) {
+        if (shapeWatch.Erased())
+            break;
+        if (colourWatch.Erased())
+            colourLayer = nullptr;
         shapeLayer->UpdateTopology();
         if (i >= shapeLayer->GetNumContours())
             break;
@@ -618,7 +644,7 @@ void GR_CenterLineExtractor::ExtractCenterLine(const GR_Layer* colourLayer, cons
             access.AddListener(&listener);
             access.EndOperations(true);
             access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-            if (listener.GetEvent().GetType() != Event::Erase) {
+            if (listener.GetEvent().GetType() != Event::Erase && !colourWatch.Erased()) {
                 GR_Layer* placed = access.CreateLayerAbove(GR_Layer::General, nullptr);
                 if (placed)
                     ColourAndOrderStrokes(colourLayer, listener.GetLayer(), placed, rememberedMode, access);
@@ -643,4 +669,6 @@ void GR_CenterLineExtractor::ExtractCenterLine(const GR_Layer* colourLayer, cons
         }
         m_mode = rememberedMode;
     }
+    access.RemoveListener(&colourWatch);
+    access.RemoveListener(&shapeWatch);
 }

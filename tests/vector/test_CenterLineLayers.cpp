@@ -361,4 +361,35 @@ TEST_F(CenterLineLayers, DiagnosticLayerGetsTheColourLinesAndJunctionOutlines)
     EXPECT_GE(outlines, 1u);
 }
 
+// The whole conversion over random painted layers, colour lines included:
+// the batches it closes may cut and even remove the source layers.
+TEST_F(CenterLineLayers, RandomExtractionsKeepTheDrawingSound)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> coord(-5, 5);
+    std::uniform_int_distribution<int> pick(0, 3);
+    for (int round = 0; round < 60; ++round) {
+        GR_VectorDrawingObj d;
+        GR_Layer* colours = AddLayer(d);
+        GR_Layer* shape = AddLayer(d);
+        for (GR_Layer* layer : {colours, shape})
+            for (int k = 0; k < 2 + round % 4; ++k) {
+                Loop loop;
+                const double cx = 20.0 * coord(rng), cy = 20.0 * coord(rng), r = 30.0 + 10.0 * pick(rng);
+                for (int i = 0; i < 12; ++i)
+                    loop.emplace_back(std::round(cx + r * std::cos(i * M_PI / 6)),
+                                      std::round(cy + r * std::sin(i * M_PI / 6)));
+                AddLoop(layer, loop, Colour(1 + pick(rng)), pick(rng) ? UT_SharedPtr<GR_Color>() : Colour(5));
+            }
+        access.SetCurrentDrawing(&d);
+        GR_CenterLineExtractor x;
+        GR_LineStyle st(GR_LineStyle::ThickLine, CM_ColorId_t(3), 1.0f, false);
+        InBatch([&] { x.ExtractCenterLine(round % 2 ? colours : nullptr, shape, nullptr, st, access, 2.0, 3, nullptr); });
+        for (int i = 0; i < d.GetLayerCount(); ++i)
+            for (const GR_VectorStroke* s : d.GetLayerAt(unsigned(i))->GetStrokes())
+                EXPECT_TRUE(s->GetPath().IsFinite());
+        access.SetCurrentDrawing(&drawing);
+    }
+}
+
 } // namespace
