@@ -209,6 +209,18 @@ TEST(CenterLineGraph, TJunctionMeetsAtOneVertexWithThreeBranches)
     EXPECT_EQ(paths.size(), 3u);
 }
 
+TEST(CenterLineGraph, TriangulationPrintsNothing)
+{
+    GR_TriangleIOWrapper in;
+    FillInput(in, Ring());
+    GR_CenterLineExtractor x;
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    const bool built = x.BuildGraph(in);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(built);
+}
+
 TEST(CenterLineGraph, TwoDistinctPointsProduceNothing)
 {
     GR_TriangleIOWrapper in;
