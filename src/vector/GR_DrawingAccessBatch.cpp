@@ -108,6 +108,9 @@ void GR_DrawingAccess::EndOperations(bool cleanUpColours)
     if (!m_drawing)
         return;
     m_cancelled = false;
+    // After a cancelled batch the index was dropped: searches need it whole.
+    if (!m_index)
+        LoadMatrix();
     while (!m_pending.empty() && !pollCancel()) {
         ExecuteOperations(m_pending);
         if (pollCancel())
@@ -144,9 +147,8 @@ void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
     std::vector<GR_VectorStroke*> dropped;
     std::size_t n = 0;
     for (auto& [s, op] : map) {
-        if (n > 0 && n % 1000 == 0 && pollCancel())
+        if (++n % 1000 == 0 && pollCancel())
             break;
-        ++n;
         switch (op) {
         case Inserted:
             announce(s->GetToLayer(), Event::Modify);

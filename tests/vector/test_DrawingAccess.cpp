@@ -605,3 +605,27 @@ TEST_F(DrawingAccessTest, MergeWithAStrokeConversion)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DrawingAccessTest, ExecutionStopsBeforeTheThousandthEntryWhenCancelled)
+{
+    GR_Layer* layer = vt::AddLayer(drawing);
+    UT_ProgressLogger::SetImpl(new CancelAt(2));
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (int i = 0; i < 1500; ++i)
+        access.Insert(Line({{0, double(i)}, {10, double(i)}}, 2), layer);
+    access.EndOperations(true);
+    UT_ProgressLogger::SetImpl(nullptr);
+    // 999 strokes entered the layer; the other 501 never did and are freed.
+    EXPECT_EQ(layer->GetStrokeCount(), 999u);
+    EXPECT_TRUE(access.IsInBatch());
+    EXPECT_TRUE(access.GetPendingOperations().empty());
+    EXPECT_EQ(drawing.GetSharedPaths().size(), 999u);
+    // Closing it now finishes the colour work and takes the index as current.
+    access.EndOperations(true);
+    EXPECT_FALSE(access.IsInBatch());
+    EXPECT_EQ(access.GetStrokeIndex()->GetStrokeCount(), 999u);
+}
+
+} // namespace
