@@ -2,6 +2,10 @@
 // styles, and layer merges that leave the drawing looking as it did.
 
 #include "EditHelpers.h"
+#include "document/CM_Palette.h"
+#include "document/CM_PaletteList.h"
+#include "document/CM_Texture.h"
+#include "vector/CGraphicOps.h"
 #include "vector/GR_Merge.h"
 
 #include <QImage>
@@ -449,6 +453,57 @@ TEST_F(ColourResolution, ConstraintGraphLevels)
     GR_DrawingAccess::LayerSet empty;
     access.Merge(empty);
     EXPECT_EQ(drawing.GetLayerCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ColourCleanUp, TexturesStaySharedGradientsGetTheirOwnPlacement)
+{
+    CM_PaletteList list;
+    CM_Palette* palette = list.CreateNewPalette(UT_String("P"), UT_String("s"));
+    const CM_StyleId style = palette->GetCurrentStyleId();
+    auto* gradient = new CM_Color(style, UT_String("linear"), CM_Color::LinearGradient, 0, false);
+    gradient->AddColorMarker(style, CM_GradientData(0.0, CM_Rgba(1, 2, 3, 255)));
+    gradient->AddColorMarker(style, CM_GradientData(1.0, CM_Rgba(4, 5, 6, 255)));
+    palette->AddColor(gradient);
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    auto* texture = new CM_Texture(style, UT_String("tex"), image, true);
+    palette->AddColor(texture);
+    CGraphicOps ops;
+    ops.AttachPalettes(&list, 0);
+
+    struct Case {
+        UT_SharedPtr<GR_Color> colour;
+        bool shared;
+    } cases[] = {
+        {GR_Color::CreateWith(texture->GetColorId()), true},
+        {GR_Color::CreateWith(gradient->GetColorId()), false},
+    };
+    for (const Case& c : cases) {
+        GR_VectorDrawingObj drawing;
+        GR_DrawingAccess access(&ops);
+        access.SetCurrentDrawing(&drawing);
+        GR_Layer* layer = vt::AddLayer(drawing);
+        for (double x : {0.0, 30.0}) {
+            const TestPoint p[5] = {{x, 0}, {x + 10, 0}, {x + 10, 20}, {x, 20}, {x, 0}};
+            for (int i = 0; i < 4; ++i)
+                vt::AddStroke(layer, MakePath({p[i], p[i + 1]}), c.colour);
+        }
+        access.CleanUpColors(layer);
+        UT_SharedPtr<GR_Color> a = FillAt(layer, 5, 5), b = FillAt(layer, 35, 5);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a == c.colour && b == c.colour, c.shared);
+        if (!c.shared) {
+            EXPECT_NE(a, b);
+            GR_Box2d box;
+            box.AddClosed(GR_Point2d(0, 0));
+            box.AddClosed(GR_Point2d(10, 20));
+            EXPECT_EQ(a->GetMatrix(), GR_Color::GetDefaultMatrix(box, CM_Color::LinearGradient));
+        }
+    }
 }
 
 } // namespace
