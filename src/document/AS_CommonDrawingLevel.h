@@ -44,6 +44,8 @@ public:
     DrawingMap::iterator EndDrawing() { return m_drawings.end(); }
     size_t GetDrawingCount() const { return m_drawings.size(); }
     int32_t GetNextDrawingId() const { return m_nextId; }
+    // Undoing a drop that created drawings puts the counter back.
+    void SetNextDrawingId(int32_t id) { m_nextId = id; }
 
     // The drawing under id, inserted (default, creator and id set) when absent.
     AS_DopeSheetDrawingObj& InsertDrawing(const DopeSheetDrawingId& id);

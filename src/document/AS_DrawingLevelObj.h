@@ -23,8 +23,16 @@
 #include <vector>
 
 class CM_PaletteList;
+class DB_RegisterObjList;
+class DD_DragBmpList;
 class DD_DragDataStore;
+class DD_DragFrame;
+class DD_DragMode;
+class DD_DragSequence;
+class DD_DrawingUpdateInfoCol;
 class DD_DropMode;
+class DD_SharedCellsBank;
+class DD_SharedCellsBankList;
 
 class CDopeSheetCellObj {
 public:
@@ -141,6 +149,51 @@ public:
     int GetCurrentExposure(int& frame) override;
     void GetRangeTiming(const int& first, const int& last, std::vector<int>& lengths) override;
     void SetTiming(unsigned frame, int n, int length, int& first, int& last) override;
+
+    // ---- sequences: capture, drop and template update (AS_DrawingLevelSequences.cpp) ----
+    // Cells first..first+count-1 as a DD_DragSequence the caller owns; the
+    // offset records the peg start (or the undo marker for an undo capture).
+    CPersistentObjBase* CreateSequence(long first, long count, DB_RegisterObjList& shared, const DD_DragMode& mode,
+                                       const AS_DopeSheetId& sceneId, DD_DragBmpList* bitmaps) override;
+    // One frame for the drawing, or one per drawing (id order) for null.
+    DD_DragSequence* CreateDrawingSequence(AS_DopeSheetDrawingObj* drawing, DB_RegisterObjList& shared,
+                                           unsigned& count, const AS_DopeSheetId& sceneId, DD_DragBmpList* bitmaps);
+    void StoreDrawingIntoSequence(AS_DopeSheetDrawingObj* drawing, const UT_String& note, bool withContent,
+                                  DD_DragSequence* sequence, DB_RegisterObjList& shared,
+                                  const AS_DopeSheetId& sceneId, DD_DragBmpList* bitmaps);
+    // The drawing object as a shared object of the identity table, in a new
+    // data store (the caller owns it).
+    static DD_DragDataStore* StoreDrawingToDataStore(DB_RegisterObjList& shared, CPersistentObjBase* drawing,
+                                                     CM_PaletteList* palettes, const AS_DopeSheetId& sceneId,
+                                                     DD_DragBmpList* bitmaps);
+    // The drawing object a frame carries, read through the identity table;
+    // null when there is none or it cannot be read.
+    static CPersistentObjBase* LoadDrawingFromDataStore(DD_DragFrame* frame, DB_RegisterObjList& shared,
+                                                        CM_PaletteList* palettes, bool updateColors,
+                                                        const AS_DopeSheetId& sceneId,
+                                                        std::set<UT_String>& warnings);
+    bool DropSequence(long frame, long count, CPersistentObjBase& data, const DD_DropMode& mode,
+                      DD_SharedCellsBankList& banks, DB_RegisterObjList& shared, bool flag,
+                      const AS_DopeSheetId& sceneId, AS_SPCompositionOrder& order, CAnimationSetObj* project,
+                      UT_ComplexCommand* command, std::set<UT_String>& warnings) override;
+    long ComputeDropSequenceRange(long frame, long count, const DD_DropMode& mode) override;
+    AS_DopeSheetDrawingObj* AddToDrawingBank(const AS_DopeSheetId& sceneId, DD_DragFrame* frame,
+                                             DB_RegisterObjList& shared, const DD_DropMode& mode,
+                                             DD_SharedCellsBank* global, DD_SharedCellsBank* level,
+                                             CPersistentObjBase* content, UT_String label);
+    // One drawing (a library bitmap): a new drawing takes the object; with
+    // write mode other than 3 it is exposed at frame.
+    bool DropDrawing(CPersistentObjBase* drawing, unsigned frame, const DD_DropMode& mode,
+                     DD_SharedCellsBankList& banks);
+    void QueryUpdateDrawings(CPersistentObjBase& sequence, const DD_DropMode& mode, DD_DrawingUpdateInfoCol& col);
+    bool UpdateDrawings(CPersistentObjBase& sequence, DD_SharedCellsBankList& banks, DB_RegisterObjList& shared,
+                        const DD_DropMode& mode, const DD_DrawingUpdateInfoCol& col,
+                        std::set<CPersistentObjBase*>& loaded, std::set<CPersistentObjBase*>& used,
+                        const AS_DopeSheetId& sceneId);
+    // This element's bank and the drop's global bank, created on first need.
+    DD_SharedCellsBank* FindOrCreateLevelBank(DD_SharedCellsBankList& banks);
+    static DD_SharedCellsBank* FindOrCreateGlobalBank(DD_SharedCellsBankList& banks);
+    static const char* GlobalBankName() { return "<*GlobalBank*>"; }
 
     // Frames a..a+n-1 are deleted: the count plus the rest of the exposure
     // the last deleted frame belongs to, cut at the limit frame.

@@ -740,31 +740,7 @@ bool AS_MediaLinkLevelObj::dropPegFunctions(long from, long count, CPersistentOb
                                             const DD_DropMode& mode, DB_RegisterObjList& shared,
                                             const AS_DopeSheetId& sceneId)
 {
-    AS_CommonPegLevelBase* peg = GetCommonPegLevel();
-    if (!peg)
-        return false;
-    PegValues& inUse = PegValuesInUse();
-    const auto* dragOffset = dynamic_cast<const DD_DragOffset*>(offsetObject);
-    const int offset = dragOffset ? dragOffset->GetStartOffset() : inUse.alternateStartFrame;
-    if (offset == AS_PegLevelBase::UNDO_COMMAND_OFFSET) {
-        PegValues& saved = SavedPegValues();
-        saved.startFrame = saved.alternateStartFrame;
-        inUse = saved;
-        peg->CopyDroppedPeg();
-        return true;
-    }
-    if (shared.IsRegistered(peg)) {
-        inUse.startFrame = offset >= 1 ? offset : 0;
-        return true;
-    }
-    shared.RegisterStore(peg);
-    const PegValues& saved = SavedPegValues();
-    AS_CommonPegLevelBase::Delta delta;
-    delta.offsetX = saved.offsetEW - inUse.offsetEW;
-    delta.offsetY = saved.offsetNS - inUse.offsetNS;
-    delta.offsetZ = saved.offsetFB - inUse.offsetFB;
-    inUse.startFrame = peg->DropSequence(from, count, inUse.startFrame, offset, mode, delta, sceneId);
-    return true;
+    return DropPegFunctions(from, count, offsetObject, mode, shared, sceneId);
 }
 
 bool AS_MediaLinkLevelObj::DropMedia(const TB_TemplateNode& node, int frame, const DD_DropMode& mode,

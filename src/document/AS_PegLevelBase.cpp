@@ -5,6 +5,7 @@
 #include "document/AS_CommonPegLevelBase.h"
 #include "document/AS_MotionFunctions.h"
 #include "document/AS_PegMatrix.h"
+#include "document/DD_DragDataStore.h"
 #include "document/DD_DropMode.h"
 
 #include <algorithm>
@@ -577,4 +578,33 @@ void AS_PegLevelBase::DeletePegCells(int first, int count, const DD_DropMode& mo
     common->ResequenceFunctions(result, true);
     if (GetPegDuration() < 1)
         m_values.startFrame = 0;
+}
+
+bool AS_PegLevelBase::DropPegFunctions(long frame, long count, CPersistentObjBase* offsetObject,
+                                       const DD_DropMode& mode, DB_RegisterObjList& shared,
+                                       const AS_DopeSheetId& sceneId)
+{
+    AS_CommonPegLevelBase* peg = GetCommonPegLevel();
+    if (!peg)
+        return false;
+    PegValues& inUse = m_values;
+    const auto* dragOffset = dynamic_cast<const DD_DragOffset*>(offsetObject);
+    const int offset = dragOffset ? dragOffset->GetStartOffset() : inUse.alternateStartFrame;
+    if (offset == UNDO_COMMAND_OFFSET) {
+        m_saved.startFrame = m_saved.alternateStartFrame;
+        inUse = m_saved;
+        peg->CopyDroppedPeg();
+        return true;
+    }
+    if (shared.IsRegistered(peg)) {
+        inUse.startFrame = offset >= 1 ? offset : 0;
+        return true;
+    }
+    shared.RegisterStore(peg);
+    AS_CommonPegLevelBase::Delta delta;
+    delta.offsetX = m_saved.offsetEW - inUse.offsetEW;
+    delta.offsetY = m_saved.offsetNS - inUse.offsetNS;
+    delta.offsetZ = m_saved.offsetFB - inUse.offsetFB;
+    inUse.startFrame = peg->DropSequence(frame, count, inUse.startFrame, offset, mode, delta, sceneId);
+    return true;
 }

@@ -18,6 +18,7 @@
 // by P(D) - P(0), so a cycle ending higher than it starts keeps rising.
 
 #include "core/VS_Matrix.h"
+#include "core/AS_DopeSheetId.h"
 #include "document/AS_LevelIds.h"
 
 class AS_CommonPegLevelBase;
@@ -26,7 +27,9 @@ class C3DFunction;
 class C3DFunctionBox;
 class CFunctionBase;
 class CFunctionBox;
+class CPersistentObjBase;
 class CPersistentStore;
+class DB_RegisterObjList;
 class DD_DropMode;
 class SP_Cube;
 class UT_String;
@@ -228,6 +231,14 @@ public:
     // Undoing a drop: the saved set takes its alternate start frame as its
     // start frame and becomes the set in use.
     void RestoreSavedPegValues();
+    // The peg functions of a dropped sequence. The offset object's start
+    // offset (or the alternate start frame in use without one) decides: the
+    // undo marker restores the saved values and the dropped copy of the
+    // peg; a peg the identity table already holds only takes the start
+    // frame; otherwise the peg drops the functions and is registered.
+    // False without a peg part.
+    bool DropPegFunctions(long frame, long count, CPersistentObjBase* offsetObject, const DD_DropMode& mode,
+                          DB_RegisterObjList& shared, const AS_DopeSheetId& sceneId);
 
 private:
     AS_SPCompositionOrder* m_order = nullptr;

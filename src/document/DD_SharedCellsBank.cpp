@@ -1,5 +1,9 @@
 #include "document/DD_SharedCellsBank.h"
 
+#include "core/AS_DopeSheetId.h"
+#include "core/UT_Id.h"
+#include "document/AS_DrawingKey.h"
+#include "document/DC_DrawingSelection.h"
 #include "document/DD_DragDataStore.h"
 
 DD_SharedCellsBank::DD_SharedCellsBank(const DopeSheetLevelId&, const UT_String& name,
@@ -38,6 +42,43 @@ UT_String DD_SharedCellsBank::FindCell(const UT_String& label) const
     return it == m_cells.end() ? UT_String() : it->second.m_drawingName;
 }
 
+void DD_SharedCellsBank::AddDrawing(std::uintptr_t drawingObject, const AS_CommonLevelId& commonId)
+{
+    m_drawings[drawingObject] = commonId;
+}
+
+int DD_SharedCellsBank::FindDrawingInOtherCommonLevel(std::uintptr_t drawingObject,
+                                                      const AS_CommonLevelId& commonId) const
+{
+    const auto it = m_drawings.find(drawingObject);
+    if (it == m_drawings.end())
+        return 0;
+    return it->second == commonId ? 2 : 1;
+}
+
+void DD_SharedCellsBank::AddCopy(std::uintptr_t drawingObject, const AS_CommonLevelId& commonId, void* copy)
+{
+    m_copies[{drawingObject, commonId.GetId()}] = copy;
+}
+
+void* DD_SharedCellsBank::FindCopy(std::uintptr_t drawingObject, const AS_CommonLevelId& commonId) const
+{
+    const auto it = m_copies.find({drawingObject, commonId.GetId()});
+    return it == m_copies.end() ? nullptr : it->second;
+}
+
+void DD_SharedCellsBank::BuildDrawingSelection(const AS_DopeSheetId& sceneId, DC_DrawingSelection& selection)
+{
+    for (auto& [label, cell] : m_cells) {
+        if (cell.m_drawingId.GetId() == -1)
+            continue;
+        const AS_DrawingKey key(sceneId, m_commonId, cell.m_drawingId, UT_Id(-1));
+        DD_DragDataStore* content = cell.m_savedContent;
+        cell.m_savedContent = nullptr;
+        selection.AddDrawing(key, content);
+    }
+}
+
 DD_SharedCellsBankList::~DD_SharedCellsBankList()
 {
     for (auto& [bank, owned] : m_owned)
@@ -57,4 +98,11 @@ DD_SharedCellsBank* DD_SharedCellsBankList::FindBank(const UT_String& name) cons
 {
     const auto it = m_banks.find(name);
     return it == m_banks.end() ? nullptr : it->second;
+}
+
+void DD_SharedCellsBankList::BuildDrawingSelection(const AS_DopeSheetId& sceneId,
+                                                   DC_DrawingSelection& selection) const
+{
+    for (const auto& [name, bank] : m_banks)
+        bank->BuildDrawingSelection(sceneId, selection);
 }

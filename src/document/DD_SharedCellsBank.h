@@ -2,15 +2,23 @@
 // The shared cells banks of one drop: while the cells of a payload are
 // written into elements, a bank remembers what each dragged label became in
 // the receiving element (a drawing name and id, or the name a dropped sound
-// got in the project), with the content a replaced drawing had before. The
+// got in the project), with the content a replaced drawing had before, and
+// which common element took each drawing object read from the payload. The
 // banks of one drop are gathered in a DD_SharedCellsBankList, keyed by name.
 // Neither is stored.
+//
+// Drawing objects are recorded by their full identity (the pointer value,
+// never truncated), so two live objects can never be taken for one; the
+// value only serves look-ups, never an order anything depends on.
 
+#include "core/AS_DopeSheetId.h"
 #include "core/UT_String.h"
 #include "document/AS_LevelIds.h"
 
+#include <cstdint>
 #include <map>
 
+class DC_DrawingSelection;
 class DD_DragDataStore;
 
 class DD_SharedCellsBank {
@@ -40,10 +48,40 @@ public:
     UT_String FindCell(const UT_String& label) const;
     const std::map<UT_String, CellElem>& GetCells() const { return m_cells; }
 
+    // The identity a drawing object is recorded under.
+    static std::uintptr_t DrawingIdentity(const void* drawingObject)
+    {
+        return reinterpret_cast<std::uintptr_t>(drawingObject);
+    }
+    // Records (or overwrites) the common element that took the drawing object.
+    void AddDrawing(std::uintptr_t drawingObject, const AS_CommonLevelId& commonId);
+    // 0: not recorded; 2: recorded for this common element; 1: for another.
+    int FindDrawingInOtherCommonLevel(std::uintptr_t drawingObject, const AS_CommonLevelId& commonId) const;
+    // The copy made of a drawing object for a common element, or 0: each
+    // receiving element copies a shared object once, not once per cell.
+    void AddCopy(std::uintptr_t drawingObject, const AS_CommonLevelId& commonId, void* copy);
+    void* FindCopy(std::uintptr_t drawingObject, const AS_CommonLevelId& commonId) const;
+    // The object a payload data store was read into earlier in this drop
+    // (so that a store read again gives the same object), or null.
+    void AddReadContent(const void* dataStore, void* object) { m_read[dataStore] = object; }
+    void* FindReadContent(const void* dataStore) const
+    {
+        const auto it = m_read.find(dataStore);
+        return it == m_read.end() ? nullptr : it->second;
+    }
+
+    // Each entry (label order) with a drawing id becomes a drawing of the
+    // selection with the bank's common element, keyed in the scene; its
+    // saved content passes to the selection.
+    void BuildDrawingSelection(const AS_DopeSheetId& sceneId, DC_DrawingSelection& selection);
+
 private:
     AS_CommonLevelId m_commonId;
     UT_String m_name;
     std::map<UT_String, CellElem> m_cells;
+    std::map<std::uintptr_t, AS_CommonLevelId> m_drawings;
+    std::map<std::pair<std::uintptr_t, int32_t>, void*> m_copies;
+    std::map<const void*, void*> m_read;
 };
 
 class DD_SharedCellsBankList {
@@ -57,6 +95,8 @@ public:
     // Files the bank under its name (replacing that entry).
     void AddBank(DD_SharedCellsBank* bank, bool owned);
     DD_SharedCellsBank* FindBank(const UT_String& name) const;
+    // Every bank's drawings, in name order.
+    void BuildDrawingSelection(const AS_DopeSheetId& sceneId, DC_DrawingSelection& selection) const;
 
 private:
     std::map<UT_String, DD_SharedCellsBank*> m_banks;
