@@ -1,5 +1,6 @@
 #include "canvas/VS_Framework.h"
 
+#include "bitmap/BM_ReducedBitmap.h"
 #include "canvas/VS_Canvas.h"
 #include "canvas/VS_RenderContext.h"
 
@@ -26,6 +27,17 @@ bool MakeCurrent(VS_Framework::Kind kind)
     VS_Framework::m_pInst = framework;
     return true;
 }
+} // namespace
+
+namespace {
+// Reduced copies of bitmaps are tiled to what the current back end takes.
+struct TileSizeSource {
+    TileSizeSource()
+    {
+        BM_ReducedBitmap::SetMaximumTileSizeSource(
+            [] { return VS_Framework::m_pInst ? VS_Framework::m_pInst->MaximumTileSize() : 0u; });
+    }
+} g_tileSizeSource;
 } // namespace
 
 void VS_Framework::RegisterFrameworkMaker(Kind kind, Maker maker)

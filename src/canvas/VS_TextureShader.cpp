@@ -121,6 +121,26 @@ VS_Shader* VS_Framework::CreateTextureShader(BM_VZTBitmap* bitmap)
     return new VS_TextureShader(bitmap);
 }
 
+// ---------------------------------------------------------------- the payload
+
+namespace {
+// The display image of a payload: its usable reduced copy, else the image.
+class PayloadAccess : public VS_TexturePayloadAccess {
+public:
+    PayloadAccess() { SetInstance(this); }
+    ~PayloadAccess() override
+    {
+        if (GetInstance() == this)
+            SetInstance(nullptr);
+    }
+    const BM_Bitmap* GetDisplayBitmap(BM_VZTBitmap* payload) override
+    {
+        return payload ? payload->GetBitmap(true) : nullptr;
+    }
+};
+PayloadAccess g_payloadAccess;
+} // namespace
+
 // ---------------------------------------------------------------- the hook
 
 VS_VZTBitmapHook::VS_VZTBitmapHook() : m_id(VS_CanvasObjIdFriend::CreateCanvasObjId(VS_CanvasObjIdFriend::GetUniqueId()))

@@ -7,17 +7,16 @@
 // what the colour model calls to create and remove gradient and texture
 // shaders through the current canvas framework.
 
+#include "bitmap/BM_VZTBitmap.h"
 #include "bitmap/UT_CacheablePtr.h"
 #include "canvas/VS_Shader.h"
 #include "core/VS_CanvasObjRegisterIntrf.h"
 
-class BM_Bitmap;
-class BM_VZTBitmap;
 
 // What the texture shader needs of a bitmap payload: its display image (the
 // reduced tiled copy when that copy is usable, else the full image). The
-// bitmap payload installs the one implementation; without it texture
-// shaders draw nothing.
+// canvas library installs one at load that asks the payload itself
+// (GetBitmap(true)); tests may put their own in its place.
 class VS_TexturePayloadAccess {
 public:
     virtual ~VS_TexturePayloadAccess() = default;
@@ -78,16 +77,16 @@ private:
 
 // Installed by the image renderer on each bitmap payload it draws; the
 // payload's textures are kept in the display-list cache under its id.
-class VS_VZTBitmapHook {
+class VS_VZTBitmapHook : public BM_VZTBitmapHook {
 public:
     VS_VZTBitmapHook();
     // Removes every cache entry of the id.
-    virtual ~VS_VZTBitmapHook();
+    ~VS_VZTBitmapHook() override;
     VS_VZTBitmapHook(const VS_VZTBitmapHook&) = delete;
     VS_VZTBitmapHook& operator=(const VS_VZTBitmapHook&) = delete;
 
     // The payload's image changed: its cached textures become dirty.
-    virtual void NotifyChange();
+    void NotifyChange() override;
     const VS_CanvasObjId& GetCanvasObjId() const { return m_id; }
 
 private:

@@ -213,7 +213,7 @@ TEST(CanvasFramework, FactoriesAndRegistration)
 {
     EXPECT_FALSE(VS_Framework::CreateAGGFramework());
     VS_Framework* before = VS_Framework::m_pInst;
-    EXPECT_FALSE(VS_Framework::CreateCoreGraphicsFramework()) << "no framework registered";
+    EXPECT_TRUE(VS_Framework::CreateCoreGraphicsFramework()) << "the painter back end registers itself";
     struct Fake : VS_Framework {
         VS_Canvas* CreateCanvas() override { return nullptr; }
         VS_Canvas* CreateBitmapCanvas() override { return nullptr; }

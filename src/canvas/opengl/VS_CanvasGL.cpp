@@ -1,0 +1,898 @@
+#include "canvas/opengl/VS_CanvasGL.h"
+
+#include "canvas/opengl/VS_GLHost.h"
+#include "core/PR_Preferences.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QSurface>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+VS_CanvasGL* VS_CanvasGL::m_pCurrentCanvas = nullptr;
+std::vector<VS_TileTrace>* VS_CanvasGL::s_tileTrace = nullptr;
+bool VS_CanvasGL::s_openGLBugsChecked = false;
+bool VS_CanvasGL::s_alternateDisableBackBuffer = false;
+
+namespace {
+QOpenGLExtraFunctions* Fx()
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    return context ? context->extraFunctions() : nullptr;
+}
+
+bool HaveContext()
+{
+    return QOpenGLContext::currentContext() != nullptr;
+}
+
+// Pushes identity on both matrix stacks; PopIdentity undoes it, ending in
+// the model-view mode.
+void PushIdentity()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void PopIdentity()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+} // namespace
+
+VS_CanvasGL::VS_CanvasGL() = default;
+
+VS_CanvasGL::~VS_CanvasGL()
+{
+    std::free(m_overlay);
+    if (m_pCurrentCanvas == this)
+        m_pCurrentCanvas = nullptr;
+}
+
+VS_Canvas* VS_CanvasGL::CreateCanvas()
+{
+    return new VS_CanvasGLQt();
+}
+
+// ---------------------------------------------------------------- tables
+
+unsigned VS_CanvasGL::DepthFunction(unsigned mode)
+{
+    static const unsigned table[] = {GL_LESS, GL_LEQUAL, GL_EQUAL, GL_GREATER, GL_ALWAYS, GL_NEVER};
+    return mode <= 5 ? table[mode] : 0;
+}
+
+unsigned VS_CanvasGL::LogicFunction(unsigned op)
+{
+    static const unsigned table[] = {GL_CLEAR, GL_COPY,  GL_NOOP, GL_SET,  GL_COPY_INVERTED, GL_INVERT,
+                                     GL_AND_REVERSE, GL_OR_REVERSE, GL_AND, GL_OR, GL_NAND, GL_NOR,
+                                     GL_XOR, GL_EQUIV, GL_AND_INVERTED, GL_OR_INVERTED};
+    return op <= 15 ? table[op] : 0;
+}
+
+// ---------------------------------------------------------------- state
+
+void VS_CanvasGL::SetGLBooleanFlag(unsigned long capability, bool on)
+{
+    if (on)
+        glEnable(static_cast<GLenum>(capability));
+    else
+        glDisable(static_cast<GLenum>(capability));
+}
+
+void VS_CanvasGL::SetDepthMode(bool depthEnabled, bool depthClipping)
+{
+    if (m_drawing && HaveContext()) {
+        if (depthEnabled != m_depthEnabled) {
+            SetGLBooleanFlag(GL_DEPTH_TEST, depthEnabled);
+            glDepthMask(depthEnabled ? GL_TRUE : GL_FALSE);
+        }
+        if (depthClipping != m_depthClipping) {
+            if (!depthClipping)
+                glDepthFunc(GL_ALWAYS);
+            else if (unsigned f = DepthFunction(m_depthTest))
+                glDepthFunc(f);
+        }
+    }
+    m_depthEnabled = depthEnabled;
+    m_depthClipping = depthClipping;
+}
+
+void VS_CanvasGL::SetDepthTestImpl(DepthMode mode)
+{
+    m_depthTest = mode;
+    if (m_drawing && HaveContext())
+        if (unsigned f = DepthFunction(mode))
+            glDepthFunc(f);
+}
+
+VS_CanvasObjBuilder::DepthMode VS_CanvasGL::GetDepthTest()
+{
+    if (!m_drawing || !HaveContext())
+        return m_depthTest;
+    GLint f = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &f);
+    DepthMode mode = DepthAlways;
+    for (unsigned m = 0; m <= 5; ++m)
+        if (DepthFunction(m) == static_cast<unsigned>(f))
+            mode = static_cast<DepthMode>(m);
+    m_depthTest = mode;
+    return mode;
+}
+
+void VS_CanvasGL::SetBlendModeImpl(BlendMode mode)
+{
+    m_blendMode = mode;
+    if (!m_drawing || !HaveContext())
+        return;
+    switch (mode) {
+    case BlendNormal:
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        break;
+    case BlendAlphaReplace:
+        glBlendFunc(GL_ONE, GL_ZERO);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        break;
+    case BlendDestinationAlpha:
+        glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        break;
+    case BlendAlphaMultiply:
+        glBlendFunc(GL_DST_ALPHA, GL_ZERO);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        break;
+    }
+}
+
+void VS_CanvasGL::SetSmoothingImpl(bool on)
+{
+    VS_Canvas::SetSmoothingImpl(on);
+    if (m_drawing && HaveContext()) {
+        SetGLBooleanFlag(GL_LINE_SMOOTH, on);
+        SetGLBooleanFlag(GL_POLYGON_SMOOTH, on);
+    }
+}
+
+void VS_CanvasGL::SetTransparencyImpl(bool on)
+{
+    VS_Canvas::SetTransparencyImpl(on);
+    if (m_drawing && HaveContext())
+        SetGLBooleanFlag(GL_BLEND, on);
+}
+
+void VS_CanvasGL::SetLineWidthImpl(float width)
+{
+    if (HaveContext())
+        glLineWidth(width);
+}
+
+void VS_CanvasGL::SetPointSizeImpl(float size)
+{
+    VS_Canvas::SetPointSizeImpl(size);
+    if (HaveContext()) {
+        glEnable(GL_POINT_SMOOTH);
+        glPointSize(size);
+    }
+}
+
+void VS_CanvasGL::SetSmoothShading(bool on)
+{
+    if (HaveContext())
+        glShadeModel(on ? GL_SMOOTH : GL_FLAT);
+}
+
+void VS_CanvasGL::LoadMatrix(const VS_Matrix& m)
+{
+    float values[16];
+    for (int i = 0; i < 16; ++i)
+        values[i] = m[i];
+    glLoadMatrixf(values);
+}
+
+void VS_CanvasGL::SetProjectionMatrixImpl(const VS_Matrix& m)
+{
+    m_projection = m;
+    InvalidateWorld2Device();
+    m_projectedDepth = DBL_MAX;
+    if (m_drawing && HaveContext()) {
+        glMatrixMode(GL_PROJECTION);
+        LoadMatrix(m);
+        glMatrixMode(GL_MODELVIEW);
+    }
+}
+
+void VS_CanvasGL::SetModelMatrixImpl(const VS_Matrix& m)
+{
+    m_model = m;
+    InvalidateWorld2Device();
+    m_projectedDepth = DBL_MAX;
+    if (m_drawing && HaveContext())
+        LoadMatrix(m);
+}
+
+double VS_CanvasGL::GetZProjected()
+{
+    if (m_projectedDepth == DBL_MAX) {
+        VS_Matrix mp;
+        mp.MatrixMult(m_model, m_projection);
+        m_projectedDepth = mp.TransformVector(VS_Vector(0, 0, 0)).z;
+    }
+    return m_projectedDepth;
+}
+
+// ---------------------------------------------------------------- arrays
+
+void VS_CanvasGL::SetArrays(VS_Vector* vertices, VS_RGBA* colours)
+{
+    if (!HaveContext())
+        return;
+    if (!m_boundVertices)
+        glEnableClientState(GL_VERTEX_ARRAY);
+    if (!m_boundColours)
+        glEnableClientState(GL_COLOR_ARRAY);
+    if (m_boundVertices != vertices)
+        glVertexPointer(3, GL_FLOAT, 0, vertices);
+    if (m_boundColours != colours)
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours);
+    m_boundVertices = vertices;
+    m_boundColours = colours;
+}
+
+void VS_CanvasGL::SetArray(VS_Vector* vertices, unsigned long, VS_RGBA colour)
+{
+    if (!HaveContext())
+        return;
+    if (!m_boundVertices)
+        glEnableClientState(GL_VERTEX_ARRAY);
+    if (m_boundColours) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        m_boundColours = nullptr;
+    }
+    if (m_boundVertices != vertices)
+        glVertexPointer(3, GL_FLOAT, 0, vertices);
+    m_boundVertices = vertices;
+    glColor4ub(colour.red, colour.green, colour.blue, colour.alpha);
+}
+
+void VS_CanvasGL::SetColor(VS_RGBA colour)
+{
+    if (!HaveContext())
+        return;
+    if (m_boundColours) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        m_boundColours = nullptr;
+    }
+    glColor4ub(colour.red, colour.green, colour.blue, colour.alpha);
+}
+
+void VS_CanvasGL::ClearArrays()
+{
+    if (HaveContext()) {
+        if (m_boundVertices)
+            glDisableClientState(GL_VERTEX_ARRAY);
+        if (m_boundColours)
+            glDisableClientState(GL_COLOR_ARRAY);
+    }
+    m_boundVertices = nullptr;
+    m_boundColours = nullptr;
+}
+
+void VS_CanvasGL::RenderVertices(unsigned kind, unsigned count, unsigned first, const VS_TextureCoord* texCoords,
+                                 const VS_CanvasTextureObj* texture)
+{
+    if (!m_boundVertices || kind < TriangleList || kind > Polyline || !HaveContext())
+        return;
+    // The interface defines kind 29 as a fan around the first vertex.
+    static const GLenum modes[] = {GL_TRIANGLES, GL_TRIANGLE_FAN, GL_TRIANGLE_STRIP, GL_LINES, GL_LINE_STRIP};
+    const GLenum mode = modes[kind - TriangleList];
+    const bool textured = texCoords && texture;
+    if (textured) {
+        texture->MakeCurrent();
+        glEnable(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const GLint filter = PR_Preferences::GetInstance()->m_smoothTextures ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
+    }
+    glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
+    if (textured) {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+void VS_CanvasGL::RenderIndexVertices(unsigned kind, unsigned count, const unsigned long* indices)
+{
+    if (kind < IndexedTriangleSet || kind > IndexedPolyLineSet || !m_boundVertices || !indices || !HaveContext())
+        return;
+    static const GLenum modes[] = {GL_TRIANGLES, GL_TRIANGLE_FAN, GL_TRIANGLE_STRIP, GL_LINES, GL_LINE_STRIP};
+    // Our indices are unsigned long; OpenGL reads 32-bit ones.
+    std::vector<GLuint> narrow(indices, indices + count);
+    glDrawElements(modes[kind - IndexedTriangleSet], static_cast<GLsizei>(count), GL_UNSIGNED_INT, narrow.data());
+}
+
+void VS_CanvasGL::Points(unsigned count, unsigned colourCount, const VS_Vector* points, const VS_RGBA* colours)
+{
+    if (!m_drawing || !HaveContext() || !points)
+        return;
+    glBegin(GL_POINTS);
+    for (unsigned i = 0; i < count; ++i) {
+        VS_RGBA c = m_currentColour;
+        if (colours && i < colourCount)
+            c = colours[i];
+        else if (colours && colourCount != 0)
+            c = colours[0];
+        glColor4ub(c.red, c.green, c.blue, c.alpha);
+        glVertex3fv(&points[i].x);
+    }
+    glEnd();
+}
+
+// ---------------------------------------------------------------- buffers
+
+void VS_CanvasGL::SelectDrawBuffer(bool back)
+{
+    if (QOpenGLExtraFunctions* f = Fx()) {
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, back ? BackFramebuffer() : FrontFramebuffer());
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    }
+}
+
+void VS_CanvasGL::SelectReadBuffer(bool back)
+{
+    if (QOpenGLExtraFunctions* f = Fx()) {
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, back ? BackFramebuffer() : FrontFramebuffer());
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+    }
+}
+
+void VS_CanvasGL::ColourOff()
+{
+    if (s_alternateDisableBackBuffer)
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    else
+        glDrawBuffer(GL_NONE);
+}
+
+void VS_CanvasGL::ColourOn()
+{
+    if (s_alternateDisableBackBuffer)
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    else
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+}
+
+void VS_CanvasGL::MakeCurrentForPixels()
+{
+    if (m_pCurrentCanvas != this)
+        Current();
+}
+
+VS_RGBA VS_CanvasGL::GetPixel(unsigned x, unsigned y)
+{
+    MakeCurrentForPixels();
+    if (!HaveContext())
+        return VS_RGBA(0, 0, 0, 0);
+    float rgba[4] = {0, 0, 0, 0};
+    glReadPixels(static_cast<GLint>(x), static_cast<GLint>(y), 1, 1, GL_RGBA, GL_FLOAT, rgba);
+    auto channel = [](float v) { return static_cast<unsigned char>(static_cast<int>(v * 255)); };
+    return VS_RGBA(channel(rgba[0]), channel(rgba[1]), channel(rgba[2]), channel(rgba[3]));
+}
+
+void VS_CanvasGL::GetBuffer(int x, int y, unsigned w, unsigned h, bool alpha, void* data)
+{
+    MakeCurrentForPixels();
+    if (!HaveContext())
+        return;
+    glReadPixels(x, y, static_cast<GLsizei>(w), static_cast<GLsizei>(h), alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
+                 data);
+}
+
+void VS_CanvasGL::PutBuffer(int, int, unsigned w, unsigned h, bool alpha, const void* data)
+{
+    MakeCurrentForPixels();
+    if (!HaveContext())
+        return;
+    PushIdentity();
+    SelectDrawBuffer(true);
+    glRasterPos2i(-1, -1);
+    glDrawPixels(static_cast<GLsizei>(w), static_cast<GLsizei>(h), alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, data);
+    PopIdentity();
+}
+
+void VS_CanvasGL::CopyFrontToBackBuffer()
+{
+    QOpenGLExtraFunctions* f = Fx();
+    if (!f)
+        return;
+    GLint read = 0, draw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, FrontFramebuffer());
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, BackFramebuffer());
+    const GLint w = static_cast<GLint>(m_width), h = static_cast<GLint>(m_height);
+    f->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+}
+
+void VS_CanvasGL::ClearDepthBuffer()
+{
+    if (!HaveContext())
+        return;
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void VS_CanvasGL::CopyOverlay()
+{
+    if (!m_overlay) {
+        const size_t row = (3 * static_cast<size_t>(m_width) + 3) & ~size_t(3);
+        const size_t bytes = row * m_height;
+        m_overlay = static_cast<unsigned char*>(std::malloc(bytes != 0 ? bytes : 1));
+        if (!m_overlay)
+            return;
+    }
+    MakeCurrentForPixels();
+    if (!HaveContext())
+        return;
+    SelectReadBuffer(false);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    GetBuffer(0, 0, m_width, m_height, false, m_overlay);
+}
+
+bool VS_CanvasGL::RestoreOverlay()
+{
+    if (!m_overlay)
+        return false;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    PutBuffer(0, 0, m_width, m_height, false, m_overlay);
+    return true;
+}
+
+void VS_CanvasGL::SetLogicOp(LogicOp op)
+{
+    if (!HaveContext())
+        return;
+    SetGLBooleanFlag(GL_COLOR_LOGIC_OP, op != LogicCopy);
+    if (unsigned f = LogicFunction(op); f != 0 || op == LogicClear)
+        glLogicOp(f);
+}
+
+void VS_CanvasGL::SetWindowPos(int x, int y, unsigned w, unsigned h)
+{
+    if (x == m_x && y == m_y && w == m_width && h == m_height)
+        return;
+    m_x = x;
+    m_y = y;
+    m_width = w;
+    m_height = h;
+    std::free(m_overlay);
+    m_overlay = nullptr;
+}
+
+void VS_CanvasGL::GetWindowPos(int& x, int& y, unsigned& w, unsigned& h) const
+{
+    x = m_x;
+    y = m_y;
+    w = m_width;
+    h = m_height;
+}
+
+// ---------------------------------------------------------------- frames
+
+void VS_CanvasGL::Initialize()
+{
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    SelectReadBuffer(true);
+}
+
+void VS_CanvasGL::CheckForOpenGLBugs()
+{
+    glViewport(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, m_width, 0, m_height);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.375f, 0.375f, 0);
+    glDrawBuffer(GL_NONE);
+    glColor3ub(2, 2, 2);
+    glBegin(GL_QUADS);
+    glVertex2f(0, 0);
+    glVertex2f(static_cast<float>(m_width), 0);
+    glVertex2f(static_cast<float>(m_width), static_cast<float>(m_height));
+    glVertex2f(0, static_cast<float>(m_height));
+    glEnd();
+    // A context that refuses the colour-index read leaves the bytes zero.
+    unsigned char read[9];
+    std::memset(read, 0, sizeof read);
+    glReadPixels(0, 0, 9, 1, GL_COLOR_INDEX, GL_UNSIGNED_BYTE, read);
+    glClear(GL_COLOR_BUFFER_BIT);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    s_alternateDisableBackBuffer = read[0] != 2;
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+}
+
+bool VS_CanvasGL::BeginDraw(bool backBuffer, bool clear, bool copyFront)
+{
+    if (!Current() || m_drawing)
+        return false;
+    Initialize();
+    if (!s_openGLBugsChecked && m_width != 0 && m_height != 0) {
+        CheckForOpenGLBugs();
+        s_openGLBugsChecked = true;
+    }
+    glViewport(m_x, m_y, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height));
+    ++m_drawCounter;
+    SelectDrawBuffer(backBuffer);
+    SetGLBooleanFlag(GL_BLEND, m_transparency);
+    SetGLBooleanFlag(GL_LINE_SMOOTH, m_smoothing);
+    SetGLBooleanFlag(GL_POLYGON_SMOOTH, m_smoothing);
+    if (clear) {
+        glClearDepth(1.0);
+        glDepthMask(GL_TRUE);
+        glClearColor(m_background.red / 255.0f, m_background.green / 255.0f, m_background.blue / 255.0f, 1.0f);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else if (backBuffer && copyFront) {
+        CopyFrontToBackBuffer();
+    }
+    SetGLBooleanFlag(GL_DEPTH_TEST, m_depthEnabled);
+    glDepthMask(m_depthEnabled ? GL_TRUE : GL_FALSE);
+    if (!m_depthClipping)
+        glDepthFunc(GL_ALWAYS);
+    else if (unsigned f = DepthFunction(m_depthTest))
+        glDepthFunc(f);
+    glMatrixMode(GL_PROJECTION);
+    LoadMatrix(m_projection);
+    glMatrixMode(GL_MODELVIEW);
+    LoadMatrix(m_model);
+    m_drawing = true;
+    return true;
+}
+
+void VS_CanvasGL::EndDraw(bool)
+{
+    m_drawing = false;
+}
+
+// ---------------------------------------------------------------- stencil
+
+void VS_CanvasGL::BeginClippingMaskImpl(bool maskOnly)
+{
+    VS_Canvas::BeginClippingMaskImpl(maskOnly);
+}
+
+void VS_CanvasGL::EndClippingMaskImpl()
+{
+    VS_Canvas::EndClippingMaskImpl();
+}
+
+void VS_CanvasGL::ClearClippingMaskImpl()
+{
+    VS_Canvas::ClearClippingMaskImpl();
+}
+
+void VS_CanvasGL::ApplyStencilState()
+{
+    glStencilMask(GetStencilWriteMask());
+    glStencilFunc(GL_EQUAL, static_cast<GLint>(GetStencilFunctionValue()), GetStencilFunctionMask());
+    glStencilOp(GL_KEEP, GL_INVERT, GL_INVERT);
+}
+
+void VS_CanvasGL::BeginStencil(bool maskOnly, VS_Shader* shader, const VS_Vector& min, const VS_Vector& max)
+{
+    if (!HaveContext())
+        return;
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    if (m_stencilMode == StencilNone) {
+        glEnable(GL_STENCIL_TEST);
+        glDepthMask(GL_FALSE);
+    }
+    m_stencilMode = maskOnly ? StencilMaskOnly : StencilDrawAndMark;
+    m_stencilModes.push_back(m_stencilMode);
+    m_stencilDepth = static_cast<int>(m_stencilModes.size());
+    if (maskOnly)
+        ColourOff();
+    const GLuint bit = 1u << (m_stencilModes.size() - 1);
+    glStencilMask(bit);
+    VS_Vector lo, hi;
+    if (shader && shader->GetStencilRegion(min, max, lo, hi)) {
+        if (!maskOnly)
+            ColourOff();
+        glStencilFunc(GL_ALWAYS, static_cast<GLint>(bit), bit);
+        glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+        glBegin(GL_QUADS);
+        glVertex2f(lo.x, lo.y);
+        glVertex2f(lo.x, hi.y);
+        glVertex2f(hi.x, hi.y);
+        glVertex2f(hi.x, lo.y);
+        glEnd();
+        if (!maskOnly)
+            ColourOn();
+    } else {
+        PushIdentity();
+        glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDisable(GL_ALPHA_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glStencilMask(bit);
+        glStencilFunc(GL_ALWAYS, 0, 0);
+        glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+        glRectd(-1, -1, 1, 1);
+        glBegin(GL_LINE_LOOP);
+        glVertex3f(-1, -1, 0);
+        glVertex3f(-1, 1, 0);
+        glVertex3f(1, 1, 0);
+        glVertex3f(1, -1, 0);
+        glEnd();
+        glPopAttrib();
+        PopIdentity();
+    }
+    ApplyStencilState();
+}
+
+void VS_CanvasGL::EndStencil()
+{
+    if (m_stencilModes.empty() || !HaveContext())
+        return;
+    m_stencilModes.pop_back();
+    m_stencilMode = StencilTest;
+    m_stencilModes.push_back(m_stencilMode);
+    glDepthMask(m_depthEnabled ? GL_TRUE : GL_FALSE);
+    ColourOn();
+    ApplyStencilState();
+}
+
+void VS_CanvasGL::ClearStencil()
+{
+    if (m_stencilModes.empty() || !HaveContext())
+        return;
+    m_stencilModes.pop_back();
+    m_stencilDepth = static_cast<int>(m_stencilModes.size());
+    if (!m_stencilModes.empty()) {
+        m_stencilMode = m_stencilModes.back();
+        ApplyStencilState();
+    } else {
+        m_stencilMode = StencilNone;
+        glDisable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 0, 255);
+    }
+    glPopAttrib();
+}
+
+// ---------------------------------------------------------------- textures
+
+bool VS_CanvasGL::BeginTexture()
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    m_textureUnderConstruction = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    return true;
+}
+
+VS_CanvasTextureObj* VS_CanvasGL::EndTexture()
+{
+    glBindTexture(GL_TEXTURE_2D, 0);
+    auto* texture = new VS_CanvasTextureObjGL(m_textureUnderConstruction);
+    m_textureUnderConstruction = 0;
+    return texture;
+}
+
+void VS_CanvasGL::RenderOneTile(const VS_CanvasTextureObj* texture, float s0, float t0, float s1, float t1,
+                                float x0, float y0, float x1, float y1)
+{
+    if (s_tileTrace) {
+        VS_TileTrace trace;
+        if (auto* gl = dynamic_cast<const VS_CanvasTextureObjGL*>(texture); gl && HaveContext()) {
+            glBindTexture(GL_TEXTURE_2D, gl->Name());
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &trace.textureWidth);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &trace.textureHeight);
+            trace.texels.resize(static_cast<size_t>(trace.textureWidth) * trace.textureHeight * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, trace.texels.data());
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        trace.s0 = s0, trace.t0 = t0, trace.s1 = s1, trace.t1 = t1;
+        trace.x0 = x0, trace.y0 = y0, trace.x1 = x1, trace.y1 = y1;
+        s_tileTrace->push_back(std::move(trace));
+    }
+    BeginTriangleList();
+    for (int i = 0; i < 6; ++i)
+        AddColor(VS_RGBA(255, 255, 255, 255));
+    const float X0 = x0 - 0.5f, X1 = x1 - 0.5f, Y0 = 0.5f - y0, Y1 = 0.5f - y1;
+    AddVertice(VS_Vector(X0, Y0, 0));
+    AddVertice(VS_Vector(X1, Y0, 0));
+    AddVertice(VS_Vector(X1, Y1, 0));
+    AddVertice(VS_Vector(X0, Y0, 0));
+    AddVertice(VS_Vector(X1, Y1, 0));
+    AddVertice(VS_Vector(X0, Y1, 0));
+    AddTextureCoord(VS_TextureCoord(s0, t0));
+    AddTextureCoord(VS_TextureCoord(s1, t0));
+    AddTextureCoord(VS_TextureCoord(s1, t1));
+    AddTextureCoord(VS_TextureCoord(s0, t0));
+    AddTextureCoord(VS_TextureCoord(s1, t1));
+    AddTextureCoord(VS_TextureCoord(s0, t1));
+    AddTexture(texture);
+    EndObject();
+}
+
+VS_CanvasTextureObjGL::VS_CanvasTextureObjGL(unsigned name) : m_name(name), m_context(QOpenGLContext::currentContext())
+{
+}
+
+VS_CanvasTextureObjGL::~VS_CanvasTextureObjGL()
+{
+    if (m_name == 0)
+        return;
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    QOpenGLContext* owner = m_context.data();
+    if (current && (!owner || current == owner || QOpenGLContext::areSharing(current, owner))) {
+        if (glIsTexture(m_name))
+            glDeleteTextures(1, &m_name);
+        return;
+    }
+    // Another share group, or none, is current: borrow the owner's context.
+    if (!owner)
+        return;
+    QSurface* previousSurface = current ? current->surface() : nullptr;
+    QSurface* spare = VS_GLHost::SpareSurface();
+    if (!spare || !owner->makeCurrent(spare))
+        return;
+    if (glIsTexture(m_name))
+        glDeleteTextures(1, &m_name);
+    if (current && previousSurface)
+        current->makeCurrent(previousSurface);
+    else
+        owner->doneCurrent();
+}
+
+void VS_CanvasTextureObjGL::MakeCurrent() const
+{
+    glBindTexture(GL_TEXTURE_2D, m_name);
+}
+
+unsigned VS_CanvasTextureObjGL::size() const
+{
+    if (m_sized || !QOpenGLContext::currentContext())
+        return m_size;
+    glBindTexture(GL_TEXTURE_2D, m_name);
+    GLint w = 0, h = 0, r = 0, g = 0, b = 0, a = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &r);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_GREEN_SIZE, &g);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_BLUE_SIZE, &b);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &a);
+    m_size = static_cast<unsigned>(static_cast<long long>(w) * h * (r + g + b + a) / 8);
+    m_sized = true;
+    return m_size;
+}
+
+// ---------------------------------------------------------------- the window binding
+
+VS_CanvasGLQt::~VS_CanvasGLQt()
+{
+    if (m_pCurrentCanvas == this)
+        m_pCurrentCanvas = nullptr;
+}
+
+bool VS_CanvasGLQt::Create(const PL_Window& window)
+{
+    m_host = VS_GLHost::ForWidget(window.GetQWidget());
+    m_window = window;
+    m_overlaySaved = true;
+    return true;
+}
+
+bool VS_CanvasGLQt::Create(VS_GLHost* host)
+{
+    m_host = host;
+    m_overlaySaved = true;
+    return true;
+}
+
+bool VS_CanvasGLQt::Current()
+{
+    m_pCurrentCanvas = this;
+    if (!m_host || !m_host->MakeCurrent())
+        return false;
+    return m_host->Context() == QOpenGLContext::currentContext();
+}
+
+bool VS_CanvasGLQt::BeginDraw(bool backBuffer, bool clear, bool copyFront)
+{
+    if (m_drawing)
+        return false;
+    m_drewToFront = !backBuffer;
+    return VS_CanvasGL::BeginDraw(backBuffer, clear, copyFront);
+}
+
+void VS_CanvasGLQt::EndDraw(bool swap)
+{
+    VS_CanvasGL::EndDraw(swap);
+    m_backEqFront = swap || m_drewToFront;
+    if (HaveContext()) {
+        if (swap && !m_drewToFront && m_host)
+            m_host->Present();
+        else
+            glFlush();
+    }
+    m_pCurrentCanvas = nullptr;
+}
+
+bool VS_CanvasGLQt::GetDC(PL_DeviceContext& dc) const
+{
+    if (!m_window.GetQWidget())
+        return false;
+    dc.Create(m_window);
+    return true;
+}
+
+unsigned VS_CanvasGLQt::BackFramebuffer() const
+{
+    return m_host ? m_host->BackFramebuffer() : 0;
+}
+
+unsigned VS_CanvasGLQt::FrontFramebuffer() const
+{
+    return m_host ? m_host->FrontFramebuffer() : 0;
+}
+
+// ---------------------------------------------------------------- the framework
+
+VS_FrameworkGL* VS_FrameworkGL::GetInstance()
+{
+    static VS_FrameworkGL instance;
+    return &instance;
+}
+
+unsigned VS_FrameworkGL::MaximumTileSize()
+{
+    if (PR_Preferences::GetInstance()->m_conservativeTextureManagement)
+        return 256;
+    GLint size = 0;
+    if (QOpenGLContext::currentContext()) {
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    } else if (QOpenGLContext* share = VS_GLHost::ShareContext()) {
+        QSurface* spare = VS_GLHost::SpareSurface();
+        if (spare && share->makeCurrent(spare)) {
+            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+            share->doneCurrent();
+        }
+    }
+    return static_cast<unsigned>(size > 0 ? size : 0) / 2;
+}
+
+namespace {
+struct RegisterGL {
+    RegisterGL()
+    {
+        VS_Framework::RegisterFrameworkMaker(VS_Framework::OpenGL, []() -> VS_Framework* {
+            VS_FrameworkGL* framework = VS_FrameworkGL::GetInstance();
+            return framework->MapGLFunctions() ? framework : nullptr;
+        });
+    }
+} g_registerGL;
+} // namespace

@@ -1,0 +1,214 @@
+#pragma once
+// The OpenGL back end: the canvas interface on fixed-function OpenGL from
+// client-side arrays, on a compatibility-profile context. The canvas keeps
+// the model and projection matrices and loads them into the matrix stacks,
+// builds clipping masks and flattening in the stencil buffer (level i owns
+// bit 1 << i; a fragment passes where every finished mask's bit is set and
+// the writable bits are clear, and inverts those bits, so each pixel of a
+// level is drawn once), keeps the finished frame so overlays can be redrawn
+// over it without the scene, and draws bitmaps as textured quads whose sides
+// are powers of two (VS_BitmapRenderGL.h).
+//
+// The canvas draws through a VS_GLHost (VS_GLHost.h): "back buffer" is the
+// host's back framebuffer, "front buffer" its kept copy of the shown frame.
+// Paths and ellipses are not drawn: renderers tessellate contours for it.
+
+#include "canvas/VS_Canvas.h"
+#include "canvas/VS_Framework.h"
+
+#include <QPointer>
+
+#include <cfloat>
+
+#include <vector>
+
+class QOpenGLContext;
+class VS_GLHost;
+
+// What RenderOneTile emitted, when a trace is installed: the texture's size
+// and texels (RGBA rows from the texture's first row) and the quad.
+struct VS_TileTrace {
+    int textureWidth = 0;
+    int textureHeight = 0;
+    std::vector<unsigned char> texels;
+    float s0 = 0, t0 = 0, s1 = 0, t1 = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+class VS_CanvasGL : public VS_Canvas {
+public:
+    VS_CanvasGL();
+    ~VS_CanvasGL() override;
+
+    // Makes this canvas's context current (with its back framebuffer bound).
+    virtual bool Current() = 0;
+
+    void SetDepthMode(bool depthEnabled, bool depthClipping) override;
+    void AddBitmapImpl(const BM_Bitmap& bitmap) override;
+    void SetArrays(VS_Vector* vertices, VS_RGBA* colours) override;
+    void SetArray(VS_Vector* vertices, unsigned long count, VS_RGBA colour) override;
+    void SetColor(VS_RGBA colour) override;
+    void ClearArrays() override;
+    void RenderVertices(unsigned kind, unsigned count, unsigned first, const VS_TextureCoord* texCoords,
+                        const VS_CanvasTextureObj* texture) override;
+    void RenderIndexVertices(unsigned kind, unsigned count, const unsigned long* indices) override;
+    void Points(unsigned count, unsigned colourCount, const VS_Vector* points, const VS_RGBA* colours) override;
+    void SetProjectionMatrixImpl(const VS_Matrix& m) override;
+    void SetModelMatrixImpl(const VS_Matrix& m) override;
+    void SetDepthTestImpl(DepthMode mode) override;
+    void SetBlendModeImpl(BlendMode mode) override;
+    void SetSmoothingImpl(bool on) override;
+    void SetTransparencyImpl(bool on) override;
+    void SetDepthImpl(bool) override {}
+    void SetLineWidthImpl(float width) override;
+    void SetPointSizeImpl(float size) override;
+    void GetProjectionMatrix(VS_Matrix& m) const override { m = m_projection; }
+    void GetModelMatrix(VS_Matrix& m) const override { m = m_model; }
+    bool IsDepthModeEnabled() const override { return m_depthEnabled; }
+    bool IsDepthClippingEnabled() const override { return m_depthClipping; }
+    DepthMode GetDepthTest() override;
+    void BeginClippingMaskImpl(bool maskOnly) override;
+    void EndClippingMaskImpl() override;
+    void ClearClippingMaskImpl() override;
+
+    void SetWindowPos(int x, int y, unsigned w, unsigned h) override;
+    void GetWindowPos(int& x, int& y, unsigned& w, unsigned& h) const override;
+    bool BeginDraw(bool backBuffer, bool clear, bool copyFront) override;
+    void EndDraw(bool swap) override;
+    void SetBackground(const VS_RGBA& colour) override { m_background = colour; }
+    VS_RGBA GetBackground() override { return m_background; }
+    void SetSmoothShading(bool on) override;
+    double GetZProjected() override;
+    VS_RGBA GetPixel(unsigned x, unsigned y) override;
+    void ClearDepthBuffer() override;
+    void BeginStencil(bool maskOnly, VS_Shader* shader, const VS_Vector& min, const VS_Vector& max) override;
+    void EndStencil() override;
+    void ClearStencil() override;
+    void CopyOverlay() override;
+    bool RestoreOverlay() override;
+    void SetLogicOp(LogicOp op) override;
+
+    void Initialize();
+    void CheckForOpenGLBugs();
+    void LoadMatrix(const VS_Matrix& m);
+    void SetGLBooleanFlag(unsigned long capability, bool on);
+    // Pixel transfer with the back framebuffer (or the read buffer chosen).
+    void GetBuffer(int x, int y, unsigned w, unsigned h, bool alpha, void* data);
+    // Always lands at the lower-left corner: x and y are not used.
+    void PutBuffer(int x, int y, unsigned w, unsigned h, bool alpha, const void* data);
+    void CopyFrontToBackBuffer();
+    bool BeginTexture();
+    // The texture under construction, owned by the caller.
+    VS_CanvasTextureObj* EndTexture();
+    // One textured quad through the builder front: s, t texture coordinates,
+    // x, y fractions of the whole bitmap (y downwards).
+    void RenderOneTile(const VS_CanvasTextureObj* texture, float s0, float t0, float s1, float t1, float x0,
+                       float y0, float x1, float y1);
+
+    bool IsDrawing() const { return m_drawing; }
+    bool HasOverlay() const { return m_overlay != nullptr; }
+    // The GL names the blend, depth and logic tables give (for tests).
+    static unsigned DepthFunction(unsigned mode);
+    static unsigned LogicFunction(unsigned op);
+
+    static VS_Canvas* CreateCanvas();
+    static VS_Canvas* CreateBitmapCanvas() { return nullptr; }
+
+    // Null (the default): nothing is traced.
+    static std::vector<VS_TileTrace>* s_tileTrace;
+    static VS_CanvasGL* m_pCurrentCanvas;
+    static bool s_openGLBugsChecked;
+    static bool s_alternateDisableBackBuffer;
+
+protected:
+    // The framebuffer names standing for the back and front buffers.
+    virtual unsigned BackFramebuffer() const = 0;
+    virtual unsigned FrontFramebuffer() const = 0;
+    // Selects the framebuffer drawn into / read from.
+    void SelectDrawBuffer(bool back);
+    void SelectReadBuffer(bool back);
+    void ColourOff();
+    void ColourOn();
+    void ApplyStencilState();
+    void MakeCurrentForPixels();
+
+    unsigned char* m_overlay = nullptr;
+    VS_Matrix m_projection = VS_Matrix::CreateIdentity();
+    VS_Matrix m_model = VS_Matrix::CreateIdentity();
+    VS_RGBA m_background{0, 0, 0, 0};
+    bool m_depthEnabled = false;
+    bool m_depthClipping = true;
+    bool m_drawing = false;
+    int m_x = 0;
+    int m_y = 0;
+    unsigned m_width = 0;
+    unsigned m_height = 0;
+    unsigned m_textureUnderConstruction = 0;
+    double m_projectedDepth = DBL_MAX;
+    const void* m_boundVertices = nullptr;
+    const void* m_boundColours = nullptr;
+};
+
+// Binds the canvas to a host: the one registered for a view's widget, or one
+// given directly (off-screen drawing).
+class VS_CanvasGLQt : public VS_CanvasGL {
+public:
+    VS_CanvasGLQt() = default;
+    ~VS_CanvasGLQt() override;
+
+    bool Create(const PL_Window& window) override;
+    // The canvas draws through host (not owned).
+    bool Create(VS_GLHost* host);
+    bool Create(unsigned, unsigned, unsigned) override { return false; }
+    bool BeginDraw(bool backBuffer, bool clear, bool copyFront) override;
+    void EndDraw(bool swap) override;
+    bool IsBackEqFront() override { return m_backEqFront; }
+    bool Current() override;
+    bool GetDC(PL_DeviceContext& dc) const;
+    void ReleaseDC(PL_DeviceContext&) {}
+
+    VS_GLHost* GetHost() const { return m_host; }
+
+protected:
+    unsigned BackFramebuffer() const override;
+    unsigned FrontFramebuffer() const override;
+
+private:
+    VS_GLHost* m_host = nullptr;
+    bool m_backEqFront = false;
+    bool m_drewToFront = false;
+};
+
+// One texture, shared by the display lists and pending arrays that use it;
+// deleted with a context of its share group current.
+class VS_CanvasTextureObjGL : public VS_CanvasTextureObj {
+public:
+    explicit VS_CanvasTextureObjGL(unsigned name);
+    ~VS_CanvasTextureObjGL() override;
+    void MakeCurrent() const override;
+    unsigned size() const override;
+    unsigned Name() const { return m_name; }
+
+private:
+    unsigned m_name;
+    QPointer<QOpenGLContext> m_context;
+    mutable unsigned m_size = 0;
+    mutable bool m_sized = false;
+};
+
+class VS_FrameworkGL : public VS_Framework {
+public:
+    static VS_FrameworkGL* GetInstance();
+    bool MapGLFunctions() { return true; }
+
+    VS_Canvas* CreateCanvas() override { return VS_CanvasGL::CreateCanvas(); }
+    VS_Canvas* CreateBitmapCanvas() override { return nullptr; }
+    void DestroyCanvas(VS_Canvas* canvas) override { delete canvas; }
+    // 256 under the conservative texture preference, else half the largest
+    // texture the driver takes.
+    unsigned MaximumTileSize() override;
+};
+
+// The best power-of-two side for n (Max clamps when asked); Max is the
+// current framework's maximum tile size.
+unsigned Sg_GetOpenGLMaxTextureSize();
+unsigned Sg_GetBestPower2Size(unsigned n, bool clamp);

@@ -1,0 +1,709 @@
+#include "canvas/painter/VS_CanvasCG.h"
+
+#include "canvas/VS_CanvasObj.h"
+#include "canvas/VS_RenderContext.h"
+#include "canvas/painter/VS_ShadersCG.h"
+#include "core/PR_Preferences.h"
+
+#include <QPainter>
+#include <QTransform>
+
+#include <cfloat>
+#include <deque>
+
+QPainter* VS_CanvasCG::s_context = nullptr;
+int SetCurrentCGContext::s_success = 0;
+const QWidget* SetCurrentCGContext::s_widget = nullptr;
+
+namespace {
+// Paths and pixels share one device space, y up from the bottom edge.
+QTransform Flip(unsigned height)
+{
+    return QTransform(1, 0, 0, -1, 0, static_cast<double>(height));
+}
+
+// The painter the guard opened on a window (owned by the guard's count).
+QPainter* g_windowPainter = nullptr;
+} // namespace
+
+VS_CanvasCG::VS_CanvasCG() : m_projectedDepth(DBL_MAX) {}
+
+VS_CanvasCG::VS_CanvasCG(unsigned width, unsigned height, bool antiAlias)
+    : m_width(width), m_height(height), m_antiAlias(antiAlias), m_projectedDepth(DBL_MAX)
+{
+    m_image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGBA8888_Premultiplied);
+    if (!m_image.isNull()) {
+        m_image.fill(Qt::transparent);
+        m_ownPainter = std::make_unique<QPainter>(&m_image);
+        m_ownPainter->setRenderHint(QPainter::Antialiasing, m_antiAlias);
+        m_ownPainter->setTransform(Flip(height));
+        m_context = m_ownPainter.get();
+    }
+}
+
+VS_CanvasCG::~VS_CanvasCG()
+{
+    if (m_ownPainter && m_ownPainter->isActive())
+        m_ownPainter->end();
+}
+
+// ---------------------------------------------------------------- arrays
+
+void VS_CanvasCG::SetArrays(VS_Vector*, VS_RGBA*)
+{
+    // Every primitive is drawn in one colour; the bound array stays.
+}
+
+void VS_CanvasCG::SetArray(VS_Vector* vertices, unsigned long, VS_RGBA colour)
+{
+    m_vertices = vertices;
+    SetColor(colour);
+}
+
+void VS_CanvasCG::SetColor(VS_RGBA colour)
+{
+    m_fillColour = colour;
+    m_strokeColour = colour;
+    m_currentColour = colour;
+}
+
+void VS_CanvasCG::ClearArrays()
+{
+    m_vertices = nullptr;
+}
+
+void VS_CanvasCG::RenderVertices(unsigned kind, unsigned count, unsigned first, const VS_TextureCoord*,
+                                 const VS_CanvasTextureObj*)
+{
+    if (!m_vertices)
+        return;
+    UpdateFinalMatrix();
+    const VS_Vector* v = m_vertices + first;
+    switch (kind) {
+    case TriangleList: Triangles(count, v); break;
+    case VS_CanvasObjBuilder::TriangleDuv: TriangleDuv(count, v); break;
+    case VS_CanvasObjBuilder::TriangleStrip: TriangleStrip(count, v); break;
+    case LineList: Lines(count, v); break;
+    case VS_CanvasObjBuilder::Polyline: PolyLine(count, v); break;
+    case VS_CanvasObjBuilder::Path:
+        m_path = std::make_unique<QPainterPath>();
+        m_path->setFillRule(Qt::WindingFill);
+        [[fallthrough]];
+    case SubPath:
+        if (count >= 2) {
+            if (!m_path) {
+                m_path = std::make_unique<QPainterPath>();
+                m_path->setFillRule(Qt::WindingFill);
+            }
+            m_path->moveTo(Device(v[0]));
+            for (unsigned i = 1; i < count; ++i)
+                m_path->lineTo(Device(v[i]));
+        }
+        break;
+    default: break;
+    }
+}
+
+void VS_CanvasCG::RenderIndexVertices(unsigned kind, unsigned count, const unsigned long* indices)
+{
+    if (!m_vertices || !indices)
+        return;
+    UpdateFinalMatrix();
+    switch (kind) {
+    case VS_CanvasObjBuilder::IndexedTriangleSet: IndexedTriangleSet(count, indices); break;
+    case VS_CanvasObjBuilder::IndexedTriangleDuv: IndexedTriangleDuv(count, indices); break;
+    case VS_CanvasObjBuilder::IndexedTriangleStrip: IndexedTriangleStrip(count, indices); break;
+    case VS_CanvasObjBuilder::IndexedLineSet: IndexedLineSet(count, indices); break;
+    case VS_CanvasObjBuilder::IndexedPolyLineSet: IndexedPolyLineSet(count, indices); break;
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------------- matrices
+
+void VS_CanvasCG::SetProjectionMatrixImpl(const VS_Matrix& m)
+{
+    m_projection = m;
+    m_finalValid = false;
+    m_projectedDepth = DBL_MAX;
+    InvalidateWorld2Device();
+}
+
+void VS_CanvasCG::SetModelMatrixImpl(const VS_Matrix& m)
+{
+    m_model = m;
+    m_finalValid = false;
+    m_projectedDepth = DBL_MAX;
+    InvalidateWorld2Device();
+}
+
+void VS_CanvasCG::UpdateFinalMatrix()
+{
+    if (m_finalValid)
+        return;
+    m_final = GetWorld2NormalizedDeviceMatrix() * m_device;
+    m_finalValid = true;
+}
+
+double VS_CanvasCG::GetZProjected()
+{
+    if (m_projectedDepth == DBL_MAX) {
+        VS_Matrix mp;
+        mp.MatrixMult(m_model, m_projection);
+        m_projectedDepth = mp.TransformVector(VS_Vector(0, 0, 0)).z;
+    }
+    return m_projectedDepth;
+}
+
+QPointF VS_CanvasCG::Device(const VS_Vector& v) const
+{
+    const VS_Vector d = m_final.TransformVector(v);
+    return QPointF(d.x, d.y);
+}
+
+// ---------------------------------------------------------------- colours and shapes
+
+QColor VS_CanvasCG::ToColour(const VS_RGBA& c, bool ownAlpha) const
+{
+    return QColor(c.red, c.green, c.blue, (ownAlpha || m_transparency) ? c.alpha : 255);
+}
+
+void VS_CanvasCG::FillShape(const QPainterPath& path)
+{
+    if (!m_context)
+        return;
+    m_context->fillPath(path, ToColour(m_currentColour));
+}
+
+void VS_CanvasCG::StrokeShape(const QPainterPath& path)
+{
+    if (!m_context)
+        return;
+    QPen pen(ToColour(m_strokeColour));
+    pen.setWidthF(m_lineWidth);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    m_context->strokePath(path, pen);
+}
+
+std::vector<QPointF> VS_CanvasCG::Gather(unsigned count, const VS_Vector* v) const
+{
+    std::vector<QPointF> points;
+    points.reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+        points.push_back(Device(v[i]));
+    return points;
+}
+
+std::vector<QPointF> VS_CanvasCG::GatherIndexed(unsigned count, const unsigned long* indices) const
+{
+    std::vector<QPointF> points;
+    points.reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+        points.push_back(Device(m_vertices[indices[i]]));
+    return points;
+}
+
+void VS_CanvasCG::DrawPolygon(const std::vector<QPointF>& points)
+{
+    if (points.size() <= 2)
+        return;
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.moveTo(points[0]);
+    for (size_t i = 1; i < points.size(); ++i)
+        path.lineTo(points[i]);
+    path.closeSubpath();
+    FillShape(path);
+}
+
+void VS_CanvasCG::DrawStripOutline(const std::vector<QPointF>& points)
+{
+    const size_t count = points.size();
+    if (count <= 2)
+        return;
+    // Even vertices run along one side, odd ones back along the other.
+    std::deque<QPointF> outline;
+    const size_t even = count & ~size_t(1);
+    for (size_t k = 0; k < even / 2; ++k) {
+        outline.push_back(points[2 * k]);
+        outline.push_front(points[2 * k + 1]);
+    }
+    if (count & 1)
+        outline.push_back(points[count - 1]);
+    DrawPolygon(std::vector<QPointF>(outline.begin(), outline.end()));
+}
+
+void VS_CanvasCG::Triangles(unsigned count, const VS_Vector* v)
+{
+    for (unsigned i = 0; i + 3 <= count; i += 3)
+        DrawPolygon(Gather(3, v + i));
+}
+
+void VS_CanvasCG::TriangleDuv(unsigned count, const VS_Vector* v)
+{
+    DrawPolygon(Gather(count, v));
+}
+
+void VS_CanvasCG::TriangleStrip(unsigned count, const VS_Vector* v)
+{
+    DrawStripOutline(Gather(count, v));
+}
+
+void VS_CanvasCG::Lines(unsigned count, const VS_Vector* v)
+{
+    m_strokeColour = m_currentColour;
+    for (unsigned i = 0; i + 2 <= count; i += 2) {
+        QPainterPath path;
+        path.moveTo(Device(v[i]));
+        path.lineTo(Device(v[i + 1]));
+        StrokeShape(path);
+    }
+}
+
+void VS_CanvasCG::PolyLine(unsigned count, const VS_Vector* v)
+{
+    if (count <= 1)
+        return;
+    m_strokeColour = m_currentColour;
+    QPainterPath path;
+    path.moveTo(Device(v[0]));
+    for (unsigned i = 1; i < count; ++i)
+        path.lineTo(Device(v[i]));
+    StrokeShape(path);
+}
+
+void VS_CanvasCG::IndexedTriangleSet(unsigned count, const unsigned long* indices)
+{
+    for (unsigned i = 0; i + 3 <= count; i += 3)
+        DrawPolygon(GatherIndexed(3, indices + i));
+}
+
+void VS_CanvasCG::IndexedTriangleDuv(unsigned count, const unsigned long* indices)
+{
+    DrawPolygon(GatherIndexed(count, indices));
+}
+
+void VS_CanvasCG::IndexedTriangleStrip(unsigned count, const unsigned long* indices)
+{
+    DrawStripOutline(GatherIndexed(count, indices));
+}
+
+void VS_CanvasCG::IndexedLineSet(unsigned count, const unsigned long* indices)
+{
+    m_strokeColour = m_currentColour;
+    for (unsigned i = 0; i + 2 <= count; i += 2) {
+        QPainterPath path;
+        path.moveTo(Device(m_vertices[indices[i]]));
+        path.lineTo(Device(m_vertices[indices[i + 1]]));
+        StrokeShape(path);
+    }
+}
+
+void VS_CanvasCG::IndexedPolyLineSet(unsigned count, const unsigned long* indices)
+{
+    if (count <= 1)
+        return;
+    m_strokeColour = m_currentColour;
+    const std::vector<QPointF> points = GatherIndexed(count, indices);
+    QPainterPath path;
+    path.moveTo(points[0]);
+    for (size_t i = 1; i < points.size(); ++i)
+        path.lineTo(points[i]);
+    StrokeShape(path);
+}
+
+// ---------------------------------------------------------------- paths
+
+void VS_CanvasCG::AddEllipseImpl(const VS_Vector& a, const VS_Vector& b)
+{
+    UpdateFinalMatrix();
+    if (!m_path) {
+        m_path = std::make_unique<QPainterPath>();
+        m_path->setFillRule(Qt::WindingFill);
+    }
+    const float hx = (b.x - a.x) * 0.5f, hy = (b.y - a.y) * 0.5f;
+    const VS_Vector c(a.x + hx, a.y + hy, a.z);
+    const QPointF C = Device(c), P = Device(VS_Vector(c.x, a.y, c.z)), Q = Device(VS_Vector(b.x, c.y, c.z));
+    // The unit circle sent onto the box: (1, 0) to Q, (0, 1) to P.
+    const QTransform map(Q.x() - C.x(), Q.y() - C.y(), P.x() - C.x(), P.y() - C.y(), C.x(), C.y());
+    QPainterPath circle;
+    circle.moveTo(1, 0);
+    circle.arcTo(QRectF(-1, -1, 2, 2), 0, 360);
+    circle.closeSubpath();
+    m_path->addPath(map.map(circle));
+}
+
+void VS_CanvasCG::FillPathImpl()
+{
+    if (GetId(m_colorRefId) != 0 || !m_path)
+        return;
+    if (!m_stencilPaths.empty())
+        m_stencilPaths.back().addPath(*m_path);
+    if (m_flattenPath)
+        m_flattenPath->addPath(*m_path);
+    else if (m_context)
+        m_context->fillPath(*m_path, ToColour(m_fillColour));
+    m_path.reset();
+}
+
+void VS_CanvasCG::StrokePathImpl()
+{
+    if (!m_path)
+        return;
+    StrokeShape(*m_path);
+    m_path.reset();
+}
+
+void VS_CanvasCG::FillAndStrokePathImpl()
+{
+    if (!m_path)
+        return;
+    if (!m_stencilPaths.empty())
+        m_stencilPaths.back().addPath(*m_path);
+    if (m_context)
+        m_context->fillPath(*m_path, ToColour(m_fillColour));
+    StrokeShape(*m_path);
+    m_path.reset();
+}
+
+void VS_CanvasCG::SetClippingPathImpl()
+{
+    if (!m_context)
+        return;
+    m_context->save();
+    QPainterPath clip;
+    if (m_path) {
+        clip = *m_path;
+        m_path.reset();
+    }
+    clip.setFillRule(Qt::WindingFill);
+    m_context->setClipPath(clip, Qt::IntersectClip);
+}
+
+void VS_CanvasCG::ClearClippingPathImpl()
+{
+    if (m_context)
+        m_context->restore();
+}
+
+// ---------------------------------------------------------------- stencil and flattening
+
+void VS_CanvasCG::BeginStencil(bool, VS_Shader*, const VS_Vector&, const VS_Vector&)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    m_stencilPaths.push_back(path);
+}
+
+void VS_CanvasCG::EndStencil()
+{
+    if (m_stencilPaths.empty())
+        return;
+    QPainterPath clip = m_stencilPaths.back();
+    m_stencilPaths.pop_back();
+    if (!m_context)
+        return;
+    m_context->save();
+    m_context->setClipPath(clip, Qt::IntersectClip);
+}
+
+void VS_CanvasCG::ClearStencil()
+{
+    if (m_context)
+        m_context->restore();
+}
+
+void VS_CanvasCG::BeginFlatten(CGraphicOps&, bool flatten)
+{
+    if (!flatten)
+        return;
+    if (m_context)
+        m_context->save();
+    m_flattenPath = std::make_unique<QPainterPath>();
+    m_flattenPath->setFillRule(Qt::WindingFill);
+}
+
+void VS_CanvasCG::EndFlatten(CGraphicOps&, bool flatten, const VS_RGBA& colour)
+{
+    if (!flatten || !m_flattenPath)
+        return;
+    std::unique_ptr<QPainterPath> path = std::move(m_flattenPath);
+    m_fillColour = colour;
+    if (m_context) {
+        m_context->fillPath(*path, ToColour(colour, true));
+        m_context->restore();
+    }
+}
+
+// ---------------------------------------------------------------- colour references
+
+void VS_CanvasCG::BeginColorRefImpl(VS_ColorTransform*, unsigned passMask, const VS_CanvasObjId& id,
+                                    const VS_RGBA* colour, const VS_Vector& min, const VS_Vector& max,
+                                    const VS_Matrix& matrix)
+{
+    if (GetId(id) != 0 && (passMask & 16)) {
+        m_colorRefId = id;
+        m_colorRefMin = min;
+        m_colorRefMax = max;
+        m_colorRefMatrix = matrix;
+        m_colorRefColour = VS_RGBA(0, 0, 0, 255);
+        m_fillColour = m_strokeColour = m_colorRefColour;
+        if (m_context)
+            m_context->save();
+    } else if (colour) {
+        m_colorRefId = CreateCanvasObjId(0);
+        m_colorRefColour = *colour;
+        m_fillColour = m_strokeColour = *colour;
+    }
+}
+
+void VS_CanvasCG::EndColorRefImpl(VS_ColorTransform* transform, unsigned passMask, CGraphicOps& ops)
+{
+    if (GetId(m_colorRefId) == 0)
+        return;
+    QPainterPath clip;
+    if (m_path) {
+        clip = *m_path;
+        m_path.reset();
+    }
+    clip.setFillRule(Qt::WindingFill);
+    if (m_context)
+        m_context->setClipPath(clip, Qt::IntersectClip);
+    SmPtr<VS_Shader> shader = VS_CanvasObjManager::Instance().GetCanvasObj(m_colorRefId, 0.0f, 2.0f);
+    if (shader) {
+        PushMatrix();
+        AddModelMatrix(m_colorRefMatrix);
+        shader->Draw(ops, transform, true, m_colorRefMin, m_colorRefMax, static_cast<unsigned char>(passMask));
+        PopMatrix();
+    }
+    if (m_context)
+        m_context->restore();
+    m_colorRefId = CreateCanvasObjId(0);
+}
+
+// ---------------------------------------------------------------- shader painting
+
+QRectF VS_CanvasCG::DeviceBounds() const
+{
+    if (!m_context)
+        return QRectF();
+    if (m_context->hasClipping())
+        return m_context->clipBoundingRect();
+    if (m_context->device())
+        return m_context->transform().inverted().mapRect(QRectF(0, 0, m_context->device()->width(),
+                                                                m_context->device()->height()));
+    return QRectF();
+}
+
+void VS_CanvasCG::DrawGradient(const QBrush& brush)
+{
+    if (!m_context)
+        return;
+    UpdateFinalMatrix();
+    const VS_Vector O = m_final.TransformVector(VS_Vector(0, 0, 0));
+    const VS_Vector X = m_final.TransformVector(VS_Vector(1, 0, 0)) - O;
+    const VS_Vector Y = m_final.TransformVector(VS_Vector(0, 1, 0)) - O;
+    QBrush placed(brush);
+    placed.setTransform(QTransform(X.x, X.y, Y.x, Y.y, O.x, O.y));
+    m_context->fillRect(DeviceBounds(), placed);
+}
+
+void VS_CanvasCG::DrawTextureImage(const QImage& image)
+{
+    if (!m_context || image.isNull())
+        return;
+    UpdateFinalMatrix();
+    const VS_Vector O = m_final.TransformVector(VS_Vector(0, 0, 0));
+    const VS_Vector X = m_final.TransformVector(VS_Vector(1, 0, 0)) - O;
+    const VS_Vector Y = m_final.TransformVector(VS_Vector(0, 1, 0)) - O;
+    m_context->save();
+    // The unit square in the image's own top-down rows: row 0 along y = 1.
+    const QTransform unit(X.x, X.y, Y.x, Y.y, O.x, O.y);
+    const QTransform rows(1.0 / image.width(), 0, 0, -1.0 / image.height(), 0, 1);
+    m_context->setTransform(rows * unit * m_context->transform());
+    m_context->setRenderHint(QPainter::SmoothPixmapTransform, PR_Preferences::GetInstance()->m_smoothTextures);
+    m_context->drawImage(QPointF(0, 0), image);
+    m_context->restore();
+}
+
+// ---------------------------------------------------------------- the surface
+
+bool VS_CanvasCG::Create(const PL_Window& window)
+{
+    m_widget = window.GetQWidget();
+    m_window = window;
+    return true;
+}
+
+void VS_CanvasCG::SetWindowPos(int x, int y, unsigned w, unsigned h)
+{
+    int windowHeight = static_cast<int>(h);
+    if (m_widget && PL_Window::GetAdapter())
+        windowHeight = PL_Window::GetAdapter()->Size(m_widget).height();
+    m_x = x;
+    // The view's rectangle from its top edge becomes one from the bottom.
+    m_y = windowHeight - (y + static_cast<int>(h));
+    m_width = w;
+    m_height = h;
+    m_device = VS_Matrix::CreateIdentity();
+    m_device.Scale(w * 0.5f, h * 0.5f, 1);
+    m_device.Translate(w * 0.5f, h * 0.5f, 0);
+    m_device.Translate(static_cast<float>(m_x), static_cast<float>(m_y), 0);
+    m_finalValid = false;
+}
+
+void VS_CanvasCG::GetWindowPos(int& x, int& y, unsigned& w, unsigned& h) const
+{
+    x = m_x;
+    y = m_y;
+    w = m_width;
+    h = m_height;
+}
+
+bool VS_CanvasCG::Create(unsigned width, unsigned height, unsigned)
+{
+    m_width = width;
+    m_height = height;
+    m_device = VS_Matrix::CreateIdentity();
+    m_device.Scale(width * 0.5f, height * 0.5f, 1);
+    m_device.Translate(width * 0.5f, height * 0.5f, 0);
+    m_finalValid = false;
+    if (m_ownPainter && m_ownPainter->isActive())
+        m_ownPainter->end();
+    m_ownPainter.reset();
+    m_context = nullptr;
+    m_image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGBA8888_Premultiplied);
+    if (m_image.isNull())
+        return true;
+    m_image.fill(Qt::transparent);
+    m_ownPainter = std::make_unique<QPainter>(&m_image);
+    m_ownPainter->setRenderHint(QPainter::Antialiasing, m_antiAlias);
+    m_ownPainter->setTransform(Flip(height));
+    m_context = m_ownPainter.get();
+    return true;
+}
+
+bool VS_CanvasCG::BeginDraw(bool, bool clear, bool)
+{
+    if (m_drawing)
+        return false;
+    if (!m_context && s_context) {
+        m_context = s_context;
+        m_context->setClipRect(QRectF(m_x, m_y, m_width, m_height), Qt::IntersectClip);
+    }
+    if (!m_context)
+        return false;
+    ++m_drawCounter;
+    if (clear) {
+        const QRectF rect = m_ownPainter ? QRectF(0, 0, m_width, m_height) : QRectF(m_x, m_y, m_width, m_height);
+        const QPainter::CompositionMode mode = m_context->compositionMode();
+        m_context->setCompositionMode(QPainter::CompositionMode_Source);
+        m_context->fillRect(rect, ToColour(m_background, true));
+        m_context->setCompositionMode(mode);
+    }
+    m_drawing = true;
+    return true;
+}
+
+void VS_CanvasCG::EndDraw(bool)
+{
+    if (!m_drawing)
+        return;
+    if (!m_ownPainter)
+        m_context = nullptr;
+    m_drawing = false;
+}
+
+VS_RGBA VS_CanvasCG::GetPixel(unsigned x, unsigned y)
+{
+    if (x >= m_width || y >= m_height || m_image.isNull() || x >= static_cast<unsigned>(m_image.width()) ||
+        y >= static_cast<unsigned>(m_image.height()))
+        return VS_RGBA(0, 0, 0, 255);
+    const uchar* p = m_image.constScanLine(static_cast<int>(y)) + x * 4;
+    return VS_RGBA(p[0], p[1], p[2], p[3]);
+}
+
+// ---------------------------------------------------------------- the window guard
+
+SetCurrentCGContext::SetCurrentCGContext(const QWidget* widget)
+{
+    if (PR_Preferences::GetInstance()->RendererType() != 13) {
+        ++s_success;
+        return;
+    }
+    if (VS_CanvasCG::s_context) {
+        ++s_success;
+        s_widget = widget;
+        return;
+    }
+    const PL_WindowAdapter* adapter = PL_Window::GetAdapter();
+    QWidget* target = const_cast<QWidget*>(widget);
+    QPaintDevice* device = (adapter && target) ? adapter->PaintDevice(target) : nullptr;
+    if (!device)
+        return;
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(device))
+        return;
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setTransform(Flip(static_cast<unsigned>(device->height())));
+    g_windowPainter = painter.release();
+    VS_CanvasCG::s_context = g_windowPainter;
+    ++s_success;
+    s_widget = widget;
+}
+
+SetCurrentCGContext::~SetCurrentCGContext()
+{
+    if (s_success > 0)
+        --s_success;
+    if (s_success == 0 && VS_CanvasCG::s_context) {
+        if (g_windowPainter) {
+            g_windowPainter->end();
+            delete g_windowPainter;
+            g_windowPainter = nullptr;
+        }
+        VS_CanvasCG::s_context = nullptr;
+        s_widget = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- the framework
+
+VS_FrameworkCG* VS_FrameworkCG::GetInstance()
+{
+    static VS_FrameworkCG instance;
+    return &instance;
+}
+
+VS_Canvas* VS_FrameworkCG::CreateCanvas()
+{
+    return new VS_CanvasCG();
+}
+
+VS_Canvas* VS_FrameworkCG::CreatePickingCanvas(long width, long height)
+{
+    if (width < 0 || height < 0)
+        return nullptr;
+    return new VS_CanvasCG(static_cast<unsigned>(width), static_cast<unsigned>(height), false);
+}
+
+VS_Shader* VS_FrameworkCG::CreateGradientShader(CM_Color* colour)
+{
+    return new VS_GradientShaderCG(colour);
+}
+
+VS_Shader* VS_FrameworkCG::CreateTextureShader(BM_VZTBitmap* bitmap)
+{
+    return new VS_TextureShaderCG(bitmap);
+}
+
+namespace {
+struct RegisterCG {
+    RegisterCG()
+    {
+        VS_Framework::RegisterFrameworkMaker(VS_Framework::CoreGraphics,
+                                             [] { return static_cast<VS_Framework*>(VS_FrameworkCG::GetInstance()); });
+    }
+} g_registerCG;
+} // namespace

@@ -1,0 +1,185 @@
+#pragma once
+// The path-drawing back end (renderer preference 13), on the toolkit's
+// raster painter. It draws into the window of a view while that view paints
+// (inside a SetCurrentCGContext scope) or into an off-screen premultiplied
+// RGBA image of its own (the picking canvas of this back end).
+//
+// Renderers send contours as paths (SupportHighLevelContour): Path/SubPath
+// primitives build the current path, which the path operations fill, stroke
+// or clip to, with the nonzero winding rule. Triangles, strips, fans and lines
+// are still drawn, as filled or stroked paths in the current colour.
+// Clipping masks and flattening use clip paths instead of a stencil: a mask is
+// the union of the paths filled while it is built, nested masks intersect,
+// and a flattened group is filled once as the union of its paths.
+//
+// Device space has its origin at the bottom-left corner, y up; row 0 of the
+// image memory is the top row.
+
+#include "canvas/VS_Canvas.h"
+#include "canvas/VS_Framework.h"
+
+#include <QImage>
+#include <QPainterPath>
+
+#include <memory>
+#include <vector>
+
+class QBrush;
+class QPainter;
+class QWidget;
+
+class VS_CanvasCG : public VS_Canvas {
+public:
+    // A window canvas: no surface until Create(PL_Window) and a frame.
+    VS_CanvasCG();
+    // An off-screen canvas of that size; the device matrix stays identity
+    // until Create(width, height, depth).
+    VS_CanvasCG(unsigned width, unsigned height, bool antiAlias);
+    ~VS_CanvasCG() override;
+
+    bool SupportHighLevelContour() const override { return true; }
+    void SetArrays(VS_Vector* vertices, VS_RGBA* colours) override;
+    void SetArray(VS_Vector* vertices, unsigned long count, VS_RGBA colour) override;
+    void SetColor(VS_RGBA colour) override;
+    void ClearArrays() override;
+    void RenderVertices(unsigned kind, unsigned count, unsigned first, const VS_TextureCoord* texCoords,
+                        const VS_CanvasTextureObj* texture) override;
+    void RenderIndexVertices(unsigned kind, unsigned count, const unsigned long* indices) override;
+    void Points(unsigned, unsigned, const VS_Vector*, const VS_RGBA*) override {}
+    void SetProjectionMatrixImpl(const VS_Matrix& m) override;
+    void SetModelMatrixImpl(const VS_Matrix& m) override;
+    void SetTransparencyImpl(bool on) override { VS_Canvas::SetTransparencyImpl(on); }
+    void SetLineWidthImpl(float width) override { m_lineWidth = width; }
+    void SetPointSizeImpl(float size) override { VS_Canvas::SetPointSizeImpl(size); }
+    void GetProjectionMatrix(VS_Matrix& m) const override { m = m_projection; }
+    void GetModelMatrix(VS_Matrix& m) const override { m = m_model; }
+    bool IsDepthModeEnabled() const override { return false; }
+    bool IsDepthClippingEnabled() const override { return false; }
+    void BeginColorRefImpl(VS_ColorTransform* transform, unsigned passMask, const VS_CanvasObjId& id,
+                           const VS_RGBA* colour, const VS_Vector& min, const VS_Vector& max,
+                           const VS_Matrix& matrix) override;
+    void EndColorRefImpl(VS_ColorTransform* transform, unsigned passMask, CGraphicOps& ops) override;
+    void FillPathImpl() override;
+    void StrokePathImpl() override;
+    void SetClippingPathImpl() override;
+    void ClearClippingPathImpl() override;
+    void FillAndStrokePathImpl() override;
+    void SetFillColorImpl(const VS_RGBA& colour) override { m_fillColour = colour; }
+    void SetStrokeColorImpl(const VS_RGBA& colour) override { m_strokeColour = colour; }
+    void AddEllipseImpl(const VS_Vector& a, const VS_Vector& b) override;
+
+    bool Create(const PL_Window& window) override;
+    void SetWindowPos(int x, int y, unsigned w, unsigned h) override;
+    void GetWindowPos(int& x, int& y, unsigned& w, unsigned& h) const override;
+    bool Create(unsigned width, unsigned height, unsigned depth) override;
+    bool BeginDraw(bool backBuffer, bool clear, bool copyFront) override;
+    void EndDraw(bool swap) override;
+    void SetBackground(const VS_RGBA& colour) override { m_background = colour; }
+    VS_RGBA GetBackground() override { return m_background; }
+    double GetZProjected() override;
+    // The premultiplied bytes red, green, blue, alpha; opaque black outside.
+    VS_RGBA GetPixel(unsigned x, unsigned y) override;
+    void ClearDepthBuffer() override {}
+    void BeginStencil(bool maskOnly, VS_Shader* shader, const VS_Vector& min, const VS_Vector& max) override;
+    void EndStencil() override;
+    void ClearStencil() override;
+    void BeginFlatten(CGraphicOps& ops, bool flatten) override;
+    void EndFlatten(CGraphicOps& ops, bool flatten, const VS_RGBA& colour) override;
+
+    void UpdateFinalMatrix();
+    // Paints brush (in the shader's unit space) over the whole clip, the unit
+    // space placed by the final matrix.
+    void DrawGradient(const QBrush& brush);
+    // One copy of image over the unit square of the current model space, its
+    // top row along y = 1.
+    void DrawTextureImage(const QImage& image);
+
+    void Triangles(unsigned count, const VS_Vector* v);
+    void TriangleDuv(unsigned count, const VS_Vector* v);
+    void TriangleStrip(unsigned count, const VS_Vector* v);
+    void Lines(unsigned count, const VS_Vector* v);
+    void PolyLine(unsigned count, const VS_Vector* v);
+    void IndexedTriangleSet(unsigned count, const unsigned long* indices);
+    void IndexedTriangleDuv(unsigned count, const unsigned long* indices);
+    void IndexedTriangleStrip(unsigned count, const unsigned long* indices);
+    void IndexedLineSet(unsigned count, const unsigned long* indices);
+    void IndexedPolyLineSet(unsigned count, const unsigned long* indices);
+
+    // The off-screen image (null image for a window canvas).
+    const QImage& GetImage() const { return m_image; }
+    const VS_Matrix& GetFinalMatrix() const { return m_final; }
+    bool HasCurrentPath() const { return m_path != nullptr; }
+    size_t StencilPathCount() const { return m_stencilPaths.size(); }
+    bool IsFlattening() const { return m_flattenPath != nullptr; }
+
+    // The painter of the window being painted, set by SetCurrentCGContext.
+    static QPainter* s_context;
+
+private:
+    QPainter* Context() const { return m_context; }
+    QColor ToColour(const VS_RGBA& c, bool ownAlpha = false) const;
+    QPointF Device(const VS_Vector& v) const;
+    void FillShape(const QPainterPath& path);
+    void StrokeShape(const QPainterPath& path);
+    void DrawPolygon(const std::vector<QPointF>& points);
+    void DrawStripOutline(const std::vector<QPointF>& points);
+    std::vector<QPointF> Gather(unsigned count, const VS_Vector* v) const;
+    std::vector<QPointF> GatherIndexed(unsigned count, const unsigned long* indices) const;
+    // The clip box of the context in device units.
+    QRectF DeviceBounds() const;
+
+    QWidget* m_widget = nullptr;
+    QPainter* m_context = nullptr;
+    QImage m_image;
+    std::unique_ptr<QPainter> m_ownPainter;
+    std::unique_ptr<QPainterPath> m_path;
+    std::unique_ptr<QPainterPath> m_flattenPath;
+    const VS_Vector* m_vertices = nullptr;
+    VS_RGBA m_background{0, 0, 0, 0};
+    VS_RGBA m_strokeColour{0, 0, 0, 0};
+    VS_RGBA m_fillColour{0, 0, 0, 0};
+    float m_lineWidth = 1.0f;
+    std::vector<QPainterPath> m_stencilPaths;
+    int m_x = 0;
+    int m_y = 0;
+    unsigned m_width = 0;
+    unsigned m_height = 0;
+    VS_Matrix m_projection = VS_Matrix::CreateIdentity();
+    VS_Matrix m_model = VS_Matrix::CreateIdentity();
+    VS_Matrix m_final = VS_Matrix::CreateIdentity();
+    VS_Matrix m_device = VS_Matrix::CreateIdentity();
+    bool m_finalValid = false;
+    bool m_drawing = false;
+    bool m_antiAlias = true;
+    double m_projectedDepth;
+};
+
+// Put by the views around their painting: opens the painter of the widget's
+// window while the renderer preference is 13 and closes it when the
+// outermost guard goes.
+class SetCurrentCGContext {
+public:
+    explicit SetCurrentCGContext(const QWidget* widget);
+    ~SetCurrentCGContext();
+    SetCurrentCGContext(const SetCurrentCGContext&) = delete;
+    SetCurrentCGContext& operator=(const SetCurrentCGContext&) = delete;
+
+    static int Count() { return s_success; }
+
+private:
+    static int s_success;
+    static const QWidget* s_widget;
+};
+
+class VS_FrameworkCG : public VS_Framework {
+public:
+    static VS_FrameworkCG* GetInstance();
+
+    VS_Canvas* CreateCanvas() override;
+    VS_Canvas* CreateBitmapCanvas() override { return nullptr; }
+    VS_Canvas* CreatePickingCanvas(long width, long height) override;
+    void DestroyCanvas(VS_Canvas* canvas) override { delete canvas; }
+    VS_Shader* CreateGradientShader(CM_Color* colour) override;
+    VS_Shader* CreateTextureShader(BM_VZTBitmap* bitmap) override;
+    unsigned MaximumTileSize() override { return 2147483647u; }
+};
