@@ -513,14 +513,27 @@ void VS_CanvasGL::CheckForOpenGLBugs()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.375f, 0.375f, 0);
-    glDrawBuffer(GL_NONE);
+    // Colour writes are held back by the colour mask: selecting no draw
+    // buffer on a framebuffer object leaves some drivers (Mesa's) drawing
+    // nothing afterwards.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    // The quad goes through the same client arrays as every primitive; the
+    // arrays bound before are bound again afterwards.
+    const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
+    const float quad[12] = {0, 0, 0, w, 0, 0, w, h, 0, 0, h, 0};
+    if (m_boundColours)
+        glDisableClientState(GL_COLOR_ARRAY);
+    if (!m_boundVertices)
+        glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, quad);
     glColor3ub(2, 2, 2);
-    glBegin(GL_QUADS);
-    glVertex2f(0, 0);
-    glVertex2f(static_cast<float>(m_width), 0);
-    glVertex2f(static_cast<float>(m_width), static_cast<float>(m_height));
-    glVertex2f(0, static_cast<float>(m_height));
-    glEnd();
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    if (m_boundVertices)
+        glVertexPointer(3, GL_FLOAT, 0, m_boundVertices);
+    else
+        glDisableClientState(GL_VERTEX_ARRAY);
+    if (m_boundColours)
+        glEnableClientState(GL_COLOR_ARRAY);
     // A context that refuses the colour-index read leaves the bytes zero.
     unsigned char read[9];
     std::memset(read, 0, sizeof read);
@@ -529,7 +542,7 @@ void VS_CanvasGL::CheckForOpenGLBugs()
     while (glGetError() != GL_NO_ERROR) {
     }
     s_alternateDisableBackBuffer = read[0] != 2;
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 bool VS_CanvasGL::BeginDraw(bool backBuffer, bool clear, bool copyFront)

@@ -8,6 +8,9 @@
 #include "canvas/opengl/VS_GLHost.h"
 
 #include "bitmap/BM_PixelMap.h"
+#include "bitmap/BM_RLECompressedGray8Bitmap.h"
+#include "bitmap/BM_ReducedBitmap.h"
+#include "canvas/VS_CanvasObj.h"
 #include "core/PR_Preferences.h"
 
 #include <QOpenGLContext>
@@ -527,5 +530,160 @@ TEST_F(GLBitmap, GreyMapsStretchAndDrawOnlyTheirListedTiles)
     // White quads with the grey as alpha over black: stretched to 0 and 255.
     EXPECT_EQ(At(4, 4), VS_RGBA(0, 0, 0, 255));
     EXPECT_EQ(At(20, 4), VS_RGBA(255, 255, 255, 255));
+    canvas->EndDraw(false);
+}
+
+TEST_F(GLBitmap, GreyTileListsLeaveUnlistedAreasUndrawn)
+{
+    SizedFramework framework(256);
+    PR_Preferences::GetInstance()->m_smoothTextures = false;
+    BM_PixelMap<BM_PixelGray8> grey(32, 32);
+    for (unsigned y = 0; y < 32; ++y)
+        for (unsigned x = 0; x < 32; ++x)
+            grey.GetPixelAt(x, y)->v = 255;
+    // Level 4 tiles are 14 pixels: one listed tile at column 1, row 0.
+    const unsigned char tiles[] = {4, 4, 1, 0, 0, 0, 255};
+    grey.AppendAnnotation(BM_Bitmap::eTileList, tiles, sizeof tiles);
+    const BM_RLECompressedGray8Bitmap rle(grey);
+    for (const BM_Bitmap* bitmap : {static_cast<const BM_Bitmap*>(&grey), static_cast<const BM_Bitmap*>(&rle)}) {
+        std::vector<VS_TileTrace> trace;
+        Draw(*bitmap, &trace);
+        if (!host->IsValid())
+            GTEST_SKIP() << "no OpenGL context can be made here";
+        ASSERT_EQ(trace.size(), 1u);
+        EXPECT_FLOAT_EQ(trace[0].x0, 14.0f / 32);
+        EXPECT_FLOAT_EQ(trace[0].x1, 28.0f / 32);
+        EXPECT_EQ(trace[0].textureWidth, 16);
+        EXPECT_EQ(At(20, 5), VS_RGBA(255, 255, 255, 255));
+        EXPECT_EQ(At(5, 5), VS_RGBA(0, 0, 0, 255)) << "not listed";
+        EXPECT_EQ(At(20, 20), VS_RGBA(0, 0, 0, 255)) << "not listed";
+        canvas->EndDraw(false);
+    }
+    // Without a list the whole map is drawn.
+    BM_PixelMap<BM_PixelGray8> plain(32, 32);
+    for (unsigned y = 0; y < 32; ++y)
+        for (unsigned x = 0; x < 32; ++x)
+            plain.GetPixelAt(x, y)->v = 255;
+    Draw(plain);
+    EXPECT_EQ(At(5, 20), VS_RGBA(255, 255, 255, 255));
+}
+
+TEST_F(GLBitmap, ReducedCopiesUploadTheirStoredTiles)
+{
+    SizedFramework framework(256);
+    PR_Preferences* prefs = PR_Preferences::GetInstance();
+    const int slider = prefs->m_bitmapMaxResSliderValue;
+    prefs->m_bitmapMaxResSliderValue = 9; // full resolution
+    prefs->m_smoothTextures = false;
+    auto image = Pattern<BM_PixelRgba32>(600, 300);
+    std::unique_ptr<BM_ReducedBitmap> reduced(BM_ReducedBitmap::Create(*image));
+    prefs->m_bitmapMaxResSliderValue = slider;
+    ASSERT_TRUE(reduced);
+    ASSERT_TRUE(reduced->GetTiling().tiled);
+    ASSERT_EQ(reduced->GetReducedWidth(), 600u);
+    std::vector<VS_TileTrace> trace;
+    Draw(*reduced, &trace);
+    if (!host->IsValid())
+        GTEST_SKIP() << "no OpenGL context can be made here";
+    EXPECT_EQ(trace.size(), reduced->GetTiling().tiles.size());
+    for (const VS_TileTrace& t : trace) {
+        EXPECT_EQ(t.textureWidth, 256);
+        EXPECT_FLOAT_EQ(t.s0, 1.0f / 256) << "the border is outside the coordinates";
+    }
+    int wrong = 0;
+    for (unsigned y = 0; y < 300; ++y)
+        for (unsigned x = 0; x < 600; ++x) {
+            const BM_PixelRgba32& p = *image->GetPixelAt(x, y);
+            wrong += At(x, y) != VS_RGBA(p.r, p.g, p.b, 255);
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(GLBitmap, RecordedBitmapsKeepTheirTextures)
+{
+    SizedFramework framework(256);
+    PR_Preferences::GetInstance()->m_smoothTextures = false;
+    auto map = Pattern<BM_PixelRgb24>(20, 10);
+    Open(20, 10);
+    if (!host->IsValid())
+        GTEST_SKIP() << "no OpenGL context can be made here";
+    VS_Matrix fit = VS_Matrix::CreateIdentity();
+    fit.ScaleMatrix(2, 2, 1);
+    canvas->SetProjectionMatrix(fit);
+    ASSERT_TRUE(canvas->Current());
+    canvas->Begin(false);
+    canvas->AddBitmap(*map);
+    std::unique_ptr<VS_CanvasObj> list(canvas->End());
+    ASSERT_TRUE(list);
+    EXPECT_GE(list->UsedMemory(), 32u * 16u * 3u) << "the texture is counted in the list";
+    canvas->SetBackground(VS_RGBA(0, 0, 0, 255));
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(canvas->BeginDraw(true, true, false));
+        Ops ops(canvas.get());
+        list->Draw(ops, nullptr, false, VS_Vector(-1, -1, 0), VS_Vector(1, 1, 0), 255);
+        const BM_PixelRgb24& p = *map->GetPixelAt(13, 7);
+        EXPECT_EQ(At(13, 7), VS_RGBA(p.r, p.g, p.b, 255)) << "frame " << frame;
+        canvas->EndDraw(true);
+    }
+}
+
+TEST_F(GL, TexturesDieWithTheirShareGroupCurrent)
+{
+    ASSERT_TRUE(canvas->Current());
+    ASSERT_TRUE(canvas->BeginTexture());
+    std::unique_ptr<VS_CanvasTextureObj> texture(canvas->EndTexture());
+    const unsigned name = static_cast<VS_CanvasTextureObjGL*>(texture.get())->Name();
+    ASSERT_NE(name, 0u);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_TRUE(glIsTexture(name));
+    // Another view's context (sharing) is current when the texture dies.
+    VS_GLOffscreenHost other(QSize(8, 8));
+    ASSERT_TRUE(other.IsValid());
+    ASSERT_TRUE(other.MakeCurrent());
+    EXPECT_TRUE(glIsTexture(name)) << "textures are shared between views";
+    texture.reset();
+    EXPECT_FALSE(glIsTexture(name));
+
+    // With no context current, the owner's context is borrowed.
+    ASSERT_TRUE(canvas->Current());
+    ASSERT_TRUE(canvas->BeginTexture());
+    texture.reset(canvas->EndTexture());
+    const unsigned second = static_cast<VS_CanvasTextureObjGL*>(texture.get())->Name();
+    glBindTexture(GL_TEXTURE_2D, second);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    host->Context()->doneCurrent();
+    texture.reset();
+    ASSERT_TRUE(canvas->Current());
+    EXPECT_FALSE(glIsTexture(second));
+}
+
+TEST_F(GL, AnEmptyCanvasNeverRunsTheDriverProbe)
+{
+    const bool checked = VS_CanvasGL::s_openGLBugsChecked;
+    VS_CanvasGL::s_openGLBugsChecked = false;
+    canvas->SetWindowPos(0, 0, 0, 48);
+    ASSERT_TRUE(canvas->BeginDraw(true, true, false));
+    canvas->EndDraw(false);
+    EXPECT_FALSE(VS_CanvasGL::s_openGLBugsChecked);
+    canvas->SetWindowPos(0, 0, 64, 48);
+    ASSERT_TRUE(canvas->BeginDraw(true, true, false));
+    canvas->EndDraw(false);
+    EXPECT_TRUE(VS_CanvasGL::s_openGLBugsChecked);
+    VS_CanvasGL::s_openGLBugsChecked = checked || VS_CanvasGL::s_openGLBugsChecked;
+
+    // Masks drawn after the probe leave the colour buffer untouched.
+    canvas->SetBackground(kRed);
+    ASSERT_TRUE(canvas->BeginDraw(true, true, false));
+    Quad(0, 0, 5, 5, kBlue);
+    EXPECT_EQ(At(2, 2), kBlue) << "the probe leaves drawing as it was";
+    canvas->BeginClippingMaskImpl(true);
+    Quad(0, 0, 64, 48, kBlue);
+    canvas->EndClippingMaskImpl();
+    EXPECT_EQ(At(10, 10), kRed);
+    EXPECT_EQ(Stencil(10, 10), 1);
+    Quad(0, 0, 64, 48, kGreen);
+    EXPECT_EQ(At(10, 10), kGreen) << "colour is back on after the mask";
+    canvas->ClearClippingMaskImpl();
     canvas->EndDraw(false);
 }
