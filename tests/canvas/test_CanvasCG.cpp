@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -571,4 +572,56 @@ TEST(CanvasCG, SameSceneAsTheSoftwareRasteriser)
     const double psnr = 10 * std::log10(255.0 * 255.0 / std::max(se / (W * H * 3), 1e-9));
     EXPECT_GT(psnr, 35.0);
     EXPECT_LT(bad, static_cast<int>(W + H)) << "only edge pixels may differ more; worst " << worst;
+}
+
+TEST(CanvasCG, WindowCanvasDrawsOnlyInsideTheGuard)
+{
+    // The views' adapter: every widget paints into one image here.
+    struct Adapter : PL_WindowAdapter {
+        QPaintDevice* PaintDevice(QWidget*) const override { return &image; }
+        QSize Size(QWidget*) const override { return image.size(); }
+        void Update(QWidget*) const override {}
+        QPoint MouseLocation(QWidget*) const override { return QPoint(); }
+        mutable QImage image{40, 30, QImage::Format_ARGB32_Premultiplied};
+    } adapter;
+    adapter.image.fill(Qt::white);
+    const PL_WindowAdapter* previousAdapter = PL_Window::GetAdapter();
+    PL_Window::SetAdapter(&adapter);
+    PR_Preferences* prefs = PR_Preferences::GetInstance();
+    const int renderer = prefs->RendererType();
+    prefs->SetRendererType(13);
+
+    static int token;
+    QWidget* widget = reinterpret_cast<QWidget*>(&token); // a key for the adapter only
+    std::unique_ptr<VS_Canvas> canvas(VS_FrameworkCG::GetInstance()->CreateCanvas());
+    canvas->Create(PL_Window(widget));
+    // The view's lower half, given from its top edge.
+    canvas->SetWindowPos(0, 15, 40, 15);
+    int x, y;
+    unsigned w, h;
+    canvas->GetWindowPos(x, y, w, h);
+    EXPECT_EQ(y, 0) << "from the bottom edge";
+    EXPECT_FALSE(canvas->BeginDraw(true, false, false));
+    {
+        SetCurrentCGContext outer(widget);
+        SetCurrentCGContext inner(widget);
+        EXPECT_EQ(SetCurrentCGContext::Count(), 2);
+        ASSERT_NE(VS_CanvasCG::s_context, nullptr);
+        canvas->SetBackground(kBlue);
+        ASSERT_TRUE(canvas->BeginDraw(true, true, false));
+        std::vector<VS_Vector> tri{{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}};
+        canvas->SetArray(tri.data(), tri.size(), kRed);
+        canvas->RenderVertices(VS_CanvasObjBuilder::TriangleDuv, 3, 0, nullptr, nullptr);
+        canvas->ClearArrays();
+        canvas->EndDraw(true);
+    }
+    EXPECT_EQ(SetCurrentCGContext::Count(), 0);
+    EXPECT_EQ(VS_CanvasCG::s_context, nullptr);
+    EXPECT_FALSE(canvas->BeginDraw(true, false, false)) << "the window is forgotten after the frame";
+    EXPECT_EQ(adapter.image.pixelColor(2, 27), QColor(255, 0, 0)) << "the triangle's corner";
+    EXPECT_EQ(adapter.image.pixelColor(37, 17), QColor(0, 0, 255)) << "cleared with the background";
+    EXPECT_EQ(adapter.image.pixelColor(20, 5), QColor(255, 255, 255)) << "outside the view's rectangle";
+
+    prefs->SetRendererType(renderer);
+    PL_Window::SetAdapter(previousAdapter);
 }

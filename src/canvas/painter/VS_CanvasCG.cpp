@@ -49,9 +49,12 @@ VS_CanvasCG::~VS_CanvasCG()
 
 // ---------------------------------------------------------------- arrays
 
-void VS_CanvasCG::SetArrays(VS_Vector*, VS_RGBA*)
+void VS_CanvasCG::SetArrays(VS_Vector* vertices, VS_RGBA*)
 {
-    // Every primitive is drawn in one colour; the bound array stays.
+    // Every primitive is drawn in one colour (the current one), but the
+    // vertices are bound, so a display list replayed with colours per vertex
+    // never draws an array its owner has released.
+    m_vertices = vertices;
 }
 
 void VS_CanvasCG::SetArray(VS_Vector* vertices, unsigned long, VS_RGBA colour)
