@@ -531,6 +531,28 @@ TEST_F(GLBitmap, GreyMapsStretchAndDrawOnlyTheirListedTiles)
     EXPECT_EQ(At(4, 4), VS_RGBA(0, 0, 0, 255));
     EXPECT_EQ(At(20, 4), VS_RGBA(255, 255, 255, 255));
     canvas->EndDraw(false);
+
+    // Annotations of 0 and 255 (or none) leave the values as they are.
+    BM_PixelMap<BM_PixelGray8> plain(8, 8);
+    for (unsigned y = 0; y < 8; ++y)
+        for (unsigned x = 0; x < 8; ++x)
+            plain.GetPixelAt(x, y)->v = 100;
+    plain.AppendAnnotation(BM_MinimumGreyAnnotation(0).Record());
+    Draw(plain);
+    EXPECT_NEAR(At(3, 3).red, 100, 1);
+    canvas->EndDraw(false);
+}
+
+TEST_F(GLBitmap, OtherPixelTypesAreNotDrawn)
+{
+    SizedFramework framework(256);
+    BM_PixelMap<BM_PixelArgb32> argb(8, 8);
+    std::vector<VS_TileTrace> trace;
+    Draw(argb, &trace);
+    if (!host->IsValid())
+        GTEST_SKIP() << "no OpenGL context can be made here";
+    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(At(3, 3), VS_RGBA(0, 0, 0, 255));
 }
 
 TEST_F(GLBitmap, GreyTileListsLeaveUnlistedAreasUndrawn)
