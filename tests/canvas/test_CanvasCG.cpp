@@ -428,7 +428,7 @@ TEST(CanvasCG, TextureFillsOneCopyPerCellAndIsRebuiltAfterFlush)
     const bool smooth = PR_Preferences::GetInstance()->m_smoothTextures;
     PR_Preferences::GetInstance()->m_smoothTextures = false;
     ASSERT_NE(shader.GetImageObject(), nullptr) << "made at construction";
-    EXPECT_EQ(shader.GetImageObject()->GetImage().size(), QSize(2, 1));
+    EXPECT_EQ(shader.GetImageObject()->GetImage()->size(), QSize(2, 1));
 
     Canvas f;
     Ops ops(&f.c);
@@ -478,7 +478,8 @@ TEST(CanvasCG, TextureFillsOneCopyPerCellAndIsRebuiltAfterFlush)
     EXPECT_EQ(object->FreeMemoryToFile(path), 0u);
     EXPECT_TRUE(object->NeedsRestore());
     object->Load(path, 0);
-    EXPECT_FALSE(object->GetImage().isNull());
+    ASSERT_NE(object->GetImage(), nullptr);
+    EXPECT_FALSE(object->GetImage()->isNull());
 
     PR_Preferences::GetInstance()->m_smoothTextures = smooth;
     VS_TextureShaderCG empty(nullptr);

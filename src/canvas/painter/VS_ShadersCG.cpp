@@ -14,48 +14,6 @@
 #include <cmath>
 #include <vector>
 
-// ---------------------------------------------------------------- cached images
-
-GR_CacheableCGImageRef::GR_CacheableCGImageRef(const BM_Bitmap* bitmap, double factor)
-    : m_bitmap(bitmap), m_factor(factor)
-{
-    Make();
-}
-
-void GR_CacheableCGImageRef::Make()
-{
-    m_image = QImage();
-    if (m_bitmap) {
-        BM_BufferRef ref;
-        m_bitmap->GetRef(ref, true);
-        if (m_bitmap->GetConstData(ref)) {
-            QImage image;
-            BM_Util::Convert(*m_bitmap, image);
-            if (!image.isNull() && m_factor > 0 && m_factor != 1.0)
-                image = image.scaled(std::max(1, static_cast<int>(std::lround(image.width() * m_factor))),
-                                     std::max(1, static_cast<int>(std::lround(image.height() * m_factor))),
-                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            if (!image.isNull())
-                m_image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        }
-    }
-    if (m_image.isNull())
-        qDebug() << "GR_CacheableCGImageRef No data found";
-    else
-        m_size = static_cast<unsigned>(m_image.sizeInBytes());
-}
-
-unsigned GR_CacheableCGImageRef::FreeMemoryToFile(UT_String&)
-{
-    FreeMemory();
-    return 0;
-}
-
-void GR_CacheableCGImageRef::Load(const UT_String&, unsigned)
-{
-    Make();
-}
-
 // ---------------------------------------------------------------- gradients
 
 VS_GradientShaderCG::VS_GradientShaderCG(CM_Color* colour) : VS_GradientShader(colour) {}
@@ -149,7 +107,7 @@ void VS_TextureShaderCG::LoadTexture(VS_Canvas*)
 {
     if (m_image.Raw() || !GetPayload())
         return;
-    auto* image = new GR_CacheableCGImageRef(GetPayload()->GetBitmap(false), 1.0);
+    auto* image = new GR_CacheableCGImageRef(GetPayload()->GetBitmap(false), 1.0f);
     m_image.Assign(image, image->Size(), true, false);
 }
 
@@ -165,7 +123,7 @@ void VS_TextureShaderCG::Draw(CGraphicOps& ops, VS_ColorTransform* transform, bo
         return;
     m_image.GetRef(ref, true);
     const GR_CacheableCGImageRef* image = ref.cget();
-    if (!image || image->GetImage().isNull())
+    if (!image || !image->GetImage() || image->GetImage()->isNull())
         return;
     int x0 = 0, y0 = 0, x1 = 1, y1 = 1;
     if (GetTile()) {
@@ -183,7 +141,7 @@ void VS_TextureShaderCG::Draw(CGraphicOps& ops, VS_ColorTransform* transform, bo
                 VS_Matrix cell;
                 cell.TranslateMatrix(static_cast<float>(i), static_cast<float>(j), 0);
                 builder->AddModelMatrix(cell);
-                canvas->DrawTextureImage(image->GetImage());
+                canvas->DrawTextureImage(*image->GetImage());
                 builder->PopMatrix();
             }
         }

@@ -7,6 +7,7 @@
 #include "bitmap/UT_CacheablePtr.h"
 #include "canvas/VS_Framework.h"
 #include "canvas/VS_TextureShader.h"
+#include "vector/GR_CacheableCGImageRef.h"
 
 #include <QImage>
 
@@ -14,39 +15,6 @@
 
 class BM_Bitmap;
 class QGradient;
-
-// The painter image of a bitmap, kept in the cache manager's third list:
-// swapping it out only drops the image (nothing is written), and the next
-// reference makes it again from the bitmap.
-class GR_CacheableCGImageRef : public UT_CacheableObj {
-public:
-    static constexpr int kDefaultCacheType = 3;
-
-    // The bitmap is not owned and must outlive the object.
-    GR_CacheableCGImageRef(const BM_Bitmap* bitmap, double factor);
-    ~GR_CacheableCGImageRef() override = default;
-
-    unsigned FreeMemoryToFile(UT_String& path) override;
-    unsigned WriteFile(UT_String&) override { return 0; }
-    unsigned WriteUsingSingleFile(DB_File*) override { return 0; }
-    unsigned Size() const override { return m_size; }
-    void FreeMemory() override { m_image = QImage(); }
-    void Load(const UT_String& path, unsigned value) override;
-    void LoadUsingSingleFile(DB_File*) override { Make(); }
-    bool NeedsRestore() const override { return m_image.isNull() && m_bitmap; }
-    void RemovedFromCache(const UT_String&) const override {}
-
-    // Premultiplied ARGB; null when the bitmap has no pixels.
-    const QImage& GetImage() const { return m_image; }
-
-private:
-    void Make();
-
-    const BM_Bitmap* m_bitmap;
-    double m_factor;
-    QImage m_image;
-    unsigned m_size = 0;
-};
 
 class VS_GradientShaderCG : public VS_GradientShader {
 public:
