@@ -9,6 +9,7 @@
 #include "core/UT_UndoRedoManager.h"
 #include "document/AS_DopeSheetLevelObj.h"
 #include "document/AS_ProjectServices.h"
+#include "document/AS_SceneSelectionHook.h"
 #include "document/CDopeSheetObj.h"
 #include "document/CM_PaletteList.h"
 #include "document/DB_FileIO.h"
@@ -71,9 +72,19 @@ void AS_DopeSheetNotifProxy::UpdateAllObserver(AS_DopeSheetObserverInterface* se
 AS_DopeSheetNotifProxy::AS_DopeSheetNotifProxy(CAnimationSetObj* project) : m_project(project)
 {
     AddObserver(&AS_GlobalCellIteratorObservable);
+    if (AS_SceneSelectionHook* hook = AS_SceneSelectionHook::Get()) {
+        m_selection = hook->GetObserver();
+        if (m_selection)
+            AddObserver(m_selection);
+    }
 }
 
-AS_DopeSheetNotifProxy::~AS_DopeSheetNotifProxy() { RemoveObserver(&AS_GlobalCellIteratorObservable); }
+AS_DopeSheetNotifProxy::~AS_DopeSheetNotifProxy()
+{
+    RemoveObserver(&AS_GlobalCellIteratorObservable);
+    if (m_selection)
+        RemoveObserver(m_selection);
+}
 
 AS_DopeSheetNotifProxy* AS_DopeSheetNotifProxy::GetInstance()
 {
@@ -112,6 +123,9 @@ CAnimationSetObj::CAnimationSetObj()
 
 CAnimationSetObj::~CAnimationSetObj()
 {
+    // The selection must not follow scenes about to be deleted.
+    if (AS_SceneSelectionHook* hook = AS_SceneSelectionHook::Get())
+        hook->ProjectClosing(*this);
     for (auto& [id, node] : m_scenes)
         delete node.m_scene;
     m_scenes.clear();
@@ -227,6 +241,8 @@ void CAnimationSetObj::SetCurrentDopeSheet(CDopeSheetObj* scene, SceneType kind)
         AS_GlobalCellIteratorObservable.Initialize(scene, scene->GetSPCompositionOrder());
     else
         AS_GlobalCellIteratorObservable.ResetCompOrder();
+    if (AS_SceneSelectionHook* hook = AS_SceneSelectionHook::Get())
+        hook->CurrentSceneChanged(*this);
     AS_ProjectServices::Get().CurrentSceneChanged(*this, scene);
 }
 

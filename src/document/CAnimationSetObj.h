@@ -46,7 +46,8 @@ class UT_UndoRedoManager;
 class AS_DopeSheetNotifProxy : public AS_DopeSheetObservable {
 public:
     // Registers the global cell cursor first, so it is up to date before
-    // any view hears of a change.
+    // any view hears of a change, then the installed scene-planning
+    // selection.
     explicit AS_DopeSheetNotifProxy(CAnimationSetObj* project);
     ~AS_DopeSheetNotifProxy() override;
     void UpdateAllObserver(AS_DopeSheetObserverInterface* sender, const AS_DopeSheetUpdateData& data) override;
@@ -55,6 +56,7 @@ public:
 
 private:
     CAnimationSetObj* m_project;
+    AS_DopeSheetObserverInterface* m_selection = nullptr; // removed again on destruction
 };
 
 class CAnimationSetObj : public CPersistentObjBase {

@@ -34,3 +34,64 @@ TEST(InstalledMotionMaker, FactoryMakesPegsAndCameras)
         EXPECT_EQ(realCamera->GetHeight(), r.height);
     }
 }
+
+// The global scene-planning selection follows every project's document
+// channel and its current scene.
+#include "document/AS_CellIteratorObservable.h"
+#include "document/AS_DrawingLevelKinds.h"
+#include "document/CAnimationSetObj.h"
+#include "document/CDopeSheetObj.h"
+#include "motion/SP_SelectionManager.h"
+
+namespace {
+
+CDopeSheetObj* AddScene(CAnimationSetObj& project, const char* name)
+{
+    auto* scene = new CDopeSheetObj;
+    scene->Initialize(project.GetNextDopeSheetId(), UT_String(name), nullptr);
+    project.AddDopeSheet(scene, 0);
+    return scene;
+}
+
+} // namespace
+
+TEST(InstalledSceneSelection, FollowsTheProjectsChannelAndCurrentScene)
+{
+    SP_SelectionMgrObservable& manager = SP_GlobalSelectionMgrObservable;
+    {
+        CAnimationSetObj project;
+        // Second on the channel, after the global cell cursor.
+        const auto& observers = project.GetDopeSheetNotifProxy()->GetObservers();
+        ASSERT_EQ(observers.size(), 2u);
+        EXPECT_EQ(observers[0], &AS_GlobalCellIteratorObservable);
+        EXPECT_EQ(observers[1], &manager);
+
+        CDopeSheetObj* first = AddScene(project, "One");
+        CDopeSheetObj* second = AddScene(project, "Two");
+        AS_VectorGraphicLevelObj* ink = AS_VectorGraphicLevelObj::BuildLevel(UT_String("Ink"), 1);
+        second->AddLevel(ink, false);
+        project.SetCurrentDopeSheet(first, CAnimationSetObj::ProjectScene);
+        EXPECT_EQ(manager.GetProject(), &project);
+        EXPECT_EQ(manager.GetCompositionOrder(), first->GetSPCompositionOrder());
+        project.SetCurrentDopeSheet(second, CAnimationSetObj::ProjectScene);
+        EXPECT_EQ(manager.GetCompositionOrder(), second->GetSPCompositionOrder());
+        ASSERT_NE(manager.GetCellIterator(), nullptr);
+
+        // Removing the selected element through the channel clears the selection.
+        AS_GlobalCellIteratorObservable.SetSelection(ink);
+        ASSERT_TRUE(AS_GlobalCellIteratorObservable.IsLevelSelected(ink->GetLevelId()));
+        AS_DopeSheetUpdateData removed;
+        removed.m_category = AS_DopeSheetUpdateData::LevelCategory;
+        removed.m_kind = AS_DopeSheetUpdateData::LevelsRemoved;
+        removed.m_scene = second;
+        removed.m_levelIds = {ink->GetLevelId()};
+        project.GetDopeSheetNotifProxy()->UpdateAllObserver(nullptr, removed);
+        EXPECT_TRUE(AS_GlobalCellIteratorObservable.IsEmptySelection());
+    }
+    // A closed project is followed no longer.
+    EXPECT_EQ(manager.GetProject(), nullptr);
+    EXPECT_EQ(manager.GetCompositionOrder(), nullptr);
+    EXPECT_EQ(manager.GetCellIterator(), nullptr);
+    AS_GlobalCellIteratorObservable.ResetCompOrder();
+    AS_GlobalCellIteratorObservable.resetSelection();
+}
