@@ -275,8 +275,14 @@ GR_Box2d GR_VectorDrawingObj::GetBox() const
     GR_Box2d box;
     for (const GR_LayerNode* n = GetBottomLayerNode(); n; n = n->GetNextLayerNode())
         box.Add(n->GetLayer()->GetBox());
-    // Text layers add the corners of their laid-out boxes once text layout
-    // exists; until then a text layer has no extent of its own.
+    for (const GR_TextNode* t = GetBottomTextNode(); t; t = t->GetNextTextNode()) {
+        if (!t->GetTextLayer())
+            continue;
+        GR_Point2d corners[4];
+        t->GetTextLayer()->getTransfoBox(corners);
+        for (const GR_Point2d& c : corners)
+            box.AddClosed(c);
+    }
     return box;
 }
 
@@ -288,6 +294,18 @@ bool GR_VectorDrawingObj::IsIntersecting(const GR_BezierPath2d& path) const
     }
     if (path.GetNumPointsOnCurve() > 0 && FindContainingContour(path.GetFromPoint()))
         return true;
+    // A text layer is hit through the outline of its placed box.
+    for (const GR_TextNode* t = GetBottomTextNode(); t; t = t->GetNextTextNode()) {
+        if (!t->GetTextLayer())
+            continue;
+        GR_Point2d corners[4];
+        t->GetTextLayer()->getTransfoBox(corners);
+        GR_BezierPath2d outline;
+        for (const GR_Point2d& c : corners)
+            outline.Append(c, true);
+        if (outline.IsInside(path, GR_Constants::NonZero) || outline.IsIntersecting(path, true))
+            return true;
+    }
     return false;
 }
 

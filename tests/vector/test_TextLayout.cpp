@@ -625,3 +625,51 @@ TEST(TextLayout, OverlappingGlyphsAreMergedWithAContext)
     EXPECT_EQ(1, g_merges);
     GR_VectorDrawingObj::s_selfMergeHook = saved;
 }
+
+TEST(TextLayout, TextLayersCountInTheDrawingsBoxAndHitTest)
+{
+    GR_VectorDrawingObj d;
+    auto* layer = new GR_Layer(&d, GR_Layer::General);
+    ASSERT_TRUE(d.InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer)));
+    GR_StrokeData data;
+    data.GetPath().Append(GR_Point2d(0, 0), true);
+    data.GetPath().Append(GR_Point2d(10, 10), true);
+    GR_LayerFriend::InsertInLayer(layer, data);
+    auto* text = new GR_TextLayer();
+    ASSERT_TRUE(d.InsertTextNodeAt(UT_NodePosition{0, 0}, *new GR_TextNode(text)));
+    text->setFont(book());
+    text->setSize(72);
+    text->insertString(UT_String("Hi"));
+    text->setTransform(GR_Matrix2x3::CreateTranslate(GR_Vector2d(1000, 2000)));
+
+    GR_Point2d corners[4];
+    text->getTransfoBox(corners);
+    GR_Box2d expected;
+    expected.Add(GR_Box2d().SetPoints(GR_Point2d(0, 0), GR_Point2d(10, 10)));
+    for (const GR_Point2d& c : corners)
+        expected.AddClosed(c);
+    const GR_Box2d box = d.GetBox();
+    EXPECT_EQ(expected.GetMin(), box.GetMin());
+    EXPECT_EQ(expected.GetMax(), box.GetMax());
+    EXPECT_GT(box.GetMax().x, 1000.0);
+    EXPECT_EQ(box.GetMax(), d.GetWorldBBox().GetMax());
+
+    auto square = [](double x0, double y0, double x1, double y1) {
+        GR_BezierPath2d p;
+        p.Append(GR_Point2d(x0, y0), true);
+        p.Append(GR_Point2d(x1, y0), true);
+        p.Append(GR_Point2d(x1, y1), true);
+        p.Append(GR_Point2d(x0, y1), true);
+        p.Append(GR_Point2d(x0, y0), true);
+        return p;
+    };
+    const GR_Point2d c = GR_Point2d((corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2);
+    // A lasso around the text only, one crossing its box, one missing everything.
+    EXPECT_TRUE(d.IsIntersecting(square(900, 1500, 5000, 5000)));
+    EXPECT_TRUE(d.IsIntersecting(square(c.x, corners[0].y - 5, c.x + 1, corners[0].y + 5)));
+    EXPECT_FALSE(d.IsIntersecting(square(-500, 500, -400, 600)));
+    // The same drawing without its text is not hit there.
+    d.Erase(d.GetTextNodeAt(UT_NodePosition{0, 0}));
+    EXPECT_FALSE(d.IsIntersecting(square(900, 1500, 5000, 5000)));
+    EXPECT_EQ(GR_Point2d(10, 10), d.GetBox().GetMax());
+}
