@@ -4,6 +4,7 @@
 #include "core/UT_Node.h"
 #include "vector/CGraphicOps.h"
 #include "vector/GR_Color.h"
+#include "vector/GR_DrawingAccess.h"
 #include "vector/GR_GlyphContourSink.h"
 #include "vector/GR_Layer.h"
 #include "vector/GR_TextLayer.h"
@@ -43,15 +44,15 @@ GR_Layer* addTopLayer(GR_VectorDrawingObj& d)
     return layer;
 }
 
-// Overlapping contours get consistent fills through the drawing's merge with
-// itself, which the edit facade installs.
+// Overlapping contours get consistent fills: an edit facade on the given
+// context merges the drawing with itself as it becomes the facade's drawing.
 void mergeColours(GR_VectorDrawingObj& d, CGraphicOps* ops)
 {
     if (!ops || d.IsColorCoherent())
         return;
-    d.SetSelfMergeMode(1);
-    if (GR_VectorDrawingObj::s_selfMergeHook)
-        GR_VectorDrawingObj::s_selfMergeHook(d, const_cast<CM_PaletteList*>(ops->GetPalettes()), ops->GetSceneId());
+    GR_DrawingAccess access(ops);
+    d.SetSelfMergeMode(GR_VectorDrawingObj::LegacyMerge);
+    access.SetCurrentDrawing(&d);
 }
 
 }  // namespace

@@ -545,15 +545,6 @@ TEST(TextLayout, UnknownFontsTakeNoRoom)
 #include "vector/GR_VectorDrawingObj.h"
 #include "vector/GR_VectorStroke.h"
 
-namespace {
-int g_merges = 0;
-uint8_t g_mergeMode = 0;
-void countMerge(GR_VectorDrawingObj& d, CM_PaletteList*, const AS_DopeSheetId&)
-{
-    ++g_merges;
-    g_mergeMode = d.GetSelfMergeMode();
-}
-}  // namespace
 
 TEST(TextLayout, DrawingsHoldOneStrokePerContour)
 {
@@ -609,21 +600,21 @@ TEST(TextLayout, OverlappingGlyphsAreMergedWithAContext)
     Text t("O.");
     t.layer.selectAll();
     t.layer.setKerning(-30);
-    auto* saved = GR_VectorDrawingObj::s_selfMergeHook;
-    GR_VectorDrawingObj::s_selfMergeHook = countMerge;
-    g_merges = 0;
     std::unique_ptr<GR_VectorDrawingObj> noContext(t.layer.createDrawing(nullptr));
     EXPECT_FALSE(noContext->IsColorCoherent());
-    EXPECT_EQ(0, g_merges);
+    // With a context the drawing is merged with itself through the edit
+    // facade: the fills agree again and no merge stays pending.
     CGraphicOps ops;
     std::unique_ptr<GR_VectorDrawingObj> merged(t.layer.createDrawing(&ops));
-    EXPECT_EQ(1, g_merges);
-    EXPECT_EQ(1, g_mergeMode);
-    // Apart, the glyphs need no merge.
+    EXPECT_TRUE(merged->IsColorCoherent());
+    EXPECT_EQ(GR_VectorDrawingObj::NoMerge, merged->GetSelfMergeMode());
+    ASSERT_EQ(1, merged->GetLayerCount());
+    // Apart, the glyphs need no merge: the strokes stay as the outlines made them.
     Text apart("O.");
     std::unique_ptr<GR_VectorDrawingObj> clean(apart.layer.createDrawing(&ops));
-    EXPECT_EQ(1, g_merges);
-    GR_VectorDrawingObj::s_selfMergeHook = saved;
+    std::unique_ptr<GR_VectorDrawingObj> cleanPlain(apart.layer.createDrawing(nullptr));
+    EXPECT_TRUE(clean->IsColorCoherent());
+    EXPECT_EQ(cleanPlain->GetLayerAt(0u)->GetStrokeCount(), clean->GetLayerAt(0u)->GetStrokeCount());
 }
 
 TEST(TextLayout, TextLayersCountInTheDrawingsBoxAndHitTest)
