@@ -6,8 +6,11 @@
 #include "core/PR_Preferences.h"
 #include "core/UT_Node.h"
 #include "core/VS_CanvasObjRegisterIntrf.h"
+#include "document/CAnimationSetObj.h"
+#include "document/CDopeSheetObj.h"
 #include "vector/CGraphicOps.h"
 #include "vector/GR_Color.h"
+#include "vector/GR_DrawingAccess.h"
 #include "vector/GR_Layer.h"
 #include "vector/GR_SnapData.h"
 #include "vector/GR_TextLayer.h"
@@ -41,6 +44,17 @@ GR_Matrix2x3 boxOntoBox(const GR_Box2d& from, const GR_Box2d& to)
     m *= GR_Matrix2x3::CreateTranslate(GR_Vector2d(cf.x, cf.y));
     m *= GR_Matrix2x3::CreateTranslate(ct - cf);
     return m;
+}
+
+// Generated drawings and transformed contents resolve colour ids through
+// the open project's current scene.
+void attachCurrentPalettes(CGraphicOps& ops)
+{
+    const CAnimationSetObj* project = CAnimationSetObj::s_pAS;
+    if (!project)
+        return;
+    const CDopeSheetObj* scene = project->GetCurrentDopeSheet();
+    ops.AttachPalettes(project->GetCurrentPaletteList(), scene ? scene->GetDopeSheetId() : AS_DopeSheetId(-1));
 }
 
 GR_Layer* addTopLayer(GR_VectorDrawingObj& d, GR_Layer::LayerType type)
@@ -117,26 +131,39 @@ void GR_PageElementObj::SetDirty(bool regenerate)
     m_border = nullptr;
     if (regenerate && GetStyle()) {
         CGraphicOps ops;
-        m_background = GenerateBackground(ops);
-        m_border = GenerateBorder(ops);
+        attachCurrentPalettes(ops);
+        generateAll(ops);
     }
+}
+
+void GR_PageElementObj::generateAll(CGraphicOps& ops)
+{
+    GR_DrawingAccess access(&ops);
+    if (!m_background)
+        m_background = dynamic_cast<GR_VectorDrawingObj*>(GenerateBackground(access));
+    if (!m_border)
+        m_border = dynamic_cast<GR_VectorDrawingObj*>(GenerateBorder(access));
 }
 
 GR_VectorDrawingObj* GR_PageElementObj::GetBackground(CGraphicOps& ops)
 {
-    if (!m_background)
-        m_background = GenerateBackground(ops);
+    if (!m_background) {
+        GR_DrawingAccess access(&ops);
+        m_background = dynamic_cast<GR_VectorDrawingObj*>(GenerateBackground(access));
+    }
     return m_background;
 }
 
 GR_VectorDrawingObj* GR_PageElementObj::GetBorder(CGraphicOps& ops)
 {
-    if (!m_border)
-        m_border = GenerateBorder(ops);
+    if (!m_border) {
+        GR_DrawingAccess access(&ops);
+        m_border = dynamic_cast<GR_VectorDrawingObj*>(GenerateBorder(access));
+    }
     return m_border;
 }
 
-GR_VectorDrawingObj* GR_PageElementObj::generate(bool border) const
+GR_VectorDrawingObj* GR_PageElementObj::generate(GR_DrawingAccess& access, bool border) const
 {
     const GR_PageElementStyle* style = GetStyle();
     if (!style)
@@ -144,10 +171,14 @@ GR_VectorDrawingObj* GR_PageElementObj::generate(bool border) const
     auto* d = new GR_VectorDrawingObj();
     if (m_owner)
         d->setParentModifCounter(m_owner->GetModifCounterForChildren());
-    GR_Layer* layer = addTopLayer(*d, border ? GR_Layer::Pencil : GR_Layer::General);
+    // One batch: crossing frame contours are cut and the faces coloured.
+    access.SetCurrentDrawing(d);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    GR_Layer* layer = access.CreateLayerAbove(border ? GR_Layer::Pencil : GR_Layer::General,
+                                              static_cast<const UT_Node*>(nullptr));
     // Colour id 2 is a placeholder: the renderer draws through a constant
     // transform of the style's background or the element pen's colour.
-    UT_SharedPtr<GR_Color> placeholder(new GR_Color(kCM_DefaultColorId));
+    UT_SharedPtr<GR_Color> placeholder = GR_Color::CreateWith(kCM_DefaultColorId);
     for (const GR_BezierPath2d& contour : style->GetFrameCountour()) {
         GR_StrokeData data;
         data.GetPath() = contour * m_transformation;
@@ -156,13 +187,14 @@ GR_VectorDrawingObj* GR_PageElementObj::generate(bool border) const
                                            float(m_elementPen.GetWidth()), false));
         else
             data.SetColor(placeholder, 0);
-        GR_LayerFriend::InsertInLayer(layer, data);
+        access.Insert(data, layer);
     }
+    access.EndOperations(true);
     return d;
 }
 
-GR_VectorDrawingObj* GR_PageElementObj::GenerateBackground(CGraphicOps&) { return generate(false); }
-GR_VectorDrawingObj* GR_PageElementObj::GenerateBorder(CGraphicOps&) { return generate(true); }
+GR_DrawingObj* GR_PageElementObj::GenerateBackground(GR_DrawingAccess& access) { return generate(access, false); }
+GR_DrawingObj* GR_PageElementObj::GenerateBorder(GR_DrawingAccess& access) { return generate(access, true); }
 
 void GR_PageElementObj::OnStyleChanged(const UT_Id& oldStyleId, bool adapt)
 {

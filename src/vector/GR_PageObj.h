@@ -22,6 +22,7 @@
 #include <map>
 
 class CGraphicOps;
+class GR_DrawingAccess;
 class GR_PageObj;
 class GR_SnapData;
 class GR_VectorDrawingObj;
@@ -41,9 +42,10 @@ public:
     // A copy with its own id and no page; the style flag is cleared.
     virtual GR_PageElementObj* Dupliate() const;
     // New drawings (the caller's) of the frame's inside and of its outline,
-    // in page space; null without a style.
-    virtual GR_VectorDrawingObj* GenerateBackground(CGraphicOps& ops);
-    virtual GR_VectorDrawingObj* GenerateBorder(CGraphicOps& ops);
+    // in page space, built through the facade (which it leaves pointed at
+    // the new drawing); null without a style.
+    virtual GR_DrawingObj* GenerateBackground(GR_DrawingAccess& access);
+    virtual GR_DrawingObj* GenerateBorder(GR_DrawingAccess& access);
     void OnStyleChanged(const UT_Id& oldStyleId, bool adapt) override;
 
     const UT_Id& GetID() const { return m_id; }
@@ -72,7 +74,8 @@ public:
     bool IsIntersecting(const GR_BezierPath2d& path) const;
 
 private:
-    GR_VectorDrawingObj* generate(bool border) const;
+    GR_VectorDrawingObj* generate(GR_DrawingAccess& access, bool border) const;
+    void generateAll(CGraphicOps& ops);
 
     UT_Id m_id;
     GR_PageObj* m_owner = nullptr;

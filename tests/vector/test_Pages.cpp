@@ -7,6 +7,7 @@
 #include "vector/GR_PageObj.h"
 #include "vector/GR_SnapData.h"
 #include "vector/GR_TextLayer.h"
+#include "vector/GR_Topology.h"
 #include "vector/GR_VectorDrawingObj.h"
 #include "vector/GR_VectorStroke.h"
 
@@ -181,11 +182,16 @@ TEST(Pages, GeneratedBorderAndBackground)
     EXPECT_EQ(GR_Layer::General, bl->GetType());
     ASSERT_EQ(1u, bl->GetStrokeCount());
     const GR_VectorStroke* s = *bl->GetStrokes().begin();
-    ASSERT_TRUE(s->GetColor(0));
-    EXPECT_EQ(kCM_DefaultColorId, s->GetColor(0)->GetColorID());
-    EXPECT_FALSE(s->GetColor(1));
     EXPECT_EQ(GR_Point2d(1000, 0), s->GetPath().GetBox().GetMin());
     EXPECT_EQ(GR_Point2d(1100, 50), s->GetPath().GetBox().GetMax());
+    // The facade resolves the placeholder onto the frame's inside face; the
+    // outside stays unfilled.
+    const GR_Contour* inside = bl->FindContainingContour(GR_Point2d(1050, 25));
+    ASSERT_TRUE(inside && inside->GetInsideColor());
+    EXPECT_EQ(kCM_DefaultColorId, inside->GetInsideColor()->GetColorID());
+    EXPECT_FALSE(s->GetColor(0) && s->GetColor(1));
+    const GR_Contour* outside = bl->FindContainingContour(GR_Point2d(900, 25));
+    EXPECT_TRUE(!outside || !outside->GetInsideColor());
 
     const GR_Layer* ol = border->GetLayerAt(0u);
     EXPECT_EQ(3, int(ol->GetType()));
@@ -321,6 +327,44 @@ TEST(Pages, ContentFollowsATransformation)
     EXPECT_EQ(1u, copy->GetContent()->GetLayerAt(0u)->GetStrokeCount());
     EXPECT_EQ(1, copy->GetContent()->GetTextLayerCount());
     EXPECT_EQ(GR_Point2d(5, 6), copy->GetContent()->GetTextLayerAt(0u)->getLocation());
+}
+
+TEST(Pages, CrossingFrameContoursAreCut)
+{
+    Styles styles;
+    const UT_Id crossed = UT_Id::FromInt64(1002);
+    auto* style = new GR_PageElementStyle(GR_PageElementStyle::Type(1));
+    style->SetFrameCountour({Rect(0, 0, 10, 10), Rect(5, 5, 15, 15)});
+    GR_PageElementStyleRepository::Instance().AddStyleWithID(style, crossed);
+    GR_PageObj page;
+    GR_PageElementObj* e = Element(page, crossed);
+    CGraphicOps ops;
+    // Each outline is cut where the other crosses it.
+    const GR_Layer* border = e->GetBorder(ops)->GetLayerAt(0u);
+    EXPECT_LT(2u, border->GetStrokeCount());
+    int ends105 = 0, ends510 = 0;
+    for (const GR_VectorStroke* s : border->GetStrokes()) {
+        for (const GR_Point2d& a : {s->GetPath().GetFromPoint(), s->GetPath().GetToPoint()}) {
+            ends105 += a == GR_Point2d(10, 5);
+            ends510 += a == GR_Point2d(5, 10);
+        }
+    }
+    // Two pieces of each outline meet at each crossing.
+    EXPECT_EQ(4, ends105);
+    EXPECT_EQ(4, ends510);
+    // The background covers both frames and their overlap.
+    const GR_Layer* bg = e->GetBackground(ops)->GetLayerAt(0u);
+    for (const GR_Point2d p : {GR_Point2d(2, 2), GR_Point2d(7, 7), GR_Point2d(13, 13)}) {
+        const GR_Contour* c = bg->FindContainingContour(p);
+        ASSERT_TRUE(c && c->GetInsideColor()) << p.x;
+        EXPECT_EQ(kCM_DefaultColorId, c->GetInsideColor()->GetColorID());
+    }
+    // The pieces inside the overlap part equal fills and are cleaned up:
+    // only the outline of the union is left.
+    const GR_Box2d overlap = GR_Box2d().SetPoints(GR_Point2d(5, 5), GR_Point2d(10, 10));
+    EXPECT_EQ(3u, bg->GetStrokeCount());
+    for (const GR_VectorStroke* s : bg->GetStrokes())
+        EXPECT_FALSE(overlap.IsContaining(s->GetPath().GetBox()));
 }
 
 TEST(Pages, RecordsRoundTrip)
