@@ -14,6 +14,7 @@
 #include "vector/GR_Layer.h"
 #include "vector/GR_SnapData.h"
 #include "vector/GR_TextLayer.h"
+#include "vector/GR_Topology.h"
 #include "vector/GR_VectorDrawingObj.h"
 #include "vector/GR_VectorStroke.h"
 
@@ -222,46 +223,47 @@ void GR_PageElementObj::AddTransformation(const GR_Matrix2x3& m, bool applyToCon
 {
     m_transformation = m_transformation * m;
     if (applyToContent && m_content) {
-        for (GR_LayerNode* n = m_content->GetBottomLayerNode(); n; n = n->GetNextLayerNode()) {
-            GR_Layer* layer = n->GetLayer();
-            if (!layer)
-                continue;
+        CGraphicOps ops;
+        attachCurrentPalettes(ops);
+        GR_DrawingAccess access(&ops);
+        access.SetCurrentDrawing(m_content);
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        std::vector<GR_Layer*> layers;
+        for (GR_LayerNode* n = m_content->GetBottomLayerNode(); n; n = n->GetNextLayerNode())
+            if (n->GetLayer())
+                layers.push_back(n->GetLayer());
+        for (GR_Layer* layer : layers) {
             if (layer->GetType() == GR_Layer::LayerType(102)) {
-                // Textures of vectorised bitmaps follow the art: each distinct
-                // fill colour gets a copy placed by m, shared as before.
-                std::map<const GR_Color*, UT_SharedPtr<GR_Color>> moved;
-                for (GR_VectorStroke* s : snapshot(*layer)) {
-                    GR_StrokeData data = copyOf(*s);
-                    for (int side = 0; side < 2; ++side) {
-                        const UT_SharedPtr<GR_Color>& c = data.GetColor(side);
-                        if (!c)
-                            continue;
-                        auto& slot = moved[c.get()];
-                        if (!slot)
-                            slot = new GR_Color(c->GetColorID(), c->GetMatrix() * m);
-                        data.SetColor(slot, side);
-                    }
-                    data.GetPath() *= m;
-                    GR_LayerFriend::InsertInLayer(layer, data);
-                    layer->Erase(s);
-                    delete s;
+                // Textures of vectorised bitmaps follow the art: each filled
+                // contour gets its colour placed by m. A contour already
+                // recoloured as the child of another keeps that colour, so no
+                // texture is moved twice.
+                std::set<const GR_Color*> placed;
+                const std::vector<GR_Contour*> contours(layer->GetContourBegin(), layer->GetContourEnd());
+                for (GR_Contour* contour : contours) {
+                    const UT_SharedPtr<GR_Color>& inside = contour->GetInsideColor();
+                    if (!inside || placed.count(inside.get()))
+                        continue;
+                    UT_SharedPtr<GR_Color> moved = GR_Color::CreateWith(inside->GetColorID(), inside->GetMatrix() * m);
+                    placed.insert(moved.get());
+                    access.SetContourAndChildrenColor(contour, moved);
                 }
-            } else {
-                for (GR_VectorStroke* s : snapshot(*layer)) {
-                    GR_StrokeData data = copyOf(*s);
-                    data.GetPath() *= m;
-                    GR_LayerFriend::InsertInLayer(layer, data);
-                    layer->Erase(s);
-                    delete s;
-                }
+            }
+            for (GR_VectorStroke* s : snapshot(*layer)) {
+                GR_StrokeData data;
+                s->GetStrokeData(data);
+                data.GetPath() *= m;
+                access.Insert(data, layer);
+                access.Erase(s);
             }
             if (VS_CanvasObjRegisterIntrf::_instance)
                 VS_CanvasObjRegisterIntrf::_instance->DestroyAllCanvasObj(
                     VS_CanvasObjIdFriend::CreateCanvasObjId(layer->GetCanvasObjId()));
         }
-        for (int i = 0; i < m_content->GetTextLayerCount(); ++i)
-            if (GR_TextLayer* t = m_content->GetTextLayerAt(unsigned(i)))
-                t->applyTransform(m);
+        for (GR_TextNode* t = m_content->GetBottomTextNode(); t; t = t->GetNextTextNode())
+            if (GR_TextLayer* text = t->GetTextLayer())
+                text->applyTransform(m);
+        access.EndOperations(true);
         m_content->UpdateModificationFlags();
     }
     SetDirty(true);

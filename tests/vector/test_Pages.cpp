@@ -301,14 +301,19 @@ TEST(Pages, ContentFollowsATransformation)
     content->InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer));
     GR_StrokeData data;
     data.GetPath() = Rect(0, 0, 10, 10);
+    data.SetLineStyle(GR_LineStyle(GR_LineStyle::LineType(4), kCM_DefaultColorId, 3.0f, true));
     GR_LayerFriend::InsertInLayer(layer, data);
     auto* text = new GR_TextLayer();
     content->InsertTextNodeAt(UT_NodePosition{0, 0}, *new GR_TextNode(text));
     GR_PageElementObj* e = page.CreatePageElement(content);
     e->SetStyleID(kWide, false);
     e->AddTransformation(GR_Matrix2x3::CreateTranslate(GR_Vector2d(5, 6)), true);
+    // The strokes were replaced through the facade: the layer holds a moved copy.
+    ASSERT_EQ(1, content->GetLayerCount());
+    layer = content->GetLayerAt(0u);
     ASSERT_EQ(1u, layer->GetStrokeCount());
     EXPECT_EQ(GR_Point2d(5, 6), (*layer->GetStrokes().begin())->GetPath().GetBox().GetMin());
+    EXPECT_EQ(3.0f, (*layer->GetStrokes().begin())->GetLineStyle().GetRawThickness());
     EXPECT_EQ(GR_Point2d(5, 6), text->getLocation());
     EXPECT_TRUE(content->IsDrawingModified());
     e->AddTransformation(GR_Matrix2x3::CreateTranslate(GR_Vector2d(1, 1)), false);
@@ -365,6 +370,39 @@ TEST(Pages, CrossingFrameContoursAreCut)
     EXPECT_EQ(3u, bg->GetStrokeCount());
     for (const GR_VectorStroke* s : bg->GetStrokes())
         EXPECT_FALSE(overlap.IsContaining(s->GetPath().GetBox()));
+}
+
+TEST(Pages, VectorisedBitmapTexturesFollowTheArt)
+{
+    Styles styles;
+    GR_PageObj page;
+    auto* content = new GR_VectorDrawingObj();
+    const GR_Matrix2x3 texture = GR_Matrix2x3::CreateScale(GR_Vector2d(2, 2));
+    UT_SharedPtr<GR_Color> colour = GR_Color::CreateWith(CM_ColorId_t(7), texture);
+    auto addLayer = [&](GR_Layer::LayerType type, unsigned at) {
+        auto* layer = new GR_Layer(content, type);
+        content->InsertNodeAt(UT_NodePosition{0, at}, *new GR_LayerNode(layer));
+        GR_StrokeData data;
+        data.GetPath() = Rect(0, 0, 10, 10);
+        data.SetColor(colour, 1);  // the inside of the clockwise square
+        GR_LayerFriend::InsertInLayer(layer, data);
+    };
+    addLayer(GR_Layer::General, 0);
+    addLayer(GR_Layer::LayerType(102), 1);
+    GR_PageElementObj* e = page.CreatePageElement(content);
+    e->SetStyleID(kWide, false);
+    const GR_Matrix2x3 m = GR_Matrix2x3::CreateTranslate(GR_Vector2d(5, 6));
+    e->AddTransformation(m, true);
+    ASSERT_EQ(2, content->GetLayerCount());
+    const GR_Contour* plain = content->GetLayerAt(0u)->FindContainingContour(GR_Point2d(10, 11));
+    const GR_Contour* art = content->GetLayerAt(1u)->FindContainingContour(GR_Point2d(10, 11));
+    ASSERT_TRUE(plain && plain->GetInsideColor() && art && art->GetInsideColor());
+    EXPECT_EQ(texture, plain->GetInsideColor()->GetMatrix());
+    EXPECT_EQ(CM_ColorId_t(7), art->GetInsideColor()->GetColorID());
+    EXPECT_EQ(texture * m, art->GetInsideColor()->GetMatrix());
+    EXPECT_EQ(texture, colour->GetMatrix());  // the shared original is not changed
+    EXPECT_EQ(GR_Point2d(5, 6), (*content->GetLayerAt(1u)->GetStrokes().begin())->GetPath().GetBox().GetMin());
+
 }
 
 TEST(Pages, RecordsRoundTrip)
