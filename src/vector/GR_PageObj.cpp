@@ -58,14 +58,6 @@ void attachCurrentPalettes(CGraphicOps& ops)
     ops.AttachPalettes(project->GetCurrentPaletteList(), scene ? scene->GetDopeSheetId() : AS_DopeSheetId(-1));
 }
 
-GR_Layer* addTopLayer(GR_VectorDrawingObj& d, GR_Layer::LayerType type)
-{
-    auto* layer = new GR_Layer(&d, type);
-    auto* node = new GR_LayerNode(layer);
-    d.InsertNodeAt(UT_NodePosition{0, unsigned(d.GetLayerCount())}, *node);
-    return layer;
-}
-
 // The strokes the layer holds now; replacing them does not disturb the walk.
 std::vector<GR_VectorStroke*> snapshot(const GR_Layer& layer)
 {
@@ -73,13 +65,6 @@ std::vector<GR_VectorStroke*> snapshot(const GR_Layer& layer)
     for (const GR_VectorStroke* s : layer.GetStrokes())
         out.push_back(const_cast<GR_VectorStroke*>(s));
     return out;
-}
-
-GR_StrokeData copyOf(const GR_VectorStroke& s)
-{
-    GR_StrokeData data(s.GetAttributes());
-    data.GetPath() = s.GetPath();
-    return data;
 }
 
 void readFinite(CPersistentStore& store, double& v)
@@ -338,26 +323,14 @@ GR_PageElementObj* GR_PageElementObj::Dupliate() const
         copy->m_content = nullptr;
         return copy;
     }
-    GR_VectorDrawingObj* d = copy->m_content;
-    for (const GR_LayerNode* n = m_content->GetBottomLayerNode(); n; n = n->GetNextLayerNode()) {
-        const GR_Layer* source = n->GetLayer();
-        if (!source)
-            continue;
-        GR_Layer* layer = addTopLayer(*d, source->GetType());
-        for (const GR_VectorStroke* s : source->GetStrokes()) {
-            GR_StrokeData data = copyOf(*s);
-            GR_LayerFriend::InsertInLayer(layer, data);
-        }
-    }
-    for (int i = 0; i < m_content->GetTextLayerCount(); ++i) {
-        const GR_TextLayer* source = m_content->GetTextLayerAt(unsigned(i));
-        if (!source)
-            continue;
-        auto* text = new GR_TextLayer();
-        *text = *source;
-        auto* node = new GR_TextNode(text);
-        d->InsertTextNodeAt(UT_NodePosition{0, unsigned(d->GetTextLayerCount())}, *node);
-    }
+    // No render context: the copy is pasted as it stands.
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(copy->m_content);
+    access.Paste(m_content);
+    for (const GR_TextNode* t = m_content->GetBottomTextNode(); t; t = t->GetNextTextNode())
+        if (const GR_TextLayer* source = t->GetTextLayer())
+            if (GR_TextLayer* text = access.CreateTextLayerAboveNoUndo(source))
+                *text = *source;
     return copy;
 }
 

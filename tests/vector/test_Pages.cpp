@@ -403,6 +403,14 @@ TEST(Pages, VectorisedBitmapTexturesFollowTheArt)
     EXPECT_EQ(texture, colour->GetMatrix());  // the shared original is not changed
     EXPECT_EQ(GR_Point2d(5, 6), (*content->GetLayerAt(1u)->GetStrokes().begin())->GetPath().GetBox().GetMin());
 
+    // The copy is pasted: same colours and placements, no shared colour object.
+    std::unique_ptr<GR_PageElementObj> copy(e->Dupliate());
+    ASSERT_EQ(2, copy->GetContent()->GetLayerCount());
+    EXPECT_EQ(GR_Layer::LayerType(102), copy->GetContent()->GetLayerAt(1u)->GetType());
+    const GR_Contour* copied = copy->GetContent()->GetLayerAt(1u)->FindContainingContour(GR_Point2d(10, 11));
+    ASSERT_TRUE(copied && copied->GetInsideColor());
+    EXPECT_EQ(texture * m, copied->GetInsideColor()->GetMatrix());
+    EXPECT_NE(art->GetInsideColor().get(), copied->GetInsideColor().get());
 }
 
 TEST(Pages, RecordsRoundTrip)
