@@ -152,6 +152,11 @@ void CAnimationSetObj::SetOpenProject(CAnimationSetObj* project)
     DB_FileIO::SetCurrentSceneSource(project ? &OpenProjectSceneId : nullptr);
 }
 
+bool CAnimationSetObj::IsSiblingProductProject() const
+{
+    return m_openedExtension.ToQString().compare("KVP", Qt::CaseInsensitive) == 0;
+}
+
 // ---- scenes ----
 
 void CAnimationSetObj::AddDopeSheet(CDopeSheetObj* scene, int position)
@@ -467,7 +472,7 @@ void CAnimationSetObj::Load(CPersistentStore& store)
 {
     AS_ProjectServices& services = AS_ProjectServices::Get();
     m_loadedVersion = store.GetFileVersion();
-    store.SetSiblingDocument(m_openedExtension.ToQString().compare("KVP", Qt::CaseInsensitive) == 0);
+    store.SetSiblingDocument(IsSiblingProductProject());
 
     int next = 0;
     store >> next;

@@ -121,6 +121,9 @@ public:
     bool GetSoundFolderFlag() const { return m_soundFolder; }
     void SetSoundFolderFlag(bool on) { m_soundFolder = on; }
     void SetOpenedFileExtension(const UT_String& ext) { m_openedExtension = ext; }
+    // Opened from a project file of the comic sibling product ("kvp", any case):
+    // some version-58 records of such projects differ.
+    bool IsSiblingProductProject() const;
     void SetModified(bool on) { m_modified = on; }
 
     CM_PaletteList* GetMainPaletteList() const { return m_palettes.get(); }

@@ -5,6 +5,7 @@
 #include "vector/GR_DocumentDrawingServices.h"
 
 #include "document/AS_DrawingObjServices.h"
+#include "document/CAnimationSetObj.h"
 #include "vector/GR_BitmapDrawingObj.h"
 #include "vector/GR_BitmapServices.h"
 #include "vector/GR_DrawingObj.h"
@@ -104,7 +105,16 @@ GR_DocumentDrawingServices& services()
     return instance;
 }
 
-const bool s_installed = (AS_DrawingObjServices::Set(&services()), true);
+// Drawings are read from their own files: whether their records are those of
+// the comic sibling product is a matter of the project open at the time.
+bool openProjectIsSiblingProduct()
+{
+    const CAnimationSetObj* project = CAnimationSetObj::s_pAS;
+    return project && project->IsSiblingProductProject();
+}
+
+const bool s_installed = (AS_DrawingObjServices::Set(&services()),
+                          GR_VectorDrawingObj::s_isSiblingProduct = &openProjectIsSiblingProduct, true);
 
 } // namespace
 

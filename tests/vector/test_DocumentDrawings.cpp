@@ -113,3 +113,33 @@ TEST(DocumentDrawings, BitmapDrawingsAndPagesAnswerToo)
     EXPECT_EQ(services.GetCurrentPageElement(&page), element);
     EXPECT_FALSE(services.HasCurrentPageElement(&vector));
 }
+
+#include "document/CAnimationSetObj.h"
+
+TEST(DocumentDrawings, DrawingReadsTakeTheSiblingFlagOfTheOpenProject)
+{
+    ASSERT_NE(GR_VectorDrawingObj::s_isSiblingProduct, nullptr);
+    DB_MemFile file;
+    {
+        CPersistentStore out(&file, true);
+        GR_VectorDrawingObj d;
+        d.Store(out);
+    }
+    struct Row { const char* extension; bool open, sibling; };
+    for (Row r : {Row{"kvp", true, true}, Row{"KVP", true, true}, Row{"vzp", true, false}, Row{"kvp", false, false}}) {
+        SCOPED_TRACE(r.extension);
+        CAnimationSetObj project;
+        project.SetOpenedFileExtension(UT_String(r.extension));
+        if (r.open)
+            CAnimationSetObj::SetOpenProject(&project);
+        EXPECT_EQ(GR_VectorDrawingObj::s_isSiblingProduct(), r.sibling);
+        DB_MemFile copy;
+        copy.Write(file.GetBuffer(), file.GetLength());
+        CPersistentStore in(&copy, true);
+        in.SetSiblingDocument(!r.sibling);
+        GR_VectorDrawingObj d;
+        d.Load(in);
+        EXPECT_EQ(in.IsSiblingDocument(), r.sibling);
+        CAnimationSetObj::SetOpenProject(nullptr);
+    }
+}
