@@ -1,4 +1,5 @@
 #include "document/AS_ProjectServices.h"
+#include "document/AS_FontServices.h"
 
 #include "document/AS_SoundFileManager.h"
 
@@ -100,11 +101,32 @@ void AS_ProjectServices::SetCameraSize(AS_DopeSheetLevelObj*, double, double) {}
 void AS_ProjectServices::AddFirstPage(CDopeSheetObj&, AS_DopeSheetLevelObj*) {}
 void AS_ProjectServices::SetElementType(AS_DopeSheetLevelObj*, int) {}
 
-std::vector<CPersistentObjBase*> AS_ProjectServices::GetFontDrawings(AS_DopeSheetLevelObj*) { return {}; }
-void AS_ProjectServices::GetUsedFonts(CPersistentObjBase*, std::set<unsigned int>&) {}
-void AS_ProjectServices::SwapFonts(CPersistentObjBase*, const std::map<unsigned int, unsigned int>&) {}
-std::vector<UT_String> AS_ProjectServices::GetAvailableFonts() { return {}; }
-void AS_ProjectServices::AddFont(const UT_String&, int) {}
+// Fonts are the vector library's: its installed font services answer.
+std::vector<CPersistentObjBase*> AS_ProjectServices::GetFontDrawings(AS_DopeSheetLevelObj* level)
+{
+    AS_FontServices* fonts = AS_FontServices::Get();
+    return fonts && level ? fonts->GetFontDrawings(level) : std::vector<CPersistentObjBase*>();
+}
+void AS_ProjectServices::GetUsedFonts(CPersistentObjBase* drawing, std::set<unsigned int>& used)
+{
+    if (AS_FontServices* fonts = AS_FontServices::Get(); fonts && drawing)
+        fonts->GetUsedFonts(drawing, used);
+}
+void AS_ProjectServices::SwapFonts(CPersistentObjBase* drawing, const std::map<unsigned int, unsigned int>& renumber)
+{
+    if (AS_FontServices* fonts = AS_FontServices::Get(); fonts && drawing)
+        fonts->SwapFonts(drawing, renumber);
+}
+std::vector<UT_String> AS_ProjectServices::GetAvailableFonts()
+{
+    AS_FontServices* fonts = AS_FontServices::Get();
+    return fonts ? fonts->GetAvailableFonts() : std::vector<UT_String>();
+}
+void AS_ProjectServices::AddFont(const UT_String& name, int flags)
+{
+    if (AS_FontServices* fonts = AS_FontServices::Get())
+        fonts->AddFont(name, flags);
+}
 
 bool AS_ProjectServices::LoadBitmap(const PL_FileSpec&, CPersistentObjBase*) { return false; }
 bool AS_ProjectServices::SaveBitmap(const PL_FileSpec&, CPersistentObjBase*) { return false; }

@@ -85,7 +85,7 @@ public:
     virtual void AddFirstPage(CDopeSheetObj& scene, AS_DopeSheetLevelObj* page);
     virtual void SetElementType(AS_DopeSheetLevelObj* level, int type);
 
-    // ---- fonts of vector drawings ----
+    // ---- fonts of vector drawings (defaults: the installed AS_FontServices) ----
     // The vector drawings of a vector or page element (pages through their
     // page elements), in drawing order, loaded when not in memory.
     virtual std::vector<CPersistentObjBase*> GetFontDrawings(AS_DopeSheetLevelObj* level);
