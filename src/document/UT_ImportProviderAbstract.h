@@ -45,3 +45,15 @@ public:
     // The installed provider (not owned), or null.
     static UT_ImportProviderAbstract* _instance;
 };
+
+// The options of a movie import (the dialog that edits them belongs to the
+// GUI): the first value (100.0 for a library drop) and three switches.
+class UT_ImportOptionDlg {
+public:
+    struct ImportPars {
+        float m_value = 100.0f;
+        bool m_switch1 = false;
+        bool m_switch2 = false;
+        bool m_switch3 = false;
+    };
+};
