@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 
 #include <sys/stat.h>
@@ -46,6 +47,33 @@ bool exists(const PL_FileSpec& item)
     const std::string path = item.GetUTF8Path();
     struct stat st;
     return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+// True when the two paths name the same file, or files of the same bytes.
+// Anything that cannot be read counts as different.
+bool sameContent(const PL_FileSpec& a, const PL_FileSpec& b)
+{
+    const std::string pa = a.GetUTF8Path(), pb = b.GetUTF8Path();
+    struct stat sa, sb;
+    if (pa.empty() || pb.empty() || ::stat(pa.c_str(), &sa) != 0 || ::stat(pb.c_str(), &sb) != 0)
+        return false;
+    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
+        return true;
+    if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
+        return false;
+    std::ifstream fa(pa, std::ios::binary), fb(pb, std::ios::binary);
+    if (!fa || !fb)
+        return false;
+    std::vector<char> ba(1 << 16), bb(1 << 16);
+    for (;;) {
+        fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
+        fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
+        const std::streamsize na = fa.gcount(), nb = fb.gcount();
+        if (na != nb || std::memcmp(ba.data(), bb.data(), static_cast<size_t>(na)) != 0)
+            return false;
+        if (na == 0)
+            return !fa.bad() && !fb.bad();
+    }
 }
 
 UT_String format2(const char* text, const UT_String& a, const UT_String& b)
@@ -418,6 +446,11 @@ void DB_SaveLog::AddDeleteDirectoryEntry(const PL_FileSpec& folder)
 void DB_SaveLog::AddMoveCachedFileEntry(const PL_FileSpec& cacheFile, const PL_FileSpec& projectFile,
                                         UT_CacheablePtrInterface* cacheable)
 {
+    // The copy leaves an existing project file alone, so a changed image
+    // would never reach it: a project file of other bytes is parked first
+    // (given back when the save rolls back, deleted when it succeeds).
+    if (exists(projectFile) && !sameContent(cacheFile, projectFile))
+        AddDeleteFileEntry(projectFile);
     m_entries.m_list.emplace_back(Entry::kMoveCachedFile, cacheFile, projectFile, cacheable);
 }
 
@@ -588,9 +621,21 @@ bool DB_SaveLog::Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile,
     // Entries run in journal order, each removing its first file; the last
     // entry whose first file is gone was the last one performed. A copy
     // leaves its source and tells nothing.
+    // A project file parked to make room for a cache copy is there again
+    // once the copy was made: its parked name tells that the park was done.
+    auto replacedByCopy = [&](size_t i) {
+        const Entry& e = list[i];
+        if (e.m_operation != Entry::kDeleteFile && e.m_operation != Entry::kPark)
+            return false;
+        for (size_t j = i + 1; j < list.size(); ++j)
+            if (list[j].m_operation == Entry::kMoveCachedFile && list[j].m_second == e.m_first)
+                return true;
+        return false;
+    };
     long last = -1;
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].m_operation != Entry::kMoveCachedFile && !exists(list[i].m_first))
+        if (list[i].m_operation != Entry::kMoveCachedFile &&
+            (!exists(list[i].m_first) || (replacedByCopy(i) && exists(withExtension(list[i].m_first, "deleted")))))
             last = static_cast<long>(i);
 
     Entries undo;
@@ -607,11 +652,21 @@ bool DB_SaveLog::Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile,
     for (size_t i = static_cast<size_t>(last + 1); i < list.size(); ++i)
         rest.m_list.push_back(list[i]);
 
-    // A copy cut short by the crash is made again.
+    // A copy cut short by the crash is made again. A project file still to
+    // be parked for its copy is the old file and stays; where it was parked
+    // already, the file there now can only be the copy, so any difference
+    // from the cache file means it is torn.
+    std::set<PL_FileSpec> toPark;
     for (const auto& e : rest.m_list)
-        if (e.m_operation == Entry::kMoveCachedFile && exists(e.m_second) &&
-            e.m_second.GetFileLength() != e.m_first.GetFileLength())
+        if (e.m_operation == Entry::kDeleteFile || e.m_operation == Entry::kPark)
+            toPark.insert(e.m_first);
+    for (const auto& e : rest.m_list) {
+        if (e.m_operation != Entry::kMoveCachedFile || !exists(e.m_second) || toPark.count(e.m_second))
+            continue;
+        const bool parked = exists(withExtension(e.m_second, "deleted"));
+        if (parked ? !sameContent(e.m_first, e.m_second) : e.m_second.GetFileLength() != e.m_first.GetFileLength())
             ops.Delete(e.m_second);
+    }
 
     UT_String text;
     Entries forward;

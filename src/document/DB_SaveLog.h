@@ -106,6 +106,9 @@ public:
     // Queue a deletion once (an equal entry queued already is kept alone).
     void AddDeleteFileEntry(const PL_FileSpec& file);
     void AddDeleteDirectoryEntry(const PL_FileSpec& folder);
+    // Queues the copy of a cache file into the project. A project file of
+    // other bytes is parked first (deleted after a successful save, given
+    // back by a rollback); one of the same bytes is kept as it is.
     void AddMoveCachedFileEntry(const PL_FileSpec& cacheFile, const PL_FileSpec& projectFile,
                                 UT_CacheablePtrInterface* cacheable);
     void AddDeleteCachedFileEntry(const PL_FileSpec& from, const PL_FileSpec& to);

@@ -100,6 +100,12 @@ public:
         WriteText(project + "/Scene-002/gone.vzd", "gone");
         WriteText(project + "/Sound/s.wav", "sound");
         WriteText(cache + "/c.tga", "cached image");
+        // An opened bitmap edited since (same length, other bytes), and one
+        // saved again unchanged.
+        WriteText(project + "/Scene-001/Bitmap/e.tga", "old edit");
+        WriteText(cache + "/e.tga", "new edit");
+        WriteText(project + "/Scene-001/Bitmap/same.tga", "same");
+        WriteText(cache + "/same.tga", "same");
         before = ListTree(dir.path());
         // Bitmaps move between the project and the user's private cache.
         PL_FileSpec::SetPrivateCacheRoot(Spec(cache));
@@ -119,7 +125,10 @@ public:
         EXPECT_NE(log.AddRenameFileEntry(Spec(project + "/Sound/s.wav"), Spec(project + "/Sound/t.wav")), 0);
         log.AddMoveCachedFileEntry(Spec(cache + "/c.tga"), Spec(project + "/Scene-001/Bitmap/c.tga"), nullptr);
         log.AddDeleteCachedFileEntry(Spec(project + "/Scene-001/Bitmap/old.tga"), Spec(cache + "/old.tga.del"));
+        log.AddMoveCachedFileEntry(Spec(cache + "/e.tga"), Spec(project + "/Scene-001/Bitmap/e.tga"), nullptr);
+        log.AddMoveCachedFileEntry(Spec(cache + "/same.tga"), Spec(project + "/Scene-001/Bitmap/same.tga"), nullptr);
     }
+    std::string Edited() const { return ReadText(project + "/Scene-001/Bitmap/e.tga"); }
 
     static Listing Expected(const Listing& before)
     {
@@ -276,6 +285,33 @@ TEST(SaveLog, QueuingRules)
     log.SetFailed(true); // leave the folder alone
 }
 
+// A cache copy onto a project file of other bytes parks that file first; one
+// of the same bytes, or none, is copied (or kept) alone.
+TEST(SaveLog, CopyOntoAChangedProjectFileParksItFirst)
+{
+    TestTempDir dir;
+    WriteText(dir.file("cached"), "new");
+    WriteText(dir.file("same"), "new");
+    WriteText(dir.file("other"), "old");
+    WriteText(dir.file("longer"), "older");
+    struct Case {
+        const char* target;
+        bool parked;
+    } cases[] = {{"same", false}, {"other", true}, {"longer", true}, {"missing", false}, {"cached", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        DB_SaveLog log;
+        log.AddMoveCachedFileEntry(Spec(dir.file("cached")), Spec(dir.file(c.target)), nullptr);
+        ASSERT_EQ(log.GetEntries().size(), c.parked ? 2u : 1u);
+        if (c.parked) {
+            EXPECT_EQ(log.GetEntries().front(), Entry(Entry::kDeleteFile, Spec(dir.file(c.target)), PL_FileSpec()));
+        }
+        EXPECT_EQ(log.GetEntries().back(), Entry(Entry::kMoveCachedFile, Spec(dir.file("cached")), Spec(dir.file(c.target))));
+        log.SetFailed(true); // leave the folder alone
+        EXPECT_FALSE(log.Execute());
+    }
+}
+
 TEST(SaveLog, RenameOntoAnExistingFile)
 {
     for (bool fail : {false, true}) {
@@ -307,6 +343,7 @@ TEST(SaveLog, FullSaveCommits)
     EXPECT_TRUE(log.Execute()) << log.GetMessage().utf8();
     EXPECT_EQ(ListTree(fx.dir.path()), SaveFixture::Expected(fx.before));
     EXPECT_EQ(ReadText(fx.project + "/Walk.vzp"), "new main file");
+    EXPECT_EQ(fx.Edited(), "new edit");
 }
 
 // A rename that fails rolls the whole save back: the project folder is as it
@@ -326,7 +363,7 @@ TEST(SaveLog, RollbackAfterEachFailingRename)
             if (what.rfind("rename", 0) == 0 || what.rfind("move", 0) == 0 || what.rfind("copy", 0) == 0)
                 moves.push_back(what);
     }
-    ASSERT_EQ(moves.size(), 10u);
+    ASSERT_EQ(moves.size(), 12u); // the unchanged bitmap is not copied
     EXPECT_EQ(moves.front(), "move old.tga"); // cache moves run first
     for (size_t k = 1; k <= moves.size(); ++k) {
         if (moves[k - 1] == "rename Scene-002")
@@ -344,6 +381,7 @@ TEST(SaveLog, RollbackAfterEachFailingRename)
         EXPECT_EQ(ListTree(fx.project), project);
         EXPECT_EQ(ReadText(fx.project + "/Walk.vzp"), "old main");
         EXPECT_EQ(ReadText(fx.cache + "/c.tga"), "cached image");
+        EXPECT_EQ(fx.Edited(), "old edit");
     }
 }
 
@@ -484,9 +522,11 @@ TEST(SaveLog, InterruptedSaveRecoversOnOpen)
         if (k <= journalAt) {
             EXPECT_EQ(now, fx.before);
             EXPECT_EQ(ReadText(fx.project + "/Walk.vzp"), "old main");
+            EXPECT_EQ(fx.Edited(), "old edit");
         } else {
             EXPECT_EQ(now, after);
             EXPECT_EQ(ReadText(fx.project + "/Walk.vzp"), "new main file");
+            EXPECT_EQ(fx.Edited(), "new edit");
         }
     }
 }
@@ -518,6 +558,86 @@ TEST(SaveLog, CopyCutShortByACrashIsMadeAgain)
     EXPECT_TRUE(DB_SaveLog::Recover(Spec(fx.project), Spec(fx.project + "/Walk.vzp")));
     EXPECT_EQ(ListTree(fx.dir.path()), SaveFixture::Expected(fx.before));
     EXPECT_EQ(ReadText(fx.project + "/Scene-001/Bitmap/c.tga"), "cached image");
+}
+
+// The same for a copy over a parked project file: one of the same length but
+// other bytes is torn as well.
+TEST(SaveLog, CopyOverAParkedFileCutShortIsMadeAgain)
+{
+    std::vector<std::string> script;
+    {
+        SaveFixture probe;
+        SeamOps ops;
+        SeamInstaller seam(&ops);
+        DB_SaveLog log;
+        probe.Queue(log);
+        ASSERT_TRUE(log.Execute());
+        script = ops.log;
+    }
+    const auto park = std::find(script.begin(), script.end(), "rename e.tga");
+    const auto copy = std::find(script.begin(), script.end(), "copy e.tga");
+    ASSERT_LT(park, copy);
+    ASSERT_NE(copy, script.end());
+    for (const char* torn : {"new ed", "new exit", ""}) {
+        SCOPED_TRACE(torn);
+        SaveFixture fx;
+        {
+            SeamOps ops;
+            ops.stopAfter = static_cast<int>(copy - script.begin()) + 1;
+            SeamInstaller seam(&ops);
+            DB_SaveLog log;
+            fx.Queue(log);
+            log.Execute();
+        }
+        WriteText(fx.project + "/Scene-001/Bitmap/e.tga", torn);
+        EXPECT_TRUE(DB_SaveLog::Recover(Spec(fx.project), Spec(fx.project + "/Walk.vzp")));
+        EXPECT_EQ(ListTree(fx.dir.path()), SaveFixture::Expected(fx.before));
+        EXPECT_EQ(fx.Edited(), "new edit");
+    }
+}
+
+// Crashed just before the park of the edited bitmap, after it, or after its
+// copy too; the cache copy is gone when the folder is opened, so the save
+// cannot be finished and the old file comes back.
+TEST(SaveLog, ParkedBitmapComesBackWhenItsCopyCannotBeMade)
+{
+    std::vector<std::string> script;
+    {
+        SaveFixture probe;
+        SeamOps ops;
+        SeamInstaller seam(&ops);
+        DB_SaveLog log;
+        probe.Queue(log);
+        ASSERT_TRUE(log.Execute());
+        script = ops.log;
+    }
+    const auto park = std::find(script.begin(), script.end(), "rename e.tga");
+    ASSERT_NE(park, script.end());
+    ASSERT_EQ(*std::next(park), "copy e.tga");
+    const int parkAt = static_cast<int>(park - script.begin());
+    for (int stop : {parkAt, parkAt + 1, parkAt + 2}) {
+        SCOPED_TRACE(stop - parkAt);
+        SaveFixture fx;
+        const Listing project = ListTree(fx.project);
+        {
+            SeamOps ops;
+            ops.stopAfter = stop;
+            SeamInstaller seam(&ops);
+            DB_SaveLog log;
+            fx.Queue(log);
+            log.Execute();
+        }
+        QFile::remove(QString::fromStdString(fx.cache + "/e.tga"));
+        UT_String message;
+        EXPECT_TRUE(DB_SaveLog::Recover(Spec(fx.project), Spec(fx.project + "/Walk.vzp"), &message));
+        EXPECT_EQ(message.substr(0, 16), "Unable to rename");
+        // A copy onto a file that was not there is not taken back by
+        // recovery (the journal cannot tell it from one that was there).
+        Listing expected = project;
+        expected["Scene-001/Bitmap/c.tga"] = 12;
+        EXPECT_EQ(ListTree(fx.project), expected);
+        EXPECT_EQ(fx.Edited(), "old edit");
+    }
 }
 
 TEST(SaveLog, RecoveryThatCannotFinishRestoresTheOldState)
@@ -558,6 +678,7 @@ TEST(SaveLog, RecoveryThatCannotFinishRestoresTheOldState)
         EXPECT_EQ(message.substr(0, 16), "Unable to rename");
     }
     EXPECT_EQ(ListTree(fw.project), project);
+    EXPECT_EQ(fw.Edited(), "old edit");
 }
 
 // A journal found in a project folder is untrusted: it may only touch files
