@@ -3,7 +3,8 @@
 // into the drawing a page or vector element exposes at a frame (drop write
 // mode 4). The views install the modifier; without one nothing is merged.
 // The modifier builds its own render context from the element's palette
-// list and scene id.
+// list and scene id. The dropped drawing stays the caller's: the modifier
+// copies what it merges.
 
 #include "core/AS_DopeSheetId.h"
 

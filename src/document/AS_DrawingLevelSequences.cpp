@@ -412,6 +412,11 @@ bool AS_DrawingLevelObj::DropSequence(long a, long n, CPersistentObjBase& data, 
                 }
                 if (write == DD_DropMode::kMerge && static_cast<long>(k) < n) {
                     AS_DSLevelModifierAbstract* modifier = AS_DSLevelModifierAbstract::_instance;
+                    // The merge copies what it takes; a payload object that
+                    // no drawing holds stays alive until the drop ends, as a
+                    // later cell may name it again.
+                    if (content && !mergeOne && !global->IsDrawingRecorded(DD_SharedCellsBank::DrawingIdentity(content)))
+                        global->AdoptTemporary(content);
                     if (modifier && content) {
                         if (auto* page = dynamic_cast<AS_PageLevelObj*>(this))
                             modifier->MergeIn(page, content, m_palettes, project, order, sceneId, mode,

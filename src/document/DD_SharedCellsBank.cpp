@@ -6,6 +6,8 @@
 #include "document/DC_DrawingSelection.h"
 #include "document/DD_DragDataStore.h"
 
+#include <algorithm>
+
 DD_SharedCellsBank::DD_SharedCellsBank(const DopeSheetLevelId&, const UT_String& name,
                                        const AS_CommonLevelId& commonId)
     : m_commonId(commonId), m_name(name)
@@ -18,6 +20,16 @@ DD_SharedCellsBank::~DD_SharedCellsBank()
 {
     for (auto& [label, cell] : m_cells)
         delete cell.m_savedContent;
+    // A temporary that a drawing took later in the drop is the drawing's.
+    for (CPersistentObjBase* object : m_temporaries)
+        if (!IsDrawingRecorded(DrawingIdentity(object)))
+            delete object;
+}
+
+void DD_SharedCellsBank::AdoptTemporary(CPersistentObjBase* object)
+{
+    if (object && std::find(m_temporaries.begin(), m_temporaries.end(), object) == m_temporaries.end())
+        m_temporaries.push_back(object);
 }
 
 void DD_SharedCellsBank::AddCell(const UT_String& label, const UT_String& drawingName, const DopeSheetDrawingId& id,

@@ -17,7 +17,9 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
+class CPersistentObjBase;
 class DC_DrawingSelection;
 class DD_DragDataStore;
 
@@ -57,6 +59,8 @@ public:
     void AddDrawing(std::uintptr_t drawingObject, const AS_CommonLevelId& commonId);
     // 0: not recorded; 2: recorded for this common element; 1: for another.
     int FindDrawingInOtherCommonLevel(std::uintptr_t drawingObject, const AS_CommonLevelId& commonId) const;
+    // Whether some common element took the drawing object.
+    bool IsDrawingRecorded(std::uintptr_t drawingObject) const { return m_drawings.count(drawingObject) != 0; }
     // The copy made of a drawing object for a common element, or 0: each
     // receiving element copies a shared object once, not once per cell.
     void AddCopy(std::uintptr_t drawingObject, const AS_CommonLevelId& commonId, void* copy);
@@ -70,6 +74,10 @@ public:
         return it == m_read.end() ? nullptr : it->second;
     }
 
+    // Keeps an object read from the payload that no drawing took (content
+    // merged into another drawing) until the drop ends; the bank frees it.
+    void AdoptTemporary(CPersistentObjBase* object);
+
     // Each entry (label order) with a drawing id becomes a drawing of the
     // selection with the bank's common element, keyed in the scene; its
     // saved content passes to the selection.
@@ -82,6 +90,7 @@ private:
     std::map<std::uintptr_t, AS_CommonLevelId> m_drawings;
     std::map<std::pair<std::uintptr_t, int32_t>, void*> m_copies;
     std::map<const void*, void*> m_read;
+    std::vector<CPersistentObjBase*> m_temporaries;
 };
 
 class DD_SharedCellsBankList {

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -297,7 +298,6 @@ TEST_F(Sequences, WriteModesOneToFour)
             frames.push_back(frame);
             values.push_back(static_cast<FakeVectorDrawing*>(d)->value);
             offsetX = o.x;
-            delete d; // the merge consumed it
         }
         std::vector<int> frames, values;
         double offsetX = 0;
@@ -620,18 +620,25 @@ TEST_F(Sequences, PropertyCaptureDropCaptureAndUndo)
                 source->SetCellAnnotation(f, UT_String(("n" + std::to_string(f)).c_str()));
         auto seq = Capture(*source, 0, frames);
 
-        Level target = Vector("T", 2);
-        const auto bytesOf = [](const AS_DrawingLevelObj& level) {
+        CDopeSheetObj scene;
+        scene.Initialize(1, UT_String("Scene"), nullptr);
+        AS_DrawingLevelObj* target = AS_VectorGraphicLevelObj::BuildLevel(UT_String("T"), scene.GetNextLevelId());
+        scene.AddLevel(target, false);
+        const auto bytesOf = [](const CDopeSheetObj& s) {
             DB_MemFile file;
             CPersistentStore store(&file, true);
-            store.StoreObject(&level);
+            EXPECT_TRUE(store.StoreObject(&s));
             return BytesOf(file);
         };
-        const Bytes before = bytesOf(*target);
+        const Bytes before = bytesOf(scene);
+        ASSERT_GT(before.size(), 16u);
         const int32_t nextId = target->GetCommon()->GetNextDrawingId();
         DD_SharedCellsBankList banks;
         DB_RegisterObjList table;
         Drop(*target, 0, frames, *seq, Mode(2), banks, table);
+        const bool anyExposed = std::any_of(cells.begin(), cells.end(), [](const std::string& c) { return c != "."; });
+        // Empty cells write nothing where nothing is exposed.
+        EXPECT_EQ(bytesOf(scene) != before, anyExposed);
         auto again = Capture(*target, 0, frames);
         ASSERT_EQ(again->CountFrames(), seq->CountFrames());
         for (unsigned k = 0; k < seq->CountFrames(); ++k) {
@@ -658,6 +665,6 @@ TEST_F(Sequences, PropertyCaptureDropCaptureAndUndo)
         remove.SetReadMode(DD_DropMode::kRemove);
         target->DeleteCells(0, frames, remove);
         target->GetCommon()->SetNextDrawingId(nextId);
-        EXPECT_EQ(bytesOf(*target), before);
+        EXPECT_EQ(bytesOf(scene), before);
     }
 }
