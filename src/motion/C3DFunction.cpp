@@ -364,6 +364,27 @@ void C3DFunction::removeAt(size_t i)
         m_points[j]->SetPointNumber(static_cast<short>(m_points[j]->GetPointNumber() - 1));
 }
 
+short C3DFunction::insertAt(size_t at, C3DFunctionPoint* p)
+{
+    short n;
+    if (at < m_points.size())
+        n = m_points[at]->GetPointNumber();
+    else
+        n = m_points.empty() ? 0 : static_cast<short>(m_points.back()->GetPointNumber() + 1);
+    p->SetPointNumber(n);
+    m_points.insert(m_points.begin() + static_cast<std::ptrdiff_t>(at), p);
+    for (size_t i = at + 1; i < m_points.size(); ++i)
+        m_points[i]->SetPointNumber(static_cast<short>(m_points[i]->GetPointNumber() + 1));
+    return n;
+}
+
+bool C3DFunction::passesNear(const C3DPoint& position, double frame, double tolerance)
+{
+    const C3DPoint v = ValueAt(frame);
+    return std::fabs(v.x - position.x) < tolerance && std::fabs(v.y - position.y) < tolerance &&
+           std::fabs(v.z - position.z) < tolerance;
+}
+
 void C3DFunction::RemovePoint(short n)
 {
     if (m_points.empty())

@@ -195,6 +195,11 @@ public:
 protected:
     // Deletes the point at an index and renumbers the later points.
     void removeAt(size_t i);
+    // Takes over a new point at an index: it gets the number of the point it displaces (or follows the
+    // last), the later points move up by one. Returns the number given.
+    short insertAt(size_t at, C3DFunctionPoint* p);
+    // Whether the path already passes within the tolerance of a position at a frame, on every axis.
+    bool passesNear(const C3DPoint& position, double frame, double tolerance);
     static bool createConstantKeyFrame();
 
     C3DFunctionPointList m_points;

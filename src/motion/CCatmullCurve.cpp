@@ -152,27 +152,14 @@ void CCatmullCurve::AddPoint(bool constant, const C3DPoint& position, double fra
     if (!IsOKToAddPoint(position, frame, where))
         return;
     const size_t at = static_cast<size_t>(where - m_points.begin());
-    if (testPath) {
-        const C3DPoint v = ValueAt(frame);
-        if (std::fabs(v.x - position.x) < tolerance && std::fabs(v.y - position.y) < tolerance &&
-            std::fabs(v.z - position.z) < tolerance)
-            return;
-    }
+    if (testPath && passesNear(position, frame, tolerance))
+        return;
     auto* p = new CCatmullPoint();
     p->SetPosition(position);
     p->SetLockInTime(lockInTime);
     p->SetFrame(frame);
     p->SetConstant(constant);
-    short n;
-    if (at < m_points.size())
-        n = m_points[at]->GetPointNumber();
-    else
-        n = m_points.empty() ? 0 : static_cast<short>(m_points.back()->GetPointNumber() + 1);
-    p->SetPointNumber(n);
-    number = n;
-    m_points.insert(m_points.begin() + static_cast<std::ptrdiff_t>(at), p);
-    for (size_t i = at + 1; i < m_points.size(); ++i)
-        m_points[i]->SetPointNumber(static_cast<short>(m_points[i]->GetPointNumber() + 1));
+    number = insertAt(at, p);
     m_dirty = true;
 }
 
