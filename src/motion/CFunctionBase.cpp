@@ -303,6 +303,21 @@ void CFunctionBase::deleteRange(size_t first, size_t last)
                    m_points.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
+bool CFunctionBase::deleteKey(short key, size_t& at)
+{
+    if (m_points.empty())
+        return false;
+    if (key < m_points.front()->GetPointNumber() || key > m_points.back()->GetPointNumber())
+        return false;
+    auto it = std::find_if(m_points.begin(), m_points.end(),
+                           [key](const CFunctionPoint* p) { return p->GetPointNumber() == key; });
+    if (it == m_points.end())
+        return false;
+    at = static_cast<size_t>(it - m_points.begin());
+    deleteRange(at, at + 1);
+    return true;
+}
+
 bool CFunctionBase::constantFromPreferences() const
 {
     return CMotionServices::ScenePreferences().createConstantKeyFrame && CanCreateConstantKeyFrame();

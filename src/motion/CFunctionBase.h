@@ -249,6 +249,9 @@ public:
 protected:
     // Deletes the points in [first, last) of the list and erases them.
     void deleteRange(size_t first, size_t last);
+    // Deletes the key with this number and gives the index it held; false (nothing deleted) when no
+    // key has it. The caller renumbers the keys from that index on.
+    bool deleteKey(short key, size_t& at);
     // Adds the key through AddPoint with the user's spline and constant-key settings.
     bool constantFromPreferences() const;
 

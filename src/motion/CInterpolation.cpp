@@ -21,16 +21,9 @@ CFunctionPoint* CVelocityBasedPoint::Clone() const
 
 void CPlainFunction::RemovePoint(short key)
 {
-    if (m_points.empty())
+    size_t at = 0;
+    if (!deleteKey(key, at))
         return;
-    if (key < m_points.front()->GetPointNumber() || key > m_points.back()->GetPointNumber())
-        return;
-    auto it = std::find_if(m_points.begin(), m_points.end(),
-                           [key](const CFunctionPoint* p) { return p->GetPointNumber() == key; });
-    if (it == m_points.end())
-        return;
-    const size_t at = static_cast<size_t>(it - m_points.begin());
-    deleteRange(at, at + 1);
     for (size_t i = at; i < m_points.size(); ++i)
         m_points[i]->SetPointNumber(static_cast<short>(m_points[i]->GetPointNumber() - 1));
 }
