@@ -79,6 +79,17 @@ void CPlainFunction::copyKeysFrom(const CFunctionBase& source)
     }
 }
 
+bool CPlainFunction::copyPlainFrom(CFunctionBase* source, bool withKeys)
+{
+    clearAllPoints();
+    if (!withKeys || !source)
+        return false;
+    SetNeverCreateConstantKeyFrame(!source->CanCreateConstantKeyFrame());
+    copyKeysFrom(*source);
+    setDefaultValue(static_cast<float>(source->getDefaultValue()));
+    return true;
+}
+
 // ---------------------------------------------------------------- linear
 
 CInterpolation::CInterpolation(float defaultValue, short frameA, double valueA, short frameB, double valueB)
@@ -156,12 +167,7 @@ CFunctionBase* CInterpolation::Duplicate(bool withKeys)
 
 void CInterpolation::MakeCopy(CFunctionBase* source, bool withKeys)
 {
-    clearAllPoints();
-    if (!withKeys || !source)
-        return;
-    SetNeverCreateConstantKeyFrame(!source->CanCreateConstantKeyFrame());
-    copyKeysFrom(*source);
-    setDefaultValue(static_cast<float>(source->getDefaultValue()));
+    copyPlainFrom(source, withKeys);
 }
 
 void CInterpolation::Convert(const CFunctionBase& source)
@@ -290,12 +296,8 @@ CFunctionBase* CVelocityBased::Duplicate(bool withKeys)
 
 void CVelocityBased::MakeCopy(CFunctionBase* source, bool withKeys)
 {
-    clearAllPoints();
-    if (!withKeys || !source)
+    if (!copyPlainFrom(source, withKeys))
         return;
-    SetNeverCreateConstantKeyFrame(!source->CanCreateConstantKeyFrame());
-    copyKeysFrom(*source);
-    setDefaultValue(static_cast<float>(source->getDefaultValue()));
     if (auto* v = dynamic_cast<CVelocityBased*>(source))
         m_reference = v->m_reference;
 }

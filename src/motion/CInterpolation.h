@@ -52,6 +52,9 @@ protected:
     // Replaces the keys by copies of the source's (frame, value, mode,
     // number and flags).
     void copyKeysFrom(const CFunctionBase& source);
+    // The copy both kinds make: clears the keys, then (with keys and a source) takes the source's
+    // keys, constant-key setting and default value. False when nothing was copied.
+    bool copyPlainFrom(CFunctionBase* source, bool withKeys);
 };
 
 class CInterpolation : public CPlainFunction {
