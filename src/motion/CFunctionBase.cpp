@@ -191,24 +191,26 @@ void CDiscretizedCurve::SetCurvePoint(int i, const CCurvePoint& p)
         m_points[static_cast<size_t>(i)] = p;
 }
 
+// Folds the values of the samples with pick (min or max); 0 for an empty curve.
+template <class Pick>
+static double foldValues(const std::vector<CCurvePoint>& points, Pick pick)
+{
+    if (points.empty())
+        return 0.0;
+    double m = points.front().m_ns;
+    for (const CCurvePoint& p : points)
+        m = pick(m, p.m_ns);
+    return m;
+}
+
 double CDiscretizedCurve::GetMin() const
 {
-    if (m_points.empty())
-        return 0.0;
-    double m = m_points.front().m_ns;
-    for (const CCurvePoint& p : m_points)
-        m = std::min(m, p.m_ns);
-    return m;
+    return foldValues(m_points, [](double a, double b) { return std::min(a, b); });
 }
 
 double CDiscretizedCurve::GetMax() const
 {
-    if (m_points.empty())
-        return 0.0;
-    double m = m_points.front().m_ns;
-    for (const CCurvePoint& p : m_points)
-        m = std::max(m, p.m_ns);
-    return m;
+    return foldValues(m_points, [](double a, double b) { return std::max(a, b); });
 }
 
 // ---------------------------------------------------------------- helpers
