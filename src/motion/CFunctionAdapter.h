@@ -76,13 +76,9 @@ public:
     void ValidateKeyPointMove(short, double&) override {}
 };
 
-class CShearingFunctionAdapter : public CFunctionAdapter {
+class CShearingFunctionAdapter : public CRotationFunctionAdapter {
 public:
-    using CFunctionAdapter::CFunctionAdapter;
-    bool AllowReshapeConstant() override { return true; }
-    bool AllowConstantKeyFrame() const override { return true; }
-    void ChangeCurveType(enSPCurveType) override {}
-    void ValidateKeyPointMove(short, double&) override {}
+    using CRotationFunctionAdapter::CRotationFunctionAdapter;
 };
 
 // Scale: can switch the boxed function between a spline and a function that
