@@ -22,6 +22,27 @@ bool clipRect(unsigned dw, unsigned dh, unsigned dx, unsigned dy, unsigned& w, u
     return w != 0 && h != 0;
 }
 
+// Walks the rows of a rectangle copied from src at (sx, sy) to dst at (dx, dy), clipped to both maps:
+// row(d, s, w) gets the start of each destination and source row (the x offsets are the caller's)
+// and the clipped width.
+template <class DM, class SM, class Row>
+void forClippedRows(DM& dst, unsigned dx, unsigned dy, unsigned w, unsigned h, const SM& src, unsigned sx,
+                    unsigned sy, Row row)
+{
+    BM_BufferRef dref, sref;
+    dst.GetRef(dref, true);
+    src.GetRef(sref, true);
+    if (!clipRect(dst.GetWidth(), dst.GetHeight(), dx, dy, w, h, src.GetWidth(), src.GetHeight(), sx, sy))
+        return;
+    unsigned char* out = dst.GetData(dref);
+    const unsigned char* in = src.GetConstData(sref);
+    if (!out || !in)
+        return;
+    for (unsigned r = 0; r < h; ++r)
+        row(out + (dy + r) * static_cast<size_t>(dst.GetRowBytes()),
+            in + (sy + r) * static_cast<size_t>(src.GetRowBytes()), w);
+}
+
 } // namespace
 
 void BM_Util::Convert(const BM_Bitmap& src, QImage& image)
@@ -56,19 +77,10 @@ template <class P>
 void BM_Util::BitBlt(BM_PixelMap<P>& dst, unsigned dx, unsigned dy, unsigned w, unsigned h,
                      const BM_PixelMap<P>& src, unsigned sx, unsigned sy)
 {
-    BM_BufferRef dref, sref;
-    dst.GetRef(dref, true);
-    src.GetRef(sref, true);
-    if (!clipRect(dst.GetWidth(), dst.GetHeight(), dx, dy, w, h, src.GetWidth(), src.GetHeight(), sx, sy))
-        return;
-    unsigned char* out = dst.GetData(dref);
-    const unsigned char* in = src.GetConstData(sref);
-    if (!out || !in)
-        return;
     constexpr size_t bpp = sizeof(P);
-    for (unsigned row = 0; row < h; ++row)
-        std::memmove(out + (dy + row) * static_cast<size_t>(dst.GetRowBytes()) + dx * bpp,
-                     in + (sy + row) * static_cast<size_t>(src.GetRowBytes()) + sx * bpp, w * bpp);
+    forClippedRows(dst, dx, dy, w, h, src, sx, sy, [&](unsigned char* d, const unsigned char* s, unsigned cw) {
+        std::memmove(d + dx * bpp, s + sx * bpp, cw * bpp);
+    });
 }
 
 template void BM_Util::BitBlt(BM_PixelMap<BM_PixelRgba32>&, unsigned, unsigned, unsigned, unsigned,
@@ -86,21 +98,12 @@ template <class P>
 void Sg_GetAlpha(BM_PixelMap<BM_Pixel8>& dst, unsigned dx, unsigned dy, unsigned w, unsigned h,
                  const BM_PixelMap<P>& src, unsigned sx, unsigned sy)
 {
-    BM_BufferRef dref, sref;
-    dst.GetRef(dref, true);
-    src.GetRef(sref, true);
-    if (!clipRect(dst.GetWidth(), dst.GetHeight(), dx, dy, w, h, src.GetWidth(), src.GetHeight(), sx, sy))
-        return;
-    unsigned char* out = dst.GetData(dref);
-    const unsigned char* in = src.GetConstData(sref);
-    if (!out || !in)
-        return;
-    for (unsigned row = 0; row < h; ++row) {
-        const P* s = reinterpret_cast<const P*>(in + (sy + row) * static_cast<size_t>(src.GetRowBytes())) + sx;
-        unsigned char* d = out + (dy + row) * static_cast<size_t>(dst.GetRowBytes()) + dx;
-        for (unsigned col = 0; col < w; ++col)
+    forClippedRows(dst, dx, dy, w, h, src, sx, sy, [&](unsigned char* out, const unsigned char* in, unsigned cw) {
+        const P* s = reinterpret_cast<const P*>(in) + sx;
+        unsigned char* d = out + dx;
+        for (unsigned col = 0; col < cw; ++col)
             d[col] = s[col].a;
-    }
+    });
 }
 
 template void Sg_GetAlpha(BM_PixelMap<BM_Pixel8>&, unsigned, unsigned, unsigned, unsigned,
@@ -123,22 +126,12 @@ template void BM_Util::GetAlpha(BM_PixelMap<BM_Pixel8>&, unsigned, unsigned, uns
 void Sg_SetAlpha(BM_PixelMap<BM_PixelRgba32>& dst, unsigned dx, unsigned dy, unsigned w, unsigned h,
                  const BM_PixelMap<BM_Pixel8>& src, unsigned sx, unsigned sy)
 {
-    BM_BufferRef dref, sref;
-    dst.GetRef(dref, true);
-    src.GetRef(sref, true);
-    if (!clipRect(dst.GetWidth(), dst.GetHeight(), dx, dy, w, h, src.GetWidth(), src.GetHeight(), sx, sy))
-        return;
-    unsigned char* out = dst.GetData(dref);
-    const unsigned char* in = src.GetConstData(sref);
-    if (!out || !in)
-        return;
-    for (unsigned row = 0; row < h; ++row) {
-        const unsigned char* s = in + (sy + row) * static_cast<size_t>(src.GetRowBytes()) + sx;
-        BM_PixelRgba32* d =
-            reinterpret_cast<BM_PixelRgba32*>(out + (dy + row) * static_cast<size_t>(dst.GetRowBytes())) + dx;
-        for (unsigned col = 0; col < w; ++col)
+    forClippedRows(dst, dx, dy, w, h, src, sx, sy, [&](unsigned char* out, const unsigned char* in, unsigned cw) {
+        const unsigned char* s = in + sx;
+        BM_PixelRgba32* d = reinterpret_cast<BM_PixelRgba32*>(out) + dx;
+        for (unsigned col = 0; col < cw; ++col)
             d[col].a = s[col];
-    }
+    });
 }
 
 void BM_Util::SetAlpha(BM_PixelMap<BM_PixelRgba32>& dst, unsigned dx, unsigned dy, unsigned w, unsigned h,
