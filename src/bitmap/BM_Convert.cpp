@@ -22,10 +22,9 @@ void prepareDestination(BM_PixelMap<D>& dst, const BM_Bitmap& src)
         dst.Reconstruct(src.GetWidth(), src.GetHeight());
 }
 
-} // namespace
-
-template <class D, class S>
-void Sg_Convert(BM_PixelMap<D>& dst, const BM_PixelMap<S>& src)
+// Sizes dst to src, then hands each row to row(source row, destination row, width).
+template <class DM, class SM, class Row>
+void convertRows(DM& dst, const SM& src, Row row)
 {
     BM_BufferRef dref;
     dst.GetRef(dref, true);
@@ -41,13 +40,22 @@ void Sg_Convert(BM_PixelMap<D>& dst, const BM_PixelMap<S>& src)
         return;
     const size_t inStride = src.GetRowBytes();
     const size_t outStride = dst.GetRowBytes();
-    for (unsigned y = 0; y < height; ++y) {
+    for (unsigned y = 0; y < height; ++y)
+        row(in + y * inStride, out + y * outStride, width);
+}
+
+} // namespace
+
+template <class D, class S>
+void Sg_Convert(BM_PixelMap<D>& dst, const BM_PixelMap<S>& src)
+{
+    convertRows(dst, src, [](const unsigned char* in, unsigned char* out, unsigned width) {
         // Source and destination are different maps: their rows never overlap.
-        const S* __restrict s = reinterpret_cast<const S*>(in + y * inStride);
-        D* __restrict d = reinterpret_cast<D*>(out + y * outStride);
+        const S* __restrict s = reinterpret_cast<const S*>(in);
+        D* __restrict d = reinterpret_cast<D*>(out);
         for (unsigned x = 0; x < width; ++x)
             Sg_ConvertPixel(d[x], s[x]);
-    }
+    });
 }
 
 template <class D, class S>
@@ -60,23 +68,8 @@ void Sg_ConvertFromSubbyte(BM_PixelMap<D>& dst, const BM_PixelMap<S>& src)
     // v * 64, 4 bits v * 16.
     constexpr unsigned factor = bits == 1 ? 255u : (bits == 2 ? 64u : 16u);
 
-    BM_BufferRef dref;
-    dst.GetRef(dref, true);
-    prepareDestination(dst, src);
-    const unsigned width = src.GetWidth();
-    const unsigned height = src.GetHeight();
-    if (width == 0 || height == 0)
-        return;
-    BM_BufferRef sref;
-    const unsigned char* in = src.GetConstData(sref);
-    unsigned char* out = dst.GetData(dref);
-    if (!in || !out)
-        return;
-    const size_t inStride = src.GetRowBytes();
-    const size_t outStride = dst.GetRowBytes();
-    for (unsigned y = 0; y < height; ++y) {
-        const unsigned char* s = in + y * inStride;
-        D* d = reinterpret_cast<D*>(out + y * outStride);
+    convertRows(dst, src, [](const unsigned char* s, unsigned char* out, unsigned width) {
+        D* d = reinterpret_cast<D*>(out);
         unsigned x = 0;
         while (x < width) {
             unsigned char byte = *s++;
@@ -86,7 +79,7 @@ void Sg_ConvertFromSubbyte(BM_PixelMap<D>& dst, const BM_PixelMap<S>& src)
                 Sg_ConvertPixel(d[x], g);
             }
         }
-    }
+    });
 }
 
 template <class D>
