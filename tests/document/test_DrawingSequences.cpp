@@ -668,3 +668,38 @@ TEST_F(Sequences, PropertyCaptureDropCaptureAndUndo)
         EXPECT_EQ(bytesOf(scene), before);
     }
 }
+
+TEST_F(Sequences, CreatedDrawingsTakeTemplateIdsFromTheModeOrTheFrame)
+{
+    Level source = Vector("S", 1);
+    const DopeSheetDrawingId one = AddDrawing(*source, "1", 10);
+    source->GetDrawing(one)->SetTemplateId(UT_Id(31), UT_Id(600), UT_Id(4));
+    Expose(*source, {"1"});
+    struct Case {
+        int kind;
+        UT_Id drawing, templ, version;
+    };
+    const Case cases[] = {
+        {DD_DropMode::kNoTemplate, UT_Id(), UT_Id(0), UT_Id(0)},
+        {DD_DropMode::kModeTemplate, UT_Id(31), UT_Id(700), UT_Id(9)},
+        {DD_DropMode::kFrameTemplate, UT_Id(31), UT_Id(600), UT_Id(4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto seq = Capture(*source, 0, 1);
+        Level target = Vector("T", 2);
+        DD_DropMode mode = Mode(2);
+        mode.SetTemplateSource(UT_Id(700), UT_Id(9));
+        mode.SetTemplateSourceKind(c.kind);
+        DD_SharedCellsBankList banks;
+        DB_RegisterObjList table;
+        ASSERT_TRUE(Drop(*target, 0, 1, *seq, mode, banks, table));
+        AS_DopeSheetDrawingObj* made = target->GetDrawing(UT_String("1"));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetTemplateId(), c.templ);
+        EXPECT_EQ(made->GetTemplateVersionId(), c.version);
+        if (c.kind != DD_DropMode::kNoTemplate) {
+            EXPECT_EQ(made->GetTemplateDrawingId(), c.drawing);
+        }
+    }
+}
