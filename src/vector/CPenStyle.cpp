@@ -86,6 +86,7 @@ void CPenStyleList::AddStyle(unsigned minimum, unsigned maximum, unsigned smooth
 {
     CPenStyle* pen = new CPenStyle(minimum, maximum, smoothing, shape, name);
     m_pens.insert(m_pens.begin() + std::min<size_t>(index, m_pens.size()), pen);
+    m_modified = true;
 }
 
 void CPenStyleList::AddPen(const CPenStyle& pen, unsigned index)
@@ -99,6 +100,7 @@ void CPenStyleList::RemovePen(unsigned index)
         return;
     delete m_pens[index];
     m_pens.erase(m_pens.begin() + index);
+    m_modified = true;
 }
 
 CPenStyleList::iterator CPenStyleList::Find(const CPenStyle& pen)

@@ -101,7 +101,11 @@ public:
     bool CheckNameExist(const UT_String& name) const;
     // Appends the configuration's default pens.
     void CreateDefaultPenStyles();
-    void ClearModifiedFlag(bool) {}
+    // Adding or removing a pen marks the list modified (so does SetModified
+    // after a pen is edited in place); a completed project save clears it.
+    bool IsModified() const { return m_modified; }
+    void SetModified() { m_modified = true; }
+    void ClearModifiedFlag(bool) { m_modified = false; }
 
     void Store(CPersistentStore& store) const override;
     // Appends the pens read.
@@ -109,6 +113,7 @@ public:
 
 private:
     std::vector<CPenStyle*> m_pens;
+    bool m_modified = false;
 };
 
 // What changed, for the pen panel, colour panels, tools and the manager.
