@@ -6,6 +6,7 @@
 
 #include "app/VZSCoreConfig.h"
 #include "app/VZSGUIConfig.h"
+#include "app/VZSProjectServices.h"
 #include "core/PL_Bundle.h"
 #include "core/UT_ConfigStrings.h"
 #include "core/UT_MessageHandler.h"
@@ -25,6 +26,9 @@ int main(int argc, char** argv)
         UT_Config<UT_ConfigCore>::Register(new VZSCoreConfig);
         UT_Config<GUT_ConfigGUI>::Register(new VZSGUIConfig);
         UT_Config<UT_ConfigStrings>::Register(new UT_ConfigStrings);
+        // What projects ask of cameras, pages, bitmaps and pen styles; in
+        // place before the first project exists.
+        VZSProjectServices::Install();
         // Until the application window exists, messages go to the console.
         static UT_ConsoleMessageHandler consoleMessages;
         UT_MsgHandlerSetter messages(&consoleMessages);
