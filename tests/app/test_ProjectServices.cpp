@@ -8,6 +8,7 @@
 #include "bitmap/BM_Util.h"
 #include "bitmap/BM_VZTBitmap.h"
 #include "core/DB_Exception.h"
+#include "core/PL_Bundle.h"
 #include "core/PR_Preferences.h"
 #include "core/UT_Cache.h"
 #include "core/UT_InstanceFile.h"
@@ -25,7 +26,9 @@
 #include "support/TempDir.h"
 #include "vector/CPenStyle.h"
 #include "vector/GR_BitmapDrawingObj.h"
+#include "vector/GR_PageElementStyle.h"
 #include "vector/GR_PageObj.h"
+#include "vector/GR_VectorDrawingObj.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,8 @@ protected:
     {
         CAnimationSetObj::SetOpenProject(nullptr);
         Core::_intConfigs = savedInts;
+        PL_Bundle::SetResourceFolder(std::string());
+        GR_PageElementStyleRepository::Instance().RemoveAll();
     }
 
     std::unique_ptr<CAnimationSetObj> NewProject()
@@ -232,6 +237,43 @@ TEST_F(ProjectServices, APageElementGetsItsFirstPage)
     EXPECT_EQ(loaded->GetName(), name);
     EXPECT_NE(dynamic_cast<GR_PageObj*>(loaded->GetDrawingObj()), nullptr);
     EXPECT_TRUE(messages.records.empty());
+}
+
+TEST_F(ProjectServices, AFirstPageStartsFromThePageTemplateOfItsFormat)
+{
+    GR_PageElementStyleRepository& styles = GR_PageElementStyleRepository::Instance();
+    ASSERT_TRUE(styles.GetStyleList().empty());
+    auto* letter = new GR_PageStyle(UT_String("Letter"), UT_PageFormat::eLetter, UT_PageFormat::ePortrait);
+    ASSERT_TRUE(styles.AddStyleWithID(letter, UT_Id(1)));
+    // A resource folder whose Letter portrait template holds one framed element.
+    const std::string resources = dir.file("resources");
+    fs::create_directories(resources + "/Templates/Pages");
+    {
+        GR_PageObj page;
+        page.AddPageElement(page.CreatePageElement(new GR_VectorDrawingObj), true);
+        SmPtr<DB_SaveLog> log = CDatabaseManager::GetSaveLog();
+        CDatabaseManager::StorePageObj(PL_FileSpec(UT_String(resources + "/Templates/Pages/LetterPortrait.tpo")),
+                                       &page, nullptr, AS_DopeSheetId());
+        ASSERT_TRUE(log->Execute());
+    }
+    PL_Bundle::SetResourceFolder(resources);
+
+    auto project = NewProject();
+    AS_PageLevelObj* level = levelsOf<AS_PageLevelObj>(*project->GetCurrentDopeSheet()).at(0);
+    AS_DopeSheetDrawingObj* first = level->GetDrawing(0u);
+    ASSERT_NE(first, nullptr);
+    auto* page = dynamic_cast<GR_PageObj*>(first->GetLoadedDrawingObj());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetElements().size(), 1u);
+
+    // Without the template file the page starts empty.
+    fs::remove(resources + "/Templates/Pages/LetterPortrait.tpo");
+    auto blank = NewProject();
+    first = levelsOf<AS_PageLevelObj>(*blank->GetCurrentDopeSheet()).at(0)->GetDrawing(0u);
+    ASSERT_NE(first, nullptr);
+    page = dynamic_cast<GR_PageObj*>(first->GetLoadedDrawingObj());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->GetElements().empty());
 }
 
 TEST_F(ProjectServices, PenStylesStartWithTheDefaultsAndASaveClearsTheirChange)
