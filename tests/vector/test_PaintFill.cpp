@@ -329,6 +329,8 @@ TEST_F(PaintFixture, NarrowOpeningIsClosedByAnInvisibleGapStroke)
         }
     }
     EXPECT_TRUE(across);
+    // The outside pocket was tried for a narrower cut; that leaves the limit at 0.
+    EXPECT_EQ(paint.GetGapStrokeLimit(), 0);
     // The line layer is untouched.
     EXPECT_EQ(layer->GetStrokeCount(), 2u);
 }
@@ -431,22 +433,55 @@ TEST_F(PaintFixture, GapTestRefusesAGapAcrossTheRayFromItsRight)
     GR_Segment2d::Intersection down = gapRecord({5, 5}, {5, -5});
     GR_Segment2d::Intersection up = gapRecord({5, -5}, {5, 5});
     GR_Paint::PaintGapTest back(paint, ranges, &ray, &candidate, &current);
-    const bool downValid = test.IsValid(down);
-    const bool upValid = back.IsValid(up);
-    EXPECT_NE(downValid, upValid);
+    EXPECT_TRUE(test.IsValid(down));
+    EXPECT_FALSE(back.IsValid(up));
+    // The accepted gap ends on the candidate, just beyond it.
+    EXPECT_EQ(down.second.point.x, 5.0);
+    EXPECT_LE(down.second.point.y, -5.0);
+    EXPECT_GT(down.second.point.y, -5.01);
+    EXPECT_EQ(down.gap.y, down.second.point.y - 5.0);
+    // Without the ray walked, the upward gap is accepted too.
+    GR_Paint::PathRanges none;
+    GR_Paint::PaintGapTest free(paint, none, &ray, &candidate, &current);
+    GR_Segment2d::Intersection up2 = gapRecord({5, -5}, {5, 5});
+    EXPECT_TRUE(free.IsValid(up2));
     // Not a gap at all: always valid.
     GR_Segment2d::Intersection exact;
     EXPECT_TRUE(test.IsValid(exact));
-    // A segment meeting the ray three times is refused.
-    GR_BezierPath2d zig = MakePath({{0, 0}, {2, 1}, {4, -1}, {6, 1}, {8, 0}});
-    GR_Paint::PathRanges zr;
-    zr[&zig].push_back({0.0, 4.0});
-    GR_BezierPath2d cur2 = MakePath({{5, 5}, {6, 5}});
-    GR_BezierPath2d cand2 = MakePath({{0, 0.25}, {10, 0.25}});
-    GR_Paint::PaintGapTest zt(paint, zr, &zig, &cur2, &cand2);
-    GR_Segment2d::Intersection flat = gapRecord({5, 5}, {5, 5});
-    (void)flat;
-    EXPECT_EQ(zt.GetIntersections(MakePath({{0, 0.1}, {8, 0.1}}), zig), 4);
+    // A gap segment meeting the ray three or more times is refused.
+    GR_BezierPath2d wave = MakePath({{0, 0}, {2, 1}, {4, -1}, {6, 1}, {8, -1}, {10, 0}});
+    GR_BezierPath2d left = MakePath({{0, -5}, {0, 5}});
+    GR_BezierPath2d right = MakePath({{10, -5}, {10, 5}});
+    GR_Paint::PathRanges wr;
+    wr[&wave].push_back({0.0, 5.0});
+    GR_Paint::PaintGapTest waveTest(paint, wr, &wave, &left, &right);
+    EXPECT_EQ(waveTest.GetIntersections(MakePath({{0, 0.25}, {10, 0.25}}), wave), 4);
+    GR_Segment2d::Intersection across = gapRecord({0, 0.25}, {10, 0.25});
+    EXPECT_FALSE(waveTest.IsValid(across));
+    GR_BezierPath2d noRay;
+    GR_Paint::PaintGapTest noRayTest(paint, none, &noRay, &left, &right);
+    across = gapRecord({0, 0.25}, {10, 0.25});
+    EXPECT_TRUE(noRayTest.IsValid(across));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PaintFixture, WithoutGapClosingFilterKeepsTheStrokesAndLimitStaysOne)
+{
+    GR_Layer* layer = Layer();
+    Draw(layer, SquareLines(0, 0, 100));
+    GR_Paint paint(access, false, 0.0, 0.0);
+    GR_Paint::PaintOutline o;
+    GR_VectorStroke* s = *layer->GetStrokes().begin();
+    o.strokes.insert(s);
+    o.crossings.push_back({GR_Segment2d::Intersection(), GR_StrokeAccess(s, 1)});
+    paint.FilterGaps(o);
+    EXPECT_EQ(o.strokes.size(), 1u);
+    ASSERT_NE(paint.Paint(GR_Point2d(30, 30), nullptr), nullptr);
+    EXPECT_EQ(paint.GetGapStrokeLimit(), 1);
+    EXPECT_TRUE(paint.GetGapLayers().empty());
 }
 
 } // namespace
