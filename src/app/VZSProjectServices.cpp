@@ -9,6 +9,7 @@
 #include "document/AS_DrawingLevelObj.h"
 #include "document/CDatabaseManager.h"
 #include "document/CDopeSheetObj.h"
+#include "document/DD_DropTemplateNodeUtil.h"
 #include "motion/AS_CameraLevelObj.h"
 #include "motion/SP_SelectionManager.h"
 #include "vector/CPenStyle.h"
@@ -57,7 +58,12 @@ const Installer s_installer;
 
 VZSProjectServices& VZSProjectServices::Instance() { return s_services; }
 
-void VZSProjectServices::Install() { AS_ProjectServices::Set(&s_services); }
+void VZSProjectServices::Install()
+{
+    AS_ProjectServices::Set(&s_services);
+    // Media scenes of template-library nodes load through the template drops.
+    DD_DropTemplateNodeUtil::InstallAsMediaDrop();
+}
 
 // ---- elements ----
 

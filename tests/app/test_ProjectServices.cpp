@@ -4,6 +4,7 @@
 
 #include "app/VZSCoreConfig.h"
 #include "app/VZSProjectServices.h"
+#include "document/AS_MediaObj.h"
 #include "bitmap/BitmapTestUtil.h"
 #include "bitmap/BM_Util.h"
 #include "bitmap/BM_VZTBitmap.h"
@@ -135,6 +136,7 @@ protected:
 TEST_F(ProjectServices, AreInstalledByTheLibrary)
 {
     EXPECT_EQ(&AS_ProjectServices::Get(), &VZSProjectServices::Instance());
+    EXPECT_NE(DD_DropTemplateNodeInterface::_instance, nullptr) << "template media scenes can load";
 }
 
 TEST_F(ProjectServices, ABitmapDrawingSurvivesAProjectFolderAndIsAdopted)
