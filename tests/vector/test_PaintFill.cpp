@@ -485,3 +485,56 @@ TEST_F(PaintFixture, WithoutGapClosingFilterKeepsTheStrokesAndLimitStaysOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PaintFixture, WalkWithoutGapsFailsPastTheGapStrokeLimit)
+{
+    // Every side of the square is marked as a gap stroke; the walk starts on
+    // the bottom side and enters the right, top and left sides and the right
+    // side again (the repeat that closes it): the first entry only sets the
+    // flag, the next three count.
+    const struct {
+        int limit;
+        bool ok;
+    } cases[] = {{0, false}, {1, false}, {2, false}, {3, true}, {20, true}};
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.limit);
+        GR_VectorDrawingObj d;
+        GR_DrawingAccess a(nullptr);
+        a.SetCurrentDrawing(&d);
+        GR_Layer* layer = a.CreateLayerAbove(GR_Layer::General, nullptr);
+        a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        Square(a, layer, 0, 0, 100, {}, 2);
+        a.EndOperations(true);
+        GR_VectorStroke* bottom = nullptr;
+        for (GR_VectorStroke* s : layer->GetStrokes()) {
+            s->SetFlag(GR_VectorStroke::GapStroke);
+            if (s->Head().y == 0 && s->Tail().y == 0)
+                bottom = s;
+        }
+        ASSERT_NE(bottom, nullptr);
+        const bool towardsTail = bottom->Tail().x > bottom->Head().x;
+        GR_Paint paint(a, false, 5.0, 0.0);
+        paint.SetPoint(GR_Point2d(50, 50));
+        paint.SetGapStrokeLimit(tc.limit);
+        GR_Paint::PaintOutline o;
+        GR_Segment2d::Intersection& I = o.start.first;
+        I.first.point = I.second.point = GR_Point2d(50, 0);
+        I.first.ratio = 0.5;
+        I.first.backward = GR_Vector2d(0, -1);
+        I.first.forward = GR_Vector2d(0, 1);
+        I.second.ratio = 0.5;
+        I.second.backward = GR_Vector2d(towardsTail ? -1 : 1, 0);
+        I.second.forward = GR_Vector2d(towardsTail ? 1 : -1, 0);
+        o.start.second = GR_StrokeAccess(bottom, GR_StrokeAccess::Tail);
+        EXPECT_EQ(paint.FollowContour(o, false), tc.ok);
+        if (tc.ok) {
+            EXPECT_EQ(o.strokes.size(), 4u);
+            EXPECT_EQ(o.crossings.size(), 4u);
+            EXPECT_NEAR(std::fabs(o.path.GetPolygonArea()), 10000, 1e-6);
+        }
+    }
+}
+
+} // namespace
