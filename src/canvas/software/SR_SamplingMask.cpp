@@ -252,15 +252,13 @@ void SR_SamplingMask::ClearLastColumnRight(int c)
 
 // --- mask lines ---
 
-SR_MaskLine::SR_MaskLine(int width, int row) : m_row(row), m_width(width), m_masks(static_cast<size_t>(width)) {}
+SR_MaskLine::SR_MaskLine(int width, int row) : SR_TouchedRow(width, row), m_masks(static_cast<size_t>(width)) {}
 
 void SR_MaskLine::Reset(int row)
 {
-    m_row = row;
     for (int c = std::max(m_first, 0); c <= m_last && c < m_width; ++c)
         m_masks[c].SetEmpty();
-    m_first = kUntouchedFirst;
-    m_last = kUntouchedLast;
+    restart(row);
 }
 
 void SR_MaskLine::Threshold(float t)
@@ -376,7 +374,7 @@ void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& m) const
 }
 
 SR_WideMaskLine::SR_WideMaskLine(int width, int row)
-    : m_row(row), m_width(width), m_masks(static_cast<size_t>(width)), m_marked(static_cast<size_t>(width), 0)
+    : SR_TouchedRow(width, row), m_masks(static_cast<size_t>(width)), m_marked(static_cast<size_t>(width), 0)
 {
     for (SR_WideSamplingMask& w : m_masks)
         std::memset(w.counters, 0, sizeof w.counters);
@@ -384,13 +382,11 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row)
 
 void SR_WideMaskLine::Reset(int row)
 {
-    m_row = row;
     // Only marked columns hold non-zero counters.
     for (int c : m_markedColumns) {
         std::memset(&m_masks[c], 0, sizeof(SR_WideSamplingMask));
         m_marked[c] = 0;
     }
     m_markedColumns.clear();
-    m_first = SR_MaskLine::kUntouchedFirst;
-    m_last = SR_MaskLine::kUntouchedLast;
+    restart(row);
 }

@@ -107,12 +107,12 @@ private:
 
 extern const uint32_t kgArea[256];
 
-// The masks of one pixel row, with the range of touched columns.
-class SR_MaskLine {
+// The pixel row a line of masks stands for, its width and the range of columns touched since the
+// line was last reset.
+class SR_TouchedRow {
 public:
-    SR_MaskLine(int width, int row);
+    SR_TouchedRow(int width, int row) : m_row(row), m_width(width) {}
 
-    void Reset(int row);
     void Touch(int first, int last)
     {
         if (first < m_first)
@@ -120,6 +120,36 @@ public:
         if (last > m_last)
             m_last = last;
     }
+    int GetRow() const { return m_row; }
+    int GetWidth() const { return m_width; }
+    int GetFirst() const { return m_first; }
+    int GetLast() const { return m_last; }
+    bool IsTouched() const { return m_first <= m_last; }
+
+    static constexpr int kUntouchedFirst = 2147483647;
+    static constexpr int kUntouchedLast = -2147483647;
+
+protected:
+    // Moves to another row with no column touched.
+    void restart(int row)
+    {
+        m_row = row;
+        m_first = kUntouchedFirst;
+        m_last = kUntouchedLast;
+    }
+
+    int m_row;
+    int m_width;
+    int m_first = kUntouchedFirst;
+    int m_last = kUntouchedLast;
+};
+
+// The masks of one pixel row, with the range of touched columns.
+class SR_MaskLine : public SR_TouchedRow {
+public:
+    SR_MaskLine(int width, int row);
+
+    void Reset(int row);
     void Threshold(float t);
     void Add(const SR_MaskLine& other);
 
@@ -127,23 +157,11 @@ public:
     bool NormaliseTouched();
     void InvertTouched();
 
-    int GetRow() const { return m_row; }
-    int GetWidth() const { return m_width; }
-    int GetFirst() const { return m_first; }
-    int GetLast() const { return m_last; }
-    bool IsTouched() const { return m_first <= m_last; }
     SR_SamplingMask& operator[](int c) { return m_masks[c]; }
     const SR_SamplingMask& operator[](int c) const { return m_masks[c]; }
 
-    static constexpr int kUntouchedFirst = 2147483647;
-    static constexpr int kUntouchedLast = -2147483647;
-
 private:
-    int m_row;
-    int m_width;
     std::vector<SR_SamplingMask> m_masks;
-    int m_first = kUntouchedFirst;
-    int m_last = kUntouchedLast;
 };
 
 // 256 winding counters of one pixel: counter 16 * k + j is sub-column k, mask row j.
@@ -152,22 +170,11 @@ struct SR_WideSamplingMask {
     void CombineWithMask(SR_SamplingMask& m) const;
 };
 
-class SR_WideMaskLine {
+class SR_WideMaskLine : public SR_TouchedRow {
 public:
     SR_WideMaskLine(int width, int row);
 
     void Reset(int row);
-    void Touch(int first, int last)
-    {
-        if (first < m_first)
-            m_first = first;
-        if (last > m_last)
-            m_last = last;
-    }
-    int GetRow() const { return m_row; }
-    int GetWidth() const { return m_width; }
-    int GetFirst() const { return m_first; }
-    int GetLast() const { return m_last; }
     // The counters of a column that an edge is about to mark; the column is
     // listed so that only marked columns are combined and cleared.
     SR_WideSamplingMask& Mark(int c)
@@ -184,11 +191,7 @@ public:
     const SR_WideSamplingMask& operator[](int c) const { return m_masks[c]; }
 
 private:
-    int m_row;
-    int m_width;
     std::vector<SR_WideSamplingMask> m_masks;
     std::vector<unsigned char> m_marked;
     std::vector<int> m_markedColumns;
-    int m_first = SR_MaskLine::kUntouchedFirst;
-    int m_last = SR_MaskLine::kUntouchedLast;
 };
