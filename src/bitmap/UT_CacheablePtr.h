@@ -280,36 +280,14 @@ public:
 
     void LoadFromCache(const UT_String& path, unsigned value) override
     {
-        bool pending = m_pendingStore;
-        m_pendingStore = false;
-        m_path.clear();
-        if (pending) {
-            qDebug() << "LoadFromCache: Cancel deletion";
-            return;
-        }
-        PersistentScope scope(this);
-        qDebug() << "LoadFromCache: Loading from disk";
-        if (m_object)
-            m_object->Load(path, value);
-        qDebug() << "LoadFromCache: Done load";
+        loadUnlessPending([&] { m_object->Load(path, value); });
     }
 
     void LoadSingleFileFromCache(DB_File* file) override
     {
         if (!m_usingSingleFile)
             return;
-        bool pending = m_pendingStore;
-        m_pendingStore = false;
-        m_path.clear();
-        if (pending) {
-            qDebug() << "LoadFromCache: Cancel deletion";
-            return;
-        }
-        PersistentScope scope(this);
-        qDebug() << "LoadFromCache: Loading from disk";
-        if (m_object)
-            m_object->LoadUsingSingleFile(file);
-        qDebug() << "LoadFromCache: Done load";
+        loadUnlessPending([&] { m_object->LoadUsingSingleFile(file); });
     }
 
     unsigned WriteFileWithoutFreeing(UT_String& path) override
@@ -391,6 +369,25 @@ public:
     static bool WarnedAboutFailedWrite() { return s_warned; }
 
 private:
+    // A store still pending is cancelled (the object never left memory); otherwise the object is
+    // loaded back through load.
+    template <class Load>
+    void loadUnlessPending(Load load)
+    {
+        bool pending = m_pendingStore;
+        m_pendingStore = false;
+        m_path.clear();
+        if (pending) {
+            qDebug() << "LoadFromCache: Cancel deletion";
+            return;
+        }
+        PersistentScope scope(this);
+        qDebug() << "LoadFromCache: Loading from disk";
+        if (m_object)
+            load();
+        qDebug() << "LoadFromCache: Done load";
+    }
+
     // Nothing re-enters the cache while the object is written or read.
     struct PersistentScope {
         explicit PersistentScope(const UT_CacheablePtr* ptr) : m_ptr(ptr), m_saved(ptr->m_persistent)
