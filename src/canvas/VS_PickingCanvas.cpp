@@ -1,5 +1,7 @@
 #include "canvas/VS_PickingCanvas.h"
 
+#include "canvas/VS_ClearedRaster.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
@@ -41,16 +43,10 @@ bool VS_PickingCanvas::Create(unsigned width, unsigned height, unsigned)
     m_viewport.Translate(static_cast<float>(width) / 2, static_cast<float>(height) / 2, 0);
     Recompute();
     if (height != 0) {
-        m_rasterRef.Refer(nullptr);
         m_pixels = nullptr;
-        m_raster = std::make_unique<BM_PixelMap<BM_PixelRgba32>>(width, height);
-        m_raster->GetRef(m_rasterRef, false);
-        m_pixels = m_raster->GetData(m_rasterRef);
-        m_rowBytes = m_raster->GetRowBytes();
+        m_pixels = VS_MakeClearedRaster(m_raster, m_rasterRef, width, height, m_rowBytes);
         m_rasterWidth = m_pixels ? width : 0;
         m_rasterHeight = m_pixels ? height : 0;
-        if (m_pixels)
-            std::memset(m_pixels, 0, static_cast<std::size_t>(m_rowBytes) * height);
     }
     m_edges.Reset();
     return true;
@@ -302,14 +298,9 @@ void VS_PickingCanvas::BeginStencil(bool maskOnly, VS_Shader*, const VS_Vector&,
         for (std::size_t i = 0; i < size; ++i)
             m_stencilBytes[i] &= keep;
     } else {
-        m_stencilBufferRef.Refer(nullptr);
         m_stencilBytes = nullptr;
-        m_stencil = std::make_unique<BM_PixelMap<BM_PixelGray8>>(m_rasterWidth, m_rasterHeight);
-        m_stencil->GetRef(m_stencilBufferRef, false);
-        m_stencilBytes = m_stencil->GetData(m_stencilBufferRef);
-        m_stencilRowBytes = m_stencil->GetRowBytes();
-        if (m_stencilBytes)
-            std::memset(m_stencilBytes, 0, static_cast<std::size_t>(m_stencilRowBytes) * m_rasterHeight);
+        m_stencilBytes =
+            VS_MakeClearedRaster(m_stencil, m_stencilBufferRef, m_rasterWidth, m_rasterHeight, m_stencilRowBytes);
     }
     m_stencilRef = static_cast<unsigned char>((1u << bit) - 1);
     m_stencilMask = static_cast<unsigned char>((1u << (bit + 1)) - 1);

@@ -1,5 +1,7 @@
 #include "canvas/VS_VectorizationCanvas.h"
 
+#include "canvas/VS_ClearedRaster.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
@@ -29,16 +31,10 @@ VS_VectorizationCanvas::~VS_VectorizationCanvas()
 
 bool VS_VectorizationCanvas::Create(unsigned width, unsigned height, unsigned)
 {
-    m_rasterRef.Refer(nullptr);
     m_bytes = nullptr;
-    m_raster = std::make_unique<BM_PixelMap<BM_Pixel1>>(width, height);
-    m_raster->GetRef(m_rasterRef, false);
-    m_bytes = m_raster->GetData(m_rasterRef);
-    m_rowBytes = m_raster->GetRowBytes();
+    m_bytes = VS_MakeClearedRaster(m_raster, m_rasterRef, width, height, m_rowBytes);
     m_width = m_bytes ? width : 0;
     m_height = m_bytes ? height : 0;
-    if (m_bytes)
-        std::memset(m_bytes, 0, static_cast<std::size_t>(m_rowBytes) * m_height);
     m_edges.Reset();
     return true;
 }
