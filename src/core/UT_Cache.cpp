@@ -263,24 +263,26 @@ bool UT_Cache::CachedFileExists(const UT_CacheablePtrInterface* obj) const
     return it != m_entries.end() && UT_CacheFiles::IsReadable(it->second.cachedPath);
 }
 
-UT_String UT_Cache::GetCachedFilePath(const UT_CacheablePtrInterface* obj) const
+const UT_Cache::UT_CachedObjInfo* UT_Cache::findInfo(const UT_CacheablePtrInterface* obj) const
 {
     if (obj->IsUsingSingleFile()) {
         auto it = m_singleFiles.find(obj->Type());
-        return it == m_singleFiles.end() ? UT_String() : it->second.info.cachedPath;
+        return it == m_singleFiles.end() ? nullptr : &it->second.info;
     }
     auto it = m_entries.find(obj->Id());
-    return it == m_entries.end() ? UT_String() : it->second.cachedPath;
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+UT_String UT_Cache::GetCachedFilePath(const UT_CacheablePtrInterface* obj) const
+{
+    const UT_CachedObjInfo* info = findInfo(obj);
+    return info ? info->cachedPath : UT_String();
 }
 
 UT_String UT_Cache::GetProjectFilePath(const UT_CacheablePtrInterface* obj) const
 {
-    if (obj->IsUsingSingleFile()) {
-        auto it = m_singleFiles.find(obj->Type());
-        return it == m_singleFiles.end() ? UT_String() : it->second.info.projectPath;
-    }
-    auto it = m_entries.find(obj->Id());
-    return it == m_entries.end() ? UT_String() : it->second.projectPath;
+    const UT_CachedObjInfo* info = findInfo(obj);
+    return info ? info->projectPath : UT_String();
 }
 
 UT_String UT_Cache::GetTemporaryFilePath(UT_CacheablePtrInterface* obj)

@@ -76,6 +76,9 @@ private:
     ~UT_Cache() override;
 
     UT_String newEntryPath(UT_CacheablePtrInterface* obj);
+    // The record of the object's disk copy: its type's shared file's when it uses one, else its own;
+    // null when there is none.
+    const UT_CachedObjInfo* findInfo(const UT_CacheablePtrInterface* obj) const;
 
     UT_String m_instanceFolder;
     std::map<int, UT_SingleFileObj> m_singleFiles;
