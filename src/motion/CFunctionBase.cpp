@@ -671,6 +671,20 @@ void CFunctionBase::StretchDuration(double scale, int origin)
     }
 }
 
+bool CFunctionBase::shiftForExtension(bool atStart, int d, int duration)
+{
+    int g;
+    if (atStart)
+        g = static_cast<int>(m_points.front()->GetFrame() + 1.0);
+    else
+        g = d < 0 ? duration - 1 + d : duration - 1;
+    if (g < 0 || g > duration - 1)
+        return false;
+    OffsetPoints(g, d);
+    Resequence();
+    return true;
+}
+
 bool CFunctionBase::ExtendDuration(short duration, bool atStart)
 {
     if (m_points.empty())
@@ -682,15 +696,8 @@ bool CFunctionBase::ExtendDuration(short duration, bool atStart)
         m_points.front()->Offset(d, 0.0, 1.0);
         return true;
     }
-    int g;
-    if (atStart)
-        g = static_cast<int>(m_points.front()->GetFrame() + 1.0);
-    else
-        g = d < 0 ? GetDuration() - 1 + d : GetDuration() - 1;
-    if (g < 0 || g > GetDuration() - 1)
+    if (!shiftForExtension(atStart, d, GetDuration()))
         return false;
-    OffsetPoints(g, d);
-    Resequence();
     if (d <= 0)
         return true;
     if (atStart) {
@@ -748,15 +755,8 @@ bool CFunctionBase::ExtendDurationAndScale(short duration, bool atStart)
         m_points.front()->Offset(d, 0.0, 1.0);
         return true;
     }
-    int g;
-    if (atStart)
-        g = static_cast<int>(m_points.front()->GetFrame() + 1.0);
-    else
-        g = d < 0 ? oldDuration - 1 + d : oldDuration - 1;
-    if (g < 0 || g > oldDuration - 1)
+    if (!shiftForExtension(atStart, d, oldDuration))
         return false;
-    OffsetPoints(g, d);
-    Resequence();
     if (m_points.size() < 2)
         return true;
     const bool pivotIsFirst = (ratio > 1.0) == atStart;

@@ -252,6 +252,9 @@ protected:
     // Deletes the key with this number and gives the index it held; false (nothing deleted) when no
     // key has it. The caller renumbers the keys from that index on.
     bool deleteKey(short key, size_t& at);
+    // Moves the keys from the frame where a change of d frames to a function of this duration takes
+    // place (after the first key at the start, else at the end); false when that frame lies outside.
+    bool shiftForExtension(bool atStart, int d, int duration);
     // Adds the key through AddPoint with the user's spline and constant-key settings.
     bool constantFromPreferences() const;
 
