@@ -374,6 +374,18 @@ std::unique_ptr<BM_PixelMap<P>> Pattern(unsigned w, unsigned h)
 class GLBitmap : public GL {
 protected:
     void SetUp() override {}
+    // Canvas pixels that differ from the map's colours (drawn opaque), over the whole map.
+    template <class P>
+    int Mismatches(const BM_PixelMap<P>& map)
+    {
+        int wrong = 0;
+        for (unsigned y = 0; y < map.GetHeight(); ++y)
+            for (unsigned x = 0; x < map.GetWidth(); ++x) {
+                const P& p = *map.GetPixelAt(x, y);
+                wrong += At(x, y) != VS_RGBA(p.r, p.g, p.b, 255);
+            }
+        return wrong;
+    }
     // Draws the bitmap over the whole canvas, one texel per pixel.
     void Draw(const BM_Bitmap& bitmap, std::vector<VS_TileTrace>* trace = nullptr)
     {
@@ -429,13 +441,7 @@ TEST_F(GLBitmap, OneTextureRepeatsTheLastRowAndColumn)
     EXPECT_EQ(Texel(t, 300, 200)[0], Texel(t, 299, 199)[0]);
     EXPECT_EQ(Texel(t, 301, 10)[0], 0) << "beyond the repeat stays zero";
     // Read back: every pixel is the source's.
-    int wrong = 0;
-    for (unsigned y = 0; y < 200; ++y)
-        for (unsigned x = 0; x < 300; ++x) {
-            const BM_PixelRgb24& p = *map->GetPixelAt(x, y);
-            wrong += At(x, y) != VS_RGBA(p.r, p.g, p.b, 255);
-        }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(Mismatches(*map), 0);
 }
 
 TEST_F(GLBitmap, ExactTileSizeNeedsNoRepeat)
@@ -482,13 +488,7 @@ TEST_F(GLBitmap, WideMapsAreCutIntoBorderedPieces)
     EXPECT_EQ(Texel(b, 490, 3)[0], map->GetPixelAt(999, 3)->r);
     EXPECT_EQ(Texel(b, 491, 3)[0], map->GetPixelAt(999, 3)->r);
     EXPECT_EQ(Texel(a, 5, 100)[0], map->GetPixelAt(5, 99)->r) << "the bottom row repeated";
-    int wrong = 0;
-    for (unsigned y = 0; y < 100; ++y)
-        for (unsigned x = 0; x < 1000; ++x) {
-            const BM_PixelRgb24& p = *map->GetPixelAt(x, y);
-            wrong += At(x, y) != VS_RGBA(p.r, p.g, p.b, 255);
-        }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(Mismatches(*map), 0);
 }
 
 TEST_F(GLBitmap, BgraDrawsAsRgba)
@@ -505,13 +505,7 @@ TEST_F(GLBitmap, BgraDrawsAsRgba)
     Draw(bgra);
     if (!host->IsValid())
         GTEST_SKIP() << "no OpenGL context can be made here";
-    int wrong = 0;
-    for (unsigned y = 0; y < 30; ++y)
-        for (unsigned x = 0; x < 40; ++x) {
-            const BM_PixelRgba32& p = *rgba->GetPixelAt(x, y);
-            wrong += At(x, y) != VS_RGBA(p.r, p.g, p.b, 255);
-        }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(Mismatches(*rgba), 0);
 }
 
 TEST_F(GLBitmap, GreyMapsStretchAndDrawOnlyTheirListedTiles)
@@ -612,13 +606,7 @@ TEST_F(GLBitmap, ReducedCopiesUploadTheirStoredTiles)
         EXPECT_EQ(t.textureWidth, 256);
         EXPECT_FLOAT_EQ(t.s0, 1.0f / 256) << "the border is outside the coordinates";
     }
-    int wrong = 0;
-    for (unsigned y = 0; y < 300; ++y)
-        for (unsigned x = 0; x < 600; ++x) {
-            const BM_PixelRgba32& p = *image->GetPixelAt(x, y);
-            wrong += At(x, y) != VS_RGBA(p.r, p.g, p.b, 255);
-        }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(Mismatches(*image), 0);
 }
 
 TEST_F(GLBitmap, RecordedBitmapsKeepTheirTextures)
