@@ -2,7 +2,7 @@
 // The one name of a file or folder: an absolute POSIX path held as UTF-16 with
 // "/" as separator and no trailing "/". The empty path names nothing.
 //
-// Operations returning int give 0 on success, -1 when the specification or an
+// Operations returning int give 0 on success, -1 when the file spec itself or an
 // argument is refused, otherwise the system error (errno). None of them throws
 // (SavableID growth may throw std::bad_alloc).
 

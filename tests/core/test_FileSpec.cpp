@@ -619,7 +619,7 @@ TEST(FileSpec, MoveAndRename)
 
     PL_FileSpec b = spec(tmp.file("b"));
     EXPECT_EQ(b.Rename(UT_String("renamed")), 0);
-    EXPECT_EQ(u8(b.GetFilePath()), tmp.file("b")); // the specification keeps its path
+    EXPECT_EQ(u8(b.GetFilePath()), tmp.file("b")); // the PL_FileSpec object keeps its path
     EXPECT_EQ(readFile(tmp.file("renamed")), "A");
     for (const char* bad : {"", "a:b", "a/b", "a\\b", "a*", "a?"})
         EXPECT_EQ(spec(tmp.file("renamed")).Rename(UT_String(bad)), -1) << bad;
