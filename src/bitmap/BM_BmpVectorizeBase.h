@@ -12,7 +12,7 @@
 // source the document installs (SetUndoManagerSource).
 
 #include "document/AS_LevelIds.h"
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_String.h"
 
 #include <functional>

@@ -7,7 +7,7 @@
 // no format is supported). The working codec registers itself as m_impl at
 // static initialisation (BM_SystemQt, over QImageReader / QImageWriter).
 
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_String.h"
 
 #include <map>

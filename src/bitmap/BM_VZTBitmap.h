@@ -19,7 +19,7 @@
 
 #include "bitmap/BM_Bitmap.h"
 #include "core/CPersistentObjBase.h"
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_String.h"
 
 class BM_VZTBitmapHook {

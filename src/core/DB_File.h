@@ -10,7 +10,7 @@
 // convenience).
 
 #include "core/DB_Stream.h"
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 
 #include <cstdio>
 

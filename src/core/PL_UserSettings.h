@@ -11,7 +11,7 @@
 // Each value keeps its type, so an integer stored as a string reads as the
 // caller's default.
 
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_String.h"
 
 #include <string>

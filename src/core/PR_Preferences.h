@@ -12,7 +12,7 @@
 // as 0 and 1; in the "Renderer" group only 1 reads as on, elsewhere any
 // non-zero value does.
 
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_String.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "core/UT_Cache.h"
 
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_InstanceFile.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "core/UT_ConfigCore.h"
 
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

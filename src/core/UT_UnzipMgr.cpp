@@ -1,6 +1,6 @@
 #include "core/UT_UnzipMgr.h"
 
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_InstanceFile.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 //   level id int32, annotation string, scene-planning lock bool (above 56).
 
 #include "core/CPersistentObjBase.h"
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_String.h"
 #include "document/AS_LevelIds.h"
 #include "document/AS_Visitor.h"

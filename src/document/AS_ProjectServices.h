@@ -8,7 +8,7 @@
 // media list is the media manager, no fonts are known).
 
 #include "core/CPersistentObjBase.h"
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_Id.h"
 #include "core/UT_String.h"
 #include "document/AS_LevelIds.h"

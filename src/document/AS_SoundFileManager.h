@@ -15,7 +15,7 @@
 // sets its root folder, calls SaveAllSoundFiles while its body is stored
 // and AfterStoreCompleted after a successful save.
 
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_SharedPtr.h"
 #include "core/UT_String.h"
 #include "document/AS_ProjectServices.h"

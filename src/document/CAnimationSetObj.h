@@ -19,7 +19,7 @@
 
 #include "core/AS_DopeSheetId.h"
 #include "core/CPersistentObjBase.h"
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_String.h"
 #include "document/AS_DopeSheetObservable.h"
 #include "document/CM_ProjectContext.h"

@@ -15,7 +15,7 @@
 // so the folder is as it was whatever the caller does next.
 
 #include "core/AS_DopeSheetId.h"
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_SharedPtr.h"
 
 class CAnimationSetObj;

@@ -16,7 +16,7 @@
 
 #include "core/AS_DopeSheetId.h"
 #include "core/CPersistentObjBase.h"
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_String.h"
 #include "core/VS_RGBA.h"
 #include "document/AS_CompositionOrder.h"

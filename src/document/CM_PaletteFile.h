@@ -5,7 +5,7 @@
 
 #include "core/CPersistentStore.h"
 #include "core/DB_File.h"
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "document/CM_ColorDefs.h"
 
 #include <list>

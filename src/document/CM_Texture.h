@@ -6,7 +6,7 @@
 
 #include "core/CPersistentStore.h"
 #include "core/PL_DeviceContext.h"
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_SharedPtr.h"
 #include "core/VS_RGBA.h"
 #include "document/CM_ColorVersion.h"

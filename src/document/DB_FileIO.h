@@ -16,7 +16,7 @@
 // of the live save log, that save is marked failed so it renames nothing.
 
 #include "core/AS_DopeSheetId.h"
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 
 #include <cstdint>
 

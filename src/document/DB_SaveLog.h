@@ -20,7 +20,7 @@
 //
 // Every file operation goes through DB_FileOperations::Current().
 
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_SharedPtr.h"
 #include "core/UT_String.h"
 

@@ -3,7 +3,7 @@
 #include "core/CPersistentStore.h"
 #include "core/CPersistentType.h"
 #include "core/DB_MemFile.h"
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "core/CPersistentStore.h"
 #include "core/CPersistentType.h"
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_ConfigCore.h"
 #include "document/DD_FileFormatSupport.h"
 

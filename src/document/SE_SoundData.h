@@ -15,7 +15,7 @@
 // Saving never overwrites: new files are written as "<name>.new" temporaries
 // with checked writes and renamed when the project's save commits.
 
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_SharedPtr.h"
 #include "core/UT_String.h"
 

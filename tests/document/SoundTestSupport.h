@@ -3,7 +3,7 @@
 // sound's bytes, buffers that read PCM WAV files, their factory) and tone
 // fixtures made here, checked against sox and ffprobe.
 
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_MessageHandler.h"
 #include "document/AS_SoundFileManager.h"
 #include "document/AS_SoundLevel.h"

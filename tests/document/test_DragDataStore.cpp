@@ -4,7 +4,7 @@
 #include "DragTestSupport.h"
 #include "support/TempDir.h"
 
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "document/DD_DragDataStore.h"
 #include "document/DD_DragLevel.h"
 #include "document/DD_DragLevelDescriptor.h"

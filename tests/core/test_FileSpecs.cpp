@@ -1,4 +1,4 @@
-#include "core/PL_FileSpec.h"
+#include "core/PL_FileSpecs.h"
 #include "core/UT_Progress.h"
 #include "support/TempDir.h"
 
