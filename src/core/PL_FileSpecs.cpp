@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -104,6 +106,39 @@ int removeTree(int dirFd, const char* name, bool log)
     if (::unlinkat(dirFd, name, AT_REMOVEDIR) != 0)
         return errno == ENOENT ? 0 : errno;
     return 0;
+}
+
+// Removes what earlier runs left in the shared temporary folder: loose items
+// and the folders of processes that no longer exist. Folders of live
+// processes (other running copies) are kept. Failures are ignored: a
+// left-over that cannot be removed does no harm.
+void removeLeftoverTemporaries(const std::string& sharedFolder)
+{
+    int fd = ::open(sharedFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> entries;
+    while (struct dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            entries.emplace_back(e->d_name);
+    }
+    for (const std::string& entry : entries) {
+        char* end = nullptr;
+        errno = 0;
+        const long pid = std::strtol(entry.c_str(), &end, 10);
+        const bool pidName = !entry.empty() && *end == '\0' && errno == 0 && pid > 0 && pid <= INT_MAX;
+        if (pidName && pid != ::getpid() && !(::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+            continue; // another copy's folder, still in use
+        if (pidName && pid == ::getpid())
+            continue; // ours is emptied by the caller
+        removeTree(::dirfd(dir), entry.c_str(), false);
+    }
+    ::closedir(dir);
 }
 
 // Copies one regular file. Every failure is reported, short writes and a
@@ -894,10 +929,19 @@ int PL_FileSpec::makeTemporaryFile()
             PL_FileSpec root;
             if (int err = resolvePrivateRoot(root, state.rootOverride))
                 return err;
-            PL_FileSpec folder(root);
-            if (folder.Add(UT_String("VorlZaskStudioTempDir")) != 0)
+            PL_FileSpec shared(root);
+            if (shared.Add(UT_String("VorlZaskStudioTempDir")) != 0)
                 return ENOENT;
-            // Left-overs of earlier runs go first.
+            if (int err = shared.CreatePrivateFolder(); err != 0 && err != EEXIST)
+                return err;
+            // Each running copy works in a folder of its own, named after its
+            // process: wiping the whole folder would take the files of another
+            // copy that is still running. Left-overs of earlier runs (folders
+            // of processes that are gone, loose files) go first.
+            removeLeftoverTemporaries(shared.GetUTF8Path());
+            PL_FileSpec folder(shared);
+            if (folder.Add(UT_FormatMessage("%d", static_cast<int>(::getpid()))) != 0)
+                return ENOENT;
             std::string path = folder.GetUTF8Path();
             if (int err = removeTree(AT_FDCWD, path.c_str(), false))
                 return err;

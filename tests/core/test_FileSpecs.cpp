@@ -722,8 +722,17 @@ TEST(FileSpec, CanDeleteFileTestsTheItemsOwnFolder)
 TEST(FileSpec, TemporaryFilesAreCreatedWithFreshNames)
 {
     TestTempDir tmp;
-    ASSERT_EQ(spec(tmp.file("root/VorlZaskStudioTempDir")).CreateFolder(), 0);
-    writeFile(tmp.file("root/VorlZaskStudioTempDir/leftover"), "old");
+    const std::string shared = tmp.file("root/VorlZaskStudioTempDir");
+    const std::string own = shared + "/" + std::to_string(::getpid());
+    const std::string other = shared + "/" + std::to_string(::getppid()); // a live process
+    const std::string gone = shared + "/999999999";                         // no such process
+    ASSERT_EQ(spec(own).CreateFolder(), 0);
+    ASSERT_EQ(spec(other).CreateFolder(), 0);
+    ASSERT_EQ(spec(gone).CreateFolder(), 0);
+    writeFile(own + "/leftover", "old");
+    writeFile(other + "/in-use", "theirs");
+    writeFile(gone + "/leftover", "old");
+    writeFile(shared + "/loose", "old");
     PL_FileSpec::SetPrivateCacheRoot(spec(tmp.file("root")));
     PL_FileSpec a, b;
     EXPECT_EQ(a.IFileSpec(PL_FileSpec::kTemporaryFile), 0);
@@ -731,17 +740,21 @@ TEST(FileSpec, TemporaryFilesAreCreatedWithFreshNames)
     PL_FileSpec folder = PL_FileSpec::TemporaryFolder();
     PL_FileSpec::SetPrivateCacheRoot(PL_FileSpec());
 
-    EXPECT_EQ(u8(folder.GetFilePath()), tmp.file("root/VorlZaskStudioTempDir"));
-    EXPECT_FALSE(exists(tmp.file("root/VorlZaskStudioTempDir/leftover")));
+    // Each running copy has its own folder; another live copy's files survive.
+    EXPECT_EQ(u8(folder.GetFilePath()), own);
+    EXPECT_FALSE(exists(own + "/leftover"));
+    EXPECT_EQ(readFile(other + "/in-use"), "theirs");
+    EXPECT_FALSE(exists(gone));
+    EXPECT_FALSE(exists(shared + "/loose"));
     EXPECT_NE(a, b);
-    EXPECT_EQ(u8(a.GetFilePath()), tmp.file("root/VorlZaskStudioTempDir/tmpfs_1.tmp"));
-    EXPECT_EQ(u8(b.GetFilePath()), tmp.file("root/VorlZaskStudioTempDir/tmpfs_2.tmp"));
+    EXPECT_EQ(u8(a.GetFilePath()), own + "/tmpfs_1.tmp");
+    EXPECT_EQ(u8(b.GetFilePath()), own + "/tmpfs_2.tmp");
     struct stat st;
     ASSERT_EQ(::stat(tmp.file("root").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
-    ASSERT_EQ(::stat(tmp.file("root/VorlZaskStudioTempDir").c_str(), &st), 0);
+    ASSERT_EQ(::stat(own.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
-    ASSERT_EQ(::stat(tmp.file("root/VorlZaskStudioTempDir/tmpfs_1.tmp").c_str(), &st), 0);
+    ASSERT_EQ(::stat((own + "/tmpfs_1.tmp").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(st.st_size, 0);
 
