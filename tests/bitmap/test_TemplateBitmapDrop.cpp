@@ -1,5 +1,6 @@
 // Images dropped from a template library become real bitmap drawings of the
 // receiving element once the bitmap library is loaded.
+#include "support/TemplateFileNode.h"
 #include "CacheTestEnv.h"
 #include "bitmap/BM_VZTBitmap.h"
 #include "document/AS_CommonDrawingLevel.h"
@@ -34,27 +35,7 @@ std::string EncodedImage(int width, int height, const char* format)
     return bytes.toStdString();
 }
 
-class FileNode : public TB_TemplateNode {
-public:
-    FileNode(const char* name, std::string bytes, const char* extension)
-        : TB_TemplateNode(UT_Id(), UT_String(name)), m_bytes(std::move(bytes)), m_extension(extension)
-    {
-    }
-    unsigned char* CloneFileBuffer() const override
-    {
-        if (m_bytes.empty())
-            return nullptr;
-        auto* copy = new unsigned char[m_bytes.size()];
-        std::memcpy(copy, m_bytes.data(), m_bytes.size());
-        return copy;
-    }
-    unsigned long GetSize() const override { return m_bytes.size(); }
-    UT_String GetFileExtension() const override { return UT_String(m_extension); }
-
-private:
-    std::string m_bytes;
-    const char* m_extension;
-};
+using FileNode = TestTemplateFileNode;
 
 BM_VZTBitmap* PayloadAt(AS_BitmapLevelObj& level, unsigned frame)
 {

@@ -1,3 +1,4 @@
+#include "support/TemplateFileNode.h"
 #include "MediaTestSupport.h"
 #include "MotionFakes.h"
 #include "SoundTestSupport.h"
@@ -173,28 +174,7 @@ TEST_F(LevelFactory, FileDescriptorsNameTheirKind)
     }
 }
 
-// A library entry with file bytes.
-class FileNode : public TB_TemplateNode {
-public:
-    FileNode(const char* name, std::string bytes, const char* extension)
-        : TB_TemplateNode(UT_Id(), UT_String(name)), m_bytes(std::move(bytes)), m_extension(extension)
-    {
-    }
-    unsigned char* CloneFileBuffer() const override
-    {
-        if (m_bytes.empty())
-            return nullptr;
-        auto* copy = new unsigned char[m_bytes.size()];
-        std::memcpy(copy, m_bytes.data(), m_bytes.size());
-        return copy;
-    }
-    unsigned long GetSize() const override { return m_bytes.size(); }
-    UT_String GetFileExtension() const override { return UT_String(m_extension); }
-
-private:
-    std::string m_bytes;
-    const char* m_extension;
-};
+using FileNode = TestTemplateFileNode;
 
 // Reads "PIX" bytes as a bitmap; drops by exposing a new drawing at the frame
 // unless the mode keeps the exposure.

@@ -4,6 +4,7 @@
 // filled), new elements are placed at the drop position, and the bitmaps
 // embedded in a template are written only where the drop chooses.
 
+#include "support/TemplateFileNode.h"
 #include "DrawingTestSupport.h"
 #include "DocumentTestSupport.h"
 #include "SoundTestSupport.h"
@@ -35,27 +36,7 @@
 
 namespace {
 
-class Entry : public TB_TemplateNode {
-public:
-    Entry(const char* name, std::string bytes, const char* extension)
-        : TB_TemplateNode(UT_Id(), UT_String(name)), m_bytes(std::move(bytes)), m_extension(extension)
-    {
-    }
-    unsigned char* CloneFileBuffer() const override
-    {
-        if (m_bytes.empty())
-            return nullptr;
-        auto* copy = new unsigned char[m_bytes.size()];
-        std::memcpy(copy, m_bytes.data(), m_bytes.size());
-        return copy;
-    }
-    unsigned long GetSize() const override { return m_bytes.size(); }
-    UT_String GetFileExtension() const override { return UT_String(m_extension); }
-
-private:
-    std::string m_bytes;
-    const char* m_extension;
-};
+using Entry = TestTemplateFileNode;
 
 class Movie : public TB_MovieFileNode {
 public:
