@@ -531,18 +531,24 @@ TEST(SaveLog, InterruptedSaveRecoversOnOpen)
     }
 }
 
+// The file operations of one complete save of the fixture, in order.
+void RecordSaveScript(std::vector<std::string>& script)
+{
+    SaveFixture probe;
+    SeamOps ops;
+    SeamInstaller seam(&ops);
+    DB_SaveLog log;
+    probe.Queue(log);
+    ASSERT_TRUE(log.Execute());
+    script = ops.log;
+}
+
 TEST(SaveLog, CopyCutShortByACrashIsMadeAgain)
 {
     std::vector<std::string> script;
-    {
-        SaveFixture probe;
-        SeamOps ops;
-        SeamInstaller seam(&ops);
-        DB_SaveLog log;
-        probe.Queue(log);
-        ASSERT_TRUE(log.Execute());
-        script = ops.log;
-    }
+    RecordSaveScript(script);
+    if (::testing::Test::HasFatalFailure())
+        return;
     const auto copy = std::find(script.begin(), script.end(), "copy c.tga");
     ASSERT_NE(copy, script.end());
     SaveFixture fx;
@@ -565,15 +571,9 @@ TEST(SaveLog, CopyCutShortByACrashIsMadeAgain)
 TEST(SaveLog, CopyOverAParkedFileCutShortIsMadeAgain)
 {
     std::vector<std::string> script;
-    {
-        SaveFixture probe;
-        SeamOps ops;
-        SeamInstaller seam(&ops);
-        DB_SaveLog log;
-        probe.Queue(log);
-        ASSERT_TRUE(log.Execute());
-        script = ops.log;
-    }
+    RecordSaveScript(script);
+    if (::testing::Test::HasFatalFailure())
+        return;
     const auto park = std::find(script.begin(), script.end(), "rename e.tga");
     const auto copy = std::find(script.begin(), script.end(), "copy e.tga");
     ASSERT_LT(park, copy);
@@ -602,15 +602,9 @@ TEST(SaveLog, CopyOverAParkedFileCutShortIsMadeAgain)
 TEST(SaveLog, ParkedBitmapComesBackWhenItsCopyCannotBeMade)
 {
     std::vector<std::string> script;
-    {
-        SaveFixture probe;
-        SeamOps ops;
-        SeamInstaller seam(&ops);
-        DB_SaveLog log;
-        probe.Queue(log);
-        ASSERT_TRUE(log.Execute());
-        script = ops.log;
-    }
+    RecordSaveScript(script);
+    if (::testing::Test::HasFatalFailure())
+        return;
     const auto park = std::find(script.begin(), script.end(), "rename e.tga");
     ASSERT_NE(park, script.end());
     ASSERT_EQ(*std::next(park), "copy e.tga");
