@@ -3,7 +3,7 @@
 // length (SetTiming; alternating lengths 2 and 3 so every run changes).
 // Both report cells per second.
 
-#include "document/AS_DrawingLevelKinds.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
 
 #include <benchmark/benchmark.h>
 

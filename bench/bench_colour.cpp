@@ -2,8 +2,8 @@
 // the one-colour cache of the channel step answers without the HSV round trip;
 // the alternating case shows the cost of a miss. Text: typing 10,000
 // characters at the caret and cleaning the stream up.
-#include "vector/GR_ColorTransform.h"
-#include "vector/GR_TextLayer.h"
+#include "vector/graphics/GR_ColorTransform.h"
+#include "vector/text/GR_TextLayer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Vector drawings: candidate queries of the geometric hash table beside a
 // scan of every stroke's box, the topology build of a layer of 2,000 strokes,
 // and storing and loading a drawing of 10,000 strokes.
-#include "core/DB_MemFile.h"
-#include "vector/GR_GeometricHashTable.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "core/store/DB_MemFile.h"
+#include "vector/drawing/GR_GeometricHashTable.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Edit batches: EndOperations for one new 200-segment stroke crossing a layer
 // of 1,000 or 10,000 strokes (cutting, colour resolution, clean-up), and the
 // self-merge of a 5,000-stroke drawing.
-#include "vector/GR_DrawingAccess.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "vector/edit/GR_DrawingAccess.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // input at a fixed tolerance beside lib2geom's bezier_fit_cubic; triangles per
 // millisecond on glyph outlines and 10,000-vertex brush contours beside the GLU
 // tessellator (non-zero rule).
-#include "vector/GR_BezierDiscretizer.h"
-#include "vector/GR_BezierPath2dFitter.h"
-#include "vector/GR_VZTriangulation.h"
+#include "vector/geometry/GR_BezierDiscretizer.h"
+#include "vector/geometry/GR_BezierPath2dFitter.h"
+#include "vector/geometry/GR_VZTriangulation.h"
 
 #include <2geom/bezier-utils.h>
 #include <GL/glu.h>

@@ -2,9 +2,9 @@
 // of small squares (four strokes each), with and without gap closing. With
 // gap closing every square has a narrow opening in its top edge that the
 // paint must bridge. The painted layer is erased again between clicks.
-#include "vector/GR_DrawingAccess.h"
-#include "vector/GR_Paint.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "vector/edit/GR_DrawingAccess.h"
+#include "vector/edit/GR_Paint.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,16 +3,16 @@
 // changed writes the main file only, saving with one drawing changed writes
 // that drawing too; `cp -r` of the same folder is the I/O floor.
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "document/AS_ClonableLevel.h"
-#include "document/AS_CommonLevel.h"
-#include "document/CAnimationSetObj.h"
-#include "document/CDatabaseManager.h"
-#include "document/CDopeSheetObj.h"
-#include "document/DB_ErrorLog.h"
-#include "document/DB_SaveLog.h"
-#include "core/UT_MessageHandler.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "document/elements/AS_ClonableLevel.h"
+#include "document/elements/AS_CommonLevel.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDatabaseManager.h"
+#include "document/project/CDopeSheetObj.h"
+#include "document/storage/DB_ErrorLog.h"
+#include "document/storage/DB_SaveLog.h"
+#include "core/settings/UT_MessageHandler.h"
 
 #include <QCoreApplication>
 #include <QDir>

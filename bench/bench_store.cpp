@@ -3,8 +3,8 @@
 // values and a plain memcpy of the same number of bytes. Every benchmark
 // reports its rate in bytes per second (shown as MB/s or GB/s).
 
-#include "core/CPersistentStore.h"
-#include "core/DB_MemFile.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
 
 #include <QByteArray>
 #include <QDataStream>

@@ -1,6 +1,6 @@
 // Vector geometry: path crossings, containment and curve evaluation on
 // stroke-sized paths.
-#include "vector/GR_BezierPath2d.h"
+#include "vector/geometry/GR_BezierPath2d.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // The product's core configuration: its name, version, settings header and
 // drag type, and the product values set over the core defaults.
 
-#include "core/UT_ConfigCore.h"
+#include "core/settings/UT_ConfigCore.h"
 
 class VZSCoreConfig : public UT_ConfigCore {
 public:

@@ -2,7 +2,7 @@
 // The product's GUI configuration: the product values set over the GUI
 // defaults and the order of the Window menu.
 
-#include "core/GUT_ConfigGUI.h"
+#include "core/settings/GUT_ConfigGUI.h"
 
 class VZSGUIConfig : public GUT_ConfigGUI {
 public:

@@ -8,7 +8,7 @@
 // Installed when the application library loads, and again by the program at
 // start-up before any project exists.
 
-#include "document/AS_ProjectServices.h"
+#include "document/project/AS_ProjectServices.h"
 
 class VZSProjectServices : public AS_ProjectServices {
 public:

@@ -7,10 +7,10 @@
 #include "app/VZSCoreConfig.h"
 #include "app/VZSGUIConfig.h"
 #include "app/VZSProjectServices.h"
-#include "core/PL_Bundle.h"
-#include "core/UT_ConfigStrings.h"
-#include "core/UT_MessageHandler.h"
-#include "core/UT_String.h"
+#include "core/platform/PL_Bundle.h"
+#include "core/settings/UT_ConfigStrings.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "core/strings/UT_String.h"
 
 #include <QApplication>
 

@@ -2,9 +2,9 @@
 
 #include "bitmap/BM_System.h"
 #include "bitmap/BM_VZTBitmap.h"
-#include "core/UT_Command.h"
-#include "core/UT_MessageHandler.h"
-#include "core/UT_UndoRedoManager.h"
+#include "core/commands/UT_Command.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "core/commands/UT_UndoRedoManager.h"
 
 namespace {
 BM_BmpVectorizeBase::UndoManagerSource& undoSource()

@@ -11,9 +11,9 @@
 // the driver sees it) and reaches the project's undo manager through the
 // source the document installs (SetUndoManagerSource).
 
-#include "document/AS_LevelIds.h"
-#include "core/PL_FileSpecs.h"
-#include "core/UT_String.h"
+#include "document/elements/AS_LevelIds.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/strings/UT_String.h"
 
 #include <functional>
 #include <map>

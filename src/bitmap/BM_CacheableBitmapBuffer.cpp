@@ -1,7 +1,7 @@
 #include "bitmap/BM_CacheableBitmapBuffer.h"
 
-#include "core/UT_Cache.h"
-#include "core/UT_MessageHandler.h"
+#include "core/cache/UT_Cache.h"
+#include "core/settings/UT_MessageHandler.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 #include "bitmap/BM_CellIteratorVectorizeCells.h"
 
-#include "document/AS_DrawingLevelObj.h"
-#include "vector/GR_BitmapDrawingObj.h"
+#include "document/drawings/AS_DrawingLevelObj.h"
+#include "vector/bitmaps/GR_BitmapDrawingObj.h"
 
 std::unique_ptr<BM_VectorizeCells> BM_CellIteratorVectorizeCells::Clone() const
 {

@@ -3,7 +3,7 @@
 // drawings exposed by the cursor's current element.
 
 #include "bitmap/BM_BmpVectorizeBase.h"
-#include "document/AS_CellIterator.h"
+#include "document/drawings/AS_CellIterator.h"
 
 class BM_CellIteratorVectorizeCells : public BM_VectorizeCells {
 public:

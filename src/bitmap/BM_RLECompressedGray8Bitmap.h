@@ -7,7 +7,7 @@
 // BM_Quadtree::TileInfo lists the square tiles of a grey image that hold ink.
 
 #include "bitmap/BM_PixelMap.h"
-#include "core/UT_Rect.h"
+#include "core/geometry/UT_Rect.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "bitmap/BM_ReducedBitmap.h"
 
 #include "bitmap/BM_Util.h"
-#include "core/PR_Preferences.h"
+#include "core/settings/PR_Preferences.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,8 +7,8 @@
 // no format is supported). The working codec registers itself as m_impl at
 // static initialisation (BM_SystemQt, over QImageReader / QImageWriter).
 
-#include "core/PL_FileSpecs.h"
-#include "core/UT_String.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/strings/UT_String.h"
 
 #include <map>
 #include <set>

@@ -2,9 +2,9 @@
 
 #include "bitmap/BM_TGA.h"
 #include "bitmap/BM_Util.h"
-#include "core/PR_Preferences.h"
-#include "core/UT_MessageHandler.h"
-#include "document/DB_ErrorLog.h"
+#include "core/settings/PR_Preferences.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "document/storage/DB_ErrorLog.h"
 
 #include <QBuffer>
 #include <QImage>

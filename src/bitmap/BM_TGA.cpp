@@ -1,7 +1,7 @@
 #include "bitmap/BM_TGA.h"
 
 #include "bitmap/BM_Util.h"
-#include "core/PL_FileSpecs.h"
+#include "core/platform/PL_FileSpecs.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,7 +5,7 @@
 // toolkit's reader takes no file without it) and carry one block of our own
 // bytes in a developer area, which other readers skip.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <string>
 

@@ -5,9 +5,9 @@
 #include "bitmap/BM_Bitmap.h"
 #include "bitmap/BM_System.h"
 #include "bitmap/BM_VZTBitmap.h"
-#include "document/AS_DopeSheetLevelObjFactory.h"
-#include "document/AS_DrawingLevelObj.h"
-#include "vector/GR_BitmapDrawingObj.h"
+#include "document/elements/AS_DopeSheetLevelObjFactory.h"
+#include "document/drawings/AS_DrawingLevelObj.h"
+#include "vector/bitmaps/GR_BitmapDrawingObj.h"
 
 #include <limits>
 

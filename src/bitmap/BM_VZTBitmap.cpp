@@ -3,11 +3,11 @@
 #include "bitmap/BM_PixelMap.h"
 #include "bitmap/BM_ReducedBitmap.h"
 #include "bitmap/BM_System.h"
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/UT_Cache.h"
-#include "core/UT_InstanceFile.h"
-#include "document/DB_SaveLog.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/cache/UT_Cache.h"
+#include "core/cache/UT_InstanceFile.h"
+#include "document/storage/DB_SaveLog.h"
 
 #include <filesystem>
 #include <memory>

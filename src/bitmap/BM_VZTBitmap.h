@@ -18,9 +18,9 @@
 // into the cache.
 
 #include "bitmap/BM_Bitmap.h"
-#include "core/CPersistentObjBase.h"
-#include "core/PL_FileSpecs.h"
-#include "core/UT_String.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/strings/UT_String.h"
 
 class BM_VZTBitmapHook {
 public:

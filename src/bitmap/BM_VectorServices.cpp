@@ -6,7 +6,7 @@
 #include "bitmap/BM_Util.h"
 #include "bitmap/BM_VZTBitmap.h"
 #include "bitmap/UT_CacheablePtr.h"
-#include "vector/GR_BitmapServices.h"
+#include "vector/bitmaps/GR_BitmapServices.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 // T implements UT_CacheableObj and names its cache type in kDefaultCacheType.
 
 #include "bitmap/UT_CacheableObj.h"
-#include "core/UT_Cache.h"
-#include "core/UT_CacheablePtrInterface.h"
-#include "core/UT_Id.h"
-#include "core/UT_MessageHandler.h"
-#include "core/UT_SimpleCacheMgr.h"
+#include "core/cache/UT_Cache.h"
+#include "core/cache/UT_CacheablePtrInterface.h"
+#include "core/base/UT_Id.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "core/cache/UT_SimpleCacheMgr.h"
 
 #include <QDebug>
 

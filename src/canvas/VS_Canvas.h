@@ -33,10 +33,10 @@
 // calls, End.
 
 #include "canvas/VS_ArrayType.h"
-#include "core/UT_SharedPtr.h"
-#include "core/VS_Matrix.h"
-#include "core/VS_RGBA.h"
-#include "core/PL_DeviceContext.h"
+#include "core/base/UT_SharedPtr.h"
+#include "core/geometry/VS_Matrix.h"
+#include "core/geometry/VS_RGBA.h"
+#include "core/platform/PL_DeviceContext.h"
 
 #include <deque>
 #include <vector>

@@ -6,9 +6,9 @@
 // factory whose parts are CGraphicOpsRend objects at load; the scene
 // renderers install their own, deriving their part from CGraphicOpsRend.
 
-#include "core/VS_Matrix.h"
-#include "vector/CGraphicOps.h"
-#include "vector/GR_ColorTransform.h"
+#include "core/geometry/VS_Matrix.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/graphics/GR_ColorTransform.h"
 
 class VS_Canvas;
 class VS_CanvasObjBuilder;

@@ -8,7 +8,7 @@
 // the walks run long: rows and columns outside the raster are skipped in
 // closed form, with exactly the pixels a full walk would give.
 
-#include "core/VS_Matrix.h"
+#include "core/geometry/VS_Matrix.h"
 
 #include <cstdint>
 #include <functional>

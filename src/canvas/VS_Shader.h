@@ -6,9 +6,9 @@
 
 #include "bitmap/UT_CacheableObj.h"
 #include "canvas/VS_ArrayType.h"
-#include "core/UT_String.h"
-#include "core/VS_Matrix.h"
-#include "core/VS_RGBA.h"
+#include "core/strings/UT_String.h"
+#include "core/geometry/VS_Matrix.h"
+#include "core/geometry/VS_RGBA.h"
 
 class CGraphicOps;
 class VS_Canvas;

@@ -10,7 +10,7 @@
 #include "bitmap/BM_VZTBitmap.h"
 #include "bitmap/UT_CacheablePtr.h"
 #include "canvas/VS_Shader.h"
-#include "core/VS_CanvasObjRegisterIntrf.h"
+#include "core/base/VS_CanvasObjRegisterIntrf.h"
 
 
 // What the texture shader needs of a bitmap payload: its display image (the

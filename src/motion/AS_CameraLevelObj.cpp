@@ -1,10 +1,10 @@
 #include "motion/AS_CameraLevelObj.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/UT_Measure.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DragObject.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/geometry/UT_Measure.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragObject.h"
 #include "motion/CMotionServices.h"
 #include "motion/CSpline.h"
 

@@ -9,8 +9,8 @@
 // FB, height, width (doubles); constant field of view bool; field of view
 // double; the field-of-view function (tagged); start frame, duration int32.
 
-#include "document/AS_ClonableLevel.h"
-#include "document/AS_CommonLevel.h"
+#include "document/elements/AS_ClonableLevel.h"
+#include "document/elements/AS_CommonLevel.h"
 #include "motion/CFunctionBase.h"
 
 class AS_CommonCameraLevel : public AS_CommonLevel {

@@ -1,9 +1,9 @@
 #include "motion/AS_CommonPegLevel.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DropMode.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DropMode.h"
 #include "motion/C3DInterpolation.h"
 #include "motion/CCatmullCurve.h"
 #include "motion/CInterpolation.h"

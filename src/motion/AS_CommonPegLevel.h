@@ -16,8 +16,8 @@
 // A slot holding something other than a function of the expected kind keeps
 // the function in place.
 
-#include "core/VS_Matrix.h"
-#include "document/AS_CommonPegLevelBase.h"
+#include "core/geometry/VS_Matrix.h"
+#include "document/elements/AS_CommonPegLevelBase.h"
 #include "motion/C3DFunction.h"
 #include "motion/CFunctionBase.h"
 #include "motion/SP_Cube.h"

@@ -4,7 +4,7 @@
 
 #include "motion/AS_CommonPegLevel.h"
 
-#include "document/DD_DropMode.h"
+#include "document/payloads/DD_DropMode.h"
 #include "motion/CCatmullCurve.h"
 #include "motion/CFunctionAdapter.h"
 #include "motion/CInterpolation.h"

@@ -1,7 +1,7 @@
 // The motion model's side of AS_MotionLevelMaker: the document's element
 // factory makes pegs and cameras through it. Installed when the library loads.
 
-#include "document/AS_DopeSheetLevelObjFactory.h"
+#include "document/elements/AS_DopeSheetLevelObjFactory.h"
 
 #include "motion/AS_CameraLevelObj.h"
 #include "motion/AS_PegLevelObj.h"

@@ -8,9 +8,9 @@
 // points of three float32 at 0, int32 0, doubles 0, 1, 1, int32 0, bool
 // false), then the peg property record of the peg base.
 
-#include "document/AS_CellLevelInterface.h"
-#include "document/AS_ClonableLevel.h"
-#include "document/AS_PegLevelBase.h"
+#include "document/elements/AS_CellLevelInterface.h"
+#include "document/elements/AS_ClonableLevel.h"
+#include "document/elements/AS_PegLevelBase.h"
 #include "motion/AS_CommonPegLevel.h"
 
 class AS_PegLevelObj : public AS_ClonableLevel, public AS_CellLevelInterface, public AS_PegLevelBase {

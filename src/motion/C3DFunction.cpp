@@ -1,7 +1,7 @@
 #include "motion/C3DFunction.h"
 
-#include "core/CPersistentStore.h"
-#include "core/UT_String.h"
+#include "core/store/CPersistentStore.h"
+#include "core/strings/UT_String.h"
 #include "motion/CMotionServices.h"
 
 #include <algorithm>

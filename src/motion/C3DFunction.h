@@ -4,7 +4,7 @@
 // frame); motion points only shape the path. A constant key frame holds its
 // position until the next key frame.
 
-#include "core/CPersistentObjBase.h"
+#include "core/store/CPersistentObjBase.h"
 
 #include <cstddef>
 #include <vector>

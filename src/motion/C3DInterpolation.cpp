@@ -1,6 +1,6 @@
 #include "motion/C3DInterpolation.h"
 
-#include "core/CPersistentType.h"
+#include "core/store/CPersistentType.h"
 
 #include <algorithm>
 #include <cmath>

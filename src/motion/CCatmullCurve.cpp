@@ -1,7 +1,7 @@
 #include "motion/CCatmullCurve.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
 #include "motion/CFunctionBase.h"
 #include "motion/CMotionServices.h"
 

@@ -1,6 +1,6 @@
 #include "motion/CFunctionBase.h"
 
-#include "core/CPersistentStore.h"
+#include "core/store/CPersistentStore.h"
 #include "motion/CMotionServices.h"
 
 #include <algorithm>

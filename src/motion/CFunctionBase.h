@@ -3,7 +3,7 @@
 // a scalar. Before the first key and after the last the end values hold; the
 // kind (spline, linear, velocity-based) decides the curve between keys.
 
-#include "core/CPersistentObjBase.h"
+#include "core/store/CPersistentObjBase.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "motion/CInterpolation.h"
 
-#include "core/CPersistentType.h"
+#include "core/store/CPersistentType.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 // functions, paths and cubes it holds as opaque pointers through this
 // object, installed when the library loads.
 
-#include "document/AS_MotionFunctions.h"
+#include "document/elements/AS_MotionFunctions.h"
 
-#include "document/AS_CompositionOrder.h"
+#include "document/project/AS_CompositionOrder.h"
 #include "motion/C3DFunction.h"
 #include "motion/CFunctionBase.h"
 #include "motion/CInterpolation.h"

@@ -1,7 +1,7 @@
 #include "motion/CMotionServices.h"
 
-#include "core/PR_Preferences.h"
-#include "core/UT_MessageHandler.h"
+#include "core/settings/PR_Preferences.h"
+#include "core/settings/UT_MessageHandler.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // "Scene" preferences read when keys, default functions and path points are
 // made, and the warning shown when a path's loose ends are repaired.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <set>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "motion/CSpline.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
 
 #include <algorithm>
 #include <cmath>

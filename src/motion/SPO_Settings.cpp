@@ -1,6 +1,6 @@
 #include "motion/SPO_Settings.h"
 
-#include "document/AS_CompositionOrder.h"
+#include "document/project/AS_CompositionOrder.h"
 #include "motion/SP_SceneAccess.h"
 
 SPO_Settings::SPO_Settings(CAnimationSetObj* project, AS_DopeSheetId scene) : m_project(project), m_scene(scene) {}

@@ -5,8 +5,8 @@
 // project opens with the defaults. Whoever changes the playback range
 // notifies the other observers (UpdateAllObserver with itself as sender).
 
-#include "core/AS_DopeSheetId.h"
-#include "document/OB_Observable.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "document/project/OB_Observable.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // SP_Cube: an axis-aligned box of scene space (float corners) with an empty
 // flag. A new or reset cube is empty with both corners at the origin.
 
-#include "core/VS_Matrix.h"
+#include "core/geometry/VS_Matrix.h"
 
 class SP_Cube {
 public:

@@ -1,10 +1,10 @@
 #include "motion/SP_SceneAccess.h"
 
-#include "document/AS_CellIteratorObservable.h"
-#include "document/AS_DrawingLevelKinds.h"
-#include "document/CAnimationSetObj.h"
-#include "document/CDopeSheetObj.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // The default takes the current scene and its scene-planning order from the
 // project; it knows no cursor and puts drawing pivots at the origin.
 
-#include "core/VS_Matrix.h"
+#include "core/geometry/VS_Matrix.h"
 
 class AS_CellIteratorObserverInterface;
 class AS_DopeSheetLevelObj;

@@ -2,7 +2,7 @@
 // selection manager observes every project's document channel and follows
 // the current scene. Installed when the library loads.
 
-#include "document/AS_SceneSelectionHook.h"
+#include "document/project/AS_SceneSelectionHook.h"
 
 #include "motion/SP_SelectionManager.h"
 

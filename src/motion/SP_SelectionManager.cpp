@@ -1,6 +1,6 @@
 #include "motion/SP_SelectionManager.h"
 
-#include "document/AS_DopeSheetLevelObj.h"
+#include "document/elements/AS_DopeSheetLevelObj.h"
 #include "motion/SP_SceneAccess.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 // project's notification proxy adds it as an observer, and a change of the
 // current scene calls Disconnect() then Initialize(project).
 
-#include "document/AS_DopeSheetObservable.h"
-#include "document/OB_Observable.h"
+#include "document/project/AS_DopeSheetObservable.h"
+#include "document/project/OB_Observable.h"
 
 class AS_SPCompositionOrder;
 class CAnimationSetObj;

@@ -1,9 +1,9 @@
 #include "motion/SP_Utils.h"
 
-#include "document/AS_CompositionOrder.h"
-#include "document/AS_DopeSheetLevelObj.h"
-#include "document/AS_PegLevelBase.h"
-#include "document/AS_PegMatrix.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/elements/AS_DopeSheetLevelObj.h"
+#include "document/elements/AS_PegLevelBase.h"
+#include "document/elements/AS_PegMatrix.h"
 #include "motion/AS_CameraLevelObj.h"
 #include "motion/C3DFunction.h"
 #include "motion/CFunctionBase.h"

@@ -8,8 +8,8 @@
 // Matrices act on row vectors (p' = p x M), the left factor of a product
 // acting first; angles are degrees.
 
-#include "core/VS_Matrix.h"
-#include "document/AS_LevelIds.h"
+#include "core/geometry/VS_Matrix.h"
+#include "document/elements/AS_LevelIds.h"
 
 class AS_DopeSheetLevelObj;
 class AS_SPCompositionOrder;

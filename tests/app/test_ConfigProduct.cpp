@@ -1,6 +1,6 @@
 #include "app/VZSCoreConfig.h"
 #include "app/VZSGUIConfig.h"
-#include "core/UT_InstanceFile.h"
+#include "core/cache/UT_InstanceFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "CacheTestEnv.h"
 
-#include "core/UT_Cache.h"
-#include "core/UT_InstanceFile.h"
-#include "core/UT_MessageHandler.h"
+#include "core/cache/UT_Cache.h"
+#include "core/cache/UT_InstanceFile.h"
+#include "core/settings/UT_MessageHandler.h"
 #include "support/TempDir.h"
 
 #include <QtGlobal>

@@ -2,7 +2,7 @@
 // Every bitmap test runs with the disk cache in a temporary folder, the
 // memory lists at their defaults and cache warnings collected.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <string>
 #include <vector>

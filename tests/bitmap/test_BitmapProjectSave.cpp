@@ -6,14 +6,14 @@
 
 #include "bitmap/BM_Util.h"
 #include "bitmap/BM_VZTBitmap.h"
-#include "core/UT_Cache.h"
-#include "document/AS_DrawingLevelKinds.h"
-#include "document/AS_ProjectServices.h"
-#include "document/DB_FileOperations.h"
-#include "document/DB_SaveLog.h"
+#include "core/cache/UT_Cache.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/project/AS_ProjectServices.h"
+#include "document/storage/DB_FileOperations.h"
+#include "document/storage/DB_SaveLog.h"
 #include "support/TempDir.h"
-#include "vector/GR_BitmapDrawingObj.h"
-#include "vector/GR_DocumentDrawingServices.h"
+#include "vector/bitmaps/GR_BitmapDrawingObj.h"
+#include "vector/drawing/GR_DocumentDrawingServices.h"
 
 #include <gtest/gtest.h>
 

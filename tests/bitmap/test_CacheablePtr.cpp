@@ -2,9 +2,9 @@
 
 #include "bitmap/BM_EncodedCacheForm.h"
 #include "bitmap/BM_Util.h"
-#include "core/UT_Cache.h"
-#include "core/UT_InstanceFile.h"
-#include "core/UT_SimpleCacheMgr.h"
+#include "core/cache/UT_Cache.h"
+#include "core/cache/UT_InstanceFile.h"
+#include "core/cache/UT_SimpleCacheMgr.h"
 #include "support/TempDir.h"
 
 #include <QImage>

@@ -3,9 +3,9 @@
 
 #include "bitmap/BM_CellIteratorVectorizeCells.h"
 #include "bitmap/BM_VZTBitmap.h"
-#include "document/AS_DrawingLevelKinds.h"
-#include "document/CDopeSheetObj.h"
-#include "vector/GR_BitmapDrawingObj.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/project/CDopeSheetObj.h"
+#include "vector/bitmaps/GR_BitmapDrawingObj.h"
 
 #include <gtest/gtest.h>
 

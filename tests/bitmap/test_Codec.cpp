@@ -5,9 +5,9 @@
 #include "bitmap/BM_SystemQt.h"
 #include "bitmap/BM_TGA.h"
 #include "bitmap/BM_Util.h"
-#include "core/UT_Cache.h"
-#include "core/UT_SimpleCacheMgr.h"
-#include "document/DB_ErrorLog.h"
+#include "core/cache/UT_Cache.h"
+#include "core/cache/UT_SimpleCacheMgr.h"
+#include "document/storage/DB_ErrorLog.h"
 #include "support/TempDir.h"
 
 #include <QImage>

@@ -2,8 +2,8 @@
 #include "CacheTestEnv.h"
 
 #include "bitmap/BM_ReducedBitmap.h"
-#include "core/PR_Preferences.h"
-#include "core/UT_Cache.h"
+#include "core/settings/PR_Preferences.h"
+#include "core/cache/UT_Cache.h"
 
 #include <gtest/gtest.h>
 

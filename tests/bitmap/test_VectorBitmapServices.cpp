@@ -8,14 +8,14 @@
 #include "bitmap/BM_Util.h"
 #include "bitmap/BM_VZTBitmap.h"
 #include "bitmap/UT_CacheablePtr.h"
-#include "core/CPersistentStore.h"
-#include "core/DB_MemFile.h"
-#include "core/UT_Cache.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
+#include "core/cache/UT_Cache.h"
 #include "support/TempDir.h"
-#include "vector/GR_BezierPath2d.h"
-#include "vector/GR_BitmapDrawingObj.h"
-#include "vector/GR_BitmapServices.h"
-#include "vector/GR_CacheableCGImageRef.h"
+#include "vector/geometry/GR_BezierPath2d.h"
+#include "vector/bitmaps/GR_BitmapDrawingObj.h"
+#include "vector/bitmaps/GR_BitmapServices.h"
+#include "vector/bitmaps/GR_CacheableCGImageRef.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "bitmap/BM_BmpVectorizeBase.h"
 #include "bitmap/BM_System.h"
 #include "bitmap/BM_VZTBitmap.h"
-#include "core/UT_Cache.h"
-#include "core/UT_Command.h"
-#include "core/UT_UndoRedoManager.h"
+#include "core/cache/UT_Cache.h"
+#include "core/commands/UT_Command.h"
+#include "core/commands/UT_UndoRedoManager.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

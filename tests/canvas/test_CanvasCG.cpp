@@ -13,7 +13,7 @@
 
 #include "bitmap/BM_PixelMap.h"
 #include "bitmap/BM_VZTBitmap.h"
-#include "core/PR_Preferences.h"
+#include "core/settings/PR_Preferences.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "canvas/software/SR_PolyLine.h"
 #include "canvas/software/SR_Sampling.h"
 
-#include "core/VS_RGBA.h"
+#include "core/geometry/VS_RGBA.h"
 
 #include <gtest/gtest.h>
 

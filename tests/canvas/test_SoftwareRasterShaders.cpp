@@ -1,6 +1,6 @@
 #include "canvas/software/SR_Shader.h"
 
-#include "core/VS_Matrix.h"
+#include "core/geometry/VS_Matrix.h"
 
 #include <gtest/gtest.h>
 

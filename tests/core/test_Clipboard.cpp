@@ -1,8 +1,8 @@
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/DB_MemFile.h"
-#include "core/PL_Clipboard.h"
-#include "core/UT_Id.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_MemFile.h"
+#include "core/platform/PL_Clipboard.h"
+#include "core/base/UT_Id.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "core/GUT_ConfigGUI.h"
-#include "core/UT_ConfigCore.h"
-#include "core/UT_ConfigStrings.h"
+#include "core/settings/GUT_ConfigGUI.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "core/settings/UT_ConfigStrings.h"
 #include "test_ConfigSupport.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 // A small core configuration for the core tests, which cannot see the
 // product's own configuration class.
-#include "core/UT_ConfigCore.h"
+#include "core/settings/UT_ConfigCore.h"
 
 class TestCoreConfig : public UT_ConfigCore {
 public:

@@ -1,5 +1,5 @@
-#include "core/PL_Bundle.h"
-#include "core/PL_DynamicLibrary.h"
+#include "core/platform/PL_Bundle.h"
+#include "core/platform/PL_DynamicLibrary.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "core/PL_FileSpecs.h"
-#include "core/UT_Progress.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/base/UT_Progress.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

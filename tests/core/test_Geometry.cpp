@@ -1,7 +1,7 @@
-#include "core/GUT_NumericalData.h"
-#include "core/UT_Measure.h"
-#include "core/UT_Rect.h"
-#include "core/UT_TimeUnits.h"
+#include "core/geometry/GUT_NumericalData.h"
+#include "core/geometry/UT_Measure.h"
+#include "core/geometry/UT_Rect.h"
+#include "core/geometry/UT_TimeUnits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/UT_Id.h"
-#include "core/UT_SharedPtr.h"
+#include "core/base/UT_Id.h"
+#include "core/base/UT_SharedPtr.h"
 
 #include <gtest/gtest.h>
 

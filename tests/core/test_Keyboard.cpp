@@ -1,6 +1,6 @@
-#include "core/PL_Keyboard.h"
-#include "core/UT_Config.h"
-#include "core/UT_ConfigCore.h"
+#include "core/platform/PL_Keyboard.h"
+#include "core/settings/UT_Config.h"
+#include "core/settings/UT_ConfigCore.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "core/VS_Matrix.h"
-#include "core/VS_RGBA.h"
-#include "core/VU_Utils.h"
+#include "core/geometry/VS_Matrix.h"
+#include "core/geometry/VS_RGBA.h"
+#include "core/geometry/VU_Utils.h"
 
 #include <QColor>
 #include <QImage>

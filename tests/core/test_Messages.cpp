@@ -1,5 +1,5 @@
-#include "core/PR_Preferences.h"
-#include "core/UT_MessageHandler.h"
+#include "core/settings/PR_Preferences.h"
+#include "core/settings/UT_MessageHandler.h"
 #include "test_PrefsSupport.h"
 
 #include <cstdio>

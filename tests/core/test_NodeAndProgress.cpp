@@ -1,5 +1,5 @@
-#include "core/UT_Node.h"
-#include "core/UT_Progress.h"
+#include "core/base/UT_Node.h"
+#include "core/base/UT_Progress.h"
 
 #include <gtest/gtest.h>
 

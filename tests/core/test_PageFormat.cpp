@@ -1,4 +1,4 @@
-#include "core/UT_PageFormat.h"
+#include "core/geometry/UT_PageFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/PL_UserSettings.h"
-#include "core/PR_Preferences.h"
-#include "core/PL_Bundle.h"
+#include "core/settings/PL_UserSettings.h"
+#include "core/settings/PR_Preferences.h"
+#include "core/platform/PL_Bundle.h"
 #include "test_PrefsSupport.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 // Points the preference store at a temporary folder for one test.
-#include "core/PL_UserSettings.h"
+#include "core/settings/PL_UserSettings.h"
 #include "support/TempDir.h"
 #include "test_ConfigSupport.h"
 

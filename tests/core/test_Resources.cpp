@@ -1,7 +1,7 @@
-#include "core/PL_Bundle.h"
-#include "core/RM_CoreResource.h"
-#include "core/RM_CursorManagerInterface.h"
-#include "core/UT_SkinsManager.h"
+#include "core/platform/PL_Bundle.h"
+#include "core/settings/RM_CoreResource.h"
+#include "core/settings/RM_CursorManagerInterface.h"
+#include "core/settings/UT_SkinsManager.h"
 #include "support/TempDir.h"
 #include "test_ConfigSupport.h"
 

@@ -1,8 +1,8 @@
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/DB_BufferFile.h"
-#include "core/DB_MacRoman.h"
-#include "core/DB_MemFile.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_BufferFile.h"
+#include "core/strings/DB_MacRoman.h"
+#include "core/store/DB_MemFile.h"
 
 #include <gtest/gtest.h>
 

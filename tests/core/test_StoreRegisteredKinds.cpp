@@ -1,6 +1,6 @@
 // Kinds of the identity table's load-side entries and holders kept with the store.
-#include "core/CPersistentStore.h"
-#include "core/DB_MemFile.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
 
 #include <gtest/gtest.h>
 

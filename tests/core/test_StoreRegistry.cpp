@@ -1,7 +1,7 @@
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/CPersistentTypeTable.h"
-#include "core/DB_MemFile.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/CPersistentTypeTable.h"
+#include "core/store/DB_MemFile.h"
 #include "support/StoredTypeDoubles.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "core/CPersistentStore.h"
-#include "core/DB_BufferFile.h"
-#include "core/DB_File.h"
-#include "core/DB_MemFile.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_BufferFile.h"
+#include "core/store/DB_File.h"
+#include "core/store/DB_MemFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "core/PL_Bundle.h"
-#include "core/UT_String.h"
-#include "core/UT_StringTables.h"
+#include "core/platform/PL_Bundle.h"
+#include "core/strings/UT_String.h"
+#include "core/strings/UT_StringTables.h"
 #include "support/TempDir.h"
 
 #include <QtGlobal>

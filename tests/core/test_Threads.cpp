@@ -1,6 +1,6 @@
-#include "core/PL_LockFile.h"
-#include "core/PL_Mutex.h"
-#include "core/PL_Thread.h"
+#include "core/platform/PL_LockFile.h"
+#include "core/platform/PL_Mutex.h"
+#include "core/platform/PL_Thread.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

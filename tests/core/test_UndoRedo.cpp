@@ -1,8 +1,8 @@
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/DB_MemFile.h"
-#include "core/UT_StreamCommand.h"
-#include "core/UT_UndoRedoManager.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_MemFile.h"
+#include "core/commands/UT_StreamCommand.h"
+#include "core/commands/UT_UndoRedoManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/UT_UnzipMgr.h"
+#include "core/cache/UT_UnzipMgr.h"
 
-#include "core/UT_InstanceFile.h"
+#include "core/cache/UT_InstanceFile.h"
 #include "support/TempDir.h"
 
 #include <QDataStream>

@@ -2,11 +2,11 @@
 // Helpers shared by the colour-model tests: memory stores, a stand-in for
 // the open project, and a canvas registry that records what it is told.
 
-#include "core/CPersistentStore.h"
-#include "core/DB_MemFile.h"
-#include "document/AS_DopeSheetObservable.h"
-#include "document/CM_ProjectContext.h"
-#include "document/CM_CanvasRegistry.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
+#include "document/project/AS_DopeSheetObservable.h"
+#include "document/colour/CM_ProjectContext.h"
+#include "document/colour/CM_CanvasRegistry.h"
 
 #include <functional>
 #include <map>

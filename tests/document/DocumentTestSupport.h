@@ -1,11 +1,11 @@
 #pragma once
 // Small concrete element kinds and helpers for the document tests.
 
-#include "core/CPersistentStore.h"
-#include "core/DB_MemFile.h"
-#include "document/AS_ClonableLevel.h"
-#include "document/AS_CommonLevel.h"
-#include "document/DD_DragDataStore.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
+#include "document/elements/AS_ClonableLevel.h"
+#include "document/elements/AS_CommonLevel.h"
+#include "document/payloads/DD_DragDataStore.h"
 
 #include <QDir>
 #include <QDirIterator>

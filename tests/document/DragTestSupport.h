@@ -2,8 +2,8 @@
 // Byte helpers for the payload tests: write objects with a store of a given
 // version into memory and read them back.
 
-#include "core/CPersistentStore.h"
-#include "core/DB_MemFile.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
 
 #include <functional>
 #include <vector>

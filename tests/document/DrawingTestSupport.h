@@ -3,13 +3,13 @@
 // the real ids 202, 203 and 206 by test_Drawings.cpp) and the services that
 // the document reaches them through.
 
-#include "core/CPersistentStore.h"
-#include "core/UT_Config.h"
-#include "core/UT_ConfigCore.h"
-#include "core/UT_MessageHandler.h"
-#include "document/AS_DrawingLevelKinds.h"
-#include "document/AS_DrawingObjServices.h"
-#include "document/AS_ProjectServices.h"
+#include "core/store/CPersistentStore.h"
+#include "core/settings/UT_Config.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/drawings/AS_DrawingObjServices.h"
+#include "document/project/AS_ProjectServices.h"
 #include "MotionFakes.h"
 
 #include <QFile>

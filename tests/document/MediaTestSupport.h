@@ -5,10 +5,10 @@
 
 #include "DocumentTestSupport.h"
 
-#include "document/AS_MediaObj.h"
-#include "document/AS_NodeMap.h"
-#include "document/CDopeSheetObj.h"
-#include "document/TB_TemplateNode.h"
+#include "document/media/AS_MediaObj.h"
+#include "document/templates/AS_NodeMap.h"
+#include "document/project/CDopeSheetObj.h"
+#include "document/templates/TB_TemplateNode.h"
 
 #include <map>
 #include <utility>

@@ -5,13 +5,13 @@
 // behaviour is the least the document relies on: linear evaluation clamped
 // to the end keys, paths linear between keys.
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "document/AS_BaseLevelElement.h"
-#include "document/AS_CommonPegLevelBase.h"
-#include "document/AS_MotionFunctions.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DropMode.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "document/elements/AS_BaseLevelElement.h"
+#include "document/elements/AS_CommonPegLevelBase.h"
+#include "document/elements/AS_MotionFunctions.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DropMode.h"
 
 #include <algorithm>
 #include <map>

@@ -3,12 +3,12 @@
 // sound's bytes, buffers that read PCM WAV files, their factory) and tone
 // fixtures made here, checked against sox and ffprobe.
 
-#include "core/PL_FileSpecs.h"
-#include "core/UT_MessageHandler.h"
-#include "document/AS_SoundFileManager.h"
-#include "document/AS_SoundLevel.h"
-#include "document/SE_SoundBuffer.h"
-#include "document/SE_SoundData.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "document/sound/AS_SoundFileManager.h"
+#include "document/sound/AS_SoundLevel.h"
+#include "document/sound/SE_SoundBuffer.h"
+#include "document/sound/SE_SoundData.h"
 #include "support/TempDir.h"
 
 #include <QByteArray>

@@ -5,9 +5,9 @@
 #include "DocumentTestSupport.h"
 #include "DrawingTestSupport.h"
 
-#include "core/DB_MemFile.h"
-#include "document/AS_CellIteratorObservable.h"
-#include "document/CDopeSheetObj.h"
+#include "core/store/DB_MemFile.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/project/CDopeSheetObj.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "DocumentTestSupport.h"
 #include "DrawingTestSupport.h"
 
-#include "document/DD_DropMode.h"
+#include "document/payloads/DD_DropMode.h"
 
 #include <gtest/gtest.h>
 

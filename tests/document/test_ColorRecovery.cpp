@@ -1,9 +1,9 @@
 // Colour recovery records and the recovery hook.
 #include "ColourTestSupport.h"
 
-#include "document/CM_ColorRecoveryInfo.h"
-#include "document/CM_PaletteList.h"
-#include "document/CM_Texture.h"
+#include "document/colour/CM_ColorRecoveryInfo.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/colour/CM_Texture.h"
 
 #include <gtest/gtest.h>
 

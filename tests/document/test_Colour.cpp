@@ -2,11 +2,11 @@
 // versions and the colour records.
 #include "ColourTestSupport.h"
 
-#include "core/CPersistentType.h"
-#include "document/CM_Color.h"
-#include "document/CM_Palette.h"
-#include "document/CM_PaletteList.h"
-#include "document/CM_Texture.h"
+#include "core/store/CPersistentType.h"
+#include "document/colour/CM_Color.h"
+#include "document/colour/CM_Palette.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/colour/CM_Texture.h"
 #include "support/StoredTypeDoubles.h"
 
 #include <gtest/gtest.h>

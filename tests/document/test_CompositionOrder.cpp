@@ -1,9 +1,9 @@
 #include "DocumentTestSupport.h"
 
-#include "core/CPersistentType.h"
-#include "core/UT_Config.h"
-#include "core/UT_ConfigCore.h"
-#include "document/AS_CompositionOrder.h"
+#include "core/store/CPersistentType.h"
+#include "core/settings/UT_Config.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "document/project/AS_CompositionOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // edits of a composition order keep it a well-formed tree.
 #include "DocumentTestSupport.h"
 
-#include "document/AS_CompositionOrder.h"
-#include "document/DB_FileIO.h"
-#include "document/DB_SaveLog.h"
-#include "document/DD_DropMode.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/storage/DB_FileIO.h"
+#include "document/storage/DB_SaveLog.h"
+#include "document/payloads/DD_DropMode.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 #include "DragTestSupport.h"
 #include "support/TempDir.h"
 
-#include "core/PL_FileSpecs.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DragLevel.h"
-#include "document/DD_DragLevelDescriptor.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragLevel.h"
+#include "document/payloads/DD_DragLevelDescriptor.h"
 
 #include <gtest/gtest.h>
 

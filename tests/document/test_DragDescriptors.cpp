@@ -2,14 +2,14 @@
 
 #include "DragTestSupport.h"
 
-#include "core/CPersistentTypeTable.h"
-#include "core/CPersistentType.h"
-#include "core/UT_ConfigCore.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DragFileDescriptor.h"
-#include "document/DD_DragLevelDescriptor.h"
-#include "document/DD_DragObject.h"
-#include "document/DD_FileFormatSupport.h"
+#include "core/store/CPersistentTypeTable.h"
+#include "core/store/CPersistentType.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragFileDescriptor.h"
+#include "document/payloads/DD_DragLevelDescriptor.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/payloads/DD_FileFormatSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The source side of a drag.
 
-#include "document/DD_DragObject.h"
-#include "document/DD_DragSource.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/payloads/DD_DragSource.h"
 
 #include <gtest/gtest.h>
 

@@ -6,15 +6,15 @@
 #include "DrawingTestSupport.h"
 #include "DocumentTestSupport.h"
 
-#include "document/CDopeSheetObj.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DragFileDescriptor.h"
-#include "document/DD_DragLevel.h"
-#include "document/DD_DragLevelDescriptor.h"
-#include "document/DD_DragObject.h"
-#include "document/DD_DragUtil.h"
-#include "document/DD_DropMode.h"
-#include "document/DD_SharedCellsBank.h"
+#include "document/project/CDopeSheetObj.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragFileDescriptor.h"
+#include "document/payloads/DD_DragLevel.h"
+#include "document/payloads/DD_DragLevelDescriptor.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/payloads/DD_DragUtil.h"
+#include "document/payloads/DD_DropMode.h"
+#include "document/payloads/DD_SharedCellsBank.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 #include "DragTestSupport.h"
 #include "DrawingTestSupport.h"
 
-#include "core/DB_Exception.h"
-#include "core/DB_MemFile.h"
-#include "document/AS_CellIterator.h"
-#include "document/AS_DopeSheetLevelObjFactory.h"
-#include "document/AS_DrawingLevelKinds.h"
-#include "document/AS_CompositionOrder.h"
-#include "document/CAnimationSetObj.h"
-#include "document/CDopeSheetObj.h"
-#include "document/DC_DrawingSelection.h"
-#include "document/DD_DragDataStore.h"
+#include "core/store/DB_Exception.h"
+#include "core/store/DB_MemFile.h"
+#include "document/drawings/AS_CellIterator.h"
+#include "document/elements/AS_DopeSheetLevelObjFactory.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
+#include "document/drawings/DC_DrawingSelection.h"
+#include "document/payloads/DD_DragDataStore.h"
 
 #include <gtest/gtest.h>
 

@@ -6,17 +6,17 @@
 #include "DrawingTestSupport.h"
 #include "DocumentTestSupport.h"
 
-#include "core/DB_MemFile.h"
-#include "core/UT_Progress.h"
-#include "document/AS_DSLevelModifierAbstract.h"
-#include "document/CDopeSheetObj.h"
-#include "document/DC_DrawingSelection.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DragObject.h"
-#include "document/DD_DrawingUpdateInfo.h"
-#include "document/DD_DropMode.h"
-#include "document/DD_SharedCellsBank.h"
-#include "document/UT_ImportProviderAbstract.h"
+#include "core/store/DB_MemFile.h"
+#include "core/base/UT_Progress.h"
+#include "document/elements/AS_DSLevelModifierAbstract.h"
+#include "document/project/CDopeSheetObj.h"
+#include "document/drawings/DC_DrawingSelection.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/payloads/DD_DrawingUpdateInfo.h"
+#include "document/payloads/DD_DropMode.h"
+#include "document/payloads/DD_SharedCellsBank.h"
+#include "document/payloads/UT_ImportProviderAbstract.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "DocumentTestSupport.h"
 #include "support/TempDir.h"
 
-#include "core/CPersistentType.h"
-#include "core/DB_MemFile.h"
-#include "document/AS_DrawingKey.h"
-#include "document/DB_SaveLog.h"
-#include "document/DD_DragDataStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_MemFile.h"
+#include "document/drawings/AS_DrawingKey.h"
+#include "document/storage/DB_SaveLog.h"
+#include "document/payloads/DD_DragDataStore.h"
 
 #include <gtest/gtest.h>
 

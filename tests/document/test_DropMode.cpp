@@ -1,8 +1,8 @@
 #include "DocumentTestSupport.h"
 
-#include "core/UT_Config.h"
-#include "core/UT_ConfigCore.h"
-#include "document/DD_DropMode.h"
+#include "core/settings/UT_Config.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "document/payloads/DD_DropMode.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "DragTestSupport.h"
 #include "MotionFakes.h"
 
-#include "core/PR_Preferences.h"
-#include "document/AS_CompositionOrder.h"
-#include "document/AS_EffectLevel.h"
-#include "document/AS_ParamGroupLevel.h"
-#include "document/DD_DragObject.h"
-#include "document/FX_Effects.h"
+#include "core/settings/PR_Preferences.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/elements/AS_EffectLevel.h"
+#include "document/elements/AS_ParamGroupLevel.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/elements/FX_Effects.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "DragTestSupport.h"
 #include "MotionFakes.h"
 
-#include "core/DB_Exception.h"
-#include "document/AS_PegMatrix.h"
-#include "document/DD_DragObject.h"
+#include "core/store/DB_Exception.h"
+#include "document/elements/AS_PegMatrix.h"
+#include "document/payloads/DD_DragObject.h"
 
 #include <gtest/gtest.h>
 

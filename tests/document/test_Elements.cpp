@@ -1,9 +1,9 @@
 #include "DocumentTestSupport.h"
 
-#include "core/CPersistentType.h"
-#include "core/VS_Matrix.h"
-#include "document/AS_CellLevelInterface.h"
-#include "document/DD_DropMode.h"
+#include "core/store/CPersistentType.h"
+#include "core/geometry/VS_Matrix.h"
+#include "document/elements/AS_CellLevelInterface.h"
+#include "document/payloads/DD_DropMode.h"
 
 #include <gtest/gtest.h>
 

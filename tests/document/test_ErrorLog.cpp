@@ -1,8 +1,8 @@
 #include "DocumentTestSupport.h"
 
-#include "core/UT_MessageHandler.h"
-#include "document/DB_ErrorLog.h"
-#include "document/DB_SaveLog.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "document/storage/DB_ErrorLog.h"
+#include "document/storage/DB_SaveLog.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "DocumentTestSupport.h"
 
-#include "core/DB_File.h"
-#include "document/AS_CompositionOrder.h"
-#include "document/DB_FileIO.h"
-#include "document/TB_VersionSupport.h"
+#include "core/store/DB_File.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/storage/DB_FileIO.h"
+#include "document/storage/TB_VersionSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

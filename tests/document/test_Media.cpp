@@ -2,14 +2,14 @@
 #include "MediaTestSupport.h"
 #include "MotionFakes.h"
 
-#include "core/CPersistentStore.h"
-#include "core/DB_Exception.h"
-#include "core/DB_MemFile.h"
-#include "document/AS_CellIterator.h"
-#include "document/AS_MediaLinkLevelObj.h"
-#include "document/CAnimationSetObj.h"
-#include "document/CM_PaletteList.h"
-#include "document/DD_DragDataStore.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_Exception.h"
+#include "core/store/DB_MemFile.h"
+#include "document/drawings/AS_CellIterator.h"
+#include "document/media/AS_MediaLinkLevelObj.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/payloads/DD_DragDataStore.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 #include "MotionFakes.h"
 #include "SoundTestSupport.h"
 
-#include "core/CPersistentStore.h"
-#include "core/DB_Exception.h"
-#include "core/DB_MemFile.h"
-#include "document/AS_MediaLinkLevelObj.h"
-#include "document/AS_MediaName.h"
-#include "document/CAnimationSetObj.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DragObject.h"
-#include "document/DD_DropMode.h"
-#include "document/DD_SharedCellsBank.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_Exception.h"
+#include "core/store/DB_MemFile.h"
+#include "document/media/AS_MediaLinkLevelObj.h"
+#include "document/media/AS_MediaName.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/payloads/DD_DropMode.h"
+#include "document/payloads/DD_SharedCellsBank.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/AS_DopeSheetObservable.h"
+#include "document/project/AS_DopeSheetObservable.h"
 
 #include <gtest/gtest.h>
 

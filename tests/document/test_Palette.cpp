@@ -1,9 +1,9 @@
 // Palettes, the palette list, colour look-ups per scene and their records.
 #include "ColourTestSupport.h"
 
-#include "document/CM_Palette.h"
-#include "document/CM_PaletteList.h"
-#include "document/CM_Texture.h"
+#include "document/colour/CM_Palette.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/colour/CM_Texture.h"
 
 #include <gtest/gtest.h>
 

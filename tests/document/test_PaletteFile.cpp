@@ -2,13 +2,13 @@
 // names and ids.
 #include "ColourTestSupport.h"
 
-#include "core/DB_File.h"
-#include "core/PL_UserSettings.h"
-#include "core/PR_Preferences.h"
+#include "core/store/DB_File.h"
+#include "core/settings/PL_UserSettings.h"
+#include "core/settings/PR_Preferences.h"
 #include "core/test_ConfigSupport.h"
-#include "document/CM_PaletteFile.h"
-#include "document/CM_PaletteList.h"
-#include "document/CM_Texture.h"
+#include "document/colour/CM_PaletteFile.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/colour/CM_Texture.h"
 #include "support/TempDir.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "DragTestSupport.h"
 #include "MotionFakes.h"
 
-#include "core/PR_Preferences.h"
+#include "core/settings/PR_Preferences.h"
 
 #include <gtest/gtest.h>
 

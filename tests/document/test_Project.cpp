@@ -3,11 +3,11 @@
 
 #include "ProjectTestSupport.h"
 
-#include "core/PR_Preferences.h"
-#include "core/UT_UndoRedoManager.h"
-#include "document/CM_PaletteList.h"
-#include "document/CM_Texture.h"
-#include "document/PR_UserColorSettings.h"
+#include "core/settings/PR_Preferences.h"
+#include "core/commands/UT_UndoRedoManager.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/colour/CM_Texture.h"
+#include "document/project/PR_UserColorSettings.h"
 
 #include <fstream>
 #include <random>

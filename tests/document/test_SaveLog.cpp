@@ -1,9 +1,9 @@
 #include "DocumentTestSupport.h"
 
-#include "document/AS_CompositionOrder.h"
-#include "document/DB_FileIO.h"
-#include "document/DB_FileOperations.h"
-#include "document/DB_SaveLog.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/storage/DB_FileIO.h"
+#include "document/storage/DB_FileOperations.h"
+#include "document/storage/DB_SaveLog.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,14 +4,14 @@
 #include "DocumentTestSupport.h"
 #include "DrawingTestSupport.h"
 
-#include "document/AS_BkgAutoExtention.h"
-#include "document/AS_CellIteratorObservable.h"
-#include "document/AS_NodeMap.h"
-#include "document/AS_SceneExportIterator.h"
-#include "document/CAnimationSetObj.h"
-#include "document/CDopeSheetObj.h"
-#include "document/UT_MakeUnique.h"
-#include "document/TB_TemplateNode.h"
+#include "document/project/AS_BkgAutoExtention.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/templates/AS_NodeMap.h"
+#include "document/drawings/AS_SceneExportIterator.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
+#include "document/project/UT_MakeUnique.h"
+#include "document/templates/TB_TemplateNode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "SoundTestSupport.h"
 
-#include "core/CPersistentStore.h"
-#include "core/DB_MemFile.h"
-#include "document/AS_DopeSheetSoundCell.h"
-#include "document/DB_SaveLog.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
+#include "document/sound/AS_DopeSheetSoundCell.h"
+#include "document/storage/DB_SaveLog.h"
 
 #include <gtest/gtest.h>
 

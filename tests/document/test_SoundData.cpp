@@ -1,7 +1,7 @@
 #include "SoundTestSupport.h"
 
-#include "core/DB_MemFile.h"
-#include "document/AS_SoundSpanLayout.h"
+#include "core/store/DB_MemFile.h"
+#include "document/sound/AS_SoundSpanLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "SoundTestSupport.h"
 
-#include "document/DB_FileOperations.h"
-#include "document/DB_SaveLog.h"
+#include "document/storage/DB_FileOperations.h"
+#include "document/storage/DB_SaveLog.h"
 
 #include <gtest/gtest.h>
 

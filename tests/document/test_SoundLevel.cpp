@@ -1,16 +1,16 @@
 #include "DocumentTestSupport.h"
 #include "SoundTestSupport.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/DB_MemFile.h"
-#include "document/AS_CellIterator.h"
-#include "document/AS_CompositionOrder.h"
-#include "document/CDopeSheetObj.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DragObject.h"
-#include "document/DD_DropMode.h"
-#include "document/DD_SharedCellsBank.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_MemFile.h"
+#include "document/drawings/AS_CellIterator.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/project/CDopeSheetObj.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/payloads/DD_DropMode.h"
+#include "document/payloads/DD_SharedCellsBank.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ProjectTestSupport.h"
 #include "SoundTestSupport.h"
 
-#include "document/AS_SoundLevel.h"
+#include "document/sound/AS_SoundLevel.h"
 
 namespace {
 

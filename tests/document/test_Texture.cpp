@@ -2,10 +2,10 @@
 // project's "Textures" folder, placeholders and thumbnails.
 #include "ColourTestSupport.h"
 
-#include "document/CM_Palette.h"
-#include "document/CM_PaletteList.h"
-#include "document/CM_Texture.h"
-#include "document/DB_SaveLog.h"
+#include "document/colour/CM_Palette.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/colour/CM_Texture.h"
+#include "document/storage/DB_SaveLog.h"
 #include "support/TempDir.h"
 
 #include <QDir>

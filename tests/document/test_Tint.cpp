@@ -2,9 +2,9 @@
 // QColor's own conversions as an independent reference.
 #include "ColourTestSupport.h"
 
-#include "document/CM_Palette.h"
-#include "document/CM_PaletteList.h"
-#include "document/CM_Tint.h"
+#include "document/colour/CM_Palette.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/colour/CM_Tint.h"
 
 #include <QColor>
 #include <gtest/gtest.h>

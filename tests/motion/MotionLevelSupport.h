@@ -3,13 +3,13 @@
 // for one test, hand-built record bytes, a small scene for composition
 // orders, a recording message handler.
 
-#include "core/CPersistentStore.h"
-#include "core/DB_MemFile.h"
-#include "core/PR_Preferences.h"
-#include "core/UT_MessageHandler.h"
-#include "core/VS_Matrix.h"
-#include "document/AS_CompositionOrder.h"
-#include "document/AS_DopeSheetLevelObj.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
+#include "core/settings/PR_Preferences.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "core/geometry/VS_Matrix.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/elements/AS_DopeSheetLevelObj.h"
 
 #include <gtest/gtest.h>
 

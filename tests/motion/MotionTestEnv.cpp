@@ -1,7 +1,7 @@
 // The motion tests read the user's scene preferences: point the preference
 // store at a temporary folder so that the user's own settings never enter.
-#include "core/PL_UserSettings.h"
-#include "core/PR_Preferences.h"
+#include "core/settings/PL_UserSettings.h"
+#include "core/settings/PR_Preferences.h"
 #include "core/test_ConfigSupport.h"
 #include "support/TempDir.h"
 

@@ -1,9 +1,9 @@
 // Camera levels: defaults, the field of view, copies and drag offsets.
 #include "MotionLevelSupport.h"
 
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DragObject.h"
-#include "document/DD_DropMode.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/payloads/DD_DropMode.h"
 #include "motion/AS_CameraLevelObj.h"
 #include "motion/CSpline.h"
 

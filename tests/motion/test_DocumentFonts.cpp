@@ -1,11 +1,11 @@
 // Vector and page elements give the project's font services their text
 // drawings; the fonts of text layers are scanned and renumbered.
-#include "document/AS_DopeSheetDrawingObj.h"
-#include "document/AS_DrawingLevelKinds.h"
-#include "document/AS_ProjectServices.h"
-#include "vector/GR_PageObj.h"
-#include "vector/GR_TextLayer.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/project/AS_ProjectServices.h"
+#include "vector/pages/GR_PageObj.h"
+#include "vector/text/GR_TextLayer.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Scene planning's default access to the document: the global cell cursor
 // and the pivots of vector drawing elements.
 
-#include "document/AS_CellIteratorObservable.h"
-#include "document/AS_DrawingLevelKinds.h"
-#include "document/CDopeSheetObj.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/project/CDopeSheetObj.h"
 #include "motion/SP_SceneAccess.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <gtest/gtest.h>
 

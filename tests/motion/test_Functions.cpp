@@ -1,7 +1,7 @@
 // Functions of frame: evaluation, key finders, key making and the range operations.
 #include "MotionTestUtil.h"
 
-#include "core/PR_Preferences.h"
+#include "core/settings/PR_Preferences.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // motion library is loaded.
 #include "MotionLevelSupport.h"
 
-#include "document/AS_DopeSheetLevelObjFactory.h"
+#include "document/elements/AS_DopeSheetLevelObjFactory.h"
 #include "motion/AS_CameraLevelObj.h"
 #include "motion/AS_PegLevelObj.h"
 
@@ -37,10 +37,10 @@ TEST(InstalledMotionMaker, FactoryMakesPegsAndCameras)
 
 // The global scene-planning selection follows every project's document
 // channel and its current scene.
-#include "document/AS_CellIteratorObservable.h"
-#include "document/AS_DrawingLevelKinds.h"
-#include "document/CAnimationSetObj.h"
-#include "document/CDopeSheetObj.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
 #include "motion/SP_SelectionManager.h"
 
 namespace {

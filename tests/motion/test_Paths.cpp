@@ -2,7 +2,7 @@
 // edits and the path adapters.
 #include "MotionTestUtil.h"
 
-#include "core/UT_MessageHandler.h"
+#include "core/settings/UT_MessageHandler.h"
 #include "motion/C3DFunctionAdapter.h"
 #include "motion/C3DInterpolation.h"
 #include "motion/CCatmullCurve.h"

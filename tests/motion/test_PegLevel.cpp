@@ -1,7 +1,7 @@
 // Peg levels: defaults, matrices, key queries, copies, cells and records.
 #include "MotionLevelSupport.h"
 
-#include "core/CPersistentType.h"
+#include "core/store/CPersistentType.h"
 #include "motion/AS_PegLevelObj.h"
 #include "motion/C3DInterpolation.h"
 #include "motion/CCatmullCurve.h"

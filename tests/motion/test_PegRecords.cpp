@@ -3,10 +3,10 @@
 // damaged input.
 #include "MotionLevelSupport.h"
 
-#include "core/CPersistentType.h"
-#include "core/CPersistentTypeTable.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DropMode.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/CPersistentTypeTable.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DropMode.h"
 #include "motion/AS_CameraLevelObj.h"
 #include "motion/AS_PegLevelObj.h"
 #include "motion/C3DInterpolation.h"

@@ -3,9 +3,9 @@
 // the frames it drives; warnings of a batch shown once.
 #include "MotionLevelSupport.h"
 
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DragObject.h"
-#include "document/DD_DropMode.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/payloads/DD_DropMode.h"
 #include "motion/AS_PegLevelObj.h"
 #include "motion/CCatmullCurve.h"
 #include "motion/CInterpolation.h"

@@ -2,10 +2,10 @@
 // versions built by hand, damaged input and the registration of every type.
 #include "MotionTestUtil.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/CPersistentTypeTable.h"
-#include "core/DB_MemFile.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/CPersistentTypeTable.h"
+#include "core/store/DB_MemFile.h"
 #include "motion/C3DInterpolation.h"
 #include "motion/CCatmullCurve.h"
 

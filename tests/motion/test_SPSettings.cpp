@@ -1,9 +1,9 @@
 // Scene-planning settings and the scene-planning selection manager.
 #include "MotionLevelSupport.h"
 
-#include "document/AS_DopeSheetObservable.h"
-#include "document/CAnimationSetObj.h"
-#include "document/CDopeSheetObj.h"
+#include "document/project/AS_DopeSheetObservable.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
 #include "motion/SPO_Settings.h"
 #include "motion/SP_SceneAccess.h"
 #include "motion/SP_SelectionManager.h"

@@ -3,10 +3,10 @@
 // links, object offsets, cubes, and the motion functions the document uses.
 #include "MotionLevelSupport.h"
 
-#include "document/AS_BaseLevelElement.h"
-#include "document/AS_MotionFunctions.h"
-#include "document/DD_DragDataStore.h"
-#include "document/FX_Effects.h"
+#include "document/elements/AS_BaseLevelElement.h"
+#include "document/elements/AS_MotionFunctions.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/elements/FX_Effects.h"
 #include "motion/AS_CameraLevelObj.h"
 #include "motion/AS_PegLevelObj.h"
 #include "motion/C3DFunction.h"

@@ -9,9 +9,9 @@
 // its id as int32, then a text. IsStoredTypeDouble(id) tells a subsystem's
 // tests whether its real class holds the id.
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/CPersistentTypeTable.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/CPersistentTypeTable.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A template-library entry that holds the bytes of a file, for tests of
 // template drops.
-#include "document/TB_TemplateNode.h"
+#include "document/templates/TB_TemplateNode.h"
 
 #include <cstring>
 #include <string>

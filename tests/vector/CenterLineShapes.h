@@ -3,7 +3,7 @@
 // the triangulation has sleeves), with helpers to check graph positions
 // against them.
 
-#include "vector/GR_Geometry.h"
+#include "vector/geometry/GR_Geometry.h"
 
 #include <algorithm>
 #include <cmath>

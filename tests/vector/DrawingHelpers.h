@@ -3,9 +3,9 @@
 // paths with side colours and line styles, and byte helpers for records.
 
 #include "PathHelpers.h"
-#include "core/DB_MemFile.h"
-#include "vector/GR_Color.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "core/store/DB_MemFile.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <cstring>
 #include <functional>

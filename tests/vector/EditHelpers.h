@@ -3,8 +3,8 @@
 // strokes with a fill on their inside, and the planarity check of a layer.
 
 #include "DrawingHelpers.h"
-#include "vector/GR_DrawingAccess.h"
-#include "vector/GR_GeometricHashTable.h"
+#include "vector/edit/GR_DrawingAccess.h"
+#include "vector/drawing/GR_GeometricHashTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Building paths point by point in tests.
 
-#include "vector/GR_BezierPath2d.h"
+#include "vector/geometry/GR_BezierPath2d.h"
 
 #include <initializer_list>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Byte encoding and reading of records for the vector tests.
 
-#include "core/CPersistentStore.h"
-#include "core/DB_MemFile.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
 
 #include <functional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "vector/GR_Bezier2d.h"
+#include "vector/geometry/GR_Bezier2d.h"
 
 #include <2geom/bezier-curve.h>
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 #include "PathHelpers.h"
 #include "StoreHelpers.h"
 
-#include "core/CPersistentType.h"
-#include "core/DB_Exception.h"
-#include "vector/CGraphicOps.h"
-#include "vector/GR_BitmapDrawingObj.h"
-#include "vector/GR_BitmapServices.h"
-#include "vector/GR_SnapData.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_Exception.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/bitmaps/GR_BitmapDrawingObj.h"
+#include "vector/bitmaps/GR_BitmapServices.h"
+#include "vector/geometry/GR_SnapData.h"
 
 #include <gtest/gtest.h>
 

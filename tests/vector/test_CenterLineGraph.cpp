@@ -3,9 +3,9 @@
 
 #include "CenterLineShapes.h"
 
-#include "vector/GR_CenterLineExtractor.h"
-#include "vector/GR_ConstraintGraph.h"
-#include "vector/GR_TriangleIOWrapper.h"
+#include "vector/centreline/GR_CenterLineExtractor.h"
+#include "vector/centreline/GR_ConstraintGraph.h"
+#include "vector/centreline/GR_TriangleIOWrapper.h"
 
 #include <QFont>
 #include <QPainterPath>

@@ -5,12 +5,12 @@
 #include "CenterLineShapes.h"
 #include "DrawingHelpers.h"
 
-#include "vector/CGraphicOps.h"
-#include "vector/GR_CenterLineExtractor.h"
-#include "vector/GR_DrawingAccess.h"
-#include "vector/GR_Layer.h"
-#include "vector/GR_LineStyle.h"
-#include "vector/GR_TriangleIOWrapper.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/centreline/GR_CenterLineExtractor.h"
+#include "vector/edit/GR_DrawingAccess.h"
+#include "vector/drawing/GR_Layer.h"
+#include "vector/geometry/GR_LineStyle.h"
+#include "vector/centreline/GR_TriangleIOWrapper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "DrawingHelpers.h"
-#include "vector/GR_DrawingAccess.h"
+#include "vector/edit/GR_DrawingAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "StoreHelpers.h"
-#include "core/CPersistentType.h"
-#include "document/CM_Palette.h"
-#include "document/CM_PaletteList.h"
-#include "document/CM_Texture.h"
-#include "vector/CColorList.h"
-#include "vector/CGraphicOps.h"
-#include "vector/GR_Color.h"
-#include "vector/GR_PickableObj.h"
+#include "core/store/CPersistentType.h"
+#include "document/colour/CM_Palette.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/colour/CM_Texture.h"
+#include "vector/graphics/CColorList.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/graphics/GR_PickableObj.h"
 
 #include <QImage>
 

@@ -2,11 +2,11 @@
 // styles, and layer merges that leave the drawing looking as it did.
 
 #include "EditHelpers.h"
-#include "document/CM_Palette.h"
-#include "document/CM_PaletteList.h"
-#include "document/CM_Texture.h"
-#include "vector/CGraphicOps.h"
-#include "vector/GR_Merge.h"
+#include "document/colour/CM_Palette.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/colour/CM_Texture.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/edit/GR_Merge.h"
 
 #include <QImage>
 #include <QPainter>

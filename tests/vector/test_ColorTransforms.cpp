@@ -1,6 +1,6 @@
-#include "vector/GR_ColorTransform.h"
-#include "document/CM_Tint.h"
-#include "vector/GR_PickableObj.h"
+#include "vector/graphics/GR_ColorTransform.h"
+#include "document/colour/CM_Tint.h"
+#include "vector/graphics/GR_PickableObj.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 
 #include "DrawingHelpers.h"
 
-#include "core/DB_MemFile.h"
-#include "document/AS_DrawingLevelKinds.h"
-#include "document/AS_DrawingObjServices.h"
-#include "vector/GR_BitmapDrawingObj.h"
-#include "vector/GR_DocumentDrawingServices.h"
-#include "vector/GR_PageObj.h"
+#include "core/store/DB_MemFile.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/drawings/AS_DrawingObjServices.h"
+#include "vector/bitmaps/GR_BitmapDrawingObj.h"
+#include "vector/drawing/GR_DocumentDrawingServices.h"
+#include "vector/pages/GR_PageObj.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ TEST(DocumentDrawings, BitmapDrawingsAndPagesAnswerToo)
     EXPECT_FALSE(services.HasCurrentPageElement(&vector));
 }
 
-#include "document/CAnimationSetObj.h"
+#include "document/project/CAnimationSetObj.h"
 
 TEST(DocumentDrawings, DrawingReadsTakeTheSiblingFlagOfTheOpenProject)
 {

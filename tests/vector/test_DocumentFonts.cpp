@@ -3,8 +3,8 @@
 // with the motion library, which elements need).
 #include "FontConfigPin.h"
 
-#include "document/AS_ProjectServices.h"
-#include "vector/FontManager.h"
+#include "document/project/AS_ProjectServices.h"
+#include "vector/text/FontManager.h"
 
 #include <gtest/gtest.h>
 

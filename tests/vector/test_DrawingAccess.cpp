@@ -2,9 +2,9 @@
 // that cut crossing strokes, clean-up, and cancellation.
 
 #include "EditHelpers.h"
-#include "core/UT_Progress.h"
-#include "vector/GR_Merge.h"
-#include "vector/GR_TextLayer.h"
+#include "core/base/UT_Progress.h"
+#include "vector/edit/GR_Merge.h"
+#include "vector/text/GR_TextLayer.h"
 
 #include <random>
 

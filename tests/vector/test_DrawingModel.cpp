@@ -1,6 +1,6 @@
 #include "DrawingHelpers.h"
-#include "core/VS_CanvasObjRegisterIntrf.h"
-#include "vector/CGraphicOps.h"
+#include "core/base/VS_CanvasObjRegisterIntrf.h"
+#include "vector/graphics/CGraphicOps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "DrawingHelpers.h"
-#include "core/CPersistentType.h"
-#include "document/CM_PaletteList.h"
+#include "core/store/CPersistentType.h"
+#include "document/colour/CM_PaletteList.h"
 #include "support/StoredTypeDoubles.h"
-#include "vector/GR_GeometryStore.h"
-#include "vector/GR_TextLayer.h"
+#include "vector/geometry/GR_GeometryStore.h"
+#include "vector/text/GR_TextLayer.h"
 
 #include <gtest/gtest.h>
 

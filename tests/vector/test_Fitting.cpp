@@ -1,5 +1,5 @@
-#include "vector/GR_BezierPath2dFitter.h"
-#include "vector/GR_BezierPath2dOperator.h"
+#include "vector/geometry/GR_BezierPath2dFitter.h"
+#include "vector/geometry/GR_BezierPath2dOperator.h"
 
 #include "PathHelpers.h"
 

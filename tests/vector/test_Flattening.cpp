@@ -1,4 +1,4 @@
-#include "vector/GR_BezierDiscretizer.h"
+#include "vector/geometry/GR_BezierDiscretizer.h"
 
 #include "PathHelpers.h"
 

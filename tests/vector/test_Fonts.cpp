@@ -1,5 +1,5 @@
 #include "FontConfigPin.h"
-#include "vector/FontManager.h"
+#include "vector/text/FontManager.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 #include "DrawingHelpers.h"
-#include "vector/GR_GeometricHashTable.h"
+#include "vector/drawing/GR_GeometricHashTable.h"
 
 #include <gtest/gtest.h>
 

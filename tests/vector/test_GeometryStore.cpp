@@ -1,6 +1,6 @@
 #include "PathHelpers.h"
-#include "core/DB_MemFile.h"
-#include "vector/GR_GeometryStore.h"
+#include "core/store/DB_MemFile.h"
+#include "vector/geometry/GR_GeometryStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vector/GR_Geometry.h"
+#include "vector/geometry/GR_Geometry.h"
 
 #include <gtest/gtest.h>
 

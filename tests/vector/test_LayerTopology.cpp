@@ -1,6 +1,6 @@
 #include "DrawingHelpers.h"
-#include "document/CM_PaletteList.h"
-#include "vector/CGraphicOps.h"
+#include "document/colour/CM_PaletteList.h"
+#include "vector/graphics/CGraphicOps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "vector/GR_LineStyle.h"
-#include "vector/GR_SnapData.h"
+#include "vector/geometry/GR_LineStyle.h"
+#include "vector/geometry/GR_SnapData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "StoreHelpers.h"
-#include "core/CPersistentType.h"
-#include "core/DB_Exception.h"
-#include "document/CM_Color.h"
-#include "document/CM_Palette.h"
-#include "document/CM_PaletteList.h"
-#include "vector/CGraphicOps.h"
-#include "vector/GR_PageElementStyle.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_Exception.h"
+#include "document/colour/CM_Color.h"
+#include "document/colour/CM_Palette.h"
+#include "document/colour/CM_PaletteList.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/pages/GR_PageElementStyle.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // drawing's stored bytes as they were.
 
 #include "EditHelpers.h"
-#include "vector/GR_Paint.h"
+#include "vector/edit/GR_Paint.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "vector/GR_BezierPath2dOperator.h"
+#include "vector/geometry/GR_BezierPath2dOperator.h"
 
 #include "PathHelpers.h"
 

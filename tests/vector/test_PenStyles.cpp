@@ -1,8 +1,8 @@
 #include "StoreHelpers.h"
-#include "core/CPersistentType.h"
-#include "core/UT_Config.h"
-#include "core/UT_ConfigCore.h"
-#include "vector/CPenStyle.h"
+#include "core/store/CPersistentType.h"
+#include "core/settings/UT_Config.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "vector/graphics/CPenStyle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "vector/CGraphicOps.h"
-#include "vector/GR_ColorTransform.h"
-#include "vector/GR_PickableObj.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/graphics/GR_ColorTransform.h"
+#include "vector/graphics/GR_PickableObj.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "StoreHelpers.h"
-#include "vector/GR_TextLayer.h"
+#include "vector/text/GR_TextLayer.h"
 
 #include <gtest/gtest.h>
 

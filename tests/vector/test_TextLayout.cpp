@@ -1,6 +1,6 @@
 #include "FontConfigPin.h"
-#include "vector/GR_GlyphContourSink.h"
-#include "vector/GR_TextLayer.h"
+#include "vector/text/GR_GlyphContourSink.h"
+#include "vector/text/GR_TextLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -539,11 +539,11 @@ TEST(TextLayout, UnknownFontsTakeNoRoom)
     EXPECT_EQ(GR_Point2d(0, 100), damaged.getPlainBox(bad.paragraph()).GetMax());
 }
 
-#include "vector/CGraphicOps.h"
-#include "vector/GR_Color.h"
-#include "vector/GR_Layer.h"
-#include "vector/GR_VectorDrawingObj.h"
-#include "vector/GR_VectorStroke.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/drawing/GR_Layer.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
+#include "vector/drawing/GR_VectorStroke.h"
 
 
 TEST(TextLayout, DrawingsHoldOneStrokePerContour)

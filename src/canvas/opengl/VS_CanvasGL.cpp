@@ -1,7 +1,7 @@
 #include "canvas/opengl/VS_CanvasGL.h"
 
 #include "canvas/opengl/VS_GLHost.h"
-#include "core/PR_Preferences.h"
+#include "core/settings/PR_Preferences.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>

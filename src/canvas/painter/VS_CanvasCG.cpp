@@ -3,7 +3,7 @@
 #include "canvas/VS_CanvasObj.h"
 #include "canvas/VS_RenderContext.h"
 #include "canvas/painter/VS_ShadersCG.h"
-#include "core/PR_Preferences.h"
+#include "core/settings/PR_Preferences.h"
 
 #include <QPainter>
 #include <QTransform>

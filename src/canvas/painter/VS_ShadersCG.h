@@ -7,7 +7,7 @@
 #include "bitmap/UT_CacheablePtr.h"
 #include "canvas/VS_Framework.h"
 #include "canvas/VS_TextureShader.h"
-#include "vector/GR_CacheableCGImageRef.h"
+#include "vector/bitmaps/GR_CacheableCGImageRef.h"
 
 #include <QImage>
 

@@ -3,8 +3,8 @@
 #include "canvas/VS_Canvas.h"
 #include "canvas/software/SR_Colour.h"
 
-#include "core/VS_Matrix.h"
-#include "core/VS_RGBA.h"
+#include "core/geometry/VS_Matrix.h"
+#include "core/geometry/VS_RGBA.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "canvas/software/SR_Colour.h"
 
-#include "core/VS_RGBA.h"
+#include "core/geometry/VS_RGBA.h"
 
 SR_Colour::SR_Colour(const VS_RGBA& c)
     : alpha(static_cast<float>(c.alpha) / 255.0f)

@@ -33,7 +33,7 @@ private:
     SR_Colour m_colour;
 };
 
-#include "vector/GR_Geometry.h"
+#include "vector/geometry/GR_Geometry.h"
 
 #include <memory>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "canvas/software/SR_Shader.h"
 
 #include "bitmap/BM_Bitmap.h"
-#include "core/UT_Id.h"
+#include "core/base/UT_Id.h"
 
 #include <cstdint>
 #include <memory>

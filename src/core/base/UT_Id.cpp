@@ -1,4 +1,4 @@
-#include "core/UT_Id.h"
+#include "core/base/UT_Id.h"
 
 #include <chrono>
 #include <ctime>

@@ -2,7 +2,7 @@
 // 64-bit identifiers for media, template nodes, page elements, styles, drag
 // sources and cache entries: a date stamp and a per-process counter.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "core/UT_Node.h"
+#include "core/base/UT_Node.h"
 
 UT_Node::~UT_Node()
 {

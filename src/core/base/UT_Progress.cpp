@@ -1,4 +1,4 @@
-#include "core/UT_Progress.h"
+#include "core/base/UT_Progress.h"
 
 #include <algorithm>
 #include <memory>

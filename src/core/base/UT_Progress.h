@@ -2,7 +2,7 @@
 // Progress and cancellation for long operations in lower layers: an explicit
 // progress window (UT_Progress) and a static gateway (UT_ProgressLogger).
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 // them again by canvas-object id. The canvas layer installs the one
 // implementation at static initialisation.
 
-#include "core/VS_RGBA.h"
+#include "core/geometry/VS_RGBA.h"
 
 class BM_VZTBitmap;
 class CM_Color;

@@ -5,11 +5,11 @@
 // have. The folders live in the product's per-user temporary folder
 // (UT_TempFolder), created 0700 and owned by the user; they last one run.
 
-#include "core/DB_Exception.h"
-#include "core/DB_File.h"
-#include "core/UT_CacheFiles.h"
-#include "core/UT_CacheablePtrInterface.h"
-#include "core/UT_String.h"
+#include "core/store/DB_Exception.h"
+#include "core/store/DB_File.h"
+#include "core/cache/UT_CacheFiles.h"
+#include "core/cache/UT_CacheablePtrInterface.h"
+#include "core/strings/UT_String.h"
 
 #include <QObject>
 

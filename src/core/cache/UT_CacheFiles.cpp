@@ -1,7 +1,7 @@
-#include "core/UT_CacheFiles.h"
+#include "core/cache/UT_CacheFiles.h"
 
-#include "core/DB_Exception.h"
-#include "core/DB_File.h"
+#include "core/store/DB_Exception.h"
+#include "core/store/DB_File.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

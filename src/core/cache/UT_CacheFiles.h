@@ -3,7 +3,7 @@
 // 64-bit lengths out, and the write seam through which tests make the disk
 // full.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <functional>
 #include <string>

@@ -2,10 +2,10 @@
 // The interface of an object that a cacheable pointer can park in the disk
 // cache: write itself to a file (and free its memory), read itself back.
 
-#include "core/DB_Exception.h"
-#include "core/DB_File.h"
-#include "core/UT_CacheFiles.h"
-#include "core/UT_String.h"
+#include "core/store/DB_Exception.h"
+#include "core/store/DB_File.h"
+#include "core/cache/UT_CacheFiles.h"
+#include "core/strings/UT_String.h"
 
 class UT_CacheableObj {
 public:

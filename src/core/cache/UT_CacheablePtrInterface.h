@@ -3,7 +3,7 @@
 // parked on disk: bitmap buffers, shaders and platform images implement it
 // through their cacheable pointer.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <cstdint>
 #include <ctime>

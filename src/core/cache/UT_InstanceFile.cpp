@@ -1,6 +1,6 @@
-#include "core/UT_InstanceFile.h"
+#include "core/cache/UT_InstanceFile.h"
 
-#include "core/UT_ConfigCore.h"
+#include "core/settings/UT_ConfigCore.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

@@ -2,7 +2,7 @@
 // The product's private temporary folder, and the instance files through which
 // copies of the program running at the same time see each other.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "core/UT_SimpleCacheMgr.h"
+#include "core/cache/UT_SimpleCacheMgr.h"
 
 UT_SimpleCacheMgr* UT_SimpleCacheMgr::Instance()
 {

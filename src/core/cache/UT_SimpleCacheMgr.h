@@ -3,8 +3,8 @@
 // that keep objects in memory, limited by a total cost counted in units of
 // 100,000 bytes. An evicted reference lets its object be swapped out.
 
-#include "core/UT_CacheablePtrInterface.h"
-#include "core/UT_Id.h"
+#include "core/cache/UT_CacheablePtrInterface.h"
+#include "core/base/UT_Id.h"
 
 #include <QCache>
 

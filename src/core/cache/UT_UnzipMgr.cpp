@@ -1,7 +1,7 @@
-#include "core/UT_UnzipMgr.h"
+#include "core/cache/UT_UnzipMgr.h"
 
-#include "core/PL_FileSpecs.h"
-#include "core/UT_InstanceFile.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/cache/UT_InstanceFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

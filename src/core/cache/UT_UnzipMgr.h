@@ -2,7 +2,7 @@
 // Unpacking of zipped documents into per-archive cache folders, reused while
 // the archive is unchanged, and the unzip tool behind it.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <QObject>
 

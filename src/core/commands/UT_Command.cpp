@@ -1,4 +1,4 @@
-#include "core/UT_Command.h"
+#include "core/commands/UT_Command.h"
 
 #include <memory>
 

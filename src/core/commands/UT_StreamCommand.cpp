@@ -1,7 +1,7 @@
-#include "core/UT_StreamCommand.h"
+#include "core/commands/UT_StreamCommand.h"
 
-#include "core/CPersistentStore.h"
-#include "core/DB_MemFile.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
 
 namespace {
 // Rewinds the buffer however the read or write ends.

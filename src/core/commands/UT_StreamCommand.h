@@ -5,8 +5,8 @@
 // context (palette list and scene). The buffer is rewound after every use,
 // so one snapshot can be read any number of times across undo and redo.
 
-#include "core/AS_DopeSheetId.h"
-#include "core/UT_Command.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/commands/UT_Command.h"
 
 class CM_PaletteList;
 class CPersistentObjBase;

@@ -1,4 +1,4 @@
-#include "core/UT_UndoRedoManager.h"
+#include "core/commands/UT_UndoRedoManager.h"
 
 #include <algorithm>
 

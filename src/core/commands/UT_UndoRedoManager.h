@@ -17,9 +17,9 @@
 //     next save);
 //   - recording a new entry discards the redo list.
 
-#include "core/UT_Command.h"
-#include "core/UT_SharedPtr.h"
-#include "core/UT_String.h"
+#include "core/commands/UT_Command.h"
+#include "core/base/UT_SharedPtr.h"
+#include "core/strings/UT_String.h"
 
 #include <cstdint>
 #include <memory>

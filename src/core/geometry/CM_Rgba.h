@@ -2,7 +2,7 @@
 // A colour as four bytes: red, green, blue, alpha. Packed into one 32-bit value
 // as red | green << 8 | blue << 16 | alpha << 24.
 
-#include "core/VS_RGBA.h"
+#include "core/geometry/VS_RGBA.h"
 
 #include <cstdint>
 

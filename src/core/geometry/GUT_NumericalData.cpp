@@ -1,4 +1,4 @@
-#include "core/GUT_NumericalData.h"
+#include "core/geometry/GUT_NumericalData.h"
 
 #include <climits>
 #include <cmath>

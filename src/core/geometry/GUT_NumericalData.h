@@ -1,8 +1,8 @@
 #pragma once
 // Text input and output rules of numeric editing fields.
 
-#include "core/UT_Measure.h"
-#include "core/UT_String.h"
+#include "core/geometry/UT_Measure.h"
+#include "core/strings/UT_String.h"
 
 class GUT_NumericalData {
 public:

@@ -1,4 +1,4 @@
-#include "core/UT_Measure.h"
+#include "core/geometry/UT_Measure.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // camera view uses for the page, the toolkit's printer page size, a display
 // text and the page template a new page of the format starts from.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <QPageSize>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "core/UT_Rect.h"
+#include "core/geometry/UT_Rect.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/UT_TimeUnits.h"
+#include "core/geometry/UT_TimeUnits.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "core/VS_Matrix.h"
+#include "core/geometry/VS_Matrix.h"
 
 #include <cmath>
 #include <cstring>

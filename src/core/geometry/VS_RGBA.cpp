@@ -1,4 +1,4 @@
-#include "core/VS_RGBA.h"
+#include "core/geometry/VS_RGBA.h"
 
 #include <QColor>
 #include <QImage>

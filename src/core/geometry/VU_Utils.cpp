@@ -1,4 +1,4 @@
-#include "core/VU_Utils.h"
+#include "core/geometry/VU_Utils.h"
 
 namespace VU_Utils {
 

@@ -6,7 +6,7 @@
 // with x and y), either as members or through GetMin()/GetMax(), is empty when
 // default-constructed, and grows with AddClosed(point).
 
-#include "core/VS_Matrix.h"
+#include "core/geometry/VS_Matrix.h"
 
 #include <utility>
 

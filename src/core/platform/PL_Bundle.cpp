@@ -1,4 +1,4 @@
-#include "core/PL_Bundle.h"
+#include "core/platform/PL_Bundle.h"
 
 #include <QLocale>
 

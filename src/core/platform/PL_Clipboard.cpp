@@ -1,6 +1,6 @@
-#include "core/PL_Clipboard.h"
+#include "core/platform/PL_Clipboard.h"
 
-#include "core/DB_MemFile.h"
+#include "core/store/DB_MemFile.h"
 
 #include <QByteArray>
 #include <QClipboard>

@@ -6,7 +6,7 @@
 // Item bytes: the byte 1, then the memory file's bytes from its position at
 // the time of the copy to its end. GUI thread only.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 class DB_MemFile;
 

@@ -1,4 +1,4 @@
-#include "core/PL_DeviceContext.h"
+#include "core/platform/PL_DeviceContext.h"
 
 #include <QFontMetrics>
 #include <QPainter>

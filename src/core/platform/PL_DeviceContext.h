@@ -4,9 +4,9 @@
 // and contexts receive. Colours are colour words: red in bits 0 to 7, green in
 // 8 to 15, blue in 16 to 23, always opaque.
 
-#include "core/UT_Rect.h"
-#include "core/UT_SharedPtr.h"
-#include "core/UT_String.h"
+#include "core/geometry/UT_Rect.h"
+#include "core/base/UT_SharedPtr.h"
+#include "core/strings/UT_String.h"
 
 #include <QFont>
 #include <QPoint>

@@ -1,6 +1,6 @@
-#include "core/PL_DynamicLibrary.h"
+#include "core/platform/PL_DynamicLibrary.h"
 
-#include "core/PL_Bundle.h"
+#include "core/platform/PL_Bundle.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "core/PL_FileSpecs.h"
+#include "core/platform/PL_FileSpecs.h"
 
-#include "core/UT_Progress.h"
+#include "core/base/UT_Progress.h"
 
 #include <QDebug>
 #include <QStandardPaths>

@@ -6,7 +6,7 @@
 // argument is refused, otherwise the system error (errno). None of them throws
 // (SavableID growth may throw std::bad_alloc).
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "core/PL_Keyboard.h"
+#include "core/platform/PL_Keyboard.h"
 
-#include "core/UT_Config.h"
-#include "core/UT_ConfigCore.h"
+#include "core/settings/UT_Config.h"
+#include "core/settings/UT_ConfigCore.h"
 
 #include <QCoreApplication>
 #include <QEvent>

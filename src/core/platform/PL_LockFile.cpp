@@ -1,4 +1,4 @@
-#include "core/PL_LockFile.h"
+#include "core/platform/PL_LockFile.h"
 
 #include <cerrno>
 #include <climits>

@@ -4,7 +4,7 @@
 // wins, and it holds the owner's process id and host so that a lock left by
 // a crash can be recognised.
 
-#include "core/PL_FileSpecs.h"
+#include "core/platform/PL_FileSpecs.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "core/PL_Mutex.h"
+#include "core/platform/PL_Mutex.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "core/PL_Thread.h"
+#include "core/platform/PL_Thread.h"
 
 void PL_Thread::Start()
 {

@@ -1,4 +1,4 @@
-#include "core/GUT_ConfigGUI.h"
+#include "core/settings/GUT_ConfigGUI.h"
 
 GUT_ConfigGUI::~GUT_ConfigGUI() = default;
 

@@ -4,8 +4,8 @@
 // that the product can register its GUI configuration at start-up before that
 // layer exists; the GUI layer reads the same registry.
 
-#include "core/UT_Config.h"
-#include "core/UT_String.h"
+#include "core/settings/UT_Config.h"
+#include "core/strings/UT_String.h"
 
 #include <list>
 #include <map>

@@ -1,4 +1,4 @@
-#include "core/PL_UserSettings.h"
+#include "core/settings/PL_UserSettings.h"
 
 #include <QDir>
 #include <QFile>

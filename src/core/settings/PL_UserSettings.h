@@ -11,8 +11,8 @@
 // Each value keeps its type, so an integer stored as a string reads as the
 // caller's default.
 
-#include "core/PL_FileSpecs.h"
-#include "core/UT_String.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/strings/UT_String.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "core/PR_Preferences.h"
+#include "core/settings/PR_Preferences.h"
 
-#include "core/PL_UserSettings.h"
-#include "core/RM_CoreResource.h"
-#include "core/UT_ConfigCore.h"
+#include "core/settings/PL_UserSettings.h"
+#include "core/settings/RM_CoreResource.h"
+#include "core/settings/UT_ConfigCore.h"
 
 #include <QCoreApplication>
 

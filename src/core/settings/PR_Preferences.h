@@ -12,8 +12,8 @@
 // as 0 and 1; in the "Renderer" group only 1 reads as on, elsewhere any
 // non-zero value does.
 
-#include "core/PL_FileSpecs.h"
-#include "core/UT_String.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/strings/UT_String.h"
 
 #include <cstdint>
 #include <map>

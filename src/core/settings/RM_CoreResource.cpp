@@ -1,6 +1,6 @@
-#include "core/RM_CoreResource.h"
+#include "core/settings/RM_CoreResource.h"
 
-#include "core/PL_Bundle.h"
+#include "core/platform/PL_Bundle.h"
 
 #include <QDir>
 #include <QImage>

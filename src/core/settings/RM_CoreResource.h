@@ -3,7 +3,7 @@
 // (see PL_Bundle), looked up with its localisations, and the folders and
 // files that live in it.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <list>
 

@@ -1,4 +1,4 @@
-#include "core/RM_CursorManagerInterface.h"
+#include "core/settings/RM_CursorManagerInterface.h"
 
 #include <cmath>
 

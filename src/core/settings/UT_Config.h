@@ -6,7 +6,7 @@
 //
 // A key that no Init set reads as true (bool), 0 (int) or an empty string.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <map>
 #include <memory>

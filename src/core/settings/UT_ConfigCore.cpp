@@ -1,6 +1,6 @@
-#include "core/UT_ConfigCore.h"
+#include "core/settings/UT_ConfigCore.h"
 
-#include "core/PL_FileSpecs.h"
+#include "core/platform/PL_FileSpecs.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

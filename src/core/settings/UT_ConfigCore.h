@@ -8,9 +8,9 @@
 // Keys are numbered; each enumerator carries its number so that readers and
 // the product configuration can be checked against one another.
 
-#include "core/CM_Rgba.h"
-#include "core/UT_Config.h"
-#include "core/UT_String.h"
+#include "core/geometry/CM_Rgba.h"
+#include "core/settings/UT_Config.h"
+#include "core/strings/UT_String.h"
 
 #include <list>
 #include <map>

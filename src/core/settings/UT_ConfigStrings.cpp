@@ -1,4 +1,4 @@
-#include "core/UT_ConfigStrings.h"
+#include "core/settings/UT_ConfigStrings.h"
 
 #include <QCoreApplication>
 

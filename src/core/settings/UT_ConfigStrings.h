@@ -3,8 +3,8 @@
 // names, the open-dialog filter. Registered as it is, without a subclass;
 // readers take the translated text with GetTranslatedConfigString.
 
-#include "core/UT_Config.h"
-#include "core/UT_String.h"
+#include "core/settings/UT_Config.h"
+#include "core/strings/UT_String.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
-#include "core/UT_MessageHandler.h"
+#include "core/settings/UT_MessageHandler.h"
 
-#include "core/PR_Preferences.h"
+#include "core/settings/PR_Preferences.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // GUI); import code installs its own for the length of an import with
 // UT_MsgHandlerSetter. Without a handler nothing is shown.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "core/UT_SkinsManager.h"
+#include "core/settings/UT_SkinsManager.h"
 
-#include "core/RM_CoreResource.h"
-#include "core/UT_ConfigCore.h"
+#include "core/settings/RM_CoreResource.h"
+#include "core/settings/UT_ConfigCore.h"
 
 #include <QDebug>
 #include <QDir>

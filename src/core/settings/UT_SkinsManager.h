@@ -10,7 +10,7 @@
 // A localisation is a folder "<lang>.lproj" of the resource folder with a
 // "localeInfo.xml" (root "locale-def") giving its display and short names.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <memory>
 #include <vector>

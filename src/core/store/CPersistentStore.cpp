@@ -1,7 +1,7 @@
-#include "core/CPersistentStore.h"
+#include "core/store/CPersistentStore.h"
 
-#include "core/CPersistentType.h"
-#include "core/DB_MacRoman.h"
+#include "core/store/CPersistentType.h"
+#include "core/strings/DB_MacRoman.h"
 
 #include <bit>
 #include <climits>

@@ -26,12 +26,12 @@
 // "Damaged data found while reading <stream>"; a wrong or unknown type id
 // throws "Unexpected data found while reading <stream>".
 
-#include "core/AS_DopeSheetId.h"
-#include "core/CPersistentObjBase.h"
-#include "core/DB_Exception.h"
-#include "core/DB_Stream.h"
-#include "core/UT_Id.h"
-#include "core/UT_String.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/store/DB_Exception.h"
+#include "core/store/DB_Stream.h"
+#include "core/base/UT_Id.h"
+#include "core/strings/UT_String.h"
 
 #include <cstdint>
 #include <map>

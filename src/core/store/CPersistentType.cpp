@@ -1,6 +1,6 @@
-#include "core/CPersistentType.h"
+#include "core/store/CPersistentType.h"
 
-#include "core/CPersistentStore.h"
+#include "core/store/CPersistentStore.h"
 
 #include <map>
 #include <string>

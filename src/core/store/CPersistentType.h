@@ -4,7 +4,7 @@
 // CPersistentType<Class> object in the class's own source file:
 //
 //   // MyThing.cpp
-//   #include "core/CPersistentType.h"
+//   #include "core/store/CPersistentType.h"
 //   VZ_PERSISTENT_TYPE(MyThing, 121, "CM_Color");
 //
 // The id is what the files hold in front of each record: it is part of every
@@ -15,7 +15,7 @@
 // Lookups go by the exact dynamic class: a subclass that is not registered
 // itself is not stored even when its base is.
 
-#include "core/CPersistentObjBase.h"
+#include "core/store/CPersistentObjBase.h"
 
 #include <typeinfo>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "core/CPersistentTypeTable.h"
+#include "core/store/CPersistentTypeTable.h"
 
 const std::vector<DB_PersistentTypeEntry>& DB_PersistentTypeTable()
 {

@@ -1,4 +1,4 @@
-#include "core/DB_BufferFile.h"
+#include "core/store/DB_BufferFile.h"
 
 #include <cstring>
 

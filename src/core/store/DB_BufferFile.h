@@ -8,7 +8,7 @@
 // position where it was; a read past the end throws "Read paste end of file".
 // Write does nothing.
 
-#include "core/DB_Stream.h"
+#include "core/store/DB_Stream.h"
 
 class DB_BufferFile : public DB_Stream {
 public:

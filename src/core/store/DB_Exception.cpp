@@ -1,4 +1,4 @@
-#include "core/DB_Exception.h"
+#include "core/store/DB_Exception.h"
 
 #include <QCoreApplication>
 

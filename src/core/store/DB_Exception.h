@@ -4,7 +4,7 @@
 // lives in the object itself, so two exceptions never share or overwrite a
 // buffer (what() stays valid as long as the exception does).
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <exception>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/DB_File.h"
+#include "core/store/DB_File.h"
 
 #include <sys/stat.h>
 

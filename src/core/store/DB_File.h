@@ -9,8 +9,8 @@
 // Files are opened through their PL_FileSpec (a path overload is given for
 // convenience).
 
-#include "core/DB_Stream.h"
-#include "core/PL_FileSpecs.h"
+#include "core/store/DB_Stream.h"
+#include "core/platform/PL_FileSpecs.h"
 
 #include <cstdio>
 

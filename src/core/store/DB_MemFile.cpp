@@ -1,7 +1,7 @@
-#include "core/DB_MemFile.h"
+#include "core/store/DB_MemFile.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
 
 #include <cstdlib>
 #include <cstring>

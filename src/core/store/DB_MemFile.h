@@ -10,9 +10,9 @@
 //   "End of file on mem file"      a read past the length (nothing copied)
 // Length, capacity and position are 32-bit: a file never exceeds 4 GiB - 1.
 
-#include "core/CPersistentObjBase.h"
-#include "core/DB_Stream.h"
-#include "core/UT_SharedPtr.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/store/DB_Stream.h"
+#include "core/base/UT_SharedPtr.h"
 
 #include <cstdint>
 

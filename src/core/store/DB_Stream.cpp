@@ -1,4 +1,4 @@
-#include "core/DB_Stream.h"
+#include "core/store/DB_Stream.h"
 
 void DB_Stream::Seek(long) {}
 

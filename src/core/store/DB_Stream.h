@@ -6,8 +6,8 @@
 // Every failure is reported by throwing DB_Exception; a read either delivers
 // exactly the bytes asked for or throws.
 
-#include "core/DB_Exception.h"
-#include "core/UT_String.h"
+#include "core/store/DB_Exception.h"
+#include "core/strings/UT_String.h"
 
 class DB_Stream {
 public:

@@ -1,4 +1,4 @@
-#include "core/DB_MacRoman.h"
+#include "core/strings/DB_MacRoman.h"
 
 namespace {
 // 0x80 to 0xFF. 0xDB is the euro sign and 0xF0 the private-use unit that

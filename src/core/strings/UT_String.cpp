@@ -1,5 +1,5 @@
-#include "core/UT_String.h"
-#include "core/UT_StringTables.h"
+#include "core/strings/UT_String.h"
+#include "core/strings/UT_StringTables.h"
 
 #include <QCollator>
 #include <QString>

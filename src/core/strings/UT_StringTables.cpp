@@ -1,5 +1,5 @@
-#include "core/UT_StringTables.h"
-#include "core/PL_Bundle.h"
+#include "core/strings/UT_StringTables.h"
+#include "core/platform/PL_Bundle.h"
 
 #include <fstream>
 #include <sstream>

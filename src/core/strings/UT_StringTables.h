@@ -4,7 +4,7 @@
 //     "key" = "text";
 // in UTF-8, with C escapes (\" \\ \n \t \uXXXX) and /* */ or // comments.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <map>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "document/CM_CanvasRegistry.h"
+#include "document/colour/CM_CanvasRegistry.h"
 
 namespace {
 constinit VS_NullCanvasObjRegister s_nullRegistry;

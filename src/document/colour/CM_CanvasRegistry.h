@@ -4,7 +4,7 @@
 // registry that ignores every call stands in, so colours and texture images
 // never meet a null registry.
 
-#include "core/VS_CanvasObjRegisterIntrf.h"
+#include "core/base/VS_CanvasObjRegisterIntrf.h"
 
 class VS_NullCanvasObjRegister : public VS_CanvasObjRegisterIntrf {
 public:

@@ -1,10 +1,10 @@
-#include "document/CM_Color.h"
+#include "document/colour/CM_Color.h"
 
-#include "core/CPersistentType.h"
-#include "document/CM_Palette.h"
-#include "document/CM_PaletteList.h"
-#include "document/CM_ProjectContext.h"
-#include "document/CM_CanvasRegistry.h"
+#include "core/store/CPersistentType.h"
+#include "document/colour/CM_Palette.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/colour/CM_ProjectContext.h"
+#include "document/colour/CM_CanvasRegistry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // Gradient and plain colours, corrected colours, and the single-version copy
 // that colour editors hand each other.
 
-#include "core/VS_RGBA.h"
-#include "document/CM_ColorVersion.h"
+#include "core/geometry/VS_RGBA.h"
+#include "document/colour/CM_ColorVersion.h"
 
 #include <map>
 

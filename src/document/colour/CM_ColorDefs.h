@@ -2,9 +2,9 @@
 // The small value types of the colour model: colour, palette and style ids,
 // gradient stops, and the colour-and-style pair that look-ups return.
 
-#include "core/CM_Rgba.h"
-#include "core/CPersistentStore.h"
-#include "core/UT_Id.h"
+#include "core/geometry/CM_Rgba.h"
+#include "core/store/CPersistentStore.h"
+#include "core/base/UT_Id.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "document/CM_ColorRecoveryInfo.h"
+#include "document/colour/CM_ColorRecoveryInfo.h"
 
-#include "document/CM_Color.h"
-#include "document/CM_Palette.h"
-#include "document/CM_Texture.h"
+#include "document/colour/CM_Color.h"
+#include "document/colour/CM_Palette.h"
+#include "document/colour/CM_Texture.h"
 
 #include <memory>
 

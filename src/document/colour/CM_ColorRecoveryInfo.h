@@ -3,9 +3,9 @@
 // be found again or recreated when the drawing is read into another project
 // or outlives the colour.
 
-#include "core/AS_DopeSheetId.h"
-#include "core/CPersistentStore.h"
-#include "document/CM_ColorVersion.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/store/CPersistentStore.h"
+#include "document/colour/CM_ColorVersion.h"
 
 #include <map>
 

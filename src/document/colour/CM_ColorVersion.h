@@ -2,9 +2,9 @@
 // The base of every palette entry, and the container that keeps one version
 // of an entry per palette style.
 
-#include "core/CPersistentStore.h"
-#include "core/UT_String.h"
-#include "document/CM_ColorDefs.h"
+#include "core/store/CPersistentStore.h"
+#include "core/strings/UT_String.h"
+#include "document/colour/CM_ColorDefs.h"
 
 #include <list>
 #include <stdexcept>

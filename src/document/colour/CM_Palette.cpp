@@ -1,7 +1,7 @@
-#include "document/CM_Palette.h"
+#include "document/colour/CM_Palette.h"
 
-#include "core/CPersistentType.h"
-#include "document/CM_Texture.h"
+#include "core/store/CPersistentType.h"
+#include "document/colour/CM_Texture.h"
 
 #include <algorithm>
 

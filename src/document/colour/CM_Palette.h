@@ -2,9 +2,9 @@
 // A palette: a named, ordered list of colour objects that it owns, and the
 // named styles every one of its colours keeps a version for.
 
-#include "core/CPersistentStore.h"
-#include "core/UT_String.h"
-#include "document/CM_Color.h"
+#include "core/store/CPersistentStore.h"
+#include "core/strings/UT_String.h"
+#include "document/colour/CM_Color.h"
 
 #include <map>
 #include <vector>

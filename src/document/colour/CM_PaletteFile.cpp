@@ -1,9 +1,9 @@
-#include "document/CM_PaletteFile.h"
+#include "document/colour/CM_PaletteFile.h"
 
-#include "core/PR_Preferences.h"
-#include "document/CM_Palette.h"
-#include "document/CM_PaletteList.h"
-#include "document/TB_VersionSupport.h"
+#include "core/settings/PR_Preferences.h"
+#include "document/colour/CM_Palette.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/storage/TB_VersionSupport.h"
 
 const std::string& CUI_Version::kSignature()
 {

@@ -3,10 +3,10 @@
 // copyright and name, then palettes as tagged records with their textures'
 // images inside.
 
-#include "core/CPersistentStore.h"
-#include "core/DB_File.h"
-#include "core/PL_FileSpecs.h"
-#include "document/CM_ColorDefs.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_File.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "document/colour/CM_ColorDefs.h"
 
 #include <list>
 #include <memory>

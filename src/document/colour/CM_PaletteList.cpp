@@ -1,7 +1,7 @@
-#include "document/CM_PaletteList.h"
+#include "document/colour/CM_PaletteList.h"
 
-#include "core/CPersistentType.h"
-#include "document/CM_ProjectContext.h"
+#include "core/store/CPersistentType.h"
+#include "document/colour/CM_ProjectContext.h"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 // scene shows for each palette. Every colour id seen in a scene is resolved
 // here (GetColor).
 
-#include "core/AS_DopeSheetId.h"
-#include "core/CPersistentStore.h"
-#include "document/AS_DopeSheetObservable.h"
-#include "document/CM_Palette.h"
-#include "document/CM_PaletteListObserver.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/store/CPersistentStore.h"
+#include "document/project/AS_DopeSheetObservable.h"
+#include "document/colour/CM_Palette.h"
+#include "document/colour/CM_PaletteListObserver.h"
 
 #include <list>
 #include <map>

@@ -4,8 +4,8 @@
 // observable; the palette and colour commands send through it. Also the
 // colour-editor channel, through which colour editors follow each other.
 
-#include "document/CM_ColorDefs.h"
-#include "document/OB_Observable.h"
+#include "document/colour/CM_ColorDefs.h"
+#include "document/project/OB_Observable.h"
 
 struct CM_PaletteListData {
     enum PaletteListNotif_t : int32_t {

@@ -1,4 +1,4 @@
-#include "document/CM_ProjectContext.h"
+#include "document/colour/CM_ProjectContext.h"
 
 CM_ProjectContext::~CM_ProjectContext() = default;
 

@@ -4,8 +4,8 @@
 // and the ids of its scenes. The project installs an implementation while
 // it is open; with none installed there is no project.
 
-#include "core/AS_DopeSheetId.h"
-#include "core/UT_String.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/strings/UT_String.h"
 
 class AS_DopeSheetObservable;
 class CDopeSheetObj;

@@ -1,10 +1,10 @@
-#include "document/CM_Texture.h"
+#include "document/colour/CM_Texture.h"
 
-#include "core/CPersistentType.h"
-#include "document/CM_ProjectContext.h"
-#include "document/CM_Tint.h"
-#include "document/DB_SaveLog.h"
-#include "document/CM_CanvasRegistry.h"
+#include "core/store/CPersistentType.h"
+#include "document/colour/CM_ProjectContext.h"
+#include "document/colour/CM_Tint.h"
+#include "document/storage/DB_SaveLog.h"
+#include "document/colour/CM_CanvasRegistry.h"
 
 #include <QBuffer>
 #include <QDebug>

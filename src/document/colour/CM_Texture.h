@@ -4,12 +4,12 @@
 // keeps them as files in its "Textures" folder, single-stream stores carry
 // them inside the record.
 
-#include "core/CPersistentStore.h"
-#include "core/PL_DeviceContext.h"
-#include "core/PL_FileSpecs.h"
-#include "core/UT_SharedPtr.h"
-#include "core/VS_RGBA.h"
-#include "document/CM_ColorVersion.h"
+#include "core/store/CPersistentStore.h"
+#include "core/platform/PL_DeviceContext.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/base/UT_SharedPtr.h"
+#include "core/geometry/VS_RGBA.h"
+#include "document/colour/CM_ColorVersion.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "document/CM_Tint.h"
+#include "document/colour/CM_Tint.h"
 
-#include "document/CM_Color.h"
+#include "document/colour/CM_Color.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // colour model, the colour panels and the renderers share. All arithmetic is
 // single-precision, as the results are compared byte for byte.
 
-#include "document/CM_ColorDefs.h"
+#include "document/colour/CM_ColorDefs.h"
 
 // Hue in degrees (0 up to 360), saturation and value 0 to 1.
 struct HSV {

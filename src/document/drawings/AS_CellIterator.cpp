@@ -1,16 +1,16 @@
-#include "document/AS_CellIterator.h"
+#include "document/drawings/AS_CellIterator.h"
 
-#include "core/CPersistentStore.h"
-#include "core/UT_Config.h"
-#include "core/UT_ConfigCore.h"
-#include "document/AS_BaseLevelElement.h"
-#include "document/AS_CommonPegLevelBase.h"
-#include "document/AS_MotionFunctions.h"
-#include "document/AS_CellIteratorObservable.h"
-#include "document/AS_DrawingLevelObj.h"
-#include "document/AS_DrawingObjServices.h"
-#include "document/AS_EffectLevel.h"
-#include "document/FX_Effects.h"
+#include "core/store/CPersistentStore.h"
+#include "core/settings/UT_Config.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "document/elements/AS_BaseLevelElement.h"
+#include "document/elements/AS_CommonPegLevelBase.h"
+#include "document/elements/AS_MotionFunctions.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_DrawingLevelObj.h"
+#include "document/drawings/AS_DrawingObjServices.h"
+#include "document/elements/AS_EffectLevel.h"
+#include "document/elements/FX_Effects.h"
 
 #include <algorithm>
 #include <climits>

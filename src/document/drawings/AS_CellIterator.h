@@ -10,11 +10,11 @@
 // AS_LevelsSelection levels (uint32 count, int32 each), frames (uint32
 // count, two int32 each), cursor int32.
 
-#include "core/UT_String.h"
-#include "core/VS_Matrix.h"
-#include "document/AS_CompositionOrder.h"
-#include "document/AS_LevelIds.h"
-#include "document/CDopeSheetObj.h"
+#include "core/strings/UT_String.h"
+#include "core/geometry/VS_Matrix.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/elements/AS_LevelIds.h"
+#include "document/project/CDopeSheetObj.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "document/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
 
 AS_CellIteratorObservable AS_GlobalCellIteratorObservable;
 

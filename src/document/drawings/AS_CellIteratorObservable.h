@@ -4,8 +4,8 @@
 // selection) and the list of the views that follow it. It also follows the
 // document channel, to stay valid when elements are added or removed.
 
-#include "document/AS_CellIterator.h"
-#include "document/AS_DopeSheetObservable.h"
+#include "document/drawings/AS_CellIterator.h"
+#include "document/project/AS_DopeSheetObservable.h"
 
 class AS_CommonCellIteratorOb : public AS_CellIterator, public AS_DopeSheetObserverInterface {
 public:

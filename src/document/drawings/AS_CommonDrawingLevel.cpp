@@ -1,6 +1,6 @@
-#include "document/AS_CommonDrawingLevel.h"
+#include "document/drawings/AS_CommonDrawingLevel.h"
 
-#include "core/CPersistentStore.h"
+#include "core/store/CPersistentStore.h"
 
 #include <algorithm>
 

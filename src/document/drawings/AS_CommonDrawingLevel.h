@@ -9,9 +9,9 @@
 // count uint32, then per drawing (id order) its id int32 and its record.
 // A repeated id reads into the drawing already read.
 
-#include "core/PL_FileSpecs.h"
-#include "document/AS_CommonLevel.h"
-#include "document/AS_DopeSheetDrawingObj.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "document/elements/AS_CommonLevel.h"
+#include "document/drawings/AS_DopeSheetDrawingObj.h"
 
 #include <map>
 

@@ -1,10 +1,10 @@
-#include "document/AS_DopeSheetDrawingObj.h"
+#include "document/drawings/AS_DopeSheetDrawingObj.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/DB_MemFile.h"
-#include "core/UT_MessageHandler.h"
-#include "document/AS_DrawingObjServices.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_MemFile.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "document/drawings/AS_DrawingObjServices.h"
 
 #include <utility>
 

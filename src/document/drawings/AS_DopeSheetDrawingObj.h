@@ -18,10 +18,10 @@
 //   single-stream store: has drawing bool and the drawing as a tagged object
 //   (through a sub-store); otherwise: has file bool.
 
-#include "core/AS_DopeSheetId.h"
-#include "core/UT_Id.h"
-#include "core/UT_String.h"
-#include "document/AS_LevelIds.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/base/UT_Id.h"
+#include "core/strings/UT_String.h"
+#include "document/elements/AS_LevelIds.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "document/AS_DrawingKey.h"
+#include "document/drawings/AS_DrawingKey.h"
 
-#include "core/CPersistentStore.h"
+#include "core/store/CPersistentStore.h"
 
 CPersistentStore& operator<<(CPersistentStore& store, const AS_DrawingKey& key)
 {

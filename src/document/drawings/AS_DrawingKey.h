@@ -7,9 +7,9 @@
 // and an int32 0; the UT_Id is read from version 59 on, the trailing int32
 // from version 64 on.
 
-#include "core/AS_DopeSheetId.h"
-#include "core/UT_Id.h"
-#include "document/AS_LevelIds.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/base/UT_Id.h"
+#include "document/elements/AS_LevelIds.h"
 
 class CPersistentStore;
 

@@ -1,11 +1,11 @@
-#include "document/AS_DrawingLevelKinds.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/UT_Cache.h"
-#include "core/UT_Config.h"
-#include "core/UT_ConfigCore.h"
-#include "document/CDatabaseManager.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/cache/UT_Cache.h"
+#include "core/settings/UT_Config.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "document/project/CDatabaseManager.h"
 
 #include <QDebug>
 

@@ -12,7 +12,7 @@
 // bitmap drawing 203, page 206). Clones share the common part, and so every
 // drawing; duplicates get a new common part with copies of the drawings.
 
-#include "document/AS_DrawingLevelObj.h"
+#include "document/drawings/AS_DrawingLevelObj.h"
 
 class AS_CommonVectorDrawingLevel : public AS_CommonDrawingLevel {
 public:

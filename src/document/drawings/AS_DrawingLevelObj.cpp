@@ -1,9 +1,9 @@
-#include "document/AS_DrawingLevelObj.h"
+#include "document/drawings/AS_DrawingLevelObj.h"
 
-#include "core/CPersistentStore.h"
-#include "core/DB_Exception.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DropMode.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_Exception.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DropMode.h"
 
 #include <algorithm>
 #include <climits>

@@ -12,13 +12,13 @@
 //
 // An exposure is a run of consecutive cells with the same drawing id.
 
-#include "core/AS_DopeSheetId.h"
-#include "core/UT_String.h"
-#include "document/AS_BaseLevelElement.h"
-#include "document/AS_CellLevelInterface.h"
-#include "document/AS_CommonDrawingLevel.h"
-#include "document/AS_DrawingObjServices.h"
-#include "document/AS_MediaName.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/strings/UT_String.h"
+#include "document/elements/AS_BaseLevelElement.h"
+#include "document/elements/AS_CellLevelInterface.h"
+#include "document/drawings/AS_CommonDrawingLevel.h"
+#include "document/drawings/AS_DrawingObjServices.h"
+#include "document/media/AS_MediaName.h"
 
 #include <vector>
 

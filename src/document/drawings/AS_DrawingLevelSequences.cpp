@@ -3,22 +3,22 @@
 // are written back into elements, with the drop's shared cells banks
 // deciding which drawing each dragged label becomes.
 
-#include "document/AS_DrawingLevelObj.h"
+#include "document/drawings/AS_DrawingLevelObj.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/UT_Progress.h"
-#include "core/UT_String.h"
-#include "document/AS_CellIteratorObservable.h"
-#include "document/AS_DSLevelModifierAbstract.h"
-#include "document/AS_DrawingLevelKinds.h"
-#include "document/CM_PaletteList.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DragObject.h"
-#include "document/DD_DrawingUpdateInfo.h"
-#include "document/DD_DropMode.h"
-#include "document/DD_SharedCellsBank.h"
-#include "document/UT_ImportProviderAbstract.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/base/UT_Progress.h"
+#include "core/strings/UT_String.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/elements/AS_DSLevelModifierAbstract.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/payloads/DD_DrawingUpdateInfo.h"
+#include "document/payloads/DD_DropMode.h"
+#include "document/payloads/DD_SharedCellsBank.h"
+#include "document/payloads/UT_ImportProviderAbstract.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "document/AS_DrawingObjServices.h"
+#include "document/drawings/AS_DrawingObjServices.h"
 
 namespace {
 AS_DrawingObjServices* s_installed = nullptr;

@@ -1,13 +1,13 @@
-#include "document/AS_SceneExportIterator.h"
+#include "document/drawings/AS_SceneExportIterator.h"
 
-#include "document/AS_CellIteratorObservable.h"
-#include "document/AS_CellLevelInterface.h"
-#include "document/AS_CommonPegLevelBase.h"
-#include "document/AS_DopeSheetLevelObj.h"
-#include "document/AS_MotionFunctions.h"
-#include "document/AS_PegLevelBase.h"
-#include "document/CAnimationSetObj.h"
-#include "document/CDopeSheetObj.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/elements/AS_CellLevelInterface.h"
+#include "document/elements/AS_CommonPegLevelBase.h"
+#include "document/elements/AS_DopeSheetLevelObj.h"
+#include "document/elements/AS_MotionFunctions.h"
+#include "document/elements/AS_PegLevelBase.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
 
 #include <algorithm>
 

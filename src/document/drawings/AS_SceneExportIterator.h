@@ -4,8 +4,8 @@
 // scene), selecting the elements and frames to render; with a data type it
 // also lists the frames that carry peg keys or start exposures.
 
-#include "document/AS_CellIterator.h"
-#include "document/AS_CompositionOrder.h"
+#include "document/drawings/AS_CellIterator.h"
+#include "document/project/AS_CompositionOrder.h"
 
 #include <vector>
 

@@ -1,15 +1,15 @@
-#include "document/DC_DrawingSelection.h"
+#include "document/drawings/DC_DrawingSelection.h"
 
-#include "core/UT_MessageHandler.h"
-#include "document/AS_CellIterator.h"
-#include "document/AS_ClonableLevel.h"
-#include "document/AS_CompositionOrder.h"
-#include "document/AS_DopeSheetDrawingObj.h"
-#include "document/AS_DopeSheetLevelObjFactory.h"
-#include "document/AS_DrawingLevelObj.h"
-#include "document/CAnimationSetObj.h"
-#include "document/CDopeSheetObj.h"
-#include "document/DD_DragDataStore.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "document/drawings/AS_CellIterator.h"
+#include "document/elements/AS_ClonableLevel.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "document/elements/AS_DopeSheetLevelObjFactory.h"
+#include "document/drawings/AS_DrawingLevelObj.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
+#include "document/payloads/DD_DragDataStore.h"
 
 #include <QCoreApplication>
 

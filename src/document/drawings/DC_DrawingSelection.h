@@ -12,9 +12,9 @@
 // DC_Level: helpers that create and clone elements for the import and
 // element-creation commands.
 
-#include "core/CPersistentStore.h"
-#include "document/AS_DrawingKey.h"
-#include "document/AS_LevelIds.h"
+#include "core/store/CPersistentStore.h"
+#include "document/drawings/AS_DrawingKey.h"
+#include "document/elements/AS_LevelIds.h"
 
 #include <memory>
 #include <vector>

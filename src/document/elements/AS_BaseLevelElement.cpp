@@ -1,10 +1,10 @@
-#include "document/AS_BaseLevelElement.h"
+#include "document/elements/AS_BaseLevelElement.h"
 
-#include "core/CPersistentStore.h"
-#include "core/DB_Exception.h"
-#include "document/AS_CommonPegLevelBase.h"
-#include "document/AS_PegMatrix.h"
-#include "document/DD_DragDataStore.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_Exception.h"
+#include "document/elements/AS_CommonPegLevelBase.h"
+#include "document/elements/AS_PegMatrix.h"
+#include "document/payloads/DD_DragDataStore.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 // Reading folds the legacy values into the peg part, so older files (which
 // kept the transform in the element) keep their placement.
 
-#include "core/VS_Matrix.h"
-#include "document/AS_ClonableLevel.h"
-#include "document/AS_PegLevelBase.h"
+#include "core/geometry/VS_Matrix.h"
+#include "document/elements/AS_ClonableLevel.h"
+#include "document/elements/AS_PegLevelBase.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "document/AS_CellLevelInterface.h"
+#include "document/elements/AS_CellLevelInterface.h"
 
-#include "document/DD_DropMode.h"
+#include "document/payloads/DD_DropMode.h"
 
 AS_CellLevelInterface::~AS_CellLevelInterface() = default;
 

@@ -3,7 +3,7 @@
 // elements): creating and deleting exposure cells, and the named-cell
 // operations of the exposure sheet.
 
-#include "document/AS_LevelIds.h"
+#include "document/elements/AS_LevelIds.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "document/AS_ClonableLevel.h"
+#include "document/elements/AS_ClonableLevel.h"
 
-#include "core/CPersistentStore.h"
+#include "core/store/CPersistentStore.h"
 
 AS_ClonableLevel::AS_ClonableLevel(AS_CommonLevel* common, const AS_DopeSheetLevelType& kind)
     : AS_DopeSheetLevelObj(kind), m_common(common)

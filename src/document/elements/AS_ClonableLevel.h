@@ -10,9 +10,9 @@
 // A record whose reference is null or is not a common part throws
 // DB_Exception "Unexpected data found while reading ...".
 
-#include "core/UT_SharedPtr.h"
-#include "document/AS_CommonLevel.h"
-#include "document/AS_DopeSheetLevelObj.h"
+#include "core/base/UT_SharedPtr.h"
+#include "document/elements/AS_CommonLevel.h"
+#include "document/elements/AS_DopeSheetLevelObj.h"
 
 class AS_ClonableLevel : public AS_DopeSheetLevelObj {
 public:

@@ -1,6 +1,6 @@
-#include "document/AS_CommonLevel.h"
+#include "document/elements/AS_CommonLevel.h"
 
-#include "core/CPersistentStore.h"
+#include "core/store/CPersistentStore.h"
 
 AS_CommonLevel::AS_CommonLevel(const AS_CommonLevelId& id) : m_id(id) {}
 

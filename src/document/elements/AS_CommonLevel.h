@@ -6,10 +6,10 @@
 //   level name string, last clone number int32, common level id int32
 //   (files of version 31 or lower hold an unused int32 there).
 
-#include "core/CPersistentObjBase.h"
-#include "core/UT_SharedPtr.h"
-#include "core/UT_String.h"
-#include "document/AS_LevelIds.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/base/UT_SharedPtr.h"
+#include "core/strings/UT_String.h"
+#include "document/elements/AS_LevelIds.h"
 
 class AS_CommonLevel : public CPersistentObjBase, public UT_ShareBase {
 public:

@@ -1,7 +1,7 @@
-#include "document/AS_CommonPegLevelBase.h"
+#include "document/elements/AS_CommonPegLevelBase.h"
 
-#include "core/CPersistentType.h"
-#include "core/DB_Exception.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_Exception.h"
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 // creates one through Create (by default the stored class registered under
 // the common peg part's type id 10) and keeps it as an AS_CommonLevel.
 
-#include "core/VS_Matrix.h"
-#include "document/AS_CommonLevel.h"
+#include "core/geometry/VS_Matrix.h"
+#include "document/elements/AS_CommonLevel.h"
 
 class C3DFunction;
 class CFunctionBase;

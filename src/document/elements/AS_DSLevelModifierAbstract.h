@@ -6,7 +6,7 @@
 // list and scene id. The dropped drawing stays the caller's: the modifier
 // copies what it merges.
 
-#include "core/AS_DopeSheetId.h"
+#include "core/base/AS_DopeSheetId.h"
 
 class AS_PageLevelObj;
 class AS_SPCompositionOrder;

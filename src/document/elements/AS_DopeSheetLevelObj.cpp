@@ -1,8 +1,8 @@
-#include "document/AS_DopeSheetLevelObj.h"
+#include "document/elements/AS_DopeSheetLevelObj.h"
 
-#include "core/CPersistentStore.h"
-#include "core/VS_Matrix.h"
-#include "document/DD_DragDataStore.h"
+#include "core/store/CPersistentStore.h"
+#include "core/geometry/VS_Matrix.h"
+#include "document/payloads/DD_DragDataStore.h"
 
 AS_DopeSheetLevelObj::AS_DopeSheetLevelObj(const AS_DopeSheetLevelType& kind) : m_kind(kind) {}
 

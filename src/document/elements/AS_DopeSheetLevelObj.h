@@ -7,11 +7,11 @@
 // Stored record of this part (the version is the store's file version):
 //   level id int32, annotation string, scene-planning lock bool (above 56).
 
-#include "core/CPersistentObjBase.h"
-#include "core/PL_FileSpecs.h"
-#include "core/UT_String.h"
-#include "document/AS_LevelIds.h"
-#include "document/AS_Visitor.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/strings/UT_String.h"
+#include "document/elements/AS_LevelIds.h"
+#include "document/elements/AS_Visitor.h"
 
 #include <set>
 

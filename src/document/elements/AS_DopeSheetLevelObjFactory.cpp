@@ -1,15 +1,15 @@
-#include "document/AS_DopeSheetLevelObjFactory.h"
+#include "document/elements/AS_DopeSheetLevelObjFactory.h"
 
-#include "document/AS_DopeSheetDrawingObj.h"
-#include "document/AS_DrawingLevelKinds.h"
-#include "document/AS_EffectLevel.h"
-#include "document/AS_MediaLinkLevelObj.h"
-#include "document/AS_ParamGroupLevel.h"
-#include "document/AS_SoundLevel.h"
-#include "document/DD_DragFileDescriptor.h"
-#include "document/DD_DragLevelDescriptor.h"
-#include "document/DD_DropMode.h"
-#include "document/TB_TemplateNode.h"
+#include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/elements/AS_EffectLevel.h"
+#include "document/media/AS_MediaLinkLevelObj.h"
+#include "document/elements/AS_ParamGroupLevel.h"
+#include "document/sound/AS_SoundLevel.h"
+#include "document/payloads/DD_DragFileDescriptor.h"
+#include "document/payloads/DD_DragLevelDescriptor.h"
+#include "document/payloads/DD_DropMode.h"
+#include "document/templates/TB_TemplateNode.h"
 
 #include <memory>
 

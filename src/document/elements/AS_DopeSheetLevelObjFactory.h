@@ -10,9 +10,9 @@
 // camera is made). Images become bitmap drawings through the bitmap layer's
 // installable template bitmap drop.
 
-#include "core/CPersistentObjBase.h"
-#include "core/UT_String.h"
-#include "document/AS_LevelIds.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/strings/UT_String.h"
+#include "document/elements/AS_LevelIds.h"
 
 class AS_DopeSheetLevelObj;
 class AS_DrawingLevelObj;

@@ -1,11 +1,11 @@
-#include "document/AS_EffectLevel.h"
+#include "document/elements/AS_EffectLevel.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/DB_Exception.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DragObject.h"
-#include "document/FX_Effects.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_Exception.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/elements/FX_Effects.h"
 
 #include <QCoreApplication>
 

@@ -12,8 +12,8 @@
 //     extended range (int32). A common part that is not an AS_CommonEffect
 //     raises DB_Exception.
 
-#include "document/AS_ClonableLevel.h"
-#include "document/AS_CommonLevel.h"
+#include "document/elements/AS_ClonableLevel.h"
+#include "document/elements/AS_CommonLevel.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "document/AS_LevelIds.h"
+#include "document/elements/AS_LevelIds.h"
 
-#include "core/CPersistentStore.h"
+#include "core/store/CPersistentStore.h"
 
 namespace {
 

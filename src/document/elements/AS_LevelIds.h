@@ -8,7 +8,7 @@
 //
 // AS_DopeSheetLevelType is the element kind (see the table below).
 
-#include "core/AS_DopeSheetId.h"
+#include "core/base/AS_DopeSheetId.h"
 
 #include <compare>
 #include <cstdint>

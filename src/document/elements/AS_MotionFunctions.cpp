@@ -1,4 +1,4 @@
-#include "document/AS_MotionFunctions.h"
+#include "document/elements/AS_MotionFunctions.h"
 
 namespace {
 AS_MotionFunctions* s_instance = nullptr;

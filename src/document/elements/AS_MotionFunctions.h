@@ -11,8 +11,8 @@
 // Without an installed implementation there are no functions: the document
 // reads every function value as 0 and every path point as the origin.
 
-#include "core/VS_Matrix.h"
-#include "document/AS_LevelIds.h"
+#include "core/geometry/VS_Matrix.h"
+#include "document/elements/AS_LevelIds.h"
 
 class AS_SPCompositionOrder;
 class C3DFunction;

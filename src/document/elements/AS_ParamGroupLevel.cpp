@@ -1,8 +1,8 @@
-#include "document/AS_ParamGroupLevel.h"
+#include "document/elements/AS_ParamGroupLevel.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "document/DD_DragDataStore.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "document/payloads/DD_DragDataStore.h"
 
 #include <memory>
 

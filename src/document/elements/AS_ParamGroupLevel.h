@@ -5,8 +5,8 @@
 // common level record (AS_CommonParamGroupLevel, 21) and the clonable
 // element record (AS_ParamGroupLevel, 20).
 
-#include "document/AS_ClonableLevel.h"
-#include "document/AS_CommonLevel.h"
+#include "document/elements/AS_ClonableLevel.h"
+#include "document/elements/AS_CommonLevel.h"
 
 class DD_DragDataStore;
 

@@ -1,12 +1,12 @@
-#include "document/AS_PegLevelBase.h"
+#include "document/elements/AS_PegLevelBase.h"
 
-#include "core/CPersistentStore.h"
-#include "core/PR_Preferences.h"
-#include "document/AS_CommonPegLevelBase.h"
-#include "document/AS_MotionFunctions.h"
-#include "document/AS_PegMatrix.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DropMode.h"
+#include "core/store/CPersistentStore.h"
+#include "core/settings/PR_Preferences.h"
+#include "document/elements/AS_CommonPegLevelBase.h"
+#include "document/elements/AS_MotionFunctions.h"
+#include "document/elements/AS_PegMatrix.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DropMode.h"
 
 #include <algorithm>
 #include <climits>

@@ -17,9 +17,9 @@
 // every repetition a function keeps climbing by f(D) - f(0) and a path moves
 // by P(D) - P(0), so a cycle ending higher than it starts keeps rising.
 
-#include "core/VS_Matrix.h"
-#include "core/AS_DopeSheetId.h"
-#include "document/AS_LevelIds.h"
+#include "core/geometry/VS_Matrix.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "document/elements/AS_LevelIds.h"
 
 class AS_CommonPegLevelBase;
 class AS_SPCompositionOrder;

@@ -1,4 +1,4 @@
-#include "document/AS_PegMatrix.h"
+#include "document/elements/AS_PegMatrix.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 // about A, skewed and rotated about B, then moved by p. Angles in degrees,
 // taken modulo 360 and converted to single-precision radians.
 
-#include "core/VS_Matrix.h"
+#include "core/geometry/VS_Matrix.h"
 
 void AS_ComposeStandardMatrix(VS_Matrix& m, const VS_Vector& p, double rotation, double skew, const VS_Vector& s,
                               const VS_Vector& scaleCentre, const VS_Vector& rotationCentre);

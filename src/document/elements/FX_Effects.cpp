@@ -1,10 +1,10 @@
-#include "document/FX_Effects.h"
+#include "document/elements/FX_Effects.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/DB_Exception.h"
-#include "core/PR_Preferences.h"
-#include "document/AS_MotionFunctions.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_Exception.h"
+#include "core/settings/PR_Preferences.h"
+#include "document/elements/AS_MotionFunctions.h"
 
 #include <QCoreApplication>
 

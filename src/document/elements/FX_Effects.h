@@ -15,9 +15,9 @@
 // The colour transform's functions belong to the motion model; they are
 // made and read through AS_MotionFunctions.
 
-#include "core/CPersistentObjBase.h"
-#include "core/UT_String.h"
-#include "core/VS_Matrix.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/strings/UT_String.h"
+#include "core/geometry/VS_Matrix.h"
 
 #include <memory>
 #include <vector>

@@ -1,13 +1,13 @@
-#include "document/AS_MediaLinkLevelObj.h"
+#include "document/media/AS_MediaLinkLevelObj.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "document/AS_CommonPegLevelBase.h"
-#include "document/AS_MediaName.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DragObject.h"
-#include "document/DD_DropMode.h"
-#include "document/TB_TemplateNode.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "document/elements/AS_CommonPegLevelBase.h"
+#include "document/media/AS_MediaName.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/payloads/DD_DropMode.h"
+#include "document/templates/TB_TemplateNode.h"
 
 #include <QCoreApplication>
 

@@ -17,11 +17,11 @@
 // range's first frame and the link offset at the copied start; the offset
 // object carries the peg start offset.
 
-#include "core/UT_SharedPtr.h"
-#include "document/AS_BaseLevelElement.h"
-#include "document/AS_CellLevelInterface.h"
-#include "document/AS_MediaObj.h"
-#include "document/AS_SoundLevel.h"
+#include "core/base/UT_SharedPtr.h"
+#include "document/elements/AS_BaseLevelElement.h"
+#include "document/elements/AS_CellLevelInterface.h"
+#include "document/media/AS_MediaObj.h"
+#include "document/sound/AS_SoundLevel.h"
 
 #include <vector>
 

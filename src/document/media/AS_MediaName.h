@@ -4,8 +4,8 @@
 // or frames, and the media object they come from (media link elements only;
 // held through its shared base until the media classes need more).
 
-#include "core/UT_SharedPtr.h"
-#include "core/UT_String.h"
+#include "core/base/UT_SharedPtr.h"
+#include "core/strings/UT_String.h"
 
 #include <vector>
 

@@ -15,13 +15,13 @@
 // Media list (inside the project body): uint32 count, each media as a
 // shared-object reference; the list is cleaned up before it is written.
 
-#include "core/CPersistentObjBase.h"
-#include "core/UT_Id.h"
-#include "core/UT_SharedPtr.h"
-#include "core/UT_String.h"
-#include "document/AS_LevelIds.h"
-#include "document/AS_ProjectServices.h"
-#include "document/OB_Observable.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/base/UT_Id.h"
+#include "core/base/UT_SharedPtr.h"
+#include "core/strings/UT_String.h"
+#include "document/elements/AS_LevelIds.h"
+#include "document/project/AS_ProjectServices.h"
+#include "document/project/OB_Observable.h"
 
 #include <memory>
 #include <vector>

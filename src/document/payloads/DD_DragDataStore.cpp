@@ -1,9 +1,9 @@
-#include "document/DD_DragDataStore.h"
+#include "document/payloads/DD_DragDataStore.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/DB_MemFile.h"
-#include "core/PL_FileSpecs.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_MemFile.h"
+#include "core/platform/PL_FileSpecs.h"
 
 #include <cstring>
 

@@ -27,11 +27,11 @@
 // allocated, and damage raises DB_Exception. Containers that own their
 // entries are move-only.
 
-#include "core/CPersistentObjBase.h"
-#include "core/UT_Id.h"
-#include "core/UT_String.h"
-#include "core/DB_MemFile.h"
-#include "document/DD_OwnedList.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/base/UT_Id.h"
+#include "core/strings/UT_String.h"
+#include "core/store/DB_MemFile.h"
+#include "document/payloads/DD_OwnedList.h"
 
 #include <map>
 #include <memory>

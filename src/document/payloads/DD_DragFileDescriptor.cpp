@@ -1,10 +1,10 @@
-#include "document/DD_DragFileDescriptor.h"
+#include "document/payloads/DD_DragFileDescriptor.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/PL_FileSpecs.h"
-#include "core/UT_ConfigCore.h"
-#include "document/DD_FileFormatSupport.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "document/payloads/DD_FileFormatSupport.h"
 
 #include <QByteArray>
 #include <QString>

@@ -9,8 +9,8 @@
 // DD_DragFile record (type 71): the library node's identifier (64-bit), the
 // entry's name (string).
 
-#include "core/UT_Id.h"
-#include "document/DD_DragObjectDescriptor.h"
+#include "core/base/UT_Id.h"
+#include "document/payloads/DD_DragObjectDescriptor.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "document/DD_DragLevel.h"
+#include "document/payloads/DD_DragLevel.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
 
 VZ_PERSISTENT_TYPE(DD_DragLevel, 62, "DragLevel");
 VZ_PERSISTENT_TYPE(DD_DragLevelList, 66, "DragLevelList");

@@ -14,11 +14,11 @@
 //
 // Both are move-only: they own the entries whose flag is set.
 
-#include "core/AS_DopeSheetId.h"
-#include "core/CPersistentObjBase.h"
-#include "core/UT_String.h"
-#include "document/AS_LevelIds.h"
-#include "document/DD_OwnedList.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/strings/UT_String.h"
+#include "document/elements/AS_LevelIds.h"
+#include "document/payloads/DD_OwnedList.h"
 
 class CPersistentStore;
 

@@ -1,7 +1,7 @@
-#include "document/DD_DragLevelDescriptor.h"
+#include "document/payloads/DD_DragLevelDescriptor.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
 
 VZ_PERSISTENT_TYPE(DD_DragLevelDescriptor, 61, "DragLevelDescriptor");
 VZ_PERSISTENT_TYPE(DD_DragVectorLevelDescriptor, 53, "DragVectorLevelDescriptor");

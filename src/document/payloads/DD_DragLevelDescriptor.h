@@ -16,7 +16,7 @@
 // columns in the run). Only level descriptors are kept when a list is read;
 // anything else becomes a null entry.
 
-#include "document/DD_DragObjectDescriptor.h"
+#include "document/payloads/DD_DragObjectDescriptor.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
-#include "document/DD_DragObject.h"
+#include "document/payloads/DD_DragObject.h"
 
-#include "core/CPersistentStore.h"
-#include "core/DB_Exception.h"
-#include "core/DB_MemFile.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DragObjectDescriptor.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_Exception.h"
+#include "core/store/DB_MemFile.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragObjectDescriptor.h"
 
 #include <new>
 #include <utility>

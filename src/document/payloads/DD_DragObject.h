@@ -12,8 +12,8 @@
 // DD_DragMessage and DD_DragMode are the two small records that travel with
 // drags.
 
-#include "core/UT_Id.h"
-#include "core/UT_String.h"
+#include "core/base/UT_Id.h"
+#include "core/strings/UT_String.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "document/DD_DragObjectDescriptor.h"
+#include "document/payloads/DD_DragObjectDescriptor.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
 
 VZ_PERSISTENT_TYPE(DD_DragObjectDescriptor, 67, "DragObjectDescriptor");
 VZ_PERSISTENT_TYPE(DD_DragObjectDescriptorList, 68, "DragObjectDescriptorList");

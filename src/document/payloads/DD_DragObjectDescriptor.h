@@ -13,9 +13,9 @@
 // a uint32 count, then each descriptor as a tagged object (an object of
 // another class reads as a null entry).
 
-#include "core/CPersistentObjBase.h"
-#include "core/UT_String.h"
-#include "document/DD_OwnedList.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/strings/UT_String.h"
+#include "document/payloads/DD_OwnedList.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "document/DD_DragSource.h"
+#include "document/payloads/DD_DragSource.h"
 
-#include "document/DD_DragObject.h"
+#include "document/payloads/DD_DragObject.h"
 
 DD_DragSource::DD_DragSource() = default;
 

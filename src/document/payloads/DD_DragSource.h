@@ -4,9 +4,9 @@
 // the payload, the preview geometry and the source identifier into the
 // toolkit's drag data and runs the drag).
 
-#include "core/UT_Id.h"
-#include "core/VS_Matrix.h"
-#include "document/DD_DropMode.h"
+#include "core/base/UT_Id.h"
+#include "core/geometry/VS_Matrix.h"
+#include "document/payloads/DD_DropMode.h"
 
 #include <QPixmap>
 

@@ -7,10 +7,10 @@
 // ones when asked), DropSequences hands each dragged frame range to its
 // receiving element, which writes the cells by the drop mode.
 
-#include "core/AS_DopeSheetId.h"
-#include "core/UT_String.h"
-#include "document/AS_CompositionOrder.h"
-#include "document/AS_LevelIds.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/strings/UT_String.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/elements/AS_LevelIds.h"
 
 #include <set>
 #include <vector>

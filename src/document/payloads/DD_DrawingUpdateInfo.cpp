@@ -1,4 +1,4 @@
-#include "document/DD_DrawingUpdateInfo.h"
+#include "document/payloads/DD_DrawingUpdateInfo.h"
 
 #include <QString>
 

@@ -5,9 +5,9 @@
 // update. Entries order by common element, then drawing id; entries for
 // missing drawings (drawing id -1) order by their template drawing names.
 
-#include "core/UT_Id.h"
-#include "core/UT_String.h"
-#include "document/AS_LevelIds.h"
+#include "core/base/UT_Id.h"
+#include "core/strings/UT_String.h"
+#include "document/elements/AS_LevelIds.h"
 
 #include <set>
 

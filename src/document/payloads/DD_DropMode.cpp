@@ -1,8 +1,8 @@
-#include "document/DD_DropMode.h"
+#include "document/payloads/DD_DropMode.h"
 
-#include "core/CPersistentStore.h"
-#include "core/UT_Config.h"
-#include "core/UT_ConfigCore.h"
+#include "core/store/CPersistentStore.h"
+#include "core/settings/UT_Config.h"
+#include "core/settings/UT_ConfigCore.h"
 
 DD_DropMode::DD_DropMode() = default;
 

@@ -12,7 +12,7 @@
 // colours (bool). The peg-to-vector and vector-to-peg flags are run-time
 // only and are left as they were by a read.
 
-#include "core/UT_Id.h"
+#include "core/base/UT_Id.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "document/DD_FileFormatSupport.h"
+#include "document/payloads/DD_FileFormatSupport.h"
 
 namespace {
 DD_FileFormatSupport* s_support = nullptr;

@@ -8,7 +8,7 @@
 // Extensions are passed without the dot, as PL_FileSpec::GetExtension gives
 // them.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 class DD_FileFormatSupport {
 public:

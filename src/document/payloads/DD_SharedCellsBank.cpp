@@ -1,10 +1,10 @@
-#include "document/DD_SharedCellsBank.h"
+#include "document/payloads/DD_SharedCellsBank.h"
 
-#include "core/AS_DopeSheetId.h"
-#include "core/UT_Id.h"
-#include "document/AS_DrawingKey.h"
-#include "document/DC_DrawingSelection.h"
-#include "document/DD_DragDataStore.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/base/UT_Id.h"
+#include "document/drawings/AS_DrawingKey.h"
+#include "document/drawings/DC_DrawingSelection.h"
+#include "document/payloads/DD_DragDataStore.h"
 
 #include <algorithm>
 

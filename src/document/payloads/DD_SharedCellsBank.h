@@ -11,9 +11,9 @@
 // never truncated), so two live objects can never be taken for one; the
 // value only serves look-ups, never an order anything depends on.
 
-#include "core/AS_DopeSheetId.h"
-#include "core/UT_String.h"
-#include "document/AS_LevelIds.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/strings/UT_String.h"
+#include "document/elements/AS_LevelIds.h"
 
 #include <cstdint>
 #include <map>

@@ -4,7 +4,7 @@
 // imports of library drops. The import subsystem installs its provider at
 // start-up; without one no bitmap is vectorised and no movie imported.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "document/AS_BkgAutoExtention.h"
+#include "document/project/AS_BkgAutoExtention.h"
 
-#include "core/CPersistentStore.h"
-#include "document/CAnimationSetObj.h"
-#include "document/CDopeSheetObj.h"
+#include "core/store/CPersistentStore.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 // Record (kept for completeness; nothing writes it): two bools, then the
 // excluded element ids (uint32 count, int32 each).
 
-#include "core/CPersistentObjBase.h"
-#include "document/AS_CellIterator.h"
-#include "document/AS_LevelIds.h"
+#include "core/store/CPersistentObjBase.h"
+#include "document/drawings/AS_CellIterator.h"
+#include "document/elements/AS_LevelIds.h"
 
 #include <vector>
 

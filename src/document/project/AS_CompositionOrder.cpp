@@ -1,10 +1,10 @@
-#include "document/AS_CompositionOrder.h"
+#include "document/project/AS_CompositionOrder.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/UT_Config.h"
-#include "core/UT_ConfigCore.h"
-#include "document/AS_DopeSheetLevelObj.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/settings/UT_Config.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "document/elements/AS_DopeSheetLevelObj.h"
 
 #include <algorithm>
 #include <climits>

@@ -15,8 +15,8 @@
 // A scene owns one AS_SPCompositionOrder (type id 4); AS_DSCompositionOrder
 // (type id 5) only reads scenes stored before version 53, which held two.
 
-#include "core/CPersistentObjBase.h"
-#include "document/AS_LevelIds.h"
+#include "core/store/CPersistentObjBase.h"
+#include "document/elements/AS_LevelIds.h"
 
 #include <cstdint>
 #include <vector>

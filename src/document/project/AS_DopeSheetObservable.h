@@ -5,9 +5,9 @@
 // project's notification proxy). Also the observer interfaces and records of
 // the cursor channel and of the exposure-sheet grid channel.
 
-#include "document/AS_DrawingKey.h"
-#include "document/AS_LevelIds.h"
-#include "document/OB_Observable.h"
+#include "document/drawings/AS_DrawingKey.h"
+#include "document/elements/AS_LevelIds.h"
+#include "document/project/OB_Observable.h"
 
 #include <cstdint>
 #include <vector>

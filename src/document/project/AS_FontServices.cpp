@@ -1,4 +1,4 @@
-#include "document/AS_FontServices.h"
+#include "document/project/AS_FontServices.h"
 
 namespace {
 AS_FontServices* s_fonts = nullptr;

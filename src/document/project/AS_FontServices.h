@@ -6,7 +6,7 @@
 // loads. The project services' defaults delegate to them (none installed:
 // no drawings, no fonts).
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 #include <map>
 #include <set>

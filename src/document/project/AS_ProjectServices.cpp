@@ -1,12 +1,12 @@
-#include "document/AS_ProjectServices.h"
-#include "document/AS_FontServices.h"
+#include "document/project/AS_ProjectServices.h"
+#include "document/project/AS_FontServices.h"
 
-#include "document/AS_SoundFileManager.h"
+#include "document/sound/AS_SoundFileManager.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "document/AS_DopeSheetLevelObjFactory.h"
-#include "document/AS_MediaObj.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "document/elements/AS_DopeSheetLevelObjFactory.h"
+#include "document/media/AS_MediaObj.h"
 
 #include <algorithm>
 

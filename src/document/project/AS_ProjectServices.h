@@ -7,11 +7,11 @@
 // that keeps a project whole (elements come from the element factory, the
 // media list is the media manager, no fonts are known).
 
-#include "core/CPersistentObjBase.h"
-#include "core/PL_FileSpecs.h"
-#include "core/UT_Id.h"
-#include "core/UT_String.h"
-#include "document/AS_LevelIds.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/base/UT_Id.h"
+#include "core/strings/UT_String.h"
+#include "document/elements/AS_LevelIds.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "document/AS_SceneSelectionHook.h"
+#include "document/project/AS_SceneSelectionHook.h"
 
 namespace {
 AS_SceneSelectionHook* s_hook = nullptr;

@@ -1,19 +1,19 @@
-#include "document/CAnimationSetObj.h"
+#include "document/project/CAnimationSetObj.h"
 
-#include "document/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/PR_Preferences.h"
-#include "core/UT_Progress.h"
-#include "core/UT_UndoRedoManager.h"
-#include "document/AS_DopeSheetLevelObj.h"
-#include "document/AS_ProjectServices.h"
-#include "document/AS_SceneSelectionHook.h"
-#include "document/CDopeSheetObj.h"
-#include "document/CM_PaletteList.h"
-#include "document/DB_FileIO.h"
-#include "document/PR_UserColorSettings.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/settings/PR_Preferences.h"
+#include "core/base/UT_Progress.h"
+#include "core/commands/UT_UndoRedoManager.h"
+#include "document/elements/AS_DopeSheetLevelObj.h"
+#include "document/project/AS_ProjectServices.h"
+#include "document/project/AS_SceneSelectionHook.h"
+#include "document/project/CDopeSheetObj.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/storage/DB_FileIO.h"
+#include "document/project/PR_UserColorSettings.h"
 
 #include <QCoreApplication>
 

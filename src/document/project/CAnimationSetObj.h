@@ -17,12 +17,12 @@
 // sequence)" otherwise); a file without scenes is refused ("Animation Set
 // corrupted (invalid map)").
 
-#include "core/AS_DopeSheetId.h"
-#include "core/CPersistentObjBase.h"
-#include "core/PL_FileSpecs.h"
-#include "core/UT_String.h"
-#include "document/AS_DopeSheetObservable.h"
-#include "document/CM_ProjectContext.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/strings/UT_String.h"
+#include "document/project/AS_DopeSheetObservable.h"
+#include "document/colour/CM_ProjectContext.h"
 
 #include <map>
 #include <memory>

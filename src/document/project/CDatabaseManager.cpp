@@ -1,15 +1,15 @@
-#include "document/CDatabaseManager.h"
+#include "document/project/CDatabaseManager.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/DB_Exception.h"
-#include "core/UT_ConfigCore.h"
-#include "core/UT_MessageHandler.h"
-#include "document/AS_ProjectServices.h"
-#include "document/CAnimationSetObj.h"
-#include "document/DB_ErrorLog.h"
-#include "document/DB_FileIO.h"
-#include "document/DB_SaveLog.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_Exception.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "document/project/AS_ProjectServices.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/storage/DB_ErrorLog.h"
+#include "document/storage/DB_FileIO.h"
+#include "document/storage/DB_SaveLog.h"
 
 #include <QCoreApplication>
 

@@ -14,9 +14,9 @@
 // failed, deletes its temporaries at once and removes the folders it made,
 // so the folder is as it was whatever the caller does next.
 
-#include "core/AS_DopeSheetId.h"
-#include "core/PL_FileSpecs.h"
-#include "core/UT_SharedPtr.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/base/UT_SharedPtr.h"
 
 class CAnimationSetObj;
 class CM_PaletteList;

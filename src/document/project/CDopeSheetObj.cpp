@@ -1,17 +1,17 @@
-#include "document/CDopeSheetObj.h"
+#include "document/project/CDopeSheetObj.h"
 
-#include "document/AS_BkgAutoExtention.h"
-#include "document/UT_MakeUnique.h"
+#include "document/project/AS_BkgAutoExtention.h"
+#include "document/project/UT_MakeUnique.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/UT_ConfigCore.h"
-#include "document/AS_BaseLevelElement.h"
-#include "document/AS_ClonableLevel.h"
-#include "document/AS_PegLevelBase.h"
-#include "document/AS_DopeSheetLevelObj.h"
-#include "document/AS_ProjectServices.h"
-#include "document/CDatabaseManager.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "document/elements/AS_BaseLevelElement.h"
+#include "document/elements/AS_ClonableLevel.h"
+#include "document/elements/AS_PegLevelBase.h"
+#include "document/elements/AS_DopeSheetLevelObj.h"
+#include "document/project/AS_ProjectServices.h"
+#include "document/project/CDatabaseManager.h"
 
 #include <QCoreApplication>
 

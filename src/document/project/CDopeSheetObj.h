@@ -14,13 +14,13 @@
 // Storing into a file purges the deleted elements (their files are deleted
 // when they asked for it); a single-stream store keeps them in the record.
 
-#include "core/AS_DopeSheetId.h"
-#include "core/CPersistentObjBase.h"
-#include "core/PL_FileSpecs.h"
-#include "core/UT_String.h"
-#include "core/VS_RGBA.h"
-#include "document/AS_CompositionOrder.h"
-#include "document/AS_LevelIds.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/strings/UT_String.h"
+#include "core/geometry/VS_RGBA.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/elements/AS_LevelIds.h"
 
 #include <map>
 #include <vector>

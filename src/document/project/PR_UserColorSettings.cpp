@@ -1,12 +1,12 @@
-#include "document/PR_UserColorSettings.h"
+#include "document/project/PR_UserColorSettings.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/PR_Preferences.h"
-#include "core/UT_ConfigCore.h"
-#include "document/AS_DopeSheetLevelObj.h"
-#include "document/CAnimationSetObj.h"
-#include "document/CDopeSheetObj.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/settings/PR_Preferences.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "document/elements/AS_DopeSheetLevelObj.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
 
 VZ_PERSISTENT_TYPE(PR_UserColorSettings, 400, "TL_UISettings");
 

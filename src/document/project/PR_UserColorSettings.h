@@ -11,9 +11,9 @@
 //   uint32 width (above 31); then the four switches (32 and above).
 // Storing drops the entries of scenes and elements that no longer exist.
 
-#include "core/AS_DopeSheetId.h"
-#include "core/CPersistentObjBase.h"
-#include "document/AS_LevelIds.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/store/CPersistentObjBase.h"
+#include "document/elements/AS_LevelIds.h"
 
 #include <cstdint>
 #include <map>

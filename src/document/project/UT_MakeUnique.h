@@ -5,7 +5,7 @@
 // "Element 3"); "1" becomes the first free number; any other taken name
 // gets " 2", " 3", and so on.
 
-#include "core/UT_String.h"
+#include "core/strings/UT_String.h"
 
 template <class T>
 class UT_MakeUnique {

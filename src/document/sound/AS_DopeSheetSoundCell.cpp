@@ -1,10 +1,10 @@
-#include "document/AS_DopeSheetSoundCell.h"
+#include "document/sound/AS_DopeSheetSoundCell.h"
 
-#include "core/CPersistentStore.h"
-#include "core/UT_MessageHandler.h"
-#include "document/AS_SoundFileManager.h"
-#include "document/AS_SoundLevel.h"
-#include "document/SE_SoundBuffer.h"
+#include "core/store/CPersistentStore.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "document/sound/AS_SoundFileManager.h"
+#include "document/sound/AS_SoundLevel.h"
+#include "document/sound/SE_SoundBuffer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,10 +17,10 @@
 //   mode (count >= 2; further flags one byte each, dropped); mouths: uint32
 //   count + one byte each; mouth names: uint32 count + strings.
 
-#include "core/UT_SharedPtr.h"
-#include "core/UT_String.h"
-#include "document/SE_SoundBufferDesc.h"
-#include "document/SE_SoundData.h"
+#include "core/base/UT_SharedPtr.h"
+#include "core/strings/UT_String.h"
+#include "document/sound/SE_SoundBufferDesc.h"
+#include "document/sound/SE_SoundData.h"
 
 #include <vector>
 

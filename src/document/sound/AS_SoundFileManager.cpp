@@ -1,6 +1,6 @@
-#include "document/AS_SoundFileManager.h"
+#include "document/sound/AS_SoundFileManager.h"
 
-#include "document/CAnimationSetObj.h"
+#include "document/project/CAnimationSetObj.h"
 
 namespace {
 AS_SoundFileManager* s_current = nullptr;

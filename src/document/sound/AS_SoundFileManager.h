@@ -15,11 +15,11 @@
 // sets its root folder, calls SaveAllSoundFiles while its body is stored
 // and AfterStoreCompleted after a successful save.
 
-#include "core/PL_FileSpecs.h"
-#include "core/UT_SharedPtr.h"
-#include "core/UT_String.h"
-#include "document/AS_ProjectServices.h"
-#include "document/SE_SoundData.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/base/UT_SharedPtr.h"
+#include "core/strings/UT_String.h"
+#include "document/project/AS_ProjectServices.h"
+#include "document/sound/SE_SoundData.h"
 
 #include <vector>
 

@@ -1,15 +1,15 @@
-#include "document/AS_SoundLevel.h"
+#include "document/sound/AS_SoundLevel.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "document/AS_CellIterator.h"
-#include "document/AS_CompositionOrder.h"
-#include "document/AS_SoundFileManager.h"
-#include "document/CAnimationSetObj.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DropMode.h"
-#include "document/DD_SharedCellsBank.h"
-#include "document/SE_SoundBuffer.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "document/drawings/AS_CellIterator.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/sound/AS_SoundFileManager.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DropMode.h"
+#include "document/payloads/DD_SharedCellsBank.h"
+#include "document/sound/SE_SoundBuffer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,11 +15,11 @@
 //
 // AS_SoundCol gathers the sounds that elements hand to playback and export.
 
-#include "document/AS_CellLevelInterface.h"
-#include "document/AS_ClonableLevel.h"
-#include "document/AS_CommonLevel.h"
-#include "document/AS_DopeSheetSoundCell.h"
-#include "document/SE_SoundData.h"
+#include "document/elements/AS_CellLevelInterface.h"
+#include "document/elements/AS_ClonableLevel.h"
+#include "document/elements/AS_CommonLevel.h"
+#include "document/sound/AS_DopeSheetSoundCell.h"
+#include "document/sound/SE_SoundData.h"
 
 #include <vector>
 

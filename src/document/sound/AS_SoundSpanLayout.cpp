@@ -1,4 +1,4 @@
-#include "document/AS_SoundSpanLayout.h"
+#include "document/sound/AS_SoundSpanLayout.h"
 
 #include <climits>
 #include <cstdlib>

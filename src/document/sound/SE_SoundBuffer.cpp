@@ -1,4 +1,4 @@
-#include "document/SE_SoundBuffer.h"
+#include "document/sound/SE_SoundBuffer.h"
 
 #include <algorithm>
 

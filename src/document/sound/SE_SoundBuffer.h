@@ -8,10 +8,10 @@
 // Also here: the other entry points of the media framework that the
 // document reaches (the sound player manager, the lip-sync converter).
 
-#include "core/UT_SharedPtr.h"
-#include "core/UT_String.h"
-#include "document/SE_SoundBufferDesc.h"
-#include "document/SE_SoundData.h"
+#include "core/base/UT_SharedPtr.h"
+#include "core/strings/UT_String.h"
+#include "document/sound/SE_SoundBufferDesc.h"
+#include "document/sound/SE_SoundData.h"
 
 #include <vector>
 

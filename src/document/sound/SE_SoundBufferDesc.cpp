@@ -1,6 +1,6 @@
-#include "document/SE_SoundBufferDesc.h"
+#include "document/sound/SE_SoundBufferDesc.h"
 
-#include "core/CPersistentStore.h"
+#include "core/store/CPersistentStore.h"
 
 #include <algorithm>
 #include <cfloat>

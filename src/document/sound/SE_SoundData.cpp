@@ -1,7 +1,7 @@
-#include "document/SE_SoundData.h"
+#include "document/sound/SE_SoundData.h"
 
-#include "document/DB_FileOperations.h"
-#include "document/DB_SaveLog.h"
+#include "document/storage/DB_FileOperations.h"
+#include "document/storage/DB_SaveLog.h"
 
 #include <QDir>
 #include <QFileInfo>

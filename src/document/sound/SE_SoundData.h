@@ -15,9 +15,9 @@
 // Saving never overwrites: new files are written as "<name>.new" temporaries
 // with checked writes and renamed when the project's save commits.
 
-#include "core/PL_FileSpecs.h"
-#include "core/UT_SharedPtr.h"
-#include "core/UT_String.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/base/UT_SharedPtr.h"
+#include "core/strings/UT_String.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "document/DB_ErrorLog.h"
+#include "document/storage/DB_ErrorLog.h"
 
-#include "core/DB_Exception.h"
-#include "core/UT_MessageHandler.h"
-#include "document/DB_SaveLog.h"
+#include "core/store/DB_Exception.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "document/storage/DB_SaveLog.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // A message added while a save is being stored (the live save log has new
 // files queued) fails that save: it will rename nothing.
 
-#include "core/UT_SharedPtr.h"
-#include "core/UT_String.h"
+#include "core/base/UT_SharedPtr.h"
+#include "core/strings/UT_String.h"
 
 #include <vector>
 

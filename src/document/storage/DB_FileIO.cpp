@@ -1,9 +1,9 @@
-#include "document/DB_FileIO.h"
+#include "document/storage/DB_FileIO.h"
 
-#include "core/CPersistentStore.h"
-#include "core/DB_File.h"
-#include "document/DB_SaveLog.h"
-#include "document/TB_VersionSupport.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_File.h"
+#include "document/storage/DB_SaveLog.h"
+#include "document/storage/TB_VersionSupport.h"
 
 #include <cstring>
 #include <string>

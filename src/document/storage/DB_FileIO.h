@@ -15,8 +15,8 @@
 // write, flush or close of the file throws, and when the file is a temporary
 // of the live save log, that save is marked failed so it renames nothing.
 
-#include "core/AS_DopeSheetId.h"
-#include "core/PL_FileSpecs.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/platform/PL_FileSpecs.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "document/DB_FileOperations.h"
+#include "document/storage/DB_FileOperations.h"
 
 #include <cerrno>
 

@@ -8,8 +8,8 @@
 // Results follow the file specification's convention: 0 on success, -1 for a
 // refused argument, otherwise the system error.
 
-#include "core/PL_FileSpecs.h"
-#include "core/UT_String.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/strings/UT_String.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "document/DB_SaveLog.h"
+#include "document/storage/DB_SaveLog.h"
 
-#include "core/CPersistentStore.h"
-#include "core/DB_File.h"
-#include "core/DB_MemFile.h"
-#include "core/UT_CacheablePtrInterface.h"
-#include "document/DB_FileOperations.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_File.h"
+#include "core/store/DB_MemFile.h"
+#include "core/cache/UT_CacheablePtrInterface.h"
+#include "document/storage/DB_FileOperations.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -20,9 +20,9 @@
 //
 // Every file operation goes through DB_FileOperations::Current().
 
-#include "core/PL_FileSpecs.h"
-#include "core/UT_SharedPtr.h"
-#include "core/UT_String.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/base/UT_SharedPtr.h"
+#include "core/strings/UT_String.h"
 
 #include <cstdint>
 #include <list>

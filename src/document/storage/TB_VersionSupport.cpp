@@ -1,4 +1,4 @@
-#include "document/TB_VersionSupport.h"
+#include "document/storage/TB_VersionSupport.h"
 
 bool IsVersionSupported(int version)
 {

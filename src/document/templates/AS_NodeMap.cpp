@@ -1,6 +1,6 @@
-#include "document/AS_NodeMap.h"
+#include "document/templates/AS_NodeMap.h"
 
-#include "document/TB_TemplateNode.h"
+#include "document/templates/TB_TemplateNode.h"
 
 namespace {
 AS_NodeMapServices* s_installed = nullptr;

@@ -5,8 +5,8 @@
 // unowned and reaches what it needs of them through AS_NodeMapServices,
 // whose defaults ask the nodes themselves and the installed library manager.
 
-#include "core/UT_Id.h"
-#include "core/UT_String.h"
+#include "core/base/UT_Id.h"
+#include "core/strings/UT_String.h"
 
 #include <map>
 

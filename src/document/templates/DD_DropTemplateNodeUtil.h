@@ -4,9 +4,9 @@
 // provider, and an image or sound file becomes a new element filled from
 // the file (removed again when nothing was filled).
 
-#include "document/AS_CompositionOrder.h"
-#include "document/AS_MediaObj.h"
-#include "document/UT_ImportProviderAbstract.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/media/AS_MediaObj.h"
+#include "document/payloads/UT_ImportProviderAbstract.h"
 
 class AS_DopeSheetLevelObj;
 class CAnimationSetObj;

@@ -1,11 +1,11 @@
-#include "document/TB_TemplateKinds.h"
+#include "document/templates/TB_TemplateKinds.h"
 
-#include "core/DB_File.h"
-#include "core/UT_Cache.h"
-#include "core/UT_MessageHandler.h"
-#include "document/DD_DragDataStore.h"
-#include "document/DD_DragLevel.h"
-#include "document/DD_DragLevelDescriptor.h"
+#include "core/store/DB_File.h"
+#include "core/cache/UT_Cache.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragLevel.h"
+#include "document/payloads/DD_DragLevelDescriptor.h"
 
 #include <QFile>
 

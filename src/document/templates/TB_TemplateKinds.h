@@ -8,9 +8,9 @@
 // program sets another), under generated names; a path named inside the
 // template is only a label to look the file up by, never a place to write.
 
-#include "core/PL_FileSpecs.h"
-#include "core/UT_String.h"
-#include "document/TB_TemplateNode.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "core/strings/UT_String.h"
+#include "document/templates/TB_TemplateNode.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "document/TB_TemplateNode.h"
+#include "document/templates/TB_TemplateNode.h"
 
 namespace {
 TB_TemplateMgr* s_manager = nullptr;

@@ -6,8 +6,8 @@
 // manager's recovery of a node the project no longer finds. The library
 // itself derives from these classes and installs its manager.
 
-#include "core/UT_Id.h"
-#include "core/UT_String.h"
+#include "core/base/UT_Id.h"
+#include "core/strings/UT_String.h"
 
 class DD_DragFileDescriptor;
 

@@ -1,12 +1,12 @@
-#include "vector/GR_BitmapDrawingObj.h"
+#include "vector/bitmaps/GR_BitmapDrawingObj.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/DB_Exception.h"
-#include "core/UT_Measure.h"
-#include "vector/CGraphicOps.h"
-#include "vector/GR_BezierPath2d.h"
-#include "vector/GR_BitmapServices.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_Exception.h"
+#include "core/geometry/UT_Measure.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/geometry/GR_BezierPath2d.h"
+#include "vector/bitmaps/GR_BitmapServices.h"
 
 VZ_PERSISTENT_TYPE(GR_BitmapDrawingObj, 203, "BitmapDrawingObj");
 

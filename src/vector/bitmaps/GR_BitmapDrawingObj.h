@@ -8,7 +8,7 @@
 //
 // A drawing without a bitmap has an empty box and is hit by nothing.
 
-#include "vector/GR_DrawingObj.h"
+#include "vector/drawing/GR_DrawingObj.h"
 
 class BM_VZTBitmap;
 

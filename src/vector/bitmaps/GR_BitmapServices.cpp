@@ -1,4 +1,4 @@
-#include "vector/GR_BitmapServices.h"
+#include "vector/bitmaps/GR_BitmapServices.h"
 
 namespace {
 const GR_BitmapServices*& Installed()

@@ -1,6 +1,6 @@
-#include "vector/GR_CacheableCGImageRef.h"
+#include "vector/bitmaps/GR_CacheableCGImageRef.h"
 
-#include "vector/GR_BitmapServices.h"
+#include "vector/bitmaps/GR_BitmapServices.h"
 
 #include <QDebug>
 #include <QImage>

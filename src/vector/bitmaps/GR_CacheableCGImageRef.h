@@ -9,8 +9,8 @@
 // deletes the pixel map, so the pixels live exactly as long as the image
 // needs them.
 
-#include "core/UT_Cache.h"
-#include "core/UT_CacheableObj.h"
+#include "core/cache/UT_Cache.h"
+#include "core/cache/UT_CacheableObj.h"
 
 #include <cstdint>
 

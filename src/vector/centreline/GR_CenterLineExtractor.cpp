@@ -1,13 +1,13 @@
-#include "vector/GR_CenterLineExtractor.h"
+#include "vector/centreline/GR_CenterLineExtractor.h"
 
-#include "vector/GR_BezierPath2dFitter.h"
-#include "vector/GR_Color.h"
-#include "vector/GR_DrawingAccess.h"
-#include "vector/GR_Layer.h"
-#include "vector/GR_LineStyle.h"
-#include "vector/GR_Topology.h"
-#include "vector/GR_VectorDrawingObj.h"
-#include "vector/GR_TriangleIOWrapper.h"
+#include "vector/geometry/GR_BezierPath2dFitter.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/edit/GR_DrawingAccess.h"
+#include "vector/drawing/GR_Layer.h"
+#include "vector/geometry/GR_LineStyle.h"
+#include "vector/drawing/GR_Topology.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
+#include "vector/centreline/GR_TriangleIOWrapper.h"
 
 #include <algorithm>
 #include <climits>

@@ -7,11 +7,11 @@
 // region they lie in and ordered so that short connecting strokes lie below
 // the strokes they join.
 
-#include "core/UT_Id.h"
-#include "vector/GR_BezierPath2d.h"
-#include "vector/GR_ConstraintGraph.h"
-#include "vector/GR_Geometry.h"
-#include "vector/GR_VectorStroke.h"
+#include "core/base/UT_Id.h"
+#include "vector/geometry/GR_BezierPath2d.h"
+#include "vector/centreline/GR_ConstraintGraph.h"
+#include "vector/geometry/GR_Geometry.h"
+#include "vector/drawing/GR_VectorStroke.h"
 
 #include <cstdint>
 #include <deque>

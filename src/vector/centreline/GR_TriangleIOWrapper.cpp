@@ -1,4 +1,4 @@
-#include "vector/GR_TriangleIOWrapper.h"
+#include "vector/centreline/GR_TriangleIOWrapper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 // graph that is not clean before the library sees it, and reads back only
 // triangles whose corners are input points.
 
-#include "vector/GR_Geometry.h"
+#include "vector/geometry/GR_Geometry.h"
 
 #include <cstdint>
 #include <map>

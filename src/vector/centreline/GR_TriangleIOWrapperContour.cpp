@@ -2,9 +2,9 @@
 // outlines of the components nested in it, with a point inside each
 // unpainted hole.
 
-#include "vector/GR_Layer.h"
-#include "vector/GR_Topology.h"
-#include "vector/GR_TriangleIOWrapper.h"
+#include "vector/drawing/GR_Layer.h"
+#include "vector/drawing/GR_Topology.h"
+#include "vector/centreline/GR_TriangleIOWrapper.h"
 
 namespace {
 

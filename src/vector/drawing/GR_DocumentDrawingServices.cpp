@@ -2,15 +2,15 @@
 // reaches the few things it needs of them (modification flags and stamps,
 // boxes, vector pivots). Installed when the vector library loads.
 
-#include "vector/GR_DocumentDrawingServices.h"
+#include "vector/drawing/GR_DocumentDrawingServices.h"
 
-#include "document/AS_DrawingObjServices.h"
-#include "document/CAnimationSetObj.h"
-#include "vector/GR_BitmapDrawingObj.h"
-#include "vector/GR_BitmapServices.h"
-#include "vector/GR_DrawingObj.h"
-#include "vector/GR_PageObj.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "document/drawings/AS_DrawingObjServices.h"
+#include "document/project/CAnimationSetObj.h"
+#include "vector/bitmaps/GR_BitmapDrawingObj.h"
+#include "vector/bitmaps/GR_BitmapServices.h"
+#include "vector/drawing/GR_DrawingObj.h"
+#include "vector/pages/GR_PageObj.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vector/GR_DrawingObj.h"
+#include "vector/drawing/GR_DrawingObj.h"
 
 void GR_DrawingObj::UpdateModificationFlags()
 {

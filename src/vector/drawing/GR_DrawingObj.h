@@ -2,8 +2,8 @@
 // The base of every drawing: modification stamps drawn from one process-wide
 // counter, by which views, thumbnails and caches notice that a drawing changed.
 
-#include "core/CPersistentObjBase.h"
-#include "vector/GR_Geometry.h"
+#include "core/store/CPersistentObjBase.h"
+#include "vector/geometry/GR_Geometry.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "vector/GR_GeometricHashTable.h"
+#include "vector/drawing/GR_GeometricHashTable.h"
 
-#include "vector/GR_Layer.h"
+#include "vector/drawing/GR_Layer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 // index is formed, and growth is bounded: a box that cannot be reached
 // (infinite, or a grid of no size) leaves the grid as it is.
 
-#include "vector/GR_BezierPath2d.h"
-#include "vector/GR_VectorStroke.h"
+#include "vector/geometry/GR_BezierPath2d.h"
+#include "vector/drawing/GR_VectorStroke.h"
 
 #include <cstdint>
 #include <map>

@@ -1,9 +1,9 @@
-#include "vector/GR_Layer.h"
+#include "vector/drawing/GR_Layer.h"
 
-#include "core/VS_CanvasObjRegisterIntrf.h"
-#include "core/VS_RGBA.h"
-#include "vector/GR_Color.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "core/base/VS_CanvasObjRegisterIntrf.h"
+#include "core/geometry/VS_RGBA.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 uint64_t GR_NextSerial()
 {

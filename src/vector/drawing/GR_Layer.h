@@ -4,10 +4,10 @@
 // demand (contours, components, nesting; discarded on every insertion or
 // erasure of a stroke).
 
-#include "vector/GR_LineStyle.h"
-#include "vector/GR_Topology.h"
-#include "vector/GR_VectorStroke.h"
-#include "vector/UT_List.h"
+#include "vector/geometry/GR_LineStyle.h"
+#include "vector/drawing/GR_Topology.h"
+#include "vector/drawing/GR_VectorStroke.h"
+#include "vector/geometry/UT_List.h"
 
 #include <cstdint>
 #include <map>

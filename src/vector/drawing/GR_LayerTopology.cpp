@@ -1,10 +1,10 @@
-#include "document/CM_PaletteList.h"
-#include "vector/CGraphicOps.h"
-#include "vector/GR_Color.h"
-#include "vector/GR_Layer.h"
+#include "document/colour/CM_PaletteList.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/drawing/GR_Layer.h"
 
-#include "document/CM_ColorDefs.h"
-#include "document/CM_ColorVersion.h"
+#include "document/colour/CM_ColorDefs.h"
+#include "document/colour/CM_ColorVersion.h"
 
 #include <cmath>
 #include <map>

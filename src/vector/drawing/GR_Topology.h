@@ -5,9 +5,9 @@
 // connected through joints), with the nesting of components in faces.
 // Orders that would follow addresses follow serial numbers.
 
-#include "vector/GR_Bezier2d.h"
-#include "vector/GR_Constants.h"
-#include "vector/GR_VectorStroke.h"
+#include "vector/geometry/GR_Bezier2d.h"
+#include "vector/geometry/GR_Constants.h"
+#include "vector/drawing/GR_VectorStroke.h"
 
 #include <cstdint>
 #include <set>

@@ -1,7 +1,7 @@
-#include "vector/GR_VectorDrawingObj.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
-#include "vector/GR_Color.h"
-#include "vector/GR_TextLayer.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/text/GR_TextLayer.h"
 
 #include <algorithm>
 

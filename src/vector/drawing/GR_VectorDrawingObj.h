@@ -7,10 +7,10 @@
 // Layer order is the depth-first order of the leaves that are layer nodes:
 // the first is the bottom layer, the last the top layer.
 
-#include "core/UT_Node.h"
-#include "document/CM_ColorRecoveryInfo.h"
-#include "vector/GR_DrawingObj.h"
-#include "vector/GR_Layer.h"
+#include "core/base/UT_Node.h"
+#include "document/colour/CM_ColorRecoveryInfo.h"
+#include "vector/drawing/GR_DrawingObj.h"
+#include "vector/drawing/GR_Layer.h"
 
 #include <map>
 #include <memory>

@@ -3,15 +3,15 @@
 // must name an entry of the right kind, paths are validated, node tags and
 // mode bytes must be known; damage raises DB_Exception.
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "document/CM_Color.h"
-#include "document/CM_PaletteList.h"
-#include "document/CM_Texture.h"
-#include "vector/GR_Color.h"
-#include "vector/GR_GeometryStore.h"
-#include "vector/GR_TextLayer.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "document/colour/CM_Color.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/colour/CM_Texture.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/geometry/GR_GeometryStore.h"
+#include "vector/text/GR_TextLayer.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <cmath>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "vector/GR_VectorStroke.h"
+#include "vector/drawing/GR_VectorStroke.h"
 
-#include "vector/GR_Color.h"
-#include "vector/GR_Layer.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/drawing/GR_Layer.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 // ---- GR_StrokeData ----
 

@@ -10,12 +10,12 @@
 // Orders that would follow object addresses follow the stroke's serial
 // number instead: one process-wide counter, drawn at construction.
 
-#include "core/UT_SharedPtr.h"
-#include "vector/CPenStyle.h"
-#include "vector/GR_Color.h"
-#include "vector/GR_BezierPath2d.h"
-#include "vector/GR_LineStyle.h"
-#include "vector/UT_List.h"
+#include "core/base/UT_SharedPtr.h"
+#include "vector/graphics/CPenStyle.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/geometry/GR_BezierPath2d.h"
+#include "vector/geometry/GR_LineStyle.h"
+#include "vector/geometry/UT_List.h"
 
 #include <cstdint>
 #include <set>

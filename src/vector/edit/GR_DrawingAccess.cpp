@@ -2,12 +2,12 @@
 // edits, node edits, pastes and queries. Batches are in
 // GR_DrawingAccessBatch.cpp, colour resolution in GR_DrawingAccessColors.cpp.
 
-#include "vector/GR_DrawingAccess.h"
+#include "vector/edit/GR_DrawingAccess.h"
 
-#include "vector/GR_Color.h"
-#include "vector/GR_GeometricHashTable.h"
-#include "vector/GR_TextLayer.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/drawing/GR_GeometricHashTable.h"
+#include "vector/text/GR_TextLayer.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <cmath>
 #include <unordered_map>

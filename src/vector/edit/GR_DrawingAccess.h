@@ -14,11 +14,11 @@
 // and emptied layers removed); node edits, pastes and merges go through it
 // too. Every order that would follow addresses follows serial numbers.
 
-#include "core/UT_Node.h"
-#include "core/UT_SharedPtr.h"
-#include "vector/GR_Geometry.h"
-#include "vector/GR_Layer.h"
-#include "vector/GR_VectorStroke.h"
+#include "core/base/UT_Node.h"
+#include "core/base/UT_SharedPtr.h"
+#include "vector/geometry/GR_Geometry.h"
+#include "vector/drawing/GR_Layer.h"
+#include "vector/drawing/GR_VectorStroke.h"
 
 #include <cstdint>
 #include <map>

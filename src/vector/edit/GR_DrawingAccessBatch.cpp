@@ -2,12 +2,12 @@
 // stroke where it crosses another of its layer, and cleaning up what the cuts
 // left redundant, so that the strokes of a layer meet only at their ends.
 
-#include "core/UT_Progress.h"
-#include "vector/CGraphicOps.h"
-#include "vector/GR_Color.h"
-#include "vector/GR_DrawingAccess.h"
-#include "vector/GR_GeometricHashTable.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "core/base/UT_Progress.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/edit/GR_DrawingAccess.h"
+#include "vector/drawing/GR_GeometricHashTable.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <cmath>
 

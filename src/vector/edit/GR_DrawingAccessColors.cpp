@@ -4,12 +4,12 @@
 // colour object with a placement per face. Also the line-style walk along
 // connected strokes.
 
-#include "document/CM_Color.h"
-#include "document/CM_ColorVersion.h"
-#include "vector/CGraphicOps.h"
-#include "vector/GR_Color.h"
-#include "vector/GR_DrawingAccess.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "document/colour/CM_Color.h"
+#include "document/colour/CM_ColorVersion.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/edit/GR_DrawingAccess.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <utility>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "vector/GR_DrawingAccess.h"
+#include "vector/edit/GR_DrawingAccess.h"
 
-#include "vector/GR_Layer.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "vector/drawing/GR_Layer.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 GR_DrawingAccess::GR_Listener::GR_Listener() : m_serial(GR_NextSerial()) {}
 

@@ -1,7 +1,7 @@
-#include "vector/GR_Merge.h"
+#include "vector/edit/GR_Merge.h"
 
-#include "vector/CGraphicOps.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // do not conflict share a merged layer, layers that must keep their order go
 // to different ones.
 
-#include "vector/GR_DrawingAccess.h"
+#include "vector/edit/GR_DrawingAccess.h"
 
 #include <cstdint>
 #include <map>

@@ -1,11 +1,11 @@
-#include "vector/GR_Paint.h"
+#include "vector/edit/GR_Paint.h"
 
-#include "vector/GR_BezierDiscretizer.h"
-#include "vector/GR_GeometricHashTable.h"
-#include "vector/GR_Layer.h"
-#include "vector/GR_LineStyle.h"
-#include "vector/GR_Topology.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "vector/geometry/GR_BezierDiscretizer.h"
+#include "vector/drawing/GR_GeometricHashTable.h"
+#include "vector/drawing/GR_Layer.h"
+#include "vector/geometry/GR_LineStyle.h"
+#include "vector/drawing/GR_Topology.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <cmath>
 

@@ -13,10 +13,10 @@
 // maps keyed by paths are only looked up or visited in ways whose results do
 // not depend on their order.
 
-#include "vector/GR_Bezier2d.h"
-#include "vector/GR_BezierPath2d.h"
-#include "vector/GR_DrawingAccess.h"
-#include "vector/GR_VectorStroke.h"
+#include "vector/geometry/GR_Bezier2d.h"
+#include "vector/geometry/GR_BezierPath2d.h"
+#include "vector/edit/GR_DrawingAccess.h"
+#include "vector/drawing/GR_VectorStroke.h"
 
 #include <deque>
 #include <map>

@@ -4,7 +4,7 @@
 // Searches halve the curve at its middle (split point snapped to the 1/1024
 // grid) until a piece is flat, and treat flat pieces as their chords.
 
-#include "vector/GR_Segment2d.h"
+#include "vector/geometry/GR_Segment2d.h"
 
 #include <vector>
 

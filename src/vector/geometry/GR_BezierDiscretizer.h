@@ -5,7 +5,7 @@
 // multiplied by the scale before it meets a threshold, so a larger scale
 // gives more points.
 
-#include "vector/GR_BezierPath2d.h"
+#include "vector/geometry/GR_BezierPath2d.h"
 
 #include <cstdint>
 #include <vector>

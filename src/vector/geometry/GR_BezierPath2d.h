@@ -5,7 +5,7 @@
 // A path parameter t in [0, N − 1] names segment floor(t) at curve parameter
 // t − floor(t); an integral t names on-curve point t.
 
-#include "vector/GR_Bezier2d.h"
+#include "vector/geometry/GR_Bezier2d.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "vector/GR_BezierPath2dFitter.h"
+#include "vector/geometry/GR_BezierPath2dFitter.h"
 
-#include "vector/GR_BezierDiscretizer.h"
-#include "vector/GR_BezierPath2dOperator.h"
+#include "vector/geometry/GR_BezierDiscretizer.h"
+#include "vector/geometry/GR_BezierPath2dOperator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // fits and whose handle lengths are solved by least squares, refined by Newton
 // steps on the point parameters and split at the worst point while too far off.
 
-#include "vector/GR_BezierPath2d.h"
+#include "vector/geometry/GR_BezierPath2d.h"
 
 #include <cstdint>
 #include <vector>

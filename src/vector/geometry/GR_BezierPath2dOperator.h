@@ -3,7 +3,7 @@
 // even resampling of polylines, smoothing followed by refitting, binomial
 // coefficients, and a reducer that approximates curves by lower degrees.
 
-#include "vector/GR_BezierPath2d.h"
+#include "vector/geometry/GR_BezierPath2d.h"
 
 #include <cstdint>
 #include <vector>

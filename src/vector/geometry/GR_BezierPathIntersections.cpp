@@ -2,7 +2,7 @@
 // counts and containment, and the ordered searches for the next intersection
 // or gap along a path: recursive halving of on-curve ranges pruned by boxes.
 
-#include "vector/GR_BezierPath2d.h"
+#include "vector/geometry/GR_BezierPath2d.h"
 
 #include <cmath>
 

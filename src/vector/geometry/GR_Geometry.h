@@ -3,9 +3,9 @@
 // closed sides and two rectangle records. Doubles in drawing units, y up,
 // angles in radians counterclockwise. Comparisons are exact.
 
-#include "core/UT_Rect.h"
-#include "core/VS_Matrix.h"
-#include "vector/GR_Constants.h"
+#include "core/geometry/UT_Rect.h"
+#include "core/geometry/VS_Matrix.h"
+#include "vector/geometry/GR_Constants.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "vector/GR_GeometryStore.h"
+#include "vector/geometry/GR_GeometryStore.h"
 
 #include <cmath>
 #include <vector>

@@ -13,9 +13,9 @@
 // Writing a path of more than 65535 points, or one with non-finite
 // coordinates, raises DB_Exception instead of storing a record nobody can read.
 
-#include "core/CPersistentStore.h"
-#include "vector/GR_BezierPath2d.h"
-#include "vector/GR_LineStyle.h"
+#include "core/store/CPersistentStore.h"
+#include "vector/geometry/GR_BezierPath2d.h"
+#include "vector/geometry/GR_LineStyle.h"
 
 CPersistentStore& operator<<(CPersistentStore& store, const GR_BezierPath2d& path);
 CPersistentStore& operator>>(CPersistentStore& store, GR_BezierPath2d& path);

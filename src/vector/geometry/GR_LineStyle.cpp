@@ -1,4 +1,4 @@
-#include "vector/GR_LineStyle.h"
+#include "vector/geometry/GR_LineStyle.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // How a stroke itself is drawn, apart from the fills on its two sides.
 
-#include "document/CM_ColorDefs.h"
+#include "document/colour/CM_ColorDefs.h"
 
 #include <cstdint>
 

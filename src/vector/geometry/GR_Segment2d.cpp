@@ -1,4 +1,4 @@
-#include "vector/GR_Segment2d.h"
+#include "vector/geometry/GR_Segment2d.h"
 
 #include <cmath>
 #include <utility>

@@ -2,7 +2,7 @@
 // The straight segment with open or closed ends: distance, side, crossing and
 // gap tests, and the records that describe where two curves meet.
 
-#include "vector/GR_Geometry.h"
+#include "vector/geometry/GR_Geometry.h"
 
 #include <cstdint>
 

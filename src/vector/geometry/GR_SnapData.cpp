@@ -1,4 +1,4 @@
-#include "vector/GR_SnapData.h"
+#include "vector/geometry/GR_SnapData.h"
 
 #include <climits>
 #include <cmath>

@@ -2,7 +2,7 @@
 // Snapping of a moving box onto the sides and centres of collected boxes
 // (alignment) or to a fixed spacing from a neighbour (spacing).
 
-#include "vector/GR_Geometry.h"
+#include "vector/geometry/GR_Geometry.h"
 
 #include <list>
 #include <map>

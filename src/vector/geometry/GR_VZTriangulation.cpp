@@ -1,4 +1,4 @@
-#include "vector/GR_VZTriangulation.h"
+#include "vector/geometry/GR_VZTriangulation.h"
 
 #include <algorithm>
 #include <cmath>

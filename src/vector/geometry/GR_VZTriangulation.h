@@ -11,7 +11,7 @@
 // the point list) and the point list; crossing points are appended at the
 // end of the list, their number in GetAddedPointCount().
 
-#include "vector/GR_Segment2d.h"
+#include "vector/geometry/GR_Segment2d.h"
 
 #include <cstdint>
 #include <deque>

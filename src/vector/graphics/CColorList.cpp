@@ -1,6 +1,6 @@
-#include "vector/CColorList.h"
+#include "vector/graphics/CColorList.h"
 
-#include "document/CM_ColorVersion.h"
+#include "document/colour/CM_ColorVersion.h"
 
 CColorList::~CColorList() = default;
 

@@ -4,9 +4,9 @@
 // values), so that a bitmap rendered through it can be turned back into
 // colour references.
 
-#include "core/UT_SharedPtr.h"
-#include "vector/GR_Color.h"
-#include "vector/GR_ColorTransform.h"
+#include "core/base/UT_SharedPtr.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/graphics/GR_ColorTransform.h"
 
 #include <map>
 #include <vector>

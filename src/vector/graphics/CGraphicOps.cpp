@@ -1,7 +1,7 @@
-#include "vector/CGraphicOps.h"
+#include "vector/graphics/CGraphicOps.h"
 
-#include "document/CM_PaletteList.h"
-#include "vector/GR_ColorTransform.h"
+#include "document/colour/CM_PaletteList.h"
+#include "vector/graphics/GR_ColorTransform.h"
 
 #include <cmath>
 

@@ -11,12 +11,12 @@
 // VS_Matrix: points are row vectors, A × B applies A first. Conversions run in
 // float, the precision of the matrices.
 
-#include "core/AS_DopeSheetId.h"
-#include "core/UT_Rect.h"
-#include "core/VS_Matrix.h"
-#include "core/VS_RGBA.h"
-#include "document/CM_ColorDefs.h"
-#include "vector/GR_Geometry.h"
+#include "core/base/AS_DopeSheetId.h"
+#include "core/geometry/UT_Rect.h"
+#include "core/geometry/VS_Matrix.h"
+#include "core/geometry/VS_RGBA.h"
+#include "document/colour/CM_ColorDefs.h"
+#include "vector/geometry/GR_Geometry.h"
 
 #include <cstdint>
 

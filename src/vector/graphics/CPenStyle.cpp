@@ -1,9 +1,9 @@
-#include "vector/CPenStyle.h"
+#include "vector/graphics/CPenStyle.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/UT_Config.h"
-#include "core/UT_ConfigCore.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/settings/UT_Config.h"
+#include "core/settings/UT_ConfigCore.h"
 
 #include <algorithm>
 

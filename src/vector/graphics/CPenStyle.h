@@ -10,10 +10,10 @@
 // may carry the smoothing in the name: the text after the first NUL of the
 // name string is the smoothing character.
 
-#include "core/CPersistentObjBase.h"
-#include "core/UT_String.h"
-#include "document/OB_Observable.h"
-#include "vector/GR_LineStyle.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/strings/UT_String.h"
+#include "document/project/OB_Observable.h"
+#include "vector/geometry/GR_LineStyle.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "vector/GR_Color.h"
+#include "vector/graphics/GR_Color.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "document/CM_Texture.h"
-#include "vector/CGraphicOps.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "document/colour/CM_Texture.h"
+#include "vector/graphics/CGraphicOps.h"
 
 #include <QImage>
 

@@ -9,11 +9,11 @@
 // the six doubles of the matrix; before it, four doubles x1, y1, x2, y2 of a
 // gradient axis; then the 8-byte colour id.
 
-#include "core/CPersistentObjBase.h"
-#include "core/UT_SharedPtr.h"
-#include "document/CM_Color.h"
-#include "document/CM_ColorDefs.h"
-#include "vector/GR_Geometry.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/base/UT_SharedPtr.h"
+#include "document/colour/CM_Color.h"
+#include "document/colour/CM_ColorDefs.h"
+#include "vector/geometry/GR_Geometry.h"
 
 class CGraphicOps;
 class CM_BaseColorObj;

@@ -1,9 +1,9 @@
-#include "vector/GR_ColorTransform.h"
+#include "vector/graphics/GR_ColorTransform.h"
 
-#include "document/CM_Color.h"
-#include "document/CM_Tint.h"
-#include "vector/GR_Color.h"
-#include "vector/GR_PickableObj.h"
+#include "document/colour/CM_Color.h"
+#include "document/colour/CM_Tint.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/graphics/GR_PickableObj.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 // each pickable object in its own index colour so that the pixel under the
 // pointer names the object.
 
-#include "core/UT_SharedPtr.h"
-#include "core/VS_RGBA.h"
-#include "document/CM_ColorDefs.h"
+#include "core/base/UT_SharedPtr.h"
+#include "core/geometry/VS_RGBA.h"
+#include "document/colour/CM_ColorDefs.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
-#include "vector/GR_PageElementStyle.h"
+#include "vector/pages/GR_PageElementStyle.h"
 
-#include "core/CPersistentStore.h"
-#include "core/CPersistentType.h"
-#include "core/DB_Exception.h"
-#include "document/CM_Color.h"
-#include "vector/CGraphicOps.h"
-#include "vector/GR_GeometryStore.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_Exception.h"
+#include "document/colour/CM_Color.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/geometry/GR_GeometryStore.h"
 
 #include <cmath>
 

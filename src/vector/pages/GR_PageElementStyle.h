@@ -12,13 +12,13 @@
 // A page style's orientation is not stored: the reader derives it from the
 // stored frame's shape, so landscape pages come back landscape.
 
-#include "core/CPersistentObjBase.h"
-#include "core/UT_Id.h"
-#include "core/UT_PageFormat.h"
-#include "core/VS_RGBA.h"
-#include "document/CM_ColorDefs.h"
-#include "document/OB_Observable.h"
-#include "vector/GR_BezierPath2d.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/base/UT_Id.h"
+#include "core/geometry/UT_PageFormat.h"
+#include "core/geometry/VS_RGBA.h"
+#include "document/colour/CM_ColorDefs.h"
+#include "document/project/OB_Observable.h"
+#include "vector/geometry/GR_BezierPath2d.h"
 
 #include <cstdint>
 #include <list>

@@ -14,8 +14,8 @@
 // E tagged elements in ascending id order; uint32 N, N ids front first; the
 // frame element record untagged; the page's style binding; UT_Id current.
 
-#include "vector/GR_DrawingObj.h"
-#include "vector/GR_PageElementStyle.h"
+#include "vector/drawing/GR_DrawingObj.h"
+#include "vector/pages/GR_PageElementStyle.h"
 
 #include <cstdint>
 #include <list>

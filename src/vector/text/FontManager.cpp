@@ -1,6 +1,6 @@
-#include "vector/FontManager.h"
+#include "vector/text/FontManager.h"
 
-#include "core/DB_MacRoman.h"
+#include "core/strings/DB_MacRoman.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -11,8 +11,8 @@
 //   14 the font index is past the end of the list
 //   15 the font's metrics cannot be had
 
-#include "core/UT_String.h"
-#include "vector/GR_Geometry.h"
+#include "core/strings/UT_String.h"
+#include "vector/geometry/GR_Geometry.h"
 
 #include <cstdint>
 #include <map>

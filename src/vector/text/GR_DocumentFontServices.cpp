@@ -2,14 +2,14 @@
 // the font list and the fonts of text layers through it. Installed when the
 // library loads.
 
-#include "document/AS_CommonDrawingLevel.h"
-#include "document/AS_DopeSheetDrawingObj.h"
-#include "document/AS_DrawingLevelObj.h"
-#include "document/AS_FontServices.h"
-#include "vector/FontManager.h"
-#include "vector/GR_PageObj.h"
-#include "vector/GR_TextLayer.h"
-#include "vector/GR_VectorDrawingObj.h"
+#include "document/drawings/AS_CommonDrawingLevel.h"
+#include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "document/drawings/AS_DrawingLevelObj.h"
+#include "document/project/AS_FontServices.h"
+#include "vector/text/FontManager.h"
+#include "vector/pages/GR_PageObj.h"
+#include "vector/text/GR_TextLayer.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 namespace {
 

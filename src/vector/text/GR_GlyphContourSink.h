@@ -4,7 +4,7 @@
 // the right of each) and the fill colour the glyph takes: the colour id
 // with the placement matrix of text colours.
 
-#include "vector/GR_BezierPath2d.h"
+#include "vector/geometry/GR_BezierPath2d.h"
 
 #include <vector>
 

@@ -1,15 +1,15 @@
 // Text outlines as vector drawings: each glyph contour becomes one stroke
 // whose right side carries the glyph's fill colour.
 
-#include "core/UT_Node.h"
-#include "vector/CGraphicOps.h"
-#include "vector/GR_Color.h"
-#include "vector/GR_DrawingAccess.h"
-#include "vector/GR_GlyphContourSink.h"
-#include "vector/GR_Layer.h"
-#include "vector/GR_TextLayer.h"
-#include "vector/GR_VectorDrawingObj.h"
-#include "vector/GR_VectorStroke.h"
+#include "core/base/UT_Node.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/edit/GR_DrawingAccess.h"
+#include "vector/text/GR_GlyphContourSink.h"
+#include "vector/drawing/GR_Layer.h"
+#include "vector/text/GR_TextLayer.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
+#include "vector/drawing/GR_VectorStroke.h"
 
 namespace {
 

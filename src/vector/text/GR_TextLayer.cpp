@@ -1,6 +1,6 @@
-#include "vector/GR_TextLayer.h"
+#include "vector/text/GR_TextLayer.h"
 
-#include "core/CPersistentStore.h"
+#include "core/store/CPersistentStore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -21,10 +21,10 @@
 // that remain, so a damaged stream gives an empty or partly cleaned text,
 // never a read outside it.
 
-#include "core/CPersistentObjBase.h"
-#include "core/UT_String.h"
-#include "vector/FontManager.h"
-#include "vector/GR_Geometry.h"
+#include "core/store/CPersistentObjBase.h"
+#include "core/strings/UT_String.h"
+#include "vector/text/FontManager.h"
+#include "vector/geometry/GR_Geometry.h"
 
 #include <cstdint>
 #include <map>

@@ -4,8 +4,8 @@
 // Glyphs, advances, kerning and metrics come from the font manager at 72
 // points; the run's size scales them.
 
-#include "vector/GR_GlyphContourSink.h"
-#include "vector/GR_TextLayer.h"
+#include "vector/text/GR_GlyphContourSink.h"
+#include "vector/text/GR_TextLayer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "bitmap/BM_RLECompressedGray8Bitmap.h"
 #include "bitmap/BM_ReducedBitmap.h"
 #include "canvas/VS_CanvasObj.h"
-#include "core/PR_Preferences.h"
+#include "core/settings/PR_Preferences.h"
 
 #include <QOpenGLContext>
 
