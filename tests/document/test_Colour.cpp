@@ -289,6 +289,38 @@ TEST(Colour, LoadRaisesTheMarkerCounter)
     EXPECT_EQ(r.AddColorMarker(s, CM_GradientData(0.5, kRed)), 9);
 }
 
+TEST(Colour, MarkerIdsBeyondTheBoundAreDamage)
+{
+    // The counter goes one past the largest stored id: the largest id that
+    // loads still leaves room for new markers, a larger one is refused
+    // before any counting (INT_MAX once overflowed the counter).
+    struct Case {
+        int32_t id;
+        bool loads;
+    };
+    const CM_StyleId s;
+    for (const Case& k : {Case{CM_GradientData::kMaxMarkerId, true}, Case{CM_GradientData::kMaxMarkerId + 1, false},
+                          Case{INT32_MAX, false}, Case{-5, true}}) {
+        SCOPED_TRACE(k.id);
+        CM_Color c(s, UT_String("c"), CM_Color::LinearGradient, 0, false);
+        CM_GradientData a(0.0, kRed), b(1.0, kBlue);
+        a.m_markerId = 2;
+        b.m_markerId = k.id;
+        c.ModifyVersion(s, CM_GradientVector{a, b});
+        MemStore m;
+        c.Store(*m.store);
+        CM_Color r;
+        if (!k.loads) {
+            EXPECT_THROW(r.Load(m.Reader()), DB_Exception);
+            continue;
+        }
+        r.Load(m.Reader());
+        const int32_t counter = std::max(k.id, 2) + 1;
+        EXPECT_EQ(r.GetMarkerCounter(), counter);
+        EXPECT_EQ(r.AddColorMarker(s, CM_GradientData(0.5, kRed)), counter + 1);
+    }
+}
+
 TEST(Colour, Version54ListsBecomeStylesByIndex)
 {
     MemStore m(54);

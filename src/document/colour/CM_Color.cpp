@@ -33,6 +33,8 @@ CPersistentStore& operator>>(CPersistentStore& store, CM_GradientData& d)
 {
     int marker = 0;
     store >> d.m_position >> d.m_color >> marker;
+    if (marker > CM_GradientData::kMaxMarkerId)
+        store.ThrowDamaged();
     d.m_markerId = marker;
     return store;
 }

@@ -45,9 +45,14 @@ struct CM_GradientData {
     double m_position = 0.0;
     CM_Rgba m_color;
     int32_t m_markerId = 0;
+
+    // Marker ids are given out one by one from 1, so a stored id above this
+    // is damage; the bound leaves the colour room to give out new ids.
+    static constexpr int32_t kMaxMarkerId = 1 << 30;
 };
 
-// Position (double), colour (4 bytes), marker id (int32): 16 bytes.
+// Position (double), colour (4 bytes), marker id (int32): 16 bytes. Reading
+// a marker id above kMaxMarkerId raises DB_Exception.
 CPersistentStore& operator<<(CPersistentStore& store, const CM_GradientData& d);
 CPersistentStore& operator>>(CPersistentStore& store, CM_GradientData& d);
 template <>
