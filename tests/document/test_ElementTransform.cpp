@@ -4,8 +4,10 @@
 #include "DragTestSupport.h"
 #include "MotionFakes.h"
 
+#include "core/store/CPersistentType.h"
 #include "core/store/DB_Exception.h"
 #include "document/elements/AS_PegMatrix.h"
+#include "document/project/CDopeSheetObj.h"
 #include "document/payloads/DD_DragObject.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +174,53 @@ TEST_F(ElementTest, WrongClassWhereThePegIsExpectedRaisesAndKeepsTheDefault)
         EXPECT_EQ(target.GetCommonPegLevel(), before);
         EXPECT_EQ(target.GetCommonPegLevel()->GetLevelName(), "Animated Element Peg");
     }
+}
+
+TEST_F(ElementTest, AnotherElementsPegIsNoCommonPart)
+{
+    // A scene record whose second element names the first element's peg
+    // (owned by that element alone) as its common part: refused, so the
+    // peg is freed once when the elements go. The same record in a project
+    // file and in a single stream (clipboard, payloads).
+    auto a = Make(1);
+    auto b = Make(2);
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single);
+        DB_MemFile file;
+        {
+            CPersistentStore s(&file, single);
+            s.SetFileVersion(64);
+            s << 2;
+            ASSERT_TRUE(s.StoreObject(a.get()));
+            ASSERT_TRUE(CTypeInfoRepository::MarkInstance(s, b.get()));
+            b->AS_ClonableLevel::StoreWithoutCommon(s);
+            s.StoreRegisteredObj(a->GetCommonPegLevel()); // a reference: a's peg was stored above
+            s.StoreRegisteredObj(b->GetCommonPegLevel());
+        }
+        file.Reset();
+        CPersistentStore s(&file, single);
+        s.SetFileVersion(64);
+        CDopeSheetObj scene;
+        EXPECT_THROW(scene.Load(s), DB_Exception);
+    }
+
+    // The same reference to a common part that a clone read before shares
+    // is fine: both elements hold it.
+    auto c = std::make_unique<FakeElement>(a->GetCommon(), 3);
+    const Bytes clones = Write(64, [&](CPersistentStore& s) {
+        ASSERT_TRUE(s.StoreObject(a.get()));
+        ASSERT_TRUE(s.StoreObject(c.get()));
+    });
+    Read(64, clones, [&](CPersistentStore& s) {
+        std::unique_ptr<CPersistentObjBase> first(s.LoadDynamic());
+        std::unique_ptr<CPersistentObjBase> second(s.LoadDynamic());
+        auto* x = dynamic_cast<FakeElement*>(first.get());
+        auto* y = dynamic_cast<FakeElement*>(second.get());
+        ASSERT_TRUE(x && y);
+        EXPECT_EQ(x->GetCommon(), y->GetCommon());
+        EXPECT_EQ(x->GetCommon()->GetRefCount(), 2);
+        EXPECT_NE(x->GetCommonPegLevel(), y->GetCommonPegLevel());
+    });
 }
 
 TEST_F(ElementTest, MatrixAboutThePivots)

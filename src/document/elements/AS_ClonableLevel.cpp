@@ -47,13 +47,17 @@ void AS_ClonableLevel::Load(CPersistentStore& store)
     AS_ClonableLevel::LoadWithoutCommon(store);
     const unsigned int before = store.GetRegisterList().LoadCount();
     CPersistentObjBase* object = store.LoadRegisteredObj();
+    unsigned int index = 0;
+    const bool isNew = object && store.GetRegisteredIdLoad(object, index) && index >= before;
     auto* common = dynamic_cast<AS_CommonLevel*>(object);
-    if (!common) {
+    // A common part read earlier may be shared only when clones already
+    // share it. One that nobody holds through a shared pointer is owned
+    // alone (an element's own peg): sharing it would free it twice.
+    if (!common || (!isNew && common->GetRefCount() == 0)) {
         // A record read for the first time here belongs to nobody else: take
         // it out of the identity table before it is freed.
-        const unsigned int after = store.GetRegisterList().LoadCount();
-        if (object && after > before && store.GetRegisteredObj(after - 1) == object) {
-            store.ReplaceRegisteredObject(after - 1, nullptr);
+        if (isNew) {
+            store.ReplaceRegisteredObject(index, nullptr);
             delete object;
         }
         store.ThrowUnexpected();

@@ -7,8 +7,9 @@
 // Stored record, after the element part: clone number int32, then the common
 // part as a shared object (its tagged record the first time a store meets it,
 // its index afterwards), so clones stored together carry one common record.
-// A record whose reference is null or is not a common part throws
-// DB_Exception "Unexpected data found while reading ...".
+// A record whose reference is null, is not a common part, or names an
+// object read earlier that no clone shares (an element peg, owned by its
+// element alone) throws DB_Exception "Unexpected data found while reading ...".
 
 #include "core/base/UT_SharedPtr.h"
 #include "document/elements/AS_CommonLevel.h"
