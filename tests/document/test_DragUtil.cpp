@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,6 +268,99 @@ TEST_F(DragUtil, DrawingModeTwoReusesDrawingsOnlyOnTheSourceElement)
                                                   nullptr));
     EXPECT_EQ(source->GetCommon()->GetDrawingCount(), 2u);
     EXPECT_EQ(source->GetDrawing(source->GetCellDrawingId(5))->GetNameSuffix(), UT_String("2"));
+}
+
+TEST_F(DragUtil, DamagedPropertiesFailTheBuildWithoutAStoreError)
+{
+    AS_VectorGraphicLevelObj* source = Add("S");
+    Draw(*source, "1", 1);
+    source->SetCellDrawingId(source->FindDrawing(UT_String("1")), 0);
+    // Identities that stop short: after the element id, inside the name,
+    // before the common id.
+    const std::vector<std::function<void(CPersistentStore&)>> damaged = {
+        [](CPersistentStore& s) { s << int32_t(7); },
+        [](CPersistentStore& s) { s << int32_t(7) << uint32_t(1000) << uint16_t('A'); },
+        [](CPersistentStore& s) { s << int32_t(7) << UT_String("S"); },
+    };
+    for (size_t k = 0; k < damaged.size(); ++k)
+        for (const bool create : {true, false}) {
+            SCOPED_TRACE(std::to_string(k) + (create ? " new elements" : " into columns"));
+            Payload payload({{source, 1, 0, 1}}, scene.GetDopeSheetId());
+            auto* broken = new DD_DragDataStore;
+            damaged[k](*broken->GetStore());
+            payload.levels->GetLevel(0)->SetProperties(broken, true);
+            const int before = Order().GetSize();
+            std::vector<DD_CellItrDragUtil::LevelInfo> infos;
+            bool built = true;
+            EXPECT_NO_THROW(built = DD_CellItrDragUtil::BuildLevel(payload.levels.get(), payload.descriptors.get(),
+                                                                   scene, Order(), create,
+                                                                   AS_COVisIdx(AS_COVisIdx::AllGroup, 0), false, infos));
+            EXPECT_FALSE(built);
+            EXPECT_TRUE(infos.empty());
+            EXPECT_EQ(Order().GetSize(), before) << "no element made for the column";
+        }
+}
+
+TEST_F(DragUtil, CellRangesPastTheLastFrameAreRefused)
+{
+    AS_VectorGraphicLevelObj* source = Add("S");
+    Draw(*source, "1", 1);
+    source->SetCellDrawingId(source->FindDrawing(UT_String("1")), 0);
+    const int32_t limit = static_cast<int32_t>(CDopeSheetObj::kMaxFrames);
+    struct Case {
+        int target;
+        std::vector<std::pair<int32_t, int32_t>> ranges; // (gap, length) as a payload holds them
+        bool drops;
+    };
+    // The cheap cases come first: before the bound they made a hundred
+    // thousand cells, not billions.
+    const std::vector<Case> cases = {
+        {0, {{0, limit + 1}}, false},
+        {0, {{0, 1}, {limit - 1, 1}}, false}, // the second range starts at the limit
+        {limit - 1, {{0, 1}}, true},          // the last frame
+        {0, {{0, 1}, {limit - 2, 1}}, true},
+        {0, {{0, INT32_MAX}}, false},
+        {0, {{0, 1}, {INT32_MAX - 1, 1}}, false},
+        {limit, {{0, 0}}, false}, // starts past the last frame, though empty
+        {0, {{0, -3}}, false},
+        {0, {{0, 1}, {-5, 1}}, false}, // before the first frame
+    };
+    // Inserting cells makes the range's length at once; timing cells makes
+    // them up to each frame the payload carries.
+    const std::vector<DD_DropMode> modes = {DD_DropMode(DD_DropMode::kInsert), DD_DropMode(DD_DropMode::kOverwrite)};
+    for (size_t i = 0; i < cases.size(); ++i)
+        for (size_t m = 0; m < modes.size(); ++m) {
+            const Case& c = cases[i];
+            SCOPED_TRACE("case " + std::to_string(i) + " mode " + std::to_string(m));
+            DD_DropMode mode = modes[m];
+            mode.SetDrawingTiming(m == 1);
+            AS_VectorGraphicLevelObj* target = Add("T");
+            auto levels = std::make_unique<DD_DragLevelList>(UT_String("drag"), scene.GetDopeSheetId());
+            auto descriptors = std::make_unique<DD_DragLevelDescriptorList>();
+            auto* level = new DD_DragLevel;
+            auto* descriptor = new DD_DragVectorLevelDescriptor(1, true, false);
+            DB_RegisterObjList table;
+            for (const auto& [gap, length] : c.ranges) {
+                level->AddSequence(0, source->CreateSequence(0, 1, table, DD_DragMode(false), scene.GetDopeSheetId(),
+                                                             nullptr),
+                                   true);
+                descriptor->AddSequence(gap, length);
+            }
+            levels->AddLevel(level, true);
+            descriptors->AddObjectDescriptor(descriptor, true);
+            std::vector<DD_CellItrDragUtil::LevelInfo> infos{
+                {target->GetLevelId(), target->GetCommonLevelId(), AS_CommonLevelId()}};
+            CSelection first = DD_CellItrDragUtil::EmptySelection(), last = DD_CellItrDragUtil::EmptySelection();
+            DD_SharedCellsBankList banks;
+            const bool dropped = DD_CellItrDragUtil::DropSequences(levels.get(), descriptors.get(), mode, scene,
+                                                                   nullptr, Order(), c.target, infos, false, false,
+                                                                   first, last, banks, nullptr);
+            EXPECT_EQ(dropped, c.drops);
+            if (c.drops) // inserting past the end first grows the element up to the frame
+                EXPECT_LE(target->GetCells().size(), static_cast<size_t>(limit) + 1);
+            else // stops a run that would go on to make billions of cells
+                ASSERT_TRUE(target->GetCells().empty()) << "a refused column drops nothing";
+        }
 }
 
 TEST_F(DragUtil, SkippedColumnsAndDamagedPayloads)

@@ -161,7 +161,13 @@ bool DD_CellItrDragUtil::BuildLevel(DD_DragLevelList* levels, DD_DragLevelDescri
         DD_DragLevel* level = levels->GetLevel(i);
         UT_String name;
         AS_CommonLevelId former;
-        ExtractProperty(level, name, former);
+        try {
+            ExtractProperty(level, name, former);
+        } catch (const DB_Exception&) {
+            // Damaged properties: the column cannot be placed, and a drop
+            // never sees a store error.
+            return false;
+        }
         if (!createLevels) {
             AS_DopeSheetLevelObj* element = order.GetLevelVisiblePtr(group, index + static_cast<int>(i));
             if (!element)
@@ -230,6 +236,16 @@ void DD_CellItrDragUtil::DropLevelSequences(const DD_DragLevelDescriptor& descri
                                             const AS_DopeSheetId& sceneId, std::set<UT_String>& warnings,
                                             UT_ComplexCommand* command)
 {
+    // The payload's ranges are plain numbers, not backed by its bytes: one
+    // the scene cannot hold would have the element make billions of cells.
+    for (unsigned k = 0; k < descriptor.CountSequences(); ++k) {
+        long start = 0, length = 0;
+        descriptor.GetSequence(k, start, length);
+        const long frame = static_cast<long>(targetFrame) - firstFrame + start;
+        if (frame < 0 || frame >= CDopeSheetObj::kMaxFrames || length < 0 ||
+            length > CDopeSheetObj::kMaxFrames - frame)
+            throw DB_Exception("The dropped cells lie outside the frames of the scene");
+    }
     const AS_COVisIdx row = order.GetVisIdxFromLevelId(AS_COVisIdx::AllGroup, element.GetLevelId());
     for (unsigned k = 0; k < descriptor.CountSequences(); ++k) {
         long start = 0, length = 0;

@@ -68,8 +68,9 @@ public:
     // The selection corner a drop starts from: frame -1 marks it empty.
     static CSelection EmptySelection();
 
-    // False when an element could not be created, cloned or added (those
-    // added before stay in the scene).
+    // False when an element could not be created, cloned or added, or a
+    // column's properties cannot be read (elements added before stay in the
+    // scene). Never raises a store error.
     static bool BuildLevel(DD_DragLevelList* levels, DD_DragLevelDescriptorList* descriptors, CDopeSheetObj& scene,
                            AS_SPCompositionOrder& order, bool createLevels, AS_COVisIdx target, bool insertAfter,
                            std::vector<LevelInfo>& infos);
@@ -80,6 +81,9 @@ public:
                               AS_SPCompositionOrder& order, int targetFrame, std::vector<LevelInfo>& infos,
                               bool takeProperties, bool passOn, CSelection& first, CSelection& last,
                               DD_SharedCellsBankList& banks, UT_ComplexCommand* command);
+    // One column. A range that does not lie within the frames a scene holds
+    // (0 to CDopeSheetObj::kMaxFrames - 1) raises DB_Exception before
+    // anything of the column is dropped.
     static void DropLevelSequences(const DD_DragLevelDescriptor& descriptor, const DD_DragLevel& level,
                                    DD_SharedCellsBankList& banks, AS_DopeSheetLevelObj& element, int targetFrame,
                                    const DD_DropMode& mode, bool unused, CSelection& first, CSelection& last,

@@ -57,6 +57,10 @@ public:
     };
     using LevelList = std::vector<LevelListElem>;
 
+    // The frames a scene holds: the exposure sheet's rows and the frame
+    // commands' limit. Cells from a payload never reach past it.
+    static constexpr long kMaxFrames = 100000;
+
     CDopeSheetObj();
     CDopeSheetObj(const CDopeSheetObj&) = delete;
     CDopeSheetObj& operator=(const CDopeSheetObj&) = delete;
