@@ -2,13 +2,13 @@
 
 #include "bitmap/BM_TGA.h"
 #include "bitmap/BM_Util.h"
+#include "core/platform/PL_ImageReader.h"
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "document/storage/DB_ErrorLog.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QMimeDatabase>
 
@@ -36,44 +36,21 @@ void reportTooBig(const UT_String& name)
         UT_WarningMessage(text);
 }
 
-bool tooBig(unsigned long long width, unsigned long long height, unsigned bytesPerPixel)
-{
-    return width * height * bytesPerPixel >= static_cast<unsigned long long>(PR_Preferences::GetMaximumSingleBitmapSize());
-}
-
 } // namespace
 
-bool BM_SystemQt::WithinLimit(QImageReader& reader, const UT_String& name)
+BM_Bitmap* BM_SystemQt::Decode(PL_ImageReader& reader, const UT_String& name, bool persistent)
 {
-    reader.setAllocationLimit(kAllocationLimitMB);
-    const QSize size = reader.size();
-    if (!size.isValid())
-        return true; // the allocation limit bounds the decode; the result is checked again
-    // The pixel type is known before decoding for most formats; without it the
-    // smaller (no alpha) size is checked now and the exact one after decoding.
-    const QImage::Format format = reader.imageFormat();
-    const bool alpha = format != QImage::Format_Invalid && QImage::toPixelFormat(format).alphaUsage() ==
-                                                                QPixelFormat::UsesAlpha;
-    if (tooBig(static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height()), alpha ? 4 : 3)) {
-        reportTooBig(name);
-        return false;
-    }
-    return true;
-}
-
-BM_Bitmap* BM_SystemQt::Decode(QImageReader& reader, const UT_String& name, bool persistent)
-{
-    if (!WithinLimit(reader, name))
-        return nullptr;
     QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return nullptr;
-    if (tooBig(static_cast<unsigned>(image.width()), static_cast<unsigned>(image.height()),
-               image.hasAlphaChannel() ? 4 : 3)) {
+    switch (reader.Read(image, static_cast<unsigned long long>(PR_Preferences::GetMaximumSingleBitmapSize()))) {
+    case PL_ImageReader::kDecoded:
+        return FromImage(image, persistent);
+    case PL_ImageReader::kTooBig:
         reportTooBig(name);
         return nullptr;
+    case PL_ImageReader::kUnreadable:
+        break;
     }
-    return FromImage(image, persistent);
+    return nullptr;
 }
 
 BM_Bitmap* BM_SystemQt::FromImage(const QImage& image, bool persistent)
@@ -102,7 +79,7 @@ BM_Bitmap* BM_SystemQt::Load(const PL_FileSpec& file, unsigned, bool persistent)
 {
     if (!file.IsFile())
         return nullptr;
-    QImageReader reader(file.GetFilePath().ToQString());
+    PL_ImageReader reader(file.GetFilePath().ToQString());
     return Decode(reader, file.GetName(true), persistent);
 }
 
@@ -113,7 +90,7 @@ BM_Bitmap* BM_SystemQt::Load(const BM_StoredBitmap& stored, unsigned)
     QByteArray bytes = QByteArray::fromRawData(stored.GetBuffer(), static_cast<qsizetype>(stored.GetBufferSize()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, QByteArray::fromStdString(stored.GetExtension()));
+    PL_ImageReader reader(&buffer, stored.GetExtension());
     return Decode(reader, UT_String(stored.GetExtension()), false);
 }
 
@@ -122,8 +99,9 @@ BM_Bitmap* BM_SystemQt::LoadForTWAIN(void* imageHandle)
     const QImage* image = static_cast<const QImage*>(imageHandle);
     if (!image || image->isNull())
         return nullptr;
-    if (tooBig(static_cast<unsigned>(image->width()), static_cast<unsigned>(image->height()),
-               image->hasAlphaChannel() ? 4 : 3)) {
+    if (PL_ImageReader::TooBig(static_cast<unsigned>(image->width()), static_cast<unsigned>(image->height()),
+                               image->hasAlphaChannel() ? 4 : 3,
+                               static_cast<unsigned long long>(PR_Preferences::GetMaximumSingleBitmapSize()))) {
         reportTooBig(UT_String("image"));
         return nullptr;
     }
@@ -191,34 +169,17 @@ BM_System::FormatTable& BM_SystemQt::Sg_FindGraphicsImporterFormat()
     if (m_formatsFilled)
         return m_formats;
     m_formatsFilled = true;
+    // Only what the decoding offers: a format listed here that the reader
+    // then refused would be a broken promise to the open dialogs.
     QMimeDatabase db;
-    std::set<std::string> listed;
-    for (const QByteArray& name : QImageReader::supportedMimeTypes()) {
-        const QMimeType type = db.mimeTypeForName(QString::fromLatin1(name));
-        if (!type.isValid())
-            continue;
-        std::string description = type.comment().toStdString();
-        if (description.empty())
-            description = name.toStdString();
-        for (const QString& suffix : type.suffixes()) {
-            std::string ext = suffix.toStdString();
-            Sg_LowerCase(ext);
-            m_formats[description].insert(ext);
-            listed.insert(ext);
+    for (const PL_ImageReader::Format& format : PL_ImageReader::ReadableFormats()) {
+        const QMimeType type = db.mimeTypeForFile(QString::fromStdString("file." + format.extensions.front()),
+                                                  QMimeDatabase::MatchExtension);
+        std::string description = type.isValid() && !type.isDefault() ? type.comment().toStdString() : std::string();
+        if (description.empty()) {
+            description = format.name.toUpper().toStdString() + " image";
         }
-    }
-    // Formats the reader names without a known type.
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-        std::string ext = format.toStdString();
-        Sg_LowerCase(ext);
-        if (listed.count(ext))
-            continue;
-        std::string description = ext;
-        for (char& c : description)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-        m_formats[description + " image"].insert(ext);
-        listed.insert(ext);
+        m_formats[description].insert(format.extensions.begin(), format.extensions.end());
     }
     return m_formats;
 }

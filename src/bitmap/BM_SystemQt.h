@@ -4,22 +4,18 @@
 // by our own writer. Registered as BM_System::m_impl at static
 // initialisation.
 //
-// Decoding is bounded twice before any pixel is decoded: images whose
-// width x height x bytes per pixel reach the maximum single-bitmap size are
-// refused with a message, and the reader's own allocation limit stops a
-// damaged header from claiming more memory than that.
+// Decoding goes through PL_ImageReader: only the formats the program reads
+// are offered (the import-format table lists exactly those), and images
+// whose declared width x height x bytes per pixel reach the maximum
+// single-bitmap size are refused with a message before any pixel is decoded.
 
 #include "bitmap/BM_System.h"
 
+class PL_ImageReader;
 class QImage;
-class QImageReader;
 
 class BM_SystemQt : public BM_System {
 public:
-    // The reader's allocation limit in megabytes: room for a 16-bit-per-channel
-    // decode of the largest image accepted.
-    static constexpr int kAllocationLimitMB = 256;
-
     bool Initialize() override { return true; }
     BM_Bitmap* Load(const PL_FileSpec& file, unsigned flags, bool persistent) override;
     BM_Bitmap* Load(const BM_StoredBitmap& stored, unsigned flags) override;
@@ -41,9 +37,8 @@ public:
     static BM_Bitmap* FromImage(const QImage& image, bool persistent);
 
 private:
-    // Checks the announced size against the maximum; name is for the message.
-    static bool WithinLimit(QImageReader& reader, const UT_String& name);
-    static BM_Bitmap* Decode(QImageReader& reader, const UT_String& name, bool persistent);
+    // name is for the message about an image over the maximum size.
+    static BM_Bitmap* Decode(PL_ImageReader& reader, const UT_String& name, bool persistent);
 
     FormatTable m_formats;
     bool m_formatsFilled = false;

@@ -8,13 +8,17 @@
 #include "core/cache/UT_Cache.h"
 #include "core/cache/UT_SimpleCacheMgr.h"
 #include "document/storage/DB_ErrorLog.h"
+#include "support/AllocationWatch.h"
+#include "support/DamagedImages.h"
 #include "support/TempDir.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace fs = std::filesystem;
 using namespace bmtest;
@@ -55,7 +59,130 @@ public:
     FormatTable table;
 };
 
+using image_test::BE32;
+using image_test::HugeIconFile;
+
+QByteArray LE(uint32_t v, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out.append(char(v >> (8 * i)));
+    return out;
+}
+
+QByteArray PngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray typed = QByteArray(type, 4) + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), static_cast<uInt>(typed.size()));
+    return BE32(data.size()) + typed + BE32(static_cast<uint32_t>(crc));
+}
+
+// Headers of the offered formats declaring far more pixels than one bitmap
+// may hold, and nothing behind them.
+struct HugeHeader {
+    const char* name;
+    QByteArray bytes;
+};
+
+std::vector<HugeHeader> HugeHeaders()
+{
+    const QByteArray png = "\x89PNG\r\n\x1a\n" +
+                           PngChunk("IHDR", BE32(30000) + BE32(30000) + QByteArray("\x08\x02\0\0\0", 5)) +
+                           PngChunk("IDAT", QByteArray()) + PngChunk("IEND", QByteArray());
+    const QByteArray gif = "GIF89a" + LE(65535, 2) + LE(65535, 2) + QByteArray(3, '\0') + "," + LE(0, 4) +
+                           LE(65535, 2) + LE(65535, 2) + QByteArray("\0\x02\x02\x44\x01\0;", 7);
+    QByteArray tiff = "II*" + QByteArray(1, '\0') + LE(8, 4) + LE(9, 2);
+    const uint32_t tags[][3] = {{256, 4, 100000}, {257, 4, 100000}, {258, 3, 8},      {259, 3, 1},
+                                {262, 3, 1},      {273, 4, 0},      {277, 3, 1},      {278, 4, 100000},
+                                {279, 4, 0}};
+    for (const auto& t : tags)
+        tiff += LE(t[0], 2) + LE(t[1], 2) + LE(1, 4) + LE(t[2], 4);
+    tiff += LE(0, 4);
+    const QByteArray jpeg = QByteArray("\xff\xd8\xff\xc0\0\x11\x08", 7) + BE32(0xEA60EA60u) +
+                            QByteArray("\x03\x01\x11\0\x02\x11\x01\x03\x11\x01", 10) +
+                            QByteArray("\xff\xda\0\x0c\x03\x01\0\x02\x11\x03\x11\0\x3f\0", 14) +
+                            QByteArray(16, '\0') + QByteArray("\xff\xd9", 2);
+    return {{"png", png}, {"gif", gif}, {"tif", tiff}, {"jpg", jpeg}};
+}
+
 } // namespace
+
+TEST_F(Codec, OffersOnlyTheFormatsItReads)
+{
+    const std::set<std::string> reads = {"png", "jpg", "jpeg", "jpe", "gif", "bmp", "dib", "tif", "tiff", "tga"};
+    std::set<std::string> offered;
+    for (const auto& [description, extensions] : BM_System::GetInstance()->Sg_FindGraphicsImporterFormat())
+        offered.insert(extensions.begin(), extensions.end());
+    for (const std::string& ext : offered)
+        EXPECT_TRUE(reads.count(ext)) << ext << " is offered";
+    for (const char* ext : {"png", "jpg", "gif", "bmp", "tif", "tga"})
+        EXPECT_TRUE(BM_System::GetInstance()->IsFormatSupported(UT_String(ext))) << ext;
+    // Installed here, but never read by the program.
+    for (const char* ext : {"icns", "ico", "webp", "wbmp", "mng", "svg", "xpm", "ppm"})
+        EXPECT_FALSE(BM_System::GetInstance()->IsFormatSupported(UT_String(ext))) << ext;
+    UT_String extensions, filter;
+    ASSERT_TRUE(BM_System::GetInstance()->GetExtensionAndFilterForImport(extensions, filter));
+    EXPECT_EQ(extensions.utf8().find("icns"), std::string::npos);
+
+    // The format comes from the bytes, whatever the name says.
+    std::unique_ptr<BM_Bitmap> map(pattern(4, 3, true));
+    BM_StoredBitmap png("png");
+    ASSERT_TRUE(BM_System::GetInstance()->Store(*map, 0, png));
+    const std::string misnamed = dir.file("photo.jpg");
+    bmtest::writeFile(misnamed, std::vector<unsigned char>(png.GetBuffer(), png.GetBuffer() + png.GetBufferSize()));
+    std::unique_ptr<BM_Bitmap> back(BM_System::GetInstance()->Load(PL_FileSpec(UT_String(misnamed)), 0, false));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(rgba(*back), rgba(*map));
+}
+
+TEST_F(Codec, AnIconFileDeclaringGigabytesIsRefusedCleanly)
+{
+    const QByteArray icon = HugeIconFile();
+    ASSERT_EQ(icon.size(), 68);
+    const std::vector<unsigned char> bytes(icon.begin(), icon.end());
+    // Under its own extension, disguised as a PNG, and with no name at all.
+    for (const char* name : {"huge.icns", "huge.png", "huge"})
+        bmtest::writeFile(dir.file(name), bytes);
+    SmPtr<DB_ErrorLog> log = DB_ErrorLog::GetShared();
+    const size_t largest = alloc_watch::LargestAllocationDuring([&] {
+        for (const char* ext : {"icns", "png", ""}) {
+            SCOPED_TRACE(ext);
+            BM_StoredBitmap stored(ext);
+            stored.Allocate(static_cast<unsigned>(bytes.size()));
+            stored.CopyBuffer(icon.constData(), static_cast<unsigned>(bytes.size()));
+            std::unique_ptr<BM_Bitmap> decoded(BM_System::GetInstance()->Load(stored, 0));
+            EXPECT_FALSE(decoded);
+        }
+        for (const char* name : {"huge.icns", "huge.png", "huge"}) {
+            SCOPED_TRACE(name);
+            std::unique_ptr<BM_Bitmap> decoded(
+                BM_System::GetInstance()->Load(PL_FileSpec(UT_String(dir.file(name))), 0, false));
+            EXPECT_FALSE(decoded);
+        }
+    });
+    if (alloc_watch::Available())
+        EXPECT_LT(largest, size_t(16) << 20) << "no block sized by the damaged header";
+    EXPECT_TRUE(log->GetMessages().empty()) << "unreadable, not too big";
+}
+
+TEST_F(Codec, DeclaredSizesAreCheckedBeforeDecoding)
+{
+    for (const HugeHeader& h : HugeHeaders()) {
+        SCOPED_TRACE(h.name);
+        const std::string path = dir.file(std::string("huge.") + h.name);
+        bmtest::writeFile(path, std::vector<unsigned char>(h.bytes.begin(), h.bytes.end()));
+        SmPtr<DB_ErrorLog> log = DB_ErrorLog::GetShared();
+        const size_t largest = alloc_watch::LargestAllocationDuring([&] {
+            std::unique_ptr<BM_Bitmap> decoded(BM_System::GetInstance()->Load(PL_FileSpec(UT_String(path)), 0, false));
+            EXPECT_FALSE(decoded);
+        });
+        if (alloc_watch::Available())
+            EXPECT_LT(largest, size_t(16) << 20);
+        ASSERT_EQ(log->GetMessages().size(), 1u);
+        EXPECT_EQ(log->GetMessages()[0].utf8(), "Maximum file size limit reached.\nhuge." + std::string(h.name) +
+                                                    " is too big and cannot be imported.");
+    }
+}
 
 TEST_F(Codec, QuilletTgaHeaderAndPixelBytes)
 {

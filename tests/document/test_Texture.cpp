@@ -6,8 +6,11 @@
 #include "document/colour/CM_PaletteList.h"
 #include "document/colour/CM_Texture.h"
 #include "document/storage/DB_SaveLog.h"
+#include "support/AllocationWatch.h"
+#include "support/DamagedImages.h"
 #include "support/TempDir.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
@@ -238,6 +241,39 @@ TEST(Texture, MissingFileKeepsItsNameAndComesBack)
     MemStore moved(64, false);
     moved.store->StoreObject(back.get());
     EXPECT_TRUE(QFile::exists(QDir(QString::fromStdString(other.file("Textures"))).filePath(name.ToQString())));
+}
+
+TEST(Texture, RecordImagesDecodeOnlyAsTheProgramReadsThem)
+{
+    // Inline images are decoded like every image the program reads: from
+    // their bytes, whatever their name, and never by a reader of a format
+    // the program does not read (the icon container asks for 4 GiB). An
+    // image that cannot be decoded reads as missing.
+    const QByteArray icon = image_test::HugeIconFile();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Gradient(3, 2).save(&buffer, "PNG"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool decodes;
+    };
+    for (const Case& c : {Case{"t.icns", icon, false}, Case{"t.png", icon, false}, Case{"t.png", png, true},
+                          Case{"t.tga", png, true}}) {
+        SCOPED_TRACE(std::string(c.name) + (c.decodes ? " png" : " icon"));
+        MemStore in(64, true);
+        *in.store << false << UT_String(c.name) << static_cast<uint32_t>(c.bytes.size());
+        in.store->StoreBuffer(reinterpret_cast<const unsigned char*>(c.bytes.constData()),
+                              static_cast<unsigned int>(c.bytes.size()));
+        CM_ShareTextureData image;
+        const size_t largest = alloc_watch::LargestAllocationDuring([&] { image.Load(in.Reader(64, true)); });
+        if (alloc_watch::Available())
+            EXPECT_LT(largest, size_t(16) << 20) << "no block sized by the damaged header";
+        EXPECT_EQ(image.GetImage().IsMissing(), !c.decodes);
+        if (c.decodes)
+            EXPECT_TRUE(SamePixels(image.GetImage().GetImage(), Gradient(3, 2)));
+    }
 }
 
 TEST(Texture, FileNamesMustBeBare)

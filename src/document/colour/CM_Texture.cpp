@@ -1,6 +1,8 @@
 #include "document/colour/CM_Texture.h"
 
 #include "core/store/CPersistentType.h"
+#include "core/platform/PL_ImageReader.h"
+#include "core/settings/PR_Preferences.h"
 #include "document/colour/CM_ProjectContext.h"
 #include "document/colour/CM_Tint.h"
 #include "document/storage/DB_SaveLog.h"
@@ -20,6 +22,14 @@ VZ_PERSISTENT_TYPE(CM_Texture, 124, "CM_Texture");
 namespace {
 
 const char kTexturesFolder[] = "Textures";
+
+// Texture images come from files and records alike: decoded as any other
+// image the program reads, within the size of one bitmap.
+bool decode(PL_ImageReader&& reader, QImage& image)
+{
+    return reader.Read(image, static_cast<unsigned long long>(PR_Preferences::GetMaximumSingleBitmapSize())) ==
+           PL_ImageReader::kDecoded;
+}
 
 // The project's "Textures" folder; empty without a project folder.
 QString TexturesFolder()
@@ -66,7 +76,7 @@ bool CM_TextureImage::LoadFile(const PL_FileSpec& file)
 {
     const QString path = file.GetFilePath().ToQString();
     QImage image;
-    if (path.isEmpty() || !image.load(path))
+    if (path.isEmpty() || !decode(PL_ImageReader(path), image))
         return false;
     m_image = image;
     m_source = file.GetFilePath();
@@ -152,7 +162,9 @@ void CM_TextureImage::LoadRecord(CPersistentStore& store)
     QByteArray bytes(static_cast<qsizetype>(count), '\0');
     store.LoadBuffer(reinterpret_cast<unsigned char*>(bytes.data()), count);
     QImage image;
-    if (count > 0 && image.loadFromData(bytes)) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (count > 0 && decode(PL_ImageReader(&buffer, QFileInfo(name.ToQString()).suffix().toStdString()), image)) {
         m_image = image;
         m_name = name.empty() ? UT_String("Texture-") + UT_Id().AsString() + ".png" : name;
         m_source.clear();
