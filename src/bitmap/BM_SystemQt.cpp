@@ -176,9 +176,8 @@ BM_System::FormatTable& BM_SystemQt::Sg_FindGraphicsImporterFormat()
         const QMimeType type = db.mimeTypeForFile(QString::fromStdString("file." + format.extensions.front()),
                                                   QMimeDatabase::MatchExtension);
         std::string description = type.isValid() && !type.isDefault() ? type.comment().toStdString() : std::string();
-        if (description.empty()) {
+        if (description.empty())
             description = format.name.toUpper().toStdString() + " image";
-        }
         m_formats[description].insert(format.extensions.begin(), format.extensions.end());
     }
     return m_formats;
