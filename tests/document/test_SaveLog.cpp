@@ -10,9 +10,13 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -83,16 +87,73 @@ struct SeamInstaller {
     ~SeamInstaller() { DB_FileOperations::SetCurrent(nullptr); }
 };
 
-// A project folder and a cache folder side by side under one root.
+// Every file under root with its bytes (folders as "<folder>").
+using Snapshot = std::map<std::string, std::string>;
+Snapshot TakeSnapshot(const std::string& root)
+{
+    Snapshot out;
+    for (const auto& [name, size] : ListTree(root))
+        out[name] = size < 0 ? std::string("<folder>") : ReadText(root + "/" + name);
+    return out;
+}
+
+// A small file system of its own (tmpfs) mounted on a new folder, in a mount
+// namespace private to this test program, so nothing outlives it. Needs the
+// right to mount (root); error() tells why it could not be had.
+class ScratchFileSystem {
+public:
+    ScratchFileSystem(const std::string& where, size_t bytes) : m_path(where)
+    {
+        QDir().mkpath(QString::fromStdString(where));
+        static const int privateNamespace = [] {
+            if (::unshare(CLONE_NEWNS) != 0)
+                return errno;
+            return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : errno;
+        }();
+        if (privateNamespace != 0) {
+            m_error = std::string("no mount namespace: ") + std::strerror(privateNamespace);
+            return;
+        }
+        const std::string options = "size=" + std::to_string(bytes);
+        if (::mount("vztest", where.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+            m_error = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+        else
+            m_mounted = true;
+    }
+    ~ScratchFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_path.c_str(), MNT_DETACH);
+    }
+    bool ok() const { return m_mounted; }
+    const std::string& error() const { return m_error; }
+    const std::string& path() const { return m_path; }
+    // Fills all but about keep bytes with a file of its own.
+    void Fill(size_t keep) const
+    {
+        struct statvfs st;
+        ASSERT_EQ(::statvfs(m_path.c_str(), &st), 0);
+        const size_t free = static_cast<size_t>(st.f_bavail) * st.f_frsize;
+        ASSERT_GT(free, keep);
+        WriteText(m_path + "/filler", std::string(free - keep, 'f'));
+    }
+
+private:
+    std::string m_path, m_error;
+    bool m_mounted = false;
+};
+
+// A project folder and a cache folder, by default side by side under one
+// root; either can be put elsewhere (on another file system).
 class SaveFixture {
 public:
-    SaveFixture()
+    explicit SaveFixture(const std::string& projectRoot = std::string(), const std::string& cacheRoot = std::string())
     {
-        project = dir.file("Walk.vzpd");
-        cache = dir.file("cache");
-        for (const char* d : {"Walk.vzpd/Scene-001/Drawing", "Walk.vzpd/Scene-001/Bitmap", "Walk.vzpd/Scene-002",
-                              "Walk.vzpd/Sound", "cache"})
-            QDir().mkpath(QString::fromStdString(dir.file(d)));
+        project = (projectRoot.empty() ? dir.path() : projectRoot) + "/Walk.vzpd";
+        cache = (cacheRoot.empty() ? dir.path() : cacheRoot) + "/cache";
+        for (const std::string& d : {project + "/Scene-001/Drawing", project + "/Scene-001/Bitmap",
+                                     project + "/Scene-002", project + "/Sound", cache})
+            QDir().mkpath(QString::fromStdString(d));
         WriteText(project + "/Walk.vzp", "old main");
         WriteText(project + "/Scene-001/Drawing/d1.vzd", "old d1");
         WriteText(project + "/Scene-001/Drawing/d2.vzd", "old d2 drawing");
@@ -110,16 +171,23 @@ public:
         // Bitmaps move between the project and the user's private cache.
         PL_FileSpec::SetPrivateCacheRoot(Spec(cache));
     }
-    ~SaveFixture() { PL_FileSpec::SetPrivateCacheRoot(PL_FileSpec()); }
+    ~SaveFixture()
+    {
+        PL_FileSpec::SetPrivateCacheRoot(PL_FileSpec());
+        // Folders put elsewhere go too.
+        for (const std::string& d : {project, cache})
+            if (d.rfind(dir.path() + "/", 0) != 0)
+                QDir(QString::fromStdString(d)).removeRecursively();
+    }
 
     // Queues a full save: new main file, a changed and a new drawing, a
     // deleted drawing and scene folder, a renamed sound, a bitmap moved in
     // from the cache and one moved out to it.
     void Queue(DB_SaveLog& log)
     {
-        write(log.AddNewFileEntry(Spec(project + "/Walk.vzp")), "new main file");
-        write(log.AddNewFileEntry(Spec(project + "/Scene-001/Drawing/d1.vzd")), "new d1 content");
-        write(log.AddNewFileEntry(Spec(project + "/Scene-001/Drawing/d3.vzd")), "d3");
+        for (const char* target : {"/Walk.vzp", "/Scene-001/Drawing/d1.vzd", "/Scene-001/Drawing/d3.vzd"})
+            EXPECT_EQ(log.AddNewFileEntry(Spec(project + target)).GetUTF8Path(), project + target + ".new");
+        WriteTemporaries();
         log.AddDeleteFileEntry(Spec(project + "/Scene-001/Drawing/d2.vzd"));
         log.AddDeleteDirectoryEntry(Spec(project + "/Scene-002"));
         EXPECT_NE(log.AddRenameFileEntry(Spec(project + "/Sound/s.wav"), Spec(project + "/Sound/t.wav")), 0);
@@ -127,6 +195,13 @@ public:
         log.AddDeleteCachedFileEntry(Spec(project + "/Scene-001/Bitmap/old.tga"), Spec(cache + "/old.tga.del"));
         log.AddMoveCachedFileEntry(Spec(cache + "/e.tga"), Spec(project + "/Scene-001/Bitmap/e.tga"), nullptr);
         log.AddMoveCachedFileEntry(Spec(cache + "/same.tga"), Spec(project + "/Scene-001/Bitmap/same.tga"), nullptr);
+    }
+    // The new main file and drawings the save stores before it runs.
+    void WriteTemporaries() const
+    {
+        WriteText(project + "/Walk.vzp.new", "new main file");
+        WriteText(project + "/Scene-001/Drawing/d1.vzd.new", "new d1 content");
+        WriteText(project + "/Scene-001/Drawing/d3.vzd.new", "d3");
     }
     std::string Edited() const { return ReadText(project + "/Scene-001/Bitmap/e.tga"); }
 
@@ -147,12 +222,39 @@ public:
         return after;
     }
 
-    static void write(const PL_FileSpec& file, const std::string& text) { WriteText(file.GetUTF8Path(), text); }
-
     TestTempDir dir;
     std::string project, cache;
     Listing before;
 };
+
+// The project folder before and after a complete save of the fixture.
+void OldAndNewProject(Snapshot& before, Snapshot& after)
+{
+    SaveFixture fx;
+    before = TakeSnapshot(fx.project);
+    DB_SaveLog log;
+    fx.Queue(log);
+    ASSERT_TRUE(log.Execute()) << log.GetMessage().utf8();
+    after = TakeSnapshot(fx.project);
+}
+
+// The file operations of one complete save of the fixture, in order.
+void RecordSaveScript(std::vector<std::string>& script, const std::string& projectRoot = std::string(),
+                      const std::string& cacheRoot = std::string())
+{
+    SaveFixture probe(projectRoot, cacheRoot);
+    SeamOps ops;
+    SeamInstaller seam(&ops);
+    DB_SaveLog log;
+    probe.Queue(log);
+    ASSERT_TRUE(log.Execute()) << log.GetMessage().utf8();
+    script = ops.log;
+}
+
+bool IsMove(const std::string& op)
+{
+    return op.rfind("rename", 0) == 0 || op.rfind("move", 0) == 0 || op.rfind("copy", 0) == 0;
+}
 
 TEST(SaveLog, EntriesAndTheirInverses)
 {
@@ -346,42 +448,88 @@ TEST(SaveLog, FullSaveCommits)
     EXPECT_EQ(fx.Edited(), "new edit");
 }
 
-// A rename that fails rolls the whole save back: the project folder is as it
-// was. (A bitmap moved out to the cache comes back as a copy, so the cache
-// may keep one file more.)
-TEST(SaveLog, RollbackAfterEachFailingRename)
+// A rename, move or copy that fails rolls the whole save back: the project
+// folder and the cache are as they were, no journal is left, and opening the
+// folder keeps the old state.
+void CheckRollbackAfterEachFailingMove(const std::string& projectRoot, const std::string& cacheRoot)
 {
-    std::vector<std::string> moves;
-    {
-        SaveFixture fx;
-        SeamOps ops;
-        SeamInstaller seam(&ops);
-        DB_SaveLog log;
-        fx.Queue(log);
-        ASSERT_TRUE(log.Execute());
-        for (const auto& what : ops.log)
-            if (what.rfind("rename", 0) == 0 || what.rfind("move", 0) == 0 || what.rfind("copy", 0) == 0)
-                moves.push_back(what);
-    }
-    ASSERT_EQ(moves.size(), 12u); // the unchanged bitmap is not copied
-    EXPECT_EQ(moves.front(), "move old.tga"); // cache moves run first
+    std::vector<std::string> script, moves;
+    RecordSaveScript(script, projectRoot, cacheRoot);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    std::copy_if(script.begin(), script.end(), std::back_inserter(moves), IsMove);
+    ASSERT_EQ(moves.size(), 15u); // three copies, then twelve renames; the unchanged bitmap is not copied
+    EXPECT_EQ(moves.front(), "copy c.tga"); // the cache copies are made first
     for (size_t k = 1; k <= moves.size(); ++k) {
         if (moves[k - 1] == "rename Scene-002")
             continue; // a folder that cannot be parked does not fail the save
         SCOPED_TRACE(moves[k - 1]);
-        SaveFixture fx;
-        const Listing project = ListTree(fx.project);
-        SeamOps ops;
-        ops.failMoveAt = static_cast<int>(k);
-        SeamInstaller seam(&ops);
+        SaveFixture fx(projectRoot, cacheRoot);
+        const Snapshot project = TakeSnapshot(fx.project), cache = TakeSnapshot(fx.cache);
+        {
+            SeamOps ops;
+            ops.failMoveAt = static_cast<int>(k);
+            SeamInstaller seam(&ops);
+            DB_SaveLog log;
+            fx.Queue(log);
+            EXPECT_FALSE(log.Execute());
+            EXPECT_EQ(log.GetMessage().substr(0, 10), "Unable to ");
+        }
+        EXPECT_EQ(TakeSnapshot(fx.project), project);
+        EXPECT_EQ(TakeSnapshot(fx.cache), cache);
+        EXPECT_TRUE(DB_SaveLog::Recover(Spec(fx.project), Spec(fx.project + "/Walk.vzp")));
+        EXPECT_EQ(TakeSnapshot(fx.project), project);
+    }
+}
+
+TEST(SaveLog, RollbackAfterEachFailingRename)
+{
+    CheckRollbackAfterEachFailingMove(std::string(), std::string());
+}
+
+// The same with the project and the cache on two file systems: nothing is
+// moved back across them (a rename there fails), so a rollback past a cache
+// copy still restores the old state.
+TEST(SaveLog, RollbackAcrossFileSystems)
+{
+    TestTempDir root;
+    ScratchFileSystem other(root.file("other"), 8 << 20);
+    if (!other.ok())
+        GTEST_SKIP() << other.error();
+    {
+        SCOPED_TRACE("cache on another file system");
+        CheckRollbackAfterEachFailingMove(std::string(), other.path());
+    }
+    {
+        SCOPED_TRACE("project on another file system");
+        CheckRollbackAfterEachFailingMove(other.path(), std::string());
+    }
+}
+
+// A save into a nearly full file system, the project's or the cache's, fails
+// before it renames anything and leaves both folders as they were.
+TEST(SaveLog, SaveIntoANearlyFullFileSystemFailsCleanly)
+{
+    for (const bool projectFull : {true, false}) {
+        SCOPED_TRACE(projectFull ? "project file system full" : "cache file system full");
+        TestTempDir root;
+        ScratchFileSystem small(root.file("small"), 2 << 20);
+        if (!small.ok())
+            GTEST_SKIP() << small.error();
+        SaveFixture fx(projectFull ? small.path() : std::string(), projectFull ? std::string() : small.path());
+        // A bitmap to copy in and one to move out, both larger than what is left.
+        WriteText(fx.cache + "/c.tga", std::string(512 << 10, 'c'));
+        WriteText(fx.project + "/Scene-001/Bitmap/old.tga", std::string(512 << 10, 'o'));
+        small.Fill(64 << 10);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const Snapshot project = TakeSnapshot(fx.project), cache = TakeSnapshot(fx.cache);
         DB_SaveLog log;
         fx.Queue(log);
         EXPECT_FALSE(log.Execute());
-        EXPECT_EQ(log.GetMessage().substr(0, 16), "Unable to rename");
-        EXPECT_EQ(ListTree(fx.project), project);
-        EXPECT_EQ(ReadText(fx.project + "/Walk.vzp"), "old main");
-        EXPECT_EQ(ReadText(fx.cache + "/c.tga"), "cached image");
-        EXPECT_EQ(fx.Edited(), "old edit");
+        EXPECT_EQ(log.GetMessage().substr(0, 10), "Unable to ") << log.GetMessage().utf8();
+        EXPECT_EQ(TakeSnapshot(fx.project), project);
+        EXPECT_EQ(TakeSnapshot(fx.cache), cache);
     }
 }
 
@@ -409,7 +557,8 @@ TEST(SaveLog, MissingFileRefusesTheSave)
 
 TEST(SaveLog, UnflushableTemporaryRefusesTheSave)
 {
-    for (int k = 1; k <= 5; ++k) { // three files, their two folders
+    // The bitmap copied out, the five new files, their three folders.
+    for (int k = 1; k <= 9; ++k) {
         SCOPED_TRACE(k);
         SaveFixture fx;
         SeamOps ops;
@@ -418,9 +567,11 @@ TEST(SaveLog, UnflushableTemporaryRefusesTheSave)
         DB_SaveLog log;
         fx.Queue(log);
         EXPECT_FALSE(log.Execute());
-        EXPECT_EQ(log.GetMessage().substr(0, 15), "Unable to write");
+        EXPECT_EQ(log.GetMessage().substr(0, 10), "Unable to ");
         EXPECT_EQ(ListTree(fx.dir.path()), fx.before);
-        EXPECT_EQ(ops.moves, 0);
+        EXPECT_EQ(std::count_if(ops.log.begin(), ops.log.end(),
+                                [](const std::string& op) { return op.rfind("rename", 0) == 0; }),
+                  0);
     }
 }
 
@@ -481,150 +632,153 @@ TEST(SaveLog, FailedWriteOfATemporaryFailsTheSharedSave)
     EXPECT_EQ(ReadText(dir.file("Walk.vzp")), "old");
 }
 
+// What may happen to a project between a crash and its next open.
+enum class Meanwhile { Nothing, CacheCleared, FolderMoved };
+const char* Describe(Meanwhile m)
+{
+    return m == Meanwhile::Nothing ? "nothing" : m == Meanwhile::CacheCleared ? "cache cleared" : "folder moved";
+}
+// Does it; returns the project folder's path now.
+std::string Befall(SaveFixture& fx, Meanwhile m)
+{
+    if (m == Meanwhile::CacheCleared) {
+        EXPECT_TRUE(QDir(QString::fromStdString(fx.cache)).removeRecursively());
+    }
+    if (m != Meanwhile::FolderMoved)
+        return fx.project;
+    const std::string moved = fx.dir.file("Moved.vzpd");
+    EXPECT_EQ(::rename(fx.project.c_str(), moved.c_str()), 0);
+    return moved;
+}
+
 // A save stopped after its k-th file operation (a crash) is completed or
-// undone when the project is opened: the folder is then exactly the old or
-// the new state, never a mix.
+// undone when the project is opened, also when the cache was cleared or the
+// folder moved in between: the folder then holds exactly the old or the new
+// project, never a mix.
 TEST(SaveLog, InterruptedSaveRecoversOnOpen)
 {
     std::vector<std::string> script;
-    Listing after;
-    {
-        SaveFixture fx;
-        SeamOps ops;
-        SeamInstaller seam(&ops);
-        DB_SaveLog log;
-        fx.Queue(log);
-        ASSERT_TRUE(log.Execute());
-        script = ops.log;
-        after = ListTree(fx.dir.path());
-        EXPECT_EQ(after, SaveFixture::Expected(fx.before));
-    }
-    int journalAt = -1;
-    for (size_t i = 0; i < script.size(); ++i)
-        if (script[i] == "write SaveLog.journal")
-            journalAt = static_cast<int>(i);
-    ASSERT_GT(journalAt, 0);
-    for (int k = 0; k <= static_cast<int>(script.size()); ++k) {
-        SCOPED_TRACE(testing::Message() << "stopped after " << k << " of " << script.size()
-                                        << (k > 0 ? " (" + script[k - 1] + ")" : std::string()));
-        SaveFixture fx;
-        {
-            SeamOps ops;
-            ops.stopAfter = k;
-            SeamInstaller seam(&ops);
-            DB_SaveLog log;
-            fx.Queue(log);
-            log.Execute();
-        }
-        UT_String message;
-        EXPECT_TRUE(DB_SaveLog::Recover(Spec(fx.project), Spec(fx.project + "/Walk.vzp"), &message)) << message.utf8();
-        const Listing now = ListTree(fx.dir.path());
-        if (k <= journalAt) {
-            EXPECT_EQ(now, fx.before);
-            EXPECT_EQ(ReadText(fx.project + "/Walk.vzp"), "old main");
-            EXPECT_EQ(fx.Edited(), "old edit");
-        } else {
-            EXPECT_EQ(now, after);
-            EXPECT_EQ(ReadText(fx.project + "/Walk.vzp"), "new main file");
-            EXPECT_EQ(fx.Edited(), "new edit");
-        }
-    }
-}
-
-// The file operations of one complete save of the fixture, in order.
-void RecordSaveScript(std::vector<std::string>& script)
-{
-    SaveFixture probe;
-    SeamOps ops;
-    SeamInstaller seam(&ops);
-    DB_SaveLog log;
-    probe.Queue(log);
-    ASSERT_TRUE(log.Execute());
-    script = ops.log;
-}
-
-TEST(SaveLog, CopyCutShortByACrashIsMadeAgain)
-{
-    std::vector<std::string> script;
     RecordSaveScript(script);
+    Snapshot oldProject, newProject;
+    OldAndNewProject(oldProject, newProject);
     if (::testing::Test::HasFatalFailure())
         return;
-    const auto copy = std::find(script.begin(), script.end(), "copy c.tga");
-    ASSERT_NE(copy, script.end());
-    SaveFixture fx;
+    const auto journal = std::find(script.begin(), script.end(), "write SaveLog.journal");
+    ASSERT_NE(journal, script.end());
+    const int journalAt = static_cast<int>(journal - script.begin());
+    for (const Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::CacheCleared, Meanwhile::FolderMoved}) {
+        for (int k = 0; k <= static_cast<int>(script.size()); ++k) {
+            SCOPED_TRACE(testing::Message() << "stopped after " << k << " of " << script.size()
+                                            << (k > 0 ? " (" + script[k - 1] + ")" : std::string()) << ", then "
+                                            << Describe(meanwhile));
+            SaveFixture fx;
+            {
+                SeamOps ops;
+                ops.stopAfter = k;
+                SeamInstaller seam(&ops);
+                DB_SaveLog log;
+                fx.Queue(log);
+                log.Execute();
+            }
+            const std::string project = Befall(fx, meanwhile);
+            UT_String message;
+            EXPECT_TRUE(DB_SaveLog::Recover(Spec(project), Spec(project + "/Walk.vzp"), &message)) << message.utf8();
+            EXPECT_EQ(TakeSnapshot(project), k <= journalAt ? oldProject : newProject);
+        }
+    }
+}
+
+// A save by an earlier version named the cache in its journal (the cache
+// copy in, the move out first); this one stopped after n of the journal's
+// entries. The temporaries are those of the fixture's save.
+void LeaveCacheJournal(SaveFixture& fx, size_t n)
+{
+    std::vector<Entry> order;
     {
-        SeamOps ops;
-        ops.stopAfter = static_cast<int>(copy - script.begin()) + 1;
-        SeamInstaller seam(&ops);
         DB_SaveLog log;
         fx.Queue(log);
+        for (const auto& e : log.GetEntries())
+            if (e.m_operation == Entry::kDeleteCachedFile)
+                order.push_back(e);
+        for (const auto& e : log.GetEntries())
+            if (e.m_operation != Entry::kDeleteCachedFile)
+                order.push_back(e);
+        log.SetFailed(true);
         log.Execute();
     }
-    WriteText(fx.project + "/Scene-001/Bitmap/c.tga", "cac");
-    EXPECT_TRUE(DB_SaveLog::Recover(Spec(fx.project), Spec(fx.project + "/Walk.vzp")));
-    EXPECT_EQ(ListTree(fx.dir.path()), SaveFixture::Expected(fx.before));
-    EXPECT_EQ(ReadText(fx.project + "/Scene-001/Bitmap/c.tga"), "cached image");
+    fx.WriteTemporaries();
+    const std::string base = fx.project + "/";
+    auto stored = [&](const PL_FileSpec& f) {
+        const std::string p = f.GetUTF8Path();
+        return UT_String((p.compare(0, base.size(), base) == 0 ? p.substr(base.size()) : p).c_str());
+    };
+    DB_MemFile bytes;
+    CPersistentStore out(&bytes, true);
+    out.WriteStringNull("VZSaveJournal");
+    out << 1 << UT_String(fx.project.c_str()) << static_cast<uint32_t>(order.size());
+    for (const auto& e : order)
+        out << static_cast<int>(e.m_operation) << stored(e.m_first) << stored(e.m_second);
+    WriteText(fx.project + "/SaveLog.journal",
+              std::string(reinterpret_cast<const char*>(bytes.GetBuffer()), bytes.GetLength()));
+    DB_SaveLog::Entries performed, undo;
+    performed.m_list.assign(order.begin(), order.begin() + static_cast<long>(std::min(n, order.size())));
+    std::vector<bool> done;
+    UT_String message;
+    ASSERT_TRUE(performed.Execute(undo, done, message)) << message.utf8();
 }
 
-// The same for a copy over a parked project file: one of the same length but
-// other bytes is torn as well.
-TEST(SaveLog, CopyOverAParkedFileCutShortIsMadeAgain)
+// Where the journal of LeaveCacheJournal has the entry doing op on name.
+size_t CacheJournalIndex(Entry::Operation op, const std::string& name)
 {
-    std::vector<std::string> script;
-    RecordSaveScript(script);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    const auto park = std::find(script.begin(), script.end(), "rename e.tga");
-    const auto copy = std::find(script.begin(), script.end(), "copy e.tga");
-    ASSERT_LT(park, copy);
-    ASSERT_NE(copy, script.end());
-    for (const char* torn : {"new ed", "new exit", ""}) {
-        SCOPED_TRACE(torn);
+    const std::vector<std::pair<Entry::Operation, std::string>> order = {
+        {Entry::kDeleteCachedFile, "old.tga"}, {Entry::kDeleteFile, "Walk.vzp"},  {Entry::kNewFile, "Walk.vzp.new"},
+        {Entry::kDeleteFile, "d1.vzd"},        {Entry::kNewFile, "d1.vzd.new"},   {Entry::kNewFile, "d3.vzd.new"},
+        {Entry::kDeleteFile, "d2.vzd"},        {Entry::kDeleteDirectory, "Scene-002"}, {Entry::kRenameFile, "s.wav"},
+        {Entry::kMoveCachedFile, "c.tga"},     {Entry::kDeleteFile, "e.tga"},     {Entry::kMoveCachedFile, "e.tga"},
+        {Entry::kMoveCachedFile, "same.tga"}};
+    const auto it = std::find(order.begin(), order.end(), std::make_pair(op, name));
+    EXPECT_NE(it, order.end());
+    return static_cast<size_t>(it - order.begin());
+}
+
+// Such a journal is still completed where the cache files it names are
+// there; a copy cut short by the crash is made again.
+TEST(SaveLog, CacheJournalCopyCutShortIsMadeAgain)
+{
+    Snapshot oldProject, newProject;
+    OldAndNewProject(oldProject, newProject);
+    struct Case {
+        const char* file;
+        const char* torn;
+    };
+    // c.tga was not in the project; e.tga was parked for its copy, so one of
+    // the same length but other bytes is torn as well.
+    const Case cases[] = {{"c.tga", "cac"}, {"e.tga", "new ed"}, {"e.tga", "new exit"}, {"e.tga", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " '" << c.torn << "'");
         SaveFixture fx;
-        {
-            SeamOps ops;
-            ops.stopAfter = static_cast<int>(copy - script.begin()) + 1;
-            SeamInstaller seam(&ops);
-            DB_SaveLog log;
-            fx.Queue(log);
-            log.Execute();
-        }
-        WriteText(fx.project + "/Scene-001/Bitmap/e.tga", torn);
+        LeaveCacheJournal(fx, CacheJournalIndex(Entry::kMoveCachedFile, c.file) + 1);
+        WriteText(fx.project + "/Scene-001/Bitmap/" + c.file, c.torn);
         EXPECT_TRUE(DB_SaveLog::Recover(Spec(fx.project), Spec(fx.project + "/Walk.vzp")));
-        EXPECT_EQ(ListTree(fx.dir.path()), SaveFixture::Expected(fx.before));
-        EXPECT_EQ(fx.Edited(), "new edit");
+        EXPECT_EQ(TakeSnapshot(fx.project), newProject);
     }
 }
 
-// Crashed just before the park of the edited bitmap, after it, or after its
+// Stopped just before the park of the edited bitmap, after it, or after its
 // copy too; the cache copy is gone when the folder is opened, so the save
 // cannot be finished and the old file comes back.
-TEST(SaveLog, ParkedBitmapComesBackWhenItsCopyCannotBeMade)
+TEST(SaveLog, CacheJournalParkedBitmapComesBackWhenItsCopyCannotBeMade)
 {
-    std::vector<std::string> script;
-    RecordSaveScript(script);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    const auto park = std::find(script.begin(), script.end(), "rename e.tga");
-    ASSERT_NE(park, script.end());
-    ASSERT_EQ(*std::next(park), "copy e.tga");
-    const int parkAt = static_cast<int>(park - script.begin());
-    for (int stop : {parkAt, parkAt + 1, parkAt + 2}) {
-        SCOPED_TRACE(stop - parkAt);
+    const size_t park = CacheJournalIndex(Entry::kDeleteFile, "e.tga");
+    for (size_t stop : {park, park + 1, park + 2}) {
+        SCOPED_TRACE(stop - park);
         SaveFixture fx;
         const Listing project = ListTree(fx.project);
-        {
-            SeamOps ops;
-            ops.stopAfter = stop;
-            SeamInstaller seam(&ops);
-            DB_SaveLog log;
-            fx.Queue(log);
-            log.Execute();
-        }
+        LeaveCacheJournal(fx, stop);
         QFile::remove(QString::fromStdString(fx.cache + "/e.tga"));
         UT_String message;
         EXPECT_TRUE(DB_SaveLog::Recover(Spec(fx.project), Spec(fx.project + "/Walk.vzp"), &message));
-        EXPECT_EQ(message.substr(0, 16), "Unable to rename");
+        EXPECT_NE(message.utf8().find("it was undone"), std::string::npos) << message.utf8();
         // A copy onto a file that was not there is not taken back by
         // recovery (the journal cannot tell it from one that was there).
         Listing expected = project;
@@ -634,45 +788,76 @@ TEST(SaveLog, ParkedBitmapComesBackWhenItsCopyCannotBeMade)
     }
 }
 
+// When the cache files such a journal names cannot be had (the cache was
+// cleared, or the folder moved), a save that had not begun is undone; one
+// that had can be neither completed nor undone from the folder: the project
+// is not opened, and nothing in it is touched.
+TEST(SaveLog, CacheJournalWithoutItsCacheFilesRefusesToOpen)
+{
+    Snapshot oldProject, newProject;
+    OldAndNewProject(oldProject, newProject);
+    for (const Meanwhile meanwhile : {Meanwhile::CacheCleared, Meanwhile::FolderMoved}) {
+        for (size_t n = 0; n <= 13; ++n) {
+            SCOPED_TRACE(testing::Message() << n << " entries done, then " << Describe(meanwhile));
+            SaveFixture fx;
+            LeaveCacheJournal(fx, n);
+            const std::string project = Befall(fx, meanwhile);
+            const Snapshot left = TakeSnapshot(project);
+            UT_String message;
+            if (n == 0) {
+                EXPECT_TRUE(DB_SaveLog::Recover(Spec(project), Spec(project + "/Walk.vzp"), &message));
+                EXPECT_EQ(TakeSnapshot(project), oldProject);
+                continue;
+            }
+            EXPECT_FALSE(DB_SaveLog::Recover(Spec(project), Spec(project + "/Walk.vzp"), &message));
+            EXPECT_NE(message.utf8().find("can neither be completed nor undone"), std::string::npos) << message.utf8();
+            EXPECT_EQ(TakeSnapshot(project), left);
+            AS_SPCompositionOrder order;
+            try {
+                DB_FileIO::LoadFile(Spec(project + "/Walk.vzp"), &order, DB_FileIO::kProjectFile, nullptr);
+                ADD_FAILURE() << "opened";
+            } catch (const DB_Exception& e) {
+                EXPECT_NE(e.GetMessage().utf8().find("Walk.vzp cannot be opened"), std::string::npos)
+                    << e.GetMessage().utf8();
+            }
+            EXPECT_EQ(TakeSnapshot(project), left);
+        }
+    }
+}
+
+// Recovery meets a rename it cannot do (the 2nd of the rest) and undoes all.
 TEST(SaveLog, RecoveryThatCannotFinishRestoresTheOldState)
 {
     std::vector<std::string> script;
-    SaveFixture fz;
-    {
-        SeamOps probe;
-        SeamInstaller seam(&probe);
-        DB_SaveLog log;
-        fz.Queue(log);
-        ASSERT_TRUE(log.Execute());
-        script = probe.log;
-    }
-    size_t thirdMove = 0;
-    int moves = 0;
-    for (size_t i = 0; i < script.size() && !thirdMove; ++i)
-        if (script[i].rfind("rename", 0) == 0 || script[i].rfind("move", 0) == 0 || script[i].rfind("copy", 0) == 0)
-            if (++moves == 3)
-                thirdMove = i + 1;
-    SaveFixture fw;
-    const Listing project = ListTree(fw.project);
+    RecordSaveScript(script);
+    Snapshot oldProject, newProject;
+    OldAndNewProject(oldProject, newProject);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    // Stopped after the third rename past the journal.
+    auto at = std::find(script.begin(), script.end(), "write SaveLog.journal");
+    for (int renames = 0; at != script.end() && renames < 3; ++at)
+        if (at->rfind("rename", 0) == 0)
+            ++renames;
+    ASSERT_NE(at, script.end());
+    SaveFixture fx;
     {
         SeamOps ops;
-        ops.stopAfter = static_cast<int>(thirdMove);
+        ops.stopAfter = static_cast<int>(at - script.begin());
         SeamInstaller seam(&ops);
         DB_SaveLog log;
-        fw.Queue(log);
+        fx.Queue(log);
         log.Execute();
     }
-    // Recovery meets a rename it cannot do (the 2nd of the rest) and undoes all.
     SeamOps failing;
     failing.failMoveAt = 2;
     {
         SeamInstaller seam(&failing);
         UT_String message;
-        EXPECT_TRUE(DB_SaveLog::Recover(Spec(fw.project), Spec(fw.project + "/Walk.vzp"), &message));
+        EXPECT_TRUE(DB_SaveLog::Recover(Spec(fx.project), Spec(fx.project + "/Walk.vzp"), &message));
         EXPECT_EQ(message.substr(0, 16), "Unable to rename");
     }
-    EXPECT_EQ(ListTree(fw.project), project);
-    EXPECT_EQ(fw.Edited(), "old edit");
+    EXPECT_EQ(TakeSnapshot(fx.project), oldProject);
 }
 
 // A journal found in a project folder is untrusted: it may only touch files

@@ -23,7 +23,27 @@ int syncFd(int fd)
 DB_FileOperations::~DB_FileOperations() = default;
 
 int DB_FileOperations::Rename(const PL_FileSpec& item, const UT_String& newName) { return item.Rename(newName); }
-int DB_FileOperations::Move(const PL_FileSpec& from, const PL_FileSpec& to) { return from.Move(to); }
+int DB_FileOperations::Move(const PL_FileSpec& from, const PL_FileSpec& to)
+{
+    const int err = from.Move(to);
+    if (err != EXDEV)
+        return err;
+    // Another file system: the copy and its folder entry are on the disk
+    // before the original goes, so a crash leaves at least one of them.
+    if (int copied = from.Copy(to)) {
+        to.Delete();
+        return copied;
+    }
+    PL_FileSpec folder(to);
+    int synced = DB_SyncPath(to);
+    if (synced == 0 && folder.Up() == 0)
+        synced = DB_SyncPath(folder);
+    if (synced != 0) {
+        to.Delete();
+        return synced;
+    }
+    return from.Delete();
+}
 int DB_FileOperations::Copy(const PL_FileSpec& from, const PL_FileSpec& to) { return from.Copy(to); }
 int DB_FileOperations::Delete(const PL_FileSpec& item) { return item.Delete(); }
 int DB_FileOperations::Sync(const PL_FileSpec& item) { return DB_SyncPath(item); }

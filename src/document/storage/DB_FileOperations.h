@@ -20,6 +20,7 @@ public:
     // Renames the item inside its folder (an item that is not there renames
     // "successfully" doing nothing).
     virtual int Rename(const PL_FileSpec& item, const UT_String& newName);
+    // Between file systems the file is copied, flushed and then deleted.
     virtual int Move(const PL_FileSpec& from, const PL_FileSpec& to);
     virtual int Copy(const PL_FileSpec& from, const PL_FileSpec& to);
     // Files and whole folders; an item that is not there is deleted already.

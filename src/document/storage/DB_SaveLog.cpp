@@ -167,12 +167,20 @@ bool within(const std::string& realRoot, const PL_FileSpec& item)
            (realParent == realRoot || realParent.compare(0, realRoot.size() + 1, realRoot + "/") == 0);
 }
 
+// One entry of a journal; outside is set when the entry names a cache file
+// that cannot be used here (journals of earlier versions named the cache;
+// the folder was moved or copied since, or the cache was cleared).
+struct JournalEntry {
+    Entry entry;
+    bool outside = false;
+};
+
 // The journal's entries, with every path checked: a journal is read from a
 // project folder that may come from anywhere, so it may only touch files in
 // that folder, or in this user's private cache when the folder is where the
 // journal was written. Throws DB_Exception for a damaged, incomplete or
 // foreign journal.
-std::vector<Entry> readJournal(const PL_FileSpec& folder, const PL_FileSpec& journal)
+std::vector<JournalEntry> readJournal(const PL_FileSpec& folder, const PL_FileSpec& journal)
 {
     DB_File file;
     if (!file.OpenForInput(journal))
@@ -191,7 +199,9 @@ std::vector<Entry> readJournal(const PL_FileSpec& folder, const PL_FileSpec& jou
     const PL_FileSpec cacheRoot = PL_FileSpec::PrivateCacheRoot();
     const std::string realFolder = realPath(folder);
     const std::string realCache = realPath(cacheRoot);
-    auto place = [&](const UT_String& stored) {
+    // cached: the path may name a cache file (the source of a cache copy,
+    // the destination of a move out); outside is set when it cannot be used.
+    auto place = [&](const UT_String& stored, bool cached, bool& outside) {
         if (stored.empty())
             return PL_FileSpec();
         if (hasDotComponent(stored))
@@ -202,20 +212,26 @@ std::vector<Entry> readJournal(const PL_FileSpec& folder, const PL_FileSpec& jou
                 store.ThrowUnexpected();
             return inside;
         }
-        PL_FileSpec cached(stored);
-        if (!samePlace || !within(realCache, cached))
+        if (!cached)
             store.ThrowUnexpected();
-        return cached;
+        PL_FileSpec path(stored);
+        if (!samePlace || !within(realCache, path))
+            outside = true;
+        return path;
     };
     const uint32_t count = store.ReadCount(12);
-    std::vector<Entry> entries;
+    std::vector<JournalEntry> entries;
     for (uint32_t i = 0; i < count; ++i) {
         int op = 0;
         UT_String first, second;
         store >> op >> first >> second;
         if (op < 0 || op > Entry::kDeleteCachedFile || first.empty())
             store.ThrowDamaged();
-        entries.emplace_back(static_cast<Entry::Operation>(op), place(first), place(second));
+        JournalEntry je;
+        const PL_FileSpec a = place(first, op == Entry::kMoveCachedFile, je.outside);
+        const PL_FileSpec b = place(second, op == Entry::kDeleteCachedFile, je.outside);
+        je.entry = Entry(static_cast<Entry::Operation>(op), a, b);
+        entries.push_back(je);
     }
     if (file.Remaining() != 0)
         store.ThrowDamaged();
@@ -499,13 +515,97 @@ bool DB_SaveLog::Execute()
             }
         }
     }
+    // The journal's folder is fixed before staging adds temporaries that
+    // could change it.
+    const PL_FileSpec chosenFolder = m_journalFolder;
+    std::vector<std::pair<UT_CacheablePtrInterface*, PL_FileSpec>> adopted;
+    std::vector<PL_FileSpec> copiedOut;
+    if (!refused) {
+        m_journalFolder = GetJournalFolder();
+        refused = !stageOutsideFiles(adopted, copiedOut);
+    }
     if (refused) {
         failAndClear();
+        for (const auto& f : copiedOut)
+            DB_FileOperations::Current().Delete(f);
+        m_journalFolder = chosenFolder;
         return false;
     }
     const bool ok = performAll();
+    if (ok) {
+        for (const auto& [cacheable, file] : adopted)
+            cacheable->SetCacheFilePath(file.GetFilePath(), false);
+    } else if (!exists(child(GetJournalFolder(), UT_String(JournalName())))) {
+        // Refused or rolled back: the project keeps the files copied out.
+        for (const auto& f : copiedOut)
+            DB_FileOperations::Current().Delete(f);
+    }
     m_entries.m_list.clear();
+    m_journalFolder = chosenFolder;
     return ok;
+}
+
+bool DB_SaveLog::stageOutsideFiles(std::vector<std::pair<UT_CacheablePtrInterface*, PL_FileSpec>>& adopted,
+                                   std::vector<PL_FileSpec>& copiedOut)
+{
+    // Without a journal there is nothing to recover from.
+    const PL_FileSpec folder = GetJournalFolder();
+    if (!folder.IsValid())
+        return true;
+    const UT_String base = folder.GetFilePath() + "/";
+    auto inside = [&](const PL_FileSpec& f) { return f.GetFilePath().compare(0, base.size(), base) == 0; };
+    auto& ops = DB_FileOperations::Current();
+    auto& list = m_entries.m_list;
+
+    // Project files that leave their place during the save; a cache file
+    // copied onto one of them is a replacement.
+    std::set<PL_FileSpec> leaving;
+    for (const auto& e : list)
+        if (e.m_operation == Entry::kDeleteFile || e.m_operation == Entry::kPark ||
+            e.m_operation == Entry::kDeleteCachedFile)
+            leaving.insert(e.m_first);
+
+    Entries::List first; // the moves out: they ran before everything else
+    for (auto it = list.begin(); it != list.end();) {
+        const Entry e = *it;
+        if (e.m_operation == Entry::kDeleteCachedFile && !inside(e.m_second) && e.m_first != e.m_second) {
+            // Copied out now (across file systems too); the project file is
+            // parked, so a rollback or a recovery finds it in the folder.
+            int err = ops.Copy(e.m_first, e.m_second);
+            if (err == 0)
+                copiedOut.push_back(e.m_second);
+            if (err == 0)
+                err = ops.Sync(e.m_second);
+            if (err != 0) {
+                m_message = format2("Unable to copy %1$S to %2$S ", e.m_first.GetName(true), e.m_second.GetName(true));
+                return false;
+            }
+            first.emplace_back(Entry::kDeleteFile, e.m_first, PL_FileSpec());
+            it = list.erase(it);
+            continue;
+        }
+        if (e.m_operation == Entry::kMoveCachedFile) {
+            if (exists(e.m_second) && !leaving.count(e.m_second)) {
+                // The project file holds these bytes already.
+                if (e.m_cacheable)
+                    adopted.emplace_back(e.m_cacheable, e.m_second);
+                it = list.erase(it);
+                continue;
+            }
+            const PL_FileSpec temporary = withExtension(e.m_second, "new");
+            if (ops.Copy(e.m_first, temporary) != 0) {
+                ops.Delete(temporary);
+                m_message = format2("Unable to copy %1$S to %2$S ", e.m_first.GetName(true), e.m_second.GetName(true));
+                return false;
+            }
+            if (e.m_cacheable)
+                adopted.emplace_back(e.m_cacheable, e.m_second);
+            *it = Entry(Entry::kNewFile, temporary, e.m_second); // flushed with the other new files
+        }
+        ++it;
+    }
+    list.splice(list.begin(), first);
+    return true;
 }
 
 bool DB_SaveLog::performAll()
@@ -600,11 +700,11 @@ bool DB_SaveLog::Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile,
 {
     auto& ops = DB_FileOperations::Current();
     const PL_FileSpec journal = child(folder, UT_String(JournalName()));
-    std::vector<Entry> list;
+    std::vector<JournalEntry> read;
     bool haveJournal = false;
     if (exists(journal)) {
         try {
-            list = readJournal(folder, journal);
+            read = readJournal(folder, journal);
             haveJournal = true;
         } catch (const DB_Exception&) {
             // Torn while it was written: no rename had started.
@@ -617,6 +717,9 @@ bool DB_SaveLog::Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile,
             clearStrays(folder);
         return true;
     }
+    std::vector<Entry> list;
+    for (const auto& je : read)
+        list.push_back(je.entry);
 
     // Entries run in journal order, each removing its first file; the last
     // entry whose first file is gone was the last one performed. A copy
@@ -638,6 +741,30 @@ bool DB_SaveLog::Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile,
             (!exists(list[i].m_first) || (replacedByCopy(i) && exists(withExtension(list[i].m_first, "deleted")))))
             last = static_cast<long>(i);
 
+    // Journals of earlier versions named cache files: a copy still to make
+    // needs its source, and undoing a move out needs the file moved. One that
+    // cannot be used here or is gone blocks finishing or undoing (copies made
+    // are not undone: they need nothing).
+    bool canFinish = true, canUndo = true;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Entry& e = list[i];
+        const bool performed = static_cast<long>(i) <= last;
+        if (e.m_operation == Entry::kMoveCachedFile && !performed && (read[i].outside || !exists(e.m_first)))
+            canFinish = false;
+        else if (e.m_operation == Entry::kDeleteCachedFile && !performed && read[i].outside)
+            canFinish = false;
+        else if (e.m_operation == Entry::kDeleteCachedFile && performed && (read[i].outside || !exists(e.m_second)))
+            canUndo = false;
+    }
+    if (!canFinish && !canUndo) {
+        // Left exactly as found, journal included: the files may come back.
+        if (message)
+            *message = format1("The last save of %1$S was cut short and needs files outside the project folder "
+                               "that are gone; it can neither be completed nor undone.",
+                               folder.GetName(true));
+        return false;
+    }
+
     Entries undo;
     std::set<PL_FileSpec> folders;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -652,31 +779,40 @@ bool DB_SaveLog::Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile,
     for (size_t i = static_cast<size_t>(last + 1); i < list.size(); ++i)
         rest.m_list.push_back(list[i]);
 
-    // A copy cut short by the crash is made again. A project file still to
-    // be parked for its copy is the old file and stays; where it was parked
-    // already, the file there now can only be the copy, so any difference
-    // from the cache file means it is torn.
-    std::set<PL_FileSpec> toPark;
-    for (const auto& e : rest.m_list)
-        if (e.m_operation == Entry::kDeleteFile || e.m_operation == Entry::kPark)
-            toPark.insert(e.m_first);
-    for (const auto& e : rest.m_list) {
-        if (e.m_operation != Entry::kMoveCachedFile || !exists(e.m_second) || toPark.count(e.m_second))
-            continue;
-        const bool parked = exists(withExtension(e.m_second, "deleted"));
-        if (parked ? !sameContent(e.m_first, e.m_second) : e.m_second.GetFileLength() != e.m_first.GetFileLength())
-            ops.Delete(e.m_second);
-    }
-
     UT_String text;
     Entries forward;
-    std::vector<bool> done;
-    if (rest.Execute(forward, done, text)) {
+    std::vector<bool> done(rest.m_list.size(), false);
+    bool finished = false;
+    if (canFinish) {
+        // A copy cut short by the crash is made again. A project file still
+        // to be parked for its copy is the old file and stays; where it was
+        // parked already, the file there now can only be the copy, so any
+        // difference from the cache file means it is torn.
+        std::set<PL_FileSpec> toPark;
+        for (const auto& e : rest.m_list)
+            if (e.m_operation == Entry::kDeleteFile || e.m_operation == Entry::kPark)
+                toPark.insert(e.m_first);
+        for (const auto& e : rest.m_list) {
+            if (e.m_operation != Entry::kMoveCachedFile || !exists(e.m_second) || toPark.count(e.m_second))
+                continue;
+            const bool parked = exists(withExtension(e.m_second, "deleted"));
+            if (parked ? !sameContent(e.m_first, e.m_second)
+                       : e.m_second.GetFileLength() != e.m_first.GetFileLength())
+                ops.Delete(e.m_second);
+        }
+        finished = rest.Execute(forward, done, text);
+    } else {
+        text = format1("Files the last save of %1$S needs outside the project folder are gone; it was undone.",
+                       folder.GetName(true));
+    }
+
+    if (finished) {
         syncFolders(folders);
         forward.DeleteTemporaryFile(0);
         undo.DeleteTemporaryFile(0);
     } else {
-        // The save cannot be finished: back to the state before it.
+        // The save cannot be finished: back to the state before it, from
+        // what the folder holds.
         Entries all;
         all.m_list = forward.m_list;
         all.m_list.insert(all.m_list.end(), undo.m_list.begin(), undo.m_list.end());

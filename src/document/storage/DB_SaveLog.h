@@ -12,6 +12,10 @@
 //      the inverses run in reverse order, so the folder is as before;
 //   4. on success deletes the parked old files ("<name>.deleted"), then the
 //      journal.
+// Before step 2 the files a save takes from the cache are copied into the
+// project folder as temporaries, and the files it moves out to the cache are
+// copied there and parked in the folder, so the journal names only the
+// folder's own files and a crashed save never needs the cache.
 // A save interrupted between step 2 and the end (a crash) is completed when
 // the folder is next opened: Recover() finishes the queued operations (all
 // new files were on disk before the first rename), or undoes them when one
@@ -26,6 +30,7 @@
 
 #include <cstdint>
 #include <list>
+#include <utility>
 #include <vector>
 
 class UT_CacheablePtrInterface;
@@ -148,6 +153,11 @@ public:
 private:
     void failAndClear();
     bool performAll();
+    // Makes every file the save takes from outside the journal's folder a
+    // temporary inside it, and copies every file the save moves out before
+    // the journal is written: the journal then names only the folder.
+    bool stageOutsideFiles(std::vector<std::pair<UT_CacheablePtrInterface*, PL_FileSpec>>& adopted,
+                           std::vector<PL_FileSpec>& copiedOut);
 
     Entries m_entries;
     UT_String m_message;
