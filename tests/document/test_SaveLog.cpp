@@ -34,6 +34,7 @@ public:
     int failMoveAt = 0;  // 1-based among renames, moves and copies; 0 never
     int failSyncAt = 0;  // 1-based among syncs
     int stopAfter = -1;  // operations allowed before the stop; -1 never
+    std::string failMoveOn; // fails the rename, move or copy logged so
     int count = 0, moves = 0, syncs = 0;
     std::vector<std::string> log;
 
@@ -76,7 +77,7 @@ private:
             return 0;
         ++count;
         log.push_back(what);
-        if (isMove && ++moves == failMoveAt)
+        if (isMove && (++moves == failMoveAt || what == failMoveOn))
             return EIO;
         return run();
     }
@@ -458,7 +459,7 @@ void CheckRollbackAfterEachFailingMove(const std::string& projectRoot, const std
     if (::testing::Test::HasFatalFailure())
         return;
     std::copy_if(script.begin(), script.end(), std::back_inserter(moves), IsMove);
-    ASSERT_EQ(moves.size(), 15u); // three copies, then twelve renames; the unchanged bitmap is not copied
+    EXPECT_EQ(moves.size(), 15u); // three copies, then twelve renames; the unchanged bitmap is not copied
     EXPECT_EQ(moves.front(), "copy c.tga"); // the cache copies are made first
     for (size_t k = 1; k <= moves.size(); ++k) {
         if (moves[k - 1] == "rename Scene-002")
@@ -504,6 +505,57 @@ TEST(SaveLog, RollbackAcrossFileSystems)
         SCOPED_TRACE("project on another file system");
         CheckRollbackAfterEachFailingMove(other.path(), std::string());
     }
+}
+
+// The save's failure is what the user is told: a save that fails after its
+// copy of a cache file from another file system is rolled back there and
+// then, not completed on the next open.
+TEST(SaveLog, RollbackPastACacheCopyAcrossFileSystems)
+{
+    TestTempDir root;
+    ScratchFileSystem other(root.file("other"), 8 << 20);
+    if (!other.ok())
+        GTEST_SKIP() << other.error();
+    SaveFixture fx(std::string(), other.path());
+    const Snapshot project = TakeSnapshot(fx.project);
+    {
+        SeamOps ops;
+        ops.failMoveOn = "rename s.wav"; // the last move of the save
+        SeamInstaller seam(&ops);
+        DB_SaveLog log;
+        log.AddNewFileEntry(Spec(fx.project + "/Walk.vzp"));
+        fx.WriteTemporaries();
+        log.AddMoveCachedFileEntry(Spec(fx.cache + "/c.tga"), Spec(fx.project + "/Scene-001/Bitmap/c.tga"), nullptr);
+        log.AddRenameFileEntry(Spec(fx.project + "/Sound/s.wav"), Spec(fx.project + "/Sound/t.wav"));
+        EXPECT_FALSE(log.Execute());
+        EXPECT_EQ(log.GetMessage().substr(0, 16), "Unable to rename");
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(fx.project + "/SaveLog.journal")));
+    for (const char* temporary : {"/Scene-001/Drawing/d1.vzd.new", "/Scene-001/Drawing/d3.vzd.new"})
+        QFile::remove(QString::fromStdString(fx.project + temporary)); // not part of this save
+    EXPECT_EQ(TakeSnapshot(fx.project), project);
+    EXPECT_TRUE(DB_SaveLog::Recover(Spec(fx.project), Spec(fx.project + "/Walk.vzp")));
+    EXPECT_EQ(TakeSnapshot(fx.project), project);
+    EXPECT_EQ(ReadText(fx.cache + "/c.tga"), "cached image");
+}
+
+// Between file systems a move copies, flushes and deletes.
+TEST(SaveLog, MoveBetweenFileSystems)
+{
+    TestTempDir root;
+    ScratchFileSystem other(root.file("other"), 1 << 20);
+    if (!other.ok())
+        GTEST_SKIP() << other.error();
+    WriteText(root.file("a.tga"), "bitmap bytes");
+    auto& ops = DB_FileOperations::Current();
+    EXPECT_EQ(ops.Move(Spec(root.file("a.tga")), Spec(other.path() + "/b.tga")), 0);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(root.file("a.tga"))));
+    EXPECT_EQ(ReadText(other.path() + "/b.tga"), "bitmap bytes");
+    // One that does not fit leaves the source alone and no part behind.
+    WriteText(root.file("big.tga"), std::string(2 << 20, 'b'));
+    EXPECT_EQ(ops.Move(Spec(root.file("big.tga")), Spec(other.path() + "/big.tga")), ENOSPC);
+    EXPECT_EQ(ListTree(other.path()), (Listing{{"b.tga", 12}}));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(root.file("big.tga"))).size(), 2 << 20);
 }
 
 // A save into a nearly full file system, the project's or the cache's, fails
