@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -685,22 +686,32 @@ TEST(SaveLog, FailedWriteOfATemporaryFailsTheSharedSave)
 }
 
 // What may happen to a project between a crash and its next open.
-enum class Meanwhile { Nothing, CacheCleared, FolderMoved };
+enum class Meanwhile { Nothing, CacheCleared, FolderMoved, FolderCopied };
 const char* Describe(Meanwhile m)
 {
-    return m == Meanwhile::Nothing ? "nothing" : m == Meanwhile::CacheCleared ? "cache cleared" : "folder moved";
+    switch (m) {
+    case Meanwhile::Nothing: return "nothing";
+    case Meanwhile::CacheCleared: return "cache cleared";
+    case Meanwhile::FolderMoved: return "folder moved";
+    case Meanwhile::FolderCopied: return "folder copied";
+    }
+    return "";
 }
-// Does it; returns the project folder's path now.
+// Does it; returns the path of the project folder to open (the copy).
 std::string Befall(SaveFixture& fx, Meanwhile m)
 {
-    if (m == Meanwhile::CacheCleared) {
+    const std::string other = fx.dir.file("Other.vzpd");
+    switch (m) {
+    case Meanwhile::Nothing: return fx.project;
+    case Meanwhile::CacheCleared:
         EXPECT_TRUE(QDir(QString::fromStdString(fx.cache)).removeRecursively());
-    }
-    if (m != Meanwhile::FolderMoved)
         return fx.project;
-    const std::string moved = fx.dir.file("Moved.vzpd");
-    EXPECT_EQ(::rename(fx.project.c_str(), moved.c_str()), 0);
-    return moved;
+    case Meanwhile::FolderMoved: EXPECT_EQ(::rename(fx.project.c_str(), other.c_str()), 0); return other;
+    case Meanwhile::FolderCopied:
+        std::filesystem::copy(fx.project, other, std::filesystem::copy_options::recursive);
+        return other;
+    }
+    return fx.project;
 }
 
 // A save stopped after its k-th file operation (a crash) is completed or
@@ -718,7 +729,8 @@ TEST(SaveLog, InterruptedSaveRecoversOnOpen)
     const auto journal = std::find(script.begin(), script.end(), "write SaveLog.journal");
     ASSERT_NE(journal, script.end());
     const int journalAt = static_cast<int>(journal - script.begin());
-    for (const Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::CacheCleared, Meanwhile::FolderMoved}) {
+    for (const Meanwhile meanwhile :
+         {Meanwhile::Nothing, Meanwhile::CacheCleared, Meanwhile::FolderMoved, Meanwhile::FolderCopied}) {
         for (int k = 0; k <= static_cast<int>(script.size()); ++k) {
             SCOPED_TRACE(testing::Message() << "stopped after " << k << " of " << script.size()
                                             << (k > 0 ? " (" + script[k - 1] + ")" : std::string()) << ", then "
@@ -830,7 +842,7 @@ TEST(SaveLog, CacheJournalParkedBitmapComesBackWhenItsCopyCannotBeMade)
         QFile::remove(QString::fromStdString(fx.cache + "/e.tga"));
         UT_String message;
         EXPECT_TRUE(DB_SaveLog::Recover(Spec(fx.project), Spec(fx.project + "/Walk.vzp"), &message));
-        EXPECT_NE(message.utf8().find("it was undone"), std::string::npos) << message.utf8();
+        EXPECT_NE(message.utf8().find("the save was undone"), std::string::npos) << message.utf8();
         // A copy onto a file that was not there is not taken back by
         // recovery (the journal cannot tell it from one that was there).
         Listing expected = project;
@@ -848,7 +860,7 @@ TEST(SaveLog, CacheJournalWithoutItsCacheFilesRefusesToOpen)
 {
     Snapshot oldProject, newProject;
     OldAndNewProject(oldProject, newProject);
-    for (const Meanwhile meanwhile : {Meanwhile::CacheCleared, Meanwhile::FolderMoved}) {
+    for (const Meanwhile meanwhile : {Meanwhile::CacheCleared, Meanwhile::FolderMoved, Meanwhile::FolderCopied}) {
         for (size_t n = 0; n <= 13; ++n) {
             SCOPED_TRACE(testing::Message() << n << " entries done, then " << Describe(meanwhile));
             SaveFixture fx;
@@ -862,14 +874,15 @@ TEST(SaveLog, CacheJournalWithoutItsCacheFilesRefusesToOpen)
                 continue;
             }
             EXPECT_FALSE(DB_SaveLog::Recover(Spec(project), Spec(project + "/Walk.vzp"), &message));
-            EXPECT_NE(message.utf8().find("can neither be completed nor undone"), std::string::npos) << message.utf8();
+            EXPECT_NE(message.utf8().find("are gone; the folder was left as it is"), std::string::npos)
+                << message.utf8();
             EXPECT_EQ(TakeSnapshot(project), left);
             AS_SPCompositionOrder order;
             try {
                 DB_FileIO::LoadFile(Spec(project + "/Walk.vzp"), &order, DB_FileIO::kProjectFile, nullptr);
                 ADD_FAILURE() << "opened";
             } catch (const DB_Exception& e) {
-                EXPECT_NE(e.GetMessage().utf8().find("Walk.vzp cannot be opened"), std::string::npos)
+                EXPECT_EQ(e.GetMessage().utf8().rfind("Walk.vzp cannot be opened: its last save was interrupted", 0), 0u)
                     << e.GetMessage().utf8();
             }
             EXPECT_EQ(TakeSnapshot(project), left);

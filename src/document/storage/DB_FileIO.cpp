@@ -115,14 +115,13 @@ void DB_FileIO::LoadFile(const PL_FileSpec& spec, CPersistentObjBase* object, Fi
                          CM_PaletteList* palettes)
 {
     // A save of this folder that was interrupted is completed (or undone)
-    // before the main file is read.
-    // One that can be neither is left as it is, and the project not opened:
-    // read now it would be a mix of the old and the new state.
+    // before the main file is read. One that can be neither leaves the
+    // project unopened: read now it would be a mix of the old and the new.
     PL_FileSpec folder(spec);
     UT_String failure;
     if (folder.Up() == 0 && !DB_SaveLog::Recover(folder, spec, &failure))
         throw DB_Exception(UT_FormatMessage(
-            DB_Translate("%1$S cannot be opened: its last save was interrupted and could be neither completed nor "
+            DB_Translate("%1$S cannot be opened: its last save was interrupted and can be neither completed nor "
                          "undone. %2$S")
                 .c_str(),
             spec.GetName(true).c_str(), failure.c_str()));

@@ -759,8 +759,7 @@ bool DB_SaveLog::Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile,
     if (!canFinish && !canUndo) {
         // Left exactly as found, journal included: the files may come back.
         if (message)
-            *message = format1("The last save of %1$S was cut short and needs files outside the project folder "
-                               "that are gone; it can neither be completed nor undone.",
+            *message = format1("Files it needs outside %1$S are gone; the folder was left as it is.",
                                folder.GetName(true));
         return false;
     }
@@ -802,7 +801,7 @@ bool DB_SaveLog::Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile,
         }
         finished = rest.Execute(forward, done, text);
     } else {
-        text = format1("Files the last save of %1$S needs outside the project folder are gone; it was undone.",
+        text = format1("Files the last save of %1$S needs outside it are gone; the save was undone.",
                        folder.GetName(true));
     }
 

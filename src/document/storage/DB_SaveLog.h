@@ -138,7 +138,9 @@ public:
     // Completes or undoes a save of folder that was interrupted; also clears
     // stray temporaries when mainFile (when given) is missing or has a ".new"
     // or ".deleted" companion. True when the folder is in a complete state
-    // (or nothing was to do); false with message when it could not be.
+    // (or nothing was to do); false with message when it could not be. A
+    // save that needs files outside the folder which are gone, both to be
+    // completed and to be undone, is left untouched, journal included.
     static bool Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile, UT_String* message = nullptr);
 
     // The one live log: an owning handle, created when none lives. The log
