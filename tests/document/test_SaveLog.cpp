@@ -524,16 +524,13 @@ TEST(SaveLog, RollbackPastACacheCopyAcrossFileSystems)
         ops.failMoveOn = "rename s.wav"; // the last move of the save
         SeamInstaller seam(&ops);
         DB_SaveLog log;
-        log.AddNewFileEntry(Spec(fx.project + "/Walk.vzp"));
-        fx.WriteTemporaries();
+        WriteText(log.AddNewFileEntry(Spec(fx.project + "/Walk.vzp")).GetUTF8Path(), "new main file");
         log.AddMoveCachedFileEntry(Spec(fx.cache + "/c.tga"), Spec(fx.project + "/Scene-001/Bitmap/c.tga"), nullptr);
         log.AddRenameFileEntry(Spec(fx.project + "/Sound/s.wav"), Spec(fx.project + "/Sound/t.wav"));
         EXPECT_FALSE(log.Execute());
         EXPECT_EQ(log.GetMessage().substr(0, 16), "Unable to rename");
     }
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(fx.project + "/SaveLog.journal")));
-    for (const char* temporary : {"/Scene-001/Drawing/d1.vzd.new", "/Scene-001/Drawing/d3.vzd.new"})
-        QFile::remove(QString::fromStdString(fx.project + temporary)); // not part of this save
     EXPECT_EQ(TakeSnapshot(fx.project), project);
     EXPECT_TRUE(DB_SaveLog::Recover(Spec(fx.project), Spec(fx.project + "/Walk.vzp")));
     EXPECT_EQ(TakeSnapshot(fx.project), project);
