@@ -1,0 +1,179 @@
+#pragma once
+// The layer renderer: turns one layer of a vector drawing into a display list
+// (fills as indexed triangles or paths, strokes as convex polygons, thin lines
+// as polylines), keeps it in the display-list cache under the layer's
+// canvas-object id and a power-of-two scale, and replays, recolours or
+// repaints it in picking colours.
+//
+// Every part of a list sits in a flat object carrying a reference id: the
+// fillable contours first (1 to n, in the sorted contour order), then one id
+// per group of connected strokes of equal line style. Recolouring, picking and
+// the colour-id transform rebuild that numbering from the layer through the
+// same two functions (GetSortedDrawableContours and FillAndSortStrokeCol), so
+// an id always names the same contour or stroke group.
+//
+// Flat-object flags: 7 a contour with a palette colour, 2 a contour of the
+// empty colour or a line of type 2 (drawn in picking passes only), 3 a visible
+// line. Draw flags: 1 normal, 2 picking, 4 through a colour transform,
+// 16 gradient and texture fills.
+//
+// The renderer's members are scratch state of one build; one renderer serves
+// every render context in turn, on the GUI thread only.
+
+#include "canvas/VS_ArrayType.h"
+#include "core/geometry/VS_RGBA.h"
+#include "document/colour/CM_ColorDefs.h"
+#include "vector/geometry/GR_BezierDiscretizer.h"
+#include "vector/geometry/GR_Geometry.h"
+#include "vector/geometry/GR_VZTriangulation.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class CGraphicOps;
+class GR_BezierPath2d;
+class GR_Color;
+class GR_Contour;
+class GR_Layer;
+class GR_LineStyle;
+class GR_TextLayer;
+class GR_VectorStroke;
+class VS_CanvasObj;
+class VS_CanvasObjBuilder;
+class VS_Shader;
+struct VS_Vector;
+
+// The colour references of one layer as parallel lists: entry i names the
+// reference id, the palette colour id it was built from and the canvas-object
+// id of its gradient or texture (0 for none).
+class GR_LayerRendererColorRefData {
+public:
+    VS_ArrayType<unsigned> m_refIds;
+    std::vector<CM_ColorId_t> m_colorIds;
+    std::vector<VS_CanvasObjId> m_canvasObjIds;
+};
+
+class GR_LayerRenderer {
+public:
+    struct DiscretizedVectorStrokeInfo {
+        uint32_t first = 0; // index of the stroke's first point in the shared point list
+        uint32_t count = 0;
+    };
+    struct ContourElem {
+        const GR_Contour* contour = nullptr;
+        unsigned id = 0;
+    };
+    using ContourCol = std::vector<ContourElem>;
+
+    GR_LayerRenderer();
+    virtual ~GR_LayerRenderer();
+    GR_LayerRenderer(const GR_LayerRenderer&) = delete;
+    GR_LayerRenderer& operator=(const GR_LayerRenderer&) = delete;
+
+    // ---- display lists ----
+    // Draws the layer on the render context's visual canvas, building and
+    // caching its list when no list of its zoom band exists.
+    void Draw(CGraphicOps& ops, const GR_Layer* layer);
+    // Records a new list (owned by the caller) on the visual canvas's builder;
+    // null without a visual canvas. minimumArea is the smallest device area
+    // (square pixels) of a contour still filled.
+    VS_CanvasObj* BuildCanvasObj(CGraphicOps& ops, const GR_Layer* layer, bool fills, bool strokes,
+                                 double minimumArea);
+    void Init(CGraphicOps& ops);
+    // The context's discretisation scale (× 0.8 outside drawing mode) rounded
+    // down to a power of two.
+    float GetDiscretizationScale(CGraphicOps& ops) const;
+    // The fillable contours (not outlines, with an inside colour) numbered
+    // from counter + 1 in layer order, then sorted by colour id.
+    void GetSortedDrawableContours(const GR_Layer* layer, ContourCol& list, unsigned& counter);
+
+    // ---- fills ----
+    bool ContourIsInteresting(CGraphicOps& ops, const GR_Contour* contour, double minimumArea);
+    void FeedContourPointsToCollection(const GR_Contour* contour);
+    void DrawContour(CGraphicOps& ops, const GR_Contour* contour, unsigned id, bool unused, double minimumArea);
+    void DrawHighLevelContour(CGraphicOps& ops, const GR_Contour* contour, unsigned id, bool unused,
+                              double minimumArea);
+    void DrawTrianglesOfTheContour(CGraphicOps& ops, GR_Color* colour, const GR_Box2d& box,
+                                   const std::vector<GR_VZTriangulation::Triangle>& triangles, unsigned id);
+    void RenderTriangles(VS_CanvasObjBuilder* builder, const std::vector<GR_VZTriangulation::Triangle>& triangles,
+                         VS_RGBA colour);
+
+    // ---- strokes ----
+    // Returns whether the line is visible (types 3 and 4).
+    bool GetStrokeRenderingParameter(CGraphicOps& ops, const GR_LineStyle& style, VS_RGBA& colour, bool& hairline,
+                                     float& halfWidth, bool& roundedEnds) const;
+    DiscretizedVectorStrokeInfo GetDiscretizedStrokeInfo(GR_VectorStroke* stroke);
+    int DiscretizeBezierPath(double scale, std::vector<GR_Point2d>& out, const GR_BezierPath2d& path);
+    void DrawStroke(CGraphicOps& ops, DiscretizedVectorStrokeInfo& info, VS_RGBA colour, bool hairline,
+                    float halfWidth, bool roundedEnds, unsigned id, unsigned flags) const;
+    // A capsule from a to b (a dot when a = b); without start cap the half
+    // circle around a is left out.
+    void DrawStrokeSegment(VS_CanvasObjBuilder* builder, const std::vector<GR_Vector2d>& circle,
+                           const GR_Point2d& a, const GR_Point2d& b, float halfWidth, float depth,
+                           bool noStartCap) const;
+    // The segment a to b with a rounded join at b towards c.
+    void DrawInnerStrokeSegment(VS_CanvasObjBuilder* builder, const std::vector<GR_Vector2d>& circle,
+                                const GR_Point2d& a, const GR_Point2d& b, const GR_Point2d& c, float halfWidth,
+                                float depth) const;
+    // The segment a to b of a plain line, mitred with the segments from
+    // before and to after (butt ends where open).
+    void DrawPlainStrokeSegment(VS_CanvasObjBuilder* builder, const GR_Point2d& before, const GR_Point2d& a,
+                                const GR_Point2d& b, const GR_Point2d& after, float halfWidth, bool openStart,
+                                bool openEnd, float depth) const;
+    // The corner at p on side (+1 left, -1 right) where the offset line of the
+    // segment along dir meets that of its neighbour along neighbourDir (both
+    // unit directions of travel). The butt corner p + side·t·n when the lines
+    // are parallel or the mitre would reach beyond the limit; bevelled then
+    // reports whether a bevel is needed there.
+    static GR_Point2d GetMitreCorner(const GR_Point2d& p, const GR_Vector2d& dir, const GR_Vector2d& neighbourDir,
+                                     double halfWidth, double side, bool& bevelled);
+
+    // Single paths for tools, drawn or recorded on the visual canvas.
+    void DrawBezierPath(CGraphicOps& ops, const GR_BezierPath2d& path, VS_RGBA colour, bool hairline,
+                        float halfWidth, float scaleFactor);
+    void DrawBezierPath(CGraphicOps& ops, const GR_BezierPath2d& path, const GR_LineStyle& style, float scaleFactor);
+    // Outlines: one polyline per flattened piece.
+    void DrawVectorStrokeCenterLine(CGraphicOps& ops, const GR_VectorStroke* stroke, VS_RGBA colour,
+                                    float lineWidth);
+    void DrawTextLayerOutline(CGraphicOps& ops, GR_TextLayer* textLayer, VS_RGBA colour);
+    void DrawContourOutline(CGraphicOps& ops, const GR_Contour* contour, VS_RGBA colour);
+    void DrawSingleContourOutline(CGraphicOps& ops, const GR_Contour* contour, VS_RGBA colour);
+
+    // ---- colour references ----
+    // The palette colours of every reference (normal transform, pick mode 0).
+    void UpdateColors(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* list);
+    // One pickable object and picking colour per contour and per stroke.
+    void ApplyDrawingPicking(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* list);
+    // The one current picking colour for every reference.
+    void ApplySPPicking(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* list);
+    void InitColorRefDataForLayer(CGraphicOps& ops, GR_LayerRendererColorRefData& data, const GR_Layer* layer);
+
+    // The circle list k (k + 3 unit vectors), k clamped to 0..24.
+    static const std::vector<GR_Vector2d>& GetCircle(int k);
+    // Whether a stroke of a group takes part in recolouring and picking.
+    bool StrokeTakesPart(CGraphicOps& ops, const GR_VectorStroke* stroke) const;
+
+    // Scratch state, exposed for the text layer renderer and tests.
+    const std::vector<GR_Point2d>& GetSharedPoints() const { return m_points; }
+    double GetCurrentScale() const { return m_scale; }
+    const GR_Box2d& GetStrokeBox() const { return m_strokeBox; }
+
+protected:
+    void DrawStrokeGroups(CGraphicOps& ops, VS_CanvasObjBuilder* builder, const GR_Layer* layer,
+                          unsigned& counter);
+
+    std::vector<int> m_indexMap;
+    GR_VZTriangulation m_triangulation;
+    double m_scale = 0.1;
+    std::vector<GR_Point2d> m_points;
+    std::unordered_map<const GR_VectorStroke*, DiscretizedVectorStrokeInfo> m_strokeMap;
+    std::vector<VS_Vector> m_unused;
+    GR_BezierPathDiscretizer m_discretizer{0.1};
+    mutable GR_Box2d m_strokeBox;
+};
+
+// The stroke groups of a layer: strokes of line type 2, 3 or 4 in layer
+// order, each group the strokes connected at their ends with an equal line
+// style to the first stroke not yet grouped.
+void FillAndSortStrokeCol(std::vector<std::vector<GR_VectorStroke*>>& groups, const GR_Layer* layer);
