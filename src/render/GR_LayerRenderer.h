@@ -169,7 +169,6 @@ protected:
     std::vector<GR_Point2d> m_points;
     std::unordered_map<const GR_VectorStroke*, DiscretizedVectorStrokeInfo> m_strokeMap;
     std::vector<VS_Vector> m_unused;
-    GR_BezierPathDiscretizer m_discretizer{0.1};
     mutable GR_Box2d m_strokeBox;
 };
 
