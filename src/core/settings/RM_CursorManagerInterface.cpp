@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+RM_CursorManagerInterface* RM_CursorManagerInterface::m_instance = nullptr;
+
 RM_CursorManagerInterface::~RM_CursorManagerInterface() = default;
+
+GUT_WaitCursorInterface::~GUT_WaitCursorInterface() = default;
 
 RM_CursorManagerInterface::Cursor RM_CursorManagerInterface::GetClosestDirectionnalCursor(double angle)
 {

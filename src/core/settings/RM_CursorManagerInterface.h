@@ -1,7 +1,22 @@
 #pragma once
 // The cursor service as the lower layers see it: the cursor values that tools
 // and views name, and the choice of a directional resize cursor for an angle.
-// The GUI layer's cursor manager turns the values into cursors.
+// The GUI layer's cursor manager turns the values into cursors; it installs
+// itself in m_instance when its library loads. Until then m_instance is null.
+
+#include <memory>
+
+class PL_Window;
+class QWidget;
+
+// A wait cursor held for the length of a long operation. This platform shows
+// no wait cursor, so the object only keeps its enabled flag.
+class GUT_WaitCursorInterface {
+public:
+    virtual ~GUT_WaitCursorInterface();
+    virtual void Disable() = 0;
+    virtual void Enable() = 0;
+};
 
 class RM_CursorManagerInterface {
 public:
@@ -78,6 +93,16 @@ public:
     };
 
     virtual ~RM_CursorManagerInterface();
+
+    // Sets the cursor of value on the window's widget; 0 and values without a
+    // cursor change nothing.
+    virtual void ChangeCursor(Cursor value, const PL_Window& window) = 0;
+    // The same on a widget; a null widget still makes (and keeps) the cursor.
+    virtual void ChangeCursor(Cursor value, QWidget* widget) = 0;
+    virtual std::unique_ptr<GUT_WaitCursorInterface> SetWaitCursor() = 0;
+
+    // The installed cursor manager, or null.
+    static RM_CursorManagerInterface* m_instance;
 
     // The resize cursor whose direction is closest to angle (degrees), one per
     // 15-degree sector of a half turn.

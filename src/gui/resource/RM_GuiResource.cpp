@@ -1,0 +1,89 @@
+#include "gui/resource/RM_GuiResource.h"
+
+#include "core/settings/RM_CoreResource.h"
+
+#include <QDebug>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QPixmap>
+
+Q_LOGGING_CATEGORY(vzCursorLog, "vz.gui.cursor")
+
+UT_String RM_GuiResource::SuffixedName(const UT_String& name, const char* suffix)
+{
+    // The extension is the file name's: a dot in a folder name does not count.
+    const size_t slash = name.rfind('/');
+    const size_t dot = name.rfind('.');
+    if (dot == UT_String::npos || (slash != UT_String::npos && dot < slash))
+        return name + UT_String(suffix);
+    return name.substr(0, dot) + UT_String(suffix) + name.substr(dot);
+}
+
+void RM_GuiResource::AddToIconSet_priv(QIcon& icon, const UT_String& file, QIcon::Mode mode, QIcon::State state)
+{
+    const QImage image = RM_RenderResource::RM_LoadImage(file);
+    if (!image.isNull())
+        icon.addPixmap(QPixmap::fromImage(image), mode, state);
+}
+
+QIcon RM_GuiResource::RM_LoadIconSet(const UT_String& name)
+{
+    QIcon icon;
+    const UT_String hover = SuffixedName(name, "_hover");
+    const UT_String disabled = SuffixedName(name, "_disabled");
+    for (QIcon::State state : {QIcon::On, QIcon::Off}) {
+        AddToIconSet_priv(icon, name, QIcon::Normal, state);
+        AddToIconSet_priv(icon, hover, QIcon::Active, state);
+        AddToIconSet_priv(icon, disabled, QIcon::Disabled, state);
+    }
+    return icon;
+}
+
+QIcon RM_GuiResource::RM_LoadToggleIconSet(const UT_String& name)
+{
+    QIcon icon;
+    AddToIconSet_priv(icon, name, QIcon::Normal, QIcon::On);
+    AddToIconSet_priv(icon, SuffixedName(name, "_off"), QIcon::Normal, QIcon::Off);
+    AddToIconSet_priv(icon, SuffixedName(name, "_hover_on"), QIcon::Active, QIcon::On);
+    AddToIconSet_priv(icon, SuffixedName(name, "_hover_off"), QIcon::Active, QIcon::Off);
+    AddToIconSet_priv(icon, SuffixedName(name, "_disabled_on"), QIcon::Disabled, QIcon::On);
+    AddToIconSet_priv(icon, SuffixedName(name, "_disabled_off"), QIcon::Disabled, QIcon::Off);
+    return icon;
+}
+
+QIcon RM_GuiResource::RM_LoadToggleIconSet(const UT_String& offName, const UT_String& onName)
+{
+    QIcon icon;
+    AddToIconSet_priv(icon, onName, QIcon::Normal, QIcon::On);
+    AddToIconSet_priv(icon, offName, QIcon::Normal, QIcon::Off);
+    AddToIconSet_priv(icon, SuffixedName(onName, "_hover"), QIcon::Active, QIcon::On);
+    AddToIconSet_priv(icon, SuffixedName(offName, "_hover"), QIcon::Active, QIcon::Off);
+    AddToIconSet_priv(icon, SuffixedName(onName, "_disabled"), QIcon::Disabled, QIcon::On);
+    AddToIconSet_priv(icon, SuffixedName(offName, "_disabled"), QIcon::Disabled, QIcon::Off);
+    return icon;
+}
+
+QIcon RM_GuiResource::RM_LoadFadeWhiteIconSet(const UT_String& name, unsigned int)
+{
+    return RM_LoadIconSet(name);
+}
+
+QIcon RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(const UT_String& name, unsigned int)
+{
+    return RM_LoadToggleIconSet(name);
+}
+
+QIcon RM_GuiResource::RM_LoadFadeToggleWhiteIconSet(const UT_String& offName, const UT_String& onName, unsigned int)
+{
+    return RM_LoadToggleIconSet(offName, onName);
+}
+
+QCursor RM_GuiResource::RM_LoadCursor(const UT_String& name, int hotX, int hotY)
+{
+    const QPixmap pixmap = RM_RenderResource::RM_LoadPixmap(UT_String("cursors/macos/") + name);
+    // A cursor made from an empty pixmap shows no pointer at all; the arrow
+    // at least keeps the pointer visible.
+    const QCursor cursor = pixmap.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(pixmap, hotX, hotY);
+    qCDebug(vzCursorLog) << name.ToQString() << cursor;
+    return cursor;
+}
