@@ -3,7 +3,7 @@
 # the linker), and their initialisers run in dependency order at load.
 #
 #   vz_subsystem(<folder> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
-#   vz_subsystem_tests(<folder> [DEPS <targets>...])
+#   vz_subsystem_tests(<folder> [DEPS <targets>...] [TEST_ARGS <arguments>...])
 #   vz_benchmark(<name> SOURCES <files>... [DEPS <targets>...])
 
 function(vz_subsystem name)
@@ -23,7 +23,7 @@ function(vz_subsystem name)
 endfunction()
 
 function(vz_subsystem_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_ARGS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp
        ${PROJECT_SOURCE_DIR}/tests/${name}/*.h)
@@ -33,7 +33,7 @@ function(vz_subsystem_tests name)
   target_compile_definitions(test_${name} PRIVATE
       VZ_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/${name}/data"
       VZ_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
-  add_test(NAME ${name} COMMAND test_${name})
+  add_test(NAME ${name} COMMAND test_${name} ${ARG_TEST_ARGS})
   set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
       TIMEOUT 1200)

@@ -18,6 +18,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev lib2geom-dev libboost-dev libcairo2-dev
   imagemagick sox ffmpeg qpdf poppler-utils unzip zip
   xvfb xauth fonts-dejavu-core sane-utils libsane1
+  # window tests: a window manager under Xvfb, XTest for real drags and held keys
+  openbox xdotool libxtst-dev
 )
 
 SUDO=""

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Runs a test program on the current X display (xvfb-run's) under a window
+# manager, so windows are activated and focused as on a desktop. Waits until
+# openbox manages the screen, runs the program, then stops openbox.
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+tries=0
+until xdotool get_desktop >/dev/null 2>&1; do
+  tries=$((tries + 1))
+  if [ "$tries" -gt 200 ]; then
+    echo "openbox did not start" >&2
+    kill "$wm" 2>/dev/null
+    exit 1
+  fi
+  sleep 0.05
+done
+"$@"
+rc=$?
+kill "$wm" 2>/dev/null
+wait "$wm" 2>/dev/null
+exit $rc
