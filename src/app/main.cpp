@@ -11,6 +11,7 @@
 #include "core/settings/UT_ConfigStrings.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/strings/UT_String.h"
+#include "gui/style/UI_VorlZaskStyle.h"
 
 #include <QApplication>
 
@@ -37,6 +38,9 @@ int main(int argc, char** argv)
         QCoreApplication::setOrganizationName("Vorl Zask Animation");
         QCoreApplication::setOrganizationDomain("vorlzask.example");
         QCoreApplication::setApplicationName("Vorl Zask Studio");
+        // The application's look, before any window exists; the application
+        // owns the style.
+        QApplication::setStyle(new UI_VorlZaskStyle);
 
         const std::string resources = PL_Bundle::ResourceFolder();
         if (!std::filesystem::is_directory(resources))
