@@ -169,6 +169,27 @@ TEST_F(Style, DockingTabLabelsAreLeftAlignedEightPixelsIn)
     }
 }
 
+TEST_F(Style, AFocusedDockingTabFramesItsWholeRectangle)
+{
+    GUT_MainWindowTabBar dock;
+    const QSize size(140, 24);
+    QStyleOptionTab opt = Tab(QTabBar::RoundedNorth, QRect(QPoint(0, 0), size), true);
+    opt.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange; // Fusion frames keyboard focus only
+    QImage reference = ReferenceLabel(opt, size);
+    {
+        QPainter p(&reference);
+        const int offset = 1 + fusion->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(opt);
+        focus.rect = QRect(1 + offset, offset, 140 - 1 - 2 * offset, 24 - 2 * offset);
+        fusion->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, &dock);
+    }
+    const QImage drawn = Label(&style, opt, &dock, size);
+    EXPECT_EQ(ImageDifference(drawn, reference), "");
+    opt.state &= ~QStyle::State_HasFocus;
+    EXPECT_NE(ImageDifference(Label(&style, opt, &dock, size), drawn), "") << "the frame should show";
+}
+
 TEST_F(Style, DockingTabIconsSitSixPixelsIntoTheLabel)
 {
     GUT_MainWindowTabBar dock;
