@@ -140,7 +140,7 @@ constexpr int kMaxReplayDepth = 64;
 void VS_CanvasObj::Draw(CGraphicOps& ops, VS_ColorTransform* transform, bool cull, const VS_Vector& viewMin,
                         const VS_Vector& viewMax, unsigned char passMask)
 {
-    VS_Canvas* canvas = CGraphicOpsRend::VisualCanvas(ops);
+    VS_Canvas* canvas = VS_RendPart::VisualCanvas(ops);
     if (!canvas || m_replaying || g_replayDepth >= kMaxReplayDepth)
         return;
     struct Guard {

@@ -167,7 +167,7 @@ void VS_GradientShader::DrawCircle(VS_CanvasObjBuilder& builder, float inner, fl
 void VS_GradientShader::Draw(CGraphicOps& ops, VS_ColorTransform* transform, bool, const VS_Vector& min,
                              const VS_Vector& max, unsigned char)
 {
-    VS_Canvas* canvas = CGraphicOpsRend::VisualCanvas(ops);
+    VS_Canvas* canvas = VS_RendPart::VisualCanvas(ops);
     VS_GradientColorResolver* resolver = VS_GradientColorResolver::GetInstance();
     if (!canvas || !resolver || !m_colour)
         return;

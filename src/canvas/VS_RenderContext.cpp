@@ -2,47 +2,49 @@
 
 #include "canvas/VS_Canvas.h"
 
-VS_CanvasObjBuilder* CGraphicOpsRend::GetVisualBuilder() const { return m_canvas; }
+VS_CanvasObjBuilder* VS_RendPart::GetVisualBuilder() const { return m_canvas; }
 
-void CGraphicOpsRend::SetVisualCanvas(VS_Canvas* canvas)
+VS_Canvas* VS_RendPart::SetVisualCanvas(VS_Canvas* canvas)
 {
+    VS_Canvas* previous = m_canvas;
     m_canvas = canvas;
     if (canvas) {
         canvas->SetProjectionMatrix(m_projection);
         canvas->SetModelMatrix(m_model);
     }
+    return previous;
 }
 
-void CGraphicOpsRend::SetModelMatrix(const VS_Matrix& m)
+void VS_RendPart::SetModelMatrix(const VS_Matrix& m)
 {
     m_model = m;
     if (m_canvas)
         m_canvas->SetModelMatrix(m);
 }
 
-void CGraphicOpsRend::SetProjectionMatrix(const VS_Matrix& m)
+void VS_RendPart::SetProjectionMatrix(const VS_Matrix& m)
 {
     m_projection = m;
     if (m_canvas)
         m_canvas->SetProjectionMatrix(m);
 }
 
-CGraphicOpsRend* CGraphicOpsRend::Of(const CGraphicOps& ops)
+VS_RendPart* VS_RendPart::Of(const CGraphicOps& ops)
 {
-    return dynamic_cast<CGraphicOpsRend*>(ops.RendPart());
+    return dynamic_cast<VS_RendPart*>(ops.RendPart());
 }
 
-VS_Canvas* CGraphicOpsRend::VisualCanvas(const CGraphicOps& ops)
+VS_Canvas* VS_RendPart::VisualCanvas(const CGraphicOps& ops)
 {
-    CGraphicOpsRend* part = Of(ops);
+    VS_RendPart* part = Of(ops);
     return part ? part->GetVisualCanvas() : nullptr;
 }
 
-CGraphicOpsInteractIntrf* VS_RendFactory::CreateGraphicOpsRend(CGraphicOps* ops) { return new CGraphicOpsRend(ops); }
+CGraphicOpsInteractIntrf* VS_RendFactory::CreateGraphicOpsRend(CGraphicOps* ops) { return new VS_RendPart(ops); }
 
 CGraphicOpsInteractIntrf* VS_RendFactory::CopyGraphicOpsRend(CGraphicOps* ops, CGraphicOpsInteractIntrf* other)
 {
-    CGraphicOpsRend* part = new CGraphicOpsRend(ops);
+    VS_RendPart* part = new VS_RendPart(ops);
     CopyGraphicOpsRendValues(part, other);
     part->SetGraphicOps(ops);
     return part;
@@ -56,8 +58,8 @@ void VS_RendFactory::CopyGraphicOpsRendValues(CGraphicOpsInteractIntrf* dst, con
     dst->SetProjectionMatrix(src->GetProjectionMatrix());
     dst->SetViewMatrix(src->GetViewMatrix());
     dst->SetGraphicOps(src->GetGraphicOps());
-    auto* to = dynamic_cast<CGraphicOpsRend*>(dst);
-    auto* from = dynamic_cast<const CGraphicOpsRend*>(src);
+    auto* to = dynamic_cast<VS_RendPart*>(dst);
+    auto* from = dynamic_cast<const VS_RendPart*>(src);
     if (to && from)
         to->SetVisualCanvas(from->GetVisualCanvas());
 }
@@ -66,7 +68,7 @@ void VS_RendFactory::DeleteGraphicOpsRend(CGraphicOpsInteractIntrf* part) { dele
 
 namespace {
 // Installed at load so that every render context made afterwards can carry a
-// visual canvas; the scene renderers replace it with their own.
+// visual canvas; the render library replaces it with its own.
 struct InstallRendFactory {
     InstallRendFactory()
     {

@@ -2,9 +2,11 @@
 // The renderer part of a render context as the canvas layer sees it: the
 // canvas the current frame is drawn on. The render context itself
 // (CGraphicOps) belongs to the vector library; it makes its renderer part
-// through the installed GraphicOpsAbstrFactory. The canvas layer installs a
-// factory whose parts are CGraphicOpsRend objects at load; the scene
-// renderers install their own, deriving their part from CGraphicOpsRend.
+// through the installed GraphicOpsAbstrFactory. The canvas layer installs an
+// interim factory whose parts are VS_RendPart objects at load; the render
+// library replaces it with its own, whose parts (CGraphicOpsRend, adding the
+// renderer adaptor and the view) derive from VS_RendPart, so canvas code
+// reaches the visual canvas of either kind.
 
 #include "core/geometry/VS_Matrix.h"
 #include "vector/graphics/CGraphicOps.h"
@@ -13,15 +15,18 @@
 class VS_Canvas;
 class VS_CanvasObjBuilder;
 
-class CGraphicOpsRend : public CGraphicOpsInteractIntrf {
+class VS_RendPart : public CGraphicOpsInteractIntrf {
 public:
-    explicit CGraphicOpsRend(CGraphicOps* ops = nullptr) { SetGraphicOps(ops); }
+    explicit VS_RendPart(CGraphicOps* ops = nullptr) { SetGraphicOps(ops); }
+    VS_RendPart(const VS_RendPart&) = default;
+    VS_RendPart& operator=(const VS_RendPart&) = default;
 
     VS_Canvas* GetVisualCanvas() const { return m_canvas; }
     VS_CanvasObjBuilder* GetVisualBuilder() const;
-    // Makes canvas the visual canvas; a non-null canvas gets the context's
-    // view x projection as its projection and the model matrix as its model.
-    virtual void SetVisualCanvas(VS_Canvas* canvas);
+    // Makes canvas the visual canvas and returns the previous one; a non-null
+    // canvas gets the context's view x projection as its projection and the
+    // model matrix as its model.
+    virtual VS_Canvas* SetVisualCanvas(VS_Canvas* canvas);
 
     void SetModelMatrix(const VS_Matrix& m) override;
     VS_Matrix GetModelMatrix() const override { return m_model; }
@@ -33,18 +38,20 @@ public:
     VS_Matrix GetGrabberMatrix() override { return VS_Matrix::CreateIdentity(); }
 
     // The canvas part of a context, or null when its part is of another kind.
-    static CGraphicOpsRend* Of(const CGraphicOps& ops);
+    static VS_RendPart* Of(const CGraphicOps& ops);
     // The visual canvas of a context, or null.
     static VS_Canvas* VisualCanvas(const CGraphicOps& ops);
 
-private:
+protected:
     VS_Canvas* m_canvas = nullptr;
+
+private:
     VS_Matrix m_model = VS_Matrix::CreateIdentity();
     VS_Matrix m_projection = VS_Matrix::CreateIdentity();
     VS_Matrix m_view = VS_Matrix::CreateIdentity();
 };
 
-// Makes CGraphicOpsRend parts; installed when the canvas library loads unless
+// Makes VS_RendPart parts; installed when the canvas library loads unless
 // another factory is already in place.
 class VS_RendFactory : public GraphicOpsAbstrFactory {
 public:

@@ -68,7 +68,7 @@ void VS_TextureShader::Cells(const VS_Vector& min, const VS_Vector& max, int& x0
 void VS_TextureShader::Draw(CGraphicOps& ops, VS_ColorTransform* transform, bool, const VS_Vector& min,
                             const VS_Vector& max, unsigned char passMask)
 {
-    VS_Canvas* canvas = CGraphicOpsRend::VisualCanvas(ops);
+    VS_Canvas* canvas = VS_RendPart::VisualCanvas(ops);
     if (!canvas)
         return;
     LoadTexture(canvas);

@@ -98,7 +98,7 @@ void FillAndSortStrokeCol(std::vector<std::vector<GR_VectorStroke*>>& groups, co
 
 void GR_LayerRenderer::Draw(CGraphicOps& ops, const GR_Layer* layer)
 {
-    VS_Canvas* canvas = CGraphicOpsRend::VisualCanvas(ops);
+    VS_Canvas* canvas = VS_RendPart::VisualCanvas(ops);
     if (!canvas || !layer)
         return;
     const double z = canvas->GetZProjected();
@@ -167,7 +167,7 @@ void GR_LayerRenderer::Draw(CGraphicOps& ops, const GR_Layer* layer)
 VS_CanvasObj* GR_LayerRenderer::BuildCanvasObj(CGraphicOps& ops, const GR_Layer* layer, bool fills, bool strokes,
                                                double minimumArea)
 {
-    CGraphicOpsRend* part = CGraphicOpsRend::Of(ops);
+    VS_RendPart* part = VS_RendPart::Of(ops);
     VS_CanvasObjBuilder* builder = part ? part->GetVisualBuilder() : nullptr;
     if (!builder || !layer)
         return nullptr;

@@ -92,7 +92,7 @@ bool IsList(VS_Shader* list) { return dynamic_cast<VS_CanvasObj*>(list) != nullp
 
 void Change(CGraphicOps& ops, VS_Shader* list, VS_ArrayType<VS_ColorRef>& refs)
 {
-    CGraphicOpsRend* part = CGraphicOpsRend::Of(ops);
+    VS_RendPart* part = VS_RendPart::Of(ops);
     VS_CanvasObjBuilder* builder = part ? part->GetVisualBuilder() : nullptr;
     if (builder)
         builder->ChangeColors(static_cast<VS_CanvasObj*>(list), refs);

@@ -24,7 +24,7 @@ namespace {
 
 VS_CanvasObjBuilder* Builder(CGraphicOps& ops)
 {
-    CGraphicOpsRend* part = CGraphicOpsRend::Of(ops);
+    VS_RendPart* part = VS_RendPart::Of(ops);
     return part ? part->GetVisualBuilder() : nullptr;
 }
 

@@ -226,7 +226,7 @@ class TraceOps : public CGraphicOps {
 public:
     explicit TraceOps(TraceCanvas* canvas)
     {
-        CGraphicOpsRend::Of(*this)->SetVisualCanvas(canvas);
+        VS_RendPart::Of(*this)->SetVisualCanvas(canvas);
         // The context's window is the canvas: conversions map onto its pixels.
         unsigned w = 0, h = 0;
         canvas->GetDimension(w, h);

@@ -53,7 +53,7 @@ struct Ops : CGraphicOps {
         VS_Matrix p, m;
         canvas->GetProjectionMatrix(p);
         canvas->GetModelMatrix(m);
-        CGraphicOpsRend::Of(*this)->SetVisualCanvas(canvas);
+        VS_RendPart::Of(*this)->SetVisualCanvas(canvas);
         canvas->SetProjectionMatrix(p);
         canvas->SetModelMatrix(m);
     }

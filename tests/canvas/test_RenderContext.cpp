@@ -10,16 +10,16 @@ TEST(RenderContext, ContextsCarryAVisualCanvas)
 {
     TraceCanvas canvas(false, 64, 32);
     CGraphicOps ops;
-    CGraphicOpsRend* part = CGraphicOpsRend::Of(ops);
+    VS_RendPart* part = VS_RendPart::Of(ops);
     ASSERT_NE(part, nullptr);
-    EXPECT_EQ(CGraphicOpsRend::VisualCanvas(ops), nullptr);
+    EXPECT_EQ(VS_RendPart::VisualCanvas(ops), nullptr);
     part->SetVisualCanvas(&canvas);
-    EXPECT_EQ(CGraphicOpsRend::VisualCanvas(ops), &canvas);
+    EXPECT_EQ(VS_RendPart::VisualCanvas(ops), &canvas);
 
     CGraphicOps copy(ops);
-    EXPECT_EQ(CGraphicOpsRend::VisualCanvas(copy), &canvas);
-    EXPECT_NE(CGraphicOpsRend::Of(copy), part);
-    EXPECT_EQ(CGraphicOpsRend::Of(copy)->GetGraphicOps(), &copy);
+    EXPECT_EQ(VS_RendPart::VisualCanvas(copy), &canvas);
+    EXPECT_NE(VS_RendPart::Of(copy), part);
+    EXPECT_EQ(VS_RendPart::Of(copy)->GetGraphicOps(), &copy);
 
     // Matrix changes of the context reach the visual canvas (view folded in).
     ops.SetModelMatrix(VS_Matrix::CreateScale(VS_Vector(2, 1, 1)));

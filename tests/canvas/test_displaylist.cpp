@@ -80,7 +80,7 @@ public:
     void Draw(CGraphicOps& ops, VS_ColorTransform*, bool cull, const VS_Vector& min, const VS_Vector& max,
               unsigned char passMask) override
     {
-        auto* canvas = static_cast<TraceCanvas*>(CGraphicOpsRend::VisualCanvas(ops));
+        auto* canvas = static_cast<TraceCanvas*>(VS_RendPart::VisualCanvas(ops));
         canvas->Log("LogShader " + std::to_string(cull) + " " + Str(min) + " " + Str(max) + " " +
                     std::to_string(passMask));
     }

@@ -6,6 +6,7 @@
 #include "canvas/TraceCanvas.h"
 #include "canvas/VS_CanvasObj.h"
 #include "canvas/VS_RenderContext.h"
+#include "render/CGraphicOpsRend.h"
 #include "document/colour/CM_Color.h"
 #include "document/colour/CM_Palette.h"
 #include "document/colour/CM_PaletteList.h"

@@ -38,7 +38,7 @@ void VS_GradientShaderCG::ColorGradientEvaluate(void* record, const float* in, f
 void VS_GradientShaderCG::Draw(CGraphicOps& ops, VS_ColorTransform* transform, bool, const VS_Vector&,
                                const VS_Vector&, unsigned char)
 {
-    auto* canvas = dynamic_cast<VS_CanvasCG*>(CGraphicOpsRend::VisualCanvas(ops));
+    auto* canvas = dynamic_cast<VS_CanvasCG*>(VS_RendPart::VisualCanvas(ops));
     VS_GradientColorResolver* resolver = VS_GradientColorResolver::GetInstance();
     if (!canvas || !resolver || !GetColour())
         return;
@@ -114,7 +114,7 @@ void VS_TextureShaderCG::LoadTexture(VS_Canvas*)
 void VS_TextureShaderCG::Draw(CGraphicOps& ops, VS_ColorTransform* transform, bool, const VS_Vector& min,
                               const VS_Vector& max, unsigned char)
 {
-    VS_Canvas* builder = CGraphicOpsRend::VisualCanvas(ops);
+    VS_Canvas* builder = VS_RendPart::VisualCanvas(ops);
     if (!builder)
         return;
     LoadTexture(builder);

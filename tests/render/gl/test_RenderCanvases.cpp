@@ -7,6 +7,7 @@
 #include "canvas/VS_CanvasObj.h"
 #include "canvas/VS_Framework.h"
 #include "canvas/VS_RenderContext.h"
+#include "render/CGraphicOpsRend.h"
 #include "canvas/opengl/VS_CanvasGL.h"
 #include "canvas/opengl/VS_GLHost.h"
 #include "canvas/painter/VS_CanvasCG.h"
