@@ -8,6 +8,7 @@
 #include "render/GR_LayerRenderer.h"
 #include "render/GR_RendererAdaptor.h"
 #include "render/VL_View.h"
+#include "render/VZSAppRenderInterface.h"
 #include "vector/graphics/CGraphicOps.h"
 
 #include <gtest/gtest.h>
@@ -321,4 +322,31 @@ TEST(RendererAdaptor, TheTemplateRoutesEachDrawToItsRenderer)
     }
     EXPECT_EQ(trace.calls, (std::vector<std::string>{"text"}));
     EXPECT_EQ(GR_TextLayerDrawer::GetInstance(), nullptr);
+}
+
+// ---- the application's render interface ---------------------------------------------
+
+namespace {
+struct App : VZSAppRenderInterface {
+    bool InPlayback() const override { return true; }
+    int GetOnionSkinPreviousDrawing() const override { return 2; }
+    int GetOnionSkinNextDrawing() const override { return 1; }
+    bool AutoLightTableEnabled() const override { return false; }
+};
+} // namespace
+
+TEST(AppRenderInterface, InstalledUntilRemovedOrDestroyed)
+{
+    EXPECT_EQ(VZSAppRenderInterface::GetInstance(), nullptr) << "none until the application installs one";
+    {
+        App app;
+        EXPECT_EQ(VZSAppRenderInterface::SetInstance(&app), nullptr);
+        ASSERT_EQ(VZSAppRenderInterface::GetInstance(), &app);
+        EXPECT_TRUE(VZSAppRenderInterface::GetInstance()->InPlayback());
+        EXPECT_EQ(VZSAppRenderInterface::GetInstance()->GetOnionSkinPreviousDrawing(), 2);
+        App other;
+        EXPECT_EQ(VZSAppRenderInterface::SetInstance(&other), &app);
+        EXPECT_EQ(VZSAppRenderInterface::SetInstance(&app), &other);
+    }
+    EXPECT_EQ(VZSAppRenderInterface::GetInstance(), nullptr) << "a destroyed instance uninstalls itself";
 }
