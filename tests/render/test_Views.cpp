@@ -5,7 +5,10 @@
 #include "render/VL_View.h"
 
 #include "core/geometry/UT_Measure.h"
+#include "core/settings/PR_Preferences.h"
 #include "motion/AS_CameraLevelObj.h"
+#include "motion/AS_PegLevelObj.h"
+#include "motion/MotionLevelSupport.h"
 #include "render/CGraphicOpsRend.h"
 #include "vector/graphics/CGraphicOps.h"
 
@@ -373,7 +376,13 @@ TEST(Views, BackgroundColours)
 {
     EXPECT_EQ(VL_TopView().GetBackgroundColor(), VS_RGBA(255, 255, 224, 0));
     EXPECT_EQ(VL_SideView().GetBackgroundColor(), VS_RGBA(255, 255, 224, 0));
-    EXPECT_EQ(VL_DrawingView().GetBackgroundColor(), VL_CameraView().GetBackgroundColor());
+    // The preference's 32-bit value, low byte first, as red, green, blue, alpha.
+    int& preference = PR_Preferences::GetInstance()->m_drawingViewBGColor;
+    const int saved = preference;
+    preference = int(0x80112233u);
+    EXPECT_EQ(VL_DrawingView().GetBackgroundColor(), VS_RGBA(0x33, 0x22, 0x11, 0x80));
+    EXPECT_EQ(VL_CameraView().GetBackgroundColor(), VS_RGBA(0x33, 0x22, 0x11, 0x80));
+    preference = saved;
 }
 
 // The whole chain through GLU: the render context's conversions agree with
@@ -470,4 +479,44 @@ TEST(Views, ZoomingAboutAPixelKeepsTheScenePointUnderIt)
             EXPECT_NEAR(Ht - y, pixel.y, 0.05) << "trial " << trial << " step " << step;
         }
     }
+}
+
+// A camera under a peg sees the scene through the inverse of the peg's
+// translation and rotation, applied before the look-at.
+TEST(Views, CameraUnderAPegUndoesThePeg)
+{
+    std::unique_ptr<AS_PegLevelObj> peg(AS_PegLevelObj::BuildPeg(UT_String("P"), 1, 10));
+    peg->SetOffsetEW(300);
+    peg->SetOffsetNS(-120);
+    peg->GetPegCommon()->SetPegStaticRotation(25);
+    std::unique_ptr<AS_CameraLevelObj> cam(AS_CameraLevelObj::BuildCamera(UT_String("C"), 2, 10, 640, 480));
+    cam->SetPositionFB(2000);
+    TestScene scene;
+    scene.levels[1] = peg.get();
+    scene.levels[2] = cam.get();
+    AS_SPCompositionOrder order(&scene);
+    order.AddLevel(2, true);
+    order.AddLevel(1, true);
+    order.ChangeParent(order.GetIdxFromLevelId(2), order.GetIdxFromLevelId(1));
+    peg->SetCompositionOrder(&order);
+
+    VL_CameraView view;
+    view.SetCamera(cam.get());
+    const VS_Matrix alone = view.GetViewMatrix(0);
+    view.SetCompositionOrder(&order);
+    VS_Matrix inverse;
+    peg->GetInvTranslationRotationMatrix(inverse, 0);
+    ASSERT_NE(inverse, VS_Matrix::CreateIdentity());
+    const VS_Matrix under = view.GetViewMatrix(0);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(under.m[i], (inverse * alone).m[i], 1e-3f * std::max(1.0f, std::fabs(under.m[i]))) << i;
+    // A point the peg carries lands where the bare camera sees its unmoved self.
+    VS_Matrix forward;
+    ASSERT_TRUE(forward.MatrixInverse(inverse));
+    const VS_Vector p(40, 70, 0);
+    const VS_Vector seen = under.TransformVector(forward.TransformVector(p));
+    const VS_Vector bare = alone.TransformVector(p);
+    EXPECT_NEAR(seen.x, bare.x, 0.05);
+    EXPECT_NEAR(seen.y, bare.y, 0.05);
+    EXPECT_NEAR(seen.z, bare.z, 0.05);
 }
