@@ -262,6 +262,25 @@ TEST(RenderContext, InstalledFactoryMakesEveryPart)
     EXPECT_EQ(factory.deleted, 2);
 }
 
+TEST(RenderContext, ADestroyedFactoryDoesNotStayInstalled)
+{
+    GraphicOpsAbstrFactory* installed = GraphicOpsAbstrFactory::m_instance;
+    CountingFactory other;
+    {
+        CountingFactory factory;
+        GraphicOpsAbstrFactory::m_instance = &factory;
+    }
+    EXPECT_EQ(GraphicOpsAbstrFactory::m_instance, nullptr);
+    CGraphicOps ops;
+    EXPECT_NE(ops.RendPart(), nullptr) << "the matrix-keeping parts stand in";
+    GraphicOpsAbstrFactory::m_instance = &other;
+    {
+        CountingFactory notInstalled;
+    }
+    EXPECT_EQ(GraphicOpsAbstrFactory::m_instance, &other) << "only the installed one uninstalls";
+    GraphicOpsAbstrFactory::m_instance = installed;
+}
+
 TEST(RenderContext, TransformsAndPicking)
 {
     CGraphicOps ops;

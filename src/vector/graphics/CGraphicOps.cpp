@@ -8,7 +8,12 @@
 // ---- renderer part and factories ------------------------------------------
 
 CGraphicOpsInteractIntrf::~CGraphicOpsInteractIntrf() = default;
-GraphicOpsAbstrFactory::~GraphicOpsAbstrFactory() = default;
+GraphicOpsAbstrFactory::~GraphicOpsAbstrFactory()
+{
+    // A destroyed factory must not stay installed.
+    if (m_instance == this)
+        m_instance = nullptr;
+}
 
 GraphicOpsAbstrFactory* GraphicOpsAbstrFactory::m_instance = nullptr;
 
