@@ -101,6 +101,21 @@ public slots:
     void withPointer(int*) { ++performed; }
 };
 
+// One of many targets of the idle-validation tests and benchmark.
+class BusyReceiver : public QObject {
+    Q_OBJECT
+public:
+    explicit BusyReceiver(int index) { setObjectName(QString("busy%1").arg(index)); }
+    static inline int updates = 0;
+public slots:
+    void OnWork() {}
+    void OnUpdateWork(GUT_CmdUI* ui)
+    {
+        ++updates;
+        ui->SetCheck(true);
+    }
+};
+
 // Runs queued events until neither validator has a pass pending.
 inline void SettleValidators()
 {
