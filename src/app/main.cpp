@@ -11,6 +11,7 @@
 #include "core/settings/UT_ConfigStrings.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/strings/UT_String.h"
+#include "gui/commands/GUT_CommandRouter.h"
 #include "gui/style/UI_VorlZaskStyle.h"
 
 #include <QApplication>
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
         // The application's look, before any window exists; the application
         // owns the style.
         QApplication::setStyle(new UI_VorlZaskStyle);
+        // Commands follow the keyboard focus from the first window on.
+        GUT_NullTarget::Init();
 
         const std::string resources = PL_Bundle::ResourceFolder();
         if (!std::filesystem::is_directory(resources))

@@ -228,10 +228,20 @@ bool GUT_NullTarget::RespondsToSlot(const QObject* object, const char* signature
         return false;
     const QMetaObject* meta = object->metaObject();
     const char* text = signature + 1;
+    // Every pass asks this for every item at every step of the chain; the
+    // answer per class and signature never changes, so it is kept.
+    static QHash<const QMetaObject*, QHash<QByteArray, bool>> known;
+    QHash<QByteArray, bool>& answers = known[meta];
+    const QByteArray key = QByteArray::fromRawData(text, qsizetype(qstrlen(text)));
+    auto found = answers.constFind(key);
+    if (found != answers.cend())
+        return found.value();
     // indexOfSlot finds any spelling of the same slot; the text must still
     // match the declaration exactly.
     const int index = meta->indexOfSlot(text);
-    return index >= 0 && meta->method(index).methodSignature() == text;
+    const bool responds = index >= 0 && meta->method(index).methodSignature() == text;
+    answers.insert(QByteArray(text), responds);
+    return responds;
 }
 
 void GUT_NullTarget::PerformSlot(QObject* object, const char* signature)
