@@ -2,6 +2,7 @@
 // name, validation of actions, the validators' arming rules, popup menus,
 // toolbars, drop-down handlers, paste redirection and the exporter list.
 #include "CommandTestSupport.h"
+#include "GuiTestSupport.h"
 
 #include "gui/commands/GUT_Action.h"
 #include "gui/commands/GUT_DropDownButtonHandler.h"
@@ -361,6 +362,40 @@ TEST_F(ActionValidation, AddToResetsAndIgnoresOtherWidgets)
     action->addTo(&button);
     EXPECT_TRUE(action->isEnabled());
     EXPECT_EQ(button.defaultAction(), action->GetQAction());
+}
+
+TEST(ActionIcons, KindOfIconFollowsTheCheckableFlag)
+{
+    TempResources res;
+    res.PutImage("icons/tool.png", Qt::red);
+    res.PutImage("icons/tool_off.png", Qt::blue);
+    res.PutImage("icons/tool_on.png", Qt::green);
+    auto centre = [](const QIcon& icon, QIcon::State state) {
+        return icon.pixmap(QSize(8, 8), 1.0, QIcon::Normal, state).toImage().pixel(4, 4);
+    };
+
+    GUT_Action none(nullptr, "noIcon");
+    none.SetIconName(UT_String(), UT_String("icons/tool_on.png"));
+    EXPECT_TRUE(none.iconSet().isNull());
+    EXPECT_EQ(none.GetIconNameToggle(), "icons/tool_on.png");
+
+    GUT_Action plain(nullptr, "plainIcon");
+    plain.SetIconName(UT_String("icons/tool.png"), UT_String());
+    EXPECT_EQ(centre(plain.iconSet(), QIcon::Off), QColor(Qt::red).rgb());
+    EXPECT_EQ(plain.GetIconName(), "icons/tool.png");
+
+    // Checkable with one name: "_off" gives the unchecked state.
+    GUT_Action one(nullptr, "oneName");
+    one.setToggleAction(true);
+    one.SetIconName(UT_String("icons/tool.png"), UT_String());
+    EXPECT_EQ(centre(one.iconSet(), QIcon::On), QColor(Qt::red).rgb());
+    EXPECT_EQ(centre(one.iconSet(), QIcon::Off), QColor(Qt::blue).rgb());
+
+    GUT_Action two(nullptr, "twoNames");
+    two.setToggleAction(true);
+    two.SetIconName(UT_String("icons/tool.png"), UT_String("icons/tool_on.png"));
+    EXPECT_EQ(centre(two.iconSet(), QIcon::On), QColor(Qt::green).rgb());
+    EXPECT_EQ(centre(two.iconSet(), QIcon::Off), QColor(Qt::red).rgb());
 }
 
 // ---- validators ----
