@@ -176,6 +176,22 @@ TEST(CommandTargets, RegistrationReplacementAndQApp)
     list->RegisterTarget(nullptr); // ignored
 }
 
+TEST(CommandTargets, RenamedThenDestroyedLeavesNoEntry)
+{
+    GUT_ActionTargetList* list = GUT_ActionTargetList::GetInstance();
+    auto object = std::make_unique<CommandReceiver>("oldName");
+    list->RegisterTarget(object.get());
+    object->setObjectName("newName");
+    list->RegisterTarget(object.get());
+    GUT_ActionTarget byOld("oldName");
+    ASSERT_TRUE(list->ResolveTarget(byOld));
+    object.reset();
+    EXPECT_EQ(byOld.GetObject(), nullptr);
+    GUT_ActionTarget oldAgain("oldName"), newAgain("newName");
+    EXPECT_FALSE(list->ResolveTarget(oldAgain)) << "no entry may point at the dead object";
+    EXPECT_FALSE(list->ResolveTarget(newAgain));
+}
+
 TEST(CommandTargets, DestroyedTargetDisablesItsAction)
 {
     auto target = std::make_unique<CommandReceiver>("doomed");

@@ -206,6 +206,8 @@ void GUT_ActionTargetList::TargetDestroyed(QObject* object)
 {
     // The object is half destroyed: its name is the one it registered with.
     unregister(object, m_names.value(object, object->objectName().toUtf8()));
+    // An entry left under an earlier name must not outlive it either.
+    m_targets.removeIf([object](const auto& entry) { return entry.value() == object; });
 }
 
 // ---- GUT_NullTarget ----
