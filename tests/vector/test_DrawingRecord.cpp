@@ -632,4 +632,35 @@ TEST(DrawingRecord, HostileReferencesRaise)
                  DB_Exception);
 }
 
+TEST(DrawingRecord, RefusedStrokesOfReadChildLayersGoBeforeTheirLayers)
+{
+    // A group whose first child layer holds a refused (one-point) stroke and
+    // is read whole; the second child is damaged. The group goes, and the
+    // finished child layer with it: its refused stroke must go first.
+    auto refusedLayer = [](Out& o, uint32_t children) {
+        o.u32(2).u8(1).u16(0).u32(1);
+        LineStyle(o, 64, 0, 1.0f, 0);
+        o.u16(0).u32(0).u16(0).u32(0).u8(0).u8(0).bytes(PenBytes(CPenStyle()));
+        o.u8(0);
+        Path(o, {{3, 3}, {3, 3}});
+        o.u32(0).u32(children);
+    };
+    Out flat;
+    flat.u8(0).u8(1).u32(1).u32(2);
+    refusedLayer(flat, 0);
+    flat.u32(77);
+    // Two levels down, under a layer that holds a refused stroke of its own.
+    Out nested;
+    nested.u8(0).u8(1);
+    refusedLayer(nested, 2);
+    nested.u32(1).u32(1);
+    refusedLayer(nested, 0);
+    nested.u32(77);
+    for (const Bytes& b : {flat.b, nested.b}) {
+        GR_VectorDrawingObj d;
+        EXPECT_THROW(LoadBody(d, b), DB_Exception);
+        EXPECT_EQ(d.GetLayerCount(), 0);
+    }
+}
+
 } // namespace

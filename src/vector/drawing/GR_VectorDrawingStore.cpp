@@ -70,6 +70,16 @@ void dropRefused(std::vector<GR_VectorStroke*>& refused, const GR_Layer* layer)
     refused.erase(keep, refused.end());
 }
 
+// The same for every layer of a subtree: a failing node takes the children it
+// has already read down with it.
+void dropRefusedInTree(std::vector<GR_VectorStroke*>& refused, const UT_Node& node)
+{
+    if (auto* layerNode = dynamic_cast<const GR_LayerNode*>(&node))
+        dropRefused(refused, layerNode->GetLayer());
+    for (const UT_Node* c = node.GetFirstChild(); c; c = c->GetNext())
+        dropRefusedInTree(refused, *c);
+}
+
 CM_StyleId firstStyleOf(CM_BaseColorObj* color)
 {
     try {
@@ -337,8 +347,7 @@ UT_Node* GR_VectorDrawingObj::LoadNode(CPersistentStore& store, std::vector<GR_V
             node->AppendChild(*child);
         }
     } catch (...) {
-        if (auto* layerNode = dynamic_cast<GR_LayerNode*>(node.get()))
-            dropRefused(refused, layerNode->GetLayer());
+        dropRefusedInTree(refused, *node);
         throw;
     }
     return node.release();
