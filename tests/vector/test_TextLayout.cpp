@@ -1,9 +1,11 @@
 #include "FontConfigPin.h"
+#include "StoreHelpers.h"
 #include "vector/text/GR_GlyphContourSink.h"
 #include "vector/text/GR_TextLayer.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <random>
 
@@ -663,4 +665,73 @@ TEST(TextLayout, TextLayersCountInTheDrawingsBoxAndHitTest)
     d.Erase(d.GetTextNodeAt(UT_NodePosition{0, 0}));
     EXPECT_FALSE(d.IsIntersecting(square(900, 1500, 5000, 5000)));
     EXPECT_EQ(GR_Point2d(10, 10), d.GetBox().GetMax());
+}
+
+// Paragraph settings and point sizes are read from files unchecked. Values far
+// beyond any text saturate where they become whole units, keeping their sign,
+// so the layout stays defined; this runs every layout output over them.
+TEST(TextLayout, StoredValuesBeyondAnyTextSaturate)
+{
+    struct Case {
+        const char* what;
+        int32_t indent;
+        int32_t spacing;
+        bool fixed;
+        double width;
+        unsigned size;
+    };
+    const Case cases[] = {
+        {"indent", INT32_MAX, 0, false, 100.0, 72},
+        {"negative indent", INT32_MIN, 0, false, 100.0, 72},
+        {"line spacing", 0, INT32_MAX, false, 100.0, 72},
+        {"negative line spacing", 0, INT32_MIN, false, 100.0, 72},
+        {"fixed width", 0, 0, true, 1e300, 72},
+        {"negative fixed width", 0, 0, true, -1e300, 72},
+        {"point size", 0, 0, false, 100.0, 4000000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GR_TextLayer a;
+        a.setFont(book());
+        a.setSize(c.size);
+        a.insertString(UT_String("AV\rAV"));
+        a.setIndent(c.indent);
+        a.setLineSpacing(c.spacing);
+        a.setFixedWidth(c.fixed);
+        a.setTextWidth(c.width);
+        const vz_vec_test::Bytes b = vz_vec_test::Encode([&](CPersistentStore& s) { a.Store(s); });
+        vz_vec_test::Reader r(b);
+        GR_TextLayer back;
+        back.Load(r.store);
+
+        std::vector<GR_Point2d> p;
+        ASSERT_TRUE(back.compCharPos(&p));
+        ASSERT_EQ(5u, p.size());
+        for (const GR_Point2d& q : p)
+            EXPECT_TRUE(q.IsFinite());
+        std::vector<Metrix> lines;
+        ASSERT_TRUE(back.getSelection().cursor().compLines(lines, nullptr, back.paragraph()));
+        EXPECT_EQ(2u, lines.size());
+        GR_Point2d ends[2];
+        EXPECT_TRUE(back.compCursor(ends));
+        GR_GlyphContourCollector sink;
+        EXPECT_TRUE(back.buildOutlines(&sink));
+        const GR_Box2d box = back.getPlainBox();
+        EXPECT_FALSE(box.IsEmpty());
+
+        if (c.indent == INT32_MAX)
+            EXPECT_EQ(double(INT_MAX), p[0].x);
+        if (c.indent == INT32_MIN)
+            EXPECT_EQ(double(INT_MIN), p[0].x);
+        // The second line keeps to the side the spacing points to.
+        if (c.spacing == INT32_MAX)
+            EXPECT_LT(p[3].y, -double(INT_MAX) + 1e6);
+        if (c.spacing == INT32_MIN)
+            EXPECT_GT(p[3].y, double(INT_MAX) - 1e6);
+        // A fixed width wider than any text is still at least as wide as the box.
+        if (c.fixed && c.width > 0)
+            EXPECT_GE(box.GetWidth(), double(INT_MAX));
+        if (c.fixed && c.width < 0)
+            EXPECT_LT(box.GetWidth(), 1e9);
+    }
 }

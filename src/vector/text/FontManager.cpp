@@ -394,7 +394,17 @@ int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
     return 0;
 }
 
-int scaleFor(float size) { return int(size * 64.0f); }
+// A size in 1/64 point for the shaper and the rasteriser. Stored sizes are
+// unchecked: beyond 2^18 points (far past any text) the font is asked at that
+// size, which keeps the shaper's 32-bit positions in range; NaN asks at 0.
+int scaleFor(float size)
+{
+    constexpr float kMaxScale = 16777216.0f;  // 2^24
+    const float scale = size * 64.0f;
+    if (scale != scale)
+        return 0;
+    return int(std::clamp(scale, -kMaxScale, kMaxScale));
+}
 
 }  // namespace
 
@@ -664,7 +674,7 @@ int FontManagerWrap::getVectorGlyphSized(const UT_String& name, FontManager::Fon
     long advance = 0;
     bool loaded = false;
     if (face) {
-        FT_Set_Char_Size(face, 0, FT_F26Dot6(size * 64.0f), 72, 72);
+        FT_Set_Char_Size(face, 0, FT_F26Dot6(scaleFor(size)), 72, 72);
         loaded = FT_Load_Glyph(face, gid, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0;
         if (hb_font_t* hb = m_platform->hbFont(id)) {
             hb_font_set_scale(hb, scaleFor(size), scaleFor(size));

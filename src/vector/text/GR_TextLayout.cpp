@@ -8,6 +8,7 @@
 #include "vector/text/GR_TextLayer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -28,6 +29,19 @@ namespace {
 
 constexpr unsigned short kEol = 13;
 constexpr unsigned short kSpace = 32;
+
+// int(v), truncated toward zero as the layout takes whole units, but saturated
+// at the int range: indents, spacings and widths come from files unchecked.
+int truncatedUnits(double v)
+{
+    if (v != v)
+        return 0;
+    if (v >= 2147483647.0)
+        return INT_MAX;
+    if (v <= -2147483648.0)
+        return INT_MIN;
+    return int(v);
+}
 
 GR_Matrix2x3 glyphMatrix(uint32_t size)
 {
@@ -300,8 +314,8 @@ bool Cursor::frameMaker(_FrameOps ops, const GR_Matrix2x3* matrix, uint32_t from
     // Line indices come from the first pass; past its end a line has no metrics.
     auto lineAt = [&L](size_t i) { return i < L.size() ? L[i] : TextMetrix_(); };
 
-    const int indentUnits = int(para.indent * GR_TextLayer::dWorldUnitsPerFontPoint);
-    const int spacingUnits = int(para.lineSpacing * GR_TextLayer::dWorldUnitsPerFontPoint);
+    const int indentUnits = truncatedUnits(para.indent * GR_TextLayer::dWorldUnitsPerFontPoint);
+    const int spacingUnits = truncatedUnits(para.lineSpacing * GR_TextLayer::dWorldUnitsPerFontPoint);
 
     TextCursor walk(*this);
     TextMetrix_ line, word, ch;
@@ -720,7 +734,7 @@ bool GR_TextLayer::TextSelection::setCursorUnderMouse(const GR_Point2d& p, bool 
 GR_TextLayer::TextCursor::Paragraph GR_TextLayer::paragraph() const
 {
     TextCursor::Paragraph p;
-    p.width = m_fixedWidth ? int(m_textWidth) : -1;
+    p.width = m_fixedWidth ? truncatedUnits(m_textWidth) : -1;
     p.alignment = m_alignment;
     p.leftMargin = m_leftMargin;
     p.rightMargin = m_rightMargin;
