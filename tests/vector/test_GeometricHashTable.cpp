@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 
 using namespace vt;
 
@@ -208,6 +209,68 @@ TEST(GeometricHashTable, AgreesWithBruteForce)
             }
         }
     }
+}
+
+// Curves reaching far past the grid are halved only where their pieces can
+// still meet a cell: the results are those of halving them all the way, which
+// for these curves would take billions of pieces.
+TEST(GeometricHashTable, CurvesFarBeyondTheGridAreHalvedOnlyNearIt)
+{
+    auto curve = [](std::initializer_list<GR_Point2d> pts) {
+        GR_BezierPath2d p;
+        const std::vector<GR_Point2d> v(pts);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            p.Append(v[i], i == 0 || i + 1 == v.size());
+        return p;
+    };
+    auto cells = [](const HT::NodeVector& nodes) {
+        std::set<int> c;
+        for (const auto& n : nodes)
+            c.insert(n.cell);
+        return c;
+    };
+    HT t(PointBox(0, 0), 16, 64.0);
+    ASSERT_EQ(t.GetGridBox().GetMin(), GR_Point2d(-512, -512));
+    std::set<int> row8;
+    for (int c = 0; c < 16; ++c)
+        row8.insert(8 * 16 + c);
+
+    // Straight through row 8, far past both sides.
+    const GR_BezierPath2d across = curve({{-1e12, 10}, {0, 10}, {1e12, 10}});
+    HT::NodeVector nodes;
+    t.RangeQuery(across, nodes);
+    EXPECT_EQ(cells(nodes), row8);
+    nodes.clear();
+    t.RangeQuery(across, 5.0, nodes);
+    EXPECT_EQ(cells(nodes), row8);
+    // Wholly outside, and a spike out of the grid and back onto its top row.
+    nodes.clear();
+    t.RangeQuery(curve({{1e12, 0}, {2e12, 1e12}, {2.5e12, -1e12}, {3e12, 0}}), nodes);
+    EXPECT_TRUE(nodes.empty());
+    nodes.clear();
+    t.RangeQuery(curve({{-500, 500}, {-500, 1e13}, {-480, 1e13}, {-480, 500}}), nodes);
+    EXPECT_EQ(cells(nodes), (std::set<int>{15 * 16}));
+
+    // The stroke sets, through both query forms.
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    GR_VectorStroke* onRow = AddSegment(l, 0, 0, 10, 10);
+    GR_VectorStroke* above = AddSegment(l, 0, 300, 10, 310);
+    t.Insert(onRow);
+    t.Insert(above);
+    HT::StrokeSet found;
+    t.RangeQuery(across, found);
+    EXPECT_EQ(found, (HT::StrokeSet{onRow}));
+    found.clear();
+    t.RangeQuery(across, 5.0, found);
+    EXPECT_EQ(found, (HT::StrokeSet{onRow}));
+
+    // A grid too far out to have any size has no cell to enter.
+    HT lost(PointBox(3e38, 3e38), 16, 64.0);
+    ASSERT_EQ(lost.GetCellWidth(), 0.0);
+    nodes.clear();
+    lost.RangeQuery(curve({{-300, 0}, {0, 600}, {300, 0}}), nodes);
+    EXPECT_TRUE(nodes.empty());
 }
 
 } // namespace

@@ -252,6 +252,21 @@ void GR_GeometricHashTable::RangeQuery(const GR_Box2d& b, NodeVector& nodes, int
             AddIndex(nodes, segment, c + r * m_columns);
 }
 
+bool GR_GeometricHashTable::isBeyondGrid(const GR_Box2d& b) const
+{
+    // No cell to enter: box cells and the cell walk add nothing either.
+    if (!(m_cellWidth > 0.0) || !(m_cellHeight > 0.0))
+        return true;
+    // Box cells are truncated toward zero, so a box up to one cell below the
+    // grid still enters its first row or column; halves of a curve stray from
+    // its box by their rounding only. Beyond that margin no piece of the
+    // curve can reach a cell, however finely it is halved.
+    const GR_Point2d m = m_box.GetMin();
+    const double slackX = m_cellWidth + 1.0, slackY = m_cellHeight + 1.0;
+    return b.GetMax().x < m.x - slackX || b.GetMax().y < m.y - slackY ||
+           b.GetMin().x > m.x + m_columns * m_cellWidth + 1.0 || b.GetMin().y > m.y + m_rows * m_cellHeight + 1.0;
+}
+
 void GR_GeometricHashTable::RangeQuery(const GR_Bezier2d& c, NodeVector& nodes, int segment) const
 {
     if (c.GetDegree() == 1) {
@@ -259,6 +274,10 @@ void GR_GeometricHashTable::RangeQuery(const GR_Bezier2d& c, NodeVector& nodes, 
         return;
     }
     const GR_Box2d box = c.GetBox();
+    // A curve far larger than the grid would otherwise be halved down to cell
+    // size along all its length, outside the grid too.
+    if (isBeyondGrid(box))
+        return;
     if (box.GetPerimeter() < m_threshold || !std::isfinite(box.GetPerimeter())) {
         RangeQuery(box, nodes, segment);
         return;
@@ -277,6 +296,10 @@ void GR_GeometricHashTable::RangeQuery(const GR_Bezier2d& c, NodeVector& nodes, 
 void GR_GeometricHashTable::RangeQuery(const GR_Bezier2d& c, double margin, NodeVector& nodes, int segment) const
 {
     const GR_Box2d box = c.GetBox();
+    GR_Box2d reach = box;
+    reach.Enlarge(margin);
+    if (isBeyondGrid(reach))
+        return;
     if (c.GetDegree() > 1 && box.GetPerimeter() >= m_threshold && std::isfinite(box.GetPerimeter())) {
         GR_Bezier2d left(c.GetDegree()), right(c.GetDegree());
         c.SplitAndRound(0.5, left, right);

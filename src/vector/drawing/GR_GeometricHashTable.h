@@ -79,6 +79,8 @@ public:
     std::size_t GetStrokeCount() const { return m_strokes.size(); }
 
 private:
+    // Whether no piece of a curve within b can enter a cell.
+    bool isBeyondGrid(const GR_Box2d& b) const;
     void collect(const NodeVector& nodes, StrokeSet& out) const;
 
     std::vector<IndexStrokeSegment*> m_heads;
