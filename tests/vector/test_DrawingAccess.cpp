@@ -6,6 +6,8 @@
 #include "vector/edit/GR_Merge.h"
 #include "vector/text/GR_TextLayer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 using namespace et;
@@ -629,3 +631,60 @@ TEST_F(DrawingAccessTest, ExecutionStopsBeforeTheThousandthEntryWhenCancelled)
 }
 
 } // namespace
+
+namespace {
+
+// A stored drawing of one stroke whose second control point stands at far.
+vt::Bytes SpikeRecord(float far)
+{
+    GR_VectorDrawingObj d;
+    GR_Layer* l = vt::AddLayer(d);
+    GR_BezierPath2d p;
+    p.Append(GR_Point2d(-288, -222), true);
+    p.Append(GR_Point2d(246, 250), false);
+    p.Append(GR_Point2d(50, -600), false);
+    p.Append(GR_Point2d(68, 39), true);
+    GR_StrokeData data = vt::Data(p, Colour(3));
+    data.SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(7), 1.0f, true));
+    EXPECT_TRUE(l->Insert(data));
+    vt::Bytes b = vt::Encode([&](CPersistentStore& s) { d.Store(s); });
+    // The control point's bytes are put in place, as damage would.
+    const float was = -600.0f;
+    auto at = std::search(b.begin(), b.end(), reinterpret_cast<const unsigned char*>(&was),
+                          reinterpret_cast<const unsigned char*>(&was) + 4);
+    EXPECT_NE(at, b.end());
+    std::memcpy(&*at, &far, 4);
+    return b;
+}
+
+} // namespace
+
+// A control point damaged to millions of units below the drawing made its
+// stroke a long thin spike, and the first edit after loading never finished
+// cutting it. Such records are refused; a spike within the drawing area
+// loads and is edited as any stroke.
+TEST(DrawingAccessBatch, FarSpikesAreRefusedAndNearOnesEdited)
+{
+    GR_VectorDrawingObj damaged;
+    vt::Reader bad(SpikeRecord(-7906370.0f));
+    EXPECT_THROW(damaged.Load(bad.store), DB_Exception);
+
+    GR_VectorDrawingObj d;
+    vt::Reader good(SpikeRecord(-1000000.0f));
+    d.Load(good.store);
+    ASSERT_EQ(d.GetLayerCount(), 1);
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&d);
+    GR_Layer* l = d.GetLayerAt(0);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{-500, -400}, {500, 450}}, 2, Colour(4)), l);
+    access.EndOperations(true);
+    // The line passes above the spike: both stay whole.
+    ASSERT_EQ(l->GetStrokeCount(), 2u);
+    std::vector<std::pair<GR_Point2d, GR_Point2d>> ends;
+    for (const GR_VectorStroke* s : l->GetStrokes())
+        ends.emplace_back(s->GetPath().GetFromPoint(), s->GetPath().GetToPoint());
+    std::sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
+    EXPECT_EQ(ends[0], std::make_pair(GR_Point2d(-500, -400), GR_Point2d(500, 450)));
+    EXPECT_EQ(ends[1], std::make_pair(GR_Point2d(-288, -222), GR_Point2d(68, 39)));
+}

@@ -93,6 +93,15 @@ TEST(GeometryStore, NonFinitePathsAreNotWritten)
     GR_BezierPath2d far = MakePath({{0, 0}, {1e300, 0}});  // beyond float: infinite once stored
     EXPECT_FALSE(far.IsFinite());
     EXPECT_THROW(Encode([&](CPersistentStore& s) { s << far; }), DB_Exception);
+    // Finite but beyond the stored range, which the reader would refuse.
+    const double edge = GR_BezierPath2d::kMaxStoredCoordinate;
+    GR_BezierPath2d beyond = MakePath({{0, 0}, {1, -edge - 1}});
+    EXPECT_THROW(Encode([&](CPersistentStore& s) { s << beyond; }), DB_Exception);
+    GR_BezierPath2d atEdge = MakePath({{-edge, edge}, {edge, -edge}});
+    Reader back(Encode([&](CPersistentStore& s) { s << atEdge; }));
+    GR_BezierPath2d read;
+    back.store >> read;
+    EXPECT_EQ(read, atEdge);
 }
 
 TEST(GeometryStore, DamagedPathRecords)
@@ -113,6 +122,11 @@ TEST(GeometryStore, DamagedPathRecords)
         {"missing bit byte", Bytes{9, 0, 0xFF}},
         {"infinite coordinate", record({2, 0, 0x03}, {0, 0, inf, 0})},
         {"NaN coordinate", record({2, 0, 0x03}, {nan, 0, 1, 0})},
+        // A drawing this far out is damage; one such point in a curve made
+        // the first edit after loading run for minutes.
+        {"coordinate beyond the drawing area", record({2, 0, 0x03}, {0, 0, 1048577.0f, 0})},
+        {"negative coordinate beyond the drawing area", record({2, 0, 0x03}, {0, 0, 1, -2e6f})},
+        {"control point beyond the drawing area", record({3, 0, 0x05}, {0, 0, 50, -7.9e6f, 68, 39})},
         {"first point off the curve", record({2, 0, 0x02}, {0, 0, 1, 0})},
         {"last point off the curve", record({2, 0, 0x01}, {0, 0, 1, 0})},
         {"four control points in a row", record({6, 0, 0x21}, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5})},

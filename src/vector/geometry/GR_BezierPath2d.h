@@ -19,6 +19,11 @@ public:
 
     // Point indices are 16-bit: a path never holds more points than this.
     static constexpr unsigned kMaxPoints = 65535;
+    // Stored paths lie within this distance of the origin on both axes, some
+    // two hundred camera fields: a read path beyond it is damage. Edits cost
+    // in proportion to the extent where strokes run close together, and
+    // one absurd point would make the first edit run for minutes.
+    static constexpr double kMaxStoredCoordinate = 1048576.0;
 
     struct Point {
         float x = 0.0f;

@@ -11,6 +11,13 @@ CPersistentStore& operator<<(CPersistentStore& store, const GR_BezierPath2d& pat
         throw DB_Exception("A path of more than 65535 points cannot be stored");
     if (!path.IsFinite())
         throw DB_Exception("A path with non-finite coordinates cannot be stored");
+    // What could not be read back is not written.
+    for (unsigned i = 0; i < n; ++i) {
+        const GR_Point2d p = path.GetPoint(i);
+        if (std::fabs(p.x) > GR_BezierPath2d::kMaxStoredCoordinate ||
+            std::fabs(p.y) > GR_BezierPath2d::kMaxStoredCoordinate)
+            throw DB_Exception("A path reaching beyond the drawing area cannot be stored");
+    }
     store << static_cast<unsigned short>(n);
     unsigned char bits = 0;
     for (unsigned i = 0; i < n; ++i) {
@@ -61,7 +68,8 @@ CPersistentStore& operator>>(CPersistentStore& store, GR_BezierPath2d& path)
     for (unsigned i = 0; i < n; ++i) {
         float x = 0.0f, y = 0.0f;
         store >> x >> y;
-        if (!std::isfinite(x) || !std::isfinite(y))
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > GR_BezierPath2d::kMaxStoredCoordinate ||
+            std::fabs(y) > GR_BezierPath2d::kMaxStoredCoordinate)
             store.ThrowDamaged();
         loaded.Append(GR_Point2d(x, y), onCurve(i) != 0);
     }
