@@ -688,3 +688,28 @@ TEST(DrawingAccessBatch, FarSpikesAreRefusedAndNearOnesEdited)
     EXPECT_EQ(ends[0], std::make_pair(GR_Point2d(-500, -400), GR_Point2d(500, 450)));
     EXPECT_EQ(ends[1], std::make_pair(GR_Point2d(-288, -222), GR_Point2d(68, 39)));
 }
+
+// A stroke already in memory with a point millions of units out: pieces cut
+// near the origin were found to meet the spike again, pass after pass, and
+// the batch never ended. Cutting stops after a bounded number of passes.
+TEST(DrawingAccessBatch, CuttingThatNeverSettlesStops)
+{
+    GR_VectorDrawingObj d;
+    GR_Layer* l = vt::AddLayer(d);
+    GR_BezierPath2d p;
+    const std::pair<bool, GR_Point2d> points[] = {
+        {true, {-123.831, 245.157}}, {true, {-288.38, -221.982}}, {false, {246.269, 250.117}},
+        {false, {50.6338, -7.90637e+06}}, {true, {68.3633, 39.5469}}, {false, {119.855, 53.583}},
+        {true, {-51.5664, -238.6}}};
+    for (const auto& [on, at] : points)
+        p.Append(at, on);
+    ASSERT_NE(vt::AddStroke(l, p, Colour(3), {}), nullptr);
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&d);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Line({{-500, -400}, {500, 450}}, 2, Colour(4)), l);
+    access.EndOperations(true);
+    // The batch ends with the handful of pieces the passes left.
+    EXPECT_GE(l->GetStrokeCount(), 2u);
+    EXPECT_LE(l->GetStrokeCount(), 8u);
+}

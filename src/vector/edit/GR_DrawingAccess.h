@@ -269,6 +269,8 @@ private:
     bool pollCancel();
     void eraseFromIndex(GR_VectorStroke* stroke);
     void insertInIndex(GR_VectorStroke* stroke);
+    // Ends a batch's cutting: the pending strokes stay as executed.
+    void settleUncut(OperationMap& map);
     void buildPieces(GR_VectorStroke* representative, const GR_VectorStroke::StrokeSet& group, const Intersection* from,
                      const Intersection* to, OperationMap& map, bool& cancelled);
     void pasteLayerCopies(GR_Layer* layer, const GR_Layer* source);

@@ -12,6 +12,11 @@
 #include <cmath>
 
 namespace {
+// Cutting settles in a pass or two. Where rounding keeps finding that the
+// pieces just cut meet again a hair away, it would never settle: a batch
+// stops cutting after this many passes and keeps the strokes as they are.
+constexpr int kMaxCutPasses = 256;
+
 // Whether the layer's joints hold the stroke (a stroke is linked in at most one layer).
 bool layerHolds(const GR_Layer* layer, const GR_VectorStroke* stroke)
 {
@@ -111,10 +116,15 @@ void GR_DrawingAccess::EndOperations(bool cleanUpColours)
     // After a cancelled batch the index was dropped: searches need it whole.
     if (!m_index)
         LoadMatrix();
+    int passes = 0;
     while (!m_pending.empty() && !pollCancel()) {
         ExecuteOperations(m_pending);
         if (pollCancel())
             continue;
+        if (++passes > kMaxCutPasses) {
+            settleUncut(m_pending);
+            break;
+        }
         IntersectionSet cuts;
         FindIntersections(m_pending, cuts);
         SplitStrokes(cuts, m_pending);
@@ -269,6 +279,16 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
             map.erase(e);
         }
     }
+}
+
+void GR_DrawingAccess::settleUncut(OperationMap& map)
+{
+    // What the last pass executed stays in its layers, indexed as if searched.
+    for (const auto& [s, op] : map) {
+        s->ClearFlag(GR_VectorStroke::NewStroke);
+        insertInIndex(s);
+    }
+    map.clear();
 }
 
 void GR_DrawingAccess::buildPieces(GR_VectorStroke* representative, const GR_VectorStroke::StrokeSet& group,
