@@ -719,19 +719,22 @@ TEST(TextLayout, StoredValuesBeyondAnyTextSaturate)
         const GR_Box2d box = back.getPlainBox();
         EXPECT_FALSE(box.IsEmpty());
 
-        if (c.indent == INT32_MAX)
-            EXPECT_EQ(double(INT_MAX), p[0].x);
-        if (c.indent == INT32_MIN)
-            EXPECT_EQ(double(INT_MIN), p[0].x);
+        // The first pen stands at the saturated indent.
+        if (c.indent != 0) {
+            EXPECT_EQ(c.indent > 0 ? double(INT_MAX) : double(INT_MIN), p[0].x);
+        }
         // The second line keeps to the side the spacing points to.
-        if (c.spacing == INT32_MAX)
+        if (c.spacing > 0) {
             EXPECT_LT(p[3].y, -double(INT_MAX) + 1e6);
-        if (c.spacing == INT32_MIN)
+        } else if (c.spacing < 0) {
             EXPECT_GT(p[3].y, double(INT_MAX) - 1e6);
-        // A fixed width wider than any text is still at least as wide as the box.
-        if (c.fixed && c.width > 0)
+        }
+        // A fixed width wider than any text is still at least as wide as the
+        // box; a negative one does not wrap.
+        if (c.fixed && c.width > 0) {
             EXPECT_GE(box.GetWidth(), double(INT_MAX));
-        if (c.fixed && c.width < 0)
+        } else if (c.fixed) {
             EXPECT_LT(box.GetWidth(), 1e9);
+        }
     }
 }
