@@ -25,7 +25,12 @@
 
 #include <algorithm>
 
-QMap<QString, DUV_WidgetBuilder*> DUV_BuilderFactory::_builders;
+DUV_BuilderFactory::BuilderMap DUV_BuilderFactory::_builders;
+
+DUV_BuilderFactory::BuilderMap::~BuilderMap()
+{
+    qDeleteAll(*this);
+}
 DUV_BuilderFactory::ActionMap DUV_BuilderFactory::_actions;
 DUV_BuilderFactory::UsedActionMap DUV_BuilderFactory::_usedActions;
 

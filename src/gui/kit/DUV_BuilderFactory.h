@@ -66,7 +66,11 @@ public:
     static DUV_WidgetBuilder* builder(const QString& tag) { return _builders.value(tag, nullptr); }
 
 private:
-    static QMap<QString, DUV_WidgetBuilder*> _builders;
+    // Owned; freed only when the program ends.
+    struct BuilderMap : QMap<QString, DUV_WidgetBuilder*> {
+        ~BuilderMap();
+    };
+    static BuilderMap _builders;
     static ActionMap _actions;
     static UsedActionMap _usedActions;
 };

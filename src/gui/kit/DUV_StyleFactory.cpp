@@ -8,10 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QCoreApplication>
 #include <QObject>
 
 bool DUV_StyleFactory::_init = false;
-QMap<QString, DUV_Style*> DUV_StyleFactory::_styles;
+DUV_StyleFactory::StyleMap DUV_StyleFactory::_styles;
+
+DUV_StyleFactory::StyleMap::~StyleMap()
+{
+    qDeleteAll(*this);
+}
 
 namespace {
 
@@ -46,6 +52,12 @@ DUV_Style* DUV_StyleFactory::getStyle(const QString& name)
 bool DUV_StyleFactory::loadStyles(const QString& path)
 {
     _init = true; // a failed load is not retried until Reset()
+    // Prototypes hold pixmaps: drop them while the application still exists.
+    static const bool cleanupRegistered = [] {
+        qAddPostRoutine(&DUV_StyleFactory::Reset);
+        return true;
+    }();
+    (void)cleanupRegistered;
     if (path.isEmpty())
         return false;
     QFile file(path);

@@ -20,5 +20,9 @@ public:
 
 private:
     static bool _init;
-    static QMap<QString, DUV_Style*> _styles;
+    // Prototypes by lower-case name, owned (freed by Reset and at program end).
+    struct StyleMap : QMap<QString, DUV_Style*> {
+        ~StyleMap();
+    };
+    static StyleMap _styles;
 };
