@@ -4,6 +4,8 @@
 
 #include <QDebug>
 #include <QDomElement>
+#include <QBoxLayout>
+#include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QPixmap>
@@ -59,7 +61,15 @@ DUV_Layout::DUV_Layout(QWidget* owner, QWidget* container) : m_owner(owner), m_c
 {
     if (container && container->layout()) {
         m_grid = new QGridLayout;
-        container->layout()->addItem(m_grid);
+        QLayout* existing = container->layout();
+        if (auto* box = qobject_cast<QBoxLayout*>(existing))
+            box->addLayout(m_grid);
+        else if (auto* grid = qobject_cast<QGridLayout*>(existing))
+            grid->addLayout(m_grid, grid->count() == 0 ? 0 : grid->rowCount(), 0);
+        else if (auto* form = qobject_cast<QFormLayout*>(existing))
+            form->addRow(m_grid);
+        else
+            existing->addItem(m_grid);
     } else {
         m_grid = new QGridLayout(container);
     }
