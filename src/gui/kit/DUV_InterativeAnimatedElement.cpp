@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +25,7 @@ DUV_Animation::DUV_Animation(QObject* parent, const QString& fileName, bool cach
                              int speedPercent)
     : QMovie(fileName, QByteArray(), parent), m_replaceAfterLoop(replaceAfterLoop)
 {
+    m_refused = fileName.endsWith(".mng", Qt::CaseInsensitive) || QImageReader::imageFormat(fileName) == "mng";
     Setup(cacheAll, speedPercent);
 }
 
@@ -43,7 +45,7 @@ void DUV_Animation::Setup(bool cacheAll, int speedPercent)
 
 bool DUV_Animation::isRunning() const
 {
-    return isValid() && state() == QMovie::Running;
+    return isUsable() && state() == QMovie::Running;
 }
 
 void DUV_Animation::ConnectTo(DUV_InterativeAnimatedElement* target)
@@ -169,7 +171,7 @@ void DUV_InterativeAnimatedElement::setBaseImagePath(const QString& path, bool c
     const QString absolute = QFileInfo(path).absoluteFilePath();
     {
         DUV_Animation test(nullptr, absolute, cacheAll, m_states[0].replaceAfterLoop, speedPercent);
-        if (!test.isValid()) {
+        if (!test.isUsable()) {
             qDebug().noquote() << "ERROR in DUV_InterativeAnimatedElement::setBaseImagePath: no normal image, file "
                                   "not found or bad format ("
                                << absolute << ")";
@@ -201,7 +203,7 @@ void DUV_InterativeAnimatedElement::setBaseImagePath(const QString& path, bool c
         }
         auto* animation = new DUV_Animation(this, QFileInfo(file).absoluteFilePath(), cacheAll, s.replaceAfterLoop,
                                             speedPercent);
-        if (!animation->isValid() && s.generator) {
+        if (!animation->isUsable() && s.generator) {
             const int from = haveValidAnimationFor(s.source) ? s.source : 0;
             DUV_Animation* source = m_states[from].animation;
             if (source && source->jumpToFrame(0)) {
@@ -218,11 +220,11 @@ void DUV_InterativeAnimatedElement::setBaseImagePath(const QString& path, bool c
                     delete buffer;
                 }
             }
-            if (!animation->isValid())
+            if (!animation->isUsable())
                 qDebug().noquote() << "ERROR: Cannot generate image [Image = " + QFileInfo(path).fileName() +
                                           "], [State = " + s.name + "]";
         }
-        if (animation->isValid()) {
+        if (animation->isUsable()) {
             s.animation = animation;
             s.textImage = text;
         }
@@ -266,7 +268,7 @@ QString DUV_InterativeAnimatedElement::RemoveParenthesis(const QString& input)
 bool DUV_InterativeAnimatedElement::haveValidAnimationFor(int state) const
 {
     const auto it = m_states.find(state);
-    return it != m_states.end() && it->second.animation && it->second.animation->isValid();
+    return it != m_states.end() && it->second.animation && it->second.animation->isUsable();
 }
 
 bool DUV_InterativeAnimatedElement::haveValidTextImageFor(int state) const

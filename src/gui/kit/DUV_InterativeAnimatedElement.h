@@ -26,6 +26,9 @@ public:
     DUV_Animation(QIODevice* device, const QByteArray& format, QObject* parent, bool cacheAll,
                   bool replaceAfterLoop, int speedPercent);
 
+    // A movie that the element may show: valid, and not an MNG (played here
+    // only where an image plug-in happens to read it; treated as absent).
+    bool isUsable() const { return isValid() && !m_refused; }
     bool isRunning() const;
     void ConnectTo(DUV_InterativeAnimatedElement* target);
     void Disconnect();
@@ -45,6 +48,7 @@ private:
     void Setup(bool cacheAll, int speedPercent);
 
     bool m_replaceAfterLoop;
+    bool m_refused = false;
     int m_lastFrame = 0;
     bool m_stopRequested = false;
 };

@@ -6,6 +6,8 @@
 #include "gui/kit/DUV_Localizer.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTest>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
@@ -73,4 +75,30 @@ inline void MakeGif(const QString& path, QSize size, const QStringList& colours,
         args << "xc:" + c;
     args << "-loop" << "0" << path;
     RunConvert(args);
+}
+
+// A one-frame GIF that loops for ever. ImageMagick writes no loop block for a
+// single frame, so the NETSCAPE2.0 extension goes in after the global colour
+// table by hand.
+inline void MakeLoopingOneFrameGif(const QString& path, QSize size, const QString& colour, int delay = 10)
+{
+    MakeGif(path, size, {colour}, delay);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray gif = f.readAll();
+    f.close();
+    ASSERT_GT(gif.size(), 13);
+    const unsigned char flags = static_cast<unsigned char>(gif[10]);
+    const int table = (flags & 0x80) ? 3 * (1 << ((flags & 7) + 1)) : 0;
+    const QByteArray loop = QByteArray("\x21\xff\x0b", 3) + "NETSCAPE2.0" + QByteArray("\x03\x01\x00\x00\x00", 5);
+    gif.insert(13 + table, loop);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(gif);
+}
+
+// Waits until the condition holds, running the event loop; false on timeout.
+template <typename Condition>
+inline bool WaitUntil(Condition condition, int timeoutMs = 5000)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
 }
