@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDomDocument>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -336,6 +337,48 @@ TEST_F(KitAnimatedElement, PolishReadsPropertiesAndSpeed)
     EXPECT_EQ(bare->currentAnimation(), nullptr);
     EXPECT_EQ(bare->textLabel()->text(), "NOT SET");
     DUV_BuilderFactory::setActions({});
+}
+
+TEST_F(KitAnimatedElement, BuiltFromXmlAsFromProperties)
+{
+    MakeGif(Path("x.gif"), QSize(10, 10), {"red", "blue"});
+    LocalizerScope scope(new FolderLocalizer(res.Path("")));
+    QWidget owner;
+    const struct {
+        const char* name;
+        const char* xml;
+        bool built;
+    } cases[] = {
+        {"image and text", "<animatedElement name='e' image='x.gif' text='&amp;Hi (H)' IsButton='true' toggle='true'"
+                           " fixedWidth='80' SpeedPercentage='50' ShowLabel='true' url='http://example.org/'/>", true},
+        {"text only", "<animatedElement text='Only'/>", true},
+        {"neither", "<animatedElement IsButton='true'/>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(QString(c.xml)));
+        QWidget* w = DUV_BuilderFactory::getWidget(doc.documentElement(), &owner, &owner);
+        EXPECT_EQ(w != nullptr, c.built);
+        if (!w)
+            continue;
+        auto* e = qobject_cast<DUV_InterativeAnimatedElement*>(w);
+        ASSERT_NE(e, nullptr);
+        if (QString(c.name) == "image and text") {
+            EXPECT_EQ(e->objectName(), "e");
+            EXPECT_TRUE(e->isInteractive());
+            EXPECT_TRUE(e->isCheckable());
+            EXPECT_EQ(e->width(), 80);
+            EXPECT_EQ(e->iconSize().width(), 80);
+            ASSERT_NE(e->currentAnimation(), nullptr);
+            EXPECT_EQ(e->currentAnimation()->speed(), 50);
+            EXPECT_EQ(e->textLabel()->text(), "Hi ");
+            EXPECT_EQ(e->url(), "http://example.org/");
+        } else {
+            EXPECT_EQ(e->currentAnimation(), nullptr);
+            EXPECT_EQ(e->textLabel()->text(), "Only");
+        }
+    }
 }
 
 TEST_F(KitAnimatedElement, OnlyHttpAndHttpsAddressesAreOpened)
