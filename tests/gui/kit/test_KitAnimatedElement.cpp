@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QAbstractButton>
 #include <QDomDocument>
+#include <QTabBar>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -74,6 +76,17 @@ public:
     QList<QUrl> opened;
 public slots:
     void open(const QUrl& url) { opened << url; }
+};
+
+// An owner window with slots that XML and form properties name.
+class SlotWindow : public QWidget {
+    Q_OBJECT
+public:
+    int hits = 0;
+    int lastTab = -1;
+public slots:
+    void hit() { ++hits; }
+    void tab(int index) { lastTab = index; }
 };
 
 class KitAnimatedElement : public ::testing::Test {
@@ -379,6 +392,63 @@ TEST_F(KitAnimatedElement, BuiltFromXmlAsFromProperties)
             EXPECT_EQ(e->textLabel()->text(), "Only");
         }
     }
+}
+
+TEST_F(KitAnimatedElement, SlotsNamedByXmlAndPropertiesAreConnected)
+{
+    MakeGif(Path("s.gif"), QSize(10, 10), {"red"});
+    LocalizerScope scope(new FolderLocalizer(res.Path("")));
+    SlotWindow window;
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(QString("<frame><layout><row>"
+                                       "<col><button name='b' text='B' slot='hit()'/></col>"
+                                       "<col><toolbutton name='t' text='T' slot='hit()'/></col>"
+                                       "<col><tabbar slot='tab(int)'><tab text='one'/><tab text='two'/></tabbar></col>"
+                                       "</row></layout></frame>")));
+    QWidget* frame = DUV_BuilderFactory::getWidget(doc.documentElement(), &window, &window);
+    ASSERT_NE(frame, nullptr);
+    window.findChild<QAbstractButton*>("b")->click();
+    window.findChild<QAbstractButton*>("t")->click();
+    EXPECT_EQ(window.hits, 2);
+    frame->findChild<QTabBar*>()->setCurrentIndex(1);
+    EXPECT_EQ(window.lastTab, 1);
+
+    // A form's element calls a slot of its top-level window.
+    auto* e = new DUV_InterativeAnimatedElement(frame, "e");
+    e->setProperty("image", "s.gif");
+    e->setProperty("slot", "hit()");
+    DUV_BuilderFactory::polishWidget(e, "animatedElement");
+    e->click();
+    EXPECT_EQ(window.hits, 3);
+}
+
+TEST_F(KitAnimatedElement, FollowsTheCommandStateOfItsAction)
+{
+    MakeGif(Path("c.gif"), QSize(12, 12), {"red", "#c00000"});
+    LocalizerScope scope(new FolderLocalizer(res.Path("")));
+    QAction command("&Record (R)");
+    command.setCheckable(true);
+    DUV_BuilderFactory::setActions({{"record", &command}});
+    auto e = Make();
+    e->setProperty("image", "c.gif");
+    e->setProperty("action", "record");
+    DUV_BuilderFactory::polishWidget(e.get(), "animatedElement");
+    EXPECT_EQ(e->textLabel()->text(), "Record ") << "the action's text, no override";
+    auto showing = [&](int state) {
+        return WaitUntil([&] { return e->currentAnimation() == e->animationFor(state); }, 3000);
+    };
+    ASSERT_TRUE(showing(0));
+    command.setChecked(true); // validation checks the command
+    EXPECT_TRUE(showing(DUV_InterativeAnimatedElement::On));
+    command.setEnabled(false); // and disables it
+    EXPECT_TRUE(showing(DUV_InterativeAnimatedElement::Disabled));
+    command.setChecked(false);
+    QTest::qWait(50);
+    EXPECT_EQ(e->currentAnimation(), e->animationFor(DUV_InterativeAnimatedElement::Disabled));
+    command.setEnabled(true);
+    EXPECT_TRUE(showing(0)) << "back to normal: no state is left behind";
+    EXPECT_EQ(e->persistentState(), DUV_InterativeAnimatedElement::ElementState());
+    DUV_BuilderFactory::setActions({});
 }
 
 TEST_F(KitAnimatedElement, OnlyHttpAndHttpsAddressesAreOpened)
