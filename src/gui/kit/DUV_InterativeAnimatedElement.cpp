@@ -510,7 +510,7 @@ void DUV_InterativeAnimatedElementBuilder::polish(QWidget* widget)
     const QString slot = element->property("slot").toString();
     if (!slot.isNull())
         QObject::connect(element, SIGNAL(clicked()), element->window(),
-                         QString("%1%2").arg(1).arg(slot).toLatin1().constData());
+                         QString("%1%2").arg(1).arg(slot).toLatin1().constData(), Qt::UniqueConnection);
     QObject::connect(element, &QAbstractButton::clicked, element, &DUV_InterativeAnimatedElement::OnClicked,
                      Qt::UniqueConnection);
 }

@@ -58,6 +58,16 @@ struct Pieces {
     }
 };
 
+// Whether every pixel is still fully transparent.
+bool Untouched(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != 0u)
+                return false;
+    return true;
+}
+
 QImage DrawFrame(const DUV_Style& style, QSize canvas, const QRect& r, const QColor& fill)
 {
     QImage image(canvas, QImage::Format_ARGB32);
@@ -167,7 +177,7 @@ TEST(KitStyle, ColourDefaultsAndAttributes)
 
     // No fill colour: drawFrame leaves the inside untouched.
     const QImage image = DrawFrame(plain, QSize(10, 10), QRect(0, 0, 10, 10), plain.fillColor(false));
-    EXPECT_TRUE(AllPixels(image, image.rect(), QColor(0, 0, 0, 0)) || image.pixel(5, 5) == 0u);
+    EXPECT_TRUE(Untouched(image));
 
     plain.addAttribute("offset", "4");
     EXPECT_EQ(plain.offset(), 4);
@@ -337,7 +347,7 @@ TEST(KitStyle, SliderHandleAtBothEndsInBothOrientations)
     QPainter painter(&image);
     bare.drawComplexControl(QStyle::CC_Slider, &opt, &painter, nullptr);
     painter.end();
-    EXPECT_TRUE(AllPixels(image, image.rect(), QColor(0, 0, 0, 0)) || image.pixel(0, 0) == 0u);
+    EXPECT_TRUE(Untouched(image));
 }
 
 TEST(KitStyle, TabSizeAndMetrics)
@@ -351,4 +361,58 @@ TEST(KitStyle, TabSizeAndMetrics)
     EXPECT_EQ(style->pixelMetric(QStyle::PM_ButtonShiftVertical), 1);
     EXPECT_EQ(style->pixelMetric(QStyle::PM_DefaultFrameWidth), 0);
     EXPECT_EQ(style->pixelMetric(QStyle::PM_ButtonDefaultIndicator), 0);
+}
+
+TEST(KitStyle, PushButtonFrameShiftsWhenDownAndTabsUseTheAlternateFill)
+{
+    Pieces p;
+    DUV_Style style(p.tl, QString(), p.tr, QString(), QString(), p.bl, QString(), p.br, QString(), QString(), p.mask,
+                    "#336699", "#993366", QString(), QString(), false);
+    QWidget owner;
+    QPalette palette = owner.palette();
+    palette.setColor(owner.backgroundRole(), QColor("#eeeeee"));
+    owner.setPalette(palette);
+    auto draw = [&](QStyle::ControlElement element, QStyle::State state) {
+        QStyleOptionButton opt;
+        opt.rect = QRect(0, 0, 30, 20);
+        opt.state = QStyle::State_Enabled | state;
+        QImage image(31, 21, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        style.drawControl(element, &opt, &painter, &owner);
+        return image;
+    };
+    const QImage up = draw(QStyle::CE_PushButton, {});
+    const QImage down = draw(QStyle::CE_PushButton, QStyle::State_Sunken);
+    EXPECT_EQ(QColor(up.pixel(0, 0)), QColor(255, 255, 255)) << "the corner's marker";
+    EXPECT_EQ(QColor(down.pixel(1, 1)), QColor(255, 255, 255)) << "pressed: one pixel right and down";
+    EXPECT_EQ(qAlpha(down.pixel(0, 0)), 0);
+    EXPECT_EQ(QColor(up.pixel(15, 10)), QColor("#336699"));
+    // With a mask piece (and no fill) the button's rectangle takes the widget's background.
+    DUV_Style masked({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, p.mask, {}, {}, {}, {}, false);
+    DUV_Style unmasked({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, false);
+    for (const DUV_Style* s : {&masked, &unmasked}) {
+        QStyleOptionButton opt;
+        opt.rect = QRect(0, 0, 30, 20);
+        opt.state = QStyle::State_Enabled;
+        QImage image(30, 20, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        s->drawControl(QStyle::CE_PushButton, &opt, &painter, &owner);
+        painter.end();
+        if (s == &masked)
+            EXPECT_EQ(QColor(image.pixel(15, 10)), QColor("#eeeeee"));
+        else
+            EXPECT_EQ(qAlpha(image.pixel(15, 10)), 0) << "no mask: no face at all";
+    }
+
+    QStyleOptionTab tab;
+    tab.rect = QRect(0, 0, 30, 20);
+    tab.state = QStyle::State_Enabled | QStyle::State_Selected;
+    QImage image(30, 20, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    style.drawControl(QStyle::CE_TabBarTabShape, &tab, &painter, nullptr);
+    painter.end();
+    EXPECT_EQ(QColor(image.pixel(15, 10)), QColor("#993366"));
 }

@@ -117,8 +117,9 @@ TEST_F(WindowKitAnimatedElement, HoverPlaysOverAndLeavingLetsItsLoopEnd)
     EXPECT_TRUE(over->stopRequested());
     // The over loop is 800 ms long and had just begun: it keeps playing.
     QTest::qWait(150);
-    if (sinceLeave.elapsed() < 300)
+    if (sinceLeave.elapsed() < 300) { // else the machine is too loaded to tell
         EXPECT_TRUE(IsShowing(Element::MouseOver)) << "the hover loop ends before the normal movie returns";
+    }
     EXPECT_TRUE(Shows(Element::Normal, 5000));
     EXPECT_TRUE(element->currentAnimation()->isRunning());
     EXPECT_FALSE(over->isRunning()) << "a replaced movie stops";
