@@ -1,6 +1,7 @@
 // Command routing under a real display: focus given by clicks decides the
 // receiver, real menus validate their items against the recorded focus,
 // toolbars follow idle validation, and a window left alone runs no pass.
+#include "support/WaitFor.h"
 #include "CommandTestSupport.h"
 
 #include "gui/XTestDriver.h"
@@ -72,7 +73,7 @@ protected:
     void ClickToFocus(QWidget* w)
     {
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-        QTRY_COMPARE(GUT_NullTarget::GetFocusWidget(), static_cast<QObject*>(w));
+        VZ_WAIT_EQ(GUT_NullTarget::GetFocusWidget(), static_cast<QObject*>(w));
     }
 
     // Opens a menu of the menu bar with a click on its title.
@@ -80,14 +81,14 @@ protected:
     {
         QMenuBar* bar = window->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-        QTRY_VERIFY(menu->isVisible());
+        VZ_WAIT_TRUE(menu->isVisible());
     }
 
     void CloseMenu(QMenu* menu)
     {
         QTest::keyClick(menu, Qt::Key_Escape);
-        QTRY_VERIFY(!menu->isVisible());
-        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        VZ_WAIT_TRUE(!menu->isVisible());
+        VZ_WAIT_TRUE(QApplication::activePopupWidget() == nullptr);
     }
 
     static bool Validate(const char* slot)
@@ -146,7 +147,7 @@ TEST_F(WindowCommands, NoFocusAndNoDocumentAsksOnlyTheApplication)
 {
     ClickToFocus(canvas);
     window->hide();
-    QTRY_COMPARE(GUT_NullTarget::GetFocusWidget(), static_cast<QObject*>(nullptr));
+    VZ_WAIT_EQ(GUT_NullTarget::GetFocusWidget(), static_cast<QObject*>(nullptr));
     GUT_NullTarget::SetActiveDocument(nullptr);
     canvas->delegateAsks = 0;
     RouteLog().clear();
@@ -175,7 +176,7 @@ TEST_F(WindowCommands, OpeningAMenuKeepsTheRecordedFocus)
 
     // Choosing the item performs it through the router.
     QTest::mouseClick(editMenu, Qt::LeftButton, {}, editMenu->actionGeometry(editMenu->findItem(cutItem)).center());
-    QTRY_VERIFY(!editMenu->isVisible());
+    VZ_WAIT_TRUE(!editMenu->isVisible());
     EXPECT_EQ(RouteLog().back(), "view.cut");
     EXPECT_EQ(GUT_NullTarget::GetFocusWidget(), static_cast<QObject*>(canvas));
 
@@ -196,13 +197,13 @@ TEST_F(WindowCommands, CheckOnButtonsOnlyShowsOnTheToolbar)
     EXPECT_FALSE(button->isChecked());
     CloseMenu(viewMenu);
     // Closing the menu is a user event: the idle pass checks the button.
-    QTRY_VERIFY(button->isChecked());
+    VZ_WAIT_TRUE(button->isChecked());
     EXPECT_TRUE(toggle->isOn());
 
     // A real click on the toolbar button performs the command.
     QTest::mouseClick(button, Qt::LeftButton);
-    QTRY_COMPARE(receiver->performed, 1);
-    QTRY_VERIFY(!button->isChecked());
+    VZ_WAIT_EQ(receiver->performed, 1);
+    VZ_WAIT_TRUE(!button->isChecked());
 }
 
 TEST_F(WindowCommands, TypingInALineEditArmsNoKeyPass)
@@ -224,14 +225,14 @@ TEST_F(WindowCommands, TypingInALineEditArmsNoKeyPass)
     SettleValidators();
     passes = 0;
     QTest::keyClick(window->windowHandle(), Qt::Key_A);
-    QTRY_COMPARE(passes, 1);
+    VZ_WAIT_EQ(passes, 1);
 
     // An action with a shortcut is connected to the key-press validator.
     GUT_Action keyed(QString("Toggle"), QKeySequence(Qt::CTRL | Qt::Key_T), nullptr, "keyedToggle");
     keyed.Connect(GUT_ActionTarget("windowReceiver"), "1OnToggle()");
     receiver->enable = false;
     QTest::keyClick(window->windowHandle(), Qt::Key_B);
-    QTRY_VERIFY(!keyed.isEnabled());
+    VZ_WAIT_TRUE(!keyed.isEnabled());
 }
 
 // Many connected actions, left alone: no pass at all; one click: one pass.
@@ -263,7 +264,7 @@ TEST(WindowIdleValidation, FiveHundredActionsLeftAloneRunNoPass)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::qWait(300);
     SettleValidators();
-    QTRY_COMPARE(BusyReceiver::updates % 500, 0);
+    VZ_WAIT_EQ(BusyReceiver::updates % 500, 0);
 
     const uint64_t passes = idle->GetPassCount();
     const int updates = BusyReceiver::updates;
@@ -283,7 +284,7 @@ TEST(WindowIdleValidation, FiveHundredActionsLeftAloneRunNoPass)
     // One press: one pass over all 500 actions.
     x.Press(1);
     x.Release(1);
-    QTRY_VERIFY(idle->GetPassCount() > passes);
+    VZ_WAIT_TRUE(idle->GetPassCount() > passes);
     QTest::qWait(100);
     EXPECT_LE(idle->GetPassCount(), passes + 2);
     EXPECT_EQ((BusyReceiver::updates - updates) % 500, 0);

@@ -1,6 +1,7 @@
 // The drag list box under a real display: drags run by the X server's
 // pointer (XTest), as a user's would, with the drop indicator read from the
 // list's own rendering while the drag is running.
+#include "support/WaitFor.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/StepScript.h"
 #include "gui/XTestDriver.h"
@@ -144,7 +145,7 @@ protected:
         script.Add("drag over", [] {}, 30, [from] { return !from->IsDragging(); });
         script.Add("leave the window", [&] { x.MoveTo(QPoint(5, 5)); }, 30);
         script.Start(15000);
-        QTRY_VERIFY_WITH_TIMEOUT(script.Finished(), 30000);
+        VZ_WAIT_TRUE_T(script.Finished(), 30000);
         EXPECT_EQ(script.Failure(), "");
         QTest::qWait(50);
     }
@@ -252,7 +253,7 @@ TEST_F(WindowDragListBox, ShortMovesAndRightButtonDragsStartNothing)
     shortMove.Add("up 8", [&] { x.MoveTo(press + QPoint(1, -8)); }, 40);
     shortMove.Add("release", [&] { x.Release(1); }, 60);
     shortMove.Start();
-    QTRY_VERIFY_WITH_TIMEOUT(shortMove.Finished(), 20000);
+    VZ_WAIT_TRUE_T(shortMove.Finished(), 20000);
     QTest::qWait(100);
     EXPECT_EQ(moved.count(), 0);
     ASSERT_EQ(list->selectedItems().size(), 1);
@@ -269,7 +270,7 @@ TEST_F(WindowDragListBox, ShortMovesAndRightButtonDragsStartNothing)
         right.Add("move right-dragged", [&, step] { x.MoveTo(from + (to - from) * step / 4); }, 40);
     right.Add("release right", [&] { x.Release(3); }, 60);
     right.Start();
-    QTRY_VERIFY_WITH_TIMEOUT(right.Finished(), 20000);
+    VZ_WAIT_TRUE_T(right.Finished(), 20000);
     QTest::qWait(100);
     EXPECT_EQ(moved.count(), 0);
     EXPECT_FALSE(list->IsDragging());

@@ -1,6 +1,7 @@
 // The hot-key button under a real display, where it takes the keyboard and
 // gives the focus back: keys are typed into the window as the toolkit
 // delivers them, shortcuts and all.
+#include "support/WaitFor.h"
 #include "gui/widgets/UI_HotKeyButton.h"
 
 #include <QAction>
@@ -37,7 +38,7 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         edit->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        VZ_WAIT_EQ(QApplication::focusWidget(), edit);
     }
 
     // Clicks the button as a user does; it checks and takes the keyboard.
@@ -45,7 +46,7 @@ protected:
     {
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(button->isChecked());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button));
+        VZ_WAIT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(button));
         EXPECT_EQ(QWidget::keyboardGrabber(), button);
     }
 
@@ -90,7 +91,7 @@ TEST_F(WindowHotKeyButton, RecordsCombinationsAsTheToolkitMeansThem)
         EXPECT_FALSE(button->isChecked());
         EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
         // The focus went back to the line edit, which got no character.
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+        VZ_WAIT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(edit));
         EXPECT_EQ(edit->text(), "");
     }
     EXPECT_EQ(button->text(), "Space");
@@ -119,7 +120,7 @@ TEST_F(WindowHotKeyButton, BareModifiersRecordNothing)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(button->isChecked());
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    VZ_WAIT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(edit));
 }
 
 TEST_F(WindowHotKeyButton, FocusStaysWhereTheToolkitPutsItWhenThePreviousWidgetIsGone)
@@ -140,7 +141,7 @@ TEST_F(WindowHotKeyButton, LosingTheFocusEndsTheRecording)
     QSignalSpy changed(button, &UI_HotKeyButton::valueChanged);
     StartRecording();
     other->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(!button->isChecked());
+    VZ_WAIT_TRUE(!button->isChecked());
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
     EXPECT_EQ(changed.count(), 0);
     QTest::keyClick(window->windowHandle(), Qt::Key_X, Qt::NoModifier);
