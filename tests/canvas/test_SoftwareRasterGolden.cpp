@@ -1,0 +1,394 @@
+// Frames of every kind of drawing the software rasteriser knows (polygons,
+// wide strokes, gradients, textures, stencils, flatten groups, keep-alpha,
+// both transparency modes) compared byte for byte with stored PNG frames.
+// Work on the rasteriser's speed must not move a single sample: any change of
+// output shows here. VZ_WRITE_GOLDEN=1 rewrites the stored frames, for a change
+// of output that is meant.
+
+#include "canvas/software/SR_BitMapCanvas.h"
+#include "canvas/software/SR_Layer.h"
+#include "canvas/software/SR_PolyLine.h"
+#include "canvas/software/SR_Polygon.h"
+#include "canvas/software/SR_Shader.h"
+#include "canvas/software/SR_Texture.h"
+
+#include "bitmap/BM_PixelMap.h"
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int W = 256, H = 200;
+
+// A fixed generator of its own, so that the scenes do not depend on the
+// standard library's distributions.
+struct Random {
+    uint32_t s;
+    explicit Random(uint32_t seed) : s(seed) {}
+    float operator()()  // 0 <= value < 1
+    {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return static_cast<float>(s >> 8) / 16777216.0f;
+    }
+};
+
+using Outline = std::vector<SR_Point>;
+
+SR_Colour Premul(float r, float g, float b, float a) { return SR_Colour(b * 255 * a, g * 255 * a, r * 255 * a, a); }
+
+SR_Colour RandomColour(Random& u, float alpha) { return Premul(u(), u(), u(), alpha); }
+
+Outline Star(Random& u, float cx, float cy, float r0, float r1, int n)
+{
+    Outline o;
+    for (int i = 0; i < n; ++i) {
+        const float a = 6.2831853f * (static_cast<float>(i) + 0.3f * u()) / static_cast<float>(n);
+        const float r = r0 + (r1 - r0) * u();
+        o.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    return o;
+}
+
+Outline Rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+SR_Polygon* Polygon(const std::vector<Outline>& outlines, SR_Shader* shader)
+{
+    auto* p = new SR_Polygon(false, shader);
+    for (const Outline& o : outlines) {
+        p->OpenOutline();
+        for (const SR_Point& q : o)
+            p->Add(q.x, q.y);
+        p->CloseOutline();
+    }
+    return p;
+}
+
+SR_DrawingLayer* Layer(SR_Polygon* p)
+{
+    auto* l = new SR_DrawingLayer;
+    l->GetPolygonContainer().Add(p);
+    return l;
+}
+
+SR_DrawingLayer* Fill(const Outline& o, const SR_Colour& c) { return Layer(Polygon({o}, new SR_ConstantShader(c))); }
+
+SR_DrawingLayer* Strokes(const std::vector<Outline>& lines, float halfWidth, bool round, const SR_Colour& c)
+{
+    auto* l = new SR_DrawingLayer;
+    SR_PolyLineContainer& g = l->GetPolyLineContainer(1);
+    g.SetColour(c);
+    for (const Outline& pts : lines) {
+        auto* line = new SR_PolyLine(halfWidth, nullptr, round);
+        for (const SR_Point& p : pts)
+            line->Add(p);
+        g.Add(line);
+    }
+    return l;
+}
+
+SR_Shader* Gradient(float gx0, float gx1, const std::vector<std::pair<float, SR_ColourNonPreMul>>& stops, bool radial,
+                    float cy = 0)
+{
+    std::vector<SR_GradientShader::ColourPos> s;
+    for (auto& [pos, c] : stops) {
+        SR_GradientShader::ColourPos cp;
+        cp.colour = c;
+        cp.position = pos;
+        s.push_back(cp);
+    }
+    const GR_Matrix2x3 tex = radial ? GR_Matrix2x3(1.0 / gx1, 0, 0, 1.0 / gx1, -gx0 / gx1, -cy / gx1)
+                                    : GR_Matrix2x3(1.0 / (gx1 - gx0), 0, 0, 1, -gx0 / (gx1 - gx0), 0);
+    const SR_Matrix screen(SR_Matrix::eTranslation, 0.5, 0.5, 0);
+    if (s.size() < 3)
+        return new SR_GradientShaderDual(tex, screen, s, radial);
+    return new SR_GradientShaderMultiple(tex, screen, s, radial);
+}
+
+struct Frame {
+    std::function<void(SR_LayerContainer&, SR_TextureManager&)> build;
+    VS_RGBA background{255, 255, 255, 255};
+    SR_Options options;
+    bool antiAliasing = true;
+};
+
+// Back to front: the layers are added in drawing order.
+void Polygons(SR_LayerContainer& tree, SR_TextureManager&)
+{
+    Random u(11);
+    tree.Add(Fill(Rect(-10, -10, 300, 250), Premul(0.9f, 0.9f, 0.8f, 1)));  // rows full: the early stop
+    for (int i = 0; i < 60; ++i) {
+        const float alpha = i % 4 == 0 ? 0.5f : i % 4 == 1 ? 0.25f : 1.0f;
+        tree.Add(Fill(Star(u, -20 + u() * 296, -20 + u() * 240, 3, 10 + 50 * u(), 3 + i % 9), RandomColour(u, alpha)));
+    }
+    // A ring: the inner outline runs the other way.
+    Outline inner = Star(u, 128, 100, 20, 30, 24);
+    std::reverse(inner.begin(), inner.end());
+    tree.Add(Layer(Polygon({Star(u, 128, 100, 45, 55, 24), inner}, new SR_ConstantShader(Premul(0.1f, 0.2f, 0.7f, 0.8f)))));
+    tree.Add(Fill(Rect(10.3f, 150.6f, 90.7f, 170.2f), Premul(0.8f, 0.2f, 0.2f, 1)));  // horizontal and vertical edges
+    tree.Add(Fill({{200, 10}, {200.5f, 10}, {230, 190}, {229.8f, 190}}, Premul(0, 0, 0, 1)));  // a sliver
+    tree.Add(Fill({{50.2f, 50.1f}, {50.9f, 50.3f}, {50.4f, 50.8f}}, Premul(0, 0, 0, 1)));   // inside one pixel
+    tree.Add(Fill({{-40, 120}, {300, 110}, {300, 112}, {-40, 125}}, Premul(0.2f, 0.7f, 0.3f, 0.6f)));  // past both sides
+}
+
+void WideStrokes(SR_LayerContainer& tree, SR_TextureManager&)
+{
+    Random u(23);
+    tree.Add(Fill(Rect(0, 0, 256, 200), Premul(1, 1, 1, 1)));
+    for (int i = 0; i < 24; ++i) {
+        std::vector<Outline> lines;
+        for (int k = 0; k < 1 + i % 3; ++k) {  // pieces of one colour overlap without blending
+            Outline pts;
+            float x = u() * W, y = u() * H;
+            for (int j = 0; j < 2 + i % 6; ++j) {
+                pts.emplace_back(x, y);
+                x += (u() - 0.5f) * 90;
+                y += (u() - 0.5f) * 90;
+            }
+            lines.push_back(pts);
+        }
+        const float alpha = i % 3 == 0 ? 0.5f : 1.0f;
+        tree.Add(Strokes(lines, 0.3f + 8 * u(), i % 2 == 0, RandomColour(u, alpha)));
+    }
+    tree.Add(Strokes({{{5, 195}, {250, 190.5f}}}, 0.5f, false, Premul(0, 0, 0, 1)));  // a hairline
+}
+
+void Gradients(SR_LayerContainer& tree, SR_TextureManager&)
+{
+    using C = SR_ColourNonPreMul;
+    tree.Add(Layer(Polygon({Rect(0, 0, 256, 60)}, Gradient(20, 230, {{0, C(0, 0, 255, 1)}, {1, C(255, 0, 0, 1)}}, false))));
+    tree.Add(Layer(Polygon({Rect(0, 60, 256, 130)},
+                           Gradient(10, 240,
+                                    {{0, C(0, 255, 255, 1)}, {0.3f, C(0, 255, 0, 1)}, {0.7f, C(255, 255, 0, 1)},
+                                     {1, C(128, 0, 128, 1)}},
+                                    false))));
+    tree.Add(Layer(Polygon({Rect(10, 130, 246, 198)}, Gradient(128, 70, {{0, C(255, 255, 255, 1)}, {1, C(77, 51, 26, 1)}},
+                                                              true, 164))));
+    Random u(7);
+    tree.Add(Layer(Polygon({Star(u, 128, 100, 30, 90, 11)},
+                           Gradient(40, 220, {{0, C(0, 0, 0, 0.2f)}, {1, C(0, 128, 0, 0.9f)}}, false))));
+    tree.Add(Layer(Polygon({Star(u, 60, 60, 20, 50, 7)},
+                           Gradient(60, 40, {{0, C(200, 50, 50, 0.7f)}, {1, C(20, 200, 250, 0.4f)}}, true, 60))));
+}
+
+// Images are kept for the frame's lifetime (shaders point at them).
+std::vector<std::shared_ptr<BM_PixelMap<BM_PixelBgra32>>>& Images()
+{
+    static std::vector<std::shared_ptr<BM_PixelMap<BM_PixelBgra32>>> images;
+    return images;
+}
+
+void Textures(SR_LayerContainer& tree, SR_TextureManager& cache)
+{
+    auto small = std::make_shared<BM_PixelMap<BM_PixelBgra32>>(12, 10);
+    for (unsigned y = 0; y < 10; ++y)
+        for (unsigned x = 0; x < 12; ++x)
+            small->SetPixelAt(x, y, BM_PixelBgra32{static_cast<unsigned char>((x * 53 + y * 17) & 255),
+                                                   static_cast<unsigned char>((x * y * 29) & 255),
+                                                   static_cast<unsigned char>(x * 20),
+                                                   static_cast<unsigned char>(y < 5 ? 255 : 100 + 15 * x)});
+    auto large = std::make_shared<BM_PixelMap<BM_PixelBgra32>>(96, 80);
+    for (unsigned y = 0; y < 80; ++y)
+        for (unsigned x = 0; x < 96; ++x)
+            large->SetPixelAt(x, y, BM_PixelBgra32{static_cast<unsigned char>(128 + 120 * std::sin(x * 0.2)),
+                                                   static_cast<unsigned char>(y * 3),
+                                                   static_cast<unsigned char>(128 + 120 * std::cos(y * 0.15)), 255});
+    Images() = {small, large};
+    struct Placement {
+        BM_PixelMap<BM_PixelBgra32>* bitmap;
+        float x, y, scale;
+        bool smooth;
+        uint32_t key;
+    };
+    const Placement placements[] = {{small.get(), 4, 4, 7.3f, true, 1},
+                                    {small.get(), 140, 100, 5.0f, false, 2},
+                                    {large.get(), 130, 8, 0.55f, true, 3},
+                                    {large.get(), 10, 110, 1.0f, false, 4}};
+    tree.Add(Fill(Rect(0, 0, 256, 200), Premul(0.3f, 0.3f, 0.35f, 1)));
+    for (const Placement& p : placements) {
+        const double w = p.bitmap->GetWidth() * p.scale, h = p.bitmap->GetHeight() * p.scale;
+        const SR_Matrix screen(SR_Matrix::eTranslation, 0.5, 0.5, 0);
+        const GR_Matrix2x3 tex(1.0 / w, 0, 0, -1.0 / h, -p.x / w, 1.0 + p.y / h);
+        auto* sh = new SR_BitMapShader(tex, screen, SR_TextureKey(p.key, UT_Id(0)), p.bitmap, false, p.smooth, &cache);
+        tree.Add(Layer(Polygon({Rect(p.x, p.y, static_cast<float>(p.x + w), static_cast<float>(p.y + h))}, sh)));
+    }
+    Random u(3);
+    tree.Add(Fill(Star(u, 128, 100, 20, 60, 9), Premul(0.9f, 0.8f, 0.1f, 0.5f)));  // translucent over images
+}
+
+void Stencils(SR_LayerContainer& tree, SR_TextureManager&)
+{
+    Random u(31);
+    tree.Add(Fill(Rect(0, 0, 256, 200), Premul(0.95f, 0.95f, 0.95f, 1)));
+    auto* outer = new SR_StencilLayer;
+    outer->Add(Fill(Star(u, 128, 100, 50, 95, 9), Premul(1, 0, 0, 1)));  // the shape's colour is not drawn
+    outer->Add(Fill(Rect(0, 0, 40, 200), Premul(1, 0, 0, 1)));
+    outer->EndStencil();
+    for (int i = 0; i < 20; ++i)
+        outer->Add(Fill(Star(u, u() * W, u() * H, 5, 60, 5 + i % 4), RandomColour(u, i % 3 == 0 ? 0.5f : 1.0f)));
+    outer->Add(Strokes({{{0, 0}, {256, 200}}, {{0, 200}, {256, 0}}}, 4.0f, true, Premul(0.1f, 0.1f, 0.1f, 1)));
+    auto* inner = new SR_StencilLayer;
+    inner->Add(Fill(Rect(100.5f, 20.25f, 230.75f, 180.5f), Premul(0, 0, 1, 1)));
+    inner->EndStencil();
+    inner->Add(Fill(Rect(0, 0, 256, 200), Premul(0.2f, 0.4f, 0.9f, 0.6f)));
+    outer->Add(inner);
+    tree.Add(outer);
+}
+
+void Flatten(SR_LayerContainer& tree, SR_TextureManager&)
+{
+    Random u(41);
+    tree.Add(Fill(Rect(0, 0, 256, 200), Premul(1, 1, 1, 1)));
+    tree.Add(Fill(Star(u, 128, 100, 40, 90, 8), Premul(0.1f, 0.6f, 0.2f, 1)));  // behind the group
+    auto* group = new SR_FlattenLayer;
+    for (int i = 0; i < 12; ++i)
+        group->Add(Fill(Star(u, 40 + u() * 176, 30 + u() * 140, 10, 55, 4 + i % 5), RandomColour(u, i % 2 ? 0.5f : 0.8f)));
+    group->Add(Strokes({{{20, 20}, {230, 180}, {30, 170}}}, 5.0f, false, Premul(0.8f, 0.1f, 0.5f, 0.6f)));
+    tree.Add(group);
+    tree.Add(Fill(Rect(5.5f, 90.5f, 250.5f, 110.5f), Premul(0.2f, 0.2f, 0.9f, 0.4f)));  // in front of it
+}
+
+// Translucent drawing over a transparent background, written with its own alpha.
+void KeepAlpha(SR_LayerContainer& tree, SR_TextureManager&)
+{
+    Random u(53);
+    for (int i = 0; i < 25; ++i)
+        tree.Add(Fill(Star(u, u() * W, u() * H, 5, 50, 3 + i % 6), RandomColour(u, i % 2 ? 0.45f : 1.0f)));
+    tree.Add(Strokes({{{10, 10}, {240, 60}, {20, 190}}}, 3.0f, true, Premul(0, 0, 0, 0.7f)));
+}
+
+struct Case {
+    const char* name;
+    Frame frame;
+};
+
+Frame Make(std::function<void(SR_LayerContainer&, SR_TextureManager&)> build)
+{
+    Frame f;
+    f.build = std::move(build);
+    return f;
+}
+
+std::vector<Case> Cases()
+{
+    std::vector<Case> c;
+    c.push_back({"polygons", Make(Polygons)});
+    c.push_back({"strokes", Make(WideStrokes)});
+    c.push_back({"gradients", Make(Gradients)});
+    c.push_back({"textures", Make(Textures)});
+    c.push_back({"stencils", Make(Stencils)});
+    c.push_back({"flatten", Make(Flatten)});
+    Frame keep = Make(KeepAlpha);
+    keep.background = VS_RGBA(0, 0, 0, 0);
+    keep.options.keepAlpha = true;
+    c.push_back({"keepalpha", keep});
+    Frame aliased = Make(Polygons);
+    aliased.options.edgeAntiAliasing = false;
+    aliased.antiAliasing = false;
+    c.push_back({"aliased", aliased});
+    return c;
+}
+
+QImage Render(const Frame& f, bool exact)
+{
+    BM_PixelMap<BM_PixelBgra32> target(W, H);
+    SR_TextureManager cache;
+    {
+        SR_BitMapCanvasBitmap canvas;
+        canvas.SetRenderTarget(target);
+        canvas.SetBackground(f.background);
+        canvas.BeginDraw(false, true, false);
+        SR_LayerContainer tree;
+        f.build(tree, cache);
+        SR_ShadeFrame(canvas, tree, f.options, exact, f.antiAliasing);
+        canvas.EndDraw(false);
+    }
+    Images().clear();
+    // Blue, green, red, alpha bytes: the memory order of a 32-bit Qt image, unpremultiplied.
+    QImage image(W, H, QImage::Format_ARGB32);
+    for (int y = 0; y < H; ++y)
+        std::memcpy(image.scanLine(y), target.GetPixelAt(0u, static_cast<unsigned>(y)), W * 4);
+    return image;
+}
+
+std::string GoldenPath(const char* name, bool exact)
+{
+    return std::string(VZ_TEST_DATA) + "/golden/" + name + (exact ? "_exact" : "_screendoor") + ".png";
+}
+
+// The number of pixels that differ, with the first one described in where.
+int Differences(const QImage& a, const QImage& b, std::string& where)
+{
+    int n = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const QRgb p = reinterpret_cast<const QRgb*>(a.constScanLine(y))[x];
+            const QRgb q = reinterpret_cast<const QRgb*>(b.constScanLine(y))[x];
+            if (p == q)
+                continue;
+            if (n++ == 0)
+                where = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(p) + " instead of " +
+                        std::to_string(q);
+        }
+    return n;
+}
+
+} // namespace
+
+TEST(SoftwareRasterGolden, FramesAreUnchanged)
+{
+    const bool write = std::getenv("VZ_WRITE_GOLDEN") != nullptr;
+    if (write)
+        QDir().mkpath(QString::fromStdString(std::string(VZ_TEST_DATA) + "/golden"));
+    for (const Case& c : Cases()) {
+        for (bool exact : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (exact ? " exact" : " screen door"));
+            const std::string path = GoldenPath(c.name, exact);
+            const QImage ours = Render(c.frame, exact);
+            if (write) {
+                ASSERT_TRUE(ours.save(QString::fromStdString(path), "PNG"));
+                continue;
+            }
+            QImage stored(QString::fromStdString(path));
+            ASSERT_FALSE(stored.isNull()) << "missing " << path;
+            stored = stored.convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(stored.size(), ours.size());
+            std::string where;
+            EXPECT_EQ(Differences(ours, stored, where), 0) << "first at " << where;
+        }
+    }
+}
+
+// The frames are not trivial: each shows several colours, and the two
+// transparency modes differ where something translucent is drawn.
+TEST(SoftwareRasterGolden, FramesShowTheirDrawing)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const QImage exact = Render(c.frame, true);
+        const QImage door = Render(c.frame, false);
+        std::vector<QRgb> colours;
+        for (int y = 0; y < H; y += 7)
+            for (int x = 0; x < W; x += 5) {
+                const QRgb p = reinterpret_cast<const QRgb*>(exact.constScanLine(y))[x];
+                if (std::find(colours.begin(), colours.end(), p) == colours.end())
+                    colours.push_back(p);
+            }
+        EXPECT_GT(colours.size(), 20u);
+        std::string where;
+        EXPECT_GT(Differences(exact, door, where), 100);
+    }
+}
