@@ -348,28 +348,53 @@ int Differences(const QImage& a, const QImage& b, std::string& where)
 
 } // namespace
 
+// Sets the rasteriser's thread count for one scope.
+struct Threads {
+    explicit Threads(int n) { SR_SetThreadCount(n); }
+    ~Threads() { SR_SetThreadCount(0); }
+};
+
+// One thread or many, the frames are the same: bands of rows shaded side by
+// side give the pixels of one thread going down the frame, screen-door
+// thinning included.
 TEST(SoftwareRasterGolden, FramesAreUnchanged)
 {
     const bool write = std::getenv("VZ_WRITE_GOLDEN") != nullptr;
     if (write)
         QDir().mkpath(QString::fromStdString(std::string(VZ_TEST_DATA) + "/golden"));
-    for (const Case& c : Cases()) {
-        for (bool exact : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (exact ? " exact" : " screen door"));
-            const std::string path = GoldenPath(c.name, exact);
-            const QImage ours = Render(c.frame, exact);
-            if (write) {
-                ASSERT_TRUE(ours.save(QString::fromStdString(path), "PNG"));
-                continue;
+    for (int threads : {1, 2, 8}) {
+        Threads use(threads);
+        for (const Case& c : Cases()) {
+            for (bool exact : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (exact ? " exact, " : " screen door, ") + std::to_string(threads) +
+                             " threads");
+                const std::string path = GoldenPath(c.name, exact);
+                const QImage ours = Render(c.frame, exact);
+                if (write) {
+                    if (threads == 1) {
+                        ASSERT_TRUE(ours.save(QString::fromStdString(path), "PNG"));
+                    }
+                    continue;
+                }
+                QImage stored(QString::fromStdString(path));
+                ASSERT_FALSE(stored.isNull()) << "missing " << path;
+                stored = stored.convertToFormat(QImage::Format_ARGB32);
+                ASSERT_EQ(stored.size(), ours.size());
+                std::string where;
+                EXPECT_EQ(Differences(ours, stored, where), 0) << "first at " << where;
             }
-            QImage stored(QString::fromStdString(path));
-            ASSERT_FALSE(stored.isNull()) << "missing " << path;
-            stored = stored.convertToFormat(QImage::Format_ARGB32);
-            ASSERT_EQ(stored.size(), ours.size());
-            std::string where;
-            EXPECT_EQ(Differences(ours, stored, where), 0) << "first at " << where;
         }
     }
+}
+
+TEST(SoftwareRasterGolden, ThreadCountSetting)
+{
+    SR_SetThreadCount(3);
+    EXPECT_EQ(SR_GetThreadCount(), 3);
+    SR_SetThreadCount(-2);  // taken as the default
+    EXPECT_GE(SR_GetThreadCount(), 1);
+    SR_SetThreadCount(0);
+    EXPECT_GE(SR_GetThreadCount(), 1);
 }
 
 // The frames are not trivial: each shows several colours, and the two

@@ -3,10 +3,14 @@
 #include "canvas/VS_Canvas.h"
 #include "canvas/software/SR_Colour.h"
 
+#include "bitmap/BM_Bitmap.h"
+
 #include "core/geometry/VS_Matrix.h"
 #include "core/geometry/VS_RGBA.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class BM_UncompressedBitmap;
 template <class P> class BM_PixelMap;
@@ -14,6 +18,16 @@ struct BM_PixelBgra32;
 class QImage;
 class SR_LayerContainer;
 class SR_Sampling;
+
+// Direct access to a canvas's pixel rows for the frame, so that bands of rows
+// can be composed from several threads without locking the target per row.
+struct SR_RowTarget {
+    unsigned char* data = nullptr;  // pixel (0, 0)
+    size_t rowBytes = 0;
+    bool deep = false;  // 16-bit channels, 4 per pixel
+    int channels = 3;
+    int red = 0, green = 1, blue = 2, alpha = 255;
+};
 
 // The software raster canvas: it draws no canvas primitives itself; a layer
 // tree is shaded row by row into a sampling row, which Compose writes out.
@@ -41,6 +55,10 @@ public:
 
     // Writes pixel row `row` of the target from the finished sampling row.
     virtual void Compose(const SR_Options& options, int row, const SR_Sampling& sampling) = 0;
+    // Locks the target for the rest of the frame and describes its rows; false
+    // when the canvas cannot (its rows are then composed one by one on one thread).
+    virtual bool LockRows(SR_RowTarget&) { return false; }
+    virtual void UnlockRows() {}
 
     unsigned GetWidth() const { return m_width; }
     unsigned GetHeight() const { return m_height; }
@@ -80,6 +98,8 @@ public:
     void EndDraw(bool) override {}
     void ClearDepthBuffer() override {}
     void Compose(const SR_Options& options, int row, const SR_Sampling& sampling) override;
+    bool LockRows(SR_RowTarget& rows) override;
+    void UnlockRows() override;
 
     // Accepts Rgb24, Bgr24, Rgba32, Bgra32, Argb32, Gbar32 and Rgba64 maps (by
     // exact type); any other bitmap leaves the canvas without target.
@@ -106,6 +126,7 @@ private:
     int m_alpha = 255;
     int m_bits = 8;
     BM_UncompressedBitmap* m_target = nullptr;
+    std::unique_ptr<BM_BufferRef> m_rowLock;
 };
 
 // A canvas that owns a Qt image (32-bit, with alpha) and writes into it.
@@ -123,8 +144,15 @@ private:
     BM_PixelMap<BM_PixelBgra32>* m_wrap = nullptr;
 };
 
+// The number of threads SR_ShadeFrame shades a frame on; 0 (the default) means
+// one per core. The pixels never depend on it.
+void SR_SetThreadCount(int count);
+int SR_GetThreadCount();  // the count in use: at least 1
+
 // The frame as the renderer adaptor drives it, after the tree is filled:
-// prepares the tree, then shades and composes every row from top to bottom.
+// prepares the tree, then shades and composes every row. On several threads
+// each takes bands of rows; the result is the same as one thread's, top to
+// bottom.
 // exactTransparency chooses the fragment lists over screen-door thinning.
 void SR_ShadeFrame(SR_BitMapCanvas& canvas, SR_LayerContainer& tree, const SR_Options& options,
                    bool exactTransparency, bool antiAliasing);

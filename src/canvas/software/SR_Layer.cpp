@@ -1,10 +1,13 @@
 #include "canvas/software/SR_Layer.h"
 
+#include "canvas/software/SR_BitMapCanvas.h"
 #include "canvas/software/SR_PolyLine.h"
 #include "canvas/software/SR_Polygon.h"
 #include "canvas/software/SR_Sampling.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 // --- containers of layers ---
 
@@ -14,27 +17,128 @@ SR_LayerContainer::~SR_LayerContainer()
         delete l;
 }
 
-void SR_LayerContainer::Add(SR_Layer* layer) { m_layers.push_back(layer); }
+void SR_LayerContainer::Add(SR_Layer* layer)
+{
+    m_layers.push_back(layer);
+    m_indexed = false;
+}
+
+namespace {
+// Set on the threads preparing the layers of a container side by side, so
+// that containers within prepare theirs on the thread they are on.
+thread_local bool t_preparingInParallel = false;
+constexpr size_t kLayersPerPrepareThread = 16;
+} // namespace
 
 void SR_LayerContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& options)
 {
-    for (SR_Layer* l : m_layers)
-        l->Prepare(canvas, options);
+    // Layers prepare only their own objects (scan lines of their polygons and
+    // strokes): many of them are prepared on several threads at once.
+    const size_t threads = t_preparingInParallel
+                               ? 1
+                               : std::min(static_cast<size_t>(SR_GetThreadCount()),
+                                          m_layers.size() / kLayersPerPrepareThread);
+    if (threads > 1) {
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            t_preparingInParallel = true;
+            for (size_t i = next.fetch_add(1); i < m_layers.size(); i = next.fetch_add(1))
+                m_layers[i]->Prepare(canvas, options);
+            t_preparingInParallel = false;
+        };
+        std::vector<std::thread> helpers;
+        for (size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread& t : helpers)
+            t.join();
+    } else {
+        for (SR_Layer* l : m_layers)
+            l->Prepare(canvas, options);
+    }
+    int h = 0, w = 0;
+    SR_GetCanvasSize(canvas, h, w);
+    BuildRowIndex(h);
+}
+
+void SR_LayerContainer::BuildRowIndex(int height)
+{
+    m_rows.resize(m_layers.size());
+    m_firstRow = INT_MAX;
+    m_lastRow = INT_MIN;
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        m_layers[i]->GetRowRange(m_rows[i].first, m_rows[i].second);
+        m_firstRow = std::min(m_firstRow, m_rows[i].first);
+        m_lastRow = std::max(m_lastRow, m_rows[i].second);
+    }
+    m_indexHeight = std::max(height, 0);
+    const size_t blocks = static_cast<size_t>((m_indexHeight + kBlockRows - 1) / kBlockRows);
+    m_blockStart.assign(blocks + 1, 0);
+    // The blocks a layer reaches; none when b0 > b1.
+    auto blockRange = [&](size_t i, size_t& b0, size_t& b1) {
+        const int f = std::max(m_rows[i].first, 0);
+        const int l = std::min(m_rows[i].second, m_indexHeight - 1);
+        if (f > l) {
+            b0 = 1;
+            b1 = 0;
+            return;
+        }
+        b0 = static_cast<size_t>(f / kBlockRows);
+        b1 = static_cast<size_t>(l / kBlockRows);
+    };
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        size_t b0, b1;
+        blockRange(i, b0, b1);
+        for (size_t b = b0; b <= b1 && b0 <= b1; ++b)
+            ++m_blockStart[b + 1];
+    }
+    for (size_t b = 0; b < blocks; ++b)
+        m_blockStart[b + 1] += m_blockStart[b];
+    m_blockLayers.resize(m_blockStart[blocks]);
+    std::vector<uint32_t> fill(m_blockStart.begin(), m_blockStart.end() - 1);
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        size_t b0, b1;
+        blockRange(i, b0, b1);
+        for (size_t b = b0; b <= b1 && b0 <= b1; ++b)
+            m_blockLayers[fill[b]++] = static_cast<uint32_t>(i);
+    }
+    m_indexed = true;
+}
+
+// Calls shade(layer) for the layers from front to back that may draw in row;
+// stops when shade returns false.
+template <class F> void SR_LayerContainer::ForRow(int row, F&& shade) const
+{
+    if (!m_indexed || row < 0 || row >= m_indexHeight) {
+        for (auto it = m_layers.rbegin(); it != m_layers.rend(); ++it)
+            if (!shade(*it))
+                return;
+        return;
+    }
+    const size_t b = static_cast<size_t>(row / kBlockRows);
+    for (uint32_t k = m_blockStart[b + 1]; k > m_blockStart[b]; --k) {
+        const uint32_t i = m_blockLayers[k - 1];
+        if (row < m_rows[i].first || row > m_rows[i].second)
+            continue;
+        if (!shade(m_layers[i]))
+            return;
+    }
 }
 
 void SR_LayerContainer::Shade(SR_Sampling& s)
 {
-    for (auto it = m_layers.rbegin(); it != m_layers.rend(); ++it) {
-        (*it)->Shade(s);
-        if (s.Full())
-            return;  // nothing behind a fully covered row can show
-    }
+    ForRow(s.GetRow(), [&](SR_Layer* l) {
+        l->Shade(s);
+        return !s.Full();  // nothing behind a fully covered row can show
+    });
 }
 
 void SR_LayerContainer::Shade(SR_MaskLine& m, SR_Sampling* s) const
 {
-    for (auto it = m_layers.rbegin(); it != m_layers.rend(); ++it)
-        (*it)->Shade(m, s);
+    ForRow(m.GetRow(), [&](const SR_Layer* l) {
+        l->Shade(m, s);
+        return true;
+    });
 }
 
 // --- polygons ---
@@ -164,6 +268,16 @@ void SR_DrawingLayer::Shade(SR_Sampling& s)
 
 void SR_DrawingLayer::Shade(SR_MaskLine& m, SR_Sampling* s) const { m_polygons.Shade(m, s); }
 
+void SR_DrawingLayer::GetRowRange(int& first, int& last) const
+{
+    first = m_polygons.GetFirstRow();
+    last = m_polygons.GetLastRow();
+    for (const auto& [key, group] : m_polyLines) {
+        first = std::min(first, group.GetFirstRow());
+        last = std::max(last, group.GetLastRow());
+    }
+}
+
 // --- stencils ---
 
 SR_StencilLayer::SR_StencilLayer() = default;
@@ -187,9 +301,7 @@ void SR_StencilLayer::Shade(SR_MaskLine&, SR_Sampling*) const {}
 
 void SR_StencilLayer::Shade(SR_Sampling& s)
 {
-    if (!m_line || m_line->GetWidth() != s.GetWidth())
-        m_line = std::make_unique<SR_MaskLine>(s.GetWidth(), s.GetRow());
-    SR_MaskLine& m = *m_line;
+    SR_MaskLine& m = s.GetStencilLine();
     m.Reset(s.GetRow());
     m_mask.Shade(m, &s);
     if (!m.NormaliseTouched())

@@ -3,6 +3,7 @@
 #include "canvas/software/SR_Colour.h"
 
 #include <climits>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,6 +25,12 @@ public:
     // This layer's coverage of the sampling's row, for building stencils.
     virtual void Shade(SR_MaskLine& m, SR_Sampling* s) const = 0;
     virtual void Prepare(SR_BitMapCanvas* canvas, const SR_Options& options) = 0;
+    // After Prepare: the rows outside which shading the layer changes nothing.
+    virtual void GetRowRange(int& first, int& last) const
+    {
+        first = INT_MIN;
+        last = INT_MAX;
+    }
 };
 
 // An ordered list of layers, added back to front and shaded front to back.
@@ -41,9 +48,30 @@ public:
     virtual bool IsBuildingMask() const { return false; }
 
     const std::vector<SR_Layer*>& GetLayers() const { return m_layers; }
+    // After Prepare: the union of the layers' row ranges.
+    void GetContainerRows(int& first, int& last) const
+    {
+        first = m_firstRow;
+        last = m_lastRow;
+    }
 
 protected:
     std::vector<SR_Layer*> m_layers;
+
+private:
+    // A row visits only the layers whose rows include it: the layers reaching
+    // each block of kBlockRows rows are listed (in drawing order) at Prepare.
+    static constexpr int kBlockRows = 8;
+    void BuildRowIndex(int height);
+    template <class F> void ForRow(int row, F&& shade) const;
+
+    int m_firstRow = INT_MAX;
+    int m_lastRow = INT_MIN;
+    bool m_indexed = false;
+    int m_indexHeight = 0;
+    std::vector<std::pair<int, int>> m_rows;  // per layer
+    std::vector<uint32_t> m_blockStart;       // per block, plus the end
+    std::vector<uint32_t> m_blockLayers;
 };
 
 class SR_PolygonContainer {
@@ -109,6 +137,7 @@ public:
     void Prepare(SR_BitMapCanvas* canvas, const SR_Options& options) override;
     void Shade(SR_Sampling& s) override;
     void Shade(SR_MaskLine& m, SR_Sampling* s) const override;
+    void GetRowRange(int& first, int& last) const override;
 
     SR_PolygonContainer& GetPolygonContainer() { return m_polygons; }
     // The stroke group of a packed colour, made empty on first use.
@@ -131,6 +160,7 @@ public:
     void Prepare(SR_BitMapCanvas* canvas, const SR_Options& options) override;
     void Add(SR_Layer* layer) override;
     bool IsBuildingMask() const override { return m_buildingMask; }
+    void GetRowRange(int& first, int& last) const override { m_mask.GetContainerRows(first, last); }
 
     void EndStencil() { m_buildingMask = false; }
     const SR_LayerContainer& GetMaskContainer() const { return m_mask; }
@@ -138,7 +168,6 @@ public:
 private:
     SR_LayerContainer m_mask;
     bool m_buildingMask = true;
-    std::unique_ptr<SR_MaskLine> m_line;  // allocated once, reset per row
 };
 
 // A group drawn as one flat layer: where members overlap only the front one counts.
@@ -148,4 +177,5 @@ public:
     void Shade(SR_MaskLine& m, SR_Sampling* s) const override;
     void Prepare(SR_BitMapCanvas* canvas, const SR_Options& options) override;
     void Add(SR_Layer* layer) override;
+    void GetRowRange(int& first, int& last) const override { GetContainerRows(first, last); }
 };

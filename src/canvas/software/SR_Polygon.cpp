@@ -428,6 +428,9 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
     }
     const double row = s.GetRow();
     const bool alpha = shader.MayProduceAlpha();
+    std::unique_lock<std::mutex> serial;
+    if (!shader.IsThreadSafe())
+        serial = std::unique_lock<std::mutex>(SR_Shader::SerialMutex());
     shader.Lock();
     for (int c = line.GetFirst(); c <= line.GetLast(); ++c) {
         if (!drawn(c))

@@ -191,6 +191,14 @@ bool SR_Sampling::Full() const
     return true;
 }
 
+SR_MaskLine& SR_Sampling::GetStencilLine()
+{
+    const size_t depth = m_masks.size();
+    while (m_stencilLines.size() <= depth)
+        m_stencilLines.push_back(std::make_unique<SR_MaskLine>(m_width, m_row));
+    return *m_stencilLines[depth];
+}
+
 void SR_Sampling::SetFlattenActive(bool on)
 {
     m_flattenActive = on;

@@ -4,6 +4,7 @@
 #include "canvas/software/SR_SamplingMask.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // What is opaque at one pixel: the samples taken and their accumulated colour.
@@ -112,6 +113,9 @@ public:
     SR_MaskLine& GetMaskLine() { return m_line1; }
     SR_MaskLine& GetMaskLine2() { return m_line2; }
     SR_WideMaskLine& GetWideMaskLine() { return m_wide; }
+    // The line a stencil builds its clipping mask in, one per nesting depth
+    // (the number of masks pushed), reset by the stencil before use.
+    SR_MaskLine& GetStencilLine();
 
 private:
     void AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha);
@@ -138,4 +142,5 @@ private:
     bool m_rowEmpty = true;
     bool m_flattenActive = false;
     std::vector<SR_SamplingMask> m_flatten;
+    std::vector<std::unique_ptr<SR_MaskLine>> m_stencilLines;
 };

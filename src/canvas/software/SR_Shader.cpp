@@ -6,6 +6,12 @@
 
 // --- matrix ---
 
+std::mutex& SR_Shader::SerialMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
 SR_Matrix::SR_Matrix()
 {
     for (int r = 0; r < 4; ++r)

@@ -2,6 +2,8 @@
 
 #include "canvas/software/SR_Colour.h"
 
+#include <mutex>
+
 class GR_Point2d;
 
 // The colour of a filled area at a raster position (a pixel's top-left corner).
@@ -17,6 +19,11 @@ public:
 
     // The shader can return alpha below 1: its pixels take the translucent path.
     bool MayProduceAlpha() const { return m_mayProduceAlpha; }
+
+    // Whether rows may be shaded with this shader on several threads at once;
+    // shaders that are not are used under SerialMutex (Lock to Unlock).
+    virtual bool IsThreadSafe() const { return true; }
+    static std::mutex& SerialMutex();
 
 protected:
     bool m_mayProduceAlpha = false;

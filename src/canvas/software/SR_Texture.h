@@ -233,6 +233,8 @@ public:
     void Shade(const GR_Point2d& p, SR_Colour& out) const override;
     void Lock() override { m_texture->Lock(); }
     void Unlock() override { m_texture->Unlock(); }
+    // Textures are made, locked and cached on first use.
+    bool IsThreadSafe() const override { return false; }
 
     float GetDu() const { return m_du; }
     float GetDv() const { return m_dv; }
