@@ -2,8 +2,11 @@
 // wide strokes, gradients, textures, stencils, flatten groups, keep-alpha,
 // both transparency modes) compared byte for byte with stored PNG frames.
 // Work on the rasteriser's speed must not move a single sample: any change of
-// output shows here. VZ_WRITE_GOLDEN=1 rewrites the stored frames, for a change
-// of output that is meant.
+// output shows here. The exact-transparency frames come from the rasteriser
+// before that work; the screen-door ones from the same code with the order
+// counter restarted at each row's number, as rows are now independent.
+// VZ_WRITE_GOLDEN=1 rewrites the stored frames, for a change of output that is
+// meant.
 
 #include "canvas/software/SR_BitMapCanvas.h"
 #include "canvas/software/SR_Layer.h"

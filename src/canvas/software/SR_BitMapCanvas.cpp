@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <thread>
 #include <typeinfo>
@@ -246,16 +245,8 @@ namespace {
 std::atomic<int> g_threadCount{0};
 
 // Rows per band: small enough to balance the threads' load, large enough
-// that a band's setup is negligible.
-constexpr int kBandRows = 16;
-
-struct Band {
-    int first = 0;
-    int end = 0;
-    int order = 0;          // the screen-door order counter the band starts from
-    unsigned advances = 0;  // how often the counter advanced in the band
-    std::vector<unsigned char> saved;  // the rows as they were before the band was composed
-};
+// that taking a band costs nothing next to shading it.
+constexpr int kBandRows = 8;
 
 void ComposeRow(const SR_RowTarget& t, const SR_Options& options, int row, const SR_Sampling& sampling)
 {
@@ -264,50 +255,6 @@ void ComposeRow(const SR_RowTarget& t, const SR_Options& options, int row, const
         sampling.Compose(options, reinterpret_cast<int16_t*>(p), 4, t.red, t.green, t.blue, t.alpha);
     else
         sampling.Compose(options, p, t.channels, t.red, t.green, t.blue, t.alpha);
-}
-
-// Shades the listed bands on `threads` threads (this one included), each band
-// from its own order counter value.
-void ShadeBands(std::vector<Band>& bands, const std::vector<size_t>& list, int threads, SR_LayerContainer& tree,
-                const SR_RowTarget& target, int width, const SR_Options& options, bool exact, bool antiAliasing)
-{
-    std::atomic<size_t> next{0};
-    const size_t rowBytes = target.rowBytes;
-    auto work = [&] {
-        std::unique_ptr<SR_TSP_MemoryPool, void (*)(SR_TSP_MemoryPool*)> pool(
-            exact ? SR_Sampling::CreatePool(width) : nullptr, SR_Sampling::DeletePool);
-        SR_Sampling sampling(width, 0, exact, antiAliasing, pool.get());
-        for (;;) {
-            const size_t i = next.fetch_add(1);
-            if (i >= list.size())
-                break;
-            Band& b = bands[list[i]];
-            unsigned char* rows = target.data + static_cast<size_t>(b.first) * rowBytes;
-            const size_t bytes = static_cast<size_t>(b.end - b.first) * rowBytes;
-            if (!exact) {
-                // Screen-door bands may have to be shaded again over the same rows.
-                if (b.saved.empty())
-                    b.saved.assign(rows, rows + bytes);
-                else
-                    std::memcpy(rows, b.saved.data(), bytes);
-            }
-            SR_SamplingMask::SetOrder(b.order);
-            for (int row = b.first; row < b.end; ++row) {
-                sampling.Reset(row);
-                tree.Shade(sampling);
-                ComposeRow(target, options, row, sampling);
-            }
-            b.advances = SR_SamplingMask::AdvanceCount();
-        }
-    };
-    const int helpers = std::min<int>(threads, static_cast<int>(list.size())) - 1;
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<size_t>(std::max(helpers, 0)));
-    for (int t = 0; t < helpers; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
 }
 
 } // namespace
@@ -330,40 +277,32 @@ void SR_ShadeFrame(SR_BitMapCanvas& canvas, SR_LayerContainer& tree, const SR_Op
     if (width <= 0 || height <= 0)
         return;
     tree.Prepare(&canvas, options);
-    const int bandCount = (height + kBandRows - 1) / kBandRows;
-    const int threads = std::min(SR_GetThreadCount(), bandCount);
+    const int bands = (height + kBandRows - 1) / kBandRows;
+    const int threads = std::min(SR_GetThreadCount(), bands);
     SR_RowTarget target;
     if (threads > 1 && canvas.LockRows(target)) {
-        std::vector<Band> bands(static_cast<size_t>(bandCount));
-        std::vector<size_t> list(bands.size());
-        for (size_t i = 0; i < bands.size(); ++i) {
-            bands[i].first = static_cast<int>(i) * kBandRows;
-            bands[i].end = std::min(height, bands[i].first + kBandRows);
-            list[i] = i;
-        }
-        // The screen-door order counter runs on from row to row over the whole
-        // frame. A band's start value is known only once the bands above it are
-        // done, so every band starts from a guess (0); a band that advanced the
-        // counter from a wrong start is shaded again from the right one, which
-        // the counts of the bands above give, until every band that advanced
-        // the counter started where one thread going down the frame would have.
-        // Bands that never advanced it do not depend on it.
-        ShadeBands(bands, list, threads, tree, target, width, options, exactTransparency, antiAliasing);
-        for (;;) {
-            list.clear();
-            int order = 0;
-            for (size_t i = 0; i < bands.size(); ++i) {
-                Band& b = bands[i];
-                if (b.advances > 0 && b.order != order) {
-                    b.order = order;
-                    list.push_back(i);
+        // Each thread takes the next band of rows with a sampling row of its
+        // own; a row writes only its own pixels and depends on no other row.
+        std::atomic<int> next{0};
+        auto work = [&] {
+            std::unique_ptr<SR_TSP_MemoryPool, void (*)(SR_TSP_MemoryPool*)> pool(
+                exactTransparency ? SR_Sampling::CreatePool(width) : nullptr, SR_Sampling::DeletePool);
+            SR_Sampling sampling(width, 0, exactTransparency, antiAliasing, pool.get());
+            for (int band = next.fetch_add(1); band < bands; band = next.fetch_add(1)) {
+                const int end = std::min(height, (band + 1) * kBandRows);
+                for (int row = band * kBandRows; row < end; ++row) {
+                    sampling.Reset(row);
+                    tree.Shade(sampling);
+                    ComposeRow(target, options, row, sampling);
                 }
-                order = static_cast<int>((static_cast<unsigned>(order) + b.advances) & 255u);
             }
-            if (list.empty())
-                break;
-            ShadeBands(bands, list, threads, tree, target, width, options, exactTransparency, antiAliasing);
-        }
+        };
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread& t : helpers)
+            t.join();
         canvas.UnlockRows();
         return;
     }

@@ -152,6 +152,9 @@ void SR_Sampling::Reset(int row)
     if (m_pool)
         m_pool->Reset();
     m_row = row;
+    // Screen-door thinning of a row depends on its row number only: rows can be
+    // shaded in any order and on any thread with the same pixels.
+    SR_SamplingMask::SetOrder(row);
     m_masks.clear();
     m_full = false;
     m_fullCount = 0;

@@ -64,7 +64,6 @@ const ScreenDoorTables& Tables()
 }
 
 thread_local int g_order = 0;
-thread_local unsigned g_advances = 0;
 
 } // namespace
 
@@ -90,19 +89,12 @@ uint32_t SR_SamplingMask::LastColumnMask(int c)
 int SR_SamplingMask::GetNewOrder()
 {
     g_order = (g_order + 1) & 255;
-    ++g_advances;
     return g_order;
 }
 
 void SR_SamplingMask::ResetOrder() { SetOrder(0); }
 
-void SR_SamplingMask::SetOrder(int order)
-{
-    g_order = order & 255;
-    g_advances = 0;
-}
-
-unsigned SR_SamplingMask::AdvanceCount() { return g_advances; }
+void SR_SamplingMask::SetOrder(int order) { g_order = order & 255; }
 int SR_SamplingMask::CurrentOrder() { return g_order; }
 uint16_t SR_SamplingMask::MaskRow(int level, int row) { return Tables().masks[level][row]; }
 int SR_SamplingMask::OrderRow(int order, int row) { return Tables().order[order][row]; }

@@ -90,15 +90,13 @@ public:
 
     // The screen-door order counter: GetNewOrder advances it (modulo 256) and
     // returns the new value; ResetOrder starts it over so a frame does not
-    // depend on what was drawn before it. Each thread has its own counter, so
-    // that bands shaded side by side can each start from the value a single
-    // thread would have reached (SetOrder); AdvanceCount tells how often the
-    // counter advanced on this thread since the last reset or set.
+    // depend on what was drawn before it, SetOrder sets it (a sampling row sets
+    // it to its row number when it moves to a row, so that no row depends on
+    // the rows shaded before it). Each thread has its own counter.
     static int GetNewOrder();
     static void ResetOrder();
     static void SetOrder(int order);
     static int CurrentOrder();
-    static unsigned AdvanceCount();
 
     // Screen-door tables: level L of kMasks sets exactly L bits; kOrder holds
     // 256 distinct permutations of the rows 0..15.
