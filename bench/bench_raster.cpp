@@ -1,6 +1,8 @@
-// A 1920x1080 frame drawn by the software rasteriser (exact and screen-door
-// transparency), by cairo with grey antialiasing and by QPainter with
-// antialiasing, from one scene description. The summary at the end gives the
+// Two 1920x1080 frames drawn by the software rasteriser (exact and screen-door
+// transparency, on one thread and on every core), by cairo with grey
+// antialiasing and by QPainter with antialiasing, from one scene description:
+// a mixed frame of curved filled polygons, gradients and wide strokes, and a
+// frame of 2,000 curved filled polygons. The summary at the end gives the
 // ratios of the software rasteriser's time to the other two.
 
 #include "canvas/software/SR_BitMapCanvas.h"
@@ -33,6 +35,7 @@ constexpr int W = 1920, H = 1080;
 constexpr int kPolygons = 400;   // N filled curved polygons
 constexpr int kStrokes = 300;    // M wide strokes
 constexpr int kGradients = 40;   // gradient-filled ellipses
+constexpr int kManyPolygons = 2000;
 
 struct Rgba {
     float r, g, b, a;
@@ -48,30 +51,33 @@ struct Shape {
     float gx0 = 0, gx1 = 1;  // linear gradient along x
 };
 
-std::vector<Shape> MakeScene()
+std::vector<std::pair<float, float>> Blob(std::mt19937& rng, float cx, float cy, float r)
+{
+    // A curved outline: a wobbly closed curve flattened into 48 points.
+    std::uniform_real_distribution<float> u(0, 1);
+    std::vector<std::pair<float, float>> p;
+    const float k = 2 + 4 * u(rng), ph = 6.28f * u(rng);
+    for (int i = 0; i < 48; ++i) {
+        const float a = 6.2831853f * i / 48;
+        const float rr = r * (1 + 0.25f * std::sin(k * a + ph));
+        p.emplace_back(cx + rr * std::cos(a), cy + rr * std::sin(a));
+    }
+    return p;
+}
+
+std::vector<Shape> MakeMixedScene()
 {
     std::mt19937 rng(2024);
     std::uniform_real_distribution<float> u(0, 1);
     std::vector<Shape> scene;
-    auto blob = [&](float cx, float cy, float r) {
-        // A curved outline: a wobbly closed curve flattened into 48 points.
-        std::vector<std::pair<float, float>> p;
-        const float k = 2 + 4 * u(rng), ph = 6.28f * u(rng);
-        for (int i = 0; i < 48; ++i) {
-            const float a = 6.2831853f * i / 48;
-            const float rr = r * (1 + 0.25f * std::sin(k * a + ph));
-            p.emplace_back(cx + rr * std::cos(a), cy + rr * std::sin(a));
-        }
-        return p;
-    };
     for (int i = 0; i < kPolygons; ++i) {
-        Shape s{Shape::Fill, blob(u(rng) * W, u(rng) * H, 20 + 120 * u(rng)),
+        Shape s{Shape::Fill, Blob(rng, u(rng) * W, u(rng) * H, 20 + 120 * u(rng)),
                 Rgba{u(rng), u(rng), u(rng), i % 3 == 0 ? 0.6f : 1.0f}};
         scene.push_back(s);
     }
     for (int i = 0; i < kGradients; ++i) {
         const float cx = u(rng) * W, cy = u(rng) * H, r = 60 + 150 * u(rng);
-        Shape s{Shape::Gradient, blob(cx, cy, r), Rgba{u(rng), u(rng), u(rng), 1}};
+        Shape s{Shape::Gradient, Blob(rng, cx, cy, r), Rgba{u(rng), u(rng), u(rng), 1}};
         s.colour2 = Rgba{u(rng), u(rng), u(rng), i % 2 ? 0.5f : 1.0f};
         s.gx0 = cx - r;
         s.gx1 = cx + r;
@@ -92,22 +98,37 @@ std::vector<Shape> MakeScene()
     return scene;
 }
 
-const std::vector<Shape>& Scene()
+// 2,000 curved filled polygons, a third of them translucent.
+std::vector<Shape> MakeManyPolygonsScene()
 {
-    static const std::vector<Shape> s = MakeScene();
-    return s;
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> u(0, 1);
+    std::vector<Shape> scene;
+    for (int i = 0; i < kManyPolygons; ++i)
+        scene.push_back(Shape{Shape::Fill, Blob(rng, u(rng) * W, u(rng) * H, 10 + 90 * u(rng)),
+                              Rgba{u(rng), u(rng), u(rng), i % 3 == 0 ? 0.6f : 1.0f}});
+    return scene;
 }
+
+const std::vector<Shape>& Scene(int which)
+{
+    static const std::vector<Shape> mixed = MakeMixedScene();
+    static const std::vector<Shape> many = MakeManyPolygonsScene();
+    return which == 0 ? mixed : many;
+}
+
+const char* const kSceneNames[2] = {"mixed", "2000 polygons"};
 
 SR_Colour Premul(const Rgba& c) { return SR_Colour(c.b * 255 * c.a, c.g * 255 * c.a, c.r * 255 * c.a, c.a); }
 
-void DrawSoftware(BM_PixelMap<BM_PixelBgra32>& target, bool exact)
+void DrawSoftware(const std::vector<Shape>& scene, BM_PixelMap<BM_PixelBgra32>& target, bool exact)
 {
     SR_BitMapCanvasBitmap canvas;
     canvas.SetRenderTarget(target);
     canvas.SetBackground(VS_RGBA(255, 255, 255, 255));
     canvas.BeginDraw(false, true, false);
     SR_LayerContainer tree;
-    for (const Shape& s : Scene()) {
+    for (const Shape& s : scene) {
         auto* layer = new SR_DrawingLayer;
         if (s.kind == Shape::Stroke) {
             SR_PolyLineContainer& g = layer->GetPolyLineContainer(1);
@@ -141,13 +162,13 @@ void DrawSoftware(BM_PixelMap<BM_PixelBgra32>& target, bool exact)
     canvas.EndDraw(false);
 }
 
-void DrawCairo(cairo_surface_t* surf)
+void DrawCairo(const std::vector<Shape>& scene, cairo_surface_t* surf)
 {
     cairo_t* cr = cairo_create(surf);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    for (const Shape& s : Scene()) {
+    for (const Shape& s : scene) {
         cairo_new_path(cr);
         for (size_t i = 0; i < s.pts.size(); ++i)
             (i ? cairo_line_to : cairo_move_to)(cr, s.pts[i].first, s.pts[i].second);
@@ -178,13 +199,13 @@ void DrawCairo(cairo_surface_t* surf)
     cairo_surface_flush(surf);
 }
 
-void DrawQPainter(QImage& image)
+void DrawQPainter(const std::vector<Shape>& scene, QImage& image)
 {
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     auto qc = [](const Rgba& c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); };
-    for (const Shape& s : Scene()) {
+    for (const Shape& s : scene) {
         QPainterPath path;
         for (size_t i = 0; i < s.pts.size(); ++i) {
             const QPointF q(s.pts[i].first, s.pts[i].second);
@@ -214,7 +235,7 @@ void DrawQPainter(QImage& image)
 
 std::map<std::string, double> g_seconds;
 
-template <class F> void Run(benchmark::State& state, const char* name, F&& frame)
+template <class F> void Run(benchmark::State& state, const std::string& name, F&& frame)
 {
     double total = 0;
     for (auto _ : state) {
@@ -226,35 +247,44 @@ template <class F> void Run(benchmark::State& state, const char* name, F&& frame
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_SoftwareExact(benchmark::State& state)
-{
-    BM_PixelMap<BM_PixelBgra32> target(W, H);
-    Run(state, "exact", [&] { DrawSoftware(target, true); });
-}
+const char* ModeName(bool exact) { return exact ? "exact" : "screen door"; }
 
-void BM_SoftwareScreenDoor(benchmark::State& state)
+// Arguments: scene, exact transparency, threads (0: every core).
+void BM_Software(benchmark::State& state)
 {
+    const int scene = static_cast<int>(state.range(0));
+    const bool exact = state.range(1) != 0;
+    const int threads = static_cast<int>(state.range(2));
+    SR_SetThreadCount(threads);
     BM_PixelMap<BM_PixelBgra32> target(W, H);
-    Run(state, "screen door", [&] { DrawSoftware(target, false); });
+    Run(state, std::string(kSceneNames[scene]) + "/" + ModeName(exact) + "/" + (threads == 1 ? "1" : "all"),
+        [&] { DrawSoftware(Scene(scene), target, exact); });
+    SR_SetThreadCount(0);
 }
 
 void BM_Cairo(benchmark::State& state)
 {
+    const int scene = static_cast<int>(state.range(0));
     cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    Run(state, "cairo", [&] { DrawCairo(surf); });
+    Run(state, std::string(kSceneNames[scene]) + "/cairo", [&] { DrawCairo(Scene(scene), surf); });
     cairo_surface_destroy(surf);
 }
 
 void BM_QPainter(benchmark::State& state)
 {
+    const int scene = static_cast<int>(state.range(0));
     QImage image(W, H, QImage::Format_ARGB32_Premultiplied);
-    Run(state, "qpainter", [&] { DrawQPainter(image); });
+    Run(state, std::string(kSceneNames[scene]) + "/qpainter", [&] { DrawQPainter(Scene(scene), image); });
 }
 
-BENCHMARK(BM_SoftwareExact)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SoftwareScreenDoor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Cairo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_QPainter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Software)
+    ->ArgNames({"scene", "exact", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 0}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+BENCHMARK(BM_Cairo)->ArgName("scene")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_QPainter)->ArgName("scene")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 
@@ -263,12 +293,22 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_seconds.count("cairo") && g_seconds.count("qpainter")) {
-        std::printf("\nTime per frame relative to cairo and QPainter (lower is faster):\n");
-        for (const char* mode : {"exact", "screen door"})
-            if (g_seconds.count(mode))
-                std::printf("  software %-12s %.2f x cairo, %.2f x QPainter\n", mode, g_seconds[mode] / g_seconds["cairo"],
-                            g_seconds[mode] / g_seconds["qpainter"]);
+    std::printf("\nTime per frame relative to cairo and QPainter (lower is faster; %d cores):\n",
+                SR_GetThreadCount());
+    for (const char* scene : kSceneNames) {
+        const std::string base(scene);
+        if (!g_seconds.count(base + "/cairo") || !g_seconds.count(base + "/qpainter"))
+            continue;
+        const double cairo = g_seconds[base + "/cairo"], qpainter = g_seconds[base + "/qpainter"];
+        std::printf("  %s: cairo %.1f ms, QPainter %.1f ms\n", scene, 1e3 * cairo, 1e3 * qpainter);
+        for (bool exact : {true, false})
+            for (const char* threads : {"1", "all"}) {
+                const std::string key = base + "/" + ModeName(exact) + "/" + threads;
+                if (g_seconds.count(key))
+                    std::printf("    software %-12s %-3s thread%s %6.1f ms  %.2f x cairo, %.2f x QPainter\n",
+                                ModeName(exact), threads, threads[0] == '1' ? " " : "s", 1e3 * g_seconds[key],
+                                g_seconds[key] / cairo, g_seconds[key] / qpainter);
+            }
     }
     return 0;
 }

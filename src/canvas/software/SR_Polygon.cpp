@@ -6,23 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 // Far enough outside any canvas, and room to add one without overflow.
 constexpr double kRowLimit = 1073741824.0;
-
-#if defined(__SSE2__)
-// 16 bytes whose first n are all ones (n from 0 to 16).
-__m128i PrefixBytes(int n)
-{
-    alignas(16) static const unsigned char ones[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(ones + 16 - n));
-}
-#endif
 } // namespace
 
 int SR_RowOf(double y)
@@ -202,35 +188,34 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s) const
         wide.Touch(first, last);
         const SR_PartialSegmentInfo& info = *seg.info;
         const int8_t step = info.direction < 0.0f ? -1 : 1;
-#if defined(__SSE2__)
-        const __m128i stepVector = _mm_set1_epi8(step);
-#endif
         const int i0 = static_cast<int>(x0 * 16.0f);
         const int i1 = static_cast<int>(x1 * 16.0f);
         float g = (x0 * info.slope + info.intercept - static_cast<float>(row)) * 16.0f;
-        for (int i = i0; i < i1; ++i, g += info.slope) {
-            const float hv = 16.0f - g;
-            if (std::isnan(hv) || hv <= -1.0f)
-                continue;  // the edge lies below the row
-            int h;
-            if (g >= 16.0f) {
-                h = 1;
-                g = 15.0f;
-            } else if (hv >= 17.0f) {
-                continue;  // the edge lies above the row
-            } else {
-                h = static_cast<int>(hv);
+        // Sub-column by sub-column, a pixel at a time: the heights of the edge
+        // below the row's top in the pixel's sub-columns, handed over together.
+        for (int i = i0; i < i1;) {
+            const int column = i >> 4;
+            const int end = std::min(i1, (column + 1) * 16);
+            alignas(16) uint8_t heights[16] = {};
+            unsigned marked = 0;
+            for (; i < end; ++i, g += info.slope) {
+                const float hv = 16.0f - g;
+                if (std::isnan(hv) || hv <= -1.0f)
+                    continue;  // the edge lies below the row
+                int h;
+                if (g >= 16.0f) {
+                    h = 1;
+                    g = 15.0f;
+                } else if (hv >= 17.0f) {
+                    continue;  // the edge lies above the row
+                } else {
+                    h = static_cast<int>(hv);
+                }
+                heights[i & 15] = static_cast<uint8_t>(h);
+                marked |= 1u << (i & 15);
             }
-            int8_t* counters = wide.Mark(i >> 4).counters + 16 * (i & 15);
-#if defined(__SSE2__)
-            // Mask rows 0 to h - 1 of the sub-column in one 16-byte add.
-            __m128i* v = reinterpret_cast<__m128i*>(counters);
-            const __m128i add = _mm_and_si128(stepVector, PrefixBytes(h));
-            _mm_storeu_si128(v, _mm_add_epi8(_mm_loadu_si128(v), add));
-#else
-            for (int j = 0; j < h; ++j)
-                counters[j] = static_cast<int8_t>(counters[j] + step);
-#endif
+            if (marked)
+                wide.MarkHeights(column, heights, marked, step);
         }
     }
     if (wide.GetFirst() > wide.GetLast())
@@ -239,7 +224,7 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s) const
     // them would only turn their masks partial without changing a sample.
     line.Touch(wide.GetFirst(), wide.GetLast());
     for (int c : wide.GetMarkedColumns())
-        wide[c].CombineWithMask(line[c]);
+        wide.CombineWithMask(c, line[c]);
 }
 
 void SR_ScanLine::Coverage(SR_MaskLine& line, SR_Sampling& s) const
@@ -433,8 +418,8 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
         serial = std::unique_lock<std::mutex>(SR_Shader::SerialMutex());
     shader.Lock();
     for (int c = line.GetFirst(); c <= line.GetLast(); ++c) {
-        if (!drawn(c))
-            continue;
+        if (!drawn(c) || s.GetSubPixel(c).mask.IsFull())
+            continue;  // a hidden pixel needs no colour
         SR_Colour colour;
         shader.Shade(GR_Point2d(c, row), colour);
         if (alpha)

@@ -210,8 +210,6 @@ void SR_Sampling::SetFlattenActive(bool on)
             m.SetEmpty();
 }
 
-void SR_Sampling::AddWithAlpha(int column, SR_SamplingMask& m, const SR_Colour& c) { AddImpl(column, m, c, true); }
-void SR_Sampling::AddNoAlpha(int column, SR_SamplingMask& m, const SR_Colour& c) { AddImpl(column, m, c, false); }
 
 void SR_Sampling::AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha)
 {
@@ -242,14 +240,6 @@ void SR_Sampling::AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bo
     m_rowEmpty = false;
     if (m_flattenActive)
         m_flatten[column].Add(claimed);
-}
-
-void SR_Sampling::NoteAdded(int column)
-{
-    if (column < m_addedFirst)
-        m_addedFirst = column;
-    if (column > m_addedLast)
-        m_addedLast = column;
 }
 
 void SR_Sampling::AddOpaque(int column, SR_SamplingMask& m, const SR_Colour& c)

@@ -85,8 +85,29 @@ public:
     void SetFlattenActive(bool on);
     bool IsFlattenActive() const { return m_flattenActive; }
 
-    void AddWithAlpha(int column, SR_SamplingMask& m, const SR_Colour& c);
-    void AddNoAlpha(int column, SR_SamplingMask& m, const SR_Colour& c);
+    void AddWithAlpha(int column, SR_SamplingMask& m, const SR_Colour& c)
+    {
+        if (m_sub[static_cast<size_t>(column)].mask.IsFull())
+            return;  // nothing shows behind it
+        AddImpl(column, m, c, true);
+    }
+    void AddNoAlpha(int column, SR_SamplingMask& m, const SR_Colour& c)
+    {
+        SR_SubPixel& sub = m_sub[static_cast<size_t>(column)];
+        if (sub.mask.IsFull())
+            return;  // nothing shows behind it
+        if (m.IsFull() && sub.mask.IsEmpty() && !m_flattenActive && !(m_listActive && m_lists[static_cast<size_t>(column)])) {
+            // The inside of a span on a pixel still free: the general add comes
+            // to taking the colour whole.
+            sub.colour = c;
+            sub.mask.SetFull();
+            NoteAdded(column);
+            ++m_fullCount;
+            m_rowEmpty = false;
+            return;
+        }
+        AddImpl(column, m, c, false);
+    }
     void AddOpaque(int column, SR_SamplingMask& m, const SR_Colour& c);
     void AddTransparent(int column, SR_SamplingMask& m, const SR_Colour& c);
 
@@ -119,7 +140,13 @@ public:
 
 private:
     void AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha);
-    void NoteAdded(int column);
+    void NoteAdded(int column)
+    {
+        if (column < m_addedFirst)
+            m_addedFirst = column;
+        if (column > m_addedLast)
+            m_addedLast = column;
+    }
     template <class T>
     void ComposeImpl(const SR_Options& options, T* row, int channels, int red, int green, int blue, int alpha) const;
 

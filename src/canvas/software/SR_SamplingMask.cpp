@@ -375,19 +375,97 @@ void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& m) const
 #endif
 }
 
+namespace {
+#if defined(__SSE2__)
+// 16 bytes whose first n are all ones (n from 0 to 16).
+__m128i PrefixBytes(int n)
+{
+    alignas(16) static const unsigned char ones[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(ones + 16 - n));
+}
+#endif
+} // namespace
+
 SR_WideMaskLine::SR_WideMaskLine(int width, int row)
-    : SR_TouchedRow(width, row), m_masks(static_cast<size_t>(width)), m_marked(static_cast<size_t>(width), 0)
+    : SR_TouchedRow(width, row), m_masks(static_cast<size_t>(width)), m_heights(static_cast<size_t>(width)),
+      m_step(static_cast<size_t>(width), 0),
+      m_marked(static_cast<size_t>(width), kUnmarked)
 {
     for (SR_WideSamplingMask& w : m_masks)
         std::memset(w.counters, 0, sizeof w.counters);
+    for (Heights& h : m_heights)
+        std::memset(h.h, 0, sizeof h.h);
+}
+
+void SR_WideMaskLine::AddToCounters(int8_t* counters, int h, int8_t step)
+{
+#if defined(__SSE2__)
+    // Rows 0 to h - 1 of the sub-column in one 16-byte add.
+    __m128i* v = reinterpret_cast<__m128i*>(counters);
+    const __m128i add = _mm_and_si128(_mm_set1_epi8(step), PrefixBytes(h));
+    _mm_storeu_si128(v, _mm_add_epi8(_mm_loadu_si128(v), add));
+#else
+    for (int j = 0; j < h; ++j)
+        counters[j] = static_cast<int8_t>(counters[j] + step);
+#endif
+}
+
+void SR_WideMaskLine::ExpandHeights(int c)
+{
+    Heights& h = m_heights[c];
+    int8_t* counters = m_masks[c].counters;
+    for (int k = 0; k < 16; ++k)
+        AddToCounters(counters + 16 * k, h.h[k], m_step[c]);
+    std::memset(h.h, 0, sizeof h.h);
+}
+
+void SR_WideMaskLine::CombineWithMask(int c, SR_SamplingMask& m) const
+{
+    if (m_marked[c] == kCounters) {
+        m_masks[c].CombineWithMask(m);
+        return;
+    }
+    if (m_marked[c] == kUnmarked)
+        return;
+    if (m.IsEmpty())
+        m.SetPartialBits(0);
+    else if (m.IsFull())
+        m.SetPartialBits(0xFFFFFFFFu);
+    const uint8_t* h = m_heights[c].h;
+    const bool positive = m_step[c] > 0;
+    uint32_t* words = m.Words();
+#if defined(__SSE2__)
+    // Mask row j holds sub-column k where the height of k exceeds j.
+    const __m128i heights = _mm_load_si128(reinterpret_cast<const __m128i*>(h));
+    for (int n = 0; n < 8; ++n) {
+        const uint32_t lo =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(heights, _mm_set1_epi8(static_cast<char>(2 * n)))));
+        const uint32_t hi = static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_cmpgt_epi8(heights, _mm_set1_epi8(static_cast<char>(2 * n + 1)))));
+        const uint32_t bits = lo | (hi << 16);
+        words[n] = positive ? (words[n] | bits) : (words[n] & ~bits);
+    }
+#else
+    for (int j = 0; j < 16; ++j) {
+        unsigned bits = 0;
+        for (int k = 0; k < 16; ++k)
+            bits |= static_cast<unsigned>(h[k] > j) << k;
+        const uint16_t row = m.Row(j);
+        m.SetRow(j, static_cast<uint16_t>(positive ? (row | bits) : (row & ~bits)));
+    }
+#endif
 }
 
 void SR_WideMaskLine::Reset(int row)
 {
-    // Only marked columns hold non-zero counters.
+    // Only marked columns hold non-zero counters or heights.
     for (int c : m_markedColumns) {
-        std::memset(&m_masks[c], 0, sizeof(SR_WideSamplingMask));
-        m_marked[c] = 0;
+        if (m_marked[c] == kCounters)
+            std::memset(&m_masks[c], 0, sizeof(SR_WideSamplingMask));
+        else
+            std::memset(m_heights[c].h, 0, sizeof m_heights[c].h);
+        m_marked[c] = kUnmarked;
     }
     m_markedColumns.clear();
     restart(row);

@@ -173,28 +173,64 @@ struct SR_WideSamplingMask {
     void CombineWithMask(SR_SamplingMask& m) const;
 };
 
+// The winding counters of one pixel row. Most pixels an edge crosses are
+// crossed by that edge alone: such a pixel keeps only the edge's direction and
+// its 16 sub-column heights (counter rows 0 to height - 1 of a sub-column are
+// marked); full counters are made when a second edge reaches the pixel.
 class SR_WideMaskLine : public SR_TouchedRow {
 public:
     SR_WideMaskLine(int width, int row);
 
     void Reset(int row);
+    // One edge with direction step marks, in the sub-columns k of column c
+    // whose bit is set in `marked`, counter rows 0 to heights[k] - 1 (the other
+    // heights are 0). An edge marks a column at most once per row.
+    void MarkHeights(int c, const uint8_t heights[16], unsigned marked, int8_t step)
+    {
+        unsigned char& mode = m_marked[c];
+        if (mode == kUnmarked) {
+            mode = kHeights;
+            m_markedColumns.push_back(c);
+            m_step[c] = step;
+            std::memcpy(m_heights[c].h, heights, 16);
+            return;
+        }
+        int8_t* counters = Mark(c).counters;
+        for (int k = 0; k < 16; ++k)
+            if (marked & (1u << k))
+                AddToCounters(counters + 16 * k, heights[k], step);
+    }
     // The counters of a column that an edge is about to mark; the column is
     // listed so that only marked columns are combined and cleared.
     SR_WideSamplingMask& Mark(int c)
     {
-        if (!m_marked[c]) {
-            m_marked[c] = 1;
+        unsigned char& mode = m_marked[c];
+        if (mode == kCounters)
+            return m_masks[c];
+        if (mode == kUnmarked)
             m_markedColumns.push_back(c);
-        }
+        else
+            ExpandHeights(c);
+        mode = kCounters;
         return m_masks[c];
     }
-    bool IsMarked(int c) const { return m_marked[c] != 0; }
+    bool IsMarked(int c) const { return m_marked[c] != kUnmarked; }
     const std::vector<int>& GetMarkedColumns() const { return m_markedColumns; }
-    SR_WideSamplingMask& operator[](int c) { return m_masks[c]; }
-    const SR_WideSamplingMask& operator[](int c) const { return m_masks[c]; }
+    // Sets or clears the samples of m by the sign of the column's counters.
+    void CombineWithMask(int c, SR_SamplingMask& m) const;
+    SR_WideSamplingMask& operator[](int c) { return Mark(c); }
 
 private:
+    enum : unsigned char { kUnmarked = 0, kHeights = 1, kCounters = 2 };
+    struct Heights {
+        alignas(16) uint8_t h[16];
+    };
+    static void AddToCounters(int8_t* counters, int h, int8_t step);
+    void ExpandHeights(int c);
+
     std::vector<SR_WideSamplingMask> m_masks;
+    std::vector<Heights> m_heights;
+    std::vector<int8_t> m_step;
     std::vector<unsigned char> m_marked;
     std::vector<int> m_markedColumns;
 };
