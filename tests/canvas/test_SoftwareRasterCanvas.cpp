@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <vector>
+
 namespace {
 
 SR_Polygon* Rect(float x0, float y0, float x1, float y1, const SR_Colour& c)
@@ -43,6 +46,32 @@ public:
 private:
     int* m_n;
 };
+
+// Notes the rows that reach it; it draws (so it says) only in rows first to last.
+class RangedLayer : public SR_Layer {
+public:
+    RangedLayer(int first, int last, std::vector<int>* rows) : m_first(first), m_last(last), m_rows(rows) {}
+    void Shade(SR_Sampling& s) override { m_rows->push_back(s.GetRow()); }
+    void Shade(SR_MaskLine&, SR_Sampling*) const override {}
+    void Prepare(SR_BitMapCanvas*, const SR_Options&) override {}
+    void GetRowRange(int& first, int& last) const override
+    {
+        first = m_first;
+        last = m_last;
+    }
+
+private:
+    int m_first, m_last;
+    std::vector<int>* m_rows;
+};
+
+std::vector<int> Rows(int first, int last)
+{
+    std::vector<int> r;
+    for (int i = first; i <= last; ++i)
+        r.push_back(i);
+    return r;
+}
 
 const SR_Colour kRed(0, 0, 255, 1), kBlue(255, 0, 0, 1), kHalfRed(0, 0, 127.5f, 0.5f),
     kHalfBlue(127.5f, 0, 0, 0.5f);
@@ -223,6 +252,36 @@ TEST(SoftwareRasterLayers, EarlyStopBehindAFullRow)
     EXPECT_EQ(front, 3);
     EXPECT_EQ(behind, 1);  // only row 2 reaches the back layer
     EXPECT_EQ(map.GetPixelAt(5u, 1u)->b, 255);
+}
+
+TEST(SoftwareRasterLayers, RowsVisitOnlyTheLayersThatReachThem)
+{
+    SR_SetThreadCount(1);  // the layers note rows without locking
+    BM_PixelMap<BM_PixelRgb24> map(8, 40);
+    SR_BitMapCanvasBitmap c;
+    c.SetRenderTarget(map);
+    std::vector<int> a, b, above, below, clipped, all;
+    SR_LayerContainer tree;
+    tree.Add(new RangedLayer(INT_MIN, INT_MAX, &all));  // a layer that cannot tell
+    tree.Add(new RangedLayer(3, 5, &a));
+    auto* group = new SR_FlattenLayer;
+    group->Add(new RangedLayer(17, 30, &b));
+    tree.Add(group);
+    tree.Add(new RangedLayer(-10, -1, &above));
+    tree.Add(new RangedLayer(38, 100, &below));
+    auto* stencil = new SR_StencilLayer;
+    stencil->Add(Layer(Rect(0, 10, 8, 13, kRed)));  // rows 10 to 12 (13 only touched at its top)
+    stencil->EndStencil();
+    stencil->Add(new RangedLayer(0, 39, &clipped));
+    tree.Add(stencil);
+    SR_ShadeFrame(c, tree, SR_Options(), true, true);
+    SR_SetThreadCount(0);
+    EXPECT_EQ(a, Rows(3, 5));
+    EXPECT_EQ(b, Rows(17, 30));
+    EXPECT_TRUE(above.empty());
+    EXPECT_EQ(below, Rows(38, 39));
+    EXPECT_EQ(clipped, Rows(10, 12));
+    EXPECT_EQ(all, Rows(0, 39));
 }
 
 TEST(SoftwareRasterLayers, StencilClipsItsContent)

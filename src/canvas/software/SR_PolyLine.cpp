@@ -109,12 +109,14 @@ void SR_PolyLine::UnPrepare()
 {
     delete m_polygons;
     m_polygons = nullptr;
+    m_pieceRows.clear();
 }
 
 bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
 {
     delete m_polygons;
     m_polygons = new PolygonContainer;
+    m_pieceRows.clear();
     if (m_firstRow >= height || m_lastRow < 0)
         return false;
     const float w = m_halfWidth;
@@ -182,6 +184,13 @@ bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
         if (poly->Prepare(height, width, options))
             m_polygons->push_back(std::move(poly));
     }
+    // The pieces' rows side by side: a row looks for its pieces without
+    // reaching into each piece.
+    m_pieceRows.clear();
+    for (const std::unique_ptr<SR_Polygon>& p : *m_polygons) {
+        const SR_ScanLineContainer* sl = p->GetScanLines();
+        m_pieceRows.emplace_back(sl ? sl->firstRow : 0, sl ? sl->firstRow + sl->rowCount : 0);
+    }
     return !m_polygons->empty();
 }
 
@@ -190,9 +199,7 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const
     if (!m_polygons || !s)
         return;
     const int row = s->GetRow();
-    for (const std::unique_ptr<SR_Polygon>& p : *m_polygons) {
-        const SR_ScanLineContainer* sl = p->GetScanLines();
-        if (sl && row >= sl->firstRow && row < sl->firstRow + sl->rowCount)
-            p->Shade(line, s);
-    }
+    for (size_t i = 0; i < m_pieceRows.size(); ++i)
+        if (row >= m_pieceRows[i].first && row < m_pieceRows[i].second)
+            (*m_polygons)[i]->Shade(line, s);
 }

@@ -3,6 +3,7 @@
 #include "canvas/software/SR_Polygon.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Arcs for round caps and joins: about one point per pixel of radius per half turn.
@@ -52,4 +53,5 @@ private:
     float m_halfWidth;
     bool m_round;
     PolygonContainer* m_polygons = nullptr;
+    std::vector<std::pair<int, int>> m_pieceRows;  // per piece: first row, end row
 };

@@ -315,15 +315,30 @@ void SR_Sampling::ComposeImpl(const SR_Options& options, T* row, int channels, i
             PixelColour(c).Copy(p, red, green, blue, alpha);
         return;
     }
+    // Covered pixels of one colour follow each other in runs: the channel
+    // values of the last colour copied are kept.
+    const SR_Colour* last = nullptr;
+    T lastValues[3] = {0, 0, 0};
     for (int c = 0; c < m_width; ++c, p += channels) {
         if (m_listActive) {
             PixelColour(c).Compose(p, red, green, blue);
         } else {
             const SR_SubPixel& s = m_sub[c];
-            if (s.mask.IsFull() || s.mask.HasAllBits())
-                s.colour.Copy(p, red, green, blue);
-            else
+            if (s.mask.IsFull() || s.mask.HasAllBits()) {
+                if (last && *last == s.colour) {
+                    p[red] = lastValues[0];
+                    p[green] = lastValues[1];
+                    p[blue] = lastValues[2];
+                } else {
+                    s.colour.Copy(p, red, green, blue);
+                    last = &s.colour;
+                    lastValues[0] = p[red];
+                    lastValues[1] = p[green];
+                    lastValues[2] = p[blue];
+                }
+            } else {
                 s.colour.Compose(p, red, green, blue);
+            }
         }
         if (channels == 4)
             p[alpha] = mx;

@@ -151,8 +151,15 @@ SR_Vector3D SR_Matrix::TransformFloatingVector(const SR_Vector3D& v) const
 
 GR_Point2d SR_Matrix::Transform2D(double x, double y) const
 {
-    const SR_Vector3D r = Transform(SR_Vector3D(x, y, 0.0));
-    return GR_Point2d(r.x, r.y);
+    // Transform of (x, y, 0) without its z; shaders call this for every pixel,
+    // and an affine matrix (w exactly 1) needs no division.
+    const double z = 0.0;
+    const double tx = x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0];
+    const double ty = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
+    const double w = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
+    if (w == 1.0)
+        return GR_Point2d(tx, ty);
+    return GR_Point2d(tx / w, ty / w);
 }
 
 GR_Point2d SR_Matrix::Transform2D(const GR_Vector2d& v) const { return Transform2D(v.x, v.y); }
