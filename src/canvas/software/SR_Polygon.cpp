@@ -156,9 +156,8 @@ void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& s) const
         }
         if (!s.GetSubPixel(first).mask.IsFull())
             line[first].AddLastColumnRight(static_cast<int>((l - static_cast<float>(first)) * 16.0f));
-        for (int c = first + 1; c < last; ++c)
-            if (!s.GetSubPixel(c).mask.IsFull())
-                line[c].SetFull();
+        for (int c = s.NextOpen(first + 1, last - 1); c < last; c = s.NextOpen(c + 1, last - 1))
+            line[c].SetFull();
         if (!s.GetSubPixel(last).mask.IsFull())
             line[last].SetLastColumn(static_cast<int>((r - static_cast<float>(last)) * 16.0f));
     }
@@ -401,7 +400,9 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
         shader.Shade(GR_Point2d(0.0, 0.0), colour);
         shader.Unlock();
         const bool opaque = colour.alpha >= 1.0f;
-        for (int c = line.GetFirst(); c <= line.GetLast(); ++c) {
+        // Pixels already full take nothing more: they are passed over.
+        const int lastColumn = line.GetLast();
+        for (int c = s.NextOpen(line.GetFirst(), lastColumn); c <= lastColumn; c = s.NextOpen(c + 1, lastColumn)) {
             if (!drawn(c))
                 continue;
             if (opaque)
@@ -417,8 +418,9 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
     if (!shader.IsThreadSafe())
         serial = std::unique_lock<std::mutex>(SR_Shader::SerialMutex());
     shader.Lock();
-    for (int c = line.GetFirst(); c <= line.GetLast(); ++c) {
-        if (!drawn(c) || s.GetSubPixel(c).mask.IsFull())
+    const int lastColumn = line.GetLast();
+    for (int c = s.NextOpen(line.GetFirst(), lastColumn); c <= lastColumn; c = s.NextOpen(c + 1, lastColumn)) {
+        if (!drawn(c))
             continue;  // a hidden pixel needs no colour
         SR_Colour colour;
         shader.Shade(GR_Point2d(c, row), colour);

@@ -1,5 +1,6 @@
 #include "canvas/software/SR_Sampling.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -133,7 +134,7 @@ void SR_Sampling::DeletePool(SR_TSP_MemoryPool* pool) { delete pool; }
 SR_Sampling::SR_Sampling(int width, int row, bool exactTransparency, bool antiAliasing, SR_TSP_MemoryPool* pool)
     : m_exact(exactTransparency), m_antiAliasing(antiAliasing), m_width(width), m_row(row),
       m_sub(static_cast<size_t>(width)), m_line1(width, row), m_line2(width, row), m_wide(width, row),
-      m_pool(pool), m_flatten(static_cast<size_t>(width))
+      m_pool(pool), m_fullBits((static_cast<size_t>(width) + 63) / 64, 0), m_flatten(static_cast<size_t>(width))
 {
     // One sampling row serves one frame: the screen-door order starts over, so a
     // frame's pixels do not depend on what was drawn earlier in the process.
@@ -158,6 +159,7 @@ void SR_Sampling::Reset(int row)
     m_masks.clear();
     m_full = false;
     m_fullCount = 0;
+    std::fill(m_fullBits.begin(), m_fullBits.end(), 0);
     m_rowEmpty = true;
 }
 
@@ -236,7 +238,7 @@ void SR_Sampling::AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bo
     if (sub.mask.HasAllBits())
         sub.mask.SetFull();
     if (sub.mask.IsFull())
-        ++m_fullCount;  // it was not full before this add
+        NoteFull(column);  // it was not full before this add
     m_rowEmpty = false;
     if (m_flattenActive)
         m_flatten[column].Add(claimed);

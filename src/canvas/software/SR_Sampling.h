@@ -102,7 +102,7 @@ public:
             sub.colour = c;
             sub.mask.SetFull();
             NoteAdded(column);
-            ++m_fullCount;
+            NoteFull(column);
             m_rowEmpty = false;
             return;
         }
@@ -126,6 +126,20 @@ public:
     bool IsListActive() const { return m_listActive; }
     bool IsRowEmpty() const { return m_rowEmpty; }
     const SR_SubPixel& GetSubPixel(int c) const { return m_sub[c]; }
+    // The first column from c to last whose sub-pixel is not full (nothing
+    // drawn there can show any more); last + 1 when there is none.
+    int NextOpen(int c, int last) const
+    {
+        while (c <= last) {
+            const uint64_t open = ~m_fullBits[static_cast<size_t>(c) >> 6] >> (c & 63);
+            if (open) {
+                const int n = c + __builtin_ctzll(open);
+                return n <= last ? n : last + 1;
+            }
+            c = (c | 63) + 1;
+        }
+        return last + 1;
+    }
     const SR_TransparencySubPixel* GetFragments(int c) const
     {
         return m_listActive ? m_lists[c] : nullptr;
@@ -140,6 +154,11 @@ public:
 
 private:
     void AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha);
+    void NoteFull(int column)
+    {
+        ++m_fullCount;
+        m_fullBits[static_cast<size_t>(column) >> 6] |= uint64_t(1) << (column & 63);
+    }
     void NoteAdded(int column)
     {
         if (column < m_addedFirst)
@@ -164,6 +183,7 @@ private:
     std::vector<const SR_MaskLine*> m_masks;
     mutable bool m_full = false;
     int m_fullCount = 0;
+    std::vector<uint64_t> m_fullBits;  // bit c: sub-pixel c is full
     int m_addedFirst = 0;   // the columns any add reached in this row; outside
     int m_addedLast = -1;   // them every sub-pixel is still reset  // sub-pixels whose mask is full; every add leaves full masks in the full state
     bool m_rowEmpty = true;
