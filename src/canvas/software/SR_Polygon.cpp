@@ -82,7 +82,7 @@ void SR_ScanLine::AddTopIntersection(float x)
 
 void SR_ScanLine::AddPartialSegment(float x0, float x1, const SR_PartialSegmentInfo& info)
 {
-    m_partial.push_back(SR_PartialSegment{x0, x1, &info});
+    m_partial.push_back(SR_PartialSegment{x0, x1, info});
     ViewOwn();
 }
 
@@ -185,7 +185,7 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s) const
         if (last < first)
             last = first;
         wide.Touch(first, last);
-        const SR_PartialSegmentInfo& info = *seg.info;
+        const SR_PartialSegmentInfo& info = seg.info;
         const int8_t step = info.direction < 0.0f ? -1 : 1;
         const int i0 = static_cast<int>(x0 * 16.0f);
         const int i1 = static_cast<int>(x1 * 16.0f);
@@ -338,8 +338,7 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
         const SR_Segment seg{&p, &q};
         const float m = seg.M();
         const float b = seg.B();
-        m_edges.push_back(SR_PartialSegmentInfo{q.x > p.x ? 1.0f : -1.0f, m, b});
-        const SR_PartialSegmentInfo& info = m_edges.back();
+        const SR_PartialSegmentInfo info{q.x > p.x ? 1.0f : -1.0f, m, b};
         bool used = false;
         for (int k = first; k <= last; ++k) {
             const float fk = static_cast<float>(k);
@@ -360,14 +359,14 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
                 used = true;
             }
         }
-        if (!used)
-            m_edges.pop_back();
+        if (used)
+            ++m_edgeCount;
         return;
     }
     if (antiAliasing && width >= xmin && xmax >= 0.0f &&
         static_cast<double>(xmax) - static_cast<double>(xmin) > 0.01) {
-        m_edges.push_back(SR_PartialSegmentInfo{q.x > p.x ? 1.0f : -1.0f, 0.0f, p.y});
-        m_scanLines->AddPartialSegment(first - base, xmin, xmax, m_edges.back());
+        ++m_edgeCount;
+        m_scanLines->AddPartialSegment(first - base, xmin, xmax, SR_PartialSegmentInfo{q.x > p.x ? 1.0f : -1.0f, 0.0f, p.y});
     }
 }
 

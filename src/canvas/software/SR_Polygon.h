@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 class SR_MaskLine;
@@ -57,10 +56,12 @@ struct SR_PartialSegmentInfo {
     float intercept;
 };
 
+// The edge's line is held in place: a row reads its segments in order without
+// reaching elsewhere.
 struct SR_PartialSegment {
     float start;
     float end;
-    const SR_PartialSegmentInfo* info;
+    SR_PartialSegmentInfo info;
 };
 
 class SR_ScanLine {
@@ -108,7 +109,7 @@ struct SR_ScanLineContainer {
     void AddTopIntersection(int index, float x) { pendingCrossings.push_back({index, x}); }
     void AddPartialSegment(int index, float x0, float x1, const SR_PartialSegmentInfo& info)
     {
-        pendingPartial.push_back({index, SR_PartialSegment{x0, x1, &info}});
+        pendingPartial.push_back({index, SR_PartialSegment{x0, x1, info}});
     }
     void Freeze();
     // The scan line of row firstRow + index (a view into the arrays below).
@@ -183,14 +184,14 @@ public:
 
     const std::vector<std::vector<SR_Point>>& GetOutlines() const { return m_outlines; }
     const SR_ScanLineContainer* GetScanLines() const { return m_scanLines; }
-    size_t GetEdgeCount() const { return m_edges.size(); }
+    size_t GetEdgeCount() const { return m_edgeCount; }
 
 private:
     void FillScanLines(float width, bool antiAliasing);
     void AddEdge(const SR_Point& p, const SR_Point& q, float width, bool antiAliasing);
 
     SR_ScanLineContainer* m_scanLines = nullptr;
-    std::deque<SR_PartialSegmentInfo> m_edges;  // stable addresses, stored in blocks
+    size_t m_edgeCount = 0;  // edges that gave partial segments
     std::vector<std::vector<SR_Point>> m_outlines;
     bool m_reverse;
 };

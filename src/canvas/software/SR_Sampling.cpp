@@ -321,26 +321,35 @@ void SR_Sampling::ComposeImpl(const SR_Options& options, T* row, int channels, i
     // values of the last colour copied are kept.
     const SR_Colour* last = nullptr;
     T lastValues[3] = {0, 0, 0};
+    SR_Colour lastColour;
+    auto copy = [&](const SR_Colour& k) {
+        if (last && *last == k) {
+            p[red] = lastValues[0];
+            p[green] = lastValues[1];
+            p[blue] = lastValues[2];
+            return;
+        }
+        k.Copy(p, red, green, blue);
+        lastColour = k;
+        last = &lastColour;
+        lastValues[0] = p[red];
+        lastValues[1] = p[green];
+        lastValues[2] = p[blue];
+    };
     for (int c = 0; c < m_width; ++c, p += channels) {
         if (m_listActive) {
-            PixelColour(c).Compose(p, red, green, blue);
+            // An opaque result is copied whatever the pixel held.
+            const SR_Colour k = PixelColour(c);
+            if (k.alpha >= 1.0f)
+                copy(k);
+            else
+                k.Compose(p, red, green, blue);
         } else {
             const SR_SubPixel& s = m_sub[c];
-            if (s.mask.IsFull() || s.mask.HasAllBits()) {
-                if (last && *last == s.colour) {
-                    p[red] = lastValues[0];
-                    p[green] = lastValues[1];
-                    p[blue] = lastValues[2];
-                } else {
-                    s.colour.Copy(p, red, green, blue);
-                    last = &s.colour;
-                    lastValues[0] = p[red];
-                    lastValues[1] = p[green];
-                    lastValues[2] = p[blue];
-                }
-            } else {
+            if (s.mask.IsFull() || s.mask.HasAllBits())
+                copy(s.colour);
+            else
                 s.colour.Compose(p, red, green, blue);
-            }
         }
         if (channels == 4)
             p[alpha] = mx;
