@@ -366,7 +366,8 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
     if (antiAliasing && width >= xmin && xmax >= 0.0f &&
         static_cast<double>(xmax) - static_cast<double>(xmin) > 0.01) {
         ++m_edgeCount;
-        m_scanLines->AddPartialSegment(first - base, xmin, xmax, SR_PartialSegmentInfo{q.x > p.x ? 1.0f : -1.0f, 0.0f, p.y});
+        const SR_PartialSegmentInfo info{q.x > p.x ? 1.0f : -1.0f, 0.0f, p.y};
+        m_scanLines->AddPartialSegment(first - base, xmin, xmax, info);
     }
 }
 

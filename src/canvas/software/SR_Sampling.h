@@ -96,7 +96,8 @@ public:
         SR_SubPixel& sub = m_sub[static_cast<size_t>(column)];
         if (sub.mask.IsFull())
             return;  // nothing shows behind it
-        if (m.IsFull() && sub.mask.IsEmpty() && !m_flattenActive && !(m_listActive && m_lists[static_cast<size_t>(column)])) {
+        const bool fragments = m_listActive && m_lists[static_cast<size_t>(column)];
+        if (m.IsFull() && sub.mask.IsEmpty() && !m_flattenActive && !fragments) {
             // The inside of a span on a pixel still free: the general add comes
             // to taking the colour whole.
             sub.colour = c;

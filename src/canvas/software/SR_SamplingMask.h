@@ -218,7 +218,6 @@ public:
     const std::vector<int>& GetMarkedColumns() const { return m_markedColumns; }
     // Sets or clears the samples of m by the sign of the column's counters.
     void CombineWithMask(int c, SR_SamplingMask& m) const;
-    SR_WideSamplingMask& operator[](int c) { return Mark(c); }
 
 private:
     enum : unsigned char { kUnmarked = 0, kHeights = 1, kCounters = 2 };
