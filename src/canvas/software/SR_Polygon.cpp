@@ -121,13 +121,27 @@ void SR_ScanLineContainer::Freeze()
     std::vector<std::pair<int, SR_PartialSegment>>().swap(pendingPartial);
 }
 
-void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& s) const
+namespace {
+// Whether column c lies in one of the runs (sorted, apart).
+bool InRuns(const std::vector<std::pair<int, int>>& runs, int c)
+{
+    auto it = std::upper_bound(runs.begin(), runs.end(), c,
+                               [](int column, const std::pair<int, int>& r) { return column < r.first; });
+    return it != runs.begin() && c <= std::prev(it)->second;
+}
+} // namespace
+
+void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& s, std::vector<std::pair<int, int>>* runs) const
 {
     const size_t n = m_crossingCount;
     if (n & 1)
         return;
     const int width = line.GetWidth();
     const float fw = static_cast<float>(width);
+    if (runs)
+        for (size_t i = 0; i < n; ++i)
+            if (std::isnan(m_crossingData[i]))
+                runs = nullptr;  // the spans may be out of order: all go through the line
     for (size_t i = 0; i < n; i += 2) {
         float l = m_crossingData[i];
         float r = m_crossingData[i + 1];
@@ -156,14 +170,17 @@ void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& s) const
         }
         if (!s.GetSubPixel(first).mask.IsFull())
             line[first].AddLastColumnRight(static_cast<int>((l - static_cast<float>(first)) * 16.0f));
-        for (int c = s.NextOpen(first + 1, last - 1); c < last; c = s.NextOpen(c + 1, last - 1))
-            line[c].SetFull();
+        if (runs && first + 1 < last && (runs->empty() || runs->back().second < first + 1))
+            runs->emplace_back(first + 1, last - 1);
+        else
+            for (int c = s.NextOpen(first + 1, last - 1); c < last; c = s.NextOpen(c + 1, last - 1))
+                line[c].SetFull();
         if (!s.GetSubPixel(last).mask.IsFull())
             line[last].SetLastColumn(static_cast<int>((r - static_cast<float>(last)) * 16.0f));
     }
 }
 
-void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s) const
+void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s, const std::vector<std::pair<int, int>>* runs) const
 {
     if (m_partialCount == 0)
         return;
@@ -222,8 +239,11 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s) const
     // Columns of the range that no edge marked have all counters 0: combining
     // them would only turn their masks partial without changing a sample.
     line.Touch(wide.GetFirst(), wide.GetLast());
-    for (int c : wide.GetMarkedColumns())
+    for (int c : wide.GetMarkedColumns()) {
+        if (runs && !runs->empty() && InRuns(*runs, c) && !s.GetSubPixel(c).mask.IsFull())
+            line[c].SetFull();
         wide.CombineWithMask(c, line[c]);
+    }
 }
 
 void SR_ScanLine::Coverage(SR_MaskLine& line, SR_Sampling& s) const
@@ -385,22 +405,59 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
 {
     SR_MaskLine& line = s.GetMaskLine();
     line.Reset(s.GetRow());
+    auto drawn = [&](int c) {
+        const SR_SamplingMask& m = line[c];
+        return !m.IsEmpty() && !m.HasNoBit();
+    };
+    if (shader.IsConstant() && s.IsAntiAliasing() && !s.HasMasks()) {
+        // One colour and nothing that changes the coverage afterwards: the
+        // insides of spans go to the sampling row as full masks straight
+        // away, without passing through the line.
+        SR_Colour colour;
+        shader.Lock();
+        shader.Shade(GR_Point2d(0.0, 0.0), colour);
+        shader.Unlock();
+        const bool opaque = colour.alpha >= 1.0f;
+        std::vector<std::pair<int, int>>& runs = s.GetRuns();
+        runs.clear();
+        DrawTopLine(line, s, &runs);
+        DrawSegments(line, s, &runs);
+        if (!line.IsTouched())
+            return;
+        const SR_WideMaskLine& wide = s.GetWideMaskLine();
+        const bool edges = m_partialCount > 0;  // the wide line's marks are this line's
+        SR_SamplingMask full;
+        size_t r = 0;
+        // Pixels already full take nothing more: they are passed over.
+        const int lastColumn = line.GetLast();
+        for (int c = s.NextOpen(line.GetFirst(), lastColumn); c <= lastColumn; c = s.NextOpen(c + 1, lastColumn)) {
+            while (r < runs.size() && runs[r].second < c)
+                ++r;
+            SR_SamplingMask* m = &line[c];
+            if (r < runs.size() && c >= runs[r].first && !(edges && wide.IsMarked(c))) {
+                full.SetFull();
+                m = &full;
+            } else if (!drawn(c)) {
+                continue;
+            }
+            if (opaque)
+                s.AddNoAlpha(c, *m, colour);
+            else
+                s.AddWithAlpha(c, *m, colour);
+        }
+        return;
+    }
     Coverage(line, s);
     if (!s.IsAntiAliasing())
         line.Threshold(0.5f);
     if (!line.IsTouched())
         return;
-    auto drawn = [&](int c) {
-        const SR_SamplingMask& m = line[c];
-        return !m.IsEmpty() && !m.HasNoBit();
-    };
     if (shader.IsConstant()) {
         SR_Colour colour;
         shader.Lock();
         shader.Shade(GR_Point2d(0.0, 0.0), colour);
         shader.Unlock();
         const bool opaque = colour.alpha >= 1.0f;
-        // Pixels already full take nothing more: they are passed over.
         const int lastColumn = line.GetLast();
         for (int c = s.NextOpen(line.GetFirst(), lastColumn); c <= lastColumn; c = s.NextOpen(c + 1, lastColumn)) {
             if (!drawn(c))

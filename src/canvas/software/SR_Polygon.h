@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class SR_MaskLine;
@@ -73,8 +74,12 @@ public:
     void AddTopIntersection(float x);
     void AddPartialSegment(float x0, float x1, const SR_PartialSegmentInfo& info);
 
-    void DrawTopLine(SR_MaskLine& line, const SR_Sampling& s) const;
-    void DrawSegments(SR_MaskLine& line, SR_Sampling& s) const;
+    // With runs, the insides of spans (columns wholly covered, in increasing
+    // order) are listed there instead of being made full in the line; the
+    // caller adds them as full masks. Columns an edge marks are made full
+    // in the line as before.
+    void DrawTopLine(SR_MaskLine& line, const SR_Sampling& s, std::vector<std::pair<int, int>>* runs = nullptr) const;
+    void DrawSegments(SR_MaskLine& line, SR_Sampling& s, const std::vector<std::pair<int, int>>* runs = nullptr) const;
     void Shade(SR_Sampling& s, SR_Shader& shader) const;
     void Shade(SR_MaskLine& out, SR_Sampling* s) const;
     // Steps shared by both: spans, edges inside the row, clipping by pushed masks.

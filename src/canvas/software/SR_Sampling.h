@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // What is opaque at one pixel: the samples taken and their accumulated colour.
@@ -152,6 +153,8 @@ public:
     // The line a stencil builds its clipping mask in, one per nesting depth
     // (the number of masks pushed), reset by the stencil before use.
     SR_MaskLine& GetStencilLine();
+    // Room for a polygon row's runs of wholly covered columns.
+    std::vector<std::pair<int, int>>& GetRuns() { return m_runs; }
 
 private:
     void AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha);
@@ -191,4 +194,5 @@ private:
     bool m_flattenActive = false;
     std::vector<SR_SamplingMask> m_flatten;
     std::vector<std::unique_ptr<SR_MaskLine>> m_stencilLines;
+    std::vector<std::pair<int, int>> m_runs;
 };
