@@ -17,6 +17,7 @@
 
 #include "bitmap/BM_PixelMap.h"
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -122,10 +123,12 @@ SR_Shader* Gradient(float gx0, float gx1, const std::vector<std::pair<float, SR_
 }
 
 struct Frame {
+    enum Target { kBgra32, kRgb24, kRgba64 };
     std::function<void(SR_LayerContainer&, SR_TextureManager&)> build;
     VS_RGBA background{255, 255, 255, 255};
     SR_Options options;
     bool antiAliasing = true;
+    Target target = kBgra32;
 };
 
 // Back to front: the layers are added in drawing order.
@@ -273,6 +276,51 @@ void KeepAlpha(SR_LayerContainer& tree, SR_TextureManager&)
     tree.Add(Strokes({{{10, 10}, {240, 60}, {20, 190}}}, 3.0f, true, Premul(0, 0, 0, 0.7f)));
 }
 
+// Shapes at the limits of scan conversion: many spans in a row, pixel-aligned
+// and half-pixel edges, self-crossing and reversed outlines, slivers thinner
+// than a sub-row, degenerate and far-off outlines.
+void Edges(SR_LayerContainer& tree, SR_TextureManager&)
+{
+    tree.Add(Fill(Rect(0, 0, 256, 200), Premul(0.98f, 0.97f, 0.9f, 1)));
+    Outline comb;  // teeth up from a bar: 20 spans per row
+    float right = 0;
+    for (int t = 0; t < 20; ++t) {
+        const float xl = 10 + 6.5f * static_cast<float>(t), xr = xl + 3.25f;
+        comb.emplace_back(xl, 10.0f);
+        comb.emplace_back(xr, 10.0f);
+        if (t < 19) {
+            comb.emplace_back(xr, 60.0f);
+            comb.emplace_back(xl + 6.5f, 60.0f);
+        }
+        right = xr;
+    }
+    comb.emplace_back(right, 70.0f);
+    comb.emplace_back(10.0f, 70.0f);
+    tree.Add(Fill(comb, Premul(0.2f, 0.3f, 0.8f, 1)));
+    Outline star;  // a pentagram: its middle is outside by the even-odd rule
+    for (int i = 0; i < 5; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) * 2.0f / 5.0f - 1.5707963f;
+        star.emplace_back(200 + 45 * std::cos(a), 50 + 45 * std::sin(a));
+    }
+    tree.Add(Fill(star, Premul(0.9f, 0.5f, 0.1f, 0.7f)));
+    tree.Add(Fill(Rect(40, 100, 60, 120), Premul(0, 0.6f, 0, 1)));          // on pixel boundaries
+    tree.Add(Fill(Rect(62.5f, 100.5f, 80.5f, 119.5f), Premul(0, 0.4f, 0, 1)));  // on half pixels
+    // Counter-clockwise, entered as reversed.
+    auto* reversed = new SR_Polygon(true, new SR_ConstantShader(Premul(0.6f, 0, 0.6f, 1)));
+    for (const SR_Point& p : std::vector<SR_Point>{{90, 130}, {90.3f, 170.7f}, {140.6f, 170.2f}, {130.1f, 120.4f}})
+        reversed->Add(p.x, p.y);
+    reversed->CloseOutline();
+    tree.Add(Layer(reversed));
+    tree.Add(Fill({{0, 150.2f}, {256, 150.2f}, {256, 150.25f}, {0, 150.25f}}, Premul(0, 0, 0, 1)));  // thinner than a sub-row
+    tree.Add(Fill({{100, 0}, {100.1f, 0}, {100.1f, 200}, {100, 200}}, Premul(0, 0, 0, 1)));           // thinner than a sub-column
+    tree.Add(Fill({{150, 100}, {170, 120}, {190, 140}}, Premul(1, 0, 0, 1)));                          // no area
+    tree.Add(Fill({{150, 150}, {150, 150}, {180, 160}, {180, 160}, {160, 190}}, Premul(0.1f, 0.7f, 0.7f, 1)));  // repeated points
+    tree.Add(Fill({{-1e6f, -1e6f}, {1e6f, -0.9e6f}, {0.9e6f, 1e6f}, {-1e6f, 0.9e6f}}, Premul(0.3f, 0.3f, 1, 0.15f)));  // far off
+    const float nan = std::nanf("");
+    tree.Add(Fill({{20, 180}, {nan, 185}, {40, 195}, {10, 195}}, Premul(1, 0, 0, 1)));  // a broken vertex
+    tree.Add(Fill({{230.5f, 150}, {270, 160}, {240, 210}, {220, 180}}, Premul(0.5f, 0.2f, 0.1f, 0.8f)));  // past the corner
+}
+
 struct Case {
     const char* name;
     Frame frame;
@@ -302,12 +350,19 @@ std::vector<Case> Cases()
     aliased.options.edgeAntiAliasing = false;
     aliased.antiAliasing = false;
     c.push_back({"aliased", aliased});
+    c.push_back({"edges", Make(Edges)});
+    Frame deep = Make(Polygons);
+    deep.target = Frame::kRgba64;
+    c.push_back({"deep", deep});
+    Frame rgb = Make(Stencils);
+    rgb.target = Frame::kRgb24;
+    c.push_back({"rgb", rgb});
     return c;
 }
 
-QImage Render(const Frame& f, bool exact)
+template <class P>
+void RenderInto(BM_PixelMap<P>& target, const Frame& f, bool exact)
 {
-    BM_PixelMap<BM_PixelBgra32> target(W, H);
     SR_TextureManager cache;
     {
         SR_BitMapCanvasBitmap canvas;
@@ -320,11 +375,38 @@ QImage Render(const Frame& f, bool exact)
         canvas.EndDraw(false);
     }
     Images().clear();
-    // Blue, green, red, alpha bytes: the memory order of a 32-bit Qt image, unpremultiplied.
-    QImage image(W, H, QImage::Format_ARGB32);
+}
+
+// The frame as a Qt image whose memory holds the target's bytes unchanged:
+// blue, green, red, alpha bytes (32-bit); red, green, blue bytes (24-bit);
+// red, green, blue, alpha 16-bit words (64-bit), unpremultiplied.
+template <class P> QImage Copy(const BM_PixelMap<P>& target, QImage::Format format)
+{
+    QImage image(W, H, format);
     for (int y = 0; y < H; ++y)
-        std::memcpy(image.scanLine(y), target.GetPixelAt(0u, static_cast<unsigned>(y)), W * 4);
+        std::memcpy(image.scanLine(y), target.GetPixelAt(0u, static_cast<unsigned>(y)), W * sizeof(P));
     return image;
+}
+
+QImage Render(const Frame& f, bool exact)
+{
+    switch (f.target) {
+    case Frame::kRgb24: {
+        BM_PixelMap<BM_PixelRgb24> target(W, H);
+        RenderInto(target, f, exact);
+        return Copy(target, QImage::Format_RGB888);
+    }
+    case Frame::kRgba64: {
+        BM_PixelMap<BM_PixelRgba64> target(W, H);
+        RenderInto(target, f, exact);
+        return Copy(target, QImage::Format_RGBA64);
+    }
+    case Frame::kBgra32:
+        break;
+    }
+    BM_PixelMap<BM_PixelBgra32> target(W, H);
+    RenderInto(target, f, exact);
+    return Copy(target, QImage::Format_ARGB32);
 }
 
 std::string GoldenPath(const char* name, bool exact)
@@ -332,19 +414,21 @@ std::string GoldenPath(const char* name, bool exact)
     return std::string(VZ_TEST_DATA) + "/golden/" + name + (exact ? "_exact" : "_screendoor") + ".png";
 }
 
-// The number of pixels that differ, with the first one described in where.
+// The number of pixels that differ (of two images of one format), with the
+// first one described in where.
 int Differences(const QImage& a, const QImage& b, std::string& where)
 {
+    const int bytes = a.depth() / 8;
     int n = 0;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            const QRgb p = reinterpret_cast<const QRgb*>(a.constScanLine(y))[x];
-            const QRgb q = reinterpret_cast<const QRgb*>(b.constScanLine(y))[x];
-            if (p == q)
+            const uchar* p = a.constScanLine(y) + x * bytes;
+            const uchar* q = b.constScanLine(y) + x * bytes;
+            if (std::memcmp(p, q, static_cast<size_t>(bytes)) == 0)
                 continue;
             if (n++ == 0)
-                where = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(p) + " instead of " +
-                        std::to_string(q);
+                where = std::to_string(x) + "," + std::to_string(y) + ": " + QColor(a.pixel(x, y)).name().toStdString() +
+                        " instead of " + QColor(b.pixel(x, y)).name().toStdString();
         }
     return n;
 }
@@ -381,7 +465,7 @@ TEST(SoftwareRasterGolden, FramesAreUnchanged)
                 }
                 QImage stored(QString::fromStdString(path));
                 ASSERT_FALSE(stored.isNull()) << "missing " << path;
-                stored = stored.convertToFormat(QImage::Format_ARGB32);
+                stored = stored.convertToFormat(ours.format());
                 ASSERT_EQ(stored.size(), ours.size());
                 std::string where;
                 EXPECT_EQ(Differences(ours, stored, where), 0) << "first at " << where;
@@ -406,8 +490,8 @@ TEST(SoftwareRasterGolden, FramesShowTheirDrawing)
 {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
-        const QImage exact = Render(c.frame, true);
-        const QImage door = Render(c.frame, false);
+        const QImage exact = Render(c.frame, true).convertToFormat(QImage::Format_ARGB32);
+        const QImage door = Render(c.frame, false).convertToFormat(QImage::Format_ARGB32);
         std::vector<QRgb> colours;
         for (int y = 0; y < H; y += 7)
             for (int x = 0; x < W; x += 5) {
