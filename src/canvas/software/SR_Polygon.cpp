@@ -261,8 +261,33 @@ void SR_ScanLine::Shade(SR_MaskLine& out, SR_Sampling* s) const
         return;
     SR_MaskLine& line = s->GetMaskLine();
     line.Reset(out.GetRow());
-    Coverage(line, *s);
-    out.Add(line);
+    if (s->HasMasks()) {
+        Coverage(line, *s);
+        out.Add(line);
+        return;
+    }
+    // The insides of spans are made full in out directly, where a sample can
+    // still show, as adding a full line mask would.
+    std::vector<std::pair<int, int>>& runs = s->GetRuns();
+    runs.clear();
+    DrawTopLine(line, *s, &runs);
+    DrawSegments(line, *s, &runs);
+    if (!line.IsTouched())
+        return;
+    out.Touch(line.GetFirst(), line.GetLast());
+    const SR_WideMaskLine& wide = s->GetWideMaskLine();
+    const bool edges = m_partialCount > 0;  // the wide line's marks are this line's
+    size_t r = 0;
+    for (int c = line.GetFirst(); c <= line.GetLast(); ++c) {
+        while (r < runs.size() && runs[r].second < c)
+            ++r;
+        if (r < runs.size() && c >= runs[r].first && !(edges && wide.IsMarked(c))) {
+            if (!s->GetSubPixel(c).mask.IsFull())
+                out[c].SetFull();
+            continue;
+        }
+        out[c].Add(line[c]);
+    }
 }
 
 // --- polygons ---
