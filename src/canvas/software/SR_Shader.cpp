@@ -149,19 +149,6 @@ SR_Vector3D SR_Matrix::TransformFloatingVector(const SR_Vector3D& v) const
     return SR_Vector3D(a.x - o.x, a.y - o.y, a.z - o.z);
 }
 
-GR_Point2d SR_Matrix::Transform2D(double x, double y) const
-{
-    // Transform of (x, y, 0) without its z; shaders call this for every pixel,
-    // and an affine matrix (w exactly 1) needs no division.
-    const double z = 0.0;
-    const double tx = x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0];
-    const double ty = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
-    const double w = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
-    if (w == 1.0)
-        return GR_Point2d(tx, ty);
-    return GR_Point2d(tx / w, ty / w);
-}
-
 GR_Point2d SR_Matrix::Transform2D(const GR_Vector2d& v) const { return Transform2D(v.x, v.y); }
 
 GR_Point2d SR_Matrix::TransformOrigin() const { return GR_Point2d(m[3][0] / m[3][3], m[3][1] / m[3][3]); }
@@ -196,13 +183,6 @@ void SR_TextureSpaceDependentShader::SetMultiplicativeColourTransform(float red,
     m_transformActive = true;
     if (alpha != 1.0f)
         m_mayProduceAlpha = true;
-}
-
-GR_Point2d SR_TextureSpaceDependentShader::ScreenSpaceToTextureSpace(const GR_Point2d& p) const
-{
-    const GR_Point2d s = m_screen.Transform2D(p.x, p.y);
-    const GR_Matrix2x3& t = m_texture;
-    return GR_Point2d(t.a * s.x + t.c * s.y + t.e, t.b * s.x + t.d * s.y + t.f);
 }
 
 void SR_TextureSpaceDependentShader::Transform(const SR_ColourNonPreMul& c, SR_Colour& out) const

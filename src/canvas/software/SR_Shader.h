@@ -72,7 +72,18 @@ public:
     void Translate(const SR_Vector3D& t);
     SR_Vector3D Transform(const SR_Vector3D& p) const;
     SR_Vector3D TransformFloatingVector(const SR_Vector3D& v) const;
-    GR_Point2d Transform2D(double x, double y) const;
+    GR_Point2d Transform2D(double x, double y) const
+    {
+        // Transform of (x, y, 0) without its z; shaders call this for every
+        // pixel, and an affine matrix (w exactly 1) needs no division.
+        const double z = 0.0;
+        const double tx = x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0];
+        const double ty = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
+        const double w = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
+        if (w == 1.0)
+            return GR_Point2d(tx, ty);
+        return GR_Point2d(tx / w, ty / w);
+    }
     GR_Point2d Transform2D(const GR_Vector2d& v) const;
     GR_Point2d TransformOrigin() const;
 
@@ -92,7 +103,12 @@ public:
     void SetAdditiveColourTransform(float red, float green, float blue, float alpha) override;
     void SetMultiplicativeColourTransform(float red, float green, float blue, float alpha) override;
 
-    GR_Point2d ScreenSpaceToTextureSpace(const GR_Point2d& p) const;
+    GR_Point2d ScreenSpaceToTextureSpace(const GR_Point2d& p) const
+    {
+        const GR_Point2d s = m_screen.Transform2D(p.x, p.y);
+        const GR_Matrix2x3& t = m_texture;
+        return GR_Point2d(t.a * s.x + t.c * s.y + t.e, t.b * s.x + t.d * s.y + t.f);
+    }
     void Transform(const SR_ColourNonPreMul& c, SR_Colour& out) const;
     bool IsColourTransformActive() const { return m_transformActive; }
 
