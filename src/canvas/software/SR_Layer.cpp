@@ -224,6 +224,22 @@ void SR_PolyLineContainer::Shade(SR_Sampling& s)
         l->CalcCoverage(line, &s);
     if (!line.IsTouched())
         return;
+    const bool translucent = m_colour.alpha < 1.0f;
+    if (!s.HasMasks() && s.IsAntiAliasing()) {
+        // Nothing changes the coverage any more: only pixels still open and
+        // masks with samples take part.
+        const int last = line.GetLast();
+        for (int c = s.NextOpen(line.GetFirst(), last); c <= last; c = s.NextOpen(c + 1, last)) {
+            SR_SamplingMask& m = line[c];
+            if (m.IsEmpty() || m.HasNoBit())
+                continue;
+            if (translucent)
+                s.AddWithAlpha(c, m, m_colour);
+            else
+                s.AddNoAlpha(c, m, m_colour);
+        }
+        return;
+    }
     for (int c = line.GetFirst(); c <= line.GetLast(); ++c)
         if (line[c].HasNoBit())
             line[c].SetEmpty();
@@ -232,7 +248,6 @@ void SR_PolyLineContainer::Shade(SR_Sampling& s)
             s.ClipWithClippingPlane(c, line[c]);
     if (!s.IsAntiAliasing())
         line.Threshold(0.5f);
-    const bool translucent = m_colour.alpha < 1.0f;
     for (int c = line.GetFirst(); c <= line.GetLast(); ++c) {
         if (translucent)
             s.AddWithAlpha(c, line[c], m_colour);
