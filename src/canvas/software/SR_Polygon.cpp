@@ -86,6 +86,31 @@ void SR_ScanLine::AddPartialSegment(float x0, float x1, const SR_PartialSegmentI
     ViewOwn();
 }
 
+namespace {
+std::vector<std::pair<int, float>>& CollectedCrossings()
+{
+    static thread_local std::vector<std::pair<int, float>> list;
+    return list;
+}
+std::vector<std::pair<int, SR_PartialSegment>>& CollectedSegments()
+{
+    static thread_local std::vector<std::pair<int, SR_PartialSegment>> list;
+    return list;
+}
+std::vector<uint32_t>& FillPositions()
+{
+    static thread_local std::vector<uint32_t> list;
+    return list;
+}
+} // namespace
+
+SR_ScanLineContainer::SR_ScanLineContainer(int first, int count)
+    : firstRow(first), rowCount(count), pendingCrossings(CollectedCrossings()), pendingPartial(CollectedSegments())
+{
+    pendingCrossings.clear();
+    pendingPartial.clear();
+}
+
 void SR_ScanLineContainer::Freeze()
 {
     // A counting sort by row keeps each row's partial segments in the order
@@ -103,12 +128,13 @@ void SR_ScanLineContainer::Freeze()
     }
     crossings.resize(pendingCrossings.size());
     partial.resize(pendingPartial.size());
-    std::vector<uint32_t> cFill(crossingStart.begin(), crossingStart.end() - 1);
-    std::vector<uint32_t> pFill(partialStart.begin(), partialStart.end() - 1);
+    std::vector<uint32_t>& fill = FillPositions();
+    fill.assign(crossingStart.begin(), crossingStart.end() - 1);
     for (const auto& c : pendingCrossings)
-        crossings[cFill[static_cast<size_t>(c.first)]++] = c.second;
+        crossings[fill[static_cast<size_t>(c.first)]++] = c.second;
+    fill.assign(partialStart.begin(), partialStart.end() - 1);
     for (const auto& p : pendingPartial)
-        partial[pFill[static_cast<size_t>(p.first)]++] = p.second;
+        partial[fill[static_cast<size_t>(p.first)]++] = p.second;
     for (size_t r = 0; r < rows; ++r) {
         float* b = crossings.data() + crossingStart[r];
         float* e = crossings.data() + crossingStart[r + 1];
@@ -117,8 +143,8 @@ void SR_ScanLineContainer::Freeze()
         else if (e - b == 2 && b[1] < b[0])
             std::swap(b[0], b[1]);
     }
-    std::vector<std::pair<int, float>>().swap(pendingCrossings);
-    std::vector<std::pair<int, SR_PartialSegment>>().swap(pendingPartial);
+    pendingCrossings.clear();
+    pendingPartial.clear();
 }
 
 namespace {

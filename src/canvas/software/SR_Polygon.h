@@ -110,7 +110,10 @@ private:
 // row after row, with each row's start in a small offset table, so that
 // shading a row reads few cache lines, in order.
 struct SR_ScanLineContainer {
-    SR_ScanLineContainer(int first, int count) : firstRow(first), rowCount(count) {}
+    // The crossings and segments are collected in lists of the preparing
+    // thread, reused from polygon to polygon; one container at a time on a
+    // thread collects, until Freeze.
+    SR_ScanLineContainer(int first, int count);
     void AddTopIntersection(int index, float x) { pendingCrossings.push_back({index, x}); }
     void AddPartialSegment(int index, float x0, float x1, const SR_PartialSegmentInfo& info)
     {
@@ -129,8 +132,8 @@ struct SR_ScanLineContainer {
 
     int firstRow;
     int rowCount;
-    std::vector<std::pair<int, float>> pendingCrossings;
-    std::vector<std::pair<int, SR_PartialSegment>> pendingPartial;
+    std::vector<std::pair<int, float>>& pendingCrossings;
+    std::vector<std::pair<int, SR_PartialSegment>>& pendingPartial;
     std::vector<float> crossings;
     std::vector<SR_PartialSegment> partial;
     std::vector<uint32_t> crossingStart;  // rowCount + 1 offsets
