@@ -1,5 +1,6 @@
 #include "canvas/software/SR_PolyLine.h"
 
+#include "canvas/VS_StrokeJoin.h"
 #include "canvas/software/SR_Sampling.h"
 
 #include <cfloat>
@@ -31,6 +32,15 @@ bool SegmentReachesBox(const SR_Point& a, const SR_Point& b, float l, float r, f
     const float xt = a.x + (t - a.y) / m;
     const float xb = a.x + (btm - a.y) / m;
     return (xt >= l && xt <= r) || (xb >= l && xb <= r);
+}
+
+// Whether a mitre corner stays within the shared limit from the joint b
+// (beyond it, or at no finite point, the join is left bevelled).
+bool WithinMitreLimit(const SR_Intersector& x, const SR_Point& b, float halfWidth)
+{
+    const double dx = double(x.x) - b.x, dy = double(x.y) - b.y;
+    const double reach = kVS_MitreLimit * halfWidth;
+    return std::isfinite(dx) && std::isfinite(dy) && dx * dx + dy * dy <= reach * reach;
 }
 
 } // namespace
@@ -161,16 +171,20 @@ bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
                     arcs.FillCircleSection(b, m, n, *poly);
                 } else if (!parallel) {
                     const SR_Intersector x(b + m, e, b + n, d);
-                    poly->Add(x.x, x.y);
-                    WidenFor(x.y);
+                    if (WithinMitreLimit(x, b, w)) {
+                        poly->Add(x.x, x.y);
+                        WidenFor(x.y);
+                    }
                 }
             } else {
                 if (m_round) {
                     arcs.FillCircleSection(b, -n, -m, *poly);
                 } else if (!parallel) {
                     const SR_Intersector x(b - m, e, b - n, d);
-                    poly->Add(x.x, x.y);
-                    WidenFor(x.y);
+                    if (WithinMitreLimit(x, b, w)) {
+                        poly->Add(x.x, x.y);
+                        WidenFor(x.y);
+                    }
                 }
                 const SR_Point bm = b - m;
                 poly->Add(bm.x, bm.y);
