@@ -22,6 +22,13 @@ function(vz_subsystem name)
   add_dependencies(vz_${name} vz_resources)
 endfunction()
 
+# What every test program runs with: sanitizers halt on the first error, leaks are
+# reported except those the suppression file names.
+set(VZ_SANITIZER_ENV "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+# Tests on a real display (Xvfb): the xcb platform and Mesa's software driver,
+# which renders on the calling thread so no driver thread outlives a test.
+set(VZ_DISPLAY_TEST_ENV "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0;${VZ_SANITIZER_ENV}")
+
 function(vz_subsystem_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_ARGS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -35,7 +42,7 @@ function(vz_subsystem_tests name)
       VZ_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND test_${name} ${ARG_TEST_ARGS})
   set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${VZ_SANITIZER_ENV}"
       TIMEOUT 1200)
 endfunction()
 
