@@ -543,14 +543,21 @@ int PL_FileSpec::AddExtension(const UT_String& ext)
 
 int PL_FileSpec::Add(const UT_String& name)
 {
+    if (!IsFolder())
+        return -1;
+    return AddToFolder(name);
+}
+
+int PL_FileSpec::AddToFolder(const UT_String& name)
+{
     if (name.empty() || name.size() > 255 || containsAny(name, "?*:/\\") || containsNul(name))
         return -1;
     // "." and ".." would not name a new component.
     if (name == "." || name == "..")
         return -1;
-    if (!IsFolder())
+    if (m_path.empty())
         return -1;
-    if (m_path.empty() || m_path.back() != kSlash)
+    if (m_path.back() != kSlash)
         m_path += kSlash;
     m_path += name;
     return 0;
@@ -737,21 +744,29 @@ int PL_FileSpec::Rename(const UT_String& newName) const
 {
     if (m_path.empty() || newName.empty() || containsAny(newName, "?*:/\\"))
         return -1;
+    // The item's own folder needs no look-up: the item is checked below.
     PL_FileSpec target(*this);
     if (target.Up() != 0)
         return -1;
-    if (target.Add(newName) != 0)
+    if (target.AddToFolder(newName) != 0)
         return -1;
     std::string from, to;
     if (int err = nativePath(from))
         return err;
     if (int err = target.nativePath(to))
         return err;
-    // Only an item that is not there is nothing to do.
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return 0;
+    const int err = errno;
+    // Only an item that is not there is nothing to do (in a folder that is).
     struct stat st;
-    if (::lstat(from.c_str(), &st) != 0)
-        return errno == ENOENT ? 0 : errno;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    if (::lstat(from.c_str(), &st) == 0)
+        return err;
+    const int missing = errno;
+    PL_FileSpec folder(*this);
+    if (folder.Up() != 0 || !folder.IsFolder())
+        return -1;
+    return missing == ENOENT ? 0 : missing;
 }
 
 bool PL_FileSpec::MakeBundle()

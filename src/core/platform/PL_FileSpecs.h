@@ -86,6 +86,10 @@ public:
     int SetExtension(const UT_String& ext);
     int AddExtension(const UT_String& ext);
     int Add(const UT_String& name);
+    // As Add, for a spec the caller knows to be a folder: the name is
+    // checked, the disk is not asked (a save names thousands of files in
+    // one folder).
+    int AddToFolder(const UT_String& name);
     int Up();
     // The path as the file system spells it (UTF-8); empty when it cannot be
     // expressed (no path, an embedded NUL, longer than the system allows).

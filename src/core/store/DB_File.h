@@ -8,11 +8,18 @@
 //   "Unable to write to file"         a short write
 // Files are opened through their PL_FileSpec (a path overload is given for
 // convenience).
+//
+// A file made by CreateForOutput collects what is written in memory and
+// hands it to the system in one write when it is closed (or when anything
+// else is done with it first): a document file is written by thousands of
+// small stores, and one system call per file keeps a save of many files
+// near the speed of copying them.
 
 #include "core/store/DB_Stream.h"
 #include "core/platform/PL_FileSpecs.h"
 
 #include <cstdio>
+#include <string>
 
 class DB_File : public DB_Stream {
 public:
@@ -24,7 +31,8 @@ public:
 
     // Mode "rb". A folder is refused.
     bool OpenForInput(const PL_FileSpec& spec);
-    // Mode "w+b": created or truncated, readable and writable.
+    // Mode "w+b": created or truncated, readable and writable; writes are
+    // collected until the file is closed, read, positioned or measured.
     bool CreateForOutput(const PL_FileSpec& spec);
     // Mode "a+b".
     bool OpenForAppend(const PL_FileSpec& spec);
@@ -32,7 +40,7 @@ public:
     bool CreateForOutput(const UT_String& path) { return CreateForOutput(PL_FileSpec(path)); }
     bool OpenForAppend(const UT_String& path) { return OpenForAppend(PL_FileSpec(path)); }
     // Closes and forgets the file; false when the close failed (data that
-    // could not be flushed). A closed object accepts Close() again.
+    // could not be written or flushed). A closed object accepts Close() again.
     bool Close();
     bool IsOpen() const { return m_file != nullptr; }
 
@@ -57,14 +65,25 @@ public:
     // The open (or last opened) file.
     PL_FileSpec GetStreamSpec() const { return m_spec; }
 
+    // Told of every file opened through this class, with its mode (tests
+    // count the files an operation reads); null tells nobody.
+    using OpenObserver = void (*)(const PL_FileSpec& spec, const char* mode);
+    static void SetOpenObserver(OpenObserver observer);
+
     // A 64-bit position; nothing happens when no file is open.
     virtual void GetStreamPos(long long& pos);
     virtual void SetStreamPos(const long long& pos);
 
 private:
     bool open(const PL_FileSpec& spec, const char* mode);
+    // Writes the collected bytes; false when they could not all be written
+    // (they are dropped either way).
+    bool flushPending() const;
 
     PL_FileSpec m_spec;
     FILE* m_file = nullptr;
     bool m_writable = false;
+    bool m_collect = false;
+    // Written but not yet handed to the system (CreateForOutput files).
+    mutable std::string m_pending;
 };

@@ -1,6 +1,7 @@
 #include "document/drawings/AS_CommonDrawingLevel.h"
 
 #include "core/store/CPersistentStore.h"
+#include "document/project/AS_ProjectServices.h"
 
 #include <algorithm>
 
@@ -12,6 +13,15 @@ AS_CommonDrawingLevel::AS_CommonDrawingLevel(const UT_String& name, const AS_Com
 }
 
 AS_CommonDrawingLevel::~AS_CommonDrawingLevel() = default;
+
+void AS_CommonDrawingLevel::DrawingLoaded(CPersistentObjBase* drawing)
+{
+    if (!m_fontRenumber)
+        return;
+    AS_ProjectServices& services = AS_ProjectServices::Get();
+    for (CPersistentObjBase* d : services.GetContentFontDrawings(drawing))
+        services.SwapFonts(d, *m_fontRenumber);
+}
 
 void AS_CommonDrawingLevel::SetColorContext(CM_PaletteList* palettes, const AS_DopeSheetId& scene)
 {
@@ -83,18 +93,44 @@ void AS_CommonDrawingLevel::SetCreator()
         drawing.SetCreator(this);
 }
 
+namespace {
+// The number of the save in progress; 0 outside a save.
+uint64_t s_saveNumber = 0;
+uint64_t s_lastSaveNumber = 0;
+int s_scopeDepth = 0;
+}
+
+AS_CommonDrawingLevel::FolderCheckScope::FolderCheckScope()
+{
+    if (s_scopeDepth++ == 0)
+        s_saveNumber = ++s_lastSaveNumber;
+}
+
+AS_CommonDrawingLevel::FolderCheckScope::~FolderCheckScope()
+{
+    if (--s_scopeDepth == 0)
+        s_saveNumber = 0;
+}
+
 bool AS_CommonDrawingLevel::GetFullFileSpec(const UT_String& name, PL_FileSpec& result) const
 {
     PL_FileSpec spec = m_root;
-    if (!spec.IsValid() || !spec.IsFolder())
+    if (!spec.IsValid())
         return false;
-    if (spec.Add(GetSubDir()) != 0)
-        return false;
-    if (!spec.IsFolder() && spec.CreateFolder() != 0)
-        return false;
-    // Add refuses separators and over-long names, so no element or drawing
-    // name can lead outside the sub-folder.
-    if (spec.Add(name) != 0 || spec.AddExtension(GetExtension()) != 0)
+    if (s_saveNumber != 0 && m_checkedIn == s_saveNumber && m_checkedRoot == m_root) {
+        spec = m_checkedFolder;
+    } else {
+        if (!spec.IsFolder() || spec.Add(GetSubDir()) != 0)
+            return false;
+        if (!spec.IsFolder() && spec.CreateFolder() != 0)
+            return false;
+        m_checkedFolder = spec;
+        m_checkedRoot = m_root;
+        m_checkedIn = s_saveNumber;
+    }
+    // The name is checked as Add checks it: no separators, no over-long
+    // names, so no element or drawing name can lead outside the sub-folder.
+    if (spec.AddToFolder(name) != 0 || spec.AddExtension(GetExtension()) != 0)
         return false;
     result = spec;
     return true;

@@ -14,6 +14,7 @@
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
 
 #include <map>
+#include <memory>
 
 class CM_PaletteList;
 
@@ -33,6 +34,15 @@ public:
     UT_String GetDrawingBaseName() override { return GetLevelName(); }
     virtual UT_String GetExtension() const = 0;
     virtual UT_String GetSubDir() const = 0;
+
+    // Font numbers of the drawing files, from the number of the project's
+    // font table to that of the running system; applied to each drawing
+    // when it is first read (null: the files' numbers stand). The project
+    // sets it when it is read, for all its vector and page parts.
+    using FontRenumbering = std::map<unsigned int, unsigned int>;
+    void SetFontRenumbering(std::shared_ptr<const FontRenumbering> renumber) { m_fontRenumber = std::move(renumber); }
+    bool HasFontRenumbering() const { return m_fontRenumber != nullptr; }
+    void DrawingLoaded(CPersistentObjBase* drawing) override;
 
     void SetRoot(const PL_FileSpec& root) { m_root = root; }
     const PL_FileSpec& GetRoot() const { return m_root; }
@@ -70,6 +80,16 @@ public:
     // name + "." + extension. False when the root is unset or missing, the
     // sub-folder cannot be made or the name is refused as a file name.
     bool GetFullFileSpec(const UT_String& name, PL_FileSpec& result) const;
+    // While a project is stored, the sub-folder found (or made) for the
+    // first drawing serves every other one: FolderCheckScope marks a save;
+    // each scope starts with nothing known.
+    class FolderCheckScope {
+    public:
+        FolderCheckScope();
+        ~FolderCheckScope();
+        FolderCheckScope(const FolderCheckScope&) = delete;
+        FolderCheckScope& operator=(const FolderCheckScope&) = delete;
+    };
     void DeleteAllDrawingFiles();
     void PurgeForDelete();
     // Copies every drawing of source (objects deep-copied, without files).
@@ -88,4 +108,9 @@ private:
     AS_DopeSheetId m_sceneId = -1;
     mutable bool m_renamed = false;
     UT_String m_oldName;
+    std::shared_ptr<const FontRenumbering> m_fontRenumber;
+    // The sub-folder checked in the save numbered m_checkedIn.
+    mutable PL_FileSpec m_checkedFolder;
+    mutable PL_FileSpec m_checkedRoot;
+    mutable uint64_t m_checkedIn = 0;
 };

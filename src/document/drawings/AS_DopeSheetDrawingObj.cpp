@@ -16,6 +16,8 @@ bool s_missingFileShown = false;
 
 AS_DrawingObjCreator::~AS_DrawingObjCreator() = default;
 
+void AS_DrawingObjCreator::DrawingLoaded(CPersistentObjBase*) {}
+
 AS_DopeSheetDrawingObj::AS_DopeSheetDrawingObj() : m_stamp(AS_DrawingObjServices::Get().NextModificationStamp()) {}
 
 AS_DopeSheetDrawingObj::AS_DopeSheetDrawingObj(AS_DopeSheetDrawingObj&& o) noexcept
@@ -107,6 +109,7 @@ CPersistentObjBase* AS_DopeSheetDrawingObj::GetDrawingObj()
         services.ClearDrawingModifiedFlag(drawing);
         m_stamp = services.GetModificationStamp(drawing);
         m_drawing = drawing;
+        m_creator->DrawingLoaded(drawing);
         return m_drawing;
     }
     m_hasFile = false;

@@ -49,6 +49,9 @@ public:
     // file through it; false when the kind keeps no cache path (the drawing's
     // has-file flag then stays as it was). Throws on failure.
     virtual bool UpdateCachePath(CPersistentObjBase* drawing, const UT_String& name, bool flag) = 0;
+    // A drawing was just read from its file (modified flag cleared): the
+    // part may bring what the file holds up to date (the base does nothing).
+    virtual void DrawingLoaded(CPersistentObjBase* drawing);
 };
 
 class AS_DopeSheetDrawingObj {

@@ -6,6 +6,11 @@ AS_FontServices* s_fonts = nullptr;
 
 AS_FontServices::~AS_FontServices() = default;
 
+std::vector<CPersistentObjBase*> AS_FontServices::GetContentFontDrawings(CPersistentObjBase* content)
+{
+    return content ? std::vector<CPersistentObjBase*>{content} : std::vector<CPersistentObjBase*>();
+}
+
 AS_FontServices* AS_FontServices::Get() { return s_fonts; }
 
 AS_FontServices* AS_FontServices::Set(AS_FontServices* services)

@@ -22,6 +22,10 @@ public:
     // The vector drawings of a vector or page element (pages through their
     // page elements), in drawing order, loaded when not in memory.
     virtual std::vector<CPersistentObjBase*> GetFontDrawings(AS_DopeSheetLevelObj* level) = 0;
+    // The vector drawings of one drawing object already in memory: a
+    // vector drawing itself, a page's through its page elements (the base:
+    // the object itself).
+    virtual std::vector<CPersistentObjBase*> GetContentFontDrawings(CPersistentObjBase* content);
     // Adds the font numbers the drawing's text uses.
     virtual void GetUsedFonts(CPersistentObjBase* drawing, std::set<unsigned int>& fonts) = 0;
     // Renumbers the fonts of every text layer and marks the drawing modified.

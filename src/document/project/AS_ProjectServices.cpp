@@ -107,6 +107,11 @@ std::vector<CPersistentObjBase*> AS_ProjectServices::GetFontDrawings(AS_DopeShee
     AS_FontServices* fonts = AS_FontServices::Get();
     return fonts && level ? fonts->GetFontDrawings(level) : std::vector<CPersistentObjBase*>();
 }
+std::vector<CPersistentObjBase*> AS_ProjectServices::GetContentFontDrawings(CPersistentObjBase* content)
+{
+    AS_FontServices* fonts = AS_FontServices::Get();
+    return fonts && content ? fonts->GetContentFontDrawings(content) : std::vector<CPersistentObjBase*>();
+}
 void AS_ProjectServices::GetUsedFonts(CPersistentObjBase* drawing, std::set<unsigned int>& used)
 {
     if (AS_FontServices* fonts = AS_FontServices::Get(); fonts && drawing)

@@ -89,6 +89,9 @@ public:
     // The vector drawings of a vector or page element (pages through their
     // page elements), in drawing order, loaded when not in memory.
     virtual std::vector<CPersistentObjBase*> GetFontDrawings(AS_DopeSheetLevelObj* level);
+    // The vector drawings of one drawing object in memory (a page's through
+    // its page elements); nothing is loaded.
+    virtual std::vector<CPersistentObjBase*> GetContentFontDrawings(CPersistentObjBase* content);
     virtual void GetUsedFonts(CPersistentObjBase* drawing, std::set<unsigned int>& fonts);
     // Renumbers the fonts of every text layer and marks the drawing modified.
     virtual void SwapFonts(CPersistentObjBase* drawing, const std::map<unsigned int, unsigned int>& renumber);

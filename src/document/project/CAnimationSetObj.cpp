@@ -8,6 +8,7 @@
 #include "core/base/UT_Progress.h"
 #include "core/commands/UT_UndoRedoManager.h"
 #include "document/elements/AS_DopeSheetLevelObj.h"
+#include "document/drawings/AS_DrawingLevelObj.h"
 #include "document/project/AS_ProjectServices.h"
 #include "document/project/AS_SceneSelectionHook.h"
 #include "document/project/CDopeSheetObj.h"
@@ -42,6 +43,14 @@ bool IsFontKind(const AS_DopeSheetLevelObj* level)
 {
     const int32_t k = level->GetLevelType().Get();
     return k == AS_DopeSheetLevelType::kVectorDrawing || k == AS_DopeSheetLevelType::kPage;
+}
+
+// The drawing part of an element whose drawings live in files (read on
+// first use); null for any other element.
+AS_CommonDrawingLevel* DrawingPartOf(AS_DopeSheetLevelObj* level)
+{
+    auto* element = dynamic_cast<AS_DrawingLevelObj*>(level);
+    return element ? element->GetCommon() : nullptr;
 }
 
 } // namespace
@@ -416,6 +425,22 @@ void CAnimationSetObj::Store(CPersistentStore& store) const
     Step(UT_ProgressLogger::eMainStep, Tr("Saving all scene..."));
     CreateDirectories();
 
+    // Drawing files still numbered as the font table read with the project
+    // are read (and so renumbered) before anything is written: the table
+    // written now has one numbering, the running system's.
+    if (m_fontRenumber) {
+        for (const auto& [id, node] : m_scenes) {
+            for (const CDopeSheetObj::LevelListElem& e : node.m_scene->GetLevelList()) {
+                AS_CommonDrawingLevel* part = IsFontKind(e.m_level) ? DrawingPartOf(e.m_level) : nullptr;
+                if (!part || !part->HasFontRenumbering())
+                    continue;
+                for (auto it = part->BeginDrawing(); it != part->EndDrawing(); ++it)
+                    if (it->second.HasFile() && !it->second.GetLoadedDrawingObj())
+                        it->second.GetDrawingObj();
+            }
+        }
+    }
+
     store << static_cast<int>(m_nextSceneId);
     if (!store.StoreObject(m_palettes.get()))
         store.ThrowUnexpected();
@@ -423,6 +448,9 @@ void CAnimationSetObj::Store(CPersistentStore& store) const
 
     store.SetColorContext(m_palettes.get(), store.GetDopeSheetId());
     std::set<unsigned int> fonts;
+    // A drawing file not read since the project was opened is not read for
+    // its fonts: it can only use fonts of the table read then.
+    bool unreadDrawings = false;
     store << static_cast<uint32_t>(m_scenes.size());
     for (const auto& [id, node] : m_scenes) {
         CDopeSheetObj* scene = node.m_scene;
@@ -433,6 +461,20 @@ void CAnimationSetObj::Store(CPersistentStore& store) const
             if (!IsFontKind(e.m_level))
                 continue;
             int number = 0;
+            if (AS_CommonDrawingLevel* part = DrawingPartOf(e.m_level)) {
+                for (auto it = part->BeginDrawing(); it != part->EndDrawing(); ++it) {
+                    CPersistentObjBase* content = it->second.GetLoadedDrawingObj();
+                    if (!content) {
+                        unreadDrawings = unreadDrawings || it->second.HasFile();
+                        continue;
+                    }
+                    Step(UT_ProgressLogger::eDetailStep,
+                         UT_FormatMessage(Tr("Scanning drawing number %d in progress").c_str(), ++number));
+                    for (CPersistentObjBase* drawing : services.GetContentFontDrawings(content))
+                        services.GetUsedFonts(drawing, fonts);
+                }
+                continue;
+            }
             for (CPersistentObjBase* drawing : services.GetFontDrawings(e.m_level)) {
                 Step(UT_ProgressLogger::eDetailStep,
                      UT_FormatMessage(Tr("Scanning drawing number %d in progress").c_str(), ++number));
@@ -458,6 +500,8 @@ void CAnimationSetObj::Store(CPersistentStore& store) const
     Step(UT_ProgressLogger::eMainStep, Tr("Saving sound file..."));
     m_sounds->SaveAllSoundFiles(m_soundFolder);
 
+    if (unreadDrawings)
+        fonts.insert(m_storedFonts.begin(), m_storedFonts.end());
     const std::vector<UT_String> available = services.GetAvailableFonts();
     if (store.GetFileVersion() <= 51)
         fonts.clear();
@@ -565,11 +609,26 @@ void CAnimationSetObj::Load(CPersistentStore& store)
                 available.push_back(name);
             }
         }
+        // Drawings in files are renumbered when each is first read; until
+        // then their numbers are those of this table.
+        m_storedFonts.clear();
+        bool renumbered = false;
+        for (const auto& [number, now] : renumber) {
+            m_storedFonts.insert(now);
+            renumbered = renumbered || number != now;
+        }
+        m_fontRenumber.reset();
+        if (renumbered)
+            m_fontRenumber = std::make_shared<const std::map<unsigned int, unsigned int>>(renumber);
         Step(UT_ProgressLogger::eMainStep, Tr("Loading all drawing..."));
         for (auto& [id, node] : m_scenes) {
             for (const CDopeSheetObj::LevelListElem& e : node.m_scene->GetLevelList()) {
                 if (!IsFontKind(e.m_level))
                     continue;
+                if (AS_CommonDrawingLevel* part = DrawingPartOf(e.m_level)) {
+                    part->SetFontRenumbering(m_fontRenumber);
+                    continue;
+                }
                 int number = 0;
                 for (CPersistentObjBase* drawing : services.GetFontDrawings(e.m_level)) {
                     Step(UT_ProgressLogger::eDetailStep,
@@ -585,4 +644,12 @@ void CAnimationSetObj::Load(CPersistentStore& store)
     SettingsChanged(m_frameRate, m_cameraWidth, m_cameraHeight);
     if (m_loadedVersion <= 63)
         m_modified = true;
+
+    // The first frame is shown as the project opens: its drawings are the
+    // only ones read now, every other one is read when first used.
+    if (m_root.IsValid())
+        for (const CDopeSheetObj::LevelListElem& e : m_current->GetLevelList())
+            if (auto* element = dynamic_cast<AS_DrawingLevelObj*>(e.m_level))
+                if (AS_DopeSheetDrawingObj* drawing = element->GetDrawing(0u))
+                    drawing->GetDrawingObj();
 }

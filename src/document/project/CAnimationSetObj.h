@@ -12,6 +12,14 @@
 //   sound-folder bool (above 58); uint32 F and F pairs of uint32 font
 //   number and font name, ascending (above 51).
 //
+// Loading reads the main file only, and then the drawings exposed at the
+// first frame of the first scene: every other drawing file is read when the
+// drawing is first used, its font numbers renumbered from the stored table
+// then. A store does not read drawing files either: those never read are
+// taken to use the fonts of the table read with the project (when that
+// table renumbers anything, they are read and renumbered before the store
+// writes a file, so the table written has one numbering).
+//
 // Loading checks the order: every id names a loaded scene exactly once
 // and every loaded scene is in it ("Animation Set Corrupted (invalid
 // sequence)" otherwise); a file without scenes is refused ("Animation Set
@@ -181,4 +189,9 @@ private:
     bool m_soundFolder = true;
     UT_String m_openedExtension;
     std::unique_ptr<AS_DopeSheetNotifProxy> m_proxy;
+    // The font table read with the project: the numbers (as renumbered)
+    // that drawing files not read since may use, and the renumbering those
+    // files still owe (null when every number stands).
+    std::set<unsigned int> m_storedFonts;
+    std::shared_ptr<const std::map<unsigned int, unsigned int>> m_fontRenumber;
 };

@@ -5,6 +5,7 @@
 #include "core/store/DB_Exception.h"
 #include "core/settings/UT_ConfigCore.h"
 #include "core/settings/UT_MessageHandler.h"
+#include "document/drawings/AS_CommonDrawingLevel.h"
 #include "document/project/AS_ProjectServices.h"
 #include "document/project/CAnimationSetObj.h"
 #include "document/storage/DB_ErrorLog.h"
@@ -100,6 +101,8 @@ bool CDatabaseManager::StoreAnimationSet(const PL_FileSpec& folder, CAnimationSe
     SmPtr<DB_ErrorLog> errors = GetErrorLog();
     if (!errors->IsHeadlineSet())
         errors->SetHeadline(Tr("Error while saving the animation set."));
+    // Each drawing sub-folder is looked up once for the whole store.
+    AS_CommonDrawingLevel::FolderCheckScope folderChecks;
 
     PL_FileSpec parent(folder);
     parent.Up();

@@ -1,13 +1,31 @@
 #include "document/storage/DB_FileOperations.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <thread>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-DB_FileOperations s_fileSystem;
+constexpr size_t kSyncfsFrom = 1024;
+constexpr size_t kSyncThreads = 16;
+
+// The file system itself: flushes groups of files the fast way.
+class FileSystemOperations final : public DB_FileOperations {
+public:
+    int SyncAll(const std::vector<PL_FileSpec>& files, const std::vector<PL_FileSpec>& folders,
+                PL_FileSpec* failed) override;
+};
+
+FileSystemOperations s_fileSystem;
 DB_FileOperations* s_current = nullptr;
 
 int syncFd(int fd)
@@ -89,4 +107,110 @@ int DB_SyncPath(const PL_FileSpec& item)
     int err = syncFd(fd);
     ::close(fd);
     return err;
+}
+
+int DB_FileOperations::SyncAll(const std::vector<PL_FileSpec>& files, const std::vector<PL_FileSpec>& folders,
+                               PL_FileSpec* failed)
+{
+    for (const auto* group : {&files, &folders}) {
+        for (const PL_FileSpec& item : *group) {
+            if (const int err = Sync(item); err != 0) {
+                if (failed)
+                    *failed = item;
+                return err;
+            }
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// The folder part of a path ("." for a bare name).
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string(".");
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+} // namespace
+
+// A flush per file, one after the other, waits for one journal commit per
+// file: thousands of files would wait for thousands of commits. Flushes
+// issued from several threads at once share their commits. Beyond a few
+// thousand files, syncfs writes the whole file system out in one go (and
+// reports a write-back failure of any of it); below that it would also
+// write out whatever else is pending there, which can cost more.
+int FileSystemOperations::SyncAll(const std::vector<PL_FileSpec>& files, const std::vector<PL_FileSpec>& folders,
+                                  PL_FileSpec* failed)
+{
+    auto fail = [&](const PL_FileSpec& item, int err) {
+        if (failed)
+            *failed = item;
+        return err;
+    };
+    if (files.size() >= kSyncfsFrom) {
+        std::set<std::string> seenFolders;
+        std::set<dev_t> synced;
+        for (const PL_FileSpec& file : files) {
+            const std::string path = file.GetUTF8Path();
+            if (path.empty())
+                return fail(file, -1);
+            const std::string folder = folderOf(path);
+            if (!seenFolders.insert(folder).second)
+                continue;
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            struct stat st;
+            int err = 0;
+            if (fd < 0)
+                err = errno;
+            else if (::fstat(fd, &st) != 0)
+                err = errno;
+            else if (synced.insert(st.st_dev).second && ::syncfs(fd) != 0)
+                err = errno;
+            if (fd >= 0)
+                ::close(fd);
+            if (err != 0)
+                return fail(file, err);
+        }
+    } else if (!files.empty()) {
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> firstFailure{files.size()};
+        std::atomic<int> failure{0};
+        auto work = [&] {
+            for (size_t i = next++; i < files.size() && failure.load() == 0; i = next++) {
+                const std::string path = files[i].GetUTF8Path();
+                int err = -1;
+                if (!path.empty()) {
+                    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                    if (fd < 0) {
+                        err = errno;
+                    } else {
+                        err = ::fdatasync(fd) == 0 ? 0 : errno;
+                        ::close(fd);
+                    }
+                }
+                if (err != 0) {
+                    int none = 0;
+                    if (failure.compare_exchange_strong(none, err))
+                        firstFailure = i;
+                }
+            }
+        };
+        const size_t threads = std::min<size_t>(kSyncThreads, files.size());
+        std::vector<std::thread> pool;
+        for (size_t t = 1; t < threads; ++t)
+            pool.emplace_back(work);
+        work();
+        for (auto& t : pool)
+            t.join();
+        if (failure.load() != 0)
+            return fail(files[firstFailure.load()], failure.load());
+    }
+    for (const PL_FileSpec& folder : folders)
+        if (const int err = DB_SyncPath(folder); err != 0)
+            return fail(folder, err);
+    return 0;
 }

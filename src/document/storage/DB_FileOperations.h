@@ -12,6 +12,7 @@
 #include "core/strings/UT_String.h"
 
 #include <string>
+#include <vector>
 
 class DB_FileOperations {
 public:
@@ -30,6 +31,15 @@ public:
     // Creates or truncates the file, writes the bytes, flushes them to the
     // disk and closes it; any failure on the way is reported.
     virtual int WriteFile(const PL_FileSpec& file, const std::string& bytes);
+    // One barrier for many items: the data of every file, then the entries
+    // of every folder, are on the disk when it returns 0. Otherwise the
+    // error, and failed (when given) names the item that could not be
+    // flushed. Here each item goes through Sync in turn, stopping at the
+    // first failure, so a subclass sees every flush; the file system's own
+    // object flushes each file system the files are on once (syncfs), then
+    // each folder.
+    virtual int SyncAll(const std::vector<PL_FileSpec>& files, const std::vector<PL_FileSpec>& folders,
+                        PL_FileSpec* failed);
 
     // The object every save uses.
     static DB_FileOperations& Current();

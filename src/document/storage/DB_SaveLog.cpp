@@ -10,9 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +78,26 @@ bool sameContent(const PL_FileSpec& a, const PL_FileSpec& b)
         if (na == 0)
             return !fa.bad() && !fb.bad();
     }
+}
+
+// A plain file (links not followed) is at the path.
+bool isFile(const PL_FileSpec& item)
+{
+    const std::string path = item.GetUTF8Path();
+    struct stat st;
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether names in the folder may be added, removed and renamed by us: a
+// folder we may write in, on a volume that is not read-only.
+bool namesCanChangeIn(const PL_FileSpec& folder)
+{
+    const std::string path = folder.GetUTF8Path();
+    struct stat st;
+    struct statvfs vfs;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0 &&
+           ::statvfs(path.c_str(), &vfs) == 0 && !(vfs.f_flag & ST_RDONLY);
 }
 
 UT_String format2(const char* text, const UT_String& a, const UT_String& b)
@@ -447,16 +471,16 @@ int DB_SaveLog::AddRenameFileEntry(const PL_FileSpec& file, const PL_FileSpec& n
 
 void DB_SaveLog::AddDeleteFileEntry(const PL_FileSpec& file)
 {
-    Entry e(Entry::kDeleteFile, file, PL_FileSpec());
-    if (std::find(m_entries.m_list.begin(), m_entries.m_list.end(), e) == m_entries.m_list.end())
-        m_entries.m_list.push_back(e);
+    // A save replacing thousands of files queues as many deletions: they
+    // are looked up in a set, not in the list.
+    if (m_queuedDeletions.emplace(Entry::kDeleteFile, file).second)
+        m_entries.m_list.emplace_back(Entry::kDeleteFile, file, PL_FileSpec());
 }
 
 void DB_SaveLog::AddDeleteDirectoryEntry(const PL_FileSpec& folder)
 {
-    Entry e(Entry::kDeleteDirectory, folder, PL_FileSpec());
-    if (std::find(m_entries.m_list.begin(), m_entries.m_list.end(), e) == m_entries.m_list.end())
-        m_entries.m_list.push_back(e);
+    if (m_queuedDeletions.emplace(Entry::kDeleteDirectory, folder).second)
+        m_entries.m_list.emplace_back(Entry::kDeleteDirectory, folder, PL_FileSpec());
 }
 
 void DB_SaveLog::AddMoveCachedFileEntry(const PL_FileSpec& cacheFile, const PL_FileSpec& projectFile,
@@ -498,6 +522,7 @@ void DB_SaveLog::failAndClear()
         if (e.m_operation == Entry::kNewFile)
             DB_FileOperations::Current().Delete(e.m_first);
     m_entries.m_list.clear();
+    m_queuedDeletions.clear();
 }
 
 bool DB_SaveLog::Execute()
@@ -507,8 +532,22 @@ bool DB_SaveLog::Execute()
         return true;
     bool refused = m_failed;
     if (!refused) {
+        // A temporary was made by this save: it only has to be there, in a
+        // folder where names may change (asked once per folder).
+        std::map<PL_FileSpec, bool> writableFolders;
+        auto canRename = [&](const Entry& e) {
+            if (e.m_operation != Entry::kNewFile)
+                return CanDeleteFile(e.m_first, true, nullptr);
+            if (!isFile(e.m_first))
+                return false;
+            const PL_FileSpec folder = parentOf(e.m_first);
+            auto found = writableFolders.find(folder);
+            if (found == writableFolders.end())
+                found = writableFolders.emplace(folder, namesCanChangeIn(folder)).first;
+            return found->second;
+        };
         for (const auto& e : m_entries.m_list) {
-            if (!CanDeleteFile(e.m_first, true, nullptr)) {
+            if (!canRename(e)) {
                 m_message = format1("Unable to access file %1$S.", e.m_first.GetName(true));
                 refused = true;
                 break;
@@ -541,6 +580,7 @@ bool DB_SaveLog::Execute()
             DB_FileOperations::Current().Delete(f);
     }
     m_entries.m_list.clear();
+    m_queuedDeletions.clear();
     m_journalFolder = chosenFolder;
     return ok;
 }
@@ -613,24 +653,21 @@ bool DB_SaveLog::performAll()
     auto& ops = DB_FileOperations::Current();
 
     // Nothing is renamed before every new file and its folder entry are on
-    // the disk: a crash can then never leave a renamed but empty file.
+    // the disk: a crash can then never leave a renamed but empty file. The
+    // temporaries are flushed together, as one barrier.
+    std::vector<PL_FileSpec> temporaries;
     std::set<PL_FileSpec> tempFolders;
     for (const auto& e : m_entries.m_list) {
         if (e.m_operation != Entry::kNewFile)
             continue;
-        if (ops.Sync(e.m_first) != 0) {
-            m_message = format1("Unable to write %1$S to disk.", e.m_first.GetName(true));
-            failAndClear();
-            return false;
-        }
+        temporaries.push_back(e.m_first);
         tempFolders.insert(parentOf(e.m_first));
     }
-    for (const auto& f : tempFolders) {
-        if (ops.Sync(f) != 0) {
-            m_message = format1("Unable to write %1$S to disk.", f.GetName(true));
-            failAndClear();
-            return false;
-        }
+    PL_FileSpec unflushed;
+    if (ops.SyncAll(temporaries, std::vector<PL_FileSpec>(tempFolders.begin(), tempFolders.end()), &unflushed) != 0) {
+        m_message = format1("Unable to write %1$S to disk.", unflushed.GetName(true));
+        failAndClear();
+        return false;
     }
 
     // The journal, in the order the entries are performed, is the point of
@@ -661,10 +698,13 @@ bool DB_SaveLog::performAll()
     Entries undo;
     std::vector<bool> done;
     if (m_entries.Execute(undo, done, m_message)) {
+        // One barrier after the last rename: the copies and every folder
+        // touched. A failure here changes nothing: the save is complete.
+        std::vector<PL_FileSpec> copies;
         for (const auto& e : m_entries.m_list)
             if (e.m_operation == Entry::kMoveCachedFile)
-                ops.Sync(e.m_second);
-        syncFolders(folders);
+                copies.push_back(e.m_second);
+        ops.SyncAll(copies, std::vector<PL_FileSpec>(folders.begin(), folders.end()), nullptr);
         undo.DeleteTemporaryFile(0); // the parked old files
         if (journal.IsValid()) {
             ops.Delete(journal);

@@ -6,10 +6,14 @@
 //   1. refuses the whole save (deleting only the temporaries) when the log
 //      was marked failed, a file is missing or cannot be deleted, or a
 //      temporary cannot be flushed to disk;
-//   2. flushes every temporary and its folder to disk and writes a journal
-//      of the queued operations ("SaveLog.journal" in the project folder);
+//   2. flushes the temporaries and their folders to disk, all together as
+//      one barrier (DB_FileOperations::SyncAll), and writes a journal of the
+//      queued operations ("SaveLog.journal" in the project folder), on disk
+//      before anything is renamed;
 //   3. performs the operations, each yielding its inverse; when one fails
-//      the inverses run in reverse order, so the folder is as before;
+//      the inverses run in reverse order, so the folder is as before; after
+//      the last one, one more barrier flushes the copies and every folder
+//      touched;
 //   4. on success deletes the parked old files ("<name>.deleted"), then the
 //      journal.
 // Before step 2 the files a save takes from the cache are copied into the
@@ -30,6 +34,7 @@
 
 #include <cstdint>
 #include <list>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -162,6 +167,8 @@ private:
                            std::vector<PL_FileSpec>& copiedOut);
 
     Entries m_entries;
+    // The deletions queued (operation, file), each once.
+    std::set<std::pair<int, PL_FileSpec>> m_queuedDeletions;
     UT_String m_message;
     bool m_failed = false;
     PL_FileSpec m_journalFolder;

@@ -22,17 +22,22 @@ public:
         AS_CommonDrawingLevel* common = element ? element->GetCommon() : nullptr;
         if (!common)
             return drawings;
-        for (auto it = common->BeginDrawing(); it != common->EndDrawing(); ++it) {
-            AS_DopeSheetDrawingObj* drawing = &it->second;
-            CPersistentObjBase* content = drawing ? drawing->GetDrawingObj() : nullptr;
-            if (auto* vector = dynamic_cast<GR_VectorDrawingObj*>(content)) {
-                drawings.push_back(vector);
-            } else if (auto* page = dynamic_cast<GR_PageObj*>(content)) {
-                for (const UT_Id& id : page->GetZOrder())
-                    if (GR_PageElementObj* pageElement = page->GetPageElementByID(id))
-                        if (GR_VectorDrawingObj* inner = pageElement->GetContent())
-                            drawings.push_back(inner);
-            }
+        for (auto it = common->BeginDrawing(); it != common->EndDrawing(); ++it)
+            for (CPersistentObjBase* d : GetContentFontDrawings(it->second.GetDrawingObj()))
+                drawings.push_back(d);
+        return drawings;
+    }
+
+    std::vector<CPersistentObjBase*> GetContentFontDrawings(CPersistentObjBase* content) override
+    {
+        std::vector<CPersistentObjBase*> drawings;
+        if (auto* vector = dynamic_cast<GR_VectorDrawingObj*>(content)) {
+            drawings.push_back(vector);
+        } else if (auto* page = dynamic_cast<GR_PageObj*>(content)) {
+            for (const UT_Id& id : page->GetZOrder())
+                if (GR_PageElementObj* pageElement = page->GetPageElementByID(id))
+                    if (GR_VectorDrawingObj* inner = pageElement->GetContent())
+                        drawings.push_back(inner);
         }
         return drawings;
     }
