@@ -1,143 +1,184 @@
-// Opening and saving a project folder of 10 scenes x 10 elements x 500
-// drawings (one file each): opening reads the main file, saving with nothing
-// changed writes the main file only, saving with one drawing changed writes
-// that drawing too; `cp -r` of the same folder is the I/O floor.
+// A project folder of 10 scenes x 20 vector elements x 200 drawings (40,000
+// drawing files of a few strokes each), on the real element and drawing
+// classes:
+//   FullSave          every drawing written, into a new folder
+//   Open              the main file and scene records (and first-frame drawings)
+//   SaveOneChanged    one drawing changed since the last save
+//   SaveUnchanged     nothing changed
+// Each one is timed beside `cp -r` of the same folder in the same run; the
+// counter "x_cp" is the ratio of the two (lower is better), "cp_ms" the copy;
+// saves split their time into writing the temporaries ("store_ms") and
+// performing the save log ("perform_ms": barriers, journal, renames).
 
-#include "core/store/CPersistentStore.h"
-#include "core/store/CPersistentType.h"
-#include "document/elements/AS_ClonableLevel.h"
-#include "document/elements/AS_CommonLevel.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/drawings/AS_DrawingObjServices.h"
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDatabaseManager.h"
 #include "document/project/CDopeSheetObj.h"
+#include "document/colour/CM_PaletteList.h"
 #include "document/storage/DB_ErrorLog.h"
 #include "document/storage/DB_SaveLog.h"
-#include "core/settings/UT_MessageHandler.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kScenes = 10, kElements = 10, kDrawings = 500;
+constexpr int kScenes = 10, kElements = 20, kDrawings = 200;
 
-// A drawing file's body: a few hundred bytes of strokes.
-class BenchDrawing : public CPersistentObjBase {
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The base's values: vzp, vzd, the Bitmap and Drawing folders.
+class BenchConfig : public UT_ConfigCore {
 public:
-    void Store(CPersistentStore& s) const override
-    {
-        s << static_cast<uint32_t>(points.size());
-        for (double p : points)
-            s << p;
-    }
-    void Load(CPersistentStore& s) override
-    {
-        const uint32_t n = s.ReadCount(8);
-        points.resize(n);
-        for (double& p : points)
-            s >> p;
-    }
-    std::vector<double> points = std::vector<double>(40, 1.5);
+    UT_String BuildProductName() const override { return UT_String("Bench"); }
+    UT_String BuildProductNameText() const override { return UT_String("Bench"); }
+    UT_String BuildProductNameTextForDisplay() const override { return UT_String("Bench"); }
+    int GetProductNumber() const override { return 0; }
+    int GetVersionNumber() const override { return 50; }
+    UT_String GetVersionText() const override { return UT_String("5.0"); }
+    UT_String BuildRegistryHeader() const override { return UT_String("Bench"); }
+    UT_String Build_DD_MimeType() const override { return UT_String("application/x-bench"); }
 };
 
-class BenchCommon : public AS_CommonLevel {
-public:
-    explicit BenchCommon(const AS_CommonLevelId& id = AS_CommonLevelId()) : AS_CommonLevel(id) {}
-};
-
-// A vector element whose drawings live in files of the scene's "Drawing"
-// folder and are written only when changed.
-class BenchLevel : public AS_ClonableLevel {
-public:
-    BenchLevel() : AS_ClonableLevel(nullptr, AS_DopeSheetLevelType(0)) {}
-    BenchLevel(int id) : AS_ClonableLevel(new BenchCommon(AS_CommonLevelId(id)), DopeSheetLevelId(id), 0)
-    {
-        SetLevelName(UT_String("E"));
-        modified.assign(kDrawings, true);
+// A drawing of a few strokes, all different (a seed per drawing).
+GR_VectorDrawingObj* MakeDrawing(int seed)
+{
+    auto* d = new GR_VectorDrawingObj();
+    auto* layer = new GR_Layer(d, GR_Layer::General);
+    d->InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer));
+    for (int i = 0; i < 8; ++i) {
+        GR_StrokeData data;
+        const double x = (seed * 37 + i * 101) % 4000, y = (seed * 53 + i * 67) % 3000;
+        data.Append(GR_Point2d(x, y), true);
+        data.Append(GR_Point2d(x + 40 + i, y + 25), false);
+        data.Append(GR_Point2d(x + 90, y - 10 - i), true);
+        layer->Insert(data);
     }
-    void Store(CPersistentStore& s) const override
-    {
-        AS_ClonableLevel::Store(s);
-        s << static_cast<uint32_t>(modified.size());
-        for (size_t i = 0; i < modified.size(); ++i) {
-            if (!modified[i] && !s.IsRewriteAll())
-                continue;
-            const PL_FileSpec file(GetRootDir().GetFilePath() + "/Drawing/" +
-                                   UT_FormatMessage("%d-%d.vzd", GetLevelId().GetId(), static_cast<int>(i)));
-            CDatabaseManager::StoreVectorObj(file, const_cast<BenchDrawing*>(&drawing), s.GetPalettes(), s.GetDopeSheetId());
-            const_cast<BenchLevel*>(this)->modified[i] = false;
-        }
+    return d;
+}
+
+std::vector<AS_VectorGraphicLevelObj*> VectorElements(const CAnimationSetObj& project)
+{
+    std::vector<AS_VectorGraphicLevelObj*> out;
+    for (const CDopeSheetObj* scene : project.GetDopeSheetOrder())
+        for (const auto& e : scene->GetLevelList())
+            if (auto* v = dynamic_cast<AS_VectorGraphicLevelObj*>(e.m_level))
+                if (v->GetCommon()->GetDrawingCount() == kDrawings) // not a new scene's empty element
+                    out.push_back(v);
+    return out;
+}
+
+// Seconds spent writing the temporaries, and performing the save log.
+double s_storeSeconds = 0, s_performSeconds = 0;
+
+bool Save(CAnimationSetObj& project, const std::string& folder)
+{
+    SmPtr<DB_SaveLog> log = CDatabaseManager::GetSaveLog();
+    SmPtr<DB_ErrorLog> errors = CDatabaseManager::GetErrorLog();
+    const auto start = Clock::now();
+    const bool stored = CDatabaseManager::StoreAnimationSet(PL_FileSpec(UT_String(folder.c_str())), &project);
+    const auto storedAt = Clock::now();
+    const bool performed = log->Execute();
+    s_storeSeconds += std::chrono::duration<double>(storedAt - start).count();
+    s_performSeconds += SecondsSince(storedAt);
+    if (stored && performed)
+        project.SaveWasSuccessfull();
+    return stored && performed;
+}
+
+std::unique_ptr<CAnimationSetObj> Open(const std::string& folder)
+{
+    CAnimationSetObj::SetOpenProject(nullptr);
+    auto project = std::make_unique<CAnimationSetObj>();
+    CAnimationSetObj::SetOpenProject(project.get());
+    project->SetRootDirectory(PL_FileSpec(UT_String(folder.c_str())));
+    if (!CDatabaseManager::LoadAnimationSet(PL_FileSpec(UT_String((folder + "/Untitled.vzp").c_str())), project.get())) {
+        CAnimationSetObj::SetOpenProject(nullptr);
+        return nullptr;
     }
-    void Load(CPersistentStore& s) override
-    {
-        AS_ClonableLevel::Load(s);
-        modified.assign(s.ReadCount(0), false);
-    }
-    void ClearModifiedFlag(bool) override {}
-    long Range() const override { return 0; }
-    long FirstFrame() const override { return 0; }
-    long LastFrame() const override { return -1; }
-    DD_DragDataStore* CreateLevelProperties() override { return nullptr; }
+    return project;
+}
 
-    std::vector<bool> modified;
-    BenchDrawing drawing;
-};
-
-} // namespace
-
-VZ_PERSISTENT_TYPE(BenchLevel, 3, "AS_VectorGraphicLevelObj");
-VZ_PERSISTENT_TYPE(BenchDrawing, 202, "VectorDrawingObj");
-VZ_PERSISTENT_TYPE(BenchCommon, 6, "AS_CommonVectorDrawingLevel");
-
-namespace {
+void Remove(const std::string& folder) { QDir(QString::fromStdString(folder)).removeRecursively(); }
 
 struct Fixture {
     Fixture()
     {
         folder = dir.path().toStdString() + "/Bench.vzpd";
-        CAnimationSetObj project;
-        CAnimationSetObj::SetOpenProject(&project);
-        project.InitializeEmptyAnim(UT_String());
+        project = std::make_unique<CAnimationSetObj>();
+        CAnimationSetObj::SetOpenProject(project.get());
+        project->InitializeEmptyAnim(UT_String());
+        project->CreateDefaultPalette();
+        project->CreateDefaultPenStyles();
         for (int s = 1; s < kScenes; ++s) {
             auto* scene = new CDopeSheetObj();
-            scene->Initialize(project.GetNextDopeSheetId(), UT_String("S"), project.GetMainPaletteList());
-            project.AddDopeSheet(scene, -1);
+            const AS_DopeSheetId id = project->GetNextDopeSheetId();
+            scene->Initialize(id, UT_FormatMessage("Scene-%d", s + 1), project->GetMainPaletteList());
+            scene->AddDefaultLevelsForNewScene(project->GetCameraWidth(), project->GetCameraHeight());
+            project->AddDopeSheet(scene, -1);
+            project->GetMainPaletteList()->AddNewScene(id);
         }
-        for (CDopeSheetObj* scene : project.GetDopeSheetOrder())
-            for (int e = 0; e < kElements; ++e)
-                scene->AddLevel(new BenchLevel(scene->GetNextLevelId().GetId()), false);
-        if (!save(project))
+        int seed = 0;
+        for (CDopeSheetObj* scene : project->GetDopeSheetOrder()) {
+            for (int e = 0; e < kElements; ++e) {
+                auto* element = AS_VectorGraphicLevelObj::BuildLevel(UT_FormatMessage("E%d", e + 1),
+                                                                     scene->GetNextLevelId());
+                element->SetColorContext(scene->GetPalList(), scene->GetDopeSheetId());
+                scene->AddLevel(element, false);
+                element->CreateCells(0, false, kDrawings);
+                for (int i = 0; i < kDrawings; ++i) {
+                    const DopeSheetDrawingId id = element->CreateDrawing();
+                    element->SetCellDrawingId(id, i);
+                    element->GetDrawing(id)->SetDrawingObj(MakeDrawing(++seed));
+                }
+            }
+        }
+        if (!Save(*project, folder))
             std::abort();
+        const int files = QDir(QString::fromStdString(folder + "/Scene-001/Drawing")).entryList(QDir::Files).size();
+        if (files != kElements * kDrawings) {
+            std::fprintf(stderr, "expected %d drawing files, found %d\n", kElements * kDrawings, files);
+            std::abort();
+        }
         CAnimationSetObj::SetOpenProject(nullptr);
-        // Every drawing has its file.
-        if (QDir(QString::fromStdString(folder + "/Scene-001/Drawing")).entryList(QDir::Files).size() !=
-            kElements * kDrawings)
-            std::abort();
     }
-    bool save(CAnimationSetObj& project)
+
+    // One `cp -r` of the saved folder, in seconds.
+    double CopyOnce()
     {
-        SmPtr<DB_SaveLog> log = CDatabaseManager::GetSaveLog();
-        SmPtr<DB_ErrorLog> errors = CDatabaseManager::GetErrorLog();
-        const bool ok = CDatabaseManager::StoreAnimationSet(PL_FileSpec(UT_String(folder.c_str())), &project);
-        return log->Execute() && ok;
-    }
-    std::unique_ptr<CAnimationSetObj> open()
-    {
-        auto project = std::make_unique<CAnimationSetObj>();
-        CAnimationSetObj::SetOpenProject(project.get());
-        if (!CDatabaseManager::LoadAnimationSet(PL_FileSpec(UT_String((folder + "/Untitled").c_str())), project.get()))
+        const std::string copy = dir.path().toStdString() + "/Copy.vzpd";
+        const std::string cmd = "cp -r '" + folder + "' '" + copy + "'";
+        const auto start = Clock::now();
+        if (std::system(cmd.c_str()) != 0)
             std::abort();
-        project->SetRootDirectory(PL_FileSpec(UT_String(folder.c_str())));
-        return project;
+        const double seconds = SecondsSince(start);
+        Remove(copy);
+        return seconds;
     }
+
     QTemporaryDir dir;
     std::string folder;
+    // Built in memory, every drawing held; stays closed between runs.
+    std::unique_ptr<CAnimationSetObj> project;
 };
 
 Fixture& fixture()
@@ -146,63 +187,108 @@ Fixture& fixture()
     return f;
 }
 
-void BM_Open(benchmark::State& state)
+// Times op per iteration (manual time) and one `cp -r` beside each.
+template <class Op, class Prepare>
+void TimeBesideCopy(benchmark::State& state, Prepare&& prepare, Op&& op)
 {
+    double opTotal = 0, cpTotal = 0;
+    s_storeSeconds = s_performSeconds = 0;
     for (auto _ : state) {
-        auto project = fixture().open();
-        benchmark::DoNotOptimize(project.get());
-        CAnimationSetObj::SetOpenProject(nullptr);
+        prepare();
+        const auto start = Clock::now();
+        if (!op()) {
+            state.SkipWithError("operation failed");
+            return;
+        }
+        const double seconds = SecondsSince(start);
+        state.SetIterationTime(seconds);
+        opTotal += seconds;
+        cpTotal += fixture().CopyOnce();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["cp_ms"] = cpTotal / n * 1000.0;
+    state.counters["x_cp"] = cpTotal > 0 ? opTotal / cpTotal : 0;
+    if (s_storeSeconds > 0) {
+        state.counters["store_ms"] = s_storeSeconds / n * 1000.0;
+        state.counters["perform_ms"] = s_performSeconds / n * 1000.0;
     }
 }
-BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+
+void BM_FullSave(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    CAnimationSetObj::SetOpenProject(f.project.get());
+    const std::string target = f.dir.path().toStdString() + "/Full.vzpd";
+    const auto elements = VectorElements(*f.project);
+    AS_DrawingObjServices& services = AS_DrawingObjServices::Get();
+    TimeBesideCopy(
+        state,
+        [&] {
+            Remove(target);
+            for (AS_VectorGraphicLevelObj* element : elements)
+                for (auto it = element->GetCommon()->BeginDrawing(); it != element->GetCommon()->EndDrawing(); ++it)
+                    services.UpdateModificationFlags(it->second.GetDrawingObj());
+        },
+        [&] { return Save(*f.project, target); });
+    Remove(target);
+    f.project->SetRootDirectory(PL_FileSpec(UT_String(f.folder.c_str())));
+    CAnimationSetObj::SetOpenProject(nullptr);
+}
+BENCHMARK(BM_FullSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Open(benchmark::State& state)
+{
+    std::unique_ptr<CAnimationSetObj> opened;
+    TimeBesideCopy(
+        state, [&] { opened.reset(); CAnimationSetObj::SetOpenProject(nullptr); },
+        [&] {
+            opened = Open(fixture().folder);
+            return opened != nullptr;
+        });
+    CAnimationSetObj::SetOpenProject(nullptr);
+}
+BENCHMARK(BM_Open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SaveOneChanged(benchmark::State& state)
+{
+    auto project = Open(fixture().folder);
+    if (!project) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    const auto elements = VectorElements(*project);
+    int n = 0;
+    TimeBesideCopy(
+        state,
+        [&] {
+            AS_VectorGraphicLevelObj* element = elements[static_cast<size_t>(n++) % elements.size()];
+            CPersistentObjBase* drawing = element->GetDrawing(7u)->GetDrawingObj();
+            AS_DrawingObjServices::Get().UpdateModificationFlags(drawing);
+        },
+        [&] { return Save(*project, fixture().folder); });
+    CAnimationSetObj::SetOpenProject(nullptr);
+}
+BENCHMARK(BM_SaveOneChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SaveUnchanged(benchmark::State& state)
 {
-    auto project = fixture().open();
-    for (auto _ : state)
-        if (!fixture().save(*project))
-            state.SkipWithError("save failed");
-    CAnimationSetObj::SetOpenProject(nullptr);
-}
-BENCHMARK(BM_SaveUnchanged)->Unit(benchmark::kMillisecond);
-
-void BM_SaveOneDrawingChanged(benchmark::State& state)
-{
-    auto project = fixture().open();
-    auto* level = dynamic_cast<BenchLevel*>(project->GetCurrentDopeSheet()->GetLevelList().at(0).m_level);
-    if (!level || level->modified.size() != kDrawings) {
-        state.SkipWithError("no element");
+    auto project = Open(fixture().folder);
+    if (!project) {
+        state.SkipWithError("open failed");
         return;
     }
-    for (auto _ : state) {
-        level->modified[7] = true;
-        if (!fixture().save(*project))
-            state.SkipWithError("save failed");
-    }
+    TimeBesideCopy(state, [] {}, [&] { return Save(*project, fixture().folder); });
     CAnimationSetObj::SetOpenProject(nullptr);
 }
-BENCHMARK(BM_SaveOneDrawingChanged)->Unit(benchmark::kMillisecond);
-
-void BM_CopyFolderFloor(benchmark::State& state)
-{
-    const std::string copy = fixture().dir.path().toStdString() + "/Copy.vzpd";
-    const std::string cmd = "cp -r '" + fixture().folder + "' '" + copy + "'";
-    for (auto _ : state) {
-        if (std::system(cmd.c_str()) != 0)
-            state.SkipWithError("cp failed");
-        state.PauseTiming();
-        QDir(QString::fromStdString(copy)).removeRecursively();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_CopyFolderFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // A refused open says why on the console.
+    UT_CoreConfig::Register(new BenchConfig);
+    // A refused open or save says why on the console.
     UT_ConsoleMessageHandler console;
     UT_MsgHandlerSetter setter(&console);
     benchmark::Initialize(&argc, argv);
