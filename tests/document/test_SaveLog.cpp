@@ -1014,4 +1014,37 @@ TEST(SaveLog, OpeningTheMainFileRecovers)
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(fx.project + "/Walk.vzp.deleted")));
 }
 
+// The file system's group flush, below and above the count where it flushes
+// the whole file system at once: every file and folder flushed, and a file
+// that cannot be opened (below) or a folder that is gone fails it, named.
+TEST(SaveLog, TheFileSystemFlushesAGroupAndNamesWhatFails)
+{
+    auto& ops = DB_FileOperations::Current();
+    for (size_t count : {size_t(3), size_t(1500)}) {
+        SCOPED_TRACE(count);
+        TestTempDir dir;
+        QDir().mkpath(QString::fromStdString(dir.file("a")));
+        QDir().mkpath(QString::fromStdString(dir.file("b")));
+        std::vector<PL_FileSpec> files;
+        for (size_t i = 0; i < count; ++i) {
+            const std::string path = dir.file(i % 2 ? "a/" : "b/") + std::to_string(i);
+            WriteText(path, "x");
+            files.push_back(Spec(path));
+        }
+        const std::vector<PL_FileSpec> folders{Spec(dir.file("a")), Spec(dir.file("b"))};
+        PL_FileSpec failed;
+        EXPECT_EQ(ops.SyncAll(files, folders, &failed), 0);
+        EXPECT_FALSE(failed.IsValid());
+
+        const PL_FileSpec gone = Spec(dir.file("c"));
+        EXPECT_EQ(ops.SyncAll(files, {folders[0], gone}, &failed), ENOENT);
+        EXPECT_EQ(failed, gone);
+    }
+    TestTempDir dir;
+    const PL_FileSpec missing = Spec(dir.file("missing"));
+    PL_FileSpec failed;
+    EXPECT_EQ(ops.SyncAll({missing}, {}, &failed), ENOENT);
+    EXPECT_EQ(failed, missing);
+}
+
 } // namespace
