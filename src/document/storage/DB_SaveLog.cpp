@@ -441,19 +441,48 @@ DB_SaveLog::DB_SaveLog() = default;
 
 DB_SaveLog::~DB_SaveLog()
 {
-    if (m_entries.m_list.empty())
+    if (m_entries.m_list.empty()) {
+        joinWriteBack();
         return;
+    }
     try {
         Execute();
     } catch (...) {
         // Nothing may leave a destructor; the temporaries stay for the next open.
     }
+    joinWriteBack();
+}
+
+void DB_SaveLog::startWriteBack(const PL_FileSpec& folder)
+{
+    joinWriteBack();
+    const std::string path = folder.GetUTF8Path();
+    if (path.empty())
+        return;
+    // Only a head start: the flush that counts is the barrier in Execute.
+    m_writeBack = std::thread([path] {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
+    });
+}
+
+void DB_SaveLog::joinWriteBack()
+{
+    if (m_writeBack.joinable())
+        m_writeBack.join();
 }
 
 const PL_FileSpec& DB_SaveLog::AddNewFileEntry(const PL_FileSpec& target)
 {
     if (exists(target))
         AddDeleteFileEntry(target);
+    // The temporaries queued before this one are written by now.
+    constexpr size_t kWriteBackEvery = 4096;
+    if (++m_newFiles % kWriteBackEvery == 0)
+        startWriteBack(parentOf(target));
     m_entries.m_list.emplace_back(Entry::kNewFile, withExtension(target, "new"), target);
     return m_entries.m_list.back().m_first;
 }
@@ -528,6 +557,8 @@ void DB_SaveLog::failAndClear()
 bool DB_SaveLog::Execute()
 {
     m_message.clear();
+    joinWriteBack();
+    m_newFiles = 0;
     if (m_entries.m_list.empty())
         return true;
     bool refused = m_failed;

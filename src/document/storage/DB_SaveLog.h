@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <list>
+#include <thread>
 #include <set>
 #include <utility>
 #include <vector>
@@ -169,6 +170,13 @@ private:
     Entries m_entries;
     // The deletions queued (operation, file), each once.
     std::set<std::pair<int, PL_FileSpec>> m_queuedDeletions;
+    // Write-back of the temporaries written so far, started on a thread of
+    // its own every few thousand new files: the flush before the renames
+    // then finds most of them on the disk.
+    size_t m_newFiles = 0;
+    std::thread m_writeBack;
+    void startWriteBack(const PL_FileSpec& folder);
+    void joinWriteBack();
     UT_String m_message;
     bool m_failed = false;
     PL_FileSpec m_journalFolder;
