@@ -12,6 +12,7 @@
 #include "core/settings/UT_MessageHandler.h"
 #include "core/strings/UT_String.h"
 #include "gui/commands/GUT_CommandRouter.h"
+#include "gui/dialogs/GUT_MessageHandler.h"
 #include "gui/style/UI_VorlZaskStyle.h"
 
 #include <QApplication>
@@ -31,9 +32,11 @@ int main(int argc, char** argv)
         // What projects ask of cameras, pages, bitmaps and pen styles; in
         // place before the first project exists.
         VZSProjectServices::Install();
-        // Until the application window exists, messages go to the console.
-        static UT_ConsoleMessageHandler consoleMessages;
-        UT_MsgHandlerSetter messages(&consoleMessages);
+        // The one message handler for the rest of the run: message boxes,
+        // or the console where no window can be shown (no display yet, or
+        // the offscreen platform).
+        static GUT_MessageHandler guiMessages;
+        UT_MsgHandlerSetter messages(&guiMessages);
 
         QApplication app(argc, argv);
         QCoreApplication::setOrganizationName("Vorl Zask Animation");
