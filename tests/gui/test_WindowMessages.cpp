@@ -215,6 +215,30 @@ TEST_F(WindowMessages, SilencedMessageIsStoredAndNotShownAgain)
     EXPECT_EQ(answerer.Answered(), 4);
 }
 
+TEST_F(WindowMessages, SilenceableBoxSitsOnTheMainWindowUnlessThatIsDisabled)
+{
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    GUT_MainWindow::Set(&main);
+    for (bool enabled : {true, false}) {
+        main.setEnabled(enabled);
+        QWidget* parentSeen = &main;
+        bool boxEnabled = false;
+        answerer.Then([&](QWidget* dialog) {
+            parentSeen = dialog->parentWidget();
+            boxEnabled = dialog->isEnabled();
+            ModalAnswerer::ClickButton("OK")(dialog);
+        });
+        bool dontShow = false;
+        EXPECT_EQ(handler.HandleAnnoyingMessage(UT_MessageHandler::kWarning, UT_String("Low memory"), dontShow), 1);
+        EXPECT_EQ(parentSeen, enabled ? &main : nullptr);
+        EXPECT_TRUE(boxEnabled);
+    }
+    GUT_MainWindow::Set(nullptr);
+}
+
 // ---- Prompts ----
 
 using WindowPrompts = WindowDialogsBase;

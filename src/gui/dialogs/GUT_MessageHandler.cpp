@@ -140,7 +140,7 @@ int GUT_MessageHandler::HandleAnnoyingMessage(MessageType type, const UT_String&
         return UT_ConsoleMessageHandler().HandleMessage(type, UT_String(), text, UT_String(), UT_String(),
                                                         UT_String());
 
-    AnnoyingMessageBox box(GUT_MainWindow::Get());
+    AnnoyingMessageBox box;
     CreateQMessageBox(box, type, UT_String(), text, UT_String(), UT_String(), UT_String());
     makeAlert(box);
     const int result = box.exec();
@@ -180,8 +180,10 @@ void CreateQMessageBox(QMessageBox& box, UT_MessageHandler::MessageType type, co
         cancel->setText(button2.ToQString());
     }
     box.setDefaultButton(ok);
-    if (!box.parentWidget() && GUT_MainWindow::Get())
-        box.setParent(GUT_MainWindow::Get(), box.windowFlags());
+    // A disabled main window (a file dialog is up) would disable the box too.
+    QWidget* main = GUT_MainWindow::Get();
+    if (!box.parentWidget() && main && main->isEnabled())
+        box.setParent(main, box.windowFlags());
 }
 
 int TranslateQResult(int result)

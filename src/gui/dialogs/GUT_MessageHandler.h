@@ -49,7 +49,8 @@ private:
 // Fills a message box: icon by type (0 critical, 1 warning, else
 // information), the title (the product's name when empty), OK always, Cancel
 // when button2 is given, Abort (the escape button) when button3 is given;
-// given texts relabel OK, Cancel and Abort. The parent is the main window.
+// given texts relabel OK, Cancel and Abort. The parent is the main window
+// while that is enabled.
 void CreateQMessageBox(QMessageBox& box, UT_MessageHandler::MessageType type, const UT_String& title,
                        const UT_String& text, const UT_String& button1, const UT_String& button2,
                        const UT_String& button3);
