@@ -69,7 +69,7 @@ protected:
             QPushButton* accept = box->button(files->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
                                                                                             : QDialogButtonBox::Open);
             ASSERT_NE(accept, nullptr);
-            QTRY_VERIFY(accept->isEnabled());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return accept->isEnabled(); }, 5000));
             ModalAnswerer::Click(accept);
         };
     }

@@ -349,19 +349,21 @@ TEST_F(WindowProgress, ModalDialogStaysOpenAtItsMaximum)
 TEST_F(WindowProgress, MinimisingTakesTheMainWindowAlongAndRestoresItsState)
 {
     main->showMaximized();
-    QTRY_VERIFY_WITH_TIMEOUT(main->isMaximized(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->isMaximized(); }, 5000));
 
-    GUT_ProgressWnd progress(main.get(), "progress", true);
+    // Without a parent (as Save As makes it) the window manager does not
+    // tie the two windows together: the dialog itself takes the main window along.
+    GUT_ProgressWnd progress(nullptr, "progress", true);
     progress.SetRange(0, 100, 1);
     progress.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
 
     progress.showMinimized();
-    QTRY_VERIFY_WITH_TIMEOUT(main->isMinimized(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->isMinimized(); }, 5000));
 
     progress.showNormal();
-    QTRY_VERIFY_WITH_TIMEOUT(!main->isMinimized() && main->isMaximized(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(main->isVisible() && QTest::qWaitForWindowExposed(main.get(), 100), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main->isMinimized() && main->isMaximized(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     EXPECT_FALSE(progress.Cancelled());
 }
 

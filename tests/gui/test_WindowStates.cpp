@@ -53,10 +53,10 @@ TEST_F(WindowState, MaximisedWindowIsSavedByItsNormalPlacementAndStaysMaximised)
     window.move(100, 120);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY_WITH_TIMEOUT(Settled(&window, QPoint(100, 120), QSize(400, 300)), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Settled(&window, QPoint(100, 120), QSize(400, 300)); }, 5000));
 
     window.showMaximized();
-    QTRY_VERIFY_WITH_TIMEOUT(window.isMaximized() && window.width() > 400, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMaximized() && window.width() > 400; }, 5000));
 
     Info info;
     info.windowId = 6;
@@ -73,9 +73,9 @@ TEST_F(WindowState, MaximisedWindowIsSavedByItsNormalPlacementAndStaysMaximised)
     // Loading it back: maximised again, normal placement kept for later.
     QWidget other;
     UI_WindowState::Get()->LoadState(info, &other, 10, 10, 50, 50, UI_WindowState::kNormal, false);
-    QTRY_VERIFY_WITH_TIMEOUT(other.isMaximized() && other.isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.isMaximized() && other.isVisible(); }, 5000));
     other.showNormal();
-    QTRY_VERIFY_WITH_TIMEOUT(other.size() == QSize(400, 300), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.size() == QSize(400, 300); }, 5000));
 }
 
 TEST_F(WindowState, RelativeRecordPlacesTheWindowAgainAndForcedVisibilityWins)
@@ -86,7 +86,7 @@ TEST_F(WindowState, RelativeRecordPlacesTheWindowAgainAndForcedVisibilityWins)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QPoint at(screen.left() + screen.width() / 4, screen.top() + screen.height() / 4);
-    QTRY_VERIFY_WITH_TIMEOUT(Settled(&window, at, QSize(640, 512)), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Settled(&window, at, QSize(640, 512)); }, 5000));
 
     Info info;
     UI_WindowState::Get()->SaveState(info, &window, true);
@@ -101,7 +101,8 @@ TEST_F(WindowState, RelativeRecordPlacesTheWindowAgainAndForcedVisibilityWins)
     UI_WindowState::Get()->LoadState(info, &again, 0, 0, 10, 10, UI_WindowState::kHidden, false);
     EXPECT_EQ(again.restores, std::vector<bool>{false});
     UI_WindowState::AbsolutePosFromRelativePos(x, y, w, h, screen);
-    QTRY_VERIFY_WITH_TIMEOUT(again.isVisible() && Settled(&again, QPoint(x, y), QSize(w, h)), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.isVisible() && Settled(&again, QPoint(x, y), QSize(w, h)); },
+                                5000));
 
     // Forced visibility: hidden, whatever the record says.
     UI_WindowState::Get()->LoadState(info, &again, 0, 0, 10, 10, UI_WindowState::kHidden, true);
