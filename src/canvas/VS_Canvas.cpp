@@ -679,6 +679,7 @@ void VS_Canvas::EndColorRefImpl(VS_ColorTransform* transform, unsigned passMask,
 bool VS_Canvas::Create(const PL_Window& window)
 {
     m_window = window;
+    m_windowCanvas = true;
     return true;
 }
 

@@ -408,6 +408,8 @@ public:
     float GetPointSize() const { return m_pointSize; }
     unsigned GetDrawCounter() const { return m_drawCounter; }
     bool IsOverlaySaved() const { return m_overlaySaved; }
+    // Made on a window (or a host that presents frames like one).
+    bool IsWindowCanvas() const { return m_windowCanvas; }
     bool IsOverlayEnabled() const { return m_overlayEnabled; }
     void SetOverlayEnabled(bool on) { m_overlayEnabled = on; }
     const PL_Window& GetWindow() const { return m_window; }
@@ -424,6 +426,7 @@ protected:
     bool m_smoothing = false;
     bool m_transparency = true;
     bool m_overlaySaved = false;
+    bool m_windowCanvas = false;
     int m_stencilDepth = 0;
     tStencilMode m_stencilMode = StencilNone;
     std::deque<tStencilMode> m_stencilModes;

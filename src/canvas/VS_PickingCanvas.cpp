@@ -54,6 +54,8 @@ bool VS_PickingCanvas::Create(unsigned width, unsigned height, unsigned)
 
 bool VS_PickingCanvas::BeginDraw(bool, bool clear, bool)
 {
+    // Every frame counts, so that a kept picking image knows it is stale.
+    ++m_drawCounter;
     if (m_pixels && clear)
         std::memset(m_pixels, 0, static_cast<std::size_t>(m_rowBytes) * m_rasterHeight);
     return true;

@@ -815,6 +815,7 @@ bool VS_CanvasGLQt::Create(const PL_Window& window)
 {
     m_host = VS_GLHost::ForWidget(window.GetQWidget());
     m_window = window;
+    m_windowCanvas = true;
     m_overlaySaved = true;
     return true;
 }
@@ -822,6 +823,7 @@ bool VS_CanvasGLQt::Create(const PL_Window& window)
 bool VS_CanvasGLQt::Create(VS_GLHost* host)
 {
     m_host = host;
+    m_windowCanvas = true;
     m_overlaySaved = true;
     return true;
 }

@@ -536,6 +536,7 @@ bool VS_CanvasCG::Create(const PL_Window& window)
 {
     m_widget = window.GetQWidget();
     m_window = window;
+    m_windowCanvas = true;
     return true;
 }
 
@@ -688,7 +689,10 @@ VS_Canvas* VS_FrameworkCG::CreatePickingCanvas(long width, long height)
 {
     if (width < 0 || height < 0)
         return nullptr;
-    return new VS_CanvasCG(static_cast<unsigned>(width), static_cast<unsigned>(height), false);
+    // Created at its size so that its device mapping covers the image.
+    auto* canvas = new VS_CanvasCG(static_cast<unsigned>(width), static_cast<unsigned>(height), false);
+    canvas->Create(static_cast<unsigned>(width), static_cast<unsigned>(height), 32);
+    return canvas;
 }
 
 VS_Shader* VS_FrameworkCG::CreateGradientShader(CM_Color* colour)
