@@ -537,8 +537,7 @@ void GR_LayerRenderer::DrawTextLayerOutline(CGraphicOps& ops, GR_TextLayer* text
         return;
     const VS_Matrix saved = ops.GetModelMatrix();
     ops.TransformModel(textLayer->getTransform());
-    // Until the drawing decorators arrive, the glyph drawing is outlined here:
-    // every contour of every glyph layer with its holes.
+    // The glyph drawing: every contour of every glyph layer with its holes.
     if (GR_VectorDrawingObj* glyphs = textLayer->getDrawing(&ops)) {
         for (GR_LayerNode* node = glyphs->GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
             const GR_Layer* layer = node->GetLayer();

@@ -2,15 +2,6 @@
 
 #include "canvas/VS_Canvas.h"
 
-GR_TextLayerDrawer::~GR_TextLayerDrawer() = default;
-
-GR_TextLayerDrawer* GR_TextLayerDrawer::SetInstance(GR_TextLayerDrawer* drawer)
-{
-    GR_TextLayerDrawer* previous = s_instance;
-    s_instance = drawer;
-    return previous;
-}
-
 GR_RendererAdaptor::~GR_RendererAdaptor() = default;
 
 void GR_RendererAdaptor::BeginStencil(bool maskOnly)

@@ -10,7 +10,7 @@
 // EndFlatten.
 
 #include "core/geometry/VS_RGBA.h"
-#include "render/GR_TextLayerDrawer.h"
+#include "render/GR_TextLayerDrawerIntrf.h"
 
 class BM_VZTBitmap;
 class CGraphicOps;
@@ -58,7 +58,7 @@ public:
     // Text goes to the text layer drawer, never to the layer renderer.
     void DrawText(CGraphicOps& ops, const GR_TextLayer* layer) override
     {
-        if (GR_TextLayerDrawer* drawer = GR_TextLayerDrawer::GetInstance())
+        if (GR_TextLayerDrawerIntrf* drawer = GR_TextLayerDrawerIntrf::Installed())
             drawer->Draw(layer, ops);
     }
 

@@ -1,20 +1,66 @@
 #pragma once
-// The way from the screen adaptor to the text layer drawer. The drawer
-// installs its one instance here; until then text layers draw nothing.
+// Text layers are drawn as the vector outlines of their glyphs.
+//
+// GR_TextLayerDrawer draws a text layer three ways: Draw (on screen, display
+// lists cached per text layer and per discretisation scale), DrawImage
+// (through the drawing decorators, for the software renderer) and
+// DrawSelection (white glyphs on black boxes, for the text tool). A cached
+// list is rebuilt after the layer reports a change and recoloured in place
+// after a palette edit; a destroyed text layer's entry is dropped.
+
+#include "core/base/UT_SharedPtr.h"
+#include "render/GR_TextLayerDrawerIntrf.h"
+#include "render/GR_LayerRenderer.h"
+#include "render/GR_LayerRendererAdapters.h"
+
+#include <map>
 
 class CGraphicOps;
 class GR_TextLayer;
+class VS_Shader;
 
-class GR_TextLayerDrawer {
+
+// The layer renderer that builds and recolours glyph display lists; its two
+// adapters carry the context's colour transform into the list's drawing.
+class GR_TextLayerRenderer : public GR_LayerRenderer {
 public:
-    virtual ~GR_TextLayerDrawer();
-    virtual void Draw(const GR_TextLayer* layer, CGraphicOps& ops) = 0;
+    ~GR_TextLayerRenderer() override;
 
-    // The installed drawer, or null.
-    static GR_TextLayerDrawer* GetInstance() { return s_instance; }
-    // Not owned; returns the previous one.
-    static GR_TextLayerDrawer* SetInstance(GR_TextLayerDrawer* drawer);
+    class TextColorTransform : public ColorTransform {
+    public:
+        using ColorTransform::ColorTransform;
+    };
+    class TextColorTransformWithColorId : public ColorTransformWithColorId {
+    public:
+        using ColorTransformWithColorId::ColorTransformWithColorId;
+    };
+
+    // Made on first use, alive until exit.
+    static GR_TextLayerRenderer& Instance();
+};
+
+class GR_TextLayerDrawer : public GR_TextLayerDrawerIntrf {
+public:
+    using ScaleMap = std::map<float, SmPtr<VS_Shader>>;
+
+    GR_TextLayerDrawer();
+    GR_TextLayerDrawer(const GR_TextLayerDrawer&) = delete;
+    GR_TextLayerDrawer& operator=(const GR_TextLayerDrawer&) = delete;
+    ~GR_TextLayerDrawer() override;
+
+    // The drawer, made on first use and alive until exit.
+    static GR_TextLayerDrawer* GetInstance();
+
+    void Draw(const GR_TextLayer* layer, CGraphicOps& ops) override;
+    void DrawImage(GR_TextLayer* layer, CGraphicOps& ops);
+    void DrawSelection(GR_TextLayer* layer, CGraphicOps& ops);
+
+    // The cached display lists of a layer (null when it has no entry).
+    const ScaleMap* CachedLists(const GR_TextLayer* layer) const;
+    size_t CachedLayerCount() const { return m_cache.size(); }
+    // Drops a layer's entry (the layer is being destroyed).
+    void Forget(const GR_TextLayer* layer);
 
 private:
-    static inline GR_TextLayerDrawer* s_instance = nullptr;
+    std::map<const GR_TextLayer*, SmPtr<ScaleMap>> m_cache;
 };

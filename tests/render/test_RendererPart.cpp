@@ -256,16 +256,16 @@ struct TestImages {
     Trace& trace;
 };
 
-struct TestTextDrawer : GR_TextLayerDrawer {
-    explicit TestTextDrawer(Trace& t) : trace(t) { previous = SetInstance(this); }
-    ~TestTextDrawer() override { SetInstance(previous); }
+struct TestTextDrawer : GR_TextLayerDrawerIntrf {
+    explicit TestTextDrawer(Trace& t) : trace(t) { previous = Install(this); }
+    ~TestTextDrawer() override { Install(previous); }
     void Draw(const GR_TextLayer*, CGraphicOps& ops) override
     {
         trace.calls.push_back("text");
         seenOps = &ops;
     }
     Trace& trace;
-    GR_TextLayerDrawer* previous = nullptr;
+    GR_TextLayerDrawerIntrf* previous = nullptr;
     CGraphicOps* seenOps = nullptr;
 };
 
@@ -311,6 +311,7 @@ TEST(RendererAdaptor, TheTemplateRoutesEachDrawToItsRenderer)
     adaptor.DrawVector(ops, nullptr);
     adaptor.DrawImage(ops, nullptr);
     adaptor.DrawImageBoundingBox(ops, nullptr, VS_RGBA(9, 8, 7, 6));
+    GR_TextLayerDrawerIntrf* installed = GR_TextLayerDrawerIntrf::Install(nullptr);
     adaptor.DrawText(ops, nullptr);
     EXPECT_EQ(trace.calls, (std::vector<std::string>{"layer null", "image", "box 9,8,7,6"}))
         << "text without a text drawer draws nothing, and never goes to the layer renderer";
@@ -321,7 +322,9 @@ TEST(RendererAdaptor, TheTemplateRoutesEachDrawToItsRenderer)
         EXPECT_EQ(text.seenOps, &ops);
     }
     EXPECT_EQ(trace.calls, (std::vector<std::string>{"text"}));
-    EXPECT_EQ(GR_TextLayerDrawer::GetInstance(), nullptr);
+    EXPECT_EQ(GR_TextLayerDrawerIntrf::Installed(), nullptr);
+    GR_TextLayerDrawerIntrf::Install(installed);
+    EXPECT_NE(installed, nullptr) << "the library installs its text drawer";
 }
 
 // ---- the application's render interface ---------------------------------------------

@@ -1356,7 +1356,18 @@ void GR_TextLayer::TextSelection::Load(CPersistentStore& s)
 
 GR_TextLayer::GR_TextLayer() : m_selection(m_stream) {}
 
-GR_TextLayer::~GR_TextLayer() = default;
+GR_TextLayer::~GR_TextLayer()
+{
+    if (s_destroyHook)
+        s_destroyHook(this);
+}
+
+GR_TextLayer::DestroyHook GR_TextLayer::SetDestroyHook(DestroyHook hook)
+{
+    DestroyHook previous = s_destroyHook;
+    s_destroyHook = hook;
+    return previous;
+}
 
 GR_TextLayer& GR_TextLayer::operator=(const GR_TextLayer& o)
 {

@@ -415,6 +415,10 @@ public:
     CPersistentObjBase* getCachedDrawing() const { return m_drawing.get(); }
     void setCachedDrawing(CPersistentObjBase* drawing) { m_drawing.reset(drawing); }
     bool isChanged() const { return m_changed; }
+    // Told of every text layer being destroyed (caches keyed by layer drop
+    // their entry); returns the previous hook.
+    using DestroyHook = void (*)(const GR_TextLayer*);
+    static DestroyHook SetDestroyHook(DestroyHook hook);
     void setChanged(bool changed) { m_changed = changed; }
 
     void Store(CPersistentStore& store) const;
@@ -473,4 +477,5 @@ private:
     GR_TextNode* m_textNode = nullptr;
     std::unique_ptr<CPersistentObjBase> m_drawing;
     bool m_changed = true;
+    static inline DestroyHook s_destroyHook = nullptr;
 };
