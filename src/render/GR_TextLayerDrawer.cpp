@@ -186,7 +186,9 @@ void GR_TextLayerDrawer::DrawSelection(GR_TextLayer* layer, CGraphicOps& ops)
     std::unique_ptr<GR_VectorDrawingObj> selection(layer->createSelectionDrawing(&boxes, &ops));
     if (!selection)
         return;
-    const double m = ops.DeviceToWorld(1.0);
+    // One device pixel in the space the boxes are drawn in (the model's, so
+    // that a zoom carried by the model matrix still gives one pixel).
+    const double m = ops.DeviceToModel(1.0);
     const GR_Matrix2x3& placement = layer->getTransform();
     if (VS_Canvas* canvas = VS_RendPart::VisualCanvas(ops)) {
         for (const GR_Box2d& box : boxes) {
