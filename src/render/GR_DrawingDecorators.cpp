@@ -56,9 +56,9 @@ GR_DrawingObjDecoratorBase::~GR_DrawingObjDecoratorBase() = default;
 
 GR_DrawingObjDecoratorBase* GR_DrawingObjDecoratorFactory::GetDecorator(GR_DrawingObj* drawing)
 {
+    Decorators& d = shared();
     if (!drawing)
         return nullptr;
-    Decorators& d = shared();
     if (auto* b = dynamic_cast<GR_BitmapDrawingObj*>(drawing)) {
         d.bitmap.Bind(b);
         return &d.bitmap;
