@@ -274,4 +274,56 @@ TEST(RendUtils, RectanglesAndCirclesTakeThePickColourInObjectPicking)
     EXPECT_TRUE(none.drawn.empty());
 }
 
+TEST(RendUtils, OriginMarkersSpanTheWindowThroughTheOrigin)
+{
+    TraceCanvas c(false, 200, 100);
+    CGraphicOps ops;
+    Camera(ops, 200, 100, 2.0);
+    rt::Attach(ops, &c);
+    VU_RendUtils::DrawOriginMarkers(ops, 0x0000ffu);
+    VU_RendUtils::DrawLine(ops, &c, VS_Vector(1, 2, 0), VS_Vector(3, 4, 0), 0x00ff00u);
+    rt::Attach(ops, nullptr);
+    ASSERT_EQ(c.drawn.size(), 3u);
+    // World (0, 0) is the window's centre; half the window is 50 world units wide at zoom 2.
+    const auto& h = c.drawn[0].vertices;
+    const auto& v = c.drawn[1].vertices;
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_NEAR(h[0].x, -50, 1e-3);
+    EXPECT_NEAR(h[1].x, 50, 1e-3);
+    EXPECT_NEAR(h[0].y, 0, 1e-3);
+    // This camera keeps world y along device y (down).
+    EXPECT_NEAR(v[0].y, -25, 1e-3) << "window top";
+    EXPECT_NEAR(v[1].y, 25, 1e-3);
+    EXPECT_NEAR(v[0].x, 0, 1e-3);
+    EXPECT_EQ(c.drawn[0].colours.front(), VS_RGBA(255, 0, 0, 255)) << "red in the low byte";
+    EXPECT_EQ(c.drawn[2].colours.front(), VS_RGBA(0, 255, 0, 255));
+    EXPECT_EQ(c.drawn[2].vertices.size(), 2u);
+}
+
+TEST(RendUtils, BoxAroundAPointAlongTheScreenAxes)
+{
+    CGraphicOps ops;
+    Camera(ops, 200, 200, 4.0);
+    const VS_Matrix id = VS_Matrix::CreateIdentity();
+    CDRect r;
+    VU_RendUtils::SetBBoxFromPoint(id, id, ops, VS_Vector(10, 5, 0), r, 8);
+    // 8 pixels at zoom 4 are 2 units; top comes from the (+x, +y) screen
+    // corner, which this camera (world y along device y) puts at y + 2.
+    EXPECT_NEAR(r.left, 8, 1e-3);
+    EXPECT_NEAR(r.right, 12, 1e-3);
+    EXPECT_NEAR(r.top, 7, 1e-3);
+    EXPECT_NEAR(r.bottom, 3, 1e-3);
+}
+
+TEST(RendUtils, CirclesOnAPathCanvasAreEllipses)
+{
+    rt::PathTraceCanvas c;
+    CGraphicOps ops;
+    VU_RendUtils::DrawCircle(ops, &c, CDRect(0, 0, 10, 6), true, VS_RGBA(1, 1, 1, 255), true, VS_RGBA(2, 2, 2, 255),
+                             0, 8);
+    EXPECT_TRUE(c.drawn.empty()) << "no polygon";
+    EXPECT_GE(c.CountPrefix("AddEllipseImpl 0,0,0 10,6,0"), 1u);
+    EXPECT_GE(c.CountPrefix("FillAndStrokePathImpl"), 1u);
+}
+
 } // namespace
