@@ -3,6 +3,7 @@
 // bars' own labels and base. Rendering is compared with reference images
 // drawn with QPainter from the same option.
 #include "gui/GuiTestSupport.h"
+#include "gui/docking/GUT_MainWindowDock.h"
 #include "gui/style/UI_VorlZaskStyle.h"
 
 #include <QApplication>
@@ -17,11 +18,8 @@
 
 #include <memory>
 
-// Stand-ins recognised by class name, as the real docking tab bar and the
-// brush-shape combo box of higher libraries are.
-class GUT_MainWindowTabBar : public QTabBar {
-    Q_OBJECT
-};
+// A stand-in recognised by class name, as the brush-shape combo box of a
+// higher library is.
 class GTL_ShapeComboBox : public QComboBox {
     Q_OBJECT
 };

@@ -1,0 +1,457 @@
+#include "gui/views/UI_MultipleListView.h"
+
+#include "core/settings/GUT_ConfigGUI.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include <cmath>
+#include <cstdio>
+
+// ---- UI_MultipleListViewItem ----
+
+UI_MultipleListViewItem::UI_MultipleListViewItem(UI_MultipleListView* view)
+    : m_iconEntry(new IconViewItem(view ? view->m_iconView : nullptr, this)),
+      m_listEntry(new ListViewItem(view ? view->m_listView : nullptr, this)), m_view(view)
+{
+    m_iconEntry->setFlags(m_iconEntry->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsDragEnabled));
+}
+
+UI_MultipleListViewItem::~UI_MultipleListViewItem()
+{
+    // Deleting an entry takes it out of its view.
+    delete m_iconEntry;
+    delete m_listEntry;
+}
+
+void UI_MultipleListViewItem::setText(int column, const QString& text)
+{
+    if (column == 0)
+        m_iconEntry->setText(text);
+    if (column >= 0)
+        m_listEntry->setText(column, text);
+}
+
+QString UI_MultipleListViewItem::text(int column) const { return m_listEntry->text(column); }
+
+void UI_MultipleListViewItem::setPixmaps(const QPixmap& small, const QPixmap& large)
+{
+    m_small = small.copy();
+    m_large = large.copy();
+    updateIconViewIcon();
+    m_listEntry->setIcon(0, QIcon(m_small));
+}
+
+void UI_MultipleListViewItem::updateIconViewIcon()
+{
+    const bool large = m_view && m_view->mode() == UI_MultipleListView::LargeIcons;
+    m_iconEntry->setIcon(QIcon(large ? m_large : m_small));
+}
+
+void UI_MultipleListViewItem::setSelected(bool on)
+{
+    m_iconEntry->setSelected(on);
+    m_listEntry->setSelected(on);
+}
+
+bool UI_MultipleListViewItem::isSelected() const
+{
+    if (!m_view)
+        return false;
+    switch (m_view->mode()) {
+    case UI_MultipleListView::LargeIcons:
+    case UI_MultipleListView::List:
+        return m_iconEntry->isSelected();
+    case UI_MultipleListView::Details:
+        return m_listEntry->isSelected();
+    }
+    return false;
+}
+
+void UI_MultipleListViewItem::setDragEnabled(bool on)
+{
+    const Qt::ItemFlags f = m_iconEntry->flags();
+    m_iconEntry->setFlags(on ? f | Qt::ItemIsDragEnabled : f & ~Qt::ItemIsDragEnabled);
+    m_listEntry->setDragEnabled(on);
+}
+
+void UI_MultipleListViewItem::setRenameEnabled(int column, bool on)
+{
+    if (column == 0) {
+        const Qt::ItemFlags f = m_iconEntry->flags();
+        m_iconEntry->setFlags(on ? f | Qt::ItemIsEditable : f & ~Qt::ItemIsEditable);
+    }
+    m_listEntry->setRenameEnabled(column, on);
+}
+
+void UI_MultipleListViewItem::rename(int column)
+{
+    if (!m_view)
+        return;
+    if (m_view->mode() == UI_MultipleListView::Details) {
+        m_listEntry->startRename(column);
+        return;
+    }
+    if (column != 0)
+        return;
+    m_view->m_iconView->RenameEntry(m_iconEntry);
+}
+
+int UI_MultipleListViewItem::compare(const UI_MultipleListViewItem* other, int column, bool ascending) const
+{
+    if (!other)
+        return 1;
+    if (m_view && m_view->mode() == UI_MultipleListView::Details)
+        return QString::localeAwareCompare(m_listEntry->key(column, ascending),
+                                           other->m_listEntry->key(column, ascending));
+    return QString::localeAwareCompare(m_iconEntry->text(), other->m_iconEntry->text());
+}
+
+// ---- UI_MultipleListView ----
+
+UI_MultipleListView::UI_MultipleListView(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : QStackedWidget(parent), m_mode(List)
+{
+    setWindowFlags(windowFlags() | flags);
+    setObjectName(QString::fromUtf8(name ? name : ""));
+    m_iconView = new IconView(this, "icon view");
+    m_listView = new ListView(this, "list view");
+    m_iconView->setFrameShape(QFrame::NoFrame);
+    m_listView->setFrameShape(QFrame::NoFrame);
+    addWidget(m_iconView);
+    addWidget(m_listView);
+
+    setMode(List);
+
+    m_iconView->setResizeMode(QListView::Adjust);
+    m_iconView->setMovement(QListView::Static);
+    m_iconView->setDragEnabled(true);
+    m_iconView->setDropIndicatorShown(true);
+    m_iconView->setTextElideMode(Qt::ElideRight);
+    m_iconView->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    m_iconView->setItemDelegate(new IconViewItemDelegate(m_iconView));
+
+    for (QAbstractScrollArea* view : {static_cast<QAbstractScrollArea*>(m_iconView),
+                                      static_cast<QAbstractScrollArea*>(m_listView)}) {
+        connect(view->horizontalScrollBar(), &QScrollBar::sliderPressed, this,
+                &UI_MultipleListView::horizontalSliderPressed);
+        connect(view->horizontalScrollBar(), &QScrollBar::sliderReleased, this,
+                &UI_MultipleListView::horizontalSliderReleased);
+        connect(view->verticalScrollBar(), &QScrollBar::sliderPressed, this,
+                &UI_MultipleListView::verticalSliderPressed);
+        connect(view->verticalScrollBar(), &QScrollBar::sliderReleased, this,
+                &UI_MultipleListView::verticalSliderReleased);
+    }
+    connect(m_iconView, &QAbstractItemView::viewportEntered, this, &UI_MultipleListView::onViewport);
+    connect(m_listView, &QAbstractItemView::viewportEntered, this, &UI_MultipleListView::onViewport);
+
+    using Self = UI_MultipleListView;
+    // Icon view.
+    connect(m_iconView, &QListWidget::itemSelectionChanged, this,
+            qOverload<>(&Self::selectionChanged));
+    connect(m_iconView, &QListWidget::itemClicked, this, qOverload<QListWidgetItem*>(&Self::onSelectionChanged));
+    connect(m_iconView, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* current, QListWidgetItem*) { onCurrentChanged(current); });
+    connect(m_iconView, &QListWidget::itemClicked, this, qOverload<QListWidgetItem*>(&Self::onClicked));
+    connect(m_iconView, &QListWidget::itemPressed, this, qOverload<QListWidgetItem*>(&Self::onPressed));
+    connect(m_iconView, &QListWidget::itemDoubleClicked, this,
+            qOverload<QListWidgetItem*>(&Self::onDoubleClicked));
+    connect(m_iconView, &IconView::returnPressed, this, qOverload<QListWidgetItem*>(&Self::onReturnPressed));
+    connect(m_iconView, &IconView::rightButtonPressed, this,
+            qOverload<QListWidgetItem*, const QPoint&>(&Self::onRightButtonPressed));
+    connect(m_iconView, &IconView::mouseButtonPressed, this,
+            qOverload<int, QListWidgetItem*, const QPoint&>(&Self::onMouseButtonPressed));
+    connect(m_iconView, &IconView::contextMenuRequested, this,
+            qOverload<QListWidgetItem*, const QPoint&>(&Self::onContextMenuRequested));
+    connect(m_iconView, &IconView::itemRenamed, this,
+            qOverload<QListWidgetItem*, const QString&>(&Self::onItemRenamed));
+    // List view.
+    connect(m_listView, &QTreeWidget::itemSelectionChanged, this, qOverload<>(&Self::onSelectionChanged));
+    connect(m_listView, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { onCurrentChanged(current); });
+    connect(m_listView, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item, int) { onClicked(item); });
+    connect(m_listView, &QTreeWidget::itemPressed, this,
+            [this](QTreeWidgetItem* item, int) { onPressed(item); });
+    connect(m_listView, &QTreeWidget::itemDoubleClicked, this,
+            qOverload<QTreeWidgetItem*, int>(&Self::onDoubleClicked));
+    connect(m_listView, &ListView::returnPressed, this, qOverload<QTreeWidgetItem*>(&Self::onReturnPressed));
+    connect(m_listView, &ListView::rightButtonPressed, this,
+            qOverload<QTreeWidgetItem*, const QPoint&, int>(&Self::onRightButtonPressed));
+    connect(m_listView, &ListView::mouseButtonPressed, this,
+            qOverload<int, QTreeWidgetItem*, const QPoint&, int>(&Self::onMouseButtonPressed));
+    connect(m_listView, &ListView::contextMenuRequested, this,
+            qOverload<QTreeWidgetItem*, const QPoint&, int>(&Self::onContextMenuRequested));
+    connect(m_listView, &ListView::itemRenamed, this,
+            qOverload<QTreeWidgetItem*, int, const QString&>(&Self::onItemRenamed));
+}
+
+UI_MultipleListView::~UI_MultipleListView() { DeleteAllItems(); }
+
+void UI_MultipleListView::DeleteAllItems()
+{
+    // Each owner takes both of its entries with it.
+    while (m_iconView->count() > 0) {
+        UI_MultipleListViewItem* owner = Owner(m_iconView->item(0));
+        if (!owner) {
+            delete m_iconView->takeItem(0);
+            continue;
+        }
+        delete owner;
+    }
+    m_listView->clear();
+}
+
+void UI_MultipleListView::setMode(Mode mode)
+{
+    if (m_modeSet && mode == m_mode)
+        return;
+    if (mode != LargeIcons && mode != List && mode != Details)
+        return;
+    m_modeSet = true;
+    m_mode = mode;
+    if (mode == LargeIcons) {
+        setCurrentWidget(m_iconView);
+        m_iconView->setViewMode(QListView::IconMode);
+        m_iconView->setResizeMode(QListView::Adjust);
+        m_iconView->setDragEnabled(true);
+        m_iconView->setAcceptDrops(true);
+        m_iconView->setSpacing(0);
+        m_iconView->setUniformItemSizes(true);
+        using Gui = UT_Config<GUT_ConfigGUI>;
+        const int w = Gui::GetConfig(GUT_ConfigGUI::LibraryIconWidth);
+        const int h = Gui::GetConfig(GUT_ConfigGUI::LibraryIconHeight);
+        const int gw = int(std::trunc(w * 1.05));
+        const int gh = int(std::trunc(h * 1.05));
+        if (Gui::GetConfig(GUT_ConfigGUI::IconViewTexts))
+            m_iconView->setGridSize(QSize(gw + 10, gh + 30));
+        else
+            m_iconView->setGridSize(QSize(gw - 1, gh - 1));
+        m_iconView->setIconSize(QSize(w, h));
+        m_iconView->setLayoutMode(QListView::Batched);
+    } else if (mode == List) {
+        setCurrentWidget(m_iconView);
+        m_iconView->setViewMode(QListView::ListMode);
+        m_iconView->setDragEnabled(true);
+        m_iconView->setAcceptDrops(true);
+        m_iconView->setSpacing(1);
+        m_iconView->setUniformItemSizes(false);
+        m_iconView->setGridSize(QSize());
+        m_iconView->setIconSize(QSize(20, 20));
+        m_iconView->setLayoutMode(QListView::SinglePass);
+    } else {
+        setCurrentWidget(m_listView);
+    }
+    if (mode != Details && m_iconModeBuilt != mode) {
+        for (int i = 0; i < m_iconView->count(); ++i)
+            if (UI_MultipleListViewItem* owner = Owner(m_iconView->item(i)))
+                owner->updateIconViewIcon();
+        m_iconModeBuilt = mode;
+    }
+    emit modeChanged(mode);
+}
+
+int UI_MultipleListView::count() const { return m_iconView->count(); }
+
+QWidget* UI_MultipleListView::viewport() const
+{
+    return m_mode == Details ? m_listView->viewport() : m_iconView->viewport();
+}
+
+void UI_MultipleListView::clear() { DeleteAllItems(); }
+
+void UI_MultipleListView::clearSelection()
+{
+    m_iconView->clearSelection();
+    m_listView->clearSelection();
+}
+
+UI_MultipleListViewItem* UI_MultipleListView::currentItem() const
+{
+    return m_mode == Details ? Owner(m_listView->currentItem()) : Owner(m_iconView->currentItem());
+}
+
+UI_MultipleListViewItem* UI_MultipleListView::selectedItem() const
+{
+    if (m_mode != Details && m_iconView->currentItem())
+        return Owner(m_iconView->currentItem());
+    return Owner(m_listView->currentItem());
+}
+
+UI_MultipleListViewItem* UI_MultipleListView::findItem(const QString& text, int column,
+                                                        Qt::MatchFlags flags) const
+{
+    const QList<QTreeWidgetItem*> found = m_listView->findItems(text, flags, column);
+    return found.isEmpty() ? nullptr : Owner(found.front());
+}
+
+int UI_MultipleListView::index(const UI_MultipleListViewItem* item) const
+{
+    return item ? m_iconView->index(item->iconEntry()) : -1;
+}
+
+UI_MultipleListViewItem* UI_MultipleListView::itemAt(const QPoint& viewportPos) const
+{
+    return m_mode == Details ? Owner(m_listView->itemAt(viewportPos)) : Owner(m_iconView->itemAt(viewportPos));
+}
+
+UI_MultipleListViewItem* UI_MultipleListView::itemAt(int row) const
+{
+    return row >= 0 && row < m_iconView->count() ? Owner(m_iconView->item(row)) : nullptr;
+}
+
+void UI_MultipleListView::setCurrentItem(UI_MultipleListViewItem* item)
+{
+    m_iconView->setCurrentItem(item ? item->iconEntry() : nullptr);
+    m_listView->setCurrentItem(item ? item->listEntry() : nullptr);
+}
+
+void UI_MultipleListView::setSelected(UI_MultipleListViewItem* item, bool on)
+{
+    if (item)
+        item->setSelected(on);
+}
+
+void UI_MultipleListView::setSelectionMode(int mode)
+{
+    QAbstractItemView::SelectionMode m;
+    switch (mode) {
+    case Single: m = QAbstractItemView::SingleSelection; break;
+    case Multi: m = QAbstractItemView::MultiSelection; break;
+    case Extended: m = QAbstractItemView::ExtendedSelection; break;
+    case NoSelection: m = QAbstractItemView::NoSelection; break;
+    default: return;
+    }
+    m_iconView->setSelectionMode(m);
+    m_listView->setSelectionMode(m);
+}
+
+void UI_MultipleListView::sort(int column, bool ascending)
+{
+    const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    if (column != -1)
+        m_iconView->sortItems(order);
+    if (column >= 0)
+        m_listView->sortItems(column, order);
+}
+
+void UI_MultipleListView::triggerUpdate()
+{
+    if (m_mode == Details)
+        m_listView->viewport()->update();
+    else
+        m_iconView->viewport()->update();
+}
+
+void UI_MultipleListView::addColumn(const QString& label, int width)
+{
+    const int column = m_listView->columnCount();
+    m_listView->setColumnCount(column + 1);
+    m_listView->headerItem()->setText(column, label);
+    if (width >= 0)
+        m_listView->setColumnWidth(column, width);
+}
+
+void UI_MultipleListView::setColumnAlignment(int column, int alignment)
+{
+    if (column < 0 || column >= m_listView->columnCount())
+        return;
+    m_listView->headerItem()->setTextAlignment(column, Qt::Alignment(alignment));
+    for (int i = 0; i < m_listView->topLevelItemCount(); ++i)
+        m_listView->topLevelItem(i)->setTextAlignment(column, Qt::Alignment(alignment));
+}
+
+QMimeData* UI_MultipleListView::dragObject() { return nullptr; }
+
+void UI_MultipleListView::startDrag(Qt::DropActions) {}
+
+UI_MultipleListViewItem* UI_MultipleListView::Owner(QListWidgetItem* entry)
+{
+    auto* e = dynamic_cast<IconViewItem*>(entry);
+    return e ? e->owner() : nullptr;
+}
+
+UI_MultipleListViewItem* UI_MultipleListView::Owner(QTreeWidgetItem* entry)
+{
+    auto* e = dynamic_cast<ListViewItem*>(entry);
+    return e && e->kind() == ListViewItem::kKindMarker ? e->owner() : nullptr;
+}
+
+// ---- forwarding slots ----
+
+void UI_MultipleListView::onSelectionChanged(QListWidgetItem* item) { emit selectionChanged(Owner(item)); }
+
+void UI_MultipleListView::onSelectionChanged()
+{
+    emit selectionChanged();
+    if (m_listView->selectionMode() == QAbstractItemView::SingleSelection) {
+        const QList<QTreeWidgetItem*> selected = m_listView->selectedItems();
+        if (selected.size() == 1)
+            emit selectionChanged(Owner(selected.front()));
+    }
+}
+
+void UI_MultipleListView::onCurrentChanged(QListWidgetItem* item) { emit currentChanged(Owner(item)); }
+void UI_MultipleListView::onCurrentChanged(QTreeWidgetItem* item) { emit currentChanged(Owner(item)); }
+void UI_MultipleListView::onClicked(QListWidgetItem* item) { emit clicked(Owner(item)); }
+void UI_MultipleListView::onClicked(QTreeWidgetItem* item) { emit clicked(Owner(item)); }
+void UI_MultipleListView::onPressed(QListWidgetItem* item) { emit pressed(Owner(item)); }
+void UI_MultipleListView::onPressed(QTreeWidgetItem* item) { emit pressed(Owner(item)); }
+
+void UI_MultipleListView::onDoubleClicked(QListWidgetItem* item)
+{
+    emit doubleClicked(Owner(item), QCursor::pos(), 0);
+}
+
+void UI_MultipleListView::onDoubleClicked(QTreeWidgetItem* item, int column)
+{
+    emit doubleClicked(Owner(item), QCursor::pos(), column);
+}
+
+void UI_MultipleListView::onReturnPressed(QListWidgetItem* item) { emit returnPressed(Owner(item)); }
+void UI_MultipleListView::onReturnPressed(QTreeWidgetItem* item) { emit returnPressed(Owner(item)); }
+
+void UI_MultipleListView::onRightButtonPressed(QListWidgetItem* item, const QPoint& point)
+{
+    emit rightButtonPressed(Owner(item), point, 0);
+}
+
+void UI_MultipleListView::onRightButtonPressed(QTreeWidgetItem* item, const QPoint& point, int column)
+{
+    emit rightButtonPressed(Owner(item), point, column);
+}
+
+void UI_MultipleListView::onMouseButtonPressed(int button, QListWidgetItem* item, const QPoint& point)
+{
+    emit mouseButtonPressed(button, Owner(item), point, 0);
+}
+
+void UI_MultipleListView::onMouseButtonPressed(int button, QTreeWidgetItem* item, const QPoint& point, int column)
+{
+    emit mouseButtonPressed(button, Owner(item), point, column);
+}
+
+void UI_MultipleListView::onContextMenuRequested(QListWidgetItem* item, const QPoint& point)
+{
+    if (item && !dynamic_cast<IconViewItem*>(item)) {
+        std::printf("ERROR\n");
+        std::fflush(stdout);
+    }
+    emit contextMenuRequested(Owner(item), point, 0);
+}
+
+void UI_MultipleListView::onContextMenuRequested(QTreeWidgetItem* item, const QPoint& point, int column)
+{
+    emit contextMenuRequested(Owner(item), point, column);
+}
+
+void UI_MultipleListView::onItemRenamed(QListWidgetItem* item, const QString& text)
+{
+    emit itemRenamed(Owner(item), 0, text);
+}
+
+void UI_MultipleListView::onItemRenamed(QTreeWidgetItem* item, int column, const QString& text)
+{
+    emit itemRenamed(Owner(item), column, text);
+}
