@@ -33,7 +33,10 @@ unsigned int GUT_MainWindowTabBar::TabIdAt(int index) const { return tabData(ind
 bool GUT_MainWindowTabBar::HasButton(unsigned int id, GUT_MainWindowTabBarButton::eBtnType type) const
 {
     auto it = m_buttons.find(id);
-    return it != m_buttons.end() && it->second.count(type) > 0;
+    if (it == m_buttons.end())
+        return false;
+    auto button = it->second.find(type);
+    return button != it->second.end() && !button->second.isNull();
 }
 
 GUT_MainWindowTabBarButton* GUT_MainWindowTabBar::AddButton(unsigned int id,
@@ -48,16 +51,15 @@ GUT_MainWindowTabBarButton* GUT_MainWindowTabBar::AddButton(unsigned int id,
     m_buttonDefs.append({id, type});
     ++m_counter;
     connect(button, &QToolButton::clicked, this, [this, id, type] { emit tabButtonClicked(id, int(type)); });
-    connect(button, &QObject::destroyed, this, [this, id, type] {
-        auto it = m_buttons.find(id);
-        if (it != m_buttons.end())
-            it->second.erase(type);
-    });
     return button;
 }
 
 void GUT_MainWindowTabBar::mousePressEvent(QMouseEvent* e)
 {
+    if (m_dockTitle) {
+        e->ignore();
+        return;
+    }
     QTabBar::mousePressEvent(e);
     const int index = tabAt(e->position().toPoint());
     if (index >= 0)
@@ -66,6 +68,10 @@ void GUT_MainWindowTabBar::mousePressEvent(QMouseEvent* e)
 
 void GUT_MainWindowTabBar::mouseMoveEvent(QMouseEvent* e)
 {
+    if (m_dockTitle) {
+        e->ignore();
+        return;
+    }
     QTabBar::mouseMoveEvent(e);
     if (e->buttons() & Qt::LeftButton) {
         const int index = currentIndex();
@@ -74,8 +80,21 @@ void GUT_MainWindowTabBar::mouseMoveEvent(QMouseEvent* e)
     }
 }
 
+void GUT_MainWindowTabBar::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (m_dockTitle) {
+        e->ignore();
+        return;
+    }
+    QTabBar::mouseReleaseEvent(e);
+}
+
 void GUT_MainWindowTabBar::mouseDoubleClickEvent(QMouseEvent* e)
 {
+    if (m_dockTitle) {
+        e->ignore();
+        return;
+    }
     QTabBar::mouseDoubleClickEvent(e);
     const int index = tabAt(e->position().toPoint());
     if (index >= 0)
@@ -89,6 +108,7 @@ GUT_MainWindowDockWidget::GUT_MainWindowDockWidget(const QString& title, QWidget
 {
     m_titleTabBar->addTab(title);
     m_titleTabBar->setDrawBase(false);
+    m_titleTabBar->SetDockTitle(true);
     m_emptyTitle->setFixedHeight(0);
     m_emptyTitle->hide();
     setTitleBarWidget(m_titleTabBar);

@@ -40,6 +40,8 @@ public:
     unsigned int TabIdAt(int index) const;
     bool HasButton(unsigned int id, GUT_MainWindowTabBarButton::eBtnType type) const;
     GUT_MainWindowTabBarButton* AddButton(unsigned int id, GUT_MainWindowTabBarButton::eBtnType type);
+    // A dock's own title: the pointer goes on to the dock, which drags it.
+    void SetDockTitle(bool on) { m_dockTitle = on; }
 
 signals:
     void tabPressed(unsigned int id);
@@ -51,11 +53,13 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    bool m_dockTitle = false;
     int m_counter = 0;
     QList<s_ButtonDef> m_buttonDefs;
-    std::map<unsigned int, std::map<GUT_MainWindowTabBarButton::eBtnType, GUT_MainWindowTabBarButton*>> m_buttons;
+    std::map<unsigned int, std::map<GUT_MainWindowTabBarButton::eBtnType, QPointer<GUT_MainWindowTabBarButton>>> m_buttons;
 };
 
 class GUT_MainWindowDockWidget : public QDockWidget, public VZS_DockWidgetEx {

@@ -95,8 +95,18 @@ void VZS_DockingLayer::DragHoverLayout(QDockWidget* dock, VZS_DockingLayer* laye
         return;
     // The toolkit's own drag opens the gap wherever the dock's allowed areas
     // let it; here only whether a place exists is decided.
-    if (!layer->HasDropPlace(hovered, s_lastHoverPos) && ex)
-        ex->PreventDockWidgetDrop(true);
+    if (!layer->HasDropPlace(hovered, s_lastHoverPos)) {
+        if (ex)
+            ex->PreventDockWidgetDrop(true);
+        return;
+    }
+    if (repeat && hovered->isFloating() && (QApplication::mouseButtons() & Qt::LeftButton)) {
+        // The pointer rests: a move to where it is lets the toolkit's drag
+        // hover there again, now that dropping is allowed, and open the place.
+        QMouseEvent move(QEvent::MouseMove, hovered->mapFromGlobal(s_lastHoverPos), s_lastHoverPos,
+                         Qt::NoButton, QApplication::mouseButtons(), QApplication::keyboardModifiers());
+        QApplication::sendEvent(hovered, &move);
+    }
 }
 
 bool VZS_DockingLayer::HasDropPlace(QDockWidget* dock, const QPoint& globalPos) const
@@ -283,12 +293,26 @@ bool VZS_DockingLayer::eventFilter(QObject* watched, QEvent* event)
                 DragHoverLayout(dock, this, me->globalPosition().toPoint(), false);
         }
         break;
+    case QEvent::Move:
+        // The window system may move the floating dock itself: each move of
+        // the window is a hover step at the pointer.
+        if (m_dragDock == dock && m_dragStarted && dock->isFloating() && dock->isVisible())
+            DragHoverLayout(dock, this, QCursor::pos(), false);
+        break;
     case QEvent::MouseButtonRelease:
-    case QEvent::Hide:
-    case QEvent::Close:
         if (m_dragDock == dock)
             // After the toolkit has plugged, reverted or left the dock floating.
             QTimer::singleShot(0, this, &VZS_DockingLayer::EndDrag);
+        break;
+    case QEvent::Hide:
+    case QEvent::Close:
+        // Floating hides the dock for a moment; only a dock that stays
+        // hidden (closed) ends its drag.
+        if (m_dragDock == dock)
+            QTimer::singleShot(0, this, [this, d = QPointer<QDockWidget>(dock)] {
+                if (m_dragDock == d && (!d || d->isHidden()))
+                    EndDrag();
+            });
         break;
     default:
         break;
