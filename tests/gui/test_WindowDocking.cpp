@@ -184,8 +184,8 @@ TEST_F(WindowDocking, TabbedDocksHideTheirTitlesUntilOneCloses)
     Settle();
     QTabBar* bar = VisibleAreaBar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(TabbedUpdates(TabCalls(a->log), "EnsureTitleVisible(false)"));
-    EXPECT_TRUE(TabbedUpdates(TabCalls(b->log), "EnsureTitleVisible(false)"));
+    EXPECT_TRUE(TabbedUpdates(TabCalls(a->log), "EnsureTitleVisible(false)")) << Joined(a->log);
+    EXPECT_TRUE(TabbedUpdates(TabCalls(b->log), "EnsureTitleVisible(false)")) << Joined(b->log);
     EXPECT_EQ(a->lastBar, bar);
     EXPECT_EQ(b->lastBar, bar);
     EXPECT_NE(a->titleBarWidget(), a->titleTabBar());
@@ -206,9 +206,20 @@ TEST_F(WindowDocking, TabbedDocksHideTheirTitlesUntilOneCloses)
         EXPECT_TRUE(UntabbedUpdates(TabCalls(lone->log)));
     EXPECT_EQ(lone->titleBarWidget(), lone->titleTabBar());
 
+    // Each tab of the area carries a close button; a real click closes its dock.
+    int bIndex = -1;
+    for (int i = 0; i < bar->count(); ++i) {
+        EXPECT_NE(bar->tabButton(i, QTabBar::RightSide), nullptr) << i;
+        if (bar->tabText(i) == "Colours")
+            bIndex = i;
+    }
+    ASSERT_GE(bIndex, 0);
+    QWidget* close = bar->tabButton(bIndex, QTabBar::RightSide);
+    ASSERT_NE(close, nullptr);
     a->log.clear();
-    b->close();
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
     Settle();
+    EXPECT_FALSE(b->isVisible());
     EXPECT_EQ(VisibleAreaBar(), nullptr) << "one tab left: the bar hides";
     EXPECT_TRUE(UntabbedUpdates(TabCalls(a->log)));
     EXPECT_EQ(a->titleBarWidget(), a->titleTabBar());
@@ -259,8 +270,12 @@ TEST_F(WindowDocking, ThreeShortTabsKeepTheirPreferredWidths)
     reference.setExpanding(false);
     reference.setFont(bar->font());
     reference.setPalette(bar->palette());
-    for (int i = 0; i < bar->count(); ++i)
+    for (int i = 0; i < bar->count(); ++i) {
         reference.addTab(bar->tabText(i));
+        // The same close buttons as the docks put on the area's tabs.
+        reference.setTabButton(i, QTabBar::RightSide,
+                               new GUT_MainWindowTabBarButton(GUT_MainWindowTabBarButton::Close, &reference));
+    }
     reference.setCurrentIndex(bar->currentIndex());
     reference.resize(bar->size());
     reference.move(0, 0);

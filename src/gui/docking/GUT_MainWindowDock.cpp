@@ -118,7 +118,7 @@ GUT_MainWindowDockWidget::GUT_MainWindowDockWidget(const QString& title, QWidget
     connect(&m_restTimer, &QTimer::timeout, this, &GUT_MainWindowDockWidget::OnCheckLastDragPosition);
 }
 
-GUT_MainWindowDockWidget::~GUT_MainWindowDockWidget() { Disconnect(); }
+GUT_MainWindowDockWidget::~GUT_MainWindowDockWidget() { DropConnections(); }
 
 void GUT_MainWindowDockWidget::SetTabId(unsigned int id)
 {
@@ -126,7 +126,9 @@ void GUT_MainWindowDockWidget::SetTabId(unsigned int id)
     m_titleTabBar->setTabData(0, id);
 }
 
-void GUT_MainWindowDockWidget::Disconnect()
+void GUT_MainWindowDockWidget::Disconnect() { DropConnections(); }
+
+void GUT_MainWindowDockWidget::DropConnections()
 {
     for (const QMetaObject::Connection& c : m_connections)
         QObject::disconnect(c);
@@ -134,12 +136,44 @@ void GUT_MainWindowDockWidget::Disconnect()
     m_tabBar = nullptr;
 }
 
+void GUT_MainWindowDockWidget::ConnectToAreaBar(QTabBar* bar)
+{
+    // A tab bar the toolkit made for a dock area: the tab whose data names
+    // this dock gets our close button and our double click.
+    int index = -1;
+    for (int i = 0; i < bar->count() && index < 0; ++i)
+        if (bar->tabData(i).value<quintptr>() == reinterpret_cast<quintptr>(this))
+            index = i;
+    for (int i = 0; i < bar->count() && index < 0; ++i)
+        if (bar->tabText(i) == windowTitle())
+            index = i;
+    if (index < 0)
+        return;
+    DropConnections();
+    m_tabBar = bar;
+    if (features() & DockWidgetClosable) {
+        auto* button = qobject_cast<GUT_MainWindowTabBarButton*>(bar->tabButton(index, QTabBar::RightSide));
+        if (!button) {
+            button = new GUT_MainWindowTabBarButton(GUT_MainWindowTabBarButton::Close, bar);
+            bar->setTabButton(index, QTabBar::RightSide, button);
+        }
+        m_connections << connect(button, &QToolButton::clicked, this, &QWidget::close);
+    }
+    m_connections << connect(bar, &QTabBar::tabBarDoubleClicked, this, [this, bar](int i) {
+        if (i >= 0 && bar->tabData(i).value<quintptr>() == reinterpret_cast<quintptr>(this))
+            setFloating(true);
+    });
+}
+
 void GUT_MainWindowDockWidget::ConnectTo(QTabBar* tabBar)
 {
     auto* bar = qobject_cast<GUT_MainWindowTabBar*>(tabBar);
-    if (!bar)
+    if (!bar) {
+        if (tabBar && !dynamic_cast<VZS_MainWindowTabBarEx*>(tabBar) && tabBar->parentWidget() == parentWidget())
+            ConnectToAreaBar(tabBar);
         return;
-    Disconnect();
+    }
+    DropConnections();
     m_tabBar = bar;
     if ((features() & DockWidgetClosable) && !bar->HasButton(m_tabId, GUT_MainWindowTabBarButton::Close))
         bar->AddButton(m_tabId, GUT_MainWindowTabBarButton::Close);

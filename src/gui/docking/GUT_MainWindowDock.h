@@ -89,6 +89,9 @@ public slots:
     void OnCheckLastDragPosition();
 
 private:
+    void ConnectToAreaBar(QTabBar* bar);
+    void DropConnections();
+
     unsigned int m_tabId = 0;
     QPointer<QTabBar> m_tabBar;
     QList<QMetaObject::Connection> m_connections;
