@@ -428,6 +428,29 @@ TEST_F(WindowDocking, ReleasingOverNoPlaceLeavesTheDockFloatingAndDropsAllowedAg
     EXPECT_TRUE(std::find(d->log.begin(), d->log.end(), "Prevent(true)") != d->log.end());
 }
 
+TEST_F(WindowDocking, AClickOnTheTitleMakesAndEndsADragStateThatNeverStarts)
+{
+    ASSERT_TRUE(x.IsOpen());
+    SpyDock* d = AddDock("Pegs", Qt::LeftDockWidgetArea);
+    Show();
+    d->log.clear();
+    const QPoint title = d->mapToGlobal(QPoint(d->width() / 2, d->titleTabBar()->height() / 2));
+    x.MoveTo(title);
+    Settle(60);
+    x.Press(1);
+    Settle(60);
+    x.Release(1);
+    Settle(150);
+    EXPECT_FALSE(d->isFloating());
+    Log lifecycle;
+    for (const std::string& s : d->log)
+        if (s == "Start" || s == "Stop" || s == "OnDragOver")
+            lifecycle.push_back(s);
+    EXPECT_EQ(lifecycle, (Log{"Stop", "Stop"})) << Joined(d->log);
+    EXPECT_FALSE(layer->IsDragging());
+    EXPECT_EQ(d->allowedAreas(), Qt::AllDockWidgetAreas);
+}
+
 TEST_F(WindowDocking, WidgetsDeletedWhileAnimatingLeaveTheLayoutWorking)
 {
     ASSERT_TRUE(x.IsOpen());
