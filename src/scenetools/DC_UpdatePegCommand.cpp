@@ -274,7 +274,9 @@ DC_UpdatePegCommand* DC_UpdatePegCommand::GetReverseCommand(AS_PegLevelBase* peg
         break;
     case ePegExtendRestore:
         kind = ePegExtend;
-        r.duration = peg->GetPegDuration();
+        // A looping peg was extended through its loop: redo extends it to
+        // the loop length the extension gave, not to its own duration.
+        r.duration = peg->GetLoopFlag() ? peg->GetLoopValue() : peg->GetPegDuration();
         break;
     case ePegRotationFunction:
     case ePegRotationRestore:
