@@ -101,20 +101,13 @@ AS_PegLevelBase* pegAt(int level)
     return dynamic_cast<AS_PegLevelBase*>(order->GetLevelPtr(static_cast<unsigned>(level)));
 }
 
-int indexAtFrame(const CFunctionPointList& list, double frame)
+// The index of the key at a frame (keys are sorted by frame), -1 when none.
+template <class List>
+int indexAtFrame(const List& list, double frame)
 {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i]->GetFrame() == frame)
-            return static_cast<int>(i);
-    return -1;
-}
-
-int indexAtFrame(const C3DFunctionPointList& list, double frame)
-{
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i]->GetFrame() == frame)
-            return static_cast<int>(i);
-    return -1;
+    auto it = std::lower_bound(list.begin(), list.end(), frame,
+                               [](const auto* p, double f) { return p->GetFrame() < f; });
+    return it != list.end() && (*it)->GetFrame() == frame ? static_cast<int>(it - list.begin()) : -1;
 }
 
 // Places a handle on its key so the curve leaves or enters the key flat.
