@@ -1,0 +1,251 @@
+#include "sheetcommands/DC_LevelCommands.h"
+
+#include "core/platform/PL_FileSpecs.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_Exception.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/elements/AS_ClonableLevel.h"
+#include "document/elements/AS_DopeSheetLevelObj.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/project/AS_DopeSheetObservable.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+constexpr unsigned short kWhole = 1;
+constexpr unsigned short kClone = 2;
+
+// The kept brother of the element at place i: one sharing its common part
+// that is not at this or a later place of the list.
+AS_DopeSheetLevelObj* KeptBrother(CDopeSheetObj* scene, const std::vector<DopeSheetLevelId>& ids, size_t i)
+{
+    return scene->FindCloneBrotherLevel(ids[i], ids.begin() + static_cast<long>(i), ids.end());
+}
+
+std::map<int, bool> EveryIndexTo(const std::vector<int>& indices, bool value)
+{
+    std::map<int, bool> values;
+    for (int index : indices)
+        values[index] = value;
+    return values;
+}
+
+} // namespace
+
+// ---- add ----
+
+DC_AddLevelCommand::DC_AddLevelCommand(CAnimationSetObj* project, bool notify, const AS_DopeSheetId& scene,
+                                       const std::vector<DopeSheetLevelId>& levels)
+    : DC_Command(project, notify, scene), m_levels(levels)
+{
+    CDopeSheetObj* sceneObj = GetScene();
+    if (!sceneObj)
+        return;
+    std::unique_ptr<CPersistentStore> store = m_snapshot.Writer();
+    store->SetColorContext(sceneObj->GetPalList(), scene);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        AS_DopeSheetLevelObj* level = sceneObj->GetLevelPtr(levels[i]);
+        if (!level)
+            throw DB_Exception("An element to keep is not in its scene");
+        AS_DopeSheetLevelObj* brother = KeptBrother(sceneObj, levels, i);
+        auto* clonable = dynamic_cast<AS_ClonableLevel*>(level);
+        unsigned short typeId = 0;
+        if (brother && clonable && CTypeInfoRepository::FindTypeId(typeid(*level), typeId)) {
+            *store << kClone;
+            store->RegisterStore(level);
+            *store << typeId;
+            clonable->StoreWithoutCommon(*store);
+            *store << brother->GetLevelId();
+        } else {
+            *store << kWhole;
+            if (!store->StoreObject(level))
+                throw DB_Exception(UT_String("The element ") + level->GetLevelName() + " cannot be stored.");
+        }
+    }
+    sceneObj->GetSPCompositionOrder()->Store(*store);
+}
+
+UT_Command* DC_AddLevelCommand::Execute()
+{
+    CDopeSheetObj* scene = GetScene();
+    if (!scene || m_snapshot.Size() == 0) {
+        SetChangedNothing(true);
+        return nullptr;
+    }
+    std::unique_ptr<CPersistentStore> store = m_snapshot.Reader();
+    std::vector<std::pair<AS_ClonableLevel*, DopeSheetLevelId>> clones;
+    std::vector<AS_CommonLevelId> commons;
+    try {
+        for (size_t i = 0; i < m_levels.size(); ++i) {
+            unsigned short tag = 0;
+            *store >> tag;
+            if (tag == kClone) {
+                CPersistentTypeBase* type = CTypeInfoRepository::GetPersistentType(*store);
+                std::unique_ptr<CPersistentObjBase> object(type ? type->CreateObject() : nullptr);
+                auto* clonable = dynamic_cast<AS_ClonableLevel*>(object.get());
+                if (!clonable)
+                    store->ThrowUnexpected();
+                clonable->LoadWithoutCommon(*store);
+                DopeSheetLevelId brother;
+                *store >> brother;
+                object.release();
+                clones.emplace_back(clonable, brother);
+            } else if (tag == kWhole) {
+                CM_PaletteList* palettes = store->GetPalettes();
+                const AS_DopeSheetId previous = store->GetDopeSheetId();
+                store->SetColorContext(scene->GetPalList(), scene->GetDopeSheetId());
+                std::unique_ptr<CPersistentObjBase> object(store->LoadDynamic());
+                store->SetColorContext(palettes, previous);
+                auto* level = dynamic_cast<AS_DopeSheetLevelObj*>(object.get());
+                if (!level)
+                    store->ThrowUnexpected();
+                object.release();
+                scene->AddLevel(level, false);
+                commons.push_back(level->GetCommonLevelId());
+            } else {
+                store->ThrowDamaged();
+            }
+        }
+        for (auto it = clones.rbegin(); it != clones.rend(); ++it) {
+            auto* brother = dynamic_cast<AS_ClonableLevel*>(scene->GetLevelPtr(it->second));
+            if (!brother)
+                throw DB_Exception("The element a clone shares its drawings with is gone");
+            it->first->SetCloneBrother(brother);
+            scene->AddLevel(it->first, false);
+            it->first = nullptr;
+        }
+        scene->GetSPCompositionOrder()->Update(*store);
+    } catch (...) {
+        for (auto& [level, id] : clones)
+            delete level;
+        throw;
+    }
+    if (AS_DopeSheetNotifProxy* proxy = Notifier()) {
+        AS_SPCompositionOrder* order = AS_GlobalCellIteratorObservable.GetCompositionOrder();
+        if (order && !m_levels.empty()) {
+            const int index = order->GetIdxFromLevelId(m_levels.front());
+            const int column = index < 0 ? -1 : order->GetVisIdxFromIdx(AS_COVisIdx::ColumnGroup, index);
+            if (column >= 0)
+                AS_GlobalCellIteratorObservable.SetSelection(AS_COVisIdx::ColumnGroup, 0, column, 0, column);
+        }
+        proxy->NotifyLevelList(nullptr, AS_DopeSheetUpdateData::LevelsAdded, *scene, m_levels, commons);
+    }
+    return new DC_RemoveLevelCommand(GetProject(), IsNotify(), GetSceneId(), m_levels);
+}
+
+// ---- remove ----
+
+DC_RemoveLevelCommand::DC_RemoveLevelCommand(CAnimationSetObj* project, bool notify, const AS_DopeSheetId& scene,
+                                             const std::vector<DopeSheetLevelId>& levels)
+    : DC_Command(project, notify, scene), m_levels(levels)
+{
+}
+
+UT_Command* DC_RemoveLevelCommand::Execute()
+{
+    CDopeSheetObj* scene = GetScene();
+    std::vector<DopeSheetLevelId> present;
+    // A deleted element keeps its entry (and id) until the scene is saved:
+    // the composition order says what the scene still shows.
+    AS_SPCompositionOrder* order = scene ? scene->GetSPCompositionOrder() : nullptr;
+    for (const DopeSheetLevelId& id : m_levels)
+        if (order && scene->GetLevelPtr(id) && order->GetIdxFromLevelId(id) >= 0)
+            present.push_back(id);
+    if (present.empty()) {
+        SetChangedNothing(true);
+        return nullptr;
+    }
+    auto* inverse = new DC_AddLevelCommand(GetProject(), IsNotify(), GetSceneId(), present);
+    std::vector<AS_CommonLevelId> going;
+    for (size_t i = 0; i < present.size(); ++i)
+        if (!KeptBrother(scene, present, i))
+            going.push_back(scene->GetLevelPtr(present[i])->GetCommonLevelId());
+    AS_DopeSheetNotifProxy* proxy = Notifier();
+    if (proxy)
+        proxy->NotifyLevelList(nullptr, AS_DopeSheetUpdateData::LevelsRemoved, *scene, present, going);
+    for (const DopeSheetLevelId& id : present)
+        scene->DeleteLevel(id, true);
+    if (proxy)
+        proxy->NotifyLevel(nullptr, AS_DopeSheetUpdateData::LevelRemovedRefresh, *scene, nullptr);
+    return inverse;
+}
+
+// ---- rename ----
+
+DC_RenameLevelCommand::DC_RenameLevelCommand(CAnimationSetObj* project, bool notify, const DopeSheetLevelId& level,
+                                             const UT_String& name, const AS_DopeSheetId& scene)
+    : DC_Command(project, notify, scene), m_level(level), m_name(name)
+{
+}
+
+UT_Command* DC_RenameLevelCommand::Execute()
+{
+    CDopeSheetObj* scene = GetScene();
+    AS_DopeSheetLevelObj* level = scene ? scene->GetLevelPtr(m_level) : nullptr;
+    if (!level || m_name.empty() || !ValidateVZSName(m_name)) {
+        SetChangedNothing(true);
+        return nullptr;
+    }
+    auto* inverse = new DC_RenameLevelCommand(GetProject(), IsNotify(), m_level, level->GetLevelName(), GetSceneId());
+    level->SetLevelName(m_name);
+    if (AS_DopeSheetNotifProxy* proxy = Notifier())
+        proxy->NotifyLevel(nullptr, AS_DopeSheetUpdateData::LevelRenamed, *scene, level);
+    return inverse;
+}
+
+// ---- switches ----
+
+DC_LevelSwitchCommand::DC_LevelSwitchCommand(Switch which, CAnimationSetObj* project, bool notify,
+                                             AS_CellIteratorObservable& cursor, std::map<int, bool> values,
+                                             const AS_DopeSheetId& scene)
+    : DC_Command(project, notify, scene), m_which(which), m_cursor(cursor), m_values(std::move(values))
+{
+}
+
+DC_SetSceneVisibleCommand::DC_SetSceneVisibleCommand(CAnimationSetObj* project, bool notify,
+                                                     AS_CellIteratorObservable& cursor,
+                                                     const std::vector<int>& indices, bool value,
+                                                     const AS_DopeSheetId& scene)
+    : DC_SetSceneVisibleCommand(project, notify, cursor, EveryIndexTo(indices, value), scene)
+{
+}
+
+UT_Command* DC_LevelSwitchCommand::Execute()
+{
+    AS_SPCompositionOrder* order = m_cursor.GetCompositionOrder();
+    std::map<int, bool> previous;
+    const int count = order ? order->GetSize() : 0;
+    for (const auto& [index, value] : m_values) {
+        if (index < 0 || index >= count)
+            continue;
+        switch (m_which) {
+        case kLock:
+            if (AS_DopeSheetLevelObj* level = order->GetLevelPtr(static_cast<unsigned>(index)))
+                previous[index] = level->IsScenePlanningLocked();
+            break;
+        case kNote: previous[index] = order->IsNoteLevel(index); break;
+        case kSceneVisible: previous[index] = order->IsSceneVisible(index); break;
+        }
+    }
+    auto* inverse = new DC_LevelSwitchCommand(m_which, GetProject(), IsNotify(), m_cursor, previous, GetSceneId());
+    for (const auto& [index, value] : previous) {
+        const bool on = m_values.at(index);
+        switch (m_which) {
+        case kLock: order->GetLevelPtr(static_cast<unsigned>(index))->SetScenePlanningLock(on); break;
+        case kNote: order->SetNoteLevel(index, on); break;
+        case kSceneVisible: order->SetSceneVisible(index, on); break;
+        }
+    }
+    AS_DopeSheetNotifProxy* proxy = Notifier();
+    CDopeSheetObj* scene = m_cursor.GetDopeSheet();
+    if (proxy && scene && !previous.empty())
+        proxy->NotifyLevel(nullptr,
+                           m_which == kLock ? AS_DopeSheetUpdateData::LevelLockChanged
+                                            : AS_DopeSheetUpdateData::LevelDisplayChanged,
+                           *scene, order->GetLevelPtr(static_cast<unsigned>(previous.begin()->first)));
+    return inverse;
+}

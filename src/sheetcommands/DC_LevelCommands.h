@@ -1,0 +1,108 @@
+#pragma once
+// Undoable operations on whole elements of a scene.
+//
+// Remove snapshots the elements first (an add command) and deletes them; add
+// brings them back exactly. Snapshot, per listed id in order: uint16 tag 2,
+// the element's type id, its record without the common part and the level
+// id of a kept clone brother (an element sharing its common part that is
+// not at this or a later place of the list); or tag 1 and the whole element
+// as a tagged object. Then the scene's composition order. Clones are
+// attached after every whole element is back, last first.
+//
+// Rename and the three switch maps (scene-planning lock, annotation flag,
+// visibility in the scene) return a command of their own class holding the
+// previous values.
+
+#include "sheetcommands/DC_Command.h"
+
+#include "core/strings/UT_String.h"
+#include "document/elements/AS_LevelIds.h"
+
+#include <map>
+#include <vector>
+
+class AS_CellIteratorObservable;
+
+class DC_AddLevelCommand : public DC_Command {
+public:
+    // Takes the snapshot at once.
+    DC_AddLevelCommand(CAnimationSetObj* project, bool notify, const AS_DopeSheetId& scene,
+                       const std::vector<DopeSheetLevelId>& levels);
+    UT_Command* Execute() override;
+    size_t GetSize() const override { return m_snapshot.Size() + sizeof(*this); }
+
+private:
+    std::vector<DopeSheetLevelId> m_levels;
+    mutable DC_Snapshot m_snapshot;
+};
+
+class DC_RemoveLevelCommand : public DC_Command {
+public:
+    DC_RemoveLevelCommand(CAnimationSetObj* project, bool notify, const AS_DopeSheetId& scene,
+                          const std::vector<DopeSheetLevelId>& levels);
+    // A missing scene or no listed element in it: changed nothing.
+    UT_Command* Execute() override;
+    const std::vector<DopeSheetLevelId>& GetLevels() const { return m_levels; }
+
+private:
+    std::vector<DopeSheetLevelId> m_levels;
+};
+
+class DC_RenameLevelCommand : public DC_Command {
+public:
+    DC_RenameLevelCommand(CAnimationSetObj* project, bool notify, const DopeSheetLevelId& level,
+                          const UT_String& name, const AS_DopeSheetId& scene);
+    // Refused (changed nothing): a missing scene or element, and a name that
+    // cannot be a file name (element names name the drawing files).
+    UT_Command* Execute() override;
+
+private:
+    DopeSheetLevelId m_level;
+    UT_String m_name;
+};
+
+// The three per-element switches, by composition-order index. An empty map
+// changes and notifies nothing; its inverse is empty too.
+class DC_LevelSwitchCommand : public DC_Command {
+public:
+    enum Switch { kLock, kNote, kSceneVisible };
+    DC_LevelSwitchCommand(Switch which, CAnimationSetObj* project, bool notify, AS_CellIteratorObservable& cursor,
+                          std::map<int, bool> values, const AS_DopeSheetId& scene);
+    UT_Command* Execute() override;
+    const std::map<int, bool>& GetValues() const { return m_values; }
+
+private:
+    Switch m_which;
+    AS_CellIteratorObservable& m_cursor;
+    std::map<int, bool> m_values;
+};
+
+class DC_LockLayerCommand : public DC_LevelSwitchCommand {
+public:
+    DC_LockLayerCommand(CAnimationSetObj* project, bool notify, AS_CellIteratorObservable& cursor,
+                        std::map<int, bool> values, const AS_DopeSheetId& scene)
+        : DC_LevelSwitchCommand(kLock, project, notify, cursor, std::move(values), scene)
+    {
+    }
+};
+
+class DC_SetLayerAsNoteCommand : public DC_LevelSwitchCommand {
+public:
+    DC_SetLayerAsNoteCommand(CAnimationSetObj* project, bool notify, AS_CellIteratorObservable& cursor,
+                             std::map<int, bool> values, const AS_DopeSheetId& scene)
+        : DC_LevelSwitchCommand(kNote, project, notify, cursor, std::move(values), scene)
+    {
+    }
+};
+
+class DC_SetSceneVisibleCommand : public DC_LevelSwitchCommand {
+public:
+    DC_SetSceneVisibleCommand(CAnimationSetObj* project, bool notify, AS_CellIteratorObservable& cursor,
+                              std::map<int, bool> values, const AS_DopeSheetId& scene)
+        : DC_LevelSwitchCommand(kSceneVisible, project, notify, cursor, std::move(values), scene)
+    {
+    }
+    // Every index to the one value.
+    DC_SetSceneVisibleCommand(CAnimationSetObj* project, bool notify, AS_CellIteratorObservable& cursor,
+                              const std::vector<int>& indices, bool value, const AS_DopeSheetId& scene);
+};
