@@ -11,6 +11,7 @@
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -247,5 +248,167 @@ UT_Command* DC_LevelSwitchCommand::Execute()
                            m_which == kLock ? AS_DopeSheetUpdateData::LevelLockChanged
                                             : AS_DopeSheetUpdateData::LevelDisplayChanged,
                            *scene, order->GetLevelPtr(static_cast<unsigned>(previous.begin()->first)));
+    return inverse;
+}
+
+// ---- clone and duplicate ----
+
+DC_CloneLevelCommand::DC_CloneLevelCommand(CAnimationSetObj* project, bool notify, const AS_CellIterator& iterator,
+                                           const AS_DopeSheetId& scene, const DopeSheetLevelId& source,
+                                           bool duplicate)
+    : DC_Command(project, notify, scene), m_iterator(iterator), m_source(source), m_duplicate(duplicate)
+{
+}
+
+void DC_CloneLevelCommand::RestoreContext()
+{
+    DC_Command::RestoreContext();
+    InitCellIterator(m_iterator);
+}
+
+UT_Command* DC_CloneLevelCommand::Execute()
+{
+    CDopeSheetObj* scene = GetScene();
+    const DopeSheetLevelId made = !scene ? DopeSheetLevelId()
+                                  : m_duplicate ? scene->DuplicateLevel(m_source, DopeSheetLevelId(-1), true)
+                                                : scene->CloneLevel(m_source, DopeSheetLevelId(-1), true);
+    AS_DopeSheetLevelObj* level = made.IsValid() ? scene->GetLevelPtr(made) : nullptr;
+    if (!level) {
+        SetChangedNothing(true);
+        return nullptr;
+    }
+    if (AS_DopeSheetNotifProxy* proxy = Notifier()) {
+        std::vector<AS_CommonLevelId> commons;
+        if (m_duplicate)
+            commons.push_back(level->GetCommonLevelId());
+        proxy->NotifyLevelList(nullptr, AS_DopeSheetUpdateData::LevelsAdded, *scene, {made}, commons);
+    }
+    return new DC_RemoveLevelCommand(GetProject(), IsNotify(), GetSceneId(), {made});
+}
+
+// ---- moves ----
+
+DC_ReSwitchLevelCommand::DC_ReSwitchLevelCommand(CAnimationSetObj* project, bool notify, AS_CellIterator iterator,
+                                                 const AS_DopeSheetId& scene)
+    : DC_Command(project, notify, scene), m_iterator(std::move(iterator))
+{
+    AS_SPCompositionOrder* order = m_iterator.GetCompositionOrder();
+    if (!order && GetScene())
+        order = GetScene()->GetSPCompositionOrder();
+    if (order)
+        order->Store(*m_snapshot.Writer());
+}
+
+void DC_ReSwitchLevelCommand::RestoreContext()
+{
+    DC_Command::RestoreContext();
+    InitCellIterator(m_iterator);
+}
+
+UT_Command* DC_ReSwitchLevelCommand::Execute()
+{
+    AS_SPCompositionOrder* order = m_iterator.GetCompositionOrder();
+    CDopeSheetObj* scene = GetScene();
+    if (!order && scene)
+        order = scene->GetSPCompositionOrder();
+    if (!order || m_snapshot.Size() == 0) {
+        SetChangedNothing(true);
+        return nullptr;
+    }
+    auto* inverse = new DC_ReSwitchLevelCommand(GetProject(), IsNotify(), m_iterator, GetSceneId());
+    order->Update(*m_snapshot.Reader());
+    if (AS_DopeSheetNotifProxy* proxy = Notifier(); proxy && scene)
+        proxy->NotifyCompositionOrder(nullptr, AS_DopeSheetUpdateData::CompositionOrderChanged, *scene);
+    return inverse;
+}
+
+DC_SwitchLevelCommand::DC_SwitchLevelCommand(CAnimationSetObj* project, bool notify, AS_CellIterator& iterator,
+                                             std::vector<DopeSheetLevelId>& levels, int from, int to,
+                                             AS_DopeSheetObserverInterface* sender, const AS_DopeSheetId& scene)
+    : DC_Command(project, notify, scene), m_iterator(iterator), m_levels(levels), m_from(from), m_to(to),
+      m_sender(sender)
+{
+}
+
+void DC_SwitchLevelCommand::RestoreContext()
+{
+    DC_Command::RestoreContext();
+    InitCellIterator(m_iterator);
+}
+
+UT_Command* DC_SwitchLevelCommand::Execute()
+{
+    AS_SPCompositionOrder* order = m_iterator.GetCompositionOrder();
+    CDopeSheetObj* scene = GetScene();
+    if (!order || m_levels.empty() || m_from < 0 || m_from >= order->GetSize() || m_to < 0
+        || m_to >= order->GetSize()) {
+        SetChangedNothing(true);
+        return nullptr;
+    }
+    auto* inverse = new DC_ReSwitchLevelCommand(GetProject(), IsNotify(), m_iterator, GetSceneId());
+    int to = m_to;
+    for (size_t i = 0; i < m_levels.size(); ++i) {
+        if (m_from < to) {
+            order->ReorderLevel(m_from, to, false);
+            --to;
+        } else {
+            order->ReorderLevel(m_from, to, true);
+        }
+    }
+    if (AS_DopeSheetNotifProxy* proxy = Notifier(); proxy && scene)
+        proxy->NotifyCompositionOrder(m_sender, AS_DopeSheetUpdateData::CompositionOrderChanged, *scene);
+    return inverse;
+}
+
+// ---- columns shown and hidden ----
+
+DC_ShowLevelCommand::DC_ShowLevelCommand(CAnimationSetObj* project, bool notify,
+                                         const std::vector<DopeSheetLevelId>& levels, bool show,
+                                         AS_CellIterator& iterator, const AS_DopeSheetId& scene)
+    : DC_Command(project, notify, scene), m_levels(levels), m_show(show), m_iterator(iterator)
+{
+}
+
+void DC_ShowLevelCommand::RestoreContext()
+{
+    DC_Command::RestoreContext();
+    InitCellIterator(m_iterator);
+}
+
+UT_Command* DC_ShowLevelCommand::Execute()
+{
+    CDopeSheetObj* scene = GetProject() ? GetProject()->GetCurrentDopeSheet() : nullptr;
+    AS_SPCompositionOrder* order = scene ? scene->GetSPCompositionOrder() : nullptr;
+    if (!order) {
+        SetChangedNothing(true);
+        return nullptr;
+    }
+    auto* inverse = new DC_ShowLevelCommand(GetProject(), IsNotify(), m_levels, !m_show, m_iterator, GetSceneId());
+    const auto column = [order](const DopeSheetLevelId& id) {
+        const int index = order->GetIdxFromLevelId(id);
+        return index < 0 ? -1 : order->GetVisIdxFromIdx(AS_COVisIdx::ColumnGroup, index);
+    };
+    int anchor = -1;
+    if (!m_show && !m_levels.empty())
+        anchor = std::max(column(m_levels.front()) - 1, 0);
+    for (const DopeSheetLevelId& id : m_levels) {
+        const int index = order->GetIdxFromLevelId(id);
+        if (index >= 0)
+            order->SetVisible(AS_COVisIdx::ColumnGroup, index, m_show);
+    }
+    if (m_show && !m_levels.empty())
+        anchor = column(m_levels.front());
+    int cursor = 0;
+    if (order->GetVisibleSize(AS_COVisIdx::ColumnGroup) == 1)
+        cursor = 0;
+    else if (m_show)
+        cursor = std::max(anchor, 0);
+    else
+        cursor = anchor > 0 ? anchor - 1 : 0;
+    AS_GlobalCellIteratorObservable.SetSelection(AS_COVisIdx::ColumnGroup, 0, cursor, 0, cursor);
+    AS_GlobalCellIteratorObservable.SetCurrentPos(0, AS_COVisIdx(AS_COVisIdx::ColumnGroup, cursor));
+    if (AS_DopeSheetNotifProxy* proxy = GetProject()->GetDopeSheetNotifProxy())
+        if (CDopeSheetObj* shown = AS_GlobalCellIteratorObservable.GetDopeSheet())
+            proxy->NotifyCompositionOrder(nullptr, AS_DopeSheetUpdateData::CompositionOrderChanged, *shown);
     return inverse;
 }

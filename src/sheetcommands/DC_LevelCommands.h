@@ -16,6 +16,7 @@
 #include "sheetcommands/DC_Command.h"
 
 #include "core/strings/UT_String.h"
+#include "document/drawings/AS_CellIterator.h"
 #include "document/elements/AS_LevelIds.h"
 
 #include <map>
@@ -105,4 +106,76 @@ public:
     // Every index to the one value.
     DC_SetSceneVisibleCommand(CAnimationSetObj* project, bool notify, AS_CellIteratorObservable& cursor,
                               const std::vector<int>& indices, bool value, const AS_DopeSheetId& scene);
+};
+
+// A new element sharing the source's common part (clone) or with its own
+// copy of it (duplicate). No new id: changed nothing.
+class DC_CloneLevelCommand : public DC_Command {
+public:
+    DC_CloneLevelCommand(CAnimationSetObj* project, bool notify, const AS_CellIterator& iterator,
+                         const AS_DopeSheetId& scene, const DopeSheetLevelId& source, bool duplicate = false);
+    UT_Command* Execute() override;
+    void RestoreContext() override;
+
+private:
+    AS_CellIterator m_iterator;
+    DopeSheetLevelId m_source;
+    bool m_duplicate;
+};
+
+class DC_DuplicateLevelCommand : public DC_CloneLevelCommand {
+public:
+    DC_DuplicateLevelCommand(CAnimationSetObj* project, bool notify, const AS_CellIterator& iterator,
+                             const AS_DopeSheetId& scene, const DopeSheetLevelId& source)
+        : DC_CloneLevelCommand(project, notify, iterator, scene, source, true)
+    {
+    }
+};
+
+// Puts a snapshot of a composition order back (the inverse of moves).
+class DC_ReSwitchLevelCommand : public DC_Command {
+public:
+    // Snapshots the iterator's composition order now.
+    DC_ReSwitchLevelCommand(CAnimationSetObj* project, bool notify, AS_CellIterator iterator,
+                            const AS_DopeSheetId& scene);
+    UT_Command* Execute() override;
+    size_t GetSize() const override { return m_snapshot.Size() + sizeof(*this); }
+    void RestoreContext() override;
+
+private:
+    AS_CellIterator m_iterator;
+    mutable DC_Snapshot m_snapshot;
+};
+
+// Moves an element in the composition order: from < to lands after the
+// element at to and its children, otherwise in front of the element at to.
+class DC_SwitchLevelCommand : public DC_Command {
+public:
+    DC_SwitchLevelCommand(CAnimationSetObj* project, bool notify, AS_CellIterator& iterator,
+                          std::vector<DopeSheetLevelId>& levels, int from, int to,
+                          AS_DopeSheetObserverInterface* sender, const AS_DopeSheetId& scene);
+    UT_Command* Execute() override;
+    void RestoreContext() override;
+
+private:
+    AS_CellIterator m_iterator;
+    std::vector<DopeSheetLevelId> m_levels;
+    int m_from;
+    int m_to;
+    AS_DopeSheetObserverInterface* m_sender;
+};
+
+// Shows or hides exposure-sheet columns of the current scene and moves the
+// shared cursor next to them; always notifies the composition order.
+class DC_ShowLevelCommand : public DC_Command {
+public:
+    DC_ShowLevelCommand(CAnimationSetObj* project, bool notify, const std::vector<DopeSheetLevelId>& levels, bool show,
+                        AS_CellIterator& iterator, const AS_DopeSheetId& scene);
+    UT_Command* Execute() override;
+    void RestoreContext() override;
+
+private:
+    std::vector<DopeSheetLevelId> m_levels;
+    bool m_show;
+    AS_CellIterator m_iterator;
 };
