@@ -4,6 +4,7 @@
 // bytes (every scene in order, in a single-stream store that carries the
 // drawings' art inline).
 
+#include "core/commands/UT_UndoRedoManager.h"
 #include "core/store/CPersistentStore.h"
 #include "core/store/DB_MemFile.h"
 #include "document/drawings/AS_CellIterator.h"
