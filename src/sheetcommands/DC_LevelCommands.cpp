@@ -1,6 +1,8 @@
 #include "sheetcommands/DC_LevelCommands.h"
 
 #include "core/platform/PL_FileSpecs.h"
+#include "core/settings/RM_CursorManagerInterface.h"
+#include "document/drawings/DC_DrawingSelection.h"
 #include "core/store/CPersistentType.h"
 #include "core/store/DB_Exception.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
@@ -410,5 +412,105 @@ UT_Command* DC_ShowLevelCommand::Execute()
     if (AS_DopeSheetNotifProxy* proxy = GetProject()->GetDopeSheetNotifProxy())
         if (CDopeSheetObj* shown = AS_GlobalCellIteratorObservable.GetDopeSheet())
             proxy->NotifyCompositionOrder(nullptr, AS_DopeSheetUpdateData::CompositionOrderChanged, *shown);
+    return inverse;
+}
+
+// ---- creation ----
+
+DC_CreateLevelCommand::DC_CreateLevelCommand(CAnimationSetObj* project, bool notify, unsigned int count,
+                                             const UT_String& name, const AS_DopeSheetLevelType& kind,
+                                             bool annotation, const AS_COVisIdx& column, int kindParameter,
+                                             const AS_DopeSheetId& scene, bool insertBefore)
+    : DC_Command(project, notify, scene), m_count(count), m_name(name), m_kind(kind), m_column(column),
+      m_kindParameter(kindParameter), m_insertBefore(insertBefore), m_annotation(annotation)
+{
+}
+
+UT_Command* DC_CreateLevelCommand::GetReverseCommand(const std::vector<DopeSheetLevelId>& created)
+{
+    return new DC_RemoveLevelCommand(GetProject(), IsNotify(), GetSceneId(), created);
+}
+
+UT_Command* DC_CreateLevelCommand::ExecuteCmd(bool reparent)
+{
+    std::unique_ptr<GUT_WaitCursorInterface> wait;
+    if (RM_CursorManagerInterface::m_instance)
+        wait = RM_CursorManagerInterface::m_instance->SetWaitCursor();
+    CDopeSheetObj* scene = GetScene();
+    AS_SPCompositionOrder* order = scene ? scene->GetSPCompositionOrder() : nullptr;
+    if (!order) {
+        SetChangedNothing(true);
+        return nullptr;
+    }
+    const DopeSheetLevelId target = order->GetVisibleLevelId(m_column);
+    std::vector<DopeSheetLevelId> ids;
+    std::vector<AS_CommonLevelId> commons;
+    if (!DC_Level::DC_CreateLevel(scene, m_count, m_name, m_kind, m_kindParameter, ids, commons)) {
+        // Elements made before the failure go again: nothing without an undo step.
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+            scene->DeleteLevel(*it, true);
+        SetChangedNothing(true);
+        return nullptr;
+    }
+    UT_Command* inverse = GetReverseCommand(ids);
+    const AS_COVisIdx::eVisGroup group = m_column.GetGroup();
+    if (m_kind.Get() != AS_DopeSheetLevelType::kSound && target.IsValid()) {
+        const int parent = order->GetParentIdx(order->GetIdxFromLevelId(target));
+        if (parent >= 0) {
+            const DopeSheetLevelId parentId = order->GetLevelId(parent);
+            for (const DopeSheetLevelId& id : ids)
+                order->ChangeParent(order->GetIdxFromLevelId(id), order->GetIdxFromLevelId(parentId));
+        }
+        for (const DopeSheetLevelId& id : ids) {
+            const AS_COVisIdx at = order->GetVisIdxFromLevelId(group, id);
+            if (at.GetIndex() < 0)
+                continue;
+            order->SetNoteLevel(order->GetIdxFromLevelId(id), m_annotation);
+            const AS_COVisIdx targetAt = order->GetVisIdxFromLevelId(group, target);
+            if (targetAt.GetIndex() >= 0)
+                order->ReorderVisibleLevel(order->GetVisIdxFromLevelId(group, id), targetAt.GetIndex(), m_insertBefore);
+        }
+        if (reparent && ids.size() == 1 && group == AS_COVisIdx::AllGroup)
+            order->ChangeVisibleParent(order->GetVisIdxFromLevelId(group, target),
+                                       order->GetVisIdxFromLevelId(group, ids.front()));
+    }
+    const bool sound = m_kind.Get() == AS_DopeSheetLevelType::kSound;
+    if ((IsNotify() || sound) && !ids.empty()) {
+        AS_SPCompositionOrder* shared = AS_GlobalCellIteratorObservable.GetCompositionOrder();
+        const AS_COVisIdx at = shared ? shared->GetVisIdxFromLevelId(group, ids.front()) : AS_COVisIdx(group, -1);
+        if (at.GetIndex() >= 0) {
+            AS_GlobalCellIteratorObservable.SetSelection(group, 0, at.GetIndex(), 0, at.GetIndex());
+            AS_GlobalCellIteratorObservable.SetCurrentPos(0, at);
+        }
+    }
+    if (AS_DopeSheetNotifProxy* proxy = Notifier())
+        proxy->NotifyLevelList(nullptr, AS_DopeSheetUpdateData::LevelsCreated, *scene, ids, commons);
+    return inverse;
+}
+
+DC_CreateLevelReparentCommand::DC_CreateLevelReparentCommand(CAnimationSetObj* project, bool notify,
+                                                             const UT_String& name, const AS_DopeSheetLevelType& kind,
+                                                             const AS_COVisIdx& column, int kindParameter,
+                                                             const AS_CellIterator& iterator,
+                                                             const AS_DopeSheetId& scene)
+    : DC_CreateLevelCommand(project, notify, 1, name, kind, false, column, kindParameter, scene, true),
+      m_iterator(iterator)
+{
+}
+
+void DC_CreateLevelReparentCommand::RestoreContext()
+{
+    DC_Command::RestoreContext();
+    InitCellIterator(m_iterator);
+}
+
+UT_Command* DC_CreateLevelReparentCommand::GetReverseCommand(const std::vector<DopeSheetLevelId>& created)
+{
+    // Runs right after the creation, before the moves: undo puts this order
+    // back (releasing the target) and then removes the new element.
+    InitCellIterator(m_iterator);
+    auto* inverse = new UT_ComplexCommand();
+    inverse->AddCommand(new DC_RemoveLevelCommand(GetProject(), IsNotify(), GetSceneId(), created));
+    inverse->AddCommand(new DC_ReSwitchLevelCommand(GetProject(), IsNotify(), m_iterator, GetSceneId()));
     return inverse;
 }

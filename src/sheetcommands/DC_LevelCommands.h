@@ -17,6 +17,7 @@
 
 #include "core/strings/UT_String.h"
 #include "document/drawings/AS_CellIterator.h"
+#include "document/project/AS_CompositionOrder.h"
 #include "document/elements/AS_LevelIds.h"
 
 #include <map>
@@ -177,5 +178,46 @@ public:
 private:
     std::vector<DopeSheetLevelId> m_levels;
     bool m_show;
+    AS_CellIterator m_iterator;
+};
+
+// Creates count elements of a kind next to the element at a column: under
+// that element's parent, in front of it (insert-before) or after it and its
+// children. Sound elements stay where the scene put them. Inverse: a
+// remove of the created elements. No scene, an empty or unusable name:
+// nothing stays created and the command changed nothing.
+class DC_CreateLevelCommand : public DC_Command {
+public:
+    DC_CreateLevelCommand(CAnimationSetObj* project, bool notify, unsigned int count, const UT_String& name,
+                          const AS_DopeSheetLevelType& kind, bool annotation, const AS_COVisIdx& column,
+                          int kindParameter, const AS_DopeSheetId& scene, bool insertBefore);
+    UT_Command* Execute() override { return ExecuteCmd(false); }
+    virtual UT_Command* GetReverseCommand(const std::vector<DopeSheetLevelId>& created);
+
+protected:
+    UT_Command* ExecuteCmd(bool reparent);
+
+private:
+    unsigned int m_count;
+    UT_String m_name;
+    AS_DopeSheetLevelType m_kind;
+    AS_COVisIdx m_column;
+    int m_kindParameter;
+    bool m_insertBefore;
+    bool m_annotation;
+};
+
+// One element that becomes the parent of the element at the column (a
+// column of group 1). Undo puts the order back first, then removes it.
+class DC_CreateLevelReparentCommand : public DC_CreateLevelCommand {
+public:
+    DC_CreateLevelReparentCommand(CAnimationSetObj* project, bool notify, const UT_String& name,
+                                  const AS_DopeSheetLevelType& kind, const AS_COVisIdx& column, int kindParameter,
+                                  const AS_CellIterator& iterator, const AS_DopeSheetId& scene);
+    UT_Command* Execute() override { return ExecuteCmd(true); }
+    UT_Command* GetReverseCommand(const std::vector<DopeSheetLevelId>& created) override;
+    void RestoreContext() override;
+
+private:
     AS_CellIterator m_iterator;
 };
