@@ -1,5 +1,6 @@
-// Undo snapshots of the exposure-sheet commands: removing every drawing of an
-// element of 1,000 drawings exposed over 10,000 frames and undoing it, and
+// Undo snapshots of the exposure-sheet commands: removing an element of 1,000
+// drawings exposed over 10,000 frames (and, apart, every drawing of it) and
+// undoing it, and
 // deleting a scene of 50 such elements and undoing it; beside QDataStream
 // writing int records of the same total size to a QByteArray and a memcpy
 // of the snapshot's bytes. Rates are bytes of snapshot per second; the
@@ -14,6 +15,7 @@
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
 #include "sheetcommands/DC_DrawingCommands.h"
+#include "sheetcommands/DC_LevelCommands.h"
 #include "sheetcommands/DC_SceneCommands.h"
 #include "vector/drawing/GR_Layer.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
@@ -138,6 +140,26 @@ void BM_RemoveAndUndoElementDrawings(benchmark::State& state)
     Report(state, bytes, seconds, passes);
 }
 BENCHMARK(BM_RemoveAndUndoElementDrawings)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RemoveAndUndoElement(benchmark::State& state)
+{
+    Project p(1);
+    const DopeSheetLevelId id = p.levels[0]->GetLevelId();
+    size_t bytes = 0;
+    double seconds = 0;
+    int passes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        DC_RemoveLevelCommand remove(p.project.get(), false, p.scene->GetDopeSheetId(), {id});
+        std::unique_ptr<UT_Command> undo(remove.Execute());
+        std::unique_ptr<UT_Command> redo(undo->Execute());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bytes = undo->GetSize();
+        ++passes;
+    }
+    Report(state, bytes, seconds, passes);
+}
+BENCHMARK(BM_RemoveAndUndoElement)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_DeleteAndUndoSceneOf50Elements(benchmark::State& state)
 {
