@@ -1,7 +1,7 @@
 // Clearing and removing drawings: what the model shows after each step,
 // byte-exact undo and redo, and the notifications sent.
 #include "SheetTestSupport.h"
-#include "support/CommandRoundTrip.h"
+#include "support/UndoRoundTrip.h"
 
 #include "core/store/DB_Exception.h"
 #include "document/payloads/DD_DragDataStore.h"

@@ -1,7 +1,7 @@
 // Cloning and duplicating elements, moving them in the composition order and
 // hiding or showing exposure-sheet columns.
 #include "SheetTestSupport.h"
-#include "support/CommandRoundTrip.h"
+#include "support/UndoRoundTrip.h"
 
 #include "sheetcommands/DC_LevelCommands.h"
 

@@ -1,7 +1,7 @@
 // Removing and restoring elements with their clones, renaming, and the
 // per-element switches.
 #include "SheetTestSupport.h"
-#include "support/CommandRoundTrip.h"
+#include "support/UndoRoundTrip.h"
 
 #include "sheetcommands/DC_LevelCommands.h"
 

@@ -1,6 +1,6 @@
 // Adding and deleting scenes, project settings and scene properties.
 #include "SheetTestSupport.h"
-#include "support/CommandRoundTrip.h"
+#include "support/UndoRoundTrip.h"
 
 #include "core/geometry/VS_RGBA.h"
 #include "motion/AS_CameraLevelObj.h"

@@ -1,6 +1,6 @@
 // Moving scenes in the project's list and showing or hiding them.
 #include "SheetTestSupport.h"
-#include "support/CommandRoundTrip.h"
+#include "support/UndoRoundTrip.h"
 
 #include "sheetcommands/DC_SceneOrderCommands.h"
 

@@ -14,6 +14,8 @@
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
 
+#include <QByteArray>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -118,3 +120,30 @@ private:
     CAnimationSetObj& m_project;
     std::vector<UndoIdCounter> m_counters;
 };
+
+// The same round trip for a command the test holds and a store of its own
+// choosing (the whole project, one scene): do, undo, redo, then a second undo
+// and redo, which must give the same bytes again.
+struct CommandRoundTrip {
+    QByteArray before;
+    QByteArray after;
+};
+
+// stored() returns the project's bytes. The command stays the caller's.
+inline CommandRoundTrip RunCommandRoundTrip(UT_UndoRedoManager& manager, UT_Command& command,
+                                            const std::function<QByteArray()>& stored,
+                                            const char* label = "Command")
+{
+    CommandRoundTrip trip;
+    trip.before = stored();
+    EXPECT_TRUE(manager.ExecuteCommand(&command, UT_String(label))) << label << ": no inverse";
+    trip.after = stored();
+    EXPECT_TRUE(manager.Undo()) << label;
+    EXPECT_EQ(stored(), trip.before) << label << ": undo did not give back the bytes before";
+    EXPECT_TRUE(manager.Redo()) << label;
+    EXPECT_EQ(stored(), trip.after) << label << ": redo did not give back the bytes after";
+    EXPECT_TRUE(manager.Undo()) << label;
+    EXPECT_EQ(stored(), trip.before) << label << ": a second undo differs from the first";
+    EXPECT_TRUE(manager.Redo()) << label;
+    return trip;
+}
