@@ -34,6 +34,8 @@ bool DrawingNameSortPred::operator()(const UT_String& a, const UT_String& b) con
 
 // ---- construction and records ----
 
+void AS_DrawingLevelObj::Accept(BaseVisitor& visitor) { AcceptImpl<AS_DrawingLevelObj>(*this, visitor); }
+
 AS_DrawingLevelObj::AS_DrawingLevelObj(const AS_DopeSheetLevelType& kind) : AS_BaseLevelElement(nullptr, kind) {}
 
 AS_DrawingLevelObj::AS_DrawingLevelObj(const DopeSheetLevelId& id, const AS_DopeSheetLevelType& kind,

@@ -75,6 +75,9 @@ public:
                        AS_CommonPegLevelBase* pegSource);
     ~AS_DrawingLevelObj() override;
 
+    // Vector, bitmap and page levels are visited as drawing levels.
+    void Accept(BaseVisitor& visitor) override;
+
     void Load(CPersistentStore& store) override;
     void Store(CPersistentStore& store) const override;
     void LoadWithoutCommon(CPersistentStore& store) override;
