@@ -77,6 +77,8 @@ VS_CanvasObjBuilder* SP_DrawingObj::MakeBuilder(CGraphicOps& ops, GR_PickableObj
         delete object;
         return visualBuilder(ops);
     }
+    if (m_pickOpen)
+        m_outerContexts.push_back(m_pickContext);
     m_pickContext = picking->BeginPickableObj(object);
     m_pickOpen = true;
     VS_CanvasObjBuilder* builder = visualBuilder(ops);
@@ -90,7 +92,12 @@ void SP_DrawingObj::EndBuilder(CGraphicOps& ops, VS_CanvasObjBuilder*)
         return;
     if (GR_PickingColorTransform* picking = ops.GetPickingTransform())
         picking->EndPickableObj(m_pickContext);
-    m_pickOpen = false;
+    if (m_outerContexts.empty()) {
+        m_pickOpen = false;
+        return;
+    }
+    m_pickContext = m_outerContexts.back();
+    m_outerContexts.pop_back();
 }
 
 // ---- SP_ElementDrawingObj ----

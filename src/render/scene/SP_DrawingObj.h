@@ -14,6 +14,8 @@
 #include "vector/geometry/GR_Geometry.h"
 #include "vector/graphics/GR_ColorTransform.h"
 
+#include <vector>
+
 class AS_BaseLevelElement;
 class CAnimationSetObj;
 class CGraphicOps;
@@ -30,7 +32,8 @@ public:
     // colour (nothing without a picking transform).
     static void SetDefaultColor(VS_CanvasObjBuilder* builder, CGraphicOps& ops);
     // Null unless picking; otherwise opens the object (taking it) on the
-    // picking transform and answers the visual builder in its colour.
+    // picking transform and answers the visual builder in its colour. Marks
+    // may nest: each EndBuilder closes the last one opened.
     VS_CanvasObjBuilder* MakeBuilder(CGraphicOps& ops, GR_PickableObj* object);
     void EndBuilder(CGraphicOps& ops, VS_CanvasObjBuilder* builder);
 
@@ -40,6 +43,8 @@ public:
 protected:
     GR_PickingColorTransform::Context m_pickContext{};
     bool m_pickOpen = false;
+    // Contexts of the marks a nested mark was opened inside.
+    std::vector<GR_PickingColorTransform::Context> m_outerContexts;
 };
 
 // An element's frame at a frame, in the element's model space.
