@@ -9,6 +9,9 @@
 #include "RenderHelpers.h"
 #include "canvas/VS_Framework.h"
 #include "document/drawings/AS_CellIterator.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/project/CDopeSheetObj.h"
 #include "canvas/painter/VS_CanvasCG.h"
 #include "motion/AS_CameraLevelObj.h"
 #include "motion/AS_PegLevelObj.h"
@@ -338,6 +341,102 @@ TEST(PegGizmo, EveryMarkIsPickedOnThePickingCanvas)
     EXPECT_EQ(handle->kind, "handle");
     picking.EndPicking();
     rt::Attach(ops, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A scene: peg P with elements A (shown) and B (hidden in the scene) and a
+// sub-peg Q holding element C; the global cursor on P.
+struct GhostScene {
+    GhostScene()
+    {
+        scene.Initialize(1, UT_String("S"), nullptr);
+        peg = AS_PegLevelObj::BuildPeg(UT_String("P"), 1, 30);
+        double moved = 0;
+        peg->GetPegMotionPath()->MovePoint(1, C3DPoint(290, 0, 0), moved);
+        sub = AS_PegLevelObj::BuildPeg(UT_String("Q"), 2, 30);
+        a = AS_VectorGraphicLevelObj::BuildLevel(UT_String("A"), 3);
+        b = AS_VectorGraphicLevelObj::BuildLevel(UT_String("B"), 4);
+        c = AS_VectorGraphicLevelObj::BuildLevel(UT_String("C"), 5);
+        for (AS_DopeSheetLevelObj* level : std::initializer_list<AS_DopeSheetLevelObj*>{peg, a, b, sub, c})
+            scene.AddLevel(level, false);
+        order = scene.GetSPCompositionOrder();
+        a->SetOffsetEW(50);
+        a->SetOffsetNS(20);
+        const int p = order->GetIdxFromLevelId(peg->GetLevelId());
+        order->ChangeParent(order->GetIdxFromLevelId(a->GetLevelId()), p);
+        order->ChangeParent(order->GetIdxFromLevelId(b->GetLevelId()), p);
+        order->ChangeParent(order->GetIdxFromLevelId(sub->GetLevelId()), p);
+        order->ChangeParent(order->GetIdxFromLevelId(c->GetLevelId()), order->GetIdxFromLevelId(sub->GetLevelId()));
+        for (int i = 0; i < order->GetSize(); ++i)
+            order->SetSceneVisible(i, order->GetLevelId(i) != b->GetLevelId());
+        AS_GlobalCellIteratorObservable.Initialize(&scene, order);
+        AS_GlobalCellIteratorObservable.SetCurrentPos(
+            0, AS_COVisIdx(AS_COVisIdx::AllGroup, order->GetVisIdxFromIdx(AS_COVisIdx::AllGroup, 0)));
+    }
+    ~GhostScene()
+    {
+        AS_GlobalCellIteratorObservable.ResetCompOrder();
+        AS_GlobalCellIteratorObservable.resetSelection();
+    }
+    CDopeSheetObj scene;
+    AS_SPCompositionOrder* order = nullptr;
+    AS_PegLevelObj* peg = nullptr;
+    AS_PegLevelObj* sub = nullptr;
+    AS_VectorGraphicLevelObj *a = nullptr, *b = nullptr, *c = nullptr;
+};
+
+TEST(PegGizmo, GhostsOnlyForTheCurrentPegsVisibleDirectElementsThroughEachElement)
+{
+    GhostScene s;
+    ASSERT_EQ(AS_GlobalCellIteratorObservable.GetCurrentPegLevelPtr(), s.peg);
+    RecordingFactory factory;
+    GR_PickingColorTransform picking;
+    VL_CameraView view;
+    {
+        Context c(view);
+        c.ops.SetColorTransform(&picking);
+        c.ops.m_pickMode = CGraphicOps::PickSceneObjects;
+        SP_PegDrawingObj gizmo(s.peg);
+        gizmo.m_picking = true;
+        gizmo.DrawCatmullCurve(c.ops, false, true, false, 12, false, false);
+        c.ops.SetColorTransform(nullptr);
+        EXPECT_EQ(factory.Count("ghost"), 1) << "A only: B is hidden, C sits under a sub-peg";
+        factory.asked.clear();
+        gizmo.DrawCatmullCurve(c.ops, false, false, false, 12, false, false);
+        EXPECT_EQ(factory.Count("ghost"), 0) << "ghosts switched off";
+        SP_PegDrawingObj other(s.sub);
+        other.DrawCatmullCurve(c.ops, false, true, false, 12, false, false);
+        EXPECT_EQ(factory.Count("ghost"), 0) << "not the current peg";
+    }
+    // The ghost's ring sits on the element at the current frame.
+    CameraScene cameraScene;
+    Context c(cameraScene.view);
+    SP_PegDrawingObj gizmo(s.peg);
+    gizmo.DrawMotionPathGhosts(&c.canvas, c.ops, s.peg->GetPegMotionPath(), 12);
+    auto rings = c.Of(VS_CanvasObjBuilder::TriangleList);
+    ASSERT_EQ(rings.size(), 1u);
+    VS_Vector sum(0, 0, 0);
+    for (const VS_Vector& v : rings[0]->vertices)
+        sum = sum + v;
+    const VS_Vector centre = sum / float(rings[0]->vertices.size());
+    VS_Matrix pegMatrix, element;
+    s.peg->GetMatrix(pegMatrix, 12);
+    s.a->GetMatrix(element, 12);
+    const VS_Vector expected = (pegMatrix * element).TransformVector(VS_Vector(0, 0, 0));
+    EXPECT_NEAR(centre.x, expected.x, 0.05);
+    EXPECT_NEAR(centre.y, expected.y, 0.05);
+    EXPECT_EQ(c.ops.GetModelMatrix(), VS_Matrix::CreateIdentity()) << "model matrix put back";
+
+    // Seen from a point on the path's own plane nothing has a screen size:
+    // marks are left out rather than drawn with NaNs.
+    Context eye(view);
+    gizmo.DrawCatmullCurve(eye.ops, true, true, true, 12, true, false);
+    for (const auto& d : eye.canvas.drawn)
+        for (const VS_Vector& v : d.vertices)
+            ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
 }
 
 } // namespace

@@ -25,6 +25,8 @@ using SP_RendUtils::Pack;
 
 constexpr double kPi = 3.14159265358979323846;
 
+bool finite(const VS_Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 VS_Vector vec(const C3DPoint& p) { return VS_Vector(p.x, p.y, p.z); }
 C3DPoint pt(const VS_Vector& v) { return C3DPoint(v.x, v.y, v.z); }
 
@@ -274,7 +276,8 @@ void SP_PegDrawingObj::DrawFramePoint(VS_CanvasObjBuilder* b, CGraphicOps& ops, 
     VU_RendUtils::ScreenSizeToWorld(ops, at, -px, -py, c);
     flattenDepth(ops, a);
     flattenDepth(ops, c);
-    line(b, at + a, at + c);
+    if (finite(at + a) && finite(at + c))
+        line(b, at + a, at + c);
     endMark(ops, b);
 }
 
@@ -304,6 +307,11 @@ void SP_PegDrawingObj::DrawBoxAt3DPoint(VS_CanvasObjBuilder* b, CGraphicOps& ops
     static const int kDiamond[4][2] = {{0, 5}, {5, 0}, {-5, 0}, {0, -5}};
     static const int kSquare[4][2] = {{4, 4}, {4, -4}, {-4, 4}, {-4, -4}};
     const int(*corners)[2] = diamond ? kDiamond : kSquare;
+    if (!finite(offset(4, 4)) || !finite(offset(-5, -5))) {
+        if (own)
+            EndBuilder(ops, b);
+        return;
+    }
     b->BeginTriangleStrip();
     for (int i = 0; i < 4; ++i)
         b->AddVertice(offset(corners[i][0], corners[i][1]));
@@ -338,7 +346,9 @@ void SP_PegDrawingObj::DrawCurrentFrameIndicator(VS_CanvasObjBuilder* b, CGraphi
     VU_RendUtils::ScreenSizeToWorld(ops, p, 0, radiusPixels, v);
     flattenDepth(ops, v);
     const double r = v.Magnitude();
-    VU_Circle().BuildThick(*b, p, viewAxis(ops), r, 4, float(r / 3));
+    // A point on the eye plane has no screen size: no ring rather than a NaN one.
+    if (std::isfinite(r) && finite(p))
+        VU_Circle().BuildThick(*b, p, viewAxis(ops), r, 4, float(r / 3));
     ops.SetModelMatrix(m);
     if (own)
         EndBuilder(ops, b);
