@@ -430,6 +430,35 @@ TEST(PegGizmo, GhostsOnlyForTheCurrentPegsVisibleDirectElementsThroughEachElemen
     EXPECT_NEAR(centre.y, expected.y, 0.05);
     EXPECT_EQ(c.ops.GetModelMatrix(), VS_Matrix::CreateIdentity()) << "model matrix put back";
 
+    // Clicked on the picking canvas, the ghost path names the ghost.
+    {
+        std::unique_ptr<VS_Canvas> canvas(VS_FrameworkCG::GetInstance()->CreatePickingCanvas(400, 300));
+        CGraphicOps ops;
+        ops.SetWindowCoord(0, 0, 400, 300);
+        rt::Attach(ops, canvas.get());
+        cameraScene.view.SetupGraphicOps(ops, 12);
+        GR_PickingCanvas pickingCanvas;
+        ASSERT_TRUE(pickingCanvas.BeginDrawForPicking(canvas.get(), ops));
+        ops.m_pickMode = CGraphicOps::PickSceneObjects;
+        SP_PegDrawingObj picker(s.peg);
+        picker.m_picking = true;
+        picker.DrawMotionPathGhosts(CGraphicOpsRend::Of(ops)->GetVisualBuilder(), ops, s.peg->GetPegMotionPath(), 12);
+        ops.m_pickMode = CGraphicOps::NoPicking;
+        pickingCanvas.EndDraw();
+        ASSERT_TRUE(pickingCanvas.BeginPicking(canvas.get(), ops));
+        VS_Vector d;
+        ops.WorldToDevice(s.peg->GetPegMotionPathValueAt(25) - s.peg->GetPegMotionPathValueAt(12) + expected, d);
+        auto* ghost = dynamic_cast<Mark*>(pickingCanvas.PickAt(int(d.x), int(d.y), 1));
+        ASSERT_NE(ghost, nullptr);
+        EXPECT_EQ(ghost->kind, "ghost");
+        ops.WorldToDevice(expected, d);
+        auto* ring = dynamic_cast<Mark*>(pickingCanvas.PickAt(int(d.x), int(d.y) - 3, 1));
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(ring->kind, "frame") << "the ghost's ring is a mark of its own";
+        pickingCanvas.EndPicking();
+        rt::Attach(ops, nullptr);
+    }
+
     // Seen from a point on the path's own plane nothing has a screen size:
     // marks are left out rather than drawn with NaNs.
     Context eye(view);

@@ -304,6 +304,30 @@ TEST(GizmoBase, PivotPointIsSevenPixelsAtEveryZoom)
     }
 }
 
+TEST(GizmoBase, AnchorIsAnEightPixelTriangleCentredOnThePoint)
+{
+    for (double zoom : {0.5, 2.0}) {
+        CGraphicOps ops;
+        TraceCanvas canvas;
+        rt::Place(ops, 200, 200, zoom);
+        ops.SetModelMatrix(VS_Matrix::CreateIdentity());
+        VS_Matrix p = ops.GetProjectionMatrix();
+        p.Scale(float(zoom), float(zoom), 1);
+        ops.SetProjectionMatrix(p);
+        rt::Attach(ops, &canvas);
+        VS_Vector at(10, 20, 0);
+        SP_RendUtils::DrawAnchor(ops, at);
+        rt::Attach(ops, nullptr);
+        ASSERT_EQ(canvas.drawn.size(), 1u);
+        const auto& v = canvas.drawn[0].vertices;
+        ASSERT_EQ(v.size(), 3u);
+        EXPECT_NEAR((v[1].x - v[2].x) * zoom, 8, 1e-3) << "eight pixels wide";
+        EXPECT_NEAR((v[0].y + v[1].y + v[2].y) / 3, 20, 1e-3) << "centred on the point";
+        EXPECT_NEAR(v[0].x, 10, 1e-4);
+        EXPECT_EQ(canvas.drawn[0].colours.front(), VS_RGBA(0, 0, 0, 255));
+    }
+}
+
 TEST(GizmoBase, EquivalentTransformChangesStayInHalfTurns)
 {
     CGraphicOps ops;
