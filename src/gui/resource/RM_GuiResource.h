@@ -10,6 +10,13 @@
 #include <QCursor>
 #include <QIcon>
 
+#include <map>
+
+class QDomElement;
+class QMenu;
+class QWidget;
+class UI_Accelerators;
+
 class RM_GuiResource {
 public:
     // Normal, "_hover" (active) and "_disabled" images, the same for on and off.
@@ -37,4 +44,22 @@ public:
     // image pixels. An image that cannot be read gives the arrow, never an
     // invisible pointer.
     static QCursor RM_LoadCursor(const UT_String& name, int hotX, int hotY);
+
+    // Commands, menus (gui/shortcuts, gui/menus). The files are resource
+    // names inside the program's resource folder; failures throw
+    // std::runtime_error and leave what was built before them.
+    static void RM_LoadActions(const UT_String& fileName, UI_Accelerators& registry, QObject* owner);
+
+    // The item id the parent gave a top-level menu's entry, and the menu.
+    struct tMenuBarElem {
+        int id = -1;
+        QMenu* menu = nullptr;
+    };
+    static void RM_LoadMenus(const UT_String& fileName, const UI_Accelerators& registry, QWidget* parent,
+                             std::map<UT_String, tMenuBarElem>* menus);
+
+    // The element filter of the actions, menu and toolbar files: "platform"
+    // and "product" absent, empty or exactly this program's.
+    static bool RM_IsOnValidPlatform(const QDomElement& element);
+    static bool RM_IsValidProduct(const QDomElement& element);
 };
