@@ -11,15 +11,23 @@
 #include "core/settings/UT_ConfigStrings.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/strings/UT_String.h"
+#include "core/settings/PR_Preferences.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
+
+#include "gui/shortcuts/UI_Accelerators.h"
+#include "gui/skins/UI_StyleSheet.h"
+#include "gui/skins/UI_StyleSheetEditor.h"
 #include "gui/style/UI_VorlZaskStyle.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <list>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -51,6 +59,51 @@ int main(int argc, char** argv)
         const std::string resources = PL_Bundle::ResourceFolder();
         if (!std::filesystem::is_directory(resources))
             throw std::runtime_error("Resource folder not found: " + resources);
+
+        // The command registry, reachable by menus, toolbars and forms; the
+        // user's shortcuts are written back when the program ends.
+        UI_Accelerators accelerators;
+        UI_Accelerators::SetInstance(&accelerators);
+        struct SaveShortcuts {
+            UI_Accelerators& registry;
+            ~SaveShortcuts()
+            {
+                registry.SaveSettings();
+                UI_Accelerators::SetInstance(nullptr);
+            }
+        } saveShortcuts{accelerators};
+
+        // The style sheet the user chose, else the default one, else the first found.
+        std::list<UI_StyleSheet> sheets;
+        UI_StyleSheetEditor::GetStyleSheetList(sheets);
+        const UT_String chosen = PR_Preferences::LoadUserPref(UT_String("StyleSheet"), UT_String("Path"), UT_String());
+        const UI_StyleSheet* sheet = nullptr;
+        for (const UI_StyleSheet& s : sheets)
+            if (s.path(true) == chosen)
+                sheet = &s;
+        for (const UI_StyleSheet& s : sheets)
+            if (sheet == nullptr && s.name() == "Default")
+                sheet = &s;
+        if (sheet == nullptr && !sheets.empty())
+            sheet = &sheets.front();
+        if (sheet != nullptr)
+            sheet->applyOn(&app);
+
+        // The editor is always made; "vzstudio style" shows it.
+        std::unique_ptr<UI_StyleSheetEditor> styleEditor;
+        try {
+            styleEditor = std::make_unique<UI_StyleSheetEditor>(nullptr);
+        } catch (const std::exception&) {
+            // Reported through the message gateway; the program goes on without it.
+        }
+        if (styleEditor && argc > 1 && std::string(argv[1]) == "style") {
+            styleEditor->Show();
+            QDialog* dialog = styleEditor->GetDialog();
+            QObject::connect(dialog, &QDialog::finished, &app, &QCoreApplication::quit);
+            if (auto* close = dialog->findChild<QPushButton*>("_btnClose"))
+                QObject::connect(close, &QPushButton::clicked, &app, &QCoreApplication::quit);
+            return app.exec();
+        }
 
         std::printf("%s\n", UT_LoadString(UT_String("Vorl Zask Studio"), nullptr).utf8().c_str());
         std::printf("Resources: %s\n", resources.c_str());
