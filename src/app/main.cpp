@@ -10,11 +10,10 @@
 #include "core/platform/PL_Bundle.h"
 #include "core/settings/UT_ConfigStrings.h"
 #include "core/settings/UT_MessageHandler.h"
-#include "core/strings/UT_String.h"
 #include "core/settings/PR_Preferences.h"
+#include "core/strings/UT_String.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
-
 #include "gui/shortcuts/UI_Accelerators.h"
 #include "gui/skins/UI_StyleSheet.h"
 #include "gui/skins/UI_StyleSheetEditor.h"
