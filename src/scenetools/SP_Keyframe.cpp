@@ -124,6 +124,18 @@ void collapse(CFunctionPoint* key, bool left, bool right)
 CFunctionBase* copyOf(CFunctionBase* f) { return f ? f->Duplicate(true) : nullptr; }
 C3DFunction* copyOf(C3DFunction* p) { return p ? p->Duplicate(true) : nullptr; }
 
+// Edits a copy of a peg's function or path and records the change; nothing when the peg has none.
+template <class Function, class Edit>
+void editCopy(AS_PegLevelBase* peg, Function* function, Kind kind, bool noSnap, UT_ComplexCommand* complex,
+              Edit&& edit)
+{
+    Function* copy = copyOf(function);
+    if (!copy)
+        return;
+    edit(copy);
+    Execute(peg, copy, kind, noSnap, complex);
+}
+
 } // namespace
 
 // ---- one function ----
@@ -350,22 +362,14 @@ UT_ComplexCommand* SP_Keyframe::AddKeyFrame(int firstFrame, int lastFrame, int l
         r0 = 0;
     }
 
+    auto keyRange = [&](auto* copy) {
+        for (int f = r0; f <= r1; ++f)
+            AddKeyframeToFunction(copy, f, before, after, constantKey);
+    };
     auto keyFunction = [&](CFunctionBase* function, Kind kind) {
-        CFunctionBase* copy = copyOf(function);
-        if (!copy)
-            return;
-        for (int f = r0; f <= r1; ++f)
-            AddKeyframeToFunction(copy, f, before, after, constantKey);
-        Execute(peg, copy, kind, noSnap, complex);
+        editCopy(peg, function, kind, noSnap, complex, keyRange);
     };
-    auto keyPath = [&](C3DFunction* path, Kind kind) {
-        C3DFunction* copy = copyOf(path);
-        if (!copy)
-            return;
-        for (int f = r0; f <= r1; ++f)
-            AddKeyframeToFunction(copy, f, before, after, constantKey);
-        Execute(peg, copy, kind, noSnap, complex);
-    };
+    auto keyPath = [&](C3DFunction* path, Kind kind) { editCopy(peg, path, kind, noSnap, complex, keyRange); };
     if (rotation)
         keyFunction(peg->GetPegRotationAngle(), DC_UpdatePegCommand::ePegRotationFunction);
     if (scale) {
@@ -378,16 +382,16 @@ UT_ComplexCommand* SP_Keyframe::AddKeyFrame(int firstFrame, int lastFrame, int l
         keyFunction(peg->GetPegSkewingAngle(), DC_UpdatePegCommand::ePegSkewFunction);
 
     if (velocity || atEdge) {
-        if (CFunctionBase* copy = copyOf(peg->GetPegVelocity())) {
-            if (velocity)
-                AddKeyframeToFunction(copy, r1, before, after, constantKey);
-            if (atEdge && !linearPref()) {
-                const short k = copy->GetKeyPointNumber(r1);
-                if (k >= 0)
-                    copy->ReshapeOneSegment(static_cast<short>(std::max(k - 1, 0)), 1);
-            }
-            Execute(peg, copy, DC_UpdatePegCommand::ePegVelocityFunction, noSnap, complex);
-        }
+        editCopy(peg, peg->GetPegVelocity(), DC_UpdatePegCommand::ePegVelocityFunction, noSnap, complex,
+                 [&](CFunctionBase* copy) {
+                     if (velocity)
+                         AddKeyframeToFunction(copy, r1, before, after, constantKey);
+                     if (atEdge && !linearPref()) {
+                         const short k = copy->GetKeyPointNumber(r1);
+                         if (k >= 0)
+                             copy->ReshapeOneSegment(static_cast<short>(std::max(k - 1, 0)), 1);
+                     }
+                 });
     }
     if (pivot)
         keyPath(peg->GetPegPivotPoint(), DC_UpdatePegCommand::ePegPivotPath);
@@ -423,22 +427,20 @@ UT_ComplexCommand* SP_Keyframe::DeleteKeyframe(int firstFrame, int lastFrame, in
     const int r1 = lastFrame - start;
     auto* complex = new UT_ComplexCommand;
 
-    if (motion) {
-        if (C3DFunction* copy = copyOf(peg->GetPegMotionPath())) {
-            for (int f = r0; f <= r1; ++f)
-                copy->ClearKeyPoint(f);
-            int s = start;
-            copy->fixMotionPathLooseKeys(s, start);
-            Execute(peg, copy, DC_UpdatePegCommand::ePegMotionPath, false, complex);
-        }
-    }
-    auto clearFunction = [&](CFunctionBase* function, Kind kind) {
-        CFunctionBase* copy = copyOf(function);
-        if (!copy)
-            return;
+    auto clearRange = [&](auto* copy) {
         for (int f = r0; f <= r1; ++f)
             copy->ClearKeyPoint(f);
-        Execute(peg, copy, kind, false, complex);
+    };
+    if (motion) {
+        editCopy(peg, peg->GetPegMotionPath(), DC_UpdatePegCommand::ePegMotionPath, false, complex,
+                 [&](C3DFunction* copy) {
+                     clearRange(copy);
+                     int s = start;
+                     copy->fixMotionPathLooseKeys(s, start);
+                 });
+    }
+    auto clearFunction = [&](CFunctionBase* function, Kind kind) {
+        editCopy(peg, function, kind, false, complex, clearRange);
     };
     if (rotation)
         clearFunction(peg->GetPegRotationAngle(), DC_UpdatePegCommand::ePegRotationFunction);
@@ -450,13 +452,8 @@ UT_ComplexCommand* SP_Keyframe::DeleteKeyframe(int firstFrame, int lastFrame, in
         clearFunction(peg->GetPegSkewingAngle(), DC_UpdatePegCommand::ePegSkewFunction);
     if (velocity)
         clearFunction(peg->GetPegVelocity(), DC_UpdatePegCommand::ePegVelocityFunction);
-    if (pivot) {
-        if (C3DFunction* copy = copyOf(peg->GetPegPivotPoint())) {
-            for (int f = r0; f <= r1; ++f)
-                copy->ClearKeyPoint(f);
-            Execute(peg, copy, DC_UpdatePegCommand::ePegPivotPath, false, complex);
-        }
-    }
+    if (pivot)
+        editCopy(peg, peg->GetPegPivotPoint(), DC_UpdatePegCommand::ePegPivotPath, false, complex, clearRange);
 
     auto* common = dynamic_cast<AS_CommonPegLevel*>(peg->GetCommonPegLevel());
     auto emptyPeg = [&] {
@@ -514,11 +511,8 @@ UT_ComplexCommand* SP_Keyframe::UniformKeyframe(int frame, int level, bool backw
     const int f = frame - F;
     auto* complex = new UT_ComplexCommand;
     auto uniformFunction = [&](CFunctionBase* function, Kind kind) {
-        CFunctionBase* copy = copyOf(function);
-        if (!copy)
-            return;
-        UniformKeyframeToFunction(copy, f, backward, forward);
-        Execute(peg, copy, kind, noSnap, complex);
+        editCopy(peg, function, kind, noSnap, complex,
+                 [&](CFunctionBase* copy) { UniformKeyframeToFunction(copy, f, backward, forward); });
     };
     if (rotation)
         uniformFunction(peg->GetPegRotationAngle(), DC_UpdatePegCommand::ePegRotationFunction);
@@ -527,10 +521,8 @@ UT_ComplexCommand* SP_Keyframe::UniformKeyframe(int frame, int level, bool backw
         uniformFunction(peg->GetPegScaleNS(), DC_UpdatePegCommand::ePegScaleNSFunction);
     }
     if (motion) {
-        if (C3DFunction* copy = copyOf(peg->GetPegMotionPath())) {
-            UniformKeyframeTo3DFunction(copy, f, backward, forward);
-            Execute(peg, copy, DC_UpdatePegCommand::ePegMotionPath, noSnap, complex);
-        }
+        editCopy(peg, peg->GetPegMotionPath(), DC_UpdatePegCommand::ePegMotionPath, noSnap, complex,
+                 [&](C3DFunction* copy) { UniformKeyframeTo3DFunction(copy, f, backward, forward); });
         if (scale && rotation)
             uniformFunction(peg->GetPegSkewingAngle(), DC_UpdatePegCommand::ePegSkewFunction);
     }
