@@ -91,6 +91,15 @@ public:
     // ---- fills ----
     bool ContourIsInteresting(CGraphicOps& ops, const GR_Contour* contour, double minimumArea);
     void FeedContourPointsToCollection(const GR_Contour* contour);
+    // Where both ways of filling a contour start: the builder, the flat object's flags and box, and the
+    // outline's and holes' points in the triangulation's collection. False when there is nothing to fill.
+    struct ContourFillStart {
+        VS_CanvasObjBuilder* builder = nullptr;
+        const GR_Color* inside = nullptr;
+        unsigned char flags = 0;
+        const GR_Box2d* box = nullptr;
+    };
+    bool BeginContourFill(CGraphicOps& ops, const GR_Contour* contour, double minimumArea, ContourFillStart& start);
     void DrawContour(CGraphicOps& ops, const GR_Contour* contour, unsigned id, bool unused, double minimumArea);
     void DrawHighLevelContour(CGraphicOps& ops, const GR_Contour* contour, unsigned id, bool unused,
                               double minimumArea);

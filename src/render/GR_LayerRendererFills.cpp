@@ -124,26 +124,24 @@ void GR_LayerRenderer::FeedContourPointsToCollection(const GR_Contour* contour)
     collection.EndPath();
 }
 
-void GR_LayerRenderer::DrawContour(CGraphicOps& ops, const GR_Contour* contour, unsigned id, bool,
-                                   double minimumArea)
+bool GR_LayerRenderer::BeginContourFill(CGraphicOps& ops, const GR_Contour* contour, double minimumArea,
+                                        ContourFillStart& start)
 {
     if (!ContourIsInteresting(ops, contour, minimumArea))
-        return;
-    VS_CanvasObjBuilder* builder = Builder(ops);
-    if (!builder)
-        return;
-    const GR_Color* inside = contour->GetInsideColor().get();
-    const unsigned char flags = (!inside || inside->GetColorID() == kCM_NoColorId) ? 2 : 7;
-    const GR_Box2d& box = contour->GetBox();
+        return false;
+    start.builder = Builder(ops);
+    if (!start.builder)
+        return false;
+    start.inside = contour->GetInsideColor().get();
+    start.flags = (!start.inside || start.inside->GetColorID() == kCM_NoColorId) ? 2 : 7;
+    start.box = &contour->GetBox();
 
     m_indexMap.clear();
     GR_TriangulationPointCollection& collection = m_triangulation.GetPoints();
     collection.Clear();
-    m_triangulation.m_triangles.clear();
-    m_triangulation.m_addedPoints = 0;
     FeedContourPointsToCollection(contour);
     if (collection.Size() <= 2)
-        return;
+        return false;
     for (const GR_Component* child : contour->GetChildren()) {
         if (!child || child->GetContours().empty())
             continue;
@@ -151,6 +149,22 @@ void GR_LayerRenderer::DrawContour(CGraphicOps& ops, const GR_Contour* contour, 
         if (ContourIsInteresting(ops, hole, minimumArea))
             FeedContourPointsToCollection(hole);
     }
+    return true;
+}
+
+void GR_LayerRenderer::DrawContour(CGraphicOps& ops, const GR_Contour* contour, unsigned id, bool,
+                                   double minimumArea)
+{
+    ContourFillStart start;
+    if (!BeginContourFill(ops, contour, minimumArea, start))
+        return;
+    VS_CanvasObjBuilder* builder = start.builder;
+    const GR_Color* inside = start.inside;
+    const unsigned char flags = start.flags;
+    const GR_Box2d& box = *start.box;
+    GR_TriangulationPointCollection& collection = m_triangulation.GetPoints();
+    m_triangulation.m_triangles.clear();
+    m_triangulation.m_addedPoints = 0;
     m_triangulation.Triangulate();
 
     // Crossing points the triangulator made join the shared vertices.
@@ -204,28 +218,14 @@ void GR_LayerRenderer::RenderTriangles(VS_CanvasObjBuilder* builder,
 void GR_LayerRenderer::DrawHighLevelContour(CGraphicOps& ops, const GR_Contour* contour, unsigned id, bool,
                                             double minimumArea)
 {
-    if (!ContourIsInteresting(ops, contour, minimumArea))
+    ContourFillStart start;
+    if (!BeginContourFill(ops, contour, minimumArea, start))
         return;
-    VS_CanvasObjBuilder* builder = Builder(ops);
-    if (!builder)
-        return;
-    const GR_Color* inside = contour->GetInsideColor().get();
-    const unsigned char flags = (!inside || inside->GetColorID() == kCM_NoColorId) ? 2 : 7;
-    const GR_Box2d& box = contour->GetBox();
-
-    m_indexMap.clear();
+    VS_CanvasObjBuilder* builder = start.builder;
+    const GR_Color* inside = start.inside;
+    const unsigned char flags = start.flags;
+    const GR_Box2d& box = *start.box;
     GR_TriangulationPointCollection& collection = m_triangulation.GetPoints();
-    collection.Clear();
-    FeedContourPointsToCollection(contour);
-    if (collection.Size() <= 2)
-        return;
-    for (const GR_Component* child : contour->GetChildren()) {
-        if (!child || child->GetContours().empty())
-            continue;
-        const GR_Contour* hole = child->GetOutline();
-        if (ContourIsInteresting(ops, hole, minimumArea))
-            FeedContourPointsToCollection(hole);
-    }
     const FillColour fill = ResolveFill(ops, inside, box);
     if (!builder->BeginFlatObject(Corner(box.GetMin()), Corner(box.GetMax()), id, flags))
         return;
