@@ -162,6 +162,10 @@ public:
     static const std::vector<GR_Vector2d>& GetCircle(int k);
     // Whether a stroke of a group takes part in recolouring and picking.
     bool StrokeTakesPart(CGraphicOps& ops, const GR_VectorStroke* stroke) const;
+    // Walks a layer's colour references in the order its lists hold them: the sorted fillable contours,
+    // then the strokes that take part, under their group's id.
+    template <class OnContour, class OnStroke>
+    void ForEachColorRef(CGraphicOps& ops, const GR_Layer* layer, OnContour&& onContour, OnStroke&& onStroke);
 
     // Scratch state, exposed for the text layer renderer and tests.
     const std::vector<GR_Point2d>& GetSharedPoints() const { return m_points; }

@@ -120,35 +120,46 @@ bool GR_LayerRenderer::StrokeTakesPart(CGraphicOps& ops, const GR_VectorStroke* 
     return stroke->GetLineStyle() == thin;
 }
 
+template <class OnContour, class OnStroke>
+void GR_LayerRenderer::ForEachColorRef(CGraphicOps& ops, const GR_Layer* layer, OnContour&& onContour,
+                                       OnStroke&& onStroke)
+{
+    unsigned counter = 0;
+    ContourCol contours;
+    GetSortedDrawableContours(layer, contours, counter);
+    for (const ContourElem& e : contours)
+        onContour(e);
+    std::vector<std::vector<GR_VectorStroke*>> groups;
+    FillAndSortStrokeCol(groups, layer);
+    for (const auto& group : groups) {
+        ++counter;
+        for (GR_VectorStroke* s : group)
+            if (StrokeTakesPart(ops, s))
+                onStroke(counter, s);
+    }
+}
+
 void GR_LayerRenderer::UpdateColors(CGraphicOps& ops, const GR_Layer* layer, VS_Shader* list)
 {
     if (!IsList(list) || !layer)
         return;
     VS_ArrayType<VS_ColorRef> refs;
-    unsigned counter = 0;
-    ContourCol contours;
-    GetSortedDrawableContours(layer, contours, counter);
-    for (const ContourElem& e : contours) {
-        VS_RGBA colour;
-        VS_CanvasObjId shader;
-        ContourColour(ops, e.contour, colour, shader);
-        refs.Add(Ref(e.id, colour, shader));
-    }
-    std::vector<std::vector<GR_VectorStroke*>> groups;
-    FillAndSortStrokeCol(groups, layer);
     const VS_CanvasObjId none = VS_CanvasObjIdFriend::CreateCanvasObjId(0);
-    for (const auto& group : groups) {
-        ++counter;
-        for (GR_VectorStroke* s : group) {
-            if (!StrokeTakesPart(ops, s))
-                continue;
+    ForEachColorRef(
+        ops, layer,
+        [&](const ContourElem& e) {
+            VS_RGBA colour;
+            VS_CanvasObjId shader;
+            ContourColour(ops, e.contour, colour, shader);
+            refs.Add(Ref(e.id, colour, shader));
+        },
+        [&](unsigned id, GR_VectorStroke* s) {
             VS_RGBA colour;
             bool hairline = false, rounded = true;
             float halfWidth = 0;
             GetStrokeRenderingParameter(ops, s->GetLineStyle(), colour, hairline, halfWidth, rounded);
-            refs.Add(Ref(counter, colour, none));
-        }
-    }
+            refs.Add(Ref(id, colour, none));
+        });
     Change(ops, list, refs);
     list->SetColorDirty(false);
 }
@@ -161,27 +172,19 @@ void GR_LayerRenderer::ApplyDrawingPicking(CGraphicOps& ops, const GR_Layer* lay
     GR_Layer* owner = const_cast<GR_Layer*>(layer);
     const VS_CanvasObjId none = VS_CanvasObjIdFriend::CreateCanvasObjId(0);
     VS_ArrayType<VS_ColorRef> refs;
-    unsigned counter = 0;
-    ContourCol contours;
-    GetSortedDrawableContours(layer, contours, counter);
-    for (const ContourElem& e : contours) {
-        GR_PickingColorTransform::Context context =
-            picking->BeginPickableObj(new GR_SolidContourData(const_cast<GR_Contour*>(e.contour), owner));
-        refs.Add(Ref(e.id, ops.ApplyColor(0ul), none));
-        picking->EndPickableObj(context);
-    }
-    std::vector<std::vector<GR_VectorStroke*>> groups;
-    FillAndSortStrokeCol(groups, layer);
-    for (const auto& group : groups) {
-        ++counter;
-        for (GR_VectorStroke* s : group) {
-            if (!StrokeTakesPart(ops, s))
-                continue;
-            GR_PickingColorTransform::Context context = picking->BeginPickableObj(new GR_StyledStrokeData(s, owner));
-            refs.Add(Ref(counter, ops.ApplyColor(0ul), none));
+    ForEachColorRef(
+        ops, layer,
+        [&](const ContourElem& e) {
+            GR_PickingColorTransform::Context context =
+                picking->BeginPickableObj(new GR_SolidContourData(const_cast<GR_Contour*>(e.contour), owner));
+            refs.Add(Ref(e.id, ops.ApplyColor(0ul), none));
             picking->EndPickableObj(context);
-        }
-    }
+        },
+        [&](unsigned id, GR_VectorStroke* s) {
+            GR_PickingColorTransform::Context context = picking->BeginPickableObj(new GR_StyledStrokeData(s, owner));
+            refs.Add(Ref(id, ops.ApplyColor(0ul), none));
+            picking->EndPickableObj(context);
+        });
     Change(ops, list, refs);
 }
 
@@ -192,19 +195,9 @@ void GR_LayerRenderer::ApplySPPicking(CGraphicOps& ops, const GR_Layer* layer, V
     const VS_CanvasObjId none = VS_CanvasObjIdFriend::CreateCanvasObjId(0);
     const VS_RGBA colour = ops.ApplyColor(0ul);
     VS_ArrayType<VS_ColorRef> refs;
-    unsigned counter = 0;
-    ContourCol contours;
-    GetSortedDrawableContours(layer, contours, counter);
-    for (const ContourElem& e : contours)
-        refs.Add(Ref(e.id, colour, none));
-    std::vector<std::vector<GR_VectorStroke*>> groups;
-    FillAndSortStrokeCol(groups, layer);
-    for (const auto& group : groups) {
-        ++counter;
-        for (GR_VectorStroke* s : group)
-            if (StrokeTakesPart(ops, s))
-                refs.Add(Ref(counter, colour, none));
-    }
+    ForEachColorRef(
+        ops, layer, [&](const ContourElem& e) { refs.Add(Ref(e.id, colour, none)); },
+        [&](unsigned id, GR_VectorStroke*) { refs.Add(Ref(id, colour, none)); });
     Change(ops, list, refs);
 }
 
@@ -213,27 +206,19 @@ void GR_LayerRenderer::InitColorRefDataForLayer(CGraphicOps& ops, GR_LayerRender
 {
     if (!layer)
         return;
-    unsigned counter = 0;
-    ContourCol contours;
-    GetSortedDrawableContours(layer, contours, counter);
-    for (const ContourElem& e : contours) {
-        VS_RGBA colour;
-        VS_CanvasObjId shader;
-        ContourColour(ops, e.contour, colour, shader);
-        data.m_refIds.Add(e.id);
-        data.m_colorIds.push_back(e.contour->GetInsideColor()->GetColorID());
-        data.m_canvasObjIds.push_back(shader);
-    }
-    std::vector<std::vector<GR_VectorStroke*>> groups;
-    FillAndSortStrokeCol(groups, layer);
-    for (const auto& group : groups) {
-        ++counter;
-        for (GR_VectorStroke* s : group) {
-            if (!StrokeTakesPart(ops, s))
-                continue;
-            data.m_refIds.Add(counter);
+    ForEachColorRef(
+        ops, layer,
+        [&](const ContourElem& e) {
+            VS_RGBA colour;
+            VS_CanvasObjId shader;
+            ContourColour(ops, e.contour, colour, shader);
+            data.m_refIds.Add(e.id);
+            data.m_colorIds.push_back(e.contour->GetInsideColor()->GetColorID());
+            data.m_canvasObjIds.push_back(shader);
+        },
+        [&](unsigned id, GR_VectorStroke* s) {
+            data.m_refIds.Add(id);
             data.m_colorIds.push_back(s->GetLineStyle().GetColorID());
             data.m_canvasObjIds.push_back(VS_CanvasObjIdFriend::CreateCanvasObjId(0));
-        }
-    }
+        });
 }
