@@ -17,23 +17,14 @@
 #include "vector/graphics/CGraphicOps.h"
 #include "vector/graphics/GR_ColorTransform.h"
 
-#include <dlfcn.h>
+#include "render/gl/GLDriverKept.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
 namespace {
-
-// Mesa's software driver stays resident, so what it holds at exit is not
-// reported as leaked.
-const bool g_driverKept = [] {
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib64/dri/swrast_dri.so",
-                             "/usr/lib/dri/swrast_dri.so"})
-        if (dlopen(path, RTLD_LAZY | RTLD_NODELETE))
-            return true;
-    return false;
-}();
 
 constexpr unsigned W = 200, H = 100;
 

@@ -11,20 +11,13 @@
 #include "vector/geometry/GR_Geometry.h"
 #include "vector/graphics/CGraphicOps.h"
 
-#include <dlfcn.h>
+#include "render/gl/GLDriverKept.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-const bool g_driverKept = [] {
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib64/dri/swrast_dri.so",
-                             "/usr/lib/dri/swrast_dri.so"})
-        if (dlopen(path, RTLD_LAZY | RTLD_NODELETE))
-            return true;
-    return false;
-}();
 
 constexpr unsigned W = 160, H = 120;
 

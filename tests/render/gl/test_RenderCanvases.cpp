@@ -23,23 +23,14 @@
 #include "vector/graphics/GR_ColorTransform.h"
 #include "vector/graphics/GR_PickableObj.h"
 
-#include <dlfcn.h>
+#include "render/gl/GLDriverKept.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
 namespace {
-
-// Mesa's software driver stays resident, so what it holds at exit is not
-// reported as leaked.
-const bool g_driverKept = [] {
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib64/dri/swrast_dri.so",
-                             "/usr/lib/dri/swrast_dri.so"})
-        if (dlopen(path, RTLD_LAZY | RTLD_NODELETE))
-            return true;
-    return false;
-}();
 
 constexpr unsigned W = 240, H = 200;
 const VS_RGBA kWhite(255, 255, 255, 255);
