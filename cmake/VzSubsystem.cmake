@@ -4,6 +4,7 @@
 #
 #   vz_subsystem(<folder> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
 #   vz_subsystem_tests(<folder> [DEPS <targets>...] [TEST_ARGS <arguments>...])
+#   vz_display_tests(<folder>)
 #   vz_benchmark(<name> SOURCES <files>... [DEPS <targets>...])
 
 function(vz_subsystem name)
@@ -43,6 +44,31 @@ function(vz_subsystem_tests name)
   add_test(NAME ${name} COMMAND test_${name} ${ARG_TEST_ARGS})
   set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${VZ_SANITIZER_ENV}"
+      TIMEOUT 1200)
+endfunction()
+
+# A subsystem's tests that need a display (tests/<folder>/gl) leave its test program
+# for their own, test_<folder>_gl, run under Xvfb as the test <folder>_gl.
+function(vz_display_tests name)
+  if(NOT TARGET test_${name})
+    return()
+  endif()
+  get_target_property(srcs test_${name} SOURCES)
+  set(gl_srcs ${srcs})
+  list(FILTER srcs EXCLUDE REGEX "/tests/${name}/gl/")
+  list(FILTER gl_srcs INCLUDE REGEX "/tests/${name}/gl/")
+  set_property(TARGET test_${name} PROPERTY SOURCES ${srcs})
+  if(NOT gl_srcs)
+    return()
+  endif()
+  add_executable(test_${name}_gl ${gl_srcs})
+  target_link_libraries(test_${name}_gl PRIVATE vz_${name} vz_testmain)
+  target_include_directories(test_${name}_gl PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(test_${name}_gl PRIVATE
+      VZ_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/${name}/data" VZ_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
+  add_test(NAME ${name}_gl COMMAND xvfb-run -a -s "-screen 0 640x480x24" $<TARGET_FILE:test_${name}_gl>)
+  set_tests_properties(${name}_gl PROPERTIES
+      ENVIRONMENT "${VZ_DISPLAY_TEST_ENV}"
       TIMEOUT 1200)
 endfunction()
 
