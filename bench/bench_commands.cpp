@@ -4,6 +4,8 @@
 // the update slot. Counters give microseconds per pass and the ratios.
 #include "bench_commands.h"
 
+#include "BenchQtMain.h"
+
 #include "gui/commands/GUT_Action.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "gui/commands/GUT_Validators.h"
@@ -101,13 +103,4 @@ BENCHMARK(BM_IdlePass)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInQtApplication(argc, argv); }

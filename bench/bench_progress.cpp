@@ -4,7 +4,8 @@
 // for both and their ratio.
 #include "gui/dialogs/GUT_ProgressWnd.h"
 
-#include <QApplication>
+#include "BenchQtMain.h"
+
 #include <QPixmap>
 #include <benchmark/benchmark.h>
 
@@ -53,13 +54,4 @@ BENCHMARK(BM_AdvancedProgressSteps)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInQtApplication(argc, argv); }
