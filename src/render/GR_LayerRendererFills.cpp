@@ -158,10 +158,6 @@ void GR_LayerRenderer::DrawContour(CGraphicOps& ops, const GR_Contour* contour, 
     ContourFillStart start;
     if (!BeginContourFill(ops, contour, minimumArea, start))
         return;
-    VS_CanvasObjBuilder* builder = start.builder;
-    const GR_Color* inside = start.inside;
-    const unsigned char flags = start.flags;
-    const GR_Box2d& box = *start.box;
     GR_TriangulationPointCollection& collection = m_triangulation.GetPoints();
     m_triangulation.m_triangles.clear();
     m_triangulation.m_addedPoints = 0;
@@ -178,9 +174,9 @@ void GR_LayerRenderer::DrawContour(CGraphicOps& ops, const GR_Contour* contour, 
     const std::vector<GR_VZTriangulation::Triangle>& triangles = m_triangulation.GetTriangles();
     if (triangles.empty())
         return;
-    if (builder->BeginFlatObject(Corner(box.GetMin()), Corner(box.GetMax()), id, flags)) {
-        DrawTrianglesOfTheContour(ops, const_cast<GR_Color*>(inside), box, triangles, id);
-        builder->EndFlatObject();
+    if (start.builder->BeginFlatObject(Corner(start.box->GetMin()), Corner(start.box->GetMax()), id, start.flags)) {
+        DrawTrianglesOfTheContour(ops, const_cast<GR_Color*>(start.inside), *start.box, triangles, id);
+        start.builder->EndFlatObject();
     }
 }
 
@@ -222,12 +218,9 @@ void GR_LayerRenderer::DrawHighLevelContour(CGraphicOps& ops, const GR_Contour* 
     if (!BeginContourFill(ops, contour, minimumArea, start))
         return;
     VS_CanvasObjBuilder* builder = start.builder;
-    const GR_Color* inside = start.inside;
-    const unsigned char flags = start.flags;
-    const GR_Box2d& box = *start.box;
     GR_TriangulationPointCollection& collection = m_triangulation.GetPoints();
-    const FillColour fill = ResolveFill(ops, inside, box);
-    if (!builder->BeginFlatObject(Corner(box.GetMin()), Corner(box.GetMax()), id, flags))
+    const FillColour fill = ResolveFill(ops, start.inside, *start.box);
+    if (!builder->BeginFlatObject(Corner(start.box->GetMin()), Corner(start.box->GetMax()), id, start.flags))
         return;
     builder->AddColor(fill.colour);
     builder->BeginColorRef(fill.textureMin, fill.textureMax, fill.shader, fill.colour, fill.matrix);
