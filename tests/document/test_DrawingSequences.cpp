@@ -248,6 +248,36 @@ TEST_F(Sequences, LabelsOneTwoOneGiveTwoDrawingsSharingTheObject)
     EXPECT_NE(target->GetDrawing(UT_String("1"))->GetDrawingObj(), source->GetDrawing(UT_String("1"))->GetDrawingObj());
 }
 
+TEST_F(Sequences, OneObjectUnderTwoLabelsStaysWithOneDrawing)
+{
+    // A damaged payload: the second frame names the first frame's content
+    // under another label. Whatever the write and drawing modes, the object
+    // gets one owner (a second one frees it twice when the element goes).
+    Level source = Vector("S", 1);
+    AddDrawing(*source, "1", 10);
+    Expose(*source, {"1"});
+    for (int drawingMode : {1, 2}) {
+        SCOPED_TRACE(drawingMode);
+        auto seq = Capture(*source, 0, 1);
+        auto* first = static_cast<DD_DragFrame*>(seq->GetFrame(0));
+        seq->AddFrame(new DD_DragFrame(first->GetDataFrame(), false, UT_String("3"), first->GetDrawingId(),
+                                       first->GetTemplateId(), first->GetTemplateVersionId(), UT_String()),
+                      true);
+        Level target = Vector("T", 2);
+        AddDrawing(*target, "3", 30);
+        DD_SharedCellsBankList banks;
+        DB_RegisterObjList table;
+        ASSERT_TRUE(Drop(*target, 0, 2, *seq, Mode(2, drawingMode), banks, table));
+        EXPECT_EQ(Names(*target), "1,1");
+        EXPECT_EQ(ValueOf(*target, "1"), 10);
+        EXPECT_EQ(ValueOf(*target, "3"), 30);
+        std::set<CPersistentObjBase*> owned;
+        for (auto it = target->GetCommon()->BeginDrawing(); it != target->GetCommon()->EndDrawing(); ++it)
+            if (CPersistentObjBase* object = it->second.GetLoadedDrawingObj())
+                EXPECT_TRUE(owned.insert(object).second) << "two drawings hold one object";
+    }
+}
+
 TEST_F(Sequences, ASecondElementOfTheSameDropGetsDeepCopies)
 {
     Level source = Vector("S", 1);

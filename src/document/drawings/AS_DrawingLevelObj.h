@@ -203,6 +203,8 @@ public:
     int GetNumberFrameToRemove(int a, int n, int limit) const;
 
 private:
+    // The drawing of this element that holds the object, or null.
+    AS_DopeSheetDrawingObj* findDrawingHolding(const CPersistentObjBase* content) const;
     void deleteCells(int frame, int count, const DD_DropMode& mode, bool pegs);
     void loadCells(CPersistentStore& store);
     void storeCells(CPersistentStore& store) const;

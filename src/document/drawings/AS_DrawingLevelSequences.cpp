@@ -242,6 +242,17 @@ long AS_DrawingLevelObj::ComputeDropSequenceRange(long a, long n, const DD_DropM
     return n + extra;
 }
 
+AS_DopeSheetDrawingObj* AS_DrawingLevelObj::findDrawingHolding(const CPersistentObjBase* content) const
+{
+    AS_CommonDrawingLevel* common = GetCommon();
+    if (!common)
+        return nullptr;
+    for (auto it = common->BeginDrawing(); it != common->EndDrawing(); ++it)
+        if (it->second.GetLoadedDrawingObj() == content)
+            return &it->second;
+    return nullptr;
+}
+
 AS_DopeSheetDrawingObj* AS_DrawingLevelObj::AddToDrawingBank(const AS_DopeSheetId& sceneId, DD_DragFrame* frame,
                                                              DB_RegisterObjList& shared, const DD_DropMode& mode,
                                                              DD_SharedCellsBank* global, DD_SharedCellsBank* level,
@@ -282,6 +293,16 @@ AS_DopeSheetDrawingObj* AS_DrawingLevelObj::AddToDrawingBank(const AS_DopeSheetI
     if (!mapped.empty() && reuse) {
         if (AS_DopeSheetDrawingObj* earlier = GetDrawing(mapped))
             return earlier;
+    }
+    // An object one of this element's drawings holds already (a damaged
+    // payload can name it under a second label) is never given a second
+    // owner: the cell shows the drawing that holds it.
+    if (content) {
+        if (AS_DopeSheetDrawingObj* holder = findDrawingHolding(content)) {
+            if (level && mapped.empty())
+                level->AddCell(label, holder->GetNameSuffix(), holder->GetDrawingId(), nullptr);
+            return holder;
+        }
     }
     AS_DopeSheetDrawingObj* existing = GetDrawing(label);
     if (existing && mode.GetDrawingMode() == 1) {
