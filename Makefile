@@ -7,6 +7,11 @@ JOBS ?= $(shell nproc)
 BUILD_RUN := build/run
 BUILD_TEST := build/test
 BUILD_BENCH := build/bench
+BUILD_FUZZ := build/fuzz
+# make fuzz: seconds per harness, harnesses run at once, which harnesses (all by default).
+FUZZ_SECONDS ?= 180
+FUZZ_PARALLEL ?= 1
+FUZZ_HARNESSES ?=
 
 export CCACHE_DIR ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/ccache
 export CCACHE_BASEDIR := $(ROOT)
@@ -15,7 +20,7 @@ export CCACHE_NOHASHDIR := 1
 
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 
-.PHONY: all deps run build test bench clean
+.PHONY: all deps run build test bench fuzz clean
 
 all: build
 
@@ -30,6 +35,11 @@ $(BUILD_TEST)/build.ninja: | deps
 
 $(BUILD_BENCH)/build.ninja: | deps
 	cmake -S . -B $(BUILD_BENCH) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DVZ_BUILD_TESTS=OFF -DVZ_BUILD_BENCH=ON
+
+# The fuzz harnesses need clang (libFuzzer); the build folder is separate.
+$(BUILD_FUZZ)/build.ninja: | deps
+	cmake -S . -B $(BUILD_FUZZ) $(CMAKE_COMMON) -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVZ_BUILD_TESTS=OFF -DVZ_FUZZ=ON
 
 build: deps $(BUILD_RUN)/build.ninja
 	cmake --build $(BUILD_RUN) -j $(JOBS)
@@ -46,6 +56,12 @@ test: deps $(BUILD_TEST)/build.ninja
 bench: deps $(BUILD_BENCH)/build.ninja
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
 	@echo "Benchmarks built in $(BUILD_BENCH)/bin (bench_*)."
+
+# Builds every harness and runs each for FUZZ_SECONDS from its seeds and its
+# regression corpus; crashes land in build/fuzz/artifacts/<harness>.
+fuzz: deps $(BUILD_FUZZ)/build.ninja
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target vz_fuzz_harnesses
+	bash fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_HARNESSES)
 
 clean:
 	rm -rf build

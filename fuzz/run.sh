@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs the fuzz harnesses of a fuzz build folder.
+#   fuzz/run.sh <build folder> <seconds per harness> <harnesses at once> [harness...]
+# Each harness starts from its seeds (written by the harness itself), its
+# regression corpus fuzz/corpus/<name> and what earlier runs found
+# (<build>/fuzz-work/<name>). Crashes, hangs and out-of-memory inputs land in
+# <build>/artifacts/<name>/; the executions of each run are summed up in
+# <build>/summary.txt.
+set -uo pipefail
+
+BUILD=${1:?build folder}
+SECONDS_EACH=${2:-180}
+PARALLEL=${3:-1}
+shift 3 || true
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BIN="$BUILD/bin"
+
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for f in "$ROOT"/fuzz/fuzz_*.cpp; do n=$(basename "$f" .cpp); names+=("${n#fuzz_}"); done
+fi
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:allocator_may_return_null=1
+export LSAN_OPTIONS=suppressions=$ROOT/tests/support/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+run_one() {
+  local name=$1
+  local exe="$BIN/fuzz_$name"
+  local seeds="$BUILD/seeds/$name" work="$BUILD/fuzz-work/$name" art="$BUILD/artifacts/$name"
+  local log="$BUILD/logs/$name.log"
+  mkdir -p "$seeds" "$work" "$art" "$BUILD/logs" "$ROOT/fuzz/corpus/$name"
+  VZ_FUZZ_WRITE_SEEDS="$seeds" "$exe" >/dev/null 2>&1
+  "$exe" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=2048 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="$art/" \
+    "$work" "$seeds" "$ROOT/fuzz/corpus/$name" >"$log" 2>&1
+  local rc=$?
+  local execs
+  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')
+  echo "$name: exit $rc, ${execs:-?} executions, $(ls "$art" | wc -l) artifacts (log $log)"
+}
+
+: >"$BUILD/summary.txt"
+running=0
+for name in "${names[@]}"; do
+  run_one "$name" >>"$BUILD/summary.txt" &
+  running=$((running + 1))
+  if [ "$running" -ge "$PARALLEL" ]; then wait -n; running=$((running - 1)); fi
+done
+wait
+sort "$BUILD/summary.txt"
+! grep -qv 'exit 0,' "$BUILD/summary.txt"
