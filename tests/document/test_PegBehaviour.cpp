@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 using namespace dd_test;
 using Loop = AS_PegLevelBase;
 
@@ -64,6 +67,34 @@ TEST_F(PegTest, LoopClippingPerKind)
     EXPECT_EQ(element.GetClippedFrameNumber(12.5, false, Loop::LoopCycles), 2.5);
     EXPECT_EQ(element.FirstPegFrame(), 10);
     EXPECT_EQ(element.LastPegFrame(), 14);
+}
+
+TEST_F(PegTest, ALoopEndingBeforeTheStartHoldsTheFirstFrame)
+{
+    // Loop values from damaged records that end the loop before the first
+    // frame: every frame reads the first one, the path queries included
+    // (which take the frame as an int).
+    peg().duration = 5;
+    peg().path = std::make_unique<C3DFunction>(
+        std::vector<std::pair<double, VS_Vector>>{{0, VS_Vector(1, 2, 0)}, {4, VS_Vector(8, 4, 0)}});
+    element.SetStartFrame(10);
+    element.SetLoopFlag(true);
+    const struct {
+        Loop::enPegLoopTypes_t type;
+        int value;
+    } rows[] = {{Loop::LoopFixedLength, INT_MIN}, {Loop::LoopCycles, INT_MIN}, {Loop::LoopFixedLength, -5}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        element.SetLoopType(row.type);
+        element.SetLoopValue(row.value);
+        for (double frame : {0.0, 10.0, 30.0, 1e9})
+            EXPECT_EQ(element.GetClippedFrameNumber(frame, true, row.type), 0.0) << frame;
+        VS_Vector point, before, after;
+        element.GetPegMotionPathBracketedFramePoint(30, point, before, after);
+        EXPECT_FLOAT_EQ(element.GetPegMotionPathValueAt(30).x, 1.0f);
+        EXPECT_FLOAT_EQ(element.GetPegMotionPathValueAt(30).y, 2.0f);
+    }
+    EXPECT_EQ(element.GetClippedFrameNumber(std::nan(""), false, Loop::LoopCycles), 0.0);
 }
 
 TEST_F(PegTest, LoopFlagNeedsTwoFrames)

@@ -244,7 +244,9 @@ void AS_PegLevelBase::SetPegDuration(int duration)
 
 double AS_PegLevelBase::GetClippedFrameNumber(double frame, bool looping, enPegLoopTypes_t type)
 {
-    const double t = std::max(frame - m_values.startFrame, 0.0);
+    double t = frame - m_values.startFrame;
+    if (!(t > 0.0))
+        t = 0.0; // before the start, or no frame at all
     if (!looping)
         return t;
     const long long duration = GetPegDuration();
@@ -254,7 +256,9 @@ double AS_PegLevelBase::GetClippedFrameNumber(double frame, bool looping, enPegL
     case LoopFixedLength: limit = static_cast<double>(m_values.loopValue) - 1.0; break;
     default: limit = static_cast<double>(static_cast<long long>(m_values.loopValue) * (duration - 1) + 1); break;
     }
-    return std::min(t, limit);
+    // A loop that would end before the start (a damaged loop value) holds
+    // the first frame.
+    return std::min(t, std::max(limit, 0.0));
 }
 
 double AS_PegLevelBase::GetPegFunctionValue(CFunctionBase* f, double frame)
