@@ -91,13 +91,14 @@ void AS_CameraLevelObj::PropertyStore(CPersistentStore& store) const
 
 void AS_CameraLevelObj::LoadFunction(CPersistentStore& store, CFunctionBox& box)
 {
+    const unsigned int before = store.GetRegisterList().LoadCount();
     CPersistentObjBase* object = store.LoadDynamic();
     if (auto* f = dynamic_cast<CFunctionBase*>(object)) {
         delete box.Get();
         box.Set(f);
         return;
     }
-    delete object;
+    store.DiscardLoaded(object, before);
 }
 
 void AS_CameraLevelObj::PropertyLoad(CPersistentStore& store)

@@ -44,13 +44,14 @@ CSpline* makeSpline(float def, int duration, double v0, double v1, bool linear)
 template <class F, class Box>
 void replaceFrom(CPersistentStore& store, Box& box)
 {
+    const unsigned int before = store.GetRegisterList().LoadCount();
     CPersistentObjBase* object = store.LoadDynamic();
     if (auto* f = dynamic_cast<F*>(object)) {
         delete box.Get();
         box.Set(f);
         return;
     }
-    delete object;
+    store.DiscardLoaded(object, before);
 }
 
 void storeFunction(CPersistentStore& store, const CPersistentObjBase* f)

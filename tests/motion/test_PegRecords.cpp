@@ -255,6 +255,41 @@ TEST(PegRecords, ForeignObjectsInFunctionSlotsLeaveTheFunctionsInPlace)
     EXPECT_EQ(back->GetPegDuration(), 2);
 }
 
+TEST(PegRecords, PartsOfAForeignObjectInAFunctionSlotGoWithIt)
+{
+    // A peg element in the rotation slot enters its common part in the
+    // identity table while it is read; the slot drops the element, and a
+    // later reference to that entry must find nothing, not freed memory.
+    auto c = SamplePeg();
+    std::unique_ptr<AS_PegLevelObj> foreign(AS_PegLevelObj::BuildPeg(UT_String("F"), 3, 6));
+    ByteBuilder b;
+    b.str("P").i32(-1).i32(7).i32(2);
+    b.append(TaggedBytes(*foreign, 64)); // rotation slot
+    b.append(TaggedBytes(*c->GetPegScaleNS(), 64)).append(TaggedBytes(*c->GetPegScaleEW(), 64));
+    b.append(TaggedBytes(*c->GetPegSkewingAngle(), 64)).append(TaggedBytes(*c->GetPegVelocity(), 64));
+    b.append(TaggedBytes(*c->GetPegMotionPath(), 64)).append(TaggedBytes(*c->GetPegPivotPoint(), 64));
+    b.b(false).f32(1).f32(1).f64(0).f64(0).b(false).b(false).b(false);
+    b.i16(0).i32(1); // a reference to the first shared object read
+    DB_MemFile file;
+    file.Write(b.bytes.data(), b.bytes.size());
+    CPersistentStore in(&file, true);
+    AS_CommonPegLevel back;
+    back.Load(in);
+    EXPECT_EQ(back.GetPegRotationAngle()->GetPointCount(), 0);
+    ASSERT_GE(in.GetRegisterList().LoadCount(), 2u);
+    EXPECT_EQ(in.LoadRegisteredObj(), nullptr);
+    EXPECT_EQ(file.Remaining(), 0u);
+
+    // The same for a read of a wanted class that finds another one.
+    DB_MemFile other;
+    CPersistentStore out(&other, true);
+    ASSERT_TRUE(out.StoreObject(foreign.get()));
+    out << static_cast<short>(0) << static_cast<uint32_t>(1);
+    CPersistentStore again(&other, true);
+    EXPECT_EQ(again.LoadDynamicAs<CSpline>(), nullptr);
+    EXPECT_EQ(again.LoadRegisteredObj(), nullptr);
+}
+
 TEST(PegRecords, LevelRecordWithAndWithoutTheReservedBlock)
 {
     std::unique_ptr<AS_PegLevelObj> peg(AS_PegLevelObj::BuildPeg(UT_String("P"), 3, 2));

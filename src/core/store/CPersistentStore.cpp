@@ -226,9 +226,22 @@ CPersistentObjBase* CPersistentStore::LoadDynamic()
     CPersistentTypeBase* type = CTypeInfoRepository::GetPersistentType(*this);
     if (!type)
         ThrowUnexpected();
+    const unsigned int before = m_registered->LoadCount();
     std::unique_ptr<CPersistentObjBase> object(type->CreateObject());
-    object->Load(*this);
+    try {
+        object->Load(*this);
+    } catch (...) {
+        DiscardLoaded(object.release(), before);
+        throw;
+    }
     return object.release();
+}
+
+void CPersistentStore::DiscardLoaded(CPersistentObjBase* object, unsigned int loadCount)
+{
+    for (unsigned int i = loadCount; i < m_registered->LoadCount(); ++i)
+        m_registered->ReplaceRegisteredObject(i, nullptr);
+    delete object;
 }
 
 void CPersistentStore::StoreRegisteredObj(const CPersistentObjBase* object)

@@ -200,6 +200,11 @@ public:
     // and null returned.
     template <class T>
     T* LoadDynamicAs();
+    // Deletes an object read from this store that nobody takes. The shared
+    // objects entered in the identity table since it held loadCount entries
+    // were read as its parts and go with it: their entries become null, so
+    // no later reference reaches freed memory.
+    void DiscardLoaded(CPersistentObjBase* object, unsigned int loadCount);
 
     // ---- shared objects ----
     void StoreRegisteredObj(const CPersistentObjBase* object);
@@ -396,9 +401,10 @@ void DB_LoadDynamicVector(CPersistentStore& store, std::vector<P>& v)
 template <class T>
 T* CPersistentStore::LoadDynamicAs()
 {
+    const unsigned int before = GetRegisterList().LoadCount();
     CPersistentObjBase* object = LoadDynamic();
     T* wanted = dynamic_cast<T*>(object);
     if (!wanted)
-        delete object;
+        DiscardLoaded(object, before);
     return wanted;
 }

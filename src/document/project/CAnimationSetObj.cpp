@@ -531,11 +531,14 @@ void CAnimationSetObj::Load(CPersistentStore& store)
     const uint32_t count = store.ReadCount(6);
     for (uint32_t i = 0; i < count; ++i) {
         store.SetColorContext(m_palettes.get(), store.GetDopeSheetId());
+        const unsigned int before = store.GetRegisterList().LoadCount();
         std::unique_ptr<CPersistentObjBase> object(store.LoadDynamic());
         auto* scene = dynamic_cast<CDopeSheetObj*>(object.get());
         // Anything but a scene with a new id is not entered, and goes.
-        if (!scene || m_scenes.count(scene->GetDopeSheetId()))
+        if (!scene || m_scenes.count(scene->GetDopeSheetId())) {
+            store.DiscardLoaded(object.release(), before);
             continue;
+        }
         object.release();
         m_scenes[scene->GetDopeSheetId()] = DopeSheetNode{scene, false, false};
         m_media->SetMediaManager(scene);
