@@ -37,6 +37,8 @@ public:
     static void check(const PL_FileSpec& item)
     {
         const std::string path = item.GetUTF8Path();
+        if (path.empty())
+            return; // names nothing: the file layer refuses it
         const fs::path normal = fs::path(path).lexically_normal();
         const std::string inside = vzfuzz::Root() + "/";
         std::error_code ec;
