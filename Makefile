@@ -12,6 +12,8 @@ BUILD_FUZZ := build/fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_PARALLEL ?= 1
 FUZZ_HARNESSES ?=
+# 1: keep fuzzing after a crash (fork mode), every finding kept.
+FUZZ_KEEP_GOING ?= 0
 
 export CCACHE_DIR ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/ccache
 export CCACHE_BASEDIR := $(ROOT)
@@ -61,7 +63,7 @@ bench: deps $(BUILD_BENCH)/build.ninja
 # regression corpus; crashes land in build/fuzz/artifacts/<harness>.
 fuzz: deps $(BUILD_FUZZ)/build.ninja
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target vz_fuzz_harnesses
-	bash fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_HARNESSES)
+	FUZZ_KEEP_GOING=$(FUZZ_KEEP_GOING) bash fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_HARNESSES)
 
 clean:
 	rm -rf build

@@ -5,7 +5,9 @@
 # regression corpus fuzz/corpus/<name> and what earlier runs found
 # (<build>/fuzz-work/<name>). Crashes, hangs and out-of-memory inputs land in
 # <build>/artifacts/<name>/; the executions of each run are summed up in
-# <build>/summary.txt.
+# <build>/summary.txt. With FUZZ_KEEP_GOING=1 a harness runs its whole time
+# in libFuzzer's fork mode, keeping every crash, hang and out-of-memory input
+# and going on (one child process per harness).
 set -uo pipefail
 
 BUILD=${1:?build folder}
@@ -32,12 +34,19 @@ run_one() {
   local log="$BUILD/logs/$name.log"
   mkdir -p "$seeds" "$work" "$art" "$BUILD/logs" "$ROOT/fuzz/corpus/$name"
   VZ_FUZZ_WRITE_SEEDS="$seeds" "$exe" >/dev/null 2>&1
-  "$exe" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=2048 \
+  local going=()
+  if [ "${FUZZ_KEEP_GOING:-0}" = 1 ]; then
+    going=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  fi
+  "$exe" "${going[@]}" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$art/" \
     "$work" "$seeds" "$ROOT/fuzz/corpus/$name" >"$log" 2>&1
   local rc=$?
   local execs
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')
+  if [ -z "$execs" ]; then # fork mode: the parent's last status line
+    execs=$(grep -o '^#[0-9]*: ' "$log" | tail -1 | tr -dc '0-9')
+  fi
   echo "$name: exit $rc, ${execs:-?} executions, $(ls "$art" | wc -l) artifacts (log $log)"
 }
 
