@@ -663,4 +663,20 @@ TEST(DrawingRecord, RefusedStrokesOfReadChildLayersGoBeforeTheirLayers)
     }
 }
 
+TEST(DrawingRecord, RefusedStrokesGoWhenTheirLayerRecordEndsAfterTheStrokes)
+{
+    // The root layer's strokes are read (one refused), then its record ends
+    // before the reserved field: the layer goes, its refused stroke first.
+    Out o;
+    o.u8(0).u8(1);
+    o.u32(2).u8(1).u16(0).u32(1);
+    LineStyle(o, 64, 0, 1.0f, 0);
+    o.u16(0).u32(0).u16(0).u32(0).u8(0).u8(0).bytes(PenBytes(CPenStyle()));
+    o.u8(0);
+    Path(o, {{3, 3}, {3, 3}});
+    GR_VectorDrawingObj d;
+    EXPECT_THROW(LoadBody(d, o.b), DB_Exception);
+    EXPECT_EQ(d.GetLayerCount(), 0);
+}
+
 } // namespace

@@ -276,10 +276,19 @@ void GR_Layer::Load(CPersistentStore& store, std::vector<GR_VectorStroke*>& refu
     short type = 0;
     store >> type;
     m_type = static_cast<LayerType>(type);
+    const std::size_t firstRefused = refused.size();
     LoadStrokes(store, refused);
     if (store.GetFileVersion() >= 64) {
         int32_t reserved = 0;
-        store >> reserved;
+        try {
+            store >> reserved;
+        } catch (...) {
+            // The record ends after the strokes: those refused name this layer.
+            for (std::size_t i = firstRefused; i < refused.size(); ++i)
+                delete refused[i];
+            refused.resize(firstRefused);
+            throw;
+        }
     }
 }
 
