@@ -78,7 +78,7 @@ void TakeDrawingAway(AS_DopeSheetNotifProxy* proxy, CDopeSheetObj* scene, AS_Dra
 
 DC_ClearDrawingCommand::DC_ClearDrawingCommand(CAnimationSetObj* project, bool notify,
                                                const AS_CellIterator& iterator, AS_DopeSheetId scene)
-    : DC_Command(project, notify, scene), m_iterator(iterator)
+    : DC_DrawingSnapshotCommand(project, notify, iterator, scene)
 {
     DC_DrawingSelection selection;
     selection.BuildSelectionFromIterator(iterator, false);
@@ -87,7 +87,7 @@ DC_ClearDrawingCommand::DC_ClearDrawingCommand(CAnimationSetObj* project, bool n
 
 DC_ClearDrawingCommand::DC_ClearDrawingCommand(CAnimationSetObj* project, const DC_DrawingSelection& selection,
                                                bool notify, const AS_CellIterator& iterator, AS_DopeSheetId scene)
-    : DC_Command(project, notify, scene), m_iterator(iterator)
+    : DC_DrawingSnapshotCommand(project, notify, iterator, scene)
 {
     keep(selection);
 }
@@ -101,7 +101,7 @@ void DC_ClearDrawingCommand::keep(const DC_DrawingSelection& selection)
     *m_snapshot.Writer() << keys;
 }
 
-void DC_ClearDrawingCommand::RestoreContext()
+void DC_DrawingSnapshotCommand::RestoreContext()
 {
     DC_Command::RestoreContext();
     InitCellIterator(m_iterator);
@@ -142,7 +142,7 @@ UT_Command* DC_ClearDrawingCommand::Execute()
 DC_UnClearDrawingCommand::DC_UnClearDrawingCommand(CAnimationSetObj* project, const DC_DrawingSelection& selection,
                                                    bool notify, const AS_CellIterator& iterator,
                                                    const AS_DopeSheetId& scene)
-    : DC_Command(project, notify, scene), m_iterator(iterator)
+    : DC_DrawingSnapshotCommand(project, notify, iterator, scene)
 {
     std::unique_ptr<CPersistentStore> store = m_snapshot.Writer();
     AS_DrawingLevelObj* current = iterator.GetCurrentDrawingLevelPtr();
@@ -157,12 +157,6 @@ DC_UnClearDrawingCommand::DC_UnClearDrawingCommand(CAnimationSetObj* project, co
         if (art && !store->StoreObject(art))
             throw DB_Exception(UT_String("The drawing ") + drawing->GetName() + " cannot be stored.");
     }
-}
-
-void DC_UnClearDrawingCommand::RestoreContext()
-{
-    DC_Command::RestoreContext();
-    InitCellIterator(m_iterator);
 }
 
 UT_Command* DC_UnClearDrawingCommand::Execute()
@@ -193,7 +187,7 @@ UT_Command* DC_UnClearDrawingCommand::Execute()
 
 DC_RemoveDrawingCommand::DC_RemoveDrawingCommand(CAnimationSetObj* project, bool notify,
                                                  const AS_CellIterator& iterator, const AS_DopeSheetId& scene)
-    : DC_Command(project, notify, scene), m_iterator(iterator)
+    : DC_DrawingSnapshotCommand(project, notify, iterator, scene)
 {
     DC_DrawingSelection selection;
     selection.BuildSelectionFromIterator(iterator, true);
@@ -203,7 +197,7 @@ DC_RemoveDrawingCommand::DC_RemoveDrawingCommand(CAnimationSetObj* project, bool
 DC_RemoveDrawingCommand::DC_RemoveDrawingCommand(CAnimationSetObj* project, const DC_DrawingSelection& selection,
                                                  bool notify, const AS_CellIterator& iterator,
                                                  const AS_DopeSheetId& scene)
-    : DC_Command(project, notify, scene), m_iterator(iterator)
+    : DC_DrawingSnapshotCommand(project, notify, iterator, scene)
 {
     keep(selection);
 }
@@ -213,12 +207,6 @@ void DC_RemoveDrawingCommand::keep(const DC_DrawingSelection& selection)
     std::unique_ptr<CPersistentStore> store = m_snapshot.Writer();
     *store << selection;
     selection.StoreDrawings(*store);
-}
-
-void DC_RemoveDrawingCommand::RestoreContext()
-{
-    DC_Command::RestoreContext();
-    InitCellIterator(m_iterator);
 }
 
 UT_Command* DC_RemoveDrawingCommand::Execute()
@@ -257,7 +245,7 @@ UT_Command* DC_RemoveDrawingCommand::Execute()
 DC_UnRemoveDrawingCommand::DC_UnRemoveDrawingCommand(CAnimationSetObj* project,
                                                      const DC_DrawingSelection& selection, bool notify,
                                                      const AS_CellIterator& iterator, const AS_DopeSheetId& scene)
-    : DC_Command(project, notify, scene), m_iterator(iterator)
+    : DC_DrawingSnapshotCommand(project, notify, iterator, scene)
 {
     std::unique_ptr<CPersistentStore> store = m_snapshot.Writer();
     *store << selection;
@@ -281,12 +269,6 @@ DC_UnRemoveDrawingCommand::DC_UnRemoveDrawingCommand(CAnimationSetObj* project,
                 *store << CDopeSheetCellObj();
         }
     }
-}
-
-void DC_UnRemoveDrawingCommand::RestoreContext()
-{
-    DC_Command::RestoreContext();
-    InitCellIterator(m_iterator);
 }
 
 UT_Command* DC_UnRemoveDrawingCommand::Execute()

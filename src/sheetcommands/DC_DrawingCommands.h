@@ -23,7 +23,25 @@
 #include "document/drawings/AS_CellIterator.h"
 #include "document/drawings/DC_DrawingSelection.h"
 
-class DC_ClearDrawingCommand : public DC_Command {
+// What the four drawing commands share: the cell cursor they restore before
+// undo or redo, and the snapshot they keep their state in.
+class DC_DrawingSnapshotCommand : public DC_Command {
+public:
+    size_t GetSize() const override { return m_snapshot.Size() + sizeof(*this); }
+    void RestoreContext() override;
+
+protected:
+    DC_DrawingSnapshotCommand(CAnimationSetObj* project, bool notify, const AS_CellIterator& iterator,
+                              const AS_DopeSheetId& scene)
+        : DC_Command(project, notify, scene), m_iterator(iterator)
+    {
+    }
+
+    AS_CellIterator m_iterator;
+    mutable DC_Snapshot m_snapshot;
+};
+
+class DC_ClearDrawingCommand : public DC_DrawingSnapshotCommand {
 public:
     // The drawings shown by the iterator's selected cells.
     DC_ClearDrawingCommand(CAnimationSetObj* project, bool notify, const AS_CellIterator& iterator,
@@ -32,32 +50,21 @@ public:
                            const AS_CellIterator& iterator, AS_DopeSheetId scene);
 
     UT_Command* Execute() override;
-    size_t GetSize() const override { return m_snapshot.Size() + sizeof(*this); }
-    void RestoreContext() override;
 
 private:
     void keep(const DC_DrawingSelection& selection);
-
-    AS_CellIterator m_iterator;
-    mutable DC_Snapshot m_snapshot;
 };
 
-class DC_UnClearDrawingCommand : public DC_Command {
+class DC_UnClearDrawingCommand : public DC_DrawingSnapshotCommand {
 public:
     // Snapshots the art of the selection's drawings as it is now.
     DC_UnClearDrawingCommand(CAnimationSetObj* project, const DC_DrawingSelection& selection, bool notify,
                              const AS_CellIterator& iterator, const AS_DopeSheetId& scene);
 
     UT_Command* Execute() override;
-    size_t GetSize() const override { return m_snapshot.Size() + sizeof(*this); }
-    void RestoreContext() override;
-
-private:
-    AS_CellIterator m_iterator;
-    mutable DC_Snapshot m_snapshot;
 };
 
-class DC_RemoveDrawingCommand : public DC_Command {
+class DC_RemoveDrawingCommand : public DC_DrawingSnapshotCommand {
 public:
     // The drawings shown by the iterator's selected cells, with every cell of
     // the scene that shows them.
@@ -67,27 +74,16 @@ public:
                             const AS_CellIterator& iterator, const AS_DopeSheetId& scene);
 
     UT_Command* Execute() override;
-    size_t GetSize() const override { return m_snapshot.Size() + sizeof(*this); }
-    void RestoreContext() override;
 
 private:
     void keep(const DC_DrawingSelection& selection);
-
-    AS_CellIterator m_iterator;
-    mutable DC_Snapshot m_snapshot;
 };
 
-class DC_UnRemoveDrawingCommand : public DC_Command {
+class DC_UnRemoveDrawingCommand : public DC_DrawingSnapshotCommand {
 public:
     // Snapshots the selection's drawings and cells as they are now.
     DC_UnRemoveDrawingCommand(CAnimationSetObj* project, const DC_DrawingSelection& selection, bool notify,
                               const AS_CellIterator& iterator, const AS_DopeSheetId& scene);
 
     UT_Command* Execute() override;
-    size_t GetSize() const override { return m_snapshot.Size() + sizeof(*this); }
-    void RestoreContext() override;
-
-private:
-    AS_CellIterator m_iterator;
-    mutable DC_Snapshot m_snapshot;
 };
