@@ -13,9 +13,13 @@
 #include <map>
 
 class QDomElement;
+class QMainWindow;
 class QMenu;
 class QWidget;
+class GUT_ToolBar;
 class UI_Accelerators;
+class UI_CarbonFloatingToolBar;
+class UI_CarbonToolBar;
 
 class RM_GuiResource {
 public:
@@ -57,6 +61,16 @@ public:
     };
     static void RM_LoadMenus(const UT_String& fileName, const UI_Accelerators& registry, QWidget* parent,
                              std::map<UT_String, tMenuBarElem>* menus);
+
+    // Toolbar files (gui/toolbars): the window toolbar's allowed items and
+    // default set (then created; nothing when bar is null), the first toolbar
+    // of a file as a docked toolbar of window (null without window or
+    // toolbar), or as a floating palette (window unused).
+    static void RM_LoadToolBars(UI_CarbonToolBar* bar, const UT_String& fileName, const UI_Accelerators& registry);
+    static GUT_ToolBar* RM_LoadNotFloatingToolBar(QMainWindow* window, const UI_Accelerators& registry,
+                                                  const UT_String& fileName);
+    static UI_CarbonFloatingToolBar* RM_LoadFloatingToolBar(QMainWindow* window, const UI_Accelerators& registry,
+                                                            const UT_String& fileName);
 
     // The element filter of the actions, menu and toolbar files: "platform"
     // and "product" absent, empty or exactly this program's.
