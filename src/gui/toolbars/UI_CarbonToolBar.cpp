@@ -43,9 +43,18 @@ struct IconCache {
     bool backgroundLoaded = false;
 };
 
+void ForgetIconsAtExit() { UI_CarbonToolBar::ForgetIcons(); }
+
 IconCache& Icons()
 {
     static IconCache cache;
+    // Pixmaps go before the application does.
+    static const bool cleanup = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine(ForgetIconsAtExit);
+        return true;
+    }();
+    (void)cleanup;
     return cache;
 }
 

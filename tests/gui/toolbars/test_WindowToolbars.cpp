@@ -426,3 +426,33 @@ TEST_F(WindowToolbars, DisplayChangesLayTheWindowOutOnTheNextStateChange)
     VZ_WAIT_TRUE(!bar->IsResizePending());
     window->showNormal();
 }
+
+TEST_F(WindowToolbars, BuiltInItemsSpaceTheBarAndOpenTheSheet)
+{
+    bar->SetArrangement({UI_CarbonToolBar::kCustomizeId, UI_CarbonToolBar::kSpaceId, "com.vorlzask.win.Push",
+                         UI_CarbonToolBar::kFlexibleSpaceId, "com.vorlzask.win.Flag", UI_CarbonToolBar::kSeparatorId});
+    QToolBar* toolbar = bar->GetToolBar();
+    ASSERT_EQ(toolbar->actions().size(), 6);
+    EXPECT_TRUE(toolbar->actions().at(5)->isSeparator());
+    QWidget* space = toolbar->widgetForAction(toolbar->actions().at(1));
+    QWidget* flexible = toolbar->widgetForAction(toolbar->actions().at(3));
+    ASSERT_TRUE(space && flexible);
+    EXPECT_EQ(space->width(), 24);
+    // The flexible space pushes Flag to the far end.
+    VZ_WAIT_TRUE(Item("Flag")->geometry().right() > toolbar->width() - 80);
+    EXPECT_LT(Item("Push")->geometry().left(), 200);
+
+    auto* customize = qobject_cast<QToolButton*>(toolbar->widgetForAction(toolbar->actions().at(0)));
+    ASSERT_NE(customize, nullptr);
+    QTest::mouseClick(customize, Qt::LeftButton, {}, customize->rect().center());
+    ASSERT_NE(bar->GetCustomizeDialog(), nullptr);
+    VZ_WAIT_TRUE(bar->GetCustomizeDialog()->isVisible());
+    // A second request brings the same sheet forward.
+    UI_ToolbarCustomizeDialog* sheet = bar->GetCustomizeDialog();
+    bar->OnCustomizeToolbar();
+    EXPECT_EQ(bar->GetCustomizeDialog(), sheet);
+    sheet->reject();
+    VZ_WAIT_TRUE(bar->GetCustomizeDialog() == nullptr);
+    // Cancelled: nothing changed.
+    EXPECT_EQ(bar->CurrentIdentifiers().size(), 6);
+}
