@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -267,4 +268,28 @@ TEST_F(WindowPalette, GroupButtonScreenshotMatchesItsIconAndTriangle)
     palette->validate();
     const QImage grey = group->grab().toImage();
     EXPECT_EQ(QColor(grey.pixel(icon.x() + 29, icon.y() + 29)), QColor::fromRgbF(0.4f, 0.4f, 0.4f));
+}
+
+TEST_F(WindowPalette, AHeldGroupButtonOpensItsMenuToTheRight)
+{
+    palette->AddActions({acts.a, acts.b, acts.c});
+    UI_BevelToolButton* group = palette->GetButtons().front();
+    Show();
+    palette->validate();
+    QPoint menuAt(-1, -1);
+    bool shown = false;
+    // The menu runs its own loop while open: look at it from inside, then close it.
+    QTimer::singleShot(1500, [&] {
+        QMenu* menu = group->GetButtonMenu();
+        shown = menu->isVisible();
+        menuAt = menu->geometry().topLeft();
+        menu->hide();
+    });
+    QTest::mousePress(group, Qt::LeftButton, {}, group->rect().center());
+    QTest::qWait(1800);
+    QTest::mouseRelease(group, Qt::LeftButton, {}, group->rect().center());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(menuAt, group->mapToGlobal(QPoint(group->width(), 0)));
+    // Held to open the menu, not clicked: nothing ran.
+    EXPECT_TRUE(box.runs.empty());
 }

@@ -456,3 +456,33 @@ TEST_F(WindowToolbars, BuiltInItemsSpaceTheBarAndOpenTheSheet)
     // Cancelled: nothing changed.
     EXPECT_EQ(bar->CurrentIdentifiers().size(), 6);
 }
+
+TEST_F(WindowToolbars, ItemIconsAreCroppedOrScaledTo32)
+{
+    QImage wide(40, 20, QImage::Format_ARGB32);
+    QImage big(64, 64, QImage::Format_ARGB32);
+    for (QImage* image : {&wide, &big})
+        for (int y = 0; y < image->height(); ++y)
+            for (int x = 0; x < image->width(); ++x)
+                image->setPixel(x, y, qRgba(x * 4, y * 4, 128, 255));
+    res.PutImage("icons/wide.png", wide);
+    res.PutImage("icons/big.png", big);
+    ToolActions::Make(&owner, reg, "Wide", "Wide", "1OnPush()", "icons/wide.png", false);
+    ToolActions::Make(&owner, reg, "Big", "Big", "1OnPush()", "icons/big.png", false);
+    PutText(res, "bars/icons.xml",
+            "<toolbar-def><toolbar id='icons'><element action='Wide'/><element action='Big'/></toolbar>"
+            "<toolbar id='default'><element name='Wide'/><element name='Big'/></toolbar></toolbar-def>");
+    UI_CarbonToolBar icons(nullptr, "icons");
+    RM_GuiResource::RM_LoadToolBars(&icons, UT_String("bars/icons.xml"), reg);
+    icons.AddToWindow(window.get());
+    ASSERT_EQ(icons.GetItems().size(), 2u);
+    VZ_WAIT_TRUE(icons.GetItems()[0]->isVisible());
+    const auto shown = [](TToolbarItem* item) {
+        return item->icon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    EXPECT_EQ(ImageDifference(shown(icons.GetItems()[0]), wide.copy(0, 0, 32, 32)), "");
+    EXPECT_EQ(ImageDifference(shown(icons.GetItems()[1]),
+                              big.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation)),
+              "");
+    EXPECT_EQ(icons.GetItems()[0]->iconSize(), QSize(32, 32));
+}
