@@ -226,6 +226,28 @@ private:
     std::vector<std::unique_ptr<SceneBuilder>> m_builders;
 };
 
+// A recording canvas that also keeps the depth state and logs depth clears.
+struct DepthTraceCanvas : TraceCanvas {
+    void SetDepthMode(bool on, bool clipping) override
+    {
+        TraceCanvas::SetDepthMode(on, clipping);
+        depthOn = on;
+        depthClipping = clipping;
+    }
+    bool IsDepthModeEnabled() const override { return depthOn; }
+    bool IsDepthClippingEnabled() const override { return depthClipping; }
+    void ClearDepthBuffer() override { Log("ClearDepthBuffer"); }
+    void SetDepthTestImpl(DepthMode mode) override
+    {
+        TraceCanvas::SetDepthTestImpl(mode);
+        depthTest = mode;
+    }
+    DepthMode GetDepthTest() override { return depthTest < 0 ? DepthLessOrEqual : DepthMode(depthTest); }
+    int depthTest = -1;
+    bool depthOn = false;
+    bool depthClipping = false;
+};
+
 // What the strategies hand the screen adaptor, in order.
 struct RecordingAdaptor : GR_RendererAdaptor {
     struct Layer {
@@ -239,6 +261,7 @@ struct RecordingAdaptor : GR_RendererAdaptor {
         const CM_PaletteList* palettes;
         bool outline;
         bool flatten;
+        int depthTest = -1;
     };
     void DrawVector(CGraphicOps& ops, const GR_Layer* layer) override
     {
@@ -249,6 +272,8 @@ struct RecordingAdaptor : GR_RendererAdaptor {
             std::copy(t->m_add, t->m_add + 4, l.add);
         }
         l.white = ops.ApplyColor(0xFFFFFFul);
+        if (auto* canvas = dynamic_cast<DepthTraceCanvas*>(VS_RendPart::VisualCanvas(ops)))
+            l.depthTest = canvas->depthTest;
         layers.push_back(l);
         calls.push_back("draw");
     }
@@ -273,21 +298,6 @@ struct RecordingAdaptor : GR_RendererAdaptor {
 
     std::vector<Layer> layers;
     std::vector<std::string> calls;
-};
-
-// A recording canvas that also keeps the depth state and logs depth clears.
-struct DepthTraceCanvas : TraceCanvas {
-    void SetDepthMode(bool on, bool clipping) override
-    {
-        TraceCanvas::SetDepthMode(on, clipping);
-        depthOn = on;
-        depthClipping = clipping;
-    }
-    bool IsDepthModeEnabled() const override { return depthOn; }
-    bool IsDepthClippingEnabled() const override { return depthClipping; }
-    void ClearDepthBuffer() override { Log("ClearDepthBuffer"); }
-    bool depthOn = false;
-    bool depthClipping = false;
 };
 
 // A render context on a recording canvas with a recording adaptor, model
