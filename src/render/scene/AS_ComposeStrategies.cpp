@@ -38,6 +38,9 @@ void extendByElementBox(AS_DopeSheetLevelObj* level, int frame, VS_Matrix m, AS_
 {
     AS_BaseLevelElementGetBBoxVisitor visitor(frame);
     level->Accept(visitor);
+    // An empty cell has no extent (its box would be the level's origin).
+    if (visitor.GetBox().IsEmpty())
+        return;
     const GR_Box2d box = VU_Utils::TransformBox(visitor.GetBox(), m);
     const float z = originDepth(m);
     data->UpdateBoundingCube(VS_Vector(float(box.GetMin().x), float(box.GetMax().y), z),

@@ -109,6 +109,9 @@ void AS_MediaObjRendDecorator::GetBoundingCube(unsigned int frame, SP_Cube& cube
             continue;
         AS_BaseLevelElementGetBBoxVisitor visitor(static_cast<int>(frame));
         drawing->Accept(visitor);
+        // An empty cell has no extent (its box would be the level's origin).
+        if (visitor.GetBox().IsEmpty())
+            continue;
         const GR_Box2d box = VU_Utils::TransformBox(visitor.GetBox(), m);
         cube.ExtendToInclude(VS_Vector(float(box.GetMin().x), float(box.GetMax().y), 0.0f));
         cube.ExtendToInclude(VS_Vector(float(box.GetMax().x), float(box.GetMin().y), 0.0f));
