@@ -4,7 +4,7 @@
 // media links whose media scenes are filled by a template drop of our own;
 // and an adaptor that records what the strategies hand it.
 
-#include "RenderHelpers.h"
+#include "render/RenderHelpers.h"
 
 #include "canvas/TraceCanvas.h"
 #include "document/colour/CM_Color.h"
