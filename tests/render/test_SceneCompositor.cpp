@@ -554,4 +554,11 @@ TEST(ComposeStrategies, MediaAreComposedFlattenedAndAMediaReachingItselfEnds)
     auto* deep = s.Link("deep", drop.Media("chain", next, chain));
     Compose(c, data, s, 0);
     EXPECT_EQ(MediaDepth(Find(data, deep)), AS_MediaNestingGuard::kMaxDepth);
+
+    // Media without scene ids are told apart by their scenes.
+    AS_MediaObj* innerMedia = drop.Media("inner", -1, [](SceneBuilder& m) { m.Drawing("x"); });
+    AS_MediaObj* outer = drop.Media("outer", -1, [&](SceneBuilder& m) { m.Link("in", innerMedia); });
+    auto* both = s.Link("both", outer);
+    Compose(c, data, s, 0);
+    EXPECT_EQ(MediaDepth(Find(data, both)), 2);
 }

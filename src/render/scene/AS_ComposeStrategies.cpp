@@ -73,7 +73,7 @@ AS_DopeSheetRenderData* composeMedia(AS_DopeSheetCompositor* owner, AS_MediaObj*
     AS_CellIterator it;
     if (!media->GetCellIterator(it))
         return nullptr;
-    AS_MediaNestingGuard guard(media->GetDopeSheetId());
+    AS_MediaNestingGuard guard(media);
     if (!guard.Entered())
         return nullptr;
     AS_DopeSheetCompositor nested;

@@ -3,6 +3,7 @@
 #include "document/drawings/AS_CellIterator.h"
 #include "document/elements/AS_BaseLevelElement.h"
 #include "document/elements/AS_DopeSheetLevelObj.h"
+#include "document/media/AS_MediaObj.h"
 #include "document/project/AS_CompositionOrder.h"
 #include "render/scene/AS_ComposeStrategies.h"
 
@@ -266,21 +267,30 @@ void AS_DopeSheetCompositor::FlattenAndClipMediaList(AS_DopeSheetRenderData* dat
 // ---- media nesting ----
 
 namespace {
-std::vector<AS_DopeSheetId>& nestingPath()
+struct NestedScene {
+    AS_DopeSheetId id;
+    const CDopeSheetObj* scene;
+    bool Same(const NestedScene& o) const { return (id != -1 && id == o.id) || (scene && scene == o.scene); }
+};
+std::vector<NestedScene>& nestingPath()
 {
-    static std::vector<AS_DopeSheetId> path;
+    static std::vector<NestedScene> path;
     return path;
 }
 } // namespace
 
-AS_MediaNestingGuard::AS_MediaNestingGuard(const AS_DopeSheetId& sceneId)
+AS_MediaNestingGuard::AS_MediaNestingGuard(const AS_MediaObj* media)
 {
-    std::vector<AS_DopeSheetId>& path = nestingPath();
+    if (!media || !media->Load())
+        return;
+    std::vector<NestedScene>& path = nestingPath();
     if (static_cast<int>(path.size()) >= kMaxDepth)
         return;
-    if (std::find(path.begin(), path.end(), sceneId) != path.end())
-        return;
-    path.push_back(sceneId);
+    const NestedScene here{media->GetDopeSheetId(), media->GetDopeSheet()};
+    for (const NestedScene& outer : path)
+        if (outer.Same(here))
+            return;
+    path.push_back(here);
     m_entered = true;
 }
 

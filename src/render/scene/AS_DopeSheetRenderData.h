@@ -31,6 +31,7 @@ class AS_CameraLevelObj;
 class AS_CellIterator;
 class AS_CompositionOrder;
 class AS_DopeSheetLevelObj;
+class AS_MediaObj;
 class CM_PaletteList;
 
 class AS_DopeSheetRenderData {
@@ -150,12 +151,13 @@ private:
 };
 
 // The media scenes being composed, drawn, measured or hit, outermost first.
-// Entering fails for a scene already on the path or beyond kMaxDepth; a
-// guard that entered leaves on destruction. GUI thread only.
+// Entering loads the media and fails for a scene already on the path (same
+// scene id, or the same scene when the media has no id) or beyond kMaxDepth;
+// a guard that entered leaves on destruction. GUI thread only.
 class AS_MediaNestingGuard {
 public:
     static constexpr int kMaxDepth = 8;
-    explicit AS_MediaNestingGuard(const AS_DopeSheetId& sceneId);
+    explicit AS_MediaNestingGuard(const AS_MediaObj* media);
     ~AS_MediaNestingGuard();
     AS_MediaNestingGuard(const AS_MediaNestingGuard&) = delete;
     AS_MediaNestingGuard& operator=(const AS_MediaNestingGuard&) = delete;

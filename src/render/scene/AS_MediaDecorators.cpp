@@ -69,7 +69,7 @@ void AS_MediaObjRendDecorator::Draw(CGraphicOps& ops, unsigned int frame) const
 {
     if (!m_media)
         return;
-    AS_MediaNestingGuard guard(m_media->GetDopeSheetId());
+    AS_MediaNestingGuard guard(m_media);
     if (!guard.Entered())
         return;
     AS_DopeSheetCompositor compositor;
@@ -88,7 +88,7 @@ void AS_MediaObjRendDecorator::GetBoundingCube(unsigned int frame, SP_Cube& cube
 {
     if (!m_media)
         return;
-    AS_MediaNestingGuard guard(m_media->GetDopeSheetId());
+    AS_MediaNestingGuard guard(m_media);
     if (!guard.Entered())
         return;
     AS_DopeSheetCompositor compositor;
@@ -122,7 +122,7 @@ bool AS_MediaObjRendDecorator::IsIntersecting(int frame, const GR_BezierPath2d& 
 {
     if (!m_media || frame < 0)
         return false;
-    AS_MediaNestingGuard guard(m_media->GetDopeSheetId());
+    AS_MediaNestingGuard guard(m_media);
     if (!guard.Entered())
         return false;
     AS_DopeSheetCompositor compositor;
