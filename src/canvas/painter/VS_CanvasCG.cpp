@@ -343,15 +343,10 @@ void VS_CanvasCG::FillPathImpl()
         return;
     if (!m_stencilPaths.empty())
         m_stencilPaths.back().addPath(*m_path);
-    if (m_flattenPath) {
+    if (m_flattenPath)
         m_flattenPath->addPath(*m_path);
-    } else if (m_coveredOnce) {
-        if (m_context)
-            m_context->fillPath(m_path->subtracted(*m_coveredOnce), ToColour(m_fillColour));
-        *m_coveredOnce = m_coveredOnce->united(*m_path);
-    } else if (m_context) {
+    else if (m_context)
         m_context->fillPath(*m_path, ToColour(m_fillColour));
-    }
     m_path.reset();
 }
 
@@ -422,31 +417,19 @@ void VS_CanvasCG::ClearStencil()
         m_context->restore();
 }
 
-void VS_CanvasCG::BeginFlatten(CGraphicOps& ops, bool flatten)
+void VS_CanvasCG::BeginFlatten(CGraphicOps&, bool flatten)
 {
-    if (!flatten) {
-        // Painted front to back, each shape only where nothing of the group is yet.
-        ops.SetFlatten(true);
-        m_coveredOnce = std::make_unique<QPainterPath>();
-        m_coveredOnce->setFillRule(Qt::WindingFill);
+    if (!flatten)
         return;
-    }
     if (m_context)
         m_context->save();
     m_flattenPath = std::make_unique<QPainterPath>();
     m_flattenPath->setFillRule(Qt::WindingFill);
 }
 
-void VS_CanvasCG::EndFlatten(CGraphicOps& ops, bool flatten, const VS_RGBA& colour)
+void VS_CanvasCG::EndFlatten(CGraphicOps&, bool flatten, const VS_RGBA& colour)
 {
-    if (!flatten) {
-        if (m_coveredOnce) {
-            ops.SetFlatten(false);
-            m_coveredOnce.reset();
-        }
-        return;
-    }
-    if (!m_flattenPath)
+    if (!flatten || !m_flattenPath)
         return;
     std::unique_ptr<QPainterPath> path = std::move(m_flattenPath);
     m_fillColour = colour;

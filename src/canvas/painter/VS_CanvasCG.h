@@ -134,9 +134,6 @@ private:
     std::unique_ptr<QPainter> m_ownPainter;
     std::unique_ptr<QPainterPath> m_path;
     std::unique_ptr<QPainterPath> m_flattenPath;
-    // A flattened group without a colour of its own: what it covered so far
-    // (drawn front to back, each pixel once).
-    std::unique_ptr<QPainterPath> m_coveredOnce;
     const VS_Vector* m_vertices = nullptr;
     VS_RGBA m_background{0, 0, 0, 0};
     VS_RGBA m_strokeColour{0, 0, 0, 0};
