@@ -162,9 +162,9 @@ TEST(SceneCompositor, BackgroundNormalForegroundWhateverTheDepths)
     Compose(c, data, s);
     EXPECT_EQ(Names(data), (std::vector<std::string>{"bg", "normal", "fg"}));
     EXPECT_EQ(data.GetFrame(), 0);
-    (void)fg;
+    EXPECT_EQ(data.GetRenderingList().begin()->m_level, bg);
+    EXPECT_EQ(data.GetRenderingList().rbegin()->m_level, fg);
     (void)normal;
-    (void)bg;
 }
 
 // ---- render data ----
@@ -318,15 +318,13 @@ TEST(ComposeStrategies, AHiddenElementDoesNotExtendTheCube)
     SceneBuilder s;
     auto* far = s.Drawing("far", 5000, 5000);
     auto* hidden = s.Drawing("hidden", 0, 0);
-    double moved = 0;
     // The hidden element's peg reaches far to the left along its path.
-    ASSERT_GE(hidden->GetPegMotionPath() ? 1 : 0, 1);
+    ASSERT_NE(hidden->GetPegMotionPath(), nullptr);
     hidden->SetPegDuration(10);
     C3DFunction* path = hidden->GetPegMotionPath();
     short number = 0;
     path->AddPoint(false, C3DPoint(-9000, 0, 0), 5, number, false, false, 0.0);
     path->DiscretizeCurve(true);
-    (void)moved;
     auto minX = [&] {
         AS_DopeSheetCompositor c;
         AS_DopeSheetRenderData data;

@@ -367,10 +367,8 @@ TEST(DrawStrategies, AMediaLinkSwapsPalettesAndDrawsOnlyItsVectorBitmapAndEffect
         m.Drawing<AS_PageLevelObj>("innerPage");
         m.Sound("innerSound");
     });
-    const float mul[4] = {0.5f, 0.5f, 0.5f, 1}, add[4] = {0, 0, 0, 0};
-    auto* tint = new FX_ColorTransform;
-    (void)mul, (void)add;
-    auto* fx = s.Effect("fx", tint);
+    auto* fx = s.Effect("fx", new FX_ColorTransform); // a tint without a group of its own
+
     auto* link = s.Link("link", media, 10, 0, 100, 20);
     s.Parent(link, fx);
     AS_DopeSheetRenderData data;
@@ -423,8 +421,6 @@ TEST(DrawStrategies, MediaGroupColoursFoldIntoTheMembers)
 TEST(DrawStrategies, NestedFlattenedTransformsOpenTheCanvasFlattenOnce)
 {
     SceneBuilder s;
-    const float none[4] = {0, 0, 0, 0};
-    (void)none;
     auto* outerT = new FX_ColorTransform;
     outerT->SetFlatten(true);
     auto* innerT = new FX_ColorTransform;
