@@ -545,3 +545,47 @@ TEST(DrawStrategies, ClipsDrawTheirMatteIntoTheStencilOrNothingOrUnclipped)
         EXPECT_EQ(c.Names(s), std::vector<std::string>{"member"});
     }
 }
+
+TEST(SceneRenderer, OnionSkinReplacesTheCurrentLevelOfTheCurrentFrameWhateverItsKind)
+{
+    SceneBuilder s;
+    auto* bitmap = s.Drawing<AS_BitmapLevelObj>("bitmap");
+    s.Drawing("other", 30);
+    AS_DopeSheetRenderData data, back;
+    Compose(data, s, 5);
+    Compose(back, s, 4);
+    data.Merge(back, 2);
+    std::vector<std::string> overlayLog;
+    CCanvas overlay;
+    overlay.AddCanvasObj(new OverlayMark(overlayLog, "below"));
+    overlay.AddCanvasObj(new OverlayMark(overlayLog, "tool"));
+    OnionPrefs prefs(true, true);
+    Context c;
+    AS_DopeSheetRenderer r;
+    r.m_currentLevel = bitmap;
+    r.m_currentLevelMode = 2;
+    r.m_overlay = &overlay;
+    std::map<unsigned int, AS_DopeSheetRenderer::RenderFrameInfo> frames;
+    r.Draw(c.ops, data, frames, nullptr);
+    EXPECT_EQ(overlayLog, std::vector<std::string>{"tool"}) << "the bitmap of the current frame replaced";
+    // The onion skin of the bitmap (frame 4) and both frames of the other level are drawn.
+    EXPECT_EQ(c.Names(s), (std::vector<std::string>{"bitmap", "other", "other"}));
+}
+
+TEST(SceneRenderer, TheDefaultGizmosDrawPegsAndCamerasAndPutTheModelMatrixBack)
+{
+    ASSERT_EQ(AS_DopeSheetRenderer::m_spRendering, nullptr);
+    SceneBuilder s;
+    s.Peg("peg", 40, 10);
+    s.Camera("camera");
+    AS_DopeSheetRenderData data;
+    Compose(data, s);
+    ASSERT_EQ(data.GetRenderingList().size(), 2u);
+    Context c;
+    const VS_Matrix model = c.ops.GetModelMatrix();
+    AS_DopeSheetRenderer r;
+    r.Draw(c.ops, data, nullptr);
+    EXPECT_GT(c.canvas.drawn.size(), 0u) << "gizmo marks drawn";
+    EXPECT_EQ(c.ops.GetModelMatrix(), model);
+    EXPECT_TRUE(c.adaptor.layers.empty()) << "gizmos go to the canvas, not the adaptor";
+}
