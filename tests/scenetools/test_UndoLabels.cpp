@@ -1,5 +1,8 @@
 // Every undo label of the scene-planning commands has its line in the
 // English string table, so the translation layer finds it.
+#include "scenetools/DC_MotionPathCommands.h"
+#include "scenetools/DC_UpdateCameraCommand.h"
+#include "scenetools/DC_UpdateElementCommand.h"
 #include "scenetools/DC_UpdatePegCommand.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +40,30 @@ TEST(UndoLabels, EveryLabelIsInTheEnglishTable)
         if (!label.empty())
             EXPECT_TRUE(keys.count(label)) << "kind " << kind << ": " << label;
     }
+    for (int kind = 0; kind < DC_UpdateElementCommand::kKindCount; ++kind) {
+        const std::string label =
+            DC_UpdateElementCommand::GetLabelText(static_cast<DC_UpdateElementCommand::enElementDataType>(kind));
+        EXPECT_EQ(label.empty(), kind == DC_UpdateElementCommand::eElementRename) << "element kind " << kind;
+        if (!label.empty()) {
+            EXPECT_TRUE(keys.count(label)) << "element kind " << kind << ": " << label;
+        }
+    }
+    for (int kind = 0; kind < DC_UpdateCameraCommand::kKindCount; ++kind) {
+        const std::string label =
+            DC_UpdateCameraCommand::GetLabelText(static_cast<DC_UpdateCameraCommand::enCameraDataType>(kind));
+        EXPECT_EQ(label.empty(), kind == DC_UpdateCameraCommand::eCameraStartFrame) << "camera kind " << kind;
+        if (!label.empty()) {
+            EXPECT_TRUE(keys.count(label)) << "camera kind " << kind << ": " << label;
+        }
+    }
+    for (int kind = 0; kind < DC_UpdateSplineCommand::kKindCount; ++kind)
+        EXPECT_TRUE(keys.count(
+            DC_UpdateSplineCommand::GetLabelText(static_cast<DC_UpdateSplineCommand::enSplineDataType>(kind))))
+            << "spline kind " << kind;
+    for (int kind = 0; kind < DC_UpdateSplinePointCommand::kKindCount; ++kind)
+        EXPECT_TRUE(keys.count(DC_UpdateSplinePointCommand::GetLabelText(
+            static_cast<DC_UpdateSplinePointCommand::enSplinePointDataType>(kind))))
+            << "spline point kind " << kind;
     // The labels of the drag, element, camera, path, effect and keyframe
     // commands, and those their callers give.
     for (const char* label :
