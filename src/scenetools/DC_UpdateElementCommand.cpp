@@ -130,7 +130,12 @@ DC_UpdateElementCommand* DC_UpdateElementCommand::GetReverseCommand(AS_BaseLevel
         break;
     case eElementSkew: r.value = e.GetPegStaticSkewing(); break;
     }
-    return new DC_UpdateElementCommand(m_project, m_level, m_kind, r, m_context);
+    auto* reverse = new DC_UpdateElementCommand(m_project, m_level, m_kind, r, m_context);
+    if (e.GetProportionalScaling() && m_kind == eElementScaleNS)
+        reverse->m_otherScale = e.GetPegStaticScaleEW();
+    else if (e.GetProportionalScaling() && m_kind == eElementScaleEW)
+        reverse->m_otherScale = e.GetPegStaticScaleNS();
+    return reverse;
 }
 
 void DC_UpdateElementCommand::apply(AS_BaseLevelElement& e)
@@ -157,12 +162,16 @@ void DC_UpdateElementCommand::apply(AS_BaseLevelElement& e)
     case eElementScaleNS:
         // Proportional scaling keeps each axis's own sign, so a mirrored
         // element stays mirrored.
-        if (e.GetProportionalScaling())
+        if (m_otherScale)
+            e.SetElementScaleEW(*m_otherScale);
+        else if (e.GetProportionalScaling())
             e.SetElementScaleEW(signOf(e.GetPegStaticScaleEW()) * std::fabs(d.value));
         e.SetElementScaleNS(d.value);
         break;
     case eElementScaleEW:
-        if (e.GetProportionalScaling())
+        if (m_otherScale)
+            e.SetElementScaleNS(*m_otherScale);
+        else if (e.GetProportionalScaling())
             e.SetElementScaleNS(signOf(e.GetPegStaticScaleNS()) * std::fabs(d.value));
         e.SetElementScaleEW(d.value);
         break;

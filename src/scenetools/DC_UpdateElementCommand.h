@@ -13,6 +13,8 @@
 #include "document/elements/AS_LevelIds.h"
 #include "gui/commands/GUT_CommandContext.h"
 
+#include <optional>
+
 class CAnimationSetObj;
 
 class DC_UpdateElementCommand : public UT_Command {
@@ -78,6 +80,9 @@ private:
 
     enElementDataType m_kind;
     stElementData_t m_data;
+    // A reverse of a proportional scale keeps the other axis's scale too:
+    // the two need not have had the same magnitude before.
+    std::optional<double> m_otherScale;
     UT_String m_name;
     DopeSheetLevelId m_level;
     CAnimationSetObj* m_project;

@@ -199,6 +199,16 @@ TEST_F(SceneCommandTest, ProportionalScalingKeepsEachAxisSign)
                                             EXPECT_EQ(element->GetPegStaticScaleNS(), 1.0);
                                             EXPECT_EQ(element->GetPegStaticScaleEW(), -1.0);
                                         }, {}});
+    // Scales of different magnitudes (set both at once) come back as they were.
+    element->SetElementScaleEW(-1.0);
+    element->SetElementScaleNS(3.0);
+    UndoRoundTrip(*project).RunCommand(Element(*this, E::eElementScaleNS, Value(2)), UT_String("Scale"),
+                                       {[&] { EXPECT_EQ(element->GetPegStaticScaleEW(), -2.0); },
+                                        [&] {
+                                            EXPECT_EQ(element->GetPegStaticScaleNS(), 3.0);
+                                            EXPECT_EQ(element->GetPegStaticScaleEW(), -1.0);
+                                        },
+                                        {}});
     // Scaling the horizontal axis keeps the vertical one's sign too.
     element->SetElementScaleNS(-1.0);
     std::unique_ptr<UT_Command>(Element(*this, E::eElementScaleEW, Value(3))->Execute());
