@@ -135,6 +135,8 @@ DC_UpdateElementCommand* DC_UpdateElementCommand::GetReverseCommand(AS_BaseLevel
         reverse->m_otherScale = e.GetPegStaticScaleEW();
     else if (e.GetProportionalScaling() && m_kind == eElementScaleEW)
         reverse->m_otherScale = e.GetPegStaticScaleNS();
+    else if (e.GetProportionalScaling() && m_kind == eElementKeepProportions)
+        reverse->m_otherScale = e.GetPegStaticScaleEW();
     return reverse;
 }
 
@@ -179,7 +181,10 @@ void DC_UpdateElementCommand::apply(AS_BaseLevelElement& e)
     case eElementKeepProportions: {
         const double s = signOf(e.GetPegStaticScaleEW());
         e.SetElementProportionalScaling(d.keepProportions);
-        e.SetElementScaleEW(s * std::fabs(d.keepProportions ? e.GetPegStaticScaleNS() : d.value));
+        if (d.keepProportions && m_otherScale)
+            e.SetElementScaleEW(*m_otherScale);
+        else
+            e.SetElementScaleEW(s * std::fabs(d.keepProportions ? e.GetPegStaticScaleNS() : d.value));
         break;
     }
     case eElementRename: e.SetLevelName(m_name); break;

@@ -80,8 +80,9 @@ private:
 
     enElementDataType m_kind;
     stElementData_t m_data;
-    // A reverse of a proportional scale keeps the other axis's scale too:
-    // the two need not have had the same magnitude before.
+    // A reverse of a proportional scale keeps the other axis's scale too,
+    // and one turning proportional scaling back on the horizontal scale:
+    // the two axes need not have had the same magnitude before.
     std::optional<double> m_otherScale;
     UT_String m_name;
     DopeSheetLevelId m_level;

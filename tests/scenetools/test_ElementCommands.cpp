@@ -234,6 +234,26 @@ TEST_F(SceneCommandTest, TurningProportionalScalingOnCopiesTheVerticalMagnitude)
                                         }, {}});
 }
 
+TEST_F(SceneCommandTest, TurningProportionalScalingOffIsUndoneToTheScalesItHad)
+{
+    // Proportional, with magnitudes set apart by a both-scales command.
+    element->SetElementProportionalScaling(true);
+    element->SetElementScaleEW(-1.5);
+    element->SetElementScaleNS(2.0);
+    Data off;
+    off.value = 4;
+    UndoRoundTrip(*project).RunCommand(Element(*this, E::eElementKeepProportions, off), UT_String("Keep Proportions"),
+                                       {[&] {
+                                            EXPECT_FALSE(element->GetProportionalScaling());
+                                            EXPECT_EQ(element->GetPegStaticScaleEW(), -4.0);
+                                        },
+                                        [&] {
+                                            EXPECT_TRUE(element->GetProportionalScaling());
+                                            EXPECT_EQ(element->GetPegStaticScaleEW(), -1.5);
+                                        },
+                                        {}});
+}
+
 TEST_F(SceneCommandTest, RefusedRenamesChangeNothingAndKeepTheHistory)
 {
     peg->SetLevelName(UT_String("peg"));
