@@ -10,6 +10,9 @@
 
 namespace {
 
+// Uses the pin at namespace scope, so fontconfig is pointed at it before main.
+const bool s_fontsPinned = vz_test::kPanelFontsPinned;
+
 class PanelsEnvironment : public TempPreferencesEnvironment {
 protected:
     void Prepare(PR_Preferences& p) override
@@ -18,6 +21,7 @@ protected:
         p.m_createConstantKeyFrame = false;
         p.m_angleUnit = 0;
         p.m_coordinateUnit = 3;
+        EXPECT_TRUE(s_fontsPinned);
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPointSize(10);
         QApplication::setFont(font);

@@ -6,6 +6,7 @@
 #include "panels/curves/CViewArea.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -211,4 +212,49 @@ TEST(RulerSetters, BothDirectionsAndAreas)
     CRuler horizontal(CRuler::kHorizontal, nullptr);
     EXPECT_EQ(horizontal.maximumHeight(), 35);
     EXPECT_EQ(horizontal.sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+}
+
+// Text is measured in the pinned font, so label extents and step choices
+// agree on every machine; the ticks are 3 points smaller than the titles.
+TEST(RulerFonts, PinnedToDejaVuSans)
+{
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("DejaVu Sans"));
+    CRuler ruler(CRuler::kBoth, nullptr);
+    EXPECT_EQ(QFontInfo(ruler.GetTitleFont()).family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(ruler.GetTickFont().pointSizeF(), ruler.GetTitleFont().pointSizeF() - 3.0);
+}
+
+// With titles and no steps: the titles and the axis lines, nothing else.
+TEST(RulerPaint, StepZeroWithTitlesDrawsTitlesAndAxisLines)
+{
+    CRuler ruler(CRuler::kBoth, nullptr);
+    ruler.resize(300, 200);
+    ruler.InitArea();
+    const Matrices m = MatricesFor(0, 0, 100, 10);
+    ruler.SetMatrices(m.toWorld, m.toDevice);
+    ruler.SetStep(CRuler::kBoth, 0);
+    ruler.SetText(CRuler::kVertical, UT_String("Deg"));
+    ruler.SetText(CRuler::kHorizontal, UT_String("Frames"));
+    QImage image(300, 200, QImage::Format_RGB32);
+    const QRgb paper = qRgb(10, 200, 30);
+    image.fill(paper);
+    ruler.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QFontMetrics fm(ruler.GetTitleFont());
+    const int tw = ruler.GetTitleWidth();
+    EXPECT_EQ(tw, std::max({fm.horizontalAdvance('D'), fm.horizontalAdvance('e'), fm.horizontalAdvance('g')}));
+    EXPECT_EQ(ruler.GetTitleHeight(), 3 * fm.height());
+    const int hw = fm.horizontalAdvance(QStringLiteral("Frames")), hh = fm.height();
+    const QRect hTitle(299 - hw - 4, 1, hw + 4, hh + 3);
+    int inTitles = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const bool title = x < tw + 4 || hTitle.contains(x, y);
+            const bool line = x == tw + 4 || y == 0;
+            if (title) {
+                inTitles += image.pixel(x, y) != paper;
+                continue;
+            }
+            ASSERT_EQ(image.pixel(x, y) != paper, line) << x << "," << y;
+        }
+    EXPECT_GT(inTitles, 100);
 }

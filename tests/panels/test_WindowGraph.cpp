@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <string>
 
 namespace {
@@ -399,4 +400,43 @@ TEST_F(WindowGraph, RulersMatchAReferenceRendering)
         ref.save(QStringLiteral("/tmp/vz_panels_ref.png"));
     }
     graph->m_angleSteps = false;
+}
+
+// The grid: dashed frame lines at every horizontal step and value lines at
+// every vertical step, under the curve.
+TEST_F(WindowGraph, GridAtTheSteps)
+{
+    SetKeys(peg->GetPegRotationAngle(), {{0, 10.0}, {20, 90.0}, {45, -30.0}, {70, 45.0}});
+    CRotationFunctionAdapter adapter(peg->GetPegRotationAngleBox());
+    graph->SetConversionParameter(false, 0, 0);
+    graph->SetGrid(true);
+    const Shown s{&adapter, 0, -0.25, -60, 80, 180, Same, -1, {kKey, kKey, kKey, kKey}};
+    const QImage image = Show(s);
+    graph->SetGrid(false);
+    const GraphView v = View();
+    const QRgb frameGrid = qRgb(192, 192, 192), valueGrid = qRgb(96, 96, 96);
+    const double hs = graph->GetHorizontalStep(), vs = graph->GetVerticalStep();
+    ASSERT_GT(hs, 0);
+    ASSERT_GT(vs, 0);
+    std::set<int> columns, rows;
+    for (double f = std::floor(v.WorldX(10) / hs) * hs; f <= v.WorldX(kWidth - 1); f += hs)
+        columns.insert(static_cast<int>(v.DeviceX(f)));
+    for (double val = std::floor(v.WorldY(kHeight - 11) / vs) * vs; val <= v.WorldY(0); val += vs)
+        rows.insert(static_cast<int>(v.DeviceY(val)));
+    int frameDashes = 0, valueDashes = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const QRgb p = image.pixel(x, y);
+            auto near = [](const std::set<int>& at, int c) { return at.count(c) || at.count(c - 1) || at.count(c + 1); };
+            if (p == frameGrid) {
+                ++frameDashes;
+                ASSERT_TRUE(near(columns, x)) << x << "," << y;
+            } else if (p == valueGrid) {
+                ++valueDashes;
+                ASSERT_TRUE(near(rows, y)) << x << "," << y;
+            }
+        }
+    // Dashed: each line shows at least a third of its pixels.
+    EXPECT_GT(frameDashes, static_cast<int>(columns.size()) * kHeight / 4);
+    EXPECT_GT(valueDashes, static_cast<int>(rows.size()) * kWidth / 4);
 }

@@ -1,5 +1,7 @@
 #include "panels/curves/CRuler.h"
 
+#include "panels/curves/CurveValueUnits.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -48,7 +50,7 @@ std::vector<CRulerTick> ComputeVerticalTicks(const VS_Matrix& deviceToWorld, con
     bool major = true;
     for (double v = std::floor(b / step) * step; v <= t && ticks.size() < kMaxTicks; v += step / 2.0) {
         CRulerTick tick;
-        tick.position = static_cast<int>(shift + Through(worldToDevice, 0.0, v).y);
+        tick.position = DevicePixel(shift + Through(worldToDevice, 0.0, v).y);
         tick.major = major;
         tick.value = v;
         if (major)
@@ -70,7 +72,7 @@ std::vector<CRulerTick> ComputeHorizontalTicks(const VS_Matrix& deviceToWorld, c
     bool major = true;
     for (double f = std::floor(l / step) * step; f <= r && ticks.size() < kMaxTicks; f += step / 2.0) {
         CRulerTick tick;
-        tick.position = static_cast<int>(Through(worldToDevice, f, 0.0).x);
+        tick.position = DevicePixel(Through(worldToDevice, f, 0.0).x);
         tick.major = major;
         tick.value = f;
         if (major)

@@ -303,7 +303,7 @@ void CViewArea::handleGrabberTool(double x, double y)
     const VS_Vector b = DtoW(x, y);
     m_translateX += static_cast<double>(b.x) - a.x;
     m_translateY += static_cast<double>(b.y) - a.y;
-    m_lastMouse = QPoint(static_cast<int>(x), static_cast<int>(y));
+    m_lastMouse = QPoint(DevicePixel(x), DevicePixel(y));
     afterViewChange();
 }
 
@@ -421,6 +421,10 @@ void CViewArea::computeMatrices()
     const double cy = m_windowY + H / 2.0 - m_translateY;
     const double aw = m_area.right() - m_area.left() + 1;
     const double ah = m_area.bottom() - m_area.top() + 1;
+    // A window or area that maps to nothing keeps the last matrices.
+    if (!(W > 0.0 && H > 0.0 && std::isfinite(W) && std::isfinite(H) && aw > 30.0 && ah > 30.0 &&
+          std::isfinite(cx) && std::isfinite(cy) && m_scaleX > 0.0 && m_scaleY > 0.0))
+        return;
     VS_Matrix m;
     m.IdentityMatrix();
     m.Translate(static_cast<float>(-cx), static_cast<float>(-cy), 0.0f);
@@ -507,7 +511,7 @@ double CViewArea::findBestVAxisStep() const
 
 int CViewArea::findNearestFrame(double deviceX) const
 {
-    return static_cast<int>(std::lround(DtoW(deviceX, 0.0).x));
+    return DevicePixel(std::round(DtoW(deviceX, 0.0).x));
 }
 
 // ---------------------------------------------------------------- bounding box

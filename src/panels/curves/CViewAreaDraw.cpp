@@ -5,12 +5,14 @@
 #include "core/geometry/VS_RGBA.h"
 #include "motion/C3DFunctionAdapter.h"
 #include "motion/CFunctionBase.h"
+#include "panels/curves/CurveValueUnits.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,6 +26,9 @@ constexpr unsigned long kHandleColour = 0x00008000;
 constexpr unsigned long kKeyColour = 0x00000080;
 constexpr unsigned long kUnlockedKeyColour = 0x00008000;
 constexpr unsigned long kSelectedKeyColour = 0x00FF00FF;
+
+// Far beyond what a widget shows; stops a loop whose step no longer moves a huge value.
+constexpr int kMaxGridLines = 100000;
 
 QPen MakePen(unsigned long colour, int width, Qt::PenStyle style = Qt::SolidLine)
 {
@@ -61,7 +66,7 @@ void clipPolygon(QPolygon& polygon)
             C2DPoint c;
             c.Interpolate(C2DPoint(p.x(), p.y()), C2DPoint(q.x(), q.y()),
                           static_cast<double>(-p.x()) / (q.x() - p.x()));
-            kept.append(QPoint(static_cast<int>(c.GetEW()), static_cast<int>(c.GetNS())));
+            kept.append(QPoint(DevicePixel(c.GetEW()), DevicePixel(c.GetNS())));
         }
     }
     polygon = kept;
@@ -70,7 +75,7 @@ void clipPolygon(QPolygon& polygon)
 QPoint CViewArea::devicePoint(double relativeFrame, double storedValue) const
 {
     const VS_Vector d = WtoD(m_startFrame + relativeFrame, FtoD(storedValue));
-    return QPoint(static_cast<int>(d.x), static_cast<int>(d.y));
+    return QPoint(DevicePixel(d.x), DevicePixel(d.y));
 }
 
 void CViewArea::paintEvent(QPaintEvent*)
@@ -106,8 +111,9 @@ void CViewArea::drawXGrid(QPainter& p)
     const QRect r = rect();
     const double left = DtoW(m_area.left(), m_area.bottom()).x;
     const double right = DtoW(r.right(), m_area.bottom()).x;
-    for (double f = std::floor(left / m_hStep) * m_hStep; f <= right; f += m_hStep) {
-        const int x = static_cast<int>(WtoD(f, 0.0).x);
+    int lines = 0;
+    for (double f = std::floor(left / m_hStep) * m_hStep; f <= right && lines < kMaxGridLines; f += m_hStep, ++lines) {
+        const int x = DevicePixel(WtoD(f, 0.0).x);
         p.drawLine(x, r.bottom(), x, r.top());
     }
 }
@@ -121,8 +127,9 @@ void CViewArea::drawYGrid(QPainter& p)
     const QRect r = rect();
     const double bottom = DtoW(m_area.left(), m_area.bottom()).y;
     const double top = DtoW(m_area.left(), r.top()).y;
-    for (double v = std::floor(bottom / m_vStep) * m_vStep; v <= top; v += m_vStep) {
-        const int y = static_cast<int>(WtoD(0.0, v).y);
+    int lines = 0;
+    for (double v = std::floor(bottom / m_vStep) * m_vStep; v <= top && lines < kMaxGridLines; v += m_vStep, ++lines) {
+        const int y = DevicePixel(WtoD(0.0, v).y);
         p.drawLine(r.left(), y, r.right(), y);
     }
 }
@@ -138,7 +145,7 @@ void CViewArea::drawFrameIndicator(QPainter& p)
         if (CFunctionPoint* key = m_function->GetKeyPoint(static_cast<short>(m_selectedKey)))
             frame = m_startFrame + key->GetFrame();
     const VS_Vector d = WtoD(frame, topValue);
-    const int x = static_cast<int>(d.x), y = static_cast<int>(d.y);
+    const int x = DevicePixel(d.x), y = DevicePixel(d.y);
     p.setPen(MakePen(kIndicatorColour, 2));
     p.drawLine(x, y, x, y + height());
 }
@@ -158,7 +165,7 @@ void CViewArea::drawCurve(QPainter& p)
     m_sampler->GetCurvePoint(0, s);
     // The curve starts at world frame 0, so a view that starts later enters it at the left edge.
     const VS_Vector first = WtoD(0.0, FtoD(s.GetNS()));
-    polygon.append(QPoint(static_cast<int>(first.x), static_cast<int>(first.y)));
+    polygon.append(QPoint(DevicePixel(first.x), DevicePixel(first.y)));
     for (int i = 0; i < n; ++i) {
         m_sampler->GetCurvePoint(i, s);
         polygon.append(devicePoint(s.GetEW(), s.GetNS()));
@@ -186,10 +193,10 @@ void CViewArea::drawControlPoint(QPainter& p)
     p.setBrush(COLORREFToQColor(kHandleColour));
     auto handle = [&](const CUIControlPoint* h) {
         const VS_Vector q = WtoD(m_startFrame + h->GetFrame(), FtoD(h->GetValue()));
-        p.drawLine(QPoint(static_cast<int>(pd.x), static_cast<int>(pd.y)),
-                   QPoint(static_cast<int>(q.x), static_cast<int>(q.y)));
-        const QRect square(QPoint(static_cast<int>(q.x - 3), static_cast<int>(q.y - 3)),
-                           QPoint(static_cast<int>(q.x + 3), static_cast<int>(q.y + 3)));
+        p.drawLine(QPoint(DevicePixel(pd.x), DevicePixel(pd.y)),
+                   QPoint(DevicePixel(q.x), DevicePixel(q.y)));
+        const QRect square(QPoint(DevicePixel(q.x - 3), DevicePixel(q.y - 3)),
+                           QPoint(DevicePixel(q.x + 3), DevicePixel(q.y + 3)));
         // A stroked rectangle covers one more pixel than its size: outline and
         // fill together cover the 7 x 7 square.
         p.drawRect(square.adjusted(0, 0, -1, -1));
