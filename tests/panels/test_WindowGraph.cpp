@@ -16,7 +16,10 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QCursor>
 #include <QTest>
+
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -439,4 +442,76 @@ TEST_F(WindowGraph, GridAtTheSteps)
     // Dashed: each line shows at least a third of its pixels.
     EXPECT_GT(frameDashes, static_cast<int>(columns.size()) * kHeight / 4);
     EXPECT_GT(valueDashes, static_cast<int>(rows.size()) * kWidth / 4);
+}
+
+// The selected key's handles: none left of the first key, none right of the
+// last; none at all while a frame is selected; and while the selected key is
+// dragged with the select tool a guide line crosses the widget at its height,
+// in the pen of the key drawn before it.
+TEST_F(WindowGraph, HandlesFrameSelectionAndGuideLine)
+{
+    SetKeys(peg->GetPegRotationAngle(), {{0, 10.0}, {20, 90.0}, {45, -30.0}, {70, 45.0}});
+    peg->GetPegRotationAngle()->Reshape(2);
+    CRotationFunctionAdapter adapter(peg->GetPegRotationAngleBox());
+    graph->SetConversionParameter(false, 0, 0);
+    Shown s{&adapter, 0, -0.25, -60, 80, 180, Same, 0, {kSelected, kKey, kKey, kKey}};
+    auto count = [](const QImage& image, QRgb colour, int fromX, int toX) {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = std::max(0, fromX); x < std::min(kWidth, toX); ++x)
+                n += image.pixel(x, y) == colour;
+        return n;
+    };
+    QImage image = Show(s);
+    const GraphView v = View();
+    const int first = static_cast<int>(v.DeviceX(0)), last = static_cast<int>(v.DeviceX(70));
+    EXPECT_EQ(count(image, kHandle, 0, first - 4), 0);
+    EXPECT_GE(count(image, kHandle, first + 4, kWidth), 49);
+
+    s.selectedKey = 3;
+    s.keyColours = {kKey, kKey, kKey, kSelected};
+    image = Show(s);
+    EXPECT_GE(count(image, kHandle, 0, last - 4), 49);
+    EXPECT_EQ(count(image, kHandle, last + 4, kWidth), 0);
+
+    // A selected frame: the indicator there, no handles.
+    graph->SelectFrame(33);
+    image = graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(graph->GetSelectionType(), 2u);
+    EXPECT_EQ(count(image, kHandle, 0, kWidth), 0);
+    const int x33 = static_cast<int>(v.DeviceX(33));
+    EXPECT_TRUE(image.pixel(x33, 5) == kIndicator || image.pixel(x33 - 1, 5) == kIndicator);
+    EXPECT_EQ(count(image, kSelected, 0, kWidth), 0);
+
+    // Dragging key 1: a guide line in key 0's colour across the widget.
+    graph->SelectKeyPoint(1);
+    graph->SetDragged(true);
+    image = graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int y1 = static_cast<int>(v.DeviceY(90));
+    int guide = 0;
+    for (int x = 0; x < kWidth; ++x)
+        guide += image.pixel(x, y1) == kKey;
+    EXPECT_GT(guide, kWidth * 9 / 10);
+    graph->SetDragged(false);
+    image = graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    guide = 0;
+    for (int x = 0; x < kWidth; ++x)
+        guide += image.pixel(x, y1) == kKey;
+    EXPECT_LT(guide, 20);
+}
+
+// Centre on mouse: the world point under the pointer moves to the middle.
+TEST_F(WindowGraph, CenterOnMouse)
+{
+    SetKeys(peg->GetPegRotationAngle(), {{0, 10.0}, {70, 45.0}});
+    CRotationFunctionAdapter adapter(peg->GetPegRotationAngleBox());
+    graph->SetAdapter(&adapter);
+    graph->SetWindowPosition(0, 0, 80, 100);
+    QCursor::setPos(graph->mapToGlobal(QPoint(150, 120)));
+    VZ_WAIT_TRUE(graph->mapFromGlobal(QCursor::pos()) == QPoint(150, 120) && graph->underMouse());
+    const VS_Vector under = graph->DtoW(150, 120);
+    graph->CenterOnMouse();
+    const VS_Vector now = graph->WtoD(under.x, under.y);
+    EXPECT_NEAR(now.x, kWidth / 2, 0.05);
+    EXPECT_NEAR(now.y, kHeight / 2, 0.05);
 }
