@@ -1,4 +1,4 @@
-// The function-curve editor's specification: which function, adapter, holder,
+// The function-curve editor's function description: which function, adapter, holder,
 // notification, labels, curve types, mode and title each kind gets from each
 // kind of element, and the conversion of stored values to the user's unit.
 #include "PanelsTestSupport.h"
@@ -128,7 +128,7 @@ TEST(FunctionSpec, KindsOverEveryLevelKind)
     }
 }
 
-// The specification of each kind built from a peg (and FOV from a camera).
+// The description of each kind built from a peg (and FOV from a camera).
 TEST(FunctionSpec, TableOfKinds)
 {
     std::unique_ptr<AS_PegLevelObj> peg(MakePeg());
@@ -261,7 +261,7 @@ TEST(FunctionSpec, ConstantFieldOfViewGivesNone)
     EXPECT_EQ(S(e.GetSpec().m_title), "Function Editor");
 }
 
-TEST(FunctionSpec, LevelWithoutTheFunctionKeepsThePreviousSpecification)
+TEST(FunctionSpec, LevelWithoutTheFunctionKeepsThePreviousDescription)
 {
     std::unique_ptr<AS_PegLevelObj> peg(MakePeg());
     std::unique_ptr<AS_SoundLevel> sound(AS_SoundLevel::BuildLevel(UT_String("Voice"), DopeSheetLevelId(6)));

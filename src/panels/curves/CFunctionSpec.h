@@ -59,7 +59,7 @@ public:
     // The graph told about value conversion (not owned; may be null).
     void SetGraph(CViewArea* graph) { m_graph = graph; }
 
-    // Each replaces the specification (and deletes the previous adapter), or
+    // Each replaces the description (and deletes the previous adapter), or
     // leaves it alone when the level cannot have that function.
     void InitForEmpty();
     void InitForScaling(bool horizontal);
