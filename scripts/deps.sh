@@ -22,6 +22,8 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core sane-utils libsane1
   # window tests: a window manager under Xvfb, XTest for real drags and held keys
   openbox xdotool libxtst-dev
+  # the program under test: its window found with xprop, its stored preferences read with jq
+  x11-utils jq
 )
 
 SUDO=""

@@ -1,117 +1,64 @@
-// Program entry of Vorl Zask Studio.
-//
-// Start-up grows here in its fixed order as the subsystems land; today the
-// program sets up the application identity, checks that its resources are
-// in place, reports what it can do and exits.
+// Program entry of Vorl Zask Studio: the message handler, the product
+// configurations and the localizer, then the application object, its
+// identity and style, the start-up sequence and the event loop.
 
 #include "app/VZSCoreConfig.h"
 #include "app/VZSGUIConfig.h"
 #include "app/VZSProjectServices.h"
-#include "core/platform/PL_Bundle.h"
+#include "app/shell/TUI_Localizer.h"
+#include "app/shell/VZSApplication.h"
+#include "app/shell/VZS_ComponentFactory.h"
 #include "core/settings/UT_ConfigStrings.h"
 #include "core/settings/UT_MessageHandler.h"
-#include "core/settings/PR_Preferences.h"
-#include "core/strings/UT_String.h"
-#include "gui/commands/GUT_CommandRouter.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
-#include "gui/shortcuts/UI_Accelerators.h"
-#include "gui/skins/UI_StyleSheet.h"
-#include "gui/skins/UI_StyleSheetEditor.h"
 #include "gui/style/UI_VorlZaskStyle.h"
 
-#include <QApplication>
-#include <QPushButton>
+#include <QByteArray>
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <list>
 #include <memory>
+#include <stdexcept>
 
 int main(int argc, char** argv)
 {
+    // Global positions of windows need X11; on Wayland the program runs
+    // through XWayland unless a platform was chosen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    // Every OpenGL canvas shares textures and display lists with the others.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    auto handler = std::make_unique<GUT_MessageHandler>();
+    UT_MsgHandlerSetter messages(handler.get());
+    int result = -1;
     try {
         // Configurations first, core before GUI before strings: everything
         // after them reads its product values from the registries.
         UT_Config<UT_ConfigCore>::Register(new VZSCoreConfig);
         UT_Config<GUT_ConfigGUI>::Register(new VZSGUIConfig);
         UT_Config<UT_ConfigStrings>::Register(new UT_ConfigStrings);
+        DUV_Localizer::Register(new TUI_Localizer);
         // What projects ask of cameras, pages, bitmaps and pen styles; in
         // place before the first project exists.
         VZSProjectServices::Install();
-        // The one message handler for the rest of the run: message boxes,
-        // or the console where no window can be shown (no display yet, or
-        // the offscreen platform).
-        static GUT_MessageHandler guiMessages;
-        UT_MsgHandlerSetter messages(&guiMessages);
+        VZS_ComponentFactory::Instance().InstallShellDefaults();
 
-        QApplication app(argc, argv);
+        VZSApplication app(argc, argv);
         QCoreApplication::setOrganizationName("Vorl Zask Animation");
         QCoreApplication::setOrganizationDomain("vorlzask.example");
-        QCoreApplication::setApplicationName("Vorl Zask Studio");
-        // The application's look, before any window exists; the application
-        // owns the style.
+        QCoreApplication::setApplicationName(
+            UT_Config<UT_ConfigCore>::GetInstance()->BuildProductNameTextForDisplay().ToQString());
+        // The application owns the style.
         QApplication::setStyle(new UI_VorlZaskStyle);
-        // Commands follow the keyboard focus from the first window on.
-        GUT_NullTarget::Init();
 
-        const std::string resources = PL_Bundle::ResourceFolder();
-        if (!std::filesystem::is_directory(resources))
-            throw std::runtime_error("Resource folder not found: " + resources);
-
-        // The command registry, reachable by menus, toolbars and forms; the
-        // user's shortcuts are written back when the program ends.
-        UI_Accelerators accelerators;
-        UI_Accelerators::SetInstance(&accelerators);
-        struct SaveShortcuts {
-            UI_Accelerators& registry;
-            ~SaveShortcuts()
-            {
-                registry.SaveSettings();
-                UI_Accelerators::SetInstance(nullptr);
-            }
-        } saveShortcuts{accelerators};
-
-        // The style sheet the user chose, else the default one, else the first found.
-        std::list<UI_StyleSheet> sheets;
-        UI_StyleSheetEditor::GetStyleSheetList(sheets);
-        const UT_String chosen = PR_Preferences::LoadUserPref(UT_String("StyleSheet"), UT_String("Path"), UT_String());
-        const UI_StyleSheet* sheet = nullptr;
-        for (const UI_StyleSheet& s : sheets)
-            if (s.path(true) == chosen)
-                sheet = &s;
-        for (const UI_StyleSheet& s : sheets)
-            if (sheet == nullptr && s.name() == "Default")
-                sheet = &s;
-        if (sheet == nullptr && !sheets.empty())
-            sheet = &sheets.front();
-        if (sheet != nullptr)
-            sheet->applyOn(&app);
-
-        // The editor is always made; "vzstudio style" shows it.
-        std::unique_ptr<UI_StyleSheetEditor> styleEditor;
-        try {
-            styleEditor = std::make_unique<UI_StyleSheetEditor>(nullptr);
-        } catch (const std::exception&) {
-            // Reported through the message gateway; the program goes on without it.
-        }
-        if (styleEditor && argc > 1 && std::string(argv[1]) == "style") {
-            styleEditor->Show();
-            QDialog* dialog = styleEditor->GetDialog();
-            QObject::connect(dialog, &QDialog::finished, &app, &QCoreApplication::quit);
-            if (auto* close = dialog->findChild<QPushButton*>("_btnClose"))
-                QObject::connect(close, &QPushButton::clicked, &app, &QCoreApplication::quit);
-            return app.exec();
-        }
-
-        std::printf("%s\n", UT_LoadString(UT_String("Vorl Zask Studio"), nullptr).utf8().c_str());
-        std::printf("Resources: %s\n", resources.c_str());
-        std::printf("The application window is not available yet; exiting.\n");
-        return 0;
+        app.ManageStartup();
+        result = app.exec();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        return -1;
+        result = -1;
     } catch (...) {
-        return -1;
+        result = -1;
     }
+    return result;
 }

@@ -10,6 +10,10 @@
 
 #include <memory>
 
+// A test program may make the application object itself (the shell's tests
+// make the program's own); the others get a plain one.
+QApplication* VzMakeTestApplication(int& argc, char** argv) __attribute__((weak));
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -28,7 +32,8 @@ int main(int argc, char** argv)
         QFile::setPermissions(home->path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> app(VzMakeTestApplication ? VzMakeTestApplication(argc, argv)
+                                                            : new QApplication(argc, argv));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

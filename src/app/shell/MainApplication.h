@@ -1,0 +1,153 @@
+#pragma once
+// The one application object: command line, localisation and translations
+// while it is made; the fixed start-up sequence (ManageStartup); the
+// application-wide event filter, handed-over documents, quitting and the
+// last-window rules; the window helpers of the main window; and the
+// destructor, which stores preferences, shortcuts and recent files before it
+// tears everything down. Parts above the shell are reached only through
+// VZS_ComponentFactory; a kind nobody installed is skipped.
+
+#include "core/strings/UT_String.h"
+#include "gui/dialogs/WM_AppContext.h"
+#include "gui/shortcuts/UI_Accelerators.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <QStringList>
+
+#include <list>
+
+class GUT_CmdUI;
+class MainMainWindow;
+class QSplashScreen;
+class QStatusBar;
+class QTimer;
+class QTranslator;
+class UI_StyleSheet;
+class UI_StyleSheetEditor;
+
+class MainApplication : public QApplication, public WM_AppContext {
+    Q_OBJECT
+public:
+    MainApplication(int& argc, char** argv);
+    ~MainApplication() override;
+
+    static MainApplication* Instance();
+
+    // ---- start-up ----
+    virtual void ManageStartup();
+    void InitMacApplication();
+    // The first slot of the start-action table, or null for none.
+    static const char* StartActionSlot(bool documentHandedOver, int preferredStartup);
+    // The command-line rule: which editing mode the arguments ask for.
+    enum class EditMode { None, Layout, Style };
+    static EditMode EditModeOf(const QStringList& arguments);
+    // The first argument after the program name, other than the editing
+    // word, that names an existing file; empty when none does.
+    static QString HandedOverFileOf(const QStringList& arguments);
+
+    void ApplyStyleSheet(const UT_String& path);
+    // Which sheet ApplyStyleSheet chooses from a list: the one at path, else a
+    // valid "Default_mac" passed before it, else the first; null for none.
+    // path must not be empty.
+    static const UI_StyleSheet* ChooseStyleSheet(const std::list<UI_StyleSheet>& sheets, const UT_String& path);
+    static void GetStyleList(std::list<UT_String>& names);
+
+    // The three caches of the cache manager and their shared budget.
+    static void SetUpCaches(long long totalBytes);
+    // The canvas back end for a renderer preference: true when the canvas
+    // windows use OpenGL.
+    bool SetUpCanvasBackEnd(int rendererType);
+
+    // ---- events, quit, documents ----
+    bool eventFilter(QObject* object, QEvent* event) override;
+    bool event(QEvent* event) override;
+    bool GetPreventShortcuts() const;
+    // A document handed over by the system (the command line or a file-open
+    // event). Ignored while a modal or popup window is active.
+    void HandOverDocument(const QString& path);
+    virtual void InitFor(const QString& path);
+    virtual bool CloseWorkingDoc(bool quitting);
+    virtual void OnPreferencesChanged(const QString& previousGlobalTemplateFolder);
+    // What's This: the widget that had the focus before the mode started.
+    static void SetCachedFocusOwner(QWidget* widget);
+
+    // ---- windows ----
+    virtual MainMainWindow* CreateMainWindow();
+    void ShowHide(QWidget* window);
+    void HideWidgetSheets(QWidget* widget);
+    bool DoesWidgetHaveSheets(const QWidget* widget) const;
+    bool ShouldHideFloatingWindow() const;
+    bool DoScrollDrawViewHaveToolBar() const;
+
+    // ---- accessors ----
+    UI_Accelerators& Accelerators() { return m_accelerators; }
+    MainMainWindow* MainWindow() const { return m_mainWindow; }
+    QStatusBar* StatusBar() const { return m_statusBar; }
+    UI_StyleSheetEditor* StyleSheetEditor() const { return m_styleEditor; }
+    QSplashScreen* Splash() const { return m_splash; }
+    const UT_String& Language() const { return m_language; }
+    const QString& HandedOverDocument() const { return m_handedOver; }
+    bool StartupDone() const { return m_startupDone; }
+    bool LayoutEditing() const { return m_layoutEditing; }
+    bool StyleEditing() const { return m_styleEditing; }
+    bool UsesOpenGL() const { return m_useOpenGL; }
+    QWidget* LastClosedWindow() const { return m_lastClosed; }
+    const QString& StartAction() const { return m_startAction; }
+    // The steps start-up ran, in order ("1 splash", ..., "21 restore state").
+    const QStringList& StartupTrace() const { return m_trace; }
+    // The menu translator when the preferred localisation is not English.
+    QTranslator* MenuTranslator() const { return m_menuTranslator; }
+    QTranslator* ProgramTranslator() const { return m_programTranslator; }
+    QTranslator* ToolkitTranslator() const { return m_toolkitTranslator; }
+    QStringList HelpSearchPaths() const { return m_helpSearchPaths; }
+
+public slots:
+    void OnQuit();
+    void OnLastWindowClosed();
+    void CloseActiveWindow();
+    void OnMinimizeWindow();
+    void OnUpdateMinimizeWindow(GUT_CmdUI* cmd);
+    void OnBringAllToFront();
+    void RefreshAllEditorsDelayed();
+    // The document commands: run by the document library when installed.
+    void OnFileOpenRegistered();
+    void OnOpenProjectWizard();
+    void OpenLastDocuement();
+    void OnFileOpen();
+    void OnStartingFileNewWizard();
+    void OnFileNew();
+
+protected:
+    // Loads the localisation, the program's and the toolkit's translations.
+    void SetUpLocalisation();
+
+private:
+    void Trace(const char* step);
+    void RunDocumentCommand(const char* slot);
+    [[noreturn]] void FailMediaCheck(const QString& message);
+
+    UT_String m_language;
+    UI_Accelerators m_accelerators;
+    QString m_handedOver;
+    bool m_startupDone = false;
+    bool m_layoutEditing = false;
+    bool m_styleEditing = false;
+    bool m_useOpenGL = true;
+    bool m_shortcutsLoaded = false;
+    bool m_sharedContextMade = false;
+    bool m_quitConnected = false;
+    MainMainWindow* m_mainWindow = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QSplashScreen* m_splash = nullptr;
+    UI_StyleSheetEditor* m_styleEditor = nullptr;
+    QTimer* m_refreshTimer = nullptr;
+    QPointer<QWidget> m_lastClosed;
+    QTranslator* m_menuTranslator = nullptr;
+    QTranslator* m_programTranslator = nullptr;
+    QTranslator* m_toolkitTranslator = nullptr;
+    QString m_startAction;
+    QStringList m_trace;
+    QStringList m_helpSearchPaths;
+};

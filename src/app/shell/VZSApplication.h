@@ -1,0 +1,32 @@
+#pragma once
+// The product's application class: what this product answers the web
+// messages (identity, version, language, folders) and how it opens a web
+// page. Everything else is MainApplication's.
+
+#include "app/shell/MainApplication.h"
+
+class VZSApplication : public MainApplication {
+    Q_OBJECT
+public:
+    VZSApplication(int& argc, char** argv);
+
+    QString getWebAppID() const override;
+    QString getAppVersion() const override;
+    QString getAppBuildNumber() const override;
+    // The short name of the locale made current at start-up.
+    QString getLanguage() const override;
+    // The "wmessage" resource folder, empty when there is none.
+    QString getWMResourcesFolder() const override;
+    // "vzs-" and the language.
+    QString getWMResourcesSubFolder() const override;
+    // The per-user data folder, a separator and the sub-folder.
+    QString getPersistentPrefFolder() const override;
+    // Opens http and https addresses in the user's browser; others are refused.
+    void openWebSite(const QString& url) const override;
+
+    // Whether openWebSite would open the address.
+    static bool IsOpenableWebAddress(const QString& url);
+    // The web messages' lookup of a resource with these answers: the
+    // sub-folder first, then the folder itself; empty when neither has it.
+    static QString FindWebMessageResource(const WM_AppContext& context, const QString& fileName);
+};

@@ -1,0 +1,62 @@
+#include "app/shell/VZS_ComponentFactory.h"
+
+#include "canvas/opengl/VS_GLHost.h"
+
+#include <QImageReader>
+#include <QImageWriter>
+#include <QStringList>
+
+namespace {
+
+// The image formats the program cannot work without beyond the toolkit's
+// built-in ones: GIF and JPEG in imports, TGA and TIFF in imports and
+// exports. They come as image-format plug-ins.
+struct NeededFormat {
+    const char* format;
+    bool write;
+};
+constexpr NeededFormat kNeededFormats[] = {{"jpeg", true}, {"gif", false}, {"tga", false}, {"tiff", true}};
+
+QStringList MissingFormats()
+{
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    QStringList missing;
+    for (const NeededFormat& f : kNeededFormats)
+        if (!readable.contains(f.format) || (f.write && !writable.contains(f.format)))
+            missing << QString::fromLatin1(f.format).toUpper();
+    return missing;
+}
+
+} // namespace
+
+VZS_ComponentFactory& VZS_ComponentFactory::Instance()
+{
+    static VZS_ComponentFactory factory;
+    return factory;
+}
+
+void VZS_ComponentFactory::Reset()
+{
+    *this = VZS_ComponentFactory();
+}
+
+void VZS_ComponentFactory::InstallShellDefaults()
+{
+    if (!mediaCheck) {
+        MediaCheck check;
+        check.initialise = [] { return 0; };
+        check.installedCheck = [] { return MissingFormats().isEmpty(); };
+        check.missing = [] {
+            return QStringLiteral("the image format plug-ins for %1 (Debian package qt6-image-formats-plugins)")
+                .arg(MissingFormats().join(", "));
+        };
+        mediaCheck = check;
+    }
+    if (!sharedGLContext) {
+        SharedGLContext gl;
+        gl.create = [] { return VS_GLHost::ShareContext() != nullptr; };
+        gl.destroy = [] { VS_GLHost::ReleaseShared(); };
+        sharedGLContext = gl;
+    }
+}

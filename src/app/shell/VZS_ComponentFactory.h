@@ -1,0 +1,120 @@
+#pragma once
+// How the application shell reaches the libraries above it (views, tools,
+// panels, media, web messages, ...) without linking them: one registration
+// per component kind, filled by the library that provides it when it loads.
+// A kind nobody installed is an empty member; every start-up, event and
+// shutdown step that needs it is skipped, so the shell runs with no editor.
+//
+// A library installs its kind from a static object of its own, e.g.
+//   VZS_ComponentFactory::Instance().webMessages = VZS_ComponentFactory::WebMessages{...};
+// Installing again replaces the kind as a whole.
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+class WM_AppContext;
+
+class VZS_ComponentFactory {
+public:
+    // The media framework's start-up check (subsystem 23). initialise is
+    // called once and answers 0 when the framework is there; installedCheck
+    // tells whether its image components are complete. missing names what is
+    // not there, for the user's message.
+    struct MediaCheck {
+        std::function<int()> initialise;
+        std::function<bool()> installedCheck;
+        std::function<QString()> missing;
+    };
+    // The OpenGL context every canvas shares (subsystem 10).
+    struct SharedGLContext {
+        std::function<bool()> create;
+        std::function<void()> destroy;
+    };
+    // The canvas windows' choice of canvas widget: true OpenGL, false raster.
+    struct CanvasWindows {
+        std::function<void(bool)> setUseOpenGL;
+    };
+    // The web messages (subsystem 25).
+    struct WebMessages {
+        std::function<void(const WM_AppContext*, bool fetch)> init;
+        std::function<void()> close;
+        std::function<bool(int context)> isSupportedContext;
+        // Runs the message of a context in a modal dialog.
+        std::function<void(int context, QWidget* parent)> runDialog;
+    };
+    // The colour picker (subsystem 18); its kit builders register themselves
+    // when the library loads.
+    struct ColourPicker {
+        std::function<void()> hide;
+        std::function<void()> destroy;
+    };
+    // The GUI preference set, loaded and stored beside the core ones.
+    struct GuiPreferences {
+        std::function<void()> load;
+        std::function<void()> store;
+    };
+    // The one working document: whether one is open, whether it may close
+    // (it asks the save question; quitting tells the question the program
+    // ends) and deleting it.
+    struct WorkingDocument {
+        std::function<bool()> isOpen;
+        std::function<bool(bool quitting)> canClose;
+        std::function<void()> destroy;
+    };
+    // The document commands the start action and handed-over documents run,
+    // by slot name ("OnFileOpenRegistered()", "OnOpenProjectWizard()",
+    // "OpenLastDocuement()", "OnFileOpen()", "OnStartingFileNewWizard()",
+    // "OnFileNew()"); handed tells the file of "OnFileOpenRegistered()".
+    struct DocumentCommands {
+        std::function<void(const QString& slot, const QString& handed)> run;
+        // The start page, when it is open (null otherwise).
+        std::function<QWidget*()> startPage;
+    };
+    // The recent-file list, written out at exit.
+    struct RecentFiles {
+        std::function<void()> writeList;
+    };
+    // The drawing tool manager, when it is the current one and holds the
+    // keyboard (text typing): shortcuts must not fire.
+    struct ToolManagers {
+        std::function<bool()> drawingToolGrabsKeyboard;
+    };
+    // The workspace manager of the main window.
+    struct LayoutManager {
+        std::function<void(bool modal)> enterModalMode;
+        std::function<void(bool on)> setFullScreen;
+        std::function<void()> saveMainWindowState;
+        std::function<bool()> isDockingMode;
+    };
+    // Panels and windows the application deletes at exit, in that order.
+    struct Panels {
+        std::function<void()> destroyAll;
+        // The delayed refresh of every editor view.
+        std::function<void()> refreshAllEditors;
+    };
+
+    static VZS_ComponentFactory& Instance();
+    // Empties every kind (tests).
+    void Reset();
+
+    std::optional<MediaCheck> mediaCheck;
+    std::optional<SharedGLContext> sharedGLContext;
+    std::optional<CanvasWindows> canvasWindows;
+    std::optional<WebMessages> webMessages;
+    std::optional<ColourPicker> colourPicker;
+    std::optional<GuiPreferences> guiPreferences;
+    std::optional<WorkingDocument> workingDocument;
+    std::optional<DocumentCommands> documentCommands;
+    std::optional<RecentFiles> recentFiles;
+    std::optional<ToolManagers> toolManagers;
+    std::optional<LayoutManager> layoutManager;
+    std::optional<Panels> panels;
+
+    // The registrations the shell brings itself, used until a library
+    // installs its own: the image-codec check as the media check, the canvas
+    // library's shared context. Reset does not reinstall them.
+    void InstallShellDefaults();
+};

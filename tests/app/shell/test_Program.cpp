@@ -1,0 +1,232 @@
+// The real program: started as a user starts it, its window found and
+// closed through the window manager (xdotool, xprop), its stored
+// preferences read with jq after it ended. The window tests (Window*) run
+// on Xvfb under openbox; the early failure needs no window.
+#include "app/shell/AppTestSupport.h"
+
+#include "core/settings/PL_UserSettings.h"
+#include "core/settings/PR_Preferences.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace {
+
+// Runs a helper tool; its standard output, trimmed. A tool that does not end
+// within the time fails the test.
+QString Tool(const QString& program, const QStringList& args, int ms = 20000)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << " did not end";
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// One run of the program with a preference folder of its own.
+class ProgramRun {
+public:
+    explicit ProgramRun(const QString& program = QStringLiteral(VZ_PROGRAM)) : m_program(program)
+    {
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("VZ_PREFERENCES", m_prefs.path());
+    }
+    ~ProgramRun()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    QProcessEnvironment& Env() { return m_env; }
+    QString PrefsFolder() const { return m_prefs.path(); }
+    QString StoreFile() const { return m_prefs.path() + "/" + QString::fromStdString(UserSettings::StoreFileName()); }
+
+    // Writes preferences into this run's store before it starts.
+    template <class F>
+    void Seed(F&& write)
+    {
+        UserSettings::SetStoreFolders(m_prefs.path().toStdString(), m_prefs.path().toStdString() + "/machine");
+        write();
+        UserSettings::SetStoreFolders("", "");
+    }
+
+    void Start(const QStringList& args = {})
+    {
+        m_process.setProcessEnvironment(m_env);
+        m_process.start(m_program, args);
+        ASSERT_TRUE(m_process.waitForStarted(10000)) << m_program.toStdString();
+    }
+    // Waits for the end; false when it did not end in time.
+    bool Finish(int ms = 60000)
+    {
+        if (!m_process.waitForFinished(ms))
+            return false;
+        m_out = QString::fromUtf8(m_process.readAllStandardOutput());
+        m_err = QString::fromUtf8(m_process.readAllStandardError());
+        return true;
+    }
+    int ExitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1000; }
+    const QString& Out() const { return m_out; }
+    const QString& Err() const { return m_err; }
+    qint64 Pid() const { return m_process.processId(); }
+
+    // The first visible window of the process whose name matches (a
+    // regular expression; empty: any), or empty when none appears in time.
+    QString FindWindow(const QString& name = QString(), int ms = 60000)
+    {
+        QStringList args{"search", "--all", "--onlyvisible", "--pid", QString::number(Pid())};
+        if (!name.isEmpty())
+            args << "--name" << name;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && m_process.state() == QProcess::Running) {
+            const QString ids = Tool("xdotool", args);
+            if (!ids.isEmpty())
+                return ids.split('\n').first();
+            QTest::qWait(100);
+        }
+        return QString();
+    }
+
+    QString Jq(const QString& filter) const { return Tool("jq", {"-r", filter, StoreFile()}); }
+    QByteArray StoreBytes() const
+    {
+        QFile f(StoreFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    QString m_program;
+    QTemporaryDir m_prefs;
+    QProcessEnvironment m_env;
+    QProcess m_process;
+    QString m_out, m_err;
+};
+
+// Each line appears, in this order.
+void ExpectLinesInOrder(const QString& out, const QStringList& lines)
+{
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+        const qsizetype found = out.indexOf(line, at);
+        ASSERT_GE(found, 0) << line.toStdString() << " (in order) in:\n" << out.toStdString();
+        at = found + line.size();
+    }
+}
+
+TEST(ProgramRunning, AFailureBeforeThePreferencesLoadLeavesTheStoredValuesAsTheyWere)
+{
+    ProgramRun run;
+    run.Seed([] {
+        PR_Preferences::StoreUserPref(UT_String("Renderer"), UT_String("Type"), 13);
+        PR_Preferences::StoreUserPref(UT_String("Shortcut"), UT_String("OnQuit"), UT_String("Ctrl+Shift+Q"));
+        PR_Preferences::StoreUserPref(UT_String("General"), UT_String("onionSkinPrev"), 3);
+    });
+    const QByteArray before = run.StoreBytes();
+    ASSERT_FALSE(before.isEmpty());
+    run.Env().insert("VZ_RESOURCES", run.PrefsFolder() + "/no-such-resources");
+    run.Env().insert("QT_QPA_PLATFORM", "offscreen");
+    run.Start();
+    ASSERT_TRUE(run.Finish());
+    EXPECT_EQ(run.ExitCode(), 255) << run.Err().toStdString();
+    EXPECT_TRUE(run.Err().contains("Resource folder not found")) << run.Err().toStdString();
+    EXPECT_FALSE(run.Out().contains("Loaded preferences"));
+    EXPECT_EQ(run.StoreBytes(), before) << "the destructor stored what was never loaded";
+    EXPECT_EQ(run.Jq(".Renderer.dict.Type.int"), "13");
+    EXPECT_EQ(run.Jq(".Shortcut.dict.OnQuit.string"), "Ctrl+Shift+Q");
+    EXPECT_EQ(run.Jq(".Shortcut.dict.CloseActiveWindow"), "null");
+}
+
+TEST(WindowProgram, ShowsItsTitledMainWindowQuitsWithZeroAndStoresWhatTheRunSet)
+{
+    ProgramRun run;
+    run.Seed([] {
+        PR_Preferences::StoreUserPref(UT_String("Renderer"), UT_String("Type"), 13);
+        PR_Preferences::StoreUserPref(UT_String("Shortcut"), UT_String("OnQuit"), UT_String("Ctrl+Shift+Q"));
+    });
+    run.Start();
+    const QString id = run.FindWindow("^Vorl Zask Studio 5\\.0$");
+    ASSERT_FALSE(id.isEmpty()) << "no main window";
+    EXPECT_EQ(Tool("xprop", {"-id", id, "_NET_WM_NAME"}), "_NET_WM_NAME(UTF8_STRING) = \"Vorl Zask Studio 5.0\"");
+    EXPECT_TRUE(Tool("xprop", {"-id", id, "WM_CLASS"}).contains("vzstudio"));
+
+    // Closed as a user closes it: the window manager's close key.
+    Tool("xdotool", {"windowactivate", "--sync", id});
+    Tool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
+    ASSERT_TRUE(run.Finish()) << "the program did not end when its main window closed";
+    EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
+
+    ExpectLinesInOrder(run.Out(), {"start processEvents()\n", "done processEvents()\n", "Start ManageStartup\n",
+                                   "Loaded preferences\n", "Check for media framework\n", "Start Init application\n",
+                                   "Finish init application\n", "Load Actions\n", "Apply style sheet\n"});
+    // What the user had stays; what the run read with its defaults is stored.
+    EXPECT_EQ(run.Jq(".Renderer.dict.Type.int"), "13");
+    EXPECT_EQ(run.Jq(".Renderer.dict.bitmapRAMPercent.int"), "20");
+    EXPECT_EQ(run.Jq(".Shortcut.dict.OnQuit.string"), "Ctrl+Shift+Q");
+    EXPECT_EQ(run.Jq(".Shortcut.dict.CloseActiveWindow.string"), "Ctrl+W");
+    EXPECT_EQ(run.Jq(".General.dict | has(\"onionSkinEnabled\")"), "true");
+}
+
+TEST(WindowProgram, AFailingMediaCheckShowsItsMessageThenExitsWithMinusOne)
+{
+    // The program copied beside a toolkit configuration whose plug-in folder
+    // has the platform plug-ins but no image-format plug-ins.
+    QTemporaryDir dir(QFileInfo(QStringLiteral(VZ_PROGRAM)).absolutePath() + "/../media-check-XXXXXX");
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.path() + "/vzstudio";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VZ_PROGRAM), program));
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/plugins"));
+    for (const char* kind : {"platforms", "xcbglintegrations", "platforminputcontexts"})
+        QFile::link(plugins + "/" + kind, dir.path() + "/plugins/" + kind);
+    {
+        QFile conf(dir.path() + "/qt.conf");
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write(("[Paths]\nPlugins = " + dir.path() + "/plugins\n").toUtf8());
+    }
+    ProgramRun run(program);
+    run.Env().insert("LD_LIBRARY_PATH", QFileInfo(QStringLiteral(VZ_PROGRAM)).absolutePath());
+    run.Env().insert("VZ_RESOURCES", QFileInfo(QStringLiteral(VZ_PROGRAM)).absolutePath() + "/resources");
+    run.Env().remove("QT_PLUGIN_PATH");
+    run.Start();
+
+    const QString box = run.FindWindow();
+    ASSERT_FALSE(box.isEmpty()) << "no message";
+    // A dialog, and the program waits for its answer.
+    EXPECT_TRUE(Tool("xprop", {"-id", box, "_NET_WM_WINDOW_TYPE"}).contains("_NET_WM_WINDOW_TYPE_DIALOG"));
+    EXPECT_FALSE(run.Finish(500)) << "ended without waiting for the message";
+    Tool("xdotool", {"windowactivate", "--sync", box});
+    Tool("xdotool", {"key", "--clearmodifiers", "Return"});
+    ASSERT_TRUE(run.Finish());
+    EXPECT_EQ(run.ExitCode(), 255) << run.Err().toStdString();
+    EXPECT_TRUE(run.Err().contains("media framework missing")) << run.Err().toStdString();
+    EXPECT_TRUE(run.Out().contains("Check for media framework")) << run.Out().toStdString();
+    EXPECT_FALSE(run.Out().contains("Start Init application")) << "no window after a failed check";
+}
+
+TEST(WindowProgram, StyleShowsTheStyleSheetEditor)
+{
+    ProgramRun run;
+    run.Start({"style"});
+    const QString editor = run.FindWindow("^Style Sheet Editor$");
+    EXPECT_FALSE(editor.isEmpty()) << "no style-sheet editor";
+    const QString main = run.FindWindow("^Vorl Zask Studio 5\\.0$");
+    ASSERT_FALSE(main.isEmpty());
+    Tool("xdotool", {"windowactivate", "--sync", main});
+    Tool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
+    ASSERT_TRUE(run.Finish());
+    EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
+}
+
+} // namespace
