@@ -592,9 +592,15 @@ bool MainApplication::CloseWorkingDoc(bool quitting)
     return true;
 }
 
-void MainApplication::OnPreferencesChanged(const QString&)
+void MainApplication::OnPreferencesChanged(const QString& previousGlobalTemplateFolder)
 {
-    // The template library and the onion skin follow with their subsystems.
+    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    const QString current = PR_Preferences::GetInstance()->m_globalTemplatePath.GetFilePath().ToQString();
+    if (QDir::cleanPath(previousGlobalTemplateFolder) != QDir::cleanPath(current) && factory.templateLibrary &&
+        factory.templateLibrary->keepOutOfStoredLocations)
+        factory.templateLibrary->keepOutOfStoredLocations(previousGlobalTemplateFolder);
+    if (factory.onionSkin && factory.onionSkin->update)
+        factory.onionSkin->update();
 }
 
 void MainApplication::OnQuit()

@@ -89,6 +89,16 @@ public:
         std::function<void()> saveMainWindowState;
         std::function<bool()> isDockingMode;
     };
+    // The template library: after the global template folder changed, the
+    // global library left in the previous folder (given) stays out of the
+    // additional global-library locations it stores.
+    struct TemplateLibrary {
+        std::function<void(const QString& previousFolder)> keepOutOfStoredLocations;
+    };
+    // The onion-skin state, reloaded after the preferences changed.
+    struct OnionSkin {
+        std::function<void()> update;
+    };
     // Panels and windows the application deletes at exit, in that order.
     struct Panels {
         std::function<void()> destroyAll;
@@ -111,6 +121,8 @@ public:
     std::optional<RecentFiles> recentFiles;
     std::optional<ToolManagers> toolManagers;
     std::optional<LayoutManager> layoutManager;
+    std::optional<TemplateLibrary> templateLibrary;
+    std::optional<OnionSkin> onionSkin;
     std::optional<Panels> panels;
 
     // The registrations the shell brings itself, used until a library
