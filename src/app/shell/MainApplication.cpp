@@ -777,8 +777,6 @@ MainApplication::~MainApplication()
     // 6 to 9. Panels, canvas windows, editor environments, the start page.
     if (factory.panels && factory.panels->destroyAll)
         factory.panels->destroyAll();
-    delete m_styleEditor;
-    m_styleEditor = nullptr;
     // 10. The workspace manager.
     if (factory.layoutManager && factory.layoutManager->saveMainWindowState)
         factory.layoutManager->saveMainWindowState();
@@ -795,6 +793,9 @@ MainApplication::~MainApplication()
     GUT_MainWindow::Set(nullptr);
     delete static_cast<QWidget*>(m_mainWindow);
     m_mainWindow = nullptr;
+    // 15. The remaining members.
+    delete m_styleEditor;
+    m_styleEditor = nullptr;
     if (UI_Accelerators::GetInstance() == &m_accelerators)
         UI_Accelerators::SetInstance(nullptr);
 }
