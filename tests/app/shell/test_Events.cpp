@@ -17,6 +17,9 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 class Events : public ShellTest {
@@ -281,6 +284,29 @@ TEST_F(StoredPreferences, SetsThatWereNeverLoadedStoreNothing)
     }
     EXPECT_EQ(PR_Preferences::LoadUserPref(UT_String("Renderer"), UT_String("Type"), 0), 15);
     EXPECT_EQ(PR_Preferences::LoadUserPref(UT_String("General"), UT_String("onionSkinPrev"), 0), 3);
+}
+
+} // namespace
+
+namespace {
+
+// The destructor's order, watched in a child process that ends right after it.
+TEST(Shutdown, StoresThenTearsDownInOrder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ComponentLog log;
+            log.InstallAll();
+            // Start-up made the shared context through the kind it found.
+            delete App();
+            std::fprintf(stderr, "calls: %s;\n", log.calls.join(", ").toUtf8().constData());
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "calls: gui prefs store, recent write, picker destroy, panels destroyed, save main window state, "
+        "gl destroy;");
 }
 
 } // namespace
