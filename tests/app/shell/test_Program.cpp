@@ -82,8 +82,9 @@ public:
     qint64 Pid() const { return m_process.processId(); }
 
     // The first visible window of the process whose name matches (a
-    // regular expression; empty: any), or empty when none appears in time.
-    QString FindWindow(const QString& name = QString(), int ms = 60000)
+    // regular expression; empty: any) and, when a type is given, whose
+    // _NET_WM_WINDOW_TYPE has it; empty when none appears in time.
+    QString FindWindow(const QString& name = QString(), const QString& type = QString(), int ms = 60000)
     {
         QStringList args{"search", "--all", "--onlyvisible", "--pid", QString::number(Pid())};
         if (!name.isEmpty())
@@ -91,9 +92,9 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < ms && m_process.state() == QProcess::Running) {
-            const QString ids = Tool("xdotool", args);
-            if (!ids.isEmpty())
-                return ids.split('\n').first();
+            for (const QString& id : Tool("xdotool", args).split('\n', Qt::SkipEmptyParts))
+                if (type.isEmpty() || Tool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}).contains(type))
+                    return id;
             QTest::qWait(100);
         }
         return QString();
@@ -201,10 +202,9 @@ TEST(WindowProgram, AFailingMediaCheckShowsItsMessageThenExitsWithMinusOne)
     run.Env().remove("QT_PLUGIN_PATH");
     run.Start();
 
-    const QString box = run.FindWindow();
+    // A message dialog (the splash has gone), and the program waits for its answer.
+    const QString box = run.FindWindow(QString(), "_NET_WM_WINDOW_TYPE_DIALOG");
     ASSERT_FALSE(box.isEmpty()) << "no message";
-    // A dialog, and the program waits for its answer.
-    EXPECT_TRUE(Tool("xprop", {"-id", box, "_NET_WM_WINDOW_TYPE"}).contains("_NET_WM_WINDOW_TYPE_DIALOG"));
     EXPECT_FALSE(run.Finish(500)) << "ended without waiting for the message";
     Tool("xdotool", {"windowactivate", "--sync", box});
     Tool("xdotool", {"key", "--clearmodifiers", "Return"});
