@@ -35,6 +35,7 @@
 #include <QFileOpenEvent>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QMenuBar>
 #include <QSplashScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -73,7 +74,7 @@ QWidget* SheetOwner(const QWidget* sheet)
 
 void BringSheetToFront(QWidget* sheet)
 {
-    g_sheetOrder.removeAll(QPointer<QWidget>(sheet));
+    g_sheetOrder.removeIf([sheet](const QPointer<QWidget>& s) { return s.isNull() || s == sheet; });
     g_sheetOrder.prepend(sheet);
 }
 
@@ -395,8 +396,9 @@ void MainApplication::ManageStartup()
 void MainApplication::InitMacApplication()
 {
     GUT_NullTarget::Init();
-    // The menu bar is the main window's own.
     m_mainWindow = CreateMainWindow();
+    // No global menu bar: the menu bar is the main window's own.
+    m_mainWindow->menuBar();
     GUT_MainWindow::Set(static_cast<QWidget*>(m_mainWindow));
     m_statusBar = m_mainWindow->statusBar();
     m_mainWindow->SetupTitle();

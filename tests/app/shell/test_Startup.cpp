@@ -66,6 +66,7 @@ TEST(StartupSequence, LeavesTheWindowsAndServicesInPlace)
     ASSERT_NE(app->MainWindow(), nullptr);
     EXPECT_EQ(app->MainWindow()->windowTitle(), "Vorl Zask Studio 5.0");
     EXPECT_EQ(app->StatusBar(), app->MainWindow()->statusBar());
+    EXPECT_NE(app->MainWindow()->menuWidget(), nullptr) << "the main window carries the menu bar";
     EXPECT_NE(app->StyleSheetEditor(), nullptr);
     EXPECT_FALSE(app->quitOnLastWindowClosed());
     // The splash was made from its image and shaped by the image's mask.
