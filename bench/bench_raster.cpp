@@ -21,7 +21,9 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -233,7 +235,28 @@ void DrawQPainter(const std::vector<Shape>& scene, QImage& image)
     }
 }
 
-std::map<std::string, double> g_seconds;
+// Seconds per frame of every run of a benchmark (one entry per repetition);
+// the summary gives the median, as other work on the machine makes single
+// runs noisy.
+std::map<std::string, std::vector<double>> g_seconds;
+// A checksum of each software frame, so that two builds can be seen to draw
+// the same pixels on a full-size frame.
+std::map<std::string, uint64_t> g_checksums;
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+uint64_t Checksum(const unsigned char* p, size_t n)
+{
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
 
 template <class F> void Run(benchmark::State& state, const std::string& name, F&& frame)
 {
@@ -243,7 +266,7 @@ template <class F> void Run(benchmark::State& state, const std::string& name, F&
         frame();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    g_seconds[name] = total / static_cast<double>(state.iterations());
+    g_seconds[name].push_back(total / static_cast<double>(state.iterations()));
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -257,8 +280,11 @@ void BM_Software(benchmark::State& state)
     const int threads = static_cast<int>(state.range(2));
     SR_SetThreadCount(threads);
     BM_PixelMap<BM_PixelBgra32> target(W, H);
-    Run(state, std::string(kSceneNames[scene]) + "/" + ModeName(exact) + "/" + (threads == 1 ? "1" : "all"),
-        [&] { DrawSoftware(Scene(scene), target, exact); });
+    const std::string name =
+        std::string(kSceneNames[scene]) + "/" + ModeName(exact) + "/" + (threads == 1 ? "1" : "all");
+    Run(state, name, [&] { DrawSoftware(Scene(scene), target, exact); });
+    BM_BufferRef lock;
+    g_checksums[name] = Checksum(target.GetData(lock), static_cast<size_t>(target.GetRowBytes()) * H);
     SR_SetThreadCount(0);
 }
 
@@ -293,21 +319,23 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nTime per frame relative to cairo and QPainter (lower is faster; %d cores):\n",
+    std::printf("\nMedian time per frame relative to cairo and QPainter (lower is faster; %d cores):\n",
                 SR_GetThreadCount());
     for (const char* scene : kSceneNames) {
         const std::string base(scene);
         if (!g_seconds.count(base + "/cairo") || !g_seconds.count(base + "/qpainter"))
             continue;
-        const double cairo = g_seconds[base + "/cairo"], qpainter = g_seconds[base + "/qpainter"];
+        const double cairo = Median(g_seconds[base + "/cairo"]), qpainter = Median(g_seconds[base + "/qpainter"]);
         std::printf("  %s: cairo %.1f ms, QPainter %.1f ms\n", scene, 1e3 * cairo, 1e3 * qpainter);
         for (bool exact : {true, false})
             for (const char* threads : {"1", "all"}) {
                 const std::string key = base + "/" + ModeName(exact) + "/" + threads;
-                if (g_seconds.count(key))
-                    std::printf("    software %-12s %-3s thread%s %6.1f ms  %.2f x cairo, %.2f x QPainter\n",
-                                ModeName(exact), threads, threads[0] == '1' ? " " : "s", 1e3 * g_seconds[key],
-                                g_seconds[key] / cairo, g_seconds[key] / qpainter);
+                if (!g_seconds.count(key))
+                    continue;
+                const double t = Median(g_seconds[key]);
+                std::printf("    software %-12s %-3s thread%s %6.1f ms  %.2f x cairo, %.2f x QPainter  (frame %016llx)\n",
+                            ModeName(exact), threads, threads[0] == '1' ? " " : "s", 1e3 * t, t / cairo,
+                            t / qpainter, static_cast<unsigned long long>(g_checksums[key]));
             }
     }
     return 0;

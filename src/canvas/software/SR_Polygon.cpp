@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // Far enough outside any canvas, and room to add one without overflow.
@@ -148,6 +153,75 @@ void SR_ScanLineContainer::Freeze()
 }
 
 namespace {
+#if defined(__SSE2__)
+// 16 bytes 0 then 16 bytes 0xFF: 16 bytes read from 16 - n keep the lanes from n on.
+alignas(16) const unsigned char kLaneBytes[32] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                                  0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+#endif
+
+// Bits first to first + count - 1.
+inline unsigned RangeBits(int first, int count) { return ((1u << count) - 1u) << first; }
+
+// The heights (16 - g, truncated) of count sub-columns from sub-column first
+// of a pixel, g starting at g0 and growing by slope from one to the next in
+// the order of the sub-column walk, so every value is the one it takes there.
+// True when every one lies inside the row (g below 16 and 16 - g below 17):
+// then heights holds them (0 elsewhere) and g has moved past the pixel. False
+// leaves g as it was, for the walk that handles the edges leaving the row.
+inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
+{
+#if defined(__SSE2__)
+    // Lane k holds g at sub-column k; lanes before first hold g0 (adding 0
+    // keeps a value), lanes after the range go on with the walk. Only lanes
+    // in the range are tested and kept.
+    float x = g0;
+    float l[16];
+#pragma GCC unroll 16
+    for (int k = 0; k < 16; ++k) {
+        l[k] = x;
+        x += k >= first ? slope : 0.0f;
+    }
+    const __m128 sixteen = _mm_set1_ps(16.0f);
+    const __m128 seventeen = _mm_set1_ps(17.0f);
+    __m128i h[4];
+    int outside = 0;
+#pragma GCC unroll 4
+    for (int q = 0; q < 4; ++q) {
+        const __m128 v = _mm_setr_ps(l[4 * q], l[4 * q + 1], l[4 * q + 2], l[4 * q + 3]);
+        const __m128 hv = _mm_sub_ps(sixteen, v);
+        // !(g < 16) also holds for NaN.
+        const __m128 bad = _mm_or_ps(_mm_cmpnlt_ps(v, sixteen), _mm_cmpnlt_ps(hv, seventeen));
+        outside |= _mm_movemask_ps(bad) << (4 * q);
+        h[q] = _mm_cvttps_epi32(hv);
+    }
+    if (outside & static_cast<int>(RangeBits(first, count)))
+        return false;
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(h[0], h[1]), _mm_packs_epi32(h[2], h[3]));
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneBytes + 16 - first));
+    const __m128i drop = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneBytes + 16 - first - count));
+    _mm_store_si128(reinterpret_cast<__m128i*>(heights), _mm_andnot_si128(drop, _mm_and_si128(bytes, keep)));
+    // The walk's value past the pixel matters only when the range reaches
+    // its last sub-column (otherwise the segment ends in this pixel).
+    g0 = x;
+    return true;
+#else
+    float g = g0;
+    for (int k = 0; k < 16; ++k) {
+        heights[k] = 0;
+        if (k < first || k >= first + count)
+            continue;
+        const float hv = 16.0f - g;
+        if (!(g < 16.0f) || !(hv < 17.0f))
+            return false;
+        heights[k] = static_cast<uint8_t>(static_cast<int>(hv));
+        g += slope;
+    }
+    g0 = g;
+    return true;
+#endif
+}
+
 // Whether column c lies in one of the runs (sorted, apart).
 bool InRuns(const std::vector<std::pair<int, int>>& runs, int c)
 {
@@ -238,7 +312,15 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s, const std::vec
         for (int i = i0; i < i1;) {
             const int column = i >> 4;
             const int end = std::min(i1, (column + 1) * 16);
-            alignas(16) uint8_t heights[16] = {};
+            alignas(16) uint8_t heights[16];
+            if (PixelHeights(g, info.slope, i & 15, end - i, heights)) {
+                // The edge stays inside the row over the whole pixel: every
+                // sub-column is marked, with the sums taken in the same order.
+                wide.MarkHeights(column, heights, RangeBits(i & 15, end - i), step);
+                i = end;
+                continue;
+            }
+            std::memset(heights, 0, sizeof heights);
             unsigned marked = 0;
             for (; i < end; ++i, g += info.slope) {
                 const float hv = 16.0f - g;
@@ -449,6 +531,7 @@ void SR_Polygon::Shade(SR_MaskLine& m, SR_Sampling* s) const
     const int idx = m.GetRow() - m_scanLines->firstRow;
     if (idx < 0 || idx >= m_scanLines->rowCount)
         return;
+    m_scanLines->Prefetch(idx + 1);
     m_scanLines->Line(idx).Shade(m, s);
 }
 
@@ -547,5 +630,6 @@ void SR_Polygon::Shade(SR_Sampling& s)
     const int idx = s.GetRow() - m_scanLines->firstRow;
     if (idx < 0 || idx >= m_scanLines->rowCount)
         return;
+    m_scanLines->Prefetch(idx + 1);
     m_scanLines->Line(idx).Shade(s, *m_shader);
 }

@@ -130,6 +130,17 @@ struct SR_ScanLineContainer {
         return l;
     }
 
+    // Asks for the data of row firstRow + index to be brought into the
+    // cache: rows are shaded in order, each polygon between many others.
+    void Prefetch(int index) const
+    {
+        if (index >= rowCount)
+            return;
+        const size_t i = static_cast<size_t>(index);
+        __builtin_prefetch(partial.data() + partialStart[i]);
+        __builtin_prefetch(crossings.data() + crossingStart[i]);
+    }
+
     int firstRow;
     int rowCount;
     std::vector<std::pair<int, float>>& pendingCrossings;

@@ -7,19 +7,6 @@
 
 // --- sub-pixels and fragments ---
 
-void SR_SubPixel::Add(const SR_SamplingMask& m, const SR_Colour& c)
-{
-    if (mask.IsEmpty() && m.IsFull()) {
-        colour = c;
-        mask.SetFull();
-        return;
-    }
-    if (m.IsEmpty() || m.HasNoBit())
-        return;
-    colour += c * m.Coverage();
-    mask.Add(m);
-}
-
 static SR_Colour Over(const SR_Colour& front, const SR_Colour& back, bool opaqueResult)
 {
     const float k = 1.0f - front.alpha;
@@ -213,57 +200,16 @@ void SR_Sampling::SetFlattenActive(bool on)
 }
 
 
-void SR_Sampling::AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha)
+void SR_Sampling::AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c)
 {
-    if (m.IsEmpty())
-        return;
     SR_SubPixel& sub = m_sub[column];
-    if (sub.mask.IsFull())
-        return;
-    if (checkAlpha && c.alpha <= 0.0f)
-        return;
-    m.ClipWith(sub.mask);
-    // Within a flatten group the member claims its whole coverage, also the
-    // samples screen-door thinning or fragments in front leave unpainted, so
-    // that members behind never show through it.
-    SR_SamplingMask claimed;
-    if (m_flattenActive) {
-        m.ClipWith(m_flatten[column]);
-        claimed = m;
+    for (SR_TransparencySubPixel* f = m_lists[column]; f; f = f->next) {
+        SR_SamplingMask t = f->mask;
+        t.Intersect(m);
+        sub.Add(t, Over(f->colour, c, true));
+        m.ClipWith(sub.mask);
+        f->mask.ClipWith(sub.mask);
     }
-    if (checkAlpha && c.alpha < 1.0f)
-        AddTransparent(column, m, c);
-    else
-        AddOpaque(column, m, c);
-    if (sub.mask.HasAllBits())
-        sub.mask.SetFull();
-    if (sub.mask.IsFull())
-        NoteFull(column);  // it was not full before this add
-    m_rowEmpty = false;
-    if (m_flattenActive)
-        m_flatten[column].Add(claimed);
-}
-
-void SR_Sampling::AddOpaque(int column, SR_SamplingMask& m, const SR_Colour& c)
-{
-    NoteAdded(column);
-    SR_SubPixel& sub = m_sub[column];
-    if (m_listActive && m_lists[column]) {
-        for (SR_TransparencySubPixel* f = m_lists[column]; f; f = f->next) {
-            SR_SamplingMask t = f->mask;
-            t.Intersect(m);
-            sub.Add(t, Over(f->colour, c, true));
-            m.ClipWith(sub.mask);
-            f->mask.ClipWith(sub.mask);
-        }
-    }
-    if (m.HasNoBit()) {
-        m.SetEmpty();
-        return;
-    }
-    if (m.IsEmpty())
-        return;
-    sub.Add(m, c);
 }
 
 void SR_Sampling::AddTransparent(int column, SR_SamplingMask& m, const SR_Colour& c)

@@ -158,6 +158,8 @@ public:
 
 private:
     void AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha);
+    // The opaque add's pass through the pixel's translucent fragments.
+    void AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c);
     void NoteFull(int column)
     {
         ++m_fullCount;
@@ -196,3 +198,63 @@ private:
     std::vector<std::unique_ptr<SR_MaskLine>> m_stencilLines;
     std::vector<std::pair<int, int>> m_runs;
 };
+
+// The adds every shaded pixel goes through: defined here so that they are
+// inlined where pixels are added.
+inline void SR_SubPixel::Add(const SR_SamplingMask& m, const SR_Colour& c)
+{
+    if (mask.IsEmpty() && m.IsFull()) {
+        colour = c;
+        mask.SetFull();
+        return;
+    }
+    if (m.IsEmpty() || m.HasNoBit())
+        return;
+    colour += c * m.Coverage();
+    mask.Add(m);
+}
+
+inline void SR_Sampling::AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha)
+{
+    if (m.IsEmpty())
+        return;
+    SR_SubPixel& sub = m_sub[column];
+    if (sub.mask.IsFull())
+        return;
+    if (checkAlpha && c.alpha <= 0.0f)
+        return;
+    m.ClipWith(sub.mask);
+    // Within a flatten group the member claims its whole coverage, also the
+    // samples screen-door thinning or fragments in front leave unpainted, so
+    // that members behind never show through it.
+    SR_SamplingMask claimed;
+    if (m_flattenActive) {
+        m.ClipWith(m_flatten[column]);
+        claimed = m;
+    }
+    if (checkAlpha && c.alpha < 1.0f)
+        AddTransparent(column, m, c);
+    else
+        AddOpaque(column, m, c);
+    if (sub.mask.HasAllBits())
+        sub.mask.SetFull();
+    if (sub.mask.IsFull())
+        NoteFull(column);  // it was not full before this add
+    m_rowEmpty = false;
+    if (m_flattenActive)
+        m_flatten[column].Add(claimed);
+}
+
+inline void SR_Sampling::AddOpaque(int column, SR_SamplingMask& m, const SR_Colour& c)
+{
+    NoteAdded(column);
+    if (m_listActive && m_lists[column])
+        AddThroughFragments(column, m, c);
+    if (m.HasNoBit()) {
+        m.SetEmpty();
+        return;
+    }
+    if (m.IsEmpty())
+        return;
+    m_sub[column].Add(m, c);
+}

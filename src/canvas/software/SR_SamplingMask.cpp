@@ -99,59 +99,6 @@ int SR_SamplingMask::CurrentOrder() { return g_order; }
 uint16_t SR_SamplingMask::MaskRow(int level, int row) { return Tables().masks[level][row]; }
 int SR_SamplingMask::OrderRow(int order, int row) { return Tables().order[order][row]; }
 
-void SR_SamplingMask::Add(const SR_SamplingMask& b)
-{
-    switch (m_state) {
-    case kEmpty:
-        *this = b;
-        break;
-    case kPartial:
-        if (b.m_state == kFull)
-            m_state = kFull;
-        else if (b.m_state == kPartial)
-            for (int i = 0; i < 8; ++i)
-                m_bits[i] |= b.m_bits[i];
-        break;
-    case kFull:
-        break;
-    }
-}
-
-void SR_SamplingMask::Intersect(const SR_SamplingMask& b)
-{
-    switch (m_state) {
-    case kFull:
-        *this = b;
-        break;
-    case kPartial:
-        if (b.m_state == kEmpty)
-            m_state = kEmpty;
-        else if (b.m_state == kPartial)
-            for (int i = 0; i < 8; ++i)
-                m_bits[i] &= b.m_bits[i];
-        break;
-    case kEmpty:
-        break;
-    }
-}
-
-void SR_SamplingMask::ClipWith(const SR_SamplingMask& b)
-{
-    if (m_state == kEmpty || b.m_state == kEmpty)
-        return;
-    if (b.m_state == kFull) {
-        m_state = kEmpty;
-        return;
-    }
-    if (m_state == kFull)
-        SetPartialBits(0xFFFFFFFFu);
-    for (int i = 0; i < 8; ++i)
-        m_bits[i] &= ~b.m_bits[i];
-}
-
-
-
-
 void SR_SamplingMask::Normalise()
 {
     if (HasNoBit())

@@ -108,6 +108,58 @@ private:
     uint32_t m_bits[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 };
 
+// Mask operations every shaded pixel goes through: defined here so that they
+// are inlined where pixels are added.
+inline void SR_SamplingMask::Add(const SR_SamplingMask& b)
+{
+    switch (m_state) {
+    case kEmpty:
+        *this = b;
+        break;
+    case kPartial:
+        if (b.m_state == kFull)
+            m_state = kFull;
+        else if (b.m_state == kPartial)
+            for (int i = 0; i < 8; ++i)
+                m_bits[i] |= b.m_bits[i];
+        break;
+    case kFull:
+        break;
+    }
+}
+
+inline void SR_SamplingMask::Intersect(const SR_SamplingMask& b)
+{
+    switch (m_state) {
+    case kFull:
+        *this = b;
+        break;
+    case kPartial:
+        if (b.m_state == kEmpty)
+            m_state = kEmpty;
+        else if (b.m_state == kPartial)
+            for (int i = 0; i < 8; ++i)
+                m_bits[i] &= b.m_bits[i];
+        break;
+    case kEmpty:
+        break;
+    }
+}
+
+inline void SR_SamplingMask::ClipWith(const SR_SamplingMask& b)
+{
+    if (m_state == kEmpty || b.m_state == kEmpty)
+        return;
+    if (b.m_state == kFull) {
+        m_state = kEmpty;
+        return;
+    }
+    if (m_state == kFull)
+        SetPartialBits(0xFFFFFFFFu);
+    for (int i = 0; i < 8; ++i)
+        m_bits[i] &= ~b.m_bits[i];
+}
+
 extern const uint32_t kgArea[256];
 
 // The pixel row a line of masks stands for, its width and the range of columns touched since the
