@@ -231,11 +231,12 @@ bool InRuns(const std::vector<std::pair<int, int>>& runs, int c)
 }
 } // namespace
 
-void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& s, std::vector<std::pair<int, int>>* runs) const
+bool SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& s, std::vector<std::pair<int, int>>* runs) const
 {
     const size_t n = m_crossingCount;
     if (n & 1)
-        return;
+        return false;
+    bool insideRuns = false;
     const int width = line.GetWidth();
     const float fw = static_cast<float>(width);
     if (runs)
@@ -272,12 +273,15 @@ void SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& s, std::vect
             line[first].AddLastColumnRight(static_cast<int>((l - static_cast<float>(first)) * 16.0f));
         if (runs && first + 1 < last && (runs->empty() || runs->back().second < first + 1))
             runs->emplace_back(first + 1, last - 1);
-        else
+        else {
+            insideRuns |= runs && first + 1 < last;
             for (int c = s.NextOpen(first + 1, last - 1); c < last; c = s.NextOpen(c + 1, last - 1))
                 line[c].SetFull();
+        }
         if (!s.GetSubPixel(last).mask.IsFull())
             line[last].SetLastColumn(static_cast<int>((r - static_cast<float>(last)) * 16.0f));
     }
+    return insideRuns;
 }
 
 void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s, const std::vector<std::pair<int, int>>* runs) const
@@ -378,7 +382,7 @@ void SR_ScanLine::Shade(SR_MaskLine& out, SR_Sampling* s) const
     // still show, as adding a full line mask would.
     std::vector<std::pair<int, int>>& runs = s->GetRuns();
     runs.clear();
-    DrawTopLine(line, *s, &runs);
+    const bool insideRuns = DrawTopLine(line, *s, &runs);
     DrawSegments(line, *s, &runs);
     if (!line.IsTouched())
         return;
@@ -396,6 +400,10 @@ void SR_ScanLine::Shade(SR_MaskLine& out, SR_Sampling* s) const
         }
         out[c].Add(line[c]);
     }
+    // Inside the runs only columns an edge marked were written: the rest
+    // of the line is still empty and need not be emptied again.
+    if (!insideRuns)
+        line.ResetAround(runs, wide.GetMarkedColumns(), line.GetRow());
 }
 
 // --- polygons ---
@@ -554,7 +562,7 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
         const bool opaque = colour.alpha >= 1.0f;
         std::vector<std::pair<int, int>>& runs = s.GetRuns();
         runs.clear();
-        DrawTopLine(line, s, &runs);
+        const bool insideRuns = DrawTopLine(line, s, &runs);
         DrawSegments(line, s, &runs);
         if (!line.IsTouched())
             return;
@@ -579,6 +587,10 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
             else
                 s.AddWithAlpha(c, *m, colour);
         }
+        // Inside the runs only columns an edge marked were written: the rest
+        // of the line is still empty and need not be emptied again.
+        if (!insideRuns)
+            line.ResetAround(runs, wide.GetMarkedColumns(), line.GetRow());
         return;
     }
     Coverage(line, s);

@@ -78,7 +78,9 @@ public:
     // order) are listed there instead of being made full in the line; the
     // caller adds them as full masks. Columns an edge marks are made full
     // in the line as before.
-    void DrawTopLine(SR_MaskLine& line, const SR_Sampling& s, std::vector<std::pair<int, int>>* runs = nullptr) const;
+    // True when, with runs, some columns inside them were still written in
+    // the line (spans out of order).
+    bool DrawTopLine(SR_MaskLine& line, const SR_Sampling& s, std::vector<std::pair<int, int>>* runs = nullptr) const;
     void DrawSegments(SR_MaskLine& line, SR_Sampling& s, const std::vector<std::pair<int, int>>* runs = nullptr) const;
     void Shade(SR_Sampling& s, SR_Shader& shader) const;
     void Shade(SR_MaskLine& out, SR_Sampling* s) const;

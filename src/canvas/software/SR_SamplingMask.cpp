@@ -210,6 +210,23 @@ void SR_MaskLine::Reset(int row)
     restart(row);
 }
 
+void SR_MaskLine::ResetAround(const std::vector<std::pair<int, int>>& runs, const std::vector<int>& written, int row)
+{
+    const int last = std::min(m_last, m_width - 1);
+    int c = std::max(m_first, 0);
+    for (const std::pair<int, int>& r : runs) {
+        for (const int end = std::min(r.first - 1, last); c <= end; ++c)
+            m_masks[c].SetEmpty();
+        c = std::max(c, r.second + 1);
+    }
+    for (; c <= last; ++c)
+        m_masks[c].SetEmpty();
+    for (int w : written)
+        if (w >= 0 && w < m_width)
+            m_masks[w].SetEmpty();
+    restart(row);
+}
+
 void SR_MaskLine::Threshold(float t)
 {
     for (int c = m_first; c <= m_last; ++c)
@@ -365,43 +382,6 @@ void SR_WideMaskLine::ExpandHeights(int c)
     for (int k = 0; k < 16; ++k)
         AddToCounters(counters + 16 * k, h.h[k], m_step[c]);
     std::memset(h.h, 0, sizeof h.h);
-}
-
-void SR_WideMaskLine::CombineWithMask(int c, SR_SamplingMask& m) const
-{
-    if (m_marked[c] == kCounters) {
-        m_masks[c].CombineWithMask(m);
-        return;
-    }
-    if (m_marked[c] == kUnmarked)
-        return;
-    if (m.IsEmpty())
-        m.SetPartialBits(0);
-    else if (m.IsFull())
-        m.SetPartialBits(0xFFFFFFFFu);
-    const uint8_t* h = m_heights[c].h;
-    const bool positive = m_step[c] > 0;
-    uint32_t* words = m.Words();
-#if defined(__SSE2__)
-    // Mask row j holds sub-column k where the height of k exceeds j.
-    const __m128i heights = _mm_load_si128(reinterpret_cast<const __m128i*>(h));
-    for (int n = 0; n < 8; ++n) {
-        const uint32_t lo =
-            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(heights, _mm_set1_epi8(static_cast<char>(2 * n)))));
-        const uint32_t hi = static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_cmpgt_epi8(heights, _mm_set1_epi8(static_cast<char>(2 * n + 1)))));
-        const uint32_t bits = lo | (hi << 16);
-        words[n] = positive ? (words[n] | bits) : (words[n] & ~bits);
-    }
-#else
-    for (int j = 0; j < 16; ++j) {
-        unsigned bits = 0;
-        for (int k = 0; k < 16; ++k)
-            bits |= static_cast<unsigned>(h[k] > j) << k;
-        const uint16_t row = m.Row(j);
-        m.SetRow(j, static_cast<uint16_t>(positive ? (row | bits) : (row & ~bits)));
-    }
-#endif
 }
 
 void SR_WideMaskLine::Reset(int row)

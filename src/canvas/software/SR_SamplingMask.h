@@ -2,7 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Coverage of one pixel by 16 x 16 samples. Row j of the bits (the low half of
 // word 0 is row 0) is the sub-row at y = row + (15 - j) / 16; bit k of a row is
@@ -42,6 +47,19 @@ public:
     void ClipWith(const SR_SamplingMask& b);
     int Area() const
     {
+#if defined(__SSE2__)
+        // Bits counted in each byte, then the bytes summed.
+        const __m128i m1 = _mm_set1_epi8(0x55), m2 = _mm_set1_epi8(0x33), m4 = _mm_set1_epi8(0x0F);
+        __m128i total = _mm_setzero_si128();
+        for (int q = 0; q < 2; ++q) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_bits + 4 * q));
+            v = _mm_sub_epi8(v, _mm_and_si128(_mm_srli_epi64(v, 1), m1));
+            v = _mm_add_epi8(_mm_and_si128(v, m2), _mm_and_si128(_mm_srli_epi64(v, 2), m2));
+            v = _mm_and_si128(_mm_add_epi8(v, _mm_srli_epi64(v, 4)), m4);
+            total = _mm_add_epi64(total, _mm_sad_epu8(v, _mm_setzero_si128()));
+        }
+        return _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total));
+#else
         int n = 0;
         for (uint32_t w : m_bits)
         {
@@ -51,6 +69,7 @@ public:
             n += static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
         }
         return n;
+#endif
     }
     float Coverage() const
     {
@@ -60,19 +79,31 @@ public:
     {
         if (m_state != kPartial)
             return false;
+#if defined(__SSE2__)
+        const __m128i o = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m_bits)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_bits + 4)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(o, _mm_setzero_si128())) == 0xFFFF;
+#else
         uint32_t o = 0;
         for (uint32_t w : m_bits)
             o |= w;
         return o == 0;
+#endif
     }
     bool HasAllBits() const  // partial with every bit set
     {
         if (m_state != kPartial)
             return false;
+#if defined(__SSE2__)
+        const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m_bits)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_bits + 4)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(-1))) == 0xFFFF;
+#else
         uint32_t a = 0xFFFFFFFFu;
         for (uint32_t w : m_bits)
             a &= w;
         return a == 0xFFFFFFFFu;
+#endif
     }
     // A partial mask with no bit becomes empty; with all bits, full.
     void Normalise();
@@ -205,6 +236,9 @@ public:
     SR_MaskLine(int width, int row);
 
     void Reset(int row);
+    // Reset for a line whose columns inside the runs (sorted, apart) were
+    // written only where listed in written: only the other masks are emptied.
+    void ResetAround(const std::vector<std::pair<int, int>>& runs, const std::vector<int>& written, int row);
     void Threshold(float t);
     void Add(const SR_MaskLine& other);
 
@@ -285,3 +319,41 @@ private:
     std::vector<unsigned char> m_marked;
     std::vector<int> m_markedColumns;
 };
+
+// Called for every pixel an edge crosses: inlined there.
+inline void SR_WideMaskLine::CombineWithMask(int c, SR_SamplingMask& m) const
+{
+    if (m_marked[c] == kCounters) {
+        m_masks[c].CombineWithMask(m);
+        return;
+    }
+    if (m_marked[c] == kUnmarked)
+        return;
+    if (m.IsEmpty())
+        m.SetPartialBits(0);
+    else if (m.IsFull())
+        m.SetPartialBits(0xFFFFFFFFu);
+    const uint8_t* h = m_heights[c].h;
+    const bool positive = m_step[c] > 0;
+    uint32_t* words = m.Words();
+#if defined(__SSE2__)
+    // Mask row j holds sub-column k where the height of k exceeds j.
+    const __m128i heights = _mm_load_si128(reinterpret_cast<const __m128i*>(h));
+    for (int n = 0; n < 8; ++n) {
+        const uint32_t lo =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(heights, _mm_set1_epi8(static_cast<char>(2 * n)))));
+        const uint32_t hi = static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_cmpgt_epi8(heights, _mm_set1_epi8(static_cast<char>(2 * n + 1)))));
+        const uint32_t bits = lo | (hi << 16);
+        words[n] = positive ? (words[n] | bits) : (words[n] & ~bits);
+    }
+#else
+    for (int j = 0; j < 16; ++j) {
+        unsigned bits = 0;
+        for (int k = 0; k < 16; ++k)
+            bits |= static_cast<unsigned>(h[k] > j) << k;
+        const uint16_t row = m.Row(j);
+        m.SetRow(j, static_cast<uint16_t>(positive ? (row | bits) : (row & ~bits)));
+    }
+#endif
+}
