@@ -324,6 +324,26 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s, const std::vec
                 i = end;
                 continue;
             }
+            const int first = i & 15, count = end - i;
+            const float hv0 = 16.0f - g;
+            if (!std::isnan(hv0) && !(hv0 <= -1.0f) && g >= 16.0f) {
+                // The walk starts a hair below the row (rounding at the
+                // row's bottom edge): its first sub-column counts 1 and the
+                // walk goes on from 15, as below.
+                float g2 = 15.0f + info.slope;
+                bool done = count == 1;
+                if (done)
+                    std::memset(heights, 0, sizeof heights);
+                else
+                    done = PixelHeights(g2, info.slope, first + 1, count - 1, heights);
+                if (done) {
+                    heights[first] = 1;
+                    wide.MarkHeights(column, heights, RangeBits(first, count), step);
+                    g = g2;
+                    i = end;
+                    continue;
+                }
+            }
             std::memset(heights, 0, sizeof heights);
             unsigned marked = 0;
             for (; i < end; ++i, g += info.slope) {
