@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <typeinfo>
@@ -117,16 +118,21 @@ void SR_BitMapCanvasBitmap::SetRenderTarget(BM_UncompressedBitmap& target)
 void SR_BitMapCanvasBitmap::FillBitmap(unsigned char* start, unsigned width, unsigned height, unsigned rowBytes,
                                        int channels, int red, int green, int blue, int alpha, const VS_RGBA& colour)
 {
-    for (unsigned y = 0; y < height; ++y) {
-        unsigned char* p = start + static_cast<size_t>(y) * rowBytes;
-        for (unsigned x = 0; x < width; ++x, p += channels) {
-            p[red] = colour.red;
-            p[green] = colour.green;
-            p[blue] = colour.blue;
-            if (channels == 4)
-                p[alpha] = colour.alpha;
-        }
+    if (height == 0)
+        return;
+    // Every channel of a pixel is set: the first row is filled and copied
+    // to the others (the bytes past a row's pixels stay as they were).
+    unsigned char* p = start;
+    for (unsigned x = 0; x < width; ++x, p += channels) {
+        p[red] = colour.red;
+        p[green] = colour.green;
+        p[blue] = colour.blue;
+        if (channels == 4)
+            p[alpha] = colour.alpha;
     }
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
+    for (unsigned y = 1; y < height; ++y)
+        std::memcpy(start + static_cast<size_t>(y) * rowBytes, start, bytes);
 }
 
 void SR_BitMapCanvasBitmap::FillBitmap(int16_t* start, unsigned width, unsigned height, unsigned rowBytes,

@@ -228,16 +228,15 @@ void SR_PolyLineContainer::Shade(SR_Sampling& s)
     if (!s.HasMasks() && s.IsAntiAliasing()) {
         // Nothing changes the coverage any more: only pixels still open and
         // masks with samples take part.
-        const int last = line.GetLast();
-        for (int c = s.NextOpen(line.GetFirst(), last); c <= last; c = s.NextOpen(c + 1, last)) {
+        s.ForOpen(line.GetFirst(), line.GetLast(), [&](int c) {
             SR_SamplingMask& m = line[c];
             if (m.IsEmpty() || m.HasNoBit())
-                continue;
+                return;
             if (translucent)
                 s.AddWithAlpha(c, m, m_colour);
             else
                 s.AddNoAlpha(c, m, m_colour);
-        }
+        });
         return;
     }
     for (int c = line.GetFirst(); c <= line.GetLast(); ++c)

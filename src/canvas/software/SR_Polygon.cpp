@@ -571,15 +571,10 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
         const SR_SamplingMask& m = line[c];
         return !m.IsEmpty() && !m.HasNoBit();
     };
-    if (shader.IsConstant() && s.IsAntiAliasing() && !s.HasMasks()) {
-        // One colour and nothing that changes the coverage afterwards: the
-        // insides of spans go to the sampling row as full masks straight
-        // away, without passing through the line.
-        SR_Colour colour;
-        shader.Lock();
-        shader.Shade(GR_Point2d(0.0, 0.0), colour);
-        shader.Unlock();
-        const bool opaque = colour.alpha >= 1.0f;
+    if (s.IsAntiAliasing() && !s.HasMasks()) {
+        // Nothing changes the coverage afterwards: the insides of spans go
+        // to the sampling row as full masks straight away, without passing
+        // through the line.
         std::vector<std::pair<int, int>>& runs = s.GetRuns();
         runs.clear();
         const bool insideRuns = DrawTopLine(line, s, &runs);
@@ -588,24 +583,49 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
             return;
         const SR_WideMaskLine& wide = s.GetWideMaskLine();
         const bool edges = m_partialCount > 0;  // the wide line's marks are this line's
-        SR_SamplingMask full;
-        size_t r = 0;
-        // Pixels already full take nothing more: they are passed over.
-        const int lastColumn = line.GetLast();
-        for (int c = s.NextOpen(line.GetFirst(), lastColumn); c <= lastColumn; c = s.NextOpen(c + 1, lastColumn)) {
-            while (r < runs.size() && runs[r].second < c)
-                ++r;
-            SR_SamplingMask* m = &line[c];
-            if (r < runs.size() && c >= runs[r].first && !(edges && wide.IsMarked(c))) {
-                full.SetFull();
-                m = &full;
-            } else if (!drawn(c)) {
-                continue;
-            }
-            if (opaque)
-                s.AddNoAlpha(c, *m, colour);
+        // Calls add(c, mask) for the pixels still open that the row covers.
+        auto forCovered = [&](auto&& add) {
+            SR_SamplingMask full;
+            size_t r = 0;
+            // Pixels already full take nothing more: they are passed over.
+            s.ForOpen(line.GetFirst(), line.GetLast(), [&](int c) {
+                while (r < runs.size() && runs[r].second < c)
+                    ++r;
+                SR_SamplingMask* m = &line[c];
+                if (r < runs.size() && c >= runs[r].first && !(edges && wide.IsMarked(c))) {
+                    full.SetFull();
+                    m = &full;
+                } else if (!drawn(c)) {
+                    return;  // a hidden pixel needs no colour
+                }
+                add(c, *m);
+            });
+        };
+        if (shader.IsConstant()) {
+            SR_Colour colour;
+            shader.Lock();
+            shader.Shade(GR_Point2d(0.0, 0.0), colour);
+            shader.Unlock();
+            if (colour.alpha >= 1.0f)
+                forCovered([&](int c, SR_SamplingMask& m) { s.AddNoAlpha(c, m, colour); });
             else
-                s.AddWithAlpha(c, *m, colour);
+                forCovered([&](int c, SR_SamplingMask& m) { s.AddWithAlpha(c, m, colour); });
+        } else {
+            const double row = s.GetRow();
+            const bool alpha = shader.MayProduceAlpha();
+            std::unique_lock<std::mutex> serial;
+            if (!shader.IsThreadSafe())
+                serial = std::unique_lock<std::mutex>(SR_Shader::SerialMutex());
+            shader.Lock();
+            forCovered([&](int c, SR_SamplingMask& m) {
+                SR_Colour colour;
+                shader.Shade(GR_Point2d(c, row), colour);
+                if (alpha)
+                    s.AddWithAlpha(c, m, colour);
+                else
+                    s.AddNoAlpha(c, m, colour);
+            });
+            shader.Unlock();
         }
         // Inside the runs only columns an edge marked were written: the rest
         // of the line is still empty and need not be emptied again.

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <stdexcept>
 #include <string>
 
@@ -246,6 +250,68 @@ SR_Colour SR_Sampling::PixelColour(int column) const
     return k;
 }
 
+namespace {
+#if defined(__SSE2__)
+// ClampValue8 of the unit values in the lanes of v: 255 from 1 up, the
+// integer part of v x 255 between, 0 below (and for NaN).
+inline __m128i UnitBytes(__m128 v)
+{
+    __m128i t = _mm_cvttps_epi32(_mm_mul_ps(v, _mm_set1_ps(255.0f)));
+    t = _mm_and_si128(t, _mm_castps_si128(_mm_cmpgt_ps(v, _mm_setzero_ps())));
+    const __m128i ge = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(1.0f)));
+    return _mm_or_si128(_mm_andnot_si128(ge, t), _mm_and_si128(ge, _mm_set1_epi32(255)));
+}
+
+inline void StoreColourBytes(__m128i t, unsigned char* p, int red, int green, int blue)
+{
+    alignas(16) int32_t v[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), t);
+    p[blue] = static_cast<unsigned char>(v[0]);
+    p[green] = static_cast<unsigned char>(v[1]);
+    p[red] = static_cast<unsigned char>(v[2]);
+}
+#endif
+
+// SR_Colour::Copy and Compose for 8-bit channels; with SSE2 the three
+// channels go through the same operations side by side (each lane rounds
+// as the single operation would).
+inline void CopyColour(const SR_Colour& k, unsigned char* p, int red, int green, int blue)
+{
+#if defined(__SSE2__)
+    const __m128 c = _mm_loadu_ps(&k.blue);
+    StoreColourBytes(UnitBytes(_mm_div_ps(c, _mm_set1_ps(255.0f))), p, red, green, blue);
+#else
+    k.Copy(p, red, green, blue);
+#endif
+}
+
+inline void ComposeColour(const SR_Colour& k, unsigned char* p, int red, int green, int blue)
+{
+#if defined(__SSE2__)
+    if (k.alpha <= 0.0f)
+        return;
+    if (k.alpha >= 1.0f) {
+        CopyColour(k, p, red, green, blue);
+        return;
+    }
+    const __m128 c = _mm_loadu_ps(&k.blue);
+    const __m128 stored = _mm_setr_ps(static_cast<float>(p[blue]), static_cast<float>(p[green]),
+                                      static_cast<float>(p[red]), 0.0f);
+    const __m128 mx = _mm_set1_ps(255.0f);
+    const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_div_ps(stored, mx), _mm_set1_ps(1.0f - k.alpha)), _mm_div_ps(c, mx));
+    StoreColourBytes(UnitBytes(v), p, red, green, blue);
+#else
+    k.Compose(p, red, green, blue);
+#endif
+}
+
+inline void CopyColour(const SR_Colour& k, int16_t* p, int red, int green, int blue) { k.Copy(p, red, green, blue); }
+inline void ComposeColour(const SR_Colour& k, int16_t* p, int red, int green, int blue)
+{
+    k.Compose(p, red, green, blue);
+}
+} // namespace
+
 template <class T>
 void SR_Sampling::ComposeImpl(const SR_Options& options, T* row, int channels, int red, int green, int blue,
                               int alpha) const
@@ -275,7 +341,7 @@ void SR_Sampling::ComposeImpl(const SR_Options& options, T* row, int channels, i
             p[blue] = lastValues[2];
             return;
         }
-        k.Copy(p, red, green, blue);
+        CopyColour(k, p, red, green, blue);
         lastColour = k;
         last = &lastColour;
         lastValues[0] = p[red];
@@ -284,18 +350,23 @@ void SR_Sampling::ComposeImpl(const SR_Options& options, T* row, int channels, i
     };
     for (int c = 0; c < m_width; ++c, p += channels) {
         if (m_listActive) {
-            // An opaque result is copied whatever the pixel held.
-            const SR_Colour k = PixelColour(c);
+            // An opaque result is copied whatever the pixel held. (The
+            // colour as PixelColour gives it.)
+            const SR_SubPixel& s = m_sub[c];
+            SR_Colour k = s.colour;
+            if (m_lists[c] && !s.mask.IsFull() && !s.mask.HasAllBits())
+                for (const SR_TransparencySubPixel* f = m_lists[c]; f; f = f->next)
+                    k += f->colour * f->mask.Coverage();
             if (k.alpha >= 1.0f)
                 copy(k);
             else
-                k.Compose(p, red, green, blue);
+                ComposeColour(k, p, red, green, blue);
         } else {
             const SR_SubPixel& s = m_sub[c];
             if (s.mask.IsFull() || s.mask.HasAllBits())
                 copy(s.colour);
             else
-                s.colour.Compose(p, red, green, blue);
+                ComposeColour(s.colour, p, red, green, blue);
         }
         if (channels == 4)
             p[alpha] = mx;

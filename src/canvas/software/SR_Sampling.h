@@ -142,6 +142,27 @@ public:
         }
         return last + 1;
     }
+    // Calls f(c) for the columns c from first to last whose sub-pixel is not
+    // full, in order, a word of the full bits at a time; f may make only its
+    // own column full.
+    template <class F> void ForOpen(int first, int last, F&& f) const
+    {
+        if (first > last)
+            return;
+        const int k0 = first >> 6, k1 = last >> 6;
+        for (int k = k0; k <= k1; ++k) {
+            uint64_t open = ~m_fullBits[static_cast<size_t>(k)];
+            if (k == k0)
+                open &= ~uint64_t(0) << (first & 63);
+            if (k == k1 && (last & 63) != 63)
+                open &= (uint64_t(2) << (last & 63)) - 1;
+            while (open) {
+                const int c = (k << 6) + __builtin_ctzll(open);
+                open &= open - 1;
+                f(c);
+            }
+        }
+    }
     const SR_TransparencySubPixel* GetFragments(int c) const
     {
         return m_listActive ? m_lists[c] : nullptr;

@@ -180,8 +180,14 @@ void SR_SamplingMask::AddLastColumnRight(int c)
         return;
     }
     const uint32_t add = ~LastColumnMask(c);
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(add));
+    sr_mask::Store(m_bits, _mm_or_si128(sr_mask::Load(m_bits), v));
+    sr_mask::Store(m_bits + 4, _mm_or_si128(sr_mask::Load(m_bits + 4), v));
+#else
     for (uint32_t& w : m_bits)
         w |= add;
+#endif
 }
 
 void SR_SamplingMask::ClearLastColumnRight(int c)
@@ -195,8 +201,14 @@ void SR_SamplingMask::ClearLastColumnRight(int c)
     if (m_state == kFull)
         SetPartialBits(0xFFFFFFFFu);
     const uint32_t keep = LastColumnMask(c);
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(keep));
+    sr_mask::Store(m_bits, _mm_and_si128(sr_mask::Load(m_bits), v));
+    sr_mask::Store(m_bits + 4, _mm_and_si128(sr_mask::Load(m_bits + 4), v));
+#else
     for (uint32_t& w : m_bits)
         w &= keep;
+#endif
 }
 
 // --- mask lines ---

@@ -7,6 +7,13 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+// A mask's eight words are read and written as two 16-byte halves
+// everywhere, so that a read finds a just-written half whole.
+namespace sr_mask {
+inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+} // namespace sr_mask
 #endif
 
 // Coverage of one pixel by 16 x 16 samples. Row j of the bits (the low half of
@@ -28,8 +35,14 @@ public:
     void SetPartialBits(uint32_t word)  // partial with every word set to word
     {
         m_state = kPartial;
+#if defined(__SSE2__)
+        const __m128i v = _mm_set1_epi32(static_cast<int>(word));
+        sr_mask::Store(m_bits, v);
+        sr_mask::Store(m_bits + 4, v);
+#else
         for (uint32_t& w : m_bits)
             w = word;
+#endif
     }
 
     uint16_t Row(int j) const { return static_cast<uint16_t>(m_bits[j >> 1] >> ((j & 1) * 16)); }
@@ -135,6 +148,20 @@ public:
     static int OrderRow(int order, int row);
 
 private:
+    // Word by word, w = op(w, the word of b), in halves with SSE2.
+    template <class Op> void Combine(const SR_SamplingMask& b, Op op)
+    {
+#if defined(__SSE2__)
+        for (int h = 0; h < 8; h += 4) {
+            const __m128i x = sr_mask::Load(m_bits + h), y = sr_mask::Load(b.m_bits + h);
+            sr_mask::Store(m_bits + h, op(x, y));
+        }
+#else
+        for (int i = 0; i < 8; ++i)
+            m_bits[i] = op(m_bits[i], b.m_bits[i]);
+#endif
+    }
+
     State m_state = kEmpty;
     uint32_t m_bits[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 };
@@ -151,8 +178,7 @@ inline void SR_SamplingMask::Add(const SR_SamplingMask& b)
         if (b.m_state == kFull)
             m_state = kFull;
         else if (b.m_state == kPartial)
-            for (int i = 0; i < 8; ++i)
-                m_bits[i] |= b.m_bits[i];
+            Combine(b, [](auto x, auto y) { return x | y; });
         break;
     case kFull:
         break;
@@ -169,8 +195,7 @@ inline void SR_SamplingMask::Intersect(const SR_SamplingMask& b)
         if (b.m_state == kEmpty)
             m_state = kEmpty;
         else if (b.m_state == kPartial)
-            for (int i = 0; i < 8; ++i)
-                m_bits[i] &= b.m_bits[i];
+            Combine(b, [](auto x, auto y) { return x & y; });
         break;
     case kEmpty:
         break;
@@ -187,8 +212,7 @@ inline void SR_SamplingMask::ClipWith(const SR_SamplingMask& b)
     }
     if (m_state == kFull)
         SetPartialBits(0xFFFFFFFFu);
-    for (int i = 0; i < 8; ++i)
-        m_bits[i] &= ~b.m_bits[i];
+    Combine(b, [](auto x, auto y) { return x & ~y; });
 }
 
 extern const uint32_t kgArea[256];
@@ -339,13 +363,19 @@ inline void SR_WideMaskLine::CombineWithMask(int c, SR_SamplingMask& m) const
 #if defined(__SSE2__)
     // Mask row j holds sub-column k where the height of k exceeds j.
     const __m128i heights = _mm_load_si128(reinterpret_cast<const __m128i*>(h));
+    uint32_t rows[8];
     for (int n = 0; n < 8; ++n) {
         const uint32_t lo =
             static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(heights, _mm_set1_epi8(static_cast<char>(2 * n)))));
         const uint32_t hi = static_cast<uint32_t>(
             _mm_movemask_epi8(_mm_cmpgt_epi8(heights, _mm_set1_epi8(static_cast<char>(2 * n + 1)))));
-        const uint32_t bits = lo | (hi << 16);
-        words[n] = positive ? (words[n] | bits) : (words[n] & ~bits);
+        rows[n] = lo | (hi << 16);
+    }
+    for (int q = 0; q < 8; q += 4) {
+        const __m128i bits = _mm_setr_epi32(static_cast<int>(rows[q]), static_cast<int>(rows[q + 1]),
+                                            static_cast<int>(rows[q + 2]), static_cast<int>(rows[q + 3]));
+        const __m128i w = sr_mask::Load(words + q);
+        sr_mask::Store(words + q, positive ? _mm_or_si128(w, bits) : _mm_andnot_si128(bits, w));
     }
 #else
     for (int j = 0; j < 16; ++j) {
