@@ -3,7 +3,10 @@
 // antialiasing and by QPainter with antialiasing, from one scene description:
 // a mixed frame of curved filled polygons, gradients and wide strokes, and a
 // frame of 2,000 curved filled polygons. The summary at the end gives the
-// ratios of the software rasteriser's time to the other two.
+// ratios of the software rasteriser's time to the other two (medians over
+// --benchmark_repetitions; on one thread also the ratio of processor times,
+// which other work on a shared machine disturbs less), and a checksum of each
+// software frame so that two builds can be seen to draw the same pixels.
 
 #include "canvas/software/SR_BitMapCanvas.h"
 #include "canvas/software/SR_Layer.h"
@@ -23,9 +26,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <random>
 #include <string>
@@ -239,6 +243,7 @@ void DrawQPainter(const std::vector<Shape>& scene, QImage& image)
 // the summary gives the median, as other work on the machine makes single
 // runs noisy.
 std::map<std::string, std::vector<double>> g_seconds;
+std::map<std::string, std::vector<double>> g_cpuSeconds;  // processor time, likewise
 // A checksum of each software frame, so that two builds can be seen to draw
 // the same pixels on a full-size frame.
 std::map<std::string, uint64_t> g_checksums;
@@ -258,15 +263,28 @@ uint64_t Checksum(const unsigned char* p, size_t n)
     return h;
 }
 
+// The processor time of the whole process: for a frame drawn on one thread,
+// the time the frame took less the time other work on the machine held the
+// processor.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 template <class F> void Run(benchmark::State& state, const std::string& name, F&& frame)
 {
-    double total = 0;
+    double total = 0, cpu = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = ProcessSeconds();
         frame();
+        cpu += ProcessSeconds() - c0;
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     g_seconds[name].push_back(total / static_cast<double>(state.iterations()));
+    g_cpuSeconds[name].push_back(cpu / static_cast<double>(state.iterations()));
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -326,16 +344,22 @@ int main(int argc, char** argv)
         if (!g_seconds.count(base + "/cairo") || !g_seconds.count(base + "/qpainter"))
             continue;
         const double cairo = Median(g_seconds[base + "/cairo"]), qpainter = Median(g_seconds[base + "/qpainter"]);
-        std::printf("  %s: cairo %.1f ms, QPainter %.1f ms\n", scene, 1e3 * cairo, 1e3 * qpainter);
+        std::printf("  %s: cairo %.1f ms (processor %.1f ms), QPainter %.1f ms\n", scene, 1e3 * cairo,
+                    1e3 * Median(g_cpuSeconds[base + "/cairo"]), 1e3 * qpainter);
         for (bool exact : {true, false})
             for (const char* threads : {"1", "all"}) {
                 const std::string key = base + "/" + ModeName(exact) + "/" + threads;
                 if (!g_seconds.count(key))
                     continue;
                 const double t = Median(g_seconds[key]);
-                std::printf("    software %-12s %-3s thread%s %6.1f ms  %.2f x cairo, %.2f x QPainter  (frame %016llx)\n",
-                            ModeName(exact), threads, threads[0] == '1' ? " " : "s", 1e3 * t, t / cairo,
-                            t / qpainter, static_cast<unsigned long long>(g_checksums[key]));
+                std::printf("    software %-12s %-3s thread%s %6.1f ms  %.2f x cairo, %.2f x QPainter", ModeName(exact),
+                            threads, threads[0] == '1' ? " " : "s", 1e3 * t, t / cairo, t / qpainter);
+                if (threads[0] == '1') {
+                    // On one thread the processor times compare too.
+                    const double c = Median(g_cpuSeconds[key]);
+                    std::printf("; processor %.1f ms  %.2f x cairo's", 1e3 * c, c / Median(g_cpuSeconds[base + "/cairo"]));
+                }
+                std::printf("  (frame %016llx)\n", static_cast<unsigned long long>(g_checksums[key]));
             }
     }
     return 0;

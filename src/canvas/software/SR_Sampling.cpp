@@ -27,10 +27,10 @@ void SR_TransparencySubPixel::ClipAndAdd(SR_SamplingMask& m, const SR_Colour& c,
         both.Intersect(f->mask);
         if (both.HasNoBit())
             both.SetEmpty();
-        SR_TransparencySubPixel* t = pool.Allocate(both, f->colour);
-        if (t->mask.IsEmpty()) {
-            pool.Release(t);
-        } else {
+        // An empty intersection needs no fragment (taking one and giving it
+        // back would leave the pool as it was).
+        if (!both.IsEmpty()) {
+            SR_TransparencySubPixel* t = pool.Allocate(both, f->colour);
             f->mask.ClipWith(t->mask);
             m.ClipWith(t->mask);
             t->colour = Over(f->colour, c, false);
@@ -210,7 +210,8 @@ void SR_Sampling::AddThroughFragments(int column, SR_SamplingMask& m, const SR_C
     for (SR_TransparencySubPixel* f = m_lists[column]; f; f = f->next) {
         SR_SamplingMask t = f->mask;
         t.Intersect(m);
-        sub.Add(t, Over(f->colour, c, true));
+        if (!t.IsEmpty() && !t.HasNoBit())  // otherwise the add changes nothing
+            sub.Add(t, Over(f->colour, c, true));
         m.ClipWith(sub.mask);
         f->mask.ClipWith(sub.mask);
     }

@@ -351,17 +351,6 @@ void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& m) const
 #endif
 }
 
-namespace {
-#if defined(__SSE2__)
-// 16 bytes whose first n are all ones (n from 0 to 16).
-__m128i PrefixBytes(int n)
-{
-    alignas(16) static const unsigned char ones[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(ones + 16 - n));
-}
-#endif
-} // namespace
 
 SR_WideMaskLine::SR_WideMaskLine(int width, int row)
     : SR_TouchedRow(width, row), m_masks(static_cast<size_t>(width)), m_heights(static_cast<size_t>(width)),
@@ -372,19 +361,6 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row)
         std::memset(w.counters, 0, sizeof w.counters);
     for (Heights& h : m_heights)
         std::memset(h.h, 0, sizeof h.h);
-}
-
-void SR_WideMaskLine::AddToCounters(int8_t* counters, int h, int8_t step)
-{
-#if defined(__SSE2__)
-    // Rows 0 to h - 1 of the sub-column in one 16-byte add.
-    __m128i* v = reinterpret_cast<__m128i*>(counters);
-    const __m128i add = _mm_and_si128(_mm_set1_epi8(step), PrefixBytes(h));
-    _mm_storeu_si128(v, _mm_add_epi8(_mm_loadu_si128(v), add));
-#else
-    for (int j = 0; j < h; ++j)
-        counters[j] = static_cast<int8_t>(counters[j] + step);
-#endif
 }
 
 void SR_WideMaskLine::ExpandHeights(int c)

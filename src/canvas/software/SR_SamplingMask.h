@@ -13,6 +13,13 @@
 namespace sr_mask {
 inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// 16 bytes whose first n are all ones (n from 0 to 16).
+inline __m128i PrefixBytes(int n)
+{
+    alignas(16) static const unsigned char ones[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(ones + 16 - n));
+}
 } // namespace sr_mask
 #endif
 
@@ -343,6 +350,19 @@ private:
     std::vector<unsigned char> m_marked;
     std::vector<int> m_markedColumns;
 };
+
+inline void SR_WideMaskLine::AddToCounters(int8_t* counters, int h, int8_t step)
+{
+#if defined(__SSE2__)
+    // Rows 0 to h - 1 of the sub-column in one 16-byte add.
+    __m128i* v = reinterpret_cast<__m128i*>(counters);
+    const __m128i add = _mm_and_si128(_mm_set1_epi8(step), sr_mask::PrefixBytes(h));
+    _mm_storeu_si128(v, _mm_add_epi8(_mm_loadu_si128(v), add));
+#else
+    for (int j = 0; j < h; ++j)
+        counters[j] = static_cast<int8_t>(counters[j] + step);
+#endif
+}
 
 // Called for every pixel an edge crosses: inlined there.
 inline void SR_WideMaskLine::CombineWithMask(int c, SR_SamplingMask& m) const
