@@ -173,8 +173,9 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
 {
 #if defined(__SSE2__)
     // Lane k holds g at sub-column k; lanes before first hold g0 (adding 0
-    // keeps a value), lanes after the range go on with the walk. Only lanes
-    // in the range are tested and kept.
+    // keeps a value, at most turning -0 into +0, which gives the same
+    // heights and the same walk after it), lanes after the range go on with
+    // the walk. Only lanes in the range are tested and kept.
     float x = g0;
     float l[16];
 #pragma GCC unroll 16
