@@ -24,6 +24,8 @@ class CPenStyle : public CPersistentObjBase {
 public:
     // Index of the brush tip shape that draws the pen.
     using PenStyleEnum = int32_t;
+    // Kind of shape builder behind a tip: 0 disc, 1 flat nib, 2 square, 3 oval.
+    using PenStyleTypeEnum = int32_t;
 
     static constexpr unsigned PRESSURE_MAX = 1000;
     static constexpr unsigned SMOOTH_MAX = 10;
