@@ -85,6 +85,8 @@ public:
     AS_DopeSheetLevelObj* GetDefaultCamera() const { return m_defaultCamera; }
     DopeSheetLevelId GetNextLevelId();
     int32_t GetLastLevelId() const { return m_lastLevelId; }
+    // Undo checks put the counter back to compare stored scenes.
+    void SetLastLevelId(int32_t id) { m_lastLevelId = id; }
 
     // ---- folders ----
     // The project folder plus "Scene-%03d" with the scene id.

@@ -91,6 +91,9 @@ public:
     virtual ~SE_SoundPlayerManagerAbstract();
     // True when the player plays files with this extension (without dot).
     virtual bool IsFormatSupported(const UT_String& extension) = 0;
+    // Stops every sound player (sounds moved in time start again from
+    // their new place); the media framework's players override it.
+    virtual void PlayerStopAll() {}
     static SE_SoundPlayerManagerAbstract* m_impl;
 };
 
