@@ -1,0 +1,62 @@
+#pragma once
+// The bookkeeping behind the exposure sheet's background thumbnail renewal:
+// per cell whether its thumbnail is settled (up to date or already queued),
+// and the queue of cells to renew next, front first. It knows nothing of
+// drawings: the window says what is out of date and when a cell is done.
+
+#include "document/elements/AS_LevelIds.h"
+
+#include <cstddef>
+#include <list>
+#include <map>
+
+class AS_CompositionOrder;
+
+// One cell: its frame (row) and its element (column); ordered by element
+// id, then frame.
+struct ColRow {
+    ColRow() = default;
+    ColRow(long frame, const DopeSheetLevelId& level) : m_frame(frame), m_level(level) {}
+
+    bool operator<(const ColRow& other) const
+    {
+        if (m_level != other.m_level)
+            return m_level < other.m_level;
+        return m_frame < other.m_frame;
+    }
+    bool operator==(const ColRow& other) const { return m_frame == other.m_frame && m_level == other.m_level; }
+
+    long m_frame = 0;
+    DopeSheetLevelId m_level;
+};
+
+class DS_RefreshThumbSys {
+public:
+    // The front of the queue into out; false when empty or out is null.
+    bool GetCurrent(ColRow* out) const;
+    // The composition-order index of the cell's element.
+    static int GetIdxFromRow(const ColRow& cell, AS_CompositionOrder* order);
+    // Records the cell's state, adding the cell when new.
+    void UpdateGlobal(const DopeSheetLevelId& level, long frame, bool settled);
+    // Queues the cell (front or back) and marks it settled. A cell not heard
+    // of is queued only without onlyKnown (and stays unrecorded); a settled
+    // cell is not queued again with onlyKnown.
+    void UpdateCurrent(const DopeSheetLevelId& level, long frame, bool onlyKnown, bool toFront);
+    // Queues at the back, in map order, every unsettled cell, marking each settled.
+    void MakeAllunSynchCurrent();
+    // Drops the first queued entry of the cell and marks it unsettled.
+    void SkipCurrent(const ColRow& cell);
+    // The cell is done: settled (recorded when new), every entry dropped.
+    void RemoveCurrent(const DopeSheetLevelId& level, long frame);
+    // Every queued cell becomes unsettled; the queue empties.
+    void ResetCurrent();
+    void ClearAll();
+
+    size_t QueueSize() const { return m_queue.size(); }
+    const std::list<ColRow>& GetQueue() const { return m_queue; }
+    const std::map<ColRow, bool>& GetStates() const { return m_states; }
+
+private:
+    std::map<ColRow, bool> m_states;
+    std::list<ColRow> m_queue;
+};

@@ -1,0 +1,124 @@
+// The thumbnail refresh tracker: which cells are settled and the queue.
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/project/CDopeSheetObj.h"
+#include "sheetcommands/DS_RefreshThumbSys.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Queue = std::vector<std::pair<int, long>>; // (element id, frame), front first
+
+Queue QueueOf(const DS_RefreshThumbSys& tracker)
+{
+    Queue out;
+    for (const ColRow& cell : tracker.GetQueue())
+        out.emplace_back(cell.m_level.GetId(), cell.m_frame);
+    return out;
+}
+
+const DopeSheetLevelId kA(2001), kB(2002), kC(2003);
+
+TEST(RefreshThumbSys, QueueingRemovingSkippingAndResetting)
+{
+    // Each step acts on the tracker, then the queue must read as given.
+    struct Step {
+        const char* what;
+        std::function<void(DS_RefreshThumbSys&)> act;
+        Queue queue;
+    };
+    DS_RefreshThumbSys t;
+    const Step steps[] = {
+        {"unknown cell queued twice without onlyKnown",
+         [](DS_RefreshThumbSys& s) {
+             s.UpdateCurrent(kA, 4, false, false);
+             s.UpdateCurrent(kA, 4, false, false);
+         },
+         {{2001, 4}, {2001, 4}}},
+        {"unknown cell with onlyKnown: nothing", [](DS_RefreshThumbSys& s) { s.UpdateCurrent(kB, 1, true, false); },
+         {{2001, 4}, {2001, 4}}},
+        {"RemoveCurrent drops both entries", [](DS_RefreshThumbSys& s) { s.RemoveCurrent(kA, 4); }, {}},
+        {"a known settled cell with onlyKnown stays out",
+         [](DS_RefreshThumbSys& s) { s.UpdateCurrent(kA, 4, true, false); }, {}},
+        {"known unsettled cells queue at the back and the front",
+         [](DS_RefreshThumbSys& s) {
+             s.UpdateGlobal(kB, 2, false);
+             s.UpdateGlobal(kC, 0, false);
+             s.UpdateCurrent(kB, 2, true, false);
+             s.UpdateCurrent(kC, 0, true, true);
+         },
+         {{2003, 0}, {2002, 2}}},
+        {"queued twice, SkipCurrent drops only the first",
+         [](DS_RefreshThumbSys& s) {
+             s.UpdateCurrent(kB, 2, false, false);
+             s.SkipCurrent(ColRow(2, kB));
+         },
+         {{2003, 0}, {2002, 2}}},
+        {"the skipped cell is unsettled: the refresh queues it again once, and again does nothing",
+         [](DS_RefreshThumbSys& s) {
+             s.MakeAllunSynchCurrent();
+             s.MakeAllunSynchCurrent();
+         },
+         {{2003, 0}, {2002, 2}, {2002, 2}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act(t);
+        EXPECT_EQ(QueueOf(t), step.queue);
+    }
+    ColRow front;
+    ASSERT_TRUE(t.GetCurrent(&front));
+    EXPECT_EQ(front, ColRow(0, kC));
+    EXPECT_FALSE(t.GetCurrent(nullptr));
+    t.ClearAll();
+    EXPECT_FALSE(t.GetCurrent(&front));
+    EXPECT_TRUE(t.GetStates().empty());
+}
+
+TEST(RefreshThumbSys, AfterResetTheQueuedCellsComeBackInMapOrderWithTheOtherUnsettledOnes)
+{
+    DS_RefreshThumbSys t;
+    // Recorded out of order; the map orders by element id, then frame.
+    t.UpdateGlobal(kC, 1, false);
+    t.UpdateGlobal(kA, 9, false);
+    t.UpdateGlobal(kB, 3, true);
+    t.UpdateGlobal(kA, 2, false);
+    t.UpdateGlobal(kB, 0, true);
+    t.MakeAllunSynchCurrent();
+    EXPECT_EQ(QueueOf(t), (Queue{{2001, 2}, {2001, 9}, {2003, 1}}));
+    // Two settled cells queued by hand at the front, in reverse.
+    t.UpdateGlobal(kB, 3, false);
+    t.UpdateCurrent(kB, 3, true, true);
+    t.UpdateGlobal(kB, 0, false);
+    t.UpdateCurrent(kB, 0, true, true);
+    EXPECT_EQ(QueueOf(t), (Queue{{2002, 0}, {2002, 3}, {2001, 2}, {2001, 9}, {2003, 1}}));
+    t.ResetCurrent();
+    EXPECT_EQ(QueueOf(t), Queue{});
+    t.UpdateGlobal(kC, 0, false);
+    t.MakeAllunSynchCurrent();
+    EXPECT_EQ(QueueOf(t), (Queue{{2001, 2}, {2001, 9}, {2002, 0}, {2002, 3}, {2003, 0}, {2003, 1}}));
+}
+
+TEST(RefreshThumbSys, CellsOrderByElementThenFrameAndIndexByTheCompositionOrder)
+{
+    EXPECT_TRUE(ColRow(5, kA) < ColRow(1, kB)) << "element first, whatever the frames";
+    EXPECT_TRUE(ColRow(1, kB) < ColRow(5, kB));
+    EXPECT_FALSE(ColRow(5, kB) < ColRow(5, kB));
+
+    CDopeSheetObj scene;
+    scene.Initialize(1, UT_String("S"), nullptr);
+    AS_VectorGraphicLevelObj* a = AS_VectorGraphicLevelObj::BuildLevel(UT_String("A"), kA);
+    AS_VectorGraphicLevelObj* b = AS_VectorGraphicLevelObj::BuildLevel(UT_String("B"), kB);
+    scene.AddLevel(a, false);
+    scene.AddLevel(b, false);
+    AS_CompositionOrder* order = scene.GetSPCompositionOrder();
+    EXPECT_EQ(DS_RefreshThumbSys::GetIdxFromRow(ColRow(0, kB), order), order->GetIdxFromLevelId(kB));
+    EXPECT_EQ(DS_RefreshThumbSys::GetIdxFromRow(ColRow(0, kC), order), -1);
+    EXPECT_EQ(DS_RefreshThumbSys::GetIdxFromRow(ColRow(0, kA), nullptr), -1);
+}
+
+} // namespace
