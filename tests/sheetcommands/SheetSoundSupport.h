@@ -5,9 +5,11 @@
 // counts stops.
 
 #include "SheetTestSupport.h"
+#include "support/UndoRoundTrip.h"
 #include "document/SoundTestSupport.h"
 
 #include "core/cache/UT_InstanceFile.h"
+#include "document/elements/AS_PegLevelBase.h"
 #include "document/sound/AS_DopeSheetSoundCell.h"
 #include "document/sound/AS_SoundLevel.h"
 
@@ -83,6 +85,35 @@ public:
     void PlayerStopAll() override { ++stops; }
     int stops = 0;
 };
+
+// Hooks for round trips of commands that create elements: after the undo
+// the entries their deleted elements keep until a save are dropped, as a
+// save drops them, before the stores are compared.
+inline UndoRoundTripHooks Purging(CAnimationSetObj& project, UndoRoundTripHooks hooks)
+{
+    auto user = hooks.afterUndo;
+    hooks.afterUndo = [&project, user] {
+        for (CDopeSheetObj* scene : project.GetDopeSheetOrder())
+            scene->PurgeDeletedLevels();
+        if (user)
+            user();
+    };
+    return hooks;
+}
+
+// An element's loop settings as reading it back gives them: an element with
+// a common peg part turns a cycle loop into a fixed length of its range when
+// it is read, before its cells are (so of length 0). Round trips of commands
+// that create elements settle the new elements so right after the doing,
+// as the redo reads them back from the undo's snapshot.
+inline void SettleAsReloaded(AS_DopeSheetLevelObj* level)
+{
+    auto* peg = dynamic_cast<AS_PegLevelBase*>(level);
+    if (peg && peg->GetCommonPegLevel() && peg->GetLoopType() != AS_PegLevelBase::LoopFixedLength) {
+        peg->SetLoopType(AS_PegLevelBase::LoopFixedLength);
+        peg->SetLoopValue(0);
+    }
+}
 
 // An iterator with the one cell of level at frame selected and current.
 inline AS_CellIterator Cursor(CDopeSheetObj* scene, AS_DopeSheetLevelObj* level, int frame)

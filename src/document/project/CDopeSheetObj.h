@@ -87,6 +87,8 @@ public:
     int32_t GetLastLevelId() const { return m_lastLevelId; }
     // Undo checks put the counter back to compare stored scenes.
     void SetLastLevelId(int32_t id) { m_lastLevelId = id; }
+    // Drops the entries deleted elements keep until the next save, as the save does.
+    void PurgeDeletedLevels() { purgeDeleted(); }
 
     // ---- folders ----
     // The project folder plus "Scene-%03d" with the scene id.

@@ -1,0 +1,79 @@
+#pragma once
+// The general file importer as the exposure-sheet commands see it: which
+// outside files it takes, the elements it makes for them and the imports
+// themselves, each putting its undo commands into a complex command given
+// by the caller. The import subsystem implements it and installs its
+// importer in _instance (null until then: nothing can be inserted).
+//
+// Creating elements is common to every importer and done here, through the
+// element creation command; the importer keeps the error messages of its
+// imports and shows them together (ShowError).
+
+#include "core/strings/UT_String.h"
+#include "document/elements/AS_LevelIds.h"
+
+#include <vector>
+
+class AS_CellIterator;
+class CAnimationSetObj;
+class PL_FileSpec;
+class UT_ComplexCommand;
+class UT_Progress;
+
+class DC_AbstractFileImporter {
+public:
+    // The kinds IsFormatSupported is asked about.
+    enum Kind : int { kSwf = 0x1, kImage = 0x10, kSound = 0x100, kMovie = 0x10000 };
+
+    virtual ~DC_AbstractFileImporter();
+
+    // The installed importer (not owned), or null.
+    static DC_AbstractFileImporter* _instance;
+
+    // Whether files with this extension (without dot) are imported as kind.
+    virtual bool IsFormatSupported(const UT_String& extension, int kind) = 0;
+
+    // count bitmap elements named after name, beside the element at the
+    // iterator's column (column 0 when its selection is empty), in front of
+    // it when insertBefore. Executed at once; the inverse goes into command.
+    // False when nothing was created.
+    virtual bool AddBitmapElement(unsigned int count, const UT_String& name, int kindParameter,
+                                  const AS_CellIterator& iterator, bool notify, UT_ComplexCommand* command,
+                                  bool insertBefore);
+    // The same for elements of any kind (annotation elements when annotation).
+    virtual bool AddElement(unsigned int count, const UT_String& name, const AS_DopeSheetLevelType& kind,
+                            bool annotation, int kindParameter, const AS_CellIterator& iterator, bool notify,
+                            UT_ComplexCommand* command, bool insertBefore);
+
+    // Import the listed files at the iterator, their undo commands going
+    // into command; false on failure. A failed image import adds "Cannot
+    // import file %S" with the file's name to the error list.
+    virtual bool ImportImageFile(const std::vector<PL_FileSpec>& files, AS_CellIterator& iterator,
+                                 UT_ComplexCommand* command, bool notify, UT_Progress* progress,
+                                 bool scaleImages) = 0;
+    virtual bool ImportSoundFile(const std::vector<PL_FileSpec>& files, AS_CellIterator& iterator,
+                                 UT_ComplexCommand* command, bool notify, UT_Progress* progress) = 0;
+    virtual bool ImportFlashFile(const std::vector<PL_FileSpec>& files, AS_CellIterator& iterator,
+                                 UT_ComplexCommand* command, bool flag, UT_Progress* progress) = 0;
+    virtual bool ImportMovieFile(const std::vector<PL_FileSpec>& files, AS_CellIterator& iterator,
+                                 UT_ComplexCommand* command, float alphaScale, UT_Progress* progress, bool flag1,
+                                 bool flag2, bool flag3) = 0;
+
+    // The elements the last operation added (1 after AddElement).
+    virtual int NumberOfAddedLevels() const { return m_addedLevels; }
+
+    // With messages collected: one warning of the heading followed by each
+    // message as "\n%d- %S" numbered from 1; then the list is empty.
+    virtual void ShowError(const UT_String& heading);
+    void AddError(const UT_String& message) { m_errors.push_back(message); }
+    const std::vector<UT_String>& GetErrors() const { return m_errors; }
+    // The warning ShowError gives for the heading and the messages.
+    static UT_String FormatErrors(const UT_String& heading, const std::vector<UT_String>& messages);
+
+protected:
+    void SetNumberOfAddedLevels(int count) { m_addedLevels = count; }
+
+private:
+    std::vector<UT_String> m_errors;
+    int m_addedLevels = 0;
+};
