@@ -7,8 +7,11 @@
 #include "document/elements/AS_LevelIds.h"
 
 #include <cstddef>
-#include <list>
+#include <deque>
+#include <functional>
 #include <map>
+#include <unordered_map>
+#include <vector>
 
 class AS_CompositionOrder;
 
@@ -30,6 +33,20 @@ struct ColRow {
     DopeSheetLevelId m_level;
 };
 
+struct ColRowHash {
+    size_t operator()(const ColRow& cell) const
+    {
+        return std::hash<long long>()((static_cast<long long>(cell.m_level.GetId()) << 32) ^
+                                      static_cast<long long>(cell.m_frame));
+    }
+};
+
+// A full refresh queues every cell of a sheet (hundreds of thousands), and
+// each is removed once done: removal must not scan the queue. Queue entries
+// carry a sequence number (front pushes count down, back pushes up, so the
+// queue is sorted by it); each cell keeps the numbers of its live entries,
+// and entries removed from the middle are dropped lazily when they reach
+// the front.
 class DS_RefreshThumbSys {
 public:
     // The front of the queue into out; false when empty or out is null.
@@ -52,11 +69,21 @@ public:
     void ResetCurrent();
     void ClearAll();
 
-    size_t QueueSize() const { return m_queue.size(); }
-    const std::list<ColRow>& GetQueue() const { return m_queue; }
+    size_t QueueSize() const { return m_liveCount; }
+    // The queued cells, front first.
+    std::vector<ColRow> GetQueue() const;
     const std::map<ColRow, bool>& GetStates() const { return m_states; }
 
 private:
+    void push(const ColRow& cell, bool toFront);
+    // Drops removed entries from the front.
+    void prune();
+    bool isLive(const ColRow& cell, long long sequence) const;
+
     std::map<ColRow, bool> m_states;
-    std::list<ColRow> m_queue;
+    std::deque<std::pair<ColRow, long long>> m_queue;
+    std::unordered_map<ColRow, std::deque<long long>, ColRowHash> m_live;
+    size_t m_liveCount = 0;
+    long long m_frontSequence = 0;
+    long long m_backSequence = 0;
 };

@@ -74,6 +74,15 @@ TEST(RefreshThumbSys, QueueingRemovingSkippingAndResetting)
     ASSERT_TRUE(t.GetCurrent(&front));
     EXPECT_EQ(front, ColRow(0, kC));
     EXPECT_FALSE(t.GetCurrent(nullptr));
+    EXPECT_EQ(t.QueueSize(), 3u);
+    // Done from the front: the queue empties in order.
+    std::vector<long> done;
+    while (t.GetCurrent(&front)) {
+        done.push_back(front.m_frame);
+        t.RemoveCurrent(front.m_level, front.m_frame);
+    }
+    EXPECT_EQ(done, (std::vector<long>{0, 2}));
+    EXPECT_EQ(t.QueueSize(), 0u);
     t.ClearAll();
     EXPECT_FALSE(t.GetCurrent(&front));
     EXPECT_TRUE(t.GetStates().empty());
