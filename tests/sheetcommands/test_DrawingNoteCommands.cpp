@@ -179,3 +179,29 @@ TEST_F(SoundNotes, TheMediaCommandOnAnotherElementChangesNothingAndStillGivesAnI
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SoundNotes, TheMediaCommandPutsTheRunsItCopiedBackAndItsInverseTheOnesItReplaced)
+{
+    AS_MediaLinkLevelObj* clips = AS_MediaLinkLevelObj::BuildLevel(UT_String("Clips"), scene->GetNextLevelId());
+    scene->AddLevel(clips, false);
+    clips->SetSequences({AS_MediaSequence(nullptr, 0, 5, 0)});
+    // The exposure sheet's media extension: the command first, then the change.
+    DC_MediaCommand reset(project.get(), true, Cursor(scene, clips, 0), scene->GetDopeSheetId());
+    clips->SetSequences({AS_MediaSequence(nullptr, 2, 9, 1), AS_MediaSequence(nullptr, 12, 14, 0)});
+    auto runs = [&] {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (const AS_MediaSequence& s : clips->GetSequences())
+            out.emplace_back(s.GetStartFrame(), s.GetStopFrame());
+        return out;
+    };
+    spy.Clear();
+    std::unique_ptr<UT_Command> inverse(reset.Execute());
+    EXPECT_EQ(runs(), (std::vector<std::pair<uint32_t, uint32_t>>{{0, 5}}));
+    EXPECT_EQ(spy.kinds, (std::vector<int>{AS_DopeSheetUpdateData::TimingChanged}));
+    std::unique_ptr<UT_Command> again(inverse->Execute());
+    EXPECT_EQ(runs(), (std::vector<std::pair<uint32_t, uint32_t>>{{2, 9}, {12, 14}}));
+}
+
+} // namespace
