@@ -125,7 +125,7 @@ double PeerShiftSeconds(std::vector<std::pair<int, int>> cells)
 void BM_ShiftAndUndo500Sounds(benchmark::State& state)
 {
     PlainBuffers buffers;
-    SE_SoundData::m_impl = &buffers;
+    SE_SoundBufferFactoryAbstract::m_impl = &buffers;
     auto project = std::make_unique<CAnimationSetObj>();
     CAnimationSetObj::SetOpenProject(project.get());
     project->InitializeEmptyAnim("Scene");
@@ -159,7 +159,7 @@ void BM_ShiftAndUndo500Sounds(benchmark::State& state)
     state.counters["vs_vector"] = seconds / peer;
     CAnimationSetObj::SetOpenProject(nullptr);
     project.reset();
-    SE_SoundData::m_impl = nullptr;
+    SE_SoundBufferFactoryAbstract::m_impl = nullptr;
 }
 BENCHMARK(BM_ShiftAndUndo500Sounds)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
