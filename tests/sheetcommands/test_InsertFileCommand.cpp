@@ -9,6 +9,7 @@
 #include "core/base/UT_Progress.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "sheetcommands/DC_AbstractFileImporter.h"
+#include "sheetcommands/DC_DrawingNoteCommands.h"
 #include "sheetcommands/DC_InsertFileCommand.h"
 #include "sheetcommands/DC_SoundCommands.h"
 #include "vector/bitmaps/GR_BitmapDrawingObj.h"
@@ -39,6 +40,8 @@ public:
             return e == "png" || e == "tif" || e == "tiff";
         if (kind == kSound)
             return e == "wav" || e == "aiff";
+        if (kind == kMovie)
+            return e == "mov";
         return false;
     }
     bool ImportImageFile(const std::vector<PL_FileSpec>& files, AS_CellIterator& iterator, UT_ComplexCommand*,
@@ -77,10 +80,19 @@ public:
     {
         return false;
     }
-    bool ImportMovieFile(const std::vector<PL_FileSpec>&, AS_CellIterator&, UT_ComplexCommand*, float, UT_Progress*,
-                         bool, bool, bool) override
+    // A movie notes its name on the iterator's element, undone by the
+    // importer's own command.
+    bool ImportMovieFile(const std::vector<PL_FileSpec>& files, AS_CellIterator& iterator, UT_ComplexCommand* command,
+                         float alphaScale, UT_Progress*, bool, bool, bool) override
     {
-        return false;
+        alphaScales.push_back(alphaScale);
+        AS_DopeSheetLevelObj* level = iterator.GetCurrentLevelPtr();
+        if (!level)
+            return false;
+        DC_ModifyElementNoteCommand note(CAnimationSetObj::s_pAS, files.at(0).GetDisplayName(), level->GetLevelId(),
+                                         iterator.GetDopeSheet()->GetDopeSheetId());
+        command->AddCommand(note.Execute());
+        return true;
     }
 
     bool AfterImport(bool ok)
@@ -92,6 +104,7 @@ public:
 
     int imports = 0;
     std::vector<unsigned> widths;
+    std::vector<float> alphaScales;
     std::function<void(int)> afterImport;
 };
 
@@ -156,11 +169,12 @@ protected:
                                          [this](long long v) { scene->SetLastLevelId(static_cast<int32_t>(v)); }}});
     }
     std::unique_ptr<DC_InsertFileCommand> Insert(AS_DopeSheetLevelObj* at, std::vector<PL_FileSpec> files,
-                                                 bool inFront = true, UT_Progress* progress = nullptr)
+                                                 bool inFront = true, UT_Progress* progress = nullptr,
+                                                 bool parentToStart = false)
     {
         AS_CellIterator it = Cursor(scene, at, 3);
         return std::make_unique<DC_InsertFileCommand>(project.get(), true, it, scene->GetDopeSheetId(), files, inFront,
-                                                      false, 100.0f, false, progress);
+                                                      parentToStart, 60.0f, false, progress);
     }
     // The elements added since, front first.
     std::vector<AS_DopeSheetLevelObj*> Added(const std::vector<DopeSheetLevelId>& before) const
@@ -301,6 +315,20 @@ TEST_F(InsertFiles, CancellingAfterTheSecondOfFourKeepsTwoAsOneStep)
     EXPECT_EQ(progress.steps, 2);
     EXPECT_EQ(progress.caption, "Insert Files");
     EXPECT_EQ(progress.messages.at(1), "a.png");
+}
+
+TEST_F(InsertFiles, MoviesAreUndoneByTheirImportersCommandsAndImagesCanHangUnderTheStartElement)
+{
+    std::vector<PL_FileSpec> files = {Plain("clip.mov"), Image("child.png", 2)};
+    const std::vector<DopeSheetLevelId> before = Ids();
+    RunInsert(Insert(target, files, true, nullptr, true), UndoRoundTripHooks{[&] {
+        EXPECT_EQ(target->GetAnnotation(), UT_String("clip.mov")) << "the movie went through its importer";
+        const std::vector<AS_DopeSheetLevelObj*> made = Added(before);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(order->GetParentIdx(Index(made[0]->GetLevelId())), Index(target->GetLevelId()))
+            << "a child of the element current at the start";
+    }, [&] { EXPECT_EQ(target->GetAnnotation(), UT_String()); }, nullptr});
+    EXPECT_EQ(importer.alphaScales, (std::vector<float>{60.0f}));
 }
 
 TEST_F(InsertFiles, ElementNamesTakeTheFileNameOnlyWithRefusedCharactersReplacedAndNeverHalfAPair)
