@@ -1,0 +1,259 @@
+// One scene rendered by the frame renderer three ways: in software, and
+// through the screen adaptor on the OpenGL canvas (off-screen, under Xvfb)
+// and on the QPainter canvas. Painted squares, a gradient, a texture, hairlines
+// and translucent pencil lines that overlap: the frames agree but for edges,
+// and the overlapping pencil lines cover their crossing once on all three.
+
+#include "render/SceneTestSupport.h"
+#include "render/SoftwareTestSupport.h"
+
+#include "canvas/VS_Framework.h"
+#include "canvas/opengl/VS_CanvasGL.h"
+#include "canvas/opengl/VS_GLHost.h"
+#include "canvas/painter/VS_CanvasCG.h"
+#include "render/frame/VS_FrameRenderer.h"
+
+#include "render/gl/GLDriverKept.h"
+#include "support/TempDir.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace st;
+
+namespace {
+
+constexpr unsigned W = 240, H = 180;
+
+enum class Kind { Software, Painter, GL };
+
+double PSNR(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d[3] = {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)};
+            for (int k : d)
+                sum += double(k) * k;
+        }
+    const double mse = sum / (3.0 * a.width() * a.height());
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// ImageMagick's PSNR of the two frames written as PNG files (-1 when it fails).
+double ComparePSNR(const QImage& a, const QImage& b)
+{
+    TestTempDir dir;
+    const QString fa = QString::fromStdString(dir.file("a.png")), fb = QString::fromStdString(dir.file("b.png"));
+    if (!a.save(fa, "PNG") || !b.save(fb, "PNG"))
+        return -1;
+    QProcess p;
+    p.start("compare", {"-metric", "PSNR", fa, fb, "null:"});
+    if (!p.waitForFinished(30000))
+        return -1;
+    bool ok = false;
+    const double v = QString::fromUtf8(p.readAllStandardError()).trimmed().toDouble(&ok);
+    return ok ? v : -1;
+}
+
+// Whether the pixel lies on an edge of the frame: its 3 x 3 neighbourhood in
+// the reference frame is not of one colour.
+bool OnEdge(const QImage& image, int x, int y)
+{
+    const QRgb c = image.pixel(x, y);
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const int u = std::clamp(x + dx, 0, image.width() - 1), v = std::clamp(y + dy, 0, image.height() - 1);
+            if (sw::Distance(image.pixel(u, v), c) > 8)
+                return true;
+        }
+    return false;
+}
+
+// Model units: the camera frame is about 2,400 units wide at depth 0.
+struct ParityScene {
+    ParityScene()
+    {
+        s.Drawing("back", 0, 0, 500, 2, CM_Rgba(235, 235, 220, 255), 6000);
+        s.Drawing("red", -700, 300, 0, 0, CM_Rgba(210, 40, 40, 255), 250);
+        auto* art = s.Drawing("art", 0, 0, 0, 0, CM_Rgba(40, 160, 60, 255), 60);
+        s.Scene().SetCurrentCamera(s.Camera("camera"));
+
+        auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(art->GetDrawing(0u)->GetDrawingObj());
+        CM_Palette* palette = s.Palettes()->CreateNewPalette(UT_String("G"), UT_String("s"));
+        const CM_Rgba blue(30, 60, 220, 255);
+        CM_Color* gradient = rt::AddColour(palette, CM_Rgba(250, 200, 0, 255), CM_Color::LinearGradient, &blue);
+        QImage checker(8, 8, QImage::Format_ARGB32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                checker.setPixel(x, y, (x / 4 + y / 4) % 2 ? qRgb(20, 20, 20) : qRgb(240, 120, 0));
+        auto* texture = new CM_Texture(palette->GetCurrentStyleId(), UT_String("t"), checker, false);
+        palette->AddColor(texture);
+        const CM_ColorId_t ink = s.Colour(CM_Rgba(20, 20, 120, 128))->GetColorId();
+        const CM_ColorId_t hair = s.Colour(CM_Rgba(0, 0, 0, 255))->GetColorId();
+
+        GR_Layer* fills = rt::AddLayer(*drawing);
+        rt::AddRing(fills, {{200, -600}, {1000, -600}, {1000, -200}, {200, -200}});
+        rt::AddRing(fills, {{-1000, -700}, {-400, -700}, {-400, -200}, {-1000, -200}});
+        Paint(fills, GR_Point2d(600, -400),
+              GR_Color::CreateWith(gradient->GetColorId(), GR_Matrix2x3(800, 0, 0, 800, 200, -600)));
+        Paint(fills, GR_Point2d(-700, -450),
+              GR_Color::CreateWith(texture->GetColorId(), GR_Matrix2x3(600, 0, 0, 500, -1000, -700)));
+        GR_Layer* lines = rt::AddLayer(*drawing);
+        // One chain of pencil lines crossing itself.
+        const GR_LineStyle pencil(GR_LineStyle::ThickLine, ink, 40.0f, true);
+        rt::AddStroke(lines, rt::Polyline({{100, 100}, {1100, 700}}), pencil);
+        rt::AddStroke(lines, rt::Polyline({{1100, 700}, {1100, 100}}), pencil);
+        rt::AddStroke(lines, rt::Polyline({{1100, 100}, {100, 700}}), pencil);
+        rt::AddStroke(lines, rt::Polyline({{-1100, 600}, {-200, 750}}),
+                      GR_LineStyle(GR_LineStyle::Hairline, hair, 0.0f, false));
+    }
+    static void Paint(GR_Layer* layer, const GR_Point2d& at, const UT_SharedPtr<GR_Color>& colour)
+    {
+        if (const GR_Contour* face = rt::FaceAt(layer, at))
+            const_cast<GR_Contour*>(face)->SetContourColor(colour);
+    }
+
+    MediaDrop drop;
+    SceneBuilder s;
+};
+
+// Device pixels of the pencil lines' crossing and of a point on one line only.
+struct Probes {
+    GR_Point2d crossing, single;
+    GR_Point2d textureMin, textureMax;
+};
+
+QImage Render(Kind kind, bool& valid, Probes* probes = nullptr)
+{
+    valid = true;
+    VS_Framework* previous = VS_Framework::m_pInst;
+    std::unique_ptr<VS_GLOffscreenHost> host;
+    std::unique_ptr<VS_Canvas> canvas;
+    std::unique_ptr<SR_BitMapRenderer> software;
+    if (kind == Kind::GL) {
+        host = std::make_unique<VS_GLOffscreenHost>(QSize(int(W), int(H)));
+        if (!host->IsValid()) {
+            valid = false;
+            return {};
+        }
+        auto gl = std::make_unique<VS_CanvasGLQt>();
+        gl->Create(host.get());
+        gl->Current();
+        VS_Framework::CreateOpenGLFramework();
+        canvas = std::move(gl);
+    } else if (kind == Kind::Painter) {
+        canvas = std::make_unique<VS_CanvasCG>(W, H, false);
+        VS_Framework::CreateCoreGraphicsFramework();
+    } else {
+        canvas = std::make_unique<SR_BitMapCanvasQImage>();
+        software = std::make_unique<SR_BitMapRenderer>(true, true, false, false, true, true, false);
+    }
+    // Made after the framework, which learns of the colours as they are made.
+    ParityScene scene;
+    QImage image(int(W), int(H), QImage::Format_RGB32);
+    {
+        VS_FrameRenderer fr;
+        fr.Setup(true, W, H, canvas.get(), nullptr, software.get(), 32);
+        canvas->SetWindowPos(0, 0, W, H);
+        fr.SetRenderScene(&scene.s.Scene());
+        // Opaque, so that the three canvases are read alike.
+        canvas->SetBackground(VS_RGBA(255, 255, 255, 255));
+        fr.Render(0);
+        if (kind == Kind::GL) {
+            // The frame renderer draws to the front buffer; pixels are read from the back.
+            auto* gl = static_cast<VS_CanvasGLQt*>(canvas.get());
+            gl->Current();
+            gl->CopyFrontToBackBuffer();
+        }
+        if (probes) {
+            fr.GetGraphicOps()->WorldToDevice(GR_Point2d(600, 400), probes->crossing);
+            fr.GetGraphicOps()->WorldToDevice(GR_Point2d(350, 250), probes->single);
+            fr.GetGraphicOps()->WorldToDevice(GR_Point2d(-1000, -200), probes->textureMin);
+            fr.GetGraphicOps()->WorldToDevice(GR_Point2d(-400, -700), probes->textureMax);
+        }
+        for (unsigned y = 0; y < H; ++y)
+            for (unsigned x = 0; x < W; ++x) {
+                const VS_RGBA c = kind == Kind::GL ? canvas->GetPixel(x, H - 1 - y) : canvas->GetPixel(x, y);
+                image.setPixel(int(x), int(y), qRgb(c.red, c.green, c.blue));
+            }
+        if (kind == Kind::Software)
+            image = static_cast<SR_BitMapCanvasQImage*>(canvas.get())->GetImage()->convertToFormat(QImage::Format_RGB32);
+        fr.SetRenderScene(nullptr);
+    }
+    VS_Framework::m_pInst = previous;
+    return image;
+}
+
+} // namespace
+
+TEST(FrameRendererParity, SoftwareGLAndQPainterAgree)
+{
+    bool valid = true;
+    Probes at;
+    const QImage software = Render(Kind::Software, valid, &at);
+    const QImage painter = Render(Kind::Painter, valid);
+    const QImage gl = Render(Kind::GL, valid);
+    if (std::getenv("VZ_WRITE_PARITY")) {
+        software.save("/tmp/parity_software.png");
+        painter.save("/tmp/parity_painter.png");
+        if (valid)
+            gl.save("/tmp/parity_gl.png");
+    }
+    // The screen canvases show no texture fills yet (the colour model registers
+    // texture shaders without their image): the texture's square is compared
+    // in software only, against the checker.
+    auto inTexture = [&at](int x, int y) {
+        return x >= at.textureMin.x - 2 && x <= at.textureMax.x + 2 && y >= at.textureMin.y - 2 &&
+               y <= at.textureMax.y + 2;
+    };
+    auto masked = [&](const QImage& image) {
+        QImage out = image;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x)
+                if (inTexture(x, y))
+                    out.setPixel(x, y, software.pixel(x, y));
+        return out;
+    };
+    const QImage painterMasked = masked(painter), glMasked = valid ? masked(gl) : QImage();
+    EXPECT_GT(PSNR(software, painterMasked), 30.0) << "software and QPainter";
+    EXPECT_NEAR(ComparePSNR(software, painterMasked), PSNR(software, painterMasked), 0.5) << "as ImageMagick reads the PNGs";
+    if (valid) {
+        EXPECT_GT(PSNR(software, glMasked), 30.0) << "software and GL";
+        EXPECT_GT(ComparePSNR(software, glMasked), 30.0);
+    }
+    {
+        const int qx = int((at.textureMin.x * 3 + at.textureMax.x) / 4), qy = int((at.textureMin.y * 3 + at.textureMax.y) / 4);
+        EXPECT_LE(sw::Distance(software.pixel(qx, qy), qRgb(240, 120, 0)), 8) << "the checker's top-left quarter";
+        const int rx = int((at.textureMin.x + at.textureMax.x * 3) / 4);
+        EXPECT_LE(sw::Distance(software.pixel(rx, qy), qRgb(20, 20, 20)), 8) << "its top-right quarter";
+    }
+
+    for (const QImage* other : {&painterMasked, &glMasked}) {
+        if (other == &glMasked && !valid)
+            continue;
+        int offEdge = 0;
+        for (int y = 0; y < int(H); ++y)
+            for (int x = 0; x < int(W); ++x)
+                if (sw::Distance(software.pixel(x, y), other->pixel(x, y)) > 40 && !OnEdge(software, x, y))
+                    ++offEdge;
+        EXPECT_LE(offEdge, 0) << (other == &glMasked ? "GL" : "QPainter") << ": differences away from edges";
+    }
+
+    // Translucent pencil lines of one colour cover their crossing once.
+    const int cx = int(at.crossing.x), cy = int(at.crossing.y);
+    const int sx = int(at.single.x), sy = int(at.single.y);
+    ASSERT_TRUE(cx > 0 && cx < int(W) && cy > 0 && cy < int(H));
+    for (const QImage* image : {&software, &painter, &gl}) {
+        if (image == &gl && !valid)
+            continue;
+        const char* which = image == &software ? "software" : image == &gl ? "GL" : "QPainter";
+        const QRgb one = image->pixel(sx, sy), both = image->pixel(cx, cy);
+        EXPECT_GT(sw::Distance(one, image->pixel(2, 2)), 30) << which << ": the line shows";
+        EXPECT_LE(sw::Distance(one, both), 6) << which;
+    }
+}
