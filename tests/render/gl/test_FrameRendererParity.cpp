@@ -1,8 +1,9 @@
 // One scene rendered by the frame renderer three ways: in software, and
 // through the screen adaptor on the OpenGL canvas (off-screen, under Xvfb)
-// and on the QPainter canvas. Painted squares, a gradient, a texture, hairlines
-// and translucent pencil lines that overlap: the frames agree but for edges,
-// and the overlapping pencil lines cover their crossing once on all three.
+// and on the QPainter canvas. Painted squares, a gradient, a texture, text,
+// hairlines and translucent pencil lines that overlap: the frames agree but
+// for edges, and the overlapping pencil lines cover their crossing once on
+// all three.
 
 #include "render/SceneTestSupport.h"
 #include "render/SoftwareTestSupport.h"
@@ -12,6 +13,9 @@
 #include "canvas/opengl/VS_GLHost.h"
 #include "canvas/painter/VS_CanvasCG.h"
 #include "render/frame/VS_FrameRenderer.h"
+
+#include "vector/text/FontManager.h"
+#include "vector/text/GR_TextLayer.h"
 
 #include "render/gl/GLDriverKept.h"
 #include "support/TempDir.h"
@@ -27,6 +31,23 @@ using namespace st;
 namespace {
 
 constexpr unsigned W = 240, H = 180;
+
+const bool g_fontsPinned = [] {
+    std::string path = VZ_TEST_DATA;
+    path.replace(path.rfind("render/data"), 11, "vector/data/fonts.conf");
+    setenv("FONTCONFIG_FILE", path.c_str(), 1);
+    return true;
+}();
+
+unsigned Book()
+{
+    const FontManager::FontList* list = nullptr;
+    FontManager::getAvailableFonts(list);
+    for (unsigned i = 0; list && i < list->size(); ++i)
+        if ((*list)[i].first == "DejaVu Sans book")
+            return i;
+    return ~0u;
+}
 
 enum class Kind { Software, Painter, GL };
 
@@ -111,6 +132,21 @@ struct ParityScene {
         rt::AddStroke(lines, rt::Polyline({{1100, 100}, {100, 700}}), pencil);
         rt::AddStroke(lines, rt::Polyline({{-1100, 600}, {-200, 750}}),
                       GR_LineStyle(GR_LineStyle::Hairline, hair, 0.0f, false));
+        Text(*drawing);
+    }
+    // A text in the art drawing.
+    void Text(GR_VectorDrawingObj& drawing)
+    {
+        auto* text = new GR_TextLayer();
+        auto* node = new GR_TextNode(text);
+        if (!drawing.InsertTextNodeAt(UT_NodePosition{0, 0}, *node))
+            delete node;
+        text->setFont(Book());
+        text->setSize(100);
+        text->insertString(UT_String("Hi"));
+        text->selectAll();
+        text->setFillColor(static_cast<long long>(s.Colour(CM_Rgba(20, 120, 40, 255))->GetColorId().Value()));
+        text->setTransform(GR_Matrix2x3(1, 0, 0, 1, -300, -1050));
     }
     static void Paint(GR_Layer* layer, const GR_Point2d& at, const UT_SharedPtr<GR_Color>& colour)
     {
