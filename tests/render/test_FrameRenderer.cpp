@@ -215,6 +215,35 @@ TEST(FrameRenderer, DrawingModeDrawsTheVisibleLevels)
     EXPECT_EQ(image.pixel(5, 5), qRgb(bg.red, bg.green, bg.blue)) << "the scene's background";
 }
 
+// Drawing mode, by cell iterator: the selected levels only, the first on top.
+TEST(FrameRenderer, CellIteratorRendersItsSelectedLevels)
+{
+    SceneBuilder s;
+    s.Drawing("unselected", 0, 0, 0, 0, kRed, 40);
+    s.Drawing("second", 0, 0, 0, 0, kBlue, 30);
+    s.Drawing("first", 0, 0, 0, 0, CM_Rgba(30, 160, 30, 255), 15);
+    AS_CellIterator it(&s.Scene(), s.Order());
+    it.SetSelection(AS_COVisIdx::AllGroup, 0, 0, 0, 1);
+    ASSERT_TRUE(it.FirstLevel());
+    ASSERT_EQ(NameOfLevel(it.GetCurrentLevelPtr()), "first");
+
+    SR_BitMapCanvasQImage canvas;
+    CountingRenderer renderer;
+    VL_DrawingView view;
+    view.m_fieldSize = 100;
+    view.CurrentViewPoint().baseZoom = 1.0;
+    VS_FrameRenderer fr;
+    fr.Setup(false, 100, 100, &canvas, &view, &renderer, 32);
+    fr.SetRenderScene(&s.Scene());
+    fr.Render(it);
+    EXPECT_EQ(renderer.calls, (std::vector<std::string>{"start", "finish"}));
+    const QImage& image = *canvas.GetImage();
+    EXPECT_LE(sw::Distance(image.pixel(50, 50), qRgb(30, 160, 30)), 2);
+    EXPECT_LE(sw::Distance(image.pixel(75, 50), qRgb(30, 30, 220)), 2);
+    EXPECT_GT(sw::Distance(image.pixel(85, 50), qRgb(220, 30, 30)), 100) << "not selected";
+    EXPECT_EQ(NameOfLevel(it.GetCurrentLevelPtr()), "first") << "the caller's iterator is not moved";
+}
+
 // ---- single drawings ----
 
 TEST(RenderUtil, DrawingsAreFramedOnTheirBounds)

@@ -443,7 +443,7 @@ void SR_BitMapRenderer::DrawImage(CGraphicOps& ops, BM_VZTBitmap* payload)
     texture.Translate(GR_Vector2d(0.5, 0.5));
     auto* shader = new SR_BitMapShader(texture, fromDevice, SR_TextureKey(object, UT_Id(0)), bitmap, false,
                                        TexturesSmooth(), m_textures);
-    if (!ops.IsDefaultColorTransform())
+    if (const GR_GraphicOpsColorTransform* t = ops.GetColorTransform(); t && !t->IsIdentityColorTransform())
         ApplyColourTransform(ops, *shader);
 
     auto* quad = new SR_Polygon(false, shader);
