@@ -248,6 +248,23 @@ TEST_F(Preferences, BooleanRulesAndHundredths)
     EXPECT_EQ(PR_Preferences::LoadUserPref(S("Renderer"), S("smoothPegs"), -1), 0);
 }
 
+// The scene-planning defaults are stored in hundredths, rounded half away
+// from zero: a value typed as 0.29 must come back as 0.29, not 0.28.
+TEST_F(Preferences, HundredthsRoundHalfAwayFromZero)
+{
+    const struct {
+        double value;
+        int stored;
+    } cases[] = {{0.29, 29}, {0.57, 57}, {-0.29, -29}, {0.125, 13}, {-0.125, -13}, {1.0, 100}, {-1.0, -100}};
+    for (const auto& c : cases) {
+        PR_Preferences p;
+        p.LoadAllPreferences();
+        p.m_tension = c.value;
+        p.StoreAllPreferences();
+        EXPECT_EQ(PR_Preferences::LoadUserPref(S("Scene"), S("Tension"), -1000), c.stored) << c.value;
+    }
+}
+
 TEST_F(Preferences, AuthorAndFolderFallbacks)
 {
     {

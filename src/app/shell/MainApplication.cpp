@@ -1,5 +1,9 @@
 #include "app/shell/MainApplication.h"
 
+#include "app/about/SU_AboutDlg.h"
+#include "app/preferences/PR_AnimationSettingsUI.h"
+#include "app/preferences/PR_PreferencesDlg.h"
+
 #include "app/shell/MainMainWindow.h"
 #include "app/shell/VZSMacMenuTranslator.h"
 #include "app/shell/VZS_ComponentFactory.h"
@@ -16,6 +20,7 @@
 #include "core/settings/UT_Config.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/settings/UT_SkinsManager.h"
+#include "gui/commands/GUT_Action.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "gui/dialogs/GUT_FileDialog.h"
@@ -35,6 +40,7 @@
 #include <QFileOpenEvent>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSplashScreen>
 #include <QStatusBar>
@@ -340,6 +346,19 @@ void MainApplication::ManageStartup()
         DUV_BuilderFactory::setActions(actions);
         DUV_BuilderFactory::registerBuilders();
     }
+    // Until the menu files come, the settings and the about box are reached
+    // from the application menu of the main window.
+    if (m_mainWindow != nullptr) {
+        QMenu* menu = m_mainWindow->menuBar()->addMenu(QStringLiteral("Vorl Zask Studio"));
+        menu->setObjectName("_applicationMenu");
+        const char* ids[] = {"OnAppAbout", nullptr, "OnShowPreferences", "OnShowAnimProperties", nullptr, "OnQuit"};
+        for (const char* id : ids) {
+            if (id == nullptr)
+                menu->addSeparator();
+            else if (GUT_Action* action = m_accelerators.GetAction(QString::fromLatin1(id)))
+                action->addTo(menu);
+        }
+    }
 
     // 13. From now on a handed-over document opens at once.
     Trace("13 start-up done");
@@ -603,6 +622,62 @@ void MainApplication::OnPreferencesChanged(const QString& previousGlobalTemplate
         factory.templateLibrary->keepOutOfStoredLocations(previousGlobalTemplateFolder);
     if (factory.onionSkin && factory.onionSkin->update)
         factory.onionSkin->update();
+}
+
+void MainApplication::OnShowPreferences()
+{
+    if (!UT_Config<UT_ConfigCore>::GetConfig(UT_ConfigCore::kBool33_PreferencesCommand) || ModalOrPopupActive())
+        return;
+    PR_Preferences* prefs = PR_Preferences::GetInstance();
+    PR_PreferencesDlg dialog(prefs, &m_accelerators, static_cast<QWidget*>(m_mainWindow));
+    const QString previousFolder = prefs->m_globalTemplatePath.GetFilePath().ToQString();
+    if (dialog.Exec() != 1)
+        return;
+    UT_TimeUnits::GetInstance()->SetNumberingSystem(prefs->m_timeMeasurementUnit == UT_TimeUnits::eFeetAndFrames
+                                                        ? UT_TimeUnits::eFeetAndFrames
+                                                        : UT_TimeUnits::eFrames);
+    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    if (factory.workingDocument && factory.workingDocument->isOpen && factory.workingDocument->isOpen() &&
+        factory.projectSettings && factory.projectSettings->notifyPreferences)
+        factory.projectSettings->notifyPreferences();
+    OnPreferencesChanged(previousFolder);
+}
+
+void MainApplication::OnShowAnimProperties()
+{
+    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    if (!factory.projectSettings || !factory.projectSettings->animationProperties)
+        return;
+    int rate = 0, width = 0, height = 0;
+    if (!factory.projectSettings->animationProperties(rate, width, height))
+        return;
+    PR_AnimationSettingsUI dialog(PR_Preferences::GetInstance(), static_cast<QWidget*>(m_mainWindow));
+    dialog.SetFrameRate(rate);
+    dialog.SetCameraHeight(height);
+    dialog.SetCameraWidth(width);
+    if (dialog.Exec() != 1)
+        return;
+    if (factory.projectSettings->changeAnimationProperties)
+        factory.projectSettings->changeAnimationProperties(dialog.GetFrameRate(), dialog.GetCameraWidth(),
+                                                           dialog.GetCameraHeight(),
+                                                           tr("Change Animation Properties"));
+}
+
+void MainApplication::OnUpdateShowAnimProperties(GUT_CmdUI* cmd)
+{
+    const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    int rate = 0, width = 0, height = 0;
+    cmd->SetEnabled(factory.projectSettings && factory.projectSettings->animationProperties &&
+                factory.projectSettings->animationProperties(rate, width, height));
+}
+
+void MainApplication::OnAppAbout()
+{
+    if (ModalOrPopupActive())
+        return;
+    SU_AboutDlg dialog(nullptr, "SU_AboutDlg", true);
+    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint);
+    dialog.exec();
 }
 
 void MainApplication::OnQuit()

@@ -118,6 +118,11 @@ public slots:
     void OnFileOpen();
     void OnStartingFileNewWizard();
     void OnFileNew();
+    // The settings dialogs and the about box.
+    void OnShowPreferences();
+    void OnShowAnimProperties();
+    void OnUpdateShowAnimProperties(GUT_CmdUI* cmd);
+    void OnAppAbout();
 
 protected:
     // Loads the localisation, the program's and the toolkit's translations.

@@ -1,5 +1,6 @@
 #include "app/shell/VZS_ComponentFactory.h"
 
+#include "app/preferences/PR_PrefsGUI.h"
 #include "canvas/opengl/VS_GLHost.h"
 
 #include <QImageReader>
@@ -58,5 +59,11 @@ void VZS_ComponentFactory::InstallShellDefaults()
         gl.create = [] { return VS_GLHost::ShareContext() != nullptr; };
         gl.destroy = [] { VS_GLHost::ReleaseShared(); };
         sharedGLContext = gl;
+    }
+    if (!guiPreferences) {
+        GuiPreferences gui;
+        gui.load = [] { PR_PrefsGUI::GetInstance()->LoadAllPreferences(); };
+        gui.store = [] { PR_PrefsGUI::GetInstance()->StoreAllPreferences(); };
+        guiPreferences = gui;
     }
 }

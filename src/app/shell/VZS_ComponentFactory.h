@@ -106,6 +106,15 @@ public:
         std::function<void()> refreshAllEditors;
     };
 
+    // The open project's settings (the document library): its frame rate
+    // and camera size (false without a project), their undoable change under
+    // a label, and the notice that makes every view re-read the preferences.
+    struct ProjectSettings {
+        std::function<bool(int& frameRate, int& width, int& height)> animationProperties;
+        std::function<void(int frameRate, int width, int height, const QString& label)> changeAnimationProperties;
+        std::function<void()> notifyPreferences;
+    };
+
     static VZS_ComponentFactory& Instance();
     // Empties every kind (tests).
     void Reset();
@@ -124,9 +133,11 @@ public:
     std::optional<TemplateLibrary> templateLibrary;
     std::optional<OnionSkin> onionSkin;
     std::optional<Panels> panels;
+    std::optional<ProjectSettings> projectSettings;
 
     // The registrations the shell brings itself, used until a library
     // installs its own: the image-codec check as the media check, the canvas
-    // library's shared context. Reset does not reinstall them.
+    // library's shared context, the GUI preference set (PR_PrefsGUI). Reset
+    // does not reinstall them.
     void InstallShellDefaults();
 };

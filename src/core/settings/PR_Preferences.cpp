@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,10 +72,11 @@ void Put(const char* group, const char* key, const UT_String& value)
 {
     PR_Preferences::StoreUserPref(UT_String(group), UT_String(key), value);
 }
-// Hundredths, truncated toward zero.
+// Hundredths, rounded half away from zero: 0.29 is stored as 29, although
+// 0.29 * 100 falls just below 29.
 int Hundredths(double value)
 {
-    const double h = value * 100.0;
+    const double h = std::round(value * 100.0);
     if (!(h > static_cast<double>(INT_MIN)))
         return INT_MIN;
     if (h >= static_cast<double>(INT_MAX))
