@@ -1,0 +1,138 @@
+// The application's settings commands: the preferences dialog run modally
+// from the application, what follows its OK, its Cancel; the about box
+// refused while another modal window is open; the application menu.
+#include "app/preferences/PrefsTestSupport.h"
+
+#include "app/shell/MainMainWindow.h"
+#include "core/geometry/UT_TimeUnits.h"
+#include "gui/widgets/UI_OKCancelButtons.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+class WindowSettingsCommands : public PrefsStoreTest {
+protected:
+    void SetUp() override
+    {
+        PrefsStoreTest::SetUp();
+        m_unit = PR_Preferences::GetInstance()->m_timeMeasurementUnit;
+    }
+    void TearDown() override
+    {
+        PR_Preferences::GetInstance()->m_timeMeasurementUnit = m_unit;
+        UT_TimeUnits::GetInstance()->SetNumberingSystem(UT_TimeUnits::eFrames);
+        PrefsStoreTest::TearDown();
+    }
+    // Runs a command; once a modal dialog is up, user acts on it.
+    static bool RunWithModal(const std::function<void()>& command, const std::function<void(QDialog*)>& user)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            seen = true;
+            user(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        command();
+        return seen;
+    }
+    QStringList InstallLog()
+    {
+        VZS_ComponentFactory& f = VZS_ComponentFactory::Instance();
+        f.onionSkin = VZS_ComponentFactory::OnionSkin{[this] { m_calls << "onion skin"; }};
+        f.workingDocument = VZS_ComponentFactory::WorkingDocument{[] { return true; }, [](bool) { return true; }, [] {}};
+        VZS_ComponentFactory::ProjectSettings settings;
+        settings.notifyPreferences = [this] { m_calls << "notify preferences"; };
+        f.projectSettings = settings;
+        return m_calls;
+    }
+
+    QStringList m_calls;
+    int m_unit = 1;
+};
+
+TEST_F(WindowSettingsCommands, AcceptedPreferencesReachTheViewsAndTheTimeUnits)
+{
+    InstallLog();
+    const bool seen = RunWithModal([] { App()->OnShowPreferences(); }, [](QDialog* dialog) {
+        EXPECT_EQ(dialog->objectName(), "PR_PreferencesDlg");
+        EXPECT_EQ(dialog->parentWidget(), static_cast<QWidget*>(App()->MainWindow()));
+        dialog->findChild<QComboBox*>("m_timeMeasurementComboBox")->setCurrentIndex(1);
+        QTest::mouseClick(dialog->findChild<UI_OKCancelButtons*>("m_OKCancelButtons")->getOKButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(PR_Preferences::GetInstance()->m_timeMeasurementUnit, 2);
+    EXPECT_EQ(UT_TimeUnits::GetInstance()->GetNumberingSystem(), UT_TimeUnits::eFeetAndFrames);
+    EXPECT_EQ(m_calls, (QStringList{"notify preferences", "onion skin"}));
+}
+
+TEST_F(WindowSettingsCommands, CancelledPreferencesChangeNothing)
+{
+    InstallLog();
+    const bool seen = RunWithModal([] { App()->OnShowPreferences(); }, [](QDialog* dialog) {
+        dialog->findChild<QComboBox*>("m_timeMeasurementComboBox")->setCurrentIndex(1);
+        QTest::mouseClick(dialog->findChild<UI_OKCancelButtons*>("m_OKCancelButtons")->getCancelButton(),
+                          Qt::LeftButton);
+    });
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(PR_Preferences::GetInstance()->m_timeMeasurementUnit, m_unit);
+    EXPECT_TRUE(m_calls.isEmpty());
+}
+
+TEST_F(WindowSettingsCommands, TheAboutBoxRunsModallyButNotOverAnotherModalDialog)
+{
+    bool seen = RunWithModal([] { App()->OnAppAbout(); }, [](QDialog* dialog) {
+        EXPECT_EQ(dialog->objectName(), "SU_AboutDlg");
+        EXPECT_EQ(dialog->parentWidget(), nullptr);
+        EXPECT_TRUE(dialog->windowFlags() & Qt::CustomizeWindowHint);
+        EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
+        dialog->close();
+    });
+    EXPECT_TRUE(seen);
+
+    // With another modal dialog up, neither the about box nor the
+    // preferences open.
+    QDialog other;
+    other.setModal(true);
+    QStringList opened;
+    QTimer::singleShot(0, [&] {
+        QTest::qWaitFor([&] { return QApplication::activeModalWidget() == &other; }, 5000);
+        for (auto command : {&MainApplication::OnAppAbout, &MainApplication::OnShowPreferences}) {
+            QTimer::singleShot(0, [&] {
+                if (QApplication::activeModalWidget() != &other)
+                    opened << QApplication::activeModalWidget()->objectName();
+            });
+            (App()->*command)();
+            QTest::qWait(20);
+        }
+        other.reject();
+    });
+    other.exec();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(",").toStdString();
+}
+
+TEST_F(WindowSettingsCommands, TheApplicationMenuHoldsTheSettingsAndTheAboutBox)
+{
+    QMenu* menu = App()->MainWindow()->menuBar()->findChild<QMenu*>("_applicationMenu");
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text().section(QChar('\t'), 0, 0));
+    EXPECT_EQ(texts, (QStringList{"About Vorl Zask Studio", "-", "Preferences...", "Animation Settings...", "-",
+                                  "Quit"}));
+}
+
+} // namespace
