@@ -229,4 +229,41 @@ TEST(WindowProgram, StyleShowsTheStyleSheetEditor)
     EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
 }
 
+// The preferences dialog reached as a user reaches it, from the application
+// menu; OK saves a stored renderer type without an item as the first item's
+// (13), and the exit stores it.
+TEST(WindowProgram, PreferencesOpenFromTheApplicationMenuAndWhatOKSavedIsStoredAtExit)
+{
+    ProgramRun run;
+    run.Seed([] {
+        PR_Preferences::StoreUserPref(UT_String("Renderer"), UT_String("Type"), 15);
+        PR_Preferences::StoreUserPref(UT_String("Template"), UT_String("name"), UT_String("Ann"));
+    });
+    run.Start();
+    const QString main = run.FindWindow("^Vorl Zask Studio 5\\.0$");
+    ASSERT_FALSE(main.isEmpty()) << "no main window";
+    Tool("xdotool", {"windowactivate", "--sync", main});
+    QString dialog;
+    // The menu's title is the first of the menu bar, at the window's top left.
+    for (int attempt = 0; attempt < 3 && dialog.isEmpty(); ++attempt) {
+        Tool("xdotool", {"mousemove", "--window", main, "40", "10", "click", "1"});
+        QTest::qWait(300);
+        Tool("xdotool", {"key", "Down", "Down", "Return"});
+        dialog = run.FindWindow("^Preferences$", QString(), 5000);
+    }
+    ASSERT_FALSE(dialog.isEmpty()) << "no preferences dialog";
+    Tool("xdotool", {"windowactivate", "--sync", dialog});
+    Tool("xdotool", {"key", "--clearmodifiers", "Return"});
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000 && !run.FindWindow("^Preferences$", QString(), 200).isEmpty())
+        QTest::qWait(100);
+    Tool("xdotool", {"windowactivate", "--sync", main});
+    Tool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
+    ASSERT_TRUE(run.Finish());
+    EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
+    EXPECT_EQ(run.Jq(".Renderer.dict.Type.int"), "13");
+    EXPECT_EQ(run.Jq(".Template.dict.name.string"), "Ann");
+}
+
 } // namespace
