@@ -99,7 +99,11 @@ TEST_F(WindowSettingsCommands, TheAboutBoxRunsModallyButNotOverAnotherModalDialo
         EXPECT_EQ(dialog->parentWidget(), nullptr);
         EXPECT_TRUE(dialog->windowFlags() & Qt::CustomizeWindowHint);
         EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
-        dialog->close();
+        QTest::qWaitForWindowActive(dialog);
+        EXPECT_EQ(QApplication::focusWidget(), dialog->findChild<QPushButton*>("_closeButton"));
+        // Close closes it.
+        QTest::mouseClick(dialog->findChild<QPushButton*>("_closeButton"), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
     });
     EXPECT_TRUE(seen);
 
