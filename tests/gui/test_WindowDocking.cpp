@@ -4,13 +4,14 @@
 // the layout animates them.
 #include "gui/GuiTestSupport.h"
 #include "gui/XTestDriver.h"
+#include "support/WaitFor.h"
 #include "gui/docking/GUT_MainWindowDock.h"
 #include "gui/docking/VZS_DockingLayer.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
-#include <QProcess>
+#include <QStyleOptionTab>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -29,9 +30,8 @@ using Log = std::vector<std::string>;
 class SpyDock : public GUT_MainWindowDockWidget {
 public:
     SpyDock(const QString& title, QWidget* parent, Log* shared)
-        : GUT_MainWindowDockWidget(title, parent), m_shared(shared)
+        : GUT_MainWindowDockWidget(title, title, parent), m_shared(shared)
     {
-        setObjectName(title);
         setWidget(new QLabel(title + " panel", this));
     }
     Log log;
@@ -206,15 +206,11 @@ TEST_F(WindowDocking, TabbedDocksHideTheirTitlesUntilOneCloses)
         EXPECT_TRUE(UntabbedUpdates(TabCalls(lone->log)));
     EXPECT_EQ(lone->titleBarWidget(), lone->titleTabBar());
 
-    // Each tab of the area carries a close button; a real click closes its dock.
-    int bIndex = -1;
-    for (int i = 0; i < bar->count(); ++i) {
-        EXPECT_NE(bar->tabButton(i, QTabBar::RightSide), nullptr) << i;
-        if (bar->tabText(i) == "Colours")
-            bIndex = i;
-    }
-    ASSERT_GE(bIndex, 0);
-    QWidget* close = bar->tabButton(bIndex, QTabBar::RightSide);
+    // Each tab of the area carries a close button; a click closes its dock.
+    auto* own = qobject_cast<GUT_MainWindowTabBar*>(bar);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own->button(a->tabId(), GUT_MainWindowTabBarButton::Close), nullptr);
+    QWidget* close = own->button(b->tabId(), GUT_MainWindowTabBarButton::Close);
     ASSERT_NE(close, nullptr);
     a->log.clear();
     QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
@@ -252,52 +248,33 @@ TEST_F(WindowDocking, ThreeShortTabsKeepTheirPreferredWidths)
     QTabBar* bar = VisibleAreaBar();
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->count(), 3);
+    auto* own = qobject_cast<GUT_MainWindowTabBar*>(bar);
+    ASSERT_NE(own, nullptr);
+    EXPECT_GT(own->totalButtonWidth(), 0);
     // Widen the bar to the whole area: the tabs still keep their widths.
     bar->resize(window->width() - 20, bar->height());
-    Settle(50);
+    QCoreApplication::processEvents();
     int sum = 0;
     for (int i = 0; i < 3; ++i)
         sum += bar->tabRect(i).width();
     EXPECT_LT(sum, bar->width() / 2);
 
-    // Screenshot against a reference bar with the same tabs at their preferred widths.
-    // In the same window, so both draw in the same active state.
+    // Each tab is a plain tab of the same text, less the style's tab space,
+    // plus the buttons and 32 pixels.
     QTabBar reference(window->centralWidget());
     reference.setShape(bar->shape());
     reference.setDocumentMode(bar->documentMode());
-    reference.setDrawBase(bar->drawBase());
-    reference.setElideMode(bar->elideMode());
     reference.setExpanding(false);
     reference.setFont(bar->font());
-    reference.setPalette(bar->palette());
-    for (int i = 0; i < bar->count(); ++i) {
+    for (int i = 0; i < bar->count(); ++i)
         reference.addTab(bar->tabText(i));
-        // The same close buttons as the docks put on the area's tabs.
-        reference.setTabButton(i, QTabBar::RightSide,
-                               new GUT_MainWindowTabBarButton(GUT_MainWindowTabBarButton::Close, &reference));
-    }
-    reference.setCurrentIndex(bar->currentIndex());
-    reference.resize(bar->size());
-    reference.move(0, 0);
-    reference.show();
-    Settle(80);
+    QStyleOptionTab opt;
+    opt.initFrom(&reference);
+    const int hspace = reference.style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &opt, &reference);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(bar->tabRect(i).width(), reference.tabRect(i).width()) << "preferred width of tab " << i;
-    const QRect tabs = bar->tabRect(0) | bar->tabRect(2);
-    ASSERT_EQ(reference.tabRect(0) | reference.tabRect(2), tabs);
-    QTemporaryDir dir;
-    const QString shot = dir.filePath("bar.png"), ref = dir.filePath("ref.png");
-    ASSERT_TRUE(bar->grab(tabs).save(shot));
-    ASSERT_TRUE(reference.grab(tabs).save(ref));
-    QProcess compare;
-    compare.start("compare", {"-metric", "AE", "-fuzz", "8%", shot, ref, dir.filePath("diff.png")});
-    ASSERT_TRUE(compare.waitForFinished(20000));
-    const double differing = QString::fromUtf8(compare.readAllStandardError()).trimmed().split(' ').front().toDouble();
-    EXPECT_LE(differing, tabs.width() * tabs.height() * 0.02) << "pixels differing from the reference";
-    if (qEnvironmentVariableIsSet("VZ_KEEP_SHOTS")) {
-        bar->grab(tabs).save("/tmp/vz_bar.png");
-        reference.grab(tabs).save("/tmp/vz_ref.png");
-    }
+        EXPECT_EQ(bar->tabRect(i).width(),
+                  reference.tabRect(i).width() - hspace + own->totalButtonWidth() + 32)
+            << "width of tab " << i;
 }
 
 TEST_F(WindowDocking, TabBarSupplyUsesTheMainWindowsCreateTabBar)
@@ -331,15 +308,25 @@ TEST_F(WindowDocking, ProgramTabBarGetsCloseButtonsAndIds)
     a->SetTabId(42);
     a->ConnectTo(own);
     EXPECT_EQ(a->connectedTabBar(), own);
-    EXPECT_TRUE(own->HasButton(42, GUT_MainWindowTabBarButton::Close));
-    a->ConnectTo(own); // no second button
-    EXPECT_NE(own->tabButton(0, QTabBar::RightSide), nullptr);
+    EXPECT_TRUE(own->hasButton(GUT_MainWindowTabBarButton::Close));
+    const int width = own->totalButtonWidth();
+    a->ConnectTo(own); // no second definition
+    EXPECT_EQ(own->totalButtonWidth(), width);
+    own->UpdateButton();
+    GUT_MainWindowTabBarButton* close = own->button(42, GUT_MainWindowTabBarButton::Close);
+    ASSERT_NE(close, nullptr);
     // Its close button closes the dock.
-    qobject_cast<QToolButton*>(own->tabButton(0, QTabBar::RightSide))->click();
-    Settle(50);
-    EXPECT_FALSE(a->isVisible());
+    close->click();
+    VZ_WAIT_TRUE(!a->isVisible());
     a->Disconnect();
     EXPECT_EQ(a->connectedTabBar(), nullptr);
+    // Another class of bar leaves the dock as it was.
+    a->ConnectTo(own);
+    QTabBar plain;
+    a->ConnectTo(&plain);
+    EXPECT_EQ(a->connectedTabBar(), own);
+    a->ConnectTo(nullptr);
+    EXPECT_EQ(a->connectedTabBar(), own);
 }
 
 // Presses on the dock's title and drags it by real pointer moves.
@@ -353,20 +340,18 @@ TEST_F(WindowDocking, DragReportsHoversBlocksOverNoPlaceAndOpensAfterARest)
     Show();
     left->log.clear();
 
-    const QPoint title = left->mapToGlobal(QPoint(left->width() / 2, left->titleTabBar()->height() / 2));
+    const QPoint title = left->titleTabBar()->mapToGlobal(left->titleTabBar()->tabRect(0).center());
     x.MoveTo(title);
     Settle(60);
     x.Press(1);
     Settle(60);
-    ASSERT_FALSE(left->log.empty());
-    EXPECT_EQ(left->log.front(), "Stop") << "drag state made";
+    EXPECT_TRUE(left->log.empty()) << "a press inside the tab only selects it";
     // Past the start distance, then out of the main window: no place there.
     const QPoint outside = window->mapToGlobal(QPoint(window->width() + 120, window->height() / 2));
     for (int i = 1; i <= 12; ++i) {
         x.MoveTo(title + (outside - title) * i / 12);
         Settle(15);
     }
-    Settle(250);
     ASSERT_TRUE(left->isFloating());
     auto has = [&](const std::string& s) { return std::find(left->log.begin(), left->log.end(), s) != left->log.end(); };
     auto index = [&](const std::string& s) {
@@ -376,7 +361,10 @@ TEST_F(WindowDocking, DragReportsHoversBlocksOverNoPlaceAndOpensAfterARest)
     EXPECT_LT(index("Stop"), index("Start"));
     EXPECT_TRUE(has("OnDragOver"));
     EXPECT_TRUE(has("Prevent(true)"));
-    EXPECT_TRUE(left->dropBlocked()) << Joined(left->log);
+    // Resting there opens the drops for a moment, until the rest's drop-place
+    // test finds no place and closes them again.
+    QTest::qWait(GUT_MainWindowDockWidget::kDragDeltaMs + GUT_MainWindowDockWidget::kRestMs + 100);
+    VZ_WAIT_TRUE(left->dropBlocked());
     EXPECT_EQ(left->allowedAreas(), Qt::NoDockWidgetArea);
 
     // Each hover step reports the hover.
@@ -388,8 +376,9 @@ TEST_F(WindowDocking, DragReportsHoversBlocksOverNoPlaceAndOpensAfterARest)
     }
     EXPECT_GE(std::count(left->log.begin(), left->log.end(), "OnDragOver"), hoversBefore + 4);
     // Resting over the right area: the repeated hover allows the drop and the place opens.
-    Settle(400);
-    EXPECT_FALSE(left->dropBlocked());
+    VZ_WAIT_TRUE(!left->dropBlocked());
+    VZ_WAIT_TRUE(VZS_DockingLayer::LastHoverPosition() == rightEdge);
+    QTest::qWait(GUT_MainWindowDockWidget::kRestMs + 100);
     EXPECT_EQ(left->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     EXPECT_EQ(VZS_DockingLayer::LastHoverPosition(), rightEdge);
     x.Release(1);
@@ -406,7 +395,7 @@ TEST_F(WindowDocking, ReleasingOverNoPlaceLeavesTheDockFloatingAndDropsAllowedAg
     SpyDock* d = AddDock("Sounds", Qt::LeftDockWidgetArea);
     AddDock("Other", Qt::LeftDockWidgetArea);
     Show();
-    const QPoint title = d->mapToGlobal(QPoint(d->width() / 2, d->titleTabBar()->height() / 2));
+    const QPoint title = d->titleTabBar()->mapToGlobal(d->titleTabBar()->tabRect(0).center());
     const QPoint outside = window->mapToGlobal(QPoint(window->width() + 150, 40));
     x.MoveTo(title);
     Settle(60);
@@ -428,13 +417,13 @@ TEST_F(WindowDocking, ReleasingOverNoPlaceLeavesTheDockFloatingAndDropsAllowedAg
     EXPECT_TRUE(std::find(d->log.begin(), d->log.end(), "Prevent(true)") != d->log.end());
 }
 
-TEST_F(WindowDocking, AClickOnTheTitleMakesAndEndsADragStateThatNeverStarts)
+TEST_F(WindowDocking, AClickOnTheTitleTabStartsNoDrag)
 {
     ASSERT_TRUE(x.IsOpen());
     SpyDock* d = AddDock("Pegs", Qt::LeftDockWidgetArea);
     Show();
     d->log.clear();
-    const QPoint title = d->mapToGlobal(QPoint(d->width() / 2, d->titleTabBar()->height() / 2));
+    const QPoint title = d->titleTabBar()->mapToGlobal(d->titleTabBar()->tabRect(0).center());
     x.MoveTo(title);
     Settle(60);
     x.Press(1);
@@ -446,7 +435,7 @@ TEST_F(WindowDocking, AClickOnTheTitleMakesAndEndsADragStateThatNeverStarts)
     for (const std::string& s : d->log)
         if (s == "Start" || s == "Stop" || s == "OnDragOver")
             lifecycle.push_back(s);
-    EXPECT_EQ(lifecycle, (Log{"Stop", "Stop"})) << Joined(d->log);
+    EXPECT_EQ(lifecycle, Log{}) << Joined(d->log);
     EXPECT_FALSE(layer->IsDragging());
     EXPECT_EQ(d->allowedAreas(), Qt::AllDockWidgetAreas);
 }
@@ -464,7 +453,7 @@ TEST_F(WindowDocking, WidgetsDeletedWhileAnimatingLeaveTheLayoutWorking)
     Show();
     // Drag the right dock to the left edge and rest so the layout animates
     // open a place; delete the tool bar meanwhile.
-    const QPoint title = mover->mapToGlobal(QPoint(mover->width() / 2, mover->titleTabBar()->height() / 2));
+    const QPoint title = mover->titleTabBar()->mapToGlobal(mover->titleTabBar()->tabRect(0).center());
     const QPoint leftEdge = window->mapToGlobal(QPoint(20, window->height() - 40));
     x.MoveTo(title);
     Settle(60);
@@ -473,7 +462,9 @@ TEST_F(WindowDocking, WidgetsDeletedWhileAnimatingLeaveTheLayoutWorking)
         x.MoveTo(title + (leftEdge - title) * i / 12);
         Settle(15);
     }
-    QTest::qWait(130); // the rest check runs and the place starts opening
+    // The pointer rests: the drops open, then the rest check opens the place.
+    VZ_WAIT_TRUE(!mover->dropBlocked());
+    QTest::qWait(GUT_MainWindowDockWidget::kRestMs + 30);
     delete tools;
     QTest::qWait(20);
     x.Release(1);

@@ -2,249 +2,257 @@
 
 #include "gui/docking/VZS_DockingLayer.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyleOptionDockWidget>
 
-GUT_MainWindowTabBarButton::GUT_MainWindowTabBarButton(eBtnType type, QWidget* parent)
-    : QToolButton(parent), m_type(type)
+bool GUT_MainWindowDockWidget::s_bIsDragging = false;
+Qt::DockWidgetAreas GUT_MainWindowDockWidget::s_allowArea = Qt::AllDockWidgetAreas;
+
+namespace {
+
+// The title of a tabbed dock: blank, one pixel high so that a press at its
+// top edge still counts as a press on the title, which starts a drag.
+class BlankTitle : public QWidget {
+public:
+    explicit BlankTitle(QWidget* parent) : QWidget(parent) {}
+    QSize sizeHint() const override { return QSize(minimumWidth(), 1); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+} // namespace
+
+GUT_MainWindowDockWidget::GUT_MainWindowDockWidget(const UT_String& name, const UT_String& title, QWidget* parent,
+                                                   Qt::WindowFlags flags)
+    : GUT_DockWidget(name, title, parent, flags), m_titleTabBar(new GUT_MainWindowTabBar(this)),
+      m_blankTitle(new BlankTitle(this))
 {
-    setAutoRaise(true);
-    setFixedSize(14, 14);
-    if (type == Close)
-        setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-}
+    m_dragDeltaTimer.setInterval(kDragDeltaMs);
+    m_restTimer.setSingleShot(true);
+    m_restTimer.setInterval(kRestMs);
+    m_blankTitle->hide();
 
-GUT_MainWindowTabBar::GUT_MainWindowTabBar(QWidget* parent) : QTabBar(parent)
-{
-    setExpanding(false);
-}
-
-int GUT_MainWindowTabBar::TabIndex(unsigned int id) const
-{
-    for (int i = 0; i < count(); ++i)
-        if (TabIdAt(i) == id)
-            return i;
-    return -1;
-}
-
-unsigned int GUT_MainWindowTabBar::TabIdAt(int index) const { return tabData(index).toUInt(); }
-
-bool GUT_MainWindowTabBar::HasButton(unsigned int id, GUT_MainWindowTabBarButton::eBtnType type) const
-{
-    auto it = m_buttons.find(id);
-    if (it == m_buttons.end())
-        return false;
-    auto button = it->second.find(type);
-    return button != it->second.end() && !button->second.isNull();
-}
-
-GUT_MainWindowTabBarButton* GUT_MainWindowTabBar::AddButton(unsigned int id,
-                                                            GUT_MainWindowTabBarButton::eBtnType type)
-{
-    const int index = TabIndex(id);
-    if (index < 0 || HasButton(id, type))
-        return nullptr;
-    auto* button = new GUT_MainWindowTabBarButton(type, this);
-    setTabButton(index, QTabBar::RightSide, button);
-    m_buttons[id][type] = button;
-    m_buttonDefs.append({id, type});
-    ++m_counter;
-    connect(button, &QToolButton::clicked, this, [this, id, type] { emit tabButtonClicked(id, int(type)); });
-    return button;
-}
-
-void GUT_MainWindowTabBar::mousePressEvent(QMouseEvent* e)
-{
-    if (m_dockTitle) {
-        e->ignore();
-        return;
-    }
-    QTabBar::mousePressEvent(e);
-    const int index = tabAt(e->position().toPoint());
-    if (index >= 0)
-        emit tabPressed(TabIdAt(index));
-}
-
-void GUT_MainWindowTabBar::mouseMoveEvent(QMouseEvent* e)
-{
-    if (m_dockTitle) {
-        e->ignore();
-        return;
-    }
-    QTabBar::mouseMoveEvent(e);
-    if (e->buttons() & Qt::LeftButton) {
-        const int index = currentIndex();
-        if (index >= 0)
-            emit tabMoved(TabIdAt(index), e->globalPosition().toPoint());
-    }
-}
-
-void GUT_MainWindowTabBar::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (m_dockTitle) {
-        e->ignore();
-        return;
-    }
-    QTabBar::mouseReleaseEvent(e);
-}
-
-void GUT_MainWindowTabBar::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    if (m_dockTitle) {
-        e->ignore();
-        return;
-    }
-    QTabBar::mouseDoubleClickEvent(e);
-    const int index = tabAt(e->position().toPoint());
-    if (index >= 0)
-        emit tabDoubleClicked(TabIdAt(index));
-}
-
-// ---- dock ----
-
-GUT_MainWindowDockWidget::GUT_MainWindowDockWidget(const QString& title, QWidget* parent)
-    : QDockWidget(title, parent), m_titleTabBar(new GUT_MainWindowTabBar(this)), m_emptyTitle(new QWidget(this))
-{
-    m_titleTabBar->addTab(title);
-    m_titleTabBar->setDrawBase(false);
-    m_titleTabBar->SetDockTitle(true);
-    m_emptyTitle->setFixedHeight(0);
-    m_emptyTitle->hide();
+    m_titleTabBar->setShape(QTabBar::RoundedNorth);
+    m_titleTabBar->setDrawBase(true);
+    m_titleTabBar->setElideMode(Qt::ElideRight);
+    m_titleTabBar->addTab(windowTitle());
+    m_titleTabBar->setTabData(0, kInitialTabId);
+    // Whether or not the dock is closable: its own title always offers it.
+    m_titleTabBar->addButton(GUT_MainWindowTabBarButton::Close, style()->standardIcon(QStyle::SP_TitleBarCloseButton),
+                             CloseButtonRect());
     setTitleBarWidget(m_titleTabBar);
-    connect(this, &QWidget::windowTitleChanged, m_titleTabBar,
-            [this](const QString& text) { m_titleTabBar->setTabText(0, text); });
-    m_restTimer.setInterval(kRestCheckMs);
+    EnsureTitleVisible(true);
+    QList<QMetaObject::Connection> own;
+    ConnectBar(m_titleTabBar, &own);
+    connect(&m_dragDeltaTimer, &QTimer::timeout, this, &GUT_MainWindowDockWidget::OnCheckDragDelta);
     connect(&m_restTimer, &QTimer::timeout, this, &GUT_MainWindowDockWidget::OnCheckLastDragPosition);
 }
 
-GUT_MainWindowDockWidget::~GUT_MainWindowDockWidget() { DropConnections(); }
+GUT_MainWindowDockWidget::~GUT_MainWindowDockWidget()
+{
+    Disconnect();
+    if (m_monitoring)
+        s_bIsDragging = false;
+}
+
+QRect GUT_MainWindowDockWidget::CloseButtonRect() const
+{
+    QStyleOptionDockWidget opt;
+    opt.initFrom(this);
+    opt.closable = true;
+    opt.title = windowTitle();
+    opt.rect = QRect(0, 0, std::max(width(), 100), 24);
+    return style()->subElementRect(QStyle::SE_DockWidgetCloseButton, &opt, this);
+}
+
+void GUT_MainWindowDockWidget::ConnectBar(GUT_MainWindowTabBar* bar, QList<QMetaObject::Connection>* into)
+{
+    *into << connect(bar, &GUT_MainWindowTabBar::mousePressed, this, &GUT_MainWindowDockWidget::OnTabBarMousePressed);
+    *into << connect(bar, &GUT_MainWindowTabBar::mouseMove, this, &GUT_MainWindowDockWidget::OnTabBarMouseMove);
+    *into << connect(bar, &GUT_MainWindowTabBar::mouseDoubleClick, this,
+                     &GUT_MainWindowDockWidget::OnTabBarMouseDoubleClick);
+    *into << connect(bar, &GUT_MainWindowTabBar::buttonActivated, this,
+                     &GUT_MainWindowDockWidget::OnTabBarButtonActivated);
+}
+
+void GUT_MainWindowDockWidget::setMinimumSizeHint(const QSize& size)
+{
+    GUT_DockWidget::setMinimumSizeHint(size);
+    m_blankTitle->setMinimumWidth(size.width());
+}
+
+void GUT_MainWindowDockWidget::TopLevelChanged(bool floating)
+{
+    if (!floating)
+        return; // the docking layer gives the title back when it lays the area out
+    m_titleTabBar->hide();
+    m_blankTitle->hide();
+    if (titleBarWidget())
+        setTitleBarWidget(nullptr);
+    GUT_DockWidget::TopLevelChanged(true);
+}
+
+bool GUT_MainWindowDockWidget::event(QEvent* e)
+{
+    const bool result = GUT_DockWidget::event(e);
+    if (e->type() == QEvent::WindowTitleChange)
+        m_titleTabBar->UpdateTabTitle(m_tabId, windowTitle());
+    return result;
+}
 
 void GUT_MainWindowDockWidget::SetTabId(unsigned int id)
 {
     m_tabId = id;
     m_titleTabBar->setTabData(0, id);
+    m_titleTabBar->UpdateButton();
 }
 
-void GUT_MainWindowDockWidget::Disconnect() { DropConnections(); }
-
-void GUT_MainWindowDockWidget::DropConnections()
+void GUT_MainWindowDockWidget::Disconnect()
 {
+    if (!m_tabBar && m_connections.isEmpty())
+        return;
     for (const QMetaObject::Connection& c : m_connections)
         QObject::disconnect(c);
     m_connections.clear();
     m_tabBar = nullptr;
 }
 
-void GUT_MainWindowDockWidget::ConnectToAreaBar(QTabBar* bar)
-{
-    // A tab bar the toolkit made for a dock area: the tab whose data names
-    // this dock gets our close button and our double click.
-    int index = -1;
-    for (int i = 0; i < bar->count() && index < 0; ++i)
-        if (bar->tabData(i).value<quintptr>() == reinterpret_cast<quintptr>(this))
-            index = i;
-    for (int i = 0; i < bar->count() && index < 0; ++i)
-        if (bar->tabText(i) == windowTitle())
-            index = i;
-    if (index < 0)
-        return;
-    DropConnections();
-    m_tabBar = bar;
-    if (features() & DockWidgetClosable) {
-        auto* button = qobject_cast<GUT_MainWindowTabBarButton*>(bar->tabButton(index, QTabBar::RightSide));
-        if (!button) {
-            button = new GUT_MainWindowTabBarButton(GUT_MainWindowTabBarButton::Close, bar);
-            bar->setTabButton(index, QTabBar::RightSide, button);
-        }
-        m_connections << connect(button, &QToolButton::clicked, this, &QWidget::close);
-    }
-    m_connections << connect(bar, &QTabBar::tabBarDoubleClicked, this, [this, bar](int i) {
-        if (i >= 0 && bar->tabData(i).value<quintptr>() == reinterpret_cast<quintptr>(this))
-            setFloating(true);
-    });
-}
-
 void GUT_MainWindowDockWidget::ConnectTo(QTabBar* tabBar)
 {
     auto* bar = qobject_cast<GUT_MainWindowTabBar*>(tabBar);
-    if (!bar) {
-        if (tabBar && !dynamic_cast<VZS_MainWindowTabBarEx*>(tabBar) && tabBar->parentWidget() == parentWidget())
-            ConnectToAreaBar(tabBar);
+    if (!bar)
         return;
-    }
-    DropConnections();
+    GUT_MainWindowDockWidget::Disconnect();
     m_tabBar = bar;
-    if ((features() & DockWidgetClosable) && !bar->HasButton(m_tabId, GUT_MainWindowTabBarButton::Close))
-        bar->AddButton(m_tabId, GUT_MainWindowTabBarButton::Close);
-    const unsigned int id = m_tabId;
-    m_connections << connect(bar, &GUT_MainWindowTabBar::tabPressed, this, [this, id](unsigned int t) {
-        if (t == id)
-            raise();
-    });
-    m_connections << connect(bar, &GUT_MainWindowTabBar::tabDoubleClicked, this, [this, id](unsigned int t) {
-        if (t == id)
-            setFloating(true);
-    });
-    m_connections << connect(bar, &GUT_MainWindowTabBar::tabButtonClicked, this, [this, id](unsigned int t, int type) {
-        if (t == id && type == GUT_MainWindowTabBarButton::Close)
-            close();
-    });
+    if ((features() & DockWidgetClosable) && !bar->hasButton(GUT_MainWindowTabBarButton::Close))
+        bar->addButton(GUT_MainWindowTabBarButton::Close, style()->standardIcon(QStyle::SP_TitleBarCloseButton),
+                       CloseButtonRect());
+    ConnectBar(bar, &m_connections);
 }
 
 void GUT_MainWindowDockWidget::EnsureTitleVisible(bool visible)
 {
-    QWidget* wanted = visible ? static_cast<QWidget*>(m_titleTabBar) : m_emptyTitle;
-    if (titleBarWidget() == wanted)
+    if (visible) {
+        if (titleBarWidget() != m_titleTabBar)
+            setTitleBarWidget(m_titleTabBar);
+        m_blankTitle->hide();
+        m_titleTabBar->show();
         return;
-    // setTitleBarWidget does not take the old title away from the dock.
-    QWidget* old = titleBarWidget();
-    setTitleBarWidget(wanted);
-    if (old)
-        old->hide();
-    wanted->show();
+    }
+    m_titleTabBar->hide();
+    if (titleBarWidget() != m_blankTitle)
+        setTitleBarWidget(m_blankTitle);
+    // Shown, but blank and one pixel high: see BlankTitle.
+    m_blankTitle->show();
+}
+
+void GUT_MainWindowDockWidget::OnTabBarMousePressed(quintptr tabId, QPoint pos)
+{
+    if (tabId != m_tabId)
+        return;
+    auto* bar = qobject_cast<QTabBar*>(sender());
+    if (!bar)
+        return;
+    QRect tab;
+    for (int i = 0; i < bar->count() && tab.isNull(); ++i)
+        if (bar->tabData(i).toULongLong() == m_tabId)
+            tab = bar->tabRect(i);
+    if (!tab.isValid())
+        return;
+    // A press on the dock's own title: the toolkit prepares a drag of it.
+    m_pressLocal = QPoint(std::clamp(pos.x() - tab.left(), 0, std::max(width() - 1, 0)), 0);
+    QMouseEvent press(QEvent::MouseButtonPress, m_pressLocal, bar->mapToGlobal(pos), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &press);
+}
+
+void GUT_MainWindowDockWidget::OnTabBarMouseMove(quintptr tabId, QPoint)
+{
+    if (tabId != m_tabId)
+        return;
+    // Far enough from the press for the toolkit to start the drag.
+    const QPoint global = QCursor::pos();
+    QPoint local = mapFromGlobal(global);
+    if ((local - m_pressLocal).manhattanLength() <= QApplication::startDragDistance())
+        local = m_pressLocal + QPoint(QApplication::startDragDistance() + 1, 0);
+    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &move);
+}
+
+void GUT_MainWindowDockWidget::OnTabBarMouseDoubleClick(quintptr tabId, QPoint)
+{
+    if (tabId == m_tabId)
+        setFloating(!isWindow());
+}
+
+void GUT_MainWindowDockWidget::OnTabBarButtonActivated(quintptr tabId, GUT_MainWindowTabBarButton::eBtnType kind)
+{
+    if (tabId != m_tabId)
+        return;
+    if (kind == GUT_MainWindowTabBarButton::Close)
+        toggleViewAction()->trigger();
+    else if (kind == GUT_MainWindowTabBarButton::Float)
+        setFloating(!isWindow());
+}
+
+void GUT_MainWindowDockWidget::PreventDockWidgetDrop(bool prevent)
+{
+    if (prevent) {
+        if (allowedAreas() == Qt::NoDockWidgetArea)
+            return; // the areas saved before are the ones to restore
+        s_allowArea = allowedAreas();
+        setAllowedAreas(Qt::NoDockWidgetArea);
+    } else {
+        setAllowedAreas(s_allowArea);
+    }
 }
 
 void GUT_MainWindowDockWidget::StartDragHoverMonitoring()
 {
     PreventDockWidgetDrop(true);
-    m_restPos = QCursor::pos();
+    m_lastDragPos = QCursor::pos();
     m_hovered = false;
-    m_restTimer.start();
+    m_monitoring = true;
+    m_dragDeltaTimer.start();
+    s_bIsDragging = true;
 }
 
 void GUT_MainWindowDockWidget::StopDragHoverMonitoring()
 {
+    m_hovered = false;
+    m_dragDeltaTimer.stop();
     m_restTimer.stop();
-    PreventDockWidgetDrop(false);
-}
-
-void GUT_MainWindowDockWidget::PreventDockWidgetDrop(bool prevent)
-{
-    if (prevent == m_dropBlocked)
-        return;
-    m_dropBlocked = prevent;
-    if (prevent) {
-        m_savedAreas = allowedAreas();
-        setAllowedAreas(Qt::NoDockWidgetArea);
-    } else {
-        setAllowedAreas(m_savedAreas);
-    }
+    s_bIsDragging = false;
+    // A drag that ended with drops closed gives the dock its areas back, so
+    // they cannot be lost to the next dock's drag.
+    if (m_monitoring && allowedAreas() == Qt::NoDockWidgetArea)
+        PreventDockWidgetDrop(false);
+    m_monitoring = false;
 }
 
 void GUT_MainWindowDockWidget::OnDragOver() { m_hovered = true; }
 
+void GUT_MainWindowDockWidget::OnCheckDragDelta()
+{
+    if (allowedAreas() != Qt::NoDockWidgetArea)
+        return; // drops are open
+    const QPoint now = QCursor::pos();
+    const QPoint delta = now - m_lastDragPos;
+    if (!m_hovered)
+        return;
+    PreventDockWidgetDrop(delta.manhattanLength() > kSlowDistance);
+    m_lastDragPos = now;
+    m_restTimer.start();
+}
+
 void GUT_MainWindowDockWidget::OnCheckLastDragPosition()
 {
-    const QPoint now = QCursor::pos();
-    if (now != m_restPos) {
-        // Still moving: no drop place opens until the pointer rests.
-        m_restPos = now;
-        PreventDockWidgetDrop(true);
-        return;
-    }
-    if (!m_dropBlocked)
+    if (QCursor::pos() != m_lastDragPos)
         return;
     PreventDockWidgetDrop(false);
+    // The drop-place test again under the resting pointer shows the place.
     VZS_DockingLayer::DragHoverLayout(this, nullptr, VZS_DockingLayer::LastHoverPosition(), true);
 }

@@ -1,72 +1,26 @@
 #pragma once
-// The program's docking tab bar and dock widget. The dock learns its tab id
-// and the area tab bar that shows it, hides its own title while it is one of
-// several tabs, and blocks dropping while dragged until the pointer rests.
+// The dock of the main window's panels. Alone in its place it shows a one-tab
+// title bar of its own; tabbed with others it hides it and answers the area's
+// shared tab bar; floating it has the window system's title. While dragged it
+// keeps drop places closed until the pointer slows or rests.
 
+#include "gui/docking/GUT_DockWidget.h"
+#include "gui/docking/GUT_MainWindowTabBar.h"
 #include "gui/docking/VZS_DockingInterfaces.h"
 
-#include <QDockWidget>
 #include <QMetaObject>
 #include <QPointer>
-#include <QTabBar>
 #include <QTimer>
-#include <QToolButton>
 
-#include <map>
-
-class GUT_MainWindowTabBarButton : public QToolButton {
+class GUT_MainWindowDockWidget : public GUT_DockWidget, public VZS_DockWidgetEx {
     Q_OBJECT
 public:
-    enum eBtnType { Close = 0 };
-    GUT_MainWindowTabBarButton(eBtnType type, QWidget* parent);
-    eBtnType type() const { return m_type; }
-
-private:
-    eBtnType m_type;
-};
-
-class GUT_MainWindowTabBar : public QTabBar, public VZS_MainWindowTabBarEx {
-    Q_OBJECT
-public:
-    struct s_ButtonDef {
-        unsigned int tabId;
-        GUT_MainWindowTabBarButton::eBtnType type;
-    };
-
-    explicit GUT_MainWindowTabBar(QWidget* parent = nullptr);
-
-    // The tab showing the id (its tab data), or -1.
-    int TabIndex(unsigned int id) const;
-    unsigned int TabIdAt(int index) const;
-    bool HasButton(unsigned int id, GUT_MainWindowTabBarButton::eBtnType type) const;
-    GUT_MainWindowTabBarButton* AddButton(unsigned int id, GUT_MainWindowTabBarButton::eBtnType type);
-    // A dock's own title: the pointer goes on to the dock, which drags it.
-    void SetDockTitle(bool on) { m_dockTitle = on; }
-
-signals:
-    void tabPressed(unsigned int id);
-    void tabMoved(unsigned int id, const QPoint& globalPos);
-    void tabDoubleClicked(unsigned int id);
-    void tabButtonClicked(unsigned int id, int type);
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    bool m_dockTitle = false;
-    int m_counter = 0;
-    QList<s_ButtonDef> m_buttonDefs;
-    std::map<unsigned int, std::map<GUT_MainWindowTabBarButton::eBtnType, QPointer<GUT_MainWindowTabBarButton>>> m_buttons;
-};
-
-class GUT_MainWindowDockWidget : public QDockWidget, public VZS_DockWidgetEx {
-    Q_OBJECT
-public:
-    explicit GUT_MainWindowDockWidget(const QString& title, QWidget* parent = nullptr);
+    GUT_MainWindowDockWidget(const UT_String& name, const UT_String& title, QWidget* parent = nullptr,
+                             Qt::WindowFlags flags = {});
     ~GUT_MainWindowDockWidget() override;
+
+    void setMinimumSizeHint(const QSize& size) override;
+    void TopLevelChanged(bool floating) override;
 
     void SetTabId(unsigned int id) override;
     void Disconnect() override;
@@ -77,29 +31,50 @@ public:
     void PreventDockWidgetDrop(bool prevent) override;
     void OnDragOver() override;
 
+    // True while a dock drag is monitored: shortcuts and tab-bar keys wait.
+    static bool isDragging() { return s_bIsDragging; }
+
     unsigned int tabId() const { return m_tabId; }
-    QTabBar* connectedTabBar() const { return m_tabBar; }
+    GUT_MainWindowTabBar* connectedTabBar() const { return m_tabBar; }
     GUT_MainWindowTabBar* titleTabBar() const { return m_titleTabBar; }
-    bool dropBlocked() const { return m_dropBlocked; }
+    QWidget* blankTitle() const { return m_blankTitle; }
+    bool dropBlocked() const { return allowedAreas() == Qt::NoDockWidgetArea; }
     bool hovered() const { return m_hovered; }
-    // How often a resting pointer is checked for while dragged.
-    static constexpr int kRestCheckMs = 100;
+    bool monitoring() const { return m_monitoring; }
+
+    static constexpr unsigned int kInitialTabId = 12345;
+    static constexpr int kDragDeltaMs = 100;
+    static constexpr int kRestMs = 200;
+    // A pointer that moved at most this far in one delta period has slowed.
+    static constexpr int kSlowDistance = 5;
 
 public slots:
+    void OnTabBarMousePressed(quintptr tabId, QPoint pos);
+    void OnTabBarMouseMove(quintptr tabId, QPoint pos);
+    void OnTabBarMouseDoubleClick(quintptr tabId, QPoint pos);
+    void OnTabBarButtonActivated(quintptr tabId, GUT_MainWindowTabBarButton::eBtnType kind);
+    void OnCheckDragDelta();
     void OnCheckLastDragPosition();
 
-private:
-    void ConnectToAreaBar(QTabBar* bar);
-    void DropConnections();
+protected:
+    bool event(QEvent* e) override;
 
-    unsigned int m_tabId = 0;
-    QPointer<QTabBar> m_tabBar;
+private:
+    void ConnectBar(GUT_MainWindowTabBar* bar, QList<QMetaObject::Connection>* into);
+    QRect CloseButtonRect() const;
+
+    unsigned int m_tabId = kInitialTabId;
+    QPointer<GUT_MainWindowTabBar> m_tabBar;
     QList<QMetaObject::Connection> m_connections;
     GUT_MainWindowTabBar* m_titleTabBar;
-    QWidget* m_emptyTitle;
+    QWidget* m_blankTitle;
+    QTimer m_dragDeltaTimer;
     QTimer m_restTimer;
-    QPoint m_restPos;
-    Qt::DockWidgetAreas m_savedAreas = Qt::AllDockWidgetAreas;
-    bool m_dropBlocked = false;
+    QPoint m_lastDragPos{0, 0};
+    QPoint m_pressLocal{0, 0};
     bool m_hovered = false;
+    bool m_monitoring = false;
+
+    static bool s_bIsDragging;
+    static Qt::DockWidgetAreas s_allowArea;
 };

@@ -1,5 +1,6 @@
 #include "gui/docking/VZS_DockingLayer.h"
 
+#include "gui/docking/GUT_MainWindowTabBar.h"
 #include "gui/docking/VZS_DockingInterfaces.h"
 
 #include <QAction>
@@ -100,11 +101,11 @@ void VZS_DockingLayer::DragHoverLayout(QDockWidget* dock, VZS_DockingLayer* laye
             ex->PreventDockWidgetDrop(true);
         return;
     }
-    if (repeat && hovered->isFloating() && (QApplication::mouseButtons() & Qt::LeftButton)) {
+    if (repeat && hovered->isFloating() && layer->IsDragging()) {
         // The pointer rests: a move to where it is lets the toolkit's drag
         // hover there again, now that dropping is allowed, and open the place.
         QMouseEvent move(QEvent::MouseMove, hovered->mapFromGlobal(s_lastHoverPos), s_lastHoverPos,
-                         Qt::NoButton, QApplication::mouseButtons(), QApplication::keyboardModifiers());
+                         Qt::NoButton, Qt::LeftButton, QApplication::keyboardModifiers());
         QApplication::sendEvent(hovered, &move);
     }
 }
@@ -151,14 +152,6 @@ QTabBar* VZS_DockingLayer::TakeTabBar()
         bar->setElideMode(Qt::ElideRight);
         bar->setDocumentMode(m_mainWindow->documentMode());
         bar->setExpanding(false);
-        connect(bar, &QTabBar::currentChanged, this, [this, b = QPointer<QTabBar>(bar)](int index) {
-            if (!b || index < 0)
-                return;
-            const unsigned int id = b->tabData(index).toUInt();
-            for (QDockWidget* d : m_mainWindow->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
-                if (TabId(d) == id)
-                    d->raise();
-        });
         Watch(bar);
     }
     m_usedTabBars.insert(bar);
@@ -169,11 +162,12 @@ void VZS_DockingLayer::ReturnTabBar(QTabBar* bar)
 {
     if (!bar || !m_usedTabBars.remove(bar))
         return;
+    bar->disconnect(this);
     bar->hide();
     m_spareTabBars.append(bar);
 }
 
-QList<QTabBar*> VZS_DockingLayer::AreaTabBars() const
+QList<QTabBar*> VZS_DockingLayer::ToolkitTabBars() const
 {
     QList<QTabBar*> bars;
     for (QTabBar* bar : m_mainWindow->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
@@ -182,19 +176,114 @@ QList<QTabBar*> VZS_DockingLayer::AreaTabBars() const
     return bars;
 }
 
-QTabBar* VZS_DockingLayer::AreaTabBarOf(QDockWidget* dock) const
+QList<QTabBar*> VZS_DockingLayer::AreaTabBars() const
 {
-    const quintptr key = reinterpret_cast<quintptr>(dock);
-    QTabBar* byTitle = nullptr;
-    for (QTabBar* bar : AreaTabBars()) {
-        for (int i = 0; i < bar->count(); ++i) {
-            if (bar->tabData(i).value<quintptr>() == key)
-                return bar;
-            if (!byTitle && bar->isVisible() && bar->tabText(i) == dock->windowTitle())
-                byTitle = bar;
-        }
+    QList<QTabBar*> bars;
+    for (const auto& pair : m_standIns)
+        if (pair.first && pair.second)
+            bars.append(pair.second);
+    return bars;
+}
+
+QTabBar* VZS_DockingLayer::StandInFor(const QTabBar* toolkitBar) const
+{
+    for (const auto& pair : m_standIns)
+        if (pair.first == toolkitBar)
+            return pair.second;
+    return nullptr;
+}
+
+QList<QDockWidget*> VZS_DockingLayer::DocksOfBar(const QTabBar* bar) const
+{
+    QList<QDockWidget*> result;
+    if (!bar || bar->count() == 0)
+        return result;
+    QStringList titles;
+    for (int i = 0; i < bar->count(); ++i)
+        titles << bar->tabText(i);
+    QStringList sortedTitles = titles;
+    sortedTitles.sort();
+    // The tab group whose docks carry exactly the bar's titles.
+    for (QDockWidget* dock : m_mainWindow->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dock->isFloating() || !DockShown(dock) || dock->windowTitle() != titles.front())
+            continue;
+        QList<QDockWidget*> group{dock};
+        for (QDockWidget* other : m_mainWindow->tabifiedDockWidgets(dock))
+            if (!other->isFloating() && DockShown(other) && !group.contains(other))
+                group.append(other);
+        if (group.size() != titles.size())
+            continue;
+        QStringList groupTitles;
+        for (QDockWidget* d : group)
+            groupTitles << d->windowTitle();
+        groupTitles.sort();
+        if (groupTitles != sortedTitles)
+            continue;
+        for (const QString& title : titles)
+            for (QDockWidget* d : group)
+                if (d->windowTitle() == title && !result.contains(d)) {
+                    result.append(d);
+                    break;
+                }
+        return result;
     }
-    return byTitle;
+    return result;
+}
+
+void VZS_DockingLayer::SyncPlace(QTabBar* toolkitBar)
+{
+    auto* ours = StandInFor(toolkitBar);
+    if (!ours)
+        return;
+    // Over the toolkit's bar, in its place and shape.
+    ours->setShape(toolkitBar->shape());
+    ours->setDocumentMode(toolkitBar->documentMode());
+    ours->setGeometry(toolkitBar->geometry());
+    ours->setVisible(toolkitBar->isVisible() && toolkitBar->count() > 1);
+    ours->raise();
+}
+
+void VZS_DockingLayer::SyncStandIn(QTabBar* toolkitBar)
+{
+    QTabBar* ours = StandInFor(toolkitBar);
+    if (!ours) {
+        ours = TakeTabBar();
+        ours->setParent(m_mainWindow);
+        m_standIns.append(qMakePair(QPointer<QTabBar>(toolkitBar), QPointer<QTabBar>(ours)));
+        // A tab chosen on our bar is chosen on the toolkit's, which raises its dock.
+        connect(ours, &QTabBar::currentChanged, this, [this, t = QPointer<QTabBar>(toolkitBar)](int index) {
+            if (t && !m_syncing && index >= 0 && index < t->count())
+                t->setCurrentIndex(index);
+        });
+        connect(toolkitBar, &QTabBar::currentChanged, this, [this, t = QPointer<QTabBar>(toolkitBar)](int index) {
+            if (QTabBar* o = t ? StandInFor(t) : nullptr; o && index >= 0 && index < o->count()) {
+                m_syncing = true;
+                o->setCurrentIndex(index);
+                m_syncing = false;
+            }
+        });
+        toolkitBar->installEventFilter(this);
+    }
+    const QList<QDockWidget*> docks = DocksOfBar(toolkitBar);
+    m_syncing = true;
+    while (ours->count() > toolkitBar->count())
+        ours->removeTab(ours->count() - 1);
+    for (int i = 0; i < toolkitBar->count(); ++i) {
+        if (i >= ours->count())
+            ours->addTab(QString());
+        const QString text = toolkitBar->tabText(i);
+        if (ours->tabText(i) != text)
+            ours->setTabText(i, text);
+        ours->setTabToolTip(i, text);
+        ours->setTabEnabled(i, toolkitBar->isTabEnabled(i));
+        const unsigned int id = i < docks.size() ? TabId(docks[i]) : 0;
+        if (ours->tabData(i).toUInt() != id)
+            ours->setTabData(i, id);
+    }
+    if (toolkitBar->currentIndex() != ours->currentIndex())
+        ours->setCurrentIndex(toolkitBar->currentIndex());
+    m_syncing = false;
+    SyncPlace(toolkitBar);
 }
 
 void VZS_DockingLayer::Watch(QWidget* widget)
@@ -215,7 +304,8 @@ void VZS_DockingLayer::WatchDock(QDockWidget* dock)
     TabId(dock);
     dock->installEventFilter(this);
     connect(dock, &QDockWidget::topLevelChanged, this, [this, dock](bool floating) {
-        if (floating && m_dragDock == dock && !m_dragStarted && (QApplication::mouseButtons() & Qt::LeftButton)) {
+        // The press on the title has not been released: the drag starts.
+        if (floating && m_dragDock == dock && !m_dragStarted) {
             m_dragStarted = true;
             if (auto* ex = dynamic_cast<VZS_DockWidgetEx*>(dock))
                 ex->StartDragHoverMonitoring();
@@ -258,6 +348,20 @@ bool VZS_DockingLayer::eventFilter(QObject* watched, QEvent* event)
         case QEvent::LayoutRequest:
         case QEvent::Resize:
         case QEvent::Show:
+            ScheduleUpdate();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    if (auto* toolkitBar = qobject_cast<QTabBar*>(watched); toolkitBar && StandInFor(toolkitBar)) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            SyncPlace(toolkitBar);
             ScheduleUpdate();
             break;
         default:
@@ -332,53 +436,45 @@ void VZS_DockingLayer::UpdateTabBars()
     }
     Watch(m_mainWindow->centralWidget());
 
-    const QList<QDockWidget*> docks =
-        m_mainWindow->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    QSet<QDockWidget*> done;
-    for (QDockWidget* dock : docks) {
-        if (done.contains(dock) || dock->isFloating() || !DockShown(dock) ||
-            InDestroyedRecord(dock))
-            continue;
-        QTabBar* bar = AreaTabBarOf(dock);
-        QList<QDockWidget*> walk;
-        if (bar) {
-            // The area's docks in tab order.
-            for (int i = 0; i < bar->count(); ++i) {
-                const quintptr key = bar->tabData(i).value<quintptr>();
-                for (QDockWidget* d : docks)
-                    if ((reinterpret_cast<quintptr>(d) == key ||
-                         (key == 0 && bar->tabText(i) == d->windowTitle())) &&
-                        !d->isFloating() && DockShown(d) && !walk.contains(d))
-                        walk.append(d);
-            }
+    // Stand-ins whose toolkit bar has gone are spare again.
+    for (int i = m_standIns.size() - 1; i >= 0; --i)
+        if (!m_standIns[i].first) {
+            ReturnTabBar(m_standIns[i].second);
+            m_standIns.removeAt(i);
         }
-        if (!walk.contains(dock))
-            walk.prepend(dock);
-        for (QDockWidget* d : walk)
-            done.insert(d);
 
-        const bool tabbed = walk.size() > 1 && bar;
-        if (!tabbed) {
-            for (QDockWidget* d : walk)
-                if (auto* ex = dynamic_cast<VZS_DockWidgetEx*>(d)) {
-                    ex->Disconnect();
-                    ex->EnsureTitleVisible(true);
-                }
+    QSet<QDockWidget*> done;
+    for (QTabBar* toolkitBar : ToolkitTabBars()) {
+        SyncStandIn(toolkitBar);
+        if (!toolkitBar->isVisible() || toolkitBar->count() < 2)
             continue;
-        }
-        // Tabs keep their preferred widths instead of stretching.
-        bar->setExpanding(false);
-        bar->setDrawBase(true);
-        for (QDockWidget* d : walk)
+        QTabBar* bar = StandInFor(toolkitBar);
+        const QList<QDockWidget*> walk = DocksOfBar(toolkitBar);
+        if (walk.isEmpty())
+            continue;
+        const QSignalBlocker blocker(bar);
+        for (QDockWidget* d : walk) {
+            done.insert(d);
             if (auto* ex = dynamic_cast<VZS_DockWidgetEx*>(d)) {
                 ex->Disconnect();
                 ex->SetTabId(TabId(d));
                 ex->ConnectTo(bar);
             }
-        const bool barVisible = walk.size() > 1;
+        }
+        const bool tabbed = walk.size() > 1;
         for (QDockWidget* d : walk)
             if (auto* ex = dynamic_cast<VZS_DockWidgetEx*>(d))
-                ex->EnsureTitleVisible(!barVisible);
+                ex->EnsureTitleVisible(!tabbed);
+        if (auto* own = qobject_cast<GUT_MainWindowTabBar*>(bar))
+            own->UpdateButton();
+    }
+    for (QDockWidget* dock : m_mainWindow->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (done.contains(dock) || dock->isFloating() || !DockShown(dock) || InDestroyedRecord(dock))
+            continue;
+        if (auto* ex = dynamic_cast<VZS_DockWidgetEx*>(dock)) {
+            ex->Disconnect();
+            ex->EnsureTitleVisible(true);
+        }
     }
 }
 

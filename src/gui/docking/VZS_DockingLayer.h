@@ -42,8 +42,14 @@ public:
     void ReturnTabBar(QTabBar* bar);
     bool IsUsedTabBar(const QTabBar* bar) const { return m_usedTabBars.contains(bar); }
 
-    // The dock areas' tab bars as last found, and the id of a dock.
+    // The toolkit's own dock-area tab bars, and the program's bars that
+    // stand in for them (over them, kept in step: tabs, current tab, place).
+    QList<QTabBar*> ToolkitTabBars() const;
     QList<QTabBar*> AreaTabBars() const;
+    QTabBar* StandInFor(const QTabBar* toolkitBar) const;
+    // The docks shown by a toolkit area bar, in tab order (by title among
+    // the tab group's docks).
+    QList<QDockWidget*> DocksOfBar(const QTabBar* toolkitBar) const;
     static unsigned int TabId(QDockWidget* dock);
 
     // Brings every area's tab bar up to date now.
@@ -66,13 +72,16 @@ private:
     void WatchDock(QDockWidget* dock);
     void ScheduleUpdate();
     void EndDrag();
-    QTabBar* AreaTabBarOf(QDockWidget* dock) const;
+    void SyncStandIn(QTabBar* toolkitBar);
+    void SyncPlace(QTabBar* toolkitBar);
 
     QMainWindow* m_mainWindow;
     QTimer m_updateTimer;      // one tab-bar update per burst of changes
     QTimer m_settleTimer;      // the layout's animation has ended
     QPointer<QDockWidget> m_dragDock;
     bool m_dragStarted = false;
+    QList<QPair<QPointer<QTabBar>, QPointer<QTabBar>>> m_standIns; // toolkit bar, ours
+    bool m_syncing = false;
     QList<QPointer<QTabBar>> m_spareTabBars;
     QSet<const QTabBar*> m_usedTabBars;
     std::set<quintptr> m_destroyedRecord;
