@@ -197,6 +197,14 @@ TEST_F(WindowDockWidgets, TabbedDocksShareTheAreaBarAndEachTabActsOnItsOwnDock)
     }
     EXPECT_EQ(other->titleBarWidget(), other->titleTabBar());
 
+    // Choosing a tab shows its dock (the others are laid outside the window).
+    auto inWindow = [&](QWidget* w) { return window->rect().intersects(w->geometry()); };
+    for (auto* d : {a, b, c}) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, TabCentre(bar, bar->tabIndexOf(d->tabId())));
+        VZ_WAIT_TRUE(inWindow(d));
+        EXPECT_EQ(int(inWindow(a)) + int(inWindow(b)) + int(inWindow(c)), 1);
+    }
+
     // A tab's close button hides only its dock; its buttons then go and the
     // remaining tabs' buttons sit where they belong.
     QTest::mouseClick(bar->button(b->tabId(), Btn::Close), Qt::LeftButton);
@@ -234,6 +242,37 @@ TEST_F(WindowDockWidgets, TabbedDocksShareTheAreaBarAndEachTabActsOnItsOwnDock)
     QTest::mouseRelease(a, Qt::LeftButton, {}, a->mapFromGlobal(away));
     VZ_WAIT_TRUE(!GUT_MainWindowDockWidget::isDragging());
     EXPECT_TRUE(a->isFloating());
+}
+
+TEST_F(WindowDockWidgets, VerticalTabsStandOverTheToolkitsBarAlongTheirLength)
+{
+    window->setDockOptions(window->dockOptions() | QMainWindow::VerticalTabs);
+    GUT_MainWindowDockWidget* a = AddDock("Layers", Qt::LeftDockWidgetArea);
+    GUT_MainWindowDockWidget* b = AddDock("Colours", Qt::LeftDockWidgetArea);
+    window->tabifyDockWidget(a, b);
+    Show();
+    GUT_MainWindowTabBar* bar = nullptr;
+    VZ_WAIT_TRUE((bar = AreaBar(2)) != nullptr);
+    QTabBar* toolkit = nullptr;
+    for (QTabBar* t : layer->ToolkitTabBars())
+        if (layer->StandInFor(t) == bar)
+            toolkit = t;
+    ASSERT_NE(toolkit, nullptr);
+    EXPECT_TRUE(bar->shape() == QTabBar::RoundedWest || bar->shape() == QTabBar::RoundedEast);
+    EXPECT_EQ(bar->shape(), toolkit->shape());
+    VZ_WAIT_EQ(bar->geometry(), toolkit->geometry());
+    for (auto* d : {a, b}) {
+        const int i = bar->tabIndexOf(d->tabId());
+        ASSERT_GE(i, 0);
+        Btn* close = bar->button(d->tabId(), Btn::Close);
+        ASSERT_NE(close, nullptr);
+        const QRect tab = bar->tabRect(i);
+        EXPECT_TRUE(tab.contains(close->geometry())) << d->windowTitle().toStdString();
+        EXPECT_EQ(close->geometry().bottom(), tab.bottom() - 8);
+    }
+    QTest::mouseClick(bar->button(a->tabId(), Btn::Close), Qt::LeftButton);
+    VZ_WAIT_TRUE(!a->isVisible());
+    EXPECT_TRUE(b->isVisible());
 }
 
 TEST_F(WindowDockWidgets, TabsKeepTheirWidthsElideOnlyWhatDoesNotFitAndTipOnlyWhenCut)
