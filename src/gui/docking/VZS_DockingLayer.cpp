@@ -263,6 +263,8 @@ void VZS_DockingLayer::SyncStandIn(QTabBar* toolkitBar)
             }
         });
         toolkitBar->installEventFilter(this);
+        // Covered by ours: it must not take the keyboard either.
+        toolkitBar->setFocusPolicy(Qt::NoFocus);
     }
     const QList<QDockWidget*> docks = DocksOfBar(toolkitBar);
     m_syncing = true;
