@@ -450,6 +450,36 @@ TEST_F(WindowDockWidgets, RestingShowsTheDropPlaceAndAReleaseDocks)
     VZ_WAIT_TRUE(!GUT_MainWindowDockWidget::isDragging());
 }
 
+TEST_F(WindowDockWidgets, AFloatingDockDraggedByItsTitleRestsAndDocks)
+{
+    GUT_MainWindowDockWidget* d = AddDock("Brushes", Qt::RightDockWidgetArea);
+    AddDock("Other", Qt::RightDockWidgetArea);
+    Show();
+    d->setFloating(true);
+    VZ_WAIT_TRUE(d->isFloating() && d->isVisible());
+    d->move(window->frameGeometry().right() + 40, 100);
+    VZ_WAIT_TRUE(d->x() > window->frameGeometry().right());
+    EXPECT_EQ(d->titleBarWidget(), nullptr) << "the toolkit's floating title";
+    EXPECT_FALSE(GUT_MainWindowDockWidget::isDragging());
+    // The middle of the toolkit's title of a floating dock (its edges resize).
+    const QPoint press(d->width() / 2, d->widget()->y() / 2 + 1);
+    QCursor::setPos(d->mapToGlobal(press));
+    QTest::mousePress(d, Qt::LeftButton, {}, press);
+    EXPECT_FALSE(GUT_MainWindowDockWidget::isDragging()) << "a press only prepares the drag";
+    const QPoint start = d->mapToGlobal(press);
+    const QPoint end = window->mapToGlobal(QPoint(30, window->height() / 2));
+    for (int i = 1; i <= 12; ++i)
+        DragTo(d, start + (end - start) * i / 12);
+    EXPECT_TRUE(GUT_MainWindowDockWidget::isDragging());
+    VZ_WAIT_TRUE(DropPlace() != nullptr);
+    QTest::mouseRelease(d, Qt::LeftButton, {}, d->mapFromGlobal(end));
+    VZ_WAIT_TRUE(!d->isFloating());
+    EXPECT_EQ(window->dockWidgetArea(d), Qt::LeftDockWidgetArea);
+    VZ_WAIT_TRUE(!GUT_MainWindowDockWidget::isDragging());
+    // Docked alone again: its own title tab comes back.
+    VZ_WAIT_TRUE(d->titleBarWidget() == d->titleTabBar() && d->titleTabBar()->isVisible());
+}
+
 TEST_F(WindowDockWidgets, SmallMovesWithinATickOpenTheDropPlaceToo)
 {
     GUT_MainWindowDockWidget* d = AddDock("Brushes", Qt::RightDockWidgetArea);
