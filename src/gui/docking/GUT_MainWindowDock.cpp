@@ -250,9 +250,21 @@ void GUT_MainWindowDockWidget::OnCheckDragDelta()
 
 void GUT_MainWindowDockWidget::OnCheckLastDragPosition()
 {
-    if (QCursor::pos() != m_lastDragPos)
+    const QPoint now = QCursor::pos();
+    if (now != m_lastDragPos) {
+        // Still moving after the drops opened. The delta check sleeps while
+        // they are open, so look again once the pointer stops: otherwise
+        // drops opened over no place stay open until some later move.
+        m_lastDragPos = now;
+        m_restTimer.start();
         return;
+    }
     PreventDockWidgetDrop(false);
+    // The drop place is tested where the pointer rests. On a busy machine
+    // the last hover step can lag behind the pointer (a window move seen
+    // before the pointer's last move): then the rest is a hover step first.
+    if (VZS_DockingLayer::LastHoverPosition() != now)
+        VZS_DockingLayer::DragHoverLayout(this, nullptr, now, false);
     // The drop-place test again under the resting pointer shows the place.
     VZS_DockingLayer::DragHoverLayout(this, nullptr, VZS_DockingLayer::LastHoverPosition(), true);
 }
