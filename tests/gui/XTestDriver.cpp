@@ -42,3 +42,22 @@ void XTestDriver::Release(int button)
     XTestFakeButtonEvent(d, static_cast<unsigned>(button), False, CurrentTime);
     XFlush(d);
 }
+
+QPoint XTestDriver::WindowOrigin(unsigned long window) const
+{
+    auto* d = static_cast<Display*>(m_display);
+    if (!d || !window)
+        return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return {};
+    return {x, y};
+}
+
+bool XTestDriver::WindowViewable(unsigned long window) const
+{
+    auto* d = static_cast<Display*>(m_display);
+    XWindowAttributes attributes;
+    return d && window && XGetWindowAttributes(d, window, &attributes) && attributes.map_state == IsViewable;
+}

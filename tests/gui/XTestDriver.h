@@ -16,6 +16,13 @@ public:
     void MoveTo(QPoint global);
     void Press(int button);   // 1 left, 3 right
     void Release(int button);
+    // Where the X server has the window's client area now, in screen
+    // coordinates: the window manager's placement once it has applied it,
+    // whatever the toolkit believes meanwhile. Null when unknown.
+    QPoint WindowOrigin(unsigned long window) const;
+    // Whether the window is mapped on the screen (the window manager has
+    // taken it in and shown it).
+    bool WindowViewable(unsigned long window) const;
 
 private:
     void* m_display = nullptr;

@@ -3,6 +3,7 @@
 // groups, tab widths and tooltips, the window list, the remembered floating
 // size and the drag monitoring that keeps drop places closed while the
 // pointer sweeps.
+#include "gui/XTestDriver.h"
 #include "gui/commands/GUT_DropDownButtonHandler.h"
 #include "gui/docking/GUT_MainWindowDock.h"
 #include "gui/docking/VZS_DockingLayer.h"
@@ -60,6 +61,8 @@ protected:
     }
     void TearDown() override
     {
+        if (x.IsOpen())
+            x.Release(1);
         GUT_MainWindowTabBar::SetWindowListHandler(nullptr);
         window.reset();
         EXPECT_FALSE(GUT_MainWindowDockWidget::isDragging());
@@ -116,6 +119,28 @@ protected:
         return nullptr;
     }
 
+    // Whether the window is where the toolkit has it, by the X server's own
+    // account: the window manager has applied every placement, and the
+    // toolkit has read the events that reported them (the pointer query is
+    // a round trip on its connection).
+    bool PlacedAsShown(QWidget* w)
+    {
+        const QPoint shown = w->mapToGlobal(QPoint(0, 0));
+        if (x.WindowOrigin(w->winId()) != shown)
+            return false;
+        QCursor::pos();
+        QCoreApplication::processEvents();
+        return w->mapToGlobal(QPoint(0, 0)) == shown;
+    }
+    // A real pointer move; true once the server has the pointer there (it
+    // may lag behind the request on a busy machine).
+    bool PointerTo(QPoint global)
+    {
+        x.MoveTo(global);
+        return QTest::qWaitFor([&] { return QCursor::pos() == global; }, 5000);
+    }
+
+    XTestDriver x;
     std::unique_ptr<MainWindowEx> window;
     VZS_DockingLayer* layer = nullptr;
 };
@@ -450,29 +475,45 @@ TEST_F(WindowDockWidgets, RestingShowsTheDropPlaceAndAReleaseDocks)
     VZ_WAIT_TRUE(!GUT_MainWindowDockWidget::isDragging());
 }
 
+// Driven by real pointer input: the toolkit's own frame handling of a
+// floating dock (edges resize it) follows the server's button state, which
+// synthetic events would contradict.
 TEST_F(WindowDockWidgets, AFloatingDockDraggedByItsTitleRestsAndDocks)
 {
+    ASSERT_TRUE(x.IsOpen());
     GUT_MainWindowDockWidget* d = AddDock("Brushes", Qt::RightDockWidgetArea);
     AddDock("Other", Qt::RightDockWidgetArea);
     Show();
     d->setFloating(true);
     VZ_WAIT_TRUE(d->isFloating() && d->isVisible());
-    d->move(window->frameGeometry().right() + 40, 100);
-    VZ_WAIT_TRUE(d->x() > window->frameGeometry().right());
+    // Beside the main window, as the window manager has it too: its own
+    // placement of the new window may come after the move and undo it.
+    const QPoint target(window->frameGeometry().right() + 40, 100);
+    auto placed = [&] {
+        if (d->pos() != target)
+            d->move(target);
+        return x.WindowViewable(d->winId()) && PlacedAsShown(d) && d->pos() == target;
+    };
+    VZ_WAIT_TRUE(placed()) << "viewable " << x.WindowViewable(d->winId()) << ", at "
+                           << x.WindowOrigin(d->winId()).x() << "," << x.WindowOrigin(d->winId()).y()
+                           << ", shown at " << d->mapToGlobal(QPoint(0, 0)).x() << ","
+                           << d->mapToGlobal(QPoint(0, 0)).y();
     EXPECT_EQ(d->titleBarWidget(), nullptr) << "the toolkit's floating title";
     EXPECT_FALSE(GUT_MainWindowDockWidget::isDragging());
     // The middle of the toolkit's title of a floating dock (its edges resize).
-    const QPoint press(d->width() / 2, d->widget()->y() / 2 + 1);
-    QCursor::setPos(d->mapToGlobal(press));
-    QTest::mousePress(d, Qt::LeftButton, {}, press);
+    const QPoint start = d->mapToGlobal(QPoint(d->width() / 2, d->widget()->y() / 2 + 1));
+    ASSERT_TRUE(PointerTo(start));
+    x.Press(1);
+    VZ_WAIT_TRUE(layer->IsDragging()); // the press has arrived
     EXPECT_FALSE(GUT_MainWindowDockWidget::isDragging()) << "a press only prepares the drag";
-    const QPoint start = d->mapToGlobal(press);
+    EXPECT_TRUE(d->isFloating());
     const QPoint end = window->mapToGlobal(QPoint(30, window->height() / 2));
     for (int i = 1; i <= 12; ++i)
-        DragTo(d, start + (end - start) * i / 12);
-    EXPECT_TRUE(GUT_MainWindowDockWidget::isDragging());
+        ASSERT_TRUE(PointerTo(start + (end - start) * i / 12)) << "step " << i;
+    VZ_WAIT_TRUE(GUT_MainWindowDockWidget::isDragging());
+    // The pointer rests: the place opens under it.
     VZ_WAIT_TRUE(DropPlace() != nullptr);
-    QTest::mouseRelease(d, Qt::LeftButton, {}, d->mapFromGlobal(end));
+    x.Release(1);
     VZ_WAIT_TRUE(!d->isFloating());
     EXPECT_EQ(window->dockWidgetArea(d), Qt::LeftDockWidgetArea);
     VZ_WAIT_TRUE(!GUT_MainWindowDockWidget::isDragging());

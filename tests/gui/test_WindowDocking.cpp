@@ -8,9 +8,11 @@
 #include "gui/docking/GUT_MainWindowDock.h"
 #include "gui/docking/VZS_DockingLayer.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QRubberBand>
 #include <QStyleOptionTab>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,6 +158,27 @@ protected:
         Settle();
     }
     static void Settle(int ms = 150) { QTest::qWait(ms); }
+    // A real pointer move; true once the server has the pointer there (it
+    // may lag behind the request on a busy machine).
+    bool PointerTo(QPoint global)
+    {
+        x.MoveTo(global);
+        return QTest::qWaitFor([&] { return QCursor::pos() == global; }, 5000);
+    }
+    // A real press; true once the toolkit has received it.
+    bool PressLeft()
+    {
+        x.Press(1);
+        return QTest::qWaitFor([] { return bool(QGuiApplication::mouseButtons() & Qt::LeftButton); }, 5000);
+    }
+    // The drop place the main window shows for a dragged dock, if any.
+    QRubberBand* DropPlace() const
+    {
+        for (QRubberBand* r : window->findChildren<QRubberBand*>())
+            if (r->isVisible())
+                return r;
+        return nullptr;
+    }
     QTabBar* VisibleAreaBar() const
     {
         for (QTabBar* bar : layer->AreaTabBars())
@@ -341,18 +364,17 @@ TEST_F(WindowDocking, DragReportsHoversBlocksOverNoPlaceAndOpensAfterARest)
     left->log.clear();
 
     const QPoint title = left->titleTabBar()->mapToGlobal(left->titleTabBar()->tabRect(0).center());
-    x.MoveTo(title);
-    Settle(60);
-    x.Press(1);
-    Settle(60);
+    ASSERT_TRUE(PointerTo(title));
+    ASSERT_TRUE(PressLeft());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(left->log.empty()) << "a press inside the tab only selects it";
     // Past the start distance, then out of the main window: no place there.
     const QPoint outside = window->mapToGlobal(QPoint(window->width() + 120, window->height() / 2));
-    for (int i = 1; i <= 12; ++i) {
-        x.MoveTo(title + (outside - title) * i / 12);
-        Settle(15);
-    }
-    ASSERT_TRUE(left->isFloating());
+    for (int i = 1; i <= 12; ++i)
+        ASSERT_TRUE(PointerTo(title + (outside - title) * i / 12)) << "step " << i;
+    VZ_WAIT_TRUE(left->isFloating());
+    // The drag has followed the pointer out.
+    VZ_WAIT_TRUE(VZS_DockingLayer::LastHoverPosition() == outside);
     auto has = [&](const std::string& s) { return std::find(left->log.begin(), left->log.end(), s) != left->log.end(); };
     auto index = [&](const std::string& s) {
         return std::find(left->log.begin(), left->log.end(), s) - left->log.begin();
@@ -363,30 +385,32 @@ TEST_F(WindowDocking, DragReportsHoversBlocksOverNoPlaceAndOpensAfterARest)
     EXPECT_TRUE(has("Prevent(true)"));
     // Resting there opens the drops for a moment, until the rest's drop-place
     // test finds no place and closes them again.
-    QTest::qWait(GUT_MainWindowDockWidget::kDragDeltaMs + GUT_MainWindowDockWidget::kRestMs + 100);
-    VZ_WAIT_TRUE(left->dropBlocked());
+    const size_t restFrom = left->log.size();
+    auto openedSince = [&](size_t from) {
+        return std::find(left->log.begin() + from, left->log.end(), "Prevent(false)") != left->log.end();
+    };
+    VZ_WAIT_TRUE(openedSince(restFrom) && left->dropBlocked());
     EXPECT_EQ(left->allowedAreas(), Qt::NoDockWidgetArea);
 
     // Each hover step reports the hover.
     const long hoversBefore = std::count(left->log.begin(), left->log.end(), "OnDragOver");
     const QPoint rightEdge = window->mapToGlobal(QPoint(window->width() - 25, window->height() / 2));
     for (int i = 1; i <= 8; ++i) {
-        x.MoveTo(outside + (rightEdge - outside) * i / 8);
-        Settle(10);
+        const QPoint step = outside + (rightEdge - outside) * i / 8;
+        ASSERT_TRUE(PointerTo(step)) << "step " << i;
+        VZ_WAIT_TRUE(VZS_DockingLayer::LastHoverPosition() == step);
     }
-    EXPECT_GE(std::count(left->log.begin(), left->log.end(), "OnDragOver"), hoversBefore + 4);
+    EXPECT_GE(std::count(left->log.begin(), left->log.end(), "OnDragOver"), hoversBefore + 8);
     // Resting over the right area: the repeated hover allows the drop and the place opens.
     VZ_WAIT_TRUE(!left->dropBlocked());
-    VZ_WAIT_TRUE(VZS_DockingLayer::LastHoverPosition() == rightEdge);
-    QTest::qWait(GUT_MainWindowDockWidget::kRestMs + 100);
+    VZ_WAIT_TRUE(DropPlace() != nullptr);
     EXPECT_EQ(left->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     EXPECT_EQ(VZS_DockingLayer::LastHoverPosition(), rightEdge);
     x.Release(1);
-    Settle(300);
-    EXPECT_FALSE(left->isFloating()) << "dropped into the opened place";
+    VZ_WAIT_TRUE(!left->isFloating()) << "dropped into the opened place";
     EXPECT_EQ(window->dockWidgetArea(left), Qt::RightDockWidgetArea);
+    VZ_WAIT_TRUE(!layer->IsDragging());
     EXPECT_EQ(std::count(left->log.begin(), left->log.end(), "Stop"), 2) << "made and ended";
-    EXPECT_FALSE(layer->IsDragging());
 }
 
 TEST_F(WindowDocking, ReleasingOverNoPlaceLeavesTheDockFloatingAndDropsAllowedAgain)
@@ -455,28 +479,37 @@ TEST_F(WindowDocking, WidgetsDeletedWhileAnimatingLeaveTheLayoutWorking)
     // open a place; delete the tool bar meanwhile.
     const QPoint title = mover->titleTabBar()->mapToGlobal(mover->titleTabBar()->tabRect(0).center());
     const QPoint leftEdge = window->mapToGlobal(QPoint(20, window->height() - 40));
-    x.MoveTo(title);
-    Settle(60);
-    x.Press(1);
-    for (int i = 1; i <= 12; ++i) {
-        x.MoveTo(title + (leftEdge - title) * i / 12);
-        Settle(15);
-    }
+    // The rest check's drop-place test found the place and let the toolkit
+    // hover there again: drops allowed, then a hover, and none closed since.
+    auto restOpened = [&] {
+        const Log& l = mover->log;
+        for (size_t i = l.size(); i-- > 1;) {
+            if (l[i] == "Prevent(true)")
+                return false;
+            if (l[i] == "OnDragOver" && l[i - 1] == "Prevent(false)")
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(PointerTo(title));
+    ASSERT_TRUE(PressLeft());
+    for (int i = 1; i <= 12; ++i)
+        ASSERT_TRUE(PointerTo(title + (leftEdge - title) * i / 12)) << "step " << i;
     // The pointer rests: the drops open, then the rest check opens the place.
     VZ_WAIT_TRUE(!mover->dropBlocked());
-    QTest::qWait(GUT_MainWindowDockWidget::kRestMs + 30);
+    VZ_WAIT_TRUE(VZS_DockingLayer::LastHoverPosition() == leftEdge && restOpened());
     delete tools;
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     x.Release(1);
-    Settle(600);
-    EXPECT_FALSE(mover->isFloating());
+    VZ_WAIT_TRUE(!mover->isFloating());
+    VZ_WAIT_TRUE(!layer->IsDragging());
 
     // The layout still plugs new tool bars and docks, and the record of
     // destroyed widgets names none of them.
     auto* later = window->addToolBar("Later");
     later->addAction("Eraser");
     SpyDock* fresh = AddDock("Fresh", Qt::BottomDockWidgetArea);
-    Settle(600);
+    VZ_WAIT_TRUE(later->isVisible() && !later->geometry().isEmpty() && fresh->isVisible());
     EXPECT_TRUE(later->isVisible());
     EXPECT_EQ(window->toolBarArea(later), Qt::TopToolBarArea);
     EXPECT_FALSE(later->geometry().isEmpty());
