@@ -9,6 +9,10 @@
 // counter "x_cp" is the ratio of the two (lower is better), "cp_ms" the copy;
 // saves split their time into writing the temporaries ("store_ms") and
 // performing the save log ("perform_ms": barriers, journal, renames).
+// Every full save and copy goes into a folder of its own, removed only when
+// the program ends, by a process left to run at the lowest priority: on a
+// file system that discards freed blocks, deleting 40,000 files takes
+// minutes.
 
 #include "core/settings/UT_ConfigCore.h"
 #include "core/settings/UT_MessageHandler.h"
@@ -34,6 +38,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,11 +125,10 @@ std::unique_ptr<CAnimationSetObj> Open(const std::string& folder)
     return project;
 }
 
-void Remove(const std::string& folder) { QDir(QString::fromStdString(folder)).removeRecursively(); }
-
 struct Fixture {
     Fixture()
     {
+        dir.setAutoRemove(false);
         folder = dir.path().toStdString() + "/Bench.vzpd";
         project = std::make_unique<CAnimationSetObj>();
         CAnimationSetObj::SetOpenProject(project.get());
@@ -162,20 +168,41 @@ struct Fixture {
         CAnimationSetObj::SetOpenProject(nullptr);
     }
 
+    ~Fixture()
+    {
+        // Closes the project before its folder goes.
+        CAnimationSetObj::SetOpenProject(nullptr);
+        project.reset();
+        const std::string path = dir.path().toStdString();
+        if (::fork() == 0) {
+            ::setsid();
+            // Whoever reads this program's output does not wait for it.
+            const int null = ::open("/dev/null", O_RDWR);
+            for (int fd = 0; fd < 3; ++fd)
+                ::dup2(null, fd);
+            ::execlp("ionice", "ionice", "-c3", "nice", "rm", "-rf", path.c_str(), static_cast<char*>(nullptr));
+            ::execlp("rm", "rm", "-rf", path.c_str(), static_cast<char*>(nullptr));
+            ::_exit(1);
+        }
+        std::fprintf(stderr, "%s is being removed in the background\n", path.c_str());
+    }
+
+    // A folder of the temporary folder no earlier call named.
+    std::string NewFolder(const char* stem) { return dir.path().toStdString() + "/" + stem + std::to_string(++folders) + ".vzpd"; }
+
     // One `cp -r` of the saved folder, in seconds.
     double CopyOnce()
     {
-        const std::string copy = dir.path().toStdString() + "/Copy.vzpd";
+        const std::string copy = NewFolder("Copy");
         const std::string cmd = "cp -r '" + folder + "' '" + copy + "'";
         const auto start = Clock::now();
         if (std::system(cmd.c_str()) != 0)
             std::abort();
-        const double seconds = SecondsSince(start);
-        Remove(copy);
-        return seconds;
+        return SecondsSince(start);
     }
 
     QTemporaryDir dir;
+    int folders = 0;
     std::string folder;
     // Built in memory, every drawing held; stays closed between runs.
     std::unique_ptr<CAnimationSetObj> project;
@@ -218,19 +245,18 @@ void BM_FullSave(benchmark::State& state)
 {
     Fixture& f = fixture();
     CAnimationSetObj::SetOpenProject(f.project.get());
-    const std::string target = f.dir.path().toStdString() + "/Full.vzpd";
+    std::string target;
     const auto elements = VectorElements(*f.project);
     AS_DrawingObjServices& services = AS_DrawingObjServices::Get();
     TimeBesideCopy(
         state,
         [&] {
-            Remove(target);
+            target = f.NewFolder("Full");
             for (AS_VectorGraphicLevelObj* element : elements)
                 for (auto it = element->GetCommon()->BeginDrawing(); it != element->GetCommon()->EndDrawing(); ++it)
                     services.UpdateModificationFlags(it->second.GetDrawingObj());
         },
         [&] { return Save(*f.project, target); });
-    Remove(target);
     f.project->SetRootDirectory(PL_FileSpec(UT_String(f.folder.c_str())));
     CAnimationSetObj::SetOpenProject(nullptr);
 }

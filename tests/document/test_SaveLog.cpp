@@ -369,6 +369,61 @@ TEST(SaveLog, ReplacingAFileParksItThenDeletesIt)
     EXPECT_EQ(ReadText(dir.file("x.vzp")), "new content");
 }
 
+// Enough new files in one folder that it is listed rather than asked about
+// name by name: exactly the targets there are parked, also one that appeared
+// after its new file was queued; a failed save gives every one of them back.
+TEST(SaveLog, ManyNewFilesParkExactlyTheTargetsThere)
+{
+    constexpr int kFiles = 100;
+    auto name = [](int i) { return "d" + std::to_string(i) + ".vzd"; };
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "rolled back" : "completed");
+        TestTempDir dir;
+        for (int i = 0; i < kFiles; i += 3)
+            WriteText(dir.file(name(i)), "old " + std::to_string(i));
+        SeamOps ops;
+        SeamInstaller installed(&ops);
+        DB_SaveLog log;
+        std::vector<std::string> temporaries;
+        for (int i = 0; i < kFiles; ++i)
+            temporaries.push_back(log.AddNewFileEntry(Spec(dir.file(name(i)))).GetUTF8Path());
+        int parked = 0;
+        for (const Entry& e : log.GetEntries())
+            if (e.m_operation == Entry::kDeleteFile) {
+                ++parked;
+                // Each park comes right before the new file of its target.
+                const auto next = std::next(std::find(log.GetEntries().begin(), log.GetEntries().end(), e));
+                ASSERT_NE(next, log.GetEntries().end());
+                EXPECT_EQ(next->m_operation, Entry::kNewFile);
+                EXPECT_EQ(next->m_second, e.m_first);
+            }
+        EXPECT_EQ(parked, (kFiles + 2) / 3);
+        for (int i = 0; i < kFiles; ++i)
+            WriteText(temporaries[static_cast<size_t>(i)], "new " + std::to_string(i));
+        // Put there by someone else while the save was being stored.
+        WriteText(dir.file(name(kFiles - 2)), "late");
+        const Snapshot before = TakeSnapshot(dir.path());
+        if (fail)
+            ops.failMoveOn = "rename " + name(kFiles - 1) + ".new";
+        EXPECT_EQ(log.Execute(), !fail);
+        const Snapshot after = TakeSnapshot(dir.path());
+        if (fail) {
+            Snapshot expected;
+            for (const auto& [file, bytes] : before)
+                if (file.size() < 4 || file.compare(file.size() - 4, 4, ".new") != 0)
+                    expected[file] = bytes;
+            EXPECT_EQ(after, expected);
+            EXPECT_EQ(ReadText(dir.file(name(kFiles - 2))), "late");
+        } else {
+            ASSERT_EQ(after.size(), static_cast<size_t>(kFiles));
+            for (int i = 0; i < kFiles; ++i)
+                EXPECT_EQ(after.at(name(i)), "new " + std::to_string(i));
+            // The late file was parked, not overwritten: it was deleted after the save.
+            EXPECT_NE(std::find(ops.log.begin(), ops.log.end(), "rename " + name(kFiles - 2)), ops.log.end());
+        }
+    }
+}
+
 TEST(SaveLog, QueuingRules)
 {
     TestTempDir dir;

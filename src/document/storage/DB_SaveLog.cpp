@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -51,6 +52,38 @@ bool exists(const PL_FileSpec& item)
     const std::string path = item.GetUTF8Path();
     struct stat st;
     return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+// The names in a folder with their kind as the listing gives it (DT_UNKNOWN
+// where the file system does not say); false when it cannot be read whole.
+bool listFolder(const std::string& folder, std::unordered_map<std::string, unsigned char>& names)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    for (;;) {
+        errno = 0;
+        const dirent* d = ::readdir(dir);
+        if (!d)
+            break;
+        names.emplace(d->d_name, d->d_type);
+    }
+    const bool whole = errno == 0;
+    ::closedir(dir);
+    if (!whole)
+        names.clear();
+    return whole;
+}
+
+// Splits a path at its last slash; false for a bare name or a root.
+bool splitPath(const std::string& path, std::string& folder, std::string& name)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == path.size())
+        return false;
+    folder.assign(path, 0, slash);
+    name.assign(path, slash + 1, std::string::npos);
+    return true;
 }
 
 // True when the two paths name the same file, or files of the same bytes.
@@ -110,14 +143,23 @@ UT_String format1(const char* text, const UT_String& a)
     return UT_FormatMessage(DB_Translate(text).c_str(), a.c_str());
 }
 
-// The folders an entry touches, to flush after renames.
-void collectFolders(const Entry& e, std::set<PL_FileSpec>& folders)
+// The folders an entry touches, to flush after renames. Entries come in
+// runs of one folder: last (when given) is the folder added before, which
+// needs no look-up in the set again.
+void collectFolders(const Entry& e, std::set<PL_FileSpec>& folders, PL_FileSpec* last = nullptr)
 {
-    const Entry r = e.Resolved();
+    // Only parks and un-creations name their second file when resolved.
+    const bool resolves = e.m_operation == Entry::kPark || e.m_operation == Entry::kDeleteFile ||
+                          e.m_operation == Entry::kDeleteDirectory || e.m_operation == Entry::kUncreate;
+    const Entry resolved = resolves ? e.Resolved() : Entry();
+    const Entry& r = resolves ? resolved : e;
     for (const PL_FileSpec* f : {&r.m_first, &r.m_second}) {
         PL_FileSpec p = parentOf(*f);
-        if (p.IsValid())
-            folders.insert(p);
+        if (!p.IsValid() || (last && p == *last))
+            continue;
+        folders.insert(p);
+        if (last)
+            *last = std::move(p);
     }
 }
 
@@ -475,9 +517,33 @@ void DB_SaveLog::joinWriteBack()
         m_writeBack.join();
 }
 
+bool DB_SaveLog::targetExists(const PL_FileSpec& target)
+{
+    // A small save looks each target up; from this many in one folder on,
+    // the folder is listed.
+    constexpr size_t kListFrom = 32;
+    const std::string path = target.GetUTF8Path();
+    std::string folder, name;
+    if (!splitPath(path, folder, name))
+        return exists(target);
+    TargetFolder& f = m_targetFolders[folder];
+    if (!f.listed) {
+        if (++f.asked < kListFrom)
+            return exists(target);
+        f.listed = true;
+        f.readable = listFolder(folder, f.names);
+    }
+    if (!f.readable)
+        return exists(target);
+    // A listed name is looked at again (it may be gone). One the listing
+    // lacks is taken as absent: a save adds only temporaries, and Execute
+    // lists the folders again before anything is renamed.
+    return f.names.count(name) != 0 && exists(target);
+}
+
 const PL_FileSpec& DB_SaveLog::AddNewFileEntry(const PL_FileSpec& target)
 {
-    if (exists(target))
+    if (targetExists(target))
         AddDeleteFileEntry(target);
     // The temporaries queued before this one are written by now.
     constexpr size_t kWriteBackEvery = 4096;
@@ -552,6 +618,7 @@ void DB_SaveLog::failAndClear()
             DB_FileOperations::Current().Delete(e.m_first);
     m_entries.m_list.clear();
     m_queuedDeletions.clear();
+    m_targetFolders.clear();
 }
 
 bool DB_SaveLog::Execute()
@@ -559,27 +626,62 @@ bool DB_SaveLog::Execute()
     m_message.clear();
     joinWriteBack();
     m_newFiles = 0;
+    m_targetFolders.clear();
     if (m_entries.m_list.empty())
         return true;
     bool refused = m_failed;
     if (!refused) {
-        // A temporary was made by this save: it only has to be there, in a
-        // folder where names may change (asked once per folder).
-        std::map<PL_FileSpec, bool> writableFolders;
-        auto canRename = [&](const Entry& e) {
-            if (e.m_operation != Entry::kNewFile)
-                return CanDeleteFile(e.m_first, true, nullptr);
-            if (!isFile(e.m_first))
-                return false;
-            const PL_FileSpec folder = parentOf(e.m_first);
-            auto found = writableFolders.find(folder);
-            if (found == writableFolders.end())
-                found = writableFolders.emplace(folder, namesCanChangeIn(folder)).first;
-            return found->second;
+        // A temporary was made by this save: it only has to be a file, in a
+        // folder where names may change. Each folder of temporaries is
+        // listed and asked about once; the listing also finds a target that
+        // appeared after its new file was queued, which is parked first.
+        struct Listed {
+            bool readable = false;
+            bool writable = false;
+            std::unordered_map<std::string, unsigned char> names;
         };
-        for (const auto& e : m_entries.m_list) {
-            if (!canRename(e)) {
-                m_message = format1("Unable to access file %1$S.", e.m_first.GetName(true));
+        std::unordered_map<std::string, Listed> listed;
+        std::string folder, name;
+        auto checkNew = [&](Entries::List::iterator it) {
+            const Entry& e = *it;
+            if (!splitPath(e.m_first.GetUTF8Path(), folder, name))
+                return isFile(e.m_first) && namesCanChangeIn(parentOf(e.m_first));
+            auto [found, added] = listed.try_emplace(folder);
+            Listed& l = found->second;
+            if (added) {
+                l.writable = namesCanChangeIn(parentOf(e.m_first));
+                l.readable = listFolder(folder, l.names);
+            }
+            if (!l.writable)
+                return false;
+            if (!l.readable)
+                return isFile(e.m_first);
+            const auto kind = l.names.find(name);
+            if (kind == l.names.end())
+                return false;
+            if (kind->second != DT_REG && (kind->second != DT_UNKNOWN || !isFile(e.m_first)))
+                return false;
+            // The target of "<target>.new" is in the same folder.
+            const UT_String& temp = e.m_first.GetFilePath();
+            const UT_String& target = e.m_second.GetFilePath();
+            const bool besideTarget = temp.size() == target.size() + 4 && name.size() > 4 &&
+                                      temp.compare(0, target.size(), target) == 0 &&
+                                      temp.compare(target.size(), 4, UT_String(".new")) == 0;
+            if (besideTarget && l.names.count(name.substr(0, name.size() - 4)) && exists(e.m_second) &&
+                m_queuedDeletions.emplace(Entry::kDeleteFile, e.m_second).second) {
+                m_entries.m_list.insert(it, Entry(Entry::kDeleteFile, e.m_second, PL_FileSpec()));
+                if (!CanDeleteFile(e.m_second, true, nullptr)) {
+                    m_message = format1("Unable to access file %1$S.", e.m_second.GetName(true));
+                    return false;
+                }
+            }
+            return true;
+        };
+        for (auto it = m_entries.m_list.begin(); it != m_entries.m_list.end(); ++it) {
+            const bool ok = it->m_operation == Entry::kNewFile ? checkNew(it) : CanDeleteFile(it->m_first, true, nullptr);
+            if (!ok) {
+                if (m_message.empty())
+                    m_message = format1("Unable to access file %1$S.", it->m_first.GetName(true));
                 refused = true;
                 break;
             }
@@ -612,6 +714,7 @@ bool DB_SaveLog::Execute()
     }
     m_entries.m_list.clear();
     m_queuedDeletions.clear();
+    m_targetFolders.clear();
     m_journalFolder = chosenFolder;
     return ok;
 }
@@ -723,8 +826,9 @@ bool DB_SaveLog::performAll()
     }
 
     std::set<PL_FileSpec> folders;
+    PL_FileSpec lastFolder;
     for (const auto& e : m_entries.m_list)
-        collectFolders(e, folders);
+        collectFolders(e, folders, &lastFolder);
 
     Entries undo;
     std::vector<bool> done;

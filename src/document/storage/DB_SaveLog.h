@@ -36,6 +36,8 @@
 #include <list>
 #include <thread>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -166,6 +168,18 @@ private:
     // the journal is written: the journal then names only the folder.
     bool stageOutsideFiles(std::vector<std::pair<UT_CacheablePtrInterface*, PL_FileSpec>>& adopted,
                            std::vector<PL_FileSpec>& copiedOut);
+
+    // Whether a new file's target is there (to park it first). A folder is
+    // listed once many of its targets were asked about: a save of thousands
+    // of files then reads each folder instead of looking up each name.
+    bool targetExists(const PL_FileSpec& target);
+    struct TargetFolder {
+        size_t asked = 0;
+        bool listed = false;
+        bool readable = false;
+        std::unordered_map<std::string, unsigned char> names; // name -> kind (dirent type)
+    };
+    std::unordered_map<std::string, TargetFolder> m_targetFolders;
 
     Entries m_entries;
     // The deletions queued (operation, file), each once.
