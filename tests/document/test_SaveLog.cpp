@@ -1102,4 +1102,36 @@ TEST(SaveLog, TheFileSystemFlushesAGroupAndNamesWhatFails)
     EXPECT_EQ(failed, missing);
 }
 
+// The file system's renames answer as the file specification's: a plain
+// name moves the item in its folder, a missing item is renamed already, a
+// name that could lead elsewhere is refused and moves nothing.
+TEST(SaveLog, TheFileSystemRenamesAsTheFileSpecificationDoes)
+{
+    auto& ops = DB_FileOperations::Current();
+    struct Case {
+        const char* item;
+        const char* name;
+        int result;
+        Listing after;
+    } cases[] = {
+        {"a.vzd.new", "a.vzd", 0, {{"a.vzd", 3}, {"b.vzd", 1}, {"sub/", -1}}},
+        {"a.vzd.new", "b.vzd", 0, {{"b.vzd", 3}, {"sub/", -1}}}, // replaces
+        {"missing.new", "missing", 0, {{"a.vzd.new", 3}, {"b.vzd", 1}, {"sub/", -1}}},
+        {"a.vzd.new", "sub/a.vzd", -1, {{"a.vzd.new", 3}, {"b.vzd", 1}, {"sub/", -1}}},
+        {"a.vzd.new", "..", -1, {{"a.vzd.new", 3}, {"b.vzd", 1}, {"sub/", -1}}},
+        {"a.vzd.new", "", -1, {{"a.vzd.new", 3}, {"b.vzd", 1}, {"sub/", -1}}},
+        {"a.vzd.new", "a:b", -1, {{"a.vzd.new", 3}, {"b.vzd", 1}, {"sub/", -1}}},
+        {"a.vzd.new", "sub", EISDIR, {{"a.vzd.new", 3}, {"b.vzd", 1}, {"sub/", -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " -> " + c.name);
+        TestTempDir dir;
+        WriteText(dir.file("a.vzd.new"), "new");
+        WriteText(dir.file("b.vzd"), "b");
+        QDir().mkpath(QString::fromStdString(dir.file("sub")));
+        EXPECT_EQ(ops.Rename(Spec(dir.file(c.item)), UT_String(c.name)), c.result);
+        EXPECT_EQ(ListTree(dir.path()), c.after);
+    }
+}
+
 } // namespace

@@ -10,6 +10,9 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdio>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@ constexpr size_t kSyncThreads = 16;
 // The file system itself: flushes groups of files the fast way.
 class FileSystemOperations final : public DB_FileOperations {
 public:
+    int Rename(const PL_FileSpec& item, const UT_String& newName) override;
     int SyncAll(const std::vector<PL_FileSpec>& files, const std::vector<PL_FileSpec>& folders,
                 PL_FileSpec* failed) override;
 };
@@ -90,6 +94,28 @@ int DB_FileOperations::WriteFile(const PL_FileSpec& file, const std::string& byt
     if (::close(fd) != 0 && err == 0)
         err = errno;
     return err;
+}
+
+// A save renames every file it writes: the plain case goes straight to the
+// system, with the name checked as the file specification checks it; any
+// other (a refused name, a failure) is left to the specification, which
+// also tells a missing item from a real failure.
+int FileSystemOperations::Rename(const PL_FileSpec& item, const UT_String& newName)
+{
+    const UT_String& path = item.GetFilePath();
+    const size_t slash = path.rfind(static_cast<unsigned short>('/'));
+    bool plain = slash != UT_String::npos && slash != 0 && !newName.empty() && newName.size() <= 255 &&
+                 newName != "." && newName != ".." && path.find(static_cast<unsigned short>(0)) == UT_String::npos;
+    for (const unsigned short c : newName)
+        if (c == 0 || c == '?' || c == '*' || c == ':' || c == '/' || c == '\\')
+            plain = false;
+    if (plain) {
+        const std::string from = path.utf8();
+        const std::string to = from.substr(0, from.rfind('/') + 1) + newName.utf8();
+        if (from.size() < PATH_MAX && to.size() < PATH_MAX && ::rename(from.c_str(), to.c_str()) == 0)
+            return 0;
+    }
+    return DB_FileOperations::Rename(item, newName);
 }
 
 DB_FileOperations& DB_FileOperations::Current() { return s_current ? *s_current : s_fileSystem; }

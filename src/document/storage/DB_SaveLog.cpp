@@ -143,14 +143,39 @@ UT_String format1(const char* text, const UT_String& a)
     return UT_FormatMessage(DB_Translate(text).c_str(), a.c_str());
 }
 
+// Only parks, deletions and un-creations get another second file when
+// resolved; every other entry is performed as it is.
+bool changesWhenResolved(Entry::Operation op)
+{
+    return op == Entry::kPark || op == Entry::kDeleteFile || op == Entry::kDeleteDirectory || op == Entry::kUncreate;
+}
+
+// The inverse of an entry of operation op, resolved as r.
+Entry inverseOf(Entry::Operation op, const Entry& r, UT_CacheablePtrInterface* cacheable)
+{
+    Entry::Operation inverse = Entry::kRename;
+    switch (op) {
+    case Entry::kNewFile:
+    case Entry::kRenameTemporary: inverse = Entry::kUncreate; break;
+    case Entry::kRenameFile: inverse = Entry::kRenameFile; break;
+    case Entry::kRestoreParked: inverse = Entry::kPark; break;
+    case Entry::kPark:
+    case Entry::kDeleteFile:
+    case Entry::kDeleteDirectory: inverse = Entry::kRestoreParked; break;
+    case Entry::kUncreate: inverse = Entry::kRenameTemporary; break;
+    case Entry::kMoveCachedFile: inverse = Entry::kDeleteCachedFile; break;
+    case Entry::kDeleteCachedFile: inverse = Entry::kMoveCachedFile; break;
+    default: inverse = Entry::kRename; break;
+    }
+    return Entry(inverse, r.m_second, r.m_first, cacheable);
+}
+
 // The folders an entry touches, to flush after renames. Entries come in
 // runs of one folder: last (when given) is the folder added before, which
 // needs no look-up in the set again.
 void collectFolders(const Entry& e, std::set<PL_FileSpec>& folders, PL_FileSpec* last = nullptr)
 {
-    // Only parks and un-creations name their second file when resolved.
-    const bool resolves = e.m_operation == Entry::kPark || e.m_operation == Entry::kDeleteFile ||
-                          e.m_operation == Entry::kDeleteDirectory || e.m_operation == Entry::kUncreate;
+    const bool resolves = changesWhenResolved(e.m_operation);
     const Entry resolved = resolves ? e.Resolved() : Entry();
     const Entry& r = resolves ? resolved : e;
     for (const PL_FileSpec* f : {&r.m_first, &r.m_second}) {
@@ -379,25 +404,7 @@ Entry Entry::Resolved() const
     return r;
 }
 
-Entry Entry::Inverse() const
-{
-    const Entry r = Resolved();
-    Operation op = kRename;
-    switch (m_operation) {
-    case kNewFile:
-    case kRenameTemporary: op = kUncreate; break;
-    case kRenameFile: op = kRenameFile; break;
-    case kRestoreParked: op = kPark; break;
-    case kPark:
-    case kDeleteFile:
-    case kDeleteDirectory: op = kRestoreParked; break;
-    case kUncreate: op = kRenameTemporary; break;
-    case kMoveCachedFile: op = kDeleteCachedFile; break;
-    case kDeleteCachedFile: op = kMoveCachedFile; break;
-    default: op = kRename; break;
-    }
-    return Entry(op, r.m_second, r.m_first, m_cacheable);
-}
+Entry Entry::Inverse() const { return inverseOf(m_operation, Resolved(), m_cacheable); }
 
 bool Entry::HoldsTemporary() const
 {
@@ -406,7 +413,10 @@ bool Entry::HoldsTemporary() const
 
 bool Entry::Execute(Entry& inverse, bool& performed, UT_String& message) const
 {
-    const Entry r = Resolved();
+    // A save performs tens of thousands of entries: most need no copy.
+    const bool resolves = changesWhenResolved(m_operation);
+    const Entry resolved = resolves ? Resolved() : Entry();
+    const Entry& r = resolves ? resolved : *this;
     auto& ops = DB_FileOperations::Current();
     performed = true;
     int err = 0;
@@ -423,7 +433,7 @@ bool Entry::Execute(Entry& inverse, bool& performed, UT_String& message) const
     if (err == 0) {
         if (m_cacheable)
             m_cacheable->SetCacheFilePath(r.m_second.GetFilePath(), m_operation == kDeleteCachedFile);
-        inverse = Inverse();
+        inverse = inverseOf(m_operation, r, m_cacheable);
         return true;
     }
     if (m_operation == kDeleteDirectory) {
@@ -461,7 +471,7 @@ bool DB_SaveLog::Entries::Execute(Entries& undo, std::vector<bool>& done, UT_Str
             return false;
         done[index] = true;
         if (performed)
-            undo.m_list.push_front(inverse);
+            undo.m_list.push_front(std::move(inverse));
     }
     return true;
 }
