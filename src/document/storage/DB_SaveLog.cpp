@@ -75,6 +75,10 @@ bool listFolder(const std::string& folder, std::unordered_map<std::string, unsig
     return whole;
 }
 
+// A save looks names up one by one in a folder until it asks about this
+// many there; then it lists the folder once.
+constexpr size_t kListFrom = 8;
+
 // Splits a path at its last slash; false for a bare name or a root.
 bool splitPath(const std::string& path, std::string& folder, std::string& name)
 {
@@ -529,9 +533,6 @@ void DB_SaveLog::joinWriteBack()
 
 bool DB_SaveLog::targetExists(const PL_FileSpec& target)
 {
-    // A small save looks each target up; from this many in one folder on,
-    // the folder is listed.
-    constexpr size_t kListFrom = 32;
     const std::string path = target.GetUTF8Path();
     std::string folder, name;
     if (!splitPath(path, folder, name))
@@ -642,10 +643,13 @@ bool DB_SaveLog::Execute()
     bool refused = m_failed;
     if (!refused) {
         // A temporary was made by this save: it only has to be a file, in a
-        // folder where names may change. Each folder of temporaries is
-        // listed and asked about once; the listing also finds a target that
-        // appeared after its new file was queued, which is parked first.
+        // folder where names may change (asked once per folder). A folder
+        // of many temporaries is listed once instead of looking up each; the
+        // listing also finds a target that appeared after its new file was
+        // queued, which is parked first.
         struct Listed {
+            size_t asked = 0;
+            bool listed = false;
             bool readable = false;
             bool writable = false;
             std::unordered_map<std::string, unsigned char> names;
@@ -658,12 +662,14 @@ bool DB_SaveLog::Execute()
                 return isFile(e.m_first) && namesCanChangeIn(parentOf(e.m_first));
             auto [found, added] = listed.try_emplace(folder);
             Listed& l = found->second;
-            if (added) {
+            if (added)
                 l.writable = namesCanChangeIn(parentOf(e.m_first));
-                l.readable = listFolder(folder, l.names);
-            }
             if (!l.writable)
                 return false;
+            if (!l.listed && ++l.asked >= kListFrom) {
+                l.listed = true;
+                l.readable = listFolder(folder, l.names);
+            }
             if (!l.readable)
                 return isFile(e.m_first);
             const auto kind = l.names.find(name);
