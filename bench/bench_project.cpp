@@ -9,10 +9,9 @@
 // counter "x_cp" is the ratio of the two (lower is better), "cp_ms" the copy;
 // saves split their time into writing the temporaries ("store_ms") and
 // performing the save log ("perform_ms": barriers, journal, renames).
-// Every full save and copy goes into a folder of its own, removed only when
-// the program ends, by a process left to run at the lowest priority: on a
-// file system that discards freed blocks, deleting 40,000 files takes
-// minutes.
+// Every full save and copy goes into a folder of its own, all removed when
+// the program ends: on a file system that discards freed blocks, deleting
+// 40,000 files takes minutes, which would otherwise fall between the runs.
 
 #include "core/settings/UT_ConfigCore.h"
 #include "core/settings/UT_MessageHandler.h"
@@ -38,9 +37,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -128,7 +124,6 @@ std::unique_ptr<CAnimationSetObj> Open(const std::string& folder)
 struct Fixture {
     Fixture()
     {
-        dir.setAutoRemove(false);
         folder = dir.path().toStdString() + "/Bench.vzpd";
         project = std::make_unique<CAnimationSetObj>();
         CAnimationSetObj::SetOpenProject(project.get());
@@ -173,18 +168,7 @@ struct Fixture {
         // Closes the project before its folder goes.
         CAnimationSetObj::SetOpenProject(nullptr);
         project.reset();
-        const std::string path = dir.path().toStdString();
-        if (::fork() == 0) {
-            ::setsid();
-            // Whoever reads this program's output does not wait for it.
-            const int null = ::open("/dev/null", O_RDWR);
-            for (int fd = 0; fd < 3; ++fd)
-                ::dup2(null, fd);
-            ::execlp("ionice", "ionice", "-c3", "nice", "rm", "-rf", path.c_str(), static_cast<char*>(nullptr));
-            ::execlp("rm", "rm", "-rf", path.c_str(), static_cast<char*>(nullptr));
-            ::_exit(1);
-        }
-        std::fprintf(stderr, "%s is being removed in the background\n", path.c_str());
+        std::fprintf(stderr, "removing %s\n", dir.path().toStdString().c_str());
     }
 
     // A folder of the temporary folder no earlier call named.
