@@ -60,9 +60,22 @@ VS_Matrix parentMatrix(AS_CompositionOrder* order, int frame, const DopeSheetLev
     return m;
 }
 
+// The media a link shows at frame (null for none) and its frame in that media.
+AS_MediaObj* linkedMedia(AS_DopeSheetLevelObj* level, int frame, int& mediaFrame)
+{
+    auto* link = dynamic_cast<AS_MediaLinkLevelObj*>(level);
+    AS_MediaSequence* sequence = link ? link->GetMediaSequenceUnderSeq(frame, 1) : nullptr;
+    AS_MediaObj* media = sequence ? sequence->GetMediaObj() : nullptr;
+    mediaFrame = 0;
+    if (sequence && !sequence->ConvertLevelIndexToLinkIndex(frame, mediaFrame))
+        mediaFrame = 0;
+    return media;
+}
+
 // Composes the media's scene at mediaFrame into a new nested render data of
 // data and flattens it; null when there is nothing to compose or the media is
 // already being composed further out (a media reaching itself).
+
 AS_DopeSheetRenderData* composeMedia(AS_DopeSheetCompositor* owner, AS_MediaObj* media, int mediaFrame,
                                      AS_DopeSheetRenderData* data, const DopeSheetLevelId& requested,
                                      VL_ViewType::ViewType view, const LevelInfo* recordFirst,
@@ -117,11 +130,19 @@ void AS_DSComposeLevelAbstract::PushChildState(AS_DopeSheetCompositor* owner, Re
     owner->States().push_back(state);
 }
 
-// ---- elements ----
+void AS_DSComposeLevelAbstract::Record(AS_DopeSheetLevelObj* level, unsigned long index, RenderState& state,
+                                       LevelInfo& info)
+{
+    info.m_level = level;
+    info.m_compositionIndex = static_cast<int>(index);
+    info.m_nested = state.m_target;
+    if (state.m_target)
+        state.m_target->GetRenderingList().insert(info);
+}
 
-bool AS_DSComposeElementLevel::ComposeBegin(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level,
-                                            unsigned long index, const DopeSheetLevelId& requested, int frame,
-                                            RenderState& state, LevelInfo& info)
+bool AS_DSComposeLevelAbstract::ComposeBegin(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level,
+                                             unsigned long index, const DopeSheetLevelId& requested, int frame,
+                                             RenderState& state, LevelInfo& info)
 {
     if (!IsComposable(order, index, requested))
         return false;
@@ -138,9 +159,9 @@ bool AS_DSComposeElementLevel::ComposeBegin(AS_CompositionOrder* order, AS_DopeS
     return true;
 }
 
-void AS_DSComposeElementLevel::ComposeEnd(AS_DopeSheetCompositor* owner, AS_DopeSheetLevelObj* level,
-                                          AS_DopeSheetRenderData* data, bool recorded, int depth, int frame,
-                                          RenderState& state, LevelInfo& info)
+void AS_DSComposeLevelAbstract::ComposeEnd(AS_DopeSheetCompositor* owner, AS_DopeSheetLevelObj* level,
+                                           AS_DopeSheetRenderData* data, bool recorded, int depth, int frame,
+                                           RenderState& state, LevelInfo& info)
 {
     auto* peg = dynamic_cast<AS_PegLevelBase*>(level);
     if (!peg)
@@ -189,12 +210,8 @@ void AS_DSComposeMediaLinkLevel::ComposeMiddle(AS_DopeSheetLevelObj* level, AS_D
                                                int frame, RenderState& state, LevelInfo& info)
 {
     AS_DopeSheetCompositor* owner = m_compositor;
-    auto* link = dynamic_cast<AS_MediaLinkLevelObj*>(level);
-    AS_MediaSequence* sequence = link ? link->GetMediaSequenceUnderSeq(frame, 1) : nullptr;
-    AS_MediaObj* media = sequence ? sequence->GetMediaObj() : nullptr;
     int mediaFrame = 0;
-    if (sequence && !sequence->ConvertLevelIndexToLinkIndex(frame, mediaFrame))
-        mediaFrame = 0;
+    AS_MediaObj* media = linkedMedia(level, frame, mediaFrame);
     AS_DopeSheetRenderData* nested = composeMedia(owner, media, mediaFrame, data, requested, view, &info, &state);
     if (nested) {
         SP_Cube cube;
@@ -225,13 +242,8 @@ bool AS_DSComposeMediaLinkLevel::ComposeDM(const AS_DopeSheetLevelObj* level, AS
 {
     AS_DopeSheetCompositor* owner = m_compositor;
     info.m_primeOrder = 0;
-    auto* link = dynamic_cast<AS_MediaLinkLevelObj*>(const_cast<AS_DopeSheetLevelObj*>(level));
-    const int frame = data->GetFrame();
-    AS_MediaSequence* sequence = link ? link->GetMediaSequenceUnderSeq(frame, 1) : nullptr;
-    AS_MediaObj* media = sequence ? sequence->GetMediaObj() : nullptr;
     int mediaFrame = 0;
-    if (sequence && !sequence->ConvertLevelIndexToLinkIndex(frame, mediaFrame))
-        mediaFrame = 0;
+    AS_MediaObj* media = linkedMedia(const_cast<AS_DopeSheetLevelObj*>(level), data->GetFrame(), mediaFrame);
     AS_DopeSheetRenderData* nested = composeMedia(owner, media, mediaFrame, data, DopeSheetLevelId(-1),
                                                   VL_ViewType::CameraView, nullptr, nullptr);
     info.m_nested = nested;
@@ -246,33 +258,14 @@ void AS_DSComposePageLevel::Compose(AS_CompositionOrder* order, AS_DopeSheetLeve
                                     LevelInfo& info)
 {
     AS_DopeSheetCompositor* owner = m_compositor;
-    const bool composable = IsComposable(order, index, requested);
-    if (composable) {
-        owner->ApplyRenderState(info);
-        info.m_levelMatrix.MatrixMult(levelMatrix(level, frame), state.m_matrix);
-        auto* peg = dynamic_cast<AS_PegLevelBase*>(level);
-        if (peg) {
-            VS_Matrix placement = VS_Matrix::CreateIdentity();
-            peg->GetStaticTranslationMatrix(placement, frame);
-            info.m_placementMatrix.MatrixMult(placement, state.m_matrix);
-        }
-        info.m_level = level;
-        info.m_compositionIndex = static_cast<int>(index);
-        info.m_nested = state.m_target;
+    const bool recorded = ComposeBegin(order, level, index, requested, frame, state, info);
+    if (recorded) {
         if (state.m_target)
             state.m_target->GetRenderingList().insert(info);
+        // A page is measured by its placement, not its level matrix.
         extendByElementBox(level, frame, info.m_placementMatrix, data);
     }
-    auto* peg = dynamic_cast<AS_PegLevelBase*>(level);
-    if (!peg)
-        return;
-    if (composable) {
-        SP_Cube cube;
-        peg->GetBoundingCube(cube, info.m_placementMatrix);
-        data->UpdateBoundingCube(cube);
-    }
-    state.m_matrix.MatrixMult(levelMatrix(level, frame), owner->States().back().m_matrix);
-    PushChildState(owner, state, depth);
+    ComposeEnd(owner, level, data, recorded, depth, frame, state, info);
 }
 
 void AS_DSComposeSoundLevel::Compose(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level,
@@ -282,11 +275,7 @@ void AS_DSComposeSoundLevel::Compose(AS_CompositionOrder* order, AS_DopeSheetLev
     if (!m_compositor->m_includeSounds || !order->IsSceneVisible(static_cast<int>(index)))
         return;
     info.m_levelMatrix = VS_Matrix::CreateIdentity();
-    info.m_level = level;
-    info.m_compositionIndex = static_cast<int>(index);
-    info.m_nested = state.m_target;
-    if (state.m_target)
-        state.m_target->GetRenderingList().insert(info);
+    Record(level, index, state, info);
 }
 
 bool AS_DSComposeSoundLevel::ComposeDM(const AS_DopeSheetLevelObj*, AS_DopeSheetRenderData*, LevelInfo& info)
@@ -308,11 +297,7 @@ void AS_DSComposePegLevel::Compose(AS_CompositionOrder* order, AS_DopeSheetLevel
         peg->GetStaticTranslationMatrix(placement, frame);
         info.m_placementMatrix.MatrixMult(placement, state.m_matrix);
         info.m_levelMatrix = info.m_placementMatrix;
-        info.m_level = level;
-        info.m_compositionIndex = static_cast<int>(index);
-        info.m_nested = state.m_target;
-        if (state.m_target)
-            state.m_target->GetRenderingList().insert(info);
+        Record(level, index, state, info);
         SP_Cube cube;
         peg->GetBoundingCube(cube, info.m_placementMatrix);
         data->UpdateBoundingCube(cube);
@@ -336,11 +321,7 @@ void AS_DSComposeCameraLevel::Compose(AS_CompositionOrder* order, AS_DopeSheetLe
     info.m_levelMatrix = parentMatrix(order, frame, level->GetLevelId(),
                                       viewCamera ? SP_Utils::kInverseTranslationRotation
                                                  : SP_Utils::kTranslationRotation);
-    info.m_level = level;
-    info.m_compositionIndex = static_cast<int>(index);
-    info.m_nested = state.m_target;
-    if (state.m_target)
-        state.m_target->GetRenderingList().insert(info);
+    Record(level, index, state, info);
     if (camera && !viewCamera) {
         SP_Cube cube;
         SP_CameraDrawingObj gizmo(camera, owner->m_camera);

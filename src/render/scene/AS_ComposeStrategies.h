@@ -19,6 +19,17 @@ class AS_DSDrawLevelAbstract;
 class AS_DopeSheetRenderer;
 class AS_EffectLevel;
 
+// Every kind overrides the same long signatures; they are spelt out once here.
+#define AS_DS_COMPOSE_OVERRIDE                                                                                         \
+    void Compose(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data,                 \
+                 unsigned long index, VL_ViewType::ViewType view, int depth, const DopeSheetLevelId& requested,       \
+                 int frame, AS_DopeSheetCompositor::RenderState& state, AS_DopeSheetRenderData::LevelInfo& info)      \
+        override
+#define AS_DS_COMPOSE_MIDDLE_OVERRIDE                                                                                  \
+    void ComposeMiddle(AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data, VL_ViewType::ViewType view,         \
+                       const DopeSheetLevelId& requested, int frame, AS_DopeSheetCompositor::RenderState& state,      \
+                       AS_DopeSheetRenderData::LevelInfo& info) override
+
 class AS_DSComposeLevelAbstract {
 public:
     virtual ~AS_DSComposeLevelAbstract();
@@ -37,14 +48,24 @@ protected:
     static bool IsComposable(AS_CompositionOrder* order, unsigned long index, const DopeSheetLevelId& requested);
     // Pushes state with depth + 1 as a parent of the levels that follow.
     static void PushChildState(AS_DopeSheetCompositor* owner, AS_DopeSheetCompositor::RenderState& state, int depth);
+    // Ties info to the level and its place in the order and adds it to the
+    // state's target.
+    static void Record(AS_DopeSheetLevelObj* level, unsigned long index, AS_DopeSheetCompositor::RenderState& state,
+                       AS_DopeSheetRenderData::LevelInfo& info);
+    // An element's matrices and place, when it is composable; true when the
+    // level was recorded.
+    bool ComposeBegin(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level, unsigned long index,
+                      const DopeSheetLevelId& requested, int frame, AS_DopeSheetCompositor::RenderState& state,
+                      AS_DopeSheetRenderData::LevelInfo& info);
+    // A peg element parents the levels that follow, recorded or not.
+    void ComposeEnd(AS_DopeSheetCompositor* owner, AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data,
+                    bool recorded, int depth, int frame, AS_DopeSheetCompositor::RenderState& state,
+                    AS_DopeSheetRenderData::LevelInfo& info);
 };
 
 class AS_DSComposeElementLevel : public AS_DSComposeLevelAbstract {
 public:
-    void Compose(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data,
-                 unsigned long index, VL_ViewType::ViewType view, int depth, const DopeSheetLevelId& requested,
-                 int frame, AS_DopeSheetCompositor::RenderState& state,
-                 AS_DopeSheetRenderData::LevelInfo& info) override;
+    AS_DS_COMPOSE_OVERRIDE;
     bool ComposeDM(const AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data,
                    AS_DopeSheetRenderData::LevelInfo& info) override;
     virtual void ComposeMiddle(AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data, VL_ViewType::ViewType view,
@@ -52,66 +73,42 @@ public:
                                AS_DopeSheetCompositor::RenderState& state,
                                AS_DopeSheetRenderData::LevelInfo& info) = 0;
 
-protected:
-    // True when the level was recorded.
-    bool ComposeBegin(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level, unsigned long index,
-                      const DopeSheetLevelId& requested, int frame, AS_DopeSheetCompositor::RenderState& state,
-                      AS_DopeSheetRenderData::LevelInfo& info);
-    void ComposeEnd(AS_DopeSheetCompositor* owner, AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data,
-                    bool recorded, int depth, int frame, AS_DopeSheetCompositor::RenderState& state,
-                    AS_DopeSheetRenderData::LevelInfo& info);
 };
 
 class AS_DSComposeVectorLevel : public AS_DSComposeElementLevel {
 public:
-    void ComposeMiddle(AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data, VL_ViewType::ViewType view,
-                       const DopeSheetLevelId& requested, int frame, AS_DopeSheetCompositor::RenderState& state,
-                       AS_DopeSheetRenderData::LevelInfo& info) override;
+    AS_DS_COMPOSE_MIDDLE_OVERRIDE;
 };
 
 class AS_DSComposeBitmapLevel : public AS_DSComposeVectorLevel {};
 
 class AS_DSComposeMediaLinkLevel : public AS_DSComposeElementLevel {
 public:
-    void ComposeMiddle(AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data, VL_ViewType::ViewType view,
-                       const DopeSheetLevelId& requested, int frame, AS_DopeSheetCompositor::RenderState& state,
-                       AS_DopeSheetRenderData::LevelInfo& info) override;
+    AS_DS_COMPOSE_MIDDLE_OVERRIDE;
     bool ComposeDM(const AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data,
                    AS_DopeSheetRenderData::LevelInfo& info) override;
 };
 
 class AS_DSComposeSoundLevel : public AS_DSComposeLevelAbstract {
 public:
-    void Compose(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data,
-                 unsigned long index, VL_ViewType::ViewType view, int depth, const DopeSheetLevelId& requested,
-                 int frame, AS_DopeSheetCompositor::RenderState& state,
-                 AS_DopeSheetRenderData::LevelInfo& info) override;
+    AS_DS_COMPOSE_OVERRIDE;
     bool ComposeDM(const AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data,
                    AS_DopeSheetRenderData::LevelInfo& info) override;
 };
 
 class AS_DSComposePegLevel : public AS_DSComposeLevelAbstract {
 public:
-    void Compose(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data,
-                 unsigned long index, VL_ViewType::ViewType view, int depth, const DopeSheetLevelId& requested,
-                 int frame, AS_DopeSheetCompositor::RenderState& state,
-                 AS_DopeSheetRenderData::LevelInfo& info) override;
+    AS_DS_COMPOSE_OVERRIDE;
 };
 
 class AS_DSComposeCameraLevel : public AS_DSComposeLevelAbstract {
 public:
-    void Compose(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data,
-                 unsigned long index, VL_ViewType::ViewType view, int depth, const DopeSheetLevelId& requested,
-                 int frame, AS_DopeSheetCompositor::RenderState& state,
-                 AS_DopeSheetRenderData::LevelInfo& info) override;
+    AS_DS_COMPOSE_OVERRIDE;
 };
 
 class AS_DSComposeEffectLevel : public AS_DSComposeLevelAbstract {
 public:
-    void Compose(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data,
-                 unsigned long index, VL_ViewType::ViewType view, int depth, const DopeSheetLevelId& requested,
-                 int frame, AS_DopeSheetCompositor::RenderState& state,
-                 AS_DopeSheetRenderData::LevelInfo& info) override;
+    AS_DS_COMPOSE_OVERRIDE;
 
     AS_EffectLevel* m_effectLevel = nullptr;
     bool m_disabled = false;
@@ -128,19 +125,16 @@ private:
 
 class AS_DSComposeParamLevel : public AS_DSComposeLevelAbstract {
 public:
-    void Compose(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data,
-                 unsigned long index, VL_ViewType::ViewType view, int depth, const DopeSheetLevelId& requested,
-                 int frame, AS_DopeSheetCompositor::RenderState& state,
-                 AS_DopeSheetRenderData::LevelInfo& info) override;
+    AS_DS_COMPOSE_OVERRIDE;
 };
 
 class AS_DSComposePageLevel : public AS_DSComposeLevelAbstract {
 public:
-    void Compose(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data,
-                 unsigned long index, VL_ViewType::ViewType view, int depth, const DopeSheetLevelId& requested,
-                 int frame, AS_DopeSheetCompositor::RenderState& state,
-                 AS_DopeSheetRenderData::LevelInfo& info) override;
+    AS_DS_COMPOSE_OVERRIDE;
 };
+
+#undef AS_DS_COMPOSE_OVERRIDE
+#undef AS_DS_COMPOSE_MIDDLE_OVERRIDE
 
 class UR_Factory {
 public:
