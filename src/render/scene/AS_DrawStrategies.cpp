@@ -76,6 +76,52 @@ void drawWith(AS_DopeSheetRenderer* owner, const LevelInfo& info, VS_Matrix* mat
         strategy->Draw(info, matrix, ghost);
 }
 
+// The canvas a group effect draws its members on; null when there is no
+// group, no renderer or nothing to draw with.
+VS_Canvas* groupCanvas(AS_DopeSheetRenderer* owner, const LevelInfo& info)
+{
+    if (!info.m_nested || !owner || !owner->m_ops)
+        return nullptr;
+    return owner->Canvas();
+}
+
+// The outermost of nested flattened groups saves the canvas state and opens
+// the flatten; a shadow marks the operations as drawing one while it is open.
+void enterFlatten(AS_DopeSheetRenderer* owner, CGraphicOps& ops, VS_Canvas* canvas, bool shadow, bool option)
+{
+    if (owner->m_flattenDepth == 0) {
+        canvas->SaveGraphicState();
+        if (shadow)
+            ops.m_drawingShadow = true;
+        beginFlatten(ops, canvas, option);
+    }
+    ++owner->m_flattenDepth;
+}
+
+void leaveFlatten(AS_DopeSheetRenderer* owner, CGraphicOps& ops, VS_Canvas* canvas, bool shadow, bool option,
+                  const VS_RGBA& colour)
+{
+    --owner->m_flattenDepth;
+    if (owner->m_flattenDepth == 0) {
+        if (shadow)
+            ops.m_drawingShadow = false;
+        endFlatten(ops, canvas, option, colour);
+        canvas->RestoreGraphicState();
+    }
+}
+
+// The canvas asks for front-to-back while it flattens.
+template <class Fn> void forEachInFlattenOrder(const CGraphicOps& ops, AS_DopeSheetRenderData& data, Fn&& fn)
+{
+    if (ops.GetFlatten()) {
+        for (auto it = data.GetRenderingList().rbegin(); it != data.GetRenderingList().rend(); ++it)
+            fn(*it);
+    } else {
+        for (const LevelInfo& member : data.GetRenderingList())
+            fn(member);
+    }
+}
+
 } // namespace
 
 AS_DSDrawLevelAbstract::~AS_DSDrawLevelAbstract() = default;
@@ -280,58 +326,30 @@ void AS_DSDrawEffectLevel::pegPass(AS_DopeSheetRenderer* owner, AS_DopeSheetRend
 
 void AS_DSDrawEffectLevel::DrawShadowForLevel(const LevelInfo& info, FX_DropShadow*, VS_Matrix* matrix)
 {
-    AS_DopeSheetRenderer* owner = m_renderer;
-    const int kind = kindOf(info);
-    if (kind == AS_DopeSheetLevelType::kCamera) {
-        owner->m_heldRecord = info;
-        return;
-    }
-    if (kind != AS_DopeSheetLevelType::kPeg)
-        drawWith(owner, info, matrix, m_ghost, -1);
-    if (matrix && info.m_level && info.m_level == owner->m_currentLevel)
-        *matrix = info.m_levelMatrix;
+    drawMember(m_renderer, info, matrix, false);
 }
 
 void AS_DSDrawEffectLevel::DrawColorTransformEffectLevel(LevelInfo& info, VS_Matrix* matrix)
 {
     AS_DopeSheetRenderer* owner = m_renderer;
-    if (!info.m_nested || !owner || !owner->m_ops)
-        return;
-    CGraphicOps& ops = *owner->m_ops;
-    VS_Canvas* canvas = owner->Canvas();
+    VS_Canvas* canvas = groupCanvas(owner, info);
     if (!canvas)
         return;
-    if (owner->m_flattenDepth == 0) {
-        canvas->SaveGraphicState();
-        beginFlatten(ops, canvas, false);
-    }
-    ++owner->m_flattenDepth;
+    CGraphicOps& ops = *owner->m_ops;
+    enterFlatten(owner, ops, canvas, false, false);
     AS_DopeSheetRenderData& data = *info.m_nested;
-    // The canvas asks for front-to-back while it flattens.
-    if (ops.GetFlatten()) {
-        for (auto it = data.GetRenderingList().rbegin(); it != data.GetRenderingList().rend(); ++it)
-            drawMember(owner, *it, matrix, false);
-    } else {
-        for (const LevelInfo& member : data.GetRenderingList())
-            drawMember(owner, member, matrix, false);
-    }
+    forEachInFlattenOrder(ops, data, [&](const LevelInfo& member) { drawMember(owner, member, matrix, false); });
     pegPass(owner, data, matrix, false);
-    --owner->m_flattenDepth;
-    if (owner->m_flattenDepth == 0) {
-        endFlatten(ops, canvas, false, VS_RGBA(0, 0, 0, 0));
-        canvas->RestoreGraphicState();
-    }
+    leaveFlatten(owner, ops, canvas, false, false, VS_RGBA(0, 0, 0, 0));
 }
 
 void AS_DSDrawEffectLevel::DrawDropShadowEffectLevel(LevelInfo& info, VS_Matrix* matrix)
 {
     AS_DopeSheetRenderer* owner = m_renderer;
-    if (!info.m_nested || !owner || !owner->m_ops)
-        return;
-    CGraphicOps& ops = *owner->m_ops;
-    VS_Canvas* canvas = owner->Canvas();
+    VS_Canvas* canvas = groupCanvas(owner, info);
     if (!canvas)
         return;
+    CGraphicOps& ops = *owner->m_ops;
     auto* level = dynamic_cast<AS_EffectLevel*>(info.m_level);
     auto* shadow = level ? dynamic_cast<FX_DropShadow*>(level->GetEffect()) : nullptr;
     if (!shadow)
@@ -342,34 +360,18 @@ void AS_DSDrawEffectLevel::DrawDropShadowEffectLevel(LevelInfo& info, VS_Matrix*
     AS_EffectLevel* savedShadowLevel = owner->m_shadowEffectLevel;
     if (picking)
         owner->m_pickAsEffect = true;
-    if (owner->m_flattenDepth == 0) {
-        canvas->SaveGraphicState();
-        ops.m_drawingShadow = true;
-        beginFlatten(ops, canvas, !owner->m_pickAsEffect);
-    }
-    ++owner->m_flattenDepth;
+    enterFlatten(owner, ops, canvas, true, !owner->m_pickAsEffect);
     owner->m_drawingShadow = true;
     owner->m_shadowEffectLevel = level;
     AS_DopeSheetRenderData& data = *info.m_nested;
-    if (ops.GetFlatten()) {
-        for (auto it = data.GetRenderingList().rbegin(); it != data.GetRenderingList().rend(); ++it)
-            DrawShadowForLevel(*it, shadow, matrix);
-    } else {
-        for (const LevelInfo& member : data.GetRenderingList())
-            DrawShadowForLevel(member, shadow, matrix);
-    }
+    forEachInFlattenOrder(ops, data, [&](const LevelInfo& member) { DrawShadowForLevel(member, shadow, matrix); });
     owner->m_drawingShadow = savedDrawingShadow;
     owner->m_shadowEffectLevel = savedShadowLevel;
-    --owner->m_flattenDepth;
-    if (owner->m_flattenDepth == 0) {
-        VS_RGBA colour(static_cast<unsigned char>(shadow->m_color & 0xFF),
-                       static_cast<unsigned char>((shadow->m_color >> 8) & 0xFF),
-                       static_cast<unsigned char>((shadow->m_color >> 16) & 0xFF),
-                       static_cast<unsigned char>(std::clamp(int(255.0f * shadow->m_opacity), 0, 255)));
-        ops.m_drawingShadow = false;
-        endFlatten(ops, canvas, !owner->m_pickAsEffect, colour);
-        canvas->RestoreGraphicState();
-    }
+    const VS_RGBA colour(static_cast<unsigned char>(shadow->m_color & 0xFF),
+                         static_cast<unsigned char>((shadow->m_color >> 8) & 0xFF),
+                         static_cast<unsigned char>((shadow->m_color >> 16) & 0xFF),
+                         static_cast<unsigned char>(std::clamp(int(255.0f * shadow->m_opacity), 0, 255)));
+    leaveFlatten(owner, ops, canvas, true, !owner->m_pickAsEffect, colour);
     if (picking)
         owner->m_pickAsEffect = savedPickAsEffect;
     if (shadow->m_hideElements)
@@ -384,12 +386,10 @@ void AS_DSDrawEffectLevel::DrawDropShadowEffectLevel(LevelInfo& info, VS_Matrix*
 void AS_DSDrawEffectLevel::DrawClipEffectLevel(LevelInfo& info, VS_Matrix* matrix)
 {
     AS_DopeSheetRenderer* owner = m_renderer;
-    if (!info.m_nested || !owner || !owner->m_ops)
-        return;
-    CGraphicOps& ops = *owner->m_ops;
-    VS_Canvas* canvas = owner->Canvas();
+    VS_Canvas* canvas = groupCanvas(owner, info);
     if (!canvas)
         return;
+    CGraphicOps& ops = *owner->m_ops;
     const bool picking = isPicking(ops);
     AS_DopeSheetRenderData& data = *info.m_nested;
     canvas->SaveGraphicState();
