@@ -58,21 +58,49 @@ void setClipping(VS_Canvas* canvas, bool clipping)
     canvas->SetDepthTest(clipping ? VS_CanvasObjBuilder::DepthLessOrEqual : VS_CanvasObjBuilder::DepthAlways);
 }
 
+// Saves the canvas state and turns depth on with the canvas's own clipping,
+// which it returns.
+bool saveWithDepth(VS_Canvas* canvas)
+{
+    canvas->SaveGraphicState();
+    const bool clipping = canvas->IsDepthClippingEnabled();
+    if (!canvas->IsDepthModeEnabled())
+        canvas->SetDepthMode(true, clipping);
+    return clipping;
+}
+
+// Before each drawn record of a pass: the depth buffer is cleared once, before
+// the first record with a prime order; clipping follows the record.
+void prepareDepth(VS_Canvas* canvas, const CGraphicOps& ops, const AS_DopeSheetRenderData::LevelInfo& record,
+                  bool& cleared, bool& clipping)
+{
+    if (!cleared && record.CalculatePrimeOrder() != 0 && !ops.IsInDrawingMode()) {
+        canvas->ClearDepthBuffer();
+        cleared = true;
+    }
+    if (record.NeedDepthClipping() != clipping) {
+        clipping = record.NeedDepthClipping();
+        setClipping(canvas, clipping);
+    }
+}
+
 } // namespace
 
-void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data, VS_Matrix* matrix)
+VS_Canvas* AS_DopeSheetRenderer::beginPass(CGraphicOps& ops)
 {
     m_ops = &ops;
     m_heldRecord = AS_DopeSheetRenderData::LevelInfo();
     m_inMediaGroup = false;
     m_groupMatrix = VS_Matrix::CreateIdentity();
-    VS_Canvas* canvas = Canvas();
+    return Canvas();
+}
+
+void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data, VS_Matrix* matrix)
+{
+    VS_Canvas* canvas = beginPass(ops);
     if (!canvas)
         return;
-    canvas->SaveGraphicState();
-    bool clipping = canvas->IsDepthClippingEnabled();
-    if (!canvas->IsDepthModeEnabled())
-        canvas->SetDepthMode(true, clipping);
+    bool clipping = saveWithDepth(canvas);
     canvas->SetDepthTest(clipping ? VS_CanvasObjBuilder::DepthLessOrEqual : VS_CanvasObjBuilder::DepthAlways);
 
     bool cleared = false;
@@ -87,14 +115,7 @@ void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data, 
             m_heldRecord = record;
             continue;
         }
-        if (!cleared && record.CalculatePrimeOrder() != 0 && !ops.IsInDrawingMode()) {
-            canvas->ClearDepthBuffer();
-            cleared = true;
-        }
-        if (record.NeedDepthClipping() != clipping) {
-            clipping = record.NeedDepthClipping();
-            setClipping(canvas, clipping);
-        }
+        prepareDepth(canvas, ops, record, cleared, clipping);
         if (ops.m_pickMode == CGraphicOps::PickSceneObjects && record.m_level &&
             record.m_level->IsScenePlanningLocked())
             continue;
@@ -110,11 +131,7 @@ void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data, 
 void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data,
                                 std::map<unsigned int, RenderFrameInfo>& frames, VS_Matrix* matrix)
 {
-    m_ops = &ops;
-    m_heldRecord = AS_DopeSheetRenderData::LevelInfo();
-    m_inMediaGroup = false;
-    m_groupMatrix = VS_Matrix::CreateIdentity();
-    VS_Canvas* canvas = Canvas();
+    VS_Canvas* canvas = beginPass(ops);
     if (!canvas)
         return;
     const PR_Preferences* prefs = PR_Preferences::GetInstance();
@@ -124,10 +141,7 @@ void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data,
     const bool transparency = prefs->m_enableOSTransparency;
     const bool outline = prefs->m_outlineOnOnionSkin;
 
-    canvas->SaveGraphicState();
-    bool clipping = canvas->IsDepthClippingEnabled();
-    if (!canvas->IsDepthModeEnabled())
-        canvas->SetDepthMode(true, clipping);
+    bool clipping = saveWithDepth(canvas);
     canvas->SetDepthTest(VS_CanvasObjBuilder::DepthAlways);
 
     const VS_Matrix savedProjection = ops.GetProjectionMatrix();
@@ -144,14 +158,7 @@ void AS_DopeSheetRenderer::Draw(CGraphicOps& ops, AS_DopeSheetRenderData& data,
             m_heldRecord = record;
             continue;
         }
-        if (!cleared && record.CalculatePrimeOrder() != 0 && !ops.IsInDrawingMode()) {
-            canvas->ClearDepthBuffer();
-            cleared = true;
-        }
-        if (record.NeedDepthClipping() != clipping) {
-            clipping = record.NeedDepthClipping();
-            setClipping(canvas, clipping);
-        }
+        prepareDepth(canvas, ops, record, cleared, clipping);
         const int kind = record.m_level ? int(record.m_level->GetLevelType()) : -1;
         if (kind == AS_DopeSheetLevelType::kVectorDrawing && current && inCurrentFrame && m_currentLevelMode == 0)
             continue;

@@ -83,5 +83,8 @@ public:
     bool m_drawingShadow = false;
 
 private:
+    // Starts a pass over a rendering list with ops: nothing held, outside any
+    // media group; the canvas to draw on, or null.
+    VS_Canvas* beginPass(CGraphicOps& ops);
     void drawCurrent(const AS_DopeSheetRenderData::LevelInfo& info, VS_Matrix* matrix);
 };
