@@ -28,6 +28,29 @@ bool composeMedia(const AS_MediaObj* media, unsigned int frame, AS_DopeSheetComp
     return true;
 }
 
+// A media's scene composed at a frame; the media counts as being composed (so
+// that it cannot reach itself) for as long as this lives.
+class ComposedMedia {
+public:
+    ComposedMedia(const AS_MediaObj* media, unsigned int frame) : m_guard(media)
+    {
+        m_composed = m_guard.Entered() && composeMedia(media, frame, m_compositor, m_data);
+    }
+    bool Composed() const { return m_composed; }
+    AS_DopeSheetRenderData& Flattened()
+    {
+        m_compositor.FlattenAndClipMediaList(&m_data);
+        return m_data;
+    }
+    AS_DopeSheetRenderData& Data() { return m_data; }
+
+private:
+    AS_MediaNestingGuard m_guard;
+    AS_DopeSheetCompositor m_compositor;
+    AS_DopeSheetRenderData m_data;
+    bool m_composed = false;
+};
+
 } // namespace
 
 void AS_MediaLinkLevelObjDecorator::GetBoundingCube(unsigned int frame, SP_Cube& cube) const
@@ -69,14 +92,10 @@ void AS_MediaObjRendDecorator::Draw(CGraphicOps& ops, unsigned int frame) const
 {
     if (!m_media)
         return;
-    AS_MediaNestingGuard guard(m_media);
-    if (!guard.Entered())
+    ComposedMedia scene(m_media, frame);
+    if (!scene.Composed())
         return;
-    AS_DopeSheetCompositor compositor;
-    AS_DopeSheetRenderData data;
-    if (!composeMedia(m_media, frame, compositor, data))
-        return;
-    compositor.FlattenAndClipMediaList(&data);
+    AS_DopeSheetRenderData& data = scene.Flattened();
     const AS_DopeSheetId previousId = ops.GetSceneId();
     const CM_PaletteList* previous = ops.AttachPalettes(m_media->GetPaletteList(), m_media->GetDopeSheetId());
     AS_DopeSheetRenderer renderer;
@@ -88,13 +107,10 @@ void AS_MediaObjRendDecorator::GetBoundingCube(unsigned int frame, SP_Cube& cube
 {
     if (!m_media)
         return;
-    AS_MediaNestingGuard guard(m_media);
-    if (!guard.Entered())
+    ComposedMedia scene(m_media, frame);
+    if (!scene.Composed())
         return;
-    AS_DopeSheetCompositor compositor;
-    AS_DopeSheetRenderData data;
-    if (!composeMedia(m_media, frame, compositor, data))
-        return;
+    const AS_DopeSheetRenderData& data = scene.Data();
     const float distance = AS_DopeSheetCompositor::CameraDistance();
     for (const AS_DopeSheetRenderData::LevelInfo& record : data.GetRenderingList()) {
         VS_Matrix m = record.m_levelMatrix;
@@ -122,14 +138,10 @@ bool AS_MediaObjRendDecorator::IsIntersecting(int frame, const GR_BezierPath2d& 
 {
     if (!m_media || frame < 0)
         return false;
-    AS_MediaNestingGuard guard(m_media);
-    if (!guard.Entered())
+    ComposedMedia scene(m_media, static_cast<unsigned int>(frame));
+    if (!scene.Composed())
         return false;
-    AS_DopeSheetCompositor compositor;
-    AS_DopeSheetRenderData data;
-    if (!composeMedia(m_media, static_cast<unsigned int>(frame), compositor, data))
-        return false;
-    compositor.FlattenAndClipMediaList(&data);
+    const AS_DopeSheetRenderData& data = scene.Flattened();
     const float distance = AS_DopeSheetCompositor::CameraDistance();
     for (const AS_DopeSheetRenderData::LevelInfo& record : data.GetRenderingList()) {
         auto* drawing = dynamic_cast<AS_DrawingLevelObj*>(record.m_level);
