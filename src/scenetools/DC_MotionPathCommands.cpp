@@ -169,24 +169,30 @@ C3DPoint pathKeyValue(C3DFunction* f, short index)
     return p ? p->GetPosition() : C3DPoint();
 }
 
-// Sets the key (made at r when index is -1 and none is there) of a function
-// of frame; index becomes that key's.
-void setKey(CFunctionBase* f, double r, short& index, bool remove, double value, double present)
+// The key at r of a function of frame: with index -1 it is removed when
+// remove is set, else made by add when none is there, and index becomes that
+// key's. True when index names a key to move.
+template <class Function, class Add> bool keyToSet(Function* f, double r, short& index, bool remove, Add&& add)
 {
     if (!f)
-        return;
+        return false;
     if (index == -1 && remove) {
         const short k = f->GetKeyPointNumber(r);
         if (k >= 0)
             f->RemovePoint(k);
-        return;
+        return false;
     }
     if (index == -1) {
         if (!f->IsKeyPoint(r))
-            f->AddPoint(linearPref(), constantPref(), r, present, true);
+            add();
         index = f->GetKeyPointNumber(r);
     }
-    if (index < 0)
+    return index >= 0;
+}
+
+void setKey(CFunctionBase* f, double r, short& index, bool remove, double value, double present)
+{
+    if (!keyToSet(f, r, index, remove, [&] { f->AddPoint(linearPref(), constantPref(), r, present, true); }))
         return;
     double v = value, frame = r;
     f->MovePoint(index, v, frame);
@@ -194,22 +200,11 @@ void setKey(CFunctionBase* f, double r, short& index, bool remove, double value,
 
 void setPathKey(C3DFunction* f, double r, short& index, bool remove, const C3DPoint& point, const C3DPoint& present)
 {
-    if (!f)
-        return;
-    if (index == -1 && remove) {
-        const short k = f->GetKeyPointNumber(r);
-        if (k >= 0)
-            f->RemovePoint(k);
-        return;
-    }
-    if (index == -1) {
-        if (!f->IsKeyPoint(r)) {
-            short added = -1;
-            f->AddPoint(constantPref(), present, r, added, true, false, 0);
-        }
-        index = f->GetKeyPointNumber(r);
-    }
-    if (index < 0)
+    const auto add = [&] {
+        short added = -1;
+        f->AddPoint(constantPref(), present, r, added, true, false, 0);
+    };
+    if (!keyToSet(f, r, index, remove, add))
         return;
     double frame = r;
     f->MovePoint(index, point, frame);
