@@ -5,7 +5,6 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QCursor>
 #include <QEvent>
 #include <QMenu>
 #include <QPainter>
@@ -13,7 +12,6 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QTimer>
-#include <QWhatsThis>
 
 TToolbarItem::TToolbarItem(UI_CarbonToolBar* toolbar, const QString& identifier, Kind kind,
                            const std::vector<GUT_Action*>& actions, const std::vector<QIcon>& icons)
@@ -171,13 +169,8 @@ void TToolbarItem::validate()
 
 void TToolbarItem::run(GUT_Action* action)
 {
-    if (!action)
+    if (!action || !UI_CarbonToolBar::ReadyToRun(action, this))
         return;
-    if (QWhatsThis::inWhatsThisMode()) {
-        QWhatsThis::showText(QCursor::pos(), action->whatsThis(), this);
-        return;
-    }
-    UI_CarbonToolBar::HidePopupWidgets();
     // The command runs once the click has been handled completely.
     QTimer::singleShot(0, action, &GUT_Action::activateAction);
 }

@@ -10,12 +10,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionToolButton>
-#include <QWhatsThis>
 
 namespace {
 
@@ -137,13 +135,8 @@ void UI_BevelToolButton::mousePressEvent(QMouseEvent* event)
 
 void UI_BevelToolButton::runAction(GUT_Action* action)
 {
-    if (!action)
+    if (!action || !UI_CarbonToolBar::ReadyToRun(action, this))
         return;
-    if (QWhatsThis::inWhatsThisMode()) {
-        QWhatsThis::showText(QCursor::pos(), action->whatsThis(), this);
-        return;
-    }
-    UI_CarbonToolBar::HidePopupWidgets();
     action->activateAction();
     validate();
 }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QImage>
 #include <QMainWindow>
@@ -18,6 +19,7 @@
 #include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWhatsThis>
 #include <QWidgetAction>
 
 #include <algorithm>
@@ -482,6 +484,16 @@ void UI_CarbonToolBar::HidePopupWidgets()
         last = popup;
         popup->hide();
     }
+}
+
+bool UI_CarbonToolBar::ReadyToRun(GUT_Action* action, QWidget* from)
+{
+    if (QWhatsThis::inWhatsThisMode()) {
+        QWhatsThis::showText(QCursor::pos(), action->whatsThis(), from);
+        return false;
+    }
+    HidePopupWidgets();
+    return true;
 }
 
 void UI_CarbonToolBar::ResetQWindow(QWidget* window)

@@ -106,6 +106,10 @@ public:
     // Hides the active popups one after another. A popup that stays open when
     // hidden ends the loop, so it cannot hang the interface.
     static void HidePopupWidgets();
+    // A click on a tool button: in what's-this mode the action's help shows
+    // next to from and false is returned; otherwise the popups close and the
+    // action may run.
+    static bool ReadyToRun(GUT_Action* action, QWidget* from);
     static constexpr int kMaxPopupHides = 32;
 
     // The cached icon of the image, in the plain or the toggle look (drawn
