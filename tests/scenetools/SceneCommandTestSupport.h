@@ -88,6 +88,18 @@ public:
     AS_DopeSheetId sceneId() const { return scene->GetDopeSheetId(); }
     UT_UndoRedoManager* manager() const { return project->GetUndoRedoManager(); }
 
+    // The manager refuses the command: it changes nothing, notifies nothing
+    // and leaves the history of one undo and one redo step as it was.
+    void ExpectRefused(UT_Command& command, const UT_String& label)
+    {
+        sceneNotes.seen.clear();
+        EXPECT_FALSE(manager()->ExecuteCommand(&command, label));
+        EXPECT_TRUE(command.ChangedNothing());
+        EXPECT_EQ(manager()->GetUndoCount(), 1u);
+        EXPECT_EQ(manager()->GetRedoCount(), 1u);
+        EXPECT_TRUE(sceneNotes.seen.empty());
+    }
+
     AS_VectorGraphicLevelObj* element = nullptr;
     AS_CameraLevelObj* camera = nullptr;
     AS_EffectLevel* colour = nullptr;

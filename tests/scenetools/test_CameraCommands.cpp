@@ -249,12 +249,7 @@ TEST_F(SceneCommandTest, RefusedCameraRenamesChangeNothingAndKeepTheHistory)
         Data d;
         d.name = &wanted;
         C rename(project.get(), camera->GetLevelId(), C::eCameraRename, d, sceneId());
-        sceneNotes.seen.clear();
-        EXPECT_FALSE(manager()->ExecuteCommand(&rename, rename.GetLabel()));
-        EXPECT_TRUE(rename.ChangedNothing());
-        EXPECT_EQ(manager()->GetUndoCount(), 1u);
-        EXPECT_EQ(manager()->GetRedoCount(), 1u);
-        EXPECT_TRUE(sceneNotes.seen.empty());
+        ExpectRefused(rename, rename.GetLabel());
     }
     EXPECT_TRUE(UndoRoundTrip(*project).Store() == before);
     // A level id naming no camera changes nothing either.

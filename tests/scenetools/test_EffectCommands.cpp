@@ -269,14 +269,8 @@ TEST_F(SceneCommandTest, RemovingAMissingKeyOrAddingAPresentOneChangesNothing)
                                           G::stCTData_t(), sceneId()));
     refused.push_back(std::make_unique<G>(project.get(), colour->GetLevelId(), G::eGeneralEffectNone,
                                           G::stCTData_t(), sceneId()));
-    sceneNotes.seen.clear();
-    for (auto& command : refused) {
-        EXPECT_FALSE(manager()->ExecuteCommand(command.get(), UT_String("Refused")));
-        EXPECT_TRUE(command->ChangedNothing());
-    }
-    EXPECT_TRUE(sceneNotes.seen.empty());
-    EXPECT_EQ(manager()->GetUndoCount(), 1u);
-    EXPECT_EQ(manager()->GetRedoCount(), 1u);
+    for (auto& command : refused)
+        ExpectRefused(*command, UT_String("Refused"));
     EXPECT_TRUE(UndoRoundTrip(*project).Store() == before);
 }
 

@@ -271,12 +271,7 @@ TEST_F(SceneCommandTest, RefusedRenamesChangeNothingAndKeepTheHistory)
         Data d;
         d.name = &wanted;
         E rename(project.get(), element->GetLevelId(), E::eElementRename, d, sceneId());
-        sceneNotes.seen.clear();
-        EXPECT_FALSE(manager()->ExecuteCommand(&rename, rename.GetLabel()));
-        EXPECT_TRUE(rename.ChangedNothing());
-        EXPECT_EQ(manager()->GetUndoCount(), 1u);
-        EXPECT_EQ(manager()->GetRedoCount(), 1u);
-        EXPECT_TRUE(sceneNotes.seen.empty());
+        ExpectRefused(rename, rename.GetLabel());
         EXPECT_EQ(element->GetLevelName(), "Tree");
     }
     EXPECT_TRUE(UndoRoundTrip(*project).Store() == before);
