@@ -3,8 +3,7 @@
 // their checked tool, menu commands, activation at once, and a screenshot of
 // a group button against a reference drawn from the same icon.
 
-#include "ToolbarTestSupport.h"
-#include "gui/CommandTestSupport.h"
+#include "WindowToolsTest.h"
 #include "support/WaitFor.h"
 
 #include "gui/toolbars/UI_CarbonFloatingToolBar.h"
@@ -22,24 +21,20 @@
 
 namespace {
 
-class WindowPalette : public ::testing::Test {
+class WindowPalette : public WindowToolsTest {
 protected:
+    void PutResources() override { res.PutImage("tools/toggleBG.png", QColor(70, 70, 70), QSize(32, 32)); }
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb (ctest gui_window)";
-        GUT_NullTarget::Init();
-        UI_CarbonToolBar::ForgetIcons();
-        ToolIcons::Put(res);
-        res.PutImage("tools/toggleBG.png", QColor(70, 70, 70), QSize(32, 32));
-        acts.Make(&owner, reg);
-        GUT_ActionTargetList::GetInstance()->RegisterTarget(&box);
+        WindowToolsTest::SetUp();
+        if (HasFatalFailure())
+            return;
         palette = std::make_unique<UI_CarbonFloatingToolBar>("drawingTools");
     }
     void TearDown() override
     {
         palette.reset();
-        UI_CarbonToolBar::ForgetIcons();
-        SettleValidators();
+        WindowToolsTest::TearDown();
     }
 
     void Show()
@@ -53,12 +48,6 @@ protected:
         return UI_CarbonToolBar::LoadIconRef(UT_String(icon), toggle).cacheKey();
     }
 
-    TempPreferences prefs;
-    TempResources res;
-    QObject owner;
-    UI_Accelerators reg;
-    ToolActions acts;
-    ToolBox box;
     std::unique_ptr<UI_CarbonFloatingToolBar> palette;
 };
 

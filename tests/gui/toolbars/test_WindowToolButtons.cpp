@@ -4,8 +4,7 @@
 // goes, one click runs the shown tool once; a later menu of a live name
 // becomes the target of the commands, which open it at the pointer.
 
-#include "ToolbarTestSupport.h"
-#include "gui/CommandTestSupport.h"
+#include "WindowToolsTest.h"
 #include "support/WaitFor.h"
 
 #include "gui/commands/GUT_DropDownButtonHandler.h"
@@ -33,18 +32,14 @@ const char* const kFile = "<toolbar-def><toolbar id='drawing'>"
                           " <group_tool id='other'><element action='ToolD'/></group_tool>"
                           "</toolbar></toolbar-def>";
 
-class WindowToolButtons : public ::testing::Test {
+class WindowToolButtons : public WindowToolsTest {
 protected:
+    void PutResources() override { PutText(res, "bars/drawing.xml", kFile); }
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb (ctest gui_window)";
-        GUT_NullTarget::Init();
-        UI_CarbonToolBar::ForgetIcons();
-        ToolIcons::Put(res);
-        PutText(res, "bars/drawing.xml", kFile);
-        acts.Make(&owner, reg);
-        GUT_ActionTargetList::GetInstance()->RegisterTarget(&box);
-
+        WindowToolsTest::SetUp();
+        if (HasFatalFailure())
+            return;
         window = std::make_unique<QMainWindow>();
         window->setCentralWidget(new QWidget);
         window->resize(480, 240);
@@ -64,16 +59,9 @@ protected:
     void TearDown() override
     {
         window.reset();
-        UI_CarbonToolBar::ForgetIcons();
-        SettleValidators();
+        WindowToolsTest::TearDown();
     }
 
-    TempPreferences prefs;
-    TempResources res;
-    QObject owner;
-    UI_Accelerators reg;
-    ToolActions acts;
-    ToolBox box;
     std::unique_ptr<QMainWindow> window;
     GUT_ToolBar* toolbar = nullptr;
     UI_DrawingToolButton* shapes = nullptr;

@@ -4,8 +4,7 @@
 // the user's arrangement survive a new toolbar of the same name, and full
 // screen detaches and reattaches the window handling.
 
-#include "ToolbarTestSupport.h"
-#include "gui/CommandTestSupport.h"
+#include "WindowToolsTest.h"
 #include "support/WaitFor.h"
 
 #include "gui/resource/RM_GuiResource.h"
@@ -57,25 +56,21 @@ public:
     }
 };
 
-class WindowToolbars : public ::testing::Test {
+class WindowToolbars : public WindowToolsTest {
 protected:
+    void PutResources() override { PutText(res, "bars/win.xml", kFile); }
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb (ctest gui_window)";
-        GUT_NullTarget::Init();
-        UI_CarbonToolBar::ForgetIcons();
-        ToolIcons::Put(res);
-        PutText(res, "bars/win.xml", kFile);
-        acts.Make(&owner, reg);
-        GUT_ActionTargetList::GetInstance()->RegisterTarget(&box);
+        WindowToolsTest::SetUp();
+        if (HasFatalFailure())
+            return;
         OpenWindow();
     }
 
     void TearDown() override
     {
         CloseWindow();
-        UI_CarbonToolBar::ForgetIcons();
-        SettleValidators();
+        WindowToolsTest::TearDown();
     }
 
     void OpenWindow()
@@ -120,12 +115,6 @@ protected:
         return menu;
     }
 
-    TempPreferences prefs;
-    TempResources res;
-    QObject owner;
-    UI_Accelerators reg;
-    ToolActions acts;
-    ToolBox box;
     std::unique_ptr<QMainWindow> window;
     std::unique_ptr<UI_CarbonToolBar> bar;
 };
