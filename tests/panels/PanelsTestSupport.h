@@ -6,6 +6,7 @@
 #include "core/settings/PR_Preferences.h"
 #include "motion/C3DFunction.h"
 #include "motion/CFunctionBase.h"
+#include "panels/curves/CViewArea.h"
 
 #include <QRect>
 
@@ -96,3 +97,14 @@ struct GraphView {
         return cy - ((dy - area().top() - 30) * H / (ah() - 30) - H / 2) / sy;
     }
 };
+
+// What the graph shows now.
+inline GraphView ViewOf(const CViewArea& graph)
+{
+    GraphView v;
+    graph.GetWindowPosition(v.X, v.Y, v.W, v.H);
+    graph.GetScale(v.sx, v.sy);
+    graph.GetTranslate(v.tx, v.ty);
+    v.widget = graph.rect();
+    return v;
+}

@@ -39,15 +39,7 @@ protected:
         graph->InitArea(true);
         graph->computeMatrices();
     }
-    GraphView View() const
-    {
-        GraphView v;
-        graph->GetWindowPosition(v.X, v.Y, v.W, v.H);
-        graph->GetScale(v.sx, v.sy);
-        graph->GetTranslate(v.tx, v.ty);
-        v.widget = graph->rect();
-        return v;
-    }
+    GraphView View() const { return ViewOf(*graph); }
     // The first candidate whose labelled ticks stand far enough apart, by the rule.
     double ExpectedHStep() const
     {

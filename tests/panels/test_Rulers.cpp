@@ -43,6 +43,25 @@ Matrices MatricesFor(double X, double Y, double W, double H)
 
 const QRect kRect(0, 0, 600, 400);
 
+// A 300 x 200 ruler over MatricesFor(0, 0, 100, 10), without steps.
+void MakeStepless(CRuler& ruler)
+{
+    ruler.resize(300, 200);
+    ruler.InitArea();
+    const Matrices m = MatricesFor(0, 0, 100, 10);
+    ruler.SetMatrices(m.toWorld, m.toDevice);
+    ruler.SetStep(CRuler::kBoth, 0);
+}
+
+// The ruler painted over paper.
+QImage Painted(CRuler& ruler, QRgb paper)
+{
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(paper);
+    ruler.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
 } // namespace
 
 TEST(RulerLabels, FramesAreOneBasedAndValuesRoundAwayFromZero)
@@ -164,15 +183,9 @@ TEST(RulerTicks, StepZeroGivesNoTicks)
 TEST(RulerPaint, StepZeroDrawsOnlyTheAxisLines)
 {
     CRuler ruler(CRuler::kBoth, nullptr);
-    ruler.resize(300, 200);
-    ruler.InitArea();
-    const Matrices m = MatricesFor(0, 0, 100, 10);
-    ruler.SetMatrices(m.toWorld, m.toDevice);
-    ruler.SetStep(CRuler::kBoth, 0);
-    QImage image(300, 200, QImage::Format_RGB32);
+    MakeStepless(ruler);
     const QRgb paper = qRgb(10, 200, 30);
-    image.fill(paper);
-    ruler.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QImage image = Painted(ruler, paper);
     EXPECT_EQ(ruler.GetTitleWidth(), 0);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x) {
@@ -228,17 +241,11 @@ TEST(RulerFonts, PinnedToDejaVuSans)
 TEST(RulerPaint, StepZeroWithTitlesDrawsTitlesAndAxisLines)
 {
     CRuler ruler(CRuler::kBoth, nullptr);
-    ruler.resize(300, 200);
-    ruler.InitArea();
-    const Matrices m = MatricesFor(0, 0, 100, 10);
-    ruler.SetMatrices(m.toWorld, m.toDevice);
-    ruler.SetStep(CRuler::kBoth, 0);
+    MakeStepless(ruler);
     ruler.SetText(CRuler::kVertical, UT_String("Deg"));
     ruler.SetText(CRuler::kHorizontal, UT_String("Frames"));
-    QImage image(300, 200, QImage::Format_RGB32);
     const QRgb paper = qRgb(10, 200, 30);
-    image.fill(paper);
-    ruler.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QImage image = Painted(ruler, paper);
     const QFontMetrics fm(ruler.GetTitleFont());
     const int tw = ruler.GetTitleWidth();
     EXPECT_EQ(tw, std::max({fm.horizontalAdvance('D'), fm.horizontalAdvance('e'), fm.horizontalAdvance('g')}));

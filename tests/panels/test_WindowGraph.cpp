@@ -86,15 +86,7 @@ protected:
             graph->ClearSelection();
         return graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
-    GraphView View() const
-    {
-        GraphView v;
-        graph->GetWindowPosition(v.X, v.Y, v.W, v.H);
-        graph->GetScale(v.sx, v.sy);
-        graph->GetTranslate(v.tx, v.ty);
-        v.widget = graph->rect();
-        return v;
-    }
+    GraphView View() const { return ViewOf(*graph); }
 
     // Checks the picture of one function.
     void CheckPicture(const QImage& image, const Shown& s)
