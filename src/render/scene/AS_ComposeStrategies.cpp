@@ -47,6 +47,14 @@ void extendByElementBox(AS_DopeSheetLevelObj* level, int frame, VS_Matrix m, AS_
                              VS_Vector(float(box.GetMax().x), float(box.GetMin().y), z));
 }
 
+// The peg's box under its placement joins the data's.
+void extendByPegBox(AS_PegLevelBase* peg, const VS_Matrix& placement, AS_DopeSheetRenderData* data)
+{
+    SP_Cube cube;
+    peg->GetBoundingCube(cube, placement);
+    data->UpdateBoundingCube(cube);
+}
+
 const AS_SPCompositionOrder* spOrder(AS_CompositionOrder* order)
 {
     return dynamic_cast<const AS_SPCompositionOrder*>(order);
@@ -130,6 +138,13 @@ void AS_DSComposeLevelAbstract::PushChildState(AS_DopeSheetCompositor* owner, Re
     owner->States().push_back(state);
 }
 
+void AS_DSComposeLevelAbstract::PushPegState(AS_DopeSheetCompositor* owner, AS_DopeSheetLevelObj* level, int frame,
+                                             RenderState& state, int depth)
+{
+    state.m_matrix.MatrixMult(levelMatrix(level, frame), owner->States().back().m_matrix);
+    PushChildState(owner, state, depth);
+}
+
 void AS_DSComposeLevelAbstract::Record(AS_DopeSheetLevelObj* level, unsigned long index, RenderState& state,
                                        LevelInfo& info)
 {
@@ -168,13 +183,9 @@ void AS_DSComposeLevelAbstract::ComposeEnd(AS_DopeSheetCompositor* owner, AS_Dop
         return;
     // Only a recorded level has a placement of its own; a hidden one would
     // otherwise be measured under the last recorded level's placement.
-    if (recorded) {
-        SP_Cube cube;
-        peg->GetBoundingCube(cube, info.m_placementMatrix);
-        data->UpdateBoundingCube(cube);
-    }
-    state.m_matrix.MatrixMult(levelMatrix(level, frame), owner->States().back().m_matrix);
-    PushChildState(owner, state, depth);
+    if (recorded)
+        extendByPegBox(peg, info.m_placementMatrix, data);
+    PushPegState(owner, level, frame, state, depth);
 }
 
 void AS_DSComposeElementLevel::Compose(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level,
@@ -298,13 +309,10 @@ void AS_DSComposePegLevel::Compose(AS_CompositionOrder* order, AS_DopeSheetLevel
         info.m_placementMatrix.MatrixMult(placement, state.m_matrix);
         info.m_levelMatrix = info.m_placementMatrix;
         Record(level, index, state, info);
-        SP_Cube cube;
-        peg->GetBoundingCube(cube, info.m_placementMatrix);
-        data->UpdateBoundingCube(cube);
+        extendByPegBox(peg, info.m_placementMatrix, data);
     }
     // Hidden or not, a peg moves its children.
-    state.m_matrix.MatrixMult(levelMatrix(level, frame), owner->States().back().m_matrix);
-    PushChildState(owner, state, depth);
+    PushPegState(owner, level, frame, state, depth);
 }
 
 void AS_DSComposeCameraLevel::Compose(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level,

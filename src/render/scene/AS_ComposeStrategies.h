@@ -48,6 +48,10 @@ protected:
     static bool IsComposable(AS_CompositionOrder* order, unsigned long index, const DopeSheetLevelId& requested);
     // Pushes state with depth + 1 as a parent of the levels that follow.
     static void PushChildState(AS_DopeSheetCompositor* owner, AS_DopeSheetCompositor::RenderState& state, int depth);
+    // A peg level parents the levels that follow: its matrix at frame over
+    // its parent's, pushed with depth + 1.
+    static void PushPegState(AS_DopeSheetCompositor* owner, AS_DopeSheetLevelObj* level, int frame,
+                             AS_DopeSheetCompositor::RenderState& state, int depth);
     // Ties info to the level and its place in the order and adds it to the
     // state's target.
     static void Record(AS_DopeSheetLevelObj* level, unsigned long index, AS_DopeSheetCompositor::RenderState& state,
