@@ -56,6 +56,18 @@ struct PickFactory : SP_PickableLevelObjFactoryInterface {
     std::vector<std::string> asked;
 };
 
+// A context that picks scene objects, with the factory of the pickables.
+struct PickingContext : Context {
+    PickingContext()
+    {
+        ops.SetColorTransform(&picking);
+        ops.m_pickMode = CGraphicOps::PickSceneObjects;
+    }
+    ~PickingContext() { ops.SetColorTransform(nullptr); }
+    PickFactory factory;
+    GR_PickingColorTransform picking;
+};
+
 struct OverlayMark : CCanvasObj {
     OverlayMark(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
     void Draw(CGraphicOps&) override { m_log.push_back(m_name); }
@@ -171,16 +183,11 @@ TEST(SceneRenderer, TheViewCameraIsHeldAndLockedLevelsAreSkippedWhilePicking)
     EXPECT_EQ(r.m_heldRecord.m_levelMatrix, held->m_levelMatrix);
     EXPECT_EQ(c.Names(s), (std::vector<std::string>{"locked", "free"})) << "locked levels draw normally";
 
-    PickFactory factory;
-    GR_PickingColorTransform picking;
-    Context p;
-    p.ops.SetColorTransform(&picking);
-    p.ops.m_pickMode = CGraphicOps::PickSceneObjects;
+    PickingContext p;
     r.Draw(p.ops, data, nullptr);
     EXPECT_EQ(p.Names(s), std::vector<std::string>{"free"});
-    EXPECT_EQ(factory.asked, std::vector<std::string>{"free"}) << "one pickable per element";
-    EXPECT_EQ(picking.GetObjectCount(), 1u);
-    p.ops.SetColorTransform(nullptr);
+    EXPECT_EQ(p.factory.asked, std::vector<std::string>{"free"}) << "one pickable per element";
+    EXPECT_EQ(p.picking.GetObjectCount(), 1u);
 }
 
 TEST(SceneRenderer, CurrentLevelModesAndTheMatrixReport)
@@ -482,15 +489,10 @@ TEST(DrawStrategies, ADropShadowWithHideElementsDrawsOnlyTheShadowAndPicksAsTheE
     EXPECT_EQ(both.adaptor.layers[1].mul[0], 1.0f);
 
     shadow->m_hideElements = true;
-    PickFactory factory;
-    GR_PickingColorTransform picking;
-    Context p;
-    p.ops.SetColorTransform(&picking);
-    p.ops.m_pickMode = CGraphicOps::PickSceneObjects;
+    PickingContext p;
     r.Draw(p.ops, data, nullptr);
-    EXPECT_EQ(factory.asked, std::vector<std::string>{"fx"}) << "the member picks as the effect";
+    EXPECT_EQ(p.factory.asked, std::vector<std::string>{"fx"}) << "the member picks as the effect";
     EXPECT_EQ(p.adaptor.calls.front(), "BeginFlatten 0 shadow");
-    p.ops.SetColorTransform(nullptr);
     (void)member;
 }
 
