@@ -60,6 +60,14 @@ inline void SetKeys(CFunctionBase* f, const KeyList& keys)
         f->AddPoint(true, false, frame, value, true);
 }
 
+// A copy of the function with other keys (the caller owns it).
+inline CFunctionBase* KeyedCopy(CFunctionBase* f, const KeyList& keys)
+{
+    CFunctionBase* copy = f->Duplicate(true);
+    SetKeys(copy, keys);
+    return copy;
+}
+
 inline KeyList Keys(CFunctionBase* f)
 {
     KeyList out;

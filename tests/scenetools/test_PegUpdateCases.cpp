@@ -8,13 +8,6 @@
 namespace {
 using K = DC_UpdatePegCommand;
 using Data = DC_UpdatePegCommand::stPegData_t;
-
-CFunctionBase* KeyedCopy(CFunctionBase* f, const KeyList& keys)
-{
-    CFunctionBase* copy = f->Duplicate(true);
-    SetKeys(copy, keys);
-    return copy;
-}
 } // namespace
 
 TEST_F(PegProjectTest, SnappingFollowsThePreferenceAndNoSnap)

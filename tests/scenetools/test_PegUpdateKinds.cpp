@@ -13,13 +13,6 @@ namespace {
 using K = DC_UpdatePegCommand;
 using Data = DC_UpdatePegCommand::stPegData_t;
 
-CFunctionBase* KeyedCopy(CFunctionBase* f, const KeyList& keys)
-{
-    CFunctionBase* copy = f->Duplicate(true);
-    SetKeys(copy, keys);
-    return copy;
-}
-
 C3DFunction* PathCopy(C3DFunction* p, const C3DPoint& end)
 {
     C3DFunction* copy = p->Duplicate(true);
