@@ -21,13 +21,13 @@ class AS_EffectLevel;
 
 // Every kind overrides the same long signatures; they are spelt out once here.
 #define AS_DS_COMPOSE_OVERRIDE                                                                                         \
-    void Compose(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data,                 \
-                 unsigned long index, VL_ViewType::ViewType view, int depth, const DopeSheetLevelId& requested,       \
-                 int frame, AS_DopeSheetCompositor::RenderState& state, AS_DopeSheetRenderData::LevelInfo& info)      \
+    void Compose(AS_CompositionOrder* order, AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data,                \
+                 unsigned long index, VL_ViewType::ViewType view, int depth, const DopeSheetLevelId& requested,        \
+                 int frame, AS_DopeSheetCompositor::RenderState& state, AS_DopeSheetRenderData::LevelInfo& info)       \
         override
 #define AS_DS_COMPOSE_MIDDLE_OVERRIDE                                                                                  \
-    void ComposeMiddle(AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data, VL_ViewType::ViewType view,         \
-                       const DopeSheetLevelId& requested, int frame, AS_DopeSheetCompositor::RenderState& state,      \
+    void ComposeMiddle(AS_DopeSheetLevelObj* level, AS_DopeSheetRenderData* data, VL_ViewType::ViewType view,          \
+                       const DopeSheetLevelId& requested, int frame, AS_DopeSheetCompositor::RenderState& state,       \
                        AS_DopeSheetRenderData::LevelInfo& info) override
 
 class AS_DSComposeLevelAbstract {
@@ -76,7 +76,6 @@ public:
                                const DopeSheetLevelId& requested, int frame,
                                AS_DopeSheetCompositor::RenderState& state,
                                AS_DopeSheetRenderData::LevelInfo& info) = 0;
-
 };
 
 class AS_DSComposeVectorLevel : public AS_DSComposeElementLevel {
