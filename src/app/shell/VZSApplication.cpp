@@ -1,5 +1,7 @@
 #include "app/shell/VZSApplication.h"
 
+#include "app/document/VZSDocument.h"
+
 #include "core/settings/RM_CoreResource.h"
 #include "core/settings/UT_SkinsManager.h"
 
@@ -73,4 +75,9 @@ QString VZSApplication::FindWebMessageResource(const WM_AppContext& context, con
     if (QFileInfo(direct).isFile())
         return direct;
     return QString();
+}
+
+VZSDocument* VZSApplication::CreateDocument(QObject* parent)
+{
+    return new VZSDocument(parent);
 }

@@ -5,6 +5,8 @@
 
 #include "app/shell/MainApplication.h"
 
+class VZSDocument;
+
 class VZSApplication : public MainApplication {
     Q_OBJECT
 public:
@@ -23,6 +25,10 @@ public:
     QString getPersistentPrefFolder() const override;
     // Opens http and https addresses in the user's browser; others are refused.
     void openWebSite(const QString& url) const override;
+
+    // The application's factory of working documents: a new one with no
+    // project, no folder, not converted.
+    static VZSDocument* CreateDocument(QObject* parent);
 
     // Whether openWebSite would open the address.
     static bool IsOpenableWebAddress(const QString& url);

@@ -1,6 +1,7 @@
 #include "app/shell/VZS_ComponentFactory.h"
 
 #include "app/preferences/PR_PrefsGUI.h"
+#include "app/document/VZSDocument.h"
 #include "canvas/opengl/VS_GLHost.h"
 
 #include <QImageReader>
@@ -66,4 +67,6 @@ void VZS_ComponentFactory::InstallShellDefaults()
         gui.store = [] { PR_PrefsGUI::GetInstance()->StoreAllPreferences(); };
         guiPreferences = gui;
     }
+    if (!workingDocument)
+        VZSWorkingDocument::Install();
 }

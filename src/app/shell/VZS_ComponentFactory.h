@@ -76,6 +76,8 @@ public:
     // The recent-file list, written out at exit.
     struct RecentFiles {
         std::function<void()> writeList;
+        // A saved project's main file goes first in the list.
+        std::function<void(const QString& mainFile)> addFile;
     };
     // The drawing tool manager, when it is the current one and holds the
     // keyboard (text typing): shortcuts must not fire.
@@ -94,6 +96,9 @@ public:
     // additional global-library locations it stores.
     struct TemplateLibrary {
         std::function<void(const QString& previousFolder)> keepOutOfStoredLocations;
+        // Whether the library browser panel exists (saves then save only
+        // changed libraries).
+        std::function<bool()> browserExists;
     };
     // The onion-skin state, reloaded after the preferences changed.
     struct OnionSkin {
@@ -115,6 +120,13 @@ public:
         std::function<void()> notifyPreferences;
     };
 
+    // What the application builds around a document: its tools, panels and
+    // menus once a project is new or open, torn down while it still exists.
+    struct DocumentViews {
+        std::function<void()> onNewDocument;
+        std::function<void()> onCloseDocument;
+    };
+
     static VZS_ComponentFactory& Instance();
     // Empties every kind (tests).
     void Reset();
@@ -134,10 +146,11 @@ public:
     std::optional<OnionSkin> onionSkin;
     std::optional<Panels> panels;
     std::optional<ProjectSettings> projectSettings;
+    std::optional<DocumentViews> documentViews;
 
     // The registrations the shell brings itself, used until a library
     // installs its own: the image-codec check as the media check, the canvas
-    // library's shared context, the GUI preference set (PR_PrefsGUI). Reset
-    // does not reinstall them.
+    // library's shared context, the GUI preference set (PR_PrefsGUI), the
+    // working document (VZSWorkingDocument). Reset does not reinstall them.
     void InstallShellDefaults();
 };

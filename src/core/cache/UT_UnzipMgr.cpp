@@ -120,6 +120,9 @@ QString RefusalReason(const QString& staged, const QString& stagingFolder)
     ++offset;
     if (offset > longLines.size() || longLines.size() - offset < nameLines.size())
         return QStringLiteral("the entry list cannot be read");
+    if (static_cast<uint64_t>(nameLines.size()) > UT_ZipUnzipUtils::kMaxEntries)
+        return QStringLiteral("it lists %1 entries").arg(nameLines.size());
+    uint64_t unpacked = 0;
     for (qsizetype i = 0; i < nameLines.size(); ++i) {
         const QByteArray& name = nameLines[i];
         const QByteArray& line = longLines[offset + i];
@@ -133,6 +136,16 @@ QString RefusalReason(const QString& staged, const QString& stagingFolder)
             return QStringLiteral("the entry \"%1\" is not a file or a folder").arg(QString::fromUtf8(name));
         if (!IsSafeEntryName(name))
             return QStringLiteral("the entry \"%1\" leaves the target folder").arg(QString::fromUtf8(name));
+        // The fourth column is the size the entry unpacks to, as the archive
+        // declares it.
+        const QList<QByteArray> columns = line.simplified().split(' ');
+        bool sizeRead = false;
+        const qulonglong size = columns.size() > 3 ? columns[3].toULongLong(&sizeRead) : 0;
+        if (!sizeRead)
+            return QStringLiteral("the entry list cannot be read");
+        unpacked += size;
+        if (size > UT_ZipUnzipUtils::kMaxUnpackedBytes || unpacked > UT_ZipUnzipUtils::kMaxUnpackedBytes)
+            return QStringLiteral("it unpacks to more than %1 bytes").arg(UT_ZipUnzipUtils::kMaxUnpackedBytes);
     }
     return QString();
 }

@@ -11,11 +11,17 @@
 
 class UT_ZipUnzipUtils {
 public:
+    // Archives listing more entries, or more bytes once unpacked, are refused
+    // before anything is extracted (a small archive must not fill the disk).
+    static constexpr uint64_t kMaxEntries = 100000;
+    static constexpr uint64_t kMaxUnpackedBytes = uint64_t(8) << 30;
+
     // Unpacks archive into folder with the system unzip tool (run without a
     // shell; the archive's name is never read as a command or an option).
     // False when the folder is not an existing folder, or when the archive is
     // refused: an entry with an absolute path, a ".." component or a symbolic
-    // link (nothing is written then). A tool that fails (a missing or damaged
+    // link, or more than kMaxEntries entries or kMaxUnpackedBytes bytes as
+    // listed (nothing is written then). A tool that fails (a missing or damaged
     // archive) throws std::runtime_error "Cannot open file!".
     static bool UnZip(const UT_String& archive, const UT_String& folder);
 };

@@ -120,7 +120,10 @@ bool CDatabaseManager::StoreAnimationSet(const PL_FileSpec& folder, CAnimationSe
 
     SmPtr<DB_SaveLog> saveLog = GetSaveLog();
     const UT_String ext = ProjectExtension();
-    const PL_FileSpec mainFile(folder.GetFilePath() + "/" + project->Get_AnimationSet_Name() + "." + ext);
+    // The name's own extension gives way: a project named Walk.old has the
+    // main file Walk.vzp.
+    PL_FileSpec mainFile(folder.GetFilePath() + "/" + project->Get_AnimationSet_Name());
+    mainFile.SetExtension(ext);
     const PL_FileSpec temporary = saveLog->AddNewFileEntry(mainFile);
     // Other main files of the folder (a renamed project) go at commit only,
     // so a refused save leaves the folder with its main file.

@@ -58,6 +58,28 @@ public:
     // found again or re-created by the library; null when it cannot be.
     virtual TB_Node* TryRecover(const UT_String& fullName, bool local) const;
 
+    // What the working document asks of the library; the base does nothing
+    // and reports nothing modified, until the library installs its manager.
+    // Opens (or creates) the project's own library (local) or the user's
+    // global one under the display name.
+    virtual void SetRootNode(const UT_String& name, bool local);
+    // The additional global libraries recorded in the preferences.
+    virtual void LoadPreferedGlobals();
+    // The global libraries alone, without a local root.
+    virtual void LoadGlobals();
+    // Queues every unlocked library (only global ones with globalsOnly) as
+    // new files of the shared save log; failures go to the error log. With
+    // ask, libraries of an older version first ask to be converted.
+    virtual void SaveTemplates(bool globalsOnly, bool ask);
+    // Some unlocked global library, or the list of global libraries, changed.
+    virtual bool AreGlobalsTemplateModified() const;
+    // Some open library, or the list of global libraries, changed.
+    virtual bool IsSomethingModified() const;
+    // Marks the saved libraries (only global ones with globalsOnly) as saved.
+    virtual void SaveWasSuccessfull(bool globalsOnly);
+    // Closes every library.
+    virtual void Clear();
+
     // The installed manager (not owned), or null while no library runs.
     static TB_TemplateMgr* GetInstance();
     static void SetInstance(TB_TemplateMgr* manager);
