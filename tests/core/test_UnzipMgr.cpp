@@ -70,6 +70,7 @@ struct RawEntry {
     QByteArray name;
     QByteArray data;  // the link target for a link
     unsigned mode;    // Unix mode: 0100644 file, 0120777 link, 040755 folder
+    unsigned long declared = 0;  // the unpacked size the archive claims, when not 0
 };
 
 void Put16(QByteArray& out, unsigned v)
@@ -95,9 +96,10 @@ void WriteRawZip(const QString& path, const std::vector<RawEntry>& entries)
         Put16(body, 0);   // stored
         Put16(body, 0);   // time
         Put16(body, 0x21);  // 1980-01-01
+        const unsigned long unpacked = e.declared ? e.declared : e.data.size();
         Put32(body, crc);
         Put32(body, e.data.size());
-        Put32(body, e.data.size());
+        Put32(body, unpacked);
         Put16(body, e.name.size());
         Put16(body, 0);
         body += e.name;
@@ -112,7 +114,7 @@ void WriteRawZip(const QString& path, const std::vector<RawEntry>& entries)
         Put16(central, 0x21);
         Put32(central, crc);
         Put32(central, e.data.size());
-        Put32(central, e.data.size());
+        Put32(central, unpacked);
         Put16(central, e.name.size());
         Put16(central, 0);  // extra
         Put16(central, 0);  // comment
@@ -311,6 +313,9 @@ TEST_F(UnzipMgrTest, HostileArchivesAreRefusedAndWriteNothingOutside)
         {"link then write through it", {{"link", outside, 0120777}, {"link/planted.txt", "x", 0100644}}},
         {"link alone", {{"ok.txt", "fine", 0100644}, {"passwd", "/etc/passwd", 0120777}}},
         {"fifo", {{"pipe", "", 010644}}},
+        // Three small entries claiming 4 GiB each: more than the archive may unpack to.
+        {"declared size",
+         {{"a", "x", 0100644, 0xFFFFFFF0ul}, {"b", "x", 0100644, 0xFFFFFFF0ul}, {"c", "x", 0100644, 0xFFFFFFF0ul}}},
     };
     UT_UnzipMgr* mgr = UT_UnzipMgr::GetInstance();
     QDir().mkpath(m_cacheRoot);
