@@ -2,6 +2,9 @@
 
 #include "gui/commands/GUT_Action.h"
 #include "gui/commands/GUT_Validators.h"
+#include "gui/fields/GUT_LineEdit.h"
+#include "gui/fields/GUT_SpinBox.h"
+#include "gui/fields/TUComboBox.h"
 #include "gui/forms/UI_ColorLabel.h"
 #include "gui/kit/DUV_BuilderFactory.h"
 #include "gui/kit/DUV_InterativeAnimatedElement.h"
@@ -44,6 +47,13 @@ QWidget* BuildOwn(const QString& cls, QWidget* parent, const QString& name)
         return new UI_HotKeyButton(parent, n.constData());
     if (cls == "DUV_InterativeAnimatedElement")
         return new DUV_InterativeAnimatedElement(parent, n.constData());
+    // Every line edit and spin box of a form keeps Return inside its panel.
+    if (cls == "QLineEdit" || cls == "GUT_LineEdit")
+        return new GUT_LineEdit(parent, name);
+    if (cls == "QSpinBox" || cls == "GUT_SpinBox")
+        return new GUT_SpinBox(parent, name);
+    if (cls == "TUComboBox")
+        return new TUComboBox(parent, n.constData());
     QWidget* w = nullptr;
     if (cls == "Q3ButtonGroup") {
         auto* box = new QGroupBox(parent);

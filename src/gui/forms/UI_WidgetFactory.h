@@ -1,8 +1,9 @@
 #pragma once
 // The form loader. Beyond the toolkit's classes it builds the program's own
 // widgets by class name: those of this library, and those of higher
-// libraries, which register a constructor here when they load (the line edit
-// and spin box under "QLineEdit", "QSpinBox" and "GUT_SpinBox" too). After
+// libraries, which register a constructor here when they load (a
+// registration also replaces the own line edit, spin box and combo box built
+// for "QLineEdit", "QSpinBox", "GUT_SpinBox" and "TUComboBox"). After
 // loading, the widget kit's elements are polished and the actions they use
 // validated at idle time until their widget dies.
 

@@ -223,8 +223,10 @@ TEST_F(Forms, ClassesBuiltByNameAndRegistrations)
         UI_WidgetFactory plain;
         std::unique_ptr<QWidget> root(loadForm(plain));
         ASSERT_NE(root, nullptr);
-        EXPECT_EQ(plain.UnknownClasses(), QStringList({"GUT_SpinBox", "NoSuchClass"}));
-        EXPECT_EQ(root->findChild<QWidget*>("edit")->metaObject()->className(), QString("QLineEdit"));
+        EXPECT_EQ(plain.UnknownClasses(), QStringList({"NoSuchClass"}));
+        EXPECT_EQ(root->findChild<QWidget*>("edit")->metaObject()->className(), QString("GUT_LineEdit"));
+        EXPECT_EQ(root->findChild<QWidget*>("spin")->metaObject()->className(), QString("GUT_SpinBox"));
+        EXPECT_EQ(root->findChild<QWidget*>("gspin")->metaObject()->className(), QString("GUT_SpinBox"));
     }
 
     QString seenName;
