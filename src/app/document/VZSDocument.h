@@ -21,7 +21,7 @@
 // Every file operation of a save and of Save As goes through
 // DB_FileOperations::Current().
 
-#include "app/document/TUI_DocumentInterface.h"
+#include "gui/panels/TUI_DocumentInterface.h"
 #include "core/platform/PL_FileSpecs.h"
 #include "core/strings/UT_String.h"
 
