@@ -1,0 +1,458 @@
+#include "app/workspace/TUI_LayoutManagerInterface.h"
+
+#include "core/settings/PR_Preferences.h"
+#include "gui/commands/GUT_CmdUI.h"
+#include "gui/dialogs/UI_WindowState.h"
+#include "gui/docking/GUT_MainWindowDock.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+bool EditingSystemLayouts()
+{
+    PR_Preferences* prefs = PR_Preferences::GetInstance();
+    return prefs && prefs->EditSystemLayoutMode();
+}
+
+const UT_String kPositionGroup("UserPosition/");
+const UT_String kMainWindowPos("mainWindowPos");
+
+} // namespace
+
+TUI_LayoutManagerInterface::TUI_LayoutManagerInterface()
+{
+    setObjectName("VZSLayoutManager");
+}
+
+TUI_LayoutManagerInterface::~TUI_LayoutManagerInterface()
+{
+    TUI_Window::SetCentralWindowQuery({});
+}
+
+bool TUI_LayoutManagerInterface::Init(QMainWindow* mainWindow, const UT_String&, TUI_Layout::LayoutMode_t mode)
+{
+    m_mainWindow = mainWindow;
+    if (m_mainWindow) {
+        m_mainWindow->setDockNestingEnabled(true);
+        m_mainWindow->setDockOptions(m_mainWindow->dockOptions() | QMainWindow::VerticalTabs);
+    }
+    m_fullScreen = false;
+    m_floatingToolsHidden = false;
+    m_perMode.clear();
+    m_perMode.emplace(TUI_Layout::kFloating, TUI_Layout::DefaultFloatingLayout());
+    m_perMode.emplace(TUI_Layout::kFullScreenFloating, TUI_Layout::DefaultFullScreenFloatingLayout());
+    m_perMode.emplace(TUI_Layout::kDocking, TUI_Layout::DefaultDockingLayout());
+    m_perMode.emplace(TUI_Layout::kFullScreenDocking, TUI_Layout::DefaultFullScreenDockingLayout());
+    m_systemLayouts = {TUI_Layout::DefaultFloatingLayout(), TUI_Layout::DefaultDockingLayout()};
+    const bool docking = (mode & 4) != 0;
+    m_menuList.clear();
+    for (const auto* list : {&m_systemLayouts, &m_userLayouts})
+        for (const TUI_Layout& layout : *list)
+            if (layout.IsValid() && layout.IsDockingMode() == docking)
+                m_menuList.push_back(layout);
+
+    PR_Preferences* prefs = PR_Preferences::GetInstance();
+    int startId = prefs ? prefs->GetSartingLayoutID() : 0;
+    if (startId == 0)
+        startId = TUI_Layout::DefaultLayout(mode).GetID();
+    const TUI_Layout* start = nullptr;
+    for (const TUI_Layout& layout : m_menuList) {
+        if (layout.GetID() == startId && layout.IsDockingMode() == docking) {
+            start = &layout;
+            break;
+        }
+    }
+    if (start && !EditingSystemLayouts())
+        m_current = *start;
+    else
+        m_current = docking ? TUI_Layout::DefaultDockingLayout() : TUI_Layout::DefaultFloatingLayout();
+
+    TUI_Window::SetCentralWindowQuery([this](const TUI_Window* window) {
+        return IsDockingMode() && IsCentralWidget(window->windowId());
+    });
+    RestoreMainWindowState();
+    SetupAppForIdleState();
+    return m_current.IsValid();
+}
+
+void TUI_LayoutManagerInterface::AddWindows(TUI_Window* window)
+{
+    if (!window || HasWindow(window->windowId()))
+        return;
+    m_windows[window->windowId()] = window;
+    SetupWindow(window->windowId());
+    window->Hide();
+}
+
+void TUI_LayoutManagerInterface::RemoveWindows(int windowId, bool deleteIt)
+{
+    const auto it = m_windows.find(windowId);
+    if (it == m_windows.end())
+        return;
+    TUI_Window* window = it->second;
+    m_windows.erase(it);
+    if (IsDockingMode() && window->window()) {
+        if (auto* main = qobject_cast<QMainWindow*>(window->window()->parentWidget()))
+            if (auto* dock = qobject_cast<QDockWidget*>(window->window()))
+                main->removeDockWidget(dock);
+    }
+    if (deleteIt)
+        delete window;
+}
+
+void TUI_LayoutManagerInterface::UpdateLayout()
+{
+    m_updatesSuspended = false;
+    OnUpdateCurrentLayout();
+}
+
+void TUI_LayoutManagerInterface::ClosingApplication()
+{
+    if (m_fullScreen) {
+        SetupFullScreen(false);
+        m_current = m_perMode.at(m_current.GetLayoutMode() & ~1);
+        ProcessEventsFor(5000);
+    }
+    if (m_floatingToolsHidden) {
+        OnShowFloatingTools();
+        ProcessEventsFor(5000);
+    }
+    SetupAppForIdleState();
+    m_updatesSuspended = true;
+}
+
+void TUI_LayoutManagerInterface::SetFullScreen(bool on)
+{
+    if (on != m_fullScreen)
+        OnShowFullScreen();
+}
+
+TUI_Window* TUI_LayoutManagerInterface::GetWindow(int id) const
+{
+    const auto it = m_windows.find(id);
+    return it == m_windows.end() ? nullptr : it->second;
+}
+
+bool TUI_LayoutManagerInterface::IsCentralWidget(int id) const
+{
+    TUI_Window* window = GetWindow(id);
+    return window && m_mainWindow && window->window() && m_mainWindow->centralWidget() == window->window();
+}
+
+bool TUI_LayoutManagerInterface::IsInCurrentLayoutMode(int id) const
+{
+    return HasWindow(id) && m_current.IsDockingMode();
+}
+
+bool TUI_LayoutManagerInterface::WindowIsActive(int id) const
+{
+    TUI_Window* window = GetWindow(id);
+    if (!window || !window->window())
+        return false;
+    return window->window()->isActiveWindow() && window->window() == QApplication::activeWindow();
+}
+
+void TUI_LayoutManagerInterface::SetupWindow(int id)
+{
+    TUI_Window* window = GetWindow(id);
+    if (!window)
+        return;
+    const bool central = IsCentralWidget(id);
+    if (!central && window->windowMode() == TUI_Window::kDockWidget && window->window()) {
+        if (m_mainWindow)
+            if (auto* dock = qobject_cast<QDockWidget*>(window->window()))
+                m_mainWindow->removeDockWidget(dock);
+    } else if (central) {
+        window->window()->setParent(nullptr);
+    }
+    window->SetParent(GetWindowParent(id));
+    if (m_current.IsDockingMode()) {
+        if (id == m_current.centralWindow()) {
+            window->SetWindowMode(TUI_Window::kEmbedded);
+            return;
+        }
+        window->SetWindowMode(TUI_Window::kDockWidget);
+        auto* dock = qobject_cast<GUT_MainWindowDockWidget*>(window->window());
+        if (!dock)
+            return;
+        const QSize size = TUI_Window::GetWindowSizeHint(id);
+        const QSize minimum = TUI_Window::GetWindowMinSizeHint(id);
+        dock->setSizeHint(size);
+        dock->SetLastFloatingSize(size);
+        dock->setMinimumSizeHint(minimum);
+        dock->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        if (QWidget* content = window->internalWidget()) {
+            content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+            content->setMinimumSize(minimum.expandedTo(QSize(0, 0)));
+        }
+        if (m_mainWindow)
+            m_mainWindow->addDockWidget(Qt::DockWidgetArea(TUI_Window::GetDockWidgetArea(id)), dock);
+    } else {
+        window->SetWindowMode(TUI_Window::kTopLevel);
+        if (TUI_Window::DoesWindowIsOver(id) && window->window()) {
+            window->window()->setWindowFlags(Qt::Tool);
+            window->window()->setFocusPolicy(Qt::ClickFocus);
+        }
+    }
+}
+
+void TUI_LayoutManagerInterface::SetupCentralWindow(int id)
+{
+    TUI_Window* window = GetWindow(id);
+    if (!window || IsCentralWidget(id) || !m_mainWindow)
+        return;
+    if (window->windowMode() == TUI_Window::kDockWidget && window->window())
+        if (auto* dock = qobject_cast<QDockWidget*>(window->window()))
+            m_mainWindow->removeDockWidget(dock);
+    window->SetWindowMode(TUI_Window::kEmbedded);
+    if (QWidget* outer = window->window()) {
+        m_mainWindow->setCentralWidget(outer);
+        outer->show();
+        outer->raise();
+    }
+}
+
+void TUI_LayoutManagerInterface::OnUpdateCurrentLayout()
+{
+    if (m_updatesSuspended || !m_current.IsValid())
+        return;
+    const bool docking = m_current.IsDockingMode();
+    if (m_mainWindow && m_mainWindow->centralWidget()) {
+        for (auto& [id, window] : m_windows) {
+            if (IsCentralWidget(id) && !(docking && id == m_current.centralWindow())) {
+                // Take it out of the main window without deleting it.
+                QWidget* outer = m_mainWindow->takeCentralWidget();
+                outer->setParent(nullptr);
+                SetupWindow(id);
+                window->Hide();
+            }
+        }
+    }
+    if (docking)
+        SetupAppForDockSystem();
+    else
+        SetupAppForFloatingSystem();
+    for (const auto& entry : m_windows)
+        if (!IsInCurrentLayoutMode(entry.first))
+            SetupWindow(entry.first);
+    if (docking)
+        SetupCentralWindow(m_current.centralWindow());
+    SetupFullScreen(m_current.IsFullScreenMode());
+    if (m_mainWindow)
+        m_mainWindow->restoreState(m_current.GetMainWindowState(), 0);
+    for (const auto& entry : m_windows)
+        LoadWindowState(entry.first, m_current);
+    RestoreOSSpeceficControlsState(m_current);
+}
+
+void TUI_LayoutManagerInterface::SetCurrentLayout(const TUI_Layout& layout, bool apply)
+{
+    if (!layout.IsValid())
+        return;
+    if (m_floatingToolsHidden)
+        OnShowFloatingTools();
+    if (layout.GetLayoutMode() != m_current.GetLayoutMode() && m_current.IsValid()) {
+        SaveActualWindowsState(m_current);
+        m_perMode[m_current.GetLayoutMode()] = m_current;
+    }
+    m_current = layout;
+    if (apply) {
+        m_updatesSuspended = false;
+        OnUpdateCurrentLayout();
+    }
+}
+
+void TUI_LayoutManagerInterface::LoadWindowState(int id, const TUI_Layout& layout)
+{
+    TUI_Window* window = GetWindow(id);
+    if (!layout.IsValid() || !window || !window->window())
+        return;
+    UI_WindowState::WindowInfo_t d;
+    d.windowId = id;
+    const bool hasDefault = TUI_Layout::DefaultLayout(layout.GetLayoutMode()).GetWindowInfo(id, d);
+    UI_WindowState::WindowInfo_t r = d;
+    if (!layout.GetWindowInfo(id, r) && !hasDefault)
+        r = d;
+    UI_WindowState* state = UI_WindowState::Get();
+    QWidget* outer = window->window();
+    const QRect rect = d.rect;
+    const auto visibility = UI_WindowState::Visibility_t(d.visibility);
+    if (layout.IsDockingMode()) {
+        if (TUI_Window::WindowHasSplitter(id))
+            state->LoadSplitterSizes(r, outer, d.splitterSizes, false);
+    } else if (TUI_Window::WindowHasSplitter(id)) {
+        state->LoadGeometry(r, outer, rect.left(), rect.top(), rect.width(), rect.height(), false);
+        state->LoadSplitterSizes(r, outer, d.splitterSizes, false);
+        state->LoadVisibility(r, outer, visibility, false);
+    } else {
+        state->LoadState(r, outer, rect.left(), rect.top(), rect.width(), rect.height(), visibility, false);
+    }
+}
+
+void TUI_LayoutManagerInterface::SaveWindowState(int id, TUI_Layout& layout)
+{
+    TUI_Window* window = GetWindow(id);
+    if (!window || !window->window())
+        return;
+    UI_WindowState::WindowInfo_t r;
+    r.windowId = id;
+    if (!layout.GetWindowInfo(id, r))
+        r.windowId = id;
+    UI_WindowState* state = UI_WindowState::Get();
+    if (!layout.IsDockingMode()) {
+        state->SaveState(r, window->window(), EditingSystemLayouts());
+        if (TUI_Window::WindowHasSplitter(id))
+            state->SaveSplitterSizes(r, window->window());
+    } else {
+        state->SaveSplitterSizes(r, window->window());
+    }
+    layout.SetWindowInfo(r);
+}
+
+void TUI_LayoutManagerInterface::SaveActualWindowsState(TUI_Layout& layout)
+{
+    TUI_Layout captured = m_current;
+    if (m_mainWindow)
+        captured.SetMainWindowState(m_mainWindow->saveState(0));
+    for (const auto& entry : m_windows) {
+        if (IsCentralWidget(entry.first))
+            captured.setCentralWindow(entry.first);
+        SaveWindowState(entry.first, captured);
+    }
+    SaveOSSpeceficControlsState(captured);
+    layout = captured;
+}
+
+void TUI_LayoutManagerInterface::ProcessEventsFor(int milliseconds)
+{
+    // Bounded by the clock: a stream of new events cannot keep it running.
+    QElapsedTimer clock;
+    clock.start();
+    QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher();
+    while (dispatcher && clock.elapsed() < milliseconds) {
+        QCoreApplication::sendPostedEvents();
+        if (!dispatcher->processEvents(QEventLoop::AllEvents))
+            break;
+    }
+}
+
+void TUI_LayoutManagerInterface::UpdateLayoutIndirect()
+{
+    ProcessEventsFor(5000);
+    QTimer::singleShot(5, this, &TUI_LayoutManagerInterface::OnUpdateCurrentLayout);
+}
+
+void TUI_LayoutManagerInterface::PopulateDropDownMenu(eDropDownType type, QMenu* menu)
+{
+    if (type != WindowList || !menu)
+        return;
+    for (const auto& [id, window] : m_windows) {
+        QAction* action = menu->addAction(window->title().ToQString());
+        action->setData(id);
+        action->setCheckable(true);
+        action->setChecked(window->window() && window->window()->isVisible());
+    }
+}
+
+void TUI_LayoutManagerInterface::OnDropDownMenuActivated(eDropDownType type, int id)
+{
+    if (type != WindowList)
+        return;
+    if (TUI_Window* window = GetWindow(id))
+        window->Show();
+}
+
+void TUI_LayoutManagerInterface::SaveMainWindowState() const
+{
+    if (!m_mainWindow)
+        return;
+    const QByteArray bytes = m_mainWindow->saveGeometry();
+    PR_Preferences::StoreUserBinaryPref(kPositionGroup, kMainWindowPos, std::string(bytes.constData(), size_t(bytes.size())));
+}
+
+void TUI_LayoutManagerInterface::RestoreMainWindowState()
+{
+    if (!m_mainWindow)
+        return;
+    const std::string bytes = PR_Preferences::LoadUserBinaryPref(kPositionGroup, kMainWindowPos);
+    if (!bytes.empty() && m_mainWindow->restoreGeometry(QByteArray(bytes.data(), qsizetype(bytes.size()))))
+        return;
+    UI_WindowState::WindowInfo_t record;
+    record.windowId = 0;
+    TUI_Layout::DefaultLayout(m_current.GetLayoutMode()).GetWindowInfo(0, record);
+    UI_WindowState::Get()->LoadState(record, m_mainWindow, 10, 10, 80, 80, UI_WindowState::kNormal, false);
+}
+
+void TUI_LayoutManagerInterface::OnWindowActivated(QWidget* widget)
+{
+    for (const auto& [id, window] : m_windows)
+        if (window->window() == widget)
+            emit windowActivated(id);
+}
+
+void TUI_LayoutManagerInterface::OnShowFullScreen()
+{
+    if (!ProjectOpen() && !m_fullScreen)
+        return;
+    if (m_floatingToolsHidden)
+        OnShowFloatingTools();
+    const int mode = m_current.GetLayoutMode();
+    if (m_fullScreen) {
+        SetCurrentLayout(m_perMode.at(mode & ~1), true);
+    } else if (m_current.IsDockingMode()) {
+        SetCurrentLayout(m_perMode.at(mode | 1), true);
+    } else {
+        SetCurrentLayout(m_perMode.at(mode | 1), false);
+        SetupFullScreen(true);
+    }
+}
+
+void TUI_LayoutManagerInterface::OnUpdateShowFullScreen(GUT_CmdUI* cmdUI)
+{
+    cmdUI->SetEnabled(ProjectOpen() || m_fullScreen);
+    cmdUI->SetCheck(m_fullScreen, false);
+    const UT_String what(tr("&Full Screen"));
+    const QString format = m_fullScreen ? tr("Turn Off %1") : tr("Turn On %1");
+    cmdUI->SetText(UT_String(format.arg(what.ToQString())));
+}
+
+void TUI_LayoutManagerInterface::OnUpdateShowFloatingTools(GUT_CmdUI* cmdUI)
+{
+    cmdUI->SetEnabled(ProjectOpen());
+    cmdUI->SetCheck(m_floatingToolsHidden, false);
+}
+
+void TUI_LayoutManagerInterface::OnToggleSideDockPriority()
+{
+    if (!m_mainWindow || !m_current.IsDockingMode())
+        return;
+    if (m_mainWindow->corner(Qt::TopLeftCorner) == Qt::LeftDockWidgetArea) {
+        m_mainWindow->setCorner(Qt::TopLeftCorner, Qt::TopDockWidgetArea);
+        m_mainWindow->setCorner(Qt::TopRightCorner, Qt::TopDockWidgetArea);
+        m_mainWindow->setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
+        m_mainWindow->setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
+    } else {
+        m_mainWindow->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+        m_mainWindow->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+        m_mainWindow->setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+        m_mainWindow->setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    }
+}
+
+void TUI_LayoutManagerInterface::OnUpdateToggleSideDockPriority(GUT_CmdUI* cmdUI)
+{
+    const bool left = m_mainWindow && m_mainWindow->corner(Qt::TopLeftCorner) == Qt::LeftDockWidgetArea;
+    cmdUI->SetCheck(left, true);
+    cmdUI->SetEnabled(ProjectOpen() && m_current.IsDockingMode());
+}
+
+QWidget* TUI_LayoutManagerMacImpl::GetWindowParent(int) const
+{
+    return IsDockingMode() ? static_cast<QWidget*>(m_mainWindow) : nullptr;
+}

@@ -1,0 +1,206 @@
+// The workspace manager on a real main window: nothing before the first
+// update, docking and floating applications, full screen, side-dock priority,
+// closing in full screen.
+
+#include "app/workspace/TUI_LayoutManagerInterface.h"
+
+#include "core/settings/PR_Preferences.h"
+#include "gui/commands/GUT_CmdUI.h"
+#include "gui/docking/GUT_MainWindowDock.h"
+#include "support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Named { int id; const char* name; };
+const Named kWindows[] = {
+    {2, "DrawingViewWindow"},     {3, "CameraViewWindow"}, {4, "TopViewWindow"},   {5, "SideViewWindow"},
+    {6, "DopeSheetWindow"},       {7, "TemplateBrowserWindow"}, {8, "SceneListWindow"},
+    {9, "FonctionEditorWindow"},  {10, "TimeLineWindow"},  {11, "ElementPropertiesWindow"}, {12, "FontWindow"},
+    {13, "CellsWindow"},          {14, "PenWindow"},       {15, "ColorWindow"},
+};
+
+class WindowLayoutManager : public ::testing::Test {
+protected:
+    void Start(int mode, bool withPropertyTabs = false)
+    {
+        main.resize(1000, 700);
+        main.show();
+        manager.Init(&main, UT_String("layouts.dat"), mode);
+        for (const Named& w : kWindows) {
+            int id = w.id;
+            if (id == 11 && withPropertyTabs)
+                id = 16;
+            contents.push_back(std::make_unique<QLabel>(w.name));
+            wrappers.push_back(std::make_unique<VZS_Window>(UT_String(w.name), UT_String(w.name),
+                                                            contents.back().get(), id == 2 ? 1 : 0,
+                                                            VZS_Window::WindowID(id)));
+            manager.AddWindows(wrappers.back().get());
+        }
+    }
+    void TearDown() override
+    {
+        for (auto& w : wrappers)
+            manager.RemoveWindows(w->windowId(), false);
+        if (main.centralWidget())
+            main.takeCentralWidget()->setParent(nullptr);
+        wrappers.clear();
+        contents.clear();
+    }
+    QDockWidget* Dock(int id) { return qobject_cast<QDockWidget*>(manager.GetWindow(id)->window()); }
+
+    QMainWindow main;
+    TUI_LayoutManagerMacImpl manager;
+    std::vector<std::unique_ptr<QLabel>> contents;
+    std::vector<std::unique_ptr<VZS_Window>> wrappers;
+};
+
+} // namespace
+
+TEST_F(WindowLayoutManager, DockingAppliesNothingBeforeTheFirstUpdateThenDocksAndCentres)
+{
+    Start(TUI_Layout::kDocking);
+    EXPECT_EQ(manager.currentLayout().GetID(), 2);
+    EXPECT_TRUE(manager.UpdatesSuspended());
+    EXPECT_EQ(main.centralWidget(), nullptr);
+    GUT_CmdUI full;
+    manager.OnUpdateShowFullScreen(&full);
+    EXPECT_FALSE(full.IsEnabled());
+    EXPECT_EQ(full.GetText(), "Turn On &Full Screen");
+    for (const Named& w : kWindows)
+        EXPECT_TRUE(manager.GetWindow(w.id)->window()->isHidden()) << w.id;
+
+    manager.UpdateLayout();
+    EXPECT_FALSE(manager.UpdatesSuspended());
+    EXPECT_EQ(main.centralWidget(), manager.GetWindow(2)->internalWidget());
+    EXPECT_TRUE(manager.IsCentralWidget(2));
+    for (const Named& w : kWindows) {
+        if (w.id == 2)
+            continue;
+        auto* dock = qobject_cast<GUT_MainWindowDockWidget*>(Dock(w.id));
+        ASSERT_NE(dock, nullptr) << w.id;
+        EXPECT_EQ(dock->preferredSize(), TUI_Window::GetWindowSizeHint(w.id)) << w.id;
+        EXPECT_EQ(dock->preferredMinimumSize(), TUI_Window::GetWindowMinSizeHint(w.id)) << w.id;
+        EXPECT_EQ(dock->lastFloatingSize(), TUI_Window::GetWindowSizeHint(w.id)) << w.id;
+        EXPECT_EQ(contents[size_t(&w - kWindows)]->minimumSize(), TUI_Window::GetWindowMinSizeHint(w.id));
+    }
+    // The built-in state puts the docks in its areas and hides the side views.
+    EXPECT_EQ(main.dockWidgetArea(Dock(3)), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(Dock(3)->isHidden());
+    EXPECT_EQ(main.dockWidgetArea(Dock(15)), Qt::RightDockWidgetArea);
+    EXPECT_EQ(main.dockWidgetArea(Dock(10)), Qt::BottomDockWidgetArea);
+    VZ_WAIT_TRUE(Dock(15)->isVisible());
+    // The central window's show/hide command is disabled.
+    GUT_CmdUI central;
+    manager.GetWindow(2)->OnUpdateShowHide(&central);
+    EXPECT_FALSE(central.IsEnabled());
+    GUT_CmdUI other;
+    manager.GetWindow(15)->OnUpdateShowHide(&other);
+    EXPECT_TRUE(other.IsEnabled());
+}
+
+TEST_F(WindowLayoutManager, EditingModeKeepsTheTableAreas)
+{
+    PR_Preferences::GetInstance()->SetEditLayoutMode(true);
+    Start(TUI_Layout::kDocking);
+    manager.UpdateLayout();
+    PR_Preferences::GetInstance()->SetEditLayoutMode(false);
+    EXPECT_TRUE(manager.currentLayout().GetMainWindowState().isEmpty());
+    for (const Named& w : kWindows)
+        if (w.id != 2)
+            EXPECT_EQ(int(main.dockWidgetArea(Dock(w.id))), TUI_Window::GetDockWidgetArea(w.id)) << w.id;
+}
+
+TEST_F(WindowLayoutManager, FullScreenSwapsThePerModeLayoutsAndClosingLeavesIt)
+{
+    Start(TUI_Layout::kDocking);
+    manager.UpdateLayout();
+    // A change of the normal arrangement that full screen must not lose.
+    Dock(8)->show();
+    VZ_WAIT_TRUE(Dock(8)->isVisible());
+    manager.OnShowFullScreen();
+    EXPECT_TRUE(manager.IsFullScreen());
+    EXPECT_EQ(manager.currentLayout().GetLayoutMode(), 5);
+    EXPECT_EQ(manager.currentLayout().GetID(), 4);
+    const QByteArray normal = manager.PerModeLayout(4).GetMainWindowState();
+    EXPECT_FALSE(normal.isEmpty());
+    EXPECT_NE(normal, TUI_Layout::DefaultMainWindowState());
+    // Full screen applied the built-in state: the scene list hidden again.
+    EXPECT_TRUE(Dock(8)->isHidden());
+    GUT_CmdUI full;
+    manager.OnUpdateShowFullScreen(&full);
+    EXPECT_TRUE(full.IsChecked());
+    EXPECT_FALSE(full.IsCheckedInMenu());
+    EXPECT_EQ(full.GetText(), "Turn Off &Full Screen");
+
+    manager.SetFullScreen(false);
+    EXPECT_FALSE(manager.IsFullScreen());
+    EXPECT_EQ(manager.currentLayout().GetLayoutMode(), 4);
+    VZ_WAIT_TRUE(Dock(8)->isVisible());
+    EXPECT_EQ(manager.PerModeLayout(5).GetLayoutMode(), 5);
+
+    manager.OnShowFullScreen();
+    ASSERT_TRUE(manager.IsFullScreen());
+    manager.ClosingApplication();
+    EXPECT_FALSE(manager.IsFullScreen());
+    EXPECT_EQ(manager.currentLayout().GetLayoutMode(), 4);
+    EXPECT_TRUE(manager.UpdatesSuspended());
+}
+
+TEST_F(WindowLayoutManager, SideDockPriorityToggledTwiceReturns)
+{
+    Start(TUI_Layout::kDocking);
+    manager.UpdateLayout();
+    GUT_CmdUI before;
+    manager.OnUpdateToggleSideDockPriority(&before);
+    EXPECT_TRUE(before.IsEnabled());
+    EXPECT_TRUE(before.IsChecked());
+    manager.OnToggleSideDockPriority();
+    EXPECT_EQ(main.corner(Qt::TopLeftCorner), Qt::TopDockWidgetArea);
+    EXPECT_EQ(main.corner(Qt::TopRightCorner), Qt::TopDockWidgetArea);
+    EXPECT_EQ(main.corner(Qt::BottomLeftCorner), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(main.corner(Qt::BottomRightCorner), Qt::BottomDockWidgetArea);
+    manager.OnToggleSideDockPriority();
+    EXPECT_EQ(main.corner(Qt::TopLeftCorner), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(main.corner(Qt::BottomLeftCorner), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(main.corner(Qt::TopRightCorner), Qt::RightDockWidgetArea);
+    EXPECT_EQ(main.corner(Qt::BottomRightCorner), Qt::RightDockWidgetArea);
+}
+
+TEST_F(WindowLayoutManager, FloatingSetsWindowsAnewOverWindowsAreToolsAndCaptureReproducesGeometry)
+{
+    Start(TUI_Layout::kFloating, true);
+    EXPECT_EQ(manager.currentLayout().GetID(), 1);
+    manager.UpdateLayout();
+    EXPECT_EQ(main.centralWidget(), nullptr);
+    for (const Named& w : kWindows) {
+        const int id = w.id == 11 ? 16 : w.id;
+        QWidget* outer = manager.GetWindow(id)->window();
+        ASSERT_NE(outer, nullptr);
+        EXPECT_TRUE(outer->isWindow()) << id;
+        EXPECT_EQ(outer->windowType() == Qt::Tool, TUI_Window::DoesWindowIsOver(id)) << id;
+        EXPECT_FALSE(manager.IsInCurrentLayoutMode(id));
+    }
+    // The drawing view follows its record: shown.
+    QWidget* drawing = manager.GetWindow(2)->window();
+    VZ_WAIT_TRUE(drawing->isVisible());
+    // Move it, capture, move elsewhere, apply: it comes back.
+    drawing->setGeometry(120, 140, 400, 300);
+    VZ_WAIT_TRUE(drawing->geometry().topLeft() == QPoint(120, 140));
+    TUI_Layout captured = manager.currentLayout();
+    manager.SaveActualWindowsState(captured);
+    drawing->setGeometry(500, 500, 200, 200);
+    VZ_WAIT_TRUE(drawing->geometry().topLeft() == QPoint(500, 500));
+    manager.SetCurrentLayout(captured, true);
+    VZ_WAIT_TRUE(std::abs(drawing->geometry().x() - 120) <= 4 && std::abs(drawing->geometry().y() - 140) <= 4);
+    EXPECT_LE(std::abs(drawing->width() - 400), 4);
+    EXPECT_LE(std::abs(drawing->height() - 300), 4);
+}
