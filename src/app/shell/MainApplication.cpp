@@ -2,6 +2,7 @@
 
 #include "app/about/SU_AboutDlg.h"
 #include "app/preferences/PR_AnimationSettingsUI.h"
+#include "app/workspace/TUI_LayoutManagerInterface.h"
 #include "app/preferences/PR_PreferencesDlg.h"
 
 #include "app/shell/MainMainWindow.h"
@@ -421,6 +422,7 @@ void MainApplication::InitMacApplication()
     GUT_MainWindow::Set(static_cast<QWidget*>(m_mainWindow));
     m_statusBar = m_mainWindow->statusBar();
     m_mainWindow->SetupTitle();
+    m_layoutManager = TUI_CreateWorkspaceManager(m_mainWindow);
     m_statusBar->show();
     m_mainWindow->show();
     // Closing the main window quits through the quit command; the toolkit
@@ -857,6 +859,8 @@ MainApplication::~MainApplication()
     // 10. The workspace manager.
     if (factory.layoutManager && factory.layoutManager->saveMainWindowState)
         factory.layoutManager->saveMainWindowState();
+    TUI_DestroyWorkspaceManager(m_layoutManager);
+    m_layoutManager = nullptr;
     // 11.
     if (m_mainWindow)
         m_mainWindow->SaveState();

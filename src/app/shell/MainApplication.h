@@ -20,6 +20,7 @@
 
 class GUT_CmdUI;
 class MainMainWindow;
+class TUI_LayoutManagerInterface;
 class QSplashScreen;
 class QStatusBar;
 class QTimer;
@@ -84,6 +85,7 @@ public:
     // ---- accessors ----
     UI_Accelerators& Accelerators() { return m_accelerators; }
     MainMainWindow* MainWindow() const { return m_mainWindow; }
+    TUI_LayoutManagerInterface* LayoutManager() const { return m_layoutManager; }
     QStatusBar* StatusBar() const { return m_statusBar; }
     UI_StyleSheetEditor* StyleSheetEditor() const { return m_styleEditor; }
     QSplashScreen* Splash() const { return m_splash; }
@@ -144,6 +146,7 @@ private:
     bool m_sharedContextMade = false;
     bool m_quitConnected = false;
     MainMainWindow* m_mainWindow = nullptr;
+    TUI_LayoutManagerInterface* m_layoutManager = nullptr; // the workspace manager
     QStatusBar* m_statusBar = nullptr;
     QSplashScreen* m_splash = nullptr;
     UI_StyleSheetEditor* m_styleEditor = nullptr;

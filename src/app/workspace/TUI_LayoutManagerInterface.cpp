@@ -1,6 +1,10 @@
 #include "app/workspace/TUI_LayoutManagerInterface.h"
 
+#include "app/shell/VZS_ComponentFactory.h"
 #include "core/settings/PR_Preferences.h"
+#include "core/settings/RM_CoreResource.h"
+#include "gui/commands/GUT_CommandRouter.h"
+#include "gui/docking/GUT_MainWindowTabBar.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/dialogs/UI_WindowState.h"
 #include "gui/docking/GUT_MainWindowDock.h"
@@ -455,4 +459,43 @@ void TUI_LayoutManagerInterface::OnUpdateToggleSideDockPriority(GUT_CmdUI* cmdUI
 QWidget* TUI_LayoutManagerMacImpl::GetWindowParent(int) const
 {
     return IsDockingMode() ? static_cast<QWidget*>(m_mainWindow) : nullptr;
+}
+
+namespace {
+bool s_kindInstalled = false;
+} // namespace
+
+TUI_LayoutManagerInterface* TUI_CreateWorkspaceManager(QMainWindow* mainWindow)
+{
+    auto* manager = new TUI_LayoutManagerMacImpl;
+    PR_Preferences* prefs = PR_Preferences::GetInstance();
+    const int mode = prefs && prefs->LayoutMode() != 0 ? TUI_Layout::kFloating : TUI_Layout::kDocking;
+    manager->Init(mainWindow, RM_CoreResource::RM_GetResourcePath(manager->LayoutFileName()), mode);
+    GUT_ActionTargetList::GetInstance()->RegisterTarget(manager);
+    GUT_MainWindowTabBar::SetWindowListHandler(manager);
+    VZS_ComponentFactory::LayoutManager kind;
+    kind.enterModalMode = [manager](bool modal) { manager->EnterModalMode(modal); };
+    kind.setFullScreen = [manager](bool on) { manager->SetFullScreen(on); };
+    kind.saveMainWindowState = [manager] { manager->SaveMainWindowState(); };
+    kind.isDockingMode = [manager] { return manager->IsDockingMode(); };
+    // A registration made before (tests, a platform library) keeps its place.
+    auto& installed = VZS_ComponentFactory::Instance().layoutManager;
+    if (!installed) {
+        installed = kind;
+        s_kindInstalled = true;
+    }
+    return manager;
+}
+
+void TUI_DestroyWorkspaceManager(TUI_LayoutManagerInterface* manager)
+{
+    if (!manager)
+        return;
+    if (GUT_MainWindowTabBar::WindowListHandler() == manager)
+        GUT_MainWindowTabBar::SetWindowListHandler(nullptr);
+    if (s_kindInstalled)
+        VZS_ComponentFactory::Instance().layoutManager.reset();
+    s_kindInstalled = false;
+    GUT_ActionTargetList::GetInstance()->UnregisterTarget(manager);
+    delete manager;
 }

@@ -113,7 +113,7 @@ private:
 class TUI_LayoutManagerMacImpl : public TUI_LayoutManagerInterface {
     Q_OBJECT
 public:
-    UT_String LayoutFileName() const override { return UT_String("layouts.dat"); }
+    UT_String LayoutFileName() const override { return UT_String("vzs_mac_layouts.bin"); }
     void LoadToolBars() override {}
     void DeleteToolBars() override {}
     void EnterModalMode(bool) override {}
@@ -128,3 +128,11 @@ public:
 public slots:
     void OnShowFloatingTools() override { m_floatingToolsHidden = !m_floatingToolsHidden; }
 };
+
+// Start-up: this platform's manager over the main window, in the start mode
+// of the "LayoutMode" preference (0 docking, else floating), reachable by its
+// object name for commands, filling the docking tab bars' window list, and
+// answering the application through its component kind. Shutdown: the
+// reverse, after the main window's position was saved.
+TUI_LayoutManagerInterface* TUI_CreateWorkspaceManager(QMainWindow* mainWindow);
+void TUI_DestroyWorkspaceManager(TUI_LayoutManagerInterface* manager);

@@ -4,7 +4,10 @@
 
 #include "app/workspace/TUI_LayoutManagerInterface.h"
 
+#include "app/shell/VZS_ComponentFactory.h"
 #include "core/settings/PR_Preferences.h"
+#include "gui/commands/GUT_CommandRouter.h"
+#include "gui/docking/GUT_MainWindowTabBar.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/docking/GUT_MainWindowDock.h"
 #include "support/WaitFor.h"
@@ -14,6 +17,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 
 #include <memory>
 #include <vector>
@@ -203,4 +207,40 @@ TEST_F(WindowLayoutManager, FloatingSetsWindowsAnewOverWindowsAreToolsAndCapture
     VZ_WAIT_TRUE(std::abs(drawing->geometry().x() - 120) <= 4 && std::abs(drawing->geometry().y() - 140) <= 4);
     EXPECT_LE(std::abs(drawing->width() - 400), 4);
     EXPECT_LE(std::abs(drawing->height() - 300), 4);
+}
+
+// Start-up's manager: named for commands, the tab bars' window list, the
+// application's component kind.
+TEST(WindowWorkspaceStartup, TheManagerIsInstalledAndRemoved)
+{
+    QMainWindow main;
+    VZS_ComponentFactory::Instance().layoutManager.reset();
+    PR_Preferences::GetInstance()->SetLayoutMode(0);
+    TUI_LayoutManagerInterface* manager = TUI_CreateWorkspaceManager(&main);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->objectName(), "VZSLayoutManager");
+    EXPECT_TRUE(GUT_ActionTargetList::GetInstance()->IsRegistred(manager));
+    EXPECT_EQ(GUT_MainWindowTabBar::WindowListHandler(), manager);
+    ASSERT_TRUE(VZS_ComponentFactory::Instance().layoutManager.has_value());
+    EXPECT_TRUE(VZS_ComponentFactory::Instance().layoutManager->isDockingMode());
+    EXPECT_TRUE(manager->UpdatesSuspended());
+    EXPECT_TRUE(main.isDockNestingEnabled());
+    EXPECT_TRUE(main.dockOptions() & QMainWindow::VerticalTabs);
+
+    // The window list offers every registered window and shows the chosen one.
+    QLabel content("pen");
+    VZS_Window pen(UT_String("PenWindow"), UT_String("Pen"), &content, 0, VZS_Window::kPenPanel);
+    manager->AddWindows(&pen);
+    QMenu menu;
+    manager->PopulateDropDownMenu(GUT_DropDownButtonHandler::WindowList, &menu);
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions()[0]->text(), "Pen");
+    EXPECT_EQ(menu.actions()[0]->data().toInt(), 14);
+    manager->OnDropDownMenuActivated(GUT_DropDownButtonHandler::WindowList, 14);
+    EXPECT_FALSE(pen.window()->isHidden());
+    manager->RemoveWindows(14, false);
+
+    TUI_DestroyWorkspaceManager(manager);
+    EXPECT_EQ(GUT_MainWindowTabBar::WindowListHandler(), nullptr);
+    EXPECT_FALSE(VZS_ComponentFactory::Instance().layoutManager.has_value());
 }
