@@ -15,10 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -243,4 +245,48 @@ TEST(WindowWorkspaceStartup, TheManagerIsInstalledAndRemoved)
     TUI_DestroyWorkspaceManager(manager);
     EXPECT_EQ(GUT_MainWindowTabBar::WindowListHandler(), nullptr);
     EXPECT_FALSE(VZS_ComponentFactory::Instance().layoutManager.has_value());
+}
+
+TEST(WindowWorkspaceStart, StartLayoutFollowsStartingLayoutDockingnessAndEditingMode)
+{
+    struct Case { int mode; int startId; bool editing; int expectedId; };
+    const Case cases[] = {
+        {TUI_Layout::kDocking, 0, false, 2},  {TUI_Layout::kDocking, 2, false, 2},
+        {TUI_Layout::kDocking, 1, false, 2},  {TUI_Layout::kDocking, 2, true, 2},
+        {TUI_Layout::kFloating, 0, false, 1}, {TUI_Layout::kFloating, 2, false, 1},
+        {TUI_Layout::kFloating, 1, true, 1},  {TUI_Layout::kDocking, 99, false, 2},
+    };
+    PR_Preferences* prefs = PR_Preferences::GetInstance();
+    for (const Case& c : cases) {
+        prefs->SetSartingLayoutID(c.startId);
+        prefs->SetEditLayoutMode(c.editing);
+        QMainWindow main;
+        TUI_LayoutManagerMacImpl manager;
+        EXPECT_TRUE(manager.Init(&main, UT_String("none"), c.mode));
+        EXPECT_EQ(manager.currentLayout().GetID(), c.expectedId) << c.mode << " " << c.startId;
+        EXPECT_EQ(manager.IsDockingMode(), (c.mode & 4) != 0);
+        EXPECT_EQ(manager.currentLayout().GetMainWindowState().isEmpty(), c.editing && (c.mode & 4) != 0);
+        EXPECT_EQ(main.centralWidget(), nullptr);
+    }
+    prefs->SetSartingLayoutID(0);
+    prefs->SetEditLayoutMode(false);
+}
+
+// Bounded by the clock even when every event posts another.
+TEST(WindowWorkspaceStart, BoundedEventProcessingEndsUnderAStreamOfEvents)
+{
+    QObject target;
+    bool keepGoing = true;
+    std::function<void()> repost = [&] {
+        if (keepGoing)
+            QMetaObject::invokeMethod(&target, repost, Qt::QueuedConnection);
+    };
+    repost();
+    QElapsedTimer clock;
+    clock.start();
+    TUI_LayoutManagerInterface::ProcessEventsFor(300);
+    EXPECT_GE(clock.elapsed(), 290);
+    EXPECT_LT(clock.elapsed(), 20000);
+    keepGoing = false;
+    QCoreApplication::processEvents();
 }
