@@ -1,5 +1,6 @@
 #include "app/commands/VZS_RecentFileList.h"
 
+#include "app/shell/VZS_ComponentFactory.h"
 #include "core/settings/PR_Preferences.h"
 #include "gui/panels/TUI_DocumentInterface.h"
 
@@ -13,6 +14,25 @@ VZS_RecentFileList::VZS_RecentFileList(const UT_String& section, const UT_String
 {
     setObjectName("Recent File List");
     m_entries.reserve(capacity);
+}
+
+VZS_RecentFileList* VZS_RecentFileList::Application()
+{
+    static QPointer<VZS_RecentFileList> list;
+    if (!list) {
+        list = new VZS_RecentFileList(UT_String("Recent Files List"), UT_String("File%d"), 10u,
+                                      QCoreApplication::instance());
+        list->ReadList();
+    }
+    return list;
+}
+
+void VZS_RecentFileList::Install()
+{
+    VZS_ComponentFactory::RecentFiles kind;
+    kind.writeList = [] { Application()->WriteList(); };
+    kind.addFile = [](const QString& mainFile) { Application()->Add(PL_FileSpec(UT_String(mainFile))); };
+    VZS_ComponentFactory::Instance().recentFiles = kind;
 }
 
 UT_String VZS_RecentFileList::Key(unsigned int position) const

@@ -34,6 +34,13 @@ public:
     void ConnectToMenu(QMenu* menu);
     QMenu* Menu() const { return m_menu; }
 
+    // The application's list ("Recent Files List", File0..File9, ten
+    // entries), read from the preferences when first asked for.
+    static VZS_RecentFileList* Application();
+    // Makes it the factory's recent-files kind: saved projects go first,
+    // and the list is written out at exit.
+    static void Install();
+
 signals:
     void FileSelected(int position);
 

@@ -1,5 +1,6 @@
 #include "app/shell/VZS_ComponentFactory.h"
 
+#include "app/commands/VZS_RecentFileList.h"
 #include "app/preferences/PR_PrefsGUI.h"
 #include "app/document/VZSDocument.h"
 #include "canvas/opengl/VS_GLHost.h"
@@ -69,4 +70,6 @@ void VZS_ComponentFactory::InstallShellDefaults()
     }
     if (!workingDocument)
         VZSWorkingDocument::Install();
+    if (!recentFiles)
+        VZS_RecentFileList::Install();
 }

@@ -4,6 +4,7 @@
 #include "app/commands/VZS_RecentFileList.h"
 #include "app/preferences/PrefsTestSupport.h"
 
+#include "app/shell/VZS_ComponentFactory.h"
 #include "core/settings/PR_Preferences.h"
 
 #include <QAction>
@@ -180,6 +181,25 @@ TEST_F(RecentFileListTest, MenuShowsProjectNamesAndChoosingReportsThePosition)
     list->ConnectToMenu(&menu);
     emit menu.aboutToShow();
     EXPECT_EQ(menu.actions().size(), 4);
+}
+
+TEST_F(RecentFileListTest, TheShellsListTakesSavedProjectsAndIsWrittenAtExit)
+{
+    delete VZS_RecentFileList::Application(); // read afresh from this test's store
+    const PL_FileSpec old = Project("Old");
+    PR_Preferences::StoreUserPathPref(UT_String("Recent Files List"), UT_String("File0"), old);
+    VZS_ComponentFactory& f = VZS_ComponentFactory::Instance();
+    f.InstallShellDefaults();
+    ASSERT_TRUE(f.recentFiles && f.recentFiles->addFile && f.recentFiles->writeList);
+
+    f.recentFiles->addFile(Project("Saved").GetFilePath().ToQString());
+    EXPECT_EQ(Stored("File0"), Project("Saved"));
+    EXPECT_EQ(Stored("File1"), old);
+    PR_Preferences::DeleteUserPref(UT_String("Recent Files List"));
+    f.recentFiles->writeList();
+    EXPECT_EQ(StoredKeys(), "File0,File1");
+    EXPECT_EQ(VZS_RecentFileList::Application()->objectName(), "Recent File List");
+    delete VZS_RecentFileList::Application();
 }
 
 } // namespace
