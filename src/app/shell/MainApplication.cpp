@@ -1,6 +1,7 @@
 #include "app/shell/MainApplication.h"
 
 #include "app/about/SU_AboutDlg.h"
+#include "app/commands/VZS_FileMenu.h"
 #include "app/preferences/PR_AnimationSettingsUI.h"
 #include "app/workspace/TUI_LayoutManagerInterface.h"
 #include "app/preferences/PR_PreferencesDlg.h"
@@ -359,6 +360,12 @@ void MainApplication::ManageStartup()
             else if (GUT_Action* action = m_accelerators.GetAction(QString::fromLatin1(id)))
                 action->addTo(menu);
         }
+        VZS_AddFileMenu(
+            m_mainWindow->menuBar(), [this] { return CloseWorkingDoc(false); },
+            [this] {
+                if (m_mainWindow)
+                    m_mainWindow->SetupTitle();
+            });
     }
 
     // 13. From now on a handed-over document opens at once.

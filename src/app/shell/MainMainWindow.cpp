@@ -1,6 +1,8 @@
 #include "app/shell/MainMainWindow.h"
 
 #include "app/shell/MainApplication.h"
+#include "app/document/VZSDocument.h"
+#include "document/project/CAnimationSetObj.h"
 #include "core/settings/UT_Config.h"
 #include "core/settings/UT_ConfigCore.h"
 #include "gui/docking/GUT_MainWindowDock.h"
@@ -29,7 +31,10 @@ QTabBar* MainMainWindow::CreateTabBar(QWidget* parent)
 
 void MainMainWindow::SetupTitle()
 {
-    setWindowTitle(UT_Config<UT_ConfigCore>::GetInstance()->BuildProductNameTextForDisplay().ToQString());
+    QString title = UT_Config<UT_ConfigCore>::GetInstance()->BuildProductNameTextForDisplay().ToQString();
+    if (const VZSDocument* document = VZSWorkingDocument::Get(); document && document->GetAnimationSet())
+        title += QStringLiteral(" - ") + document->GetAnimationSet()->Get_AnimationSet_Name().ToQString();
+    setWindowTitle(title);
 }
 
 void MainMainWindow::closeEvent(QCloseEvent* event)

@@ -1,0 +1,60 @@
+// The main window's File > Open Recent on a display: a saved project is
+// listed by its name in the opened submenu, and clicking it opens the project
+// as the working document and names it in the window title.
+#include "app/commands/VZS_RecentFileList.h"
+#include "app/document/DocumentTestSupport.h"
+#include "app/shell/AppTestSupport.h"
+#include "app/shell/MainMainWindow.h"
+
+#include "document/project/CAnimationSetObj.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+namespace {
+
+class WindowRecentMenu : public DocumentTest {
+protected:
+    void TearDown() override
+    {
+        VZSWorkingDocument::Set(nullptr);
+        App()->MainWindow()->SetupTitle();
+        DocumentTest::TearDown();
+    }
+};
+
+TEST_F(WindowRecentMenu, ASavedProjectReopensFromTheOpenedSubmenu)
+{
+    PL_FileSpec main;
+    {
+        auto doc = SavedProject(dir.file("Walk"));
+        main = doc->MainFile();
+        doc->saveAsChoices.clear();
+    }
+    VZS_RecentFileList::Application()->Add(main);
+
+    MainMainWindow* window = App()->MainWindow();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QMenu* file = window->menuBar()->findChild<QMenu*>("_fileMenu");
+    QMenu* recent = window->menuBar()->findChild<QMenu*>("_recentMenu");
+    ASSERT_TRUE(file && recent);
+    EXPECT_EQ(recent->title(), "Open &Recent");
+
+    recent->popup(window->mapToGlobal(QPoint(40, 40)));
+    VZ_WAIT_TRUE(recent->isVisible());
+    const QList<QAction*> items = recent->actions();
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items.at(0)->text(), "Walk");
+    EXPECT_EQ(items.last()->text(), "&Clear Menu");
+    EXPECT_TRUE(items.last()->isEnabled());
+
+    QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(items.at(0)).center());
+    VZ_WAIT_TRUE(VZSWorkingDocument::Get() != nullptr);
+    EXPECT_EQ(VZSWorkingDocument::Get()->MainFile(), main);
+    VZ_WAIT_EQ(window->windowTitle().toStdString(), std::string("Vorl Zask Studio 5.0 - Walk"));
+    EXPECT_EQ(VZS_RecentFileList::Application()->GetFileSpec(0), main);
+}
+
+} // namespace
