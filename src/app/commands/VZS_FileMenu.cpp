@@ -2,6 +2,8 @@
 
 #include "app/commands/VZS_FileOpen.h"
 #include "app/commands/VZS_RecentFileList.h"
+#include "app/document/VZSDocument.h"
+#include "app/shell/VZS_ComponentFactory.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -33,6 +35,21 @@ QMenu* VZS_AddFileMenu(QMenuBar* bar, std::function<bool()> closeCurrent, std::f
 {
     QMenu* file = bar->addMenu(QCoreApplication::translate("VZS_FileMenu", "&File"));
     file->setObjectName("_fileMenu");
+    QAction* close = file->addAction(QCoreApplication::translate("VZS_FileMenu", "&Close"));
+    close->setObjectName("_fileClose");
+    QObject::connect(file, &QMenu::aboutToShow, close, [close] { close->setEnabled(VZSWorkingDocument::Get()); });
+    QObject::connect(close, &QAction::triggered, file, [closeCurrent, opened] {
+        if (!VZSWorkingDocument::Get() || (closeCurrent && !closeCurrent()))
+            return;
+        if (opened)
+            opened();
+        // The start page comes once the menu has closed.
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            VZS_ComponentFactory& f = VZS_ComponentFactory::Instance();
+            if (f.documentCommands && f.documentCommands->run)
+                f.documentCommands->run(QStringLiteral("OnOpenProjectWizard()"), QString());
+        });
+    });
     QMenu* recent = file->addMenu(QCoreApplication::translate("VZS_FileMenu", "Open &Recent"));
     recent->setObjectName("_recentMenu");
     // The list may be replaced; the menu binds to whichever is current as it

@@ -57,4 +57,46 @@ TEST_F(WindowRecentMenu, ASavedProjectReopensFromTheOpenedSubmenu)
     EXPECT_EQ(VZS_RecentFileList::Application()->GetFileSpec(0), main);
 }
 
+TEST_F(WindowRecentMenu, CloseAsksOnlyAboutUnsavedChanges)
+{
+    VZSWorkingDocument::Install();
+    QStringList started;
+    VZS_ComponentFactory::DocumentCommands commands;
+    commands.run = [&started](const QString& slot, const QString&) { started << slot; };
+    VZS_ComponentFactory::Instance().documentCommands = commands;
+    MainMainWindow* window = App()->MainWindow();
+    QMenu* file = window->menuBar()->findChild<QMenu*>("_fileMenu");
+    QAction* close = window->menuBar()->findChild<QAction*>("_fileClose");
+    ASSERT_TRUE(file && close);
+
+    // A changed project: the question, answered Cancel, keeps it open.
+    auto changed = SavedProject(dir.file("Changed"));
+    Change(*changed);
+    VZSWorkingDocument::Set(changed.release());
+    emit file->aboutToShow();
+    ASSERT_TRUE(close->isEnabled());
+    messages.saveAnswers = {0};
+    close->trigger();
+    ASSERT_EQ(messages.records.size(), 1u);
+    EXPECT_EQ(messages.records[0].kind, UT_RecordingMessageHandler::Kind::AskSaveChange);
+    EXPECT_FALSE(messages.records[0].quitting);
+    EXPECT_NE(VZSWorkingDocument::Get(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(started.isEmpty());
+    VZSWorkingDocument::Set(nullptr);
+
+    // An unchanged one closes without a word; the start page follows.
+    VZSWorkingDocument::Set(SavedProject(dir.file("Clean")).release());
+    window->SetupTitle();
+    EXPECT_EQ(window->windowTitle(), "Vorl Zask Studio 5.0 - Clean");
+    messages.records.clear();
+    close->trigger();
+    EXPECT_TRUE(messages.records.empty());
+    EXPECT_EQ(VZSWorkingDocument::Get(), nullptr);
+    EXPECT_EQ(window->windowTitle(), "Vorl Zask Studio 5.0");
+    VZ_WAIT_EQ(started, QStringList{"OnOpenProjectWizard()"});
+    emit file->aboutToShow();
+    EXPECT_FALSE(close->isEnabled());
+}
+
 } // namespace
