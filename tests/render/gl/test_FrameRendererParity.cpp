@@ -8,16 +8,14 @@
 #include "render/SceneTestSupport.h"
 #include "render/SoftwareTestSupport.h"
 
-#include "canvas/VS_Framework.h"
-#include "canvas/opengl/VS_CanvasGL.h"
-#include "canvas/opengl/VS_GLHost.h"
-#include "canvas/painter/VS_CanvasCG.h"
 #include "render/frame/VS_FrameRenderer.h"
 
 #include "vector/text/FontManager.h"
 #include "vector/text/GR_TextLayer.h"
 
 #include "render/gl/GLDriverKept.h"
+#include "support/ImagePSNR.h"
+#include "support/OffscreenCanvas.h"
 #include "support/TempDir.h"
 
 #include <QProcess>
@@ -25,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace st;
 
@@ -50,20 +49,6 @@ unsigned Book()
 }
 
 enum class Kind { Software, Painter, GL };
-
-double PSNR(const QImage& a, const QImage& b)
-{
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int d[3] = {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)};
-            for (int k : d)
-                sum += double(k) * k;
-        }
-    const double mse = sum / (3.0 * a.width() * a.height());
-    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
-}
 
 // ImageMagick's PSNR of the two frames written as PNG files (-1 when it fails).
 double ComparePSNR(const QImage& a, const QImage& b)
@@ -167,34 +152,28 @@ struct Probes {
 QImage Render(Kind kind, bool& valid, Probes* probes = nullptr)
 {
     valid = true;
-    VS_Framework* previous = VS_Framework::m_pInst;
-    std::unique_ptr<VS_GLOffscreenHost> host;
-    std::unique_ptr<VS_Canvas> canvas;
+    std::optional<OffscreenCanvas> screen;
+    std::unique_ptr<VS_Canvas> bitmap;
     std::unique_ptr<SR_BitMapRenderer> software;
-    if (kind == Kind::GL) {
-        host = std::make_unique<VS_GLOffscreenHost>(QSize(int(W), int(H)));
-        if (!host->IsValid()) {
+    VS_Canvas* canvas = nullptr;
+    if (kind == Kind::Software) {
+        bitmap = std::make_unique<SR_BitMapCanvasQImage>();
+        software = std::make_unique<SR_BitMapRenderer>(true, true, false, false, true, true, false);
+        canvas = bitmap.get();
+    } else {
+        screen.emplace(kind == Kind::GL ? OffscreenCanvas::Kind::GL : OffscreenCanvas::Kind::Painter, W, H);
+        if (!screen->Valid()) {
             valid = false;
             return {};
         }
-        auto gl = std::make_unique<VS_CanvasGLQt>();
-        gl->Create(host.get());
-        gl->Current();
-        VS_Framework::CreateOpenGLFramework();
-        canvas = std::move(gl);
-    } else if (kind == Kind::Painter) {
-        canvas = std::make_unique<VS_CanvasCG>(W, H, false);
-        VS_Framework::CreateCoreGraphicsFramework();
-    } else {
-        canvas = std::make_unique<SR_BitMapCanvasQImage>();
-        software = std::make_unique<SR_BitMapRenderer>(true, true, false, false, true, true, false);
+        canvas = screen->canvas();
     }
     // Made after the framework, which learns of the colours as they are made.
     ParityScene scene;
     QImage image(int(W), int(H), QImage::Format_RGB32);
     {
         VS_FrameRenderer fr;
-        fr.Setup(true, W, H, canvas.get(), nullptr, software.get(), 32);
+        fr.Setup(true, W, H, canvas, nullptr, software.get(), 32);
         canvas->SetWindowPos(0, 0, W, H);
         fr.SetRenderScene(&scene.s.Scene());
         // Opaque, so that the three canvases are read alike.
@@ -202,7 +181,7 @@ QImage Render(Kind kind, bool& valid, Probes* probes = nullptr)
         fr.Render(0);
         if (kind == Kind::GL) {
             // The frame renderer draws to the front buffer; pixels are read from the back.
-            auto* gl = static_cast<VS_CanvasGLQt*>(canvas.get());
+            auto* gl = static_cast<VS_CanvasGLQt*>(canvas);
             gl->Current();
             gl->CopyFrontToBackBuffer();
         }
@@ -212,16 +191,10 @@ QImage Render(Kind kind, bool& valid, Probes* probes = nullptr)
             fr.GetGraphicOps()->WorldToDevice(GR_Point2d(-1000, -200), probes->textureMin);
             fr.GetGraphicOps()->WorldToDevice(GR_Point2d(-400, -700), probes->textureMax);
         }
-        for (unsigned y = 0; y < H; ++y)
-            for (unsigned x = 0; x < W; ++x) {
-                const VS_RGBA c = kind == Kind::GL ? canvas->GetPixel(x, H - 1 - y) : canvas->GetPixel(x, y);
-                image.setPixel(int(x), int(y), qRgb(c.red, c.green, c.blue));
-            }
-        if (kind == Kind::Software)
-            image = static_cast<SR_BitMapCanvasQImage*>(canvas.get())->GetImage()->convertToFormat(QImage::Format_RGB32);
+        image = screen ? screen->Image()
+                       : static_cast<SR_BitMapCanvasQImage*>(canvas)->GetImage()->convertToFormat(QImage::Format_RGB32);
         fr.SetRenderScene(nullptr);
     }
-    VS_Framework::m_pInst = previous;
     return image;
 }
 

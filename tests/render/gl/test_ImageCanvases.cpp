@@ -7,10 +7,6 @@
 #include "bitmap/BM_PixelMap.h"
 #include "bitmap/BM_VZTBitmap.h"
 #include "canvas/VS_CanvasObj.h"
-#include "canvas/VS_Framework.h"
-#include "canvas/opengl/VS_CanvasGL.h"
-#include "canvas/opengl/VS_GLHost.h"
-#include "canvas/painter/VS_CanvasCG.h"
 #include "core/settings/PR_Preferences.h"
 #include "render/CGraphicOpsRend.h"
 #include "render/GR_RendererAdaptor.h"
@@ -18,6 +14,7 @@
 #include "vector/graphics/GR_ColorTransform.h"
 
 #include "render/gl/GLDriverKept.h"
+#include "support/OffscreenCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +25,7 @@ namespace {
 
 constexpr unsigned W = 200, H = 100;
 
-enum class Kind { Painter, GL };
+using Kind = OffscreenCanvas::Kind;
 
 class ImageOnCanvas : public ::testing::TestWithParam<Kind> {
 protected:
@@ -36,23 +33,10 @@ protected:
     {
         m_smooth = PR_Preferences::GetInstance()->m_smoothTextures;
         PR_Preferences::GetInstance()->m_smoothTextures = false;
-        m_previousFramework = VS_Framework::m_pInst;
-        if (GetParam() == Kind::GL) {
-            m_host = std::make_unique<VS_GLOffscreenHost>(QSize(int(W), int(H)));
-            if (!m_host->IsValid())
-                GTEST_SKIP() << "no OpenGL context can be made here";
-            auto gl = std::make_unique<VS_CanvasGLQt>();
-            gl->Create(m_host.get());
-            gl->SetWindowPos(0, 0, W, H);
-            gl->Current();
-            VS_Framework::CreateOpenGLFramework();
-            m_canvas = std::move(gl);
-        } else {
-            auto cg = std::make_unique<VS_CanvasCG>(W, H, false);
-            cg->Create(W, H, 32);
-            VS_Framework::CreateCoreGraphicsFramework();
-            m_canvas = std::move(cg);
-        }
+        m_surface = std::make_unique<OffscreenCanvas>(GetParam(), W, H);
+        if (!m_surface->Valid())
+            GTEST_SKIP() << "no OpenGL context can be made here";
+        m_canvas = m_surface->canvas();
         m_canvas->SetBackground(VS_RGBA(0, 0, 0, 255));
         // Model units to the canvas: the 5000 x 2500 rectangle fills it.
         ops.SetWindowCoord(0, 0, int(W), int(H));
@@ -60,23 +44,18 @@ protected:
         p.ScaleMatrix(2.0f / 5000, 2.0f / 2500, 1);
         ops.SetProjectionMatrix(p);
         ops.SetModelMatrix(VS_Matrix::CreateIdentity());
-        CGraphicOpsRend::Of(ops)->SetVisualCanvas(m_canvas.get());
+        CGraphicOpsRend::Of(ops)->SetVisualCanvas(m_canvas);
     }
     void TearDown() override
     {
         if (CGraphicOpsRend* part = CGraphicOpsRend::Of(ops))
             part->SetVisualCanvas(nullptr);
         payload.reset(); // its texture dies with the context still alive
-        m_canvas.reset();
-        m_host.reset();
-        VS_Framework::m_pInst = m_previousFramework;
+        m_surface.reset();
         PR_Preferences::GetInstance()->m_smoothTextures = m_smooth;
     }
     // Pixel (x, y) counted from the top.
-    VS_RGBA At(unsigned x, unsigned y)
-    {
-        return GetParam() == Kind::GL ? m_canvas->GetPixel(x, H - 1 - y) : m_canvas->GetPixel(x, y);
-    }
+    VS_RGBA At(unsigned x, unsigned y) { return m_surface->At(x, y); }
     void MakePayload()
     {
         m_map = new BM_PixelMap<BM_PixelRgba32>(W, H);
@@ -101,12 +80,11 @@ protected:
 
     CGraphicOps ops;
     std::unique_ptr<BM_VZTBitmap> payload;
-    std::unique_ptr<VS_Canvas> m_canvas;
+    VS_Canvas* m_canvas = nullptr;
 
 private:
-    std::unique_ptr<VS_GLOffscreenHost> m_host;
+    std::unique_ptr<OffscreenCanvas> m_surface;
     BM_PixelMap<BM_PixelRgba32>* m_map = nullptr; // owned by the payload
-    VS_Framework* m_previousFramework = nullptr;
     bool m_smooth = false;
 };
 

@@ -5,12 +5,8 @@
 #include "render/GR_LayerRenderer.h"
 
 #include "canvas/VS_CanvasObj.h"
-#include "canvas/VS_Framework.h"
 #include "canvas/VS_RenderContext.h"
 #include "render/CGraphicOpsRend.h"
-#include "canvas/opengl/VS_CanvasGL.h"
-#include "canvas/opengl/VS_GLHost.h"
-#include "canvas/painter/VS_CanvasCG.h"
 #include "core/settings/PR_Preferences.h"
 #include "document/colour/CM_Palette.h"
 #include "document/colour/CM_PaletteList.h"
@@ -24,6 +20,8 @@
 #include "vector/graphics/GR_PickableObj.h"
 
 #include "render/gl/GLDriverKept.h"
+#include "support/ImagePSNR.h"
+#include "support/OffscreenCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -35,63 +33,7 @@ namespace {
 constexpr unsigned W = 240, H = 200;
 const VS_RGBA kWhite(255, 255, 255, 255);
 
-enum class Kind { Painter, GL };
-
-// One canvas to draw a frame on and read back, pixel (x, y) counted from the top.
-class Surface {
-public:
-    explicit Surface(Kind kind) : m_kind(kind)
-    {
-        if (kind == Kind::GL) {
-            m_host = std::make_unique<VS_GLOffscreenHost>(QSize(int(W), int(H)));
-            if (!m_host->IsValid())
-                return;
-            auto gl = std::make_unique<VS_CanvasGLQt>();
-            gl->Create(m_host.get());
-            gl->SetWindowPos(0, 0, W, H);
-            m_canvas = std::move(gl);
-        } else {
-            auto cg = std::make_unique<VS_CanvasCG>(W, H, false);
-            cg->Create(W, H, 32);
-            m_canvas = std::move(cg);
-        }
-        m_canvas->SetBackground(kWhite);
-    }
-    bool Valid() const { return m_canvas != nullptr; }
-    VS_Canvas* canvas() const { return m_canvas.get(); }
-    bool Begin() { return m_canvas->BeginDraw(true, true, false); }
-    void End() { m_canvas->EndDraw(false); }
-    VS_RGBA At(unsigned x, unsigned y)
-    {
-        VS_RGBA c = m_kind == Kind::GL ? m_canvas->GetPixel(x, H - 1 - y) : m_canvas->GetPixel(x, y);
-        return c;
-    }
-    std::vector<VS_RGBA> Image()
-    {
-        std::vector<VS_RGBA> out;
-        for (unsigned y = 0; y < H; ++y)
-            for (unsigned x = 0; x < W; ++x)
-                out.push_back(At(x, y));
-        return out;
-    }
-
-private:
-    Kind m_kind;
-    std::unique_ptr<VS_GLOffscreenHost> m_host;
-    std::unique_ptr<VS_Canvas> m_canvas;
-};
-
-double PSNR(const std::vector<VS_RGBA>& a, const std::vector<VS_RGBA>& b)
-{
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const int d[3] = {a[i].red - b[i].red, a[i].green - b[i].green, a[i].blue - b[i].blue};
-        for (int k : d)
-            sum += double(k) * k;
-    }
-    const double mse = sum / (3.0 * double(a.size()));
-    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
-}
+using Kind = OffscreenCanvas::Kind;
 
 GR_StrokeData Line(const std::vector<GR_Point2d>& pts, const GR_LineStyle& style = GR_LineStyle())
 {
@@ -106,18 +48,10 @@ GR_StrokeData Line(const std::vector<GR_Point2d>& pts, const GR_LineStyle& style
 // triangle island in it, painted; pencil lines (round and plain) and a
 // hairline over it.
 struct Scene {
-    explicit Scene(Kind kind) : surface(kind), access(&ops)
+    explicit Scene(Kind kind) : surface(kind, W, H), access(&ops)
     {
         if (!surface.Valid())
             return;
-        previousFramework = VS_Framework::m_pInst;
-        // Gradient shaders are made for the back end current when a colour is made.
-        if (kind == Kind::GL) {
-            static_cast<VS_CanvasGL*>(surface.canvas())->Current();
-            VS_Framework::CreateOpenGLFramework();
-        } else {
-            VS_Framework::CreateCoreGraphicsFramework();
-        }
         palette = palettes.CreateNewPalette(UT_String("P"), UT_String("s"));
         red = Colour(CM_Rgba(220, 30, 30, 255));
         blue = Colour(CM_Rgba(30, 30, 220, 255));
@@ -137,8 +71,6 @@ struct Scene {
         if (layer)
             VS_CanvasObjManager::Instance().DestroyAllCanvasObj(Id());
         CGraphicOpsRend::Of(ops)->SetVisualCanvas(nullptr);
-        if (surface.Valid())
-            VS_Framework::m_pInst = previousFramework;
     }
     CM_Color* Colour(const CM_Rgba& c)
     {
@@ -201,16 +133,15 @@ struct Scene {
     }
     VS_CanvasObjId Id() const { return VS_CanvasObjIdFriend::CreateCanvasObjId(layer->GetCanvasObjId()); }
     VS_Shader* Cached() { return VS_CanvasObjManager::Instance().GetCanvasObj(Id(), renderer.GetDiscretizationScale(ops), 1).get(); }
-    std::vector<VS_RGBA> Frame()
+    QImage Frame()
     {
-        EXPECT_TRUE(surface.Begin());
+        EXPECT_TRUE(surface.canvas()->BeginDraw(true, true, false));
         renderer.Draw(ops, layer);
-        surface.End();
+        surface.canvas()->EndDraw(false);
         return surface.Image();
     }
 
-    Surface surface;
-    VS_Framework* previousFramework = nullptr;
+    OffscreenCanvas surface; // made first: colours learn of the back end current when they are made
     CM_PaletteList palettes;
     CM_Palette* palette = nullptr;
     CM_Color* red = nullptr;
@@ -287,9 +218,9 @@ TEST_P(Canvases, PickingPaintsPickablesAndTheNextDrawRestoresThePalette)
     GR_PickingColorTransform picking;
     s.ops.SetColorTransform(&picking);
     s.ops.m_pickMode = CGraphicOps::PickToolPass;
-    s.surface.Begin();
+    s.surface.canvas()->BeginDraw(true, true, false);
     s.renderer.Draw(s.ops, s.layer);
-    s.surface.End();
+    s.surface.canvas()->EndDraw(false);
     auto* square = dynamic_cast<GR_SolidContourData*>(picking.At(s.surface.At(30, 30)));
     auto* island = dynamic_cast<GR_SolidContourData*>(picking.At(s.surface.At(80, 90)));
     ASSERT_NE(square, nullptr);
@@ -311,9 +242,9 @@ TEST_P(Canvases, PickingPaintsPickablesAndTheNextDrawRestoresThePalette)
     s.ops.m_pickMode = CGraphicOps::PickSceneObjects;
     GR_PickingColorTransform::Context level = picking.BeginPickableObj(new GR_TextLayerData(nullptr));
     const VS_RGBA levelColour = picking.GetCurrentColor();
-    s.surface.Begin();
+    s.surface.canvas()->BeginDraw(true, true, false);
     s.renderer.Draw(s.ops, s.layer);
-    s.surface.End();
+    s.surface.canvas()->EndDraw(false);
     picking.EndPickableObj(level);
     for (auto [x, y] : {std::pair{30u, 30u}, {80u, 90u}, {220u, 60u}, {139u, 139u}})
         EXPECT_EQ(s.surface.At(x, y), levelColour) << x << "," << y;
@@ -378,18 +309,18 @@ TEST(RenderCanvases, PathRouteAndTriangulatedRouteAgree)
     if (!gl.surface.Valid())
         GTEST_SKIP() << "no OpenGL context can be made here";
     gl.Paintings(true);
-    const std::vector<VS_RGBA> triangulated = gl.Frame();
+    const QImage triangulated = gl.Frame();
 
     Scene painter(Kind::Painter);
     painter.Paintings(true);
-    const std::vector<VS_RGBA> paths = painter.Frame();
+    const QImage paths = painter.Frame();
 
     const double psnr = PSNR(triangulated, paths);
     std::printf("PSNR path route / triangulated route: %.2f dB\n", psnr);
     EXPECT_GT(psnr, 24.0);
     // Inside the shapes the two agree exactly.
-    EXPECT_EQ(triangulated[30 * W + 30], paths[30 * W + 30]);
-    EXPECT_EQ(triangulated[90 * W + 80], paths[90 * W + 80]);
+    EXPECT_EQ(gl.surface.At(30, 30), painter.surface.At(30, 30));
+    EXPECT_EQ(gl.surface.At(80, 90), painter.surface.At(80, 90));
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Canvases, ::testing::Values(Kind::Painter, Kind::GL),

@@ -7,10 +7,6 @@
 #include "render/scene/SP_CameraDrawingObj.h"
 #include "render/scene/SP_PegDrawingObj.h"
 
-#include "canvas/VS_Framework.h"
-#include "canvas/opengl/VS_CanvasGL.h"
-#include "canvas/opengl/VS_GLHost.h"
-#include "canvas/painter/VS_CanvasCG.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/drawings/AS_DrawingLevelKinds.h"
 #include "document/project/CDopeSheetObj.h"
@@ -21,6 +17,8 @@
 #include "render/CGraphicOpsRend.h"
 #include "render/VL_View.h"
 #include "vector/graphics/CGraphicOps.h"
+
+#include "support/OffscreenCanvas.h"
 
 #include <QImage>
 #include <dlfcn.h>
@@ -100,49 +98,25 @@ struct Scene {
     AS_CameraLevelObj* second = nullptr;
 };
 
-enum class Kind { Painter, GL };
+using Kind = OffscreenCanvas::Kind;
 
 // One render of a view on one kind of canvas, as an image (y down).
 bool Render(Kind kind, Scene& scene, VL_View& view, QImage& out)
 {
-    std::unique_ptr<VS_GLOffscreenHost> host;
-    std::unique_ptr<VS_Canvas> canvas;
-    VS_Framework* previous = VS_Framework::m_pInst;
-    if (kind == Kind::GL) {
-        host = std::make_unique<VS_GLOffscreenHost>(QSize(int(W), int(H)));
-        if (!host->IsValid())
-            return false;
-        auto gl = std::make_unique<VS_CanvasGLQt>();
-        gl->Create(host.get());
-        gl->SetWindowPos(0, 0, W, H);
-        gl->Current();
-        VS_Framework::CreateOpenGLFramework();
-        canvas = std::move(gl);
-    } else {
-        auto cg = std::make_unique<VS_CanvasCG>(W, H, false);
-        cg->Create(W, H, 32);
-        VS_Framework::CreateCoreGraphicsFramework();
-        canvas = std::move(cg);
-    }
-    canvas->SetBackground(VS_RGBA(255, 255, 255, 255));
+    OffscreenCanvas surface(kind, W, H);
+    if (!surface.Valid())
+        return false;
+    VS_Canvas* canvas = surface.canvas();
     CGraphicOps ops;
     ops.SetWindowCoord(0, 0, int(W), int(H));
-    CGraphicOpsRend::Of(ops)->SetVisualCanvas(canvas.get());
+    CGraphicOpsRend::Of(ops)->SetVisualCanvas(canvas);
     const bool began = canvas->BeginDraw(true, true, false);
     if (began) {
         scene.Draw(ops, view, 5);
         canvas->EndDraw(false);
     }
-    out = QImage(int(W), int(H), QImage::Format_RGB32);
-    for (unsigned y = 0; y < H; ++y)
-        for (unsigned x = 0; x < W; ++x) {
-            const VS_RGBA c = kind == Kind::GL ? canvas->GetPixel(x, H - 1 - y) : canvas->GetPixel(x, y);
-            out.setPixel(int(x), int(y), qRgb(c.red, c.green, c.blue));
-        }
+    out = surface.Image();
     CGraphicOpsRend::Of(ops)->SetVisualCanvas(nullptr);
-    canvas.reset();
-    host.reset();
-    VS_Framework::m_pInst = previous;
     return began;
 }
 

@@ -12,14 +12,12 @@
 
 #include "render/SceneTestSupport.h"
 
-#include "canvas/VS_Framework.h"
-#include "canvas/opengl/VS_CanvasGL.h"
-#include "canvas/opengl/VS_GLHost.h"
-#include "canvas/painter/VS_CanvasCG.h"
 #include "document/elements/AS_MotionFunctions.h"
 #include "render/scene/AS_DopeSheetRenderer.h"
 
 #include "render/gl/GLDriverKept.h"
+#include "support/ImagePSNR.h"
+#include "support/OffscreenCanvas.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -34,69 +32,7 @@ namespace {
 constexpr unsigned W = 240, H = 200;
 const CM_Rgba kGrey(230, 230, 230, 255);
 
-enum class Kind { Painter, GL };
-
-class Surface {
-public:
-    explicit Surface(Kind kind) : m_kind(kind)
-    {
-        m_previousFramework = VS_Framework::m_pInst;
-        if (kind == Kind::GL) {
-            m_host = std::make_unique<VS_GLOffscreenHost>(QSize(int(W), int(H)));
-            if (!m_host->IsValid())
-                return;
-            auto gl = std::make_unique<VS_CanvasGLQt>();
-            gl->Create(m_host.get());
-            gl->SetWindowPos(0, 0, W, H);
-            gl->Current();
-            VS_Framework::CreateOpenGLFramework();
-            m_canvas = std::move(gl);
-        } else {
-            auto cg = std::make_unique<VS_CanvasCG>(W, H, false);
-            cg->Create(W, H, 32);
-            VS_Framework::CreateCoreGraphicsFramework();
-            m_canvas = std::move(cg);
-        }
-        m_canvas->SetBackground(VS_RGBA(255, 255, 255, 255));
-    }
-    ~Surface() { VS_Framework::m_pInst = m_previousFramework; }
-    bool Valid() const { return m_canvas != nullptr; }
-    VS_Canvas* canvas() const { return m_canvas.get(); }
-    VS_RGBA At(unsigned x, unsigned y) const
-    {
-        return m_kind == Kind::GL ? m_canvas->GetPixel(x, H - 1 - y) : m_canvas->GetPixel(x, y);
-    }
-    QImage Image() const
-    {
-        QImage image(int(W), int(H), QImage::Format_RGB32);
-        for (unsigned y = 0; y < H; ++y)
-            for (unsigned x = 0; x < W; ++x) {
-                const VS_RGBA c = At(x, y);
-                image.setPixel(int(x), int(y), qRgb(c.red, c.green, c.blue));
-            }
-        return image;
-    }
-
-private:
-    Kind m_kind;
-    VS_Framework* m_previousFramework = nullptr;
-    std::unique_ptr<VS_GLOffscreenHost> m_host;
-    std::unique_ptr<VS_Canvas> m_canvas;
-};
-
-double PSNR(const QImage& a, const QImage& b)
-{
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int d[3] = {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)};
-            for (int k : d)
-                sum += double(k) * k;
-        }
-    const double mse = sum / (3.0 * a.width() * a.height());
-    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
-}
+using Kind = OffscreenCanvas::Kind;
 
 FX_ColorTransform* HalfAlpha()
 {
@@ -151,7 +87,7 @@ struct ReferenceScene {
         camera = s.Camera("camera");
     }
 
-    QImage Draw(Surface& surface)
+    QImage Draw(OffscreenCanvas& surface)
     {
         CGraphicOps ops;
         CGraphicOpsRend::Of(ops)->m_adaptor = CGraphicOpsRend::DefaultRenderer();
@@ -195,13 +131,13 @@ TEST(SceneReference, GLAndQPainterAgreeAndMatchTheReference)
 {
     QImage painter, gl;
     {
-        Surface surface(Kind::Painter);
+        OffscreenCanvas surface(Kind::Painter, W, H);
         ASSERT_TRUE(surface.Valid());
         ReferenceScene scene;
         painter = scene.Draw(surface);
     }
     {
-        Surface surface(Kind::GL);
+        OffscreenCanvas surface(Kind::GL, W, H);
         if (!surface.Valid())
             GTEST_SKIP() << "no OpenGL context";
         ReferenceScene scene;
