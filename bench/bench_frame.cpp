@@ -10,10 +10,6 @@
 //
 //   xvfb-run -a build/bench/bin/bench_frame
 
-#include "canvas/VS_Framework.h"
-#include "canvas/opengl/VS_CanvasGL.h"
-#include "canvas/opengl/VS_GLHost.h"
-#include "canvas/painter/VS_CanvasCG.h"
 #include "canvas/software/SR_BitMapCanvas.h"
 #include "canvas/software/SR_Layer.h"
 #include "canvas/software/SR_PolyLine.h"
@@ -40,30 +36,21 @@
 #include "vector/text/FontManager.h"
 #include "vector/text/GR_TextLayer.h"
 
-#include <QGuiApplication>
+#include "BenchGuiMain.h"
+#include "BenchMillis.h"
+#include "support/OffscreenCanvas.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <chrono>
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace {
-
-template <class F>
-double Millis(F&& f, int reps = 3)
-{
-    double best = 1e30;
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
 
 GR_VectorStroke* Stroke(GR_Layer* layer, const std::vector<GR_Point2d>& pts, const GR_LineStyle& style)
 {
@@ -306,33 +293,27 @@ void BM_Frame(benchmark::State& state)
     const int kind = int(state.range(0));
     const bool thumbnail = state.range(1) != 0;
     const unsigned w = thumbnail ? 128 : 1920, h = thumbnail ? 96 : 1080;
-    VS_Framework* framework = VS_Framework::m_pInst;
-    std::unique_ptr<VS_GLOffscreenHost> host;
-    std::unique_ptr<VS_Canvas> canvas;
+    std::optional<OffscreenCanvas> screen;
+    std::unique_ptr<VS_Canvas> bitmap;
     std::unique_ptr<Capturing> software;
-    if (kind == GL) {
-        host = std::make_unique<VS_GLOffscreenHost>(QSize(int(w), int(h)));
-        if (!host->IsValid()) {
+    VS_Canvas* canvas = nullptr;
+    if (kind == GL || kind == Painter) {
+        screen.emplace(kind == GL ? OffscreenCanvas::Kind::GL : OffscreenCanvas::Kind::Painter, w, h);
+        if (!screen->Valid()) {
             state.SkipWithError("no OpenGL context (run under xvfb-run)");
             return;
         }
-        auto gl = std::make_unique<VS_CanvasGLQt>();
-        gl->Create(host.get());
-        gl->Current();
-        VS_Framework::CreateOpenGLFramework();
-        canvas = std::move(gl);
-    } else if (kind == Painter) {
-        canvas = std::make_unique<VS_CanvasCG>(w, h, false);
-        VS_Framework::CreateCoreGraphicsFramework();
+        canvas = screen->canvas();
     } else {
-        canvas = std::make_unique<SR_BitMapCanvasQImage>();
+        bitmap = std::make_unique<SR_BitMapCanvasQImage>();
         software = std::make_unique<Capturing>(kind != SoftwareExactUnsmoothed, kind != SoftwareScreenDoor);
+        canvas = bitmap.get();
     }
     {
         // Made after the framework, which learns of the colours as they are made.
         Scene scene;
         VS_FrameRenderer fr;
-        fr.Setup(true, w, h, canvas.get(), nullptr, software.get(), 32);
+        fr.Setup(true, w, h, canvas, nullptr, software.get(), 32);
         canvas->SetWindowPos(0, 0, w, h);
         fr.SetRenderScene(&scene.scene);
         auto frame = [&] {
@@ -354,7 +335,6 @@ void BM_Frame(benchmark::State& state)
         }
         fr.SetRenderScene(nullptr);
     }
-    VS_Framework::m_pInst = framework;
 }
 
 } // namespace
@@ -373,15 +353,4 @@ BENCHMARK(BM_Frame)
     ->Args({GL, 1})
     ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    VS_Framework* framework = VS_Framework::m_pInst;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    VS_Framework::m_pInst = framework;
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInGuiApplication(argc, argv); }

@@ -25,7 +25,8 @@
 #include "vector/graphics/GR_Color.h"
 #include "vector/graphics/GR_PickableObj.h"
 
-#include <QGuiApplication>
+#include "BenchGuiMain.h"
+
 #include <QPainterPath>
 #include <benchmark/benchmark.h>
 
@@ -181,13 +182,4 @@ void BM_Pick(benchmark::State& state)
 
 BENCHMARK(BM_Pick)->ArgName("painter")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInGuiApplication(argc, argv); }

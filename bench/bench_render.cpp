@@ -12,12 +12,8 @@
 #include "render/GR_LayerRenderer.h"
 
 #include "canvas/VS_CanvasObj.h"
-#include "canvas/VS_Framework.h"
 #include "canvas/VS_RenderContext.h"
 #include "render/CGraphicOpsRend.h"
-#include "canvas/opengl/VS_CanvasGL.h"
-#include "canvas/opengl/VS_GLHost.h"
-#include "canvas/painter/VS_CanvasCG.h"
 #include "document/colour/CM_Palette.h"
 #include "document/colour/CM_PaletteList.h"
 #include "vector/drawing/GR_Topology.h"
@@ -25,8 +21,11 @@
 #include "vector/graphics/CGraphicOps.h"
 #include "vector/graphics/GR_Color.h"
 
+#include "BenchGuiMain.h"
+#include "BenchMillis.h"
+#include "support/OffscreenCanvas.h"
+
 #include <GL/glu.h>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,7 +35,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -150,18 +148,6 @@ Flat Flatten(const GR_Layer* layer, double scale)
     return f;
 }
 
-template <class F>
-double Millis(F&& f, int reps = 3)
-{
-    double best = 1e30;
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
-
 // ---- peers ----
 
 struct QtPeer {
@@ -264,24 +250,16 @@ void GluTessellate(const Flat& f)
 enum CanvasKind { Painter = 0, GL = 1 };
 
 struct Target {
+    // The layer renderer alone needs no framework, so none is made.
     explicit Target(int kind)
+        : surface(kind == GL ? OffscreenCanvas::Kind::GL : OffscreenCanvas::Kind::Painter, W, H,
+                  OffscreenCanvas::Framework::Leave)
     {
-        if (kind == GL) {
-            host = std::make_unique<VS_GLOffscreenHost>(QSize(int(W), int(H)));
-            if (!host->IsValid())
-                return;
-            auto gl = std::make_unique<VS_CanvasGLQt>();
-            gl->Create(host.get());
-            gl->SetWindowPos(0, 0, W, H);
-            canvas = std::move(gl);
-        } else {
-            auto cg = std::make_unique<VS_CanvasCG>(W, H, false);
-            cg->Create(W, H, 32);
-            canvas = std::move(cg);
-        }
-        canvas->SetBackground(VS_RGBA(255, 255, 255, 255));
+        if (!surface.Valid())
+            return;
+        canvas = surface.canvas();
         ops.AttachPalettes(&TheLayer().palettes, 0);
-        CGraphicOpsRend::Of(ops)->SetVisualCanvas(canvas.get());
+        CGraphicOpsRend::Of(ops)->SetVisualCanvas(canvas);
     }
     ~Target() { CGraphicOpsRend::Of(ops)->SetVisualCanvas(nullptr); }
     void Zoom(double z)
@@ -295,8 +273,8 @@ struct Target {
         m.Scale(float(z), float(z), 1);
         ops.SetModelMatrix(m);
     }
-    std::unique_ptr<VS_GLOffscreenHost> host;
-    std::unique_ptr<VS_Canvas> canvas;
+    OffscreenCanvas surface;
+    VS_Canvas* canvas = nullptr;
     CGraphicOps ops;
     GR_LayerRenderer renderer;
 };
@@ -392,15 +370,4 @@ BENCHMARK(BM_Build)->Apply(Args);
 BENCHMARK(BM_Replay)->Apply(Args);
 BENCHMARK(BM_Recolour)->Apply(Args);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    VS_Framework* framework = VS_Framework::m_pInst;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    VS_Framework::m_pInst = framework;
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInGuiApplication(argc, argv); }

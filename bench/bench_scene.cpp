@@ -7,11 +7,7 @@
 //
 //   xvfb-run -a build/bench/bin/bench_scene
 
-#include "canvas/VS_Framework.h"
 #include "canvas/VS_RenderContext.h"
-#include "canvas/opengl/VS_CanvasGL.h"
-#include "canvas/opengl/VS_GLHost.h"
-#include "canvas/painter/VS_CanvasCG.h"
 #include "document/colour/CM_Color.h"
 #include "document/colour/CM_Palette.h"
 #include "document/colour/CM_PaletteList.h"
@@ -28,13 +24,15 @@
 #include "vector/graphics/CGraphicOps.h"
 #include "vector/graphics/GR_Color.h"
 
-#include <QGuiApplication>
+#include "BenchGuiMain.h"
+#include "BenchMillis.h"
+#include "support/OffscreenCanvas.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <random>
 
@@ -42,18 +40,6 @@ namespace {
 
 constexpr unsigned W = 1024, H = 768;
 constexpr int kLevels = 200, kPegs = 10, kOnion = 5;
-
-template <class F>
-double Millis(F&& f, int reps = 3)
-{
-    double best = 1e30;
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
 
 struct Scene {
     Scene()
@@ -133,27 +119,13 @@ Scene& TheScene()
 enum CanvasKind { Painter = 0, GL = 1 };
 
 struct Target {
-    explicit Target(int kind)
+    explicit Target(int kind) : surface(kind == GL ? OffscreenCanvas::Kind::GL : OffscreenCanvas::Kind::Painter, W, H)
     {
-        if (kind == GL) {
-            host = std::make_unique<VS_GLOffscreenHost>(QSize(int(W), int(H)));
-            if (!host->IsValid())
-                return;
-            auto gl = std::make_unique<VS_CanvasGLQt>();
-            gl->Create(host.get());
-            gl->SetWindowPos(0, 0, W, H);
-            gl->Current();
-            VS_Framework::CreateOpenGLFramework();
-            canvas = std::move(gl);
-        } else {
-            auto cg = std::make_unique<VS_CanvasCG>(W, H, false);
-            cg->Create(W, H, 32);
-            VS_Framework::CreateCoreGraphicsFramework();
-            canvas = std::move(cg);
-        }
-        canvas->SetBackground(VS_RGBA(255, 255, 255, 255));
+        if (!surface.Valid())
+            return;
+        canvas = surface.canvas();
         ops.AttachPalettes(&TheScene().palettes, 1);
-        CGraphicOpsRend::Of(ops)->SetVisualCanvas(canvas.get());
+        CGraphicOpsRend::Of(ops)->SetVisualCanvas(canvas);
         ops.SetWindowCoord(0, 0, int(W), int(H));
         VS_Matrix p = VS_Matrix::CreateIdentity();
         p.Scale(2.0f / W, -2.0f / H, 1.0f / 10000.0f);
@@ -163,8 +135,8 @@ struct Target {
         ops.SetRenderMode(false);
     }
     ~Target() { CGraphicOpsRend::Of(ops)->SetVisualCanvas(nullptr); }
-    std::unique_ptr<VS_GLOffscreenHost> host;
-    std::unique_ptr<VS_Canvas> canvas;
+    OffscreenCanvas surface;
+    VS_Canvas* canvas = nullptr;
     CGraphicOps ops;
 };
 
@@ -223,7 +195,6 @@ struct QtPeer {
 
 void BM_SceneFrame(benchmark::State& state)
 {
-    VS_Framework* framework = VS_Framework::m_pInst;
     Target t(int(state.range(0)));
     if (!t.canvas) {
         state.SkipWithError("no OpenGL context (run under xvfb-run)");
@@ -255,7 +226,6 @@ void BM_SceneFrame(benchmark::State& state)
     state.counters["ms_per_frame"] = ours;
     state.counters["records"] = double(data.GetRenderingList().size());
     state.counters["vs_QPainter_paths"] = ours / qt;
-    VS_Framework::m_pInst = framework;
 }
 
 } // namespace
@@ -268,15 +238,4 @@ BENCHMARK(BM_SceneFrame)
     ->Args({GL, 1})
     ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    VS_Framework* framework = VS_Framework::m_pInst;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    VS_Framework::m_pInst = framework;
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInGuiApplication(argc, argv); }
