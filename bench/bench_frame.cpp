@@ -38,6 +38,7 @@
 
 #include "BenchGuiMain.h"
 #include "BenchMillis.h"
+#include "render/RenderHelpers.h"
 #include "support/OffscreenCanvas.h"
 
 #include <QImage>
@@ -52,20 +53,6 @@
 
 namespace {
 
-GR_VectorStroke* Stroke(GR_Layer* layer, const std::vector<GR_Point2d>& pts, const GR_LineStyle& style)
-{
-    GR_StrokeData data;
-    for (const GR_Point2d& p : pts)
-        data.Append(p, true);
-    data.SetLineStyle(style);
-    auto* s = new GR_VectorStroke(data, layer);
-    if (!layer->Insert(s)) {
-        delete s;
-        return nullptr;
-    }
-    return s;
-}
-
 // A wobbly ring of pencil-lined strokes, painted inside.
 void Blob(GR_Layer* layer, std::mt19937& rng, double cx, double cy, double r, const GR_LineStyle& pencil,
           const UT_SharedPtr<GR_Color>& paint)
@@ -79,7 +66,7 @@ void Blob(GR_Layer* layer, std::mt19937& rng, double cx, double cy, double r, co
     for (size_t i = 0; i < ring.size(); ++i) {
         const GR_Point2d& p = ring[i];
         const GR_Point2d& q = ring[(i + 1) % ring.size()];
-        Stroke(layer, {p, GR_Point2d((p.x + q.x) / 2 + r * 0.05, (p.y + q.y) / 2), q}, pencil);
+        rt::AddStroke(layer, rt::Polyline({p, GR_Point2d((p.x + q.x) / 2 + r * 0.05, (p.y + q.y) / 2), q}), pencil);
     }
     for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it)
         if (!(*it)->IsOutlineContour() && (*it)->IsContaining(GR_Point2d(cx, cy), GR_Constants::FillType(0)) &&

@@ -5,6 +5,7 @@
 
 #include "render/GR_TextLayerDrawer.h"
 
+#include "PinnedFonts.h"
 #include "RenderHelpers.h"
 #include "canvas/VS_CanvasObj.h"
 #include "canvas/VS_PickingCanvas.h"
@@ -24,22 +25,7 @@
 
 namespace {
 
-const bool g_fontsPinned = [] {
-    std::string path = VZ_TEST_DATA;
-    path.replace(path.rfind("render/data"), 11, "vector/data/fonts.conf");
-    setenv("FONTCONFIG_FILE", path.c_str(), 1);
-    return true;
-}();
-
-unsigned Book()
-{
-    const FontManager::FontList* list = nullptr;
-    FontManager::getAvailableFonts(list);
-    for (unsigned i = 0; list && i < list->size(); ++i)
-        if ((*list)[i].first == "DejaVu Sans book")
-            return i;
-    return ~0u;
-}
+using rt::Book;
 
 constexpr unsigned W = 240, H = 120;
 

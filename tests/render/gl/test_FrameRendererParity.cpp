@@ -6,6 +6,7 @@
 // all three.
 
 #include "render/SceneTestSupport.h"
+#include "render/PinnedFonts.h"
 #include "render/SoftwareTestSupport.h"
 
 #include "render/frame/VS_FrameRenderer.h"
@@ -31,22 +32,7 @@ namespace {
 
 constexpr unsigned W = 240, H = 180;
 
-const bool g_fontsPinned = [] {
-    std::string path = VZ_TEST_DATA;
-    path.replace(path.rfind("render/data"), 11, "vector/data/fonts.conf");
-    setenv("FONTCONFIG_FILE", path.c_str(), 1);
-    return true;
-}();
-
-unsigned Book()
-{
-    const FontManager::FontList* list = nullptr;
-    FontManager::getAvailableFonts(list);
-    for (unsigned i = 0; list && i < list->size(); ++i)
-        if ((*list)[i].first == "DejaVu Sans book")
-            return i;
-    return ~0u;
-}
+using rt::Book;
 
 enum class Kind { Software, Painter, GL };
 
