@@ -100,6 +100,32 @@ void wholeShape(const DirectionTable& table, const GR_Point2d& centre, double wi
         out.push_back(centre + v * width);
 }
 
+// The unit directions at which the outer tangents of two discs touch them
+// (radii fromWidth and toWidth, centres 'delta' apart): A counterclockwise of
+// the stroke's direction, B clockwise. False when one disc holds the other.
+bool discTangents(const GR_Vector2d& delta, double fromWidth, double toWidth, GR_Vector2d& a, GR_Vector2d& b)
+{
+    const double d = delta.GetLength();
+    if (d == 0.0 || d <= std::fabs(fromWidth - toWidth))
+        return false;
+    const GR_Vector2d u = delta / d;
+    const double o = (toWidth - fromWidth) / d;
+    const double c = std::sqrt(std::max(0.0, 1.0 - o * o));
+    a = GR_Vector2d(-u.y, u.x) * c - u * o;
+    b = GR_Vector2d(u.y, -u.x) * c - u * o;
+    return true;
+}
+
+// The hull when one end holds the other: the larger end alone.
+void largerEnd(const DirectionTable& table, const GR_Point2d& from, const GR_Point2d& to, double fromWidth,
+               double toWidth, std::vector<GR_Point2d>& out)
+{
+    if (fromWidth > toWidth)
+        wholeShape(table, from, fromWidth, out);
+    else
+        wholeShape(table, to, toWidth, out);
+}
+
 // The hull of the two end shapes: directions in the angle from B to A
 // (counterclockwise, the side the stroke heads to) are taken on the 'to'
 // shape, the others on the 'from' shape; each crossing of a tangent emits its
@@ -287,20 +313,11 @@ void GR_DefaultShapeBuilder::getOutline(const GR_Point2d& from, const GR_Point2d
                                         double toWidth, double, double, std::vector<GR_Point2d>& out)
 {
     const DirectionTable& table = discTable();
-    const GR_Vector2d delta = to - from;
-    const double d = delta.GetLength();
-    if (d == 0.0 || d <= std::fabs(fromWidth - toWidth)) {
-        if (fromWidth > toWidth)
-            wholeShape(table, from, fromWidth, out);
-        else
-            wholeShape(table, to, toWidth, out);
+    GR_Vector2d a, b;
+    if (!discTangents(to - from, fromWidth, toWidth, a, b)) {
+        largerEnd(table, from, to, fromWidth, toWidth, out);
         return;
     }
-    const GR_Vector2d u = delta / d;
-    const double o = (toWidth - fromWidth) / d;
-    const double c = std::sqrt(std::max(0.0, 1.0 - o * o));
-    const GR_Vector2d a = GR_Vector2d(-u.y, u.x) * c - u * o;
-    const GR_Vector2d b = GR_Vector2d(u.y, -u.x) * c - u * o;
     hullWalk(table, from, to, a * fromWidth, a * toWidth, b * fromWidth, b * toWidth, fromWidth, toWidth, out);
 }
 
@@ -354,20 +371,13 @@ void GR_OvalShapeBuilder::getOutline(const GR_Point2d& from, const GR_Point2d& t
         return GR_Vector2d(l.x, l.y * squash);
     };
     auto fromDisc = [&](const GR_Vector2d& v) { return rotate(GR_Vector2d(v.x, v.y / squash), r); };
-    const GR_Vector2d delta = toDisc(to - from);
-    const double d = delta.GetLength();
-    if (d == 0.0 || d <= std::fabs(fromWidth - toWidth)) {
-        if (fromWidth > toWidth)
-            wholeShape(table, from, fromWidth, out);
-        else
-            wholeShape(table, to, toWidth, out);
+    GR_Vector2d a, b;
+    if (!discTangents(toDisc(to - from), fromWidth, toWidth, a, b)) {
+        largerEnd(table, from, to, fromWidth, toWidth, out);
         return;
     }
-    const GR_Vector2d u = delta / d;
-    const double o = (toWidth - fromWidth) / d;
-    const double c = std::sqrt(std::max(0.0, 1.0 - o * o));
-    const GR_Vector2d a = fromDisc(GR_Vector2d(-u.y, u.x) * c - u * o);
-    const GR_Vector2d b = fromDisc(GR_Vector2d(u.y, -u.x) * c - u * o);
+    a = fromDisc(a);
+    b = fromDisc(b);
     hullWalk(table, from, to, a * fromWidth, a * toWidth, b * fromWidth, b * toWidth, fromWidth, toWidth, out);
 }
 
