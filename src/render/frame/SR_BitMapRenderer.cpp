@@ -333,6 +333,22 @@ void SR_BitMapRenderer::StartNewImage()
     m_stack.push_back(new SR_LayerContainer);
 }
 
+namespace {
+
+// Model points to the software canvas's pixels and back; false when the
+// drawing is on no software canvas or the mapping cannot be inverted.
+bool DeviceMapping(const CGraphicOps& ops, SR_Matrix& toDevice, SR_Matrix& fromDevice)
+{
+    SR_BitMapCanvas* canvas = SoftwareCanvas(ops);
+    if (!canvas)
+        return false;
+    VS_Matrix canvasMatrix;
+    canvas->GetModelMatrix(canvasMatrix);
+    return SetTransformation(ops, canvasMatrix, toDevice) && fromDevice.MatrixInverse(toDevice);
+}
+
+} // namespace
+
 void SR_BitMapRenderer::FinishImage()
 {
     if (auto* canvas = dynamic_cast<SR_BitMapCanvas*>(m_canvas); canvas && !m_stack.empty())
@@ -345,13 +361,8 @@ void SR_BitMapRenderer::FinishImage()
 
 void SR_BitMapRenderer::DrawVector(CGraphicOps& ops, const GR_Layer* layer)
 {
-    SR_BitMapCanvas* canvas = SoftwareCanvas(ops);
-    if (!canvas || !layer || m_stack.empty())
-        return;
-    VS_Matrix canvasMatrix;
-    canvas->GetModelMatrix(canvasMatrix);
     SR_Matrix toDevice, fromDevice;
-    if (!SetTransformation(ops, canvasMatrix, toDevice) || !fromDevice.MatrixInverse(toDevice))
+    if (!layer || m_stack.empty() || !DeviceMapping(ops, toDevice, fromDevice))
         return;
 
     // The point order of scan conversion follows the handedness of the
@@ -415,13 +426,8 @@ void SR_BitMapRenderer::DrawVector(CGraphicOps& ops, const GR_Layer* layer)
 
 void SR_BitMapRenderer::DrawImage(CGraphicOps& ops, BM_VZTBitmap* payload)
 {
-    SR_BitMapCanvas* canvas = SoftwareCanvas(ops);
-    if (!canvas || !payload || m_stack.empty())
-        return;
-    VS_Matrix canvasMatrix;
-    canvas->GetModelMatrix(canvasMatrix);
     SR_Matrix toDevice, fromDevice;
-    if (!SetTransformation(ops, canvasMatrix, toDevice) || !fromDevice.MatrixInverse(toDevice))
+    if (!payload || m_stack.empty() || !DeviceMapping(ops, toDevice, fromDevice))
         return;
     const BM_Bitmap* bitmap = payload->GetBitmap(false);
     if (!bitmap)
