@@ -189,20 +189,29 @@ TEST(FrameRenderer, RenderWithoutSceneGivesTheEmptyFrame)
     }
 }
 
+// A 100 x 100 software frame of the scene in drawing mode, one unit a pixel.
+struct DrawingModeFrame {
+    explicit DrawingModeFrame(SceneBuilder& s)
+    {
+        view.m_fieldSize = 100;
+        view.CurrentViewPoint().baseZoom = 1.0;
+        fr.Setup(false, 100, 100, &canvas, &view, &renderer, 32);
+        fr.SetRenderScene(&s.Scene());
+    }
+    SR_BitMapCanvasQImage canvas;
+    CountingRenderer renderer;
+    VL_DrawingView view;
+    VS_FrameRenderer fr;
+};
+
 TEST(FrameRenderer, DrawingModeDrawsTheVisibleLevels)
 {
     SceneBuilder s;
     // Drawing mode ignores the elements' places: both drawings are centred.
     s.Drawing("small", 25, 0, 0, 0, kRed, 10);
     s.Drawing("large", -25, 0, 0, 0, kBlue, 30);
-    SR_BitMapCanvasQImage canvas;
-    CountingRenderer renderer;
-    VL_DrawingView view;
-    view.m_fieldSize = 100;
-    view.CurrentViewPoint().baseZoom = 1.0;
-    VS_FrameRenderer fr;
-    fr.Setup(false, 100, 100, &canvas, &view, &renderer, 32);
-    fr.SetRenderScene(&s.Scene());
+    DrawingModeFrame frame(s);
+    auto& [canvas, renderer, view, fr] = frame;
     EXPECT_EQ(fr.GetCompositionOrder(), nullptr) << "no copy in drawing mode";
     fr.Render(0);
     EXPECT_EQ(renderer.calls, (std::vector<std::string>{"start", "finish"}));
@@ -227,14 +236,8 @@ TEST(FrameRenderer, CellIteratorRendersItsSelectedLevels)
     ASSERT_TRUE(it.FirstLevel());
     ASSERT_EQ(NameOfLevel(it.GetCurrentLevelPtr()), "first");
 
-    SR_BitMapCanvasQImage canvas;
-    CountingRenderer renderer;
-    VL_DrawingView view;
-    view.m_fieldSize = 100;
-    view.CurrentViewPoint().baseZoom = 1.0;
-    VS_FrameRenderer fr;
-    fr.Setup(false, 100, 100, &canvas, &view, &renderer, 32);
-    fr.SetRenderScene(&s.Scene());
+    DrawingModeFrame frame(s);
+    auto& [canvas, renderer, view, fr] = frame;
     fr.Render(it);
     EXPECT_EQ(renderer.calls, (std::vector<std::string>{"start", "finish"}));
     const QImage& image = *canvas.GetImage();
