@@ -5,6 +5,7 @@
 #include "bench_commands.h"
 
 #include "BenchQtMain.h"
+#include "BenchTiming.h"
 
 #include "gui/commands/GUT_Action.h"
 #include "gui/commands/GUT_CommandRouter.h"
@@ -14,22 +15,10 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <typename F>
-double MicrosPerRun(int runs, F&& f)
-{
-    const auto start = Clock::now();
-    for (int i = 0; i < runs; ++i)
-        f();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / runs;
-}
 
 void BM_IdlePass(benchmark::State& state)
 {

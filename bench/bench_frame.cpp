@@ -37,7 +37,7 @@
 #include "vector/text/GR_TextLayer.h"
 
 #include "BenchGuiMain.h"
-#include "BenchMillis.h"
+#include "BenchTiming.h"
 #include "render/RenderHelpers.h"
 #include "support/OffscreenCanvas.h"
 

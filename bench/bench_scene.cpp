@@ -25,7 +25,7 @@
 #include "vector/graphics/GR_Color.h"
 
 #include "BenchGuiMain.h"
-#include "BenchMillis.h"
+#include "BenchTiming.h"
 #include "support/OffscreenCanvas.h"
 
 #include <QImage>

@@ -6,6 +6,7 @@
 #include "bench_toolbars.h"
 
 #include "BenchQtMain.h"
+#include "BenchTiming.h"
 
 #include "gui/commands/GUT_Action.h"
 #include "gui/commands/GUT_CommandRouter.h"
@@ -18,23 +19,11 @@
 #include <QToolBar>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <typename F>
-double MicrosPerRun(int runs, F&& f)
-{
-    const auto start = Clock::now();
-    for (int i = 0; i < runs; ++i)
-        f();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / runs;
-}
 
 void BM_ToolbarPass(benchmark::State& state)
 {
