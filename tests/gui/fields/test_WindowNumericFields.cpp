@@ -1,5 +1,6 @@
 // The spin box under a real display: steps commit at once, and Return stays
 // in a docked panel but reaches a modal dialog's default button.
+#include "gui/fields/DockedFieldWindow.h"
 #include "gui/fields/FieldTestSupport.h"
 #include "support/WaitFor.h"
 #include "gui/fields/GUT_SpinBox.h"
@@ -24,62 +25,17 @@
 
 namespace {
 
-// A panel that counts the keys that reach it.
-class KeyCountingPanel : public QWidget {
-public:
-    using QWidget::QWidget;
-    int returns = 0;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-            ++returns;
-        QWidget::keyPressEvent(e);
-    }
-};
-
-class WindowNumericFields : public ::testing::Test {
+class WindowNumericFields : public ::testing::Test, protected DockedFieldWindow {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb (ctest gui_window)";
     }
-
-    // A main window with a Return shortcut and a docked panel holding field.
-    template <class Field>
-    void MakeDockedPanel(std::function<Field*(QWidget*)> make)
-    {
-        window = std::make_unique<QMainWindow>();
-        window->setCentralWidget(new QWidget);
-        shortcut = new QAction("Go", window.get());
-        shortcut->setShortcut(QKeySequence(Qt::Key_Return));
-        shortcut->setShortcutContext(Qt::ApplicationShortcut);
-        window->addAction(shortcut);
-        auto* dock = new QDockWidget("Panel", window.get());
-        panel = new KeyCountingPanel;
-        auto* layout = new QVBoxLayout(panel);
-        field = make(panel);
-        layout->addWidget(field);
-        dock->setWidget(panel);
-        window->addDockWidget(Qt::LeftDockWidgetArea, dock);
-        window->resize(400, 300);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        field->setFocus();
-        VZ_WAIT_EQ(QApplication::focusWidget(), field);
-    }
-
-    std::unique_ptr<QMainWindow> window;
-    QAction* shortcut = nullptr;
-    KeyCountingPanel* panel = nullptr;
-    QWidget* field = nullptr;
 };
 
 TEST_F(WindowNumericFields, StepByArrowButtonOrWheelCommits)
 {
-    MakeDockedPanel<GUT_SpinBox>([](QWidget* p) { return new GUT_SpinBox(p, "count"); });
+    Open([](QWidget* p) { return new GUT_SpinBox(p, "count"); });
     auto* spin = static_cast<GUT_SpinBox*>(field);
     EXPECT_EQ(spin->objectName(), "count");
     QSignalSpy finished(spin, &QAbstractSpinBox::editingFinished);
@@ -129,7 +85,7 @@ void CheckReturnInDockedPanel(WindowNumericFields& fx, QWidget* field, QAction* 
 
 TEST_F(WindowNumericFields, ReturnInDockedPanelStaysInSpinBox)
 {
-    MakeDockedPanel<GUT_SpinBox>([](QWidget* p) { return new GUT_SpinBox(p); });
+    Open([](QWidget* p) { return new GUT_SpinBox(p); });
     static_cast<GUT_SpinBox*>(field)->selectAll();
     CheckReturnInDockedPanel<GUT_SpinBox>(*this, field, shortcut, panel, window.get());
     EXPECT_EQ(static_cast<GUT_SpinBox*>(field)->value(), 7);
@@ -138,7 +94,7 @@ TEST_F(WindowNumericFields, ReturnInDockedPanelStaysInSpinBox)
 TEST_F(WindowNumericFields, ReturnInDockedPanelReachesPlainSpinBoxShortcut)
 {
     // The toolkit's own spin box lets the application take Return: what the field mends.
-    MakeDockedPanel<QSpinBox>([](QWidget* p) { return new QSpinBox(p); });
+    Open([](QWidget* p) { return new QSpinBox(p); });
     QSignalSpy fired(shortcut, &QAction::triggered);
     QTest::keyClick(window->windowHandle(), Qt::Key_Return);
     QTest::qWait(50);

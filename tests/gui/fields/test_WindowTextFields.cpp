@@ -1,5 +1,6 @@
 // The in-place rename field in a real window, typed into as a user types,
 // on a real project with the rename command double; the line edit's Return.
+#include "gui/fields/DockedFieldWindow.h"
 #include "gui/fields/FieldTestSupport.h"
 #include "gui/fields/RenameTestSupport.h"
 #include "support/WaitFor.h"
@@ -216,55 +217,27 @@ TEST_F(WindowRename, WithoutFactoryValidNameChangesNothing)
     EXPECT_EQ(p.Undo().GetUndoCount(), 0u);
 }
 
-// A main window with a Return shortcut and a docked panel counting the
-// Return keys that reach it.
-class KeyCountingPanel : public QWidget {
-public:
-    using QWidget::QWidget;
-    int returns = 0;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-            ++returns;
-        QWidget::keyPressEvent(e);
-    }
-};
-
 TEST(WindowLineEdit, ReturnInDockedPanelStaysInField)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    QMainWindow window;
-    window.setCentralWidget(new QWidget);
-    auto* shortcut = new QAction("Go", &window);
-    shortcut->setShortcut(QKeySequence(Qt::Key_Return));
-    shortcut->setShortcutContext(Qt::ApplicationShortcut);
-    window.addAction(shortcut);
-    auto* dock = new QDockWidget("Panel", &window);
-    auto* panel = new KeyCountingPanel;
-    auto* layout = new QVBoxLayout(panel);
-    auto* edit = new GUT_LineEdit("start", panel, "name");
-    EXPECT_EQ(edit->objectName(), "name");
-    EXPECT_EQ(edit->selectedText(), "start");
-    layout->addWidget(edit);
-    dock->setWidget(panel);
-    window.addDockWidget(Qt::LeftDockWidgetArea, dock);
-    window.resize(400, 300);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    edit->setFocus();
-    VZ_WAIT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    DockedFieldWindow docked;
+    GUT_LineEdit* edit = nullptr;
+    docked.Open([&](QWidget* panel) {
+        edit = new GUT_LineEdit("start", panel, "name");
+        EXPECT_EQ(edit->objectName(), "name");
+        EXPECT_EQ(edit->selectedText(), "start");
+        return edit;
+    });
+    QWindow* window = docked.window->windowHandle();
     QSignalSpy finished(edit, &QLineEdit::editingFinished);
-    QSignalSpy fired(shortcut, &QAction::triggered);
-    TypeInto(window.windowHandle(), "go");
-    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    QSignalSpy fired(docked.shortcut, &QAction::triggered);
+    TypeInto(window, "go");
+    QTest::keyClick(window, Qt::Key_Return);
     QTest::qWait(50);
     EXPECT_EQ(edit->text(), "go");
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(fired.count(), 0);
-    EXPECT_EQ(panel->returns, 0);
+    EXPECT_EQ(docked.panel->returns, 0);
 }
 
 TEST(WindowLineEdit, ReturnInModalDialogPressesDefaultButton)
