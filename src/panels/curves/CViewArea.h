@@ -8,6 +8,7 @@
 
 #include "core/geometry/VS_Matrix.h"
 #include "core/strings/UT_String.h"
+#include "panels/curves/SUI_FECommon.h"
 
 #include <QPoint>
 #include <QRect>
@@ -21,10 +22,6 @@ class QPainter;
 class QPolygon;
 class QRubberBand;
 
-namespace SUI_FECommon {
-// The graph's tools.
-enum enFEDTools_t { kSelect = 0, kZoom = 1, kGrabber = 2 };
-} // namespace SUI_FECommon
 
 // Keeps the points right of the device's left edge, replacing a point left of
 // it that is followed by one right of it by the crossing at x = 0.
