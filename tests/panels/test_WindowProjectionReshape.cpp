@@ -103,6 +103,10 @@ TEST_F(WindowProjectionReshape, ReshapeMenuOrderAndChoice)
         values.push_back(a->data().toInt());
     EXPECT_EQ(values, (std::vector<int>{0, 3, 1, 4, 2, 5, 6, 7}));
     EXPECT_EQ(reshape->Menu()->actions().at(7)->text(), "Slow Deceleration");
+    for (QAction* a : reshape->Menu()->actions())
+        EXPECT_EQ(a->icon().availableSizes(QIcon::Disabled).size(), 1u) << a->text().toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(projection->Button(i)->icon().availableSizes(QIcon::Normal, QIcon::Off).size(), 1u);
     EXPECT_EQ(reshape->CurrentForm(), 0);
     QSignalSpy spy(reshape, &CReshapeDlg::ReshapeClicked);
     Choose(7);

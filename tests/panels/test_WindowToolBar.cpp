@@ -51,6 +51,10 @@ TEST_F(WindowToolBar, ButtonsInOrderWithTexts)
         EXPECT_EQ(b->size(), QSize(25, 25));
         EXPECT_EQ(b->toolTip().toStdString(), tips[i]);
         EXPECT_EQ(b->isCheckable(), checkable[i]);
+        // Every state image the icon set asks for is in the resources.
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Disabled})
+            for (QIcon::State state : {QIcon::On, QIcon::Off})
+                EXPECT_FALSE(b->icon().pixmap(QSize(24, 24), mode, state).isNull()) << tips[i];
         const QString key = QStringLiteral("IDS_WHATSTHIS_F1DE_") + keys[i];
         EXPECT_EQ(b->whatsThis(), GUT_HelpString(key));
         EXPECT_NE(b->whatsThis(), key) << "no help text for " << keys[i];
