@@ -97,9 +97,9 @@ int DB_FileOperations::WriteFile(const PL_FileSpec& file, const std::string& byt
 }
 
 // A save renames every file it writes: the plain case goes straight to the
-// system, with the name checked as the file specification checks it; any
-// other (a refused name, a failure) is left to the specification, which
-// also tells a missing item from a real failure.
+// system, with the name checked as PL_FileSpec checks it; any other case
+// (a refused name, a failure) is left to PL_FileSpec::Rename, which also
+// tells a missing item from a real failure.
 int FileSystemOperations::Rename(const PL_FileSpec& item, const UT_String& newName)
 {
     const UT_String& path = item.GetFilePath();

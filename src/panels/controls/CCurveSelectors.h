@@ -3,7 +3,7 @@
 // edited, and its curve type. Only a user's choice is reported; rebuilding and
 // selecting by program stay silent so the editor does not answer its own changes.
 
-#include "panels/curves/CFunctionSpec.h"
+#include "panels/curves/FunctionDescription.h"
 
 #include <QComboBox>
 

@@ -13,7 +13,7 @@
 #include "motion/AS_PegLevelObj.h"
 #include "motion/C3DFunctionAdapter.h"
 #include "motion/CFunctionAdapter.h"
-#include "panels/curves/CFunctionSpec.h"
+#include "panels/curves/FunctionDescription.h"
 #include "panels/curves/CRuler.h"
 #include "panels/curves/CViewArea.h"
 

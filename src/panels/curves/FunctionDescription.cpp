@@ -1,4 +1,4 @@
-#include "panels/curves/CFunctionSpec.h"
+#include "panels/curves/FunctionDescription.h"
 
 #include "core/geometry/UT_Measure.h"
 #include "core/settings/PR_Preferences.h"
