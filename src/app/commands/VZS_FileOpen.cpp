@@ -6,12 +6,19 @@
 #include "app/shell/VZS_ComponentFactory.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 bool VZS_FileOpen(const PL_FileSpec& file, const std::function<bool()>& closeCurrent, VZS_RecentFileList* recent)
 {
     if (closeCurrent && !closeCurrent())
         return false;
+    // Setting up the views rebuilds the menu bar, which replaces the list:
+    // the current one then takes the entry.
+    QPointer<VZS_RecentFileList> list(recent);
+    auto current = [&list, recent]() -> VZS_RecentFileList* {
+        return recent == nullptr ? nullptr : list ? list.data() : VZS_RecentFileList::Application();
+    };
     VZSWorkingDocument::Set(nullptr);
     auto* document = new VZSDocument(QCoreApplication::instance());
     const PL_FileSpec path = VZS_ResolveProjectPath(file);
@@ -19,14 +26,14 @@ bool VZS_FileOpen(const PL_FileSpec& file, const std::function<bool()>& closeCur
         document->InitDocument(path);
         VZSWorkingDocument::Set(document);
         VZSWorkingDocument::SetUpViews(document);
-        if (recent)
-            recent->Add(path);
+        if (VZS_RecentFileList* r = current())
+            r->Add(path);
         return true;
     } catch (...) {
-        if (recent) {
-            const long index = recent->GetFileSpecIndex(file);
+        if (VZS_RecentFileList* r = current()) {
+            const long index = r->GetFileSpecIndex(file);
             if (index >= 0)
-                recent->Remove(static_cast<unsigned long>(index));
+                r->Remove(static_cast<unsigned long>(index));
         }
         if (VZSWorkingDocument::Get() == document)
             VZSWorkingDocument::Set(nullptr); // deletes it

@@ -16,9 +16,18 @@ VZS_RecentFileList::VZS_RecentFileList(const UT_String& section, const UT_String
     m_entries.reserve(capacity);
 }
 
+namespace {
+QPointer<VZS_RecentFileList> g_applicationList;
+} // namespace
+
+void VZS_RecentFileList::SetApplication(VZS_RecentFileList* list)
+{
+    g_applicationList = list;
+}
+
 VZS_RecentFileList* VZS_RecentFileList::Application()
 {
-    static QPointer<VZS_RecentFileList> list;
+    QPointer<VZS_RecentFileList>& list = g_applicationList;
     if (!list) {
         list = new VZS_RecentFileList(UT_String("Recent Files List"), UT_String("File%d"), 10u,
                                       QCoreApplication::instance());

@@ -37,6 +37,9 @@ public:
     // The application's list ("Recent Files List", File0..File9, ten
     // entries), read from the preferences when first asked for.
     static VZS_RecentFileList* Application();
+    // From now on Application() answers list (the menu bar makes a new list
+    // at each build; there is only ever one current list).
+    static void SetApplication(VZS_RecentFileList* list);
     // Makes it the factory's recent-files kind: saved projects go first,
     // and the list is written out at exit.
     static void Install();

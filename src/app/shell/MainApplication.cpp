@@ -1,7 +1,6 @@
 #include "app/shell/MainApplication.h"
 
 #include "app/about/SU_AboutDlg.h"
-#include "app/commands/VZS_FileMenu.h"
 #include "app/preferences/PR_AnimationSettingsUI.h"
 #include "app/workspace/TUI_LayoutManagerInterface.h"
 #include "app/preferences/PR_PreferencesDlg.h"
@@ -355,7 +354,7 @@ void MainApplication::ManageStartup()
     // 11. Commands and the user's shortcuts; this object sees every event.
     Trace("11 actions");
     Print("Load Actions");
-    RM_GuiResource::RM_LoadActions(UT_String("actions.xml"), m_accelerators, this);
+    LoadActions(UT_String("actions.xml"));
     m_accelerators.LoadSettings();
     m_shortcutsLoaded = true;
     installEventFilter(this);
@@ -369,25 +368,8 @@ void MainApplication::ManageStartup()
         DUV_BuilderFactory::setActions(actions);
         DUV_BuilderFactory::registerBuilders();
     }
-    // Until the menu files come, the settings and the about box are reached
-    // from the application menu of the main window.
-    if (m_mainWindow != nullptr) {
-        QMenu* menu = m_mainWindow->menuBar()->addMenu(QStringLiteral("Vorl Zask Studio"));
-        menu->setObjectName("_applicationMenu");
-        const char* ids[] = {"OnAppAbout", nullptr, "OnShowPreferences", "OnShowAnimProperties", nullptr, "OnQuit"};
-        for (const char* id : ids) {
-            if (id == nullptr)
-                menu->addSeparator();
-            else if (GUT_Action* action = m_accelerators.GetAction(QString::fromLatin1(id)))
-                action->addTo(menu);
-        }
-        VZS_AddFileMenu(
-            m_mainWindow->menuBar(), [this] { return CloseWorkingDoc(false); },
-            [this] {
-                if (m_mainWindow)
-                    m_mainWindow->SetupTitle();
-            });
-    }
+    // The menus of the program without a document, and the status bar.
+    BuildMenus();
 
     // 13. From now on a handed-over document opens at once.
     Trace("13 start-up done");
@@ -452,8 +434,9 @@ void MainApplication::InitMacApplication()
     m_mainWindow->menuBar();
     GUT_MainWindow::Set(static_cast<QWidget*>(m_mainWindow));
     m_statusBar = m_mainWindow->statusBar();
-    m_mainWindow->SetupTitle();
+    SetupMainWindowTitle();
     m_layoutManager = TUI_CreateWorkspaceManager(m_mainWindow);
+    SetupStatusBar();
     m_statusBar->show();
     m_mainWindow->show();
     // Closing the main window quits through the quit command; the toolkit

@@ -10,8 +10,10 @@
 #include "app/shell/VZS_DocumentParts.h"
 #include "core/platform/PL_FileSpecs.h"
 #include "core/strings/UT_String.h"
+#include "app/commands/VZS_RecentFileList.h"
 #include "document/project/AS_DopeSheetObservable.h"
 #include "gui/dialogs/WM_AppContext.h"
+#include "gui/resource/RM_GuiResource.h"
 #include "gui/shortcuts/UI_Accelerators.h"
 
 #include <QApplication>
@@ -20,10 +22,18 @@
 #include <QStringList>
 
 #include <list>
+#include <map>
 #include <vector>
 
 class GUT_CmdUI;
+class GUT_LanguageMenuHandler;
+class GUT_PageFormatMenuHandler;
+class GUT_SkinMenuHandler;
+class GUT_TutorialsMenuHandler;
+class QLabel;
+class QMenuBar;
 class UI_DropDownMenu;
+class VZS_AcceleratorHandler;
 class VZSDocument;
 class VZS_RecentFileList;
 class MainMainWindow;
@@ -96,7 +106,6 @@ public:
     // Opens a project as the working document (the open one closes first);
     // the arrow cursor comes back afterwards.
     void fileOpen(const PL_FileSpec& file);
-    void SetupMainWindowTitle();
     // The steps the later parts fill. Each runs the factory's document step
     // of the same name when one is installed, else does nothing.
     virtual void CreateCommonCtrl(VZS_ToolManagerPtr& drawingTools, VZS_ToolManagerPtr& sceneTools);
@@ -105,8 +114,6 @@ public:
     virtual void ClearWindows();
     virtual void DeleteEditorsView(VZS_EditorEnvironment* environment);
     virtual void DeleteApplicationCrtl();
-    virtual void ClearStatusBar();
-    virtual void BuildMenus();
     virtual void UpdateOnionSkinSettings();
     // Closing the start page: it is hidden (and detached from its parent
     // when asked, so it leaves the main window's layout).
@@ -121,10 +128,6 @@ public:
     // and fill params; false when it was cancelled or there is none. The
     // factory's new-project dialog kind answers when installed.
     virtual bool AskNewProjectParams(QWidget* parent, bool show, VZS_NewProjectParams& params);
-    // The observer channels (the reactions are the status bar's and the
-    // titles'); nothing here.
-    void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
-    void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
     // What the set-up built; null and empty while no document is open.
     VZS_DocumentParts& DocumentParts() { return m_parts; }
     const std::vector<UI_DropDownMenu*>& DropDownMenus() const { return m_dropDownMenus; }
@@ -167,7 +170,50 @@ public:
     QTranslator* ToolkitTranslator() const { return m_toolkitTranslator; }
     QStringList HelpSearchPaths() const { return m_helpSearchPaths; }
 
+    // ---- menu bar (app/menus/MainApplication_Menus.cpp) ----
+    // The menu bar is the main window's own; null before the main window.
+    QMenuBar* GlobalMenuBar() const;
+    void LoadActions(const UT_String& fileName);
+    // Rebuilds the menu bar from the menu file, in the fixed order of the
+    // top-level menus, and equips the menus the program fills itself.
+    virtual void BuildMenus();
+    // The top-level menus of the last build by translated title.
+    const std::map<UT_String, RM_GuiResource::tMenuBarElem>& MenuMap() const { return m_menuMap; }
+    VZS_AcceleratorHandler* AcceleratorHandler() const { return m_acceleratorHandler; }
+    VZS_RecentFileList* RecentFileList() const { return m_recentFiles.data(); }
+    GUT_TutorialsMenuHandler* TutorialsMenuHandler() const { return m_tutorialsHandler; }
+    GUT_LanguageMenuHandler* LanguageMenuHandler() const { return m_languageHandler; }
+    GUT_SkinMenuHandler* SkinMenuHandler() const { return m_skinHandler; }
+    GUT_PageFormatMenuHandler* PageFormatMenuHandler() const { return m_pageFormatHandler; }
+    // The page format chosen in the menu: nothing here.
+    virtual void resetPageFormat() {}
+    // Opens a web address (http or https) in the browser, or a local file
+    // when isFile is set or the address is no web address; false when the
+    // desktop refused it.
+    static bool ShowURL(const UT_String& address, bool isFile);
+
+    // ---- status bar and titles (app/menus/MainApplication_Status.cpp) ----
+    void SetupStatusBar();
+    void SetStatusBarLongMessage(const UT_String& text);
+    void SetStatusBarFirstShortMessage(const UT_String& text);
+    void SetStatusBarSecondShortMessage(const UT_String& text);
+    void SetStatusBarFrameRateMessage(const UT_String& text);
+    virtual void ClearStatusBar();
+    void RefreshStatusBar();
+    void GetSplinePointPos(UT_String& text, const UT_String& elementName) const;
+    UT_String GetTitle() const;
+    void SetupMainWindowTitle();
+    void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
+    void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
+    // The four fields, null before SetupStatusBar.
+    QLabel* StatusLongMessage() const { return m_longMessage; }
+    QLabel* StatusFirstShortMessage() const { return m_shortMessage1; }
+    QLabel* StatusSecondShortMessage() const { return m_shortMessage2; }
+    QLabel* StatusFrameRate() const { return m_frameRateMessage; }
+
 public slots:
+    void OnShowStatusBar();
+    void OnUpdateShowStatusBar(GUT_CmdUI* cmd);
     void OnQuit();
     void OnLastWindowClosed();
     void CloseActiveWindow();
@@ -241,4 +287,17 @@ private:
     std::vector<UI_DropDownMenu*> m_dropDownMenus;
     QStringList m_documentTrace;
     bool m_painted = false;
+
+    std::map<UT_String, RM_GuiResource::tMenuBarElem> m_menuMap;
+    VZS_AcceleratorHandler* m_acceleratorHandler = nullptr;
+    QPointer<VZS_RecentFileList> m_recentFiles;
+    GUT_TutorialsMenuHandler* m_tutorialsHandler = nullptr;
+    GUT_LanguageMenuHandler* m_languageHandler = nullptr;
+    GUT_SkinMenuHandler* m_skinHandler = nullptr;
+    GUT_PageFormatMenuHandler* m_pageFormatHandler = nullptr;
+    bool m_firstMenuBuild = true;
+    QLabel* m_longMessage = nullptr;
+    QLabel* m_shortMessage1 = nullptr;
+    QLabel* m_shortMessage2 = nullptr;
+    QLabel* m_frameRateMessage = nullptr;
 };

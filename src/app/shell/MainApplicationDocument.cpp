@@ -66,12 +66,6 @@ VZS_RecentFileList* MainApplication::GetRecentFileList() const
     return VZS_RecentFileList::Application();
 }
 
-void MainApplication::SetupMainWindowTitle()
-{
-    if (m_mainWindow)
-        m_mainWindow->SetupTitle();
-}
-
 QWidget* MainApplication::StartPage() const
 {
     const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
@@ -127,28 +121,12 @@ void MainApplication::DeleteApplicationCrtl()
         steps->deleteApplicationCrtl();
 }
 
-void MainApplication::ClearStatusBar()
-{
-    if (auto* steps = Steps(); steps && steps->clearStatusBar)
-        steps->clearStatusBar();
-}
-
-void MainApplication::BuildMenus()
-{
-    if (auto* steps = Steps(); steps && steps->buildMenus)
-        steps->buildMenus();
-}
-
 void MainApplication::UpdateOnionSkinSettings()
 {
     VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
     if (factory.onionSkin && factory.onionSkin->update)
         factory.onionSkin->update();
 }
-
-void MainApplication::OnUpdateCellIterator(const AS_CellIteratorObserverData&) {}
-
-void MainApplication::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData&) {}
 
 // ---------------------------------------------------------------- set-up
 

@@ -31,6 +31,11 @@ QTabBar* MainMainWindow::CreateTabBar(QWidget* parent)
 
 void MainMainWindow::SetupTitle()
 {
+    // The application decides between docking and floating layouts.
+    if (MainApplication* app = MainApplication::Instance()) {
+        app->SetupMainWindowTitle();
+        return;
+    }
     QString title = UT_Config<UT_ConfigCore>::GetInstance()->BuildProductNameTextForDisplay().ToQString();
     if (const VZSDocument* document = VZSWorkingDocument::Get(); document && document->GetAnimationSet())
         title += QStringLiteral(" - ") + document->GetAnimationSet()->Get_AnimationSet_Name().ToQString();

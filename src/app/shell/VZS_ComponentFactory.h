@@ -19,6 +19,7 @@
 class CAnimationSetObj;
 class GUT_DropDownButtonHandler;
 class QObject;
+class CGraphicOps;
 class QWidget;
 class SPO_SettingsMgr;
 class WM_AppContext;
@@ -170,6 +171,22 @@ public:
         std::function<bool(QWidget* parent, bool show, VZS_NewProjectParams& params)> run;
     };
 
+    // What the status bar and the window titles read of the editors: the
+    // interactive playback (playing, measured frame rate), the canvas windows
+    // showing the drawing and camera environments (null when none), the
+    // drawing view's render context, and the timeline and exposure-sheet
+    // titles.
+    struct EditorStatus {
+        std::function<bool()> isPlaying;
+        std::function<float()> frameRate;
+        std::function<QWidget*()> drawingWindow;
+        std::function<QWidget*()> cameraWindow;
+        std::function<CGraphicOps*()> drawingRenderContext;
+        std::function<void()> updateTimelineTitle;
+        std::function<bool()> exposureSheetExists;
+        std::function<void()> updateExposureSheetTitle;
+    };
+
     static VZS_ComponentFactory& Instance();
     // Empties every kind (tests).
     void Reset();
@@ -194,6 +211,7 @@ public:
     std::optional<DropDownHandlers> dropDownHandlers;
     std::optional<DocumentSteps> documentSteps;
     std::optional<NewProjectDialog> newProjectDialog;
+    std::optional<EditorStatus> editorStatus;
 
     // The registrations the shell brings itself, used until a library
     // installs its own: the image-codec check as the media check, the canvas

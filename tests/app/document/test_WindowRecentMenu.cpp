@@ -3,7 +3,9 @@
 // as the working document and names it in the window title.
 #include "app/commands/VZS_RecentFileList.h"
 #include "app/document/DocumentTestSupport.h"
+#include "app/menus/MenuTestSupport.h"
 #include "app/shell/AppTestSupport.h"
+#include "gui/commands/GUT_Action.h"
 #include "app/shell/MainMainWindow.h"
 
 #include "document/project/CAnimationSetObj.h"
@@ -37,13 +39,8 @@ TEST_F(WindowRecentMenu, ASavedProjectReopensFromTheOpenedSubmenu)
     MainMainWindow* window = App()->MainWindow();
     ASSERT_NE(window, nullptr);
     window->show();
-    QMenu* file = window->menuBar()->findChild<QMenu*>("_fileMenu");
-    QMenu* recent = window->menuBar()->findChild<QMenu*>("_recentMenu");
-    ASSERT_TRUE(file && recent);
-    EXPECT_EQ(recent->title(), "Open &Recent");
-
-    recent->popup(window->mapToGlobal(QPoint(40, 40)));
-    VZ_WAIT_TRUE(recent->isVisible());
+    QMenu* recent = OpenSub(OpenTop("&File"), "Open &Recent");
+    ASSERT_NE(recent, nullptr);
     const QList<QAction*> items = recent->actions();
     ASSERT_GE(items.size(), 3);
     EXPECT_EQ(items.at(0)->text(), "Walk");
@@ -65,9 +62,11 @@ TEST_F(WindowRecentMenu, CloseAsksOnlyAboutUnsavedChanges)
     commands.run = [&started](const QString& slot, const QString&) { started << slot; };
     VZS_ComponentFactory::Instance().documentCommands = commands;
     MainMainWindow* window = App()->MainWindow();
-    QMenu* file = window->menuBar()->findChild<QMenu*>("_fileMenu");
-    QAction* close = window->menuBar()->findChild<QAction*>("_fileClose");
-    ASSERT_TRUE(file && close);
+    QMenu* file = TopMenu("&File");
+    GUT_Action* closeCommand = App()->Accelerators().GetAction("OnFileClose");
+    ASSERT_TRUE(file && closeCommand);
+    QAction* close = closeCommand->GetQAction();
+    ASSERT_TRUE(file->actions().contains(close));
 
     // A changed project: the question, answered Cancel, keeps it open.
     auto changed = SavedProject(dir.file("Changed"));

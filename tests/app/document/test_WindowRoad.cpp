@@ -1,11 +1,12 @@
 // The program's main road in a real window, with the real message boxes and
 // the real Save As dialog: a new default project from the start action,
 // Save through the command router, a name typed into the dialog, File >
-// Close, the project reopened from File > Open Recent (twice); the reopened
+// Close and File > Open Recent clicked in the real menus (twice); the reopened
 // project stores the same bytes every time, and quitting with changes asks
 // the quitting question.
 #include "app/commands/VZS_RecentFileList.h"
 #include "app/document/DocumentTestSupport.h"
+#include "app/menus/MenuTestSupport.h"
 #include "app/shell/AppTestSupport.h"
 #include "app/shell/MainMainWindow.h"
 
@@ -126,17 +127,12 @@ TEST_F(WindowRoad, NewSaveCloseReopenFromTheRecentListAndQuitWithChanges)
     FolderSnapshot stored;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        QAction* close = window->menuBar()->findChild<QAction*>("_fileClose");
-        ASSERT_NE(close, nullptr);
-        emit window->menuBar()->findChild<QMenu*>("_fileMenu")->aboutToShow();
-        close->trigger(); // nothing to ask: the project is unchanged
-        EXPECT_EQ(VZSWorkingDocument::Get(), nullptr);
+        Choose(OpenTop("&File"), "Close"); // nothing to ask: the project is unchanged
+        VZ_WAIT_TRUE(VZSWorkingDocument::Get() == nullptr);
         EXPECT_EQ(window->windowTitle(), "Vorl Zask Studio 5.0");
 
-        QMenu* recent = window->menuBar()->findChild<QMenu*>("_recentMenu");
+        QMenu* recent = OpenSub(OpenTop("&File"), "Open &Recent");
         ASSERT_NE(recent, nullptr);
-        recent->popup(window->mapToGlobal(QPoint(40, 40)));
-        VZ_WAIT_TRUE(recent->isVisible());
         ASSERT_FALSE(recent->actions().isEmpty());
         QAction* first = recent->actions().at(0);
         EXPECT_EQ(first->text(), "Walk");

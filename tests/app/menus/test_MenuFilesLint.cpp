@@ -1,0 +1,185 @@
+// The authored action and menu files: well-formed (xmllint), every menu item
+// names a defined action, every action's slot exists on its target's class
+// with a well-formed update slot, one key does one thing per mode, and each
+// command that a later part will answer is listed as awaited until it does.
+#include "app/document/VZSDocument.h"
+#include "app/menus/MenuTestSupport.h"
+#include "app/workspace/TUI_LayoutManagerInterface.h"
+#include "app/workspace/TUI_Window.h"
+#include "core/settings/RM_CoreResource.h"
+#include "gui/commands/GUT_CommandRouter.h"
+#include "gui/shortcuts/UI_Accelerators.h"
+#include "gui/widgets/UI_HotKeyButton.h"
+
+#include <QDomDocument>
+#include <QMetaMethod>
+#include <QProcess>
+
+#include <map>
+#include <set>
+
+namespace {
+
+// Commands whose receivers later parts of the shell bring; each entry names
+// the slot and the issue that adds it. A slot that appears is an error here
+// until its entry goes.
+const std::set<std::string> kAwaited = {
+    // [A3] document commands
+    "OnSaveGlobalTemplates()",
+    // [A8] navigation, onion skin, playback, export, help and view tools
+    "OnGlobalNextFrame()", "OnGlobalPrevFrame()", "OnGlobalNextDrawing()", "OnGlobalPrevDrawing()",
+    "OnFirstFrame()", "OnLastFrame()", "OnNextFrameBigStep()", "OnPreviousFrameBigStep()", "OnGlobalNextLevel()",
+    "OnGlobalPrevLevel()", "OnGlobalNextDopeSheetLevel()", "OnGlobalPrevDopeSheetLevel()", "OnTurnOnOffOnion()",
+    "OnTurnOnOffOnionMenu()", "OnAutoLightTable()", "OnAutoLightTableMenu()", "OnPreviousDrawingNone()",
+    "OnPreviousDrawingOne()", "OnPreviousDrawingTwo()", "OnPreviousDrawingThree()", "OnNextDrawingNone()",
+    "OnNextDrawingOne()", "OnNextDrawingTwo()", "OnNextDrawingThree()", "OnPreviousDrawingCycle()",
+    "OnNextDrawingCycle()", "OnShowOutlineOnSelection()", "OnShowOutlineOnOnionSkin()", "OnSnapLastKeyFrame()",
+    "OnPlayMovie()", "OnDMPlaySceneAll()", "OnDMPlaySceneSelection()", "OnSPPlayScene()", "OnFlipLoopPlayStop()",
+    "OnQuickFlashExport()", "OnAppExport()", "OnJpgExport()", "OnSnapshotExport()", "OnPdfDrawingExport()",
+    "OnPrinterExport()", "OnPrintCurrentFrame()", "OnMenuStartImageAcquisition()", "OnHelp()", "OnHelpPDF()",
+    "OnGettingStarted()", "ShowQuickStartVideo()", "OnMoreClipArtPage()", "OnProductHomePage()",
+    "OnContextHelp()", "OnZoomTool()", "OnGrabberTool()", "OnCycleZoom()",
+    // [A6] workspace commands
+    "OnNewLayout()", "OnSaveCurrentLayout()", "OnRenameCurrentLayout()", "OnRestoreCurrentLayout()",
+    "OnDeleteCurrentLayout()", "OnLoadDefaultLayout()",
+};
+
+QDomDocument Read(const char* name)
+{
+    QFile f(RM_CoreResource::RM_GetResourcePath(UT_String(name)).ToQString());
+    QDomDocument doc;
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    EXPECT_TRUE(doc.setContent(&f)) << name;
+    return doc;
+}
+
+struct ActionEntry {
+    QString target;
+    QString slot;
+    QString accel;
+    QString mode;
+};
+
+std::map<QString, ActionEntry> Actions()
+{
+    std::map<QString, ActionEntry> out;
+    const QDomNodeList list = Read("actions.xml").elementsByTagName("action");
+    for (int i = 0; i < list.size(); ++i) {
+        const QDomElement e = list.at(i).toElement();
+        const QString mode = e.parentNode().parentNode().toElement().attribute("id");
+        EXPECT_TRUE(out.emplace(e.attribute("id"), ActionEntry{e.attribute("target"), e.attribute("slot"),
+                                                               e.attribute("accel"), mode})
+                        .second)
+            << "action defined twice: " << e.attribute("id").toStdString();
+    }
+    return out;
+}
+
+// The classes that answer a target: by registered name, or along the
+// command chain for no name.
+std::vector<const QMetaObject*> Receivers(const QString& target)
+{
+    if (target == "qApp")
+        return {App()->metaObject()};
+    if (target.isEmpty())
+        return {&VZSDocument::staticMetaObject, App()->metaObject()};
+    if (target == "VZSLayoutManager")
+        return {App()->LayoutManager()->metaObject()};
+    if (target.endsWith("Window"))
+        return {&TUI_Window::staticMetaObject};
+    return {};
+}
+
+bool HasSlot(const QMetaObject* meta, const QByteArray& signature)
+{
+    return meta->indexOfSlot(QMetaObject::normalizedSignature(signature.constData())) >= 0;
+}
+
+TEST(MenuFilesLint, TheAuthoredFilesAreWellFormed)
+{
+    const QString root = RM_CoreResource::RM_GetResourceFolderPath().ToQString();
+    QStringList files{root + "/actions.xml", root + "/default_menu_bar.xml"};
+    for (const UT_String& f : RM_CoreResource::RM_GoodiesFilesList())
+        files << f.ToQString();
+    ASSERT_GE(files.size(), 3) << "one goodies file at least";
+    QProcess lint;
+    lint.start("xmllint", QStringList{"--noout"} + files);
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+}
+
+TEST(MenuFilesLint, EveryMenuItemNamesADefinedAction)
+{
+    const std::map<QString, ActionEntry> actions = Actions();
+    const QDomNodeList items = Read("default_menu_bar.xml").elementsByTagName("element");
+    ASSERT_GT(items.size(), 50);
+    for (int i = 0; i < items.size(); ++i) {
+        const QString id = items.at(i).toElement().attribute("action");
+        EXPECT_TRUE(actions.count(id)) << "menu item of no action: " << id.toStdString();
+    }
+    // The eleven menus and the menus the program fills itself.
+    QStringList menus;
+    const QDomNodeList all = Read("default_menu_bar.xml").elementsByTagName("menu");
+    for (int i = 0; i < all.size(); ++i)
+        menus << all.at(i).toElement().attribute("text");
+    for (const char* t : {"&File", "&Edit", "&View", "&Play", "E&lement", "&Tools", "Library", "Pages", "Goodies",
+                          "&Window", "&Help", "Open &Recent", "Language", "Skin", "Page format"})
+        EXPECT_EQ(menus.count(t), 1) << t;
+}
+
+TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
+{
+    const std::map<QString, ActionEntry> actions = Actions();
+    for (const char* id : {"showPreferences", "appAbout", "OnFileOpen", "OnFileSave", "OnEditUndo", "OnEditRedo",
+                           "OnShowStatusBar", "DrawingViewWindowShowHide", "ColorWindowShowHide"})
+        EXPECT_TRUE(actions.count(id)) << id;
+    std::set<std::string> stillAwaited;
+    for (const auto& [id, a] : actions) {
+        const std::vector<const QMetaObject*> receivers = Receivers(a.target);
+        ASSERT_FALSE(receivers.empty()) << id.toStdString() << ": unknown target " << a.target.toStdString();
+        const QByteArray slot = a.slot.toLatin1();
+        const QMetaObject* found = nullptr;
+        for (const QMetaObject* m : receivers)
+            if (!found && HasSlot(m, slot))
+                found = m;
+        if (kAwaited.count(slot.toStdString())) {
+            EXPECT_EQ(found, nullptr) << slot.constData() << " exists now: drop it from the awaited list";
+            stillAwaited.insert(slot.toStdString());
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << id.toStdString() << ": no slot " << slot.constData() << " on "
+                                  << receivers.front()->className();
+        // An update slot of the generated name takes a GUT_CmdUI*.
+        const std::string update = GUT_NullTarget::GenerateUpdateSlotName("1" + slot.toStdString()).substr(1);
+        const QByteArray updateName = QByteArray::fromStdString(update.substr(0, update.find('(')));
+        for (int i = 0; i < found->methodCount(); ++i)
+            if (found->method(i).name() == updateName)
+                EXPECT_EQ(found->method(i).methodSignature().toStdString(), update) << id.toStdString();
+    }
+    EXPECT_EQ(stillAwaited.size(), kAwaited.size()) << "an awaited slot no action uses";
+}
+
+TEST(MenuFilesLint, OneKeyDoesOneThingPerMode)
+{
+    std::map<std::pair<QString, QKeySequence>, QString> seen;
+    for (const auto& [id, a] : Actions()) {
+        if (a.accel.isEmpty())
+            continue;
+        const QKeySequence keys = UI_Accelerators::FromStoredText(a.accel);
+        ASSERT_FALSE(keys.isEmpty()) << id.toStdString() << ": unreadable " << a.accel.toStdString();
+        EXPECT_EQ(keys.count(), 1) << id.toStdString();
+        const auto [it, fresh] = seen.emplace(std::make_pair(a.mode, keys), id);
+        EXPECT_TRUE(fresh) << id.toStdString() << " and " << it->second.toStdString() << " share "
+                           << a.accel.toStdString();
+        // Keys a user may never take are given only to the commands that own them.
+        if (UI_Accelerators::IsProhibited(keys))
+            EXPECT_TRUE(id == "OnQuit" || id == "showPreferences") << id.toStdString();
+        // The handler looks up a shifted character without Shift.
+        const int combined = keys[0].toCombined();
+        if (combined & Qt::SHIFT)
+            EXPECT_FALSE(UI_HotKeyButton::IsShiftKey(combined & ~Qt::KeyboardModifierMask))
+                << id.toStdString() << ": Shift with a shifted character never matches";
+    }
+}
+
+} // namespace

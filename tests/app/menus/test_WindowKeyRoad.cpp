@@ -1,0 +1,129 @@
+// The main road again, by keyboard and through the real File menu: a new
+// project, Ctrl+S with a name typed into the real Save As dialog, File >
+// Close clicked, Ctrl+O with the saved file typed into the real open
+// dialog; the reopened project is the saved one, named in the title.
+#include "app/commands/VZS_RecentFileList.h"
+#include "app/document/DocumentTestSupport.h"
+#include "app/menus/MenuTestSupport.h"
+#include "app/shell/MainMainWindow.h"
+#include "document/project/CAnimationSetObj.h"
+#include "gui/dialogs/GUT_FileDialog.h"
+#include "gui/dialogs/GUT_MessageHandler.h"
+
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Types text into the file name of the next modal file dialog and accepts
+// it; returns a flag set once that happened.
+std::shared_ptr<QString> TypeIntoNextFileDialog(const QString& text)
+{
+    auto seen = std::make_shared<QString>();
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, text, seen] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if ((dialog && dialog->isVisible()) || clock->elapsed() > 20000) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            if (!dialog) {
+                ADD_FAILURE() << "no file dialog";
+                return;
+            }
+            *seen = dialog->windowTitle();
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, text);
+            QTest::keyClick(name, Qt::Key_Return);
+        }
+    });
+    timer->start();
+    return seen;
+}
+
+class WindowKeyRoad : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        VZSWorkingDocument::Install();
+        VZS_RecentFileList::Install();
+        handler.reset();
+        realMessages = std::make_unique<UT_MsgHandlerSetter>(&gui);
+        GUT_SetUserFilePath("OpenSaveDoc", PL_FileSpec(UT_String(QString::fromStdString(dir.path()))));
+    }
+    void TearDown() override
+    {
+        VZSWorkingDocument::Set(nullptr);
+        App()->SetupMainWindowTitle();
+        realMessages.reset();
+        DocumentTest::TearDown();
+    }
+    GUT_MessageHandler gui;
+    std::unique_ptr<UT_MsgHandlerSetter> realMessages;
+};
+
+TEST_F(WindowKeyRoad, CtrlSSavesFileCloseClosesCtrlOReopens)
+{
+    MainMainWindow* window = App()->MainWindow();
+    window->show();
+    window->activateWindow();
+    VZ_WAIT_TRUE(window->isActiveWindow());
+
+    // File > New from the real menu.
+    Choose(OpenTop("&File"), "New");
+    VZ_WAIT_TRUE(VZSWorkingDocument::Get() != nullptr);
+    VZSDocument* untitled = VZSWorkingDocument::Get();
+    VZ_WAIT_EQ(window->windowTitle().toStdString(), std::string("Vorl Zask Studio 5.0 - Untitled"));
+
+    // A change, then Ctrl+S: an untitled project asks where, in the real
+    // dialog. (Save is disabled while nothing changed.)
+    CAnimationSetObj* project = untitled->GetAnimationSet();
+    project->SettingsChanged(30, project->GetCameraWidth(), project->GetCameraHeight());
+    project->SetModified(true);
+    window->setFocus();
+    auto saveTitle = TypeIntoNextFileDialog("Run");
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(*saveTitle, "Save As");
+    ASSERT_EQ(VZSWorkingDocument::Get(), untitled);
+    EXPECT_FALSE(untitled->IsDocumentDirty());
+    const PL_FileSpec main = untitled->MainFile();
+    EXPECT_EQ(main.GetFilePath().ToQString().toStdString(), dir.file("Run.vzpd") + "/Run.vzp");
+    EXPECT_EQ(window->windowTitle(), "Vorl Zask Studio 5.0 - Run");
+    const FolderSnapshot saved = Snapshot(dir.file("Run.vzpd"));
+
+    // A second Ctrl+S with nothing changed: Save is disabled, the key is
+    // swallowed, nothing asks and nothing is written.
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(Snapshot(dir.file("Run.vzpd")) == saved);
+
+    // File > Close in the real menu.
+    Choose(OpenTop("&File"), "Close");
+    VZ_WAIT_TRUE(VZSWorkingDocument::Get() == nullptr);
+    EXPECT_EQ(window->windowTitle(), "Vorl Zask Studio 5.0");
+
+    // Ctrl+O: the saved main file typed into the real open dialog.
+    window->activateWindow();
+    VZ_WAIT_TRUE(window->isActiveWindow());
+    window->setFocus();
+    auto openTitle = TypeIntoNextFileDialog(main.GetFilePath().ToQString());
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    VZ_WAIT_TRUE(!openTitle->isEmpty());
+    VZ_WAIT_TRUE(VZSWorkingDocument::Get() != nullptr);
+    EXPECT_EQ(VZSWorkingDocument::Get()->MainFile(), main);
+    VZ_WAIT_EQ(window->windowTitle().toStdString(), std::string("Vorl Zask Studio 5.0 - Run"));
+    EXPECT_EQ(VZS_RecentFileList::Application()->GetFileSpec(0), main);
+}
+
+} // namespace

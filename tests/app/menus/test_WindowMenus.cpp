@@ -1,0 +1,143 @@
+// The menu bar on a display: menus opened and items chosen with real
+// clicks; goodies choices reach a recording desktop stand-in with the right
+// address (web pages as http(s), local pages as file URLs).
+#include "app/commands/DesktopStandIn.h"
+#include "app/menus/GUT_MenuHandlers.h"
+#include "app/menus/MenuTestSupport.h"
+#include "app/shell/MainMainWindow.h"
+#include "core/settings/PR_Preferences.h"
+#include "gui/commands/GUT_PopupMenu.h"
+
+#include <QStatusBar>
+#include <QUrl>
+
+namespace {
+
+class WindowMenus : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_window = App()->MainWindow();
+        m_window->show();
+        m_window->activateWindow();
+        VZ_WAIT_TRUE(m_window->isActiveWindow());
+    }
+    void TearDown() override
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        m_overlay.reset();
+        App()->BuildMenus();
+        ShellTest::TearDown();
+    }
+    MainMainWindow* m_window = nullptr;
+    std::unique_ptr<ResourceOverlay> m_overlay;
+};
+
+TEST_F(WindowMenus, StatusBarShowsAndHidesFromTheViewMenu)
+{
+    QStatusBar* bar = App()->StatusBar();
+    bar->show();
+    QMenu* view = OpenTop("&View");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(ItemTexts(view).contains("Hide Status Bar")) << ItemTexts(view).join("|").toStdString();
+    Choose(view, "Hide Status Bar");
+    VZ_WAIT_TRUE(bar->isHidden());
+    view = OpenTop("&View");
+    EXPECT_TRUE(ItemTexts(view).contains("Show Status Bar"));
+    Choose(view, "Show Status Bar");
+    VZ_WAIT_TRUE(bar->isVisible());
+}
+
+TEST_F(WindowMenus, APageFormatChosenInItsMenuIsCheckedNextTime)
+{
+    PR_Preferences* prefs = PR_Preferences::GetInstance();
+    const int format = prefs->m_pageFormat, orientation = prefs->m_pageOrientation;
+    prefs->m_pageFormat = UT_PageFormat::eLetter;
+    prefs->m_pageOrientation = UT_PageFormat::ePortrait;
+    QMenu* formats = OpenSub(OpenTop("Pages"), "Page format");
+    ASSERT_NE(formats, nullptr);
+    EXPECT_EQ(ItemTexts(formats).size(), 4);
+    Choose(formats, "A4 - Landscape");
+    VZ_WAIT_TRUE(prefs->m_pageFormat == UT_PageFormat::eA4);
+    EXPECT_EQ(prefs->m_pageOrientation, UT_PageFormat::eLandscape);
+    formats = OpenSub(OpenTop("Pages"), "Page format");
+    ASSERT_NE(formats, nullptr);
+    QStringList checked;
+    for (QAction* a : formats->actions())
+        if (a->isChecked())
+            checked << a->text();
+    EXPECT_EQ(checked, QStringList{"A4 - Landscape"});
+    prefs->m_pageFormat = format;
+    prefs->m_pageOrientation = orientation;
+}
+
+TEST_F(WindowMenus, GoodiesChoicesReachTheDesktopWithTheRightAddress)
+{
+    m_overlay = std::make_unique<ResourceOverlay>();
+    const std::string page = m_overlay->Path() + "/add-ons/walk cycle.html";
+    m_overlay->Write("add-ons/walk cycle.html", "<html><body>walk</body></html>");
+    m_overlay->Write("add-ons/goodies.xml",
+                     "<tutorials name=\"Samples\">"
+                     "<tutorial><caption>Site</caption><target>https://example.org/a?b=1</target></tutorial>"
+                     "<tutorial><caption>Local page</caption><target>$TUTO-unused</target></tutorial>"
+                     "<tutorial><caption>Walk page</caption><target>" + page + "</target></tutorial>"
+                     "</tutorials>");
+    App()->BuildMenus();
+    DesktopStandIn& desktop = DesktopStandIn::Instance();
+    desktop.Begin();
+
+    QMenu* samples = OpenSub(OpenTop("Goodies"), "Samples");
+    ASSERT_NE(samples, nullptr);
+    EXPECT_EQ(ItemTexts(samples), (QStringList{"Site", "Walk page"})) << "a missing local file is no entry";
+    Choose(samples, "Site");
+    VZ_WAIT_EQ(desktop.Recorded().size(), 1);
+    EXPECT_EQ(desktop.Recorded().at(0), "https://example.org/a?b=1");
+
+    // A local page counts as a web target, and opens as a file.
+    samples = OpenSub(OpenTop("Goodies"), "Samples");
+    ASSERT_NE(samples, nullptr);
+    Choose(samples, "Walk page");
+    VZ_WAIT_EQ(desktop.Recorded().size(), 2);
+    EXPECT_EQ(QUrl(desktop.Recorded().at(1)).toLocalFile(), QString::fromStdString(page));
+    EXPECT_TRUE(desktop.Recorded().at(1).startsWith("file:///")) << desktop.Recorded().at(1).toStdString();
+
+    QMenu* goodies = OpenTop("Goodies");
+    ASSERT_NE(goodies, nullptr);
+    EXPECT_EQ(ItemTexts(goodies).last(), "Get more Goodies online...");
+    Choose(goodies, "Get more Goodies online...");
+    VZ_WAIT_EQ(desktop.Recorded().size(), 3);
+    EXPECT_EQ(desktop.Recorded().at(2), GUT_TutorialsMenuHandler::GoodiesAddress().ToQString());
+    desktop.End();
+}
+
+TEST_F(WindowMenus, OnlyHttpAndHttpsAreWebAddresses)
+{
+    DesktopStandIn& desktop = DesktopStandIn::Instance();
+    desktop.Begin();
+    TestTempDir dir;
+    const QString local = QString::fromStdString(dir.file("page.htm"));
+    const struct {
+        QString address;
+        bool isFile;
+        QString expected;
+    } cases[] = {
+        {"http://example.org/x", false, "http://example.org/x"},
+        {"https://example.org/y", false, "https://example.org/y"},
+        {local, false, QUrl::fromLocalFile(local).toString()},
+        {"javascript:alert(1)", false, QUrl::fromLocalFile(QDir::current().absoluteFilePath("javascript:alert(1)")).toString()},
+        {local, true, QUrl::fromLocalFile(local).toString()},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        EXPECT_TRUE(MainApplication::ShowURL(UT_String(c.address), c.isFile)) << c.address.toStdString();
+        ++n;
+        VZ_WAIT_EQ(desktop.Recorded().size(), n);
+        EXPECT_EQ(QUrl(desktop.Recorded().last()), QUrl(c.expected)) << c.address.toStdString();
+    }
+    EXPECT_FALSE(MainApplication::ShowURL(UT_String(), false));
+    desktop.End();
+}
+
+} // namespace
