@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDomDocument>
+#include <QFile>
 #include <QMenu>
 
 namespace {
@@ -38,6 +40,17 @@ void Check(QAction* action)
 {
     action->setCheckable(true);
     action->setChecked(true);
+}
+
+// The goodies sub-menu a file's entries go into: its root element's "name"
+// (empty: straight into the menu).
+UT_String GoodiesFileName(const UT_String& path)
+{
+    QFile file(path.ToQString());
+    QDomDocument doc;
+    if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
+        return UT_String();
+    return UT_String(doc.documentElement().attribute("name"));
 }
 
 // Clears the items and the sub-menus the handler made at the last opening.
@@ -163,10 +176,10 @@ void GUT_TutorialsMenuHandler::PopulateDropDownMenu(eDropDownType type, QMenu* m
         if (list.count() == 0)
             continue;
         QMenu* into = menu;
-        if (!list.name().empty()) {
-            auto found = named.find(list.name());
+        if (const UT_String name = GoodiesFileName(file); !name.empty()) {
+            auto found = named.find(name);
             if (found == named.end()) {
-                auto* sub = new GUT_IdMenu(menu, list.name().ToQString());
+                auto* sub = new GUT_IdMenu(menu, name.ToQString());
                 sub->setProperty("vz_filled", true);
                 menu->addMenu(sub);
                 // Choices in the sub-menu reach the handler through the menu.
@@ -175,7 +188,7 @@ void GUT_TutorialsMenuHandler::PopulateDropDownMenu(eDropDownType type, QMenu* m
                 else
                     connect(sub, &GUT_IdMenu::activated, this,
                             [this](int id) { OnDropDownMenuActivated(GoodiesMenu, id); });
-                found = named.emplace(list.name(), sub).first;
+                found = named.emplace(name, sub).first;
             } else {
                 found->second->addSeparator();
             }

@@ -3,6 +3,7 @@
 // document and having none, in one fixed order of the top-level menus; the
 // menus the program fills itself get their handlers at each build.
 
+#include "app/commands/VZS_ExternFile.h"
 #include "app/commands/VZS_RecentFileList.h"
 #include "app/menus/GUT_MenuHandlers.h"
 #include "app/menus/VZS_AcceleratorHandler.h"
@@ -186,12 +187,14 @@ bool MainApplication::ShowURL(const UT_String& address, bool isFile)
     const QString text = address.ToQString();
     if (text.isEmpty())
         return false;
-    // Only http and https are web addresses; anything else (a local page of
-    // a goodies file, say) is a file.
+    // Only http and https addresses with a host are web addresses; anything
+    // else (a local page of a goodies file, say) is a local file, handed to
+    // the desktop by the rules that never let it run a program.
     const QUrl web(text, QUrl::StrictMode);
     const bool isWeb = !isFile && web.isValid() &&
                        (web.scheme() == QLatin1String("http") || web.scheme() == QLatin1String("https")) &&
                        !web.host().isEmpty();
-    const QUrl url = isWeb ? web : QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
-    return QDesktopServices::openUrl(url);
+    if (!isWeb)
+        return VZS_ExternFile::OpenExternFile(UT_String(QFileInfo(text).absoluteFilePath()));
+    return QDesktopServices::openUrl(web);
 }

@@ -96,6 +96,7 @@ int SU_Tutorial::tutorialID() const { return d->id; }
 UT_String SU_Tutorial::caption() const { return d->caption; }
 UT_String SU_Tutorial::target() const { return d->target; }
 UT_String SU_Tutorial::tooltip() const { return d->tooltip; }
+UT_String SU_Tutorial::application() const { return d->application; }
 QPixmap SU_Tutorial::icon() const { return d->icon; }
 
 bool SU_Tutorial::isTargetURL() const
@@ -155,7 +156,6 @@ SU_Tutorials::SU_Tutorials(const UT_String& path) : m_language(LanguageCode())
     if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
         return;
     const QDomElement root = doc.documentElement();
-    m_name = UT_String(root.attribute("name"));
     for (QDomNode n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
         const QDomElement e = n.toElement();
         if (e.isNull() || e.tagName() != "tutorial")

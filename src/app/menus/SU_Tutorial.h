@@ -1,4 +1,7 @@
 #pragma once
+// The tutorials reader the goodies menu needs, standing in until the start
+// page's (app/startup, same interface) is merged; then this pair goes.
+//
 // Tutorial entries: something the user can open from a list (a web page, a
 // local page, a project or any file the desktop opens), read from small
 // tutorials files filtered by language and product. An entry only describes
@@ -31,6 +34,7 @@ public:
     UT_String caption() const;
     UT_String target() const;
     UT_String tooltip() const;
+    UT_String application() const;
     QPixmap icon() const;
 
     // A target starting with "http://" or "https://", or ending in "html" or
@@ -60,9 +64,6 @@ public:
     // Owned by the list; null for an index outside it.
     const SU_Tutorial* tutorial(int index) const;
     const UT_String& language() const { return m_language; }
-    // The root element's "name": the goodies sub-menu the entries go into
-    // (empty: straight into the menu).
-    const UT_String& name() const { return m_name; }
 
     // "fr" when the first preferred localisation is French, else "en".
     static UT_String LanguageCode();
@@ -70,5 +71,4 @@ public:
 private:
     std::vector<std::unique_ptr<SU_Tutorial>> m_entries;
     UT_String m_language;
-    UT_String m_name;
 };

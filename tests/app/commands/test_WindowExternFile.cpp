@@ -1,15 +1,17 @@
 // Handing files to the desktop, on the real platform services with a
 // recording xdg-open first on PATH: a document reaches it as a percent-encoded
 // file URL; programs, launchers, folders and missing files never reach it.
-#include "app/commands/DesktopStandIn.h"
 #include "app/commands/VZS_ExternFile.h"
 #include "app/shell/AppTestSupport.h"
+#include "app/shell/XdgOpenStandIn.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -18,11 +20,11 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        DesktopStandIn::Instance().Begin();
+        m_standIn = std::make_unique<XdgOpenStandIn>();
     }
     void TearDown() override
     {
-        DesktopStandIn::Instance().End();
+        m_standIn.reset();
         ShellTest::TearDown();
     }
     QString Path(const std::string& name) const { return QString::fromStdString(m_tmp.file(name)); }
@@ -36,9 +38,10 @@ protected:
             f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
         return UT_String(QFileInfo(Path(name)).canonicalFilePath());
     }
-    QStringList Recorded() const { return DesktopStandIn::Instance().Recorded(); }
+    QStringList Recorded() const { return m_standIn->Recorded(); }
 
     TestTempDir m_tmp;
+    std::unique_ptr<XdgOpenStandIn> m_standIn;
 };
 
 TEST_F(WindowExternFile, DocumentReachesTheDesktopAsEncodedFileUrl)

@@ -10,46 +10,52 @@
 #include "gui/dialogs/GUT_FileDialog.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
 
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
 
-#include <functional>
 
 namespace {
 
-// Types text into the file name of the next modal file dialog and accepts
-// it; returns a flag set once that happened.
-std::shared_ptr<QString> TypeIntoNextFileDialog(const QString& text)
-{
-    auto seen = std::make_shared<QString>();
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, text, seen] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if ((dialog && dialog->isVisible()) || clock->elapsed() > 20000) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            if (!dialog) {
-                ADD_FAILURE() << "no file dialog";
+// Types text into the file name of the next file dialog that shows and
+// accepts it; title tells which dialog it was.
+class FileDialogTyper : public QObject {
+public:
+    explicit FileDialogTyper(const QString& text) : m_text(text) { qApp->installEventFilter(this); }
+    ~FileDialogTyper() override { qApp->removeEventFilter(this); }
+    QString title;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QFileDialog*>(object);
+        if (!dialog || event->type() != QEvent::Show || !title.isEmpty())
+            return false;
+        title = dialog->windowTitle();
+        const QString text = m_text;
+        QTimer::singleShot(100, dialog, [dialog, text] {
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!name) {
+                ADD_FAILURE() << "no file name field";
+                dialog->reject();
                 return;
             }
-            *seen = dialog->windowTitle();
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
             name->setFocus();
             name->selectAll();
             QTest::keyClicks(name, text);
+            // The name field's completer may have popped up over it: Return
+            // would then only pick a completion.
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->hide();
+            name->setFocus();
             QTest::keyClick(name, Qt::Key_Return);
-        }
-    });
-    timer->start();
-    return seen;
-}
+        });
+        return false;
+    }
+
+private:
+    QString m_text;
+};
 
 class WindowKeyRoad : public DocumentTest {
 protected:
@@ -92,9 +98,11 @@ TEST_F(WindowKeyRoad, CtrlSSavesFileCloseClosesCtrlOReopens)
     project->SettingsChanged(30, project->GetCameraWidth(), project->GetCameraHeight());
     project->SetModified(true);
     window->setFocus();
-    auto saveTitle = TypeIntoNextFileDialog("Run");
-    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(*saveTitle, "Save As");
+    {
+        FileDialogTyper typer("Run");
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(typer.title, "Save As");
+    }
     ASSERT_EQ(VZSWorkingDocument::Get(), untitled);
     EXPECT_FALSE(untitled->IsDocumentDirty());
     const PL_FileSpec main = untitled->MainFile();
@@ -117,10 +125,10 @@ TEST_F(WindowKeyRoad, CtrlSSavesFileCloseClosesCtrlOReopens)
     window->activateWindow();
     VZ_WAIT_TRUE(window->isActiveWindow());
     window->setFocus();
-    auto openTitle = TypeIntoNextFileDialog(main.GetFilePath().ToQString());
+    FileDialogTyper typer(main.GetFilePath().ToQString());
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
-    VZ_WAIT_TRUE(!openTitle->isEmpty());
     VZ_WAIT_TRUE(VZSWorkingDocument::Get() != nullptr);
+    EXPECT_EQ(typer.title, "Open");
     EXPECT_EQ(VZSWorkingDocument::Get()->MainFile(), main);
     VZ_WAIT_EQ(window->windowTitle().toStdString(), std::string("Vorl Zask Studio 5.0 - Run"));
     EXPECT_EQ(VZS_RecentFileList::Application()->GetFileSpec(0), main);

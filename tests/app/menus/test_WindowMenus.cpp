@@ -1,13 +1,14 @@
 // The menu bar on a display: menus opened and items chosen with real
 // clicks; goodies choices reach a recording desktop stand-in with the right
 // address (web pages as http(s), local pages as file URLs).
-#include "app/commands/DesktopStandIn.h"
 #include "app/menus/GUT_MenuHandlers.h"
 #include "app/menus/MenuTestSupport.h"
 #include "app/shell/MainMainWindow.h"
+#include "app/shell/XdgOpenStandIn.h"
 #include "core/settings/PR_Preferences.h"
 #include "gui/commands/GUT_PopupMenu.h"
 
+#include <QFile>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -85,8 +86,7 @@ TEST_F(WindowMenus, GoodiesChoicesReachTheDesktopWithTheRightAddress)
                      "<tutorial><caption>Walk page</caption><target>" + page + "</target></tutorial>"
                      "</tutorials>");
     App()->BuildMenus();
-    DesktopStandIn& desktop = DesktopStandIn::Instance();
-    desktop.Begin();
+    XdgOpenStandIn desktop;
 
     QMenu* samples = OpenSub(OpenTop("Goodies"), "Samples");
     ASSERT_NE(samples, nullptr);
@@ -109,35 +109,42 @@ TEST_F(WindowMenus, GoodiesChoicesReachTheDesktopWithTheRightAddress)
     Choose(goodies, "Get more Goodies online...");
     VZ_WAIT_EQ(desktop.Recorded().size(), 3);
     EXPECT_EQ(desktop.Recorded().at(2), GUT_TutorialsMenuHandler::GoodiesAddress().ToQString());
-    desktop.End();
 }
 
 TEST_F(WindowMenus, OnlyHttpAndHttpsAreWebAddresses)
 {
-    DesktopStandIn& desktop = DesktopStandIn::Instance();
-    desktop.Begin();
+    XdgOpenStandIn desktop;
     TestTempDir dir;
     const QString local = QString::fromStdString(dir.file("page.htm"));
+    QFile page(local);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
     const struct {
         QString address;
         bool isFile;
-        QString expected;
+        QString expected; // empty: refused, nothing reaches the desktop
     } cases[] = {
         {"http://example.org/x", false, "http://example.org/x"},
         {"https://example.org/y", false, "https://example.org/y"},
         {local, false, QUrl::fromLocalFile(local).toString()},
-        {"javascript:alert(1)", false, QUrl::fromLocalFile(QDir::current().absoluteFilePath("javascript:alert(1)")).toString()},
         {local, true, QUrl::fromLocalFile(local).toString()},
+        {"javascript:alert(1)", false, ""},
+        {"ftp://example.org/z", false, ""},
+        {"", false, ""},
     };
     int n = 0;
     for (const auto& c : cases) {
-        EXPECT_TRUE(MainApplication::ShowURL(UT_String(c.address), c.isFile)) << c.address.toStdString();
+        EXPECT_EQ(MainApplication::ShowURL(UT_String(c.address), c.isFile), !c.expected.isEmpty())
+            << c.address.toStdString();
+        if (c.expected.isEmpty()) {
+            QTest::qWait(100);
+            EXPECT_EQ(desktop.Recorded().size(), n) << c.address.toStdString();
+            continue;
+        }
         ++n;
         VZ_WAIT_EQ(desktop.Recorded().size(), n);
         EXPECT_EQ(QUrl(desktop.Recorded().last()), QUrl(c.expected)) << c.address.toStdString();
     }
-    EXPECT_FALSE(MainApplication::ShowURL(UT_String(), false));
-    desktop.End();
 }
 
 } // namespace
