@@ -65,6 +65,9 @@ bool VZS_AcceleratorHandler::eventFilter(QObject* object, QEvent* event)
     const MainApplication* app = MainApplication::Instance();
     if (app && app->GetPreventShortcuts())
         return false;
+    // A shortcut being recorded into a hot-key button is the button's.
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus->inherits("UI_HotKeyButton"))
+        return false;
     const UI_Accelerators* registry = UI_Accelerators::GetInstance();
     const UI_Accelerators::ActionInfo* info = registry ? registry->GetActionInfo(sequence) : nullptr;
     if (!info || !info->action)

@@ -9,6 +9,7 @@
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "gui/shortcuts/UI_Accelerators.h"
+#include "gui/widgets/UI_HotKeyButton.h"
 
 #include <QDialog>
 #include <QStatusBar>
@@ -180,6 +181,20 @@ TEST_F(WindowAccelerators, TextFieldsAndModalDialogsRunNothing)
     EXPECT_TRUE(during.isEmpty()) << during.join(",").toStdString();
     QTest::keyClick(m_focus, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(Runs(), QStringList{"Low"}) << "shortcuts come back with the dialog gone";
+}
+
+TEST_F(WindowAccelerators, AHotKeyButtonRecordingAShortcutTakesTheKey)
+{
+    auto* button = new UI_HotKeyButton(m_window);
+    button->setGeometry(70, 60, 120, 24);
+    button->show();
+    button->setChecked(true);
+    button->setFocus();
+    VZ_WAIT_TRUE(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(Runs().isEmpty());
+    EXPECT_EQ(button->KeySequence(), QKeySequence("Ctrl+K"));
+    delete button;
 }
 
 TEST_F(WindowAccelerators, AKeyOfADisabledActionIsSwallowed)

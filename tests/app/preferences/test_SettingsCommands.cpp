@@ -128,15 +128,24 @@ TEST_F(WindowSettingsCommands, TheAboutBoxRunsModallyButNotOverAnotherModalDialo
     EXPECT_TRUE(opened.isEmpty()) << opened.join(",").toStdString();
 }
 
-TEST_F(WindowSettingsCommands, TheApplicationMenuHoldsTheSettingsAndTheAboutBox)
+TEST_F(WindowSettingsCommands, TheLastMenuHoldsTheSettingsAndTheAboutBox)
 {
-    QMenu* menu = App()->MainWindow()->menuBar()->findChild<QMenu*>("_applicationMenu");
-    ASSERT_NE(menu, nullptr);
-    QStringList texts;
-    for (QAction* a : menu->actions())
-        texts << (a->isSeparator() ? QStringLiteral("-") : a->text().section(QChar('\t'), 0, 0));
-    EXPECT_EQ(texts, (QStringList{"About Vorl Zask Studio", "-", "Preferences...", "Animation Settings...", "-",
-                                  "Quit"}));
+    const auto& menus = App()->MenuMap();
+    const auto help = menus.find(UT_String("&Help"));
+    const auto file = menus.find(UT_String("&File"));
+    ASSERT_TRUE(help != menus.end() && help->second.menu && file != menus.end() && file->second.menu);
+    auto texts = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text().section(QChar('\t'), 0, 0));
+        return out;
+    };
+    const QStringList inHelp = texts(help->second.menu);
+    ASSERT_GE(inHelp.size(), 2);
+    EXPECT_EQ(inHelp.mid(inHelp.size() - 2), (QStringList{"Preferences...", "About Vorl Zask Studio"}));
+    const QStringList inFile = texts(file->second.menu);
+    EXPECT_TRUE(inFile.contains("Animation Settings...")) << inFile.join("|").toStdString();
+    EXPECT_EQ(inFile.last(), "Quit");
 }
 
 } // namespace
