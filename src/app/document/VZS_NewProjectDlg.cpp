@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -101,4 +102,19 @@ void VZS_NewProjectDlg::GetNewProjectParams(UT_String& name, int& frameRate, int
     frameRate = 12;
     width = 500;
     height = 375;
+}
+
+bool VZS_NewProjectDlg::Ask(QWidget* parent, bool show, UT_String& name, int& frameRate, int& width, int& height)
+{
+    std::unique_ptr<VZS_NewProjectDlgInterface> dialog;
+    try {
+        dialog = std::make_unique<VZS_NewProjectDlg>(parent);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "New project:" << error.what();
+        return false;
+    }
+    if (show && dialog->Execute() != 1)
+        return false;
+    dialog->GetNewProjectParams(name, frameRate, width, height);
+    return true;
 }

@@ -32,6 +32,12 @@ public:
     // Without a new-project form: an empty name, 12, 500 and 375.
     void GetNewProjectParams(UT_String& name, int& frameRate, int& width, int& height) const override;
 
+    // The New Project command's question: the dialog made with parent and,
+    // when show is set, run (otherwise its initial values answer). True with
+    // the values when the user chose Create. A dialog that cannot be made
+    // was reported already; the answer is then false and nothing throws.
+    static bool Ask(QWidget* parent, bool show, UT_String& name, int& frameRate, int& width, int& height);
+
     SU_NewProjectWidgetInterface* NewProjectWidget() const { return m_widget; }
     UI_OKCancelButtons* Buttons() const { return m_buttons; }
 

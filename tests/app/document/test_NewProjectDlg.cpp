@@ -104,6 +104,32 @@ TEST_F(NewProjectDlgTest, ThePageFormatFormServesTheDialogToo)
     EXPECT_TRUE(recorder.records.empty());
 }
 
+TEST_F(NewProjectDlgTest, AskingWithoutShowingAnswersTheInitialValues)
+{
+    WritePresets(kPresets);
+    const LastUsed before = LastUsed::Now();
+    UT_String name;
+    int rate = 0, width = 0, height = 0;
+    ASSERT_TRUE(VZS_NewProjectDlg::Ask(nullptr, false, name, rate, width, height));
+    EXPECT_EQ(name.ToQString(), "Untitled");
+    EXPECT_EQ((std::array<int, 3>{rate, width, height}), (std::array<int, 3>{15, 800, 600}));
+    EXPECT_EQ(LastUsed::Now(), before);
+}
+
+// The command stops, with the error reported once, when the dialog cannot be made.
+TEST_F(NewProjectDlgTest, AskingStopsWhenTheDialogCannotBeMade)
+{
+    WritePresets(kPresets);
+    QFile::remove(Res("forms/VZS_NewProjectDlg.ui"));
+    UT_String name("kept");
+    int rate = 7, width = 7, height = 7;
+    ConsoleCapture console;
+    EXPECT_FALSE(VZS_NewProjectDlg::Ask(nullptr, true, name, rate, width, height));
+    EXPECT_EQ(recorder.records.size(), 1u);
+    EXPECT_EQ(name.ToQString(), "kept");
+    EXPECT_EQ(rate, 7);
+}
+
 // ---------------------------------------------------------------- in a real window
 
 class WindowNewProjectDlg : public NewProjectDlgTest {
@@ -242,6 +268,34 @@ TEST_F(WindowNewProjectDlg, AWidgetFormThatCannotBeLoadedLeavesCreateDisabled)
         EXPECT_EQ(p.name, "");
         EXPECT_EQ((std::array<int, 3>{p.rate, p.width, p.height}), (std::array<int, 3>{12, 500, 375}));
         EXPECT_TRUE(recorder.records.empty());
+    }
+}
+
+// The command's question, answered in the dialog.
+TEST_F(WindowNewProjectDlg, AskingRunsTheDialogAndAnswersOnCreateOnly)
+{
+    WritePresets(kPresets);
+    for (const bool create : {true, false}) {
+        bool acted = false;
+        QTimer::singleShot(0, [&] {
+            const bool modal = QTest::qWaitFor([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); }, 5000);
+            ASSERT_TRUE(modal);
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            Retype(dialog, "m_width", "1024");
+            Retype(dialog, "m_projectName", "Intro");
+            QTest::keyClick(dialog->findChild<QLineEdit*>("m_projectName"), create ? Qt::Key_Enter : Qt::Key_Escape);
+            acted = true;
+        });
+        UT_String name;
+        int rate = 0, width = 0, height = 0;
+        EXPECT_EQ(VZS_NewProjectDlg::Ask(nullptr, true, name, rate, width, height), create);
+        EXPECT_TRUE(acted);
+        if (create) {
+            EXPECT_EQ(name.ToQString(), "Intro");
+            EXPECT_EQ((std::array<int, 3>{rate, width, height}), (std::array<int, 3>{15, 1024, 600}));
+        }
+        EXPECT_EQ(LastUsed::Now(), (LastUsed{"custom", "Custom", 15, 1024, 600}));
     }
 }
 
