@@ -22,6 +22,7 @@
 #include "core/settings/UT_Config.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/settings/UT_SkinsManager.h"
+#include "document/templates/TB_TemplateNode.h"
 #include "gui/commands/GUT_Action.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/commands/GUT_CommandRouter.h"
@@ -399,7 +400,10 @@ void MainApplication::ManageStartup()
     Trace("18 start action");
     if (const char* slot = StartActionSlot(!m_handedOver.isEmpty(), prefs->PreferredStartup())) {
         m_startAction = QString::fromLatin1(slot);
-        QTimer::singleShot(0, this, [this, slot] { RunDocumentCommand(slot); });
+        QTimer::singleShot(0, this, [this, slot] {
+            const QByteArray signature(slot);
+            QMetaObject::invokeMethod(this, signature.left(signature.indexOf('(')).constData());
+        });
     }
 
     // 19. The splash closes when the main window shows.
@@ -613,6 +617,14 @@ bool MainApplication::CloseWorkingDoc(bool quitting)
     VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
     if (!factory.workingDocument || !factory.workingDocument->isOpen || !factory.workingDocument->isOpen())
         return true;
+    // Libraries saved with the project whenever it closes, where the product
+    // wants that.
+    if (UT_Config<UT_ConfigCore>::GetConfig(UT_ConfigCore::kBool27_SaveLibrariesOnClose))
+        if (TB_TemplateMgr* templates = TB_TemplateMgr::GetInstance()) {
+            templates->SaveTemplates(false, false);
+            templates->SaveTemplates(false, false);
+            templates->SaveWasSuccessfull(true);
+        }
     if (factory.workingDocument->canClose && !factory.workingDocument->canClose(quitting))
         return false;
     if (factory.workingDocument->destroy)
@@ -819,19 +831,14 @@ void MainApplication::RefreshAllEditorsDelayed()
         factory.panels->refreshAllEditors();
 }
 
-void MainApplication::RunDocumentCommand(const char* slot)
+bool MainApplication::RunDocumentCommand(const char* slot)
 {
     VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    if (factory.documentCommands && factory.documentCommands->run)
-        factory.documentCommands->run(QString::fromLatin1(slot), m_handedOver);
+    if (!factory.documentCommands || !factory.documentCommands->run)
+        return false;
+    factory.documentCommands->run(QString::fromLatin1(slot), m_handedOver);
+    return true;
 }
-
-void MainApplication::OnFileOpenRegistered() { RunDocumentCommand("OnFileOpenRegistered()"); }
-void MainApplication::OnOpenProjectWizard() { RunDocumentCommand("OnOpenProjectWizard()"); }
-void MainApplication::OpenLastDocuement() { RunDocumentCommand("OpenLastDocuement()"); }
-void MainApplication::OnFileOpen() { RunDocumentCommand("OnFileOpen()"); }
-void MainApplication::OnStartingFileNewWizard() { RunDocumentCommand("OnStartingFileNewWizard()"); }
-void MainApplication::OnFileNew() { RunDocumentCommand("OnFileNew()"); }
 
 // ---------------------------------------------------------------- shutdown
 

@@ -113,6 +113,14 @@ public:
     virtual void CloseStartPage(bool detach);
     // The start page when one exists (the document commands' kind).
     QWidget* StartPage() const;
+    // Places the start page: in docking mode centred in the main window's
+    // central widget, otherwise centred on the primary screen's available
+    // area at its own size.
+    void LayoutProjectWizard();
+    // The new-project dialog: run it (show false: only its initial values)
+    // and fill params; false when it was cancelled or there is none. The
+    // factory's new-project dialog kind answers when installed.
+    virtual bool AskNewProjectParams(QWidget* parent, bool show, VZS_NewProjectParams& params);
     // The observer channels (the reactions are the status bar's and the
     // titles'); nothing here.
     void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
@@ -167,13 +175,23 @@ public slots:
     void OnUpdateMinimizeWindow(GUT_CmdUI* cmd);
     void OnBringAllToFront();
     void RefreshAllEditorsDelayed();
-    // The document commands: run by the document library when installed.
+    // The document commands. A document-commands kind installed with a run
+    // member stands in for them (tests, another product's start page).
+    // Those that close the open document or leave a dialog run their work on
+    // the next event-loop turn, after every menu closed.
     void OnFileOpenRegistered();
     void OnOpenProjectWizard();
     void OpenLastDocuement();
     void OnFileOpen();
+    void OnFileOpenIndirect();
     void OnStartingFileNewWizard();
     void OnFileNew();
+    void OnFileNewIndirect();
+    void OnFileNewWizard();
+    void OnFileNewWizardIndirect();
+    void OpenRecent(int position);
+    void OnFileClose();
+    void OnUpdateFileClose(GUT_CmdUI* cmd);
     // The settings dialogs and the about box.
     void OnShowPreferences();
     void OnShowAnimProperties();
@@ -187,7 +205,9 @@ protected:
 private:
     void Trace(const char* step);
     void DocumentStep(const char* step);
-    void RunDocumentCommand(const char* slot);
+    // True when an installed document-commands kind ran the slot instead.
+    bool RunDocumentCommand(const char* slot);
+    void SetWaitCursor(bool wait);
     [[noreturn]] void FailMediaCheck(const QString& message);
 
     UT_String m_language;
