@@ -198,6 +198,7 @@ public:
     // The registrations the shell brings itself, used until a library
     // installs its own: the image-codec check as the media check, the canvas
     // library's shared context, the GUI preference set (PR_PrefsGUI), the
-    // working document (VZSWorkingDocument). Reset does not reinstall them.
+    // working document (VZSWorkingDocument), the new-project dialog
+    // (VZS_NewProjectDlg). Reset does not reinstall them.
     void InstallShellDefaults();
 };

@@ -16,11 +16,11 @@
 
 #include <memory>
 
-class NewProjectTest : public ShellTest {
-protected:
-    void SetUp() override
+// The resource folder and preferences of one new-project test, for its life.
+class NewProjectFiles {
+public:
+    NewProjectFiles()
     {
-        ShellTest::SetUp();
         PR_Preferences* p = PR_Preferences::GetInstance();
         m_saved = Saved{p->m_lastUsedPresetName, p->m_lastUsedPresetDesc, p->m_lastUsedPresetFrameRate,
                         p->m_lastUsedPresetCamWidth, p->m_lastUsedPresetCamHeight, p->GetAnimFrameRate(),
@@ -34,12 +34,12 @@ protected:
         p->m_pageFormat = 1;
         p->m_pageOrientation = 0;
 
-        ASSERT_TRUE(QDir().mkpath(Res("forms")));
+        EXPECT_TRUE(QDir().mkpath(Res("forms")));
         Copy(Shipped("forms/VZS_NewProjectDlg.ui"), Res("forms/VZS_NewProjectDlg.ui"));
         Copy(Shipped("forms/SU_NewProjectWidget.ui"), Res("forms/SU_NewProjectWidget.ui"));
         PL_Bundle::SetResourceFolder(Res("").toStdString());
     }
-    void TearDown() override
+    ~NewProjectFiles()
     {
         PL_Bundle::SetResourceFolder("");
         PR_Preferences* p = PR_Preferences::GetInstance();
@@ -53,7 +53,6 @@ protected:
         p->m_cameraHeight = m_saved.animHeight;
         p->m_pageFormat = m_saved.format;
         p->m_pageOrientation = m_saved.orientation;
-        ShellTest::TearDown();
     }
 
     QString Res(const QString& name) const { return QString::fromStdString(m_tmp.path()) + "/res/" + name; }
@@ -63,7 +62,7 @@ protected:
     static void Copy(const QString& from, const QString& to)
     {
         QFile::remove(to);
-        ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+        EXPECT_TRUE(QFile::copy(from, to)) << from.toStdString();
     }
     void WritePresets(const char* xml) const
     {
@@ -98,3 +97,5 @@ private:
     Saved m_saved;
     TestTempDir m_tmp;
 };
+
+class NewProjectTest : public ShellTest, public NewProjectFiles {};
