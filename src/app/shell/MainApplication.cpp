@@ -50,6 +50,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -232,6 +233,25 @@ const char* MainApplication::StartActionSlot(bool documentHandedOver, int prefer
 void MainApplication::Trace(const char* step)
 {
     m_trace << QString::fromLatin1(step);
+    // For the start-up benchmark: each step as it starts, unbuffered.
+    if (StartupTimingWanted())
+        PrintStartupMark(QByteArray("step ") + step);
+}
+
+void MainApplication::PrintStartupMark(const QByteArray& what)
+{
+    // The steady clock is the system's monotonic one: a launcher compares
+    // it with its own launch time.
+    const long long ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    std::fprintf(stderr, "startup %lld %s\n", ns, what.constData());
+}
+
+bool MainApplication::StartupTimingWanted()
+{
+    static const bool wanted = qEnvironmentVariableIsSet("VZ_STARTUP_TRACE");
+    return wanted;
 }
 
 void MainApplication::FailMediaCheck(const QString& message)
@@ -559,6 +579,10 @@ bool MainApplication::eventFilter(QObject* object, QEvent* event)
         BringSheetToFront(widget);
     // 5. Floating tools go into modal mode while the main window is blocked.
     if (widget && widget == static_cast<QWidget*>(m_mainWindow)) {
+        if (type == QEvent::Paint && StartupTimingWanted() && !m_painted) {
+            m_painted = true;
+            PrintStartupMark("first paint");
+        }
         if (type == QEvent::Show && m_splash && m_splash->isVisible())
             m_splash->close();
         VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();

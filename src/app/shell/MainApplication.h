@@ -205,6 +205,10 @@ protected:
 private:
     void Trace(const char* step);
     void DocumentStep(const char* step);
+    // VZ_STARTUP_TRACE set: start-up steps and the main window's first
+    // paint are written to the error output as they happen.
+    static bool StartupTimingWanted();
+    static void PrintStartupMark(const QByteArray& what);
     // True when an installed document-commands kind ran the slot instead.
     bool RunDocumentCommand(const char* slot);
     void SetWaitCursor(bool wait);
@@ -236,4 +240,5 @@ private:
     VZS_DocumentParts m_parts;
     std::vector<UI_DropDownMenu*> m_dropDownMenus;
     QStringList m_documentTrace;
+    bool m_painted = false;
 };

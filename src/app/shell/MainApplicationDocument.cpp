@@ -52,6 +52,8 @@ VZS_ComponentFactory::DocumentSteps* Steps()
 void MainApplication::DocumentStep(const char* step)
 {
     m_documentTrace << QString::fromLatin1(step);
+    if (StartupTimingWanted())
+        PrintStartupMark(QByteArray("document ") + step);
 }
 
 VZSDocument* MainApplication::GetWorkingDoc() const
@@ -262,6 +264,8 @@ void MainApplication::OnNewDocument()
     Print("Build Menus");
     BuildMenus();
     Print("Done new document");
+    if (StartupTimingWanted())
+        PrintStartupMark("document done");
 }
 
 // ---------------------------------------------------------------- tear-down
