@@ -78,6 +78,8 @@ public:
         std::function<void(const QString& slot, const QString& handed)> run;
         // The start page, when it is open (null otherwise).
         std::function<QWidget*()> startPage;
+        // Its "show web messages" setting, kept when it closes.
+        std::function<bool()> startPageShowsWebMessages;
     };
     // The recent-file list, written out at exit.
     struct RecentFiles {
@@ -105,6 +107,8 @@ public:
         // Whether the library browser panel exists (saves then save only
         // changed libraries).
         std::function<bool()> browserExists;
+        // The browser reloads the product's own libraries.
+        std::function<void()> reloadTemplates;
     };
     // The onion-skin state, reloaded after the preferences changed.
     struct OnionSkin {
