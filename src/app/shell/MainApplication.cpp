@@ -1,4 +1,5 @@
 #include "app/shell/MainApplication.h"
+#include "app/startup/SU_ProjectWizardInterface.h"
 
 #include "app/about/SU_AboutDlg.h"
 #include "app/commands/VZS_FileMenu.h"
@@ -750,10 +751,7 @@ void MainApplication::OnQuit()
 
 void MainApplication::OnLastWindowClosed()
 {
-    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    QWidget* startPage = factory.documentCommands && factory.documentCommands->startPage
-                             ? factory.documentCommands->startPage()
-                             : nullptr;
+    QWidget* startPage = StartPage();
     QWidget* last = m_lastClosed;
     const bool lastIsStartPage = last != nullptr && last == startPage;
     if (CloseWorkingDoc(false)) {
@@ -868,6 +866,8 @@ bool MainApplication::RunDocumentCommand(const char* slot)
 
 MainApplication::~MainApplication()
 {
+    delete m_startPageDialog;
+    delete m_welcomeScreen;
     VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
     // 1. The help search path.
     for (const QString& p : m_helpSearchPaths) {

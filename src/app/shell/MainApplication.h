@@ -8,6 +8,7 @@
 // VZS_ComponentFactory; a kind nobody installed is skipped.
 
 #include "app/shell/VZS_DocumentParts.h"
+#include "app/startup/SU_ProjectWizardInterface.h"
 #include "core/platform/PL_FileSpecs.h"
 #include "core/strings/UT_String.h"
 #include "document/project/AS_DopeSheetObservable.h"
@@ -34,6 +35,8 @@ class QTimer;
 class QTranslator;
 class UI_StyleSheet;
 class UI_StyleSheetEditor;
+class QDialog;
+class SU_Tutorial;
 
 class MainApplication : public QApplication,
                         public AS_CellIteratorObserverInterface,
@@ -121,6 +124,18 @@ public:
     // and fill params; false when it was cancelled or there is none. The
     // factory's new-project dialog kind answers when installed.
     virtual bool AskNewProjectParams(QWidget* parent, bool show, VZS_NewProjectParams& params);
+    // The start page's content from "forms/SU_ProjectWizard.ui" (null and a
+    // message when the form cannot be built), finished and connected.
+    virtual SU_ProjectWizardInterface* CreateWelcomeScreen(QWidget* parent);
+    void BuildWelcomeScreen();
+    SU_ProjectWizardInterface* WelcomeScreen() const { return m_welcomeScreen; }
+    // A chosen start-page entry: a project of the program is opened (true),
+    // anything else gets "File not compatible." (false).
+    bool OnOpenProjectFile(const SU_Tutorial& entry);
+    // Opens an address in the browser (http and https only), or with
+    // isFile a local file through the desktop, by OpenExternFile's rules.
+    // False when refused.
+    static bool ShowURL(const UT_String& address, bool isFile);
     // The observer channels (the reactions are the status bar's and the
     // titles'); nothing here.
     void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
@@ -202,6 +217,11 @@ public slots:
     void OnUpdateSaveGlobalTemplates(GUT_CmdUI* cmd);
     void OnReloadVZSTemplates();
     void OnSwitchFileFormat();
+    // The start page's choices: a project file, a tutorial entry (a web
+    // page, a project or another file), a new project with its values.
+    void OnOpenProjectFile();
+    void OnOpenExistingFile();
+    void OnCreateNewProject();
     // The settings dialogs and the about box.
     void OnShowPreferences();
     void OnShowAnimProperties();
@@ -251,4 +271,8 @@ private:
     std::vector<UI_DropDownMenu*> m_dropDownMenus;
     QStringList m_documentTrace;
     bool m_painted = false;
+    // The start page the shell built: the dialog and the page nested in it.
+    QPointer<QDialog> m_startPageDialog;
+    QPointer<SU_ProjectWizardInterface> m_welcomeScreen;
+    void DeleteStartPage();
 };

@@ -77,8 +77,9 @@ void MainApplication::SetupMainWindowTitle()
 QWidget* MainApplication::StartPage() const
 {
     const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    return factory.documentCommands && factory.documentCommands->startPage ? factory.documentCommands->startPage()
-                                                                             : nullptr;
+    if (factory.documentCommands && factory.documentCommands->startPage)
+        return factory.documentCommands->startPage();
+    return m_startPageDialog.data();
 }
 
 void MainApplication::CloseStartPage(bool detach)
@@ -89,6 +90,8 @@ void MainApplication::CloseStartPage(bool detach)
     const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
     if (factory.documentCommands && factory.documentCommands->startPageShowsWebMessages)
         PR_Preferences::GetInstance()->SetShowWebMessage(factory.documentCommands->startPageShowsWebMessages());
+    else if (page == m_startPageDialog && factory.sideWebMessageDialog && factory.sideWebMessageDialog->showsWebMessages)
+        PR_Preferences::GetInstance()->SetShowWebMessage(factory.sideWebMessageDialog->showsWebMessages(m_startPageDialog));
     page->hide();
     if (detach)
         page->setParent(nullptr);
@@ -489,17 +492,6 @@ void MainApplication::OnUpdateFileClose(GUT_CmdUI* cmd)
 {
     if (cmd)
         cmd->SetEnabled(GetWorkingDoc() != nullptr);
-}
-
-void MainApplication::OnOpenProjectWizard()
-{
-    if (RunDocumentCommand("OnOpenProjectWizard()"))
-        return;
-    BuildMenus();
-    LayoutProjectWizard();
-    if (QWidget* page = StartPage())
-        page->show();
-    GUT_IdleTimeValidator::GetInstance()->OnValidate();
 }
 
 void MainApplication::LayoutProjectWizard()

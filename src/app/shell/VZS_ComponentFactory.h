@@ -18,7 +18,9 @@
 
 class CAnimationSetObj;
 class GUT_DropDownButtonHandler;
+class QDialog;
 class QObject;
+class QPixmap;
 class QWidget;
 class SPO_SettingsMgr;
 class WM_AppContext;
@@ -174,6 +176,17 @@ public:
         std::function<bool(QWidget* parent, bool show, VZS_NewProjectParams& params)> run;
     };
 
+    // The side web-message dialog (subsystem 25) the start page is nested
+    // in: made around the page for a web-message context with the pictures
+    // of its show and hide buttons (used when arrows is true); whether its
+    // web messages are shown. Without it the page sits in a plain dialog.
+    struct SideWebMessageDialog {
+        std::function<QDialog*(QDialog* nested, int context, const QPixmap& left, const QPixmap& right,
+                               bool arrows, QWidget* parent)>
+            create;
+        std::function<bool(QDialog* dialog)> showsWebMessages;
+    };
+
     static VZS_ComponentFactory& Instance();
     // Empties every kind (tests).
     void Reset();
@@ -198,6 +211,7 @@ public:
     std::optional<DropDownHandlers> dropDownHandlers;
     std::optional<DocumentSteps> documentSteps;
     std::optional<NewProjectDialog> newProjectDialog;
+    std::optional<SideWebMessageDialog> sideWebMessageDialog;
 
     // The registrations the shell brings itself, used until a library
     // installs its own: the image-codec check as the media check, the canvas
