@@ -135,6 +135,8 @@ void MainApplication::OnOpenProjectWizard()
         if (!m_startPageDialog)
             m_startPageDialog = new VZS_StartPageDialog(m_welcomeScreen, parent);
         m_startPageDialog->setWindowTitle(Tr("Welcome").ToQString());
+        // The dialog takes the page's size only while the page is not hidden.
+        m_welcomeScreen->setVisible(true);
         m_startPageDialog->adjustSize();
     }
     // 6.

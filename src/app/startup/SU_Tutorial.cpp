@@ -169,8 +169,9 @@ SU_Tutorials::SU_Tutorials(const UT_String& path) : m_language(LanguageCode())
 {
     QDomDocument document;
     QFile file(path.ToQString());
-    if (file.open(QIODevice::ReadOnly))
-        (void)document.setContent(&file);
+    // A damaged file gives nothing, not what was read before the damage.
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        document = QDomDocument();
     const QString language = m_language.ToQString();
     const QDomElement root = document.documentElement();
     for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
