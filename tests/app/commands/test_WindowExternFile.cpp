@@ -3,12 +3,15 @@
 // file URL; programs, launchers, folders and missing files never reach it.
 #include "app/commands/VZS_ExternFile.h"
 #include "app/shell/AppTestSupport.h"
+#include "app/shell/XdgOpenStandIn.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -17,26 +20,11 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        // The platform services remember the launcher they found first, so
-        // the stand-in lives as long as the program; each test starts its
-        // record afresh.
-        static TestTempDir standIn;
-        m_record = QString::fromStdString(standIn.file("opened.txt"));
-        QFile::remove(m_record);
-        const QString launcher = QString::fromStdString(standIn.file("xdg-open"));
-        if (!QFile::exists(launcher)) {
-            QFile f(launcher);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + m_record.toStdString() + "'\n").c_str());
-            f.close();
-            f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
-        }
-        m_oldPath = qgetenv("PATH");
-        qputenv("PATH", QByteArray::fromStdString(standIn.path()) + ":" + m_oldPath);
+        m_standIn = std::make_unique<XdgOpenStandIn>();
     }
     void TearDown() override
     {
-        qputenv("PATH", m_oldPath);
+        m_standIn.reset();
         ShellTest::TearDown();
     }
     QString Path(const std::string& name) const { return QString::fromStdString(m_tmp.file(name)); }
@@ -50,17 +38,10 @@ protected:
             f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
         return UT_String(QFileInfo(Path(name)).canonicalFilePath());
     }
-    QStringList Recorded() const
-    {
-        QFile f(m_record);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList Recorded() const { return m_standIn->Recorded(); }
 
     TestTempDir m_tmp;
-    QByteArray m_oldPath;
-    QString m_record;
+    std::unique_ptr<XdgOpenStandIn> m_standIn;
 };
 
 TEST_F(WindowExternFile, DocumentReachesTheDesktopAsEncodedFileUrl)

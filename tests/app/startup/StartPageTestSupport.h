@@ -5,6 +5,7 @@
 // folder that this resource folder implies. A recording xdg-open stands
 // first on PATH for the tests that open addresses and files.
 
+#include "app/shell/XdgOpenStandIn.h"
 #include "app/startup/NewProjectTestSupport.h"
 
 #include "app/startup/SU_Tutorial.h"
@@ -48,39 +49,4 @@ public:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
         f.write(text.toUtf8());
     }
-};
-
-// A recording xdg-open first on PATH for the test's life. The platform
-// services remember the launcher they found first, so the stand-in's folder
-// is the same for the whole program; each use starts the record afresh.
-class XdgOpenStandIn {
-public:
-    XdgOpenStandIn()
-    {
-        static TestTempDir folder;
-        m_record = QString::fromStdString(folder.file("opened.txt"));
-        QFile::remove(m_record);
-        const QString launcher = QString::fromStdString(folder.file("xdg-open"));
-        if (!QFile::exists(launcher)) {
-            QFile f(launcher);
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + m_record.toStdString() + "'\n").c_str());
-            f.close();
-            f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
-        }
-        m_oldPath = qgetenv("PATH");
-        qputenv("PATH", QByteArray::fromStdString(folder.path()) + ":" + m_oldPath);
-    }
-    ~XdgOpenStandIn() { qputenv("PATH", m_oldPath); }
-    QStringList Recorded() const
-    {
-        QFile f(m_record);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-
-private:
-    QString m_record;
-    QByteArray m_oldPath;
 };

@@ -475,6 +475,42 @@ TEST_F(WindowStartPageHost, ChosenTutorialsAndLinksOpenOnlyAsWebAddressesOrFiles
     EXPECT_EQ(standIn.Recorded().at(4), "http://www.example.com/x");
 }
 
+TEST_F(WindowStartPageHost, TheSideWebMessageDialogGetsItsArrowsWhenTheContextIsSupported)
+{
+    WriteWebTutorials(1);
+    struct Made {
+        QDialog* nested = nullptr;
+        int context = -1;
+        bool leftNull = true, rightNull = true, arrows = false;
+        QWidget* parent = nullptr;
+    } made;
+    bool supported = true;
+    VZS_ComponentFactory& f = VZS_ComponentFactory::Instance();
+    f.webMessages = VZS_ComponentFactory::WebMessages{nullptr, nullptr, [&](int context) { return supported && context == 1; }, nullptr};
+    f.sideWebMessageDialog = VZS_ComponentFactory::SideWebMessageDialog{
+        [&](QDialog* nested, int context, const QPixmap& left, const QPixmap& right, bool arrows, QWidget* parent) -> QDialog* {
+            made = Made{nested, context, left.isNull(), right.isNull(), arrows, parent};
+            auto* dialog = new QDialog(parent);
+            nested->setParent(dialog, Qt::Widget);
+            return dialog;
+        },
+        [](QDialog*) { return false; }};
+    Open(false);
+    EXPECT_EQ(made.nested, App()->WelcomeScreen());
+    EXPECT_EQ(made.context, 1);
+    EXPECT_FALSE(made.leftNull);
+    EXPECT_FALSE(made.rightNull);
+    EXPECT_TRUE(made.arrows);
+    EXPECT_EQ(made.parent, static_cast<QWidget*>(App()->MainWindow()));
+    EXPECT_EQ(qobject_cast<VZS_StartPageDialog*>(App()->StartPage()), nullptr);
+
+    supported = false;
+    Open(false);
+    EXPECT_TRUE(made.leftNull);
+    EXPECT_TRUE(made.rightNull);
+    EXPECT_FALSE(made.arrows);
+}
+
 } // namespace
 
 #include "test_WindowStartPage.moc"
