@@ -110,6 +110,7 @@ void MainApplication::OnOpenProjectWizard()
     // 3.
     BuildWelcomeScreen();
     // 4.
+    QPointer<QWidget> focus;
     if (m_welcomeScreen) {
         m_welcomeScreen->hide();
         if (VZS_RecentFileList* recent = GetRecentFileList()) {
@@ -120,6 +121,7 @@ void MainApplication::OnOpenProjectWizard()
                 UT_ErrorMessage(UT_String(QString::fromUtf8(e.what())));
             }
         }
+        focus = m_welcomeScreen->focusWidget();
         // 5. Nested in the side web-message dialog when the service has
         // the start page's context.
         VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
@@ -145,6 +147,10 @@ void MainApplication::OnOpenProjectWizard()
         m_welcomeScreen->show();
     if (QWidget* page = StartPage())
         page->show();
+    // The field the page chose while it was hidden takes the keys now
+    // (nesting and placing the page forgot it).
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
     // 7.
     GUT_IdleTimeValidator::GetInstance()->OnValidate();
 }
