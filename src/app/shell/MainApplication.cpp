@@ -812,13 +812,6 @@ bool MainApplication::DoScrollDrawViewHaveToolBar() const
 
 // ---------------------------------------------------------------- commands
 
-void MainApplication::RefreshAllEditorsDelayed()
-{
-    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    if (factory.panels && factory.panels->refreshAllEditors)
-        factory.panels->refreshAllEditors();
-}
-
 void MainApplication::RunDocumentCommand(const char* slot)
 {
     VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();

@@ -26,6 +26,22 @@ public:
     // Opens http and https addresses in the user's browser; others are refused.
     void openWebSite(const QString& url) const override;
 
+    // The panels of the working document in their fixed order, and their
+    // deletion in the order the product keeps.
+    void CreateApplicationCrtl(DrawingToolsHandle& drawingTools, SceneToolsHandle& sceneTools) override;
+    void DeleteApplicationCrtl() override;
+    // The workspace windows of the editors and panels: registered in a fixed
+    // order, removed in another.
+    void CreateWindows() override;
+    void ClearWindows() override;
+    // Window ids 2 to 5, their names and titles follow the environment each
+    // canvas window shows; environments are told apart by identity.
+    void UpdateEditorWindowID() override;
+    void UpdateExposureSheetTitle() override;
+    void UpdateTimelineTitle() override;
+    bool XSheetInFocus() const override;
+    bool DrawingViewInFocus() const override;
+
     // The application's factory of working documents: a new one with no
     // project, no folder, not converted.
     static VZSDocument* CreateDocument(QObject* parent);
