@@ -2,6 +2,7 @@
 // playback control and the four editor environments, the panel factories
 // and deleters, the current tool manager and the delayed refresh.
 #include "app/shell/MainApplication.h"
+#include "app/shell/VZSApplication.h"
 
 #include "app/document/VZSDocument.h"
 #include "app/shell/MainMainWindow.h"
@@ -71,8 +72,12 @@ bool MainApplication::IsDockingMode() const
 
 // ---------------------------------------------------------------- environments
 
-void MainApplication::CreateCommonCtrl(DrawingToolsHandle& drawingTools, SceneToolsHandle& sceneTools)
+void VZSApplication::CreateCommonCtrl(DrawingToolsHandle& drawingTools, SceneToolsHandle& sceneTools)
 {
+    if (DocumentStepInstalled(&VZS_ComponentFactory::DocumentSteps::createCommonCtrl)) {
+        MainApplication::CreateCommonCtrl(drawingTools, sceneTools);
+        return;
+    }
     TUI_DocumentInterface* doc = WorkingDoc();
     if (!doc)
         return;
@@ -80,9 +85,23 @@ void MainApplication::CreateCommonCtrl(DrawingToolsHandle& drawingTools, SceneTo
     SPO_SettingsMgr* settings = doc->GetSPOSettingMgr();
     const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
 
-    // 1. The playback control.
-    if (factory.playbackControl && factory.playbackControl->create)
-        m_playbackControl = factory.playbackControl->create(this, settings);
+    VZS_DocumentParts& parts = DocumentParts();
+    auto* sceneManager = dynamic_cast<SP_ScenePlanningToolManagerInterface*>(sceneTools.get());
+    auto* drawingManager = dynamic_cast<DT_DrawingToolManagerInterface*>(drawingTools.get());
+
+    // 1. The playback control, a child object of the application.
+    if (factory.playbackControl && factory.playbackControl->create) {
+        CInteractivePlaybackControlInterface* control = factory.playbackControl->create(this, settings);
+        parts.playbackControl = dynamic_cast<QObject*>(control);
+        if (!parts.playbackControl)
+            delete control;
+    }
+
+    // 2. The application hears about the project and the cursor (the
+    // document's tear-down stops that).
+    if (AS_DopeSheetObservable* channel = project ? project->GetDopeSheetNotifProxy() : nullptr)
+        channel->AddObserver(this);
+    AS_GlobalCellIteratorObservable.AddObserver(this);
 
     // 3 to 6. The four environments. A view transform and canvas view that no
     // environment takes are not kept.
@@ -92,9 +111,12 @@ void MainApplication::CreateCommonCtrl(DrawingToolsHandle& drawingTools, SceneTo
     auto* drawingView = new VL_DrawingView;
     CDrawingViewInterface* drawingCanvas =
         views && views->createDrawingView ? views->createDrawingView(project, "DrawingView") : nullptr;
+    VZSEditorEnvironmentInterface* drawingEnv = nullptr;
     if (envs && envs->createDrawing)
-        m_drawingEnv = envs->createDrawing(tr("Drawing View"), drawingTools, drawingView, drawingCanvas);
-    if (!m_drawingEnv) {
+        drawingEnv = envs->createDrawing(UT_String(MainApplication::tr("Drawing View")), drawingTools, drawingView,
+                                         drawingCanvas);
+    parts.drawingEnvironment = drawingEnv;
+    if (!drawingEnv) {
         delete drawingCanvas;
         delete drawingView;
         drawingCanvas = nullptr;
@@ -102,7 +124,7 @@ void MainApplication::CreateCommonCtrl(DrawingToolsHandle& drawingTools, SceneTo
     }
 
     struct SceneEnv {
-        VZSEditorEnvironmentInterface*& member;
+        VZS_EditorEnvironment*& member;
         QString name;
         VL_View* view;
         bool camera;
@@ -110,9 +132,9 @@ void MainApplication::CreateCommonCtrl(DrawingToolsHandle& drawingTools, SceneTo
         CSceneViewInterface* canvas = nullptr;
     };
     SceneEnv scenes[] = {
-        {m_cameraEnv, tr("Camera View"), new VL_CameraView, true, "CameraView"},
-        {m_topEnv, tr("Top View"), new VL_TopView, false, "TopView"},
-        {m_sideEnv, tr("Side View"), new VL_SideView, false, "SideView"},
+        {parts.cameraEnvironment, MainApplication::tr("Camera View"), new VL_CameraView, true, "CameraView"},
+        {parts.topEnvironment, MainApplication::tr("Top View"), new VL_TopView, false, "TopView"},
+        {parts.sideEnvironment, MainApplication::tr("Side View"), new VL_SideView, false, "SideView"},
     };
     for (SceneEnv& s : scenes) {
         const auto& make = s.camera ? (views ? views->createMainSceneView : nullptr)
@@ -136,18 +158,18 @@ void MainApplication::CreateCommonCtrl(DrawingToolsHandle& drawingTools, SceneTo
             s.view->SetCamera(camera);
 
     // 8. The scene tools work in the three scene views.
-    if (sceneTools.get()) {
-        sceneTools->SetCameraView(scenes[0].canvas);
-        sceneTools->SetTopView(scenes[1].canvas);
-        sceneTools->SetSideView(scenes[2].canvas);
+    if (sceneManager) {
+        sceneManager->SetCameraView(scenes[0].canvas);
+        sceneManager->SetTopView(scenes[1].canvas);
+        sceneManager->SetSideView(scenes[2].canvas);
     }
 
     // 9. Each canvas view learns its environment.
     if (drawingCanvas)
-        drawingCanvas->SetEnvironment(m_drawingEnv);
+        drawingCanvas->SetEnvironment(drawingEnv);
     for (SceneEnv& s : scenes)
         if (s.canvas)
-            s.canvas->SetEnvironment(s.member);
+            s.canvas->SetEnvironment(dynamic_cast<VZSEditorEnvironmentInterface*>(s.member));
 
     // 10. The coordinate world of the drawing view.
     if (drawingView)
@@ -158,8 +180,8 @@ void MainApplication::CreateCommonCtrl(DrawingToolsHandle& drawingTools, SceneTo
     if (drawingCanvas) {
         if (auto* target = dynamic_cast<QObject*>(static_cast<CCanvasViewInterface*>(drawingCanvas)))
             GUT_ActionTargetList::GetInstance()->RegisterTarget(target);
-        if (drawingTools.get())
-            drawingTools->SetDrawingView(drawingCanvas);
+        if (drawingManager)
+            drawingManager->SetDrawingView(drawingCanvas);
     }
 
     // 12. Thumbnails in the exposure sheet as the product says; a document
@@ -170,31 +192,40 @@ void MainApplication::CreateCommonCtrl(DrawingToolsHandle& drawingTools, SceneTo
     }
 
     // 13. The canvas windows.
-    CreateEditorsView(m_drawingEnv);
-    CreateEditorsView(m_cameraEnv);
-    CreateEditorsView(m_topEnv);
-    CreateEditorsView(m_sideEnv);
+    CreateEditorsView(DrawingEnvironment());
+    CreateEditorsView(CameraEnvironment());
+    CreateEditorsView(TopEnvironment());
+    CreateEditorsView(SideEnvironment());
 }
 
-void MainApplication::DeleteEditorEnvironments()
+VZSEditorEnvironmentInterface* MainApplication::DrawingEnvironment() const
 {
-    DeleteAndNull(m_drawingEnv);
-    DeleteAndNull(m_cameraEnv);
-    DeleteAndNull(m_topEnv);
-    DeleteAndNull(m_sideEnv);
-    m_refreshExclusion = nullptr;
-    if (m_refreshTimer)
-        m_refreshTimer->stop();
+    return dynamic_cast<VZSEditorEnvironmentInterface*>(m_parts.drawingEnvironment);
 }
 
-void MainApplication::DeletePlaybackControl()
+VZSEditorEnvironmentInterface* MainApplication::CameraEnvironment() const
 {
-    DeleteAndNull(m_playbackControl);
+    return dynamic_cast<VZSEditorEnvironmentInterface*>(m_parts.cameraEnvironment);
 }
 
-void MainApplication::DeleteDopeSheetView()
+VZSEditorEnvironmentInterface* MainApplication::TopEnvironment() const
 {
-    DeleteAndNull(m_dopeSheetView);
+    return dynamic_cast<VZSEditorEnvironmentInterface*>(m_parts.topEnvironment);
+}
+
+VZSEditorEnvironmentInterface* MainApplication::SideEnvironment() const
+{
+    return dynamic_cast<VZSEditorEnvironmentInterface*>(m_parts.sideEnvironment);
+}
+
+CInteractivePlaybackControlInterface* MainApplication::PlaybackControl() const
+{
+    return dynamic_cast<CInteractivePlaybackControlInterface*>(m_parts.playbackControl);
+}
+
+CDopeSheetViewInterface* MainApplication::DopeSheetView() const
+{
+    return dynamic_cast<CDopeSheetViewInterface*>(m_parts.dopeSheetView);
 }
 
 // ---------------------------------------------------------------- panels
@@ -308,7 +339,10 @@ void MainApplication::CreateDopeSheetView(CDopeSheetViewInterface*& view)
     view = factory.exposureSheet->createView(nullptr);
     if (!view)
         return;
-    auto* drawing = m_drawingEnv ? dynamic_cast<CDrawingViewInterface*>(m_drawingEnv->GetCanvasView()) : nullptr;
+    // The document's tear-down deletes the view as a widget.
+    m_parts.dopeSheetView = view->widget();
+    VZSEditorEnvironmentInterface* env = DrawingEnvironment();
+    auto* drawing = env ? dynamic_cast<CDrawingViewInterface*>(env->GetCanvasView()) : nullptr;
     view->SetLightTableCtrl(drawing ? drawing->GetStaticLightTableControl() : nullptr);
     UpdateExposureSheetTitle();
 }
@@ -442,26 +476,29 @@ void MainApplication::DeleteImageAcquisitionDlg(IA_ImageAcquisitionDialogInterfa
 
 DT_ToolManagerInterface* MainApplication::GetCurrentToolManager() const
 {
+    VZSEditorEnvironmentInterface* camera = CameraEnvironment();
     if (DrawingViewInFocus())
-        return m_drawingEnv ? m_drawingEnv->GetDrawingToolManager() : nullptr;
-    if (!m_cameraEnv)
+        return GetDrawingToolManager();
+    if (!camera)
         return nullptr;
-    DT_DrawingToolManagerInterface* drawing = m_cameraEnv->GetDrawingToolManager();
+    DT_DrawingToolManagerInterface* drawing = camera->GetDrawingToolManager();
     // A drawing tool the user chose in a scene view keeps the commands until
     // the scene tools become current again.
     if (drawing && drawing->IsCurrentToolManager() && drawing->GetDrawingToolID() != 0)
         return drawing;
-    return m_cameraEnv->GetScenePlanningToolManager();
+    return camera->GetScenePlanningToolManager();
 }
 
 DT_DrawingToolManagerInterface* MainApplication::GetDrawingToolManager() const
 {
-    return m_drawingEnv ? m_drawingEnv->GetDrawingToolManager() : nullptr;
+    VZSEditorEnvironmentInterface* env = DrawingEnvironment();
+    return env ? env->GetDrawingToolManager() : nullptr;
 }
 
 bool MainApplication::InPlayback() const
 {
-    return m_playbackControl != nullptr && m_playbackControl->InPlayback();
+    CInteractivePlaybackControlInterface* control = PlaybackControl();
+    return control != nullptr && control->InPlayback();
 }
 
 void MainApplication::RefreshAllEditors(CCanvasViewInterface* view)
@@ -485,7 +522,8 @@ bool MainApplication::RefreshPending() const
 
 void MainApplication::RefreshAllEditorsDelayed()
 {
-    for (VZSEditorEnvironmentInterface* env : {m_drawingEnv, m_cameraEnv, m_topEnv, m_sideEnv}) {
+    for (VZSEditorEnvironmentInterface* env :
+         {DrawingEnvironment(), CameraEnvironment(), TopEnvironment(), SideEnvironment()}) {
         if (!env || !env->GetHost())
             continue;
         CCanvasViewInterface* view = env->GetCanvasView();

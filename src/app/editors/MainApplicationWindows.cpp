@@ -1,6 +1,7 @@
 // The canvas windows of the editor environments and the switching of an
 // environment into another canvas window.
 #include "app/shell/MainApplication.h"
+#include "app/shell/VZSApplication.h"
 
 #include "app/document/VZSDocument.h"
 #include "app/shell/VZS_ComponentFactory.h"
@@ -13,13 +14,13 @@ void MainApplication::CreateEditorsView(VZSEditorEnvironmentInterface* environme
     if (!VZSWorkingDocument::Get() || !environment)
         return;
     const char* name = nullptr;
-    if (environment == m_drawingEnv)
+    if (environment == DrawingEnvironment())
         name = "DrawingViewWindow";
-    else if (environment == m_cameraEnv)
+    else if (environment == CameraEnvironment())
         name = "CameraViewWindow";
-    else if (environment == m_topEnv)
+    else if (environment == TopEnvironment())
         name = "TopViewWindow";
-    else if (environment == m_sideEnv)
+    else if (environment == SideEnvironment())
         name = "SideViewWindow";
     const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
     if (!name || !factory.canvasWindows || !factory.canvasWindows->create)
@@ -31,19 +32,25 @@ void MainApplication::CreateEditorsView(VZSEditorEnvironmentInterface* environme
         w->setObjectName(QString::fromLatin1(name));
     window->SetEditorEnvironment(environment);
     m_canvasWindows.push_back(window);
+    m_parts.canvasWindows.append(window->widget());
 }
 
-void MainApplication::DeleteEditorsView(VZSEditorEnvironmentInterface* environment)
+void VZSApplication::DeleteEditorsView(VZS_EditorEnvironment* environment)
 {
+    if (DocumentStepInstalled(&VZS_ComponentFactory::DocumentSteps::deleteEditorsView)) {
+        MainApplication::DeleteEditorsView(environment);
+        return;
+    }
     if (!environment)
         return;
     for (auto it = m_canvasWindowMap.begin(); it != m_canvasWindowMap.end(); ++it) {
         CScrollDrawViewInterface* window = it->second;
-        if (window->GetEditorEnvironment() != environment)
+        if (!window->GetEditorEnvironment() || window->GetEditorEnvironment() != environment)
             continue;
         TUI_Window* wrapper = it->first;
         RemoveWindow(wrapper->windowId(), false);
         m_canvasWindows.remove(window);
+        DocumentParts().canvasWindows.removeAll(window->widget());
         delete wrapper;
         delete window;
         m_canvasWindowMap.erase(it);
@@ -103,20 +110,20 @@ void MainApplication::OnSwitchToEditor(CScrollDrawViewInterface* canvasWindow,
 
 void MainApplication::switchToDrawing(CScrollDrawViewInterface* canvasWindow)
 {
-    OnSwitchToEditor(canvasWindow, m_drawingEnv);
+    OnSwitchToEditor(canvasWindow, DrawingEnvironment());
 }
 
 void MainApplication::switchToCamera(CScrollDrawViewInterface* canvasWindow)
 {
-    OnSwitchToEditor(canvasWindow, m_cameraEnv);
+    OnSwitchToEditor(canvasWindow, CameraEnvironment());
 }
 
 void MainApplication::switchToTop(CScrollDrawViewInterface* canvasWindow)
 {
-    OnSwitchToEditor(canvasWindow, m_topEnv);
+    OnSwitchToEditor(canvasWindow, TopEnvironment());
 }
 
 void MainApplication::switchToSide(CScrollDrawViewInterface* canvasWindow)
 {
-    OnSwitchToEditor(canvasWindow, m_sideEnv);
+    OnSwitchToEditor(canvasWindow, SideEnvironment());
 }

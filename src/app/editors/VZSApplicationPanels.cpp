@@ -6,6 +6,7 @@
 
 #include "app/document/VZSDocument.h"
 #include "app/shell/MainMainWindow.h"
+#include "app/shell/VZS_ComponentFactory.h"
 #include "app/workspace/TUI_LayoutManagerInterface.h"
 #include "app/workspace/TUI_Window.h"
 #include "core/settings/UT_Config.h"
@@ -50,7 +51,11 @@ UT_String SceneName()
 
 void VZSApplication::CreateApplicationCrtl(DrawingToolsHandle& drawingTools, SceneToolsHandle& sceneTools)
 {
-    (void)drawingTools;
+    if (DocumentStepInstalled(&VZS_ComponentFactory::DocumentSteps::createApplicationCrtl)) {
+        MainApplication::CreateApplicationCrtl(drawingTools, sceneTools);
+        return;
+    }
+    auto* sceneManager = dynamic_cast<SP_ScenePlanningToolManagerInterface*>(sceneTools.get());
     CreateTemplateBrowser(m_templateBrowser, false, UT_String(""), true, false);
 
     CreateFctEditor(m_fctEditor);
@@ -61,13 +66,14 @@ void VZSApplication::CreateApplicationCrtl(DrawingToolsHandle& drawingTools, Sce
     CreateTimelineView(m_timelineHandler, m_timeline, m_timelineDock);
     if (m_timeline) {
         m_timeline->OnSceneModeSwitch();
-        m_timeline->SetSPToolManager(sceneTools.get());
+        m_timeline->SetSPToolManager(sceneManager);
     }
-    if (m_timelineHandler && sceneTools.get())
-        sceneTools->SetTimelineCommandHandler(m_timelineHandler);
+    if (m_timelineHandler && sceneManager)
+        sceneManager->SetTimelineCommandHandler(m_timelineHandler);
     UpdateTimelineTitle();
 
-    CreateDopeSheetView(m_dopeSheetView);
+    CDopeSheetViewInterface* sheet = DopeSheetView();
+    CreateDopeSheetView(sheet);
     CreatePropertyTabsWindow(m_propertyTabs);
     CreatePropertiesWnd(m_propertyBar);
     CreateFontWnd(m_fontPanel);
@@ -86,6 +92,10 @@ void VZSApplication::CreateApplicationCrtl(DrawingToolsHandle& drawingTools, Sce
 
 void VZSApplication::DeleteApplicationCrtl()
 {
+    if (DocumentStepInstalled(&VZS_ComponentFactory::DocumentSteps::deleteApplicationCrtl)) {
+        MainApplication::DeleteApplicationCrtl();
+        return;
+    }
     DeleteFctEditor(m_fctEditor);
     DeleteTemplateBrowser(m_templateBrowser);
     DeleteTimelineView(m_timelineHandler, m_timeline, m_timelineDock);
@@ -121,19 +131,23 @@ bool IsEditorWindowId(int id)
 
 void VZSApplication::CreateWindows()
 {
+    if (DocumentStepInstalled(&VZS_ComponentFactory::DocumentSteps::createWindows)) {
+        MainApplication::CreateWindows();
+        return;
+    }
     TUI_LayoutManagerInterface* layout = LayoutManager();
     if (!layout)
         return;
     for (CScrollDrawViewInterface* canvasWindow : m_canvasWindows) {
         VZSEditorEnvironmentInterface* env = canvasWindow->GetEditorEnvironment();
         const EditorWindow* w = nullptr;
-        if (env && env == m_drawingEnv)
+        if (env && env == DrawingEnvironment())
             w = &kDrawingWindow;
-        else if (env && env == m_cameraEnv)
+        else if (env && env == CameraEnvironment())
             w = &kCameraWindow;
-        else if (env && env == m_topEnv)
+        else if (env && env == TopEnvironment())
             w = &kTopWindow;
-        else if (env && env == m_sideEnv)
+        else if (env && env == SideEnvironment())
             w = &kSideWindow;
         if (!w)
             continue;
@@ -153,7 +167,7 @@ void VZSApplication::CreateWindows()
         UT_Config<UT_ConfigStrings>::GetInstance()
             ? UT_Config<UT_ConfigStrings>::GetInstance()->GetTranslatedConfigString(UT_ConfigStrings::kExposureSheet)
             : UT_String("Exposure Sheet");
-    add("DopeSheetWindow", sheetTitle.ToQString(), m_dopeSheetView ? m_dopeSheetView->widget() : nullptr,
+    add("DopeSheetWindow", sheetTitle.ToQString(), DopeSheetView() ? DopeSheetView()->widget() : nullptr,
         VZS_Window::kExposureSheet);
     add("FonctionEditorWindow", tr("Function Editor"), m_fctEditor ? m_fctEditor->widget() : nullptr,
         VZS_Window::kFunctionEditor);
@@ -172,8 +186,12 @@ void VZSApplication::CreateWindows()
 
 void VZSApplication::ClearWindows()
 {
+    if (DocumentStepInstalled(&VZS_ComponentFactory::DocumentSteps::clearWindows)) {
+        MainApplication::ClearWindows();
+        return;
+    }
     RemoveWindow(VZS_Window::kTimeline, true);
-    if (m_dopeSheetView)
+    if (DopeSheetView())
         RemoveWindow(VZS_Window::kExposureSheet, true);
     RemoveWindow(VZS_Window::kFunctionEditor, true);
     if (m_templateBrowser)
@@ -219,13 +237,13 @@ void VZSApplication::UpdateEditorWindowID()
         const EditorWindow* w = nullptr;
         if (!env)
             continue;
-        if (env == m_drawingEnv)
+        if (env == DrawingEnvironment())
             w = &kDrawingWindow;
-        else if (env == m_cameraEnv)
+        else if (env == CameraEnvironment())
             w = &kCameraWindow;
-        else if (env == m_sideEnv)
+        else if (env == SideEnvironment())
             w = &kSideWindow;
-        else if (env == m_topEnv)
+        else if (env == TopEnvironment())
             w = &kTopWindow;
         if (!w)
             continue;
@@ -249,7 +267,7 @@ void VZSApplication::UpdateEditorWindowID()
 void VZSApplication::UpdateTimelineTitle()
 {
     SP_ScenePlanningToolManagerInterface* sceneTools =
-        m_cameraEnv ? m_cameraEnv->GetScenePlanningToolManager() : nullptr;
+        CameraEnvironment() ? CameraEnvironment()->GetScenePlanningToolManager() : nullptr;
     if (!m_timelineDock || !sceneTools)
         return;
     UT_String frameText;
@@ -284,18 +302,18 @@ bool VZSApplication::XSheetInFocus() const
 {
     if (TUI_LayoutManagerInterface* layout = LayoutManager())
         return layout->WindowIsActive(VZS_Window::kExposureSheet);
-    if (m_dopeSheetView && m_dopeSheetView->widget())
-        return m_dopeSheetView->widget()->isActiveWindow();
+    if (DopeSheetView() && DopeSheetView()->widget())
+        return DopeSheetView()->widget()->isActiveWindow();
     return false;
 }
 
 bool VZSApplication::DrawingViewInFocus() const
 {
-    if (!m_drawingEnv || !m_drawingEnv->GetHost())
+    if (!DrawingEnvironment() || !DrawingEnvironment()->GetHost())
         return false;
     // Window 2 always wraps the canvas window of the drawing environment.
     if (TUI_LayoutManagerInterface* layout = LayoutManager())
         return layout->WindowIsActive(VZS_Window::kDrawingView);
-    QWidget* w = m_drawingEnv->GetHost()->widget();
+    QWidget* w = DrawingEnvironment()->GetHost()->widget();
     return w != nullptr && w->isActiveWindow();
 }

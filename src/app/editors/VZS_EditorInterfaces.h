@@ -8,6 +8,7 @@
 // A component that is a window answers widget(); the shell wraps that widget
 // into the workspace and deletes the component through its interface.
 
+#include "app/shell/VZS_DocumentParts.h"
 #include "core/base/UT_SharedPtr.h"
 #include "core/strings/UT_String.h"
 
@@ -69,14 +70,9 @@ public:
 
 // ---------------------------------------------------------------- tools
 
-class DT_ToolManagerInterface {
+// Either tool manager of the twin pair (the pair itself: VZS_ToolManager).
+class DT_ToolManagerInterface : public VZS_ToolManager {
 public:
-    virtual ~DT_ToolManagerInterface() = default;
-    // Whether this manager (or its twin) receives the views' tool messages;
-    // making one current makes its twin non-current.
-    virtual bool IsCurrentToolManager() const = 0;
-    virtual void SetCurrentToolManager(bool current) = 0;
-    virtual void SetTwinToolManager(DT_ToolManagerInterface* twin) = 0;
     virtual void OnInteractivePlaybackStart() = 0;
     virtual void OnInteractivePlaybackStop() = 0;
 };
@@ -114,18 +110,18 @@ public:
     virtual SPO_SettingsMgr* GetSettingsMgr() const = 0;
 };
 
-using DrawingToolsHandle = SmPtr<DT_DrawingToolManagerInterface>;
-using SceneToolsHandle = SmPtr<SP_ScenePlanningToolManagerInterface>;
+// The document set-up's owning handles on the twins; the environments keep
+// copies.
+using DrawingToolsHandle = VZS_ToolManagerPtr;
+using SceneToolsHandle = VZS_ToolManagerPtr;
 
 // ---------------------------------------------------------------- environments
 
 // One editor: its name, the tool managers it talks to, its view transform
 // and canvas view (both owned: deleting the environment deletes them and
 // releases the handles) and the canvas window that shows it, if any.
-class VZSEditorEnvironmentInterface {
+class VZSEditorEnvironmentInterface : public VZS_EditorEnvironment {
 public:
-    virtual ~VZSEditorEnvironmentInterface() = default;
-    virtual const UT_String& GetName() const = 0;
     virtual DT_DrawingToolManagerInterface* GetDrawingToolManager() const = 0;
     // Null for the drawing environment.
     virtual SP_ScenePlanningToolManagerInterface* GetScenePlanningToolManager() const = 0;
@@ -136,7 +132,7 @@ public:
 };
 
 // A canvas window: scroll bars, view buttons, its own toolbar when the
-// application asks for one.
+// application asks for one. Its widget is the component itself.
 class CScrollDrawViewInterface {
 public:
     virtual ~CScrollDrawViewInterface() = default;
@@ -152,7 +148,8 @@ public:
     virtual void OnUpdateCustomizeToolbar(GUT_CmdUI* cmd) = 0;
 };
 
-// Real-time playback in the views, one per document.
+// Real-time playback in the views, one per document; a QObject (child of
+// the application, named "InteractivePlaybackControl").
 class CInteractivePlaybackControlInterface {
 public:
     virtual ~CInteractivePlaybackControlInterface() = default;
@@ -218,6 +215,8 @@ public:
 
 // ---------------------------------------------------------------- panels
 
+// The exposure sheet; its widget is the component itself (the document's
+// tear-down deletes that widget).
 class CDopeSheetViewInterface {
 public:
     virtual ~CDopeSheetViewInterface() = default;

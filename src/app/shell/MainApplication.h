@@ -8,7 +8,10 @@
 // VZS_ComponentFactory; a kind nobody installed is skipped.
 
 #include "app/editors/VZS_EditorInterfaces.h"
+#include "app/shell/VZS_DocumentParts.h"
+#include "core/platform/PL_FileSpecs.h"
 #include "core/strings/UT_String.h"
+#include "document/project/AS_DopeSheetObservable.h"
 #include "gui/dialogs/WM_AppContext.h"
 #include "gui/shortcuts/UI_Accelerators.h"
 
@@ -19,10 +22,14 @@
 
 #include <list>
 #include <map>
+#include <vector>
 
 class GUT_BasePanelDlg;
 class GUT_CmdUI;
 class GUT_PropertyPanel;
+class UI_DropDownMenu;
+class VZSDocument;
+class VZS_RecentFileList;
 class MainMainWindow;
 class TUI_LayoutManagerInterface;
 class QSplashScreen;
@@ -34,7 +41,10 @@ class UI_StyleSheet;
 class UT_Progress;
 class UI_StyleSheetEditor;
 
-class MainApplication : public QApplication, public WM_AppContext {
+class MainApplication : public QApplication,
+                        public AS_CellIteratorObserverInterface,
+                        public AS_DopeSheetObserverInterface,
+                        public WM_AppContext {
     Q_OBJECT
 public:
     MainApplication(int& argc, char** argv);
@@ -76,6 +86,50 @@ public:
     void HandOverDocument(const QString& path);
     virtual void InitFor(const QString& path);
     virtual bool CloseWorkingDoc(bool quitting);
+
+    // ---- the working document's set-up and tear-down ----
+    // Builds everything that depends on the working document, in a fixed
+    // order (tools, views, panels, windows, observers, drop-down menus,
+    // layout, style sheet, menus); nothing without a working document.
+    virtual void OnNewDocument();
+    // Tears down what OnNewDocument built while the project still exists
+    // (the document's destructor calls it); nothing without a working
+    // document. Afterwards every member of DocumentParts is null.
+    virtual void OnCloseDocument();
+    // The working document or null.
+    VZSDocument* GetWorkingDoc() const;
+    VZS_RecentFileList* GetRecentFileList() const;
+    // Opens a project as the working document (the open one closes first);
+    // the arrow cursor comes back afterwards.
+    void fileOpen(const PL_FileSpec& file);
+    void SetupMainWindowTitle();
+    // The steps the later parts fill. Each runs the factory's document step
+    // of the same name when one is installed, else does nothing.
+    virtual void CreateCommonCtrl(VZS_ToolManagerPtr& drawingTools, VZS_ToolManagerPtr& sceneTools);
+    virtual void CreateApplicationCrtl(VZS_ToolManagerPtr& drawingTools, VZS_ToolManagerPtr& sceneTools);
+    virtual void CreateWindows();
+    virtual void ClearWindows();
+    virtual void DeleteEditorsView(VZS_EditorEnvironment* environment);
+    virtual void DeleteApplicationCrtl();
+    virtual void ClearStatusBar();
+    virtual void BuildMenus();
+    virtual void UpdateOnionSkinSettings();
+    // Closing the start page: it is hidden (and detached from its parent
+    // when asked, so it leaves the main window's layout).
+    virtual void CloseStartPage(bool detach);
+    // The start page when one exists (the document commands' kind).
+    QWidget* StartPage() const;
+    // The observer channels (the reactions are the status bar's and the
+    // titles'); nothing here.
+    void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
+    void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
+    // What the set-up built; null and empty while no document is open.
+    VZS_DocumentParts& DocumentParts() { return m_parts; }
+    const std::vector<UI_DropDownMenu*>& DropDownMenus() const { return m_dropDownMenus; }
+    // The steps OnNewDocument and OnCloseDocument ran, in order
+    // ("new 1 recent list", ..., "close 11 drop-down menus"); other
+    // components may add their own lines between them.
+    QStringList& DocumentTrace() { return m_documentTrace; }
     virtual void OnPreferencesChanged(const QString& previousGlobalTemplateFolder);
     // What's This: the widget that had the focus before the mode started.
     static void SetCachedFocusOwner(QWidget* widget);
@@ -137,12 +191,6 @@ public slots:
     // Every member below is null while no document is open; the factories
     // make them in a fixed order and the deleters take them away in reverse.
     virtual bool LibraryIsVisible() const { return false; }
-    // The playback control, the four editor environments and their canvas
-    // windows.
-    virtual void CreateCommonCtrl(DrawingToolsHandle& drawingTools, SceneToolsHandle& sceneTools);
-    // The panels, in their fixed order; the product's class makes them.
-    virtual void CreateApplicationCrtl(DrawingToolsHandle& drawingTools, SceneToolsHandle& sceneTools) = 0;
-    virtual void DeleteApplicationCrtl() = 0;
     // Each factory fills the member it is given; one whose panel does not
     // exist in the current layout mode leaves it null. A deleter does
     // nothing on null and leaves null.
@@ -172,11 +220,6 @@ public slots:
     void DeleteElementCellWnd(GUT_PropertyPanel*& panel);
     void DeletePenWnd(GUT_PropertyPanel*& panel);
     void DeleteSceneListDlg(SQ_SceneListDlgInterface*& dialog);
-    // The exposure-sheet view, the editor environments and the playback
-    // control, which the document's tear-down deletes itself.
-    void DeleteDopeSheetView();
-    void DeleteEditorEnvironments();
-    void DeletePlaybackControl();
 
     // The tool manager keyboard and menu commands address; null without a
     // document.
@@ -209,9 +252,6 @@ public slots:
 
     // ---- editor and panel windows ----
     virtual void CreateEditorsView(VZSEditorEnvironmentInterface* environment);
-    virtual void DeleteEditorsView(VZSEditorEnvironmentInterface* environment);
-    virtual void CreateWindows() = 0;
-    virtual void ClearWindows() = 0;
     virtual void RemoveWindow(int windowId, bool deleteIt);
     virtual void OnSwitchToEditor(CScrollDrawViewInterface* canvasWindow, VZSEditorEnvironmentInterface* environment);
     void switchToDrawing(CScrollDrawViewInterface* canvasWindow);
@@ -223,20 +263,20 @@ public slots:
     virtual void UpdateTimelineTitle() {}
     virtual bool XSheetInFocus() const { return false; }
     virtual bool DrawingViewInFocus() const { return false; }
-    // Empties the canvas-window list (the windows themselves are gone).
-    void ClearCanvasWindowList() { m_canvasWindows.clear(); }
 
     // ---- members, for the product class and tests ----
-    VZSEditorEnvironmentInterface* DrawingEnvironment() const { return m_drawingEnv; }
-    VZSEditorEnvironmentInterface* CameraEnvironment() const { return m_cameraEnv; }
-    VZSEditorEnvironmentInterface* TopEnvironment() const { return m_topEnv; }
-    VZSEditorEnvironmentInterface* SideEnvironment() const { return m_sideEnv; }
-    CInteractivePlaybackControlInterface* PlaybackControl() const { return m_playbackControl; }
+    // The environments, the playback control and the exposure-sheet view
+    // are held in DocumentParts(); these read them as what the shell made.
+    VZSEditorEnvironmentInterface* DrawingEnvironment() const;
+    VZSEditorEnvironmentInterface* CameraEnvironment() const;
+    VZSEditorEnvironmentInterface* TopEnvironment() const;
+    VZSEditorEnvironmentInterface* SideEnvironment() const;
+    CInteractivePlaybackControlInterface* PlaybackControl() const;
     TL_TimelineCommandHandlerInterface* TimelineCommandHandler() const { return m_timelineHandler; }
     TL_TimelineInterface* Timeline() const { return m_timeline; }
     TL_DockWindowInterface* TimelineDockWindow() const { return m_timelineDock; }
     SUI_FunctionEditorWndInterface* FunctionEditorWindow() const { return m_fctEditor; }
-    CDopeSheetViewInterface* DopeSheetView() const { return m_dopeSheetView; }
+    CDopeSheetViewInterface* DopeSheetView() const;
     SQ_SceneListDlgInterface* SceneListDialog() const { return m_sceneList; }
     CPropertyTabsWindowInterface* PropertyTabsWindow() const { return m_propertyTabs; }
     GUT_PropertyPanel* PropertyBar() const { return m_propertyBar; }
@@ -256,16 +296,10 @@ protected:
     template <class Panel>
     Panel* LoadFormPanel(const char* form);
 
-    VZSEditorEnvironmentInterface* m_drawingEnv = nullptr;
-    VZSEditorEnvironmentInterface* m_cameraEnv = nullptr;
-    VZSEditorEnvironmentInterface* m_topEnv = nullptr;
-    VZSEditorEnvironmentInterface* m_sideEnv = nullptr;
-    CInteractivePlaybackControlInterface* m_playbackControl = nullptr;
     TL_TimelineCommandHandlerInterface* m_timelineHandler = nullptr;
     TL_TimelineInterface* m_timeline = nullptr;
     TL_DockWindowInterface* m_timelineDock = nullptr;
     SUI_FunctionEditorWndInterface* m_fctEditor = nullptr;
-    CDopeSheetViewInterface* m_dopeSheetView = nullptr;
     TB_FrameInterface* m_templateBrowser = nullptr;
     SQ_SceneListDlgInterface* m_sceneList = nullptr;
     CPropertyTabsWindowInterface* m_propertyTabs = nullptr;
@@ -289,6 +323,7 @@ protected:
 
 private:
     void Trace(const char* step);
+    void DocumentStep(const char* step);
     void RunDocumentCommand(const char* slot);
     [[noreturn]] void FailMediaCheck(const QString& message);
 
@@ -315,4 +350,7 @@ private:
     QString m_startAction;
     QStringList m_trace;
     QStringList m_helpSearchPaths;
+    VZS_DocumentParts m_parts;
+    std::vector<UI_DropDownMenu*> m_dropDownMenus;
+    QStringList m_documentTrace;
 };

@@ -10,6 +10,7 @@
 // Installing again replaces the kind as a whole.
 
 #include "app/editors/VZS_EditorInterfaces.h"
+#include "app/shell/VZS_DocumentParts.h"
 
 #include <QString>
 
@@ -17,7 +18,11 @@
 #include <optional>
 
 class GUT_PropertyPanel;
+class CAnimationSetObj;
+class GUT_DropDownButtonHandler;
+class QObject;
 class QWidget;
+class SPO_SettingsMgr;
 class WM_AppContext;
 
 class VZS_ComponentFactory {
@@ -130,6 +135,8 @@ public:
 
     // What the application builds around a document: its tools, panels and
     // menus once a project is new or open, torn down while it still exists.
+    // Installed, it stands in for the application's own OnNewDocument and
+    // OnCloseDocument (tests of the document alone).
     struct DocumentViews {
         std::function<void()> onNewDocument;
         std::function<void()> onCloseDocument;
@@ -195,6 +202,35 @@ public:
         std::function<DT_SoftenEdgeDlgInterface*(QWidget* parent)> createDialog;
     };
 
+    // The twin tool managers every open document gets: the drawing one for
+    // the project (subsystem 10) and the scene-planning one for the project
+    // and its scene-planning settings (subsystem 13). The caller owns them.
+    struct TwinToolManagers {
+        std::function<VZS_ToolManager*(CAnimationSetObj* project)> newDrawing;
+        std::function<VZS_ToolManager*(CAnimationSetObj* project, SPO_SettingsMgr* settings)> newScenePlanning;
+    };
+    // The camera and scene drop-down handlers of an open document
+    // (subsystem 17): made with their menu as parent, which owns them; they
+    // list and switch the project's cameras and scenes.
+    struct DropDownHandlers {
+        std::function<GUT_DropDownButtonHandler*(QObject* menu, CAnimationSetObj* project)> newCamera;
+        std::function<GUT_DropDownButtonHandler*(QObject* menu, CAnimationSetObj* project)> newScene;
+    };
+    // The steps of a document's set-up and tear-down that the libraries
+    // above fill: the application's virtual operations of the same names run
+    // these when installed (the members they fill are the application's
+    // DocumentParts()). An empty step does nothing.
+    struct DocumentSteps {
+        std::function<void(VZS_ToolManagerPtr& drawing, VZS_ToolManagerPtr& scenePlanning)> createCommonCtrl;
+        std::function<void(VZS_ToolManagerPtr& drawing, VZS_ToolManagerPtr& scenePlanning)> createApplicationCrtl;
+        std::function<void()> createWindows;
+        std::function<void()> clearWindows;
+        std::function<void(VZS_EditorEnvironment* environment)> deleteEditorsView;
+        std::function<void()> deleteApplicationCrtl;
+        std::function<void()> clearStatusBar;
+        std::function<void()> buildMenus;
+    };
+
     static VZS_ComponentFactory& Instance();
     // Empties every kind (tests).
     void Reset();
@@ -226,6 +262,9 @@ public:
     std::optional<PropertyTabs> propertyTabs;
     std::optional<ImageAcquisition> imageAcquisition;
     std::optional<SoftenEdges> softenEdges;
+    std::optional<TwinToolManagers> twinToolManagers;
+    std::optional<DropDownHandlers> dropDownHandlers;
+    std::optional<DocumentSteps> documentSteps;
 
     // The registrations the shell brings itself, used until a library
     // installs its own: the image-codec check as the media check, the canvas
