@@ -512,6 +512,7 @@ void MainApplication::RefreshAllEditors(CCanvasViewInterface* view)
     else if (view != m_refreshExclusion)
         m_refreshExclusion = nullptr; // a second view asked: all of them follow
     m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setTimerType(Qt::PreciseTimer); // never before the 1000 ms
     m_refreshTimer->start(1000);
 }
 
