@@ -127,3 +127,5 @@ void MainApplication::switchToSide(CScrollDrawViewInterface* canvasWindow)
 {
     OnSwitchToEditor(canvasWindow, SideEnvironment());
 }
+
+void MainApplication::TopLevelWindowActivated(int) {}

@@ -173,6 +173,8 @@ public slots:
     void OnUpdateMinimizeWindow(GUT_CmdUI* cmd);
     void OnBringAllToFront();
     void RefreshAllEditorsDelayed();
+    // A workspace window became active; nothing in this product.
+    virtual void TopLevelWindowActivated(int windowId);
     // The document commands: run by the document library when installed.
     void OnFileOpenRegistered();
     void OnOpenProjectWizard();
