@@ -33,9 +33,7 @@ bool VZS_FileOpen(const PL_FileSpec& file, const std::function<bool()>& closeCur
         else
             delete document;
         QTimer::singleShot(0, QCoreApplication::instance(), [] {
-            VZS_ComponentFactory& f = VZS_ComponentFactory::Instance();
-            if (f.documentCommands && f.documentCommands->run)
-                f.documentCommands->run(QStringLiteral("OnOpenProjectWizard()"), QString());
+            QMetaObject::invokeMethod(QCoreApplication::instance(), "OnOpenProjectWizard");
         });
         return false;
     }

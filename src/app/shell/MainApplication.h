@@ -119,6 +119,14 @@ public:
     virtual void CloseStartPage(bool detach);
     // The start page when one exists (the document commands' kind).
     QWidget* StartPage() const;
+    // Places the start page: in docking mode centred in the main window's
+    // central widget, otherwise centred on the primary screen's available
+    // area at its own size.
+    void LayoutProjectWizard();
+    // The new-project dialog: run it (show false: only its initial values)
+    // and fill params; false when it was cancelled or there is none. The
+    // factory's new-project dialog kind answers when installed.
+    virtual bool AskNewProjectParams(QWidget* parent, bool show, VZS_NewProjectParams& params);
     // The observer channels (the reactions are the status bar's and the
     // titles'); nothing here.
     void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
@@ -175,13 +183,23 @@ public slots:
     void RefreshAllEditorsDelayed();
     // A workspace window became active; nothing in this product.
     virtual void TopLevelWindowActivated(int windowId);
-    // The document commands: run by the document library when installed.
+    // The document commands. A document-commands kind installed with a run
+    // member stands in for them (tests, another product's start page).
+    // Those that close the open document or leave a dialog run their work on
+    // the next event-loop turn, after every menu closed.
     void OnFileOpenRegistered();
     void OnOpenProjectWizard();
     void OpenLastDocuement();
     void OnFileOpen();
+    void OnFileOpenIndirect();
     void OnStartingFileNewWizard();
     void OnFileNew();
+    void OnFileNewIndirect();
+    void OnFileNewWizard();
+    void OnFileNewWizardIndirect();
+    void OpenRecent(int position);
+    void OnFileClose();
+    void OnUpdateFileClose(GUT_CmdUI* cmd);
     // The settings dialogs and the about box.
     void OnShowPreferences();
     void OnShowAnimProperties();
@@ -326,7 +344,13 @@ protected:
 private:
     void Trace(const char* step);
     void DocumentStep(const char* step);
-    void RunDocumentCommand(const char* slot);
+    // VZ_STARTUP_TRACE set: start-up steps and the main window's first
+    // paint are written to the error output as they happen.
+    static bool StartupTimingWanted();
+    static void PrintStartupMark(const QByteArray& what);
+    // True when an installed document-commands kind ran the slot instead.
+    bool RunDocumentCommand(const char* slot);
+    void SetWaitCursor(bool wait);
     [[noreturn]] void FailMediaCheck(const QString& message);
 
     UT_String m_language;
@@ -355,4 +379,5 @@ private:
     VZS_DocumentParts m_parts;
     std::vector<UI_DropDownMenu*> m_dropDownMenus;
     QStringList m_documentTrace;
+    bool m_painted = false;
 };

@@ -9,14 +9,25 @@
 #include "app/shell/MainMainWindow.h"
 #include "app/shell/VZS_ComponentFactory.h"
 #include "app/workspace/TUI_LayoutManagerInterface.h"
+#include "core/settings/GUT_ConfigGUI.h"
 #include "core/settings/PR_Preferences.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "core/settings/UT_ConfigStrings.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/project/CAnimationSetObj.h"
+#include "gui/commands/GUT_CmdUI.h"
 #include "gui/commands/GUT_CommandRouter.h"
+#include "gui/commands/GUT_Validators.h"
+#include "gui/dialogs/GUT_FileDialog.h"
 #include "gui/kit/DUV_StyleFactory.h"
 #include "gui/toolbars/UI_DropDownMenu.h"
 #include "vector/graphics/CPenStyle.h"
 
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -41,6 +52,8 @@ VZS_ComponentFactory::DocumentSteps* Steps()
 void MainApplication::DocumentStep(const char* step)
 {
     m_documentTrace << QString::fromLatin1(step);
+    if (StartupTimingWanted())
+        PrintStartupMark(QByteArray("document ") + step);
 }
 
 VZSDocument* MainApplication::GetWorkingDoc() const
@@ -251,6 +264,8 @@ void MainApplication::OnNewDocument()
     Print("Build Menus");
     BuildMenus();
     Print("Done new document");
+    if (StartupTimingWanted())
+        PrintStartupMark("document done");
 }
 
 // ---------------------------------------------------------------- tear-down
@@ -325,4 +340,193 @@ void MainApplication::fileOpen(const PL_FileSpec& file)
     VZS_FileOpen(file, [this] { return CloseWorkingDoc(false); }, GetRecentFileList());
     if (m_mainWindow)
         static_cast<QWidget*>(m_mainWindow)->setCursor(Qt::ArrowCursor);
+}
+
+// ---------------------------------------------------------------- document commands
+
+void MainApplication::SetWaitCursor(bool wait)
+{
+    if (m_mainWindow)
+        static_cast<QWidget*>(m_mainWindow)->setCursor(wait ? Qt::WaitCursor : Qt::ArrowCursor);
+}
+
+bool MainApplication::AskNewProjectParams(QWidget* parent, bool show, VZS_NewProjectParams& params)
+{
+    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    return factory.newProjectDialog && factory.newProjectDialog->run &&
+           factory.newProjectDialog->run(parent, show, params);
+}
+
+void MainApplication::OnFileNew()
+{
+    if (RunDocumentCommand("OnFileNew()"))
+        return;
+    QTimer::singleShot(0, this, &MainApplication::OnFileNewIndirect);
+}
+
+void MainApplication::OnFileNewIndirect()
+{
+    if (!CloseWorkingDoc(false))
+        return;
+    auto* document = new VZSDocument(this);
+    VZSWorkingDocument::Set(document);
+    document->InitDocument();
+}
+
+void MainApplication::OnFileNewWizard()
+{
+    QTimer::singleShot(0, this, &MainApplication::OnFileNewWizardIndirect);
+}
+
+void MainApplication::OnStartingFileNewWizard()
+{
+    if (RunDocumentCommand("OnStartingFileNewWizard()"))
+        return;
+    BuildMenus();
+    QTimer::singleShot(0, this, &MainApplication::OnFileNewWizardIndirect);
+}
+
+void MainApplication::OnFileNewWizardIndirect()
+{
+    if (activeModalWidget() || activePopupWidget())
+        return;
+    // Cancelled (or no dialog): the open document stays as it is.
+    VZS_NewProjectParams params;
+    const bool show = UT_Config<GUT_ConfigGUI>::GetConfig(GUT_ConfigGUI::NewProjectDialog);
+    if (!AskNewProjectParams(static_cast<QWidget*>(m_mainWindow), show, params))
+        return;
+    if (!CloseWorkingDoc(false))
+        return;
+    SetWaitCursor(true);
+    auto* document = new VZSDocument(this);
+    VZSWorkingDocument::Set(document);
+    document->InitDocument();
+    if (CAnimationSetObj* project = document->GetAnimationSet()) {
+        project->SettingsChanged(params.frameRate, params.width, params.height);
+        project->Set_AnimationSet_Name(params.name);
+    }
+    SetupMainWindowTitle();
+    SetWaitCursor(false);
+}
+
+void MainApplication::OnFileOpen()
+{
+    if (RunDocumentCommand("OnFileOpen()"))
+        return;
+    QTimer::singleShot(0, this, &MainApplication::OnFileOpenIndirect);
+}
+
+void MainApplication::OnFileOpenIndirect()
+{
+    const UT_String format = UT_Config<UT_ConfigStrings>::GetInstance()
+                                 ? UT_Config<UT_ConfigStrings>::GetInstance()->GetTranslatedConfigString(
+                                       UT_ConfigStrings::kOpenDocumentFilter)
+                                 : UT_Config<UT_ConfigStrings>::GetConfig(UT_ConfigStrings::kOpenDocumentFilter);
+    const UT_String product = UT_Config<UT_ConfigCore>::GetConfig(UT_ConfigCore::kString10_ProductName);
+    const UT_String filter = UT_FormatMessage(format.c_str(), product.c_str());
+    PL_FileSpec documents;
+    documents.InitUserDocumentsFolder();
+    const std::vector<PL_FileSpec> chosen = GUT_FileDialog::GetOpenFileName(
+        false, documents, filter, static_cast<QWidget*>(m_mainWindow), "OpenSaveDoc", UT_String());
+    if (chosen.empty() || !chosen.front().IsValid())
+        return;
+    const QString path = chosen.front().GetFilePath().ToQString();
+    InitFor(path);
+    m_handedOver = path;
+    CloseStartPage(true);
+    SetWaitCursor(true);
+    QTimer::singleShot(0, this, &MainApplication::OnFileOpenRegistered);
+}
+
+void MainApplication::OnFileOpenRegistered()
+{
+    if (RunDocumentCommand("OnFileOpenRegistered()"))
+        return;
+    CloseStartPage(false);
+    const QString handed = m_handedOver;
+    m_handedOver.clear();
+    if (!handed.isEmpty())
+        fileOpen(PL_FileSpec(UT_String(handed)));
+    SetWaitCursor(false);
+}
+
+void MainApplication::OpenRecent(int position)
+{
+    VZS_RecentFileList* list = GetRecentFileList();
+    if (!list || position < 0)
+        return;
+    const PL_FileSpec file = list->GetFileSpec(static_cast<unsigned long>(position));
+    // A file gone since the list was shown: nothing (the menu drops it).
+    if (!file.IsValid() || file.TestAccess(false) != 0)
+        return;
+    if (!CloseWorkingDoc(false))
+        return;
+    m_handedOver = file.GetFilePath().ToQString();
+    CloseStartPage(true);
+    SetWaitCursor(true);
+    QTimer::singleShot(0, this, &MainApplication::OnFileOpenRegistered);
+}
+
+void MainApplication::OpenLastDocuement()
+{
+    if (RunDocumentCommand("OpenLastDocuement()"))
+        return;
+    OpenRecent(0);
+}
+
+void MainApplication::OnFileClose()
+{
+    if (GetWorkingDoc() && CloseWorkingDoc(false))
+        QTimer::singleShot(0, this, &MainApplication::OnOpenProjectWizard);
+}
+
+void MainApplication::OnUpdateFileClose(GUT_CmdUI* cmd)
+{
+    if (cmd)
+        cmd->SetEnabled(GetWorkingDoc() != nullptr);
+}
+
+void MainApplication::OnOpenProjectWizard()
+{
+    if (RunDocumentCommand("OnOpenProjectWizard()"))
+        return;
+    BuildMenus();
+    LayoutProjectWizard();
+    if (QWidget* page = StartPage())
+        page->show();
+    GUT_IdleTimeValidator::GetInstance()->OnValidate();
+}
+
+void MainApplication::LayoutProjectWizard()
+{
+    QWidget* page = StartPage();
+    if (!page)
+        return;
+    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    const bool docking = factory.layoutManager && factory.layoutManager->isDockingMode
+                             ? factory.layoutManager->isDockingMode()
+                             : m_layoutManager && m_layoutManager->IsDockingMode();
+    if (docking && m_mainWindow) {
+        // Between two stretches, in the middle of the central area.
+        QWidget* central = m_mainWindow->centralWidget();
+        if (!central) {
+            central = new QWidget;
+            m_mainWindow->setCentralWidget(central);
+        }
+        delete central->layout();
+        page->setParent(central);
+        auto* box = new QVBoxLayout(central);
+        box->addStretch();
+        box->addWidget(page, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+        box->addStretch();
+        return;
+    }
+    // Floating: the middle of the primary screen's free area (without
+    // panels and docks), rounded towards zero.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = page->size();
+    page->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
 }

@@ -231,6 +231,12 @@ public:
         std::function<void()> buildMenus;
     };
 
+    // The new-project dialog: run with a parent (show false: not shown, its
+    // initial values answer); false when cancelled.
+    struct NewProjectDialog {
+        std::function<bool(QWidget* parent, bool show, VZS_NewProjectParams& params)> run;
+    };
+
     static VZS_ComponentFactory& Instance();
     // Empties every kind (tests).
     void Reset();
@@ -265,6 +271,7 @@ public:
     std::optional<TwinToolManagers> twinToolManagers;
     std::optional<DropDownHandlers> dropDownHandlers;
     std::optional<DocumentSteps> documentSteps;
+    std::optional<NewProjectDialog> newProjectDialog;
 
     // The registrations the shell brings itself, used until a library
     // installs its own: the image-codec check as the media check, the canvas

@@ -55,3 +55,11 @@ struct VZS_DocumentParts {
                !sideEnvironment && !dopeSheetView && canvasWindows.isEmpty();
     }
 };
+
+// What the new-project dialog asks for a new project.
+struct VZS_NewProjectParams {
+    UT_String name;
+    int frameRate = 12;
+    int width = 500;
+    int height = 375;
+};
