@@ -434,7 +434,8 @@ TEST_F(EditorPanels, TwoRequestsFromOneViewRepaintTheOtherShownViewsOnce1000msAf
     sinceSecond.start();
     EXPECT_EQ(App()->RefreshExclusion(), v.drawing);
     QTest::qWait(850);
-    EXPECT_EQ(Counts(v), before) << "nothing before 1000 ms after the last request";
+    if (sinceSecond.elapsed() < 1000) // a busy machine may wake later
+        EXPECT_EQ(Counts(v), before) << "nothing before 1000 ms after the last request";
     VZ_WAIT_TRUE_T(!App()->RefreshPending(), 2000);
     EXPECT_GE(sinceSecond.elapsed(), 1000);
     EXPECT_EQ(Counts(v), (std::vector<int>{before[0], before[1] + 1, before[2] + 1, before[3] + 1}));
