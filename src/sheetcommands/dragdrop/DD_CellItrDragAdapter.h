@@ -25,6 +25,7 @@ class AS_DrawingLevelObj;
 class AS_SPCompositionOrder;
 class CAnimationSetObj;
 class CDopeSheetObj;
+class DB_RegisterObjList;
 class DD_DragBmpList;
 class DD_DragLevel;
 class DD_DragLevelDescriptor;
@@ -79,6 +80,8 @@ public:
 
     // ---- compare information ----
     static std::string CreateCompareInfo(const AS_SPCompositionOrder& order, const AS_COVisIdxCol& columns);
+    // Every visible column of group 1, in order (the whole scene).
+    static std::string CreateSceneCompareInfo(const AS_SPCompositionOrder& order);
     static std::string CreateCellItrCompareInfo(const AS_CellIterator& iterator);
     static std::string GetInfoForLevel(const AS_DopeSheetLevelObj* level);
     // A new descriptor of the element's kind (null for a kind without one).
@@ -88,9 +91,9 @@ public:
 protected:
     // The element's properties into the drag level and, for a positive
     // frame count, the cells first..first+count-1 as its sequence.
-    static void AdaptLevel(const AS_DopeSheetLevelObj& level, DD_DragLevel& dragLevel,
-                           DD_DragLevelDescriptor& descriptor, int firstFrame, int count,
-                           const DD_DragMode& dragMode, const AS_DopeSheetId& sceneId, DD_DragBmpList* bitmaps);
+    static void AdaptLevel(AS_DopeSheetLevelObj& level, DD_DragLevel& dragLevel, DD_DragLevelDescriptor& descriptor,
+                           int firstFrame, int count, const DD_DragMode& dragMode, const AS_DopeSheetId& sceneId,
+                           DD_DragBmpList* bitmaps, DB_RegisterObjList& shared);
     void BuildDragObject(const CDopeSheetObj& scene, const AS_SPCompositionOrder& order,
                          const AS_COVisIdxCol& columns, int firstFrame, int lastFrame, const DD_DragMode& dragMode);
     // Brings the bitmaps the bitmap list names into the project (only from
