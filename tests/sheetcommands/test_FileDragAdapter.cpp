@@ -3,6 +3,7 @@
 // provider, library images and templates; where each may be dropped; and
 // the media payload creator installed when the library loads.
 #include "SheetSoundSupport.h"
+#include "support/TempDir.h"
 #include "support/UndoRoundTrip.h"
 
 #include "bitmap/BM_Bitmap.h"
@@ -23,6 +24,7 @@
 #include "sheetcommands/DC_LevelCommands.h"
 #include "sheetcommands/dragdrop/DD_CreateMediaDragObjImpl.h"
 #include "sheetcommands/dragdrop/DD_DragUtilCmd.h"
+#include "sheetcommands/dragdrop/DD_DropPathGuard.h"
 #include "sheetcommands/dragdrop/DD_FileDragAdapter.h"
 #include "vector/bitmaps/GR_BitmapDrawingObj.h"
 
@@ -410,9 +412,10 @@ protected:
     // A library item.
     UT_Command* DropItem(const TB_TemplateNode& node, DD_DragFileDescriptor* descriptor, const DD_DropMode& mode,
                          int column, bool newElements, UT_ImportOptionDlg* dialog = nullptr,
-                         UT_Progress* progress = nullptr, bool undo = true, int frame = 1)
+                         UT_Progress* progress = nullptr, bool undo = true, int frame = 1,
+                         DD_DragBmpList* bitmaps = nullptr)
     {
-        DD_FileDragAdapter adapter(new DD_DragFile(node.GetId(), node.GetName()), descriptor, nullptr, dialog,
+        DD_FileDragAdapter adapter(new DD_DragFile(node.GetId(), node.GetName()), descriptor, bitmaps, dialog,
                                    progress);
         return adapter.DropToDopsheetObject(*scene, *order, mode, newElements, All(column), frame, true,
                                             project.get(), undo);
@@ -675,6 +678,47 @@ TEST_F(FileDrops, ALibraryImageTheImporterCannotTakeBecomesAnElementRemovedOnUnd
     scene->PurgeDeletedLevels();
     EXPECT_EQ(Names(), "Hero Back stone Voice Camera");
     DC_AbstractFileImporter::_instance = &importer;
+}
+
+// Reads one embedded bitmap out of any template file; notes each file read.
+class TemplateReader : public TB_TemplateBitmapReader {
+public:
+    TemplateReader() { SetInstance(this); }
+    ~TemplateReader() override { SetInstance(nullptr); }
+    bool ReadEmbeddedBitmaps(const PL_FileSpec& file, std::vector<TB_EmbeddedBitmap>& out) override
+    {
+        read.push_back(file.GetFilePath().utf8());
+        out = {{UT_String("leaf.png"), {'P', 'N', 'G'}}};
+        return true;
+    }
+    std::vector<std::string> read;
+};
+
+TEST_F(FileDrops, ALibraryItemsBitmapsAreReadOnlyFromATemplateFileInATrustedFolder)
+{
+    TemplateReader reader;
+    TestTempDir library, elsewhere;
+    TB_VorlZaskTemplate::SetExtractionFolder(PL_FileSpec(UT_String(library.file("extracted").c_str())));
+    WriteFileBytes(library.file("walk.vzt"), "template");
+    WriteFileBytes(elsewhere.file("walk.vzt"), "template");
+    ImageEntry& entry = Library(std::make_unique<ImageEntry>("junk", "????", "png", "/lib/junk.png"));
+    auto dropWith = [&](const std::string& templatePath) {
+        auto* bitmaps = new DD_DragBmpList;
+        bitmaps->SetTemplatePath(UT_String(templatePath.c_str()));
+        std::unique_ptr<UT_Command> undo(DropItem(entry, new DD_DragImageFileDescriptor, Copy(DD_DropMode::kInsert),
+                                                  Column(back), false, nullptr, nullptr, true, 1, bitmaps));
+        EXPECT_FALSE(undo) << "the entry's bytes are no image";
+    };
+    DD_DropPathGuard::AddLibraryFolder(UT_String(library.path().c_str()));
+    dropWith(elsewhere.file("walk.vzt"));
+    EXPECT_TRUE(reader.read.empty()) << "a template file outside every trusted folder is not read";
+    ASSERT_EQ(messages.texts.size(), 2u);
+    EXPECT_NE(messages.texts[0].find("outside the project"), std::string::npos) << messages.texts[0];
+    EXPECT_EQ(messages.texts[1], "Cannot import template");
+    dropWith(library.file("walk.vzt"));
+    EXPECT_EQ(reader.read, std::vector<std::string>{library.file("walk.vzt")});
+    DD_DropPathGuard::RemoveLibraryFolder(UT_String(library.path().c_str()));
+    TB_VorlZaskTemplate::SetExtractionFolder(PL_FileSpec());
 }
 
 TEST_F(FileDrops, ATemplateInWriteMode4DropsTheExposureSheetSelectionNotItsOwnCells)

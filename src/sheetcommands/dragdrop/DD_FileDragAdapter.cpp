@@ -27,6 +27,7 @@
 #include "sheetcommands/cells/DC_CellCommands.h"
 #include "sheetcommands/dragdrop/DD_CellItrDragAdapter.h"
 #include "sheetcommands/dragdrop/DD_DragUtilCmd.h"
+#include "sheetcommands/dragdrop/DD_DropPathGuard.h"
 
 #include <memory>
 
@@ -70,14 +71,18 @@ std::string CodeAt(const std::string& target, const AS_COVisIdx& column, size_t&
     return target.substr(offset, 3);
 }
 
-// The bitmap list of a library item brought into the project the way the
-// cells adapter brings its own (only from trusted places).
-class BitmapBringer : public DD_CellItrDragAdapter {
-public:
-    explicit BitmapBringer(DD_DragBmpList* bitmaps) : DD_CellItrDragAdapter(nullptr, nullptr, bitmaps) {}
-    ~BitmapBringer() override { ReleaseDragBmpList(); }
-    void Bring(CAnimationSetObj* project) { ExtractBitmaps(project); }
-};
+// The bitmaps a library item's list names, brought out of the template file
+// it names as the cells adapter brings its own: only from a file inside the
+// project, an open library or the private cache. An untrusted list is left
+// unused (the guard has warned); the payload keeps it.
+void BringBitmaps(DD_DragBmpList* bitmaps, CAnimationSetObj* project)
+{
+    if (!bitmaps || bitmaps->GetTemplatePath().empty())
+        return;
+    if (!DD_DropPathGuard::Screen(*bitmaps, project))
+        return;
+    TB_VorlZaskTemplate::ExtractBitmapsFromTemplate(PL_FileSpec(bitmaps->GetTemplatePath()), *bitmaps);
+}
 
 const TB_TemplateNode* FindNode(CAnimationSetObj* project, const UT_Id& id)
 {
@@ -298,10 +303,7 @@ UT_Command* DD_FileDragAdapter::DropIntoElement(const TB_TemplateNode* node, CDo
                                                 CAnimationSetObj* project, bool undo)
 {
     auto* descriptor = dynamic_cast<DD_DragFileDescriptor*>(GetDragObjectDescriptor());
-    if (DD_DragBmpList* bitmaps = GetDragBmpList()) {
-        BitmapBringer bringer(bitmaps);
-        bringer.Bring(project);
-    }
+    BringBitmaps(GetDragBmpList(), project);
 
     DC_AbstractFileImporter* importer = DC_AbstractFileImporter::_instance;
     if (newElements && !mode.IsLink() && project && undo && importer &&
