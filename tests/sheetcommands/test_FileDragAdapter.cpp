@@ -10,6 +10,7 @@
 #include "bitmap/BM_System.h"
 #include "bitmap/BM_VZTBitmap.h"
 #include "core/base/UT_Progress.h"
+#include "core/store/DB_Exception.h"
 #include "document/elements/AS_DSLevelModifierAbstract.h"
 #include "document/elements/AS_DopeSheetLevelObjFactory.h"
 #include "document/media/AS_MediaObj.h"
@@ -677,6 +678,40 @@ TEST_F(FileDrops, ALibraryImageTheImporterCannotTakeBecomesAnElementRemovedOnUnd
     EXPECT_EQ(DropItem(junk, new DD_DragImageFileDescriptor, Copy(), Column(back), true), nullptr);
     scene->PurgeDeletedLevels();
     EXPECT_EQ(Names(), "Hero Back stone Voice Camera");
+    DC_AbstractFileImporter::_instance = &importer;
+}
+
+TEST_F(FileDrops, AStoreErrorWhileANewElementIsFilledLeavesTheSceneAsItWas)
+{
+    struct Throwing : BitmapDrop {
+        using BitmapDrop::BitmapDrop;
+        CPersistentObjBase* CreateBitmapDrawing(const unsigned char*, unsigned long, const UT_String&) override
+        {
+            throw DB_Exception("Damaged data found while reading the entry");
+        }
+    } drops(env.file("scratch.png"));
+    DC_AbstractFileImporter::_instance = nullptr;
+    ImageEntry& entry = Library(std::make_unique<ImageEntry>("bad", "\x89PNG", "png", "/lib/bad.png"));
+    const QByteArray before = Stored();
+    EXPECT_THROW(DropItem(entry, new DD_DragImageFileDescriptor, Copy(), Column(back), true), DB_Exception);
+    scene->PurgeDeletedLevels();
+    EXPECT_EQ(Names(), "Hero Back Voice Camera");
+    DC_AbstractFileImporter::_instance = &importer;
+
+    // An outside import that throws after a layered file went in takes it back.
+    struct ThrowingImporter : RecordingImporter {
+        bool ImportImageFile(const std::vector<PL_FileSpec>&, AS_CellIterator&, UT_ComplexCommand*, bool,
+                             UT_Progress*, bool) override
+        {
+            throw DB_Exception("Damaged data found while reading the image");
+        }
+    } throwing;
+    const std::string layers = Plain("layers.psd");
+    EXPECT_THROW(DropOutside({UT_String(layers.c_str()), Image("sky.png").GetFilePath()}, Column(back), true, false),
+                 DB_Exception);
+    scene->PurgeDeletedLevels();
+    EXPECT_EQ(throwing.layered.size(), 1u);
+    EXPECT_EQ(Names(), "Hero Back Voice Camera");
     DC_AbstractFileImporter::_instance = &importer;
 }
 

@@ -29,6 +29,7 @@
 #include "sheetcommands/dragdrop/DD_DragUtilCmd.h"
 #include "sheetcommands/dragdrop/DD_DropPathGuard.h"
 
+#include <exception>
 #include <memory>
 
 namespace {
@@ -83,6 +84,27 @@ void BringBitmaps(DD_DragBmpList* bitmaps, CAnimationSetObj* project)
         return;
     TB_VorlZaskTemplate::ExtractBitmapsFromTemplate(PL_FileSpec(bitmaps->GetTemplatePath()), *bitmaps);
 }
+
+// An import that throws halfway takes back what it had done before the
+// error goes on to whoever started the drop.
+class RollBackOnThrow {
+public:
+    explicit RollBackOnThrow(UT_ComplexCommand& done) : m_done(done), m_exceptions(std::uncaught_exceptions()) {}
+    ~RollBackOnThrow()
+    {
+        if (std::uncaught_exceptions() == m_exceptions || m_done.IsEmpty())
+            return;
+        try {
+            std::unique_ptr<UT_Command> redo(m_done.Execute());
+        } catch (...) {
+            // Nothing more can be taken back; the first error is the one reported.
+        }
+    }
+
+private:
+    UT_ComplexCommand& m_done;
+    int m_exceptions;
+};
 
 const TB_TemplateNode* FindNode(CAnimationSetObj* project, const UT_Id& id)
 {
@@ -275,6 +297,7 @@ UT_Command* DD_FileDragAdapter::ImportLibraryImage(const TB_TemplateNode* node, 
     AS_CellIterator target;
     const bool exists = TargetColumn(scene, order, column, frame, after, target);
     auto complex = std::make_unique<UT_ComplexCommand>();
+    RollBackOnThrow guard(*complex);
     bool imported = false;
     if (kinds & UT_ImportOptionDlg::kLayeredBitmap || kinds & UT_ImportOptionDlg::kLayeredDrawing) {
         const bool bitmaps = kinds & UT_ImportOptionDlg::kLayeredBitmap;
@@ -327,8 +350,15 @@ UT_Command* DD_FileDragAdapter::DropIntoElement(const TB_TemplateNode* node, CDo
 
     DD_SharedCellsBankList banks;
     unsigned filled = 0;
-    const bool dropped = DD_DropTemplateNodeUtil::DropTemplateToLevel(node, *descriptor, level, frame, mode, filled,
-                                                                      banks);
+    bool dropped = false;
+    try {
+        dropped = DD_DropTemplateNodeUtil::DropTemplateToLevel(node, *descriptor, level, frame, mode, filled, banks);
+    } catch (...) {
+        // Whoever started the drop reports the error; the scene stays as it was.
+        if (newElements)
+            scene.DeleteLevel(level->GetLevelId(), true);
+        throw;
+    }
     if (!dropped || filled == 0) {
         if (!dropped)
             UT_InfoMessage(UT_LoadString(UT_String("Cannot import template"), nullptr));
@@ -380,6 +410,7 @@ UT_Command* DD_FileDragAdapter::DropExtFile(CDopeSheetObj& scene, AS_SPCompositi
 
     AS_CellIterator target;
     const bool exists = TargetColumn(scene, order, column, frame, after, target);
+    RollBackOnThrow guard(*complex);
     bool imported = false;
     if (!layered.empty())
         imported = importer->AddAndInsertIllustratorFile(DC_AbstractFileImporter::kSetLayeredBitmaps, layered,
