@@ -7,12 +7,10 @@
 #include "document/elements/AS_CellLevelInterface.h"
 #include "document/project/AS_DopeSheetObservable.h"
 #include "document/project/CAnimationSetObj.h"
-#include "motion/AS_PegLevelObj.h"
 #include "sheetcommands/DC_DrawingCommands.h"
 #include "sheetcommands/cells/DC_CellSupport.h"
 #include "sheetcommands/dragdrop/DD_DragUtilCmd.h"
 
-#include <unordered_set>
 
 namespace {
 
@@ -137,18 +135,7 @@ UT_Command* DC_RemoveCellsCommand::Execute()
     UT_Command* inverse = GetReverseCommand();
     if (m_mode.GetReadMode() == DD_DropMode::kEmptyKeepPegs)
         return inverse;
-    const int rows = rowCount(m_iterator);
-    // Clones of one peg share their functions: shortened once.
-    std::unordered_set<const void*> pegCommons;
-    DC_ForEachSelectedColumn(m_iterator, [&](AS_CellIterator& it) {
-        AS_CellLevelInterface* cells = it.GetCellLevel();
-        if (!cells)
-            return;
-        if (auto* peg = dynamic_cast<AS_PegLevelObj*>(it.GetCurrentLevelPtr()))
-            if (!pegCommons.insert(peg->GetCommon()).second)
-                return;
-        cells->DeleteCells(it.GetCurrentFrame(), rows, m_mode, m_limit);
-    });
+    DC_DeleteSelectedCells(m_iterator, rowCount(m_iterator), m_mode, true, m_limit);
     if (AS_DopeSheetNotifProxy* proxy = Notifier())
         proxy->NotifyTiming(nullptr, AS_DopeSheetUpdateData::CellsRemoved, m_iterator);
     return inverse;

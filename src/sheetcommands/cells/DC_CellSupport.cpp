@@ -1,6 +1,28 @@
 #include "sheetcommands/cells/DC_CellSupport.h"
 
 #include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/elements/AS_CellLevelInterface.h"
+#include "motion/AS_PegLevelObj.h"
+
+#include <unordered_set>
+
+void DC_DeleteSelectedCells(const AS_CellIterator& iterator, int rows, const DD_DropMode& mode, bool withLimit,
+                            int limit)
+{
+    std::unordered_set<const void*> pegCommons;
+    DC_ForEachSelectedColumn(iterator, [&](AS_CellIterator& it) {
+        AS_CellLevelInterface* cells = it.GetCellLevel();
+        if (!cells)
+            return;
+        if (auto* peg = dynamic_cast<AS_PegLevelObj*>(it.GetCurrentLevelPtr()))
+            if (!pegCommons.insert(peg->GetCommon()).second)
+                return;
+        if (withLimit)
+            cells->DeleteCells(it.GetCurrentFrame(), rows, mode, limit);
+        else
+            cells->DeleteCells(it.GetCurrentFrame(), rows, mode);
+    });
+}
 
 AS_COVisIdxCol DC_SelectedColumns(const AS_CellIterator& iterator)
 {

@@ -17,6 +17,14 @@ void DC_ForEachSelectedColumn(const AS_CellIterator& iterator, F&& f)
     while (it.NextTopLevel());
 }
 
+class DD_DropMode;
+
+// Deletes rows cells from the first selected frame of each selected column
+// as the mode says (with the limit frame when withLimit). Clones of one peg
+// share their functions: they are shortened once, not once per clone.
+void DC_DeleteSelectedCells(const AS_CellIterator& iterator, int rows, const DD_DropMode& mode, bool withLimit,
+                            int limit);
+
 // The selected columns of the iterator, in selection order.
 AS_COVisIdxCol DC_SelectedColumns(const AS_CellIterator& iterator);
 

@@ -99,10 +99,7 @@ UT_Command* DC_ReplaceCellsCommand::Execute()
             const int rows = m_range.GetBottomFrame() - m_range.GetTopFrame() + 1;
             DD_DropMode removal = m_mode;
             removal.SetDrawingMode(DD_DropMode::GetClipBoardDefault().GetDrawingMode());
-            DC_ForEachSelectedColumn(m_range, [&](AS_CellIterator& it) {
-                if (AS_CellLevelInterface* cells = it.GetCellLevel())
-                    cells->DeleteCells(it.GetCurrentFrame(), rows, removal);
-            });
+            DC_DeleteSelectedCells(m_range, rows, removal, false, -1);
         }
         if (m_embedded) {
             m_embedded->RestoreContext();
