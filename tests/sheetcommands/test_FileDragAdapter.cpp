@@ -13,6 +13,7 @@
 #include "core/store/DB_Exception.h"
 #include "document/elements/AS_DSLevelModifierAbstract.h"
 #include "document/elements/AS_DopeSheetLevelObjFactory.h"
+#include "document/media/AS_MediaLinkLevelObj.h"
 #include "document/media/AS_MediaObj.h"
 #include "document/payloads/DD_DragDataStore.h"
 #include "document/payloads/DD_DragFileDescriptor.h"
@@ -20,9 +21,11 @@
 #include "document/payloads/DD_DragLevelDescriptor.h"
 #include "document/payloads/UT_ImportOptionDlg.h"
 #include "document/payloads/UT_ImportProviderAbstract.h"
+#include "document/templates/DD_DropTemplateNodeUtil.h"
 #include "document/templates/TB_TemplateKinds.h"
 #include "sheetcommands/DC_AbstractFileImporter.h"
 #include "sheetcommands/DC_LevelCommands.h"
+#include "sheetcommands/dragdrop/DD_CellItrDragAdapter.h"
 #include "sheetcommands/dragdrop/DD_CreateMediaDragObjImpl.h"
 #include "sheetcommands/dragdrop/DD_DragUtilCmd.h"
 #include "sheetcommands/dragdrop/DD_DropPathGuard.h"
@@ -537,6 +540,27 @@ TEST_F(FileDrops, OutsideImagesIntoABitmapElementUseTheDefaultsAndLandAtTheFrame
     EXPECT_NE(back->GetCellDrawingId(4), DopeSheetDrawingId());
 }
 
+TEST_F(FileDrops, TheDispatcherTakesOutsideFilesOnABitmapColumnAndRefusesThemOnAVectorColumn)
+{
+    const PL_FileSpec picture = Image("rain.png");
+    auto dispatch = [&](int column) {
+        auto* files = new DD_DragExternalFileDescriptor;
+        files->m_paths = {picture.GetFilePath()};
+        DD_DragObject payload(new DD_DragObjectDataList, files, nullptr, 0);
+        unsigned levels = 0, frames = 0;
+        return std::unique_ptr<UT_Command>(DD_DragUtilCmd::DropObjectToDopeSheet(
+            payload, nullptr, nullptr, Copy(), project.get(), *scene, *order, All(column), 2, false, false, false,
+            true, levels, frames));
+    };
+    const QByteArray before = Stored();
+    EXPECT_FALSE(dispatch(Column(hero)));
+    EXPECT_TRUE(importer.imported.empty());
+    EXPECT_EQ(Stored(), before);
+    EXPECT_TRUE(dispatch(Column(back)));
+    EXPECT_EQ(importer.imported, std::vector<std::string>{"rain.png"});
+    EXPECT_NE(back->GetCellDrawingId(2), DopeSheetDrawingId());
+}
+
 TEST_F(FileDrops, ACancelledDialogDropsNothing)
 {
     OptionsDialog dialog;
@@ -713,6 +737,47 @@ TEST_F(FileDrops, AStoreErrorWhileANewElementIsFilledLeavesTheSceneAsItWas)
     EXPECT_EQ(throwing.layered.size(), 1u);
     EXPECT_EQ(Names(), "Hero Back Voice Camera");
     DC_AbstractFileImporter::_instance = &importer;
+}
+
+// A template whose cells are those of a scene of the project (the media
+// scene is built from them).
+class SceneTemplate : public TB_VorlZaskTemplate {
+public:
+    SceneTemplate(CDopeSheetObj* source) : TB_VorlZaskTemplate(UT_Id(), UT_String("Walk")), m_source(source) {}
+    void GetDragLevelList(std::unique_ptr<DD_DragLevelList>& levels,
+                          std::unique_ptr<DD_DragLevelDescriptorList>& descriptors,
+                          std::unique_ptr<DD_DragBmpList>& bitmaps, int& version) const override
+    {
+        DD_CellItrDragAdapter cells(*m_source, *m_source->GetSPCompositionOrder(),
+                                    {AS_COVisIdx(AS_COVisIdx::AllGroup, 0)}, 0, 3, DD_DragMode());
+        descriptors.reset(static_cast<DD_DragLevelDescriptorList*>(cells.ReleaseDragObjectDescriptor()));
+        levels.reset(static_cast<DD_DragLevelList*>(cells.ReleaseDragDataObject()));
+        bitmaps.reset(cells.ReleaseDragBmpList());
+        version = CPersistentStore::kCurrentVersion;
+    }
+    DD_DragFileDescriptor* CreateDragFileDescriptor() const override { return new DD_DragTemplateFileDescriptor; }
+
+private:
+    CDopeSheetObj* m_source;
+};
+
+TEST_F(FileDrops, ALibraryFileOnAMediaLinkIsLinkedAndTheLinkUndone)
+{
+    DD_DropTemplateNodeUtil::InstallAsMediaDrop();
+    CDopeSheetObj* walkScene = AddScene("Walk");
+    AS_VectorGraphicLevelObj* legs = SheetProject::AddVector(walkScene, "Legs");
+    SheetProject::Expose(legs, SheetProject::AddDrawing(legs, 1, 2.0), 0, 4);
+    AS_MediaLinkLevelObj* clip = AS_MediaLinkLevelObj::BuildLevel(UT_String("Clip"), scene->GetNextLevelId());
+    scene->AddLevel(clip, false);
+    clip->SetMediaManager(media);
+    SceneTemplate& walk = Library(std::make_unique<SceneTemplate>(walkScene));
+    const std::string target = DD_CellItrDragAdapter::CreateSceneCompareInfo(*order);
+    DD_DropMode link = DD_FileDragAdapter::CanDrop(Copy(DD_DropMode::kInsert), "VZT", target, All(Column(clip)));
+    ASSERT_TRUE(link.IsLink());
+    RunDrop([&] { return DropItem(walk, new DD_DragTemplateFileDescriptor, link, Column(clip), false); },
+            UndoRoundTripHooks{[&] { EXPECT_EQ(clip->Range(), 4) << "the walk's four frames from frame 1"; },
+                               [&] { EXPECT_EQ(clip->Range(), 0); }, [&] { EXPECT_EQ(clip->Range(), 4); }});
+    DD_DropTemplateNodeUtil::UninstallAsMediaDrop();
 }
 
 // Reads one embedded bitmap out of any template file; notes each file read.

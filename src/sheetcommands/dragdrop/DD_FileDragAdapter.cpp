@@ -388,6 +388,11 @@ UT_Command* DD_FileDragAdapter::DropIntoElement(const TB_TemplateNode* node, CDo
     banks.BuildDrawingSelection(scene.GetDopeSheetId(), drawings);
     DD_DropMode reverse;
     mode.Reverse(reverse);
+    // The undo takes the cells out and its redo drops them back as cells: a
+    // link action would keep that drop from the cells adapter.
+    reverse.SetLink(false);
+    reverse.SetMove(false);
+    reverse.SetCopy(true);
     return DC_CreateRemoveCellsAndDrawingsCommand(project, true, filledCells, reverse, drawings,
                                                   scene.GetDopeSheetId());
 }
