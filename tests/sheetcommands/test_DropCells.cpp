@@ -11,6 +11,7 @@
 #include "core/store/CPersistentType.h"
 #include "core/store/DB_MemFile.h"
 #include "document/elements/AS_DSLevelModifierAbstract.h"
+#include "document/project/AS_ProjectServices.h"
 #include "document/payloads/DD_DragDataStore.h"
 #include "document/payloads/DD_DragFileDescriptor.h"
 #include "document/payloads/DD_DragLevel.h"
@@ -626,6 +627,90 @@ TEST_F(DropCells, FilesGoFirstAndCellsOnlyWhenTheFileGaveNothing)
             std::unique_ptr<UT_Command>(command->Execute());
     }
     EXPECT_EQ(files.asked.front(), DD_DragTemplateFileDescriptor().GetDragCompareInfo());
+}
+
+} // namespace
+
+namespace {
+
+// Counts the camera sizes the scene is given.
+class CameraSizeSpy : public AS_ProjectServices {
+public:
+    CameraSizeSpy() { AS_ProjectServices::Set(this); }
+    ~CameraSizeSpy() override { AS_ProjectServices::Set(nullptr); }
+    void SetCameraSize(AS_DopeSheetLevelObj* camera, double width, double height) override
+    {
+        sizes.emplace_back(width, height);
+        AS_ProjectServices::SetCameraSize(camera, width, height);
+    }
+    std::vector<std::pair<double, double>> sizes;
+};
+
+TEST_F(DropCells, AsNewElementsTheCameraSizeIsRefreshedEvenWhenNothingDrops)
+{
+    CameraSizeSpy cameras;
+    // A payload holding neither files nor cells.
+    DD_DragObject nothing(new DD_DragObjectDataList, new DD_DragObjectDescriptorList, nullptr,
+                          DD_DragObject::kDefaultDataVersion);
+    unsigned levels = 0, frames = 0;
+    EXPECT_EQ(DD_DragUtilCmd::DropObjectToDopeSheet(nothing, nullptr, nullptr, DD_DropMode::GetClipBoardDefault(),
+                                                    project.get(), *scene, *Order(), Column(anna), 0, true, false,
+                                                    false, true, levels, frames),
+              nullptr);
+    ASSERT_FALSE(cameras.sizes.empty());
+    EXPECT_EQ(cameras.sizes.back(),
+              std::make_pair(double(project->GetCameraWidth()), double(project->GetCameraHeight())));
+    const size_t seen = cameras.sizes.size();
+    EXPECT_EQ(DD_DragUtilCmd::DropObjectToDopeSheet(nothing, nullptr, nullptr, DD_DropMode::GetClipBoardDefault(),
+                                                    project.get(), *scene, *Order(), Column(anna), 0, false, false,
+                                                    false, true, levels, frames),
+              nullptr);
+    EXPECT_EQ(cameras.sizes.size(), seen);
+    EXPECT_EQ(levels, 1u);
+    EXPECT_EQ(frames, 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DropCells, DrawingPayloadsCarryOneDrawingOrAllOfThem)
+{
+    DD_DrawingDragAdapter one(scene, anna, anna->GetDrawing(anna->FindDrawing(UT_String("3"))));
+    ASSERT_NE(one.GetLevelDescriptorList(), nullptr);
+    EXPECT_EQ(one.GetLevelDescriptorList()->GetLevelDescriptor(0)->GetSequenceNumbers(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(one.GetLevelDescriptorList()->GetLevelDescriptor(0)->GetDepth(), 1);
+    EXPECT_EQ(one.GetLevelList()->GetName(), anna->GetLevelName());
+    EXPECT_EQ(one.GetLevelList()->GetSceneId(), scene->GetDopeSheetId());
+
+    DD_DrawingDragAdapter all(scene, anna);
+    EXPECT_EQ(all.GetLevelDescriptorList()->GetLevelDescriptor(0)->GetSequenceNumbers(), (std::vector<int32_t>{0, 4}));
+    auto* sequence = dynamic_cast<DD_DragSequence*>(all.GetLevelList()->GetLevel(0)->GetSequence(0));
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(sequence->CountFrames(), 4u);
+}
+
+TEST_F(DropCells, IntoGivenColumnsTheCellsReplaceThoseThereUntilUndone)
+{
+    DD_DropMode mode = DD_DropMode::GetClipBoardDefault();
+    std::unique_ptr<DD_DragObject> payload = Payload(AS_COVisIdxCol{Column(bert)}, 6, 9, mode);
+    const UndoRoundTrip::Result r = Trip({anna}).Run([&] {
+        unsigned levels = 0, frames = 0;
+        Undo().AddUndo(DD_DragUtilCmd::DropObjectToDopeSheet(*payload, mode, project.get(), *scene, *Order(),
+                                                             AS_COVisIdxCol{Column(anna)}, 0, false, false, false,
+                                                             true, levels, frames),
+                       UT_String("Paste"));
+        EXPECT_EQ(levels, 1u);
+        EXPECT_EQ(frames, 4u);
+    });
+    ASSERT_TRUE(r.recorded);
+    // Bert's drawings come from another element: Anna gets copies under her
+    // next names, with their art.
+    EXPECT_EQ(Names(anna, 0, 6), (Cells{"5", "5", "6", "6", "3", "3"}));
+    EXPECT_EQ(Art(anna, anna->FindDrawing(UT_String("5"))), Art(bert, bert->FindDrawing(UT_String("1"))));
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(anna->FindDrawing(UT_String("5")).GetId(), -1);
+    EXPECT_NE(r.done, r.before);
 }
 
 } // namespace
