@@ -440,6 +440,8 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
     if (!result)
         result = new UT_ComplexCommand;
     result->AddCommand(replace);
+    // Existing elements keep their own values: the dragged ones are only
+    // set aside, where an undo snapshot's drop takes them back from.
     if (!DD_CellItrDragUtil::DropSequences(levels, descriptors, mode, scene, project, order, frame, infos, false,
                                            sequence, first, last, banks, result)) {
         rollBack(result);
@@ -535,7 +537,7 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
 
     CSelection first = DD_CellItrDragUtil::EmptySelection(), last = DD_CellItrDragUtil::EmptySelection();
     DD_SharedCellsBankList banks;
-    if (!DD_CellItrDragUtil::DropSequences(levels, descriptors, mode, scene, project, order, frame, infos, true,
+    if (!DD_CellItrDragUtil::DropSequences(levels, descriptors, mode, scene, project, order, frame, infos, false,
                                            sequence, first, last, banks, result)) {
         rollBack(result);
         throw DB_Exception("The dropped cells could not be read");
