@@ -233,8 +233,8 @@ public:
 // Movies become one vector element, undone by removing it.
 class RecordingProvider : public UT_ImportProviderAbstract {
 public:
-    RecordingProvider() { _instance = this; }
-    ~RecordingProvider() override { _instance = nullptr; }
+    RecordingProvider() : m_previous(_instance) { _instance = this; }
+    ~RecordingProvider() override { _instance = m_previous; }
     std::shared_ptr<AS_BitmapVectorizer> GetBitmapVectorizer(const AS_CellIterator&, CAnimationSetObj*,
                                                              eVectorizationType, bool) override
     {
@@ -265,6 +265,9 @@ public:
         return new DC_RemoveLevelCommand(project, true, scene.GetDopeSheetId(), {level->GetLevelId()});
     }
     std::vector<std::string> calls;
+
+private:
+    UT_ImportProviderAbstract* m_previous;
 };
 
 // Library images become bitmap drawings of the element they land in (read
@@ -299,8 +302,8 @@ private:
 // Records the merges of write mode 4; merges nothing.
 class RecordingMerge : public AS_DSLevelModifierAbstract {
 public:
-    RecordingMerge() { _instance = this; }
-    ~RecordingMerge() override { _instance = nullptr; }
+    RecordingMerge() : m_previous(_instance) { _instance = this; }
+    ~RecordingMerge() override { _instance = m_previous; }
     void MergeIn(AS_PageLevelObj*, CPersistentObjBase*, CM_PaletteList*, CAnimationSetObj*, AS_SPCompositionOrder&,
                  const AS_DopeSheetId&, const DD_DropMode&, const AS_DropOffset&, int, UT_ComplexCommand*) override
     {
@@ -314,6 +317,9 @@ public:
     }
     std::vector<std::string> merges;
     std::vector<int> writeModes;
+
+private:
+    AS_DSLevelModifierAbstract* m_previous;
 };
 
 AS_COVisIdx All(int index) { return AS_COVisIdx(AS_COVisIdx::AllGroup, index); }
@@ -763,6 +769,7 @@ private:
 
 TEST_F(FileDrops, ALibraryFileOnAMediaLinkIsLinkedAndTheLinkUndone)
 {
+    DD_DropTemplateNodeInterface* const previous = DD_DropTemplateNodeInterface::_instance;
     DD_DropTemplateNodeUtil::InstallAsMediaDrop();
     CDopeSheetObj* walkScene = AddScene("Walk");
     AS_VectorGraphicLevelObj* legs = SheetProject::AddVector(walkScene, "Legs");
@@ -777,7 +784,7 @@ TEST_F(FileDrops, ALibraryFileOnAMediaLinkIsLinkedAndTheLinkUndone)
     RunDrop([&] { return DropItem(walk, new DD_DragTemplateFileDescriptor, link, Column(clip), false); },
             UndoRoundTripHooks{[&] { EXPECT_EQ(clip->Range(), 4) << "the walk's four frames from frame 1"; },
                                [&] { EXPECT_EQ(clip->Range(), 0); }, [&] { EXPECT_EQ(clip->Range(), 4); }});
-    DD_DropTemplateNodeUtil::UninstallAsMediaDrop();
+    DD_DropTemplateNodeInterface::_instance = previous;
 }
 
 // Reads one embedded bitmap out of any template file; notes each file read.
