@@ -157,4 +157,42 @@ TEST_F(CellCommands, AddFramesInsertsBlankRowsInEveryColumnWithCells)
     EXPECT_EQ(Names(bert, 4, 4), (Cells{"2", "", "", "2"}));
 }
 
+TEST_F(CellCommands, WithoutNotifyNoObserverHearsAndTheCursorStays)
+{
+    const AS_LevelsSelection cursor = AS_GlobalCellIteratorObservable.GetAbsoluteSelection();
+    DC_CreateCellsCommand create(project.get(), false, 2, true, At(anna, 4, 4), DD_DropMode(),
+                                 scene->GetDopeSheetId());
+    std::unique_ptr<UT_Command> inverse(create.Execute());
+    ASSERT_NE(inverse, nullptr);
+    EXPECT_EQ(Names(anna, 4, 3), (Cells{"8", "9", "3"}));
+    std::unique_ptr<UT_Command> again(inverse->Execute());
+    EXPECT_EQ(Names(anna, 4, 2), (Cells{"3", "3"}));
+    EXPECT_TRUE(spy.kinds.empty());
+    EXPECT_TRUE(spy.cursorStates.empty());
+    EXPECT_TRUE(AS_GlobalCellIteratorObservable.GetAbsoluteSelection() == cursor);
+}
+
+TEST_F(CellCommands, UndoInAnotherSceneSwitchesToItFirst)
+{
+    CDopeSheetObj* second = AddScene("Second");
+    AS_VectorGraphicLevelObj* cleo = AddVector(second, "Cleo");
+    const DopeSheetDrawingId one = AddDrawing(cleo, 1, 3.0);
+    Expose(cleo, one, 0, 4);
+    project->SetCurrentDopeSheet(second->GetDopeSheetId());
+    AS_CellIterator it = Select(second, cleo, 1, 2);
+    DD_DropMode remove;
+    remove.SetReadMode(DD_DropMode::kRemove);
+    DC_RemoveCellsCommand cut(project.get(), true, it, remove, second->GetDopeSheetId(), -1);
+    ASSERT_TRUE(Undo().ExecuteCommand(&cut, UT_String("Delete Cells")));
+    EXPECT_EQ(cleo->GetCells().size(), 2u);
+    project->SetCurrentDopeSheet(scene->GetDopeSheetId());
+    spy.Clear();
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(project->GetCurrentDopeSheet(), second);
+    ASSERT_GE(spy.kinds.size(), 2u);
+    EXPECT_EQ(spy.kinds[1], AS_DopeSheetUpdateData::CurrentSceneChanged);
+    EXPECT_EQ(cleo->GetCells().size(), 4u);
+    EXPECT_EQ(Names(cleo, 0, 4), (Cells{"1", "1", "1", "1"}));
+}
+
 } // namespace

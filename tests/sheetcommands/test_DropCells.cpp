@@ -636,14 +636,17 @@ namespace {
 // Counts the camera sizes the scene is given.
 class CameraSizeSpy : public AS_ProjectServices {
 public:
-    CameraSizeSpy() { AS_ProjectServices::Set(this); }
-    ~CameraSizeSpy() override { AS_ProjectServices::Set(nullptr); }
+    CameraSizeSpy() : m_previous(&AS_ProjectServices::Get()) { AS_ProjectServices::Set(this); }
+    ~CameraSizeSpy() override { AS_ProjectServices::Set(m_previous); }
     void SetCameraSize(AS_DopeSheetLevelObj* camera, double width, double height) override
     {
         sizes.emplace_back(width, height);
-        AS_ProjectServices::SetCameraSize(camera, width, height);
+        m_previous->SetCameraSize(camera, width, height);
     }
     std::vector<std::pair<double, double>> sizes;
+
+private:
+    AS_ProjectServices* m_previous;
 };
 
 TEST_F(DropCells, AsNewElementsTheCameraSizeIsRefreshedEvenWhenNothingDrops)
