@@ -717,3 +717,50 @@ TEST_F(DropCells, IntoGivenColumnsTheCellsReplaceThoseThereUntilUndone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DropCells, CorruptedPayloadsEitherDropOrLeaveTheSceneAsItWas)
+{
+    DD_DropMode mode = DD_DropMode::GetClipBoardDefault();
+    std::unique_ptr<DB_MemFile> clean(
+        DD_DragUtilCmd::StoreSelection(*scene, *Order(), AS_COVisIdxCol{Column(anna)}, 0, 5, DD_DragMode(), mode));
+    const std::vector<unsigned char> bytes(clean->GetBuffer(), clean->GetBuffer() + clean->GetLength());
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int refused = 0;
+    for (int seed = 0; seed < 40; ++seed) {
+        SCOPED_TRACE(seed);
+        DB_MemFile damaged;
+        damaged.Write(bytes.data(), static_cast<unsigned long>(bytes.size()));
+        unsigned char* b = damaged.GetBuffer();
+        const int flips = 1 + static_cast<int>(next() % 3);
+        for (int i = 0; i < flips; ++i)
+            b[50 + next() % (bytes.size() - 50)] ^= static_cast<unsigned char>(1 + next() % 255);
+        damaged.Reset();
+        const QByteArray before = Stored();
+        MessageLog log;
+        CPersistentStore store(&damaged, true);
+        store.SetFileVersion(CPersistentStore::kCurrentVersion);
+        AS_CellIterator at = At(bert, 0, 5);
+        unsigned levels = 0, frames = 0;
+        bool failed = false;
+        std::unique_ptr<UT_Command> command(DD_DragUtilCmd::SafeLoadSelection(
+            true, project.get(), at, store, mode, false, true, true, levels, frames, failed));
+        if (failed) {
+            ++refused;
+            EXPECT_EQ(command, nullptr);
+            EXPECT_EQ(log.messages.size(), 1u);
+            EXPECT_EQ(Stored(), before);
+        } else if (command) {
+            // What did drop is undone again.
+            std::unique_ptr<UT_Command> redo(command->Execute());
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+} // namespace
