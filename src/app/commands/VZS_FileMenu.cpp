@@ -3,6 +3,7 @@
 #include "app/commands/VZS_FileOpen.h"
 #include "app/commands/VZS_RecentFileList.h"
 #include "app/document/VZSDocument.h"
+#include "app/shell/MainApplication.h"
 #include "app/shell/VZS_ComponentFactory.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,11 @@ namespace {
 void OpenRecent(VZS_RecentFileList* list, int position, const std::function<bool()>& closeCurrent,
                 const std::function<void()>& opened)
 {
+    // The application's own command when it runs (the list is its list).
+    if (MainApplication* app = MainApplication::Instance(); app && list == app->GetRecentFileList()) {
+        QMetaObject::invokeMethod(app, "OpenRecent", Q_ARG(int, position));
+        return;
+    }
     const PL_FileSpec file = list->GetFileSpec(static_cast<unsigned long>(position));
     // A file gone since the menu filled: nothing (the list drops it next time).
     if (!file.IsValid() || file.TestAccess(false) != 0)
@@ -45,9 +51,7 @@ QMenu* VZS_AddFileMenu(QMenuBar* bar, std::function<bool()> closeCurrent, std::f
             opened();
         // The start page comes once the menu has closed.
         QTimer::singleShot(0, QCoreApplication::instance(), [] {
-            VZS_ComponentFactory& f = VZS_ComponentFactory::Instance();
-            if (f.documentCommands && f.documentCommands->run)
-                f.documentCommands->run(QStringLiteral("OnOpenProjectWizard()"), QString());
+            QMetaObject::invokeMethod(QCoreApplication::instance(), "OnOpenProjectWizard");
         });
     });
     QMenu* recent = file->addMenu(QCoreApplication::translate("VZS_FileMenu", "Open &Recent"));

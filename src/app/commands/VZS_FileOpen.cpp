@@ -15,12 +15,10 @@ bool VZS_FileOpen(const PL_FileSpec& file, const std::function<bool()>& closeCur
     VZSWorkingDocument::Set(nullptr);
     auto* document = new VZSDocument(QCoreApplication::instance());
     const PL_FileSpec path = VZS_ResolveProjectPath(file);
-    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
     try {
         document->InitDocument(path);
         VZSWorkingDocument::Set(document);
-        if (factory.documentViews && factory.documentViews->onNewDocument)
-            factory.documentViews->onNewDocument();
+        VZSWorkingDocument::SetUpViews(document);
         if (recent)
             recent->Add(path);
         return true;
@@ -35,9 +33,7 @@ bool VZS_FileOpen(const PL_FileSpec& file, const std::function<bool()>& closeCur
         else
             delete document;
         QTimer::singleShot(0, QCoreApplication::instance(), [] {
-            VZS_ComponentFactory& f = VZS_ComponentFactory::Instance();
-            if (f.documentCommands && f.documentCommands->run)
-                f.documentCommands->run(QStringLiteral("OnOpenProjectWizard()"), QString());
+            QMetaObject::invokeMethod(QCoreApplication::instance(), "OnOpenProjectWizard");
         });
         return false;
     }

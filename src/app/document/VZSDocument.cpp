@@ -123,10 +123,8 @@ VZSDocument::VZSDocument(QObject* parent) : TUI_DocumentInterface(parent) {}
 
 VZSDocument::~VZSDocument()
 {
-    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
     if (m_project) {
-        if (factory.documentViews && factory.documentViews->onCloseDocument)
-            factory.documentViews->onCloseDocument();
+        VZSWorkingDocument::TearDownViews(this);
         delete m_project;
         m_project = nullptr;
     }
@@ -149,9 +147,7 @@ void VZSDocument::InitDocument()
     m_project->CreateDefaultPenStyles();
     InitTemplateManager();
     PointCellIteratorAtCurrentScene();
-    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    if (factory.documentViews && factory.documentViews->onNewDocument)
-        factory.documentViews->onNewDocument();
+    VZSWorkingDocument::SetUpViews(this);
 }
 
 void VZSDocument::InitTemplateManager()
@@ -781,10 +777,37 @@ VZSDocument* VZSWorkingDocument::Get() { return g_working; }
 
 void VZSWorkingDocument::Set(VZSDocument* document)
 {
-    VZSDocument* previous = g_working;
+    // The previous one is deleted while it is still the working document, so
+    // the application's tear-down sees it and lets it go.
+    if (VZSDocument* previous = g_working; previous && previous != document)
+        delete previous;
     g_working = document;
     GUT_NullTarget::SetActiveDocument(document);
-    delete previous;
+}
+
+void VZSWorkingDocument::Release()
+{
+    g_working = nullptr;
+}
+
+void VZSWorkingDocument::SetUpViews(VZSDocument* document)
+{
+    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    if (factory.documentViews) {
+        if (factory.documentViews->onNewDocument)
+            factory.documentViews->onNewDocument();
+    } else if (MainApplication* app = MainApplication::Instance(); app && document && g_working == document)
+        app->OnNewDocument();
+}
+
+void VZSWorkingDocument::TearDownViews(VZSDocument* document)
+{
+    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    if (factory.documentViews) {
+        if (factory.documentViews->onCloseDocument)
+            factory.documentViews->onCloseDocument();
+    } else if (MainApplication* app = MainApplication::Instance(); app && document && g_working == document)
+        app->OnCloseDocument();
 }
 
 void VZSWorkingDocument::Install()

@@ -113,6 +113,13 @@ VZSDocument* Get();
 // Makes document (owned from now on) the working document and the command
 // router's active document; a previous one is deleted.
 void Set(VZSDocument* document);
+// Forgets the working document without deleting it (the application's
+// tear-down, run from the document's destructor).
+void Release();
+// The application's set-up around document, or its tear-down, when it is the
+// working document (a views kind installed in the factory stands in for both).
+void SetUpViews(VZSDocument* document);
+void TearDownViews(VZSDocument* document);
 // Installs the factory's working-document kind over Get().
 void Install();
 } // namespace VZSWorkingDocument

@@ -22,6 +22,7 @@
 #include "core/settings/UT_Config.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/settings/UT_SkinsManager.h"
+#include "document/templates/TB_TemplateNode.h"
 #include "gui/commands/GUT_Action.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/commands/GUT_CommandRouter.h"
@@ -49,6 +50,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -231,6 +233,25 @@ const char* MainApplication::StartActionSlot(bool documentHandedOver, int prefer
 void MainApplication::Trace(const char* step)
 {
     m_trace << QString::fromLatin1(step);
+    // For the start-up benchmark: each step as it starts, unbuffered.
+    if (StartupTimingWanted())
+        PrintStartupMark(QByteArray("step ") + step);
+}
+
+void MainApplication::PrintStartupMark(const QByteArray& what)
+{
+    // The steady clock is the system's monotonic one: a launcher compares
+    // it with its own launch time.
+    const long long ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    std::fprintf(stderr, "startup %lld %s\n", ns, what.constData());
+}
+
+bool MainApplication::StartupTimingWanted()
+{
+    static const bool wanted = qEnvironmentVariableIsSet("VZ_STARTUP_TRACE");
+    return wanted;
 }
 
 void MainApplication::FailMediaCheck(const QString& message)
@@ -399,7 +420,10 @@ void MainApplication::ManageStartup()
     Trace("18 start action");
     if (const char* slot = StartActionSlot(!m_handedOver.isEmpty(), prefs->PreferredStartup())) {
         m_startAction = QString::fromLatin1(slot);
-        QTimer::singleShot(0, this, [this, slot] { RunDocumentCommand(slot); });
+        QTimer::singleShot(0, this, [this, slot] {
+            const QByteArray signature(slot);
+            QMetaObject::invokeMethod(this, signature.left(signature.indexOf('(')).constData());
+        });
     }
 
     // 19. The splash closes when the main window shows.
@@ -555,6 +579,10 @@ bool MainApplication::eventFilter(QObject* object, QEvent* event)
         BringSheetToFront(widget);
     // 5. Floating tools go into modal mode while the main window is blocked.
     if (widget && widget == static_cast<QWidget*>(m_mainWindow)) {
+        if (type == QEvent::Paint && StartupTimingWanted() && !m_painted) {
+            m_painted = true;
+            PrintStartupMark("first paint");
+        }
         if (type == QEvent::Show && m_splash && m_splash->isVisible())
             m_splash->close();
         VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
@@ -613,6 +641,14 @@ bool MainApplication::CloseWorkingDoc(bool quitting)
     VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
     if (!factory.workingDocument || !factory.workingDocument->isOpen || !factory.workingDocument->isOpen())
         return true;
+    // Libraries saved with the project whenever it closes, where the product
+    // wants that.
+    if (UT_Config<UT_ConfigCore>::GetConfig(UT_ConfigCore::kBool27_SaveLibrariesOnClose))
+        if (TB_TemplateMgr* templates = TB_TemplateMgr::GetInstance()) {
+            templates->SaveTemplates(false, false);
+            templates->SaveTemplates(false, false);
+            templates->SaveWasSuccessfull(true);
+        }
     if (factory.workingDocument->canClose && !factory.workingDocument->canClose(quitting))
         return false;
     if (factory.workingDocument->destroy)
@@ -819,19 +855,14 @@ void MainApplication::RefreshAllEditorsDelayed()
         factory.panels->refreshAllEditors();
 }
 
-void MainApplication::RunDocumentCommand(const char* slot)
+bool MainApplication::RunDocumentCommand(const char* slot)
 {
     VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    if (factory.documentCommands && factory.documentCommands->run)
-        factory.documentCommands->run(QString::fromLatin1(slot), m_handedOver);
+    if (!factory.documentCommands || !factory.documentCommands->run)
+        return false;
+    factory.documentCommands->run(QString::fromLatin1(slot), m_handedOver);
+    return true;
 }
-
-void MainApplication::OnFileOpenRegistered() { RunDocumentCommand("OnFileOpenRegistered()"); }
-void MainApplication::OnOpenProjectWizard() { RunDocumentCommand("OnOpenProjectWizard()"); }
-void MainApplication::OpenLastDocuement() { RunDocumentCommand("OpenLastDocuement()"); }
-void MainApplication::OnFileOpen() { RunDocumentCommand("OnFileOpen()"); }
-void MainApplication::OnStartingFileNewWizard() { RunDocumentCommand("OnStartingFileNewWizard()"); }
-void MainApplication::OnFileNew() { RunDocumentCommand("OnFileNew()"); }
 
 // ---------------------------------------------------------------- shutdown
 

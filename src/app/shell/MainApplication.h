@@ -7,7 +7,10 @@
 // tears everything down. Parts above the shell are reached only through
 // VZS_ComponentFactory; a kind nobody installed is skipped.
 
+#include "app/shell/VZS_DocumentParts.h"
+#include "core/platform/PL_FileSpecs.h"
 #include "core/strings/UT_String.h"
+#include "document/project/AS_DopeSheetObservable.h"
 #include "gui/dialogs/WM_AppContext.h"
 #include "gui/shortcuts/UI_Accelerators.h"
 
@@ -17,8 +20,12 @@
 #include <QStringList>
 
 #include <list>
+#include <vector>
 
 class GUT_CmdUI;
+class UI_DropDownMenu;
+class VZSDocument;
+class VZS_RecentFileList;
 class MainMainWindow;
 class TUI_LayoutManagerInterface;
 class QSplashScreen;
@@ -28,7 +35,10 @@ class QTranslator;
 class UI_StyleSheet;
 class UI_StyleSheetEditor;
 
-class MainApplication : public QApplication, public WM_AppContext {
+class MainApplication : public QApplication,
+                        public AS_CellIteratorObserverInterface,
+                        public AS_DopeSheetObserverInterface,
+                        public WM_AppContext {
     Q_OBJECT
 public:
     MainApplication(int& argc, char** argv);
@@ -70,6 +80,58 @@ public:
     void HandOverDocument(const QString& path);
     virtual void InitFor(const QString& path);
     virtual bool CloseWorkingDoc(bool quitting);
+
+    // ---- the working document's set-up and tear-down ----
+    // Builds everything that depends on the working document, in a fixed
+    // order (tools, views, panels, windows, observers, drop-down menus,
+    // layout, style sheet, menus); nothing without a working document.
+    virtual void OnNewDocument();
+    // Tears down what OnNewDocument built while the project still exists
+    // (the document's destructor calls it); nothing without a working
+    // document. Afterwards every member of DocumentParts is null.
+    virtual void OnCloseDocument();
+    // The working document or null.
+    VZSDocument* GetWorkingDoc() const;
+    VZS_RecentFileList* GetRecentFileList() const;
+    // Opens a project as the working document (the open one closes first);
+    // the arrow cursor comes back afterwards.
+    void fileOpen(const PL_FileSpec& file);
+    void SetupMainWindowTitle();
+    // The steps the later parts fill. Each runs the factory's document step
+    // of the same name when one is installed, else does nothing.
+    virtual void CreateCommonCtrl(VZS_ToolManagerPtr& drawingTools, VZS_ToolManagerPtr& sceneTools);
+    virtual void CreateApplicationCrtl(VZS_ToolManagerPtr& drawingTools, VZS_ToolManagerPtr& sceneTools);
+    virtual void CreateWindows();
+    virtual void ClearWindows();
+    virtual void DeleteEditorsView(VZS_EditorEnvironment* environment);
+    virtual void DeleteApplicationCrtl();
+    virtual void ClearStatusBar();
+    virtual void BuildMenus();
+    virtual void UpdateOnionSkinSettings();
+    // Closing the start page: it is hidden (and detached from its parent
+    // when asked, so it leaves the main window's layout).
+    virtual void CloseStartPage(bool detach);
+    // The start page when one exists (the document commands' kind).
+    QWidget* StartPage() const;
+    // Places the start page: in docking mode centred in the main window's
+    // central widget, otherwise centred on the primary screen's available
+    // area at its own size.
+    void LayoutProjectWizard();
+    // The new-project dialog: run it (show false: only its initial values)
+    // and fill params; false when it was cancelled or there is none. The
+    // factory's new-project dialog kind answers when installed.
+    virtual bool AskNewProjectParams(QWidget* parent, bool show, VZS_NewProjectParams& params);
+    // The observer channels (the reactions are the status bar's and the
+    // titles'); nothing here.
+    void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
+    void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
+    // What the set-up built; null and empty while no document is open.
+    VZS_DocumentParts& DocumentParts() { return m_parts; }
+    const std::vector<UI_DropDownMenu*>& DropDownMenus() const { return m_dropDownMenus; }
+    // The steps OnNewDocument and OnCloseDocument ran, in order
+    // ("new 1 recent list", ..., "close 11 drop-down menus"); other
+    // components may add their own lines between them.
+    QStringList& DocumentTrace() { return m_documentTrace; }
     virtual void OnPreferencesChanged(const QString& previousGlobalTemplateFolder);
     // What's This: the widget that had the focus before the mode started.
     static void SetCachedFocusOwner(QWidget* widget);
@@ -113,13 +175,33 @@ public slots:
     void OnUpdateMinimizeWindow(GUT_CmdUI* cmd);
     void OnBringAllToFront();
     void RefreshAllEditorsDelayed();
-    // The document commands: run by the document library when installed.
+    // The document commands. A document-commands kind installed with a run
+    // member stands in for them (tests, another product's start page).
+    // Those that close the open document or leave a dialog run their work on
+    // the next event-loop turn, after every menu closed.
     void OnFileOpenRegistered();
     void OnOpenProjectWizard();
     void OpenLastDocuement();
     void OnFileOpen();
+    void OnFileOpenIndirect();
     void OnStartingFileNewWizard();
     void OnFileNew();
+    void OnFileNewIndirect();
+    void OnFileNewWizard();
+    void OnFileNewWizardIndirect();
+    void OpenRecent(int position);
+    void OnFileClose();
+    void OnUpdateFileClose(GUT_CmdUI* cmd);
+    // A start page dismissed without a result: the set-up goes and a new
+    // start page is built. Nothing in the program calls it.
+    void OnProjectWizardDone();
+    // The global template libraries: saved with the document's save of
+    // globals only, enabled while the library browser exists and a global
+    // library changed; reloaded by the browser.
+    void OnSaveGlobalTemplates();
+    void OnUpdateSaveGlobalTemplates(GUT_CmdUI* cmd);
+    void OnReloadVZSTemplates();
+    void OnSwitchFileFormat();
     // The settings dialogs and the about box.
     void OnShowPreferences();
     void OnShowAnimProperties();
@@ -132,7 +214,14 @@ protected:
 
 private:
     void Trace(const char* step);
-    void RunDocumentCommand(const char* slot);
+    void DocumentStep(const char* step);
+    // VZ_STARTUP_TRACE set: start-up steps and the main window's first
+    // paint are written to the error output as they happen.
+    static bool StartupTimingWanted();
+    static void PrintStartupMark(const QByteArray& what);
+    // True when an installed document-commands kind ran the slot instead.
+    bool RunDocumentCommand(const char* slot);
+    void SetWaitCursor(bool wait);
     [[noreturn]] void FailMediaCheck(const QString& message);
 
     UT_String m_language;
@@ -158,4 +247,8 @@ private:
     QString m_startAction;
     QStringList m_trace;
     QStringList m_helpSearchPaths;
+    VZS_DocumentParts m_parts;
+    std::vector<UI_DropDownMenu*> m_dropDownMenus;
+    QStringList m_documentTrace;
+    bool m_painted = false;
 };

@@ -9,12 +9,18 @@
 //   VZS_ComponentFactory::Instance().webMessages = VZS_ComponentFactory::WebMessages{...};
 // Installing again replaces the kind as a whole.
 
+#include "app/shell/VZS_DocumentParts.h"
+
 #include <QString>
 
 #include <functional>
 #include <optional>
 
+class CAnimationSetObj;
+class GUT_DropDownButtonHandler;
+class QObject;
 class QWidget;
+class SPO_SettingsMgr;
 class WM_AppContext;
 
 class VZS_ComponentFactory {
@@ -72,6 +78,8 @@ public:
         std::function<void(const QString& slot, const QString& handed)> run;
         // The start page, when it is open (null otherwise).
         std::function<QWidget*()> startPage;
+        // Its "show web messages" setting, kept when it closes.
+        std::function<bool()> startPageShowsWebMessages;
     };
     // The recent-file list, written out at exit.
     struct RecentFiles {
@@ -99,6 +107,8 @@ public:
         // Whether the library browser panel exists (saves then save only
         // changed libraries).
         std::function<bool()> browserExists;
+        // The browser reloads the product's own libraries.
+        std::function<void()> reloadTemplates;
     };
     // The onion-skin state, reloaded after the preferences changed.
     struct OnionSkin {
@@ -122,9 +132,46 @@ public:
 
     // What the application builds around a document: its tools, panels and
     // menus once a project is new or open, torn down while it still exists.
+    // Installed, it stands in for the application's own OnNewDocument and
+    // OnCloseDocument (tests of the document alone).
     struct DocumentViews {
         std::function<void()> onNewDocument;
         std::function<void()> onCloseDocument;
+    };
+
+    // The twin tool managers every open document gets: the drawing one for
+    // the project (subsystem 10) and the scene-planning one for the project
+    // and its scene-planning settings (subsystem 13). The caller owns them.
+    struct TwinToolManagers {
+        std::function<VZS_ToolManager*(CAnimationSetObj* project)> newDrawing;
+        std::function<VZS_ToolManager*(CAnimationSetObj* project, SPO_SettingsMgr* settings)> newScenePlanning;
+    };
+    // The camera and scene drop-down handlers of an open document
+    // (subsystem 17): made with their menu as parent, which owns them; they
+    // list and switch the project's cameras and scenes.
+    struct DropDownHandlers {
+        std::function<GUT_DropDownButtonHandler*(QObject* menu, CAnimationSetObj* project)> newCamera;
+        std::function<GUT_DropDownButtonHandler*(QObject* menu, CAnimationSetObj* project)> newScene;
+    };
+    // The steps of a document's set-up and tear-down that the libraries
+    // above fill: the application's virtual operations of the same names run
+    // these when installed (the members they fill are the application's
+    // DocumentParts()). An empty step does nothing.
+    struct DocumentSteps {
+        std::function<void(VZS_ToolManagerPtr& drawing, VZS_ToolManagerPtr& scenePlanning)> createCommonCtrl;
+        std::function<void(VZS_ToolManagerPtr& drawing, VZS_ToolManagerPtr& scenePlanning)> createApplicationCrtl;
+        std::function<void()> createWindows;
+        std::function<void()> clearWindows;
+        std::function<void(VZS_EditorEnvironment* environment)> deleteEditorsView;
+        std::function<void()> deleteApplicationCrtl;
+        std::function<void()> clearStatusBar;
+        std::function<void()> buildMenus;
+    };
+
+    // The new-project dialog: run with a parent (show false: not shown, its
+    // initial values answer); false when cancelled.
+    struct NewProjectDialog {
+        std::function<bool(QWidget* parent, bool show, VZS_NewProjectParams& params)> run;
     };
 
     static VZS_ComponentFactory& Instance();
@@ -147,6 +194,10 @@ public:
     std::optional<Panels> panels;
     std::optional<ProjectSettings> projectSettings;
     std::optional<DocumentViews> documentViews;
+    std::optional<TwinToolManagers> twinToolManagers;
+    std::optional<DropDownHandlers> dropDownHandlers;
+    std::optional<DocumentSteps> documentSteps;
+    std::optional<NewProjectDialog> newProjectDialog;
 
     // The registrations the shell brings itself, used until a library
     // installs its own: the image-codec check as the media check, the canvas

@@ -1,0 +1,112 @@
+#pragma once
+// The real program run as a user runs it, for the window tests: a
+// preference folder of its own, its windows found through the window
+// manager (xdotool, xprop) and its stored preferences read with jq.
+#include "core/settings/PL_UserSettings.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// Runs a helper tool; its standard output, trimmed. A tool that does not end
+// within the time fails the test.
+inline QString Tool(const QString& program, const QStringList& args, int ms = 20000)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << " did not end";
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// One run of the program with a preference folder of its own.
+class ProgramRun {
+public:
+    explicit ProgramRun(const QString& program = QStringLiteral(VZ_PROGRAM)) : m_program(program)
+    {
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("VZ_PREFERENCES", m_prefs.path());
+    }
+    ~ProgramRun()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    QProcessEnvironment& Env() { return m_env; }
+    QString PrefsFolder() const { return m_prefs.path(); }
+    QString StoreFile() const { return m_prefs.path() + "/" + QString::fromStdString(UserSettings::StoreFileName()); }
+
+    // Writes preferences into this run's store before it starts.
+    template <class F>
+    void Seed(F&& write)
+    {
+        UserSettings::SetStoreFolders(m_prefs.path().toStdString(), m_prefs.path().toStdString() + "/machine");
+        write();
+        UserSettings::SetStoreFolders("", "");
+    }
+
+    void Start(const QStringList& args = {})
+    {
+        m_process.setProcessEnvironment(m_env);
+        m_process.start(m_program, args);
+        ASSERT_TRUE(m_process.waitForStarted(10000)) << m_program.toStdString();
+    }
+    // Waits for the end; false when it did not end in time.
+    bool Finish(int ms = 60000)
+    {
+        if (!m_process.waitForFinished(ms))
+            return false;
+        m_out = QString::fromUtf8(m_process.readAllStandardOutput());
+        m_err = QString::fromUtf8(m_process.readAllStandardError());
+        return true;
+    }
+    int ExitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1000; }
+    const QString& Out() const { return m_out; }
+    const QString& Err() const { return m_err; }
+    qint64 Pid() const { return m_process.processId(); }
+
+    // The first visible window of the process whose name matches (a
+    // regular expression; empty: any) and, when a type is given, whose
+    // _NET_WM_WINDOW_TYPE has it; empty when none appears in time.
+    QString FindWindow(const QString& name = QString(), const QString& type = QString(), int ms = 60000)
+    {
+        QStringList args{"search", "--all", "--onlyvisible", "--pid", QString::number(Pid())};
+        if (!name.isEmpty())
+            args << "--name" << name;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && m_process.state() == QProcess::Running) {
+            for (const QString& id : Tool("xdotool", args).split('\n', Qt::SkipEmptyParts))
+                if (type.isEmpty() || Tool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}).contains(type))
+                    return id;
+            QTest::qWait(100);
+        }
+        return QString();
+    }
+
+    QString Jq(const QString& filter) const { return Tool("jq", {"-r", filter, StoreFile()}); }
+    QByteArray StoreBytes() const
+    {
+        QFile f(StoreFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    QString m_program;
+    QTemporaryDir m_prefs;
+    QProcessEnvironment m_env;
+    QProcess m_process;
+    QString m_out, m_err;
+};
+
