@@ -200,6 +200,16 @@ public slots:
     void OpenRecent(int position);
     void OnFileClose();
     void OnUpdateFileClose(GUT_CmdUI* cmd);
+    // A start page dismissed without a result: the set-up goes and a new
+    // start page is built. Nothing in the program calls it.
+    void OnProjectWizardDone();
+    // The global template libraries: saved with the document's save of
+    // globals only, enabled while the library browser exists and a global
+    // library changed; reloaded by the browser.
+    void OnSaveGlobalTemplates();
+    void OnUpdateSaveGlobalTemplates(GUT_CmdUI* cmd);
+    void OnReloadVZSTemplates();
+    void OnSwitchFileFormat();
     // The settings dialogs and the about box.
     void OnShowPreferences();
     void OnShowAnimProperties();

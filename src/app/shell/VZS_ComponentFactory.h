@@ -82,6 +82,8 @@ public:
         std::function<void(const QString& slot, const QString& handed)> run;
         // The start page, when it is open (null otherwise).
         std::function<QWidget*()> startPage;
+        // Its "show web messages" setting, kept when it closes.
+        std::function<bool()> startPageShowsWebMessages;
     };
     // The recent-file list, written out at exit.
     struct RecentFiles {
@@ -114,6 +116,8 @@ public:
         std::function<TB_FrameInterface*(QWidget* parent, bool compact, const UT_String& text, bool preview,
                                          bool listFlag)>
             createBrowser;
+        // The browser reloads the product's own libraries.
+        std::function<void()> reloadTemplates;
     };
     // The onion-skin state, reloaded after the preferences changed.
     struct OnionSkin {
