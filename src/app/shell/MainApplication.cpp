@@ -455,6 +455,9 @@ void MainApplication::InitMacApplication()
     m_statusBar = m_mainWindow->statusBar();
     m_mainWindow->SetupTitle();
     m_layoutManager = TUI_CreateWorkspaceManager(m_mainWindow);
+    if (m_layoutManager)
+        connect(m_layoutManager, &TUI_LayoutManagerInterface::windowActivated, this,
+                &MainApplication::TopLevelWindowActivated);
     m_statusBar->show();
     m_mainWindow->show();
     // Closing the main window quits through the quit command; the toolkit
@@ -845,13 +848,6 @@ bool MainApplication::DoScrollDrawViewHaveToolBar() const
 }
 
 // ---------------------------------------------------------------- commands
-
-void MainApplication::RefreshAllEditorsDelayed()
-{
-    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    if (factory.panels && factory.panels->refreshAllEditors)
-        factory.panels->refreshAllEditors();
-}
 
 bool MainApplication::RunDocumentCommand(const char* slot)
 {

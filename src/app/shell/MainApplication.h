@@ -7,6 +7,7 @@
 // tears everything down. Parts above the shell are reached only through
 // VZS_ComponentFactory; a kind nobody installed is skipped.
 
+#include "app/editors/VZS_EditorInterfaces.h"
 #include "app/shell/VZS_DocumentParts.h"
 #include "app/startup/SU_ProjectWizardInterface.h"
 #include "core/platform/PL_FileSpecs.h"
@@ -21,9 +22,12 @@
 #include <QStringList>
 
 #include <list>
+#include <map>
 #include <vector>
 
+class GUT_BasePanelDlg;
 class GUT_CmdUI;
+class GUT_PropertyPanel;
 class UI_DropDownMenu;
 class VZSDocument;
 class VZS_RecentFileList;
@@ -33,7 +37,9 @@ class QSplashScreen;
 class QStatusBar;
 class QTimer;
 class QTranslator;
+class TUI_Window;
 class UI_StyleSheet;
+class UT_Progress;
 class UI_StyleSheetEditor;
 class QDialog;
 class SU_Tutorial;
@@ -190,6 +196,8 @@ public slots:
     void OnUpdateMinimizeWindow(GUT_CmdUI* cmd);
     void OnBringAllToFront();
     void RefreshAllEditorsDelayed();
+    // A workspace window became active; nothing in this product.
+    virtual void TopLevelWindowActivated(int windowId);
     // The document commands. A document-commands kind installed with a run
     // member stands in for them (tests, another product's start page).
     // Those that close the open document or leave a dialog run their work on
@@ -227,6 +235,137 @@ public slots:
     void OnShowAnimProperties();
     void OnUpdateShowAnimProperties(GUT_CmdUI* cmd);
     void OnAppAbout();
+
+
+    // ---- editors and panels of the working document ----
+    // Every member below is null while no document is open; the factories
+    // make them in a fixed order and the deleters take them away in reverse.
+    virtual bool LibraryIsVisible() const { return false; }
+    // Each factory fills the member it is given; one whose panel does not
+    // exist in the current layout mode leaves it null. A deleter does
+    // nothing on null and leaves null.
+    virtual void CreateDopeSheetView(CDopeSheetViewInterface*& view);
+    virtual void CreateFctEditor(SUI_FunctionEditorWndInterface*& window);
+    virtual void CreateTimelineView(TL_TimelineCommandHandlerInterface*& handler, TL_TimelineInterface*& timeline,
+                                    TL_DockWindowInterface*& dock);
+    virtual void CreateTemplateBrowser(TB_FrameInterface*& browser, bool compact, const UT_String& text,
+                                       bool preview, bool listFlag);
+    virtual void CreateSceneListDlg(SQ_SceneListDlgInterface*& dialog);
+    virtual void CreatePropertyTabsWindow(CPropertyTabsWindowInterface*& window);
+    virtual void CreatePropertiesWnd(GUT_PropertyPanel*& bar);
+    virtual void CreateFontWnd(GUT_BasePanelDlg*& panel);
+    virtual void CreateColorWnd(GUT_PropertyPanel*& panel);
+    virtual void CreateElementCellWnd(GUT_PropertyPanel*& panel);
+    virtual void CreatePenWnd(GUT_PropertyPanel*& panel);
+    virtual void CreateImageAcquisitionDlg(IA_ImageAcquisitionDialogInterface*& dialog);
+    virtual void DeleteImageAcquisitionDlg(IA_ImageAcquisitionDialogInterface*& dialog);
+    void DeleteTemplateBrowser(TB_FrameInterface*& browser);
+    void DeleteFctEditor(SUI_FunctionEditorWndInterface*& window);
+    void DeleteTimelineView(TL_TimelineCommandHandlerInterface*& handler, TL_TimelineInterface*& timeline,
+                            TL_DockWindowInterface*& dock);
+    void DeletePropertyTabsWindow(CPropertyTabsWindowInterface*& window);
+    void DeletePropertiesWnd(GUT_PropertyPanel*& bar);
+    void DeleteFontWnd(GUT_BasePanelDlg*& panel);
+    void DeleteColorWnd(GUT_PropertyPanel*& panel);
+    void DeleteElementCellWnd(GUT_PropertyPanel*& panel);
+    void DeletePenWnd(GUT_PropertyPanel*& panel);
+    void DeleteSceneListDlg(SQ_SceneListDlgInterface*& dialog);
+
+    // The tool manager keyboard and menu commands address; null without a
+    // document.
+    DT_ToolManagerInterface* GetCurrentToolManager() const;
+    DT_DrawingToolManagerInterface* GetDrawingToolManager() const;
+    TB_FrameInterface* GetTemplateBrowserPtr() const { return m_templateBrowser; }
+    UI_Accelerators* GetAccelerators() const { return const_cast<UI_Accelerators*>(&m_accelerators); }
+    // A view asks the other shown views to repaint 1000 ms after the last
+    // such request (null: every view).
+    void RefreshAllEditors(CCanvasViewInterface* view);
+    bool RefreshPending() const;
+    CCanvasViewInterface* RefreshExclusion() const { return m_refreshExclusion; }
+    // True while the playback control exists and plays.
+    bool InPlayback() const;
+    // Runs the soften-edges dialog; a hidden modal progress window owned by
+    // the caller when accepted, else null.
+    UT_Progress* GetSoftenEdgesPars(int& steps, int& width, bool& accepted);
+    virtual void TextToolBrushSizeToolSwapper(bool) {}
+    // The onion skin and automatic light table the renderers read.
+    int GetOnionSkinPreviousDrawing() const { return m_onionSkinOn ? m_onionPrevious : 0; }
+    int GetOnionSkinNextDrawing() const { return m_onionSkinOn ? m_onionNext : 0; }
+    bool AutoLightTableEnabled() const { return m_autoLightTable; }
+    void SetOnionSkinState(bool on, int previous, int next)
+    {
+        m_onionSkinOn = on;
+        m_onionPrevious = previous;
+        m_onionNext = next;
+    }
+    void SetAutoLightTable(bool on) { m_autoLightTable = on; }
+
+    // ---- editor and panel windows ----
+    virtual void CreateEditorsView(VZSEditorEnvironmentInterface* environment);
+    virtual void RemoveWindow(int windowId, bool deleteIt);
+    virtual void OnSwitchToEditor(CScrollDrawViewInterface* canvasWindow, VZSEditorEnvironmentInterface* environment);
+    void switchToDrawing(CScrollDrawViewInterface* canvasWindow);
+    void switchToCamera(CScrollDrawViewInterface* canvasWindow);
+    void switchToTop(CScrollDrawViewInterface* canvasWindow);
+    void switchToSide(CScrollDrawViewInterface* canvasWindow);
+    virtual void UpdateEditorWindowID() {}
+    virtual void UpdateExposureSheetTitle() {}
+    virtual void UpdateTimelineTitle() {}
+    virtual bool XSheetInFocus() const { return false; }
+    virtual bool DrawingViewInFocus() const { return false; }
+
+    // ---- members, for the product class and tests ----
+    // The environments, the playback control and the exposure-sheet view
+    // are held in DocumentParts(); these read them as what the shell made.
+    VZSEditorEnvironmentInterface* DrawingEnvironment() const;
+    VZSEditorEnvironmentInterface* CameraEnvironment() const;
+    VZSEditorEnvironmentInterface* TopEnvironment() const;
+    VZSEditorEnvironmentInterface* SideEnvironment() const;
+    CInteractivePlaybackControlInterface* PlaybackControl() const;
+    TL_TimelineCommandHandlerInterface* TimelineCommandHandler() const { return m_timelineHandler; }
+    TL_TimelineInterface* Timeline() const { return m_timeline; }
+    TL_DockWindowInterface* TimelineDockWindow() const { return m_timelineDock; }
+    SUI_FunctionEditorWndInterface* FunctionEditorWindow() const { return m_fctEditor; }
+    CDopeSheetViewInterface* DopeSheetView() const;
+    SQ_SceneListDlgInterface* SceneListDialog() const { return m_sceneList; }
+    CPropertyTabsWindowInterface* PropertyTabsWindow() const { return m_propertyTabs; }
+    GUT_PropertyPanel* PropertyBar() const { return m_propertyBar; }
+    GUT_BasePanelDlg* TextPanel() const { return m_fontPanel; }
+    GUT_PropertyPanel* ColourPanel() const { return m_colorPanel; }
+    GUT_PropertyPanel* CellsPanel() const { return m_cellsPanel; }
+    GUT_PropertyPanel* PenPanel() const { return m_penPanel; }
+    IA_ImageAcquisitionDialogInterface* ImageAcquisitionDialog() const { return m_imageAcquisition; }
+    const std::list<CScrollDrawViewInterface*>& CanvasWindows() const { return m_canvasWindows; }
+    const std::map<TUI_Window*, CScrollDrawViewInterface*>& CanvasWindowMap() const { return m_canvasWindowMap; }
+
+protected:
+    // The docking layout mode holds now.
+    bool IsDockingMode() const;
+    // A panel made from a form: null (with a console line) when the form
+    // cannot be loaded or does not make a panel.
+    template <class Panel>
+    Panel* LoadFormPanel(const char* form);
+
+    TL_TimelineCommandHandlerInterface* m_timelineHandler = nullptr;
+    TL_TimelineInterface* m_timeline = nullptr;
+    TL_DockWindowInterface* m_timelineDock = nullptr;
+    SUI_FunctionEditorWndInterface* m_fctEditor = nullptr;
+    TB_FrameInterface* m_templateBrowser = nullptr;
+    SQ_SceneListDlgInterface* m_sceneList = nullptr;
+    CPropertyTabsWindowInterface* m_propertyTabs = nullptr;
+    GUT_PropertyPanel* m_propertyBar = nullptr;
+    GUT_BasePanelDlg* m_fontPanel = nullptr;
+    GUT_PropertyPanel* m_colorPanel = nullptr;
+    GUT_PropertyPanel* m_cellsPanel = nullptr;
+    GUT_PropertyPanel* m_penPanel = nullptr;
+    IA_ImageAcquisitionDialogInterface* m_imageAcquisition = nullptr;
+    CCanvasViewInterface* m_refreshExclusion = nullptr;
+    std::list<CScrollDrawViewInterface*> m_canvasWindows;
+    std::map<TUI_Window*, CScrollDrawViewInterface*> m_canvasWindowMap;
+    bool m_onionSkinOn = false;
+    int m_onionPrevious = 1;
+    int m_onionNext = 1;
+    bool m_autoLightTable = false;
 
 protected:
     // Loads the localisation, the program's and the toolkit's translations.

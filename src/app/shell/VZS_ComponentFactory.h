@@ -9,6 +9,7 @@
 //   VZS_ComponentFactory::Instance().webMessages = VZS_ComponentFactory::WebMessages{...};
 // Installing again replaces the kind as a whole.
 
+#include "app/editors/VZS_EditorInterfaces.h"
 #include "app/shell/VZS_DocumentParts.h"
 
 #include <QString>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class GUT_PropertyPanel;
 class CAnimationSetObj;
 class GUT_DropDownButtonHandler;
 class QDialog;
@@ -44,6 +46,8 @@ public:
     // The canvas windows' choice of canvas widget: true OpenGL, false raster.
     struct CanvasWindows {
         std::function<void(bool)> setUseOpenGL;
+        // A canvas window without parent under an object name.
+        std::function<CScrollDrawViewInterface*(QWidget* parent, const char* name)> create;
     };
     // The web messages (subsystem 25).
     struct WebMessages {
@@ -109,6 +113,11 @@ public:
         // Whether the library browser panel exists (saves then save only
         // changed libraries).
         std::function<bool()> browserExists;
+        // The library browser: compact leaves out the tree, preview adds the
+        // preview pane, listFlag goes to its item list.
+        std::function<TB_FrameInterface*(QWidget* parent, bool compact, const UT_String& text, bool preview,
+                                         bool listFlag)>
+            createBrowser;
         // The browser reloads the product's own libraries.
         std::function<void()> reloadTemplates;
     };
@@ -119,8 +128,6 @@ public:
     // Panels and windows the application deletes at exit, in that order.
     struct Panels {
         std::function<void()> destroyAll;
-        // The delayed refresh of every editor view.
-        std::function<void()> refreshAllEditors;
     };
 
     // The open project's settings (the document library): its frame rate
@@ -139,6 +146,66 @@ public:
     struct DocumentViews {
         std::function<void()> onNewDocument;
         std::function<void()> onCloseDocument;
+    };
+
+    // ---- the editors and panels of an open document ----
+    // The canvas views of the four editor environments (subsystem 10): the
+    // drawing view, the camera view (camera true) and the top and side views.
+    struct CanvasViews {
+        std::function<CDrawingViewInterface*(CAnimationSetObj* project, const char* name)> createDrawingView;
+        std::function<CSceneViewInterface*(CAnimationSetObj* project, SPO_SettingsMgr* settings, bool camera,
+                                           const char* name)>
+            createMainSceneView;
+        std::function<CSceneViewInterface*(CAnimationSetObj* project, SPO_SettingsMgr* settings, bool camera,
+                                           const char* name)>
+            createSceneView;
+    };
+    // The editor environments (subsystem 10); each takes ownership of its
+    // view transform and canvas view.
+    struct EditorEnvironments {
+        std::function<VZSEditorEnvironmentInterface*(const UT_String& name, DrawingToolsHandle drawingTools,
+                                                     VL_View* view, CDrawingViewInterface* canvasView)>
+            createDrawing;
+        std::function<VZSEditorEnvironmentInterface*(const UT_String& name, DrawingToolsHandle drawingTools,
+                                                     SceneToolsHandle sceneTools, VL_View* view,
+                                                     CSceneViewInterface* canvasView)>
+            createScene;
+    };
+    // The interactive playback control (subsystem 10).
+    struct PlaybackControl {
+        std::function<CInteractivePlaybackControlInterface*(MainApplication* application, SPO_SettingsMgr* settings)>
+            create;
+    };
+    // The timeline (subsystem 16): its command handler, the timeline on a
+    // splitter window of that handler, and the window hosting it.
+    struct Timeline {
+        std::function<TL_TimelineCommandHandlerInterface*()> createCommandHandler;
+        std::function<TL_TimelineInterface*(TL_TimelineCommandHandlerInterface* handler)> createTimeline;
+        std::function<TL_DockWindowInterface*(TL_TimelineCommandHandlerInterface* handler, QWidget* parent)>
+            createDockWindow;
+    };
+    struct ExposureSheet { // subsystem 15
+        std::function<CDopeSheetViewInterface*(QWidget* parent)> createView;
+    };
+    struct FunctionEditor { // subsystem 17
+        std::function<SUI_FunctionEditorWndInterface*(CAnimationSetObj* project, SPO_SettingsMgr* settings,
+                                                      QWidget* parent)>
+            createWindow;
+    };
+    struct SceneList { // subsystem 17
+        std::function<SQ_SceneListDlgInterface*(QWidget* parent)> createDialog;
+    };
+    struct PropertyBar { // subsystem 17
+        std::function<GUT_PropertyPanel*(QWidget* parent, const char* name)> create;
+    };
+    struct PropertyTabs { // subsystem 17
+        std::function<CPropertyTabsWindowInterface*(QWidget* parent, const char* name)> create;
+    };
+    struct ImageAcquisition { // subsystem 24
+        std::function<IA_ImageAcquisitionDialogInterface*(const QString& name, QWidget* parent)> createDialog;
+    };
+    struct SoftenEdges { // subsystem 10
+        std::function<DT_SoftenEdgeDlgInterface*(QWidget* parent)> createDialog;
     };
 
     // The twin tool managers every open document gets: the drawing one for
@@ -207,6 +274,17 @@ public:
     std::optional<Panels> panels;
     std::optional<ProjectSettings> projectSettings;
     std::optional<DocumentViews> documentViews;
+    std::optional<CanvasViews> canvasViews;
+    std::optional<EditorEnvironments> editorEnvironments;
+    std::optional<PlaybackControl> playbackControl;
+    std::optional<Timeline> timeline;
+    std::optional<ExposureSheet> exposureSheet;
+    std::optional<FunctionEditor> functionEditor;
+    std::optional<SceneList> sceneList;
+    std::optional<PropertyBar> propertyBar;
+    std::optional<PropertyTabs> propertyTabs;
+    std::optional<ImageAcquisition> imageAcquisition;
+    std::optional<SoftenEdges> softenEdges;
     std::optional<TwinToolManagers> twinToolManagers;
     std::optional<DropDownHandlers> dropDownHandlers;
     std::optional<DocumentSteps> documentSteps;
