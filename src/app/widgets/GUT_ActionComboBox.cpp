@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 
 namespace {
@@ -190,6 +191,12 @@ void GUT_ActionComboBoxListView::AddSeparator()
     auto* row = new GUT_ActionComboBoxItem(viewport(), GUT_ActionComboBoxItem::kSeparator, QString(), nullptr);
     row->FinishCreate();
     setItemWidget(item, row);
+}
+
+void GUT_ActionComboBoxListView::initViewItemOption(QStyleOptionViewItem* option) const
+{
+    QListWidget::initViewItemOption(option);
+    option->showDecorationSelected = true;
 }
 
 void GUT_ActionComboBoxListView::resizeEvent(QResizeEvent* event)

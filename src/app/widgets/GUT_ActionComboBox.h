@@ -73,6 +73,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Decorations are drawn as selected too.
+    void initViewItemOption(QStyleOptionViewItem* option) const override;
 
 private:
     void Rebuild();
