@@ -3,9 +3,11 @@
 // previews rendered; OK as one undo step whose undo and redo give back the
 // scene's stored bytes.
 #include "DialogTestSupport.h"
+#include "document/MediaTestSupport.h"
 #include "render/RenderHelpers.h"
 #include "sheetcommands/CellTestSupport.h"
 
+#include "document/media/AS_MediaLinkLevelObj.h"
 #include "exposuresheet/dialogs/DS_AdvancedColumnateDlg.h"
 
 #include <QImage>
@@ -262,6 +264,66 @@ TEST_F(WindowAdvancedCycle, AnElementWithoutDrawingsLeavesOnlyCancel)
     auto* pair = Child<UI_OKCancelButtons>(dlg, "m_OKCancelButtons");
     EXPECT_FALSE(pair->getOKButton()->isEnabled());
     EXPECT_EQ(Run(dlg, [&] { ClickCancel(dlg); }), 0);
+}
+
+} // namespace
+
+// ---- a media element: one name entry per media ------------------------------
+
+
+namespace {
+
+class WindowAdvancedCycleMedia : public DialogTest, public CellScene {
+protected:
+    WindowAdvancedCycleMedia()
+    {
+        manager = AS_MediaManager::GetInstance();
+        walk = manager->FindOrAddTemplate(*library.Add("walk-3"));
+        run = manager->FindOrAddTemplate(*library.Add("run-4"));
+        clips = AS_MediaLinkLevelObj::BuildLevel(UT_String("Clips"), scene->GetNextLevelId());
+        scene->AddLevel(clips, false);
+        clips->SetMediaManager(manager);
+        clips->SetSequences({AS_MediaSequence(walk, 0, 3, 0), AS_MediaSequence(run, 3, 7, 0)});
+    }
+    media_test::FakeTemplateDrop drop;
+    media_test::Library library{"Local"};
+    AS_MediaManager* manager = nullptr;
+    AS_MediaObj* walk = nullptr;
+    AS_MediaObj* run = nullptr;
+    AS_MediaLinkLevelObj* clips = nullptr;
+};
+
+TEST_F(WindowAdvancedCycleMedia, ANameIsLookedUpInTheSlidersOwnEntryOnly)
+{
+    DS_AdvancedColumnateDlg dlg(At(clips, 0, 0, 0), project.get(), nullptr);
+    ASSERT_EQ(dlg.GetNames().size(), 2u);
+    EXPECT_EQ(dlg.GetNameCount(), 7u);
+    EXPECT_EQ(dlg.GetMedia(3), 1u);
+    EXPECT_EQ(dlg.GetOffsetInMedia(5), 2u);
+    EXPECT_EQ(dlg.GetMediaOffset(1), 3u);
+    EXPECT_EQ(dlg.GetMedia(99), 0u);
+    EXPECT_EQ(dlg.GetOffsetInMedia(99), 0u);
+    auto* slider = Child<QSlider>(dlg, "m_fromSlider");
+    auto* name = Child<QLineEdit>(dlg, "m_fromNameEdit");
+    auto* media = Child<QLabel>(dlg, "m_fromMediaLabel");
+    EXPECT_EQ(media->text(), QStringLiteral("walk-3"));
+    Run(dlg, [&] {
+        // "4" is a frame of run-4 only: not found from walk-3's entry.
+        Retype(name, QStringLiteral("4"));
+        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_EQ(slider->value(), 0);
+        EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"Drawing not found."});
+        slider->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(slider, Qt::Key_Right);
+        EXPECT_EQ(media->text(), QStringLiteral("run-4"));
+        EXPECT_EQ(name->text(), QStringLiteral("1"));
+        Retype(name, QStringLiteral("4"));
+        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_EQ(slider->value(), 6);
+        ClickCancel(dlg);
+    });
+    EXPECT_EQ(recorder.messages.size(), 1u);
 }
 
 } // namespace
