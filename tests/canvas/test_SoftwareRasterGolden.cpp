@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -190,10 +191,11 @@ void Gradients(SR_LayerContainer& tree, SR_TextureManager&)
                            Gradient(60, 40, {{0, C(200, 50, 50, 0.7f)}, {1, C(20, 200, 250, 0.4f)}}, true, 60))));
 }
 
-// Images are kept for the frame's lifetime (shaders point at them).
+// Images are kept for the frame's lifetime (shaders point at them), by the
+// thread drawing the frame.
 std::vector<std::shared_ptr<BM_PixelMap<BM_PixelBgra32>>>& Images()
 {
-    static std::vector<std::shared_ptr<BM_PixelMap<BM_PixelBgra32>>> images;
+    thread_local std::vector<std::shared_ptr<BM_PixelMap<BM_PixelBgra32>>> images;
     return images;
 }
 
@@ -470,6 +472,29 @@ TEST(SoftwareRasterGolden, FramesAreUnchanged)
                 std::string where;
                 EXPECT_EQ(Differences(ours, stored, where), 0) << "first at " << where;
             }
+        }
+    }
+}
+
+// Two frames shaded at the same time from two threads: one takes the kept
+// worker threads, the other starts threads of its own; both give the frames
+// of one thread.
+TEST(SoftwareRasterGolden, FramesShadedAtOnceAreUnchanged)
+{
+    Threads use(4);
+    for (const Case& c : Cases()) {
+        for (bool exact : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (exact ? " exact" : " screen door"));
+            QImage stored(QString::fromStdString(GoldenPath(c.name, exact)));
+            ASSERT_FALSE(stored.isNull());
+            QImage a, b;
+            std::thread other([&] { b = Render(c.frame, exact); });
+            a = Render(c.frame, exact);
+            other.join();
+            stored = stored.convertToFormat(a.format());
+            std::string where;
+            EXPECT_EQ(Differences(a, stored, where), 0) << "first at " << where;
+            EXPECT_EQ(Differences(b, stored, where), 0) << "first at " << where;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "canvas/software/SR_Layer.h"
 #include "canvas/software/SR_Sampling.h"
+#include "canvas/software/SR_WorkerPool.h"
 
 #include "bitmap/BM_PixelMap.h"
 
@@ -263,6 +264,30 @@ void ComposeRow(const SR_RowTarget& t, const SR_Options& options, int row, const
         sampling.Compose(options, p, t.channels, t.red, t.green, t.blue, t.alpha);
 }
 
+// The sampling row of the calling thread, kept from frame to frame while the
+// width and the kind of frame stay the same (every row resets it before use).
+SR_Sampling& ThreadSampling(int width, bool exactTransparency, bool antiAliasing)
+{
+    struct Kept {
+        int width = -1;
+        bool exact = false;
+        bool antiAliasing = false;
+        std::unique_ptr<SR_TSP_MemoryPool, void (*)(SR_TSP_MemoryPool*)> pool{nullptr, SR_Sampling::DeletePool};
+        std::unique_ptr<SR_Sampling> sampling;
+    };
+    thread_local Kept kept;
+    if (!kept.sampling || kept.width != width || kept.exact != exactTransparency ||
+        kept.antiAliasing != antiAliasing) {
+        kept.sampling.reset();
+        kept.pool.reset(exactTransparency ? SR_Sampling::CreatePool(width) : nullptr);
+        kept.sampling = std::make_unique<SR_Sampling>(width, 0, exactTransparency, antiAliasing, kept.pool.get());
+        kept.width = width;
+        kept.exact = exactTransparency;
+        kept.antiAliasing = antiAliasing;
+    }
+    return *kept.sampling;
+}
+
 } // namespace
 
 void SR_SetThreadCount(int count) { g_threadCount = count < 0 ? 0 : count; }
@@ -290,10 +315,8 @@ void SR_ShadeFrame(SR_BitMapCanvas& canvas, SR_LayerContainer& tree, const SR_Op
         // Each thread takes the next band of rows with a sampling row of its
         // own; a row writes only its own pixels and depends on no other row.
         std::atomic<int> next{0};
-        auto work = [&] {
-            std::unique_ptr<SR_TSP_MemoryPool, void (*)(SR_TSP_MemoryPool*)> pool(
-                exactTransparency ? SR_Sampling::CreatePool(width) : nullptr, SR_Sampling::DeletePool);
-            SR_Sampling sampling(width, 0, exactTransparency, antiAliasing, pool.get());
+        SR_WorkerPool::Run(threads, [&] {
+            SR_Sampling& sampling = ThreadSampling(width, exactTransparency, antiAliasing);
             for (int band = next.fetch_add(1); band < bands; band = next.fetch_add(1)) {
                 const int end = std::min(height, (band + 1) * kBandRows);
                 for (int row = band * kBandRows; row < end; ++row) {
@@ -302,19 +325,11 @@ void SR_ShadeFrame(SR_BitMapCanvas& canvas, SR_LayerContainer& tree, const SR_Op
                     ComposeRow(target, options, row, sampling);
                 }
             }
-        };
-        std::vector<std::thread> helpers;
-        for (int t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-        work();
-        for (std::thread& t : helpers)
-            t.join();
+        });
         canvas.UnlockRows();
         return;
     }
-    std::unique_ptr<SR_TSP_MemoryPool, void (*)(SR_TSP_MemoryPool*)> pool(
-        exactTransparency ? SR_Sampling::CreatePool(width) : nullptr, SR_Sampling::DeletePool);
-    SR_Sampling sampling(width, 0, exactTransparency, antiAliasing, pool.get());
+    SR_Sampling& sampling = ThreadSampling(width, exactTransparency, antiAliasing);
     for (int row = 0; row < height; ++row) {
         sampling.Reset(row);
         tree.Shade(sampling);
