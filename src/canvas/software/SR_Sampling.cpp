@@ -204,6 +204,21 @@ void SR_Sampling::SetFlattenActive(bool on)
 }
 
 
+void SR_Sampling::AddFlattened(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha)
+{
+    // Within a flatten group the member claims its whole coverage, also the
+    // samples screen-door thinning or fragments in front leave unpainted, so
+    // that members behind never show through it.
+    m.ClipWith(m_flatten[column]);
+    const SR_SamplingMask claimed = m;
+    if (checkAlpha && c.alpha < 1.0f)
+        AddTransparent(column, m, c);
+    else
+        AddOpaque(column, m, c);
+    NoteIfFull(column);
+    m_flatten[column].Add(claimed);
+}
+
 void SR_Sampling::AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c)
 {
     SR_SubPixel& sub = m_sub[column];
@@ -306,6 +321,16 @@ inline void ComposeColour(const SR_Colour& k, unsigned char* p, int red, int gre
 #endif
 }
 
+// SR_Colour's == (the four channels compared as floats).
+inline bool SameColour(const SR_Colour& a, const SR_Colour& b)
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(&a.blue), _mm_loadu_ps(&b.blue))) == 0xF;
+#else
+    return a == b;
+#endif
+}
+
 inline void CopyColour(const SR_Colour& k, int16_t* p, int red, int green, int blue) { k.Copy(p, red, green, blue); }
 inline void ComposeColour(const SR_Colour& k, int16_t* p, int red, int green, int blue)
 {
@@ -336,7 +361,7 @@ void SR_Sampling::ComposeImpl(const SR_Options& options, T* row, int channels, i
     T lastValues[3] = {0, 0, 0};
     SR_Colour lastColour;
     auto copy = [&](const SR_Colour& k) {
-        if (last && *last == k) {
+        if (last && SameColour(*last, k)) {
             p[red] = lastValues[0];
             p[green] = lastValues[1];
             p[blue] = lastValues[2];

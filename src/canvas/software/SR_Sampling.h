@@ -97,8 +97,8 @@ public:
         SR_SubPixel& sub = m_sub[static_cast<size_t>(column)];
         if (sub.mask.IsFull())
             return;  // nothing shows behind it
-        const bool fragments = m_listActive && m_lists[static_cast<size_t>(column)];
-        if (m.IsFull() && sub.mask.IsEmpty() && !m_flattenActive && !fragments) {
+        if (m.IsFull() && sub.mask.IsEmpty() && !m_flattenActive &&
+            !(m_listActive && m_lists[static_cast<size_t>(column)])) {
             // The inside of a span on a pixel still free: the general add comes
             // to taking the colour whole.
             sub.colour = c;
@@ -179,6 +179,18 @@ public:
 
 private:
     void AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha);
+    // AddImpl's steps after clipping by the sub-pixel, inside a flatten group.
+    void AddFlattened(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha);
+    // After an add to a sub-pixel that was not full.
+    void NoteIfFull(int column)
+    {
+        SR_SamplingMask& mask = m_sub[static_cast<size_t>(column)].mask;
+        if (mask.HasAllBits())
+            mask.SetFull();
+        if (mask.IsFull())
+            NoteFull(column);
+        m_rowEmpty = false;
+    }
     // The opaque add's pass through the pixel's translucent fragments.
     void AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c);
     void NoteFull(int column)
@@ -245,25 +257,15 @@ inline void SR_Sampling::AddImpl(int column, SR_SamplingMask& m, const SR_Colour
     if (checkAlpha && c.alpha <= 0.0f)
         return;
     m.ClipWith(sub.mask);
-    // Within a flatten group the member claims its whole coverage, also the
-    // samples screen-door thinning or fragments in front leave unpainted, so
-    // that members behind never show through it.
-    SR_SamplingMask claimed;
     if (m_flattenActive) {
-        m.ClipWith(m_flatten[column]);
-        claimed = m;
+        AddFlattened(column, m, c, checkAlpha);
+        return;
     }
     if (checkAlpha && c.alpha < 1.0f)
         AddTransparent(column, m, c);
     else
         AddOpaque(column, m, c);
-    if (sub.mask.HasAllBits())
-        sub.mask.SetFull();
-    if (sub.mask.IsFull())
-        NoteFull(column);  // it was not full before this add
-    m_rowEmpty = false;
-    if (m_flattenActive)
-        m_flatten[column].Add(claimed);
+    NoteIfFull(column);
 }
 
 inline void SR_Sampling::AddOpaque(int column, SR_SamplingMask& m, const SR_Colour& c)
