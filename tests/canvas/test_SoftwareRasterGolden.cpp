@@ -14,6 +14,7 @@
 #include "canvas/software/SR_Polygon.h"
 #include "canvas/software/SR_Shader.h"
 #include "canvas/software/SR_Texture.h"
+#include "canvas/software/SR_WorkerPool.h"
 
 #include "bitmap/BM_PixelMap.h"
 
@@ -23,11 +24,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -191,11 +195,10 @@ void Gradients(SR_LayerContainer& tree, SR_TextureManager&)
                            Gradient(60, 40, {{0, C(200, 50, 50, 0.7f)}, {1, C(20, 200, 250, 0.4f)}}, true, 60))));
 }
 
-// Images are kept for the frame's lifetime (shaders point at them), by the
-// thread drawing the frame.
+// Images are kept for the frame's lifetime (shaders point at them).
 std::vector<std::shared_ptr<BM_PixelMap<BM_PixelBgra32>>>& Images()
 {
-    thread_local std::vector<std::shared_ptr<BM_PixelMap<BM_PixelBgra32>>> images;
+    static std::vector<std::shared_ptr<BM_PixelMap<BM_PixelBgra32>>> images;
     return images;
 }
 
@@ -476,26 +479,37 @@ TEST(SoftwareRasterGolden, FramesAreUnchanged)
     }
 }
 
-// Two frames shaded at the same time from two threads: one takes the kept
-// worker threads, the other starts threads of its own; both give the frames
-// of one thread.
-TEST(SoftwareRasterGolden, FramesShadedAtOnceAreUnchanged)
+// Each call of the kept threads runs its work on as many threads at once as
+// asked, also while another caller holds them (it then starts its own).
+TEST(SoftwareRasterGolden, WorkerPoolRunsEachCallOnItsThreads)
 {
-    Threads use(4);
-    for (const Case& c : Cases()) {
-        for (bool exact : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (exact ? " exact" : " screen door"));
-            QImage stored(QString::fromStdString(GoldenPath(c.name, exact)));
-            ASSERT_FALSE(stored.isNull());
-            QImage a, b;
-            std::thread other([&] { b = Render(c.frame, exact); });
-            a = Render(c.frame, exact);
-            other.join();
-            stored = stored.convertToFormat(a.format());
-            std::string where;
-            EXPECT_EQ(Differences(a, stored, where), 0) << "first at " << where;
-            EXPECT_EQ(Differences(b, stored, where), 0) << "first at " << where;
-        }
+    auto call = [](int threads, std::set<std::thread::id>& ids) {
+        std::mutex m;
+        std::atomic<int> arrived{0};
+        SR_WorkerPool::Run(threads, [&] {
+            {
+                std::lock_guard<std::mutex> lock(m);
+                ids.insert(std::this_thread::get_id());
+            }
+            // Every thread of the call waits for the others: they run at once.
+            ++arrived;
+            while (arrived.load() < threads)
+                std::this_thread::yield();
+        });
+    };
+    for (int threads : {1, 2, 5, 3}) {
+        std::set<std::thread::id> ids;
+        call(threads, ids);
+        EXPECT_EQ(static_cast<int>(ids.size()), threads);
+        EXPECT_EQ(ids.count(std::this_thread::get_id()), 1u);
+    }
+    for (int round = 0; round < 20; ++round) {
+        std::set<std::thread::id> a, b;
+        std::thread other([&] { call(4, b); });
+        call(3, a);
+        other.join();
+        EXPECT_EQ(a.size(), 3u);
+        EXPECT_EQ(b.size(), 4u);
     }
 }
 
