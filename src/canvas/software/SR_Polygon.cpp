@@ -410,17 +410,24 @@ void SR_ScanLine::Shade(SR_MaskLine& out, SR_Sampling* s) const
     out.Touch(line.GetFirst(), line.GetLast());
     const SR_WideMaskLine& wide = s->GetWideMaskLine();
     const bool edges = m_partialCount > 0;  // the wide line's marks are this line's
-    size_t r = 0;
-    for (int c = line.GetFirst(); c <= line.GetLast(); ++c) {
-        while (r < runs.size() && runs[r].second < c)
-            ++r;
-        if (r < runs.size() && c >= runs[r].first && !(edges && wide.IsMarked(c))) {
-            if (!s->GetSubPixel(c).mask.IsFull())
+    // Runs and the stretches between them in turn.
+    int c0 = line.GetFirst();
+    const int last = line.GetLast();
+    auto fromLine = [&](int a, int b) {
+        for (int c = a; c <= b; ++c)
+            out[c].Add(line[c]);
+    };
+    for (const std::pair<int, int>& run : runs) {
+        fromLine(c0, std::min(run.first - 1, last));
+        for (int c = std::max(run.first, c0), b = std::min(run.second, last); c <= b; ++c) {
+            if (edges && wide.IsMarked(c))
+                out[c].Add(line[c]);
+            else if (!s->GetSubPixel(c).mask.IsFull())
                 out[c].SetFull();
-            continue;
         }
-        out[c].Add(line[c]);
+        c0 = std::max(c0, run.second + 1);
     }
+    fromLine(c0, last);
     // Inside the runs only columns an edge marked were written: the rest
     // of the line is still empty and need not be emptied again.
     if (!insideRuns)
@@ -585,22 +592,29 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
         const SR_WideMaskLine& wide = s.GetWideMaskLine();
         const bool edges = m_partialCount > 0;  // the wide line's marks are this line's
         // Calls add(c, mask) for the pixels still open that the row covers.
+        // Pixels already full take nothing more: they are passed over. The
+        // pixels go left to right, runs and the stretches between them in turn.
         auto forCovered = [&](auto&& add) {
             SR_SamplingMask full;
-            size_t r = 0;
-            // Pixels already full take nothing more: they are passed over.
-            s.ForOpen(line.GetFirst(), line.GetLast(), [&](int c) {
-                while (r < runs.size() && runs[r].second < c)
-                    ++r;
-                SR_SamplingMask* m = &line[c];
-                if (r < runs.size() && c >= runs[r].first && !(edges && wide.IsMarked(c))) {
+            auto fromLine = [&](int c) {
+                if (drawn(c))  // a hidden pixel needs no colour
+                    add(c, line[c]);
+            };
+            int c0 = line.GetFirst();
+            const int last = line.GetLast();
+            for (const std::pair<int, int>& run : runs) {
+                s.ForOpen(c0, std::min(run.first - 1, last), fromLine);
+                s.ForOpen(std::max(run.first, c0), std::min(run.second, last), [&](int c) {
+                    if (edges && wide.IsMarked(c)) {
+                        fromLine(c);
+                        return;
+                    }
                     full.SetFull();
-                    m = &full;
-                } else if (!drawn(c)) {
-                    return;  // a hidden pixel needs no colour
-                }
-                add(c, *m);
-            });
+                    add(c, full);
+                });
+                c0 = std::max(c0, run.second + 1);
+            }
+            s.ForOpen(c0, last, fromLine);
         };
         if (shader.IsConstant()) {
             SR_Colour colour;
