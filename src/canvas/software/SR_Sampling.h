@@ -92,7 +92,8 @@ public:
             return;  // nothing shows behind it
         AddImpl(column, m, c, true);
     }
-    void AddNoAlpha(int column, SR_SamplingMask& m, const SR_Colour& c)
+    // Inlined into every caller: most shaded pixels come through here.
+    [[gnu::always_inline]] void AddNoAlpha(int column, SR_SamplingMask& m, const SR_Colour& c)
     {
         SR_SubPixel& sub = m_sub[static_cast<size_t>(column)];
         if (sub.mask.IsFull())
