@@ -75,7 +75,7 @@ SR_TSP_MemoryPool::Block* SR_TSP_MemoryPool::NewBlock()
     return b;
 }
 
-SR_TransparencySubPixel* SR_TSP_MemoryPool::Allocate(SR_SamplingMask& m, const SR_Colour& c)
+SR_TransparencySubPixel* SR_TSP_MemoryPool::AllocateInNextBlock(SR_SamplingMask& m, const SR_Colour& c)
 {
     for (;;) {
         if (m_current->used < m_capacity) {
@@ -355,6 +355,18 @@ void SR_Sampling::ComposeImpl(const SR_Options& options, T* row, int channels, i
             PixelColour(c).Copy(p, red, green, blue, alpha);
         return;
     }
+    if (channels == 4)
+        ComposeCovered<T, 4>(row, red, green, blue, alpha);
+    else
+        ComposeCovered<T, 3>(row, red, green, blue, alpha);
+}
+
+// The pixels of a row without keep-alpha, for a known channel count.
+template <class T, int Channels>
+void SR_Sampling::ComposeCovered(T* row, int red, int green, int blue, int alpha) const
+{
+    const T mx = static_cast<T>(SR_ChannelMax<T>::value);
+    T* p = row;
     // Covered pixels of one colour follow each other in runs: the channel
     // values of the last colour copied are kept.
     const SR_Colour* last = nullptr;
@@ -374,8 +386,8 @@ void SR_Sampling::ComposeImpl(const SR_Options& options, T* row, int channels, i
         lastValues[1] = p[green];
         lastValues[2] = p[blue];
     };
-    for (int c = 0; c < m_width; ++c, p += channels) {
-        if (m_listActive) {
+    if (m_listActive) {
+        for (int c = 0; c < m_width; ++c, p += Channels) {
             // An opaque result is copied whatever the pixel held. (The
             // colour as PixelColour gives it.)
             const SR_SubPixel& s = m_sub[c];
@@ -387,14 +399,18 @@ void SR_Sampling::ComposeImpl(const SR_Options& options, T* row, int channels, i
                 copy(k);
             else
                 ComposeColour(k, p, red, green, blue);
-        } else {
-            const SR_SubPixel& s = m_sub[c];
-            if (s.mask.IsFull() || s.mask.HasAllBits())
-                copy(s.colour);
-            else
-                ComposeColour(s.colour, p, red, green, blue);
+            if (Channels == 4)
+                p[alpha] = mx;
         }
-        if (channels == 4)
+        return;
+    }
+    for (int c = 0; c < m_width; ++c, p += Channels) {
+        const SR_SubPixel& s = m_sub[c];
+        if (s.mask.IsFull() || s.mask.HasAllBits())
+            copy(s.colour);
+        else
+            ComposeColour(s.colour, p, red, green, blue);
+        if (Channels == 4)
             p[alpha] = mx;
     }
 }

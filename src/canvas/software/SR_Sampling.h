@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -45,7 +46,16 @@ public:
     SR_TSP_MemoryPool(const SR_TSP_MemoryPool&) = delete;
     SR_TSP_MemoryPool& operator=(const SR_TSP_MemoryPool&) = delete;
 
-    SR_TransparencySubPixel* Allocate(SR_SamplingMask& m, const SR_Colour& c);
+    SR_TransparencySubPixel* Allocate(SR_SamplingMask& m, const SR_Colour& c)
+    {
+        // Inline while the current block has room: every translucent pixel takes one.
+        if (m_current->used < m_capacity) {
+            SR_TransparencySubPixel* p = m_current->Items() + m_current->used;
+            ++m_current->used;
+            return new (p) SR_TransparencySubPixel(m, c);
+        }
+        return AllocateInNextBlock(m, c);
+    }
     void Release(SR_TransparencySubPixel* last);  // undoes the latest allocation
     void Reset();
     int GetCapacity() const { return m_capacity; }
@@ -58,6 +68,7 @@ private:
         SR_TransparencySubPixel* Items() { return reinterpret_cast<SR_TransparencySubPixel*>(this + 1); }
     };
     Block* NewBlock();
+    SR_TransparencySubPixel* AllocateInNextBlock(SR_SamplingMask& m, const SR_Colour& c);
 
     int m_capacity;
     Block* m_first;
@@ -206,6 +217,7 @@ private:
         if (column > m_addedLast)
             m_addedLast = column;
     }
+    template <class T, int Channels> void ComposeCovered(T* row, int red, int green, int blue, int alpha) const;
     template <class T>
     void ComposeImpl(const SR_Options& options, T* row, int channels, int red, int green, int blue, int alpha) const;
 
