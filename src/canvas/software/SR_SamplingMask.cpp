@@ -143,8 +143,21 @@ void SR_SamplingMask::SetTransparancy(float alpha)
     const int order = GetNewOrder();
     const int level = static_cast<int>(static_cast<double>(alpha) * 256.0);
     const ScreenDoorTables& t = Tables();
+    const uint16_t* masks = t.masks[level];
+    const uint8_t* rowOrder = t.order[order];
+#if defined(__SSE2__)
+    // The 16 rows of the thinning mask side by side as the mask's words hold
+    // their rows (row j in bytes 2j and 2j + 1), then one AND per half.
+    alignas(16) uint16_t rows[16];
     for (int r = 0; r < 16; ++r)
-        SetRow(r, Row(r) & t.masks[level][t.order[order][r]]);
+        rows[r] = masks[rowOrder[r]];
+    for (int h = 0; h < 8; h += 4)
+        sr_mask::Store(m_bits + h, _mm_and_si128(sr_mask::Load(m_bits + h),
+                                                 _mm_load_si128(reinterpret_cast<const __m128i*>(rows + 2 * h))));
+#else
+    for (int r = 0; r < 16; ++r)
+        SetRow(r, Row(r) & masks[rowOrder[r]]);
+#endif
 }
 
 void SR_SamplingMask::SetLastColumn(int c)
