@@ -178,10 +178,19 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
     // the walk. Only lanes in the range are tested and kept.
     float x = g0;
     float l[16];
+    if (first == 0) {
+        // Most pixels of a segment start at their first sub-column.
 #pragma GCC unroll 16
-    for (int k = 0; k < 16; ++k) {
-        l[k] = x;
-        x += k >= first ? slope : 0.0f;
+        for (int k = 0; k < 16; ++k) {
+            l[k] = x;
+            x += slope;
+        }
+    } else {
+#pragma GCC unroll 16
+        for (int k = 0; k < 16; ++k) {
+            l[k] = x;
+            x += k >= first ? slope : 0.0f;
+        }
     }
     const __m128 sixteen = _mm_set1_ps(16.0f);
     const __m128 seventeen = _mm_set1_ps(17.0f);

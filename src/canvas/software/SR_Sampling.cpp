@@ -138,6 +138,10 @@ void SR_Sampling::Reset(int row)
 {
     for (int c = m_addedFirst; c <= m_addedLast; ++c)
         m_sub[static_cast<size_t>(c)].Reset();
+    // Fragments are listed only in columns an add reached: the lists are
+    // empty again for the next row that needs them.
+    if (m_listActive && m_addedFirst <= m_addedLast)
+        std::fill(m_lists.begin() + m_addedFirst, m_lists.begin() + m_addedLast + 1, nullptr);
     m_addedFirst = m_width;
     m_addedLast = -1;
     m_listActive = false;
@@ -156,9 +160,9 @@ void SR_Sampling::Reset(int row)
 
 void SR_Sampling::ActivateTransparencyList()
 {
+    // Reset emptied the lists the last row used.
     if (m_lists.empty())
-        m_lists.resize(static_cast<size_t>(m_width));
-    std::fill(m_lists.begin(), m_lists.end(), nullptr);
+        m_lists.resize(static_cast<size_t>(m_width), nullptr);
     m_listActive = true;
 }
 

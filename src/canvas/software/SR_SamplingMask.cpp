@@ -230,7 +230,7 @@ SR_MaskLine::SR_MaskLine(int width, int row) : SR_TouchedRow(width, row), m_mask
 
 void SR_MaskLine::Reset(int row)
 {
-    for (int c = std::max(m_first, 0); c <= m_last && c < m_width; ++c)
+    for (int c = std::max(m_first, 0), last = std::min(m_last, m_width - 1); c <= last; ++c)
         m_masks[c].SetEmpty();
     restart(row);
 }
