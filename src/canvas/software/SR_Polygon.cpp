@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -397,9 +398,37 @@ void SR_ScanLine::Coverage(SR_MaskLine& line, SR_Sampling& s) const
             s.ClipWithClippingPlane(c, line[c]);
 }
 
+bool SR_ScanLine::Hidden(const SR_Sampling& s) const
+{
+    // The columns spans and edges can reach lie between the least and the
+    // greatest x of the row's crossings and segments.
+    float lo = std::numeric_limits<float>::infinity();
+    float hi = -lo;
+    for (size_t i = 0; i < m_crossingCount; ++i) {
+        const float x = m_crossingData[i];
+        if (std::isnan(x))
+            return false;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    for (size_t i = 0; i < m_partialCount; ++i) {
+        const SR_PartialSegment& seg = m_partialData[i];
+        if (std::isnan(seg.start) || std::isnan(seg.end))
+            return false;
+        lo = std::min(lo, seg.start);
+        hi = std::max(hi, seg.end);
+    }
+    const float fw = static_cast<float>(s.GetWidth());
+    if (!(lo <= hi) || lo >= fw || hi < 0.0f)
+        return false;
+    const int first = lo < 0.0f ? 0 : static_cast<int>(lo);
+    const int last = hi >= fw ? s.GetWidth() - 1 : static_cast<int>(hi);
+    return first <= last && s.NextOpen(first, last) > last;
+}
+
 void SR_ScanLine::Shade(SR_MaskLine& out, SR_Sampling* s) const
 {
-    if (!s)
+    if (!s || Hidden(*s))
         return;
     SR_MaskLine& line = s->GetMaskLine();
     line.Reset(out.GetRow());
@@ -582,6 +611,8 @@ void SR_Polygon::Shade(SR_MaskLine& m, SR_Sampling* s) const
 
 void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
 {
+    if (Hidden(s))
+        return;  // every pixel the row reaches is full: nothing can show
     SR_MaskLine& line = s.GetMaskLine();
     line.Reset(s.GetRow());
     auto drawn = [&](int c) {
