@@ -316,6 +316,8 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s, const std::vec
             last = width - 1;
         if (last < first)
             last = first;
+        if (s.NextOpen(first, last) > last)
+            continue;  // every pixel the edge crosses is full: its marks could not show
         wide.Touch(first, last);
         const SR_PartialSegmentInfo& info = seg.info;
         const int8_t step = info.direction < 0.0f ? -1 : 1;
