@@ -151,6 +151,7 @@ void SR_Sampling::Reset(int row)
     // Screen-door thinning of a row depends on its row number only: rows can be
     // shaded in any order and on any thread with the same pixels.
     SR_SamplingMask::SetOrder(row);
+    m_order = SR_SamplingMask::CurrentOrder();
     m_masks.clear();
     m_full = false;
     m_fullCount = 0;
@@ -249,7 +250,7 @@ void SR_Sampling::AddTransparent(int column, SR_SamplingMask& m, const SR_Colour
             head->ClipAndAdd(m, c, *m_pool);
         return;
     }
-    m.SetTransparancy(c.alpha);
+    m.SetTransparancy(c.alpha, m_order);
     if (m.IsEmpty() || m.HasNoBit())
         return;
     const float x = m.Coverage();

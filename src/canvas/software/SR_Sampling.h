@@ -239,6 +239,7 @@ private:
     int m_addedFirst = 0;   // the columns any add reached in this row; outside
     int m_addedLast = -1;   // them every sub-pixel is still reset  // sub-pixels whose mask is full; every add leaves full masks in the full state
     bool m_rowEmpty = true;
+    int m_order = 0;  // the screen-door order counter of the row (kept here, not per thread)
     bool m_flattenActive = false;
     std::vector<SR_SamplingMask> m_flatten;
     std::vector<std::unique_ptr<SR_MaskLine>> m_stencilLines;
