@@ -138,10 +138,10 @@ void SR_Sampling::Reset(int row)
 {
     for (int c = m_addedFirst; c <= m_addedLast; ++c)
         m_sub[static_cast<size_t>(c)].Reset();
-    // Only the columns that took a list are emptied again.
-    for (int c : m_listColumns)
-        m_lists[static_cast<size_t>(c)] = nullptr;
-    m_listColumns.clear();
+    // Fragments are listed only in columns an add reached: the lists are
+    // empty again for the next row that needs them.
+    if (m_listActive && m_addedFirst <= m_addedLast)
+        std::fill(m_lists.begin() + m_addedFirst, m_lists.begin() + m_addedLast + 1, nullptr);
     m_addedFirst = m_width;
     m_addedLast = -1;
     m_listActive = false;
@@ -244,10 +244,8 @@ void SR_Sampling::AddTransparent(int column, SR_SamplingMask& m, const SR_Colour
         if (!m_listActive)
             ActivateTransparencyList();
         SR_TransparencySubPixel*& head = m_lists[column];
-        if (!head) {
+        if (!head)
             head = m_pool->Allocate(m, c);
-            m_listColumns.push_back(column);
-        }
         else
             head->ClipAndAdd(m, c, *m_pool);
         return;

@@ -231,7 +231,6 @@ private:
     SR_WideMaskLine m_wide;
     bool m_listActive = false;
     std::vector<SR_TransparencySubPixel*> m_lists;
-    std::vector<int> m_listColumns;  // the columns whose list is not empty
     SR_TSP_MemoryPool* m_pool;
     std::vector<const SR_MaskLine*> m_masks;
     mutable bool m_full = false;
