@@ -513,6 +513,46 @@ TEST(SoftwareRasterGolden, WorkerPoolRunsEachCallOnItsThreads)
     }
 }
 
+// A layer that draws nothing but, as it is shaded, shades a small frame of
+// its own on the same thread (as a layer drawing a cached picture might).
+class NestedFrameLayer : public SR_Layer {
+public:
+    void Shade(SR_Sampling&) override
+    {
+        BM_PixelMap<BM_PixelBgra32> target(16, 8);
+        SR_BitMapCanvasBitmap canvas;
+        canvas.SetRenderTarget(target);
+        canvas.BeginDraw(false, true, false);
+        SR_LayerContainer tree;
+        tree.Add(Fill(Rect(1.5f, 0.5f, 12.25f, 7.5f), Premul(0.2f, 0.4f, 0.6f, 0.5f)));
+        SR_ShadeFrame(canvas, tree, SR_Options(), true, true);
+    }
+    void Shade(SR_MaskLine&, SR_Sampling*) const override {}
+    void Prepare(SR_BitMapCanvas*, const SR_Options&) override {}
+};
+
+// The sampling row a thread keeps between frames is not taken by a frame
+// shaded while it is in use: the outer frame keeps its pixels.
+TEST(SoftwareRasterGolden, FramesShadedWithinAFrameLeaveItUnchanged)
+{
+    Frame f = Make([](SR_LayerContainer& tree, SR_TextureManager& cache) {
+        Polygons(tree, cache);
+        tree.Add(new NestedFrameLayer);  // in front: shaded first in every row
+    });
+    for (int threads : {1, 4}) {
+        Threads use(threads);
+        for (bool exact : {true, false}) {
+            SCOPED_TRACE(std::to_string(threads) + (exact ? " threads, exact" : " threads, screen door"));
+            const QImage ours = Render(f, exact);
+            QImage stored(QString::fromStdString(GoldenPath("polygons", exact)));
+            ASSERT_FALSE(stored.isNull());
+            stored = stored.convertToFormat(ours.format());
+            std::string where;
+            EXPECT_EQ(Differences(ours, stored, where), 0) << "first at " << where;
+        }
+    }
+}
+
 TEST(SoftwareRasterGolden, ThreadCountSetting)
 {
     SR_SetThreadCount(3);

@@ -264,18 +264,28 @@ void ComposeRow(const SR_RowTarget& t, const SR_Options& options, int row, const
         sampling.Compose(options, p, t.channels, t.red, t.green, t.blue, t.alpha);
 }
 
-// The sampling row of the calling thread, kept from frame to frame while the
-// width and the kind of frame stay the same (every row resets it before use).
-SR_Sampling& ThreadSampling(int width, bool exactTransparency, bool antiAliasing)
+// Calls f with the sampling row of the calling thread, kept from frame to
+// frame while the width and the kind of frame stay the same (every row resets
+// it before use). A frame shaded from within a frame on the same thread gets
+// a row of its own.
+template <class F> void WithThreadSampling(int width, bool exactTransparency, bool antiAliasing, F&& f)
 {
+    using Pool = std::unique_ptr<SR_TSP_MemoryPool, void (*)(SR_TSP_MemoryPool*)>;
     struct Kept {
         int width = -1;
         bool exact = false;
         bool antiAliasing = false;
-        std::unique_ptr<SR_TSP_MemoryPool, void (*)(SR_TSP_MemoryPool*)> pool{nullptr, SR_Sampling::DeletePool};
+        bool busy = false;
+        Pool pool{nullptr, SR_Sampling::DeletePool};
         std::unique_ptr<SR_Sampling> sampling;
     };
     thread_local Kept kept;
+    if (kept.busy) {
+        Pool pool(exactTransparency ? SR_Sampling::CreatePool(width) : nullptr, SR_Sampling::DeletePool);
+        SR_Sampling sampling(width, 0, exactTransparency, antiAliasing, pool.get());
+        f(sampling);
+        return;
+    }
     if (!kept.sampling || kept.width != width || kept.exact != exactTransparency ||
         kept.antiAliasing != antiAliasing) {
         kept.sampling.reset();
@@ -285,7 +295,12 @@ SR_Sampling& ThreadSampling(int width, bool exactTransparency, bool antiAliasing
         kept.exact = exactTransparency;
         kept.antiAliasing = antiAliasing;
     }
-    return *kept.sampling;
+    struct Release {
+        bool& busy;
+        ~Release() { busy = false; }
+    } release{kept.busy};
+    kept.busy = true;
+    f(*kept.sampling);
 }
 
 } // namespace
@@ -316,23 +331,25 @@ void SR_ShadeFrame(SR_BitMapCanvas& canvas, SR_LayerContainer& tree, const SR_Op
         // own; a row writes only its own pixels and depends on no other row.
         std::atomic<int> next{0};
         SR_WorkerPool::Run(threads, [&] {
-            SR_Sampling& sampling = ThreadSampling(width, exactTransparency, antiAliasing);
-            for (int band = next.fetch_add(1); band < bands; band = next.fetch_add(1)) {
-                const int end = std::min(height, (band + 1) * kBandRows);
-                for (int row = band * kBandRows; row < end; ++row) {
-                    sampling.Reset(row);
-                    tree.Shade(sampling);
-                    ComposeRow(target, options, row, sampling);
+            WithThreadSampling(width, exactTransparency, antiAliasing, [&](SR_Sampling& sampling) {
+                for (int band = next.fetch_add(1); band < bands; band = next.fetch_add(1)) {
+                    const int end = std::min(height, (band + 1) * kBandRows);
+                    for (int row = band * kBandRows; row < end; ++row) {
+                        sampling.Reset(row);
+                        tree.Shade(sampling);
+                        ComposeRow(target, options, row, sampling);
+                    }
                 }
-            }
+            });
         });
         canvas.UnlockRows();
         return;
     }
-    SR_Sampling& sampling = ThreadSampling(width, exactTransparency, antiAliasing);
-    for (int row = 0; row < height; ++row) {
-        sampling.Reset(row);
-        tree.Shade(sampling);
-        canvas.Compose(options, row, sampling);
-    }
+    WithThreadSampling(width, exactTransparency, antiAliasing, [&](SR_Sampling& sampling) {
+        for (int row = 0; row < height; ++row) {
+            sampling.Reset(row);
+            tree.Shade(sampling);
+            canvas.Compose(options, row, sampling);
+        }
+    });
 }
