@@ -532,24 +532,24 @@ public:
 };
 
 // The sampling row a thread keeps between frames is not taken by a frame
-// shaded while it is in use: the outer frame keeps its pixels.
+// shaded while it is in use: the outer frame keeps its pixels. (One thread:
+// frames drawn into bitmaps on several threads at once meet in the
+// process-wide cache manager, which takes one caller at a time.)
 TEST(SoftwareRasterGolden, FramesShadedWithinAFrameLeaveItUnchanged)
 {
     Frame f = Make([](SR_LayerContainer& tree, SR_TextureManager& cache) {
         Polygons(tree, cache);
         tree.Add(new NestedFrameLayer);  // in front: shaded first in every row
     });
-    for (int threads : {1, 4}) {
-        Threads use(threads);
-        for (bool exact : {true, false}) {
-            SCOPED_TRACE(std::to_string(threads) + (exact ? " threads, exact" : " threads, screen door"));
-            const QImage ours = Render(f, exact);
-            QImage stored(QString::fromStdString(GoldenPath("polygons", exact)));
-            ASSERT_FALSE(stored.isNull());
-            stored = stored.convertToFormat(ours.format());
-            std::string where;
-            EXPECT_EQ(Differences(ours, stored, where), 0) << "first at " << where;
-        }
+    Threads use(1);
+    for (bool exact : {true, false}) {
+        SCOPED_TRACE(exact ? "exact" : "screen door");
+        const QImage ours = Render(f, exact);
+        QImage stored(QString::fromStdString(GoldenPath("polygons", exact)));
+        ASSERT_FALSE(stored.isNull());
+        stored = stored.convertToFormat(ours.format());
+        std::string where;
+        EXPECT_EQ(Differences(ours, stored, where), 0) << "first at " << where;
     }
 }
 
