@@ -27,6 +27,7 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QIODevice>
 #include <QMimeData>
 
 #include <chrono>

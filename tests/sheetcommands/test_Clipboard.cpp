@@ -122,6 +122,23 @@ TEST_F(Clipboard, CutWithReadModeOneEmptiesTheCellsAndUndoBringsThemBack)
     EXPECT_EQ(Undo().GetUndoLabel(), UT_String("Paste"));
 }
 
+TEST_F(Clipboard, CutWithReadModeZeroTakesTheCurrentDrawingAndCollapsesTheSelection)
+{
+    DD_DropMode mode = Mode();
+    mode.SetReadMode(DD_DropMode::kRemove);
+    // Frames 1 and 2 show "2" and "3"; the current cell (frame 1) shows "2".
+    DC_CutCommand cut(project.get(), true, At(anna, 1, 1, 2), mode, scene->GetDopeSheetId());
+    const auto trip = RunCommand(cut, {anna}, "Cut");
+    EXPECT_TRUE(trip.recorded);
+    // Redo left the cut done: the gap closed and drawing "2" gone.
+    EXPECT_EQ(Names(anna, 0, 4), (std::vector<std::string>{"1", "4", "1", ""}));
+    EXPECT_FALSE(anna->GetDrawing(anna->FindDrawing(UT_String("2"))));
+    EXPECT_TRUE(anna->GetDrawing(anna->FindDrawing(UT_String("3"))));
+    EXPECT_TRUE(DC_ClipBoardInfo::IsClipboardDataAvailable());
+    EXPECT_NE(std::find(spy.kinds.begin(), spy.kinds.end(), int(AS_DopeSheetUpdateData::TimingChanged)),
+              spy.kinds.end());
+}
+
 TEST_F(Clipboard, PasteWithNothingOfTheFormatDoesNothingSilently)
 {
     Messages messages;

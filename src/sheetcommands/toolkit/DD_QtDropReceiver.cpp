@@ -178,6 +178,11 @@ bool DD_QtDropReceiver::eventFilter(QObject* watched, QEvent* event)
         event->ignore();
         UT_ErrorMessage(UT_String("The drop could not be completed; nothing was changed.\n") + UT_String(e.what()));
         return true;
+    } catch (...) {
+        m_inDrag = false;
+        event->ignore();
+        UT_ErrorMessage(UT_String("The drop could not be completed; nothing was changed."));
+        return true;
     }
 }
 
@@ -196,6 +201,8 @@ void DD_QtDropReceiver::onDragEnter(QDragMoveEvent& event)
         if (!DD_MimeWrapper::ReadHeader(own, header, &error)) {
             m_inDrag = false;
             m_render = 0;
+            m_descriptor.reset();
+            m_bitmaps.reset();
             m_refusal = error.empty() ? UT_String("damaged drag data") : error;
             return;
         }
