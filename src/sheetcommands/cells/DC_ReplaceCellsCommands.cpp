@@ -398,8 +398,18 @@ UT_Command* DC_AdvancedColumnate(CAnimationSetObj* project, const AS_CellIterato
 
     UT_Command* inverse = nullptr;
     if (insert) {
-        inverse = new DC_RemoveCellsCommand(project, true, range, replaceMode(DD_DropMode::kInsert, DD_DropMode::kRemove),
-                                            scene, -1);
+        // The inserted cells carry no peg frames: the removal leaves the
+        // element's peg alone (with the peg functions on, a removal at the
+        // peg's start would move the start frame on by the count).
+        DD_DropMode removal = replaceMode(DD_DropMode::kInsert, DD_DropMode::kRemove);
+        removal.SetVelocity(false);
+        removal.SetMotion(false);
+        removal.SetScaling(false);
+        removal.SetRotation(false);
+        removal.SetSkew(false);
+        removal.SetPivotPath(false);
+        removal.SetCreateKeyframe(true);
+        inverse = new DC_RemoveCellsCommand(project, true, range, removal, scene, -1);
         named->CreateCells(f, true, static_cast<int>(total));
     } else {
         DD_DropMode overwrite;
