@@ -203,7 +203,16 @@ UT_Command* DC_AddFramesCommand::GetReverseCommand() const
     AS_CellIterator copy(m_iterator);
     const int top = m_iterator.GetTopFrame();
     DC_SelectRows(copy, top, top + static_cast<int>(m_count) - 1);
+    // Elements got empty cells and no peg frames, pegs got frames that their
+    // own removal takes out whatever the options: no peg function, or a
+    // removal at an element peg's start would move its start frame on.
     DD_DropMode mode = reversed(m_mode);
+    mode.SetVelocity(false);
+    mode.SetMotion(false);
+    mode.SetScaling(false);
+    mode.SetRotation(false);
+    mode.SetSkew(false);
+    mode.SetPivotPath(false);
     mode.SetCreateKeyframe(true);
     return new DC_RemoveCellsCommand(GetProject(), IsNotify(), copy, mode, GetSceneId(), -1);
 }
