@@ -23,6 +23,23 @@ DD_DropMode reversed(const DD_DropMode& mode)
 
 int rowCount(const AS_CellIterator& it) { return it.GetBottomFrame() - it.GetTopFrame() + 1; }
 
+// The removal that takes inserted cells back out. Insertions into an element
+// leave its own peg as it was, and peg columns lose their inserted frames
+// whatever the options: no peg function, or a removal at an element peg's
+// start would move the start frame on by the count.
+DD_DropMode cellsOnlyRemoval(const DD_DropMode& mode)
+{
+    DD_DropMode removal = mode;
+    removal.SetVelocity(false);
+    removal.SetMotion(false);
+    removal.SetScaling(false);
+    removal.SetRotation(false);
+    removal.SetSkew(false);
+    removal.SetPivotPath(false);
+    removal.SetCreateKeyframe(true);
+    return removal;
+}
+
 } // namespace
 
 UT_Command* DC_CreateRemoveCellsAndDrawingsCommand(CAnimationSetObj* project, bool notify,
@@ -203,18 +220,8 @@ UT_Command* DC_AddFramesCommand::GetReverseCommand() const
     AS_CellIterator copy(m_iterator);
     const int top = m_iterator.GetTopFrame();
     DC_SelectRows(copy, top, top + static_cast<int>(m_count) - 1);
-    // Elements got empty cells and no peg frames, pegs got frames that their
-    // own removal takes out whatever the options: no peg function, or a
-    // removal at an element peg's start would move its start frame on.
-    DD_DropMode mode = reversed(m_mode);
-    mode.SetVelocity(false);
-    mode.SetMotion(false);
-    mode.SetScaling(false);
-    mode.SetRotation(false);
-    mode.SetSkew(false);
-    mode.SetPivotPath(false);
-    mode.SetCreateKeyframe(true);
-    return new DC_RemoveCellsCommand(GetProject(), IsNotify(), copy, mode, GetSceneId(), -1);
+    return new DC_RemoveCellsCommand(GetProject(), IsNotify(), copy, cellsOnlyRemoval(reversed(m_mode)), GetSceneId(),
+                                     -1);
 }
 
 UT_Command* DC_AddFramesCommand::Execute()
@@ -276,9 +283,8 @@ UT_Command* DC_CycleCommand::Execute()
         if (dropped > 0) {
             AS_CellIterator made(target);
             made.SetSelection(bottom + 1, right, bottom + static_cast<int>(frames) * dropped, right);
-            DD_DropMode removal = reversed(DD_DropMode());
-            removal.SetCreateKeyframe(true);
-            DC_RemoveCellsCommand undo(GetProject(), false, made, removal, GetSceneId(), -1);
+            DC_RemoveCellsCommand undo(GetProject(), false, made, cellsOnlyRemoval(reversed(DD_DropMode())),
+                                       GetSceneId(), -1);
             std::unique_ptr<UT_Command> discarded(undo.Execute());
         }
         UT_ErrorMessage(UT_String("The cycle could not be made; nothing was changed.\n") + error.GetMessage());
@@ -295,7 +301,6 @@ UT_Command* DC_CycleCommand::Execute()
     AS_CellIterator inserted(target);
     inserted.SetSelection(bottom + 1, right, end, right);
     inserted.SetCurrentPos(bottom + 1, right);
-    DD_DropMode removal = reversed(DD_DropMode());
-    removal.SetCreateKeyframe(true);
-    return new DC_RemoveCellsCommand(GetProject(), true, inserted, removal, GetSceneId(), -1);
+    return new DC_RemoveCellsCommand(GetProject(), true, inserted, cellsOnlyRemoval(reversed(DD_DropMode())),
+                                     GetSceneId(), -1);
 }
