@@ -38,6 +38,68 @@ TEST_F(CellCommands, NumberedCellsAtFrameTenGetTheNextNamesAndUndoTakesThemAway)
         EXPECT_EQ(anna->FindDrawing(UT_String(gone)).GetId(), -1) << gone;
 }
 
+TEST_F(CellCommands, CellsMadePastTheLastCellAreUndoneWithTheirPaddingByteForByte)
+{
+    // Anna's last cell is frame 12; blank and numbered cells at the end and
+    // past it pad the column, the undo takes the padding away too.
+    struct Row {
+        int frame;
+        bool numbered;
+    };
+    for (const Row row : {Row{13, false}, Row{16, false}, Row{16, true}, Row{40, true}}) {
+        SCOPED_TRACE(testing::Message() << "frame " << row.frame << (row.numbered ? " numbered" : " blank"));
+        DC_CreateCellsCommand create(project.get(), true, 2, row.numbered, At(anna, row.frame, row.frame),
+                                     DD_DropMode(DD_DropMode::kInsert), scene->GetDopeSheetId());
+        const size_t cells = anna->GetCells().size();
+        const int32_t nextDrawing = anna->GetCommon()->GetNextDrawingId();
+        const UndoRoundTrip::Result r = RunCommand(create, {anna}, "Create Cell");
+        ASSERT_TRUE(r.recorded);
+        EXPECT_GT(anna->GetCells().size(), static_cast<size_t>(row.frame + 1));
+        // A second undo and redo are as exact as the first (the drawing
+        // counter only advances: compared with it put back).
+        const auto undone = [&] {
+            const int32_t now = anna->GetCommon()->GetNextDrawingId();
+            anna->GetCommon()->SetNextDrawingId(nextDrawing);
+            const UndoRoundTrip::Bytes bytes = UndoRoundTrip(*project).Store();
+            anna->GetCommon()->SetNextDrawingId(now);
+            return bytes;
+        };
+        ASSERT_TRUE(Undo().Undo());
+        EXPECT_EQ(anna->GetCells().size(), cells);
+        EXPECT_TRUE(undone() == r.before);
+        ASSERT_TRUE(Undo().Redo());
+        EXPECT_TRUE(UndoRoundTrip(*project).Store() == r.redone);
+        ASSERT_TRUE(Undo().Undo());
+        EXPECT_TRUE(undone() == r.before);
+    }
+}
+
+TEST_F(CellCommands, WithoutNotifyAddCellsStillGivesItsInverseAndRedoes)
+{
+    const AS_LevelsSelection cursor = AS_GlobalCellIteratorObservable.GetAbsoluteSelection();
+    DD_DropMode remove;
+    remove.SetReadMode(DD_DropMode::kRemove);
+    const QByteArray before = Stored();
+    DC_RemoveCellsCommand cut(project.get(), false, At(anna, 2, 5), remove, scene->GetDopeSheetId(), -1);
+    std::unique_ptr<UT_Command> add(cut.Execute());
+    ASSERT_NE(add, nullptr);
+    const QByteArray removed = Stored();
+    ASSERT_NE(removed, before);
+    // add, remove again, add again: every step silent and exact.
+    std::unique_ptr<UT_Command> undoAdd(add->Execute());
+    EXPECT_EQ(Stored(), before);
+    ASSERT_NE(undoAdd, nullptr);
+    std::unique_ptr<UT_Command> redoAdd(undoAdd->Execute());
+    EXPECT_EQ(Stored(), removed);
+    ASSERT_NE(redoAdd, nullptr);
+    std::unique_ptr<UT_Command> last(redoAdd->Execute());
+    EXPECT_EQ(Stored(), before);
+    EXPECT_NE(last, nullptr);
+    EXPECT_TRUE(spy.kinds.empty());
+    EXPECT_TRUE(spy.cursorStates.empty());
+    EXPECT_TRUE(AS_GlobalCellIteratorObservable.GetAbsoluteSelection() == cursor);
+}
+
 TEST_F(CellCommands, BlankCellsInACameraColumnChangeNothingThereButStillUndo)
 {
     AS_DopeSheetLevelObj* camera = nullptr;

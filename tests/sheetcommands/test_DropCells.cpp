@@ -334,6 +334,32 @@ TEST_F(DropCells, IntoExistingColumnsTheOverwrittenCellsComeBackOnUndo)
     EXPECT_EQ(spy.kinds.back(), AS_DopeSheetUpdateData::TimingChanged);
 }
 
+TEST_F(DropCells, CellsDroppedPastTheColumnsEndAreUndoneWithoutPadding)
+{
+    // Anna holds frames 0-9: four cells overwritten at 8 reach past her end,
+    // at 12 they start past it.
+    DD_DropMode mode = DD_DropMode::GetClipBoardDefault();
+    ASSERT_EQ(mode.GetWriteMode(), DD_DropMode::kOverwrite);
+    std::unique_ptr<DD_DragObject> payload = Payload(AS_COVisIdxCol{Column(anna)}, 0, 3, mode);
+    ASSERT_NE(payload, nullptr);
+    for (const int frame : {8, 12}) {
+        SCOPED_TRACE(frame);
+        const DD_DropMode use = mode;
+        const size_t cells = anna->GetCells().size();
+        const UndoRoundTrip::Result r = Trip({anna}).Run([&] {
+            unsigned levels = 0, frames = 0;
+            UT_Command* command = DD_DragUtilCmd::DropObjectToDopeSheet(
+                *payload, nullptr, nullptr, use, project.get(), *scene, *Order(), Column(anna), frame, false,
+                false, false, true, levels, frames);
+            ASSERT_NE(command, nullptr);
+            Undo().AddUndo(command, UT_String("Paste"));
+        }, {nullptr, [&] { EXPECT_EQ(anna->GetCells().size(), cells); }, nullptr});
+        ASSERT_TRUE(r.recorded);
+        EXPECT_EQ(Names(anna, frame, 4), (Cells{"1", "1", "2", "2"}));
+        ASSERT_TRUE(Undo().Undo());
+    }
+}
+
 TEST_F(DropCells, ARefusedTargetDropsNothing)
 {
     DD_DropMode mode = DD_DropMode::GetClipBoardDefault();

@@ -688,6 +688,41 @@ TEST_F(FileDrops, ALibraryImageIntoABitmapElementIsUndoneByRemovingItsCellsAndDr
     EXPECT_EQ(messages.texts, std::vector<std::string>{"Cannot import template"});
 }
 
+TEST_F(FileDrops, ALibraryImageOverwritingCellsOfAnElementGivesThemBackOnUndo)
+{
+    BitmapDrop drops(env.file("scratch.png"));
+    QFile png(QString::fromStdString(Image("leaf.png").GetFilePath().utf8()));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    ImageEntry& leaf = Library(std::make_unique<ImageEntry>("leaf", png.readAll().toStdString(), "png",
+                                                             "/lib/leaf.png"));
+    // Three cells of one drawing (frames 0-2); the leaf overwrites one cell
+    // inside the run, the last one, and one past the column's end.
+    const DopeSheetDrawingId old = back->CreateDrawing();
+    SheetProject::Expose(back, old, 0, 3);
+    for (const int frame : {1, 2, 5}) {
+        SCOPED_TRACE(frame);
+        const auto trip = RunDrop(
+            [&] {
+                return DropItem(leaf, new DD_DragImageFileDescriptor, Copy(), Column(back), false, nullptr, nullptr,
+                                true, frame);
+            },
+            UndoRoundTripHooks{[&] {
+                                   EXPECT_NE(back->GetCellDrawingId(static_cast<unsigned>(frame)), old);
+                                   EXPECT_NE(back->GetCellDrawingId(static_cast<unsigned>(frame)),
+                                             DopeSheetDrawingId());
+                                   EXPECT_EQ(back->GetCellDrawingId(0), old);
+                               },
+                               [&] {
+                                   for (unsigned f = 0; f < 3; ++f)
+                                       EXPECT_EQ(back->GetCellDrawingId(f), old) << f;
+                                   EXPECT_EQ(back->GetCells().size(), 3u);
+                               },
+                               nullptr});
+        EXPECT_TRUE(trip.recorded);
+        ASSERT_TRUE(Undo().Undo());
+    }
+}
+
 TEST_F(FileDrops, ALibraryImageTheImporterCannotTakeBecomesAnElementRemovedOnUndo)
 {
     DC_AbstractFileImporter::_instance = nullptr; // no importer: the element's own drop

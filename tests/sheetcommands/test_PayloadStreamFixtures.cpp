@@ -67,7 +67,7 @@ const char* const kDescriptorHead = "3800 01000000  3500 01000000 02000000 05000
 const char* const kRuns = "02000000 00000000 01000000";
 // Tagged level list (66): one level, not null, tagged (62): no properties,
 // one sequence, not null, tagged (52): two empty cells, [no offset from
-// 54]; then the name "A" and the scene id 3.
+// 54]; then [the name "A" above 44] and [the scene id 3 above 50].
 const char* const kLevelsHead = "4200 01000000 00 3e00 01 01000000 00 3400 02000000 01 01";
 const char* const kLevelsTail = "01000000 4100  03000000";
 
@@ -91,7 +91,7 @@ std::vector<Fixture> Fixtures()
     return {
         {0, Hex(Join({kMode, "00000000", kBitmaps, kDescriptorHead, "00 01", kRuns, kLevelsHead, "00",
                       kLevelsTail}))},
-        {30, Hex(Join({kMode, "1e000000", kDescriptorHead, kRuns, kLevelsHead, kLevelsTail}))},
+        {30, Hex(Join({kMode, "1e000000", kDescriptorHead, kRuns, kLevelsHead}))},
         {57, Hex(Join({kMode, "39000000", kDescriptorHead, "00", kRuns, kLevelsHead, "00", kLevelsTail}))},
         {58, Hex(Join({kMode, "3a000000", kBitmaps, kDescriptorHead, "00", kRuns, kLevelsHead, "00",
                        kLevelsTail}))},
@@ -243,9 +243,10 @@ bool Decode(const Bytes& bytes, int storeVersion, Decoded& d)
         }
         d.levels.push_back(level);
     }
-    // Written whatever the version (read back only above 44 and 50).
-    d.name = r.str();
-    d.sceneId = r.i32();
+    if (d.version > 44)
+        d.name = r.str();
+    if (d.version > 50)
+        d.sceneId = r.i32();
     return r.ok() && r.pos() == bytes.size();
 }
 
@@ -354,8 +355,9 @@ TEST(PayloadStreamFixtures, TheIndependentReaderDecodesEveryFixture)
         ASSERT_EQ(d.levels.size(), 1u);
         EXPECT_EQ(d.levels[0].sequences, (std::vector<std::vector<bool>>{{true, true}}));
         EXPECT_EQ(d.levels[0].offsets[0], row.offset ? std::optional<bool>(false) : std::nullopt);
-        EXPECT_EQ(d.name, "A");
-        EXPECT_EQ(d.sceneId, 3);
+        // Name and scene id are held above versions 44 and 50 only.
+        EXPECT_EQ(d.name, row.version > 44 ? "A" : "");
+        EXPECT_EQ(d.sceneId, row.version > 50 ? 3 : 0);
     }
 }
 
@@ -384,9 +386,8 @@ TEST(PayloadStreamFixtures, ReadingGivesThePayloadBackUnderItsVersion)
         // Name and scene id are read above versions 44 and 50 only.
         EXPECT_EQ(levels->GetName(), UT_String(f.dataVersion == 30 ? "" : "A"));
         EXPECT_EQ(levels->GetSceneId(), f.dataVersion == 30 ? -1 : 3);
-        // Stored again, the same bytes (version 30 loses the name it never
-        // read; version 0 comes back as 64).
-        if (f.dataVersion >= 57)
+        // Stored again, the same bytes (version 0 comes back as 64).
+        if (f.dataVersion != 0)
             EXPECT_EQ(Written(*object, FixtureMode()), f.bytes);
     }
 }
@@ -394,10 +395,7 @@ TEST(PayloadStreamFixtures, ReadingGivesThePayloadBackUnderItsVersion)
 TEST(PayloadStreamFixtures, ACutStreamRaisesTheStoreError)
 {
     for (const Fixture& f : Fixtures()) {
-        // The name and scene id after the last field read at version 30 are
-        // never looked at.
-        const size_t read = f.bytes.size() - (f.dataVersion == 30 ? 10 : 0);
-        for (size_t cut = 0; cut < read; ++cut) {
+        for (size_t cut = 0; cut < f.bytes.size(); ++cut) {
             const Bytes part(f.bytes.begin(), f.bytes.begin() + static_cast<long>(cut));
             DD_DropMode mode;
             EXPECT_THROW(ReadBack(part, mode, false), DB_Exception) << f.dataVersion << " cut at " << cut;

@@ -44,7 +44,8 @@ DD_DropMode cellsOnlyRemoval(const DD_DropMode& mode)
 
 UT_Command* DC_CreateRemoveCellsAndDrawingsCommand(CAnimationSetObj* project, bool notify,
                                                    const AS_CellIterator& iterator, const DD_DropMode& mode,
-                                                   const DC_DrawingSelection& drawings, const AS_DopeSheetId& scene)
+                                                   const DC_DrawingSelection& drawings, const AS_DopeSheetId& scene,
+                                                   const DC_CellCounts& counts)
 {
     DD_DropMode removal = mode;
     removal.SetVelocity(false);
@@ -55,6 +56,7 @@ UT_Command* DC_CreateRemoveCellsAndDrawingsCommand(CAnimationSetObj* project, bo
     removal.SetPivotPath(false);
     removal.SetCreateKeyframe(true);
     auto* cells = new DC_RemoveCellsCommand(project, notify, iterator, removal, scene, -1);
+    cells->SetCellCounts(counts);
     if (drawings.IsEmpty())
         return cells;
     // Children run last-first: the cells go before their drawings.
@@ -91,6 +93,7 @@ UT_Command* DC_CreateCellsCommand::Execute()
     const int insertion = m_iterator.GetCurrentFrame();
     const int top = m_iterator.GetTopFrame();
     DC_SelectRows(m_work, top, top + static_cast<int>(m_count) - 1);
+    const DC_CellCounts counts = DC_TakeCellCounts(m_iterator);
 
     DC_DrawingSelection drawings;
     DC_ForEachSelectedColumn(m_iterator, [&](AS_CellIterator& it) {
@@ -110,7 +113,7 @@ UT_Command* DC_CreateCellsCommand::Execute()
     if (AS_DopeSheetNotifProxy* proxy = Notifier())
         proxy->NotifyTiming(nullptr, AS_DopeSheetUpdateData::TimingChanged, m_work);
     return DC_CreateRemoveCellsAndDrawingsCommand(GetProject(), IsNotify(), m_work, reversed(m_mode), drawings,
-                                                  GetSceneId());
+                                                  GetSceneId(), counts);
 }
 
 // ---- remove cells ----
@@ -153,6 +156,7 @@ UT_Command* DC_RemoveCellsCommand::Execute()
     if (m_mode.GetReadMode() == DD_DropMode::kEmptyKeepPegs)
         return inverse;
     DC_DeleteSelectedCells(m_iterator, rowCount(m_iterator), m_mode, true, m_limit);
+    DC_TrimToCellCounts(m_iterator.GetDopeSheet(), m_counts);
     if (AS_DopeSheetNotifProxy* proxy = Notifier())
         proxy->NotifyTiming(nullptr, AS_DopeSheetUpdateData::CellsRemoved, m_iterator);
     return inverse;
@@ -192,8 +196,9 @@ UT_Command* DC_AddCellsCommand::Execute()
     store.SetFileVersion(CPersistentStore::kCurrentVersion);
     unsigned int levels = 0, frames = 0;
     bool failed = false;
+    // The inverse is built whatever the notify flag: a silent add is undone too.
     UT_Command* inverse = DD_DragUtilCmd::SafeLoadSelection(true, GetProject(), m_iterator, store, m_mode, true,
-                                                            IsNotify(), true, levels, frames, failed);
+                                                            true, true, levels, frames, failed, IsNotify());
     if (!inverse)
         SetChangedNothing(true);
     return inverse;
@@ -231,6 +236,7 @@ UT_Command* DC_AddFramesCommand::Execute()
         return nullptr;
     }
     UT_Command* inverse = GetReverseCommand();
+    static_cast<DC_RemoveCellsCommand*>(inverse)->SetCellCounts(DC_TakeCellCounts(m_iterator));
     AS_CellIterator it(m_iterator);
     do {
         if (AS_CellLevelInterface* cells = it.GetCellLevel())

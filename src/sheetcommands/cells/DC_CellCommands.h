@@ -13,6 +13,7 @@
 #include "document/payloads/DD_DragObject.h"
 #include "document/payloads/DD_DropMode.h"
 #include "sheetcommands/DC_Command.h"
+#include "sheetcommands/cells/DC_CellSupport.h"
 
 #include <memory>
 
@@ -20,10 +21,12 @@ class DB_MemFile;
 
 // A command that removes the iterator's cells (six peg options off, create
 // keyframe on) and, when the selection is not empty, the listed drawings
-// after them. The caller owns the result.
+// after them; then trims the columns back to the counts given (taken before
+// the cells were made). The caller owns the result.
 UT_Command* DC_CreateRemoveCellsAndDrawingsCommand(CAnimationSetObj* project, bool notify,
                                                    const AS_CellIterator& iterator, const DD_DropMode& mode,
-                                                   const DC_DrawingSelection& drawings, const AS_DopeSheetId& scene);
+                                                   const DC_DrawingSelection& drawings, const AS_DopeSheetId& scene,
+                                                   const DC_CellCounts& counts = {});
 
 // Inserts count empty cells (or new numbered drawings) at the iterator's
 // current frame in every selected column; undone by removing them.
@@ -57,11 +60,15 @@ public:
 
     const AS_CellIterator& GetIterator() const { return m_iterator; }
     const DD_DropMode& GetMode() const { return m_mode; }
+    // After the removal the columns are trimmed back to these counts (the
+    // padding of cells made past a column's end goes with them).
+    void SetCellCounts(const DC_CellCounts& counts) { m_counts = counts; }
 
 private:
     AS_CellIterator m_iterator;
     DD_DropMode m_mode;
     int m_limit;
+    DC_CellCounts m_counts;
 };
 
 // Puts cells back: a payload snapshot of the iterator's selection, taken

@@ -1,6 +1,8 @@
 #include "sheetcommands/cells/DC_CellSupport.h"
 
 #include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_DrawingLevelObj.h"
+#include "document/project/CDopeSheetObj.h"
 #include "document/elements/AS_CellLevelInterface.h"
 #include "motion/AS_PegLevelObj.h"
 
@@ -46,4 +48,23 @@ void DC_BroadcastSelectionChanged()
     AS_CellIteratorObserverData data(AS_CellIteratorObserverData::SelectionChanged);
     data.m_value = -1;
     AS_GlobalCellIteratorObservable.UpdateAllObserver(nullptr, data);
+}
+
+DC_CellCounts DC_TakeCellCounts(const AS_CellIterator& iterator)
+{
+    DC_CellCounts counts;
+    DC_ForEachSelectedColumn(iterator, [&](AS_CellIterator& it) {
+        if (auto* drawing = dynamic_cast<AS_DrawingLevelObj*>(it.GetCurrentLevelPtr()))
+            counts.emplace_back(drawing->GetLevelId(), drawing->GetCellCount());
+    });
+    return counts;
+}
+
+void DC_TrimToCellCounts(CDopeSheetObj* scene, const DC_CellCounts& counts)
+{
+    if (!scene)
+        return;
+    for (const auto& [id, count] : counts)
+        if (auto* drawing = dynamic_cast<AS_DrawingLevelObj*>(scene->GetLevelPtr(id)))
+            drawing->TrimEmptyCells(count);
 }

@@ -4,6 +4,9 @@
 
 #include "document/drawings/AS_CellIterator.h"
 
+#include <utility>
+#include <vector>
+
 // Calls f(iterator) at the first selected frame of each selected column
 // (TopLeft, then NextTopLevel); f sees the copy positioned there.
 template <class F>
@@ -17,7 +20,16 @@ void DC_ForEachSelectedColumn(const AS_CellIterator& iterator, F&& f)
     while (it.NextTopLevel());
 }
 
+class CDopeSheetObj;
 class DD_DropMode;
+
+// How many cells each selected drawing column keeps. A cell written past a
+// column's last cell pads the column with empty cells; an undo trims them
+// back to the counts taken before (DC_TrimToCellCounts), so it gives back
+// the column's bytes exactly.
+using DC_CellCounts = std::vector<std::pair<DopeSheetLevelId, size_t>>;
+DC_CellCounts DC_TakeCellCounts(const AS_CellIterator& iterator);
+void DC_TrimToCellCounts(CDopeSheetObj* scene, const DC_CellCounts& counts);
 
 // Deletes rows cells from the first selected frame of each selected column
 // as the mode says (with the limit frame when withLimit). Clones of one peg

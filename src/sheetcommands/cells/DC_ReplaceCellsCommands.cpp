@@ -69,6 +69,16 @@ DC_ReplaceCellsCommand::DC_ReplaceCellsCommand(CAnimationSetObj* project, bool n
     }
     if (m_mode.GetWriteMode() != DD_DropMode::kKeepExposure)
         m_snapshot.reset(DD_DragUtilCmd::StoreSelection(m_range, DD_DragMode(true), m_mode));
+    m_counts = DC_TakeCellCounts(m_range);
+}
+
+void DC_ReplaceCellsCommand::ExtendRangeTo(int lastFrame)
+{
+    if (lastFrame <= m_range.GetBottomFrame())
+        return;
+    const CSelection corner = m_range.GetTopLeft();
+    m_range.SetSelection(corner.m_frame, corner.m_visIdx, lastFrame, m_range.GetRightIdx());
+    m_range.SetCurrentPos(corner.m_frame, corner.m_visIdx);
 }
 
 DC_ReplaceCellsCommand::~DC_ReplaceCellsCommand() = default;
@@ -111,11 +121,14 @@ UT_Command* DC_ReplaceCellsCommand::Execute()
             store.SetFileVersion(CPersistentStore::kCurrentVersion);
             unsigned int levels = 0, frames = 0;
             std::unique_ptr<UT_Command> discarded(DD_DragUtilCmd::LoadSelection(
-                true, GetProject(), m_range, store, m_mode, false, false, true, levels, frames));
+                true, GetProject(), m_range, store, m_mode, false, false, true, levels, frames, IsNotify()));
         } else {
             const CSelection corner = m_range.GetTopLeft();
             m_range.SetSelection(corner.m_frame, corner.m_visIdx, corner.m_frame, corner.m_visIdx);
         }
+        // Cells written past a column's end since the snapshot leave empty
+        // padding behind: the columns go back to their lengths.
+        DC_TrimToCellCounts(m_range.GetDopeSheet(), m_counts);
     } catch (const DB_Exception& error) {
         // The inverse snapshotted the range before anything changed: it
         // puts the scene back as it was.

@@ -9,6 +9,7 @@
 #include "document/payloads/DD_DropMode.h"
 #include "gui/commands/GUT_CommandContext.h"
 #include "sheetcommands/DC_Command.h"
+#include "sheetcommands/cells/DC_CellSupport.h"
 
 #include <memory>
 #include <utility>
@@ -31,6 +32,9 @@ public:
     // Takes the command; it runs after the range is emptied and before the
     // snapshot is dropped back.
     void SetEmbeddedCommand(UT_Command* command);
+    // Empties the rows down to lastFrame too when it runs (the snapshot
+    // stays as taken): for a change whose extent is known only after it.
+    void ExtendRangeTo(int lastFrame);
     UT_Command* GetEmbeddedCommand() const { return m_embedded.get(); }
     const DD_DropMode& GetMode() const { return m_mode; }
     const AS_CellIterator& GetRange() const { return m_range; }
@@ -42,6 +46,8 @@ private:
     DD_DropMode m_mode;
     std::unique_ptr<DB_MemFile> m_snapshot;
     std::unique_ptr<UT_Command> m_embedded;
+    // The drawing columns' cell counts when the snapshot was taken.
+    DC_CellCounts m_counts;
 };
 
 // Shows the named drawing in the selected cells (creating it when the level

@@ -96,7 +96,7 @@ void showDropped(CAnimationSetObj* project, CDopeSheetObj& scene, AS_SPCompositi
 // the replace command puts the old cells back.
 void embedDrawingRemoval(CAnimationSetObj* project, CDopeSheetObj& scene, AS_SPCompositionOrder& order,
                          const DD_SharedCellsBankList& banks, const CSelection& first, const CSelection& last,
-                         DC_ReplaceCellsCommand* replace)
+                         DC_ReplaceCellsCommand* replace, bool notify = true)
 {
     if (!replace)
         return;
@@ -106,7 +106,7 @@ void embedDrawingRemoval(CAnimationSetObj* project, CDopeSheetObj& scene, AS_SPC
         return;
     const AS_CellIterator at = first.m_frame == -1 ? AS_CellIterator(&scene, &order)
                                                     : selectionOf(scene, order, first, last);
-    replace->SetEmbeddedCommand(new DC_RemoveDrawingCommand(project, created, true, at, scene.GetDopeSheetId()));
+    replace->SetEmbeddedCommand(new DC_RemoveDrawingCommand(project, created, notify, at, scene.GetDopeSheetId()));
 }
 
 } // namespace
@@ -466,7 +466,7 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
 UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* project, CDopeSheetObj& scene,
                                                         AS_SPCompositionOrder& order, const DD_DropMode& mode,
                                                         const AS_COVisIdxCol& columns, int frame, bool sequence,
-                                                        bool undo)
+                                                        bool undo, bool notify)
 {
     DD_DragLevelList* levels = GetLevelList();
     DD_DragLevelDescriptorList* descriptors = GetLevelDescriptorList();
@@ -515,7 +515,7 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
         range.SetCurrentPos(frame, AS_COVisIdx(columns.front().GetGroup(), low));
         DD_DropMode undoMode;
         mode.ReflectWrite(undoMode);
-        replace = new DC_ReplaceCellsCommand(project, true, range, undoMode, scene.GetDopeSheetId());
+        replace = new DC_ReplaceCellsCommand(project, notify, range, undoMode, scene.GetDopeSheetId());
     }
 
     // Exposures are extended only when some dragged cell carries a drawing.
@@ -530,7 +530,8 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
                             break;
                         }
     UT_ComplexCommand* result =
-        anyFrame ? DD_CellItrDragUtilCmd::ExtendExposure(mode, infos, frame, scene, order, project) : nullptr;
+        anyFrame ? DD_CellItrDragUtilCmd::ExtendExposure(mode, infos, frame, scene, order, project, notify)
+                 : nullptr;
     if (!result)
         result = new UT_ComplexCommand;
     result->AddCommand(replace);
@@ -542,16 +543,15 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
         rollBack(result);
         throw DB_Exception("The dropped cells could not be read");
     }
-    if (undo) {
-        if (!merge)
-            embedDrawingRemoval(project, scene, order, banks, first, last, replace);
+    if (undo && !merge)
+        embedDrawingRemoval(project, scene, order, banks, first, last, replace, notify);
+    if (undo && notify)
         showDropped(project, scene, order, first, last, true);
-    }
     return result;
 }
 
 UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* project, const AS_CellIterator& iterator,
-                                                        const DD_DropMode& mode, bool sequence, bool undo)
+                                                        const DD_DropMode& mode, bool sequence, bool undo, bool notify)
 {
     CDopeSheetObj* scene = iterator.GetDopeSheet();
     AS_SPCompositionOrder* order = iterator.GetCompositionOrder();
@@ -564,7 +564,8 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
             columns.push_back(walk.GetCurrentPos().m_visIdx);
         while (walk.NextLevel());
     }
-    return DropToDopsheetObject(project, *scene, *order, mode, columns, iterator.GetTopFrame(), sequence, undo);
+    return DropToDopsheetObject(project, *scene, *order, mode, columns, iterator.GetTopFrame(), sequence, undo,
+                                notify);
 }
 
 // ---- automatic extension ----
@@ -572,7 +573,7 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
 UT_ComplexCommand* DD_CellItrDragUtilCmd::ExtendExposure(const DD_DropMode& mode,
                                                          const std::vector<DD_CellItrDragUtil::LevelInfo>& infos,
                                                          int frame, CDopeSheetObj& scene, AS_SPCompositionOrder& order,
-                                                         CAnimationSetObj* project)
+                                                         CAnimationSetObj* project, bool notify)
 {
     if (!mode.IsDrawingTiming() || !mode.IsAutoExtendExposure() ||
         mode.GetWriteMode() == DD_DropMode::kKeepExposure || frame <= 0)
@@ -589,13 +590,13 @@ UT_ComplexCommand* DD_CellItrDragUtilCmd::ExtendExposure(const DD_DropMode& mode
             AS_CellIterator at(&scene, &order);
             at.SetSelection(AS_COVisIdx::AllGroup, last, column.GetIndex(), last, column.GetIndex());
             at.SetCurrentPos(last, column);
-            complex->AddCommand(DC_AddRemoveExposure(project, true, target - last, at, scene.GetDopeSheetId()));
+            complex->AddCommand(DC_AddRemoveExposure(project, notify, target - last, at, scene.GetDopeSheetId()));
         } else if (target < last && mode.IsKeyFrameMode() && mode.GetWriteMode() == DD_DropMode::kOverwrite) {
             AS_CellIterator range(&scene, &order);
             range.SetSelection(AS_COVisIdx::AllGroup, target, column.GetIndex(), last, column.GetIndex());
             range.SetCurrentPos(target, column);
             complex->AddCommand(
-                new DC_AddCellsCommand(project, true, range, mode, DD_DragMode(), scene.GetDopeSheetId()));
+                new DC_AddCellsCommand(project, notify, range, mode, DD_DragMode(), scene.GetDopeSheetId()));
         }
     }
     if (complex->IsEmpty())

@@ -70,13 +70,15 @@ public:
     UT_Command* DropToDopsheetObject(CAnimationSetObj* project, CDopeSheetObj& scene, AS_SPCompositionOrder& order,
                                      const DD_DropMode& mode, bool newElements, const AS_COVisIdx& column, int frame,
                                      bool placeAfter);
-    // Into the given existing columns.
+    // Into the given existing columns. undo: build and return the inverse;
+    // notify off: the drop (and its inverse) tell no observer and leave the
+    // global cell iterator alone.
     UT_Command* DropToDopsheetObject(CAnimationSetObj* project, CDopeSheetObj& scene, AS_SPCompositionOrder& order,
                                      const DD_DropMode& mode, const AS_COVisIdxCol& columns, int frame,
-                                     bool sequence, bool undo);
+                                     bool sequence, bool undo, bool notify = true);
     // Into the iterator's selected columns at its top frame.
     UT_Command* DropToDopsheetObject(CAnimationSetObj* project, const AS_CellIterator& iterator,
-                                     const DD_DropMode& mode, bool sequence, bool undo);
+                                     const DD_DropMode& mode, bool sequence, bool undo, bool notify = true);
 
     // ---- compare information ----
     static std::string CreateCompareInfo(const AS_SPCompositionOrder& order, const AS_COVisIdxCol& columns);
@@ -108,7 +110,7 @@ public:
     static UT_ComplexCommand* ExtendExposure(const DD_DropMode& mode,
                                              const std::vector<DD_CellItrDragUtil::LevelInfo>& infos, int frame,
                                              CDopeSheetObj& scene, AS_SPCompositionOrder& order,
-                                             CAnimationSetObj* project);
+                                             CAnimationSetObj* project, bool notify = true);
 };
 
 // The payload of one drawing of an element, or of all its drawings.

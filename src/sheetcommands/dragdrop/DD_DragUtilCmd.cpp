@@ -199,7 +199,7 @@ DB_MemFile* DD_DragUtilCmd::StoreSelection(const AS_CellIterator& iterator, cons
 
 UT_Command* DD_DragUtilCmd::LoadSelection(bool byIterator, CAnimationSetObj* project, AS_CellIterator& iterator,
                                           CPersistentStore& store, const DD_DropMode& mode, bool sequence, bool undo,
-                                          bool keepOptions, unsigned int& levels, unsigned int& frames)
+                                          bool keepOptions, unsigned int& levels, unsigned int& frames, bool notify)
 {
     DD_DropMode copy = mode;
     if (!copy.IsDrop())
@@ -211,7 +211,7 @@ UT_Command* DD_DragUtilCmd::LoadSelection(bool byIterator, CAnimationSetObj* pro
     if (!object)
         return nullptr;
     if (byIterator)
-        return DropObjectToDopeSheet(*object, copy, project, iterator, sequence, undo, levels, frames);
+        return DropObjectToDopeSheet(*object, copy, project, iterator, sequence, undo, levels, frames, notify);
     CDopeSheetObj* scene = iterator.GetDopeSheet();
     AS_SPCompositionOrder* order = iterator.GetCompositionOrder();
     if (!scene || !order)
@@ -223,12 +223,12 @@ UT_Command* DD_DragUtilCmd::LoadSelection(bool byIterator, CAnimationSetObj* pro
 UT_Command* DD_DragUtilCmd::SafeLoadSelection(bool byIterator, CAnimationSetObj* project, AS_CellIterator& iterator,
                                               CPersistentStore& store, const DD_DropMode& mode, bool sequence,
                                               bool undo, bool keepOptions, unsigned int& levels,
-                                              unsigned int& frames, bool& failed)
+                                              unsigned int& frames, bool& failed, bool notify)
 {
     failed = false;
     try {
         return LoadSelection(byIterator, project, iterator, store, mode, sequence, undo, keepOptions, levels,
-                             frames);
+                             frames, notify);
     } catch (const DB_Exception& error) {
         failed = true;
         UT_ErrorMessage(UT_String("The cells could not be read back; nothing was changed.\n") + error.GetMessage());
@@ -335,7 +335,7 @@ UT_Command* DD_DragUtilCmd::DropObjectToDopeSheet(DD_DragObject& object, const D
 
 UT_Command* DD_DragUtilCmd::DropObjectToDopeSheet(DD_DragObject& object, const DD_DropMode& mode,
                                                   CAnimationSetObj* project, AS_CellIterator& iterator, bool sequence,
-                                                  bool undo, unsigned int& levels, unsigned int& frames)
+                                                  bool undo, unsigned int& levels, unsigned int& frames, bool notify)
 {
     levels = frames = 1;
     DD_DragLevelDescriptorList* levelDescriptors = nullptr;
@@ -356,7 +356,7 @@ UT_Command* DD_DragUtilCmd::DropObjectToDopeSheet(DD_DragObject& object, const D
     if (!use.IsDrop())
         return nullptr;
     BorrowedCells adapter(levelList, levelDescriptors, bitmaps);
-    UT_Command* command = adapter->DropToDopsheetObject(project, iterator, use, sequence, undo);
+    UT_Command* command = adapter->DropToDopsheetObject(project, iterator, use, sequence, undo, notify);
     countRectangle(*levelDescriptors, levels, frames);
     return command;
 }

@@ -98,16 +98,19 @@ public:
     // iterator: into its selected columns; else at its left column and top
     // frame). The command (the caller owns it) or null. Raises DB_Exception
     // on damage; SafeLoadSelection is the form for where a drop starts.
+    // undo builds the inverse; notify off keeps a drop by iterator silent
+    // (no observer, not the global cell iterator), its inverse too.
     static UT_Command* LoadSelection(bool byIterator, CAnimationSetObj* project, AS_CellIterator& iterator,
                                      CPersistentStore& store, const DD_DropMode& mode, bool sequence, bool undo,
-                                     bool keepOptions, unsigned int& levels, unsigned int& frames);
+                                     bool keepOptions, unsigned int& levels, unsigned int& frames,
+                                     bool notify = true);
     // LoadSelection where a drop, paste or undo starts: damage gives null
     // with failed set, a message through the gateway, and the scene as it
     // was (whatever the drop had written is taken back).
     static UT_Command* SafeLoadSelection(bool byIterator, CAnimationSetObj* project, AS_CellIterator& iterator,
                                          CPersistentStore& store, const DD_DropMode& mode, bool sequence, bool undo,
                                          bool keepOptions, unsigned int& levels, unsigned int& frames,
-                                         bool& failed);
+                                         bool& failed, bool notify = true);
 
     // ---- dispatch ----
     // Column form: files first, then cells and levels. newElements drops as
@@ -129,7 +132,8 @@ public:
     // columns at its top frame.
     static UT_Command* DropObjectToDopeSheet(DD_DragObject& object, const DD_DropMode& mode,
                                              CAnimationSetObj* project, AS_CellIterator& iterator, bool sequence,
-                                             bool undo, unsigned int& levels, unsigned int& frames);
+                                             bool undo, unsigned int& levels, unsigned int& frames,
+                                             bool notify = true);
 
     // Whether the payload's first cell holds a stored object of that type id.
     static bool ContainsObjectWithTypeID(uint16_t typeId, const DD_DragLevelList* levels,

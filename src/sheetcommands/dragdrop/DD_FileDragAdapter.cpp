@@ -24,11 +24,14 @@
 #include "sheetcommands/DC_AbstractFileImporter.h"
 #include "sheetcommands/DC_InsertFileCommand.h"
 #include "sheetcommands/DC_LevelCommands.h"
+#include "sheetcommands/DC_DrawingCommands.h"
 #include "sheetcommands/cells/DC_CellCommands.h"
+#include "sheetcommands/cells/DC_ReplaceCellsCommands.h"
 #include "sheetcommands/dragdrop/DD_CellItrDragAdapter.h"
 #include "sheetcommands/dragdrop/DD_DragUtilCmd.h"
 #include "sheetcommands/dragdrop/DD_DropPathGuard.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -348,6 +351,31 @@ UT_Command* DD_FileDragAdapter::DropIntoElement(const TB_TemplateNode* node, CDo
             return DropTemplateSequence(node, scene, order, mode, false, column, frame, after, project, undo);
     }
 
+    // Overwriting cells of an existing element: they are kept before the
+    // drop (to the column's last cell, the drop's extent is known only
+    // after it), so the undo puts them back rather than emptying them.
+    std::unique_ptr<DC_ReplaceCellsCommand> replace;
+    // Cells written past the column's last cell pad it: the undo trims it back.
+    DC_CellCounts counts;
+    if (!newElements && undo) {
+        AS_CellIterator at(&scene, &order);
+        at.SetSelection(column.GetGroup(), frame, column.GetIndex(), frame, column.GetIndex());
+        at.SetCurrentPos(frame, column);
+        counts = DC_TakeCellCounts(at);
+    }
+    if (!newElements && undo && !mode.IsLink() && mode.GetWriteMode() == DD_DropMode::kOverwrite) {
+        AS_CellIterator kept(&scene, &order);
+        const int last = std::max(frame, static_cast<int>(level->LastFrame()));
+        kept.SetSelection(column.GetGroup(), frame, column.GetIndex(), last, column.GetIndex());
+        kept.SetCurrentPos(frame, column);
+        DD_DropMode keptMode;
+        mode.ReflectWrite(keptMode);
+        keptMode.SetLink(false);
+        keptMode.SetMove(false);
+        keptMode.SetCopy(true);
+        replace = std::make_unique<DC_ReplaceCellsCommand>(project, true, kept, keptMode, scene.GetDopeSheetId());
+    }
+
     DD_SharedCellsBankList banks;
     unsigned filled = 0;
     bool dropped = false;
@@ -386,6 +414,13 @@ UT_Command* DD_FileDragAdapter::DropIntoElement(const TB_TemplateNode* node, CDo
                                                         filledCells);
     DC_DrawingSelection drawings;
     banks.BuildDrawingSelection(scene.GetDopeSheetId(), drawings);
+    if (replace) {
+        replace->ExtendRangeTo(frame + static_cast<int>(filled) - 1);
+        if (!drawings.IsEmpty())
+            replace->SetEmbeddedCommand(
+                new DC_RemoveDrawingCommand(project, drawings, true, filledCells, scene.GetDopeSheetId()));
+        return replace.release();
+    }
     DD_DropMode reverse;
     mode.Reverse(reverse);
     // The undo takes the cells out and its redo drops them back as cells: a
@@ -394,7 +429,7 @@ UT_Command* DD_FileDragAdapter::DropIntoElement(const TB_TemplateNode* node, CDo
     reverse.SetMove(false);
     reverse.SetCopy(true);
     return DC_CreateRemoveCellsAndDrawingsCommand(project, true, filledCells, reverse, drawings,
-                                                  scene.GetDopeSheetId());
+                                                  scene.GetDopeSheetId(), counts);
 }
 
 UT_Command* DD_FileDragAdapter::DropExtFile(CDopeSheetObj& scene, AS_SPCompositionOrder& order,
