@@ -8,7 +8,9 @@
 //   - a cycle of count 100 of the first 10 frames of every column;
 //   - the exposure at frame 0 lengthened and shortened by one (peg keys move);
 //   - the timing of one column restored;
-//   - the whole selection stored as a payload and read back (MB/s).
+//   - the whole selection stored as a payload and read back (MB/s);
+//   - a run of 2,000 cells of one column dropped in insert mode at frame 0
+//     of another (undone and redone: the redo is the same drop).
 // Beside each, the plain peer in the same run: std::vector insert and erase
 // of the same cells, QDataStream writing int32 records of the payload's size
 // and memcpy of the payload's bytes. Counters "x_vector", "x_qdatastream"
@@ -264,6 +266,26 @@ void BM_RestoreTimingOfAColumn(benchmark::State& state)
     }, peer, "x_vector");
 }
 BENCHMARK(BM_RestoreTimingOfAColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_InsertDropOfALongRun(benchmark::State& state)
+{
+    constexpr int kRun = 2000;
+    Scene s;
+    const double peer = VectorInsertErase(kRun, 0) / kColumns;
+    std::unique_ptr<DB_MemFile> run(DD_DragUtilCmd::StoreSelection(
+        *s.scene, *s.order, AS_COVisIdxCol{AS_COVisIdx(AS_COVisIdx::AllGroup, 0)}, 0, kRun - 1, DD_DragMode(),
+        DD_DropMode(DD_DropMode::kInsert)));
+    Timed(state, [&] {
+        run->Reset();
+        CPersistentStore store(run.get(), true);
+        store.SetFileVersion(CPersistentStore::kCurrentVersion);
+        AS_CellIterator at = s.Column(1, 0);
+        unsigned levels = 0, frames = 0;
+        return std::unique_ptr<UT_Command>(DD_DragUtilCmd::LoadSelection(
+            true, s.project.get(), at, store, DD_DropMode(DD_DropMode::kInsert), false, true, true, levels, frames));
+    }, peer, "x_vector");
+}
+BENCHMARK(BM_InsertDropOfALongRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_StoreAndLoadTheWholeSelection(benchmark::State& state)
 {
