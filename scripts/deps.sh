@@ -21,7 +21,7 @@ PACKAGES=(
   imagemagick sox ffmpeg qpdf poppler-utils unzip zip
   xvfb xauth fonts-dejavu-core sane-utils libsane1
   # window tests: a window manager under Xvfb, XTest for real drags and held keys
-  openbox xdotool libxtst-dev
+  openbox xdotool libxtst-dev xclip
   # the program under test: its window found with xprop, its stored preferences read with jq
   x11-utils jq
 )

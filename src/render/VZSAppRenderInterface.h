@@ -5,9 +5,14 @@
 // application) there is none, and callers treat that as "no playback, no
 // onion skin, no light table".
 
+class QWidget;
+
 class VZSAppRenderInterface {
 public:
     virtual ~VZSAppRenderInterface();
+    // Window focus for text editing; this product tracks none.
+    virtual void setWinFocus(QWidget*, bool) {}
+    virtual bool isWinInFocus(QWidget*) const { return false; }
     // True while interactive playback runs.
     virtual bool InPlayback() const = 0;
     // Drawings to show before and after the current one; 0 while the onion

@@ -45,6 +45,15 @@ bool DC_AbstractFileImporter::AddElement(unsigned int count, const UT_String& na
     return true;
 }
 
+bool DC_AbstractFileImporter::IsFormatInSet(const UT_String&, int) { return false; }
+
+bool DC_AbstractFileImporter::AddAndInsertIllustratorFile(int, const std::vector<PL_FileSpec>&, bool,
+                                                          UT_ComplexCommand*, AS_CellIterator&, bool, UT_Progress*,
+                                                          bool, bool, bool, bool)
+{
+    return false;
+}
+
 UT_String DC_AbstractFileImporter::FormatErrors(const UT_String& heading, const std::vector<UT_String>& messages)
 {
     UT_String text = heading;

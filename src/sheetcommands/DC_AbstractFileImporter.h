@@ -59,6 +59,23 @@ public:
                                  UT_ComplexCommand* command, float alphaScale, UT_Progress* progress, bool flag1,
                                  bool flag2, bool flag3) = 0;
 
+    // Sets of formats of the general importer, for IsFormatInSet and
+    // AddAndInsertIllustratorFile: images the bitmap system reads, layered
+    // bitmaps of the bitmap importers, files of the drawing importers.
+    enum FormatSet : int { kSetImages = 16, kSetLayeredBitmaps = 50, kSetDrawingImporters = 4096 };
+
+    // Whether files with this extension (without dot) belong to the set.
+    // None does until an importer is installed.
+    virtual bool IsFormatInSet(const UT_String& extension, int formatSet);
+    // Imports layered files of the set at target (column exists: into it,
+    // else beside the last column; after: behind it), each layer an element
+    // when keepLayers, else one flattened element; the undo commands go into
+    // command. False on failure, with the reasons in the error list.
+    virtual bool AddAndInsertIllustratorFile(int formatSet, const std::vector<PL_FileSpec>& files, bool keepLayers,
+                                             UT_ComplexCommand* command, AS_CellIterator& target, bool columnExists,
+                                             UT_Progress* progress, bool notify, bool after, bool newElements,
+                                             bool scaleImages);
+
     // The elements the last operation added (1 after AddElement).
     virtual int NumberOfAddedLevels() const { return m_addedLevels; }
 
@@ -66,6 +83,8 @@ public:
     // message as "\n%d- %S" numbered from 1; then the list is empty.
     virtual void ShowError(const UT_String& heading);
     void AddError(const UT_String& message) { m_errors.push_back(message); }
+    // Forgets the collected messages without showing them.
+    virtual void ClearError() { m_errors.clear(); }
     const std::vector<UT_String>& GetErrors() const { return m_errors; }
     // The warning ShowError gives for the heading and the messages.
     static UT_String FormatErrors(const UT_String& heading, const std::vector<UT_String>& messages);

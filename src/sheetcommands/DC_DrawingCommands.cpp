@@ -1,5 +1,6 @@
 #include "sheetcommands/DC_DrawingCommands.h"
 
+#include "core/settings/UT_MessageHandler.h"
 #include "core/store/DB_Exception.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/drawings/AS_CommonDrawingLevel.h"
@@ -278,25 +279,49 @@ UT_Command* DC_UnRemoveDrawingCommand::Execute()
     AS_DopeSheetNotifProxy* proxy = Notifier();
     CopyToGlobalIterator(m_iterator);
     CAnimationSetObj* project = GetProject();
-    auto* inverse = new DC_UnRemoveDrawingCommand(project, selection, IsNotify(), m_iterator, GetSceneId());
+    std::unique_ptr<DC_UnRemoveDrawingCommand> inverse(
+        new DC_UnRemoveDrawingCommand(project, selection, IsNotify(), m_iterator, GetSceneId()));
+    try {
+        restoreFrom(*store, selection, proxy);
+    } catch (const DB_Exception& error) {
+        // The inverse snapshotted the drawings before anything changed: it
+        // takes back what was restored before the damage.
+        std::unique_ptr<UT_Command> discarded(inverse->Execute());
+        UT_ErrorMessage(UT_String("The drawings could not be read back; nothing was changed.\n") +
+                        error.GetMessage());
+        SetChangedNothing(true);
+        return nullptr;
+    }
+    if (proxy) {
+        CopyToGlobalIterator(m_iterator);
+        AS_CellIteratorObserverData data(AS_CellIteratorObserverData::SelectionChanged);
+        data.m_value = -1;
+        AS_GlobalCellIteratorObservable.UpdateAllObserver(nullptr, data);
+        proxy->NotifyTiming(nullptr, AS_DopeSheetUpdateData::TimingChanged, m_iterator);
+    }
+    return inverse.release();
+}
+
+void DC_UnRemoveDrawingCommand::restoreFrom(CPersistentStore& store, const DC_DrawingSelection& selection,
+                                            AS_DopeSheetNotifProxy* proxy)
+{
+    CAnimationSetObj* project = GetProject();
     for (auto it = selection.BeginDrawing(); it != selection.EndDrawing(); ++it) {
         short marker = 0;
-        *store >> marker;
+        store >> marker;
         CDopeSheetObj* scene = project ? project->GetDopeSheet(it->GetKey().GetDopeSheetId()) : nullptr;
         AS_DrawingLevelObj* level = DrawingLevel(scene, it->GetKey().GetCommonLevelId());
         if (marker == 1) {
-            if (!level || !level->GetCommon()) {
-                delete inverse;
+            if (!level || !level->GetCommon())
                 throw DB_Exception("The drawing to restore no longer has its element");
-            }
-            const DopeSheetDrawingId id = level->GetCommon()->LoadDrawing(*store);
+            const DopeSheetDrawingId id = level->GetCommon()->LoadDrawing(store);
             for (const DC_DrawingSelection::CellInfo& cell : it->GetCells()) {
                 AS_DrawingLevelObj* owner = CellLevel(scene, cell.m_levelId);
                 if (owner && cell.m_frame >= 0) {
-                    owner->LoadCell(*store, static_cast<unsigned>(cell.m_frame));
+                    owner->LoadCell(store, static_cast<unsigned>(cell.m_frame));
                 } else {
                     CDopeSheetCellObj skipped;
-                    *store >> skipped;
+                    store >> skipped;
                 }
             }
             Notify(proxy, AS_DopeSheetUpdateData::DrawingAdded, it->GetKey(), scene, level, level->GetDrawing(id));
@@ -308,16 +333,7 @@ UT_Command* DC_UnRemoveDrawingCommand::Execute()
                 TakeDrawingAway(proxy, scene, level, plain);
             }
         } else if (marker != 0) {
-            delete inverse;
             throw DB_Exception("Damaged data found while reading a drawing snapshot");
         }
     }
-    if (proxy) {
-        CopyToGlobalIterator(m_iterator);
-        AS_CellIteratorObserverData data(AS_CellIteratorObserverData::SelectionChanged);
-        data.m_value = -1;
-        AS_GlobalCellIteratorObservable.UpdateAllObserver(nullptr, data);
-        proxy->NotifyTiming(nullptr, AS_DopeSheetUpdateData::TimingChanged, m_iterator);
-    }
-    return inverse;
 }

@@ -23,6 +23,9 @@
 #include "document/drawings/AS_CellIterator.h"
 #include "document/drawings/DC_DrawingSelection.h"
 
+class AS_DopeSheetNotifProxy;
+class CPersistentStore;
+
 // What the four drawing commands share: the cell cursor they restore before
 // undo or redo, and the snapshot they keep their state in.
 class DC_DrawingSnapshotCommand : public DC_Command {
@@ -85,5 +88,11 @@ public:
     DC_UnRemoveDrawingCommand(CAnimationSetObj* project, const DC_DrawingSelection& selection, bool notify,
                               const AS_CellIterator& iterator, const AS_DopeSheetId& scene);
 
+    // A snapshot that does not read back is reported through the message
+    // gateway; what was restored before the damage is taken back and the
+    // command changed nothing (null).
     UT_Command* Execute() override;
+
+private:
+    void restoreFrom(CPersistentStore& store, const DC_DrawingSelection& selection, AS_DopeSheetNotifProxy* proxy);
 };

@@ -11,6 +11,7 @@
 #include "sheetcommands/DC_LevelCommands.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -157,6 +158,27 @@ UT_Command* DC_InsertFileCommand::Execute()
                 commons.push_back(made->GetCommonLevelId());
             inserted = true;
         };
+
+        // An import that throws (a damaged file) takes back this file's
+        // element and the files before it: the scene is left as it was for
+        // whoever reports the error.
+        struct TakeBack {
+            UT_ComplexCommand& import;
+            UT_ComplexCommand& creation;
+            UT_ComplexCommand& done;
+            const int exceptions = std::uncaught_exceptions();
+            ~TakeBack()
+            {
+                if (std::uncaught_exceptions() == exceptions)
+                    return;
+                try {
+                    for (UT_ComplexCommand* step : {&import, &creation, &done})
+                        std::unique_ptr<UT_Command>(step->IsEmpty() ? nullptr : step->Execute());
+                } catch (...) {
+                    // The first error is the one reported.
+                }
+            }
+        } takeBack{*import, *creation, *result};
 
         if (importer->IsFormatSupported(extension, DC_AbstractFileImporter::kImage)) {
             const DopeSheetLevelId level = makeElement(true);

@@ -14,6 +14,7 @@
 #include "canvas/software/SR_Polygon.h"
 #include "canvas/software/SR_Shader.h"
 #include "canvas/software/SR_Texture.h"
+#include "canvas/software/SR_WorkerPool.h"
 
 #include "bitmap/BM_PixelMap.h"
 
@@ -23,12 +24,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -471,6 +476,80 @@ TEST(SoftwareRasterGolden, FramesAreUnchanged)
                 EXPECT_EQ(Differences(ours, stored, where), 0) << "first at " << where;
             }
         }
+    }
+}
+
+// Each call of the kept threads runs its work on as many threads at once as
+// asked, also while another caller holds them (it then starts its own).
+TEST(SoftwareRasterGolden, WorkerPoolRunsEachCallOnItsThreads)
+{
+    auto call = [](int threads, std::set<std::thread::id>& ids) {
+        std::mutex m;
+        std::atomic<int> arrived{0};
+        SR_WorkerPool::Run(threads, [&] {
+            {
+                std::lock_guard<std::mutex> lock(m);
+                ids.insert(std::this_thread::get_id());
+            }
+            // Every thread of the call waits for the others: they run at once.
+            ++arrived;
+            while (arrived.load() < threads)
+                std::this_thread::yield();
+        });
+    };
+    for (int threads : {1, 2, 5, 3}) {
+        std::set<std::thread::id> ids;
+        call(threads, ids);
+        EXPECT_EQ(static_cast<int>(ids.size()), threads);
+        EXPECT_EQ(ids.count(std::this_thread::get_id()), 1u);
+    }
+    for (int round = 0; round < 20; ++round) {
+        std::set<std::thread::id> a, b;
+        std::thread other([&] { call(4, b); });
+        call(3, a);
+        other.join();
+        EXPECT_EQ(a.size(), 3u);
+        EXPECT_EQ(b.size(), 4u);
+    }
+}
+
+// A layer that draws nothing but, as it is shaded, shades a small frame of
+// its own on the same thread (as a layer drawing a cached picture might).
+class NestedFrameLayer : public SR_Layer {
+public:
+    void Shade(SR_Sampling&) override
+    {
+        BM_PixelMap<BM_PixelBgra32> target(16, 8);
+        SR_BitMapCanvasBitmap canvas;
+        canvas.SetRenderTarget(target);
+        canvas.BeginDraw(false, true, false);
+        SR_LayerContainer tree;
+        tree.Add(Fill(Rect(1.5f, 0.5f, 12.25f, 7.5f), Premul(0.2f, 0.4f, 0.6f, 0.5f)));
+        SR_ShadeFrame(canvas, tree, SR_Options(), true, true);
+    }
+    void Shade(SR_MaskLine&, SR_Sampling*) const override {}
+    void Prepare(SR_BitMapCanvas*, const SR_Options&) override {}
+};
+
+// The sampling row a thread keeps between frames is not taken by a frame
+// shaded while it is in use: the outer frame keeps its pixels. (One thread:
+// frames drawn into bitmaps on several threads at once meet in the
+// process-wide cache manager, which takes one caller at a time.)
+TEST(SoftwareRasterGolden, FramesShadedWithinAFrameLeaveItUnchanged)
+{
+    Frame f = Make([](SR_LayerContainer& tree, SR_TextureManager& cache) {
+        Polygons(tree, cache);
+        tree.Add(new NestedFrameLayer);  // in front: shaded first in every row
+    });
+    Threads use(1);
+    for (bool exact : {true, false}) {
+        SCOPED_TRACE(exact ? "exact" : "screen door");
+        const QImage ours = Render(f, exact);
+        QImage stored(QString::fromStdString(GoldenPath("polygons", exact)));
+        ASSERT_FALSE(stored.isNull());
+        stored = stored.convertToFormat(ours.format());
+        std::string where;
+        EXPECT_EQ(Differences(ours, stored, where), 0) << "first at " << where;
     }
 }
 

@@ -288,15 +288,16 @@ TEST(LevelList, NameAndSceneIdByVersion)
     };
     const Bytes body = bodyAt(64);
     const Bytes tail = Cat({Str("Hair"), Int32(3)});
-    // Name and scene id are always written.
     EXPECT_EQ(Record(64, list), Cat({body, tail}));
-    EXPECT_EQ(Record(44, list), Cat({bodyAt(44), tail}));
 
+    // The name is held above version 44, the scene id above 50: written and
+    // read alike, so every version's record reads back to its end.
     const std::tuple<int, const char*, int> cases[] = {{44, "", -1}, {50, "Hair", -1}, {51, "Hair", 3}};
     for (const auto& [version, name, scene] : cases) {
         DD_DragLevelList back;
         const Bytes bytes = version > 50 ? Cat({bodyAt(version), tail})
                                          : (version > 44 ? Cat({bodyAt(version), Str("Hair")}) : bodyAt(version));
+        EXPECT_EQ(Record(version, list), bytes) << version;
         EXPECT_EQ(Read(version, bytes, [&](CPersistentStore& s) { back.Load(s); }), 0u) << version;
         EXPECT_EQ(back.GetName().utf8(), name);
         EXPECT_EQ(back.GetSceneId(), scene);

@@ -503,10 +503,15 @@ TEST_F(Sequences, ABitmapDroppedIntoAVectorElementIsVectorised)
         }
         bool IsMovieFormatSupported(const UT_String&) override { return false; }
         bool ImportFromBuffer(const UT_String&, CDopeSheetObj&, UT_Progress*, char*, unsigned) override { return false; }
-        bool ExecuteMovieClipImportCmd(const PL_FileSpec&, const UT_String&, int, float, CDopeSheetObj&,
-                                       CAnimationSetObj*, UT_Progress*) override
+        UT_Command* ExecuteFlashImportCommand(const unsigned char*, unsigned long, const UT_String&, CDopeSheetObj&,
+                                              CAnimationSetObj*, UT_Progress*) override
         {
-            return false;
+            return nullptr;
+        }
+        UT_Command* ExecuteMovieClipImportCmd(const PL_FileSpec&, const UT_String&, int, float, CDopeSheetObj&,
+                                              CAnimationSetObj*, UT_Progress*) override
+        {
+            return nullptr;
         }
         int type = -1;
     } provider;

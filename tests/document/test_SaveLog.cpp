@@ -13,10 +13,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -1131,6 +1133,225 @@ TEST(SaveLog, TheFileSystemRenamesAsTheFileSpecificationDoes)
         QDir().mkpath(QString::fromStdString(dir.file("sub")));
         EXPECT_EQ(ops.Rename(Spec(dir.file(c.item)), UT_String(c.name)), c.result);
         EXPECT_EQ(ListTree(dir.path()), c.after);
+    }
+}
+
+// A project with a scene whose drawing folder is empty: a save fills it and
+// adds a drawing to the other scene's folder, which holds one already.
+class FillFixture {
+public:
+    static constexpr int kFiles = 9; // more than a save asks about name by name
+    FillFixture()
+    {
+        project = dir.file("Walk.vzpd");
+        QDir().mkpath(QString::fromStdString(project + "/Scene-001/Drawing"));
+        QDir().mkpath(QString::fromStdString(project + "/Scene-002/Drawing"));
+        WriteText(project + "/Walk.vzp", "old main");
+        WriteText(project + "/Scene-001/Drawing/kept.vzd", "kept");
+        ::chmod((project + "/Scene-002/Drawing").c_str(), 0750);
+    }
+    static std::string Name(int i) { return "d" + std::to_string(i) + ".vzd"; }
+    std::string Filled() const { return project + "/Scene-002/Drawing"; }
+    // Queues and writes the new main file, the drawings of the empty folder
+    // and one beside "kept"; returns the temporaries in that order.
+    std::vector<std::string> Queue(DB_SaveLog& log) const
+    {
+        std::vector<std::string> temporaries;
+        auto add = [&](const std::string& target, const std::string& bytes) {
+            temporaries.push_back(log.AddNewFileEntry(Spec(target)).GetUTF8Path());
+            WriteText(temporaries.back(), bytes);
+        };
+        add(project + "/Walk.vzp", "new main");
+        for (int i = 0; i < kFiles; ++i)
+            add(Filled() + "/" + Name(i), "drawing " + std::to_string(i));
+        add(project + "/Scene-001/Drawing/x.vzd", "x");
+        return temporaries;
+    }
+    // The folder after a complete save of Queue.
+    Snapshot Saved() const
+    {
+        Snapshot after{{"Walk.vzp", "new main"},
+                       {"Scene-001/", "<folder>"},
+                       {"Scene-001/Drawing/", "<folder>"},
+                       {"Scene-001/Drawing/kept.vzd", "kept"},
+                       {"Scene-001/Drawing/x.vzd", "x"},
+                       {"Scene-002/", "<folder>"},
+                       {"Scene-002/Drawing/", "<folder>"}};
+        for (int i = 0; i < kFiles; ++i)
+            after["Scene-002/Drawing/" + Name(i)] = "drawing " + std::to_string(i);
+        return after;
+    }
+
+    TestTempDir dir;
+    std::string project;
+};
+
+// The files of a folder that is empty when the save first writes into it go
+// under their own names into "<folder>.new", which replaces the parked empty
+// folder with one rename; a folder with files keeps one temporary per file.
+TEST(SaveLog, AnEmptyFolderIsFilledUnderATemporaryNameAndRenamedOnce)
+{
+    FillFixture fx;
+    SeamOps ops;
+    SeamInstaller seam(&ops);
+    DB_SaveLog log;
+    const std::vector<std::string> temporaries = fx.Queue(log);
+    EXPECT_EQ(temporaries[1], fx.Filled() + ".new/" + FillFixture::Name(0));
+    EXPECT_EQ(temporaries.back(), fx.project + "/Scene-001/Drawing/x.vzd.new");
+    EXPECT_TRUE(log.IsTemporary(Spec(temporaries[5])));
+    EXPECT_FALSE(log.IsTemporary(Spec(fx.Filled() + "/" + FillFixture::Name(5))));
+    const std::vector<Entry> expected{
+        Entry(Entry::kDeleteFile, Spec(fx.project + "/Walk.vzp"), PL_FileSpec()),
+        Entry(Entry::kNewFile, Spec(fx.project + "/Walk.vzp.new"), Spec(fx.project + "/Walk.vzp")),
+        Entry(Entry::kDeleteFile, Spec(fx.Filled()), PL_FileSpec()),
+        Entry(Entry::kNewFile, Spec(fx.Filled() + ".new"), Spec(fx.Filled())),
+        Entry(Entry::kNewFile, Spec(temporaries.back()), Spec(fx.project + "/Scene-001/Drawing/x.vzd"))};
+    EXPECT_EQ(std::vector<Entry>(log.GetEntries().begin(), log.GetEntries().end()), expected);
+
+    ASSERT_TRUE(log.Execute()) << log.GetMessage().utf8();
+    EXPECT_EQ(TakeSnapshot(fx.project), fx.Saved());
+    std::vector<std::string> renames;
+    std::copy_if(ops.log.begin(), ops.log.end(), std::back_inserter(renames), IsMove);
+    EXPECT_EQ(renames, (std::vector<std::string>{"rename Walk.vzp", "rename Walk.vzp.new", "rename Drawing",
+                                                 "rename Drawing.new", "rename x.vzd.new"}));
+    // Every drawing and the filled folder were flushed before the journal.
+    const auto journal = std::find(ops.log.begin(), ops.log.end(), "write SaveLog.journal");
+    EXPECT_EQ(std::count(ops.log.begin(), journal, "sync " + FillFixture::Name(7)), 1);
+    EXPECT_EQ(std::count(ops.log.begin(), journal, "sync Drawing.new"), 1);
+    struct stat st;
+    ASSERT_EQ(::stat(fx.Filled().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+}
+
+// A save filling an empty folder, stopped after any file operation (before
+// or after the folder's rename), opens in the old state up to the journal
+// and in the new one after it, also when the folder was moved or copied in
+// between; a rename that fails gives back the old state at once.
+TEST(SaveLog, AFilledFolderStoppedOrFailedAnywhereIsOldOrNew)
+{
+    std::vector<std::string> script;
+    Snapshot before, after;
+    {
+        FillFixture probe;
+        before = TakeSnapshot(probe.project);
+        SeamOps ops;
+        SeamInstaller seam(&ops);
+        DB_SaveLog log;
+        probe.Queue(log);
+        ASSERT_TRUE(log.Execute()) << log.GetMessage().utf8();
+        script = ops.log;
+        after = TakeSnapshot(probe.project);
+    }
+    const auto journal = std::find(script.begin(), script.end(), "write SaveLog.journal");
+    const auto folderRename = std::find(script.begin(), script.end(), "rename Drawing.new");
+    ASSERT_LT(journal, folderRename);
+    ASSERT_NE(folderRename, script.end());
+    const int journalAt = static_cast<int>(journal - script.begin());
+    for (const Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::FolderMoved, Meanwhile::FolderCopied}) {
+        for (int k = 0; k <= static_cast<int>(script.size()); ++k) {
+            SCOPED_TRACE(testing::Message() << "stopped after " << k << " of " << script.size()
+                                            << (k > 0 ? " (" + script[k - 1] + ")" : std::string()) << ", then "
+                                            << Describe(meanwhile));
+            FillFixture fx;
+            {
+                SeamOps ops;
+                ops.stopAfter = k;
+                SeamInstaller seam(&ops);
+                DB_SaveLog log;
+                fx.Queue(log);
+                log.Execute();
+            }
+            std::string project = fx.project;
+            if (meanwhile == Meanwhile::FolderMoved) {
+                project = fx.dir.file("Other.vzpd");
+                ASSERT_EQ(::rename(fx.project.c_str(), project.c_str()), 0);
+            } else if (meanwhile == Meanwhile::FolderCopied) {
+                project = fx.dir.file("Other.vzpd");
+                std::filesystem::copy(fx.project, project, std::filesystem::copy_options::recursive);
+            }
+            UT_String message;
+            EXPECT_TRUE(DB_SaveLog::Recover(Spec(project), Spec(project + "/Walk.vzp"), &message)) << message.utf8();
+            EXPECT_EQ(TakeSnapshot(project), k <= journalAt ? before : after);
+        }
+    }
+    for (const char* failing : {"rename Walk.vzp.new", "rename Drawing", "rename Drawing.new", "rename x.vzd.new"}) {
+        SCOPED_TRACE(failing);
+        FillFixture fx;
+        SeamOps ops;
+        ops.failMoveOn = failing;
+        SeamInstaller seam(&ops);
+        DB_SaveLog log;
+        fx.Queue(log);
+        EXPECT_FALSE(log.Execute());
+        EXPECT_EQ(TakeSnapshot(fx.project), before);
+    }
+}
+
+// A folder that is no longer empty when the log runs (a file put there
+// meanwhile, one with the name of a queued drawing), or that another entry
+// names a file in (a cache copy), is not replaced: its files go beside
+// their targets first, and the save completes as any other, or after a stop
+// opens old or new.
+TEST(SaveLog, AFolderThatIsNoLongerEmptyKeepsWhatIsInIt)
+{
+    TestTempDir cacheDir;
+    WriteText(cacheDir.file("c.tga"), "cached");
+    enum class Disturbance { LateFiles, CacheCopy };
+    for (const Disturbance disturbance : {Disturbance::LateFiles, Disturbance::CacheCopy}) {
+        const bool late = disturbance == Disturbance::LateFiles;
+        SCOPED_TRACE(late ? "late files" : "cache copy");
+        auto run = [&](FillFixture& fx, SeamOps& ops) {
+            SeamInstaller seam(&ops);
+            DB_SaveLog log;
+            fx.Queue(log);
+            if (late) {
+                WriteText(fx.Filled() + "/other.vzd", "other");
+                WriteText(fx.Filled() + "/" + FillFixture::Name(3), "late");
+            } else {
+                log.AddMoveCachedFileEntry(Spec(cacheDir.file("c.tga")), Spec(fx.Filled() + "/c.tga"), nullptr);
+            }
+            return log.Execute();
+        };
+        std::vector<std::string> script;
+        Snapshot after;
+        {
+            FillFixture fx;
+            SeamOps ops;
+            ASSERT_TRUE(run(fx, ops));
+            script = ops.log;
+            after = TakeSnapshot(fx.project);
+        }
+        Snapshot expected = FillFixture().Saved();
+        if (late)
+            expected["Scene-002/Drawing/other.vzd"] = "other";
+        else
+            expected["Scene-002/Drawing/c.tga"] = "cached";
+        EXPECT_EQ(after, expected);
+        EXPECT_EQ(std::count(script.begin(), script.end(), "rename Drawing.new"), 0);
+        EXPECT_EQ(std::count(script.begin(), script.end(), "rename " + FillFixture::Name(FillFixture::kFiles - 1) + ".new"), 1);
+        // The late file of a queued drawing's name was parked, not overwritten.
+        EXPECT_EQ(std::count(script.begin(), script.end(), "rename " + FillFixture::Name(3)), late ? 1 : 0);
+
+        const auto journal = std::find(script.begin(), script.end(), "write SaveLog.journal");
+        ASSERT_NE(journal, script.end());
+        const int journalAt = static_cast<int>(journal - script.begin());
+        for (int k = 0; k <= static_cast<int>(script.size()); ++k) {
+            SCOPED_TRACE(testing::Message() << "stopped after " << k << " of " << script.size()
+                                            << (k > 0 ? " (" + script[k - 1] + ")" : std::string()));
+            FillFixture fx;
+            Snapshot before = TakeSnapshot(fx.project);
+            if (late) {
+                before["Scene-002/Drawing/other.vzd"] = "other";
+                before["Scene-002/Drawing/" + FillFixture::Name(3)] = "late";
+            }
+            SeamOps ops;
+            ops.stopAfter = k;
+            run(fx, ops);
+            UT_String message;
+            EXPECT_TRUE(DB_SaveLog::Recover(Spec(fx.project), Spec(fx.project + "/Walk.vzp"), &message))
+                << message.utf8();
+            EXPECT_EQ(TakeSnapshot(fx.project), k <= journalAt ? before : after);
+        }
     }
 }
 

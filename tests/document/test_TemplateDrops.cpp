@@ -121,12 +121,17 @@ public:
             scene.AddLevel(AS_VectorGraphicLevelObj::BuildLevel(name, scene.GetNextLevelId()), false);
         return succeed;
     }
-    bool ExecuteMovieClipImportCmd(const PL_FileSpec& file, const UT_String& name, int rate, float value,
-                                   CDopeSheetObj&, CAnimationSetObj*, UT_Progress*) override
+    UT_Command* ExecuteFlashImportCommand(const unsigned char*, unsigned long, const UT_String&, CDopeSheetObj&,
+                                          CAnimationSetObj*, UT_Progress*) override
+    {
+        return nullptr;
+    }
+    UT_Command* ExecuteMovieClipImportCmd(const PL_FileSpec& file, const UT_String& name, int rate, float value,
+                                          CDopeSheetObj&, CAnimationSetObj*, UT_Progress*) override
     {
         clips.push_back(file.GetFilePath().utf8() + "|" + name.utf8() + "|" + std::to_string(rate) + "|" +
                         std::to_string(static_cast<int>(value)));
-        return false;
+        return nullptr;
     }
     std::vector<std::string> buffers, clips;
     bool succeed = true, addElement = true;

@@ -439,4 +439,66 @@ TEST_F(ProjectDrawingFiles, AFullSaveStoppedAnywhereOpensOldOrNew)
     }
 }
 
+// A Save As into a new folder writes each scene's drawings into a folder of
+// their own that takes its place with one rename. Stopped after any file
+// operation, the folder then holds no project (no file and no temporary
+// once opening cleared it) up to the journal, and the complete new one after.
+TEST_F(ProjectDrawingFiles, ASaveAsIntoANewFolderStoppedAnywhereOpensNothingOrNew)
+{
+    const std::string folder = dir.file("Copy.vzpd");
+    constexpr int kFew = 4;
+    auto project = Build(1, kFew);
+    auto saveAs = [&](StoppingOps& ops) {
+        CAnimationSetObj::SetOpenProject(project.get());
+        OpsInstaller seam(&ops);
+        SmPtr<DB_SaveLog> log = CDatabaseManager::GetSaveLog();
+        SmPtr<DB_ErrorLog> errors = CDatabaseManager::GetErrorLog();
+        const bool stored = CDatabaseManager::StoreAnimationSet(PL_FileSpec(UT_String(folder)), project.get());
+        return log->Execute() && stored;
+    };
+    std::vector<std::string> script;
+    Snapshot after;
+    {
+        StoppingOps ops;
+        ASSERT_TRUE(saveAs(ops));
+        script = ops.log;
+        after = Take(folder);
+    }
+    size_t drawings = 0;
+    for (const auto& [path, bytes] : after)
+        drawings += path.size() > 4 && path.compare(path.size() - 4, 4, ".vzd") == 0;
+    ASSERT_EQ(drawings, static_cast<size_t>(kScenes * kElements * kFew));
+    // One rename per scene's drawing folder, none per drawing.
+    EXPECT_EQ(std::count(script.begin(), script.end(), "rename Drawing.new"), kScenes);
+    EXPECT_EQ(std::count_if(script.begin(), script.end(),
+                            [](const std::string& op) { return op.rfind(".vzd.new") == op.size() - 8; }),
+              0);
+    const auto journal = std::find(script.begin(), script.end(), "write SaveLog.journal");
+    ASSERT_NE(journal, script.end());
+    const int journalAt = static_cast<int>(journal - script.begin());
+
+    for (int k = 0; k <= static_cast<int>(script.size()); ++k) {
+        SCOPED_TRACE(testing::Message() << "stopped after " << k << " of " << script.size()
+                                        << (k > 0 ? " (" + script[k - 1] + ")" : std::string()));
+        fs::remove_all(folder);
+        {
+            StoppingOps ops;
+            ops.allowed = k;
+            saveAs(ops);
+        }
+        auto opened = Open(folder);
+        CAnimationSetObj::SetOpenProject(nullptr);
+        const Snapshot now = Take(folder);
+        if (k <= journalAt) {
+            EXPECT_EQ(opened, nullptr);
+            // Only folders the new project has: no temporary, no file.
+            for (const auto& [path, bytes] : now)
+                EXPECT_TRUE(path.back() == '/' && after.count(path)) << path;
+        } else {
+            EXPECT_NE(opened, nullptr);
+            ASSERT_EQ(Differences(now, after), std::vector<std::string>());
+        }
+    }
+}
+
 } // namespace

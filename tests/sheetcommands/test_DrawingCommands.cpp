@@ -3,7 +3,9 @@
 #include "SheetTestSupport.h"
 #include "support/UndoRoundTrip.h"
 
+#include "core/settings/UT_MessageHandler.h"
 #include "core/store/DB_Exception.h"
+#include "core/store/DB_MemFile.h"
 #include "document/payloads/DD_DragDataStore.h"
 #include "sheetcommands/DC_DrawingCommands.h"
 
@@ -225,14 +227,84 @@ TEST_F(DrawingCommands, UndoInAnotherSceneSwitchesToTheCommandsSceneFirst)
     EXPECT_EQ(bob->GetCellDrawingId(1u), bobDrawing);
 }
 
-TEST_F(DrawingCommands, ASnapshotThatNoLongerMatchesTheModelRaises)
+// Every message the gateway shows, by type.
+class MessageLog : public UT_MessageHandler {
+public:
+    MessageLog() : m_setter(this) {}
+    int HandleMessage(MessageType type, const UT_String&, const UT_String&, const UT_String&, const UT_String&,
+                      const UT_String&) override
+    {
+        types.push_back(type);
+        return 1;
+    }
+    std::vector<MessageType> types;
+
+private:
+    UT_MsgHandlerSetter m_setter;
+};
+
+// The memory file a drawing command keeps its state in.
+struct SnapshotOf : DC_DrawingSnapshotCommand {
+    static DB_MemFile& File(DC_DrawingSnapshotCommand& command)
+    {
+        return (command.*(&SnapshotOf::m_snapshot)).File();
+    }
+};
+
+TEST_F(DrawingCommands, ASnapshotThatNoLongerMatchesTheModelIsReportedNotRaised)
 {
     DC_RemoveDrawingCommand remove(project.get(), true, Select(level, 1, 1), scene->GetDopeSheetId());
     std::unique_ptr<UT_Command> inverse(remove.Execute());
     ASSERT_NE(inverse, nullptr);
     // The element goes away behind the command's back.
     scene->DeleteLevel(level->GetLevelId(), false);
-    EXPECT_THROW(std::unique_ptr<UT_Command>(inverse->Execute()), DB_Exception);
+    MessageLog log;
+    const QByteArray before = Stored();
+    std::unique_ptr<UT_Command> again;
+    EXPECT_NO_THROW(again.reset(inverse->Execute()));
+    EXPECT_EQ(again, nullptr);
+    EXPECT_TRUE(inverse->ChangedNothing());
+    EXPECT_EQ(log.types, (std::vector<UT_MessageHandler::MessageType>{UT_MessageHandler::kError}));
+    EXPECT_EQ(Stored(), before);
+}
+
+TEST_F(DrawingCommands, ADamagedSnapshotAtUndoIsReportedAndLeavesTheSceneAndTheOlderHistory)
+{
+    AS_VectorGraphicLevelObj* bert = AddVector("Bert");
+    const DopeSheetDrawingId bertDrawing = AddDrawing(bert, 2, 7.0);
+    Expose(bert, bertDrawing, 0, 2);
+    const QByteArray bertArt = Art(bert, bertDrawing);
+    DC_ClearDrawingCommand earlier(project.get(), true, Select(bert, 0, 0), scene->GetDopeSheetId());
+    ASSERT_TRUE(Undo().ExecuteCommand(&earlier, UT_String("Clear Drawing")));
+    ASSERT_NE(Art(bert, bertDrawing), bertArt);
+
+    // Both drawings go; the undo's snapshot is damaged in its last cell
+    // record, after the first drawing has been read back.
+    DC_RemoveDrawingCommand remove(project.get(), true, Select(level, 1, 5), scene->GetDopeSheetId());
+    auto* unremove = dynamic_cast<DC_UnRemoveDrawingCommand*>(remove.Execute());
+    ASSERT_NE(unremove, nullptr);
+    ASSERT_EQ(level->GetDrawing(drawing), nullptr);
+    ASSERT_EQ(level->GetDrawing(other), nullptr);
+    DB_MemFile& file = SnapshotOf::File(*unremove);
+    ASSERT_GT(file.GetLength(), 8u);
+    // The last cell's note: a string length far beyond the snapshot.
+    std::fill(file.GetBuffer() + file.GetLength() - 4, file.GetBuffer() + file.GetLength(),
+              static_cast<unsigned char>(0x7F));
+    Undo().AddUndo(unremove, UT_String("Remove Drawing"));
+
+    MessageLog log;
+    spy.Clear();
+    const QByteArray removed = Stored();
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(Stored(), removed) << "the drawing read before the damage is taken back";
+    EXPECT_EQ(level->GetDrawing(drawing), nullptr);
+    EXPECT_EQ(level->GetDrawing(other), nullptr);
+    EXPECT_EQ(log.types, (std::vector<UT_MessageHandler::MessageType>{UT_MessageHandler::kError}));
+    EXPECT_EQ(Undo().GetUndoCount(), 1u);
+    EXPECT_EQ(Undo().GetRedoCount(), 0u);
+    // The older step still undoes.
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(Art(bert, bertDrawing), bertArt);
 }
 
 } // namespace

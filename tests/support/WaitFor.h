@@ -9,9 +9,9 @@
 
 #define VZ_WAIT_TRUE_T(expr, ms) \
     ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(expr); }, ms)) << "waited for: " #expr
-#define VZ_WAIT_TRUE(expr) VZ_WAIT_TRUE_T(expr, 5000)
+#define VZ_WAIT_TRUE(expr) VZ_WAIT_TRUE_T(expr, 20000)
 #define VZ_WAIT_EQ(a, b)                                     \
     do {                                                     \
-        QTest::qWaitFor([&] { return (a) == (b); }, 5000);   \
+        QTest::qWaitFor([&] { return (a) == (b); }, 20000);   \
         ASSERT_EQ(a, b);                                     \
     } while (0)

@@ -2,6 +2,7 @@
 
 #include "app/commands/VZS_ExternFile.h"
 #include "app/shell/MainApplication.h"
+#include "app/shell/VZSApplication.h"
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/RM_CoreResource.h"
 #include "core/settings/UT_MessageHandler.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 
 namespace {
@@ -224,9 +226,13 @@ void GUT_TutorialsMenuHandler::OnDropDownMenuActivated(eDropDownType type, int i
     for (const SU_Tutorial& t : m_tutorials) {
         if (t.tutorialID() != id)
             continue;
-        if (t.isTargetURL())
+        // Only http and https addresses go to the browser; anything else (a
+        // local page, say) is a local file, opened by the rules that never run
+        // a program.
+        const QString target = t.target().ToQString();
+        if (VZSApplication::IsOpenableWebAddress(target))
             MainApplication::ShowURL(t.target(), false);
         else
-            VZS_ExternFile::OpenExternFile(t.target());
+            MainApplication::ShowURL(UT_String(QFileInfo(target).absoluteFilePath()), true);
     }
 }

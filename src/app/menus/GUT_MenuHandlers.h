@@ -5,7 +5,7 @@
 // goodies (the entries of the goodies files, plus the maker's goodies page).
 // Each handler answers only its own drop-down type.
 
-#include "app/menus/SU_Tutorial.h"
+#include "app/startup/SU_Tutorial.h"
 #include "core/geometry/UT_PageFormat.h"
 #include "gui/commands/GUT_DropDownButtonHandler.h"
 

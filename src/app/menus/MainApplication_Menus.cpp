@@ -181,20 +181,3 @@ void MainApplication::BuildMenus()
     if (factory.documentSteps && factory.documentSteps->buildMenus)
         factory.documentSteps->buildMenus();
 }
-
-bool MainApplication::ShowURL(const UT_String& address, bool isFile)
-{
-    const QString text = address.ToQString();
-    if (text.isEmpty())
-        return false;
-    // Only http and https addresses with a host are web addresses; anything
-    // else (a local page of a goodies file, say) is a local file, handed to
-    // the desktop by the rules that never let it run a program.
-    const QUrl web(text, QUrl::StrictMode);
-    const bool isWeb = !isFile && web.isValid() &&
-                       (web.scheme() == QLatin1String("http") || web.scheme() == QLatin1String("https")) &&
-                       !web.host().isEmpty();
-    if (!isWeb)
-        return VZS_ExternFile::OpenExternFile(UT_String(QFileInfo(text).absoluteFilePath()));
-    return QDesktopServices::openUrl(web);
-}

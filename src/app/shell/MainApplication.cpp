@@ -1,4 +1,5 @@
 #include "app/shell/MainApplication.h"
+#include "app/startup/SU_ProjectWizardInterface.h"
 
 #include "app/about/SU_AboutDlg.h"
 #include "app/preferences/PR_AnimationSettingsUI.h"
@@ -437,6 +438,10 @@ void MainApplication::InitMacApplication()
     SetupMainWindowTitle();
     m_layoutManager = TUI_CreateWorkspaceManager(m_mainWindow);
     SetupStatusBar();
+
+    if (m_layoutManager)
+        connect(m_layoutManager, &TUI_LayoutManagerInterface::windowActivated, this,
+                &MainApplication::TopLevelWindowActivated);
     m_statusBar->show();
     m_mainWindow->show();
     // Closing the main window quits through the quit command; the toolkit
@@ -733,10 +738,7 @@ void MainApplication::OnQuit()
 
 void MainApplication::OnLastWindowClosed()
 {
-    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    QWidget* startPage = factory.documentCommands && factory.documentCommands->startPage
-                             ? factory.documentCommands->startPage()
-                             : nullptr;
+    QWidget* startPage = StartPage();
     QWidget* last = m_lastClosed;
     const bool lastIsStartPage = last != nullptr && last == startPage;
     if (CloseWorkingDoc(false)) {
@@ -831,13 +833,6 @@ bool MainApplication::DoScrollDrawViewHaveToolBar() const
 
 // ---------------------------------------------------------------- commands
 
-void MainApplication::RefreshAllEditorsDelayed()
-{
-    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    if (factory.panels && factory.panels->refreshAllEditors)
-        factory.panels->refreshAllEditors();
-}
-
 bool MainApplication::RunDocumentCommand(const char* slot)
 {
     VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
@@ -851,6 +846,8 @@ bool MainApplication::RunDocumentCommand(const char* slot)
 
 MainApplication::~MainApplication()
 {
+    delete m_startPageDialog;
+    delete m_welcomeScreen;
     VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
     // 1. The help search path.
     for (const QString& p : m_helpSearchPaths) {

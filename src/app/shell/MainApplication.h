@@ -7,7 +7,9 @@
 // tears everything down. Parts above the shell are reached only through
 // VZS_ComponentFactory; a kind nobody installed is skipped.
 
+#include "app/editors/VZS_EditorInterfaces.h"
 #include "app/shell/VZS_DocumentParts.h"
+#include "app/startup/SU_ProjectWizardInterface.h"
 #include "core/platform/PL_FileSpecs.h"
 #include "core/strings/UT_String.h"
 #include "app/commands/VZS_RecentFileList.h"
@@ -25,6 +27,7 @@
 #include <map>
 #include <vector>
 
+class GUT_BasePanelDlg;
 class GUT_CmdUI;
 class GUT_LanguageMenuHandler;
 class GUT_PageFormatMenuHandler;
@@ -32,6 +35,8 @@ class GUT_SkinMenuHandler;
 class GUT_TutorialsMenuHandler;
 class QLabel;
 class QMenuBar;
+
+class GUT_PropertyPanel;
 class UI_DropDownMenu;
 class VZS_AcceleratorHandler;
 class VZSDocument;
@@ -42,8 +47,12 @@ class QSplashScreen;
 class QStatusBar;
 class QTimer;
 class QTranslator;
+class TUI_Window;
 class UI_StyleSheet;
+class UT_Progress;
 class UI_StyleSheetEditor;
+class QDialog;
+class SU_Tutorial;
 
 class MainApplication : public QApplication,
                         public AS_CellIteratorObserverInterface,
@@ -128,6 +137,19 @@ public:
     // and fill params; false when it was cancelled or there is none. The
     // factory's new-project dialog kind answers when installed.
     virtual bool AskNewProjectParams(QWidget* parent, bool show, VZS_NewProjectParams& params);
+
+    // The start page's content from "forms/SU_ProjectWizard.ui" (null and a
+    // message when the form cannot be built), finished and connected.
+    virtual SU_ProjectWizardInterface* CreateWelcomeScreen(QWidget* parent);
+    void BuildWelcomeScreen();
+    SU_ProjectWizardInterface* WelcomeScreen() const { return m_welcomeScreen; }
+    // A chosen start-page entry: a project of the program is opened (true),
+    // anything else gets "File not compatible." (false).
+    bool OnOpenProjectFile(const SU_Tutorial& entry);
+    // Opens an address in the browser (http and https only), or with
+    // isFile a local file through the desktop, by OpenExternFile's rules.
+    // False when refused.
+    static bool ShowURL(const UT_String& address, bool isFile);
     // What the set-up built; null and empty while no document is open.
     VZS_DocumentParts& DocumentParts() { return m_parts; }
     const std::vector<UI_DropDownMenu*>& DropDownMenus() const { return m_dropDownMenus; }
@@ -187,10 +209,6 @@ public:
     GUT_PageFormatMenuHandler* PageFormatMenuHandler() const { return m_pageFormatHandler; }
     // The page format chosen in the menu: nothing here.
     virtual void resetPageFormat() {}
-    // Opens a web address (http or https) in the browser, or a local file
-    // when isFile is set or the address is no web address; false when the
-    // desktop refused it.
-    static bool ShowURL(const UT_String& address, bool isFile);
 
     // ---- status bar and titles (app/menus/MainApplication_Status.cpp) ----
     void SetupStatusBar();
@@ -221,6 +239,8 @@ public slots:
     void OnUpdateMinimizeWindow(GUT_CmdUI* cmd);
     void OnBringAllToFront();
     void RefreshAllEditorsDelayed();
+    // A workspace window became active; nothing in this product.
+    virtual void TopLevelWindowActivated(int windowId);
     // The document commands. A document-commands kind installed with a run
     // member stands in for them (tests, another product's start page).
     // Those that close the open document or leave a dialog run their work on
@@ -238,11 +258,157 @@ public slots:
     void OpenRecent(int position);
     void OnFileClose();
     void OnUpdateFileClose(GUT_CmdUI* cmd);
+    // A start page dismissed without a result: the set-up goes and a new
+    // start page is built. Nothing in the program calls it.
+    void OnProjectWizardDone();
+    // The global template libraries: saved with the document's save of
+    // globals only, enabled while the library browser exists and a global
+    // library changed; reloaded by the browser.
+    void OnSaveGlobalTemplates();
+    void OnUpdateSaveGlobalTemplates(GUT_CmdUI* cmd);
+    void OnReloadVZSTemplates();
+    void OnSwitchFileFormat();
+    // The start page's choices: a project file, a tutorial entry (a web
+    // page, a project or another file), a new project with its values.
+    void OnOpenProjectFile();
+    void OnOpenExistingFile();
+    void OnCreateNewProject();
     // The settings dialogs and the about box.
     void OnShowPreferences();
     void OnShowAnimProperties();
     void OnUpdateShowAnimProperties(GUT_CmdUI* cmd);
     void OnAppAbout();
+
+
+    // ---- editors and panels of the working document ----
+    // Every member below is null while no document is open; the factories
+    // make them in a fixed order and the deleters take them away in reverse.
+    virtual bool LibraryIsVisible() const { return false; }
+    // Each factory fills the member it is given; one whose panel does not
+    // exist in the current layout mode leaves it null. A deleter does
+    // nothing on null and leaves null.
+    virtual void CreateDopeSheetView(CDopeSheetViewInterface*& view);
+    virtual void CreateFctEditor(SUI_FunctionEditorWndInterface*& window);
+    virtual void CreateTimelineView(TL_TimelineCommandHandlerInterface*& handler, TL_TimelineInterface*& timeline,
+                                    TL_DockWindowInterface*& dock);
+    virtual void CreateTemplateBrowser(TB_FrameInterface*& browser, bool compact, const UT_String& text,
+                                       bool preview, bool listFlag);
+    virtual void CreateSceneListDlg(SQ_SceneListDlgInterface*& dialog);
+    virtual void CreatePropertyTabsWindow(CPropertyTabsWindowInterface*& window);
+    virtual void CreatePropertiesWnd(GUT_PropertyPanel*& bar);
+    virtual void CreateFontWnd(GUT_BasePanelDlg*& panel);
+    virtual void CreateColorWnd(GUT_PropertyPanel*& panel);
+    virtual void CreateElementCellWnd(GUT_PropertyPanel*& panel);
+    virtual void CreatePenWnd(GUT_PropertyPanel*& panel);
+    virtual void CreateImageAcquisitionDlg(IA_ImageAcquisitionDialogInterface*& dialog);
+    virtual void DeleteImageAcquisitionDlg(IA_ImageAcquisitionDialogInterface*& dialog);
+    void DeleteTemplateBrowser(TB_FrameInterface*& browser);
+    void DeleteFctEditor(SUI_FunctionEditorWndInterface*& window);
+    void DeleteTimelineView(TL_TimelineCommandHandlerInterface*& handler, TL_TimelineInterface*& timeline,
+                            TL_DockWindowInterface*& dock);
+    void DeletePropertyTabsWindow(CPropertyTabsWindowInterface*& window);
+    void DeletePropertiesWnd(GUT_PropertyPanel*& bar);
+    void DeleteFontWnd(GUT_BasePanelDlg*& panel);
+    void DeleteColorWnd(GUT_PropertyPanel*& panel);
+    void DeleteElementCellWnd(GUT_PropertyPanel*& panel);
+    void DeletePenWnd(GUT_PropertyPanel*& panel);
+    void DeleteSceneListDlg(SQ_SceneListDlgInterface*& dialog);
+
+    // The tool manager keyboard and menu commands address; null without a
+    // document.
+    DT_ToolManagerInterface* GetCurrentToolManager() const;
+    DT_DrawingToolManagerInterface* GetDrawingToolManager() const;
+    TB_FrameInterface* GetTemplateBrowserPtr() const { return m_templateBrowser; }
+    UI_Accelerators* GetAccelerators() const { return const_cast<UI_Accelerators*>(&m_accelerators); }
+    // A view asks the other shown views to repaint 1000 ms after the last
+    // such request (null: every view).
+    void RefreshAllEditors(CCanvasViewInterface* view);
+    bool RefreshPending() const;
+    CCanvasViewInterface* RefreshExclusion() const { return m_refreshExclusion; }
+    // True while the playback control exists and plays.
+    bool InPlayback() const;
+    // Runs the soften-edges dialog; a hidden modal progress window owned by
+    // the caller when accepted, else null.
+    UT_Progress* GetSoftenEdgesPars(int& steps, int& width, bool& accepted);
+    virtual void TextToolBrushSizeToolSwapper(bool) {}
+    // The onion skin and automatic light table the renderers read.
+    int GetOnionSkinPreviousDrawing() const { return m_onionSkinOn ? m_onionPrevious : 0; }
+    int GetOnionSkinNextDrawing() const { return m_onionSkinOn ? m_onionNext : 0; }
+    bool AutoLightTableEnabled() const { return m_autoLightTable; }
+    void SetOnionSkinState(bool on, int previous, int next)
+    {
+        m_onionSkinOn = on;
+        m_onionPrevious = previous;
+        m_onionNext = next;
+    }
+    void SetAutoLightTable(bool on) { m_autoLightTable = on; }
+
+    // ---- editor and panel windows ----
+    virtual void CreateEditorsView(VZSEditorEnvironmentInterface* environment);
+    virtual void RemoveWindow(int windowId, bool deleteIt);
+    virtual void OnSwitchToEditor(CScrollDrawViewInterface* canvasWindow, VZSEditorEnvironmentInterface* environment);
+    void switchToDrawing(CScrollDrawViewInterface* canvasWindow);
+    void switchToCamera(CScrollDrawViewInterface* canvasWindow);
+    void switchToTop(CScrollDrawViewInterface* canvasWindow);
+    void switchToSide(CScrollDrawViewInterface* canvasWindow);
+    virtual void UpdateEditorWindowID() {}
+    virtual void UpdateExposureSheetTitle() {}
+    virtual void UpdateTimelineTitle() {}
+    virtual bool XSheetInFocus() const { return false; }
+    virtual bool DrawingViewInFocus() const { return false; }
+
+    // ---- members, for the product class and tests ----
+    // The environments, the playback control and the exposure-sheet view
+    // are held in DocumentParts(); these read them as what the shell made.
+    VZSEditorEnvironmentInterface* DrawingEnvironment() const;
+    VZSEditorEnvironmentInterface* CameraEnvironment() const;
+    VZSEditorEnvironmentInterface* TopEnvironment() const;
+    VZSEditorEnvironmentInterface* SideEnvironment() const;
+    CInteractivePlaybackControlInterface* PlaybackControl() const;
+    TL_TimelineCommandHandlerInterface* TimelineCommandHandler() const { return m_timelineHandler; }
+    TL_TimelineInterface* Timeline() const { return m_timeline; }
+    TL_DockWindowInterface* TimelineDockWindow() const { return m_timelineDock; }
+    SUI_FunctionEditorWndInterface* FunctionEditorWindow() const { return m_fctEditor; }
+    CDopeSheetViewInterface* DopeSheetView() const;
+    SQ_SceneListDlgInterface* SceneListDialog() const { return m_sceneList; }
+    CPropertyTabsWindowInterface* PropertyTabsWindow() const { return m_propertyTabs; }
+    GUT_PropertyPanel* PropertyBar() const { return m_propertyBar; }
+    GUT_BasePanelDlg* TextPanel() const { return m_fontPanel; }
+    GUT_PropertyPanel* ColourPanel() const { return m_colorPanel; }
+    GUT_PropertyPanel* CellsPanel() const { return m_cellsPanel; }
+    GUT_PropertyPanel* PenPanel() const { return m_penPanel; }
+    IA_ImageAcquisitionDialogInterface* ImageAcquisitionDialog() const { return m_imageAcquisition; }
+    const std::list<CScrollDrawViewInterface*>& CanvasWindows() const { return m_canvasWindows; }
+    const std::map<TUI_Window*, CScrollDrawViewInterface*>& CanvasWindowMap() const { return m_canvasWindowMap; }
+
+protected:
+    // The docking layout mode holds now.
+    bool IsDockingMode() const;
+    // A panel made from a form: null (with a console line) when the form
+    // cannot be loaded or does not make a panel.
+    template <class Panel>
+    Panel* LoadFormPanel(const char* form);
+
+    TL_TimelineCommandHandlerInterface* m_timelineHandler = nullptr;
+    TL_TimelineInterface* m_timeline = nullptr;
+    TL_DockWindowInterface* m_timelineDock = nullptr;
+    SUI_FunctionEditorWndInterface* m_fctEditor = nullptr;
+    TB_FrameInterface* m_templateBrowser = nullptr;
+    SQ_SceneListDlgInterface* m_sceneList = nullptr;
+    CPropertyTabsWindowInterface* m_propertyTabs = nullptr;
+    GUT_PropertyPanel* m_propertyBar = nullptr;
+    GUT_BasePanelDlg* m_fontPanel = nullptr;
+    GUT_PropertyPanel* m_colorPanel = nullptr;
+    GUT_PropertyPanel* m_cellsPanel = nullptr;
+    GUT_PropertyPanel* m_penPanel = nullptr;
+    IA_ImageAcquisitionDialogInterface* m_imageAcquisition = nullptr;
+    CCanvasViewInterface* m_refreshExclusion = nullptr;
+    std::list<CScrollDrawViewInterface*> m_canvasWindows;
+    std::map<TUI_Window*, CScrollDrawViewInterface*> m_canvasWindowMap;
+    bool m_onionSkinOn = false;
+    int m_onionPrevious = 1;
+    int m_onionNext = 1;
+    bool m_autoLightTable = false;
 
 protected:
     // Loads the localisation, the program's and the toolkit's translations.
@@ -300,4 +466,9 @@ private:
     QLabel* m_shortMessage1 = nullptr;
     QLabel* m_shortMessage2 = nullptr;
     QLabel* m_frameRateMessage = nullptr;
+
+    // The start page the shell built: the dialog and the page nested in it.
+    QPointer<QDialog> m_startPageDialog;
+    QPointer<SU_ProjectWizardInterface> m_welcomeScreen;
+    void DeleteStartPage();
 };

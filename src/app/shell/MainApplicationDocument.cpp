@@ -15,6 +15,7 @@
 #include "core/settings/UT_ConfigStrings.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/project/CAnimationSetObj.h"
+#include "document/templates/TB_TemplateNode.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "gui/commands/GUT_Validators.h"
@@ -24,6 +25,7 @@
 #include "vector/graphics/CPenStyle.h"
 
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -69,8 +71,9 @@ VZS_RecentFileList* MainApplication::GetRecentFileList() const
 QWidget* MainApplication::StartPage() const
 {
     const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    return factory.documentCommands && factory.documentCommands->startPage ? factory.documentCommands->startPage()
-                                                                             : nullptr;
+    if (factory.documentCommands && factory.documentCommands->startPage)
+        return factory.documentCommands->startPage();
+    return m_startPageDialog.data();
 }
 
 void MainApplication::CloseStartPage(bool detach)
@@ -78,6 +81,11 @@ void MainApplication::CloseStartPage(bool detach)
     QWidget* page = StartPage();
     if (!page)
         return;
+    const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    if (factory.documentCommands && factory.documentCommands->startPageShowsWebMessages)
+        PR_Preferences::GetInstance()->SetShowWebMessage(factory.documentCommands->startPageShowsWebMessages());
+    else if (page == m_startPageDialog && factory.sideWebMessageDialog && factory.sideWebMessageDialog->showsWebMessages)
+        PR_Preferences::GetInstance()->SetShowWebMessage(factory.sideWebMessageDialog->showsWebMessages(m_startPageDialog));
     page->hide();
     if (detach)
         page->setParent(nullptr);
@@ -464,17 +472,6 @@ void MainApplication::OnUpdateFileClose(GUT_CmdUI* cmd)
         cmd->SetEnabled(GetWorkingDoc() != nullptr);
 }
 
-void MainApplication::OnOpenProjectWizard()
-{
-    if (RunDocumentCommand("OnOpenProjectWizard()"))
-        return;
-    BuildMenus();
-    LayoutProjectWizard();
-    if (QWidget* page = StartPage())
-        page->show();
-    GUT_IdleTimeValidator::GetInstance()->OnValidate();
-}
-
 void MainApplication::LayoutProjectWizard()
 {
     QWidget* page = StartPage();
@@ -508,3 +505,43 @@ void MainApplication::LayoutProjectWizard()
     const QSize size = page->size();
     page->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
 }
+
+void MainApplication::OnProjectWizardDone()
+{
+    auto* page = qobject_cast<QDialog*>(StartPage());
+    if (!page || page->result() != 0)
+        return;
+    OnCloseDocument();
+    OnOpenProjectWizard();
+}
+
+void MainApplication::OnSaveGlobalTemplates()
+{
+    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    const bool browser = factory.templateLibrary && factory.templateLibrary->browserExists &&
+                         factory.templateLibrary->browserExists();
+    if (browser && GetWorkingDoc())
+        GetWorkingDoc()->DoFileSave(true, false);
+}
+
+void MainApplication::OnUpdateSaveGlobalTemplates(GUT_CmdUI* cmd)
+{
+    if (!cmd)
+        return;
+    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    const bool browser = factory.templateLibrary && factory.templateLibrary->browserExists &&
+                         factory.templateLibrary->browserExists();
+    TB_TemplateMgr* templates = TB_TemplateMgr::GetInstance();
+    cmd->SetEnabled(browser && templates && templates->AreGlobalsTemplateModified());
+}
+
+void MainApplication::OnReloadVZSTemplates()
+{
+    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    const bool browser = factory.templateLibrary && factory.templateLibrary->browserExists &&
+                         factory.templateLibrary->browserExists();
+    if (browser && factory.templateLibrary->reloadTemplates)
+        factory.templateLibrary->reloadTemplates();
+}
+
+void MainApplication::OnSwitchFileFormat() {}

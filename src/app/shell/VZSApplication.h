@@ -4,6 +4,7 @@
 // page. Everything else is MainApplication's.
 
 #include "app/shell/MainApplication.h"
+#include "app/shell/VZS_ComponentFactory.h"
 
 class VZSDocument;
 
@@ -25,6 +26,36 @@ public:
     QString getPersistentPrefFolder() const override;
     // Opens http and https addresses in the user's browser; others are refused.
     void openWebSite(const QString& url) const override;
+
+    // The panels of the working document in their fixed order, and their
+    // deletion in the order the product keeps.
+    // The playback control, the four editor environments and their canvas
+    // windows.
+    void CreateCommonCtrl(DrawingToolsHandle& drawingTools, SceneToolsHandle& sceneTools) override;
+    void CreateApplicationCrtl(DrawingToolsHandle& drawingTools, SceneToolsHandle& sceneTools) override;
+    void DeleteApplicationCrtl() override;
+    // The workspace windows of the editors and panels: registered in a fixed
+    // order, removed in another.
+    void CreateWindows() override;
+    void ClearWindows() override;
+    // Removes and deletes the canvas window showing the environment.
+    void DeleteEditorsView(VZS_EditorEnvironment* environment) override;
+    // Window ids 2 to 5, their names and titles follow the environment each
+    // canvas window shows; environments are told apart by identity.
+    void UpdateEditorWindowID() override;
+    void UpdateExposureSheetTitle() override;
+    void UpdateTimelineTitle() override;
+    bool XSheetInFocus() const override;
+    bool DrawingViewInFocus() const override;
+
+    // Each of the steps above defers to the factory's document step of the
+    // same name when one is installed (the document tested alone).
+    template <class Step>
+    static bool DocumentStepInstalled(Step VZS_ComponentFactory::DocumentSteps::*step)
+    {
+        const auto& steps = VZS_ComponentFactory::Instance().documentSteps;
+        return steps && static_cast<bool>((*steps).*step);
+    }
 
     // The application's factory of working documents: a new one with no
     // project, no folder, not converted.

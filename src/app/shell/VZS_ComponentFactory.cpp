@@ -3,6 +3,7 @@
 #include "app/commands/VZS_RecentFileList.h"
 #include "app/preferences/PR_PrefsGUI.h"
 #include "app/document/VZSDocument.h"
+#include "app/document/VZS_NewProjectDlg.h"
 #include "canvas/opengl/VS_GLHost.h"
 
 #include <QImageReader>
@@ -72,4 +73,11 @@ void VZS_ComponentFactory::InstallShellDefaults()
         VZSWorkingDocument::Install();
     if (!recentFiles)
         VZS_RecentFileList::Install();
+    if (!newProjectDialog) {
+        NewProjectDialog dialog;
+        dialog.run = [](QWidget* parent, bool show, VZS_NewProjectParams& params) {
+            return VZS_NewProjectDlg::Ask(parent, show, params.name, params.frameRate, params.width, params.height);
+        };
+        newProjectDialog = dialog;
+    }
 }

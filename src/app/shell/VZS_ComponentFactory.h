@@ -9,6 +9,7 @@
 //   VZS_ComponentFactory::Instance().webMessages = VZS_ComponentFactory::WebMessages{...};
 // Installing again replaces the kind as a whole.
 
+#include "app/editors/VZS_EditorInterfaces.h"
 #include "app/shell/VZS_DocumentParts.h"
 
 #include <QString>
@@ -16,10 +17,14 @@
 #include <functional>
 #include <optional>
 
+class GUT_PropertyPanel;
 class CAnimationSetObj;
 class GUT_DropDownButtonHandler;
+class QDialog;
 class QObject;
 class CGraphicOps;
+
+class QPixmap;
 class QWidget;
 class SPO_SettingsMgr;
 class WM_AppContext;
@@ -43,6 +48,8 @@ public:
     // The canvas windows' choice of canvas widget: true OpenGL, false raster.
     struct CanvasWindows {
         std::function<void(bool)> setUseOpenGL;
+        // A canvas window without parent under an object name.
+        std::function<CScrollDrawViewInterface*(QWidget* parent, const char* name)> create;
     };
     // The web messages (subsystem 25).
     struct WebMessages {
@@ -79,6 +86,8 @@ public:
         std::function<void(const QString& slot, const QString& handed)> run;
         // The start page, when it is open (null otherwise).
         std::function<QWidget*()> startPage;
+        // Its "show web messages" setting, kept when it closes.
+        std::function<bool()> startPageShowsWebMessages;
     };
     // The recent-file list, written out at exit.
     struct RecentFiles {
@@ -106,6 +115,13 @@ public:
         // Whether the library browser panel exists (saves then save only
         // changed libraries).
         std::function<bool()> browserExists;
+        // The library browser: compact leaves out the tree, preview adds the
+        // preview pane, listFlag goes to its item list.
+        std::function<TB_FrameInterface*(QWidget* parent, bool compact, const UT_String& text, bool preview,
+                                         bool listFlag)>
+            createBrowser;
+        // The browser reloads the product's own libraries.
+        std::function<void()> reloadTemplates;
     };
     // The onion-skin state, reloaded after the preferences changed.
     struct OnionSkin {
@@ -114,8 +130,6 @@ public:
     // Panels and windows the application deletes at exit, in that order.
     struct Panels {
         std::function<void()> destroyAll;
-        // The delayed refresh of every editor view.
-        std::function<void()> refreshAllEditors;
     };
 
     // The open project's settings (the document library): its frame rate
@@ -134,6 +148,66 @@ public:
     struct DocumentViews {
         std::function<void()> onNewDocument;
         std::function<void()> onCloseDocument;
+    };
+
+    // ---- the editors and panels of an open document ----
+    // The canvas views of the four editor environments (subsystem 10): the
+    // drawing view, the camera view (camera true) and the top and side views.
+    struct CanvasViews {
+        std::function<CDrawingViewInterface*(CAnimationSetObj* project, const char* name)> createDrawingView;
+        std::function<CSceneViewInterface*(CAnimationSetObj* project, SPO_SettingsMgr* settings, bool camera,
+                                           const char* name)>
+            createMainSceneView;
+        std::function<CSceneViewInterface*(CAnimationSetObj* project, SPO_SettingsMgr* settings, bool camera,
+                                           const char* name)>
+            createSceneView;
+    };
+    // The editor environments (subsystem 10); each takes ownership of its
+    // view transform and canvas view.
+    struct EditorEnvironments {
+        std::function<VZSEditorEnvironmentInterface*(const UT_String& name, DrawingToolsHandle drawingTools,
+                                                     VL_View* view, CDrawingViewInterface* canvasView)>
+            createDrawing;
+        std::function<VZSEditorEnvironmentInterface*(const UT_String& name, DrawingToolsHandle drawingTools,
+                                                     SceneToolsHandle sceneTools, VL_View* view,
+                                                     CSceneViewInterface* canvasView)>
+            createScene;
+    };
+    // The interactive playback control (subsystem 10).
+    struct PlaybackControl {
+        std::function<CInteractivePlaybackControlInterface*(MainApplication* application, SPO_SettingsMgr* settings)>
+            create;
+    };
+    // The timeline (subsystem 16): its command handler, the timeline on a
+    // splitter window of that handler, and the window hosting it.
+    struct Timeline {
+        std::function<TL_TimelineCommandHandlerInterface*()> createCommandHandler;
+        std::function<TL_TimelineInterface*(TL_TimelineCommandHandlerInterface* handler)> createTimeline;
+        std::function<TL_DockWindowInterface*(TL_TimelineCommandHandlerInterface* handler, QWidget* parent)>
+            createDockWindow;
+    };
+    struct ExposureSheet { // subsystem 15
+        std::function<CDopeSheetViewInterface*(QWidget* parent)> createView;
+    };
+    struct FunctionEditor { // subsystem 17
+        std::function<SUI_FunctionEditorWndInterface*(CAnimationSetObj* project, SPO_SettingsMgr* settings,
+                                                      QWidget* parent)>
+            createWindow;
+    };
+    struct SceneList { // subsystem 17
+        std::function<SQ_SceneListDlgInterface*(QWidget* parent)> createDialog;
+    };
+    struct PropertyBar { // subsystem 17
+        std::function<GUT_PropertyPanel*(QWidget* parent, const char* name)> create;
+    };
+    struct PropertyTabs { // subsystem 17
+        std::function<CPropertyTabsWindowInterface*(QWidget* parent, const char* name)> create;
+    };
+    struct ImageAcquisition { // subsystem 24
+        std::function<IA_ImageAcquisitionDialogInterface*(const QString& name, QWidget* parent)> createDialog;
+    };
+    struct SoftenEdges { // subsystem 10
+        std::function<DT_SoftenEdgeDlgInterface*(QWidget* parent)> createDialog;
     };
 
     // The twin tool managers every open document gets: the drawing one for
@@ -187,6 +261,17 @@ public:
         std::function<void()> updateExposureSheetTitle;
     };
 
+    // The side web-message dialog (subsystem 25) the start page is nested
+    // in: made around the page for a web-message context with the pictures
+    // of its show and hide buttons (used when arrows is true); whether its
+    // web messages are shown. Without it the page sits in a plain dialog.
+    struct SideWebMessageDialog {
+        std::function<QDialog*(QDialog* nested, int context, const QPixmap& left, const QPixmap& right,
+                               bool arrows, QWidget* parent)>
+            create;
+        std::function<bool(QDialog* dialog)> showsWebMessages;
+    };
+
     static VZS_ComponentFactory& Instance();
     // Empties every kind (tests).
     void Reset();
@@ -207,15 +292,28 @@ public:
     std::optional<Panels> panels;
     std::optional<ProjectSettings> projectSettings;
     std::optional<DocumentViews> documentViews;
+    std::optional<CanvasViews> canvasViews;
+    std::optional<EditorEnvironments> editorEnvironments;
+    std::optional<PlaybackControl> playbackControl;
+    std::optional<Timeline> timeline;
+    std::optional<ExposureSheet> exposureSheet;
+    std::optional<FunctionEditor> functionEditor;
+    std::optional<SceneList> sceneList;
+    std::optional<PropertyBar> propertyBar;
+    std::optional<PropertyTabs> propertyTabs;
+    std::optional<ImageAcquisition> imageAcquisition;
+    std::optional<SoftenEdges> softenEdges;
     std::optional<TwinToolManagers> twinToolManagers;
     std::optional<DropDownHandlers> dropDownHandlers;
     std::optional<DocumentSteps> documentSteps;
     std::optional<NewProjectDialog> newProjectDialog;
     std::optional<EditorStatus> editorStatus;
+    std::optional<SideWebMessageDialog> sideWebMessageDialog;
 
     // The registrations the shell brings itself, used until a library
     // installs its own: the image-codec check as the media check, the canvas
     // library's shared context, the GUI preference set (PR_PrefsGUI), the
-    // working document (VZSWorkingDocument). Reset does not reinstall them.
+    // working document (VZSWorkingDocument), the new-project dialog
+    // (VZS_NewProjectDlg). Reset does not reinstall them.
     void InstallShellDefaults();
 };

@@ -154,6 +154,20 @@ bool TUI_LayoutManagerInterface::IsInCurrentLayoutMode(int id) const
     return HasWindow(id) && m_current.IsDockingMode();
 }
 
+void TUI_LayoutManagerInterface::SwapWindowEntries(int idA, int idB)
+{
+    if (idA == idB)
+        return;
+    TUI_Window* a = GetWindow(idA);
+    TUI_Window* b = GetWindow(idB);
+    m_windows.erase(idA);
+    m_windows.erase(idB);
+    if (b)
+        m_windows[idA] = b;
+    if (a)
+        m_windows[idB] = a;
+}
+
 bool TUI_LayoutManagerInterface::WindowIsActive(int id) const
 {
     TUI_Window* window = GetWindow(id);

@@ -34,6 +34,9 @@ public:
 
     bool HasWindow(int id) const { return m_windows.count(id) != 0; }
     TUI_Window* GetWindow(int id) const;
+    // Exchanges the windows registered under two ids (editor windows follow
+    // the environment they show); an id without a window takes none.
+    void SwapWindowEntries(int idA, int idB);
     bool IsDockingMode() const { return m_current.IsDockingMode(); }
     const TUI_Layout& currentLayout() const { return m_current; }
     bool IsCentralWidget(int id) const;

@@ -2,6 +2,7 @@
 
 #include "canvas/software/SR_Layer.h"
 #include "canvas/software/SR_Sampling.h"
+#include "canvas/software/SR_WorkerPool.h"
 
 #include "bitmap/BM_PixelMap.h"
 
@@ -263,6 +264,45 @@ void ComposeRow(const SR_RowTarget& t, const SR_Options& options, int row, const
         sampling.Compose(options, p, t.channels, t.red, t.green, t.blue, t.alpha);
 }
 
+// Calls f with the sampling row of the calling thread, kept from frame to
+// frame while the width and the kind of frame stay the same (every row resets
+// it before use). A frame shaded from within a frame on the same thread gets
+// a row of its own.
+template <class F> void WithThreadSampling(int width, bool exactTransparency, bool antiAliasing, F&& f)
+{
+    using Pool = std::unique_ptr<SR_TSP_MemoryPool, void (*)(SR_TSP_MemoryPool*)>;
+    struct Kept {
+        int width = -1;
+        bool exact = false;
+        bool antiAliasing = false;
+        bool busy = false;
+        Pool pool{nullptr, SR_Sampling::DeletePool};
+        std::unique_ptr<SR_Sampling> sampling;
+    };
+    thread_local Kept kept;
+    if (kept.busy) {
+        Pool pool(exactTransparency ? SR_Sampling::CreatePool(width) : nullptr, SR_Sampling::DeletePool);
+        SR_Sampling sampling(width, 0, exactTransparency, antiAliasing, pool.get());
+        f(sampling);
+        return;
+    }
+    if (!kept.sampling || kept.width != width || kept.exact != exactTransparency ||
+        kept.antiAliasing != antiAliasing) {
+        kept.sampling.reset();
+        kept.pool.reset(exactTransparency ? SR_Sampling::CreatePool(width) : nullptr);
+        kept.sampling = std::make_unique<SR_Sampling>(width, 0, exactTransparency, antiAliasing, kept.pool.get());
+        kept.width = width;
+        kept.exact = exactTransparency;
+        kept.antiAliasing = antiAliasing;
+    }
+    struct Release {
+        bool& busy;
+        ~Release() { busy = false; }
+    } release{kept.busy};
+    kept.busy = true;
+    f(*kept.sampling);
+}
+
 } // namespace
 
 void SR_SetThreadCount(int count) { g_threadCount = count < 0 ? 0 : count; }
@@ -290,34 +330,26 @@ void SR_ShadeFrame(SR_BitMapCanvas& canvas, SR_LayerContainer& tree, const SR_Op
         // Each thread takes the next band of rows with a sampling row of its
         // own; a row writes only its own pixels and depends on no other row.
         std::atomic<int> next{0};
-        auto work = [&] {
-            std::unique_ptr<SR_TSP_MemoryPool, void (*)(SR_TSP_MemoryPool*)> pool(
-                exactTransparency ? SR_Sampling::CreatePool(width) : nullptr, SR_Sampling::DeletePool);
-            SR_Sampling sampling(width, 0, exactTransparency, antiAliasing, pool.get());
-            for (int band = next.fetch_add(1); band < bands; band = next.fetch_add(1)) {
-                const int end = std::min(height, (band + 1) * kBandRows);
-                for (int row = band * kBandRows; row < end; ++row) {
-                    sampling.Reset(row);
-                    tree.Shade(sampling);
-                    ComposeRow(target, options, row, sampling);
+        SR_WorkerPool::Run(threads, [&] {
+            WithThreadSampling(width, exactTransparency, antiAliasing, [&](SR_Sampling& sampling) {
+                for (int band = next.fetch_add(1); band < bands; band = next.fetch_add(1)) {
+                    const int end = std::min(height, (band + 1) * kBandRows);
+                    for (int row = band * kBandRows; row < end; ++row) {
+                        sampling.Reset(row);
+                        tree.Shade(sampling);
+                        ComposeRow(target, options, row, sampling);
+                    }
                 }
-            }
-        };
-        std::vector<std::thread> helpers;
-        for (int t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-        work();
-        for (std::thread& t : helpers)
-            t.join();
+            });
+        });
         canvas.UnlockRows();
         return;
     }
-    std::unique_ptr<SR_TSP_MemoryPool, void (*)(SR_TSP_MemoryPool*)> pool(
-        exactTransparency ? SR_Sampling::CreatePool(width) : nullptr, SR_Sampling::DeletePool);
-    SR_Sampling sampling(width, 0, exactTransparency, antiAliasing, pool.get());
-    for (int row = 0; row < height; ++row) {
-        sampling.Reset(row);
-        tree.Shade(sampling);
-        canvas.Compose(options, row, sampling);
-    }
+    WithThreadSampling(width, exactTransparency, antiAliasing, [&](SR_Sampling& sampling) {
+        for (int row = 0; row < height; ++row) {
+            sampling.Reset(row);
+            tree.Shade(sampling);
+            canvas.Compose(options, row, sampling);
+        }
+    });
 }

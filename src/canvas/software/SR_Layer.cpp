@@ -4,10 +4,10 @@
 #include "canvas/software/SR_PolyLine.h"
 #include "canvas/software/SR_Polygon.h"
 #include "canvas/software/SR_Sampling.h"
+#include "canvas/software/SR_WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 // --- containers of layers ---
 
@@ -46,12 +46,7 @@ void SR_LayerContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& optio
                 m_layers[i]->Prepare(canvas, options);
             t_preparingInParallel = false;
         };
-        std::vector<std::thread> helpers;
-        for (size_t t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-        work();
-        for (std::thread& t : helpers)
-            t.join();
+        SR_WorkerPool::Run(static_cast<int>(threads), work);
     } else {
         for (SR_Layer* l : m_layers)
             l->Prepare(canvas, options);

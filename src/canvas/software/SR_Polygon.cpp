@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -178,10 +179,19 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
     // the walk. Only lanes in the range are tested and kept.
     float x = g0;
     float l[16];
+    if (first == 0) {
+        // Most pixels of a segment start at their first sub-column.
 #pragma GCC unroll 16
-    for (int k = 0; k < 16; ++k) {
-        l[k] = x;
-        x += k >= first ? slope : 0.0f;
+        for (int k = 0; k < 16; ++k) {
+            l[k] = x;
+            x += slope;
+        }
+    } else {
+#pragma GCC unroll 16
+        for (int k = 0; k < 16; ++k) {
+            l[k] = x;
+            x += k >= first ? slope : 0.0f;
+        }
     }
     const __m128 sixteen = _mm_set1_ps(16.0f);
     const __m128 seventeen = _mm_set1_ps(17.0f);
@@ -306,6 +316,8 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s, const std::vec
             last = width - 1;
         if (last < first)
             last = first;
+        if (s.NextOpen(first, last) > last)
+            continue;  // every pixel the edge crosses is full: its marks could not show
         wide.Touch(first, last);
         const SR_PartialSegmentInfo& info = seg.info;
         const int8_t step = info.direction < 0.0f ? -1 : 1;
@@ -388,9 +400,37 @@ void SR_ScanLine::Coverage(SR_MaskLine& line, SR_Sampling& s) const
             s.ClipWithClippingPlane(c, line[c]);
 }
 
+bool SR_ScanLine::Hidden(const SR_Sampling& s) const
+{
+    // The columns spans and edges can reach lie between the least and the
+    // greatest x of the row's crossings and segments.
+    float lo = std::numeric_limits<float>::infinity();
+    float hi = -lo;
+    for (size_t i = 0; i < m_crossingCount; ++i) {
+        const float x = m_crossingData[i];
+        if (std::isnan(x))
+            return false;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    for (size_t i = 0; i < m_partialCount; ++i) {
+        const SR_PartialSegment& seg = m_partialData[i];
+        if (std::isnan(seg.start) || std::isnan(seg.end))
+            return false;
+        lo = std::min(lo, seg.start);
+        hi = std::max(hi, seg.end);
+    }
+    const float fw = static_cast<float>(s.GetWidth());
+    if (!(lo <= hi) || lo >= fw || hi < 0.0f)
+        return false;
+    const int first = lo < 0.0f ? 0 : static_cast<int>(lo);
+    const int last = hi >= fw ? s.GetWidth() - 1 : static_cast<int>(hi);
+    return first <= last && s.NextOpen(first, last) > last;
+}
+
 void SR_ScanLine::Shade(SR_MaskLine& out, SR_Sampling* s) const
 {
-    if (!s)
+    if (!s || Hidden(*s))
         return;
     SR_MaskLine& line = s->GetMaskLine();
     line.Reset(out.GetRow());
@@ -410,17 +450,24 @@ void SR_ScanLine::Shade(SR_MaskLine& out, SR_Sampling* s) const
     out.Touch(line.GetFirst(), line.GetLast());
     const SR_WideMaskLine& wide = s->GetWideMaskLine();
     const bool edges = m_partialCount > 0;  // the wide line's marks are this line's
-    size_t r = 0;
-    for (int c = line.GetFirst(); c <= line.GetLast(); ++c) {
-        while (r < runs.size() && runs[r].second < c)
-            ++r;
-        if (r < runs.size() && c >= runs[r].first && !(edges && wide.IsMarked(c))) {
-            if (!s->GetSubPixel(c).mask.IsFull())
+    // Runs and the stretches between them in turn.
+    int c0 = line.GetFirst();
+    const int last = line.GetLast();
+    auto fromLine = [&](int a, int b) {
+        for (int c = a; c <= b; ++c)
+            out[c].Add(line[c]);
+    };
+    for (const std::pair<int, int>& run : runs) {
+        fromLine(c0, std::min(run.first - 1, last));
+        for (int c = std::max(run.first, c0), b = std::min(run.second, last); c <= b; ++c) {
+            if (edges && wide.IsMarked(c))
+                out[c].Add(line[c]);
+            else if (!s->GetSubPixel(c).mask.IsFull())
                 out[c].SetFull();
-            continue;
         }
-        out[c].Add(line[c]);
+        c0 = std::max(c0, run.second + 1);
     }
+    fromLine(c0, last);
     // Inside the runs only columns an edge marked were written: the rest
     // of the line is still empty and need not be emptied again.
     if (!insideRuns)
@@ -566,6 +613,8 @@ void SR_Polygon::Shade(SR_MaskLine& m, SR_Sampling* s) const
 
 void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
 {
+    if (Hidden(s))
+        return;  // every pixel the row reaches is full: nothing can show
     SR_MaskLine& line = s.GetMaskLine();
     line.Reset(s.GetRow());
     auto drawn = [&](int c) {
@@ -585,22 +634,29 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
         const SR_WideMaskLine& wide = s.GetWideMaskLine();
         const bool edges = m_partialCount > 0;  // the wide line's marks are this line's
         // Calls add(c, mask) for the pixels still open that the row covers.
+        // Pixels already full take nothing more: they are passed over. The
+        // pixels go left to right, runs and the stretches between them in turn.
         auto forCovered = [&](auto&& add) {
             SR_SamplingMask full;
-            size_t r = 0;
-            // Pixels already full take nothing more: they are passed over.
-            s.ForOpen(line.GetFirst(), line.GetLast(), [&](int c) {
-                while (r < runs.size() && runs[r].second < c)
-                    ++r;
-                SR_SamplingMask* m = &line[c];
-                if (r < runs.size() && c >= runs[r].first && !(edges && wide.IsMarked(c))) {
+            auto fromLine = [&](int c) {
+                if (drawn(c))  // a hidden pixel needs no colour
+                    add(c, line[c]);
+            };
+            int c0 = line.GetFirst();
+            const int last = line.GetLast();
+            for (const std::pair<int, int>& run : runs) {
+                s.ForOpen(c0, std::min(run.first - 1, last), fromLine);
+                s.ForOpen(std::max(run.first, c0), std::min(run.second, last), [&](int c) {
+                    if (edges && wide.IsMarked(c)) {
+                        fromLine(c);
+                        return;
+                    }
                     full.SetFull();
-                    m = &full;
-                } else if (!drawn(c)) {
-                    return;  // a hidden pixel needs no colour
-                }
-                add(c, *m);
-            });
+                    add(c, full);
+                });
+                c0 = std::max(c0, run.second + 1);
+            }
+            s.ForOpen(c0, last, fromLine);
         };
         if (shader.IsConstant()) {
             SR_Colour colour;

@@ -98,6 +98,9 @@ public:
 
 private:
     void ViewOwn();
+    // Whether every pixel the row's spans and edges may reach is already
+    // full, so that drawing the row would change nothing.
+    bool Hidden(const SR_Sampling& s) const;
 
     std::vector<float> m_crossings;  // kept sorted ascending
     std::vector<SR_PartialSegment> m_partial;

@@ -75,7 +75,7 @@ SR_TSP_MemoryPool::Block* SR_TSP_MemoryPool::NewBlock()
     return b;
 }
 
-SR_TransparencySubPixel* SR_TSP_MemoryPool::Allocate(SR_SamplingMask& m, const SR_Colour& c)
+SR_TransparencySubPixel* SR_TSP_MemoryPool::AllocateInNextBlock(SR_SamplingMask& m, const SR_Colour& c)
 {
     for (;;) {
         if (m_current->used < m_capacity) {
@@ -138,6 +138,10 @@ void SR_Sampling::Reset(int row)
 {
     for (int c = m_addedFirst; c <= m_addedLast; ++c)
         m_sub[static_cast<size_t>(c)].Reset();
+    // Fragments are listed only in columns an add reached: the lists are
+    // empty again for the next row that needs them.
+    if (m_listActive && m_addedFirst <= m_addedLast)
+        std::fill(m_lists.begin() + m_addedFirst, m_lists.begin() + m_addedLast + 1, nullptr);
     m_addedFirst = m_width;
     m_addedLast = -1;
     m_listActive = false;
@@ -147,6 +151,7 @@ void SR_Sampling::Reset(int row)
     // Screen-door thinning of a row depends on its row number only: rows can be
     // shaded in any order and on any thread with the same pixels.
     SR_SamplingMask::SetOrder(row);
+    m_order = SR_SamplingMask::CurrentOrder();
     m_masks.clear();
     m_full = false;
     m_fullCount = 0;
@@ -156,9 +161,9 @@ void SR_Sampling::Reset(int row)
 
 void SR_Sampling::ActivateTransparencyList()
 {
+    // Reset emptied the lists the last row used.
     if (m_lists.empty())
-        m_lists.resize(static_cast<size_t>(m_width));
-    std::fill(m_lists.begin(), m_lists.end(), nullptr);
+        m_lists.resize(static_cast<size_t>(m_width), nullptr);
     m_listActive = true;
 }
 
@@ -204,6 +209,21 @@ void SR_Sampling::SetFlattenActive(bool on)
 }
 
 
+void SR_Sampling::AddFlattened(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha)
+{
+    // Within a flatten group the member claims its whole coverage, also the
+    // samples screen-door thinning or fragments in front leave unpainted, so
+    // that members behind never show through it.
+    m.ClipWith(m_flatten[column]);
+    const SR_SamplingMask claimed = m;
+    if (checkAlpha && c.alpha < 1.0f)
+        AddTransparent(column, m, c);
+    else
+        AddOpaque(column, m, c);
+    NoteIfFull(column);
+    m_flatten[column].Add(claimed);
+}
+
 void SR_Sampling::AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c)
 {
     SR_SubPixel& sub = m_sub[column];
@@ -230,7 +250,7 @@ void SR_Sampling::AddTransparent(int column, SR_SamplingMask& m, const SR_Colour
             head->ClipAndAdd(m, c, *m_pool);
         return;
     }
-    m.SetTransparancy(c.alpha);
+    m.SetTransparancy(c.alpha, m_order);
     if (m.IsEmpty() || m.HasNoBit())
         return;
     const float x = m.Coverage();
@@ -306,6 +326,16 @@ inline void ComposeColour(const SR_Colour& k, unsigned char* p, int red, int gre
 #endif
 }
 
+// SR_Colour's == (the four channels compared as floats).
+inline bool SameColour(const SR_Colour& a, const SR_Colour& b)
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(&a.blue), _mm_loadu_ps(&b.blue))) == 0xF;
+#else
+    return a == b;
+#endif
+}
+
 inline void CopyColour(const SR_Colour& k, int16_t* p, int red, int green, int blue) { k.Copy(p, red, green, blue); }
 inline void ComposeColour(const SR_Colour& k, int16_t* p, int red, int green, int blue)
 {
@@ -330,13 +360,25 @@ void SR_Sampling::ComposeImpl(const SR_Options& options, T* row, int channels, i
             PixelColour(c).Copy(p, red, green, blue, alpha);
         return;
     }
+    if (channels == 4)
+        ComposeCovered<T, 4>(row, red, green, blue, alpha);
+    else
+        ComposeCovered<T, 3>(row, red, green, blue, alpha);
+}
+
+// The pixels of a row without keep-alpha, for a known channel count.
+template <class T, int Channels>
+void SR_Sampling::ComposeCovered(T* row, int red, int green, int blue, int alpha) const
+{
+    const T mx = static_cast<T>(SR_ChannelMax<T>::value);
+    T* p = row;
     // Covered pixels of one colour follow each other in runs: the channel
     // values of the last colour copied are kept.
     const SR_Colour* last = nullptr;
     T lastValues[3] = {0, 0, 0};
     SR_Colour lastColour;
     auto copy = [&](const SR_Colour& k) {
-        if (last && *last == k) {
+        if (last && SameColour(*last, k)) {
             p[red] = lastValues[0];
             p[green] = lastValues[1];
             p[blue] = lastValues[2];
@@ -349,8 +391,8 @@ void SR_Sampling::ComposeImpl(const SR_Options& options, T* row, int channels, i
         lastValues[1] = p[green];
         lastValues[2] = p[blue];
     };
-    for (int c = 0; c < m_width; ++c, p += channels) {
-        if (m_listActive) {
+    if (m_listActive) {
+        for (int c = 0; c < m_width; ++c, p += Channels) {
             // An opaque result is copied whatever the pixel held. (The
             // colour as PixelColour gives it.)
             const SR_SubPixel& s = m_sub[c];
@@ -362,14 +404,18 @@ void SR_Sampling::ComposeImpl(const SR_Options& options, T* row, int channels, i
                 copy(k);
             else
                 ComposeColour(k, p, red, green, blue);
-        } else {
-            const SR_SubPixel& s = m_sub[c];
-            if (s.mask.IsFull() || s.mask.HasAllBits())
-                copy(s.colour);
-            else
-                ComposeColour(s.colour, p, red, green, blue);
+            if (Channels == 4)
+                p[alpha] = mx;
         }
-        if (channels == 4)
+        return;
+    }
+    for (int c = 0; c < m_width; ++c, p += Channels) {
+        const SR_SubPixel& s = m_sub[c];
+        if (s.mask.IsFull() || s.mask.HasAllBits())
+            copy(s.colour);
+        else
+            ComposeColour(s.colour, p, red, green, blue);
+        if (Channels == 4)
             p[alpha] = mx;
     }
 }

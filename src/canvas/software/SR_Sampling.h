@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -45,7 +46,16 @@ public:
     SR_TSP_MemoryPool(const SR_TSP_MemoryPool&) = delete;
     SR_TSP_MemoryPool& operator=(const SR_TSP_MemoryPool&) = delete;
 
-    SR_TransparencySubPixel* Allocate(SR_SamplingMask& m, const SR_Colour& c);
+    SR_TransparencySubPixel* Allocate(SR_SamplingMask& m, const SR_Colour& c)
+    {
+        // Inline while the current block has room: every translucent pixel takes one.
+        if (m_current->used < m_capacity) {
+            SR_TransparencySubPixel* p = m_current->Items() + m_current->used;
+            ++m_current->used;
+            return new (p) SR_TransparencySubPixel(m, c);
+        }
+        return AllocateInNextBlock(m, c);
+    }
     void Release(SR_TransparencySubPixel* last);  // undoes the latest allocation
     void Reset();
     int GetCapacity() const { return m_capacity; }
@@ -58,6 +68,7 @@ private:
         SR_TransparencySubPixel* Items() { return reinterpret_cast<SR_TransparencySubPixel*>(this + 1); }
     };
     Block* NewBlock();
+    SR_TransparencySubPixel* AllocateInNextBlock(SR_SamplingMask& m, const SR_Colour& c);
 
     int m_capacity;
     Block* m_first;
@@ -92,13 +103,14 @@ public:
             return;  // nothing shows behind it
         AddImpl(column, m, c, true);
     }
-    void AddNoAlpha(int column, SR_SamplingMask& m, const SR_Colour& c)
+    // Inlined into every caller: most shaded pixels come through here.
+    [[gnu::always_inline]] void AddNoAlpha(int column, SR_SamplingMask& m, const SR_Colour& c)
     {
         SR_SubPixel& sub = m_sub[static_cast<size_t>(column)];
         if (sub.mask.IsFull())
             return;  // nothing shows behind it
-        const bool fragments = m_listActive && m_lists[static_cast<size_t>(column)];
-        if (m.IsFull() && sub.mask.IsEmpty() && !m_flattenActive && !fragments) {
+        if (m.IsFull() && sub.mask.IsEmpty() && !m_flattenActive &&
+            !(m_listActive && m_lists[static_cast<size_t>(column)])) {
             // The inside of a span on a pixel still free: the general add comes
             // to taking the colour whole.
             sub.colour = c;
@@ -179,6 +191,18 @@ public:
 
 private:
     void AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha);
+    // AddImpl's steps after clipping by the sub-pixel, inside a flatten group.
+    void AddFlattened(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha);
+    // After an add to a sub-pixel that was not full.
+    void NoteIfFull(int column)
+    {
+        SR_SamplingMask& mask = m_sub[static_cast<size_t>(column)].mask;
+        if (mask.HasAllBits())
+            mask.SetFull();
+        if (mask.IsFull())
+            NoteFull(column);
+        m_rowEmpty = false;
+    }
     // The opaque add's pass through the pixel's translucent fragments.
     void AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c);
     void NoteFull(int column)
@@ -193,6 +217,7 @@ private:
         if (column > m_addedLast)
             m_addedLast = column;
     }
+    template <class T, int Channels> void ComposeCovered(T* row, int red, int green, int blue, int alpha) const;
     template <class T>
     void ComposeImpl(const SR_Options& options, T* row, int channels, int red, int green, int blue, int alpha) const;
 
@@ -214,6 +239,7 @@ private:
     int m_addedFirst = 0;   // the columns any add reached in this row; outside
     int m_addedLast = -1;   // them every sub-pixel is still reset  // sub-pixels whose mask is full; every add leaves full masks in the full state
     bool m_rowEmpty = true;
+    int m_order = 0;  // the screen-door order counter of the row (kept here, not per thread)
     bool m_flattenActive = false;
     std::vector<SR_SamplingMask> m_flatten;
     std::vector<std::unique_ptr<SR_MaskLine>> m_stencilLines;
@@ -245,25 +271,15 @@ inline void SR_Sampling::AddImpl(int column, SR_SamplingMask& m, const SR_Colour
     if (checkAlpha && c.alpha <= 0.0f)
         return;
     m.ClipWith(sub.mask);
-    // Within a flatten group the member claims its whole coverage, also the
-    // samples screen-door thinning or fragments in front leave unpainted, so
-    // that members behind never show through it.
-    SR_SamplingMask claimed;
     if (m_flattenActive) {
-        m.ClipWith(m_flatten[column]);
-        claimed = m;
+        AddFlattened(column, m, c, checkAlpha);
+        return;
     }
     if (checkAlpha && c.alpha < 1.0f)
         AddTransparent(column, m, c);
     else
         AddOpaque(column, m, c);
-    if (sub.mask.HasAllBits())
-        sub.mask.SetFull();
-    if (sub.mask.IsFull())
-        NoteFull(column);  // it was not full before this add
-    m_rowEmpty = false;
-    if (m_flattenActive)
-        m_flatten[column].Add(claimed);
+    NoteIfFull(column);
 }
 
 inline void SR_Sampling::AddOpaque(int column, SR_SamplingMask& m, const SR_Colour& c)

@@ -128,6 +128,13 @@ void SR_SamplingMask::Threshold(float t)
 
 void SR_SamplingMask::SetTransparancy(float alpha)
 {
+    int order = g_order;
+    SetTransparancy(alpha, order);
+    g_order = order;
+}
+
+void SR_SamplingMask::SetTransparancy(float alpha, int& order)
+{
     if (alpha <= 0.0f) {
         m_state = kEmpty;
         return;
@@ -140,11 +147,25 @@ void SR_SamplingMask::SetTransparancy(float alpha)
         SetPartialBits(0);
     else if (m_state == kFull)
         SetPartialBits(0xFFFFFFFFu);
-    const int order = GetNewOrder();
+    order = (order + 1) & 255;
     const int level = static_cast<int>(static_cast<double>(alpha) * 256.0);
     const ScreenDoorTables& t = Tables();
+    const uint16_t* masks = t.masks[level];
+    const uint8_t* rowOrder = t.order[order];
+#if defined(__SSE2__)
+    // The 16 rows of the thinning mask side by side as the mask's words hold
+    // their rows (row j in bytes 2j and 2j + 1), then one AND per half.
+    __m128i rows[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+#define SR_ROW(r) rows[(r) >> 3] = _mm_insert_epi16(rows[(r) >> 3], masks[rowOrder[r]], (r) & 7)
+    SR_ROW(0); SR_ROW(1); SR_ROW(2); SR_ROW(3); SR_ROW(4); SR_ROW(5); SR_ROW(6); SR_ROW(7);
+    SR_ROW(8); SR_ROW(9); SR_ROW(10); SR_ROW(11); SR_ROW(12); SR_ROW(13); SR_ROW(14); SR_ROW(15);
+#undef SR_ROW
+    sr_mask::Store(m_bits, _mm_and_si128(sr_mask::Load(m_bits), rows[0]));
+    sr_mask::Store(m_bits + 4, _mm_and_si128(sr_mask::Load(m_bits + 4), rows[1]));
+#else
     for (int r = 0; r < 16; ++r)
-        SetRow(r, Row(r) & t.masks[level][t.order[order][r]]);
+        SetRow(r, Row(r) & masks[rowOrder[r]]);
+#endif
 }
 
 void SR_SamplingMask::SetLastColumn(int c)
@@ -217,7 +238,7 @@ SR_MaskLine::SR_MaskLine(int width, int row) : SR_TouchedRow(width, row), m_mask
 
 void SR_MaskLine::Reset(int row)
 {
-    for (int c = std::max(m_first, 0); c <= m_last && c < m_width; ++c)
+    for (int c = std::max(m_first, 0), last = std::min(m_last, m_width - 1); c <= last; ++c)
         m_masks[c].SetEmpty();
     restart(row);
 }

@@ -131,6 +131,9 @@ public:
 
     void Threshold(float t);
     void SetTransparancy(float alpha);
+    // The same with the order counter held by the caller (advanced as
+    // GetNewOrder would be).
+    void SetTransparancy(float alpha, int& order);
 
     void SetLastColumn(int c);
     void SetLastColumnRight(int c);
@@ -141,9 +144,10 @@ public:
 
     // The screen-door order counter: GetNewOrder advances it (modulo 256) and
     // returns the new value; ResetOrder starts it over so a frame does not
-    // depend on what was drawn before it, SetOrder sets it (a sampling row sets
-    // it to its row number when it moves to a row, so that no row depends on
-    // the rows shaded before it). Each thread has its own counter.
+    // depend on what was drawn before it, SetOrder sets it. Each thread has its
+    // own counter. A sampling row keeps a counter of its own, started at its
+    // row number when it moves to a row, so that no row depends on the rows
+    // shaded before it.
     static int GetNewOrder();
     static void ResetOrder();
     static void SetOrder(int order);

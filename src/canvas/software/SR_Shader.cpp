@@ -226,12 +226,6 @@ SR_GradientShader::SR_GradientShader(const GR_Matrix2x3& textureMatrix, const SR
             m_mayProduceAlpha = true;
 }
 
-float SR_GradientShader::Parameter(const GR_Point2d& p) const
-{
-    const GR_Point2d t = ScreenSpaceToTextureSpace(p);
-    return static_cast<float>(m_radial ? t.GetDistance() : t.x);
-}
-
 SR_GradientShaderDual::SR_GradientShaderDual(const GR_Matrix2x3& textureMatrix, const SR_Matrix& screenMatrix,
                                              const std::vector<ColourPos>& stops, bool radial)
     : SR_GradientShader(textureMatrix, screenMatrix, stops, radial)

@@ -134,7 +134,12 @@ public:
                       const std::vector<ColourPos>& stops, bool radial);
 
 protected:
-    float Parameter(const GR_Point2d& p) const;
+    // Inline: gradients call it for every pixel.
+    float Parameter(const GR_Point2d& p) const
+    {
+        const GR_Point2d t = ScreenSpaceToTextureSpace(p);
+        return static_cast<float>(m_radial ? t.GetDistance() : t.x);
+    }
     bool m_radial;
 };
 

@@ -369,6 +369,12 @@ void AS_DrawingLevelObj::SetCellDrawingId(DopeSheetDrawingId id, unsigned frame,
         m_cells[f].SetDrawingId(id);
 }
 
+void AS_DrawingLevelObj::TrimEmptyCells(size_t count)
+{
+    while (m_cells.size() > count && m_cells.back().IsEmpty() && m_cells.back().GetAnnotation().empty())
+        m_cells.pop_back();
+}
+
 void AS_DrawingLevelObj::CreateCells(int frame, bool insert, int count)
 {
     if (frame < 0 || count < 0)

@@ -101,6 +101,12 @@ public:
     long LastFrame() const override;
     long LastDrawableFrame() const override;
     int ComputeMaxRange() const;
+    // The cells the element keeps, trailing empty ones included (each is
+    // stored).
+    size_t GetCellCount() const { return m_cells.size(); }
+    // Drops the trailing cells past count that show nothing and carry no
+    // note: the padding an insertion past the last cell left behind.
+    void TrimEmptyCells(size_t count);
     // No drawing exposed from first to last inclusive (compared unsigned).
     bool IsEmpty(long first, long last) override;
 

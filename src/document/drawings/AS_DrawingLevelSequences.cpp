@@ -7,6 +7,7 @@
 
 #include "core/store/CPersistentStore.h"
 #include "core/store/CPersistentType.h"
+#include "core/store/DB_BufferFile.h"
 #include "core/base/UT_Progress.h"
 #include "core/strings/UT_String.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
@@ -107,6 +108,16 @@ DD_DragDataStore* AS_DrawingLevelObj::StoreDrawingToDataStore(DB_RegisterObjList
                                                               CPersistentObjBase* drawing, CM_PaletteList* palettes,
                                                               const AS_DopeSheetId& sceneId, DD_DragBmpList* bitmaps)
 {
+    // A drawing already in the payload is a reference, the form storeShared
+    // writes: int16 0, uint32 index (little-endian). Most cells of a long
+    // exposure are such references: the box takes the six bytes directly.
+    unsigned int index = 0;
+    if (shared.GetRegisteredIdStore(drawing, index)) {
+        auto* bytes = new unsigned char[6]{0, 0, static_cast<unsigned char>(index), static_cast<unsigned char>(index >> 8),
+                                           static_cast<unsigned char>(index >> 16),
+                                           static_cast<unsigned char>(index >> 24)};
+        return new DD_DragDataStore(bytes, 6);
+    }
     auto data = std::make_unique<DD_DragDataStore>();
     CPersistentStore& inner = *data->GetStore();
     const AS_DopeSheetId previousScene = inner.GetDopeSheetId();
@@ -194,10 +205,14 @@ CPersistentObjBase* AS_DrawingLevelObj::LoadDrawingFromDataStore(DD_DragFrame* f
                                                                  std::set<UT_String>& warnings)
 {
     auto* data = frame ? dynamic_cast<DD_DragDataStore*>(frame->GetDataFrame()) : nullptr;
-    if (!data || !data->GetStore())
+    if (!data)
         return nullptr;
-    CPersistentStore& inner = *data->GetStore();
-    inner.Rewind();
+    // Read through a store of its own over the box's bytes: a payload holds
+    // one box per cell, and the box need not make a memory file for a read.
+    DB_BufferFile bytes(const_cast<unsigned char*>(data->GetBuffer()),
+                        static_cast<unsigned int>(data->GetStoreSize()), false);
+    CPersistentStore inner(&bytes, true);
+    inner.SetFileVersion(data->GetVersion());
     const AS_DopeSheetId previousScene = inner.GetDopeSheetId();
     CM_PaletteList* previous = inner.SetColorContext(palettes, sceneId);
     const bool previousUpdate = palettes ? palettes->SetAutomaticColorUpdate(updateColors) : false;
@@ -374,6 +389,17 @@ bool AS_DrawingLevelObj::DropSequence(long a, long n, CPersistentObjBase& data, 
             }
             const bool mergeOne = m_droppedDrawing && write == DD_DropMode::kMerge;
             const unsigned frames = mergeOne ? 1u : sequence->CountFrames();
+            // Inserting: the leading run of frames that each insert a cell (an
+            // empty frame, or one within the count) makes room at once, not
+            // one cell at a time (each would move the whole column's tail).
+            unsigned inserted = 0;
+            if (write == DD_DropMode::kInsert) {
+                while (inserted < frames &&
+                       (static_cast<long>(inserted) < n || !dynamic_cast<DD_DragFrame*>(sequence->GetFrame(inserted))))
+                    ++inserted;
+                if (inserted > 0)
+                    CreateCells(static_cast<int>(a), true, static_cast<int>(inserted));
+            }
             int vectorised = 0;
             for (unsigned k = 0; k < frames; ++k) {
                 const long f = a + static_cast<long>(k);
@@ -382,7 +408,7 @@ bool AS_DrawingLevelObj::DropSequence(long a, long n, CPersistentObjBase& data, 
                     if (mergeOne)
                         continue;
                     if (write != DD_DropMode::kKeepExposure) {
-                        if (write == DD_DropMode::kInsert)
+                        if (write == DD_DropMode::kInsert && k >= inserted)
                             CreateCells(static_cast<int>(f), true, 1);
                         if (GetCellDrawingId(static_cast<unsigned>(f)).GetId() != -1)
                             EmptyCells(static_cast<unsigned>(f), 1, true);
@@ -458,7 +484,7 @@ bool AS_DrawingLevelObj::DropSequence(long a, long n, CPersistentObjBase& data, 
                     if (write == DD_DropMode::kOverwrite) {
                         if (GetCellDrawingId(static_cast<unsigned>(f)).GetId() == -1)
                             CreateCells(static_cast<int>(f), false, 1);
-                    } else if (write == DD_DropMode::kInsert) {
+                    } else if (write == DD_DropMode::kInsert && k >= inserted) {
                         CreateCells(static_cast<int>(f), true, 1);
                     }
                     SetCellDrawingId(drawing ? drawing->GetDrawingId() : DopeSheetDrawingId(),

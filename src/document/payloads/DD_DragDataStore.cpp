@@ -2,6 +2,7 @@
 
 #include "core/store/CPersistentStore.h"
 #include "core/store/CPersistentType.h"
+#include "core/store/DB_Exception.h"
 #include "core/store/DB_MemFile.h"
 #include "core/platform/PL_FileSpecs.h"
 
@@ -68,18 +69,17 @@ void loadEntries(CPersistentStore& store, DD_OwnedList<CPersistentObjBase>& list
 
 // ---- DD_DragDataStore ----
 
-DD_DragDataStore::DD_DragDataStore()
-{
-    reset();
-}
+DD_DragDataStore::DD_DragDataStore() : m_version(CPersistentStore::kCurrentVersion) {}
 
 DD_DragDataStore::DD_DragDataStore(unsigned char* bytes, unsigned long length)
+    : m_version(CPersistentStore::kCurrentVersion)
 {
     std::unique_ptr<unsigned char[]> owned(bytes);
-    reset();
     if (bytes && length > 0) {
-        m_file->Write(bytes, length);
-        m_file->Reset();
+        if (length > UINT32_MAX)
+            throw DB_Exception("Unable to write to mem file");
+        m_bytes = std::move(owned);
+        m_length = static_cast<uint32_t>(length);
     }
 }
 
@@ -93,22 +93,40 @@ DD_DragDataStore::~DD_DragDataStore()
     m_store.reset();
 }
 
-void DD_DragDataStore::reset()
+CPersistentStore* DD_DragDataStore::GetStore() const
 {
-    auto file = std::make_unique<DB_MemFile>();
-    auto store = std::make_unique<CPersistentStore>(file.get(), true);
-    m_store.reset();
-    m_file = std::move(file);
-    m_store = std::move(store);
+    if (!m_store) {
+        auto file = std::make_unique<DB_MemFile>();
+        if (m_length > 0)
+            file->Write(m_bytes.get(), m_length);
+        file->Reset();
+        auto store = std::make_unique<CPersistentStore>(file.get(), true);
+        store->SetFileVersion(m_version);
+        m_file = std::move(file);
+        m_store = std::move(store);
+        // The memory file holds the bytes from now on.
+        m_bytes.reset();
+        m_length = 0;
+    }
+    return m_store.get();
 }
+
+void DD_DragDataStore::setVersion(int version) const
+{
+    m_version = version;
+    if (m_store)
+        m_store->SetFileVersion(version);
+}
+
+int DD_DragDataStore::GetVersion() const { return m_store ? m_store->GetFileVersion() : m_version; }
 
 void DD_DragDataStore::Store(CPersistentStore& store) const
 {
-    const uint32_t length = m_file->GetLength();
+    const uint32_t length = static_cast<uint32_t>(GetStoreSize());
     store << length;
     if (length > 0) {
-        store.StoreBuffer(m_file->GetBuffer(), length);
-        m_store->SetFileVersion(store.GetFileVersion());
+        store.StoreBuffer(GetBuffer(), length);
+        setVersion(store.GetFileVersion());
     }
     storeOffset(store, m_hasOffset, m_offset.get());
 }
@@ -116,31 +134,39 @@ void DD_DragDataStore::Store(CPersistentStore& store) const
 void DD_DragDataStore::Load(CPersistentStore& store)
 {
     // The count is checked against what the stream holds before the box
-    // takes any memory; the bytes go straight into the new memory file.
+    // takes any memory; the bytes are kept as read, the memory file and its
+    // store come when someone asks for them.
     const uint32_t length = store.ReadCount(1);
-    reset();
+    m_store.reset();
+    m_file.reset();
+    m_bytes.reset();
+    m_length = 0;
     if (length > 0) {
         std::unique_ptr<unsigned char[]> bytes(new unsigned char[length]);
         store.LoadBuffer(bytes.get(), length);
-        m_file->Write(bytes.get(), length);
-        m_file->Reset();
+        m_bytes = std::move(bytes);
+        m_length = length;
     }
     loadOffset(store, m_hasOffset, m_offset);
-    m_store->SetFileVersion(store.GetFileVersion());
+    m_version = store.GetFileVersion();
 }
 
-unsigned long DD_DragDataStore::GetStoreSize() const { return m_file->GetLength(); }
+unsigned long DD_DragDataStore::GetStoreSize() const { return m_file ? m_file->GetLength() : m_length; }
 
-const unsigned char* DD_DragDataStore::GetBuffer() const { return m_file->GetBuffer(); }
+const unsigned char* DD_DragDataStore::GetBuffer() const { return m_file ? m_file->GetBuffer() : m_bytes.get(); }
 
 unsigned char* DD_DragDataStore::CloneStoreBuffer() const
 {
-    m_store->Rewind();
-    const uint32_t length = m_file->GetLength();
+    if (m_store)
+        m_store->Rewind();
+    const uint32_t length = static_cast<uint32_t>(GetStoreSize());
     if (length == 0)
         return nullptr;
     std::unique_ptr<unsigned char[]> bytes(new unsigned char[length]);
-    m_store->LoadBuffer(bytes.get(), length);
+    if (m_store)
+        m_store->LoadBuffer(bytes.get(), length);
+    else
+        std::memcpy(bytes.get(), m_bytes.get(), length);
     return bytes.release();
 }
 

@@ -55,11 +55,14 @@ public:
     void Store(CPersistentStore& store) const override;
 
     // The inner store, to write objects into the box or read them out
-    // (rewind it first).
-    CPersistentStore* GetStore() const { return m_store.get(); }
+    // (rewind it first). A payload holds one box per cell: the memory file
+    // and its store are made on first use, the bytes alone are kept until.
+    CPersistentStore* GetStore() const;
     unsigned long GetStoreSize() const;
     // The box's bytes (null when empty).
     const unsigned char* GetBuffer() const;
+    // The version the box's bytes are decoded with (the inner store's).
+    int GetVersion() const;
     // Rewinds the inner store, then reads all bytes into a new[] array the
     // caller frees with delete[]. Null for an empty box.
     unsigned char* CloneStoreBuffer() const;
@@ -70,12 +73,16 @@ public:
     bool HasOffset() const { return m_hasOffset; }
 
 private:
-    void reset();
+    void setVersion(int version) const;
 
+    // Until the store is made: the bytes (m_length of them) and the version.
+    mutable std::unique_ptr<unsigned char[]> m_bytes;
+    mutable uint32_t m_length = 0;
+    mutable int m_version;
     // Declared in the order they are destroyed last to first: the offset
     // object first, then the memory file, then the store.
-    std::unique_ptr<CPersistentStore> m_store;
-    std::unique_ptr<DB_MemFile> m_file;
+    mutable std::unique_ptr<CPersistentStore> m_store;
+    mutable std::unique_ptr<DB_MemFile> m_file;
     bool m_hasOffset = false;
     std::unique_ptr<CPersistentObjBase> m_offset;
 };

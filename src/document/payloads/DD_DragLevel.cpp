@@ -113,7 +113,12 @@ void DD_DragLevelList::Store(CPersistentStore& store) const
         if (level)
             store.StoreObject(level);
     }
-    store << m_name << m_sceneId;
+    // Older payloads end before the name (44 and below) or the scene id
+    // (50 and below): a payload stored at such a version holds what it holds.
+    if (store.GetFileVersion() > 44)
+        store << m_name;
+    if (store.GetFileVersion() > 50)
+        store << m_sceneId;
 }
 
 void DD_DragLevelList::Load(CPersistentStore& store)

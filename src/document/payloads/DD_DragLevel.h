@@ -8,8 +8,8 @@
 //   (tagged) when present; uint32 sequence count; per sequence null (bool)
 //   and the sequence (tagged).
 // DD_DragLevelList record (type 66): uint32 level count; per level null
-//   (bool) and the level (tagged); the name (string; read above version 44);
-//   the scene id (int32; read above version 50). Anything but a DD_DragLevel
+//   (bool) and the level (tagged); the name (string; above version 44 only);
+//   the scene id (int32; above version 50 only). Anything but a DD_DragLevel
 //   where a level is expected reads as a null entry.
 //
 // Both are move-only: they own the entries whose flag is set.

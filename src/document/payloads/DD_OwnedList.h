@@ -38,8 +38,12 @@ public:
     // A null entry is never owned.
     void Add(T* item, bool owned)
     {
-        m_items.reserve(m_items.size() + 1);
-        m_owned.reserve(m_owned.size() + 1);
+        // Room for both first, so that neither push can throw; grown
+        // geometrically, so that long payloads append in linear time.
+        if (m_items.size() == m_items.capacity())
+            m_items.reserve(m_items.size() < 8 ? 8 : m_items.size() * 2);
+        if (m_owned.size() == m_owned.capacity())
+            m_owned.reserve(m_owned.size() < 8 ? 8 : m_owned.size() * 2);
         m_items.push_back(item);
         m_owned.push_back(item != nullptr && owned);
     }

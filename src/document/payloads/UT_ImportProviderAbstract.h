@@ -5,6 +5,7 @@
 // start-up; without one no bitmap is vectorised and no movie imported.
 
 #include "core/strings/UT_String.h"
+#include "document/payloads/UT_ImportOptionDlg.h"
 
 #include <memory>
 
@@ -13,6 +14,7 @@ class CAnimationSetObj;
 class CDopeSheetObj;
 class CPersistentObjBase;
 class PL_FileSpec;
+class UT_Command;
 class UT_Progress;
 
 class AS_BitmapVectorizer {
@@ -35,25 +37,21 @@ public:
                                                                      eVectorizationType type, bool flag) = 0;
     virtual bool IsMovieFormatSupported(const UT_String& extension) = 0;
     // Imports an SWF movie held in memory as new elements of the scene; the
-    // caller keeps the bytes.
+    // caller keeps the bytes. Nothing to undo: a media scene is built this way.
     virtual bool ImportFromBuffer(const UT_String& name, CDopeSheetObj& scene, UT_Progress* progress,
                                   char* bytes, unsigned int size) = 0;
-    virtual bool ExecuteMovieClipImportCmd(const PL_FileSpec& file, const UT_String& name, int frameRate,
-                                           float value, CDopeSheetObj& scene, CAnimationSetObj* project,
-                                           UT_Progress* progress) = 0;
+    // The two imports of a library drop: the movie becomes new elements of
+    // the scene, and the command that undoes it is returned (the caller owns
+    // it; null when nothing was imported). The caller keeps the bytes.
+    virtual UT_Command* ExecuteFlashImportCommand(const unsigned char* bytes, unsigned long size,
+                                                  const UT_String& name, CDopeSheetObj& scene,
+                                                  CAnimationSetObj* project, UT_Progress* progress) = 0;
+    // value: the alpha scale of the movie's frames, in percent.
+    virtual UT_Command* ExecuteMovieClipImportCmd(const PL_FileSpec& file, const UT_String& name, int frameRate,
+                                                  float value, CDopeSheetObj& scene, CAnimationSetObj* project,
+                                                  UT_Progress* progress) = 0;
 
     // The installed provider (not owned), or null.
     static UT_ImportProviderAbstract* _instance;
 };
 
-// The options of a movie import (the dialog that edits them belongs to the
-// GUI): the first value (100.0 for a library drop) and three switches.
-class UT_ImportOptionDlg {
-public:
-    struct ImportPars {
-        float m_value = 100.0f;
-        bool m_switch1 = false;
-        bool m_switch2 = false;
-        bool m_switch3 = false;
-    };
-};

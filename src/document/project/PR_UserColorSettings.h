@@ -55,6 +55,7 @@ public:
     static ColumnSettings GetColorFromColorRef(unsigned long long colorRef);
 
     bool IsModified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
     void SetAnimationSet(CAnimationSetObj* project) { m_project = project; }
     void CleanData();
 

@@ -75,6 +75,50 @@ bool listFolder(const std::string& folder, std::unordered_map<std::string, unsig
     return whole;
 }
 
+// A folder (links not followed) holding nothing; st gets its status.
+bool isEmptyFolder(const std::string& folder, struct stat& st)
+{
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool empty = true;
+    for (;;) {
+        errno = 0;
+        const dirent* d = ::readdir(dir);
+        if (!d) {
+            empty = empty && errno == 0;
+            break;
+        }
+        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return empty;
+}
+
+// Nothing at all is at the path.
+bool absent(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// path names something strictly inside root, without "." or ".." on the way
+// (both as given: a journal names its files by their path below root).
+bool below(const std::string& root, const std::string& path)
+{
+    if (root.empty() || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||
+        path[root.size()] != '/')
+        return false;
+    const std::string rest = path.substr(root.size());
+    return rest.find("/./") == std::string::npos && rest.find("/../") == std::string::npos &&
+           rest.compare(rest.size() - 2, 2, "/.") != 0 && (rest.size() < 3 || rest.compare(rest.size() - 3, 3, "/..") != 0);
+}
+
 // A save looks names up one by one in a folder until it asks about this
 // many there; then it lists the folder once.
 constexpr size_t kListFrom = 8;
@@ -365,7 +409,7 @@ void clearStrays(const PL_FileSpec& folder)
             const PL_FileSpec former(UT_String(path, 0, path.size() - 8)); // without ".deleted"
             if (!exists(former))
                 ops.Rename(item, former.GetName(true));
-        } else if (ext == "new" && kind == ItemKind::File) {
+        } else if (ext == "new" && (kind == ItemKind::File || kind == ItemKind::Folder)) {
             ops.Delete(item);
         } else if (kind == ItemKind::Folder) {
             clearStrays(item);
@@ -554,14 +598,169 @@ bool DB_SaveLog::targetExists(const PL_FileSpec& target)
 
 const PL_FileSpec& DB_SaveLog::AddNewFileEntry(const PL_FileSpec& target)
 {
-    if (targetExists(target))
-        AddDeleteFileEntry(target);
     // The temporaries queued before this one are written by now.
     constexpr size_t kWriteBackEvery = 4096;
     if (++m_newFiles % kWriteBackEvery == 0)
         startWriteBack(parentOf(target));
+    if (const PL_FileSpec* inNewFolder = newFolderFile(target))
+        return *inNewFolder;
+    if (targetExists(target))
+        AddDeleteFileEntry(target);
     m_entries.m_list.emplace_back(Entry::kNewFile, withExtension(target, "new"), target);
     return m_entries.m_list.back().m_first;
+}
+
+const PL_FileSpec* DB_SaveLog::newFolderFile(const PL_FileSpec& target)
+{
+    std::string folder, name;
+    if (!splitPath(target.GetUTF8Path(), folder, name))
+        return nullptr;
+    auto [route, added] = m_folderRoute.try_emplace(folder, -1);
+    if (added)
+        route->second = startNewFolder(folder, target);
+    if (route->second < 0)
+        return nullptr;
+    NewFolder& nf = m_newFolders[static_cast<size_t>(route->second)];
+    if (!nf.active)
+        return nullptr;
+    const UT_String& path = target.GetFilePath();
+    nf.files.emplace_back(nf.temporary.GetFilePath() + path.substr(path.rfind(static_cast<unsigned short>('/'))));
+    return &nf.files.back();
+}
+
+long DB_SaveLog::startNewFolder(const std::string& folder, const PL_FileSpec& target)
+{
+    // The journal names the folder by its path inside the journal's folder,
+    // which is never replaced itself.
+    struct stat st;
+    if (m_failed || !below(GetJournalFolder().GetUTF8Path(), folder) || !isEmptyFolder(folder, st))
+        return -1;
+    NewFolder nf;
+    nf.folder = parentOf(target);
+    nf.temporary = withExtension(nf.folder, "new");
+    const std::string temporary = nf.temporary.GetUTF8Path();
+    if (nf.folder.GetUTF8Path() != folder || temporary != folder + ".new" || !absent(temporary) ||
+        !absent(folder + ".deleted"))
+        return -1;
+    // The folder that takes the empty one's place keeps its permissions.
+    if (::mkdir(temporary.c_str(), 0700) != 0)
+        return -1;
+    if (::chmod(temporary.c_str(), st.st_mode & 07777) != 0) {
+        ::rmdir(temporary.c_str());
+        return -1;
+    }
+    const long index = static_cast<long>(m_newFolders.size());
+    m_newFolderTemps.emplace(temporary, static_cast<size_t>(index));
+    // The empty folder is parked (given back by a rollback), then the
+    // filled one takes its name.
+    if (m_queuedDeletions.emplace(Entry::kDeleteFile, nf.folder).second)
+        m_entries.m_list.emplace_back(Entry::kDeleteFile, nf.folder, PL_FileSpec());
+    m_entries.m_list.emplace_back(Entry::kNewFile, nf.temporary, nf.folder);
+    m_newFolders.push_back(std::move(nf));
+    return index;
+}
+
+const DB_SaveLog::NewFolder* DB_SaveLog::activeNewFolderAt(const std::string& temporaryPath) const
+{
+    const auto found = m_newFolderTemps.find(temporaryPath);
+    if (found == m_newFolderTemps.end())
+        return nullptr;
+    const NewFolder& nf = m_newFolders[found->second];
+    return nf.active ? &nf : nullptr;
+}
+
+bool DB_SaveLog::settleNewFolders()
+{
+    if (m_newFolders.empty())
+        return true;
+    // The folders another entry names a file in: parking the folder would
+    // take that file along.
+    std::unordered_map<std::string, size_t> byPath;
+    for (size_t i = 0; i < m_newFolders.size(); ++i)
+        if (m_newFolders[i].active)
+            byPath.emplace(m_newFolders[i].folder.GetUTF8Path(), i);
+    std::vector<bool> named(m_newFolders.size(), false);
+    for (const auto& e : m_entries.m_list) {
+        for (const PL_FileSpec* f : {&e.m_first, &e.m_second}) {
+            const std::string path = f->GetUTF8Path();
+            for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+                const auto found = byPath.find(path.substr(0, slash));
+                if (found != byPath.end())
+                    named[found->second] = true;
+            }
+        }
+    }
+    // The journal's folder may have been set since the folder was chosen.
+    const std::string root = GetJournalFolder().GetUTF8Path();
+    for (size_t i = 0; i < m_newFolders.size(); ++i) {
+        NewFolder& nf = m_newFolders[i];
+        if (!nf.active)
+            continue;
+        const std::string path = nf.folder.GetUTF8Path();
+        struct stat st;
+        if ((named[i] || !below(root, path) || !isEmptyFolder(path, st)) && !unfoldNewFolder(nf))
+            return false;
+    }
+    return true;
+}
+
+bool DB_SaveLog::unfoldNewFolder(NewFolder& nf)
+{
+    auto& ops = DB_FileOperations::Current();
+    auto& list = m_entries.m_list;
+    nf.active = false;
+    m_newFolderTemps.erase(nf.temporary.GetUTF8Path());
+    const auto at = std::find_if(list.begin(), list.end(), [&](const Entry& e) {
+        return e.m_operation == Entry::kNewFile && e.m_first == nf.temporary;
+    });
+    // Each file goes beside its target and is queued as any other new file
+    // (where a refusal finds it to delete it); a target there now is parked.
+    std::set<PL_FileSpec> seen;
+    for (const PL_FileSpec& file : nf.files) {
+        if (!seen.insert(file).second)
+            continue;
+        const UT_String& path = file.GetFilePath();
+        const PL_FileSpec target(nf.folder.GetFilePath() + path.substr(path.rfind(static_cast<unsigned short>('/'))));
+        const PL_FileSpec temporary = withExtension(target, "new");
+        if (ops.Move(file, temporary) != 0) {
+            m_message = format1("Unable to access file %1$S.", target.GetName(true));
+            return false;
+        }
+        if (exists(target) && m_queuedDeletions.emplace(Entry::kDeleteFile, target).second)
+            list.insert(at, Entry(Entry::kDeleteFile, target, PL_FileSpec()));
+        list.insert(at, Entry(Entry::kNewFile, temporary, target));
+    }
+    if (at != list.end())
+        list.erase(at);
+    const Entry park(Entry::kDeleteFile, nf.folder, PL_FileSpec());
+    const auto parked = std::find(list.begin(), list.end(), park);
+    if (parked != list.end()) {
+        list.erase(parked);
+        m_queuedDeletions.erase({Entry::kDeleteFile, nf.folder});
+    }
+    ops.Delete(nf.temporary);
+    return true;
+}
+
+bool DB_SaveLog::newFolderComplete(const NewFolder& nf) const
+{
+    std::unordered_map<std::string, unsigned char> names;
+    if (!namesCanChangeIn(parentOf(nf.folder)) || !listFolder(nf.temporary.GetUTF8Path(), names))
+        return false;
+    for (const PL_FileSpec& file : nf.files) {
+        const std::string path = file.GetUTF8Path();
+        const auto kind = names.find(path.substr(path.rfind('/') + 1));
+        if (kind == names.end() || (kind->second != DT_REG && (kind->second != DT_UNKNOWN || !isFile(file))))
+            return false;
+    }
+    return true;
+}
+
+void DB_SaveLog::clearNewFolders()
+{
+    m_newFolders.clear();
+    m_folderRoute.clear();
+    m_newFolderTemps.clear();
 }
 
 int DB_SaveLog::AddRenameFileEntry(const PL_FileSpec& file, const PL_FileSpec& newName)
@@ -607,6 +806,9 @@ void DB_SaveLog::AddDeleteCachedFileEntry(const PL_FileSpec& from, const PL_File
 
 bool DB_SaveLog::IsTemporary(const PL_FileSpec& file) const
 {
+    std::string folder, name;
+    if (!m_newFolderTemps.empty() && splitPath(file.GetUTF8Path(), folder, name) && activeNewFolderAt(folder))
+        return true;
     return std::any_of(m_entries.m_list.begin(), m_entries.m_list.end(), [&](const Entry& e) {
         return e.m_operation == Entry::kNewFile && e.m_first == file;
     });
@@ -630,6 +832,7 @@ void DB_SaveLog::failAndClear()
     m_entries.m_list.clear();
     m_queuedDeletions.clear();
     m_targetFolders.clear();
+    clearNewFolders();
 }
 
 bool DB_SaveLog::Execute()
@@ -640,7 +843,7 @@ bool DB_SaveLog::Execute()
     m_targetFolders.clear();
     if (m_entries.m_list.empty())
         return true;
-    bool refused = m_failed;
+    bool refused = m_failed || !settleNewFolders();
     if (!refused) {
         // A temporary was made by this save: it only has to be a file, in a
         // folder where names may change (asked once per folder). A folder
@@ -694,7 +897,12 @@ bool DB_SaveLog::Execute()
             return true;
         };
         for (auto it = m_entries.m_list.begin(); it != m_entries.m_list.end(); ++it) {
-            const bool ok = it->m_operation == Entry::kNewFile ? checkNew(it) : CanDeleteFile(it->m_first, true, nullptr);
+            const NewFolder* nf = it->m_operation == Entry::kNewFile && !m_newFolderTemps.empty()
+                                      ? activeNewFolderAt(it->m_first.GetUTF8Path())
+                                      : nullptr;
+            const bool ok = nf ? newFolderComplete(*nf)
+                               : it->m_operation == Entry::kNewFile ? checkNew(it)
+                                                                    : CanDeleteFile(it->m_first, true, nullptr);
             if (!ok) {
                 if (m_message.empty())
                     m_message = format1("Unable to access file %1$S.", it->m_first.GetName(true));
@@ -731,6 +939,7 @@ bool DB_SaveLog::Execute()
     m_entries.m_list.clear();
     m_queuedDeletions.clear();
     m_targetFolders.clear();
+    clearNewFolders();
     m_journalFolder = chosenFolder;
     return ok;
 }
@@ -810,8 +1019,14 @@ bool DB_SaveLog::performAll()
     for (const auto& e : m_entries.m_list) {
         if (e.m_operation != Entry::kNewFile)
             continue;
-        temporaries.push_back(e.m_first);
         tempFolders.insert(parentOf(e.m_first));
+        // A filled folder: its files and its own entries.
+        if (const NewFolder* nf = m_newFolderTemps.empty() ? nullptr : activeNewFolderAt(e.m_first.GetUTF8Path())) {
+            temporaries.insert(temporaries.end(), nf->files.begin(), nf->files.end());
+            tempFolders.insert(nf->temporary);
+        } else {
+            temporaries.push_back(e.m_first);
+        }
     }
     PL_FileSpec unflushed;
     if (ops.SyncAll(temporaries, std::vector<PL_FileSpec>(tempFolders.begin(), tempFolders.end()), &unflushed) != 0) {

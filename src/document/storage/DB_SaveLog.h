@@ -20,11 +20,20 @@
 // project folder as temporaries, and the files it moves out to the cache are
 // copied there and parked in the folder, so the journal names only the
 // folder's own files and a crashed save never needs the cache.
+// A folder inside the journal's folder that is empty when the save first
+// writes a file into it (a new scene's drawings, a Save As into a new
+// folder) is filled under a temporary name instead: its files are written
+// under their own names into "<folder>.new", which is journalled as one new
+// file replacing the parked empty folder. Thousands of files then take one
+// rename. A folder that is no longer empty when the log is performed, or
+// that another entry names a file in, goes back to the plain way (each file
+// beside its target) before anything is flushed.
 // A save interrupted between step 2 and the end (a crash) is completed when
 // the folder is next opened: Recover() finishes the queued operations (all
 // new files were on disk before the first rename), or undoes them when one
 // cannot be finished. Without a journal it only removes stray temporaries
-// and gives parked files their names back.
+// and gives parked files their names back (a "<name>.new" folder is a
+// temporary too).
 //
 // Every file operation goes through DB_FileOperations::Current().
 
@@ -33,6 +42,7 @@
 #include "core/strings/UT_String.h"
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <thread>
 #include <set>
@@ -108,9 +118,10 @@ public:
     // Performs the entries still queued.
     ~DB_SaveLog();
 
-    // The file to write instead of target (target + ".new"); queues the
-    // deletion of an existing target first. The reference stays valid while
-    // the entry is queued.
+    // The file to write instead of target (target + ".new", or target's
+    // name inside "<folder>.new" when its folder is filled from empty);
+    // queues the deletion of an existing target first. The reference stays
+    // valid while the entry is queued.
     const PL_FileSpec& AddNewFileEntry(const PL_FileSpec& target);
     // Queues the rename of file to newName; an existing newName is parked
     // first and deleted with the other parked files. 0, or the access error
@@ -180,6 +191,32 @@ private:
         std::unordered_map<std::string, unsigned char> names; // name -> kind (dirent type)
     };
     std::unordered_map<std::string, TargetFolder> m_targetFolders;
+
+    // A folder filled from empty: the files written into its temporary
+    // ("<folder>.new"), in queue order.
+    struct NewFolder {
+        PL_FileSpec folder;
+        PL_FileSpec temporary;
+        std::deque<PL_FileSpec> files; // references stay valid as it grows
+        bool active = true;            // false once its files went beside their targets
+    };
+    // The temporary to write target into when its folder is filled from
+    // empty; null otherwise. Decided at the first file of each folder.
+    const PL_FileSpec* newFolderFile(const PL_FileSpec& target);
+    long startNewFolder(const std::string& folder, const PL_FileSpec& target);
+    // Before the flush: keeps the folders still empty and named by no other
+    // entry; the files of any other go beside their targets. False (with the
+    // message) when a file cannot be moved.
+    bool settleNewFolders();
+    bool unfoldNewFolder(NewFolder& nf);
+    // Every file of an active folder is in its temporary, as a plain file.
+    bool newFolderComplete(const NewFolder& nf) const;
+    // The active folder whose temporary is path; null for any other path.
+    const NewFolder* activeNewFolderAt(const std::string& temporaryPath) const;
+    std::deque<NewFolder> m_newFolders;
+    std::unordered_map<std::string, long> m_folderRoute;      // folder -> index in m_newFolders, or -1
+    std::unordered_map<std::string, size_t> m_newFolderTemps; // temporary's path -> index
+    void clearNewFolders();
 
     Entries m_entries;
     // The deletions queued (operation, file), each once.

@@ -123,7 +123,9 @@ bool DD_DropTemplateNodeUtil::DropMovieSequence(const TB_TemplateNode* node,
         const PL_FileSpec file = movie->GetOrigFile();
         const UT_String name = file.GetName(false);
         const int rate = CAnimationSetObj::s_pAS ? CAnimationSetObj::s_pAS->GetFrameRate() : 1;
-        provider->ExecuteMovieClipImportCmd(file, name, rate, options.m_value, scene, nullptr, nullptr);
+        // Without a project nothing is recorded: the undo command is let go.
+        std::unique_ptr<UT_Command> undo(
+            provider->ExecuteMovieClipImportCmd(file, name, rate, options.m_value, scene, nullptr, nullptr));
         return true;
     }
     default:

@@ -64,5 +64,5 @@ public:
     // 0 for an SWF movie (file type "swf", any case), 1 for any other.
     virtual int GetType() const;
     // The entry's source file.
-    virtual PL_FileSpec GetOrigFile() const;
+    PL_FileSpec GetOrigFile() const override;
 };

@@ -24,6 +24,8 @@ unsigned char* TB_TemplateNode::CloneFileBuffer() const { return nullptr; }
 unsigned long TB_TemplateNode::GetSize() const { return 0; }
 UT_String TB_TemplateNode::GetFileExtension() const { return UT_String(); }
 DD_DragFileDescriptor* TB_TemplateNode::CreateDragFileDescriptor() const { return nullptr; }
+UT_Id TB_TemplateNode::GetVersionId() const { return UT_Id(0); }
+PL_FileSpec TB_TemplateNode::GetOrigFile() const { return PL_FileSpec(); }
 
 TB_TemplateMgr::~TB_TemplateMgr() = default;
 TB_Node* TB_TemplateMgr::TryRecover(const UT_String&, bool) const { return nullptr; }

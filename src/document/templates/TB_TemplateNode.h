@@ -7,6 +7,7 @@
 // itself derives from these classes and installs its manager.
 
 #include "core/base/UT_Id.h"
+#include "core/platform/PL_FileSpecs.h"
 #include "core/strings/UT_String.h"
 
 class DD_DragFileDescriptor;
@@ -43,6 +44,11 @@ public:
     virtual UT_String GetFileExtension() const;
     // A new descriptor of the entry's template (the caller owns it), or null.
     virtual DD_DragFileDescriptor* CreateDragFileDescriptor() const;
+    // The id of the entry's current content (drawings made from it remember
+    // it); 0 for an entry that keeps none.
+    virtual UT_Id GetVersionId() const;
+    // The file the entry keeps (invalid when it keeps none).
+    virtual PL_FileSpec GetOrigFile() const;
     // Marks the entry as one that could not be loaded.
     virtual void FailToLoad() const { m_failedToLoad = true; }
     bool HasFailedToLoad() const { return m_failedToLoad; }

@@ -15,7 +15,10 @@ GUT_LineEdit::GUT_LineEdit(const QString& text, QWidget* parent, const char* nam
 void GUT_LineEdit::keyPressEvent(QKeyEvent* event)
 {
     QLineEdit::keyPressEvent(event);
-    GUT_KeepReturnInPanel(event);
+    if (m_returnPassThrough && GUT_IsReturnKey(event->key()))
+        event->ignore();
+    else
+        GUT_KeepReturnInPanel(event);
 }
 
 bool GUT_LineEdit::event(QEvent* event)

@@ -12,8 +12,10 @@
 #include "core/settings/UT_ConfigCore.h"
 #include "document/project/CAnimationSetObj.h"
 #include "document/templates/TB_TemplateNode.h"
+#include "gui/commands/GUT_CmdUI.h"
 
 #include <QBoxLayout>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -286,6 +288,92 @@ TEST_F(DocumentCommands, TheStartPageSitsInTheMiddle)
     EXPECT_EQ(qobject_cast<QVBoxLayout*>(central->layout())->count(), 3);
     delete startPage;
     delete central->layout();
+}
+
+} // namespace
+
+namespace {
+
+class GlobalTemplates : public TB_TemplateMgr {
+public:
+    bool AreGlobalsTemplateModified() const override { return modified; }
+    void SaveTemplates(bool globalsOnly, bool ask) override
+    {
+        calls << QStringLiteral("save %1 %2").arg(globalsOnly).arg(ask);
+    }
+    bool modified = false;
+    QStringList calls;
+};
+
+TEST_F(DocumentCommands, GlobalLibrariesAreSavedAndReloadedOnlyThroughTheBrowser)
+{
+    TB_TemplateMgr* installed = TB_TemplateMgr::GetInstance();
+    GlobalTemplates templates;
+    TB_TemplateMgr::SetInstance(&templates);
+    OpenProject("Lib");
+    bool browser = false;
+    int reloads = 0;
+    VZS_ComponentFactory::TemplateLibrary library;
+    library.browserExists = [&browser] { return browser; };
+    library.reloadTemplates = [&reloads] { ++reloads; };
+    VZS_ComponentFactory::Instance().templateLibrary = library;
+
+    struct Row {
+        bool browser;
+        bool modified;
+        bool enabled;
+    };
+    for (const Row& row : {Row{false, false, false}, Row{false, true, false}, Row{true, false, false},
+                           Row{true, true, true}}) {
+        SCOPED_TRACE(::testing::Message() << "browser " << row.browser << " modified " << row.modified);
+        browser = row.browser;
+        templates.modified = row.modified;
+        GUT_CmdUI cmd;
+        cmd.SetEnabled(!row.enabled);
+        App()->OnUpdateSaveGlobalTemplates(&cmd);
+        EXPECT_EQ(cmd.IsEnabled(), row.enabled);
+
+        templates.calls.clear();
+        reloads = 0;
+        App()->OnSaveGlobalTemplates();
+        App()->OnReloadVZSTemplates();
+        // The document's save of the changed global libraries alone.
+        EXPECT_EQ(templates.calls.join(", ").toStdString(),
+                  row.browser && row.modified ? "save 1 1, save 1 0" : "");
+        EXPECT_EQ(reloads, row.browser ? 1 : 0);
+    }
+    VZSWorkingDocument::Set(nullptr);
+    TB_TemplateMgr::SetInstance(installed);
+}
+
+TEST_F(DocumentCommands, ADismissedStartPageTearsTheSetUpDownAndComesBack)
+{
+    VZSDocument* open = OpenProject("Open");
+    VZS_ComponentFactory::Instance().layoutManager = VZS_ComponentFactory::LayoutManager{{}, {}, {}, [] { return false; }};
+    QDialog page;
+    startPage = &page;
+    App()->DocumentTrace().clear();
+
+    // Ended with a result: nothing happens.
+    page.setResult(1);
+    App()->OnProjectWizardDone();
+    EXPECT_TRUE(App()->DocumentTrace().isEmpty());
+    EXPECT_TRUE(calls.isEmpty());
+
+    // Rejected (or never ended): the document's set-up goes, menus and
+    // start page come back.
+    page.setResult(0);
+    App()->OnProjectWizardDone();
+    ASSERT_FALSE(App()->DocumentTrace().isEmpty());
+    EXPECT_EQ(App()->DocumentTrace().front(), "close 1 colour picker");
+    EXPECT_EQ(App()->DocumentTrace().back(), "close 11 drop-down menus");
+    EXPECT_EQ(calls, QStringList{"BuildMenus"});
+    EXPECT_FALSE(page.isHidden());
+    EXPECT_EQ(VZSWorkingDocument::Get(), nullptr);
+    // The document was let go, not deleted.
+    delete open;
+    page.hide();
+    startPage = nullptr;
 }
 
 } // namespace

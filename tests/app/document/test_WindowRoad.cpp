@@ -44,6 +44,14 @@ void WhenModal(std::function<void(T*)> act, int ms = 20000)
             timer->stop();
             timer->deleteLater();
             delete clock;
+            // A dialog the action did not end fails the test instead of
+            // hanging it.
+            QTimer::singleShot(10000, dialog, [dialog] {
+                if (dialog->isVisible()) {
+                    ADD_FAILURE() << "the dialog stayed open";
+                    dialog->reject();
+                }
+            });
             act(dialog);
         } else if (clock->elapsed() > ms) {
             timer->stop();
@@ -175,6 +183,33 @@ TEST_F(WindowRoad, NewSaveCloseReopenFromTheRecentListAndQuitWithChanges)
     EXPECT_TRUE(window->isVisible());
     // Nothing was saved: the main file holds what the last save wrote.
     EXPECT_TRUE(ReadBytes(folder + "/Walk.vzp") == stored.at("Walk.vzp"));
+}
+
+TEST_F(WindowRoad, FileOpenChoosesAProjectInTheRealOpenDialog)
+{
+    PL_FileSpec main;
+    {
+        auto doc = SavedProject(dir.file("Cat"));
+        main = doc->MainFile();
+    }
+    App()->MainWindow()->show();
+    QStringList filters;
+    const QString typed = main.GetFilePath().ToQString();
+    WhenModal<QFileDialog>([&filters, typed](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        name->setText(typed);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    App()->OnFileOpen();
+    VZ_WAIT_TRUE(VZSWorkingDocument::Get() != nullptr);
+    EXPECT_EQ(VZSWorkingDocument::Get()->MainFile(), main);
+    EXPECT_EQ(App()->MainWindow()->windowTitle(), "Vorl Zask Studio 5.0 - Cat");
+    EXPECT_TRUE(filters.contains("Vorl Zask Studio Documents (*.vzpd *.vzp)")) << filters.join("; ").toStdString();
+    EXPECT_TRUE(App()->HandedOverDocument().isEmpty());
+    EXPECT_EQ(VZS_RecentFileList::Application()->GetFileSpec(0), main);
 }
 
 } // namespace

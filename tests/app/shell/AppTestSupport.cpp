@@ -98,6 +98,5 @@ void ComponentLog::InstallAll()
         [this](bool modal) { calls << QStringLiteral("modal mode %1").arg(modal); },
         [this](bool on) { calls << QStringLiteral("full screen %1").arg(on); },
         [this] { calls << "save main window state"; }, [] { return true; }};
-    f.panels = VZS_ComponentFactory::Panels{[this] { calls << "panels destroyed"; },
-                                            [this] { calls << "refresh editors"; }};
+    f.panels = VZS_ComponentFactory::Panels{[this] { calls << "panels destroyed"; }};
 }

@@ -1,12 +1,13 @@
 #pragma once
-// The tutorials reader the goodies menu needs, standing in until the start
-// page's (app/startup, same interface) is merged; then this pair goes.
+// Something the user opens from a list: a tutorial, a recent project or a
+// browsed file. An entry only describes its target; opening it is the
+// caller's business, guided by isTargetURL and isTargetAppFile.
 //
-// Tutorial entries: something the user can open from a list (a web page, a
-// local page, a project or any file the desktop opens), read from small
-// tutorials files filtered by language and product. An entry only describes
-// its target; opening it is the caller's business, guided by isTargetURL and
-// isTargetAppFile.
+// Tutorials files list entries as "tutorial" elements under any root, kept
+// when their "lang" matches the user's language ("en" or "fr"), their
+// "product" is "full" (or absent) and their target is usable. "$TUTO",
+// "$RES" and "$HELP" in targets and icon paths name the tutorials folder, a
+// resource and the help start page.
 
 #include "core/strings/UT_String.h"
 
@@ -37,16 +38,18 @@ public:
     UT_String application() const;
     QPixmap icon() const;
 
-    // A target starting with "http://" or "https://", or ending in "html" or
-    // "htm" (a local page counts too).
+    // "http://" or "https://" first, or "html"/"htm" last (case counts): a
+    // local page counts as a web target.
     bool isTargetURL() const;
-    // A target whose extension is one of the product's project extensions.
+    // The target's extension is one of the product's project extensions.
     bool isTargetAppFile() const;
     // A web target, or a target naming an existing file or folder.
     bool isValid() const;
 
-    // The tutorials folder, "$TUTO", "$RES" and "$HELP" resolved.
+    // The value of a target or icon element with its variables resolved.
     static UT_String ResolveVariables(const UT_String& value);
+    // The help start page's resource name ("$HELP").
+    static constexpr const char* kHelpStartPage = "English.lproj/help/full/wwhelp.htm";
 
 private:
     struct Record;
@@ -56,19 +59,20 @@ private:
 class SU_Tutorials : public QObject {
     Q_OBJECT
 public:
-    // Reads the tutorials file at path; a missing or malformed file gives no entry.
+    // Reads the file; a missing or malformed file gives no entries.
     explicit SU_Tutorials(const UT_String& path);
     ~SU_Tutorials() override;
 
-    int count() const { return static_cast<int>(m_entries.size()); }
-    // Owned by the list; null for an index outside it.
+    int count() const;
+    // Owned by the list; null out of range.
     const SU_Tutorial* tutorial(int index) const;
     const UT_String& language() const { return m_language; }
 
-    // "fr" when the first preferred localisation is French, else "en".
+    // "fr" when the first preferred localisation is French ("French" or
+    // "fr"), else "en".
     static UT_String LanguageCode();
 
 private:
-    std::vector<std::unique_ptr<SU_Tutorial>> m_entries;
+    std::vector<SU_Tutorial> m_entries;
     UT_String m_language;
 };
