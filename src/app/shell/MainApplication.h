@@ -146,9 +146,9 @@ public:
     // A chosen start-page entry: a project of the program is opened (true),
     // anything else gets "File not compatible." (false).
     bool OnOpenProjectFile(const SU_Tutorial& entry);
-    // Opens an address in the browser (http and https only), or with
-    // isFile a local file through the desktop, by OpenExternFile's rules.
-    // False when refused.
+    // Opens an http or https address in the browser; anything else, or any
+    // address with isFile set, is a local file handed to the desktop by
+    // OpenExternFile's rules. False when refused.
     static bool ShowURL(const UT_String& address, bool isFile);
     // What the set-up built; null and empty while no document is open.
     VZS_DocumentParts& DocumentParts() { return m_parts; }

@@ -22,6 +22,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 
@@ -41,8 +42,12 @@ bool MainApplication::ShowURL(const UT_String& address, bool isFile)
     if (isFile)
         return VZS_ExternFile::OpenExternFile(address);
     const QString text = address.ToQString();
-    if (!VZSApplication::IsOpenableWebAddress(text))
+    if (text.isEmpty())
         return false;
+    // Anything but an http or https address (a goodies file's local page,
+    // say) is a local file, opened by the rules that never run a program.
+    if (!VZSApplication::IsOpenableWebAddress(text))
+        return VZS_ExternFile::OpenExternFile(UT_String(QFileInfo(text).absoluteFilePath()));
     return QDesktopServices::openUrl(QUrl(text, QUrl::StrictMode));
 }
 

@@ -25,7 +25,6 @@ namespace {
 // until its entry goes.
 const std::set<std::string> kAwaited = {
     // [A3] document commands
-    "OnSaveGlobalTemplates()",
     // [A8] navigation, onion skin, playback, export, help and view tools
     "OnGlobalNextFrame()", "OnGlobalPrevFrame()", "OnGlobalNextDrawing()", "OnGlobalPrevDrawing()",
     "OnFirstFrame()", "OnLastFrame()", "OnNextFrameBigStep()", "OnPreviousFrameBigStep()", "OnGlobalNextLevel()",

@@ -37,6 +37,9 @@ public:
         EXPECT_TRUE(QDir().mkpath(Res("forms")));
         Copy(Shipped("forms/VZS_NewProjectDlg.ui"), Res("forms/VZS_NewProjectDlg.ui"));
         Copy(Shipped("forms/SU_NewProjectWidget.ui"), Res("forms/SU_NewProjectWidget.ui"));
+        // The application builds its menus from these when it starts.
+        Copy(Shipped("actions.xml"), Res("actions.xml"));
+        Copy(Shipped("default_menu_bar.xml"), Res("default_menu_bar.xml"));
         PL_Bundle::SetResourceFolder(Res("").toStdString());
     }
     ~NewProjectFiles()
