@@ -140,9 +140,12 @@ void TL_BasicWindowQT::StartTimer()
 
 void TL_BasicWindowQT::StopTimer()
 {
-    if (!m_widget || m_widget->m_timerId == 0)
+    if (!m_widget)
         return;
-    m_widget->killTimer(m_widget->m_timerId);
+    // Inside a tick no timer runs, yet a stop there must end the repetition:
+    // the cleared interval tells the tick not to continue.
+    if (m_widget->m_timerId != 0)
+        m_widget->killTimer(m_widget->m_timerId);
     m_widget->m_timerId = 0;
     m_widget->m_timerInterval = 0;
 }
