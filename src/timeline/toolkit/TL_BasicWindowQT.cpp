@@ -686,6 +686,9 @@ bool TL_QTWindowWidget::DropObject(const DD_DropMode& mode, DD_DragObject& objec
         return false;
     // Bytes from another program are read through the store's checked
     // reading first: a damaged payload is refused here, not in a view.
+    // The descriptor-only object of the drag points into the payload being
+    // dropped: it goes whatever the outcome.
+    setDragObject(nullptr);
     UT_String error;
     if (!object.TryGetDragDataObject(&error))
         return false;

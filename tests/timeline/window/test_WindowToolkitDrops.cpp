@@ -5,6 +5,8 @@
 
 #include "gui/StepScript.h"
 #include "gui/XTestDriver.h"
+#include "XKeys.h"
+#include "support/TempDir.h"
 #include "support/WaitFor.h"
 
 #include "core/commands/UT_Command.h"
@@ -14,11 +16,15 @@
 #include "document/payloads/DD_DragLevelDescriptor.h"
 #include "document/payloads/DD_DragObjectDescriptor.h"
 #include "document/project/CAnimationSetObj.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "sheetcommands/toolkit/DD_MimeWrapper.h"
 #include "timeline/toolkit/TL_BasicWindowQT.h"
 #include "timeline/toolkit/TL_DragObject.h"
 #include "timeline/toolkit/TL_VisualControl.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
@@ -27,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,7 +138,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
         QTest::qWait(150);
     }
-    void TearDown() override { pointer.Release(1); }
+    void TearDown() override
+    {
+        pointer.Release(1);
+        keys.Alt(false);
+    }
 
     static TL_BasicWindowQT* impl(TL_BasicWindow& w) { return static_cast<TL_BasicWindowQT*>(w.GetImplementation()); }
     QPoint centre(TL_BasicWindow& w) const
@@ -140,9 +151,10 @@ protected:
         return widget->mapToGlobal(widget->rect().center());
     }
     // Presses in the tracks view, moves (starting the drag) to the target, releases.
-    void Drag(QPoint to, bool cancelWithEscape = false)
+    void Drag(QPoint to, bool alt = false, QPoint from = {}, const std::function<bool()>& ended = {})
     {
-        const QPoint from = centre(tracks);
+        if (from.isNull())
+            from = centre(tracks);
         StepScript script;
         script.Add("to the source", [&] { pointer.MoveTo(from); });
         script.Add("press", [&] { pointer.Press(1); }, 80);
@@ -153,13 +165,14 @@ protected:
                        60);
         script.Add("rest", [&] { pointer.MoveTo(to); }, 150);
         script.Add("rest more", [&] { pointer.MoveTo(to + QPoint(1, 1)); }, 150);
-        (void)cancelWithEscape;
+        script.Add("keys", [&] { keys.Alt(alt); }, 60);
         script.Add("release", [&] { pointer.Release(1); }, 80);
-        script.Add("ended", [] {}, 60, [&] {
+        script.Add("ended", [] {}, 60, ended ? ended : [&] {
             return std::find_if(log.begin(), log.end(), [](const std::string& s) {
                        return s.find("drag ended") != std::string::npos;
                    }) != log.end();
         });
+        script.Add("keys up", [&] { keys.Alt(false); }, 30);
         script.Start(15000);
         VZ_WAIT_TRUE_T(script.Finished(), 30000);
         EXPECT_EQ(script.Failure(), "");
@@ -167,6 +180,7 @@ protected:
     }
 
     XTestDriver pointer;
+    XKeys keys;
     std::unique_ptr<CAnimationSetObj> project;
     std::unique_ptr<QWidget> panel, other;
     DragWindow tracks, layers, receiver;
@@ -203,4 +217,64 @@ TEST_F(WindowToolkitDrops, TheStartingWindowTakesItsOwnDropWithoutExternalCall)
     EXPECT_EQ(log, (std::vector<std::string>{"tracks drop payload own move", "tracks drag ended"}));
     EXPECT_GT(tracks.moves, 0);
     EXPECT_EQ(project->GetUndoRedoManager()->GetUndoLabel(), UT_String("Move"));
+}
+
+TEST_F(WindowToolkitDrops, ACopyClosesTheMarkAsCopy)
+{
+    Drag(centre(receiver), true);
+    EXPECT_EQ(log, (std::vector<std::string>{"receiver drop payload copy", "tracks external 2", "tracks drag ended"}));
+    EXPECT_EQ(project->GetUndoRedoManager()->GetUndoLabel(), UT_String("Copy"));
+}
+
+TEST_F(WindowToolkitDrops, ADamagedPayloadFromAnotherProgramIsRefused)
+{
+    UT_RecordingMessageHandler messages;
+    UT_MsgHandlerSetter setter(&messages);
+    DD_DragObject payload(new DD_DragObjectDataList, new DD_DragVectorLevelDescriptor(1, true, false), nullptr,
+                          DD_DragObject::kDefaultDataVersion);
+    DD_DropMode mode;
+    mode.SetCopy(true);
+    mode.SetMove(true);
+    const float preview[6] = {};
+    const QByteArray good = DD_MimeWrapper::Write(payload, mode, preview, UT_Id(3));
+    TestTempDir temp;
+    const QString file = QString::fromStdString(temp.path() + "/drag.bin");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    // The header whole (read at enter), the data cut short (read at the drop).
+    QByteArray damaged;
+    for (int cut = 1; cut < good.size() && damaged.isEmpty(); ++cut) {
+        DD_MimeHeader header;
+        if (DD_MimeWrapper::ReadHeader(good.left(good.size() - cut), header, nullptr))
+            damaged = good.left(good.size() - cut);
+    }
+    ASSERT_FALSE(damaged.isEmpty());
+    out.write(damaged);
+    out.close();
+    QProcess peer;
+    peer.start(VZ_DD_PEER, {"drag", DD_MimeWrapper::MimeType(), file});
+    ASSERT_TRUE(peer.waitForStarted(5000));
+    QByteArray line;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        while (peer.canReadLine()) {
+            line = peer.readLine().trimmed();
+            if (line.startsWith("ready "))
+                return true;
+        }
+        return false;
+    }, 10000));
+    const QList<QByteArray> parts = line.split(' ');
+    const QPoint at(parts[1].toInt(), parts[2].toInt());
+    QByteArray said;
+    Drag(centre(receiver), false, at, [&] {
+        said += peer.readAllStandardOutput();
+        return said.contains("drag ended");
+    });
+    peer.waitForFinished(5000);
+    EXPECT_GT(receiver.continues, 0);
+    EXPECT_TRUE(log.empty()) << log.front();
+    ASSERT_EQ(messages.records.size(), 1u);
+    EXPECT_NE(messages.records[0].text.utf8().find("nothing was changed"), std::string::npos);
+    EXPECT_EQ(receiver.GetDragObject(), nullptr);
+    EXPECT_TRUE(project->GetUndoRedoManager()->IsUndoListEmpty());
 }
