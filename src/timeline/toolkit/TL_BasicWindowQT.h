@@ -103,6 +103,7 @@ public:
     TL_VisualControl* GetCaptureControl() const { return m_capture; }
     int GetTimerInterval() const { return m_timerInterval; }
     bool IsTimerRunning() const { return m_timerId != 0; }
+    unsigned long GetDragSupport() const { return m_dragSupport; }
 
     DD_DropMode DragEnter(const DD_DragMessage& message, const DD_DragObjectDescriptor& descriptor) override;
     DD_DropMode DragOver(const DD_DragMessage& message, const DD_DragObjectDescriptor& descriptor) override;
