@@ -595,3 +595,54 @@ TEST_F(WindowToolkit, ToolboxPixelsInAGrab)
     EXPECT_EQ(grab.pixelColor(234, 55), black);                 // right edge, dark
     EXPECT_EQ(grab.pixelColor(399, 100), QColor(0, 0, 255));
 }
+
+#include "timeline/toolkit/TL_Selectors.h"
+
+TEST_F(WindowToolkit, PlayheadPixelsAtCellWidths4_8And20)
+{
+    Create();
+    TL_CurrentFrameSelector s4, s8, s20;
+    TL_DragSelector base;
+    struct Row {
+        TL_DragSelector* s;
+        int cw, y;
+    } rows[] = {{&s4, 4, 0}, {&s8, 8, 30}, {&s20, 20, 60}, {&base, 8, 90}};
+    for (const Row& r : rows) {
+        r.s->SetSize(300, 20);
+        r.s->SetPosition(0, r.y);
+        r.s->SetCellWidth(r.cw);
+        r.s->SetMaxCellIndex(50);
+        r.s->SetCursorPosition(2, false);
+    }
+    window->paint = [&](TL_GraphicToolbox* t, const UT_Rect&) {
+        t->DrawSolidRectangle(0, 0, 400, 300, 0xFFFFFF);
+        for (const Row& r : rows)
+            r.s->Draw(t, 0, 0, 0, 0, 300, 20);
+    };
+    widget->update();
+    QTest::qWait(100);
+    const QImage g = widget->grab().toImage();
+    const QColor white(255, 255, 255), red(255, 0, 0), light(255, 196, 196), dark(128, 0, 0);
+    struct Probe {
+        int x, y;
+        QColor c;
+    } probes[] = {
+        // width 4: L 8, R 10, tip 9: three pixels from the cell's left edge
+        {7, 5, white}, {8, 5, light}, {9, 5, red}, {10, 5, dark}, {11, 5, white}, {9, 0, light},
+        // width 8: L 16, R 22, tip 19
+        {15, 40, white}, {16, 40, light}, {19, 40, red}, {22, 40, dark}, {23, 40, white}, {17, 30, light},
+        {19, 49, dark}, {20, 49, dark},
+        // width 20: L 46 (6 into the cell), R 52, tip 49
+        {45, 65, white}, {46, 65, light}, {49, 68, red}, {52, 65, dark}, {53, 65, white},
+        // the base selector draws nothing
+        {19, 95, white},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(g.pixelColor(p.x, p.y), p.c) << p.x << "," << p.y;
+
+    // Moving the playhead invalidates its old and new cells.
+    s8.SetBasicWindow(window.get());
+    QTest::qWait(50);
+    s8.SetCursorPosition(5, true);
+    EXPECT_EQ(widget->GetPendingDirtyRect(), UT_Rect(16, 30, 48, 50));
+}
