@@ -646,3 +646,49 @@ TEST_F(WindowToolkit, PlayheadPixelsAtCellWidths4_8And20)
     s8.SetCursorPosition(5, true);
     EXPECT_EQ(widget->GetPendingDirtyRect(), UT_Rect(16, 30, 48, 50));
 }
+
+#include <QPushButton>
+
+TEST_F(WindowToolkit, NativePushButtonAndCursors)
+{
+    TL_NativeVisualControl control;
+    control.SetImplementation(impl->CreateButtonImplementation());
+    auto* qt = static_cast<TL_ButtonQT*>(control.GetImplementation());
+    qt->SetName(UT_String("Extra"));
+    control.SetSize(30, 20);
+    control.SetPosition(5, 6);
+    qt->Activate(false);
+    EXPECT_FALSE(qt->IsPushed());
+    Create();
+    QPushButton* button = qt->GetQButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isFlat());
+    EXPECT_EQ(button->objectName(), QString("Extra"));
+    EXPECT_EQ(button->geometry(), QRect(5, 6, 31, 21));
+    EXPECT_FALSE(button->isEnabled());
+    qt->Activate(true);
+    int notified = 0;
+    struct Count : TL_Listener {
+        int* n;
+        explicit Count(int* p) : n(p) {}
+        void OnNotified(TL_Notifier*, int code) override { *n += code == 0 ? 1 : 1000; }
+    } counter(&notified);
+    control.AddListener(counter);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(control.GetWidth(), 0);
+
+    // Only the left-right cursor changes the pointer; other values leave it.
+    widget->setCursor(Qt::CrossCursor);
+    impl->ChangeCursor(static_cast<TL_BasicWindowImplementation::Cursor>(3));
+    EXPECT_EQ(widget->cursor().shape(), Qt::CrossCursor);
+    impl->ChangeCursor(TL_BasicWindowImplementation::kLeftRightCursor);
+    EXPECT_NE(widget->cursor().shape(), Qt::CrossCursor);
+
+    // Tool tips: a text sets, null clears; types added after creation change nothing.
+    const UT_String tip("Frame 12");
+    window->ShowToolTip(&tip);
+    EXPECT_EQ(widget->toolTip(), QString("Frame 12"));
+    window->ShowToolTip(nullptr);
+    EXPECT_TRUE(widget->toolTip().isEmpty());
+}
