@@ -692,3 +692,31 @@ TEST_F(WindowToolkit, NativePushButtonAndCursors)
     window->ShowToolTip(nullptr);
     EXPECT_TRUE(widget->toolTip().isEmpty());
 }
+
+#include <QIntValidator>
+#include <QLineEdit>
+
+TEST_F(WindowToolkit, IntegerPromptIsLimitedToItsRange)
+{
+    Create();
+    int bottom = -1, top = -1;
+    QTimer::singleShot(150, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        auto* edit = dialog ? dialog->findChild<QLineEdit*>("value") : nullptr;
+        if (!edit)
+            return;
+        if (const auto* v = qobject_cast<const QIntValidator*>(edit->validator())) {
+            bottom = v->bottom();
+            top = v->top();
+        }
+        edit->selectAll();
+        QTest::keyClicks(edit, "42");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    int value = 7;
+    EXPECT_TRUE(window->ShowIntegerInputDialog(UT_String("Change Duration"), UT_String("Enter the New Duration:"), 1,
+                                               16000, value));
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(bottom, 1);
+    EXPECT_EQ(top, 16000);
+}
