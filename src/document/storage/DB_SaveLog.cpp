@@ -624,8 +624,25 @@ const PL_FileSpec* DB_SaveLog::newFolderFile(const PL_FileSpec& target)
     if (!nf.active)
         return nullptr;
     const UT_String& path = target.GetFilePath();
-    nf.files.emplace_back(nf.temporary.GetFilePath() + path.substr(path.rfind(static_cast<unsigned short>('/'))));
-    return &nf.files.back();
+    const size_t slash = path.rfind(static_cast<unsigned short>('/'));
+    nf.names.append(path, slash + 1, UT_String::npos);
+    nf.ends.push_back(nf.names.size());
+    m_handedOut = PL_FileSpec(nf.temporary.GetFilePath() + path.substr(slash));
+    return &m_handedOut;
+}
+
+UT_String DB_SaveLog::NewFolder::Name(size_t i) const
+{
+    const size_t start = i == 0 ? 0 : ends[i - 1];
+    return names.substr(start, ends[i] - start);
+}
+
+PL_FileSpec DB_SaveLog::NewFolder::File(size_t i, bool inFolder) const
+{
+    UT_String path = (inFolder ? folder : temporary).GetFilePath();
+    path += static_cast<unsigned short>('/');
+    path += Name(i);
+    return PL_FileSpec(path);
 }
 
 long DB_SaveLog::startNewFolder(const std::string& folder, const PL_FileSpec& target)
@@ -716,11 +733,11 @@ bool DB_SaveLog::unfoldNewFolder(NewFolder& nf)
     // Each file goes beside its target and is queued as any other new file
     // (where a refusal finds it to delete it); a target there now is parked.
     std::set<PL_FileSpec> seen;
-    for (const PL_FileSpec& file : nf.files) {
+    for (size_t i = 0; i < nf.Count(); ++i) {
+        const PL_FileSpec file = nf.File(i);
         if (!seen.insert(file).second)
             continue;
-        const UT_String& path = file.GetFilePath();
-        const PL_FileSpec target(nf.folder.GetFilePath() + path.substr(path.rfind(static_cast<unsigned short>('/'))));
+        const PL_FileSpec target = nf.File(i, true);
         const PL_FileSpec temporary = withExtension(target, "new");
         if (ops.Move(file, temporary) != 0) {
             m_message = format1("Unable to access file %1$S.", target.GetName(true));
@@ -747,10 +764,9 @@ bool DB_SaveLog::newFolderComplete(const NewFolder& nf) const
     std::unordered_map<std::string, unsigned char> names;
     if (!namesCanChangeIn(parentOf(nf.folder)) || !listFolder(nf.temporary.GetUTF8Path(), names))
         return false;
-    for (const PL_FileSpec& file : nf.files) {
-        const std::string path = file.GetUTF8Path();
-        const auto kind = names.find(path.substr(path.rfind('/') + 1));
-        if (kind == names.end() || (kind->second != DT_REG && (kind->second != DT_UNKNOWN || !isFile(file))))
+    for (size_t i = 0; i < nf.Count(); ++i) {
+        const auto kind = names.find(nf.Name(i).utf8());
+        if (kind == names.end() || (kind->second != DT_REG && (kind->second != DT_UNKNOWN || !isFile(nf.File(i)))))
             return false;
     }
     return true;
@@ -1022,7 +1038,8 @@ bool DB_SaveLog::performAll()
         tempFolders.insert(parentOf(e.m_first));
         // A filled folder: its files and its own entries.
         if (const NewFolder* nf = m_newFolderTemps.empty() ? nullptr : activeNewFolderAt(e.m_first.GetUTF8Path())) {
-            temporaries.insert(temporaries.end(), nf->files.begin(), nf->files.end());
+            for (size_t i = 0; i < nf->Count(); ++i)
+                temporaries.push_back(nf->File(i));
             tempFolders.insert(nf->temporary);
         } else {
             temporaries.push_back(e.m_first);

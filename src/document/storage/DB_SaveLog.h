@@ -121,7 +121,7 @@ public:
     // The file to write instead of target (target + ".new", or target's
     // name inside "<folder>.new" when its folder is filled from empty);
     // queues the deletion of an existing target first. The reference stays
-    // valid while the entry is queued.
+    // valid until the next call.
     const PL_FileSpec& AddNewFileEntry(const PL_FileSpec& target);
     // Queues the rename of file to newName; an existing newName is parked
     // first and deleted with the other parked files. 0, or the access error
@@ -192,14 +192,26 @@ private:
     };
     std::unordered_map<std::string, TargetFolder> m_targetFolders;
 
-    // A folder filled from empty: the files written into its temporary
-    // ("<folder>.new"), in queue order.
+    // A folder filled from empty: the names of the files written into its
+    // temporary ("<folder>.new"), in queue order. The names are kept one
+    // after another in one string, not as a path each: thousands of small
+    // blocks freed after the save would sit between the blocks the save
+    // keeps, and the next allocations of that size (a project opened
+    // later) would be scattered over the whole heap, slow to walk.
     struct NewFolder {
         PL_FileSpec folder;
         PL_FileSpec temporary;
-        std::deque<PL_FileSpec> files; // references stay valid as it grows
-        bool active = true;            // false once its files went beside their targets
+        UT_String names;
+        std::vector<size_t> ends; // where each name ends in names
+        bool active = true;       // false once its files went beside their targets
+
+        size_t Count() const { return ends.size(); }
+        UT_String Name(size_t i) const;
+        // The file's path in the temporary, or (inFolder) in the folder.
+        PL_FileSpec File(size_t i, bool inFolder = false) const;
     };
+    // The last file handed out in a filled folder.
+    PL_FileSpec m_handedOut;
     // The temporary to write target into when its folder is filled from
     // empty; null otherwise. Decided at the first file of each folder.
     const PL_FileSpec* newFolderFile(const PL_FileSpec& target);
