@@ -36,6 +36,18 @@ class DD_DropMode;
 class DD_SharedCellsBankList;
 class UT_ComplexCommand;
 
+// A payload's parts as GetDragInfo finds them, for structured bindings.
+struct DD_DragParts {
+    DD_DragLevelDescriptorList* levelDescriptors = nullptr;
+    DD_DragLevelList* levels = nullptr;
+    DD_DragExternalFileDescriptor* externalFiles = nullptr;
+    DD_DragFileDescriptor* fileDescriptor = nullptr;
+    DD_DragFile* file = nullptr;
+    DD_DragObjectDescriptorList* descriptors = nullptr;
+    DD_DragObjectDataList* data = nullptr;
+    DD_DragBmpList* bitmaps = nullptr;
+};
+
 class DD_DragUtil {
 public:
     // Each result is the payload's part of that class (or a subclass), else
@@ -47,6 +59,13 @@ public:
                             DD_DragFileDescriptor*& fileDescriptor, DD_DragFile*& file,
                             DD_DragObjectDescriptorList*& descriptors, DD_DragObjectDataList*& data,
                             DD_DragBmpList*& bitmaps);
+    static DD_DragParts GetDragParts(const DD_DragObject& object)
+    {
+        DD_DragParts p;
+        GetDragInfo(object, p.levelDescriptors, p.levels, p.externalFiles, p.fileDescriptor, p.file, p.descriptors,
+                    p.data, p.bitmaps);
+        return p;
+    }
     // The descriptor half alone (while a drag passes, before any data is read).
     static void GetDragDescriptorInfo(const DD_DragObjectDescriptor& descriptor,
                                       const DD_DragLevelDescriptorList*& levelDescriptors,

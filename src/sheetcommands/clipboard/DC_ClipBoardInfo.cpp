@@ -177,16 +177,7 @@ bool DC_ClipBoardInfo::PasteFromClipboard(CAnimationSetObj* project, CDopeSheetO
         refuseDamaged(error);
         return false;
     }
-    DD_DragLevelDescriptorList* levelDescriptors = nullptr;
-    DD_DragLevelList* levelList = nullptr;
-    DD_DragExternalFileDescriptor* outside = nullptr;
-    DD_DragFileDescriptor* fileDescriptor = nullptr;
-    DD_DragFile* libraryFile = nullptr;
-    DD_DragObjectDescriptorList* descriptors = nullptr;
-    DD_DragObjectDataList* data = nullptr;
-    DD_DragBmpList* bitmaps = nullptr;
-    DD_DragUtil::GetDragInfo(*object, levelDescriptors, levelList, outside, fileDescriptor, libraryFile, descriptors,
-                             data, bitmaps);
+    auto [levelDescriptors, levelList, outside, fileDescriptor, libraryFile, descriptors, data, bitmaps] = DD_DragUtil::GetDragParts(*object);
 
     UT_UndoRedoManager* undo = project ? project->GetUndoRedoManager() : nullptr;
     const bool openedMark = undo && !undo->IsUndoMarkOpen();

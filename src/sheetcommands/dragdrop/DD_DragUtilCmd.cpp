@@ -246,16 +246,7 @@ UT_Command* DD_DragUtilCmd::DropObjectToDopeSheet(DD_DragObject& object, UT_Prog
                                                   unsigned int& levels, unsigned int& frames)
 {
     levels = frames = 1;
-    DD_DragLevelDescriptorList* levelDescriptors = nullptr;
-    DD_DragLevelList* levelList = nullptr;
-    DD_DragExternalFileDescriptor* outside = nullptr;
-    DD_DragFileDescriptor* fileDescriptor = nullptr;
-    DD_DragFile* file = nullptr;
-    DD_DragObjectDescriptorList* descriptors = nullptr;
-    DD_DragObjectDataList* data = nullptr;
-    DD_DragBmpList* bitmaps = nullptr;
-    DD_DragUtil::GetDragInfo(object, levelDescriptors, levelList, outside, fileDescriptor, file, descriptors, data,
-                             bitmaps);
+    auto [levelDescriptors, levelList, outside, fileDescriptor, file, descriptors, data, bitmaps] = DD_DragUtil::GetDragParts(object);
     const std::string target = targetInfo(order);
     UT_Command* command = nullptr;
 
@@ -306,16 +297,7 @@ UT_Command* DD_DragUtilCmd::DropObjectToDopeSheet(DD_DragObject& object, const D
                                                   unsigned int& levels, unsigned int& frames)
 {
     levels = frames = 1;
-    DD_DragLevelDescriptorList* levelDescriptors = nullptr;
-    DD_DragLevelList* levelList = nullptr;
-    DD_DragExternalFileDescriptor* outside = nullptr;
-    DD_DragFileDescriptor* fileDescriptor = nullptr;
-    DD_DragFile* file = nullptr;
-    DD_DragObjectDescriptorList* descriptors = nullptr;
-    DD_DragObjectDataList* data = nullptr;
-    DD_DragBmpList* bitmaps = nullptr;
-    DD_DragUtil::GetDragInfo(object, levelDescriptors, levelList, outside, fileDescriptor, file, descriptors, data,
-                             bitmaps);
+    auto [levelDescriptors, levelList, outside, fileDescriptor, file, descriptors, data, bitmaps] = DD_DragUtil::GetDragParts(object);
     UT_Command* command = nullptr;
     if (levelList && levelDescriptors && !mode.IsLink()) {
         DD_DropMode use = mode;
@@ -338,16 +320,7 @@ UT_Command* DD_DragUtilCmd::DropObjectToDopeSheet(DD_DragObject& object, const D
                                                   bool undo, unsigned int& levels, unsigned int& frames, bool notify)
 {
     levels = frames = 1;
-    DD_DragLevelDescriptorList* levelDescriptors = nullptr;
-    DD_DragLevelList* levelList = nullptr;
-    DD_DragExternalFileDescriptor* outside = nullptr;
-    DD_DragFileDescriptor* fileDescriptor = nullptr;
-    DD_DragFile* file = nullptr;
-    DD_DragObjectDescriptorList* descriptors = nullptr;
-    DD_DragObjectDataList* data = nullptr;
-    DD_DragBmpList* bitmaps = nullptr;
-    DD_DragUtil::GetDragInfo(object, levelDescriptors, levelList, outside, fileDescriptor, file, descriptors, data,
-                             bitmaps);
+    auto [levelDescriptors, levelList, outside, fileDescriptor, file, descriptors, data, bitmaps] = DD_DragUtil::GetDragParts(object);
     if (!levelDescriptors || !levelList)
         return nullptr;
     const DD_DropMode use = DD_CellItrDragAdapter::CanDrop(mode, levelDescriptors->GetDragCompareInfo(),
