@@ -16,7 +16,6 @@ class AS_CellIterator;
 class AS_DopeSheetDrawingObj;
 class AS_DopeSheetLevelObj;
 class CDopeSheetObj;
-class DS_WebVorlGridUpdateData;
 
 class AS_DopeSheetUpdateData {
 public:
@@ -154,18 +153,3 @@ public:
 using AS_CellIteratorObservableBase =
     OB_Observable<AS_CellIteratorObserverInterface, const AS_CellIteratorObserverData,
                   &AS_CellIteratorObserverInterface::OnUpdateCellIterator>;
-
-// The exposure-sheet grid channel; its records and senders belong to the
-// exposure-sheet window.
-class DS_WebVorlGridObserverInterface {
-public:
-    virtual void OnUpdateWebVorlGrid(const DS_WebVorlGridUpdateData& data) = 0;
-
-protected:
-    ~DS_WebVorlGridObserverInterface() = default;
-};
-
-class DS_WebVorlGridObservable
-    : public OB_Observable<DS_WebVorlGridObserverInterface, const DS_WebVorlGridUpdateData,
-                           &DS_WebVorlGridObserverInterface::OnUpdateWebVorlGrid> {
-};

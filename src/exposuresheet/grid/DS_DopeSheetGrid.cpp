@@ -1,0 +1,713 @@
+#include "exposuresheet/grid/DS_DopeSheetGrid.h"
+
+#include "exposuresheet/grid/DS_GridCellSource.h"
+#include "exposuresheet/grid/DS_GridHeader.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+DS_DopeSheetGrid::DS_DopeSheetGrid(int frames, int levels, QWidget* parent) : QAbstractScrollArea(parent)
+{
+    m_frameHeader = new DS_GridHeader(this, Qt::Vertical);
+    m_elementHeader = new DS_GridHeader(this, Qt::Horizontal);
+    m_autoScroll.setObjectName(QStringLiteral("Grid auto scroll timer"));
+    m_autoScroll.setSingleShot(true);
+    connect(&m_autoScroll, &QTimer::timeout, this, &DS_DopeSheetGrid::StartAutoScroll);
+    // Hovering without a button must reach the grid (resize cursor over the
+    // exposure-drag zone).
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_StaticContents);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_frames = std::max(0, frames);
+    setNumLevels(levels);
+    AdjustAllRows();
+    updateScrollBars();
+}
+
+DS_DopeSheetGrid::~DS_DopeSheetGrid() = default;
+
+void DS_DopeSheetGrid::SetCellSource(DS_GridCellSource* source)
+{
+    m_source = source;
+    viewport()->update();
+    m_elementHeader->update();
+}
+
+QString DS_DopeSheetGrid::HeaderLabel(int column) const
+{
+    return m_source ? m_source->HeaderLabel(column) : QString();
+}
+
+QWidget* DS_DopeSheetGrid::frameHeader() const { return m_frameHeader; }
+QWidget* DS_DopeSheetGrid::elementHeader() const { return m_elementHeader; }
+
+void DS_DopeSheetGrid::setNumFrames(int frames)
+{
+    frames = std::max(0, frames);
+    if (frames == m_frames)
+        return;
+    m_frames = frames;
+    if (m_curFrame >= frames)
+        m_curFrame = frames - 1;
+    if (m_selFrame0 >= frames)
+        m_selFrame0 = m_selFrame1 = m_selCol0 = m_selCol1 = -1;
+    else if (m_selFrame1 >= frames)
+        m_selFrame1 = frames - 1;
+    updateScrollBars();
+    viewport()->update();
+    m_frameHeader->update();
+}
+
+void DS_DopeSheetGrid::setNumLevels(int levels)
+{
+    levels = std::max(0, levels);
+    const int old = numLevels();
+    if (levels == old)
+        return;
+    m_widths.resize(static_cast<size_t>(levels), kDefaultColumnWidth);
+    rebuildSums(std::min(old, levels));
+    if (m_curLevel >= levels)
+        m_curLevel = levels - 1;
+    if (m_selCol0 >= levels)
+        m_selFrame0 = m_selFrame1 = m_selCol0 = m_selCol1 = -1;
+    else if (m_selCol1 >= levels)
+        m_selCol1 = levels - 1;
+    updateScrollBars();
+    viewport()->update();
+    m_elementHeader->update();
+}
+
+void DS_DopeSheetGrid::rebuildSums(int from)
+{
+    m_sums.resize(m_widths.size() + 1);
+    m_sums[0] = 0;
+    for (size_t i = static_cast<size_t>(std::max(0, from)); i < m_widths.size(); ++i)
+        m_sums[i + 1] = m_sums[i] + m_widths[i];
+}
+
+int DS_DopeSheetGrid::frameAt(int y) const
+{
+    if (y < 0 || m_rowHeight <= 0)
+        return -1;
+    const int f = y / m_rowHeight;
+    return f < m_frames ? f : -1;
+}
+
+int DS_DopeSheetGrid::levelAt(int x) const
+{
+    if (x < 0 || x >= m_sums.back())
+        return -1;
+    // The last left edge not past x.
+    const auto it = std::upper_bound(m_sums.begin(), m_sums.end(), static_cast<int64_t>(x));
+    return static_cast<int>(it - m_sums.begin()) - 1;
+}
+
+int DS_DopeSheetGrid::columnWidth(int column) const
+{
+    return column >= 0 && column < numLevels() ? m_widths[static_cast<size_t>(column)] : 0;
+}
+
+int DS_DopeSheetGrid::columnPos(int column) const
+{
+    if (column < 0)
+        return 0;
+    return static_cast<int>(m_sums[static_cast<size_t>(std::min(column, numLevels()))]);
+}
+
+void DS_DopeSheetGrid::setColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= numLevels() || width < 0 || m_widths[static_cast<size_t>(column)] == width)
+        return;
+    m_widths[static_cast<size_t>(column)] = width;
+    rebuildSums(column);
+    updateScrollBars();
+    viewport()->update();
+    m_elementHeader->update();
+}
+
+void DS_DopeSheetGrid::userResizeColumn(int column, int width)
+{
+    if (column < 0 || column >= numLevels())
+        return;
+    // Narrower columns could not show a cell's text; the width is set back
+    // before it is reported, so only the width kept is stored.
+    if (width < kMinColumnWidth)
+        width = kMinColumnWidth;
+    setColumnWidth(column, width);
+    WVGChangeColumnSize(nullptr, AS_COVisIdx(AS_COVisIdx::ColumnGroup, column), width);
+}
+
+int DS_DopeSheetGrid::contentsWidth() const { return static_cast<int>(m_sums.back()); }
+int DS_DopeSheetGrid::contentsHeight() const { return m_frames * m_rowHeight; }
+
+QRect DS_DopeSheetGrid::frameCellGeometry(int frame, int column) const
+{
+    if (frame < 0 || frame >= m_frames || column < 0 || column >= numLevels())
+        return {};
+    return QRect(columnPos(column), rowPos(frame), columnWidth(column), m_rowHeight);
+}
+
+QPoint DS_DopeSheetGrid::contentsOffset() const
+{
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+QRect DS_DopeSheetGrid::contentsToViewport(const QRect& r) const { return r.translated(-contentsOffset()); }
+
+void DS_DopeSheetGrid::repaintContentsRect(const QRect& contents)
+{
+    if (!contents.isNull())
+        viewport()->update(contentsToViewport(contents));
+}
+
+int DS_DopeSheetGrid::RuleRowHeight() const
+{
+    // The toolkit has no global minimum size any more, so the rule is the height itself.
+    return m_showThumbnail ? kThumbnailHeight + kTextHeight : kTextHeight;
+}
+
+void DS_DopeSheetGrid::AdjustAllRows()
+{
+    if (m_adjustingRows)
+        return;
+    m_adjustingRows = true;
+    const int h = RuleRowHeight();
+    if (h != m_rowHeight) {
+        // Keep the same frame at the top.
+        const int top = m_rowHeight > 0 ? verticalScrollBar()->value() / m_rowHeight : 0;
+        m_rowHeight = h;
+        updateScrollBars();
+        verticalScrollBar()->setValue(top * m_rowHeight);
+        viewport()->update();
+        m_frameHeader->update();
+    }
+    m_adjustingRows = false;
+}
+
+void DS_DopeSheetGrid::AdjustAllCols()
+{
+    const int w = kDefaultColumnWidth;
+    bool changed = false;
+    for (int& width : m_widths)
+        if (width != w) {
+            width = w;
+            changed = true;
+        }
+    if (!changed)
+        return;
+    rebuildSums(0);
+    updateScrollBars();
+    viewport()->update();
+    m_elementHeader->update();
+}
+
+void DS_DopeSheetGrid::updateScrollBars()
+{
+    const int headerWidth = m_frameHeader->preferredWidth();
+    setViewportMargins(headerWidth, kHeaderHeight, 0, 0);
+    const QSize vp = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, contentsWidth() - vp.width()));
+    horizontalScrollBar()->setPageStep(vp.width());
+    horizontalScrollBar()->setSingleStep(kDefaultColumnWidth / 4);
+    verticalScrollBar()->setRange(0, std::max(0, contentsHeight() - vp.height()));
+    verticalScrollBar()->setPageStep(vp.height());
+    verticalScrollBar()->setSingleStep(m_rowHeight);
+    const QRect vg = viewport()->geometry();
+    m_frameHeader->setGeometry(vg.left() - headerWidth, vg.top(), headerWidth, vg.height());
+    m_elementHeader->setGeometry(vg.left(), vg.top() - kHeaderHeight, vg.width(), kHeaderHeight);
+}
+
+void DS_DopeSheetGrid::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    {
+        const QSignalBlocker block(this);
+        AdjustAllRows();
+    }
+    updateScrollBars();
+}
+
+void DS_DopeSheetGrid::scrollContentsBy(int dx, int dy)
+{
+    // The pixels still shown are moved; only the uncovered strip is painted.
+    viewport()->scroll(dx, dy);
+    if (dx)
+        m_elementHeader->scroll(dx, 0);
+    if (dy)
+        m_frameHeader->scroll(0, dy);
+    if (m_editor)
+        m_editor->move(m_editor->pos() + QPoint(dx, dy));
+    WVGRefreshList(nullptr);
+}
+
+void DS_DopeSheetGrid::GetVisibleCellRange(int& firstRow, int& firstCol, int& lastRow, int& lastCol) const
+{
+    const QPoint o = contentsOffset();
+    const QSize vp = viewport()->size();
+    firstRow = frameAt(o.y());
+    firstCol = levelAt(o.x());
+    lastRow = frameAt(o.y() + vp.height() - 1);
+    lastCol = levelAt(o.x() + vp.width() - 1);
+    if (lastRow < 0)
+        lastRow = m_frames - 1;
+    if (lastCol < 0)
+        lastCol = numLevels() - 1;
+}
+
+void DS_DopeSheetGrid::GetCellRange(int& firstFrame, int& firstLevel, int& lastFrame, int& lastLevel) const
+{
+    firstFrame = lastFrame = m_curFrame;
+    firstLevel = lastLevel = m_curLevel;
+    if (!hasSelection())
+        return;
+    auto widen = [](int& lo, int& hi, int a, int b) {
+        if (lo < 0) {
+            lo = a;
+            hi = b;
+            return;
+        }
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
+    };
+    widen(firstFrame, lastFrame, m_selFrame0, m_selFrame1);
+    widen(firstLevel, lastLevel, m_selCol0, m_selCol1);
+}
+
+void DS_DopeSheetGrid::ensureCellVisible(int frame, int column)
+{
+    const QRect cell = frameCellGeometry(std::clamp(frame, 0, std::max(0, m_frames - 1)),
+                                         std::clamp(column, 0, std::max(0, numLevels() - 1)));
+    if (cell.isNull())
+        return;
+    const QPoint o = contentsOffset();
+    const QSize vp = viewport()->size();
+    if (cell.top() < o.y())
+        verticalScrollBar()->setValue(cell.top());
+    else if (cell.bottom() >= o.y() + vp.height())
+        verticalScrollBar()->setValue(cell.bottom() + 1 - vp.height());
+    if (cell.left() < o.x())
+        horizontalScrollBar()->setValue(cell.left());
+    else if (cell.right() >= o.x() + vp.width())
+        horizontalScrollBar()->setValue(std::min(cell.left(), cell.right() + 1 - vp.width()));
+}
+
+void DS_DopeSheetGrid::notifySelection() { WVGSelectionChange(nullptr); }
+
+void DS_DopeSheetGrid::setCurrentCell(int frame, int level)
+{
+    if (frame >= m_frames || level >= numLevels())
+        return;
+    if (frame == m_curFrame && level == m_curLevel)
+        return;
+    const QRect old = frameCellGeometry(m_curFrame, m_curLevel);
+    m_curFrame = frame;
+    m_curLevel = level;
+    repaintContentsRect(old);
+    repaintContentsRect(frameCellGeometry(frame, level));
+    notifySelection();
+}
+
+void DS_DopeSheetGrid::clearSelection()
+{
+    if (!hasSelection())
+        return;
+    m_selFrame0 = m_selFrame1 = m_selCol0 = m_selCol1 = -1;
+    viewport()->update();
+    notifySelection();
+}
+
+void DS_DopeSheetGrid::selectCells(int frame0, int col0, int frame1, int col1)
+{
+    if (m_frames == 0 || numLevels() == 0)
+        return;
+    frame0 = std::clamp(frame0, 0, m_frames - 1);
+    frame1 = std::clamp(frame1, 0, m_frames - 1);
+    col0 = std::clamp(col0, 0, numLevels() - 1);
+    col1 = std::clamp(col1, 0, numLevels() - 1);
+    const int f0 = std::min(frame0, frame1), f1 = std::max(frame0, frame1);
+    const int c0 = std::min(col0, col1), c1 = std::max(col0, col1);
+    if (f0 == m_selFrame0 && f1 == m_selFrame1 && c0 == m_selCol0 && c1 == m_selCol1)
+        return;
+    m_selFrame0 = f0;
+    m_selFrame1 = f1;
+    m_selCol0 = c0;
+    m_selCol1 = c1;
+    viewport()->update();
+    notifySelection();
+}
+
+void DS_DopeSheetGrid::selectLevel(int column)
+{
+    if (column < 0 || column >= numLevels() || m_frames == 0)
+        return;
+    selectCells(0, column, m_frames - 1, column);
+}
+
+bool DS_DopeSheetGrid::isSelected(int frame, int column) const
+{
+    return hasSelection() && frame >= m_selFrame0 && frame <= m_selFrame1 && column >= m_selCol0 &&
+           column <= m_selCol1;
+}
+
+bool DS_DopeSheetGrid::isLevelSelected(int column, bool full) const
+{
+    if (!hasSelection() || column < m_selCol0 || column > m_selCol1)
+        return false;
+    return !full || (m_selFrame0 == 0 && m_selFrame1 == m_frames - 1);
+}
+
+void DS_DopeSheetGrid::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QPoint o = contentsOffset();
+    const QRect area = event->rect().translated(o); // contents coordinates
+    const QPalette& pal = palette();
+    // What no cell covers (right of the last column, below the last row).
+    const QRect cells(0, 0, contentsWidth(), contentsHeight());
+    const QRegion uncovered = QRegion(area).subtracted(QRegion(cells));
+    for (const QRect& r : uncovered)
+        painter.fillRect(r.translated(-o), pal.button());
+    const QRect visible = area.intersected(cells);
+    if (visible.isEmpty())
+        return;
+    const int f0 = frameAt(visible.top());
+    const int f1 = frameAt(visible.bottom());
+    const int c0 = levelAt(visible.left());
+    const int c1 = levelAt(visible.right());
+    if (f0 < 0 || f1 < 0 || c0 < 0 || c1 < 0)
+        return;
+    const QColor rowColours[2] = {pal.color(QPalette::Base), pal.color(QPalette::AlternateBase)};
+    const QColor highlight = pal.color(QPalette::Highlight);
+    painter.setClipRect(visible.translated(-o));
+    for (int c = c0; c <= c1; ++c) {
+        const int x = columnPos(c) - o.x();
+        const int w = columnWidth(c);
+        if (w <= 0)
+            continue;
+        for (int f = f0; f <= f1; ++f) {
+            const QRect r(0, 0, w, m_rowHeight);
+            const bool highlighted = isSelected(f, c) || (f == m_curFrame && c == m_curLevel);
+            painter.save();
+            painter.translate(x, rowPos(f) - o.y());
+            if (m_source) {
+                m_source->PaintCell(painter, r, f, c, highlighted);
+            } else {
+                painter.fillRect(r, highlighted ? highlight : rowColours[f & 1]);
+            }
+            painter.restore();
+            ++m_paintedCells;
+        }
+    }
+    if (m_expDrag && !m_expRect.isNull()) {
+        painter.setPen(pal.color(QPalette::Text));
+        painter.setBrush(Qt::NoBrush);
+        const QRect r = m_expRect.adjusted(2, 2, -2, -2).translated(-o);
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+}
+
+void DS_DopeSheetGrid::headerPressed(bool rows)
+{
+    m_autoScrollRows = rows;
+    m_autoScrollCols = !rows;
+    StartAutoScroll();
+}
+
+void DS_DopeSheetGrid::StartAutoScroll()
+{
+    int fr, fc, lr, lc;
+    GetVisibleCellRange(fr, fc, lr, lc);
+    if (fr < 0 || fc < 0)
+        return;
+    const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
+    const QSize vp = viewport()->size();
+    auto pick = [](bool allowed, int pos, int extent, int first, int last, int count) {
+        if (!allowed)
+            return (first + last) / 2;
+        if (pos < kAutoScrollMargin)
+            return first > 0 ? first - 1 : first;
+        if (pos > extent - kAutoScrollMargin)
+            return last + 1 < count ? last + 1 : last;
+        return (first + last) / 2;
+    };
+    const int row = pick(m_autoScrollRows, p.y(), vp.height(), fr, lr, m_frames);
+    const int col = pick(m_autoScrollCols, p.x(), vp.width(), fc, lc, numLevels());
+    ensureCellVisible(row, col);
+    m_autoScroll.start(100);
+}
+
+void DS_DopeSheetGrid::StopAutoScroll() { m_autoScroll.stop(); }
+
+void DS_DopeSheetGrid::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const QPoint cp = event->position().toPoint() + contentsOffset();
+    const int frame = frameAt(cp.y());
+    const int col = levelAt(cp.x());
+    if (!m_editor && event->button() == Qt::LeftButton && frame >= 0 && col >= 0 && m_source &&
+        m_source->IsDragExposureZone(cp, frameCellGeometry(frame, col), frame, col)) {
+        m_expDrag = true;
+        clearSelection();
+        setCurrentCell(frame, col);
+        ensureCellVisible(frame, col);
+        m_autoScrollRows = m_autoScrollCols = true;
+        StartAutoScroll();
+        m_expFirstFrame = m_source->GetStartOfGroup(frame, col);
+        m_expColumn = col;
+        m_expPressX = cp.x();
+        m_expPressFrame = frame;
+        m_expEndFrame = frame;
+        const QRect old = m_expRect;
+        const QRect first = frameCellGeometry(m_expFirstFrame, col);
+        const QRect pressed = frameCellGeometry(frame, col);
+        m_expRect = QRect(QPoint(first.left(), first.top()), QPoint(first.right(), pressed.bottom()));
+        repaintContentsRect(old);
+        repaintContentsRect(m_expRect);
+        return;
+    }
+    m_expDrag = false;
+    if (m_editor && !(frame == m_editFrame && col == m_editCol))
+        endEdit(true);
+    if (frame < 0 || col < 0)
+        return;
+    if (event->button() == Qt::LeftButton) {
+        if (event->modifiers() & Qt::ShiftModifier && m_curFrame >= 0) {
+            selectCells(m_curFrame, m_curLevel, frame, col);
+            return;
+        }
+        m_anchorFrame = frame;
+        m_anchorCol = col;
+        m_selecting = true;
+        clearSelection();
+        setCurrentCell(frame, col);
+        selectCells(frame, col, frame, col);
+    }
+}
+
+void DS_DopeSheetGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint cp = event->position().toPoint() + contentsOffset();
+    if (m_editor)
+        return;
+    if (event->buttons() == Qt::NoButton && !m_expDrag) {
+        const int frame = frameAt(cp.y());
+        const int col = levelAt(cp.x());
+        const bool zone = frame >= 0 && col >= 0 && m_source &&
+                          m_source->IsDragExposureZone(cp, frameCellGeometry(frame, col), frame, col);
+        if (zone)
+            viewport()->setCursor(Qt::SizeVerCursor);
+        else
+            viewport()->unsetCursor();
+        return;
+    }
+    if (m_expDrag) {
+        int row = frameAt(cp.y());
+        if (cp.y() < rowPos(m_expFirstFrame))
+            row = m_expFirstFrame;
+        // A pointer outside the table keeps the last valid end frame.
+        if (row >= 0 && levelAt(cp.x()) >= 0) {
+            row = std::max(row, m_expFirstFrame);
+            const QRect old = m_expRect;
+            m_expRect.setBottom(frameCellGeometry(row, m_expColumn).bottom());
+            m_expEndFrame = row;
+            repaintContentsRect(old);
+            repaintContentsRect(m_expRect);
+        }
+        if (!(event->buttons() & Qt::LeftButton))
+            releaseExposureDrag();
+        return;
+    }
+    if (m_selecting && (event->buttons() & Qt::LeftButton)) {
+        const int frame = frameAt(std::clamp(cp.y(), 0, std::max(0, contentsHeight() - 1)));
+        const int col = levelAt(std::clamp(cp.x(), 0, std::max(0, contentsWidth() - 1)));
+        if (frame >= 0 && col >= 0)
+            selectCells(m_anchorFrame, m_anchorCol, frame, col);
+    }
+}
+
+void DS_DopeSheetGrid::releaseExposureDrag()
+{
+    const QRect area = m_expRect;
+    const bool changed = m_expEndFrame != m_expPressFrame;
+    const int first = m_expFirstFrame, end = m_expEndFrame, column = m_expColumn;
+    m_expDrag = false;
+    m_expRect = QRect();
+    repaintContentsRect(area);
+    viewport()->unsetCursor();
+    StopAutoScroll();
+    if (changed) {
+        const AS_COVisIdx idx(AS_COVisIdx::ColumnGroup, column);
+        WVGUpdateDragExposure(nullptr, idx, first, idx, end);
+    }
+}
+
+void DS_DopeSheetGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_selecting = false;
+    if (m_expDrag) {
+        releaseExposureDrag();
+        return;
+    }
+    event->accept();
+}
+
+void DS_DopeSheetGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint cp = event->position().toPoint() + contentsOffset();
+    const int frame = frameAt(cp.y());
+    const int col = levelAt(cp.x());
+    if (event->button() == Qt::LeftButton && frame >= 0 && col >= 0)
+        editCell(frame, col);
+}
+
+void DS_DopeSheetGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QPoint cp = event->pos() + contentsOffset();
+    const int frame = frameAt(cp.y());
+    const int col = levelAt(cp.x());
+    if (frame >= 0 && col >= 0 && !isSelected(frame, col)) {
+        clearSelection();
+        setCurrentCell(frame, col);
+        selectCells(frame, col, frame, col);
+    }
+    emit contextMenuRequested(col >= 0 ? frame : -1, frame >= 0 ? col : -1, event->globalPos());
+}
+
+void DS_DopeSheetGrid::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    int frame = std::max(0, m_curFrame), col = std::max(0, m_curLevel);
+    int fr, fc, lr, lc;
+    GetVisibleCellRange(fr, fc, lr, lc);
+    const int page = std::max(1, lr - fr);
+    switch (key) {
+    case Qt::Key_Up: --frame; break;
+    case Qt::Key_Down: ++frame; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: ++frame; break;
+    case Qt::Key_Left:
+    case Qt::Key_Backtab: --col; break;
+    case Qt::Key_Right:
+    case Qt::Key_Tab: ++col; break;
+    case Qt::Key_PageUp: frame -= page; break;
+    case Qt::Key_PageDown: frame += page; break;
+    case Qt::Key_Home: frame = 0; break;
+    case Qt::Key_End: frame = m_frames - 1; break;
+    case Qt::Key_F2:
+        if (m_curFrame >= 0 && m_curLevel >= 0)
+            editCell(m_curFrame, m_curLevel);
+        event->accept();
+        return;
+    default:
+        // Typing on a cell does not start an edit; only F2 and a double click do.
+        event->ignore();
+        return;
+    }
+    if (m_frames == 0 || numLevels() == 0)
+        return;
+    frame = std::clamp(frame, 0, m_frames - 1);
+    col = std::clamp(col, 0, numLevels() - 1);
+    if (event->modifiers() & Qt::ShiftModifier) {
+        const int af = m_curFrame < 0 ? frame : m_curFrame, ac = m_curLevel < 0 ? col : m_curLevel;
+        selectCells(hasSelection() && m_anchorFrame >= 0 ? m_anchorFrame : af,
+                    hasSelection() && m_anchorCol >= 0 ? m_anchorCol : ac, frame, col);
+        const QSignalBlocker block(this);
+        m_curFrame = frame;
+        m_curLevel = col;
+    } else {
+        clearSelection();
+        m_anchorFrame = frame;
+        m_anchorCol = col;
+        setCurrentCell(frame, col);
+        selectCells(frame, col, frame, col);
+    }
+    ensureCellVisible(frame, col);
+    event->accept();
+}
+
+bool DS_DopeSheetGrid::editCell(int frame, int column)
+{
+    if (m_editor)
+        endEdit(true);
+    if (!m_source || frame < 0 || frame >= m_frames || column < 0 || column >= numLevels())
+        return false;
+    QWidget* editor = m_source->CreateEditor(viewport(), frame, column);
+    if (!editor)
+        return false;
+    m_editor = editor;
+    m_editFrame = frame;
+    m_editCol = column;
+    editor->installEventFilter(this);
+    editor->setGeometry(contentsToViewport(frameCellGeometry(frame, column)));
+    editor->show();
+    editor->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void DS_DopeSheetGrid::endEdit(bool accept)
+{
+    QWidget* editor = m_editor;
+    if (!editor)
+        return;
+    m_editor = nullptr;
+    m_editFrame = m_editCol = -1;
+    editor->removeEventFilter(this);
+    const QVariant text = editor->property("text");
+    editor->hide();
+    editor->deleteLater();
+    setFocus(Qt::OtherFocusReason);
+    if (accept && text.isValid())
+        WVGRenameCell(nullptr, UT_String(text.toString()), false);
+}
+
+bool DS_DopeSheetGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_editor && watched == m_editor) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+            const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == 0;
+            const bool upDown = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+            if (enter || upDown) {
+                const int row = m_editFrame, col = m_editCol;
+                endEdit(true);
+                const int target = key->key() == Qt::Key_Up ? row - 1 : row + 1;
+                if (target >= 0 && target < m_frames) {
+                    clearSelection();
+                    selectCells(target, col, target, col);
+                    setCurrentCell(target, col);
+                    editCell(target, col);
+                }
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                endEdit(false);
+                return true;
+            }
+        }
+        if (event->type() == QEvent::FocusOut) {
+            auto* focus = static_cast<QFocusEvent*>(event);
+            if (focus->reason() != Qt::PopupFocusReason)
+                endEdit(true);
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+bool DS_DopeSheetGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        const bool r = QAbstractScrollArea::viewportEvent(event);
+        updateScrollBars();
+        return r;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}

@@ -1,0 +1,137 @@
+#include "exposuresheet/grid/DS_GridHeader.h"
+
+#include "exposuresheet/grid/DS_DopeSheetGrid.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QStyleOptionHeader>
+
+DS_GridHeader::DS_GridHeader(DS_DopeSheetGrid* grid, Qt::Orientation orientation)
+    : QWidget(grid), m_grid(grid), m_orientation(orientation)
+{
+    setMouseTracking(orientation == Qt::Horizontal);
+}
+
+int DS_GridHeader::sectionAt(const QPoint& p) const
+{
+    const QPoint offset = m_grid->contentsOffset();
+    if (m_orientation == Qt::Horizontal)
+        return m_grid->levelAt(p.x() + offset.x());
+    return m_grid->frameAt(p.y() + offset.y());
+}
+
+int DS_GridHeader::preferredWidth() const
+{
+    const int digits = QString::number(std::max(1, m_grid->numFrames())).size();
+    return std::max(40, fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('9'))) + 12);
+}
+
+int DS_GridHeader::borderAt(int x) const
+{
+    const int cx = x + m_grid->contentsOffset().x();
+    const int col = m_grid->levelAt(cx);
+    if (col >= 0) {
+        const int right = m_grid->columnPos(col) + m_grid->columnWidth(col);
+        if (right - cx <= 3)
+            return col;
+        if (col > 0 && cx - m_grid->columnPos(col) <= 2)
+            return col - 1;
+        return -1;
+    }
+    const int n = m_grid->numLevels();
+    if (n > 0 && cx >= m_grid->contentsWidth() && cx - m_grid->contentsWidth() <= 3)
+        return n - 1;
+    return -1;
+}
+
+void DS_GridHeader::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect area = event->rect();
+    painter.fillRect(area, palette().button());
+    const QPoint offset = m_grid->contentsOffset();
+    QStyleOptionHeader opt;
+    opt.initFrom(this);
+    opt.orientation = m_orientation;
+    opt.textAlignment = Qt::AlignCenter;
+    if (m_orientation == Qt::Vertical) {
+        const int first = m_grid->frameAt(area.top() + offset.y());
+        if (first < 0)
+            return;
+        int last = m_grid->frameAt(area.bottom() + offset.y());
+        if (last < 0)
+            last = m_grid->numFrames() - 1;
+        for (int f = first; f <= last; ++f) {
+            opt.rect = QRect(0, m_grid->rowPos(f) - offset.y(), width(), m_grid->rowHeight());
+            opt.section = f;
+            opt.text = QString::number(f + 1);
+            style()->drawControl(QStyle::CE_Header, &opt, &painter, this);
+        }
+        return;
+    }
+    const int first = m_grid->levelAt(area.left() + offset.x());
+    if (first < 0)
+        return;
+    int last = m_grid->levelAt(area.right() + offset.x());
+    if (last < 0)
+        last = m_grid->numLevels() - 1;
+    for (int c = first; c <= last; ++c) {
+        opt.rect = QRect(m_grid->columnPos(c) - offset.x(), 0, m_grid->columnWidth(c), height());
+        opt.section = c;
+        opt.text = m_grid->HeaderLabel(c);
+        style()->drawControl(QStyle::CE_Header, &opt, &painter, this);
+    }
+}
+
+void DS_GridHeader::mousePressEvent(QMouseEvent* event)
+{
+    m_grid->headerPressed(m_orientation == Qt::Vertical);
+    if (m_orientation == Qt::Horizontal && event->button() == Qt::LeftButton) {
+        const int border = borderAt(event->position().toPoint().x());
+        if (border >= 0) {
+            m_resizing = border;
+            m_resizeStartX = event->position().toPoint().x();
+            m_resizeStartWidth = m_grid->columnWidth(border);
+            return;
+        }
+    }
+    const int section = sectionAt(event->position().toPoint());
+    if (section < 0 || event->button() != Qt::LeftButton)
+        return;
+    if (m_orientation == Qt::Horizontal) {
+        m_grid->setCurrentCell(0, section);
+        m_grid->selectLevel(section);
+    } else {
+        const int col = std::max(0, m_grid->currentLevel());
+        m_grid->setCurrentCell(section, col);
+        m_grid->selectCells(section, 0, section, m_grid->numLevels() - 1);
+    }
+}
+
+void DS_GridHeader::mouseMoveEvent(QMouseEvent* event)
+{
+    const int x = event->position().toPoint().x();
+    if (m_resizing >= 0) {
+        // Follow the pointer freely; the minimum is applied on release.
+        m_grid->setColumnWidth(m_resizing, std::max(1, m_resizeStartWidth + x - m_resizeStartX));
+        return;
+    }
+    if (m_orientation == Qt::Horizontal && event->buttons() == Qt::NoButton) {
+        if (borderAt(x) >= 0)
+            setCursor(Qt::SplitHCursor);
+        else
+            unsetCursor();
+    }
+}
+
+void DS_GridHeader::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_grid->StopAutoScroll();
+    if (m_resizing >= 0) {
+        const int col = m_resizing;
+        m_resizing = -1;
+        m_grid->userResizeColumn(col, std::max(1, m_resizeStartWidth + event->position().toPoint().x() -
+                                                      m_resizeStartX));
+    }
+}
