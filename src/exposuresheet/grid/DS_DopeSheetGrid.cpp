@@ -25,6 +25,11 @@ DS_DopeSheetGrid::DS_DopeSheetGrid(int frames, int levels, QWidget* parent) : QA
     viewport()->setAttribute(Qt::WA_StaticContents);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    // Frames alternate white and a pale blue, so a held drawing is easy to follow down a column.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::AlternateBase, QColor(237, 243, 254));
+    setPalette(pal);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_frames = std::max(0, frames);
     setNumLevels(levels);
