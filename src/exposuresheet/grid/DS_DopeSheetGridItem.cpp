@@ -13,6 +13,7 @@
 #include "document/sound/AS_SoundLevel.h"
 #include "exposuresheet/grid/DS_DopeSheetGrid.h"
 #include "exposuresheet/grid/DS_GridItemHelpers.h"
+#include "exposuresheet/thumbnails/DS_SoundThumbnailMgr.h"
 #include "gui/painting/GUT_DrawText.h"
 #include "motion/C3DFunction.h"
 
@@ -232,8 +233,20 @@ void DS_DopeSheetGridItem::PaintSoundLevel(QPainter& painter, const QRect& r, co
                                            int frame)
 {
     const AS_SoundLevel* sound = AsSound(level);
-    if (sound && m_grid->GetShowThumbnail() && sound->GetSoundCellType(frame) == 0)
-        DrawPixmap(painter, r, MouthPixmap(MouthLetter(sound->GetLipSyncInfo(frame))));
+    if (sound && m_grid->GetShowThumbnail()) {
+        const int type = sound->GetSoundCellType(frame);
+        if (type == 0) {
+            DrawPixmap(painter, r, MouthPixmap(MouthLetter(sound->GetLipSyncInfo(frame))));
+        } else if (type == 1) {
+            const QPalette& pal = m_grid->palette();
+            const QColor bg = m_highlighted ? pal.color(QPalette::Highlight)
+                                            : pal.color(frame & 1 ? QPalette::AlternateBase : QPalette::Base);
+            const unsigned long colour = static_cast<unsigned long>(bg.red()) |
+                                         (static_cast<unsigned long>(bg.green()) << 8) |
+                                         (static_cast<unsigned long>(bg.blue()) << 16);
+            DrawPixmap(painter, r, DS_SoundThumbnailMgr::GetPixmap(sound, frame, colour));
+        }
+    }
     DrawText(painter, textStrip(r), GetSoundText(level, frame).ToQString(), nullptr, nullptr);
     DrawTypeRect(painter, r, level);
 }
