@@ -1,0 +1,125 @@
+// The grid over a scene of every kind, painted on screen and grabbed; the
+// grab is compared with pictures drawn from the model at the cell geometry.
+
+#include "exposuresheet/grid/GridSceneFixture.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowGridPaint : public GridScene, public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        grid = std::make_unique<DS_DopeSheetGrid>(12, 3);
+        item = std::make_unique<DS_DopeSheetGridItem>(grid.get());
+        item->SetProject(project.get(), scene);
+        grid->SetCellSource(item.get());
+        grid->resize(500, 400);
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+        col = Column(vector);
+        ASSERT_GE(col, 0);
+    }
+    // The cell as shown, in cell coordinates.
+    QImage Cell(int frame)
+    {
+        const QImage all = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect r = grid->frameCellGeometry(frame, col).translated(-grid->contentsOffset());
+        return all.copy(r);
+    }
+    // Pixels of `shown` in `area` that differ from `expected` by more than
+    // `tolerance` in any channel.
+    static int Differences(const QImage& shown, const QImage& expected, const QRect& area, int tolerance)
+    {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor a = shown.pixelColor(x, y), b = expected.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) > tolerance || std::abs(a.green() - b.green()) > tolerance ||
+                    std::abs(a.blue() - b.blue()) > tolerance)
+                    ++n;
+            }
+        return n;
+    }
+    // Background, stripe and icons at the cell geometry, without text.
+    QImage Reference(int frame, bool highlighted, bool lock, bool note)
+    {
+        QImage image(grid->columnWidth(col), grid->rowHeight(), QImage::Format_RGB32);
+        QPainter p(&image);
+        const QRect r = image.rect();
+        p.fillRect(r, highlighted ? grid->palette().color(QPalette::Highlight)
+                                  : (frame & 1 ? QColor(237, 243, 254) : QColor(Qt::white)));
+        p.fillRect(QRect(3, 2, 2, r.height() - 1 - 3), item->ColumnColour(vector));
+        if (lock)
+            p.drawPixmap(5, 3, DS_DopeSheetGridItem::LockIcon());
+        if (note)
+            p.drawPixmap(r.right() - DS_DopeSheetGridItem::AnnotationIcon().width() - 4, 3,
+                         DS_DopeSheetGridItem::AnnotationIcon());
+        return image;
+    }
+
+    std::unique_ptr<DS_DopeSheetGrid> grid;
+    std::unique_ptr<DS_DopeSheetGridItem> item;
+    int col = -1;
+};
+
+TEST_F(WindowGridPaint, CellsMatchTheModel)
+{
+    ASSERT_FALSE(DS_DopeSheetGridItem::LockIcon().isNull());
+    ASSERT_FALSE(DS_DopeSheetGridItem::AnnotationIcon().isNull());
+    grid->setCurrentCell(6, col);
+    QApplication::processEvents();
+    struct Case {
+        int frame;
+        bool highlighted, lock, note;
+    };
+    // Frame 0 white, 1 pale blue ("|" held), 3 locked, 4 locked with a note,
+    // 6 current, 9 empty.
+    for (const Case c : {Case{0, false, false, false}, Case{1, false, false, false}, Case{3, false, true, false},
+                         Case{4, false, true, true}, Case{6, true, true, false}, Case{9, false, false, false}}) {
+        SCOPED_TRACE(c.frame);
+        const QImage shown = Cell(c.frame);
+        const QImage expected = Reference(c.frame, c.highlighted, c.lock, c.note);
+        ASSERT_EQ(shown.size(), expected.size());
+        // Left part (stripe and lock icon) and right part (note icon), where no text goes.
+        EXPECT_EQ(Differences(shown, expected, QRect(0, 0, 16, shown.height()), 8), 0);
+        EXPECT_EQ(Differences(shown, expected, QRect(shown.width() - 16, 0, 16, shown.height()), 8), 0);
+        // The stripe is exactly x 3-4.
+        EXPECT_EQ(shown.pixelColor(3, 10), item->ColumnColour(vector).toRgb());
+        EXPECT_EQ(shown.pixelColor(4, 10), item->ColumnColour(vector).toRgb());
+        EXPECT_NE(shown.pixelColor(5, 15), item->ColumnColour(vector).toRgb());
+        EXPECT_NE(shown.pixelColor(2, 10), item->ColumnColour(vector).toRgb());
+    }
+    // Text is drawn in the middle of a named cell, not in an empty one.
+    auto inked = [&](int frame) {
+        const QImage shown = Cell(frame);
+        const QImage expected = Reference(frame, false, false, false);
+        return Differences(shown, expected, QRect(20, 0, shown.width() - 40, shown.height()), 40);
+    };
+    EXPECT_GT(inked(0), 0);
+    EXPECT_GT(inked(1), 0);
+    EXPECT_EQ(inked(9), 0);
+    // "A-1" is wider than "|".
+    EXPECT_GT(inked(0), inked(1));
+}
+
+TEST_F(WindowGridPaint, HeaderShowsElementNames)
+{
+    EXPECT_EQ(grid->HeaderLabel(col), QStringLiteral("A"));
+    const QImage header = grid->elementHeader()->grab().toImage();
+    const QRect section(grid->columnPos(col) + 20, 2, grid->columnWidth(col) - 40, 16);
+    // Some ink in the middle of the section.
+    const QColor ground = header.pixelColor(section.left(), section.top());
+    int ink = 0;
+    for (int y = section.top(); y <= section.bottom(); ++y)
+        for (int x = section.left(); x <= section.right(); ++x)
+            ink += header.pixelColor(x, y) != ground;
+    EXPECT_GT(ink, 0);
+}
+
+} // namespace
