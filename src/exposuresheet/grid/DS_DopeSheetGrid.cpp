@@ -1,6 +1,10 @@
 #include "exposuresheet/grid/DS_DopeSheetGrid.h"
 
+#include "exposuresheet/grid/DS_DopeSheetGridHeaderStyle.h"
+#include "exposuresheet/grid/DS_DopeSheetGridItem.h"
 #include "exposuresheet/grid/DS_GridCellSource.h"
+#include "document/elements/AS_DopeSheetLevelObj.h"
+#include "gui/fields/GUT_RenameLineEdit.h"
 #include "exposuresheet/grid/DS_GridHeader.h"
 
 #include <QApplication>
@@ -16,6 +20,14 @@ DS_DopeSheetGrid::DS_DopeSheetGrid(int frames, int levels, QWidget* parent) : QA
 {
     m_frameHeader = new DS_GridHeader(this, Qt::Vertical);
     m_elementHeader = new DS_GridHeader(this, Qt::Horizontal);
+    m_frameStyle = new DS_DopeSheetGridHeaderStyle(m_frameHeader, nullptr);
+    m_frameStyle->setParent(this);
+    m_frameStyle->applyStyle(false);
+    m_elementStyle = new DS_DopeSheetGridHeaderStyle(m_elementHeader, nullptr);
+    m_elementStyle->setParent(this);
+    m_elementStyle->applyStyle(true);
+    m_rename = new GUT_RenameLineEdit(this, QString());
+    m_rename->setAlignment(Qt::AlignCenter);
     m_autoScroll.setObjectName(QStringLiteral("Grid auto scroll timer"));
     m_autoScroll.setSingleShot(true);
     connect(&m_autoScroll, &QTimer::timeout, this, &DS_DopeSheetGrid::StartAutoScroll);
@@ -42,6 +54,7 @@ DS_DopeSheetGrid::~DS_DopeSheetGrid() = default;
 void DS_DopeSheetGrid::SetCellSource(DS_GridCellSource* source)
 {
     m_source = source;
+    m_elementStyle->SetItem(dynamic_cast<const DS_DopeSheetGridItem*>(source));
     viewport()->update();
     m_elementHeader->update();
 }
@@ -715,4 +728,24 @@ bool DS_DopeSheetGrid::viewportEvent(QEvent* event)
         return r;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+void DS_DopeSheetGrid::headerDoubleClicked(const QPoint& pos)
+{
+    const int column = m_elementHeader->sectionAt(pos);
+    if (column < 0)
+        return;
+    const auto* item = dynamic_cast<const DS_DopeSheetGridItem*>(m_source);
+    AS_DopeSheetLevelObj* level = item ? item->LevelAt(column) : nullptr;
+    if (!level)
+        return;
+    // Within the note mark's width of the section's right end: the note, not the name.
+    const int reach = m_elementStyle->GetAnnotationIconWidth() + 2;
+    if (!level->GetAnnotation().empty() && m_elementHeader->sectionAt(pos + QPoint(reach, 0)) != column) {
+        emit EditAnnotationRequested();
+        return;
+    }
+    const QRect section(columnPos(column) - contentsOffset().x(), 0, columnWidth(column), kHeaderHeight);
+    m_rename->setGeometry(section.translated(m_elementHeader->pos()));
+    m_rename->Activate(level->GetLevelName());
 }

@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <vector>
 
+class DS_DopeSheetGridHeaderStyle;
 class DS_GridCellSource;
 class DS_GridHeader;
+class GUT_RenameLineEdit;
 
 class DS_DopeSheetGrid : public QAbstractScrollArea, public DS_WebVorlGridObservable {
     Q_OBJECT
@@ -100,6 +102,8 @@ public:
 
     bool IsExposureDragActive() const { return m_expDrag; }
     QString HeaderLabel(int column) const;
+    DS_DopeSheetGridHeaderStyle* GetElementHeaderStyle() const { return m_elementStyle; }
+    GUT_RenameLineEdit* GetRenameEdit() const { return m_rename; }
     QWidget* frameHeader() const;
     QWidget* elementHeader() const;
 
@@ -138,6 +142,7 @@ private:
     QRect contentsToViewport(const QRect& r) const;
     void releaseExposureDrag();
     void headerPressed(bool rows);
+    void headerDoubleClicked(const QPoint& pos);
 
     DS_GridCellSource* m_source = nullptr;
     int m_frames = 0;
@@ -167,5 +172,8 @@ private:
 
     DS_GridHeader* m_frameHeader = nullptr;
     DS_GridHeader* m_elementHeader = nullptr;
+    DS_DopeSheetGridHeaderStyle* m_frameStyle = nullptr;
+    DS_DopeSheetGridHeaderStyle* m_elementStyle = nullptr;
+    GUT_RenameLineEdit* m_rename = nullptr;
     int64_t m_paintedCells = 0;
 };

@@ -135,3 +135,9 @@ void DS_GridHeader::mouseReleaseEvent(QMouseEvent* event)
                                                       m_resizeStartX));
     }
 }
+
+void DS_GridHeader::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_orientation == Qt::Horizontal && event->button() == Qt::LeftButton)
+        m_grid->headerDoubleClicked(event->position().toPoint());
+}

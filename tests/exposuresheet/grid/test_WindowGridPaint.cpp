@@ -2,6 +2,9 @@
 // grab is compared with pictures drawn from the model at the cell geometry.
 
 #include "exposuresheet/grid/GridSceneFixture.h"
+#include "exposuresheet/grid/DS_DopeSheetGridHeaderStyle.h"
+#include "core/settings/RM_CoreResource.h"
+#include "gui/fields/GUT_RenameLineEdit.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -120,6 +123,67 @@ TEST_F(WindowGridPaint, HeaderShowsElementNames)
         for (int x = section.left(); x <= section.right(); ++x)
             ink += header.pixelColor(x, y) != ground;
     EXPECT_GT(ink, 0);
+}
+
+TEST_F(WindowGridPaint, HeaderLabelsIconsAndNoteMark)
+{
+    DS_DopeSheetGridHeaderStyle* style = grid->GetElementHeaderStyle();
+    ASSERT_NE(style, nullptr);
+    ASSERT_GT(style->GetAnnotationIconWidth(), 0);
+    // A page element has no kind icon; a vector note element has the note icon.
+    EXPECT_TRUE(style->GetPixmap(AS_DopeSheetLevelType::kPage, false).isNull());
+    EXPECT_FALSE(style->GetPixmap(AS_DopeSheetLevelType::kVectorDrawing, true).isNull());
+    EXPECT_EQ(style->LabelText(Column(page)), QStringLiteral("Pg"));
+
+    AS_SPCompositionOrder* order = scene->GetSPCompositionOrder();
+    order->SetNoteLevel(order->GetIdxFromLevelId(vector->GetLevelId()), true);
+    EXPECT_EQ(style->LabelText(col), QStringLiteral("Annotation-A"));
+    vector->SetAnnotation(UT_String("keep the timing loose"));
+    grid->elementHeader()->update();
+    QApplication::processEvents();
+
+    const QImage header = grid->elementHeader()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect section(grid->columnPos(col) - grid->contentsOffset().x(), 0, grid->columnWidth(col), 20);
+    // The note icon at the section's left, the mark at its right, drawn as the images are.
+    auto matches = [&](const QPixmap& icon, QPoint at) {
+        const QImage img = icon.toImage().convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0, same = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.alpha() < 255)
+                    continue;
+                ++opaque;
+                const QColor s = header.pixelColor(at + QPoint(x, y));
+                same += std::abs(s.red() - c.red()) <= 8 && std::abs(s.green() - c.green()) <= 8 &&
+                        std::abs(s.blue() - c.blue()) <= 8;
+            }
+        return opaque > 0 && same == opaque;
+    };
+    bool iconFound = false, markFound = false;
+    const QPixmap noteIcon = style->GetPixmap(AS_DopeSheetLevelType::kVectorDrawing, true);
+    const QPixmap mark = QPixmap::fromImage(RM_RenderResource::RM_LoadImage(UT_String("icons/cell_annot.png")));
+    // The label rectangle sits inside the section by the style's margin.
+    for (int dx = 0; dx <= 8 && !iconFound; ++dx)
+        for (int dy = 0; dy <= 20 - noteIcon.height() && !iconFound; ++dy)
+            iconFound = matches(noteIcon, section.topLeft() + QPoint(dx, dy));
+    for (int dx = 0; dx <= 8 && !markFound; ++dx)
+        for (int dy = 0; dy <= 20 - mark.height() && !markFound; ++dy)
+            markFound = matches(mark, QPoint(section.right() + 1 - mark.width() - dx, dy));
+    EXPECT_TRUE(iconFound);
+    EXPECT_TRUE(markFound);
+
+    // A double click on the mark asks for the note; elsewhere it renames.
+    int noteRequests = 0;
+    QObject::connect(grid.get(), &DS_DopeSheetGrid::EditAnnotationRequested, [&] { ++noteRequests; });
+    QTest::mouseDClick(grid->elementHeader(), Qt::LeftButton, Qt::NoModifier, QPoint(section.right() - 3, 10));
+    EXPECT_EQ(noteRequests, 1);
+    EXPECT_FALSE(grid->GetRenameEdit()->IsActive());
+    QTest::mouseDClick(grid->elementHeader(), Qt::LeftButton, Qt::NoModifier, QPoint(section.center().x(), 10));
+    EXPECT_EQ(noteRequests, 1);
+    EXPECT_TRUE(grid->GetRenameEdit()->IsActive());
+    EXPECT_EQ(grid->GetRenameEdit()->text(), QStringLiteral("A"));
+    grid->GetRenameEdit()->Desactivate();
 }
 
 } // namespace
