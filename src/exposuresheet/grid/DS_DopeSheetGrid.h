@@ -115,6 +115,9 @@ signals:
     // (frame, column, global position); frame and column -1 outside every cell.
     void contextMenuRequested(int frame, int column, QPoint globalPos);
     void EditAnnotationRequested();
+    // A right click on the element header (column, global position) after the
+    // column was selected whole; on the frame header column is -1.
+    void headerContextMenuRequested(int column, QPoint globalPos);
 
 public slots:
     void StartAutoScroll();

@@ -348,3 +348,23 @@ QString DS_DopeSheetGridItem::HeaderLabel(int column) const
     const AS_DopeSheetLevelObj* level = LevelAt(column);
     return level ? level->GetLevelName().ToQString() : QString();
 }
+
+QString DS_DopeSheetGridItem::CellMenuName(int frame, int column)
+{
+    AS_DopeSheetLevelObj* level = frame >= 0 ? LevelAt(column) : nullptr;
+    if (!level)
+        return QStringLiteral("element");
+    m_row = frame;
+    m_col = column;
+    DS_GridItemTypeHelperAbstract* helper = GUT_HelperFactory::Instance().GetGridItemHelper(level->GetLevelType(), this);
+    return helper ? helper->ContextMenuName(level, frame) : QString();
+}
+
+QString DS_DopeSheetGridItem::TopMenuName(int column)
+{
+    AS_DopeSheetLevelObj* level = LevelAt(column);
+    if (!level)
+        return {};
+    DS_GridItemTypeHelperAbstract* helper = GUT_HelperFactory::Instance().GetGridItemHelper(level->GetLevelType(), this);
+    return helper ? helper->TopContextMenuName(level) : QString();
+}

@@ -38,6 +38,10 @@ public:
     bool IsDragExposureZone(const QPoint& p, const QRect& cell, int frame, int column) const override;
     QWidget* CreateEditor(QWidget* parent, int frame, int column) override;
     QString HeaderLabel(int column) const override;
+    // Names of the context menus a right click shows: on a cell (frame,
+    // column), "element" outside every element; on a column's header.
+    QString CellMenuName(int frame, int column);
+    QString TopMenuName(int column);
 
     // Cell texts.
     UT_String GetDrawingText(const AS_DopeSheetLevelObj* level, int frame) const;

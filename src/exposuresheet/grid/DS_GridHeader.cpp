@@ -2,6 +2,7 @@
 
 #include "exposuresheet/grid/DS_DopeSheetGrid.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -140,4 +141,20 @@ void DS_GridHeader::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (m_orientation == Qt::Horizontal && event->button() == Qt::LeftButton)
         m_grid->headerDoubleClicked(event->position().toPoint());
+}
+
+void DS_GridHeader::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (m_orientation == Qt::Vertical) {
+        emit m_grid->headerContextMenuRequested(-1, event->globalPos());
+        return;
+    }
+    const int column = sectionAt(event->pos());
+    if (column < 0)
+        return;
+    m_grid->clearSelection();
+    m_grid->setCurrentCell(0, column);
+    m_grid->selectLevel(column);
+    emit m_grid->headerContextMenuRequested(column, event->globalPos());
 }

@@ -187,3 +187,35 @@ TEST_F(WindowGridPaint, HeaderLabelsIconsAndNoteMark)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowGridPaint, RightClicksChooseTheMenuOfTheKind)
+{
+    std::vector<QString> menus;
+    QObject::connect(grid.get(), &DS_DopeSheetGrid::contextMenuRequested,
+                     [&](int f, int c, QPoint) { menus.push_back(item->CellMenuName(f, c)); });
+    QObject::connect(grid.get(), &DS_DopeSheetGrid::headerContextMenuRequested,
+                     [&](int c, QPoint) { menus.push_back(c < 0 ? QStringLiteral("element") : item->TopMenuName(c)); });
+    auto click = [&](QWidget* w, QPoint p) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
+        QApplication::sendEvent(w, &e);
+    };
+    auto cell = [&](int frame, int column) {
+        return grid->frameCellGeometry(frame, column).center() - grid->contentsOffset();
+    };
+    grid->setNumLevels(3);
+    click(grid->viewport(), cell(2, Column(vector)));
+    click(grid->viewport(), cell(2, Column(bitmap)));
+    click(grid->viewport(), cell(2, Column(page)));
+    click(grid->viewport(), QPoint(grid->contentsWidth() + 20, 30)); // right of the last column
+    click(grid->elementHeader(), QPoint(grid->columnPos(Column(bitmap)) + 30, 10));
+    click(grid->frameHeader(), QPoint(5, 30));
+    EXPECT_EQ(menus, (std::vector<QString>{"drawing", "image", "drawing", "element", "elementTop", "element"}));
+    // The header click selected the whole column with its first cell current.
+    EXPECT_TRUE(grid->isLevelSelected(Column(bitmap), true));
+    EXPECT_EQ(grid->currentFrame(), 0);
+    EXPECT_EQ(grid->currentLevel(), Column(bitmap));
+}
+
+} // namespace
