@@ -4,6 +4,8 @@
 #include "exposuresheet/grid/DS_DopeSheetGridItem.h"
 #include "exposuresheet/grid/DS_GridCellSource.h"
 #include "document/elements/AS_DopeSheetLevelObj.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/project/CDopeSheetObj.h"
 #include "gui/fields/GUT_RenameLineEdit.h"
 #include "exposuresheet/grid/DS_GridHeader.h"
 
@@ -748,4 +750,65 @@ void DS_DopeSheetGrid::headerDoubleClicked(const QPoint& pos)
     const QRect section(columnPos(column) - contentsOffset().x(), 0, columnWidth(column), kHeaderHeight);
     m_rename->setGeometry(section.translated(m_elementHeader->pos()));
     m_rename->Activate(level->GetLevelName());
+}
+
+bool DS_DopeSheetGrid::GetAbsoluteColumnIndexForMove(const AS_CompositionOrder& order, int& from, int& to)
+{
+    const auto column = AS_COVisIdx::ColumnGroup;
+    const int a = order.GetIdxFromVisIdx(column, from);
+    if (a < 0)
+        return false;
+    const int parent = order.GetParentIdx(a);
+    int t = -1;
+    if (to == 0) {
+        t = order.GetLevelDepth(a) - 1;
+        if (order.GetParentIdx(t) != parent)
+            t = -1;
+    } else if (to >= order.GetVisibleSize(column)) {
+        // Past the last column: only when the last column shares the moved
+        // element's parent, directly or through its ancestors.
+        t = order.GetIdxFromVisIdx(column, to - 1);
+        int s = t;
+        while (true) {
+            if (s == -1) {
+                t = -1;
+                break;
+            }
+            if (order.GetParentIdx(s) == parent)
+                break;
+            s = order.GetParentIdx(s);
+        }
+    } else {
+        const int g = order.GetIdxFromVisIdx(column, to - 1);
+        t = g + 1;
+        const AS_DopeSheetLevelObj* at = t >= 0 && t < order.GetSize() ? order.GetLevelPtr(static_cast<unsigned>(t)) : nullptr;
+        const bool peg = at && at->GetLevelType().Get() == AS_DopeSheetLevelType::kPeg;
+        if (!(peg && (order.GetParentIdx(t) == parent || order.GetParentIdx(g) == parent) && t != -1)) {
+            const int h = order.GetIdxFromVisIdx(column, to);
+            t = (order.GetParentIdx(h) == parent || order.GetParentIdx(h - 1) == parent) ? h : -1;
+        }
+        if (t > a)
+            t = t - 1;
+    }
+    from = a;
+    to = t;
+    return t != -1;
+}
+
+void DS_DopeSheetGrid::columnIndexChanged(int from, int to)
+{
+    const auto* item = dynamic_cast<const DS_DopeSheetGridItem*>(m_source);
+    const CDopeSheetObj* scene = item ? item->GetScene() : nullptr;
+    const AS_CompositionOrder* order = scene ? scene->GetSPCompositionOrder() : nullptr;
+    if (!order)
+        return;
+    int a = from, t = to;
+    // Asked before anything moves, so a refused move never happens.
+    if (!GetAbsoluteColumnIndexForMove(*order, a, t))
+        return;
+    WVGGridReOrder(nullptr, a, t);
+    const int moved = from < to ? to - 1 : to;
+    clearSelection();
+    setCurrentCell(0, std::clamp(moved, 0, std::max(0, numLevels() - 1)));
+    selectLevel(std::clamp(moved, 0, std::max(0, numLevels() - 1)));
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+class AS_CompositionOrder;
 class DS_DopeSheetGridHeaderStyle;
 class DS_GridCellSource;
 class DS_GridHeader;
@@ -99,6 +100,15 @@ public:
     QWidget* cellWidget() const { return m_editor; }
     bool editCell(int frame, int column);
     void endEdit(bool accept);
+
+    // Turns a move of visible column `from` to insertion position `to`
+    // (0..columns) into composition-order indices; false refuses the move
+    // (to becomes -1, or from names no column and both stay as they were).
+    static bool GetAbsoluteColumnIndexForMove(const AS_CompositionOrder& order, int& from, int& to);
+    // A header drag of column from to insertion position to: refused moves
+    // change nothing; an allowed one sends GridReOrder and selects the
+    // moved column whole.
+    void columnIndexChanged(int from, int to);
 
     bool IsExposureDragActive() const { return m_expDrag; }
     QString HeaderLabel(int column) const;

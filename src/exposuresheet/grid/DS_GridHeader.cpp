@@ -2,6 +2,7 @@
 
 #include "exposuresheet/grid/DS_DopeSheetGrid.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -103,6 +104,9 @@ void DS_GridHeader::mousePressEvent(QMouseEvent* event)
     if (m_orientation == Qt::Horizontal) {
         m_grid->setCurrentCell(0, section);
         m_grid->selectLevel(section);
+        m_moving = section;
+        m_moveStartX = event->position().toPoint().x();
+        m_moveStarted = false;
     } else {
         const int col = std::max(0, m_grid->currentLevel());
         m_grid->setCurrentCell(section, col);
@@ -116,6 +120,11 @@ void DS_GridHeader::mouseMoveEvent(QMouseEvent* event)
     if (m_resizing >= 0) {
         // Follow the pointer freely; the minimum is applied on release.
         m_grid->setColumnWidth(m_resizing, std::max(1, m_resizeStartWidth + x - m_resizeStartX));
+        return;
+    }
+    if (m_moving >= 0 && (event->buttons() & Qt::LeftButton)) {
+        if (std::abs(x - m_moveStartX) >= QApplication::startDragDistance())
+            m_moveStarted = true;
         return;
     }
     if (m_orientation == Qt::Horizontal && event->buttons() == Qt::NoButton) {
@@ -134,6 +143,18 @@ void DS_GridHeader::mouseReleaseEvent(QMouseEvent* event)
         m_resizing = -1;
         m_grid->userResizeColumn(col, std::max(1, m_resizeStartWidth + event->position().toPoint().x() -
                                                       m_resizeStartX));
+    }
+    if (m_moving >= 0) {
+        const int from = m_moving;
+        const bool started = m_moveStarted;
+        m_moving = -1;
+        m_moveStarted = false;
+        if (started) {
+            const int to = insertionAt(event->position().toPoint().x());
+            // Dropping a column beside itself is no move.
+            if (to != from && to != from + 1)
+                m_grid->columnIndexChanged(from, to);
+        }
     }
 }
 
@@ -157,4 +178,15 @@ void DS_GridHeader::contextMenuEvent(QContextMenuEvent* event)
     m_grid->setCurrentCell(0, column);
     m_grid->selectLevel(column);
     emit m_grid->headerContextMenuRequested(column, event->globalPos());
+}
+
+int DS_GridHeader::insertionAt(int x) const
+{
+    const int cx = x + m_grid->contentsOffset().x();
+    if (cx <= 0)
+        return 0;
+    const int col = m_grid->levelAt(cx);
+    if (col < 0)
+        return m_grid->numLevels();
+    return cx - m_grid->columnPos(col) < m_grid->columnWidth(col) / 2 ? col : col + 1;
 }

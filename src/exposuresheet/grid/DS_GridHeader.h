@@ -35,4 +35,10 @@ private:
     Qt::Orientation m_orientation;
     int m_resizing = -1;
     int m_resizeStartX = 0, m_resizeStartWidth = 0;
+    // A section drag: the pressed column and the press x.
+    int m_moving = -1;
+    int m_moveStartX = 0;
+    bool m_moveStarted = false;
+    // Insertion position (0..columns) nearest to header x.
+    int insertionAt(int x) const;
 };

@@ -1,0 +1,284 @@
+// The exposure-sheet grid over 10,000 frames by 200 drawing elements: one
+// paint of a 1600x1000 viewport (text rows and 80-pixel thumbnail rows), a
+// one-row scroll, a page scroll, a jump to the end and setting the size, each
+// beside a QTableView of the same size over a QAbstractTableModel that answers
+// the same texts from the same scene through a QStyledItemDelegate. Both paint
+// into one QImage. Ratios and each widget's heap growth are printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "core/base/UT_Id.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
+#include "exposuresheet/grid/DS_DopeSheetGrid.h"
+#include "exposuresheet/grid/DS_DopeSheetGridItem.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+
+namespace {
+
+constexpr int kFrames = 10000;
+constexpr int kLevels = 200;
+constexpr int kW = 1600, kH = 1000;
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// The scene: every element exposes drawings held 4 frames each.
+struct Sheet {
+    std::unique_ptr<CAnimationSetObj> project;
+    CDopeSheetObj* scene = nullptr;
+    Sheet()
+    {
+        project = std::make_unique<CAnimationSetObj>();
+        CAnimationSetObj::SetOpenProject(project.get());
+        project->InitializeEmptyAnim("Scene");
+        scene = project->GetCurrentDopeSheet();
+        for (int e = 0; e < kLevels; ++e) {
+            auto* level = AS_VectorGraphicLevelObj::BuildLevel(UT_String(("E" + std::to_string(e)).c_str()),
+                                                               scene->GetNextLevelId());
+            scene->AddLevel(level, false);
+            level->CreateCells(0, false, kFrames);
+            for (int f = 0; f < kFrames; f += 4) {
+                const DopeSheetDrawingId id = level->CreateDrawing(UT_String(std::to_string(f / 4 + 1).c_str()));
+                level->SetCellDrawingId(id, static_cast<unsigned>(f), 4);
+            }
+        }
+    }
+    ~Sheet() { CAnimationSetObj::SetOpenProject(nullptr); }
+};
+
+Sheet& TheSheet()
+{
+    static Sheet sheet;
+    return sheet;
+}
+
+class SheetModel : public QAbstractTableModel {
+public:
+    SheetModel(DS_DopeSheetGridItem* item, int frames, int levels) : m_item(item), m_frames(frames), m_levels(levels) {}
+    int rowCount(const QModelIndex&) const override { return m_frames; }
+    int columnCount(const QModelIndex&) const override { return m_levels; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return m_item->GetDrawingText(m_item->LevelAt(index.column()), index.row()).ToQString();
+    }
+    void Resize(int frames, int levels)
+    {
+        beginResetModel();
+        m_frames = frames;
+        m_levels = levels;
+        endResetModel();
+    }
+
+private:
+    DS_DopeSheetGridItem* m_item;
+    int m_frames, m_levels;
+};
+
+struct GridWidget {
+    std::unique_ptr<DS_DopeSheetGrid> grid;
+    std::unique_ptr<DS_DopeSheetGridItem> item;
+    size_t heap = 0;
+    explicit GridWidget(bool thumbnails)
+    {
+        const size_t before = HeapInUse();
+        grid = std::make_unique<DS_DopeSheetGrid>(kFrames, kLevels);
+        item = std::make_unique<DS_DopeSheetGridItem>(grid.get());
+        item->SetProject(TheSheet().project.get(), TheSheet().scene);
+        grid->SetCellSource(item.get());
+        grid->SetShowThumbnail(thumbnails);
+        grid->AdjustAllRows();
+        grid->resize(kW, kH);
+        grid->setAttribute(Qt::WA_DontShowOnScreen);
+        grid->show();
+        heap = HeapInUse() - before;
+    }
+    void Paint(QImage& image) { grid->viewport()->render(&image); }
+};
+
+struct TableWidget {
+    std::unique_ptr<QTableView> view;
+    std::unique_ptr<SheetModel> model;
+    std::unique_ptr<DS_DopeSheetGrid> host; // flags for the texts
+    std::unique_ptr<DS_DopeSheetGridItem> item;
+    size_t heap = 0;
+    explicit TableWidget(bool thumbnails)
+    {
+        host = std::make_unique<DS_DopeSheetGrid>(0, 0);
+        item = std::make_unique<DS_DopeSheetGridItem>(host.get());
+        item->SetProject(TheSheet().project.get(), TheSheet().scene);
+        const size_t before = HeapInUse();
+        model = std::make_unique<SheetModel>(item.get(), kFrames, kLevels);
+        view = std::make_unique<QTableView>();
+        view->setItemDelegate(new QStyledItemDelegate(view.get()));
+        view->setModel(model.get());
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view->verticalHeader()->setDefaultSectionSize(thumbnails ? 80 : 20);
+        view->horizontalHeader()->setDefaultSectionSize(100);
+        view->setAlternatingRowColors(true);
+        view->resize(kW, kH);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->show();
+        heap = HeapInUse() - before;
+    }
+    void Paint(QImage& image) { view->viewport()->render(&image); }
+};
+
+std::map<std::string, double> g_ns;
+std::map<std::string, size_t> g_heap;
+
+QImage& Target()
+{
+    static QImage image(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+template <class W>
+void BM_Paint(benchmark::State& state, bool thumbnails)
+{
+    W w(thumbnails);
+    for (auto _ : state)
+        w.Paint(Target());
+    g_heap[std::string(std::is_same_v<W, GridWidget> ? "grid" : "QTableView") +
+           (thumbnails ? ", 80-px rows" : ", text rows")] = w.heap;
+}
+
+template <class W, class Scrolled>
+void Scrolling(benchmark::State& state, Scrolled scroll)
+{
+    W w(false);
+    QAbstractScrollArea* area = nullptr;
+    if constexpr (std::is_same_v<W, GridWidget>)
+        area = w.grid.get();
+    else
+        area = w.view.get();
+    w.Paint(Target());
+    for (auto _ : state) {
+        scroll(area);
+        w.Paint(Target());
+    }
+}
+
+void OneRow(QAbstractScrollArea* a)
+{
+    QScrollBar* bar = a->verticalScrollBar();
+    bar->setValue(bar->value() >= bar->maximum() - 40 ? 0 : bar->value() + 20);
+}
+void OnePage(QAbstractScrollArea* a)
+{
+    QScrollBar* bar = a->verticalScrollBar();
+    bar->setValue(bar->value() >= bar->maximum() - 2 * bar->pageStep() ? 0 : bar->value() + bar->pageStep());
+}
+void ToEnd(QAbstractScrollArea* a)
+{
+    QScrollBar* bar = a->verticalScrollBar();
+    bar->setValue(bar->value() == bar->maximum() ? 0 : bar->maximum());
+}
+
+void BM_GridPaintText(benchmark::State& s) { BM_Paint<GridWidget>(s, false); }
+void BM_TablePaintText(benchmark::State& s) { BM_Paint<TableWidget>(s, false); }
+void BM_GridPaintThumbRows(benchmark::State& s) { BM_Paint<GridWidget>(s, true); }
+void BM_TablePaintThumbRows(benchmark::State& s) { BM_Paint<TableWidget>(s, true); }
+void BM_GridScrollRow(benchmark::State& s) { Scrolling<GridWidget>(s, OneRow); }
+void BM_TableScrollRow(benchmark::State& s) { Scrolling<TableWidget>(s, OneRow); }
+void BM_GridScrollPage(benchmark::State& s) { Scrolling<GridWidget>(s, OnePage); }
+void BM_TableScrollPage(benchmark::State& s) { Scrolling<TableWidget>(s, OnePage); }
+void BM_GridJumpEnd(benchmark::State& s) { Scrolling<GridWidget>(s, ToEnd); }
+void BM_TableJumpEnd(benchmark::State& s) { Scrolling<TableWidget>(s, ToEnd); }
+
+void BM_GridSetSize(benchmark::State& state)
+{
+    GridWidget w(false);
+    bool big = false;
+    for (auto _ : state) {
+        big = !big;
+        w.grid->setNumFrames(big ? kFrames : kFrames / 2);
+        w.grid->setNumLevels(big ? kLevels : kLevels / 2);
+    }
+}
+void BM_TableSetSize(benchmark::State& state)
+{
+    TableWidget w(false);
+    bool big = false;
+    for (auto _ : state) {
+        big = !big;
+        w.model->Resize(big ? kFrames : kFrames / 2, big ? kLevels : kLevels / 2);
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (!r.aggregate_name.size())
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const char* pairs[][3] = {{"paint text rows", "BM_GridPaintText", "BM_TablePaintText"},
+                                  {"paint 80-px rows", "BM_GridPaintThumbRows", "BM_TablePaintThumbRows"},
+                                  {"one-row scroll", "BM_GridScrollRow", "BM_TableScrollRow"},
+                                  {"page scroll", "BM_GridScrollPage", "BM_TableScrollPage"},
+                                  {"jump to the end", "BM_GridJumpEnd", "BM_TableJumpEnd"},
+                                  {"set size", "BM_GridSetSize", "BM_TableSetSize"}};
+        std::printf("\ngrid / QTableView time ratio (below 1: the grid is faster)\n");
+        for (auto& p : pairs)
+            if (times.count(p[1]) && times.count(p[2]) && times[p[2]] > 0)
+                std::printf("  %-18s %.3f\n", p[0], times[p[1]] / times[p[2]]);
+        std::printf("heap growth of a built and shown widget (bytes):\n");
+        for (const auto& [name, bytes] : g_heap)
+            std::printf("  %-40s %zu\n", name.c_str(), bytes);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+BENCHMARK(BM_GridPaintText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TablePaintText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridPaintThumbRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TablePaintThumbRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridScrollRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableScrollRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridScrollPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableScrollPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridJumpEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableJumpEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridSetSize)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableSetSize)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TheSheet();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
