@@ -9,6 +9,8 @@
 #include "exposuresheet/grid/DS_WebVorlGridUpdateData.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 
@@ -23,6 +25,22 @@ class GUT_RenameLineEdit;
 
 class DS_DopeSheetGrid : public QAbstractScrollArea, public DS_WebVorlGridObservable {
     Q_OBJECT
+    // Pictures a style sheet can set (qproperty-...); all start empty.
+    Q_PROPERTY(QPixmap cellBkgImgFirst READ getCellBkgImgFirst WRITE setCellBkgImgFirst)
+    Q_PROPERTY(QPixmap cellBkgImgLast READ getCellBkgImgLast WRITE setCellBkgImgLast)
+    Q_PROPERTY(QPixmap cellBkgImgLeft READ getCellBkgImgLeft WRITE setCellBkgImgLeft)
+    Q_PROPERTY(QPixmap cellBkgImgRight READ getCellBkgImgRight WRITE setCellBkgImgRight)
+    Q_PROPERTY(QPixmap cellBkgImgFirstSelected READ getCellBkgImgFirstSelected WRITE setCellBkgImgFirstSelected)
+    Q_PROPERTY(QPixmap cellBkgImgLastSelected READ getCellBkgImgLastSelected WRITE setCellBkgImgLastSelected)
+    Q_PROPERTY(QPixmap cellBkgImgLeftSelected READ getCellBkgImgLeftSelected WRITE setCellBkgImgLeftSelected)
+    Q_PROPERTY(QPixmap cellBkgImgRightSelected READ getCellBkgImgRightSelected WRITE setCellBkgImgRightSelected)
+    Q_PROPERTY(QPixmap cellBkgImgFirstFocus READ getCellBkgImgFirstFocus WRITE setCellBkgImgFirstFocus)
+    Q_PROPERTY(QPixmap cellBkgImgLastFocus READ getCellBkgImgLastFocus WRITE setCellBkgImgLastFocus)
+    Q_PROPERTY(QPixmap cellBkgImgLeftFocus READ getCellBkgImgLeftFocus WRITE setCellBkgImgLeftFocus)
+    Q_PROPERTY(QPixmap cellBkgImgRightFocus READ getCellBkgImgRightFocus WRITE setCellBkgImgRightFocus)
+    Q_PROPERTY(QPixmap soundIconPixmap READ getSoundIconPixmap WRITE setSoundIconPixmap)
+    Q_PROPERTY(QPixmap keyframeIconPixmap READ getKeyframeIconPixmap WRITE setKeyframeIconPixmap)
+    Q_PROPERTY(QColor fillcolor READ getFillcolor WRITE setFillcolor)
 public:
     static constexpr int kTextHeight = 20;
     static constexpr int kThumbnailHeight = 60;
@@ -94,6 +112,38 @@ public:
     void AdjustAllRows();
     void AdjustAllCols();
     int RuleRowHeight() const;
+
+    // Styleable pictures.
+    QPixmap getCellBkgImgFirst() const { return m_cellBkgImgFirst; }
+    void setCellBkgImgFirst(const QPixmap& p) { m_cellBkgImgFirst = p; }
+    QPixmap getCellBkgImgLast() const { return m_cellBkgImgLast; }
+    void setCellBkgImgLast(const QPixmap& p) { m_cellBkgImgLast = p; }
+    QPixmap getCellBkgImgLeft() const { return m_cellBkgImgLeft; }
+    void setCellBkgImgLeft(const QPixmap& p) { m_cellBkgImgLeft = p; }
+    QPixmap getCellBkgImgRight() const { return m_cellBkgImgRight; }
+    void setCellBkgImgRight(const QPixmap& p) { m_cellBkgImgRight = p; }
+    QPixmap getCellBkgImgFirstSelected() const { return m_cellBkgImgFirstSelected; }
+    void setCellBkgImgFirstSelected(const QPixmap& p) { m_cellBkgImgFirstSelected = p; }
+    QPixmap getCellBkgImgLastSelected() const { return m_cellBkgImgLastSelected; }
+    void setCellBkgImgLastSelected(const QPixmap& p) { m_cellBkgImgLastSelected = p; }
+    QPixmap getCellBkgImgLeftSelected() const { return m_cellBkgImgLeftSelected; }
+    void setCellBkgImgLeftSelected(const QPixmap& p) { m_cellBkgImgLeftSelected = p; }
+    QPixmap getCellBkgImgRightSelected() const { return m_cellBkgImgRightSelected; }
+    void setCellBkgImgRightSelected(const QPixmap& p) { m_cellBkgImgRightSelected = p; }
+    QPixmap getCellBkgImgFirstFocus() const { return m_cellBkgImgFirstFocus; }
+    void setCellBkgImgFirstFocus(const QPixmap& p) { m_cellBkgImgFirstFocus = p; }
+    QPixmap getCellBkgImgLastFocus() const { return m_cellBkgImgLastFocus; }
+    void setCellBkgImgLastFocus(const QPixmap& p) { m_cellBkgImgLastFocus = p; }
+    QPixmap getCellBkgImgLeftFocus() const { return m_cellBkgImgLeftFocus; }
+    void setCellBkgImgLeftFocus(const QPixmap& p) { m_cellBkgImgLeftFocus = p; }
+    QPixmap getCellBkgImgRightFocus() const { return m_cellBkgImgRightFocus; }
+    void setCellBkgImgRightFocus(const QPixmap& p) { m_cellBkgImgRightFocus = p; }
+    QPixmap getSoundIconPixmap() const { return m_soundIconPixmap; }
+    void setSoundIconPixmap(const QPixmap& p) { m_soundIconPixmap = p; }
+    QPixmap getKeyframeIconPixmap() const { return m_keyframeIconPixmap; }
+    void setKeyframeIconPixmap(const QPixmap& p) { m_keyframeIconPixmap = p; }
+    QColor getFillcolor() const { return m_fillcolor; }
+    void setFillcolor(const QColor& c) { m_fillcolor = c; }
 
     // The one in-place editor.
     bool isEditing() const { return m_editor != nullptr; }
@@ -189,4 +239,19 @@ private:
     DS_DopeSheetGridHeaderStyle* m_elementStyle = nullptr;
     GUT_RenameLineEdit* m_rename = nullptr;
     int64_t m_paintedCells = 0;
+    QPixmap m_cellBkgImgFirst;
+    QPixmap m_cellBkgImgLast;
+    QPixmap m_cellBkgImgLeft;
+    QPixmap m_cellBkgImgRight;
+    QPixmap m_cellBkgImgFirstSelected;
+    QPixmap m_cellBkgImgLastSelected;
+    QPixmap m_cellBkgImgLeftSelected;
+    QPixmap m_cellBkgImgRightSelected;
+    QPixmap m_cellBkgImgFirstFocus;
+    QPixmap m_cellBkgImgLastFocus;
+    QPixmap m_cellBkgImgLeftFocus;
+    QPixmap m_cellBkgImgRightFocus;
+    QPixmap m_soundIconPixmap;
+    QPixmap m_keyframeIconPixmap;
+    QColor m_fillcolor;
 };

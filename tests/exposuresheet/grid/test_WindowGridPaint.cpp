@@ -219,3 +219,19 @@ TEST_F(WindowGridPaint, RightClicksChooseTheMenuOfTheKind)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowGridPaint, StyleSheetSetsTheGridPictures)
+{
+    EXPECT_TRUE(grid->property("keyframeIconPixmap").value<QPixmap>().isNull());
+    const QString file = RM_CoreResource::RM_GetResourcePath(UT_String("icons/DopeSheet/keyframe.png")).ToQString();
+    ASSERT_FALSE(file.isEmpty());
+    grid->setStyleSheet(QStringLiteral("DS_DopeSheetGrid { qproperty-keyframeIconPixmap: url(%1); }").arg(file));
+    grid->ensurePolished();
+    QApplication::processEvents();
+    const QPixmap icon = grid->property("keyframeIconPixmap").value<QPixmap>();
+    EXPECT_EQ(icon.size(), QSize(12, 12));
+}
+
+} // namespace
