@@ -9,6 +9,7 @@
 // "x_qdatastream" and "x_memcpy" are our time over the peer's.
 
 #include "BenchQtMain.h"
+#include "BenchStreams.h"
 
 #include "core/store/DB_MemFile.h"
 #include "document/drawings/AS_CellIterator.h"
@@ -97,25 +98,6 @@ Scene& SceneFor(int drawings)
     static Scene small(1, 10);
     static Scene large(50, 20);
     return drawings == 10 ? small : large;
-}
-
-double QDataStreamSeconds(size_t bytes)
-{
-    const auto start = Clock::now();
-    QByteArray out;
-    {
-        QDataStream s(&out, QIODevice::WriteOnly);
-        for (size_t i = 0; i < bytes / 4; ++i)
-            s << qint32(i);
-    }
-    {
-        QDataStream s(&out, QIODevice::ReadOnly);
-        qint32 v = 0;
-        for (size_t i = 0; i < bytes / 4; ++i)
-            s >> v;
-        benchmark::DoNotOptimize(v);
-    }
-    return Since(start);
 }
 
 double MemcpySeconds(size_t bytes)

@@ -16,6 +16,8 @@
 // and memcpy of the payload's bytes. Counters "x_vector", "x_qdatastream"
 // and "x_memcpy" are our time over the peer's.
 
+#include "BenchStreams.h"
+
 #include "core/commands/UT_Command.h"
 #include "core/store/CPersistentStore.h"
 #include "core/store/DB_MemFile.h"
@@ -153,25 +155,6 @@ double VectorInsertErase(int count, int at)
         c.insert(c.begin() + at, static_cast<size_t>(count), -1);
     }
     benchmark::DoNotOptimize(columns.data());
-    return Since(start);
-}
-
-double QDataStreamSeconds(size_t bytes)
-{
-    const auto start = Clock::now();
-    QByteArray out;
-    {
-        QDataStream s(&out, QIODevice::WriteOnly);
-        for (size_t i = 0; i < bytes / 4; ++i)
-            s << qint32(i);
-    }
-    {
-        QDataStream s(&out, QIODevice::ReadOnly);
-        qint32 v = 0;
-        for (size_t i = 0; i < bytes / 4; ++i)
-            s >> v;
-        benchmark::DoNotOptimize(v);
-    }
     return Since(start);
 }
 
