@@ -9,6 +9,7 @@
 // "x_qdatastream" and "x_memcpy" are our time over the peer's.
 
 #include "BenchQtMain.h"
+#include "BenchSheetColumns.h"
 #include "BenchStreams.h"
 
 #include "core/store/DB_MemFile.h"
@@ -51,30 +52,8 @@ struct Scene {
         CAnimationSetObj::SetOpenProject(project.get());
         project->InitializeEmptyAnim("Bench");
         scene = project->GetCurrentDopeSheet();
-        for (int c = 0; c < columns; ++c) {
-            AS_VectorGraphicLevelObj* level = AS_VectorGraphicLevelObj::BuildLevel(
-                UT_String(("C" + std::to_string(c)).c_str()), scene->GetNextLevelId());
-            scene->AddLevel(level, false);
-            level->CreateCells(0, false, kFrames);
-            const int run = kFrames / drawingsPerColumn;
-            for (int d = 0; d < drawingsPerColumn; ++d) {
-                const DopeSheetDrawingId id = level->CreateDrawing();
-                AS_DopeSheetDrawingObj* drawing = level->GetDrawing(id);
-                drawing->CreateDrawing();
-                if (auto* art = dynamic_cast<GR_VectorDrawingObj*>(drawing->GetDrawingObj())) {
-                    auto* layer = new GR_Layer(art, GR_Layer::General);
-                    art->InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer));
-                    GR_StrokeData data;
-                    data.GetPath().Append(GR_Point2d(d, c), true);
-                    data.GetPath().Append(GR_Point2d(d + 5, c + 7), true);
-                    data.SetLineStyle(GR_LineStyle());
-                    auto* stroke = new GR_VectorStroke(data, layer);
-                    if (!layer->Insert(stroke))
-                        delete stroke;
-                }
-                level->SetCellDrawingId(id, static_cast<unsigned>(d * run), static_cast<unsigned>(run));
-            }
-        }
+        for (int c = 0; c < columns; ++c)
+            AddStrokeColumn(scene, c, kFrames, drawingsPerColumn);
         order = scene->GetSPCompositionOrder();
     }
     ~Scene() { CAnimationSetObj::SetOpenProject(nullptr); }

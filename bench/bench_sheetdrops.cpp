@@ -16,6 +16,7 @@
 // and memcpy of the payload's bytes. Counters "x_vector", "x_qdatastream"
 // and "x_memcpy" are our time over the peer's.
 
+#include "BenchSheetColumns.h"
 #include "BenchStreams.h"
 
 #include "core/commands/UT_Command.h"
@@ -83,28 +84,7 @@ struct Scene {
 
     void Build(int index)
     {
-        AS_VectorGraphicLevelObj* level = AS_VectorGraphicLevelObj::BuildLevel(
-            UT_String(("C" + std::to_string(index)).c_str()), scene->GetNextLevelId());
-        scene->AddLevel(level, false);
-        level->CreateCells(0, false, kFrames);
-        const int run = kFrames / kDrawingsPerColumn;
-        for (int d = 0; d < kDrawingsPerColumn; ++d) {
-            const DopeSheetDrawingId id = level->CreateDrawing();
-            AS_DopeSheetDrawingObj* drawing = level->GetDrawing(id);
-            drawing->CreateDrawing();
-            if (auto* art = dynamic_cast<GR_VectorDrawingObj*>(drawing->GetDrawingObj())) {
-                auto* layer = new GR_Layer(art, GR_Layer::General);
-                art->InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer));
-                GR_StrokeData data;
-                data.GetPath().Append(GR_Point2d(d, index), true);
-                data.GetPath().Append(GR_Point2d(d + 5, index + 7), true);
-                data.SetLineStyle(GR_LineStyle());
-                auto* stroke = new GR_VectorStroke(data, layer);
-                if (!layer->Insert(stroke))
-                    delete stroke;
-            }
-            level->SetCellDrawingId(id, static_cast<unsigned>(d * run), static_cast<unsigned>(run));
-        }
+        AS_VectorGraphicLevelObj* level = AddStrokeColumn(scene, index, kFrames, kDrawingsPerColumn);
         if (auto* peg = dynamic_cast<AS_PegLevelBase*>(static_cast<AS_DopeSheetLevelObj*>(level)))
             if (CFunctionBase* rotation = peg->GetPegRotationAngle())
                 for (int k = 0; k < 20; ++k)
