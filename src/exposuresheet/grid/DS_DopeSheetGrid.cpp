@@ -8,9 +8,13 @@
 #include "document/project/CDopeSheetObj.h"
 #include "gui/fields/GUT_RenameLineEdit.h"
 #include "exposuresheet/grid/DS_GridHeader.h"
+#include "app/shell/MainApplication.h"
+#include "gui/resource/RM_GuiResource.h"
+#include "gui/shortcuts/UI_Accelerators.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -49,6 +53,72 @@ DS_DopeSheetGrid::DS_DopeSheetGrid(int frames, int levels, QWidget* parent) : QA
     setNumLevels(levels);
     AdjustAllRows();
     updateScrollBars();
+    connect(this, &DS_DopeSheetGrid::contextMenuRequested, this, &DS_DopeSheetGrid::OnContextMenuRequested);
+    connect(this, &DS_DopeSheetGrid::headerContextMenuRequested, this,
+            &DS_DopeSheetGrid::OnHeaderContextMenuRequested);
+    if (MainApplication* app = MainApplication::Instance())
+        CreateMenus(*app->GetAccelerators());
+}
+
+void DS_DopeSheetGrid::CreateMenus(const UI_Accelerators& registry)
+{
+    for (auto& [name, menu] : m_menus)
+        delete menu;
+    m_menus.clear();
+    std::map<UT_String, RM_GuiResource::tMenuBarElem> loaded;
+    try {
+        RM_GuiResource::RM_LoadMenus(UT_String("dope_sheet_grid_menus.xml"), registry, this, &loaded);
+    } catch (const std::exception& e) {
+        // A broken menu file leaves the grid without menus, never without the grid.
+        qWarning("exposure-sheet grid menus: %s", e.what());
+    }
+    for (const char* name :
+         {"element", "elementTop", "soundTop", "lipsyncTop", "drawing", "image", "media", "sound", "lipsync"}) {
+        const auto found = loaded.find(UT_String(QCoreApplication::translate("Menu", name)));
+        if (found != loaded.end() && found->second.menu)
+            m_menus[QString::fromLatin1(name)] = found->second.menu;
+    }
+    // Menus the file defines beyond the nine are not used.
+    for (auto& [text, elem] : loaded)
+        if (elem.menu && std::none_of(m_menus.begin(), m_menus.end(),
+                                      [&](const auto& kept) { return kept.second == elem.menu; }))
+            delete elem.menu;
+}
+
+QMenu* DS_DopeSheetGrid::GetMenu(const QString& name) const
+{
+    const auto found = m_menus.find(name);
+    return found != m_menus.end() ? found->second : nullptr;
+}
+
+void DS_DopeSheetGrid::showMenu(const QString& name, const QPoint& globalPos)
+{
+    QMenu* menu = GetMenu(name);
+    if (!menu)
+        return;
+    m_lastMenu = menu;
+    menu->popup(globalPos);
+}
+
+void DS_DopeSheetGrid::OnContextMenuRequested(int frame, int column, QPoint globalPos)
+{
+    auto* item = dynamic_cast<DS_DopeSheetGridItem*>(m_source);
+    if (frame < 0 || column < 0 || !item) {
+        showMenu(QStringLiteral("element"), globalPos);
+        return;
+    }
+    showMenu(item->CellMenuName(frame, column), globalPos);
+}
+
+void DS_DopeSheetGrid::OnHeaderContextMenuRequested(int column, QPoint globalPos)
+{
+    auto* item = dynamic_cast<DS_DopeSheetGridItem*>(m_source);
+    if (column < 0) {
+        showMenu(QStringLiteral("element"), globalPos);
+        return;
+    }
+    if (item)
+        showMenu(item->TopMenuName(column), globalPos);
 }
 
 DS_DopeSheetGrid::~DS_DopeSheetGrid() = default;

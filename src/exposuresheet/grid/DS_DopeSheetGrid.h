@@ -10,11 +10,13 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class AS_CompositionOrder;
@@ -23,6 +25,7 @@ class DS_DopeSheetGridHeaderStyle;
 class DS_GridCellSource;
 class DS_GridHeader;
 class GUT_RenameLineEdit;
+class UI_Accelerators;
 
 class DS_DopeSheetGrid : public QAbstractScrollArea, public DS_WebVorlGridObservable {
     Q_OBJECT
@@ -112,6 +115,18 @@ public:
     void SetShowNotes(bool on) { m_showNotes = on; }
     void EnableMediaLink(bool on) { m_mediaLink = on; }
     bool IsMediaLinkEnabled() const { return m_mediaLink; }
+    // Loads the context menus of "dope_sheet_grid_menus.xml" with the
+    // registry's actions (the grid is their parent); the constructor does it
+    // with the running application's registry when there is one. A menu the
+    // file does not define is not shown.
+    void CreateMenus(const UI_Accelerators& registry);
+    // The menu of that name ("element", "elementTop", "soundTop",
+    // "lipsyncTop", "drawing", "image", "media", "sound", "lipsync"), or null.
+    QMenu* GetMenu(const QString& name) const;
+    QMenu* GetElementMenu() const { return GetMenu(QStringLiteral("element")); }
+    // The menu a right click showed last (null before any).
+    QMenu* LastShownMenu() const { return m_lastMenu; }
+
     // Every row to the height rule: 80 with thumbnails, 20 without.
     void AdjustAllRows();
     void AdjustAllCols();
@@ -184,6 +199,12 @@ signals:
     void headerContextMenuRequested(int column, QPoint globalPos);
 
 public slots:
+    // A right click on the cell area (frame and column -1 outside every
+    // cell) shows the cell menu of the element's kind, "element" outside;
+    // one on the element header the header menu of the kind, one on the
+    // frame header (column -1) "element".
+    void OnContextMenuRequested(int frame, int column, QPoint globalPos);
+    void OnHeaderContextMenuRequested(int column, QPoint globalPos);
     void StartAutoScroll();
     void StopAutoScroll();
 
@@ -210,6 +231,7 @@ private:
     void releaseExposureDrag();
     void headerPressed(bool rows);
     void headerDoubleClicked(const QPoint& pos);
+    void showMenu(const QString& name, const QPoint& globalPos);
 
     DS_GridCellSource* m_source = nullptr;
     CThumbnailDrawingMgr* m_thumbnails = nullptr;
@@ -244,6 +266,8 @@ private:
     DS_DopeSheetGridHeaderStyle* m_elementStyle = nullptr;
     GUT_RenameLineEdit* m_rename = nullptr;
     int64_t m_paintedCells = 0;
+    std::map<QString, QMenu*> m_menus;
+    QPointer<QMenu> m_lastMenu;
     QPixmap m_cellBkgImgFirst;
     QPixmap m_cellBkgImgLast;
     QPixmap m_cellBkgImgLeft;
