@@ -24,6 +24,7 @@
 #include "sheetcommands/cells/DC_CellCommands.h"
 #include "sheetcommands/cells/DC_ReplaceCellsCommands.h"
 #include "sheetcommands/dragdrop/DD_DropPathGuard.h"
+#include "sheetcommands/cells/DC_KeepColumnsCommand.h"
 
 #include <algorithm>
 #include <memory>
@@ -107,6 +108,15 @@ void embedDrawingRemoval(CAnimationSetObj* project, CDopeSheetObj& scene, AS_SPC
     const AS_CellIterator at = first.m_frame == -1 ? AS_CellIterator(&scene, &order)
                                                     : selectionOf(scene, order, first, last);
     replace->SetEmbeddedCommand(new DC_RemoveDrawingCommand(project, created, notify, at, scene.GetDopeSheetId()));
+}
+
+std::vector<DopeSheetLevelId> targetIds(const std::vector<DD_CellItrDragUtil::LevelInfo>& infos)
+{
+    std::vector<DopeSheetLevelId> ids;
+    for (const DD_CellItrDragUtil::LevelInfo& info : infos)
+        if (info.m_levelId.IsValid())
+            ids.push_back(info.m_levelId);
+    return ids;
 }
 
 } // namespace
@@ -415,9 +425,12 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
         return new DC_RemoveLevelCommand(project, true, scene.GetDopeSheetId(), ids);
     }
 
-    // Into existing columns: the cells the drop will overwrite are kept first.
+    // Into existing columns: the cells the drop will overwrite are kept
+    // first, and the targets' pegs as they are.
     DC_ReplaceCellsCommand* replace = nullptr;
+    DC_KeepColumnsCommand::State kept;
     if (undo && !merge) {
+        kept = DC_KeepColumnsCommand::Capture(scene, targetIds(infos));
         long firstColumn = 0, firstFrame = 0, lastColumn = 0, endFrame = 0;
         descriptors->GetDragRectangle(firstColumn, firstFrame, lastColumn, endFrame);
         const int levelCount = static_cast<int>(lastColumn + 1);
@@ -452,6 +465,8 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
             embedDrawingRemoval(project, scene, order, banks, first, last, replace);
         showDropped(project, scene, order, first, last, !merge);
     }
+    if (undo && !merge)
+        return new DC_KeepColumnsCommand(project, scene, std::move(kept), result);
     return result;
 }
 
@@ -498,7 +513,9 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
     const bool merge = mode.GetWriteMode() == DD_DropMode::kMerge;
 
     DC_ReplaceCellsCommand* replace = nullptr;
+    DC_KeepColumnsCommand::State kept;
     if (undo) {
+        kept = DC_KeepColumnsCommand::Capture(scene, targetIds(infos));
         long firstColumn = 0, firstFrame = 0, lastColumn = 0, endFrame = 0;
         descriptors->GetDragRectangle(firstColumn, firstFrame, lastColumn, endFrame);
         long span = std::max(1L, endFrame - firstFrame);
@@ -547,6 +564,8 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
         embedDrawingRemoval(project, scene, order, banks, first, last, replace, notify);
     if (undo && notify)
         showDropped(project, scene, order, first, last, true);
+    if (undo)
+        return new DC_KeepColumnsCommand(project, scene, std::move(kept), result);
     return result;
 }
 
