@@ -110,6 +110,26 @@ void embedDrawingRemoval(CAnimationSetObj* project, CDopeSheetObj& scene, AS_SPC
     replace->SetEmbeddedCommand(new DC_RemoveDrawingCommand(project, created, notify, at, scene.GetDopeSheetId()));
 }
 
+// How the replace command that undoes a drop into existing columns puts
+// the kept cells back. Keeping the exposure writes no cell (only drawings
+// come, and go again with the undo): its cells come back in place, as an
+// overwrite, not inserted before the ones still there, which would lengthen
+// the column.
+DD_DropMode replaceUndoMode(const DD_DropMode& mode, bool reverseKeyFrames = true)
+{
+    DD_DropMode undoMode;
+    if (mode.GetWriteMode() == DD_DropMode::kKeepExposure) {
+        DD_DropMode inPlace = mode;
+        inPlace.SetWriteMode(DD_DropMode::kOverwrite);
+        inPlace.ReflectWrite(undoMode);
+    } else if (reverseKeyFrames && mode.IsKeyFrameMode()) {
+        mode.Reverse(undoMode);
+    } else {
+        mode.ReflectWrite(undoMode);
+    }
+    return undoMode;
+}
+
 std::vector<DopeSheetLevelId> targetIds(const std::vector<DD_CellItrDragUtil::LevelInfo>& infos)
 {
     std::vector<DopeSheetLevelId> ids;
@@ -442,11 +462,7 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
         range.SetSelection(column.GetGroup(), frame, column.GetIndex(), frame + static_cast<int>(span) - 1,
                            column.GetIndex() + levelCount - 1);
         range.SetCurrentPos(frame, column);
-        DD_DropMode undoMode;
-        if (mode.IsKeyFrameMode())
-            mode.Reverse(undoMode);
-        else
-            mode.ReflectWrite(undoMode);
+        DD_DropMode undoMode = replaceUndoMode(mode);
         replace = new DC_ReplaceCellsCommand(project, true, range, undoMode, scene.GetDopeSheetId());
     }
     UT_ComplexCommand* result = DD_CellItrDragUtilCmd::ExtendExposure(mode, infos, frame, scene, order, project);
@@ -530,8 +546,7 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
         AS_CellIterator range(&scene, &order);
         range.SetSelection(columns.front().GetGroup(), frame, low, frame + static_cast<int>(span) - 1, high);
         range.SetCurrentPos(frame, AS_COVisIdx(columns.front().GetGroup(), low));
-        DD_DropMode undoMode;
-        mode.ReflectWrite(undoMode);
+        DD_DropMode undoMode = replaceUndoMode(mode, false);
         replace = new DC_ReplaceCellsCommand(project, notify, range, undoMode, scene.GetDopeSheetId());
     }
 
