@@ -858,3 +858,64 @@ TEST_F(DropCells, ADropLongerThanItsColumnIsUndoneToTheColumnsLength)
 }
 
 } // namespace
+
+namespace {
+
+// An undo makes the scene of the drop current again; a scene that was never
+// current has no default camera, and making it current makes one. The undo
+// takes that camera back out (the scene stores the same last level id and
+// current camera as before); a scene that had its camera keeps it.
+TEST_F(DropCells, UndoIntoAnotherSceneLeavesNoCameraTheSceneDidNotHave)
+{
+    for (const bool withCamera : {false, true}) {
+        for (const bool byColumns : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "camera " << withCamera << ", given columns " << byColumns);
+            CDopeSheetObj* other = AddScene(withCamera ? "With camera" : "Without camera");
+            if (withCamera)
+                other->AddDefaultCamera(640, 480);
+            AS_VectorGraphicLevelObj* target = AddVector(other, "Target");
+            Expose(target, DopeSheetDrawingId(), 0, 6);
+            ASSERT_EQ(project->GetCurrentDopeSheet(), scene);
+            const int32_t lastId = other->GetLastLevelId();
+            AS_DopeSheetLevelObj* camera = other->GetDefaultCamera();
+
+            DD_DropMode mode = DD_DropMode::GetClipBoardDefault();
+            std::unique_ptr<DD_DragObject> payload = Payload(AS_COVisIdxCol{Column(anna)}, 0, 3, mode);
+            ASSERT_NE(payload, nullptr);
+            AS_SPCompositionOrder* order = other->GetSPCompositionOrder();
+            const AS_COVisIdx column = order->GetVisIdxFromLevelId(AS_COVisIdx::AllGroup, target->GetLevelId());
+            const auto check = [&] {
+                EXPECT_EQ(other->GetDefaultCamera(), camera);
+                EXPECT_EQ(other->GetLastLevelId(), lastId);
+            };
+            const UndoRoundTrip::Result r = UndoRoundTrip(*project, {{"drawing ids", [&] {
+                return static_cast<long long>(target->GetCommon()->GetNextDrawingId());
+            }, [&](long long v) { target->GetCommon()->SetNextDrawingId(static_cast<int32_t>(v)); }}}).Run([&] {
+                unsigned levels = 0, frames = 0;
+                UT_Command* command =
+                    byColumns ? DD_DragUtilCmd::DropObjectToDopeSheet(*payload, mode, project.get(), *other, *order,
+                                                                      AS_COVisIdxCol{column}, 0, false, false, false,
+                                                                      true, levels, frames)
+                              : DD_DragUtilCmd::DropObjectToDopeSheet(*payload, nullptr, nullptr, mode, project.get(),
+                                                                      *other, *order, column, 0, false, false, false,
+                                                                      true, levels, frames);
+                ASSERT_NE(command, nullptr);
+                Undo().AddUndo(command, UT_String("Drop"));
+                check();
+            }, {nullptr, check, check});
+            ASSERT_TRUE(r.recorded);
+            // The undo made the drop's scene current.
+            EXPECT_EQ(project->GetCurrentDopeSheet(), other);
+            EXPECT_NE(Names(target, 0, 1).front(), "");
+            // Shown again from elsewhere, the scene gets its camera under the id it would have had.
+            project->SetCurrentDopeSheet(scene->GetDopeSheetId());
+            project->SetCurrentDopeSheet(other->GetDopeSheetId());
+            ASSERT_NE(other->GetDefaultCamera(), nullptr);
+            EXPECT_EQ(other->GetDefaultCamera()->GetLevelId().GetId(), withCamera ? camera->GetLevelId().GetId()
+                                                                                   : lastId + 1);
+            project->SetCurrentDopeSheet(scene->GetDopeSheetId());
+        }
+    }
+}
+
+} // namespace

@@ -80,8 +80,35 @@ CDopeSheetObj* DC_KeepColumnsCommand::scene() const
 
 void DC_KeepColumnsCommand::RestoreContext()
 {
+    // The inner command may switch scenes here already.
+    takeCameras();
     if (m_inner)
         m_inner->RestoreContext();
+}
+
+void DC_KeepColumnsCommand::takeCameras()
+{
+    CDopeSheetObj* at = scene();
+    if (!at)
+        return;
+    m_cameras.taken = true;
+    m_cameras.hadDefault = at->GetDefaultCamera() != nullptr;
+    m_cameras.lastLevelId = at->GetLastLevelId();
+}
+
+void DC_KeepColumnsCommand::dropMadeCamera(CDopeSheetObj& at)
+{
+    const Cameras before = m_cameras;
+    m_cameras = Cameras();
+    AS_DopeSheetLevelObj* made = at.GetDefaultCamera();
+    if (!before.taken || before.hadDefault || !made)
+        return;
+    const int32_t id = made->GetLevelId().GetId();
+    const bool tookNextId = id == at.GetLastLevelId() && id > before.lastLevelId;
+    // A current camera that was none becomes none again.
+    at.RemoveDefaultCamera();
+    if (tookNextId)
+        at.SetLastLevelId(before.lastLevelId);
 }
 
 size_t DC_KeepColumnsCommand::GetSize() const
@@ -117,9 +144,12 @@ UT_Command* DC_KeepColumnsCommand::Execute()
     for (const Target& t : m_state.targets)
         ids.push_back(t.id);
     State found = Capture(*at, ids);
+    if (!m_cameras.taken)
+        takeCameras();
 
     m_inner->SetChangedNothing(false);
     std::unique_ptr<UT_Command> inverse(m_inner->Execute());
+    dropMadeCamera(*at);
     if (!inverse) {
         SetChangedNothing(m_inner->ChangedNothing());
         return nullptr;

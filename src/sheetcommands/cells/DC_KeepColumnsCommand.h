@@ -9,6 +9,10 @@
 // the start frame and the values set aside for drops. Execute returns the
 // same kind of command holding the state it found, so undo and redo each
 // give back their side exactly.
+// An undo makes its scene current again, and a scene made current gets a
+// default camera when it has none (a scene that was never shown): a camera
+// made while this command ran goes again, with the level id it took, so
+// the scene stores what it stored before.
 
 #include "core/base/AS_DopeSheetId.h"
 #include "core/commands/UT_Command.h"
@@ -51,12 +55,22 @@ public:
     UT_Command* GetInner() const { return m_inner.get(); }
 
 private:
+    // The scene's cameras before the inner command switched scenes.
+    struct Cameras {
+        bool taken = false;
+        bool hadDefault = false;
+        int32_t lastLevelId = 0;
+    };
+
     CDopeSheetObj* scene() const;
     void putBack(CDopeSheetObj& scene) const;
+    void takeCameras();
+    void dropMadeCamera(CDopeSheetObj& scene);
 
     CAnimationSetObj* m_project;
     CDopeSheetObj* m_scene;
     AS_DopeSheetId m_sceneId;
     State m_state;
     std::unique_ptr<UT_Command> m_inner;
+    Cameras m_cameras;
 };
