@@ -76,6 +76,19 @@ void DropAt(InsertUndoWithPegs& t, AS_DopeSheetLevelObj* from, AS_DopeSheetLevel
     t.Undo().AddUndo(inverse, UT_String("Drop"));
 }
 
+// Copies Anna's frames 6-9 and pastes them at frame f of her column.
+void PasteAnnasLastCells(InsertUndoWithPegs& t, CAnimationSetObj* p, const AS_DopeSheetId& id, int f,
+                         const DD_DropMode& mode)
+{
+    QGuiApplication::clipboard()->clear();
+    DC_CopyCommand copy(p, true, t.At(t.anna, 6, 9), DD_DropMode::GetClipBoardDefault(), id);
+    EXPECT_FALSE(t.Undo().ExecuteCommand(&copy, UT_String("Copy")));
+    ASSERT_TRUE(copy.IsCopied());
+    AS_CellIterator at = t.At(t.anna, f, f);
+    unsigned frames = 0, levels = 0;
+    EXPECT_TRUE(DC_ClipBoardInfo::PasteFromClipboard(p, at, mode, true, frames, levels));
+}
+
 struct InsertCase {
     const char* what;
     // Does the insertion at frame f and records its undo step.
@@ -146,14 +159,11 @@ const InsertCase kCases[] = {
          }},
         {"paste",
          [](InsertUndoWithPegs& t, CAnimationSetObj* p, const AS_DopeSheetId& id, int f) {
-             QGuiApplication::clipboard()->clear();
-             DC_CopyCommand copy(p, true, t.At(t.anna, 6, 9), DD_DropMode::GetClipBoardDefault(), id);
-             EXPECT_FALSE(t.Undo().ExecuteCommand(&copy, UT_String("Copy")));
-             ASSERT_TRUE(copy.IsCopied());
-             AS_CellIterator at = t.At(t.anna, f, f);
-             unsigned frames = 0, levels = 0;
-             EXPECT_TRUE(DC_ClipBoardInfo::PasteFromClipboard(p, at, DD_DropMode::GetClipBoardDefault(), false,
-                                                              frames, levels));
+             PasteAnnasLastCells(t, p, id, f, DD_DropMode::GetClipBoardDefault());
+         }},
+        {"paste, insert",
+         [](InsertUndoWithPegs& t, CAnimationSetObj* p, const AS_DopeSheetId& id, int f) {
+             PasteAnnasLastCells(t, p, id, f, DD_DropMode(DD_DropMode::kInsert));
          }},
         {"duplicate drawing",
          [](InsertUndoWithPegs& t, CAnimationSetObj* p, const AS_DopeSheetId& id, int f) {

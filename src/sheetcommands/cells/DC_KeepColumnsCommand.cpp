@@ -63,7 +63,7 @@ DC_KeepColumnsCommand::State DC_KeepColumnsCommand::Capture(CDopeSheetObj& scene
 }
 
 DC_KeepColumnsCommand::DC_KeepColumnsCommand(CAnimationSetObj* project, CDopeSheetObj& scene, State state,
-                                       UT_Command* inner)
+                                             UT_Command* inner)
     : m_project(project), m_scene(&scene), m_sceneId(scene.GetDopeSheetId()), m_state(std::move(state)),
       m_inner(inner)
 {
