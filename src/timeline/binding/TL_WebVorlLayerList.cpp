@@ -39,7 +39,10 @@ bool countsForEffectiveRange(const TL_Layer* layer)
 }
 } // namespace
 
-TL_WebVorlLayerList::TL_WebVorlLayerList() = default;
+TL_WebVorlLayerList::TL_WebVorlLayerList()
+    : m_dropModes{DD_DropMode::GetSPDefault(), DD_DropMode::GetSPDefault(), DD_DropMode::GetSPDefault()}
+{
+}
 
 TL_WebVorlLayerList::~TL_WebVorlLayerList()
 {
@@ -243,19 +246,31 @@ void TL_WebVorlLayerList::setPegKeySymbols(TL_Track& track, AS_PegLevelBase& peg
                                            int from) const
 {
     using F = TL_PegSymbol::FrameType;
-    TL_FrameTypeCursor3D path(peg.GetPegMotionPath(), 0);
-    TL_FrameTypeCursor2D rotation(peg.GetPegRotationAngle(), 0);
-    TL_FrameTypeCursor2D skew(peg.GetPegSkewingAngle(), 0);
-    TL_FrameTypeCursor2D scaleEW(peg.GetPegScaleEW(), 0);
-    TL_FrameTypeCursor2D scaleNS(peg.GetPegScaleNS(), 0);
+    const int start = std::max(from, 0);
+    const int count = track.GetNumberOfFrames() - start;
+    if (count <= 0)
+        return;
+    // The cursors walk from the functions' frame 0, which lies at position from.
+    TL_FrameTypeCursor3D path(peg.GetPegMotionPath(), start - from);
+    TL_FrameTypeCursor2D rotation(peg.GetPegRotationAngle(), start - from);
+    TL_FrameTypeCursor2D skew(peg.GetPegSkewingAngle(), start - from);
+    TL_FrameTypeCursor2D scaleEW(peg.GetPegScaleEW(), start - from);
+    TL_FrameTypeCursor2D scaleNS(peg.GetPegScaleNS(), start - from);
     TL_FrameTypeChildPegCursor children(&order, &peg);
-    const int end = track.GetNumberOfFrames();
-    for (int position = std::max(from, 0); position < end; ++position) {
-        const int p = path.NextSymbol();
-        const int r = std::max(rotation.NextSymbol(), skew.NextSymbol());
-        const int s = std::max(scaleEW.NextSymbol(), scaleNS.NextSymbol());
-        const int c = children.NextSymbol();
-        track.SetFrameSymbol(position, TL_PegLayer::GetKeyFrameSymbol(F(p), F(r), F(s), F(c)));
+    const size_t n = static_cast<size_t>(count);
+    std::vector<unsigned char> p(n), r(n), k(n), e(n), ns(n), c(n);
+    path.NextSymbols(count, p.data());
+    rotation.NextSymbols(count, r.data());
+    skew.NextSymbols(count, k.data());
+    scaleEW.NextSymbols(count, e.data());
+    scaleNS.NextSymbols(count, ns.data());
+    children.NextSymbols(count, c.data());
+    TL_PegSymbol* catalog[81];
+    for (int i = 0; i < 81; ++i)
+        catalog[i] = TL_PegLayer::GetKeyFrameSymbol(F(i % 3), F(i / 3 % 3), F(i / 9 % 3), F(i / 27));
+    for (size_t i = 0; i < n; ++i) {
+        const int index = p[i] + 3 * std::max(r[i], k[i]) + 9 * std::max(e[i], ns[i]) + 27 * c[i];
+        track.SetFrameSymbol(start + static_cast<int>(i), catalog[index]);
     }
 }
 
@@ -410,6 +425,9 @@ void TL_WebVorlLayerList::rebuild(bool shouldRestoreSelection)
             track->SetExposureNumberOfFrames(frames);
             if (drawing) {
                 using E = TL_ExposureSymbol;
+                TL_ExposureSymbol* symbols[5];
+                for (int t = 0; t < 5; ++t)
+                    symbols[t] = TL_ElementLayer::GetExposureSymbol(E::SymbolType(t));
                 int runStart = -1;
                 int runLength = -1;
                 int previous = -1;
@@ -417,8 +435,7 @@ void TL_WebVorlLayerList::rebuild(bool shouldRestoreSelection)
                     if (runStart == -1)
                         return;
                     track->AddBackgroundBox(runStart, runLength);
-                    track->SetExposureSymbol(at, TL_ElementLayer::GetExposureSymbol(runLength == 1 ? E::kSingle
-                                                                                                   : E::kLast));
+                    track->SetExposureSymbol(at, symbols[runLength == 1 ? E::kSingle : E::kLast]);
                 };
                 for (int k = 0; k < frames; ++k) {
                     const int f = first + k;
@@ -426,14 +443,14 @@ void TL_WebVorlLayerList::rebuild(bool shouldRestoreSelection)
                     const int cell = drawing->GetCellDrawingId(static_cast<unsigned>(f)).GetId();
                     if (cell == -1) {
                         closeRun(p - 1);
-                        track->SetExposureSymbol(p, TL_ElementLayer::GetExposureSymbol(E::kNone));
+                        track->SetExposureSymbol(p, symbols[E::kNone]);
                         runStart = runLength = -1;
                     } else if (cell == previous) {
-                        track->SetExposureSymbol(p, TL_ElementLayer::GetExposureSymbol(E::kInside));
+                        track->SetExposureSymbol(p, symbols[E::kInside]);
                         ++runLength;
                     } else {
                         closeRun(p - 1);
-                        track->SetExposureSymbol(p, TL_ElementLayer::GetExposureSymbol(E::kFirst));
+                        track->SetExposureSymbol(p, symbols[E::kFirst]);
                         runStart = f;
                         runLength = 1;
                     }

@@ -11,6 +11,7 @@
 
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/elements/AS_LevelIds.h"
+#include "document/payloads/DD_DropMode.h"
 #include "document/project/AS_DopeSheetObservable.h"
 #include "timeline/layers/TL_LayerList.h"
 
@@ -80,6 +81,8 @@ public:
     bool IsNotifyingCellIterator() const { return m_notifying; }
     bool IsInSoloMode() const override { return m_solo; }
     bool MustDrawSoundWaveforms() const { return m_showSoundWaveforms; }
+    // The remembered drop modes: of the drag in progress (0) and the two kept between drops (1, 2).
+    const DD_DropMode& GetRememberedDropMode(int which) const { return m_dropModes[which == 1 ? 1 : which == 2 ? 2 : 0]; }
     int GetMaxNumberOfFrames() const override { return 16000; }
     int GetMaxNumberOfLayers() const override { return 10000; }
     // Menu commands reach the binding through the command handler.
@@ -152,4 +155,6 @@ private:
     SPO_SettingsMgr* m_settings = nullptr;
     std::map<DopeSheetLevelId, DopeSheetLevelId> m_rememberedChildren;
     SP_ScenePlanningToolManager* m_toolManager = nullptr;
+protected:
+    DD_DropMode m_dropModes[3];
 };

@@ -18,6 +18,8 @@ public:
     // firstFrame: the frame the first NextSymbol answers for. A null function has no points.
     TL_FrameTypeCursor2D(CFunctionBase* function, int firstFrame);
     int NextSymbol();
+    // The answers of count NextSymbol calls, a run of equal answers at a time.
+    void NextSymbols(int count, unsigned char* out);
 
 private:
     int m_frame;
@@ -31,6 +33,7 @@ class TL_FrameTypeCursor3D {
 public:
     TL_FrameTypeCursor3D(C3DFunction* path, int firstFrame);
     int NextSymbol();
+    void NextSymbols(int count, unsigned char* out);
 
 private:
     void advance();
@@ -47,6 +50,7 @@ class TL_FrameTypeChildPegCursor {
 public:
     TL_FrameTypeChildPegCursor(AS_CompositionOrder* order, AS_PegLevelBase* peg);
     int NextSymbol();
+    void NextSymbols(int count, unsigned char* out);
     int GetNumberOfCursors() const { return static_cast<int>(m_paths.size() + m_functions.size()); }
 
 private:

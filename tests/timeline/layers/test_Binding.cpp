@@ -80,6 +80,8 @@ TEST_F(Binding, LayersCarryTheLevelsNamesDepthsFlagsAndBars)
     EXPECT_EQ(binding.GetMaxNumberOfLayers(), 10000);
     EXPECT_TRUE(binding.MustDrawSoundWaveforms());
     EXPECT_FALSE(binding.IsInSoloMode());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(binding.GetRememberedDropMode(i), DD_DropMode::GetSPDefault());
 }
 
 TEST_F(Binding, VisibleListHidesChildrenOfCollapsedLayersAndParameterGroupsWithTheirEffect)

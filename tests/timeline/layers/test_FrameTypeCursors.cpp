@@ -192,3 +192,67 @@ TEST_F(ChildPegCursor, GrandChildPegsCountAndInBetweensDoNot)
 }
 
 } // namespace
+
+namespace {
+
+// Runs of answers equal the answers one call at a time, for random keys.
+TEST(FrameTypeCursorRuns, BatchesAnswerAsSingleCalls)
+{
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::pair<double, bool>> keys;
+        std::vector<PathKey> pathKeys;
+        double frame = static_cast<double>(next(6)) - 2;
+        const int n = static_cast<int>(next(8));
+        for (int k = 0; k < n; ++k) {
+            // Integral, fractional and repeated frames.
+            const unsigned kind = next(4);
+            frame += kind == 0 ? 0.0 : kind == 1 ? 0.5 : static_cast<double>(next(9) + 1);
+            keys.emplace_back(frame, next(2) == 0);
+            pathKeys.push_back({frame, next(3) != 0, next(2) == 0});
+        }
+        const int first = static_cast<int>(next(12)) - 4;
+        const int count = static_cast<int>(next(60)) + 1;
+        auto f = Function(keys);
+        TL_FrameTypeCursor2D single(f.get(), first), batch(f.get(), first);
+        std::vector<unsigned char> out(static_cast<size_t>(count));
+        batch.NextSymbols(count, out.data());
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(out[static_cast<size_t>(i)], single.NextSymbol()) << "function frame " << first + i;
+        // Both go on alike afterwards.
+        EXPECT_EQ(batch.NextSymbol(), single.NextSymbol());
+
+        C3DInterpolation path;
+        SetPath(path, pathKeys);
+        TL_FrameTypeCursor3D singlePath(&path, first), batchPath(&path, first);
+        batchPath.NextSymbols(count, out.data());
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(out[static_cast<size_t>(i)], singlePath.NextSymbol()) << "path frame " << first + i;
+        EXPECT_EQ(batchPath.NextSymbol(), singlePath.NextSymbol());
+    }
+}
+
+TEST_F(ChildPegCursor, BatchesOfTheChildPegCursorAnswerAsSingleCalls)
+{
+    AS_PegLevelObj* parent = AddPeg("P", 1, 0);
+    AS_PegLevelObj* child = AddPeg("C", 2, 3);
+    Parent(child, parent);
+    Key(child->GetPegRotationAngle(), 0);
+    Key(child->GetPegRotationAngle(), 7.5);
+    Key(child->GetPegScaleNS(), 9);
+    SetPath(*child->GetPegMotionPath(), {{2, true, false}, {4, false, false}, {11, true, true}});
+    TL_FrameTypeChildPegCursor single(scene.GetSPCompositionOrder(), parent);
+    TL_FrameTypeChildPegCursor batch(scene.GetSPCompositionOrder(), parent);
+    std::vector<unsigned char> out(20);
+    batch.NextSymbols(20, out.data());
+    std::vector<int> batched(out.begin(), out.end());
+    EXPECT_EQ(batched, Walk(single, 20));
+    EXPECT_EQ(batched, std::vector<int>({0, 0, 0, 2, 0, 2, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 0, 0, 0, 0}));
+}
+
+} // namespace

@@ -184,6 +184,33 @@ TEST_F(LayerKinds, TheRowFlagsFollowTheirSetters)
     EXPECT_EQ(layer->GetRadioButtonExtent(), layer->GetVisibilityToggle().GetWidth() + 16);
 }
 
+TEST_F(LayerKinds, RowClicksReachTheToggleAndTheTriangleOnlyWhereTheyAre)
+{
+    std::unique_ptr<TL_Layer> layer = MakeKind("media", list);
+    layer->SetSize(300, 19);
+    const TL_RadioButton& toggle = layer->GetVisibilityToggle();
+    const TL_CollapseExpandControl& triangle = layer->GetCollapseControl();
+    const int tx = triangle.GetPositionX() + 6;
+    const int ty = triangle.GetPositionY() + 6;
+    // Without children there is no triangle to hit.
+    EXPECT_FALSE(layer->TestCollapseControlHit(tx, ty));
+    layer->SetHasChildsAndCollapsed(true, false, false, true);
+    EXPECT_TRUE(layer->TestCollapseControlHit(tx, ty));
+    EXPECT_FALSE(layer->TestCollapseControlHit(triangle.GetPositionX() + 13, ty));
+    EXPECT_EQ(triangle.GetWidth(), 13);
+
+    // A press on the check box flips the visibility; beside it nothing happens.
+    ASSERT_TRUE(layer->IsShown());
+    EXPECT_EQ(layer->OnLeftButtonDown(toggle.GetPositionX(), toggle.GetPositionY() + 1, kPlain), nullptr);
+    EXPECT_FALSE(layer->IsShown());
+    layer->OnLeftButtonDown(toggle.GetPositionX() + toggle.GetWidth() - 10, toggle.GetPositionY() + 1, kPlain);
+    EXPECT_FALSE(layer->IsShown());
+    layer->OnLeftButtonDown(toggle.GetPositionX(), toggle.GetPositionY() + toggle.GetHeight(), kPlain);
+    EXPECT_FALSE(layer->IsShown());
+    layer->OnLeftButtonDown(toggle.GetPositionX() + toggle.GetWidth() - 11, toggle.GetPositionY(), kPlain);
+    EXPECT_TRUE(layer->IsShown());
+}
+
 // ---- ghosts ----
 
 TEST_F(LayerKinds, EveryDragKindSetsItsGhostAndEveryDropClearsIt)
