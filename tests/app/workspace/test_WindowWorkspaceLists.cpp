@@ -358,6 +358,39 @@ TEST_F(WindowWorkspaceLists, LayoutEditingModeWritesTheRunsLayoutsIntoTheWorking
     ASSERT_EQ(read.size(), 2u);
     EXPECT_TRUE(read.front() == made.front());
     EXPECT_TRUE(read.back() == made.back());
+    // An independent reader walks the file: count, then whole records.
+    const char* script = R"PY(
+import struct, sys
+b = open(sys.argv[1], 'rb').read(); p = 0
+def i32():
+    global p; v = struct.unpack_from('>i', b, p)[0]; p += 4; return v
+def u32():
+    global p; v = struct.unpack_from('>I', b, p)[0]; p += 4; return v
+def blob():
+    global p; n = u32()
+    if n == 0xFFFFFFFF: return b''
+    s = b[p:p+n]; p += n; return s
+n = i32(); out = [str(n)]
+for _ in range(n):
+    assert u32() == 0xA0B0C0D0
+    ver = i32(); lid = i32(); valid = b[p]; p += 1; mode = i32(); name = blob().decode('utf-16-be')
+    for _ in range(i32()):
+        i32(); i32(); i32(); i32(); i32(); p += 1; i32(); c = i32(); p += 4 * c
+    central = i32(); state = blob(); over = i32()
+    for _ in range(i32()):
+        i32(); i32(); p += 1; blob()
+    out.append('%d %s %d %d %d' % (lid, name, mode, central, len(state)))
+assert p == len(b)
+print(';'.join(out))
+)PY";
+    QProcess python;
+    python.start("python3", {"-c", script, file});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+              QString("2;5 Alpha 4 2 %1;6 Beta 4 2 %2")
+                  .arg(made.front().GetMainWindowState().size())
+                  .arg(made.back().GetMainWindowState().size()));
     QFile raw(file);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     EXPECT_EQ(raw.size(), 4 + TUI_LayoutManagerInterface::LayoutBytes(made.front()).size() +
