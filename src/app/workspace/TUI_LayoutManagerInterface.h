@@ -11,16 +11,16 @@
 #include "app/workspace/TUI_Window.h"
 #include "gui/commands/GUT_DropDownButtonHandler.h"
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <QToolBar>
 
 #include <list>
 #include <map>
 
 class GUT_CmdUI;
 class QMainWindow;
-class QMenu;
-#include <QToolBar>
 class UI_CarbonFloatingToolBar;
 class UI_CarbonToolBar;
 
