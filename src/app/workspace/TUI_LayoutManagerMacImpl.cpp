@@ -173,6 +173,11 @@ void TUI_LayoutManagerMacImpl::LoadToolBars()
             m_scenePalette = load([&] {
                 return RM_GuiResource::RM_LoadFloatingToolBar(m_mainWindow, *registry, UT_String("scene_tool_bar.xml"));
             });
+        // The palettes' windows are titled for the user, not by their names.
+        if (m_drawingPalette)
+            m_drawingPalette->GetWindow()->setWindowTitle(tr("Drawing Tools"));
+        if (m_scenePalette)
+            m_scenePalette->GetWindow()->setWindowTitle(tr("Sceneplanning Tools"));
         if (IsDockingMode())
             BuildMainCarbonToolBar();
     } else {

@@ -32,8 +32,8 @@ TEST_F(WindowProgramWorkspace, AnOpenProjectHasItsPalettesInPlaceAndClosingStore
     run.Start({QString::fromStdString(folder)});
     const QString mainId = run.FindWindow("^Vorl Zask Studio 5\\.0 - Walk$");
     ASSERT_FALSE(mainId.isEmpty()) << "no main window naming the project";
-    const QString drawing = run.FindWindow("^drawing_toolbar$");
-    const QString scene = run.FindWindow("^scene-operation_toolbar$");
+    const QString drawing = run.FindWindow("^Drawing Tools$");
+    const QString scene = run.FindWindow("^Sceneplanning Tools$");
     ASSERT_FALSE(drawing.isEmpty()) << "no drawing palette";
     ASSERT_FALSE(scene.isEmpty()) << "no scene-planning palette";
     QElapsedTimer clock;

@@ -48,6 +48,8 @@ TEST_F(WindowWorkspacePlatform, PalettesComeFromTheirFilesAndLayoutsPlaceThemUnd
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(drawing->objectName(), "drawing_toolbar");
     EXPECT_EQ(scene->objectName(), "scene-operation_toolbar");
+    EXPECT_EQ(drawing->GetWindow()->windowTitle(), "Drawing Tools");
+    EXPECT_EQ(scene->GetWindow()->windowTitle(), "Sceneplanning Tools");
     ASSERT_GE(drawing->GetButtons().size(), 2u);
     EXPECT_EQ(drawing->GetButtons()[0]->GetCurrentAction(), UI_Accelerators::GetInstance()->GetAction("OnZoomTool"));
     // The built-in docking layout shows them at (5, 124) and (5, 384).
