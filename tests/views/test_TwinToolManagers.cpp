@@ -1,6 +1,6 @@
 // The twin rule of the two tool managers and the base's edit slots.
 #include "gui/commands/GUT_CmdUI.h"
-#include "views/tools/DT_ToolManager.h"
+#include "views/ToolTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,23 +9,6 @@
 #include <memory>
 
 namespace {
-
-// The least manager: answers nothing itself.
-class PlainManager : public DT_ToolManager {
-public:
-    explicit PlainManager(const char* name) : DT_ToolManager(name) {}
-    bool OnKeyUp(PL_Keyboard::Key) override { return false; }
-    bool OnKeyDown(PL_Keyboard::Key, bool, const UT_String&) override { return false; }
-    bool HandleToolMessage(DrawingViewToolMessage, PL_Keyboard::Flags, const UT_Point*, float*, int,
-                           const PL_Window&) override
-    {
-        return false;
-    }
-    void ResetCurrentTool() override {}
-    void SetCurrentCursor(const UT_Point&) override {}
-    void OnInteractivePlaybackStart() override {}
-    void OnInteractivePlaybackStop() override {}
-};
 
 TEST(TwinToolManagers, ConstructionNamesTheManagerAndMakesItCurrentAlone)
 {
