@@ -210,6 +210,10 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
                 << id.toStdString() << ": not an exposure-sheet slot " << a.slot.toStdString();
             continue;
         }
+        // The drawing tool manager lives in the views library: the views
+        // tests check its slots.
+        if (a.target == "DrawingToolManager")
+            continue;
         const std::vector<const QMetaObject*> receivers = Receivers(a.target);
         ASSERT_FALSE(receivers.empty()) << id.toStdString() << ": unknown target " << a.target.toStdString();
         const QByteArray slot = a.slot.toLatin1();
