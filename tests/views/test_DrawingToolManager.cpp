@@ -580,13 +580,23 @@ TEST_F(DrawingToolManager, CursorHandOff)
 
 TEST_F(DrawingToolManager, SelectionHelpers)
 {
-    GR_VectorDrawingObj drawing;
+    AS_DopeSheetDrawingObj cell;
+    cell.SetDrawingObj(new GR_VectorDrawingObj);
+    manager->SetCurrentDrawing(&cell);
+    auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(cell.GetDrawingObj());
     GR_DrawingAccess access(nullptr);
-    access.SetCurrentDrawing(&drawing);
+    access.SetCurrentDrawing(drawing);
     GR_Layer* layer = access.CreateLayerAbove(GR_Layer::General, nullptr);
-    DT_Selection& selection = manager->GetSelection();
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    GR_StrokeData line;
+    line.GetPath().Append(GR_Point2d(0, 0), true);
+    line.GetPath().Append(GR_Point2d(10, 0), true);
+    line.SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(7), 1.0f, true));
+    access.Insert(line, layer);
+    access.EndOperations(true);
+    DT_DrawingSelection& selection = manager->GetSelection().GetPaintedZoneSelection();
 
-    selection.AddLayer(layer);
+    selection.AddToSelection(*layer);
     manager->ClearSelection(true);
     EXPECT_TRUE(selection.IsEmpty());
     manager->RestoreSelection();
@@ -597,6 +607,7 @@ TEST_F(DrawingToolManager, SelectionHelpers)
     manager->FlushSelection();
     manager->RestoreSelection();
     EXPECT_TRUE(selection.IsEmpty());
+    manager->SetCurrentDrawing(nullptr);
 
     // The tool for a feature: the current tool, else the select tool.
     Select(M::kBrush);

@@ -1,43 +1,43 @@
 #pragma once
-// The drawing tool manager's selection of art in the current drawing, with
-// one backup the manager keeps while a tool change would clear it. Selection
-// changes are not undoable. This form knows the selected layers; the
-// contour, stroke, text and page-element sets come with the selection tools.
+// The drawing tool manager's selection: the painted-zone selection of the
+// current drawing and one memory backup of it, so a selection cleared for a
+// tool change or an edit can be brought back by position. Selection changes
+// are not undoable.
 
-#include "vector/drawing/GR_Layer.h"
+#include "edittools/selection/DT_DrawingSelection.h"
 
-#include <optional>
-#include <set>
+#include <memory>
+
+class CPersistentStore;
+class DB_MemFile;
+class DT_ToolContext;
 
 class DT_Selection {
 public:
-    struct LayerLess {
-        bool operator()(const GR_Layer* a, const GR_Layer* b) const { return a->GetSerial() < b->GetSerial(); }
-    };
-    using LayerSet = std::set<GR_Layer*, LayerLess>;
+    DT_Selection();
+    DT_Selection(const DT_Selection&) = delete;
+    DT_Selection& operator=(const DT_Selection&) = delete;
+    virtual ~DT_Selection();
+    virtual bool Store(DT_ToolContext& context, CPersistentStore& store) const;
+    // Without translation.
+    virtual bool Restore(DT_ToolContext& context, CPersistentStore& store);
 
-    virtual ~DT_Selection() = default;
+    DT_DrawingSelection& GetPaintedZoneSelection() { return m_paintedZone; }
+    const DT_DrawingSelection& GetPaintedZoneSelection() const { return m_paintedZone; }
+    bool Empty() const { return m_paintedZone.IsEmpty(); }
+    bool IsEmpty() const { return Empty(); }
+    // The backup stays.
+    void Clear() { m_paintedZone.Clear(); }
 
-    bool IsEmpty() const { return m_layers.empty(); }
-    void Clear() { m_layers.clear(); }
-    // True when it was not selected yet.
-    bool AddLayer(GR_Layer* layer) { return layer && m_layers.insert(layer).second; }
-    const LayerSet& GetLayers() const { return m_layers; }
-
-    // Keeps a copy of the selection as it is now (replacing any backup).
-    void Backup() { m_backup = m_layers; }
-    // Puts the backup back, which stays kept; false without one.
-    bool RestoreBackup()
-    {
-        if (!m_backup)
-            return false;
-        m_layers = *m_backup;
-        return true;
-    }
-    void DropBackup() { m_backup.reset(); }
-    bool HasBackup() const { return m_backup.has_value(); }
+    // Replaces the backup with the selection as it is now; an empty selection
+    // leaves no backup.
+    void Backup(DT_ToolContext& context);
+    // Reads the backup back (it stays, rewound); nothing without one.
+    void Restore(DT_ToolContext& context);
+    void FlushBackup();
+    bool HasBackup() const { return m_backup != nullptr; }
 
 private:
-    LayerSet m_layers;
-    std::optional<LayerSet> m_backup;
+    DT_DrawingSelection m_paintedZone;
+    std::unique_ptr<DB_MemFile> m_backup;
 };

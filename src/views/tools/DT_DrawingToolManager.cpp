@@ -416,20 +416,22 @@ void DT_DrawingToolManager::ClearSelection(bool backup)
     if (m_selection->IsEmpty())
         return;
     if (backup)
-        m_selection->Backup();
+        if (DT_ToolContext* context = GetToolContext(1))
+            m_selection->Backup(*context);
     m_selection->Clear();
 }
 
 void DT_DrawingToolManager::RestoreSelection()
 {
     if (m_selection->IsEmpty())
-        m_selection->RestoreBackup();
+        if (DT_ToolContext* context = GetToolContext(1))
+            m_selection->Restore(*context);
 }
 
 void DT_DrawingToolManager::FlushSelection()
 {
     m_selection->Clear();
-    m_selection->DropBackup();
+    m_selection->FlushBackup();
 }
 
 bool DT_DrawingToolManager::IsSelectionEmpty()
