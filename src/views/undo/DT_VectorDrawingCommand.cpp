@@ -316,13 +316,13 @@ UT_Command* DT_VectorDrawingCommand::Execute()
         switch (event.GetType()) {
         case Event::Insert:
             if (UT_Node* node = drawing->GetNodeAt(first)) {
-                inverse->m_events.push_front(makeInfo(it->key, Event(Event::Erase, first), StoreNode(*node, *drawing)));
+                inverse->m_events.push_back(makeInfo(it->key, Event(Event::Erase, first), StoreNode(*node, *drawing)));
                 drawing->Erase(node);
             }
             break;
         case Event::Modify:
             if (UT_Node* node = drawing->GetNodeAt(first)) {
-                inverse->m_events.push_front(makeInfo(it->key, event, StoreNode(*node, *drawing)));
+                inverse->m_events.push_back(makeInfo(it->key, event, StoreNode(*node, *drawing)));
                 UT_Node* older = it->node ? LoadNode(*it->node, *drawing) : new UT_Node;
                 node->AddBefore(*older);
                 drawing->Erase(node);
@@ -332,7 +332,7 @@ UT_Command* DT_VectorDrawingCommand::Execute()
         case Event::Erase: {
             UT_Node* older = it->node ? LoadNode(*it->node, *drawing) : new UT_Node;
             if (InsertAt(*drawing, first, older))
-                inverse->m_events.push_front(makeInfo(it->key, Event(Event::Insert, first), UT_SharedPtr<DB_MemFile>()));
+                inverse->m_events.push_back(makeInfo(it->key, Event(Event::Insert, first), UT_SharedPtr<DB_MemFile>()));
             break;
         }
         case Event::Move: {
@@ -343,7 +343,7 @@ UT_Command* DT_VectorDrawingCommand::Execute()
             node->DetachFromGraph();
             if (drawing->InsertNodeAt(first, *node)) {
                 drawing->UpdateModificationFlags();
-                inverse->m_events.push_front(makeInfo(it->key, Event(Event::Move, second, first), UT_SharedPtr<DB_MemFile>()));
+                inverse->m_events.push_back(makeInfo(it->key, Event(Event::Move, second, first), UT_SharedPtr<DB_MemFile>()));
             } else {
                 drawing->InsertNodeAt(second, *node);
             }
