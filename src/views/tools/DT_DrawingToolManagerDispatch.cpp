@@ -407,19 +407,9 @@ DT_DrawingUndoRedo& DT_DrawingToolManager::GetUndoRedo(GR_DrawingAccess& access)
 void DT_DrawingToolManager::StoreSelection(CPersistentStore& store)
 {
     RestoreSelection();
-    // The selected layers by their positions in the current drawing.
-    const auto* drawing = dynamic_cast<const GR_VectorDrawingObj*>(GetDrawingObj());
-    std::vector<UT_NodePosition> positions;
-    if (drawing)
-        for (GR_Layer* layer : m_selection->GetLayers())
-            if (layer && layer->GetLayerNode())
-                positions.emplace_back(layer->GetLayerNode());
-    store << static_cast<uint32_t>(positions.size());
-    for (const UT_NodePosition& position : positions) {
-        store << static_cast<uint32_t>(position.Depth());
-        for (unsigned index : position.Indexes())
-            store << static_cast<uint32_t>(index);
-    }
+    // The selection writes itself for the vector context (by position and path).
+    if (DT_ToolContext* context = GetToolContext(1))
+        m_selection->Store(*context, store);
     CDrawTool* tool = GetTool(GetToolType(), m_currentId);
     store << (tool != nullptr);
     if (tool) {
@@ -430,22 +420,9 @@ void DT_DrawingToolManager::StoreSelection(CPersistentStore& store)
 
 bool DT_DrawingToolManager::RestoreSelection(CPersistentStore& store)
 {
-    m_selection->Clear();
-    auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(GetDrawingObj());
-    uint32_t count = 0;
-    store >> count;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t depth = 0;
-        store >> depth;
-        UT_NodePosition position;
-        for (uint32_t d = 0; d < depth; ++d) {
-            uint32_t index = 0;
-            store >> index;
-            position.Append(index);
-        }
-        if (drawing)
-            m_selection->AddLayer(drawing->GetLayerAt(position));
-    }
+    DT_ToolContext* context = GetToolContext(1);
+    if (context)
+        m_selection->Restore(*context, store);
     bool hasTool = false;
     store >> hasTool;
     bool result = true;
@@ -458,7 +435,8 @@ bool DT_DrawingToolManager::RestoreSelection(CPersistentStore& store)
         else
             result = false;
     }
-    m_selection->Backup();
+    if (context)
+        m_selection->Backup(*context);
     return result;
 }
 
