@@ -548,7 +548,7 @@ bool DT_DrawingSelection::RemoveFromSelection(const GR_DrawingAccess&, GR_Manipu
         if (contour) {
             removed = it->second.first.erase(contour->m_contour) > 0;
         } else {
-            GR_VectorStroke::StrokeSet connected{stroke->m_stroke};
+            GR_VectorStroke::StrokeSet connected;
             GR_DrawingAccess::FindConnectedLineStyles(stroke->m_stroke, connected);
             for (GR_VectorStroke* s : connected)
                 removed = it->second.second.erase(s) > 0 || removed;
