@@ -6,6 +6,7 @@
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "document/elements/AS_DopeSheetLevelObj.h"
 #include "document/project/CAnimationSetObj.h"
+#include "edittools/pages/DT_PageElementCommands.h"
 #include "edittools/selection/DT_Selection.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "render/VL_View.h"
@@ -73,6 +74,8 @@ DT_DrawingToolManager::DT_DrawingToolManager(CAnimationSetObj* project)
       m_project(project),
       m_selection(std::make_unique<DT_Selection>())
 {
+    if (!s_makeCreatePageElementCommand)
+        s_makeCreatePageElementCommand = &DT_MakeCreatePageElementCommand;
     SetupToolGroups();
     AS_GlobalCellIteratorObservable.AddObserver(this);
     GR_GlobalPenStyleObservable().AddObserver(this);
