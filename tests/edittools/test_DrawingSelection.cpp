@@ -3,7 +3,10 @@
 
 #include "edittools/SelectionFixture.h"
 
+#include "canvas/painter/VS_CanvasCG.h"
+#include "render/CGraphicOpsRend.h"
 #include "vector/drawing/GR_Topology.h"
+#include "vector/graphics/CGraphicOps.h"
 
 #include <functional>
 #include <random>
@@ -648,4 +651,87 @@ TEST_F(DrawingSelection, TheManagersSelectionBacksUpAndRestores)
     EXPECT_FALSE(selection.HasBackup());
     selection.Restore(*context);
     EXPECT_TRUE(selection.Empty());
+}
+
+namespace {
+
+// A frame rasterised by the painter canvas; model units are device pixels.
+struct Frame {
+    static constexpr unsigned W = 120, H = 120;
+    Frame() : canvas(W, H, false)
+    {
+        canvas.Create(W, H, 32);
+        canvas.SetBackground(VS_RGBA(255, 255, 255, 255));
+        ops.SetWindowCoord(0, 0, int(W), int(H));
+        VS_Matrix p = VS_Matrix::CreateIdentity();
+        p.Scale(2.0f / float(W), -2.0f / float(H), 1);
+        p.Translate(-1, 1, 0);
+        ops.SetProjectionMatrix(p);
+        CGraphicOpsRend::Of(ops)->SetVisualCanvas(&canvas);
+    }
+    ~Frame() { CGraphicOpsRend::Of(ops)->SetVisualCanvas(nullptr); }
+    void Draw(DS& selection)
+    {
+        ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+        selection.Draw(ops);
+        canvas.EndDraw(false);
+    }
+    // The colour found within one pixel of the point.
+    bool Near(int x, int y, const VS_RGBA& colour)
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (canvas.GetPixel(unsigned(x + dx), unsigned(y + dy)) == colour)
+                    return true;
+        return false;
+    }
+    VS_CanvasCG canvas;
+    CGraphicOps ops;
+};
+
+}  // namespace
+
+TEST_F(DrawingSelection, DrawOutlinesArtAndPageElementsInTheirColours)
+{
+    const VS_RGBA art(255, 128, 0, 255), element(128, 255, 0, 255);
+    GR_Layer* layer = FilledSquare(NewLayer(), 20, 20, 40, 0);
+    GR_VectorStroke* line = Stroke(NewLayer(), {{20, 90}, {100, 90}}, 2);
+    GR_SolidContourData face(ContourAt(layer, 30, 30), layer);
+    GR_StyledStrokeData pickLine(line, line->GetLayer());
+    ASSERT_TRUE(Sel().AddToSelection(*access, &face));
+    ASSERT_TRUE(Sel().AddToSelection(*access, &pickLine));
+    {
+        Frame f;
+        f.Draw(Sel());
+        EXPECT_TRUE(f.Near(20, 40, art));
+        EXPECT_TRUE(f.Near(40, 60, art));
+        EXPECT_TRUE(f.Near(60, 40, art));
+        EXPECT_TRUE(f.Near(70, 90, art));
+        EXPECT_FALSE(f.Near(40, 40, art)) << "outlines only";
+        EXPECT_FALSE(f.Near(40, 20, element));
+    }
+    // Page elements: their frames in the other colour.
+    auto* style = new GR_PageElementStyle;
+    GR_BezierPath2d frame;
+    for (GR_Point2d p : {GR_Point2d(30, 30), GR_Point2d(90, 30), GR_Point2d(90, 80), GR_Point2d(30, 80)})
+        frame.Append(p, true);
+    frame.ClosePath();
+    style->SetFrameCountour({frame});
+    ASSERT_TRUE(GR_PageElementStyleRepository::Instance().AddStyleWithID(style, UT_Id(777)));
+    GR_PageObj page;
+    GR_PageElementObj* e = page.CreatePageElement(nullptr);
+    e->SetStyleID(UT_Id(777), false);
+    Sel().Clear();
+    Sel().AddToSelection(e);
+    {
+        Frame f;
+        f.Draw(Sel());
+        EXPECT_TRUE(f.Near(30, 50, element));
+        EXPECT_TRUE(f.Near(60, 80, element));
+        EXPECT_TRUE(f.Near(90, 50, element));
+        EXPECT_FALSE(f.Near(60, 50, element));
+        EXPECT_FALSE(f.Near(30, 50, art));
+    }
+    Sel().Clear();
+    GR_PageElementStyleRepository::Instance().RemoveAll();
 }
