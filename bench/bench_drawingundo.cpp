@@ -193,6 +193,7 @@ void BM_DrawingUndo(benchmark::State& state)
 BENCHMARK(BM_DrawingUndo)
     ->ArgNames({"edit", "strokes", "phase"})
     ->ArgsProduct({{kInsert, kModify, kErase}, {1000, 10000}, {0, 1, 2}})
+    ->Iterations(20)  // each iteration builds its drawing again
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
