@@ -100,7 +100,9 @@ public:
         calls.push_back("restore-selection");
         return true;
     }
+    void SetPenStyle(const CPenStyle&, const OB_PenStyleUpdateData&) const override { ++penStyles; }
     int32_t selected = 0;
+    mutable int penStyles = 0;
     bool throwOnDown = false;
     std::vector<UT_Point> cursorPoints;
 };

@@ -367,6 +367,50 @@ TEST_F(ToolDispatch, CellChangesOtherThanStates1And2WaitWhileAToolIsInUse)
     EXPECT_EQ(manager->GetDopeSheetDrawingObj(), cell);
 }
 
+TEST_F(ToolDispatch, AChosenPenReachesTheSelectionOnlyWhenItsFlagsSaySo)
+{
+    struct Row {
+        const char* name;
+        bool selection;
+        bool onPage;  // a page cell without a current element: page elements are selected
+        bool flags[4];
+        bool applied;
+    } rows[] = {
+        {"no selection", false, false, {true, true, true, true}, false},
+        {"a selection, the first flag", true, false, {true, false, false, false}, true},
+        {"a selection, no flag", true, false, {false, false, false, false}, false},
+        {"a selection, the text flag without the text tool", true, false, {false, true, false, false}, false},
+        {"page elements, the third flag", true, true, {false, false, true, false}, true},
+        {"page elements, the fourth flag", true, true, {false, false, false, true}, true},
+        {"drawn art, the third flag", true, false, {false, false, true, false}, false},
+    };
+    Goto(project.page, 12);
+    {
+        AS_CellIterator it(AS_GlobalCellIteratorObservable);
+        it.CreateDrawing(nullptr)->CreateDrawing();
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.onPage)
+            Goto(project.page, 12);
+        else
+            Goto(project.vector, 0);
+        manager->SetCurrentToolManager(true);
+        manager->SelectTool(DT_DrawingToolManager::kBrush);
+        auto* tool = dynamic_cast<SelectingTool*>(manager->GetDrawingTool());
+        ASSERT_NE(tool, nullptr);
+        tool->hasSelection = row.selection;
+        tool->penStyles = 0;
+        OB_PenStyleUpdateData data;
+        for (int i = 0; i < 4; ++i)
+            data.flags[i] = row.flags[i];
+        const int invalidations = view.invalidations;
+        manager->OnUpdatePenstyleEditor(data);
+        EXPECT_EQ(tool->penStyles, row.applied ? 1 : 0);
+        EXPECT_EQ(view.invalidations > invalidations, row.applied);
+    }
+}
+
 // ---------------------------------------------------------------- page elements
 
 class StateRecorder : public AS_CellIteratorObserverInterface {
