@@ -10,6 +10,7 @@
 #include "app/shell/VZS_ComponentFactory.h"
 #include "core/settings/UT_ConfigStrings.h"
 #include "exposuresheet/grid/DS_GridPanel.h"
+#include "panels/editor/SUI_FunctionEditorWnd.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
 #include "gui/style/UI_VorlZaskStyle.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
         VZS_ComponentFactory::Instance().InstallShellDefaults();
         // The exposure sheet: the grid of the current scene.
         DS_GridPanel::Install();
+        // The function-curve editor window.
+        SUI_FunctionEditorWnd::Install();
 
         VZSApplication app(argc, argv);
         QCoreApplication::setOrganizationName("Vorl Zask Animation");
