@@ -232,26 +232,49 @@ TEST_F(WindowFunctionEditor, ViewHeightPerKind)
 
 TEST_F(WindowFunctionEditor, ViewWidthFromTheLastKeyOrTheDefault)
 {
-    // Width before the adjustment: the frame after the last key, at least 10.
+    UnitPrefs degrees(0, 3);
+    // A new element: the window starts at its start frame and is as wide as
+    // the frame after its last key, at least 10 frames.
     struct Row {
+        int start;
         std::vector<std::pair<int, double>> keys;
-        int width;
+        double width;
     };
-    const Row rows[] = {{{{0, 0.0}, {15, 90.0}}, 16}, {{{0, 0.0}, {4, 9.0}}, 10}, {{{0, 0.0}, {39, 9.0}}, 40}};
+    const Row rows[] = {{0, {{0, 0.0}, {15, 90.0}}, 16}, {0, {{0, 0.0}, {4, 9.0}}, 10}, {7, {{0, 0.0}, {39, 9.0}}, 40},
+                        {3, {{2, 1.0}}, 10}};
     Select(peg);
     editor->OnCurveChanged(kSPRotationAngle);
     for (const Row& r : rows) {
+        peg2->SetStartFrame(r.start);
         SetKeys(peg2->GetPegRotationAngle(), r.keys);
         Select(peg2);
         ASSERT_EQ(Kind(), kSPRotationAngle);
-        // The fit keeps every key inside the window it was given.
         double x, y, w, h;
         View(x, y, w, h);
-        EXPECT_LE(x, 0.0);
-        EXPECT_GE(x + w, r.width - 1.0) << r.width;
-        EXPECT_EQ(editor->CurrentFunction()->GetPointList().back()->GetFrame() + 1 >= 10 ? r.width : 10, r.width);
+        EXPECT_DOUBLE_EQ(x, r.start);
+        EXPECT_DOUBLE_EQ(w, r.width) << r.width;
+        EXPECT_DOUBLE_EQ(y, 0);
+        EXPECT_DOUBLE_EQ(h, 360);
         Select(peg);
     }
+    // A camera whose field of view is constant shows nothing: 10 by 10.
+    camera->SetConstantFOV(true);
+    Select(camera);
+    EXPECT_EQ(Kind(), kSPFunctionNone);
+    EXPECT_EQ(editor->DefaultDuration(), 0);
+    double x, y, w, h;
+    View(x, y, w, h);
+    EXPECT_DOUBLE_EQ(w, 10);
+    EXPECT_DOUBLE_EQ(h, 10);
+    // A camera with a curve: FOV, 150 high, as wide as its keys.
+    camera->SetConstantFOV(false);
+    Select(peg);
+    Select(camera);
+    EXPECT_EQ(Kind(), kSPFieldOfView);
+    View(x, y, w, h);
+    EXPECT_DOUBLE_EQ(w, 21);
+    EXPECT_DOUBLE_EQ(h, 150);
+    EXPECT_TRUE(graph->m_angleSteps);
 }
 
 TEST_F(WindowFunctionEditor, SceneNotificationsEmptyTheEditor)
@@ -269,8 +292,8 @@ TEST_F(WindowFunctionEditor, SceneNotificationsEmptyTheEditor)
         EXPECT_EQ(window->windowTitle(), QString("Function Editor"));
         double x, y, w, h;
         View(x, y, w, h);
-        EXPECT_GE(w, 10.0) << kind;
-        EXPECT_GE(h, 10.0) << kind;
+        EXPECT_DOUBLE_EQ(w, 10.0) << kind;
+        EXPECT_DOUBLE_EQ(h, 10.0) << kind;
         EXPECT_FALSE(editor->HorizontalScrollBar()->isEnabled());
     }
 }
