@@ -682,3 +682,49 @@ TEST_F(WindowFunctionEditor, IconsOfTheWindow)
 }
 
 } // namespace
+
+namespace {
+
+// What the shell's velocity command does through the interfaces it sees:
+// the editor of the window it created, on kind 5.
+TEST_F(WindowFunctionEditor, ShellInterfaceOpensTheVelocity)
+{
+    Select(peg);
+    SUI_FunctionEditorWndInterface* shellView = window.get();
+    ASSERT_EQ(shellView->widget(), window.get());
+    CFunctionEditor2Interface* shellEditor = shellView->editor();
+    shellEditor->OnCurveChanged(static_cast<int>(kSPVelocity));
+    EXPECT_EQ(Kind(), kSPVelocity);
+    EXPECT_NE(editor->CurrentFunction(), nullptr);
+    double x, y, w, h;
+    View(x, y, w, h);
+    EXPECT_DOUBLE_EQ(h, 100);
+}
+
+// The apply's notice reaches the other observers once, with the kind's
+// notification, and never the editor itself.
+TEST_F(WindowFunctionEditor, ApplyTellsTheOtherObservers)
+{
+    struct Notes : AS_DopeSheetObserverInterface {
+        std::vector<std::pair<int, int>> seen;
+        void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& d) override
+        {
+            if (d.m_category == Notif::ScenePlanningCategory)
+                seen.emplace_back(d.m_kind, d.m_level ? 1 : 0);
+        }
+    } notes;
+    project->GetDopeSheetNotifProxy()->AddObserver(&notes);
+    Select(peg);
+    editor->OnCurveChanged(kSPRotationAngle);
+    graph->SelectKeyPoint(1);
+    double frame = 15, value = 30;
+    editor->CurrentFunction()->MovePoint(1, value, frame);
+    editor->ApplyChanges(true);
+    project->GetDopeSheetNotifProxy()->RemoveObserver(&notes);
+    ASSERT_FALSE(notes.seen.empty());
+    EXPECT_EQ(notes.seen.back(), std::make_pair(int(Notif::PegChanged), 1));
+    EXPECT_EQ(graph->GetPointNumber(), 1);
+    EXPECT_NEAR(peg->GetPegRotationAngleValueAt(20), 30, 1e-9);
+}
+
+} // namespace
