@@ -25,19 +25,6 @@ namespace {
 // until its entry goes.
 const std::set<std::string> kAwaited = {
     // [A3] document commands
-    // [A8] navigation, onion skin, playback, export, help and view tools
-    "OnGlobalNextFrame()", "OnGlobalPrevFrame()", "OnGlobalNextDrawing()", "OnGlobalPrevDrawing()",
-    "OnFirstFrame()", "OnLastFrame()", "OnNextFrameBigStep()", "OnPreviousFrameBigStep()", "OnGlobalNextLevel()",
-    "OnGlobalPrevLevel()", "OnGlobalNextDopeSheetLevel()", "OnGlobalPrevDopeSheetLevel()", "OnTurnOnOffOnion()",
-    "OnTurnOnOffOnionMenu()", "OnAutoLightTable()", "OnAutoLightTableMenu()", "OnPreviousDrawingNone()",
-    "OnPreviousDrawingOne()", "OnPreviousDrawingTwo()", "OnPreviousDrawingThree()", "OnNextDrawingNone()",
-    "OnNextDrawingOne()", "OnNextDrawingTwo()", "OnNextDrawingThree()", "OnPreviousDrawingCycle()",
-    "OnNextDrawingCycle()", "OnShowOutlineOnSelection()", "OnShowOutlineOnOnionSkin()", "OnSnapLastKeyFrame()",
-    "OnPlayMovie()", "OnDMPlaySceneAll()", "OnDMPlaySceneSelection()", "OnSPPlayScene()", "OnFlipLoopPlayStop()",
-    "OnQuickFlashExport()", "OnAppExport()", "OnJpgExport()", "OnSnapshotExport()", "OnPdfDrawingExport()",
-    "OnPrinterExport()", "OnPrintCurrentFrame()", "OnMenuStartImageAcquisition()", "OnHelp()", "OnHelpPDF()",
-    "OnGettingStarted()", "ShowQuickStartVideo()", "OnMoreClipArtPage()", "OnProductHomePage()",
-    "OnContextHelp()", "OnZoomTool()", "OnGrabberTool()", "OnCycleZoom()",
     // [A6] workspace commands
     "OnNewLayout()", "OnSaveCurrentLayout()", "OnRenameCurrentLayout()", "OnRestoreCurrentLayout()",
     "OnDeleteCurrentLayout()", "OnLoadDefaultLayout()",
