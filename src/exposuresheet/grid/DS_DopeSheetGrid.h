@@ -18,6 +18,7 @@
 #include <vector>
 
 class AS_CompositionOrder;
+class CThumbnailDrawingMgr;
 class DS_DopeSheetGridHeaderStyle;
 class DS_GridCellSource;
 class DS_GridHeader;
@@ -98,6 +99,9 @@ public:
     bool isSelected(int frame, int column) const;
     bool isLevelSelected(int column, bool full) const;
 
+    // The drawing thumbnails' cache (not owned; null draws no drawing thumbnails).
+    void SetThumbnailDrawingManager(CThumbnailDrawingMgr* mgr) { m_thumbnails = mgr; }
+    CThumbnailDrawingMgr* GetThumbnailDrawingManager() const { return m_thumbnails; }
     bool GetShowThumbnail() const { return m_showThumbnail; }
     void SetShowThumbnail(bool on) { m_showThumbnail = on; }
     bool GetShowLevelName() const { return m_showLevelName; }
@@ -208,6 +212,7 @@ private:
     void headerDoubleClicked(const QPoint& pos);
 
     DS_GridCellSource* m_source = nullptr;
+    CThumbnailDrawingMgr* m_thumbnails = nullptr;
     int m_frames = 0;
     std::vector<int> m_widths;
     // m_sums[i] is the x of column i's left edge; one entry more than columns.

@@ -13,6 +13,8 @@
 #include "document/sound/AS_SoundLevel.h"
 #include "exposuresheet/grid/DS_DopeSheetGrid.h"
 #include "exposuresheet/grid/DS_GridItemHelpers.h"
+#include "exposuresheet/thumbnails/CThumbnailDrawingMgr.h"
+#include "exposuresheet/thumbnails/DS_MediaThumbnailMgr.h"
 #include "exposuresheet/thumbnails/DS_SoundThumbnailMgr.h"
 #include "gui/painting/GUT_DrawText.h"
 #include "motion/C3DFunction.h"
@@ -44,6 +46,12 @@ const AS_SoundLevel* AsSound(const AS_DopeSheetLevelObj* level)
     return level && level->GetLevelType().Get() == AS_DopeSheetLevelType::kSound
                ? dynamic_cast<const AS_SoundLevel*>(level)
                : nullptr;
+}
+
+unsigned long ColourWord(const QColor& c)
+{
+    return static_cast<unsigned long>(c.red()) | (static_cast<unsigned long>(c.green()) << 8) |
+           (static_cast<unsigned long>(c.blue()) << 16);
 }
 
 QPixmap LoadIcon(const char* name)
@@ -214,11 +222,24 @@ QPixmap DS_DopeSheetGridItem::MouthPixmap(char letter)
     return LoadIcon(name.c_str());
 }
 
+QPixmap DS_DopeSheetGridItem::GetDrawingPixmap(const AS_DopeSheetLevelObj* level, int frame) const
+{
+    CThumbnailDrawingMgr* mgr = m_grid->GetThumbnailDrawingManager();
+    auto* drawing = const_cast<AS_DopeSheetDrawingObj*>(DrawingAt(level, frame));
+    if (!mgr || !drawing || !m_scene)
+        return {};
+    const CThumbnail* thumbnail = mgr->UpdateThumbnail(m_scene->GetDopeSheetId(), level->GetCommonLevelId(), drawing,
+                                                       m_project ? m_project->GetCurrentPaletteList() : nullptr);
+    return thumbnail ? QPixmap(*thumbnail) : QPixmap();
+}
+
 void DS_DopeSheetGridItem::PaintDrawingLevel(QPainter& painter, const QRect& r, const AS_DopeSheetLevelObj* level,
                                              int frame)
 {
     const AS_DopeSheetDrawingObj* drawing = DrawingAt(level, frame);
     if (drawing) {
+        if (m_grid->GetShowThumbnail())
+            DrawPixmap(painter, r, GetDrawingPixmap(level, frame));
         const UT_String text = GetDrawingText(level, frame);
         const AS_DrawingLevelObj* owner = AsDrawing(level);
         const bool locked = drawing->IsDrawingLocked();
@@ -241,10 +262,7 @@ void DS_DopeSheetGridItem::PaintSoundLevel(QPainter& painter, const QRect& r, co
             const QPalette& pal = m_grid->palette();
             const QColor bg = m_highlighted ? pal.color(QPalette::Highlight)
                                             : pal.color(frame & 1 ? QPalette::AlternateBase : QPalette::Base);
-            const unsigned long colour = static_cast<unsigned long>(bg.red()) |
-                                         (static_cast<unsigned long>(bg.green()) << 8) |
-                                         (static_cast<unsigned long>(bg.blue()) << 16);
-            DrawPixmap(painter, r, DS_SoundThumbnailMgr::GetPixmap(sound, frame, colour));
+            DrawPixmap(painter, r, DS_SoundThumbnailMgr::GetPixmap(sound, frame, ColourWord(bg)));
         }
     }
     DrawText(painter, textStrip(r), GetSoundText(level, frame).ToQString(), nullptr, nullptr);
@@ -254,8 +272,13 @@ void DS_DopeSheetGridItem::PaintSoundLevel(QPainter& painter, const QRect& r, co
 void DS_DopeSheetGridItem::PaintMediaLevel(QPainter& painter, const QRect& r, AS_DopeSheetLevelObj* level, int frame)
 {
     auto* media = dynamic_cast<AS_MediaLinkLevelObj*>(level);
-    if (media && media->GetMediaSequenceUnderSeq(frame, 1))
+    if (media && media->GetMediaSequenceUnderSeq(frame, 1)) {
+        if (m_grid->GetShowThumbnail()) {
+            const QPalette& pal = m_grid->palette();
+            DrawPixmap(painter, r, DS_MediaThumbnailMgr::GetPixmap(media, frame, ColourWord(pal.color(QPalette::Base))));
+        }
         DrawText(painter, textStrip(r), GetMediaText(level, frame).ToQString(), nullptr, nullptr);
+    }
     DrawTypeRect(painter, r, level);
 }
 

@@ -71,6 +71,9 @@ public:
     static const QPixmap& LockIcon();
     static const QPixmap& AnnotationIcon();
     static QPixmap MouthPixmap(char letter);
+    // The drawing's cached thumbnail at the frame, empty without a drawing or
+    // a thumbnail manager.
+    QPixmap GetDrawingPixmap(const AS_DopeSheetLevelObj* level, int frame) const;
 
 private:
     QRect textStrip(const QRect& r) const;
