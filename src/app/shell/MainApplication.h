@@ -278,6 +278,9 @@ public slots:
     void OnShowAnimProperties();
     void OnUpdateShowAnimProperties(GUT_CmdUI* cmd);
     void OnAppAbout();
+    // The next and previous element of the exposure sheet, when it exists.
+    void OnGlobalNextDopeSheetLevel();
+    void OnGlobalPrevDopeSheetLevel();
 
 
     // ---- editors and panels of the working document ----
