@@ -17,6 +17,8 @@
 #include "document/drawings/AS_DrawingLevelObj.h"
 #include "document/elements/AS_ClonableLevel.h"
 #include "document/elements/AS_DopeSheetLevelObj.h"
+#include "document/media/AS_MediaLinkLevelObj.h"
+#include "document/sound/AS_SoundLevel.h"
 #include "document/project/AS_BkgAutoExtention.h"
 #include "document/project/AS_CompositionOrder.h"
 #include "document/project/CAnimationSetObj.h"
@@ -238,6 +240,55 @@ bool DS_DopeSheetViewImpl::IsCellLevelColumn() const
 bool DS_DopeSheetViewImpl::HasCurrentPageElement() const
 {
     return AS_GlobalCellIteratorObservable.GetCurrentPageElement() != nullptr;
+}
+
+bool DS_DopeSheetViewImpl::IsClonable() const
+{
+    auto* level = dynamic_cast<AS_ClonableLevel*>(currentLevel());
+    return level && level->IsClonable();
+}
+
+bool DS_DopeSheetViewImpl::CanExtendMedia() const
+{
+    auto* media = dynamic_cast<AS_MediaLinkLevelObj*>(currentLevel());
+    if (!media)
+        return false;
+    const AS_CellIterator& cursor = AS_GlobalCellIteratorObservable;
+    const int top = cursor.GetTopFrame();
+    return media->GetMediaSequenceUnderSeq(top, cursor.GetBottomFrame() - top + 1) != nullptr;
+}
+
+namespace {
+
+AS_SoundLevel* currentSound()
+{
+    auto* sound = dynamic_cast<AS_SoundLevel*>(AS_GlobalCellIteratorObservable.GetCurrentLevelPtr());
+    return sound && sound->GetLevelType().Get() == AS_DopeSheetLevelType::kSound ? sound : nullptr;
+}
+
+} // namespace
+
+bool DS_DopeSheetViewImpl::IsLipSyncActive() const
+{
+    AS_SoundLevel* sound = currentSound();
+    return sound && sound->InLipSyncMode(AS_GlobalCellIteratorObservable.GetCurrentFrame());
+}
+
+bool DS_DopeSheetViewImpl::IsLipSyncValid() const
+{
+    AS_SoundLevel* sound = currentSound();
+    return sound && sound->IsLipSyncValid(AS_GlobalCellIteratorObservable.GetCurrentFrame());
+}
+
+bool DS_DopeSheetViewImpl::CellContainsSound() const { return !GetSelectedSoundName().empty(); }
+
+UT_String DS_DopeSheetViewImpl::GetSelectedSoundName() const
+{
+    UT_String name;
+    AS_SoundLevel* sound = currentSound();
+    if (!sound || !sound->GetCellName(AS_GlobalCellIteratorObservable.GetCurrentFrame(), name))
+        return UT_String();
+    return name;
 }
 
 bool DS_DopeSheetViewImpl::HasDrawing() const { return AS_GlobalCellIteratorObservable.GetDrawing() != nullptr; }

@@ -79,6 +79,12 @@ public:
     bool IsSoundColumn() const;
     bool IsMediaColumn() const;
     bool HasCurrentPageElement() const;
+    bool IsClonable() const;
+    bool CanExtendMedia() const;
+    bool IsLipSyncActive() const;
+    bool IsLipSyncValid() const;
+    bool CellContainsSound() const;
+    UT_String GetSelectedSoundName() const;
     bool HasDrawing() const;
     bool IsEditable() const;
     bool SelectionIsEditable() const;
