@@ -391,3 +391,39 @@ QString DS_DopeSheetGridItem::TopMenuName(int column)
     DS_GridItemTypeHelperAbstract* helper = GUT_HelperFactory::Instance().GetGridItemHelper(level->GetLevelType(), this);
     return helper ? helper->TopContextMenuName(level) : QString();
 }
+
+QString DS_DopeSheetGridItem::CellToolTip(int frame, int column) const
+{
+    const AS_DrawingLevelObj* drawing = AsDrawing(LevelAt(column));
+    return drawing ? drawing->GetCellAnnotation(frame).ToQString() : QString();
+}
+
+QString DS_DopeSheetGridItem::HeaderToolTip(int column) const
+{
+    const AS_DopeSheetLevelObj* level = LevelAt(column);
+    return level ? level->GetAnnotation().ToQString() : QString();
+}
+
+void DS_DopeSheetGridItem::SelectSoundAt(int frame, int column)
+{
+    const AS_SoundLevel* sound = AsSound(LevelAt(column));
+    long first = 0, last = 0;
+    if (!sound || sound->GetSoundCellType(frame) != 1 || !sound->GetSoundRangeAt(frame, first, last))
+        return;
+    m_grid->selectCells(static_cast<int>(first), column, static_cast<int>(last), column);
+}
+
+void DS_DopeSheetGridItem::SelectSoundAt(int frame, int frame2, int column)
+{
+    const AS_SoundLevel* sound = AsSound(LevelAt(column));
+    if (!sound)
+        return;
+    long first = 0, last = 0;
+    if (frame >= 0) {
+        if (sound->GetSoundRangeAt(frame, first, last))
+            m_grid->selectCells(static_cast<int>(first), column, frame, column);
+    } else if (frame2 >= 0) {
+        if (sound->GetSoundRangeAt(frame2, first, last))
+            m_grid->selectCells(frame2, column, static_cast<int>(last), column);
+    }
+}

@@ -179,7 +179,7 @@ void CDopeSheetView::OnShowSceneList()
 void CDopeSheetView::OnShowContextMenu()
 {
     DS_DopeSheetGrid* grid = m_impl ? m_impl->GetGrid() : nullptr;
-    QMenu* menu = grid ? grid->findChild<QMenu*>(QStringLiteral("element")) : nullptr;
+    QMenu* menu = grid ? grid->GetElementMenu() : nullptr;
     if (menu)
         menu->exec(QCursor::pos());
 }

@@ -43,6 +43,35 @@ const std::set<std::string> kAwaited = {
     "OnDeleteCurrentLayout()", "OnLoadDefaultLayout()",
 };
 
+// The exposure-sheet window answers the target "DopeSheetView" by name; until
+// its class lands every one of its command slots is awaited, and each action
+// of that target must name one of them exactly.
+const std::set<std::string> kAwaitedExposureSheet = {
+    "OnDopeSheetAddElement()", "OnAddVectorElement()", "OnAddImageElement()", "OnAddSoundElement()",
+    "OnAddPegElement()", "OnAddCameraElement()", "OnAddMediaElement()", "OnAddColorFxElement()",
+    "OnAddClipFxElement()", "OnDopeSheetDeleteElement()", "OnDopeSheetRenameElement()", "OnInsertLevelAnnotation()",
+    "OnCloneColumn()", "OnHideThisElement()", "OnHideAllOthers()", "OnShowAllElements()", "OnElementBringToFront()",
+    "OnElementBringForward()", "OnElementSendToBack()", "OnElementSendBackward()", "OnChangeElementColor()",
+    "OnDefaultElementColor()", "OnResetWidth()", "OnDopeSheetShowLevelName()", "OnDopeSheetExposureWithText()",
+    "OnInsertCells()", "OnDopeSheetAddUnNamedCell()", "OnInsertCellAndDrawing()", "OnInsertBlankFrame()",
+    "OnRemoveBlankFrame()", "OnDopeSheetRenameCell()", "OnDopeSheetEmptyCell()", "OnInsertCellAnnotation()",
+    "OnEditCell()", "OnLockDrawing()", "OnFrameDeepCopy()", "OnSetExposureTo1()", "OnSetExposureTo2()",
+    "OnSetExposureTo3()", "OnSetExposure()", "OnExtendExposure()", "OnAddExposure()", "OnRemoveExposure()",
+    "OnRemoveCellAndDrawing()", "OnCreateCycle()", "OnCreateAdvancedCycle()", "OnMediaExtend()",
+    "OnUpdateDrawingsFromTemplate()", "OnVectorizeBitmapLevel()", "copy()", "cut()", "paste()",
+    "OnEditPasteNewObject()", "OnClear()", "OnImportSound()", "OnSelectSound()", "OnSelectSoundFromBegin()",
+    "OnSelectSoundToEnd()", "OnRemoveSound()", "OnEditSound()", "OnPlaySound()", "OnPlayOneSound()", "OnStopSound()",
+    "OnStopAllSound()", "OnMuteSound()", "OnActiveLipSync()", "OnRecomputeLipSync()", "OnApplyLipsync()",
+    "OnLipSyncMouthA()", "OnLipSyncMouthB()", "OnLipSyncMouthC()", "OnLipSyncMouthD()", "OnLipSyncMouthE()",
+    "OnLipSyncMouthF()", "OnLipSyncMouthG()", "OnLipSyncMouthX()", "OnPlayMediaSound()", "OnStopMediaSound()",
+    "OnDopeSheetImportImages()", "OnDopeSheetImportImagesWithKeying()", "OnImportMovie()", "OnImportFromPlugin()",
+    "OnImportAndVectorize()", "OnImportAndVectorizeTextureOnly()", "OnImportAndVectorizeToPanel()",
+    "OnTWAINAcquire()", "OnMenuTWAINAcquire()", "OnTWAINAcquireAndVectorize()", "OnTWAINSelectSource()",
+    "OnGrabberSelectDevice()", "OnGrabberWithoutUI()", "OnGrabberWithUI()", "OnTwainMode()", "OnVfwMode()",
+    "OnDopeSheetShowBmp()", "OnUpdateallthumbnails()", "OnHideStaticLigthTable()", "OnHideVZTListBox()",
+    "OnSendSelectionToSLT()",
+};
+
 QDomDocument Read(const char* name)
 {
     QFile f(RM_CoreResource::RM_GetResourcePath(UT_String(name)).ToQString());
@@ -97,7 +126,7 @@ bool HasSlot(const QMetaObject* meta, const QByteArray& signature)
 TEST(MenuFilesLint, TheAuthoredFilesAreWellFormed)
 {
     const QString root = RM_CoreResource::RM_GetResourceFolderPath().ToQString();
-    QStringList files{root + "/actions.xml", root + "/default_menu_bar.xml"};
+    QStringList files{root + "/actions.xml", root + "/default_menu_bar.xml", root + "/dope_sheet_grid_menus.xml"};
     for (const UT_String& f : RM_CoreResource::RM_GoodiesFilesList())
         files << f.ToQString();
     ASSERT_GE(files.size(), 3) << "one goodies file at least";
@@ -134,10 +163,11 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
         EXPECT_TRUE(actions.count(id)) << id;
     std::set<std::string> stillAwaited;
     for (const auto& [id, a] : actions) {
-        // The exposure-sheet window lies above the shell: its own tests check
-        // the slots of its target.
-        if (a.target == "DopeSheetView")
+        if (a.target == "DopeSheetView") {
+            EXPECT_TRUE(kAwaitedExposureSheet.count(a.slot.toStdString()))
+                << id.toStdString() << ": not an exposure-sheet slot " << a.slot.toStdString();
             continue;
+        }
         const std::vector<const QMetaObject*> receivers = Receivers(a.target);
         ASSERT_FALSE(receivers.empty()) << id.toStdString() << ": unknown target " << a.target.toStdString();
         const QByteArray slot = a.slot.toLatin1();
@@ -160,6 +190,39 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
                 EXPECT_EQ(found->method(i).methodSignature().toStdString(), update) << id.toStdString();
     }
     EXPECT_EQ(stillAwaited.size(), kAwaited.size()) << "an awaited slot no action uses";
+}
+
+TEST(MenuFilesLint, EveryExposureSheetCommandHasOneAction)
+{
+    // The exposure-sheet toolbar finds its buttons under ids of its own.
+    const std::set<QString> toolbar = {"addVectorElement", "addImageElement", "addSoundElement", "addMediaElement",
+                                       "dopesheetShowBmp", "toggleSLT", "toggleElementList"};
+    std::map<std::string, int> uses;
+    for (const auto& [id, a] : Actions())
+        if (a.target == "DopeSheetView" && !toolbar.count(id))
+            ++uses[a.slot.toStdString()];
+    for (const std::string& slot : kAwaitedExposureSheet)
+        EXPECT_EQ(uses[slot], 1) << slot;
+    EXPECT_EQ(uses.size(), kAwaitedExposureSheet.size());
+}
+
+TEST(MenuFilesLint, TheGridMenusNameDefinedActionsAndEveryKindHasItsMenu)
+{
+    const std::map<QString, ActionEntry> actions = Actions();
+    const QDomDocument doc = Read("dope_sheet_grid_menus.xml");
+    const QDomNodeList items = doc.elementsByTagName("element");
+    ASSERT_GT(items.size(), 100);
+    for (int i = 0; i < items.size(); ++i) {
+        const QString id = items.at(i).toElement().attribute("action");
+        ASSERT_TRUE(actions.count(id)) << "grid menu item of no action: " << id.toStdString();
+        EXPECT_EQ(actions.at(id).target, "DopeSheetView") << id.toStdString();
+    }
+    QStringList top;
+    for (QDomElement e = doc.documentElement().firstChildElement("menu"); !e.isNull();
+         e = e.nextSiblingElement("menu"))
+        top << e.attribute("text");
+    EXPECT_EQ(top, (QStringList{"element", "elementTop", "soundTop", "lipsyncTop", "drawing", "image", "media",
+                                "sound", "lipsync"}));
 }
 
 TEST(MenuFilesLint, OneKeyDoesOneThingPerMode)

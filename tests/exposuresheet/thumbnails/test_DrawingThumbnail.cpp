@@ -7,6 +7,7 @@
 #include "sheetcommands/SheetTestSupport.h"
 
 #include "exposuresheet/grid/DS_DopeSheetGrid.h"
+#include "exposuresheet/grid/DS_DopeSheetGridItem.h"
 #include "exposuresheet/thumbnails/CThumbnailDrawingMgr.h"
 #include "exposuresheet/thumbnails/DS_MediaThumbnailMgr.h"
 #include "canvas/software/SR_BitMapCanvas.h"
@@ -228,6 +229,42 @@ TEST(MediaThumbnail, TheMediaFrameUnderTheExposureFrameThroughTheDefaultCamera)
     auto* camera = dynamic_cast<AS_CameraLevelObj*>(media->GetDopeSheet()->GetDefaultCamera());
     ASSERT_NE(camera, nullptr);
     EXPECT_NE(camera->GetWidth(), 50.0) << "the camera's size is restored";
+}
+
+} // namespace
+
+namespace {
+
+TEST(DrawingThumbnail, TheGridDrawsTheThumbnailAboveTheTextWhenThumbnailsAreShown)
+{
+    ThumbScene s;
+    DS_DopeSheetGrid grid(10, 1);
+    DS_DopeSheetGridItem item(&grid);
+    item.SetProject(s.project.get(), s.scene);
+    grid.SetCellSource(&item);
+    CThumbnailDrawingMgr mgr;
+    mgr.Initialize(&grid);
+    grid.SetThumbnailDrawingManager(&mgr);
+    grid.resize(300, 400);
+    const int col = s.scene->GetSPCompositionOrder()->GetVisIdxFromIdx(
+        AS_COVisIdx::ColumnGroup, s.scene->GetSPCompositionOrder()->GetIdxFromLevelId(s.level->GetLevelId()));
+    ASSERT_EQ(col, 0);
+    // Off: no thumbnail is asked for.
+    (void)grid.viewport()->grab();
+    EXPECT_EQ(mgr.CachedCount(), 0u);
+    grid.SetShowThumbnail(true);
+    grid.AdjustAllRows();
+    const QImage shown = grid.viewport()->grab().toImage();
+    EXPECT_EQ(mgr.CachedCount(), 1u) << "one drawing exposed on every frame";
+    const QRect cell = grid.frameCellGeometry(1, col);
+    ASSERT_EQ(cell.height(), 80);
+    // Centred horizontally, 5 pixels below the cell's top: the square's middle.
+    const QRgb middle = shown.pixel(cell.left() + (99 - 50) / 2 + 25, cell.top() + 5 + 25);
+    EXPECT_LE(std::abs(qRed(middle) - 200) + std::abs(qGreen(middle) - 40) + std::abs(qBlue(middle) - 40), 3);
+    // Painting again renders nothing new.
+    const long before = CThumbnail::RenderCount();
+    (void)grid.viewport()->grab();
+    EXPECT_EQ(CThumbnail::RenderCount(), before);
 }
 
 } // namespace
