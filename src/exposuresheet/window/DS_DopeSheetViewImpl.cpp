@@ -826,10 +826,8 @@ void DS_DopeSheetViewImpl::OnUpdateCellIterator(const AS_CellIteratorObserverDat
         m_pageNumberLabel->setText(QString::number(cursor.GetCurrentFrame() + 1) + QStringLiteral(" / ") +
                                    QString::number(cursor.GetMaxVisibleRange() + 1));
     const int kind = data.m_state;
-    if (kind == AS_CellIteratorObserverData::FrameMoved) {
+    if (kind == AS_CellIteratorObserverData::FrameMoved)
         InternalUpdate();
-        return;
-    }
     if (kind == AS_CellIteratorObserverData::PlaybackStep) {
         UpdateSelection(false);
         repaintGrid();
@@ -842,8 +840,10 @@ void DS_DopeSheetViewImpl::OnUpdateCellIterator(const AS_CellIteratorObserverDat
         m_changingGrid = false;
         repaintGrid();
     }
-    if (kind != AS_CellIteratorObserverData::PlaybackTick && m_window)
+    if (kind != AS_CellIteratorObserverData::FrameMoved && kind != AS_CellIteratorObserverData::PlaybackTick &&
+        m_window)
         m_window->UpdateSelection_deferred(false);
+    // The cursor reaching the last row: more rows below it.
     if (m_grid && cursor.GetCurrentFrame() >= m_grid->numFrames() - 1)
         AddMissingFrames();
     if (kind == AS_CellIteratorObserverData::PlaybackTick)

@@ -340,12 +340,13 @@ TEST_F(SheetWindowTest, DeferredRefreshRequestsCoalesceIntoOneForcedRefresh)
     window->UpdateSelection_deferred(false);
     window->UpdateSelection_deferred(true);
     EXPECT_EQ(Impl()->SelectionUpdateCount(), before);
-    QTest::qWait(20);
+    QTest::qWaitFor([&] { return Impl()->SelectionUpdateCount() > before; }, 2000);
+    QTest::qWait(30);
     EXPECT_EQ(Impl()->SelectionUpdateCount(), before + 1);
     EXPECT_TRUE(Impl()->LastSelectionUpdateForced());
     // A request after the refresh ran starts anew, unforced.
     window->UpdateSelection_deferred(false);
-    QTest::qWait(20);
+    QTest::qWaitFor([&] { return Impl()->SelectionUpdateCount() > before + 1; }, 2000);
     EXPECT_EQ(Impl()->SelectionUpdateCount(), before + 2);
     EXPECT_FALSE(Impl()->LastSelectionUpdateForced());
 }
@@ -579,4 +580,31 @@ TEST_F(SheetWindowTest, DisplaySettingsColourAndWidthKeptThroughSaveAndReopen)
     EXPECT_EQ(s.m_red, 250);
     EXPECT_EQ(s.m_green, 120);
     EXPECT_EQ(s.m_blue, 5);
+}
+
+TEST_F(SheetWindowTest, CursorNotificationsAsOneTable)
+{
+    MakeWindow();
+    QTest::qWait(5);
+    struct Row {
+        AS_CellIteratorObserverData::State kind;
+        int immediate, afterTurn; // selection refreshes now and after an event-loop turn
+        bool columnsFollow;       // a full update brings the grid to the scene's columns
+    } rows[] = {
+        {AS_CellIteratorObserverData::FrameMoved, 0, 0, true},
+        {AS_CellIteratorObserverData::SelectionChanged, 0, 1, false},
+        {AS_CellIteratorObserverData::PlaybackTick, 0, 0, false},
+        {AS_CellIteratorObserverData::PlaybackStep, 1, 1, false},
+        {AS_CellIteratorObserverData::PlaybackStopped, 1, 2, false},
+    };
+    for (const Row& r : rows) {
+        Grid()->setNumLevels(4);
+        const int before = Impl()->SelectionUpdateCount();
+        AS_GlobalCellIteratorObservable.UpdateAllObserver(nullptr, AS_CellIteratorObserverData(r.kind));
+        EXPECT_EQ(Impl()->SelectionUpdateCount() - before, r.immediate) << r.kind;
+        QTest::qWaitFor([&] { return Impl()->SelectionUpdateCount() - before >= r.afterTurn; }, 2000);
+        QTest::qWait(30);
+        EXPECT_EQ(Impl()->SelectionUpdateCount() - before, r.afterTurn) << r.kind;
+        EXPECT_EQ(Grid()->numLevels(), r.columnsFollow ? 2 : 4) << r.kind;
+    }
 }
