@@ -2,6 +2,9 @@
 
 #include "bitmap/BM_PixelMap.h"
 #include "bitmap/BM_Util.h"
+#include "core/settings/GUT_ConfigGUI.h"
+#include "core/settings/UT_Config.h"
+#include "core/settings/UT_ConfigCore.h"
 #include "canvas/software/SR_BitMapCanvas.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "document/project/CAnimationSetObj.h"
@@ -83,6 +86,18 @@ AS_DrawingKey CThumbnailDrawingMgr::Key(const AS_DopeSheetId& scene, const AS_Co
     return AS_DrawingKey(scene, level, drawing->GetDrawingId(), UT_Id());
 }
 
+QSize CThumbnailDrawingMgr::ThumbnailSize()
+{
+    // The product's 50 x 50 unless the configuration asks for the GUI's size.
+    if (UT_Config<UT_ConfigCore>::GetConfig(UT_ConfigCore::kBool22_GUIThumbnailSize)) {
+        const int w = UT_Config<GUT_ConfigGUI>::GetConfig(GUT_ConfigGUI::ThumbnailWidth);
+        const int h = UT_Config<GUT_ConfigGUI>::GetConfig(GUT_ConfigGUI::ThumbnailHeight);
+        if (w > 0 && h > 0)
+            return QSize(w, h);
+    }
+    return QSize(kSize, kSize);
+}
+
 unsigned long CThumbnailDrawingMgr::Background() const
 {
     const QPalette palette = m_grid ? m_grid->palette() : QPalette();
@@ -102,8 +117,8 @@ CThumbnail* CThumbnailDrawingMgr::UpdateThumbnail(const AS_DopeSheetId& scene, c
         const GR_DrawingObjModif* stamp = DS_DrawingStamp(drawing);
         if (!stamp) {
             // What the renderer can draw of it; the stamp stays stale.
-            found->second.m_thumbnail.CreateThumbnail(m_canvas.get(), m_renderer.get(), drawing, Background(), kSize,
-                                                      kSize, palettes);
+            found->second.m_thumbnail.CreateThumbnail(m_canvas.get(), m_renderer.get(), drawing, Background(),
+                                                      ThumbnailSize().width(), ThumbnailSize().height(), palettes);
             return &found->second.m_thumbnail;
         }
         if (found->second.m_modif == *stamp)
@@ -112,8 +127,8 @@ CThumbnail* CThumbnailDrawingMgr::UpdateThumbnail(const AS_DopeSheetId& scene, c
     const GR_DrawingObjModif* stamp = DS_DrawingStamp(drawing);
     if (!stamp)
         return nullptr;
-    found->second.m_thumbnail.CreateThumbnail(m_canvas.get(), m_renderer.get(), drawing, Background(), kSize, kSize,
-                                              palettes);
+    found->second.m_thumbnail.CreateThumbnail(m_canvas.get(), m_renderer.get(), drawing, Background(),
+                                              ThumbnailSize().width(), ThumbnailSize().height(), palettes);
     found->second.m_modif = *stamp;
     return &found->second.m_thumbnail;
 }

@@ -87,6 +87,9 @@ public:
     void DestroyThumbnailsForLevel(const AS_DopeSheetId& scene, const AS_CommonLevelId& level);
     void DestroyAllThumbnails();
 
+    // 50 x 50; the GUI configuration's thumbnail size (ints 5 and 6) when
+    // core configuration bool 22 is set and that size is given.
+    static QSize ThumbnailSize();
     size_t CachedCount() const { return m_cache.size(); }
     SR_BitMapCanvasQImage* GetCanvas() const { return m_canvas.get(); }
     SR_BitMapRenderer* GetRenderer() const { return m_renderer.get(); }

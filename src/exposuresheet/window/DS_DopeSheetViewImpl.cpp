@@ -143,6 +143,7 @@ void DS_DopeSheetViewImpl::CreateDopeSheetView()
     m_verticalSplitter->setSizes({std::max(0, height - stripHeight), stripHeight});
 
     m_thumbnailMgr->Initialize(m_grid);
+    m_grid->SetThumbnailDrawingManager(m_thumbnailMgr.get());
     Register();
     m_grid->AddObserver(this);
     m_elementList->AddObserver(this);

@@ -11,6 +11,9 @@
 #include "exposuresheet/thumbnails/CThumbnailDrawingMgr.h"
 #include "exposuresheet/thumbnails/DS_MediaThumbnailMgr.h"
 #include "canvas/software/SR_BitMapCanvas.h"
+#include "core/settings/GUT_ConfigGUI.h"
+#include "core/settings/UT_Config.h"
+#include "core/settings/UT_ConfigCore.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -265,6 +268,32 @@ TEST(DrawingThumbnail, TheGridDrawsTheThumbnailAboveTheTextWhenThumbnailsAreShow
     const long before = CThumbnail::RenderCount();
     (void)grid.viewport()->grab();
     EXPECT_EQ(CThumbnail::RenderCount(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DrawingThumbnail, SizeFollowsTheConfigurationSwitch)
+{
+    const auto bools = UT_Config<UT_ConfigCore>::_boolConfigs;
+    const auto ints = UT_Config<GUT_ConfigGUI>::_intConfigs;
+    struct Case {
+        bool guiSize;
+        QSize expected;
+    };
+    for (const Case c : {Case{false, QSize(50, 50)}, Case{true, QSize(63, 47)}}) {
+        UT_Config<UT_ConfigCore>::_boolConfigs[UT_ConfigCore::kBool22_GUIThumbnailSize] = c.guiSize;
+        UT_Config<GUT_ConfigGUI>::_intConfigs[GUT_ConfigGUI::ThumbnailWidth] = 63;
+        UT_Config<GUT_ConfigGUI>::_intConfigs[GUT_ConfigGUI::ThumbnailHeight] = 47;
+        ThumbScene s;
+        CThumbnailDrawingMgr mgr;
+        EXPECT_EQ(CThumbnailDrawingMgr::ThumbnailSize(), c.expected);
+        EXPECT_EQ(s.Update(mgr)->size(), c.expected) << c.guiSize;
+        EXPECT_EQ(mgr.GetCanvas()->GetImage()->size(), c.expected * 3) << "rendered at three times the size";
+    }
+    UT_Config<UT_ConfigCore>::_boolConfigs = bools;
+    UT_Config<GUT_ConfigGUI>::_intConfigs = ints;
 }
 
 } // namespace
