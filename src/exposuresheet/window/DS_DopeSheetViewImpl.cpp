@@ -73,6 +73,15 @@ DS_DopeSheetViewImpl::~DS_DopeSheetViewImpl()
     m_thumbnailMgr->DestroyAllThumbnails();
     leaveColorPicker();
     UnRegister();
+    // The widgets outlive the controller by a moment (the window deletes
+    // its children after it): they must not reach what the controller owns.
+    if (m_grid) {
+        m_grid->RemoveObserver(this);
+        m_grid->SetCellSource(nullptr);
+        m_grid->SetThumbnailDrawingManager(nullptr);
+    }
+    if (m_elementList)
+        m_elementList->RemoveObserver(this);
     m_window = nullptr;
 }
 
