@@ -6,6 +6,8 @@
 #include "SheetWindowFixture.h"
 
 #include "document/colour/CM_Color.h"
+#include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "document/project/PR_UserColorSettings.h"
 #include "document/project/AS_BkgAutoExtention.h"
 #include "document/project/PR_UserColorSettings.h"
 #include "gui/forms/UI_DialogColorPicker.h"
@@ -607,4 +609,58 @@ TEST_F(SheetWindowTest, CursorNotificationsAsOneTable)
         EXPECT_EQ(Impl()->SelectionUpdateCount() - before, r.afterTurn) << r.kind;
         EXPECT_EQ(Grid()->numLevels(), r.columnsFollow ? 2 : 4) << r.kind;
     }
+}
+
+TEST_F(SheetWindowTest, DrawingTimingAndSceneNotificationsRefreshTheSelection)
+{
+    MakeWindow();
+    auto proxy = [this] { return project->GetDopeSheetNotifProxy(); };
+    AS_DopeSheetDrawingObj* drawing = a->GetDrawing(one);
+    const AS_DrawingKey key(scene->GetDopeSheetId(), a->GetCommonLevelId(), one, UT_Id(0));
+    struct Row {
+        const char* name;
+        std::function<void()> notify;
+        int refreshes; // selection copies into the grid
+    };
+    const std::vector<Row> rows = {
+        {"drawing renamed",
+         [&] { proxy()->NotifyDrawingLevel(nullptr, AS_DopeSheetUpdateData::DrawingRenamed, key, *scene, a, drawing); },
+         1},
+        {"drawing lock",
+         [&] {
+             proxy()->NotifyDrawingLevel(nullptr, AS_DopeSheetUpdateData::DrawingLockChanged, key, *scene, a, drawing);
+         },
+         1},
+        {"drawing added is left to its own refresh",
+         [&] { proxy()->NotifyDrawingLevel(nullptr, AS_DopeSheetUpdateData::DrawingAdded, key, *scene, a, drawing); },
+         0},
+        {"drawing cleared likewise",
+         [&] { proxy()->NotifyDrawingLevel(nullptr, AS_DopeSheetUpdateData::DrawingCleared, key, *scene, a, drawing); },
+         0},
+        {"timing changed",
+         [&] {
+             proxy()->NotifyTiming(nullptr, AS_DopeSheetUpdateData::TimingChanged, AS_GlobalCellIteratorObservable);
+         },
+         1},
+        {"cells removed",
+         [&] { proxy()->NotifyTiming(nullptr, AS_DopeSheetUpdateData::CellsRemoved, AS_GlobalCellIteratorObservable); },
+         1},
+        {"cell note",
+         [&] {
+             proxy()->NotifyTiming(nullptr, AS_DopeSheetUpdateData::CellNoteChanged, AS_GlobalCellIteratorObservable);
+         },
+         1},
+        {"scene removed", [&] { proxy()->NotifyDopeSheet(nullptr, AS_DopeSheetUpdateData::SceneRemoved, *scene); }, 1},
+        {"scene renamed changes nothing shown",
+         [&] { proxy()->NotifyDopeSheet(nullptr, AS_DopeSheetUpdateData::SceneRenamed, *scene); }, 0},
+    };
+    for (const Row& row : rows) {
+        const int before = Impl()->SelectionUpdateCount();
+        row.notify();
+        EXPECT_EQ(Impl()->SelectionUpdateCount() - before, row.refreshes) << row.name;
+    }
+    // A timing change at a cursor on another element applies its stored width.
+    project->GetTimelineSettings()->SetColumnWidth(*b, 75);
+    proxy()->NotifyTiming(nullptr, AS_DopeSheetUpdateData::TimingChanged, AS_GlobalCellIteratorObservable);
+    EXPECT_EQ(Grid()->columnWidth(Column(b)), 75);
 }
