@@ -790,3 +790,132 @@ TEST_F(DropCells, CorruptedPayloadsEitherDropOrLeaveTheSceneAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+// A drop longer than the column it lands in lengthens the column (a drawing
+// column's cells, a peg column's frames); its undo gives the column back its
+// length and the scene its bytes, whatever the write mode.
+TEST_F(DropCells, ADropLongerThanItsColumnIsUndoneToTheColumnsLength)
+{
+    AS_VectorGraphicLevelObj* cleo = AddNumbered("Cleo", 2);
+    Lay(cleo, 0, {"1", "2"});
+    AS_PegLevelObj* long_ = AddPeg("Long", 8);
+    long_->GetPegRotationAngle()->AddPoint(true, false, 5, 40.0, true);
+    AS_PegLevelObj* short_ = AddPeg("Short", 2);
+    auto length = [&](AS_DopeSheetLevelObj* level) {
+        if (auto* drawing = dynamic_cast<AS_DrawingLevelObj*>(level))
+            return static_cast<int>(drawing->GetCellCount());
+        return dynamic_cast<AS_PegLevelObj*>(level)->GetPegDuration();
+    };
+    struct Case {
+        const char* what;
+        bool peg;
+        int32_t write;
+        int frame;
+        bool byColumns;
+    };
+    const Case cases[] = {
+        {"overwrite from the first cell", false, DD_DropMode::kOverwrite, 0, false},
+        {"overwrite past the end", false, DD_DropMode::kOverwrite, 5, true},
+        {"insert", false, DD_DropMode::kInsert, 1, false},
+        {"insert past the end", false, DD_DropMode::kInsert, 4, true},
+        {"keep the exposure", false, DD_DropMode::kKeepExposure, 0, false},
+        {"keep the exposure, given columns", false, DD_DropMode::kKeepExposure, 1, true},
+        {"peg, overwrite", true, DD_DropMode::kOverwrite, 0, false},
+        {"peg, insert", true, DD_DropMode::kInsert, 0, true},
+        {"peg, insert past the end", true, DD_DropMode::kInsert, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AS_DopeSheetLevelObj* from = c.peg ? static_cast<AS_DopeSheetLevelObj*>(long_) : anna;
+        AS_DopeSheetLevelObj* into = c.peg ? static_cast<AS_DopeSheetLevelObj*>(short_) : cleo;
+        DD_DropMode mode(static_cast<DD_DropMode::WriteMode>(c.write));
+        mode.SetCopy(true);
+        std::unique_ptr<DD_DragObject> payload = Payload(AS_COVisIdxCol{Column(from)}, 0, 7, mode);
+        ASSERT_NE(payload, nullptr);
+        mode.SetWriteMode(c.write);
+        const int before = length(into);
+        const UndoRoundTrip::Result r = Trip({cleo}).Run([&] {
+            unsigned levels = 0, frames = 0;
+            UT_Command* command =
+                c.byColumns ? DD_DragUtilCmd::DropObjectToDopeSheet(*payload, mode, project.get(), *scene, *Order(),
+                                                                    AS_COVisIdxCol{Column(into)}, c.frame, false,
+                                                                    false, false, true, levels, frames)
+                            : DD_DragUtilCmd::DropObjectToDopeSheet(*payload, nullptr, nullptr, mode, project.get(),
+                                                                    *scene, *Order(), Column(into), c.frame, false,
+                                                                    false, false, true, levels, frames);
+            ASSERT_NE(command, nullptr);
+            Undo().AddUndo(command, UT_String("Drop"));
+            if (c.write != DD_DropMode::kKeepExposure)
+                EXPECT_GT(length(into), before);
+        }, {nullptr, [&] { EXPECT_EQ(length(into), before); }, nullptr});
+        ASSERT_TRUE(r.recorded);
+        EXPECT_NE(r.done, r.before);
+        ASSERT_TRUE(Undo().Undo());
+        EXPECT_EQ(length(into), before);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An undo makes the scene of the drop current again; a scene that was never
+// current has no default camera, and making it current makes one. The undo
+// takes that camera back out (the scene stores the same last level id and
+// current camera as before); a scene that had its camera keeps it.
+TEST_F(DropCells, UndoIntoAnotherSceneLeavesNoCameraTheSceneDidNotHave)
+{
+    for (const bool withCamera : {false, true}) {
+        for (const bool byColumns : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "camera " << withCamera << ", given columns " << byColumns);
+            CDopeSheetObj* other = AddScene(withCamera ? "With camera" : "Without camera");
+            if (withCamera)
+                other->AddDefaultCamera(640, 480);
+            AS_VectorGraphicLevelObj* target = AddVector(other, "Target");
+            Expose(target, DopeSheetDrawingId(), 0, 6);
+            ASSERT_EQ(project->GetCurrentDopeSheet(), scene);
+            const int32_t lastId = other->GetLastLevelId();
+            AS_DopeSheetLevelObj* camera = other->GetDefaultCamera();
+
+            DD_DropMode mode = DD_DropMode::GetClipBoardDefault();
+            std::unique_ptr<DD_DragObject> payload = Payload(AS_COVisIdxCol{Column(anna)}, 0, 3, mode);
+            ASSERT_NE(payload, nullptr);
+            AS_SPCompositionOrder* order = other->GetSPCompositionOrder();
+            const AS_COVisIdx column = order->GetVisIdxFromLevelId(AS_COVisIdx::AllGroup, target->GetLevelId());
+            const auto check = [&] {
+                EXPECT_EQ(other->GetDefaultCamera(), camera);
+                EXPECT_EQ(other->GetLastLevelId(), lastId);
+            };
+            const UndoRoundTrip::Result r = UndoRoundTrip(*project, {{"drawing ids", [&] {
+                return static_cast<long long>(target->GetCommon()->GetNextDrawingId());
+            }, [&](long long v) { target->GetCommon()->SetNextDrawingId(static_cast<int32_t>(v)); }}}).Run([&] {
+                unsigned levels = 0, frames = 0;
+                UT_Command* command =
+                    byColumns ? DD_DragUtilCmd::DropObjectToDopeSheet(*payload, mode, project.get(), *other, *order,
+                                                                      AS_COVisIdxCol{column}, 0, false, false, false,
+                                                                      true, levels, frames)
+                              : DD_DragUtilCmd::DropObjectToDopeSheet(*payload, nullptr, nullptr, mode, project.get(),
+                                                                      *other, *order, column, 0, false, false, false,
+                                                                      true, levels, frames);
+                ASSERT_NE(command, nullptr);
+                Undo().AddUndo(command, UT_String("Drop"));
+                check();
+            }, {nullptr, check, check});
+            ASSERT_TRUE(r.recorded);
+            // The undo made the drop's scene current.
+            EXPECT_EQ(project->GetCurrentDopeSheet(), other);
+            EXPECT_NE(Names(target, 0, 1).front(), "");
+            // Shown again from elsewhere, the scene gets its camera under the id it would have had.
+            project->SetCurrentDopeSheet(scene->GetDopeSheetId());
+            project->SetCurrentDopeSheet(other->GetDopeSheetId());
+            ASSERT_NE(other->GetDefaultCamera(), nullptr);
+            EXPECT_EQ(other->GetDefaultCamera()->GetLevelId().GetId(), withCamera ? camera->GetLevelId().GetId()
+                                                                                   : lastId + 1);
+            project->SetCurrentDopeSheet(scene->GetDopeSheetId());
+        }
+    }
+}
+
+} // namespace

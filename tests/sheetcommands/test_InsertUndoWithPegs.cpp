@@ -1,6 +1,7 @@
-// The commands that insert cells, at the first frame and further down, in an
-// element that carries peg keys of its own: undo must give back the element's
-// peg (start frame and keys) along with its cells, byte for byte.
+// The commands that insert or write cells, at the first frame and further
+// down, in an element that carries peg keys of its own (and drops into a peg
+// column): undo must give back the element's peg (start frame and keys)
+// along with its cells, byte for byte, and redo the state of the doing.
 #include "CellTestSupport.h"
 
 #include "motion/CFunctionBase.h"
@@ -8,6 +9,11 @@
 #include "sheetcommands/cells/DC_CellCommands.h"
 #include "sheetcommands/cells/DC_ReplaceCellsCommands.h"
 #include "sheetcommands/cells/DC_TimingCommands.h"
+#include "sheetcommands/clipboard/DC_ClipBoardInfo.h"
+#include "sheetcommands/dragdrop/DD_DragUtilCmd.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -33,11 +39,55 @@ public:
         rotation->AddPoint(true, false, 0, 0.0, true);
         rotation->AddPoint(true, false, 8, 90.0, true);
         peg = AddPeg("Peg", 10);
+        peg->GetPegRotationAngle()->AddPoint(true, false, 3, 30.0, true);
         spy.Clear();
     }
     AS_VectorGraphicLevelObj* anna = nullptr;
     AS_PegLevelObj* peg = nullptr;
 };
+
+// Anna's frames 0-3 as a payload, read back with the mode given.
+std::unique_ptr<DD_DragObject> AnnaPayload(InsertUndoWithPegs& t, AS_DopeSheetLevelObj* from, DD_DropMode& mode)
+{
+    std::unique_ptr<DB_MemFile> file(DD_DragUtilCmd::StoreSelection(
+        *t.scene, *t.Order(), AS_COVisIdxCol{t.Column(from)}, 0, 3, DD_DragMode(), mode));
+    file->Reset();
+    CPersistentStore store(file.get(), true);
+    store.SetFileVersion(CPersistentStore::kCurrentVersion);
+    return std::unique_ptr<DD_DragObject>(DD_DragUtilCmd::GetDragObjectFromStore(store, mode, true));
+}
+
+// Drops the payload of `from` into the column of `into` at frame f and records its undo.
+void DropAt(InsertUndoWithPegs& t, AS_DopeSheetLevelObj* from, AS_DopeSheetLevelObj* into, int f, DD_DropMode mode,
+            bool byColumns)
+{
+    mode.SetCopy(true);
+    std::unique_ptr<DD_DragObject> payload = AnnaPayload(t, from, mode);
+    ASSERT_NE(payload, nullptr);
+    unsigned levels = 0, frames = 0;
+    UT_Command* inverse =
+        byColumns ? DD_DragUtilCmd::DropObjectToDopeSheet(*payload, mode, t.project.get(), *t.scene, *t.Order(),
+                                                          AS_COVisIdxCol{t.Column(into)}, f, false, false, false,
+                                                          true, levels, frames)
+                  : DD_DragUtilCmd::DropObjectToDopeSheet(*payload, nullptr, nullptr, mode, t.project.get(), *t.scene,
+                                                          *t.Order(), t.Column(into), f, false, false, false, true,
+                                                          levels, frames);
+    ASSERT_NE(inverse, nullptr);
+    t.Undo().AddUndo(inverse, UT_String("Drop"));
+}
+
+// Copies Anna's frames 6-9 and pastes them at frame f of her column.
+void PasteAnnasLastCells(InsertUndoWithPegs& t, CAnimationSetObj* p, const AS_DopeSheetId& id, int f,
+                         const DD_DropMode& mode)
+{
+    QGuiApplication::clipboard()->clear();
+    DC_CopyCommand copy(p, true, t.At(t.anna, 6, 9), DD_DropMode::GetClipBoardDefault(), id);
+    EXPECT_FALSE(t.Undo().ExecuteCommand(&copy, UT_String("Copy")));
+    ASSERT_TRUE(copy.IsCopied());
+    AS_CellIterator at = t.At(t.anna, f, f);
+    unsigned frames = 0, levels = 0;
+    EXPECT_TRUE(DC_ClipBoardInfo::PasteFromClipboard(p, at, mode, true, frames, levels));
+}
 
 struct InsertCase {
     const char* what;
@@ -93,6 +143,45 @@ const InsertCase kCases[] = {
              t.Undo().AddUndo(DC_AdvancedColumnate(p, t.At(t.anna, f, f, f), {list}, 0, 0, 0, 1, 1, 1, 4, 0, true,
                                                    GUT_CommandContext(id)),
                               UT_String("Advanced Cycle"));
+         }},
+        {"add cells, insert",
+         [](InsertUndoWithPegs& t, CAnimationSetObj* p, const AS_DopeSheetId& id, int f) {
+             DC_AddCellsCommand add(p, true, t.At(t.anna, f, f + 3), DD_DropMode(DD_DropMode::kInsert),
+                                    DD_DragMode(true), id);
+             t.Undo().ExecuteCommand(&add, UT_String("Add Cells"));
+         }},
+        {"remove cells, undone by adding them",
+         [](InsertUndoWithPegs& t, CAnimationSetObj* p, const AS_DopeSheetId& id, int f) {
+             DD_DropMode remove;
+             remove.SetReadMode(DD_DropMode::kRemove);
+             DC_RemoveCellsCommand cut(p, true, t.At(t.anna, f, f + 1), remove, id, -1);
+             t.Undo().ExecuteCommand(&cut, UT_String("Delete Cells"));
+         }},
+        {"paste",
+         [](InsertUndoWithPegs& t, CAnimationSetObj* p, const AS_DopeSheetId& id, int f) {
+             PasteAnnasLastCells(t, p, id, f, DD_DropMode::GetClipBoardDefault());
+         }},
+        {"paste, insert",
+         [](InsertUndoWithPegs& t, CAnimationSetObj* p, const AS_DopeSheetId& id, int f) {
+             PasteAnnasLastCells(t, p, id, f, DD_DropMode(DD_DropMode::kInsert));
+         }},
+        {"duplicate drawing",
+         [](InsertUndoWithPegs& t, CAnimationSetObj* p, const AS_DopeSheetId& id, int f) {
+             DC_DuplicateDrawingCmd duplicate(p, true, t.At(t.anna, f + 1, f + 1, f + 1), id,
+                                              AS_COVisIdxCol{t.Column(t.anna)});
+             t.Undo().ExecuteCommand(&duplicate, UT_String("Duplicate Drawing"));
+         }},
+        {"drop, insert",
+         [](InsertUndoWithPegs& t, CAnimationSetObj*, const AS_DopeSheetId&, int f) {
+             DropAt(t, t.anna, t.anna, f, DD_DropMode(DD_DropMode::kInsert), false);
+         }},
+        {"drop into given columns, insert",
+         [](InsertUndoWithPegs& t, CAnimationSetObj*, const AS_DopeSheetId&, int f) {
+             DropAt(t, t.anna, t.anna, f, DD_DropMode(DD_DropMode::kInsert), true);
+         }},
+        {"drop a peg into a peg column, insert",
+         [](InsertUndoWithPegs& t, CAnimationSetObj*, const AS_DopeSheetId&, int f) {
+             DropAt(t, t.peg, t.peg, f, DD_DropMode(DD_DropMode::kInsert), false);
          }},
 };
 

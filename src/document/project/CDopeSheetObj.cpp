@@ -383,6 +383,16 @@ AS_DopeSheetLevelObj* CDopeSheetObj::AddDefaultCamera(int width, int height)
     return m_currentCamera;
 }
 
+void CDopeSheetObj::RemoveDefaultCamera()
+{
+    if (!m_defaultCamera)
+        return;
+    if (m_currentCamera == m_defaultCamera)
+        m_currentCamera = nullptr;
+    delete m_defaultCamera;
+    m_defaultCamera = nullptr;
+}
+
 void CDopeSheetObj::AddDefaultLevelsForNewScene(int width, int height)
 {
     AddDefaultCamera(width, height);

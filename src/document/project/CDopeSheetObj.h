@@ -127,6 +127,10 @@ public:
 
     // ---- default elements ----
     AS_DopeSheetLevelObj* AddDefaultCamera(int width, int height);
+    // Deletes the default camera (an undo that made the scene current made
+    // one the scene did not have before); a current camera that was it
+    // becomes none. The last level id is the caller's to put back.
+    void RemoveDefaultCamera();
     void AddDefaultLevelsForNewScene(int width, int height);
     void AddDefaultLevels(int width, int height);
 

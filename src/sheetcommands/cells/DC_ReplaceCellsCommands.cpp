@@ -13,6 +13,7 @@
 #include "sheetcommands/DC_DrawingCommands.h"
 #include "sheetcommands/cells/DC_CellCommands.h"
 #include "sheetcommands/cells/DC_CellSupport.h"
+#include "sheetcommands/cells/DC_KeepColumnsCommand.h"
 #include "sheetcommands/dragdrop/DD_DragUtilCmd.h"
 
 namespace {
@@ -304,6 +305,16 @@ UT_Command* DC_DuplicateDrawingCmd::Execute()
         SetChangedNothing(true);
         return nullptr;
     }
+    // Emptying the new drawing's cells on undo takes peg frames with them:
+    // the undo gives the elements their pegs back as they are now.
+    std::vector<DopeSheetLevelId> targets;
+    for (const AS_COVisIdx& column : m_columns)
+        if (AS_DopeSheetLevelObj* level = order->GetLevelVisiblePtr(column))
+            targets.push_back(level->GetLevelId());
+    CDopeSheetObj* scene = m_iterator.GetDopeSheet();
+    DC_KeepColumnsCommand::State kept;
+    if (scene)
+        kept = DC_KeepColumnsCommand::Capture(*scene, targets);
     auto inverse = std::make_unique<UT_ComplexCommand>();
     const int f = m_iterator.GetCurrentFrame();
     DD_DropMode overwrite;
@@ -346,7 +357,9 @@ UT_Command* DC_DuplicateDrawingCmd::Execute()
         SetChangedNothing(true);
         return nullptr;
     }
-    return inverse.release();
+    if (!scene)
+        return inverse.release();
+    return new DC_KeepColumnsCommand(GetProject(), *scene, std::move(kept), inverse.release());
 }
 
 // ---- advanced cycle ----

@@ -24,6 +24,7 @@
 #include "sheetcommands/cells/DC_CellCommands.h"
 #include "sheetcommands/cells/DC_ReplaceCellsCommands.h"
 #include "sheetcommands/dragdrop/DD_DropPathGuard.h"
+#include "sheetcommands/cells/DC_KeepColumnsCommand.h"
 
 #include <algorithm>
 #include <memory>
@@ -107,6 +108,35 @@ void embedDrawingRemoval(CAnimationSetObj* project, CDopeSheetObj& scene, AS_SPC
     const AS_CellIterator at = first.m_frame == -1 ? AS_CellIterator(&scene, &order)
                                                     : selectionOf(scene, order, first, last);
     replace->SetEmbeddedCommand(new DC_RemoveDrawingCommand(project, created, notify, at, scene.GetDopeSheetId()));
+}
+
+// How the replace command that undoes a drop into existing columns puts
+// the kept cells back. Keeping the exposure writes no cell (only drawings
+// come, and go again with the undo): its cells come back in place, as an
+// overwrite, not inserted before the ones still there, which would lengthen
+// the column.
+DD_DropMode replaceUndoMode(const DD_DropMode& mode, bool reverseKeyFrames = true)
+{
+    DD_DropMode undoMode;
+    if (mode.GetWriteMode() == DD_DropMode::kKeepExposure) {
+        DD_DropMode inPlace = mode;
+        inPlace.SetWriteMode(DD_DropMode::kOverwrite);
+        inPlace.ReflectWrite(undoMode);
+    } else if (reverseKeyFrames && mode.IsKeyFrameMode()) {
+        mode.Reverse(undoMode);
+    } else {
+        mode.ReflectWrite(undoMode);
+    }
+    return undoMode;
+}
+
+std::vector<DopeSheetLevelId> targetIds(const std::vector<DD_CellItrDragUtil::LevelInfo>& infos)
+{
+    std::vector<DopeSheetLevelId> ids;
+    for (const DD_CellItrDragUtil::LevelInfo& info : infos)
+        if (info.m_levelId.IsValid())
+            ids.push_back(info.m_levelId);
+    return ids;
 }
 
 } // namespace
@@ -415,9 +445,12 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
         return new DC_RemoveLevelCommand(project, true, scene.GetDopeSheetId(), ids);
     }
 
-    // Into existing columns: the cells the drop will overwrite are kept first.
+    // Into existing columns: the cells the drop will overwrite are kept
+    // first, and the targets' pegs as they are.
     DC_ReplaceCellsCommand* replace = nullptr;
+    DC_KeepColumnsCommand::State kept;
     if (undo && !merge) {
+        kept = DC_KeepColumnsCommand::Capture(scene, targetIds(infos));
         long firstColumn = 0, firstFrame = 0, lastColumn = 0, endFrame = 0;
         descriptors->GetDragRectangle(firstColumn, firstFrame, lastColumn, endFrame);
         const int levelCount = static_cast<int>(lastColumn + 1);
@@ -429,11 +462,7 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
         range.SetSelection(column.GetGroup(), frame, column.GetIndex(), frame + static_cast<int>(span) - 1,
                            column.GetIndex() + levelCount - 1);
         range.SetCurrentPos(frame, column);
-        DD_DropMode undoMode;
-        if (mode.IsKeyFrameMode())
-            mode.Reverse(undoMode);
-        else
-            mode.ReflectWrite(undoMode);
+        DD_DropMode undoMode = replaceUndoMode(mode);
         replace = new DC_ReplaceCellsCommand(project, true, range, undoMode, scene.GetDopeSheetId());
     }
     UT_ComplexCommand* result = DD_CellItrDragUtilCmd::ExtendExposure(mode, infos, frame, scene, order, project);
@@ -452,6 +481,8 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
             embedDrawingRemoval(project, scene, order, banks, first, last, replace);
         showDropped(project, scene, order, first, last, !merge);
     }
+    if (undo && !merge)
+        return new DC_KeepColumnsCommand(project, scene, std::move(kept), result);
     return result;
 }
 
@@ -498,7 +529,9 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
     const bool merge = mode.GetWriteMode() == DD_DropMode::kMerge;
 
     DC_ReplaceCellsCommand* replace = nullptr;
+    DC_KeepColumnsCommand::State kept;
     if (undo) {
+        kept = DC_KeepColumnsCommand::Capture(scene, targetIds(infos));
         long firstColumn = 0, firstFrame = 0, lastColumn = 0, endFrame = 0;
         descriptors->GetDragRectangle(firstColumn, firstFrame, lastColumn, endFrame);
         long span = std::max(1L, endFrame - firstFrame);
@@ -513,8 +546,7 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
         AS_CellIterator range(&scene, &order);
         range.SetSelection(columns.front().GetGroup(), frame, low, frame + static_cast<int>(span) - 1, high);
         range.SetCurrentPos(frame, AS_COVisIdx(columns.front().GetGroup(), low));
-        DD_DropMode undoMode;
-        mode.ReflectWrite(undoMode);
+        DD_DropMode undoMode = replaceUndoMode(mode, false);
         replace = new DC_ReplaceCellsCommand(project, notify, range, undoMode, scene.GetDopeSheetId());
     }
 
@@ -547,6 +579,8 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
         embedDrawingRemoval(project, scene, order, banks, first, last, replace, notify);
     if (undo && notify)
         showDropped(project, scene, order, first, last, true);
+    if (undo)
+        return new DC_KeepColumnsCommand(project, scene, std::move(kept), result);
     return result;
 }
 
