@@ -347,18 +347,6 @@ void MainApplication::CreateDopeSheetView(CDopeSheetViewInterface*& view)
     UpdateExposureSheetTitle();
 }
 
-void MainApplication::OnGlobalNextDopeSheetLevel()
-{
-    if (CDopeSheetViewInterface* sheet = DopeSheetView())
-        sheet->NextLevel();
-}
-
-void MainApplication::OnGlobalPrevDopeSheetLevel()
-{
-    if (CDopeSheetViewInterface* sheet = DopeSheetView())
-        sheet->PreviousLevel();
-}
-
 void MainApplication::CreatePropertyTabsWindow(CPropertyTabsWindowInterface*& window)
 {
     // Floating mode only; made fresh after the previous document's went.

@@ -76,18 +76,21 @@ TEST(WindowProgramExposureSheet, ANewProjectShowsTheGridOfItsSceneAndItsCellMenu
     ASSERT_GE(x, 0) << "no exposure-sheet grid on the main window";
     ASSERT_GE(top, 0);
 
-    // A right click on a cell opens the cell menu of the drawing element.
+    // A right click on a cell opens the cell menu of the drawing element: a
+    // window that was not there before (tool palettes are windows too).
+    const auto visible = [&run] {
+        return Tool("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(run.Pid())})
+            .split('\n', Qt::SkipEmptyParts);
+    };
+    const QStringList before = visible();
     Tool("xdotool", {"windowactivate", "--sync", main});
     Tool("xdotool", {"mousemove", "--window", main, QString::number(x + 10), QString::number(top + 50)});
     Tool("xdotool", {"click", "3"});
-    // The menu is a window of its own beside the main window, with the drawing cell items.
-    QString menu;
+        QString menu;
     for (int attempt = 0; attempt < 50 && menu.isEmpty(); ++attempt) {
         QTest::qWait(200);
-        const QString ids =
-            Tool("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(run.Pid())});
-        for (const QString& id : ids.split('\n', Qt::SkipEmptyParts))
-            if (id != main)
+        for (const QString& id : visible())
+            if (id != main && !before.contains(id))
                 menu = id;
     }
     ASSERT_FALSE(menu.isEmpty()) << "no context menu";

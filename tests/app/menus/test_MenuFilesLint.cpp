@@ -14,6 +14,7 @@
 #include <QDomDocument>
 #include <QMetaMethod>
 #include <QProcess>
+#include <QSet>
 
 #include <map>
 #include <set>
@@ -23,25 +24,7 @@ namespace {
 // Commands whose receivers later parts of the shell bring; each entry names
 // the slot and the issue that adds it. A slot that appears is an error here
 // until its entry goes.
-const std::set<std::string> kAwaited = {
-    // [A3] document commands
-    // [A8] navigation, onion skin, playback, export, help and view tools
-    "OnGlobalNextFrame()", "OnGlobalPrevFrame()", "OnGlobalNextDrawing()", "OnGlobalPrevDrawing()",
-    "OnFirstFrame()", "OnLastFrame()", "OnNextFrameBigStep()", "OnPreviousFrameBigStep()", "OnGlobalNextLevel()",
-    "OnGlobalPrevLevel()", "OnTurnOnOffOnion()",
-    "OnTurnOnOffOnionMenu()", "OnAutoLightTable()", "OnAutoLightTableMenu()", "OnPreviousDrawingNone()",
-    "OnPreviousDrawingOne()", "OnPreviousDrawingTwo()", "OnPreviousDrawingThree()", "OnNextDrawingNone()",
-    "OnNextDrawingOne()", "OnNextDrawingTwo()", "OnNextDrawingThree()", "OnPreviousDrawingCycle()",
-    "OnNextDrawingCycle()", "OnShowOutlineOnSelection()", "OnShowOutlineOnOnionSkin()", "OnSnapLastKeyFrame()",
-    "OnPlayMovie()", "OnDMPlaySceneAll()", "OnDMPlaySceneSelection()", "OnSPPlayScene()", "OnFlipLoopPlayStop()",
-    "OnQuickFlashExport()", "OnAppExport()", "OnJpgExport()", "OnSnapshotExport()", "OnPdfDrawingExport()",
-    "OnPrinterExport()", "OnPrintCurrentFrame()", "OnMenuStartImageAcquisition()", "OnHelp()", "OnHelpPDF()",
-    "OnGettingStarted()", "ShowQuickStartVideo()", "OnMoreClipArtPage()", "OnProductHomePage()",
-    "OnContextHelp()", "OnZoomTool()", "OnGrabberTool()", "OnCycleZoom()",
-    // [A6] workspace commands
-    "OnNewLayout()", "OnSaveCurrentLayout()", "OnRenameCurrentLayout()", "OnRestoreCurrentLayout()",
-    "OnDeleteCurrentLayout()", "OnLoadDefaultLayout()",
-};
+const std::set<std::string> kAwaited = {};
 
 // The exposure-sheet window answers the target "DopeSheetView" by name; until
 // its class lands every one of its command slots is awaited, and each action
@@ -126,7 +109,8 @@ bool HasSlot(const QMetaObject* meta, const QByteArray& signature)
 TEST(MenuFilesLint, TheAuthoredFilesAreWellFormed)
 {
     const QString root = RM_CoreResource::RM_GetResourceFolderPath().ToQString();
-    QStringList files{root + "/actions.xml", root + "/default_menu_bar.xml", root + "/dope_sheet_grid_menus.xml"};
+    QStringList files{root + "/actions.xml", root + "/default_menu_bar.xml", root + "/dope_sheet_grid_menus.xml",
+                      root + "/default_tool_bar.xml", root + "/drawing_tool_bar.xml", root + "/scene_tool_bar.xml"};
     for (const UT_String& f : RM_CoreResource::RM_GoodiesFilesList())
         files << f.ToQString();
     ASSERT_GE(files.size(), 3) << "one goodies file at least";
@@ -155,6 +139,49 @@ TEST(MenuFilesLint, EveryMenuItemNamesADefinedAction)
         EXPECT_EQ(menus.count(t), 1) << t;
 }
 
+// The three toolbar files: their structure, every item an action, the main
+// toolbar's default set drawn from its items, the palettes under the names
+// layouts store them by.
+TEST(MenuFilesLint, TheToolbarFilesNameDefinedActions)
+{
+    const std::map<QString, ActionEntry> actions = Actions();
+    struct File {
+        const char* name;
+        const char* firstId;
+        bool hasDefaultSet;
+    };
+    for (const File& f : {File{"default_tool_bar.xml", "MainWindowToolbar", true},
+                          File{"drawing_tool_bar.xml", "drawing_toolbar", false},
+                          File{"scene_tool_bar.xml", "scene-operation_toolbar", false}}) {
+        const QDomDocument doc = Read(f.name);
+        const QDomElement root = doc.documentElement();
+        EXPECT_EQ(root.tagName(), "toolbar-def") << f.name;
+        const QDomElement first = root.firstChildElement("toolbar");
+        EXPECT_EQ(first.attribute("id"), f.firstId) << f.name;
+        QSet<QString> items;
+        int count = 0;
+        for (QDomElement e = first.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            ASSERT_EQ(e.tagName(), "element") << f.name;
+            const QString id = e.attribute("action");
+            EXPECT_TRUE(actions.count(id)) << f.name << ": no action " << id.toStdString();
+            items.insert(id);
+            ++count;
+        }
+        EXPECT_GE(count, 2) << f.name;
+        const QDomElement defaults = first.nextSiblingElement("toolbar");
+        EXPECT_EQ(!defaults.isNull(), f.hasDefaultSet) << f.name;
+        if (defaults.isNull())
+            continue;
+        EXPECT_EQ(defaults.attribute("id"), "default");
+        for (QDomElement e = defaults.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            const QString name = e.attribute("name");
+            EXPECT_TRUE(items.contains(name) || name == "separator" || name == "space" || name == "flexible_space" ||
+                        name == "customize")
+                << f.name << ": default item " << name.toStdString();
+        }
+    }
+}
+
 TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
 {
     const std::map<QString, ActionEntry> actions = Actions();
@@ -168,6 +195,10 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
                 << id.toStdString() << ": not an exposure-sheet slot " << a.slot.toStdString();
             continue;
         }
+        // The drawing tool manager lives in the views library: the views
+        // tests check its slots.
+        if (a.target == "DrawingToolManager")
+            continue;
         const std::vector<const QMetaObject*> receivers = Receivers(a.target);
         ASSERT_FALSE(receivers.empty()) << id.toStdString() << ": unknown target " << a.target.toStdString();
         const QByteArray slot = a.slot.toLatin1();
