@@ -1,6 +1,7 @@
 // The exposure-sheet grid over 10,000 frames by 200 drawing elements: one
 // paint of a 1600x1000 viewport (text rows and 80-pixel thumbnail rows), a
-// one-row scroll, a page scroll, a jump to the end and setting the size, each
+// paint of 80-pixel rows showing cached drawing thumbnails, a one-row scroll,
+// a page scroll, a jump to the end and setting the size, each
 // beside a QTableView of the same size over a QAbstractTableModel that answers
 // the same texts from the same scene through a QStyledItemDelegate. Both paint
 // into one QImage. Ratios and each widget's heap growth are printed at the end.
@@ -15,6 +16,7 @@
 #include "document/project/CDopeSheetObj.h"
 #include "exposuresheet/grid/DS_DopeSheetGrid.h"
 #include "exposuresheet/grid/DS_DopeSheetGridItem.h"
+#include "exposuresheet/thumbnails/CThumbnailDrawingMgr.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -52,6 +54,8 @@ struct Sheet {
         project->InitializeEmptyAnim("Scene");
         scene = project->GetCurrentDopeSheet();
         for (int e = 0; e < kLevels; ++e) {
+            // The drawings of the first screen have art, so thumbnails can be shown.
+            const bool art = e < 20;
             auto* level = AS_VectorGraphicLevelObj::BuildLevel(UT_String(("E" + std::to_string(e)).c_str()),
                                                                scene->GetNextLevelId());
             scene->AddLevel(level, false);
@@ -59,6 +63,8 @@ struct Sheet {
             for (int f = 0; f < kFrames; f += 4) {
                 const DopeSheetDrawingId id = level->CreateDrawing(UT_String(std::to_string(f / 4 + 1).c_str()));
                 level->SetCellDrawingId(id, static_cast<unsigned>(f), 4);
+                if (art && f < 24)
+                    level->GetDrawing(id)->CreateDrawing();
             }
         }
     }
@@ -73,11 +79,18 @@ Sheet& TheSheet()
 
 class SheetModel : public QAbstractTableModel {
 public:
-    SheetModel(DS_DopeSheetGridItem* item, int frames, int levels) : m_item(item), m_frames(frames), m_levels(levels) {}
+    SheetModel(DS_DopeSheetGridItem* item, int frames, int levels, bool pictures = false)
+        : m_item(item), m_frames(frames), m_levels(levels), m_pictures(pictures)
+    {
+    }
     int rowCount(const QModelIndex&) const override { return m_frames; }
     int columnCount(const QModelIndex&) const override { return m_levels; }
     QVariant data(const QModelIndex& index, int role) const override
     {
+        if (role == Qt::DecorationRole && m_pictures) {
+            const QPixmap picture = m_item->GetDrawingPixmap(m_item->LevelAt(index.column()), index.row());
+            return picture.isNull() ? QVariant() : QVariant(picture);
+        }
         if (role != Qt::DisplayRole)
             return {};
         return m_item->GetDrawingText(m_item->LevelAt(index.column()), index.row()).ToQString();
@@ -93,16 +106,23 @@ public:
 private:
     DS_DopeSheetGridItem* m_item;
     int m_frames, m_levels;
+    bool m_pictures;
 };
 
 struct GridWidget {
+    std::unique_ptr<CThumbnailDrawingMgr> cache;
     std::unique_ptr<DS_DopeSheetGrid> grid;
     std::unique_ptr<DS_DopeSheetGridItem> item;
     size_t heap = 0;
-    explicit GridWidget(bool thumbnails)
+    explicit GridWidget(bool thumbnails, bool pictures = false)
     {
         const size_t before = HeapInUse();
         grid = std::make_unique<DS_DopeSheetGrid>(kFrames, kLevels);
+        if (pictures) {
+            cache = std::make_unique<CThumbnailDrawingMgr>();
+            cache->Initialize(grid.get());
+            grid->SetThumbnailDrawingManager(cache.get());
+        }
         item = std::make_unique<DS_DopeSheetGridItem>(grid.get());
         item->SetProject(TheSheet().project.get(), TheSheet().scene);
         grid->SetCellSource(item.get());
@@ -119,16 +139,23 @@ struct GridWidget {
 struct TableWidget {
     std::unique_ptr<QTableView> view;
     std::unique_ptr<SheetModel> model;
-    std::unique_ptr<DS_DopeSheetGrid> host; // flags for the texts
+    std::unique_ptr<CThumbnailDrawingMgr> cache;
+    std::unique_ptr<DS_DopeSheetGrid> host; // flags and thumbnail cache for the model
     std::unique_ptr<DS_DopeSheetGridItem> item;
     size_t heap = 0;
-    explicit TableWidget(bool thumbnails)
+    explicit TableWidget(bool thumbnails, bool pictures = false)
     {
         host = std::make_unique<DS_DopeSheetGrid>(0, 0);
+        if (pictures) {
+            cache = std::make_unique<CThumbnailDrawingMgr>();
+            cache->Initialize(host.get());
+            host->SetThumbnailDrawingManager(cache.get());
+        }
         item = std::make_unique<DS_DopeSheetGridItem>(host.get());
         item->SetProject(TheSheet().project.get(), TheSheet().scene);
         const size_t before = HeapInUse();
-        model = std::make_unique<SheetModel>(item.get(), kFrames, kLevels);
+        model = std::make_unique<SheetModel>(item.get(), kFrames, kLevels, pictures);
+
         view = std::make_unique<QTableView>();
         view->setItemDelegate(new QStyledItemDelegate(view.get()));
         view->setModel(model.get());
@@ -136,6 +163,8 @@ struct TableWidget {
         view->verticalHeader()->setDefaultSectionSize(thumbnails ? 80 : 20);
         view->horizontalHeader()->setDefaultSectionSize(100);
         view->setAlternatingRowColors(true);
+        if (pictures)
+            view->setIconSize(QSize(50, 50));
         view->resize(kW, kH);
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->show();
@@ -161,6 +190,18 @@ void BM_Paint(benchmark::State& state, bool thumbnails)
         w.Paint(Target());
     g_heap[std::string(std::is_same_v<W, GridWidget> ? "grid" : "QTableView") +
            (thumbnails ? ", 80-px rows" : ", text rows")] = w.heap;
+}
+
+// Thumbnails shown: the first paint renders them into the cache (not timed),
+// the timed paints draw the cached pictures.
+template <class W>
+void BM_PaintPictures(benchmark::State& state)
+{
+    W w(true, true);
+    w.Paint(Target());
+    for (auto _ : state)
+        w.Paint(Target());
+    g_heap[std::string(std::is_same_v<W, GridWidget> ? "grid" : "QTableView") + ", thumbnails shown"] = w.heap;
 }
 
 template <class W, class Scrolled>
@@ -199,6 +240,8 @@ void BM_GridPaintText(benchmark::State& s) { BM_Paint<GridWidget>(s, false); }
 void BM_TablePaintText(benchmark::State& s) { BM_Paint<TableWidget>(s, false); }
 void BM_GridPaintThumbRows(benchmark::State& s) { BM_Paint<GridWidget>(s, true); }
 void BM_TablePaintThumbRows(benchmark::State& s) { BM_Paint<TableWidget>(s, true); }
+void BM_GridPaintThumbnails(benchmark::State& s) { BM_PaintPictures<GridWidget>(s); }
+void BM_TablePaintThumbnails(benchmark::State& s) { BM_PaintPictures<TableWidget>(s); }
 void BM_GridScrollRow(benchmark::State& s) { Scrolling<GridWidget>(s, OneRow); }
 void BM_TableScrollRow(benchmark::State& s) { Scrolling<TableWidget>(s, OneRow); }
 void BM_GridScrollPage(benchmark::State& s) { Scrolling<GridWidget>(s, OnePage); }
@@ -240,6 +283,7 @@ public:
         ConsoleReporter::Finalize();
         const char* pairs[][3] = {{"paint text rows", "BM_GridPaintText", "BM_TablePaintText"},
                                   {"paint 80-px rows", "BM_GridPaintThumbRows", "BM_TablePaintThumbRows"},
+                                  {"paint thumbnails", "BM_GridPaintThumbnails", "BM_TablePaintThumbnails"},
                                   {"one-row scroll", "BM_GridScrollRow", "BM_TableScrollRow"},
                                   {"page scroll", "BM_GridScrollPage", "BM_TableScrollPage"},
                                   {"jump to the end", "BM_GridJumpEnd", "BM_TableJumpEnd"},
@@ -261,6 +305,8 @@ BENCHMARK(BM_GridPaintText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TablePaintText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridPaintThumbRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TablePaintThumbRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridPaintThumbnails)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TablePaintThumbnails)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridScrollRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableScrollRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridScrollPage)->Unit(benchmark::kMillisecond);

@@ -2,17 +2,21 @@
 # Shared libraries keep static registration objects alive (nothing is dropped by
 # the linker), and their initialisers run in dependency order at load.
 #
-#   vz_subsystem(<folder> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+#   vz_subsystem(<folder> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [FOLDERS <more folders>...])
 #   vz_subsystem_tests(<folder> [DEPS <targets>...] [TEST_ARGS <arguments>...])
 #   vz_display_tests(<folder>)
 #   vz_benchmark(<name> SOURCES <files>... [DEPS <targets>...])
 
 function(vz_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-       ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp
-       ${PROJECT_SOURCE_DIR}/src/${name}/*.c
-       ${PROJECT_SOURCE_DIR}/src/${name}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;FOLDERS" ${ARGN})
+  set(srcs)
+  foreach(folder IN ITEMS ${name} ${ARG_FOLDERS})
+    file(GLOB_RECURSE folder_srcs CONFIGURE_DEPENDS
+         ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp
+         ${PROJECT_SOURCE_DIR}/src/${folder}/*.c
+         ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
+    list(APPEND srcs ${folder_srcs})
+  endforeach()
   list(FILTER srcs EXCLUDE REGEX "/src/app/main\\.cpp$")  # the program's entry, not library code
   if(NOT srcs)
     return()
@@ -31,10 +35,14 @@ set(VZ_SANITIZER_ENV "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error
 set(VZ_DISPLAY_TEST_ENV "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0;${VZ_SANITIZER_ENV}")
 
 function(vz_subsystem_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_ARGS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-       ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp
-       ${PROJECT_SOURCE_DIR}/tests/${name}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_ARGS;FOLDERS" ${ARGN})
+  set(srcs)
+  foreach(folder IN ITEMS ${name} ${ARG_FOLDERS})
+    file(GLOB_RECURSE folder_srcs CONFIGURE_DEPENDS
+         ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp
+         ${PROJECT_SOURCE_DIR}/tests/${folder}/*.h)
+    list(APPEND srcs ${folder_srcs})
+  endforeach()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE vz_${name} vz_testmain ${ARG_DEPS})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)

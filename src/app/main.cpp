@@ -9,6 +9,7 @@
 #include "app/shell/VZSApplication.h"
 #include "app/shell/VZS_ComponentFactory.h"
 #include "core/settings/UT_ConfigStrings.h"
+#include "exposuresheet/window/DS_ExposureSheetComponent.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
 #include "gui/style/UI_VorlZaskStyle.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
         // place before the first project exists.
         VZSProjectServices::Install();
         VZS_ComponentFactory::Instance().InstallShellDefaults();
+        DS_InstallExposureSheet();
 
         VZSApplication app(argc, argv);
         QCoreApplication::setOrganizationName("Vorl Zask Animation");

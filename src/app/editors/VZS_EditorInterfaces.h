@@ -15,6 +15,8 @@
 #include <QString>
 
 class AS_CellIteratorObservable;
+class CCanvas;
+class VS_Canvas;
 class CAnimationSetObj;
 class CDopeSheetObj;
 class CGraphicOps;
@@ -47,6 +49,12 @@ public:
     // window, when it is shown.
     virtual void InvalidateCanvas() = 0;
     virtual void SetEnvironment(VZSEditorEnvironmentInterface* environment) = 0;
+    // What the tools draw and pick on (null until the view has them), the
+    // view's transform and the window it shows in.
+    virtual CCanvas* GetCanvas() { return nullptr; }
+    virtual VS_Canvas* GetVisualPickingCanvas() { return nullptr; }
+    virtual VL_View* GetViewParameters() { return nullptr; }
+    virtual QWidget* GetWindowWidget() { return nullptr; }
 };
 
 // The drawing view's canvas view.
@@ -71,13 +79,15 @@ public:
 // ---------------------------------------------------------------- tools
 
 // Either tool manager of the twin pair (the pair itself: VZS_ToolManager).
-class DT_ToolManagerInterface : public VZS_ToolManager {
+// The base is virtual: a library's manager class adds its own base that
+// implements this interface beside the drawing manager's interface.
+class DT_ToolManagerInterface : public virtual VZS_ToolManager {
 public:
     virtual void OnInteractivePlaybackStart() = 0;
     virtual void OnInteractivePlaybackStop() = 0;
 };
 
-class DT_DrawingToolManagerInterface : public DT_ToolManagerInterface {
+class DT_DrawingToolManagerInterface : public virtual DT_ToolManagerInterface {
 public:
     // 0 until a drawing tool was chosen.
     virtual int GetDrawingToolID() const = 0;
@@ -94,7 +104,7 @@ public:
     virtual CCanvasViewInterface* GetDrawingView() const = 0;
 };
 
-class SP_ScenePlanningToolManagerInterface : public DT_ToolManagerInterface {
+class SP_ScenePlanningToolManagerInterface : public virtual DT_ToolManagerInterface {
 public:
     virtual int GetCurrentToolID() const = 0;
     virtual void OnSceneZoomTool() = 0;

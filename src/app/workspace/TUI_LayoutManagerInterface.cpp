@@ -1,7 +1,9 @@
 #include "app/workspace/TUI_LayoutManagerInterface.h"
 
 #include "app/shell/VZS_ComponentFactory.h"
+#include "core/settings/GUT_ConfigGUI.h"
 #include "core/settings/PR_Preferences.h"
+#include "core/settings/UT_Config.h"
 #include "core/settings/RM_CoreResource.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "gui/docking/GUT_MainWindowTabBar.h"
@@ -39,7 +41,8 @@ TUI_LayoutManagerInterface::~TUI_LayoutManagerInterface()
     TUI_Window::SetCentralWindowQuery({});
 }
 
-bool TUI_LayoutManagerInterface::Init(QMainWindow* mainWindow, const UT_String&, TUI_Layout::LayoutMode_t mode)
+bool TUI_LayoutManagerInterface::Init(QMainWindow* mainWindow, const UT_String& layoutFilePath,
+                                      TUI_Layout::LayoutMode_t mode)
 {
     m_mainWindow = mainWindow;
     if (m_mainWindow) {
@@ -52,14 +55,13 @@ bool TUI_LayoutManagerInterface::Init(QMainWindow* mainWindow, const UT_String&,
     m_perMode.emplace(TUI_Layout::kFloating, TUI_Layout::DefaultFloatingLayout());
     m_perMode.emplace(TUI_Layout::kFullScreenFloating, TUI_Layout::DefaultFullScreenFloatingLayout());
     m_perMode.emplace(TUI_Layout::kDocking, TUI_Layout::DefaultDockingLayout());
-    m_perMode.emplace(TUI_Layout::kFullScreenDocking, TUI_Layout::DefaultFullScreenDockingLayout());
+    m_perMode.emplace(TUI_Layout::kFullScreenDocking, GetLastFullScreenDockingLayout());
     m_systemLayouts = {TUI_Layout::DefaultFloatingLayout(), TUI_Layout::DefaultDockingLayout()};
+    LoadPresetLayoutFromFile(layoutFilePath, m_systemLayouts);
+    m_userLayouts.clear();
+    LoadPresetLayoutFromPref(m_userLayouts);
+    BuildLayoutListForLayoutMode(mode);
     const bool docking = (mode & 4) != 0;
-    m_menuList.clear();
-    for (const auto* list : {&m_systemLayouts, &m_userLayouts})
-        for (const TUI_Layout& layout : *list)
-            if (layout.IsValid() && layout.IsDockingMode() == docking)
-                m_menuList.push_back(layout);
 
     PR_Preferences* prefs = PR_Preferences::GetInstance();
     int startId = prefs ? prefs->GetSartingLayoutID() : 0;
@@ -127,7 +129,22 @@ void TUI_LayoutManagerInterface::ClosingApplication()
         OnShowFloatingTools();
         ProcessEventsFor(5000);
     }
+    if (UT_Config<GUT_ConfigGUI>::GetConfig(GUT_ConfigGUI::AutoSaveWorkspace)) {
+        const UT_String autoName(tr("Workspace saved automatically"));
+        if (m_current.GetName() != autoName) {
+            const TUI_Layout* last = nullptr;
+            for (const TUI_Layout& layout : m_userLayouts)
+                if (layout.GetName() == autoName)
+                    last = &layout;
+            if (last)
+                m_current = *last;
+            else
+                m_current = CreateNewLayout(autoName);
+        }
+        OnSaveCurrentLayout();
+    }
     SetupAppForIdleState();
+    SavePresetLayoutInPref(m_userLayouts);
     m_updatesSuspended = true;
 }
 
@@ -368,22 +385,20 @@ void TUI_LayoutManagerInterface::UpdateLayoutIndirect()
 
 void TUI_LayoutManagerInterface::PopulateDropDownMenu(eDropDownType type, QMenu* menu)
 {
-    if (type != WindowList || !menu)
+    if (!menu)
         return;
-    for (const auto& [id, window] : m_windows) {
-        QAction* action = menu->addAction(window->title().ToQString());
-        action->setData(id);
-        action->setCheckable(true);
-        action->setChecked(window->window() && window->window()->isVisible());
-    }
+    if (type == WindowList)
+        PopulateWindowMenu(menu);
+    else if (type == WorkspaceDropDown)
+        PopulateWorkspace(menu);
 }
 
 void TUI_LayoutManagerInterface::OnDropDownMenuActivated(eDropDownType type, int id)
 {
-    if (type != WindowList)
-        return;
-    if (TUI_Window* window = GetWindow(id))
-        window->Show();
+    if (type == WindowList)
+        OnMenuWindowActivated(id);
+    else if (type == WorkspaceDropDown)
+        OnWorkspaceActivated(id);
 }
 
 void TUI_LayoutManagerInterface::SaveMainWindowState() const
@@ -468,11 +483,6 @@ void TUI_LayoutManagerInterface::OnUpdateToggleSideDockPriority(GUT_CmdUI* cmdUI
     const bool left = m_mainWindow && m_mainWindow->corner(Qt::TopLeftCorner) == Qt::LeftDockWidgetArea;
     cmdUI->SetCheck(left, true);
     cmdUI->SetEnabled(ProjectOpen() && m_current.IsDockingMode());
-}
-
-QWidget* TUI_LayoutManagerMacImpl::GetWindowParent(int) const
-{
-    return IsDockingMode() ? static_cast<QWidget*>(m_mainWindow) : nullptr;
 }
 
 namespace {

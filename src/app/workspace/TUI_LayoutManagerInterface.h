@@ -11,13 +11,18 @@
 #include "app/workspace/TUI_Window.h"
 #include "gui/commands/GUT_DropDownButtonHandler.h"
 
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
+#include <QToolBar>
 
+#include <list>
 #include <map>
 
 class GUT_CmdUI;
 class QMainWindow;
-class QMenu;
+class UI_CarbonFloatingToolBar;
+class UI_CarbonToolBar;
 
 class TUI_LayoutManagerInterface : public QObject, public GUT_DropDownButtonHandler {
     Q_OBJECT
@@ -65,7 +70,8 @@ public:
     virtual UT_String LayoutFileName() const = 0;
     virtual void LoadToolBars() = 0;
     virtual void DeleteToolBars() = 0;
-    // The window list of the docking tab bars: one item per registered window.
+    // Kind 0 (the Window menu, also the docking tab bars' list) fills the
+    // whole Window menu; kind 1 (the workspace button) the workspace menu.
     void PopulateDropDownMenu(eDropDownType type, QMenu* menu) override;
     void OnDropDownMenuActivated(eDropDownType type, int id) override;
     virtual void SaveMainWindowState() const;
@@ -78,11 +84,62 @@ public:
     virtual void SetupAppForDockSystem() = 0;
     virtual void SetupAppForFloatingSystem() = 0;
     virtual void SetupFullScreen(bool on) = 0;
+    // Clears the menu, then a separator, the Workspaces sub-menu, a separator
+    // and the windows' show/hide commands.
+    virtual void PopulateWindowMenu(QMenu* menu);
+    virtual void OnMenuWindowActivated(int id);
+
+    // ---- Layout lists and storage
+    // System layouts: the two built-ins (ids 1, 2) then the layout file's.
+    // User layouts replace a system layout when they name it as overwritten.
+    bool IsSystemLayout(int id) const;
+    bool IsUserDefinedLayout(int id) const;
+    bool DoesLayoutOverwriteSystemLayout(int id) const;
+    // The smallest id from 5 up that no system or user layout uses.
+    int GetUniqueLayoutID() const;
+    void BuildLayoutListForLayoutMode(TUI_Layout::LayoutMode_t mode);
+    const std::list<TUI_Layout>& MenuList() const { return m_menuList; }
+    const std::list<TUI_Layout>& SystemLayouts() const { return m_systemLayouts; }
+    const std::list<TUI_Layout>& UserLayouts() const { return m_userLayouts; }
+
+    // The layout file: an int32 count (at most kMaxFileLayouts are read)
+    // then the records; reading stops at the first invalid record.
+    static constexpr int kMaxFileLayouts = 256;
+    static void LoadPresetLayoutFromFile(const UT_String& path, std::list<TUI_Layout>& list);
+    // Written atomically; each record and main-window state also goes to the
+    // debug output in hexadecimal. False when the file could not be written.
+    static bool SavePresetLayoutInFile(const UT_String& name, const std::list<TUI_Layout>& list);
+    // "UserPosition/": "layoutCount", "userposition%d", "fullScreenDock".
+    static void LoadPresetLayoutFromPref(std::list<TUI_Layout>& list);
+    void SavePresetLayoutInPref(const std::list<TUI_Layout>& list);
+    static TUI_Layout GetLastFullScreenDockingLayout();
+    static QByteArray LayoutBytes(const TUI_Layout& layout);
+
+    TUI_Layout CreateNewLayout(const UT_String& name);
+
+    // ---- Menus
+    void PopulateWorkspace(QMenu* menu);
+    void AddWorksapceSubMenu(QMenu* menu);
+    QMenu* WorkspaceSubMenu() const { return m_workspaceSubMenu; }
+    void OnWorkspaceActivated(int id);
+    void AddShowHideWindowsActions(QMenu* menu);
+    bool FloatingToolsHidden() const { return m_floatingToolsHidden; }
+    bool ProjectOpen() const { return !m_updatesSuspended; }
 
 signals:
     void windowActivated(TUI_Window::WindowID id);
 
 public slots:
+    void OnRestoreCurrentLayout();
+    void OnUpdateRestoreCurrentLayout(GUT_CmdUI* cmdUI);
+    void OnDeleteCurrentLayout();
+    void OnUpdateDeleteCurrentLayout(GUT_CmdUI* cmdUI);
+    void OnNewLayout();
+    void OnUpdateNewLayout(GUT_CmdUI* cmdUI);
+    void OnSaveCurrentLayout();
+    void OnUpdateSaveCurrentLayout(GUT_CmdUI* cmdUI);
+    void OnRenameCurrentLayout();
+    void OnUpdateRenameCurrentLayout(GUT_CmdUI* cmdUI);
     void OnWindowActivated(QWidget* widget);
     virtual void OnShowFullScreen();
     virtual void OnUpdateShowFullScreen(GUT_CmdUI* cmdUI);
@@ -90,46 +147,93 @@ public slots:
     virtual void OnUpdateShowFloatingTools(GUT_CmdUI* cmdUI);
     void OnToggleSideDockPriority();
     void OnUpdateToggleSideDockPriority(GUT_CmdUI* cmdUI);
+    void OnLoadDefaultLayout();
+    void WorkspaceSubMenuDestroyed();
+    void PopulateWorkspaceSubMenu();
+    void OnWorkspaceSubMenuActivated(int id);
     void UpdateLayoutIndirect();
     void OnUpdateCurrentLayout();
 
 protected:
+    // The name prompt of new and renamed workspaces: false when cancelled.
+    bool AskWorkspaceName(const QString& title, const QString& label, UT_String& name);
+    TUI_Layout* FirstUserLayout(int id);
+    const TUI_Layout* FirstSystemLayout(int id) const;
+
     QMainWindow* m_mainWindow = nullptr;
+    // Tool bars docked into the main window (native tool bars off).
+    QPointer<QToolBar> m_drawingToolsBar;
+    QPointer<QToolBar> m_sceneToolsBar;
     bool m_fullScreen = false;
     bool m_floatingToolsHidden = false;
+    QPointer<QMenu> m_workspaceSubMenu;
 
 private:
-    bool ProjectOpen() const { return !m_updatesSuspended; }
-
     std::map<int, TUI_Window*> m_windows;
     TUI_Layout m_current{-1};
-    std::vector<TUI_Layout> m_menuList;
-    std::vector<TUI_Layout> m_systemLayouts;
-    std::vector<TUI_Layout> m_userLayouts;
+    std::list<TUI_Layout> m_menuList;
+    std::list<TUI_Layout> m_systemLayouts;
+    std::list<TUI_Layout> m_userLayouts;
     std::map<TUI_Layout::LayoutMode_t, TUI_Layout> m_perMode;
     bool m_updatesSuspended = true;
 };
 
-// This platform's manager: the platform operations do nothing yet (no tool
-// palettes docked, no MDI area; windows have no parent but the main window's
-// docks).
+// This platform's manager: a toolbar at the top of the main window in
+// docking layouts (not in full screen), the drawing and scene-planning tool
+// palettes as tool windows placed by the layouts, the main window's own
+// position, full screen, modal mode and the Window menu. In floating layouts
+// the main window stays shown, empty, as the host of the menu and status bars;
+// in docking an empty frame takes the centre when a project closes.
 class TUI_LayoutManagerMacImpl : public TUI_LayoutManagerInterface {
     Q_OBJECT
 public:
+    TUI_LayoutManagerMacImpl();
+    ~TUI_LayoutManagerMacImpl() override;
+
+    // Window-menu ids of the two palettes' items.
+    enum { kDrawingToolsItem = -4, kSceneToolsItem = -5 };
+
     UT_String LayoutFileName() const override { return UT_String("vzs_mac_layouts.bin"); }
-    void LoadToolBars() override {}
-    void DeleteToolBars() override {}
-    void EnterModalMode(bool) override {}
-    void SaveOSSpeceficControlsState(TUI_Layout&) override {}
-    void RestoreOSSpeceficControlsState(const TUI_Layout&) override {}
-    QWidget* GetWindowParent(int) const override;
-    void SetupAppForIdleState() override {}
-    void SetupAppForDockSystem() override {}
-    void SetupAppForFloatingSystem() override {}
-    void SetupFullScreen(bool on) override { m_fullScreen = on; }
+    void LoadToolBars() override;
+    void DeleteToolBars() override;
+    void SaveMainWindowState() const override;
+    void RestoreMainWindowState() override;
+    void EnterModalMode(bool blocked) override;
+    void SaveOSSpeceficControlsState(TUI_Layout& layout) override;
+    void RestoreOSSpeceficControlsState(const TUI_Layout& layout) override;
+    QWidget* GetWindowParent(int id) const override;
+    void SetupAppForIdleState() override;
+    void SetupAppForDockSystem() override;
+    void SetupAppForFloatingSystem() override;
+    void SetupFullScreen(bool on) override;
+    void PopulateWindowMenu(QMenu* menu) override;
+    void OnMenuWindowActivated(int id) override;
+
+    void BuildMainCarbonToolBar();
+    UI_CarbonFloatingToolBar* DrawingPalette() const { return m_drawingPalette; }
+    UI_CarbonFloatingToolBar* ScenePalette() const { return m_scenePalette; }
+    UI_CarbonToolBar* MainToolBar() const { return m_mainToolBar; }
+    QToolBar* DockedDrawingToolBar() const { return m_drawingToolsBar; }
+    QToolBar* DockedSceneToolBar() const { return m_sceneToolsBar; }
+    static bool InModalMode();
+
+    static const char* const kDrawingPaletteName; // "drawing_toolbar"
+    static const char* const kScenePaletteName;   // "scene-operation_toolbar"
 
 public slots:
-    void OnShowFloatingTools() override { m_floatingToolsHidden = !m_floatingToolsHidden; }
+    void OnShowHideToolbar();
+    void OnCustomizeMainToolbar();
+    void OnUpdateShowHideToolbar(GUT_CmdUI* cmdUI);
+    void OnUpdateCustomizeMainToolbar(GUT_CmdUI* cmdUI);
+    void OnShowFloatingTools() override;
+
+private:
+    QWidget* ActiveCanvasWindow() const;
+    void DeleteMainToolBar();
+
+    UI_CarbonFloatingToolBar* m_drawingPalette = nullptr;
+    UI_CarbonFloatingToolBar* m_scenePalette = nullptr;
+    UI_CarbonToolBar* m_mainToolBar = nullptr;
 };
 
 // Start-up: this platform's manager over the main window, in the start mode

@@ -179,6 +179,8 @@ public:
     AS_COVisIdx::eVisGroup GetSelectionGroup() const { return m_group; }
     uint32_t GetSelectionType() const { return m_type; }
     bool IsWholeLevelsSelection() const { return m_whole; }
+    // Whole elements (no frame range) or the frames of the selection.
+    void SetWholeLevelsSelection(bool whole) { m_whole = whole; }
     const CSelection& GetCurrentPos() const { return m_pos; }
     int GetCurrentFrame() const { return m_pos.m_frame; }
     int GetMaxVisibleRange() const;

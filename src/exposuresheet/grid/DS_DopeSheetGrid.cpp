@@ -8,13 +8,25 @@
 #include "document/project/CDopeSheetObj.h"
 #include "gui/fields/GUT_RenameLineEdit.h"
 #include "exposuresheet/grid/DS_GridHeader.h"
+#include "app/shell/MainApplication.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/payloads/DD_DragFileDescriptor.h"
+#include "document/payloads/DD_DragLevelDescriptor.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/payloads/DD_DragUtil.h"
+#include "sheetcommands/dragdrop/DD_CellItrDragAdapter.h"
+#include "sheetcommands/dragdrop/DD_FileDragAdapter.h"
+#include "gui/resource/RM_GuiResource.h"
+#include "gui/shortcuts/UI_Accelerators.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -49,6 +61,83 @@ DS_DopeSheetGrid::DS_DopeSheetGrid(int frames, int levels, QWidget* parent) : QA
     setNumLevels(levels);
     AdjustAllRows();
     updateScrollBars();
+    connect(this, &DS_DopeSheetGrid::contextMenuRequested, this, &DS_DopeSheetGrid::OnContextMenuRequested);
+    connect(this, &DS_DopeSheetGrid::headerContextMenuRequested, this,
+            &DS_DopeSheetGrid::OnHeaderContextMenuRequested);
+    if (MainApplication* app = MainApplication::Instance())
+        CreateMenus(*app->GetAccelerators());
+    // Drops of elements, cells, library files and outside image files.
+    for (const DD_DragObjectType* type :
+         {DD_DragVectorLevelDescriptor::s_pObjectType, DD_DragBitmapLevelDescriptor::s_pObjectType,
+          DD_DragSoundLevelDescriptor::s_pObjectType, DD_DragLevelDescriptorList::s_pObjectType,
+          DD_DragMediaLinkLevelDescriptor::s_pObjectType, DD_DragTemplateFileDescriptor::s_pObjectType,
+          DD_DragSoundFileDescriptor::s_pObjectType, DD_DragImageFileDescriptor::s_pObjectType,
+          DD_DragMovieFileDescriptor::s_pObjectType, DD_DragExternalFileDescriptor::s_pObjectType})
+        if (type)
+            AddSupportedObject(*type);
+    viewport()->setAcceptDrops(true);
+    ConnectTo(DD_QtComponent(viewport()));
+}
+
+void DS_DopeSheetGrid::CreateMenus(const UI_Accelerators& registry)
+{
+    for (auto& [name, menu] : m_menus)
+        delete menu;
+    m_menus.clear();
+    std::map<UT_String, RM_GuiResource::tMenuBarElem> loaded;
+    try {
+        RM_GuiResource::RM_LoadMenus(UT_String("dope_sheet_grid_menus.xml"), registry, this, &loaded);
+    } catch (const std::exception& e) {
+        // A broken menu file leaves the grid without menus, never without the grid.
+        qWarning("exposure-sheet grid menus: %s", e.what());
+    }
+    for (const char* name :
+         {"element", "elementTop", "soundTop", "lipsyncTop", "drawing", "image", "media", "sound", "lipsync"}) {
+        const auto found = loaded.find(UT_String(QCoreApplication::translate("Menu", name)));
+        if (found != loaded.end() && found->second.menu)
+            m_menus[QString::fromLatin1(name)] = found->second.menu;
+    }
+    // Menus the file defines beyond the nine are not used.
+    for (auto& [text, elem] : loaded)
+        if (elem.menu && std::none_of(m_menus.begin(), m_menus.end(),
+                                      [&](const auto& kept) { return kept.second == elem.menu; }))
+            delete elem.menu;
+}
+
+QMenu* DS_DopeSheetGrid::GetMenu(const QString& name) const
+{
+    const auto found = m_menus.find(name);
+    return found != m_menus.end() ? found->second : nullptr;
+}
+
+void DS_DopeSheetGrid::showMenu(const QString& name, const QPoint& globalPos)
+{
+    QMenu* menu = GetMenu(name);
+    if (!menu)
+        return;
+    m_lastMenu = menu;
+    menu->popup(globalPos);
+}
+
+void DS_DopeSheetGrid::OnContextMenuRequested(int frame, int column, QPoint globalPos)
+{
+    auto* item = dynamic_cast<DS_DopeSheetGridItem*>(m_source);
+    if (frame < 0 || column < 0 || !item) {
+        showMenu(QStringLiteral("element"), globalPos);
+        return;
+    }
+    showMenu(item->CellMenuName(frame, column), globalPos);
+}
+
+void DS_DopeSheetGrid::OnHeaderContextMenuRequested(int column, QPoint globalPos)
+{
+    auto* item = dynamic_cast<DS_DopeSheetGridItem*>(m_source);
+    if (column < 0) {
+        showMenu(QStringLiteral("element"), globalPos);
+        return;
+    }
+    if (item)
+        showMenu(item->TopMenuName(column), globalPos);
 }
 
 DS_DopeSheetGrid::~DS_DopeSheetGrid() = default;
@@ -426,6 +515,12 @@ void DS_DopeSheetGrid::paintEvent(QPaintEvent* event)
             ++m_paintedCells;
         }
     }
+    if (m_dropHover && !m_expDrag && m_dropRect.left() >= 0 && !m_dropRect.isEmpty()) {
+        painter.setClipping(false);
+        painter.setPen(pal.color(QPalette::Text));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(m_dropRect.translated(-o).adjusted(0, 0, -1, -1));
+    }
     if (m_expDrag && !m_expRect.isNull()) {
         painter.setPen(pal.color(QPalette::Text));
         painter.setBrush(Qt::NoBrush);
@@ -498,6 +593,15 @@ void DS_DopeSheetGrid::mousePressEvent(QMouseEvent* event)
         endEdit(true);
     if (frame < 0 || col < 0)
         return;
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) && isSelected(frame, col)) {
+        // A move with the button held drags the selection; a release without
+        // one selects the cell alone.
+        m_dragCandidate = true;
+        m_dragPressPos = cp;
+        m_anchorFrame = frame;
+        m_anchorCol = col;
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         if (event->modifiers() & Qt::ShiftModifier && m_curFrame >= 0) {
             selectCells(m_curFrame, m_curLevel, frame, col);
@@ -545,6 +649,13 @@ void DS_DopeSheetGrid::mouseMoveEvent(QMouseEvent* event)
             releaseExposureDrag();
         return;
     }
+    if (m_dragCandidate && (event->buttons() & Qt::LeftButton)) {
+        if ((cp - m_dragPressPos).manhattanLength() >= QApplication::startDragDistance()) {
+            m_dragCandidate = false;
+            StartCellDrag(m_dragPressPos);
+        }
+        return;
+    }
     if (m_selecting && (event->buttons() & Qt::LeftButton)) {
         const int frame = frameAt(std::clamp(cp.y(), 0, std::max(0, contentsHeight() - 1)));
         const int col = levelAt(std::clamp(cp.x(), 0, std::max(0, contentsWidth() - 1)));
@@ -572,6 +683,13 @@ void DS_DopeSheetGrid::releaseExposureDrag()
 void DS_DopeSheetGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     m_selecting = false;
+    if (m_dragCandidate) {
+        m_dragCandidate = false;
+        clearSelection();
+        setCurrentCell(m_anchorFrame, m_anchorCol);
+        selectCells(m_anchorFrame, m_anchorCol, m_anchorFrame, m_anchorCol);
+        return;
+    }
     if (m_expDrag) {
         releaseExposureDrag();
         return;
@@ -584,8 +702,10 @@ void DS_DopeSheetGrid::mouseDoubleClickEvent(QMouseEvent* event)
     const QPoint cp = event->position().toPoint() + contentsOffset();
     const int frame = frameAt(cp.y());
     const int col = levelAt(cp.x());
-    if (event->button() == Qt::LeftButton && frame >= 0 && col >= 0)
+    if (event->button() == Qt::LeftButton && frame >= 0 && col >= 0) {
+        SelectSoundAt(frame, col);
         editCell(frame, col);
+    }
 }
 
 void DS_DopeSheetGrid::contextMenuEvent(QContextMenuEvent* event)
@@ -724,6 +844,8 @@ bool DS_DopeSheetGrid::eventFilter(QObject* watched, QEvent* event)
 
 bool DS_DopeSheetGrid::viewportEvent(QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip && toolTipAt(static_cast<QHelpEvent*>(event)))
+        return true;
     if (event->type() == QEvent::Resize) {
         const bool r = QAbstractScrollArea::viewportEvent(event);
         updateScrollBars();
@@ -811,4 +933,213 @@ void DS_DopeSheetGrid::columnIndexChanged(int from, int to)
     clearSelection();
     setCurrentCell(0, std::clamp(moved, 0, std::max(0, numLevels() - 1)));
     selectLevel(std::clamp(moved, 0, std::max(0, numLevels() - 1)));
+}
+
+bool DS_DopeSheetGrid::toolTipAt(QHelpEvent* event)
+{
+    auto* item = dynamic_cast<DS_DopeSheetGridItem*>(m_source);
+    m_lastToolTip.clear();
+    if (!item)
+        return false;
+    const QPoint cp = event->pos() + contentsOffset();
+    const int frame = frameAt(cp.y());
+    const int col = levelAt(cp.x());
+    const QString text = frame >= 0 && col >= 0 ? item->CellToolTip(frame, col) : QString();
+    m_lastToolTip = text;
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return false;
+    }
+    QToolTip::showText(event->globalPos(), text, viewport());
+    return true;
+}
+
+void DS_DopeSheetGrid::SelectSoundAt(int frame, int column)
+{
+    if (auto* item = dynamic_cast<DS_DopeSheetGridItem*>(m_source))
+        item->SelectSoundAt(frame, column);
+}
+
+void DS_DopeSheetGrid::SelectSoundAt(int frame, int frame2, int column)
+{
+    if (auto* item = dynamic_cast<DS_DopeSheetGridItem*>(m_source))
+        item->SelectSoundAt(frame, frame2, column);
+}
+
+// ---- drag and drop ----
+
+void DS_DopeSheetGrid::StartCellDrag(const QPoint& contentsPos)
+{
+    if (m_editor || frameAt(contentsPos.y()) < 0 || levelAt(contentsPos.x()) < 0)
+        return;
+    WVGSelectionChange(nullptr);
+    m_dragging = true;
+    // The observer runs the whole drag; this grid hears its own drop calls meanwhile.
+    WVStartDrag(nullptr);
+    StopAutoScroll();
+    m_dropRectOld = m_dropRect;
+    m_dropRect = QRect();
+    m_dropHover = false;
+    viewport()->update();
+    m_dragging = false;
+}
+
+void DS_DopeSheetGrid::setDropRect(const QRect& r, bool repaint)
+{
+    m_dropRectOld = m_dropRect;
+    m_dropRect = r;
+    if (repaint) {
+        repaintContentsRect(m_dropRectOld.adjusted(-1, -1, 1, 1));
+        repaintContentsRect(m_dropRect.adjusted(-1, -1, 1, 1));
+    }
+}
+
+void DS_DopeSheetGrid::setNewColumnBar(const QRect& cell)
+{
+    const int top = contentsOffset().y();
+    setDropRect(QRect(QPoint(cell.right() + 1, top), QPoint(cell.right() + 2, top + viewport()->height() - 1)), true);
+}
+
+DD_DropMode DS_DopeSheetGrid::DragEnter(const DD_DragMessage& message, const DD_DragObjectDescriptor& descriptor)
+{
+    m_autoScrollRows = m_autoScrollCols = true;
+    StartAutoScroll();
+    m_dropHover = true;
+    m_dropCells = m_dropFiles = m_dropOutside = false;
+    const DD_DragLevelDescriptorList* levels = nullptr;
+    const DD_DragExternalFileDescriptor* outside = nullptr;
+    const DD_DragFileDescriptor* file = nullptr;
+    const DD_DragObjectDescriptorList* list = nullptr;
+    DD_DragUtil::GetDragDescriptorInfo(descriptor, levels, outside, file, list);
+    const AS_CellIterator& cursor = AS_GlobalCellIteratorObservable;
+    if (file) {
+        m_dropFiles = true;
+        m_filesInfo = file->GetDragCompareInfo();
+        m_targetInfo = DD_CellItrDragAdapter::CreateCellItrCompareInfo(cursor);
+        m_dropOffset = 0;
+        m_dropSpan = 1;
+    }
+    if (outside) {
+        m_dropOutside = true;
+        m_outsideInfo = outside->GetDragCompareInfo();
+        m_targetInfo = DD_CellItrDragAdapter::CreateCellItrCompareInfo(cursor);
+        m_dropOffset = 0;
+        m_dropSpan = 1;
+    }
+    if (levels) {
+        m_dropCells = true;
+        m_cellsInfo = levels->GetDragCompareInfo();
+        m_targetInfo = DD_CellItrDragAdapter::CreateCellItrCompareInfo(cursor);
+        const int first = cursor.GetLeftIdx().GetIndex();
+        const int last = cursor.GetRightIdx().GetIndex();
+        const QPoint cp = QPoint(message.m_x, message.m_y) + contentsOffset();
+        m_dropOffset = levelAt(cp.x()) - first;
+        m_dropSpan = last - first + 1;
+    }
+    return CanDrop(message, descriptor);
+}
+
+DD_DropMode DS_DopeSheetGrid::DragOver(const DD_DragMessage& message, const DD_DragObjectDescriptor& descriptor)
+{
+    return CanDrop(message, descriptor);
+}
+
+DD_DropMode DS_DopeSheetGrid::CanDrop(const DD_DragMessage& message, const DD_DragObjectDescriptor&)
+{
+    DD_DropMode result;
+    if (message.m_merge)
+        return result;
+    const QPoint cp = QPoint(message.m_x, message.m_y) + contentsOffset();
+    m_dropInsertFrames = message.m_shiftKey;
+    m_dropFrame = frameAt(cp.y());
+    if (m_dropFrame < 0)
+        m_dropFrame = m_frames;
+    const int under = levelAt(cp.x());
+    m_dropColumn = under - m_dropOffset;
+    const int columns = numLevels();
+    if (under < 0) {
+        // Right of the last column: new elements after it.
+        m_dropNewColumn = true;
+        m_dropColumn = columns;
+        if (columns > 0)
+            setNewColumnBar(frameCellGeometry(std::min(m_dropFrame, std::max(0, m_frames - 1)), columns - 1));
+    } else {
+        const int frameRow = std::min(m_dropFrame, std::max(0, m_frames - 1));
+        const QRect r1 = frameCellGeometry(frameRow, m_dropColumn);
+        const int last = m_dropColumn + m_dropSpan - 1;
+        const bool hasR2 = last < static_cast<int>(m_targetInfo.size() / 3) && last < columns;
+        const QRect r2 = hasR2 ? frameCellGeometry(frameRow, last) : r1;
+        const QRect r3 = frameCellGeometry(frameRow, m_dropColumn + m_dropOffset);
+        if (cp.x() < r3.left() + 10) {
+            m_dropNewColumn = true;
+            m_dropColumn = under;
+            setNewColumnBar(r3);
+        } else {
+            m_dropNewColumn = false;
+            const int top = rowPos(m_dropFrame);
+            setDropRect(QRect(QPoint(r1.left(), top - 2), QPoint(r2.right(), top + 2)), m_dragging);
+        }
+    }
+    const AS_CellIterator& cursor = AS_GlobalCellIteratorObservable;
+    if (m_dragging && !m_dropNewColumn && m_dropFrame >= cursor.GetTopFrame() &&
+        m_dropFrame <= cursor.GetBottomFrame() && m_dropColumn >= cursor.GetLeftIdx().GetIndex() &&
+        m_dropColumn <= cursor.GetRightIdx().GetIndex())
+        return result; // never onto its own selection
+    if (!m_dropCells && !m_dropFiles && !m_dropOutside)
+        return finishLinkRule(result);
+    if (message.m_linkKey) {
+        if (m_dropFiles)
+            result.SetLink(true);
+    } else if (m_dragging && !message.m_copyKey) {
+        result.SetMove(true);
+    } else {
+        result.SetCopy(true);
+    }
+    if (m_dropNewColumn) {
+        result.SetWriteMode(DD_DropMode::kInsert);
+        return finishLinkRule(result);
+    }
+    if (m_dropInsertFrames) {
+        result.SetReadMode(m_dragging && m_dropColumn == cursor.GetLeftIdx().GetIndex() ? 0 : 1);
+        result.SetWriteMode(DD_DropMode::kInsert);
+    } else {
+        result.SetReadMode(1);
+        result.SetWriteMode(DD_DropMode::kOverwrite);
+    }
+    const AS_COVisIdx column(AS_COVisIdx::ColumnGroup, m_dropColumn);
+    DD_DropMode answer = result;
+    if (m_dropCells)
+        answer = DD_CellItrDragAdapter::CanDrop(result, m_cellsInfo, m_targetInfo, column);
+    if (m_dropOutside)
+        answer = DD_FileDragAdapter::CanDrop(result, m_outsideInfo, m_targetInfo, column);
+    if (m_dropFiles && !answer.IsCopy() && !answer.IsLink())
+        answer = DD_FileDragAdapter::CanDrop(result, m_filesInfo, m_targetInfo, column);
+    return finishLinkRule(answer);
+}
+
+DD_DropMode DS_DopeSheetGrid::finishLinkRule(const DD_DropMode& mode) const
+{
+    return mode.IsLink() && !m_mediaLink ? DD_DropMode() : mode;
+}
+
+void DS_DopeSheetGrid::DragLeave()
+{
+    StopAutoScroll();
+    repaintContentsRect(m_dropRect.adjusted(-1, -1, 1, 1));
+    m_dropRectOld = m_dropRect;
+    m_dropRect = QRect();
+    m_dropHover = false;
+}
+
+bool DS_DopeSheetGrid::DropObject(const DD_DropMode& mode, DD_DragObject& object)
+{
+    bool taken = false;
+    if ((m_dropCells || m_dropFiles || m_dropOutside) && mode.IsDrop()) {
+        m_dropFrame = std::max(m_dropFrame, 0);
+        WVDropDrag(nullptr, &object, mode, m_dropNewColumn, m_dropInsertFrames,
+                   AS_COVisIdx(AS_COVisIdx::ColumnGroup, m_dropColumn), m_dropFrame);
+        taken = true;
+    }
+    DragLeave();
+    return taken;
 }

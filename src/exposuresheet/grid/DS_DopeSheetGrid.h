@@ -7,23 +7,30 @@
 // reported as one record on the grid's own channel; the observer performs it.
 
 #include "exposuresheet/grid/DS_WebVorlGridUpdateData.h"
+#include "sheetcommands/toolkit/DD_DropReceiver.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 class AS_CompositionOrder;
+class CThumbnailDrawingMgr;
+class QHelpEvent;
 class DS_DopeSheetGridHeaderStyle;
 class DS_GridCellSource;
 class DS_GridHeader;
 class GUT_RenameLineEdit;
+class UI_Accelerators;
 
-class DS_DopeSheetGrid : public QAbstractScrollArea, public DS_WebVorlGridObservable {
+class DS_DopeSheetGrid : public QAbstractScrollArea, public DS_WebVorlGridObservable, public DD_DropReceiver {
     Q_OBJECT
     // Pictures a style sheet can set (qproperty-...); all start empty.
     Q_PROPERTY(QPixmap cellBkgImgFirst READ getCellBkgImgFirst WRITE setCellBkgImgFirst)
@@ -98,6 +105,9 @@ public:
     bool isSelected(int frame, int column) const;
     bool isLevelSelected(int column, bool full) const;
 
+    // The drawing thumbnails' cache (not owned; null draws no drawing thumbnails).
+    void SetThumbnailDrawingManager(CThumbnailDrawingMgr* mgr) { m_thumbnails = mgr; }
+    CThumbnailDrawingMgr* GetThumbnailDrawingManager() const { return m_thumbnails; }
     bool GetShowThumbnail() const { return m_showThumbnail; }
     void SetShowThumbnail(bool on) { m_showThumbnail = on; }
     bool GetShowLevelName() const { return m_showLevelName; }
@@ -108,6 +118,18 @@ public:
     void SetShowNotes(bool on) { m_showNotes = on; }
     void EnableMediaLink(bool on) { m_mediaLink = on; }
     bool IsMediaLinkEnabled() const { return m_mediaLink; }
+    // Loads the context menus of "dope_sheet_grid_menus.xml" with the
+    // registry's actions (the grid is their parent); the constructor does it
+    // with the running application's registry when there is one. A menu the
+    // file does not define is not shown.
+    void CreateMenus(const UI_Accelerators& registry);
+    // The menu of that name ("element", "elementTop", "soundTop",
+    // "lipsyncTop", "drawing", "image", "media", "sound", "lipsync"), or null.
+    QMenu* GetMenu(const QString& name) const;
+    QMenu* GetElementMenu() const { return GetMenu(QStringLiteral("element")); }
+    // The menu a right click showed last (null before any).
+    QMenu* LastShownMenu() const { return m_lastMenu; }
+
     // Every row to the height rule: 80 with thumbnails, 20 without.
     void AdjustAllRows();
     void AdjustAllCols();
@@ -160,6 +182,40 @@ public:
     // moved column whole.
     void columnIndexChanged(int from, int to);
 
+    // A sound clip's cells: the whole clip under (frame, column) when the
+    // cell shows a waveform; or from the clip's start down to frame (frame
+    // >= 0), else from frame2 to the clip's end. Forwarded to the item.
+    void SelectSoundAt(int frame, int column);
+    void SelectSoundAt(int frame, int frame2, int column);
+
+    // ---- drops (the receiver's widget is the cell area) ----
+    // Prepares the drop state for the payload, then answers as DragOver.
+    DD_DropMode DragEnter(const DD_DragMessage& message, const DD_DragObjectDescriptor& descriptor) override;
+    // Where the drop would go (target column and frame, new columns or not,
+    // frames inserted or not) and with which mode; no action refuses.
+    DD_DropMode DragOver(const DD_DragMessage& message, const DD_DragObjectDescriptor& descriptor) override;
+    void DragLeave() override;
+    // Sends DropDrag for a drop with copy, move or link of an accepted payload.
+    bool DropObject(const DD_DropMode& mode, DD_DragObject& object) override;
+    DD_DropMode CanDrop(const DD_DragMessage& message, const DD_DragObjectDescriptor& descriptor);
+    // A drag of the selected cells starting from this grid: sends
+    // SelectionChange then StartDrag, whose observer runs the whole drag.
+    void StartCellDrag(const QPoint& contentsPos);
+    bool IsDragging() const { return m_dragging; }
+    bool IsDropHovering() const { return m_dropHover; }
+    int DropTargetColumn() const { return m_dropColumn; }
+    int DropTargetFrame() const { return m_dropFrame; }
+    bool DropNewColumn() const { return m_dropNewColumn; }
+    bool DropInsertFrames() const { return m_dropInsertFrames; }
+    int DropColumnOffset() const { return m_dropOffset; }
+    int DropSpan() const { return m_dropSpan; }
+    // The drop marker in contents coordinates (empty when none).
+    QRect DropFocusRect() const { return m_dropRect; }
+
+    // The text of the last tool tip asked of the cell area or the element
+    // header (empty when that request showed none).
+    const QString& LastToolTip() const { return m_lastToolTip; }
+
     bool IsExposureDragActive() const { return m_expDrag; }
     QString HeaderLabel(int column) const;
     DS_DopeSheetGridHeaderStyle* GetElementHeaderStyle() const { return m_elementStyle; }
@@ -180,6 +236,12 @@ signals:
     void headerContextMenuRequested(int column, QPoint globalPos);
 
 public slots:
+    // A right click on the cell area (frame and column -1 outside every
+    // cell) shows the cell menu of the element's kind, "element" outside;
+    // one on the element header the header menu of the kind, one on the
+    // frame header (column -1) "element".
+    void OnContextMenuRequested(int frame, int column, QPoint globalPos);
+    void OnHeaderContextMenuRequested(int column, QPoint globalPos);
     void StartAutoScroll();
     void StopAutoScroll();
 
@@ -206,8 +268,16 @@ private:
     void releaseExposureDrag();
     void headerPressed(bool rows);
     void headerDoubleClicked(const QPoint& pos);
+    void showMenu(const QString& name, const QPoint& globalPos);
+    // The new-column bar at the right edge of the cell, over the visible height.
+    void setNewColumnBar(const QRect& cell);
+    void setDropRect(const QRect& r, bool repaint);
+    bool toolTipAt(QHelpEvent* event);
+    // A link while media links are disabled becomes no action.
+    DD_DropMode finishLinkRule(const DD_DropMode& mode) const;
 
     DS_GridCellSource* m_source = nullptr;
+    CThumbnailDrawingMgr* m_thumbnails = nullptr;
     int m_frames = 0;
     std::vector<int> m_widths;
     // m_sums[i] is the x of column i's left edge; one entry more than columns.
@@ -239,6 +309,21 @@ private:
     DS_DopeSheetGridHeaderStyle* m_elementStyle = nullptr;
     GUT_RenameLineEdit* m_rename = nullptr;
     int64_t m_paintedCells = 0;
+    std::map<QString, QMenu*> m_menus;
+    QString m_lastToolTip;
+
+    // Drop state of the drag hovering now.
+    bool m_dropFiles = false, m_dropCells = false, m_dropOutside = false;
+    std::string m_targetInfo, m_cellsInfo, m_filesInfo, m_outsideInfo;
+    int m_dropColumn = -1, m_dropFrame = -1, m_dropOffset = 0, m_dropSpan = 1;
+    bool m_dropNewColumn = false, m_dropInsertFrames = false;
+    bool m_dragging = false;
+    QRect m_dropRect, m_dropRectOld;
+    bool m_dropHover = false;
+    // A press on a selected cell may start a drag of the selection.
+    bool m_dragCandidate = false;
+    QPoint m_dragPressPos;
+    QPointer<QMenu> m_lastMenu;
     QPixmap m_cellBkgImgFirst;
     QPixmap m_cellBkgImgLast;
     QPixmap m_cellBkgImgLeft;

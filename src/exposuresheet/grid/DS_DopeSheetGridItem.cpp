@@ -13,6 +13,8 @@
 #include "document/sound/AS_SoundLevel.h"
 #include "exposuresheet/grid/DS_DopeSheetGrid.h"
 #include "exposuresheet/grid/DS_GridItemHelpers.h"
+#include "exposuresheet/thumbnails/CThumbnailDrawingMgr.h"
+#include "exposuresheet/thumbnails/DS_MediaThumbnailMgr.h"
 #include "exposuresheet/thumbnails/DS_SoundThumbnailMgr.h"
 #include "gui/painting/GUT_DrawText.h"
 #include "motion/C3DFunction.h"
@@ -44,6 +46,12 @@ const AS_SoundLevel* AsSound(const AS_DopeSheetLevelObj* level)
     return level && level->GetLevelType().Get() == AS_DopeSheetLevelType::kSound
                ? dynamic_cast<const AS_SoundLevel*>(level)
                : nullptr;
+}
+
+unsigned long ColourWord(const QColor& c)
+{
+    return static_cast<unsigned long>(c.red()) | (static_cast<unsigned long>(c.green()) << 8) |
+           (static_cast<unsigned long>(c.blue()) << 16);
 }
 
 QPixmap LoadIcon(const char* name)
@@ -214,11 +222,24 @@ QPixmap DS_DopeSheetGridItem::MouthPixmap(char letter)
     return LoadIcon(name.c_str());
 }
 
+QPixmap DS_DopeSheetGridItem::GetDrawingPixmap(const AS_DopeSheetLevelObj* level, int frame) const
+{
+    CThumbnailDrawingMgr* mgr = m_grid->GetThumbnailDrawingManager();
+    auto* drawing = const_cast<AS_DopeSheetDrawingObj*>(DrawingAt(level, frame));
+    if (!mgr || !drawing || !m_scene)
+        return {};
+    const CThumbnail* thumbnail = mgr->UpdateThumbnail(m_scene->GetDopeSheetId(), level->GetCommonLevelId(), drawing,
+                                                       m_project ? m_project->GetCurrentPaletteList() : nullptr);
+    return thumbnail ? QPixmap(*thumbnail) : QPixmap();
+}
+
 void DS_DopeSheetGridItem::PaintDrawingLevel(QPainter& painter, const QRect& r, const AS_DopeSheetLevelObj* level,
                                              int frame)
 {
     const AS_DopeSheetDrawingObj* drawing = DrawingAt(level, frame);
     if (drawing) {
+        if (m_grid->GetShowThumbnail())
+            DrawPixmap(painter, r, GetDrawingPixmap(level, frame));
         const UT_String text = GetDrawingText(level, frame);
         const AS_DrawingLevelObj* owner = AsDrawing(level);
         const bool locked = drawing->IsDrawingLocked();
@@ -241,10 +262,7 @@ void DS_DopeSheetGridItem::PaintSoundLevel(QPainter& painter, const QRect& r, co
             const QPalette& pal = m_grid->palette();
             const QColor bg = m_highlighted ? pal.color(QPalette::Highlight)
                                             : pal.color(frame & 1 ? QPalette::AlternateBase : QPalette::Base);
-            const unsigned long colour = static_cast<unsigned long>(bg.red()) |
-                                         (static_cast<unsigned long>(bg.green()) << 8) |
-                                         (static_cast<unsigned long>(bg.blue()) << 16);
-            DrawPixmap(painter, r, DS_SoundThumbnailMgr::GetPixmap(sound, frame, colour));
+            DrawPixmap(painter, r, DS_SoundThumbnailMgr::GetPixmap(sound, frame, ColourWord(bg)));
         }
     }
     DrawText(painter, textStrip(r), GetSoundText(level, frame).ToQString(), nullptr, nullptr);
@@ -254,8 +272,13 @@ void DS_DopeSheetGridItem::PaintSoundLevel(QPainter& painter, const QRect& r, co
 void DS_DopeSheetGridItem::PaintMediaLevel(QPainter& painter, const QRect& r, AS_DopeSheetLevelObj* level, int frame)
 {
     auto* media = dynamic_cast<AS_MediaLinkLevelObj*>(level);
-    if (media && media->GetMediaSequenceUnderSeq(frame, 1))
+    if (media && media->GetMediaSequenceUnderSeq(frame, 1)) {
+        if (m_grid->GetShowThumbnail()) {
+            const QPalette& pal = m_grid->palette();
+            DrawPixmap(painter, r, DS_MediaThumbnailMgr::GetPixmap(media, frame, ColourWord(pal.color(QPalette::Base))));
+        }
         DrawText(painter, textStrip(r), GetMediaText(level, frame).ToQString(), nullptr, nullptr);
+    }
     DrawTypeRect(painter, r, level);
 }
 
@@ -367,4 +390,40 @@ QString DS_DopeSheetGridItem::TopMenuName(int column)
         return {};
     DS_GridItemTypeHelperAbstract* helper = GUT_HelperFactory::Instance().GetGridItemHelper(level->GetLevelType(), this);
     return helper ? helper->TopContextMenuName(level) : QString();
+}
+
+QString DS_DopeSheetGridItem::CellToolTip(int frame, int column) const
+{
+    const AS_DrawingLevelObj* drawing = AsDrawing(LevelAt(column));
+    return drawing ? drawing->GetCellAnnotation(frame).ToQString() : QString();
+}
+
+QString DS_DopeSheetGridItem::HeaderToolTip(int column) const
+{
+    const AS_DopeSheetLevelObj* level = LevelAt(column);
+    return level ? level->GetAnnotation().ToQString() : QString();
+}
+
+void DS_DopeSheetGridItem::SelectSoundAt(int frame, int column)
+{
+    const AS_SoundLevel* sound = AsSound(LevelAt(column));
+    long first = 0, last = 0;
+    if (!sound || sound->GetSoundCellType(frame) != 1 || !sound->GetSoundRangeAt(frame, first, last))
+        return;
+    m_grid->selectCells(static_cast<int>(first), column, static_cast<int>(last), column);
+}
+
+void DS_DopeSheetGridItem::SelectSoundAt(int frame, int frame2, int column)
+{
+    const AS_SoundLevel* sound = AsSound(LevelAt(column));
+    if (!sound)
+        return;
+    long first = 0, last = 0;
+    if (frame >= 0) {
+        if (sound->GetSoundRangeAt(frame, first, last))
+            m_grid->selectCells(static_cast<int>(first), column, frame, column);
+    } else if (frame2 >= 0) {
+        if (sound->GetSoundRangeAt(frame2, first, last))
+            m_grid->selectCells(frame2, column, static_cast<int>(last), column);
+    }
 }

@@ -43,6 +43,16 @@ public:
     QString CellMenuName(int frame, int column);
     QString TopMenuName(int column);
 
+    // Tool tips: the cell note of a drawing cell, the note of an element
+    // (header); empty for none.
+    QString CellToolTip(int frame, int column) const;
+    QString HeaderToolTip(int column) const;
+    // Sound clips: the whole clip under the cell when it shows a waveform;
+    // from the clip's start down to frame (frame >= 0), else from frame2 to
+    // the clip's end. Nothing without a clip there.
+    void SelectSoundAt(int frame, int column);
+    void SelectSoundAt(int frame, int frame2, int column);
+
     // Cell texts.
     UT_String GetDrawingText(const AS_DopeSheetLevelObj* level, int frame) const;
     UT_String GetEditableDrawingText(const AS_DopeSheetLevelObj* level, int frame) const;
@@ -71,6 +81,9 @@ public:
     static const QPixmap& LockIcon();
     static const QPixmap& AnnotationIcon();
     static QPixmap MouthPixmap(char letter);
+    // The drawing's cached thumbnail at the frame, empty without a drawing or
+    // a thumbnail manager.
+    QPixmap GetDrawingPixmap(const AS_DopeSheetLevelObj* level, int frame) const;
 
 private:
     QRect textStrip(const QRect& r) const;

@@ -1,9 +1,12 @@
 #include "exposuresheet/grid/DS_GridHeader.h"
+#include "exposuresheet/grid/DS_DopeSheetGridItem.h"
 
 #include "exposuresheet/grid/DS_DopeSheetGrid.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -189,4 +192,23 @@ int DS_GridHeader::insertionAt(int x) const
     if (col < 0)
         return m_grid->numLevels();
     return cx - m_grid->columnPos(col) < m_grid->columnWidth(col) / 2 ? col : col + 1;
+}
+
+bool DS_GridHeader::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && m_orientation == Qt::Horizontal) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const auto* item = dynamic_cast<const DS_DopeSheetGridItem*>(m_grid->GetCellSource());
+        const int column = sectionAt(help->pos());
+        const QString text = item && column >= 0 ? item->HeaderToolTip(column) : QString();
+        m_grid->m_lastToolTip = text;
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }

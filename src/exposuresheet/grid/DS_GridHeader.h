@@ -26,6 +26,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Tool tips: the note of the element under the pointer.
+    bool event(QEvent* event) override;
 
 private:
     // Column whose right border lies within 3 pixels of x, -1 when none.

@@ -302,13 +302,18 @@ void TL_BasicWindowQT::StartDrag(TL_DragObject* drag)
     }
 }
 
+UI_Accelerators* TL_BasicWindowQT::GetAcceleratorTable()
+{
+    if (s_accelerators)
+        return s_accelerators;
+    if (MainApplication* app = MainApplication::Instance())
+        return app->GetAccelerators();
+    return nullptr;
+}
+
 void TL_BasicWindowQT::CreateQTMenu(const TL_Menu& menu, QMenu* popup)
 {
-    UI_Accelerators* accelerators = s_accelerators;
-    if (!accelerators) {
-        if (MainApplication* app = MainApplication::Instance())
-            accelerators = app->GetAccelerators();
-    }
+    UI_Accelerators* accelerators = GetAcceleratorTable();
     for (int i = 0; i < menu.GetNumberOfItems(); ++i) {
         const TL_MenuItem* item = menu.GetItem(i);
         if (const auto* simple = dynamic_cast<const TL_SimpleMenuItem*>(item)) {

@@ -75,6 +75,8 @@ public:
 
     // The action table menus look ids up in; null: the application's.
     static void SetAccelerators(UI_Accelerators* accelerators) { s_accelerators = accelerators; }
+    // The table set above, else the application's (null without either).
+    static UI_Accelerators* GetAcceleratorTable();
 
 private:
     friend class TL_QTWindowWidget;

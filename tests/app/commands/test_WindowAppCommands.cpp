@@ -8,6 +8,7 @@
 #include "app/commands/AppCommandSupport.h"
 #include "app/document/VZSDocument.h"
 #include "app/shell/XdgOpenStandIn.h"
+#include "app/menus/MenuTestSupport.h"
 
 #include "app/shell/MainMainWindow.h"
 #include "app/workspace/TUI_Layout.h"
@@ -282,6 +283,48 @@ TEST_F(WindowAppCommands, AcceptedAnimationSettingsAreOneUndoStepUnchangedNone)
     undo->SetAnimationSetUnmodifiedMarker();
     undo->SetGlobalTemplatesUnmodifiedMarker();
     UserSettings::SetStoreFolders("", "");
+}
+
+TEST_F(WindowAppCommands, TheMenusRunTheCommandsWithTheirLiveTexts)
+{
+    QWidget* main = static_cast<QWidget*>(App()->MainWindow());
+    main->show();
+    main->activateWindow();
+    VZ_WAIT_TRUE(main->isActiveWindow());
+    App()->SetOnionSkinState(false, 1, 1);
+    AS_VectorGraphicLevelObj* a = AddDrawing("A", "AABB..C");
+    AS_GlobalCellIteratorObservable.SetCurrentPos(4, AS_COVisIdx(AS_COVisIdx::AllGroup, IndexOf(a)));
+
+    // The onion item reads what it will do, never with a check mark.
+    QMenu* view = OpenTop("&View");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(ItemTexts(view).contains("Turn On Onion Skin")) << ItemTexts(view).join("|").toStdString();
+    Choose(view, "Turn On Onion Skin");
+    VZ_WAIT_TRUE(App()->GetOnionSkinNextDrawing() == 1);
+    view = OpenTop("&View");
+    ASSERT_NE(view, nullptr);
+    for (QAction* item : view->actions())
+        if (item->text().startsWith("Turn Off Onion Skin"))
+            EXPECT_FALSE(item->isChecked());
+    EXPECT_TRUE(ItemTexts(view).contains("Turn Off Onion Skin"));
+    QMenu* previous = OpenSub(view, "Previous Drawings");
+    Choose(previous, "Three Previous Drawings");
+    VZ_WAIT_TRUE(App()->GetOnionSkinPreviousDrawing() == 3);
+
+    // Frame commands from the Play menu.
+    Choose(OpenTop("&Play"), "First Frame");
+    VZ_WAIT_TRUE(AS_GlobalCellIteratorObservable.GetCurrentFrame() == 0);
+    Choose(OpenTop("&Play"), "Forward Three Frames");
+    VZ_WAIT_TRUE(AS_GlobalCellIteratorObservable.GetCurrentFrame() == 3);
+    Choose(OpenTop("&Play"), "Next Drawing");
+    VZ_WAIT_TRUE(AS_GlobalCellIteratorObservable.GetCurrentFrame() == 6);
+    QMenu* play = OpenTop("&Play");
+    ASSERT_NE(play, nullptr);
+    for (QAction* item : play->actions())
+        if (item->text().startsWith("Last Frame"))
+            EXPECT_FALSE(item->isEnabled()) << "already at the last visible frame";
+    play->close();
+    App()->SetOnionSkinState(false, 1, 1);
 }
 
 } // namespace

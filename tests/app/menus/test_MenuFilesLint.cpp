@@ -14,6 +14,7 @@
 #include <QDomDocument>
 #include <QMetaMethod>
 #include <QProcess>
+#include <QSet>
 
 #include <map>
 #include <set>
@@ -23,11 +24,35 @@ namespace {
 // Commands whose receivers later parts of the shell bring; each entry names
 // the slot and the issue that adds it. A slot that appears is an error here
 // until its entry goes.
-const std::set<std::string> kAwaited = {
-    // [A3] document commands
-    // [A6] workspace commands
-    "OnNewLayout()", "OnSaveCurrentLayout()", "OnRenameCurrentLayout()", "OnRestoreCurrentLayout()",
-    "OnDeleteCurrentLayout()", "OnLoadDefaultLayout()",
+const std::set<std::string> kAwaited = {};
+
+// The exposure-sheet window answers the target "DopeSheetView" by name; until
+// its class lands every one of its command slots is awaited, and each action
+// of that target must name one of them exactly.
+const std::set<std::string> kAwaitedExposureSheet = {
+    "OnDopeSheetAddElement()", "OnAddVectorElement()", "OnAddImageElement()", "OnAddSoundElement()",
+    "OnAddPegElement()", "OnAddCameraElement()", "OnAddMediaElement()", "OnAddColorFxElement()",
+    "OnAddClipFxElement()", "OnDopeSheetDeleteElement()", "OnDopeSheetRenameElement()", "OnInsertLevelAnnotation()",
+    "OnCloneColumn()", "OnHideThisElement()", "OnHideAllOthers()", "OnShowAllElements()", "OnElementBringToFront()",
+    "OnElementBringForward()", "OnElementSendToBack()", "OnElementSendBackward()", "OnChangeElementColor()",
+    "OnDefaultElementColor()", "OnResetWidth()", "OnDopeSheetShowLevelName()", "OnDopeSheetExposureWithText()",
+    "OnInsertCells()", "OnDopeSheetAddUnNamedCell()", "OnInsertCellAndDrawing()", "OnInsertBlankFrame()",
+    "OnRemoveBlankFrame()", "OnDopeSheetRenameCell()", "OnDopeSheetEmptyCell()", "OnInsertCellAnnotation()",
+    "OnEditCell()", "OnLockDrawing()", "OnFrameDeepCopy()", "OnSetExposureTo1()", "OnSetExposureTo2()",
+    "OnSetExposureTo3()", "OnSetExposure()", "OnExtendExposure()", "OnAddExposure()", "OnRemoveExposure()",
+    "OnRemoveCellAndDrawing()", "OnCreateCycle()", "OnCreateAdvancedCycle()", "OnMediaExtend()",
+    "OnUpdateDrawingsFromTemplate()", "OnVectorizeBitmapLevel()", "copy()", "cut()", "paste()",
+    "OnEditPasteNewObject()", "OnClear()", "OnImportSound()", "OnSelectSound()", "OnSelectSoundFromBegin()",
+    "OnSelectSoundToEnd()", "OnRemoveSound()", "OnEditSound()", "OnPlaySound()", "OnPlayOneSound()", "OnStopSound()",
+    "OnStopAllSound()", "OnMuteSound()", "OnActiveLipSync()", "OnRecomputeLipSync()", "OnApplyLipsync()",
+    "OnLipSyncMouthA()", "OnLipSyncMouthB()", "OnLipSyncMouthC()", "OnLipSyncMouthD()", "OnLipSyncMouthE()",
+    "OnLipSyncMouthF()", "OnLipSyncMouthG()", "OnLipSyncMouthX()", "OnPlayMediaSound()", "OnStopMediaSound()",
+    "OnDopeSheetImportImages()", "OnDopeSheetImportImagesWithKeying()", "OnImportMovie()", "OnImportFromPlugin()",
+    "OnImportAndVectorize()", "OnImportAndVectorizeTextureOnly()", "OnImportAndVectorizeToPanel()",
+    "OnTWAINAcquire()", "OnMenuTWAINAcquire()", "OnTWAINAcquireAndVectorize()", "OnTWAINSelectSource()",
+    "OnGrabberSelectDevice()", "OnGrabberWithoutUI()", "OnGrabberWithUI()", "OnTwainMode()", "OnVfwMode()",
+    "OnDopeSheetShowBmp()", "OnUpdateallthumbnails()", "OnHideStaticLigthTable()", "OnHideVZTListBox()",
+    "OnSendSelectionToSLT()",
 };
 
 QDomDocument Read(const char* name)
@@ -84,7 +109,8 @@ bool HasSlot(const QMetaObject* meta, const QByteArray& signature)
 TEST(MenuFilesLint, TheAuthoredFilesAreWellFormed)
 {
     const QString root = RM_CoreResource::RM_GetResourceFolderPath().ToQString();
-    QStringList files{root + "/actions.xml", root + "/default_menu_bar.xml"};
+    QStringList files{root + "/actions.xml", root + "/default_menu_bar.xml", root + "/dope_sheet_grid_menus.xml",
+                      root + "/default_tool_bar.xml", root + "/drawing_tool_bar.xml", root + "/scene_tool_bar.xml"};
     for (const UT_String& f : RM_CoreResource::RM_GoodiesFilesList())
         files << f.ToQString();
     ASSERT_GE(files.size(), 3) << "one goodies file at least";
@@ -113,6 +139,49 @@ TEST(MenuFilesLint, EveryMenuItemNamesADefinedAction)
         EXPECT_EQ(menus.count(t), 1) << t;
 }
 
+// The three toolbar files: their structure, every item an action, the main
+// toolbar's default set drawn from its items, the palettes under the names
+// layouts store them by.
+TEST(MenuFilesLint, TheToolbarFilesNameDefinedActions)
+{
+    const std::map<QString, ActionEntry> actions = Actions();
+    struct File {
+        const char* name;
+        const char* firstId;
+        bool hasDefaultSet;
+    };
+    for (const File& f : {File{"default_tool_bar.xml", "MainWindowToolbar", true},
+                          File{"drawing_tool_bar.xml", "drawing_toolbar", false},
+                          File{"scene_tool_bar.xml", "scene-operation_toolbar", false}}) {
+        const QDomDocument doc = Read(f.name);
+        const QDomElement root = doc.documentElement();
+        EXPECT_EQ(root.tagName(), "toolbar-def") << f.name;
+        const QDomElement first = root.firstChildElement("toolbar");
+        EXPECT_EQ(first.attribute("id"), f.firstId) << f.name;
+        QSet<QString> items;
+        int count = 0;
+        for (QDomElement e = first.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            ASSERT_EQ(e.tagName(), "element") << f.name;
+            const QString id = e.attribute("action");
+            EXPECT_TRUE(actions.count(id)) << f.name << ": no action " << id.toStdString();
+            items.insert(id);
+            ++count;
+        }
+        EXPECT_GE(count, 2) << f.name;
+        const QDomElement defaults = first.nextSiblingElement("toolbar");
+        EXPECT_EQ(!defaults.isNull(), f.hasDefaultSet) << f.name;
+        if (defaults.isNull())
+            continue;
+        EXPECT_EQ(defaults.attribute("id"), "default");
+        for (QDomElement e = defaults.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            const QString name = e.attribute("name");
+            EXPECT_TRUE(items.contains(name) || name == "separator" || name == "space" || name == "flexible_space" ||
+                        name == "customize")
+                << f.name << ": default item " << name.toStdString();
+        }
+    }
+}
+
 TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
 {
     const std::map<QString, ActionEntry> actions = Actions();
@@ -121,6 +190,15 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
         EXPECT_TRUE(actions.count(id)) << id;
     std::set<std::string> stillAwaited;
     for (const auto& [id, a] : actions) {
+        if (a.target == "DopeSheetView") {
+            EXPECT_TRUE(kAwaitedExposureSheet.count(a.slot.toStdString()))
+                << id.toStdString() << ": not an exposure-sheet slot " << a.slot.toStdString();
+            continue;
+        }
+        // The drawing tool manager lives in the views library: the views
+        // tests check its slots.
+        if (a.target == "DrawingToolManager")
+            continue;
         const std::vector<const QMetaObject*> receivers = Receivers(a.target);
         ASSERT_FALSE(receivers.empty()) << id.toStdString() << ": unknown target " << a.target.toStdString();
         const QByteArray slot = a.slot.toLatin1();
@@ -143,6 +221,39 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
                 EXPECT_EQ(found->method(i).methodSignature().toStdString(), update) << id.toStdString();
     }
     EXPECT_EQ(stillAwaited.size(), kAwaited.size()) << "an awaited slot no action uses";
+}
+
+TEST(MenuFilesLint, EveryExposureSheetCommandHasOneAction)
+{
+    // The exposure-sheet toolbar finds its buttons under ids of its own.
+    const std::set<QString> toolbar = {"addVectorElement", "addImageElement", "addSoundElement", "addMediaElement",
+                                       "dopesheetShowBmp", "toggleSLT", "toggleElementList"};
+    std::map<std::string, int> uses;
+    for (const auto& [id, a] : Actions())
+        if (a.target == "DopeSheetView" && !toolbar.count(id))
+            ++uses[a.slot.toStdString()];
+    for (const std::string& slot : kAwaitedExposureSheet)
+        EXPECT_EQ(uses[slot], 1) << slot;
+    EXPECT_EQ(uses.size(), kAwaitedExposureSheet.size());
+}
+
+TEST(MenuFilesLint, TheGridMenusNameDefinedActionsAndEveryKindHasItsMenu)
+{
+    const std::map<QString, ActionEntry> actions = Actions();
+    const QDomDocument doc = Read("dope_sheet_grid_menus.xml");
+    const QDomNodeList items = doc.elementsByTagName("element");
+    ASSERT_GT(items.size(), 100);
+    for (int i = 0; i < items.size(); ++i) {
+        const QString id = items.at(i).toElement().attribute("action");
+        ASSERT_TRUE(actions.count(id)) << "grid menu item of no action: " << id.toStdString();
+        EXPECT_EQ(actions.at(id).target, "DopeSheetView") << id.toStdString();
+    }
+    QStringList top;
+    for (QDomElement e = doc.documentElement().firstChildElement("menu"); !e.isNull();
+         e = e.nextSiblingElement("menu"))
+        top << e.attribute("text");
+    EXPECT_EQ(top, (QStringList{"element", "elementTop", "soundTop", "lipsyncTop", "drawing", "image", "media",
+                                "sound", "lipsync"}));
 }
 
 TEST(MenuFilesLint, OneKeyDoesOneThingPerMode)

@@ -148,3 +148,25 @@ TEST_F(WindowMenus, OnlyHttpAndHttpsAreWebAddresses)
 }
 
 } // namespace
+
+// The Window menu belongs to the workspace manager: filled anew at every
+// opening, also after the menus were rebuilt, never growing.
+TEST_F(WindowMenus, TheWindowMenuIsFilledAnewAtEveryOpening)
+{
+    QMenu* window = OpenTop("&Window");
+    ASSERT_NE(window, nullptr);
+    const QStringList first = ItemTexts(window);
+    window->close();
+    EXPECT_EQ(first.count("Workspaces>"), 1) << first.join("|").toStdString();
+    EXPECT_EQ(first.value(0), "Minimize");
+    EXPECT_EQ(first.value(1), "Bring All to Front");
+    window = OpenTop("&Window");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ItemTexts(window), first);
+    window->close();
+    App()->BuildMenus();
+    window = OpenTop("&Window");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ItemTexts(window), first);
+    window->close();
+}

@@ -5,6 +5,9 @@
 #include "exposuresheet/grid/DS_DopeSheetGridHeaderStyle.h"
 #include "core/settings/RM_CoreResource.h"
 #include "gui/fields/GUT_RenameLineEdit.h"
+#include "document/elements/AS_PegLevelBase.h"
+#include "exposuresheet/grid/GridRecorder.h"
+#include "motion/C3DFunction.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -232,6 +235,74 @@ TEST_F(WindowGridPaint, StyleSheetSetsTheGridPictures)
     QApplication::processEvents();
     const QPixmap icon = grid->property("keyframeIconPixmap").value<QPixmap>();
     EXPECT_EQ(icon.size(), QSize(12, 12));
+}
+
+} // namespace
+
+namespace {
+
+// Pixels of the w x h square at the image's bottom-right corner that are the colour.
+int CornerPixels(const QImage& cell, int w, int h, const QColor& colour)
+{
+    int n = 0;
+    for (int y = cell.height() - h; y < cell.height(); ++y)
+        for (int x = cell.width() - w; x < cell.width(); ++x)
+            n += cell.pixelColor(x, y) == colour;
+    return n;
+}
+
+TEST_F(WindowGridPaint, KeyframeMarkSitsInTheBottomRightCornerOfKeyCells)
+{
+    QPixmap mark(12, 12);
+    const QColor magenta(255, 0, 255);
+    mark.fill(magenta);
+    grid->setKeyframeIconPixmap(mark);
+    auto* peg = dynamic_cast<AS_PegLevelBase*>(static_cast<AS_DopeSheetLevelObj*>(vector));
+    ASSERT_NE(peg, nullptr);
+    C3DFunction* path = peg->GetPegMotionPath();
+    ASSERT_NE(path, nullptr);
+    short n = 0;
+    path->AddPoint(false, C3DPoint(10, 20, 0), 7.0 - peg->GetStartFrame(), n, true, false, 0);
+    ASSERT_TRUE(path->IsKeyPoint(7.0 - peg->GetStartFrame()));
+    ASSERT_FALSE(path->IsKeyPoint(6.0 - peg->GetStartFrame()));
+    for (const bool thumbnails : {false, true}) {
+        grid->SetShowThumbnail(thumbnails);
+        grid->AdjustAllRows();
+        grid->ensureCellVisible(7, col);
+        grid->viewport()->update();
+        QApplication::processEvents();
+        const QImage key = Cell(7), plain = Cell(6);
+        EXPECT_EQ(key.height(), thumbnails ? 80 : 20);
+        EXPECT_EQ(CornerPixels(key, 12, 12, magenta), 144) << "thumbnails " << thumbnails;
+        EXPECT_EQ(CornerPixels(key, 13, 13, magenta), 144) << "exactly in the corner";
+        EXPECT_EQ(CornerPixels(plain, 12, 12, magenta), 0);
+    }
+    // Without the style's picture nothing is drawn.
+    grid->setKeyframeIconPixmap(QPixmap());
+    grid->viewport()->update();
+    QApplication::processEvents();
+    EXPECT_EQ(CornerPixels(Cell(7), 12, 12, magenta), 0);
+}
+
+TEST_F(WindowGridPaint, AdjustAllColsGivesEveryColumnTheDefaultWidthSilently)
+{
+    GridRecorder recorder;
+    grid->AddObserver(&recorder);
+    grid->setColumnWidth(0, 40);
+    grid->setColumnWidth(1, 250);
+    const int before = grid->contentsWidth();
+    EXPECT_EQ(before, 40 + 250 + grid->columnWidth(2));
+    grid->AdjustAllCols();
+    for (int c = 0; c < grid->numLevels(); ++c)
+        EXPECT_EQ(grid->columnWidth(c), 100) << c;
+    EXPECT_EQ(grid->contentsWidth(), 100 * grid->numLevels());
+    EXPECT_EQ(grid->columnPos(2), 200);
+    EXPECT_EQ(grid->levelAt(150), 1) << "the running sums follow";
+    EXPECT_TRUE(recorder.records.empty()) << "no column size is reported";
+    // The cells are painted at the new geometry.
+    QApplication::processEvents();
+    const QRect r = grid->frameCellGeometry(1, 1).translated(-grid->contentsOffset());
+    EXPECT_EQ(r.width(), 100);
 }
 
 } // namespace

@@ -1,0 +1,313 @@
+// The timeline's rebuild from the document: 200 layers over 2,000 frames
+// with nested pegs (50 pegs, each with a child peg holding two drawing
+// elements), so every peg frame runs five frame-type cursors and a child-peg
+// cursor over its descendants, and every element frame gets an exposure
+// symbol. Beside it, as the floor, a plain walk reading the same cells and
+// key points, and a bare Qt peer filling a QStandardItemModel with the same
+// 200 rows of 2,000 frame codes. A rebuild is paid at the next paint after
+// every edit, so it must stay well under a frame (16.7 ms).
+
+#include "BenchQtMain.h"
+
+#include "document/colour/CM_PaletteList.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
+#include "motion/AS_PegLevelObj.h"
+#include "motion/C3DFunction.h"
+#include "motion/CFunctionBase.h"
+#include "timeline/binding/TL_WebVorlLayerList.h"
+#include "timeline/layers/TL_LayerKinds.h"
+
+#include <QStandardItemModel>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPegs = 50;
+constexpr int kFrames = 2000;
+
+// The binding with the operations other pieces add left empty.
+class BenchBinding : public TL_WebVorlLayerList {
+public:
+    void CenterOnSelectedLevel() override {}
+    void MoveSelectionOnLayer(int, bool, bool) override {}
+    bool TestMoveSelectionOnLayer(int, bool, bool) const override { return false; }
+    void DragSelectionBars(int, int, PL_Keyboard::Flags) override {}
+    void DropSelectionBars(int, int, PL_Keyboard::Flags) override {}
+    bool CanDragSelectionBars(PL_Keyboard::Flags) const override { return false; }
+    void DragStretchSelectionFromEnd(int, PL_Keyboard::Flags, bool) override {}
+    void DragStretchSelectionFromStart(int, PL_Keyboard::Flags, bool) override {}
+    void DropStretchSelectionFromEnd(int, PL_Keyboard::Flags, bool) override {}
+    void DropStretchSelectionFromStart(int, PL_Keyboard::Flags, bool) override {}
+    void DragHandle(int, PL_Keyboard::Flags) override {}
+    void DropHandle(int, PL_Keyboard::Flags) override {}
+    bool CanStretchSelectionFromStart() const override { return false; }
+    bool CanStretchSelectionFromEnd() const override { return false; }
+    void DetachSelection() override {}
+    void DeleteSelection() override {}
+    bool IsSelectionCanBeDeleted() const override { return false; }
+    void CollapseLayer(int) override {}
+    void ExpandLayer(int) override {}
+    void ShowChildElements(int, bool) override {}
+    void RenameSelection() override {}
+    void DeleteSelectionContent(bool) override {}
+    void ShowAll(bool) override {}
+    void UpdateLayerShowState(int) override {}
+    TL_DragObject* CreateSelectionDragObject(bool, bool) override { return nullptr; }
+    bool TestExternalMoveOnLayer(TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, bool, bool) override
+    {
+        return false;
+    }
+    bool TestExternalMoveOnTrack(TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, int, int, bool) override
+    {
+        return false;
+    }
+    void ExternalMoveOnLayer(TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, bool, bool) override {}
+    void ExternalMoveOnTrack(TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, int, int, bool) override {}
+    void ClearExternalMoveOnLayer() override {}
+    int GetDragObjectNumberOfLayers(TL_DragObject&) const override { return 0; }
+    int GetDragObjectNumberOfFrames(TL_DragObject&) const override { return 0; }
+    void FillMenuForLayerSelection(TL_Menu&) override {}
+    void FillMenuForTrackSelection(TL_Menu&) override {}
+    void FillTracksViewMenu(TL_Menu&) override {}
+    void SetSoloMode(bool) override {}
+    void AddPegElement() override {}
+    void AddPegReparent() override {}
+    void AddElement() override {}
+    void AddVectorElement(bool) override {}
+};
+
+void Keys(CFunctionBase* f, int every)
+{
+    f->clearAllPoints();
+    for (int frame = 0; frame < kFrames; frame += every) {
+        CFunctionPoint* p = f->MakeNewPointObject();
+        p->SetFrame(frame);
+        p->SetConstantKeyFrame(frame % (4 * every) == 0);
+        f->GetPointList().push_back(p);
+    }
+}
+
+void PathKeys(C3DFunction* path, int every)
+{
+    for (C3DFunctionPoint* p : path->GetPointList())
+        delete p;
+    path->GetPointList().clear();
+    for (int frame = 0; frame < kFrames; frame += every) {
+        C3DFunctionPoint* p = path->MakeNewPointObject();
+        p->SetFrame(frame);
+        p->SetLockInTime(frame % (2 * every) == 0);
+        path->GetPointList().push_back(p);
+    }
+}
+
+struct Scene {
+    std::unique_ptr<CAnimationSetObj> project;
+    CDopeSheetObj* scene = nullptr;
+    std::vector<AS_PegLevelObj*> pegs;
+    std::vector<AS_VectorGraphicLevelObj*> elements;
+
+    Scene()
+    {
+        project = std::make_unique<CAnimationSetObj>();
+        CAnimationSetObj::SetOpenProject(project.get());
+        project->InitializeEmptyAnim(UT_String("First"));
+        scene = new CDopeSheetObj();
+        scene->Initialize(project->GetNextDopeSheetId(), UT_String("Bench"), project->GetMainPaletteList());
+        project->AddDopeSheet(scene, -1);
+        project->GetMainPaletteList()->AddNewScene(scene->GetDopeSheetId());
+        project->SetCurrentDopeSheet(scene, CAnimationSetObj::ProjectScene);
+
+        // Made in order P C e e P C e e ..., added last first (new elements go to the front).
+        std::vector<AS_DopeSheetLevelObj*> made;
+        for (int p = 0; p < kPegs; ++p) {
+            for (int nested = 0; nested < 2; ++nested) {
+                AS_PegLevelObj* peg = AS_PegLevelObj::BuildPeg(UT_String("Peg" + std::to_string(p) + "_" +
+                                                                         std::to_string(nested)),
+                                                               DopeSheetLevelId(static_cast<int>(made.size()) + 1),
+                                                               kFrames);
+                peg->SetStartFrame(nested * 5);
+                Keys(peg->GetPegRotationAngle(), 25 + nested * 7);
+                Keys(peg->GetPegScaleEW(), 40);
+                Keys(peg->GetPegSkewingAngle(), 90);
+                Keys(peg->GetPegScaleNS(), 60);
+                PathKeys(peg->GetPegMotionPath(), 30);
+                pegs.push_back(peg);
+                made.push_back(peg);
+            }
+            for (int e = 0; e < 2; ++e) {
+                auto* element = AS_VectorGraphicLevelObj::BuildLevel(
+                    UT_String("Ink" + std::to_string(p) + "_" + std::to_string(e)),
+                    DopeSheetLevelId(static_cast<int>(made.size()) + 1));
+                element->CreateCells(0, false, kFrames);
+                for (int frame = 0; frame < kFrames; frame += 4) {
+                    if ((frame / 4) % 10 == 9)
+                        continue; // a gap now and then
+                    element->SetCellDrawingId(element->CreateDrawing(), static_cast<unsigned>(frame), 4);
+                }
+                elements.push_back(element);
+                made.push_back(element);
+            }
+        }
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            scene->AddLevel(*it, false);
+        AS_SPCompositionOrder* order = scene->GetSPCompositionOrder();
+        for (int p = 0; p < kPegs; ++p) {
+            AS_PegLevelObj* outer = pegs[static_cast<size_t>(2 * p)];
+            AS_PegLevelObj* inner = pegs[static_cast<size_t>(2 * p + 1)];
+            order->ChangeParent(order->GetIdxFromLevelId(inner->GetLevelId()), order->GetIdxFromLevelId(outer->GetLevelId()));
+            for (int e = 0; e < 2; ++e)
+                order->ChangeParent(order->GetIdxFromLevelId(elements[static_cast<size_t>(2 * p + e)]->GetLevelId()),
+                                    order->GetIdxFromLevelId(inner->GetLevelId()));
+        }
+        AS_GlobalCellIteratorObservable.Initialize(scene, order);
+        AS_GlobalCellIteratorObservable.SetEmptySelection();
+    }
+};
+
+Scene& TheScene()
+{
+    static Scene* scene = new Scene();
+    return *scene;
+}
+
+BenchBinding& TheBinding()
+{
+    static BenchBinding* binding = [] {
+        auto* b = new BenchBinding();
+        b->ConnectToDataSet(TheScene().project.get(), &AS_GlobalCellIteratorObservable, nullptr);
+        return b;
+    }();
+    return *binding;
+}
+
+// The rebuild after an edit: the layers of every level stay and are refreshed.
+void BM_TimelineRebuild(benchmark::State& state)
+{
+    BenchBinding& binding = TheBinding();
+    for (auto _ : state) {
+        binding.MarkForUpdate(true);
+        binding.Update(true);
+        benchmark::DoNotOptimize(binding.GetInternalLayer(0));
+    }
+    state.counters["layers"] = binding.GetNumberOfInternalLayers();
+}
+
+// The first rebuild of a scene: every layer made anew.
+void BM_TimelineRebuildNewLayers(benchmark::State& state)
+{
+    BenchBinding& binding = TheBinding();
+    for (auto _ : state) {
+        binding.ClearInternalLayers();
+        binding.MarkForUpdate(true);
+        binding.Update(true);
+    }
+}
+
+// The floor: the same cells and key points read in a plain loop.
+void BM_PlainWalk(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    AS_SPCompositionOrder* order = scene.scene->GetSPCompositionOrder();
+    for (auto _ : state) {
+        long sum = 0;
+        for (int i = 0; i < order->GetSize(); ++i) {
+            AS_DopeSheetLevelObj* level = order->GetLevelPtr(static_cast<unsigned>(i));
+            if (auto* element = dynamic_cast<AS_DrawingLevelObj*>(level);
+                element && level->GetLevelType() != AS_DopeSheetLevelType::kPeg) {
+                for (int f = 0; f < kFrames; ++f)
+                    sum += element->GetCellDrawingId(static_cast<unsigned>(f)).GetId();
+            }
+            if (auto* peg = dynamic_cast<AS_PegLevelObj*>(level)) {
+                for (CFunctionBase* fn : {peg->GetPegRotationAngle(), peg->GetPegSkewingAngle(), peg->GetPegScaleEW(),
+                                          peg->GetPegScaleNS()})
+                    for (const CFunctionPoint* p : static_cast<const CFunctionBase*>(fn)->GetPointList())
+                        sum += static_cast<long>(p->GetFrame());
+                for (const C3DFunctionPoint* p : peg->GetPegMotionPath()->GetPointList())
+                    sum += static_cast<long>(p->GetFrame());
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// A bare Qt peer: 200 rows of 2,000 frame codes in a QStandardItemModel.
+void BM_QtModelFill(benchmark::State& state)
+{
+    QStandardItemModel model;
+    std::vector<QList<int>> rows(200, QList<int>(kFrames));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int f = 0; f < kFrames; ++f)
+            rows[r][f] = static_cast<int>((r * 31 + static_cast<size_t>(f)) % 5);
+    for (auto _ : state) {
+        model.clear();
+        for (size_t r = 0; r < rows.size(); ++r) {
+            auto* item = new QStandardItem(QStringLiteral("Layer %1").arg(r));
+            item->setData(QVariant::fromValue(rows[r]), Qt::UserRole + 1);
+            model.appendRow(item);
+        }
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.aggregate_name.empty()) {
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double rebuild = times["BM_TimelineRebuild"];
+        const double rebuildCpu = cpu["BM_TimelineRebuild"];
+        std::printf("\nrebuild of 200 layers x 2000 frames: %.3f ms wall, %.3f ms CPU (a frame is 16.7 ms)\n",
+                    rebuild, rebuildCpu);
+        if (times["BM_PlainWalk"] > 0)
+            std::printf("rebuild / plain walk of the same cells: %.2f wall, %.2f CPU\n", rebuild / times["BM_PlainWalk"],
+                        rebuildCpu / cpu["BM_PlainWalk"]);
+        if (times["BM_QtModelFill"] > 0)
+            std::printf("rebuild / QStandardItemModel fill of 200 rows: %.2f wall, %.2f CPU\n",
+                        rebuild / times["BM_QtModelFill"], rebuildCpu / cpu["BM_QtModelFill"]);
+        if (times["BM_TimelineRebuildNewLayers"] > 0)
+            std::printf("rebuild with new layers: %.3f ms wall, %.3f ms CPU\n", times["BM_TimelineRebuildNewLayers"],
+                        cpu["BM_TimelineRebuildNewLayers"]);
+    }
+    std::map<std::string, double> times;
+    std::map<std::string, double> cpu;
+};
+
+} // namespace
+
+BENCHMARK(BM_TimelineRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimelineRebuildNewLayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtModelFill)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TheBinding();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,344 @@
+#pragma once
+// The drawing half of the twin tool managers: one tool object per tool id
+// and level kind (made from DT_ToolTable), the tool that receives input (the
+// selected one, or a temporary override held by keys or the pen's eraser
+// end), the five cycle groups, the selection, the tool settings with their
+// menu toggles, and the cursor.
+
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_DrawingKey.h"
+#include "document/project/AS_DopeSheetObservable.h"
+#include "vector/graphics/CPenStyle.h"
+#include "vector/pages/GR_PageElementStyle.h"
+#include "views/fonts/FUI_FontProperties.h"
+#include "views/overlay/DT_Cursor.h"
+#include "views/tools/CDrawTool.h"
+#include "views/tools/DT_ToolManager.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class AS_DopeSheetDrawingObj;
+class CAnimationSetObj;
+class CPersistentObjBase;
+class CPersistentStore;
+class DT_OverlayWindow;
+class DT_Selection;
+class DT_ToolContext;
+class DT_ToolsSettings;
+class GR_DrawingAccess;
+class QTimer;
+class VL_View;
+
+// The text tool as the manager sees it: whether it is typing (overrides
+// and shortcuts stay off then) and its own key handling.
+class DT_TextToolInterface {
+public:
+    virtual ~DT_TextToolInterface() = default;
+    virtual bool IsTyping() const = 0;
+    virtual bool HandleTextKey(PL_Keyboard::Key key, bool repeat, const UT_String& text) = 0;
+};
+
+// The capture of drawing edits into one undo step, installed by the undo
+// capture of the drawing tools; without one, edits are not captured.
+class DT_DrawingUndoCapture {
+public:
+    virtual ~DT_DrawingUndoCapture() = default;
+    virtual void BeginUndo(const UT_String& label, GR_DrawingAccess& access) = 0;
+    virtual void EndUndo() = 0;
+};
+
+// An ordered group of tool ids cycled by one command, with the last used.
+class DT_ToolGroup {
+public:
+    explicit DT_ToolGroup(std::vector<int> tools) : m_tools(std::move(tools)) {}
+    int GetToolAt(unsigned i) const { return m_tools[i % m_tools.size()]; }
+    int GetToolIndex(int id) const;
+    unsigned Size() const { return static_cast<unsigned>(m_tools.size()); }
+    int GetLastUsed() const { return m_lastUsed; }
+    void SetLastUsed(int id) { m_lastUsed = id; }
+
+private:
+    std::vector<int> m_tools;
+    int m_lastUsed = 0;
+};
+
+class DT_DrawingToolManager : public DT_ToolManager,
+                              public DT_DrawingToolManagerInterface,
+                              public AS_CellIteratorObserverInterface,
+                              public GR_PenStyleObserverInterface,
+                              public GR_ElementStyleObserverInterface,
+                              public AS_DopeSheetObserverInterface,
+                              public FUI_FontPropObserverInterface {
+    Q_OBJECT
+public:
+    enum ToolEnum : int {
+        kNoTool = 0,
+        kGrabber = 1,
+        kCloseGap = 2,
+        kContourEditor = 3,
+        kEditTexture = 4,
+        kEllipse = 5,
+        kEraser = 6,
+        kBrush = 7,
+        kLine = 8,
+        kPaint = 9,
+        kPaintUnpainted = 10,
+        kPencil = 11,
+        kPerspective = 12,
+        kDropper = 13,
+        kPenDropper = 14,
+        kPolyline = 15,
+        kRectangle = 16,
+        kBrushSelection = 17,
+        kRepositionAll = 18,
+        kSelect = 19,
+        kStroke = 20,
+        kUnpaint = 21,
+        kCutter = 22,
+        kScissor = 23,
+        kZoom = 24,
+        kCanvasRotate = 25,
+        kText = 26,
+    };
+    // Element kinds by tool type: 1 vector or page, 2 bitmap, 3 sound,
+    // 4 media link, 0 anything else (no tools).
+    static int ToolTypeOfLevelKind(int levelKind);
+
+    explicit DT_DrawingToolManager(CAnimationSetObj* project);
+    ~DT_DrawingToolManager() override;
+
+    // ---- tools ----
+    void SelectTool(ToolEnum id);
+    int GetDrawingToolID() const override { return m_currentId; }
+    CDrawTool* GetDrawingTool() const { return m_currentTool; }
+    // The tool object of a type under an id, or null.
+    CDrawTool* GetTool(int toolType, int id) const;
+    int GetToolType() const;
+    DT_ToolContext* GetCurrentToolContext() const;
+    DT_ToolContext* GetToolContext(int toolType) const;
+    DT_ToolsSettings* GrabToolSettings() const { return m_settings.get(); }
+    bool GetShowStroke() const;
+    bool ToolShouldBeEnabled(ToolEnum id) const;
+    bool DrawToolCanBeChecked() const;
+    const std::vector<DT_ToolGroup>& GetToolGroups() const { return m_groups; }
+
+    // ---- view ----
+    void SetDrawingView(CCanvasViewInterface* view) override;
+    CCanvasViewInterface* GetDrawingView() const override { return m_view; }
+    VL_View* GetViewParameters() const;
+    void AttachContextsToView();
+    void InvalidateView() const;
+
+    // ---- overrides ----
+    bool OverrideTool();
+    void ResetOverridedToolIfNeeded();
+    bool IsInOverrideMode() const { return m_overrideMode; }
+    void ChangeToolContext();
+    bool ToolInUse() const override { return m_toolInUse; }
+    bool IsEraserNear() const { return m_eraserNear; }
+    bool IsOneShotDropperArmed() const { return m_oneShotDropper; }
+    bool IsTextToolTyping() const;
+    bool IsInteractivePlayback() const { return m_playback; }
+
+    // ---- groups ----
+    void CycleThroughToolGroupAndSelect(DT_ToolGroup& group);
+
+    // ---- selection ----
+    CDrawTool* GetToolForFeature(CDrawTool::Feature feature) const;
+    CDrawTool* GetCurrentSelectionTool() const { return GetToolForFeature(CDrawTool::kOwnsSelection); }
+    DT_Selection& GetSelection() const { return *m_selection; }
+    void InitSelection();
+    void ClearSelection(bool backup);
+    void RestoreSelection();
+    void FlushSelection();
+    bool IsSelectionEmpty();
+
+    // ---- keyboard ----
+    void grabKeyboard() { m_keyboardGrabbed = true; }
+    void releaseKeyboard() { m_keyboardGrabbed = false; }
+    bool isGrabbingKeyBoard() const override;
+
+    // ---- the current drawing ----
+    // The drawing of the current cell (null: an empty cell) and its key.
+    void SetCurrentDrawing(AS_DopeSheetDrawingObj* drawing, const AS_DrawingKey& key = AS_DrawingKey());
+    AS_DopeSheetDrawingObj* GetDopeSheetDrawingObj() const { return m_currentDrawing; }
+    const AS_DrawingKey& GetCurrentDrawingId() const { return m_currentKey; }
+    CPersistentObjBase* GetDrawingObj() const;
+    // The drawing a tool is about to change; existed tells whether it was
+    // there already.
+    virtual CPersistentObjBase* LoadDrawingObj(bool* existed);
+    bool IsLocked() const;
+    // The drawing-undo capture (not owned), or null.
+    void SetUndoCapture(DT_DrawingUndoCapture* capture) { m_undoCapture = capture; }
+    DT_DrawingUndoCapture* GetUndoRedo() const { return m_undoCapture; }
+    CAnimationSetObj* GetProject() const { return m_project; }
+    DT_CursorManager& GetCursorManager() { return m_cursorManager; }
+
+    // ---- DT_ToolManager ----
+    bool OnKeyUp(PL_Keyboard::Key key) override;
+    bool OnKeyDown(PL_Keyboard::Key key, bool repeat, const UT_String& text) override;
+    bool HandleToolMessage(DrawingViewToolMessage kind, PL_Keyboard::Flags flags, const UT_Point* points,
+                           float* pressures, int count, const PL_Window& window) override;
+    void HandlerProximity(ProximityMessage message, PointerTypeMessage pointer) override;
+    void ResetCurrentTool() override;
+    void SetCurrentCursor(const UT_Point& point) override;
+    void OnInteractivePlaybackStart() override;
+    void OnInteractivePlaybackStop() override;
+    using DT_ToolManager::OnCursorLeave;
+    using DT_ToolManager::OnCursorMove;
+    virtual void OnCursorMove(const UT_Point& point, DT_OverlayWindow& window);
+    virtual void OnCursorLeave(DT_OverlayWindow& window);
+
+    // ---- observers ----
+    void OnUpdatePenstyleEditor(const OB_PenStyleUpdateData& data) override;
+    void OnUpdateElementStyleEditor(const OB_ElementStyleUpdateData& data) override;
+    void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
+    void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
+    void OnUpdateFontProperties(const OB_FontPropUpdateData& data) override;
+
+    // VZS_ToolManager, through both bases.
+    void SetTwinToolManager(VZS_ToolManager* twin) override { DT_ToolManager::SetTwinToolManager(twin); }
+    void SetCurrentToolManager(bool current) override { DT_ToolManager::SetCurrentToolManager(current); }
+    bool IsCurrentToolManager() const override { return DT_ToolManager::IsCurrentToolManager(); }
+
+public slots:
+    void OnGrabberTool() override;
+    void OnUpdateGrabberTool(GUT_CmdUI* cmd) override;
+    void OnCloseGapTool();
+    void OnUpdateCloseGapTool(GUT_CmdUI* cmd);
+    void OnContourEditorTool();
+    void OnUpdateContourEditorTool(GUT_CmdUI* cmd);
+    void OnEditTextureTool();
+    void OnUpdateEditTextureTool(GUT_CmdUI* cmd);
+    void OnEllipseTool();
+    void OnUpdateEllipseTool(GUT_CmdUI* cmd);
+    void OnEraserTool();
+    void OnUpdateEraserTool(GUT_CmdUI* cmd);
+    void OnBrushTool();
+    void OnUpdateBrushTool(GUT_CmdUI* cmd);
+    void OnLineTool();
+    void OnUpdateLineTool(GUT_CmdUI* cmd);
+    void OnPaintTool();
+    void OnUpdatePaintTool(GUT_CmdUI* cmd);
+    void OnPaintUnpaintedTool();
+    void OnUpdatePaintUnpaintedTool(GUT_CmdUI* cmd);
+    void OnPencilTool();
+    void OnUpdatePencilTool(GUT_CmdUI* cmd);
+    void OnPerspectiveTool();
+    void OnUpdatePerspectiveTool(GUT_CmdUI* cmd);
+    void OnDropperTool();
+    void OnUpdateDropperTool(GUT_CmdUI* cmd);
+    void OnPenDropperTool();
+    void OnUpdatePenDropperTool(GUT_CmdUI* cmd);
+    void OnPolylineTool();
+    void OnUpdatePolylineTool(GUT_CmdUI* cmd);
+    void OnRectangleTool();
+    void OnUpdateRectangleTool(GUT_CmdUI* cmd);
+    void OnRepositionAllTool();
+    void OnUpdateRepositionAllTool(GUT_CmdUI* cmd);
+    void OnSelectTool();
+    void OnUpdateSelectTool(GUT_CmdUI* cmd);
+    void OnStrokeTool();
+    void OnUpdateStrokeTool(GUT_CmdUI* cmd);
+    void OnUnpaintTool();
+    void OnUpdateUnpaintTool(GUT_CmdUI* cmd);
+    void OnCutterTool();
+    void OnUpdateCutterTool(GUT_CmdUI* cmd);
+    void OnScissorTool();
+    void OnUpdateScissorTool(GUT_CmdUI* cmd);
+    void OnZoomTool() override;
+    void OnUpdateZoomTool(GUT_CmdUI* cmd) override;
+    void OnCanvasRotateTool();
+    void OnUpdateCanvasRotateTool(GUT_CmdUI* cmd);
+    void OnTextTool();
+    void OnUpdateTextTool(GUT_CmdUI* cmd);
+
+    void OnCycleSelect();
+    void OnCycleBrush();
+    void OnCyclePaint();
+    void OnCycleEraser();
+    void OnCycleZoom() override;
+
+    void OnOneShotDropperTool();
+    void OnUpdateOneShotDropperTool(GUT_CmdUI* cmd);
+    void OnEndOverrideEraser();
+
+    // Tool settings.
+    void OnCommandSnapContour();
+    void OnUpdateCommandSnapContour(GUT_CmdUI* cmd);
+    void OnMergeToTopLayer();
+    void OnUpdateMergeToTopLayer(GUT_CmdUI* cmd);
+    void OnDrawBehindLayer();
+    void OnUpdateDrawBehindLayer(GUT_CmdUI* cmd);
+    void OnTransformPanelAndContent();
+    void OnUpdateTransformPanelAndContent(GUT_CmdUI* cmd);
+    void OnAutoAlignmentSnap();
+    void OnUpdateAutoAlignmentSnap(GUT_CmdUI* cmd);
+    void OnAutoSpacingSnapping();
+    void OnUpdateAutoSpacingSnapping(GUT_CmdUI* cmd);
+    void OnAutoSpacingSnappingMenu();
+    void OnUpdateAutoSpacingSnappingMenu(GUT_CmdUI* cmd);
+    void OnScapingAutoSnapZero();
+    void OnUpdateScapingAutoSnapZero(GUT_CmdUI* cmd);
+    void OnScapingAutoSnapSmall();
+    void OnUpdateScapingAutoSnapSmall(GUT_CmdUI* cmd);
+    void OnScapingAutoSnapMedium();
+    void OnUpdateScapingAutoSnapMedium(GUT_CmdUI* cmd);
+    void OnScapingAutoSnapLarge();
+    void OnUpdateScapingAutoSnapLarge(GUT_CmdUI* cmd);
+    void OnAutoGapDisabled();
+    void OnUpdateAutoGapDisabled(GUT_CmdUI* cmd);
+    void OnAutoGapSmall();
+    void OnUpdateAutoGapSmall(GUT_CmdUI* cmd);
+    void OnAutoGapMedium();
+    void OnUpdateAutoGapMedium(GUT_CmdUI* cmd);
+    void OnAutoGapLarge();
+    void OnUpdateAutoGapLarge(GUT_CmdUI* cmd);
+    void OnCommandShowHideStroke();
+    void OnUpdateCommandShowHideStroke(GUT_CmdUI* cmd);
+    void OnApplyTabletPressure();
+    void OnUpdateApplyTabletPressure(GUT_CmdUI* cmd);
+
+protected:
+    // Lets dispatch mark a gesture (tests too).
+    void SetToolInUse(bool on) { m_toolInUse = on; }
+
+private:
+    struct ToolTypeData {
+        std::unique_ptr<DT_ToolContext> context;
+        std::map<int, std::unique_ptr<CDrawTool>> tools;
+    };
+
+    void SetupToolGroups();
+    void InitPredefinedTools();
+    void selectFromSlot(ToolEnum id);
+    void updateToolItem(GUT_CmdUI* cmd, ToolEnum id) const;
+    bool isVectorType() const { return GetToolType() == 1; }
+    void setSpacing(int spacing);
+    void updateSpacing(GUT_CmdUI* cmd, int spacing) const;
+    void setGap(int gap);
+    void updateGap(GUT_CmdUI* cmd, int gap) const;
+    DT_TextToolInterface* textTool() const;
+
+    std::unique_ptr<ToolTypeData> m_types[5];
+    std::unique_ptr<DT_ToolsSettings> m_settings;
+    CAnimationSetObj* m_project;
+    int m_currentId = 0;
+    CDrawTool* m_currentTool = nullptr;
+    AS_DopeSheetDrawingObj* m_currentDrawing = nullptr;
+    AS_DrawingKey m_currentKey;
+    CCanvasViewInterface* m_view = nullptr;
+    bool m_toolInUse = false;
+    bool m_playback = false;
+    std::vector<DT_ToolGroup> m_groups;
+    DT_CursorManager m_cursorManager;
+    std::unique_ptr<DT_Selection> m_selection;
+    DT_DrawingUndoCapture* m_undoCapture = nullptr;
+    bool m_overrideMode = false;
+    bool m_eraserNear = false;
+    bool m_keyboardGrabbed = false;
+    bool m_oneShotDropper = false;
+    QTimer* m_eraserTimer = nullptr;
+};
