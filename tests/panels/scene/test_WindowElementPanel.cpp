@@ -165,7 +165,7 @@ TEST_F(WindowElementPanel, ShownTextsFollowTheUnitPreferencesTable)
         {{2, 0, true}, "rotPivotEW", [](AS_BaseLevelElement& e) { e.SetRotationPivot(VS_Vector(1.25, 0, 0)); },
          "1.25 wu"},
         {{3, 0, true}, "rotation", [](AS_BaseLevelElement& e) { e.SetElementRotationAngle(90); }, "90 deg"},
-        {{3, 1, true}, "rotation", [](AS_BaseLevelElement& e) { e.SetElementRotationAngle(90); }, "1.58 rad"},
+        {{3, 1, true}, "rotation", [](AS_BaseLevelElement& e) { e.SetElementRotationAngle(90); }, "1.57 rad"},
         // Angles show their unit whatever the preference.
         {{3, 1, false}, "skew", [](AS_BaseLevelElement& e) { e.SetElementSkewAngle(45); }, "0.79 rad"},
         {{3, 5, false}, "skew", [](AS_BaseLevelElement& e) { e.SetElementSkewAngle(45); }, "0.79 rad"},

@@ -190,9 +190,9 @@ TEST_F(WindowPegPanel, AngleUnitsAndHiddenUnitsTable)
     const Row rows[] = {
         {{3, 0, true}, 90, 10, "90 deg", "10 deg"},
         {{3, 0, false}, 90, 10, "90", "10 deg"},
-        {{3, 1, true}, 90, 45, "1.58 rad", "0.79 rad"},
-        {{3, 1, false}, 90, 45, "1.58", "0.79 rad"},
-        {{3, 2, false}, 180, 45, "3.15", "0.79 rad"},
+        {{3, 1, true}, 90, 45, "1.57 rad", "0.79 rad"},
+        {{3, 1, false}, 90, 45, "1.57", "0.79 rad"},
+        {{3, 2, false}, 180, 45, "3.14", "0.79 rad"},
     };
     ASSERT_NE(ShowPanel(), nullptr);
     for (const Row& row : rows) {
