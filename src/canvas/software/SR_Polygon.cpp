@@ -674,14 +674,39 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
             if (!shader.IsThreadSafe())
                 serial = std::unique_lock<std::mutex>(SR_Shader::SerialMutex());
             shader.Lock();
+            // The shader gives the colours of a batch of pixels at a time.
+            // A pixel's mask is the line's own or a full one, kept as a
+            // null pointer (adding a pixel changes only its own sub-pixel,
+            // and colours do not depend on what was added).
+            constexpr int kBatch = SR_Sampling::kColourBatch;
+            int columns[kBatch];
+            SR_SamplingMask* masks[kBatch];
+            SR_Colour* colours = s.GetColourBatch();
+            int n = 0;
+            auto flush = [&] {
+                shader.ShadeColumns(columns, n, row, colours);
+                SR_SamplingMask full;
+                for (int i = 0; i < n; ++i) {
+                    SR_SamplingMask* m = masks[i];
+                    if (!m) {
+                        full.SetFull();
+                        m = &full;
+                    }
+                    if (alpha)
+                        s.AddWithAlpha(columns[i], *m, colours[i]);
+                    else
+                        s.AddNoAlpha(columns[i], *m, colours[i]);
+                }
+                n = 0;
+            };
             forCovered([&](int c, SR_SamplingMask& m) {
-                SR_Colour colour;
-                shader.Shade(GR_Point2d(c, row), colour);
-                if (alpha)
-                    s.AddWithAlpha(c, m, colour);
-                else
-                    s.AddNoAlpha(c, m, colour);
+                columns[n] = c;
+                masks[n] = m.IsFull() ? nullptr : &m;
+                if (++n == kBatch)
+                    flush();
             });
+            if (n)
+                flush();
             shader.Unlock();
         }
         // Inside the runs only columns an edge marked were written: the rest
