@@ -595,6 +595,39 @@ TEST(SoftwareRasterGolden, FramesDrawnOnTwoThreadsAtOnceAreUnchanged)
     }
 }
 
+// Four-byte targets in other channel orders get the same channel values as
+// the stored frames, pixel for pixel.
+template <class P> int OrderDifferences(const Frame& f, bool exact, const QImage& golden)
+{
+    BM_PixelMap<P> target(W, H);
+    RenderInto(target, f, exact);
+    int n = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const P* p = target.GetPixelAt(static_cast<unsigned>(x), static_cast<unsigned>(y));
+            const uchar* q = golden.constScanLine(y) + 4 * x;  // blue, green, red, alpha
+            n += p->b != q[0] || p->g != q[1] || p->r != q[2] || p->a != q[3];
+        }
+    return n;
+}
+
+TEST(SoftwareRasterGolden, OtherChannelOrdersMatchTheFrames)
+{
+    for (const Case& c : Cases()) {
+        if (c.frame.target != Frame::kBgra32)
+            continue;
+        for (bool exact : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (exact ? " exact" : " screen door"));
+            QImage golden(QString::fromStdString(GoldenPath(c.name, exact)));
+            ASSERT_FALSE(golden.isNull());
+            golden = golden.convertToFormat(QImage::Format_ARGB32);
+            EXPECT_EQ(OrderDifferences<BM_PixelRgba32>(c.frame, exact, golden), 0);
+            EXPECT_EQ(OrderDifferences<BM_PixelArgb32>(c.frame, exact, golden), 0);
+            EXPECT_EQ(OrderDifferences<BM_PixelGbar32>(c.frame, exact, golden), 0);
+        }
+    }
+}
+
 TEST(SoftwareRasterGolden, ThreadCountSetting)
 {
     SR_SetThreadCount(3);

@@ -221,6 +221,8 @@ private:
             m_addedLast = column;
     }
     template <class T, int Channels> void ComposeCovered(T* row, int red, int green, int blue, int alpha) const;
+    // ComposeCovered for 8-bit pixels whose four channels fill their four bytes.
+    void ComposeBytes4(unsigned char* row, int red, int green, int blue, int alpha) const;
     template <class T>
     void ComposeImpl(const SR_Options& options, T* row, int channels, int red, int green, int blue, int alpha) const;
 
