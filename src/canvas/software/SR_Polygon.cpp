@@ -400,7 +400,7 @@ void SR_ScanLine::Coverage(SR_MaskLine& line, SR_Sampling& s) const
             s.ClipWithClippingPlane(c, line[c]);
 }
 
-bool SR_ScanLine::Hidden(const SR_Sampling& s) const
+inline bool SR_ScanLine::Reach(int width, int& first, int& last) const
 {
     // The columns spans and edges can reach lie between the least and the
     // greatest x of the row's crossings and segments.
@@ -420,18 +420,46 @@ bool SR_ScanLine::Hidden(const SR_Sampling& s) const
         lo = std::min(lo, seg.start);
         hi = std::max(hi, seg.end);
     }
-    const float fw = static_cast<float>(s.GetWidth());
+    const float fw = static_cast<float>(width);
     if (!(lo <= hi) || lo >= fw || hi < 0.0f)
         return false;
-    const int first = lo < 0.0f ? 0 : static_cast<int>(lo);
-    const int last = hi >= fw ? s.GetWidth() - 1 : static_cast<int>(hi);
-    return first <= last && s.NextOpen(first, last) > last;
+    first = lo < 0.0f ? 0 : static_cast<int>(lo);
+    last = hi >= fw ? width - 1 : static_cast<int>(hi);
+    return first <= last;
+}
+
+bool SR_ScanLine::Hidden(const SR_Sampling& s) const
+{
+    int first, last;
+    return Reach(s.GetWidth(), first, last) && s.NextOpen(first, last) > last;
 }
 
 void SR_ScanLine::Shade(SR_MaskLine& out, SR_Sampling* s) const
 {
-    if (!s || Hidden(*s))
+    if (!s)
         return;
+    int reachFirst, reachLast;
+    const bool known = Reach(s->GetWidth(), reachFirst, reachLast);
+    if (known && s->NextOpen(reachFirst, reachLast) > reachLast)
+        return;  // every pixel the row reaches is full
+    if (known && !s->HasMasks() &&
+        (!out.IsTouched() || reachLast < out.GetFirst() || reachFirst > out.GetLast())) {
+        // Nothing was added to out where this row reaches: its masks there
+        // are empty, and drawing into them gives what adding the row's own
+        // line would (the insides of spans are made full where a sample
+        // can still show, as below).
+        std::vector<std::pair<int, int>>& runs = s->GetRuns();
+        runs.clear();
+        DrawTopLine(out, *s, &runs);
+        DrawSegments(out, *s, &runs);
+        const SR_WideMaskLine& wide = s->GetWideMaskLine();
+        const bool edges = m_partialCount > 0;  // the wide line's marks are this line's
+        for (const std::pair<int, int>& run : runs)
+            for (int c = run.first; c <= run.second; ++c)
+                if (!(edges && wide.IsMarked(c)) && !s->GetSubPixel(c).mask.IsFull())
+                    out[c].SetFull();
+        return;
+    }
     SR_MaskLine& line = s->GetMaskLine();
     line.Reset(out.GetRow());
     if (s->HasMasks()) {
