@@ -31,7 +31,14 @@ void SR_TransparencySubPixel::ClipAndAdd(SR_SamplingMask& m, const SR_Colour& c,
             both.SetEmpty();
         // An empty intersection needs no fragment (taking one and giving it
         // back would leave the pool as it was).
-        if (!both.IsEmpty()) {
+        if (!both.IsEmpty() && m.IsFull()) {
+            // All of the fragment lies under the new colour: it takes the
+            // mixed colour itself. (A new fragment with its mask and that
+            // colour after it would leave it with no sample, adding nothing
+            // to any sum it is part of.)
+            f->colour = Over(f->colour, c, false);
+            m.ClipWith(f->mask);
+        } else if (!both.IsEmpty()) {
             SR_TransparencySubPixel* t = pool.Allocate(both, f->colour);
             f->mask.ClipWith(t->mask);
             m.ClipWith(t->mask);
