@@ -190,6 +190,33 @@ TEST(SoftwareRasterMasks, TransparencyKeepsHalfAndChangesOrder)
     EXPECT_EQ(SR_SamplingMask::CurrentOrder(), 0);
 }
 
+// Thinning keeps, in mask row r, the samples of the level's row the order
+// puts there, for every level and order, starting from a full mask and from
+// one of scattered samples.
+TEST(SoftwareRasterMasks, ThinningFollowsTheTables)
+{
+    std::mt19937 rng(5);
+    for (int level = 1; level < 256; ++level) {
+        const float alpha = (static_cast<float>(level) + 0.5f) / 256.0f;
+        for (int order = 0; order < 256; ++order) {
+            SR_SamplingMask full = Full(), scattered = Bits(0);
+            for (int r = 0; r < 16; ++r)
+                scattered.SetRow(r, static_cast<uint16_t>(rng()));
+            const SR_SamplingMask before = scattered;
+            int used = order;  // advanced to order + 1 before use
+            full.SetTransparancy(alpha, used);
+            ASSERT_EQ(used, (order + 1) & 255);
+            used = order;
+            scattered.SetTransparancy(alpha, used);
+            for (int r = 0; r < 16; ++r) {
+                const uint16_t thin = SR_SamplingMask::MaskRow(level, SR_SamplingMask::OrderRow(used, r));
+                ASSERT_EQ(full.Row(r), thin) << level << " " << order << " " << r;
+                ASSERT_EQ(scattered.Row(r), before.Row(r) & thin) << level << " " << order << " " << r;
+            }
+        }
+    }
+}
+
 TEST(SoftwareRasterMasks, MaskLineTouchResetAndAdd)
 {
     SR_MaskLine a(8, 3), b(8, 3);
