@@ -62,6 +62,10 @@ GLYPHS = {
     'y_axis': lambda p, c: [line(p, 6, 21, 6, 3, c), line(p, 6, 3, 2, 7, c), line(p, 6, 3, 10, 7, c)],
     'dist': lambda p, c: [line(p, 3, 12, 21, 12, c), line(p, 3, 8, 3, 16, c), line(p, 21, 8, 21, 16, c)],
     'angle': lambda p, c: [line(p, 4, 19, 21, 19, c), line(p, 4, 19, 17, 5, c), *[dot(p, round(4 + 10 * math.cos(a / 40)), round(19 - 10 * math.sin(a / 40)), c) for a in range(33)]],
+    'panel': lambda p, c: [rect(p, 3, 4, 20, 19, c), line(p, 14, 4, 14, 19, c), *[line(p, 16, y, 18, y, c) for y in (7, 10, 13)]],
+    'toolbars': lambda p, c: [rect(p, 3, 4, 20, 8, c), rect(p, 3, 11, 14, 15, c), *[dot(p, x, 6, c) for x in (6, 10, 14)]],
+    'magnifier': lambda p, c: [*[dot(p, round(10 + 6 * math.cos(a / 8)), round(10 + 6 * math.sin(a / 8)), c) for a in range(51)],
+                              line(p, 14, 14, 20, 20, c), line(p, 15, 14, 21, 20, c), line(p, 7, 10, 13, 10, c), line(p, 10, 7, 10, 13, c)],
 }
 
 ON, OFF, HOVER, DIS = (20, 20, 20, 255), (90, 90, 90, 255), (0, 70, 190, 255), (170, 170, 170, 255)
@@ -104,3 +108,7 @@ for path, glyph in [('tools/view/snap_to_camera_on.png', 'fit'), ('tools/add_key
     plain(R + path, glyph)
 for name in ('x_axis', 'y_axis', 'dist', 'angle'):
     png(R + 'icons/SceneUILib/%s.png' % name, draw(name, ON))
+# The function editor window: the status bar's two toggles and the zoom corner.
+for path, glyph in [('icons/SceneUILib/toggle_ToolPanel.png', 'panel'), ('icons/SceneUILib/toggle_toolbars.png', 'toolbars')]:
+    toggle(R + path, glyph)
+png(R + 'icons/magnifier.png', draw('magnifier', ON))

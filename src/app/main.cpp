@@ -9,7 +9,8 @@
 #include "app/shell/VZSApplication.h"
 #include "app/shell/VZS_ComponentFactory.h"
 #include "core/settings/UT_ConfigStrings.h"
-#include "exposuresheet/grid/DS_GridPanel.h"
+#include "exposuresheet/window/DS_ExposureSheetComponent.h"
+#include "panels/editor/SUI_FunctionEditorWnd.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
 #include "gui/style/UI_VorlZaskStyle.h"
@@ -44,8 +45,9 @@ int main(int argc, char** argv)
         // place before the first project exists.
         VZSProjectServices::Install();
         VZS_ComponentFactory::Instance().InstallShellDefaults();
-        // The exposure sheet: the grid of the current scene.
-        DS_GridPanel::Install();
+        DS_InstallExposureSheet();
+        // The function-curve editor window.
+        SUI_FunctionEditorWnd::Install();
 
         VZSApplication app(argc, argv);
         QCoreApplication::setOrganizationName("Vorl Zask Animation");

@@ -195,10 +195,11 @@ void Gradients(SR_LayerContainer& tree, SR_TextureManager&)
                            Gradient(60, 40, {{0, C(200, 50, 50, 0.7f)}, {1, C(20, 200, 250, 0.4f)}}, true, 60))));
 }
 
-// Images are kept for the frame's lifetime (shaders point at them).
+// Images are kept for the frame's lifetime (shaders point at them); one list
+// per thread, as frames are also drawn on two threads at once.
 std::vector<std::shared_ptr<BM_PixelMap<BM_PixelBgra32>>>& Images()
 {
-    static std::vector<std::shared_ptr<BM_PixelMap<BM_PixelBgra32>>> images;
+    thread_local std::vector<std::shared_ptr<BM_PixelMap<BM_PixelBgra32>>> images;
     return images;
 }
 
@@ -532,24 +533,98 @@ public:
 };
 
 // The sampling row a thread keeps between frames is not taken by a frame
-// shaded while it is in use: the outer frame keeps its pixels. (One thread:
-// frames drawn into bitmaps on several threads at once meet in the
-// process-wide cache manager, which takes one caller at a time.)
+// shaded while it is in use: the outer frame keeps its pixels, on one thread
+// and on several (the inner frames are then drawn side by side).
 TEST(SoftwareRasterGolden, FramesShadedWithinAFrameLeaveItUnchanged)
 {
     Frame f = Make([](SR_LayerContainer& tree, SR_TextureManager& cache) {
         Polygons(tree, cache);
         tree.Add(new NestedFrameLayer);  // in front: shaded first in every row
     });
+    for (int threads : {1, 4}) {
+        Threads use(threads);
+        for (bool exact : {true, false}) {
+            SCOPED_TRACE(std::string(exact ? "exact, " : "screen door, ") + std::to_string(threads) + " threads");
+            const QImage ours = Render(f, exact);
+            QImage stored(QString::fromStdString(GoldenPath("polygons", exact)));
+            ASSERT_FALSE(stored.isNull());
+            stored = stored.convertToFormat(ours.format());
+            std::string where;
+            EXPECT_EQ(Differences(ours, stored, where), 0) << "first at " << where;
+        }
+    }
+}
+
+// Two callers drawing frames into bitmaps at the same time (each frame on
+// one thread, so that every row takes its bitmap's buffer through the
+// process-wide memory cache) both get their frames, pixel for pixel.
+TEST(SoftwareRasterGolden, FramesDrawnOnTwoThreadsAtOnceAreUnchanged)
+{
     Threads use(1);
-    for (bool exact : {true, false}) {
-        SCOPED_TRACE(exact ? "exact" : "screen door");
-        const QImage ours = Render(f, exact);
-        QImage stored(QString::fromStdString(GoldenPath("polygons", exact)));
-        ASSERT_FALSE(stored.isNull());
-        stored = stored.convertToFormat(ours.format());
-        std::string where;
-        EXPECT_EQ(Differences(ours, stored, where), 0) << "first at " << where;
+    const std::vector<Case> cases = Cases();
+    std::vector<QImage> stored;
+    for (const Case& c : cases)
+        for (bool exact : {true, false}) {
+            QImage image(QString::fromStdString(GoldenPath(c.name, exact)));
+            ASSERT_FALSE(image.isNull());
+            stored.push_back(image);
+        }
+    // Per caller: the frames that came out different, by name.
+    std::vector<std::string> wrong[2];
+    auto draw = [&](int caller) {
+        for (int round = 0; round < 3; ++round)
+            for (size_t i = 0; i < cases.size(); ++i)
+                for (bool exact : {true, false}) {
+                    // The callers go through the cases in opposite orders.
+                    const size_t k = caller == 0 ? i : cases.size() - 1 - i;
+                    const QImage ours = Render(cases[k].frame, exact);
+                    const QImage golden = stored[2 * k + (exact ? 0 : 1)].convertToFormat(ours.format());
+                    std::string where;
+                    if (golden.size() != ours.size() || Differences(ours, golden, where) != 0)
+                        wrong[caller].push_back(std::string(cases[k].name) + (exact ? " exact" : " screen door"));
+                }
+    };
+    std::thread other(draw, 1);
+    draw(0);
+    other.join();
+    for (int caller : {0, 1}) {
+        std::string names;
+        for (const std::string& n : wrong[caller])
+            names += n + "; ";
+        EXPECT_TRUE(wrong[caller].empty()) << "caller " << caller << ": " << names;
+    }
+}
+
+// Four-byte targets in other channel orders get the same channel values as
+// the stored frames, pixel for pixel.
+template <class P> int OrderDifferences(const Frame& f, bool exact, const QImage& golden)
+{
+    BM_PixelMap<P> target(W, H);
+    RenderInto(target, f, exact);
+    int n = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const P* p = target.GetPixelAt(static_cast<unsigned>(x), static_cast<unsigned>(y));
+            const uchar* q = golden.constScanLine(y) + 4 * x;  // blue, green, red, alpha
+            n += p->b != q[0] || p->g != q[1] || p->r != q[2] || p->a != q[3];
+        }
+    return n;
+}
+
+TEST(SoftwareRasterGolden, OtherChannelOrdersMatchTheFrames)
+{
+    for (const Case& c : Cases()) {
+        if (c.frame.target != Frame::kBgra32)
+            continue;
+        for (bool exact : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (exact ? " exact" : " screen door"));
+            QImage golden(QString::fromStdString(GoldenPath(c.name, exact)));
+            ASSERT_FALSE(golden.isNull());
+            golden = golden.convertToFormat(QImage::Format_ARGB32);
+            EXPECT_EQ(OrderDifferences<BM_PixelRgba32>(c.frame, exact, golden), 0);
+            EXPECT_EQ(OrderDifferences<BM_PixelArgb32>(c.frame, exact, golden), 0);
+            EXPECT_EQ(OrderDifferences<BM_PixelGbar32>(c.frame, exact, golden), 0);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -187,6 +188,33 @@ TEST(SoftwareRasterMasks, TransparencyKeepsHalfAndChangesOrder)
     for (int i = 0; i < 256; ++i)
         SR_SamplingMask::GetNewOrder();
     EXPECT_EQ(SR_SamplingMask::CurrentOrder(), 0);
+}
+
+// Thinning keeps, in mask row r, the samples of the level's row the order
+// puts there, for every level and order, starting from a full mask and from
+// one of scattered samples.
+TEST(SoftwareRasterMasks, ThinningFollowsTheTables)
+{
+    std::mt19937 rng(5);
+    for (int level = 1; level < 256; ++level) {
+        const float alpha = (static_cast<float>(level) + 0.5f) / 256.0f;
+        for (int order = 0; order < 256; ++order) {
+            SR_SamplingMask full = Full(), scattered = Bits(0);
+            for (int r = 0; r < 16; ++r)
+                scattered.SetRow(r, static_cast<uint16_t>(rng()));
+            const SR_SamplingMask before = scattered;
+            int used = order;  // advanced to order + 1 before use
+            full.SetTransparancy(alpha, used);
+            ASSERT_EQ(used, (order + 1) & 255);
+            used = order;
+            scattered.SetTransparancy(alpha, used);
+            for (int r = 0; r < 16; ++r) {
+                const uint16_t thin = SR_SamplingMask::MaskRow(level, SR_SamplingMask::OrderRow(used, r));
+                ASSERT_EQ(full.Row(r), thin) << level << " " << order << " " << r;
+                ASSERT_EQ(scattered.Row(r), before.Row(r) & thin) << level << " " << order << " " << r;
+            }
+        }
+    }
 }
 
 TEST(SoftwareRasterMasks, MaskLineTouchResetAndAdd)
@@ -527,4 +555,69 @@ TEST(SoftwareRasterScan, CoverageMatchesExactPixelArea)
     }
     EXPECT_LT(worst, 0.1);
     EXPECT_LT(sum / pixels, 0.004);
+}
+
+// A row drawn into a line that holds nothing where the row reaches gives the
+// masks the row adds to a line already written elsewhere, or to one touched
+// across the row (drawn apart and then added): star shapes with wide insides
+// and thin slivers, some columns already full in the sampling row.
+TEST(SoftwareRasterScan, RowsDrawnIntoEmptyLinesEqualRowsAddedToOthers)
+{
+    // The shapes stay left of the last column, which the line written
+    // elsewhere holds.
+    constexpr int w = 64, h = 40, kElsewhere = w - 1;
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    SR_Options o;
+    auto same = [](const SR_SamplingMask& a, const SR_SamplingMask& b) {
+        if (a.GetState() != b.GetState())
+            return false;
+        return !a.IsPartial() || std::equal(a.Words(), a.Words() + 8, b.Words());
+    };
+    int partial = 0, full = 0;
+    for (int trial = 0; trial < 30; ++trial) {
+        SR_Polygon p(false, nullptr);
+        const float cx = 8 + 20 * u(rng), cy = 8 + 24 * u(rng);
+        const int n = 3 + trial % 8;
+        const bool sliver = trial % 3 == 0;
+        for (int i = 0; i < n; ++i) {
+            const float a = 6.2831853f * (static_cast<float>(i) + 0.3f * u(rng)) / static_cast<float>(n);
+            const float r = sliver ? (i % 2 ? 0.4f : 20.0f) * (0.5f + u(rng)) : 4 + 20 * u(rng);
+            p.Add(cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+        p.CloseOutline();
+        if (!p.Prepare(h, w, o))
+            continue;
+        SR_Sampling s(w, 0, true, true, nullptr);
+        for (int y = 0; y < h; ++y) {
+            s.Reset(y);
+            // A few pixels already full: nothing is drawn there.
+            for (int c = (y * 7) % 11; c < w; c += 13) {
+                SR_SamplingMask m = Full();
+                s.AddNoAlpha(c, m, SR_Colour(1, 2, 3, 1));
+            }
+            SR_MaskLine empty(w, y), elsewhere(w, y), across(w, y);
+            empty.Reset(y);
+            elsewhere.Reset(y);
+            across.Reset(y);
+            across.Touch(0, w - 1);  // touched where the row reaches, nothing written
+            elsewhere.Touch(kElsewhere, kElsewhere);
+            elsewhere[kElsewhere] = Bits(0x00FF00FFu);
+            p.Shade(empty, &s);
+            p.Shade(across, &s);
+            p.Shade(elsewhere, &s);
+            for (int c = 0; c < kElsewhere; ++c) {
+                SCOPED_TRACE("trial " + std::to_string(trial) + ", row " + std::to_string(y) + ", column " +
+                             std::to_string(c));
+                ASSERT_TRUE(same(empty[c], across[c]));
+                ASSERT_TRUE(same(empty[c], elsewhere[c]));
+                partial += empty[c].IsPartial();
+                full += empty[c].IsFull();
+            }
+            ASSERT_TRUE(empty[kElsewhere].IsEmpty());
+            ASSERT_TRUE(same(elsewhere[kElsewhere], Bits(0x00FF00FFu)));
+        }
+    }
+    EXPECT_GT(partial, 500);
+    EXPECT_GT(full, 500);
 }

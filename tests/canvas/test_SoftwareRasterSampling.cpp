@@ -171,14 +171,46 @@ TEST(SoftwareRasterSampling, TwoTranslucentObjectsAndFlatten)
         EXPECT_FLOAT_EQ(k.red, 127.5f);
         EXPECT_FLOAT_EQ(k.blue, flatten ? 0.0f : 63.75f);
         if (!flatten) {
+            // The first fragment lies wholly under the second colour: it
+            // takes the mixed colour, and no other fragment is made.
             const SR_TransparencySubPixel* f = s.GetFragments(0);
             ASSERT_NE(f, nullptr);
-            EXPECT_FLOAT_EQ(f->mask.Coverage(), 0.0f);  // the first fragment is left with no sample
-            ASSERT_NE(f->next, nullptr);
-            EXPECT_FLOAT_EQ(f->next->colour.alpha, 0.75f);
+            EXPECT_FLOAT_EQ(f->mask.Coverage(), 1.0f);
+            EXPECT_FLOAT_EQ(f->colour.alpha, 0.75f);
+            EXPECT_EQ(f->next, nullptr);
         }
         SR_Sampling::DeletePool(pool);
     }
+}
+
+// Translucent colours over fragments that lie wholly, partly or not at all
+// under them give the colour of drawing them in turn: fragments split where
+// a colour covers only part of them, and the pixel sums every share.
+TEST(SoftwareRasterSampling, TranslucentLayersOverFragments)
+{
+    SR_TSP_MemoryPool* pool = SR_Sampling::CreatePool(8);
+    SR_Sampling s(1, 0, true, true, pool);
+    s.Reset(0);
+    SR_SamplingMask m = LeftHalf();
+    s.AddWithAlpha(0, m, SR_Colour(0, 0, 255 * 0.5f, 0.5f));  // red, half, left
+    m = Full();
+    s.AddWithAlpha(0, m, SR_Colour(255 * 0.5f, 0, 0, 0.5f));  // blue, half, everywhere
+    m = Full();
+    s.AddWithAlpha(0, m, SR_Colour(0, 255 * 0.25f, 0, 0.25f));  // green, quarter, everywhere
+    // Left half: red over blue over green; right half: blue over green.
+    // Alpha: left 1 - 0.5 * 0.5 * 0.75, right 1 - 0.5 * 0.75; the pixel averages them.
+    const SR_Colour k = s.PixelColour(0);
+    EXPECT_NEAR(k.alpha, 0.5f * (1 - 0.1875f) + 0.5f * (1 - 0.375f), 1e-5f);
+    EXPECT_NEAR(k.red, 0.5f * 127.5f, 1e-3f);
+    EXPECT_NEAR(k.blue, 0.5f * (0.5f * 127.5f) + 0.5f * 127.5f, 1e-3f);
+    EXPECT_NEAR(k.green, 0.5f * (0.25f * 63.75f) + 0.5f * (0.5f * 63.75f), 1e-3f);
+    // An opaque colour behind fills what is left.
+    m = Full();
+    s.AddNoAlpha(0, m, SR_Colour(255, 255, 255, 1));
+    const SR_Colour white = s.PixelColour(0);
+    EXPECT_NEAR(white.alpha, 1.0f, 1e-5f);
+    EXPECT_NEAR(white.green, k.green + 255 * (1 - k.alpha), 1e-3f);
+    SR_Sampling::DeletePool(pool);
 }
 
 TEST(SoftwareRasterSampling, UntouchedClippingColumnReceivesNothing)

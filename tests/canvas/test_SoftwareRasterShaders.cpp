@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -172,4 +176,62 @@ TEST(SoftwareRasterShaders, MatrixOperations)
     pm.MatrixMult(va, SR_Matrix(SR_Matrix::eTranslation, 1, 2, 3));
     EXPECT_DOUBLE_EQ(pm.Transform2D(1, 1).y, 4);
     EXPECT_DOUBLE_EQ(SR_Vector3D::CrossProduct(SR_Vector3D(1, 0, 0), SR_Vector3D(0, 1, 0)).z, 1);
+}
+
+// A row's pixels taken together give, bit for bit, the colours each pixel
+// gets alone: linear and radial, two and several stops, translucent stops,
+// colour transforms, and screen matrices affine or not.
+TEST(SoftwareRasterShaders, RowsOfPixelsShadeAsSinglePixels)
+{
+    SR_Matrix affine;
+    affine.m[0][0] = 0.75;
+    affine.m[1][0] = 0.3;
+    affine.m[0][1] = -0.2;
+    affine.m[1][1] = 1.25;
+    affine.m[3][0] = -13.5;
+    affine.m[3][1] = 7.25;
+    SR_Matrix perspective = affine;
+    perspective.m[0][3] = 0.001;  // the fourth coordinate changes along a row
+    perspective.m[1][3] = -0.0005;
+    const GR_Matrix2x3 texture(1.0 / 170.0, 0.001, -0.002, 1.0 / 90.0, -0.3, -0.1);
+    const Stops two = {Stop(0.1f, 250, 10, 40, 0.9f), Stop(0.8f, 5, 200, 100, 0.35f)};
+    const Stops opaque = {Stop(0.2f, 255, 128, 0), Stop(0.7f, 0, 64, 255)};
+    const Stops several = {Stop(0, 255, 0, 0), Stop(0.3f, 0, 255, 0, 0.5f), Stop(0.6f, 0, 0, 255), Stop(1, 90, 90, 90)};
+    std::vector<std::unique_ptr<SR_Shader>> shaders;
+    for (const SR_Matrix* screen : {&affine, &perspective})
+        for (bool radial : {false, true}) {
+            shaders.push_back(std::make_unique<SR_GradientShaderDual>(texture, *screen, two, radial));
+            shaders.push_back(std::make_unique<SR_GradientShaderDual>(texture, *screen, opaque, radial));
+            shaders.push_back(std::make_unique<SR_GradientShaderMultiple>(texture, *screen, several, radial));
+            auto transformed = std::make_unique<SR_GradientShaderDual>(texture, *screen, opaque, radial);
+            transformed->SetMultiplicativeColourTransform(0.5f, 1.0f, 0.8f, 0.7f);
+            transformed->SetAdditiveColourTransform(20.0f, 0.0f, -10.0f, 0.1f);
+            shaders.push_back(std::move(transformed));
+        }
+    // Columns as a row hands them over: runs with gaps, more than one batch.
+    std::vector<int> columns;
+    for (int c = -40; c < 260; c += (c % 7 == 0 ? 3 : 1))
+        columns.push_back(c);
+    int compared = 0, inside = 0;
+    for (size_t k = 0; k < shaders.size(); ++k) {
+        for (double row : {-5.0, 0.0, 37.0, 123.0}) {
+            std::vector<SR_Colour> together(columns.size());
+            shaders[k]->ShadeColumns(columns.data(), static_cast<int>(columns.size()), row, together.data());
+            for (size_t i = 0; i < columns.size(); ++i) {
+                SR_Colour alone;
+                shaders[k]->Shade(GR_Point2d(columns[i], row), alone);
+                SCOPED_TRACE("shader " + std::to_string(k) + ", row " + std::to_string(row) + ", column " +
+                             std::to_string(columns[i]));
+                ASSERT_EQ(std::memcmp(&alone, &together[i], sizeof alone), 0)
+                    << alone.red << " " << alone.green << " " << alone.blue << " " << alone.alpha << " against "
+                    << together[i].red << " " << together[i].green << " " << together[i].blue << " "
+                    << together[i].alpha;
+                ++compared;
+                // Most pixels lie between the end stops, where the colour is mixed.
+                inside += alone.red != together.front().red;
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
+    EXPECT_GT(inside, compared / 2);
 }

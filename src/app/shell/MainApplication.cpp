@@ -653,64 +653,7 @@ void MainApplication::OnPreferencesChanged(const QString& previousGlobalTemplate
     if (QDir::cleanPath(previousGlobalTemplateFolder) != QDir::cleanPath(current) && factory.templateLibrary &&
         factory.templateLibrary->keepOutOfStoredLocations)
         factory.templateLibrary->keepOutOfStoredLocations(previousGlobalTemplateFolder);
-    if (factory.onionSkin && factory.onionSkin->update)
-        factory.onionSkin->update();
-}
-
-void MainApplication::OnShowPreferences()
-{
-    if (!UT_Config<UT_ConfigCore>::GetConfig(UT_ConfigCore::kBool33_PreferencesCommand) || ModalOrPopupActive())
-        return;
-    PR_Preferences* prefs = PR_Preferences::GetInstance();
-    PR_PreferencesDlg dialog(prefs, &m_accelerators, static_cast<QWidget*>(m_mainWindow));
-    const QString previousFolder = prefs->m_globalTemplatePath.GetFilePath().ToQString();
-    if (dialog.Exec() != 1)
-        return;
-    UT_TimeUnits::GetInstance()->SetNumberingSystem(prefs->m_timeMeasurementUnit == UT_TimeUnits::eFeetAndFrames
-                                                        ? UT_TimeUnits::eFeetAndFrames
-                                                        : UT_TimeUnits::eFrames);
-    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    if (factory.workingDocument && factory.workingDocument->isOpen && factory.workingDocument->isOpen() &&
-        factory.projectSettings && factory.projectSettings->notifyPreferences)
-        factory.projectSettings->notifyPreferences();
-    OnPreferencesChanged(previousFolder);
-}
-
-void MainApplication::OnShowAnimProperties()
-{
-    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    if (!factory.projectSettings || !factory.projectSettings->animationProperties)
-        return;
-    int rate = 0, width = 0, height = 0;
-    if (!factory.projectSettings->animationProperties(rate, width, height))
-        return;
-    PR_AnimationSettingsUI dialog(PR_Preferences::GetInstance(), static_cast<QWidget*>(m_mainWindow));
-    dialog.SetFrameRate(rate);
-    dialog.SetCameraHeight(height);
-    dialog.SetCameraWidth(width);
-    if (dialog.Exec() != 1)
-        return;
-    if (factory.projectSettings->changeAnimationProperties)
-        factory.projectSettings->changeAnimationProperties(dialog.GetFrameRate(), dialog.GetCameraWidth(),
-                                                           dialog.GetCameraHeight(),
-                                                           tr("Change Animation Properties"));
-}
-
-void MainApplication::OnUpdateShowAnimProperties(GUT_CmdUI* cmd)
-{
-    const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    int rate = 0, width = 0, height = 0;
-    cmd->SetEnabled(factory.projectSettings && factory.projectSettings->animationProperties &&
-                factory.projectSettings->animationProperties(rate, width, height));
-}
-
-void MainApplication::OnAppAbout()
-{
-    if (ModalOrPopupActive())
-        return;
-    SU_AboutDlg dialog(nullptr, "SU_AboutDlg", true);
-    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint);
-    dialog.exec();
+    UpdateOnionSkinSettings();
 }
 
 void MainApplication::OnQuit()
@@ -846,6 +789,7 @@ bool MainApplication::RunDocumentCommand(const char* slot)
 
 MainApplication::~MainApplication()
 {
+    delete m_uploadClient; // the last full export's upload client
     delete m_startPageDialog;
     delete m_welcomeScreen;
     VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();

@@ -53,6 +53,9 @@ class UT_Progress;
 class UI_StyleSheetEditor;
 class QDialog;
 class SU_Tutorial;
+class AS_SceneExportIterator;
+struct CM_Rgba;
+class EX_WebExporterInterface;
 
 class MainApplication : public QApplication,
                         public AS_CellIteratorObserverInterface,
@@ -279,6 +282,100 @@ public slots:
     void OnUpdateShowAnimProperties(GUT_CmdUI* cmd);
     void OnAppAbout();
 
+    // ---- application commands (app/commands/MainApplication_*.cpp) ----
+    // Moving the global cursor: frames, drawings, elements.
+    void OnGlobalNextFrame();
+    void OnUpdateGlobalNextFrame(GUT_CmdUI* cmd);
+    void OnGlobalPrevFrame();
+    void OnUpdateGlobalPrevFrame(GUT_CmdUI* cmd);
+    void OnGlobalNextDrawing();
+    void OnGlobalPrevDrawing();
+    void OnFirstFrame();
+    void OnUpdateFirstFrame(GUT_CmdUI* cmd);
+    void OnLastFrame();
+    void OnUpdateLastFrame(GUT_CmdUI* cmd);
+    void OnNextFrameBigStep();
+    void OnPreviousFrameBigStep();
+    void OnGlobalNextLevel();
+    void OnGlobalPrevLevel();
+    void OnGlobalNextDopeSheetLevel();
+    void OnGlobalPrevDopeSheetLevel();
+    // Onion skin, automatic light table, outlines and key-frame snapping.
+    void OnTurnOnOffOnion();
+    void OnUpdateTurnOnOffOnion(GUT_CmdUI* cmd);
+    void OnTurnOnOffOnionMenu();
+    void OnUpdateTurnOnOffOnionMenu(GUT_CmdUI* cmd);
+    void OnAutoLightTable();
+    void OnUpdateAutoLightTable(GUT_CmdUI* cmd);
+    void OnAutoLightTableMenu();
+    void OnUpdateAutoLightTableMenu(GUT_CmdUI* cmd);
+    void OnPreviousDrawingNone();
+    void OnUpdatePreviousDrawingNone(GUT_CmdUI* cmd);
+    void OnPreviousDrawingOne();
+    void OnUpdatePreviousDrawingOne(GUT_CmdUI* cmd);
+    void OnPreviousDrawingTwo();
+    void OnUpdatePreviousDrawingTwo(GUT_CmdUI* cmd);
+    void OnPreviousDrawingThree();
+    void OnUpdatePreviousDrawingThree(GUT_CmdUI* cmd);
+    void OnNextDrawingNone();
+    void OnUpdateNextDrawingNone(GUT_CmdUI* cmd);
+    void OnNextDrawingOne();
+    void OnUpdateNextDrawingOne(GUT_CmdUI* cmd);
+    void OnNextDrawingTwo();
+    void OnUpdateNextDrawingTwo(GUT_CmdUI* cmd);
+    void OnNextDrawingThree();
+    void OnUpdateNextDrawingThree(GUT_CmdUI* cmd);
+    void OnPreviousDrawingCycle();
+    void OnUpdatePreviousDrawingCycle(GUT_CmdUI* cmd);
+    void OnNextDrawingCycle();
+    void OnUpdateNextDrawingCycle(GUT_CmdUI* cmd);
+    void OnShowOutlineOnSelection();
+    void OnUpdateShowOutlineOnSelection(GUT_CmdUI* cmd);
+    void OnShowOutlineOnOnionSkin();
+    void OnUpdateShowOutlineOnOnionSkin(GUT_CmdUI* cmd);
+    void OnSnapLastKeyFrame();
+    void OnUpdateSnapLastKeyFrame(GUT_CmdUI* cmd);
+    // Previews, exports, interactive playback and capture.
+    void OnPlayMovie();
+    void OnUpdatePlayMovie(GUT_CmdUI* cmd);
+    void OnDMPlaySceneAll();
+    void OnUpdateDMPlaySceneAll(GUT_CmdUI* cmd);
+    void OnDMPlaySceneSelection();
+    void OnUpdateDMPlaySceneSelection(GUT_CmdUI* cmd);
+    void OnSPPlayScene();
+    void OnUpdateSPPlayScene(GUT_CmdUI* cmd);
+    void OnQuickFlashExport();
+    void OnUpdateQuickFlashExport(GUT_CmdUI* cmd);
+    void OnFlipLoopPlayStop();
+    void OnUpdateFlipLoopPlayStop(GUT_CmdUI* cmd);
+    void OnAppExport();
+    void OnUpdateAppExport(GUT_CmdUI* cmd);
+    void OnJpgExport();
+    void OnSnapshotExport();
+    void OnUpdateSnapshotExport(GUT_CmdUI* cmd);
+    void OnPdfDrawingExport();
+    void OnUpdatePdfDrawingExport(GUT_CmdUI* cmd);
+    void OnPrinterExport();
+    void OnUpdatePrinterExport(GUT_CmdUI* cmd);
+    void OnPrintCurrentFrame();
+    void OnUpdatePrintCurrentFrame(GUT_CmdUI* cmd);
+    void OnStartImageAcquisition();
+    void OnMenuStartImageAcquisition();
+    void OnUpdateMenuStartImageAcquisition(GUT_CmdUI* cmd);
+    // Help documents and pages, context help, the twin view tools.
+    void OnHelp();
+    void OnHelpPDF();
+    void OnGettingStarted();
+    void ShowQuickStartVideo();
+    void OnMoreClipArtPage();
+    void OnProductHomePage();
+    void OnContextHelp();
+    void OnZoomTool();
+    void OnUpdateZoomTool(GUT_CmdUI* cmd);
+    void OnGrabberTool();
+    void OnUpdateGrabberTool(GUT_CmdUI* cmd);
+    void OnCycleZoom();
+
 
     // ---- editors and panels of the working document ----
     // Every member below is null while no document is open; the factories
@@ -342,6 +439,21 @@ public slots:
         m_onionNext = next;
     }
     void SetAutoLightTable(bool on) { m_autoLightTable = on; }
+    // ---- application commands: playback, export, colour ----
+    // Interactive playback started or stopped in the views (the playback
+    // control calls these).
+    virtual void OnInteractivePlaybackStart();
+    virtual void OnInteractivePlaybackStop();
+    // Renders the iterator's frames to a temporary movie and plays it; the
+    // movie is gone afterwards, whatever happened.
+    void PlayWithQuickTime(const AS_SceneExportIterator& iterator);
+    // Shows a rendered file: an SWF in the browser, anything else in the
+    // movie playback dialog.
+    void ShowPlayback(const PL_FileSpec& file, const UT_String* report);
+    // True while a preview export runs (a second request is then ignored).
+    bool ExportInProgress() const { return m_exportInProgress; }
+    // The colour picker's colour becomes the current pen style's colour.
+    virtual void ChangeCurrentColor(const CM_Rgba& colour);
 
     // ---- editor and panel windows ----
     virtual void CreateEditorsView(VZSEditorEnvironmentInterface* environment);
@@ -409,6 +521,10 @@ protected:
     int m_onionPrevious = 1;
     int m_onionNext = 1;
     bool m_autoLightTable = false;
+    // Application commands: the preview guard and the upload client the
+    // last full export left (deleted at the next one).
+    bool m_exportInProgress = false;
+    EX_WebExporterInterface* m_uploadClient = nullptr;
 
 protected:
     // Loads the localisation, the program's and the toolkit's translations.

@@ -129,13 +129,6 @@ void MainApplication::DeleteApplicationCrtl()
         steps->deleteApplicationCrtl();
 }
 
-void MainApplication::UpdateOnionSkinSettings()
-{
-    VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    if (factory.onionSkin && factory.onionSkin->update)
-        factory.onionSkin->update();
-}
-
 // ---------------------------------------------------------------- set-up
 
 void MainApplication::OnNewDocument()

@@ -48,6 +48,13 @@ public:
     bool XSheetInFocus() const override;
     bool DrawingViewInFocus() const override;
 
+public slots:
+    // The function editor shows the velocity curve (a peg must be current).
+    void OnEditVelocity();
+    void OnUpdateEditVelocity(GUT_CmdUI* cmd);
+
+public:
+
     // Each of the steps above defers to the factory's document step of the
     // same name when one is installed (the document tested alone).
     template <class Step>
@@ -60,6 +67,12 @@ public:
     // The application's factory of working documents: a new one with no
     // project, no folder, not converted.
     static VZSDocument* CreateDocument(QObject* parent);
+
+    // ---- application commands of the product ----
+    // The export dialog a full export runs, from the export library; null
+    // when none is installed. The caller owns it.
+    virtual EX_ExportDialogInterface* CreateExportDialog(const std::vector<EX_ExporterBase*>& exporters,
+                                                         CAnimationSetObj* project, QWidget* parent);
 
     // Whether openWebSite would open the address.
     static bool IsOpenableWebAddress(const QString& url);

@@ -73,6 +73,8 @@ void VZS_ComponentFactory::InstallShellDefaults()
         VZSWorkingDocument::Install();
     if (!recentFiles)
         VZS_RecentFileList::Install();
+    if (!editorStatus)
+        InstallEditorStatus();
     if (!newProjectDialog) {
         NewProjectDialog dialog;
         dialog.run = [](QWidget* parent, bool show, VZS_NewProjectParams& params) {

@@ -11,11 +11,14 @@
 
 #include "app/editors/VZS_EditorInterfaces.h"
 #include "app/shell/VZS_DocumentParts.h"
+#include "app/commands/VZS_ExportInterfaces.h"
+#include "core/platform/PL_FileSpecs.h"
 
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class GUT_PropertyPanel;
 class CAnimationSetObj;
@@ -28,6 +31,9 @@ class QPixmap;
 class QWidget;
 class SPO_SettingsMgr;
 class WM_AppContext;
+class PL_FileSpec;
+class UT_Command;
+class VL_View;
 
 class VZS_ComponentFactory {
 public:
@@ -271,6 +277,56 @@ public:
             create;
         std::function<bool(QDialog* dialog)> showsWebMessages;
     };
+
+    // ---- application commands: previews, exports, playback dialogs ----
+    // The exporters (subsystem 22): the two preview exporters (new, owned by
+    // the caller), the full export with its dialog and the one-step exports.
+    // The full export fills file (the written file), playAfter (the user
+    // asked to play it), report, and upload (the client of a web target,
+    // owned by the caller from then on).
+    struct Exporters {
+        std::function<EX_PreviewExporterInterface*()> newMovieExporter;
+        std::function<EX_PreviewExporterInterface*()> newFlashExporter;
+        std::function<void(CAnimationSetObj* project, VL_View* view, PL_FileSpec& file, bool& playAfter,
+                           UT_String& report, QWidget* parent, EX_WebExporterInterface*& upload)>
+            userExport;
+        std::function<void(CAnimationSetObj* project, VL_View* view, PL_FileSpec& file, QWidget* parent)> jpgExport;
+        std::function<void(CAnimationSetObj* project, VL_View* view, PL_FileSpec& file, UT_String& report,
+                           QWidget* parent)>
+            snapshotExport;
+        std::function<void(CAnimationSetObj* project, VL_View* view, PL_FileSpec& file, bool& flag,
+                           UT_String& report, QWidget* parent)>
+            pdfExport;
+        std::function<void(CAnimationSetObj* project, VL_View* view, UT_String& report, QWidget* parent)>
+            printerExport;
+        // The export dialog the full export runs (VZSApplication::CreateExportDialog).
+        std::function<EX_ExportDialogInterface*(const std::vector<EX_ExporterBase*>& exporters,
+                                                CAnimationSetObj* project, QWidget* parent)>
+            createExportDialog;
+    };
+    // The playback dialogs (subsystem 23): the modal movie player (it may
+    // throw a std::exception), the SWF player page made for a movie (its
+    // path), the SWF preview file, and the media framework's sticky error.
+    struct PlaybackDialogs {
+        std::function<void(const PL_FileSpec& file, bool controls, bool loop, const UT_String* report,
+                           QWidget* parent)>
+            playMovie;
+        std::function<UT_String(const PL_FileSpec& swf, const UT_String* report)> swfPlayerPage;
+        std::function<PL_FileSpec()> swfPreviewFile;
+        std::function<int()> stickyError;
+        std::function<void()> clearStickyError;
+    };
+    // The undoable change of the project's frame rate and camera size
+    // (subsystem 14): a new command the caller executes and deletes.
+    struct AnimationPropertiesCommand {
+        std::function<UT_Command*(CAnimationSetObj* project, int frameRate, int width, int height)> create;
+    };
+    std::optional<Exporters> exporters;
+    std::optional<PlaybackDialogs> playbackDialogs;
+    std::optional<AnimationPropertiesCommand> animationPropertiesCommand;
+    // The shell's own editor status (playback, canvas windows, render
+    // context, titles), read from the application; installed unless one is.
+    void InstallEditorStatus();
 
     static VZS_ComponentFactory& Instance();
     // Empties every kind (tests).

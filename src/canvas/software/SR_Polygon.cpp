@@ -400,7 +400,7 @@ void SR_ScanLine::Coverage(SR_MaskLine& line, SR_Sampling& s) const
             s.ClipWithClippingPlane(c, line[c]);
 }
 
-bool SR_ScanLine::Hidden(const SR_Sampling& s) const
+inline bool SR_ScanLine::Reach(int width, int& first, int& last) const
 {
     // The columns spans and edges can reach lie between the least and the
     // greatest x of the row's crossings and segments.
@@ -420,18 +420,46 @@ bool SR_ScanLine::Hidden(const SR_Sampling& s) const
         lo = std::min(lo, seg.start);
         hi = std::max(hi, seg.end);
     }
-    const float fw = static_cast<float>(s.GetWidth());
+    const float fw = static_cast<float>(width);
     if (!(lo <= hi) || lo >= fw || hi < 0.0f)
         return false;
-    const int first = lo < 0.0f ? 0 : static_cast<int>(lo);
-    const int last = hi >= fw ? s.GetWidth() - 1 : static_cast<int>(hi);
-    return first <= last && s.NextOpen(first, last) > last;
+    first = lo < 0.0f ? 0 : static_cast<int>(lo);
+    last = hi >= fw ? width - 1 : static_cast<int>(hi);
+    return first <= last;
+}
+
+bool SR_ScanLine::Hidden(const SR_Sampling& s) const
+{
+    int first, last;
+    return Reach(s.GetWidth(), first, last) && s.NextOpen(first, last) > last;
 }
 
 void SR_ScanLine::Shade(SR_MaskLine& out, SR_Sampling* s) const
 {
-    if (!s || Hidden(*s))
+    if (!s)
         return;
+    int reachFirst, reachLast;
+    const bool known = Reach(s->GetWidth(), reachFirst, reachLast);
+    if (known && s->NextOpen(reachFirst, reachLast) > reachLast)
+        return;  // every pixel the row reaches is full
+    if (known && !s->HasMasks() &&
+        (!out.IsTouched() || reachLast < out.GetFirst() || reachFirst > out.GetLast())) {
+        // Nothing was added to out where this row reaches: its masks there
+        // are empty, and drawing into them gives what adding the row's own
+        // line would (the insides of spans are made full where a sample
+        // can still show, as below).
+        std::vector<std::pair<int, int>>& runs = s->GetRuns();
+        runs.clear();
+        DrawTopLine(out, *s, &runs);
+        DrawSegments(out, *s, &runs);
+        const SR_WideMaskLine& wide = s->GetWideMaskLine();
+        const bool edges = m_partialCount > 0;  // the wide line's marks are this line's
+        for (const std::pair<int, int>& run : runs)
+            for (int c = run.first; c <= run.second; ++c)
+                if (!(edges && wide.IsMarked(c)) && !s->GetSubPixel(c).mask.IsFull())
+                    out[c].SetFull();
+        return;
+    }
     SR_MaskLine& line = s->GetMaskLine();
     line.Reset(out.GetRow());
     if (s->HasMasks()) {
@@ -674,14 +702,39 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
             if (!shader.IsThreadSafe())
                 serial = std::unique_lock<std::mutex>(SR_Shader::SerialMutex());
             shader.Lock();
+            // The shader gives the colours of a batch of pixels at a time.
+            // A pixel's mask is the line's own or a full one, kept as a
+            // null pointer (adding a pixel changes only its own sub-pixel,
+            // and colours do not depend on what was added).
+            constexpr int kBatch = SR_Sampling::kColourBatch;
+            int columns[kBatch];
+            SR_SamplingMask* masks[kBatch];
+            SR_Colour* colours = s.GetColourBatch();
+            int n = 0;
+            auto flush = [&] {
+                shader.ShadeColumns(columns, n, row, colours);
+                SR_SamplingMask full;
+                for (int i = 0; i < n; ++i) {
+                    SR_SamplingMask* m = masks[i];
+                    if (!m) {
+                        full.SetFull();
+                        m = &full;
+                    }
+                    if (alpha)
+                        s.AddWithAlpha(columns[i], *m, colours[i]);
+                    else
+                        s.AddNoAlpha(columns[i], *m, colours[i]);
+                }
+                n = 0;
+            };
             forCovered([&](int c, SR_SamplingMask& m) {
-                SR_Colour colour;
-                shader.Shade(GR_Point2d(c, row), colour);
-                if (alpha)
-                    s.AddWithAlpha(c, m, colour);
-                else
-                    s.AddNoAlpha(c, m, colour);
+                columns[n] = c;
+                masks[n] = m.IsFull() ? nullptr : &m;
+                if (++n == kBatch)
+                    flush();
             });
+            if (n)
+                flush();
             shader.Unlock();
         }
         // Inside the runs only columns an edge marked were written: the rest

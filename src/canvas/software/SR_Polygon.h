@@ -98,6 +98,9 @@ public:
 
 private:
     void ViewOwn();
+    // The columns (clamped to the width) the row's spans and edges may
+    // reach; false when that is not known or nothing lies on the canvas.
+    bool Reach(int width, int& first, int& last) const;
     // Whether every pixel the row's spans and edges may reach is already
     // full, so that drawing the row would change nothing.
     bool Hidden(const SR_Sampling& s) const;

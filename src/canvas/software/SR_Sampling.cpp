@@ -1,7 +1,9 @@
 #include "canvas/software/SR_Sampling.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,7 +31,14 @@ void SR_TransparencySubPixel::ClipAndAdd(SR_SamplingMask& m, const SR_Colour& c,
             both.SetEmpty();
         // An empty intersection needs no fragment (taking one and giving it
         // back would leave the pool as it was).
-        if (!both.IsEmpty()) {
+        if (!both.IsEmpty() && m.IsFull()) {
+            // All of the fragment lies under the new colour: it takes the
+            // mixed colour itself. (A new fragment with its mask and that
+            // colour after it would leave it with no sample, adding nothing
+            // to any sum it is part of.)
+            f->colour = Over(f->colour, c, false);
+            m.ClipWith(f->mask);
+        } else if (!both.IsEmpty()) {
             SR_TransparencySubPixel* t = pool.Allocate(both, f->colour);
             f->mask.ClipWith(t->mask);
             m.ClipWith(t->mask);
@@ -371,6 +380,14 @@ template <class T, int Channels>
 void SR_Sampling::ComposeCovered(T* row, int red, int green, int blue, int alpha) const
 {
     const T mx = static_cast<T>(SR_ChannelMax<T>::value);
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<T, unsigned char> && Channels == 4) {
+        if ((1 << red | 1 << green | 1 << blue | 1 << alpha) == 15) {
+            ComposeBytes4(row, red, green, blue, alpha);
+            return;
+        }
+    }
+#endif
     T* p = row;
     // Covered pixels of one colour follow each other in runs: the channel
     // values of the last colour copied are kept.
@@ -419,6 +436,65 @@ void SR_Sampling::ComposeCovered(T* row, int red, int green, int blue, int alpha
             p[alpha] = mx;
     }
 }
+
+#if defined(__SSE2__)
+void SR_Sampling::ComposeBytes4(unsigned char* row, int red, int green, int blue, int alpha) const
+{
+    // ComposeCovered for four 8-bit channels in the four bytes of a pixel:
+    // a pixel of the colour copied last takes that pixel's four bytes (its
+    // alpha byte 255) in one store, the colours compared in one step. (The
+    // row's fields are read into locals: stores to the bytes could change
+    // them as far as the compiler knows.)
+    const int width = m_width;
+    const SR_SubPixel* sub = m_sub.data();
+    const SR_TransparencySubPixel* const* lists = m_listActive ? m_lists.data() : nullptr;
+    // Blue, green and red in bytes 0, 1 and 2: the converted channels are
+    // packed into the pixel's word directly.
+    const bool packed = blue == 0 && green == 1 && red == 2 && alpha == 3;
+    unsigned char* p = row;
+    bool haveLast = false;
+    __m128 lastColour = _mm_setzero_ps();
+    uint32_t lastBytes = 0;
+    for (int c = 0; c < width; ++c, p += 4) {
+        const SR_SubPixel& s = sub[c];
+        bool opaque;
+        SR_Colour k = s.colour;
+        if (lists) {
+            // The colour as PixelColour gives it; an opaque result is copied
+            // whatever the pixel held.
+            const SR_TransparencySubPixel* f = lists[c];
+            if (f && !s.mask.IsFull() && !s.mask.HasAllBits())
+                for (; f; f = f->next)
+                    k += f->colour * f->mask.Coverage();
+            opaque = k.alpha >= 1.0f;
+        } else {
+            opaque = s.mask.IsFull() || s.mask.HasAllBits();
+        }
+        if (!opaque) {
+            ComposeColour(k, p, red, green, blue);
+            p[alpha] = 255;
+            continue;
+        }
+        const __m128 v = _mm_loadu_ps(&k.blue);
+        if (haveLast && _mm_movemask_ps(_mm_cmpeq_ps(v, lastColour)) == 0xF) {
+            std::memcpy(p, &lastBytes, 4);
+            continue;
+        }
+        if (packed) {
+            const __m128i t = UnitBytes(_mm_div_ps(v, _mm_set1_ps(255.0f)));
+            const __m128i b = _mm_packus_epi16(_mm_packs_epi32(t, t), _mm_setzero_si128());
+            lastBytes = static_cast<uint32_t>(_mm_cvtsi128_si32(b)) | 0xFF000000u;
+            std::memcpy(p, &lastBytes, 4);
+        } else {
+            CopyColour(k, p, red, green, blue);
+            p[alpha] = 255;
+            std::memcpy(&lastBytes, p, 4);
+        }
+        lastColour = v;
+        haveLast = true;
+    }
+}
+#endif
 
 void SR_Sampling::Compose(const SR_Options& options, unsigned char* row, int channels, int red, int green, int blue,
                           int alpha) const

@@ -188,6 +188,9 @@ public:
     SR_MaskLine& GetStencilLine();
     // Room for a polygon row's runs of wholly covered columns.
     std::vector<std::pair<int, int>>& GetRuns() { return m_runs; }
+    // Room for the colours of kColourBatch pixels a shader gives at once.
+    static constexpr int kColourBatch = 64;
+    SR_Colour* GetColourBatch() { return m_colourBatch.data(); }
 
 private:
     void AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha);
@@ -218,6 +221,8 @@ private:
             m_addedLast = column;
     }
     template <class T, int Channels> void ComposeCovered(T* row, int red, int green, int blue, int alpha) const;
+    // ComposeCovered for 8-bit pixels whose four channels fill their four bytes.
+    void ComposeBytes4(unsigned char* row, int red, int green, int blue, int alpha) const;
     template <class T>
     void ComposeImpl(const SR_Options& options, T* row, int channels, int red, int green, int blue, int alpha) const;
 
@@ -244,6 +249,7 @@ private:
     std::vector<SR_SamplingMask> m_flatten;
     std::vector<std::unique_ptr<SR_MaskLine>> m_stencilLines;
     std::vector<std::pair<int, int>> m_runs;
+    std::vector<SR_Colour> m_colourBatch = std::vector<SR_Colour>(kColourBatch);
 };
 
 // The adds every shaded pixel goes through: defined here so that they are

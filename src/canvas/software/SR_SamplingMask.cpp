@@ -63,6 +63,30 @@ const ScreenDoorTables& Tables()
     return t;
 }
 
+#if defined(__SSE2__)
+// The thinning mask of every level and order, its 16 rows laid out as a
+// mask's words hold them (row r of level L, order o is the level's row
+// kOrder[o][r]): a translucent sample mask is thinned with two loads and two
+// ANDs. 2 MB, made once on first use.
+struct ThinningMasks {
+    alignas(16) uint16_t rows[256][256][16];
+    ThinningMasks()
+    {
+        const ScreenDoorTables& t = Tables();
+        for (int level = 0; level < 256; ++level)
+            for (int order = 0; order < 256; ++order)
+                for (int r = 0; r < 16; ++r)
+                    rows[level][order][r] = t.masks[level][t.order[order][r]];
+    }
+};
+
+const ThinningMasks& Thinning()
+{
+    static const ThinningMasks t;
+    return t;
+}
+#endif
+
 thread_local int g_order = 0;
 
 } // namespace
@@ -149,20 +173,17 @@ void SR_SamplingMask::SetTransparancy(float alpha, int& order)
         SetPartialBits(0xFFFFFFFFu);
     order = (order + 1) & 255;
     const int level = static_cast<int>(static_cast<double>(alpha) * 256.0);
+#if defined(__SSE2__)
+    // The thinning mask's rows lie as the mask's words hold their rows (row
+    // j in bytes 2j and 2j + 1): one AND per half.
+    const uint16_t* rows = Thinning().rows[level][order];
+    sr_mask::Store(m_bits, _mm_and_si128(sr_mask::Load(m_bits), _mm_load_si128(reinterpret_cast<const __m128i*>(rows))));
+    sr_mask::Store(m_bits + 4,
+                   _mm_and_si128(sr_mask::Load(m_bits + 4), _mm_load_si128(reinterpret_cast<const __m128i*>(rows + 8))));
+#else
     const ScreenDoorTables& t = Tables();
     const uint16_t* masks = t.masks[level];
     const uint8_t* rowOrder = t.order[order];
-#if defined(__SSE2__)
-    // The 16 rows of the thinning mask side by side as the mask's words hold
-    // their rows (row j in bytes 2j and 2j + 1), then one AND per half.
-    __m128i rows[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
-#define SR_ROW(r) rows[(r) >> 3] = _mm_insert_epi16(rows[(r) >> 3], masks[rowOrder[r]], (r) & 7)
-    SR_ROW(0); SR_ROW(1); SR_ROW(2); SR_ROW(3); SR_ROW(4); SR_ROW(5); SR_ROW(6); SR_ROW(7);
-    SR_ROW(8); SR_ROW(9); SR_ROW(10); SR_ROW(11); SR_ROW(12); SR_ROW(13); SR_ROW(14); SR_ROW(15);
-#undef SR_ROW
-    sr_mask::Store(m_bits, _mm_and_si128(sr_mask::Load(m_bits), rows[0]));
-    sr_mask::Store(m_bits + 4, _mm_and_si128(sr_mask::Load(m_bits + 4), rows[1]));
-#else
     for (int r = 0; r < 16; ++r)
         SetRow(r, Row(r) & masks[rowOrder[r]]);
 #endif

@@ -2,7 +2,12 @@
 
 #include "core/geometry/VS_Matrix.h"
 
+#include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 // --- matrix ---
 
@@ -10,6 +15,12 @@ std::mutex& SR_Shader::SerialMutex()
 {
     static std::mutex m;
     return m;
+}
+
+void SR_Shader::ShadeColumns(const int* columns, int n, double row, SR_Colour* out) const
+{
+    for (int i = 0; i < n; ++i)
+        Shade(GR_Point2d(columns[i], row), out[i]);
 }
 
 SR_Matrix::SR_Matrix()
@@ -226,6 +237,34 @@ SR_GradientShader::SR_GradientShader(const GR_Matrix2x3& textureMatrix, const SR
             m_mayProduceAlpha = true;
 }
 
+void SR_GradientShader::Parameters(const int* columns, int n, double row, float* out) const
+{
+    const double(&m)[4][4] = m_screen.m;
+    if (!(m[0][3] == 0.0 && m[1][3] == 0.0 && m[2][3] == 0.0 && m[3][3] == 1.0 && std::isfinite(row))) {
+        for (int i = 0; i < n; ++i)
+            out[i] = Parameter(GR_Point2d(columns[i], row));
+        return;
+    }
+    // An affine screen matrix: the fourth coordinate is exactly 1 at every
+    // pixel, and the row's terms of the transform are the same along the
+    // row. Each value goes through the operations Parameter makes, in its
+    // order, so the results are the same to the last bit.
+    const double z = 0.0;
+    const double yx = row * m[1][0], zx = z * m[2][0];
+    const double yy = row * m[1][1], zy = z * m[2][1];
+    const GR_Matrix2x3& t = m_texture;
+    for (int i = 0; i < n; ++i) {
+        const double x = columns[i];
+        const double sx = x * m[0][0] + yx + zx + m[3][0];
+        const double sy = x * m[0][1] + yy + zy + m[3][1];
+        const double u = t.a * sx + t.c * sy + t.e;
+        if (m_radial)
+            out[i] = static_cast<float>(GR_Point2d(u, t.b * sx + t.d * sy + t.f).GetDistance());
+        else
+            out[i] = static_cast<float>(u);
+    }
+}
+
 SR_GradientShaderDual::SR_GradientShaderDual(const GR_Matrix2x3& textureMatrix, const SR_Matrix& screenMatrix,
                                              const std::vector<ColourPos>& stops, bool radial)
     : SR_GradientShader(textureMatrix, screenMatrix, stops, radial)
@@ -242,11 +281,27 @@ SR_GradientShaderDual::SR_GradientShaderDual(const GR_Matrix2x3& textureMatrix, 
     m_range = m_last - m_first;
     m_c0 = first.colour;
     m_c1 = last.colour;
+    m_step = SR_ColourNonPreMul(m_c1.blue - m_c0.blue, m_c1.green - m_c0.green, m_c1.red - m_c0.red,
+                                m_c1.alpha - m_c0.alpha);
+    m_p0 = SR_Colour(m_c0);
+    m_p1 = SR_Colour(m_c1);
 }
 
-void SR_GradientShaderDual::Shade(const GR_Point2d& p, SR_Colour& out) const
+void SR_GradientShaderDual::Shade(const GR_Point2d& p, SR_Colour& out) const { ColourAt(Parameter(p), out); }
+
+void SR_GradientShaderDual::ShadeColumns(const int* columns, int n, double row, SR_Colour* out) const
 {
-    const float x = Parameter(p);
+    float x[64];
+    for (int i0 = 0; i0 < n; i0 += 64) {
+        const int k = std::min(64, n - i0);
+        Parameters(columns + i0, k, row, x);
+        for (int i = 0; i < k; ++i)
+            ColourAt(x[i], out[i0 + i]);
+    }
+}
+
+inline void SR_GradientShaderDual::ColourAt(float x, SR_Colour& out) const
+{
     if (m_transformActive) {
         SR_ColourNonPreMul c;
         if (x <= m_first)
@@ -259,17 +314,33 @@ void SR_GradientShaderDual::Shade(const GR_Point2d& p, SR_Colour& out) const
         return;
     }
     if (x <= m_first) {
-        out = SR_Colour(m_c0);
+        out = m_p0;
         return;
     }
     if (x >= m_last) {
-        out = SR_Colour(m_c1);
+        out = m_p1;
         return;
     }
     const float f = (x - m_first) / m_range;
-    const float a = m_mayProduceAlpha ? m_c0.alpha + (m_c1.alpha - m_c0.alpha) * f : 1.0f;
-    out = SR_Colour((m_c0.blue + (m_c1.blue - m_c0.blue) * f) * a, (m_c0.green + (m_c1.green - m_c0.green) * f) * a,
-                    (m_c0.red + (m_c1.red - m_c0.red) * f) * a, a);
+#if defined(__SSE2__)
+    // Channel k is (c0_k + (c1_k - c0_k) f) a for the three colours, each lane
+    // the same two roundings as alone; the alpha lane gives a itself.
+    const __m128 mix = _mm_add_ps(_mm_loadu_ps(&m_c0.blue), _mm_mul_ps(_mm_loadu_ps(&m_step.blue), _mm_set1_ps(f)));
+    alignas(16) float v[4];
+    if (m_mayProduceAlpha) {
+        _mm_store_ps(v, mix);
+        const float a = v[3];
+        _mm_storeu_ps(&out.blue, _mm_mul_ps(mix, _mm_set1_ps(a)));
+        out.alpha = a;
+    } else {
+        _mm_storeu_ps(&out.blue, mix);
+        out.alpha = 1.0f;
+    }
+#else
+    const float a = m_mayProduceAlpha ? m_c0.alpha + m_step.alpha * f : 1.0f;
+    out = SR_Colour((m_c0.blue + m_step.blue * f) * a, (m_c0.green + m_step.green * f) * a,
+                    (m_c0.red + m_step.red * f) * a, a);
+#endif
 }
 
 namespace {
@@ -352,8 +423,28 @@ void SR_GradientShaderMultiple::Shade(const GR_Point2d& p, SR_Colour& out) const
         Transform(SR_ColourNonPreMul(0, 0, 0, 1), out);
         return;
     }
+    ColourAt(Parameter(p), out);
+}
+
+void SR_GradientShaderMultiple::ShadeColumns(const int* columns, int n, double row, SR_Colour* out) const
+{
+    if (!m_tree) {
+        SR_Shader::ShadeColumns(columns, n, row, out);
+        return;
+    }
+    float x[64];
+    for (int i0 = 0; i0 < n; i0 += 64) {
+        const int k = std::min(64, n - i0);
+        Parameters(columns + i0, k, row, x);
+        for (int i = 0; i < k; ++i)
+            ColourAt(x[i], out[i0 + i]);
+    }
+}
+
+inline void SR_GradientShaderMultiple::ColourAt(float x, SR_Colour& out) const
+{
     SR_ColourNonPreMul c;
-    m_tree->Search(Parameter(p), c);
+    m_tree->Search(x, c);
     if (m_transformActive) {
         Transform(c, out);
         return;

@@ -11,6 +11,10 @@ class SR_Shader {
 public:
     virtual ~SR_Shader() = default;
     virtual void Shade(const GR_Point2d& p, SR_Colour& out) const = 0;
+    // The colours of the pixels at columns[0] to columns[n - 1] of one row,
+    // each as Shade gives it: shaders whose colour costs more than the call
+    // take a row's pixels together.
+    virtual void ShadeColumns(const int* columns, int n, double row, SR_Colour* out) const;
     virtual void Lock() {}
     virtual void Unlock() {}
     virtual bool IsConstant() const { return false; }
@@ -140,6 +144,9 @@ protected:
         const GR_Point2d t = ScreenSpaceToTextureSpace(p);
         return static_cast<float>(m_radial ? t.GetDistance() : t.x);
     }
+    // Parameter of the pixels at the given columns of one row, each the
+    // same value Parameter gives.
+    void Parameters(const int* columns, int n, double row, float* out) const;
     bool m_radial;
 };
 
@@ -148,10 +155,16 @@ public:
     SR_GradientShaderDual(const GR_Matrix2x3& textureMatrix, const SR_Matrix& screenMatrix,
                           const std::vector<ColourPos>& stops, bool radial);
     void Shade(const GR_Point2d& p, SR_Colour& out) const override;
+    void ShadeColumns(const int* columns, int n, double row, SR_Colour* out) const override;
 
 private:
+    void ColourAt(float x, SR_Colour& out) const;
+
     float m_first = 0.0f, m_last = 0.0f, m_range = 0.0f;
     SR_ColourNonPreMul m_c0{0, 0, 0, 1}, m_c1{0, 0, 0, 1};
+    // Kept from the stops: the channels' differences and both ends premultiplied.
+    SR_ColourNonPreMul m_step{0, 0, 0, 0};
+    SR_Colour m_p0, m_p1;
 };
 
 class SR_GradientShaderMultiple : public SR_GradientShader {
@@ -170,8 +183,11 @@ public:
                               const std::vector<ColourPos>& stops, bool radial);
     ~SR_GradientShaderMultiple() override;
     void Shade(const GR_Point2d& p, SR_Colour& out) const override;
+    void ShadeColumns(const int* columns, int n, double row, SR_Colour* out) const override;
     const ColourTree* GetTree() const { return m_tree.get(); }
 
 private:
+    void ColourAt(float x, SR_Colour& out) const;
+
     std::unique_ptr<ColourTree> m_tree;
 };

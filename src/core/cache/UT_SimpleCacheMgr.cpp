@@ -1,5 +1,27 @@
 #include "core/cache/UT_SimpleCacheMgr.h"
 
+#include <utility>
+#include <vector>
+
+namespace {
+// The references the lists of this thread's current call let go.
+thread_local std::vector<UT_CacheablePtrRefBase*> t_released;
+} // namespace
+
+UT_SimpleCacheMgr::Entry::~Entry() { t_released.push_back(ref); }
+
+void UT_SimpleCacheMgr::DropReleased()
+{
+    // Dropping a reference may swap its object out and come back here: the
+    // list is taken over first.
+    while (!t_released.empty()) {
+        std::vector<UT_CacheablePtrRefBase*> refs;
+        refs.swap(t_released);
+        for (UT_CacheablePtrRefBase* r : refs)
+            delete r;
+    }
+}
+
 UT_SimpleCacheMgr* UT_SimpleCacheMgr::Instance()
 {
     // Never destroyed: dropping references at exit would swap objects out
@@ -23,73 +45,117 @@ long UT_SimpleCacheMgr::CostOf(unsigned size)
 
 void UT_SimpleCacheMgr::SetMaximumMemoryUsage(int type, long bytes)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        SetMaximumMemoryUsageLocked(type, bytes);
+    }
+    DropReleased();
+}
+
+void UT_SimpleCacheMgr::SetMaximumMemoryUsageLocked(int type, long bytes)
+{
     long limit = bytes / kCostUnit;
     if (limit < 1)
         limit = 1;
     auto it = m_caches.find(type);
     if (it == m_caches.end())
-        m_caches.emplace(type, std::make_unique<QCache<qint64, UT_CacheablePtrRefBase>>(limit));
+        m_caches.emplace(type, std::make_unique<List>(limit));
     else
         it->second->setMaxCost(limit);
 }
 
 void UT_SimpleCacheMgr::SetMaximumTotalMemoryUsage(long bytes)
 {
-    if (m_caches.empty())
-        return;
-    long total = bytes / kCostUnit;
-    if (total < 1)
-        total = 1;
-    long share = total / static_cast<long>(m_caches.size());
-    for (auto& [type, cache] : m_caches)
-        cache->setMaxCost(share);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_caches.empty())
+            return;
+        long total = bytes / kCostUnit;
+        if (total < 1)
+            total = 1;
+        long share = total / static_cast<long>(m_caches.size());
+        for (auto& [type, cache] : m_caches)
+            cache->setMaxCost(share);
+    }
+    DropReleased();
 }
 
 bool UT_SimpleCacheMgr::ReferenceIsUsed(int type, const UT_CacheablePtrInterface* obj)
 {
-    auto it = m_caches.find(type);
-    if (it == m_caches.end() || !obj)
+    if (!obj)
         return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_caches.find(type) == m_caches.end())
+            return false;
+    }
     // The new reference is made before the old one goes, so the object never
     // sees its last reference dropped here; the old entry leaves first so that
-    // replacing it evicts nothing else.
+    // replacing it evicts nothing else. The reference is made outside the lock
+    // (making it may restore the object from the disk cache).
     UT_CacheablePtrRefBase* ref = obj->CreateRef();
-    it->second->remove(obj->Id());
-    return it->second->insert(obj->Id(), ref, CostOf(obj->Size()));
+    const qint64 id = obj->Id();
+    const long cost = CostOf(obj->Size());
+    bool kept;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        List& list = *m_caches.find(type)->second;  // lists are never removed
+        list.remove(id);
+        kept = list.insert(id, new Entry(ref), cost);
+    }
+    DropReleased();
+    return kept;
 }
 
 void UT_SimpleCacheMgr::Removed(const UT_Id& id) { Removed(id.Value()); }
 
 void UT_SimpleCacheMgr::Removed(int64_t id)
 {
-    for (auto& [type, cache] : m_caches) {
-        if (cache->contains(id)) {
-            cache->remove(id);
-            return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& [type, cache] : m_caches) {
+            if (cache->contains(id)) {
+                cache->remove(id);
+                break;
+            }
         }
     }
+    DropReleased();
 }
 
 void UT_SimpleCacheMgr::ClearCache()
 {
-    for (auto& [type, cache] : m_caches)
-        cache->clear();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& [type, cache] : m_caches)
+            cache->clear();
+    }
+    DropReleased();
+}
+
+bool UT_SimpleCacheMgr::HasCache(int type) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_caches.count(type) != 0;
 }
 
 long UT_SimpleCacheMgr::MaxCost(int type) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_caches.find(type);
     return it == m_caches.end() ? 0 : static_cast<long>(it->second->maxCost());
 }
 
 long UT_SimpleCacheMgr::TotalCost(int type) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_caches.find(type);
     return it == m_caches.end() ? 0 : static_cast<long>(it->second->totalCost());
 }
 
 bool UT_SimpleCacheMgr::Holds(int type, int64_t id) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_caches.find(type);
     return it != m_caches.end() && it->second->contains(id);
 }

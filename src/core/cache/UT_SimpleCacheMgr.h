@@ -2,6 +2,10 @@
 // The memory cache: per cache type, a least-recently-used set of references
 // that keep objects in memory, limited by a total cost counted in units of
 // 100,000 bytes. An evicted reference lets its object be swapped out.
+// Safe to call from several threads at once (frames drawn side by side take
+// references to their buffers): the lists are used under one lock, and
+// references leaving them are dropped after it is released, since dropping
+// the last one swaps an object out, which may come back here.
 
 #include "core/cache/UT_CacheablePtrInterface.h"
 #include "core/base/UT_Id.h"
@@ -10,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 class UT_SimpleCacheMgr {
 public:
@@ -28,7 +33,7 @@ public:
     void ClearCache();
 
     // Inspection, for tests and diagnostics.
-    bool HasCache(int type) const { return m_caches.count(type) != 0; }
+    bool HasCache(int type) const;
     long MaxCost(int type) const;
     long TotalCost(int type) const;
     bool Holds(int type, int64_t id) const;
@@ -41,6 +46,23 @@ public:
     static constexpr long kDefaultTotalBytes = 512L * 1024 * 1024;
 
 private:
+    // What a list holds: a reference, handed on to the thread's list of
+    // dropped references when the entry goes.
+    struct Entry {
+        explicit Entry(UT_CacheablePtrRefBase* r) : ref(r) {}
+        ~Entry();
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+        UT_CacheablePtrRefBase* ref;
+    };
+    using List = QCache<qint64, Entry>;
+
     UT_SimpleCacheMgr();
-    std::map<int, std::unique_ptr<QCache<qint64, UT_CacheablePtrRefBase>>> m_caches;
+    void SetMaximumMemoryUsageLocked(int type, long bytes);
+    // Deletes the references the calling thread's list operations dropped;
+    // called with the lock released.
+    static void DropReleased();
+
+    mutable std::mutex m_mutex;
+    std::map<int, std::unique_ptr<List>> m_caches;
 };

@@ -5,20 +5,22 @@
 
 UT_String GUT_NumericalData::FormatFloatValue(double x) const
 {
-    double a = (std::fabs(x) * 100.0 + 0.4999) / 100.0;
-    if (x < 0)
-        a = -a;
-    const double whole = std::trunc(a);
+    // Hundredths rounded once, with a bias just under a half (2.005 reads as
+    // 2); the digits printed are those hundredths. Printing the biased value
+    // rounded a second time showed 1.5708 as "1.58".
+    const double hundredths = std::trunc(std::fabs(x) * 100.0 + 0.4999);
     // Beyond the int range (or not a number) there are no decimals worth showing.
-    if (!(std::fabs(whole) < double(INT_MAX)))
-        return UT_FormatMessage("%.0f", whole);
-    const int i = static_cast<int>(whole);
-    const int h = static_cast<int>(100.0 * a - 100.0 * i);
+    if (!(hundredths / 100.0 < double(INT_MAX)))
+        return UT_FormatMessage("%.0f", x < 0 ? -std::trunc(hundredths / 100.0) : std::trunc(hundredths / 100.0));
+    const long long n = static_cast<long long>(hundredths);
+    const int i = static_cast<int>(n / 100);
+    const int h = static_cast<int>(n % 100);
+    const char* sign = (x < 0 && n != 0) ? "-" : "";
     if (h == 0)
-        return UT_FormatMessage("%d", i);
+        return UT_FormatMessage("%s%d", sign, i);
     if (h % 10 == 0)
-        return UT_FormatMessage("%.1f", a);
-    return UT_FormatMessage("%.2f", a);
+        return UT_FormatMessage("%s%d.%d", sign, i, h / 10);
+    return UT_FormatMessage("%s%d.%02d", sign, i, h);
 }
 
 bool GUT_NumericalData::GetUnitStringEntered(const UT_String& input, UT_String& unit) const

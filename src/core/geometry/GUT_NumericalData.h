@@ -16,8 +16,8 @@ public:
     void ShowUnit(bool show) { m_showUnit = show; }
     bool IsUnitShown() const { return m_showUnit; }
 
-    // At most two decimals, trailing zero decimals dropped. The rounding bias
-    // is 0.4999 so that 2.005 reads as 2.
+    // Rounded to two decimals with a bias of 0.4999 hundredths (2.005 reads
+    // as 2), trailing zero decimals dropped.
     UT_String FormatFloatValue(double x) const;
     // The unit typed after the number: from the first blank, line break or
     // ASCII letter to the end, leading blanks removed. Always true.

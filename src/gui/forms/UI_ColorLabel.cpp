@@ -1,5 +1,7 @@
 #include "gui/forms/UI_ColorLabel.h"
 
+#include "gui/forms/UI_DialogColorPicker.h"
+
 #include <QColorDialog>
 #include <QPainter>
 
@@ -9,7 +11,20 @@ UI_SharedColorPicker* g_picker = nullptr;
 
 CUI_ColorPickerListener::~CUI_ColorPickerListener() = default;
 UI_SharedColorPicker::~UI_SharedColorPicker() = default;
-UI_SharedColorPicker* UI_SharedColorPicker::GetInstance() { return g_picker; }
+
+void UI_SharedColorPicker::SetListener(CUI_ColorPickerListener* listener, const CM_SingleVersionColor&, bool notify)
+{
+    SetListener(listener, notify);
+}
+
+UI_SharedColorPicker* UI_SharedColorPicker::GetInstance()
+{
+    if (g_picker)
+        return g_picker;
+    static UI_DialogColorPicker least;
+    return &least;
+}
+
 void UI_SharedColorPicker::Install(UI_SharedColorPicker* picker) { g_picker = picker; }
 
 UI_ColorLabel::UI_ColorLabel(QWidget* parent, const char* name) : QToolButton(parent)

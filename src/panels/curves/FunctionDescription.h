@@ -11,6 +11,8 @@
 #include "motion/C3DFunction.h"
 #include "motion/CFunctionAdapter.h"
 
+#include <utility>
+
 class AS_DopeSheetLevelObj;
 class AS_CameraLevelObj;
 class CViewArea;
@@ -101,6 +103,18 @@ public:
 protected:
     // The window shows the title; nothing here.
     virtual void ApplyWindowTitle(const UT_String&) {}
+    // The backup slots for an apply: each takes the given object and
+    // returns the one it held, which is neither deleted nor kept.
+    CFunctionBase* ExchangeBackupFunction(CFunctionBase* f)
+    {
+        std::swap(f, m_backup);
+        return f;
+    }
+    C3DFunction* ExchangeBackupPath(C3DFunction* p)
+    {
+        std::swap(p, m_backupPath);
+        return p;
+    }
 
 private:
     void replaceAdapter(CFunctionBase* adapter);

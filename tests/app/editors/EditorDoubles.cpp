@@ -98,8 +98,8 @@ public:
     DopeSheetDouble() { EditorLog() << "exposure sheet made"; }
     ~DopeSheetDouble() override { EditorLog() << "exposure sheet deleted"; }
     QWidget* widget() override { return this; }
-    void NextLevel() override {}
-    void PreviousLevel() override {}
+    void NextLevel() override { EditorLog() << "exposure sheet next"; }
+    void PreviousLevel() override { EditorLog() << "exposure sheet previous"; }
     void SetLightTableCtrl(DS_StaticLightTableControl* control) override
     {
         EditorLog() << QStringLiteral("exposure sheet light table %1")
@@ -111,7 +111,7 @@ class FunctionEditorDouble : public CFunctionEditor2Interface {
 public:
     void AddObservers() override { EditorLog() << "curve editor observers added"; }
     void RemoveObservers() override { EditorLog() << "curve editor observers removed"; }
-    void OnCurveChanged(int) override {}
+    void OnCurveChanged(int type) override { EditorLog() << QStringLiteral("curve editor shows curve %1").arg(type); }
 };
 
 class FunctionEditorWindowDouble : public QWidget, public SUI_FunctionEditorWndInterface {
@@ -172,7 +172,11 @@ public:
     }
     ~CaptureDouble() override { EditorLog() << "capture deleted"; }
     QWidget* widget() override { return this; }
-    bool ShowDialog(bool) override { return false; }
+    bool ShowDialog(bool fromMenu) override
+    {
+        EditorLog() << QStringLiteral("capture runs %1").arg(fromMenu ? "from the menu" : "from the button");
+        return false;
+    }
 };
 
 } // namespace

@@ -24,22 +24,7 @@ namespace {
 // Commands whose receivers later parts of the shell bring; each entry names
 // the slot and the issue that adds it. A slot that appears is an error here
 // until its entry goes.
-const std::set<std::string> kAwaited = {
-    // [A3] document commands
-    // [A8] navigation, onion skin, playback, export, help and view tools
-    "OnGlobalNextFrame()", "OnGlobalPrevFrame()", "OnGlobalNextDrawing()", "OnGlobalPrevDrawing()",
-    "OnFirstFrame()", "OnLastFrame()", "OnNextFrameBigStep()", "OnPreviousFrameBigStep()", "OnGlobalNextLevel()",
-    "OnGlobalPrevLevel()", "OnGlobalNextDopeSheetLevel()", "OnGlobalPrevDopeSheetLevel()", "OnTurnOnOffOnion()",
-    "OnTurnOnOffOnionMenu()", "OnAutoLightTable()", "OnAutoLightTableMenu()", "OnPreviousDrawingNone()",
-    "OnPreviousDrawingOne()", "OnPreviousDrawingTwo()", "OnPreviousDrawingThree()", "OnNextDrawingNone()",
-    "OnNextDrawingOne()", "OnNextDrawingTwo()", "OnNextDrawingThree()", "OnPreviousDrawingCycle()",
-    "OnNextDrawingCycle()", "OnShowOutlineOnSelection()", "OnShowOutlineOnOnionSkin()", "OnSnapLastKeyFrame()",
-    "OnPlayMovie()", "OnDMPlaySceneAll()", "OnDMPlaySceneSelection()", "OnSPPlayScene()", "OnFlipLoopPlayStop()",
-    "OnQuickFlashExport()", "OnAppExport()", "OnJpgExport()", "OnSnapshotExport()", "OnPdfDrawingExport()",
-    "OnPrinterExport()", "OnPrintCurrentFrame()", "OnMenuStartImageAcquisition()", "OnHelp()", "OnHelpPDF()",
-    "OnGettingStarted()", "ShowQuickStartVideo()", "OnMoreClipArtPage()", "OnProductHomePage()",
-    "OnContextHelp()", "OnZoomTool()", "OnGrabberTool()", "OnCycleZoom()",
-};
+const std::set<std::string> kAwaited = {};
 
 // The exposure-sheet window answers the target "DopeSheetView" by name; until
 // its class lands every one of its command slots is awaited, and each action
@@ -240,9 +225,12 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
 
 TEST(MenuFilesLint, EveryExposureSheetCommandHasOneAction)
 {
+    // The exposure-sheet toolbar finds its buttons under ids of its own.
+    const std::set<QString> toolbar = {"addVectorElement", "addImageElement", "addSoundElement", "addMediaElement",
+                                       "dopesheetShowBmp", "toggleSLT", "toggleElementList"};
     std::map<std::string, int> uses;
     for (const auto& [id, a] : Actions())
-        if (a.target == "DopeSheetView")
+        if (a.target == "DopeSheetView" && !toolbar.count(id))
             ++uses[a.slot.toStdString()];
     for (const std::string& slot : kAwaitedExposureSheet)
         EXPECT_EQ(uses[slot], 1) << slot;

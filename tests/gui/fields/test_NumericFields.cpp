@@ -61,13 +61,14 @@ TEST(NumericFields, AngleOutput)
     EXPECT_EQ(a.OutputValue(), "30 deg");
     EXPECT_EQ(a.GetUnitString(), "deg");
     a.SetUnit(UT_Angle::eRadians);
-    // 0.5236 with the format's rounding bias added before the two decimals are printed.
-    EXPECT_EQ(a.OutputValue(), "0.53 rad");
+    // 0.5236 rounded once to two decimals.
+    EXPECT_EQ(a.OutputValue(), "0.52 rad");
     EXPECT_EQ(a.GetUnitString(), "rad");
     a.SetValue(12.5, UT_Angle::eRadians);
     EXPECT_EQ(a.OutputValue(), "12.5 rad");
+    // An exact half goes down (the bias is 0.4999 hundredths).
     a.SetValue(0.125, UT_Angle::eRadians);
-    EXPECT_EQ(a.OutputValue(), "0.13 rad");
+    EXPECT_EQ(a.OutputValue(), "0.12 rad");
 }
 
 struct CoordCase {
@@ -149,7 +150,7 @@ TEST(NumericFields, CoordinateOutputTable)
         {C::eCentimeters, 2.5, true, "2.5 cm"},
         {C::eInches, -1, true, "-1 in"},
         {C::eWorldUnits, 0.004, true, "0 wu"},
-        {C::eCentimeters, 12.345, false, "12.35"},
+        {C::eCentimeters, 12.345, false, "12.34"},  // held just below 12.345
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

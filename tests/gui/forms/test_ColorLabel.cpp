@@ -24,6 +24,7 @@ struct FakePicker : UI_SharedColorPicker {
         ++listenerCalls;
         listener = l;
     }
+    CUI_ColorPickerListener* GetListener() const override { return listener; }
 };
 
 struct PickerInstalled {

@@ -1,0 +1,84 @@
+#pragma once
+// CDopeSheetView: the exposure-sheet window, a main window named
+// "DopeSheetView" and the action target of that name. It owns the
+// controller, which builds its contents (grid, element list, light-table
+// strip, toolbar); the window's slots forward menu and toolbar commands to
+// the controller, its update slots describe them through GUT_CmdUI. It also
+// hands the focus to the grid, coalesces selection refreshes, shows the
+// scene list and moves to the next or previous element.
+
+#include "app/editors/VZS_EditorInterfaces.h"
+#include "document/drawings/AS_DrawingKey.h"
+
+#include <QMainWindow>
+
+class DS_DopeSheetViewImpl;
+class GUT_CmdUI;
+class QMenu;
+
+class CDopeSheetView : public QMainWindow, public CDopeSheetViewInterface {
+    Q_OBJECT
+public:
+    // The two preferences that keep the side panes shown.
+    static constexpr const char* kShowElementListKey = "ShowElementList";
+    static constexpr const char* kShowLightTableKey = "ShowSLT";
+
+    explicit CDopeSheetView(QWidget* parent = nullptr);
+    ~CDopeSheetView() override;
+
+    // CDopeSheetViewInterface
+    QWidget* widget() override { return this; }
+    void NextLevel() override;
+    void PreviousLevel() override;
+    void SetLightTableCtrl(DS_StaticLightTableControl* control) override;
+
+    void Add2Slt(const AS_DrawingKey& key);
+    bool IsDoDrag() const;
+    // Any number of requests in one event-loop turn give one refresh,
+    // forced when any request was.
+    void UpdateSelection_deferred(bool force);
+
+    int GetNumberOfScenes() const;
+    UT_String GetSceneName(int index) const;
+    int GetCurrentScene() const;
+    // Makes the scene at that position current; nothing for a negative
+    // position or the current scene.
+    void SetCurrentScene(int index);
+    // The scene-list popup (checked current scene, item ids = positions).
+    QMenu* BuildSceneListMenu();
+
+    DS_DopeSheetViewImpl* GetController() const { return m_impl; }
+
+public slots:
+    // Elements
+    void OnChangeElementColor();
+    void OnDefaultElementColor();
+    void OnResetWidth();
+    void OnDopeSheetShowLevelName();
+    void OnUpdateDopeSheetShowLevelName(GUT_CmdUI* record);
+    void OnDopeSheetExposureWithText();
+    void OnUpdateDopeSheetExposureWithText(GUT_CmdUI* record);
+    void OnUpdateToggleAnnotation(GUT_CmdUI* record);
+    // Cells
+    void OnEditCell();
+    void OnUpdateEditCell(GUT_CmdUI* record);
+    // Light table and panes
+    void OnSendSelectionToSLT();
+    void OnUpdateSendSelectionToSLT(GUT_CmdUI* record);
+    void OnHideStaticLigthTable();
+    void OnUpdateHideStaticLigthTable(GUT_CmdUI* record);
+    void OnHideVZTListBox();
+    void OnUpdateHideVZTListBox(GUT_CmdUI* record);
+    // Popups of the toolbar
+    void OnShowSceneList();
+    void OnShowContextMenu();
+    void DoUpdateSelection_deferred();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    DS_DopeSheetViewImpl* m_impl = nullptr;
+    bool m_selectionPending = false;
+    bool m_selectionForced = false;
+};

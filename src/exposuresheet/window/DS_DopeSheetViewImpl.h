@@ -1,0 +1,179 @@
+#pragma once
+// DS_DopeSheetViewImpl: the controller behind the exposure-sheet window. It
+// builds the window's central area (grid, element list, light-table strip,
+// toolbar), follows the document, the global cursor and the colour editor,
+// keeps the grid in step with the model, copies the grid's selection into
+// the cursor, and turns grid gestures into operations. It keeps display
+// state only; everything a command changes lives in the document.
+
+#include "document/colour/CM_PaletteListObserver.h"
+#include "document/drawings/AS_CellIterator.h"
+#include "document/project/AS_DopeSheetObservable.h"
+#include "exposuresheet/grid/DS_WebVorlGridUpdateData.h"
+#include "gui/forms/UI_ColorPicker.h"
+
+#include "core/base/AS_DopeSheetId.h"
+
+#include <QObject>
+
+#include <memory>
+
+class AS_DopeSheetLevelObj;
+class CAnimationSetObj;
+class CDopeSheetObj;
+class CDopeSheetView;
+class CThumbnailDrawingMgr;
+class CVZTListBox;
+class DS_ButtonBar;
+class DS_DopeSheetGrid;
+class DS_DopeSheetGridItem;
+class DS_RefreshThumbSys;
+class DS_SLTListBox;
+class DS_StaticLightTableControl;
+class QLabel;
+class QSplitter;
+class QTimer;
+
+class DS_DopeSheetViewImpl : public QObject,
+                             public CM_ColorEditorObserverInterface,
+                             public AS_DopeSheetObserverInterface,
+                             public AS_CellIteratorObserverInterface,
+                             public DS_WebVorlGridObserverInterface,
+                             public CUI_ColorPickerListener {
+    Q_OBJECT
+public:
+    // Rows kept below the last used frame, and the element list's width.
+    static constexpr int kExtraRows = 100;
+    static constexpr int kElementListWidth = 110;
+    static constexpr int kStripExtraHeight = 114;
+
+    DS_DopeSheetViewImpl();
+    ~DS_DopeSheetViewImpl() override;
+
+    // ---- creation (called by the window) ----
+    void CreateDopeSheetView();
+    void Register();
+    void UnRegister();
+    bool IsRegistered() const { return m_registered; }
+    void SetLightTableCtrl(DS_StaticLightTableControl* control);
+    void SendSelectionToSLT();
+    void ResetWidth();
+    CDopeSheetObj* GetCurrentDopeSheet() const;
+
+    // ---- channels ----
+    void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
+    void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
+    void OnUpdateWebVorlGrid(const DS_WebVorlGridUpdateData& data) override;
+    void OnUpdateColorEditor(const CM_ColorUpdateData& data) override;
+    void OnAdvancedColorPickerClosed(const CM_SingleVersionColor&) override {}
+    void OnColorPickerChange(const CM_SingleVersionColor& color) override;
+    void OnColorTypeChange(bool) override {}
+
+    // ---- queries of the update slots ----
+    bool IsSelection() const { return true; }
+    bool OnlyOneCellSelected() const;
+    bool IsDoDrag() const { return m_inDragAndDrop; }
+    bool IsVectorColumn() const;
+    bool IsBitmapColumn() const;
+    bool IsCellLevelColumn() const;
+    bool IsSoundColumn() const;
+    bool IsMediaColumn() const;
+    bool HasCurrentPageElement() const;
+    bool IsClonable() const;
+    bool CanExtendMedia() const;
+    bool IsLipSyncActive() const;
+    bool IsLipSyncValid() const;
+    bool CellContainsSound() const;
+    UT_String GetSelectedSoundName() const;
+    bool HasDrawing() const;
+    bool IsEditable() const;
+    bool SelectionIsEditable() const;
+    bool IsEmpty() const;
+    bool SelectionWithCells() const;
+    bool CheckLockSelection(bool& locked) const;
+    void UpdateSetExposureTo(bool& enable, bool& oneCell) const;
+    bool IsFrameDeepCopyEnabled() const;
+    bool IsLastElement() const;
+    int GetVisibleNumber() const;
+    int GetNumberOfElements() const;
+    int GetCurrentExposure();
+    int GetCurrentExposure(int column, int frame, int& start) const;
+    UT_String GetLevelAnnotation() const;
+    UT_String GetCellAnnotation(int column, int frame) const;
+    void BuildNextLevelName(UT_String& name) const;
+
+    // ---- keeping the views in step ----
+    void InternalUpdate();
+    void UpdateGrid();
+    void AddMissingFrames();
+    void UpdateSelection(bool ensureVisible);
+    void SelectionChange();
+    void UpdateOneElement(AS_DopeSheetLevelObj* level);
+    void UpdateAllElement(const AS_DopeSheetCellIterator& it);
+    void ReloadListBox();
+    void UpdateForDopeSheet(const AS_DopeSheetUpdateData& data);
+    void UpdateForLevel(const AS_DopeSheetUpdateData& data);
+    void UpdateForDrawingLevel(const AS_DopeSheetUpdateData& data);
+
+    // ---- display toggles, element colour and width ----
+    void DopeSheetShowLevelName();
+    void DopeSheetExposureWithText();
+    void DefaultElementColor();
+    void ChangeColorUI();
+    void ChangeColWidth(unsigned column, unsigned width);
+
+    // ---- parts of the window ----
+    DS_DopeSheetGrid* GetGrid() const { return m_grid; }
+    DS_DopeSheetGridItem* GetGridItem() const { return m_gridItem.get(); }
+    CVZTListBox* GetElementList() const { return m_elementList; }
+    DS_SLTListBox* GetLightTableList() const { return m_lightTableList; }
+    DS_ButtonBar* GetButtonBar() const { return m_buttonBar; }
+    QSplitter* GetVerticalSplitter() const { return m_verticalSplitter; }
+    QSplitter* GetHorizontalSplitter() const { return m_horizontalSplitter; }
+    QTimer* GetRefreshTimer() const { return m_refreshTimer; }
+    CThumbnailDrawingMgr* GetThumbnailMgr() const { return m_thumbnailMgr.get(); }
+    QLabel* GetPageNumberLabel() const { return m_pageNumberLabel; }
+    // Counts the cursor's selection being copied into the grid (tests of
+    // the coalesced refresh).
+    int SelectionUpdateCount() const { return m_selectionUpdates; }
+    bool LastSelectionUpdateForced() const { return m_lastSelectionForced; }
+
+    // The window and the display flags, read and set by the window.
+    CDopeSheetView* m_window = nullptr;
+    bool m_showThumbnails = false;
+    bool m_showElementList = false;
+    bool m_showLightTable = false;
+    bool m_showTimingAsBar = true;
+    bool m_showLevelName = true;
+    bool m_showNotes = true;
+
+private:
+    CAnimationSetObj* project() const;
+    AS_DopeSheetLevelObj* currentLevel() const;
+    int currentKind() const;
+    void notifyCursor();
+    void leaveColorPicker();
+    void repaintGrid();
+
+    QLabel* m_pageNumberLabel = nullptr;
+    std::unique_ptr<CThumbnailDrawingMgr> m_thumbnailMgr;
+    std::unique_ptr<DS_RefreshThumbSys> m_refreshThumbSys;
+    QTimer* m_refreshTimer = nullptr;
+    QSplitter* m_verticalSplitter = nullptr;
+    QSplitter* m_horizontalSplitter = nullptr;
+    DS_DopeSheetGrid* m_grid = nullptr;
+    std::unique_ptr<DS_DopeSheetGridItem> m_gridItem;
+    CVZTListBox* m_elementList = nullptr;
+    DS_SLTListBox* m_lightTableList = nullptr;
+    DS_ButtonBar* m_buttonBar = nullptr;
+    bool m_registered = false;
+    bool m_pickerListening = false;
+    // Set while the controller changes the grid's selection, current cell
+    // or size, so that the grid's own reports of it are not taken back.
+    bool m_changingGrid = false;
+    AS_DopeSheetId m_thumbnailSceneId{-1};
+    bool m_dragActive = false;
+    bool m_inDragAndDrop = false;
+    int m_selectionUpdates = 0;
+    bool m_lastSelectionForced = false;
+};
