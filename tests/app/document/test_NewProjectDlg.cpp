@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include "support/TypeInto.h"
+
 #include <QTest>
 #include <QTimer>
 
@@ -160,10 +162,7 @@ protected:
     {
         auto* edit = dialog->findChild<QLineEdit*>(field);
         ASSERT_NE(edit, nullptr) << field;
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
+        VzRetype(edit, text);
     }
 };
 

@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include "support/TypeInto.h"
+
 #include <QTest>
 #include <QTimer>
 
@@ -49,10 +51,7 @@ protected:
     }
     static void Retype(QLineEdit* edit, const QString& text)
     {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
+        VzRetype(edit, text);
     }
 };
 

@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QSlider>
 #include <QTabWidget>
+#include "support/TypeInto.h"
+
 #include <QTest>
 
 #include <memory>
@@ -73,10 +75,7 @@ protected:
     // Types into an edit the way the keyboard does.
     void Retype(QLineEdit* edit, const QString& text)
     {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
+        VzRetype(edit, text);
     }
     // The exit's store, then the stored int.
     QString StoredInt(const char* group, const char* key)

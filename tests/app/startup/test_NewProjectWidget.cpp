@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryFile>
+#include "support/TypeInto.h"
+
 #include <QTest>
 
 #include <array>
@@ -324,10 +326,7 @@ protected:
     }
     static void Retype(QLineEdit* field, const QString& text)
     {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
+        VzRetype(field, text);
     }
     static bool LastValidity(const QSignalSpy& spy)
     {

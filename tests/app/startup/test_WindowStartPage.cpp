@@ -25,6 +25,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include "support/TypeInto.h"
+
 #include <QTest>
 #include <QTimer>
 
@@ -89,15 +91,7 @@ protected:
     {
         QLineEdit* field = Field(name);
         ASSERT_NE(field, nullptr) << name;
-        // Letters are also shortcuts ("F" next drawing): they reach the field
-        // only while it holds the keyboard focus of the active window.
-        field->activateWindow();
-        VZ_WAIT_TRUE(QTest::qWaitForWindowActive(field->window()));
-        field->setFocus();
-        VZ_WAIT_TRUE(field->hasFocus());
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
+        VzRetype(field, text);
     }
 
     std::unique_ptr<VZS_RecentFileList> m_recent;
