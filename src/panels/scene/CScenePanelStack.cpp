@@ -5,6 +5,8 @@
 #include "core/settings/RM_CoreResource.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/elements/AS_BaseLevelElement.h"
+#include "document/elements/AS_EffectLevel.h"
+#include "document/elements/FX_Effects.h"
 #include "gui/forms/UI_WidgetFactory.h"
 #include "motion/AS_CameraLevelObj.h"
 
@@ -71,6 +73,8 @@ CScenePanelStack::CScenePanelStack(QWidget* parent, const char* name) : GUT_Prop
     m_panels[kElement] = LoadPanel("forms/ElementTabDlgForm.ui", m_stack);
     m_panels[kCamera] = LoadPanel("forms/CameraTabDlgForm.ui", m_stack);
     m_panels[kPeg] = LoadPanel("forms/PegTabDlgForm.ui", m_stack);
+    m_panels[kColorTransform] = LoadPanel("forms/ColorTransformForm.ui", m_stack);
+    m_panels[kDropShadow] = LoadPanel("forms/FXUI_DropShadow.ui", m_stack);
     m_stack->setCurrentWidget(m_empty);
 }
 
@@ -98,7 +102,7 @@ void CScenePanelStack::InstallIntoShell()
 
 GUT_PropertyPanel* CScenePanelStack::PanelOf(Page page) const
 {
-    return page >= kNone && page <= kPeg ? m_panels[page] : nullptr;
+    return page >= kNone && page < kPageCount ? m_panels[page] : nullptr;
 }
 
 void CScenePanelStack::SetWorkingDoc(TUI_DocumentInterface* doc)
@@ -111,6 +115,12 @@ void CScenePanelStack::SetWorkingDoc(TUI_DocumentInterface* doc)
 CScenePanelStack::Page CScenePanelStack::PageFor()
 {
     AS_CellIteratorObservable& cursor = AS_GlobalCellIteratorObservable;
+    if (AS_EffectLevel* effect = cursor.GetCurrentEffectLevelPtr()) {
+        if (dynamic_cast<FX_ColorTransform*>(effect->GetEffect()))
+            return kColorTransform;
+        if (dynamic_cast<FX_DropShadow*>(effect->GetEffect()))
+            return kDropShadow;
+    }
     if (dynamic_cast<AS_CameraLevelObj*>(cursor.GetCurrentCameraLevelPtr()))
         return kCamera;
     if (cursor.GetCurrentBaseLevelElementPtr())
