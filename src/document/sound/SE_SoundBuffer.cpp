@@ -11,6 +11,22 @@ SE_SoundBufferIntrf::~SE_SoundBufferIntrf() = default;
 SE_SoundDataIteratorInterface::~SE_SoundDataIteratorInterface() = default;
 SE_SoundBufferFactoryAbstract::~SE_SoundBufferFactoryAbstract() = default;
 SE_SoundPlayerManagerAbstract::~SE_SoundPlayerManagerAbstract() = default;
+SE_MediaSoundPlayerIntrf::~SE_MediaSoundPlayerIntrf() = default;
+
+// Without the media framework nothing plays and no dialog answers.
+void SE_SoundPlayerManagerAbstract::PlayerStart(SE_SoundBufferIntrf*, long, double, double) {}
+void SE_SoundPlayerManagerAbstract::PlayerStop(SE_SoundBufferIntrf*) {}
+bool SE_SoundPlayerManagerAbstract::PlayerIsPlaying(SE_SoundBufferIntrf*) { return false; }
+SE_MediaSoundPlayerIntrf* SE_SoundPlayerManagerAbstract::CreateMediaSoundPlayer(const AS_CellIterator&)
+{
+    return nullptr;
+}
+SE_SoundConverterProgressIntrf* SE_SoundPlayerManagerAbstract::CreateLipSyncProgress(QWidget*) { return nullptr; }
+bool SE_SoundPlayerManagerAbstract::LipSyncMapping(QWidget*, const UT_String&, const std::vector<UT_String>&, int&,
+                                                   std::vector<UT_String>&)
+{
+    return false;
+}
 SE_SoundConverterProgressIntrf::~SE_SoundConverterProgressIntrf() = default;
 SE_SoundConverterFactory::~SE_SoundConverterFactory() = default;
 

@@ -15,7 +15,11 @@
 
 #include <vector>
 
+class AS_CellIterator;
 class AS_DopeSheetSoundCell;
+class QWidget;
+class SE_MediaSoundPlayerIntrf;
+class SE_SoundConverterProgressIntrf;
 class UT_Progress;
 
 class SE_SoundBufferIntrf {
@@ -94,7 +98,31 @@ public:
     // Stops every sound player (sounds moved in time start again from
     // their new place); the media framework's players override it.
     virtual void PlayerStopAll() {}
+    // Plays the buffer from startTime seconds in, up to the relative frame
+    // end (-1: to the end of the sound), timed at frameRate.
+    virtual void PlayerStart(SE_SoundBufferIntrf* buffer, long end, double frameRate, double startTime);
+    virtual void PlayerStop(SE_SoundBufferIntrf* buffer);
+    virtual bool PlayerIsPlaying(SE_SoundBufferIntrf* buffer);
+    // A player of the media elements' sound from a copy of the cursor (the
+    // caller owns it); null when media sound cannot be played.
+    virtual SE_MediaSoundPlayerIntrf* CreateMediaSoundPlayer(const AS_CellIterator& cursor);
+    // The progress window of a lip-sync analysis on that parent (the caller
+    // owns it); null when the framework shows none.
+    virtual SE_SoundConverterProgressIntrf* CreateLipSyncProgress(QWidget* parent);
+    // The mouth mapping dialog: from the sound element's name and the
+    // decorated names of the drawing elements, the chosen element's index
+    // and one drawing name per mouth (A to G, then X). False when cancelled.
+    virtual bool LipSyncMapping(QWidget* parent, const UT_String& soundName, const std::vector<UT_String>& elements,
+                                int& chosen, std::vector<UT_String>& mapping);
     static SE_SoundPlayerManagerAbstract* m_impl;
+};
+
+// The sound of the media elements played along the frames.
+class SE_MediaSoundPlayerIntrf {
+public:
+    virtual ~SE_MediaSoundPlayerIntrf();
+    virtual void PlayMedia(double frameRate) = 0;
+    virtual void Stop() = 0;
 };
 
 // Progress of a lip-sync computation.

@@ -74,6 +74,53 @@ public slots:
     void OnShowContextMenu();
     void DoUpdateSelection_deferred();
 
+    // Sound, media and lip-sync (CDopeSheetViewSound.cpp)
+    void OnSelectSound();
+    void OnUpdateSelectSound(GUT_CmdUI* record);
+    void OnSelectSoundFromBegin();
+    void OnUpdateSelectSoundFromBegin(GUT_CmdUI* record);
+    void OnSelectSoundToEnd();
+    void OnUpdateSelectSoundToEnd(GUT_CmdUI* record);
+    void OnRemoveSound();
+    void OnUpdateRemoveSound(GUT_CmdUI* record);
+    void OnEditSound();
+    void OnUpdateEditSound(GUT_CmdUI* record);
+    void OnPlaySound();
+    void OnUpdatePlaySound(GUT_CmdUI* record);
+    void OnPlayOneSound();
+    void OnUpdatePlayOneSound(GUT_CmdUI* record);
+    void OnStopSound();
+    void OnUpdateStopSound(GUT_CmdUI* record);
+    void OnStopAllSound();
+    void OnMuteSound();
+    void OnUpdateMuteSound(GUT_CmdUI* record);
+    void OnActiveLipSync();
+    void OnUpdateActiveLipSync(GUT_CmdUI* record);
+    void OnRecomputeLipSync();
+    void OnUpdateRecomputeLipSync(GUT_CmdUI* record);
+    void OnApplyLipsync();
+    void OnUpdateApplyLipsync(GUT_CmdUI* record);
+    void OnLipSyncMouthA();
+    void OnUpdateLipSyncMouthA(GUT_CmdUI* record);
+    void OnLipSyncMouthB();
+    void OnUpdateLipSyncMouthB(GUT_CmdUI* record);
+    void OnLipSyncMouthC();
+    void OnUpdateLipSyncMouthC(GUT_CmdUI* record);
+    void OnLipSyncMouthD();
+    void OnUpdateLipSyncMouthD(GUT_CmdUI* record);
+    void OnLipSyncMouthE();
+    void OnUpdateLipSyncMouthE(GUT_CmdUI* record);
+    void OnLipSyncMouthF();
+    void OnUpdateLipSyncMouthF(GUT_CmdUI* record);
+    void OnLipSyncMouthG();
+    void OnUpdateLipSyncMouthG(GUT_CmdUI* record);
+    void OnLipSyncMouthX();
+    void OnUpdateLipSyncMouthX(GUT_CmdUI* record);
+    void OnPlayMediaSound();
+    void OnStopMediaSound();
+    void OnMediaExtend();
+    void OnUpdateMediaExtend(GUT_CmdUI* record);
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
 
@@ -81,4 +128,9 @@ private:
     DS_DopeSheetViewImpl* m_impl = nullptr;
     bool m_selectionPending = false;
     bool m_selectionForced = false;
+
+    // The shared rules of the sound slots.
+    void updateSoundNamed(GUT_CmdUI* record, const char* verb);
+    void updateSoundRange(GUT_CmdUI* record);
+    void updateLipSyncMouth(GUT_CmdUI* record);
 };

@@ -19,6 +19,7 @@
 #include "document/elements/AS_DopeSheetLevelObj.h"
 #include "document/media/AS_MediaLinkLevelObj.h"
 #include "document/sound/AS_SoundLevel.h"
+#include "document/sound/SE_SoundBuffer.h"
 #include "document/project/AS_BkgAutoExtention.h"
 #include "document/project/AS_CompositionOrder.h"
 #include "document/project/CAnimationSetObj.h"
@@ -70,6 +71,7 @@ DS_DopeSheetViewImpl::DS_DopeSheetViewImpl()
 DS_DopeSheetViewImpl::~DS_DopeSheetViewImpl()
 {
     m_refreshTimer->stop();
+    StopMediaSoundPlayer();
     m_thumbnailMgr->DestroyAllThumbnails();
     leaveColorPicker();
     UnRegister();
@@ -509,6 +511,9 @@ void DS_DopeSheetViewImpl::OnUpdateWebVorlGrid(const DS_WebVorlGridUpdateData& d
         m_grid->ensureCellVisible(std::max(0, AS_GlobalCellIteratorObservable.GetCurrentFrame()), column);
         break;
     }
+    case DS_WebVorlGridUpdateData::ImportSound:
+        ImportSound(data.name);
+        break;
     default:
         // The cell, element, drag and sound operations answer the other
         // kinds; until they are built here those gestures change nothing.

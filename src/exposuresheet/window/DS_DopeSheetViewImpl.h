@@ -33,6 +33,7 @@ class DS_StaticLightTableControl;
 class QLabel;
 class QSplitter;
 class QTimer;
+class SE_MediaSoundPlayerIntrf;
 
 class DS_DopeSheetViewImpl : public QObject,
                              public CM_ColorEditorObserverInterface,
@@ -122,6 +123,26 @@ public:
     void ChangeColorUI();
     void ChangeColWidth(unsigned column, unsigned width);
 
+    // ---- sound, media and lip-sync (DS_SoundOperations.cpp) ----
+    // Places the registered sound of that exact name at the current frame.
+    void ImportSound(const UT_String& name);
+    void RemoveSound();
+    // Plays the sound cell under the selection's top frame (the flag is
+    // not used).
+    void OnPlaySound(bool);
+    void StopSound(bool all);
+    void SelectCurrentSound(bool before, bool after);
+    void PlayMediaSoundPlayer();
+    void StopMediaSoundPlayer();
+    SE_MediaSoundPlayerIntrf* GetMediaSoundPlayer() const { return m_mediaSoundPlayer.get(); }
+    void MediaExtend();
+    void ActiveLipSync();
+    void RecomputeLipSync();
+    void SetUserLipSync(int shape);
+    void ApplyLipSyncMapping();
+    void EditSound() {}
+    bool IsSoundPlaying() const;
+
     // ---- parts of the window ----
     DS_DopeSheetGrid* GetGrid() const { return m_grid; }
     DS_DopeSheetGridItem* GetGridItem() const { return m_gridItem.get(); }
@@ -176,4 +197,6 @@ private:
     bool m_inDragAndDrop = false;
     int m_selectionUpdates = 0;
     bool m_lastSelectionForced = false;
+    // The media sound playing since the last PlayMediaSoundPlayer.
+    std::unique_ptr<SE_MediaSoundPlayerIntrf> m_mediaSoundPlayer;
 };

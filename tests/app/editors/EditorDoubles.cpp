@@ -550,6 +550,9 @@ void EditorTest::TearDown()
 
 void EditorTest::WriteForm(const QString& file, const QString& rootClass)
 {
+    // The form may be a link to the program's own: replace the link, never
+    // write through it.
+    QFile::remove(resources.filePath("forms/" + file));
     QFile out(resources.filePath("forms/" + file));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     out.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -563,6 +566,9 @@ void EditorTest::WriteForm(const QString& file, const QString& rootClass)
 
 void EditorTest::WriteDamagedForm(const QString& file)
 {
+    // The form may be a link to the program's own: replace the link, never
+    // write through it.
+    QFile::remove(resources.filePath("forms/" + file));
     QFile out(resources.filePath("forms/" + file));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     out.write("<?xml version=\"1.0\"?>\n<ui version=\"4.0\"><widget class=\"CUI_ColorDlg\"");
