@@ -37,7 +37,7 @@ const std::set<std::string> kAwaited = {
     "OnPlayOneSound()", "OnStopSound()", "OnStopAllSound()", "OnMuteSound()", "OnActiveLipSync()",
     "OnRecomputeLipSync()", "OnApplyLipsync()", "OnLipSyncMouthA()", "OnLipSyncMouthB()", "OnLipSyncMouthC()",
     "OnLipSyncMouthD()", "OnLipSyncMouthE()", "OnLipSyncMouthF()", "OnLipSyncMouthG()", "OnLipSyncMouthX()",
-    "OnPlayMediaSound()", "OnStopMediaSound()", "OnDopeSheetImportImages()", "OnDopeSheetImportImagesWithKeying()",
+    "OnPlayMediaSound()", "OnStopMediaSound()", "OnDopeSheetImportImages()",
     "OnImportMovie()", "OnImportFromPlugin()", "OnImportAndVectorize()", "OnImportAndVectorizeTextureOnly()",
     "OnImportAndVectorizeToPanel()", "OnTWAINAcquire()", "OnMenuTWAINAcquire()", "OnTWAINAcquireAndVectorize()",
     "OnTWAINSelectSource()", "OnGrabberSelectDevice()", "OnGrabberWithoutUI()", "OnGrabberWithUI()",
