@@ -73,6 +73,8 @@ public slots:
     void OnShowSceneList();
     void OnShowContextMenu();
     void DoUpdateSelection_deferred();
+    // Import with keying
+    void OnDopeSheetImportImagesWithKeying();
 
     // Sound, media and lip-sync (CDopeSheetViewSound.cpp)
     void OnSelectSound();

@@ -33,7 +33,7 @@ const std::set<std::string> kAwaited = {
     "OnExtendExposure()", "OnAddExposure()", "OnRemoveExposure()", "OnRemoveCellAndDrawing()", "OnCreateCycle()",
     "OnCreateAdvancedCycle()", "OnUpdateDrawingsFromTemplate()", "OnVectorizeBitmapLevel()",
     "copy()", "cut()", "paste()", "OnEditPasteNewObject()", "OnClear()", "OnImportSound()",
-    "OnDopeSheetImportImages()", "OnDopeSheetImportImagesWithKeying()",
+    "OnDopeSheetImportImages()",
     "OnImportMovie()", "OnImportFromPlugin()", "OnImportAndVectorize()", "OnImportAndVectorizeTextureOnly()",
     "OnImportAndVectorizeToPanel()", "OnTWAINAcquire()", "OnMenuTWAINAcquire()", "OnTWAINAcquireAndVectorize()",
     "OnTWAINSelectSource()", "OnGrabberSelectDevice()", "OnGrabberWithoutUI()", "OnGrabberWithUI()",
