@@ -66,6 +66,8 @@ public:
     // No children (the update command does not count).
     bool IsEmpty() const { return m_commands.empty(); }
     size_t GetCount() const { return m_commands.size(); }
+    // The i-th child in the order they were added.
+    UT_Command* GetCommand(size_t i) const { return m_commands[i]; }
     UT_Command* GetUpdateCommand() const { return m_update; }
 
     // Never null, though the inverse may be empty.

@@ -12,6 +12,8 @@
 #include "views/tools/DT_ToolContext.h"
 #include "views/tools/DT_ToolTable.h"
 #include "views/tools/DT_ToolsSettings.h"
+#include "views/overlay/DT_ShowStroke.h"
+#include "views/undo/DT_UndoListener.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -78,7 +80,10 @@ DT_DrawingToolManager::DT_DrawingToolManager(CAnimationSetObj* project)
     if (AS_DopeSheetObservable* channel = m_project ? m_project->GetDopeSheetNotifProxy() : nullptr)
         channel->AddObserver(this);
     FUI_GlobalFontPropObservableInstance().AddObserver(this);
+    m_undoRedo = std::make_unique<DT_DrawingUndoRedo>(this);
+    m_undoCapture = m_undoRedo.get();
     InitPredefinedTools();
+    attachChangeListener();
     m_overrideMode = false;
     m_oneShotDropper = false;
     GUT_ActionTargetList::GetInstance()->RegisterTarget(this);
@@ -86,6 +91,7 @@ DT_DrawingToolManager::DT_DrawingToolManager(CAnimationSetObj* project)
 
 DT_DrawingToolManager::~DT_DrawingToolManager()
 {
+    detachChangeListener();
     m_currentTool = nullptr;
     for (auto& type : m_types) {
         if (!type)
@@ -517,50 +523,6 @@ void DT_DrawingToolManager::OnCursorLeave(DT_OverlayWindow& window)
 
 // ---------------------------------------------------------------- messages
 
-bool DT_DrawingToolManager::HandleToolMessage(DrawingViewToolMessage kind, PL_Keyboard::Flags flags,
-                                              const UT_Point* points, float* pressures, int count,
-                                              const PL_Window&)
-{
-    if (m_playback)
-        return false;
-    OverrideTool();
-    if (kind == kLeftButtonDown || kind == kMove)
-        m_toolInUse = true;
-    bool result = false;
-    if (m_currentTool && m_view && count > 0 && (m_currentTool->LockedDrawingAware() || !IsLocked())) {
-        RestoreSelection();
-        ResetOverridedToolIfNeeded();
-        UT_Point last = points[0];
-        switch (kind) {
-        case kLeftButtonDown:
-            m_currentTool->OnLButtonDown(flags, points[0], pressures ? pressures[0] : 1.0f);
-            m_cursorManager.SetCursor(m_currentTool->GetToolCursor(last));
-            break;
-        case kLeftButtonUp:
-            m_currentTool->OnLButtonUp(flags, points[0]);
-            m_cursorManager.SetCursor(m_currentTool->GetToolCursor(last));
-            break;
-        case kMove:
-            m_currentTool->OnMouseMove(flags, points, pressures, static_cast<unsigned>(count));
-            m_cursorManager.SetCursor(m_currentTool->GetToolCursor(last));
-            break;
-        case kLeftDoubleClick:
-            m_currentTool->OnLButtonDblClk(flags, points[0]);
-            break;
-        case kRightButtonUp:
-            m_currentTool->OnRButtonUp(flags, points[0]);
-            break;
-        }
-        result = true;
-    }
-    if (kind == kLeftButtonUp || kind == kLeftDoubleClick) {
-        m_toolInUse = false;
-        m_oneShotDropper = false;
-        OverrideTool();
-    }
-    return result;
-}
-
 void DT_DrawingToolManager::OnInteractivePlaybackStart()
 {
     m_playback = true;
@@ -577,29 +539,6 @@ void DT_DrawingToolManager::OnInteractivePlaybackStop()
 
 // ---------------------------------------------------------------- the current drawing
 
-void DT_DrawingToolManager::SetCurrentDrawing(AS_DopeSheetDrawingObj* drawing, const AS_DrawingKey& key)
-{
-    m_currentDrawing = drawing;
-    m_currentKey = key;
-}
-
-CPersistentObjBase* DT_DrawingToolManager::GetDrawingObj() const
-{
-    return m_currentDrawing ? m_currentDrawing->GetDrawingObj() : nullptr;
-}
-
-CPersistentObjBase* DT_DrawingToolManager::LoadDrawingObj(bool* existed)
-{
-    CPersistentObjBase* drawing = GetDrawingObj();
-    if (existed)
-        *existed = drawing != nullptr;
-    return drawing;
-}
-
-bool DT_DrawingToolManager::IsLocked() const
-{
-    return m_currentDrawing && m_currentDrawing->IsDrawingLocked();
-}
 
 // ---------------------------------------------------------------- observers
 
@@ -622,16 +561,6 @@ void DT_DrawingToolManager::OnUpdateElementStyleEditor(const OB_ElementStyleUpda
     if (m_currentTool)
         m_currentTool->SetElementStyle(data.id, data);
 }
-
-void DT_DrawingToolManager::OnUpdateCellIterator(const AS_CellIteratorObserverData&)
-{
-    // Another kind of element brings the tools of its kind.
-    const CDrawTool* expected = GetTool(GetToolType(), m_currentId);
-    if (!m_overrideMode && expected != m_currentTool)
-        ChangeToolContext();
-}
-
-void DT_DrawingToolManager::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData&) {}
 
 void DT_DrawingToolManager::OnUpdateFontProperties(const OB_FontPropUpdateData& data)
 {

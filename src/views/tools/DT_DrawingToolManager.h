@@ -10,24 +10,37 @@
 #include "document/project/AS_DopeSheetObservable.h"
 #include "vector/graphics/CPenStyle.h"
 #include "vector/pages/GR_PageElementStyle.h"
+#include "vector/edit/GR_DrawingAccess.h"
 #include "views/fonts/FUI_FontProperties.h"
 #include "views/overlay/DT_Cursor.h"
 #include "views/tools/CDrawTool.h"
 #include "views/tools/DT_ToolManager.h"
+#include "render/CCanvas.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 class AS_DopeSheetDrawingObj;
 class CAnimationSetObj;
+class CCanvasObj;
+class CGraphicOps;
+class DT_DrawingUndoRedo;
+class DT_ShowStroke;
+class GR_PageElementObj;
+class GR_PageObj;
+class GR_StrokeData;
+class GR_VectorDrawingObj;
+class UT_Command;
+class UT_Node;
 class CPersistentObjBase;
 class CPersistentStore;
 class DT_OverlayWindow;
 class DT_Selection;
 class DT_ToolContext;
 class DT_ToolsSettings;
-class GR_DrawingAccess;
+
 class QTimer;
 class VL_View;
 
@@ -164,7 +177,9 @@ public:
     // The drawing of the current cell (null: an empty cell) and its key.
     void SetCurrentDrawing(AS_DopeSheetDrawingObj* drawing, const AS_DrawingKey& key = AS_DrawingKey());
     AS_DopeSheetDrawingObj* GetDopeSheetDrawingObj() const { return m_currentDrawing; }
-    const AS_DrawingKey& GetCurrentDrawingId() const { return m_currentKey; }
+    AS_DrawingKey GetCurrentDrawingId() const;
+    // The last point of the last message (the point the cursor is drawn at).
+    const UT_Point& GetLastPoint() const { return m_lastPoint; }
     CPersistentObjBase* GetDrawingObj() const;
     // The drawing a tool is about to change; existed tells whether it was
     // there already.
@@ -175,6 +190,57 @@ public:
     DT_DrawingUndoCapture* GetUndoRedo() const { return m_undoCapture; }
     CAnimationSetObj* GetProject() const { return m_project; }
     DT_CursorManager& GetCursorManager() { return m_cursorManager; }
+    // Removes the current drawing again: undoable as "Create Drawing" on the
+    // undo manager (or its open mark), else at once.
+    void UnloadDrawingObj(bool undoable) const;
+    bool CheckForLockedDrawing(bool) const { return IsLocked(); }
+    // The manager's own capture, bound to the access the next capture
+    // listens on.
+    DT_DrawingUndoRedo& GetUndoRedo(GR_DrawingAccess& access);
+    // The current tool's selection: the manager's selection, then whether
+    // the current tool exists, its id and its own record.
+    void StoreSelection(CPersistentStore& store);
+    bool RestoreSelection(CPersistentStore& store);
+    // Every change through the vector context's access, before it happens.
+    void DrawingIsAboutToBeChanged(const GR_VectorDrawingObj& drawing, const UT_Node& node,
+                                   const GR_DrawingAccess::GR_Listener::Event& event);
+
+    // ---- drawing the view ----
+    void Draw(CGraphicOps& ops);
+    bool DrawCurrentDrawing(CGraphicOps& ops);
+    void DrawDrawingOverlay(CGraphicOps& ops);
+    bool CurrentDrawingDrawnInWashMode() const { return GetShowStroke(); }
+    bool OverrideWashOnCurrentDrawing() const { return false; }
+    // The show-strokes drawer (null until the overlay is first painted).
+    DT_ShowStroke* GetShowStrokeDrawer() const { return m_showStroke.get(); }
+    void DropShowStroke();
+    void OnPaletteStyleChange();
+    void OnColorChange(const UT_Id& color);
+
+    // The template-library drag preview, written by the library control and
+    // the host window; the manager only draws it.
+    struct DragPreview {
+        std::unique_ptr<CCanvasObj> selection;  // the dragged strokes
+        float offset[3] = {0, 0, 0};            // world offset of the preview
+        float point[3] = {0, 0, 0};             // world position of the pointer
+        bool shown = false;
+        const void* object = nullptr;           // the library's dragged object
+        bool onPageElements = false;            // drawn only over a page element
+    };
+    DragPreview& GetDragPreview() { return m_preview; }
+
+    // ---- page elements ----
+    // The page element under a device point (tolerance 30 model units when
+    // wide, else 1); with select it becomes the page's current element.
+    GR_PageElementObj* PickCurrentPageElement(const UT_Point& point, bool wide, bool select);
+    // The frame contours of the element under the point, for gap closing.
+    std::vector<GR_StrokeData> GetAutoCloseRegionStrokes(const UT_Point& point);
+    void createPageElement(int type, const UT_String& label);
+    // Makes the page-element creation command (installed by the editing tools).
+    using PageElementCommandMaker = std::function<UT_Command*(AS_DopeSheetId scene, const UT_Id& style,
+                                                              GR_PageObj* page, GR_VectorDrawingObj* drawing,
+                                                              DT_DrawingToolManager* manager)>;
+    static PageElementCommandMaker s_makeCreatePageElementCommand;
 
     // ---- DT_ToolManager ----
     bool OnKeyUp(PL_Keyboard::Key key) override;
@@ -301,6 +367,11 @@ public slots:
     void OnApplyTabletPressure();
     void OnUpdateApplyTabletPressure(GUT_CmdUI* cmd);
 
+    void OnCreatePanel();
+    void OnUpdateCreatePanel(GUT_CmdUI* cmd);
+    void OnCreateBubble();
+    void OnUpdateCreateBubble(GUT_CmdUI* cmd);
+
 protected:
     // Lets dispatch mark a gesture (tests too).
     void SetToolInUse(bool on) { m_toolInUse = on; }
@@ -321,6 +392,13 @@ private:
     void setGap(int gap);
     void updateGap(GUT_CmdUI* cmd, int gap) const;
     DT_TextToolInterface* textTool() const;
+    void attachChangeListener();
+    void detachChangeListener();
+    void refreshCurrentDrawing();
+    void setCursorFromTool(const UT_Point& point);
+    void runKeyPressValidator();
+    GR_PageObj* currentPage() const;
+    void stretchLastExposure(AS_CellIterator& it);
 
     std::unique_ptr<ToolTypeData> m_types[5];
     std::unique_ptr<DT_ToolsSettings> m_settings;
@@ -341,4 +419,9 @@ private:
     bool m_keyboardGrabbed = false;
     bool m_oneShotDropper = false;
     QTimer* m_eraserTimer = nullptr;
+    UT_Point m_lastPoint;
+    std::unique_ptr<DT_ShowStroke> m_showStroke;
+    DragPreview m_preview;
+    std::unique_ptr<DT_DrawingUndoRedo> m_undoRedo;
+    std::unique_ptr<GR_DrawingAccess::GR_Listener> m_changeListener;
 };

@@ -1,0 +1,610 @@
+// The drawing tool manager's dispatch of tool messages, the drawing of the
+// current cell (loaded, created in an empty cell, removed again), the
+// observers it follows and what it draws above the drawing view.
+
+#include "views/tools/DT_DrawingToolManager.h"
+
+#include "app/editors/VZSAppCommandInterface.h"
+#include "canvas/VS_CanvasObj.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "core/commands/UT_UndoRedoManager.h"
+#include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "document/elements/AS_CellLevelInterface.h"
+#include "document/elements/AS_DopeSheetLevelObj.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
+#include "edittools/selection/DT_Selection.h"
+#include "gui/commands/GUT_CommandRouter.h"
+#include "gui/commands/GUT_Validators.h"
+#include "render/CCanvas.h"
+#include "render/CGraphicOpsRend.h"
+#include "render/GR_DrawingDecorators.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/pages/GR_PageObj.h"
+#include "views/overlay/DT_ShowStroke.h"
+#include "views/tools/DT_SheetCommandFactory.h"
+#include "views/tools/DT_ToolContext.h"
+#include "views/tools/DT_ToolsSettings.h"
+#include "views/undo/DT_UndoListener.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+DT_DrawingToolManager::PageElementCommandMaker DT_DrawingToolManager::s_makeCreatePageElementCommand;
+
+namespace {
+
+VZSAppCommandInterface* AppCommands()
+{
+    return VZSAppCommandInterface::_instance;
+}
+
+UT_String Tr(const char* text)
+{
+    return UT_String(QCoreApplication::translate("DT_DrawingToolManager", text));
+}
+
+// Follows every change made through the vector context's drawing access.
+class DrawingChangeListener : public GR_DrawingAccess::GR_Listener {
+public:
+    explicit DrawingChangeListener(DT_DrawingToolManager* manager) : m_manager(manager) {}
+    void Notify(const GR_VectorDrawingObj& drawing, const UT_Node& node, const Event& event) override
+    {
+        const Event copy = event;
+        m_manager->DrawingIsAboutToBeChanged(drawing, node, copy);
+    }
+
+private:
+    DT_DrawingToolManager* m_manager;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- messages
+
+void DT_DrawingToolManager::runKeyPressValidator()
+{
+    if (GUT_KeyPressValidator* validator = GUT_KeyPressValidator::GetInstance())
+        validator->OnValidate();
+}
+
+void DT_DrawingToolManager::setCursorFromTool(const UT_Point& point)
+{
+    m_cursorManager.SetCursor(m_currentTool->GetToolCursor(point));
+}
+
+bool DT_DrawingToolManager::HandleToolMessage(DrawingViewToolMessage kind, PL_Keyboard::Flags flags,
+                                              const UT_Point* points, float* pressures, int count,
+                                              const PL_Window&)
+{
+    if (m_playback)
+        return false;
+    if (DT_ToolContext* context = GetCurrentToolContext())
+        if (CGraphicOps* ops = context->GetGrOps())
+            ops->SetDrawMode(1);
+    OverrideTool();
+    if (kind == kLeftButtonDown || kind == kMove)
+        m_toolInUse = true;
+    bool result = false;
+    if (m_currentTool && m_view && count > 0 && (m_currentTool->LockedDrawingAware() || !IsLocked())) {
+        CDrawTool* tool = m_currentTool;
+        try {
+            DT_ToolContext* context = GetCurrentToolContext();
+            CGraphicOps* ops = context ? context->GetGrOps() : nullptr;
+            CCanvas* canvas = m_view->GetCanvas();
+            GR_GraphicOpsCanvas binding;
+            if (ops && canvas)
+                binding.Attach(*ops, canvas->GetCanvas());
+            RestoreSelection();
+            if (m_cursorManager.GetWindow())
+                m_cursorManager.EraseCursor(*m_cursorManager.GetWindow());
+            UT_Point last = points[0];
+            const bool pageTool = tool->IsSupportingFeature(CDrawTool::kPageElements);
+            if (kind == kLeftButtonDown && pageTool && currentPage())
+                PickCurrentPageElement(points[0], true, true);
+            bool skip = false;
+            const AS_DopeSheetLevelObj* level = AS_GlobalCellIteratorObservable.GetCurrentLevelPtr();
+            if (level && level->GetLevelType() == AS_DopeSheetLevelType::kPage &&
+                !dynamic_cast<GR_VectorDrawingObj*>(GetDrawingObj()) && pageTool)
+                skip = true;
+            ResetOverridedToolIfNeeded();
+            tool = m_currentTool;
+            if (!skip && tool) {
+                switch (kind) {
+                case kLeftButtonDown:
+                    runKeyPressValidator();
+                    tool->OnLButtonDown(flags, points[0], pressures ? pressures[0] : 1.0f);
+                    setCursorFromTool(last);
+                    break;
+                case kLeftButtonUp:
+                    tool->OnLButtonUp(flags, points[0]);
+                    setCursorFromTool(last);
+                    break;
+                case kMove:
+                    tool->OnMouseMove(flags, points, pressures, static_cast<unsigned>(count));
+                    setCursorFromTool(last);
+                    last = points[count - 1];
+                    break;
+                case kLeftDoubleClick:
+                    tool->OnLButtonDblClk(flags, points[0]);
+                    break;
+                case kRightButtonUp:
+                    tool->OnRButtonUp(flags, points[0]);
+                    break;
+                }
+            }
+            if (DT_OverlayWindow* window = m_cursorManager.GetWindow())
+                m_cursorManager.UpdateCursor(last, *window);
+            m_lastPoint = last;
+            result = true;
+        } catch (const std::exception& error) {
+            // A failing tool must not leave a half-made gesture behind.
+            m_toolInUse = false;
+            if (m_currentTool)
+                m_currentTool->ResetTool();
+            UT_ErrorMessage(UT_String(error.what()));
+            result = false;
+        }
+    }
+    if (kind == kLeftButtonUp || kind == kLeftDoubleClick) {
+        m_toolInUse = false;
+        m_oneShotDropper = false;
+        OverrideTool();
+        runKeyPressValidator();
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- the current drawing
+
+void DT_DrawingToolManager::SetCurrentDrawing(AS_DopeSheetDrawingObj* drawing, const AS_DrawingKey& key)
+{
+    if (drawing != m_currentDrawing && m_selection)
+        ClearSelection(false);
+    m_currentDrawing = drawing;
+    m_currentKey = key;
+}
+
+GR_PageObj* DT_DrawingToolManager::currentPage() const
+{
+    return m_currentDrawing ? dynamic_cast<GR_PageObj*>(m_currentDrawing->GetDrawingObj()) : nullptr;
+}
+
+CPersistentObjBase* DT_DrawingToolManager::GetDrawingObj() const
+{
+    if (!m_currentDrawing)
+        return nullptr;
+    if (CPersistentObjBase* element = AS_GlobalCellIteratorObservable.GetCurrentPageElement()) {
+        if (auto* pageElement = dynamic_cast<GR_PageElementObj*>(element))
+            return pageElement->GetContent();
+        return element;
+    }
+    return m_currentDrawing->GetDrawingObj();
+}
+
+AS_DrawingKey DT_DrawingToolManager::GetCurrentDrawingId() const
+{
+    const AS_CellIterator& it = AS_GlobalCellIteratorObservable;
+    if (!m_currentDrawing || !it.GetDopeSheet() || !it.GetCurrentLevelPtr())
+        return AS_DrawingKey();
+    UT_Id element(-1);
+    if (auto* pageElement = dynamic_cast<GR_PageElementObj*>(it.GetCurrentPageElement()))
+        element = pageElement->GetID();
+    return AS_DrawingKey(it.GetDopeSheet()->GetDopeSheetId(), it.GetCommonLevelId(),
+                         m_currentDrawing->GetDrawingId(), element);
+}
+
+void DT_DrawingToolManager::stretchLastExposure(AS_CellIterator& it)
+{
+    VZSAppCommandInterface* app = AppCommands();
+    DT_SheetCommandFactory* factory = DT_SheetCommandFactory::_instance;
+    AS_NamedCellLevelInterface* named = it.GetNamedCellLevel();
+    AS_DopeSheetLevelObj* level = it.GetCurrentLevelPtr();
+    if (!factory || !named || !level || !m_project || (app && (app->XSheetInFocus() || app->DrawingViewInFocus())))
+        return;
+    const int current = it.GetCurrentFrame();
+    const int last = static_cast<int>(level->LastFrame());
+    if (last < 0 || last >= current - 1)
+        return;
+    std::vector<int> timings;
+    named->GetRangeTiming(last, last, timings);
+    if (timings.empty())
+        return;
+    const int length = current - last + timings[0] - 1;
+    AS_CellIterator range(it);
+    const AS_COVisIdx column = it.GetCurrentPos().m_visIdx;
+    range.SetSelection(last, column, current - 1, column);
+    range.SetCurrentPos(last, column);
+    const AS_DopeSheetId scene = it.GetDopeSheet() ? it.GetDopeSheet()->GetDopeSheetId() : AS_DopeSheetId(-1);
+    std::unique_ptr<UT_Command> command =
+        factory->MakeRestoreTimingCommand(m_project, true, true, length, timings, true, range, scene);
+    AS_DopeSheetObservable* channel = m_project->GetDopeSheetNotifProxy();
+    if (channel)
+        channel->RemoveObserver(this);
+    if (command)
+        m_project->GetUndoRedoManager()->ExecuteCommand(command.get(), Tr("Change Exposure"));
+    if (channel)
+        channel->AddObserver(this);
+}
+
+CPersistentObjBase* DT_DrawingToolManager::LoadDrawingObj(bool* existed)
+{
+    bool was = true;
+    AS_DopeSheetDrawingObj* drawing = m_currentDrawing;
+    if (!drawing) {
+        AS_CellIterator it(AS_GlobalCellIteratorObservable);
+        stretchLastExposure(it);
+        it = AS_CellIterator(AS_GlobalCellIteratorObservable);
+        drawing = it.CreateDrawing(this);
+        was = false;
+        if (!drawing) {
+            if (existed)
+                *existed = false;
+            return nullptr;
+        }
+        AS_GlobalCellIteratorObservable.SetSelectionToCurrentPos();
+        if (AS_DopeSheetObservable* channel = m_project ? m_project->GetDopeSheetNotifProxy() : nullptr)
+            channel->NotifyTiming(this, AS_DopeSheetUpdateData::enNotifKind(25), AS_GlobalCellIteratorObservable);
+    }
+    if (drawing != m_currentDrawing)
+        SetCurrentDrawing(drawing, AS_DrawingKey());
+    CPersistentObjBase* object = GetDrawingObj();
+    if (!object) {
+        drawing->CreateDrawing();
+        object = GetDrawingObj();
+    }
+    if (!was)
+        UnloadDrawingObj(true);
+    if (existed)
+        *existed = was;
+    return object;
+}
+
+void DT_DrawingToolManager::UnloadDrawingObj(bool undoable) const
+{
+    DT_SheetCommandFactory* factory = DT_SheetCommandFactory::_instance;
+    if (!m_currentDrawing || !m_currentDrawing->GetLoadedDrawingObj() || !factory || !m_project)
+        return;
+    const AS_CellIterator& it = AS_GlobalCellIteratorObservable;
+    const AS_DopeSheetId scene = it.GetDopeSheet() ? it.GetDopeSheet()->GetDopeSheetId() : AS_DopeSheetId(-1);
+    std::unique_ptr<UT_Command> command = factory->MakeRemoveDrawingCommand(m_project, true, it, scene);
+    if (!command)
+        return;
+    if (undoable) {
+        m_project->GetUndoRedoManager()->AddUndo(std::move(command), Tr("Create Drawing"));
+    } else {
+        std::unique_ptr<UT_Command> inverse(command->Execute());
+    }
+}
+
+bool DT_DrawingToolManager::IsLocked() const
+{
+    return m_currentDrawing && m_currentDrawing->IsDrawingLocked();
+}
+
+// ---------------------------------------------------------------- observers
+
+void DT_DrawingToolManager::refreshCurrentDrawing()
+{
+    AS_CellIterator it(AS_GlobalCellIteratorObservable);
+    AS_DopeSheetDrawingObj* drawing = it.GetDrawing();
+    if (drawing != m_currentDrawing)
+        SetCurrentDrawing(drawing, AS_DrawingKey());
+    InitSelection();
+    ChangeToolContext();
+}
+
+void DT_DrawingToolManager::OnUpdateCellIterator(const AS_CellIteratorObserverData& data)
+{
+    if (data.m_state == AS_CellIteratorObserverData::PageElementPicked) {
+        DropShowStroke();
+        return;
+    }
+    if (m_toolInUse && data.m_state != AS_CellIteratorObserverData::SelectionChanged)
+        return;
+    DropShowStroke();
+    AS_DopeSheetDrawingObj* drawing = AS_GlobalCellIteratorObservable.GetDrawing();
+    if (drawing != m_currentDrawing)
+        SetCurrentDrawing(drawing, AS_DrawingKey());
+    ChangeToolContext();
+}
+
+void DT_DrawingToolManager::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data)
+{
+    const int kind = data.m_kind;
+    if (kind == 6)
+        return;
+    refreshCurrentDrawing();
+    ResetCurrentTool();
+    switch (kind) {
+    case 21:
+        refreshCurrentDrawing();
+        if (m_currentId == kSelect && m_currentTool) {
+            RestoreSelection();
+            m_currentTool->GetPenStyle();
+        }
+        break;
+    case 23:
+    case 15:
+    case 16:
+        InitSelection();
+        ChangeToolContext();
+        break;
+    case 2:
+    case 9:
+    case 28:
+    case 25:
+    case 5:
+        refreshCurrentDrawing();
+        break;
+    case 1:
+    case 17:
+        if (m_currentDrawing)
+            SetCurrentDrawing(nullptr, AS_DrawingKey());
+        InitSelection();
+        ChangeToolContext();
+        break;
+    default:
+        break;
+    }
+    DropShowStroke();
+    InvalidateView();
+}
+
+void DT_DrawingToolManager::OnPaletteStyleChange()
+{
+    VS_CanvasObjManager::Instance().MarkAllCanvasObjColorsDirty();
+}
+
+void DT_DrawingToolManager::OnColorChange(const UT_Id&)
+{
+    VS_CanvasObjManager::Instance().MarkAllCanvasObjColorsDirty();
+}
+
+void DT_DrawingToolManager::attachChangeListener()
+{
+    m_changeListener = std::make_unique<DrawingChangeListener>(this);
+    if (auto* context = dynamic_cast<DT_VectorToolContext*>(GetToolContext(1)))
+        context->DrawingAccess().AddListener(m_changeListener.get());
+}
+
+void DT_DrawingToolManager::detachChangeListener()
+{
+    if (!m_changeListener)
+        return;
+    if (auto* context = dynamic_cast<DT_VectorToolContext*>(GetToolContext(1)))
+        context->DrawingAccess().RemoveListener(m_changeListener.get());
+    m_changeListener.reset();
+}
+
+void DT_DrawingToolManager::DrawingIsAboutToBeChanged(const GR_VectorDrawingObj& drawing, const UT_Node& node,
+                                                      const GR_DrawingAccess::GR_Listener::Event&)
+{
+    ResetOverridedToolIfNeeded();
+    if (const auto* layerNode = dynamic_cast<const GR_LayerNode*>(&node)) {
+        DT_ToolContext* context = GetCurrentToolContext();
+        if (context && context->GetCanvas() && layerNode->GetLayer())
+            VS_CanvasObjManager::Instance().RemoveCanvasObj(
+                VS_CanvasObjIdFriend::CreateCanvasObjId(layerNode->GetLayer()->GetCanvasObjId()));
+    }
+    (void)drawing;
+    ClearSelection(true);
+    DropShowStroke();
+    if (VZSAppCommandInterface* app = AppCommands())
+        app->RefreshAllEditors(m_view);
+}
+
+// ---------------------------------------------------------------- undo capture
+
+DT_DrawingUndoRedo& DT_DrawingToolManager::GetUndoRedo(GR_DrawingAccess& access)
+{
+    m_undoRedo->SetAccess(&access);
+    return *m_undoRedo;
+}
+
+void DT_DrawingToolManager::StoreSelection(CPersistentStore& store)
+{
+    RestoreSelection();
+    // The selected layers by their positions in the current drawing.
+    const auto* drawing = dynamic_cast<const GR_VectorDrawingObj*>(GetDrawingObj());
+    std::vector<UT_NodePosition> positions;
+    if (drawing)
+        for (GR_Layer* layer : m_selection->GetLayers())
+            if (layer && layer->GetLayerNode())
+                positions.emplace_back(layer->GetLayerNode());
+    store << static_cast<uint32_t>(positions.size());
+    for (const UT_NodePosition& position : positions) {
+        store << static_cast<uint32_t>(position.Depth());
+        for (unsigned index : position.Indexes())
+            store << static_cast<uint32_t>(index);
+    }
+    CDrawTool* tool = GetTool(GetToolType(), m_currentId);
+    store << (tool != nullptr);
+    if (tool) {
+        store << static_cast<int32_t>(m_currentId);
+        tool->StoreSelection(store);
+    }
+}
+
+bool DT_DrawingToolManager::RestoreSelection(CPersistentStore& store)
+{
+    m_selection->Clear();
+    auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(GetDrawingObj());
+    uint32_t count = 0;
+    store >> count;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t depth = 0;
+        store >> depth;
+        UT_NodePosition position;
+        for (uint32_t d = 0; d < depth; ++d) {
+            uint32_t index = 0;
+            store >> index;
+            position.Append(index);
+        }
+        if (drawing)
+            m_selection->AddLayer(drawing->GetLayerAt(position));
+    }
+    bool hasTool = false;
+    store >> hasTool;
+    bool result = true;
+    if (hasTool) {
+        int32_t id = 0;
+        store >> id;
+        CDrawTool* tool = GetTool(GetToolType(), id);
+        if (id == m_currentId && tool)
+            tool->RestoreSelection(store);
+        else
+            result = false;
+    }
+    m_selection->Backup();
+    return result;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void DT_DrawingToolManager::DropShowStroke()
+{
+    m_showStroke.reset();
+}
+
+bool DT_DrawingToolManager::DrawCurrentDrawing(CGraphicOps& ops)
+{
+    return m_currentTool ? m_currentTool->DrawCurrentDrawing(ops) : false;
+}
+
+void DT_DrawingToolManager::DrawDrawingOverlay(CGraphicOps& ops)
+{
+    if (!CurrentDrawingDrawnInWashMode())
+        return;
+    if (!m_showStroke) {
+        m_showStroke = std::make_unique<DT_ShowStroke>();
+        m_showStroke->Build(ops);
+    }
+    m_showStroke->Draw(ops, true, false);
+}
+
+void DT_DrawingToolManager::Draw(CGraphicOps& ops)
+{
+    if (VZSAppCommandInterface* app = AppCommands())
+        if (app->InPlayback())
+            return;
+    if (auto* element = dynamic_cast<GR_PageElementObj*>(AS_GlobalCellIteratorObservable.GetCurrentPageElement()))
+        if (GR_PageElementDrawingDecorator* decorator = GR_DrawingObjDecoratorFactory::GetDecorator(element))
+            decorator->DrawOutline(ops, VS_RGBA(64, 128, 255, 255));
+    if (m_currentTool) {
+        RestoreSelection();
+        m_currentTool->Draw(ops);
+    }
+    m_cursorManager.FlushNextErase();
+    if (m_preview.shown) {
+        GR_PageElementObj* element = nullptr;
+        if (m_preview.onPageElements) {
+            VS_Vector device;
+            ops.WorldToDevice(VS_Vector(m_preview.point[0], m_preview.point[1], m_preview.point[2]), device);
+            element = PickCurrentPageElement(UT_Point(int(device.x), int(device.y)), false, false);
+        }
+        if (!m_preview.onPageElements || element) {
+            const VS_Matrix saved = ops.GetModelMatrix();
+            VS_Matrix moved = saved;
+            moved.Translate(m_preview.offset[0], m_preview.offset[1], 0.0f);
+            ops.SetModelMatrix(moved);
+            if (m_preview.selection)
+                m_preview.selection->Draw(ops);
+            ops.SetModelMatrix(saved);
+        }
+        if (element)
+            if (GR_PageElementDrawingDecorator* decorator = GR_DrawingObjDecoratorFactory::GetDecorator(element)) {
+                decorator->DrawOutline(ops, VS_RGBA(128, 255, 0, 255), 3.0f);
+                decorator->DrawOutline(ops, VS_RGBA(128, 255, 0, 255), 1.0f);
+            }
+    }
+}
+
+// ---------------------------------------------------------------- page elements
+
+GR_PageElementObj* DT_DrawingToolManager::PickCurrentPageElement(const UT_Point& point, bool wide, bool select)
+{
+    GR_PageObj* page = currentPage();
+    DT_ToolContext* context = GetToolContext(1);
+    CGraphicOps* ops = context ? context->GetGrOps() : nullptr;
+    if (!page || !ops)
+        return nullptr;
+    const double tolerance = wide ? 30.0 : 1.0;
+    GR_Point2d model;
+    ops->DeviceToModel(point, model);
+    GR_PageElementObj* hit = nullptr;
+    for (const UT_Id& id : page->GetZOrder()) {
+        GR_PageElementObj* element = page->GetPageElementByID(id);
+        if (!element)
+            continue;
+        GR_Box2d box = element->GetWorldBBox();
+        box.Enlarge(tolerance);
+        if (box.IsContaining(model) && element->IsIntersecting(model, tolerance)) {
+            hit = element;
+            break;
+        }
+    }
+    if (select) {
+        page->SetCurrentPageElement(hit);
+        AS_GlobalCellIteratorObservable.UpdateAllObserver(
+            nullptr, AS_CellIteratorObserverData(AS_CellIteratorObserverData::PageElementPicked));
+    }
+    return hit;
+}
+
+std::vector<GR_StrokeData> DT_DrawingToolManager::GetAutoCloseRegionStrokes(const UT_Point& point)
+{
+    std::vector<GR_StrokeData> strokes;
+    GR_PageElementObj* element = PickCurrentPageElement(point, true, true);
+    if (!element)
+        return strokes;
+    const GR_PageElementStyle* style = element->GetStyle();
+    if (!style)
+        return strokes;
+    for (const GR_BezierPath2d& contour : style->GetFrameCountour()) {
+        GR_StrokeData data;
+        data.GetPath() = contour * element->GetTransformation();
+        strokes.push_back(data);
+    }
+    return strokes;
+}
+
+void DT_DrawingToolManager::createPageElement(int, const UT_String& label)
+{
+    AS_DopeSheetLevelObj* level = AS_GlobalCellIteratorObservable.GetCurrentLevelPtr();
+    if (!level || level->GetLevelType() != AS_DopeSheetLevelType::kPage || !m_project || !s_makeCreatePageElementCommand)
+        return;
+    AS_DopeSheetDrawingObj* drawing = AS_GlobalCellIteratorObservable.GetDrawing();
+    auto* page = drawing ? dynamic_cast<GR_PageObj*>(drawing->GetDrawingObj()) : nullptr;
+    if (!page)
+        return;
+    const AS_CellIterator& it = AS_GlobalCellIteratorObservable;
+    const AS_DopeSheetId scene = it.GetDopeSheet() ? it.GetDopeSheet()->GetDopeSheetId() : AS_DopeSheetId(-1);
+    std::unique_ptr<UT_Command> command(
+        s_makeCreatePageElementCommand(scene, GR_GlobalElementStyleObservable.GetCurrentStyle(GR_GlobalElementStyleObservable.GetCurrentType()), page, nullptr, this));
+    if (command)
+        m_project->GetUndoRedoManager()->ExecuteCommand(command.get(), label);
+}
+
+void DT_DrawingToolManager::OnCreatePanel()
+{
+    createPageElement(0, Tr("Add panel"));
+}
+
+void DT_DrawingToolManager::OnCreateBubble()
+{
+    createPageElement(1, Tr("Add Bubble"));
+}
+
+void DT_DrawingToolManager::OnUpdateCreatePanel(GUT_CmdUI* cmd)
+{
+    const AS_DopeSheetLevelObj* level = AS_GlobalCellIteratorObservable.GetCurrentLevelPtr();
+    cmd->SetEnabled(level && level->GetLevelType() == AS_DopeSheetLevelType::kPage);
+}
+
+void DT_DrawingToolManager::OnUpdateCreateBubble(GUT_CmdUI* cmd)
+{
+    OnUpdateCreatePanel(cmd);
+}
