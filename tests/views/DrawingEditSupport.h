@@ -24,6 +24,8 @@
 #include "views/undo/DT_VectorDrawingCommand.h"
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 // The exposure-sheet commands of the sheet library, installed for a test.
@@ -70,6 +72,23 @@ public:
 class SelectingTool : public RecordingTool {
 public:
     using RecordingTool::RecordingTool;
+    void OnLButtonDown(PL_Keyboard::Flags flags, const UT_Point& point, float pressure) override
+    {
+        if (throwOnDown)
+            throw std::runtime_error("the tool failed");
+        RecordingTool::OnLButtonDown(flags, point, pressure);
+    }
+    void OnMouseMove(PL_Keyboard::Flags, const UT_Point*, const float*, unsigned count) override
+    {
+        calls.push_back("move" + std::to_string(count));
+    }
+    void OnLButtonDblClk(PL_Keyboard::Flags, const UT_Point&) override { calls.push_back("dblclk"); }
+    void OnRButtonUp(PL_Keyboard::Flags, const UT_Point&) override { calls.push_back("rup"); }
+    int GetCursor(const UT_Point& point) override
+    {
+        cursorPoints.push_back(point);
+        return RecordingTool::GetCursor(point);
+    }
     bool StoreSelection(CPersistentStore& store) override
     {
         store << selected;
@@ -81,7 +100,18 @@ public:
         calls.push_back("restore-selection");
         return true;
     }
+    void SetPenStyle(const CPenStyle&, const OB_PenStyleUpdateData&) const override { ++penStyles; }
     int32_t selected = 0;
+    mutable int penStyles = 0;
+    bool throwOnDown = false;
+    std::vector<UT_Point> cursorPoints;
+};
+
+// The manager with its tool-in-use flag settable.
+class TestManager : public DT_DrawingToolManager {
+public:
+    using DT_DrawingToolManager::DT_DrawingToolManager;
+    using DT_DrawingToolManager::SetToolInUse;
 };
 
 // The recording tools, with the brush (7) as a selecting tool.
@@ -112,7 +142,7 @@ class DrawingEditFixture : public ::testing::Test {
 public:
     void SetUp() override
     {
-        manager = std::make_unique<DT_DrawingToolManager>(project.project.get());
+        manager = std::make_unique<TestManager>(project.project.get());
         gateway.manager = manager.get();
         manager->SetCurrentToolManager(true);
         context = dynamic_cast<DT_VectorToolContext*>(manager->GetToolContext(1));
@@ -174,7 +204,7 @@ public:
     SelectingToolTable table;
     ManagerGateway gateway;
     SheetCommands sheetCommands;
-    std::unique_ptr<DT_DrawingToolManager> manager;
+    std::unique_ptr<TestManager> manager;
     DT_VectorToolContext* context = nullptr;
     SelectingTool* brush = nullptr;
     CGraphicOps ops;

@@ -542,26 +542,6 @@ void DT_DrawingToolManager::OnInteractivePlaybackStop()
 
 // ---------------------------------------------------------------- observers
 
-void DT_DrawingToolManager::OnUpdatePenstyleEditor(const OB_PenStyleUpdateData& data)
-{
-    const CPenStyle* pen = GR_GlobalPenStyleObservable().m_penInForce;
-    if (!pen)
-        return;
-    for (int type = 1; type <= 4; ++type)
-        if (DT_ToolContext* context = GetToolContext(type))
-            context->SetPenStyle(*pen);
-    if (m_currentTool) {
-        m_currentTool->SetPenStyle(*pen, data);
-        m_currentTool->SetToolContext();
-    }
-}
-
-void DT_DrawingToolManager::OnUpdateElementStyleEditor(const OB_ElementStyleUpdateData& data)
-{
-    if (m_currentTool)
-        m_currentTool->SetElementStyle(data.id, data);
-}
-
 void DT_DrawingToolManager::OnUpdateFontProperties(const OB_FontPropUpdateData& data)
 {
     if (m_currentTool)

@@ -399,6 +399,7 @@ private:
     void runKeyPressValidator();
     GR_PageObj* currentPage() const;
     void stretchLastExposure(AS_CellIterator& it);
+    void updatePageMode();
 
     std::unique_ptr<ToolTypeData> m_types[5];
     std::unique_ptr<DT_ToolsSettings> m_settings;

@@ -30,6 +30,7 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
 #include <memory>
 
 DT_DrawingToolManager::PageElementCommandMaker DT_DrawingToolManager::s_makeCreatePageElementCommand;
@@ -165,6 +166,14 @@ void DT_DrawingToolManager::SetCurrentDrawing(AS_DopeSheetDrawingObj* drawing, c
         ClearSelection(false);
     m_currentDrawing = drawing;
     m_currentKey = key;
+    updatePageMode();
+}
+
+void DT_DrawingToolManager::updatePageMode()
+{
+    // On a page without a current element the tools select page elements.
+    if (DT_ToolContext* context = GetToolContext(1))
+        context->SetPageMode(currentPage() && !AS_GlobalCellIteratorObservable.GetCurrentPageElement());
 }
 
 GR_PageObj* DT_DrawingToolManager::currentPage() const
@@ -300,6 +309,7 @@ void DT_DrawingToolManager::OnUpdateCellIterator(const AS_CellIteratorObserverDa
 {
     if (data.m_state == AS_CellIteratorObserverData::PageElementPicked) {
         DropShowStroke();
+        updatePageMode();
         return;
     }
     if (m_toolInUse && data.m_state != AS_CellIteratorObserverData::SelectionChanged)
@@ -350,6 +360,45 @@ void DT_DrawingToolManager::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& d
         break;
     }
     DropShowStroke();
+    InvalidateView();
+}
+
+void DT_DrawingToolManager::OnUpdatePenstyleEditor(const OB_PenStyleUpdateData& data)
+{
+    const CPenStyle* inForce = GR_GlobalPenStyleObservable().m_penInForce;
+    const CPenStyle pen = inForce ? *inForce : CPenStyle();
+    DT_ToolContext* context = m_currentTool ? m_currentTool->GetCurrentToolContext() : nullptr;
+    if (context) {
+        context->SetPenStyle(pen);
+        m_currentTool->SetToolContext();
+    }
+    RestoreSelection();
+    CDrawTool* text = GetTool(GetToolType(), kText);
+    const bool textCurrent = text && m_currentTool == text;
+    // Page elements in the selection take the element pen (flags 3 and 4).
+    const bool pageElements = context && context->IsPageMode();
+    if (m_currentTool && m_currentTool->SelectionExist() &&
+        (data.flags[0] || (data.flags[1] && textCurrent) || (pageElements && (data.flags[2] || data.flags[3])))) {
+        m_currentTool->SetPenStyle(pen, data);
+        if (auto* drawing = dynamic_cast<GR_DrawingObj*>(GetDrawingObj()))
+            drawing->UpdateModificationFlags();
+        InvalidateView();
+    } else {
+        std::fprintf(stderr, "New style not applied\n");
+    }
+    if (textCurrent && data.flags[1])
+        text->SetPenStyle(pen, data);
+}
+
+void DT_DrawingToolManager::OnUpdateElementStyleEditor(const OB_ElementStyleUpdateData& data)
+{
+    DT_ToolContext* context = m_currentTool ? m_currentTool->GetCurrentToolContext() : nullptr;
+    if (!context || !m_currentTool->SelectionExist() || !context->IsPageMode())
+        return;
+    m_currentTool->SetElementStyle(
+        GR_GlobalElementStyleObservable.GetCurrentStyle(GR_GlobalElementStyleObservable.GetCurrentType()), data);
+    if (auto* drawing = dynamic_cast<GR_DrawingObj*>(GetDrawingObj()))
+        drawing->UpdateModificationFlags();
     InvalidateView();
 }
 
