@@ -8,7 +8,7 @@ PACKAGES=(
   # fuzzing (make fuzz): clang with its libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
   # Qt 6
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6openglwidgets6
+  qt6-base-dev qt6-base-private-dev qt6-base-dev-tools libqt6opengl6-dev libqt6openglwidgets6
   qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-multimedia-dev
   qt6-image-formats-plugins qt6-qpa-plugins libqt6svgwidgets6
   # libraries the program uses

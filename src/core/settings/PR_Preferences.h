@@ -53,6 +53,8 @@ public:
     void SetStartupDisplaySettings();
     int StartupRendererType() const { return m_startupRendererType; }
     bool StartupFullScreenAntiAliasing() const { return m_startupFSAA; }
+    // What the OpenGL start-up really granted.
+    void SetStartupFullScreenAntiAliasing(bool on) { m_startupFSAA = on; }
     int PreferredStartup() const { return m_startupBehavior; }
     void SetPreferredStartup(int value) { m_startupBehavior = value; }
     // Web messages are always fetched, whatever the stored choice.

@@ -1,0 +1,713 @@
+#include "views/canvas/CCanvasView.h"
+
+#include "core/commands/UT_Dialog.h"
+#include "core/platform/PL_Clipboard.h"
+#include "gui/commands/GUT_CmdUI.h"
+#include "core/platform/PL_DeviceContext.h"
+#include "core/platform/PL_Keyboard.h"
+#include "core/settings/PR_Preferences.h"
+#include "core/settings/UT_Config.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "canvas/VS_Canvas.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
+#include "render/CCanvas.h"
+#include "render/VL_View.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "views/canvas/VZSCanvasWidgets.h"
+#include "views/canvas/VZSTabletState.h"
+#include "views/tools/DT_ToolManager.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QTabletEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+bool CCanvasView::isSpacePressed = false;
+
+VZ_PasteSpecialMakers& VZ_PasteSpecialMakers::Instance()
+{
+    static VZ_PasteSpecialMakers makers;
+    return makers;
+}
+
+CCanvasView::CCanvasView(CAnimationSetObj* document, bool useSceneBackground, const char* objectName)
+    : m_document(document), m_useSceneBackground(useSceneBackground)
+{
+    setObjectName(QString::fromLatin1(objectName ? objectName : ""));
+    m_pendingPoints.reserve(50);
+    m_pendingPressures.reserve(50);
+    m_canvas = new CCanvas;
+    m_grOps = new CGraphicOps;
+    if (AS_DopeSheetObservable* proxy = m_document ? m_document->GetDopeSheetNotifProxy() : nullptr)
+        proxy->AddObserver(this);
+    AS_GlobalCellIteratorObservable.AddObserver(this);
+    VZSTabletState::InstallProximityFilter();
+}
+
+CCanvasView::~CCanvasView()
+{
+    CM_GlobalColorEditorObservable.RemoveObserver(this);
+    if (m_widget)
+        m_widget->removeEventFilter(this);
+    delete m_canvas;
+    delete m_grOps;
+    if (AS_DopeSheetObservable* proxy = m_document ? m_document->GetDopeSheetNotifProxy() : nullptr)
+        proxy->RemoveObserver(this);
+    AS_GlobalCellIteratorObservable.RemoveObserver(this);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void CCanvasView::SetEnvironment(VZSEditorEnvironmentInterface* environment)
+{
+    m_environment = environment;
+}
+
+void CCanvasView::SetCanvasWidget(QWidget* widget)
+{
+    if (m_widget)
+        m_widget->removeEventFilter(this);
+    m_widget = widget;
+    if (m_widget)
+        m_widget->installEventFilter(this);
+    m_canvas->SetWindow(PL_Window(widget), m_visualCanvas);
+}
+
+void CCanvasView::OnInitialUpdate()
+{
+    CM_GlobalColorEditorObservable.RemoveObserver(this);
+    CM_GlobalColorEditorObservable.AddObserver(this);
+    UpdateCanvasBackgroundColor();
+}
+
+void CCanvasView::OnDisconnect()
+{
+    CM_GlobalColorEditorObservable.RemoveObserver(this);
+}
+
+void CCanvasView::AddListener(CCanvasListener* listener)
+{
+    m_listeners.push_back(listener);
+}
+
+void CCanvasView::RemoveListener(CCanvasListener* listener)
+{
+    auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
+    if (it != m_listeners.end())
+        m_listeners.erase(it);
+}
+
+void CCanvasView::NotifyListenersOfZoomChanged()
+{
+    const std::vector<CCanvasListener*> listeners = m_listeners;
+    for (CCanvasListener* listener : listeners)
+        listener->OnZoomChanged();
+}
+
+// ---------------------------------------------------------------- accessors
+
+CGraphicOps* CCanvasView::GetGrOps()
+{
+    if (!m_grOps->GetPalettes() && m_document) {
+        if (CDopeSheetObj* scene = m_document->GetCurrentDopeSheet())
+            m_grOps->AttachPalettes(scene->GetPalList(), scene->GetDopeSheetId());
+    }
+    return m_grOps;
+}
+
+VL_View* CCanvasView::GetViewParameters()
+{
+    return m_environment ? m_environment->GetView() : nullptr;
+}
+
+PL_Window CCanvasView::GetWindow() const
+{
+    return PL_Window(m_widget.data());
+}
+
+void CCanvasView::InvalidateCanvas()
+{
+    if (auto* canvas = dynamic_cast<VZSCanvasImplementation*>(m_widget.data()))
+        canvas->Update();
+    else if (m_widget)
+        m_widget->update();
+}
+
+// ---------------------------------------------------------------- painting
+
+void CCanvasView::HandlePaintEvent()
+{
+    SetWindowScale();
+    OnDraw();
+    m_painted = true;
+}
+
+void CCanvasView::OnDraw()
+{
+    Draw(*GetGrOps());
+}
+
+void CCanvasView::SetWindowScale()
+{
+    if (!m_widget || m_widget->width() <= 0 || m_widget->height() <= 0)
+        return;
+    const int w = m_widget->width();
+    const int h = m_widget->height();
+    m_canvas->SetViewport(0, 0, unsigned(w), unsigned(h));
+    const QPoint topLeft = m_widget->pos();
+    m_grOps->SetWindowCoord(topLeft.x(), topLeft.y(), topLeft.x() + w, topLeft.y() + h);
+    if (VL_View* view = GetViewParameters()) {
+        view->SetAspectRatio(double(w) / double(h));
+        view->SetTargetAspectRatio(GetTargetAspectRatio());
+    }
+    NotifyListenersOfZoomChanged();
+}
+
+VS_RGBA CCanvasView::CanvasBackgroundColor() const
+{
+    VL_View* view = m_environment ? m_environment->GetView() : nullptr;
+    if (!view)
+        return VS_RGBA(255, 255, 255, 255);
+    if (m_useSceneBackground) {
+        const int type = view->GetViewType();
+        const bool sceneInCamera =
+            !PR_Preferences::LoadUserPref(UT_String("UIColors"), UT_String("useSceneBGColorInSV"), 0);
+        const bool sceneInDrawing =
+            !PR_Preferences::LoadUserPref(UT_String("UIColors"), UT_String("useSceneBGColor"), 1);
+        CDopeSheetObj* scene = m_document ? m_document->GetCurrentDopeSheet() : nullptr;
+        if (scene && ((type == VL_ViewType::CameraView && sceneInCamera) ||
+                      (type == VL_ViewType::DrawingView && sceneInDrawing)))
+            return scene->GetBackgroundColor();
+    }
+    return view->GetBackgroundColor();
+}
+
+void CCanvasView::UpdateCanvasBackgroundColor()
+{
+    if (m_visualCanvas)
+        m_visualCanvas->SetBackground(CanvasBackgroundColor());
+}
+
+// ---------------------------------------------------------------- observers
+
+void CCanvasView::OnUpdateColorEditor(const CM_ColorUpdateData&)
+{
+    InvalidateCanvas();
+}
+
+void CCanvasView::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData&) {}
+
+void CCanvasView::OnUpdateCellIterator(const AS_CellIteratorObserverData&) {}
+
+// ---------------------------------------------------------------- event filter
+
+namespace {
+
+// The tablet preference "Ignored": the views then leave tablet events to the
+// toolkit, which gives full pressure.
+bool TabletIgnored()
+{
+    return PR_Preferences::LoadUserPref(UT_String("Tablet"), UT_String("Ignored"), 0) != 0;
+}
+
+} // namespace
+
+bool CCanvasView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_widget.data())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        focusInEvent(nullptr);
+        if (me->modifiers() == Qt::MetaModifier && !isSpacePressed)
+            return true;
+        mousePressEvent(me);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        mouseReleaseEvent(static_cast<QMouseEvent*>(event));
+        if (m_widget)
+            m_widget->setFocus(Qt::MouseFocusReason);
+        return true;
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        const QPoint p = me->position().toPoint();
+        const double dx = double(p.x() - m_lastPress.x);
+        const double dy = double(p.y() - m_lastPress.y);
+        if (std::sqrt(dx * dx + dy * dy) > 10.0)
+            mousePressEvent(me);
+        mouseDoubleClickEvent(me);
+        mouseMoveEvent(me);
+        return true;
+    }
+    case QEvent::MouseMove:
+        mouseMoveEvent(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() == Qt::Key_Space)
+            isSpacePressed = true;
+        keyPressEvent(ke);
+        return true;
+    }
+    case QEvent::KeyRelease: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() == Qt::Key_Space)
+            isSpacePressed = false;
+        keyReleaseEvent(ke);
+        return true;
+    }
+    case QEvent::FocusIn:
+        focusInEvent(static_cast<QFocusEvent*>(event));
+        return false;
+    case QEvent::Enter:
+        enterEvent(event);
+        return true;
+    case QEvent::Leave:
+        leaveEvent(event);
+        return true;
+    case QEvent::Resize:
+        resizeEvent(static_cast<QResizeEvent*>(event));
+        return false;
+    case QEvent::ShortcutOverride: {
+        DT_DrawingToolManagerInterface* tools = m_environment ? m_environment->GetDrawingToolManager() : nullptr;
+        if (tools && tools->isGrabbingKeyBoard())
+            event->accept();
+        return true;
+    }
+    case QEvent::ContextMenu: {
+        const PL_Keyboard::Flags keys(true);
+        if (keys.IsCommandPressed() || keys.IsAlternatePressed() || isSpacePressed)
+            return true;
+        contextMenuEvent(static_cast<QContextMenuEvent*>(event));
+        return true;
+    }
+    case QEvent::TabletPress: {
+        if (QApplication::activeModalWidget())
+            return false;
+        auto* te = static_cast<QTabletEvent*>(event);
+        const PL_Keyboard::Flags keys(true);
+        if (keys.IsControlPressed() && !keys.IsCommandPressed() && !keys.IsAlternatePressed() && !isSpacePressed) {
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, te->position().toPoint(),
+                                   te->globalPosition().toPoint(), Qt::NoModifier);
+            contextMenuEvent(&menu);
+            return true;
+        }
+        [[fallthrough]];
+    }
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        if (TabletIgnored())
+            return QObject::eventFilter(watched, event);
+        tabletEvent(static_cast<QTabletEvent*>(event));
+        return false;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+// ---------------------------------------------------------------- tool messages
+
+bool CCanvasView::send(int kind, int flags, const UT_Point* points, float* pressures, int count)
+{
+    DT_ToolManager* tools = GetToolManager();
+    if (!tools)
+        return false;
+    const PL_Window window = GetWindow();
+    return tools->HandleToolMessage(DT_ToolManager::DrawingViewToolMessage(kind), PL_Keyboard::Flags(flags), points,
+                                    pressures, count, window);
+}
+
+void CCanvasView::updateCursor(const UT_Point& point)
+{
+    if (DT_ToolManager* tools = GetToolManager())
+        tools->SetCurrentCursor(point);
+}
+
+void CCanvasView::clearPending()
+{
+    m_pendingPoints.clear();
+    m_pendingPressures.clear();
+}
+
+void CCanvasView::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_painted)
+        return;
+    const QPoint p = event->position().toPoint();
+    const UT_Point point(p.x(), p.y());
+    m_lastPress = point;
+    if (event->button() == Qt::RightButton) {
+        const Qt::KeyboardModifiers mods = event->modifiers();
+        if ((mods == Qt::NoModifier || mods == Qt::MetaModifier) && !isSpacePressed)
+            return;
+    }
+    if (m_buttonDown)
+        return;
+    const int flags = int(event->modifiers()) | int(event->button());
+    bool handled = false;
+    if (m_tabletPending && !m_pendingPoints.empty()) {
+        handled = send(DT_ToolManager::kLeftButtonDown, flags, &m_pendingPoints[0], &m_pendingPressures[0], 1);
+        const int rest = int(m_pendingPoints.size()) - 1;
+        if (rest > 0)
+            handled = send(DT_ToolManager::kMove, flags, &m_pendingPoints[1], &m_pendingPressures[1], rest);
+        clearPending();
+    } else {
+        float pressure = 1.0f;
+        handled = send(DT_ToolManager::kLeftButtonDown, flags, &point, &pressure, 1);
+    }
+    if (handled)
+        updateCursor(point);
+    m_buttonDown = true;
+    NotifyListenersOfZoomChanged();
+}
+
+void CCanvasView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_painted)
+        return;
+    const QPoint p = event->position().toPoint();
+    if (event->spontaneous()) {
+        m_currentPoint = UT_Point(p.x(), p.y());
+        if (m_tabletPending && !m_syntheticMovePosted && m_widget) {
+            // The synthetic move arrives after what is queued now, so every
+            // sample gathered meanwhile travels in one batch.
+            QCoreApplication::postEvent(m_widget, new QMouseEvent(QEvent::MouseMove, event->position(),
+                                                                  event->globalPosition(), event->button(),
+                                                                  event->buttons(), event->modifiers()));
+            m_syntheticMovePosted = true;
+        }
+    } else {
+        m_syntheticMovePosted = false;
+    }
+    const int flags = int(event->buttons()) | int(event->modifiers()) | int(event->button());
+    DT_ToolManager* tools = GetToolManager();
+    PL_Window window = GetWindow();
+    bool sent = false;
+    bool handled = false;
+    if (m_tabletPending) {
+        if (m_pendingPoints.empty()) {
+            if (tools)
+                tools->OnCursorMove(m_currentPoint, window);
+            NotifyListenersOfZoomChanged();
+            return;
+        }
+        if (m_buttonDown && !m_syntheticMovePosted) {
+            handled = send(DT_ToolManager::kMove, flags, m_pendingPoints.data(), m_pendingPressures.data(),
+                           int(m_pendingPoints.size()));
+            sent = true;
+            clearPending();
+        }
+    } else if (m_buttonDown) {
+        float pressure = 1.0f;
+        handled = send(DT_ToolManager::kMove, flags, &m_currentPoint, &pressure, 1);
+        sent = true;
+    }
+    if ((!sent || !handled) && tools) {
+        tools->OnCursorMove(m_currentPoint, window);
+        tools->SetCurrentCursor(m_currentPoint);
+    }
+    NotifyListenersOfZoomChanged();
+}
+
+void CCanvasView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_painted || (!m_buttonDown && !m_tabletPending))
+        return;
+    const QPoint p = event->position().toPoint();
+    const UT_Point point(p.x(), p.y());
+    float pressure = 0.0f;
+    const int flags = int(event->buttons()) | int(event->modifiers()) | int(event->button());
+    if (send(DT_ToolManager::kLeftButtonUp, flags, &point, &pressure, 1))
+        updateCursor(point);
+    m_buttonDown = false;
+    m_tabletPending = false;
+    clearPending();
+}
+
+void CCanvasView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!m_painted)
+        return;
+    const QPoint p = event->position().toPoint();
+    const UT_Point point(p.x(), p.y());
+    float pressure = 1.0f;
+    const int flags = int(event->buttons()) | int(event->modifiers()) | int(event->button());
+    if (send(DT_ToolManager::kLeftDoubleClick, flags, &point, &pressure, 1))
+        updateCursor(point);
+    NotifyListenersOfZoomChanged();
+}
+
+void CCanvasView::contextMenuEvent(QContextMenuEvent*) {}
+
+void CCanvasView::tabletEvent(QTabletEvent* event)
+{
+    if (!m_painted)
+        return;
+    if (m_widget && m_widget->window() && !m_widget->window()->isActiveWindow())
+        m_widget->window()->activateWindow();
+    const QPointingDevice* device = event->pointingDevice();
+    const QPointingDevice::PointerType type = device ? device->pointerType() : QPointingDevice::PointerType::Unknown;
+    if (type != QPointingDevice::PointerType::Pen && type != QPointingDevice::PointerType::Eraser)
+        return;
+    if (DT_ToolManager* tools = GetToolManager()) {
+        if (type == QPointingDevice::PointerType::Eraser)
+            tools->HandlerProximity(DT_ToolManager::kEnterProximity, DT_ToolManager::kEraserEnd);
+        else
+            tools->HandlerProximity(DT_ToolManager::kLeaveProximity, DT_ToolManager::kPenTip);
+    }
+    const QPointF global = event->globalPosition();
+    const QPoint rounded(qRound(global.x()), qRound(global.y()));
+    const QPoint local = m_widget ? m_widget->mapFromGlobal(rounded) : rounded;
+    const UT_Point point(local.x(), local.y());
+    const float pressure = float(event->pressure());
+    if (!m_tabletPending) {
+        clearPending();
+        if (event->type() != QEvent::TabletPress)
+            return;
+        m_pendingPoints.push_back(point);
+        m_pendingPressures.push_back(pressure);
+        m_tabletPending = true;
+        return;
+    }
+    if (event->type() != QEvent::TabletMove)
+        return;
+    if (pressure == 0.0f)
+        return;
+    if (!m_pendingPoints.empty() && m_pendingPoints.back() == point && m_pendingPressures.back() == pressure)
+        return;
+    m_pendingPoints.push_back(point);
+    m_pendingPressures.push_back(pressure);
+}
+
+// ---------------------------------------------------------------- keys, focus
+
+void CCanvasView::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_painted)
+        return;
+    if (DT_ToolManager* tools = GetToolManager()) {
+        tools->OnKeyDown(PL_Keyboard::Key(event->key()), event->isAutoRepeat(), UT_String(event->text()));
+        tools->SetCurrentCursor(m_currentPoint);
+    }
+}
+
+void CCanvasView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!m_painted || event->isAutoRepeat())
+        return;
+    if (DT_ToolManager* tools = GetToolManager()) {
+        tools->OnKeyUp(PL_Keyboard::Key(event->key()));
+        tools->SetCurrentCursor(m_currentPoint);
+    }
+}
+
+void CCanvasView::focusInEvent(QFocusEvent*)
+{
+    if (DT_DrawingToolManagerInterface* tools = m_environment ? m_environment->GetDrawingToolManager() : nullptr)
+        tools->SetDrawingView(this);
+}
+
+void CCanvasView::enterEvent(QEvent*) {}
+
+void CCanvasView::leaveEvent(QEvent*)
+{
+    QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    QApplication::restoreOverrideCursor();
+}
+
+void CCanvasView::resizeEvent(QResizeEvent* event)
+{
+    if (!m_pickingCanvas)
+        return;
+    m_pickingCanvas->Create(event->size().width(), event->size().height(), 32);
+    SetWindowScale();
+}
+
+// ---------------------------------------------------------------- edit commands
+
+#define VZ_FORWARD_EDIT(command, update)                                                                               \
+    void CCanvasView::command()                                                                                        \
+    {                                                                                                                  \
+        if (DT_ToolManager* tools = GetToolManager())                                                                  \
+            tools->command();                                                                                          \
+    }                                                                                                                  \
+    void CCanvasView::update(GUT_CmdUI* cmd)                                                                           \
+    {                                                                                                                  \
+        if (DT_ToolManager* tools = GetToolManager())                                                                  \
+            tools->update(cmd);                                                                                        \
+        else if (cmd)                                                                                                  \
+            cmd->SetEnabled(false);                                                                                        \
+    }
+
+VZ_FORWARD_EDIT(cut, updateCut)
+VZ_FORWARD_EDIT(copy, updateCopy)
+VZ_FORWARD_EDIT(paste, updatePaste)
+VZ_FORWARD_EDIT(OnClear, OnUpdateClear)
+VZ_FORWARD_EDIT(selectAll, updateSelectAll)
+VZ_FORWARD_EDIT(deselect, updateDeselect)
+#undef VZ_FORWARD_EDIT
+
+void CCanvasView::OnUpdateEditPasteSpecial(GUT_CmdUI* cmd)
+{
+    if (DT_ToolManager* tools = GetToolManager())
+        tools->OnUpdateEditPasteSpecial(cmd);
+    else if (cmd)
+        cmd->SetEnabled(false);
+}
+
+void CCanvasView::OnEditPasteSpecial()
+{
+    DT_ToolManager* tools = GetToolManager();
+    if (!tools)
+        return;
+    const VZ_PasteSpecialMakers& makers = VZ_PasteSpecialMakers::Instance();
+    QWidget* parent = m_widget ? m_widget->window() : nullptr;
+    std::unique_ptr<UT_Dialog> dialog;
+    if (PL_Clipboard::IsDataAvailable(PL_Clipboard::GetSplinePointClipboardFormat())) {
+        if (makers.splinePoint)
+            dialog.reset(makers.splinePoint(parent));
+    } else if (makers.timeline) {
+        dialog.reset(makers.timeline(parent, 2));
+    }
+    if (dialog)
+        tools->OnEditPasteSpecial(dialog.get());
+}
+
+// ---------------------------------------------------------------- view commands
+
+bool CCanvasView::viewCommandsLocked() const
+{
+    return UT_Config<UT_ConfigCore>::GetConfig(UT_ConfigCore::kBool7_MoveZoomOverrideKey);
+}
+
+void CCanvasView::finishViewCommand()
+{
+    InvalidateCanvas();
+    NotifyListenersOfZoomChanged();
+}
+
+void CCanvasView::OnCanvasZoomIn()
+{
+    VL_View* view = GetViewParameters();
+    if (viewCommandsLocked() || !view)
+        return;
+    view->ZoomIn();
+    finishViewCommand();
+}
+
+void CCanvasView::OnCanvasZoomOut()
+{
+    VL_View* view = GetViewParameters();
+    if (viewCommandsLocked() || !view)
+        return;
+    view->ZoomOut();
+    finishViewCommand();
+}
+
+void CCanvasView::OnResetCanvasZoom()
+{
+    VL_View* view = GetViewParameters();
+    if (viewCommandsLocked() || !view)
+        return;
+    view->ResetZoom();
+    finishViewCommand();
+}
+
+namespace {
+
+// Only the drawing and camera views turn.
+bool MayRotate(VZSEditorEnvironmentInterface* environment)
+{
+    if (!environment)
+        return false;
+    const QString name = environment->GetName().ToQString();
+    return name == QCoreApplication::translate("MainApplication", "Drawing View") ||
+           name == QCoreApplication::translate("MainApplication", "Camera View");
+}
+
+} // namespace
+
+void CCanvasView::OnCanvasRotateClockwise()
+{
+    VL_View* view = GetViewParameters();
+    if (viewCommandsLocked() || !view || !MayRotate(m_environment))
+        return;
+    view->SetRotation(view->GetRotation() - 30.0);
+    finishViewCommand();
+}
+
+void CCanvasView::OnCanvasRotateCounterClockwise()
+{
+    VL_View* view = GetViewParameters();
+    if (viewCommandsLocked() || !view || !MayRotate(m_environment))
+        return;
+    view->SetRotation(view->GetRotation() + 30.0);
+    finishViewCommand();
+}
+
+void CCanvasView::OnResetCanvasRotation()
+{
+    VL_View* view = GetViewParameters();
+    if (viewCommandsLocked() || !view)
+        return;
+    view->SetRotation(0.0);
+    finishViewCommand();
+}
+
+void CCanvasView::OnResetCanvasCenter()
+{
+    VL_View* view = GetViewParameters();
+    if (viewCommandsLocked() || !view)
+        return;
+    view->SetViewOffset(0.0, 0.0);
+    finishViewCommand();
+}
+
+void CCanvasView::OnResetCanvasTransform()
+{
+    VL_View* view = GetViewParameters();
+    if (viewCommandsLocked() || !view)
+        return;
+    view->ResetViewPosition();
+    view->ResetZoom();
+    view->SetRotation(0.0);
+    finishViewCommand();
+}
+
+void CCanvasView::OnSceneSwitchviews()
+{
+    VL_View* view = GetViewParameters();
+    if (viewCommandsLocked() || !view)
+        return;
+    view->SwitchViews();
+    finishViewCommand();
+}
+
+void CCanvasView::OnCenterOnMouse()
+{
+    VL_View* view = GetViewParameters();
+    if (viewCommandsLocked() || !view || !m_widget)
+        return;
+    const QPoint mouse = m_widget->mapFromGlobal(QCursor::pos());
+    if (!m_widget->rect().contains(mouse))
+        return;
+    view->SetupGraphicOps(*m_grOps, 0);
+    GR_Point2d ndc;
+    m_grOps->DeviceToUnzoomedNormalizedDevice(GR_Point2d(mouse.x(), mouse.y()), ndc);
+    view->SetViewOffset(-ndc.x, -ndc.y);
+    view->SetupGraphicOps(*m_grOps, 0);
+    finishViewCommand();
+}

@@ -1,0 +1,214 @@
+#include "views/canvas/VZSCanvasWidgets.h"
+
+#include "canvas/opengl/VS_GLHost.h"
+#include "canvas/painter/VS_CanvasCG.h"
+#include "core/settings/PR_Preferences.h"
+#include "views/canvas/CCanvasView.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLTextureBlitter>
+#include <QSurfaceFormat>
+
+CCanvasViewInterface* VZSCanvasImplementation::GetCanvasView() const
+{
+    return qobject_cast<CCanvasView*>(delegate.data());
+}
+
+namespace {
+
+void PaintDelegate(QObject* delegate)
+{
+    if (auto* view = qobject_cast<CCanvasView*>(delegate))
+        view->HandlePaintEvent();
+}
+
+} // namespace
+
+// What the OpenGL canvas back end draws through for this widget: the
+// widget's own framebuffer is the back one, the kept frame the front one.
+class VZSCanvasGL::Host : public VS_GLHost {
+public:
+    explicit Host(VZSCanvasGL* widget) : m_widget(widget) {}
+    bool MakeCurrent() override
+    {
+        if (!m_widget->context())
+            return false;
+        m_widget->makeCurrent();
+        m_widget->context()->extraFunctions()->glBindFramebuffer(GL_FRAMEBUFFER, BackFramebuffer());
+        return true;
+    }
+    QOpenGLContext* Context() const override { return m_widget->context(); }
+    unsigned BackFramebuffer() const override { return m_widget->defaultFramebufferObject(); }
+    unsigned FrontFramebuffer() const override { return m_widget->m_kept ? m_widget->m_kept->handle() : 0; }
+    void Present() override { m_widget->Present(); }
+    QSize Size() const override { return m_widget->size() * m_widget->devicePixelRatio(); }
+
+private:
+    VZSCanvasGL* m_widget;
+};
+
+QSurfaceFormat VZSCanvasGL::CanvasFormat()
+{
+    QSurfaceFormat format = VS_GLHost::Format();
+    format.setAlphaBufferSize(8);
+    format.setStencilBufferSize(8);
+    format.setDepthBufferSize(24);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    const int fsaa = PR_Preferences::LoadUserPref(UT_String("Renderer"), UT_String("OpenGLFSAA"), 0);
+    format.setSamples(fsaa == 1 ? 4 : 0);
+    return format;
+}
+
+bool VZSCanvasGL::CommonContextGLCreate()
+{
+    const QSurfaceFormat format = CanvasFormat();
+    QSurfaceFormat::setDefaultFormat(format);
+    // A context made with the canvas format tells what the driver grants.
+    QOffscreenSurface surface;
+    surface.setFormat(format);
+    surface.create();
+    QOpenGLContext probe;
+    probe.setFormat(format);
+    probe.setShareContext(VS_GLHost::ShareContext());
+    const bool made = probe.create() && probe.makeCurrent(&surface);
+    bool granted = false;
+    if (made) {
+        GLint samples = 0;
+        probe.functions()->glGetIntegerv(GL_SAMPLES, &samples);
+        granted = probe.format().samples() > 1 || samples > 1;
+        probe.doneCurrent();
+    }
+    if (PR_Preferences* prefs = PR_Preferences::GetInstance())
+        prefs->SetStartupFullScreenAntiAliasing(granted);
+    return made;
+}
+
+void VZSCanvasGL::CommonContextGLDestroy()
+{
+    VS_GLHost::ReleaseShared();
+}
+
+VZSCanvasGL::VZSCanvasGL(QWidget* parent) : QOpenGLWidget(parent), m_host(std::make_unique<Host>(this))
+{
+    setFormat(CanvasFormat());
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_TabletTracking);
+    VS_GLHost::Register(this, m_host.get());
+}
+
+VZSCanvasGL::~VZSCanvasGL()
+{
+    VS_GLHost::Register(this, nullptr);
+    if (context()) {
+        makeCurrent();
+        m_kept.reset();
+        if (m_blitter)
+            m_blitter->destroy();
+        m_blitter.reset();
+        doneCurrent();
+    }
+}
+
+void VZSCanvasGL::Update()
+{
+    m_invalid = true;
+    update();
+}
+
+void VZSCanvasGL::Repaint()
+{
+    m_invalid = true;
+    repaint();
+}
+
+void VZSCanvasGL::GetDelegate(QObject** delegateOut)
+{
+    if (delegateOut)
+        *delegateOut = delegate.data();
+}
+
+void VZSCanvasGL::initializeGL()
+{
+    m_blitter = std::make_unique<QOpenGLTextureBlitter>();
+    m_blitter->create();
+    m_invalid = true;
+}
+
+void VZSCanvasGL::resizeGL(int, int)
+{
+    m_kept.reset();
+    m_invalid = true;
+}
+
+void VZSCanvasGL::Present()
+{
+    if (!context())
+        return;
+    makeCurrent();
+    keepFrame();
+    update();
+}
+
+void VZSCanvasGL::keepFrame()
+{
+    const QSize size = this->size() * devicePixelRatio();
+    if (!m_kept || m_kept->size() != size)
+        m_kept = std::make_unique<QOpenGLFramebufferObject>(size);
+    QOpenGLExtraFunctions* f = context()->extraFunctions();
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, defaultFramebufferObject());
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_kept->handle());
+    f->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(), GL_COLOR_BUFFER_BIT,
+                         GL_NEAREST);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+}
+
+void VZSCanvasGL::paintGL()
+{
+    QOpenGLFunctions* f = context()->functions();
+    if (m_invalid || !m_kept) {
+        if (!delegate)
+            return;
+        ++m_viewPaints;
+        PaintDelegate(delegate);
+        m_invalid = false;
+        keepFrame();
+        return;
+    }
+    // Only the kept frame: what a tool drew since is part of it.
+    f->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    const QSize size = this->size() * devicePixelRatio();
+    f->glViewport(0, 0, size.width(), size.height());
+    f->glDisable(GL_BLEND);
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glDisable(GL_DEPTH_TEST);
+    f->glDisable(GL_STENCIL_TEST);
+    m_blitter->bind();
+    m_blitter->blit(m_kept->texture(), QMatrix4x4(), QOpenGLTextureBlitter::OriginBottomLeft);
+    m_blitter->release();
+}
+
+VZSCanvasWidget::VZSCanvasWidget(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_TabletTracking);
+}
+
+void VZSCanvasWidget::GetDelegate(QObject** delegateOut)
+{
+    if (delegateOut)
+        *delegateOut = delegate.data();
+}
+
+void VZSCanvasWidget::paintEvent(QPaintEvent*)
+{
+    if (!delegate)
+        return;
+    SetCurrentCGContext guard(this);
+    PaintDelegate(delegate);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The widgets the editing views draw in. They hold no logic: painting goes
+// to the delegate (the canvas view), every other event reaches it through
+// the event filter the host installs. The OpenGL widget shares one context
+// with every other canvas (textures made in one view draw in all) and keeps
+// the last frame: a paint only blits it unless the view was invalidated, so
+// a tool that drew straight into the widget between paints is not undone.
+
+#include "app/editors/VZS_EditorInterfaces.h"
+
+#include <QOpenGLWidget>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QOpenGLFramebufferObject;
+class QOpenGLTextureBlitter;
+
+class VZSCanvasImplementation : public VZSCanvasImplementationInterface {
+public:
+    ~VZSCanvasImplementation() override = default;
+    virtual void createTabletPlugin() {}
+    virtual QWidget* GetWidget() = 0;
+    // Invalidate and schedule a repaint / repaint at once.
+    virtual void Update() = 0;
+    virtual void MakeCurrent() = 0;
+    virtual void Repaint() = 0;
+    CCanvasViewInterface* GetCanvasView() const override;
+
+    // The canvas view that paints the widget; null paints nothing.
+    QPointer<QObject> delegate;
+};
+
+class VZSCanvasGL : public QOpenGLWidget, public VZSCanvasImplementation {
+    Q_OBJECT
+public:
+    explicit VZSCanvasGL(QWidget* parent = nullptr);
+    ~VZSCanvasGL() override;
+
+    QWidget* GetWidget() override { return this; }
+    void Update() override;
+    void MakeCurrent() override { makeCurrent(); }
+    void Repaint() override;
+    // The frame last drawn becomes the kept one and the widget shows it at
+    // the next paint without asking the view (a tool drew into the widget).
+    void Present();
+    // How often the view was asked to paint (tests and benchmarks).
+    int ViewPaintCount() const { return m_viewPaints; }
+
+    // The format every canvas widget asks for (4 samples when "OpenGLFSAA"
+    // is 1); made the toolkit's default by CommonContextGLCreate.
+    static QSurfaceFormat CanvasFormat();
+    // Start-up: brings the driver up, sets the default format and records in
+    // the preferences whether multisampling was really granted.
+    static bool CommonContextGLCreate();
+    static void CommonContextGLDestroy();
+
+public slots:
+    void GetDelegate(QObject** delegateOut);
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void showEvent(QShowEvent*) override {}
+    void hideEvent(QHideEvent*) override {}
+    void focusInEvent(QFocusEvent*) override {}
+    void enterEvent(QEnterEvent*) override {}
+
+private:
+    void keepFrame();
+    class Host;
+    std::unique_ptr<Host> m_host;
+    std::unique_ptr<QOpenGLFramebufferObject> m_kept;
+    std::unique_ptr<QOpenGLTextureBlitter> m_blitter;
+    bool m_invalid = true;
+    int m_viewPaints = 0;
+};
+
+// The raster widget of the QPainter back end.
+class VZSCanvasWidget : public QWidget, public VZSCanvasImplementation {
+    Q_OBJECT
+public:
+    explicit VZSCanvasWidget(QWidget* parent = nullptr);
+
+    QWidget* GetWidget() override { return this; }
+    void Update() override { update(); }
+    void MakeCurrent() override {}
+    void Repaint() override { repaint(); }
+
+public slots:
+    void GetDelegate(QObject** delegateOut);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override {}
+    void hideEvent(QHideEvent*) override {}
+    void focusInEvent(QFocusEvent*) override {}
+    void enterEvent(QEnterEvent*) override {}
+};
