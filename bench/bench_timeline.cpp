@@ -19,6 +19,7 @@
 #include "motion/C3DFunction.h"
 #include "motion/CFunctionBase.h"
 #include "timeline/binding/TL_WebVorlLayerList.h"
+#include "timeline/layers/BindingDouble.h"
 #include "timeline/layers/TL_LayerKinds.h"
 
 #include <QStandardItemModel>
@@ -36,56 +37,9 @@ namespace {
 constexpr int kPegs = 50;
 constexpr int kFrames = 2000;
 
-// The binding with the operations other pieces add left empty.
-class BenchBinding : public TL_WebVorlLayerList {
-public:
-    void CenterOnSelectedLevel() override {}
-    void MoveSelectionOnLayer(int, bool, bool) override {}
-    bool TestMoveSelectionOnLayer(int, bool, bool) const override { return false; }
-    void DragSelectionBars(int, int, PL_Keyboard::Flags) override {}
-    void DropSelectionBars(int, int, PL_Keyboard::Flags) override {}
-    bool CanDragSelectionBars(PL_Keyboard::Flags) const override { return false; }
-    void DragStretchSelectionFromEnd(int, PL_Keyboard::Flags, bool) override {}
-    void DragStretchSelectionFromStart(int, PL_Keyboard::Flags, bool) override {}
-    void DropStretchSelectionFromEnd(int, PL_Keyboard::Flags, bool) override {}
-    void DropStretchSelectionFromStart(int, PL_Keyboard::Flags, bool) override {}
-    void DragHandle(int, PL_Keyboard::Flags) override {}
-    void DropHandle(int, PL_Keyboard::Flags) override {}
-    bool CanStretchSelectionFromStart() const override { return false; }
-    bool CanStretchSelectionFromEnd() const override { return false; }
-    void DetachSelection() override {}
-    void DeleteSelection() override {}
-    bool IsSelectionCanBeDeleted() const override { return false; }
-    void CollapseLayer(int) override {}
-    void ExpandLayer(int) override {}
-    void ShowChildElements(int, bool) override {}
-    void RenameSelection() override {}
-    void DeleteSelectionContent(bool) override {}
-    void ShowAll(bool) override {}
-    void UpdateLayerShowState(int) override {}
-    TL_DragObject* CreateSelectionDragObject(bool, bool) override { return nullptr; }
-    bool TestExternalMoveOnLayer(TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, bool, bool) override
-    {
-        return false;
-    }
-    bool TestExternalMoveOnTrack(TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, int, int, bool) override
-    {
-        return false;
-    }
-    void ExternalMoveOnLayer(TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, bool, bool) override {}
-    void ExternalMoveOnTrack(TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, int, int, bool) override {}
-    void ClearExternalMoveOnLayer() override {}
-    int GetDragObjectNumberOfLayers(TL_DragObject&) const override { return 0; }
-    int GetDragObjectNumberOfFrames(TL_DragObject&) const override { return 0; }
-    void FillMenuForLayerSelection(TL_Menu&) override {}
-    void FillMenuForTrackSelection(TL_Menu&) override {}
-    void FillTracksViewMenu(TL_Menu&) override {}
-    void SetSoloMode(bool) override {}
-    void AddPegElement() override {}
-    void AddPegReparent() override {}
-    void AddElement() override {}
-    void AddVectorElement(bool) override {}
-};
+// The tests' binding double: the operations other pieces add are not
+// part of a rebuild.
+using BenchBinding = TestBinding;
 
 void Keys(CFunctionBase* f, int every)
 {
