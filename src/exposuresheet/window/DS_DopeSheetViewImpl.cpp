@@ -305,7 +305,12 @@ UT_String DS_DopeSheetViewImpl::GetSelectedSoundName() const
 
 bool DS_DopeSheetViewImpl::HasDrawing() const { return AS_GlobalCellIteratorObservable.GetDrawing() != nullptr; }
 
-bool DS_DopeSheetViewImpl::IsEditable() const
+namespace {
+
+// True when every top level of the selection passes test over the
+// selection's frame range (an empty selection passes).
+template <class Test>
+bool everyTopLevel(Test test)
 {
     AS_CellIterator copy(AS_GlobalCellIteratorObservable);
     if (!copy.TopLeft())
@@ -314,10 +319,18 @@ bool DS_DopeSheetViewImpl::IsEditable() const
     const int bottom = copy.GetBottomFrame();
     do {
         if (AS_DopeSheetLevelObj* level = copy.GetCurrentLevelPtr())
-            if (!level->IsEditable(top, bottom))
+            if (!test(*level, top, bottom))
                 return false;
     } while (copy.NextTopLevel());
     return true;
+}
+
+} // namespace
+
+bool DS_DopeSheetViewImpl::IsEditable() const
+{
+    return everyTopLevel(
+        [](AS_DopeSheetLevelObj& level, int top, int bottom) { return level.IsEditable(top, bottom); });
 }
 
 bool DS_DopeSheetViewImpl::SelectionIsEditable() const
@@ -340,17 +353,8 @@ bool DS_DopeSheetViewImpl::SelectionIsEditable() const
 
 bool DS_DopeSheetViewImpl::IsEmpty() const
 {
-    AS_CellIterator copy(AS_GlobalCellIteratorObservable);
-    if (!copy.TopLeft())
-        return true;
-    const int top = copy.GetTopFrame();
-    const int bottom = copy.GetBottomFrame();
-    do {
-        if (AS_DopeSheetLevelObj* level = copy.GetCurrentLevelPtr())
-            if (!level->IsEmpty(top, bottom))
-                return false;
-    } while (copy.NextTopLevel());
-    return true;
+    return everyTopLevel(
+        [](AS_DopeSheetLevelObj& level, int top, int bottom) { return level.IsEmpty(top, bottom); });
 }
 
 bool DS_DopeSheetViewImpl::SelectionWithCells() const
