@@ -57,8 +57,9 @@ public:
     virtual QWidget* GetWindowWidget() { return nullptr; }
 };
 
-// The drawing view's canvas view.
-class CDrawingViewInterface : public CCanvasViewInterface {
+// The drawing view's canvas view. The base is virtual: a view class adds
+// this beside the canvas view controller, which implements the base.
+class CDrawingViewInterface : public virtual CCanvasViewInterface {
 public:
     virtual DS_StaticLightTableControl* GetStaticLightTableControl() = 0;
     // Writes "X = %d" and "Y = %d" into the status bar's two short messages.
@@ -66,7 +67,7 @@ public:
 };
 
 // The canvas view of the camera, top and side views.
-class CSceneViewInterface : public CCanvasViewInterface {};
+class CSceneViewInterface : public virtual CCanvasViewInterface {};
 
 // The canvas widget (OpenGL or raster) that holds a canvas view: the
 // keyboard focus in one of these is a canvas with the focus.

@@ -13,6 +13,8 @@
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
 #include "render/CCanvas.h"
+#include "render/CGraphicOpsRend.h"
+#include "render/overlays/GR_OnionSkin.h"
 #include "render/VL_View.h"
 #include "vector/graphics/CGraphicOps.h"
 #include "views/canvas/VZSCanvasWidgets.h"
@@ -62,6 +64,8 @@ CCanvasView::~CCanvasView()
         m_widget->removeEventFilter(this);
     delete m_canvas;
     delete m_grOps;
+    delete m_onionSkinControl;
+    delete m_autoLightTableControl;
     if (AS_DopeSheetObservable* proxy = m_document ? m_document->GetDopeSheetNotifProxy() : nullptr)
         proxy->RemoveObserver(this);
     AS_GlobalCellIteratorObservable.RemoveObserver(this);
@@ -72,6 +76,9 @@ CCanvasView::~CCanvasView()
 void CCanvasView::SetEnvironment(VZSEditorEnvironmentInterface* environment)
 {
     m_environment = environment;
+    // The renderers draw with the environment's view from now on.
+    if (CGraphicOpsRend* part = CGraphicOpsRend::Of(*m_grOps))
+        part->m_view = environment ? environment->GetView() : nullptr;
 }
 
 void CCanvasView::SetCanvasWidget(QWidget* widget)
@@ -94,6 +101,9 @@ void CCanvasView::OnInitialUpdate()
 void CCanvasView::OnDisconnect()
 {
     CM_GlobalColorEditorObservable.RemoveObserver(this);
+    // The visual canvas belongs to the host window being left.
+    if (CGraphicOpsRend* part = CGraphicOpsRend::Of(*m_grOps))
+        part->SetVisualCanvas(nullptr);
 }
 
 void CCanvasView::AddListener(CCanvasListener* listener)
@@ -129,6 +139,40 @@ CGraphicOps* CCanvasView::GetGrOps()
 VL_View* CCanvasView::GetViewParameters()
 {
     return m_environment ? m_environment->GetView() : nullptr;
+}
+
+void CCanvasView::GetWorldHorizontalMinMaxRange(int& min, int& max) const
+{
+    min = max = 0;
+}
+
+void CCanvasView::GetWorldVerticalMinMaxRange(int& min, int& max) const
+{
+    min = max = 0;
+}
+
+void CCanvasView::GetCanvasDimension(int& width, int& height) const
+{
+    width = height = 0;
+}
+
+void CCanvasView::GetCanvasPosition(int& x, int& y) const
+{
+    x = y = 0;
+}
+
+void CCanvasView::SetCanvasPosition(int, int) {}
+void CCanvasView::SetVerticalCanvasPosition(int) {}
+void CCanvasView::SetHorizontalCanvasPosition(int) {}
+
+int CCanvasView::GetHorizontalUnitIncrement() const
+{
+    return 1;
+}
+
+int CCanvasView::GetVerticalUnitIncrement() const
+{
+    return 1;
 }
 
 PL_Window CCanvasView::GetWindow() const
@@ -181,10 +225,11 @@ VS_RGBA CCanvasView::CanvasBackgroundColor() const
         return VS_RGBA(255, 255, 255, 255);
     if (m_useSceneBackground) {
         const int type = view->GetViewType();
-        const bool sceneInCamera =
-            !PR_Preferences::LoadUserPref(UT_String("UIColors"), UT_String("useSceneBGColorInSV"), 0);
-        const bool sceneInDrawing =
-            !PR_Preferences::LoadUserPref(UT_String("UIColors"), UT_String("useSceneBGColor"), 1);
+        // The preferences as they are in memory: the views' scene-background
+        // commands toggle them there.
+        const PR_Preferences* preferences = PR_Preferences::GetInstance();
+        const bool sceneInCamera = !preferences->m_useSceneBGColorInSV;
+        const bool sceneInDrawing = !preferences->m_useSceneBGColor;
         CDopeSheetObj* scene = m_document ? m_document->GetCurrentDopeSheet() : nullptr;
         if (scene && ((type == VL_ViewType::CameraView && sceneInCamera) ||
                       (type == VL_ViewType::DrawingView && sceneInDrawing)))
@@ -710,4 +755,18 @@ void CCanvasView::OnCenterOnMouse()
     view->SetViewOffset(-ndc.x, -ndc.y);
     view->SetupGraphicOps(*m_grOps, 0);
     finishViewCommand();
+}
+
+// ---------------------------------------------------------------- controls
+
+void CCanvasView::InitOnionSkinControl()
+{
+    if (!m_onionSkinControl)
+        m_onionSkinControl = new COnionSkinControl;
+}
+
+void CCanvasView::InitAutoLightTableControl()
+{
+    if (!m_autoLightTableControl)
+        m_autoLightTableControl = new CAutoLightTableControl;
 }

@@ -34,6 +34,8 @@ class QResizeEvent;
 class QTabletEvent;
 class UT_Dialog;
 class VS_Canvas;
+class CAutoLightTableControl;
+class COnionSkinControl;
 
 // Told of every view change (zoom, position, size); the host window is one.
 class CCanvasListener {
@@ -85,6 +87,22 @@ public:
     QWidget* GetWindowWidget() override { return m_widget; }
     QWidget* GetWidget() const { return m_widget; }
     PL_Window GetWindow() const;
+    // The onion skin and the automatic light table (owned; null unless the
+    // subclass made them).
+    COnionSkinControl* GetOnionSkinControl() const { return m_onionSkinControl; }
+    CAutoLightTableControl* GetAutoLightTableControl() const { return m_autoLightTableControl; }
+
+    // ---- scroll geometry, in the view's integer units (the host window's
+    // scroll bars); the base view has an empty world ----
+    virtual void GetWorldHorizontalMinMaxRange(int& min, int& max) const;
+    virtual void GetWorldVerticalMinMaxRange(int& min, int& max) const;
+    virtual void GetCanvasDimension(int& width, int& height) const;
+    virtual void GetCanvasPosition(int& x, int& y) const;
+    virtual void SetCanvasPosition(int x, int y);
+    virtual void SetVerticalCanvasPosition(int y);
+    virtual void SetHorizontalCanvasPosition(int x);
+    virtual int GetHorizontalUnitIncrement() const;
+    virtual int GetVerticalUnitIncrement() const;
     void InvalidateCanvas() override;
     virtual DT_ToolManager* GetToolManager() = 0;
     virtual double GetTargetAspectRatio() const { return 1.0; }
@@ -137,6 +155,13 @@ public slots:
     virtual void OnSceneSwitchviews();
 
 protected:
+    void InitOnionSkinControl();
+    void InitAutoLightTableControl();
+    // The render context without the palette attachment of GetGrOps.
+    CGraphicOps& RenderContext() const { return *m_grOps; }
+    // A press went to the tool manager and its release has not come yet.
+    bool IsButtonDown() const { return m_buttonDown; }
+
     virtual void mousePressEvent(QMouseEvent* event);
     virtual void mouseReleaseEvent(QMouseEvent* event);
     virtual void mouseDoubleClickEvent(QMouseEvent* event);
@@ -161,6 +186,8 @@ private:
 
     CCanvas* m_canvas = nullptr;
     CGraphicOps* m_grOps = nullptr;
+    COnionSkinControl* m_onionSkinControl = nullptr;
+    CAutoLightTableControl* m_autoLightTableControl = nullptr;
     CAnimationSetObj* m_document = nullptr;
     bool m_buttonDown = false;
     bool m_tabletPending = false;
