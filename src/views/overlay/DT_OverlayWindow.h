@@ -19,11 +19,11 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <vector>
 
 class CGraphicOps;
-class QWidget;
 
 class DT_OverlayWindow : public QObject {
     Q_OBJECT
