@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -187,10 +188,9 @@ void DT_OverlayWindow::EraseSelectRect(const CGraphicOps&, int x0, int y0, int x
     // The canvas path has nothing to erase: its next draw restores the frame.
     if (!HasDrawingContext())
         return;
-    const QRect band = QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)));
-    // The outline reaches one pixel beyond the rectangle's far edges; one
-    // pixel of margin on every side takes all of it.
-    const QRect grown(band.left() - 1, band.top() - 1, band.width() + 2, band.height() + 2);
+    // The rectangle (x0, y0, x1 - x0, y1 - y0) normalised, grown by one
+    // pixel on every side: that takes the whole outline.
+    const QRect grown(std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::abs(x1 - x0) + 2, std::abs(y1 - y0) + 2);
     QPainter painter(&m_marks);
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
     painter.fillRect(grown, Qt::transparent);
