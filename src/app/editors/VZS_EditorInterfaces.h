@@ -34,6 +34,7 @@ class DS_StaticLightTableControl;
 
 class CScrollDrawViewInterface;
 class CSceneViewInterface;
+class DT_OverlayWindow;
 class TL_TimelineCommandHandlerInterface;
 class VZSEditorEnvironmentInterface;
 
@@ -55,6 +56,13 @@ public:
     virtual VS_Canvas* GetVisualPickingCanvas() { return nullptr; }
     virtual VL_View* GetViewParameters() { return nullptr; }
     virtual QWidget* GetWindowWidget() { return nullptr; }
+    // The transparent overlay over the view's canvas widget that tools draw
+    // rubber bands, lassos and the text caret into: made on demand (null
+    // without a widget); a temporary one lives until the next button release.
+    virtual DT_OverlayWindow* CreateOverlayWindow() { return nullptr; }
+    virtual DT_OverlayWindow* GetOverlayWindow() { return nullptr; }
+    virtual DT_OverlayWindow* CreateTemporaryOverlayWindow() { return nullptr; }
+    virtual void ReleaseOverlayWindow() {}
 };
 
 // The drawing view's canvas view. The base is virtual: a view class adds

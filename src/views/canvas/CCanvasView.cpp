@@ -19,6 +19,9 @@
 #include "vector/graphics/CGraphicOps.h"
 #include "views/canvas/VZSCanvasWidgets.h"
 #include "views/canvas/VZSTabletState.h"
+#include "views/grid/CGridControl.h"
+#include "views/overlay/DT_OverlayWindow.h"
+#include "core/geometry/UT_Measure.h"
 #include "views/tools/DT_ToolManager.h"
 
 #include <QApplication>
@@ -62,6 +65,8 @@ CCanvasView::~CCanvasView()
     CM_GlobalColorEditorObservable.RemoveObserver(this);
     if (m_widget)
         m_widget->removeEventFilter(this);
+    delete m_overlayWindow.data();
+    delete m_gridControl;
     delete m_canvas;
     delete m_grOps;
     delete m_onionSkinControl;
@@ -83,6 +88,11 @@ void CCanvasView::SetEnvironment(VZSEditorEnvironmentInterface* environment)
 
 void CCanvasView::SetCanvasWidget(QWidget* widget)
 {
+    if (widget != m_widget.data()) {
+        // The overlay belongs to the widget it covers.
+        delete m_overlayWindow.data();
+        m_overlayWindow = nullptr;
+    }
     if (m_widget)
         m_widget->removeEventFilter(this);
     m_widget = widget;
@@ -100,6 +110,10 @@ void CCanvasView::OnInitialUpdate()
 
 void CCanvasView::OnDisconnect()
 {
+    delete m_overlayWindow.data();
+    m_overlayWindow = nullptr;
+    m_temporaryOverlay = false;
+    m_persistentOverlay = false;
     CM_GlobalColorEditorObservable.RemoveObserver(this);
     // The visual canvas belongs to the host window being left.
     if (CGraphicOpsRend* part = CGraphicOpsRend::Of(*m_grOps))
@@ -182,10 +196,103 @@ PL_Window CCanvasView::GetWindow() const
 
 void CCanvasView::InvalidateCanvas()
 {
+    if (m_overlayWindow)
+        m_overlayWindow->Clear();
     if (auto* canvas = dynamic_cast<VZSCanvasImplementation*>(m_widget.data()))
         canvas->Update();
     else if (m_widget)
         m_widget->update();
+}
+
+// ---------------------------------------------------------------- overlay window
+
+DT_OverlayWindow* CCanvasView::CreateOverlayWindow()
+{
+    if (!m_widget)
+        return nullptr;
+    if (!m_overlayWindow)
+        m_overlayWindow = new DT_OverlayWindow(m_widget);
+    m_persistentOverlay = true;
+    return m_overlayWindow;
+}
+
+DT_OverlayWindow* CCanvasView::CreateTemporaryOverlayWindow()
+{
+    if (!m_widget)
+        return nullptr;
+    if (!m_overlayWindow)
+        m_overlayWindow = new DT_OverlayWindow(m_widget);
+    m_temporaryOverlay = true;
+    return m_overlayWindow;
+}
+
+DT_OverlayWindow* CCanvasView::GetOverlayWindow()
+{
+    return m_overlayWindow.data();
+}
+
+void CCanvasView::ReleaseOverlayWindow()
+{
+    m_persistentOverlay = false;
+    if (!m_temporaryOverlay) {
+        delete m_overlayWindow.data();
+        m_overlayWindow = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- field grid
+
+void CCanvasView::InitGridControl()
+{
+    if (!m_gridControl)
+        m_gridControl = new CGridControl;
+    m_gridControl->SetCanvas(m_canvas);
+    m_gridControl->SetWorldSize(int(UT_COORDINATE_WORLD_SIZE));
+}
+
+#define VZ_GRID_COMMAND(command)                                                                                       \
+    void CCanvasView::command()                                                                                        \
+    {                                                                                                                  \
+        if (m_gridControl)                                                                                             \
+            m_gridControl->command();                                                                                  \
+    }
+#define VZ_GRID_UPDATE(slot, target)                                                                                   \
+    void CCanvasView::slot(GUT_CmdUI* cmd)                                                                             \
+    {                                                                                                                  \
+        if (m_gridControl)                                                                                             \
+            m_gridControl->target(cmd);                                                                                \
+        else                                                                                                           \
+            cmd->SetEnabled(false);                                                                                    \
+    }
+
+VZ_GRID_COMMAND(OnShowHideGrid)
+VZ_GRID_COMMAND(OnNormalGrid)
+VZ_GRID_COMMAND(On12FieldGrid)
+VZ_GRID_COMMAND(On16FieldGrid)
+VZ_GRID_COMMAND(OnOverlayGrid)
+VZ_GRID_COMMAND(OnTVSafety)
+VZ_GRID_COMMAND(OnRatioField)
+VZ_GRID_UPDATE(OnUpdateShowHideGrid, OnUpdateShowHideGrid)
+VZ_GRID_UPDATE(OnUpdateShowHideGridMenu, OnUpdateShowHideGridMenu)
+VZ_GRID_UPDATE(OnUpdateNormalGrid, OnUpdateNormalGrid)
+VZ_GRID_UPDATE(OnUpdate12FieldGrid, OnUpdate12FieldGrid)
+VZ_GRID_UPDATE(OnUpdate16FieldGrid, OnUpdate16FieldGrid)
+VZ_GRID_UPDATE(OnUpdateOverlayGrid, OnUpdateOverlayGrid)
+VZ_GRID_UPDATE(OnUpdateOverlayGridMenu, OnUpdateOverlayGridMenu)
+VZ_GRID_UPDATE(OnUpdateTVSafety, OnUpdateTVSafety)
+VZ_GRID_UPDATE(OnUpdateRatioField, OnUpdateRatioField)
+#undef VZ_GRID_COMMAND
+#undef VZ_GRID_UPDATE
+
+// The menu variants run the same commands; only their update slots differ.
+void CCanvasView::OnShowHideGridMenu()
+{
+    OnShowHideGrid();
+}
+
+void CCanvasView::OnOverlayGridMenu()
+{
+    OnOverlayGrid();
 }
 
 // ---------------------------------------------------------------- painting
@@ -283,6 +390,12 @@ bool CCanvasView::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonRelease:
         mouseReleaseEvent(static_cast<QMouseEvent*>(event));
+        // A temporary overlay lasts one gesture.
+        m_temporaryOverlay = false;
+        if (!m_persistentOverlay) {
+            delete m_overlayWindow.data();
+            m_overlayWindow = nullptr;
+        }
         if (m_widget)
             m_widget->setFocus(Qt::MouseFocusReason);
         return true;

@@ -17,12 +17,15 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <vector>
 
 class CCanvas;
 class CGraphicOps;
+class CGridControl;
+class DT_OverlayWindow;
 class CAnimationSetObj;
 class DT_ToolManager;
 class PL_Window;
@@ -108,6 +111,15 @@ public:
     virtual double GetTargetAspectRatio() const { return 1.0; }
     bool HasPainted() const { return m_painted; }
 
+    // ---- overlay window (owned; made on the canvas widget) ----
+    DT_OverlayWindow* CreateOverlayWindow() override;
+    DT_OverlayWindow* CreateTemporaryOverlayWindow() override;
+    DT_OverlayWindow* GetOverlayWindow() override;
+    void ReleaseOverlayWindow() override;
+
+    // ---- field grid (owned; null until a subclass calls InitGridControl) ----
+    CGridControl* GetGridControl() const { return m_gridControl; }
+
     // ---- painting (called by the canvas widget) ----
     virtual void HandlePaintEvent();
     virtual void OnDraw();
@@ -128,6 +140,27 @@ public:
     static bool isSpacePressed;
 
 public slots:
+    // Grid commands, forwarded to the grid control; without one they do
+    // nothing and their update slots disable the command.
+    void OnShowHideGrid();
+    void OnUpdateShowHideGrid(GUT_CmdUI* cmd);
+    void OnShowHideGridMenu();
+    void OnUpdateShowHideGridMenu(GUT_CmdUI* cmd);
+    void OnNormalGrid();
+    void OnUpdateNormalGrid(GUT_CmdUI* cmd);
+    void On12FieldGrid();
+    void OnUpdate12FieldGrid(GUT_CmdUI* cmd);
+    void On16FieldGrid();
+    void OnUpdate16FieldGrid(GUT_CmdUI* cmd);
+    void OnOverlayGrid();
+    void OnUpdateOverlayGrid(GUT_CmdUI* cmd);
+    void OnOverlayGridMenu();
+    void OnUpdateOverlayGridMenu(GUT_CmdUI* cmd);
+    void OnTVSafety();
+    void OnUpdateTVSafety(GUT_CmdUI* cmd);
+    void OnRatioField();
+    void OnUpdateRatioField(GUT_CmdUI* cmd);
+
     void cut();
     void updateCut(GUT_CmdUI* cmd);
     void copy();
@@ -176,6 +209,8 @@ protected:
     virtual void resizeEvent(QResizeEvent* event);
 
     CAnimationSetObj* document() const { return m_document; }
+    // Makes the grid control with the world size (5000).
+    void InitGridControl();
 
 private:
     bool send(int kind, int flags, const UT_Point* points, float* pressures, int count);
@@ -203,4 +238,9 @@ private:
     QPointer<QWidget> m_widget;
     VS_Canvas* m_visualCanvas = nullptr;
     VS_Canvas* m_pickingCanvas = nullptr;
+    // A child of the canvas widget: it dies with the widget.
+    QPointer<DT_OverlayWindow> m_overlayWindow;
+    bool m_temporaryOverlay = false;
+    bool m_persistentOverlay = false;
+    CGridControl* m_gridControl = nullptr;
 };
