@@ -282,8 +282,10 @@ public:
     CCanvas* GetCanvas() override { return canvas; }
     VL_View* GetViewParameters() override { return parameters; }
     QWidget* GetWindowWidget() override { return &window; }
+    DT_OverlayWindow* GetOverlayWindow() override { return overlay; }
 
     VL_View* parameters;
+    DT_OverlayWindow* overlay = nullptr;
     CGraphicOps* ops = nullptr;
     CCanvas* canvas = nullptr;
     QWidget window;

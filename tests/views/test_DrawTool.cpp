@@ -111,11 +111,11 @@ TEST(DrawTool, GetToolCursorKeepsOneCursorObject)
     tool.cursor = 13;
     const UT_SharedPtr<DT_Cursor> first = tool.GetToolCursor(UT_Point());
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->GetId(), 13);
+    EXPECT_EQ(first->GetWindowsCursor(), 13);
     tool.cursor = 25;
     const UT_SharedPtr<DT_Cursor> second = tool.GetToolCursor(UT_Point());
     EXPECT_EQ(first.get(), second.get());
-    EXPECT_EQ(first->GetId(), 25);
+    EXPECT_EQ(first->GetWindowsCursor(), 25);
 }
 
 // A manager over a project, a current drawing and a palette with an opaque

@@ -572,7 +572,7 @@ TEST_F(DrawingToolManager, CursorHandOff)
         EXPECT_EQ(cursors.shown[0], c.shown);
         EXPECT_EQ(cursors.widgets[0], &view.window);
         if (c.shown != 1)
-            EXPECT_EQ(manager->GetCursorManager().GetCursorId(), c.shown);
+            EXPECT_EQ(int(manager->GetCursorManager().GetWindowsCursor()), c.shown);
     }
     cell.LockDrawing(false);
     manager->SetCurrentDrawing(nullptr);

@@ -23,6 +23,16 @@ struct Entry {
     QString id, slot, accel;
 };
 
+// The drawing commands a later part gives the manager; their menu entries
+// stay disabled until then. A slot that appears is an error here until its
+// entry goes.
+const std::set<std::string> kAwaitedDrawingCommands = {
+    "OnFlipHorizontal()", "OnFlipVertical()", "OnRotate90CounterClockwise()", "OnRotate180()",
+    "OnRotate90Clockwise()", "OnSendToFront()", "OnSendToBack()", "OnSendUpOneLayer()", "OnSendDownOneLayer()",
+    "OnMergeXLayersTo1()", "OnMergeXLayersToN()", "OnGroupSelection()", "OnUnGroupSelection()",
+    "OnBreakTextApart()", "OnCommandExtractCenterline()", "OnCommandSoftenEdges()", "OnCommandPencilToBrush()",
+};
+
 std::vector<Entry> ManagerActions()
 {
     QFile f(RM_CoreResource::RM_GetResourcePath(UT_String("actions.xml")).ToQString());
@@ -45,9 +55,15 @@ TEST(ToolActions, EverySlotAndUpdateSlotExistsOnTheManager)
     const std::vector<Entry> actions = ManagerActions();
     ASSERT_GE(actions.size(), 40u);
     std::set<std::string> slotsSeen;
+    std::set<std::string> awaitedSeen;
     for (const Entry& a : actions) {
         SCOPED_TRACE(a.id.toStdString());
         const QByteArray slot = QMetaObject::normalizedSignature(a.slot.toLatin1().constData());
+        if (kAwaitedDrawingCommands.count(slot.toStdString())) {
+            EXPECT_LT(meta.indexOfSlot(slot.constData()), 0) << slot.constData() << " exists now: drop it from the list";
+            awaitedSeen.insert(slot.toStdString());
+            continue;
+        }
         EXPECT_GE(meta.indexOfSlot(slot.constData()), 0) << slot.constData();
         // Every command but the cycles shows its state through an update
         // slot of the generated name.
@@ -67,6 +83,7 @@ TEST(ToolActions, EverySlotAndUpdateSlotExistsOnTheManager)
                           "OnCycleBrush()", "OnCyclePaint()", "OnCycleEraser()", "OnOneShotDropperTool()",
                           "OnCommandShowHideStroke()", "OnApplyTabletPressure()", "OnAutoGapLarge()"})
         EXPECT_TRUE(slotsSeen.count(s)) << s;
+    EXPECT_EQ(awaitedSeen, kAwaitedDrawingCommands);
 }
 
 TEST(ToolActions, TheShellMakesTheDrawingManagerAndAsksWhetherItHoldsTheKeyboard)

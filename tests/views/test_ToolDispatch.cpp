@@ -206,7 +206,7 @@ TEST_F(ToolDispatch, TheCursorIsTakenAtTheFirstPointAndDrawnAtABatchsLast)
     EXPECT_EQ(brush->cursorPoints[0].y, 1);
     EXPECT_EQ(manager->GetLastPoint().x, 9);
     EXPECT_EQ(manager->GetLastPoint().y, 7);
-    EXPECT_EQ(manager->GetCursorManager().GetCursorId(), brush->cursor);
+    EXPECT_EQ(int(manager->GetCursorManager().GetWindowsCursor()), brush->cursor);
 
     brush->cursorPoints.clear();
     ASSERT_TRUE(Send(Kind::kLeftButtonDown, {UT_Point(20, 30)}));

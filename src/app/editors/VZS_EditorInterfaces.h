@@ -34,6 +34,7 @@ class DS_StaticLightTableControl;
 
 class CScrollDrawViewInterface;
 class CSceneViewInterface;
+class DT_OverlayWindow;
 class TL_TimelineCommandHandlerInterface;
 class VZSEditorEnvironmentInterface;
 
@@ -55,10 +56,18 @@ public:
     virtual VS_Canvas* GetVisualPickingCanvas() { return nullptr; }
     virtual VL_View* GetViewParameters() { return nullptr; }
     virtual QWidget* GetWindowWidget() { return nullptr; }
+    // The transparent overlay over the view's canvas widget that tools draw
+    // rubber bands, lassos and the text caret into: made on demand (null
+    // without a widget); a temporary one lives until the next button release.
+    virtual DT_OverlayWindow* CreateOverlayWindow() { return nullptr; }
+    virtual DT_OverlayWindow* GetOverlayWindow() { return nullptr; }
+    virtual DT_OverlayWindow* CreateTemporaryOverlayWindow() { return nullptr; }
+    virtual void ReleaseOverlayWindow() {}
 };
 
-// The drawing view's canvas view.
-class CDrawingViewInterface : public CCanvasViewInterface {
+// The drawing view's canvas view. The base is virtual: a view class adds
+// this beside the canvas view controller, which implements the base.
+class CDrawingViewInterface : public virtual CCanvasViewInterface {
 public:
     virtual DS_StaticLightTableControl* GetStaticLightTableControl() = 0;
     // Writes "X = %d" and "Y = %d" into the status bar's two short messages.
@@ -68,7 +77,7 @@ public:
 // The canvas view of the camera, top and side views, as the scene tools use
 // it (the picked object is one of the scene tools' own).
 class CScenePickableInterface;
-class CSceneViewInterface : public CCanvasViewInterface {
+class CSceneViewInterface : public virtual CCanvasViewInterface {
 public:
     // Redraws the picking image when the view drew since; false when the
     // picking canvas cannot draw.

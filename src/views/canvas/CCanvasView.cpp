@@ -13,10 +13,15 @@
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
 #include "render/CCanvas.h"
+#include "render/CGraphicOpsRend.h"
+#include "render/overlays/GR_OnionSkin.h"
 #include "render/VL_View.h"
 #include "vector/graphics/CGraphicOps.h"
 #include "views/canvas/VZSCanvasWidgets.h"
 #include "views/canvas/VZSTabletState.h"
+#include "views/grid/CGridControl.h"
+#include "views/overlay/DT_OverlayWindow.h"
+#include "core/geometry/UT_Measure.h"
 #include "views/tools/DT_ToolManager.h"
 
 #include <QApplication>
@@ -60,8 +65,12 @@ CCanvasView::~CCanvasView()
     CM_GlobalColorEditorObservable.RemoveObserver(this);
     if (m_widget)
         m_widget->removeEventFilter(this);
+    delete m_overlayWindow.data();
+    delete m_gridControl;
     delete m_canvas;
     delete m_grOps;
+    delete m_onionSkinControl;
+    delete m_autoLightTableControl;
     if (AS_DopeSheetObservable* proxy = m_document ? m_document->GetDopeSheetNotifProxy() : nullptr)
         proxy->RemoveObserver(this);
     AS_GlobalCellIteratorObservable.RemoveObserver(this);
@@ -72,10 +81,18 @@ CCanvasView::~CCanvasView()
 void CCanvasView::SetEnvironment(VZSEditorEnvironmentInterface* environment)
 {
     m_environment = environment;
+    // The renderers draw with the environment's view from now on.
+    if (CGraphicOpsRend* part = CGraphicOpsRend::Of(*m_grOps))
+        part->m_view = environment ? environment->GetView() : nullptr;
 }
 
 void CCanvasView::SetCanvasWidget(QWidget* widget)
 {
+    if (widget != m_widget.data()) {
+        // The overlay belongs to the widget it covers.
+        delete m_overlayWindow.data();
+        m_overlayWindow = nullptr;
+    }
     if (m_widget)
         m_widget->removeEventFilter(this);
     m_widget = widget;
@@ -93,7 +110,14 @@ void CCanvasView::OnInitialUpdate()
 
 void CCanvasView::OnDisconnect()
 {
+    delete m_overlayWindow.data();
+    m_overlayWindow = nullptr;
+    m_temporaryOverlay = false;
+    m_persistentOverlay = false;
     CM_GlobalColorEditorObservable.RemoveObserver(this);
+    // The visual canvas belongs to the host window being left.
+    if (CGraphicOpsRend* part = CGraphicOpsRend::Of(*m_grOps))
+        part->SetVisualCanvas(nullptr);
 }
 
 void CCanvasView::AddListener(CCanvasListener* listener)
@@ -131,6 +155,40 @@ VL_View* CCanvasView::GetViewParameters()
     return m_environment ? m_environment->GetView() : nullptr;
 }
 
+void CCanvasView::GetWorldHorizontalMinMaxRange(int& min, int& max) const
+{
+    min = max = 0;
+}
+
+void CCanvasView::GetWorldVerticalMinMaxRange(int& min, int& max) const
+{
+    min = max = 0;
+}
+
+void CCanvasView::GetCanvasDimension(int& width, int& height) const
+{
+    width = height = 0;
+}
+
+void CCanvasView::GetCanvasPosition(int& x, int& y) const
+{
+    x = y = 0;
+}
+
+void CCanvasView::SetCanvasPosition(int, int) {}
+void CCanvasView::SetVerticalCanvasPosition(int) {}
+void CCanvasView::SetHorizontalCanvasPosition(int) {}
+
+int CCanvasView::GetHorizontalUnitIncrement() const
+{
+    return 1;
+}
+
+int CCanvasView::GetVerticalUnitIncrement() const
+{
+    return 1;
+}
+
 PL_Window CCanvasView::GetWindow() const
 {
     return PL_Window(m_widget.data());
@@ -138,10 +196,103 @@ PL_Window CCanvasView::GetWindow() const
 
 void CCanvasView::InvalidateCanvas()
 {
+    if (m_overlayWindow)
+        m_overlayWindow->Clear();
     if (auto* canvas = dynamic_cast<VZSCanvasImplementation*>(m_widget.data()))
         canvas->Update();
     else if (m_widget)
         m_widget->update();
+}
+
+// ---------------------------------------------------------------- overlay window
+
+DT_OverlayWindow* CCanvasView::CreateOverlayWindow()
+{
+    if (!m_widget)
+        return nullptr;
+    if (!m_overlayWindow)
+        m_overlayWindow = new DT_OverlayWindow(m_widget);
+    m_persistentOverlay = true;
+    return m_overlayWindow;
+}
+
+DT_OverlayWindow* CCanvasView::CreateTemporaryOverlayWindow()
+{
+    if (!m_widget)
+        return nullptr;
+    if (!m_overlayWindow)
+        m_overlayWindow = new DT_OverlayWindow(m_widget);
+    m_temporaryOverlay = true;
+    return m_overlayWindow;
+}
+
+DT_OverlayWindow* CCanvasView::GetOverlayWindow()
+{
+    return m_overlayWindow.data();
+}
+
+void CCanvasView::ReleaseOverlayWindow()
+{
+    m_persistentOverlay = false;
+    if (!m_temporaryOverlay) {
+        delete m_overlayWindow.data();
+        m_overlayWindow = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- field grid
+
+void CCanvasView::InitGridControl()
+{
+    if (!m_gridControl)
+        m_gridControl = new CGridControl;
+    m_gridControl->SetCanvas(m_canvas);
+    m_gridControl->SetWorldSize(int(UT_COORDINATE_WORLD_SIZE));
+}
+
+#define VZ_GRID_COMMAND(command)                                                                                       \
+    void CCanvasView::command()                                                                                        \
+    {                                                                                                                  \
+        if (m_gridControl)                                                                                             \
+            m_gridControl->command();                                                                                  \
+    }
+#define VZ_GRID_UPDATE(slot, target)                                                                                   \
+    void CCanvasView::slot(GUT_CmdUI* cmd)                                                                             \
+    {                                                                                                                  \
+        if (m_gridControl)                                                                                             \
+            m_gridControl->target(cmd);                                                                                \
+        else                                                                                                           \
+            cmd->SetEnabled(false);                                                                                    \
+    }
+
+VZ_GRID_COMMAND(OnShowHideGrid)
+VZ_GRID_COMMAND(OnNormalGrid)
+VZ_GRID_COMMAND(On12FieldGrid)
+VZ_GRID_COMMAND(On16FieldGrid)
+VZ_GRID_COMMAND(OnOverlayGrid)
+VZ_GRID_COMMAND(OnTVSafety)
+VZ_GRID_COMMAND(OnRatioField)
+VZ_GRID_UPDATE(OnUpdateShowHideGrid, OnUpdateShowHideGrid)
+VZ_GRID_UPDATE(OnUpdateShowHideGridMenu, OnUpdateShowHideGridMenu)
+VZ_GRID_UPDATE(OnUpdateNormalGrid, OnUpdateNormalGrid)
+VZ_GRID_UPDATE(OnUpdate12FieldGrid, OnUpdate12FieldGrid)
+VZ_GRID_UPDATE(OnUpdate16FieldGrid, OnUpdate16FieldGrid)
+VZ_GRID_UPDATE(OnUpdateOverlayGrid, OnUpdateOverlayGrid)
+VZ_GRID_UPDATE(OnUpdateOverlayGridMenu, OnUpdateOverlayGridMenu)
+VZ_GRID_UPDATE(OnUpdateTVSafety, OnUpdateTVSafety)
+VZ_GRID_UPDATE(OnUpdateRatioField, OnUpdateRatioField)
+#undef VZ_GRID_COMMAND
+#undef VZ_GRID_UPDATE
+
+// The menu variants run the same commands; only their update slots differ.
+void CCanvasView::OnShowHideGridMenu()
+{
+    OnShowHideGrid();
+}
+
+void CCanvasView::OnOverlayGridMenu()
+{
+    OnOverlayGrid();
 }
 
 // ---------------------------------------------------------------- painting
@@ -181,10 +332,11 @@ VS_RGBA CCanvasView::CanvasBackgroundColor() const
         return VS_RGBA(255, 255, 255, 255);
     if (m_useSceneBackground) {
         const int type = view->GetViewType();
-        const bool sceneInCamera =
-            !PR_Preferences::LoadUserPref(UT_String("UIColors"), UT_String("useSceneBGColorInSV"), 0);
-        const bool sceneInDrawing =
-            !PR_Preferences::LoadUserPref(UT_String("UIColors"), UT_String("useSceneBGColor"), 1);
+        // The preferences as they are in memory: the views' scene-background
+        // commands toggle them there.
+        const PR_Preferences* preferences = PR_Preferences::GetInstance();
+        const bool sceneInCamera = !preferences->m_useSceneBGColorInSV;
+        const bool sceneInDrawing = !preferences->m_useSceneBGColor;
         CDopeSheetObj* scene = m_document ? m_document->GetCurrentDopeSheet() : nullptr;
         if (scene && ((type == VL_ViewType::CameraView && sceneInCamera) ||
                       (type == VL_ViewType::DrawingView && sceneInDrawing)))
@@ -238,6 +390,12 @@ bool CCanvasView::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonRelease:
         mouseReleaseEvent(static_cast<QMouseEvent*>(event));
+        // A temporary overlay lasts one gesture.
+        m_temporaryOverlay = false;
+        if (!m_persistentOverlay) {
+            delete m_overlayWindow.data();
+            m_overlayWindow = nullptr;
+        }
         if (m_widget)
             m_widget->setFocus(Qt::MouseFocusReason);
         return true;
@@ -710,4 +868,18 @@ void CCanvasView::OnCenterOnMouse()
     view->SetViewOffset(-ndc.x, -ndc.y);
     view->SetupGraphicOps(*m_grOps, 0);
     finishViewCommand();
+}
+
+// ---------------------------------------------------------------- controls
+
+void CCanvasView::InitOnionSkinControl()
+{
+    if (!m_onionSkinControl)
+        m_onionSkinControl = new COnionSkinControl;
+}
+
+void CCanvasView::InitAutoLightTableControl()
+{
+    if (!m_autoLightTableControl)
+        m_autoLightTableControl = new CAutoLightTableControl;
 }

@@ -17,12 +17,15 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <vector>
 
 class CCanvas;
 class CGraphicOps;
+class CGridControl;
+class DT_OverlayWindow;
 class CAnimationSetObj;
 class DT_ToolManager;
 class PL_Window;
@@ -34,6 +37,8 @@ class QResizeEvent;
 class QTabletEvent;
 class UT_Dialog;
 class VS_Canvas;
+class CAutoLightTableControl;
+class COnionSkinControl;
 
 // Told of every view change (zoom, position, size); the host window is one.
 class CCanvasListener {
@@ -85,10 +90,35 @@ public:
     QWidget* GetWindowWidget() override { return m_widget; }
     QWidget* GetWidget() const { return m_widget; }
     PL_Window GetWindow() const;
+    // The onion skin and the automatic light table (owned; null unless the
+    // subclass made them).
+    COnionSkinControl* GetOnionSkinControl() const { return m_onionSkinControl; }
+    CAutoLightTableControl* GetAutoLightTableControl() const { return m_autoLightTableControl; }
+
+    // ---- scroll geometry, in the view's integer units (the host window's
+    // scroll bars); the base view has an empty world ----
+    virtual void GetWorldHorizontalMinMaxRange(int& min, int& max) const;
+    virtual void GetWorldVerticalMinMaxRange(int& min, int& max) const;
+    virtual void GetCanvasDimension(int& width, int& height) const;
+    virtual void GetCanvasPosition(int& x, int& y) const;
+    virtual void SetCanvasPosition(int x, int y);
+    virtual void SetVerticalCanvasPosition(int y);
+    virtual void SetHorizontalCanvasPosition(int x);
+    virtual int GetHorizontalUnitIncrement() const;
+    virtual int GetVerticalUnitIncrement() const;
     void InvalidateCanvas() override;
     virtual DT_ToolManager* GetToolManager() = 0;
     virtual double GetTargetAspectRatio() const { return 1.0; }
     bool HasPainted() const { return m_painted; }
+
+    // ---- overlay window (owned; made on the canvas widget) ----
+    DT_OverlayWindow* CreateOverlayWindow() override;
+    DT_OverlayWindow* CreateTemporaryOverlayWindow() override;
+    DT_OverlayWindow* GetOverlayWindow() override;
+    void ReleaseOverlayWindow() override;
+
+    // ---- field grid (owned; null until a subclass calls InitGridControl) ----
+    CGridControl* GetGridControl() const { return m_gridControl; }
 
     // ---- painting (called by the canvas widget) ----
     virtual void HandlePaintEvent();
@@ -110,6 +140,27 @@ public:
     static bool isSpacePressed;
 
 public slots:
+    // Grid commands, forwarded to the grid control; without one they do
+    // nothing and their update slots disable the command.
+    void OnShowHideGrid();
+    void OnUpdateShowHideGrid(GUT_CmdUI* cmd);
+    void OnShowHideGridMenu();
+    void OnUpdateShowHideGridMenu(GUT_CmdUI* cmd);
+    void OnNormalGrid();
+    void OnUpdateNormalGrid(GUT_CmdUI* cmd);
+    void On12FieldGrid();
+    void OnUpdate12FieldGrid(GUT_CmdUI* cmd);
+    void On16FieldGrid();
+    void OnUpdate16FieldGrid(GUT_CmdUI* cmd);
+    void OnOverlayGrid();
+    void OnUpdateOverlayGrid(GUT_CmdUI* cmd);
+    void OnOverlayGridMenu();
+    void OnUpdateOverlayGridMenu(GUT_CmdUI* cmd);
+    void OnTVSafety();
+    void OnUpdateTVSafety(GUT_CmdUI* cmd);
+    void OnRatioField();
+    void OnUpdateRatioField(GUT_CmdUI* cmd);
+
     void cut();
     void updateCut(GUT_CmdUI* cmd);
     void copy();
@@ -137,6 +188,13 @@ public slots:
     virtual void OnSceneSwitchviews();
 
 protected:
+    void InitOnionSkinControl();
+    void InitAutoLightTableControl();
+    // The render context without the palette attachment of GetGrOps.
+    CGraphicOps& RenderContext() const { return *m_grOps; }
+    // A press went to the tool manager and its release has not come yet.
+    bool IsButtonDown() const { return m_buttonDown; }
+
     virtual void mousePressEvent(QMouseEvent* event);
     virtual void mouseReleaseEvent(QMouseEvent* event);
     virtual void mouseDoubleClickEvent(QMouseEvent* event);
@@ -151,6 +209,8 @@ protected:
     virtual void resizeEvent(QResizeEvent* event);
 
     CAnimationSetObj* document() const { return m_document; }
+    // Makes the grid control with the world size (5000).
+    void InitGridControl();
 
 private:
     bool send(int kind, int flags, const UT_Point* points, float* pressures, int count);
@@ -161,6 +221,8 @@ private:
 
     CCanvas* m_canvas = nullptr;
     CGraphicOps* m_grOps = nullptr;
+    COnionSkinControl* m_onionSkinControl = nullptr;
+    CAutoLightTableControl* m_autoLightTableControl = nullptr;
     CAnimationSetObj* m_document = nullptr;
     bool m_buttonDown = false;
     bool m_tabletPending = false;
@@ -176,4 +238,9 @@ private:
     QPointer<QWidget> m_widget;
     VS_Canvas* m_visualCanvas = nullptr;
     VS_Canvas* m_pickingCanvas = nullptr;
+    // A child of the canvas widget: it dies with the widget.
+    QPointer<DT_OverlayWindow> m_overlayWindow;
+    bool m_temporaryOverlay = false;
+    bool m_persistentOverlay = false;
+    CGridControl* m_gridControl = nullptr;
 };

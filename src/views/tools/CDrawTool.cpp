@@ -65,9 +65,9 @@ UT_SharedPtr<DT_Cursor> CDrawTool::GetToolCursor(const UT_Point& point)
 {
     const int id = GetCursor(point);
     if (m_cursor)
-        m_cursor->SetId(id);
+        m_cursor->SetWindowsCursor(RM_CursorManagerInterface::Cursor(id));
     else
-        m_cursor = new DT_Cursor(id);
+        m_cursor = new DT_Cursor(RM_CursorManagerInterface::Cursor(id));
     return m_cursor;
 }
 

@@ -510,7 +510,7 @@ void DT_DrawingToolManager::SetCurrentCursor(const UT_Point& point)
         !QApplication::activeModalWidget()) {
         m_cursorManager.SetCursor(m_currentTool->GetToolCursor(point));
         if (cursors)
-            cursors->ChangeCursor(RM_CursorManagerInterface::Cursor(m_cursorManager.GetCursorId()), window);
+            cursors->ChangeCursor(m_cursorManager.GetWindowsCursor(), window);
     } else if (cursors) {
         cursors->ChangeCursor(RM_CursorManagerInterface::kArrow, window);
     }
@@ -518,7 +518,7 @@ void DT_DrawingToolManager::SetCurrentCursor(const UT_Point& point)
 
 void DT_DrawingToolManager::OnCursorMove(const UT_Point& point, DT_OverlayWindow& window)
 {
-    m_cursorManager.UpdateCursor(point, window);
+    m_cursorManager.UpdateCursor(window, point);
 }
 
 void DT_DrawingToolManager::OnCursorLeave(DT_OverlayWindow& window)

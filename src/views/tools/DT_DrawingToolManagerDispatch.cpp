@@ -99,8 +99,9 @@ bool DT_DrawingToolManager::HandleToolMessage(DrawingViewToolMessage kind, PL_Ke
             if (ops && canvas)
                 binding.Attach(*ops, canvas->GetCanvas());
             RestoreSelection();
-            if (m_cursorManager.GetWindow())
-                m_cursorManager.EraseCursor(*m_cursorManager.GetWindow());
+            DT_OverlayWindow* overlay = m_view->GetOverlayWindow();
+            if (overlay)
+                m_cursorManager.EraseCursor(*overlay);
             UT_Point last = points[0];
             const bool pageTool = tool->IsSupportingFeature(CDrawTool::kPageElements);
             if (kind == kLeftButtonDown && pageTool && currentPage())
@@ -136,8 +137,8 @@ bool DT_DrawingToolManager::HandleToolMessage(DrawingViewToolMessage kind, PL_Ke
                     break;
                 }
             }
-            if (DT_OverlayWindow* window = m_cursorManager.GetWindow())
-                m_cursorManager.UpdateCursor(last, *window);
+            if (overlay)
+                m_cursorManager.DrawCursor(*overlay, last);
             m_lastPoint = last;
             result = true;
         } catch (const std::exception& error) {

@@ -55,6 +55,17 @@ const std::set<std::string> kAwaitedExposureSheet = {
     "OnSendSelectionToSLT()",
 };
 
+// The canvas views (views library) answer these along the command chain
+// through their widgets' delegate; the views tests check their slots.
+const std::set<std::string> kCanvasViewSlots = {
+    "cut()", "copy()", "paste()", "OnEditPasteSpecial()", "OnClear()", "selectAll()", "deselect()",
+    "OnCanvasZoomIn()", "OnCanvasZoomOut()", "OnResetCanvasZoom()", "OnCanvasRotateClockwise()",
+    "OnCanvasRotateCounterClockwise()", "OnResetCanvasRotation()", "OnResetCanvasCenter()",
+    "OnResetCanvasTransform()", "OnCenterOnMouse()", "OnSceneSwitchviews()", "OnShowHideGridMenu()",
+    "OnOverlayGridMenu()", "OnNormalGrid()", "On12FieldGrid()", "On16FieldGrid()", "OnTVSafety()",
+    "OnRatioField()", "OnShowSceneBGColor()", "OnShowCurrentDrawingOnTop()",
+};
+
 QDomDocument Read(const char* name)
 {
     QFile f(RM_CoreResource::RM_GetResourcePath(UT_String(name)).ToQString());
@@ -110,6 +121,7 @@ TEST(MenuFilesLint, TheAuthoredFilesAreWellFormed)
 {
     const QString root = RM_CoreResource::RM_GetResourceFolderPath().ToQString();
     QStringList files{root + "/actions.xml", root + "/default_menu_bar.xml", root + "/dope_sheet_grid_menus.xml",
+                      root + "/canvas_popup_menus.xml",
                       root + "/default_tool_bar.xml", root + "/drawing_tool_bar.xml", root + "/scene_tool_bar.xml"};
     for (const UT_String& f : RM_CoreResource::RM_GoodiesFilesList())
         files << f.ToQString();
@@ -198,6 +210,8 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
         // The drawing tool manager lives in the views library: the views
         // tests check its slots.
         if (a.target == "DrawingToolManager")
+            continue;
+        if (a.target.isEmpty() && kCanvasViewSlots.count(a.slot.toStdString()))
             continue;
         const std::vector<const QMetaObject*> receivers = Receivers(a.target);
         ASSERT_FALSE(receivers.empty()) << id.toStdString() << ": unknown target " << a.target.toStdString();

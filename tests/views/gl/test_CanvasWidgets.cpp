@@ -259,9 +259,8 @@ TEST(CanvasViewCommands, BackgroundColourTable)
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.env << " " << row.useScene << row.useSceneBGColor
                                         << row.useSceneBGColorInSV);
-        PR_Preferences::StoreUserPref(UT_String("UIColors"), UT_String("useSceneBGColor"), row.useSceneBGColor);
-        PR_Preferences::StoreUserPref(UT_String("UIColors"), UT_String("useSceneBGColorInSV"),
-                                      row.useSceneBGColorInSV);
+        PR_Preferences::GetInstance()->m_useSceneBGColor = row.useSceneBGColor != 0;
+        PR_Preferences::GetInstance()->m_useSceneBGColorInSV = row.useSceneBGColorInSV != 0;
         CanvasWindow win(row.env, row.make(), &project, row.useScene, false);
         const VS_RGBA expected =
             row.expectScene ? sceneColour : win.view->GetViewParameters()->GetBackgroundColor();
@@ -269,7 +268,8 @@ TEST(CanvasViewCommands, BackgroundColourTable)
         if (!row.expectScene)
             EXPECT_FALSE(win.view->CanvasBackgroundColor() == sceneColour);
     }
-    PR_Preferences::DeleteUserPref(UT_String("UIColors"));
+    PR_Preferences::GetInstance()->m_useSceneBGColor = true;
+    PR_Preferences::GetInstance()->m_useSceneBGColorInSV = false;
 }
 
 // A render view that says when it dies.
