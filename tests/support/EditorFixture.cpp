@@ -247,7 +247,9 @@ EditorFixture::EditorFixture(Backend backend, QSize canvasSize)
     CScrollDrawView::s_useOpenGL = backend == Backend::OpenGL;
     if (backend == Backend::OpenGL) {
         VS_Framework::CreateOpenGLFramework();
-        VZSCanvasGL::CommonContextGLCreate();
+        // Once per program, as the application's start-up does it.
+        static const bool s_context = VZSCanvasGL::CommonContextGLCreate();
+        (void)s_context;
     } else {
         VS_Framework::CreateCoreGraphicsFramework();
     }
