@@ -28,6 +28,12 @@
 AS_BitmapVectorizer::~AS_BitmapVectorizer() = default;
 UT_ImportProviderAbstract::~UT_ImportProviderAbstract() = default;
 UT_ImportProviderAbstract* UT_ImportProviderAbstract::_instance = nullptr;
+
+bool UT_ImportProviderAbstract::VectorizeBmp(const AS_CellIterator&, CAnimationSetObj*,
+                                             const std::vector<PL_FileSpec>&, UT_Progress*)
+{
+    return false;
+}
 AS_DSLevelModifierAbstract::~AS_DSLevelModifierAbstract() = default;
 AS_DSLevelModifierAbstract* AS_DSLevelModifierAbstract::_instance = nullptr;
 

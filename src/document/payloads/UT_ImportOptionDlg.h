@@ -2,8 +2,14 @@
 // The import options dialog as the drops see it: the caller enables the
 // groups of options that apply to what is imported, runs the dialog and
 // reads the chosen values when it was accepted. The media subsystem
-// implements it with a real dialog; the drops take it as a pointer and use
-// the defaults (alpha 100, every switch off) when there is none.
+// implements it with a real dialog and installs its maker (Install); the
+// drops take it as a pointer and use the defaults (alpha 100, every switch
+// off) when there is none.
+
+#include <functional>
+#include <memory>
+
+class QWidget;
 
 class UT_ImportOptionDlg {
 public:
@@ -33,4 +39,11 @@ public:
     virtual bool GetPsdLayerPreserve() const = 0;
     // Scale images to the camera.
     virtual bool GetIfImageScaled() const = 0;
+
+    // Makes a dialog for the option kinds (bits of Kind) over a parent.
+    using Maker = std::function<std::unique_ptr<UT_ImportOptionDlg>(int kinds, QWidget* parent)>;
+    // Replaces the maker; an empty one removes it.
+    static void Install(Maker maker);
+    // A new dialog from the installed maker, or null when none is installed.
+    static std::unique_ptr<UT_ImportOptionDlg> Make(int kinds, QWidget* parent);
 };

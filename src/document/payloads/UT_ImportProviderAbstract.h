@@ -8,6 +8,7 @@
 #include "document/payloads/UT_ImportOptionDlg.h"
 
 #include <memory>
+#include <vector>
 
 class AS_CellIterator;
 class CAnimationSetObj;
@@ -50,6 +51,13 @@ public:
     virtual UT_Command* ExecuteMovieClipImportCmd(const PL_FileSpec& file, const UT_String& name, int frameRate,
                                                   float value, CDopeSheetObj& scene, CAnimationSetObj* project,
                                                   UT_Progress* progress) = 0;
+
+    // Vectorises the image files into the current page element of the
+    // drawing in the cell's element (an image dropped on a page element of
+    // the canvas); true when something was vectorised. Its changes are
+    // recorded on the project's undo manager. The base vectorises nothing.
+    virtual bool VectorizeBmp(const AS_CellIterator& cell, CAnimationSetObj* project,
+                              const std::vector<PL_FileSpec>& files, UT_Progress* progress);
 
     // The installed provider (not owned), or null.
     static UT_ImportProviderAbstract* _instance;
