@@ -14,6 +14,7 @@
 #include "views/scene/CSceneToolManagerInterface.h"
 #include "views/tools/DT_ToolManager.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -58,6 +59,8 @@ public:
     {
         ++draws;
         if (ops.m_pickMode != CGraphicOps::PickSceneObjects) {
+            if (paint)
+                paint(ops);
             ops.SetModelMatrix(placement);
             return;
         }
@@ -76,6 +79,8 @@ public:
     VS_Matrix GetCurrentModelMatrix() const override { return placement; }
 
     VS_Matrix placement = VS_Matrix::CreateIdentity();
+    // What the scene looks like (nothing by default).
+    std::function<void(CGraphicOps&)> paint;
     std::vector<Mark> marks;
     PixelCanvas* pickingCanvas = nullptr;
     std::vector<bool> drawingOnTop;
