@@ -306,7 +306,12 @@ void CCanvasView::HandlePaintEvent()
 
 void CCanvasView::OnDraw()
 {
-    Draw(*GetGrOps());
+    // The renderers draw on the overlay list's canvas for this paint.
+    CGraphicOps& ops = *GetGrOps();
+    GR_GraphicOpsCanvas scope;
+    if (VS_Canvas* canvas = m_canvas->GetCanvas())
+        scope.Attach(ops, canvas);
+    Draw(ops);
 }
 
 void CCanvasView::SetWindowScale()
