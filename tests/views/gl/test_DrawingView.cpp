@@ -84,10 +84,16 @@ public:
 class LightTable : public CStaticLightTableInterface {
 public:
     void SetCanvas(CCanvas* c) override { canvas = c; }
-    void DrawUnderlay(CGraphicOps&) override { Log().push_back("light table under"); }
+    void DrawUnderlay(CGraphicOps& ops) override
+    {
+        Log().push_back("light table under");
+        const CGraphicOpsRend* part = CGraphicOpsRend::Of(ops);
+        drawnOn = part ? part->GetVisualCanvas() : nullptr;
+    }
     void DrawOverlay(CGraphicOps&) override { Log().push_back("light table over"); }
     DS_StaticLightTableControl* GetControl() override { return reinterpret_cast<DS_StaticLightTableControl*>(this); }
     CCanvas* canvas = nullptr;
+    VS_Canvas* drawnOn = nullptr;
 };
 
 // Installs a light-table maker for its lifetime.
@@ -312,9 +318,13 @@ TEST(DrawingView, TheCurrentDrawingIsWashedAtPoint85WhileStrokesAreShown)
 
 TEST(DrawingView, TheRendererDrawsWithTheEnvironmentsViewAndLosesTheCanvasOnDisconnect)
 {
+    LightTableMaker maker;
     DrawingWindow win;
     CGraphicOpsRend* part = CGraphicOpsRend::Of(*win.view->GetGrOps());
     ASSERT_NE(part, nullptr);
+    // A paint draws on the list's canvas and gives the previous one back.
+    EXPECT_EQ(maker.made->drawnOn, &win.paper);
+    EXPECT_EQ(part->GetVisualCanvas(), nullptr);
     EXPECT_EQ(part->m_view, win.RenderView());
     EXPECT_TRUE(win.view->GetGrOps()->IsInDrawingMode());
     win.view->Draw(*win.view->GetGrOps());
