@@ -200,7 +200,9 @@ TEST(GridControl, FieldGridsShadedBySoftwareMatchQPainter)
         ASSERT_FALSE(scene.canvas.primitives.empty());
         const QImage ours = scene.canvas.Shade();
         const QImage reference = FieldReference(scene, c);
-        EXPECT_GT(PSNR(ours, reference), 30.0);
+        const double psnr = PSNR(ours, reference);
+        ::testing::Test::RecordProperty(std::string("psnr ") + c.name, std::to_string(psnr));
+        EXPECT_GT(psnr, 30.0);
         // The other field count's lines would not pass.
         FieldCase other = c;
         other.fields = c.fields == 12 ? 16 : 12;
@@ -251,7 +253,9 @@ TEST(GridControl, PlainGridShadedBySoftwareMatchesQPainter)
     r.Pen(kDark, 3);
     r.Closed({{-h, h}, {h, h}, {h, -h}, {-h, -h}, {-h, h}});
     const QImage reference = r.Done();
-    EXPECT_GT(PSNR(ours, reference), 30.0);
+    const double psnr = PSNR(ours, reference);
+    ::testing::Test::RecordProperty("psnr", std::to_string(psnr));
+    EXPECT_GT(psnr, 30.0);
     // Every line dark would not pass.
     Reference wrong(scene);
     wrong.Pen(kDark, 1);
