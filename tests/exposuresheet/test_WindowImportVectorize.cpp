@@ -289,6 +289,17 @@ TEST_F(WindowImportVectorize, ThreeFilesPreviewTheFirstThroughTheFactoryFitted)
         EXPECT_FALSE(preview->isEnabled());
         Click(Button(dlg, "m_noFilterButton"));
         EXPECT_TRUE(preview->isEnabled());
+
+        // The auto-refresh slot previews only when checked.
+        provider.log.previewSucceeds = true;
+        dlg.OnToggleAutoRefresh(Qt::Unchecked);
+        dlg.OnToggleAutoRefresh(Qt::PartiallyChecked);
+        EXPECT_EQ(provider.log.previews.size(), 4u);
+        dlg.OnToggleAutoRefresh(Qt::Checked);
+        ASSERT_EQ(provider.log.previews.size(), 5u);
+        EXPECT_EQ(provider.log.previews[4].filter, 1u);
+        EXPECT_FALSE(item->pixmap().isNull());
+        EXPECT_FALSE(preview->isEnabled());
         ClickOK(dlg);
     });
     EXPECT_EQ(result, 1);
