@@ -448,7 +448,8 @@ void CViewArea::handleRubberBandZoomTool(bool dragging, const QPoint& position)
     if (dragging) {
         if (!option)
             m_zoomBand = QRect(m_bandOrigin, position).normalized();
-        m_smallZoomDrag = m_zoomBand.height() <= 14 && m_zoomBand.width() <= 14;
+        // The band spans both corner pixels: a drag of 14 pixels makes it 15 wide.
+        m_smallZoomDrag = m_zoomBand.height() - 1 <= 14 && m_zoomBand.width() - 1 <= 14;
         if (m_zoomBand.width() > 1 || m_zoomBand.height() > 1) {
             if (!m_rubberBand)
                 m_rubberBand = new QRubberBand(QRubberBand::Rectangle, this);
