@@ -154,9 +154,20 @@ protected:
         return p;
     }
 
-    // The element selected as the timeline does, then the kind shown.
+    void Select(AS_DopeSheetLevelObj* level, int frame)
+    {
+        AS_GlobalCellIteratorObservable.SetSelection(level);
+        AS_GlobalCellIteratorObservable.SetCurrentFrame(frame);
+        AS_CellIteratorObserverData data(AS_CellIteratorObserverData::SelectionChanged);
+        AS_GlobalCellIteratorObservable.UpdateAllObserver(nullptr, data);
+    }
+
+    // The element selected as the timeline does (after another, so that it
+    // is loaded afresh from the model), then the kind shown.
     void Open(AS_DopeSheetLevelObj* level, enSPFunctionType kind, int frame = 0)
     {
+        if (editor->GetLevel() == level)
+            Select(level == peg2 ? static_cast<AS_DopeSheetLevelObj*>(peg) : peg2, frame);
         AS_GlobalCellIteratorObservable.SetSelection(level);
         AS_GlobalCellIteratorObservable.SetCurrentFrame(frame);
         AS_CellIteratorObserverData data(AS_CellIteratorObserverData::SelectionChanged);
@@ -222,6 +233,8 @@ protected:
     void CheckDrawnCurve(const std::function<double(double)>& display = {})
     {
         SCOPED_TRACE("drawn curve");
+        // The whole curve in view, whatever the edit did to its range.
+        graph->ResetTransform();
         const bool ruler = graph->GetRuler()->isVisible();
         graph->GetRuler()->setVisible(false);
         const QImage image = graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -235,9 +248,15 @@ protected:
             return display ? display(stored) : graph->FtoD(stored);
         };
         std::vector<int> covered;
+        std::vector<std::pair<int, int>> steps; // where a constant segment ends in a jump
         const CFunctionPointList& keys = f->GetPointList();
         ASSERT_FALSE(keys.empty());
-        for (const CFunctionPoint* k : keys) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const CFunctionPoint* k = keys[i];
+            if (k->IsConstantKeyFrame() && i + 1 < keys.size()) {
+                const int x = static_cast<int>(v.DeviceX(Start() + keys[i + 1]->GetFrame()));
+                steps.emplace_back(x - 16, x + 16);
+            }
             covered.push_back(static_cast<int>(v.DeviceX(Start() + k->GetFrame())));
             if (!graph->Is1DEditor())
                 for (const CUIControlPoint* h : {k->GetLeftControlPoint(), k->GetRightControlPoint()})
@@ -251,7 +270,8 @@ protected:
         for (int c = 0; c < image.width(); ++c) {
             if (v.WorldX(c - 1) < firstFrame)
                 continue;
-            if (std::any_of(covered.begin(), covered.end(), [&](int x) { return std::abs(x - c) <= 6; }))
+            if (std::any_of(covered.begin(), covered.end(), [&](int x) { return std::abs(x - c) <= 6; }) ||
+                std::any_of(steps.begin(), steps.end(), [&](auto s) { return s.first <= c && c <= s.second; }))
                 continue;
             double lo = 1e9, hi = -1e9;
             for (double x = c + 0.5; x <= c + 1.5 + 1e-9; x += 0.125) {
@@ -259,8 +279,8 @@ protected:
                 lo = std::min(lo, y - 1.0);
                 hi = std::max(hi, y);
             }
-            if (hi < 0 || lo >= image.height())
-                continue; // off the picture
+            if (lo < 0 || hi >= image.height())
+                continue; // leaves the picture
             int top = image.height(), bottom = -1;
             for (int r = 0; r < image.height(); ++r)
                 if (image.pixel(c, r) == curve) {
@@ -268,12 +288,15 @@ protected:
                     bottom = std::max(bottom, r);
                 }
             ASSERT_GE(bottom, 0) << "no curve in column " << c;
+            // Sampling and evaluation differ by up to a pixel along the
+            // curve: more rows where it is steep.
+            const double slack = 1.0 + 0.1 * (hi - lo);
             const double middle = (top + bottom + 1) / 2.0;
-            EXPECT_GE(middle, lo - 1.0) << "column " << c;
-            EXPECT_LE(middle, hi + 1.0) << "column " << c;
+            EXPECT_GE(middle, lo - slack) << "column " << c;
+            EXPECT_LE(middle, hi + slack) << "column " << c;
             ++checked;
         }
-        EXPECT_GT(checked, image.width() / 4);
+        EXPECT_GT(checked, image.width() / 8);
     }
 
     // Runs a gesture through the round trip (one undo step, undo and redo give

@@ -89,6 +89,13 @@ public:
     void RemovePegOffset() {}
     double GetPegOffset() const { return m_pathOffset; }
     void SetNegPosLabel(bool on, const UT_String& negative, const UT_String& positive);
+    // Whether values are labelled by sign, and the two labels.
+    bool GetNegPosLabel(UT_String& negative, UT_String& positive) const
+    {
+        negative = m_negativeLabel;
+        positive = m_positiveLabel;
+        return m_signLabels;
+    }
     void ActivateVRuler(const UT_String& title);
     void ActivateHRuler(const UT_String& title);
 
