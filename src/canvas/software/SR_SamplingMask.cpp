@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <set>
 
 #if defined(__SSE2__)
@@ -80,10 +81,21 @@ struct ThinningMasks {
     }
 };
 
-const ThinningMasks& Thinning()
+std::atomic<const ThinningMasks*> g_thinning{nullptr};
+
+// Out of line: the thinning of every translucent sample mask reads the
+// table, and making it (once) would weigh on that path.
+[[gnu::noinline]] const ThinningMasks* MakeThinning()
 {
     static const ThinningMasks t;
-    return t;
+    g_thinning.store(&t, std::memory_order_release);
+    return &t;
+}
+
+inline const ThinningMasks& Thinning()
+{
+    const ThinningMasks* t = g_thinning.load(std::memory_order_acquire);
+    return t ? *t : *MakeThinning();
 }
 #endif
 
