@@ -11,6 +11,7 @@
 #include "core/settings/PR_Preferences.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "gui/commands/GUT_CmdUI.h"
+#include "gui/commands/GUT_CommandRouter.h"
 #include "gui/resource/RM_GuiResource.h"
 #include "gui/shortcuts/UI_Accelerators.h"
 #include "render/CGraphicOpsRend.h"
@@ -658,15 +659,23 @@ TEST(DrawingView, ThePopupMenuIsTheDrawingMenuOfTheFileAndRunsAtTheClick)
         if (auto* m = qobject_cast<QMenu*>(w))
             EXPECT_NE(m->title(), QStringLiteral("camera"));
 
-    // A context-menu event runs the menu at its global position.
+    // A context-menu event runs the menu at its global position; its items
+    // ask the view along the command chain from the focused canvas.
+    GUT_NullTarget::Init();
+    win.canvas->setFocus(Qt::MouseFocusReason);
+    VZ_WAIT_TRUE(GUT_NullTarget::GetFocusWidget() == win.canvas);
+    PR_Preferences::GetInstance()->m_useSceneBGColor = true;
     QMenu* shown = nullptr;
     QPoint shownAt;
+    std::vector<std::pair<QString, bool>> items; // shown text, enabled
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             shown = popup;
             shownAt = popup->pos();
+            for (const QAction* a : popup->actions())
+                items.emplace_back(a->text().section('\t', 0, 0).remove('&'), a->isEnabled());
             popup->close();
         }
     });
@@ -683,6 +692,20 @@ TEST(DrawingView, ThePopupMenuIsTheDrawingMenuOfTheFileAndRunsAtTheClick)
     poll.stop();
     EXPECT_TRUE(event.isAccepted());
     EXPECT_EQ(shown, menu);
+    QStringList shownTexts;
+    bool sceneItemEnabled = false, groupEnabled = true;
+    for (const auto& item : items) {
+        shownTexts << item.first;
+        if (item.first == QStringLiteral("Hide Scene Background Colour"))
+            sceneItemEnabled = item.second;
+        if (item.first == QStringLiteral("Group"))
+            groupEnabled = item.second;
+    }
+    // The view's update slot gave the text; the drawing commands nobody
+    // answers yet are off.
+    EXPECT_TRUE(shownTexts.contains(QStringLiteral("Hide Scene Background Colour"))) << shownTexts.join('|').toStdString();
+    EXPECT_TRUE(sceneItemEnabled);
+    EXPECT_FALSE(groupEnabled);
     // At the click, moved up only as far as the screen needs.
     EXPECT_LE(std::abs(shownAt.x() - global.x()), 2);
     EXPECT_LE(shownAt.y(), global.y() + 2);
