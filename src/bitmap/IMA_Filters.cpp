@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -172,13 +173,20 @@ void IMA_Filters::filterKeying(t_ColorSpace kind, QColor key, int minimum, int m
     Announce(progress, w, "Applying keying...");
     QImage matte(source.size(), resultFormat);
     const double scale = (maximum != minimum) ? (double(maximum) - double(minimum)) / 255.0 : 1.0;
+    // Row starts looked up once: the walk goes down each column.
+    std::vector<const QRgb*> srcRows(h);
+    std::vector<QRgb*> matteRows(h);
+    for (int y = 0; y < h; ++y) {
+        srcRows[y] = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        matteRows[y] = reinterpret_cast<QRgb*>(matte.scanLine(y));
+    }
     for (int x = 0; x < w; ++x) {
         if (StepCancelled(progress)) {
             destination = QImage();
             return;
         }
         for (int y = 0; y < h; ++y) {
-            const QRgb p = reinterpret_cast<const QRgb*>(src.constScanLine(y))[x];
+            const QRgb p = srcRows[y][x];
             float d = 0.f;
             if (kind == eChromaRGB) {
                 const float dr = float(qRed(p) - kr), dg = float(qGreen(p) - kg), db = float(qBlue(p) - kb);
@@ -194,7 +202,7 @@ void IMA_Filters::filterKeying(t_ColorSpace kind, QColor key, int minimum, int m
             double v = double(d) - minimum;
             if (maximum != minimum)
                 v = v / scale;
-            reinterpret_cast<QRgb*>(matte.scanLine(y))[x] = qRgba(0, 0, 0, ClampByte(v));
+            matteRows[y][x] = qRgba(0, 0, 0, ClampByte(v));
         }
     }
 
@@ -203,30 +211,56 @@ void IMA_Filters::filterKeying(t_ColorSpace kind, QColor key, int minimum, int m
         Announce(progress, double(w) * intensity, "Applying Filter...");
         const int* kernel = effect == eGaussian ? kGaussian : effect == eDistance ? kPyramid : kBox;
         const bool morph = effect == eErode || effect == eDilate;
+        // The whole kernel's weight, summed in the same order as at the edges.
+        float fullTotal = 0.f;
+        for (int k = 0; k < 25; ++k)
+            fullTotal += float(kernel[k]);
+        // The passes run on the alpha plane alone.
+        std::vector<unsigned char> plane(size_t(w) * h), next(size_t(w) * h);
+        for (int y = 0; y < h; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(matte.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                plane[size_t(y) * w + x] = static_cast<unsigned char>(qAlpha(row[x]));
+        }
+        bool filteredOnce = false;
         for (int pass = 0; pass < intensity; ++pass) {
-            QImage next = filtered.copy();
             for (int x = 0; x < w; ++x) {
                 if (StepCancelled(progress)) {
                     destination = QImage();
                     return;
                 }
+                const bool innerColumn = x >= 2 && x < w - 2;
                 for (int y = 0; y < h; ++y) {
                     float total = 0.f, sum = 0.f, count = 0.f;
-                    for (int k = 0; k < 25; ++k) {
-                        const int xx = x + (k % 5) - 2, yy = y + (k / 5) - 2;
-                        if (xx < 0 || xx >= w || yy < 0 || yy >= h)
-                            continue;
-                        const int weight = kernel[k];
-                        total += float(weight);
-                        const int a = qAlpha(reinterpret_cast<const QRgb*>(filtered.constScanLine(yy))[xx]);
-                        if (morph) {
-                            if (a != 0)
-                                count += float(weight);
-                        } else {
-                            sum += float(weight) * float(a);
+                    if (innerColumn && y >= 2 && y < h - 2) {
+                        total = fullTotal;
+                        const unsigned char* at = &plane[size_t(y - 2) * w + (x - 2)];
+                        for (int k = 0; k < 25; ++k) {
+                            const int a = at[size_t(k / 5) * w + (k % 5)];
+                            if (morph) {
+                                if (a != 0)
+                                    count += float(kernel[k]);
+                            } else {
+                                sum += float(kernel[k]) * float(a);
+                            }
+                        }
+                    } else {
+                        for (int k = 0; k < 25; ++k) {
+                            const int xx = x + (k % 5) - 2, yy = y + (k / 5) - 2;
+                            if (xx < 0 || xx >= w || yy < 0 || yy >= h)
+                                continue;
+                            const int weight = kernel[k];
+                            total += float(weight);
+                            const int a = plane[size_t(yy) * w + xx];
+                            if (morph) {
+                                if (a != 0)
+                                    count += float(weight);
+                            } else {
+                                sum += float(weight) * float(a);
+                            }
                         }
                     }
-                    const int own = qAlpha(reinterpret_cast<const QRgb*>(filtered.constScanLine(y))[x]);
+                    const int own = plane[size_t(y) * w + x];
                     double alpha;
                     if (effect == eErode)
                         alpha = (count == total) ? own : 0;
@@ -234,10 +268,19 @@ void IMA_Filters::filterKeying(t_ColorSpace kind, QColor key, int minimum, int m
                         alpha = (count != 0.f) ? 255 : own;
                     else
                         alpha = total != 0.f ? double(sum / total) : 0.0;
-                    reinterpret_cast<QRgb*>(next.scanLine(y))[x] = qRgba(0, 0, 0, ClampByte(alpha));
+                    next[size_t(y) * w + x] = static_cast<unsigned char>(ClampByte(alpha));
                 }
             }
-            filtered = next;
+            plane.swap(next);
+            filteredOnce = true;
+        }
+        if (filteredOnce) {
+            filtered = QImage(source.size(), resultFormat);
+            for (int y = 0; y < h; ++y) {
+                QRgb* row = reinterpret_cast<QRgb*>(filtered.scanLine(y));
+                for (int x = 0; x < w; ++x)
+                    row[x] = qRgba(0, 0, 0, plane[size_t(y) * w + x]);
+            }
         }
     }
 

@@ -12,10 +12,15 @@
 #include "support/WaitFor.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +29,70 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+// Runs act on the next visible modal T that match accepts, once it shows. A
+// dialog the action leaves open fails the test and is rejected, so no test hangs.
+template <class T>
+void WhenModal(std::function<void(T*)> act, std::function<bool(T*)> match = [](T*) { return true; })
+{
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, act, match] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible() && match(dialog)) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            QTimer::singleShot(10000, dialog, [dialog] {
+                if (dialog->isVisible()) {
+                    ADD_FAILURE() << "the dialog stayed open";
+                    dialog->reject();
+                }
+            });
+            act(dialog);
+        } else if (clock->elapsed() > 20000) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
+        }
+    });
+    timer->start();
+}
+
+// Answers the next file dialog with the given names of folder (none cancels):
+// the names as typed into the name field, then Open. answered, when given,
+// turns true once the dialog has been answered.
+inline void AnswerFileDialog(const QString& folder, const QStringList& names, bool* answered = nullptr)
+{
+    WhenModal<QFileDialog>([folder, names, answered](QFileDialog* dialog) {
+        if (answered)
+            *answered = true;
+        if (names.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(folder);
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        QString typed;
+        for (const QString& n : names)
+            typed += QStringLiteral("\"%1\" ").arg(n);
+        edit->setText(typed.trimmed());
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+// Runs ImageMagick's convert with args.
+inline void Magick(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable("convert"), args);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
 
 struct RecordedMessage {
     int type;

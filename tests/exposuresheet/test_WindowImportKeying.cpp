@@ -27,45 +27,6 @@
 
 namespace {
 
-// Runs act on the next modal T once it shows.
-template <class T> void WhenModal(std::function<void(T*)> act)
-{
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, act] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            // A dialog the action did not end fails the test instead of hanging it.
-            QTimer::singleShot(10000, dialog, [dialog] {
-                if (dialog->isVisible()) {
-                    ADD_FAILURE() << "the dialog stayed open";
-                    dialog->reject();
-                }
-            });
-            act(dialog);
-        } else if (clock->elapsed() > 20000) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
-        }
-    });
-    timer->start();
-}
-
-void Magick(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStandardPaths::findExecutable("convert"), args);
-    ASSERT_TRUE(p.waitForFinished(20000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-}
-
 class WindowImportKeying : public DialogTest {
 protected:
     void SetUp() override
@@ -82,26 +43,7 @@ protected:
     QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     // Answers the next file dialog with the given names of dir (none cancels).
-    void AnswerFiles(const QStringList& names)
-    {
-        const QString folder = dir.path();
-        WhenModal<QFileDialog>([folder, names](QFileDialog* dialog) {
-            if (names.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->setDirectory(folder);
-
-            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(edit, nullptr);
-            QString typed;
-            for (const QString& n : names)
-                typed += QStringLiteral("\"%1\" ").arg(n);
-            // The names as typed into the name field, then Open.
-            edit->setText(typed.trimmed());
-            static_cast<QDialog*>(dialog)->accept();
-        });
-    }
+    void AnswerFiles(const QStringList& names) { AnswerFileDialog(dir.path(), names); }
 
     static void Choose(QComboBox* combo, int row)
     {

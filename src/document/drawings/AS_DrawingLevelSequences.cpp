@@ -27,6 +27,23 @@
 
 AS_BitmapVectorizer::~AS_BitmapVectorizer() = default;
 UT_ImportProviderAbstract::~UT_ImportProviderAbstract() = default;
+IM_BmpVectorize* UT_ImportProviderAbstract::CreateBmpVectorize(const AS_CellIterator&, CAnimationSetObj*,
+                                                               eVectorizationType, bool)
+{
+    return nullptr;
+}
+IM_BmpVectorize* UT_ImportProviderAbstract::CreateFilesBmpVectorize(const AS_CellIterator&, CAnimationSetObj*,
+                                                                    const std::vector<PL_FileSpec>&, unsigned char,
+                                                                    unsigned int, eVectorizationType)
+{
+    return nullptr;
+}
+IM_BmpVectorize* UT_ImportProviderAbstract::CreateBitmapsBmpVectorize(const AS_CellIterator&, CAnimationSetObj*,
+                                                                      const std::vector<BM_Bitmap*>&, unsigned char,
+                                                                      unsigned int, eVectorizationType)
+{
+    return nullptr;
+}
 UT_ImportProviderAbstract* UT_ImportProviderAbstract::_instance = nullptr;
 
 bool UT_ImportProviderAbstract::VectorizeBmp(const AS_CellIterator&, CAnimationSetObj*,

@@ -1,7 +1,9 @@
 #pragma once
 // What the document needs of the import subsystem, which sits above it: a
-// bitmap vectoriser for bitmaps dropped into vector elements and the movie
-// imports of library drops. The import subsystem installs its provider at
+// bitmap vectoriser for bitmaps dropped into vector elements, the movie
+// imports of library drops, and the factory of the import subsystem's
+// bitmap vectoriser (IM_BmpVectorize, declared by the bitmap library) for the
+// windows that vectorise files, scans and bitmap elements. The import subsystem installs its provider at
 // start-up; without one no bitmap is vectorised and no movie imported.
 
 #include "core/strings/UT_String.h"
@@ -11,9 +13,11 @@
 #include <vector>
 
 class AS_CellIterator;
+class BM_Bitmap;
 class CAnimationSetObj;
 class CDopeSheetObj;
 class CPersistentObjBase;
+class IM_BmpVectorize;
 class PL_FileSpec;
 class UT_Command;
 class UT_Progress;
@@ -58,6 +62,22 @@ public:
     // recorded on the project's undo manager. The base vectorises nothing.
     virtual bool VectorizeBmp(const AS_CellIterator& cell, CAnimationSetObj* project,
                               const std::vector<PL_FileSpec>& files, UT_Progress* progress);
+
+    // New vectorisers, owned by the caller; null from a provider that has
+    // none. Over the bitmap element under the cursor (flag: the vectoriser's
+    // converter option):
+    virtual IM_BmpVectorize* CreateBmpVectorize(const AS_CellIterator& cursor, CAnimationSetObj* project,
+                                                eVectorizationType type, bool flag);
+    // Over image files, loaded in order; threshold 0-255, filter flags (1
+    // none, 2 mean 5, 4 mean 9, 32 high-pass, 128 sharpening).
+    virtual IM_BmpVectorize* CreateFilesBmpVectorize(const AS_CellIterator& cursor, CAnimationSetObj* project,
+                                                     const std::vector<PL_FileSpec>& files, unsigned char threshold,
+                                                     unsigned int filter, eVectorizationType type);
+    // Over bitmaps in memory (duplicated; the caller keeps its own).
+    virtual IM_BmpVectorize* CreateBitmapsBmpVectorize(const AS_CellIterator& cursor, CAnimationSetObj* project,
+                                                       const std::vector<BM_Bitmap*>& bitmaps,
+                                                       unsigned char threshold, unsigned int filter,
+                                                       eVectorizationType type);
 
     // The installed provider (not owned), or null.
     static UT_ImportProviderAbstract* _instance;

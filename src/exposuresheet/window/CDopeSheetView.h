@@ -75,6 +75,9 @@ public slots:
     void DoUpdateSelection_deferred();
     // Import with keying
     void OnDopeSheetImportImagesWithKeying();
+    // Import and vectorise (CDopeSheetView_Vectorize.cpp)
+    void OnImportAndVectorize();
+    void OnUpdateImportAndVectorize(GUT_CmdUI* record);
 
     // Sound, media and lip-sync (CDopeSheetViewSound.cpp)
     void OnSelectSound();

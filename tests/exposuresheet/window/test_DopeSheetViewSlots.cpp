@@ -34,7 +34,7 @@ const std::set<std::string> kAwaited = {
     "OnCreateAdvancedCycle()", "OnUpdateDrawingsFromTemplate()", "OnVectorizeBitmapLevel()",
     "copy()", "cut()", "paste()", "OnEditPasteNewObject()", "OnClear()", "OnImportSound()",
     "OnDopeSheetImportImages()",
-    "OnImportMovie()", "OnImportFromPlugin()", "OnImportAndVectorize()", "OnImportAndVectorizeTextureOnly()",
+    "OnImportMovie()", "OnImportFromPlugin()", "OnImportAndVectorizeTextureOnly()",
     "OnImportAndVectorizeToPanel()", "OnTWAINAcquire()", "OnMenuTWAINAcquire()", "OnTWAINAcquireAndVectorize()",
     "OnTWAINSelectSource()", "OnGrabberSelectDevice()", "OnGrabberWithoutUI()", "OnGrabberWithUI()",
     "OnTwainMode()", "OnVfwMode()", "OnDopeSheetShowBmp()", "OnUpdateallthumbnails()",
