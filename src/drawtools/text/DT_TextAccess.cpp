@@ -77,7 +77,9 @@ void DT_TextAccess::SetCurrentPosition(UT_NodePosition position)
 void DT_TextAccess::SetCurrentTextLayer(const GR_TextLayer* layer)
 {
     if (!layer || !layer->GetTextNode()) {
+        // A run of typing never spans an undo or a reset of the tool.
         m_layer = nullptr;
+        m_typing = false;
         return;
     }
     m_position = UT_NodePosition(layer->GetTextNode());

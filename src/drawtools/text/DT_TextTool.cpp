@@ -427,6 +427,8 @@ int DT_TextTool::GetCursor(const UT_Point& point)
     const GR_Point2d p = toModel(point);
     switch (m_mode) {
     case kTyping:
+        // The box follows the text typed since the last paint.
+        refreshCorners();
         if (PointIsOnHandle(p))
             return kLeftRight;
         if (PointIsOnBorder(p))

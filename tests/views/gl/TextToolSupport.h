@@ -85,7 +85,7 @@ public:
         return model;
     }
     // Model units per widget pixel along x.
-    double UnitsPerPixel() const { return ToModel(QPoint(101, 0)).x - ToModel(QPoint(1, 0)).x; }
+    double UnitsPerPixel() const { return (ToModel(QPoint(101, 0)).x - ToModel(QPoint(1, 0)).x) / 100.0; }
 
     void Click(const QPoint& at) const { QTest::mouseClick(editor->Canvas(), Qt::LeftButton, {}, at); }
     void Drag(const QPoint& from, const QPoint& to) const
