@@ -359,6 +359,8 @@ bool DT_TextTool::OnKeyDown(PL_Keyboard::Key key, bool, const UT_String& text)
     }
     if (m_mode != kTyping)
         return false;
+    // The drawing may have gone meanwhile (an undo of its creation).
+    m_access = currentAccess();
     if (key.escapeKey() || key.code() == Qt::Key_Escape) {
         StopTyping();
         if (m_access)
@@ -394,7 +396,8 @@ void DT_TextTool::Draw(CGraphicOps& ops)
     static const VS_RGBA kWhite(255, 255, 255, 255);
     switch (m_mode) {
     case kTyping: {
-        if (!m_access)
+        m_access = currentAccess();
+        if (!m_access || !m_access->GetCurrentTextLayer())
             return;
         m_access->DrawCurrentWithSelection(ops);
         refreshCorners();
@@ -428,6 +431,7 @@ int DT_TextTool::GetCursor(const UT_Point& point)
     switch (m_mode) {
     case kTyping:
         // The box follows the text typed since the last paint.
+        m_access = currentAccess();
         refreshCorners();
         if (PointIsOnHandle(p))
             return kLeftRight;

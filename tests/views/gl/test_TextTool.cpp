@@ -229,6 +229,13 @@ TEST(TextTool, OnAnEmptyCellTheFirstClickCreatesTheDrawing)
     // One step takes drawing and object away.
     ASSERT_TRUE(t.Undo().Undo());
     EXPECT_EQ(t.editor->CurrentDrawing(), nullptr);
+    // Keys and paints then find no object to edit.
+    t.Type("late");
+    t.editor->Grab();
+    EXPECT_EQ(t.editor->CurrentDrawing(), nullptr);
+    ASSERT_TRUE(t.Undo().Redo());
+    ASSERT_NE(t.editor->CurrentDrawing(), nullptr);
+    EXPECT_EQ(t.editor->CurrentDrawing()->GetTextLayerCount(), 1);
 }
 
 TEST(TextTool, TheCaretBlinksAtHalfTheFlashTimeAndEveryKeyShowsIt)
