@@ -45,7 +45,7 @@ struct PaintSetup {
         ink = AddColour(editor, CM_Rgba(0, 0, 0, 255))->GetColorId();
         red = AddColour(editor, CM_Rgba(230, 20, 20, 255))->GetColorId();
         green = AddColour(editor, CM_Rgba(20, 200, 20, 255))->GetColorId();
-        editor.DrawingTools().SelectTool(DT_DrawingToolManager::kPaint);
+        editor.DrawingTools().OnPaintTool();  // as the menu action does
         UseColour(editor, red);
         Context(editor).GetSettings()->m_gapValue = DT_ToolsSettings::kGapDisabled;
     }
@@ -199,7 +199,7 @@ TEST(PaintToolWindow, UnpaintClearsAFillHidesConnectedLinesOfOneStyleAndLeavesPa
     Click(s.editor, QPoint(100, 110));
     ASSERT_EQ(s.FillIdAt(s.M(100, 110)), int(s.red.Value()));
 
-    s.editor.DrawingTools().SelectTool(DT_DrawingToolManager::kUnpaint);
+    s.editor.DrawingTools().OnUnpaintTool();
     UndoRoundTrip trip(*s.editor.Project());
     trip.Run([&] { Click(s.editor, QPoint(100, 110)); });
     EXPECT_EQ(s.UndoLabel(), UT_String("Unpaint Tool"));
