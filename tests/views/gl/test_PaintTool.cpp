@@ -19,6 +19,8 @@
 #include "vector/graphics/GR_Color.h"
 #include "views/canvas/CCanvasView.h"
 #include "views/tools/DT_ToolsSettings.h"
+#include "vector/pages/GR_PageElementStyle.h"
+#include "vector/pages/GR_PageObj.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -311,6 +313,51 @@ TEST(PaintToolWindow, TheGapDistanceNeverExceedsOneHundredModelUnits)
     ASSERT_LT(8 * Unit(s.editor), 100.0);
     Click(s.editor, QPoint(160, 120));
     EXPECT_NEAR(DT_BasePaintTool::m_epsilon, 8 * Unit(s.editor), 1e-3 * 8 * Unit(s.editor));
+}
+
+TEST(PaintToolWindow, InsideAPageElementsFrameAnOpenAreaFillsAgainstTheFrameAndTheClosingLayerGoes)
+{
+    PaintSetup s;
+    s.editor.Goto(s.editor.Page(), 0);
+    AS_CellIterator it(AS_GlobalCellIteratorObservable);
+    AS_DopeSheetDrawingObj* cell = it.CreateDrawing(nullptr);
+    ASSERT_NE(cell, nullptr);
+    cell->CreateDrawing();
+    auto* page = dynamic_cast<GR_PageObj*>(cell->GetDrawingObj());
+    ASSERT_NE(page, nullptr);
+    // A frame of 160 by 120 pixels around the canvas centre.
+    auto* style = new GR_PageElementStyle(GR_PageElementStyle::Type(0));
+    GR_BezierPath2d frame;
+    for (const QPoint& p : {QPoint(80, 180), QPoint(240, 180), QPoint(240, 60), QPoint(80, 60), QPoint(80, 180)})
+        frame.Append(s.M(p.x(), p.y()), true);
+    style->SetFrameCountour({frame});
+    const UT_Id styleId = UT_Id::FromInt64(7300);
+    GR_PageElementStyleRepository::Instance().AddStyleWithID(style, styleId);
+    GR_PageElementObj* element = page->CreatePageElement(new GR_VectorDrawingObj);
+    element->SetStyleID(styleId, false);
+    page->AddPageElement(element, true);
+    page->SetCurrentPageElement(element);
+    AS_GlobalCellIteratorObservable.UpdateAllObserver(
+        nullptr, AS_CellIteratorObserverData(AS_CellIteratorObserverData::SelectionChanged));
+    GR_VectorDrawingObj* content = element->GetContent();
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(Context(s.editor).GetCurrentDrawingAccess().GetCurrentDrawing(), content);
+
+    // One line across the frame: above it an area open but for the frame.
+    AddStrokes(s.editor, {Stroke({s.M(40, 120), s.M(280, 120)}, s.ink, GR_LineStyle::ThickLine,
+                                 float(3 * Unit(s.editor)))});
+    const int layers = content->GetLayerCount();
+    UndoRoundTrip trip(*s.editor.Project());
+    trip.Run([&] { Click(s.editor, QPoint(160, 90)); });
+    EXPECT_EQ(s.UndoLabel(), UT_String("Paint Tool"));
+    GR_Contour* filled = content->FindContainingContour(s.M(160, 90));
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(filled->GetInsideColor()->GetColorID(), s.red);
+    EXPECT_EQ(content->FindContainingContour(s.M(160, 150)), nullptr) << "below the line stays empty";
+    EXPECT_EQ(content->FindContainingContour(s.M(20, 20)), nullptr) << "outside the frame stays empty";
+    for (int i = 0; i < content->GetLayerCount(); ++i)
+        EXPECT_NE(int(content->GetLayerAt(unsigned(i))->GetType()), 7) << "the closing layer is gone";
+    EXPECT_GE(content->GetLayerCount(), layers);
 }
 
 // ---- placement ----
