@@ -192,7 +192,9 @@ int DT_BasePaintTool::GetCursor(const UT_Point&)
 
 GR_DrawingAccess& DT_BasePaintTool::SafeCurrentDrawingAccessForDrawing(DT_ToolContext& context, GR_DrawingObj* drawing)
 {
-    GR_DrawingAccess& access = SafeCurrentDrawingAccess(context);
+    // Not rebound to the cell's drawing first: the drawing may be another
+    // frame's, and the access must not depend on a manager.
+    GR_DrawingAccess& access = dynamic_cast<DT_VectorToolContext&>(context).DrawingAccess();
     if (access.GetCurrentDrawing() != drawing)
         access.SetCurrentDrawing(drawing);
     return access;
@@ -232,7 +234,7 @@ void DT_BasePaintTool::PaintRegionAt(DT_ToolContext& context, GR_DrawingObj* dra
 void DT_BasePaintTool::PaintLineStyle(DT_ToolContext& context, GR_DrawingObj* drawing, GR_VectorStroke* stroke,
                                       PaintTool kind)
 {
-    GR_DrawingAccess& access = SafeCurrentDrawingAccess(context);
+    GR_DrawingAccess& access = dynamic_cast<DT_VectorToolContext&>(context).DrawingAccess();
     GR_VectorDrawingObj* previous = access.GetCurrentDrawing();
     if (previous != drawing)
         access.SetCurrentDrawing(drawing);
