@@ -88,3 +88,8 @@ class DT_UnpaintTool : public DT_BasePaintTool {
 public:
     explicit DT_UnpaintTool(DT_ToolContext* context) : DT_BasePaintTool(context, kUnpaint) {}
 };
+
+// Puts the rows of the paint (9) and unpaint (21) tools into the tool table of
+// vector elements. Done when the library loads; call it again after something
+// emptied the table.
+void DT_AddPaintToolRows();

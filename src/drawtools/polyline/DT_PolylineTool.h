@@ -96,3 +96,8 @@ private:
     std::map<UT_NodePosition, std::vector<GR_StrokeData>> m_inserts;
     std::vector<GR_VectorStroke*> m_erases;
 };
+
+// Puts the row of the polyline tool (15) into the tool table of vector
+// elements. Done when the library loads; call it again after something
+// emptied the table.
+void DT_AddPolylineToolRow();

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace painttest;
@@ -66,6 +67,9 @@ struct PaintSetup {
     UT_String UndoLabel() const { return editor.Project()->GetUndoRedoManager()->GetUndoLabel(); }
     size_t UndoCount() const { return editor.Project()->GetUndoRedoManager()->GetUndoCount(); }
 
+    // Before the editor: its manager makes its tools from the table, which
+    // other tests of the program may have emptied.
+    const bool rows = (DT_AddPaintToolRows(), true);
     EditorFixture editor;
     GR_VectorDrawingObj* drawing = nullptr;
     CM_ColorId_t ink, red, green;
@@ -128,11 +132,17 @@ TEST(PaintToolWindow, AClickInsideClosedLineArtFillsThatAreaAsAFloodFillWouldAnd
     const GR_Point2d inside = s.M(100, 110);
 
     const QImage before = s.editor.Grab().convertToFormat(QImage::Format_RGB32);
+    // The frame's line art alone (the field grid drawn under it is no boundary).
+    QImage lineArt = before;
+    for (int y = 0; y < lineArt.height(); ++y)
+        for (int x = 0; x < lineArt.width(); ++x) {
+            const QRgb p = lineArt.pixel(x, y);
+            lineArt.setPixel(x, y, std::max({qRed(p), qGreen(p), qBlue(p)}) < 80 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
     TestTempDir dir;
     const QString art_png = QString::fromStdString(dir.file("art.png"));
     const QString filled_png = QString::fromStdString(dir.file("filled.png"));
-    ASSERT_TRUE(before.save(art_png));
-    before.save("/tmp/t3_before.png");
+    ASSERT_TRUE(lineArt.save(art_png));
 
     UndoRoundTrip trip(*s.editor.Project());
     const UndoRoundTrip::Result r = trip.Run([&] { Click(s.editor, click); });
@@ -143,7 +153,6 @@ TEST(PaintToolWindow, AClickInsideClosedLineArtFillsThatAreaAsAFloodFillWouldAnd
     EXPECT_EQ(s.FillIdAt(s.M(20, 20)), 0) << "the paper stays empty";
 
     const QImage after = s.editor.Grab().convertToFormat(QImage::Format_RGB32);
-    after.save("/tmp/t3_after.png");
     ASSERT_EQ(after.size(), before.size());
     const std::vector<bool> painted = Changed(before, after);
 
@@ -154,7 +163,7 @@ TEST(PaintToolWindow, AClickInsideClosedLineArtFillsThatAreaAsAFloodFillWouldAnd
                                                    filled_png});
     ASSERT_EQ(code, 0);
     const QImage flooded = QImage(filled_png).convertToFormat(QImage::Format_RGB32);
-    const std::vector<bool> reference = Changed(before, flooded);
+    const std::vector<bool> reference = Changed(lineArt, flooded);
     const int w = before.width(), h = before.height();
     EXPECT_GT(Count(reference), 1000u);
     EXPECT_GT(Count(painted), 1000u);

@@ -72,6 +72,9 @@ struct PolySetup {
         return false;
     }
 
+    // Before the editor: its manager makes its tools from the table, which
+    // other tests of the program may have emptied.
+    const bool rows = (DT_AddPolylineToolRow(), true);
     EditorFixture editor;
     GR_VectorDrawingObj* drawing = nullptr;
     CM_ColorId_t ink;
