@@ -39,6 +39,7 @@
 #include "core/platform/PL_DeviceContext.h"
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 class BM_Bitmap;
@@ -419,7 +420,22 @@ public:
     const VS_CanvasObjId& GetColorRefId() const { return m_colorRefId; }
     const VS_RGBA& GetColorRefColour() const { return m_colorRefColour; }
 
+    // What a back end prepares from a display list's records (device paths,
+    // stroke outlines) to reuse on the next replay. The list owns it and drops
+    // it whenever its records or arrays change.
+    struct ReplayMemo {
+        virtual ~ReplayMemo() = default;
+    };
+    // Set by a list around its replay: the slot of its memo (null outside a
+    // replay) and the byte position of the record being replayed.
+    struct ReplayPoint {
+        std::unique_ptr<ReplayMemo>* memo = nullptr;
+        unsigned record = 0;
+    };
+    ReplayPoint& Replay() { return m_replay; }
+
 protected:
+    ReplayPoint m_replay;
     PL_Window m_window;
     float m_pointSize = 1.0f;
     unsigned m_drawCounter = 0;

@@ -48,6 +48,7 @@ VS_CanvasObj::~VS_CanvasObj() = default;
 
 unsigned VS_CanvasObj::Grow(unsigned length)
 {
+    m_memo.reset();
     const unsigned at = m_streamBytes;
     const unsigned needed = m_streamBytes + length;
     if (needed >= m_streamCapacity) {
@@ -114,6 +115,7 @@ void VS_CanvasObj::SetDirty(bool dirty)
     m_stream.reset();
     m_streamBytes = m_streamCapacity = 0;
     m_usedMemory = 0;
+    m_memo.reset();
 }
 
 void VS_CanvasObj::Bind(VS_Canvas& canvas, VS_RGBA* colours)
@@ -145,17 +147,23 @@ void VS_CanvasObj::Draw(CGraphicOps& ops, VS_ColorTransform* transform, bool cul
         return;
     struct Guard {
         bool& flag;
-        explicit Guard(bool& f) : flag(f)
+        VS_Canvas::ReplayPoint& point;
+        VS_Canvas::ReplayPoint outer;
+        Guard(bool& f, VS_Canvas::ReplayPoint& p, std::unique_ptr<VS_Canvas::ReplayMemo>* memo)
+            : flag(f), point(p), outer(p)
         {
             flag = true;
             ++g_replayDepth;
+            point.memo = memo;
+            point.record = 0;
         }
         ~Guard()
         {
             flag = false;
             --g_replayDepth;
+            point = outer;
         }
-    } guard(m_replaying);
+    } guard(m_replaying, canvas->Replay(), &m_memo);
     using namespace VS_Record;
 
     // Colours to use.
@@ -211,6 +219,7 @@ void VS_CanvasObj::Draw(CGraphicOps& ops, VS_ColorTransform* transform, bool cul
     while (pos < m_streamBytes) {
         const uint32_t tag = TagAt(pos);
         unsigned next = NextPrimitive(pos);
+        guard.point.record = pos;
         switch (tag) {
         case 1: {
             const auto* r = RecordAt<BeginFlatObject>(pos);

@@ -145,14 +145,25 @@ public:
     unsigned PrimitiveEnd() const { return m_streamBytes; }
     unsigned StreamCapacity() const { return m_streamCapacity; }
 
-    VS_ArrayType<VS_Vector>& Vertices() { return m_vertices; }
+    // Writable arrays: what a back end prepared from them is dropped.
+    VS_ArrayType<VS_Vector>& Vertices()
+    {
+        m_memo.reset();
+        return m_vertices;
+    }
     VS_ArrayType<VS_RGBA>& Colours() { return m_colours; }
-    VS_ArrayType<unsigned long>& Indices() { return m_indices; }
+    VS_ArrayType<unsigned long>& Indices()
+    {
+        m_memo.reset();
+        return m_indices;
+    }
     VS_ArrayType<VS_TextureCoord>& TexCoords() { return m_texCoords; }
     VS_ArrayType<VS_CanvasTexturePtr>& Textures() { return m_textures; }
     const VS_ArrayType<VS_Vector>& Vertices() const { return m_vertices; }
     const VS_ArrayType<VS_RGBA>& Colours() const { return m_colours; }
     const VS_ArrayType<unsigned long>& Indices() const { return m_indices; }
+    // Whether a back end keeps something prepared from the last replay.
+    bool HasReplayMemo() const { return m_memo != nullptr; }
 
 private:
     unsigned Grow(unsigned length);
@@ -172,6 +183,7 @@ private:
     unsigned m_streamCapacity = 0;
     mutable unsigned m_usedMemory = 0;
     bool m_replaying = false; // a list that refers to itself draws once
+    std::unique_ptr<VS_Canvas::ReplayMemo> m_memo;
 };
 
 // The process-wide cache of shaders, keyed by canvas-object id and scale.

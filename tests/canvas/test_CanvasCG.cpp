@@ -626,3 +626,146 @@ TEST(CanvasCG, WindowCanvasDrawsOnlyInsideTheGuard)
     prefs->SetRendererType(renderer);
     PL_Window::SetAdapter(previousAdapter);
 }
+
+namespace {
+// A list of a filled square (two contours, the second one small) and a wide
+// stroked bent line, recorded on the canvas itself.
+std::unique_ptr<VS_CanvasObj> RecordPaths(VS_CanvasCG& c)
+{
+    c.Begin(false);
+    Rect(c, 4, 4, 24, 24);
+    c.BeginSubPath();
+    c.AddVertice(VS_Vector(40, 30, 0));
+    c.AddVertice(VS_Vector(46, 30, 0));
+    c.AddVertice(VS_Vector(46, 36, 0));
+    c.EndObject();
+    c.SetFillColor(kRed);
+    c.FillPath();
+    c.SetLineWidth(4);
+    c.BeginPath();
+    c.AddVertice(VS_Vector(30, 4, 0));
+    c.AddVertice(VS_Vector(30, 20, 0));
+    c.AddVertice(VS_Vector(56, 20, 0));
+    c.EndObject();
+    c.SetStrokeColor(kBlue);
+    c.StrokePath();
+    c.SetLineWidth(1);
+    return std::unique_ptr<VS_CanvasObj>(c.End());
+}
+
+std::vector<VS_RGBA> Pixels(VS_CanvasCG& c)
+{
+    std::vector<VS_RGBA> all;
+    for (unsigned y = 0; y < H; ++y)
+        for (unsigned x = 0; x < W; ++x)
+            all.push_back(c.GetPixel(x, y));
+    return all;
+}
+
+void Clear(VS_CanvasCG& c)
+{
+    c.EndDraw(true);
+    ASSERT_TRUE(c.BeginDraw(true, true, false));
+}
+} // namespace
+
+TEST(CanvasCG, ReplayedListsReusePreparedPathsUntilTheListOrTransformChanges)
+{
+    Canvas f;
+    Ops ops(&f.c);
+    std::unique_ptr<VS_CanvasObj> list = RecordPaths(f.c);
+    EXPECT_FALSE(list->HasReplayMemo());
+    const VS_Vector lo(-1e6f, -1e6f, 0), hi(1e6f, 1e6f, 0);
+    list->Draw(ops, nullptr, false, lo, hi, 255);
+    EXPECT_TRUE(list->HasReplayMemo());
+    const std::vector<VS_RGBA> first = Pixels(f.c);
+    EXPECT_EQ(f.c.GetPixel(10, 10), kRed);
+    EXPECT_EQ(f.c.GetPixel(43, 31), kRed) << "the second contour";
+    EXPECT_EQ(f.c.GetPixel(30, 12), kBlue);
+    EXPECT_EQ(f.c.GetPixel(45, 20), kBlue);
+    EXPECT_EQ(f.c.GetPixel(30, 40), kWhite);
+
+    // Replayed again from what was prepared: the same pixels.
+    Clear(f.c);
+    list->Draw(ops, nullptr, false, lo, hi, 255);
+    EXPECT_EQ(Pixels(f.c), first);
+
+    // Culled to the square, the second contour is left out of the fill.
+    Clear(f.c);
+    list->Draw(ops, nullptr, true, VS_Vector(0, 0, 0), VS_Vector(26, 26, 0), 255);
+    EXPECT_EQ(f.c.GetPixel(10, 10), kRed);
+    EXPECT_EQ(f.c.GetPixel(43, 31), kWhite);
+    Clear(f.c);
+    list->Draw(ops, nullptr, false, lo, hi, 255);
+    EXPECT_EQ(Pixels(f.c), first);
+
+    // A moved model space moves the replay.
+    Clear(f.c);
+    VS_Matrix shift;
+    shift.TranslateMatrix(0, 20, 0);
+    f.c.PushMatrix();
+    f.c.AddModelMatrix(shift);
+    list->Draw(ops, nullptr, false, lo, hi, 255);
+    f.c.PopMatrix();
+    EXPECT_EQ(f.c.GetPixel(10, 10), kWhite);
+    EXPECT_EQ(f.c.GetPixel(10, 30), kRed);
+    EXPECT_EQ(f.c.GetPixel(45, 40), kBlue);
+    EXPECT_EQ(f.c.GetPixel(45, 20), kWhite);
+
+    // Back in place, the canvas's own line width set: the list sets its own.
+    Clear(f.c);
+    f.c.SetLineWidth(9);
+    list->Draw(ops, nullptr, false, lo, hi, 255);
+    EXPECT_EQ(Pixels(f.c), first);
+
+    // Changed vertices drop what was prepared: the replay shows the change.
+    for (VS_Vector& v : list->Vertices())
+        if (v.x == 24)
+            v.x = 14;
+    EXPECT_FALSE(list->HasReplayMemo());
+    Clear(f.c);
+    list->Draw(ops, nullptr, false, lo, hi, 255);
+    EXPECT_EQ(f.c.GetPixel(10, 10), kRed);
+    EXPECT_EQ(f.c.GetPixel(20, 10), kWhite) << "the square is narrower now";
+
+    // A dirty list holds nothing and draws nothing.
+    list->SetDirty(true);
+    EXPECT_FALSE(list->HasReplayMemo());
+    Clear(f.c);
+    list->Draw(ops, nullptr, false, lo, hi, 255);
+    EXPECT_EQ(f.c.GetPixel(10, 10), kWhite);
+    EXPECT_EQ(f.c.GetPixel(30, 12), kWhite);
+}
+
+TEST(CanvasCG, ReplayedStrokeOutlinesMatchTheDirectStroke)
+{
+    // Bent wide lines with round joins and caps, stroked directly and
+    // replayed twice from a list: the same pixels every time.
+    auto draw = [](VS_CanvasCG& c) {
+        c.SetLineWidth(5.5f);
+        c.BeginPath();
+        for (int i = 0; i < 12; ++i)
+            c.AddVertice(VS_Vector(4.0f + 5.0f * i, 24.0f + 14.0f * std::sin(0.9f * i), 0));
+        c.EndObject();
+        c.BeginSubPath();
+        c.AddVertice(VS_Vector(8, 4, 0));
+        c.AddVertice(VS_Vector(56, 10, 0));
+        c.EndObject();
+        c.SetStrokeColor(VS_RGBA(20, 120, 40, 255));
+        c.StrokePath();
+    };
+    Canvas direct;
+    draw(direct.c);
+    const std::vector<VS_RGBA> expected = Pixels(direct.c);
+    Canvas f;
+    Ops ops(&f.c);
+    f.c.Begin(false);
+    draw(f.c);
+    std::unique_ptr<VS_CanvasObj> list(f.c.End());
+    for (int round = 0; round < 2; ++round) {
+        Clear(f.c);
+        list->Draw(ops, nullptr, false, VS_Vector(-1e6f, -1e6f, 0), VS_Vector(1e6f, 1e6f, 0), 255);
+        EXPECT_EQ(Pixels(f.c), expected) << "replay " << round;
+    }
+    EXPECT_TRUE(list->HasReplayMemo());
+}

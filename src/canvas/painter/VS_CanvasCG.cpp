@@ -6,10 +6,13 @@
 #include "core/settings/PR_Preferences.h"
 
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QTransform>
 
 #include <cfloat>
+#include <cmath>
 #include <deque>
+#include <unordered_map>
 
 QPainter* VS_CanvasCG::s_context = nullptr;
 int SetCurrentCGContext::s_success = 0;
@@ -24,6 +27,111 @@ QTransform Flip(unsigned height)
 
 // The painter the guard opened on a window (owned by the guard's count).
 QPainter* g_windowPainter = nullptr;
+
+uint64_t Mix(uint64_t key, uint64_t value)
+{
+    key ^= value + 0x9e3779b97f4a7c15ull + (key << 6) + (key >> 2);
+    return key;
+}
+} // namespace
+
+// A path of one record of a display list in device space, and its stroke
+// outline for one line width.
+struct VS_CanvasCG::Prepared {
+    uint64_t key = 0;
+    VS_Matrix final = VS_Matrix::CreateIdentity();
+    QPainterPath path;
+    QPainterPath outline;
+    float outlineWidth = -1.0f;
+};
+
+namespace {
+// The segments of a line list (or the one polyline) in device space, each
+// stroked on its own, and their outlines for one line width.
+struct PreparedLines {
+    uint64_t key = 0;
+    VS_Matrix final = VS_Matrix::CreateIdentity();
+    std::vector<QPainterPath> paths;
+    std::vector<QPainterPath> outlines;
+    float outlineWidth = -1.0f;
+};
+
+struct PreparedPaths : VS_Canvas::ReplayMemo {
+    // By record position.
+    std::unordered_map<unsigned, VS_CanvasCG::Prepared> at;
+    std::unordered_map<unsigned, PreparedLines> lines;
+};
+
+// Appends the cubic a..d as the painter's raster engine flattens it at fill
+// time (halving until flat within a quarter pixel, nine levels at most), so
+// that a path flattened once fills the same pixels.
+void AddFlattened(QPainterPath& out, QPointF a, QPointF b, QPointF c, QPointF d)
+{
+    struct Cubic {
+        QPointF p1, p2, p3, p4;
+    };
+    constexpr double kThreshold = 0.25;
+    Cubic stack[10];
+    int levels[10];
+    stack[0] = Cubic{a, b, c, d};
+    levels[0] = 9;
+    int top = 0;
+    while (top >= 0) {
+        Cubic& q = stack[top];
+        const double y4y1 = q.p4.y() - q.p1.y(), x4x1 = q.p4.x() - q.p1.x();
+        double l = std::fabs(x4x1) + std::fabs(y4y1), flatness;
+        if (l > 1.0) {
+            flatness = std::fabs(x4x1 * (q.p1.y() - q.p2.y()) - y4y1 * (q.p1.x() - q.p2.x())) +
+                       std::fabs(x4x1 * (q.p1.y() - q.p3.y()) - y4y1 * (q.p1.x() - q.p3.x()));
+        } else {
+            flatness = std::fabs(q.p1.x() - q.p2.x()) + std::fabs(q.p1.y() - q.p2.y()) +
+                       std::fabs(q.p1.x() - q.p3.x()) + std::fabs(q.p1.y() - q.p3.y());
+            l = 1.0;
+        }
+        if (flatness < kThreshold * l || levels[top] == 0) {
+            out.lineTo(q.p4);
+            --top;
+            continue;
+        }
+        const auto mid = [](QPointF u, QPointF v) { return (u + v) * 0.5; };
+        const QPointF m12 = mid(q.p1, q.p2), m23 = mid(q.p2, q.p3), m34 = mid(q.p3, q.p4);
+        const QPointF m123 = mid(m12, m23), m234 = mid(m23, m34), m = mid(m123, m234);
+        const Cubic first{q.p1, m12, m123, m}, second{m, m234, m34, q.p4};
+        // The second half waits below the first.
+        stack[top] = second;
+        stack[top + 1] = first;
+        levels[top + 1] = --levels[top];
+        ++top;
+    }
+}
+
+// What the painter fills for a pen of that width with round caps and joins,
+// its curves flattened.
+QPainterPath Outline(const QPainterPath& path, float width)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    const QPainterPath curved = stroker.createStroke(path);
+    QPainterPath flat;
+    flat.setFillRule(curved.fillRule());
+    flat.reserve(curved.elementCount());
+    QPointF last;
+    for (int i = 0; i < curved.elementCount(); ++i) {
+        const QPainterPath::Element& e = curved.elementAt(i);
+        if (e.type == QPainterPath::MoveToElement) {
+            flat.moveTo(e);
+        } else if (e.type == QPainterPath::CurveToElement && i + 2 < curved.elementCount()) {
+            AddFlattened(flat, last, e, curved.elementAt(i + 1), curved.elementAt(i + 2));
+            i += 2;
+        } else {
+            flat.lineTo(e);
+        }
+        last = curved.elementAt(i);
+    }
+    return flat;
+}
 } // namespace
 
 VS_CanvasCG::VS_CanvasCG() : m_projectedDepth(DBL_MAX) {}
@@ -72,6 +180,8 @@ void VS_CanvasCG::SetColor(VS_RGBA colour)
 
 void VS_CanvasCG::ClearArrays()
 {
+    // The waiting contours point into the arrays being released.
+    Materialise();
     m_vertices = nullptr;
 }
 
@@ -89,11 +199,27 @@ void VS_CanvasCG::RenderVertices(unsigned kind, unsigned count, unsigned first, 
     case LineList: Lines(count, v); break;
     case VS_CanvasObjBuilder::Polyline: PolyLine(count, v); break;
     case VS_CanvasObjBuilder::Path:
-        m_path = std::make_unique<QPainterPath>();
-        m_path->setFillRule(Qt::WindingFill);
+        m_pending.clear();
+        if (m_replay.memo) {
+            m_path.reset();
+            m_pendingOnly = true;
+            m_pendingKey = 0;
+            m_pendingMemo = m_replay.memo;
+            m_pendingFinal = m_final;
+        } else {
+            m_pendingOnly = false;
+            m_path = std::make_unique<QPainterPath>();
+            m_path->setFillRule(Qt::WindingFill);
+        }
         [[fallthrough]];
     case SubPath:
         if (count >= 2) {
+            if (m_pendingOnly && m_replay.memo == m_pendingMemo && m_final == m_pendingFinal) {
+                m_pending.push_back(Pending{v, count});
+                m_pendingKey = Mix(Mix(m_pendingKey, m_replay.record), count);
+                break;
+            }
+            Materialise();
             if (!m_path) {
                 m_path = std::make_unique<QPainterPath>();
                 m_path->setFillRule(Qt::WindingFill);
@@ -253,9 +379,58 @@ void VS_CanvasCG::TriangleStrip(unsigned count, const VS_Vector* v)
     DrawStripOutline(Gather(count, v));
 }
 
+bool VS_CanvasCG::StrokePreparedLines(unsigned count, const VS_Vector* v, bool polyline)
+{
+    if (!m_replay.memo || !m_context)
+        return false;
+    auto* memo = dynamic_cast<PreparedPaths*>(m_replay.memo->get());
+    if (!memo) {
+        *m_replay.memo = std::make_unique<PreparedPaths>();
+        memo = static_cast<PreparedPaths*>(m_replay.memo->get());
+    }
+    PreparedLines& p = memo->lines[m_replay.record];
+    const uint64_t key = Mix(Mix(reinterpret_cast<uintptr_t>(v), count), polyline ? 1 : 0);
+    if (p.key != key || !(p.final == m_final) || p.paths.empty()) {
+        p = PreparedLines();
+        p.key = key;
+        p.final = m_final;
+        if (polyline) {
+            QPainterPath path;
+            path.moveTo(Device(v[0]));
+            for (unsigned i = 1; i < count; ++i)
+                path.lineTo(Device(v[i]));
+            p.paths.push_back(std::move(path));
+        } else {
+            for (unsigned i = 0; i + 2 <= count; i += 2) {
+                QPainterPath path;
+                path.moveTo(Device(v[i]));
+                path.lineTo(Device(v[i + 1]));
+                p.paths.push_back(std::move(path));
+            }
+        }
+    }
+    if (!(m_lineWidth > 1.0f)) {
+        for (const QPainterPath& path : p.paths)
+            StrokeShape(path);
+        return true;
+    }
+    if (p.outlineWidth != m_lineWidth) {
+        p.outlines.clear();
+        for (const QPainterPath& path : p.paths)
+            p.outlines.push_back(Outline(path, m_lineWidth));
+        p.outlineWidth = m_lineWidth;
+    }
+    const QColor colour = ToColour(m_strokeColour);
+    for (const QPainterPath& outline : p.outlines)
+        m_context->fillPath(outline, colour);
+    return true;
+}
+
 void VS_CanvasCG::Lines(unsigned count, const VS_Vector* v)
 {
     m_strokeColour = m_currentColour;
+    if (count >= 2 && StrokePreparedLines(count, v, false))
+        return;
     for (unsigned i = 0; i + 2 <= count; i += 2) {
         QPainterPath path;
         path.moveTo(Device(v[i]));
@@ -269,6 +444,8 @@ void VS_CanvasCG::PolyLine(unsigned count, const VS_Vector* v)
     if (count <= 1)
         return;
     m_strokeColour = m_currentColour;
+    if (StrokePreparedLines(count, v, true))
+        return;
     QPainterPath path;
     path.moveTo(Device(v[0]));
     for (unsigned i = 1; i < count; ++i)
@@ -318,8 +495,72 @@ void VS_CanvasCG::IndexedPolyLineSet(unsigned count, const unsigned long* indice
 
 // ---------------------------------------------------------------- paths
 
+void VS_CanvasCG::Materialise()
+{
+    m_pendingOnly = false;
+    if (m_pending.empty())
+        return;
+    if (!m_path) {
+        m_path = std::make_unique<QPainterPath>();
+        m_path->setFillRule(Qt::WindingFill);
+    }
+    for (const Pending& p : m_pending) {
+        auto device = [&](const VS_Vector& v) {
+            const VS_Vector d = m_pendingFinal.TransformVector(v);
+            return QPointF(d.x, d.y);
+        };
+        m_path->moveTo(device(p.vertices[0]));
+        for (unsigned i = 1; i < p.count; ++i)
+            m_path->lineTo(device(p.vertices[i]));
+    }
+    m_pending.clear();
+}
+
+VS_CanvasCG::Prepared* VS_CanvasCG::TakePrepared()
+{
+    if (!m_pendingOnly || m_pending.empty() || m_path || !m_replay.memo || m_replay.memo != m_pendingMemo) {
+        Materialise();
+        return nullptr;
+    }
+    auto* memo = dynamic_cast<PreparedPaths*>(m_replay.memo->get());
+    if (!memo) {
+        *m_replay.memo = std::make_unique<PreparedPaths>();
+        memo = static_cast<PreparedPaths*>(m_replay.memo->get());
+    }
+    Prepared& p = memo->at[m_replay.record];
+    if (p.key != m_pendingKey || !(p.final == m_pendingFinal) || p.path.isEmpty()) {
+        Materialise();
+        p = Prepared();
+        p.key = m_pendingKey;
+        p.final = m_pendingFinal;
+        p.path = std::move(*m_path);
+        m_path.reset();
+    }
+    m_pending.clear();
+    m_pendingOnly = false;
+    return &p;
+}
+
+void VS_CanvasCG::StrokePrepared(Prepared& p)
+{
+    if (!m_context)
+        return;
+    // Pens of a pixel or less go through the painter's own thin-line stroker;
+    // wider ones are the outline the painter would make, made once.
+    if (!(m_lineWidth > 1.0f)) {
+        StrokeShape(p.path);
+        return;
+    }
+    if (p.outlineWidth != m_lineWidth) {
+        p.outline = Outline(p.path, m_lineWidth);
+        p.outlineWidth = m_lineWidth;
+    }
+    m_context->fillPath(p.outline, ToColour(m_strokeColour));
+}
+
 void VS_CanvasCG::AddEllipseImpl(const VS_Vector& a, const VS_Vector& b)
 {
+    Materialise();
     UpdateFinalMatrix();
     if (!m_path) {
         m_path = std::make_unique<QPainterPath>();
@@ -339,19 +580,30 @@ void VS_CanvasCG::AddEllipseImpl(const VS_Vector& a, const VS_Vector& b)
 
 void VS_CanvasCG::FillPathImpl()
 {
-    if (GetId(m_colorRefId) != 0 || !m_path)
+    if (GetId(m_colorRefId) != 0) {
+        // Kept for the colour reference's clip.
+        Materialise();
+        return;
+    }
+    const Prepared* prepared = TakePrepared();
+    const QPainterPath* path = prepared ? &prepared->path : m_path.get();
+    if (!path)
         return;
     if (!m_stencilPaths.empty())
-        m_stencilPaths.back().addPath(*m_path);
+        m_stencilPaths.back().addPath(*path);
     if (m_flattenPath)
-        m_flattenPath->addPath(*m_path);
+        m_flattenPath->addPath(*path);
     else if (m_context)
-        m_context->fillPath(*m_path, ToColour(m_fillColour));
+        m_context->fillPath(*path, ToColour(m_fillColour));
     m_path.reset();
 }
 
 void VS_CanvasCG::StrokePathImpl()
 {
+    if (Prepared* prepared = TakePrepared()) {
+        StrokePrepared(*prepared);
+        return;
+    }
     if (!m_path)
         return;
     StrokeShape(*m_path);
@@ -360,18 +612,24 @@ void VS_CanvasCG::StrokePathImpl()
 
 void VS_CanvasCG::FillAndStrokePathImpl()
 {
-    if (!m_path)
+    Prepared* prepared = TakePrepared();
+    const QPainterPath* path = prepared ? &prepared->path : m_path.get();
+    if (!path)
         return;
     if (!m_stencilPaths.empty())
-        m_stencilPaths.back().addPath(*m_path);
+        m_stencilPaths.back().addPath(*path);
     if (m_context)
-        m_context->fillPath(*m_path, ToColour(m_fillColour));
-    StrokeShape(*m_path);
+        m_context->fillPath(*path, ToColour(m_fillColour));
+    if (prepared)
+        StrokePrepared(*prepared);
+    else
+        StrokeShape(*m_path);
     m_path.reset();
 }
 
 void VS_CanvasCG::SetClippingPathImpl()
 {
+    Materialise();
     if (!m_context)
         return;
     m_context->save();
@@ -463,6 +721,7 @@ void VS_CanvasCG::BeginColorRefImpl(VS_ColorTransform*, unsigned passMask, const
 
 void VS_CanvasCG::EndColorRefImpl(VS_ColorTransform* transform, unsigned passMask, CGraphicOps& ops)
 {
+    Materialise();
     if (GetId(m_colorRefId) == 0)
         return;
     QPainterPath clip;
@@ -592,6 +851,7 @@ bool VS_CanvasCG::BeginDraw(bool, bool clear, bool)
 {
     if (m_drawing)
         return false;
+    Materialise();
     if (!m_context && s_context) {
         m_context = s_context;
         m_context->setClipRect(QRectF(m_x, m_y, m_width, m_height), Qt::IntersectClip);

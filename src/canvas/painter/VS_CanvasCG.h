@@ -115,6 +115,9 @@ public:
     // The painter of the window being painted, set by SetCurrentCGContext.
     static QPainter* s_context;
 
+    // A path prepared from a display list's records (in the list's memo).
+    struct Prepared;
+
 private:
     QPainter* Context() const { return m_context; }
     QColor ToColour(const VS_RGBA& c, bool ownAlpha = false) const;
@@ -128,6 +131,23 @@ private:
     // The clip box of the context in device units.
     QRectF DeviceBounds() const;
 
+    // During a display-list replay the contours of a path wait here until the
+    // path is used; a path made only of them is prepared once per record and
+    // transform and kept in the list's memo.
+    struct Pending {
+        const VS_Vector* vertices;
+        unsigned count;
+    };
+    // Builds the waiting contours into the current path.
+    void Materialise();
+    // The prepared path of the waiting contours (taking them), or null when
+    // they are not reusable (then they are in the current path).
+    Prepared* TakePrepared();
+    void StrokePrepared(Prepared& prepared);
+    // Strokes the segments (or the polyline) of v from what the list's memo
+    // keeps; false outside a replay.
+    bool StrokePreparedLines(unsigned count, const VS_Vector* v, bool polyline);
+
     QWidget* m_widget = nullptr;
     QPainter* m_context = nullptr;
     QImage m_image;
@@ -140,6 +160,11 @@ private:
     VS_RGBA m_fillColour{0, 0, 0, 0};
     float m_lineWidth = 1.0f;
     std::vector<QPainterPath> m_stencilPaths;
+    std::vector<Pending> m_pending;
+    uint64_t m_pendingKey = 0;
+    VS_Matrix m_pendingFinal = VS_Matrix::CreateIdentity();
+    std::unique_ptr<ReplayMemo>* m_pendingMemo = nullptr;
+    bool m_pendingOnly = false; // the current path is the waiting contours alone
     int m_x = 0;
     int m_y = 0;
     unsigned m_width = 0;
