@@ -5,6 +5,7 @@
 #include "render/GR_LayerRenderer.h"
 
 #include "render/GR_LayerRendererAdapters.h"
+#include "render/GR_PickRegion.h"
 
 #include "canvas/VS_Canvas.h"
 #include "canvas/VS_CanvasObj.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 GR_LayerRenderer::GR_LayerRenderer() = default;
@@ -135,16 +137,19 @@ void GR_LayerRenderer::Draw(CGraphicOps& ops, const GR_Layer* layer)
     }
 
     const VS_Vector none(0, 0, 0);
+    // A pass picking a few pixels replays only the shapes that can reach them.
+    VS_Vector pickMin = none, pickMax = none;
+    const bool cull = ops.m_pickMode != CGraphicOps::NoPicking && GR_PickRegion::ModelBox(*canvas, pickMin, pickMax);
     switch (ops.m_pickMode) {
     case CGraphicOps::PickToolPass:
         ApplyDrawingPicking(ops, layer, list.get());
         list->SetColorDirty(true);
-        list->Draw(ops, nullptr, false, none, none, 2);
+        list->Draw(ops, nullptr, cull, pickMin, pickMax, 2);
         return;
     case CGraphicOps::PickSceneObjects:
         ApplySPPicking(ops, layer, list.get());
         list->SetColorDirty(true);
-        list->Draw(ops, nullptr, false, none, none, 2);
+        list->Draw(ops, nullptr, cull, pickMin, pickMax, 2);
         return;
     default:
         break;
