@@ -5,6 +5,7 @@
 #include "render/GR_LayerRenderer.h"
 
 #include "render/GR_LayerRendererAdapters.h"
+#include "render/GR_PickRegion.h"
 
 #include "canvas/VS_Canvas.h"
 #include "canvas/VS_CanvasObj.h"
@@ -18,7 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
 
 GR_LayerRenderer::GR_LayerRenderer() = default;
 GR_LayerRenderer::~GR_LayerRenderer() = default;
@@ -77,21 +78,45 @@ void FillAndSortStrokeCol(std::vector<std::vector<GR_VectorStroke*>>& groups, co
         if (type == 2 || type == 3 || type == 4)
             pending.push_back(const_cast<GR_VectorStroke*>(s));
     }
-    // Taking strokes out of the middle of the pending list would cost a pass
-    // each; marking them keeps the order of the rest just the same.
-    std::unordered_set<const GR_VectorStroke*> taken;
-    taken.reserve(pending.size());
+    // The walk of GR_DrawingAccess::FindConnectedLineStyles, run on every
+    // draw of a layer: a hash map instead of an ordered set per group, each
+    // group sorted by serial at the end (the set's order). A cut end stops
+    // the walk from one side only, so a stroke may join more than one group:
+    // the map holds the last group that met it, and any entry means taken.
+    std::unordered_map<const GR_VectorStroke*, unsigned> met;
+    met.reserve(pending.size());
+    std::vector<GR_VectorStroke*> todo, next;
+    unsigned number = 0;
     for (GR_VectorStroke* first : pending) {
-        if (taken.count(first))
+        if (met.count(first))
             continue;
-        GR_VectorStroke::StrokeSet connected;
-        GR_DrawingAccess::FindConnectedLineStyles(first, connected);
+        ++number;
         std::vector<GR_VectorStroke*> group;
-        group.reserve(connected.size());
-        for (GR_VectorStroke* s : connected) {
-            taken.insert(s);
+        todo.assign(1, first);
+        while (!todo.empty()) {
+            GR_VectorStroke* s = todo.back();
+            todo.pop_back();
+            if (!s)
+                continue;
+            auto [at, added] = met.emplace(s, number);
+            if (!added) {
+                if (at->second == number)
+                    continue;
+                at->second = number;
+            }
             group.push_back(s);
+            next.clear();
+            for (int e = 0; e < 2; ++e) {
+                if (e == 0 ? s->GetAttributes().GetHeadCut() : s->GetAttributes().GetTailCut())
+                    continue;
+                const GR_StrokeAccess start(s, e);
+                for (GR_StrokeAccess a = start.GetRightTurn(); !a.IsNull() && a != start; a = a.GetRightTurn())
+                    if (a.GetStroke() != s && a.GetStroke()->GetLineStyle() == s->GetLineStyle())
+                        next.push_back(a.GetStroke());
+            }
+            todo.insert(todo.end(), next.rbegin(), next.rend());
         }
+        std::sort(group.begin(), group.end(), GR_VectorStroke::SerialLess());
         groups.push_back(std::move(group));
     }
 }
@@ -135,16 +160,19 @@ void GR_LayerRenderer::Draw(CGraphicOps& ops, const GR_Layer* layer)
     }
 
     const VS_Vector none(0, 0, 0);
+    // A pass picking a few pixels replays only the shapes that can reach them.
+    VS_Vector pickMin = none, pickMax = none;
+    const bool cull = ops.m_pickMode != CGraphicOps::NoPicking && GR_PickRegion::ModelBox(*canvas, pickMin, pickMax);
     switch (ops.m_pickMode) {
     case CGraphicOps::PickToolPass:
         ApplyDrawingPicking(ops, layer, list.get());
         list->SetColorDirty(true);
-        list->Draw(ops, nullptr, false, none, none, 2);
+        list->Draw(ops, nullptr, cull, pickMin, pickMax, 2);
         return;
     case CGraphicOps::PickSceneObjects:
         ApplySPPicking(ops, layer, list.get());
         list->SetColorDirty(true);
-        list->Draw(ops, nullptr, false, none, none, 2);
+        list->Draw(ops, nullptr, cull, pickMin, pickMax, 2);
         return;
     default:
         break;

@@ -1,5 +1,7 @@
 #include "render/GR_PickingCanvas.h"
 
+#include "render/GR_PickRegion.h"
+
 #include "canvas/VS_Canvas.h"
 #include "vector/graphics/CGraphicOps.h"
 #include "vector/graphics/GR_PickableObj.h"
@@ -8,14 +10,27 @@ GR_PickingCanvas::GR_PickingCanvas() = default;
 
 GR_PickingCanvas::~GR_PickingCanvas()
 {
+    if (m_drawing && m_canvas)
+        GR_PickRegion::Clear(m_canvas);
     m_binding.Detach();
     m_picking.ClearPickingObjCol();
+}
+
+bool GR_PickingCanvas::BeginDrawForPicking(VS_Canvas* canvas, CGraphicOps& ops, const UT_Rect& region)
+{
+    if (!BeginDrawForPicking(canvas, ops))
+        return false;
+    m_region = region;
+    m_hasRegion = true;
+    GR_PickRegion::Set(canvas, region);
+    return true;
 }
 
 bool GR_PickingCanvas::BeginDrawForPicking(VS_Canvas* canvas, CGraphicOps& ops)
 {
     if (!canvas)
         return false;
+    m_hasRegion = false;
     m_canvas = canvas;
     m_ops = &ops;
     m_savedBackground = canvas->GetBackground();
@@ -51,6 +66,7 @@ void GR_PickingCanvas::EndDraw()
         return;
     m_drawing = false;
     m_ready = true;
+    GR_PickRegion::Clear(m_canvas);
     m_stamp = m_canvas->GetDrawCounter();
     if (m_ops)
         m_ops->SetColorTransform(m_previousTransform);
@@ -99,6 +115,8 @@ GR_PickableObj* GR_PickingCanvas::pickPixel(int x, int y)
 {
     // The whole image counts, its top row and left column included.
     if (!m_canvas || x < 0 || x >= m_width || y < 0 || y >= m_height)
+        return nullptr;
+    if (m_hasRegion && !m_region.PtInRect(UT_Point(x, y)))
         return nullptr;
     const VS_RGBA c = m_canvas->GetPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
     if (c.red == 0 && c.green == 0 && c.blue == 0)

@@ -5,6 +5,7 @@
 // smoothing or blending; PickAt then turns a pixel back into its object.
 // The picking image stays valid until the canvas draws again (IsValid).
 
+#include "core/geometry/UT_Rect.h"
 #include "core/geometry/VS_RGBA.h"
 #include "render/CGraphicOpsRend.h"
 #include "vector/graphics/GR_ColorTransform.h"
@@ -22,6 +23,10 @@ public:
 
     // False (settings untouched) when the canvas refuses to begin drawing.
     bool BeginDrawForPicking(VS_Canvas* canvas, CGraphicOps& ops);
+    // For the pixels of region alone (window pixels, both edges included):
+    // what lies wholly outside it may be left out of the drawing, and PickAt
+    // finds nothing outside it.
+    bool BeginDrawForPicking(VS_Canvas* canvas, CGraphicOps& ops, const UT_Rect& region);
     void EndDraw();
     // The canvas has not drawn again since the picking image was made.
     bool IsValid(VS_Canvas* canvas) const;
@@ -52,6 +57,8 @@ private:
     VS_RGBA m_savedBackground{0, 0, 0, 255};
     bool m_savedSmoothing = false;
     bool m_savedTransparency = false;
+    UT_Rect m_region;
+    bool m_hasRegion = false;
     int m_height = 0;
     int m_width = 0;
     long long m_stamp = -1;

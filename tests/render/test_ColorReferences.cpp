@@ -5,6 +5,7 @@
 #include "RenderHelpers.h"
 
 #include "render/GR_LayerRendererAdapters.h"
+#include "vector/edit/GR_DrawingAccess.h"
 #include "vector/graphics/GR_ColorTransform.h"
 #include "vector/graphics/GR_PickableObj.h"
 
@@ -208,6 +209,65 @@ TEST(ColorReferences, StrokeGroupsAreConnectedStrokesOfOneStyle)
     EXPECT_EQ(groups[1], std::vector<GR_VectorStroke*>{s1});
     EXPECT_EQ(groups[2], std::vector<GR_VectorStroke*>{s3});
     EXPECT_EQ(groups[3], std::vector<GR_VectorStroke*>{s5});
+}
+
+// The groups as the edit facade's walk makes them, one ordered set a group.
+std::vector<std::vector<GR_VectorStroke*>> ReferenceGroups(const GR_Layer* layer)
+{
+    std::vector<std::vector<GR_VectorStroke*>> out;
+    std::set<const GR_VectorStroke*> taken;
+    for (GR_VectorStroke* s : layer->GetStrokes()) {
+        const int type = s->GetLineStyle().GetLineType();
+        if ((type != 2 && type != 3 && type != 4) || taken.count(s))
+            continue;
+        GR_VectorStroke::StrokeSet connected;
+        GR_DrawingAccess::FindConnectedLineStyles(s, connected);
+        out.emplace_back(connected.begin(), connected.end());
+        taken.insert(connected.begin(), connected.end());
+    }
+    return out;
+}
+
+TEST(ColorReferences, StrokeGroupsMatchTheConnectedWalkOnRandomStarsWithCutEnds)
+{
+    Palettes pal;
+    const CM_ColorId_t ids[2] = {pal.Add(CM_Rgba(1, 1, 1, 255))->GetColorId(),
+                                 pal.Add(CM_Rgba(2, 2, 2, 255))->GetColorId()};
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> coin(0, 3);
+        GR_VectorDrawingObj drawing;
+        GR_Layer* layer = AddLayer(drawing);
+        // Stars of strokes meeting at shared points on a small lattice, two
+        // styles and invisible lines mixed, some ends cut (walked from the
+        // other stroke only).
+        for (int k = 0; k < 60; ++k) {
+            const GR_Point2d a(10.0 * coin(rng), 10.0 * coin(rng));
+            const GR_Point2d b(10.0 * coin(rng) + 5, 10.0 * coin(rng) + 3);
+            const int kind = coin(rng);
+            const GR_LineStyle style = kind == 3 ? GR_LineStyle()
+                                                 : GR_LineStyle(GR_LineStyle::ThickLine, ids[kind & 1], 2, true);
+            GR_StrokeData data;
+            data.GetPath() = Polyline({a, GR_Point2d((a.x + b.x) / 2, (a.y + b.y) / 2 + 1), b});
+            data.SetLineStyle(style);
+            data.SetHeadCut(coin(rng) == 0);
+            data.SetTailCut(coin(rng) == 0);
+            auto* stroke = new GR_VectorStroke(data, layer);
+            if (!layer->Insert(stroke))
+                delete stroke;
+        }
+        std::vector<std::vector<GR_VectorStroke*>> groups;
+        FillAndSortStrokeCol(groups, layer);
+        const auto want = ReferenceGroups(layer);
+        EXPECT_EQ(groups, want) << "seed " << seed;
+        size_t members = 0, strokes = 0;
+        for (const auto& g : want)
+            members += g.size();
+        for (GR_VectorStroke* s : layer->GetStrokes())
+            strokes += s->GetLineStyle().GetLineType() >= 2;
+        EXPECT_GE(members, strokes) << "every visible stroke in a group";
+        EXPECT_LT(want.size(), strokes) << "seed " << seed << ": some strokes share a group";
+    }
 }
 
 // A transform that needs colour ids and records the ones it is asked with.

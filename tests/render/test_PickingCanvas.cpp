@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -190,6 +191,81 @@ TEST_P(PickingCanvas, ARedrawInvalidatesAndAnOrdinaryDrawShowsThePalette)
     ASSERT_LT(first, g.cells.size());
     const CM_Rgba want = g.values[first];
     EXPECT_EQ(g.canvas->GetPixel(unsigned(x), unsigned(y)), VS_RGBA(want.r, want.g, want.b, 255));
+}
+
+// What a pickable object names: a contour, a stroke, or nothing.
+const void* Named(GR_PickableObj* o)
+{
+    if (auto* c = dynamic_cast<GR_SolidContourData*>(o))
+        return c->m_contour;
+    if (auto* s = dynamic_cast<GR_StyledStrokeData*>(o))
+        return s->m_stroke;
+    return nullptr;
+}
+
+TEST_P(PickingCanvas, ARegionDrawPicksWhatTheWholeDrawPicksInsideItAndNothingOutside)
+{
+    Grid g(GetParam());
+    std::vector<const void*> whole(size_t(W) * H);
+    {
+        GR_PickingCanvas picking;
+        ASSERT_TRUE(g.PickDraw(picking));
+        ASSERT_TRUE(picking.BeginPicking(g.canvas.get(), g.ops));
+        for (unsigned y = 0; y < H; ++y)
+            for (unsigned x = 0; x < W; ++x)
+                whole[y * W + x] = Named(picking.PickAt(int(x), int(y), 0));
+        picking.EndPicking();
+    }
+    // Boxes on a lattice over the grid and its lines, one pixel to five wide.
+    int named = 0, lines = 0;
+    for (int cy = 2; cy < int(H) - 2; cy += 7) {
+        for (int cx = 2; cx < int(W) - 2; cx += 9) {
+            const int r = (cx + cy) % 3;
+            const UT_Rect box(cx - r, cy - r, cx + r, cy + r);
+            GR_PickingCanvas picking;
+            ASSERT_TRUE(picking.BeginDrawForPicking(g.canvas.get(), g.ops, box));
+            g.ops.m_pickMode = CGraphicOps::PickToolPass;
+            g.renderer.Draw(g.ops, g.layer);
+            g.ops.m_pickMode = CGraphicOps::NoPicking;
+            picking.EndDraw();
+            ASSERT_TRUE(picking.BeginPicking(g.canvas.get(), g.ops));
+            for (int y = box.Top(); y <= box.Bottom(); ++y)
+                for (int x = box.Left(); x <= box.Right(); ++x) {
+                    const void* want = whole[size_t(y) * W + size_t(x)];
+                    ASSERT_EQ(Named(picking.PickAt(x, y, 0)), want) << x << "," << y << " in the box at " << cx
+                                                                     << "," << cy;
+                    named += want != nullptr;
+                    lines += want && !g.Record(picking.PickAt(x, y, 0));
+                }
+            // Outside the box nothing is found, even on a ring reaching out.
+            EXPECT_EQ(picking.PickAt(box.Right() + 1, cy, 0), nullptr);
+            EXPECT_EQ(picking.PickAt(box.Left() - 1, cy, 0), nullptr);
+            EXPECT_EQ(Named(picking.PickAt(cx, cy, r + 6)), Named(picking.PickAt(cx, cy, r)));
+            picking.EndPicking();
+        }
+    }
+    EXPECT_GT(named, 100) << "the boxes met the cells";
+    EXPECT_GT(lines, 3) << "and the lines";
+
+    if (GetParam() == Kind::Painter) {
+        // Paths wholly outside the box are left out: a far cell stays black.
+        int x = 0, y = 0;
+        for (GR_Contour* cell : g.cells) {
+            const GR_Box2d& b = *cell;
+            auto [px, py] = g.Pixel((b.GetMin().x + b.GetMax().x) / 2, (b.GetMin().y + b.GetMax().y) / 2);
+            if (px + py > x + y)
+                std::tie(x, y) = std::pair{px, py};
+        }
+        ASSERT_GT(x + y, 150);
+        GR_PickingCanvas picking;
+        ASSERT_TRUE(picking.BeginDrawForPicking(g.canvas.get(), g.ops, UT_Rect(2, 2, 3, 3)));
+        g.ops.m_pickMode = CGraphicOps::PickToolPass;
+        g.renderer.Draw(g.ops, g.layer);
+        g.ops.m_pickMode = CGraphicOps::NoPicking;
+        picking.EndDraw();
+        ASSERT_NE(whole[size_t(y) * W + size_t(x)], nullptr);
+        EXPECT_EQ(g.canvas->GetPixel(unsigned(x), unsigned(y)), VS_RGBA(0, 0, 0, 255));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Frameworks, PickingCanvas, ::testing::Values(Kind::Raster, Kind::Painter),

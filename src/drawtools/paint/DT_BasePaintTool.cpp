@@ -210,7 +210,8 @@ void DT_BasePaintTool::PaintRegionAt(DT_ToolContext& context, GR_DrawingObj* dra
     CGraphicOps ops(*base);
     ops.m_pickMode = CGraphicOps::PickToolPass;
     GR_PickingCanvas picking;
-    if (!picking.BeginDrawForPicking(canvas, ops))
+    // Only the pixel under the click is read.
+    if (!picking.BeginDrawForPicking(canvas, ops, UT_Rect(start.x, start.y, start.x, start.y)))
         return;
     if (GR_DrawingObjDecoratorBase* decorator = GR_DrawingObjDecoratorFactory::GetDecorator(drawing))
         decorator->Draw(ops);

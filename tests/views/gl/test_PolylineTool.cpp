@@ -10,14 +10,19 @@
 #include "core/store/CPersistentStore.h"
 #include "core/store/DB_MemFile.h"
 #include "drawtools/polyline/DT_PolylineTool.h"
+#include "sheetcommands/DC_DrawingCommands.h"
+#include "sheetcommands/cells/DC_CellCommands.h"
+#include "sheetcommands/cells/DC_TimingCommands.h"
 #include "vector/drawing/GR_Layer.h"
 #include "vector/drawing/GR_VectorStroke.h"
+#include "views/tools/DT_SheetCommandFactory.h"
 #include "views/tools/DT_ToolsSettings.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace painttest;
@@ -30,10 +35,12 @@ const bool s_shared = [] {
 }();
 
 struct PolySetup {
-    explicit PolySetup(bool snap = false) : editor(EditorFixture::Backend::Painter)
+    // Without a drawing the cell stays empty.
+    explicit PolySetup(bool snap = false, bool withDrawing = true) : editor(EditorFixture::Backend::Painter)
     {
         editor.Goto(editor.Vector(), 0);
-        drawing = editor.MakeDrawing();
+        if (withDrawing)
+            drawing = editor.MakeDrawing();
         ink = AddColour(editor, CM_Rgba(0, 0, 0, 255))->GetColorId();
         editor.DrawingTools().OnPolylineTool();  // as the menu action does
         UseColour(editor, ink);
@@ -46,6 +53,8 @@ struct PolySetup {
     std::vector<GR_VectorStroke*> StrokesOfType(int type) const
     {
         std::vector<GR_VectorStroke*> out;
+        if (!drawing)
+            return out;
         for (int i = 0; i < drawing->GetLayerCount(); ++i) {
             GR_Layer* layer = drawing->GetLayerAt(unsigned(i));
             if (int(layer->GetType()) == type)
@@ -57,6 +66,8 @@ struct PolySetup {
     int LayersOfType(int type) const
     {
         int n = 0;
+        if (!drawing)
+            return n;
         for (int i = 0; i < drawing->GetLayerCount(); ++i)
             n += int(drawing->GetLayerAt(unsigned(i))->GetType()) == type;
         return n;
@@ -208,6 +219,134 @@ TEST(PolylineToolWindow, AnEndNearAStrokeMovesOntoItAndSplitsItButNotAtItsEnd)
     Click(t.editor, QPoint(280, 200));
     EXPECT_EQ(t.Tool().GetLines().back().first.GetToPoint(), t.M(QPoint(280, 200)));
     EXPECT_EQ(t.StrokesOfType(0).size(), 1u) << "an end at the stroke's end splits nothing";
+}
+
+// The record of a drawing as the project stores it.
+std::vector<unsigned char> Record(EditorFixture& editor, const GR_VectorDrawingObj& drawing)
+{
+    DB_MemFile file;
+    {
+        CPersistentStore store(&file, true);
+        store.SetFileVersion(CPersistentStore::kCurrentVersion);
+        store.SetColorContext(editor.Project()->GetMainPaletteList(), editor.Scene()->GetDopeSheetId());
+        drawing.Store(store);
+    }
+    return std::vector<unsigned char>(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+}
+
+TEST(PolylineToolWindow, AnEndNearAPathSharedByStrokesOfSeveralLayersSplitsEveryOneOfThemInOneStep)
+{
+    PolySetup s(true);
+    const float w = float(2 * Unit(s.editor));
+    const GR_Point2d from = s.M(QPoint(40, 200)), to = s.M(QPoint(280, 200));
+    const CM_ColorId_t other = AddColour(s.editor, CM_Rgba(200, 0, 0, 255))->GetColorId();
+    // One path, three strokes: ink, another colour, an invisible line.
+    AddStrokes(s.editor, {Stroke({from, to}, s.ink, GR_LineStyle::ThickLine, w)});
+    AddStrokes(s.editor, {Stroke({from, to}, other, GR_LineStyle::ThickLine, w)});
+    AddStrokes(s.editor, {Stroke({from, to}, s.ink, 2, w)});
+    // Not on the path: far from the end, left whole.
+    AddStrokes(s.editor, {Stroke({s.M(QPoint(40, 20)), s.M(QPoint(280, 20))}, s.ink, GR_LineStyle::ThickLine, w)});
+    std::vector<GR_VectorStroke*> before = s.StrokesOfType(0);
+    ASSERT_EQ(before.size(), 4u);
+    int sharing = 0;
+    for (GR_VectorStroke* stroke : before)
+        sharing += stroke->GetSharedPath() == before[0]->GetSharedPath();
+    ASSERT_EQ(sharing, 3) << "the fixture's three strokes share one path";
+
+    Click(s.editor, QPoint(160, 100));
+    const size_t steps = s.Undo().GetUndoCount();
+    UndoRoundTrip trip(*s.editor.Project());
+    trip.Run([&] { Click(s.editor, QPoint(160, 203)); });
+    EXPECT_EQ(s.Undo().GetUndoCount(), steps + 1);
+    EXPECT_EQ(s.Undo().GetUndoLabel(), UT_String("Polyline Tool"));
+
+    const GR_Point2d end = s.Tool().GetLines().back().first.GetToPoint();
+    EXPECT_NEAR(end.y, from.y, 1e-6) << "the end moved onto the path";
+    // Each of the three layers holds two pieces meeting at the end; the
+    // fourth stroke is whole.
+    int layers = 0;
+    for (int i = 0; i < s.drawing->GetLayerCount(); ++i) {
+        GR_Layer* layer = s.drawing->GetLayerAt(unsigned(i));
+        if (int(layer->GetType()) != 0)
+            continue;
+        std::vector<GR_VectorStroke*> strokes;
+        for (GR_VectorStroke* stroke : layer->GetStrokes())
+            strokes.push_back(stroke);
+        if (strokes.size() == 1) {
+            EXPECT_NEAR(strokes[0]->Head().y, s.M(QPoint(0, 20)).y, 1e-6);
+            continue;
+        }
+        ++layers;
+        ASSERT_EQ(strokes.size(), 2u) << "layer " << i;
+        std::vector<GR_Point2d> ends{strokes[0]->Head(), strokes[0]->Tail(), strokes[1]->Head(), strokes[1]->Tail()};
+        EXPECT_EQ(std::count(ends.begin(), ends.end(), end), 2) << "layer " << i;
+        EXPECT_EQ(std::count(ends.begin(), ends.end(), from), 1) << "layer " << i;
+        EXPECT_EQ(std::count(ends.begin(), ends.end(), to), 1) << "layer " << i;
+        EXPECT_TRUE(strokes[0]->GetLineStyle() == strokes[1]->GetLineStyle()) << "layer " << i;
+    }
+    EXPECT_EQ(layers, 3);
+    EXPECT_EQ(s.StrokesOfType(0).size(), 7u);
+}
+
+// The removal command of the sheet library, installed as the program
+// installs its maker: a drawing a tool creates is removed by it on undo.
+class RemovalMaker : public DT_SheetCommandFactory {
+public:
+    RemovalMaker() : m_previous(_instance) { _instance = this; }
+    ~RemovalMaker() override { _instance = m_previous; }
+    std::unique_ptr<UT_Command> MakeRemoveDrawingCommand(CAnimationSetObj* project, bool notify,
+                                                         const AS_CellIterator& cell,
+                                                         const AS_DopeSheetId& scene) override
+    {
+        return std::make_unique<DC_RemoveDrawingCommand>(project, notify, cell, scene);
+    }
+    std::unique_ptr<UT_Command> MakeRestoreTimingCommand(CAnimationSetObj* project, bool notify, bool flag,
+                                                         int length, std::vector<int>& timings, int mode,
+                                                         const AS_CellIterator& cells,
+                                                         const AS_DopeSheetId& scene) override
+    {
+        return std::make_unique<DC_RestoreTimingCommand>(project, notify, flag, length, timings, mode, cells, scene);
+    }
+    std::unique_ptr<UT_Command> MakeCreateCellsCommand(CAnimationSetObj* project, bool notify, unsigned count,
+                                                       bool createDrawings, const AS_CellIterator& at,
+                                                       const DD_DropMode& mode, const AS_DopeSheetId& scene) override
+    {
+        return std::make_unique<DC_CreateCellsCommand>(project, notify, count, createDrawings, at, mode, scene);
+    }
+
+private:
+    DT_SheetCommandFactory* m_previous;
+};
+
+TEST(PolylineToolWindow, ASegmentInAnEmptyCellMakesItsDrawingInOneStepThatUndoRemoves)
+{
+    RemovalMaker maker;
+    PolySetup s(false, false);
+    ASSERT_EQ(s.editor.CurrentDrawing(), nullptr);
+    Click(s.editor, A);
+    EXPECT_EQ(s.editor.CurrentDrawing(), nullptr) << "the first anchor writes nothing";
+    const size_t steps = s.Undo().GetUndoCount();
+
+    Click(s.editor, B);
+    EXPECT_EQ(s.Undo().GetUndoCount(), steps + 1) << "one step";
+    EXPECT_EQ(s.Undo().GetUndoLabel(), UT_String("Create Drawing"));
+    GR_VectorDrawingObj* made = s.editor.CurrentDrawing();
+    ASSERT_NE(made, nullptr);
+    s.drawing = made;
+    EXPECT_EQ(s.drawing->GetLayerCount(), 1);
+    EXPECT_EQ(s.LayersOfType(6), 1);
+    ASSERT_EQ(s.StrokesOfType(6).size(), 1u);
+    EXPECT_TRUE(s.HasAnchor(s.M(A)));
+    EXPECT_TRUE(s.HasAnchor(s.M(B)));
+    const std::vector<unsigned char> done = Record(s.editor, *made);
+
+    ASSERT_TRUE(s.Undo().Undo());
+    EXPECT_EQ(s.editor.CurrentDrawing(), nullptr) << "undo removes the drawing";
+    EXPECT_EQ(s.Undo().GetUndoCount(), steps);
+    ASSERT_TRUE(s.Undo().Redo());
+    GR_VectorDrawingObj* again = s.editor.CurrentDrawing();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(Record(s.editor, *again) == done) << "redo gives the drawing's record back";
 }
 
 TEST(PolylineToolWindow, ShiftClicksRemoveAnchorsInOneStep)
