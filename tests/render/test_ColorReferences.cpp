@@ -212,7 +212,7 @@ TEST(ColorReferences, StrokeGroupsAreConnectedStrokesOfOneStyle)
 }
 
 // The groups as the edit facade's walk makes them, one ordered set a group.
-std::vector<std::vector<GR_VectorStroke*>> ReferenceGroups(const GR_Layer* layer)
+std::vector<std::vector<GR_VectorStroke*>> ReferenceGroups(GR_Layer* layer)
 {
     std::vector<std::vector<GR_VectorStroke*>> out;
     std::set<const GR_VectorStroke*> taken;
