@@ -25,6 +25,9 @@ public:
     void EndDraw();
     // The canvas has not drawn again since the picking image was made.
     bool IsValid(VS_Canvas* canvas) const;
+    // Ties the picking image to another canvas's drawing (a view that picks
+    // on a canvas of its own keeps the stamp of the canvas it shows).
+    void SetDrawingStamp(unsigned stamp) { m_stamp = static_cast<long long>(stamp); }
 
     bool BeginPicking(VS_Canvas* canvas, CGraphicOps& ops);
     // The object at (x, y), else the first found on square rings of growing

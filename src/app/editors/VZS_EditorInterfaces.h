@@ -74,8 +74,23 @@ public:
     virtual void UpdateStatusBar(const UT_Point& point) = 0;
 };
 
-// The canvas view of the camera, top and side views.
-class CSceneViewInterface : public virtual CCanvasViewInterface {};
+// The canvas view of the camera, top and side views, as the scene tools use
+// it (the picked object is one of the scene tools' own).
+class CScenePickableInterface;
+class CSceneViewInterface : public virtual CCanvasViewInterface {
+public:
+    // Redraws the picking image when the view drew since; false when the
+    // picking canvas cannot draw.
+    virtual bool BuildPickingCanvas() = 0;
+    // The scene object under the point, or null; wide also looks at the 24
+    // pixels around it and takes a neighbour of higher picking priority.
+    virtual CScenePickableInterface* PerformPicking(const UT_Point& point, bool wide) = 0;
+    // While false the current drawing and the drawing tools are not drawn.
+    virtual void SetDrawSelectionAndDecorationNow(bool on) = 0;
+    // Keeps the view's position inside its scrolling range.
+    virtual void ValidatePosition() = 0;
+    virtual void Repaint() = 0;
+};
 
 // The canvas widget (OpenGL or raster) that holds a canvas view: the
 // keyboard focus in one of these is a canvas with the focus.

@@ -110,7 +110,15 @@ public:
     DS_StaticLightTableControl* GetStaticLightTableControl() override;
     void UpdateStatusBar(const UT_Point&) override {}
 };
-using SceneViewDouble = ViewDouble<CSceneViewInterface>;
+class SceneViewDouble : public ViewDouble<CSceneViewInterface> {
+public:
+    using ViewDouble::ViewDouble;
+    bool BuildPickingCanvas() override { return false; }
+    CScenePickableInterface* PerformPicking(const UT_Point&, bool) override { return nullptr; }
+    void SetDrawSelectionAndDecorationNow(bool) override {}
+    void ValidatePosition() override {}
+    void Repaint() override {}
+};
 
 // Whichever double a canvas view is.
 QObject* AsObject(CCanvasViewInterface* view);
