@@ -1,6 +1,8 @@
 #include "drawtools/DT_DrawToolRows.h"
 
 #include "drawtools/pencil/DT_PenTool.h"
+#include "drawtools/shapes/CLineTool.h"
+#include "drawtools/shapes/DT_RectTool.h"
 #include "views/tools/DT_ToolTable.h"
 
 namespace {
@@ -16,6 +18,9 @@ void AddRow(int id)
 void DT_AddPenShapeAndPickToolRows()
 {
     AddRow<DT_PenTool>(11);
+    AddRow<CLineTool>(8);
+    AddRow<DT_RectTool>(16);
+    AddRow<CEllipseTool>(5);
 }
 
 namespace {
