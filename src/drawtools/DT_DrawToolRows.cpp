@@ -1,6 +1,7 @@
 #include "drawtools/DT_DrawToolRows.h"
 
 #include "drawtools/pencil/DT_PenTool.h"
+#include "drawtools/pick/DT_PickTool.h"
 #include "drawtools/shapes/CLineTool.h"
 #include "drawtools/shapes/DT_RectTool.h"
 #include "views/tools/DT_ToolTable.h"
@@ -21,6 +22,7 @@ void DT_AddPenShapeAndPickToolRows()
     AddRow<CLineTool>(8);
     AddRow<DT_RectTool>(16);
     AddRow<CEllipseTool>(5);
+    AddRow<DT_PickTool>(13);
 }
 
 namespace {

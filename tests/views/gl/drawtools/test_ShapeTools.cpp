@@ -7,6 +7,7 @@
 
 #include "core/commands/UT_UndoRedoManager.h"
 #include "drawtools/pencil/DT_PenTool.h"
+#include "drawtools/pick/DT_PickTool.h"
 #include "drawtools/shapes/CLineTool.h"
 #include "drawtools/shapes/DT_RectTool.h"
 #include "support/WaitFor.h"
@@ -330,6 +331,7 @@ TEST(DrawToolRows, TheMenuSlotsMakeThePencilShapeAndDropperToolsCurrent)
         {&M::OnRectangleTool, M::kRectangle, 13,
          [](CDrawTool* x) { return dynamic_cast<DT_RectTool*>(x) && !dynamic_cast<CEllipseTool*>(x); }},
         {&M::OnEllipseTool, M::kEllipse, 16, [](CDrawTool* x) { return dynamic_cast<CEllipseTool*>(x) != nullptr; }},
+        {&M::OnDropperTool, M::kDropper, 25, [](CDrawTool* x) { return dynamic_cast<DT_PickTool*>(x) != nullptr; }},
         {&M::OnPencilTool, M::kPencil, 18, [](CDrawTool* x) { return dynamic_cast<DT_PenTool*>(x) != nullptr; }},
     };
     for (const Case& c : cases) {
