@@ -46,7 +46,8 @@ DT_RectTool::DT_RectTool(DT_ToolContext* context) : CDrawTool(context), m_lineSt
 
 DT_RectTool::~DT_RectTool()
 {
-    // Not virtual here: the destructor resets this class's state only.
+    // ResetTool's work, done here directly: a virtual call from the
+    // destructor would not reach a subclass anyway.
     m_path.reset();
     m_lineStyle = IdleLineStyle();
 }
