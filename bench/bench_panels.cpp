@@ -2,7 +2,9 @@
 // sampled curve, keys, copy) for splines of 10, 100 and 1,000 keys and for
 // one axis of a 100-key motion path; beside it, in the same run, Qt's raster
 // QPainter drawing the same polyline alone and cairo stroking the same points
-// 2 pixels wide (both aliased, as the graph draws). Ratios are printed at the end.
+// 2 pixels wide (both aliased, as the graph draws). Also one step of a timing
+// drag of a middle key (the snapshot restored, the key re-timed, the graph
+// repainted) on the same four curves. Ratios are printed at the end.
 #include "BenchQtMain.h"
 
 #include "motion/AS_PegLevelObj.h"
@@ -165,9 +167,79 @@ void BM_CairoStroke(benchmark::State& state)
     cairo_surface_destroy(surface);
 }
 
+// A graph whose function may be replaced by the drag (the box owns it).
+struct DragScene {
+    std::unique_ptr<QWidget> host;
+    CViewArea* graph = nullptr;
+    std::unique_ptr<CFunctionBox> box;
+    std::unique_ptr<AS_PegLevelObj> peg;
+    std::unique_ptr<CFunctionBase> adapter;
+    int keyFrame = 0;
+
+    explicit DragScene(int which)
+    {
+        host = std::make_unique<QWidget>();
+        graph = CViewArea::CreateWithRuler(host.get());
+        graph->GetRuler()->hide();
+        graph->setGeometry(0, 0, W, H);
+        graph->InitArea(true);
+        int keys = 100;
+        if (which < 3) {
+            keys = which == 0 ? 10 : which == 1 ? 100 : 1000;
+            auto* spline = new CSpline();
+            for (int k = 0; k < keys; ++k)
+                spline->AddPoint(false, false, 5.0 * k, 100.0 * std::sin(k * 0.7) + 20.0 * std::cos(k * 1.3), true);
+            spline->Reshape(2);
+            box = std::make_unique<CFunctionBox>(spline);
+            adapter = std::make_unique<CRotationFunctionAdapter>(box.get());
+        } else {
+            peg.reset(AS_PegLevelObj::BuildPeg(UT_String("Peg"), DopeSheetLevelId(1), 600));
+            C3DFunction* path = peg->GetPegMotionPath();
+            path->clearAllPoints();
+            for (int k = 0; k < 100; ++k) {
+                short index = 0;
+                path->AddPoint(false, C3DPoint(float(k * 30), float(200.0 * std::sin(k * 0.5)), 0.0f), 5.0 * k,
+                               index, true, false, 0);
+            }
+            adapter = std::make_unique<C3DFunctionAdapter>(peg->GetPegMotionPathBox(), false, C3DFunctionAdapter::kY);
+            graph->Set1DEditor(true);
+        }
+        graph->SetAdapter(adapter.get());
+        graph->ResetTransform();
+        const int key = keys / 2;
+        keyFrame = 5 * key;
+        graph->SelectKeyPoint(key);
+        graph->StartInteractiveTimingMode();
+    }
+    ~DragScene()
+    {
+        graph->EndInteractiveMode();
+        graph->SetAdapter(nullptr);
+        adapter.reset();
+        if (box)
+            delete box->Get();
+    }
+};
+
+void BM_TimingDrag(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    DragScene s(which);
+    QImage target(W, H, QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    Run(state, std::string(kCaseNames[which]) + "/drag", [&] {
+        // Back and forth between the two frames after the key's own.
+        s.graph->handleArrowTool(s.keyFrame + 1 + (step++ & 1), 0.0);
+        s.graph->render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(target.constBits());
+    });
+    state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_GraphPaint)->ArgName("case")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_QPainterPolyline)->ArgName("case")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_CairoStroke)->ArgName("case")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_TimingDrag)->ArgName("case")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 
 } // namespace
 
@@ -188,6 +260,15 @@ int main(int argc, char** argv)
         const double graph = g_seconds[base + "/graph"];
         std::printf("  %-20s graph %8.1f us   / QPainter %5.2f   / cairo %5.2f\n", name, graph * 1e6,
                     graph / g_seconds[base + "/qpainter"], graph / g_seconds[base + "/cairo"]);
+    }
+    std::printf("\nOne timing-drag step relative to the polyline alone (higher is slower):\n");
+    for (const char* name : kCaseNames) {
+        const std::string base(name);
+        if (!g_seconds.count(base + "/drag") || !g_seconds.count(base + "/qpainter") || !g_seconds.count(base + "/cairo"))
+            continue;
+        const double drag = g_seconds[base + "/drag"];
+        std::printf("  %-20s drag %8.1f us (%7.0f steps/s)   / QPainter %5.2f   / cairo %5.2f\n", name, drag * 1e6,
+                    1.0 / drag, drag / g_seconds[base + "/qpainter"], drag / g_seconds[base + "/cairo"]);
     }
     return 0;
 }

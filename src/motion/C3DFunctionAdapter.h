@@ -81,7 +81,14 @@ public:
     void DelegateAddPoint(bool constant, double frame, double value, short& number, bool last);
 
     C3DFunction* Path() const { return m_box ? m_box->Get() : nullptr; }
+    C3DFunctionBox* GetBox() const { return m_box; }
     eAxis GetAxis() const { return m_axis; }
+    // Shows another axis of the same path.
+    void SetAxis(eAxis axis)
+    {
+        m_axis = axis;
+        RebuildPointList();
+    }
 
 private:
     eAxis m_axis;

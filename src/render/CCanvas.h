@@ -51,6 +51,8 @@ public:
     // Takes ownership; null entries are kept and skipped when drawing.
     void AddCanvasObj(CCanvasObj* object);
     size_t Count() const { return m_objects.size(); }
+    // The object at a position of the list (null past its end).
+    CCanvasObj* GetCanvasObj(size_t index) const { return index < m_objects.size() ? m_objects[index] : nullptr; }
     unsigned GetOverlayStart() const { return m_overlayStart; }
     void SetOverlayStart(unsigned index) { m_overlayStart = index; }
 

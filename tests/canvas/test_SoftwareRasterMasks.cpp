@@ -286,6 +286,62 @@ TEST(SoftwareRasterMasks, CombineMatchesCounterDefinition)
     }
 }
 
+#if defined(__SSE2__)
+// The kernels chosen by the processor give the bits of the plain
+// definitions: a sub-column's heights mark its rows, a mask's area is its
+// set bits. The dispatched ones run only where the processor has them.
+TEST(SoftwareRasterMasks, ProcessorKernelsMatchDefinitions)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> height(0, 16);
+    int avx2Runs = 0, popcntRuns = 0;
+    for (int trial = 0; trial < 500; ++trial) {
+        alignas(16) uint8_t h[16];
+        for (uint8_t& v : h)
+            v = static_cast<uint8_t>(trial < 17 ? trial : height(rng));  // every height across the first trials
+        const bool positive = trial % 2 == 0;
+        uint32_t start[8];
+        for (uint32_t& w : start)
+            w = static_cast<uint32_t>(rng());
+        uint32_t expected[8];
+        for (int j = 0; j < 16; ++j) {
+            uint32_t bits = 0;
+            for (int k = 0; k < 16; ++k)
+                if (h[k] > j)
+                    bits |= 1u << k;
+            const int shift = (j & 1) * 16;
+            const uint32_t w = start[j >> 1];
+            const uint32_t row = (w >> shift) & 0xFFFFu;
+            const uint32_t next = positive ? (row | bits) : (row & ~bits);
+            expected[j >> 1] = (j & 1) ? ((expected[j >> 1] & 0xFFFFu) | (next << 16)) : next;
+        }
+        uint32_t sse2[8];
+        std::copy(start, start + 8, sse2);
+        sr_mask::MarkRowsSse2(h, positive, sse2);
+        for (int n = 0; n < 8; ++n)
+            ASSERT_EQ(sse2[n], expected[n]) << "trial " << trial << " word " << n;
+        if (sr_mask::kHasAvx2) {
+            uint32_t avx2[8];
+            std::copy(start, start + 8, avx2);
+            sr_mask::MarkRowsAvx2(h, positive, avx2);
+            for (int n = 0; n < 8; ++n)
+                ASSERT_EQ(avx2[n], expected[n]) << "trial " << trial << " word " << n;
+            ++avx2Runs;
+        }
+        if (sr_mask::kHasPopcnt) {
+            int bits = 0;
+            for (uint32_t w : start)
+                for (int b = 0; b < 32; ++b)
+                    bits += (w >> b) & 1;
+            ASSERT_EQ(sr_mask::AreaPopcnt(start), bits) << trial;
+            ++popcntRuns;
+        }
+    }
+    if (!sr_mask::kHasAvx2 || !sr_mask::kHasPopcnt)
+        GTEST_SKIP() << "the processor lacks AVX2 or POPCNT; ran " << avx2Runs << " and " << popcntRuns;
+}
+#endif
+
 // --- scan conversion ---
 
 namespace {

@@ -8,7 +8,10 @@
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
+#include <thread>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -280,6 +283,55 @@ TEST_F(DiskCache, SingleFilePerType)
     EXPECT_EQ(cache()->GetSingleFile(1), nullptr);
     cache()->LoadFromCache(&a);
     EXPECT_NE(std::find(g_debug.begin(), g_debug.end(), "No single file for this type"), g_debug.end());
+}
+
+// Frames drawn on several threads swap their buffers out and in at once:
+// every thread stores, loads, appends to the shared file and forgets its own
+// objects while the others do the same.
+TEST_F(DiskCache, ThreadsUseTheCacheAtOnce)
+{
+    constexpr int kThreads = 4, kObjects = 12, kRounds = 15;
+    std::vector<std::unique_ptr<FakeObject>> own, shared;
+    for (int i = 0; i < kThreads * kObjects; ++i) {
+        own.push_back(std::make_unique<FakeObject>(10 + static_cast<unsigned>(i % 7)));
+        own.back()->stamp = 0;
+        shared.push_back(std::make_unique<FakeObject>(3, 2));
+    }
+    cache();  // made before the threads start, as the program does
+    std::atomic<int> failures{0};
+    auto work = [&](int t) {
+        for (int r = 0; r < kRounds; ++r)
+            for (int k = 0; k < kObjects; ++k) {
+                FakeObject& o = *own[static_cast<size_t>(t * kObjects + k)];
+                o.inMemory = true;
+                o.modified = true;
+                cache()->StoreInCache(&o);
+                const std::string path = cache()->GetCachedFilePath(&o).utf8();
+                cache()->LoadFromCache(&o);
+                if (o.loadedFrom != path || !cache()->HasEntry(o.Id()))
+                    ++failures;
+                if (r + 1 < kRounds) {
+                    cache()->Removed(&o);
+                    if (!cache()->ClearDeletedEntryTempPath(UT_String(path)))
+                        ++failures;
+                }
+                cache()->WriteFileInCacheWithoutFreeing(shared[static_cast<size_t>(t * kObjects + k)].get(), true);
+            }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(work, t);
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(failures.load(), 0);
+    for (const auto& o : own) {
+        EXPECT_TRUE(cache()->HasEntry(o->Id()));
+        EXPECT_EQ(o->writes, kRounds);
+        EXPECT_EQ(length(cache()->GetCachedFilePath(o.get()).utf8()), static_cast<long long>(o->bytes.size()));
+    }
+    // Every append landed whole in the one file of the type.
+    const std::string file = cache()->GetCachedFilePath(shared.front().get()).utf8();
+    EXPECT_EQ(length(file), 3LL * kThreads * kObjects * kRounds);
 }
 
 TEST_F(DiskCache, SingleFileThatCannotBeOpened)

@@ -4,6 +4,7 @@
 #include "app/shell/VZS_ComponentFactory.h"
 #include "canvas/VS_Framework.h"
 #include "core/settings/GUT_ConfigGUI.h"
+#include "core/settings/PR_Preferences.h"
 #include "core/settings/UT_Config.h"
 #include "core/store/CPersistentStore.h"
 #include "core/store/DB_MemFile.h"
@@ -24,6 +25,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QOpenGLWidget>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -244,6 +246,10 @@ EditorFixture::EditorFixture(Backend backend, QSize canvasSize)
     p.gateway.scene = scene;
 
     // The back end, then the drawing view as the application makes it.
+    // The renderer preference chooses what the canvases paint with, as at the
+    // program's start-up: 13 is the QPainter back end.
+    if (PR_Preferences* prefs = PR_Preferences::GetInstance())
+        prefs->SetRendererType(backend == Backend::OpenGL ? 14 : 13);
     CScrollDrawView::s_useOpenGL = backend == Backend::OpenGL;
     if (backend == Backend::OpenGL) {
         VS_Framework::CreateOpenGLFramework();
@@ -378,5 +384,14 @@ QImage EditorFixture::Grab()
         gl->repaint();
         return gl->grabFramebuffer();
     }
-    return canvas->grab().toImage();
+    // What the window shows: the QPainter back end paints straight onto the
+    // widget, which a redirected grab would not see.
+    canvas->repaint();
+    QCoreApplication::processEvents();
+    QWidget* top = canvas->window();
+    const QPoint at = canvas->mapTo(top, QPoint(0, 0));
+    QScreen* screen = top->screen();
+    if (!screen)
+        return QImage();
+    return screen->grabWindow(top->winId(), at.x(), at.y(), canvas->width(), canvas->height()).toImage();
 }

@@ -16,6 +16,7 @@
 
 #include <QMetaObject>
 #include <QPainter>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -199,7 +200,9 @@ TEST(GridControl, FieldGridsShadedBySoftwareMatchQPainter)
         ASSERT_FALSE(scene.canvas.primitives.empty());
         const QImage ours = scene.canvas.Shade();
         const QImage reference = FieldReference(scene, c);
-        EXPECT_GT(PSNR(ours, reference), 30.0);
+        const double psnr = PSNR(ours, reference);
+        ::testing::Test::RecordProperty(std::string("psnr ") + c.name, std::to_string(psnr));
+        EXPECT_GT(psnr, 30.0);
         // The other field count's lines would not pass.
         FieldCase other = c;
         other.fields = c.fields == 12 ? 16 : 12;
@@ -250,7 +253,9 @@ TEST(GridControl, PlainGridShadedBySoftwareMatchesQPainter)
     r.Pen(kDark, 3);
     r.Closed({{-h, h}, {h, h}, {h, -h}, {-h, -h}, {-h, h}});
     const QImage reference = r.Done();
-    EXPECT_GT(PSNR(ours, reference), 30.0);
+    const double psnr = PSNR(ours, reference);
+    ::testing::Test::RecordProperty("psnr", std::to_string(psnr));
+    EXPECT_GT(psnr, 30.0);
     // Every line dark would not pass.
     Reference wrong(scene);
     wrong.Pen(kDark, 1);
@@ -493,6 +498,46 @@ TEST(GridControl, VisibleByDefaultFollowsTheGuiConfiguration)
     EXPECT_FALSE(grid.IsOverlay());
     EXPECT_FALSE(grid.IsTVSafety());
     EXPECT_FALSE(grid.IsRatioField());
+}
+
+// Counts the repaint requests of the canvas's window.
+class UpdateCounter : public PL_WindowAdapter {
+public:
+    QPaintDevice* PaintDevice(QWidget* widget) const override { return widget; }
+    QSize Size(QWidget* widget) const override { return widget->size(); }
+    void Update(QWidget* widget) const override { updated.push_back(widget); }
+    QPoint MouseLocation(QWidget*) const override { return QPoint(); }
+    mutable std::vector<QWidget*> updated;
+};
+
+TEST(GridControl, EveryCommandInvalidatesTheCanvas)
+{
+    UpdateCounter adapter;
+    const PL_WindowAdapter* previous = PL_Window::GetAdapter();
+    PL_Window::SetAdapter(&adapter);
+    QWidget widget;
+    CCanvas canvas;
+    canvas.SetWindow(PL_Window(&widget), nullptr);
+    CGridControl grid;
+    const std::pair<const char*, void (CGridControl::*)()> commands[] = {
+        {"show/hide", &CGridControl::OnShowHideGrid}, {"overlay", &CGridControl::OnOverlayGrid},
+        {"12 fields", &CGridControl::On12FieldGrid},  {"16 fields", &CGridControl::On16FieldGrid},
+        {"plain", &CGridControl::OnNormalGrid},       {"TV safety", &CGridControl::OnTVSafety},
+        {"16:9", &CGridControl::OnRatioField},
+    };
+    for (auto [name, command] : commands) {
+        SCOPED_TRACE(name);
+        // Without a canvas nothing is asked; with one, one repaint.
+        grid.SetCanvas(nullptr);
+        (grid.*command)();
+        EXPECT_TRUE(adapter.updated.empty());
+        grid.SetCanvas(&canvas);
+        (grid.*command)();
+        ASSERT_EQ(adapter.updated.size(), 1u);
+        EXPECT_EQ(adapter.updated[0], &widget);
+        adapter.updated.clear();
+    }
+    PL_Window::SetAdapter(previous);
 }
 
 // A canvas view with or without a grid control, as the drawing view makes it.

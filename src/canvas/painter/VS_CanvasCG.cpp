@@ -603,7 +603,12 @@ bool VS_CanvasCG::BeginDraw(bool, bool clear, bool)
         const QRectF rect = m_ownPainter ? QRectF(0, 0, m_width, m_height) : QRectF(m_x, m_y, m_width, m_height);
         const QPainter::CompositionMode mode = m_context->compositionMode();
         m_context->setCompositionMode(QPainter::CompositionMode_Source);
-        m_context->fillRect(rect, ToColour(m_background, true));
+        // A window shows no transparency: its canvas clears opaque (stored
+        // background colours carry alpha 0); an image keeps the alpha.
+        QColor background = ToColour(m_background, true);
+        if (m_windowCanvas)
+            background.setAlpha(255);
+        m_context->fillRect(rect, background);
         m_context->setCompositionMode(mode);
     }
     m_drawing = true;

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <set>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -80,16 +81,97 @@ struct ThinningMasks {
     }
 };
 
-const ThinningMasks& Thinning()
+std::atomic<const ThinningMasks*> g_thinning{nullptr};
+
+// Out of line: the thinning of every translucent sample mask reads the
+// table, and making it (once) would weigh on that path.
+[[gnu::noinline]] const ThinningMasks* MakeThinning()
 {
     static const ThinningMasks t;
-    return t;
+    g_thinning.store(&t, std::memory_order_release);
+    return &t;
+}
+
+inline const ThinningMasks& Thinning()
+{
+    const ThinningMasks* t = g_thinning.load(std::memory_order_acquire);
+    return t ? *t : *MakeThinning();
 }
 #endif
 
 thread_local int g_order = 0;
 
+#if defined(__SSE2__)
+bool CpuHas(bool popcnt)
+{
+    __builtin_cpu_init();
+    return popcnt ? __builtin_cpu_supports("popcnt") : __builtin_cpu_supports("avx2");
+}
+#endif
+
 } // namespace
+
+#if defined(__SSE2__)
+namespace sr_mask {
+
+const bool kHasPopcnt = CpuHas(true);
+const bool kHasAvx2 = CpuHas(false);
+
+namespace {
+// Row n: 16 bytes 2n, then 16 bytes 2n + 1.
+struct RowIndices {
+    alignas(32) int8_t v[8][32];
+};
+constexpr RowIndices MakeRowIndices()
+{
+    RowIndices t{};
+    for (int n = 0; n < 8; ++n)
+        for (int b = 0; b < 32; ++b)
+            t.v[n][b] = static_cast<int8_t>(2 * n + b / 16);
+    return t;
+}
+constexpr RowIndices kRowIndex = MakeRowIndices();
+} // namespace
+
+__attribute__((target("avx2"))) void MarkRowsAvx2(const uint8_t* heights, bool positive, uint32_t* words)
+{
+    // Both halves hold the heights: one comparison with 2n in the low half
+    // and 2n + 1 in the high one gives word n of the mask at once.
+    const __m256i h = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(heights)));
+    uint32_t rows[8];
+#pragma GCC unroll 8
+    for (int n = 0; n < 8; ++n)
+        rows[n] = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpgt_epi8(h, _mm256_load_si256(reinterpret_cast<const __m256i*>(kRowIndex.v[n])))));
+    for (int q = 0; q < 8; q += 4) {
+        const __m128i bits = _mm_setr_epi32(static_cast<int>(rows[q]), static_cast<int>(rows[q + 1]),
+                                            static_cast<int>(rows[q + 2]), static_cast<int>(rows[q + 3]));
+        const __m128i w = Load(words + q);
+        Store(words + q, positive ? _mm_or_si128(w, bits) : _mm_andnot_si128(bits, w));
+    }
+}
+
+void MarkRowsSse2(const uint8_t* heights, bool positive, uint32_t* words)
+{
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heights));
+    uint32_t rows[8];
+    for (int n = 0; n < 8; ++n) {
+        const uint32_t lo =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(h, _mm_set1_epi8(static_cast<char>(2 * n)))));
+        const uint32_t hi =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(h, _mm_set1_epi8(static_cast<char>(2 * n + 1)))));
+        rows[n] = lo | (hi << 16);
+    }
+    for (int q = 0; q < 8; q += 4) {
+        const __m128i bits = _mm_setr_epi32(static_cast<int>(rows[q]), static_cast<int>(rows[q + 1]),
+                                            static_cast<int>(rows[q + 2]), static_cast<int>(rows[q + 3]));
+        const __m128i w = Load(words + q);
+        Store(words + q, positive ? _mm_or_si128(w, bits) : _mm_andnot_si128(bits, w));
+    }
+}
+
+} // namespace sr_mask
+#endif
 
 const uint32_t kgArea[256] = {
 #define A4(n) n, n + 1, n + 1, n + 2

@@ -13,6 +13,37 @@
 namespace sr_mask {
 inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// Whether the processor has the instructions of the kernels below, found
+// once when the library is loaded. The kernels give the same bits as the
+// SSE2 code they stand in for (integer work only).
+extern const bool kHasPopcnt;
+extern const bool kHasAvx2;
+// The number of set bits of a mask's eight words, with POPCNT (inline
+// assembly: no call, and no need to build for processors that have it).
+inline int AreaPopcnt(const uint32_t* words)
+{
+#if defined(__x86_64__)
+    uint64_t w[4];
+    std::memcpy(w, words, sizeof w);
+    uint64_t n = 0;
+    for (uint64_t v : w) {
+        uint64_t c;
+        __asm__("popcntq %1, %0" : "=r"(c) : "r"(v) : "cc");
+        n += c;
+    }
+    return static_cast<int>(n);
+#else
+    int n = 0;
+    for (int i = 0; i < 8; ++i)
+        n += __builtin_popcount(words[i]);
+    return n;
+#endif
+}
+// Mask row j (in the words, two rows a word) takes the sub-columns k with
+// heights[k] > j, set when positive, cleared otherwise; with AVX2.
+void MarkRowsAvx2(const uint8_t* heights, bool positive, uint32_t* words);
+// The same with SSE2 only (for every processor; tests compare the two).
+void MarkRowsSse2(const uint8_t* heights, bool positive, uint32_t* words);
 // 16 bytes whose first n are all ones (n from 0 to 16).
 inline __m128i PrefixBytes(int n)
 {
@@ -68,6 +99,8 @@ public:
     int Area() const
     {
 #if defined(__SSE2__)
+        if (sr_mask::kHasPopcnt)
+            return sr_mask::AreaPopcnt(m_bits);
         // Bits counted in each byte, then the bytes summed.
         const __m128i m1 = _mm_set1_epi8(0x55), m2 = _mm_set1_epi8(0x33), m4 = _mm_set1_epi8(0x0F);
         __m128i total = _mm_setzero_si128();
@@ -385,22 +418,10 @@ inline void SR_WideMaskLine::CombineWithMask(int c, SR_SamplingMask& m) const
     const bool positive = m_step[c] > 0;
     uint32_t* words = m.Words();
 #if defined(__SSE2__)
-    // Mask row j holds sub-column k where the height of k exceeds j.
-    const __m128i heights = _mm_load_si128(reinterpret_cast<const __m128i*>(h));
-    uint32_t rows[8];
-    for (int n = 0; n < 8; ++n) {
-        const uint32_t lo =
-            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(heights, _mm_set1_epi8(static_cast<char>(2 * n)))));
-        const uint32_t hi = static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_cmpgt_epi8(heights, _mm_set1_epi8(static_cast<char>(2 * n + 1)))));
-        rows[n] = lo | (hi << 16);
-    }
-    for (int q = 0; q < 8; q += 4) {
-        const __m128i bits = _mm_setr_epi32(static_cast<int>(rows[q]), static_cast<int>(rows[q + 1]),
-                                            static_cast<int>(rows[q + 2]), static_cast<int>(rows[q + 3]));
-        const __m128i w = sr_mask::Load(words + q);
-        sr_mask::Store(words + q, positive ? _mm_or_si128(w, bits) : _mm_andnot_si128(bits, w));
-    }
+    if (sr_mask::kHasAvx2)
+        sr_mask::MarkRowsAvx2(h, positive, words);
+    else
+        sr_mask::MarkRowsSse2(h, positive, words);
 #else
     for (int j = 0; j < 16; ++j) {
         unsigned bits = 0;

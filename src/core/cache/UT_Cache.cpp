@@ -11,7 +11,8 @@
 
 namespace fs = std::filesystem;
 
-UT_Cache* UT_Cache::s_instance = nullptr;
+std::atomic<UT_Cache*> UT_Cache::s_instance{nullptr};
+std::mutex UT_Cache::s_instanceMutex;
 
 namespace {
 
@@ -59,33 +60,53 @@ UT_String UT_Cache::GetPrivateCacheFolder() const { return GetGeneralCacheFolder
 UT_Cache::UT_Cache()
     : m_instanceFolder(UT_String(QUuid::createUuid().toString()))
 {
-    if (QCoreApplication* app = QCoreApplication::instance())
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        // Made on a drawing thread, it still hears the application quit.
+        if (thread() != app->thread())
+            moveToThread(app->thread());
         connect(app, &QCoreApplication::aboutToQuit, this, &UT_Cache::OnAppClosing);
+    }
     ClearCache();
 }
 
 UT_Cache::~UT_Cache()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    UT_Cache* self = this;
+    s_instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
 UT_Cache* UT_Cache::Instance()
 {
-    if (!s_instance)
-        s_instance = new UT_Cache;
-    return s_instance;
+    if (UT_Cache* cache = s_instance.load(std::memory_order_acquire))
+        return cache;
+    std::lock_guard<std::mutex> lock(s_instanceMutex);
+    UT_Cache* cache = s_instance.load(std::memory_order_acquire);
+    if (!cache) {
+        cache = new UT_Cache;
+        s_instance.store(cache, std::memory_order_release);
+    }
+    return cache;
 }
 
 void UT_Cache::OnAppClosing()
 {
-    m_singleFiles.clear();
-    ClearCache();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_singleFiles.clear();
+        ClearCache();
+    }
     delete this;
+}
+
+bool UT_Cache::HasEntry(int64_t id) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_entries.count(id) != 0;
 }
 
 void UT_Cache::ClearCache()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // Another live copy shares the general folder: only this one's goes.
     if (UT_MultipleInstancesUtil::Instance()->IsThereOtherInstance())
         removeTree(GetPrivateCacheFolder());
@@ -95,6 +116,7 @@ void UT_Cache::ClearCache()
 
 UT_String UT_Cache::GetNextCacheFileName()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (UT_TempFolder::Get().empty() || !UT_TempFolder::MakePrivate(GetGeneralCacheFolder()) ||
         !UT_TempFolder::MakePrivate(GetPrivateCacheFolder()))
         return UT_String();
@@ -115,12 +137,14 @@ UT_String UT_Cache::newEntryPath(UT_CacheablePtrInterface* obj)
 
 DB_File* UT_Cache::GetSingleFile(int type) const
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     auto it = m_singleFiles.find(type);
     return it == m_singleFiles.end() ? nullptr : it->second.file.get();
 }
 
 void UT_Cache::StoreInCache(UT_CacheablePtrInterface* obj)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (obj->IsUsingSingleFile()) {
         auto it = m_singleFiles.find(obj->Type());
         if (it == m_singleFiles.end() || !it->second.file)
@@ -164,6 +188,7 @@ void UT_Cache::StoreInCache(UT_CacheablePtrInterface* obj)
 
 void UT_Cache::WriteFileInCacheWithoutFreeing(UT_CacheablePtrInterface* obj, bool singleFile)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (singleFile) {
         WriteUsingSingleFileInCacheWithoutFreeing(obj);
         return;
@@ -192,6 +217,7 @@ void UT_Cache::WriteFileInCacheWithoutFreeing(UT_CacheablePtrInterface* obj, boo
 
 void UT_Cache::WriteUsingSingleFileInCacheWithoutFreeing(UT_CacheablePtrInterface* obj)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     UT_SingleFileObj& single = m_singleFiles[obj->Type()];
     if (!single.file || !UT_CacheFiles::IsReadable(single.file->GetStreamSpec().GetFilePath())) {
         UT_String name = GetNextCacheFileName();
@@ -215,6 +241,7 @@ void UT_Cache::WriteUsingSingleFileInCacheWithoutFreeing(UT_CacheablePtrInterfac
 
 void UT_Cache::LoadFromCache(UT_CacheablePtrInterface* obj)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (obj->IsUsingSingleFile()) {
         auto it = m_singleFiles.find(obj->Type());
         if (it == m_singleFiles.end() || !it->second.file) {
@@ -234,6 +261,7 @@ void UT_Cache::LoadFromCache(UT_CacheablePtrInterface* obj)
 
 void UT_Cache::SetPathForCacheObject(UT_CacheablePtrInterface* obj, const UT_String& path, bool isTemporary)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (obj->IsUsingSingleFile())
         return;
     auto it = m_entries.find(obj->Id());
@@ -254,6 +282,7 @@ void UT_Cache::SetPathForCacheObject(UT_CacheablePtrInterface* obj, const UT_Str
 
 bool UT_Cache::CachedFileExists(const UT_CacheablePtrInterface* obj) const
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (obj->IsUsingSingleFile()) {
         auto it = m_singleFiles.find(obj->Type());
         return it != m_singleFiles.end() && it->second.file &&
@@ -275,18 +304,21 @@ const UT_Cache::UT_CachedObjInfo* UT_Cache::findInfo(const UT_CacheablePtrInterf
 
 UT_String UT_Cache::GetCachedFilePath(const UT_CacheablePtrInterface* obj) const
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const UT_CachedObjInfo* info = findInfo(obj);
     return info ? info->cachedPath : UT_String();
 }
 
 UT_String UT_Cache::GetProjectFilePath(const UT_CacheablePtrInterface* obj) const
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const UT_CachedObjInfo* info = findInfo(obj);
     return info ? info->projectPath : UT_String();
 }
 
 UT_String UT_Cache::GetTemporaryFilePath(UT_CacheablePtrInterface* obj)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (obj->IsUsingSingleFile())
         return UT_String();
     auto it = m_entries.find(obj->Id());
@@ -301,6 +333,7 @@ UT_String UT_Cache::GetTemporaryFilePath(UT_CacheablePtrInterface* obj)
 
 bool UT_Cache::MoveCacheObjectFile(UT_CacheablePtrInterface* obj, const UT_String& destination)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (obj->IsUsingSingleFile())
         return false;
     auto it = m_entries.find(obj->Id());
@@ -334,6 +367,7 @@ bool UT_Cache::MoveCacheObjectFile(UT_CacheablePtrInterface* obj, const UT_Strin
 
 void UT_Cache::Removed(UT_CacheablePtrInterface* obj)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (obj->IsUsingSingleFile())
         return;
     auto it = m_entries.find(obj->Id());
@@ -347,14 +381,20 @@ void UT_Cache::Removed(UT_CacheablePtrInterface* obj)
 
 UT_String UT_Cache::GetDeletedEntryTempPath(const UT_String& path) const
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     auto it = m_deletedEntries.find(path);
     return it == m_deletedEntries.end() ? path : it->second;
 }
 
-bool UT_Cache::ClearDeletedEntryTempPath(const UT_String& path) { return m_deletedEntries.erase(path) != 0; }
+bool UT_Cache::ClearDeletedEntryTempPath(const UT_String& path)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_deletedEntries.erase(path) != 0;
+}
 
 void UT_Cache::RemoveSingleFile(eType type)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     auto it = m_singleFiles.find(type);
     if (it == m_singleFiles.end())
         return;

@@ -4,6 +4,9 @@
 // type, with the paths each object's copy, project file and temporary file
 // have. The folders live in the product's per-user temporary folder
 // (UT_TempFolder), created 0700 and owned by the user; they last one run.
+// Safe to call from several threads at once (frames drawn side by side swap
+// their buffers out and back in): every call runs under one lock, which a
+// thread may take again from inside an object's own write or read.
 
 #include "core/store/DB_Exception.h"
 #include "core/store/DB_File.h"
@@ -13,9 +16,11 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class UT_Cache : public QObject {
     Q_OBJECT
@@ -37,7 +42,7 @@ public:
 
     static UT_Cache* Instance();
     // Whether the instance has been made (queries need not create it).
-    static bool Exists() { return s_instance != nullptr; }
+    static bool Exists() { return s_instance.load(std::memory_order_acquire) != nullptr; }
 
     static UT_String GetGeneralCacheFolder();
     UT_String GetPrivateCacheFolder() const;
@@ -63,9 +68,10 @@ public:
     bool ClearDeletedEntryTempPath(const UT_String& path);
     void RemoveSingleFile(eType type);
 
-    // The shared file of a type (null when it has none).
+    // The shared file of a type (null when it has none). Used by one thread
+    // at a time: the cache itself writes and reads it under its lock.
     DB_File* GetSingleFile(int type) const;
-    bool HasEntry(int64_t id) const { return m_entries.count(id) != 0; }
+    bool HasEntry(int64_t id) const;
 
 public slots:
     // Closes the shared files, clears the folders and deletes the instance.
@@ -80,10 +86,12 @@ private:
     // null when there is none.
     const UT_CachedObjInfo* findInfo(const UT_CacheablePtrInterface* obj) const;
 
+    mutable std::recursive_mutex m_mutex;
     UT_String m_instanceFolder;
     std::map<int, UT_SingleFileObj> m_singleFiles;
     std::map<int64_t, UT_CachedObjInfo> m_entries;
     std::map<UT_String, UT_String> m_deletedEntries;
 
-    static UT_Cache* s_instance;
+    static std::atomic<UT_Cache*> s_instance;
+    static std::mutex s_instanceMutex;  // making the instance
 };

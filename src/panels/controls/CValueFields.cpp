@@ -49,7 +49,13 @@ void CValueFields::SetField(int field, double value, bool noValue)
 double CValueFields::GetField(int field) const
 {
     const GUT_LineEdit* e = GetLineEdit(field);
-    return e ? CDecimalValidator::ReadNumber(e->text()) : 0.0;
+    if (!e)
+        return 0.0;
+    // Still the text the program put there: the exact value it was given.
+    const Field& f = m_fields[static_cast<size_t>(field)];
+    if (!f.noValue && e->text() == FieldText(f.value, false, m_decimals))
+        return f.value;
+    return CDecimalValidator::ReadNumber(e->text());
 }
 
 void CValueFields::EnableField(int field, bool enable)
@@ -86,10 +92,13 @@ void CValueFields::LostFocus(int field)
 {
     if (field < 0 || field >= static_cast<int>(m_fields.size()))
         return;
+    const Field& f = m_fields[static_cast<size_t>(field)];
+    // The text the program put there (a value cut to its decimals, or the
+    // blank placeholder) is no change of the user's.
+    const bool untouched = GetLineEdit(field)->text() == FieldText(f.value, f.noValue, m_decimals);
     const double shown = GetField(field);
-    const double stored = m_fields[static_cast<size_t>(field)].value;
     // NaN never equals: counted as a change.
-    if (!(shown == stored))
+    if (!untouched && !(shown == f.value))
         CommitField(field, Commit::byFocusLoss);
     else if (onFocusChecked)
         onFocusChecked(field);

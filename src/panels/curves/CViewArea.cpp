@@ -56,8 +56,7 @@ CViewArea::CViewArea(CRuler* ruler, QWidget* editor, const char* name)
 CViewArea::~CViewArea()
 {
     delete m_sampler;
-    delete m_functionSnapshot;
-    delete m_pathSnapshot;
+    deleteSnapshots();
 }
 
 CViewArea* CViewArea::CreateWithRuler(QWidget* editor)
@@ -97,7 +96,11 @@ int CViewArea::sample()
     return m_sampler->GetCurveLength();
 }
 
-void CViewArea::SetTool(SUI_FECommon::enFEDTools_t tool) { m_tool = tool; }
+void CViewArea::SetTool(SUI_FECommon::enFEDTools_t tool)
+{
+    m_tool = tool;
+    UpdateCursor();
+}
 
 void CViewArea::SetGrid(bool on)
 {

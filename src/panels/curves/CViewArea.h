@@ -15,12 +15,24 @@
 #include <QWidget>
 
 class C3DFunction;
+class C3DFunctionAdapter;
 class CDiscretizedCurve;
 class CFunctionBase;
 class CRuler;
 class QPainter;
 class QPolygon;
 class QRubberBand;
+
+// What the graph asks of the editor that hosts it: told before and after
+// each drag step and at the end of a drag, and asked to add or delete a key.
+class CViewAreaOwner {
+public:
+    virtual ~CViewAreaOwner() = default;
+    virtual void ViewAreaSelectionWillMove(bool move) = 0;
+    virtual void ViewAreaSelectionHasMoved(bool move) = 0;
+    virtual void ViewAreaSelectionEndMove(bool checkLastKey) = 0;
+    virtual void OnToolBtnClicked(SUI_FECommon::enFEDTools_t tool) = 0;
+};
 
 
 // Keeps the points right of the device's left edge, replacing a point left of
@@ -77,6 +89,13 @@ public:
     void RemovePegOffset() {}
     double GetPegOffset() const { return m_pathOffset; }
     void SetNegPosLabel(bool on, const UT_String& negative, const UT_String& positive);
+    // Whether values are labelled by sign, and the two labels.
+    bool GetNegPosLabel(UT_String& negative, UT_String& positive) const
+    {
+        negative = m_negativeLabel;
+        positive = m_positiveLabel;
+        return m_signLabels;
+    }
     void ActivateVRuler(const UT_String& title);
     void ActivateHRuler(const UT_String& title);
 
@@ -118,6 +137,51 @@ public:
     // zoom tool's band zoom (on release: apply the band).
     void handleGrabberTool(double x, double y);
     void handleRubberBandZoomTool(bool dragging, const QRect& band);
+    // The zoom tool's band following the mouse from the press (dragging), or
+    // applied at the release; nothing while Option is held.
+    void handleRubberBandZoomTool(bool dragging, const QPoint& position);
+    void handleSingleZoomTool();
+    QRubberBand* GetRubberBand() const { return m_rubberBand; }
+
+    // The editor told about drags; the parent widget when it is one, unless set.
+    void SetOwner(CViewAreaOwner* owner) { m_owner = owner; }
+
+    // Modifier tests, read live from the keyboard at the moment of use.
+    static bool key_addKeyPoint();
+    static bool key_deleteKeyPoint();
+    static bool key_zoomOut();
+    static bool key_forceMovePoint();
+    static bool key_givePriorityToKeyPoint();
+
+    // Hit tests in device pixels. The key test gives the key within the
+    // tolerance (hit set), else the key on the nearest frame (hit clear),
+    // else -1; the handle test the selected key's number when one of its
+    // handles is under the mouse (the handle becomes the selected one).
+    int hitTestKeyPoint(const QPoint& point, int tolerance, bool& hit);
+    int hitTestKeyPoint(const VS_Vector& point, int tolerance, bool& hit);
+    int hitTestControlPoint(const QPoint& point);
+    int hitTest(const QPoint& point, int tolerance, bool keyPriority);
+    int hitTest(const VS_Vector& point, int tolerance, bool keyPriority);
+    void CheckSelection(const QPoint& point, int tolerance, bool keyPriority, bool fromSweep);
+    void CheckSelection(const VS_Vector& point, int tolerance, bool keyPriority, bool fromSweep);
+    // The editor's selection: the key on the frame, else the frame.
+    void SetSelection(double frame, double value, bool useValue);
+    bool IsHandleHit() const { return m_handleHit; }
+    bool IsSweeping() const { return m_sweeping; }
+    bool IsDragged() const { return m_dragged; }
+
+    // Drag modes of a key: move its value, duplicate it, re-time it. Each
+    // step starts again from the snapshot taken when the mode started.
+    void CheckSelectionModifier();
+    void StartInteractiveMoveMode();
+    void StartInteractiveDuplicateMode();
+    void StartInteractiveTimingMode();
+    void EndInteractiveMode();
+    void handleArrowTool(double frame, double value);
+    bool InMoveMode() const { return m_moveMode; }
+    bool InDuplicateMode() const { return m_duplicateMode; }
+    bool InTimingMode() const { return m_timingMode; }
+    void UpdateCursor();
     void SetLastMousePosition(const QPoint& p) { m_lastMouse = p; }
     QPoint GetLastMousePosition() const { return m_lastMouse; }
 
@@ -133,6 +197,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void drawXGrid(QPainter& p);
@@ -146,6 +215,14 @@ private:
     const CDiscretizedCurve& GetSampler() const { return *m_sampler; }
     QPoint devicePoint(double relativeFrame, double storedValue) const;
     void afterViewChange();
+    CViewAreaOwner* owner() const;
+    int hitTestKeyPointAt(double x, double y, int tolerance, bool& hit);
+    int hitTestAt(double x, double y, const QPoint& whole, int tolerance, bool keyPriority);
+    void startMode(bool& flag, bool timed);
+    void deleteSnapshots();
+    // The adapter's underlying function made a fresh copy of the snapshot.
+    void restoreSnapshot();
+    C3DFunctionAdapter* pathAdapter() const;
 
     SUI_FECommon::enFEDTools_t m_tool = SUI_FECommon::kSelect;
     QWidget* m_editor;
@@ -187,4 +264,5 @@ private:
     VS_Matrix m_deviceToWorld;
     QPoint m_lastMouse;
     CRuler* m_ruler;
+    CViewAreaOwner* m_owner = nullptr;
 };

@@ -94,6 +94,12 @@ public:
     short GetDisplayedUnit() const { return m_displayedUnit; }
     // The path axis shown in the 1D editor: 0 east-west, 1 north-south, 2 front-back.
     int GetPathAxis() const { return m_pathAxis; }
+    // Shows another path axis: the field unit of the conversion follows it.
+    void SetPathAxis(int axis)
+    {
+        m_pathAxis = axis;
+        setupConversion();
+    }
 
     // True for the element kinds that move like pegs (vector, bitmap, peg,
     // media link) and carry the peg part.

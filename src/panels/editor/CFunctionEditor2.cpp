@@ -4,6 +4,8 @@
 #include "core/commands/UT_UndoRedoManager.h"
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/RM_CoreResource.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,17 @@ using Tools = SUI_FECommon::enFEDTools_t;
 
 const UT_String kPrefGroup("Scene");
 const UT_String kPrefSyncFrame("SyncFrame");
+
+std::vector<unsigned char> StoredBytes(const CPersistentObjBase* object)
+{
+    DB_MemFile file;
+    {
+        CPersistentStore store(&file, true);
+        store.SetFileVersion(CPersistentStore::kCurrentVersion);
+        store.StoreObject(object);
+    }
+    return std::vector<unsigned char>(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+}
 
 bool IsAngleKind(enSPFunctionType kind)
 {
@@ -79,6 +93,14 @@ CFunctionEditor2::CFunctionEditor2(CAnimationSetObj* project, SPO_SettingsMgr* s
         m_reshape->setWhatsThis(GUT_HelpString(QStringLiteral("IDS_WHATSTHIS_F1DE_RESHAPE")));
     if (m_projection)
         connect(m_projection, &CProjectionDlg::pressed, this, &CFunctionEditor2::OnProjectionChanged);
+    if (m_reshape)
+        connect(m_reshape, &CReshapeDlg::ReshapeClicked, this, &CFunctionEditor2::OnReshapeClicked);
+    if (m_values)
+        connect(m_values, &CValuesDlg::ValuesChanged, this, &CFunctionEditor2::OnValuesChanged);
+    if (m_values1D)
+        connect(m_values1D, &C1DValuesDlg::ValuesChanged, this, &CFunctionEditor2::On1DValuesChanged);
+    if (m_constantBox)
+        connect(m_constantBox, &QCheckBox::clicked, this, &CFunctionEditor2::OnCheckBoxConstantKeyframe);
     if (m_syncBox)
         connect(m_syncBox, &QCheckBox::clicked, this, &CFunctionEditor2::OnCheckBoxSyncFrame);
 
@@ -335,6 +357,10 @@ void CFunctionEditor2::ResetForCurrent(bool resetWidth, bool resetHeight)
 
     selectFrame(m_frameAtLoad);
     OnViewAreaExpand();
+    if (Is1DEditor())
+        OnSelChanged1DEditor(m_graph->GetSelectionType());
+    else
+        OnSelChangedFunctionEditor(m_graph->GetSelectionType());
     RefreshControls();
 }
 
@@ -369,6 +395,7 @@ void CFunctionEditor2::OnInitDialogFunctionEditor()
     showGroup(kProjection, false);
     if (m_values1D)
         m_values1D->hide();
+    RefreshReshapeButtons();
     showGroup(kReshape, true);
     if (m_values) {
         m_values->show();
@@ -409,33 +436,10 @@ void CFunctionEditor2::OnInitDialog1DEditor()
         m_projection->EnableProjection(CProjectionDlg::eFrontBack, motion);
         if (!motion && m_projectionAxis == 2)
             m_projectionAxis = 0;
-        m_projection->SelectProjection(m_projectionAxis);
+    } else if (GetSpec().m_kind != kSPMotionPath && m_projectionAxis == 2) {
+        m_projectionAxis = 0;
     }
-}
-
-// What the status bar and the value fields show of the graph's selection.
-void CFunctionEditor2::RefreshControls()
-{
-    if (!m_window)
-        return;
-    if (!m_current || m_graph->GetAbsoluteFrameNumber() < 0) {
-        m_window->UpdateFrameValue(0, 0);
-        return;
-    }
-    const int relative = m_graph->GetRelativeFrameNumber();
-    const double value = FtoD(m_current->ValueAt(relative));
-    m_window->UpdateFrameValue(m_graph->GetAbsoluteFrameNumber() + 1, value);
-    const bool key = m_graph->GetPointNumber() >= 0;
-    if (Is1DEditor()) {
-        if (m_values1D) {
-            m_values1D->SetField(C1DValuesDlg::eFrame, m_graph->GetAbsoluteFrameNumber() + 1, false);
-            m_values1D->SetField(C1DValuesDlg::eValue, value, !key);
-        }
-    } else if (m_values) {
-        m_values->SetField(CValuesDlg::eFrame, m_graph->GetAbsoluteFrameNumber() + 1, false);
-        m_values->SetField(CValuesDlg::eValue, value, !key);
-        m_values->EnableField(CValuesDlg::eValue, key);
-    }
+    ReflectProjection(m_projectionAxis);
 }
 
 // ---------------------------------------------------------------- apply
@@ -446,9 +450,49 @@ bool CFunctionEditor2::selectedKeyIsLast() const
            m_graph->GetPointNumber() == m_current->GetPointCount() - 1;
 }
 
+// The live function (or path) of the kind edited.
+void CFunctionEditor2::liveFunction(CFunctionBase*& live, C3DFunction*& livePath) const
+{
+    live = nullptr;
+    livePath = nullptr;
+    AS_PegLevelBase* peg = PegBehaviour(GetLevel());
+    switch (static_cast<int>(GetSpec().m_kind)) {
+    case kSPScaleNS: live = peg ? peg->GetPegScaleNS() : nullptr; break;
+    case kSPScaleEW: live = peg ? peg->GetPegScaleEW() : nullptr; break;
+    case kSPRotationAngle: live = peg ? peg->GetPegRotationAngle() : nullptr; break;
+    case kSPSkewingAngle: live = peg ? peg->GetPegSkewingAngle() : nullptr; break;
+    case kSPVelocity: live = peg ? peg->GetPegVelocity() : nullptr; break;
+    case kSPMotionPath: livePath = peg ? peg->GetPegMotionPath() : nullptr; break;
+    case kSPPivotPoint: livePath = peg ? peg->GetPegPivotPoint() : nullptr; break;
+    case 6:
+        if (AS_CameraLevelObj* camera = Camera(GetLevel()))
+            live = camera->GetFOVFunction();
+        break;
+    default: break;
+    }
+}
+
+// Whether the live function stores exactly as its backup: then there is
+// nothing to apply (a click on a key, a drag that came back).
+bool CFunctionEditor2::unchangedSinceBackup() const
+{
+    CFunctionBase* live = nullptr;
+    C3DFunction* livePath = nullptr;
+    liveFunction(live, livePath);
+    if (live && GetBackupFunction())
+        return StoredBytes(live) == StoredBytes(GetBackupFunction());
+    if (livePath && GetBackupPath())
+        return StoredBytes(livePath) == StoredBytes(GetBackupPath());
+    return false;
+}
+
 void CFunctionEditor2::ApplyChanges(bool checkLastKey)
 {
     const enSPFunctionType kind = GetSpec().m_kind;
+    if (unchangedSinceBackup()) {
+        m_graph->Refresh();
+        return;
+    }
     if (kind == kSPFieldOfView)
         applyCamera();
     else if (kind != kSPFunctionNone)
@@ -729,78 +773,7 @@ void CFunctionEditor2::OnCheckBoxSyncFrame()
     SyncFrame();
 }
 
-void CFunctionEditor2::OnViewAreaSelChanged(uint)
-{
-    SyncFrame();
-    RefreshControls();
-}
-
 // ---------------------------------------------------------------- tools and side widgets
-
-void CFunctionEditor2::OnToolBtnClicked(SUI_FECommon::enFEDTools_t tool)
-{
-    switch (tool) {
-    case SUI_FECommon::kSelect:
-    case SUI_FECommon::kZoom:
-    case SUI_FECommon::kGrabber:
-        m_currentTool = tool;
-        m_graph->SetTool(tool);
-        if (m_tools)
-            m_tools->ToggleButton(tool, true);
-        break;
-    case SUI_FECommon::kToggleGrid:
-        m_graph->SetGrid(!m_graph->m_showGrid);
-        break;
-    case SUI_FECommon::kFitToWindow:
-        if (m_current) {
-            m_graph->ResetTransform();
-            InitSliders();
-            InitScrollbars();
-            OnViewAreaExpand();
-        }
-        break;
-    default: break;
-    }
-}
-
-void CFunctionEditor2::OnCurveTypeChanged(int index)
-{
-    auto* adapter = dynamic_cast<CFunctionAdapterBase*>(m_current);
-    if (!adapter || !m_curveType)
-        return;
-    const enSPCurveType type = m_curveType->GetCurveType(index);
-    if (type == adapter->GetCurveType())
-        return;
-    adapter->ChangeCurveType(type);
-    ApplyChanges(false);
-    m_graph->Refresh();
-}
-
-void CFunctionEditor2::OnProjectionChanged(int axis)
-{
-    m_projectionAxis = axis;
-    reflectProjection(axis);
-}
-
-void CFunctionEditor2::reflectProjection(int axis)
-{
-    if (m_projection)
-        m_projection->SelectProjection(axis);
-    m_graph->Refresh();
-}
-
-void CFunctionEditor2::OnViewAreaTab()
-{
-    QLineEdit* edit = nullptr;
-    if (Is1DEditor())
-        edit = m_values1D ? reinterpret_cast<QLineEdit*>(m_values1D->GetLineEdit(C1DValuesDlg::eValue)) : nullptr;
-    else
-        edit = m_values ? reinterpret_cast<QLineEdit*>(m_values->GetLineEdit(CValuesDlg::eValue)) : nullptr;
-    if (!edit || !edit->isEnabled())
-        return;
-    edit->setFocus(Qt::TabFocusReason);
-    edit->selectAll();
-}
 
 // ---------------------------------------------------------------- navigation
 

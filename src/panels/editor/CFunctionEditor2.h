@@ -11,8 +11,11 @@
 #include "app/editors/VZS_EditorInterfaces.h"
 #include "document/project/AS_DopeSheetObservable.h"
 #include "panels/controls/CValuesDlg.h"
+#include "panels/curves/CViewArea.h"
 #include "panels/curves/FunctionDescription.h"
 #include "panels/curves/SUI_FECommon.h"
+
+#include <functional>
 
 #include <QWidget>
 
@@ -36,9 +39,16 @@ class CFunctionEditor2 : public QWidget,
                          public CFunctionSpecEditor,
                          public AS_CellIteratorObserverInterface,
                          public AS_DopeSheetObserverInterface,
-                         public CFunctionEditor2Interface {
+                         public CFunctionEditor2Interface,
+                         public CViewAreaOwner {
     Q_OBJECT
 public:
+    // The system beep of the editor's refusals; tests put their own hook in.
+    // An empty hook restores the default. Returns the previous hook.
+    using BeepHook = std::function<void()>;
+    static BeepHook SetBeepHook(BeepHook hook);
+    static void Beep();
+
     enum enToolsGroup { kToolBar = 0, kCurvePicker = 1, kCurveType = 2, kReshape = 3, kProjection = 4 };
 
     CFunctionEditor2(CAnimationSetObj* project, SPO_SettingsMgr* settings, QWidget* window, CToolsDlg* tools,
@@ -70,6 +80,33 @@ public:
     void InitSliders();
     void RefreshControls();
 
+    // The graph's selection shown in the fields, the status bar and the buttons.
+    void OnSelChangedFunctionEditor(uint selectionType);
+    void OnSelChanged1DEditor(uint selectionType);
+    void DisplayFunctionEditorValues(int key, CFunctionPoint* point);
+    void RefreshReshapeButtons();
+    bool GetSegRightMostKeyPointId(short& id);
+    bool GetReshapeConstantValue(double& value);
+    // Moves the key's handle to (length, angle) in displayed units; both come
+    // back as the handle became.
+    void MoveControlPoint(int id, C2DPoint* key, double& length, double& angle, bool leftHandle);
+    double Distance(const C2DPoint* a, const C2DPoint* b) const;
+    double Angle(const C2DPoint* a, const C2DPoint* b) const;
+    void AddKeyPoint();
+    void DeleteKeyPoint();
+    void AddKeyFrame(bool left, bool right);
+    void UniformKeyFrame(bool left, bool right);
+    void LockInTime(bool& locked);
+    void ReflectProjection(int axis);
+    int ProjectionAxis() const { return m_projectionAxis; }
+    // Added to the stored values of the path axis shown (motion path only).
+    double PathAxisOffset() const { return m_pathAxisOffset; }
+
+    // CViewAreaOwner
+    void ViewAreaSelectionWillMove(bool move) override;
+    void ViewAreaSelectionHasMoved(bool move) override;
+    void ViewAreaSelectionEndMove(bool checkLastKey) override;
+
     CViewArea* GetViewArea() const { return m_graph; }
     QScrollBar* HorizontalScrollBar() const { return m_hScroll; }
     QScrollBar* VerticalScrollBar() const { return m_vScroll; }
@@ -83,7 +120,17 @@ public:
     int DefaultDuration() const { return m_defaultDuration; }
 
 public slots:
-    void OnToolBtnClicked(SUI_FECommon::enFEDTools_t tool);
+    void OnToolBtnClicked(SUI_FECommon::enFEDTools_t tool) override;
+    void OnReshapeClicked(int button, bool allSegments);
+    void OnValuesChanged(CValuesDlg::enFields_t field, double value);
+    void On1DValuesChanged(C1DValuesDlg::enFields_t field, double value);
+    void OnCheckBoxConstantKeyframe();
+    void OnClear();
+    void OnAddRightKeyframe();
+    void OnAddLeftKeyframe();
+    void OnAddBothKeyframe();
+    void OnUniformLeftKeyframe();
+    void OnUniformRightKeyframe();
     void OnCurveChanged(enSPFunctionType kind);
     void OnCurveTypeChanged(int index);
     void OnProjectionChanged(int axis);
@@ -118,7 +165,13 @@ private:
     void applyPeg(bool checkLastKey);
     void applyCamera();
     bool selectedKeyIsLast() const;
-    void reflectProjection(int axis);
+    double displayedPathValue(double stored) const { return FtoD(m_pathAxisOffset + stored); }
+    void show1DKey(CFunctionPoint* key, bool boxFromKey);
+    void selectTypedFrame(double typed, bool oneDimensional);
+    CFunctionPoint* selectedKey() const;
+    void liveFunction(CFunctionBase*& live, C3DFunction*& livePath) const;
+    bool unchangedSinceBackup() const;
+    int levelIndex() const;
 
     CAnimationSetObj* m_project;
     SPO_SettingsMgr* m_settings;
@@ -149,6 +202,8 @@ private:
     SUI_FECommon::enFEDTools_t m_currentTool = SUI_FECommon::kSelect;
     SUI_FECommon::enFEDTools_t m_toolBeforeSpace = SUI_FECommon::kSelect;
     int m_projectionAxis = 0;
+    double m_pathAxisOffset = 0.0;
+    bool m_snapPending = false;
     enSPFunctionType m_lastKind = kSPFunctionNone;
     QBoxLayout* m_layout = nullptr;
     bool m_observing = false;

@@ -250,11 +250,15 @@ void CCanvasView::InitGridControl()
     m_gridControl->SetWorldSize(int(UT_COORDINATE_WORLD_SIZE));
 }
 
+// The grid invalidates the overlay list's window; the view also drops its
+// kept frame, so that the change shows at once.
 #define VZ_GRID_COMMAND(command)                                                                                       \
     void CCanvasView::command()                                                                                        \
     {                                                                                                                  \
-        if (m_gridControl)                                                                                             \
-            m_gridControl->command();                                                                                  \
+        if (!m_gridControl)                                                                                            \
+            return;                                                                                                    \
+        m_gridControl->command();                                                                                      \
+        InvalidateCanvas();                                                                                            \
     }
 #define VZ_GRID_UPDATE(slot, target)                                                                                   \
     void CCanvasView::slot(GUT_CmdUI* cmd)                                                                             \
@@ -306,7 +310,12 @@ void CCanvasView::HandlePaintEvent()
 
 void CCanvasView::OnDraw()
 {
-    Draw(*GetGrOps());
+    // The renderers draw on the overlay list's canvas for this paint.
+    CGraphicOps& ops = *GetGrOps();
+    GR_GraphicOpsCanvas scope;
+    if (VS_Canvas* canvas = m_canvas->GetCanvas())
+        scope.Attach(ops, canvas);
+    Draw(ops);
 }
 
 void CCanvasView::SetWindowScale()

@@ -15,6 +15,7 @@
 #include "vector/graphics/CGraphicOps.h"
 #include "views/canvas/CCanvasObjAdapter.h"
 #include "views/canvas/CStaticLightTableInterface.h"
+#include "views/grid/CGridControl.h"
 #include "views/tools/DT_DrawingToolManager.h"
 
 #include <QContextMenuEvent>
@@ -50,6 +51,7 @@ GR_Point2d Rotated(const GR_Point2d& v, double degrees)
 CDrawingView::CDrawingView(CAnimationSetObj* document, const char* objectName)
     : VZT_BaseDrawingView(document, true, objectName), m_staticLightTable(CStaticLightTableInterface::Make())
 {
+    InitGridControl();
     InitOnionSkinControl();
     InitAutoLightTableControl();
     RenderContext().SetRenderMode(true);
@@ -105,6 +107,8 @@ void CDrawingView::BindControls(CCanvas* canvas)
         onion->SetCanvas(canvas);
     if (m_staticLightTable)
         m_staticLightTable->SetCanvas(canvas);
+    if (CGridControl* grid = GetGridControl())
+        grid->SetCanvas(canvas);
 }
 
 void CDrawingView::OnInitialUpdate()
@@ -129,6 +133,8 @@ void CDrawingView::AttachCanvasObj()
     CCanvas* list = GetCanvas();
     CStaticLightTableInterface* slt = m_staticLightTable.get();
     DT_DrawingToolManager* tools = GetDrawingToolManager();
+    CGridControl* grid = GetGridControl();
+    list->AddCanvasObj(new CCanvasObjFunctionAdapter<CGridControl>(grid, &CGridControl::DrawUnderlay));
     list->AddCanvasObj(new CCanvasObjFunctionAdapter<CStaticLightTableInterface>(
         slt, &CStaticLightTableInterface::DrawUnderlay));
     list->AddCanvasObj(new CCanvasObjAdapter<CAutoLightTableControl>(GetAutoLightTableControl()));
@@ -138,6 +144,7 @@ void CDrawingView::AttachCanvasObj()
         new CCanvasObjFunctionAdapter<DT_DrawingToolManager>(tools, &DT_DrawingToolManager::DrawDrawingOverlay));
     list->AddCanvasObj(
         new CCanvasObjFunctionAdapter<CStaticLightTableInterface>(slt, &CStaticLightTableInterface::DrawOverlay));
+    list->AddCanvasObj(new CCanvasObjFunctionAdapter<CGridControl>(grid, &CGridControl::DrawOverlay));
     list->AddCanvasObj(new CCanvasObjAdapter<DT_DrawingToolManager>(tools));
     list->SetOverlayStart(kFirstOverlay);
 }
@@ -251,7 +258,8 @@ int CDrawingView::GetVerticalUnitIncrement() const
 
 double CDrawingView::GetTargetAspectRatio() const
 {
-    return 1.0;
+    const CGridControl* grid = GetGridControl();
+    return grid ? grid->GetAspectRatio() : 1.0;
 }
 
 // ---------------------------------------------------------------- painting

@@ -7,6 +7,8 @@
 #include "document/colour/CM_ColorDefs.h"
 #include "document/project/OB_Observable.h"
 
+#include <QColor>
+
 #include <cstdint>
 
 struct OB_FontProperties {
@@ -18,6 +20,17 @@ struct OB_FontProperties {
     // 0 left, 1 centre, 2 right, 3 justified.
     int32_t m_alignment = 0;
     CM_ColorId_t m_colorId = CM_ColorId_t(-1);
+    // The text layer's own properties: the font by number, the script
+    // (0 normal, 1 subscript, 2 superscript), kerning and the paragraph.
+    unsigned m_font = 0;
+    int32_t m_script = 0;
+    int32_t m_kerningAmount = 0;
+    bool m_kerning = true;
+    int32_t m_indent = 0;
+    int32_t m_lineSpacing = 0;
+    int32_t m_leftMargin = 0;
+    int32_t m_rightMargin = 0;
+    QColor m_color;
 
     bool operator==(const OB_FontProperties&) const = default;
 };
@@ -32,8 +45,33 @@ struct OB_FontPropUpdateData {
         kColor = 0x10,
         kAll = 0x1f,
     };
+    // Which property one update is about, as the text tools read it.
+    enum Kind : int {
+        kAllProperties = 0,
+        kFont = 1,
+        kFontSize = 2,
+        kBold = 3,
+        kItalic = 4,
+        kScript = 5,
+        kAlign = 6,
+        kFillColor = 8,
+        kIndent = 9,
+        kLineSpacing = 10,
+        kLeftMargin = 11,
+        kRightMargin = 12,
+        kKerningAmount = 13,
+        kKerningOn = 14,
+        kRefresh = 15,
+    };
+
+    OB_FontPropUpdateData() = default;
+    OB_FontPropUpdateData(int kind, bool record) : m_kind(kind), m_record(record) {}
+
     uint32_t m_changed = kAll;
     OB_FontProperties m_properties;
+    int m_kind = kAllProperties;
+    // Whether the change is one undo step (where the property allows it).
+    bool m_record = true;
 };
 
 class FUI_FontPropObserverInterface {
@@ -47,10 +85,13 @@ class FUI_GlobalFontPropObservable
                            &FUI_FontPropObserverInterface::OnUpdateFontProperties> {
 public:
     const OB_FontProperties& GetFontProperties() const { return m_properties; }
-    // Takes the properties of the update, then tells every observer but sender.
+    void SetFontProperties(const OB_FontProperties& properties) { m_properties = properties; }
+    // Takes the properties of the update (a refresh carries none), then
+    // tells every observer but sender.
     void UpdateAllObserver(FUI_FontPropObserverInterface* sender, const OB_FontPropUpdateData& data) override
     {
-        m_properties = data.m_properties;
+        if (data.m_kind != OB_FontPropUpdateData::kRefresh)
+            m_properties = data.m_properties;
         OB_Observable::UpdateAllObserver(sender, data);
     }
 

@@ -1,13 +1,36 @@
 // What the canvas windows give the application shell when the library loads:
-// the choice of canvas widget and the windows themselves.
+// the choice of canvas widget and the windows themselves, and the window
+// access of the platform layer (what the QPainter back end paints on).
 #include "app/shell/VZS_ComponentFactory.h"
+#include "core/platform/PL_DeviceContext.h"
 #include "views/host/CScrollDrawView.h"
 
+#include <QCursor>
+#include <QWidget>
+
 namespace {
+
+// A window of the platform layer is a widget.
+class WidgetWindowAdapter : public PL_WindowAdapter {
+public:
+    QPaintDevice* PaintDevice(QWidget* widget) const override { return widget; }
+    QSize Size(QWidget* widget) const override { return widget ? widget->size() : QSize(); }
+    void Update(QWidget* widget) const override
+    {
+        if (widget)
+            widget->update();
+    }
+    QPoint MouseLocation(QWidget* widget) const override
+    {
+        return widget ? widget->mapFromGlobal(QCursor::pos()) : QPoint();
+    }
+};
 
 struct HostWindowComponents {
     HostWindowComponents()
     {
+        if (!PL_Window::GetAdapter())
+            PL_Window::SetAdapter(&m_adapter);
         VZS_ComponentFactory::CanvasWindows windows;
         windows.setUseOpenGL = [](bool on) { CScrollDrawView::s_useOpenGL = on; };
         windows.create = [](QWidget* parent, const char* name) -> CScrollDrawViewInterface* {
@@ -15,6 +38,12 @@ struct HostWindowComponents {
         };
         VZS_ComponentFactory::Instance().canvasWindows = windows;
     }
+    ~HostWindowComponents()
+    {
+        if (PL_Window::GetAdapter() == &m_adapter)
+            PL_Window::SetAdapter(nullptr);
+    }
+    WidgetWindowAdapter m_adapter;
 };
 
 const HostWindowComponents g_hostWindowComponents;

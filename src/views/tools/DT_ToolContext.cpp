@@ -1,8 +1,10 @@
 #include "views/tools/DT_ToolContext.h"
 
 #include "canvas/VS_VectorizationCanvas.h"
+#include "drawtools/text/DT_TextAccess.h"
 #include "edittools/selection/DT_Selection.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
+#include "vector/pages/GR_PageObj.h"
 #include "views/tools/DT_DrawingToolManager.h"
 #include "views/tools/DT_ToolsSettings.h"
 
@@ -79,6 +81,19 @@ GR_DrawingAccess& DT_VectorToolContext::GetCurrentDrawingAccess()
     // A page or bitmap drawing binds nothing: the access then has no drawing.
     m_access.SetCurrentDrawing(dynamic_cast<GR_VectorDrawingObj*>(GetDrawingObj()));
     return m_access;
+}
+
+DT_TextAccess* DT_VectorToolContext::GetCurrentTextAccess()
+{
+    if (!m_textAccess)
+        m_textAccess = std::make_unique<DT_TextAccess>(this);
+    CPersistentObjBase* object = GetDrawingObj();
+    GR_VectorDrawingObj* drawing = dynamic_cast<GR_VectorDrawingObj*>(object);
+    if (auto* page = dynamic_cast<GR_PageObj*>(object))
+        if (GR_PageElementObj* element = page->GetCurrentPageElement())
+            drawing = element->GetContent();
+    m_textAccess->SetCurrentDrawing(drawing);
+    return m_textAccess.get();
 }
 
 void DT_VectorToolContext::BeginUndo(const UT_String& label)

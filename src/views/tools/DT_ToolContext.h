@@ -21,6 +21,7 @@ class CGraphicOps;
 class CPersistentObjBase;
 class DT_DrawingToolManager;
 class DT_Selection;
+class DT_TextAccess;
 class DT_ToolsSettings;
 class UT_UndoRedoManager;
 class VS_Canvas;
@@ -85,6 +86,10 @@ public:
     // The access without rebinding (listeners are added to it once).
     GR_DrawingAccess& DrawingAccess() { return m_access; }
 
+    // The text editing facade, bound to the current vector drawing (or the
+    // current page element's drawing).
+    DT_TextAccess* GetCurrentTextAccess();
+
     // The drawing-undo capture of the manager around edits through the access.
     void BeginUndo(const UT_String& label);
     void EndUndo();
@@ -110,6 +115,7 @@ private:
     GR_DrawingAccess m_access;
     std::unique_ptr<VS_VectorizationCanvas> m_vectCanvas;
     DT_Selection* m_selection;
+    std::unique_ptr<DT_TextAccess> m_textAccess;
     UT_Id m_pasteId;
     bool m_pasteIdSet = false;
     std::map<AS_DrawingKey, PasteOffsets> m_pasteOffsets;

@@ -67,10 +67,32 @@ TEST(WindowProgramExposureSheet, ANewProjectShowsTheGridOfItsSceneAndItsCellMenu
     Tool("xdotool", {"key", "--clearmodifiers", "Return"});
     const QString main = run.FindWindow("^Vorl Zask Studio 5\\.0 - ");
     ASSERT_FALSE(main.isEmpty()) << "no project";
+    // The drawing view takes the centre of a new project's workspace and the
+    // exposure sheet a low strip below it: its separator, about 105 pixels
+    // above the window's bottom edge, is dragged up until the grid shows.
+    Tool("xdotool", {"windowactivate", "--sync", main});
+    const QStringList geometry =
+        Tool("xdotool", {"getwindowgeometry", "--shell", main}).split('\n', Qt::SkipEmptyParts);
+    int left = 0, bottom = 0;
+    for (const QString& line : geometry) {
+        if (line.startsWith("X="))
+            left = line.mid(2).toInt();
+        if (line.startsWith("Y="))
+            bottom += line.mid(2).toInt();
+        if (line.startsWith("HEIGHT="))
+            bottom += line.mid(7).toInt();
+    }
 
     int top = -1, x = -1;
     for (int attempt = 0; attempt < 50 && x < 0; ++attempt) {
         QTest::qWait(200);
+        if (attempt < 8) {
+            const QString from = QString::number(bottom - 112 + attempt * 2);
+            const QString at = QString::number(left + 300);
+            Tool("xdotool", {"mousemove", at, from, "mousedown", "1", "sleep", "0.2", "mousemove", at, "600",
+                             "sleep", "0.2", "mousemove", at, "400", "sleep", "0.2", "mousemove", at, "250",
+                             "sleep", "0.2", "mouseup", "1"});
+        }
         x = FindGridColumn(Shot(main), top);
     }
     ASSERT_GE(x, 0) << "no exposure-sheet grid on the main window";

@@ -3,6 +3,7 @@
 // preference folder of its own, its windows found through the window
 // manager (xdotool, xprop) and its stored preferences read with jq.
 #include "core/settings/PL_UserSettings.h"
+#include "core/settings/PR_Preferences.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,6 +36,10 @@ public:
     {
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert("VZ_PREFERENCES", m_prefs.path());
+        // The canvases draw with QPainter: a main window composited with
+        // Xvfb's software OpenGL stalls against other clients' server grabs
+        // (the window manager closing it, import capturing it).
+        Seed([] { PR_Preferences::StoreUserPref(UT_String("Renderer"), UT_String("Type"), 13); });
     }
     ~ProgramRun()
     {

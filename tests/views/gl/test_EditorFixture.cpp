@@ -11,6 +11,11 @@
 #include "vector/EditHelpers.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 #include "views/canvas/CDrawingView.h"
+#include "views/grid/CGridControl.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "support/ImagePSNR.h"
+
+#include <QPainter>
 #include "views/canvas/VZSCanvasWidgets.h"
 #include "views/canvas/VZSEditorEnvironment.h"
 #include "views/host/CScrollDrawView.h"
@@ -156,5 +161,84 @@ INSTANTIATE_TEST_SUITE_P(Backends, EditorWindow,
                              return info.param == EditorFixture::Backend::OpenGL ? std::string("OpenGL")
                                                                                  : std::string("Painter");
                          });
+
+} // namespace
+
+namespace {
+
+// The 12-field guide as W4's grid tests write it down (a = 2500, b = 1875),
+// drawn by QPainter at the device points the view's render context gives.
+QImage FieldGuideReference(CGraphicOps& ops, QSize size, int fields, int a, int b)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    auto device = [&ops](double x, double y) {
+        VS_Vector d;
+        ops.WorldToDevice(VS_Vector(float(x), float(y), 0.0f), d);
+        return QPointF(d.x, d.y);
+    };
+    auto pen = [&painter](const QColor& c, double width) {
+        QPen p(c, width);
+        p.setCapStyle(Qt::FlatCap);
+        p.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(p);
+    };
+    auto line = [&](double x0, double y0, double x1, double y1) { painter.drawLine(device(x0, y0), device(x1, y1)); };
+    const QColor dark(140, 140, 140), light(214, 214, 214);
+    pen(dark, 1);
+    painter.drawPolyline(QPolygonF{device(-a, -b), device(a, -b), device(a, b), device(-a, b), device(-a, -b)});
+    for (int i = 1; i < fields; ++i) {
+        const int y = i * b / fields, x = i * a / fields;
+        line(-a, y, a, y);
+        line(-a, -y, a, -y);
+        line(x, -b, x, b);
+        line(-x, -b, -x, b);
+    }
+    pen(dark, 3);
+    line(0, -b, 0, b);
+    line(-a, 0, a, 0);
+    pen(light, 1);
+    line(-a, -b, a, b);
+    line(a, -b, -a, b);
+    painter.end();
+    return image;
+}
+
+TEST_P(EditorWindow, AnEmptyDrawingWithTheFieldGridMatchesTheGridReference)
+{
+    EditorFixture editor(GetParam(), QSize(320, 240));
+    CGridControl* grid = editor.View().GetGridControl();
+    ASSERT_NE(grid, nullptr);
+    grid->On12FieldGrid();
+    if (!grid->IsVisible())
+        grid->OnShowHideGrid();
+    int a = 0, b = 0;
+    grid->FieldFrame(a, b);
+    ASSERT_EQ(a, 2500);
+    ASSERT_EQ(b, 1875);
+    // Zoomed out below the labels' thresholds: lines only, as the reference.
+    CGraphicOps& ops = *editor.View().GetGrOps();
+    auto scale = [&] {
+        VS_Vector o, e;
+        ops.WorldToDevice(VS_Vector(0.0f, 0.0f, 0.0f), o);
+        ops.WorldToDevice(VS_Vector(1000.0f, 0.0f, 0.0f), e);
+        return (e.x - o.x) / 1000.0;
+    };
+    editor.Grab();
+    for (int i = 0; i < 10 && scale() >= 0.019; ++i) {
+        editor.View().OnCanvasZoomOut();
+        editor.Grab();
+    }
+    ASSERT_LT(scale(), 0.019);
+    const QImage shot = editor.Grab().convertToFormat(QImage::Format_RGB32).scaled(QSize(320, 240));
+    const QImage reference = FieldGuideReference(ops, QSize(320, 240), 12, a, b);
+    const double psnr = PSNR(shot, reference);
+    RecordProperty("psnr", std::to_string(psnr));
+    EXPECT_GT(psnr, 28.0);
+    // The 16-field guide is another picture.
+    EXPECT_LT(PSNR(shot, FieldGuideReference(ops, QSize(320, 240), 16, 3333, 2499)), psnr - 3.0);
+}
 
 } // namespace

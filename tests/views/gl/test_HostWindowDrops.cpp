@@ -18,6 +18,8 @@
 #include "sheetcommands/dragdrop/DD_CanvasDropGlue.h"
 #include "sheetcommands/dragdrop/DD_CellItrDragAdapter.h"
 #include "support/TempDir.h"
+#include "vector/pages/GR_PageElementStyle.h"
+#include "vector/pages/GR_PageObj.h"
 #include "views/tools/DT_DrawingToolManager.h"
 
 #include <QDir>
@@ -505,13 +507,17 @@ public:
     {
         return nullptr;
     }
-    bool VectorizeBmp(const AS_CellIterator&, CAnimationSetObj*, const std::vector<PL_FileSpec>&,
+    bool VectorizeBmp(const AS_CellIterator&, CAnimationSetObj* project, const std::vector<PL_FileSpec>& files,
                       UT_Progress*) override
     {
         ++calls;
+        count = files.size();
+        // The change goes on the undo manager, inside the drop's mark.
+        project->GetUndoRedoManager()->AddUndo(new NothingCommand, UT_String("Vectorize"));
         return true;
     }
     int calls = 0;
+    size_t count = 0;
 
 private:
     UT_ImportProviderAbstract* m_previous;
@@ -540,6 +546,65 @@ TEST_F(HostWindowDrops, AnImageMergedOutsideEveryPageElementDropsNothing)
     EXPECT_FALSE(Undo().IsUndoMarkOpen());
     EXPECT_FALSE(manager->GetDragPreview().shown);
     EXPECT_FALSE(manager->GetDragPreview().onPageElements);
+    EXPECT_TRUE(factory.drops.empty());
+}
+
+// A page with one framed element (0..100 model units) in the page element's
+// cell at frame 0, current.
+GR_PageObj* MakePage(ToolProject& project)
+{
+    project.Choose(project.page);
+    AS_GlobalCellIteratorObservable.SetCurrentPos(0, AS_GlobalCellIteratorObservable.GetLeftIdx());
+    AS_CellIterator it(AS_GlobalCellIteratorObservable);
+    AS_DopeSheetDrawingObj* cell = it.CreateDrawing(nullptr);
+    cell->CreateDrawing();
+    auto* page = dynamic_cast<GR_PageObj*>(cell->GetDrawingObj());
+    if (!page)
+        return nullptr;
+    const UT_Id styleId = UT_Id::FromInt64(4100);
+    auto* style = new GR_PageElementStyle(GR_PageElementStyle::Type(0));
+    GR_BezierPath2d frame;
+    for (auto [x, y] : {std::pair{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}})
+        frame.Append(GR_Point2d(x, y), true);
+    style->SetFrameCountour({frame});
+    GR_PageElementStyleRepository::Instance().AddStyleWithID(style, styleId);
+    GR_PageElementObj* element = page->CreatePageElement(nullptr);
+    element->SetStyleID(styleId, false);
+    page->AddPageElement(element, true);
+    AS_GlobalCellIteratorObservable.UpdateAllObserver(
+        nullptr, AS_CellIteratorObserverData(AS_CellIteratorObserverData::SelectionChanged));
+    return page;
+}
+
+TEST_F(HostWindowDrops, AnImageVectorisedIntoAPageElementIsOneUndoStep)
+{
+    VectorizerDouble vectorizer;
+    TestTempDir dir;
+    const QString image = QString::fromStdString(dir.file("picture.png"));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    GR_PageObj* page = MakePage(project);
+    ASSERT_NE(page, nullptr);
+    GR_Point2d device;
+    view->GetGrOps()->ModelToDevice(GR_Point2d(50, 50), device);
+    const QPoint at = window->GetWidget()->mapTo(window.get(), QPoint(int(device.x), int(device.y)));
+    std::unique_ptr<DD_DragObject> outside = OutsideFiles({UT_String(image)});
+    GuiConfigOverride preset({{GUT_ConfigGUI::CanvasDropPresetModes, true}});
+    window->DragEnter(Message(at.x(), at.y()), *outside->GetDragObjectDescriptor());
+    const size_t before = Undo().GetUndoCount();
+    DD_DropMode mode(DD_DropMode::kMerge);
+    mode.SetCopy(true);
+    EXPECT_TRUE(window->DropObject(mode, *outside));
+    EXPECT_EQ(vectorizer.calls, 1);
+    EXPECT_EQ(vectorizer.count, 1u);
+    EXPECT_EQ(page->GetCurrentPageElement(), page->GetElements().begin()->second);
+    // Kept as one step under the drop's label, not thrown away.
+    EXPECT_FALSE(Undo().IsUndoMarkOpen());
+    EXPECT_EQ(Undo().GetUndoCount(), before + 1);
+    EXPECT_EQ(Undo().GetUndoLabel().ToQString(), "Internal drop to canvas command");
+    EXPECT_FALSE(manager->GetDragPreview().shown);
     EXPECT_TRUE(factory.drops.empty());
 }
 

@@ -329,3 +329,24 @@ TEST_F(Overlay, DisconnectingTheViewDropsTheOverlay)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Overlay, TheOverlayGoesWithItsCanvasWidget)
+{
+    // Another widget for the view: the overlay belonged to the old one.
+    QWidget other;
+    window->view->SetCanvasWidget(&other);
+    EXPECT_EQ(window->view->GetOverlayWindow(), nullptr);
+    EXPECT_TRUE(OverlayChildren(window->canvas).empty());
+    window->view->SetCanvasWidget(window->canvas);
+
+    // The widget dying first takes the overlay with it; the view sees none.
+    ASSERT_NE(window->view->CreateOverlayWindow(), nullptr);
+    delete window->canvas;
+    window->canvas = nullptr;
+    EXPECT_EQ(window->view->GetOverlayWindow(), nullptr);
+    EXPECT_EQ(window->view->CreateOverlayWindow(), nullptr);
+}
+
+} // namespace
