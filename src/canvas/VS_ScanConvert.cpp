@@ -12,6 +12,13 @@ bool ToPixel(float value, int64_t& out)
         return false;
     const float limit = static_cast<float>(kMaxCoordinate);
     value = std::clamp(value, -limit, limit);
+    // A vertex that lands on a pixel edge comes out of the transform a hair
+    // to either side of it; truncating 59.99998 would move it a whole pixel
+    // away from where the window draws it. Within the rounding error of the
+    // transform the edge is taken as exact.
+    const float edge = std::nearbyint(value);
+    if (std::fabs(value - edge) <= kEdgeTolerance)
+        value = edge;
     out = static_cast<int64_t>(value); // truncation toward zero
     return true;
 }

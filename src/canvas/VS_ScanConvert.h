@@ -17,8 +17,13 @@ namespace VS_Scan {
 
 constexpr int64_t kMaxCoordinate = int64_t(1) << 26;
 
-// Truncates toward zero after clamping; false for a coordinate that is not a
-// number.
+// Distance to a whole pixel coordinate within which a coordinate counts as
+// lying on it (float error of the world-to-pixel transform).
+constexpr float kEdgeTolerance = 1.0f / 1024.0f;
+
+// Truncates toward zero after clamping, a coordinate within kEdgeTolerance of
+// a whole number first taken as that number; false for a coordinate that is
+// not a number.
 bool ToPixel(float value, int64_t& out);
 // The point's pixel under m (with perspective division), truncated; false when
 // the transform fails.
