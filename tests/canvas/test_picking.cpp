@@ -1,5 +1,6 @@
 #include "canvas/VS_PickingCanvas.h"
 #include "canvas/VS_RenderContext.h"
+#include "canvas/VS_ScanConvert.h"
 
 #include <cmath>
 
@@ -290,4 +291,25 @@ TEST(ScanConversion, AdvanceMatchesSteppingAndClippedLinesMatchFullLines)
         });
         ASSERT_EQ(clipped, shiftedFull) << x0 << "," << y0 << " " << x1 << "," << y1;
     }
+}
+
+// Pixel coordinates a hair off a pixel edge (the float error of the
+// world-to-pixel transform) land on the edge; anything farther truncates.
+TEST(ScanConvert, CoordinatesWithinTheEdgeToleranceLandOnTheEdge)
+{
+    struct Case {
+        float value;
+        int64_t pixel;
+    };
+    const Case cases[] = {
+        {59.99998f, 60}, {60.00002f, 60}, {59.9f, 59},   {59.998f, 59}, {-0.00001f, 0},
+        {-1.5f, -1},     {0.5f, 0},       {1e9f, VS_Scan::kMaxCoordinate},
+    };
+    for (const Case& c : cases) {
+        int64_t out = -7;
+        ASSERT_TRUE(VS_Scan::ToPixel(c.value, out)) << c.value;
+        EXPECT_EQ(out, c.pixel) << c.value;
+    }
+    int64_t out = 0;
+    EXPECT_FALSE(VS_Scan::ToPixel(std::nanf(""), out));
 }
