@@ -176,8 +176,23 @@ void CCanvasView::GetCanvasPosition(int& x, int& y) const
 }
 
 void CCanvasView::SetCanvasPosition(int, int) {}
-void CCanvasView::SetVerticalCanvasPosition(int) {}
-void CCanvasView::SetHorizontalCanvasPosition(int) {}
+
+// A scroll bar moves one coordinate and keeps the other where it is.
+void CCanvasView::SetVerticalCanvasPosition(int y)
+{
+    int x = 0;
+    int old = 0;
+    GetCanvasPosition(x, old);
+    SetCanvasPosition(x, y);
+}
+
+void CCanvasView::SetHorizontalCanvasPosition(int x)
+{
+    int old = 0;
+    int y = 0;
+    GetCanvasPosition(old, y);
+    SetCanvasPosition(x, y);
+}
 
 int CCanvasView::GetHorizontalUnitIncrement() const
 {
@@ -186,7 +201,7 @@ int CCanvasView::GetHorizontalUnitIncrement() const
 
 int CCanvasView::GetVerticalUnitIncrement() const
 {
-    return 1;
+    return GetHorizontalUnitIncrement();
 }
 
 PL_Window CCanvasView::GetWindow() const

@@ -229,31 +229,10 @@ void CDrawingView::SetCanvasPosition(int x, int y)
     InvalidateCanvas();
 }
 
-void CDrawingView::SetVerticalCanvasPosition(int y)
-{
-    int x = 0;
-    int old = 0;
-    GetCanvasPosition(x, old);
-    SetCanvasPosition(x, y);
-}
-
-void CDrawingView::SetHorizontalCanvasPosition(int x)
-{
-    int old = 0;
-    int y = 0;
-    GetCanvasPosition(old, y);
-    SetCanvasPosition(x, y);
-}
-
 int CDrawingView::GetHorizontalUnitIncrement() const
 {
     const int n = int(200.0 / GetScale());
     return n >= 2 ? n : 1;
-}
-
-int CDrawingView::GetVerticalUnitIncrement() const
-{
-    return GetHorizontalUnitIncrement();
 }
 
 double CDrawingView::GetTargetAspectRatio() const

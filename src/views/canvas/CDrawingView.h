@@ -58,10 +58,7 @@ public:
     void GetCanvasDimension(int& width, int& height) const;
     void GetCanvasPosition(int& x, int& y) const;
     void SetCanvasPosition(int x, int y);
-    void SetVerticalCanvasPosition(int y);
-    void SetHorizontalCanvasPosition(int x);
     int GetHorizontalUnitIncrement() const;
-    int GetVerticalUnitIncrement() const;
 
     double GetTargetAspectRatio() const override;
     void Draw(CGraphicOps& ops) override;

@@ -373,31 +373,10 @@ void CSceneView::SetCanvasPosition(int x, int y)
     view->SetViewOffset(v.x / size, v.y / size);
 }
 
-void CSceneView::SetVerticalCanvasPosition(int y)
-{
-    int x = 0;
-    int old = 0;
-    GetCanvasPosition(x, old);
-    SetCanvasPosition(x, y);
-}
-
-void CSceneView::SetHorizontalCanvasPosition(int x)
-{
-    int old = 0;
-    int y = 0;
-    GetCanvasPosition(old, y);
-    SetCanvasPosition(x, y);
-}
-
 int CSceneView::GetHorizontalUnitIncrement() const
 {
     const int n = int(200.0 / ZoomFactor());
     return n >= 2 ? n : 1;
-}
-
-int CSceneView::GetVerticalUnitIncrement() const
-{
-    return GetHorizontalUnitIncrement();
 }
 
 void CSceneView::ValidatePosition()

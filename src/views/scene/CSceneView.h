@@ -68,10 +68,7 @@ public:
     void GetCanvasDimension(int& width, int& height) const override;
     void GetCanvasPosition(int& x, int& y) const override;
     void SetCanvasPosition(int x, int y) override;
-    void SetVerticalCanvasPosition(int y) override;
-    void SetHorizontalCanvasPosition(int x) override;
     int GetHorizontalUnitIncrement() const override;
-    int GetVerticalUnitIncrement() const override;
 
     // The camera's width over its height; 1 without camera.
     double GetTargetAspectRatio() const override;

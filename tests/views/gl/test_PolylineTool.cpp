@@ -10,9 +10,6 @@
 #include "core/store/CPersistentStore.h"
 #include "core/store/DB_MemFile.h"
 #include "drawtools/polyline/DT_PolylineTool.h"
-#include "sheetcommands/DC_DrawingCommands.h"
-#include "sheetcommands/cells/DC_CellCommands.h"
-#include "sheetcommands/cells/DC_TimingCommands.h"
 #include "vector/drawing/GR_Layer.h"
 #include "vector/drawing/GR_VectorStroke.h"
 #include "views/tools/DT_SheetCommandFactory.h"
@@ -288,39 +285,11 @@ TEST(PolylineToolWindow, AnEndNearAPathSharedByStrokesOfSeveralLayersSplitsEvery
     EXPECT_EQ(s.StrokesOfType(0).size(), 7u);
 }
 
-// The removal command of the sheet library, installed as the program
-// installs its maker: a drawing a tool creates is removed by it on undo.
-class RemovalMaker : public DT_SheetCommandFactory {
-public:
-    RemovalMaker() : m_previous(_instance) { _instance = this; }
-    ~RemovalMaker() override { _instance = m_previous; }
-    std::unique_ptr<UT_Command> MakeRemoveDrawingCommand(CAnimationSetObj* project, bool notify,
-                                                         const AS_CellIterator& cell,
-                                                         const AS_DopeSheetId& scene) override
-    {
-        return std::make_unique<DC_RemoveDrawingCommand>(project, notify, cell, scene);
-    }
-    std::unique_ptr<UT_Command> MakeRestoreTimingCommand(CAnimationSetObj* project, bool notify, bool flag,
-                                                         int length, std::vector<int>& timings, int mode,
-                                                         const AS_CellIterator& cells,
-                                                         const AS_DopeSheetId& scene) override
-    {
-        return std::make_unique<DC_RestoreTimingCommand>(project, notify, flag, length, timings, mode, cells, scene);
-    }
-    std::unique_ptr<UT_Command> MakeCreateCellsCommand(CAnimationSetObj* project, bool notify, unsigned count,
-                                                       bool createDrawings, const AS_CellIterator& at,
-                                                       const DD_DropMode& mode, const AS_DopeSheetId& scene) override
-    {
-        return std::make_unique<DC_CreateCellsCommand>(project, notify, count, createDrawings, at, mode, scene);
-    }
-
-private:
-    DT_SheetCommandFactory* m_previous;
-};
-
 TEST(PolylineToolWindow, ASegmentInAnEmptyCellMakesItsDrawingInOneStepThatUndoRemoves)
 {
-    RemovalMaker maker;
+    // The sheet library's command maker, installed when it loads, removes
+    // a drawing a tool created when its step is undone.
+    ASSERT_NE(DT_SheetCommandFactory::_instance, nullptr);
     PolySetup s(false, false);
     ASSERT_EQ(s.editor.CurrentDrawing(), nullptr);
     Click(s.editor, A);
