@@ -170,6 +170,20 @@ void CCanvasView::GetCanvasDimension(int& width, int& height) const
     width = height = 0;
 }
 
+void CCanvasView::CanvasDimensionFor(float extent, int& width, int& height) const
+{
+    const UT_Rect& window = RenderContext().GetWindowCoord();
+    const int w = window.Right() - window.Left();
+    const int h = window.Bottom() - window.Top();
+    if (w > h) {
+        width = int(extent);
+        height = int(extent * float(h) / float(w));
+    } else {
+        height = int(extent);
+        width = h != 0 ? int(extent * float(w) / float(h)) : int(extent);
+    }
+}
+
 void CCanvasView::GetCanvasPosition(int& x, int& y) const
 {
     x = y = 0;

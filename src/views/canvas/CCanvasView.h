@@ -192,6 +192,9 @@ protected:
     void InitAutoLightTableControl();
     // The render context without the palette attachment of GetGrOps.
     CGraphicOps& RenderContext() const { return *m_grOps; }
+    // A canvas of the given extent shaped like the window: the longer side
+    // of the window gets the extent.
+    void CanvasDimensionFor(float extent, int& width, int& height) const;
     // A press went to the tool manager and its release has not come yet.
     bool IsButtonDown() const { return m_buttonDown; }
 

@@ -196,16 +196,7 @@ void CDrawingView::GetWorldVerticalMinMaxRange(int& min, int& max) const
 void CDrawingView::GetCanvasDimension(int& width, int& height) const
 {
     const float s = float(GetWorldSize() / GetScale());
-    const UT_Rect& window = RenderContext().GetWindowCoord();
-    const int w = window.Right() - window.Left();
-    const int h = window.Bottom() - window.Top();
-    if (w > h) {
-        width = int(s);
-        height = int(s * float(h) / float(w));
-    } else {
-        height = int(s);
-        width = h != 0 ? int(s * float(w) / float(h)) : int(s);
-    }
+    CanvasDimensionFor(s, width, height);
 }
 
 void CDrawingView::GetCanvasPosition(int& x, int& y) const
