@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <memory>
 
 bool CCanvasView::isSpacePressed = false;
@@ -168,6 +169,14 @@ void CCanvasView::GetWorldVerticalMinMaxRange(int& min, int& max) const
 void CCanvasView::GetCanvasDimension(int& width, int& height) const
 {
     width = height = 0;
+}
+
+GR_Point2d CCanvasView::Rotated(const GR_Point2d& v, double degrees)
+{
+    const double radians = std::numbers::pi * degrees / 180.0;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    return GR_Point2d(v.x * c - v.y * s, v.x * s + v.y * c);
 }
 
 void CCanvasView::CanvasDimensionFor(float extent, int& width, int& height) const

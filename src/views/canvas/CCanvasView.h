@@ -14,6 +14,7 @@
 #include "core/geometry/UT_Rect.h"
 #include "document/colour/CM_PaletteListObserver.h"
 #include "document/project/AS_DopeSheetObservable.h"
+#include "vector/geometry/GR_Geometry.h"
 
 #include <QObject>
 #include <QPointer>
@@ -195,6 +196,8 @@ protected:
     // A canvas of the given extent shaped like the window: the longer side
     // of the window gets the extent.
     void CanvasDimensionFor(float extent, int& width, int& height) const;
+    // v rotated by degrees (counter-clockwise for positive angles).
+    static GR_Point2d Rotated(const GR_Point2d& v, double degrees);
     // A press went to the tool manager and its release has not come yet.
     bool IsButtonDown() const { return m_buttonDown; }
 

@@ -37,15 +37,6 @@ UT_String Tr(const char* text)
     return UT_String(QCoreApplication::translate("CDrawingView", text));
 }
 
-// v rotated by degrees (counter-clockwise for positive angles).
-GR_Point2d Rotated(const GR_Point2d& v, double degrees)
-{
-    const double radians = std::numbers::pi * degrees / 180.0;
-    const double c = std::cos(radians);
-    const double s = std::sin(radians);
-    return GR_Point2d(v.x * c - v.y * s, v.x * s + v.y * c);
-}
-
 } // namespace
 
 CDrawingView::CDrawingView(CAnimationSetObj* document, const char* objectName)

@@ -42,15 +42,6 @@ UT_String Tr(const char* text)
     return UT_String(QCoreApplication::translate("CMainSceneView", text));
 }
 
-// v rotated by degrees (counter-clockwise for positive angles).
-GR_Point2d Rotated(const GR_Point2d& v, double degrees)
-{
-    const double radians = std::numbers::pi * degrees / 180.0;
-    const double c = std::cos(radians);
-    const double s = std::sin(radians);
-    return GR_Point2d(v.x * c - v.y * s, v.x * s + v.y * c);
-}
-
 // The neighbours wide picking looks at, nearest first.
 const int kWideOffsets[24][2] = {{0, -1}, {1, 0},   {0, 1},   {-1, 0}, {1, 1},   {-1, 1},  {-1, -1}, {1, -1},
                                  {2, 0},  {0, -2},  {-2, 0},  {0, 2},  {2, 1},   {2, -1},  {-2, 1},  {-2, -1},
