@@ -48,6 +48,7 @@ void DT_BaseSelectionTool::ResetTool()
     m_cursor = C::kNoCursor;
     m_lattice.Reset();
     m_perspectiveState = kPerspectiveIdle;
+    m_overlayPending = false;
 }
 
 bool DT_BaseSelectionTool::PerspectiveMode() const
@@ -182,10 +183,8 @@ void DT_BaseSelectionTool::OnMouseMove(PL_Keyboard::Flags, const UT_Point* point
             if (!dragging && (m_perspectiveState == kPerspectiveIdle || m_perspectiveState == 5))
                 m_perspectiveState = kPerspectiveDrag;
             CCanvas* canvas = m_context ? m_context->GetCanvas() : nullptr;
-            if (canvas && ops) {
-                CCanvasObjFunctionAdapter<DT_BaseSelectionTool> overlay(this, &DT_BaseSelectionTool::DrawOnMouseMove);
-                canvas->DrawOverlay(*ops, *ops, overlay, false);
-            }
+            if (canvas && ops)
+                drawOverlay(*canvas, *ops, *ops);
         }
         return;
     }
@@ -207,8 +206,17 @@ void DT_BaseSelectionTool::OnMouseMove(PL_Keyboard::Flags, const UT_Point* point
     CGraphicOps preview(*ops);
     m_manipulator.OnMouseMove(p, *canvas, *ops, GetSelectionBoundingBox(), GetClientRect(), preview);
     m_manipulator.SetConstrain(false);
+    drawOverlay(*canvas, *ops, preview);
+}
+
+void DT_BaseSelectionTool::drawOverlay(CCanvas& canvas, CGraphicOps& ops, CGraphicOps& preview)
+{
     CCanvasObjFunctionAdapter<DT_BaseSelectionTool> overlay(this, &DT_BaseSelectionTool::DrawOnMouseMove);
-    canvas->DrawOverlay(*ops, preview, overlay, false);
+    if (canvas.DrawOverlay(ops, preview, overlay, false))
+        return;
+    // A canvas that draws only while the view paints shows it through Draw.
+    m_overlayPending = true;
+    canvas.Invalidate();
 }
 
 void DT_BaseSelectionTool::DrawOnMouseMove(CGraphicOps& ops)
@@ -296,10 +304,21 @@ bool DT_BaseSelectionTool::OnKeyUp(PL_Keyboard::Key key)
 
 void DT_BaseSelectionTool::Draw(CGraphicOps& ops)
 {
+    const bool perspective = m_overlayPending && PerspectiveMode();
+    const bool dragging = m_overlayPending && !perspective && ManipulatorDragActive();
+    m_overlayPending = perspective || dragging;
     if (IsSelectionEmpty())
         return;
     DrawSelectionOutline(ops);
+    // Handles are not drawn while a drag is under way.
     m_manipulator.Draw(ops, GetSelectionBoundingBox(), false);
+    if (perspective) {
+        DrawOnMouseMove(ops);
+    } else if (dragging) {
+        CGraphicOps preview(ops);
+        preview.TransformModel(m_manipulator.GetMatrix());
+        DrawOnMouseMove(preview);
+    }
 }
 
 GR_Rect2d DT_BaseSelectionTool::GetClientRect() const

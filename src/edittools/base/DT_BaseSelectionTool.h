@@ -55,7 +55,8 @@ public:
     // A modifier re-sends the last pointer position during a drag; an arrow
     // moves the selection by half a device pixel (5 with Shift) as one step.
     bool OnKeyDown(PL_Keyboard::Key key, bool repeat) override;
-    // The selection outline and the handles around it.
+    // The selection outline and the handles around it (and the drag's
+    // overlay when the canvas could not draw it at once).
     void Draw(CGraphicOps& ops) override;
     int GetCursor(const UT_Point& point) override;
 
@@ -97,6 +98,9 @@ protected:
     // modifier pressed or released mid-drag takes effect at once.
     void ResendLastPoint();
     bool ManipulatorDragActive() const;
+    // The drag's overlay on the canvas, or at the view's next paint when the
+    // canvas draws only then.
+    void drawOverlay(CCanvas& canvas, CGraphicOps& ops, CGraphicOps& preview);
 
     Cursor m_cursor = RM_CursorManagerInterface::kNoCursor;
     DT_SelectableObjectManipulator m_manipulator;
@@ -104,4 +108,6 @@ protected:
     int32_t m_perspectiveState = kPerspectiveIdle;
     // The strokes as they were before a perspective drag, for its preview.
     DT_DrawingSelection::ContainerMap m_transformedStrokes;
+    // The overlay of the drag waits for the view's next paint.
+    bool m_overlayPending = false;
 };

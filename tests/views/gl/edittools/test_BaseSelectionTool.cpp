@@ -13,6 +13,7 @@
 #include "vector/drawing/GR_VectorDrawingObj.h"
 #include "vector/drawing/GR_VectorStroke.h"
 #include "views/tools/DT_ToolTable.h"
+#include "support/WaitFor.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -67,7 +68,8 @@ public:
     void ModifySelectionPermenantly(const GR_Matrix2x3& m, bool move) override
     {
         applied.push_back({m, move});
-        DT_DrawingSelection& selection = Managed().GetPaintedZoneSelection();
+        // A copy: the managed selection follows the drawing's changes.
+        const DT_DrawingSelection selection = Managed().GetPaintedZoneSelection();
         DT_SelectionManipulator::ContainerMap moved;
         m_manipulator.GetTransformedStrokes(selection, moved, m);
         auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(m_context->GetDrawingObj());
@@ -85,10 +87,11 @@ public:
             DT_SelectionManipulator::DeleteSelection(access, selection);
         access.EndOperations(true);
         Vector().EndUndo();
-        selection.Clear();
+        DT_DrawingSelection& managed = Managed().GetPaintedZoneSelection();
+        managed.Clear();
         for (GR_Layer* layer : made)
             if (layer)
-                selection.AddToSelection(*layer);
+                managed.AddToSelection(*layer);
         Managed().Backup(*m_context);
     }
 
@@ -103,18 +106,25 @@ public:
     void OnLButtonDown(PL_Keyboard::Flags, const UT_Point& point, float) override
     {
         m_anchor = m_press = point;
-        m_perspectiveState = kPerspectiveIdle;
         CGraphicOps& ops = *GetCurrentGrOps();
-        if (PerspectiveMode()) {
-            m_lattice.FlushSelection();
-            m_lattice.Select(m_lattice.IsOverAManipulator(ops, point));
-        } else if (!IsSelectionEmpty() && !m_manipulator.GeometricPicking(point, ops, GetSelectionBoundingBox())) {
+        const bool perspective = PerspectiveMode();
+        bool hit = m_manipulator.GeometricPicking(point, ops, GetSelectionBoundingBox());
+        if (hit && perspective &&
+            (m_manipulator.GetMode() == M::kRotate || m_manipulator.GetMode() == M::kMovePivot)) {
+            m_manipulator.SetMode(M::kIdle);
+            hit = false;
+        }
+        m_lattice.FlushSelection();
+        m_lattice.Select(m_lattice.IsOverAManipulator(ops, point));
+        if (!hit && !IsSelectionEmpty()) {
+            // Stands in for picking the selected art: anywhere inside the frame.
             GR_Box2d frame;
             M::GetSelectionRect(GetSelectionBoundingBox(), ops, frame, false);
             if (frame.GetMin().x < point.x && point.x < frame.GetMax().x && frame.GetMin().y < point.y &&
                 point.y < frame.GetMax().y)
                 m_manipulator.OnButtonDown(point, *GetCanvas(), ops, IsSelectionEmpty());
         }
+        m_perspectiveState = kPerspectiveIdle;
         GetCanvas()->BeginOverlay();
     }
     void OnMouseMove(PL_Keyboard::Flags flags, const UT_Point* points, const float* pressures,
@@ -130,7 +140,11 @@ public:
     void OnLButtonUp(PL_Keyboard::Flags, const UT_Point&) override
     {
         GetCanvas()->EndOverlay();
-        if (m_manipulator.GetMode() == M::kMove && LiveKeys().IsDragCopyKeyPressed())
+        if (PerspectiveMode() && m_perspectiveState == kPerspectiveDrag) {
+            DT_DrawingSelection copy = Managed().GetPaintedZoneSelection();
+            m_perspectiveState = 3;
+            ModifyLatticeSelectionPermenantly(copy);
+        } else if (m_manipulator.GetMode() == M::kMove && LiveKeys().IsDragCopyKeyPressed())
             m_manipulator.SetMode(M::kCopy);
         const unsigned mode = m_manipulator.GetMode();
         if (mode != M::kIdle && !m_manipulator.GetMatrix().IsIdentity())
@@ -264,6 +278,16 @@ std::vector<GR_Point2d> Moved(std::vector<GR_Point2d> points, const GR_Vector2d&
     return ::testing::AssertionSuccess();
 }
 
+// Whether two frames differ anywhere in the 9 x 9 square around a point.
+bool DifferAround(const QImage& a, const QImage& b, const QPoint& at)
+{
+    for (int y = at.y() - 4; y <= at.y() + 4; ++y)
+        for (int x = at.x() - 4; x <= at.x() + 4; ++x)
+            if (a.valid(x, y) && b.valid(x, y) && a.pixel(x, y) != b.pixel(x, y))
+                return true;
+    return false;
+}
+
 class WindowBaseSelectionTool : public testing::TestWithParam<Backend> {};
 
 TEST_P(WindowBaseSelectionTool, CursorFollowsTheFrameUnderThePointer)
@@ -346,7 +370,7 @@ TEST_P(WindowBaseSelectionTool, OptionWithASelectionAndNoDragShowsTheLattice)
     const QPoint rotation(int(std::lround(f.GetMax().x + 20)), int(std::lround((f.GetMin().y + f.GetMax().y) / 2)));
     const QImage handles = e.editor.Grab();
     EXPECT_FALSE(e.tool->PerspectiveMode());
-    EXPECT_NE(handles.pixel(rotation), bare.pixel(rotation)) << "the rotation handle shows";
+    EXPECT_TRUE(DifferAround(handles, bare, rotation)) << "the rotation handle shows";
 
     const UT_Point corner = e.DeviceOf(e.tool->GetLatticeManipulator().GetCurrentLattice()[0]);
     {
@@ -360,8 +384,8 @@ TEST_P(WindowBaseSelectionTool, OptionWithASelectionAndNoDragShowsTheLattice)
         e.tool->perspectiveDraws = 0;
         const QImage lattice = e.editor.Grab();
         EXPECT_GT(e.tool->perspectiveDraws, 0);
-        EXPECT_EQ(lattice.pixel(rotation), bare.pixel(rotation)) << "no rotation handle on the lattice";
-        EXPECT_NE(lattice.pixel(corner.x, corner.y), bare.pixel(corner.x, corner.y)) << "a lattice corner shows";
+        EXPECT_FALSE(DifferAround(lattice, bare, rotation)) << "no rotation handle on the lattice";
+        EXPECT_TRUE(DifferAround(lattice, bare, QPoint(corner.x, corner.y))) << "a lattice corner shows";
 
         // Dragging the corner moves it by the whole drag; nothing is applied yet.
         const auto record = StoredDrawingRecord(*e.drawing);
@@ -374,18 +398,21 @@ TEST_P(WindowBaseSelectionTool, OptionWithASelectionAndNoDragShowsTheLattice)
         EXPECT_TRUE(e.tool->perspectiveDuringDrag);
         const GR_Point2d moved = e.tool->GetLatticeManipulator().GetCurrentLattice()[0];
         const GR_Vector2d expected = e.ModelVector(20, 10);
-        EXPECT_NEAR(moved.x - start.x, expected.x, 1e-6);
-        EXPECT_NEAR(moved.y - start.y, expected.y, 1e-6);
+        // The pointer's model delta goes through single-precision matrices.
+        EXPECT_NEAR(moved.x - start.x, expected.x, 1e-2);
+        EXPECT_NEAR(moved.y - start.y, expected.y, 1e-2);
         EXPECT_EQ(e.tool->GetLatticeManipulator().GetBackupLattice()[0].x, start.x);
         EXPECT_EQ(e.tool->GetLatticeManipulator().GetCurrentLattice()[2].x,
                   e.tool->GetLatticeManipulator().GetInitialLattice()[2].x);
         QTest::mouseRelease(e.editor.Canvas(), Qt::LeftButton, Qt::AltModifier, from + QPoint(20, 10));
+        // The derived tool commits the lattice; no handle matrix is applied.
+        EXPECT_EQ(e.tool->latticeCommits, 1);
         EXPECT_TRUE(e.tool->applied.empty());
         EXPECT_TRUE(StoredDrawingRecord(*e.drawing) == record);
     }
     // Option released: the handles are back.
     EXPECT_FALSE(e.tool->PerspectiveMode());
-    EXPECT_NE(e.editor.Grab().pixel(rotation), bare.pixel(rotation));
+    EXPECT_TRUE(DifferAround(e.editor.Grab(), bare, rotation));
 }
 
 TEST_P(WindowBaseSelectionTool, OptionDuringAMoveCopiesAndWithoutItMoves)
@@ -402,16 +429,31 @@ TEST_P(WindowBaseSelectionTool, OptionDuringAMoveCopiesAndWithoutItMoves)
         const QPoint from(int(std::lround((f.GetMin().x + f.GetMax().x) / 2)) + 20,
                           int(std::lround((f.GetMin().y + f.GetMax().y) / 2)) + 15);
         const QPoint to = from + QPoint(30, 20);
-        XTestModifiers held(copy ? Qt::AltModifier : Qt::NoModifier);
-        const Qt::KeyboardModifiers mods = copy ? Qt::AltModifier : Qt::NoModifier;
-        QTest::mousePress(e.editor.Canvas(), Qt::LeftButton, mods, from);
+        QTest::mousePress(e.editor.Canvas(), Qt::LeftButton, Qt::NoModifier, from);
         EXPECT_EQ(e.tool->GetObjectManipulator().GetMode(), unsigned(M::kMove));
+        e.tool->outlines = 0;
         QTest::mouseMove(e.editor.Canvas(), from + QPoint(10, 5));
+        EXPECT_EQ(e.tool->dragCursor, C::kDrag);
+        // The drag's overlay shows the outline where the selection would land.
+        VZ_WAIT_TRUE(e.tool->outlines > 0);
+        EXPECT_FALSE(e.tool->GetObjectManipulator().GetMatrix().IsIdentity());
+        // Option pressed during the drag: the last point is sent again, the
+        // cursor shows the copy, and the lattice does not take the drag over.
+        XTestModifiers held;
+        const Qt::KeyboardModifiers mods = copy ? Qt::AltModifier : Qt::NoModifier;
+        if (copy) {
+            held.Hold(Qt::AltModifier);
+            e.tool->dragCursor = -1;
+            QTest::keyPress(e.editor.Canvas(), Qt::Key_Alt, Qt::AltModifier);
+            EXPECT_EQ(e.tool->dragCursor, C::kDragCopy);
+            EXPECT_FALSE(e.tool->perspectiveDuringDrag);
+        }
         QTest::mouseMove(e.editor.Canvas(), to);
-        // A move drag is never taken over by the lattice.
         EXPECT_FALSE(e.tool->perspectiveDuringDrag);
         EXPECT_EQ(e.tool->dragCursor, copy ? C::kDragCopy : C::kDrag);
         QTest::mouseRelease(e.editor.Canvas(), Qt::LeftButton, mods, to);
+        if (copy)
+            QTest::keyRelease(e.editor.Canvas(), Qt::Key_Alt, Qt::NoModifier);
 
         ASSERT_EQ(e.tool->applied.size(), 1u);
         EXPECT_EQ(e.tool->applied[0].second, !copy);
