@@ -330,6 +330,13 @@ TEST_P(WindowBaseSelectionTool, CursorFollowsTheFrameUnderThePointer)
     EXPECT_EQ(e.tool->GetCursor(UT_Point(5, 5)), C::kDrag);
     e.tool->GetObjectManipulator().SetMode(M::kScaleBoth);
     EXPECT_EQ(e.tool->GetCursor(UT_Point(5, 5)), C::kDrag);  // stays
+    // The client rectangle is the view's device area in drawing units.
+    const GR_Rect2d client = e.tool->GetClientRect();
+    const UT_Rect& window = e.Ops().GetWindowCoord();
+    EXPECT_EQ(e.DeviceOf(client.first), window.TopLeft());
+    EXPECT_EQ(e.DeviceOf(client.second), window.BottomRight());
+    EXPECT_GT(window.Width(), 0);
+
     // A reset leaves no drag and no cursor behind.
     e.tool->ResetTool();
     EXPECT_EQ(e.tool->GetCurrentCursor(), C::kNoCursor);
