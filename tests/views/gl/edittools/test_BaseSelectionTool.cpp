@@ -534,6 +534,25 @@ TEST_P(WindowBaseSelectionTool, ArrowKeysMoveTheSelectionOneUndoableStepEach)
     e.tool->GetObjectManipulator().SetMode(M::kScaleBoth);
     EXPECT_FALSE(e.tool->OnKeyDown(PL_Keyboard::Key(Qt::Key_Left), false));
     e.tool->GetObjectManipulator().SetMode(M::kIdle);
+
+    // A modifier is the base's only during a handle drag: the last point is
+    // sent again so the key takes effect at once.
+    const struct {
+        unsigned mode;
+        bool consumed;
+    } modifiers[] = {{M::kIdle, false}, {M::kRubberBand, false}, {M::kMove, true}, {M::kRotate, true}};
+    for (const auto& m : modifiers) {
+        SCOPED_TRACE(m.mode);
+        for (const bool down : {true, false}) {
+            e.tool->GetObjectManipulator().SetMode(m.mode);
+            e.tool->dragCursor = -1;
+            const PL_Keyboard::Key shift(Qt::Key_Shift);
+            EXPECT_EQ(down ? e.tool->OnKeyDown(shift, false) : e.tool->OnKeyUp(shift), m.consumed);
+            EXPECT_EQ(e.tool->dragCursor != -1, m.consumed);
+        }
+        e.tool->ResetTool();
+    }
+    EXPECT_EQ(e.tool->applied.size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WindowBaseSelectionTool, testing::Values(Backend::OpenGL, Backend::Painter));
