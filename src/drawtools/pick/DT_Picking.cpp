@@ -3,6 +3,7 @@
 #include "document/drawings/AS_CellIterator.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "render/CCanvas.h"
 #include "render/GR_DrawingDecorators.h"
 #include "render/GR_PickingCanvas.h"
 #include "vector/drawing/GR_DrawingObj.h"
@@ -57,6 +58,14 @@ void DT_Picking::Draw(DT_ToolContext& context) const
         return;
     CGraphicOps ops(m_ops);
     DT_DrawForPicking(context, ops);
+}
+
+void DT_Picking::Draw(CCanvasObj& object) const
+{
+    if (!m_picking)
+        return;
+    CGraphicOps ops(m_ops);
+    object.Draw(ops);
 }
 
 void DT_Picking::End()

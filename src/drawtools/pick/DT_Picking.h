@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class CCanvasObj;
 class DT_ToolContext;
 class GR_ManipulableObj;
 class GR_PickingCanvas;
@@ -27,6 +28,8 @@ public:
     // False when the context has no picking canvas or it refuses to draw.
     bool Begin(DT_ToolContext& context);
     void Draw(DT_ToolContext& context) const;
+    // Draws one more object (a tool's overlay) into the same picking pass.
+    void Draw(CCanvasObj& object) const;
     void End();
     // The object drawn within kPickRadius pixels of point, when it is one a
     // tool can work on; else null. Owned by the picking canvas.
