@@ -16,8 +16,28 @@
 #include <cmath>
 #include <string>
 
+// The application gateway naming the manager as the current tool manager
+// too: text commands bring the tool's selection back through it.
+class CurrentManagerGateway : public ManagerGateway {
+public:
+    DT_ToolManagerInterface* GetCurrentToolManager() override { return current; }
+    DT_ToolManagerInterface* current = nullptr;
+};
+
 class OperationsFixture : public DrawingEditFixture {
 public:
+    void SetUp() override
+    {
+        DrawingEditFixture::SetUp();
+        currentGateway.manager = manager.get();
+        currentGateway.current = manager.get();
+    }
+    void TearDown() override
+    {
+        currentGateway.manager = nullptr;
+        currentGateway.current = nullptr;
+        DrawingEditFixture::TearDown();
+    }
     DT_Selection& Selection() { return manager->GetSelection(); }
     DT_DrawingSelection& Zones() { return Selection().GetPaintedZoneSelection(); }
 
@@ -90,6 +110,7 @@ public:
         return out;
     }
 
+    CurrentManagerGateway currentGateway;
     int frame = 0;
     GR_VectorDrawingObj* drawing = nullptr;
 
