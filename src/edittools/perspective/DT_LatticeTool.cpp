@@ -42,26 +42,36 @@ DT_LatticeTool* ApplicationLatticeTool()
 }
 
 // Taking the previous warp back, or bringing it back, as part of an undo
-// step. The drawing command it wraps replaces layer nodes directly, so
-// layers the perspective tool's selection names may go: the selection is
-// forgotten first (its lifted strokes, revert command and lattice stay), and
-// no later part of the step reads a layer that is gone.
+// step. The drawing command it wraps replaces layer nodes directly, and on
+// undo it runs after the step's drawing capture has put the tool's record
+// back: the layers the tool's selection names may go. So the selection is
+// forgotten first, and when the step knows the tool's record for the drawing
+// as it is afterwards, that record is restored once the drawing is there.
 class RevertStep : public UT_Command {
 public:
-    explicit RevertStep(UT_Command* inner) : m_inner(inner) {}
+    RevertStep(UT_Command* inner, std::unique_ptr<DB_MemFile> after) : m_inner(inner), m_after(std::move(after)) {}
     ~RevertStep() override { delete m_inner; }
     UT_Command* Execute() override
     {
-        if (DT_LatticeTool* tool = ApplicationLatticeTool())
+        DT_LatticeTool* tool = ApplicationLatticeTool();
+        if (tool)
             tool->ForgetSelection();
         UT_Command* inverse = m_inner ? m_inner->Execute() : nullptr;
         if (!inverse) {
             SetChangedNothing(m_inner && m_inner->ChangedNothing());
             return nullptr;
         }
-        return new RevertStep(inverse);
+        DT_ToolContext* context = tool ? tool->GetCurrentToolContext() : nullptr;
+        DT_DrawingToolManager* manager = context ? context->GetManager() : nullptr;
+        if (m_after && manager && manager->GetDrawingTool() == tool) {
+            m_after->Reset();
+            CPersistentStore store(m_after.get(), true);
+            tool->RestoreSelection(store);
+            m_after->Reset();
+        }
+        return new RevertStep(inverse, nullptr);
     }
-    size_t GetSize() const override { return m_inner ? m_inner->GetSize() : 0; }
+    size_t GetSize() const override { return (m_inner ? m_inner->GetSize() : 0) + (m_after ? m_after->GetLength() : 0); }
     void RestoreContext() override
     {
         if (m_inner)
@@ -70,6 +80,7 @@ public:
 
 private:
     UT_Command* m_inner;
+    std::unique_ptr<DB_MemFile> m_after;
 };
 
 } // namespace
@@ -272,6 +283,13 @@ void DT_LatticeTool::ModifySelectionPermenantly()
     if (undo)
         undo->OpenUndoMark();
     vector->BeginUndo(Label());
+    // The tool as undoing this step leaves it, once the previous warp is back.
+    std::unique_ptr<DB_MemFile> before;
+    if (m_revert) {
+        before = std::make_unique<DB_MemFile>();
+        CPersistentStore store(before.get(), true);
+        StoreSelection(store);
+    }
 
     DB_MemFile untouched;
     {
@@ -282,7 +300,7 @@ void DT_LatticeTool::ModifySelectionPermenantly()
     // The previous warp is taken back: the untouched strokes are in place again.
     if (m_revert && undo)
         if (UT_Command* back = m_revert->Execute())
-            undo->AddUndo(new RevertStep(back), Label());
+            undo->AddUndo(new RevertStep(back, std::move(before)), Label());
     // Positions are followed from here on, where the lifted strokes were taken.
     changes.Clear();
 

@@ -183,7 +183,20 @@ TEST(LatticeToolWindow, ThreeCornerDragsLeaveTheStrokesWarpedOnceFromTheirUntouc
     for (int drag = 0; drag < 3; ++drag) {
         const QPoint from = s.CornerOnScreen(2);
         const size_t steps = s.Undo().GetUndoCount();
-        const auto result = trip.Run([&] { Drag(s.editor, from, from + moves[drag]); });
+        // After undo and redo alike the tool names the warped layers there are then.
+        auto selectsLayersOfTheDrawing = [&](const char* when) {
+            EXPECT_TRUE(s.Tool().SelectionExist()) << when << " of drag " << drag;
+            for (const auto& [layer, entry] : s.Tool().GetSelection().GetLayers()) {
+                bool found = false;
+                for (int i = 0; i < s.drawing->GetLayerCount(); ++i)
+                    found = found || s.drawing->GetLayerAt(unsigned(i)) == layer;
+                EXPECT_TRUE(found) << when << " of drag " << drag;
+            }
+        };
+        UndoRoundTripHooks hooks;
+        hooks.afterUndo = [&] { selectsLayersOfTheDrawing("undo"); };
+        hooks.afterRedo = [&] { selectsLayersOfTheDrawing("redo"); };
+        const auto result = trip.Run([&] { Drag(s.editor, from, from + moves[drag]); }, hooks);
         EXPECT_TRUE(result.recorded) << "drag " << drag;
         EXPECT_EQ(s.Undo().GetUndoCount(), steps + 1);
         EXPECT_EQ(s.Undo().GetUndoLabel(), UT_String("Perspective Tool"));
