@@ -333,3 +333,40 @@ TEST(LatticeToolWindow, SelectAllTakesEveryLayerAndTheToolOwnsTheSelection)
     EXPECT_FALSE(s.Tool().SelectionExist());
     EXPECT_FALSE(s.Tool().GetLattice().HasLattice());
 }
+
+TEST(LatticeToolWindow, TheCursorFollowsTheRunningShapeTheDragAndTheAnchorUnderThePointer)
+{
+    using C = RM_CursorManagerInterface;
+    LatticeSetup s;
+    const UT_Point away(20, 220);
+    EXPECT_EQ(s.Tool().GetCursor(away), C::kPerspective);
+    // A running rectangle.
+    QTest::mousePress(s.editor.Canvas(), Qt::LeftButton, {}, QPoint(60, 60));
+    QTest::mouseMove(s.editor.Canvas(), QPoint(120, 120));
+    ASSERT_NE(s.Tool().GetRecorder(), nullptr);
+    EXPECT_EQ(s.Tool().GetCursor(away), C::kPerspective);
+    QTest::mouseMove(s.editor.Canvas(), QPoint(200, 190));
+    QTest::mouseRelease(s.editor.Canvas(), Qt::LeftButton, {}, QPoint(200, 190));
+    ASSERT_TRUE(s.Tool().GetLattice().HasLattice());
+    const QPoint corner = s.CornerOnScreen(3);
+    EXPECT_EQ(s.Tool().GetCursor(UT_Point(corner.x(), corner.y())), C::kPerspectiveOn);
+    // A corner drag under way, then a mirrored one.
+    QTest::mousePress(s.editor.Canvas(), Qt::LeftButton, {}, corner);
+    QTest::mouseMove(s.editor.Canvas(), corner + QPoint(10, -10));
+    EXPECT_EQ(s.Tool().GetDragState(), DT_LatticeTool::kCornerDrag);
+    EXPECT_EQ(s.Tool().GetCursor(away), C::kPerspectiveAction);
+    QTest::mouseRelease(s.editor.Canvas(), Qt::LeftButton, {}, corner + QPoint(10, -10));
+    EXPECT_EQ(s.Tool().GetCursor(away), C::kPerspective) << "applied";
+    const auto& c = s.Corners();
+    const QPoint middle = ToDevice(s.editor, GR_Point2d((c[0].x + c[1].x) / 2, (c[0].y + c[1].y) / 2));
+    {
+        XTestModifiers held(Qt::ControlModifier);
+        EXPECT_EQ(s.Tool().GetCursor(away), C::kSelectLasso);
+        QTest::mousePress(s.editor.Canvas(), Qt::LeftButton, Qt::ControlModifier, middle);
+        QTest::mouseEvent(QTest::MouseMove, s.editor.Canvas(), Qt::NoButton, Qt::ControlModifier, middle + QPoint(-4, -30));
+        EXPECT_EQ(s.Tool().GetDragState(), DT_LatticeTool::kMirroredDrag);
+        EXPECT_EQ(s.Tool().GetCursor(away), C::kPerspectiveReset);
+        QTest::mouseRelease(s.editor.Canvas(), Qt::LeftButton, Qt::ControlModifier, middle + QPoint(-4, -30));
+    }
+    EXPECT_EQ(s.Undo().GetUndoCount(), 2u);
+}
