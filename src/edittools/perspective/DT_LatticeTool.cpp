@@ -83,6 +83,24 @@ private:
     std::unique_ptr<DB_MemFile> m_after;
 };
 
+// A listener registered on the drawing access for a scope, gone again
+// however the scope ends.
+class ListeningScope {
+public:
+    ListeningScope(GR_DrawingAccess& access, GR_DrawingAccess::GR_Listener& listener)
+        : m_access(access), m_listener(listener)
+    {
+        m_access.AddListener(&m_listener);
+    }
+    ~ListeningScope() { m_access.RemoveListener(&m_listener); }
+    ListeningScope(const ListeningScope&) = delete;
+    ListeningScope& operator=(const ListeningScope&) = delete;
+
+private:
+    GR_DrawingAccess& m_access;
+    GR_DrawingAccess::GR_Listener& m_listener;
+};
+
 } // namespace
 
 DT_LatticeTool::DT_LatticeTool(DT_ToolContext* context) : CDrawTool(context) {}
@@ -277,12 +295,43 @@ void DT_LatticeTool::ModifySelectionPermenantly()
     UT_UndoRedoManager* undo = m_context->GetUndoManager();
 
     DT_DrawingSelection::ChangeListener changes;
-    access.AddListener(&changes);
+    ListeningScope listening(access, changes);
     // The step's snapshot of the tool holds the lattice as it was before the drag.
     m_lattice.SwapBackupWithCurrentLattice();
     if (undo)
         undo->OpenUndoMark();
     vector->BeginUndo(Label());
+    try {
+        applyWarp(access, *drawing, mapped, changes);
+    } catch (...) {
+        // A drawing the previous warp named is gone: what was done so far
+        // stays one undoable step, and the tool is reset by its caller.
+        DT_SelectionManipulator::ClearContainer(mapped);
+        vector->EndUndo();
+        if (undo)
+            undo->CloseUndoMark(Label());
+        m_lattice.SwapBackupWithCurrentLattice();
+        throw;
+    }
+    vector->EndUndo();
+    if (undo)
+        undo->CloseUndoMark(Label());
+
+    std::vector<GR_Layer*> created;
+    changes.GetAllNewLayers(*drawing, created);
+    for (GR_Layer* layer : created)
+        if (layer)
+            m_selection.AddToSelection(*layer);
+    m_lattice.SwapBackupWithCurrentLattice();
+}
+
+// The warp itself, between the capture's begin and end: the untouched
+// strokes back, the mapped ones in new layers above theirs, the untouched
+// ones erased, the new revert command.
+void DT_LatticeTool::applyWarp(GR_DrawingAccess& access, GR_VectorDrawingObj& drawing,
+                               DT_DrawingSelection::ContainerMap& mapped, DT_DrawingSelection::ChangeListener& changes)
+{
+    UT_UndoRedoManager* undo = m_context->GetUndoManager();
     // The tool as undoing this step leaves it, once the previous warp is back.
     std::unique_ptr<DB_MemFile> before;
     if (m_revert) {
@@ -305,48 +354,37 @@ void DT_LatticeTool::ModifySelectionPermenantly()
     changes.Clear();
 
     DT_Util::UndoListener recorder;
-    access.AddListener(&recorder);
     std::vector<GR_Layer*> sources;
-    for (auto it = mapped.rbegin(); it != mapped.rend(); ++it) {
-        GR_Layer* layer = drawing->GetLayerAt(it->first);
-        if (!layer) {
-            for (GR_StrokeData* data : it->second.strokes)
-                delete data;
-            it->second.strokes.clear();
-            continue;
-        }
-        // The access takes the stroke data over.
-        access.CreateLayerAbove(it->second.strokes, layer->GetType(), layer);
-        it->second.strokes.clear();
-        sources.push_back(layer);
-    }
-    mapped.clear();
-
-    untouched.Reset();
     {
-        CPersistentStore store(&untouched, true);
-        m_selection.RestoreStrokes(*m_context, store, &changes);
-    }
-    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-    for (GR_Layer* layer : sources)
-        DT_SelectionManipulator::DeleteSelection(access, m_selection, *layer);
-    access.EndOperations(true);
-    m_selection.Clear();
+        ListeningScope recording(access, recorder);
+        for (auto it = mapped.rbegin(); it != mapped.rend(); ++it) {
+            GR_Layer* layer = drawing.GetLayerAt(it->first);
+            if (!layer) {
+                for (GR_StrokeData* data : it->second.strokes)
+                    delete data;
+                it->second.strokes.clear();
+                continue;
+            }
+            // The access takes the stroke data over.
+            access.CreateLayerAbove(it->second.strokes, layer->GetType(), layer);
+            it->second.strokes.clear();
+            sources.push_back(layer);
+        }
+        mapped.clear();
 
-    vector->EndUndo();
-    if (undo)
-        undo->CloseUndoMark(Label());
-    access.RemoveListener(&recorder);
-    access.RemoveListener(&changes);
+        untouched.Reset();
+        {
+            CPersistentStore store(&untouched, true);
+            m_selection.RestoreStrokes(*m_context, store, &changes);
+        }
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        for (GR_Layer* layer : sources)
+            DT_SelectionManipulator::DeleteSelection(access, m_selection, *layer);
+        access.EndOperations(true);
+        m_selection.Clear();
+    }
     delete m_revert;
     m_revert = recorder.Retrieve();
-
-    std::vector<GR_Layer*> created;
-    changes.GetAllNewLayers(*drawing, created);
-    for (GR_Layer* layer : created)
-        if (layer)
-            m_selection.AddToSelection(*layer);
-    m_lattice.SwapBackupWithCurrentLattice();
 }
 
 // ---------------------------------------------------------------- drawing, keys, cursor
