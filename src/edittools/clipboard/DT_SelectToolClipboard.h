@@ -17,6 +17,7 @@
 #include "edittools/selection/DT_DrawingSelection.h"
 #include "vector/drawing/GR_Layer.h"
 #include "vector/geometry/GR_Geometry.h"
+#include "vector/graphics/GR_Color.h"
 
 #include <map>
 #include <utility>
@@ -38,7 +39,14 @@ public:
     using ContainerMap = DT_DrawingSelection::ContainerMap;
     using TextVector = std::vector<const GR_TextLayer*>;
     using PasteOffsets = std::pair<GR_Vector2d, GR_Vector2d>;
-    using MovedColors = std::map<UT_SharedPtr<GR_Color>, UT_SharedPtr<GR_Color>>;
+    // Keyed by the original colour object (held, so its address stays its own).
+    struct ColorLess {
+        bool operator()(const UT_SharedPtr<GR_Color>& a, const UT_SharedPtr<GR_Color>& b) const
+        {
+            return a.get() < b.get();
+        }
+    };
+    using MovedColors = std::map<UT_SharedPtr<GR_Color>, UT_SharedPtr<GR_Color>, ColorLess>;
 
     // Everything one stream holds, owned: strokes, text layers and page
     // elements are freed with it; the colour records' colours too.
