@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -487,4 +488,54 @@ TEST_F(SelectToolClipboardUndo, PasteIsOneUndoStepAndDamageChangesNothing)
     EXPECT_EQ(DrawingRecord(*drawing), before);
     ASSERT_TRUE(undo.Redo());
     EXPECT_EQ(DrawingRecord(*drawing), after);
+}
+
+TEST_F(SelectToolClipboardUndo, FlippedBytesNeverCrashAndRefusalsChangeNothing)
+{
+    GR_VectorDrawingObj* drawing = MakeDrawing();
+    ASSERT_NE(drawing, nullptr);
+    GR_Layer* a = AddStrokeLayer(0);
+    GR_Layer* b = AddStrokeLayer(40);
+    DT_DrawingSelection& sel = manager->GetSelection().GetPaintedZoneSelection();
+    sel.AddToSelection(*a);
+    sel.AddToSelection(*b);
+    DT_SelectionManipulator m;
+    Clip::ContainerMap containers;
+    m.GetOriginalStrokes(sel, containers);
+    Clip::TypeMap types;
+    Clip::CollectLayerTypes(*drawing, containers, types);
+    Clip::ColorMap colours;
+    Clip::TextVector texts;
+    DT_DrawingSelection::PageElementContainer elements;
+    const std::string bytes = Bytes([&](CPersistentStore& s) {
+        Clip::WriteStream(s, UT_Id(), AS_DrawingKey(), colours, containers, types, texts, elements);
+    });
+    UT_UndoRedoManager& undo = Undo();
+    const std::size_t steps = undo.GetUndoCount();
+    const std::string before = DrawingRecord(*drawing);
+    std::mt19937 random(2024);
+    int accepted = 0;
+    for (int i = 0; i < 2000; ++i) {
+        std::string flipped = bytes;
+        flipped[random() % flipped.size()] ^= char(1 + random() % 255);
+        DB_MemFile file;
+        file.Write(flipped.data(), flipped.size());
+        file.Reset();
+        CPersistentStore store(&file, true);
+        bool pasted = false;
+        try {
+            pasted = Clip::PasteIntoContext(*context, store, UT_Rect(0, 0, 512, 256));
+        } catch (const DB_Exception&) {
+        }
+        ASSERT_FALSE(undo.IsUndoMarkOpen()) << i;
+        if (pasted) {
+            ++accepted;
+            ASSERT_EQ(undo.GetUndoCount(), steps + 1) << i;
+            ASSERT_TRUE(undo.Undo()) << i;
+        }
+        ASSERT_EQ(undo.GetUndoCount(), steps) << i;
+        ASSERT_EQ(DrawingRecord(*drawing), before) << i;
+    }
+    // Flips inside coordinates and ids still paste.
+    EXPECT_GT(accepted, 0);
 }

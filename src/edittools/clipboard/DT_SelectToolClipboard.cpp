@@ -519,7 +519,6 @@ std::vector<UT_NodePosition> DT_SelectToolClipboard::ReinsertSelectionFromStore(
                                                                                GR_DrawingAccess& access,
                                                                                DT_DrawingSelection* selection)
 {
-    std::vector<UT_NodePosition> created;
     std::vector<GR_Layer*> layers;
     access.BeginOperations(GR_DrawingAccess::TopologicalFill);
     GR_VectorDrawingObj* drawing = access.GetCurrentDrawing();
@@ -565,14 +564,25 @@ std::vector<UT_NodePosition> DT_SelectToolClipboard::ReinsertSelectionFromStore(
             delete d;
         container.strokes.clear();
         layers.push_back(node->GetLayer());
-        created.push_back(position);
     }
     access.EndOperations(true);
     strokes.clear();
-    if (selection)
-        for (GR_Layer* layer : layers)
+    // The batch may have dropped layers it left empty: only live ones are
+    // selected and reported.
+    std::set<const GR_Layer*> live;
+    if (drawing)
+        for (const GR_LayerNode* n = drawing->GetBottomLayerNode(); n; n = n->GetNextLayerNode())
+            live.insert(n->GetLayer());
+    std::vector<UT_NodePosition> kept;
+    for (GR_Layer* layer : layers) {
+        if (!live.count(layer))
+            continue;
+        if (const UT_Node* node = layer->GetLayerNode())
+            kept.push_back(UT_NodePosition(node));
+        if (selection)
             selection->AddToSelection(*layer);
-    return created;
+    }
+    return kept;
 }
 
 // ---------------------------------------------------------------- paste
