@@ -208,9 +208,11 @@ void BM_FeatherEdges(benchmark::State& state)
         state.PauseTiming();
         if (!g_images.count("feather")) {
             // The widest ring of this scene, rendered as the command does, for potrace.
+            // (The areas' own layer is gone: they were rebuilt over their rings.)
             GR_Box2d box;
-            for (const GR_VectorStroke* st : layer->GetStrokes())
-                box.Add(st->GetPath().GetBox());
+            for (int l = 0; l < drawing->GetLayerCount(); ++l)
+                for (const GR_VectorStroke* st : drawing->GetLayerAt(unsigned(l))->GetStrokes())
+                    box.Add(st->GetPath().GetBox());
             box.Enlarge(22 * 5);
             DT_TracePass pass(s.ops, *s.context->GetVectCanvas(), box);
             pass.Begin(s.colours[0]);
