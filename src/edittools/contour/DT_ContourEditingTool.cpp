@@ -185,15 +185,18 @@ void DT_ContourEditingTool::AnchorPointsCanvasObj::DrawControlPoints(CGraphicOps
 
 // ---------------------------------------------------------------- component record
 
+DT_ContourEditingTool::SelectedComponentCanvasObj::SelectedComponentCanvasObj(GR_Layer* layer, GR_Component* component)
+    : m_layer(layer), m_component(component), m_layerSerial(layer ? layer->GetSerial() : 0),
+      m_componentSerial(component ? component->GetSerial() : 0)
+{
+}
+
 bool DT_ContourEditingTool::SelectedComponentCanvasObj::operator<(const SelectedComponentCanvasObj& o) const
 {
     // Serial numbers, never addresses: the drawing order stays the same run after run.
-    const uint64_t la = m_layer ? m_layer->GetSerial() : 0, lb = o.m_layer ? o.m_layer->GetSerial() : 0;
-    if (la != lb)
-        return la < lb;
-    const uint64_t ca = m_component ? m_component->GetSerial() : 0;
-    const uint64_t cb = o.m_component ? o.m_component->GetSerial() : 0;
-    return ca < cb;
+    if (m_layerSerial != o.m_layerSerial)
+        return m_layerSerial < o.m_layerSerial;
+    return m_componentSerial < o.m_componentSerial;
 }
 
 void DT_ContourEditingTool::SelectedComponentCanvasObj::Draw(CGraphicOps& ops)
@@ -267,6 +270,57 @@ bool DT_ContourEditingTool::IsSupportingFeature(Feature feature) const
 }
 
 // ---------------------------------------------------------------- working set
+
+bool DT_ContourEditingTool::workingSetIsLive() const
+{
+    if (m_components.empty())
+        return true;
+    GR_VectorDrawingObj* drawing = currentDrawing();
+    if (!drawing)
+        return false;
+    for (const SelectedComponentCanvasObj& selected : m_components) {
+        bool found = false;
+        for (const GR_LayerNode* node = drawing->LayerBegin(); node && !found; node = node->GetNextLayerNode()) {
+            const GR_Layer* layer = node->GetLayer();
+            if (layer != selected.m_layer || layer->GetSerial() != selected.m_layerSerial)
+                continue;
+            for (auto it = layer->GetComponentBegin(); it != layer->GetComponentEnd() && !found; ++it)
+                found = *it == selected.m_component && (*it)->GetSerial() == selected.m_componentSerial;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+void DT_ContourEditingTool::dropWorkingSet()
+{
+    m_anchors.clear();
+    m_selectedAnchors.clear();
+    m_components.clear();
+    m_pickedHandle.reset();
+    m_spreadHandles = false;
+    m_grabbedAnchor.reset();
+    m_bendStroke = nullptr;
+    m_bending = false;
+    m_moveComponents = false;
+}
+
+void DT_ContourEditingTool::refreshWorkingSet()
+{
+    if (workingSetIsLive())
+        return;
+    std::set<SelectionItem> items;
+    StoreSelection(items);
+    dropWorkingSet();
+    RestoreSelection(items);
+}
+
+void DT_ContourEditingTool::dropIfStale()
+{
+    if (!workingSetIsLive())
+        dropWorkingSet();
+}
 
 void DT_ContourEditingTool::BuildListOfAnchorPointsForComponent(const GR_Component& component, AnchorMap& out)
 {
@@ -439,6 +493,7 @@ void DT_ContourEditingTool::ClearSelection()
 
 void DT_ContourEditingTool::DeselectAll()
 {
+    dropIfStale();
     for (auto& [point, anchor] : m_anchors)
         anchor.m_selected = false;
     FlushSelection(true, true, true, true);
@@ -450,6 +505,7 @@ bool DT_ContourEditingTool::SelectionExist() const { return !m_anchors.empty(); 
 
 void DT_ContourEditingTool::ResetTool()
 {
+    dropIfStale();
     m_recorder.reset();
     m_bendStroke = nullptr;
     m_bending = false;
@@ -458,6 +514,7 @@ void DT_ContourEditingTool::ResetTool()
 
 bool DT_ContourEditingTool::SelectAll()
 {
+    dropIfStale();
     GR_VectorDrawingObj* drawing = currentDrawing();
     if (!drawing)
         return false;
@@ -560,6 +617,7 @@ std::unique_ptr<GR_PickableObj> DT_ContourEditingTool::pickUnderPointer(const UT
 
 int DT_ContourEditingTool::GetCursor(const UT_Point& point)
 {
+    refreshWorkingSet();
     using C = RM_CursorManagerInterface;
     switch (m_cursorMode) {
     case kLasso:
@@ -592,6 +650,7 @@ int DT_ContourEditingTool::GetCursor(const UT_Point& point)
 
 void DT_ContourEditingTool::OnLButtonDown(PL_Keyboard::Flags flags, const UT_Point& point, float)
 {
+    refreshWorkingSet();
     m_baseTransformation.Identity();
     m_currentTransformation.Identity();
     m_transformationMode = kTranslate;
@@ -780,6 +839,7 @@ void DT_ContourEditingTool::drawRecorder()
 
 void DT_ContourEditingTool::OnLButtonUp(PL_Keyboard::Flags flags, const UT_Point& point)
 {
+    refreshWorkingSet();
     CCanvas* canvas = m_context ? m_context->GetCanvas() : nullptr;
     if (canvas)
         canvas->EndOverlay();
@@ -836,6 +896,7 @@ GR_Vector2d DT_ContourEditingTool::computeTranslation() const { return m_snapped
 
 void DT_ContourEditingTool::Draw(CGraphicOps& ops)
 {
+    refreshWorkingSet();
     if (m_moveComponents && m_currentPoint != m_pressPoint) {
         const VS_Matrix saved = ops.GetModelMatrix();
         const GR_Vector2d t = computeTranslation();
@@ -957,6 +1018,7 @@ void DT_ContourEditingTool::StoreSelection(std::set<SelectionItem>& items) const
 
 void DT_ContourEditingTool::RestoreSelection(const std::set<SelectionItem>& items)
 {
+    dropIfStale();
     FlushSelection(true, true, true, true);
     if (!currentDrawing())
         return;
@@ -987,6 +1049,7 @@ bool DT_ContourEditingTool::StoreSelection(CPersistentStore& store)
 
 bool DT_ContourEditingTool::RestoreSelection(CPersistentStore& store)
 {
+    dropIfStale();
     FlushSelection(true, true, true, true);
     // Two doubles and a bool per item.
     const uint32_t count = store.ReadCount(17);

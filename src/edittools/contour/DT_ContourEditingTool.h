@@ -18,6 +18,7 @@
 #include "vector/geometry/GR_BezierPath2d.h"
 #include "vector/geometry/GR_Geometry.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -82,7 +83,7 @@ public:
 
     class SelectedComponentCanvasObj : public CCanvasObj {
     public:
-        SelectedComponentCanvasObj(GR_Layer* layer, GR_Component* component) : m_layer(layer), m_component(component) {}
+        SelectedComponentCanvasObj(GR_Layer* layer, GR_Component* component);
         SelectedComponentCanvasObj(const SelectedComponentCanvasObj&) = default;
         SelectedComponentCanvasObj& operator=(const SelectedComponentCanvasObj&) = default;
         ~SelectedComponentCanvasObj() override
@@ -99,6 +100,10 @@ public:
 
         GR_Layer* m_layer;
         GR_Component* m_component;
+        // Taken while both are alive: the order and the liveness check never
+        // read an object an edit may have freed.
+        uint64_t m_layerSerial = 0;
+        uint64_t m_componentSerial = 0;
     };
 
     // One anchor of a stored selection: its position rounded to 1/1024 and its selected flag.
@@ -216,6 +221,14 @@ private:
     void pressOnComponent(PL_Keyboard::Flags flags, GR_Layer* layer, GR_Component* component);
     void pressOnAnchor(PL_Keyboard::Flags flags, const GR_Point2d& anchor);
     void pressOnHandle(const Handle& handle);
+    // Whether every selected component is still a component of a layer of
+    // the current drawing (an edit rebuilds the topology of the layers it touches).
+    bool workingSetIsLive() const;
+    // Empties the working set without reading its records.
+    void dropWorkingSet();
+    // A stale working set is selected again by its anchor positions.
+    void refreshWorkingSet();
+    void dropIfStale();
     void drawRecorder();
     void redraw();
     GR_Vector2d computeTranslation() const;

@@ -797,3 +797,32 @@ TEST(ContourEditorDrawing, APickingPassResolvesToAnchorsHandlesAndComponents)
     EXPECT_EQ(picking.PickAt(U(s.Dev(s.c2))), nullptr) << "no circle at the handle in a picking pass";
     picking.Terminate(Context(s.editor));
 }
+
+TEST(ContourEditorRecord, AnEditThatRebuildsTheTopologyReselectsByPosition)
+{
+    ThreeComponents s;
+    Click(s.editor, s.OnArch(0.5));
+    Click(s.editor, s.Dev(s.E));
+    ASSERT_EQ(s.Selected(), PointSet({s.E}));
+    const uint64_t before = s.T().GetSelectedComponents().begin()->m_componentSerial;
+    // A stroke added to the arch's layer: the layer's components are built anew.
+    GR_DrawingAccess& access = Context(s.editor).GetCurrentDrawingAccess();
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(Stroke({s.W(40, 200), s.W(120, 200)}, s.ink, GR_LineStyle::ThickLine, s.Width()), s.layer1);
+    access.EndOperations(true);
+    GR_Component* arch = nullptr;
+    int i = 0;
+    for (GR_VectorStroke* stroke : s.layer1->GetStrokes())
+        if (i++ == 2)
+            arch = s.layer1->FindComponent(stroke);
+    ASSERT_NE(arch, nullptr);
+    ASSERT_NE(arch->GetSerial(), before) << "the edit rebuilt the components";
+    s.editor.Grab();  // draws the working set
+    ASSERT_EQ(s.T().GetSelectedComponents().size(), 1u);
+    EXPECT_EQ(s.T().GetSelectedComponents().begin()->m_component, arch);
+    EXPECT_EQ(s.Anchors(), PointSet({s.D, s.E}));
+    EXPECT_EQ(s.Selected(), PointSet({s.E}));
+    // Pressing goes on from the live working set.
+    Click(s.editor, s.Dev(s.D));
+    EXPECT_EQ(s.Selected(), PointSet({s.D}));
+}
