@@ -3,12 +3,16 @@
 #include "SceneCommandTestSupport.h"
 #include "SceneToolTestSupport.h"
 
+#include "canvas/VS_RenderContext.h"
+#include "canvas/painter/VS_CanvasCG.h"
 #include "core/settings/RM_CursorManagerInterface.h"
 #include "scenetools/clipboard/SP_SplinePointClipboard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -247,3 +251,69 @@ TEST_F(SceneCanvasToolSelection, EmptyingTheSelectionNotifiesEveryone)
 }
 
 } // namespace
+
+namespace {
+
+// World (0, 0) at the centre of a w x h device, one pixel per unit, y up.
+void CentredCamera(CGraphicOps& ops, unsigned w, unsigned h)
+{
+    ops.SetWindowCoord(0, 0, int(w), int(h));
+    VS_Matrix p = VS_Matrix::CreateIdentity();
+    p.Translate(float(w) / 2, float(h) / 2, 0);
+    p.Scale(2.0f / float(w), -2.0f / float(h), 1);
+    p.Translate(-1, 1, 0);
+    ops.SetProjectionMatrix(p);
+    ops.SetViewMatrix(VS_Matrix::CreateIdentity());
+    ops.SetModelMatrix(VS_Matrix::CreateIdentity());
+}
+
+bool Bluish(const VS_RGBA& c)
+{
+    return c.blue > 200 && c.red < 160 && c.green < 200 && c.blue > c.red + 60;
+}
+
+bool White(const VS_RGBA& c)
+{
+    return c.red > 245 && c.green > 245 && c.blue > 245;
+}
+
+} // namespace
+
+TEST(SceneCanvasTool, TheTranslationLineHasADotAtEachEnd)
+{
+    constexpr unsigned W = 120, H = 80;
+    VS_CanvasCG canvas(W, H, false);
+    canvas.Create(W, H, 32);
+    canvas.SetBackground(VS_RGBA(255, 255, 255, 255));
+    CGraphicOps ops;
+    CentredCamera(ops, W, H);
+    ASSERT_NE(VS_RendPart::Of(ops), nullptr);
+    VS_RendPart::Of(ops)->SetVisualCanvas(&canvas);
+    ASSERT_TRUE(canvas.BeginDraw(true, true, false));
+    BareTool tool;
+    VS_Vector from(-40, 0, 0), to(40, 20, 0);
+    tool.DrawTranslationLine(ops, from, to);
+    canvas.EndDraw(false);
+    VS_RendPart::Of(ops)->SetVisualCanvas(nullptr);
+
+    // Device (y down): from at (20, 40), to at (100, 60). The line between
+    // the dots in the line colour: the strongest pixel of its column.
+    VS_RGBA strongest(255, 255, 255, 255);
+    for (unsigned y = 44; y <= 56; ++y)
+        if (canvas.GetPixel(60, y).red < strongest.red)
+            strongest = canvas.GetPixel(60, y);
+    EXPECT_TRUE(Bluish(strongest)) << int(strongest.red) << " " << int(strongest.green) << " " << int(strongest.blue);
+    // Each dot: white inside, the line colour on its rim (6 pixels across).
+    for (const auto& [x, y] : {std::pair<unsigned, unsigned>{20, 40}, {100, 60}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_TRUE(White(canvas.GetPixel(x, y)));
+        int rim = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+                rim += Bluish(canvas.GetPixel(unsigned(int(x) + dx), unsigned(int(y) + dy)));
+        EXPECT_GE(rim, 8);
+        // Nothing beyond the dot away from the line.
+        EXPECT_TRUE(White(canvas.GetPixel(x, y + 8)));
+    }
+    EXPECT_TRUE(White(canvas.GetPixel(60, 20)));
+}

@@ -5,6 +5,7 @@
 #include "SceneCommandTestSupport.h"
 #include "SceneToolTestSupport.h"
 
+#include "app/editors/VZSAppCommandInterface.h"
 #include "app/shell/VZS_ComponentFactory.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/commands/GUT_CommandRouter.h"
@@ -553,3 +554,72 @@ TEST_F(SceneToolManager, TheManagersSelectionNoticeSkipsTheManager)
 }
 
 } // namespace
+
+namespace {
+
+// The focus as the application's gateway reports it.
+class FocusGateway : public VZSAppCommandInterface {
+public:
+    FocusGateway() : m_previous(_instance) { _instance = this; }
+    ~FocusGateway() override { _instance = m_previous; }
+    CCanvasViewInterface* CanvasWndWithFocus() override { return focus; }
+    bool XSheetInFocus() override { return false; }
+    bool DrawingViewInFocus() override { return false; }
+    void EnableTabletContext(bool) override {}
+    void RefreshAllEditors(CCanvasViewInterface*) override {}
+    DT_ToolManagerInterface* GetCurrentToolManager() override { return nullptr; }
+    DT_DrawingToolManagerInterface* GetDrawingToolManager() override { return nullptr; }
+    UT_Progress* GetSoftenEdgesPars(int&, int&, bool& accepted) override
+    {
+        accepted = false;
+        return nullptr;
+    }
+    bool InPlayback() override { return false; }
+    bool LibraryIsVisible() override { return false; }
+    void TextToolBrushSizeToolSwapper(bool) override {}
+
+    CCanvasViewInterface* focus = nullptr;
+
+private:
+    VZSAppCommandInterface* m_previous;
+};
+
+// The drawing view as a canvas view with the focus.
+class DrawingViewDouble : public CCanvasViewInterface {
+public:
+    CGraphicOps* GetGrOps() override { return nullptr; }
+    void InvalidateCanvas() override {}
+    void SetEnvironment(VZSEditorEnvironmentInterface*) override {}
+    VL_View* GetViewParameters() override { return &view; }
+    VL_DrawingView view;
+};
+
+} // namespace
+
+TEST_F(SceneToolManager, WithTheDrawingViewFocusedSceneToolItemsAreOff)
+{
+    FocusGateway gateway;
+    AttachViews();
+    // No focus, or a scene view's: enabled.
+    EXPECT_TRUE(manager->SceneToolShouldBeEnabled());
+    EXPECT_EQ(manager->GetViewWithFocus(), nullptr);
+    gateway.focus = topView;
+    EXPECT_TRUE(manager->SceneToolShouldBeEnabled());
+    EXPECT_EQ(manager->GetViewWithFocus(), static_cast<CSceneViewInterface*>(topView));
+
+    DrawingViewDouble drawingView;
+    gateway.focus = &drawingView;
+    EXPECT_FALSE(manager->SceneToolShouldBeEnabled());
+    EXPECT_EQ(manager->GetViewWithFocus(), nullptr);
+    manager->SelectTool(M::kScale);
+    GUT_CmdUI item;
+    manager->OnUpdateScaleTool(&item);
+    EXPECT_FALSE(item.IsEnabled());
+    EXPECT_FALSE(item.IsChecked());
+    // Rotate and skew do nothing; the others still select their tool.
+    manager->OnRotateTool();
+    manager->OnSkewTool();
+    EXPECT_EQ(manager->GetCurrentToolID(), M::kScale);
+    manager->OnMotionTool();
+    EXPECT_EQ(manager->GetCurrentToolID(), M::kMotionPoints);
+}
