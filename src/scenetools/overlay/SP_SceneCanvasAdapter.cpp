@@ -51,6 +51,14 @@ void SetDepth(VS_Canvas* canvas, bool clipping)
     canvas->SetDepthTest(clipping ? VS_CanvasObjBuilder::DepthLessOrEqual : VS_CanvasObjBuilder::DepthAlways);
 }
 
+// Depth kept with the clipping given, its test always passing: a highlight
+// shows over what the main pass left.
+void SetDepthWithoutTest(VS_Canvas* canvas, bool clipping)
+{
+    canvas->SetDepthMode(true, clipping);
+    canvas->SetDepthTest(VS_CanvasObjBuilder::DepthAlways);
+}
+
 // The draw mode (the render context's drawing purpose) for a scope.
 class DrawModeScope {
 public:
@@ -304,7 +312,7 @@ void SP_SceneCanvasAdapter::Draw(CGraphicOps& ops)
                     else
                         DrawBoundingBoxHilite(ops, element, entry.m_levelMatrix, true);
                 } else {
-                    canvas->SetDepthMode(false, m_currentNeedsDepthClipping);
+                    SetDepthWithoutTest(canvas, m_currentNeedsDepthClipping);
                     const int kind = int(entry.m_level->GetLevelType());
                     if (kind == AS_DopeSheetLevelType::kVectorDrawing || kind == AS_DopeSheetLevelType::kBitmap)
                         DrawElement(ops, element, false, true, entry.m_levelMatrix);
@@ -334,7 +342,7 @@ void SP_SceneCanvasAdapter::Draw(CGraphicOps& ops)
                         DrawBoundingBoxHilite(ops, element, entry.m_levelMatrix, false);
                 }
             } else {
-                canvas->SetDepthMode(false, entry.NeedDepthClipping());
+                SetDepthWithoutTest(canvas, entry.NeedDepthClipping());
                 DrawLevel(ops, entry.m_level, true, entry.m_levelMatrix, entry.m_placementMatrix, entry.m_nested);
             }
         }

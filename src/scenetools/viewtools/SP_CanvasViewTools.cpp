@@ -227,9 +227,10 @@ void SP_CanvasZoomTool::Draw(CGraphicOps& ops)
     ops.SetModelMatrix(VS_Matrix::CreateIdentity());
     VS_Vector origin;
     ops.WorldToDevice(VS_Vector(0, 0, 0), origin);
+    // Through the pixels' centres, so the one-pixel outline covers whole pixels.
     auto lift = [&](int x, int y) {
         VS_Vector world;
-        ops.DeviceToWorld(VS_Vector(float(x), float(y), origin.z), world);
+        ops.DeviceToWorld(VS_Vector(float(x) + 0.5f, float(y) + 0.5f, origin.z), world);
         return world;
     };
     const UT_Point a = m_pressPoint, b = m_currentPoint;
