@@ -411,6 +411,11 @@ TEST_F(SceneToolWindows, PlaybackIgnoresMessagesAndShowsTheArrow)
     Press(QPoint(30, 30));
     Release(QPoint(30, 30));
     EXPECT_EQ(tools->Take(), (Strings{"3 down 30,30", "3 up 30,30"}));
+    // Without a current tool (select is inactive under 3): the arrow.
+    manager->SelectTool(M::kSelect);
+    ASSERT_EQ(manager->GetCurrentTool(), nullptr);
+    Hover(QPoint(33, 33));
+    EXPECT_EQ(Canvas()->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(SceneToolWindows, GrabberAndZoomMovesDoNotRepaintTheThreeViews)
@@ -500,6 +505,31 @@ TEST_F(SceneToolWindows, TheCursorImagesOfTheSceneTools)
     const QImage select(QString(VZ_SOURCE_ROOT "/resources/cursors/macos/select.png"));
     EXPECT_EQ(Canvas()->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
               select.convertToFormat(QImage::Format_ARGB32));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneToolWindows, OneOverrideReplacingAnotherRemembersTheOneReplaced)
+{
+    SpaceDown();
+    ASSERT_EQ(Current(), "8");
+    EXPECT_EQ(tools->Take(), (Strings{"3 enterOverride", "8 key 32"}));
+    // Control joins Space: the zoom tool replaces the grabber, which is the
+    // one remembered now.
+    held.Hold(Qt::MetaModifier);
+    QTest::keyClick(Canvas(), Qt::Key_F13);
+    EXPECT_EQ(Current(), "9");
+    EXPECT_EQ(manager->GetSelectedTool(), Tool(8));
+    EXPECT_EQ(manager->GetCurrentToolID(), M::kStaticTransform);
+    // Everything let go: the tool selected by number comes back.
+    held.Release();
+    SpaceUp();
+    EXPECT_EQ(Current(), "3");
+    const Strings log = tools->Take();
+    const Strings tail(log.end() - 5, log.end());
+    EXPECT_EQ(tail, (Strings{"8 exitOverride", "9 reset", "9 exit", "3 enter", "3 keyup 32"})) << log.size();
 }
 
 } // namespace
