@@ -497,8 +497,9 @@ TEST_F(SceneToolManager, ToolCommandsSelectAndCheckTheirTools)
         EXPECT_TRUE(after.IsChecked());
         EXPECT_TRUE(after.IsCheckedInMenu());
         // The grabber and zoom items leave the enabled state alone.
-        if (row.tool < 8)
+        if (row.tool < 8) {
             EXPECT_TRUE(after.IsEnabled());
+        }
     }
 }
 
