@@ -9,6 +9,7 @@
 #include "scenetools/tools/SP_ToolContext.h"
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     {
         lastContext = &context;
         Note("down " + Point(p));
+        if (failOnPress)
+            throw std::runtime_error("the tool failed");
         if (dragsOnPress)
             inDrag = true;
     }
@@ -46,6 +49,8 @@ public:
     bool OnKeyDown(SP_ToolContext&, PL_Keyboard::Key key, bool) override
     {
         Note("key " + std::to_string(key.code()));
+        if (failOnKey)
+            throw std::runtime_error("the key failed");
         return usesKeys;
     }
     bool OnKeyUp(SP_ToolContext&, PL_Keyboard::Key key) override
@@ -79,6 +84,8 @@ public:
     bool dragsOnPress = true;
     bool inDrag = false;
     bool usesKeys = false;
+    bool failOnPress = false;
+    bool failOnKey = false;
     int settingsCalls = 0;
     SP_ToolContext* lastContext = nullptr;
 };

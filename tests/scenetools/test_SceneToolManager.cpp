@@ -7,6 +7,7 @@
 
 #include "app/editors/VZSAppCommandInterface.h"
 #include "app/shell/VZS_ComponentFactory.h"
+#include "core/settings/UT_MessageHandler.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "render/VL_View.h"
@@ -496,8 +497,9 @@ TEST_F(SceneToolManager, ToolCommandsSelectAndCheckTheirTools)
         EXPECT_TRUE(after.IsChecked());
         EXPECT_TRUE(after.IsCheckedInMenu());
         // The grabber and zoom items leave the enabled state alone.
-        if (row.tool < 8)
+        if (row.tool < 8) {
             EXPECT_TRUE(after.IsEnabled());
+        }
     }
 }
 
@@ -622,4 +624,94 @@ TEST_F(SceneToolManager, WithTheDrawingViewFocusedSceneToolItemsAreOff)
     EXPECT_EQ(manager->GetCurrentToolID(), M::kScale);
     manager->OnMotionTool();
     EXPECT_EQ(manager->GetCurrentToolID(), M::kMotionPoints);
+}
+
+namespace {
+
+class CollectedMessages : public UT_MessageHandler {
+public:
+    int HandleMessage(MessageType type, const UT_String&, const UT_String& text, const UT_String&, const UT_String&,
+                      const UT_String&) override
+    {
+        seen.emplace_back(type, text.ToQString().toStdString());
+        return 1;
+    }
+    std::vector<std::pair<MessageType, std::string>> seen;
+};
+
+} // namespace
+
+TEST_F(SceneToolManager, AFailingToolIsResetAndTheErrorReported)
+{
+    CollectedMessages messages;
+    UT_MsgHandlerSetter installed(&messages);
+    AttachViews();
+    const UT_Point p(10, 10);
+    float pressure = 1;
+    Tool(3)->failOnPress = true;
+    viewLog.clear();
+    EXPECT_FALSE(manager->HandleToolMessage(DT_ToolManager::kLeftButtonDown, PL_Keyboard::Flags(0), &p, &pressure, 1,
+                                            PL_Window()));
+    EXPECT_EQ(tools->Take(), (Strings{"3 down 10,10", "3 reset"}));
+    EXPECT_FALSE(Tool(3)->InInteractiveMode());
+    EXPECT_EQ(viewLog, (Strings{"invalidate top", "invalidate side", "invalidate camera"}));
+    ASSERT_EQ(messages.seen.size(), 1u);
+    EXPECT_EQ(messages.seen[0].first, UT_MessageHandler::kError);
+    EXPECT_EQ(messages.seen[0].second, "the tool failed");
+
+    Tool(3)->failOnKey = true;
+    EXPECT_FALSE(manager->OnKeyDown(PL_Keyboard::Key(Qt::Key_Left), false, UT_String()));
+    EXPECT_EQ(tools->Take(), (Strings{"3 key " + std::to_string(int(Qt::Key_Left)), "3 reset"}));
+    ASSERT_EQ(messages.seen.size(), 2u);
+    EXPECT_EQ(messages.seen[1].second, "the key failed");
+
+    // The next press works again.
+    Tool(3)->failOnPress = false;
+    EXPECT_TRUE(manager->HandleToolMessage(DT_ToolManager::kLeftButtonDown, PL_Keyboard::Flags(0), &p, &pressure, 1,
+                                           PL_Window()));
+    EXPECT_EQ(tools->Take(), (Strings{"3 down 10,10"}));
+}
+
+namespace {
+
+class AdapterDouble : public CSceneCanvasAdapterInterface {
+public:
+    void Draw(CGraphicOps&) override {}
+    void SetCurrentDrawingOnTop(bool) override {}
+    VS_Matrix GetCurrentModelMatrix() const override { return VS_Matrix::CreateIdentity(); }
+};
+
+} // namespace
+
+TEST_F(SceneToolManager, TheViewsAdapterIsMadeByTheInstalledMaker)
+{
+    const M::AdapterMaker saved = M::s_makeSceneCanvasAdapter;
+    M::s_makeSceneCanvasAdapter = nullptr;
+    VL_CameraView view;
+    EXPECT_EQ(manager->CreateSceneCanvasAdapter(nullptr, settings.get(), &view, nullptr), nullptr);
+
+    struct Made {
+        M* manager;
+        DT_DrawingToolManager* drawing;
+        SPO_SettingsMgr* settings;
+        VL_View* view;
+        COnionSkinControl* onion;
+    };
+    std::vector<Made> made;
+    M::s_makeSceneCanvasAdapter = [&made](M* m, DT_DrawingToolManager* d, SPO_SettingsMgr* s, VL_View* v,
+                                          COnionSkinControl* o) -> CSceneCanvasAdapterInterface* {
+        made.push_back({m, d, s, v, o});
+        return new AdapterDouble;
+    };
+    std::unique_ptr<CSceneCanvasAdapterInterface> adapter(
+        static_cast<CSceneToolManagerInterface*>(manager.get())
+            ->CreateSceneCanvasAdapter(nullptr, settings.get(), &view, nullptr));
+    EXPECT_NE(dynamic_cast<AdapterDouble*>(adapter.get()), nullptr);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].manager, manager.get());
+    EXPECT_EQ(made[0].drawing, nullptr);
+    EXPECT_EQ(made[0].settings, settings.get());
+    EXPECT_EQ(made[0].view, &view);
+    EXPECT_EQ(made[0].onion, nullptr);
+    M::s_makeSceneCanvasAdapter = saved;
 }

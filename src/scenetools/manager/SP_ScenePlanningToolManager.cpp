@@ -1,6 +1,7 @@
 #include "scenetools/manager/SP_ScenePlanningToolManager.h"
 
 #include "core/settings/RM_CursorManagerInterface.h"
+#include "core/settings/UT_MessageHandler.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/project/CAnimationSetObj.h"
 #include "gui/commands/GUT_CmdUI.h"
@@ -15,6 +16,8 @@
 #include "scenetools/tools/SP_ToolContext.h"
 
 #include <QGuiApplication>
+
+#include <exception>
 
 namespace {
 
@@ -311,22 +314,38 @@ void SP_ScenePlanningToolManager::NotifyForNewSelection()
 
 // ---------------------------------------------------------------- input
 
+void SP_ScenePlanningToolManager::toolFailed(const std::exception& error)
+{
+    // A failing tool must not leave a half-made drag behind.
+    m_dragging = false;
+    ResetCurrentTool();
+    UT_ErrorMessage(UT_String(error.what()));
+}
+
 bool SP_ScenePlanningToolManager::OnKeyDown(PL_Keyboard::Key key, bool repeat, const UT_String&)
 {
     OverrideTool();
-    if (m_currentTool && m_currentTool->OnKeyDown(*m_toolData.context, key, repeat)) {
-        InvalidateAllViews();
-        return true;
+    bool used = false;
+    try {
+        used = m_currentTool && m_currentTool->OnKeyDown(*m_toolData.context, key, repeat);
+    } catch (const std::exception& error) {
+        toolFailed(error);
     }
-    return false;
+    if (used)
+        InvalidateAllViews();
+    return used;
 }
 
 bool SP_ScenePlanningToolManager::OnKeyUp(PL_Keyboard::Key key)
 {
     OverrideTool();
     bool used = false;
-    if ((m_currentToolNumber == kTransform || m_currentToolNumber == kStaticTransform) && m_currentTool)
-        used = m_currentTool->OnKeyUp(*m_toolData.context, key);
+    try {
+        if ((m_currentToolNumber == kTransform || m_currentToolNumber == kStaticTransform) && m_currentTool)
+            used = m_currentTool->OnKeyUp(*m_toolData.context, key);
+    } catch (const std::exception& error) {
+        toolFailed(error);
+    }
     InvalidateAllViews();
     return used;
 }
@@ -351,29 +370,35 @@ bool SP_ScenePlanningToolManager::HandleToolMessage(DrawingViewToolMessage kind,
     }
     const UT_Point first = count > 0 ? points[0] : UT_Point();
     const float pressure = count > 0 && pressures ? pressures[0] : 1.0f;
-    switch (kind) {
-    case kLeftButtonDown:
-        m_pressPoint = first;
-        m_dragging = false;
-        m_currentTool->OnLButtonDown(context, flags, first, pressure);
-        break;
-    case kLeftButtonUp:
-        m_currentTool->OnLButtonUp(context, flags, first);
-        // A modifier released during the drag takes effect now.
-        OverrideTool();
-        break;
-    case kMove:
-        if (m_dragging && count > 0)
-            m_currentTool->OnMouseMove(context, flags, points, pressures, static_cast<unsigned>(count));
-        break;
-    case kLeftDoubleClick:
-        m_currentTool->OnLButtonDblClk(context, flags, first);
-        break;
-    case kRightButtonUp:
-        m_currentTool->OnRButtonUp(context, flags, first);
-        break;
-    default:
-        break;
+    try {
+        switch (kind) {
+        case kLeftButtonDown:
+            m_pressPoint = first;
+            m_dragging = false;
+            m_currentTool->OnLButtonDown(context, flags, first, pressure);
+            break;
+        case kLeftButtonUp:
+            m_currentTool->OnLButtonUp(context, flags, first);
+            // A modifier released during the drag takes effect now.
+            OverrideTool();
+            break;
+        case kMove:
+            if (m_dragging && count > 0)
+                m_currentTool->OnMouseMove(context, flags, points, pressures, static_cast<unsigned>(count));
+            break;
+        case kLeftDoubleClick:
+            m_currentTool->OnLButtonDblClk(context, flags, first);
+            break;
+        case kRightButtonUp:
+            m_currentTool->OnRButtonUp(context, flags, first);
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception& error) {
+        toolFailed(error);
+        InvalidateAllViews();
+        return false;
     }
     // The grabber and the zoom tool repaint their own view while moving.
     if (!(kind == kMove && (m_currentToolNumber == kGrabber || m_currentToolNumber == kZoom)))

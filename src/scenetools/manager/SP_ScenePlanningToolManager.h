@@ -16,6 +16,7 @@
 #include "views/scene/CSceneToolManagerInterface.h"
 #include "views/tools/DT_ToolManager.h"
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -203,6 +204,8 @@ private:
     void selectFromCommand(ToolEnum tool);
     void updateToolItem(GUT_CmdUI* cmd, ToolEnum tool) const;
     void refreshTools();
+    // A tool raised during a call: its drag is abandoned and the user told.
+    void toolFailed(const std::exception& error);
     // The application lost its focus: a held key no longer counts.
     void applicationStateChanged(Qt::ApplicationState state);
 

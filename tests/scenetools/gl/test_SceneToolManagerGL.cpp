@@ -80,6 +80,14 @@ protected:
         manager->SetTwinToolManager(static_cast<VZS_ToolManager*>(drawing));
         manager->SetCurrentToolManager(true);
 
+        // The views ask the manager for their scene adapter: noted here, then
+        // made by whatever maker the library installed.
+        savedMaker = M::s_makeSceneCanvasAdapter;
+        M::s_makeSceneCanvasAdapter = [this](M* m, DT_DrawingToolManager* d, SPO_SettingsMgr* s, VL_View* v,
+                                             COnionSkinControl* o) -> CSceneCanvasAdapterInterface* {
+            adapters.push_back({m, s, v, o});
+            return savedMaker ? savedMaker(m, d, s, v, o) : nullptr;
+        };
         camera = new Counted<CMainSceneView>(project.get(), settings.get(), true, "CameraView");
         top = new Counted<CSceneView>(project.get(), settings.get(), false, "TopView");
         side = new Counted<CSceneView>(project.get(), settings.get(), false, "SideView");
@@ -108,6 +116,7 @@ protected:
         drawingHandle = VZS_ToolManagerPtr();
         sceneHandle = VZS_ToolManagerPtr();
         tools.reset();
+        M::s_makeSceneCanvasAdapter = savedMaker;
         SceneCommandTest::TearDown();
     }
     std::unique_ptr<VZSEditorEnvironment> Environment(const char* name, VL_View* view, CSceneView* canvas)
@@ -161,11 +170,30 @@ protected:
     std::unique_ptr<VZSEditorEnvironment> cameraEnv, topEnv, sideEnv;
     std::unique_ptr<CScrollDrawView> cameraWindow, topWindow, sideWindow;
     XTestModifiers held;
+    M::AdapterMaker savedMaker;
+    struct Adapter {
+        M* manager;
+        SPO_SettingsMgr* settings;
+        VL_View* view;
+        COnionSkinControl* onionSkin;
+    };
+    std::vector<Adapter> adapters;
 };
 
 TEST_F(SceneToolWindows, TheViewsUseTheManagerAndItsCameraView)
 {
     EXPECT_EQ(camera->GetSceneToolManager(), static_cast<CSceneToolManagerInterface*>(manager));
+    // Each view had the manager make its scene adapter, the camera view's
+    // with the onion skin.
+    ASSERT_EQ(adapters.size(), 3u);
+    EXPECT_EQ(adapters[0].manager, manager);
+    EXPECT_EQ(adapters[0].settings, settings.get());
+    EXPECT_EQ(adapters[0].view, cameraEnv->GetView());
+    EXPECT_NE(adapters[0].onionSkin, nullptr);
+    EXPECT_EQ(adapters[1].view, topEnv->GetView());
+    EXPECT_EQ(adapters[1].onionSkin, nullptr);
+    EXPECT_EQ(adapters[2].view, sideEnv->GetView());
+    EXPECT_EQ(adapters[2].manager, manager);
     Press(QPoint(40, 40));
     Release(QPoint(40, 40));
     EXPECT_EQ(manager->GetCurrentView(), static_cast<CSceneViewInterface*>(camera));
@@ -383,6 +411,11 @@ TEST_F(SceneToolWindows, PlaybackIgnoresMessagesAndShowsTheArrow)
     Press(QPoint(30, 30));
     Release(QPoint(30, 30));
     EXPECT_EQ(tools->Take(), (Strings{"3 down 30,30", "3 up 30,30"}));
+    // Without a current tool (select is inactive under 3): the arrow.
+    manager->SelectTool(M::kSelect);
+    ASSERT_EQ(manager->GetCurrentTool(), nullptr);
+    Hover(QPoint(33, 33));
+    EXPECT_EQ(Canvas()->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(SceneToolWindows, GrabberAndZoomMovesDoNotRepaintTheThreeViews)
@@ -472,6 +505,31 @@ TEST_F(SceneToolWindows, TheCursorImagesOfTheSceneTools)
     const QImage select(QString(VZ_SOURCE_ROOT "/resources/cursors/macos/select.png"));
     EXPECT_EQ(Canvas()->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
               select.convertToFormat(QImage::Format_ARGB32));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneToolWindows, OneOverrideReplacingAnotherRemembersTheOneReplaced)
+{
+    SpaceDown();
+    ASSERT_EQ(Current(), "8");
+    EXPECT_EQ(tools->Take(), (Strings{"3 enterOverride", "8 key 32"}));
+    // Control joins Space: the zoom tool replaces the grabber, which is the
+    // one remembered now.
+    held.Hold(Qt::MetaModifier);
+    QTest::keyClick(Canvas(), Qt::Key_F13);
+    EXPECT_EQ(Current(), "9");
+    EXPECT_EQ(manager->GetSelectedTool(), Tool(8));
+    EXPECT_EQ(manager->GetCurrentToolID(), M::kStaticTransform);
+    // Everything let go: the tool selected by number comes back.
+    held.Release();
+    SpaceUp();
+    EXPECT_EQ(Current(), "3");
+    const Strings log = tools->Take();
+    const Strings tail(log.end() - 5, log.end());
+    EXPECT_EQ(tail, (Strings{"8 exitOverride", "9 reset", "9 exit", "3 enter", "3 keyup 32"})) << log.size();
 }
 
 } // namespace
