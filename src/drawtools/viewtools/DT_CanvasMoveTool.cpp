@@ -37,9 +37,11 @@ void DT_CanvasMoveTool::OnMouseMove(PL_Keyboard::Flags, const UT_Point* points, 
     const GR_Point2d kept = view->GetViewOffset();
     view->MoveViewPosition(delta.x, delta.y);
     view->SetupGraphicOps(copy, frame);
-    DrawCanvasOverlay(copy);
+    const bool painted = ShowPreview(copy);
     view->SetViewOffset(kept);
     view->SetupGraphicOps(copy, frame);
+    if (painted)
+        RestoreRenderContext(*view);
     ++m_previews;
 }
 

@@ -99,8 +99,10 @@ void DT_CanvasRotateTool::OnMouseMove(PL_Keyboard::Flags, const UT_Point* points
     const double kept = view->GetRotation();
     view->SetRotation(kept + Degrees(angle));
     view->SetupGraphicOps(copy, frame);
-    DrawCanvasOverlay(copy);
+    const bool painted = ShowPreview(copy);
     view->SetRotation(kept);
+    if (painted)
+        RestoreRenderContext(*view);
 }
 
 void DT_CanvasRotateTool::OnLButtonUp(PL_Keyboard::Flags, const UT_Point& point)

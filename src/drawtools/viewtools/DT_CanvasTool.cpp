@@ -2,8 +2,11 @@
 
 #include "app/editors/VZS_EditorInterfaces.h"
 #include "render/CCanvas.h"
+#include "render/VL_View.h"
 #include "views/tools/DT_DrawingToolManager.h"
 #include "views/tools/DT_ToolContext.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -28,13 +31,31 @@ DT_CanvasTool::DT_CanvasTool(DT_ToolContext* context) : CDrawTool(context) {}
 
 DT_CanvasTool::~DT_CanvasTool() = default;
 
-void DT_CanvasTool::DrawCanvasOverlay(CGraphicOps& ops)
+bool DT_CanvasTool::DrawCanvasOverlay(CGraphicOps& ops)
 {
     CCanvas* canvas = CanvasOrNull();
     if (!canvas)
-        return;
+        return false;
     ToolCanvasObjClosure closure(*this, *canvas, *m_context);
-    canvas->Draw(ops, closure);
+    return canvas->Draw(ops, closure);
+}
+
+bool DT_CanvasTool::ShowPreview(CGraphicOps& preview)
+{
+    if (DrawCanvasOverlay(preview) || !CanvasOrNull())
+        return false;
+    CCanvasViewInterface* view = GetDrawingView();
+    QWidget* widget = view ? view->GetWindowWidget() : nullptr;
+    if (!widget || !widget->isVisible())
+        return false;
+    widget->repaint();
+    return true;
+}
+
+void DT_CanvasTool::RestoreRenderContext(VL_View& view)
+{
+    if (CGraphicOps* ops = GetCurrentGrOps())
+        view.SetupGraphicOps(*ops, m_context->GetCurrentFrame());
 }
 
 VL_View* DT_CanvasTool::GetView() const

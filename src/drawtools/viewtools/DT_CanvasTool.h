@@ -21,9 +21,10 @@ public:
     bool IsSupportingFeature(Feature feature) const override { return feature == kViewTool; }
     bool LockedDrawingAware() const override { return true; }
 
-    // Redraws the view's object list with ops, the tool's feedback on top
-    // (nothing without a canvas).
-    void DrawCanvasOverlay(CGraphicOps& ops);
+    // Redraws the view's object list with ops, the tool's feedback on top;
+    // false when the canvas did not draw (none, or one that draws only while
+    // its view paints).
+    bool DrawCanvasOverlay(CGraphicOps& ops);
 
 protected:
     unsigned FeatureMask() const override { return kCanvasToolMask; }
@@ -33,4 +34,11 @@ protected:
     // The context's canvas, or null (no exception: a view tool without a
     // view simply does nothing).
     CCanvas* CanvasOrNull() const;
+    // Shows the view as the caller has just changed it, with preview set up
+    // for it: drawn on the canvas, or, on a canvas that draws only while its
+    // view paints, by painting the view at once. True in that second case:
+    // the view's render context then holds the preview and is set up again
+    // by RestoreRenderContext once the view is back.
+    bool ShowPreview(CGraphicOps& preview);
+    void RestoreRenderContext(VL_View& view);
 };

@@ -64,13 +64,22 @@ private:
     UT_MsgHandlerSetter m_setter;
 };
 
-// The canvas as it shows now: the OpenGL widget's kept frame (what a tool
-// drew since the last paint included), without invalidating the view.
+// The canvas as it shows now, without asking the view to paint: the OpenGL
+// widget's kept frame (what a tool drew since the last paint included), or
+// the QPainter widget's pixels on the screen.
 inline QImage Shown(EditorFixture& editor)
 {
-    if (auto* gl = qobject_cast<QOpenGLWidget*>(editor.Canvas()))
+    QWidget* canvas = editor.Canvas();
+    if (auto* gl = qobject_cast<QOpenGLWidget*>(canvas))
         return gl->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
-    return QImage();
+    QWidget* top = canvas->window();
+    const QPoint at = canvas->mapTo(top, QPoint(0, 0));
+    QScreen* screen = top->screen();
+    if (!screen)
+        return QImage();
+    return screen->grabWindow(top->winId(), at.x(), at.y(), canvas->width(), canvas->height())
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 // Pixels whose channels differ by more than tolerance.
