@@ -245,10 +245,22 @@ void DT_SelectionManipulator::DeleteContour(GR_DrawingAccess& access, GR_Contour
             DeleteContour(access, *outline);
 }
 
+void DT_SelectionManipulator::deleteEntry(GR_DrawingAccess& access, const DT_DrawingSelection::LayerEntry& entry)
+{
+    for (GR_Contour* zone : entry.first)
+        DeleteContour(access, *zone);
+    const GR_LineStyle hidden = EmptyLineStyle();
+    for (GR_VectorStroke* stroke : entry.second)
+        access.SetLineStyle(stroke, hidden);
+}
+
 void DT_SelectionManipulator::DeleteSelection(GR_DrawingAccess& access, const DT_DrawingSelection& selection)
 {
-    for (const auto& [layer, entry] : selection.GetLayers())
-        DeleteSelection(access, selection, *layer);
+    // The first change may clear the selection (the tool manager's is
+    // cleared whenever the drawing is about to change): work on a copy.
+    const DT_DrawingSelection::LayerMap layers = selection.GetLayers();
+    for (const auto& [layer, entry] : layers)
+        deleteEntry(access, entry);
 }
 
 void DT_SelectionManipulator::DeleteSelection(GR_DrawingAccess& access, const DT_DrawingSelection& selection,
@@ -257,11 +269,8 @@ void DT_SelectionManipulator::DeleteSelection(GR_DrawingAccess& access, const DT
     const auto it = selection.FindLayer(layer);
     if (it == selection.GetLayers().end())
         return;
-    for (GR_Contour* zone : it->second.first)
-        DeleteContour(access, *zone);
-    const GR_LineStyle hidden = EmptyLineStyle();
-    for (GR_VectorStroke* stroke : it->second.second)
-        access.SetLineStyle(stroke, hidden);
+    const DT_DrawingSelection::LayerEntry entry = it->second;
+    deleteEntry(access, entry);
 }
 
 void DT_SelectionManipulator::DeleteSelection(GR_DrawingAccess& access, const DT_DrawingSelection& selection,
@@ -276,12 +285,15 @@ GR_LayerNode* DT_SelectionManipulator::CreateLayerNodeAt(const UT_NodePosition& 
                                                          const DT_DrawingSelection& selection,
                                                          GR_DrawingAccess& access)
 {
-    GR_LayerNode* node = access.CreateLayerNodeAt(layer.GetType(), position);
-    if (!node)
-        return nullptr;
+    // Copied before the drawing changes: that may clear the selection.
     DT_SelectionManipulator extractor;
     ContainerMap map;
     extractor.GetOriginalStrokes(selection, layer, map);
+    GR_LayerNode* node = access.CreateLayerNodeAt(layer.GetType(), position);
+    if (!node) {
+        ClearContainer(map);
+        return nullptr;
+    }
     for (auto& [where, container] : map) {
         // Insert takes the copies over.
         access.Insert(container.strokes, node->GetLayer());
@@ -307,7 +319,8 @@ void DT_SelectionManipulator::TransformTextLayers(const DT_DrawingSelection& sel
     auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(context.GetDrawingObj());
     DT_DrawingToolManager* manager = context.GetManager();
     UT_UndoRedoManager* undo = context.GetUndoManager();
-    for (const GR_TextLayer* constText : selection.GetTextLayers()) {
+    const DT_DrawingSelection::TextList texts = selection.GetTextLayers();
+    for (const GR_TextLayer* constText : texts) {
         auto* text = const_cast<GR_TextLayer*>(constText);
         GR_TextNode* node = text->GetTextNode();
         std::unique_ptr<DT_SwapTextLayerCommand> command;
@@ -326,10 +339,11 @@ void DT_SelectionManipulator::TransformPageElements(DT_ToolContext& context, con
                                                     PageElementContainer& result, const GR_Matrix2x3& m, bool copy,
                                                     bool transformContent) const
 {
-    if (!selection.HasPageElements())
+    DT_DrawingToolManager* manager = context.GetManager();
+    // The commands name the tool manager; without one nothing can be recorded.
+    if (!selection.HasPageElements() || !manager)
         return;
     result.clear();
-    DT_DrawingToolManager* manager = context.GetManager();
     GR_PageObj* page = nullptr;
     DT_PageElementCommand::ElementList elements;
     for (const auto& [z, element] : selection.GetPageElements().byZOrder()) {
@@ -339,8 +353,6 @@ void DT_SelectionManipulator::TransformPageElements(DT_ToolContext& context, con
         elements.push_back(target);
         result.insert(target, copy ? nullptr : page);
     }
-    if (!manager)
-        return;
     const AS_CellIterator& it = AS_GlobalCellIteratorObservable;
     const AS_DopeSheetId scene = it.GetDopeSheet() ? it.GetDopeSheet()->GetDopeSheetId() : AS_DopeSheetId(-1);
     auto complex = std::make_unique<UT_ComplexCommand>();
@@ -379,8 +391,10 @@ GR_Box2d DT_SelectionManipulator::GetApropriateBoundingBox(const CGraphicOps& op
     if (box.IsEmpty())
         return box;
     const double pixel = ops.DeviceToModel(1.0);
-    // Whole model units first, then halved about the centre.
-    const double h = std::trunc(pixel * kMinimumHandleBoxPixels) * 0.5;
+    // Whole model units first, then halved about the centre. The pixel length
+    // comes out of single-precision matrices: a product a rounding step short
+    // of a whole unit is that unit (else a 1:1 view would get 31 pixels).
+    const double h = std::floor(pixel * kMinimumHandleBoxPixels + 1e-4) * 0.5;
     const GR_Point2d centre = box.GetCenter();
     GR_Box2d result = box;
     result.AddClosed(GR_Point2d(centre.x - h, centre.y - h));

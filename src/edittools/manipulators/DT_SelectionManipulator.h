@@ -129,6 +129,7 @@ private:
                       bool transform) const;
     void copyBoundary(const GR_Contour& contour, const UT_SharedPtr<GR_Color>& color,
                       StrokeDataContainer& container, bool transform) const;
+    static void deleteEntry(GR_DrawingAccess& access, const DT_DrawingSelection::LayerEntry& entry);
     void extract(const DT_DrawingSelection& selection, const GR_Layer* only, ContainerMap& out,
                  bool transform) const;
 
