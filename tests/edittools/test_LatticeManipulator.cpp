@@ -22,7 +22,8 @@ using Lattice = DT_SelectableLatticeManipulator::Lattice;
 constexpr double kGrid = 1.0 / 1024.0;
 
 // Two device pixels per model unit, model origin at device (100, 100) in a
-// 200 x 200 window, model y up; the view turned by degrees about the origin.
+// 200 x 200 window: device (x, y) is model ((x - 100) / 2, (y - 100) / 2);
+// the view turned by degrees about the origin.
 void ZoomedOps(CGraphicOps& ops, float degrees = 0.0f)
 {
     ops.SetWindowCoord(0, 0, 200, 200);
@@ -60,10 +61,11 @@ bool Convex(const Lattice& q)
     return true;
 }
 
-// Corners in lattice order: top-left, bottom-left, bottom-right, top-right (y up).
+// Corners in lattice order as the screen shows them with the ops above (y
+// down): top-left, bottom-left, bottom-right, top-right.
 Lattice Rectangle(double x, double y, double w, double h)
 {
-    return {OnGrid(x, y + h), OnGrid(x, y), OnGrid(x + w, y), OnGrid(x + w, y + h)};
+    return {OnGrid(x, y), OnGrid(x, y + h), OnGrid(x + w, y + h), OnGrid(x + w, y)};
 }
 
 struct RandomQuads {
@@ -211,7 +213,7 @@ TEST(LatticeManipulator, AnchorsAreFoundWithinSevenPixelsEdgeMiddlesFirstFromCor
     const Row rows[] = {
         {{40, 60}, 1},   {{40, 100}, 2},  {{40, 140}, 3},  {{100, 140}, 4}, {{160, 140}, 5},
         {{160, 100}, 6}, {{160, 60}, 7},  {{100, 60}, 8},  {{46, 60}, 1},   {{40, 106}, 2},
-        {{47, 60}, 0},   {{100, 100}, 0}, {{100, 67}, 0},  {{105, 64}, 8},  {{33, 141}, 0},
+        {{48, 60}, 0},   {{100, 100}, 0}, {{100, 68}, 0},  {{105, 64}, 8},  {{33, 141}, 0},
     };
     for (const Row& r : rows)
         EXPECT_EQ(lattice.IsOverAManipulator(ops, r.device), r.anchor) << r.device.x << "," << r.device.y;

@@ -180,6 +180,7 @@ void DT_BaseSelectionTool::OnMouseMove(PL_Keyboard::Flags, const UT_Point* point
         const bool mirror = m_perspectiveState == kPerspectiveMirroredDrag ||
                             (LiveKeys().PerspectiveMirrorPoint() && m_perspectiveState != kPerspectiveDrag);
         if (m_lattice.MoveSelection(delta, mirror)) {
+            // 5 is a derived tool's resting state from which a drag may start too.
             if (!dragging && (m_perspectiveState == kPerspectiveIdle || m_perspectiveState == 5))
                 m_perspectiveState = kPerspectiveDrag;
             CCanvas* canvas = m_context ? m_context->GetCanvas() : nullptr;

@@ -1,5 +1,6 @@
 #include "edittools/perspective/DT_LatticeTool.h"
 
+#include "app/editors/VZSAppCommandInterface.h"
 #include "app/editors/VZS_EditorInterfaces.h"
 #include "core/commands/UT_Command.h"
 #include "core/commands/UT_UndoRedoManager.h"
@@ -30,6 +31,46 @@ UT_String Label()
 {
     return UT_String(QCoreApplication::translate("DT_LatticeTool", "Perspective Tool"));
 }
+
+// The perspective tool of the application's drawing tool manager, or null.
+DT_LatticeTool* ApplicationLatticeTool()
+{
+    if (!VZSAppCommandInterface::_instance)
+        return nullptr;
+    auto* manager = dynamic_cast<DT_DrawingToolManager*>(VZSAppCommandInterface::_instance->GetDrawingToolManager());
+    return manager ? dynamic_cast<DT_LatticeTool*>(manager->GetTool(1, DT_DrawingToolManager::kPerspective)) : nullptr;
+}
+
+// Taking the previous warp back, or bringing it back, as part of an undo
+// step. The drawing command it wraps replaces layer nodes directly, so
+// layers the perspective tool's selection names may go: the selection is
+// forgotten first (its lifted strokes, revert command and lattice stay), and
+// no later part of the step reads a layer that is gone.
+class RevertStep : public UT_Command {
+public:
+    explicit RevertStep(UT_Command* inner) : m_inner(inner) {}
+    ~RevertStep() override { delete m_inner; }
+    UT_Command* Execute() override
+    {
+        if (DT_LatticeTool* tool = ApplicationLatticeTool())
+            tool->ForgetSelection();
+        UT_Command* inverse = m_inner ? m_inner->Execute() : nullptr;
+        if (!inverse) {
+            SetChangedNothing(m_inner && m_inner->ChangedNothing());
+            return nullptr;
+        }
+        return new RevertStep(inverse);
+    }
+    size_t GetSize() const override { return m_inner ? m_inner->GetSize() : 0; }
+    void RestoreContext() override
+    {
+        if (m_inner)
+            m_inner->RestoreContext();
+    }
+
+private:
+    UT_Command* m_inner;
+};
 
 } // namespace
 
@@ -240,7 +281,8 @@ void DT_LatticeTool::ModifySelectionPermenantly()
     m_selection.Clear();
     // The previous warp is taken back: the untouched strokes are in place again.
     if (m_revert && undo)
-        undo->ExecuteCommand(m_revert, Label());
+        if (UT_Command* back = m_revert->Execute())
+            undo->AddUndo(new RevertStep(back), Label());
     // Positions are followed from here on, where the lifted strokes were taken.
     changes.Clear();
 

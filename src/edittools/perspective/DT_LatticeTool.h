@@ -43,6 +43,10 @@ public:
     bool StoreSelection(CPersistentStore& store) override;
     bool RestoreSelection(CPersistentStore& store) override;
 
+    // Drops the selection alone, without reading it (its layers may be gone);
+    // the lifted strokes, the revert command and the lattice stay.
+    void ForgetSelection() { m_selection.Clear(); }
+
     // Applies the warp of the current lattice to the untouched strokes as one
     // undo step, replacing the previous warp.
     void ModifySelectionPermenantly();

@@ -416,6 +416,40 @@ TEST_P(WindowBaseSelectionTool, OptionWithASelectionAndNoDragShowsTheLattice)
         EXPECT_EQ(e.tool->latticeCommits, 1);
         EXPECT_TRUE(e.tool->applied.empty());
         EXPECT_TRUE(StoredDrawingRecord(*e.drawing) == record);
+
+        // The left edge's middle dragged: in a plain lattice drag (state 1)
+        // both its corners follow; in a mirrored one (state 2) they turn
+        // about the middle, which stays.
+        for (const int32_t state : {1, 2}) {
+            SCOPED_TRACE(state);
+            e.tool->Select(*e.layer);
+            DT_SelectableLatticeManipulator& lattice = e.tool->GetLatticeManipulator();
+            lattice.FlushSelection();
+            ASSERT_TRUE(lattice.Select(2));
+            const auto middle = [&] {
+                const auto& c = lattice.GetCurrentLattice();
+                return GR_Point2d((c[0].x + c[1].x) / 2, (c[0].y + c[1].y) / 2);
+            };
+            const GR_Point2d before = middle();
+            const GR_Point2d corner0 = lattice.GetCurrentLattice()[0];
+            e.tool->SetPerspectiveState(state);
+            e.tool->SetAnchorPoint(UT_Point(100, 100));
+            const UT_Point to(112, 95);
+            e.tool->DT_BaseSelectionTool::OnMouseMove(PL_Keyboard::Flags(true), &to, nullptr, 1);
+            EXPECT_EQ(e.tool->GetPerspectiveState(), state);
+            EXPECT_EQ(e.tool->GetAnchorPoint(), to);
+            const GR_Point2d after = middle();
+            const GR_Vector2d delta = e.ModelVector(12, -5);
+            if (state == 2) {
+                EXPECT_NEAR(after.x, before.x, 1e-6);
+                EXPECT_NEAR(after.y, before.y, 1e-6);
+                EXPECT_GT(std::hypot(lattice.GetCurrentLattice()[0].x - corner0.x,
+                                     lattice.GetCurrentLattice()[0].y - corner0.y), 1.0);
+            } else {
+                EXPECT_NEAR(after.x - before.x, delta.x, 1e-2);
+                EXPECT_NEAR(after.y - before.y, delta.y, 1e-2);
+            }
+        }
     }
     // Option released: the handles are back.
     EXPECT_FALSE(e.tool->PerspectiveMode());

@@ -126,7 +126,7 @@ TEST(LatticeToolWindow, StrokesAreSelectedByClickRectangleAndLasso)
     ASSERT_TRUE(a && b);
 
     // A click on the level stroke selects it alone and lays the lattice round it.
-    Click(s.editor, QPoint(130, 90));
+    Click(s.editor, QPoint(110, 90));
     EXPECT_TRUE(s.Tool().GetSelection().IsInSelection(a));
     EXPECT_FALSE(s.Tool().GetSelection().IsInSelection(b));
     ASSERT_TRUE(s.Tool().GetLattice().HasLattice());
@@ -134,14 +134,14 @@ TEST(LatticeToolWindow, StrokesAreSelectedByClickRectangleAndLasso)
     EXPECT_GE(s.CornerOnScreen(2).x(), A1.x());
     EXPECT_EQ(s.Tool().GetLattice().GetInitialLattice(), s.Corners());
     // Shift and a click on the other adds it; Shift on a selected one takes it out.
-    Click(s.editor, QPoint(130, 150), Qt::ShiftModifier);
+    Click(s.editor, QPoint(110, 145), Qt::ShiftModifier);
     EXPECT_TRUE(s.Tool().GetSelection().IsInSelection(a));
     EXPECT_TRUE(s.Tool().GetSelection().IsInSelection(b));
     EXPECT_GE(s.CornerOnScreen(1).y(), B1.y()) << "the lattice is laid again round both";
-    Click(s.editor, QPoint(130, 90), Qt::ShiftModifier);
+    Click(s.editor, QPoint(110, 90), Qt::ShiftModifier);
     EXPECT_FALSE(s.Tool().GetSelection().IsInSelection(a));
     EXPECT_TRUE(s.Tool().GetSelection().IsInSelection(b));
-    Click(s.editor, QPoint(130, 150), Qt::ShiftModifier);
+    Click(s.editor, QPoint(110, 145), Qt::ShiftModifier);
     EXPECT_FALSE(s.Tool().SelectionExist());
     EXPECT_FALSE(s.Tool().GetLattice().HasLattice()) << "an emptied selection has no lattice";
 
@@ -221,7 +221,8 @@ TEST(LatticeToolWindow, AMirroredEdgeDragKeepsTheEdgeMiddleAndAppliesOnce)
     {
         XTestModifiers held(Qt::ControlModifier);
         EXPECT_EQ(s.Tool().GetCursor(UT_Point(from.x(), from.y())), RM_CursorManagerInterface::kPerspectiveReset);
-        DragWith(s.editor, {from, from + QPoint(10, 6), from + QPoint(24, 12)}, Qt::ControlModifier);
+        // Up along the edge, so that the mirrored corners keep the lattice convex.
+        DragWith(s.editor, {from, from + QPoint(6, -25), from + QPoint(12, -50)}, Qt::ControlModifier);
     }
     EXPECT_EQ(s.Undo().GetUndoCount(), 1u);
     EXPECT_EQ(s.Tool().GetDragState(), DT_LatticeTool::kApplied);
@@ -286,9 +287,11 @@ TEST(LatticeToolWindow, TheToolRecordOfAnotherDrawingResetsTheTool)
     GR_VectorDrawingObj* other = s.editor.MakeDrawing();
     ASSERT_NE(other, s.drawing);
     s.drawing = other;
-    s.layer = AddStrokes(s.editor, {Stroke({ToModel(s.editor, A0), ToModel(s.editor, A1)}, s.ink)});
+    s.layer = AddStrokes(s.editor, {Stroke({ToModel(s.editor, A0), ToModel(s.editor, A1)}, s.ink,
+                                           GR_LineStyle::ThickLine, float(3.0 * Unit(s.editor)))});
     s.editor.DrawingTools().OnPerspectiveTool();
-    Click(s.editor, QPoint(130, 90));
+    s.editor.Grab();
+    Click(s.editor, QPoint(110, 90));
     ASSERT_TRUE(s.Tool().GetLattice().HasLattice());
     record.Reset();
     {
