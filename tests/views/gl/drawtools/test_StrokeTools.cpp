@@ -388,6 +388,18 @@ TEST(PaintUnpaintedTool, ARectangleFillsTheUnpaintedAreasItTakesInOneStep)
     EXPECT_EQ(t.FillIdAt(220, 80), t.Id(t.red));
     EXPECT_EQ(t.FillIdAt(100, 160), t.Id(t.red));
     EXPECT_EQ(t.FillIdAt(220, 160), t.Id(t.red));
+    // As shown: the painted area kept its colour, nothing was painted over it.
+    const QImage shown = t.editor.Grab();
+    const struct {
+        QPoint at;
+        QRgb colour;
+    } expected[] = {{{100, 80}, qRgb(20, 200, 20)},
+                    {{220, 80}, qRgb(230, 20, 20)},
+                    {{100, 160}, qRgb(230, 20, 20)},
+                    {{220, 160}, qRgb(230, 20, 20)}};
+    for (const auto& e : expected)
+        EXPECT_EQ(vtt::PixelsOf(shown.copy(e.at.x() - 3, e.at.y() - 3, 7, 7), e.colour), 49) << e.at.x() << ","
+                                                                                            << e.at.y();
     ASSERT_EQ(t.Undo().GetUndoCount(), steps + 1);
     EXPECT_EQ(t.Undo().GetUndoLabel(), UT_String("Paint Unpainted Tool"));
     const auto after = StoredDrawingRecord(*t.drawing);
