@@ -7,6 +7,16 @@
 // as a brush layer through the edit facade to drawings of 0 and 10,000
 // strokes; beside potrace tracing the same one-bit image. The summary at the
 // end gives the ratios and the goals (16 ms per batch, 50 ms per commit).
+//
+// The same two costs in the editor window of the program (a 1920 x 1080
+// drawing view on the OpenGL and QPainter back ends, under Xvfb), over
+// drawings of 0 and 10,000 strokes. Stroke to screen: a move batch handed to
+// the tool manager until the frame is shown, in the plain and multisampled
+// (FSAA) branches. Commit: the release of a 200-pixel brush stroke and of an
+// eraser stroke crossing the art until the frame is shown, split into
+// render, trace, fit, edit-facade batch and undo capture.
+//
+//   xvfb-run -a -s "-screen 0 2400x1500x24" build/bench/bin/bench_brush
 
 #include "drawtools/brush/DT_BrushTool.h"
 #include "drawtools/freehand/DT_FreehandRecorder.h"
@@ -22,8 +32,23 @@
 #include "vector/graphics/CColorList.h"
 #include "vector/graphics/CGraphicOps.h"
 
+#include "app/VZSCoreConfig.h"
+#include "core/commands/UT_UndoRedoManager.h"
+#include "core/settings/PL_UserSettings.h"
+#include "core/settings/UT_ConfigStrings.h"
+#include "core/settings/PR_Preferences.h"
+#include "drawtools/brush/DT_BrushSelectionTool.h"
+#include "support/EditorFixture.h"
+#include "views/canvas/CCanvasView.h"
+#include "views/tools/DT_DrawingToolManager.h"
+#include "views/tools/DT_ToolContext.h"
+
 #include <QApplication>
 #include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -162,9 +187,18 @@ void Record(DT_FreehandRecorder& recorder, const CGraphicOps& ops)
         recorder.AddPoint(ops, Sample(i, 860, 540), 0.2f + 0.012f * float(i));
 }
 
-// Short strokes on a jittered grid over the window, as painted art.
-void Fill(GR_VectorDrawingObj& d, int count)
+// Short strokes on a jittered grid over the window, as painted art; the
+// device point of the window to the drawing's coordinates (none: the same).
+void Fill(GR_VectorDrawingObj& d, int count, const CGraphicOps* view = nullptr)
 {
+    // Lines of one and a half device pixels.
+    const float width = view ? float(view->DeviceToModel(1.5)) : 1.5f;
+    auto at = [view](double x, double y) {
+        GR_Point2d p(x, y);
+        if (view)
+            view->DeviceToModel(GR_Point2d(x, y), p);
+        return p;
+    };
     if (count == 0)
         return;
     auto* layer = new GR_Layer(&d, GR_Layer::General);
@@ -176,9 +210,10 @@ void Fill(GR_VectorDrawingObj& d, int count)
     for (int i = 0; i < count; ++i) {
         const double x = (i % side) * cellW, y = (i / side) * cellH;
         GR_StrokeData data;
-        data.Append(GR_Point2d(x + jitter(rng), y + jitter(rng)), true);
-        data.Append(GR_Point2d(x + cellW * 0.6 + jitter(rng), y + cellH * 0.5 + jitter(rng)), true);
-        data.SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(5), 1.0f, true));
+        data.Append(at(x + jitter(rng), y + jitter(rng)), true);
+        data.Append(at(x + cellW * 0.6 + jitter(rng), y + cellH * 0.5 + jitter(rng)), true);
+        // The palette's fixed default colour, so that the window shows the art.
+        data.SetLineStyle(GR_LineStyle(GR_LineStyle::ThickLine, CM_ColorId_t(2), width, true));
         layer->Insert(data);
     }
 }
@@ -287,6 +322,211 @@ void PeerPotrace(benchmark::State& state)
     potrace_param_free(param);
 }
 
+
+// ---- in the editor window ----
+
+bool HasDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// The frame shown: the canvas widget repainted now, and on OpenGL every
+// command finished.
+void Show(QWidget* canvas)
+{
+    canvas->repaint();
+    if (auto* gl = qobject_cast<QOpenGLWidget*>(canvas)) {
+        gl->makeCurrent();
+        gl->context()->functions()->glFinish();
+        gl->doneCurrent();
+    }
+}
+
+// Pixels of the frame shown darker than the paper (the art drawn).
+int Inked(QWidget* canvas)
+{
+    auto* gl = qobject_cast<QOpenGLWidget*>(canvas);
+    const QImage frame = gl ? gl->grabFramebuffer() : canvas->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < frame.height(); y += 2)
+        for (int x = 0; x < frame.width(); x += 2)
+            n += qGray(frame.pixel(x, y)) < 160;
+    return n;
+}
+
+// The editor window at 1920 x 1080 with a drawing of `art` strokes over the
+// view, the tool chosen with a pen of 3 to 12 device pixels.
+struct Window {
+    Window(bool openGL, int art, DT_DrawingToolManager::ToolEnum id)
+        : editor(openGL ? EditorFixture::Backend::OpenGL : EditorFixture::Backend::Painter, QSize(kWidth, kHeight))
+    {
+        editor.Goto(editor.Vector(), 0);
+        drawing = editor.MakeDrawing();
+        Fill(*drawing, art, &Ops());
+        editor.View().InvalidateCanvas();
+        Show(editor.Canvas());
+        editor.DrawingTools().SelectTool(id);
+        tool = dynamic_cast<DT_BrushTool*>(editor.DrawingTools().GetDrawingTool());
+        CPenStyle pen;
+        pen.SetMinSize(unsigned(std::lround(Ops().DeviceToModel(3.0))));
+        pen.SetMaxSize(unsigned(std::lround(Ops().DeviceToModel(12.0))));
+        pen.SetPressure(true);
+        pen.SetSmoothing(2);
+        pen.SetColorID(CM_ColorId_t(2));
+        if (tool) {
+            tool->GetCurrentToolContext()->SetPenStyle(pen);
+            tool->SetToolContext();
+        }
+    }
+    DT_VectorToolContext& Context()
+    {
+        return *dynamic_cast<DT_VectorToolContext*>(editor.DrawingTools().GetToolContext(1));
+    }
+    CGraphicOps& Ops() { return *Context().GetGrOps(); }
+    UT_UndoRedoManager& Undo() { return *Context().GetUndoManager(); }
+    bool Send(DT_ToolManager::DrawingViewToolMessage kind, const UT_Point* points, float* pressures, int n)
+    {
+        return editor.DrawingTools().HandleToolMessage(kind, PL_Keyboard::Flags(0), points, pressures, n,
+                                                       editor.View().GetWindow());
+    }
+    void Press(UT_Point p, float pressure) { Send(DT_ToolManager::kLeftButtonDown, &p, &pressure, 1); }
+    void Release(UT_Point p)
+    {
+        float zero = 0.0f;
+        Send(DT_ToolManager::kLeftButtonUp, &p, &zero, 1);
+    }
+
+    EditorFixture editor;
+    GR_VectorDrawingObj* drawing = nullptr;
+    DT_BrushTool* tool = nullptr;
+};
+
+std::string WindowTag(bool openGL, int art) { return std::string(openGL ? "GL " : "QPainter ") + std::to_string(art); }
+
+// Args: OpenGL (1) or QPainter (0), strokes of art, FSAA branch (1) or not.
+void WindowStrokeToScreen(benchmark::State& state)
+{
+    if (!HasDisplay()) {
+        state.SkipWithError("needs a display (xvfb-run)");
+        return;
+    }
+    const bool openGL = state.range(0) != 0, fsaa = state.range(2) != 0;
+    const int art = int(state.range(1));
+    PR_Preferences* prefs = PR_Preferences::GetInstance();
+    const bool fsaaBefore = prefs->m_openGLFSAA;
+    Window w(openGL, art, DT_DrawingToolManager::kBrush);
+    prefs->m_openGLFSAA = fsaa;
+    state.counters["inked_pixels"] = double(Inked(w.editor.Canvas()));
+    const std::string tag = std::string(fsaa ? "fsaa " : "plain ") + WindowTag(openGL, art);
+    int i = 0;
+    w.Press(Sample(0, 40, 540), 0.3f);
+    for (auto _ : state) {
+        if (i > 600) {
+            // A new stroke every 150 batches, the last one taken back.
+            state.PauseTiming();
+            w.Release(Sample(i, 40, 540));
+            w.Undo().Undo();
+            i = 0;
+            w.Press(Sample(0, 40, 540), 0.3f);
+            state.ResumeTiming();
+        }
+        UT_Point points[4];
+        float pressures[4];
+        for (int k = 0; k < 4; ++k, ++i) {
+            points[k] = Sample(i + 1, 40, 540);
+            pressures[k] = 0.3f + 0.001f * float(i);
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        w.Send(DT_ToolManager::kMove, points, pressures, 4);
+        Show(w.editor.Canvas());
+        Keep("window " + tag, Since(t0));
+    }
+    w.Release(Sample(i, 40, 540));
+    prefs->m_openGLFSAA = fsaaBefore;
+}
+
+// Args: OpenGL (1) or QPainter (0), strokes of art, eraser (1) or brush.
+void WindowCommit(benchmark::State& state)
+{
+    if (!HasDisplay()) {
+        state.SkipWithError("needs a display (xvfb-run)");
+        return;
+    }
+    const bool openGL = state.range(0) != 0, eraser = state.range(2) != 0;
+    const int art = int(state.range(1));
+    Window w(openGL, art, eraser ? DT_DrawingToolManager::kEraser : DT_DrawingToolManager::kBrush);
+    const std::string tag = std::string(eraser ? "eraser " : "brush ") + WindowTag(openGL, art);
+    const UT_String label(eraser ? "Eraser Tool" : "Brush Tool");
+    VS_VectorizationCanvas canvas(2048, 2048);
+    BM_PixelMap<BM_Pixel2> work(2048, 2048);
+    for (auto _ : state) {
+        // The tool's own release, to the frame shown.
+        state.PauseTiming();
+        w.Press(Sample(0, 860, 540), 0.2f);
+        for (int i = 1; i < 67; ++i) {
+            UT_Point p = Sample(i, 860, 540);
+            float pressure = 0.2f + 0.012f * float(i);
+            w.Send(DT_ToolManager::kMove, &p, &pressure, 1);
+        }
+        Show(w.editor.Canvas());
+        state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
+        w.Release(Sample(66, 860, 540));
+        Show(w.editor.Canvas());
+        Keep("release " + tag, Since(t0));
+        state.PauseTiming();
+        w.Undo().Undo();
+
+        // Its steps one by one on the same stroke: render, trace and fit as
+        // the tool does them, then the facade batch inside the undo capture.
+        DT_FreehandRecorder recorder;
+        Record(recorder, w.Ops());
+        Traced t = RenderAndTrace(w.Ops(), recorder, canvas, work, tag);
+        t0 = std::chrono::steady_clock::now();
+        std::vector<GR_StrokeData*> strokes;
+        DT_BrushTool::ProcessVectorizedStrokes(strokes, t.outlines, t.fromBitmap, w.Ops(), eraser ? 0.0 : 2.0);
+        Keep("fit " + tag, Since(t0));
+        UT_UndoRedoManager& undo = w.Undo();
+        undo.OpenUndoMark();
+        t0 = std::chrono::steady_clock::now();
+        w.Context().BeginUndo(label);
+        const auto t1 = std::chrono::steady_clock::now();
+        GR_DrawingAccess& access = w.Context().GetCurrentDrawingAccess();
+        if (eraser)
+            access.Erase(strokes);
+        else
+            access.CreateLayerAbove(strokes, GR_Layer::Brush, nullptr);
+        const auto t2 = std::chrono::steady_clock::now();
+        w.Context().EndUndo();
+        Keep("facade " + tag, std::chrono::duration<double>(t2 - t1).count());
+        Keep("capture " + tag, std::chrono::duration<double>(t1 - t0).count() + Since(t2));
+        undo.CloseUndoMark(label);
+        if (eraser)
+            for (GR_StrokeData* s : strokes)
+                delete s;
+        undo.Undo();
+        state.ResumeTiming();
+    }
+}
+
+void WindowStrokeArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"gl", "strokes", "fsaa"});
+    for (int gl : {1, 0})
+        for (int art : {0, 10000})
+            for (int fsaa : {0, 1})
+                if (gl || !fsaa)
+                    b->Args({gl, art, fsaa});
+    b->Unit(benchmark::kMillisecond);
+}
+
+void WindowCommitArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"gl", "strokes", "eraser"});
+    for (int gl : {1, 0})
+        for (int art : {0, 10000})
+            for (int eraser : {0, 1})
+                b->Args({gl, art, eraser});
+    b->Unit(benchmark::kMillisecond)->Iterations(5);
+}
+
 } // namespace
 
 BENCHMARK(LiveBatch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -294,11 +534,18 @@ BENCHMARK(PeerQPainterSegment)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PeerCairoSegment)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Commit)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(PeerPotrace)->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowStrokeToScreen)->Apply(WindowStrokeArgs);
+BENCHMARK(WindowCommit)->Apply(WindowCommitArgs);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    UT_Config<UT_ConfigCore>::Register(new VZSCoreConfig);
+    UT_Config<UT_ConfigStrings>::Register(new UT_ConfigStrings);
+    // The window's preferences live in a folder of their own, never the user's.
+    QTemporaryDir settings;
+    UserSettings::SetStoreFolders(settings.filePath("user").toStdString(), settings.filePath("machine").toStdString());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -317,5 +564,23 @@ int main(int argc, char** argv)
     }
     std::printf("  trace %.2f ms beside potrace %.2f ms: ratio %.2f\n", ms("trace 0"), ms("potrace"),
                 ms("trace 0") / ms("potrace"));
+    if (!g_best.count("window plain GL 0"))
+        return 0;
+    std::printf("In the editor window (1920 x 1080):\n");
+    for (const char* backend : {"GL ", "QPainter "})
+        for (const char* art : {"0", "10000"}) {
+            const std::string w = std::string(backend) + art;
+            std::printf("  %sstrokes: move batch to screen %.2f ms plain, %.2f ms FSAA (goal 16 ms; QPainter "
+                        "segment %.3f ms, cairo %.3f ms)\n",
+                        w.c_str(), ms("window plain " + w), ms("window fsaa " + w), ms("qpainter segments"),
+                        ms("cairo segments"));
+            for (const char* tool : {"brush ", "eraser "}) {
+                const std::string t = tool + w;
+                std::printf("    %s commit %.1f ms (goal 50 ms): render %.1f, trace %.1f, fit %.1f, facade %.1f, "
+                            "capture %.1f\n",
+                            tool, ms("release " + t), ms("render " + t), ms("trace " + t), ms("fit " + t),
+                            ms("facade " + t), ms("capture " + t));
+            }
+        }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,35 @@ void BM_EndOperationsCrossingStroke(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EndOperationsCrossingStroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// An eraser's traced shape: a closed band 740 units long and 44 wide (a
+// 200-pixel stroke of a 12-pixel eraser at the view's 3.7 units per pixel),
+// cut out of a layer of 1,000 or 10,000 strokes.
+void BM_EraseBand(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto drawing = std::make_unique<GR_VectorDrawingObj>();
+        GR_Layer* layer = Fill(*drawing, int(state.range(0)));
+        GR_DrawingAccess access(nullptr);
+        access.SetCurrentDrawing(drawing.get());
+        access.LoadMatrix();
+        std::vector<GR_StrokeData*> band(1, new GR_StrokeData);
+        const double x0 = -370.0, x1 = 370.0, y0 = 13.0, y1 = 57.0;
+        for (const GR_Point2d& p : {GR_Point2d(x0, y0), GR_Point2d(x1, y0), GR_Point2d(x1, y1), GR_Point2d(x0, y1),
+                                    GR_Point2d(x0, y0)})
+            band[0]->Append(p, true);
+        band[0]->SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(1), 1.0f, false));
+        state.ResumeTiming();
+        access.Erase(band);
+        benchmark::DoNotOptimize(layer->GetStrokeCount());
+        state.PauseTiming();
+        state.counters["strokes_after"] = double(layer->GetStrokeCount());
+        drawing.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EraseBand)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_SelfMerge(benchmark::State& state)
 {

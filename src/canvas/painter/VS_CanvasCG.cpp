@@ -847,7 +847,7 @@ bool VS_CanvasCG::Create(unsigned width, unsigned height, unsigned)
     return true;
 }
 
-bool VS_CanvasCG::BeginDraw(bool, bool clear, bool)
+bool VS_CanvasCG::BeginDraw(bool backBuffer, bool clear, bool)
 {
     if (m_drawing)
         return false;
@@ -855,6 +855,21 @@ bool VS_CanvasCG::BeginDraw(bool, bool clear, bool)
     if (!m_context && s_context) {
         m_context = s_context;
         m_context->setClipRect(QRectF(m_x, m_y, m_width, m_height), Qt::IntersectClip);
+    } else if (!m_context && backBuffer && m_windowCanvas && m_widget) {
+        // Between paints a window canvas draws on the frame its widget keeps
+        // (when it keeps one), as the OpenGL canvas draws on its back buffer.
+        const PL_WindowAdapter* adapter = PL_Window::GetAdapter();
+        QPaintDevice* frame = adapter ? adapter->KeptFrame(m_widget) : nullptr;
+        if (frame) {
+            auto painter = std::make_unique<QPainter>();
+            if (painter->begin(frame)) {
+                painter->setRenderHint(QPainter::Antialiasing, true);
+                painter->setTransform(Flip(static_cast<unsigned>(frame->height())));
+                painter->setClipRect(QRectF(m_x, m_y, m_width, m_height));
+                m_keptPainter = std::move(painter);
+                m_context = m_keptPainter.get();
+            }
+        }
     }
     if (!m_context)
         return false;
@@ -879,6 +894,12 @@ void VS_CanvasCG::EndDraw(bool)
 {
     if (!m_drawing)
         return;
+    if (m_keptPainter) {
+        m_keptPainter->end();
+        m_keptPainter.reset();
+        if (const PL_WindowAdapter* adapter = PL_Window::GetAdapter())
+            adapter->ShowKeptFrame(m_widget);
+    }
     if (!m_ownPainter)
         m_context = nullptr;
     m_drawing = false;

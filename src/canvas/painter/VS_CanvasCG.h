@@ -152,6 +152,8 @@ private:
     QPainter* m_context = nullptr;
     QImage m_image;
     std::unique_ptr<QPainter> m_ownPainter;
+    // Open on a window's kept frame while drawing between its paints.
+    std::unique_ptr<QPainter> m_keptPainter;
     std::unique_ptr<QPainterPath> m_path;
     std::unique_ptr<QPainterPath> m_flattenPath;
     const VS_Vector* m_vertices = nullptr;

@@ -61,6 +61,12 @@ public:
     virtual void Update(QWidget* widget) const = 0;
     // The cursor's position in the widget's coordinates.
     virtual QPoint MouseLocation(QWidget* widget) const = 0;
+    // The frame a widget keeps and shows at its next paint, for drawing on
+    // between paints (a tool's live stroke); null when it keeps none or the
+    // frame is out of date.
+    virtual QPaintDevice* KeptFrame(QWidget*) const { return nullptr; }
+    // Shows what was drawn on the kept frame, without drawing the view again.
+    virtual void ShowKeptFrame(QWidget*) const {}
 };
 
 class PL_Window {

@@ -42,26 +42,36 @@ DT_LatticeTool* ApplicationLatticeTool()
 }
 
 // Taking the previous warp back, or bringing it back, as part of an undo
-// step. The drawing command it wraps replaces layer nodes directly, so
-// layers the perspective tool's selection names may go: the selection is
-// forgotten first (its lifted strokes, revert command and lattice stay), and
-// no later part of the step reads a layer that is gone.
+// step. The drawing command it wraps replaces layer nodes directly, and on
+// undo it runs after the step's drawing capture has put the tool's record
+// back: the layers the tool's selection names may go. So the selection is
+// forgotten first, and when the step knows the tool's record for the drawing
+// as it is afterwards, that record is restored once the drawing is there.
 class RevertStep : public UT_Command {
 public:
-    explicit RevertStep(UT_Command* inner) : m_inner(inner) {}
+    RevertStep(UT_Command* inner, std::unique_ptr<DB_MemFile> after) : m_inner(inner), m_after(std::move(after)) {}
     ~RevertStep() override { delete m_inner; }
     UT_Command* Execute() override
     {
-        if (DT_LatticeTool* tool = ApplicationLatticeTool())
+        DT_LatticeTool* tool = ApplicationLatticeTool();
+        if (tool)
             tool->ForgetSelection();
         UT_Command* inverse = m_inner ? m_inner->Execute() : nullptr;
         if (!inverse) {
             SetChangedNothing(m_inner && m_inner->ChangedNothing());
             return nullptr;
         }
-        return new RevertStep(inverse);
+        DT_ToolContext* context = tool ? tool->GetCurrentToolContext() : nullptr;
+        DT_DrawingToolManager* manager = context ? context->GetManager() : nullptr;
+        if (m_after && manager && manager->GetDrawingTool() == tool) {
+            m_after->Reset();
+            CPersistentStore store(m_after.get(), true);
+            tool->RestoreSelection(store);
+            m_after->Reset();
+        }
+        return new RevertStep(inverse, nullptr);
     }
-    size_t GetSize() const override { return m_inner ? m_inner->GetSize() : 0; }
+    size_t GetSize() const override { return (m_inner ? m_inner->GetSize() : 0) + (m_after ? m_after->GetLength() : 0); }
     void RestoreContext() override
     {
         if (m_inner)
@@ -70,6 +80,25 @@ public:
 
 private:
     UT_Command* m_inner;
+    std::unique_ptr<DB_MemFile> m_after;
+};
+
+// A listener registered on the drawing access for a scope, gone again
+// however the scope ends.
+class ListeningScope {
+public:
+    ListeningScope(GR_DrawingAccess& access, GR_DrawingAccess::GR_Listener& listener)
+        : m_access(access), m_listener(listener)
+    {
+        m_access.AddListener(&m_listener);
+    }
+    ~ListeningScope() { m_access.RemoveListener(&m_listener); }
+    ListeningScope(const ListeningScope&) = delete;
+    ListeningScope& operator=(const ListeningScope&) = delete;
+
+private:
+    GR_DrawingAccess& m_access;
+    GR_DrawingAccess::GR_Listener& m_listener;
 };
 
 } // namespace
@@ -266,12 +295,50 @@ void DT_LatticeTool::ModifySelectionPermenantly()
     UT_UndoRedoManager* undo = m_context->GetUndoManager();
 
     DT_DrawingSelection::ChangeListener changes;
-    access.AddListener(&changes);
+    ListeningScope listening(access, changes);
     // The step's snapshot of the tool holds the lattice as it was before the drag.
     m_lattice.SwapBackupWithCurrentLattice();
     if (undo)
         undo->OpenUndoMark();
     vector->BeginUndo(Label());
+    try {
+        applyWarp(access, *drawing, mapped, changes);
+    } catch (...) {
+        // A drawing the previous warp named is gone: what was done so far
+        // stays one undoable step, and the tool is reset by its caller.
+        DT_SelectionManipulator::ClearContainer(mapped);
+        vector->EndUndo();
+        if (undo)
+            undo->CloseUndoMark(Label());
+        m_lattice.SwapBackupWithCurrentLattice();
+        throw;
+    }
+    vector->EndUndo();
+    if (undo)
+        undo->CloseUndoMark(Label());
+
+    std::vector<GR_Layer*> created;
+    changes.GetAllNewLayers(*drawing, created);
+    for (GR_Layer* layer : created)
+        if (layer)
+            m_selection.AddToSelection(*layer);
+    m_lattice.SwapBackupWithCurrentLattice();
+}
+
+// The warp itself, between the capture's begin and end: the untouched
+// strokes back, the mapped ones in new layers above theirs, the untouched
+// ones erased, the new revert command.
+void DT_LatticeTool::applyWarp(GR_DrawingAccess& access, GR_VectorDrawingObj& drawing,
+                               DT_DrawingSelection::ContainerMap& mapped, DT_DrawingSelection::ChangeListener& changes)
+{
+    UT_UndoRedoManager* undo = m_context->GetUndoManager();
+    // The tool as undoing this step leaves it, once the previous warp is back.
+    std::unique_ptr<DB_MemFile> before;
+    if (m_revert) {
+        before = std::make_unique<DB_MemFile>();
+        CPersistentStore store(before.get(), true);
+        StoreSelection(store);
+    }
 
     DB_MemFile untouched;
     {
@@ -282,53 +349,42 @@ void DT_LatticeTool::ModifySelectionPermenantly()
     // The previous warp is taken back: the untouched strokes are in place again.
     if (m_revert && undo)
         if (UT_Command* back = m_revert->Execute())
-            undo->AddUndo(new RevertStep(back), Label());
+            undo->AddUndo(new RevertStep(back, std::move(before)), Label());
     // Positions are followed from here on, where the lifted strokes were taken.
     changes.Clear();
 
     DT_Util::UndoListener recorder;
-    access.AddListener(&recorder);
     std::vector<GR_Layer*> sources;
-    for (auto it = mapped.rbegin(); it != mapped.rend(); ++it) {
-        GR_Layer* layer = drawing->GetLayerAt(it->first);
-        if (!layer) {
-            for (GR_StrokeData* data : it->second.strokes)
-                delete data;
-            it->second.strokes.clear();
-            continue;
-        }
-        // The access takes the stroke data over.
-        access.CreateLayerAbove(it->second.strokes, layer->GetType(), layer);
-        it->second.strokes.clear();
-        sources.push_back(layer);
-    }
-    mapped.clear();
-
-    untouched.Reset();
     {
-        CPersistentStore store(&untouched, true);
-        m_selection.RestoreStrokes(*m_context, store, &changes);
-    }
-    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-    for (GR_Layer* layer : sources)
-        DT_SelectionManipulator::DeleteSelection(access, m_selection, *layer);
-    access.EndOperations(true);
-    m_selection.Clear();
+        ListeningScope recording(access, recorder);
+        for (auto it = mapped.rbegin(); it != mapped.rend(); ++it) {
+            GR_Layer* layer = drawing.GetLayerAt(it->first);
+            if (!layer) {
+                for (GR_StrokeData* data : it->second.strokes)
+                    delete data;
+                it->second.strokes.clear();
+                continue;
+            }
+            // The access takes the stroke data over.
+            access.CreateLayerAbove(it->second.strokes, layer->GetType(), layer);
+            it->second.strokes.clear();
+            sources.push_back(layer);
+        }
+        mapped.clear();
 
-    vector->EndUndo();
-    if (undo)
-        undo->CloseUndoMark(Label());
-    access.RemoveListener(&recorder);
-    access.RemoveListener(&changes);
+        untouched.Reset();
+        {
+            CPersistentStore store(&untouched, true);
+            m_selection.RestoreStrokes(*m_context, store, &changes);
+        }
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        for (GR_Layer* layer : sources)
+            DT_SelectionManipulator::DeleteSelection(access, m_selection, *layer);
+        access.EndOperations(true);
+        m_selection.Clear();
+    }
     delete m_revert;
     m_revert = recorder.Retrieve();
-
-    std::vector<GR_Layer*> created;
-    changes.GetAllNewLayers(*drawing, created);
-    for (GR_Layer* layer : created)
-        if (layer)
-            m_selection.AddToSelection(*layer);
-    m_lattice.SwapBackupWithCurrentLattice();
 }
 
 // ---------------------------------------------------------------- drawing, keys, cursor

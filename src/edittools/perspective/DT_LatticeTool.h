@@ -17,6 +17,8 @@
 #include <memory>
 
 class DT_BezierPathRecorder;
+class GR_DrawingAccess;
+class GR_VectorDrawingObj;
 class UT_Command;
 
 class DT_LatticeTool : public CDrawTool {
@@ -62,6 +64,8 @@ protected:
     unsigned FeatureMask() const override { return kLatticeToolMask; }
 
 private:
+    void applyWarp(GR_DrawingAccess& access, GR_VectorDrawingObj& drawing, DT_DrawingSelection::ContainerMap& mapped,
+                   DT_DrawingSelection::ChangeListener& changes);
     void releaseLifted();
     void selectionChanged();
     void layLattice();

@@ -6,6 +6,7 @@
 #include "views/canvas/CCanvasView.h"
 
 #include <QOffscreenSurface>
+#include <QPainter>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
@@ -205,10 +206,52 @@ void VZSCanvasWidget::GetDelegate(QObject** delegateOut)
         *delegateOut = delegate.data();
 }
 
+void VZSCanvasWidget::Update()
+{
+    m_invalid = true;
+    update();
+}
+
+void VZSCanvasWidget::Repaint()
+{
+    m_invalid = true;
+    repaint();
+}
+
+QPaintDevice* VZSCanvasWidget::FrameDevice()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = this->size() * ratio;
+    if (m_kept.size() != size) {
+        m_kept = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_kept.setDevicePixelRatio(ratio);
+        m_kept.fill(Qt::white);
+        m_invalid = true;
+    }
+    return &m_kept;
+}
+
+QPaintDevice* VZSCanvasWidget::KeptFrame()
+{
+    if (m_invalid || m_kept.isNull() || m_kept.size() != size() * devicePixelRatioF())
+        return nullptr;
+    return &m_kept;
+}
+
 void VZSCanvasWidget::paintEvent(QPaintEvent*)
 {
     if (!delegate)
         return;
-    SetCurrentCGContext guard(this);
-    PaintDelegate(delegate);
+    FrameDevice();
+    if (m_invalid) {
+        ++m_viewPaints;
+        {
+            SetCurrentCGContext guard(this);
+            PaintDelegate(delegate);
+        }
+        m_invalid = false;
+    }
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), m_kept);
 }

@@ -8,6 +8,7 @@
 
 #include "app/editors/VZS_EditorInterfaces.h"
 
+#include <QImage>
 #include <QOpenGLWidget>
 #include <QPointer>
 #include <QWidget>
@@ -78,16 +79,24 @@ private:
     int m_viewPaints = 0;
 };
 
-// The raster widget of the QPainter back end.
+// The raster widget of the QPainter back end. Like the OpenGL widget it keeps
+// the last frame the view drew: a paint only shows it unless the view was
+// invalidated, and a tool may draw on it between paints.
 class VZSCanvasWidget : public QWidget, public VZSCanvasImplementation {
     Q_OBJECT
 public:
     explicit VZSCanvasWidget(QWidget* parent = nullptr);
 
     QWidget* GetWidget() override { return this; }
-    void Update() override { update(); }
+    void Update() override;
     void MakeCurrent() override {}
-    void Repaint() override { repaint(); }
+    void Repaint() override;
+    // What the view paints on: the kept frame, at the widget's size.
+    QPaintDevice* FrameDevice();
+    // The kept frame while it is up to date, else null.
+    QPaintDevice* KeptFrame();
+    // How often the view was asked to paint (tests and benchmarks).
+    int ViewPaintCount() const { return m_viewPaints; }
 
 public slots:
     void GetDelegate(QObject** delegateOut);
@@ -98,4 +107,9 @@ protected:
     void hideEvent(QHideEvent*) override {}
     void focusInEvent(QFocusEvent*) override {}
     void enterEvent(QEnterEvent*) override {}
+
+private:
+    QImage m_kept;
+    bool m_invalid = true;
+    int m_viewPaints = 0;
 };

@@ -3,6 +3,7 @@
 // access of the platform layer (what the QPainter back end paints on).
 #include "app/shell/VZS_ComponentFactory.h"
 #include "core/platform/PL_DeviceContext.h"
+#include "views/canvas/VZSCanvasWidgets.h"
 #include "views/host/CScrollDrawView.h"
 
 #include <QCursor>
@@ -11,11 +12,29 @@
 namespace {
 
 // A window of the platform layer is a widget.
+// The raster canvas widget is painted through the frame it keeps.
 class WidgetWindowAdapter : public PL_WindowAdapter {
 public:
-    QPaintDevice* PaintDevice(QWidget* widget) const override { return widget; }
+    QPaintDevice* PaintDevice(QWidget* widget) const override
+    {
+        if (auto* canvas = qobject_cast<VZSCanvasWidget*>(widget))
+            return canvas->FrameDevice();
+        return widget;
+    }
     QSize Size(QWidget* widget) const override { return widget ? widget->size() : QSize(); }
     void Update(QWidget* widget) const override
+    {
+        if (auto* canvas = qobject_cast<VZSCanvasWidget*>(widget))
+            canvas->Update();
+        else if (widget)
+            widget->update();
+    }
+    QPaintDevice* KeptFrame(QWidget* widget) const override
+    {
+        auto* canvas = qobject_cast<VZSCanvasWidget*>(widget);
+        return canvas ? canvas->KeptFrame() : nullptr;
+    }
+    void ShowKeptFrame(QWidget* widget) const override
     {
         if (widget)
             widget->update();

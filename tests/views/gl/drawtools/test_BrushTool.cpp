@@ -14,6 +14,7 @@
 #include "render/CCanvas.h"
 #include "vector/drawing/GR_Layer.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
+#include "views/canvas/VZSCanvasWidgets.h"
 
 #include <gtest/gtest.h>
 
@@ -265,8 +266,7 @@ TEST_P(BrushWindow, TheLiveStrokeShowsBeforeTheReleaseWithoutTheViewDrawing)
     const bool gl = GetParam() == EditorFixture::Backend::OpenGL;
     for (const Row row : {Row{false, "segments"}, Row{true, "whole stroke over the canvas objects"}}) {
         SCOPED_TRACE(row.what);
-        // The QPainter back end draws only while its widget paints: the
-        // stroke shows through the tool at the repaint, in one branch.
+        // The multisampled branch is the OpenGL back end's alone.
         if (!gl && row.fsaa)
             continue;
         PR_Preferences::GetInstance()->m_openGLFSAA = row.fsaa;
@@ -278,10 +278,11 @@ TEST_P(BrushWindow, TheLiveStrokeShowsBeforeTheReleaseWithoutTheViewDrawing)
         Use<CFreehandTool>(editor, DT_DrawingToolManager::kBrush, Pen(ViewOps(editor), 4, 4, true, 2));
         auto draws = std::make_shared<int>(0);
         VectorContext(editor).GetCanvas()->AddCanvasObj(new CountingObj(draws));
-        if (gl)
-            EXPECT_EQ(InkCount(editor.Grab()), 0);
+        EXPECT_EQ(InkCount(editor.Grab()), 0);
         const std::vector<unsigned char> record = StoredDrawingRecord(*drawing);
         const int drawnBefore = *draws;
+        auto* raster = qobject_cast<VZSCanvasWidget*>(editor.Canvas());
+        const int viewPaints = raster ? raster->ViewPaintCount() : 0;
 
         const std::vector<QPoint> path = {{50, 50}, {100, 80}, {150, 90}, {200, 70}};
         QTest::mousePress(editor.Canvas(), Qt::LeftButton, {}, path[0]);
@@ -290,18 +291,18 @@ TEST_P(BrushWindow, TheLiveStrokeShowsBeforeTheReleaseWithoutTheViewDrawing)
         QCoreApplication::processEvents();
         // The stroke is on screen, the drawing is as it was, and the view did
         // not draw: only the tool's own redraws touched the canvas objects.
-        if (gl) {
-            const QImage live = Shown(editor.Canvas());
-            EXPECT_TRUE(IsInk(live.pixel(100, 80)));
-            EXPECT_TRUE(IsInk(live.pixel(150, 90)));
-            EXPECT_FALSE(IsInk(live.pixel(150, 30)));
-        }
+        // Both back ends keep their last frame and take the segments on it.
+        const QImage live = Shown(editor.Canvas());
+        EXPECT_TRUE(IsInk(live.pixel(100, 80)));
+        EXPECT_TRUE(IsInk(live.pixel(150, 90)));
+        EXPECT_FALSE(IsInk(live.pixel(150, 30)));
+        if (raster)
+            EXPECT_EQ(raster->ViewPaintCount(), viewPaints);
         EXPECT_TRUE(editor.DrawingTools().GetDrawingTool() &&
                     dynamic_cast<CFreehandTool*>(editor.DrawingTools().GetDrawingTool())->GetRecorder()->GetPath().GetNumPoints() == 3);
         EXPECT_EQ(StoredDrawingRecord(*drawing), record);
         EXPECT_EQ(drawing->GetLayerCount(), 0);
-        if (gl)
-            EXPECT_EQ(*draws - drawnBefore, row.fsaa ? int(path.size() - 1) : 0);
+        EXPECT_EQ(*draws - drawnBefore, row.fsaa ? int(path.size() - 1) : 0);
 
         QTest::mouseRelease(editor.Canvas(), Qt::LeftButton, {}, path.back());
         EXPECT_EQ(drawing->GetLayerCount(), 1);

@@ -183,7 +183,20 @@ TEST(LatticeToolWindow, ThreeCornerDragsLeaveTheStrokesWarpedOnceFromTheirUntouc
     for (int drag = 0; drag < 3; ++drag) {
         const QPoint from = s.CornerOnScreen(2);
         const size_t steps = s.Undo().GetUndoCount();
-        const auto result = trip.Run([&] { Drag(s.editor, from, from + moves[drag]); });
+        // After undo and redo alike the tool names the warped layers there are then.
+        auto selectsLayersOfTheDrawing = [&](const char* when) {
+            EXPECT_TRUE(s.Tool().SelectionExist()) << when << " of drag " << drag;
+            for (const auto& [layer, entry] : s.Tool().GetSelection().GetLayers()) {
+                bool found = false;
+                for (int i = 0; i < s.drawing->GetLayerCount(); ++i)
+                    found = found || s.drawing->GetLayerAt(unsigned(i)) == layer;
+                EXPECT_TRUE(found) << when << " of drag " << drag;
+            }
+        };
+        UndoRoundTripHooks hooks;
+        hooks.afterUndo = [&] { selectsLayersOfTheDrawing("undo"); };
+        hooks.afterRedo = [&] { selectsLayersOfTheDrawing("redo"); };
+        const auto result = trip.Run([&] { Drag(s.editor, from, from + moves[drag]); }, hooks);
         EXPECT_TRUE(result.recorded) << "drag " << drag;
         EXPECT_EQ(s.Undo().GetUndoCount(), steps + 1);
         EXPECT_EQ(s.Undo().GetUndoLabel(), UT_String("Perspective Tool"));
@@ -319,4 +332,41 @@ TEST(LatticeToolWindow, SelectAllTakesEveryLayerAndTheToolOwnsTheSelection)
     s.Tool().SetEmptySelection();
     EXPECT_FALSE(s.Tool().SelectionExist());
     EXPECT_FALSE(s.Tool().GetLattice().HasLattice());
+}
+
+TEST(LatticeToolWindow, TheCursorFollowsTheRunningShapeTheDragAndTheAnchorUnderThePointer)
+{
+    using C = RM_CursorManagerInterface;
+    LatticeSetup s;
+    const UT_Point away(20, 220);
+    EXPECT_EQ(s.Tool().GetCursor(away), C::kPerspective);
+    // A running rectangle.
+    QTest::mousePress(s.editor.Canvas(), Qt::LeftButton, {}, QPoint(60, 60));
+    QTest::mouseMove(s.editor.Canvas(), QPoint(120, 120));
+    ASSERT_NE(s.Tool().GetRecorder(), nullptr);
+    EXPECT_EQ(s.Tool().GetCursor(away), C::kPerspective);
+    QTest::mouseMove(s.editor.Canvas(), QPoint(200, 190));
+    QTest::mouseRelease(s.editor.Canvas(), Qt::LeftButton, {}, QPoint(200, 190));
+    ASSERT_TRUE(s.Tool().GetLattice().HasLattice());
+    const QPoint corner = s.CornerOnScreen(3);
+    EXPECT_EQ(s.Tool().GetCursor(UT_Point(corner.x(), corner.y())), C::kPerspectiveOn);
+    // A corner drag under way, then a mirrored one.
+    QTest::mousePress(s.editor.Canvas(), Qt::LeftButton, {}, corner);
+    QTest::mouseMove(s.editor.Canvas(), corner + QPoint(10, -10));
+    EXPECT_EQ(s.Tool().GetDragState(), DT_LatticeTool::kCornerDrag);
+    EXPECT_EQ(s.Tool().GetCursor(away), C::kPerspectiveAction);
+    QTest::mouseRelease(s.editor.Canvas(), Qt::LeftButton, {}, corner + QPoint(10, -10));
+    EXPECT_EQ(s.Tool().GetCursor(away), C::kPerspective) << "applied";
+    const auto& c = s.Corners();
+    const QPoint middle = ToDevice(s.editor, GR_Point2d((c[0].x + c[1].x) / 2, (c[0].y + c[1].y) / 2));
+    {
+        XTestModifiers held(Qt::ControlModifier);
+        EXPECT_EQ(s.Tool().GetCursor(away), C::kSelectLasso);
+        QTest::mousePress(s.editor.Canvas(), Qt::LeftButton, Qt::ControlModifier, middle);
+        QTest::mouseEvent(QTest::MouseMove, s.editor.Canvas(), Qt::NoButton, Qt::ControlModifier, middle + QPoint(-4, -30));
+        EXPECT_EQ(s.Tool().GetDragState(), DT_LatticeTool::kMirroredDrag);
+        EXPECT_EQ(s.Tool().GetCursor(away), C::kPerspectiveReset);
+        QTest::mouseRelease(s.editor.Canvas(), Qt::LeftButton, Qt::ControlModifier, middle + QPoint(-4, -30));
+    }
+    EXPECT_EQ(s.Undo().GetUndoCount(), 2u);
 }
