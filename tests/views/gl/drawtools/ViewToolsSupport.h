@@ -72,6 +72,10 @@ inline QImage Shown(EditorFixture& editor)
     QWidget* canvas = editor.Canvas();
     if (auto* gl = qobject_cast<QOpenGLWidget*>(canvas))
         return gl->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+    // The raster widget shows its kept frame at its next paint: flush that
+    // paint before reading the screen.
+    canvas->repaint();
+    QCoreApplication::processEvents();
     QWidget* top = canvas->window();
     const QPoint at = canvas->mapTo(top, QPoint(0, 0));
     QScreen* screen = top->screen();

@@ -391,9 +391,13 @@ TEST_P(RotateTool, ADragTurnsTheViewByTheAngleBetweenThePressAndReleaseDirection
         const QImage after = t.editor.Grab();
         EXPECT_GT(vtt::DifferentPixels(before, after), 100);
         if (!preview.isNull()) {
-            // The preview showed the turned view with the gizmo.
+            // The preview showed the turned view with the gizmo. The preview
+            // draws the gizmo with the objects and again as the tool's
+            // feedback: on the QPainter canvas its antialiased edges come out
+            // up to a quarter of the range darker than in the plain frame.
             EXPECT_GT(vtt::PixelsOf(preview, qRgb(183, 49, 49)), 300);
-            EXPECT_LT(vtt::DifferentPixels(preview, after), 60);
+            const int tolerance = GetParam() == EditorFixture::Backend::Painter ? 72 : 40;
+            EXPECT_LT(vtt::DifferentPixels(preview, after, tolerance), 60);
         }
     }
 }
