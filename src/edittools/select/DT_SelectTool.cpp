@@ -91,8 +91,9 @@ GR_StrokeData* StrokeFrom(const GR_BezierPath2d& path, const GR_StrokeData& mode
     return data;
 }
 
-// One refitted path per span between consecutive corners of the path.
-std::vector<GR_BezierPath2d> SmoothedSpans(const GR_BezierPath2d& path)
+} // namespace
+
+std::vector<GR_BezierPath2d> DT_SelectTool::SmoothedSpans(const GR_BezierPath2d& path)
 {
     GR_BezierPath2dFitter fitter(5.0, 3, GR_BezierPath2dFitter::RecursiveFit,
                                  GR_BezierPath2dFitter::ChordLengthParametrization,
@@ -103,6 +104,9 @@ std::vector<GR_BezierPath2d> SmoothedSpans(const GR_BezierPath2d& path)
     fitter.FindCorners(path, polyline, corners);
     std::vector<GR_BezierPath2d> spans;
     for (size_t i = 0; i + 1 < corners.size(); ++i) {
+        // Two corners at one point (a stroke of a single point) bound nothing.
+        if (corners[i] >= corners[i + 1])
+            continue;
         GR_BezierPath2d span(polyline);
         span.TruncateAndRound(double(corners[i]), double(corners[i + 1]));
         GR_BezierPath2d fitted;
@@ -112,6 +116,8 @@ std::vector<GR_BezierPath2d> SmoothedSpans(const GR_BezierPath2d& path)
     }
     return spans;
 }
+
+namespace {
 
 bool OnPageLevel()
 {
@@ -744,9 +750,10 @@ void DT_SelectTool::SmoothSelection()
         vector->BeginUndo(label);
         ListeningScope listening(access, changes);
         try {
-            access.BeginOperations(GR_DrawingAccess::TopologicalFill);
             // Line strokes whose corner search gave no span stay as they are.
             std::set<const GR_VectorStroke*> kept;
+            // Each new layer is made in its own batch of the access (batches
+            // do not nest); the source layers below keep their positions.
             for (auto it = original.rbegin(); it != original.rend(); ++it) {
                 GR_Layer* layer = drawing->GetLayerAt(it->first);
                 if (!layer)
@@ -767,12 +774,11 @@ void DT_SelectTool::SmoothSelection()
                     for (const GR_BezierPath2d& span : spans)
                         smoothed.push_back(StrokeFrom(span, model));
                 }
+                // The access takes the stroke data over.
                 if (!smoothed.empty())
                     access.CreateLayerAbove(smoothed, layer->GetType(), layer);
-                for (GR_StrokeData* data : smoothed)
-                    if (data)
-                        delete data;
             }
+            access.BeginOperations(GR_DrawingAccess::TopologicalFill);
             if (kept.empty()) {
                 DT_SelectionManipulator::DeleteSelection(access, copy);
             } else {

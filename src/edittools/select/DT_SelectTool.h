@@ -7,6 +7,7 @@
 // change of the drawing is one undo step.
 
 #include "edittools/base/DT_BaseSelectionTool.h"
+#include "vector/geometry/GR_BezierPath2d.h"
 
 #include <memory>
 #include <vector>
@@ -58,6 +59,9 @@ public:
     void ModifyLatticeSelectionPermenantly(DT_DrawingSelection& selection) override;
     DT_DrawingSelection* GetSelection() const override { return &m_selection; }
 
+    // One refitted path per span between consecutive corners of the path
+    // (none when the corner search finds fewer than two distinct corners).
+    static std::vector<GR_BezierPath2d> SmoothedSpans(const GR_BezierPath2d& path);
     static void ReinsertInSelection(DT_DrawingSelection* selection, std::vector<GR_Layer*>& layers);
 
     // Pen editors told the width of the selection; font panel told the first
