@@ -21,6 +21,8 @@
 #include "vector/geometry/GR_BezierPath2dFitter.h"
 #include "vector/geometry/GR_BezierPath2dOperator.h"
 #include "vector/graphics/CGraphicOps.h"
+#include "vector/graphics/CPenStyle.h"
+#include "views/fonts/FUI_FontProperties.h"
 #include "vector/graphics/GR_PickableObj.h"
 #include "vector/pages/GR_PageObj.h"
 #include "views/tools/DT_DrawingToolManager.h"
@@ -815,9 +817,44 @@ void DT_SelectTool::SmoothSelection()
 
 // ---------------------------------------------------------------- editors
 
-void DT_SelectTool::UpdatePenEditor() const {}
+void DT_SelectTool::UpdatePenEditor() const
+{
+    GR_PenStyleObservable& pens = GR_GlobalPenStyleObservable();
+    DT_DrawingToolManager* manager = m_context ? m_context->GetManager() : nullptr;
+    GR_PenStyleObserverInterface* sender = manager;
+    unsigned width = 0;
+    // Page elements carry no line width of their own here.
+    const bool known = !m_selection.HasPageElements() && m_selection.GetLineWidth(width);
+    OB_PenStyleUpdateData data;
+    if (known && pens.m_penInForce) {
+        CPenStyle& pen = *pens.m_penInForce;
+        pen.SetMaxSize(width);
+        if (pen.GetMinSize() > width)
+            pen.SetMinSize(width);
+        data.kind = OB_PenStyleUpdateData::SelectionPen;
+        pens.UpdateAllObserver(sender, data);
+    }
+    data.kind = OB_PenStyleUpdateData::PressureToggled;
+    pens.UpdateAllObserver(sender, data);
+}
 
-void DT_SelectTool::UpdateFontTab() const {}
+void DT_SelectTool::UpdateFontTab() const
+{
+    if (!m_selection.HasText() || !m_selection.GetTextLayers().front())
+        return;
+    const GR_TextLayer& text = *m_selection.GetTextLayers().front();
+    FUI_GlobalFontPropObservable& fonts = FUI_GlobalFontPropObservableInstance();
+    OB_FontPropUpdateData data(OB_FontPropUpdateData::kAllProperties, false);
+    data.m_properties = fonts.GetFontProperties();
+    data.m_properties.m_alignment = int32_t(text.getAlignment());
+    data.m_properties.m_indent = text.getIndent();
+    data.m_properties.m_leftMargin = text.getLeftMargin();
+    data.m_properties.m_rightMargin = text.getRightMargin();
+    data.m_properties.m_lineSpacing = text.getLineSpacing();
+    DT_DrawingToolManager* manager = m_context ? m_context->GetManager() : nullptr;
+    FUI_FontPropObserverInterface* sender = manager;
+    fonts.UpdateAllObserver(sender, data);
+}
 
 // ---------------------------------------------------------------- the tool table
 

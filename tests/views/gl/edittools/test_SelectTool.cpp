@@ -14,6 +14,7 @@
 #include "vector/drawing/GR_VectorDrawingObj.h"
 #include "vector/drawing/GR_VectorStroke.h"
 #include "views/tools/DT_DrawingToolManager.h"
+#include "vector/graphics/CPenStyle.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -317,6 +318,70 @@ TEST(SelectToolWindow, SmoothReplacesEachStrokeBySpansInANewLayerAndKeepsStrokes
         EXPECT_TRUE(std::any_of(ends.begin(), ends.end(), [&](const GR_Point2d& e) { return e.GetDistance(m) < 0.5; }))
             << p.x() << "," << p.y();
     }
+}
+
+TEST(SelectToolWindow, ALatticeDragWithOptionIsOnePerspectiveStepOverTwoLayers)
+{
+    SelectSetup s;
+    const QPoint L0(220, 60), L1(220, 140), L2(290, 140);
+    AddStrokes(s.editor, {Stroke({ToModel(s.editor, L0), ToModel(s.editor, L1), ToModel(s.editor, L2)}, s.ink,
+                                 GR_LineStyle::ThickLine, s.width)});
+    Click(s.editor, QPoint(120, 90));
+    Click(s.editor, QPoint(260, 140), Qt::ShiftModifier);
+    ASSERT_EQ(s.Selection().GetLayers().size(), 2u);
+    UndoRoundTrip trip(*s.editor.Project());
+    const auto result = trip.Run([&] {
+        XTestModifiers held(Qt::AltModifier);
+        ASSERT_TRUE(s.Tool().PerspectiveMode());
+        ASSERT_TRUE(s.Tool().GetLatticeManipulator().HasLattice());
+        const QPoint corner = ToDevice(s.editor, s.Tool().GetLatticeManipulator().GetCurrentLattice()[2]);
+        QTest::mousePress(s.editor.Canvas(), Qt::LeftButton, Qt::AltModifier, corner);
+        QTest::mouseMove(s.editor.Canvas(), corner + QPoint(15, 10));
+        QTest::mouseMove(s.editor.Canvas(), corner + QPoint(30, 20));
+        QTest::mouseRelease(s.editor.Canvas(), Qt::LeftButton, Qt::AltModifier, corner + QPoint(30, 20));
+    });
+    EXPECT_TRUE(result.recorded);
+    EXPECT_EQ(s.Undo().GetUndoLabel(), UT_String("Perspective Tool"));
+    // B alone in the first layer, the warped A above it, the warped L above
+    // the L's layer, which went once emptied.
+    ASSERT_EQ(s.drawing->GetLayerCount(), 3);
+    EXPECT_EQ(s.drawing->GetLayerAt(0u)->GetStrokes().size(), 1u);
+    EXPECT_TRUE(s.StrokeFrom(B0) && s.StrokeFrom(B0)->GetLayer() == s.drawing->GetLayerAt(0u));
+    EXPECT_EQ(s.drawing->GetLayerAt(1u)->GetStrokes().size(), 1u);
+    EXPECT_EQ(s.drawing->GetLayerAt(2u)->GetStrokes().size(), 1u);
+    EXPECT_TRUE(s.Selection().FindLayer(*s.drawing->GetLayerAt(0u)) == s.Selection().GetLayers().end());
+    EXPECT_TRUE(s.Selection().FindLayer(*s.drawing->GetLayerAt(1u)) != s.Selection().GetLayers().end());
+    EXPECT_TRUE(s.Selection().FindLayer(*s.drawing->GetLayerAt(2u)) != s.Selection().GetLayers().end());
+    EXPECT_EQ(s.Tool().GetObjectManipulator().GetMode(), unsigned(M::kIdle));
+}
+
+TEST(SelectToolWindow, TheSelectionTellsThePenEditorItsWidth)
+{
+    SelectSetup s;
+    // A pen in force and a pen panel standing in for the editors.
+    struct PenPanel : GR_PenStyleObserverInterface {
+        std::vector<int> kinds;
+        void OnUpdatePenstyleEditor(const OB_PenStyleUpdateData& data) override { kinds.push_back(data.kind); }
+    } panel;
+    struct InForce {
+        CPenStyle pen;
+        CPenStyle* previous = GR_GlobalPenStyleObservable().m_penInForce;
+        InForce() { GR_GlobalPenStyleObservable().m_penInForce = &pen; }
+        ~InForce() { GR_GlobalPenStyleObservable().m_penInForce = previous; }
+    } inForce;
+    CPenStyle* pen = &inForce.pen;
+    pen->SetMinSize(12);
+    pen->SetMaxSize(20);
+    GR_GlobalPenStyleObservable().AddObserver(&panel);
+    AddStrokes(s.editor, {Stroke({ToModel(s.editor, QPoint(220, 60)), ToModel(s.editor, QPoint(290, 60))}, s.ink,
+                                 GR_LineStyle::ThickLine, 7.0f)});
+    Click(s.editor, QPoint(250, 60));
+    EXPECT_EQ(pen->GetMaxSize(), 7u);
+    EXPECT_EQ(pen->GetMinSize(), 7u) << "the companion size is limited to the width";
+    GR_GlobalPenStyleObservable().RemoveObserver(&panel);
+    ASSERT_GE(panel.kinds.size(), 2u);
+    EXPECT_EQ(panel.kinds[panel.kinds.size() - 2], int(OB_PenStyleUpdateData::SelectionPen));
+    EXPECT_EQ(panel.kinds.back(), int(OB_PenStyleUpdateData::PressureToggled));
 }
 
 // The drawing refuses degenerate strokes, so a stroke that bounds no span
