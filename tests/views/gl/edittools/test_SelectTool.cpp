@@ -7,6 +7,7 @@
 #include "support/UndoRoundTrip.h"
 
 #include "core/commands/UT_UndoRedoManager.h"
+#include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "document/project/CAnimationSetObj.h"
 #include "edittools/select/DT_SelectTool.h"
 #include "edittools/selection/DT_Selection.h"
@@ -382,6 +383,35 @@ TEST(SelectToolWindow, TheSelectionTellsThePenEditorItsWidth)
     ASSERT_GE(panel.kinds.size(), 2u);
     EXPECT_EQ(panel.kinds[panel.kinds.size() - 2], int(OB_PenStyleUpdateData::SelectionPen));
     EXPECT_EQ(panel.kinds.back(), int(OB_PenStyleUpdateData::PressureToggled));
+}
+
+TEST(SelectToolWindow, OnALockedDrawingSelectingWorksAndNothingChanges)
+{
+    SelectSetup s;
+    AS_DopeSheetDrawingObj* cell = s.editor.DrawingTools().GetDopeSheetDrawingObj();
+    ASSERT_NE(cell, nullptr);
+    cell->LockDrawing(true);
+    ASSERT_TRUE(s.editor.DrawingTools().IsLocked());
+    const auto before = StoredDrawingRecord(*s.drawing);
+    Click(s.editor, QPoint(120, 90));
+    EXPECT_EQ(s.Selected(), "A");
+    Drag(s.editor, s.Centre(), s.Centre() + QPoint(20, 20));
+    s.Tool().SmoothSelection();
+    s.Tool().DeleteSelection(UT_String("Clear"));
+    EXPECT_EQ(StoredDrawingRecord(*s.drawing), before);
+    EXPECT_EQ(s.Undo().GetUndoCount(), 0u);
+    EXPECT_FALSE(s.Tool().SelectionExist()) << "deleting still clears the selection";
+    cell->LockDrawing(false);
+}
+
+TEST(SelectToolWindow, ADoubleClickWithOnlyStrokesSelectedDoesNothing)
+{
+    SelectSetup s;
+    Click(s.editor, QPoint(120, 90));
+    ASSERT_EQ(s.Selected(), "A");
+    QTest::mouseDClick(s.editor.Canvas(), Qt::LeftButton, {}, QPoint(120, 90));
+    EXPECT_EQ(s.Selected(), "A");
+    EXPECT_EQ(s.editor.DrawingTools().GetDrawingTool(), &s.Tool());
 }
 
 // The drawing refuses degenerate strokes, so a stroke that bounds no span
