@@ -3,6 +3,7 @@
 // byte for byte, tiny drags that apply nothing, deleting, smoothing and
 // Select All.
 #include "views/gl/PaintToolSupport.h"
+#include "views/gl/TextToolSupport.h"
 
 #include "support/UndoRoundTrip.h"
 
@@ -277,6 +278,28 @@ TEST(SelectToolWindow, DeleteIsOneStepUnderTheCallersLabelAndClearsTheBackup)
     const size_t steps = s.Undo().GetUndoCount();
     s.Tool().DeleteSelection(UT_String("Clear"));
     EXPECT_EQ(s.Undo().GetUndoCount(), steps);
+}
+
+TEST(SelectToolWindow, DeletingStrokesAndATextLayerIsOneStep)
+{
+    SelectSetup s;
+    const GR_Point2d at = ToModel(s.editor, QPoint(230, 200));
+    ASSERT_TRUE(s.drawing->InsertTextNodeAt(UT_NodePosition{0, 0}, *text_test::MakeTextNode("note", at.x, at.y)));
+    ASSERT_TRUE(s.Tool().SelectAll());
+    ASSERT_TRUE(s.Selection().HasText());
+    ASSERT_EQ(s.Selected(), "AB");
+    UndoRoundTrip trip(*s.editor.Project());
+    const auto result = trip.Run([&] { s.Tool().DeleteSelection(UT_String("Clear")); });
+    EXPECT_TRUE(result.recorded);
+    EXPECT_EQ(s.Undo().GetUndoLabel(), UT_String("Clear"));
+    EXPECT_EQ(s.StrokeCount(), 0u);
+    EXPECT_EQ(s.drawing->GetTextLayerCount(), 0);
+    EXPECT_FALSE(s.Tool().SelectionExist());
+    EXPECT_FALSE(s.Managed().HasBackup());
+    // Undo brings both the strokes and the text back.
+    ASSERT_TRUE(s.Undo().Undo());
+    EXPECT_EQ(s.StrokeCount(), 2u);
+    EXPECT_EQ(s.drawing->GetTextLayerCount(), 1);
 }
 
 TEST(SelectToolWindow, SmoothReplacesEachStrokeBySpansInANewLayerAndKeepsStrokesWithoutSpan)
