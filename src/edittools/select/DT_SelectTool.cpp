@@ -817,6 +817,55 @@ void DT_SelectTool::SmoothSelection()
 
 // ---------------------------------------------------------------- editors
 
+void DT_SelectTool::SetPenStyle(const CPenStyle& pen, const OB_PenStyleUpdateData& data) const
+{
+    const int kind = data.kind;
+    const bool colour = kind == OB_PenStyleUpdateData::PenColourChanged || kind == 3;
+    const bool thickness = kind == OB_PenStyleUpdateData::PenChosen || kind == 3;
+    DT_VectorToolContext* vector = vectorContext();
+    if (!vector || m_context->IsLocked())
+        return;
+    const int status = data.value1;
+    const bool applies = (colour || thickness) && !m_selection.IsEmpty() && !m_selection.HasPageElements();
+    // The end of a continuous edit closes its step whatever this change does.
+    const bool ends = status == 0 || status >= 3;
+    if (!applies) {
+        if (ends)
+            vector->EndUndo();
+        return;
+    }
+    const UT_String label = kind == OB_PenStyleUpdateData::PenColourChanged ? Tr("Set Colour") : Tr("Set Pen Style");
+    if (status == 0 || status == 1)
+        vector->BeginUndo(label);
+    const GR_LineStyle wanted = pen.GetLineStyle();
+    const float width = float(pen.GetMaxSize());
+    DT_DrawingSelection copy(m_selection);
+    GR_DrawingAccess& access = vector->GetCurrentDrawingAccess();
+    try {
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        for (const auto& [layer, entry] : copy.GetLayers())
+            for (GR_VectorStroke* stroke : entry.second) {
+                GR_LineStyle style = stroke->GetLineStyle();
+                if (style.GetLineType() != GR_LineStyle::ThinLine && style.GetLineType() != GR_LineStyle::ThickLine)
+                    continue;
+                if (colour)
+                    style.SetColorID(wanted.GetColorID());
+                if (thickness) {
+                    style.SetThickness(width);
+                    style.SetLineType(width != 0.0f ? GR_LineStyle::ThickLine : GR_LineStyle::ThinLine);
+                }
+                access.SetLineStyle(stroke, style);
+            }
+        access.EndOperations(true);
+    } catch (...) {
+        if (ends)
+            vector->EndUndo();
+        throw;
+    }
+    if (ends)
+        vector->EndUndo();
+}
+
 void DT_SelectTool::UpdatePenEditor() const
 {
     GR_PenStyleObservable& pens = GR_GlobalPenStyleObservable();

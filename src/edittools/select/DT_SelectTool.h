@@ -43,6 +43,11 @@ public:
     void DeleteSelection(const UT_String& undoLabel) override;
     void SmoothSelection() override;
     bool IsSupportingFeature(Feature feature) const override;
+    // The pen editors' change applied to the selected strokes of line types
+    // 2 and 4: kind 0 the thickness, 2 the colour, 3 both. value1 is the
+    // status of a continuous edit (0 a single change; 1 begins, 2 goes on,
+    // 3 ends), so that an edit is one undo step.
+    void SetPenStyle(const CPenStyle& pen, const OB_PenStyleUpdateData& data) const override;
     bool LockedDrawingAware() const override { return true; }
     // The pivot offset (two 32-bit floats); the result is false.
     bool StoreSelection(CPersistentStore& store) override;

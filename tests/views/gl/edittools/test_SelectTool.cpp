@@ -408,6 +408,53 @@ TEST(SelectToolWindow, TheSelectionTellsThePenEditorItsWidth)
     EXPECT_EQ(panel.kinds.back(), int(OB_PenStyleUpdateData::PressureToggled));
 }
 
+TEST(SelectToolWindow, PenChangesRestyleTheSelectedStrokesOneStepPerEdit)
+{
+    SelectSetup s;
+    const CM_ColorId_t red = AddColour(s.editor, CM_Rgba(255, 0, 0, 255))->GetColorId();
+    Click(s.editor, QPoint(120, 90));
+    ASSERT_EQ(s.Selected(), "A");
+    // The pen in force, as the pen editors change it; the manager hands
+    // each change to the tool.
+    struct InForce {
+        CPenStyle pen;
+        CPenStyle* previous = GR_GlobalPenStyleObservable().m_penInForce;
+        InForce() { GR_GlobalPenStyleObservable().m_penInForce = &pen; }
+        ~InForce() { GR_GlobalPenStyleObservable().m_penInForce = previous; }
+    } inForce;
+    CPenStyle& pen = inForce.pen;
+    pen.SetColorID(red);
+    pen.SetMaxSize(9);
+    OB_PenStyleUpdateData data;
+    data.kind = OB_PenStyleUpdateData::PenColourChanged;
+    // A continuous colour edit: begun, going on, ended; one step.
+    UndoRoundTrip trip(*s.editor.Project());
+    trip.Run([&] {
+        for (int status : {1, 2, 3}) {
+            data.value1 = status;
+            s.editor.DrawingTools().OnUpdatePenstyleEditor(data);
+        }
+    });
+    EXPECT_EQ(s.Undo().GetUndoLabel(), UT_String("Set Colour"));
+    EXPECT_EQ(s.StrokeFrom(A0)->GetLineStyle().GetColorID(), red);
+    EXPECT_EQ(s.StrokeFrom(B0)->GetLineStyle().GetColorID(), s.ink) << "B is not selected";
+    EXPECT_FLOAT_EQ(s.StrokeFrom(A0)->GetLineStyle().GetRawThickness(), s.width) << "a colour change keeps the width";
+    // A thickness change to 0 turns line type 4 into 2, as one step.
+    pen.SetMaxSize(0);
+    data.kind = OB_PenStyleUpdateData::PenChosen;
+    data.value1 = 0;
+    const size_t steps = s.Undo().GetUndoCount();
+    s.editor.DrawingTools().OnUpdatePenstyleEditor(data);
+    EXPECT_EQ(s.Undo().GetUndoCount(), steps + 1);
+    EXPECT_EQ(s.Undo().GetUndoLabel(), UT_String("Set Pen Style"));
+    EXPECT_EQ(s.StrokeFrom(A0)->GetLineStyle().GetLineType(), GR_LineStyle::ThinLine);
+    EXPECT_EQ(s.StrokeFrom(B0)->GetLineStyle().GetLineType(), GR_LineStyle::ThickLine);
+    // Other kinds change nothing.
+    data.kind = OB_PenStyleUpdateData::PenRenamed;
+    s.editor.DrawingTools().OnUpdatePenstyleEditor(data);
+    EXPECT_EQ(s.Undo().GetUndoCount(), steps + 1);
+}
+
 TEST(SelectToolWindow, OnALockedDrawingSelectingWorksAndNothingChanges)
 {
     SelectSetup s;
