@@ -30,7 +30,6 @@ const std::set<std::string> kAwaitedDrawingCommands = {
     "OnFlipHorizontal()", "OnFlipVertical()", "OnRotate90CounterClockwise()", "OnRotate180()",
     "OnRotate90Clockwise()", "OnSendToFront()", "OnSendToBack()", "OnSendUpOneLayer()", "OnSendDownOneLayer()",
     "OnMergeXLayersTo1()", "OnMergeXLayersToN()", "OnGroupSelection()", "OnUnGroupSelection()",
-    "OnBreakTextApart()", "OnCommandExtractCenterline()", "OnCommandSoftenEdges()", "OnCommandPencilToBrush()",
 };
 
 std::vector<Entry> ManagerActions()

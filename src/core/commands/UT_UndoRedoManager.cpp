@@ -105,6 +105,13 @@ void UT_UndoRedoManager::CancelUndoMark()
     m_mark = nullptr;
 }
 
+std::unique_ptr<UT_Command> UT_UndoRedoManager::ReleaseUndoMark()
+{
+    std::unique_ptr<UT_Command> mark(m_mark);
+    m_mark = nullptr;
+    return mark;
+}
+
 bool UT_UndoRedoManager::step(std::vector<Entry>& from, std::vector<Entry>& to)
 {
     if (from.empty())

@@ -61,6 +61,10 @@ public:
     void CloseUndoMark(const UT_String& label, UT_Command* update = nullptr);
     // Discards the open mark and its commands.
     void CancelUndoMark();
+    // Takes the open mark out with the commands it gathered (null when no
+    // mark is open), leaving both lists as they are: running it takes the
+    // gathered changes back without recording anything.
+    std::unique_ptr<UT_Command> ReleaseUndoMark();
     bool IsUndoMarkOpen() const { return m_mark != nullptr; }
 
     // True when a step was executed; false when the list was empty.

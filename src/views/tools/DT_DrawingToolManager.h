@@ -372,6 +372,16 @@ public slots:
     void OnCreateBubble();
     void OnUpdateCreateBubble(GUT_CmdUI* cmd);
 
+    // The drawing commands that convert art (DT_DrawingToolManagerConvert.cpp).
+    void OnBreakTextApart();
+    void OnUpdateBreakTextApart(GUT_CmdUI* cmd);
+    void OnCommandExtractCenterline();
+    void OnUpdateCommandExtractCenterline(GUT_CmdUI* cmd);
+    void OnCommandSoftenEdges();
+    void OnUpdateCommandSoftenEdges(GUT_CmdUI* cmd);
+    void OnCommandPencilToBrush();
+    void OnUpdateCommandPencilToBrush(GUT_CmdUI* cmd);
+
 protected:
     // Lets dispatch mark a gesture (tests too).
     void SetToolInUse(bool on) { m_toolInUse = on; }
