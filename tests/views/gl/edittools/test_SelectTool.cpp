@@ -4,6 +4,7 @@
 // Select All.
 #include "views/gl/PaintToolSupport.h"
 #include "views/gl/TextToolSupport.h"
+#include "drawtools/text/DT_TextTool.h"
 
 #include "support/UndoRoundTrip.h"
 
@@ -482,6 +483,26 @@ TEST(SelectToolWindow, ADoubleClickWithOnlyStrokesSelectedDoesNothing)
     QTest::mouseDClick(s.editor.Canvas(), Qt::LeftButton, {}, QPoint(120, 90));
     EXPECT_EQ(s.Selected(), "A");
     EXPECT_EQ(s.editor.DrawingTools().GetDrawingTool(), &s.Tool());
+}
+
+TEST(SelectToolWindow, ADoubleClickOnTextWhileTextIsSelectedOpensTheTextTool)
+{
+    DT_TextTool::RegisterInToolTable();
+    SelectSetup s;
+    const GR_Point2d at = ToModel(s.editor, QPoint(220, 200));
+    ASSERT_TRUE(s.drawing->InsertTextNodeAt(UT_NodePosition{0, 0}, *text_test::MakeTextNode("note note", at.x, at.y)));
+    ASSERT_TRUE(s.Tool().SelectAll());
+    ASSERT_TRUE(s.Selection().HasText());
+    // The middle of the text layer's box.
+    const GR_TextLayer* text = s.Selection().GetTextLayers().front();
+    ASSERT_NE(text, nullptr);
+    GR_Point2d corners[4];
+    text->getTransfoBox(corners);
+    const QPoint on = ToDevice(s.editor, GR_Point2d((corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2));
+    s.Tool().OnLButtonDblClk(PL_Keyboard::Flags(false), UT_Point(on.x(), on.y()));
+    auto* tool = dynamic_cast<DT_TextTool*>(s.editor.DrawingTools().GetDrawingTool());
+    ASSERT_NE(tool, nullptr) << "the text tool is current";
+    EXPECT_TRUE(tool->isTyping()) << "the caret is placed in the clicked text";
 }
 
 // The drawing refuses degenerate strokes, so a stroke that bounds no span
