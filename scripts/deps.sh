@@ -17,7 +17,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavdevice-dev libavutil-dev
   libmp3lame-dev libsane-dev libhpdf-dev libtriangle-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev lib2geom-dev libboost-dev libcairo2-dev libpotrace-dev
+  libgtest-dev libgmock-dev libbenchmark-dev lib2geom-dev libboost-dev libcairo2-dev libpotrace-dev libeigen3-dev
   imagemagick sox ffmpeg qpdf poppler-utils unzip zip
   xvfb xauth fonts-dejavu-core sane-utils libsane1
   # window tests: a window manager under Xvfb, XTest for real drags and held keys

@@ -1,0 +1,228 @@
+#pragma once
+// The tool manager of the camera, top and side views: the scene twin of the
+// drawing tool manager (exactly one of the two is current, and the views
+// hand their input to the current one). It owns the ten scene tools and
+// the one tool context they share, decides which tool receives input (the
+// selected tool, or a temporary override chosen by Space, Control and
+// Command), turns the views' tool messages into tool calls behind a drag
+// threshold, keeps the tools up to date when the model, the cell cursor or
+// the selection changes, repaints the scene views, and is the action target
+// "ScenePlanningToolManager". One manager exists per open project.
+
+#include "core/geometry/UT_Rect.h"
+#include "core/platform/PL_Keyboard.h"
+#include "document/project/AS_DopeSheetObservable.h"
+#include "motion/SPO_Settings.h"
+#include "views/scene/CSceneToolManagerInterface.h"
+#include "views/tools/DT_ToolManager.h"
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class AS_CameraLevelObj;
+class CAnimationSetObj;
+class CScenePickableInterface;
+class SP_CanvasTool;
+class SP_PickableObject;
+class SP_ToolContext;
+class TL_TimelineCommHandlerQTIntr;
+
+class SP_ScenePlanningToolManager : public DT_ToolManager,
+                                    public virtual CSceneToolManagerInterface,
+                                    public AS_CellIteratorObserverInterface,
+                                    public AS_DopeSheetObserverInterface,
+                                    public SPO_SettingsObserverInterface {
+    Q_OBJECT
+public:
+    enum ToolEnum : int {
+        kNoTool = 0,
+        kSelect = 1,
+        kTransform = 2,
+        kStaticTransform = 3,
+        kRotate = 4,
+        kScale = 5,
+        kSkew = 6,
+        kMotionPoints = 7,
+        kGrabber = 8,
+        kZoom = 9,
+        kDropShadow = 10,
+    };
+
+    // Tool numbers a cycle command steps through, with the one it last
+    // stood on (0: none).
+    class SP_ToolGroup {
+    public:
+        explicit SP_ToolGroup(std::vector<int> tools) : m_tools(std::move(tools)) {}
+        int GetToolAt(unsigned i) const { return m_tools[i % m_tools.size()]; }
+        // The first index holding the tool, or -1.
+        int GetToolIndex(int tool) const;
+        unsigned Size() const { return static_cast<unsigned>(m_tools.size()); }
+        int GetRememberedTool() const { return m_remembered; }
+        void SetRememberedTool(int tool) { m_remembered = tool; }
+
+    private:
+        std::vector<int> m_tools;
+        int m_remembered = 0;
+    };
+
+    // The squared distance in pixels a press must be left by before moves
+    // reach the tool (more than 3 pixels).
+    static constexpr float _m_movementThreshold = 9.0f;
+
+    // Makes the scene canvas adapter of a view; installed by the scene
+    // overlay when its library loads. Without one, views draw no scene.
+    using AdapterMaker = std::function<CSceneCanvasAdapterInterface*(
+        SP_ScenePlanningToolManager* manager, DT_DrawingToolManager* drawingTools, SPO_SettingsMgr* settings,
+        VL_View* view, COnionSkinControl* onionSkin)>;
+    static AdapterMaker s_makeSceneCanvasAdapter;
+    // The scene tools' pickable behind what a view picked (null when it is
+    // none); installed by the scene picking when its library loads. Without
+    // one, cursors are chosen as over empty space.
+    using PickableOf = std::function<SP_PickableObject*(CScenePickableInterface* picked)>;
+    static PickableOf s_scenePickableOf;
+
+    SP_ScenePlanningToolManager(CAnimationSetObj* project, SPO_SettingsMgr* settings);
+    ~SP_ScenePlanningToolManager() override;
+
+    // ---- views ----
+    void SetCameraView(CSceneViewInterface* view) override { m_cameraView = view; }
+    void SetTopView(CSceneViewInterface* view) override { m_topView = view; }
+    void SetSideView(CSceneViewInterface* view) override { m_sideView = view; }
+    CSceneViewInterface* GetCameraView() const override { return m_cameraView; }
+    CSceneViewInterface* GetTopView() const { return m_topView; }
+    CSceneViewInterface* GetSideView() const { return m_sideView; }
+    // Nothing when the view is current already; otherwise the tool context
+    // takes the view's parameters, kind, render context and canvas.
+    void SetCurrentView(CSceneViewInterface* view) override;
+    CSceneViewInterface* GetCurrentView() const override { return m_currentView; }
+    CSceneCanvasAdapterInterface* CreateSceneCanvasAdapter(DT_DrawingToolManager* drawingTools,
+                                                           SPO_SettingsMgr* settings, VL_View* view,
+                                                           COnionSkinControl* onionSkin) override;
+    // The canvas view with the keyboard focus when it is a scene view.
+    CSceneViewInterface* GetViewWithFocus() const;
+    // False while the drawing view has the focus.
+    bool SceneToolShouldBeEnabled() const;
+    // The canvases of the top, side and camera views, in this order.
+    void InvalidateAllViews();
+    // Every scene view looks through the camera (nothing for null).
+    void SetCurrentCamera(AS_CameraLevelObj* camera);
+
+    // ---- tools ----
+    SP_CanvasTool* GetCurrentTool() const { return m_currentTool; }
+    SP_CanvasTool* GetSelectedTool() const { return m_selectedTool; }
+    // The tool registered under a number, or null.
+    SP_CanvasTool* GetTool(int number) const;
+    int GetCurrentToolID() const override { return m_currentToolNumber; }
+    bool IsOverrideActive() const { return m_overrideActive; }
+    bool IsDragging() const { return m_dragging; }
+    bool IsInteractivePlayback() const { return m_interactivePlayback; }
+    SP_ToolContext& GetToolContext() const { return *m_toolData.context; }
+    CAnimationSetObj* GetAnimationSet() const { return m_project; }
+    SPO_SettingsMgr* GetSettingsMgr() const override { return m_settings; }
+    TL_TimelineCommHandlerQTIntr* GetTimelineCommandHandler() const { return m_timelineHandler; }
+    const std::vector<SP_ToolGroup>& GetToolGroups() const { return m_toolGroups; }
+
+    // Always true; an inactive or unknown number leaves no current tool.
+    bool SelectTool(ToolEnum tool);
+    // Whether the current tool changed.
+    bool OverrideTool();
+    void CycleThroughToolGroupAndSelect(SP_ToolGroup& group);
+    bool ToolShouldBeActive(ToolEnum tool) const;
+    // Which peg functions timeline key edits touch: one for the rotate,
+    // scale, skew and motion-point tools, all four otherwise.
+    void HintApplyOnFunction(bool& motion, bool& scale, bool& rotation, bool& skew) const;
+    // Picks at the point in the current view: the object found makes the
+    // tool select it, else the tool empties the selection; the tool then
+    // notifies in both cases. Defined with the scene picking.
+    void PerformPicking(SP_ToolContext& context, SP_CanvasTool* tool, const UT_Point& point, bool hover);
+    // Kind 2 (selection changed) to every cell-cursor observer but this one.
+    void NotifyForNewSelection();
+    void SetTimelineCommandHandler(TL_TimelineCommandHandlerInterface* handler) override;
+
+    // ---- DT_ToolManager ----
+    bool OnKeyUp(PL_Keyboard::Key key) override;
+    bool OnKeyDown(PL_Keyboard::Key key, bool repeat, const UT_String& text) override;
+    bool HandleToolMessage(DrawingViewToolMessage kind, PL_Keyboard::Flags flags, const UT_Point* points,
+                           float* pressures, int count, const PL_Window& window) override;
+    void ResetCurrentTool() override;
+    void SetCurrentCursor(const UT_Point& point) override;
+    void OnInteractivePlaybackStart() override { m_interactivePlayback = true; }
+    void OnInteractivePlaybackStop() override { m_interactivePlayback = false; }
+
+    // ---- observers ----
+    void OnUpdateSPSettings(const SPO_SettingsUpdateData& data) override;
+    void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
+    void OnUpdateCellIterator(const AS_CellIteratorObserverData& data) override;
+
+    // VZS_ToolManager, through both bases.
+    void SetTwinToolManager(VZS_ToolManager* twin) override { DT_ToolManager::SetTwinToolManager(twin); }
+    void SetCurrentToolManager(bool current) override { DT_ToolManager::SetCurrentToolManager(current); }
+    bool IsCurrentToolManager() const override { return DT_ToolManager::IsCurrentToolManager(); }
+
+public slots:
+    // Tool commands: this manager becomes the current twin and selects the
+    // tool; the update slots enable and check the menu items.
+    void OnSceneSelectTool();
+    void OnUpdateSceneSelectTool(GUT_CmdUI* cmd);
+    void OnTransformTool();
+    void OnUpdateTransformTool(GUT_CmdUI* cmd);
+    void OnStaticTransformTool();
+    void OnUpdateStaticTransformTool(GUT_CmdUI* cmd);
+    void OnRotateTool();
+    void OnUpdateRotateTool(GUT_CmdUI* cmd);
+    void OnScaleTool();
+    void OnUpdateScaleTool(GUT_CmdUI* cmd);
+    void OnSkewTool();
+    void OnUpdateSkewTool(GUT_CmdUI* cmd);
+    void OnMotionTool();
+    void OnUpdateMotionTool(GUT_CmdUI* cmd);
+    void OnSceneZoomTool() override;
+    void OnUpdateSceneZoomTool(GUT_CmdUI* cmd) override;
+    void OnSceneGrabberTool() override;
+    void OnUpdateSceneGrabberTool(GUT_CmdUI* cmd) override;
+    // Rotate, then skew, then rotate again; from any other tool, rotate.
+    void OnCycleRotate();
+
+    // Select all and deselect reach the timeline's cells.
+    void selectAll() override;
+    void updateSelectAll(GUT_CmdUI* cmd) override;
+    void deselect() override;
+    void updateDeselect(GUT_CmdUI* cmd) override;
+
+private:
+    struct SP_ToolTypeData {
+        std::unique_ptr<SP_ToolContext> context;
+        std::map<int, std::unique_ptr<SP_CanvasTool>> tools;
+    };
+
+    void SetupToolGroups();
+    void InitPredefinedTools();
+    // The tool commands' common steps.
+    void selectFromCommand(ToolEnum tool);
+    void updateToolItem(GUT_CmdUI* cmd, ToolEnum tool) const;
+    void refreshTools();
+    // A tool raised during a call: its drag is abandoned and the user told.
+    void toolFailed(const std::exception& error);
+    // The application lost its focus: a held key no longer counts.
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    SP_ToolTypeData m_toolData;
+    SP_CanvasTool* m_currentTool = nullptr;
+    SP_CanvasTool* m_selectedTool = nullptr;
+    bool m_overrideActive = false;
+    int m_currentToolNumber = kNoTool;
+    CAnimationSetObj* m_project = nullptr;
+    CSceneViewInterface* m_currentView = nullptr;
+    CSceneViewInterface* m_topView = nullptr;
+    CSceneViewInterface* m_sideView = nullptr;
+    CSceneViewInterface* m_cameraView = nullptr;
+    SPO_SettingsMgr* m_settings = nullptr;
+    TL_TimelineCommHandlerQTIntr* m_timelineHandler = nullptr;
+    UT_Point m_pressPoint;
+    bool m_dragging = false;
+    bool m_interactivePlayback = false;
+    std::vector<SP_ToolGroup> m_toolGroups;
+};

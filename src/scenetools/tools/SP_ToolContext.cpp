@@ -1,0 +1,3 @@
+#include "scenetools/tools/SP_ToolContext.h"
+
+SP_ToolContext::~SP_ToolContext() = default;
