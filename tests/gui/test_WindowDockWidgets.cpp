@@ -489,9 +489,21 @@ TEST_F(WindowDockWidgets, AFloatingDockDraggedByItsTitleRestsAndDocks)
     // Beside the main window, as the window manager has it too: its own
     // placement of the new window may come after the move and undo it.
     const QPoint target(window->frameGeometry().right() + 40, 100);
+    // A window manager starved of time may drop the map of the newly floated
+    // window: one that stays unmapped for two seconds is shown again.
+    QElapsedTimer unmapped;
     auto placed = [&] {
         if (d->pos() != target)
             d->move(target);
+        if (x.WindowViewable(d->winId())) {
+            unmapped.invalidate();
+        } else if (!unmapped.isValid()) {
+            unmapped.start();
+        } else if (unmapped.elapsed() > 2000) {
+            d->hide();
+            d->show();
+            unmapped.start();
+        }
         return x.WindowViewable(d->winId()) && PlacedAsShown(d) && d->pos() == target;
     };
     VZ_WAIT_TRUE(placed()) << "viewable " << x.WindowViewable(d->winId()) << ", at "
