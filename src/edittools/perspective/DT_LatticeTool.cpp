@@ -83,23 +83,6 @@ private:
     std::unique_ptr<DB_MemFile> m_after;
 };
 
-// A listener registered on the drawing access for a scope, gone again
-// however the scope ends.
-class ListeningScope {
-public:
-    ListeningScope(GR_DrawingAccess& access, GR_DrawingAccess::GR_Listener& listener)
-        : m_access(access), m_listener(listener)
-    {
-        m_access.AddListener(&m_listener);
-    }
-    ~ListeningScope() { m_access.RemoveListener(&m_listener); }
-    ListeningScope(const ListeningScope&) = delete;
-    ListeningScope& operator=(const ListeningScope&) = delete;
-
-private:
-    GR_DrawingAccess& m_access;
-    GR_DrawingAccess::GR_Listener& m_listener;
-};
 
 } // namespace
 
@@ -295,7 +278,7 @@ void DT_LatticeTool::ModifySelectionPermenantly()
     UT_UndoRedoManager* undo = m_context->GetUndoManager();
 
     DT_DrawingSelection::ChangeListener changes;
-    ListeningScope listening(access, changes);
+    DT_AccessListening listening(access, changes);
     // The step's snapshot of the tool holds the lattice as it was before the drag.
     m_lattice.SwapBackupWithCurrentLattice();
     if (undo)
@@ -353,10 +336,19 @@ void DT_LatticeTool::applyWarp(GR_DrawingAccess& access, GR_VectorDrawingObj& dr
     // Positions are followed from here on, where the lifted strokes were taken.
     changes.Clear();
 
+    UT_Command* revert = WriteWarp(*m_context, access, drawing, mapped, untouched, m_selection, changes);
+    delete m_revert;
+    m_revert = revert;
+}
+
+UT_Command* DT_LatticeTool::WriteWarp(DT_ToolContext& context, GR_DrawingAccess& access, GR_VectorDrawingObj& drawing,
+                                      DT_DrawingSelection::ContainerMap& mapped, DB_MemFile& untouched,
+                                      DT_DrawingSelection& selection, DT_DrawingSelection::ChangeListener& changes)
+{
     DT_Util::UndoListener recorder;
-    std::vector<GR_Layer*> sources;
     {
-        ListeningScope recording(access, recorder);
+        DT_AccessListening recording(access, recorder);
+        std::vector<GR_Layer*> sources;
         for (auto it = mapped.rbegin(); it != mapped.rend(); ++it) {
             GR_Layer* layer = drawing.GetLayerAt(it->first);
             if (!layer) {
@@ -371,20 +363,19 @@ void DT_LatticeTool::applyWarp(GR_DrawingAccess& access, GR_VectorDrawingObj& dr
             sources.push_back(layer);
         }
         mapped.clear();
-
+        selection.Clear();
         untouched.Reset();
         {
             CPersistentStore store(&untouched, true);
-            m_selection.RestoreStrokes(*m_context, store, &changes);
+            selection.RestoreStrokes(context, store, &changes);
         }
         access.BeginOperations(GR_DrawingAccess::TopologicalFill);
         for (GR_Layer* layer : sources)
-            DT_SelectionManipulator::DeleteSelection(access, m_selection, *layer);
+            DT_SelectionManipulator::DeleteSelection(access, selection, *layer);
         access.EndOperations(true);
-        m_selection.Clear();
+        selection.Clear();
     }
-    delete m_revert;
-    m_revert = recorder.Retrieve();
+    return recorder.Retrieve();
 }
 
 // ---------------------------------------------------------------- drawing, keys, cursor

@@ -11,6 +11,7 @@
 
 #include "edittools/perspective/DT_SelectableLatticeManipulator.h"
 #include "edittools/selection/DT_DrawingSelection.h"
+#include "vector/edit/GR_DrawingAccess.h"
 #include "views/canvas/CCanvasObjAdapter.h"
 #include "views/tools/CDrawTool.h"
 
@@ -21,12 +22,42 @@ class GR_DrawingAccess;
 class GR_VectorDrawingObj;
 class UT_Command;
 
+class DB_MemFile;
+
+// A listener registered on the drawing access for a scope, gone again
+// however the scope ends.
+class DT_AccessListening {
+public:
+    DT_AccessListening(GR_DrawingAccess& access, GR_DrawingAccess::GR_Listener& listener)
+        : m_access(access), m_listener(listener)
+    {
+        m_access.AddListener(&m_listener);
+    }
+    ~DT_AccessListening() { m_access.RemoveListener(&m_listener); }
+    DT_AccessListening(const DT_AccessListening&) = delete;
+    DT_AccessListening& operator=(const DT_AccessListening&) = delete;
+
+private:
+    GR_DrawingAccess& m_access;
+    GR_DrawingAccess::GR_Listener& m_listener;
+};
+
 class DT_LatticeTool : public CDrawTool {
 public:
     enum DragState : int { kIdle = 0, kCornerDrag = 1, kMirroredDrag = 2, kApplied = 3 };
 
     explicit DT_LatticeTool(DT_ToolContext* context);
     ~DT_LatticeTool() override;
+
+    // A warp written into the drawing inside an open capture: the mapped
+    // strokes into new layers above their sources (the highest position
+    // first; the access takes the data over), the untouched strokes read
+    // back from their record into the selection and erased from those
+    // sources; the selection ends empty. Returns the command that takes the
+    // change back.
+    static UT_Command* WriteWarp(DT_ToolContext& context, GR_DrawingAccess& access, GR_VectorDrawingObj& drawing,
+                                 DT_DrawingSelection::ContainerMap& mapped, DB_MemFile& untouched,
+                                 DT_DrawingSelection& selection, DT_DrawingSelection::ChangeListener& changes);
 
     void OnLButtonDown(PL_Keyboard::Flags flags, const UT_Point& point, float pressure) override;
     void OnMouseMove(PL_Keyboard::Flags flags, const UT_Point* points, const float* pressures,

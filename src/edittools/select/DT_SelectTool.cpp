@@ -11,6 +11,7 @@
 #include "drawtools/text/DT_TextAccess.h"
 #include "edittools/operations/DT_SelectionUtil.h"
 #include "edittools/pages/DT_PageElementCommands.h"
+#include "edittools/perspective/DT_LatticeTool.h"
 #include "edittools/recorders/DT_BezierPathRecorder.h"
 #include "edittools/selection/DT_Selection.h"
 #include "render/CCanvas.h"
@@ -43,23 +44,6 @@ namespace {
 using M = DT_SelectableObjectManipulator;
 
 UT_String Tr(const char* text) { return UT_String(QCoreApplication::translate("DT_SelectTool", text)); }
-
-// A listener registered on the drawing access for a scope.
-class ListeningScope {
-public:
-    ListeningScope(GR_DrawingAccess& access, GR_DrawingAccess::GR_Listener& listener)
-        : m_access(access), m_listener(listener)
-    {
-        m_access.AddListener(&m_listener);
-    }
-    ~ListeningScope() { m_access.RemoveListener(&m_listener); }
-    ListeningScope(const ListeningScope&) = delete;
-    ListeningScope& operator=(const ListeningScope&) = delete;
-
-private:
-    GR_DrawingAccess& m_access;
-    GR_DrawingAccess::GR_Listener& m_listener;
-};
 
 // An undo mark closed however the scope ends.
 class MarkScope {
@@ -617,7 +601,7 @@ void DT_SelectTool::ModifyLatticeSelectionPermenantly(DT_DrawingSelection& selec
     const UT_String label = Tr("Perspective Tool");
     GR_DrawingAccess& access = vector->GetCurrentDrawingAccess();
     DT_DrawingSelection::ChangeListener changes;
-    ListeningScope listening(access, changes);
+    DT_AccessListening listening(access, changes);
     m_lattice.SwapBackupWithCurrentLattice();
     {
         MarkScope mark(m_context->GetUndoManager(), label);
@@ -629,36 +613,8 @@ void DT_SelectTool::ModifyLatticeSelectionPermenantly(DT_DrawingSelection& selec
                 DT_DrawingSelection::StoreStrokes(*m_context, store, m_transformedStrokes);
             }
             selection.Clear();
-            DT_Util::UndoListener recorder;
-            {
-                ListeningScope recording(access, recorder);
-                std::vector<GR_Layer*> sources;
-                for (auto it = mapped.rbegin(); it != mapped.rend(); ++it) {
-                    GR_Layer* layer = drawing->GetLayerAt(it->first);
-                    if (!layer) {
-                        for (GR_StrokeData* data : it->second.strokes)
-                            delete data;
-                        it->second.strokes.clear();
-                        continue;
-                    }
-                    access.CreateLayerAbove(it->second.strokes, layer->GetType(), layer);
-                    it->second.strokes.clear();
-                    sources.push_back(layer);
-                }
-                mapped.clear();
-                selection.Clear();
-                untouched.Reset();
-                {
-                    CPersistentStore store(&untouched, true);
-                    selection.RestoreStrokes(*m_context, store, &changes);
-                }
-                access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-                for (GR_Layer* layer : sources)
-                    DT_SelectionManipulator::DeleteSelection(access, selection, *layer);
-                access.EndOperations(true);
-                selection.Clear();
-            }
-            delete recorder.Retrieve();
+            // The select tool keeps no revert command: the step is the undo.
+            delete DT_LatticeTool::WriteWarp(*m_context, access, *drawing, mapped, untouched, selection, changes);
         } catch (...) {
             DT_SelectionManipulator::ClearContainer(mapped);
             vector->EndUndo();
@@ -750,7 +706,7 @@ void DT_SelectTool::SmoothSelection()
     {
         MarkScope mark(m_context->GetUndoManager(), label);
         vector->BeginUndo(label);
-        ListeningScope listening(access, changes);
+        DT_AccessListening listening(access, changes);
         try {
             // Line strokes whose corner search gave no span stay as they are.
             std::set<const GR_VectorStroke*> kept;

@@ -478,6 +478,32 @@ void SP_SceneCanvasAdapter::DrawElement(CGraphicOps& ops, AS_BaseLevelElement* e
         return;
     DrawModeScope purpose(ops, 1);
     ops.SetModelMatrix(matrix);
+    drawElementGizmo(ops, element, selected, child, BoundingRect(element, currentFrame()));
+}
+
+void SP_SceneCanvasAdapter::DrawLinkLevel(CGraphicOps& ops, AS_BaseLevelElement* link, bool selected, bool child,
+                                          const VS_Matrix& matrix, AS_DopeSheetRenderData* data)
+{
+    if (!link || !data)
+        return;
+    ops.SetModelMatrix(matrix);
+    SP_Cube cube;
+    data->GetBoundingCube(cube);
+    GR_Rect2d rect;
+    if (!cube.IsEmpty()) {
+        VS_Vector a, b;
+        cube.GetMinCorner(a);
+        cube.GetMaxCorner(b);
+        rect = GR_Rect2d(a.x, a.y, b.x, b.y);
+    }
+    drawElementGizmo(ops, link, selected, child, rect);
+}
+
+// An element's gizmo in the side or top view: in a picking pass as the
+// element's pickable object, else highlighted when selected or a child.
+void SP_SceneCanvasAdapter::drawElementGizmo(CGraphicOps& ops, AS_BaseLevelElement* element, bool selected, bool child,
+                                             const GR_Rect2d& rect)
+{
     const bool picking = Picking(ops);
     GR_PickingColorTransform* transform = picking ? ops.GetPickingTransform() : nullptr;
     GR_PickingColorTransform::Context context{VS_RGBA(0ul)};
@@ -494,53 +520,7 @@ void SP_SceneCanvasAdapter::DrawElement(CGraphicOps& ops, AS_BaseLevelElement* e
                                                   : &childHilite);
         replaced = true;
     }
-    const GR_Rect2d rect = BoundingRect(element, currentFrame());
     SP_ElementDrawingObj gizmo(element, rect);
-    gizmo.m_picking = picking;
-    const VL_ViewType::ViewType type = m_view ? m_view->GetViewType() : VL_ViewType::CameraView;
-    CAnimationSetObj* project = CAnimationSetObj::s_pAS;
-    if (type == VL_ViewType::SideView)
-        gizmo.DrawOnSideView(project, ops, currentFrame());
-    else if (type == VL_ViewType::TopView)
-        gizmo.DrawOnTopView(project, ops, currentFrame());
-    if (replaced)
-        ops.SetColorTransform(previous);
-    if (transform)
-        transform->EndPickableObj(context);
-}
-
-void SP_SceneCanvasAdapter::DrawLinkLevel(CGraphicOps& ops, AS_BaseLevelElement* link, bool selected, bool child,
-                                          const VS_Matrix& matrix, AS_DopeSheetRenderData* data)
-{
-    if (!link || !data)
-        return;
-    ops.SetModelMatrix(matrix);
-    const bool picking = Picking(ops);
-    GR_PickingColorTransform* transform = picking ? ops.GetPickingTransform() : nullptr;
-    GR_PickingColorTransform::Context context{VS_RGBA(0ul)};
-    GR_GraphicOpsHiliteColorTransform selectedHilite(kSelectedHilite), childHilite(kChildHilite);
-    GR_GraphicOpsColorTransform* previous = nullptr;
-    bool replaced = false;
-    if (transform) {
-        context = transform->BeginPickableObj(new SP_PickableBaseLevelObj(link));
-        if (auto* part = dynamic_cast<VS_RendPart*>(ops.RendPart()))
-            if (VS_CanvasObjBuilder* builder = part->GetVisualBuilder())
-                builder->SetColor(transform->GetCurrentColor());
-    } else if (selected || child) {
-        previous = ops.SetColorTransform(selected ? static_cast<GR_GraphicOpsColorTransform*>(&selectedHilite)
-                                                  : &childHilite);
-        replaced = true;
-    }
-    SP_Cube cube;
-    data->GetBoundingCube(cube);
-    GR_Rect2d rect;
-    if (!cube.IsEmpty()) {
-        VS_Vector a, b;
-        cube.GetMinCorner(a);
-        cube.GetMaxCorner(b);
-        rect = GR_Rect2d(a.x, a.y, b.x, b.y);
-    }
-    SP_ElementDrawingObj gizmo(link, rect);
     gizmo.m_picking = picking;
     const VL_ViewType::ViewType type = m_view ? m_view->GetViewType() : VL_ViewType::CameraView;
     CAnimationSetObj* project = CAnimationSetObj::s_pAS;

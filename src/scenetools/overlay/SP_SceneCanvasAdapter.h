@@ -14,6 +14,7 @@
 // and the drawing-on-top flag outlives a paint.
 
 #include "core/geometry/VS_Matrix.h"
+#include "vector/geometry/GR_Geometry.h"
 #include "render/scene/AS_DopeSheetRenderer.h"
 #include "views/scene/CSceneToolManagerInterface.h"
 
@@ -85,6 +86,8 @@ private:
     void refreshCurrentTool();
     bool inPlayback() const;
     int currentFrame() const;
+    void drawElementGizmo(CGraphicOps& ops, AS_BaseLevelElement* element, bool selected, bool child,
+                          const GR_Rect2d& rect);
     bool isSelected(const AS_DopeSheetLevelObj* level) const;
 
     SP_CanvasTool* m_currentTool = nullptr;            // not owned
