@@ -43,6 +43,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include "BenchPaintedSquares.h"
+
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -63,14 +65,7 @@ struct Scene {
     explicit Scene(int elements)
     {
         scene.Initialize(1, UT_String("S"), &palettes);
-        palette = palettes.CreateNewPalette(UT_String("P"), UT_String("s"));
-        const CM_StyleId style = palette->GetCurrentStyleId();
-        for (int i = 0; i < 8; ++i) {
-            auto* c = new CM_Color(style, UT_String("c"), CM_Color::Solid, 0, false);
-            c->AddColorMarker(style, CM_GradientData(0.0, CM_Rgba(uint8_t(30 * i), uint8_t(200 - 20 * i), 90, 255)));
-            palette->AddColor(c);
-            colours.push_back(c);
-        }
+        colours = AddEightColourPalette(palettes, palette);
         int id = 1;
         camera = AS_CameraLevelObj::BuildCamera(UT_String("camera"), DopeSheetLevelId(id++), kFrames, 1920, 1080);
         scene.AddLevel(camera, false);
@@ -105,24 +100,7 @@ struct Scene {
     }
     void Square(GR_VectorDrawingObj& drawing, double half, CM_Color* colour)
     {
-        GR_DrawingAccess access(&scratch);
-        access.SetCurrentDrawing(&drawing);
-        auto* layer = new GR_Layer(&drawing, GR_Layer::General);
-        drawing.InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer));
-        GR_StrokeData data;
-        for (const GR_Point2d& p : std::vector<GR_Point2d>{
-                 {-half, -half}, {half, -half}, {half, half}, {-half, half}, {-half, -half}})
-            data.Append(p, true);
-        data.SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(0), 1.0f, true));
-        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-        access.Insert(data, layer);
-        access.EndOperations(true);
-        for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it)
-            if (!(*it)->IsOutlineContour()) {
-                UT_SharedPtr<GR_Color> paint = GR_Color::CreateWith(colour->GetColorId());
-                access.SetContourColor(*it, paint);
-                break;
-            }
+        PaintSquare(drawing, half, colour, scratch);
     }
 
     CM_PaletteList palettes;

@@ -432,7 +432,38 @@ std::string DrawingRecord(GR_VectorDrawingObj& d)
 
 } // namespace
 
-class SelectToolClipboardUndo : public DrawingEditFixture {};
+class SelectToolClipboardUndo : public DrawingEditFixture {
+protected:
+    // The stream of the manager's painted-zone selection of the drawing.
+    std::string SelectionStream(GR_VectorDrawingObj& drawing, DT_DrawingSelection& sel)
+    {
+        DT_SelectionManipulator m;
+        Clip::ContainerMap containers;
+        m.GetOriginalStrokes(sel, containers);
+        Clip::TypeMap types;
+        Clip::CollectLayerTypes(drawing, containers, types);
+        Clip::ColorMap colours;
+        Clip::TextVector texts;
+        DT_DrawingSelection::PageElementContainer elements;
+        return Bytes([&](CPersistentStore& s) {
+            Clip::WriteStream(s, UT_Id(), AS_DrawingKey(), colours, containers, types, texts, elements);
+        });
+    }
+    // The bytes pasted into the current drawing; false when refused.
+    bool Paste(const std::string& bytes)
+    {
+        DB_MemFile file;
+        if (!bytes.empty())
+            file.Write(bytes.data(), bytes.size());
+        file.Reset();
+        CPersistentStore store(&file, true);
+        try {
+            return Clip::PasteIntoContext(*context, store, UT_Rect(0, 0, 512, 256));
+        } catch (const DB_Exception&) {
+            return false;
+        }
+    }
+};
 
 TEST_F(SelectToolClipboardUndo, PasteIsOneUndoStepAndDamageChangesNothing)
 {
@@ -441,44 +472,20 @@ TEST_F(SelectToolClipboardUndo, PasteIsOneUndoStepAndDamageChangesNothing)
     GR_Layer* a = AddStrokeLayer(0);
     DT_DrawingSelection& sel = manager->GetSelection().GetPaintedZoneSelection();
     sel.AddToSelection(*a);
-    DT_SelectionManipulator m;
-    Clip::ContainerMap containers;
-    m.GetOriginalStrokes(sel, containers);
-    Clip::TypeMap types;
-    Clip::CollectLayerTypes(*drawing, containers, types);
-    Clip::ColorMap colours;
-    Clip::TextVector texts;
-    DT_DrawingSelection::PageElementContainer elements;
-    const std::string bytes = Bytes([&](CPersistentStore& s) {
-        Clip::WriteStream(s, UT_Id(), AS_DrawingKey(), colours, containers, types, texts, elements);
-    });
+    const std::string bytes = SelectionStream(*drawing, sel);
     UT_UndoRedoManager& undo = Undo();
     const std::size_t steps = undo.GetUndoCount();
     const std::string before = DrawingRecord(*drawing);
 
     // Truncations: refused, nothing changed, no undo step, no mark left open.
     for (std::size_t n = 0; n < bytes.size(); n += 7) {
-        DB_MemFile file;
-        if (n)
-            file.Write(bytes.data(), n);
-        file.Reset();
-        CPersistentStore store(&file, true);
-        bool pasted = false;
-        try {
-            pasted = Clip::PasteIntoContext(*context, store, UT_Rect(0, 0, 512, 256));
-        } catch (const DB_Exception&) {
-        }
-        ASSERT_FALSE(pasted) << n;
+        ASSERT_FALSE(Paste(bytes.substr(0, n))) << n;
         ASSERT_EQ(DrawingRecord(*drawing), before) << n;
         ASSERT_EQ(undo.GetUndoCount(), steps) << n;
         ASSERT_FALSE(undo.IsUndoMarkOpen()) << n;
     }
 
-    DB_MemFile file;
-    file.Write(bytes.data(), bytes.size());
-    file.Reset();
-    CPersistentStore store(&file, true);
-    ASSERT_TRUE(Clip::PasteIntoContext(*context, store, UT_Rect(0, 0, 512, 256)));
+    ASSERT_TRUE(Paste(bytes));
     const std::string after = DrawingRecord(*drawing);
     EXPECT_NE(after, before);
     EXPECT_EQ(undo.GetUndoCount(), steps + 1);
@@ -499,17 +506,7 @@ TEST_F(SelectToolClipboardUndo, FlippedBytesNeverCrashAndRefusalsChangeNothing)
     DT_DrawingSelection& sel = manager->GetSelection().GetPaintedZoneSelection();
     sel.AddToSelection(*a);
     sel.AddToSelection(*b);
-    DT_SelectionManipulator m;
-    Clip::ContainerMap containers;
-    m.GetOriginalStrokes(sel, containers);
-    Clip::TypeMap types;
-    Clip::CollectLayerTypes(*drawing, containers, types);
-    Clip::ColorMap colours;
-    Clip::TextVector texts;
-    DT_DrawingSelection::PageElementContainer elements;
-    const std::string bytes = Bytes([&](CPersistentStore& s) {
-        Clip::WriteStream(s, UT_Id(), AS_DrawingKey(), colours, containers, types, texts, elements);
-    });
+    const std::string bytes = SelectionStream(*drawing, sel);
     UT_UndoRedoManager& undo = Undo();
     const std::size_t steps = undo.GetUndoCount();
     const std::string before = DrawingRecord(*drawing);
@@ -518,15 +515,7 @@ TEST_F(SelectToolClipboardUndo, FlippedBytesNeverCrashAndRefusalsChangeNothing)
     for (int i = 0; i < 2000; ++i) {
         std::string flipped = bytes;
         flipped[random() % flipped.size()] ^= char(1 + random() % 255);
-        DB_MemFile file;
-        file.Write(flipped.data(), flipped.size());
-        file.Reset();
-        CPersistentStore store(&file, true);
-        bool pasted = false;
-        try {
-            pasted = Clip::PasteIntoContext(*context, store, UT_Rect(0, 0, 512, 256));
-        } catch (const DB_Exception&) {
-        }
+        const bool pasted = Paste(flipped);
         ASSERT_FALSE(undo.IsUndoMarkOpen()) << i;
         if (pasted) {
             ++accepted;
