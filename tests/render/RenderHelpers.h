@@ -14,6 +14,7 @@
 #include "vector/drawing/GR_Layer.h"
 #include "vector/drawing/GR_Topology.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
+#include "vector/edit/GR_DrawingAccess.h"
 #include "vector/geometry/GR_BezierPath2d.h"
 #include "vector/graphics/CGraphicOps.h"
 #include "vector/graphics/GR_Color.h"
@@ -123,6 +124,28 @@ inline const GR_Contour* FaceAt(const GR_Layer* layer, const GR_Point2d& p)
             best = c;
     }
     return best;
+}
+
+// A new layer holding a square ring of the given half side around the
+// origin, drawn through the edit facade, its inside painted in the colour.
+inline void AddPaintedSquare(GR_VectorDrawingObj& drawing, double half, CM_Color* colour, CGraphicOps& ops)
+{
+    GR_DrawingAccess access(&ops);
+    access.SetCurrentDrawing(&drawing);
+    GR_Layer* layer = AddLayer(drawing);
+    const GR_LineStyle thin(GR_LineStyle::ThinLine, CM_ColorId_t(0), 1.0f, true);
+    GR_StrokeData data;
+    for (const GR_Point2d& p :
+         std::vector<GR_Point2d>{{-half, -half}, {half, -half}, {half, half}, {-half, half}, {-half, -half}})
+        data.Append(p, true);
+    data.SetLineStyle(thin);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(data, layer);
+    access.EndOperations(true);
+    if (const GR_Contour* face = FaceAt(layer, GR_Point2d(0, 0))) {
+        UT_SharedPtr<GR_Color> paint = GR_Color::CreateWith(colour->GetColorId());
+        access.SetContourColor(const_cast<GR_Contour*>(face), paint);
+    }
 }
 
 inline double PolygonArea(const std::vector<GR_Point2d>& p)

@@ -159,22 +159,7 @@ private:
     // A square ring painted inside.
     void Square(GR_VectorDrawingObj& drawing, double half, CM_Color* colour)
     {
-        GR_DrawingAccess access(&m_ops);
-        access.SetCurrentDrawing(&drawing);
-        GR_Layer* layer = rt::AddLayer(drawing);
-        const GR_LineStyle thin(GR_LineStyle::ThinLine, CM_ColorId_t(0), 1.0f, true);
-        GR_StrokeData data;
-        for (const GR_Point2d& p : std::vector<GR_Point2d>{
-                 {-half, -half}, {half, -half}, {half, half}, {-half, half}, {-half, -half}})
-            data.Append(p, true);
-        data.SetLineStyle(thin);
-        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-        access.Insert(data, layer);
-        access.EndOperations(true);
-        if (const GR_Contour* face = rt::FaceAt(layer, GR_Point2d(0, 0))) {
-            UT_SharedPtr<GR_Color> paint = GR_Color::CreateWith(colour->GetColorId());
-            access.SetContourColor(const_cast<GR_Contour*>(face), paint);
-        }
+        rt::AddPaintedSquare(drawing, half, colour, m_ops);
     }
 
     CDopeSheetObj m_own;
