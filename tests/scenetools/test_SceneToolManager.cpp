@@ -4,6 +4,7 @@
 // timeline handler and the tool commands reached by name.
 #include "SceneCommandTestSupport.h"
 #include "SceneToolTestSupport.h"
+#include "views/ToolTestSupport.h"
 
 #include "app/editors/VZSAppCommandInterface.h"
 #include "app/shell/VZS_ComponentFactory.h"
@@ -559,33 +560,6 @@ TEST_F(SceneToolManager, TheManagersSelectionNoticeSkipsTheManager)
 
 namespace {
 
-// The focus as the application's gateway reports it.
-class FocusGateway : public VZSAppCommandInterface {
-public:
-    FocusGateway() : m_previous(_instance) { _instance = this; }
-    ~FocusGateway() override { _instance = m_previous; }
-    CCanvasViewInterface* CanvasWndWithFocus() override { return focus; }
-    bool XSheetInFocus() override { return false; }
-    bool DrawingViewInFocus() override { return false; }
-    void EnableTabletContext(bool) override {}
-    void RefreshAllEditors(CCanvasViewInterface*) override {}
-    DT_ToolManagerInterface* GetCurrentToolManager() override { return nullptr; }
-    DT_DrawingToolManagerInterface* GetDrawingToolManager() override { return nullptr; }
-    UT_Progress* GetSoftenEdgesPars(int&, int&, bool& accepted) override
-    {
-        accepted = false;
-        return nullptr;
-    }
-    bool InPlayback() override { return false; }
-    bool LibraryIsVisible() override { return false; }
-    void TextToolBrushSizeToolSwapper(bool) override {}
-
-    CCanvasViewInterface* focus = nullptr;
-
-private:
-    VZSAppCommandInterface* m_previous;
-};
-
 // The drawing view as a canvas view with the focus.
 class DrawingViewDouble : public CCanvasViewInterface {
 public:
@@ -600,17 +574,17 @@ public:
 
 TEST_F(SceneToolManager, WithTheDrawingViewFocusedSceneToolItemsAreOff)
 {
-    FocusGateway gateway;
+    GatewayDouble gateway;
     AttachViews();
     // No focus, or a scene view's: enabled.
     EXPECT_TRUE(manager->SceneToolShouldBeEnabled());
     EXPECT_EQ(manager->GetViewWithFocus(), nullptr);
-    gateway.focus = topView;
+    gateway.focusView = topView;
     EXPECT_TRUE(manager->SceneToolShouldBeEnabled());
     EXPECT_EQ(manager->GetViewWithFocus(), static_cast<CSceneViewInterface*>(topView));
 
     DrawingViewDouble drawingView;
-    gateway.focus = &drawingView;
+    gateway.focusView = &drawingView;
     EXPECT_FALSE(manager->SceneToolShouldBeEnabled());
     EXPECT_EQ(manager->GetViewWithFocus(), nullptr);
     manager->SelectTool(M::kScale);
