@@ -237,7 +237,7 @@ void DT_SelectTool::UpdatePenEditor() const
     unsigned width = 0;
     bool known = false;
     if (m_selection.HasPageElements()) {
-        // The front-most element speaks for the selection.
+        // The element of highest z-order speaks for the selection.
         GR_PageElementObj* front = m_selection.GetPageElements().byZOrder().rbegin()->second;
         if (front) {
             if (const GR_PageElementStyle* style = front->GetStyle()) {
