@@ -253,10 +253,13 @@ void DT_SelectTool::UpdatePenEditor() const
     } else {
         known = m_selection.GetLineWidth(width);
     }
+    // A selection without a width leaves the pen editors as they are.
+    if (!known)
+        return;
     GR_PenStyleObservable& pens = GR_GlobalPenStyleObservable();
     GR_PenStyleObserverInterface* sender = manager;
     OB_PenStyleUpdateData data;
-    if (known && pens.m_penInForce) {
+    if (pens.m_penInForce) {
         CPenStyle& pen = *pens.m_penInForce;
         pen.SetMaxSize(width);
         if (pen.GetMinSize() > width)

@@ -217,3 +217,32 @@ TEST(SelectToolStyles, SelectingTextTellsTheFontPanelItsProperties)
     Click(s.editor, QPoint(120, 90));
     EXPECT_EQ(panel.heard.size(), heard);
 }
+
+TEST(SelectToolStyles, ASelectionWithoutAWidthLeavesThePenEditorsAlone)
+{
+    SelectSetup s;
+    const GR_Point2d at = ToModel(s.editor, QPoint(220, 200));
+    ASSERT_TRUE(s.drawing->InsertTextNodeAt(UT_NodePosition{0, 0}, *text_test::MakeTextNode("note note", at.x, at.y)));
+    GR_Point2d corners[4];
+    TextLayerAt(*s.drawing, 0)->getTransfoBox(corners);
+    const QPoint onText = ToDevice(s.editor, GR_Point2d((corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2));
+    struct PenPanel : GR_PenStyleObserverInterface {
+        std::vector<int> kinds;
+        void OnUpdatePenstyleEditor(const OB_PenStyleUpdateData& data) override { kinds.push_back(data.kind); }
+    } panel;
+    PenInForce inForce;
+    inForce.pen.SetMaxSize(20);
+    GR_GlobalPenStyleObservable().AddObserver(&panel);
+    Click(s.editor, onText);
+    const std::vector<int> onlyText = panel.kinds;
+    const bool textSelected = s.Selection().HasText() && !s.Selection().HasObjects();
+    Click(s.editor, QPoint(120, 90));
+    GR_GlobalPenStyleObservable().RemoveObserver(&panel);
+    ASSERT_TRUE(textSelected);
+    EXPECT_TRUE(onlyText.empty()) << "text has no line width";
+    EXPECT_EQ(inForce.pen.GetMaxSize(), unsigned(s.StrokeFrom(A0)->GetLineStyle().GetThickness()))
+        << "a stroke's width is told";
+    ASSERT_GE(panel.kinds.size(), 2u);
+    EXPECT_EQ(panel.kinds[panel.kinds.size() - 2], int(OB_PenStyleUpdateData::SelectionPen));
+    EXPECT_EQ(panel.kinds.back(), int(OB_PenStyleUpdateData::PressureToggled));
+}
