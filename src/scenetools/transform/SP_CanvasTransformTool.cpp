@@ -14,7 +14,9 @@
 #include "motion/SP_Utils.h"
 #include "render/VL_View.h"
 #include "render/scene/AS_LevelVisitors.h"
+#include "render/scene/SP_CameraDrawingObj.h"
 #include "scenetools/commands/DC_InteractiveDynamicTransformCommand.h"
+#include "scenetools/commands/DC_InteractiveSelectCommand.h"
 #include "scenetools/commands/DC_InteractiveStaticTransformCommand.h"
 #include "scenetools/commands/DC_TransformSupport.h"
 #include "scenetools/manager/SP_ScenePlanningToolManager.h"
@@ -474,10 +476,12 @@ void SP_CanvasTransformTool::OnLButtonDown(SP_ToolContext& context, PL_Keyboard:
             if (m_selectedHandle == kPivot) {
                 // The pivot moves alone: nothing to capture.
             } else if (m_static && CellCursor().GetSelectionType() == AS_CellIterator::kCameraLevel) {
-                // The field of view of a camera belongs to the camera command;
-                // without one nothing is dragged.
-                m_selectedHandle = kNoHandle;
-                m_grab = false;
+                // A camera alone: its field-of-view handle.
+                m_cameraCommand = std::make_unique<DC_InteractiveSelectCameraCommand>(m_settings);
+                m_cameraCommand->Initialize(context.m_project, CellCursor().GetCurrentLevelPtr());
+                SetSelectedHandle(kCameraFOV);
+                m_cameraCommand->SetSelectedHandle(kCameraFOV);
+                m_cameraCommand->SetAltDrag(flags.IsAlternatePressed());
             } else {
                 m_dragPivot = GetWorldPivot();
                 m_applying = true;
@@ -520,9 +524,12 @@ void SP_CanvasTransformTool::OnMouseMove(SP_ToolContext& context, PL_Keyboard::F
             device.z = depth;
         }
         ops.DeviceToWorld(device, m_currentWorld);
-        if (m_selectedHandle == kPivot) {
+        if (m_selectedHandle == kCameraFOV && CellCursor().GetSelectionType() == AS_CellIterator::kCameraLevel) {
+            if (context.m_delegationMode != SP_ToolContext::kMotionPoint && m_cameraCommand)
+                dragFieldOfView(context, p);
+        } else if (m_selectedHandle == kPivot) {
             SetWorldPivot(m_currentWorld);
-        } else if (m_selectedHandle != kCameraFOV || CellCursor().GetSelectionType() != AS_CellIterator::kCameraLevel) {
+        } else {
             CDopeSheetObj* scene = context.m_project ? context.m_project->GetCurrentDopeSheet() : nullptr;
             AS_DopeSheetLevelObj* camera = CellCursor().GetCurrentCameraLevelPtr();
             const bool incremental =
@@ -562,7 +569,15 @@ void SP_CanvasTransformTool::OnLButtonUp(SP_ToolContext& context, PL_Keyboard::F
         CalcBoundingBox();
         redraw(context);
     } else if (InInteractiveMode()) {
-        if (m_selectedHandle == kPivot) {
+        if (m_selectedHandle == kCameraFOV && CellCursor().GetSelectionType() == AS_CellIterator::kCameraLevel) {
+            if (m_cameraCommand) {
+                m_applying = true;
+                m_cameraCommand->Finalize(context);
+                m_applying = false;
+            }
+            m_cameraCommand.reset();
+            SetSelectedHandle(kNoHandle);
+        } else if (m_selectedHandle == kPivot) {
             m_command->FinalizePivotMove(context);
             SetSelectedHandle(kNoHandle);
             m_dragPivot = GetWorldPivot();
@@ -601,7 +616,31 @@ void SP_CanvasTransformTool::OnRButtonUp(SP_ToolContext&, PL_Keyboard::Flags, co
 
 bool SP_CanvasTransformTool::InInteractiveMode()
 {
-    return m_selectedHandle == kPivot || (m_command && m_command->IsInInteractiveMode());
+    return m_selectedHandle == kPivot || m_cameraCommand || (m_command && m_command->IsInInteractiveMode());
+}
+
+void SP_CanvasTransformTool::dragFieldOfView(SP_ToolContext& context, const UT_Point& point)
+{
+    AS_CameraLevelObj* camera = m_cameraCommand->GetCamera();
+    AS_SPCompositionOrder* order = Order();
+    if (!camera || !order)
+        return;
+    CGraphicOps& ops = DC_TransformSupport::Ops(context);
+    const int frame = Frame();
+    // The camera's frame is drawn under its parents' moves and turns only.
+    VS_Matrix parents = VS_Matrix::CreateIdentity();
+    SP_Utils::GetParentMatrix(order, frame, camera->GetLevelId(), SP_Utils::kTranslationRotation, parents,
+                              DopeSheetLevelId(-1));
+    const VS_Matrix saved = ops.GetModelMatrix();
+    ops.SetModelMatrix(parents);
+    CDopeSheetObj* scene = context.m_project ? context.m_project->GetCurrentDopeSheet() : nullptr;
+    SP_CameraDrawingObj gizmo(camera, scene ? dynamic_cast<AS_CameraLevelObj*>(scene->GetCurrentCamera()) : nullptr);
+    UT_Point pointer = point;
+    const double fov = gizmo.FOVFromHandleScreenPos(&ops, camera->GetFOVValueAt(frame), &pointer);
+    ops.SetModelMatrix(saved);
+    m_applying = true;
+    m_cameraCommand->ChangeFOV(fov);
+    m_applying = false;
 }
 
 void SP_CanvasTransformTool::ResetTool(SP_ToolContext& context) { OnLButtonUp(context, m_lastFlags, m_lastPoint); }

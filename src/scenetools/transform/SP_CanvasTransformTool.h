@@ -25,6 +25,7 @@ class AS_BaseLevelElement;
 class AS_DopeSheetLevelObj;
 class AS_PegLevelBase;
 class CDRect;
+class DC_InteractiveSelectCameraCommand;
 class DC_InteractiveTransformCommand;
 
 class SP_CanvasTransformTool : public SP_CanvasTool {
@@ -149,6 +150,8 @@ public:
     bool IsStatic() const { return m_static; }
     int GetSelectedHandle() const { return m_selectedHandle; }
     DC_InteractiveTransformCommand* GetCommand() const { return m_command.get(); }
+    // The field-of-view drag of a camera under way, or null.
+    DC_InteractiveSelectCameraCommand* GetCameraCommand() const { return m_cameraCommand.get(); }
     const VS_Vector& GetBasePivot() const { return m_basePivot; }
     const VS_Vector& GetPivotOffset() const { return m_pivotOffset; }
     void SetPivotOffset(const VS_Vector& offset) { m_pivotOffset = offset; }
@@ -182,6 +185,8 @@ public:
 private:
     void redraw(SP_ToolContext& context);
     void endGesture(SP_ToolContext& context);
+    // The field of view that puts the camera's handle under the pointer.
+    void dragFieldOfView(SP_ToolContext& context, const UT_Point& point);
     bool inCameraView(SP_ToolContext& context) const;
     int currentLevelIndex() const;
     bool pickingPass(CGraphicOps& ops) const;
@@ -190,6 +195,7 @@ private:
     VS_Vector liftToWorld(SP_ToolContext& context, const UT_Point& point, bool constrain);
 
     std::unique_ptr<DC_InteractiveTransformCommand> m_command;
+    std::unique_ptr<DC_InteractiveSelectCameraCommand> m_cameraCommand;
     int m_selectedHandle = kNoHandle;
     VS_Vector m_basePivot{0, 0, 0};
     VS_Vector m_pivotOffset{0, 0, 0};

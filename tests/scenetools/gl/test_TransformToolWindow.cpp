@@ -337,3 +337,35 @@ TEST_F(TransformWindowTest, AResetInMidDragEndsItAsARelease)
         EXPECT_LT(Distance(Origin(w->red), before), 1e-3);
     }
 }
+
+TEST_F(TransformWindowTest, ToolThreeDragsTheViewCamerasFieldOfViewAsOneStep)
+{
+    // The second camera becomes the scene's: the views look through it.
+    AS_CameraLevelObj* viewCamera = w->camera2;
+    w->s.scene->SetCurrentCamera(viewCamera);
+    w->manager->SetCurrentCamera(viewCamera);
+    // Zoomed out, so that the handle under the camera's frame is in view.
+    w->cameraParams->SetZoomLevel(-3);
+    Select({viewCamera});
+    if (std::getenv("VZ_KEEP_IMAGES"))
+        SceneWindows::Grab(w->camera).save("/tmp/transform_fov.png");
+    const QPoint handle = FindHandle(w->camera, SP_CanvasTransformTool::kCameraFOV);
+    ASSERT_GE(handle.x(), 0) << "no field-of-view handle drawn";
+    const double fov = viewCamera->GetFOV();
+    const size_t steps = Steps();
+    Press(CameraWidget(), handle);
+    EXPECT_NE(Tool()->GetCameraCommand(), nullptr);
+    EXPECT_TRUE(Tool()->InInteractiveMode());
+    MoveTo(CameraWidget(), handle + QPoint(10, 0));
+    MoveTo(CameraWidget(), handle + QPoint(25, 0));
+    EXPECT_GT(viewCamera->GetFOV(), fov + 1.0) << "dragging the handle right widens the view";
+    Release(CameraWidget(), handle + QPoint(25, 0));
+    EXPECT_EQ(Tool()->GetCameraCommand(), nullptr);
+    EXPECT_EQ(Steps(), steps + 1);
+    const double widened = viewCamera->GetFOV();
+    EXPECT_GT(widened, fov + 1.0);
+    ASSERT_TRUE(Undo()->Undo());
+    EXPECT_DOUBLE_EQ(viewCamera->GetFOV(), fov);
+    ASSERT_TRUE(Undo()->Redo());
+    EXPECT_DOUBLE_EQ(viewCamera->GetFOV(), widened);
+}
