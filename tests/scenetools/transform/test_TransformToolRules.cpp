@@ -7,6 +7,8 @@
 
 #include "scenetools/commands/TransformCommandSupport.h"
 
+#include "core/settings/RM_CoreResource.h"
+#include "gui/commands/GUT_CommandRouter.h"
 #include "motion/SPO_Settings.h"
 #include "scenetools/commands/DC_InteractiveCommand.h"
 #include "scenetools/manager/SP_ScenePlanningToolManager.h"
@@ -14,10 +16,13 @@
 #include "scenetools/transform/SP_CanvasTransformTool.h"
 #include "support/UndoRoundTrip.h"
 
+#include <QDomDocument>
+#include <QFile>
 #include <QtCore/qnamespace.h>
 
 #include <cmath>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -521,4 +526,69 @@ TEST_F(TransformToolTest, ToolsTwoAndThreeAreRegisteredAndThreeStarts)
     SP_ScenePlanningToolManager manager(Project(), &settingsMgr);
     EXPECT_EQ(manager.GetCurrentToolID(), SP_ScenePlanningToolManager::kStaticTransform);
     EXPECT_NE(dynamic_cast<SP_CanvasTransformTool*>(manager.GetCurrentTool()), nullptr);
+}
+
+TEST_F(TransformToolTest, CursorsDuringGesturesFollowTheHandle)
+{
+    Build();
+    Select({pegB}, 0);
+    for (bool isStatic : {true, false}) {
+        auto tool = Tool(isStatic);
+        tool->OnEnterTool();
+        EXPECT_EQ(tool->GetInteractiveCursor(context, UT_Point(0, 0)), 1) << "no gesture: the arrow";
+        struct Case {
+            int handle;
+            int cursor;
+        };
+        for (const Case& c : {Case{-1, 3}, Case{2, 5}, Case{3, 57}, Case{4, 51}, Case{5, 54}, Case{6, 60},
+                              Case{7, 51}, Case{8, 57}}) {
+            tool->SetSelectedHandle(c.handle);
+            tool->GetCommand()->Initialize();
+            EXPECT_EQ(tool->GetInteractiveCursor(context, UT_Point(0, 0)), c.cursor) << c.handle;
+            VS_Matrix identity = VS_Matrix::CreateIdentity();
+            tool->GetCommand()->Finalize(context, identity, false, false, false);
+        }
+        tool->SetSelectedHandle(SP_CanvasTransformTool::kPivot);
+        EXPECT_TRUE(tool->InInteractiveMode());
+        EXPECT_EQ(tool->GetInteractiveCursor(context, UT_Point(0, 0)), 3);
+        tool->SetSelectedHandle(SP_CanvasTransformTool::kNoHandle);
+
+        // An arrow without a focused scene view starts a nudge that moves
+        // nothing; its key release ends it. Every key counts as used.
+        const RowMatrix before = World(pegB, 0);
+        EXPECT_TRUE(tool->OnKeyDown(context, PL_Keyboard::Key(Qt::Key_Right), false));
+        EXPECT_TRUE(tool->IsNudgeActive());
+        EXPECT_EQ(tool->GetInteractiveCursor(context, UT_Point(0, 0)), 1) << "a nudge shows the arrow";
+        EXPECT_TRUE(tool->OnKeyUp(context, PL_Keyboard::Key(Qt::Key_Right)));
+        EXPECT_FALSE(tool->IsNudgeActive());
+        EXPECT_LT((World(pegB, 0) - before).norm(), 1e-4);
+        EXPECT_TRUE(tool->OnKeyDown(context, PL_Keyboard::Key(Qt::Key_Shift), false));
+        EXPECT_TRUE(tool->OnKeyDown(context, PL_Keyboard::Key(Qt::Key_A), false));
+        EXPECT_FALSE(tool->IsNudgeActive());
+    }
+}
+
+// The action file's scene-tool entries reach the manager: each slot and its
+// update slot exist on it, and the transform tools are among them.
+TEST(TransformToolActions, EverySceneToolActionHasItsSlotAndUpdateSlot)
+{
+    QFile f(RM_CoreResource::RM_GetResourcePath(UT_String("actions.xml")).ToQString());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(&f));
+    const QMetaObject& meta = SP_ScenePlanningToolManager::staticMetaObject;
+    std::set<std::string> seen;
+    const QDomNodeList list = doc.elementsByTagName("action");
+    for (int i = 0; i < list.size(); ++i) {
+        const QDomElement e = list.at(i).toElement();
+        if (e.attribute("target") != "ScenePlanningToolManager")
+            continue;
+        const QByteArray slot = QMetaObject::normalizedSignature(e.attribute("slot").toLatin1().constData());
+        EXPECT_GE(meta.indexOfSlot(slot.constData()), 0) << slot.constData();
+        const std::string update = GUT_NullTarget::GenerateUpdateSlotName("1" + slot.toStdString()).substr(1);
+        EXPECT_GE(meta.indexOfSlot(update.c_str()), 0) << update;
+        seen.insert(slot.toStdString());
+    }
+    EXPECT_TRUE(seen.count("OnTransformTool()"));
+    EXPECT_TRUE(seen.count("OnStaticTransformTool()"));
 }
