@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -73,6 +74,29 @@ bool insideView(CGraphicOps& ops, const GR_Point2d& p, const UT_Rect& view)
     if (!isFinite(d))
         return false;
     return d.x >= view.topLeft.x && d.x < view.bottomRight.x && d.y >= view.topLeft.y && d.y < view.bottomRight.y;
+}
+
+// The stream stores each stroke's side colours on their own; the strokes
+// that shared one colour object when copied (a zone's boundary, zones of one
+// fill) share one again, since fills are told apart by object.
+void shareEqualColours(DT_SelectToolClipboard::ContainerMap& strokes)
+{
+    std::vector<UT_SharedPtr<GR_Color>> seen;
+    for (auto& [position, container] : strokes)
+        for (GR_StrokeData* d : container.strokes)
+            for (int side : {0, 1}) {
+                const UT_SharedPtr<GR_Color> c = d->GetColor(side);
+                if (!c)
+                    continue;
+                const auto same = std::find_if(seen.begin(), seen.end(), [&](const UT_SharedPtr<GR_Color>& s) {
+                    return s->GetColorID() == c->GetColorID() &&
+                           s->IsMatrixInitialized() == c->IsMatrixInitialized() && s->GetMatrix() == c->GetMatrix();
+                });
+                if (same == seen.end())
+                    seen.push_back(c);
+                else if (same->get() != c.get())
+                    d->SetColor(*same, side);
+            }
 }
 
 void freeColors(DT_SelectToolClipboard::ColorMap& map)
@@ -315,6 +339,7 @@ void DT_SelectToolClipboard::ReadDrawingSelectionFromStore(ContainerMap& strokes
         FreeStrokes(read);
         throw;
     }
+    shareEqualColours(read);
     for (auto& [position, container] : read) {
         DT_DrawingSelection::StrokeDataContainer& slot = strokes[position];
         slot.strokes.insert(slot.strokes.end(), container.strokes.begin(), container.strokes.end());

@@ -4,6 +4,7 @@
 // the cascade at a fixed zoom, grouped and gradient art, and page elements
 // on a page level.
 #include "views/gl/PaintToolSupport.h"
+#include "vector/EditHelpers.h"
 
 #include "support/UndoRoundTrip.h"
 
@@ -18,6 +19,7 @@
 #include "document/drawings/AS_DrawingLevelKinds.h"
 #include "document/project/CAnimationSetObj.h"
 #include "edittools/clipboard/DT_SelectToolClipboard.h"
+#include "edittools/manipulators/DT_SelectionManipulator.h"
 #include "edittools/select/DT_SelectTool.h"
 #include "edittools/selection/DT_Selection.h"
 #include "vector/drawing/GR_Layer.h"
@@ -265,4 +267,265 @@ TEST(SelectToolPasteWindow, PastingIntoAnExistingDrawingIsOnePasteStepAboveEvery
     EXPECT_EQ(StoredDrawingRecord(*s.drawing), before);
     EXPECT_EQ(s.Undo().GetUndoCount(), steps);
     EXPECT_FALSE(s.Undo().IsUndoMarkOpen());
+}
+
+namespace {
+
+// The device centre of the top layer's strokes (their paths' box).
+QPoint TopCentre(EditorFixture& editor, const GR_VectorDrawingObj& d)
+{
+    GR_Box2d box;
+    for (const GR_VectorStroke* stroke : d.GetTopLayerNode()->GetLayer()->GetStrokes())
+        box.Add(stroke->GetPath().GetBox());
+    return ToDevice(editor, box.GetCenter());
+}
+
+} // namespace
+
+TEST(SelectToolPasteWindow, PastesCascadeStartColumnsRestartAtTheLeftAndCentreAtAFixedZoom)
+{
+    PasteSetup s;
+    // The view: the canvas widget's client area, both edges included.
+    QWidget* widget = s.editor.View().GetWindowWidget();
+    ASSERT_NE(widget, nullptr);
+    const int R = widget->width() - 1, B = widget->height() - 1;
+    const double unit = Unit(s.editor);
+    // A diagonal stroke of 20 pixels centred on c, alone selected, copied.
+    auto copyAt = [&](const QPoint& c) {
+        GR_Layer* layer = s.Line(c - QPoint(10, 10), c + QPoint(10, 10));
+        s.Tool().SetEmptySelection();
+        EXPECT_TRUE(s.Selection().AddToSelection(*layer));
+        return s.Copy();
+    };
+    struct Step {
+        QPoint offset;  // from the copied art, in device pixels
+        const char* what;
+    };
+    auto pasteAndCheck = [&](const Bytes& bytes, const QPoint& c, const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            ASSERT_TRUE(s.Paste(bytes)) << step.what;
+            GR_VectorDrawingObj* d = s.editor.CurrentDrawing();
+            const QPoint at = TopCentre(s.editor, *d);
+            EXPECT_LE((at - (c + step.offset)).manhattanLength(), 1)
+                << step.what << ": at " << at.x() << "," << at.y() << ", zoom " << unit;
+        }
+    };
+
+    // Three pastes into the source drawing: 1, 2 and 3 steps of 5 pixels;
+    // the fourth leaves the view at the bottom and starts a column 15
+    // pixels to the right.
+    const QPoint c1(R / 2, B - 18);
+    pasteAndCheck(copyAt(c1), c1,
+                  {{{5, 5}, "first"}, {{10, 10}, "second"}, {{15, 15}, "third"}, {{20, 5}, "new column"},
+                   {{25, 10}, "down the column"}});
+    // Near the bottom right corner the column leaves the view too: the
+    // cascade restarts at the left.
+    const QPoint c2(R - 18, B - 18);
+    pasteAndCheck(copyAt(c2), c2, {{{5, 5}, "first"}, {{10, 10}, "second"}, {{15, 15}, "third"},
+                                   {{10, 10}, "restarted at the left"}});
+    // Art whose every cascade step lies outside: centred in the view.
+    const QPoint c3(R - 4, B / 2);
+    pasteAndCheck(copyAt(c3), c3, {{QPoint(R / 2, B / 2) - c3, "centred"}});
+
+    // The first paste into another drawing lands on the copied place.
+    const Bytes bytes = copyAt(c1);
+    s.editor.Goto(s.editor.Vector(), 1);
+    ASSERT_NE(s.editor.MakeDrawing(), nullptr);
+    s.editor.DrawingTools().OnSelectTool();
+    pasteAndCheck(bytes, c1, {{{0, 0}, "in place"}, {{5, 5}, "then one step"}});
+    // Back in the source drawing the cascade goes on where the copy left it.
+    s.editor.Goto(s.editor.Vector(), 0);
+    s.editor.DrawingTools().OnSelectTool();
+    pasteAndCheck(bytes, c1, {{{5, 5}, "source after the copy"}});
+}
+
+TEST(SelectToolPasteWindow, AGroupPastesAsOneNewGroupAfterEveryTopLevelNodeWhollySelected)
+{
+    PasteSetup s;
+    s.Line(QPoint(40, 40), QPoint(100, 40));
+    // A group of two layers as the second top-level node.
+    GR_DrawingAccess& access = Context(s.editor).GetCurrentDrawingAccess();
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    ASSERT_NE(access.CreateGroupNodeAt(UT_NodePosition{0, 1}), nullptr);
+    GR_LayerNode* g0 = access.CreateLayerNodeAt(GR_Layer::Brush, UT_NodePosition{0, 1, 0});
+    GR_LayerNode* g1 = access.CreateLayerNodeAt(GR_Layer::Pencil, UT_NodePosition{0, 1, 1});
+    ASSERT_TRUE(g0 && g1);
+    access.Insert(Stroke({ToModel(s.editor, QPoint(60, 80)), ToModel(s.editor, QPoint(120, 80))}, s.ink), g0->GetLayer());
+    access.Insert(Stroke({ToModel(s.editor, QPoint(60, 120)), ToModel(s.editor, QPoint(120, 140))}, s.ink),
+                  g1->GetLayer());
+    access.EndOperations(true);
+    s.Line(QPoint(200, 40), QPoint(260, 40));
+    const UT_Node* root = s.drawing->GetConstRootnode();
+    ASSERT_EQ(root->CountImmediateChildren(), 3u);
+
+    s.Tool().SetEmptySelection();
+    ASSERT_TRUE(s.Selection().AddToSelection(*UT_NodePosition{0, 1}.GetNode(root)));
+    const Bytes bytes = s.Copy();
+    UndoRoundTrip trip(*s.editor.Project());
+    trip.Run([&] { ASSERT_TRUE(s.Paste(bytes)); });
+
+    root = s.drawing->GetConstRootnode();
+    ASSERT_EQ(root->CountImmediateChildren(), 4u) << "one new top-level node";
+    const UT_Node* group = UT_NodePosition{0, 3}.GetNode(root);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(dynamic_cast<const GR_LayerNode*>(group), nullptr) << "a group, not a layer";
+    ASSERT_EQ(group->CountImmediateChildren(), 2u);
+    const auto* p0 = dynamic_cast<const GR_LayerNode*>(UT_NodePosition{0, 3, 0}.GetNode(root));
+    const auto* p1 = dynamic_cast<const GR_LayerNode*>(UT_NodePosition{0, 3, 1}.GetNode(root));
+    ASSERT_TRUE(p0 && p1);
+    EXPECT_EQ(p0->GetLayer()->GetType(), GR_Layer::Brush);
+    EXPECT_EQ(p1->GetLayer()->GetType(), GR_Layer::Pencil);
+    // The whole new group is selected, nothing else.
+    std::set<const UT_Node*> primary;
+    s.Selection().GetSelectedPrimaryNodes(primary);
+    EXPECT_EQ(primary, std::set<const UT_Node*>{group});
+    EXPECT_EQ(s.Selection().GetLayers().size(), 2u);
+}
+
+TEST(SelectToolPasteWindow, AGradientMovesWithItsStrokesAndStaysShared)
+{
+    PasteSetup s;
+    const CM_ColorId_t ramp = AddColour(s.editor, CM_Rgba(255, 0, 0, 255), CM_Color::LinearGradient)->GetColorId();
+    const GR_Point2d origin = ToModel(s.editor, QPoint(100, 100));
+    const UT_SharedPtr<GR_Color> gradient =
+        GR_Color::CreateWith(ramp, GR_Matrix2x3::CreateTranslate(origin - GR_Point2d(0, 0)));
+    ASSERT_TRUE(gradient->IsMatrixInitialized());
+    // Two zones of one layer filled with the one gradient (squares of 40
+    // pixels, their lower left corners at device (60, 100) and (140, 100)).
+    const double side = 40 * Unit(s.editor);
+    const GR_Point2d left = ToModel(s.editor, QPoint(60, 100)), right = ToModel(s.editor, QPoint(140, 100));
+    GR_DrawingAccess& access = Context(s.editor).GetCurrentDrawingAccess();
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    GR_Layer* layer = access.CreateLayerAbove(GR_Layer::General, nullptr);
+    et::Square(access, layer, left.x, left.y, side, gradient);
+    et::Square(access, layer, right.x, right.y, side, gradient);
+    access.EndOperations(true);
+    auto fillAt = [&](const GR_Layer* l, const QPoint& p) {
+        const GR_Point2d m = ToModel(s.editor, p);
+        return et::FillAt(l, m.x, m.y);
+    };
+    ASSERT_EQ(fillAt(layer, QPoint(80, 80)).get(), fillAt(layer, QPoint(160, 80)).get()) << "shared in the source";
+    ASSERT_TRUE(fillAt(layer, QPoint(80, 80)));
+
+    ASSERT_TRUE(s.Tool().SelectAll());
+    ASSERT_TRUE(s.Paste(s.Copy()));
+    // One step of 5 pixels down and right.
+    const GR_Layer* pasted = s.drawing->GetTopLayerNode()->GetLayer();
+    ASSERT_NE(pasted, layer);
+    const UT_SharedPtr<GR_Color> moved = fillAt(pasted, QPoint(85, 85));
+    ASSERT_TRUE(moved && moved->IsMatrixInitialized());
+    EXPECT_EQ(moved.get(), fillAt(pasted, QPoint(165, 85)).get()) << "still one shared gradient";
+    EXPECT_NE(moved.get(), gradient.get());
+    EXPECT_EQ(moved->GetColorID(), ramp);
+    const QPoint placed = ToDevice(s.editor, moved->GetMatrix().Transform(GR_Point2d(0, 0)));
+    EXPECT_LE((placed - QPoint(105, 105)).manhattanLength(), 1) << placed.x() << "," << placed.y();
+    // The source keeps its placement.
+    const QPoint kept = ToDevice(s.editor, fillAt(layer, QPoint(80, 80))->GetMatrix().Transform(GR_Point2d(0, 0)));
+    EXPECT_LE((kept - QPoint(100, 100)).manhattanLength(), 1);
+}
+
+TEST(SelectToolPasteWindow, OnAPageLevelWithoutCurrentElementOnlyPageElementsPasteWithNewIds)
+{
+    PasteSetup s;
+    // A stroke in the vector drawing, for a stream holding art as well.
+    GR_Layer* art = s.Line(QPoint(60, 60), QPoint(140, 60));
+    s.editor.Goto(s.editor.Page(), 0);
+    AS_CellIterator it(AS_GlobalCellIteratorObservable);
+    AS_DopeSheetDrawingObj* cell = it.CreateDrawing(nullptr);
+    ASSERT_NE(cell, nullptr);
+    cell->CreateDrawing();
+    auto* page = dynamic_cast<GR_PageObj*>(cell->GetDrawingObj());
+    ASSERT_NE(page, nullptr);
+    GR_PageElementObj* element = page->CreatePageElement(nullptr);
+    page->AddPageElement(element, true);
+    AS_GlobalCellIteratorObservable.UpdateAllObserver(
+        nullptr, AS_CellIteratorObserverData(AS_CellIteratorObserverData::SelectionChanged));
+    s.editor.DrawingTools().OnSelectTool();
+    ASSERT_EQ(AS_GlobalCellIteratorObservable.GetCurrentPageElement(), nullptr);
+
+    // The tool's copy of the page's elements.
+    ASSERT_TRUE(s.Tool().SelectAll());
+    ASSERT_TRUE(s.Selection().HasPageElements());
+    {
+        ClipStore read(s.editor, s.Copy());
+        Clip::PasteContent content;
+        ASSERT_TRUE(Clip::ReadStream(*read.store, content));
+        EXPECT_EQ(content.elements.size(), 1u);
+        EXPECT_TRUE(content.strokes.empty());
+    }
+    // A stream with the vector drawing's stroke and the element.
+    ClipStore mixed(s.editor);
+    {
+        DT_DrawingSelection strokes;
+        strokes.AddToSelection(*art);
+        DT_SelectionManipulator m;
+        Clip::ContainerMap containers;
+        m.GetOriginalStrokes(strokes, containers);
+        Clip::TypeMap types;
+        Clip::CollectLayerTypes(*s.drawing, containers, types);
+        DT_DrawingSelection::PageElementContainer elements;
+        elements.insert(element, page);
+        Clip::WriteStream(*mixed.store, UT_Id(), AS_DrawingKey(), {}, containers, types, {}, elements);
+    }
+    const Bytes bytes = mixed.Written();
+    const auto vectorBefore = StoredDrawingRecord(*s.drawing);
+
+    std::set<UT_Id> ids{element->GetID()};
+    for (int i = 1; i <= 2; ++i) {
+        UndoRoundTrip trip(*s.editor.Project());
+        trip.Run([&] { ASSERT_TRUE(s.Paste(bytes)); });
+        EXPECT_EQ(s.Undo().GetUndoLabel(), UT_String("P&aste"));
+        ASSERT_EQ(page->GetElements().size(), size_t(1 + i));
+        for (const auto& [id, e] : page->GetElements())
+            ids.insert(e->GetID());
+        EXPECT_EQ(ids.size(), size_t(1 + i)) << "a new id each time";
+        // The pasted element is what is selected; no art went anywhere.
+        EXPECT_TRUE(s.Selection().HasPageElements());
+        EXPECT_EQ(s.Selection().GetPageElements().size(), 1u);
+        EXPECT_FALSE(s.Selection().HasObjects());
+    }
+    EXPECT_EQ(StoredDrawingRecord(*s.drawing), vectorBefore);
+
+    // A stream of art alone has nothing to paste here: no step.
+    s.editor.Goto(s.editor.Vector(), 0);
+    s.editor.DrawingTools().OnSelectTool();
+    s.Tool().SetEmptySelection();
+    ASSERT_TRUE(s.Selection().AddToSelection(*art));
+    const Bytes artOnly = s.Copy();
+    s.editor.Goto(s.editor.Page(), 0);
+    s.editor.DrawingTools().OnSelectTool();
+    const size_t steps = s.Undo().GetUndoCount();
+    EXPECT_FALSE(s.Paste(artOnly));
+    EXPECT_EQ(s.Undo().GetUndoCount(), steps);
+}
+
+TEST(SelectToolPasteWindow, APasteTellsThePenEditorsTheWidthOfWhatWasPasted)
+{
+    PasteSetup s;
+    struct PenPanel : GR_PenStyleObserverInterface {
+        std::vector<int> kinds;
+        void OnUpdatePenstyleEditor(const OB_PenStyleUpdateData& data) override { kinds.push_back(data.kind); }
+    } panel;
+    struct InForce {
+        CPenStyle pen;
+        CPenStyle* previous = GR_GlobalPenStyleObservable().m_penInForce;
+        InForce() { GR_GlobalPenStyleObservable().m_penInForce = &pen; }
+        ~InForce() { GR_GlobalPenStyleObservable().m_penInForce = previous; }
+    } inForce;
+    inForce.pen.SetMaxSize(30);
+    GR_Layer* layer =
+        AddStrokes(s.editor, {Stroke({ToModel(s.editor, QPoint(60, 60)), ToModel(s.editor, QPoint(140, 60))}, s.ink,
+                                     GR_LineStyle::ThickLine, 6.0f)});
+    s.Tool().SetEmptySelection();
+    ASSERT_TRUE(s.Selection().AddToSelection(*layer));
+    const Bytes bytes = s.Copy();
+    s.Tool().SetEmptySelection();
+    GR_GlobalPenStyleObservable().AddObserver(&panel);
+    const bool pasted = s.Paste(bytes);
+    GR_GlobalPenStyleObservable().RemoveObserver(&panel);
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(inForce.pen.GetMaxSize(), 6u);
+    ASSERT_GE(panel.kinds.size(), 2u);
+    EXPECT_EQ(panel.kinds[panel.kinds.size() - 2], int(OB_PenStyleUpdateData::SelectionPen));
+    EXPECT_EQ(panel.kinds.back(), int(OB_PenStyleUpdateData::PressureToggled));
 }
