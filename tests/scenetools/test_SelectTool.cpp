@@ -4,8 +4,6 @@
 // ghost test.
 #include "SceneToolsScene.h"
 
-#include "core/settings/RM_CoreResource.h"
-#include "gui/commands/GUT_CommandRouter.h"
 #include "scenetools/manager/SP_ScenePlanningToolManager.h"
 
 #include "scenetools/commands/DC_InteractiveSelectCommand.h"
@@ -16,9 +14,6 @@
 #include "scenetools/tools/SP_ToolContext.h"
 
 #include <gtest/gtest.h>
-
-#include <QDomDocument>
-#include <QFile>
 
 #include <functional>
 #include <memory>
@@ -168,25 +163,14 @@ TEST(SelectTool, IsToolOneAndTheOnlyToolThatTakesGhosts)
     EXPECT_FALSE(SP_PickableGhostSpline::IsSelectTool(&skew));
 }
 
-TEST(SelectTool, TheSceneToolActionsReachTheManagerWithTheirUpdateSlots)
+TEST_F(SelectToolKinds, TheApplicationsToolCommandsSelectToolsOneAndSix)
 {
-    QFile f(RM_CoreResource::RM_GetResourcePath(UT_String("actions.xml")).ToQString());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QDomDocument doc;
-    ASSERT_TRUE(doc.setContent(&f));
-    const QMetaObject& meta = SP_ScenePlanningToolManager::staticMetaObject;
-    std::set<std::string> seen;
-    const QDomNodeList list = doc.elementsByTagName("action");
-    for (int i = 0; i < list.size(); ++i) {
-        const QDomElement e = list.at(i).toElement();
-        if (e.attribute("target") != "ScenePlanningToolManager")
-            continue;
-        const QByteArray slot = QMetaObject::normalizedSignature(e.attribute("slot").toLatin1().constData());
-        EXPECT_GE(meta.indexOfSlot(slot.constData()), 0) << slot.constData();
-        const std::string update = GUT_NullTarget::GenerateUpdateSlotName("1" + slot.toStdString()).substr(1);
-        EXPECT_GE(meta.indexOfSlot(update.c_str()), 0) << update;
-        seen.insert(slot.toStdString());
-    }
-    EXPECT_TRUE(seen.count("OnSceneSelectTool()"));
-    EXPECT_TRUE(seen.count("OnSkewTool()"));
+    SP_ScenePlanningToolManager manager(s.project.get(), settings.get());
+    SP_ScenePlanningToolManagerInterface& shell = manager;
+    shell.OnSkewTool();
+    EXPECT_EQ(manager.GetCurrentToolID(), SP_ScenePlanningToolManager::kSkew);
+    EXPECT_NE(dynamic_cast<SP_CanvasSkewTool*>(manager.GetCurrentTool()), nullptr);
+    shell.OnSceneSelectTool();
+    EXPECT_EQ(manager.GetCurrentToolID(), SP_ScenePlanningToolManager::kSelect);
+    EXPECT_NE(dynamic_cast<SP_CanvasSelectTool*>(manager.GetCurrentTool()), nullptr);
 }

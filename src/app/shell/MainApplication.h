@@ -375,6 +375,14 @@ public slots:
     void OnGrabberTool();
     void OnUpdateGrabberTool(GUT_CmdUI* cmd);
     void OnCycleZoom();
+    // The scene's rotate tool.
+    void OnSceneRotateTool();
+    void OnUpdateSceneRotateTool(GUT_CmdUI* cmd);
+    // The scene's select and skew tools.
+    void OnSceneSelectTool();
+    void OnUpdateSceneSelectTool(GUT_CmdUI* cmd);
+    void OnSceneSkewTool();
+    void OnUpdateSceneSkewTool(GUT_CmdUI* cmd);
 
 
     // ---- editors and panels of the working document ----
