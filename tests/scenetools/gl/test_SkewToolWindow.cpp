@@ -347,3 +347,31 @@ TEST(SkewToolWindow, AReleaseInAnotherViewLeavesTheDragToTheCameraView)
     EXPECT_GT(std::abs(k.w.peg1->GetPegSkewingAngleValueAt(0) - skewBefore), 1.0) << "the drag's skew was kept";
     QTest::mouseRelease(k.Widget(), Qt::LeftButton, Qt::NoModifier, to);
 }
+
+TEST(SkewToolWindow, ThePivotMarkerDragsThePivotAsOneStep)
+{
+    SkewWindows k;
+    k.w.s.Select(k.w.peg1);
+    k.Show();
+    ASSERT_NE(k.tool->GetPivotCommand(), nullptr);
+    const VS_Vector pivot = k.tool->GetPivotCommand()->GetPivotWorld();
+    const QPoint at = k.Device(pivot);
+    const VS_Vector before = k.w.peg1->GetPegPivotPointValueAt(0, false);
+    VS_Vector after;
+    UndoRoundTrip trip(*k.w.s.project);
+    UndoRoundTripHooks hooks;
+    hooks.afterDo = [&] { after = k.w.peg1->GetPegPivotPointValueAt(0, false); };
+    trip.Run([&] {
+        k.Press(at);
+        EXPECT_EQ(k.tool->GetSelectedHandle(), SP_CanvasSkewTool::kPivotHandle);
+        EXPECT_TRUE(k.tool->InInteractiveMode());
+        EXPECT_EQ(k.tool->GetInteractiveCursor(k.Context(), UT_Point()), 3) << "the drag cursor";
+        k.Move(at + QPoint(15, 10));
+        k.Move(at + QPoint(30, 20));
+        k.Release(at + QPoint(30, 20));
+    }, hooks);
+    EXPECT_GT(after.x - before.x, 1.0f) << "right";
+    EXPECT_LT(after.y - before.y, -1.0f) << "down";
+    EXPECT_EQ(k.w.s.project->GetUndoRedoManager()->GetUndoLabel().ToQString().toStdString(), "Move Pivot Point");
+    EXPECT_FALSE(k.tool->InInteractiveMode());
+}
