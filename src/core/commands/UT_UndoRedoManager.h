@@ -72,6 +72,8 @@ public:
     bool Redo();
 
     UT_String GetUndoLabel() const;
+    // The command the next Undo runs, or null.
+    const UT_Command* GetUndoCommand() const { return m_undo.empty() ? nullptr : m_undo.back().first.get(); }
     UT_String GetRedoLabel() const;
     bool IsUndoListEmpty() const { return m_undo.empty(); }
     bool IsRedoListEmpty() const { return m_redo.empty(); }

@@ -42,6 +42,9 @@ TEST_F(ScaleCommandTest, OneHandleRecordsBothScalesThenTheRangeInOneStep)
     UndoRoundTripHooks hooks;
     hooks.afterDo = [&] {
         EXPECT_EQ(UndoLabel(), "Scale Peg");
+        const auto* mark = dynamic_cast<const UT_ComplexCommand*>(Undo()->GetUndoCommand());
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->GetCount(), 2u) << "an undo mark holding the two scale steps";
         EXPECT_EQ(peg->GetStartFrame(), 4);
         EXPECT_EQ(peg->GetPegDuration(), 14);
         EXPECT_EQ(KeyAt(peg->GetPegScaleEW(), 0), 2.5);
