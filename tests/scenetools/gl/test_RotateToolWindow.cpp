@@ -10,6 +10,7 @@
 
 #include "core/settings/RM_CursorManagerInterface.h"
 #include "gui/resource/RM_CursorManager.h"
+#include "canvas/VS_RenderContext.h"
 #include "motion/SP_Utils.h"
 #include "scenetools/commands/DC_InteractiveRotateCommand.h"
 #include "scenetools/picking/SP_PickableLevelObj.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QStyleHints>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -294,4 +296,177 @@ TEST_F(RotateToolWindow, CursorsOverAnArmEndAndOverAPivot)
     ASSERT_TRUE(tool->InInteractiveMode());
     EXPECT_EQ(CursorImage(), CursorFile("rotate_c.png"));
     Release(widget, arm);
+}
+
+namespace {
+
+// The pixels set in a mask, and whether any lies within r of (x, y).
+struct Mask {
+    Mask(int w, int h) : width(w), height(h), at(size_t(w * h), false) {}
+    void Set(int x, int y)
+    {
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            at[size_t(y * width + x)] = true;
+    }
+    bool Get(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && at[size_t(y * width + x)]; }
+    bool Near(int x, int y, int r) const
+    {
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx)
+                if (Get(x + dx, y + dy))
+                    return true;
+        return false;
+    }
+    // The share of this mask's pixels lying within r of the other's.
+    double CoveredBy(const Mask& other, int r, int* count = nullptr) const
+    {
+        int n = 0, near = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (Get(x, y)) {
+                    ++n;
+                    near += other.Near(x, y, r);
+                }
+        if (count)
+            *count = n;
+        return n ? double(near) / n : 0.0;
+    }
+    int width, height;
+    std::vector<bool> at;
+};
+
+} // namespace
+
+TEST_F(RotateToolWindow, TheGizmoOnScreenMatchesItsGeometryDrawnByQPainter)
+{
+    AS_PegLevelObj* peg = w->peg1;
+    SetKeys(peg->GetPegRotationAngle(), {{0, 40.0}, {9, 40.0}});
+    SetPathKeys(peg->GetPegPivotPoint(), {{0, C3DPoint(-1200, 0, 0)}, {9, C3DPoint(-1200, 0, 0)}});
+    AS_VectorGraphicLevelObj* third = w->s.Drawing("third", -900, -500, 0, CM_Rgba(230, 180, 30, 255), 300);
+    w->s.Parent(third, peg);
+    w->s.Bind();
+    w->settings->SetShowElementArms(true);
+    w->s.Select(peg);
+    const int frame = 2;
+    AS_GlobalCellIteratorObservable.SetCurrentFrame(frame);
+
+    // The view without the gizmo (the hand tool draws nothing), then with it.
+    w->manager->SelectTool(SP_ScenePlanningToolManager::kGrabber);
+    const QImage without = SceneWindows::Grab(w->camera);
+    w->manager->SelectTool(SP_ScenePlanningToolManager::kRotate);
+    tool = dynamic_cast<SP_CanvasRotateTool*>(w->manager->GetCurrentTool());
+    ASSERT_NE(tool, nullptr);
+    const QImage with = SceneWindows::Grab(w->camera);
+    ASSERT_EQ(with.size(), without.size());
+
+    // The geometry, from the level's placement alone.
+    CGraphicOps& ops = Ops();
+    VS_Matrix own, parent, world;
+    peg->GetTranslationRotationMatrix(own, frame);
+    SP_Utils::GetParentMatrix(parent, frame, peg);
+    world.MatrixMult(own, parent);
+    const VS_Vector pivotLocal(-1200, 0, 0);
+    const VS_Vector c = world.TransformVector(pivotLocal);
+    const VS_Vector origin = world.TransformVector(VS_Vector(0, 0, 0));
+    const double angle = 40.0;
+    auto device = [&](const VS_Vector& v) {
+        VS_Vector d;
+        ops.WorldToDevice(v, d);
+        return QPointF(d.x, d.y);
+    };
+    auto pixels = [&](const VS_Vector& at, int n) {
+        VS_Vector out;
+        VU_RendUtils::ScreenSizeToWorld(ops, at, n, 0, out);
+        out.z = 0;
+        return out.Magnitude();
+    };
+    // The arm reaches the origin unless that is nearer than 50 pixels.
+    const QPointF cd = device(c), od = device(origin);
+    ASSERT_GE(std::hypot(od.x() - cd.x(), od.y() - cd.y()), 50.0) << "the scene is meant to need no stretching";
+    const VS_Vector e = origin;
+    VS_Matrix back;
+    back.RotateZMatrix(float(-angle * kPi / 180));
+    const VS_Vector rest = c + back.TransformFloatingVector(e - c);
+
+    QImage reference(with.size(), QImage::Format_ARGB32);
+    reference.fill(Qt::transparent);
+    {
+        QPainter p(&reference);
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(cd, device(e));
+        p.drawLine(cd, device(rest));
+        // The arc at half the arm, from the rest arm to the arm.
+        const VS_Vector r1 = (rest - c) * 0.5f, r2 = (e - c) * 0.5f;
+        const double radius = std::hypot(r1.x, r1.y);
+        const double t0 = std::atan2(r1.y, r1.x), t1 = t0 - angle * kPi / 180;
+        QPolygonF arc;
+        for (int k = 0; k <= 20; ++k) {
+            const double t = t0 + (t1 - t0) * k / 20;
+            arc << device(VS_Vector(float(c.x + radius * std::cos(t)), float(c.y + radius * std::sin(t)), c.z));
+        }
+        p.drawPolyline(arc);
+        // The arrowhead on the middle of the arm.
+        const double l = pixels(e, 7);
+        const double r2n = std::hypot(r2.x, r2.y);
+        const VS_Vector q = e - r2;
+        const VS_Vector side(float(-r2.y / r2n * l), float(r2.x / r2n * l), 0);
+        const VS_Vector along(float(r2.x / r2n * l / 2), float(r2.y / r2n * l / 2), 0);
+        p.setBrush(Qt::black);
+        p.drawPolygon(QPolygonF() << device(q + side + along) << device(q + side - along) << device(q));
+        // The circle through the arm's end.
+        const double armLength = std::hypot(e.x - c.x, e.y - c.y);
+        QPolygonF circle;
+        for (int k = 0; k <= 128; ++k)
+            circle << device(VS_Vector(float(c.x + armLength * std::cos(2 * kPi * k / 128)),
+                                       float(c.y + armLength * std::sin(2 * kPi * k / 128)), c.z));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(circle);
+        // The anchor at the arm's rest end, the pivot, the square at the arm's end.
+        p.setBrush(Qt::black);
+        p.drawEllipse(device(c + back.TransformFloatingVector(origin - c)), 4, 4);
+        p.drawEllipse(cd, 7, 7);
+        p.drawRect(QRectF(device(e) - QPointF(5, 5), QSizeF(10, 10)));
+        // The children: arm, pivot at the child's depth, square; the depth axis.
+        float zMin = 0, zMax = 0;
+        for (AS_DopeSheetLevelObj* child : {static_cast<AS_DopeSheetLevelObj*>(w->red),
+                                            static_cast<AS_DopeSheetLevelObj*>(third)}) {
+            C3DPoint o;
+            ASSERT_TRUE(SP_Utils::GetObjectOffset(child, o));
+            zMin = std::min(zMin, o.z);
+            zMax = std::max(zMax, o.z);
+            const QPointF end = device(world.TransformVector(VS_Vector(o.x, o.y, o.z)));
+            const QPointF at = device(world.TransformVector(VS_Vector(pivotLocal.x, pivotLocal.y, o.z)));
+            p.drawLine(at, end);
+            p.drawEllipse(at, 7, 7);
+            p.drawRect(QRectF(end - QPointF(5, 5), QSizeF(10, 10)));
+        }
+        const QPointF a = device(world.TransformVector(VS_Vector(pivotLocal.x, pivotLocal.y, zMin)));
+        const QPointF b = device(world.TransformVector(VS_Vector(pivotLocal.x, pivotLocal.y, zMax)));
+        const int markers = int(std::hypot(a.x() - b.x(), a.y() - b.y()) * 0.25);
+        p.setBrush(Qt::NoBrush);
+        if (markers == 0)
+            p.drawLine(a, b);
+        for (int k = 0; k < markers; ++k)
+            p.drawEllipse(device(world.TransformVector(
+                              VS_Vector(pivotLocal.x, pivotLocal.y, zMin + k * (zMax - zMin) / markers))),
+                          8, 8);
+    }
+
+    Mask drawn(with.width(), with.height()), expected(with.width(), with.height());
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) {
+            const QRgb a = with.pixel(x, y), b = without.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            if (d > 30)
+                drawn.Set(x, y);
+            if (qAlpha(reference.pixel(x, y)) > 0)
+                expected.Set(x, y);
+        }
+    int drawnCount = 0, expectedCount = 0;
+    const double precision = drawn.CoveredBy(expected, 3, &drawnCount);
+    const double recall = expected.CoveredBy(drawn, 3, &expectedCount);
+    EXPECT_GT(drawnCount, 300) << "the gizmo shows";
+    EXPECT_GE(precision, 0.97) << "drawn pixels away from the geometry; drawn " << drawnCount;
+    EXPECT_GE(recall, 0.9) << "geometry the screen does not show; expected " << expectedCount;
 }
