@@ -145,6 +145,11 @@ public:
     // The rotate tool (4) chosen from a menu or tool bar; its item's update.
     virtual void OnRotateTool() {}
     virtual void OnUpdateRotateTool(GUT_CmdUI*) {}
+    // The select (1) and skew (6) tools, likewise.
+    virtual void OnSceneSelectTool() {}
+    virtual void OnUpdateSceneSelectTool(GUT_CmdUI*) {}
+    virtual void OnSkewTool() {}
+    virtual void OnUpdateSkewTool(GUT_CmdUI*) {}
 };
 
 // The document set-up's owning handles on the twins; the environments keep

@@ -378,6 +378,11 @@ public slots:
     // The scene's rotate tool.
     void OnSceneRotateTool();
     void OnUpdateSceneRotateTool(GUT_CmdUI* cmd);
+    // The scene's select and skew tools.
+    void OnSceneSelectTool();
+    void OnUpdateSceneSelectTool(GUT_CmdUI* cmd);
+    void OnSceneSkewTool();
+    void OnUpdateSceneSkewTool(GUT_CmdUI* cmd);
 
 
     // ---- editors and panels of the working document ----

@@ -165,8 +165,8 @@ public:
 public slots:
     // Tool commands: this manager becomes the current twin and selects the
     // tool; the update slots enable and check the menu items.
-    void OnSceneSelectTool();
-    void OnUpdateSceneSelectTool(GUT_CmdUI* cmd);
+    void OnSceneSelectTool() override;
+    void OnUpdateSceneSelectTool(GUT_CmdUI* cmd) override;
     void OnTransformTool();
     void OnUpdateTransformTool(GUT_CmdUI* cmd);
     void OnStaticTransformTool();
@@ -175,8 +175,8 @@ public slots:
     void OnUpdateRotateTool(GUT_CmdUI* cmd) override;
     void OnScaleTool();
     void OnUpdateScaleTool(GUT_CmdUI* cmd);
-    void OnSkewTool();
-    void OnUpdateSkewTool(GUT_CmdUI* cmd);
+    void OnSkewTool() override;
+    void OnUpdateSkewTool(GUT_CmdUI* cmd) override;
     void OnMotionTool();
     void OnUpdateMotionTool(GUT_CmdUI* cmd);
     void OnSceneZoomTool() override;
