@@ -6,9 +6,12 @@
 #include "document/colour/CM_ColorDefs.h"
 #include "document/colour/CM_ColorVersion.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 // A broken circle or walk must not hang a query: no walk is longer than the
@@ -66,10 +69,15 @@ int GR_Joint::GetJointDegree() const { return m_first.IsNull() ? 0 : m_first.Get
 
 GR_Contour::GR_Contour(const GR_StrokeAccess& first) : m_first(first), m_serial(GR_NextSerial())
 {
-    for (const GR_StrokeAccess& a : GetWalk()) {
+    if (m_first.IsNull())
+        return;
+    GR_StrokeAccess a = m_first;
+    std::size_t steps = 0;
+    do {
         Add(a.GetStroke()->GetBox());
         m_innerBox.Add(a.GetStroke()->GetInnerBox());
-    }
+        a = a.GetNextInContour();
+    } while (!a.IsNull() && a != m_first && ++steps < kWalkGuard);
 }
 
 std::vector<GR_StrokeAccess> GR_Contour::GetWalk() const
@@ -348,24 +356,41 @@ void GR_Layer::ResetTopology() const
 
 void GR_Layer::BuildContoursAndComponents() const
 {
-    GR_VectorStroke::StrokeSet left;
+    // Components start from the unwalked stroke of lowest serial; the strokes
+    // are stamped rather than kept in a set (a build walks every stroke of
+    // the layer, and a set of ten thousand costs more than the walk).
+    static std::atomic<uint64_t> s_stamps{0};
+    const uint64_t inLayer = s_stamps.fetch_add(2) + 2;
+    const uint64_t walked = inLayer + 1;
+    std::vector<GR_VectorStroke*> order;
+    order.reserve(m_strokes.size());
     for (GR_VectorStroke* s : const_cast<StrokeList&>(m_strokes)) {
-        left.insert(s);
+        order.push_back(s);
+        s->SetWalkStamp(inLayer);
         m_box.Add(s->GetBox());
     }
-    while (!left.empty()) {
+    std::sort(order.begin(), order.end(), GR_VectorStroke::SerialLess());
+    std::size_t next = 0;
+    for (;;) {
+        while (next < order.size() && order[next]->GetWalkStamp() != inLayer)
+            ++next;
+        if (next == order.size())
+            break;
         auto* component = new GR_Component();
         m_ownedComponents.push_back(component);
         m_components.push_back(component);
         std::set<GR_StrokeAccess, GR_StrokeAccess::SerialLess> todo;
-        todo.insert(GR_StrokeAccess(*left.begin(), GR_StrokeAccess::Head));
+        todo.insert(GR_StrokeAccess(order[next], GR_StrokeAccess::Head));
         while (!todo.empty()) {
             const GR_StrokeAccess x0 = *todo.begin();
             GR_StrokeAccess x = x0;
             std::size_t steps = 0;
             do {
-                if (left.erase(x.GetStroke()))
+                GR_VectorStroke* stroke = x.GetStroke();
+                if (stroke->GetWalkStamp() == inLayer) {
+                    stroke->SetWalkStamp(walked);
                     todo.insert(x.GetOpposite());
+                }
                 todo.erase(x);
                 x = x.GetNextInContour();
             } while (!x.IsNull() && x != x0 && ++steps < kWalkGuard);
@@ -384,14 +409,18 @@ void GR_Layer::BuildTopology() const
     struct PointLess {
         bool operator()(const GR_Point2d& a, const GR_Point2d& b) const { return GR_Point2d::PointLessXY(a, b); }
     };
-    std::multimap<GR_Point2d, TopologyEvent, PointLess> events;
+    // A sweep over the events in point order; events at one point keep the
+    // order they were made in.
+    std::vector<std::pair<GR_Point2d, TopologyEvent>> events;
     for (GR_Component* comp : m_components) {
-        events.emplace(comp->GetInnerBox().GetMax(), TopologyEvent{nullptr, comp});
+        events.emplace_back(comp->GetInnerBox().GetMax(), TopologyEvent{nullptr, comp});
         for (GR_Contour* c : comp->GetContours()) {
-            events.emplace(c->GetMin(), TopologyEvent{c, comp});
-            events.emplace(c->GetMax(), TopologyEvent{c, comp});
+            events.emplace_back(c->GetMin(), TopologyEvent{c, comp});
+            events.emplace_back(c->GetMax(), TopologyEvent{c, comp});
         }
     }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& a, const auto& b) { return PointLess()(a.first, b.first); });
     std::set<TopologyEvent, TopologyEventLess> active;
     for (const auto& [point, ev] : events) {
         if (ev.contour) {

@@ -199,6 +199,12 @@ public:
     const GR_StrokeAccess& GetRightTurnLink(int extremity) const { return m_rightTurn[extremity ? 1 : 0]; }
     void SetRightTurnLink(int extremity, const GR_StrokeAccess& a) { m_rightTurn[extremity ? 1 : 0] = a; }
 
+    // Scratch stamp of a layer's topology build (never stored or copied): a
+    // build stamps its own strokes with a fresh value and the ones it has
+    // walked with the value after it, instead of keeping them in sets.
+    uint64_t GetWalkStamp() const { return m_walkStamp; }
+    void SetWalkStamp(uint64_t stamp) const { m_walkStamp = stamp; }
+
     // The stroke record; Load returns a new stroke made for the layer, not inserted.
     void Store(CPersistentStore& store) const;
     static GR_VectorStroke* Load(CPersistentStore& store, GR_Layer* layer);
@@ -214,6 +220,7 @@ private:
     GR_StrokeData m_attributes;
     GR_SharedPath* m_shared = nullptr;
     uint64_t m_serial;
+    mutable uint64_t m_walkStamp = 0;
 };
 
 struct GR_SharedPath {

@@ -156,6 +156,12 @@ public:
         bool operator<(const ColorElement& o) const;
     };
     using StrokeAccessLess = GR_StrokeAccess::SerialLess;
+    struct StrokeAccessHash {
+        std::size_t operator()(const GR_StrokeAccess& a) const
+        {
+            return std::hash<const void*>()(a.GetStroke()) ^ std::size_t(a.GetExtremity());
+        }
+    };
     struct LayerLess {
         bool operator()(const GR_Layer* a, const GR_Layer* b) const { return a->GetSerial() < b->GetSerial(); }
     };
@@ -286,7 +292,7 @@ private:
     OperationMap m_pending;
     LayerSet m_touched;
     std::set<ColorElement> m_tally;
-    std::map<GR_StrokeAccess, GR_Contour*, StrokeAccessLess> m_contourIndex;
+    std::unordered_map<GR_StrokeAccess, GR_Contour*, StrokeAccessHash> m_contourIndex;
     // First-seen rank of each colour object met by the tally; the reference
     // keeps the object alive so its entry can never be reused.
     std::unordered_map<const GR_Color*, std::pair<uint64_t, UT_SharedPtr<GR_Color>>> m_colorRanks;

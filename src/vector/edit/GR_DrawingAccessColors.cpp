@@ -131,6 +131,7 @@ void GR_DrawingAccess::TopologicalResolveColors(GR_Layer* layer)
         return;
     ClearColorTally();
     m_contourIndex.clear();
+    m_contourIndex.reserve(2 * std::size_t(layer->GetStrokeCount()));
     for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it)
         for (const GR_StrokeAccess& a : (*it)->GetWalk()) {
             a.Unmark();
