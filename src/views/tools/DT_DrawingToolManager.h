@@ -161,6 +161,15 @@ public:
     void CycleThroughToolGroupAndSelect(DT_ToolGroup& group);
 
     // ---- selection ----
+    // The delete tool's DeleteSelection under the label, on a drawing that
+    // is not locked.
+    void DeleteSelection(const UT_String& label);
+    // Whether the clipboard holds the selection tool's format or the
+    // studio's own vector format.
+    bool IsClipboardDataAvailable() const;
+    // The clipboard formats the manager reads besides the tools' own.
+    static UT_String StudioVectorFormat();
+    static UT_String TextFormat();
     CDrawTool* GetToolForFeature(CDrawTool::Feature feature) const;
     CDrawTool* GetCurrentSelectionTool() const { return GetToolForFeature(CDrawTool::kOwnsSelection); }
     DT_Selection& GetSelection() const { return *m_selection; }
@@ -374,6 +383,25 @@ public slots:
     void OnCreateBubble();
     void OnUpdateCreateBubble(GUT_CmdUI* cmd);
 
+    // The Edit menu (DT_DrawingToolManagerEdit.cpp): the selection tool
+    // (the tool for feature 8) writes its selection into a stream that goes
+    // to the system clipboard and reads one back; the text tool goes through
+    // the text access.
+    void cut() override;
+    void updateCut(GUT_CmdUI* cmd) override;
+    void copy() override;
+    void updateCopy(GUT_CmdUI* cmd) override;
+    void paste() override;
+    void updatePaste(GUT_CmdUI* cmd) override;
+    void OnClear() override;
+    void OnUpdateClear(GUT_CmdUI* cmd) override;
+    void selectAll() override;
+    void updateSelectAll(GUT_CmdUI* cmd) override;
+    void deselect() override;
+    void updateDeselect(GUT_CmdUI* cmd) override;
+    void OnCommandSmoothSelection();
+    void OnUpdateCommandSmoothSelection(GUT_CmdUI* cmd);
+
     // The Drawing menu's commands on the selection (DT_DrawingToolManagerCommands.cpp):
     // flips and quarter turns about the selection's centre, stacking order,
     // merging layers, grouping; each one undo step.
@@ -435,6 +463,12 @@ private:
     // The current context when it is a vector context, else null.
     DT_VectorToolContext* currentVectorContext() const;
     bool selectionTransformable();
+    // Copies the selection tool's selection to the clipboard; false when
+    // there was nothing to copy or the clipboard refused it.
+    bool copySelection();
+    // Reads the clipboard's entry of the format into the selection tool;
+    // version 0 keeps the store's default file version.
+    bool pasteFormat(CDrawTool& tool, const UT_String& format, int version);
     // Applies the base matrix about the selection's centre as one step.
     void transformSelection(const GR_Matrix2x3& base, const UT_String& label);
     void setSpacing(int spacing);
