@@ -14,7 +14,15 @@
 #include "core/commands/UT_UndoRedoManager.h"
 #include "drawtools/text/DT_TextAccess.h"
 #include "edittools/selection/DT_Selection.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/project/CDopeSheetObj.h"
+#include "edittools/pages/DT_PageElementCommands.h"
 
+#include <QCoreApplication>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -66,6 +74,29 @@ bool insideView(CGraphicOps& ops, const GR_Point2d& p, const UT_Rect& view)
     if (!isFinite(d))
         return false;
     return d.x >= view.topLeft.x && d.x < view.bottomRight.x && d.y >= view.topLeft.y && d.y < view.bottomRight.y;
+}
+
+// The stream stores each stroke's side colours on their own; the strokes
+// that shared one colour object when copied (a zone's boundary, zones of one
+// fill) share one again, since fills are told apart by object.
+void shareEqualColours(DT_SelectToolClipboard::ContainerMap& strokes)
+{
+    std::vector<UT_SharedPtr<GR_Color>> seen;
+    for (auto& [position, container] : strokes)
+        for (GR_StrokeData* d : container.strokes)
+            for (int side : {0, 1}) {
+                const UT_SharedPtr<GR_Color> c = d->GetColor(side);
+                if (!c)
+                    continue;
+                const auto same = std::find_if(seen.begin(), seen.end(), [&](const UT_SharedPtr<GR_Color>& s) {
+                    return s->GetColorID() == c->GetColorID() &&
+                           s->IsMatrixInitialized() == c->IsMatrixInitialized() && s->GetMatrix() == c->GetMatrix();
+                });
+                if (same == seen.end())
+                    seen.push_back(c);
+                else if (same->get() != c.get())
+                    d->SetColor(*same, side);
+            }
 }
 
 void freeColors(DT_SelectToolClipboard::ColorMap& map)
@@ -308,6 +339,7 @@ void DT_SelectToolClipboard::ReadDrawingSelectionFromStore(ContainerMap& strokes
         FreeStrokes(read);
         throw;
     }
+    shareEqualColours(read);
     for (auto& [position, container] : read) {
         DT_DrawingSelection::StrokeDataContainer& slot = strokes[position];
         slot.strokes.insert(slot.strokes.end(), container.strokes.begin(), container.strokes.end());
@@ -585,15 +617,69 @@ std::vector<UT_NodePosition> DT_SelectToolClipboard::ReinsertSelectionFromStore(
     return kept;
 }
 
+// ---------------------------------------------------------------- text and page elements
+
+void DT_SelectToolClipboard::ReinsertTextFromStore(DT_VectorToolContext& context, const TextVector& texts,
+                                                   DT_DrawingSelection* selection, const GR_Vector2d& offset,
+                                                   bool existed)
+{
+    DT_TextAccess* access = texts.empty() ? nullptr : context.GetCurrentTextAccess();
+    if (!access)
+        return;
+    for (const GR_TextLayer* layer : texts) {
+        GR_TextNode* node =
+            access->CreateNewTextObject(GR_Point2d(0.0, 0.0), GR_Point2d(0.0, 0.0), existed, layer, offset);
+        if (selection && node && node->GetTextLayer())
+            selection->AddToSelection(*node->GetTextLayer());
+    }
+}
+
+bool DT_SelectToolClipboard::ReinsertPageElementFromStore(DT_VectorToolContext& context,
+                                                          DT_DrawingSelection::PageElementContainer& elements,
+                                                          DT_DrawingSelection* selection, const GR_Vector2d& offset)
+{
+    AS_DopeSheetDrawingObj* cell = context.GetDopeSheetDrawingObj();
+    auto* page = cell ? dynamic_cast<GR_PageObj*>(cell->GetDrawingObj()) : nullptr;
+    DT_DrawingToolManager* manager = context.GetManager();
+    if (elements.empty() || !page || !manager)
+        return false;
+    const GR_Matrix2x3 move = GR_Matrix2x3::CreateTranslate(offset);
+    DT_PageElementCommand::ElementList list;
+    for (const auto& [z, element] : elements.byZOrder()) {
+        element->AddTransformation(move, true);
+        list.push_back(element);
+    }
+    // From here the page owns the elements.
+    elements.clear();
+    const AS_CellIterator& it = AS_GlobalCellIteratorObservable;
+    const AS_DopeSheetId scene = it.GetDopeSheet() ? it.GetDopeSheet()->GetDopeSheetId() : AS_DopeSheetId(-1);
+    DT_InsertPageElementCommand command(scene, list, page, *manager);
+    if (UT_UndoRedoManager* undo = context.GetUndoManager())
+        undo->ExecuteCommand(&command, UT_String(QCoreApplication::translate("DT_SelectTool", "Paste")));
+    else
+        delete command.Execute();
+    if (selection)
+        for (GR_PageElementObj* element : list)
+            selection->AddToSelection(element);
+    return true;
+}
+
 // ---------------------------------------------------------------- paste
 
 bool DT_SelectToolClipboard::PasteIntoContext(DT_VectorToolContext& context, CPersistentStore& store,
-                                              const UT_Rect& view)
+                                              const UT_Rect& view, const std::function<void()>& beforeClose)
 {
     PasteContent content;
     if (!ReadStream(store, content))
         return false;
-    if (content.strokes.empty() && content.texts.empty())
+    // Strokes and text need a drawing: on a page level only a current page
+    // element has one. Page elements go only onto a page.
+    const AS_CellIterator& it = AS_GlobalCellIteratorObservable;
+    const bool pageLevel = dynamic_cast<AS_PageLevelObj*>(it.GetCurrentLevelPtr()) != nullptr;
+    auto* currentElement = dynamic_cast<GR_PageElementObj*>(it.GetCurrentPageElement());
+    const bool art = !(pageLevel && !currentElement);
+    const bool hasArt = art && !(content.strokes.empty() && content.texts.empty());
+    if (!hasArt && !(pageLevel && !content.elements.empty()))
         return false;
     UT_UndoRedoManager* undo = context.GetUndoManager();
     if (undo)
@@ -614,21 +700,28 @@ bool DT_SelectToolClipboard::PasteIntoContext(DT_VectorToolContext& context, CPe
     if (existed)
         context.BeginUndo(UT_String("P&aste"));
 
-    GR_Vector2d offset(0.0, 0.0);
-    if (CGraphicOps* ops = context.GetGrOps())
-        offset = OffsetForPastedObjects(context, *ops, view, content.strokes, content.texts);
-    DT_DrawingSelection* zone = selection ? &selection->GetPaintedZoneSelection() : nullptr;
-    ReinsertSelectionFromStore(content.strokes, content.types, offset, context.GetCurrentDrawingAccess(), zone);
-    if (DT_TextAccess* text = context.GetCurrentTextAccess()) {
-        for (const GR_TextLayer* layer : content.texts) {
-            GR_TextNode* node =
-                text->CreateNewTextObject(GR_Point2d(0.0, 0.0), GR_Point2d(0.0, 0.0), existed, layer, offset);
-            if (zone && node && node->GetTextLayer())
-                zone->AddToSelection(*node->GetTextLayer());
-        }
+    CGraphicOps* ops = context.GetGrOps();
+    UT_Rect area = view;
+    // Art pasted into a page element stays within that element.
+    if (art && content.elements.empty() && currentElement && ops) {
+        const GR_Box2d box = currentElement->GetDeviceBBox(*ops);
+        if (!box.IsEmpty())
+            area = UT_Rect(int(std::floor(box.GetMin().x)), int(std::floor(box.GetMin().y)),
+                           int(std::ceil(box.GetMax().x)), int(std::ceil(box.GetMax().y)));
     }
+    GR_Vector2d offset(0.0, 0.0);
+    if (ops)
+        offset = OffsetForPastedObjects(context, *ops, area, content.strokes, content.texts);
+    DT_DrawingSelection* zone = selection ? &selection->GetPaintedZoneSelection() : nullptr;
+    if (art) {
+        ReinsertSelectionFromStore(content.strokes, content.types, offset, context.GetCurrentDrawingAccess(), zone);
+        ReinsertTextFromStore(context, content.texts, zone, offset, existed);
+    }
+    ReinsertPageElementFromStore(context, content.elements, zone, offset);
     if (selection)
         selection->Backup(context);
+    if (beforeClose)
+        beforeClose();
     if (existed)
         context.EndUndo();
     if (undo)

@@ -19,6 +19,7 @@
 #include "vector/geometry/GR_Geometry.h"
 #include "vector/graphics/GR_Color.h"
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -139,14 +140,31 @@ public:
     static std::vector<UT_NodePosition> ReinsertSelectionFromStore(ContainerMap& strokes, const TypeMap& types,
                                                                    const GR_Vector2d& offset, GR_DrawingAccess& access,
                                                                    DT_DrawingSelection* selection);
-    // The paste of strokes and text into the context's current drawing (the
-    // drawing is created when missing), placed by the cascade within view:
-    // the whole stream is read first, so a damaged one raises DB_Exception
-    // with drawing, palettes and undo history untouched. False for another
-    // tool's stream or an empty one (no undo step). One undo step "P&aste",
-    // or "Create Drawing" when the paste created the drawing. What was pasted
-    // becomes the selection.
-    static bool PasteIntoContext(DT_VectorToolContext& context, CPersistentStore& store, const UT_Rect& view);
+    // Each stored text layer re-created through the context's text access,
+    // moved by offset; existed tells whether the drawing was there before
+    // the paste. Each new text layer is added to selection when one is given.
+    static void ReinsertTextFromStore(DT_VectorToolContext& context, const TextVector& texts,
+                                      DT_DrawingSelection* selection, const GR_Vector2d& offset, bool existed);
+    // Only when the context's exposed drawing is a page: the elements, moved
+    // by offset in z-order, go onto it through one insert command ("Paste")
+    // and into selection. The page owns them then (the container is
+    // emptied); otherwise they stay with the container. True when inserted.
+    static bool ReinsertPageElementFromStore(DT_VectorToolContext& context,
+                                             DT_DrawingSelection::PageElementContainer& elements,
+                                             DT_DrawingSelection* selection, const GR_Vector2d& offset);
+    // The paste into the context's current drawing (the drawing is created
+    // when missing), placed by the cascade within view (device pixels): the
+    // whole stream is read first, so a damaged one raises DB_Exception with
+    // drawing, palettes and undo history untouched. False for another
+    // tool's stream or an empty one (no undo step). On a page level without
+    // a current page element only page elements paste; strokes and text
+    // pasted while an element is current (and no element is pasted) stay
+    // in that element's area instead of the view. One undo step "P&aste",
+    // or "Create Drawing" when the paste created the drawing. What was
+    // pasted becomes the selection; beforeClose runs just before the step
+    // closes (the select tool refreshes its editors there).
+    static bool PasteIntoContext(DT_VectorToolContext& context, CPersistentStore& store, const UT_Rect& view,
+                                 const std::function<void()>& beforeClose = {});
 
     // Frees every stroke data of the map and empties it.
     static void FreeStrokes(ContainerMap& strokes);

@@ -1,6 +1,8 @@
 #include "edittools/select/DT_SelectTool.h"
 
+#include "app/editors/VZS_EditorInterfaces.h"
 #include "core/commands/UT_UndoRedoManager.h"
+#include "core/platform/PL_DeviceContext.h"
 #include "core/geometry/VS_Matrix.h"
 #include "core/store/CPersistentStore.h"
 #include "core/store/DB_MemFile.h"
@@ -9,6 +11,7 @@
 #include "document/project/CDopeSheetObj.h"
 #include "drawtools/text/DT_SwapTextLayerCommand.h"
 #include "drawtools/text/DT_TextAccess.h"
+#include "edittools/clipboard/DT_SelectToolClipboard.h"
 #include "edittools/operations/DT_SelectionUtil.h"
 #include "edittools/pages/DT_PageElementCommands.h"
 #include "edittools/perspective/DT_LatticeTool.h"
@@ -33,6 +36,7 @@
 #include "views/util/DT_Util.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -237,6 +241,70 @@ bool DT_SelectTool::SelectAll()
     selectionEmptiedOrChanged();
     invalidate();
     return true;
+}
+
+// ---------------------------------------------------------------- clipboard
+
+void DT_SelectTool::SerializeToStore(CPersistentStore& store)
+{
+    using Clip = DT_SelectToolClipboard;
+    DT_VectorToolContext* vector = vectorContext();
+    CPersistentObjBase* object = m_context ? m_context->GetDrawingObj() : nullptr;
+    auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(object);
+    if (!vector || (!drawing && !dynamic_cast<GR_PageObj*>(object)))
+        return;
+    const UT_Id pasteId;
+    // A copy restarts the cascade: its own drawing starts at zero offsets.
+    const AS_DrawingKey source = m_context->GetCurrentDrawingId();
+    vector->ClearPasteOffsetMap();
+    vector->SetPasteID(pasteId);
+    vector->SetPasteOffsetMap(source, {GR_Vector2d(0.0, 0.0), GR_Vector2d(0.0, 0.0)});
+
+    Clip::ColorMap colours;
+    Clip::BuilSelectionColorMap(&m_selection, colours, store.GetPalettes(), store.GetDopeSheetId());
+    CGraphicOps* ops = GetCurrentGrOps();
+    Clip::TextVector texts(m_selection.GetTextLayers().begin(), m_selection.GetTextLayers().end());
+    for (const GR_TextLayer* text : texts)
+        if (text)
+            Clip::BuilSelectionColorMap(const_cast<GR_TextLayer*>(text)->getDrawing(ops), colours,
+                                        store.GetPalettes(), store.GetDopeSheetId());
+    texts.erase(std::remove(texts.begin(), texts.end(), nullptr), texts.end());
+    Clip::ContainerMap strokes;
+    Clip::TypeMap types;
+    if (drawing && m_selection.HasObjects()) {
+        m_manipulator.GetOriginalStrokes(m_selection, strokes);
+        Clip::CollectLayerTypes(*drawing, strokes, types);
+    }
+    // The colour records' colours are the palettes' own: only the map goes.
+    try {
+        Clip::WriteStream(store, pasteId, source, colours, strokes, types, texts, m_selection.GetPageElements());
+    } catch (...) {
+        Clip::FreeStrokes(strokes);
+        throw;
+    }
+    Clip::FreeStrokes(strokes);
+}
+
+bool DT_SelectTool::AddFromStore(CPersistentStore& store)
+{
+    DT_VectorToolContext* vector = vectorContext();
+    if (!vector)
+        return false;
+    // The canvas window's client area in device pixels.
+    UT_Rect view;
+    DT_DrawingToolManager* manager = m_context->GetManager();
+    CCanvasViewInterface* canvasView = manager ? manager->GetDrawingView() : nullptr;
+    if (QWidget* widget = canvasView ? canvasView->GetWindowWidget() : nullptr)
+        PL_Window(widget).GetClientRect(view);
+    else if (CGraphicOps* ops = GetCurrentGrOps())
+        view = ops->GetWindowCoord();
+    const bool pasted =
+        DT_SelectToolClipboard::PasteIntoContext(*vector, store, view, [this] { UpdatePenEditor(); });
+    if (pasted) {
+        selectionEmptiedOrChanged();
+        invalidate();
+    }
+    return pasted;
 }
 
 // ---------------------------------------------------------------- pointer

@@ -49,6 +49,16 @@ public:
     // 3 ends), so that an edit is one undo step.
     void SetPenStyle(const CPenStyle& pen, const OB_PenStyleUpdateData& data) const override;
     bool LockedDrawingAware() const override { return true; }
+    // Copy: the selection as the clipboard stream (nothing unless the
+    // current drawing is a vector drawing or a page); the copy starts a new
+    // paste cascade from the current drawing.
+    void SerializeToStore(CPersistentStore& store) override;
+    // Paste: the stream's strokes, text and page elements into the current
+    // drawing (created when missing), cascaded and kept in the view, as one
+    // undo step; they become the selection. False for another tool's stream
+    // or one with nothing to paste here; a damaged stream raises
+    // DB_Exception and changes nothing.
+    bool AddFromStore(CPersistentStore& store) override;
     // The pivot offset (two 32-bit floats); the result is false.
     bool StoreSelection(CPersistentStore& store) override;
     bool RestoreSelection(CPersistentStore& store) override;
