@@ -37,7 +37,11 @@ DT_Picking::~DT_Picking()
     Flush();
 }
 
-bool DT_Picking::Begin(DT_ToolContext& context)
+bool DT_Picking::Begin(DT_ToolContext& context) { return begin(context, nullptr); }
+
+bool DT_Picking::Begin(DT_ToolContext& context, const UT_Rect& region) { return begin(context, &region); }
+
+bool DT_Picking::begin(DT_ToolContext& context, const UT_Rect* region)
 {
     VS_Canvas* canvas = context.GetPickingCanvas();
     if (!canvas || !context.GetGrOps())
@@ -45,7 +49,9 @@ bool DT_Picking::Begin(DT_ToolContext& context)
     m_ops = *context.GetGrOps();
     if (!m_picking)
         m_picking = std::make_unique<GR_PickingCanvas>();
-    if (!m_picking->BeginDrawForPicking(canvas, m_ops))
+    const bool began = region ? m_picking->BeginDrawForPicking(canvas, m_ops, *region)
+                              : m_picking->BeginDrawForPicking(canvas, m_ops);
+    if (!began)
         return false;
     m_canvas = canvas;
     m_ops.m_pickMode = m_mode;

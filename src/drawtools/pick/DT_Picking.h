@@ -27,6 +27,9 @@ public:
 
     // False when the context has no picking canvas or it refuses to draw.
     bool Begin(DT_ToolContext& context);
+    // The same for a pass that only PickAt within region (device pixels,
+    // edges included) will read: shapes that cannot reach it are skipped.
+    bool Begin(DT_ToolContext& context, const UT_Rect& region);
     void Draw(DT_ToolContext& context) const;
     // Draws one more object (a tool's overlay) into the same picking pass.
     void Draw(CCanvasObj& object) const;
@@ -41,6 +44,8 @@ public:
     bool HasPickingCanvas() const { return m_picking != nullptr; }
 
 private:
+    bool begin(DT_ToolContext& context, const UT_Rect* region);
+
     std::unique_ptr<GR_PickingCanvas> m_picking;
     CGraphicOps m_ops;
     CGraphicOps::PickMode m_mode;

@@ -371,7 +371,9 @@ void DT_SelectionManipulator::TransformPageElements(DT_ToolContext& context, con
 GR_ManipulableObj* DT_SelectionManipulator::GetFrontMostObject(const UT_Point& point, DT_ToolContext& context,
                                                                CCanvasObj& overlay)
 {
-    if (!m_picking.Begin(context))
+    // One pick reads the pixels within the pick radius: only they are drawn.
+    const int r = DT_Picking::kPickRadius;
+    if (!m_picking.Begin(context, UT_Rect(point.x - r, point.y - r, point.x + r, point.y + r)))
         return nullptr;
     m_picking.Draw(context);
     m_picking.Draw(overlay);

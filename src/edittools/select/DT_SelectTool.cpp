@@ -1,4 +1,5 @@
 #include "edittools/select/DT_SelectTool.h"
+#include "edittools/select/DT_UndoMarkScope.h"
 
 #include "app/editors/VZS_EditorInterfaces.h"
 #include "core/commands/UT_UndoRedoManager.h"
@@ -7,6 +8,7 @@
 #include "core/store/CPersistentStore.h"
 #include "core/store/DB_MemFile.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "document/drawings/AS_DrawingLevelKinds.h"
 #include "document/project/CDopeSheetObj.h"
 #include "drawtools/text/DT_SwapTextLayerCommand.h"
@@ -49,26 +51,7 @@ using M = DT_SelectableObjectManipulator;
 
 UT_String Tr(const char* text) { return UT_String(QCoreApplication::translate("DT_SelectTool", text)); }
 
-// An undo mark closed however the scope ends.
-class MarkScope {
-public:
-    MarkScope(UT_UndoRedoManager* undo, UT_String label) : m_undo(undo), m_label(std::move(label))
-    {
-        if (m_undo)
-            m_undo->OpenUndoMark();
-    }
-    ~MarkScope()
-    {
-        if (m_undo)
-            m_undo->CloseUndoMark(m_label);
-    }
-    MarkScope(const MarkScope&) = delete;
-    MarkScope& operator=(const MarkScope&) = delete;
-
-private:
-    UT_UndoRedoManager* m_undo;
-    UT_String m_label;
-};
+using MarkScope = DT_UndoMarkScope;
 
 // Stroke data with the path and the model's colours and line style.
 GR_StrokeData* StrokeFrom(const GR_BezierPath2d& path, const GR_StrokeData& model)
@@ -347,7 +330,16 @@ void DT_SelectTool::OnLButtonDown(PL_Keyboard::Flags flags, const UT_Point& poin
             const bool keepElement = (m_selection.HasObjects() || m_selection.HasText()) && flags.IsShiftPressed();
             if (!keepElement)
                 manager->PickCurrentPageElement(point, true, true);
-            object = pickFrontMost(point);
+            // The pick sees the current page element whole, as an element.
+            const bool pageMode = m_context->IsPageMode();
+            m_context->SetPageMode(true);
+            try {
+                object = pickFrontMost(point);
+            } catch (...) {
+                m_context->SetPageMode(pageMode);
+                throw;
+            }
+            m_context->SetPageMode(pageMode);
         } else {
             object = pickFrontMost(point);
         }
@@ -402,7 +394,9 @@ void DT_SelectTool::startDrag(const UT_Point& point)
     CCanvas* canvas = GetCanvas();
     GR_SnapData& snap = m_manipulator.GetSnapData();
     snap.Clear();
-    auto* page = dynamic_cast<GR_PageObj*>(m_context->GetDrawingObj());
+    // The page of the exposure, even while one of its elements is current.
+    AS_DopeSheetDrawingObj* cell = m_context->GetDopeSheetDrawingObj();
+    auto* page = cell ? dynamic_cast<GR_PageObj*>(cell->GetDrawingObj()) : nullptr;
     if (page && m_selection.HasPageElements())
         page->GetSnapData(snap);
     if (ops) {
@@ -837,96 +831,6 @@ void DT_SelectTool::SmoothSelection()
     backupSelection();
     selectionEmptiedOrChanged();
     invalidate();
-}
-
-// ---------------------------------------------------------------- editors
-
-void DT_SelectTool::SetPenStyle(const CPenStyle& pen, const OB_PenStyleUpdateData& data) const
-{
-    const int kind = data.kind;
-    const bool colour = kind == OB_PenStyleUpdateData::PenColourChanged || kind == 3;
-    const bool thickness = kind == OB_PenStyleUpdateData::PenChosen || kind == 3;
-    DT_VectorToolContext* vector = vectorContext();
-    if (!vector || m_context->IsLocked())
-        return;
-    const int status = data.value1;
-    const bool applies = (colour || thickness) && !m_selection.IsEmpty() && !m_selection.HasPageElements();
-    // The end of a continuous edit closes its step whatever this change does.
-    const bool ends = status == 0 || status >= 3;
-    if (!applies) {
-        if (ends)
-            vector->EndUndo();
-        return;
-    }
-    const UT_String label = kind == OB_PenStyleUpdateData::PenColourChanged ? Tr("Set Colour") : Tr("Set Pen Style");
-    if (status == 0 || status == 1)
-        vector->BeginUndo(label);
-    const GR_LineStyle wanted = pen.GetLineStyle();
-    const float width = float(pen.GetMaxSize());
-    DT_DrawingSelection copy(m_selection);
-    GR_DrawingAccess& access = vector->GetCurrentDrawingAccess();
-    try {
-        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-        for (const auto& [layer, entry] : copy.GetLayers())
-            for (GR_VectorStroke* stroke : entry.second) {
-                GR_LineStyle style = stroke->GetLineStyle();
-                if (style.GetLineType() != GR_LineStyle::ThinLine && style.GetLineType() != GR_LineStyle::ThickLine)
-                    continue;
-                if (colour)
-                    style.SetColorID(wanted.GetColorID());
-                if (thickness) {
-                    style.SetThickness(width);
-                    style.SetLineType(width != 0.0f ? GR_LineStyle::ThickLine : GR_LineStyle::ThinLine);
-                }
-                access.SetLineStyle(stroke, style);
-            }
-        access.EndOperations(true);
-    } catch (...) {
-        if (ends)
-            vector->EndUndo();
-        throw;
-    }
-    if (ends)
-        vector->EndUndo();
-}
-
-void DT_SelectTool::UpdatePenEditor() const
-{
-    GR_PenStyleObservable& pens = GR_GlobalPenStyleObservable();
-    DT_DrawingToolManager* manager = m_context ? m_context->GetManager() : nullptr;
-    GR_PenStyleObserverInterface* sender = manager;
-    unsigned width = 0;
-    // Page elements carry no line width of their own here.
-    const bool known = !m_selection.HasPageElements() && m_selection.GetLineWidth(width);
-    OB_PenStyleUpdateData data;
-    if (known && pens.m_penInForce) {
-        CPenStyle& pen = *pens.m_penInForce;
-        pen.SetMaxSize(width);
-        if (pen.GetMinSize() > width)
-            pen.SetMinSize(width);
-        data.kind = OB_PenStyleUpdateData::SelectionPen;
-        pens.UpdateAllObserver(sender, data);
-    }
-    data.kind = OB_PenStyleUpdateData::PressureToggled;
-    pens.UpdateAllObserver(sender, data);
-}
-
-void DT_SelectTool::UpdateFontTab() const
-{
-    if (!m_selection.HasText() || !m_selection.GetTextLayers().front())
-        return;
-    const GR_TextLayer& text = *m_selection.GetTextLayers().front();
-    FUI_GlobalFontPropObservable& fonts = FUI_GlobalFontPropObservableInstance();
-    OB_FontPropUpdateData data(OB_FontPropUpdateData::kAllProperties, false);
-    data.m_properties = fonts.GetFontProperties();
-    data.m_properties.m_alignment = int32_t(text.getAlignment());
-    data.m_properties.m_indent = text.getIndent();
-    data.m_properties.m_leftMargin = text.getLeftMargin();
-    data.m_properties.m_rightMargin = text.getRightMargin();
-    data.m_properties.m_lineSpacing = text.getLineSpacing();
-    DT_DrawingToolManager* manager = m_context ? m_context->GetManager() : nullptr;
-    FUI_FontPropObserverInterface* sender = manager;
-    fonts.UpdateAllObserver(sender, data);
 }
 
 // ---------------------------------------------------------------- the tool table

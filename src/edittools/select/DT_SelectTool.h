@@ -8,6 +8,7 @@
 
 #include "edittools/base/DT_BaseSelectionTool.h"
 #include "vector/geometry/GR_BezierPath2d.h"
+#include "vector/pages/GR_PageElementStyle.h"
 
 #include <memory>
 #include <vector>
@@ -48,6 +49,13 @@ public:
     // status of a continuous edit (0 a single change; 1 begins, 2 goes on,
     // 3 ends), so that an edit is one undo step.
     void SetPenStyle(const CPenStyle& pen, const OB_PenStyleUpdateData& data) const override;
+    // The style chosen in the element-style editor given to the selected page
+    // elements whose style is of the same type, as one "Set Style" step. An
+    // update the tool itself announced (flag1) is ignored.
+    void SetElementStyle(const UT_Id& styleId, const OB_ElementStyleUpdateData& data) const override;
+    // The font panel's change applied to every selected text layer whole, as
+    // one "Text Property Modified" step; kind 15 (a refresh) changes nothing.
+    void SetFontProperties(const OB_FontPropUpdateData& data) override;
     bool LockedDrawingAware() const override { return true; }
     // Copy: the selection as the clipboard stream (nothing unless the
     // current drawing is a vector drawing or a page); the copy starts a new
@@ -83,6 +91,11 @@ public:
     // selected text layer's properties.
     void UpdatePenEditor() const;
     void UpdateFontTab() const;
+    // The pen styles page elements take from the pen editors: the pen's
+    // colour (flags[2], kinds 2 and 3) and thickness (flags[3], kinds 0 and 3).
+    static std::vector<GR_PageElmPenStyle> PageElementPens(const std::vector<GR_PageElmPenStyle>& current,
+                                                           const CPenStyle& pen, const OB_PenStyleUpdateData& data,
+                                                           CGraphicOps* ops);
 
     const UT_Point& GetPressPoint() const { return m_pressPoint; }
     bool IsDragged() const { return m_dragged; }
@@ -100,6 +113,8 @@ private:
     void startDrag(const UT_Point& point);
     void finishBand(PL_Keyboard::Flags flags, const UT_Point& point);
     void invalidate() const;
+    void setStrokeAndContourPens(const CPenStyle& pen, int kind, int status) const;
+    void setPageElementPens(const CPenStyle& pen, const OB_PenStyleUpdateData& data) const;
 
     UT_Point m_pressPoint;
     bool m_dragged = false;
