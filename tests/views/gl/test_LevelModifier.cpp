@@ -11,6 +11,7 @@
 #include "core/store/CPersistentStore.h"
 #include "core/store/DB_MemFile.h"
 
+#include "app/editors/VZSAppCommandInterface.h"
 #include "core/commands/UT_UndoRedoManager.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/drawings/AS_CommonDrawingLevel.h"
@@ -124,6 +125,7 @@ struct MergeSetup {
         Undo().AddUndo(std::unique_ptr<UT_Command>(undo), UT_String("Merge"));
     }
     UT_UndoRedoManager& Undo() { return *editor.Project()->GetUndoRedoManager(); }
+    DT_DrawingToolManager& Tools() { return editor.DrawingTools(); }
     AS_DrawingLevelObj* Level(AS_DopeSheetLevelObj* level) { return dynamic_cast<AS_DrawingLevelObj*>(level); }
 
     EditorFixture editor;
@@ -258,9 +260,14 @@ TEST(LevelModifier, APageOnAPageCellAddsCopiesOfItsElementsWithNewIds)
     s.editor.Goto(s.editor.Page(), 0);
     std::unique_ptr<DD_CellItrDragAdapter> payload = s.Payload(s.sourcePage);
 
+    // Pages are merged only while the drawing tools are the current ones.
+    VZSAppCommandInterface* app = VZSAppCommandInterface::_instance;
+    ASSERT_NE(app, nullptr);
+    ASSERT_EQ(dynamic_cast<DT_DrawingToolManager*>(app->GetCurrentToolManager()), &s.Tools());
+    ASSERT_NE(dynamic_cast<GR_PageObj*>(sourceCell->GetDrawingObj()), nullptr);
     const std::vector<unsigned char> before = ObjectBytes(*page);
     s.Drop(*payload, s.editor.Page(), 0, GR_Vector2d(5, 6));
-    ASSERT_EQ(page->GetElements().size(), 3u);
+    ASSERT_EQ(page->GetElements().size(), 3u) << "undo steps: " << s.Undo().GetUndoCount();
     EXPECT_NE(page->GetPageElementByID(own->GetID()), nullptr);
     for (const auto& [id, element] : page->GetElements()) {
         if (element == own)
