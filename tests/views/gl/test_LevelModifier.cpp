@@ -260,7 +260,9 @@ TEST(LevelModifier, APageOnAPageCellAddsCopiesOfItsElementsWithNewIds)
     s.editor.Goto(s.editor.Page(), 0);
     std::unique_ptr<DD_CellItrDragAdapter> payload = s.Payload(s.sourcePage);
 
-    // Pages are merged only while the drawing tools are the current ones.
+    // Pages are merged only while the drawing tools are the current ones
+    // (window focus changes from earlier windows can hand over to the twin).
+    s.Tools().SetCurrentToolManager(true);
     VZSAppCommandInterface* app = VZSAppCommandInterface::_instance;
     ASSERT_NE(app, nullptr);
     ASSERT_EQ(dynamic_cast<DT_DrawingToolManager*>(app->GetCurrentToolManager()), &s.Tools());
