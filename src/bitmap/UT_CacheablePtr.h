@@ -14,6 +14,7 @@
 
 #include <QDebug>
 
+#include <atomic>
 #include <ctime>
 #include <exception>
 
@@ -26,12 +27,13 @@ public:
     virtual void BeingUsed() const = 0;
     virtual void NoMoreRef() const = 0;
 
-    int32_t RefCount() const { return m_refCount; }
+    int32_t RefCount() const { return m_refCount.load(); }
 
 protected:
     template <class T>
     friend class UT_CacheablePtrRef;
-    mutable int32_t m_refCount = 0;
+    // References are made and dropped by the threads that draw frames.
+    mutable std::atomic<int32_t> m_refCount{0};
 };
 
 // Keeps the referenced object in memory while it lives.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <functional>
 #include <thread>
 #include <fstream>
 #include <sys/stat.h>
@@ -20,6 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> g_debug;
+class FakeObject;
+// Called after a reference of a fake object is dropped, on the dropping thread.
+std::function<void(FakeObject*)> g_onRefDropped;
 void collect(QtMsgType, const QMessageLogContext&, const QString& text) { g_debug.push_back(text.toStdString()); }
 
 // A cacheable object: some bytes that it writes to the path it is given
@@ -32,6 +36,8 @@ public:
         {
             if (--obj->refs == 0)
                 ++obj->releasedRefs;
+            if (g_onRefDropped)
+                g_onRefDropped(obj);
         }
         FakeObject* obj;
     };
@@ -499,6 +505,45 @@ TEST(MemoryCache, LeastRecentlyUsedReferencesAreDropped)
     EXPECT_EQ(a.refs, 0);
     mgr->ClearCache();
     EXPECT_EQ(c.refs, 0);
+}
+
+// As the real cacheable pointer does, forgets its memory-cache entry when it
+// is destroyed.
+struct DyingObject final : FakeObject {
+    using FakeObject::FakeObject;
+    ~DyingObject() { UT_SimpleCacheMgr::Instance()->Removed(id); }
+};
+
+// An entry evicted by one thread is dropped after the lists' lock is let go;
+// an object destroyed by another thread in that moment must take its
+// reference with it, not leave it to be dropped on freed memory.
+TEST(MemoryCache, ObjectDestroyedWhileItsEvictedReferenceWaits)
+{
+    UT_SimpleCacheMgr* mgr = UT_SimpleCacheMgr::Instance();
+    mgr->SetMaximumMemoryUsage(9, 200000); // 2 units
+    auto* a = new DyingObject(100000, 9);
+    auto* b = new DyingObject(100000, 9);
+    FakeObject big(200000, 9);
+    ASSERT_TRUE(mgr->ReferenceIsUsed(9, a));
+    ASSERT_TRUE(mgr->ReferenceIsUsed(9, b));
+    DyingObject* destroyed = nullptr;
+    g_onRefDropped = [&](FakeObject* dropped) {
+        if (destroyed || (dropped != a && dropped != b))
+            return;
+        destroyed = dropped == a ? b : a;
+        std::thread([d = destroyed] { delete d; }).join();
+    };
+    // big needs both units: a and b are evicted together.
+    EXPECT_TRUE(mgr->ReferenceIsUsed(9, &big));
+    g_onRefDropped = nullptr;
+    ASSERT_NE(destroyed, nullptr);
+    DyingObject* survivor = destroyed == a ? b : a;
+    EXPECT_EQ(survivor->refs, 0);
+    EXPECT_FALSE(mgr->Holds(9, survivor->Id()));
+    EXPECT_TRUE(mgr->Holds(9, big.Id()));
+    delete survivor;
+    mgr->Removed(big.id);
+    EXPECT_EQ(big.refs, 0);
 }
 
 } // namespace

@@ -1,24 +1,33 @@
 #include "core/cache/UT_SimpleCacheMgr.h"
 
-#include <utility>
 #include <vector>
 
-namespace {
-// The references the lists of this thread's current call let go.
-thread_local std::vector<UT_CacheablePtrRefBase*> t_released;
-} // namespace
-
-UT_SimpleCacheMgr::Entry::~Entry() { t_released.push_back(ref); }
+UT_SimpleCacheMgr::Entry::~Entry()
+{
+    Instance()->m_pending.push_back({id, ref, std::this_thread::get_id(), false});
+}
 
 void UT_SimpleCacheMgr::DropReleased()
 {
-    // Dropping a reference may swap its object out and come back here: the
-    // list is taken over first.
-    while (!t_released.empty()) {
-        std::vector<UT_CacheablePtrRefBase*> refs;
-        refs.swap(t_released);
-        for (UT_CacheablePtrRefBase* r : refs)
-            delete r;
+    // Dropping a reference may swap its object out and come back here, and
+    // the object may be destroyed meanwhile by another thread: each drop is
+    // marked as under way while it runs without the lock, and a destroyed
+    // object's pending references are taken by Removed.
+    const std::thread::id me = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        auto it = m_pending.begin();
+        while (it != m_pending.end() && (it->owner != me || it->dropping))
+            ++it;
+        if (it == m_pending.end())
+            break;
+        it->dropping = true;
+        UT_CacheablePtrRefBase* ref = it->ref;
+        lock.unlock();
+        delete ref;
+        lock.lock();
+        m_pending.erase(it);  // list iterators survive other insertions and erasures
+        m_dropped.notify_all();
     }
 }
 
@@ -101,7 +110,7 @@ bool UT_SimpleCacheMgr::ReferenceIsUsed(int type, const UT_CacheablePtrInterface
         std::lock_guard<std::mutex> lock(m_mutex);
         List& list = *m_caches.find(type)->second;  // lists are never removed
         list.remove(id);
-        kept = list.insert(id, new Entry(ref), cost);
+        kept = list.insert(id, new Entry(id, ref), cost);
     }
     DropReleased();
     return kept;
@@ -111,15 +120,39 @@ void UT_SimpleCacheMgr::Removed(const UT_Id& id) { Removed(id.Value()); }
 
 void UT_SimpleCacheMgr::Removed(int64_t id)
 {
+    // The object is going: every reference to it still pending is dropped
+    // here, while it lives, and drops of it under way elsewhere are waited
+    // for (a drop under way on this thread is the caller's own).
+    const std::thread::id me = std::this_thread::get_id();
+    std::vector<UT_CacheablePtrRefBase*> refs;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         for (auto& [type, cache] : m_caches) {
             if (cache->contains(id)) {
                 cache->remove(id);
                 break;
             }
         }
+        for (;;) {
+            bool underWay = false;
+            for (auto it = m_pending.begin(); it != m_pending.end();) {
+                if (it->id != id) {
+                    ++it;
+                } else if (!it->dropping) {
+                    refs.push_back(it->ref);
+                    it = m_pending.erase(it);
+                } else {
+                    underWay = underWay || it->owner != me;
+                    ++it;
+                }
+            }
+            if (!underWay)
+                break;
+            m_dropped.wait(lock);
+        }
     }
+    for (UT_CacheablePtrRefBase* r : refs)
+        delete r;
     DropReleased();
 }
 

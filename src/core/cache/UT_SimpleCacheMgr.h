@@ -5,12 +5,19 @@
 // Safe to call from several threads at once (frames drawn side by side take
 // references to their buffers): the lists are used under one lock, and
 // references leaving them are dropped after it is released, since dropping
-// the last one swaps an object out, which may come back here.
+// the last one swaps an object out, which may come back here. Until it is
+// dropped, a reference that left a list stays known by its object's id, so
+// that an object being destroyed on another thread drops it first (or waits
+// for the drop under way) and no reference outlives its object.
 
 #include "core/cache/UT_CacheablePtrInterface.h"
 #include "core/base/UT_Id.h"
 
 #include <QCache>
+
+#include <condition_variable>
+#include <list>
+#include <thread>
 
 #include <map>
 #include <memory>
@@ -46,23 +53,35 @@ public:
     static constexpr long kDefaultTotalBytes = 512L * 1024 * 1024;
 
 private:
-    // What a list holds: a reference, handed on to the thread's list of
-    // dropped references when the entry goes.
+    // What a list holds: a reference, handed on to the pending drops when
+    // the entry goes (always under the lock, as every list operation is).
     struct Entry {
-        explicit Entry(UT_CacheablePtrRefBase* r) : ref(r) {}
+        Entry(qint64 i, UT_CacheablePtrRefBase* r) : id(i), ref(r) {}
         ~Entry();
         Entry(const Entry&) = delete;
         Entry& operator=(const Entry&) = delete;
+        qint64 id;
         UT_CacheablePtrRefBase* ref;
     };
     using List = QCache<qint64, Entry>;
 
+    // A reference that left a list and is still to be deleted by the thread
+    // whose list operation let it go.
+    struct PendingDrop {
+        qint64 id;
+        UT_CacheablePtrRefBase* ref;
+        std::thread::id owner;
+        bool dropping;
+    };
+
     UT_SimpleCacheMgr();
     void SetMaximumMemoryUsageLocked(int type, long bytes);
-    // Deletes the references the calling thread's list operations dropped;
-    // called with the lock released.
-    static void DropReleased();
+    // Deletes, one at a time, the references the calling thread's list
+    // operations let go; called with the lock released.
+    void DropReleased();
 
     mutable std::mutex m_mutex;
     std::map<int, std::unique_ptr<List>> m_caches;
+    std::list<PendingDrop> m_pending;
+    std::condition_variable m_dropped;
 };

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -528,4 +529,58 @@ TEST(SelectToolPasteWindow, APasteTellsThePenEditorsTheWidthOfWhatWasPasted)
     ASSERT_GE(panel.kinds.size(), 2u);
     EXPECT_EQ(panel.kinds[panel.kinds.size() - 2], int(OB_PenStyleUpdateData::SelectionPen));
     EXPECT_EQ(panel.kinds.back(), int(OB_PenStyleUpdateData::PressureToggled));
+}
+
+TEST(SelectToolPasteWindow, DamagedStreamsNeverCrashAndRefusedOnesChangeNothing)
+{
+    PasteSetup s;
+    // Art in two layers, one of them in a colour the project then loses,
+    // so that an accepted paste has a colour to recover.
+    const CM_ColorId_t lost = AddColour(s.editor, CM_Rgba(0, 200, 0, 255))->GetColorId();
+    s.Line(QPoint(60, 60), QPoint(140, 60));
+    AddStrokes(s.editor, {Stroke({ToModel(s.editor, QPoint(60, 100)), ToModel(s.editor, QPoint(140, 130))}, lost,
+                                 GR_LineStyle::ThickLine, s.width)});
+    ASSERT_TRUE(s.Tool().SelectAll());
+    const Bytes bytes = s.Copy();
+    ScenePalette(s.editor)->RemoveColor(lost);
+    auto palettes = [&] {
+        DB_MemFile file;
+        {
+            CPersistentStore store(&file, true);
+            s.editor.Scene()->GetPalList()->Store(store);
+        }
+        return Bytes(reinterpret_cast<const char*>(file.GetBuffer()), file.GetLength());
+    };
+    const auto record = StoredDrawingRecord(*s.drawing);
+    const Bytes palettesBefore = palettes();
+    const size_t steps = s.Undo().GetUndoCount();
+    // True when the paste was accepted (and undone again).
+    auto paste = [&](const Bytes& damaged, const std::string& what) {
+        bool pasted = false;
+        try {
+            pasted = s.Paste(damaged);
+        } catch (const DB_Exception&) {
+            pasted = false;
+        }
+        EXPECT_FALSE(s.Undo().IsUndoMarkOpen()) << what;
+        if (pasted) {
+            EXPECT_EQ(s.Undo().GetUndoCount(), steps + 1) << what;
+            EXPECT_TRUE(s.Undo().Undo()) << what;
+        } else {
+            EXPECT_EQ(palettes(), palettesBefore) << what;
+        }
+        EXPECT_EQ(StoredDrawingRecord(*s.drawing), record) << what;
+        EXPECT_EQ(s.Undo().GetUndoCount(), steps) << what;
+        return pasted;
+    };
+    for (size_t n = 0; n < bytes.size() && !HasFailure(); ++n)
+        EXPECT_FALSE(paste(bytes.substr(0, n), "cut at " + std::to_string(n)));
+    std::mt19937 random(80);
+    int accepted = 0;
+    for (int i = 0; i < 2000 && !HasFailure(); ++i) {
+        Bytes flipped = bytes;
+        flipped[random() % flipped.size()] ^= char(1 + random() % 255);
+        accepted += paste(flipped, "flip " + std::to_string(i)) ? 1 : 0;
+    }
+    EXPECT_GT(accepted, 0) << "flips inside coordinates still paste";
 }
