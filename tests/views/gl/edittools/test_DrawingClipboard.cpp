@@ -13,6 +13,7 @@
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "drawtools/text/DT_TextTool.h"
 #include "edittools/clipboard/DT_SelectToolClipboard.h"
+#include "edittools/contour/DT_ContourEditingTool.h"
 #include "edittools/select/DT_SelectTool.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "support/WaitFor.h"
@@ -380,6 +381,57 @@ TEST(WindowDrawingClipboard, TheTextToolCutsCopiesAndPastesPlainText)
     tools.paste();
     EXPECT_EQ(text_test::TextOf(*t.Layer()), QStringLiteral("world"));
     QGuiApplication::clipboard()->clear();
+}
+
+} // namespace
+
+namespace {
+
+// The real tools that have landed route by their own feature bits: the
+// select tool copies art, the contour editor (no clipboard bit) leaves the
+// clipboard alone, the text tool copies text.
+TEST(WindowDrawingClipboard, TheRealToolsRouteByTheirFeatureBits)
+{
+    struct Rows {
+        Rows()
+        {
+            DT_AddSelectToolRow();
+            DT_AddContourEditingToolRow();
+            DT_TextTool::RegisterInToolTable();
+        }
+    } rows;
+    ClipSetup s;
+    DT_DrawingToolManager& tools = s.Tools();
+    using M = DT_DrawingToolManager;
+
+    // Select tool: art on the clipboard, every edit item on.
+    s.SelectAll();
+    EXPECT_TRUE(Enabled(&M::updateCut, tools));
+    EXPECT_TRUE(Enabled(&M::updateCopy, tools));
+    EXPECT_TRUE(Enabled(&M::OnUpdateClear, tools));
+    tools.copy();
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(kVector));
+    EXPECT_TRUE(Enabled(&M::updatePaste, tools));
+
+    // Contour editor: no clipboard bit, so cut, copy and paste stay off and
+    // copying writes nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    tools.SelectTool(M::kContourEditor);
+    ASSERT_EQ(tools.GetDrawingToolID(), int(M::kContourEditor));
+    EXPECT_FALSE(Enabled(&M::updateCut, tools));
+    EXPECT_FALSE(Enabled(&M::updateCopy, tools));
+    tools.copy();
+    tools.cut();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat(kVector));
+    auto* data = new QMimeData;
+    data->setData(kVector, Entry({GR_Point2d(100, -100), GR_Point2d(140, -90)}, s.ink, 0));
+    QGuiApplication::clipboard()->setMimeData(data);
+    EXPECT_FALSE(Enabled(&M::updatePaste, tools));
+    const std::vector<unsigned char> record = StoredDrawingRecord(*s.drawing);
+    tools.paste();
+    EXPECT_TRUE(StoredDrawingRecord(*s.drawing) == record);
+    EXPECT_EQ(Segments(*s.drawing).size(), 2u);
 }
 
 } // namespace
