@@ -26,11 +26,7 @@ struct Entry {
 // The drawing commands a later part gives the manager; their menu entries
 // stay disabled until then. A slot that appears is an error here until its
 // entry goes.
-const std::set<std::string> kAwaitedDrawingCommands = {
-    "OnFlipHorizontal()", "OnFlipVertical()", "OnRotate90CounterClockwise()", "OnRotate180()",
-    "OnRotate90Clockwise()", "OnSendToFront()", "OnSendToBack()", "OnSendUpOneLayer()", "OnSendDownOneLayer()",
-    "OnMergeXLayersTo1()", "OnMergeXLayersToN()", "OnGroupSelection()", "OnUnGroupSelection()",
-};
+const std::set<std::string> kAwaitedDrawingCommands = {};
 
 std::vector<Entry> ManagerActions()
 {

@@ -40,6 +40,8 @@ class DT_OverlayWindow;
 class DT_Selection;
 class DT_ToolContext;
 class DT_ToolsSettings;
+class DT_VectorToolContext;
+class GR_Matrix2x3;
 
 class QTimer;
 class VL_View;
@@ -159,6 +161,15 @@ public:
     void CycleThroughToolGroupAndSelect(DT_ToolGroup& group);
 
     // ---- selection ----
+    // The delete tool's DeleteSelection under the label, on a drawing that
+    // is not locked.
+    void DeleteSelection(const UT_String& label);
+    // Whether the clipboard holds the selection tool's format or the
+    // studio's own vector format.
+    bool IsClipboardDataAvailable() const;
+    // The clipboard formats the manager reads besides the tools' own.
+    static UT_String StudioVectorFormat();
+    static UT_String TextFormat();
     CDrawTool* GetToolForFeature(CDrawTool::Feature feature) const;
     CDrawTool* GetCurrentSelectionTool() const { return GetToolForFeature(CDrawTool::kOwnsSelection); }
     DT_Selection& GetSelection() const { return *m_selection; }
@@ -372,6 +383,58 @@ public slots:
     void OnCreateBubble();
     void OnUpdateCreateBubble(GUT_CmdUI* cmd);
 
+    // The Edit menu (DT_DrawingToolManagerEdit.cpp): the selection tool
+    // (the tool for feature 8) writes its selection into a stream that goes
+    // to the system clipboard and reads one back; the text tool goes through
+    // the text access.
+    void cut() override;
+    void updateCut(GUT_CmdUI* cmd) override;
+    void copy() override;
+    void updateCopy(GUT_CmdUI* cmd) override;
+    void paste() override;
+    void updatePaste(GUT_CmdUI* cmd) override;
+    void OnClear() override;
+    void OnUpdateClear(GUT_CmdUI* cmd) override;
+    void selectAll() override;
+    void updateSelectAll(GUT_CmdUI* cmd) override;
+    void deselect() override;
+    void updateDeselect(GUT_CmdUI* cmd) override;
+    void OnCommandSmoothSelection();
+    void OnUpdateCommandSmoothSelection(GUT_CmdUI* cmd);
+
+    // The Drawing menu's commands on the selection (DT_DrawingToolManagerCommands.cpp):
+    // flips and quarter turns about the selection's centre, stacking order,
+    // merging layers, grouping; each one undo step.
+    void OnFlipHorizontal();
+    void OnUpdateFlipHorizontal(GUT_CmdUI* cmd);
+    void OnFlipVertical();
+    void OnUpdateFlipVertical(GUT_CmdUI* cmd);
+    void OnRotate90CounterClockwise();
+    void OnUpdateRotate90CounterClockwise(GUT_CmdUI* cmd);
+    void OnRotate180();
+    void OnUpdateRotate180(GUT_CmdUI* cmd);
+    void OnRotate90Clockwise();
+    void OnUpdateRotate90Clockwise(GUT_CmdUI* cmd);
+    void OnSendToFront();
+    void OnUpdateSendToFront(GUT_CmdUI* cmd);
+    void OnSendToBack();
+    void OnUpdateSendToBack(GUT_CmdUI* cmd);
+    void OnSendUpOneLayer();
+    void OnUpdateSendUpOneLayer(GUT_CmdUI* cmd);
+    void OnSendDownOneLayer();
+    void OnUpdateSendDownOneLayer(GUT_CmdUI* cmd);
+    void OnMergeXLayersTo1();
+    void OnUpdateMergeXLayersTo1(GUT_CmdUI* cmd);
+    void OnMergeXLayersToN();
+    void OnUpdateMergeXLayersToN(GUT_CmdUI* cmd);
+    void OnGroupSelection();
+    void OnUpdateGroupSelection(GUT_CmdUI* cmd);
+    void OnUnGroupSelection();
+    void OnUpdateUnGroupSelection(GUT_CmdUI* cmd);
+    // Enabled while the selection can be transformed: something selected,
+    // the drawing not locked, a selection tool with the transformation feature.
+    void OnUpdateTransformSelectionCmd(GUT_CmdUI* cmd);
+
     // The drawing commands that convert art (DT_DrawingToolManagerConvert.cpp).
     void OnBreakTextApart();
     void OnUpdateBreakTextApart(GUT_CmdUI* cmd);
@@ -397,6 +460,17 @@ private:
     void selectFromSlot(ToolEnum id);
     void updateToolItem(GUT_CmdUI* cmd, ToolEnum id) const;
     bool isVectorType() const { return GetToolType() == 1; }
+    // The current context when it is a vector context, else null.
+    DT_VectorToolContext* currentVectorContext() const;
+    bool selectionTransformable();
+    // Copies the selection tool's selection to the clipboard; false when
+    // there was nothing to copy or the clipboard refused it.
+    bool copySelection();
+    // Reads the clipboard's entry of the format into the selection tool;
+    // version 0 keeps the store's default file version.
+    bool pasteFormat(CDrawTool& tool, const UT_String& format, int version);
+    // Applies the base matrix about the selection's centre as one step.
+    void transformSelection(const GR_Matrix2x3& base, const UT_String& label);
     void setSpacing(int spacing);
     void updateSpacing(GUT_CmdUI* cmd, int spacing) const;
     void setGap(int gap);
