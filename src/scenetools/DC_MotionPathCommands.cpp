@@ -482,6 +482,9 @@ UT_Command* DC_AddSplinePointCommand::Execute()
         adjustVelocity(peg);
         if (snap)
             peg->SnapLastFrame(kSPMotionPath);
+        // The frames of the points not locked in time follow from the new key;
+        // they are worked out here, not by whoever asks the path next.
+        peg->GetPegMotionPath()->DiscretizeCurve(false);
     } else {
         // The backups pass to the peg.
         peg->SetPegMotionPath(m_pathBackup.release());

@@ -398,3 +398,29 @@ TEST_F(SceneCommandTest, AddAndDeleteCommandsOwnTheirBackups)
     EXPECT_FALSE(restore->HoldsBackup());
     // LeakSanitizer checks at exit that nothing above leaked.
 }
+
+TEST_F(SceneCommandTest, AddingAKeyRetimesALaterLoosePointAlikeOnDoingAndRedo)
+{
+    // The point at frame 10 follows the path's timing instead of a key frame.
+    CurvePoint(*this, 2)->SetLockInTime(false);
+    path()->DiscretizeCurve(true);
+    const double looseBefore = CurvePoint(*this, 2)->GetFrame();
+    double looseDone = looseBefore;
+    UndoRoundTrip trip(*project);
+    // The peg starts at frame 5: the key goes at the peg's frame 7, between
+    // the key at 5 and the loose point, well off the path.
+    const UndoRoundTrip::Result r = trip.Run(
+        [&] {
+            manager()->ExecuteCommand(Add(*this, C3DPoint(12, 12, 0), 12).get(), UT_String("Add Point"));
+            ASSERT_EQ(path()->GetPointCount(), 5);
+            ASSERT_TRUE(path()->IsKeyPoint(7));
+            looseDone = CurvePoint(*this, 3)->GetFrame();
+            // A view draws the path before anything is stored.
+            path()->ValueAt(9.0);
+        },
+        {[&] { EXPECT_EQ(CurvePoint(*this, 3)->GetFrame(), looseDone) << "reading the path retimes nothing"; },
+         [&] { EXPECT_EQ(CurvePoint(*this, 2)->GetFrame(), looseBefore); },
+         [&] { EXPECT_EQ(CurvePoint(*this, 3)->GetFrame(), looseDone); }});
+    EXPECT_NE(looseDone, looseBefore) << "the new key retimes the loose point";
+    EXPECT_FALSE(r.done == r.before);
+}

@@ -355,9 +355,12 @@ TEST(SelectToolWindow, AfterDraggingTheCurrentFramePointItsKeyIsTheSelectedPathP
     EXPECT_EQ(AS_GlobalCellIteratorObservable.GetSelectedSplinePointIndex(), key);
     EXPECT_EQ(AS_GlobalCellIteratorObservable.GetCurrentLevelPtr(), k.w.peg1);
     EXPECT_EQ(k.UndoCount(), steps + 1);
+    const UndoRoundTrip::Bytes released = trip.Store();
     EXPECT_TRUE(k.w.s.project->GetUndoRedoManager()->Undo());
     EXPECT_TRUE(trip.Store() == before) << "undo takes the added key back";
     EXPECT_EQ(k.w.peg1->GetPegMotionPath()->GetKeyPointNumber(relative), -1);
+    EXPECT_TRUE(k.w.s.project->GetUndoRedoManager()->Redo());
+    EXPECT_TRUE(trip.Store() == released) << "redo gives back the path of the release";
 }
 
 TEST(SelectToolWindow, AnElementWhosePegUsesTheDrawingsPivotStartsNothingAndShowsTheArrow)
