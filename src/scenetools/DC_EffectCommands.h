@@ -191,6 +191,8 @@ public:
     const DropShadowData& GetData() const { return m_data; }
     // A reverse keeps the effect's alpha as it was, not a whole 1/255 step.
     std::optional<float> GetExactAlpha() const { return m_exactAlpha; }
+    // The alpha to set as it is, instead of the record's whole 1/255 step.
+    void SetExactAlpha(float alpha) { m_exactAlpha = alpha; }
 
 private:
     enDSDataType m_kind;

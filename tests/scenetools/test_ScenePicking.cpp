@@ -256,6 +256,7 @@ TEST_F(ScenePicking, GhostsAreTakenOnlyByTheSelectTool)
     SelectLikeTool select;
 
     // Until the select tool is known, no tool takes a ghost.
+    const SP_PickableGhostSpline::SelectToolTest installed = SP_PickableGhostSpline::GetSelectToolTest();
     SP_PickableGhostSpline::SetSelectToolTest(nullptr);
     ghost->PerformSelection(&select);
     EXPECT_TRUE(select.log.empty());
@@ -268,7 +269,7 @@ TEST_F(ScenePicking, GhostsAreTakenOnlyByTheSelectTool)
     ghost->PerformSelection(&select);
     EXPECT_EQ(select.log, std::vector<std::string>{"ghost peg vector"});
     EXPECT_EQ(ghost->GetHoverCursor(&select), 3);
-    SP_PickableGhostSpline::SetSelectToolTest(nullptr);
+    SP_PickableGhostSpline::SetSelectToolTest(installed);
 }
 
 TEST_F(ScenePicking, TheManagerSelectsWhatTheViewFindsOrEmptiesTheSelectionAndNotifiesEitherWay)

@@ -137,6 +137,7 @@ public:
     // when its library part loads (until then no tool takes ghosts).
     using SelectToolTest = bool (*)(const SP_CanvasTool* tool);
     static void SetSelectToolTest(SelectToolTest test) { s_isSelectTool = test; }
+    static SelectToolTest GetSelectToolTest() { return s_isSelectTool; }
     static bool IsSelectTool(const SP_CanvasTool* tool) { return tool && s_isSelectTool && s_isSelectTool(tool); }
 
 private:

@@ -211,6 +211,9 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
         // tests check its slots.
         if (a.target == "DrawingToolManager")
             continue;
+        // So does the scene tool manager (scene tools library, checked there).
+        if (a.target == "ScenePlanningToolManager")
+            continue;
         if (a.target.isEmpty() && kCanvasViewSlots.count(a.slot.toStdString()))
             continue;
         const std::vector<const QMetaObject*> receivers = Receivers(a.target);
