@@ -142,6 +142,9 @@ public:
     virtual void SetTimelineCommandHandler(TL_TimelineCommandHandlerInterface* handler) = 0;
     // The settings whose playback range the timeline title shows.
     virtual SPO_SettingsMgr* GetSettingsMgr() const = 0;
+    // The rotate tool (4) chosen from a menu or tool bar; its item's update.
+    virtual void OnRotateTool() {}
+    virtual void OnUpdateRotateTool(GUT_CmdUI*) {}
 };
 
 // The document set-up's owning handles on the twins; the environments keep

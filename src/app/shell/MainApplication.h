@@ -375,6 +375,9 @@ public slots:
     void OnGrabberTool();
     void OnUpdateGrabberTool(GUT_CmdUI* cmd);
     void OnCycleZoom();
+    // The scene's rotate tool.
+    void OnSceneRotateTool();
+    void OnUpdateSceneRotateTool(GUT_CmdUI* cmd);
 
 
     // ---- editors and panels of the working document ----

@@ -171,8 +171,8 @@ public slots:
     void OnUpdateTransformTool(GUT_CmdUI* cmd);
     void OnStaticTransformTool();
     void OnUpdateStaticTransformTool(GUT_CmdUI* cmd);
-    void OnRotateTool();
-    void OnUpdateRotateTool(GUT_CmdUI* cmd);
+    void OnRotateTool() override;
+    void OnUpdateRotateTool(GUT_CmdUI* cmd) override;
     void OnScaleTool();
     void OnUpdateScaleTool(GUT_CmdUI* cmd);
     void OnSkewTool();
