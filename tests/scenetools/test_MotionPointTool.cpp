@@ -5,8 +5,9 @@
 #include "MotionPointTestSupport.h"
 
 #include "render/VL_View.h"
+#include "scenetools/clipboard/SP_SplinePointClipboard.h"
 #include "scenetools/picking/SP_PickableLevelObj.h"
-#include "views/scene/CSceneViewInterface.h"
+#include "app/editors/VZS_EditorInterfaces.h"
 
 #include <gtest/gtest.h>
 
