@@ -341,14 +341,16 @@ TEST_F(MotionPointClipboard, ADamagedItemIsRefusedAndTheHistoryKept)
     }
 }
 
-TEST_F(MotionPointClipboard, TheSelectedToolPastesWhileAnOverrideIsCurrent)
+TEST_F(MotionPointClipboard, TheSelectedToolPastes)
 {
     ASSERT_TRUE(SP_SplinePointClipboard::Put(KnownInfo()));
+    // Leaving the tool drops the point to its level; coming back keeps it so.
     SelectPoint(target, 1);
-    // The grabber stands in for the motion-point tool, as under Space.
     manager->SelectTool(M::kGrabber);
+    EXPECT_EQ(AS_GlobalCellIteratorObservable.GetSelectedSplinePointIndex(), -1);
     manager->SelectTool(M::kMotionPoints);
     ASSERT_EQ(manager->GetSelectedTool(), tool);
+    SelectPoint(target, 1);
     GUT_CmdUI item;
     manager->updatePaste(&item);
     EXPECT_TRUE(item.IsEnabled());

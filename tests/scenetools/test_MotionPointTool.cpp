@@ -98,11 +98,12 @@ TEST_F(MotionPointTool, AltClickAddsAKeyAtTheRoundedFrameShiftAControlPointAtThe
     const size_t before = Undos();
     tool->OnLButtonDown(Context(), Mods(Qt::AltModifier), p, 1);
     tool->OnLButtonUp(Context(), Mods(Qt::AltModifier), p);
-    C3DFunction* path = line->GetPegMotionPath();
-    ASSERT_EQ(path->GetPointList().size(), 3u);
-    const short key = path->GetKeyPointNumber(rounded);
+    // Undo puts back a copy of the path: always ask the peg for it.
+    auto path = [&] { return line->GetPegMotionPath(); };
+    ASSERT_EQ(path()->GetPointList().size(), 3u);
+    const short key = path()->GetKeyPointNumber(rounded);
     ASSERT_GE(key, 0);
-    EXPECT_TRUE(path->GetFunctionPoint(key)->GetLockedInTime());
+    EXPECT_TRUE(path()->GetFunctionPoint(key)->GetLockedInTime());
     EXPECT_EQ(Undos(), before + 1);
     EXPECT_EQ(project->GetUndoRedoManager()->GetUndoLabel().utf8(), "Add Point");
     EXPECT_EQ(AS_GlobalCellIteratorObservable.GetSelectedSplinePointIndex(), key);
@@ -111,7 +112,7 @@ TEST_F(MotionPointTool, AltClickAddsAKeyAtTheRoundedFrameShiftAControlPointAtThe
     SelectPoint(line, -1);
     tool->OnLButtonDown(Context(), Mods(Qt::AltModifier), p, 1);
     tool->OnLButtonUp(Context(), Mods(Qt::AltModifier), p);
-    EXPECT_EQ(path->GetPointList().size(), 3u);
+    EXPECT_EQ(path()->GetPointList().size(), 3u);
     EXPECT_EQ(Undos(), before + 1);
 
     // Shift: a control point at the fractional frame under the pointer.
@@ -121,8 +122,8 @@ TEST_F(MotionPointTool, AltClickAddsAKeyAtTheRoundedFrameShiftAControlPointAtThe
     ASSERT_TRUE(tool->FindInDiscretizedCurve(p, hit, t));
     tool->OnLButtonDown(Context(), Mods(Qt::ShiftModifier), p, 1);
     tool->OnLButtonUp(Context(), Mods(Qt::ShiftModifier), p);
-    ASSERT_EQ(path->GetPointList().size(), 3u);
-    const C3DFunctionPoint* added = path->GetFunctionPoint(1);
+    ASSERT_EQ(path()->GetPointList().size(), 3u);
+    const C3DFunctionPoint* added = path()->GetFunctionPoint(1);
     EXPECT_DOUBLE_EQ(added->GetFrame(), t);
     EXPECT_NE(added->GetFrame(), std::floor(added->GetFrame()));
     EXPECT_FALSE(added->GetLockedInTime());
@@ -131,7 +132,7 @@ TEST_F(MotionPointTool, AltClickAddsAKeyAtTheRoundedFrameShiftAControlPointAtThe
     SelectPoint(line, -1);
     tool->OnLButtonDown(Context(), Mods(Qt::NoModifier), At(line, 8), 1);
     tool->OnLButtonUp(Context(), Mods(Qt::NoModifier), At(line, 8));
-    EXPECT_EQ(path->GetPointList().size(), 3u);
+    EXPECT_EQ(path()->GetPointList().size(), 3u);
 }
 
 TEST_F(MotionPointTool, AddingAPointIsOneUndoableStep)
@@ -267,7 +268,7 @@ TEST_F(MotionPointTool, AnOverrideKeepsThePointSelectionAndLeavingDropsItToItsLe
     EXPECT_EQ(AS_GlobalCellIteratorObservable.GetSelectedSplinePointIndex(), 1);
 
     // A level without a peg part is not remembered.
-    SelectPoint(element, -1);
+    SelectPoint(colour, -1);
     tool->OnEnterOverride();
     AS_GlobalCellIteratorObservable.SetEmptySelection();
     tool->OnExitOverride();

@@ -156,7 +156,8 @@ void SP_CanvasControlPointTool::OnEnterOverride()
 
 void SP_CanvasControlPointTool::OnExitOverride()
 {
-    if (!m_override || PegOf(Cells().GetCurrentLevelPtr()))
+    // An empty selection has no current level.
+    if (!m_override || (!Cells().IsEmptySelection() && PegOf(Cells().GetCurrentLevelPtr())))
         return;
     const AS_SPCompositionOrder* order = Cells().GetCompositionOrder();
     const int absolute = order ? order->GetIdxFromLevelId(m_rememberedLevel) : -1;
@@ -438,6 +439,23 @@ C3DPoint SP_CanvasControlPointTool::childDragPoint(SP_ToolContext& context, cons
     return n;
 }
 
+// The drag command takes the child's new offsets and carries their travel,
+// through the child's parents below the peg, onto the path point: the path
+// travel wanted becomes offset travel.
+C3DPoint SP_CanvasControlPointTool::childOffsetsFor(const C3DPoint& pathPoint)
+{
+    const C3DPoint p0 = m_childCommand->GetPathPoint();
+    const VS_Vector travel(pathPoint.x - p0.x, pathPoint.y - p0.y, pathPoint.z - p0.z);
+    VS_Matrix m = VS_Matrix::CreateIdentity();
+    AS_PegLevelBase* peg = m_childCommand->GetPeg();
+    if (peg && m_child)
+        SP_Utils::GetParentMatrix(nullptr, CurrentFrame(), m_child->GetLevelId(), SP_Utils::kWithoutOrientation, m,
+                                  peg->GetLevelId());
+    const VS_Vector d = Inverse(m).TransformFloatingVector(travel);
+    const C3DPoint start = m_childCommand->GetStartPosition();
+    return C3DPoint(start.x + d.x, start.y + d.y, start.z + d.z);
+}
+
 void SP_CanvasControlPointTool::OnMouseMove(SP_ToolContext& context, PL_Keyboard::Flags flags,
                                             const UT_Point* points, const float* pressures, unsigned count)
 {
@@ -447,7 +465,7 @@ void SP_CanvasControlPointTool::OnMouseMove(SP_ToolContext& context, PL_Keyboard
     if (!m_child || !m_childCommand) {
         delegate(context, [&](SP_CanvasSelectTool& t) { t.OnMouseMove(context, flags, points, pressures, count); });
     } else {
-        m_childCommand->ChangePosition(childDragPoint(context, p, flags));
+        m_childCommand->ChangePosition(childOffsetsFor(childDragPoint(context, p, flags)));
         redraw(context);
     }
     m_lastPoint = p;
@@ -552,6 +570,8 @@ void SP_CanvasControlPointTool::SetMatrices(SP_ToolContext& context)
     AS_DopeSheetLevelObj* level = Cells().GetCurrentLevelPtr();
     AS_PegLevelBase* peg = PegOf(level);
     m_ops = context.m_renderContext;
+    m_view = context.m_viewParameters;
+    m_contextViewType = context.m_viewType;
     if (!peg)
         return;
     const VS_Matrix offset = VS_Matrix::CreateTranslate(

@@ -104,7 +104,9 @@ private:
     auto delegate(SP_ToolContext& context, F&& call);
     void freeChildCommand();
     void redraw(SP_ToolContext& context);
+    // The new path point of a child drag, in path space.
     C3DPoint childDragPoint(SP_ToolContext& context, const UT_Point& p, PL_Keyboard::Flags flags);
+    C3DPoint childOffsetsFor(const C3DPoint& pathPoint);
 
     int m_viewType = 1;
     VL_View* m_view = nullptr;
