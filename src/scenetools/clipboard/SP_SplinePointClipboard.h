@@ -36,3 +36,36 @@ struct SP_SplinePointPasteSpec {
                m_rotation || m_scaleEW || m_scaleNS;
     }
 };
+
+#include "core/strings/UT_String.h"
+
+#include <array>
+#include <cstddef>
+
+class AS_PegLevelBase;
+
+// The clipboard item of one motion point: the byte 1 (written and checked by
+// PL_Clipboard) followed by the record. The item may come from any program,
+// so a read checks its length and that every value is finite.
+class SP_SplinePointClipboard {
+public:
+    static constexpr std::size_t kRecordSize = 48;
+    using Record = std::array<unsigned char, kRecordSize>;
+
+    enum ReadResult { kNoItem, kRead, kRefused };
+
+    static Record Encode(const SP_SplinePointClipboardInfo& info);
+    // The record from the bytes after the leading 1 (the first 48 count).
+    // False, info untouched and a message for the user in error, when the
+    // bytes are too few or a value is not finite.
+    static bool Decode(const unsigned char* bytes, std::size_t size, SP_SplinePointClipboardInfo& info,
+                       UT_String& error);
+
+    // The values of the point of the peg at its frame (counted from the
+    // peg's start); false for a point the path does not have.
+    static bool MakeInfo(AS_PegLevelBase& peg, int pointIndex, SP_SplinePointClipboardInfo& info);
+
+    static bool IsAvailable();
+    static bool Put(const SP_SplinePointClipboardInfo& info);
+    static ReadResult Get(SP_SplinePointClipboardInfo& info, UT_String& error);
+};

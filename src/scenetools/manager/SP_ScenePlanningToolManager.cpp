@@ -10,6 +10,7 @@
 #include "render/CCanvas.h"
 #include "render/CGraphicOpsRend.h"
 #include "render/VL_View.h"
+#include "scenetools/clipboard/SP_CopyPaste.h"
 #include "scenetools/manager/SP_ToolTable.h"
 #include "scenetools/manager/TL_TimelineCommHandlerQTIntr.h"
 #include "scenetools/tools/SP_CanvasTool.h"
@@ -40,7 +41,8 @@ int SP_ScenePlanningToolManager::SP_ToolGroup::GetToolIndex(int tool) const
 // ---------------------------------------------------------------- life
 
 SP_ScenePlanningToolManager::SP_ScenePlanningToolManager(CAnimationSetObj* project, SPO_SettingsMgr* settings)
-    : DT_ToolManager("ScenePlanningToolManager"), m_project(project), m_settings(settings)
+    : DT_ToolManager("ScenePlanningToolManager"), m_project(project), m_settings(settings),
+      m_copyPaste(std::make_unique<SP_CopyPaste>(project))
 {
     SetupToolGroups();
     if (AS_DopeSheetObservable* channel = m_project ? m_project->GetDopeSheetNotifProxy() : nullptr)

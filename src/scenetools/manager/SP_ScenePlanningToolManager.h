@@ -23,6 +23,14 @@
 #include <vector>
 
 class AS_CameraLevelObj;
+class AS_PegLevelBase;
+class C3DFunctionPoint;
+class C3DPoint;
+class CPasteSpecialDlgIntr;
+class SP_CopyPaste;
+class UT_ComplexCommand;
+struct SP_SplinePointClipboardInfo;
+struct SP_SplinePointPasteSpec;
 class CAnimationSetObj;
 class CScenePickableInterface;
 class SP_CanvasTool;
@@ -142,6 +150,30 @@ public:
     void NotifyForNewSelection();
     void SetTimelineCommandHandler(TL_TimelineCommandHandlerInterface* handler) override;
 
+    // ---- clipboard (defined with the clipboard) ----
+    // The element clipboard of the scene views.
+    SP_CopyPaste& GetCopyPaste() const { return *m_copyPaste; }
+    // A motion point is selected on a level with a peg part.
+    bool IsMotionPointSelected() const;
+    // Puts the selected motion point on the clipboard; false without one.
+    bool CopyMotionPoint();
+    // The selected tool pastes the clipboard's motion point onto the
+    // selected one, with the dialog's choices (Exec must give 1) or the
+    // tool's own. A damaged item is refused with a message and changes
+    // nothing. Whether the tool pasted.
+    bool PerformPastePoint(CPasteSpecialDlgIntr* dialog);
+    // The paste operations of the motion-point tool (SP_SplinePointPaste).
+    bool PastePointMotion(UT_ComplexCommand* command, const C3DPoint& position, SP_SplinePointPasteSpec& spec,
+                          AS_PegLevelBase* peg, C3DFunctionPoint* point);
+    bool PastePointMotionProperties(UT_ComplexCommand* command, const SP_SplinePointClipboardInfo& info,
+                                    SP_SplinePointPasteSpec& spec, AS_PegLevelBase* peg, C3DFunctionPoint* point);
+    bool PastePointPivot(UT_ComplexCommand* command, const C3DPoint& pivot, SP_SplinePointPasteSpec& spec,
+                         AS_PegLevelBase* peg, C3DFunctionPoint* point);
+    bool PastePointRotation(UT_ComplexCommand* command, float angle, SP_SplinePointPasteSpec& spec,
+                            AS_PegLevelBase* peg, C3DFunctionPoint* point);
+    bool PastePointScale(UT_ComplexCommand* command, float horizontal, float vertical, SP_SplinePointPasteSpec& spec,
+                         AS_PegLevelBase* peg, C3DFunctionPoint* point);
+
     // ---- DT_ToolManager ----
     bool OnKeyUp(PL_Keyboard::Key key) override;
     bool OnKeyDown(PL_Keyboard::Key key, bool repeat, const UT_String& text) override;
@@ -192,6 +224,22 @@ public slots:
     void deselect() override;
     void updateDeselect(GUT_CmdUI* cmd) override;
 
+    // Edit commands: a selected motion point goes through the motion-point
+    // clipboard, anything else through the element clipboard; paste follows
+    // what the clipboard holds.
+    void copy() override;
+    void updateCopy(GUT_CmdUI* cmd) override;
+    void cut() override;
+    void updateCut(GUT_CmdUI* cmd) override;
+    void paste() override;
+    void updatePaste(GUT_CmdUI* cmd) override;
+    void OnEditPasteSpecial(UT_Dialog* dialog) override;
+    void OnUpdateEditPasteSpecial(GUT_CmdUI* cmd) override;
+    // Pastes elements with the mode last chosen in Paste Special; nothing
+    // before one was chosen.
+    void OnEditPasteSpecialAgain();
+    void OnUpdateEditPasteSpecialAgain(GUT_CmdUI* cmd);
+
 private:
     struct SP_ToolTypeData {
         std::unique_ptr<SP_ToolContext> context;
@@ -225,4 +273,5 @@ private:
     bool m_dragging = false;
     bool m_interactivePlayback = false;
     std::vector<SP_ToolGroup> m_toolGroups;
+    std::unique_ptr<SP_CopyPaste> m_copyPaste;
 };

@@ -7,7 +7,7 @@
 #include "core/commands/UT_Dialog.h"
 
 class AS_PegLevelBase;
-class SP_SplinePointPasteSpec;
+struct SP_SplinePointPasteSpec;
 
 class CPasteSpecialDlgIntr : public UT_Dialog {
 public:
@@ -20,6 +20,8 @@ public:
         m_peg = peg;
         m_flag = flag;
     }
+    // 1 when the user accepted the dialog.
+    virtual int Exec() = 0;
     SP_SplinePointPasteSpec* GetSpec() const { return m_spec; }
     AS_PegLevelBase* GetPegLevel() const { return m_peg; }
     bool GetFlag() const { return m_flag; }

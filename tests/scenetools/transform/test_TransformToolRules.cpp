@@ -591,4 +591,5 @@ TEST(TransformToolActions, EverySceneToolActionHasItsSlotAndUpdateSlot)
     }
     EXPECT_TRUE(seen.count("OnTransformTool()"));
     EXPECT_TRUE(seen.count("OnStaticTransformTool()"));
+    EXPECT_TRUE(seen.count("OnMotionTool()"));
 }
