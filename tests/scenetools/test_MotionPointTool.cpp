@@ -124,7 +124,9 @@ TEST_F(MotionPointTool, AltClickAddsAKeyAtTheRoundedFrameShiftAControlPointAtThe
     tool->OnLButtonUp(Context(), Mods(Qt::ShiftModifier), p);
     ASSERT_EQ(path()->GetPointList().size(), 3u);
     const C3DFunctionPoint* added = path()->GetFunctionPoint(1);
-    EXPECT_DOUBLE_EQ(added->GetFrame(), t);
+    // A point not locked in time is retimed along the path when added: its
+    // frame is the pointer's to within the path's own arithmetic.
+    EXPECT_NEAR(added->GetFrame(), t, 1e-6);
     EXPECT_NE(added->GetFrame(), std::floor(added->GetFrame()));
     EXPECT_FALSE(added->GetLockedInTime());
 
