@@ -300,6 +300,74 @@ TEST(MotionPointToolWindow, DraggingAChildMovesThePathPointInThePlaneOfTheView)
     }
 }
 
+TEST(MotionPointToolWindow, AnAltDragOfAChildTenPixelsDownMovesThePathPoint300UnitsInDepth)
+{
+    MotionWindows k;
+    ASSERT_NE(k.tool, nullptr);
+    AS_GlobalCellIteratorObservable.SetCurrentFrame(5);
+    k.w.manager->SetCurrentView(k.w.camera);
+    k.w.s.Select(k.w.peg1);
+    const std::optional<QPoint> at = k.Find(k.w.camera, MotionWindows::ElementOf(k.w.red));
+    ASSERT_TRUE(at);
+    k.w.s.Select(k.w.peg1);
+    const VS_Vector before = k.w.peg1->GetPegMotionPathValueAt(5);
+    VS_Vector after;
+    UndoRoundTrip trip(*k.w.s.project);
+    UndoRoundTripHooks hooks;
+    hooks.afterDo = [&] { after = k.w.peg1->GetPegMotionPathValueAt(5); };
+    XTestModifiers alt(Qt::AltModifier);
+    trip.Run([&] {
+        k.Press(k.w.camera, *at, Qt::AltModifier);
+        ASSERT_EQ(k.tool->GetChild(), k.w.red);
+        EXPECT_EQ(k.tool->GetCursor(k.w.manager->GetToolContext(),
+                                    dynamic_cast<SP_PickableObject*>(
+                                        k.w.camera->PerformPicking(UT_Point(at->x(), at->y()), true))),
+                  Cursor::kSizeVer);
+        k.Move(k.w.camera, *at + QPoint(7, 4), Qt::AltModifier);
+        k.Move(k.w.camera, *at + QPoint(3, 10), Qt::AltModifier);
+        k.Release(k.w.camera, *at + QPoint(3, 10), Qt::AltModifier);
+    }, hooks);
+    EXPECT_NEAR(after.z - before.z, 10 * SP_CanvasControlPointTool::kDepthPerPixel, 1e-3);
+    EXPECT_FLOAT_EQ(after.x, before.x);
+    EXPECT_FLOAT_EQ(after.y, before.y);
+}
+
+TEST(MotionPointToolWindow, APathThroughTheCamerasPlaneIsHitOnlyInFrontOfIt)
+{
+    MotionWindows k;
+    ASSERT_NE(k.tool, nullptr);
+    AS_CameraLevelObj* camera = k.w.cameraParams->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    // A straight path through the camera's plane beside the eye, from well
+    // in front of it to well behind it.
+    const double eye = camera->GetPositionFB() - k.w.peg1->GetOffsetFB();
+    const float x0 = float(camera->GetPositionEW() - k.w.peg1->GetOffsetEW());
+    const float y0 = float(camera->GetPositionNS() - k.w.peg1->GetOffsetNS());
+    C3DFunction* path = k.Path();
+    path->clearAllPoints();
+    short n = 0;
+    path->AddPoint(false, C3DPoint(x0 - 900, y0 - 200, float(eye - 4000)), 0, n, true, false, 0);
+    path->AddPoint(false, C3DPoint(x0 + 300, y0 + 600, float(eye + 4000)), 9, n, true, false, 0);
+    path->DiscretizeCurve(true);
+    k.Show(k.w.camera);
+    k.w.manager->SetCurrentView(k.w.camera);
+    k.w.s.Select(k.w.peg1);
+    k.tool->SetMatrices(k.w.manager->GetToolContext());
+    const QSize size = k.w.camera->GetWidget()->size();
+    int hits = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            C3DPoint hit;
+            double t = 0;
+            if (!k.tool->FindInDiscretizedCurve(UT_Point(x, y), hit, t))
+                continue;
+            ++hits;
+            EXPECT_LE(hit.z, eye + 1e-3) << "at " << x << "," << y << " frame " << t;
+            EXPECT_LE(t, 4.5 + 1e-6) << "at " << x << "," << y;
+        }
+    EXPECT_GT(hits, 0) << "the part in front of the camera is hit";
+}
+
 TEST(MotionPointToolWindow, HoverCursorsOverThePathAndItsPoints)
 {
     MotionWindows k;
