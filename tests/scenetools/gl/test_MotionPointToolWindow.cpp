@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -366,6 +367,67 @@ TEST(MotionPointToolWindow, APathThroughTheCamerasPlaneIsHitOnlyInFrontOfIt)
             EXPECT_LE(t, 4.5 + 1e-6) << "at " << x << "," << y;
         }
     EXPECT_GT(hits, 0) << "the part in front of the camera is hit";
+}
+
+TEST(MotionPointToolWindow, OfTwoCrossingsUnderThePointerTheOneNearerTheEyeTakesTheKey)
+{
+    MotionWindows k;
+    ASSERT_NE(k.tool, nullptr);
+    AS_CameraLevelObj* camera = k.w.cameraParams->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    // Frames 0 to 3 cross the line of sight near the camera, frames 6 to 9
+    // cross it the other way far from it: their pictures cross at the middle.
+    const float eye = float(camera->GetPositionFB() - k.w.peg1->GetOffsetFB());
+    const float x0 = float(camera->GetPositionEW() - k.w.peg1->GetOffsetEW());
+    const float y0 = float(camera->GetPositionNS() - k.w.peg1->GetOffsetNS());
+    C3DFunction* path = k.Path();
+    path->clearAllPoints();
+    short n = 0;
+    path->AddPoint(false, C3DPoint(x0 - 400, y0 - 150, eye - 2000), 0, n, true, false, 0);
+    path->AddPoint(false, C3DPoint(x0 + 400, y0 + 150, eye - 2000), 3, n, true, false, 0);
+    path->AddPoint(false, C3DPoint(x0 + 1200, y0 - 450, eye - 6000), 6, n, true, false, 0);
+    path->AddPoint(false, C3DPoint(x0 - 1200, y0 + 450, eye - 6000), 9, n, true, false, 0);
+    path->DiscretizeCurve(true);
+    k.Show(k.w.camera);
+    k.w.manager->SetCurrentView(k.w.camera);
+    k.w.s.Select(k.w.peg1);
+    k.tool->SetMatrices(k.w.manager->GetToolContext());
+    const Pick onPath = MotionWindows::PathOf(k.w.peg1);
+    const QSize size = k.w.camera->GetWidget()->size();
+    std::optional<QPoint> at;
+    double nearFrame = 0;
+    for (int y = 4; y < size.height() - 4 && !at; ++y)
+        for (int x = 4; x < size.width() - 4 && !at; ++x) {
+            std::vector<SP_CanvasControlPointTool::stSelection_t> candidates;
+            k.tool->FindPoints(UT_Point(x, y), candidates);
+            bool nearHit = false, farHit = false;
+            for (const auto& c : candidates) {
+                nearHit = nearHit || (c.frame > 0.5 && c.frame < 2.5);
+                farHit = farHit || (c.frame > 6.5 && c.frame < 8.5);
+            }
+            C3DPoint hit;
+            double t = 0;
+            if (nearHit && farHit && k.tool->FindInDiscretizedCurve(UT_Point(x, y), hit, t) &&
+                onPath(k.w.camera->PerformPicking(UT_Point(x, y), true))) {
+                at = QPoint(x, y);
+                nearFrame = t;
+            }
+        }
+    ASSERT_TRUE(at) << "the two crossings show under one pixel";
+    EXPECT_LT(nearFrame, 3.0) << "the hit test takes the nearer crossing";
+    const int rounded = int(std::floor(nearFrame + 0.5));
+    UndoRoundTrip trip(*k.w.s.project);
+    UndoRoundTripHooks hooks;
+    int key = -1;
+    hooks.afterDo = [&] { key = k.Path()->GetKeyPointNumber(rounded); };
+    {
+        XTestModifiers alt(Qt::AltModifier);
+        trip.Run([&] { k.Click(k.w.camera, *at, Qt::AltModifier); }, hooks);
+    }
+    EXPECT_GE(key, 0) << "a key at frame " << rounded;
+    EXPECT_EQ(k.Path()->GetPointList().size(), 5u);
+    for (int f : {7, 8})
+        EXPECT_EQ(k.Path()->GetKeyPointNumber(f), -1) << "no key at the far crossing's frame " << f;
 }
 
 TEST(MotionPointToolWindow, HoverCursorsOverThePathAndItsPoints)
