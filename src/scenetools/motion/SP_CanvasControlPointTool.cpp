@@ -629,10 +629,17 @@ void SP_CanvasControlPointTool::FindPoints(const UT_Point& pointer, std::vector<
         }
         const VS_Vector da = m_deviceMatrix.TransformVector(a);
         const VS_Vector db = m_deviceMatrix.TransformVector(b);
-        const int bx0 = int(std::min(da.x, db.x)) - 1, bx1 = int(std::max(da.x, db.x)) + 1;
-        const int by0 = int(std::min(da.y, db.y)) - 1, by1 = int(std::max(da.y, db.y)) + 1;
+        // A point clipped onto the camera's plane projects nowhere (its
+        // device place is infinite or not a number): that piece is not hit.
+        if (!std::isfinite(da.x) || !std::isfinite(da.y) || !std::isfinite(db.x) || !std::isfinite(db.y))
+            continue;
+        // Whole pixels (truncated) in double: a piece near the camera may
+        // project far beyond the range of int.
+        const double bx0 = std::trunc(std::min(da.x, db.x)) - 1, bx1 = std::trunc(std::max(da.x, db.x)) + 1;
+        const double by0 = std::trunc(std::min(da.y, db.y)) - 1, by1 = std::trunc(std::max(da.y, db.y)) + 1;
         // Boxes that only share an edge do not meet.
-        if (std::min(bx1, right) <= std::max(bx0, left) || std::min(by1, bottom) <= std::max(by0, top))
+        if (std::min(bx1, double(right)) <= std::max(bx0, double(left)) ||
+            std::min(by1, double(bottom)) <= std::max(by0, double(top)))
             continue;
         const double dx = db.x - da.x, dy = db.y - da.y;
         const double length = std::sqrt(dx * dx + dy * dy);
