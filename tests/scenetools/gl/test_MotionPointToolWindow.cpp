@@ -6,8 +6,11 @@
 // redoes through the round-trip harness.
 #include "SceneWindowsFixture.h"
 
+#include "core/platform/PL_Keyboard.h"
 #include "core/settings/RM_CursorManagerInterface.h"
 #include "motion/C3DFunction.h"
+#include "gui/commands/GUT_CmdUI.h"
+#include "scenetools/clipboard/SP_SplinePointClipboard.h"
 #include "scenetools/motion/SP_CanvasControlPointTool.h"
 #include "scenetools/picking/SP_PickableLevelObj.h"
 #include "scenetools/tools/SP_ToolContext.h"
@@ -463,4 +466,46 @@ TEST(MotionPointToolWindow, HoverCursorsOverThePathAndItsPoints)
             EXPECT_EQ(cursorAt(*path), Cursor::kAddControlPoint);
         }
     }
+}
+
+// While an override is current (Space held: the grabber), Paste goes to the
+// tool selected by number: the motion-point tool pastes onto its point.
+TEST(MotionPointToolWindow, PasteDuringTheGrabberOverrideGoesToTheSelectedTool)
+{
+    MotionWindows k;
+    ASSERT_NE(k.tool, nullptr);
+    ASSERT_GE(k.Path()->GetPointList().size(), 2u);
+    k.w.s.Select(k.w.peg1);
+    AS_GlobalCellIteratorObservable.SelectSplinePoint(k.w.peg1, 1);
+    SP_SplinePointClipboardInfo info;
+    info.m_x = 110.0f;
+    info.m_y = -220.0f;
+    info.m_z = 330.0f;
+    info.m_scaleEW = info.m_scaleNS = 1.0f;
+    ASSERT_TRUE(SP_SplinePointClipboard::Put(info));
+    k.w.manager->SetCurrentView(k.w.camera);
+    PL_Keyboard::InstallSpaceBarTracker();
+    QWidget* canvas = k.w.camera->GetWidget();
+    canvas->activateWindow();
+    canvas->setFocus();
+    QTest::keyPress(canvas, Qt::Key_Space);
+    ASSERT_TRUE(PL_Keyboard::IsSpacePressed());
+    ASSERT_TRUE(k.w.manager->IsOverrideActive());
+    EXPECT_NE(k.w.manager->GetCurrentTool(), k.tool);
+    EXPECT_EQ(k.w.manager->GetSelectedTool(), k.tool);
+    GUT_CmdUI item;
+    k.w.manager->updatePaste(&item);
+    EXPECT_TRUE(item.IsEnabled());
+    UndoRoundTripHooks hooks;
+    hooks.afterDo = [&] {
+        EXPECT_EQ(k.w.s.project->GetUndoRedoManager()->GetUndoLabel().utf8(), "&Paste Point");
+        const C3DPoint p = k.Path()->GetFunctionPoint(1)->GetPosition();
+        EXPECT_NEAR(p.x, 110.0 - k.w.peg1->GetOffsetEW(), 1e-3);
+        EXPECT_NEAR(p.y, -220.0 - k.w.peg1->GetOffsetNS(), 1e-3);
+        EXPECT_NEAR(p.z, 330.0 - k.w.peg1->GetOffsetFB(), 1e-3);
+    };
+    UndoRoundTrip(*k.w.s.project).Run([&] { k.w.manager->paste(); }, hooks);
+    QTest::keyRelease(canvas, Qt::Key_Space);
+    EXPECT_FALSE(k.w.manager->IsOverrideActive());
+    EXPECT_EQ(k.w.manager->GetCurrentTool(), k.tool);
 }
