@@ -2,7 +2,7 @@
 // The undoable changes a pasted motion point makes to the selected point of
 // a peg: its position, its tension, continuity and bias, and the peg's
 // pivot, rotation and scale keys at the point's frame. Each builds its
-// commands only for the values the specification chose; with a complex
+// commands only for the values the paste choice names; with a complex
 // command they are appended to it (the caller executes the whole), without
 // one each is executed at once as one undo step "&Paste Point". Each
 // returns whether it built anything.
@@ -32,7 +32,7 @@ public:
     static bool Scale(CAnimationSetObj* project, UT_ComplexCommand* complex, float horizontal, float vertical,
                       const SP_SplinePointPasteSpec& spec, AS_PegLevelBase* peg, C3DFunctionPoint* point);
 
-    // Every change the specification chose, gathered into one complex
+    // Every change the paste choice names, gathered into one complex
     // command (null when nothing was chosen); the caller executes it.
     static UT_ComplexCommand* Special(CAnimationSetObj* project, const SP_SplinePointClipboardInfo& info,
                                       const SP_SplinePointPasteSpec& spec, AS_PegLevelBase* peg,
