@@ -494,49 +494,7 @@ void SP_CanvasSelectTool::Draw(CGraphicOps& ops)
 bool SP_CanvasSelectTool::CalculateOffset(int viewType, PL_Keyboard::Key key, bool alt, double step, double& dy,
                                           double& dx, double& dz)
 {
-    dx = dy = dz = 0.0;
-    const bool up = key.upArrowKey(), down = key.downArrowKey();
-    const bool right = key.rightArrowKey(), left = key.leftArrowKey();
-    switch (viewType) {
-    case VL_ViewType::CameraView:
-        if (up)
-            (alt ? dz : dy) = alt ? -step : step;
-        else if (down)
-            (alt ? dz : dy) = alt ? step : -step;
-        else if (right)
-            dx = step;
-        else if (left)
-            dx = -step;
-        else
-            return false;
-        return true;
-    case VL_ViewType::SideView:
-        if (up)
-            dy = step;
-        else if (down)
-            dy = -step;
-        else if (right)
-            dz = -step;
-        else if (left)
-            dz = step;
-        else
-            return false;
-        return true;
-    case VL_ViewType::TopView:
-        if (up)
-            dz = -step;
-        else if (down)
-            dz = step;
-        else if (right)
-            dx = step;
-        else if (left)
-            dx = -step;
-        else
-            return false;
-        return true;
-    default:
-        return false;
-    }
+    return ArrowKeyOffset(viewType, key, alt, step, dy, dx, dz);
 }
 
 bool SP_CanvasSelectTool::ChangePegOffset(SP_ToolContext& context, double dy, double dx, double dz)

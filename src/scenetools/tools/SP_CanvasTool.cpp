@@ -7,6 +7,7 @@
 #include "document/elements/AS_BaseLevelElement.h"
 #include "document/project/AS_CompositionOrder.h"
 #include "motion/SPO_Settings.h"
+#include "render/VL_ViewType.h"
 #include "render/VU_Shapes.h"
 #include "scenetools/clipboard/SP_SplinePointClipboard.h"
 #include "scenetools/manager/SP_ScenePlanningToolManager.h"
@@ -221,4 +222,52 @@ VS_Vector SP_CanvasTool::ConstraintLineOnAxis(const VS_Vector& axis, const VS_Ve
     if (positive < negative)
         return TurnedTo(from, length, axis.x, axis.y);
     return TurnedTo(from, length, -axis.x, -axis.y);
+}
+
+bool SP_CanvasTool::ArrowKeyOffset(int viewType, PL_Keyboard::Key key, bool alt, double step, double& dy, double& dx,
+                                  double& dz)
+{
+    dx = dy = dz = 0.0;
+    const bool up = key.upArrowKey(), down = key.downArrowKey();
+    const bool right = key.rightArrowKey(), left = key.leftArrowKey();
+    switch (viewType) {
+    case VL_ViewType::CameraView:
+        if (up)
+            (alt ? dz : dy) = alt ? -step : step;
+        else if (down)
+            (alt ? dz : dy) = alt ? step : -step;
+        else if (right)
+            dx = step;
+        else if (left)
+            dx = -step;
+        else
+            return false;
+        return true;
+    case VL_ViewType::SideView:
+        if (up)
+            dy = step;
+        else if (down)
+            dy = -step;
+        else if (right)
+            dz = -step;
+        else if (left)
+            dz = step;
+        else
+            return false;
+        return true;
+    case VL_ViewType::TopView:
+        if (up)
+            dz = -step;
+        else if (down)
+            dz = step;
+        else if (right)
+            dx = step;
+        else if (left)
+            dx = -step;
+        else
+            return false;
+        return true;
+    default:
+        return false;
+    }
 }

@@ -128,6 +128,12 @@ public:
     float GetCurrentCameraDepth() const { return m_currentCameraDepth; }
     void SetCurrentCameraDepth(float depth) { m_currentCameraDepth = depth; }
 
+    // The world offset an arrow key nudges by in a view (1 camera, 2 side,
+    // 3 top; Alt in the camera view moves in depth); false for other keys
+    // and views, with every output 0.
+    static bool ArrowKeyOffset(int viewType, PL_Keyboard::Key key, bool alt, double step, double& dy, double& dx,
+                               double& dz);
+
 protected:
     SPO_SettingsMgr* m_settings = nullptr;
     float m_currentCameraDepth = 0.0f;

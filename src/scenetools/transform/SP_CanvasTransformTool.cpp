@@ -802,43 +802,7 @@ void SP_CanvasTransformTool::SkewingHandle(VS_Matrix& matrix, const VS_Vector& p
 void SP_CanvasTransformTool::CalculateOffset(int viewType, PL_Keyboard::Key key, bool alt, double step, double& dy,
                                              double& dx, double& dz)
 {
-    dx = dy = dz = 0.0;
-    const bool up = key.upArrowKey(), down = key.downArrowKey();
-    const bool right = key.rightArrowKey(), left = key.leftArrowKey();
-    switch (viewType) {
-    case 1: // camera
-        if (up)
-            (alt ? dz : dy) = alt ? -step : step;
-        else if (down)
-            (alt ? dz : dy) = alt ? step : -step;
-        else if (right)
-            dx = step;
-        else if (left)
-            dx = -step;
-        break;
-    case 2: // side
-        if (up)
-            dy = step;
-        else if (down)
-            dy = -step;
-        else if (right)
-            dz = -step;
-        else if (left)
-            dz = step;
-        break;
-    case 3: // top
-        if (up)
-            dz = -step;
-        else if (down)
-            dz = step;
-        else if (right)
-            dx = step;
-        else if (left)
-            dx = -step;
-        break;
-    default:
-        break;
-    }
+    ArrowKeyOffset(viewType, key, alt, step, dy, dx, dz);
 }
 
 bool SP_CanvasTransformTool::OnKeyDown(SP_ToolContext& context, PL_Keyboard::Key key, bool)
