@@ -469,8 +469,10 @@ void WindowCommit(benchmark::State& state)
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
         w.Release(Sample(66, 860, 540));
+        const auto shown = std::chrono::steady_clock::now();
         Show(w.editor.Canvas());
         Keep("release " + tag, Since(t0));
+        Keep("frame " + tag, Since(shown));
         state.PauseTiming();
         w.Undo().Undo();
 
@@ -577,9 +579,9 @@ int main(int argc, char** argv)
             for (const char* tool : {"brush ", "eraser "}) {
                 const std::string t = tool + w;
                 std::printf("    %s commit %.1f ms (goal 50 ms): render %.1f, trace %.1f, fit %.1f, facade %.1f, "
-                            "capture %.1f\n",
+                            "capture %.1f; then the frame %.1f\n",
                             tool, ms("release " + t), ms("render " + t), ms("trace " + t), ms("fit " + t),
-                            ms("facade " + t), ms("capture " + t));
+                            ms("facade " + t), ms("capture " + t), ms("frame " + t));
             }
         }
     return 0;

@@ -769,3 +769,50 @@ TEST(CanvasCG, ReplayedStrokeOutlinesMatchTheDirectStroke)
     }
     EXPECT_TRUE(list->HasReplayMemo());
 }
+
+TEST(CanvasCG, ListsRebuiltWithTheSameContoursTakeThePathsOfTheDroppedOnes)
+{
+    Canvas f;
+    Ops ops(&f.c);
+    const VS_Vector lo(-1e6f, -1e6f, 0), hi(1e6f, 1e6f, 0);
+    std::unique_ptr<VS_CanvasObj> list = RecordPaths(f.c);
+    list->Draw(ops, nullptr, false, lo, hi, 255);
+    const std::vector<VS_RGBA> first = Pixels(f.c);
+
+    // An edit drops the list and records the same art again: the next frame
+    // builds no path and shows the same pixels.
+    list.reset();
+    list = RecordPaths(f.c);
+    Clear(f.c);
+    uint64_t before = VS_CanvasCG::PathsPrepared();
+    list->Draw(ops, nullptr, false, lo, hi, 255);
+    EXPECT_EQ(VS_CanvasCG::PathsPrepared(), before);
+    EXPECT_EQ(Pixels(f.c), first);
+
+    // Moved art is new art: its paths are built, and drawn where it now is.
+    list.reset();
+    list = RecordPaths(f.c);
+    for (VS_Vector& v : list->Vertices())
+        v.y += 20;
+    Clear(f.c);
+    before = VS_CanvasCG::PathsPrepared();
+    list->Draw(ops, nullptr, false, lo, hi, 255);
+    EXPECT_GT(VS_CanvasCG::PathsPrepared(), before);
+    EXPECT_EQ(f.c.GetPixel(10, 10), kWhite);
+    EXPECT_EQ(f.c.GetPixel(10, 30), kRed);
+
+    // The same art under another transform is built again too.
+    list.reset();
+    list = RecordPaths(f.c);
+    Clear(f.c);
+    VS_Matrix shift;
+    shift.TranslateMatrix(0, 20, 0);
+    f.c.PushMatrix();
+    f.c.AddModelMatrix(shift);
+    before = VS_CanvasCG::PathsPrepared();
+    list->Draw(ops, nullptr, false, lo, hi, 255);
+    f.c.PopMatrix();
+    EXPECT_GT(VS_CanvasCG::PathsPrepared(), before);
+    EXPECT_EQ(f.c.GetPixel(10, 30), kRed);
+    EXPECT_EQ(f.c.GetPixel(10, 10), kWhite);
+}

@@ -11,6 +11,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 
@@ -39,6 +40,10 @@ uint64_t Mix(uint64_t key, uint64_t value)
 // outline for one line width.
 struct VS_CanvasCG::Prepared {
     uint64_t key = 0;
+    // What the contours hold (vertices and transform), to find the path again
+    // once its list is rebuilt.
+    uint64_t content = 0;
+    size_t vertexCount = 0;
     VS_Matrix final = VS_Matrix::CreateIdentity();
     QPainterPath path;
     QPainterPath outline;
@@ -56,11 +61,73 @@ struct PreparedLines {
     float outlineWidth = -1.0f;
 };
 
+// Paths of display lists that were just dropped, by content. An edit rebuilds
+// a whole layer's lists though most of its strokes did not change; the next
+// frame takes their paths and outlines from here instead of making them again.
+thread_local bool t_carriedGone = false;
+struct CarriedPaths {
+    static constexpr size_t kLimit = 200000;
+    std::unordered_map<uint64_t, VS_CanvasCG::Prepared> byContent;
+    int drawsSinceFilled = 0;
+    bool takenThisDraw = false;
+    ~CarriedPaths() { t_carriedGone = true; }
+};
+CarriedPaths* Carried()
+{
+    if (t_carriedGone)
+        return nullptr;
+    thread_local CarriedPaths carried;
+    return &carried;
+}
+
+uint64_t g_pathsPrepared = 0;
+
 struct PreparedPaths : VS_Canvas::ReplayMemo {
     // By record position.
     std::unordered_map<unsigned, VS_CanvasCG::Prepared> at;
     std::unordered_map<unsigned, PreparedLines> lines;
+
+    ~PreparedPaths() override
+    {
+        CarriedPaths* carried = at.empty() ? nullptr : Carried();
+        if (!carried)
+            return;
+        for (auto& entry : at) {
+            VS_CanvasCG::Prepared& p = entry.second;
+            if (p.content == 0 || p.path.isEmpty() || carried->byContent.size() >= CarriedPaths::kLimit)
+                continue;
+            carried->byContent.try_emplace(p.content, std::move(p));
+        }
+        carried->drawsSinceFilled = 0;
+    }
 };
+
+// The contours' vertices and their transform, hashed a word at a time.
+uint64_t ContentKey(const std::vector<VS_CanvasCG::Pending>& pending, const VS_Matrix& final, size_t& vertexCount)
+{
+    uint64_t key = 0xcbf29ce484222325ull;
+    auto words = [&key](const void* data, size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        size_t i = 0;
+        for (; i + 8 <= bytes; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            key = (key ^ w) * 0x100000001b3ull;
+            key ^= key >> 29;
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, p + i, bytes - i);
+        key = (key ^ tail ^ (bytes << 56)) * 0x100000001b3ull;
+    };
+    vertexCount = 0;
+    words(&final, sizeof final);
+    for (const VS_CanvasCG::Pending& contour : pending) {
+        words(&contour.count, sizeof contour.count);
+        words(contour.vertices, contour.count * sizeof(VS_Vector));
+        vertexCount += contour.count;
+    }
+    return key == 0 ? 1 : key;
+}
 
 // Appends the cubic a..d as the painter's raster engine flattens it at fill
 // time (halving until flat within a quarter pixel, nine levels at most), so
@@ -529,12 +596,26 @@ VS_CanvasCG::Prepared* VS_CanvasCG::TakePrepared()
     }
     Prepared& p = memo->at[m_replay.record];
     if (p.key != m_pendingKey || !(p.final == m_pendingFinal) || p.path.isEmpty()) {
-        Materialise();
-        p = Prepared();
+        size_t vertexCount = 0;
+        const uint64_t content = ContentKey(m_pending, m_pendingFinal, vertexCount);
+        CarriedPaths* carried = Carried();
+        auto found = carried ? carried->byContent.find(content) : decltype(carried->byContent)::iterator();
+        if (carried && found != carried->byContent.end() && found->second.vertexCount == vertexCount &&
+            found->second.final == m_pendingFinal) {
+            p = std::move(found->second);
+            carried->byContent.erase(found);
+            carried->takenThisDraw = true;
+        } else {
+            Materialise();
+            p = Prepared();
+            p.content = content;
+            p.vertexCount = vertexCount;
+            p.final = m_pendingFinal;
+            p.path = std::move(*m_path);
+            m_path.reset();
+            ++g_pathsPrepared;
+        }
         p.key = m_pendingKey;
-        p.final = m_pendingFinal;
-        p.path = std::move(*m_path);
-        m_path.reset();
     }
     m_pending.clear();
     m_pendingOnly = false;
@@ -903,6 +984,17 @@ void VS_CanvasCG::EndDraw(bool)
     if (!m_ownPainter)
         m_context = nullptr;
     m_drawing = false;
+    // What the frame did not take back was deleted for good.
+    if (CarriedPaths* carried = Carried(); carried && !carried->byContent.empty()) {
+        if (carried->takenThisDraw || ++carried->drawsSinceFilled > 4)
+            carried->byContent.clear();
+        carried->takenThisDraw = false;
+    }
+}
+
+uint64_t VS_CanvasCG::PathsPrepared()
+{
+    return g_pathsPrepared;
 }
 
 VS_RGBA VS_CanvasCG::GetPixel(unsigned x, unsigned y)

@@ -117,6 +117,16 @@ public:
 
     // A path prepared from a display list's records (in the list's memo).
     struct Prepared;
+    // During a display-list replay the contours of a path wait here until the
+    // path is used; a path made only of them is prepared once per record and
+    // transform and kept in the list's memo.
+    struct Pending {
+        const VS_Vector* vertices;
+        unsigned count;
+    };
+    // How many paths replays have built so far (not taken from a memo or
+    // from the lists an edit just dropped).
+    static uint64_t PathsPrepared();
 
 private:
     QPainter* Context() const { return m_context; }
@@ -131,13 +141,6 @@ private:
     // The clip box of the context in device units.
     QRectF DeviceBounds() const;
 
-    // During a display-list replay the contours of a path wait here until the
-    // path is used; a path made only of them is prepared once per record and
-    // transform and kept in the list's memo.
-    struct Pending {
-        const VS_Vector* vertices;
-        unsigned count;
-    };
     // Builds the waiting contours into the current path.
     void Materialise();
     // The prepared path of the waiting contours (taking them), or null when
