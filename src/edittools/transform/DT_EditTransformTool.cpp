@@ -181,10 +181,16 @@ void DT_EditTransformTool::OnLButtonDown(PL_Keyboard::Flags, const UT_Point& poi
         m_state = kDragging;
         SetAnchorPoint(point);
     } else if (object && DT_DrawingSelection::IsSelectable(object)) {
-        ResetTool();
+        // Everything of the last selection goes but the manipulators, which
+        // SelectContour keeps when the new area's colour is of their kind.
+        m_selection.Clear();
+        m_contour = nullptr;
+        m_state = kIdle;
         if (auto* solid = dynamic_cast<GR_SolidContourData*>(object)) {
             m_selection.AddToSelection(GetDrawingAccess(), object);
             SelectContour(solid->m_contour);
+        } else {
+            dropManipulators();
         }
     } else {
         // The outline of the last selection stays; its handles go.
