@@ -123,7 +123,7 @@ enum class Fill { Linear, Radial, Texture, Plain, None };
 
 // Areas boxed in ink on the canvas (320 x 240), filled by the paint tool.
 struct TransformSetup {
-    TransformSetup() : editor(EditorFixture::Backend::Painter)
+    explicit TransformSetup(EditorFixture::Backend backend = EditorFixture::Backend::Painter) : editor(backend)
     {
         editor.Goto(editor.Vector(), 0);
         drawing = editor.MakeDrawing();
@@ -442,6 +442,50 @@ TEST(WindowEditTransformTool, ADragWritesThePlacementInOneStepUndoneAndRedoneByt
         EXPECT_EQ(s.Undo().GetUndoCount(), steps + 1);
         EXPECT_NE(s.PlacementOf(1), want);
         EXPECT_EQ(s.Tool().GetCurrentManipulator()->GetMatrix(), s.PlacementOf(1));
+    }
+}
+
+TEST(WindowEditTransformTool, DuringADragThePreviewShowsAndTheDrawingWaitsForTheRelease)
+{
+    for (EditorFixture::Backend backend : {EditorFixture::Backend::Painter, EditorFixture::Backend::OpenGL}) {
+        SCOPED_TRACE(backend == EditorFixture::Backend::Painter ? "QPainter" : "OpenGL");
+        TransformSetup s(backend);
+        s.Paint(1, Fill::Texture, From(1), To(1));
+        s.ChooseTool();
+        Click(s.editor, s.Inside(1));
+        const GR_Matrix2x3 before = s.PlacementOf(1);
+        const std::vector<unsigned char> record = StoredDrawingRecord(*s.drawing);
+        const size_t steps = s.Undo().GetUndoCount();
+        const QPoint from = s.Handle(TM::kMove), to = from + QPoint(-40, 30);
+        QTest::mousePress(s.editor.Canvas(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(s.editor.Canvas(), from + QPoint(-20, 15));
+        QTest::mouseMove(s.editor.Canvas(), to);
+        EXPECT_EQ(s.Tool().GetDragState(), DT_EditTransformTool::kDragging);
+        // The preview holds the moved placement, the drawing and the current handles the old one.
+        GR_Matrix2x3 moved = before;
+        moved.Translate(ToModel(s.editor, to) - ToModel(s.editor, from));
+        EXPECT_EQ(s.Tool().GetPreviewManipulator()->GetMatrix(), moved);
+        EXPECT_EQ(s.Tool().GetCurrentManipulator()->GetMatrix(), before);
+        EXPECT_TRUE(StoredDrawingRecord(*s.drawing) == record);
+        EXPECT_EQ(s.Undo().GetUndoCount(), steps);
+        if (backend == EditorFixture::Backend::Painter) {
+            // A canvas that draws only while painting shows the preview with the view.
+            const QImage shot = s.editor.Grab().convertToFormat(QImage::Format_RGB32);
+            GR_Point2d d;
+            s.Ops().ModelToDevice(moved.Transform(GR_Point2d(1, 0)), d);
+            const QPoint c(int(std::lround(d.x)), int(std::lround(d.y)));
+            int blue = 0;
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx) {
+                    const QRgb px = shot.pixel(c + QPoint(dx, dy));
+                    blue += qBlue(px) > 200 && qRed(px) < 200;
+                }
+            EXPECT_GE(blue, 10) << "the preview's first-axis handle";
+        }
+        QTest::mouseRelease(s.editor.Canvas(), Qt::LeftButton, {}, to);
+        EXPECT_EQ(s.Undo().GetUndoCount(), steps + 1);
+        EXPECT_EQ(s.PlacementOf(1), moved);
+        EXPECT_EQ(s.Tool().GetCurrentManipulator()->GetMatrix(), moved);
     }
 }
 
