@@ -112,13 +112,15 @@ bool DT_EditTransformTool::IsSupportingFeature(Feature feature) const
     return (unsigned(feature) & ~kEditTransformToolMask) == 0;
 }
 
-bool DT_EditTransformTool::SelectionExist() const { return m_current != nullptr; }
+bool DT_EditTransformTool::SelectionExist() const { return m_current != nullptr && holdsLiveContour(); }
 
 void DT_EditTransformTool::SetEmptySelection() { ResetTool(); }
 
 void DT_EditTransformTool::ResetTool()
 {
     m_contour = nullptr;
+    m_layer = nullptr;
+    m_drawing = nullptr;
     m_preview.reset();
     m_current.reset();
     m_state = kIdle;
@@ -131,6 +133,31 @@ void DT_EditTransformTool::dropManipulators()
     m_preview.reset();
     m_current.reset();
     m_contour = nullptr;
+    m_layer = nullptr;
+}
+
+bool DT_EditTransformTool::holdsLiveContour() const
+{
+    const auto* drawing = m_context ? dynamic_cast<const GR_VectorDrawingObj*>(m_context->GetDrawingObj()) : nullptr;
+    if (!drawing || drawing != m_drawing)
+        return false;
+    if (!m_contour)
+        return true;
+    for (const GR_LayerNode* n = drawing->GetBottomLayerNode(); n; n = n->GetNextLayerNode()) {
+        if (n->GetLayer() != m_layer)
+            continue;
+        for (int i = 0; i < m_layer->GetNumContours(); ++i)
+            if (*m_layer->GetContourByNdx(i) == m_contour)
+                return true;
+        return false;
+    }
+    return false;
+}
+
+void DT_EditTransformTool::dropIfStale()
+{
+    if ((m_contour || !m_selection.IsEmpty()) && !holdsLiveContour())
+        ResetTool();
 }
 
 // ---------------------------------------------------------------- selecting
@@ -151,6 +178,8 @@ void DT_EditTransformTool::SelectContour(GR_Contour* contour)
         m_preview = Make(kind, matrix);
     }
     m_contour = contour;
+    m_layer = LayerOf(contour);
+    m_drawing = m_context ? dynamic_cast<const GR_VectorDrawingObj*>(m_context->GetDrawingObj()) : nullptr;
     m_current->SetMatrix(matrix);
     m_preview->SetMatrix(matrix);
 }
@@ -175,6 +204,7 @@ GR_ManipulableObj* DT_EditTransformTool::GetFrontMostObject(const UT_Point& poin
 void DT_EditTransformTool::OnLButtonDown(PL_Keyboard::Flags, const UT_Point& point, float)
 {
     m_overlayPending = false;
+    dropIfStale();
     GR_ManipulableObj* object = GetFrontMostObject(point);
     if (auto* anchor = dynamic_cast<GR_AnchorData<DT_TransformManipulator::Pickable>*>(object)) {
         m_picked = anchor->m_value;
@@ -186,6 +216,7 @@ void DT_EditTransformTool::OnLButtonDown(PL_Keyboard::Flags, const UT_Point& poi
         m_selection.Clear();
         m_contour = nullptr;
         m_state = kIdle;
+        m_drawing = m_context ? dynamic_cast<const GR_VectorDrawingObj*>(m_context->GetDrawingObj()) : nullptr;
         if (auto* solid = dynamic_cast<GR_SolidContourData*>(object)) {
             m_selection.AddToSelection(GetDrawingAccess(), object);
             SelectContour(solid->m_contour);
@@ -214,6 +245,7 @@ bool DT_EditTransformTool::matrixForPoint(const UT_Point& point, GR_Matrix2x3& o
 
 void DT_EditTransformTool::OnMouseMove(PL_Keyboard::Flags, const UT_Point* points, const float*, unsigned count)
 {
+    dropIfStale();
     if (m_state != kDragging || !m_current || !m_preview || count == 0)
         return;
     const UT_Point& point = points[count - 1];
@@ -244,6 +276,7 @@ void DT_EditTransformTool::OnLButtonUp(PL_Keyboard::Flags, const UT_Point& point
 {
     CCanvas* canvas = GetCanvas();
     canvas->EndOverlay();
+    dropIfStale();
     if (m_state == kDragging && m_current && m_preview && TestDelta(point)) {
         GR_Matrix2x3 matrix;
         if (matrixForPoint(point, matrix)) {
@@ -265,6 +298,7 @@ void DT_EditTransformTool::OnLButtonUp(PL_Keyboard::Flags, const UT_Point& point
 
 void DT_EditTransformTool::ModifySelectionPermenantly()
 {
+    dropIfStale();
     if (!m_current || !m_preview || !m_contour || m_preview->GetMatrix() == m_current->GetMatrix())
         return;
     const GR_Matrix2x3 matrix = m_preview->GetMatrix();
@@ -322,11 +356,13 @@ bool DT_EditTransformTool::ReadPayload(CPersistentStore& store, GR_Matrix2x3& ma
 
 void DT_EditTransformTool::SerializeToStore(CPersistentStore& store)
 {
+    dropIfStale();
     WritePayload(store, m_current ? &m_current->GetMatrix() : nullptr);
 }
 
 bool DT_EditTransformTool::AddFromStore(CPersistentStore& store)
 {
+    dropIfStale();
     if (!m_preview)
         return false;
     GR_Matrix2x3 matrix;
@@ -355,6 +391,7 @@ bool DT_EditTransformTool::OnKeyDown(PL_Keyboard::Key key, bool)
 
 void DT_EditTransformTool::Draw(CGraphicOps& ops)
 {
+    dropIfStale();
     if (!m_selection.IsEmpty())
         m_selection.Draw(ops);
     if (m_current)
@@ -367,6 +404,7 @@ int DT_EditTransformTool::GetCursor(const UT_Point& point)
 {
     using Cursor = RM_CursorManagerInterface;
     DT_TransformManipulator::Id handle = DT_TransformManipulator::kNone;
+    dropIfStale();
     const CGraphicOps* ops = GetCurrentGrOps();
     if (m_state == kDragging) {
         handle = m_picked.GetId();
@@ -396,7 +434,7 @@ int DT_EditTransformTool::GetCursor(const UT_Point& point)
 bool DT_EditTransformTool::StoreSelection(CPersistentStore& store)
 {
     store << m_context->GetCurrentDrawingId();
-    GR_Layer* layer = m_current ? LayerOf(m_contour) : nullptr;
+    GR_Layer* layer = m_current && m_contour && holdsLiveContour() ? m_layer : nullptr;
     int32_t index = -1;
     if (layer && layer->GetLayerNode())
         for (int i = 0; i < layer->GetNumContours(); ++i)

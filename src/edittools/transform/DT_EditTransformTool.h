@@ -19,6 +19,7 @@
 #include <vector>
 
 class GR_Contour;
+class GR_Layer;
 class GR_ManipulableObj;
 
 class DT_EditTransformTool : public CDrawTool {
@@ -78,12 +79,21 @@ protected:
     unsigned FeatureMask() const override { return kEditTransformToolMask; }
 
 private:
+    // Whether the selected area is still one of the current drawing's (found
+    // by walking its live layers and contours, never by reading the pointers
+    // kept); an edit elsewhere, undo or another drawing may have freed it.
+    bool holdsLiveContour() const;
+    // Resets the tool when what it holds no longer belongs to the current drawing.
+    void dropIfStale();
     void dropManipulators();
     bool matrixForPoint(const UT_Point& point, GR_Matrix2x3& out) const;
     void drawPreview();
 
     DT_Picking m_picking{CGraphicOps::PickToolPass};
     GR_Contour* m_contour = nullptr;
+    // Where the area and the selection were taken, to tell whether they still hold.
+    GR_Layer* m_layer = nullptr;
+    const void* m_drawing = nullptr;
     DT_DrawingSelection m_selection;
     std::unique_ptr<DT_TransformManipulator> m_preview;
     std::unique_ptr<DT_TransformManipulator> m_current;

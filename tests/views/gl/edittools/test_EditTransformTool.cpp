@@ -590,6 +590,54 @@ TEST(WindowEditTransformTool, ReleasesNearThePressPlainFillsEmptyAreasAndStrokes
     EXPECT_FALSE(s.Tool().OnKeyDown(PL_Keyboard::Key(Qt::Key_A), false));
 }
 
+TEST(WindowEditTransformTool, AnotherDrawingOrAnEditElsewhereDropsTheHandlesBeforeTheyAreUsed)
+{
+    TransformSetup s;
+    s.Paint(1, Fill::Texture, From(1), To(1));
+    s.ChooseTool();
+    Click(s.editor, s.Inside(1));
+    ASSERT_TRUE(s.Tool().SelectionExist());
+    const QPoint corner = s.Handle(TM::kScaleBoth);
+    const std::vector<unsigned char> record = StoredDrawingRecord(*s.drawing);
+    // The next frame: another drawing is current; the handles of the first go.
+    s.editor.Goto(s.editor.Vector(), 1);
+    GR_VectorDrawingObj* second = s.editor.MakeDrawing();
+    ASSERT_NE(second, s.drawing);
+    s.ChooseTool();
+    EXPECT_FALSE(s.Tool().SelectionExist());
+    s.editor.Grab();
+    EXPECT_EQ(s.Tool().GetCurrentManipulator(), nullptr);
+    const size_t made = s.Undo().GetUndoCount();
+    Drag(s.editor, corner, corner + QPoint(15, 10));
+    EXPECT_EQ(s.Undo().GetUndoCount(), made);
+    EXPECT_TRUE(StoredDrawingRecord(*s.drawing) == record);
+
+    // Back on the first drawing: the area's layer rebuilt by another edit
+    // (its strokes replaced through the drawing access) is not used.
+    s.editor.Goto(s.editor.Vector(), 0);
+    s.ChooseTool();
+    Click(s.editor, s.Inside(1));
+    ASSERT_TRUE(s.Tool().SelectionExist());
+    GR_DrawingAccess& access = Context(s.editor).GetCurrentDrawingAccess();
+    std::vector<GR_StrokeData> more;
+    AddBox(s.editor, more, QRect(150, 30, 20, 20), s.ink);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (const GR_StrokeData& d : more)
+        access.Insert(d, s.drawing->GetLayerAt(0u));
+    access.EndOperations(true);
+    // The layer's contours are built anew: the handles go.
+    EXPECT_FALSE(s.Tool().SelectionExist());
+    const size_t before = s.Undo().GetUndoCount();
+    const std::vector<unsigned char> rebuilt = StoredDrawingRecord(*s.drawing);
+    Drag(s.editor, corner, corner + QPoint(10, 10));
+    EXPECT_EQ(s.Undo().GetUndoCount(), before);
+    EXPECT_TRUE(StoredDrawingRecord(*s.drawing) == rebuilt);
+    // A new click on the area shows them again, over the new contour.
+    Click(s.editor, s.Inside(1));
+    EXPECT_TRUE(s.Tool().SelectionExist());
+    EXPECT_EQ(s.Tool().GetSelectedContour(), s.ContourOf(1));
+}
+
 TEST(WindowEditTransformTool, ASecondAreaOfTheSameKindKeepsTheManipulatorsAnotherKindReplacesThem)
 {
     TransformSetup s;
