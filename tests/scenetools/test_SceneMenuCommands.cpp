@@ -6,16 +6,21 @@
 #include "views/ToolTestSupport.h"
 
 #include "core/settings/PR_Preferences.h"
+#include "core/settings/RM_CoreResource.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "render/VL_View.h"
 #include "scenetools/manager/SP_ScenePlanningToolManager.h"
 #include "scenetools/manager/TL_TimelineCommHandlerQTIntr.h"
+
+#include <QDomDocument>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -282,6 +287,37 @@ TEST_F(SceneMenuCommands, DisplayTogglesFlipTheirSettingAndShowTheirTexts)
     EXPECT_TRUE(all.IsChecked());
     EXPECT_TRUE(all.IsCheckedInMenu());
     EXPECT_TRUE(all.GetText().empty());
+}
+
+// Every command slot of the manager has one action naming it by target (paste
+// special, which takes the dialog, comes through the views' Edit item).
+TEST_F(SceneMenuCommands, EveryCommandSlotHasOneActionOfTheManagersTarget)
+{
+    QFile file(RM_CoreResource::RM_GetResourcePath(UT_String("actions.xml")).ToQString());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(&file));
+    std::map<std::string, int> uses;
+    const QDomNodeList list = doc.elementsByTagName("action");
+    for (int i = 0; i < list.size(); ++i) {
+        const QDomElement e = list.at(i).toElement();
+        if (e.attribute("target") == "ScenePlanningToolManager")
+            ++uses[e.attribute("slot").toStdString()];
+    }
+    const std::vector<std::string> commands = {
+        "cut()", "copy()", "paste()", "OnEditPasteSpecialAgain()", "OnClear()", "selectAll()", "deselect()",
+        "OnShowAllPegs()", "OnShowPivotPath()", "OnShowPegGhosts()", "OnShowElementsArms()", "OnShowPivotPathMenu()",
+        "OnShowPegGhostsMenu()", "OnShowElementsArmsMenu()", "OnShowFrames()", "OnDisableAllEffects()",
+        "OnSelectCurrentCamera()", "OnSceneSelectTool()", "OnTransformTool()", "OnStaticTransformTool()",
+        "OnRotateTool()", "OnScaleTool()", "OnSkewTool()", "OnMotionTool()", "OnSceneZoomTool()",
+        "OnSceneGrabberTool()", "OnPegOnlyMode()", "OnElementFlipVertical()", "OnElementFlipHorizontal()",
+        "OnPreviousSplinePoint()", "OnNextSplinePoint()", "OnDeleteSplinePoint()", "OnAddLeftKeyframe()",
+        "OnAddRightKeyframe()", "OnAddBothKeyframe()", "OnCycleRotate()"};
+    for (const std::string& slot : commands) {
+        EXPECT_EQ(uses[slot], 1) << slot;
+        EXPECT_GE(M::staticMetaObject.indexOfSlot(slot.c_str()), 0) << slot;
+    }
+    EXPECT_EQ(uses.size(), commands.size()) << "an action of the target names no command slot";
 }
 
 TEST_F(SceneMenuCommands, EveryItemTextIsInTheEnglishTable)

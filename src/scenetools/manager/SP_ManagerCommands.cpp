@@ -286,7 +286,6 @@ void SP_ScenePlanningToolManager::NavigateSplinePoints(int step)
     AS_CellIteratorObserverData data(AS_CellIteratorObserverData::SelectionChanged);
     data.m_value = -1;
     AS_GlobalCellIteratorObservable.UpdateAllObserver(nullptr, data);
-    InvalidateAllViews();
 }
 
 void SP_ScenePlanningToolManager::OnNextSplinePoint() { NavigateSplinePoints(+1); }
