@@ -196,7 +196,7 @@ TEST_F(SceneMenusWindow, TheToolsMenuAndTheKeysChooseSceneToolsAndCheckTheirItem
     EXPECT_FALSE(transform->GetValue());
     // A click on a palette button selects its tool.
     QTest::mouseClick(transform, Qt::LeftButton, {}, transform->rect().center());
-    VZ_WAIT_EQ(w->manager->GetCurrentToolID(), int(M::kTransform));
+    VZ_WAIT_TRUE(w->manager->GetCurrentToolID() == M::kTransform);
     GUT_IdleTimeValidator::GetInstance()->OnValidate();
     EXPECT_TRUE(transform->GetValue());
     EXPECT_FALSE(skew->GetValue());
