@@ -14,7 +14,6 @@
 #include "scenetools/clipboard/SP_SplinePointClipboard.h"
 #include "scenetools/clipboard/SP_SplinePointPaste.h"
 #include "scenetools/clipboard/TL_PasteSpecialDlgIntr.h"
-#include "scenetools/motion/SP_CanvasControlPointTool.h"
 #include "scenetools/tools/SP_CanvasTool.h"
 #include "scenetools/tools/SP_ToolContext.h"
 #include "views/canvas/CPasteSpecialDlgIntr.h"
@@ -97,9 +96,7 @@ void SP_ScenePlanningToolManager::cut()
         auto wait = waitCursor();
         copy();
         // The first and last points stay: the tool refuses to delete them.
-        if (auto* tool = dynamic_cast<SP_CanvasControlPointTool*>(GetTool(kMotionPoints)))
-            tool->DeleteControlPoint(*m_toolData.context, true);
-        InvalidateAllViews();
+        PerformDelete(true);
         return;
     }
     m_copyPaste->Cut();

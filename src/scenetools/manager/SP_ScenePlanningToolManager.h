@@ -240,6 +240,71 @@ public slots:
     void OnEditPasteSpecialAgain();
     void OnUpdateEditPasteSpecialAgain(GUT_CmdUI* cmd);
 
+    // Display toggles: each flips one scene setting and repaints the views
+    // (peg-only mode excepted). The plain items are toolbar buttons with a
+    // check mark; the "Menu" twins show only "Show"/"Hide" in menus.
+    void OnShowAllPegs();
+    void OnUpdateShowAllPegs(GUT_CmdUI* cmd);
+    void OnShowPivotPath();
+    void OnUpdateShowPivotPath(GUT_CmdUI* cmd);
+    void OnShowPegGhosts();
+    void OnUpdateShowPegGhosts(GUT_CmdUI* cmd);
+    void OnShowElementsArms();
+    void OnUpdateShowElementsArms(GUT_CmdUI* cmd);
+    void OnShowPivotPathMenu();
+    void OnUpdateShowPivotPathMenu(GUT_CmdUI* cmd);
+    void OnShowPegGhostsMenu();
+    void OnUpdateShowPegGhostsMenu(GUT_CmdUI* cmd);
+    void OnShowElementsArmsMenu();
+    void OnUpdateShowElementsArmsMenu(GUT_CmdUI* cmd);
+    void OnShowFrames();
+    void OnUpdateShowFrames(GUT_CmdUI* cmd);
+    void OnDisableAllEffects();
+    void OnUpdateDisableAllEffects(GUT_CmdUI* cmd);
+    void OnPegOnlyMode();
+    void OnUpdatePegOnlyMode(GUT_CmdUI* cmd);
+
+    // Selects the scene's current camera when it is not the default one.
+    void OnSelectCurrentCamera();
+    void OnUpdateSelectCurrentCamera(GUT_CmdUI* cmd);
+
+    // Delete: a motion point through the motion-point tool, cells through
+    // the timeline; whole elements are not deleted here.
+    void OnClear() override;
+    void OnUpdateClear(GUT_CmdUI* cmd) override;
+    void OnDeleteSplinePoint();
+
+    // Steps through the points of the current element's motion path.
+    void OnUpdatePreviousSplinePoint(GUT_CmdUI* cmd);
+    void OnPreviousSplinePoint();
+    void OnUpdateNextSplinePoint(GUT_CmdUI* cmd);
+    void OnNextSplinePoint();
+
+    // Mirrors an element, the transform tool's selection or the current peg
+    // (a key of the negated scale at the current frame).
+    void OnElementFlipVertical();
+    void OnUpdateElementFlipVertical(GUT_CmdUI* cmd);
+    void OnElementFlipHorizontal();
+    void OnUpdateElementFlipHorizontal(GUT_CmdUI* cmd);
+
+    // Keys the current peg's functions that the current tool edits, holding
+    // the value before the frame (left), after it (right) or both.
+    void OnAddLeftKeyframe();
+    void OnUpdateAddLeftKeyframe(GUT_CmdUI* cmd);
+    void OnAddRightKeyframe();
+    void OnUpdateAddRightKeyframe(GUT_CmdUI* cmd);
+    void OnAddBothKeyframe();
+    void OnUpdateAddBothKeyframe(GUT_CmdUI* cmd);
+
+public:
+    // A selected motion point goes through the motion-point tool, a range
+    // of cells through the timeline handler; whole elements stay.
+    void PerformDelete(bool cut);
+    // A motion point other than its path's first and last is selected.
+    bool IsDeletePossible() const;
+    // Selects the motion point step places on (see the navigation slots).
+    void NavigateSplinePoints(int step);
+
 private:
     struct SP_ToolTypeData {
         std::unique_ptr<SP_ToolContext> context;
@@ -252,6 +317,14 @@ private:
     void selectFromCommand(ToolEnum tool);
     void updateToolItem(GUT_CmdUI* cmd, ToolEnum tool) const;
     void refreshTools();
+    // The display toggles' common steps.
+    void toggleSetting(bool (SPO_SettingsMgr::*get)() const, void (SPO_SettingsMgr::*set)(bool), bool repaint);
+    void updateShowHide(GUT_CmdUI* cmd, bool on, const char* name, const char* whenOn, const char* whenOff) const;
+    // The flips' peg step: a key of the negated scale at the current frame.
+    void flipPeg(bool vertical);
+    bool flipWithTransformTool(bool horizontal, bool vertical);
+    void updateFlip(GUT_CmdUI* cmd) const;
+    void addKeyframe(bool before, bool after);
     // A tool raised during a call: its drag is abandoned and the user told.
     void toolFailed(const std::exception& error);
     // The application lost its focus: a held key no longer counts.
