@@ -4,8 +4,9 @@
 // (components); the tool then shows their anchors (the points where Bezier
 // segments meet) and, for selected anchors, the handles of the curved
 // segments meeting there. This file holds the working set (components,
-// anchor records, selected anchors), how gestures select, what a press grabs
-// and how the working set is drawn, also into picking passes.
+// anchor records, selected anchors), how gestures select, what a press grabs,
+// how the working set is drawn (also into picking passes), the drags and the
+// one commit path, and the anchor edits (insert, delete, smooth).
 //
 // Cursor mode: 0 none, 1 recording a lasso, 2 recording a rectangle,
 // 3 dragging, 4 spreading handles.

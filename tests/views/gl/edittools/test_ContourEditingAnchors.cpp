@@ -545,3 +545,34 @@ TEST(ContourEditorDelete, OutlineReplacementsAtAJunctionAndSegmentsFoldingBackAr
         EXPECT_FALSE(erased.empty());
     }
 }
+
+TEST(ContourEditorCommit, ADataWhosePathIsAnotherReversedIsKeptOnce)
+{
+    AnchorSetup s;
+    const GR_Point2d A = s.W(100, 300), B = s.W(300, 150), C = s.W(500, 300), D = s.W(300, 420);
+    const int index = s.IndexOf(AddStrokes(s.editor, {Stroke({A, B}, s.ink, GR_LineStyle::ThickLine, s.Width())}));
+    GR_Layer* layer = s.LayerAt(index);
+    // The widths tell which of two overlapping strokes the drawing kept.
+    auto data = [&](std::initializer_list<GR_Point2d> points, float width) {
+        return std::make_unique<GR_StrokeData>(Stroke(points, s.ink, GR_LineStyle::ThickLine, width));
+    };
+    Tool::NewStrokes add;
+    add.emplace_back(layer, data({B, C}, 3.0f * s.Width()));
+    add.emplace_back(layer, data({C, B}, 5.0f * s.Width()));  // the boundary again, from its other side
+    add.emplace_back(layer, data({B, A}, 7.0f * s.Width()));  // a stroke the layer holds, reversed
+    add.emplace_back(layer, data({C, D}, s.Width()));
+    s.T().UpdateEachLayer(Tool::StrokesToErase(), add);
+    EXPECT_TRUE(add.empty()) << "the commit took the stroke data";
+    EXPECT_EQ(s.Undo().GetUndoCount(), 1u);
+    EXPECT_EQ(s.Undo().GetUndoLabel(), UT_String("Contour Editing"));
+    EXPECT_TRUE(SameShapes(ShapesOf(s.AllStrokes()), {Line({A, B}), Line({B, C}), Line({C, D})}))
+        << Describe(ShapesOf(s.AllStrokes()));
+    for (GR_VectorStroke* stroke : s.AllStrokes()) {
+        const GR_BezierPath2d& path = stroke->GetPath();
+        const float width = stroke->GetLineStyle().GetThickness();
+        if (Near(path.GetFromPoint(), B) || Near(path.GetToPoint(), B)) {
+            const bool toA = Near(path.GetFromPoint(), A) || Near(path.GetToPoint(), A);
+            EXPECT_FLOAT_EQ(width, toA ? s.Width() : 3.0f * s.Width()) << (toA ? "A-B as it was" : "B-C as first made");
+        }
+    }
+}

@@ -215,6 +215,14 @@ TEST(ContourEditorDrag, AnchorsMoveRotateAndScaleAboutThePivotAndModifiersSwitch
          [&](DragSetup& s, GR_Point2d A, GR_Point2d P, const std::vector<Move>& m) {
              return Rotated(A, P, turn(s, P, m[0], m[1])) + (s.M(m[3].at) - s.M(m[2].at));
          }},
+        {"Option released mid-drag: the scale so far, then a move from the pointer",
+         [&](QPoint a, QPoint p, int) {
+             return std::vector<Move>{{p + QPoint(30, 0), option}, {p + QPoint(150, 0), option},
+                                      {a + QPoint(-20, 40), none}, {a + QPoint(10, 60), none}};
+         },
+         [](DragSetup& s, GR_Point2d A, GR_Point2d P, const std::vector<Move>& m) {
+             return Scaled(A, P, (s.M(m[1].at) - P).GetLength() / 100.0) + (s.M(m[3].at) - s.M(m[2].at));
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
