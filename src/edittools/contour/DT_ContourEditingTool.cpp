@@ -708,9 +708,13 @@ void DT_ContourEditingTool::pressOnComponent(PL_Keyboard::Flags flags, GR_Layer*
     const bool shift = flags.IsShiftPressed();
     const bool lasso = PL_Keyboard::Flags(true).IsLassoKeyPressed();
     if (flags.ContourEditorAddControlPoint() && ComponentIsSelected(layer, component)) {
-        // Inserting an anchor on the stroke belongs to the anchor editing
-        // commands; the press selects nothing else.
-        return;
+        const double w = worldSize(kStrokeTolerancePixels);
+        std::pair<GR_VectorStroke*, double> hit(nullptr, 0.0);
+        if (GetDrawingAccess().GetClosestPoint(toModel(m_pressPoint), w * w, hit) && hit.first &&
+            hit.first->GetLayer() == layer && layer->FindComponent(hit.first) == component) {
+            AddAnAnchorPoint(hit.first, hit.second);
+            return;
+        }
     }
     if (ComponentIsSelected(layer, component)) {
         if (shift && !lasso)
@@ -810,89 +814,7 @@ void DT_ContourEditingTool::pressOnHandle(const Handle& handle)
     markAnchor(handle.first, true);
 }
 
-// ---------------------------------------------------------------- moves and release
-
-void DT_ContourEditingTool::OnMouseMove(PL_Keyboard::Flags, const UT_Point* points, const float*, unsigned count)
-{
-    if (count == 0)
-        return;
-    m_currentPoint = points[count - 1];
-    if (std::abs(m_currentPoint.x - m_pressPoint.x) > 2 || std::abs(m_currentPoint.y - m_pressPoint.y) > 2)
-        m_dragging = true;
-    m_snappedPoint = Snap(m_currentPoint);
-    if (m_recorder) {
-        m_recorder->OnMouseMove(points, count);
-        drawRecorder();
-    }
-}
-
-void DT_ContourEditingTool::drawRecorder()
-{
-    DT_DrawingToolManager* manager = m_context ? m_context->GetManager() : nullptr;
-    CCanvasViewInterface* view = manager ? manager->GetDrawingView() : nullptr;
-    CGraphicOps* ops = GetCurrentGrOps();
-    if (!view || !ops)
-        return;
-    if (DT_OverlayWindow* overlay = view->CreateTemporaryOverlayWindow())
-        m_recorder->Draw(*ops, *overlay);
-}
-
-void DT_ContourEditingTool::OnLButtonUp(PL_Keyboard::Flags flags, const UT_Point& point)
-{
-    refreshWorkingSet();
-    CCanvas* canvas = m_context ? m_context->GetCanvas() : nullptr;
-    if (canvas)
-        canvas->EndOverlay();
-    m_currentPoint = point;
-    const bool shift = flags.IsShiftPressed();
-    if (m_recorder && !m_bending) {
-        if (point == m_pressPoint) {
-            if (!shift)
-                FlushSelection(true, true, true, true);
-        } else {
-            m_recorder->OnLButtonUp(point);
-            GR_BezierPath2d path;
-            if (CGraphicOps* ops = GetCurrentGrOps())
-                m_recorder->GetPath(*ops, path);
-            GR_VectorStroke::StrokeSet strokes;
-            if (currentDrawing())
-                GetDrawingAccess().GetIntersectingVectorStroke(path, strokes, false);
-            if (!strokes.empty())
-                SelectComponentFromStrokes(std::set<GR_VectorStroke*>(strokes.begin(), strokes.end()), path);
-            else
-                FlushSelection(true, true, true, true);
-        }
-        redraw();
-        m_recorder.reset();
-    } else if (!m_dragging && m_grabbedAnchor && !m_bending && !m_recorder && !m_moveComponents) {
-        const GR_Point2d a = *m_grabbedAnchor;
-        if (shift) {
-            if (!m_selectedAnchors.count(a)) {
-                SelectAllComponentsContainingThisPoint(a);
-                m_selectedAnchors.insert(a);
-                markAnchor(a, true);
-            } else {
-                m_selectedAnchors.erase(a);
-                markAnchor(a, false);
-            }
-        } else {
-            m_selectedAnchors.clear();
-            for (auto it = m_anchors.begin(); it != m_anchors.end(); ++it)
-                SetSelectionStatusOfAnchor(it, false);
-            SelectAllComponentsContainingThisPoint(a);
-        }
-        redraw();
-    }
-    m_pickedHandle.reset();
-    m_grabbedAnchor.reset();
-    m_cursorMode = kNone;
-    m_moveComponents = false;
-    m_pressPoint = m_currentPoint;
-}
-
 // ---------------------------------------------------------------- drawing
-
-GR_Vector2d DT_ContourEditingTool::computeTranslation() const { return m_snappedPoint - toModel(m_pressPoint); }
 
 void DT_ContourEditingTool::Draw(CGraphicOps& ops)
 {
@@ -927,39 +849,6 @@ void DT_ContourEditingTool::AddAnchorsBoundToControlHandleToSelection(AnchorSet&
         anchors.insert(end.GetOtherExtremity().GetJointPosition());
 }
 
-void DT_ContourEditingTool::BuildChangedBezier(const AnchorSet& anchors, bool, std::vector<GR_Bezier2d>& out) const
-{
-    out.clear();
-    std::set<std::pair<const GR_VectorStroke*, unsigned>> done;
-    for (const GR_Point2d& a : anchors) {
-        const auto it = m_anchors.find(a);
-        if (it == m_anchors.end())
-            continue;
-        for (const auto& [end, entry] : it->second.m_ends) {
-            if (!done.insert({end.GetStrokePointer(), end.GetBezierIndex()}).second)
-                continue;
-            GR_Bezier2d curve;
-            end.GetBezier(curve);
-            const GR_BezierAccess far = end.GetOtherExtremity();
-            const auto farAnchor = m_anchors.find(far.GetJointPosition());
-            const bool head = end.GetStrokeExtremity() == GR_StrokeAccess::Head;
-            const unsigned d = curve.GetDegree();
-            // The ends and handles from the working values of both anchors.
-            const GR_Point2d from = it->second.m_position;
-            curve.SetPoint(head ? 0 : d, from);
-            if (d >= 2)
-                curve.SetPoint(head ? 1 : d - 1, entry.second);
-            if (farAnchor != m_anchors.end()) {
-                curve.SetPoint(head ? d : 0, farAnchor->second.m_position);
-                const auto farEntry = farAnchor->second.m_ends.find(far);
-                if (d >= 2 && farEntry != farAnchor->second.m_ends.end())
-                    curve.SetPoint(head ? d - 1 : 1, farEntry->second.second);
-            }
-            out.push_back(curve);
-        }
-    }
-}
-
 void DT_ContourEditingTool::DrawToolControls(CGraphicOps& ops)
 {
     const bool picking = IsPickingPass(ops);
@@ -980,19 +869,12 @@ void DT_ContourEditingTool::DrawToolControls(CGraphicOps& ops)
         AnchorSet anchors;
         AddAnchorsBoundToControlHandleToSelection(anchors, m_pickedHandle.get());
         if (m_grabbedAnchor)
-            for (const GR_Point2d& a : m_selectedAnchors) {
-                const auto it = m_anchors.find(a);
-                if (it == m_anchors.end())
-                    continue;
-                it->second.m_position = m_currentTransformation.Transform(it->second.GetPoint());
-                for (auto& [end, entry] : it->second.m_ends)
-                    entry.second = m_currentTransformation.Transform(end.GetControlPoint());
-            }
-        std::vector<GR_Bezier2d> segments;
-        BuildChangedBezier(anchors, m_spreadHandles, segments);
-        for (const GR_Bezier2d& segment : segments) {
+            applyTransformationToSelectedAnchors();
+        AnchorPointsCanvasObj::RebuiltSegments segments;
+        AnchorPointsCanvasObj::BuildChangedBezier(m_anchors, anchors, segments, m_spreadHandles);
+        for (const auto& [end, segment] : segments) {
             GR_BezierPath2d path;
-            path.Append(segment);
+            path.Append(segment.second);
             DrawPath(ops, path);
         }
     }

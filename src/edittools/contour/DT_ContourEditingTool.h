@@ -4,8 +4,9 @@
 // (components); the tool then shows their anchors (the points where Bezier
 // segments meet) and, for selected anchors, the handles of the curved
 // segments meeting there. This file holds the working set (components,
-// anchor records, selected anchors), how gestures select, what a press grabs
-// and how the working set is drawn, also into picking passes.
+// anchor records, selected anchors), how gestures select, what a press grabs,
+// how the working set is drawn (also into picking passes), the drags and the
+// one commit path, and the anchor edits (insert, delete, smooth).
 //
 // Cursor mode: 0 none, 1 recording a lasso, 2 recording a rectangle,
 // 3 dragging, 4 spreading handles.
@@ -27,6 +28,8 @@
 
 class DT_BezierPathRecorder;
 class GR_Component;
+class GR_Contour;
+class GR_StrokeData;
 class GR_Layer;
 class GR_PickableObj;
 class GR_VectorDrawingObj;
@@ -76,6 +79,21 @@ public:
         void BuildListOfControlPointToDraw(std::vector<std::pair<int, GR_Point2d>>& out) const;
         bool operator<(const AnchorPointsCanvasObj& o) const { return GR_Point2d::PointLessXY(GetPoint(), o.GetPoint()); }
 
+        // Segments rebuilt from working values: one entry per segment (the
+        // side is ignored), with the map key of the anchor it was built from.
+        struct SegmentLess {
+            bool operator()(const GR_BezierAccess& a, const GR_BezierAccess& b) const
+            {
+                return GR_BezierAccess::BezierLess(a, b);
+            }
+        };
+        using RebuiltSegments = std::map<GR_BezierAccess, std::pair<GR_Point2d, GR_Bezier2d>, SegmentLess>;
+        // Every segment meeting at the anchors of the set, rebuilt from the
+        // working positions and handle positions of both its anchors; curved
+        // ones (all of them when spread) as cubics, straight ones as lines.
+        static void BuildChangedBezier(const std::map<GR_Point2d, AnchorPointsCanvasObj, PointLess>& anchors,
+                                       const std::set<GR_Point2d, PointLess>& set, RebuiltSegments& out, bool spread);
+
         SegmentEnds m_ends;
         bool m_selected = false;
         GR_Point2d m_position;
@@ -119,6 +137,30 @@ public:
             return selected < o.selected;
         }
     };
+
+    // Answers whether a stroke's (or stroke data's) path is the reverse of the given path.
+    template <class T>
+    class SearchReverseBezier {
+    public:
+        explicit SearchReverseBezier(const GR_BezierPath2d& path) { path.GetReverse(m_reversed); }
+        bool operator()(const T* item) const { return item && pathOf(*item) == m_reversed; }
+
+    private:
+        static const GR_BezierPath2d& pathOf(const T& item) { return item.GetPath(); }
+        GR_BezierPath2d m_reversed;
+    };
+
+    // (layer, stroke) ordered by the serial numbers of both, never by address.
+    struct StrokeRefLess {
+        bool operator()(const std::pair<GR_Layer*, GR_VectorStroke*>& a,
+                        const std::pair<GR_Layer*, GR_VectorStroke*>& b) const;
+    };
+    using StrokesToErase = std::set<std::pair<GR_Layer*, GR_VectorStroke*>, StrokeRefLess>;
+    // New stroke data by layer, in the order they were made; the commit owns them.
+    using NewStroke = std::pair<GR_Layer*, std::unique_ptr<GR_StrokeData>>;
+    using NewStrokes = std::vector<NewStroke>;
+    // Segments to erase, one per segment (the two ends count as one).
+    using SegmentsToErase = std::set<GR_BezierAccess, AnchorPointsCanvasObj::SegmentLess>;
 
     using AnchorMap = std::map<GR_Point2d, AnchorPointsCanvasObj, PointLess>;
     using AnchorSet = std::set<GR_Point2d, PointLess>;
@@ -184,8 +226,35 @@ public:
     // The selected anchors plus, with a handle, the anchors at the far ends of
     // the segments meeting at the handle's anchor.
     void AddAnchorsBoundToControlHandleToSelection(AnchorSet& anchors, Handle* handle) const;
-    // The segments meeting at the anchors, rebuilt from the working positions.
-    void BuildChangedBezier(const AnchorSet& anchors, bool spread, std::vector<GR_Bezier2d>& out) const;
+
+    // ---- drags and the commit ----
+    // Mode 2 with scale, else 1 with rotate, else 0; a change of mode keeps
+    // what was done so far and starts the new one from the pointer.
+    void UpdateCurrentTransformation(bool rotate, bool scale);
+    // point minus the press point in drawing units.
+    GR_Vector2d ComputeTranslation(CGraphicOps& ops, const GR_Point2d& point) const;
+    void MovePickedControlPointsTo(const GR_Point2d& point);
+    void SynchronizeMovedControlPoints();
+    void TranslateAllSelectedComponent(const GR_Vector2d& offset);
+    // The one path by which the tool changes a drawing: one undo step
+    // "Contour Editing". Empties the working set.
+    void UpdateEachLayer(const StrokesToErase& erase, NewStrokes& add);
+
+    // ---- inserting, deleting and smoothing anchors ----
+    void AddAnAnchorPoint(GR_VectorStroke* stroke, double parameter);
+    void DeleteSelection(const UT_String& label) override;
+    void SmoothSelection() override;
+    void EraseSelectedPointInContour(const GR_Contour& contour, const AnchorSet& selected, NewStrokes& newStrokes,
+                                     SegmentsToErase& erased) const;
+    // The segment replacing a run of deleted anchors: e1 leaves the kept
+    // anchor before the run, e2 arrives at the kept anchor after it.
+    static std::unique_ptr<GR_StrokeData> MakeNewStroke(const GR_BezierAccess& e1, const GR_BezierAccess& e2);
+    static std::unique_ptr<GR_StrokeData> MakeNewStrokeForErasedOne(const GR_BezierAccess& e1,
+                                                                    const GR_BezierAccess& e2, bool outline,
+                                                                    bool junction);
+    static void UpdateListOfStrokes(StrokesToErase& erase, NewStrokes& newStrokes, const SegmentsToErase& erased);
+    static void AddNewStrokeThatStayAfterRemoval(NewStrokes& newStrokes, const GR_BezierAccess& end,
+                                                 const std::set<unsigned>& removed);
 
     // ---- the working set, read by tests and the drag code ----
     const AnchorMap& GetAnchors() const { return m_anchors; }
@@ -203,6 +272,9 @@ public:
     const GR_Point2d& GetPivot() const { return m_pivot; }
     const DT_BezierPathRecorder* GetRecorder() const { return m_recorder.get(); }
     bool IsDragging() const { return m_dragging; }
+    const GR_Matrix2x3& GetCurrentTransformation() const { return m_currentTransformation; }
+    const GR_Bezier2d* GetBentSegment() const { return m_hasBentSegment ? &m_bentSegment : nullptr; }
+    void SetPivot(const GR_Point2d& pivot) { m_pivot = pivot; }
 
 protected:
     unsigned FeatureMask() const override { return kContourEditingToolMask; }
@@ -231,7 +303,15 @@ private:
     void dropIfStale();
     void drawRecorder();
     void redraw();
+    void drawAsOverlay();
     GR_Vector2d computeTranslation() const;
+    // During an anchor drag: working positions and handles of the selected
+    // anchors from the current transformation.
+    void applyTransformationToSelectedAnchors();
+    void moveBend(const UT_Point& point);
+    void commitBend();
+    // Stores the selection, commits, restores the selection.
+    void commitKeepingSelection(const StrokesToErase& erase, NewStrokes& add);
 
     UT_Point m_pressPoint;
     bool m_dragging = false;

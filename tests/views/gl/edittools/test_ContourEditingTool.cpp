@@ -2,7 +2,7 @@
 // selection gestures (clicks, Shift, paper, rectangle, lasso), what a press
 // grabs, the selection record, the drawing of anchors and handles beside
 // QPainter and in a picking pass, Select All and Escape.
-#include "views/gl/PaintToolSupport.h"
+#include "views/gl/edittools/ContourToolSupport.h"
 
 #include "support/ImagePSNR.h"
 
@@ -34,6 +34,7 @@
 #include <vector>
 
 using namespace painttest;
+using namespace contourtest;
 
 namespace {
 
@@ -41,61 +42,6 @@ const bool s_shared = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return true;
 }();
-
-using Tool = DT_ContourEditingTool;
-using PointSet = std::set<GR_Point2d, Tool::PointLess>;
-
-GR_StrokeData Curve(const GR_Point2d& a, const GR_Point2d& c1, const GR_Point2d& c2, const GR_Point2d& b,
-                    const CM_ColorId_t& ink, float width)
-{
-    GR_StrokeData d;
-    d.GetPath().Append(a, true);
-    d.GetPath().Append(c1, false);
-    d.GetPath().Append(c2, false);
-    d.GetPath().Append(b, true);
-    d.SetLineStyle(GR_LineStyle(GR_LineStyle::ThickLine, ink, width, true));
-    return d;
-}
-
-struct ContourSetup {
-    explicit ContourSetup(QSize size = QSize(320, 240)) : editor(EditorFixture::Backend::Painter, size)
-    {
-        editor.Goto(editor.Vector(), 0);
-        drawing = editor.MakeDrawing();
-        ink = AddColour(editor, CM_Rgba(180, 180, 180, 255))->GetColorId();
-        editor.DrawingTools().OnContourEditorTool();
-    }
-    Tool& T() { return dynamic_cast<Tool&>(*editor.DrawingTools().GetDrawingTool()); }
-    // A device point as a model point on whole units, so that stored paths keep it exactly.
-    GR_Point2d W(int x, int y)
-    {
-        const GR_Point2d m = ToModel(editor, QPoint(x, y));
-        return GR_Point2d(std::round(m.x), std::round(m.y));
-    }
-    QPoint Dev(const GR_Point2d& m) { return ToDevice(editor, m); }
-    float Width() { return float(2.0 * Unit(editor)); }
-    GR_Component* ComponentOf(GR_Layer* layer, int stroke)
-    {
-        int i = 0;
-        for (GR_VectorStroke* s : layer->GetStrokes())
-            if (i++ == stroke)
-                return layer->FindComponent(s);
-        return nullptr;
-    }
-    PointSet Anchors()
-    {
-        PointSet out;
-        for (const auto& [p, a] : T().GetAnchors())
-            out.insert(p);
-        return out;
-    }
-    PointSet Selected() { return PointSet(T().GetSelectedAnchors().begin(), T().GetSelectedAnchors().end()); }
-
-    const bool rows = (DT_AddContourEditingToolRow(), true);
-    EditorFixture editor;
-    GR_VectorDrawingObj* drawing = nullptr;
-    CM_ColorId_t ink;
-};
 
 // Three components: P, two straight strokes A-B and B-C in layer 1; Q, an
 // arch D-E in layer 1 whose first handle lies 4 pixels from D; R, a stroke
@@ -139,15 +85,6 @@ struct ThreeComponents : ContourSetup {
     GR_Component* R = nullptr;
 };
 
-void DragWith(EditorFixture& editor, const std::vector<QPoint>& points, Qt::KeyboardModifiers modifiers)
-{
-    QTest::mousePress(editor.Canvas(), Qt::LeftButton, modifiers, points.front());
-    for (size_t i = 1; i < points.size(); ++i)
-        QTest::mouseEvent(QTest::MouseMove, editor.Canvas(), Qt::NoButton, modifiers, points[i]);
-    QTest::mouseRelease(editor.Canvas(), Qt::LeftButton, modifiers, points.back());
-}
-
-UT_Point U(const QPoint& p) { return UT_Point(p.x(), p.y()); }
 
 } // namespace
 
@@ -424,14 +361,6 @@ TEST(ContourEditorPress, EachGestureKindSetsItsMode)
              EXPECT_EQ(*s.T().GetGrabbedAnchor(), s.E);
              EXPECT_EQ(s.T().GetPickedHandle(), nullptr);
          }},
-        {"anchor with Command: spreading its handles", s.Dev(s.E), Qt::ControlModifier,
-         [&] {
-             EXPECT_EQ(s.T().GetCursorMode(), Tool::kSpreading);
-             ASSERT_NE(s.T().GetPickedHandle(), nullptr);
-             EXPECT_EQ(*s.T().GetPickedHandle(), Tool::Handle(s.E, s.E));
-             EXPECT_TRUE(s.T().IsSpreadingHandles());
-             EXPECT_EQ(s.Selected(), PointSet({s.E}));
-         }},
         {"handle: picked", s.Dev(s.c2), {},
          [&] {
              ASSERT_NE(s.T().GetPickedHandle(), nullptr);
@@ -447,6 +376,15 @@ TEST(ContourEditorPress, EachGestureKindSetsItsMode)
          [&] {
              EXPECT_TRUE(s.T().IsBending());
              EXPECT_FALSE(s.T().IsMovingComponents());
+         }},
+        // Its release retracts E's handles (an edit): last.
+        {"anchor with Command: spreading its handles", s.Dev(s.E), Qt::ControlModifier,
+         [&] {
+             EXPECT_EQ(s.T().GetCursorMode(), Tool::kSpreading);
+             ASSERT_NE(s.T().GetPickedHandle(), nullptr);
+             EXPECT_EQ(*s.T().GetPickedHandle(), Tool::Handle(s.E, s.E));
+             EXPECT_TRUE(s.T().IsSpreadingHandles());
+             EXPECT_EQ(s.Selected(), PointSet({s.E}));
          }},
     };
     for (const Row& row : grabs) {
