@@ -563,11 +563,14 @@ void DT_CutterTool::OnLButtonUp(PL_Keyboard::Flags, const UT_Point& point)
             m_recorder->GetPath(*ops, path);
         m_recorder.reset();
         m_cuttingPath = path;
-        // A click leaves a path of one point: it cuts nothing.
+        // A new shape forgets the old piece; a click (no area) cuts nothing.
         if (path.GetNumPoints() > 2 && !path.GetBox().IsEmpty() && path.GetBox().GetArea() > 0.0) {
             cutNow();
             if (!m_positions.empty())
                 m_perspectiveState = kCut;
+        } else {
+            m_working.reset();
+            m_positions.clear();
         }
     } else if (PerspectiveMode() && (m_perspectiveState == kDragged || m_perspectiveState == kApplied)) {
         if (manager && !manager->GetSelection().IsEmpty())
