@@ -500,3 +500,36 @@ TEST_F(CutterTool, TheSelectionRecordRestoresAppliedCutOrResets)
     }
     EXPECT_EQ(tool->GetState(), DT_CutterTool::kCut);
 }
+
+TEST_F(CutterTool, ALatticeChangeIsOnePerspectiveStepAndWarpsThePath)
+{
+    ops.SetWindowCoord(UT_Rect(0, 0, 400, 400));
+    Cut(Rect(50, -20, 150, 120));
+    DT_SelectableLatticeManipulator& lattice = tool->GetLatticeManipulator();
+    ASSERT_TRUE(lattice.HasLattice()) << "laid around the piece";
+    const Bytes before = DrawingRecord(*drawing);
+    const GR_BezierPath2d path = tool->GetCuttingPath();
+    lattice.BackupCurrentLattice();
+    ASSERT_TRUE(lattice.Select(1));
+    ASSERT_TRUE(lattice.MoveSelection(GR_Vector2d(-15, 10), false));
+    DT_DrawingSelection copy(*tool->GetSelection());
+    const size_t steps = Undo().GetUndoCount();
+    tool->ModifyLatticeSelectionPermenantly(copy);
+    ASSERT_EQ(Undo().GetUndoCount(), steps + 1);
+    EXPECT_EQ(Undo().GetUndoLabel(), UT_String("Perspective Tool"));
+    const Bytes after = DrawingRecord(*drawing);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(DrawingRecord(*tool->GetWorkingDrawing()), after) << "the working copy is the drawing";
+    EXPECT_TRUE(tool->SelectionExist()) << "the warped layers are the piece";
+    EXPECT_EQ(FillAt(LayerAt(drawing, {0, 0}), 25, 50), 5) << "the rest keeps its fill";
+    EXPECT_TRUE(tool->GetCuttingPath() != path) << "the path is warped with the piece";
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(DrawingRecord(*drawing), before);
+    ASSERT_TRUE(Undo().Redo());
+    EXPECT_EQ(DrawingRecord(*drawing), after);
+}
+
+TEST_F(CutterTool, TheCursorIsTheRectangleOneWithoutAShape)
+{
+    EXPECT_EQ(tool->GetCursor(UT_Point(5, 5)), int(RM_CursorManagerInterface::kPerspective));
+}
