@@ -533,3 +533,20 @@ TEST_F(CutterTool, TheCursorIsTheRectangleOneWithoutAShape)
 {
     EXPECT_EQ(tool->GetCursor(UT_Point(5, 5)), int(RM_CursorManagerInterface::kPerspective));
 }
+
+TEST_F(CutterTool, APieceOfAnotherDrawingIsNeitherShownNorApplied)
+{
+    Cut(Rect(50, -20, 150, 120));
+    ASSERT_TRUE(tool->SelectionExist());
+    Goto(project.vector, 1);
+    GR_VectorDrawingObj* other = MakeDrawing();
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, drawing);
+    const Bytes record = DrawingRecord(*other);
+    const size_t steps = Undo().GetUndoCount();
+    EXPECT_FALSE(tool->DrawCurrentDrawing(ops)) << "the stale copy is not shown";
+    tool->ModifySelectionPermenantly(GR_Matrix2x3::CreateTranslate(GR_Vector2d(5, 5)), true);
+    tool->DeleteSelection(UT_String("Delete"));
+    EXPECT_EQ(Undo().GetUndoCount(), steps);
+    EXPECT_EQ(DrawingRecord(*other), record);
+}

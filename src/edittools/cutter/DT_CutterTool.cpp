@@ -283,9 +283,12 @@ void DT_CutterTool::CutCurrentDrawing(std::unique_ptr<GR_VectorDrawingObj>& work
     }
 }
 
+bool DT_CutterTool::workingIsCurrent() const { return m_working && m_source && m_source == currentVectorDrawing(); }
+
 void DT_CutterTool::cutNow()
 {
     CutCurrentDrawing(m_working, m_positions);
+    m_source = m_working ? currentVectorDrawing() : nullptr;
     m_pieceBox.SetEmpty();
     UpdateSelection();
 }
@@ -342,7 +345,7 @@ GR_Box2d DT_CutterTool::GetSelectionBoundingBox() const
 
 bool DT_CutterTool::DrawCurrentDrawing(CGraphicOps& ops)
 {
-    if (!m_working || m_positions.empty())
+    if (!workingIsCurrent() || m_positions.empty())
         return false;
     const bool picking = ops.m_pickMode != CGraphicOps::NoPicking;
     const VS_Matrix model = ops.GetModelMatrix();
@@ -463,6 +466,9 @@ bool DT_CutterTool::pressHitsPiece(const UT_Point& point)
 
 void DT_CutterTool::OnLButtonDown(PL_Keyboard::Flags, const UT_Point& point, float)
 {
+    // A piece of a drawing that is no longer the current one is gone.
+    if (m_working && !workingIsCurrent())
+        ResetTool();
     m_recorder.reset();
     SetAnchorPoint(point);
     m_pressPoint = point;
@@ -622,7 +628,7 @@ void DT_CutterTool::replaceCurrentContent()
 void DT_CutterTool::ModifySelectionPermenantly(const GR_Matrix2x3& matrix, bool)
 {
     DT_VectorToolContext* vector = vectorContext();
-    if (!m_working || !vector || !currentVectorDrawing() || m_context->IsLocked())
+    if (!workingIsCurrent() || !vector || m_context->IsLocked())
         return;
     const UT_String label = Tr("Cutter Tool");
     DT_UndoMarkScope mark(m_context->GetUndoManager(), label);
@@ -687,7 +693,7 @@ void DT_CutterTool::ModifyLatticeSelectionPermenantly(DT_DrawingSelection& selec
     DT_DrawingSelection::ContainerMap mapped;
     m_lattice.GetTransformedStrokes(m_untransformed, mapped);
     DT_VectorToolContext* vector = vectorContext();
-    if (!m_working || mapped.empty() || !vector || !currentVectorDrawing() || m_context->IsLocked()) {
+    if (!workingIsCurrent() || mapped.empty() || !vector || m_context->IsLocked()) {
         DT_SelectionManipulator::ClearContainer(mapped);
         return;
     }
@@ -759,7 +765,7 @@ void DT_CutterTool::ModifyLatticeSelectionPermenantly(DT_DrawingSelection& selec
 void DT_CutterTool::DeleteSelection(const UT_String&)
 {
     DT_VectorToolContext* vector = vectorContext();
-    if (!m_positions.empty() && m_working && vector && currentVectorDrawing() && !m_context->IsLocked()) {
+    if (!m_positions.empty() && workingIsCurrent() && vector && !m_context->IsLocked()) {
         GR_DrawingAccess work(GetCurrentGrOps());
         work.SetCurrentDrawing(m_working.get());
         std::vector<GR_Layer*> layers = pieceLayers();
@@ -843,6 +849,7 @@ void DT_CutterTool::ResetTool()
     m_recorder.reset();
     m_perspectiveState = kNoPiece;
     m_working.reset();
+    m_source = nullptr;
     m_positions.clear();
     m_pieceBox.SetEmpty();
     m_cuttingPieces.clear();

@@ -153,6 +153,8 @@ private:
     void replaceCurrentContent();
     // The working drawing and the piece cut along the cutting path.
     void cutNow();
+    // Whether the working copy belongs to the current drawing.
+    bool workingIsCurrent() const;
     // Whether a working-drawing node position lies at or under a piece position.
     bool isPiece(const UT_NodePosition& position) const;
     // The layers of the piece in the working drawing, bottom to top.
@@ -162,6 +164,9 @@ private:
     DT_DrawingSelection::ContainerMap m_untransformed;
     GR_BezierPath2d m_cuttingPath;
     std::unique_ptr<GR_VectorDrawingObj> m_working;
+    // The drawing the working copy was taken from: another current drawing
+    // (a cell change) makes the copy stale.
+    const GR_VectorDrawingObj* m_source = nullptr;
     std::set<UT_NodePosition> m_positions;
     mutable GR_Box2d m_pieceBox;
     std::vector<GR_BezierPath2d> m_cuttingPieces;

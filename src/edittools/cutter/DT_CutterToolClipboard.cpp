@@ -97,7 +97,7 @@ void DT_CutterTool::SerializeToStore(CPersistentStore& store)
     std::set<UT_NodePosition> positions;
     const int32_t state = GetState();
     if (state == kApplied || state == kCut) {
-        if (!m_working)
+        if (!workingIsCurrent())
             return;
         GR_VectorDrawingObj* deep = nullptr;
         DB_CopyObject(m_working.get(), deep, store.GetPalettes(), store.GetDopeSheetId());
@@ -218,6 +218,7 @@ bool DT_CutterTool::AddFromStore(CPersistentStore& store)
     GR_VectorDrawingObj* copy = nullptr;
     DB_CopyObject(currentVectorDrawing(), copy, store.GetPalettes(), store.GetDopeSheetId());
     m_working.reset(copy);
+    m_source = m_working ? currentVectorDrawing() : nullptr;
     UpdateSelection();
     layLattice();
     if (m_working && !m_positions.empty())
@@ -307,6 +308,7 @@ bool DT_CutterTool::RestoreSelection(CPersistentStore& store)
             DB_CopyObject(current, copy, scene ? scene->GetPalList() : nullptr,
                           scene ? scene->GetDopeSheetId() : AS_DopeSheetId(-1));
             m_working.reset(copy);
+            m_source = m_working ? current : nullptr;
             m_cuttingPath = path;
             m_positions = positions;
             m_cuttingPieces = pieces;
