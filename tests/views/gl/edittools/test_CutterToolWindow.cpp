@@ -272,12 +272,19 @@ TEST(WindowCutterTool, MovingThePieceAppliesOneStepKeepingBothPartsFilled)
     EXPECT_GT(compared, 100);
     EXPECT_EQ(differing, 0);
 
-    // Undone and redone byte for byte.
+    // Undone and redone byte for byte; the tool's record comes back with
+    // each step: before the move the piece cut again from the path, after
+    // it the applied piece with the working copy equal to the drawing.
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(s.Undo().Undo());
         EXPECT_EQ(s.Stored(), original);
+        EXPECT_EQ(tool.GetState(), DT_CutterTool::kCut);
+        EXPECT_EQ(tool.GetPiecePositions(), (std::set<UT_NodePosition>{UT_NodePosition{0, 1}}));
         ASSERT_TRUE(s.Undo().Redo());
         EXPECT_EQ(s.Stored(), moved);
+        ASSERT_NE(tool.GetWorkingDrawing(), nullptr);
+        EXPECT_EQ(tool.GetState(), DT_CutterTool::kApplied);
+        EXPECT_EQ(StoredDrawingRecord(*tool.GetWorkingDrawing()), moved);
     }
 }
 
