@@ -634,42 +634,46 @@ void DT_CutterTool::ModifySelectionPermenantly(const GR_Matrix2x3& matrix, bool)
     DT_UndoMarkScope mark(m_context->GetUndoManager(), label);
     vector->BeginUndo(label);
     try {
-        GR_DrawingAccess work(GetCurrentGrOps());
-        work.SetCurrentDrawing(m_working.get());
-        work.BeginOperations(GR_DrawingAccess::TopologicalFill);
         if (IsTranslationMatrixOnly(matrix) && !m_pieceBox.IsEmpty()) {
             m_pieceBox.SetPoints(matrix.Transform(m_pieceBox.GetMin()), matrix.Transform(m_pieceBox.GetMax()));
         } else {
             m_pieceBox.SetEmpty();
         }
         const bool canvas = m_context->GetCanvas() != nullptr;
+        // The working copy is the tool's own and no undo records it: each
+        // piece layer is rewritten in place, without a batch (an affine map
+        // keeps a planar layer planar and every fill on its side). Placed
+        // fills (gradients, textures) follow the piece: one moved colour per
+        // colour object, so strokes sharing a fill share it still.
+        // Keyed by the original colour object, held so its address stays its own.
+        std::map<const GR_Color*, std::pair<UT_SharedPtr<GR_Color>, UT_SharedPtr<GR_Color>>> moved;
         for (GR_Layer* layer : pieceLayers()) {
-            // Fills follow the piece: gradients and textures are placed by
-            // their colour's matrix.
-            std::vector<GR_Contour*> contours;
-            for (auto c = layer->GetContourBegin(); c != layer->GetContourEnd(); ++c)
-                if (!(*c)->IsOutlineContour() && (*c)->GetInsideColor())
-                    contours.push_back(*c);
-            for (GR_Contour* contour : contours) {
-                const UT_SharedPtr<GR_Color> old = contour->GetInsideColor();
-                UT_SharedPtr<GR_Color> moved = old->IsMatrixInitialized()
-                                                   ? GR_Color::CreateWith(old->GetColorID(), old->GetMatrix() * matrix)
-                                                   : GR_Color::CreateWith(old->GetColorID());
-                work.SetContourAndChildrenColor(contour, moved);
-            }
             const std::vector<GR_VectorStroke*> strokes(layer->GetStrokes().begin(), layer->GetStrokes().end());
-            for (GR_VectorStroke* s : strokes) {
-                GR_StrokeData data;
-                s->GetStrokeData(data);
-                data.GetPath() *= matrix;
-                work.Erase(s);
-                work.Insert(data, layer);
+            std::vector<GR_StrokeData> data(strokes.size());
+            for (size_t i = 0; i < strokes.size(); ++i) {
+                strokes[i]->GetStrokeData(data[i]);
+                data[i].GetPath() *= matrix;
+                for (int side : {0, 1}) {
+                    const UT_SharedPtr<GR_Color> c = data[i].GetColor(side);
+                    if (!c || !c->IsMatrixInitialized())
+                        continue;
+                    auto& entry = moved[c.get()];
+                    if (!entry.second)
+                        entry = {c, GR_Color::CreateWith(c->GetColorID(), c->GetMatrix() * matrix)};
+                    data[i].SetColor(entry.second, side);
+                }
             }
+            for (GR_VectorStroke* stroke : strokes) {
+                layer->Erase(stroke);
+                delete stroke;
+            }
+            for (GR_StrokeData& d : data)
+                layer->Insert(d);
             if (canvas)
                 VS_CanvasObjManager::Instance().RemoveCanvasObj(
                     VS_CanvasObjIdFriend::CreateCanvasObjId(layer->GetCanvasObjId()));
         }
-        work.EndOperations(true);
+        m_working->UpdateModificationFlags();
         // The cutting path goes where the piece went, by the matrix actually
         // applied (an arrow nudge applies one while the manipulator's own is
         // the identity).
