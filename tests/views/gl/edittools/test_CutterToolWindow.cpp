@@ -377,3 +377,37 @@ TEST(WindowCutterTool, CopyPastesWithTheSelectToolAndPasteGivesAMovablePiece)
     EXPECT_EQ(tool.GetState(), DT_CutterTool::kApplied);
     EXPECT_NE(s.Stored(), pasted);
 }
+
+TEST(WindowCutterTool, WithOptionHeldALatticeDragIsOnePerspectiveStep)
+{
+    CutterSetup s;
+    s.Lasso();
+    DT_CutterTool& tool = s.Tool();
+    ASSERT_EQ(tool.GetState(), DT_CutterTool::kCut);
+    const DT_SelectableLatticeManipulator& lattice = tool.GetLatticeManipulator();
+    ASSERT_TRUE(lattice.HasLattice());
+    const Record before = s.Stored();
+    const size_t steps = s.Undo().GetUndoCount();
+    // The bottom-right corner (2), dragged outwards.
+    const QPoint corner = ToDevice(s.editor, lattice.GetCurrentLattice()[2]);
+    {
+        XTestModifiers held(Qt::AltModifier);
+        QTest::mousePress(s.editor.Canvas(), Qt::LeftButton, Qt::AltModifier, corner);
+        for (int k = 1; k <= 4; ++k)
+            QTest::mouseEvent(QTest::MouseMove, s.editor.Canvas(), Qt::NoButton, Qt::AltModifier,
+                              corner + QPoint(5 * k, 4 * k));
+        QTest::mouseRelease(s.editor.Canvas(), Qt::LeftButton, Qt::AltModifier, corner + QPoint(20, 16));
+    }
+    ASSERT_EQ(s.Undo().GetUndoCount(), steps + 1);
+    EXPECT_EQ(s.Undo().GetUndoLabel(), UT_String("Perspective Tool"));
+    EXPECT_EQ(tool.GetState(), DT_CutterTool::kApplied);
+    const Record warped = s.Stored();
+    EXPECT_NE(warped, before);
+    ASSERT_NE(tool.GetWorkingDrawing(), nullptr);
+    EXPECT_EQ(StoredDrawingRecord(*tool.GetWorkingDrawing()), warped);
+    EXPECT_EQ(s.FillAt(s.drawing, {0, 0}, QPoint(110, 120)), int(s.paint.Value())) << "the rest untouched";
+    ASSERT_TRUE(s.Undo().Undo());
+    EXPECT_EQ(s.Stored(), before);
+    ASSERT_TRUE(s.Undo().Redo());
+    EXPECT_EQ(s.Stored(), warped);
+}
