@@ -592,7 +592,11 @@ void DT_CutterTool::OnLButtonUp(PL_Keyboard::Flags, const UT_Point& point)
         m_perspectiveState = kApplied;
         m_manipulator.OnButtonUp(GetSelectionBoundingBox());
     } else if (mode == M::kMovePivot) {
-        m_perspectiveState = kApplied;
+        // A pivot clicked on a piece never applied keeps the piece as cut:
+        // state 3 promises a working copy equal to the drawing.
+        m_perspectiveState = m_perspectiveState == kPressedCut ? kCut : kApplied;
+    } else if (m_perspectiveState == kPressedCut) {
+        m_perspectiveState = kCut;
     }
 
     if (m_positions.empty())

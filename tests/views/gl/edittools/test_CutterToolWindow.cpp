@@ -11,6 +11,8 @@
 
 #include "canvas/software/SR_BitMapCanvas.h"
 #include "core/commands/UT_UndoRedoManager.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
 #include "document/project/CAnimationSetObj.h"
 #include "edittools/cutter/DT_CutterTool.h"
 #include "edittools/select/DT_SelectTool.h"
@@ -410,4 +412,53 @@ TEST(WindowCutterTool, WithOptionHeldALatticeDragIsOnePerspectiveStep)
     EXPECT_EQ(s.Stored(), before);
     ASSERT_TRUE(s.Undo().Redo());
     EXPECT_EQ(s.Stored(), warped);
+}
+
+TEST(WindowCutterTool, APivotDragAppliesThePieceInPlaceAndItsOffsetIsInTheRecord)
+{
+    CutterSetup s;
+    s.Lasso();
+    DT_CutterTool& tool = s.Tool();
+    ASSERT_EQ(tool.GetState(), DT_CutterTool::kCut);
+    CGraphicOps& ops = *Context(s.editor).GetGrOps();
+    const GR_Box2d box = tool.GetSelectionBoundingBox();
+    const GR_Point2d centre((box.GetMin().x + box.GetMax().x) / 2, (box.GetMin().y + box.GetMax().y) / 2);
+    QPoint pivot;
+    for (int y = 20; y < 220 && pivot.isNull(); ++y)
+        for (int x = 20; x < 300 && pivot.isNull(); ++x) {
+            float angle = 0.0f;
+            if (DT_SelectableObjectManipulator::AnalyzePoint(UT_Point(x, y), ops, box, centre, false, angle) ==
+                DT_SelectableObjectManipulator::kPivotHandle)
+                pivot = QPoint(x, y);
+        }
+    ASSERT_FALSE(pivot.isNull());
+    const size_t steps = s.Undo().GetUndoCount();
+    // A click on the pivot changes nothing and keeps the piece as cut.
+    Click(s.editor, pivot);
+    EXPECT_EQ(tool.GetState(), DT_CutterTool::kCut);
+    EXPECT_EQ(s.Undo().GetUndoCount(), steps);
+    // A drag of it applies the piece where it is (the identity), one step,
+    // and keeps the new pivot offset.
+    s.DragBy(pivot, QPoint(12, 8));
+    EXPECT_EQ(tool.GetState(), DT_CutterTool::kApplied);
+    EXPECT_EQ(s.Undo().GetUndoCount(), steps + 1);
+    ASSERT_NE(tool.GetWorkingDrawing(), nullptr);
+    EXPECT_EQ(StoredDrawingRecord(*tool.GetWorkingDrawing()), s.Stored());
+    EXPECT_EQ(s.drawing->GetLayerCount(), 2) << "the cut is in the drawing now";
+    const GR_Vector2d offset = tool.GetObjectManipulator().GetPivotOffset();
+    EXPECT_GT(std::hypot(offset.x, offset.y), 0.0);
+    // The record carries the offset back.
+    DB_MemFile record;
+    {
+        CPersistentStore store(&record, true);
+        tool.StoreSelection(store);
+    }
+    tool.GetObjectManipulator().SetPivotOffset(GR_Vector2d(0, 0));
+    record.Reset();
+    {
+        CPersistentStore store(&record, true);
+        tool.RestoreSelection(store);
+    }
+    EXPECT_NEAR(tool.GetObjectManipulator().GetPivotOffset().x, offset.x, 1e-3);
+    EXPECT_NEAR(tool.GetObjectManipulator().GetPivotOffset().y, offset.y, 1e-3);
 }
