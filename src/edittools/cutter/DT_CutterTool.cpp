@@ -396,7 +396,7 @@ void DT_CutterTool::Draw(CGraphicOps& ops)
 {
     // The piece itself previews every drag; no separate overlay is owed.
     m_overlayPending = false;
-    if (m_positions.empty())
+    if (m_positions.empty() || !workingIsCurrent())
         return;
     if (PerspectiveMode())
         DrawPerspectiveTransform(ops);
