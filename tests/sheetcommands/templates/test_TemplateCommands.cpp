@@ -20,6 +20,7 @@
 #include "vector/graphics/CGraphicOps.h"
 #include "vector/pages/GR_PageElementStyle.h"
 #include "vector/pages/GR_PageObj.h"
+#include "vector/text/GR_TextLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -378,6 +379,50 @@ TEST_F(NewTemplate, TheSelectedStrokesGoIntoTheCatalogCentredOnTheView)
     // Undone, the node is out of the catalog again.
     ASSERT_TRUE(Undo().Undo());
     EXPECT_TRUE(catalog.Nodes().empty());
+}
+
+TEST_F(NewTemplate, SelectedTextLayersComeAlongMovedByTheSameOffset)
+{
+    auto* text = new GR_TextLayer;
+    text->insertString(UT_String("walk"));
+    text->translate(GR_Vector2d(12, 34));
+    ASSERT_TRUE(art->InsertTextNodeAt(UT_NodePosition{0, 0}, *new GR_TextNode(text)));
+    selection.GetPaintedZoneSelection().AddToSelection(*text);
+    const GR_Box2d lines = Bottom(art)->GetStrokeCount() ? selection.GetPaintedZoneSelection().GetBoundingBox()
+                                                          : GR_Box2d();
+    std::unique_ptr<DC_NewTemplateFromSelectionCommand> command = Command("Walk");
+    std::unique_ptr<UT_Command> inverse(command->Execute());
+    ASSERT_NE(inverse, nullptr);
+    EXPECT_EQ(art->GetTextLayerCount(), 1) << "the source keeps its text";
+    std::unique_ptr<CPersistentObjBase> back(ReadBack(*catalog.Nodes().front()));
+    auto* copy = dynamic_cast<GR_VectorDrawingObj*>(back.get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetTextLayerCount(), 1);
+    ASSERT_NE(Bottom(copy), nullptr);
+    // The lines and the text moved by one offset: the selection's centre
+    // (lines and text) went to the view's centre.
+    GR_Box2d moved;
+    for (GR_VectorStroke* stroke : Bottom(copy)->GetStrokes()) {
+        GR_StrokeData data;
+        stroke->GetStrokeData(data);
+        moved.Add(data.GetPath().GetBox());
+    }
+    GR_Box2d original;
+    for (GR_VectorStroke* stroke : Bottom(art)->GetStrokes())
+        if (stroke->GetLineStyle().IsLine()) {
+            GR_StrokeData data;
+            stroke->GetStrokeData(data);
+            original.Add(data.GetPath().GetBox());
+        }
+    const GR_Vector2d offset(moved.GetMin().x - original.GetMin().x, moved.GetMin().y - original.GetMin().y);
+    const GR_Point2d at = copy->GetTextLayerAt(0)->getLocation();
+    const GR_Vector2d textOffset(at.x - 12, at.y - 34);
+    // Stroke points are single precision.
+    EXPECT_NEAR(textOffset.x, offset.x, 1e-2);
+    EXPECT_NEAR(textOffset.y, offset.y, 1e-2);
+    const GR_Point2d centre((lines.GetMin().x + lines.GetMax().x) / 2, (lines.GetMin().y + lines.GetMax().y) / 2);
+    EXPECT_NEAR(centre.x + textOffset.x, 0.0, 1e-6);
+    EXPECT_NEAR(centre.y + textOffset.y, 0.0, 1e-6);
 }
 
 TEST_F(NewTemplate, ANameTheCatalogHoldsTakesItsUniqueVariant)
