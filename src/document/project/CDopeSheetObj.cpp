@@ -485,6 +485,28 @@ void CDopeSheetObj::AddDefaultLevels(int width, int height)
     }
 }
 
+void CDopeSheetObj::DiscardLevels(const std::vector<DopeSheetLevelId>& ids)
+{
+    const auto listed = [&](const LevelListElem& e) {
+        return std::find(ids.begin(), ids.end(), e.m_level->GetLevelId()) != ids.end();
+    };
+    for (const DopeSheetLevelId& id : ids)
+        if (m_order && GetLevelPtr(id))
+            m_order->DeleteLevel(id);
+    LevelList kept;
+    for (LevelListElem& e : m_levels) {
+        if (!listed(e)) {
+            kept.push_back(e);
+            continue;
+        }
+        m_levelMap.erase(e.m_level->GetLevelId());
+        if (m_currentCamera == e.m_level)
+            m_currentCamera = m_defaultCamera;
+        delete e.m_level;
+    }
+    m_levels.swap(kept);
+}
+
 // ---- record ----
 
 void CDopeSheetObj::purgeDeleted()

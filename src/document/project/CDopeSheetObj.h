@@ -89,6 +89,9 @@ public:
     void SetLastLevelId(int32_t id) { m_lastLevelId = id; }
     // Drops the entries deleted elements keep until the next save, as the save does.
     void PurgeDeletedLevels() { purgeDeleted(); }
+    // Takes elements that were only ever temporary out of the scene at once:
+    // no entry stays behind for a save to purge, and no file is touched.
+    void DiscardLevels(const std::vector<DopeSheetLevelId>& ids);
 
     // ---- folders ----
     // The project folder plus "Scene-%03d" with the scene id.
