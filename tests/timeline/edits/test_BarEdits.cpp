@@ -211,3 +211,36 @@ TEST(TimelineBarEdits, ChildSpansCoverTheDescendants)
 }
 
 } // namespace
+
+#include "core/cache/UT_InstanceFile.h"
+#include "document/SoundTestSupport.h"
+#include "document/sound/AS_DopeSheetSoundCell.h"
+
+namespace {
+
+// A sound bar moved later shifts its sounds by the same frames.
+TEST(TimelineBarEdits, ASoundBarShiftsItsSounds)
+{
+    TestTempDir temporary;
+    UT_TempFolder::SetOverride(UT_String(temporary.path().c_str()));
+    {
+        SoundEnvironment env;
+        EditFixture f;
+        UT_SharedPtr<SE_SoundData> tone = env.manager().CreateImportedFile(env.Tone("tone.wav", 1.0));
+        ASSERT_TRUE(tone);
+        SE_SoundBufferDesc desc;
+        desc.m_startFrame = 2;
+        desc.m_stopFrame = 10;
+        desc.m_outTime = 8.0f / 24.0f;
+        ASSERT_GT(f.sound->Import(tone, desc), 0);
+        f.Select({f.Index(f.sound)}, 0);
+        ASSERT_EQ(Layer(f, f.sound)->GetTrack()->GetStartFrame(), 2);
+        f.Step([&] { f.binding.DropSelectionBars(0, 5, kNone); }, "Change the Start Frame");
+        ASSERT_EQ(f.sound->GetCells().size(), 1u);
+        EXPECT_EQ(f.sound->GetCells()[0].GetStartFrame(), 5u);
+        EXPECT_EQ(f.sound->FirstFrame(), 5);
+    }
+    UT_TempFolder::SetOverride(UT_String());
+}
+
+} // namespace
