@@ -4,6 +4,9 @@
 #include "timeline/edits/EditFixture.h"
 
 #include "motion/AS_CameraLevelObj.h"
+#include "timeline/toolkit/TL_DragObject.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +244,41 @@ TEST(TimelineBarEdits, ASoundBarShiftsItsSounds)
         EXPECT_EQ(f.sound->FirstFrame(), 5);
     }
     UT_TempFolder::SetOverride(UT_String());
+}
+
+} // namespace
+
+namespace {
+
+// The values the start, duration and loop prompts give are written as the drops write them.
+TEST(TimelineBarEdits, StartDurationAndLoopsFromTheirPrompts)
+{
+    EditFixture f;
+    f.Select({f.Index(f.peg)}, 0);
+    f.Step([&] { f.binding.SetFirstSelectedBarStartFrame(6); }, "Change the Start Frame");
+    EXPECT_EQ(f.peg->GetStartFrame(), 6);
+    f.Select({f.Index(f.peg)}, 0);
+    f.Step([&] { f.binding.SetFirstSelectedBarLoops(3); }, "Change Duration");
+    EXPECT_EQ(f.peg->PegRange(), 36);
+    EXPECT_EQ(f.peg->GetPegDuration(), 12);
+    f.Select({f.Index(f.peg)}, 0);
+    f.Step([&] { f.binding.SetFirstSelectedBarDuration(20); }, "Change Duration");
+    EXPECT_EQ(f.peg->PegRange(), 20);
+}
+
+// A drop of the timeline's own whole bars on a track moves them by the shift.
+TEST(TimelineBarEdits, AnInternalDropOfWholeBarsMovesThem)
+{
+    EditFixture f;
+    f.Select({f.Index(f.peg)}, 0);
+    std::unique_ptr<TL_DragObject> drag(f.binding.CreateSelectionDragObject(false, false));
+    ASSERT_TRUE(drag);
+    DD_DropMode mode;
+    mode.SetMove(true);
+    f.Step([&] {
+        f.binding.ExternalMoveOnTrack(*drag, mode, f.binding.GetVisibleIndex(f.Index(f.peg)), kNone, 4, 4, true);
+    }, "Change the Start Frame");
+    EXPECT_EQ(f.peg->GetStartFrame(), 4);
 }
 
 } // namespace
