@@ -208,23 +208,25 @@ void FUI_FontTabDlg::SetCurrentFontStyle(int index)
         change(OB_FontPropUpdateData::kItalic, [](OB_FontProperties& r) { r.m_italic = false; });
     }
     m_exclusion = !(m_styleFlags & kHasBoldItalic) && m_boldB->isChecked() && m_italicB->isChecked();
+    // The commands toggle the button first: set against the wanted state,
+    // it ends in it, with the command's rules applied on the way.
     if (m_exclusion) {
         if (m_styleFlags & kHasItalic) {
             m_boldB->setChecked(false);
-            toggleStyle(true);
+            OnBold();
         } else if (m_styleFlags & kHasBold) {
             m_italicB->setChecked(false);
-            toggleStyle(false);
+            OnItalic();
         }
     }
     // A font without a plain face needs bold or italic.
     if (!(m_styleFlags & kHasPlain)) {
         if (m_boldB->isEnabled() && !m_boldB->isChecked()) {
             m_boldB->setChecked(true);
-            toggleStyle(true);
+            OnBold();
         } else if (m_italicB->isEnabled() && !m_italicB->isChecked()) {
             m_italicB->setChecked(true);
-            toggleStyle(false);
+            OnItalic();
         }
     }
 }
