@@ -140,6 +140,29 @@ TEST_F(PenEditorTest, WindowTheBoxAndAListRowMatchTheBrushPreviewOfTheirPen)
               tolerance);
     // The separators are grey (128, 128, 128).
     EXPECT_EQ(listShot.pixelColor(row.left() + layout.x0, row.top() + 5), QColor(128, 128, 128));
+
+    // The brush and eraser marks: row 0's pen is the eraser pen (the editor
+    // copies the first pen there), row 1's the brush pen (the current one).
+    const GR_PenStyleManager& manager = GR_GlobalPenStyleManager();
+    ASSERT_TRUE(manager.isEraserPenStyle(Pen(0)));
+    ASSERT_FALSE(manager.isBrushPenStyle(Pen(0)));
+    ASSERT_TRUE(manager.isBrushPenStyle(Pen(1)));
+    ASSERT_FALSE(manager.isEraserPenStyle(Pen(1)));
+    auto marked = [&](int r, const QRect& mark) {
+        // Inside the current row's frame.
+        const QRect at = mark.adjusted(0, 1, 0, -1).translated(rows->visualRect(rows->model()->index(r, 0)).topLeft());
+        const QPoint origin = rows->visualRect(rows->model()->index(r, 0)).topLeft();
+        const QColor background = listShot.pixelColor(origin + QPoint(layout.name.right() - 1, 2));
+        int differing = 0;
+        for (int y = at.top(); y <= at.bottom(); ++y)
+            for (int x = at.left(); x <= at.right(); ++x)
+                differing += listShot.pixelColor(x, y) != background;
+        return differing > 10;
+    };
+    EXPECT_TRUE(marked(0, layout.eraserMark));
+    EXPECT_FALSE(marked(0, layout.brushMark));
+    EXPECT_TRUE(marked(1, layout.brushMark));
+    EXPECT_FALSE(marked(1, layout.eraserMark));
 }
 
 } // namespace
