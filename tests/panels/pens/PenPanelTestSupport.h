@@ -20,7 +20,7 @@
 
 #include <vector>
 
-struct PenSpec {
+struct PenValues {
     unsigned minimum, maximum, smoothing;
     int shape;
     const char* name;
@@ -46,11 +46,11 @@ protected:
     }
 
     // Fills the list, builds the editor and shows it bound to the project.
-    void Open(const std::vector<PenSpec>& pens)
+    void Open(const std::vector<PenValues>& pens)
     {
         while (list->Size() > 0)
             list->RemovePen(0);
-        for (const PenSpec& p : pens)
+        for (const PenValues& p : pens)
             list->AddPen(CPenStyle(p.minimum, p.maximum, p.smoothing, p.shape, UT_String(p.name)), list->Size());
         host = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(host.get());

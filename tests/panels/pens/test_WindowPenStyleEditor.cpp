@@ -10,8 +10,8 @@
 
 namespace {
 
-const std::vector<PenSpec> kTwoPens = {{3, 12, 2, 0, "Pen 1"}, {5, 30, 4, 1, "Pen 2"}};
-const std::vector<PenSpec> kThreePens = {{3, 12, 2, 0, "Pen 1"}, {5, 30, 4, 1, "Pen 2"}, {7, 40, 6, 5, "Pen 3"}};
+const std::vector<PenValues> kTwoPens = {{3, 12, 2, 0, "Pen 1"}, {5, 30, 4, 1, "Pen 2"}};
+const std::vector<PenValues> kThreePens = {{3, 12, 2, 0, "Pen 1"}, {5, 30, 4, 1, "Pen 2"}, {7, 40, 6, 5, "Pen 3"}};
 
 TEST_F(PenEditorTest, WindowAMaximumSliderDragIsOneStepAndUndoRestoresTheList)
 {
