@@ -20,6 +20,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev lib2geom-dev libboost-dev libcairo2-dev libpotrace-dev libeigen3-dev
   imagemagick sox ffmpeg qpdf poppler-utils unzip zip
   xvfb xauth fonts-dejavu-core sane-utils libsane1
+  # the font panel's tests: a family with italic faces, a family with one face only
+  fonts-dejavu-extra fonts-humor-sans
   # window tests: a window manager under Xvfb, XTest for real drags and held keys
   openbox xdotool libxtst-dev xclip
   # the program under test: its window found with xprop, its stored preferences read with jq

@@ -1,7 +1,10 @@
 #pragma once
-// The font properties the font panels and the text tool share: the record,
-// the update that tells what changed, and the one global observable holding
-// the current properties.
+// The font-property channel: the properties the font panel and the text
+// tools share (the record), the update that tells which of them changed, and
+// the one global observable holding the current record. The panel writes one
+// field and notifies its kind (flag set); the text tools fill the whole record
+// from the text they edit and notify kind 0 (flag clear). An observer never
+// hears its own notifications: the sender is skipped.
 
 #include "core/strings/UT_String.h"
 #include "document/colour/CM_ColorDefs.h"
@@ -30,7 +33,8 @@ struct OB_FontProperties {
     int32_t m_lineSpacing = 0;
     int32_t m_leftMargin = 0;
     int32_t m_rightMargin = 0;
-    QColor m_color;
+    // Invalid until a colour is chosen.
+    QColor m_outlineColour;
 
     bool operator==(const OB_FontProperties&) const = default;
 };
@@ -54,6 +58,7 @@ struct OB_FontPropUpdateData {
         kItalic = 4,
         kScript = 5,
         kAlign = 6,
+        kOutlineColour = 7,
         kFillColor = 8,
         kIndent = 9,
         kLineSpacing = 10,
@@ -70,7 +75,8 @@ struct OB_FontPropUpdateData {
     uint32_t m_changed = kAll;
     OB_FontProperties m_properties;
     int m_kind = kAllProperties;
-    // Whether the change is one undo step (where the property allows it).
+    // Set when the change comes from the font panel (it is then one undo step
+    // where the property allows it); clear when the text tools refresh the record.
     bool m_record = true;
 };
 
@@ -86,6 +92,14 @@ class FUI_GlobalFontPropObservable
 public:
     const OB_FontProperties& GetFontProperties() const { return m_properties; }
     void SetFontProperties(const OB_FontProperties& properties) { m_properties = properties; }
+    // Tells every observer but sender that field kind of the current record
+    // changed; the update carries the record as it is.
+    void NotifyField(FUI_FontPropObserverInterface* sender, int kind, bool fromPanel = true)
+    {
+        OB_FontPropUpdateData data(kind, fromPanel);
+        data.m_properties = m_properties;
+        UpdateAllObserver(sender, data);
+    }
     // Takes the properties of the update (a refresh carries none), then
     // tells every observer but sender.
     void UpdateAllObserver(FUI_FontPropObserverInterface* sender, const OB_FontPropUpdateData& data) override
