@@ -10,6 +10,7 @@
 // pieces; until then this class stays abstract in those operations.
 
 #include "document/drawings/AS_CellIteratorObservable.h"
+#include "core/base/AS_DopeSheetId.h"
 #include "document/elements/AS_LevelIds.h"
 #include "document/payloads/DD_DropMode.h"
 #include "document/project/AS_DopeSheetObservable.h"
@@ -27,6 +28,12 @@ class CAnimationSetObj;
 class SPO_SettingsMgr;
 class SP_ScenePlanningToolManager;
 class TL_Track;
+class TL_BasicWindow;
+class TL_DragObject;
+class TL_PasteSpecialDlgIntr;
+class AS_PegLevelObj;
+class UT_ComplexCommand;
+class UT_UndoRedoManager;
 
 class TL_WebVorlLayerList : public QObject,
                             public TL_LayerList,
@@ -117,10 +124,127 @@ public:
     int GetSelectionNumberOfFrames() const override;
     bool TestHidedLayer() const override;
 
+    // ==== edits: keys and exposure (edits/TL_WebVorlLayerList_Keys.cpp) ====
+    // Each edit is one undo step on the project's undo manager, labelled in
+    // this class's translation context; an edit with nothing to do records nothing.
+    void AddKeyframe();
+    void RemoveKeyframe();
+    void UniformKeyframe(bool left, bool right);
+    void SetConstantKeyframe(const DopeSheetLevelId& level, bool constant, UT_ComplexCommand* into);
+    // The constant and non-constant interval actions: every drawing, image, peg or media level of the range.
+    void OnSetConstantKeyframe(bool constant);
+    // The toggle follows the first selected peg.
+    void OnSetConstantZ(bool value);
+    // The add-default-keyframe action: every peg reached once, one step.
+    void AddDefaultKeyframe();
+    void AddDefaultKeyframe(UT_ComplexCommand* into, AS_PegLevelObj* peg, std::vector<int>& visited);
+    void AddDefaultKeyframeToPeg(UT_ComplexCommand* into, AS_PegLevelObj* peg);
+    void AddExposure() { CommonAddRemoveExposure(true); }
+    void RemoveExposure() { CommonAddRemoveExposure(false); }
+    void CommonAddRemoveExposure(bool add);
+    void RemoveBlankFrame();
+    void CreateAdvancedCycle();
+    // The functions a key edit touches, from the current scene tool (all four without a tool manager).
+    void GetKeyFunctions(bool& motion, bool& scale, bool& rotation, bool& skew) const;
+
+    // ==== edits: bar moves, durations and stretches (edits/TL_WebVorlLayerList_Bars.cpp) ====
+    void DragSelectionBars(int grab, int frame, PL_Keyboard::Flags flags) override;
+    void DropSelectionBars(int grab, int frame, PL_Keyboard::Flags flags) override;
+    // The row's layer, with its track already moved by the caller.
+    void UpdateBarFirstFrame(int row, int frame) override;
+    void UpdateInternalBarFirstFrame(int index, UT_ComplexCommand* into);
+    void DragHandle(int frame, PL_Keyboard::Flags flags) override;
+    void DropHandle(int frame, PL_Keyboard::Flags flags) override;
+    void DragStretchSelectionFromStart(int frame, PL_Keyboard::Flags flags, bool childBar) override;
+    void DropStretchSelectionFromStart(int frame, PL_Keyboard::Flags flags, bool childBar) override;
+    void DragStretchSelectionFromEnd(int frame, PL_Keyboard::Flags flags, bool childBar) override;
+    void DropStretchSelectionFromEnd(int frame, PL_Keyboard::Flags flags, bool childBar) override;
+    void UpdateInternalBarDuration(int index, bool keyFlag, bool fromStart, bool childrenOnly);
+    void UpdateInternalBarDurationStretch(int index, bool keyFlag, bool fromStart, double ratio, int origin,
+                                          int offset, int newStart, int newLength);
+    // The frame span of a row's layer together with its descendants.
+    int GetChildsStartFrame(int row) const;
+    int GetChildsEndFrame(int row) const;
+    // The same spans over internal indices.
+    int GetInternalChildsStartFrame(int index) const;
+    int GetInternalChildsEndFrame(int index) const;
+    // The dialog operations: ask with the window's number prompt, then write (false when cancelled).
+    bool ChangeBarStartFrame(TL_BasicWindow& window);
+    bool ChangeDuration(TL_BasicWindow& window);
+    bool ChangeNumberOfLoops(TL_BasicWindow& window);
+    // The same writes with the value given (frames zero-based; loops at least 1).
+    void SetFirstSelectedBarStartFrame(int frame);
+    void SetFirstSelectedBarDuration(int frames);
+    void SetFirstSelectedBarLoops(int loops);
+
+    // ==== edits: layer moves and drag and drop (edits/TL_WebVorlLayerList_Moves.cpp) ====
+    void MoveSelectionOnLayer(int row, bool asChild, bool below) override;
+    void MoveInternalSelectionOnLayer(const UT_String& label, int target, bool asChild, bool below);
+    void MoveInternalLayerOnLayer(int index, int target, bool asChild, bool below);
+    void PushCurrentCompositionOrder(const UT_String& label);
+    bool TestMoveSelectionOnLayer(int row, bool asChild, bool below) const override;
+    bool TestInternalMoveSelectionOnLayer(int target, bool asChild, bool below) const;
+    bool TestInternalMoveLayerOnLayer(int index, int target, bool asChild, bool below) const;
+    // Walking up from order index i past selected fixed ancestors, the first other ancestor is moveable.
+    bool IsMoveableParentSelected(int index) const;
+    TL_DragObject* CreateSelectionDragObject(bool withChildren, bool fromFrameZero) override;
+    bool TestExternalMoveOnLayer(TL_DragObject& drag, DD_DropMode& mode, int row, PL_Keyboard::Flags flags,
+                                 bool asChild, bool below) override;
+    bool TestExternalMoveOnTrack(TL_DragObject& drag, DD_DropMode& mode, int row, PL_Keyboard::Flags flags,
+                                 int frame, int shift, bool internal) override;
+    void ExternalMoveOnLayer(TL_DragObject& drag, DD_DropMode& mode, int row, PL_Keyboard::Flags flags,
+                             bool asChild, bool below) override;
+    void ExternalMoveOnTrack(TL_DragObject& drag, DD_DropMode& mode, int row, PL_Keyboard::Flags flags, int frame,
+                             int shift, bool internal) override;
+    void ClearExternalMoveOnLayer() override;
+    int GetDragObjectFirstFrame(TL_DragObject& drag) const;
+    int GetDragObjectNumberOfLayers(TL_DragObject& drag) const override;
+    int GetDragObjectNumberOfFrames(TL_DragObject& drag) const override;
+    // The outside-file drop waiting for DropExtFile (set by ExternalMoveOnLayer).
+    struct ExtFileDrop {
+        std::vector<UT_String> paths;
+        int target = -1;
+        bool flag = false;
+        bool openedUndoMark = false;
+        DD_DropMode mode;
+        bool pending = false;
+    };
+    // Tests and the exposure sheet's outside-file drops store a drop here, then call DropExtFile.
+    void SetPendingExtFileDrop(const ExtFileDrop& drop) { m_extDrop = drop; m_extDrop.pending = true; }
+    const ExtFileDrop& GetPendingExtFileDrop() const { return m_extDrop; }
+    // The paste-special dialog of track drops with the special key (owned by the caller; none: no asking).
+    void SetPasteSpecialDialog(TL_PasteSpecialDlgIntr* dialog) { m_pasteSpecial = dialog; }
+
+    // ==== edits: elements (edits/TL_WebVorlLayerList_Elements.cpp) ====
+    // At most 10000 levels: makes min(10000, E + count) - E; false when none was made.
+    bool AddElement(unsigned count, const UT_String& name, int kind, bool note, int last);
+    void AddElement() override;
+    void AddVectorElement(bool note) override;
+    void AddImageElement();
+    void AddSoundElement();
+    void AddColorFxElement();
+    void AddClipFxElement();
+    void AddDropShadowFxElement();
+    void AddPegElement() override;
+    void AddPegReparent() override;
+    void AddCameraElement();
+    void AddMediaElement();
+    void DeleteSelection() override;
+    void RenameSelection() override;
+    void CloneSelection();
+    void DuplicateSelection();
+    void DetachSelection() override;
+    void InsertSelectionAnnotation();
+    void DeleteSelectionContent(bool flag) override;
+    // The rename dialog's title (and undo label) for a level kind; empty for a page.
+    static UT_String RenameTitleForKind(int kind);
+
 public slots:
     void Update() { Update(true); }
     void UpdateNoRestoreSelection() { Update(false); }
     void Update(bool shouldRestoreSelection) override;
+    // Imports the stored outside-file drop (from a 1 ms timer after the drop).
+    void DropExtFile();
 
 protected:
     void setSoloFlag(bool on) { m_solo = on; }
@@ -157,4 +281,17 @@ private:
     SP_ScenePlanningToolManager* m_toolManager = nullptr;
 protected:
     DD_DropMode m_dropModes[3];
+
+private:
+    // The edits' shared helpers.
+    UT_UndoRedoManager* undoManager() const;
+    AS_DopeSheetId currentSceneId() const;
+    UT_String trText(const char* text) const;
+    // The level of an internal layer; null when none.
+    AS_DopeSheetLevelObj* internalLevel(int index) const;
+    // Records the complex command under label, dropping it when empty (true when recorded).
+    bool addUndoIfAny(UT_ComplexCommand* complex, const UT_String& label);
+    void afterOrderChange();
+    ExtFileDrop m_extDrop;
+    TL_PasteSpecialDlgIntr* m_pasteSpecial = nullptr;
 };
