@@ -107,9 +107,7 @@ TEST_F(BindingMenus, TrackMenusPerLayerKind)
             "modifyLipsync"},
         {4, "changeStartFrame -"},
         {5, drawingHead + " " + drawingTail},
-        {6, fixture.effect->IsEffectDynamic()
-                ? "changeStartFrame changeDuration changeLoops - insertKeyframe removeKeyframe -"
-                : ""},
+        {6, "changeStartFrame changeDuration changeLoops - insertKeyframe removeKeyframe -"},
         {7, ""},
         {8, drawingHead + " - importImageFromPlugin [Import and &Vectorize] " + drawingTail},
     };
@@ -136,19 +134,17 @@ TEST_F(BindingMenus, TrackMenusPerLayerKind)
 
 TEST_F(BindingMenus, StaticAndDynamicEffectsDifferInTheirTrackMenu)
 {
-    // The kind decides; read it from a layer made each way.
-    for (bool dynamic : {false, true}) {
-        TL_EffectLayer layer(nullptr, UT_String("E"), 1, true, false, false, true, 0, 10, 0, 0, false, 0,
-                             UT_String(), false, binding, 10, false, dynamic);
-        EXPECT_EQ(layer.IsDynamic(), dynamic);
-    }
-    Select({6});
-    const std::string items = TracksMenu();
-    if (fixture.effect->IsEffectDynamic()) {
-        EXPECT_EQ(items.substr(items.size() - 2), " -");
-    } else {
-        EXPECT_EQ(items, "");
-    }
+    // The colour transform changes over frames; a clip effect does not.
+    ASSERT_TRUE(fixture.effect->IsEffectDynamic());
+    AS_EffectLevel* clip =
+        AS_EffectLevel::BuildLevel(UT_String("Clip"), fixture.scene->GetNextLevelId(), new FX_ClipEffect());
+    fixture.scene->AddLevel(clip, false);
+    Rebuild();
+    ASSERT_FALSE(clip->IsEffectDynamic());
+    Select({fixture.Index(clip)});
+    EXPECT_EQ(TracksMenu(), "");
+    Select({fixture.Index(fixture.effect)});
+    EXPECT_EQ(TracksMenu(), "changeStartFrame changeDuration changeLoops - insertKeyframe removeKeyframe -");
 }
 
 TEST_F(BindingMenus, LayerMenusWithAndWithoutASelection)
