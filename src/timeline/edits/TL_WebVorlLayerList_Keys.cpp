@@ -265,7 +265,8 @@ void TL_WebVorlLayerList::AddDefaultKeyframe(UT_ComplexCommand* into, AS_PegLeve
     visited.push_back(index);
     AddDefaultKeyframeToPeg(into, peg);
     AS_CompositionOrder::ImmediateChildScanner children(*order, index);
-    for (int child = order->GetNextChild(children); child != -1; child = order->GetNextChild(children)) {
+    for (int child = order->GetNextChild(children); !children.IsScanComplete() && child >= 0;
+         child = order->GetNextChild(children)) {
         if (auto* childPeg = dynamic_cast<AS_PegLevelObj*>(internalLevel(child)))
             AddDefaultKeyframe(into, childPeg, visited);
     }

@@ -1,27 +1,646 @@
+// Layer moves and drag and drop of the timeline: reordering and reparenting
+// layers (one undo step that puts the composition order back), the rules
+// that refuse a move, the payload of a dragged selection, the answers to a
+// payload over the layers side or over a track, the drops themselves and
+// the import of outside files dropped on the layers side.
+
 #include "timeline/binding/TL_WebVorlLayerList.h"
 
-void TL_WebVorlLayerList::MoveSelectionOnLayer(int, bool, bool) {}
-void TL_WebVorlLayerList::MoveInternalSelectionOnLayer(const UT_String&, int, bool, bool) {}
-void TL_WebVorlLayerList::MoveInternalLayerOnLayer(int, int, bool, bool) {}
-void TL_WebVorlLayerList::PushCurrentCompositionOrder(const UT_String&) {}
-bool TL_WebVorlLayerList::TestMoveSelectionOnLayer(int, bool, bool) const { return false; }
-bool TL_WebVorlLayerList::TestInternalMoveSelectionOnLayer(int, bool, bool) const { return false; }
-bool TL_WebVorlLayerList::TestInternalMoveLayerOnLayer(int, int, bool, bool) const { return false; }
-bool TL_WebVorlLayerList::IsMoveableParentSelected(int) const { return false; }
-TL_DragObject* TL_WebVorlLayerList::CreateSelectionDragObject(bool, bool) { return nullptr; }
-bool TL_WebVorlLayerList::TestExternalMoveOnLayer(TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, bool, bool)
+#include "core/commands/UT_Command.h"
+#include "core/commands/UT_UndoRedoManager.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "document/elements/AS_DopeSheetLevelObj.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragFileDescriptor.h"
+#include "document/payloads/DD_DragLevelDescriptor.h"
+#include "document/payloads/DD_DragObjectDescriptor.h"
+#include "document/payloads/UT_ImportOptionDlg.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
+#include "gui/dialogs/GUT_ProgressWnd.h"
+#include "scenetools/clipboard/TL_PasteSpecialDlgIntr.h"
+#include "sheetcommands/DC_LevelCommands.h"
+#include "sheetcommands/dragdrop/DD_CellItrDragAdapter.h"
+#include "sheetcommands/dragdrop/DD_DragUtilCmd.h"
+#include "sheetcommands/dragdrop/DD_FileDragAdapter.h"
+#include "timeline/layers/TL_Layer.h"
+#include "timeline/toolkit/TL_DragObject.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <set>
+
+namespace {
+
+const DD_DragObjectDescriptor* descriptorOf(TL_DragObject& drag)
 {
+    auto* dd = dynamic_cast<TL_DDDragObject*>(&drag);
+    return dd ? dd->GetDescriptor() : nullptr;
+}
+
+// An object list that is not itself a level list.
+const DD_DragObjectDescriptorList* objectListOf(const DD_DragObjectDescriptor* descriptor)
+{
+    if (dynamic_cast<const DD_DragLevelDescriptorList*>(descriptor))
+        return nullptr;
+    return dynamic_cast<const DD_DragObjectDescriptorList*>(descriptor);
+}
+
+// The level list of a payload: the descriptor itself, or the first entry of an object list.
+const DD_DragLevelDescriptorList* levelListOf(const DD_DragObjectDescriptor* descriptor)
+{
+    if (auto* list = dynamic_cast<const DD_DragLevelDescriptorList*>(descriptor))
+        return list;
+    if (const DD_DragObjectDescriptorList* objects = objectListOf(descriptor))
+        return dynamic_cast<const DD_DragLevelDescriptorList*>(objects->GetObjectDescriptor(0));
+    return nullptr;
+}
+
+// Outside files: the descriptor itself or an entry of an object list.
+const DD_DragExternalFileDescriptor* externalFilesOf(const DD_DragObjectDescriptor* descriptor)
+{
+    if (auto* files = dynamic_cast<const DD_DragExternalFileDescriptor*>(descriptor))
+        return files;
+    if (const DD_DragObjectDescriptorList* objects = objectListOf(descriptor)) {
+        for (unsigned i = 0; i < objects->CountObjectDescriptor(); ++i) {
+            if (auto* files = dynamic_cast<const DD_DragExternalFileDescriptor*>(objects->GetObjectDescriptor(i)))
+                return files;
+        }
+    }
+    return nullptr;
+}
+
+const DD_DragFileDescriptor* fileOf(const DD_DragObjectDescriptor* descriptor)
+{
+    if (auto* file = dynamic_cast<const DD_DragFileDescriptor*>(descriptor))
+        return file;
+    if (const DD_DragObjectDescriptorList* objects = objectListOf(descriptor))
+        return dynamic_cast<const DD_DragFileDescriptor*>(objects->GetObjectDescriptor(0));
+    return nullptr;
+}
+
+bool holdsSound(const DD_DragLevelDescriptorList& list)
+{
+    for (unsigned i = 0; i < list.CountObjectDescriptor(); ++i) {
+        if (dynamic_cast<const DD_DragSoundLevelDescriptor*>(list.GetObjectDescriptor(i)))
+            return true;
+    }
     return false;
 }
-bool TL_WebVorlLayerList::TestExternalMoveOnTrack(TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, int, int,
-                                                  bool)
+
+void setAction(DD_DropMode& mode, bool copy, bool move, bool link)
 {
+    mode.SetCopy(copy);
+    mode.SetMove(move);
+    mode.SetLink(link);
+}
+
+// The first sequence start and the span of a level descriptor's sequences; false without sequences.
+bool sequenceSpan(const DD_DragLevelDescriptor& level, long& first, long& span)
+{
+    const unsigned n = level.CountSequences();
+    if (n == 0)
+        return false;
+    long start = 0, length = 0, lastStart = 0, lastLength = 0;
+    level.GetSequence(0, start, length);
+    level.GetSequence(n - 1, lastStart, lastLength);
+    first = start;
+    span = lastStart + lastLength - start;
+    return true;
+}
+
+} // namespace
+
+// ---- moves ----
+
+void TL_WebVorlLayerList::PushCurrentCompositionOrder(const UT_String& label)
+{
+    AS_CellIteratorObservable* cursor = GetCellIterator();
+    if (!cursor || !undoManager())
+        return;
+    undoManager()->AddUndo(new DC_ReSwitchLevelCommand(GetAnimationSet(), true, *cursor, currentSceneId()), label);
+}
+
+void TL_WebVorlLayerList::MoveSelectionOnLayer(int row, bool asChild, bool below)
+{
+    const int target = row >= 0 && row < GetNumberOfLayers() ? GetVisibleLayerList()[static_cast<size_t>(row)] : -1;
+    MoveInternalSelectionOnLayer(trText("Move"), target, asChild, below);
+}
+
+void TL_WebVorlLayerList::MoveInternalSelectionOnLayer(const UT_String& label, int target, bool asChild, bool below)
+{
+    AS_CellIteratorObservable* cursor = GetCellIterator();
+    AS_CompositionOrder* order = cursor ? cursor->GetCompositionOrder() : nullptr;
+    if (!order)
+        return;
+    PushCurrentCompositionOrder(label);
+    TL_Selection selection = GetInternalSelection();
+    selection.AscendOrder();
+    // A selected descendant travels with its moved ancestor.
+    std::vector<DopeSheetLevelId> levels;
+    int lastDepth = -1;
+    for (int i = selection.GetFirstLayer(); i != -1; i = selection.GetNextLayer()) {
+        const TL_Layer* layer = GetInternalLayer(i);
+        if (!layer)
+            continue;
+        if (lastDepth != -1 && layer->GetDepth() > lastDepth)
+            continue;
+        lastDepth = layer->GetDepth();
+        levels.push_back(GetLevelIds()[static_cast<size_t>(i)]);
+    }
+    const bool hasTarget = target >= 0 && target < static_cast<int>(GetLevelIds().size());
+    const DopeSheetLevelId targetId = hasTarget ? GetLevelIds()[static_cast<size_t>(target)] : DopeSheetLevelId(-1);
+    for (const DopeSheetLevelId& id : levels) {
+        const int index = order->GetIdxFromLevelId(id);
+        const int to = hasTarget ? order->GetIdxFromLevelId(targetId) : -1;
+        if (index != -1)
+            MoveInternalLayerOnLayer(index, to, asChild, below);
+    }
+}
+
+void TL_WebVorlLayerList::MoveInternalLayerOnLayer(int index, int target, bool asChild, bool below)
+{
+    AS_CellIteratorObservable* cursor = GetCellIterator();
+    AS_CompositionOrder* order = cursor ? cursor->GetCompositionOrder() : nullptr;
+    if (!order)
+        return;
+    if (asChild) {
+        order->ChangeParent(index, target);
+    } else {
+        const int targetParent = target != -1 ? order->GetParentIdx(target) : -1;
+        if (targetParent != order->GetParentIdx(index)) {
+            const DopeSheetLevelId id = order->GetLevelId(index);
+            const DopeSheetLevelId targetId = target != -1 ? order->GetLevelId(target) : DopeSheetLevelId(-1);
+            order->ChangeParent(index, targetParent);
+            index = order->GetIdxFromLevelId(id);
+            target = target != -1 ? order->GetIdxFromLevelId(targetId) : -1;
+        }
+        order->ReorderLevel(index, target, !below);
+    }
+    afterOrderChange();
+}
+
+bool TL_WebVorlLayerList::TestMoveSelectionOnLayer(int row, bool asChild, bool below) const
+{
+    const int target = row >= 0 && row < GetNumberOfLayers() ? GetVisibleLayerList()[static_cast<size_t>(row)] : -1;
+    return TestInternalMoveSelectionOnLayer(target, asChild, below);
+}
+
+bool TL_WebVorlLayerList::TestInternalMoveSelectionOnLayer(int target, bool asChild, bool below) const
+{
+    TL_Selection selection = GetInternalSelection();
+    for (int i = selection.GetFirstLayer(); i != -1; i = selection.GetNextLayer()) {
+        if (!TestInternalMoveLayerOnLayer(i, target, asChild, below))
+            return false;
+    }
+    return true;
+}
+
+bool TL_WebVorlLayerList::IsMoveableParentSelected(int index) const
+{
+    AS_CompositionOrder* order = GetCellIterator() ? GetCellIterator()->GetCompositionOrder() : nullptr;
+    if (!order)
+        return false;
+    const TL_Selection selection = GetInternalSelection();
+    for (int parent = order->GetParentIdx(index); parent != -1; parent = order->GetParentIdx(parent)) {
+        const TL_Layer* layer = GetInternalLayer(parent);
+        if (!layer)
+            return false;
+        if (selection.IsLayerIncluded(parent) && !layer->IsMoveable())
+            continue;
+        return layer->IsMoveable();
+    }
     return false;
 }
-void TL_WebVorlLayerList::ExternalMoveOnLayer(TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, bool, bool) {}
-void TL_WebVorlLayerList::ExternalMoveOnTrack(TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, int, int, bool) {}
-void TL_WebVorlLayerList::ClearExternalMoveOnLayer() {}
-int TL_WebVorlLayerList::GetDragObjectFirstFrame(TL_DragObject&) const { return 0; }
-int TL_WebVorlLayerList::GetDragObjectNumberOfLayers(TL_DragObject&) const { return 0; }
-int TL_WebVorlLayerList::GetDragObjectNumberOfFrames(TL_DragObject&) const { return 0; }
-void TL_WebVorlLayerList::DropExtFile() {}
+
+bool TL_WebVorlLayerList::TestInternalMoveLayerOnLayer(int index, int target, bool asChild, bool below) const
+{
+    AS_CompositionOrder* order = GetCellIterator() ? GetCellIterator()->GetCompositionOrder() : nullptr;
+    const TL_Layer* layer = GetInternalLayer(index);
+    if (!order || !layer || index >= order->GetSize())
+        return false;
+    if (!layer->IsMoveable() && !IsMoveableParentSelected(index))
+        return false;
+    const TL_Layer* targetLayer = target != -1 ? GetInternalLayer(target) : nullptr;
+    if (target != -1 && (!targetLayer || target >= order->GetSize()))
+        return false;
+    if (asChild) {
+        if (target == -1)
+            return true;
+        return layer->CanBeChild() && !GetInternalSelection().IsLayerIncluded(target) && targetLayer->CanBeParent() &&
+               !order->IsAncestorOf(index, target);
+    }
+    if (index == target)
+        return false;
+    if (targetLayer) {
+        // Right above the next layer or right below the previous one at the same depth: nothing would move.
+        if (target == index + 1 && !below && targetLayer->GetDepth() == layer->GetDepth())
+            return false;
+        if (index == target + 1 && below && targetLayer->GetDepth() == layer->GetDepth())
+            return false;
+        if (below ? targetLayer->IsNextLayerFixed() : targetLayer->IsPreviousLayerFixed())
+            return false;
+    }
+    const int targetParent = target != -1 ? order->GetParentIdx(target) : -1;
+    if (targetParent == order->GetParentIdx(index))
+        return true;
+    if (!layer->CanBeChild())
+        return false;
+    if (targetParent != -1) {
+        const TL_Layer* parentLayer = GetInternalLayer(targetParent);
+        if (!parentLayer || !parentLayer->CanBeParent())
+            return false;
+    }
+    return target == -1 || !order->IsAncestorOf(index, target);
+}
+
+// ---- the dragged selection ----
+
+TL_DragObject* TL_WebVorlLayerList::CreateSelectionDragObject(bool withChildren, bool fromFrameZero)
+{
+    AS_CellIteratorObservable* cursor = GetCellIterator();
+    CDopeSheetObj* scene = cursor ? cursor->GetDopeSheet() : nullptr;
+    AS_SPCompositionOrder* order = cursor ? cursor->GetCompositionOrder() : nullptr;
+    if (!scene || !order)
+        return nullptr;
+    AS_CellIterator copy = *cursor;
+    TL_Selection selection = GetInternalSelection();
+    selection.AscendOrder();
+    if (withChildren)
+        AddChildsToSelection(selection);
+    SetSelectionOnIterator(selection, copy, true, false, fromFrameZero);
+    AS_COVisIdxCol columns;
+    if (withChildren) {
+        for (int i = copy.GetLeftIdx().GetIndex(); i <= copy.GetRightIdx().GetIndex() && i >= 0; ++i)
+            columns.emplace_back(AS_COVisIdx::AllGroup, i);
+    } else {
+        GetSelectedLayerRange(columns, true, false, false, false);
+    }
+    int first = -1;
+    int last = -1;
+    if (selection.HasCellSelected()) {
+        first = copy.GetTopFrame();
+        last = copy.GetBottomFrame();
+    } else {
+        for (const AS_COVisIdx& column : columns) {
+            AS_DopeSheetLevelObj* level = internalLevel(column.GetIndex());
+            if (!level || level->Range() <= 0)
+                continue;
+            first = first == -1 ? static_cast<int>(level->FirstFrame())
+                                : std::min(first, static_cast<int>(level->FirstFrame()));
+            last = std::max(last, static_cast<int>(level->LastFrame()));
+        }
+    }
+    auto payload = std::make_unique<DD_CellItrDragAdapter>(*scene, *order, columns, first, last,
+                                                           DD_CellItrDragAdapter::s_dragMode);
+    return new TL_DDDragObject(std::move(payload), GetAnimationSet());
+}
+
+int TL_WebVorlLayerList::GetDragObjectFirstFrame(TL_DragObject& drag) const
+{
+    const DD_DragObjectDescriptor* descriptor = descriptorOf(drag);
+    if (externalFilesOf(descriptor))
+        return 0;
+    const DD_DragLevelDescriptorList* list = levelListOf(descriptor);
+    if (!list)
+        return 0;
+    int first = INT_MAX;
+    for (unsigned i = 0; i < list->CountObjectDescriptor(); ++i) {
+        const DD_DragLevelDescriptor* level = list->GetLevelDescriptor(i);
+        long start = 0, span = 0;
+        if (level && sequenceSpan(*level, start, span))
+            first = std::min(first, static_cast<int>(start));
+    }
+    return first;
+}
+
+int TL_WebVorlLayerList::GetDragObjectNumberOfLayers(TL_DragObject& drag) const
+{
+    const DD_DragObjectDescriptor* descriptor = descriptorOf(drag);
+    if (const DD_DragExternalFileDescriptor* files = externalFilesOf(descriptor))
+        return static_cast<int>(files->m_paths.size());
+    if (const DD_DragLevelDescriptorList* list = levelListOf(descriptor))
+        return static_cast<int>(list->CountObjectDescriptor());
+    return 0;
+}
+
+int TL_WebVorlLayerList::GetDragObjectNumberOfFrames(TL_DragObject& drag) const
+{
+    const DD_DragObjectDescriptor* descriptor = descriptorOf(drag);
+    if (const DD_DragExternalFileDescriptor* files = externalFilesOf(descriptor))
+        return static_cast<int>(files->m_paths.size());
+    const DD_DragLevelDescriptorList* list = levelListOf(descriptor);
+    if (!list)
+        return 0;
+    long frames = 0;
+    for (unsigned i = 0; i < list->CountObjectDescriptor(); ++i) {
+        const DD_DragLevelDescriptor* level = list->GetLevelDescriptor(i);
+        long start = 0, span = 0;
+        if (level && sequenceSpan(*level, start, span))
+            frames = std::max(frames, span);
+    }
+    return static_cast<int>(frames);
+}
+
+// ---- payloads over the layers side and the tracks ----
+
+bool TL_WebVorlLayerList::TestExternalMoveOnLayer(TL_DragObject& drag, DD_DropMode& mode, int row,
+                                                  PL_Keyboard::Flags flags, bool asChild, bool below)
+{
+    const bool link = flags.IsDragLinkKeyPressed();
+    setAction(mode, !link, false, link);
+    if (link && GetAnimationSet() && GetAnimationSet()->IsCurrDSaTemplate())
+        return false;
+    const int target = row >= 0 && row < GetNumberOfLayers() ? GetVisibleLayerList()[static_cast<size_t>(row)] : -1;
+    const TL_Layer* targetLayer = target != -1 ? GetInternalLayer(target) : nullptr;
+    const DD_DragObjectDescriptor* descriptor = descriptorOf(drag);
+    if (!asChild) {
+        if (!targetLayer || targetLayer->GetDepth() <= 1)
+            return true;
+        if (below ? targetLayer->IsNextLayerFixed() : targetLayer->IsPreviousLayerFixed())
+            return false;
+        const DD_DragObjectDescriptorList* objects = objectListOf(descriptor);
+        if (!objects)
+            return false;
+        auto* levels = dynamic_cast<const DD_DragLevelDescriptorList*>(objects->GetObjectDescriptor(0));
+        return levels && !holdsSound(*levels);
+    }
+    if (!targetLayer)
+        return true;
+    if (!targetLayer->CanBeParent())
+        return false;
+    if (!descriptor)
+        return true;
+    const DD_DragObjectDescriptorList* objects = objectListOf(descriptor);
+    auto* direct = dynamic_cast<const DD_DragLevelDescriptorList*>(descriptor);
+    if (!objects && !direct)
+        return true;
+    if (objects && objects->CountObjectDescriptor() == 0)
+        return true;
+    const DD_DragLevelDescriptorList* levels =
+        direct ? direct : dynamic_cast<const DD_DragLevelDescriptorList*>(objects->GetObjectDescriptor(0));
+    return levels && !holdsSound(*levels);
+}
+
+bool TL_WebVorlLayerList::TestExternalMoveOnTrack(TL_DragObject& drag, DD_DropMode& mode, int row,
+                                                  PL_Keyboard::Flags flags, int frame, int, bool internal)
+{
+    const bool copy = internal ? flags.IsDragCopyKeyPressed() && GetInternalSelection().HasCellSelected() : true;
+    setAction(mode, copy, !copy, false);
+    ClearExternalMoveOnLayer();
+    mode.SetWriteMode(flags.IsShiftPressed() ? 2 : 1);
+    AS_CellIteratorObservable* cursor = GetCellIterator();
+    if (!cursor || !cursor->GetCompositionOrder())
+        return false;
+    const int target = row >= 0 && row < GetNumberOfLayers() ? GetVisibleLayerList()[static_cast<size_t>(row)] : -1;
+    const DD_DragObjectDescriptor* descriptor = descriptorOf(drag);
+    const std::string scene = DD_CellItrDragAdapter::CreateCellItrCompareInfo(*cursor);
+    const AS_COVisIdx column(AS_COVisIdx::AllGroup, target);
+
+    if (const DD_DragLevelDescriptorList* list = levelListOf(descriptor)) {
+        AS_COVisIdxCol columns;
+        DD_DropMode answer;
+        if (internal) {
+            GetSelectedLayerRange(columns, false, false, false, false);
+            answer = DD_CellItrDragAdapter::CanDrop(mode, list->GetDragCompareInfo(), scene, columns);
+        } else {
+            answer = DD_CellItrDragAdapter::CanDrop(mode, list->GetDragCompareInfo(), scene, column);
+        }
+        if (!answer.IsDrop())
+            return false;
+        for (unsigned k = 0; k < list->CountObjectDescriptor(); ++k) {
+            const DD_DragObjectDescriptor* entry = list->GetObjectDescriptor(k);
+            if (internal && copy) {
+                if (!dynamic_cast<const DD_DragVectorLevelDescriptor*>(entry) &&
+                    !dynamic_cast<const DD_DragBitmapLevelDescriptor*>(entry) &&
+                    !dynamic_cast<const DD_DragPegLevelDescriptor*>(entry))
+                    return false;
+            } else if (!internal) {
+                if (dynamic_cast<const DD_DragCameraLevelDescriptor*>(entry) ||
+                    dynamic_cast<const DD_DragEffectLevelDescriptor*>(entry) ||
+                    dynamic_cast<const DD_DragParamGroupLevelDescriptor*>(entry) ||
+                    dynamic_cast<const DD_DragMediaLinkLevelDescriptor*>(entry))
+                    return false;
+            }
+        }
+        mode = answer;
+        const int shift = frame - GetDragObjectFirstFrame(drag);
+        for (unsigned k = 0; k < list->CountObjectDescriptor(); ++k) {
+            const DD_DragLevelDescriptor* level = list->GetLevelDescriptor(k);
+            long start = 0, span = 0;
+            if (!level || !sequenceSpan(*level, start, span))
+                continue;
+            const int layerIndex = internal ? (k < columns.size() ? columns[k].GetIndex() : -1)
+                                            : (target == -1 ? -1 : target + static_cast<int>(k));
+            if (TL_Layer* layer = GetInternalLayer(layerIndex))
+                layer->DragOverwrite(static_cast<int>(start) + shift, static_cast<int>(span));
+        }
+        return true;
+    }
+    if (const DD_DragFileDescriptor* file = fileOf(descriptor)) {
+        mode = DD_FileDragAdapter::CanDrop(mode, file->GetDragCompareInfo(), scene, column);
+        return mode.IsCopy() || mode.IsLink();
+    }
+    if (const DD_DragExternalFileDescriptor* files = externalFilesOf(descriptor)) {
+        mode = DD_FileDragAdapter::CanDrop(mode, files->GetDragCompareInfo(), scene, column);
+        if (!mode.IsCopy())
+            return false;
+        if (TL_Layer* layer = GetInternalLayer(target))
+            layer->DragOverwrite(frame - GetDragObjectFirstFrame(drag), static_cast<int>(files->m_paths.size()));
+        return true;
+    }
+    return false;
+}
+
+void TL_WebVorlLayerList::ClearExternalMoveOnLayer()
+{
+    for (int i = 0; i < GetNumberOfInternalLayers(); ++i)
+        GetInternalLayer(i)->ClearOverwrite();
+    MarkForUpdate(true);
+}
+
+// ---- drops ----
+
+void TL_WebVorlLayerList::ExternalMoveOnLayer(TL_DragObject& drag, DD_DropMode& mode, int row, PL_Keyboard::Flags,
+                                              bool asChild, bool below)
+{
+    AS_CellIteratorObservable* cursor = GetCellIterator();
+    CDopeSheetObj* scene = cursor ? cursor->GetDopeSheet() : nullptr;
+    AS_SPCompositionOrder* order = cursor ? cursor->GetCompositionOrder() : nullptr;
+    if (!scene || !order || !undoManager())
+        return;
+    const int target = row >= 0 && row < GetNumberOfLayers() ? GetVisibleLayerList()[static_cast<size_t>(row)] : -1;
+    const DD_DragObjectDescriptor* descriptor = descriptorOf(drag);
+    if (const DD_DragExternalFileDescriptor* files = externalFilesOf(descriptor)) {
+        // Imported after the drop event has returned.
+        ExtFileDrop drop;
+        drop.paths = files->m_paths;
+        drop.target = target == -1 ? -1 : target + (below ? 1 : 0);
+        // Past the last row the files go after the last column.
+        drop.flag = target == -1;
+        drop.mode = mode;
+        drop.openedUndoMark = !undoManager()->IsUndoMarkOpen();
+        if (drop.openedUndoMark)
+            undoManager()->OpenUndoMark();
+        SetPendingExtFileDrop(drop);
+        QTimer::singleShot(1, this, [this] { DropExtFile(); });
+        return;
+    }
+    auto* dd = dynamic_cast<TL_DDDragObject*>(&drag);
+    DD_DragObject* payload = dd ? dd->GetNativeDragObject() : nullptr;
+    if (!payload)
+        return;
+    std::set<DopeSheetLevelId> before;
+    for (int i = 0; i < order->GetSize(); ++i)
+        before.insert(order->GetLevelId(i));
+    const DopeSheetLevelId targetId = target != -1 ? order->GetLevelId(target) : DopeSheetLevelId(-1);
+    const int column = target != -1 ? target : std::max(order->GetSize() - 1, 0);
+    unsigned levels = 0, frames = 0;
+    std::unique_ptr<UT_Command> dropped;
+    try {
+        dropped.reset(DD_DragUtilCmd::DropObjectToDopeSheet(
+            *payload, nullptr, nullptr, mode, GetAnimationSet(), *scene, *order,
+            AS_COVisIdx(AS_COVisIdx::AllGroup, column), 0, true, target == -1 || below || asChild, false, true,
+            levels, frames));
+    } catch (const std::exception& e) {
+        UT_ErrorMessage(UT_String(e.what()));
+        return;
+    }
+    if (!dropped)
+        return;
+    auto complex = std::make_unique<UT_ComplexCommand>();
+    complex->AddCommand(dropped.release());
+    if (asChild && target != -1) {
+        // The new elements go under the target, as one step with the drop.
+        complex->AddCommand(new DC_ReSwitchLevelCommand(GetAnimationSet(), true, *cursor, scene->GetDopeSheetId()));
+        std::vector<DopeSheetLevelId> made;
+        for (int i = 0; i < order->GetSize(); ++i) {
+            if (!before.count(order->GetLevelId(i)) && order->GetParentIdx(i) == order->GetParentIdx(order->GetIdxFromLevelId(targetId)))
+                made.push_back(order->GetLevelId(i));
+        }
+        for (const DopeSheetLevelId& id : made)
+            order->ChangeParent(order->GetIdxFromLevelId(id), order->GetIdxFromLevelId(targetId));
+    }
+    undoManager()->AddUndo(complex.release(), trText("internal timeline drop (left part)"));
+    SetInternalSelection(TL_Selection());
+    afterOrderChange();
+}
+
+void TL_WebVorlLayerList::ExternalMoveOnTrack(TL_DragObject& drag, DD_DropMode& mode, int row,
+                                              PL_Keyboard::Flags flags, int frame, int shift, bool internal)
+{
+    AS_CellIteratorObservable* cursor = GetCellIterator();
+    CDopeSheetObj* scene = cursor ? cursor->GetDopeSheet() : nullptr;
+    AS_SPCompositionOrder* order = cursor ? cursor->GetCompositionOrder() : nullptr;
+    ClearExternalMoveOnLayer();
+    if (!scene || !order || !undoManager())
+        return;
+    if (flags.IsDragDropSpecialKeyPressed() && m_pasteSpecial) {
+        m_pasteSpecial->SetDropMode(GetRememberedDropMode(1));
+        if (!m_pasteSpecial->Exec())
+            return;
+        m_dropModes[1] = m_pasteSpecial->GetDropMode();
+        const DD_DropMode chosen = m_dropModes[1];
+        const bool copy = mode.IsCopy(), move = mode.IsMove(), link = mode.IsLink();
+        mode = chosen;
+        setAction(mode, copy, move, link);
+    }
+    if (internal && !GetInternalSelection().HasCellSelected()) {
+        // Whole bars: their starts move by the shift.
+        auto complex = std::make_unique<UT_ComplexCommand>();
+        TL_Selection selection = GetInternalSelection();
+        for (int i = selection.GetFirstLayer(); i != -1; i = selection.GetNextLayer()) {
+            TL_Layer* layer = GetInternalLayer(i);
+            if (!layer)
+                continue;
+            const int start = std::clamp(layer->GetTrack()->GetStartFrame() + shift, 0,
+                                         std::max(GetMaxNumberOfFrames() - layer->GetTrack()->GetNumberOfFrames(), 0));
+            layer->GetTrack()->SetStartFrame(start, true);
+            UpdateInternalBarFirstFrame(i, complex.get());
+        }
+        if (!complex->IsEmpty())
+            undoManager()->ExecuteCommand(complex.get(), trText("Change the Start Frame"));
+        MarkForUpdate(true);
+        return;
+    }
+    auto* dd = dynamic_cast<TL_DDDragObject*>(&drag);
+    DD_DragObject* payload = dd ? dd->GetNativeDragObject() : nullptr;
+    if (!payload)
+        return;
+    AS_COVisIdxCol columns;
+    int at = frame;
+    if (internal) {
+        GetSelectedLayerRange(columns, false, false, false, false);
+        at = GetSelectionStartFrame() + shift;
+    } else {
+        const int target =
+            row >= 0 && row < GetNumberOfLayers() ? GetVisibleLayerList()[static_cast<size_t>(row)] : -1;
+        if (target == -1)
+            return;
+        const int count = std::max(GetDragObjectNumberOfLayers(drag), 1);
+        for (int k = 0; k < count && target + k < order->GetSize(); ++k)
+            columns.emplace_back(AS_COVisIdx::AllGroup, target + k);
+        at = std::max(frame, 0);
+    }
+    unsigned levels = 0, frames = 0;
+    std::unique_ptr<UT_Command> dropped;
+    try {
+        dropped.reset(DD_DragUtilCmd::DropObjectToDopeSheet(*payload, mode, GetAnimationSet(), *scene, *order,
+                                                            columns, at, false, false, false, true, levels, frames));
+    } catch (const std::exception& e) {
+        UT_ErrorMessage(UT_String(e.what()));
+        return;
+    }
+    if (dropped)
+        undoManager()->AddUndo(dropped.release(), trText("internal timeline drop (right part)"));
+    MarkForUpdate(true);
+}
+
+void TL_WebVorlLayerList::DropExtFile()
+{
+    ExtFileDrop drop = m_extDrop;
+    m_extDrop = ExtFileDrop();
+    UT_UndoRedoManager* undo = undoManager();
+    AS_CellIteratorObservable* cursor = GetCellIterator();
+    CDopeSheetObj* scene = cursor ? cursor->GetDopeSheet() : nullptr;
+    AS_SPCompositionOrder* order = cursor ? cursor->GetCompositionOrder() : nullptr;
+    if (!drop.pending)
+        return;
+    if (!undo || !scene || !order) {
+        if (undo && drop.openedUndoMark && undo->IsUndoMarkOpen())
+            undo->CancelUndoMark();
+        return;
+    }
+    std::unique_ptr<UT_Command> command;
+    try {
+        GUT_ProgressWnd progress(QApplication::activeWindow(), "DropExtFile", false);
+        std::unique_ptr<UT_ImportOptionDlg> options = UT_ImportOptionDlg::Make(0, QApplication::activeWindow());
+        DD_DragObjectDataList* data = new DD_DragObjectDataList();
+        auto* descriptor = new DD_DragExternalFileDescriptor();
+        descriptor->m_paths = drop.paths;
+        DD_FileDragAdapter adapter(data, descriptor, options.get(), &progress);
+        DD_DropMode mode = drop.mode;
+        mode.SetWriteMode(1);
+        command.reset(adapter.DropExtFile(*scene, *order, mode, true, AS_COVisIdx(AS_COVisIdx::AllGroup, drop.target),
+                                          0, drop.flag, GetAnimationSet(), true));
+    } catch (const std::exception& e) {
+        UT_ErrorMessage(UT_String(e.what()));
+        command.reset();
+    }
+    if (command) {
+        undo->AddUndo(command.release(), trText("internal timeline drop (left part)"));
+        if (drop.openedUndoMark)
+            undo->CloseUndoMark(trText("Insert Files"));
+    } else if (drop.openedUndoMark && undo->IsUndoMarkOpen()) {
+        undo->CancelUndoMark();
+    }
+    SetInternalSelection(TL_Selection());
+    NotifySelectionListeners();
+    MarkForUpdate(true);
+    NotifyListeners(0);
+}
