@@ -294,6 +294,28 @@ TEST_F(BindingMenus, AvailabilityQueriesAsOneTable)
     }
 }
 
+TEST_F(BindingMenus, AttachingToTheNextObjectFollowsTheMoveRules)
+{
+    // Order: P A B S C M E G Pg. The next layer of the same depth must take the layer as its child.
+    const std::pair<std::vector<int>, bool> rows[] = {
+        {{1}, true},     // A into the bitmap B
+        {{2}, false},    // B: no following sibling under P
+        {{3}, false},    // a sound is nobody's child
+        {{4}, false},    // the camera into the media element: no parent
+        {{5}, true},     // the media element into the effect
+        {{6}, true},     // the effect into the page
+        {{7}, false},    // a parameter group does not move
+        {{8}, false},    // the last layer
+        {{1, 5}, false}, // two layers
+        {{}, false},
+    };
+    for (const auto& [layers, expected] : rows) {
+        SCOPED_TRACE(layers.empty() ? -1 : layers.front());
+        Select(layers);
+        EXPECT_EQ(binding.IsAttachToNextObjectPossible(), expected);
+    }
+}
+
 TEST_F(BindingMenus, TheCurrentCameraCannotBeDeletedAlsoAsAChild)
 {
     fixture.scene->SetCurrentCamera(fixture.camera);
