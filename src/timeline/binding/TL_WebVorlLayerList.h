@@ -6,8 +6,8 @@
 // runs once at the next Update (the tracks view asks before it paints),
 // refreshing the layers of surviving levels in place.
 //
-// The edits, menus, drops, colours and navigation are added by the deriving
-// pieces; until then this class stays abstract in those operations.
+// The edits and drops live in edits/, the menus, availability queries,
+// colours, visibility and navigation in menus/.
 
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "core/base/AS_DopeSheetId.h"
