@@ -513,4 +513,58 @@ TEST_F(WindowTrackDrawing, TheCameraShowsTheScenesExposureAsAMiniBar)
     EXPECT_EQ(Differences(grab, reference, QRect(0, 40, 700, kH)), 0);
 }
 
+TEST_F(WindowTrackDrawing, SelectedEffectCellsAndMediaBoxesMatchTheReference)
+{
+    TL_Layer& effect = Layer(scene.effect);
+    const unsigned long barE = effect.GetTrack()->GetBarColor();
+    // A media layer of frames 2-11 exposed as two blocks.
+    TL_MediaLayer media(nullptr, UT_String("M"), 1, true, false, false, true, 2, 10, 0, 0x3060A0, false, 0,
+                        UT_String(), false, false);
+    media.GetTrack()->AddBackgroundBox(2, 4);
+    media.GetTrack()->AddBackgroundBox(6, 6);
+    const unsigned long barM = media.GetTrack()->GetBarColor();
+    const int cw = 10;
+    const TL_CellsSelection cells(8, 5); // across the effect's duration end (10)
+    window->paint = [&](TL_GraphicToolbox* t) {
+        effect.DrawTrack(t, control, 10, 10, cw, true, cells, false, 0, 60, mapper);
+        media.DrawTrack(t, control, 10, 40, cw, false, {}, false, 0, 60, mapper);
+        media.DrawTrack(t, control, 10, 70, cw, true, {}, false, 4, 5, mapper); // whole, cells 4-8 visible
+        media.DrawTrack(t, control, 10, 100, cw, true, TL_CellsSelection(0, 4), false, 0, 60, mapper);
+    };
+    const QImage grab = Grab();
+
+    Reference r(grab.size());
+    const auto [start, count] = ChildRange(scene.effect);
+    // The effect: selected cells black on the bar, its mini bar and bar, the repeat in light grey
+    // with white ticks, the selected cells inside the duration black, past it light grey, white
+    // separators between them.
+    r.Rect(10 + 8 * cw + 1, 10, 5 * cw - 2, kH, 0);
+    r.Box(10 + start * cw, 16, count * cw, 6, L(barE), barE, D(barE), true, true, 0);
+    r.Box(10, 10, 30 * cw, kH, L(barE), barE, D(barE), true, true, cw);
+    r.Rect(10 + 8 * cw + 1, 10, 5 * cw - 2, kH, 0);
+    r.Rect(10 + 10 * cw, 12, 20 * cw - 1, 14, 0xC0C0C0);
+    r.Rect(10 + 8 * cw + 1, 12, 2 * cw - 2, 14, 0);
+    r.Rect(10 + 10 * cw + 1, 12, 3 * cw - 2, 14, 0xC0C0C0);
+    for (int i = 0; i < 4; ++i)
+        r.Line(10 + (8 + i) * cw + cw - 1, 12, 10 + (8 + i) * cw + cw - 1, 25, 0xFFFFFF);
+    for (int tick : {10, 20})
+        r.Line(10 + tick * cw, 12, 10 + tick * cw, 25, 0xFFFFFF);
+    r.Symbols(effect, control, 10, 10, cw, 0, 59, cells);
+    // The media blocks whole, each with its four edges.
+    for (int y : {40, 70, 100}) {
+        r.Box(10 + 2 * cw, y, 4 * cw, kH, L(barM), barM, D(barM), true, true, cw);
+        r.Box(10 + 6 * cw, y, 6 * cw, kH, L(barM), barM, D(barM), true, true, cw);
+    }
+    // Whole media layer selected: its visible cells (4-8) as a cell selection, black on the bar.
+    r.Rect(10 + 4 * cw + 1, 70, 5 * cw - 2, kH, 0);
+    // Cells 0-3: grey before the bar (0-1), black on it (2-3).
+    r.Rect(10 + 1, 102, 2 * cw - 2, 14, 0xA0A0A0);
+    r.Rect(10 + 2 * cw + 1, 100, 2 * cw - 2, kH, 0);
+    const QImage reference = r.Done();
+    for (int y : {10, 40, 70, 100}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(Differences(grab, reference, QRect(0, y, 700, kH)), 0);
+    }
+}
+
 } // namespace
