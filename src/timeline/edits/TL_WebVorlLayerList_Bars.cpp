@@ -65,7 +65,7 @@ UT_String cellName(AS_NamedCellLevelInterface& level, int frame)
 {
     AS_MediaName name;
     level.GetCellName(static_cast<unsigned>(std::max(frame, 0)), name);
-    return name.GetName();
+    return name.GetLabel(0);
 }
 
 } // namespace

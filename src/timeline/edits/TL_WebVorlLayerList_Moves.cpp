@@ -276,7 +276,14 @@ TL_DragObject* TL_WebVorlLayerList::CreateSelectionDragObject(bool withChildren,
     SetSelectionOnIterator(selection, copy, true, false, fromFrameZero);
     AS_COVisIdxCol columns;
     if (withChildren) {
-        for (int i = copy.GetLeftIdx().GetIndex(); i <= copy.GetRightIdx().GetIndex() && i >= 0; ++i)
+        // Every entry from the first to the last layer of the selection with its children.
+        int left = -1, right = -1;
+        TL_Selection walk = selection;
+        for (int i = walk.GetFirstLayer(); i != -1; i = walk.GetNextLayer()) {
+            left = left == -1 ? i : std::min(left, i);
+            right = std::max(right, i);
+        }
+        for (int i = left; i <= right && i >= 0; ++i)
             columns.emplace_back(AS_COVisIdx::AllGroup, i);
     } else {
         GetSelectedLayerRange(columns, true, false, false, false);

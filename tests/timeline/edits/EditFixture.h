@@ -9,6 +9,9 @@
 #include "core/commands/UT_UndoRedoManager.h"
 #include "support/UndoRoundTrip.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +35,17 @@ public:
     void FillTracksViewMenu(TL_Menu&) override {}
     void SetSoloMode(bool on) override { setSoloFlag(on); }
 };
+
+// An element with a common peg part turns a cycle loop into a fixed length
+// of its range when it is read back.
+inline void SettleAsReloaded(AS_DopeSheetLevelObj* level)
+{
+    auto* peg = dynamic_cast<AS_PegLevelBase*>(level);
+    if (peg && peg->GetCommonPegLevel() && peg->GetLoopType() != AS_PegLevelBase::LoopFixedLength) {
+        peg->SetLoopType(AS_PegLevelBase::LoopFixedLength);
+        peg->SetLoopValue(0);
+    }
+}
 
 struct EditFixture : SceneFixture {
     EditBinding binding;
@@ -69,11 +83,42 @@ struct EditFixture : SceneFixture {
                                std::vector<UndoIdCounter> counters = {})
     {
         UndoRoundTrip trip(*project, std::move(counters));
-        UndoRoundTrip::Result result = trip.Run([&] {
-            edit();
-            EXPECT_EQ(UndoLabel(), label);
-        });
+        std::vector<DopeSheetLevelId> before;
+        for (int i = 0; i < Order()->GetSize(); ++i) {
+            before.push_back(Order()->GetLevelId(i));
+            // Elements an undo brings back are read from a snapshot: start from how reading gives them.
+            SettleAsReloaded(Order()->GetLevelPtr(static_cast<unsigned>(i)));
+        }
+        UndoRoundTripHooks hooks;
+        // A save purges the elements deleted since the last one: so does the comparison.
+        hooks.afterUndo = [this] {
+            for (CDopeSheetObj* each : project->GetDopeSheetOrder())
+                each->PurgeDeletedLevels();
+        };
+        UndoRoundTrip::Result result = trip.Run(
+            [&] {
+                edit();
+                EXPECT_EQ(UndoLabel(), label);
+                // New elements as reading them back gives them (the redo reads them from a snapshot).
+                for (int i = 0; i < Order()->GetSize(); ++i) {
+                    if (std::find(before.begin(), before.end(), Order()->GetLevelId(i)) == before.end())
+                        SettleAsReloaded(Order()->GetLevelPtr(static_cast<unsigned>(i)));
+                }
+            },
+            hooks);
         Rebuild();
+        if (getenv("VZ_DEBUG_DIFF") && result.undone != result.before) {
+            size_t i = 0;
+            while (i < result.undone.size() && i < result.before.size() && result.undone[i] == result.before[i])
+                ++i;
+            fprintf(stderr, "diff at %zu of %zu/%zu:\n", i, result.before.size(), result.undone.size());
+            for (size_t k = i > 48 ? i - 48 : 0; k < i + 48 && k < result.before.size(); ++k)
+                fprintf(stderr, "%02x%c", result.before[k], k == i ? '|' : ' ');
+            fprintf(stderr, "\n");
+            for (size_t k = i > 48 ? i - 48 : 0; k < i + 48 && k < result.undone.size(); ++k)
+                fprintf(stderr, "%02x%c", result.undone[k], k == i ? '|' : ' ');
+            fprintf(stderr, "\n");
+        }
         return result;
     }
 

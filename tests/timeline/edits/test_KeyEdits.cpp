@@ -204,3 +204,55 @@ TEST(TimelineKeyEdits, AddFrameOnThreeLayersIsOneStep)
 }
 
 } // namespace
+
+namespace {
+
+// The interval holding the current frame becomes constant, and back.
+TEST(TimelineKeyEdits, ConstantIntervalsOfTheSelectedPeg)
+{
+    EditFixture f;
+    CFunctionBase* rotation = f.peg->GetPegRotationAngle();
+    ASSERT_NE(rotation, nullptr);
+    f.Select({f.Index(f.peg)}, 5);
+    ASSERT_NE(rotation->GetSegmentKeyPoint(5), nullptr);
+    ASSERT_FALSE(rotation->GetSegmentKeyPoint(5)->IsConstantKeyFrame());
+    f.Step([&] { f.binding.OnSetConstantKeyframe(true); }, "Toggle constant interval");
+    EXPECT_TRUE(f.peg->GetPegRotationAngle()->GetSegmentKeyPoint(5)->IsConstantKeyFrame());
+    f.Select({f.Index(f.peg)}, 5);
+    f.Step([&] { f.binding.OnSetConstantKeyframe(false); }, "Toggle constant interval");
+    EXPECT_FALSE(f.peg->GetPegRotationAngle()->GetSegmentKeyPoint(5)->IsConstantKeyFrame());
+    // A sound or camera has no interval to change.
+    f.Select({f.Index(f.sound)}, 5);
+    f.NoStep([&] { f.binding.OnSetConstantKeyframe(true); });
+}
+
+// A key made even with its neighbour is one step; nothing to even, no step.
+TEST(TimelineKeyEdits, UniformKeyframeIsOneStepOrNone)
+{
+    EditFixture f;
+    f.Select({f.Index(f.peg)}, 5, TL_CellsSelection(5, 1));
+    f.Step([&] { f.binding.AddKeyframe(); }, "Add Keyframe");
+    f.peg->GetPegRotationAngle()->MakeKeyPoint(5, 40.0, false, 0, false);
+    f.Select({f.Index(f.peg)}, 5);
+    f.Step([&] { f.binding.UniformKeyframe(true, false); }, "Uniform Keyframe");
+    f.Select({f.Index(f.sound)}, 5);
+    f.NoStep([&] { f.binding.UniformKeyframe(false, true); });
+}
+
+// An empty cell goes, closing the gap; removing a frame where there is no
+// exposure records nothing.
+TEST(TimelineKeyEdits, RemovingABlankCellAndNothingToRemove)
+{
+    EditFixture f;
+    f.Select({f.Index(f.vector)}, 6, TL_CellsSelection(6, 1));
+    ASSERT_EQ(f.vector->GetCellDrawingId(6u).GetId(), -1);
+    f.Step([&] { f.binding.RemoveBlankFrame(); }, "&Delete Cell");
+    EXPECT_EQ(f.vector->Range(), 7);
+    EXPECT_EQ(f.vector->GetCellDrawingId(6u), f.drawings[3]);
+
+    // A camera has no exposure to shorten.
+    f.Select({f.Index(f.camera)}, 3, TL_CellsSelection(3, 1));
+    f.NoStep([&] { f.binding.RemoveExposure(); });
+}
+
+} // namespace
