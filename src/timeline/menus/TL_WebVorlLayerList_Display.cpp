@@ -16,6 +16,7 @@
 #include "sheetcommands/DC_LevelCommands.h"
 #include "timeline/layers/TL_LayerKinds.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
