@@ -107,17 +107,18 @@ struct EditFixture : SceneFixture {
             },
             hooks);
         Rebuild();
-        if (getenv("VZ_DEBUG_DIFF") && result.undone != result.before) {
+        // With VZ_DEBUG_DIFF set, a failed undo prints the bytes around the first difference.
+        if (std::getenv("VZ_DEBUG_DIFF") && result.undone != result.before) {
             size_t i = 0;
             while (i < result.undone.size() && i < result.before.size() && result.undone[i] == result.before[i])
                 ++i;
-            fprintf(stderr, "diff at %zu of %zu/%zu:\n", i, result.before.size(), result.undone.size());
+            std::fprintf(stderr, "diff at %zu of %zu/%zu:\n", i, result.before.size(), result.undone.size());
             for (size_t k = i > 48 ? i - 48 : 0; k < i + 48 && k < result.before.size(); ++k)
-                fprintf(stderr, "%02x%c", result.before[k], k == i ? '|' : ' ');
-            fprintf(stderr, "\n");
+                std::fprintf(stderr, "%02x%c", result.before[k], k == i ? '|' : ' ');
+            std::fprintf(stderr, "\n");
             for (size_t k = i > 48 ? i - 48 : 0; k < i + 48 && k < result.undone.size(); ++k)
-                fprintf(stderr, "%02x%c", result.undone[k], k == i ? '|' : ' ');
-            fprintf(stderr, "\n");
+                std::fprintf(stderr, "%02x%c", result.undone[k], k == i ? '|' : ' ');
+            std::fprintf(stderr, "\n");
         }
         return result;
     }

@@ -282,3 +282,34 @@ TEST(TimelineBarEdits, AnInternalDropOfWholeBarsMovesThem)
 }
 
 } // namespace
+
+namespace {
+
+// Grown from the start, a drawing child's first drawing is held back to the
+// new start; a plain drag of the start stretches the motion in time.
+TEST(TimelineBarEdits, GrowingFromTheStartHoldsTheFirstDrawing)
+{
+    StretchFixture f;
+    f.bitmap->CreateCells(0, false, 8);
+    const DopeSheetDrawingId first = f.bitmap->CreateDrawing();
+    f.bitmap->SetCellDrawingId(first, 4, 4); // B exposed at 4 to 7
+    f.peg->SetStartFrame(4);                  // P at 4 to 15
+    f.Rebuild();
+    f.Select({f.Index(f.peg)}, 0);
+    f.Step([&] { f.binding.DropStretchSelectionFromStart(1, kCommand, false); }, "Change Duration");
+    EXPECT_EQ(f.peg->GetStartFrame(), 1);
+    for (unsigned frame = 1; frame <= 4; ++frame)
+        EXPECT_EQ(f.bitmap->GetCellDrawingId(frame), first) << frame;
+    EXPECT_EQ(f.bitmap->GetCellDrawingId(0u).GetId(), -1);
+
+    // The motion stretched to twice its length, its end kept.
+    StretchFixture g;
+    g.peg->SetStartFrame(12); // 12 to 23
+    g.Rebuild();
+    g.Select({g.Index(g.peg)}, 0);
+    g.Step([&] { g.binding.DropStretchSelectionFromStart(1, kNone, false); }, "Change Duration");
+    EXPECT_EQ(g.peg->GetStartFrame(), 1);
+    EXPECT_EQ(g.peg->GetPegDuration(), 23);
+}
+
+} // namespace

@@ -232,3 +232,47 @@ TEST(TimelineElementEdits, RenameTitlesFollowTheKind)
 }
 
 } // namespace
+
+namespace {
+
+// A binding without a project takes every edit and does nothing.
+TEST(TimelineElementEdits, EditsWithoutAProjectDoNothing)
+{
+    EditBinding binding;
+    const PL_Keyboard::Flags none(0);
+    binding.AddKeyframe();
+    binding.RemoveKeyframe();
+    binding.UniformKeyframe(true, false);
+    binding.OnSetConstantKeyframe(true);
+    binding.OnSetConstantZ(true);
+    binding.AddDefaultKeyframe();
+    binding.AddExposure();
+    binding.RemoveExposure();
+    binding.RemoveBlankFrame();
+    binding.CreateAdvancedCycle();
+    binding.DragSelectionBars(0, 5, none);
+    binding.DropSelectionBars(0, 5, none);
+    binding.DragHandle(5, none);
+    binding.DropHandle(5, none);
+    binding.DropStretchSelectionFromStart(2, none, false);
+    binding.DropStretchSelectionFromEnd(9, none, true);
+    binding.UpdateInternalBarFirstFrame(0, nullptr);
+    binding.UpdateInternalBarDuration(0, false, false, false);
+    binding.MoveSelectionOnLayer(0, false, false);
+    EXPECT_TRUE(binding.TestMoveSelectionOnLayer(0, false, false));
+    EXPECT_EQ(binding.CreateSelectionDragObject(true, false), nullptr);
+    binding.DropExtFile();
+    EXPECT_FALSE(binding.AddElement(3, UT_String("X"), 0, false, 10));
+    binding.AddVectorElement(true);
+    binding.AddPegReparent();
+    binding.DeleteSelection();
+    binding.RenameSelection();
+    binding.CloneSelection();
+    binding.DuplicateSelection();
+    binding.DetachSelection();
+    binding.InsertSelectionAnnotation();
+    binding.DeleteSelectionContent(true);
+    EXPECT_EQ(binding.GetNumberOfInternalLayers(), 0);
+}
+
+} // namespace

@@ -262,3 +262,42 @@ TEST(TimelineLayerMoves, OutsideFilesDroppedOnTheLayersAreOneInsertFilesStep)
 }
 
 } // namespace
+
+namespace {
+
+// A payload of cells dropped between layers becomes new elements there, as
+// one step; dropped as a child it goes under the target in the same step.
+TEST(TimelineLayerMoves, ALevelPayloadDroppedOnTheLayersMakesNewElements)
+{
+    for (bool asChild : {false, true}) {
+        SCOPED_TRACE(asChild);
+        EditFixture f;
+        // New elements bring the scene's cameras to the project's frame size: let them have it already.
+        f.project->SettingsChanged(f.project->GetFrameRate(), 640, 480);
+        f.Select({f.Index(f.vector)}, 0);
+        std::unique_ptr<TL_DragObject> drag(f.binding.CreateSelectionDragObject(false, false));
+        ASSERT_TRUE(drag);
+        DD_DropMode mode;
+        mode.SetCopy(true);
+        const int target = asChild ? f.Index(f.peg) : f.Index(f.camera);
+        f.Step(
+            [&] {
+                f.binding.ExternalMoveOnLayer(*drag, mode, f.binding.GetVisibleIndex(target), kNone, asChild, false);
+            },
+            "internal timeline drop (left part)", f.LevelIdCounter());
+        ASSERT_EQ(f.Order()->GetSize(), 10);
+        int made = -1;
+        for (int i = 0; i < f.Order()->GetSize(); ++i) {
+            auto* level = dynamic_cast<AS_VectorGraphicLevelObj*>(f.Order()->GetLevelPtr(static_cast<unsigned>(i)));
+            if (level && level != f.vector)
+                made = i;
+        }
+        ASSERT_NE(made, -1);
+        auto* copy = dynamic_cast<AS_VectorGraphicLevelObj*>(f.Order()->GetLevelPtr(static_cast<unsigned>(made)));
+        EXPECT_EQ(copy->Range(), 8);
+        EXPECT_EQ(f.Order()->GetParentIdx(made), asChild ? f.Index(f.peg) : -1);
+        EXPECT_EQ(f.binding.GetInternalSelection().GetNumberOfLayers(), 0);
+    }
+}
+
+} // namespace
