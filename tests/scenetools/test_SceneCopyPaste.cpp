@@ -92,6 +92,10 @@ public:
         ++runs;
         return accept;
     }
+    int Result() const override { return accept; }
+    void Show() override {}
+    void Hide() override {}
+    bool IsVisible() const override { return false; }
     DD_DropMode GetDropMode() const override { return chosen; }
     DD_DropMode shown, chosen;
     int accept = 1;

@@ -8,9 +8,17 @@
 
 class TL_PasteSpecialDlgIntr : public UT_Dialog {
 public:
+    // What the dialog is asked for; it enables its boxes by it.
+    enum Config { kCutSpecial = 0, kDragAndDrop = 1, kPasteSpecial = 2, kAddDefaultKeyframe = 3 };
+
     ~TL_PasteSpecialDlgIntr() override = default;
-    virtual void SetDropMode(const DD_DropMode& mode) = 0;
-    // Non-zero when the user accepted the dialog.
+    // Non-zero when the user accepted the dialog (1: OK).
     virtual int Exec() = 0;
+    // How the last run ended (1: OK).
+    virtual int Result() const = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual bool IsVisible() const = 0;
+    virtual void SetDropMode(const DD_DropMode& mode) = 0;
     virtual DD_DropMode GetDropMode() const = 0;
 };

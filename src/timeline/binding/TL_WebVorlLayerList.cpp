@@ -46,7 +46,9 @@ TL_WebVorlLayerList::TL_WebVorlLayerList()
 
 TL_WebVorlLayerList::~TL_WebVorlLayerList()
 {
-    // A binding destroyed while connected must not stay on the channels.
+    // A binding destroyed while connected must not stay on the channels,
+    // nor be the shared colour picker's listener.
+    StopListeningToColorPicker();
     unregister();
     ClearVector();
 }
@@ -140,8 +142,11 @@ void TL_WebVorlLayerList::OnUpdateDopeSheet(const AS_DopeSheetUpdateData& data)
     case D::SceneCategory:
         forgetRemovedLevels();
         MarkForUpdate(true);
-        if (data.m_kind == D::CurrentSceneChanged)
+        if (data.m_kind == D::CurrentSceneChanged) {
             forgetRememberedChildren();
+            // The picker would colour a layer of the scene left behind.
+            StopListeningToColorPicker();
+        }
         break;
     case D::LevelCategory:
         forgetRemovedLevels();

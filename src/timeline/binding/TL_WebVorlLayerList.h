@@ -6,9 +6,8 @@
 // runs once at the next Update (the tracks view asks before it paints),
 // refreshing the layers of surviving levels in place.
 //
-// The edits and drops live in timeline/edits/; the menus, colours and
-// navigation are added by their own pieces, and until then this class stays
-// abstract in those operations.
+// The edits and drops live in edits/, the menus, availability queries,
+// colours, visibility and navigation in menus/.
 
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "core/base/AS_DopeSheetId.h"
@@ -16,13 +15,17 @@
 #include "document/payloads/DD_DropMode.h"
 #include "document/project/AS_DopeSheetObservable.h"
 #include "timeline/layers/TL_LayerList.h"
+#include "gui/forms/UI_ColorPicker.h"
+#include "timeline/menus/TL_WebVorlMenuItems.h"
 
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <vector>
 
 class AS_CompositionOrder;
+class CM_SingleVersionColor;
 class AS_DopeSheetLevelObj;
 class AS_PegLevelBase;
 class CAnimationSetObj;
@@ -39,7 +42,8 @@ class UT_UndoRedoManager;
 class TL_WebVorlLayerList : public QObject,
                             public TL_LayerList,
                             public AS_CellIteratorObserverInterface,
-                            public AS_DopeSheetObserverInterface {
+                            public AS_DopeSheetObserverInterface,
+                            public CUI_ColorPickerListener {
     Q_OBJECT
 public:
     TL_WebVorlLayerList();
@@ -95,6 +99,94 @@ public:
     int GetMaxNumberOfLayers() const override { return 10000; }
     // Menu commands reach the binding through the command handler.
     bool ExecuteMenuCommand(int, TL_BasicWindow&) override { return false; }
+
+    // ==== colours, visibility and navigation (menus/TL_WebVorlLayerList_Display.cpp) ====
+    // Open the shared colour picker on the first selected layer's bar or
+    // background colour; the picked colours come back to OnColorPickerChange.
+    void ChangeSelectionBarColor(TL_BasicWindow& window);
+    void ChangeBackgroundColor(TL_BasicWindow& window);
+    void OnColorPickerChange(const CM_SingleVersionColor& colour) override;
+    void OnAdvancedColorPickerClosed(const CM_SingleVersionColor&) override {}
+    void OnColorTypeChange(bool) override {}
+    // True while the picker edits the background colour.
+    bool IsEditingBackgroundColor() const { return m_colourTargetBackground; }
+    // Unbinds the shared picker when it still reports to this binding.
+    void StopListeningToColorPicker();
+    void SetSelectionDefaultColors();
+    // Each selected element shown or hidden, one "Show" or "Hide" step each.
+    void ShowHide();
+    void UpdateLayerShowState(int row) override;
+    // With a complex command the show-state command goes into it (owned there).
+    void UpdateInternalLayerShowState(int index, UT_ComplexCommand* complex, bool withChildren);
+    void ShowAll(bool show) override;
+    void ShowAllOtherElements(bool show);
+    void SetSoloMode(bool solo) override;
+    void ShowEffectParameters();
+    void ShowAllEffectsParameters();
+    void HideAllEffectsParameters();
+    void ShowSoundWaveform();
+    void CollapseLayer(int row) override;
+    void ExpandLayer(int row) override;
+    void ShowChildElements(int row, bool show) override;
+    void CollapseExpand();
+    void NextLevel();
+    void PreviousLevel();
+    void SelectAll();
+    void SelectChildren();
+    void SelectNextChild();
+    void SelectPreviousChild();
+    void SelectChild();
+    void SelectParent();
+    // Scrolls the layers and tracks views (through the scroller) to the row
+    // of the cursor's level, or of its nearest ancestor shown.
+    void CenterOnSelectedLevel() override;
+    // How the panel's views take a vertical scroll position (pixels, refresh).
+    using VerticalScroller = std::function<void(int y, bool refresh)>;
+    void SetVerticalScroller(VerticalScroller scroller) { m_verticalScroller = std::move(scroller); }
+
+    // ==== context menus and availability queries (menus/TL_WebVorlLayerList_Menus.cpp) ====
+    void FillMenuForLayerSelection(TL_Menu& menu) override;
+    void FillMenuForTrackSelection(TL_Menu& menu) override;
+    void FillTracksViewMenu(TL_Menu& menu) override;
+    TL_WebVorlMenuItems& GetMenuItems() { return m_menuItems; }
+    bool CanCloneSelection() const;
+    bool CanDuplicateSelection() const;
+    bool CanDragSelectionBars(PL_Keyboard::Flags flags) const override;
+    bool CanRenameSelection() const;
+    bool CanStretchSelectionFromStart() const override;
+    bool CanStretchSelectionFromEnd() const override;
+    bool CanAddDefaultKeyframe() const;
+    bool IsAddExposurePossible() const { return true; }
+    bool IsRemoveExposurePossible() const { return true; }
+    bool IsInsertBlankFramePossible() const { return true; }
+    bool IsCreateCyclePossible() const;
+    bool IsChangeBackgroundPossible() const;
+    bool IsInsertNotePossible() const;
+    bool IsCollapseExpandPossible() const;
+    bool IsShowHidePossible() const;
+    // True also for a whole layer and for an empty selection.
+    bool IsOneCellSelected() const;
+    bool IsEditExposurePossible() const;
+    bool IsRemoveBlankFramePossible() const;
+    bool IsExtendExposurePossible(bool& oneHeldCell) const;
+    bool IsExtendPossible(bool& first, bool& second) const;
+    bool IsEditSelectionPossible() const;
+    bool IsShowEffectParametersPossible() const;
+    bool IsDetachFromParentPossible() const;
+    bool IsAttachToNextObjectPossible() const;
+    bool IsChangeNumberOfLoopsPossible() const;
+    bool IsChangeDurationPossible() const;
+    bool IsChangeBarStartFramePossible() const;
+    bool IsInsertCellsPossible() const;
+    bool IsSelectChildrenPossible() const;
+    bool IsCellsSelectionEditable() const;
+    bool IsPasteCellsPossible() const;
+    bool IsDeleteCellsPossible() const;
+    bool IsCopyCellsPossible() const;
+    bool IsCutCellsPossible() const;
+    bool IsSelectionCanBeDeleted() const override;
+    bool HasAtLeastOneLevelSelectedOfType(int a, int b, int c) const;
+    bool HasAtLeastOneDrawingSelected() const;
 
     // ---- selection (visible indices at the interface, internal inside) ----
     TL_Selection GetInternalSelection() const { return m_selection; }
@@ -276,6 +368,16 @@ private:
     bool m_solo = false;
     bool m_notifying = false;
     bool m_mark = false;
+    bool m_colourTargetBackground = false;
+    TL_WebVorlMenuItems m_menuItems;
+    VerticalScroller m_verticalScroller;
+    // One layer (internal index), whole and current, then both notifications.
+    void selectOneLayer(int index);
+    void scrollViewsTo(int y)
+    {
+        if (m_verticalScroller)
+            m_verticalScroller(y, true);
+    }
     int m_rebuilds = 0;
     SPO_SettingsMgr* m_settings = nullptr;
     std::map<DopeSheetLevelId, DopeSheetLevelId> m_rememberedChildren;

@@ -15,6 +15,7 @@
 class GUT_RenameLineEdit;
 class TL_Bitmap;
 class TL_BasicWindow;
+class TL_TimelineMapper;
 
 // The 13 x 13 triangle of a layer with children.
 class TL_CollapseExpandControl : public TL_GenericVisualControl {
@@ -99,6 +100,29 @@ public:
     virtual bool ShouldDrawBottomSelectionBar() { return true; }
     virtual bool CanShowImplicitPeg() const = 0;
 
+    // ---- the track (tracks control pixels; x is cell 0 of the row, y its top) ----
+    // Background, symbols, then the ghost while a drag or stretch runs.
+    virtual void DrawTrack(TL_GraphicToolbox* toolbox, TL_VisualControl& control, int x, int y, int cellWidth,
+                           bool selected, TL_CellsSelection cells, bool drawGhost, int firstCell, int cellCount,
+                           const TL_TimelineMapper& mapper);
+    // The bar box and the selection marks; a collapsed whole-layer selection
+    // marks the child range (frames) too.
+    virtual void DrawBackgroundTrack(TL_GraphicToolbox* toolbox, TL_VisualControl& control, int x, int y,
+                                     int cellWidth, bool selected, TL_CellsSelection cells, int firstCell,
+                                     int cellCount, const TL_TimelineMapper& mapper, int childStart, int childCount);
+    void DrawTrackGhost(TL_GraphicToolbox* toolbox, int x, int y, int cellWidth, const TL_TimelineMapper& mapper) const;
+    void DrawTrackSymbols(TL_GraphicToolbox* toolbox, TL_VisualControl& control, int x, int y, int cellWidth,
+                          bool selected, const TL_CellsSelection& cells, int firstCell, int cellCount,
+                          const TL_TimelineMapper& mapper);
+    // Grey before and after the bar, black on it; only for a cell range.
+    void DrawTrackSelectedCells(TL_GraphicToolbox* toolbox, int x, int y, int cellWidth, const TL_CellsSelection& cells,
+                                const TL_TimelineMapper& mapper) const;
+    // The thin bar of a related range of frames (the scene, the children).
+    void DrawMiniBar(TL_GraphicToolbox* toolbox, int x, int y, int cellWidth, int firstCell, int cellCount,
+                     const TL_TimelineMapper& mapper, int start, int count) const;
+    // Narrows the visible cells to the frames start .. start + count - 1.
+    static void ClipToRange(int start, int count, int& firstCell, int& cellCount, const TL_TimelineMapper& mapper);
+
     // ---- state ----
     TL_Track* GetTrack() { return &m_track; }
     const TL_Track* GetTrack() const { return &m_track; }
@@ -159,6 +183,8 @@ public:
 
 protected:
     void setGhost(int start, int count, unsigned long colour);
+    // The three black lines at the top and (unless the kind says no) at the bottom.
+    void drawSelectionBars(TL_GraphicToolbox* toolbox, int x, int y, int cellWidth, int firstCell, int cellCount);
     void clearGhost() { m_ghostStart = 0; m_ghostCount = 0; }
     // A shared image of a predefined id, made once through the window's implementation.
     TL_Bitmap* sharedImage(TL_Bitmap*& slot, int id) const;

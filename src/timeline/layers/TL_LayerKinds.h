@@ -40,6 +40,9 @@ public:
     // The name of the cell at that frame; false when it has none.
     bool GetToolTip(int frame, UT_String& text) const override;
     bool CanShowImplicitPeg() const override { return true; }
+    void DrawBackgroundTrack(TL_GraphicToolbox* toolbox, TL_VisualControl& control, int x, int y, int cellWidth,
+                             bool selected, TL_CellsSelection cells, int firstCell, int cellCount,
+                             const TL_TimelineMapper& mapper, int childStart, int childCount) override;
 
     bool IsBitmapLayer() const { return m_bitmapLayer; }
     AS_DrawingLevelObj* GetLevel() const { return m_level; }
@@ -77,6 +80,9 @@ public:
     void DropStretchBarFromEnd(int delta, PL_Keyboard::Flags flags) override;
     void DropHandle(int frame, PL_Keyboard::Flags flags) override;
     bool CanShowImplicitPeg() const override { return false; }
+    void DrawTrack(TL_GraphicToolbox* toolbox, TL_VisualControl& control, int x, int y, int cellWidth, bool selected,
+                   TL_CellsSelection cells, bool drawGhost, int firstCell, int cellCount,
+                   const TL_TimelineMapper& mapper) override;
 
     void SetPegDuration(int duration) { m_pegDuration = duration; }
     int GetPegDuration() const { return m_pegDuration; }
@@ -112,6 +118,9 @@ public:
     bool CanStretchBarFromEnd() const override { return true; }
     int GetMinimumNumberOfFrames() const override { return 2; }
     bool CanShowImplicitPeg() const override { return false; }
+    void DrawTrack(TL_GraphicToolbox* toolbox, TL_VisualControl& control, int x, int y, int cellWidth, bool selected,
+                   TL_CellsSelection cells, bool drawGhost, int firstCell, int cellCount,
+                   const TL_TimelineMapper& mapper) override;
 
 private:
     TL_WebVorlLayerList& m_list;
@@ -131,6 +140,12 @@ public:
     // No bottom bar while the waveforms are drawn.
     bool ShouldDrawBottomSelectionBar() override;
     bool CanShowImplicitPeg() const override { return false; }
+    void DrawTrack(TL_GraphicToolbox* toolbox, TL_VisualControl& control, int x, int y, int cellWidth, bool selected,
+                   TL_CellsSelection cells, bool drawGhost, int firstCell, int cellCount,
+                   const TL_TimelineMapper& mapper) override;
+    // The column heights of the waveform between two frames (inclusive) at
+    // that width in pixels: (peak of the pairs read for the column x 13) >> 7.
+    std::vector<int> WaveformColumnHeights(int fromFrame, int toFrame, int width) const;
     AS_SoundLevel* GetLevel() const { return m_level; }
     void SetLevel(AS_SoundLevel* level) { m_level = level; }
 
@@ -151,6 +166,9 @@ public:
     bool CanBeParent() const override { return false; }
     bool CanBeChild() const override { return true; }
     bool CanShowImplicitPeg() const override { return false; }
+    void DrawBackgroundTrack(TL_GraphicToolbox* toolbox, TL_VisualControl& control, int x, int y, int cellWidth,
+                             bool selected, TL_CellsSelection cells, int firstCell, int cellCount,
+                             const TL_TimelineMapper& mapper, int childStart, int childCount) override;
 };
 
 class TL_EffectLayer : public TL_Layer {
@@ -174,6 +192,9 @@ public:
     void DropStretchBarFromEnd(int delta, PL_Keyboard::Flags flags) override;
     void DropHandle(int frame, PL_Keyboard::Flags flags) override;
     bool CanShowImplicitPeg() const override { return false; }
+    void DrawTrack(TL_GraphicToolbox* toolbox, TL_VisualControl& control, int x, int y, int cellWidth, bool selected,
+                   TL_CellsSelection cells, bool drawGhost, int firstCell, int cellCount,
+                   const TL_TimelineMapper& mapper) override;
 
     void SetEffectDuration(int duration) { m_effectDuration = duration; }
     int GetEffectDuration() const { return m_effectDuration; }
@@ -206,6 +227,9 @@ public:
     bool IsPreviousLayerFixed() const override { return true; }
     bool IsNextLayerFixed() const override { return m_nextLayerFixed; }
     bool CanShowImplicitPeg() const override { return false; }
+    void DrawTrack(TL_GraphicToolbox* toolbox, TL_VisualControl& control, int x, int y, int cellWidth, bool selected,
+                   TL_CellsSelection cells, bool drawGhost, int firstCell, int cellCount,
+                   const TL_TimelineMapper& mapper) override;
 
 private:
     bool m_nextLayerFixed;

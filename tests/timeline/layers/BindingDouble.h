@@ -11,30 +11,20 @@ class TestBinding : public TL_WebVorlLayerList {
 public:
     std::vector<std::string> calls;
 
-    void CenterOnSelectedLevel() override { calls.push_back("center"); }
     void MoveSelectionOnLayer(int, bool, bool) override { calls.push_back("move"); }
     bool TestMoveSelectionOnLayer(int, bool, bool) const override { return false; }
     void DragSelectionBars(int, int, PL_Keyboard::Flags) override { calls.push_back("dragBars"); }
     void DropSelectionBars(int, int, PL_Keyboard::Flags) override { calls.push_back("dropBars"); }
-    bool CanDragSelectionBars(PL_Keyboard::Flags) const override { return false; }
     void DragStretchSelectionFromEnd(int, PL_Keyboard::Flags, bool) override {}
     void DragStretchSelectionFromStart(int, PL_Keyboard::Flags, bool) override {}
     void DropStretchSelectionFromEnd(int, PL_Keyboard::Flags, bool) override {}
     void DropStretchSelectionFromStart(int, PL_Keyboard::Flags, bool) override {}
     void DragHandle(int, PL_Keyboard::Flags) override {}
     void DropHandle(int, PL_Keyboard::Flags) override {}
-    bool CanStretchSelectionFromStart() const override { return false; }
-    bool CanStretchSelectionFromEnd() const override { return false; }
     void DetachSelection() override {}
     void DeleteSelection() override {}
-    bool IsSelectionCanBeDeleted() const override { return false; }
-    void CollapseLayer(int) override {}
-    void ExpandLayer(int) override {}
-    void ShowChildElements(int, bool) override {}
     void RenameSelection() override {}
     void DeleteSelectionContent(bool) override {}
-    void ShowAll(bool) override { calls.push_back("showAll"); }
-    void UpdateLayerShowState(int) override {}
     TL_DragObject* CreateSelectionDragObject(bool, bool) override { return nullptr; }
     bool TestExternalMoveOnLayer(TL_DragObject&, DD_DropMode&, int, PL_Keyboard::Flags, bool, bool) override
     {
@@ -49,10 +39,6 @@ public:
     void ClearExternalMoveOnLayer() override {}
     int GetDragObjectNumberOfLayers(TL_DragObject&) const override { return 0; }
     int GetDragObjectNumberOfFrames(TL_DragObject&) const override { return 0; }
-    void FillMenuForLayerSelection(TL_Menu&) override {}
-    void FillMenuForTrackSelection(TL_Menu&) override {}
-    void FillTracksViewMenu(TL_Menu&) override {}
-    void SetSoloMode(bool on) override { setSoloFlag(on); }
     void AddPegElement() override { calls.push_back("addPeg"); }
     void AddPegReparent() override { calls.push_back("addPegReparent"); }
     void AddElement() override {}
