@@ -125,6 +125,8 @@ public:
     void ShowAllEffectsParameters();
     void HideAllEffectsParameters();
     void ShowSoundWaveform();
+    // Sets a display switch of the row's layer and of its composition-order entry, then refreshes.
+    template <class Change> void ChangeRowDisplay(int row, Change change);
     void CollapseLayer(int row) override;
     void ExpandLayer(int row) override;
     void ShowChildElements(int row, bool show) override;
@@ -246,6 +248,9 @@ public:
     // The row's layer, with its track already moved by the caller.
     void UpdateBarFirstFrame(int row, int frame) override;
     void UpdateInternalBarFirstFrame(int index, UT_ComplexCommand* into);
+    // The drag of the selected bars kept within the frame range, shown on (drop false) or dropped on each
+    // selected layer; returns the clamped frame.
+    int MoveSelectionBars(int grab, int frame, PL_Keyboard::Flags flags, bool drop);
     void DragHandle(int frame, PL_Keyboard::Flags flags) override;
     void DropHandle(int frame, PL_Keyboard::Flags flags) override;
     void DragStretchSelectionFromStart(int frame, PL_Keyboard::Flags flags, bool childBar) override;

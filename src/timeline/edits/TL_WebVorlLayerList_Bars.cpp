@@ -122,7 +122,7 @@ int TL_WebVorlLayerList::GetChildsEndFrame(int row) const
 
 // ---- moving bars ----
 
-void TL_WebVorlLayerList::DragSelectionBars(int grab, int frame, PL_Keyboard::Flags flags)
+int TL_WebVorlLayerList::MoveSelectionBars(int grab, int frame, PL_Keyboard::Flags flags, bool drop)
 {
     const int S = GetSelectionStartFrame();
     const int N = GetSelectionNumberOfFrames();
@@ -136,26 +136,25 @@ void TL_WebVorlLayerList::DragSelectionBars(int grab, int frame, PL_Keyboard::Fl
         if (!layer)
             continue;
         const TL_CellsSelection cells = selection.GetCells();
-        layer->DragBar(grab + S - layer->GetTrack()->GetStartFrame() - cells.GetStartCell(), frame, cells, flags);
+        const int offset = grab + S - layer->GetTrack()->GetStartFrame() - cells.GetStartCell();
+        if (drop)
+            layer->DropBar(offset, frame, cells, flags);
+        else
+            layer->DragBar(offset, frame, cells, flags);
     }
+    return frame;
+}
+
+void TL_WebVorlLayerList::DragSelectionBars(int grab, int frame, PL_Keyboard::Flags flags)
+{
+    MoveSelectionBars(grab, frame, flags, false);
 }
 
 void TL_WebVorlLayerList::DropSelectionBars(int grab, int frame, PL_Keyboard::Flags flags)
 {
     const int S = GetSelectionStartFrame();
-    const int N = GetSelectionNumberOfFrames();
-    if (frame - grab < 0)
-        frame = grab;
-    if (frame - grab + N > GetMaxNumberOfFrames())
-        frame = GetMaxNumberOfFrames() + grab - N;
     TL_Selection selection = GetInternalSelection();
-    for (int i = selection.GetFirstLayer(); i != -1; i = selection.GetNextLayer()) {
-        TL_Layer* layer = GetInternalLayer(i);
-        if (!layer)
-            continue;
-        const TL_CellsSelection cells = selection.GetCells();
-        layer->DropBar(grab + S - layer->GetTrack()->GetStartFrame() - cells.GetStartCell(), frame, cells, flags);
-    }
+    frame = MoveSelectionBars(grab, frame, flags, true);
     auto complex = std::make_unique<UT_ComplexCommand>();
     for (int i = selection.GetFirstLayer(); i != -1; i = selection.GetNextLayer()) {
         TL_Layer* layer = GetInternalLayer(i);

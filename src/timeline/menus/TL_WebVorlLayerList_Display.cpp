@@ -298,43 +298,40 @@ int internalOf(const std::vector<int>& visible, int row)
 }
 } // namespace
 
-void TL_WebVorlLayerList::CollapseLayer(int row)
+template <class Change> void TL_WebVorlLayerList::ChangeRowDisplay(int row, Change change)
 {
     const int index = internalOf(m_visible, row);
     AS_CompositionOrder* order = m_cursor ? m_cursor->GetCompositionOrder() : nullptr;
     if (index < 0 || !order)
         return;
-    m_layers[static_cast<size_t>(index)]->SetCollapsed(true);
-    order->SetCollapsed(index, true);
+    change(*m_layers[static_cast<size_t>(index)], *order, index);
     MarkForUpdate(true);
     Update(false);
     NotifyListeners(0);
+}
+
+void TL_WebVorlLayerList::CollapseLayer(int row)
+{
+    ChangeRowDisplay(row, [](auto& layer, AS_CompositionOrder& order, int index) {
+        layer.SetCollapsed(true);
+        order.SetCollapsed(index, true);
+    });
 }
 
 void TL_WebVorlLayerList::ExpandLayer(int row)
 {
-    const int index = internalOf(m_visible, row);
-    AS_CompositionOrder* order = m_cursor ? m_cursor->GetCompositionOrder() : nullptr;
-    if (index < 0 || !order)
-        return;
-    m_layers[static_cast<size_t>(index)]->SetCollapsed(false);
-    order->SetCollapsed(index, false);
-    MarkForUpdate(true);
-    Update(false);
-    NotifyListeners(0);
+    ChangeRowDisplay(row, [](auto& layer, AS_CompositionOrder& order, int index) {
+        layer.SetCollapsed(false);
+        order.SetCollapsed(index, false);
+    });
 }
 
 void TL_WebVorlLayerList::ShowChildElements(int row, bool show)
 {
-    const int index = internalOf(m_visible, row);
-    AS_CompositionOrder* order = m_cursor ? m_cursor->GetCompositionOrder() : nullptr;
-    if (index < 0 || !order)
-        return;
-    m_layers[static_cast<size_t>(index)]->SetShowChildElements(show);
-    order->SetShowChildElements(index, show);
-    MarkForUpdate(true);
-    Update(false);
-    NotifyListeners(0);
+    ChangeRowDisplay(row, [show](auto& layer, AS_CompositionOrder& order, int index) {
+        layer.SetShowChildElements(show);
+        order.SetShowChildElements(index, show);
+    });
 }
 
 void TL_WebVorlLayerList::CollapseExpand()
