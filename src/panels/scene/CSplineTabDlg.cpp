@@ -113,6 +113,7 @@ void CSplineTabDlg::FinishCreate()
     if (m_constantKeyFrame)
         connect(m_constantKeyFrame, &QCheckBox::toggled, this, &CSplineTabDlg::OnConstantKeyFrame);
 
+    m_name = findChild<QLabel*>(QStringLiteral("name"));
     m_tensionSlider = findChild<QSlider*>(QStringLiteral("tensionSlider"));
     m_continuitySlider = findChild<QSlider*>(QStringLiteral("continuitySlider"));
     m_biasSlider = findChild<QSlider*>(QStringLiteral("biasSlider"));
@@ -351,7 +352,7 @@ void CSplineTabDlg::SetFrame(double frame)
 
 void CSplineTabDlg::SetName(const UT_String& name)
 {
-    if (m_name || (m_name = findChild<QLabel*>(QStringLiteral("name"))))
+    if (m_name)
         m_name->setText(name.ToQString());
 }
 

@@ -385,4 +385,37 @@ TEST_F(WindowSplinePanel, ButtonsRunTheApplicationActions)
     UI_Accelerators::SetInstance(previous);
 }
 
+TEST_F(WindowSplinePanel, AnEditOfAPegThatWentIsDropped)
+{
+    ASSERT_NE(ShowPanel(2), nullptr);
+    ASSERT_GE(doc.scene->DeleteLevel(peg->GetLevelId(), false), 0);
+    doc.scene->PurgeDeletedLevels();
+    peg = nullptr;
+    Type("offsetEW", "40");
+    Type("tension", "0.5");
+    Type("rotation", "12");
+    QTest::mouseClick(Child<QCheckBox>("lockInTime"), Qt::LeftButton, {}, QPoint(6, 6));
+    auto* slider = Child<QSlider>("tensionSlider");
+    slider->setFocus(Qt::TabFocusReason);
+    VZ_WAIT_TRUE(slider->hasFocus());
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_TRUE(recorded.empty());
+    EXPECT_EQ(Undo().GetUndoCount(), 0u);
+}
+
+TEST_F(WindowSplinePanel, RefreshesNeverExecuteACommand)
+{
+    ASSERT_NE(ShowPanel(2), nullptr);
+    SendEveryNotification();
+    Point(2)->SetTension(0.75f);
+    Point(2)->SetConstant(true);
+    peg->SetProportionalScaling(true);
+    SendEveryNotification();
+    EXPECT_EQ(Child<QSlider>("tensionSlider")->value(), 875);
+    EXPECT_TRUE(Child<QCheckBox>("constantKeyFrame")->isChecked());
+    EXPECT_FALSE(Field("scaleEW")->isEnabled());
+    EXPECT_TRUE(recorded.empty());
+    EXPECT_EQ(Undo().GetUndoCount(), 0u);
+}
+
 } // namespace
