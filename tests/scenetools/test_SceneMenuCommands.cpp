@@ -313,8 +313,12 @@ TEST_F(SceneMenuCommands, EveryCommandSlotHasOneActionOfTheManagersTarget)
         "OnSceneGrabberTool()", "OnPegOnlyMode()", "OnElementFlipVertical()", "OnElementFlipHorizontal()",
         "OnPreviousSplinePoint()", "OnNextSplinePoint()", "OnDeleteSplinePoint()", "OnAddLeftKeyframe()",
         "OnAddRightKeyframe()", "OnAddBothKeyframe()", "OnCycleRotate()"};
+    // The motion-path point panel's buttons have actions of their own on
+    // the menu's navigation and delete slots.
+    const std::set<std::string> sharedWithThePanel = {"OnPreviousSplinePoint()", "OnNextSplinePoint()",
+                                                      "OnDeleteSplinePoint()"};
     for (const std::string& slot : commands) {
-        EXPECT_EQ(uses[slot], 1) << slot;
+        EXPECT_EQ(uses[slot], sharedWithThePanel.count(slot) ? 2 : 1) << slot;
         EXPECT_GE(M::staticMetaObject.indexOfSlot(slot.c_str()), 0) << slot;
     }
     EXPECT_EQ(uses.size(), commands.size()) << "an action of the target names no command slot";

@@ -75,6 +75,7 @@ CScenePanelStack::CScenePanelStack(QWidget* parent, const char* name) : GUT_Prop
     m_panels[kPeg] = LoadPanel("forms/PegTabDlgForm.ui", m_stack);
     m_panels[kColorTransform] = LoadPanel("forms/ColorTransformForm.ui", m_stack);
     m_panels[kDropShadow] = LoadPanel("forms/FXUI_DropShadow.ui", m_stack);
+    m_panels[kSplinePoint] = LoadPanel("forms/SplineTabDlgForm.ui", m_stack);
     m_stack->setCurrentWidget(m_empty);
 }
 
@@ -115,6 +116,8 @@ void CScenePanelStack::SetWorkingDoc(TUI_DocumentInterface* doc)
 CScenePanelStack::Page CScenePanelStack::PageFor()
 {
     AS_CellIteratorObservable& cursor = AS_GlobalCellIteratorObservable;
+    if (cursor.GetSelectionType() == AS_CellIterator::kSplinePoint && cursor.GetCurrentPegLevelBasePtr())
+        return kSplinePoint;
     if (AS_EffectLevel* effect = cursor.GetCurrentEffectLevelPtr()) {
         if (dynamic_cast<FX_ColorTransform*>(effect->GetEffect()))
             return kColorTransform;

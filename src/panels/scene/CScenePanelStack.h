@@ -1,7 +1,7 @@
 #pragma once
 // Hosts the element, camera, peg and effect panels in one window: the page shown
 // follows the kind of the current selection (camera, element, peg, colour
-// transform, drop shadow, or none)
+// transform, drop shadow, a motion-path point, or none)
 // and changes only when that kind changes. Installed as the shell's property
 // bar (docking layouts) and properties window (the other layouts) while no
 // other host is installed.
@@ -13,8 +13,8 @@ class QStackedWidget;
 class CScenePanelStack : public GUT_PropertyPanel {
     Q_OBJECT
 public:
-    enum Page { kNone = 0, kElement = 1, kCamera = 2, kPeg = 3, kColorTransform = 4, kDropShadow = 5 };
-    static constexpr int kPageCount = 6;
+    enum Page { kNone = 0, kElement = 1, kCamera = 2, kPeg = 3, kColorTransform = 4, kDropShadow = 5, kSplinePoint = 6 };
+    static constexpr int kPageCount = 7;
 
     CScenePanelStack(QWidget* parent, const char* name);
     ~CScenePanelStack() override;
