@@ -609,7 +609,8 @@ void CSplineTabDlg::OnEditLostFocus()
     if (sender == QLatin1String("rotation")) {
         S::unSplineData_t d;
         d.frame = F;
-        d.value = GetRotationAngle();
+        // The field shows the static rotation plus the keyed one: the key takes the rest.
+        d.value = GetRotationAngle() - peg->GetPegStaticRotation();
         d.keyIndex = keyAt(peg->GetPegRotationAngle());
         ExecuteSplineCommand(S::eSplineRotation, d);
         return;

@@ -302,9 +302,9 @@ TEST_F(WindowPasteSpecial, TransformsOfAPointFreeInTimeAreNeitherShownNorPasted)
              {"m_chRotationAngle", "m_chRotationPivot", "m_chScaleNS", "m_chScaleEW", "m_chScalePivot"})
             EXPECT_EQ(seen.at(name), (BoxState{false, false})) << name;
         EXPECT_FALSE(okEnabled);
-        EXPECT_FALSE(spec.Any()) << "a cancelled dialog writes no specification";
+        EXPECT_FALSE(spec.Any()) << "a cancelled dialog writes no paste choices";
     }
-    // With the motion chosen again, the specification carries no transform.
+    // With the motion chosen again, the paste choices carry no transform.
     CPasteSpecialDlg::ResetRememberedChoices();
     SelectPoint(2);
     const C3DPoint before = Point(2)->GetPosition();

@@ -148,6 +148,8 @@ TEST_F(WindowSplinePanel, FieldCommitsTable)
 {
     UnitPreferences units(2, 0, true);
     peg->SetPegStaticScaleNS(2);
+    // Static parts under the keyed ones: the fields show and take the sums.
+    peg->SetPegStaticRotation(10);
     const double at = 16; // point 2: path frame 6 of a peg starting at 10
     const FieldRow rows[] = {
         {"offsetEW", "5", {}, P::eSplinePointMove, "Move Point",
