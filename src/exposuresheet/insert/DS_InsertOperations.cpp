@@ -347,12 +347,13 @@ void DS_DopeSheetViewImpl::DopeSheetTWAINAcquire(bool newElement)
     if (!Undo(project) || !scene)
         return;
     if (newElement) {
+        // Making the element moves the cursor: the pages go to the frame current before.
+        const int frame = cursor.GetCurrentFrame();
         const UT_String name = scene->UniqLevelName(Tr("Twain Acquisition"));
         const AS_COVisIdx first(AS_COVisIdx::ColumnGroup, 0);
         DC_CreateLevelCommand create(project, true, 1, name, AS_DopeSheetLevelType(AS_DopeSheetLevelType::kBitmap),
                                      false, first, 1, scene->GetDopeSheetId(), true);
         Undo(project)->ExecuteCommand(&create, Tr("TWAIN Acquisition"));
-        const int frame = cursor.GetCurrentFrame();
         cursor.SetCurrentPos(frame, first);
         cursor.SetSelection(frame, first, frame, first);
     }
