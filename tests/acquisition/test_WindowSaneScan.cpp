@@ -4,6 +4,7 @@
 // element's own, equal pixel for pixel to what scanimage writes with the
 // same options; no page adds no second step; no source ends the scan.
 #include "exposuresheet/DialogTestSupport.h"
+#include "exposuresheet/RecordingVectorizer.h"
 #include "exposuresheet/window/SheetWindowFixture.h"
 #include "support/TempDir.h"
 #include "support/UndoRoundTrip.h"
@@ -260,4 +261,47 @@ TEST_F(WindowSaneScan, WithoutASourceTheScanEnds)
     auto* session = dynamic_cast<UT_TWAINSession*>(Impl()->GetTWAIN());
     ASSERT_NE(session, nullptr);
     EXPECT_LE(session->GetState(), 3);
+}
+
+TEST_F(WindowSaneScan, ScanAndVectoriseShowsTheFirstPageInTheDialog)
+{
+    RecordingImportProvider provider;
+    MakeWindow()->show();
+    SelectCells(a, 1, 1);
+    int delivered = 0;
+    DriveSource("Color", 1, [&] { return delivered; });
+    // Collected pages do not enter the scene: they are counted from the session's trace.
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&] {
+        if (auto* session = dynamic_cast<UT_TWAINSession*>(Impl()->GetTWAIN())) {
+            const std::string& trace = session->Trace();
+            int n = 0;
+            for (size_t at = trace.find("Send image"); at != std::string::npos; at = trace.find("Send image", at + 1))
+                ++n;
+            delivered = n;
+        }
+    });
+    counter.start(10);
+    bool previewed = false;
+    WhenModal<QDialog>(
+        [&](QDialog* dialog) {
+            auto* preview = dialog->findChild<QAbstractButton*>("_previewBtn");
+            ASSERT_NE(preview, nullptr);
+            QTest::mouseClick(preview, Qt::LeftButton);
+            previewed = !provider.log.previews.empty();
+            QTest::mouseClick(dialog->findChild<UI_OKCancelButtons*>("m_OKCancelButtons")->getCancelButton(),
+                              Qt::LeftButton);
+        },
+        [](QDialog* d) { return d->findChild<QWidget*>("m_filtersGroup") != nullptr; });
+    const size_t steps = Undo().GetUndoCount();
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "OnTWAINAcquireAndVectorize"));
+    ASSERT_TRUE(previewed);
+    // The dialog's picture is the scanned page.
+    EXPECT_EQ(provider.log.previews.back().bitmapWidth, ScanImage("Color").width());
+    EXPECT_EQ(provider.log.previews.back().bitmapHeight, ScanImage("Color").height());
+    EXPECT_TRUE(provider.log.runs.empty());
+    EXPECT_EQ(Undo().GetUndoCount(), steps);
+    auto* session = dynamic_cast<UT_TWAINSession*>(Impl()->GetTWAIN());
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->GetState(), 2);
 }
