@@ -27,12 +27,20 @@
 #include <QListWidget>
 #include <QSpinBox>
 
+#include <dlfcn.h>
+
 namespace {
 
 class WindowSaneScan : public SheetWindowTest {
 protected:
     void SetUp() override
     {
+        // SANE unloads its backend at every exit; kept loaded, what the test
+        // backend leaves behind is reported against it (and suppressed) rather
+        // than against an unknown module.
+        static void* const backend =
+            dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
+        (void)backend;
         UT_TempFolder::SetOverride(UT_String(cache.path().c_str()));
         SetDevices(true);
         SheetWindowTest::SetUp();

@@ -147,11 +147,23 @@ public:
     {
         return false;
     }
-    bool ImportMovieFile(const std::vector<PL_FileSpec>&, AS_CellIterator&, UT_ComplexCommand*, float, UT_Progress*,
-                         bool, bool, bool) override
+    // A movie stands for its first frame, given as the image movieFrame.
+    bool ImportMovieFile(const std::vector<PL_FileSpec>& files, AS_CellIterator& iterator, UT_ComplexCommand* command,
+                         float alphaScale, UT_Progress*, bool notify, bool, bool) override
     {
-        return false;
+        movieAlphas.push_back(alphaScale);
+        if (files.size() != 1 || Bad(files[0]))
+            return false;
+        DC_ImportImageCommand import(CAnimationSetObj::s_pAS, notify, iterator, movieFrame,
+                                     DD_DropMode(DD_DropMode::kInsert), Scene(iterator));
+        UT_Command* inverse = import.Execute();
+        if (!inverse)
+            return false;
+        command->AddCommand(inverse);
+        return true;
     }
+    PL_FileSpec movieFrame;
+    std::vector<float> movieAlphas;
 
     std::vector<size_t> layeredCalls;
 

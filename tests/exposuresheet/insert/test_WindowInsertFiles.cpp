@@ -17,6 +17,8 @@
 #include "document/drawings/AS_CommonDrawingLevel.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "gui/dialogs/GUT_FileDialog.h"
+#include "document/payloads/UT_ImportOptionDlg.h"
+#include "document/sound/SE_SoundBuffer.h"
 #include "vector/bitmaps/GR_BitmapDrawingObj.h"
 
 #include <QFile>
@@ -297,4 +299,77 @@ TEST_F(WindowInsertFiles, EveryExposureSheetActionReachesASlotOfTheWindow)
         EXPECT_TRUE(inFile.count(slot)) << slot << " is not in the actions file";
         EXPECT_TRUE(windowSlots.count(slot)) << slot << " is not a slot of the window";
     }
+}
+
+namespace {
+
+// The media framework as far as movie insertion asks it: started, with a filter.
+class MovieMedia : public SE_SoundPlayerManagerAbstract {
+public:
+    MovieMedia() : m_previous(m_impl) { m_impl = this; }
+    ~MovieMedia() override { m_impl = m_previous; }
+    bool IsFormatSupported(const UT_String&) override { return true; }
+    bool MediaInitialize() override { return true; }
+    bool GetMovieImportFilter(UT_String& extension, UT_String& filter) override
+    {
+        extension = UT_String("mov");
+        filter = UT_String("Movies (*.mov *.mp4)");
+        return true;
+    }
+
+private:
+    SE_SoundPlayerManagerAbstract* m_previous;
+};
+
+// The import options as the user answers them.
+class AnsweredOptions : public UT_ImportOptionDlg {
+public:
+    AnsweredOptions(bool accept, float alpha, int& kinds) : m_accept(accept), m_alpha(alpha), m_kinds(kinds) {}
+    void SetEnabled(int kinds) override { m_kinds = kinds; }
+    bool ExecOverriden() override { return m_accept; }
+    float GetAlphaScale() const override { return m_alpha; }
+    bool GetIllustratorLayerPreserve() const override { return false; }
+    bool GetPsdLayerPreserve() const override { return false; }
+    bool GetIfImageScaled() const override { return false; }
+
+private:
+    bool m_accept;
+    float m_alpha;
+    int& m_kinds;
+};
+
+} // namespace
+
+TEST_F(WindowInsertFiles, AMovieGoesInThroughTheOptionsDialogAndCancelInsertsNothing)
+{
+    MovieMedia media;
+    importer.movieFrame = PL_FileSpec(UT_String(Path("a.png")));
+    {
+        // The importer reads the movie as its first frame; the file only has to be chosen.
+        QFile clip(Path("clip.mp4"));
+        ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+        clip.write("movie");
+    }
+    int madeFor = -1, kinds = -1;
+    bool accept = false;
+    UT_ImportOptionDlg::Install([&](int forKinds, QWidget*) -> std::unique_ptr<UT_ImportOptionDlg> {
+        madeFor = forKinds;
+        return std::make_unique<AnsweredOptions>(accept, 40.0f, kinds);
+    });
+    MakeWindow()->show();
+    SelectCells(scan, 0, 0);
+    const size_t steps = Undo().GetUndoCount();
+    RunSlot("OnImportMovie", {"clip.mp4"});
+    EXPECT_EQ(madeFor, int(UT_ImportOptionDlg::kMovie));
+    EXPECT_TRUE(importer.movieAlphas.empty());
+    EXPECT_EQ(Undo().GetUndoCount(), steps);
+    EXPECT_EQ(scan->GetCells().size(), 0u);
+
+    accept = true;
+    const UndoRoundTrip::Result r = Trip().Run([&] { RunSlot("OnImportMovie", {"clip.mp4"}); });
+    ASSERT_TRUE(r.recorded);
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Insert Files");
+    EXPECT_EQ(importer.movieAlphas, (std::vector<float>{40.0f}));
+    EXPECT_TRUE(SamePixels(Image(scan, 0), FileImage(Path("a.png"))));
+    UT_ImportOptionDlg::Install({});
 }
