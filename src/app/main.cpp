@@ -11,6 +11,7 @@
 #include "core/settings/UT_ConfigStrings.h"
 #include "exposuresheet/window/DS_ExposureSheetComponent.h"
 #include "panels/editor/SUI_FunctionEditorWnd.h"
+#include "acquisition/UT_TWAINSession.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
 #include "gui/style/UI_VorlZaskStyle.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
         VZSProjectServices::Install();
         VZS_ComponentFactory::Instance().InstallShellDefaults();
         DS_InstallExposureSheet();
+        // The scanner session behind the exposure sheet's acquisition.
+        AQ_InstallScanner();
         // The function-curve editor window.
         SUI_FunctionEditorWnd::Install();
 

@@ -54,6 +54,19 @@ bool DC_AbstractFileImporter::AddAndInsertIllustratorFile(int, const std::vector
     return false;
 }
 
+bool DC_AbstractFileImporter::ImportIllustratorFile(const std::vector<PL_FileSpec>&, AS_CellIterator&, bool, bool,
+                                                    UT_Progress*)
+{
+    return false;
+}
+
+UT_String DC_AbstractFileImporter::GetAllDrawingImportersDialogFilter() { return UT_String(); }
+
+bool DC_AbstractFileImporter::ImportImageFromBuffer(const BM_Bitmap&, AS_CellIterator&, bool, UT_Progress*)
+{
+    return false;
+}
+
 UT_String DC_AbstractFileImporter::FormatErrors(const UT_String& heading, const std::vector<UT_String>& messages)
 {
     UT_String text = heading;

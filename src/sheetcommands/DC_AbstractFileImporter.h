@@ -15,6 +15,7 @@
 #include <vector>
 
 class AS_CellIterator;
+class BM_Bitmap;
 class CAnimationSetObj;
 class PL_FileSpec;
 class UT_ComplexCommand;
@@ -75,6 +76,19 @@ public:
                                              UT_ComplexCommand* command, AS_CellIterator& target, bool columnExists,
                                              UT_Progress* progress, bool notify, bool after, bool newElements,
                                              bool scaleImages);
+
+    // Files of the drawing importers at the iterator, each its own element
+    // and undo steps recorded on the project (inside the caller's mark);
+    // false on failure, with the reasons in the error list. None is read
+    // until an importer is installed.
+    virtual bool ImportIllustratorFile(const std::vector<PL_FileSpec>& files, AS_CellIterator& iterator, bool notify,
+                                       bool flag, UT_Progress* progress);
+    // The file-dialog filter of every drawing importer (empty: none).
+    virtual UT_String GetAllDrawingImportersDialogFilter();
+    // A 32-bit image in memory at the iterator as a new drawing, recorded on
+    // the project's undo manager; the caller keeps the bitmap.
+    virtual bool ImportImageFromBuffer(const BM_Bitmap& bitmap, AS_CellIterator& iterator, bool notify,
+                                       UT_Progress* progress);
 
     // The elements the last operation added (1 after AddElement).
     virtual int NumberOfAddedLevels() const { return m_addedLevels; }

@@ -114,6 +114,12 @@ public:
     // and one drawing name per mouth (A to G, then X). False when cancelled.
     virtual bool LipSyncMapping(QWidget* parent, const UT_String& soundName, const std::vector<UT_String>& elements,
                                 int& chosen, std::vector<UT_String>& mapping);
+    // The media framework's start-up test and its import filters (the
+    // default extension and the file-dialog filter) for movies and sounds;
+    // false until a framework is installed.
+    virtual bool MediaInitialize() { return false; }
+    virtual bool GetMovieImportFilter(UT_String& extension, UT_String& filter) { (void)extension; (void)filter; return false; }
+    virtual bool GetSoundImportFilter(UT_String& extension, UT_String& filter) { (void)extension; (void)filter; return false; }
     static SE_SoundPlayerManagerAbstract* m_impl;
 };
 

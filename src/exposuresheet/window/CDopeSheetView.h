@@ -126,6 +126,39 @@ public slots:
     void OnMediaExtend();
     void OnUpdateMediaExtend(GUT_CmdUI* record);
 
+    // File insertion and image acquisition (insert/CDopeSheetView_Insert.cpp)
+    void OnDopeSheetImportImages();
+    void OnUpdateDopeSheetImportImages(GUT_CmdUI* record);
+    void OnImportMovie();
+    void OnUpdateImportMovie(GUT_CmdUI* record);
+    void OnImportFromPlugin();
+    void OnUpdateImportFromPlugin(GUT_CmdUI* record);
+    void OnImportSound();
+    void OnUpdateImportSound(GUT_CmdUI* record);
+    void OnImportAndVectorizeTextureOnly();
+    void OnUpdateImportAndVectorizeTextureOnly(GUT_CmdUI* record);
+    void OnImportAndVectorizeToPanel();
+    void OnUpdateImportAndVectorizeToPanel(GUT_CmdUI* record);
+    void OnVectorizeBitmapLevel();
+    void OnUpdateVectorizeBitmapLevel(GUT_CmdUI* record);
+    void OnTWAINAcquire();
+    void OnUpdateTWAINAcquire(GUT_CmdUI* record);
+    void OnMenuTWAINAcquire();
+    void OnTWAINAcquireAndVectorize();
+    void OnUpdateTWAINAcquireAndVectorize(GUT_CmdUI* record);
+    void OnTWAINSelectSource();
+    void OnUpdateTWAINSelectSource(GUT_CmdUI* record);
+    void OnGrabberSelectDevice() {}
+    void OnUpdateGrabberSelectDevice(GUT_CmdUI*) {}
+    void OnGrabberWithoutUI() {}
+    void OnUpdateGrabberWithoutUI(GUT_CmdUI*) {}
+    void OnGrabberWithUI() {}
+    void OnUpdateGrabberWithUI(GUT_CmdUI*) {}
+    void OnTwainMode() {}
+    void OnUpdateTwainMode(GUT_CmdUI*) {}
+    void OnVfwMode() {}
+    void OnUpdateVfwMode(GUT_CmdUI*) {}
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
 

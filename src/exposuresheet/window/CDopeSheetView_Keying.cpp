@@ -1,12 +1,7 @@
-// The window's import-with-keying action: the file chooser opens first, then
-// the dialog on the window.
+// The window's import-with-keying action: the controller opens the keying
+// dialog's file chooser, then keys and inserts the files one frame apart.
 #include "exposuresheet/window/CDopeSheetView.h"
 
-#include "exposuresheet/dialogs/DS_ImportKeyingDlg.h"
+#include "exposuresheet/window/DS_DopeSheetViewImpl.h"
 
-void CDopeSheetView::OnDopeSheetImportImagesWithKeying()
-{
-    DS_ImportKeyingDlg dialog(this);
-    dialog.LaunchBrowser();
-    dialog.Exec();
-}
+void CDopeSheetView::OnDopeSheetImportImagesWithKeying() { m_impl->DopeSheetImportImagesWithKeying(); }

@@ -17,27 +17,7 @@
 
 #include <memory>
 
-void CDopeSheetView::OnImportAndVectorize()
-{
-    QWidget* parent = this;
-    if (MainApplication* app = MainApplication::Instance())
-        if (QWidget* main = app->MainWindow())
-            parent = main;
-    DS_ImportVectorizeDlg dialog(parent, true, nullptr);
-    if (dialog.Exec() != 1)
-        return;
-    const std::vector<PL_FileSpec> files = dialog.GetFilesList();
-    UT_ImportProviderAbstract* provider = UT_ImportProviderAbstract::_instance;
-    if (files.empty() || !provider)
-        return;
-    std::unique_ptr<IM_BmpVectorize> vectorizer(provider->CreateFilesBmpVectorize(
-        AS_GlobalCellIteratorObservable, CAnimationSetObj::s_pAS, files, dialog.GetThreshold(), dialog.GetFilter(),
-        static_cast<UT_ImportProviderAbstract::eVectorizationType>(dialog.GetVectorizeType())));
-    if (!vectorizer)
-        return;
-    GUT_ProgressWnd progress(nullptr, "Vectorize", true);
-    vectorizer->VectorizeBmp(&progress, false);
-}
+void CDopeSheetView::OnImportAndVectorize() { m_impl->DopeSheetImportVectorize(); }
 
 void CDopeSheetView::OnUpdateImportAndVectorize(GUT_CmdUI* record)
 {

@@ -1,4 +1,5 @@
 #include "exposuresheet/window/DS_DopeSheetViewImpl.h"
+#include "sheetcommands/acquire/UT_TWAIN.h"
 
 #include "exposuresheet/elementlist/CVZTListBox.h"
 #include "exposuresheet/grid/DS_DopeSheetGrid.h"

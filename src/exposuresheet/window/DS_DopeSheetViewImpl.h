@@ -34,6 +34,7 @@ class QLabel;
 class QSplitter;
 class QTimer;
 class SE_MediaSoundPlayerIntrf;
+class UT_TWAIN;
 
 class DS_DopeSheetViewImpl : public QObject,
                              public CM_ColorEditorObserverInterface,
@@ -170,6 +171,26 @@ public:
 
 private:
     CAnimationSetObj* project() const;
+    // ---- file insertion and image acquisition (insert/DS_InsertOperations.cpp) ----
+public:
+    void DopeSheetImportImages();
+    void DopeSheetImportFromPlugin();
+    void DopeSheetImportMovie();
+    void DopeSheetImportSound();
+    void DopeSheetImportImagesWithKeying();
+    void DopeSheetImportVectorize();
+    void DopeSheetImportVectorizeWithTexture(bool flag);
+    void DopeSheetVectorizeBitmapLevel();
+    void DopeSheetTWAINSelectSource();
+    void DopeSheetTWAINAcquire(bool newElement);
+    void DopeSheetTWAINAcquireVectorize();
+    UT_TWAIN* GetTWAIN() const { return m_twain.get(); }
+
+private:
+    // The scanner session, made on first use, deleted with the controller.
+    std::unique_ptr<UT_TWAIN> m_twain;
+    UT_TWAIN* twain();
+
     AS_DopeSheetLevelObj* currentLevel() const;
     int currentKind() const;
     void notifyCursor();

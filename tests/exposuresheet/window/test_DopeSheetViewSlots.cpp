@@ -31,13 +31,8 @@ const std::set<std::string> kAwaited = {
     "OnDopeSheetRenameCell()", "OnDopeSheetEmptyCell()", "OnInsertCellAnnotation()", "OnLockDrawing()",
     "OnFrameDeepCopy()", "OnSetExposureTo1()", "OnSetExposureTo2()", "OnSetExposureTo3()", "OnSetExposure()",
     "OnExtendExposure()", "OnAddExposure()", "OnRemoveExposure()", "OnRemoveCellAndDrawing()", "OnCreateCycle()",
-    "OnCreateAdvancedCycle()", "OnUpdateDrawingsFromTemplate()", "OnVectorizeBitmapLevel()",
-    "copy()", "cut()", "paste()", "OnEditPasteNewObject()", "OnClear()", "OnImportSound()",
-    "OnDopeSheetImportImages()",
-    "OnImportMovie()", "OnImportFromPlugin()", "OnImportAndVectorizeTextureOnly()",
-    "OnImportAndVectorizeToPanel()", "OnTWAINAcquire()", "OnMenuTWAINAcquire()", "OnTWAINAcquireAndVectorize()",
-    "OnTWAINSelectSource()", "OnGrabberSelectDevice()", "OnGrabberWithoutUI()", "OnGrabberWithUI()",
-    "OnTwainMode()", "OnVfwMode()", "OnDopeSheetShowBmp()", "OnUpdateallthumbnails()",
+    "OnCreateAdvancedCycle()", "OnUpdateDrawingsFromTemplate()",
+    "copy()", "cut()", "paste()", "OnEditPasteNewObject()", "OnClear()", "OnDopeSheetShowBmp()", "OnUpdateallthumbnails()",
 };
 
 bool HasSlot(const QMetaObject& meta, const std::string& signature)

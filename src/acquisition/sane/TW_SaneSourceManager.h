@@ -1,0 +1,69 @@
+#pragma once
+// The source manager over SANE: its devices are the sources (numbered from
+// 1 in the order SANE lists them), the chooser is a list of them, and an
+// enabled source shows its own window with the device's options and Scan
+// and Close buttons. Scan announces a transfer (MSG_XFERREADY), Close asks
+// to be closed (MSG_CLOSEDSREQ); the session then fetches each page in
+// strips of whole rows.
+
+#include "acquisition/TW_SourceManager.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+class TW_SaneSourceManager : public TW_SourceManager {
+public:
+    TW_SaneSourceManager();
+    ~TW_SaneSourceManager() override;
+
+    TW_UINT16 Entry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg,
+                    void* data) override;
+
+    // The enabled source's window, while there is one.
+    QDialog* SourceWindow() const { return m_window; }
+    // Object names of the chooser and the source window.
+    static constexpr const char* kChooserName = "TW_SourceChooser";
+    static constexpr const char* kSourceWindowName = "TW_SaneSourceWindow";
+
+private:
+    struct Device {
+        std::string name, vendor, model;
+    };
+    TW_UINT16 control(TW_IDENTITY* origin, TW_UINT16 dat, TW_UINT16 msg, void* data);
+    TW_UINT16 identity(TW_UINT16 msg, TW_IDENTITY* id);
+    TW_UINT16 image(TW_UINT16 dat, void* data);
+    TW_UINT16 fail(TW_UINT16 condition);
+    void listDevices();
+    void fillIdentity(size_t index, TW_IDENTITY& id) const;
+    TW_UINT16 userSelect(TW_IDENTITY& id);
+    void showSourceWindow();
+    void closeSourceWindow();
+    // Starts the page when none is running; false (and the condition set) when the device gives none.
+    bool startPage();
+    void endPage();
+    void notify(TW_UINT16 msg);
+    bool feederSource() const;
+
+    bool m_open = false;
+    std::vector<Device> m_devices;
+    size_t m_next = 0;
+    std::string m_default;
+    void* m_handle = nullptr; // the open SANE device
+    std::string m_openName;
+    bool m_pageRunning = false;
+    int m_bytesPerLine = 0;
+    int m_lines = 0;
+    int m_depth = 0;
+    int m_samples = 0;
+    int m_rowsRead = 0;
+    TW_UINT16 m_condition = TWCC_SUCCESS;
+    TW_CALLBACKPROC m_callback = nullptr;
+    TW_IDENTITY m_app;
+    TW_IDENTITY m_source;
+    QPointer<QDialog> m_window;
+};

@@ -1,0 +1,53 @@
+// The window's insertion and acquisition actions: each update slot says
+// where the action applies, each command slot hands it to the controller.
+#include "exposuresheet/window/CDopeSheetView.h"
+
+#include "exposuresheet/window/DS_DopeSheetViewImpl.h"
+#include "gui/commands/GUT_CmdUI.h"
+
+void CDopeSheetView::OnDopeSheetImportImages() { m_impl->DopeSheetImportImages(); }
+void CDopeSheetView::OnUpdateDopeSheetImportImages(GUT_CmdUI* record)
+{
+    record->SetEnabled(m_impl->IsBitmapColumn() && m_impl->OnlyOneCellSelected());
+}
+
+void CDopeSheetView::OnImportMovie() { m_impl->DopeSheetImportMovie(); }
+void CDopeSheetView::OnUpdateImportMovie(GUT_CmdUI* record) { record->SetEnabled(m_impl->IsBitmapColumn()); }
+
+void CDopeSheetView::OnImportFromPlugin() { m_impl->DopeSheetImportFromPlugin(); }
+void CDopeSheetView::OnUpdateImportFromPlugin(GUT_CmdUI* record)
+{
+    record->SetEnabled(m_impl->OnlyOneCellSelected() && m_impl->IsVectorColumn());
+}
+
+void CDopeSheetView::OnImportSound() { m_impl->DopeSheetImportSound(); }
+void CDopeSheetView::OnUpdateImportSound(GUT_CmdUI* record)
+{
+    record->SetEnabled(m_impl->IsSoundColumn() && !m_impl->CellContainsSound());
+}
+
+void CDopeSheetView::OnImportAndVectorizeTextureOnly() { m_impl->DopeSheetImportVectorizeWithTexture(false); }
+void CDopeSheetView::OnUpdateImportAndVectorizeTextureOnly(GUT_CmdUI* record)
+{
+    record->SetEnabled(m_impl->OnlyOneCellSelected() && m_impl->IsVectorColumn());
+}
+
+void CDopeSheetView::OnImportAndVectorizeToPanel() { m_impl->DopeSheetImportVectorizeWithTexture(true); }
+void CDopeSheetView::OnUpdateImportAndVectorizeToPanel(GUT_CmdUI* record)
+{
+    record->SetEnabled(m_impl->HasCurrentPageElement());
+}
+
+void CDopeSheetView::OnVectorizeBitmapLevel() { m_impl->DopeSheetVectorizeBitmapLevel(); }
+void CDopeSheetView::OnUpdateVectorizeBitmapLevel(GUT_CmdUI* record) { record->SetEnabled(m_impl->IsBitmapColumn()); }
+
+void CDopeSheetView::OnTWAINAcquire() { m_impl->DopeSheetTWAINAcquire(false); }
+void CDopeSheetView::OnUpdateTWAINAcquire(GUT_CmdUI* record) { OnUpdateDopeSheetImportImages(record); }
+
+void CDopeSheetView::OnMenuTWAINAcquire() { m_impl->DopeSheetTWAINAcquire(true); }
+
+void CDopeSheetView::OnTWAINAcquireAndVectorize() { m_impl->DopeSheetTWAINAcquireVectorize(); }
+void CDopeSheetView::OnUpdateTWAINAcquireAndVectorize(GUT_CmdUI* record) { OnUpdateImportAndVectorize(record); }
+
+void CDopeSheetView::OnTWAINSelectSource() { m_impl->DopeSheetTWAINSelectSource(); }
+void CDopeSheetView::OnUpdateTWAINSelectSource(GUT_CmdUI*) {}
