@@ -1,5 +1,6 @@
 #include "exposuresheet/grid/DS_DopeSheetGrid.h"
 #include "core/platform/PL_Keyboard.h"
+#include "exposuresheet/elementlist/DS_TableHeaderHack.h"
 
 #include "exposuresheet/grid/DS_DopeSheetGridHeaderStyle.h"
 #include "exposuresheet/grid/DS_DopeSheetGridItem.h"
@@ -41,6 +42,8 @@ DS_DopeSheetGrid::DS_DopeSheetGrid(int frames, int levels, QWidget* parent) : QA
     m_elementStyle = new DS_DopeSheetGridHeaderStyle(m_elementHeader, nullptr);
     m_elementStyle->setParent(this);
     m_elementStyle->applyStyle(true);
+    // Shows, while a header is dragged, where the move would land or be refused.
+    new DS_TableHeaderHack(this);
     m_rename = new GUT_RenameLineEdit(this, QString());
     m_rename->setAlignment(Qt::AlignCenter);
     m_autoScroll.setObjectName(QStringLiteral("Grid auto scroll timer"));

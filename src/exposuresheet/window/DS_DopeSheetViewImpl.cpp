@@ -129,7 +129,7 @@ void DS_DopeSheetViewImpl::CreateDopeSheetView()
     m_horizontalSplitter->setCollapsible(0, false);
     m_grid->show();
 
-    m_elementList = new CVZTListBox(m_horizontalSplitter);
+    m_elementList = new CVZTListBox(false, m_grid, m_horizontalSplitter);
     m_horizontalSplitter->setStretchFactor(0, 1);
     m_horizontalSplitter->setStretchFactor(1, 0);
     m_horizontalSplitter->setCollapsible(1, false);

@@ -33,6 +33,8 @@ protected:
         // The product's menu texts, which some undo labels are.
         if (!UT_Config<UT_ConfigStrings>::GetInstance())
             UT_Config<UT_ConfigStrings>::Register(new UT_ConfigStrings);
+        if (showElementList)
+            PR_Preferences::StoreUserPref(UT_String(CDopeSheetView::kShowElementListKey), UT_String(), 1);
         MakeWindow();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -159,4 +161,6 @@ protected:
     UT_MsgHandlerSetter setter;
     // Element tests: compare live elements only (see LiveStore).
     bool liveOnly = false;
+    // Shows the element list from the start (set before SetUp).
+    bool showElementList = false;
 };
