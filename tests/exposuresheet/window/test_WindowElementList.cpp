@@ -255,5 +255,29 @@ TEST_F(WindowElementList, HeaderDragMarksItsOwnPlaceAndARefusedBoundaryInRed)
             redOwn += color.red() > 200 && color.green() < 60 && color.blue() < 60 ? 1 : 0;
         }
     EXPECT_EQ(redOwn, 0);
-    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(x, press.y()));
+    // Dropped there: refused, nothing recorded.
+    ExpectNothing([&] { QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(x, press.y())); });
+
+    // A header drag the grid allows: grid event 0, one undo step.
+    int allowedFrom = -1, allowedLine = -1;
+    for (int from = 0; from < Grid()->numLevels() && allowedFrom < 0; ++from)
+        for (int line = 0; line <= Grid()->numLevels(); ++line) {
+            int f = from, t = line;
+            if (line != from && line != from + 1 && DS_DopeSheetGrid::GetAbsoluteColumnIndexForMove(*order, f, t)) {
+                allowedFrom = from;
+                allowedLine = line;
+                break;
+            }
+        }
+    ASSERT_GE(allowedFrom, 0);
+    const std::vector<std::string> before = Columns();
+    const QPoint start(header->SectionPos(allowedFrom) + header->SectionSize(allowedFrom) / 2, press.y());
+    const int target = allowedLine == Grid()->numLevels() ? header->SectionPos(allowedLine) - 2
+                                                          : header->SectionPos(allowedLine) + 2;
+    QTest::mousePress(header, Qt::LeftButton, {}, start);
+    QTest::mouseMove(header, QPoint(start.x() + (target > start.x() ? 1 : -1) * (QApplication::startDragDistance() + 1),
+                                    start.y()));
+    QTest::mouseMove(header, QPoint(target, start.y()));
+    RoundTrip([&] { QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(target, start.y())); }, "Reorder Element");
+    EXPECT_NE(Columns(), before);
 }
