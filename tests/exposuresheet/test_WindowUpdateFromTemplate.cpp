@@ -155,6 +155,9 @@ TEST_F(WindowUpdateFromTemplate, TheWindowsCommandAsksTheDialogAndRecordsOneStep
     // Accepted with every drawing checked.
     const UndoRoundTrip::Result r = Trip({target}).Run([&] {
         WhenModal<QDialog>([](QDialog* d) {
+            auto* all = d->findChild<QPushButton*>("m_selectAllButton");
+            ASSERT_NE(all, nullptr);
+            QTest::mouseClick(all, Qt::LeftButton);
             auto* pair = d->findChild<UI_OKCancelButtons*>("m_OKCancelButtons");
             ASSERT_NE(pair, nullptr);
             QTest::mouseClick(pair->getOKButton(), Qt::LeftButton);
