@@ -12,6 +12,9 @@
 #include "document/payloads/DD_DrawingUpdateInfo.h"
 #include "exposuresheet/dialogs/DS_ValidateDrawingsDlg.h"
 #include "sheetcommands/templates/DC_UpdateFromTemplate.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "exposuresheet/window/CDopeSheetView.h"
+#include "gui/commands/GUT_CmdUI.h"
 
 #include <QTreeWidget>
 
@@ -111,6 +114,56 @@ TEST_F(WindowUpdateFromTemplate, TheDialogShowsWhatTheQueryFoundAndOnlyCheckedDr
         UT_ComplexCommand* undo = update.Update(records, dlg.GetUpdateColor());
         ASSERT_NE(undo, nullptr);
         Undo().AddUndo(undo, UT_String("Update Drawings"));
+    });
+    ASSERT_TRUE(r.recorded);
+    EXPECT_EQ(Names(target), (std::set<std::string>{"1", "2", "3"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowUpdateFromTemplate, TheWindowsCommandAsksTheDialogAndRecordsOneStep)
+{
+    node = std::make_unique<StoredTemplate>(UT_String("walk"), Cells(1));
+    media->InsertTemplateNode(node.get());
+    AS_DrawingLevelObj* target = DropAsNew();
+    ASSERT_NE(target, nullptr);
+    Expose(walk, AddDrawing(walk, 3, 40.0), 2, 1);
+    node->SetContent(Cells(2));
+
+    Order()->UpdateVisibleLevels();
+    AS_GlobalCellIteratorObservable.Initialize(scene, Order());
+    const int column = Order()->GetVisIdxFromLevelId(AS_COVisIdx::ColumnGroup, target->GetLevelId()).GetIndex();
+    ASSERT_GE(column, 0);
+    AS_GlobalCellIteratorObservable.SetSelection(AS_COVisIdx::ColumnGroup, 0, column, 0, column);
+    AS_GlobalCellIteratorObservable.SetCurrentPos(0, AS_COVisIdx(AS_COVisIdx::ColumnGroup, column));
+    CDopeSheetView window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    GUT_CmdUI record;
+    window.OnUpdateUpdateDrawingsFromTemplate(&record);
+    EXPECT_TRUE(record.IsEnabled());
+
+    // Cancelled: nothing.
+    WhenModal<QDialog>([](QDialog* d) { d->reject(); });
+    const size_t steps = Undo().GetUndoCount();
+    window.OnUpdateDrawingsFromTemplate();
+    EXPECT_EQ(Undo().GetUndoCount(), steps);
+    EXPECT_EQ(Names(target), (std::set<std::string>{"1", "2"}));
+
+    // Accepted with every drawing checked.
+    const UndoRoundTrip::Result r = Trip({target}).Run([&] {
+        WhenModal<QDialog>([](QDialog* d) {
+            auto* all = d->findChild<QPushButton*>("m_selectAllButton");
+            ASSERT_NE(all, nullptr);
+            QTest::mouseClick(all, Qt::LeftButton);
+            auto* pair = d->findChild<UI_OKCancelButtons*>("m_OKCancelButtons");
+            ASSERT_NE(pair, nullptr);
+            QTest::mouseClick(pair->getOKButton(), Qt::LeftButton);
+        });
+        window.OnUpdateDrawingsFromTemplate();
+        EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Update Drawings");
     });
     ASSERT_TRUE(r.recorded);
     EXPECT_EQ(Names(target), (std::set<std::string>{"1", "2", "3"}));

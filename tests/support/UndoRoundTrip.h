@@ -44,9 +44,15 @@ public:
     {
     }
 
+    // Replaces what Store() writes (e.g. only the live elements of a scene,
+    // where undo keeps removed ones marked for redo).
+    void SetStore(std::function<Bytes()> store) { m_store = std::move(store); }
+
     // Every scene of the project in its order, through the object store.
     Bytes Store() const
     {
+        if (m_store)
+            return m_store();
         DB_MemFile file;
         {
             CPersistentStore store(&file, true);
@@ -119,6 +125,7 @@ public:
 private:
     CAnimationSetObj& m_project;
     std::vector<UndoIdCounter> m_counters;
+    std::function<Bytes()> m_store;
 };
 
 // The same round trip for a command the test holds and a store of its own

@@ -1,4 +1,6 @@
 #include "exposuresheet/grid/DS_DopeSheetGrid.h"
+#include "core/platform/PL_Keyboard.h"
+#include "exposuresheet/elementlist/DS_TableHeaderHack.h"
 
 #include "exposuresheet/grid/DS_DopeSheetGridHeaderStyle.h"
 #include "exposuresheet/grid/DS_DopeSheetGridItem.h"
@@ -40,6 +42,8 @@ DS_DopeSheetGrid::DS_DopeSheetGrid(int frames, int levels, QWidget* parent) : QA
     m_elementStyle = new DS_DopeSheetGridHeaderStyle(m_elementHeader, nullptr);
     m_elementStyle->setParent(this);
     m_elementStyle->applyStyle(true);
+    // Shows, while a header is dragged, where the move would land or be refused.
+    new DS_TableHeaderHack(this);
     m_rename = new GUT_RenameLineEdit(this, QString());
     m_rename->setAlignment(Qt::AlignCenter);
     m_autoScroll.setObjectName(QStringLiteral("Grid auto scroll timer"));
@@ -792,7 +796,7 @@ bool DS_DopeSheetGrid::editCell(int frame, int column)
     return true;
 }
 
-void DS_DopeSheetGrid::endEdit(bool accept)
+void DS_DopeSheetGrid::endEdit(bool accept, bool renameExposure)
 {
     QWidget* editor = m_editor;
     if (!editor)
@@ -805,7 +809,7 @@ void DS_DopeSheetGrid::endEdit(bool accept)
     editor->deleteLater();
     setFocus(Qt::OtherFocusReason);
     if (accept && text.isValid())
-        WVGRenameCell(nullptr, UT_String(text.toString()), false);
+        WVGRenameCell(nullptr, UT_String(text.toString()), renameExposure);
 }
 
 bool DS_DopeSheetGrid::eventFilter(QObject* watched, QEvent* event)
@@ -814,11 +818,15 @@ bool DS_DopeSheetGrid::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-            const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == 0;
+            const bool enterKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            // The rename-exposure key held with Enter relabels the run to its end.
+            const bool wholeRun = enterKey && PL_Keyboard::Flags(int(mods.toInt())).IsRenameExposureKeyPressed() &&
+                                  (mods & ~Qt::ControlModifier) == 0;
+            const bool enter = enterKey && (mods == 0 || wholeRun);
             const bool upDown = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
             if (enter || upDown) {
                 const int row = m_editFrame, col = m_editCol;
-                endEdit(true);
+                endEdit(true, wholeRun);
                 const int target = key->key() == Qt::Key_Up ? row - 1 : row + 1;
                 if (target >= 0 && target < m_frames) {
                     clearSelection();

@@ -171,7 +171,8 @@ public:
     bool isEditing() const { return m_editor != nullptr; }
     QWidget* cellWidget() const { return m_editor; }
     bool editCell(int frame, int column);
-    void endEdit(bool accept);
+    // renameExposure: the commit relabels the whole run from the edited cell.
+    void endEdit(bool accept, bool renameExposure = false);
 
     // Turns a move of visible column `from` to insertion position `to`
     // (0..columns) into composition-order indices; false refuses the move

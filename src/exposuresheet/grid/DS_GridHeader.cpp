@@ -212,3 +212,18 @@ bool DS_GridHeader::event(QEvent* event)
     }
     return QWidget::event(event);
 }
+
+int DS_GridHeader::SectionPos(int i) const
+{
+    const int n = m_grid->numLevels();
+    if (n <= 0 || i < 0)
+        return -m_grid->contentsOffset().x();
+    if (i >= n)
+        return m_grid->columnPos(n - 1) + m_grid->columnWidth(n - 1) - m_grid->contentsOffset().x();
+    return m_grid->columnPos(i) - m_grid->contentsOffset().x();
+}
+
+int DS_GridHeader::SectionSize(int i) const
+{
+    return i >= 0 && i < m_grid->numLevels() ? m_grid->columnWidth(i) : 0;
+}

@@ -19,6 +19,17 @@ public:
     // Width of the frame header (enough for the largest frame number).
     int preferredWidth() const;
 
+    // A column being dragged to another place: its column, -1 when none;
+    // moving once the pointer went past the drag distance.
+    int MovingSection() const { return m_moving; }
+    bool IsMovingSection() const { return m_moving >= 0 && m_moveStarted; }
+    // The boundary (0..columns) a drop at header x would take.
+    int FindLine(int x) const { return insertionAt(x); }
+    // Left edge in header coordinates and width of column i; the boundary
+    // after the last column for i equal to the column count.
+    int SectionPos(int i) const;
+    int SectionSize(int i) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -39,6 +39,8 @@ CDopeSheetView::CDopeSheetView(QWidget* parent) : QMainWindow(parent)
     m_impl->m_showElementList = loadFlag(kShowElementListKey) != 0;
     m_impl->m_showLightTable = loadFlag(kShowLightTableKey) != 0;
     m_impl->CreateDopeSheetView();
+    if (DS_DopeSheetGrid* grid = m_impl->GetGrid())
+        connect(grid, &DS_DopeSheetGrid::EditAnnotationRequested, this, &CDopeSheetView::OnInsertLevelAnnotation);
 }
 
 CDopeSheetView::~CDopeSheetView()

@@ -158,6 +158,86 @@ public slots:
     void OnUpdateTwainMode(GUT_CmdUI*) {}
     void OnVfwMode() {}
     void OnUpdateVfwMode(GUT_CmdUI*) {}
+public:
+    // Inserts count blank frames in all elements, after the grid's current
+    // row when where is 1, else before it (drawing cells selected only).
+    void OnDopeSheetAddFrame(int count, int where);
+
+public slots:
+    // Element and cell operations (CDopeSheetViewOperations.cpp)
+    void OnDopeSheetAddElement();
+    void OnAddVectorElement();
+    void OnAddImageElement();
+    void OnAddSoundElement();
+    void OnAddPegElement();
+    void OnAddCameraElement();
+    void OnAddMediaElement();
+    void OnAddColorFxElement();
+    void OnAddClipFxElement();
+    void OnDopeSheetDeleteElement();
+    void OnUpdateDopeSheetDeleteElement(GUT_CmdUI* record);
+    void OnDopeSheetRenameElement();
+    void OnUpdateDopeSheetRenameElement(GUT_CmdUI* record);
+    void OnInsertLevelAnnotation();
+    void OnUpdateInsertLevelAnnotation(GUT_CmdUI* record);
+    void OnCloneColumn();
+    void OnUpdateCloneColumn(GUT_CmdUI* record);
+    void OnHideThisElement();
+    void OnUpdateHideThisElement(GUT_CmdUI* record);
+    void OnHideAllOthers();
+    void OnUpdateHideAllOthers(GUT_CmdUI* record);
+    void OnShowAllElements();
+    void OnUpdateShowAllElements(GUT_CmdUI* record);
+    void OnElementBringToFront();
+    void OnUpdateElementBringToFront(GUT_CmdUI* record);
+    void OnElementBringForward();
+    void OnUpdateElementBringForward(GUT_CmdUI* record);
+    void OnElementSendToBack();
+    void OnUpdateElementSendToBack(GUT_CmdUI* record);
+    void OnElementSendBackward();
+    void OnUpdateElementSendBackward(GUT_CmdUI* record);
+    void OnInsertCells();
+    void OnUpdateInsertCells(GUT_CmdUI* record);
+    void OnDopeSheetAddUnNamedCell();
+    void OnUpdateDopeSheetAddUnNamedCell(GUT_CmdUI* record);
+    void OnInsertCellAndDrawing();
+    void OnUpdateInsertCellAndDrawing(GUT_CmdUI* record);
+    void OnInsertBlankFrame();
+    void OnUpdateInsertBlankFrame(GUT_CmdUI* record);
+    void OnRemoveBlankFrame();
+    void OnUpdateRemoveBlankFrame(GUT_CmdUI* record);
+    void OnClear();
+    void OnUpdateClear(GUT_CmdUI* record);
+    void OnDopeSheetRenameCell();
+    void OnUpdateDopeSheetRenameCell(GUT_CmdUI* record);
+    void OnDopeSheetEmptyCell();
+    void OnUpdateDopeSheetEmptyCell(GUT_CmdUI* record);
+    void OnInsertCellAnnotation();
+    void OnUpdateInsertCellAnnotation(GUT_CmdUI* record);
+    void OnLockDrawing();
+    void OnUpdateLockDrawing(GUT_CmdUI* record);
+    void OnFrameDeepCopy();
+    void OnUpdateFrameDeepCopy(GUT_CmdUI* record);
+    void OnSetExposureTo1();
+    void OnUpdateSetExposureTo1(GUT_CmdUI* record);
+    void OnSetExposureTo2();
+    void OnUpdateSetExposureTo2(GUT_CmdUI* record);
+    void OnSetExposureTo3();
+    void OnUpdateSetExposureTo3(GUT_CmdUI* record);
+    void OnSetExposure();
+    void OnUpdateSetExposure(GUT_CmdUI* record);
+    void OnExtendExposure();
+    void OnUpdateExtendExposure(GUT_CmdUI* record);
+    void OnAddExposure();
+    void OnUpdateAddExposure(GUT_CmdUI* record);
+    void OnRemoveExposure();
+    void OnUpdateRemoveExposure(GUT_CmdUI* record);
+    void OnRemoveCellAndDrawing();
+    void OnUpdateRemoveCellAndDrawing(GUT_CmdUI* record);
+    void OnCreateCycle();
+    void OnUpdateCreateCycle(GUT_CmdUI* record);
+    void OnUpdateDrawingsFromTemplate();
+    void OnUpdateUpdateDrawingsFromTemplate(GUT_CmdUI* record);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -171,4 +251,7 @@ private:
     void updateSoundNamed(GUT_CmdUI* record, const char* verb);
     void updateSoundRange(GUT_CmdUI* record);
     void updateLipSyncMouth(GUT_CmdUI* record);
+    // Element and cell operations: the shared rules.
+    void addElementNamed(const char* word, int kind, int duration, bool effect);
+    void updateCellsWithSelection(GUT_CmdUI* record);
 };

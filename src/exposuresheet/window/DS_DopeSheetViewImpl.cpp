@@ -130,7 +130,7 @@ void DS_DopeSheetViewImpl::CreateDopeSheetView()
     m_horizontalSplitter->setCollapsible(0, false);
     m_grid->show();
 
-    m_elementList = new CVZTListBox(m_horizontalSplitter);
+    m_elementList = new CVZTListBox(false, m_grid, m_horizontalSplitter);
     m_horizontalSplitter->setStretchFactor(0, 1);
     m_horizontalSplitter->setStretchFactor(1, 0);
     m_horizontalSplitter->setCollapsible(1, false);
@@ -518,6 +518,29 @@ void DS_DopeSheetViewImpl::OnUpdateWebVorlGrid(const DS_WebVorlGridUpdateData& d
     }
     case DS_WebVorlGridUpdateData::ImportSound:
         ImportSound(data.name);
+        break;
+    case DS_WebVorlGridUpdateData::GridReOrder:
+        DopeSheetGridReorder("Reorder Element", data.firstIndex, data.secondIndex);
+        ReloadListBox();
+        break;
+    case DS_WebVorlGridUpdateData::RenameCell:
+        RenameCell(data.name, data.renameExposure);
+        break;
+    case DS_WebVorlGridUpdateData::LevelVisible:
+    case DS_WebVorlGridUpdateData::LevelHide: {
+        CDopeSheetObj* scene = GetCurrentDopeSheet();
+        if (!scene || data.firstIndex < 0 || data.firstIndex >= scene->GetSPCompositionOrder()->GetSize())
+            break;
+        const bool show = data.kind == DS_WebVorlGridUpdateData::LevelVisible;
+        HideShowColumn({scene->GetSPCompositionOrder()->GetLevelId(data.firstIndex)}, show,
+                       UT_String(show ? tr("Show Element") : tr("Hide Element")));
+        break;
+    }
+    case DS_WebVorlGridUpdateData::ListReOrder:
+        DopeSheetListReorder(data.firstIndex, data.secondIndex);
+        break;
+    case DS_WebVorlGridUpdateData::UpdateDragExposure:
+        DragExposureCallBack(data.sourceColumn.GetIndex(), data.sourceFrame, data.column.GetIndex(), data.frame);
         break;
     default:
         // The cell, element, drag and sound operations answer the other

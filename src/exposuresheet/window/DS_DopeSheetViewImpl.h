@@ -10,6 +10,8 @@
 #include "document/drawings/AS_CellIterator.h"
 #include "document/project/AS_DopeSheetObservable.h"
 #include "exposuresheet/grid/DS_WebVorlGridUpdateData.h"
+#include "document/payloads/DD_DropMode.h"
+#include "document/elements/AS_LevelIds.h"
 #include "gui/forms/UI_ColorPicker.h"
 
 #include "core/base/AS_DopeSheetId.h"
@@ -17,6 +19,7 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 class AS_DopeSheetLevelObj;
 class CAnimationSetObj;
@@ -143,6 +146,51 @@ public:
     void ApplyLipSyncMapping();
     void EditSound() {}
     bool IsSoundPlaying() const;
+
+    // ---- element operations (operations/DS_ElementOperations.cpp) ----
+    void DopeSheetAddLevel(unsigned count, const UT_String& name, int kind, int duration);
+    void DopeSheetAddFxLevel(unsigned count, const UT_String& name, int effectKind, int extra);
+    void DopeSheetDeleteElement();
+    void CloneColumn();
+    void DopeSheetRenameLevel();
+    // Positions are composition-order indexes, never grid columns.
+    void DopeSheetListReorder(int from, int to);
+    void DopeSheetGridReorder(const char* label, int from, int to);
+    void ElementSendTo(const char* label, int from, int to);
+    void ElementBringToFront();
+    void ElementSendToBack();
+    void ElementBringForward();
+    void ElementSendBackward();
+    void HideShowColumn(const std::vector<DopeSheetLevelId>& ids, bool show, const UT_String& label);
+    void HideAllOthers();
+    void ShowAll();
+    void HideCurrent();
+    void InsertLevelAnnotation();
+    // The undo label of renaming the current element (by its kind).
+    UT_String RenameLevelLabel() const;
+
+    // ---- cell, drawing and exposure operations (operations/DS_CellOperations.cpp) ----
+    void DopeSheetCreateNamedCell(DD_DropMode mode, unsigned count, bool atCursor);
+    void DopeSheetAddEmptyCell(DD_DropMode mode, unsigned count, bool atCursor);
+    void DopeSheetCreateCellAndDrawing(DD_DropMode mode, unsigned count, bool atCursor);
+    void DopeSheetAddFrame(unsigned count, int frame, bool flag);
+    void DopeSheetDeleteCell(bool useCursor, DD_DropMode mode, bool notify);
+    void RemoveCellAndDrawing(DD_DropMode mode);
+    void DopeSheetClearDrawing();
+    void DopeSheetRenameCell();
+    void RenameCell(const UT_String& name, bool renameExposure);
+    void LockDrawing();
+    void FrameDeepCopy();
+    void InsertCellAnnotation();
+    void UpdateDrawingsFromTemplate();
+    void DopeSheetAddExposure(int frames);
+    void AddExposure();
+    void RemoveExposure();
+    void SetExposureTo();
+    void DragExposureCallBack(int column, long frame, int endColumn, long endFrame);
+    void CreateCycle(int cycles);
+    // The cells a drag started from (the delete of a move uses them).
+    AS_CellIterator m_dragSourceIterator;
 
     // ---- parts of the window ----
     DS_DopeSheetGrid* GetGrid() const { return m_grid; }

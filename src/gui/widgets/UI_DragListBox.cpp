@@ -192,12 +192,14 @@ void UI_DragListBox::paintEvent(QPaintEvent* e)
     QRect bar;
     if (m_dropRow >= 0 && m_dropColumn >= 0) {
         const int index = m_dropColumn * rows + m_dropRow;
-        if (index >= n)
+        if (index >= n || !IsDropMarkerAllowed(PressedRow(), index))
             return;
         const QRect cell = visualItemRect(item(index));
         bar = fixedRows ? QRect(cell.left(), cell.top(), 2, cell.height())
                         : QRect(0, cell.top(), viewport()->width(), 2);
     } else {
+        if (!IsDropMarkerAllowed(PressedRow(), n))
+            return;
         const QRect cell = visualItemRect(item(n - 1));
         bar = fixedRows ? QRect(cell.right() - 1, cell.top(), 2, cell.height())
                         : QRect(0, cell.bottom() - 1, viewport()->width(), 2);
@@ -206,4 +208,12 @@ void UI_DragListBox::paintEvent(QPaintEvent* e)
     painter.save();
     painter.fillRect(bar, palette().color(QPalette::Text));
     painter.restore();
+}
+
+bool UI_DragListBox::IsDropMarkerAllowed(int, int) const { return true; }
+
+int UI_DragListBox::PressedRow() const
+{
+    QListWidgetItem* pressed = itemAt(m_pressPoint);
+    return pressed ? row(pressed) : -1;
 }

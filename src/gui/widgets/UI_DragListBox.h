@@ -55,6 +55,13 @@ protected:
     void dropEvent(QDropEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
+    // Asked before the drop bar is drawn: the row pressed and the row the
+    // bar marks (the count for the end). A list whose owner refuses some
+    // moves returns false there, and no bar is drawn.
+    virtual bool IsDropMarkerAllowed(int source, int target) const;
+    // The row pressed when the running drag began (-1 when none).
+    int PressedRow() const;
+
 private:
     bool IsOwnDrag(const QDropEvent* e) const;
     int RowCount() const; // rows per column in the current layout

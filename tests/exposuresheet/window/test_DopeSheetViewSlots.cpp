@@ -22,17 +22,8 @@ namespace {
 // exposures, the clipboard, sound and lip-sync, import and acquisition,
 // thumbnails. An entry that exists on the window is an error until removed.
 const std::set<std::string> kAwaited = {
-    "OnDopeSheetAddElement()", "OnAddVectorElement()", "OnAddImageElement()", "OnAddSoundElement()",
-    "OnAddPegElement()", "OnAddCameraElement()", "OnAddMediaElement()", "OnAddColorFxElement()",
-    "OnAddClipFxElement()", "OnDopeSheetDeleteElement()", "OnDopeSheetRenameElement()", "OnInsertLevelAnnotation()",
-    "OnCloneColumn()", "OnHideThisElement()", "OnHideAllOthers()", "OnShowAllElements()", "OnElementBringToFront()",
-    "OnElementBringForward()", "OnElementSendToBack()", "OnElementSendBackward()", "OnInsertCells()",
-    "OnDopeSheetAddUnNamedCell()", "OnInsertCellAndDrawing()", "OnInsertBlankFrame()", "OnRemoveBlankFrame()",
-    "OnDopeSheetRenameCell()", "OnDopeSheetEmptyCell()", "OnInsertCellAnnotation()", "OnLockDrawing()",
-    "OnFrameDeepCopy()", "OnSetExposureTo1()", "OnSetExposureTo2()", "OnSetExposureTo3()", "OnSetExposure()",
-    "OnExtendExposure()", "OnAddExposure()", "OnRemoveExposure()", "OnRemoveCellAndDrawing()", "OnCreateCycle()",
-    "OnCreateAdvancedCycle()", "OnUpdateDrawingsFromTemplate()",
-    "copy()", "cut()", "paste()", "OnEditPasteNewObject()", "OnClear()", "OnDopeSheetShowBmp()", "OnUpdateallthumbnails()",
+    "OnCreateAdvancedCycle()", "copy()", "cut()", "paste()", "OnEditPasteNewObject()", "OnDopeSheetShowBmp()",
+    "OnUpdateallthumbnails()",
 };
 
 bool HasSlot(const QMetaObject& meta, const std::string& signature)
