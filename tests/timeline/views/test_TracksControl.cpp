@@ -11,8 +11,14 @@
 #include "timeline/toolkit/TL_GraphicToolbox.h"
 #include "timeline/views/TL_TracksControl.h"
 
+#include "document/payloads/DD_DropMode.h"
+#include "timeline/toolkit/TL_BasicWindow.h"
+#include "timeline/toolkit/TL_DragObject.h"
+
 #include <QImage>
 #include <QPainter>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +79,45 @@ struct TracksFixture : EditFixture {
         return s.GotoLayer(row) ? s.GetCells() : TL_CellsSelection(-1, -1);
     }
     int DocumentFrame() const { return AS_GlobalCellIteratorObservable.GetCurrentFrame(); }
+};
+
+// The window's side of a drag, recorded: cursors, the drag started, the
+// feedback asked for.
+struct DragImpl : TL_BasicWindowImplementation {
+    int cursors = 0;
+    int support = -1;
+    std::unique_ptr<TL_DragObject> drag;
+    DD_DropMode mode;
+    int GetWidth() const override { return 800; }
+    int GetHeight() const override { return 400; }
+    void SetRectangleMask(const UT_Rect&) override {}
+    UT_Rect GetRectangleMask() const override { return {}; }
+    void StartTimer() override {}
+    void StopTimer() override {}
+    TL_BitmapImplementation* CreateBitmapImplementation(TL_BitmapImplementation::Predefined) override
+    {
+        return nullptr;
+    }
+    TL_VisualControlImplementation* CreateScrollBarImplementation() override { return nullptr; }
+    TL_VisualControlImplementation* CreateButtonImplementation() override { return nullptr; }
+    void Invalidate(const UT_Rect&) override {}
+    void Update() override {}
+    void ChangeCursor(Cursor) override { ++cursors; }
+    TL_VisualControl* GetCaptureControl() override { return nullptr; }
+    void StartMouseCapture() override {}
+    void StartDrag(TL_DragObject* d) override { drag.reset(d); }
+    void SetDragObjectTypes(TL_DragObjectTypes&) override {}
+    void SetDragSupport(unsigned long actions) override { support = static_cast<int>(actions); }
+    TL_DragObject* GetDragObject() override { return drag.get(); }
+    DD_DropMode& GetDropMode() override { return mode; }
+    void AddDragExcludeWindow(TL_BasicWindow*) override {}
+    bool ShowIntegerInputDialog(const UT_String&, const UT_String&, int, int, int&) override { return false; }
+    void ShowToolTip(const UT_String*) override {}
+    void ShowContextualMenu(int, int) override {}
+};
+
+struct DragWindow : TL_BasicWindow {
+    void OnExternalDrop(unsigned long) override {}
 };
 
 } // namespace
@@ -205,4 +250,61 @@ TEST(TimelineTracksControl, TheCurrentFrameLineIsRedAtItsCell)
     }
     EXPECT_EQ(image.pixelColor(x, n * kH + 2), QColor(Qt::black));
     EXPECT_EQ(f.control.GetMinimalHeight(), n * kH);
+}
+
+TEST(TimelineTracksControl, HoverNearABarsEndShowsTheResizeCursor)
+{
+    TracksFixture f;
+    DragWindow window;
+    auto* impl = new DragImpl;
+    window.SetImplementation(impl);
+    f.control.SetBasicWindow(&window);
+    const int p = f.Row("P");
+    const int end = 12 * kCw;
+    struct Case {
+        int x;
+        bool cursor;
+    } cases[] = {{end - 2, true}, {end + 2, true}, {end - 3, false}, {end + 3, false}, {end / 2, false}};
+    for (const Case& c : cases) {
+        impl->cursors = 0;
+        f.control.OnMouseMove(c.x, p * kH + 5, kPlain, nullptr);
+        EXPECT_EQ(impl->cursors > 0, c.cursor) << c.x;
+    }
+    f.control.SetBasicWindow(nullptr);
+}
+
+TEST(TimelineTracksControl, DraggingSelectedBarsStartsAtTheFirstMoveWithGhostFeedback)
+{
+    TracksFixture f;
+    DragWindow window;
+    auto* impl = new DragImpl;
+    window.SetImplementation(impl);
+    f.control.SetBasicWindow(&window);
+    const int a = f.Row("A");
+    f.Click(a, 3, kAlt); // the whole layer
+    ASSERT_FALSE(f.Cells(a).IsCell());
+
+    TL_VisualControl* capture = f.control.OnLeftButtonDown(4 * kCw + 2, a * kH + 5, kPlain);
+    ASSERT_EQ(capture, &f.control);
+    EXPECT_EQ(f.Rows(), std::vector<int>{a}) << "the press keeps the selection";
+    EXPECT_EQ(impl->drag, nullptr);
+    f.control.OnMouseMove(5 * kCw + 2, a * kH + 5, kPlain, capture);
+    ASSERT_NE(impl->drag, nullptr) << "no distance threshold";
+    EXPECT_EQ(impl->support, 1);
+
+    // Each move over the tracks shows where the bars would go.
+    TL_Layer* layer = f.binding.GetLayer(a);
+    for (int cell : {6, 9}) {
+        impl->support = -1;
+        f.control.OnContinueMouseOperation(cell * kCw + 2, a * kH + 5, kPlain, capture);
+        EXPECT_EQ(impl->support, 1) << cell;
+        EXPECT_EQ(layer->GetGhostStartFrame(), cell) << cell;
+        EXPECT_GT(layer->GetGhostNumberOfFrames(), 0) << cell;
+    }
+    // Past the last column: refused, the ghost cleared.
+    f.control.OnContinueMouseOperation(f.control.GetWidth() + 20, a * kH + 5, kPlain, capture);
+    EXPECT_EQ(impl->support, 0);
+    EXPECT_EQ(layer->GetGhostNumberOfFrames(), 0);
+    f.control.OnPauseMouseOperation(capture);
+    f.control.SetBasicWindow(nullptr);
 }
