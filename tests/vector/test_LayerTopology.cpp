@@ -316,4 +316,66 @@ TEST(LayerTopology, EulerRelationHoldsOnRandomStraightLayers)
     }
 }
 
+// Contours keep the walk they were built from and a layer answers its box
+// without building: through random inserts and erasures both must match
+// what the strokes' links and boxes say at that moment.
+TEST(LayerTopology, KeptWalksAndBoxFollowEdits)
+{
+    std::mt19937 rng(71);
+    std::uniform_int_distribution<int> coord(0, 12);
+    GR_VectorDrawingObj d;
+    GR_Layer* l = AddLayer(d);
+    std::vector<GR_VectorStroke*> strokes;
+    auto sameBox = [](const GR_Box2d& a, const GR_Box2d& b) {
+        if (a.IsEmpty() || b.IsEmpty())
+            return a.IsEmpty() == b.IsEmpty();
+        return a.GetMin().x == b.GetMin().x && a.GetMin().y == b.GetMin().y && a.GetMax().x == b.GetMax().x &&
+               a.GetMax().y == b.GetMax().y;
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        // A batch of new strokes on a coarse grid (shared ends, fans, crossings)
+        // and, after the first rounds, some of the old ones erased.
+        for (int i = 0; i < 12; ++i) {
+            const int x0 = coord(rng), y0 = coord(rng), x1 = coord(rng), y1 = coord(rng);
+            if (x0 == x1 && y0 == y1)
+                continue;
+            if (GR_VectorStroke* s = AddSegment(l, x0 * 8.0, y0 * 8.0, x1 * 8.0, y1 * 8.0))
+                strokes.push_back(s);
+        }
+        for (int i = 0; round > 3 && i < 5 && !strokes.empty(); ++i) {
+            const std::size_t k = rng() % strokes.size();
+            GR_VectorStroke* s = strokes[k];
+            strokes.erase(strokes.begin() + long(k));
+            l->Erase(s);
+            delete s;
+        }
+        // The box asked before any topology query, then again once built.
+        GR_Box2d expected;
+        for (const GR_VectorStroke* s : l->GetStrokes())
+            expected.Add(s->GetBox());
+        const GR_Box2d before = l->GetBox();
+        std::size_t accesses = 0;
+        for (auto it = l->GetContourBegin(); it != l->GetContourEnd(); ++it) {
+            const std::vector<GR_StrokeAccess>& kept = (*it)->GetWalk();
+            ASSERT_FALSE(kept.empty());
+            EXPECT_EQ(kept.front(), (*it)->GetFirstAccess());
+            std::vector<GR_StrokeAccess> walked;
+            GR_StrokeAccess a = (*it)->GetFirstAccess();
+            do {
+                walked.push_back(a);
+                a = a.GetNextInContour();
+            } while (!a.IsNull() && a != (*it)->GetFirstAccess() && walked.size() <= 4 * strokes.size());
+            EXPECT_EQ(kept, walked);
+            for (const GR_StrokeAccess& x : kept)
+                EXPECT_EQ(l->FindContour(x), *it);
+            accesses += kept.size();
+        }
+        EXPECT_EQ(accesses, 2 * std::size_t(l->GetStrokeCount()));
+        EXPECT_TRUE(sameBox(before, expected));
+        EXPECT_TRUE(sameBox(l->GetBox(), expected));
+    }
+    ASSERT_FALSE(strokes.empty());
+}
+
 } // namespace

@@ -99,8 +99,14 @@ GR_VectorStroke* GR_Layer::FindStroke(const GR_VectorStroke* stroke) const
 
 GR_Box2d GR_Layer::GetBox() const
 {
-    UpdateTopology();
-    return m_box;
+    // The union of the strokes' boxes, as the topology build makes it; the
+    // box alone is not worth building the topology for.
+    if (m_built)
+        return m_box;
+    GR_Box2d box;
+    for (const GR_VectorStroke* s : m_strokes)
+        box.Add(s->GetBox());
+    return box;
 }
 
 GR_Box2d GR_Layer::GetLineStyleBox() const

@@ -72,25 +72,26 @@ GR_Contour::GR_Contour(const GR_StrokeAccess& first) : m_first(first), m_serial(
     if (m_first.IsNull())
         return;
     GR_StrokeAccess a = m_first;
-    std::size_t steps = 0;
     do {
-        Add(a.GetStroke()->GetBox());
-        m_innerBox.Add(a.GetStroke()->GetInnerBox());
+        m_walk.push_back(a);
         a = a.GetNextInContour();
-    } while (!a.IsNull() && a != m_first && ++steps < kWalkGuard);
+    } while (!a.IsNull() && a != m_first && m_walk.size() < kWalkGuard);
+    AddWalkBoxes();
 }
 
-std::vector<GR_StrokeAccess> GR_Contour::GetWalk() const
+GR_Contour::GR_Contour(std::vector<GR_StrokeAccess>&& walk)
+    : m_first(walk.empty() ? GR_StrokeAccess() : walk.front()), m_walk(std::move(walk)), m_serial(GR_NextSerial())
 {
-    std::vector<GR_StrokeAccess> walk;
-    if (m_first.IsNull())
-        return walk;
-    GR_StrokeAccess a = m_first;
-    do {
-        walk.push_back(a);
-        a = a.GetNextInContour();
-    } while (!a.IsNull() && a != m_first && walk.size() < kWalkGuard);
-    return walk;
+    AddWalkBoxes();
+}
+
+void GR_Contour::AddWalkBoxes()
+{
+    for (const GR_StrokeAccess& a : m_walk) {
+        const GR_VectorStroke* s = a.GetStroke();
+        Add(s->GetBox());
+        m_innerBox.Add(s->GetInnerBox());
+    }
 }
 
 bool GR_Contour::ContainsAccess(const GR_StrokeAccess& x) const
@@ -384,8 +385,9 @@ void GR_Layer::BuildContoursAndComponents() const
         while (!todo.empty()) {
             const GR_StrokeAccess x0 = *todo.begin();
             GR_StrokeAccess x = x0;
-            std::size_t steps = 0;
+            std::vector<GR_StrokeAccess> walk;
             do {
+                walk.push_back(x);
                 GR_VectorStroke* stroke = x.GetStroke();
                 if (stroke->GetWalkStamp() == inLayer) {
                     stroke->SetWalkStamp(walked);
@@ -393,8 +395,8 @@ void GR_Layer::BuildContoursAndComponents() const
                 }
                 todo.erase(x);
                 x = x.GetNextInContour();
-            } while (!x.IsNull() && x != x0 && ++steps < kWalkGuard);
-            auto* contour = new GR_Contour(x0);
+            } while (!x.IsNull() && x != x0 && walk.size() < kWalkGuard);
+            auto* contour = new GR_Contour(std::move(walk));
             m_ownedContours.push_back(contour);
             m_contours.push_back(contour);
             component->InsertContour(contour);

@@ -39,6 +39,8 @@ private:
 class GR_Contour : public GR_Box2d {
 public:
     explicit GR_Contour(const GR_StrokeAccess& first);
+    // The walk already taken from its first access (the layer's build has it).
+    explicit GR_Contour(std::vector<GR_StrokeAccess>&& walk);
 
     uint64_t GetSerial() const { return m_serial; }
     const GR_StrokeAccess& GetFirstAccess() const { return m_first; }
@@ -49,8 +51,10 @@ public:
     const GR_Box2d& GetInnerBox() const { return m_innerBox; }
     const GR_Box2d& GetBox() const { return *this; }
 
-    // The accesses of the walk, from the first access.
-    std::vector<GR_StrokeAccess> GetWalk() const;
+    // The accesses of the walk, from the first access. Kept from the build:
+    // the links it follows change only by inserting or erasing a stroke,
+    // which drops the layer's topology and this contour with it.
+    const std::vector<GR_StrokeAccess>& GetWalk() const { return m_walk; }
     bool ContainsAccess(const GR_StrokeAccess& a) const;
 
     const UT_SharedPtr<GR_Color>& GetInsideColor() const { return m_first.GetInsideColor(); }
@@ -69,7 +73,10 @@ public:
     bool GetLineThrough(GR_Segment2d& segment, bool& vertical) const;
 
 private:
+    void AddWalkBoxes();
+
     GR_StrokeAccess m_first;
+    std::vector<GR_StrokeAccess> m_walk;
     GR_Component* m_component = nullptr;
     std::vector<GR_Component*> m_children;
     GR_Box2d m_innerBox;

@@ -22,6 +22,7 @@
 
 class CPersistentStore;
 class GR_Color;
+class GR_Contour;
 class GR_Layer;
 class GR_VectorDrawingObj;
 class GR_VectorStroke;
@@ -205,6 +206,18 @@ public:
     uint64_t GetWalkStamp() const { return m_walkStamp; }
     void SetWalkStamp(uint64_t stamp) const { m_walkStamp = stamp; }
 
+    // Scratch of colour resolution (never stored or copied): the contour an
+    // end's access walks in, good only for the pass that left this stamp.
+    void SetPassContour(int extremity, GR_Contour* contour, uint64_t stamp) const
+    {
+        m_passContour[extremity ? 1 : 0] = contour;
+        m_passStamp[extremity ? 1 : 0] = stamp;
+    }
+    GR_Contour* GetPassContour(int extremity, uint64_t stamp) const
+    {
+        return m_passStamp[extremity ? 1 : 0] == stamp ? m_passContour[extremity ? 1 : 0] : nullptr;
+    }
+
     // The stroke record; Load returns a new stroke made for the layer, not inserted.
     void Store(CPersistentStore& store) const;
     static GR_VectorStroke* Load(CPersistentStore& store, GR_Layer* layer);
@@ -221,6 +234,8 @@ private:
     GR_SharedPath* m_shared = nullptr;
     uint64_t m_serial;
     mutable uint64_t m_walkStamp = 0;
+    mutable GR_Contour* m_passContour[2] = {nullptr, nullptr};
+    mutable uint64_t m_passStamp[2] = {0, 0};
 };
 
 struct GR_SharedPath {

@@ -55,8 +55,7 @@ GR_DrawingAccess::GR_DrawingAccess(const GR_DrawingAccess& o)
       m_inBatch(o.m_inBatch),
       m_pending(o.m_pending),
       m_touched(o.m_touched),
-      m_tally(o.m_tally),
-      m_contourIndex(o.m_contourIndex)
+      m_tally(o.m_tally)
 {
     // The copy builds its own stroke index on first use.
 }
@@ -76,7 +75,6 @@ GR_DrawingAccess& GR_DrawingAccess::operator=(const GR_DrawingAccess& o)
     m_pending = o.m_pending;
     m_touched = o.m_touched;
     m_tally = o.m_tally;
-    m_contourIndex = o.m_contourIndex;
     return *this;
 }
 

@@ -292,7 +292,10 @@ private:
     OperationMap m_pending;
     LayerSet m_touched;
     std::set<ColorElement> m_tally;
-    std::unordered_map<GR_StrokeAccess, GR_Contour*, StrokeAccessHash> m_contourIndex;
+    // The stamp of the running topological resolution: strokes carry their
+    // accesses' contours under it (GR_VectorStroke::SetPassContour).
+    uint64_t m_contourPass = 0;
+    std::size_t m_contourAccesses = 0;
     // First-seen rank of each colour object met by the tally; the reference
     // keeps the object alive so its entry can never be reused.
     std::unordered_map<const GR_Color*, std::pair<uint64_t, UT_SharedPtr<GR_Color>>> m_colorRanks;

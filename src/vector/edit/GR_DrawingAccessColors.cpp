@@ -11,6 +11,7 @@
 #include "vector/edit/GR_DrawingAccess.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -130,19 +131,24 @@ void GR_DrawingAccess::TopologicalResolveColors(GR_Layer* layer)
     if (!layer)
         return;
     ClearColorTally();
-    m_contourIndex.clear();
-    m_contourIndex.reserve(2 * std::size_t(layer->GetStrokeCount()));
+    // Each access learns its contour under a stamp of this pass (a map of
+    // every access of a dense layer costs more than the walk itself).
+    static std::atomic<uint64_t> s_passes{0};
+    m_contourPass = ++s_passes;
+    m_contourAccesses = 0;
     for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it)
         for (const GR_StrokeAccess& a : (*it)->GetWalk()) {
             a.Unmark();
-            m_contourIndex[a] = *it;
+            a.GetStroke()->SetPassContour(a.GetExtremity(), *it, m_contourPass);
+            ++m_contourAccesses;
         }
     const std::vector<GR_Component*> top(layer->GetTopLevelComponentBegin(), layer->GetTopLevelComponentEnd());
     for (GR_Component* c : top)
         if (c->GetOutline())
             TopologicalResolveColors(c->GetOutline());
     ClearColorTally();
-    m_contourIndex.clear();
+    m_contourPass = 0;
+    m_contourAccesses = 0;
 }
 
 void GR_DrawingAccess::TopologicalResolveColors(GR_Contour* contour)
@@ -155,7 +161,7 @@ void GR_DrawingAccess::TopologicalResolveColors(GR_Contour* contour)
         stack.push_back(a);
         a.Mark();
     }
-    const std::size_t bound = 2 * m_contourIndex.size() + 2;
+    const std::size_t bound = 2 * m_contourAccesses + 2;
     while (!stack.empty()) {
         const GR_StrokeAccess a = stack.back();
         stack.pop_back();
@@ -176,9 +182,8 @@ void GR_DrawingAccess::TopologicalResolveColors(GR_Contour* contour)
         } else if (!path.empty() && path.back() == a) {
             const UT_SharedPtr<GR_Color> inside = a.GetInsideColor();
             const UT_SharedPtr<GR_Color> outside = a.GetOutsideColor();
-            auto found = m_contourIndex.find(a);
-            if (found != m_contourIndex.end()) {
-                GR_Contour* d = found->second;
+            GR_Contour* d = m_contourPass ? a.GetStroke()->GetPassContour(a.GetExtremity(), m_contourPass) : nullptr;
+            if (d) {
                 for (GR_Component* child : d->GetChildren())
                     if (child->GetOutline())
                         TopologicalResolveColors(child->GetOutline());
