@@ -35,6 +35,32 @@ using Kind = AS_DopeSheetLevelType::Kind;
 
 bool isDrawingKind(int kind) { return kind == Kind::kVectorDrawing || kind == Kind::kBitmap || kind == Kind::kPage; }
 
+// A camera's or an effect's new start and length as one step of its own; the
+// camera and the effect take their start from different places of a stretch.
+void retimeCameraOrEffect(CAnimationSetObj* project, UT_UndoRedoManager& undo, TL_Layer& layer,
+                          const DopeSheetLevelId& level, int cameraStart, int effectStart, int length, bool keyFlag,
+                          bool fromStart, const UT_String& label, const AS_DopeSheetId& scene)
+{
+    if (dynamic_cast<TL_CameraLayer*>(&layer)) {
+        DC_UpdateCameraCommand::stCAMERA_DATA_t data;
+        data.duration = length;
+        data.startFrame = cameraStart;
+        data.constantFOV = keyFlag;
+        data.flag2 = fromStart;
+        DC_UpdateCameraCommand command(project, level, DC_UpdateCameraCommand::eCameraStartAndDuration, data, scene);
+        undo.ExecuteCommand(&command, label);
+        return;
+    }
+    if (auto* effectLayer = dynamic_cast<TL_EffectLayer*>(&layer)) {
+        DC_GeneralEffectCommand::stCTData_t data;
+        data.startFrame = effectStart;
+        data.range = length;
+        data.functionDuration = effectLayer->GetEffectDuration();
+        DC_GeneralEffectCommand command(project, level, DC_GeneralEffectCommand::eGeneralEffectRetime, data, scene);
+        undo.ExecuteCommand(&command, label);
+    }
+}
+
 // A cursor on one level over frames first..last, its current cell at (frame, level).
 AS_CellIterator cursorOn(const AS_CellIterator& base, int index, int first, int last, int frame)
 {
@@ -544,26 +570,8 @@ void TL_WebVorlLayerList::UpdateInternalBarDuration(int index, bool keyFlag, boo
             undoManager()->ExecuteCommand(complex.get(), label);
         return;
     }
-    if (dynamic_cast<TL_CameraLayer*>(layer)) {
-        DC_UpdateCameraCommand::stCAMERA_DATA_t data;
-        data.duration = n;
-        data.startFrame = NS;
-        data.constantFOV = keyFlag;
-        data.flag2 = fromStart;
-        DC_UpdateCameraCommand command(GetAnimationSet(), level->GetLevelId(),
-                                       DC_UpdateCameraCommand::eCameraStartAndDuration, data, scene);
-        undoManager()->ExecuteCommand(&command, label);
-        return;
-    }
-    if (auto* effectLayer = dynamic_cast<TL_EffectLayer*>(layer)) {
-        DC_GeneralEffectCommand::stCTData_t data;
-        data.startFrame = NS;
-        data.range = n;
-        data.functionDuration = effectLayer->GetEffectDuration();
-        DC_GeneralEffectCommand command(GetAnimationSet(), level->GetLevelId(),
-                                        DC_GeneralEffectCommand::eGeneralEffectRetime, data, scene);
-        undoManager()->ExecuteCommand(&command, label);
-    }
+    retimeCameraOrEffect(GetAnimationSet(), *undoManager(), *layer, level->GetLevelId(), NS, NS, n, keyFlag,
+                         fromStart, label, scene);
 }
 
 void TL_WebVorlLayerList::UpdateInternalBarDurationStretch(int index, bool keyFlag, bool fromStart, double ratio,
@@ -635,26 +643,8 @@ void TL_WebVorlLayerList::UpdateInternalBarDurationStretch(int index, bool keyFl
             undoManager()->ExecuteCommand(complex.get(), label);
         return;
     }
-    if (dynamic_cast<TL_CameraLayer*>(layer)) {
-        DC_UpdateCameraCommand::stCAMERA_DATA_t data;
-        data.duration = newLength;
-        data.startFrame = layer->GetTrack()->GetStartFrame();
-        data.constantFOV = keyFlag;
-        data.flag2 = fromStart;
-        DC_UpdateCameraCommand command(GetAnimationSet(), level->GetLevelId(),
-                                       DC_UpdateCameraCommand::eCameraStartAndDuration, data, scene);
-        undoManager()->ExecuteCommand(&command, label);
-        return;
-    }
-    if (auto* effectLayer = dynamic_cast<TL_EffectLayer*>(layer)) {
-        DC_GeneralEffectCommand::stCTData_t data;
-        data.startFrame = newStart;
-        data.range = newLength;
-        data.functionDuration = effectLayer->GetEffectDuration();
-        DC_GeneralEffectCommand command(GetAnimationSet(), level->GetLevelId(),
-                                        DC_GeneralEffectCommand::eGeneralEffectRetime, data, scene);
-        undoManager()->ExecuteCommand(&command, label);
-    }
+    retimeCameraOrEffect(GetAnimationSet(), *undoManager(), *layer, level->GetLevelId(),
+                         layer->GetTrack()->GetStartFrame(), newStart, newLength, keyFlag, fromStart, label, scene);
 }
 
 // ---- the dialog operations ----
