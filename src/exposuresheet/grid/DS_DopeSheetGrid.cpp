@@ -1063,7 +1063,9 @@ DD_DropMode DS_DopeSheetGrid::CanDrop(const DD_DragMessage& message, const DD_Dr
     if (m_dropFrame < 0)
         m_dropFrame = m_frames;
     const int under = levelAt(cp.x());
-    m_dropColumn = under - m_dropOffset;
+    // A span grabbed by a later column and held near the left edge still
+    // lands on column 0: the marker and the drop both say so.
+    m_dropColumn = std::max(0, under - m_dropOffset);
     const int columns = numLevels();
     if (under < 0) {
         // Right of the last column: new elements after it.
@@ -1077,7 +1079,9 @@ DD_DropMode DS_DopeSheetGrid::CanDrop(const DD_DragMessage& message, const DD_Dr
         const int last = m_dropColumn + m_dropSpan - 1;
         const bool hasR2 = last < static_cast<int>(m_targetInfo.size() / 3) && last < columns;
         const QRect r2 = hasR2 ? frameCellGeometry(frameRow, last) : r1;
-        const QRect r3 = frameCellGeometry(frameRow, m_dropColumn + m_dropOffset);
+        // The cell under the pointer (the target moved by the offset, unless
+        // the target was held at column 0).
+        const QRect r3 = frameCellGeometry(frameRow, under);
         if (cp.x() < r3.left() + 10) {
             m_dropNewColumn = true;
             m_dropColumn = under;
@@ -1115,7 +1119,9 @@ DD_DropMode DS_DopeSheetGrid::CanDrop(const DD_DragMessage& message, const DD_Dr
         result.SetWriteMode(DD_DropMode::kOverwrite);
     }
     const AS_COVisIdx column(AS_COVisIdx::ColumnGroup, m_dropColumn);
-    DD_DropMode answer = result;
+    // The adapters' answers: a library file is asked only when neither the
+    // cells nor the outside files were taken.
+    DD_DropMode answer;
     if (m_dropCells)
         answer = DD_CellItrDragAdapter::CanDrop(result, m_cellsInfo, m_targetInfo, column);
     if (m_dropOutside)

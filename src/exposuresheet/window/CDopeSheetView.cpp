@@ -36,6 +36,7 @@ CDopeSheetView::CDopeSheetView(QWidget* parent) : QMainWindow(parent)
     setFocusPolicy(Qt::StrongFocus);
     m_impl->m_window = this;
     GUT_ActionTargetList::GetInstance()->RegisterTarget(this);
+    GUT_PasteRedirector::GetInstance().RegisterPaster(this);
     m_impl->m_showElementList = loadFlag(kShowElementListKey) != 0;
     m_impl->m_showLightTable = loadFlag(kShowLightTableKey) != 0;
     m_impl->CreateDopeSheetView();
@@ -45,6 +46,7 @@ CDopeSheetView::CDopeSheetView(QWidget* parent) : QMainWindow(parent)
 
 CDopeSheetView::~CDopeSheetView()
 {
+    GUT_PasteRedirector::GetInstance().UnregisterPaster(this);
     delete m_impl;
     m_impl = nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include "app/editors/VZS_EditorInterfaces.h"
 #include "document/drawings/AS_DrawingKey.h"
+#include "gui/commands/GUT_PasteRedirector.h"
 
 #include <QMainWindow>
 
@@ -16,7 +17,7 @@ class DS_DopeSheetViewImpl;
 class GUT_CmdUI;
 class QMenu;
 
-class CDopeSheetView : public QMainWindow, public CDopeSheetViewInterface {
+class CDopeSheetView : public QMainWindow, public CDopeSheetViewInterface, public GUT_PasteStrategyInterface {
     Q_OBJECT
 public:
     // The two preferences that keep the side panes shown.
@@ -238,6 +239,23 @@ public slots:
     void OnUpdateCreateCycle(GUT_CmdUI* record);
     void OnUpdateDrawingsFromTemplate();
     void OnUpdateUpdateDrawingsFromTemplate(GUT_CmdUI* record);
+
+public:
+    // The exposure sheet as a paster of the paste redirector: it claims the
+    // paste while the clipboard holds its cells and the column is editable.
+    bool updatePasteStrategy(GUT_CmdUI* record) override;
+    void pasteStrategy() override;
+
+public slots:
+    // Clipboard (CDopeSheetView_Clipboard.cpp).
+    void copy();
+    void updateCopy(GUT_CmdUI* record);
+    void cut();
+    void updateCut(GUT_CmdUI* record);
+    void paste();
+    void updatePaste(GUT_CmdUI* record);
+    void OnEditPasteNewObject();
+    void OnUpdateEditPasteNewObject(GUT_CmdUI* record);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -542,6 +542,12 @@ void DS_DopeSheetViewImpl::OnUpdateWebVorlGrid(const DS_WebVorlGridUpdateData& d
     case DS_WebVorlGridUpdateData::UpdateDragExposure:
         DragExposureCallBack(data.sourceColumn.GetIndex(), data.sourceFrame, data.column.GetIndex(), data.frame);
         break;
+    case DS_WebVorlGridUpdateData::StartDrag:
+        StartDrag();
+        break;
+    case DS_WebVorlGridUpdateData::DropDrag:
+        DropDrag(data);
+        break;
     default:
         // The cell, element, drag and sound operations answer the other
         // kinds; until they are built here those gestures change nothing.

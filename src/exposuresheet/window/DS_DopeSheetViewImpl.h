@@ -268,4 +268,44 @@ private:
     bool m_lastSelectionForced = false;
     // The media sound playing since the last PlayMediaSoundPlayer.
     std::unique_ptr<SE_MediaSoundPlayerIntrf> m_mediaSoundPlayer;
+
+    // ---- clipboard and drag and drop (operations/DS_ClipboardDragOperations.cpp) ----
+public:
+    void Copy();
+    void Cut();
+    // flag: paste as new objects (new drawings even where names exist).
+    bool Paste(bool flag);
+    // Grid event 8: runs the whole drag of the selected cells.
+    void StartDrag();
+    // Grid event 9: a drop on the grid.
+    void DropDrag(const DS_WebVorlGridUpdateData& data);
+    // Where a drop of the sheet's own drag landed (column of the column
+    // group, frame); what the drag's end selects.
+    int DropTargetColumn() const { return m_dropTargetColumn; }
+    int DropTargetFrame() const { return m_dropTargetFrame; }
+    bool DroppedOnSheet() const { return m_droppedOnSheet; }
+    bool SourceCellsRemoved() const { return m_sourceCellsRemoved; }
+    const DD_DropMode& LastDropMode() const { return m_lastDropMode; }
+    bool IsDragActive() const { return m_dragActive; }
+    bool HasPendingFileDrop() const { return m_pendingDropProject != nullptr; }
+
+public slots:
+    // The deferred drop of outside files, 1 ms after their drop event.
+    void DropExtFile();
+
+private:
+    // After a drop that was not the sheet's own drag: the target cell
+    // becomes the cursor's and the grid's selection when it is inside the
+    // cursor's block's reach.
+    void selectDropTarget(int column, int frame);
+    bool m_droppedOnSheet = false;
+    bool m_sourceCellsRemoved = false;
+    DD_DropMode m_lastDropMode;
+    int m_dropTargetColumn = 0;
+    int m_dropTargetFrame = 0;
+    DS_WebVorlGridUpdateData m_pendingDropEvent;
+    std::vector<UT_String> m_pendingDropFiles;
+    int m_pendingDropFrame = 0;
+    bool m_pendingDropOwnsMark = false;
+    CAnimationSetObj* m_pendingDropProject = nullptr;
 };

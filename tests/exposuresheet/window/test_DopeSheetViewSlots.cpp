@@ -22,7 +22,7 @@ namespace {
 // exposures, the clipboard, sound and lip-sync, import and acquisition,
 // thumbnails. An entry that exists on the window is an error until removed.
 const std::set<std::string> kAwaited = {
-    "OnCreateAdvancedCycle()", "copy()", "cut()", "paste()", "OnEditPasteNewObject()", "OnDopeSheetShowBmp()",
+    "OnCreateAdvancedCycle()", "OnDopeSheetShowBmp()",
     "OnUpdateallthumbnails()",
 };
 
