@@ -1040,9 +1040,18 @@ DD_DropMode DS_DopeSheetGrid::DragEnter(const DD_DragMessage& message, const DD_
         m_targetInfo = DD_CellItrDragAdapter::CreateCellItrCompareInfo(cursor);
         const int first = cursor.GetLeftIdx().GetIndex();
         const int last = cursor.GetRightIdx().GetIndex();
-        const QPoint cp = QPoint(message.m_x, message.m_y) + contentsOffset();
-        m_dropOffset = levelAt(cp.x()) - first;
-        m_dropSpan = last - first + 1;
+        if (cursor.IsEmptySelection()) {
+            // Cells of another program: no selection here says where they were grabbed.
+            m_dropOffset = 0;
+            m_dropSpan = 1;
+        } else {
+            m_dropSpan = last - first + 1;
+            // The column the pointer enters over is the grabbed one (a press
+            // on the selection keeps the current cell); entered beside the
+            // span, the grab is at its nearer end.
+            const QPoint cp = QPoint(message.m_x, message.m_y) + contentsOffset();
+            m_dropOffset = std::clamp(levelAt(cp.x()) - first, 0, m_dropSpan - 1);
+        }
     }
     return CanDrop(message, descriptor);
 }

@@ -28,6 +28,7 @@
 #include "document/payloads/DD_DragFileDescriptor.h"
 #include "document/payloads/DD_DragLevel.h"
 #include "document/payloads/DD_DragLevelDescriptor.h"
+#include "document/payloads/DD_FileFormatSupport.h"
 #include "document/payloads/UT_ImportOptionDlg.h"
 #include "document/payloads/UT_ImportProviderAbstract.h"
 #include "document/templates/TB_TemplateKinds.h"
@@ -156,6 +157,20 @@ private:
     UT_ImportProviderAbstract* m_previous;
 };
 
+// Images png, movies mov, sounds wav: what the payload descriptors are told
+// until the subsystems that know install their answer.
+class Formats : public DD_FileFormatSupport {
+public:
+    Formats() { m_previous = SetInstance(this); }
+    ~Formats() override { SetInstance(m_previous); }
+    bool IsImageFormatSupported(const UT_String& e) const override { return e.compare_nocase(UT_String("png")) == 0; }
+    bool IsMovieFormatSupported(const UT_String& e) const override { return e.compare_nocase(UT_String("mov")) == 0; }
+    bool IsSoundFormatSupported(const UT_String& e) const override { return e.compare_nocase(UT_String("wav")) == 0; }
+
+private:
+    DD_FileFormatSupport* m_previous = nullptr;
+};
+
 class AcceptingOptions : public UT_ImportOptionDlg {
 public:
     void SetEnabled(int) override {}
@@ -261,7 +276,7 @@ protected:
         if (frame < 0 || static_cast<size_t>(frame) >= level->GetCells().size())
             return "";
         AS_DopeSheetDrawingObj* drawing = level->GetDrawing(level->GetCellDrawingId(static_cast<unsigned>(frame)));
-        return drawing ? drawing->GetName().utf8() : "";
+        return drawing ? drawing->GetNameSuffix().utf8() : "";
     }
 
     // Viewport points of the grid.
@@ -372,6 +387,7 @@ protected:
     AS_MediaManager* media = nullptr;
     InsertTestImporter importer;
     sheetdrop::MovieProvider provider;
+    sheetdrop::Formats formats;
     int optionDialogs = 0;
     std::vector<TB_Node*> nodes;
     std::vector<std::unique_ptr<TB_Node>> owned;

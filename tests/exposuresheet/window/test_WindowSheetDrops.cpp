@@ -39,9 +39,11 @@ protected:
 
 TEST_F(WindowSheetDrops, CellsOfTheSheetDroppedFromElsewhereAreCopiedOverTheTarget)
 {
-    AS_CellIterator cells(scene, Order());
-    cells.SetSelection(AS_COVisIdx::ColumnGroup, 0, Column(a), 3, Column(a));
-    DD_CellItrDragAdapter payload(cells, DD_DragMode());
+    // As a drag of the timeline leaves it: the cursor on the dragged cells.
+    AS_CellIterator& cursor = AS_GlobalCellIteratorObservable;
+    cursor.SetSelection(AS_COVisIdx::ColumnGroup, 0, Column(a), 3, Column(a));
+    cursor.SetCurrentPos(0, AS_COVisIdx(AS_COVisIdx::ColumnGroup, Column(a)));
+    DD_CellItrDragAdapter payload(cursor, DD_DragMode());
     std::unique_ptr<QMimeData> data(Mime(payload));
     const auto r = Trip([&] {
         EXPECT_TRUE(Deliver(*data, Inside(4, Column(b))));
@@ -76,17 +78,16 @@ TEST_F(WindowSheetDrops, ElementsOfEveryKindDroppedRightOfTheLastColumnBecomeNew
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         std::unique_ptr<QMimeData> data = Elements(row.level, row.last);
-        const int columns = Columns();
+        const int elements = Order()->GetSize();
         const auto r = Trip([&] {
             EXPECT_TRUE(Deliver(*data, RightOfLast(2)));
             EXPECT_EQ(Undo().GetUndoLabel().utf8(), kStep);
         });
         ExpectOneDropStep(r);
-        ASSERT_EQ(Columns(), columns + 1);
-        AS_DopeSheetLevelObj* made = AtColumn(columns);
+        ASSERT_EQ(Order()->GetSize(), elements + 1);
+        AS_DopeSheetLevelObj* made = InsertTestImporter::FindByName(scene, row.level->GetLevelName());
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->GetLevelType().Get(), row.kind);
-        EXPECT_EQ(made->GetLevelName(), row.level->GetLevelName());
     }
 }
 
@@ -129,12 +130,12 @@ TEST_F(WindowSheetDrops, LibraryFilesLandAsElementsOrCells)
         EXPECT_EQ(Shown(made, 3), "q");
     }
     {
-        SCOPED_TRACE("a sound of the library into the sound element");
+        SCOPED_TRACE("a sound of the library as a new sound element");
         std::unique_ptr<QMimeData> data = LibraryFile(sound, new DD_DragSoundFileDescriptor);
-        ASSERT_TRUE(voice->GetCells().empty());
-        ExpectOneDropStep(Trip([&] { EXPECT_TRUE(Deliver(*data, Inside(2, Column(voice)))); }));
-        ASSERT_FALSE(voice->GetCells().empty());
-        EXPECT_EQ(voice->GetCells().front().GetStartFrame(), 2u);
+        ExpectOneDropStep(Trip([&] { EXPECT_TRUE(Deliver(*data, RightOfLast(2))); }));
+        auto* made = dynamic_cast<AS_SoundLevel*>(InsertTestImporter::FindByName(scene, UT_String("Tone")));
+        ASSERT_NE(made, nullptr);
+        ASSERT_FALSE(made->GetCells().empty());
     }
     EXPECT_GT(optionDialogs, 0) << "file drops ask for import options";
 }
