@@ -16,6 +16,7 @@
 
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/UT_ConfigCore.h"
+#include "core/settings/UT_ConfigStrings.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/store/CPersistentStore.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
@@ -188,6 +189,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb (ctest exposuresheet_window)";
+        // The product's menu texts ("&Copy Cell", "&Paste Cell").
+        if (!UT_Config<UT_ConfigStrings>::GetInstance())
+            UT_Config<UT_ConfigStrings>::Register(new UT_ConfigStrings);
         savedInts = UT_CoreConfig::_intConfigs;
         UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt13_DopeSheetColumnWidth] = 100;
         UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt14_DopeSheetColumnResetWidth] = 60;
