@@ -33,8 +33,10 @@ protected:
     QPoint Screen(QPoint viewport) const { return Grid()->viewport()->mapToGlobal(viewport); }
     static QStringList MoveTo(QPoint p) { return {"mousemove", QString::number(p.x()), QString::number(p.y())}; }
 
+    // As a click on the first cell and a shift-click on the last leave it.
     void SelectOnGrid(int f0, int c0, int f1, int c1)
     {
+        Grid()->setCurrentCell(f0, c0);
         Grid()->selectCells(f0, c0, f1, c1);
         Impl()->SelectionChange();
         QApplication::processEvents();
@@ -136,6 +138,7 @@ TEST_F(WindowSheetDrag, ADragLetGoOverNothingRecordsNothing)
 
 TEST_F(WindowSheetDrag, AWholeColumnCarriesEveryDrawingAndTheWholeExposure)
 {
+    Grid()->setCurrentCell(0, Column(a));
     Grid()->selectLevel(Column(a));
     Impl()->SelectionChange();
     QApplication::processEvents();
