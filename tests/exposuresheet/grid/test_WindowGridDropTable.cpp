@@ -20,6 +20,7 @@
 #include "exposuresheet/grid/DS_DopeSheetGridItem.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QTest>
 
 #include <functional>
@@ -94,6 +95,10 @@ protected:
         grid->resize(100 * columns + 200, 600);
         grid->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+        // The pointer rests over the grid, away from the auto-scroll margins.
+        const QPoint centre = grid->viewport()->mapToGlobal(grid->viewport()->rect().center());
+        QCursor::setPos(centre);
+        QTest::qWaitFor([&] { return QCursor::pos() == centre; }, 2000);
         cells.AddObjectDescriptor(new DD_DragVectorLevelDescriptor, true);
         outside.m_paths = {UT_String("/tmp/picture.png")};
         AS_GlobalCellIteratorObservable.Initialize(scene, scene->GetSPCompositionOrder());

@@ -41,6 +41,7 @@
 #include "sheetcommands/toolkit/DD_MimeWrapper.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -319,6 +320,10 @@ protected:
     bool Deliver(const QMimeData& data, QPoint at)
     {
         QWidget* area = Grid()->viewport();
+        // The pointer is where the drop is: the grid's auto-scroll reads it.
+        const QPoint global = area->mapToGlobal(at);
+        QCursor::setPos(global);
+        QTest::qWaitFor([&] { return QCursor::pos() == global; }, 2000);
         const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
         QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(area, &enter);
