@@ -88,6 +88,25 @@ TEST_F(WindowSheetClipboard, CopyPutsTheFormatOnTheClipboardAndPasteIsOfferedOnl
     EXPECT_TRUE(asNew.IsEnabled());
     EXPECT_EQ(asNew.GetText().utf8(), "P&aste New Object");
 
+    // Not into a column that cannot be edited there: a looped sound taken in part.
+    {
+        SE_SoundBufferDesc loop;
+        loop.m_startFrame = 0;
+        loop.m_stopFrame = 24;
+        loop.m_outTime = 0.5f;
+        loop.m_loopCount = 2;
+        ASSERT_GT(voice->Import(tone, loop), 0);
+        AS_CellIterator& cursor = AS_GlobalCellIteratorObservable;
+        const int at = Order()->GetVisIdxFromLevelId(AS_COVisIdx::AllGroup, voice->GetLevelId()).GetIndex();
+        cursor.SetSelection(AS_COVisIdx::AllGroup, 2, at, 4, at);
+        cursor.SetCurrentPos(2, AS_COVisIdx(AS_COVisIdx::AllGroup, at));
+        ASSERT_FALSE(Impl()->IsEditable());
+        const GUT_CmdUI refused = Update(&CDopeSheetView::updatePaste);
+        EXPECT_FALSE(refused.IsEnabled());
+        EXPECT_EQ(refused.GetText().utf8(), "&Paste");
+        EXPECT_TRUE(Update(&CDopeSheetView::OnUpdateEditPasteNewObject).IsEnabled()) << "data is all it asks";
+    }
+
     // An empty selection is nothing to copy or cut.
     Select(b, 5, 6);
     EXPECT_FALSE(Update(&CDopeSheetView::updateCopy).IsEnabled());
