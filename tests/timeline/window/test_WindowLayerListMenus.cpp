@@ -416,13 +416,19 @@ TEST_F(WindowLayerListMenus, NewPegChosenWithKeysIsOneStep)
     Fixture& f = *fixture;
     const auto newPeg = [&] {
         RightClick(Empty(), [](QMenu* menu) {
-            // Down to "New", Right into it, P for its peg item.
+            // Down to "New", Right into it.
             QTest::keyClick(menu, Qt::Key_Down);
             QTest::keyClick(menu, Qt::Key_Right);
             QMenu* sub = Submenu(menu, "New");
             ASSERT_NE(sub, nullptr);
             VZ_WAIT_TRUE(sub->isVisible());
-            QTest::keyClick(sub, Qt::Key_P);
+            // Down past the drawing and camera items to the peg, then Return.
+            for (int i = 0; i < 12 && !(sub->activeAction() && sub->activeAction()->objectName() == "addPegElement");
+                 ++i)
+                QTest::keyClick(sub, Qt::Key_Down);
+            ASSERT_NE(sub->activeAction(), nullptr);
+            ASSERT_EQ(sub->activeAction()->objectName(), "addPegElement");
+            QTest::keyClick(sub, Qt::Key_Return);
         });
     };
     f.Step(newPeg, "Add new Elements", f.LevelIdCounter());
@@ -527,10 +533,7 @@ TEST_F(WindowLayerListMenus, ReparentingAndActionsWithoutASelection)
     ASSERT_NE(reparent, nullptr);
     reparent->validateAction();
     ASSERT_TRUE(reparent->isEnabled());
-    // The step compares what it stores itself: no rebuild by the fixture's Select.
-    UndoRoundTrip trip(*f.project, f.LevelIdCounter());
-    trip.Run([&] { reparent->GetQAction()->trigger(); });
-    EXPECT_EQ(f.Undo().GetUndoLabel().utf8(), "Add new Elements");
+    f.Step([&] { reparent->GetQAction()->trigger(); }, "Add new Elements", f.LevelIdCounter());
     for (const char* name : {"A", "B", "C"})
         EXPECT_EQ(f.Order()->GetParentIdx(FindByName(f, name)), FindByName(f, std::string(name) + "-P")) << name;
     EXPECT_EQ(f.Order()->GetSize(), 12);
