@@ -42,6 +42,8 @@ bool countsForEffectiveRange(const TL_Layer* layer)
 TL_WebVorlLayerList::TL_WebVorlLayerList()
     : m_dropModes{DD_DropMode::GetSPDefault(), DD_DropMode::GetSPDefault(), DD_DropMode::GetSPDefault()}
 {
+    // Waveforms are drawn from the start: the item is ticked (by the menu items) and they are computed now.
+    RecomputeWaveforms();
 }
 
 TL_WebVorlLayerList::~TL_WebVorlLayerList()

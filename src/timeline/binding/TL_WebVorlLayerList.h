@@ -337,6 +337,28 @@ public:
     // The rename dialog's title (and undo label) for a level kind; empty for a page.
     static UT_String RenameTitleForKind(int kind);
 
+    // ==== edits: structure (edits/TL_WebVorlLayerList_Structure.cpp) ====
+    // Z-order among siblings and attaching to the next sibling, each one move step; with no sibling to
+    // go to nothing changes and nothing is recorded.
+    void BringToFrontSelection();
+    void BringForwardSelection();
+    void SendBackwardSelection();
+    void SendToBackSelection();
+    void AttachToNextObject();
+    // Every annotation element shown or hidden as one step; none: no step.
+    void ShowHideAllNoteLevels(bool show);
+    // The selected drawing elements marked (or unmarked) as annotation elements; other kinds are skipped.
+    void SetAsNoteLevel(bool set);
+    // Scene-planning locks, one step each; an edit that collects no element records nothing.
+    void Lock();
+    void Unlock();
+    void LockAll();
+    void UnlockAll();
+    void LockOthers();
+    // Every sound waveform computed again under a progress window.
+    void RecomputeWaveforms();
+    void OnSceneModeSwitch();
+
 public slots:
     void Update() { Update(true); }
     void UpdateNoRestoreSelection() { Update(false); }
@@ -400,6 +422,8 @@ private:
     // Records the complex command under label, dropping it when empty (true when recorded).
     bool addUndoIfAny(UT_ComplexCommand* complex, const UT_String& label);
     void afterOrderChange();
+    // One lock edit (edits/TL_WebVorlLayerList_Structure.cpp) under its label.
+    void executeLocks(int edit, const char* label);
     ExtFileDrop m_extDrop;
     TL_PasteSpecialDlgIntr* m_pasteSpecial = nullptr;
 };

@@ -107,7 +107,8 @@ bool TL_WebVorlLayerList::AddElement(unsigned count, const UT_String& name, int 
     if (!importer().AddElement(static_cast<unsigned>(made), name, AS_DopeSheetLevelType(kind), note, last, *cursor,
                                true, complex.get(), true))
         return false;
-    return addUndoIfAny(complex.release(), trText(made > 1 ? "Add new Elements" : "Add an Element"));
+    // The general importer's labels: elements of kinds 0 to 5, or one effect element.
+    return addUndoIfAny(complex.release(), trText(kind >= 6 ? "Add an Element" : "Add new Elements"));
 }
 
 namespace {
@@ -187,12 +188,14 @@ void TL_WebVorlLayerList::AddPegReparent()
     AS_COVisIdxCol tops;
     if (!GetSelectedLayerRange(tops, false, true, true, false) || tops.empty())
         return;
+    // Every level first: each new peg shifts the indices of those after it.
     std::vector<DopeSheetLevelId> levels;
     for (const AS_COVisIdx& top : tops)
         levels.push_back(order->GetLevelId(order->GetIdxFromVisIdx(top)));
     if (order->GetSize() + static_cast<int>(levels.size()) > GetMaxNumberOfLayers())
         return;
     auto complex = std::make_unique<UT_ComplexCommand>();
+    const int frame = cursor->GetCurrentFrame();
     for (const DopeSheetLevelId& id : levels) {
         const int index = order->GetIdxFromLevelId(id);
         AS_DopeSheetLevelObj* level = internalLevel(index);
@@ -201,20 +204,13 @@ void TL_WebVorlLayerList::AddPegReparent()
         UT_String base = level->GetLevelName();
         base += "-P";
         const UT_String name = scene->UniqLevelName(base);
-        // The new peg goes in front of the level, under the level's parent.
-        DC_CreateLevelCommand create(GetAnimationSet(), true, 1, name, AS_DopeSheetLevelType(3), false,
-                                     AS_COVisIdx(AS_COVisIdx::AllGroup, index), 0, scene->GetDopeSheetId(), true);
-        UT_Command* removePeg = create.Execute();
-        if (!removePeg)
-            continue;
-        complex->AddCommand(removePeg);
-        const int levelIndex = order->GetIdxFromLevelId(id);
-        const int pegIndex = levelIndex - 1;
-        if (pegIndex < 0 || !order->GetLevelPtr(static_cast<unsigned>(pegIndex)) ||
-            order->GetLevelPtr(static_cast<unsigned>(pegIndex))->GetLevelName() != name)
-            continue;
-        complex->AddCommand(new DC_ReSwitchLevelCommand(GetAnimationSet(), true, *cursor, scene->GetDopeSheetId()));
-        order->ChangeParent(levelIndex, pegIndex);
+        const AS_COVisIdx row = order->GetVisIdxFromLevelId(AS_COVisIdx::AllGroup, id);
+        AS_CellIterator at = *cursor;
+        at.SetSelection(AS_COVisIdx::AllGroup, frame, row.GetIndex(), frame, row.GetIndex());
+        at.SetCurrentPos(frame, row);
+        DC_CreateLevelReparentCommand create(GetAnimationSet(), true, name, AS_DopeSheetLevelType(3), row, 0, at,
+                                             scene->GetDopeSheetId());
+        complex->AddCommand(create.Execute());
     }
     if (addUndoIfAny(complex.release(), trText("Add new Elements")))
         afterOrderChange();

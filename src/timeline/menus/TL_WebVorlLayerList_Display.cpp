@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace {
 unsigned long packColour(const PR_UserColorSettings::ColumnSettings& c)
@@ -211,10 +212,16 @@ void TL_WebVorlLayerList::ShowAll(bool show)
 
 void TL_WebVorlLayerList::ShowAllOtherElements(bool show)
 {
+    // The selected layers with the hidden children of collapsed ones stay as they are.
+    AS_COVisIdxCol range;
+    GetSelectedLayerRange(range, true, false, false, false);
+    std::set<int> kept;
+    for (const AS_COVisIdx& entry : range)
+        kept.insert(entry.GetIndex());
     auto complex = std::make_unique<UT_ComplexCommand>();
     for (int i = 0; i < static_cast<int>(m_layers.size()); ++i) {
         TL_Layer* layer = m_layers[static_cast<size_t>(i)];
-        if (isSelectedInternal(i) || (show && dynamic_cast<TL_PegLayer*>(layer)))
+        if (kept.count(i))
             continue;
         layer->SetVisibility(show);
         UpdateInternalLayerShowState(i, complex.get(), false);
@@ -286,6 +293,9 @@ void TL_WebVorlLayerList::ShowSoundWaveform()
 {
     m_showSoundWaveforms = !m_showSoundWaveforms;
     m_menuItems.Item("showsoundwaveforms").m_checked = m_showSoundWaveforms;
+    // Waveforms may be stale after a time without them.
+    if (m_showSoundWaveforms)
+        RecomputeWaveforms();
     NotifyListeners(0);
 }
 

@@ -64,6 +64,14 @@ TL_SimpleMenuItem& TL_WebVorlMenuItems::SecondItem(const char* actionId)
     return *slot;
 }
 
+std::vector<std::string> TL_WebVorlMenuItems::GetActionIds() const
+{
+    std::vector<std::string> ids;
+    for (const auto& [id, item] : m_items)
+        ids.push_back(id);
+    return ids;
+}
+
 std::unique_ptr<TL_Menu> TL_WebVorlMenuItems::makeMenu(const char* title, const std::vector<const char*>& ids)
 {
     auto menu = std::make_unique<TL_Menu>(UT_String(QCoreApplication::translate("TL_WebVorlLayerList", title)));

@@ -36,6 +36,9 @@ public:
 
     static const TL_MenuItem& Separator() { return TL_MenuSeparator::GetGlobalInstance(); }
 
+    // The action ids of the items made so far, in id order (each once).
+    std::vector<std::string> GetActionIds() const;
+
 private:
     // A submenu titled (translated) holding the ids in order; "-" is a separator.
     std::unique_ptr<TL_Menu> makeMenu(const char* title, const std::vector<const char*>& ids);

@@ -202,6 +202,9 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
         EXPECT_TRUE(actions.count(id)) << id;
     std::set<std::string> stillAwaited;
     for (const auto& [id, a] : actions) {
+        // The timeline's command handler and the acquisition host: the timeline tests check their entries.
+        if (a.target == "TimeLine" || a.target == "ImageAcquisition")
+            continue;
         if (a.target == "DopeSheetView") {
             EXPECT_TRUE(kAwaitedExposureSheet.count(a.slot.toStdString()))
                 << id.toStdString() << ": not an exposure-sheet slot " << a.slot.toStdString();
@@ -244,7 +247,11 @@ TEST(MenuFilesLint, EveryExposureSheetCommandHasOneAction)
 {
     // The exposure-sheet toolbar finds its buttons under ids of its own.
     const std::set<QString> toolbar = {"addVectorElement", "addImageElement", "addSoundElement", "addMediaElement",
-                                       "dopesheetShowBmp", "toggleSLT", "toggleElementList"};
+                                       "dopesheetShowBmp", "toggleSLT", "toggleElementList",
+                                       // The timeline's import and lip-sync items reach the sheet too.
+                                       "importFromFile", "dopesheetImportImages", "dopesheetImportImagesWithKeying",
+                                       "importImageFromPlugin", "modifyLipsync", "dopesheet_ImportSound",
+                                       "dopesheet_importMovie", "dopesheet_vectorizeBitmapLevel"};
     std::map<std::string, int> uses;
     for (const auto& [id, a] : Actions())
         if (a.target == "DopeSheetView" && !toolbar.count(id))

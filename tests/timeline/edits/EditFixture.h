@@ -47,11 +47,13 @@ inline void SettleAsReloaded(AS_DopeSheetLevelObj* level)
     }
 }
 
-struct EditFixture : SceneFixture {
-    EditBinding binding;
+// Over any binding class: EditBinding, or the whole binding with its menus and visibility.
+template <class Binding>
+struct EditFixtureOf : SceneFixture {
+    Binding binding;
 
-    EditFixture() { binding.ConnectToDataSet(project.get(), &AS_GlobalCellIteratorObservable, nullptr); }
-    ~EditFixture() { binding.ConnectToDataSet(nullptr, nullptr, nullptr); }
+    EditFixtureOf() { binding.ConnectToDataSet(project.get(), &AS_GlobalCellIteratorObservable, nullptr); }
+    ~EditFixtureOf() { binding.ConnectToDataSet(nullptr, nullptr, nullptr); }
 
     UT_UndoRedoManager& Undo() const { return *project->GetUndoRedoManager(); }
     std::string UndoLabel() const { return Undo().GetUndoLabel().utf8(); }
@@ -151,3 +153,5 @@ struct EditFixture : SceneFixture {
                  [s](long long v) { s->SetLastLevelId(static_cast<int32_t>(v)); }}};
     }
 };
+
+using EditFixture = EditFixtureOf<EditBinding>;

@@ -31,23 +31,29 @@ TEST(TimelineElementEdits, QuickAddsMakeOneElementOfTheirKind)
         void (TL_WebVorlLayerList::*add)();
         const char* name;
         int kind;
+        const char* label; // the general importer's: elements, or one effect element
     };
     const Case cases[] = {
-        {"image", &TL_WebVorlLayerList::AddImageElement, "Image", AS_DopeSheetLevelType::kBitmap},
-        {"sound", &TL_WebVorlLayerList::AddSoundElement, "Sound", AS_DopeSheetLevelType::kSound},
-        {"peg", &TL_WebVorlLayerList::AddPegElement, "Peg", AS_DopeSheetLevelType::kPeg},
-        {"camera", &TL_WebVorlLayerList::AddCameraElement, "Camera", AS_DopeSheetLevelType::kCamera},
-        {"media", &TL_WebVorlLayerList::AddMediaElement, "Media", AS_DopeSheetLevelType::kMediaLink},
-        {"colour effect", &TL_WebVorlLayerList::AddColorFxElement, "Effect", AS_DopeSheetLevelType::kEffect},
-        {"clip effect", &TL_WebVorlLayerList::AddClipFxElement, "Effect", AS_DopeSheetLevelType::kEffect},
-        {"drop shadow", &TL_WebVorlLayerList::AddDropShadowFxElement, "Effect", AS_DopeSheetLevelType::kEffect},
+        {"image", &TL_WebVorlLayerList::AddImageElement, "Image", AS_DopeSheetLevelType::kBitmap, "Add new Elements"},
+        {"sound", &TL_WebVorlLayerList::AddSoundElement, "Sound", AS_DopeSheetLevelType::kSound, "Add new Elements"},
+        {"peg", &TL_WebVorlLayerList::AddPegElement, "Peg", AS_DopeSheetLevelType::kPeg, "Add new Elements"},
+        {"camera", &TL_WebVorlLayerList::AddCameraElement, "Camera", AS_DopeSheetLevelType::kCamera,
+         "Add new Elements"},
+        {"media", &TL_WebVorlLayerList::AddMediaElement, "Media", AS_DopeSheetLevelType::kMediaLink,
+         "Add new Elements"},
+        {"colour effect", &TL_WebVorlLayerList::AddColorFxElement, "Effect", AS_DopeSheetLevelType::kEffect,
+         "Add an Element"},
+        {"clip effect", &TL_WebVorlLayerList::AddClipFxElement, "Effect", AS_DopeSheetLevelType::kEffect,
+         "Add an Element"},
+        {"drop shadow", &TL_WebVorlLayerList::AddDropShadowFxElement, "Effect", AS_DopeSheetLevelType::kEffect,
+         "Add an Element"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EditFixture f;
         f.Select({f.Index(f.sound)}, 0);
         const int before = Levels(f);
-        f.Step([&] { (f.binding.*c.add)(); }, "Add an Element", f.LevelIdCounter());
+        f.Step([&] { (f.binding.*c.add)(); }, c.label, f.LevelIdCounter());
         // The clip effect brings its parameter group.
         ASSERT_EQ(Levels(f), before + (c.add == &TL_WebVorlLayerList::AddClipFxElement ? 2 : 1));
         const int made = FindByName(f, c.name);
@@ -62,11 +68,11 @@ TEST(TimelineElementEdits, ANoteElementIsNamedOne)
 {
     EditFixture f;
     f.Select({0}, 0);
-    f.Step([&] { f.binding.AddVectorElement(true); }, "Add an Element", f.LevelIdCounter());
+    f.Step([&] { f.binding.AddVectorElement(true); }, "Add new Elements", f.LevelIdCounter());
     const int first = FindByName(f, "1");
     ASSERT_NE(first, -1);
     EXPECT_TRUE(f.Order()->IsNoteLevel(first));
-    f.Step([&] { f.binding.AddVectorElement(true); }, "Add an Element", f.LevelIdCounter());
+    f.Step([&] { f.binding.AddVectorElement(true); }, "Add new Elements", f.LevelIdCounter());
     EXPECT_EQ(Levels(f), 11);
     // The second one cannot be "1" again.
     int ones = 0;
@@ -75,7 +81,7 @@ TEST(TimelineElementEdits, ANoteElementIsNamedOne)
     EXPECT_EQ(ones, 1);
 
     // A plain vector element is a translated "Drawing", not a note.
-    f.Step([&] { f.binding.AddVectorElement(false); }, "Add an Element", f.LevelIdCounter());
+    f.Step([&] { f.binding.AddVectorElement(false); }, "Add new Elements", f.LevelIdCounter());
     const int drawing = FindByName(f, "Drawing");
     ASSERT_NE(drawing, -1);
     EXPECT_FALSE(f.Order()->IsNoteLevel(drawing));
@@ -96,7 +102,7 @@ TEST(TimelineElementEdits, AddingStopsAtTheLevelLimit)
     EXPECT_TRUE(f.binding.AddElement(5, UT_String("More"), 0, false, 10));
     EXPECT_EQ(Levels(f), 10000);
     EXPECT_EQ(f.Undo().GetUndoCount(), steps + 1);
-    EXPECT_EQ(f.UndoLabel(), "Add an Element");
+    EXPECT_EQ(f.UndoLabel(), "Add new Elements");
     EXPECT_FALSE(f.binding.AddElement(5, UT_String("More"), 0, false, 10));
     EXPECT_EQ(Levels(f), 10000);
     EXPECT_EQ(f.Undo().GetUndoCount(), steps + 1);
