@@ -250,8 +250,9 @@ bool DS_SLTListBox::OnAddDopeSheetSelection()
                 if (!drawing)
                     continue;
                 found = true;
+                // The empty id, as the document's drawing notifications carry it.
                 const AS_DrawingKey key(scene->GetDopeSheetId(), it.GetCommonLevelId(), drawing->GetDrawingId(),
-                                        UT_Id());
+                                        UT_Id(-1));
                 if (DS_StaticLightTableElement* element = m_control->Add_Element(
                         drawing, key, it.GetCellName(), colour, project->GetCurrentPaletteList(), true))
                     appendTile(element);
@@ -315,6 +316,17 @@ void DS_SLTListBox::AttachDetachDrawing(AS_DrawingKey key)
             m_control->AttachDetach_Drawing(tile->GetElement(), scene ? scene->GetPalList() : nullptr);
         }
         fullRepaint();
+        // A drawing is cleared or replaced right after the notification: the
+        // picture is made again once that change is through, so the tile
+        // does not keep showing what the drawing was.
+        QTimer::singleShot(0, this, [this, key] {
+            DS_StaticLightTableElement* element = m_control ? m_control->Find(key) : nullptr;
+            if (!element)
+                return;
+            CDopeSheetObj* scene = DS_StaticLightTableControl::SceneOf(key);
+            m_control->AttachDetach_Drawing(element, scene ? scene->GetPalList() : nullptr);
+            fullRepaint();
+        });
         return;
     }
 }

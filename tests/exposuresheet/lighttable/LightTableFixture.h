@@ -86,7 +86,7 @@ public:
     }
     AS_DrawingKey Key(CDopeSheetObj* in, AS_DrawingLevelObj* level, DopeSheetDrawingId id) const
     {
-        return AS_DrawingKey(in->GetDopeSheetId(), level->GetCommonLevelId(), id, UT_Id());
+        return AS_DrawingKey(in->GetDopeSheetId(), level->GetCommonLevelId(), id, UT_Id(-1));
     }
     AS_DrawingKey Key(AS_DrawingLevelObj* level, DopeSheetDrawingId id) const { return Key(scene, level, id); }
 

@@ -34,7 +34,9 @@ TEST_F(LightTableControl, AnEntryIsAddedOncePerKeyVisibleAsUnderlayWithItsThumbn
 
     DS_StaticLightTableElement* e = control.Add_Element(Key(a, one), 0xFFFFFF);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->m_name, UT_String("1"));
+    // A queued drawing is named as the drawing names itself ("A-1").
+    EXPECT_EQ(e->m_name, a->GetDrawing(one)->GetName());
+    EXPECT_EQ(e->m_name, UT_String("A-1"));
     EXPECT_TRUE(e->m_visible);
     EXPECT_EQ(e->m_layer, DS_StaticLightTableElement::kUnderlay);
     EXPECT_EQ(e->m_palettes, scene->GetPalList());
@@ -51,7 +53,7 @@ TEST_F(LightTableControl, AnEntryIsAddedOncePerKeyVisibleAsUnderlayWithItsThumbn
     EXPECT_EQ(control.Add_Element(Key(a, DopeSheetDrawingId(77)), 0xFFFFFF), nullptr);
     EXPECT_EQ(control.Add_Element(AS_DrawingKey(AS_DopeSheetId(99), a->GetCommonLevelId(), one, UT_Id()), 0), nullptr);
     ASSERT_EQ(control.GetElements().size(), 1u);
-    EXPECT_EQ(control.Find(Key(a, one))->m_name, UT_String("1"));
+    EXPECT_EQ(control.Find(Key(a, one))->m_name, UT_String("A-1"));
 
     EXPECT_TRUE(control.Remove_Element(Key(a, one)));
     EXPECT_FALSE(control.Remove_Element(Key(a, one)));

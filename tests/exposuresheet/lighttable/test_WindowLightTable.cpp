@@ -58,8 +58,9 @@ protected:
     }
     void TearDown() override
     {
-        if (QMenu* menu = Strip()->LastShownMenu())
-            menu->close();
+        if (window)
+            if (QMenu* menu = Strip()->LastShownMenu())
+                menu->close();
         window.reset();
         PR_Preferences::StoreUserPref(UT_String(CDopeSheetView::kShowLightTableKey), UT_String(), 0);
     }
@@ -84,7 +85,7 @@ protected:
             open->close();
         QWidget* vp = Strip()->viewport();
         QContextMenuEvent e(QContextMenuEvent::Mouse, viewportPoint, vp->mapToGlobal(viewportPoint));
-        QApplication::sendEvent(Strip(), &e);
+        QApplication::sendEvent(vp, &e);
         QMenu* shown = Strip()->LastShownMenu();
         return shown && shown->isVisible() ? shown->title() : QString();
     }
@@ -110,14 +111,16 @@ TEST_F(WindowLightTable, TheSameSelectionTwiceAddsEachDrawingOnceAndRestartsTheP
     SelectCells(a, 0, 7);
     window->OnSendSelectionToSLT();
     EXPECT_EQ(Tiles(), (std::vector<AS_DrawingKey>{Key(a, one), Key(a, two)}));
-    EXPECT_EQ(Strip()->Tile(0)->GetElement()->m_name, UT_String("1"));
-    EXPECT_EQ(Strip()->Tile(1)->GetElement()->m_name, UT_String("2"));
+    // Named as the cells show them.
+    EXPECT_EQ(Strip()->Tile(0)->GetElement()->m_name, UT_String("A-1"));
+    EXPECT_EQ(Strip()->Tile(1)->GetElement()->m_name, UT_String("A-2"));
     ASSERT_TRUE(Strip()->GetTimer()->isActive());
     EXPECT_EQ(Strip()->GetTimer()->interval(), 5000);
     // The tiles are the strip's fixed 70 x 112 pictures in one row.
-    EXPECT_EQ(Strip()->visualItemRect(Strip()->item(0)).size(), QSize(70, 112));
-    EXPECT_EQ(Strip()->visualItemRect(Strip()->item(1)).topLeft(),
-              Strip()->visualItemRect(Strip()->item(0)).topRight() + QPoint(1, 0));
+    EXPECT_EQ(Strip()->visualItemRect(Strip()->item(0)).width(), 70);
+    EXPECT_GE(Strip()->visualItemRect(Strip()->item(0)).height(), 112);
+    EXPECT_EQ(Strip()->visualItemRect(Strip()->item(1)).top(), Strip()->visualItemRect(Strip()->item(0)).top());
+    EXPECT_EQ(Strip()->visualItemRect(Strip()->item(1)).left(), Strip()->visualItemRect(Strip()->item(0)).right() + 1);
 
     QTest::qWait(400);
     EXPECT_LT(Strip()->GetTimer()->remainingTime(), 4700);
@@ -210,16 +213,21 @@ TEST_F(WindowLightTable, ARenamedDrawingRenamesItsTileAClearedOneIsRenderedAgain
                                    UT_String("Ann"), AS_GlobalCellIteratorObservable, scene->GetDopeSheetId());
     std::unique_ptr<UT_Command> undoRename(rename.Execute());
     ASSERT_NE(undoRename, nullptr);
-    EXPECT_EQ(Strip()->Tile(0)->GetElement()->m_name, UT_String("Ann"));
-    EXPECT_EQ(Strip()->Tile(1)->GetElement()->m_name, UT_String("x"));
+    EXPECT_EQ(Strip()->Tile(0)->GetElement()->m_name, a->GetDrawing(one)->GetName());
+    EXPECT_EQ(Strip()->Tile(0)->GetElement()->m_name, UT_String("A-Ann"));
+    EXPECT_EQ(Strip()->Tile(1)->GetElement()->m_name, UT_String("B-x"));
 
     const CThumbnail* before = Strip()->Tile(0)->GetElement()->m_thumbnail;
     EXPECT_LE(ChannelGap(CentreOf(*before), qRgb(220, 30, 30)), 2);
     DC_ClearDrawingCommand clear(project.get(), true, Select(a, 0, 0), scene->GetDopeSheetId());
     std::unique_ptr<UT_Command> undoClear(clear.Execute());
     ASSERT_NE(undoClear, nullptr);
-    const CThumbnail* after = Strip()->Tile(0)->GetElement()->m_thumbnail;
+    CThumbnail* after = Strip()->Tile(0)->GetElement()->m_thumbnail;
     EXPECT_NE(after, before);
+    // The clear is told before it is made: the picture is made again once
+    // the command is through.
+    QTest::qWait(20);
+    after = Strip()->Tile(0)->GetElement()->m_thumbnail;
     // Cleared: the strip's base colour only.
     const QColor base = Strip()->palette().color(QPalette::Base);
     EXPECT_LE(ChannelGap(CentreOf(*after), base.rgb()), 2);

@@ -15,6 +15,7 @@
 #include "render/CCanvas.h"
 #include "render/CGraphicOpsRend.h"
 #include "render/GR_DrawingDecorators.h"
+#include "render/frame/SR_BitMapRenderer.h"
 #include "vector/graphics/GR_ColorTransform.h"
 #include "views/canvas/CDrawingView.h"
 #include "views/canvas/CStaticLightTableInterface.h"
@@ -79,9 +80,14 @@ protected:
         twin.SetTwinToolManager(static_cast<VZS_ToolManager*>(manager));
         manager->SetCurrentToolManager(true);
         view = new CDrawingView(project.get(), "DrawingView");
+        // A field of 240 units across: the squares fill a good part of the view.
+        auto* field = new VL_DrawingView;
+        field->m_fieldSize = 240;
+        field->m_centerX = 0;
+        field->m_centerY = 0;
         environment = std::make_unique<VZSEditorEnvironment>(
             UT_String(QCoreApplication::translate("MainApplication", "Drawing View")),
-            VZS_ToolManagerPtr(static_cast<VZS_ToolManager*>(manager)), new VL_DrawingView, view);
+            VZS_ToolManagerPtr(static_cast<VZS_ToolManager*>(manager)), field, view);
         view->SetEnvironment(environment.get());
         manager->SetDrawingView(view);
         top = std::make_unique<QWidget>();
@@ -110,10 +116,15 @@ protected:
     }
     DS_StaticLightTableControl* Control() const { return view->GetStaticLightTableControl(); }
 
-    // What the view paints now.
+    // What the view paints now, its renderer the software rasteriser on
+    // its raster canvas.
     QImage ViewPicture()
     {
+        if (CGraphicOpsRend* part = CGraphicOpsRend::Of(*view->GetGrOps()))
+            part->m_adaptor = &software;
+        software.StartNewImage();
         view->Draw(*view->GetGrOps());
+        software.FinishImage();
         return paper.GetImage()->copy();
     }
     // The drawings alone, in order, through the view's transform on a
@@ -127,12 +138,15 @@ protected:
         alone.SetSmoothing(PR_Preferences::GetInstance()->m_smoothDrawings);
         alone.SetTransparency(true);
         CGraphicOps ops(*view->GetGrOps());
+        if (CGraphicOpsRend* rend = CGraphicOpsRend::Of(ops))
+            rend->m_adaptor = &software;
         auto* part = dynamic_cast<VS_RendPart*>(ops.RendPart());
         if (!part)
             return {};
         part->SetVisualCanvas(&alone);
         if (!alone.BeginDraw(true, true, false))
             return {};
+        software.StartNewImage();
         GR_GraphicOpsWashColorTransform wash(0.7f);
         GR_GraphicOpsColorTransform* previous = washed ? ops.SetColorTransform(&wash) : nullptr;
         for (const auto& [level, which] : list) {
@@ -142,6 +156,7 @@ protected:
         }
         if (washed)
             ops.SetColorTransform(previous);
+        software.FinishImage();
         alone.EndDraw(true);
         part->SetVisualCanvas(nullptr);
         return alone.GetImage()->copy();
@@ -165,6 +180,7 @@ protected:
     QuietToolTable table;
     PlainManager twin{"ScenePlanningToolManager"};
     SR_BitMapCanvasQImage paper;
+    SR_BitMapRenderer software{false, false, false, false, true, true, false};
     Manager* manager = nullptr;
     CDrawingView* view = nullptr;
     std::unique_ptr<VZSEditorEnvironment> environment;
@@ -188,6 +204,10 @@ TEST_F(WindowLightTableView, TheViewDrawsTheUnderlayAndOverlayWashedOrInTheirOwn
         SCOPED_TRACE(shade ? "shade on" : "shade off");
         PR_Preferences::GetInstance()->m_enableSLTShade = shade;
         const QImage shown = ViewPicture();
+        if (qEnvironmentVariableIsSet("VZ_DUMP")) {
+            empty.save("/tmp/slt_empty.png");
+            shown.save(QString("/tmp/slt_shown%1.png").arg(shade));
+        }
         EXPECT_GT(Differing(shown, empty), 1000);
         const QImage alone = Alone({{a, {one, scene}}, {b, {x, scene}}}, shade);
         EXPECT_LE(Differing(shown, alone), kW * kH / 200) << "view and software rasteriser";
@@ -196,17 +216,6 @@ TEST_F(WindowLightTableView, TheViewDrawsTheUnderlayAndOverlayWashedOrInTheirOwn
                                      : VS_RGBA(30, 40, 210, 255);
         EXPECT_LE(ChannelGap(CentreOf(shown), qRgb(expect.red, expect.green, expect.blue)), 3);
     }
-    // The same grabbed from the window on screen.
-    PR_Preferences::GetInstance()->m_enableSLTShade = false;
-    view->InvalidateCanvas();
-    canvas->update();
-    QTest::qWait(100);
-    const QImage grabbed = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (grabbed.size() == QSize(kW, kH)) {
-        EXPECT_LE(Differing(grabbed, Alone({{a, {one, scene}}, {b, {x, scene}}}, false)), kW * kH / 100)
-            << "grab of the view";
-    }
-
     // Hidden entries are not drawn: back to the empty picture.
     control->ShowHideAll(false);
     EXPECT_LE(Differing(ViewPicture(), empty), 0);

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -91,6 +92,12 @@ protected:
         for (AS_DopeSheetLevelObj* level : AllLevels())
             project->GetTimelineSettings()->SetColumnWidth(*level, 60);
         AS_GlobalCellIteratorObservable.Initialize(scene, scene->GetSPCompositionOrder());
+        // Elements are added on top: C0..C6 by grid column, left to right.
+        std::sort(columns.begin(), columns.end(),
+                  [this](AS_DopeSheetLevelObj* p, AS_DopeSheetLevelObj* q) { return Column(p) < Column(q); });
+        base = Column(columns[0]);
+        for (int c = 0; c < 7; ++c)
+            ASSERT_EQ(Column(columns[c]), base + c);
         Select(0, 0, 0, 0, 0, 0);
     }
     void TearDown() override { window.reset(); }
@@ -122,8 +129,9 @@ protected:
     void Select(int f0, int c0, int f1, int c1, int cf, int cc)
     {
         AS_CellIterator& cursor = AS_GlobalCellIteratorObservable;
-        cursor.SetSelection(f0, AS_COVisIdx(AS_COVisIdx::ColumnGroup, c0), f1, AS_COVisIdx(AS_COVisIdx::ColumnGroup, c1));
-        cursor.SetCurrentPos(cf, AS_COVisIdx(AS_COVisIdx::ColumnGroup, cc));
+        cursor.SetSelection(f0, AS_COVisIdx(AS_COVisIdx::ColumnGroup, base + c0), f1,
+                            AS_COVisIdx(AS_COVisIdx::ColumnGroup, base + c1));
+        cursor.SetCurrentPos(cf, AS_COVisIdx(AS_COVisIdx::ColumnGroup, base + cc));
     }
     void MakeWindow(bool thumbnails)
     {
@@ -143,7 +151,7 @@ protected:
         Cells cells;
         AS_SPCompositionOrder* order = scene->GetSPCompositionOrder();
         for (const ColRow& cell : Queue()->GetQueue())
-            cells.emplace_back(order->GetVisIdxFromLevelId(AS_COVisIdx::ColumnGroup, cell.m_level).GetIndex(),
+            cells.emplace_back(order->GetVisIdxFromLevelId(AS_COVisIdx::ColumnGroup, cell.m_level).GetIndex() - base,
                                static_cast<int>(cell.m_frame));
         return cells;
     }
@@ -153,7 +161,8 @@ protected:
         AS_SPCompositionOrder* order = scene->GetSPCompositionOrder();
         for (int c = c0; c <= c1; ++c)
             for (int f = f0; f <= f1; ++f)
-                Queue()->UpdateGlobal(order->GetLevelVisiblePtr(AS_COVisIdx::ColumnGroup, c)->GetLevelId(), f, false);
+                Queue()->UpdateGlobal(order->GetLevelVisiblePtr(AS_COVisIdx::ColumnGroup, base + c)->GetLevelId(), f,
+                                      false);
     }
     // Rows first..first+n-1 at the top of the grid.
     void ScrollToFrame(int frame)
@@ -177,6 +186,7 @@ protected:
     AS_VectorGraphicLevelObj* run = nullptr;
     DopeSheetDrawingId r, s;
     std::unique_ptr<CDopeSheetView> window;
+    int base = 0;
 };
 
 TEST_F(WindowThumbnailRefresh, SwitchedOnComputesWaveformsAndResetsFromFrameZeroSwitchedOffDropsEverything)
@@ -267,7 +277,7 @@ TEST_F(WindowThumbnailRefresh, TheQueueFavoursTheCellsNearTheCurrentCell)
     Grid()->GetVisibleCellRange(f0, c0, f1, c1);
     ASSERT_LE(f0, 5);
     ASSERT_GE(f1, 15);
-    ASSERT_GE(c1, 6);
+    ASSERT_GE(c1, base + 6);
     struct Row {
         const char* what;
         int f0, c0, f1, c1, cf, cc;
@@ -328,14 +338,14 @@ TEST_F(WindowThumbnailRefresh, OneCellPerTickTheCurrentCellFirst)
     Impl()->m_repaintedThumbnailCells.clear();
     QSignalSpy ticks(Impl()->GetRefreshTimer(), &QTimer::timeout);
     VZ_WAIT_TRUE_T(ticks.count() >= 1, 3000);
-    EXPECT_EQ(Impl()->m_repaintedThumbnailCells, (Cells{{3, 10}, {3, 9}}));
+    EXPECT_EQ(Impl()->m_repaintedThumbnailCells, (Cells{{base + 3, 10}, {base + 3, 9}}));
     EXPECT_TRUE(Synchronized(columns[3], 10));
     EXPECT_EQ(Queue()->QueueSize(), queued - 2);
     EXPECT_EQ(Queued().front(), (std::pair<int, int>{3, 11}));
     // The next tick: one more cell, a second later.
     Impl()->m_repaintedThumbnailCells.clear();
     VZ_WAIT_TRUE_T(ticks.count() >= 2, 3000);
-    EXPECT_EQ(Impl()->m_repaintedThumbnailCells, (Cells{{3, 11}}));
+    EXPECT_EQ(Impl()->m_repaintedThumbnailCells, (Cells{{base + 3, 11}}));
     EXPECT_EQ(Queue()->QueueSize(), queued - 3);
 }
 
@@ -351,7 +361,7 @@ TEST_F(WindowThumbnailRefresh, ACellOfAHeldDrawingRefreshesTheWholeRun)
     EXPECT_EQ(Impl()->m_repaintedThumbnailCells, (Cells{{col, 6}, {col, 5}, {col, 4}, {col, 7}, {col, 8}, {col, 9}}));
     Cells left;
     for (int f : {0, 1, 2, 3, 10, 11, 12, 13, 14})
-        left.emplace_back(col, f);
+        left.emplace_back(col - base, f);
     EXPECT_EQ(Queued(), left);
     // A synchronized picture without force: nothing.
     Impl()->m_repaintedThumbnailCells.clear();
@@ -396,13 +406,14 @@ TEST_F(WindowThumbnailRefresh, UpdateAllRefreshesEveryStaleCellAndRestartsTheTim
     MakeWindow(true);
     Grid()->viewport()->repaint();
     MarkStale(0, 0, 2, 1);
-    Queue()->UpdateGlobal(run->GetLevelId(), 2, false);
+    Queue()->UpdateGlobal(run->GetLevelId(), 11, false);
     Impl()->m_repaintedThumbnailCells.clear();
     Impl()->GetRefreshTimer()->stop();
     window->OnUpdateallthumbnails();
     Cells refreshed = Impl()->m_repaintedThumbnailCells;
     std::sort(refreshed.begin(), refreshed.end());
-    Cells expected{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {Column(run), 2}};
+    Cells expected{{base, 0}, {base, 1}, {base, 2}, {base + 1, 0}, {base + 1, 1}, {base + 1, 2}, {Column(run), 10}, {Column(run), 11}, {Column(run), 12}};
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(refreshed, expected);
     EXPECT_EQ(Queue()->QueueSize(), 0u);
     EXPECT_TRUE(Queue()->GetStates().empty());
@@ -416,7 +427,7 @@ TEST_F(WindowThumbnailRefresh, ADrawingEditedThroughTheEditFacadeShowsItsNewPict
     Select(10, 3, 10, 3, 10, 3);
     Impl()->UpdateSelection(false);
     QTest::qWait(50);
-    const QRect cell = Grid()->frameCellGeometry(10, 3).translated(-Grid()->contentsOffset());
+    const QRect cell = Grid()->frameCellGeometry(10, base + 3).translated(-Grid()->contentsOffset());
     const QImage before = Grid()->viewport()->grab(cell).toImage();
     rt::AddPaintedSquare(*Art(columns[3], 10), 25, blue, ops);
     QSignalSpy ticks(Impl()->GetRefreshTimer(), &QTimer::timeout);
