@@ -204,10 +204,6 @@ TEST_F(WindowLightTableView, TheViewDrawsTheUnderlayAndOverlayWashedOrInTheirOwn
         SCOPED_TRACE(shade ? "shade on" : "shade off");
         PR_Preferences::GetInstance()->m_enableSLTShade = shade;
         const QImage shown = ViewPicture();
-        if (qEnvironmentVariableIsSet("VZ_DUMP")) {
-            empty.save("/tmp/slt_empty.png");
-            shown.save(QString("/tmp/slt_shown%1.png").arg(shade));
-        }
         EXPECT_GT(Differing(shown, empty), 1000);
         const QImage alone = Alone({{a, {one, scene}}, {b, {x, scene}}}, shade);
         EXPECT_LE(Differing(shown, alone), kW * kH / 200) << "view and software rasteriser";
