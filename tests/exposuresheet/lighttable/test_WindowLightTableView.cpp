@@ -30,11 +30,6 @@
 
 namespace {
 
-const bool s_shared = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
 // The edited drawing's tool draws nothing: the picture is the light table's.
 class QuietTool : public RecordingTool {
 public:
@@ -94,7 +89,8 @@ protected:
         top->resize(kW, kH);
         auto* layout = new QVBoxLayout(top.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        canvas = new VZSCanvasGL(top.get());
+        // The raster canvas widget: the view paints with the software rasteriser.
+        canvas = new VZSCanvasWidget(top.get());
         layout->addWidget(canvas);
         canvas->delegate = view;
         paper.Create(kW, kH, 32);
@@ -185,7 +181,7 @@ protected:
     CDrawingView* view = nullptr;
     std::unique_ptr<VZSEditorEnvironment> environment;
     std::unique_ptr<QWidget> top;
-    VZSCanvasGL* canvas = nullptr;
+    VZSCanvasWidget* canvas = nullptr;
     bool savedShade = true;
 };
 
