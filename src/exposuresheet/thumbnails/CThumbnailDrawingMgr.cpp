@@ -44,7 +44,14 @@ QImage CThumbnail::Reduce(const QImage& big, int width, int height)
 
 void CThumbnail::CreateThumbnail(SR_BitMapCanvasQImage* canvas, SR_BitMapRenderer* renderer,
                                  AS_DopeSheetDrawingObj* drawing, unsigned long colour, int width, int height,
-                                 const CM_PaletteList*)
+                                 const CM_PaletteList* palettes)
+{
+    CreateThumbnail(canvas, renderer, drawing, colour, width, height, palettes, nullptr);
+}
+
+void CThumbnail::CreateThumbnail(SR_BitMapCanvasQImage* canvas, SR_BitMapRenderer* renderer,
+                                 AS_DopeSheetDrawingObj* drawing, unsigned long colour, int width, int height,
+                                 const CM_PaletteList*, CDopeSheetObj* own)
 {
     if (!canvas || !renderer || width <= 0 || height <= 0)
         return;
@@ -54,7 +61,8 @@ void CThumbnail::CreateThumbnail(SR_BitMapCanvasQImage* canvas, SR_BitMapRendere
     canvas->SetWindowPos(0, 0, bigW, bigH);
     // Textures of one drawing must not pile up across thumbnails.
     renderer->FreeTextureMemory();
-    CDopeSheetObj* scene = CAnimationSetObj::s_pAS ? CAnimationSetObj::s_pAS->GetCurrentDopeSheet() : nullptr;
+    CDopeSheetObj* scene =
+        own ? own : (CAnimationSetObj::s_pAS ? CAnimationSetObj::s_pAS->GetCurrentDopeSheet() : nullptr);
     VS_RenderUtil::RenderDrawing(drawing, scene, canvas, VS_RGBA(colour), renderer, true, true);
     ++g_renders;
     QImage* big = canvas->GetImage();

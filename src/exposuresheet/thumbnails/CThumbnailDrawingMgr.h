@@ -18,6 +18,7 @@
 #include <memory>
 
 class AS_DopeSheetDrawingObj;
+class CDopeSheetObj;
 class CM_PaletteList;
 class DS_DopeSheetGrid;
 class QWidget;
@@ -34,6 +35,11 @@ public:
     // the scene's, so the argument is not consulted.
     void CreateThumbnail(SR_BitMapCanvasQImage* canvas, SR_BitMapRenderer* renderer, AS_DopeSheetDrawingObj* drawing,
                          unsigned long colour, int width, int height, const CM_PaletteList* palettes);
+    // The same in the colours of the drawing's own scene (null: the current
+    // scene), for pictures of drawings taken from any scene.
+    void CreateThumbnail(SR_BitMapCanvasQImage* canvas, SR_BitMapRenderer* renderer, AS_DopeSheetDrawingObj* drawing,
+                         unsigned long colour, int width, int height, const CM_PaletteList* palettes,
+                         CDopeSheetObj* scene);
 
     // The box reduction of a 32-bit picture to w x h (the bitmap library's
     // fast resize).

@@ -40,6 +40,7 @@ CDopeSheetView::CDopeSheetView(QWidget* parent) : QMainWindow(parent)
     m_impl->m_showElementList = loadFlag(kShowElementListKey) != 0;
     m_impl->m_showLightTable = loadFlag(kShowLightTableKey) != 0;
     m_impl->CreateDopeSheetView();
+    connect(m_impl->GetRefreshTimer(), &QTimer::timeout, this, &CDopeSheetView::OnTimer);
     if (DS_DopeSheetGrid* grid = m_impl->GetGrid())
         connect(grid, &DS_DopeSheetGrid::EditAnnotationRequested, this, &CDopeSheetView::OnInsertLevelAnnotation);
 }
@@ -239,6 +240,7 @@ void CDopeSheetView::OnHideStaticLigthTable()
     if (QWidget* strip = m_impl->GetLightTableList())
         strip->setVisible(m_impl->m_showLightTable);
     storeFlag(kShowLightTableKey, m_impl->m_showLightTable);
+    m_impl->UpdateRefreshList(DS_DopeSheetViewImpl::kRefreshGeneral, CM_ColorId_t(0));
 }
 
 void CDopeSheetView::OnUpdateHideStaticLigthTable(GUT_CmdUI* record)
@@ -252,6 +254,7 @@ void CDopeSheetView::OnHideVZTListBox()
     if (QWidget* list = m_impl->GetElementList())
         list->setVisible(m_impl->m_showElementList);
     storeFlag(kShowElementListKey, m_impl->m_showElementList);
+    m_impl->UpdateRefreshList(DS_DopeSheetViewImpl::kRefreshGeneral, CM_ColorId_t(0));
 }
 
 void CDopeSheetView::OnUpdateHideVZTListBox(GUT_CmdUI* record) { record->SetCheck(m_impl->m_showElementList, true); }

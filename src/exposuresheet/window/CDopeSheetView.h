@@ -256,9 +256,17 @@ public slots:
     void updatePaste(GUT_CmdUI* record);
     void OnEditPasteNewObject();
     void OnUpdateEditPasteNewObject(GUT_CmdUI* record);
+public slots:
+    // Thumbnails (CDopeSheetView_Thumbnails.cpp)
+    void OnDopeSheetShowBmp();
+    void OnUpdateDopeSheetShowBmp(GUT_CmdUI* record);
+    void OnUpdateallthumbnails();
+    void OnUpdateUpdateallthumbnails(GUT_CmdUI* record);
+    void OnTimer();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     DS_DopeSheetViewImpl* m_impl = nullptr;

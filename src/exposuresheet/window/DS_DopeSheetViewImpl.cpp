@@ -137,7 +137,7 @@ void DS_DopeSheetViewImpl::CreateDopeSheetView()
     m_elementList->setVisible(m_showElementList);
 
     m_lightTableList = new DS_SLTListBox(m_verticalSplitter);
-    m_lightTableList->SetWindow(m_window);
+    m_lightTableList->SetDopeSheetView(m_window);
     const int stripHeight = m_lightTableList->horizontalScrollBar()->sizeHint().height() + kStripExtraHeight;
     m_lightTableList->setMinimumHeight(stripHeight);
     m_lightTableList->setMaximumHeight(stripHeight);
@@ -186,6 +186,7 @@ void DS_DopeSheetViewImpl::Register()
         m_grid->AdjustAllRows();
     }
     InternalUpdate();
+    DopeSheetShowBmp(m_showThumbnails);
     UpdateSelection(false);
     ReloadListBox();
 }
@@ -205,14 +206,17 @@ void DS_DopeSheetViewImpl::UnRegister()
 
 void DS_DopeSheetViewImpl::SetLightTableCtrl(DS_StaticLightTableControl* control)
 {
-    if (m_lightTableList)
-        m_lightTableList->SetLightTableCtrl(control);
+    if (!m_lightTableList)
+        return;
+    m_lightTableList->SetAnimationSet(nullptr);
+    m_lightTableList->SetLightTableCtrl(control);
+    m_lightTableList->SetAnimationSet(project());
 }
 
 void DS_DopeSheetViewImpl::SendSelectionToSLT()
 {
     if (m_lightTableList)
-        m_lightTableList->OnAddDopeSheetSelection(AS_GlobalCellIteratorObservable);
+        m_lightTableList->OnAddDopeSheetSelection();
 }
 
 void DS_DopeSheetViewImpl::ResetWidth()
@@ -519,6 +523,9 @@ void DS_DopeSheetViewImpl::OnUpdateWebVorlGrid(const DS_WebVorlGridUpdateData& d
     case DS_WebVorlGridUpdateData::ImportSound:
         ImportSound(data.name);
         break;
+    case DS_WebVorlGridUpdateData::RefreshList:
+        UpdateRefreshList(kRefreshScroll, CM_ColorId_t(0));
+        break;
     case DS_WebVorlGridUpdateData::GridReOrder:
         DopeSheetGridReorder("Reorder Element", data.firstIndex, data.secondIndex);
         ReloadListBox();
@@ -585,6 +592,7 @@ void DS_DopeSheetViewImpl::InternalUpdate()
     copy.BeginVisibleFullIteration(true);
     if (!copy.IsEmptySelection())
         UpdateAllElement(copy);
+    UpdateRefreshList(kRefreshGeneral, CM_ColorId_t(0));
 }
 
 void DS_DopeSheetViewImpl::UpdateGrid()
@@ -863,6 +871,7 @@ void DS_DopeSheetViewImpl::UpdateForDrawingLevel(const AS_DopeSheetUpdateData& d
     case AS_DopeSheetUpdateData::DrawingRemoving:
         return;
     default:
+        UpdateRefreshList(kRefreshGeneral, CM_ColorId_t(0));
         UpdateSelection(false);
         repaintGrid();
     }
@@ -898,11 +907,6 @@ void DS_DopeSheetViewImpl::OnUpdateCellIterator(const AS_CellIteratorObserverDat
     if (kind == AS_CellIteratorObserverData::PlaybackTick)
         return;
     repaintGrid();
-}
-
-void DS_DopeSheetViewImpl::OnUpdateColorEditor(const CM_ColorUpdateData&)
-{
-    // Only drawing thumbnails show palette colours; nothing else here does.
 }
 
 // ---------------------------------------------------------------- display toggles

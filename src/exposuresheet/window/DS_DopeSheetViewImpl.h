@@ -36,6 +36,7 @@ class DS_StaticLightTableControl;
 class QLabel;
 class QSplitter;
 class QTimer;
+class QWidget;
 class SE_MediaSoundPlayerIntrf;
 class UT_TWAIN;
 
@@ -216,6 +217,37 @@ public:
     bool m_showTimingAsBar = true;
     bool m_showLevelName = true;
     bool m_showNotes = true;
+
+    // ---- thumbnail refresh (window/DS_ThumbnailRefresh.cpp) ----
+    // Why the queue is filled: thumbnails switched, a general update or a
+    // drawing change, the grid scrolled, a colour changed.
+    enum refreshThumbType { kRefreshToggle = 0, kRefreshGeneral = 1, kRefreshScroll = 2, kRefreshColor = 4 };
+    static constexpr int kRefreshMs = 1000;
+    // The thumbnail toggle: flips the flag, stores it, applies it.
+    void DopeSheetShowBmp();
+    void DopeSheetShowBmp(bool show);
+    void SetEnableRefreshThumb(bool enable);
+    void UpdateRefreshList(refreshThumbType kind, const CM_ColorId_t& colour);
+    // One tick: the current cell, then at most one queued cell.
+    void UpdateRandomThumbnail();
+    void UpdateAllunSynchronizedThumbnails();
+    void UpdateCurrentThumbnail(int column, int frame, bool force);
+    void ResetThumbnails(int column);
+    DS_RefreshThumbSys* GetRefreshThumbSys() const { return m_refreshThumbSys.get(); }
+    // The (column, frame) cells the refresh repainted, in order (tests and
+    // measurements); the caller clears it.
+    std::vector<std::pair<int, int>> m_repaintedThumbnailCells;
+    // The progress window shown while waveforms compute (only while it runs).
+    QWidget* GetThumbnailProgress() const { return m_thumbnailProgress; }
+    // The sheet's own drag loop is running (drops on the light table read it).
+    void SetInDragAndDrop(bool on) { m_inDragAndDrop = on; }
+
+private:
+    bool thumbnailSceneLaidOut() const;
+    void repaintThumbnailCell(int column, int frame);
+    QWidget* m_thumbnailProgress = nullptr;
+
+public:
 
 private:
     CAnimationSetObj* project() const;

@@ -121,7 +121,7 @@ TEST(MenuFilesLint, TheAuthoredFilesAreWellFormed)
 {
     const QString root = RM_CoreResource::RM_GetResourceFolderPath().ToQString();
     QStringList files{root + "/actions.xml", root + "/default_menu_bar.xml", root + "/dope_sheet_grid_menus.xml",
-                      root + "/canvas_popup_menus.xml",
+                      root + "/canvas_popup_menus.xml", root + "/dope_sheet_slt_menus.xml",
                       root + "/default_tool_bar.xml", root + "/drawing_tool_bar.xml", root + "/scene_tool_bar.xml"};
     for (const UT_String& f : RM_CoreResource::RM_GoodiesFilesList())
         files << f.ToQString();
@@ -216,6 +216,9 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
             continue;
         // So does the scene tool manager, in the scene tools library.
         if (a.target == "ScenePlanningToolManager")
+            continue;
+        // The light-table strip is the exposure sheet's: its tests check its slots.
+        if (a.target == "SLTListBox")
             continue;
         if (a.target.isEmpty() && kCanvasViewSlots.count(a.slot.toStdString()))
             continue;

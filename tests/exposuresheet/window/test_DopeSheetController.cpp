@@ -4,6 +4,7 @@
 // settings and the colour picker's listener.
 
 #include "SheetWindowFixture.h"
+#include "exposuresheet/lighttable/DS_StaticLightTableControl.h"
 
 #include "document/colour/CM_Color.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
@@ -522,17 +523,23 @@ TEST_F(SheetWindowTest, SlotUpdateRulesAsOneTable)
 TEST_F(SheetWindowTest, SelectionSentToTheLightTableAndQueuedDrawings)
 {
     MakeWindow();
+    DS_StaticLightTableControl control;
+    window->SetLightTableCtrl(&control);
     SelectCells(a, 1, 4);
     window->OnSendSelectionToSLT();
     DS_SLTListBox* strip = Impl()->GetLightTableList();
     ASSERT_EQ(strip->count(), 2);
-    EXPECT_EQ(strip->item(0)->text(), a->GetDrawing(one)->GetName().ToQString());
-    EXPECT_EQ(strip->item(1)->text(), a->GetDrawing(two)->GetName().ToQString());
+    EXPECT_EQ(strip->Tile(0)->GetElement()->m_name, a->GetDrawing(one)->GetName());
+    EXPECT_EQ(strip->Tile(1)->GetElement()->m_name, a->GetDrawing(two)->GetName());
     // A queued drawing already listed is not listed twice.
-    window->Add2Slt(strip->GetDrawings().front());
+    window->Add2Slt(strip->Tile(0)->GetElement()->m_key);
     window->Add2Slt(AS_DrawingKey(scene->GetDopeSheetId(), b->GetCommonLevelId(), x, UT_Id(0)));
     ASSERT_EQ(strip->count(), 3);
-    EXPECT_EQ(strip->item(2)->text(), b->GetDrawing(x)->GetName().ToQString());
+    EXPECT_EQ(strip->Tile(2)->GetElement()->m_name, b->GetDrawing(x)->GetName());
+    EXPECT_EQ(control.GetElements().size(), 3u);
+    // The tiles go before the control they show.
+    strip->OnRemoveAll();
+    EXPECT_TRUE(control.GetElements().empty());
 }
 
 TEST_F(SheetWindowTest, DisplaySettingsColourAndWidthKeptThroughSaveAndReopen)

@@ -22,8 +22,7 @@ namespace {
 // exposures, the clipboard, sound and lip-sync, import and acquisition,
 // thumbnails. An entry that exists on the window is an error until removed.
 const std::set<std::string> kAwaited = {
-    "OnCreateAdvancedCycle()", "OnDopeSheetShowBmp()",
-    "OnUpdateallthumbnails()",
+    "OnCreateAdvancedCycle()",
 };
 
 bool HasSlot(const QMetaObject& meta, const std::string& signature)
@@ -64,6 +63,7 @@ TEST(DopeSheetViewSlots, EveryActionOfTheWindowReachesASlotOrIsAwaited)
     // The window's own commands all have their actions.
     for (const char* slot : {"OnChangeElementColor()", "OnDefaultElementColor()", "OnResetWidth()",
                              "OnDopeSheetShowLevelName()", "OnDopeSheetExposureWithText()", "OnEditCell()",
-                             "OnSendSelectionToSLT()", "OnHideStaticLigthTable()", "OnHideVZTListBox()"})
+                             "OnSendSelectionToSLT()", "OnHideStaticLigthTable()", "OnHideVZTListBox()",
+                             "OnDopeSheetShowBmp()", "OnUpdateallthumbnails()"})
         EXPECT_TRUE(built.count(slot)) << slot;
 }
