@@ -96,7 +96,7 @@ TEST(LocalRebuilds, TopologyEqualsTheWholeRebuildAfterEveryEdit)
         SCOPED_TRACE(round);
         // Now and then a batch big enough that placing the new components
         // one by one would cost more than the layer's sweep.
-        const int adds = round % 20 == 19 ? 150 : pick(1, 6);
+        const int adds = round % 20 == 19 ? 600 : pick(1, 6);
         for (int i = 0; i < adds; ++i) {
             GR_VectorStroke* s = nullptr;
             if (pick(0, 2) == 0) {
