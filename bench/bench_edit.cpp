@@ -1,6 +1,12 @@
 // Edit batches: EndOperations for one new 200-segment stroke crossing a layer
 // of 1,000 or 10,000 strokes (cutting, colour resolution, clean-up), and the
 // self-merge of a 5,000-stroke drawing.
+//
+// The layer of the crossing and eraser batches has been edited and shown
+// before (its topology built, its joints looked at), as in the editor; the
+// last argument switches local rebuilds of the topology and clean-up on (1)
+// or off (0: every batch rebuilds and looks at the whole layer), so the
+// ratio of the two is the gain.
 #include "vector/edit/GR_DrawingAccess.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 
@@ -39,6 +45,19 @@ GR_Layer* Fill(GR_VectorDrawingObj& d, int count)
     return layer;
 }
 
+// A first batch on the layer, far from the art, as earlier edits left it.
+void Settle(GR_DrawingAccess& access, GR_Layer* layer)
+{
+    GR_StrokeData far;
+    far.Append(GR_Point2d(5000.0, 5000.0), true);
+    far.Append(GR_Point2d(5010.0, 5000.0), true);
+    far.SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(5), 1.0f, true));
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(far, layer);
+    access.EndOperations(true);
+    layer->UpdateTopology();
+}
+
 // A zigzag of 200 segments across the whole layer.
 GR_StrokeData Crossing()
 {
@@ -52,12 +71,14 @@ GR_StrokeData Crossing()
 void BM_EndOperationsCrossingStroke(benchmark::State& state)
 {
     const GR_StrokeData crossing = Crossing();
+    GR_Layer::SetLocalRebuilds(state.range(1) != 0);
     for (auto _ : state) {
         state.PauseTiming();
         auto drawing = std::make_unique<GR_VectorDrawingObj>();
         GR_Layer* layer = Fill(*drawing, int(state.range(0)));
         GR_DrawingAccess access(nullptr);
         access.SetCurrentDrawing(drawing.get());
+        Settle(access, layer);
         access.LoadMatrix();
         state.ResumeTiming();
         access.BeginOperations(GR_DrawingAccess::TopologicalFill);
@@ -69,20 +90,26 @@ void BM_EndOperationsCrossingStroke(benchmark::State& state)
         drawing.reset();
         state.ResumeTiming();
     }
+    GR_Layer::SetLocalRebuilds(true);
 }
-BENCHMARK(BM_EndOperationsCrossingStroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndOperationsCrossingStroke)
+    ->ArgNames({"strokes", "local"})
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // An eraser's traced shape: a closed band 740 units long and 44 wide (a
 // 200-pixel stroke of a 12-pixel eraser at the view's 3.7 units per pixel),
 // cut out of a layer of 1,000 or 10,000 strokes.
 void BM_EraseBand(benchmark::State& state)
 {
+    GR_Layer::SetLocalRebuilds(state.range(1) != 0);
     for (auto _ : state) {
         state.PauseTiming();
         auto drawing = std::make_unique<GR_VectorDrawingObj>();
         GR_Layer* layer = Fill(*drawing, int(state.range(0)));
         GR_DrawingAccess access(nullptr);
         access.SetCurrentDrawing(drawing.get());
+        Settle(access, layer);
         access.LoadMatrix();
         std::vector<GR_StrokeData*> band(1, new GR_StrokeData);
         const double x0 = -370.0, x1 = 370.0, y0 = 13.0, y1 = 57.0;
@@ -98,8 +125,12 @@ void BM_EraseBand(benchmark::State& state)
         drawing.reset();
         state.ResumeTiming();
     }
+    GR_Layer::SetLocalRebuilds(true);
 }
-BENCHMARK(BM_EraseBand)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EraseBand)
+    ->ArgNames({"strokes", "local"})
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SelfMerge(benchmark::State& state)
 {
@@ -122,3 +153,4 @@ BENCHMARK(BM_SelfMerge)->Arg(5000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
+

@@ -40,7 +40,31 @@ bool GR_Layer::Insert(GR_VectorStroke* stroke)
         return false;
     m_strokes.push_back(stroke);
     FixJoint(stroke);
-    ResetTopology();
+    if (m_boxCurrent)
+        m_box.Add(stroke->GetBox());
+    const GR_Point2d ends[2] = {GR_StrokeAccess(stroke, 0).GetJointPosition(),
+                                GR_StrokeAccess(stroke, 1).GetJointPosition()};
+    for (const GR_Point2d& p : ends)
+        NoteChangedJoint(p);
+    if (!m_built || !LocalRebuilds()) {
+        ResetTopology();
+        return true;
+    }
+    // The components meeting the new stroke at its ends are rebuilt with it.
+    for (const GR_Point2d& p : ends) {
+        const GR_Joint* joint = FindJoint(p);
+        if (!joint || joint->IsEmpty())
+            continue;
+        const GR_StrokeAccess first = joint->GetFirst();
+        GR_StrokeAccess a = first;
+        std::size_t guard = 0;
+        do {
+            Detach(a.GetStroke());
+            a = a.GetRightTurn();
+        } while (!a.IsNull() && a != first && ++guard <= 2 * m_strokes.size());
+    }
+    Detach(stroke);
+    m_stale = true;
     return true;
 }
 
@@ -58,9 +82,19 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
 {
     if (!stroke || !stroke->IsLinked())
         return;
+    const bool local = m_built && LocalRebuilds();
+    if (local) {
+        // Its component is rebuilt without it.
+        Detach(stroke);
+        m_waiting.erase(stroke);
+        stroke->SetTopologyComponent(nullptr, 0);
+        m_stale = true;
+    }
     m_strokes.erase(stroke);
+    m_boxCurrent = false;
     for (int e = 0; e < 2; ++e) {
         GR_StrokeAccess a(stroke, e);
+        NoteChangedJoint(a.GetJointPosition());
         auto it = m_joints.find(a.GetJointPosition());
         if (it == m_joints.end())
             continue;
@@ -68,7 +102,8 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
         if (it->second.IsEmpty())
             m_joints.erase(it);
     }
-    ResetTopology();
+    if (!local)
+        ResetTopology();
 }
 
 void GR_Layer::FreeStrokes()
@@ -99,14 +134,15 @@ GR_VectorStroke* GR_Layer::FindStroke(const GR_VectorStroke* stroke) const
 
 GR_Box2d GR_Layer::GetBox() const
 {
-    // The union of the strokes' boxes, as the topology build makes it; the
-    // box alone is not worth building the topology for.
-    if (m_built)
+    // The union of the strokes' boxes, kept until a stroke leaves; the box
+    // alone is not worth building the topology for.
+    if (m_boxCurrent)
         return m_box;
-    GR_Box2d box;
+    m_box.SetEmpty();
     for (const GR_VectorStroke* s : m_strokes)
-        box.Add(s->GetBox());
-    return box;
+        m_box.Add(s->GetBox());
+    m_boxCurrent = true;
+    return m_box;
 }
 
 GR_Box2d GR_Layer::GetLineStyleBox() const

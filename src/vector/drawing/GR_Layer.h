@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 class CGraphicOps;
@@ -92,7 +93,18 @@ public:
     void FixJoint(GR_VectorStroke* stroke);
     void UpdateTopology() const;
     void ResetTopology() const;
-    bool IsTopologyBuilt() const { return m_built; }
+    // Built and current (an edit since leaves it to be brought up to date).
+    bool IsTopologyBuilt() const { return m_built && !m_stale; }
+    // Process-wide: an insertion or erasure takes apart only the components
+    // whose joints it changes, and the next query rebuilds just those (on);
+    // or it drops the whole topology (off). Both give the same topology,
+    // serial order included.
+    static void SetLocalRebuilds(bool on);
+    static bool LocalRebuilds();
+    // The joints whose strokes changed since they were last taken, in point
+    // order; false when every joint is to be looked at (a layer never taken
+    // from, too many changes, or local rebuilds off).
+    bool TakeChangedJoints(std::vector<GR_Point2d>& out);
 
     ContourVector::const_iterator GetContourBegin() const;
     ContourVector::const_iterator GetContourEnd() const;
@@ -123,6 +135,15 @@ private:
     void BuildTopology() const;
     void TraverseTopology() const;
     void Traverse(GR_Component* c) const;
+    // Components and contours from the strokes given (by serial), in the
+    // order a whole build makes them; false when a walk leaves them.
+    bool WalkComponents(const std::vector<GR_VectorStroke*>& order, ComponentVector& made) const;
+    void UpdateTopologyLocally() const;
+    // The stroke's component is taken apart; the stroke waits for the rebuild.
+    void Detach(GR_VectorStroke* stroke) const;
+    void Dissolve(GR_Component* component) const;
+    GR_Contour* FindParentContour(GR_Component* component, const ContourVector& inner) const;
+    void NoteChangedJoint(const GR_Point2d& p);
     void LoadStrokes(CPersistentStore& store, std::vector<GR_VectorStroke*>& refused);
 
     GR_VectorDrawingObj* m_drawing;
@@ -138,6 +159,19 @@ private:
     mutable ComponentVector m_ownedComponents;
     mutable ContourVector m_ownedContours;
     mutable GR_Box2d m_box;
+    // Whether m_box is the union of the strokes' boxes now.
+    mutable bool m_boxCurrent = false;
+    // The id strokes carry for their component in this topology, and what
+    // edits since left to rebuild: the strokes of the components they took
+    // apart and the new ones (a set of pointers, only ever sorted by serial).
+    mutable uint64_t m_topologyId = 0;
+    mutable bool m_stale = false;
+    mutable std::unordered_set<GR_VectorStroke*> m_waiting;
+    mutable ComponentVector m_dissolved;
+    // Every component by the order of its event in the nesting sweep.
+    mutable ComponentVector m_sweep;
+    std::vector<GR_Point2d> m_changedJoints;
+    bool m_allJointsChanged = true;
     mutable int m_canvasObjId = 0;
     uint64_t m_serial;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -84,6 +85,8 @@ GR_Contour::GR_Contour(std::vector<GR_StrokeAccess>&& walk)
 {
     AddWalkBoxes();
 }
+
+void GR_Contour::Renumber() { m_serial = GR_NextSerial(); }
 
 void GR_Contour::AddWalkBoxes()
 {
@@ -217,6 +220,8 @@ bool GR_Contour::GetLineThrough(GR_Segment2d& segment, bool& vertical) const
 
 GR_Component::GR_Component() : m_serial(GR_NextSerial()) {}
 
+void GR_Component::Renumber() { m_serial = GR_NextSerial(); }
+
 void GR_Component::InsertContour(GR_Contour* c)
 {
     if (c == m_outline)
@@ -328,11 +333,31 @@ bool GR_Component::GetPointOnComponent(GR_Point2d& p) const
 
 // ---- GR_Layer topology ----
 
+namespace {
+std::atomic<bool> s_localRebuilds{true};
+
+uint64_t nextTopologyId()
+{
+    static std::atomic<uint64_t> s_ids{0};
+    return ++s_ids;
+}
+} // namespace
+
+void GR_Layer::SetLocalRebuilds(bool on) { s_localRebuilds = on; }
+
+bool GR_Layer::LocalRebuilds() { return s_localRebuilds; }
+
 void GR_Layer::UpdateTopology() const
 {
-    if (m_built)
+    if (m_built && !m_stale)
         return;
+    if (m_built) {
+        UpdateTopologyLocally();
+        return;
+    }
     m_built = true;
+    m_stale = false;
+    m_topologyId = nextTopologyId();
     BuildContoursAndComponents();
     BuildTopology();
     TraverseTopology();
@@ -340,6 +365,10 @@ void GR_Layer::UpdateTopology() const
 
 void GR_Layer::ResetTopology() const
 {
+    m_waiting.clear();
+    m_dissolved.clear();
+    m_sweep.clear();
+    m_stale = false;
     if (!m_built)
         return;
     m_built = false;
@@ -352,10 +381,20 @@ void GR_Layer::ResetTopology() const
     m_components.clear();
     m_contours.clear();
     m_topLevel.clear();
-    m_box.SetEmpty();
 }
 
 void GR_Layer::BuildContoursAndComponents() const
+{
+    std::vector<GR_VectorStroke*> order;
+    order.reserve(m_strokes.size());
+    for (GR_VectorStroke* s : const_cast<StrokeList&>(m_strokes))
+        order.push_back(s);
+    std::sort(order.begin(), order.end(), GR_VectorStroke::SerialLess());
+    ComponentVector made;
+    WalkComponents(order, made);
+}
+
+bool GR_Layer::WalkComponents(const std::vector<GR_VectorStroke*>& order, ComponentVector& made) const
 {
     // Components start from the unwalked stroke of lowest serial; the strokes
     // are stamped rather than kept in a set (a build walks every stroke of
@@ -363,68 +402,118 @@ void GR_Layer::BuildContoursAndComponents() const
     static std::atomic<uint64_t> s_stamps{0};
     const uint64_t inLayer = s_stamps.fetch_add(2) + 2;
     const uint64_t walked = inLayer + 1;
-    std::vector<GR_VectorStroke*> order;
-    order.reserve(m_strokes.size());
-    for (GR_VectorStroke* s : const_cast<StrokeList&>(m_strokes)) {
-        order.push_back(s);
+    for (GR_VectorStroke* s : order)
         s->SetWalkStamp(inLayer);
-        m_box.Add(s->GetBox());
-    }
-    std::sort(order.begin(), order.end(), GR_VectorStroke::SerialLess());
+    bool closed = true;
     std::size_t next = 0;
+    // The accesses still to walk, by serial (few at a time: a sorted vector).
+    std::vector<GR_StrokeAccess> todo;
+    const GR_StrokeAccess::SerialLess less;
     for (;;) {
         while (next < order.size() && order[next]->GetWalkStamp() != inLayer)
             ++next;
         if (next == order.size())
             break;
         auto* component = new GR_Component();
+        component->SetKey(order[next]->GetSerial());
         m_ownedComponents.push_back(component);
-        m_components.push_back(component);
-        std::set<GR_StrokeAccess, GR_StrokeAccess::SerialLess> todo;
-        todo.insert(GR_StrokeAccess(order[next], GR_StrokeAccess::Head));
+        made.push_back(component);
+        todo.assign(1, GR_StrokeAccess(order[next], GR_StrokeAccess::Head));
         while (!todo.empty()) {
-            const GR_StrokeAccess x0 = *todo.begin();
+            const GR_StrokeAccess x0 = todo.front();
             GR_StrokeAccess x = x0;
             std::vector<GR_StrokeAccess> walk;
             do {
                 walk.push_back(x);
                 GR_VectorStroke* stroke = x.GetStroke();
-                if (stroke->GetWalkStamp() == inLayer) {
+                const uint64_t stamp = stroke->GetWalkStamp();
+                if (stamp == inLayer) {
                     stroke->SetWalkStamp(walked);
-                    todo.insert(x.GetOpposite());
+                    stroke->SetTopologyComponent(component, m_topologyId);
+                    const GR_StrokeAccess o = x.GetOpposite();
+                    auto at = std::lower_bound(todo.begin(), todo.end(), o, less);
+                    if (at == todo.end() || less(o, *at))
+                        todo.insert(at, o);
+                } else if (stamp != walked) {
+                    closed = false;
                 }
-                todo.erase(x);
+                auto at = std::lower_bound(todo.begin(), todo.end(), x, less);
+                if (at != todo.end() && !less(x, *at))
+                    todo.erase(at);
                 x = x.GetNextInContour();
             } while (!x.IsNull() && x != x0 && walk.size() < kWalkGuard);
             auto* contour = new GR_Contour(std::move(walk));
             m_ownedContours.push_back(contour);
-            m_contours.push_back(contour);
             component->InsertContour(contour);
             contour->SetComponent(component);
         }
         component->FindOutlineContour();
+        GR_Point2d p;
+        component->SetPlaceable(component->GetPointOnComponent(p));
     }
+    return closed;
 }
+
+namespace {
+// An event of the nesting sweep. Events at one point go in the order a whole
+// build makes their objects: by component, the component's own event before
+// its contours', then by contour, a contour's lower corner before its upper.
+struct SweepEvent {
+    GR_Point2d point;
+    uint64_t component = 0;
+    uint64_t contour = 0;
+    int end = 0;
+};
+
+bool sweepLess(const SweepEvent& a, const SweepEvent& b)
+{
+    if (GR_Point2d::PointLessXY(a.point, b.point))
+        return true;
+    if (GR_Point2d::PointLessXY(b.point, a.point))
+        return false;
+    if (a.component != b.component)
+        return a.component < b.component;
+    if (a.contour != b.contour)
+        return a.contour < b.contour;
+    return a.end < b.end;
+}
+
+SweepEvent componentEvent(const GR_Component* c) { return {c->GetInnerBox().GetMax(), c->GetSerial(), 0, 0}; }
+
+SweepEvent contourEvent(const GR_Contour* c, int end)
+{
+    return {end ? c->GetMax() : c->GetMin(), c->GetComponent()->GetSerial(), c->GetSerial(), end};
+}
+
+bool sweepComponentLess(const GR_Component* a, const GR_Component* b)
+{
+    return sweepLess(componentEvent(a), componentEvent(b));
+}
+} // namespace
 
 void GR_Layer::BuildTopology() const
 {
-    struct PointLess {
-        bool operator()(const GR_Point2d& a, const GR_Point2d& b) const { return GR_Point2d::PointLessXY(a, b); }
+    // A sweep over the events in point order: a component's parent is the
+    // face, among the contours open at its event, that holds a point of it
+    // with the nearest boundary to the right.
+    struct Event {
+        SweepEvent key;
+        TopologyEvent event;
     };
-    // A sweep over the events in point order; events at one point keep the
-    // order they were made in.
-    std::vector<std::pair<GR_Point2d, TopologyEvent>> events;
-    for (GR_Component* comp : m_components) {
-        events.emplace_back(comp->GetInnerBox().GetMax(), TopologyEvent{nullptr, comp});
+    std::vector<Event> events;
+    for (GR_Component* comp : m_ownedComponents) {
+        events.push_back({componentEvent(comp), TopologyEvent{nullptr, comp}});
         for (GR_Contour* c : comp->GetContours()) {
-            events.emplace_back(c->GetMin(), TopologyEvent{c, comp});
-            events.emplace_back(c->GetMax(), TopologyEvent{c, comp});
+            events.push_back({contourEvent(c, 0), TopologyEvent{c, comp}});
+            events.push_back({contourEvent(c, 1), TopologyEvent{c, comp}});
         }
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const auto& a, const auto& b) { return PointLess()(a.first, b.first); });
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return sweepLess(a.key, b.key); });
+    m_sweep.clear();
+    m_sweep.reserve(m_ownedComponents.size());
     std::set<TopologyEvent, TopologyEventLess> active;
-    for (const auto& [point, ev] : events) {
+    for (const Event& e : events) {
+        const TopologyEvent& ev = e.event;
         if (ev.contour) {
             auto it = active.find(ev);
             if (it == active.end())
@@ -434,6 +523,7 @@ void GR_Layer::BuildTopology() const
             continue;
         }
         GR_Component* comp = ev.component;
+        m_sweep.push_back(comp);
         GR_Point2d p;
         if (!comp->GetPointOnComponent(p))
             continue;
@@ -458,6 +548,187 @@ void GR_Layer::BuildTopology() const
             m_topLevel.push_back(comp);
         }
     }
+}
+
+GR_Contour* GR_Layer::FindParentContour(GR_Component* comp, const ContourVector& inner) const
+{
+    // What the sweep finds, asked of one component: the contours open at its
+    // event are those whose lower corner comes before it and upper after.
+    GR_Point2d p;
+    if (!comp->GetPointOnComponent(p))
+        return nullptr;
+    const SweepEvent at = componentEvent(comp);
+    GR_Contour* best = nullptr;
+    double bestX = 0.0;
+    for (GR_Contour* c : inner) {
+        if (c->GetComponent() == comp || !c->GR_Box2d::IsContaining(comp->GetInnerBox()))
+            continue;
+        if (!sweepLess(contourEvent(c, 0), at) || !sweepLess(at, contourEvent(c, 1)))
+            continue;
+        double x = 0.0;
+        if (c->IsContaining(p, GR_Constants::NonZero, &x) && (!best || x < bestX)) {
+            best = c;
+            bestX = x;
+        }
+    }
+    return best;
+}
+
+void GR_Layer::Detach(GR_VectorStroke* stroke) const
+{
+    if (GR_Component* c = stroke->GetTopologyComponent(m_topologyId)) {
+        Dissolve(c);
+        return;
+    }
+    if (stroke->GetTopologyOwner() != m_topologyId) {
+        stroke->SetTopologyComponent(nullptr, m_topologyId);
+        m_waiting.insert(stroke);
+    }
+}
+
+void GR_Layer::Dissolve(GR_Component* component) const
+{
+    // Its walks still hold only strokes of the layer: a stroke is taken
+    // apart from its component before it leaves.
+    if (component->IsDissolved())
+        return;
+    component->SetDissolved();
+    m_dissolved.push_back(component);
+    auto take = [&](const GR_Contour* contour) {
+        for (const GR_StrokeAccess& a : contour->GetWalk()) {
+            GR_VectorStroke* s = a.GetStroke();
+            if (s->GetTopologyComponent(m_topologyId) == component) {
+                s->SetTopologyComponent(nullptr, m_topologyId);
+                m_waiting.insert(s);
+            }
+        }
+    };
+    if (component->GetOutline())
+        take(component->GetOutline());
+    for (const GR_Contour* c : component->GetContours())
+        take(c);
+}
+
+void GR_Layer::UpdateTopologyLocally() const
+{
+    // The waiting strokes form whole components: build those as a whole
+    // build would, then place them and the components whose parent went or
+    // that a new face may hold; every other component stays as it was.
+    std::vector<GR_VectorStroke*> order(m_waiting.begin(), m_waiting.end());
+    std::sort(order.begin(), order.end(), GR_VectorStroke::SerialLess());
+    const std::size_t before = m_ownedComponents.size();
+    ComponentVector made;
+    if (!WalkComponents(order, made)) {
+        ResetTopology();
+        UpdateTopology();
+        return;
+    }
+    m_waiting.clear();
+
+    // Every component in the order a whole build makes them, with fresh
+    // serials in that order (the order of serials it would give).
+    ComponentVector kept;
+    kept.reserve(before);
+    for (std::size_t i = 0; i < before; ++i)
+        if (!m_ownedComponents[i]->IsDissolved())
+            kept.push_back(m_ownedComponents[i]);
+    ComponentVector all;
+    all.reserve(kept.size() + made.size());
+    std::merge(kept.begin(), kept.end(), made.begin(), made.end(), std::back_inserter(all),
+               [](const GR_Component* a, const GR_Component* b) { return a->GetKey() < b->GetKey(); });
+    std::vector<GR_Contour*> contours;
+    m_ownedContours.clear();
+    for (GR_Component* comp : all) {
+        comp->Renumber();
+        contours.clear();
+        if (comp->GetOutline())
+            contours.push_back(comp->GetOutline());
+        contours.insert(contours.end(), comp->GetContours().begin(), comp->GetContours().end());
+        std::sort(contours.begin(), contours.end(),
+                  [](const GR_Contour* a, const GR_Contour* b) { return a->GetSerial() < b->GetSerial(); });
+        for (GR_Contour* c : contours) {
+            c->Renumber();
+            c->ClearChildren();
+            m_ownedContours.push_back(c);
+        }
+    }
+
+    // Parents: of the new components, of those whose parent went, and of
+    // those a new face may hold, asked one by one; when that would cost more
+    // than a sweep over the whole layer, the sweep places them all.
+    ContourVector inner, fresh;
+    for (GR_Component* comp : all)
+        inner.insert(inner.end(), comp->GetContours().begin(), comp->GetContours().end());
+    GR_Box2d freshBox;
+    for (GR_Component* comp : made)
+        for (GR_Contour* c : comp->GetContours()) {
+            fresh.push_back(c);
+            freshBox.Add(c->GetBox());
+        }
+    const std::size_t budget = 16 * (all.size() + 2 * inner.size()) + 4096;
+    std::size_t work = made.size() * inner.size();
+    ComponentVector again;
+    bool sweep = work > budget;
+    for (std::size_t i = 0; !sweep && i < kept.size(); ++i) {
+        GR_Component* comp = kept[i];
+        const GR_Contour* parent = comp->GetParentContour();
+        bool redo = parent && parent->GetComponent()->IsDissolved();
+        if (!redo && !fresh.empty() && freshBox.IsContaining(comp->GetInnerBox()))
+            for (const GR_Contour* c : fresh) {
+                ++work;
+                if (c->GR_Box2d::IsContaining(comp->GetInnerBox())) {
+                    redo = true;
+                    break;
+                }
+            }
+        if (redo) {
+            again.push_back(comp);
+            work += inner.size();
+        }
+        sweep = work > budget;
+    }
+    m_topLevel.clear();
+    if (sweep) {
+        for (GR_Component* comp : all)
+            comp->SetParentContour(nullptr);
+        m_ownedComponents.swap(all);
+        BuildTopology();
+    } else {
+        for (GR_Component* comp : made)
+            comp->SetParentContour(FindParentContour(comp, inner));
+        for (GR_Component* comp : again)
+            comp->SetParentContour(FindParentContour(comp, inner));
+
+        // The sweep's order of the components; the nesting lists in that order.
+        ComponentVector stay;
+        stay.reserve(m_sweep.size());
+        for (GR_Component* c : m_sweep)
+            if (!c->IsDissolved())
+                stay.push_back(c);
+        std::sort(made.begin(), made.end(), sweepComponentLess);
+        m_sweep.clear();
+        std::merge(stay.begin(), stay.end(), made.begin(), made.end(), std::back_inserter(m_sweep),
+                   sweepComponentLess);
+        for (GR_Component* comp : m_sweep) {
+            if (!comp->IsPlaceable())
+                continue;
+            if (GR_Contour* parent = comp->GetParentContour())
+                parent->AddChild(comp);
+            else
+                m_topLevel.push_back(comp);
+        }
+        m_ownedComponents.swap(all);
+    }
+
+    for (GR_Component* c : m_dissolved) {
+        delete c->GetOutline();
+        for (GR_Contour* k : c->GetContours())
+            delete k;
+        delete c;
+    }
+    m_dissolved.clear();
+    m_stale = false;
+    TraverseTopology();
 }
 
 void GR_Layer::Traverse(GR_Component* c) const
@@ -536,6 +807,8 @@ GR_Layer::ComponentVector::const_iterator GR_Layer::GetTopLevelComponentEnd() co
 
 GR_Layer::ContourVector::const_iterator GR_Layer::GetContourByNdx(int i) const
 {
+    if (m_stale)
+        return m_contours.end();
     if (i < 0 || std::size_t(i) >= m_contours.size())
         return m_contours.end();
     const GR_Contour* wanted = m_contours[std::size_t(i)];
@@ -573,7 +846,7 @@ GR_Component* GR_Layer::FindComponent(const GR_VectorStroke* stroke) const
 GR_Contour* GR_Layer::FindContainingContour(const GR_Point2d& p) const
 {
     UpdateTopology();
-    if (!m_box.IsContaining(p))
+    if (!GetBox().IsContaining(p))
         return nullptr;
     for (auto it = m_contours.rbegin(); it != m_contours.rend(); ++it) {
         if (!(*it)->IsOutlineContour() && (*it)->IsContaining(p, GR_Constants::NonZero))
@@ -604,6 +877,37 @@ GR_Box2d GR_Layer::GetSemiTransparentContourBox(CGraphicOps& ops) const
             box.Add(c->GetBox());
     }
     return box;
+}
+
+void GR_Layer::NoteChangedJoint(const GR_Point2d& p)
+{
+    if (m_allJointsChanged)
+        return;
+    // Past this many, looking at every joint costs less than sorting the list.
+    if (m_changedJoints.size() >= 2 * m_joints.size() + 64) {
+        m_allJointsChanged = true;
+        m_changedJoints.clear();
+        return;
+    }
+    m_changedJoints.push_back(p);
+}
+
+bool GR_Layer::TakeChangedJoints(std::vector<GR_Point2d>& out)
+{
+    out.clear();
+    const bool all = m_allJointsChanged || !LocalRebuilds();
+    m_allJointsChanged = false;
+    if (all) {
+        m_changedJoints.clear();
+        return false;
+    }
+    out.swap(m_changedJoints);
+    const JointLessXY less;
+    std::sort(out.begin(), out.end(), less);
+    out.erase(std::unique(out.begin(), out.end(),
+                          [&less](const GR_Point2d& a, const GR_Point2d& b) { return !less(a, b) && !less(b, a); }),
+              out.end());
+    return true;
 }
 
 // ---- GR_BezierAccess ----

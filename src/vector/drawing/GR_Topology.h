@@ -48,6 +48,10 @@ public:
     void SetComponent(GR_Component* c) { m_component = c; }
     const std::vector<GR_Component*>& GetChildren() const { return m_children; }
     void AddChild(GR_Component* c) { m_children.push_back(c); }
+    void ClearChildren() { m_children.clear(); }
+    // A fresh serial, as if made now (a layer's local rebuild keeps the
+    // order a whole rebuild would give).
+    void Renumber();
     const GR_Box2d& GetInnerBox() const { return m_innerBox; }
     const GR_Box2d& GetBox() const { return *this; }
 
@@ -92,6 +96,18 @@ public:
     GR_Contour* GetOutline() const { return m_outline; }
     GR_Contour* GetParentContour() const { return m_parent; }
     void SetParentContour(GR_Contour* c) { m_parent = c; }
+    // The lowest serial of its strokes: the order in which a whole build of
+    // the layer makes its components.
+    uint64_t GetKey() const { return m_key; }
+    void SetKey(uint64_t key) { m_key = key; }
+    void Renumber();
+    // Taken apart by an edit of its layer, to be rebuilt with its neighbours.
+    bool IsDissolved() const { return m_dissolved; }
+    void SetDissolved() { m_dissolved = true; }
+    // Whether it has a point to be placed by (GetPointOnComponent), as found
+    // when it was made.
+    bool IsPlaceable() const { return m_placeable; }
+    void SetPlaceable(bool placeable) { m_placeable = placeable; }
     const GR_Box2d& GetBox() const { return m_box; }
     const GR_Box2d& GetInnerBox() const { return m_innerBox; }
 
@@ -108,6 +124,9 @@ private:
     GR_Box2d m_box;
     GR_Box2d m_innerBox;
     uint64_t m_serial;
+    uint64_t m_key = 0;
+    bool m_dissolved = false;
+    bool m_placeable = false;
 };
 
 // One Bezier piece of a stroke seen from one of its ends.

@@ -22,6 +22,7 @@
 
 class CPersistentStore;
 class GR_Color;
+class GR_Component;
 class GR_Contour;
 class GR_Layer;
 class GR_VectorDrawingObj;
@@ -218,6 +219,21 @@ public:
         return m_passStamp[extremity ? 1 : 0] == stamp ? m_passContour[extremity ? 1 : 0] : nullptr;
     }
 
+    // Scratch of a layer's topology (never stored or copied): the component
+    // the stroke belongs to, good only while the owner is the id of the
+    // layer's current topology; null with that owner while it waits to be
+    // rebuilt.
+    void SetTopologyComponent(GR_Component* component, uint64_t owner) const
+    {
+        m_topoComponent = component;
+        m_topoOwner = owner;
+    }
+    GR_Component* GetTopologyComponent(uint64_t owner) const
+    {
+        return m_topoOwner == owner ? m_topoComponent : nullptr;
+    }
+    uint64_t GetTopologyOwner() const { return m_topoOwner; }
+
     // The stroke record; Load returns a new stroke made for the layer, not inserted.
     void Store(CPersistentStore& store) const;
     static GR_VectorStroke* Load(CPersistentStore& store, GR_Layer* layer);
@@ -236,6 +252,8 @@ private:
     mutable uint64_t m_walkStamp = 0;
     mutable GR_Contour* m_passContour[2] = {nullptr, nullptr};
     mutable uint64_t m_passStamp[2] = {0, 0};
+    mutable GR_Component* m_topoComponent = nullptr;
+    mutable uint64_t m_topoOwner = 0;
 };
 
 struct GR_SharedPath {

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -296,6 +297,14 @@ private:
     // accesses' contours under it (GR_VectorStroke::SetPassContour).
     uint64_t m_contourPass = 0;
     std::size_t m_contourAccesses = 0;
+    // The walk's stack and path of each depth of nested resolution, kept
+    // from one contour to the next (a dense layer has thousands).
+    struct ResolveScratch {
+        std::vector<GR_StrokeAccess> stack;
+        std::vector<GR_StrokeAccess> path;
+    };
+    std::vector<std::unique_ptr<ResolveScratch>> m_resolveScratch;
+    std::size_t m_resolveDepth = 0;
     // First-seen rank of each colour object met by the tally; the reference
     // keeps the object alive so its entry can never be reused.
     std::unordered_map<const GR_Color*, std::pair<uint64_t, UT_SharedPtr<GR_Color>>> m_colorRanks;

@@ -364,9 +364,11 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
     std::vector<GR_VectorStroke*> copies;
 
     // Strokes leaving a joint with identical tangents overlap: one copy stays.
-    for (const auto& [point, joint] : layer->GetJoints()) {
+    // Only a joint whose strokes changed since a clean-up last looked at it
+    // can hold such a pair; the layer keeps those joints, in point order.
+    auto atJoint = [&](const GR_Joint& joint) {
         if (joint.IsEmpty())
-            continue;
+            return;
         const GR_StrokeAccess f = joint.GetFirst();
         GR_StrokeAccess prev = f;
         GR_StrokeAccess cur = f.GetRightTurn();
@@ -399,6 +401,15 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
             if (prev == f)
                 break;
         }
+    };
+    std::vector<GR_Point2d> changed;
+    if (layer->TakeChangedJoints(changed)) {
+        for (const GR_Point2d& p : changed)
+            if (const GR_Joint* joint = layer->FindJoint(p))
+                atJoint(*joint);
+    } else {
+        for (const auto& [point, joint] : layer->GetJoints())
+            atJoint(joint);
     }
 
     for (GR_VectorStroke* copy : copies) {
@@ -412,6 +423,9 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
 
     for (GR_VectorStroke* s : layer->GetStrokes()) {
         s->SetLayer(layer);
+        const GR_LineStyle::LineType type = s->GetLineStyle().GetLineType();
+        if (type != GR_LineStyle::NoLine && type != GR_LineStyle::CuttingLine)
+            continue;
         const UT_SharedPtr<GR_Color>& c0 = s->GetColor(0);
         const UT_SharedPtr<GR_Color>& c1 = s->GetColor(1);
         bool match = false;
@@ -422,7 +436,7 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
                 match = m_ops ? c1->LookTheSame(*c0, *m_ops)
                               : c1->GetColorID() == c0->GetColorID() && c1->GetMatrix() == c0->GetMatrix();
         }
-        switch (s->GetLineStyle().GetLineType()) {
+        switch (type) {
         case GR_LineStyle::NoLine:
             if (match)
                 erase.insert(s);

@@ -155,8 +155,18 @@ void GR_DrawingAccess::TopologicalResolveColors(GR_Contour* contour)
 {
     if (!contour)
         return;
-    std::vector<GR_StrokeAccess> stack;
-    std::vector<GR_StrokeAccess> path;
+    if (m_resolveScratch.size() <= m_resolveDepth)
+        m_resolveScratch.push_back(std::make_unique<ResolveScratch>());
+    ResolveScratch& scratch = *m_resolveScratch[m_resolveDepth];
+    struct Depth {
+        std::size_t& depth;
+        explicit Depth(std::size_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(m_resolveDepth);
+    std::vector<GR_StrokeAccess>& stack = scratch.stack;
+    std::vector<GR_StrokeAccess>& path = scratch.path;
+    stack.clear();
+    path.clear();
     for (const GR_StrokeAccess& a : contour->GetWalk()) {
         stack.push_back(a);
         a.Mark();

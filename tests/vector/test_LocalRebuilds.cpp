@@ -1,0 +1,233 @@
+// Local rebuilds: after an edit a layer rebuilds only the components it
+// touched, and a clean-up looks only at the joints that changed. The results
+// must be those of the whole rebuild: the same topology (walks, nesting,
+// order of contours and components, order of their serials) and, through the
+// edit facade, the same drawing records.
+
+#include "EditHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
+
+using namespace et;
+
+namespace {
+
+// Switches local rebuilds for a scope.
+struct LocalRebuilds {
+    explicit LocalRebuilds(bool on) : before(GR_Layer::LocalRebuilds()) { GR_Layer::SetLocalRebuilds(on); }
+    ~LocalRebuilds() { GR_Layer::SetLocalRebuilds(before); }
+    bool before;
+};
+
+// The layer's topology without addresses: contours in the layer's order with
+// their walks (stroke by its place in the stroke list), outline flag, parent
+// face and children; the top-level components; and the ranks of the contours
+// and components by serial.
+std::string Describe(const GR_Layer* l)
+{
+    std::map<const GR_VectorStroke*, int> strokeIndex;
+    int n = 0;
+    for (const GR_VectorStroke* s : l->GetStrokes())
+        strokeIndex[s] = n++;
+    std::vector<const GR_Contour*> contours(l->GetContourBegin(), l->GetContourEnd());
+    std::vector<const GR_Component*> components(l->GetComponentBegin(), l->GetComponentEnd());
+    std::map<const GR_Contour*, int> contourIndex;
+    for (std::size_t i = 0; i < contours.size(); ++i)
+        contourIndex[contours[i]] = int(i);
+    std::map<const GR_Component*, int> componentIndex;
+    for (std::size_t i = 0; i < components.size(); ++i)
+        componentIndex[components[i]] = int(i);
+    auto contourName = [&](const GR_Contour* c) { return c ? std::to_string(contourIndex.at(c)) : std::string("-"); };
+    std::string out;
+    for (const GR_Contour* c : contours) {
+        out += "c" + contourName(c) + (c->IsOutlineContour() ? " outline" : " face") + " of k" +
+               std::to_string(componentIndex.at(c->GetComponent())) + ":";
+        for (const GR_StrokeAccess& a : c->GetWalk())
+            out += " " + std::to_string(strokeIndex.at(a.GetStroke())) + (a.GetExtremity() ? "t" : "h");
+        out += " children";
+        for (const GR_Component* k : c->GetChildren())
+            out += " k" + std::to_string(componentIndex.at(k));
+        out += "\n";
+    }
+    for (const GR_Component* k : components)
+        out += "k" + std::to_string(componentIndex.at(k)) + " in " + contourName(k->GetParentContour()) + "\n";
+    out += "top";
+    for (auto it = l->GetTopLevelComponentBegin(); it != l->GetTopLevelComponentEnd(); ++it)
+        out += " k" + std::to_string(componentIndex.at(*it));
+    std::sort(contours.begin(), contours.end(),
+              [](const GR_Contour* a, const GR_Contour* b) { return a->GetSerial() < b->GetSerial(); });
+    std::sort(components.begin(), components.end(),
+              [](const GR_Component* a, const GR_Component* b) { return a->GetSerial() < b->GetSerial(); });
+    out += "\nby serial";
+    for (const GR_Contour* c : contours)
+        out += " c" + contourName(c);
+    for (const GR_Component* k : components)
+        out += " k" + std::to_string(componentIndex.at(k));
+    return out;
+}
+
+GR_VectorStroke* AddPath(GR_Layer* l, const GR_BezierPath2d& path)
+{
+    GR_StrokeData data;
+    data.GetPath() = path;
+    auto* s = new GR_VectorStroke(data, l);
+    if (!l->Insert(s)) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+TEST(LocalRebuilds, TopologyEqualsTheWholeRebuildAfterEveryEdit)
+{
+    const LocalRebuilds on(true);
+    std::mt19937 rng(9);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    GR_VectorDrawingObj d;
+    GR_Layer* l = vt::AddLayer(d);
+    std::vector<GR_VectorStroke*> strokes;
+    // Nested closed squares and fans of segments on a coarse grid, so that
+    // edits merge, split and re-nest components; some rounds erase.
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        // Now and then a batch big enough that placing the new components
+        // one by one would cost more than the layer's sweep.
+        const int adds = round % 20 == 19 ? 600 : pick(1, 6);
+        for (int i = 0; i < adds; ++i) {
+            GR_VectorStroke* s = nullptr;
+            if (pick(0, 2) == 0) {
+                const int size = 8 * pick(1, 8);
+                s = AddPath(l, Square(8.0 * pick(0, 10), 8.0 * pick(0, 10), size, pick(0, 1) != 0));
+            } else {
+                const int x0 = pick(0, 16), y0 = pick(0, 16), x1 = pick(0, 16), y1 = pick(0, 16);
+                if (x0 != x1 || y0 != y1)
+                    s = vt::AddSegment(l, x0 * 5.0, y0 * 5.0, x1 * 5.0, y1 * 5.0);
+            }
+            if (s)
+                strokes.push_back(s);
+        }
+        const int erases = round > 5 ? pick(0, 4) : 0;
+        for (int i = 0; i < erases && !strokes.empty(); ++i) {
+            const std::size_t k = std::size_t(pick(0, int(strokes.size()) - 1));
+            GR_VectorStroke* s = strokes[k];
+            strokes.erase(strokes.begin() + long(k));
+            l->Erase(s);
+            delete s;
+        }
+        // Asked once (built locally after the first round), then rebuilt whole.
+        EXPECT_FALSE(l->IsTopologyBuilt());
+        const std::string local = Describe(l);
+        EXPECT_TRUE(l->IsTopologyBuilt());
+        l->ResetTopology();
+        const std::string whole = Describe(l);
+        ASSERT_EQ(local, whole);
+    }
+    EXPECT_GT(l->GetNumContours(), 40);
+}
+
+// The clean-up's joints: only those changed since they were last taken, in
+// point order, without repeats; all of them at first and when switched off.
+TEST(LocalRebuilds, ChangedJointsAreTakenOnce)
+{
+    const LocalRebuilds on(true);
+    GR_VectorDrawingObj d;
+    GR_Layer* l = vt::AddLayer(d);
+    vt::AddSegment(l, 0, 0, 10, 0);
+    std::vector<GR_Point2d> joints;
+    EXPECT_FALSE(l->TakeChangedJoints(joints));
+    EXPECT_TRUE(l->TakeChangedJoints(joints));
+    EXPECT_TRUE(joints.empty());
+    GR_VectorStroke* a = vt::AddSegment(l, 10, 0, 10, 10);
+    vt::AddSegment(l, 10, 10, 0, 0);
+    l->Erase(a);
+    delete a;
+    ASSERT_TRUE(l->TakeChangedJoints(joints));
+    ASSERT_EQ(joints.size(), 3u);
+    EXPECT_EQ(joints[0].x, 0.0);
+    EXPECT_EQ(joints[1].x, 10.0);
+    EXPECT_EQ(joints[1].y, 0.0);
+    EXPECT_EQ(joints[2].y, 10.0);
+    EXPECT_TRUE(l->TakeChangedJoints(joints));
+    EXPECT_TRUE(joints.empty());
+    vt::AddSegment(l, 20, 0, 30, 0);
+    GR_Layer::SetLocalRebuilds(false);
+    EXPECT_FALSE(l->TakeChangedJoints(joints));
+}
+
+// A sequence of facade batches: coloured lines crossing the art, filled
+// squares, eraser bands and brush layers, on topological and heuristic fills.
+void Edit(GR_VectorDrawingObj& drawing, unsigned seed, std::vector<vt::Bytes>& records)
+{
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&drawing);
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto at = [&pick] { return std::round(pick(0, 400) * 64.0 / 3.0) / 64.0; };
+    for (int batch = 0; batch < 30; ++batch) {
+        // The bottom layer takes the art (an eraser may have emptied and removed it).
+        GR_LayerNode* bottom = drawing.GetBottomLayerNode();
+        GR_Layer* art = bottom ? bottom->GetLayer() : vt::AddLayer(drawing);
+        const int kind = pick(0, 9);
+        if (kind <= 4) {
+            access.BeginOperations(kind == 4 ? GR_DrawingAccess::HeuristicFill : GR_DrawingAccess::TopologicalFill);
+            for (int k = pick(1, 4); k > 0; --k) {
+                GR_StrokeData d;
+                for (int i = pick(2, 4); i > 0; --i)
+                    d.GetPath().Append(GR_Point2d(at(), at()), true);
+                d.SetLineStyle(GR_LineStyle(pick(0, 3) ? GR_LineStyle::ThinLine : GR_LineStyle::NoLine,
+                                            CM_ColorId_t(4), 1.0f, true));
+                if (pick(0, 2) == 0)
+                    d.SetColor(Colour(100 + pick(0, 3)), pick(0, 1));
+                access.Insert(d, art);
+            }
+            access.EndOperations(true);
+        } else if (kind <= 6) {
+            access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+            Square(access, art, at(), at(), 10.0 * pick(2, 12), Colour(110 + pick(0, 3)), pick(0, 1) ? 2 : 0);
+            access.EndOperations(true);
+        } else {
+            // A closed band, as the tracer makes of an eraser or brush stroke.
+            const double x = at(), y = at(), w = 10.0 * pick(3, 20), h = 4.0 * pick(1, 5);
+            std::vector<GR_StrokeData*> band(1, new GR_StrokeData);
+            for (const GR_Point2d& p :
+                 {GR_Point2d(x, y), GR_Point2d(x + w, y + 3), GR_Point2d(x + w, y + h), GR_Point2d(x, y + h - 3),
+                  GR_Point2d(x, y)})
+                band[0]->Append(p, true);
+            band[0]->SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(1), 1.0f, false));
+            if (kind <= 8) {
+                access.Erase(band);
+            } else {
+                band[0]->SetColor(Colour(120), 0);
+                access.CreateLayerAbove(band, GR_Layer::Brush, nullptr);
+            }
+        }
+        records.push_back(vt::Encode([&](CPersistentStore& s) { drawing.Store(s); }));
+    }
+}
+
+TEST(LocalRebuilds, FacadeRecordsEqualThoseOfWholeRebuilds)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::vector<vt::Bytes> whole, local;
+        GR_VectorDrawingObj a, b;
+        {
+            const LocalRebuilds off(false);
+            Edit(a, seed, whole);
+        }
+        {
+            const LocalRebuilds on(true);
+            Edit(b, seed, local);
+        }
+        ASSERT_EQ(whole.size(), local.size());
+        for (std::size_t i = 0; i < whole.size(); ++i)
+            ASSERT_EQ(whole[i], local[i]) << "after batch " << i;
+        EXPECT_GT(whole.back().size(), 2000u);
+    }
+}
+
+} // namespace
