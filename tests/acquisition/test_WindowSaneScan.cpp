@@ -516,3 +516,43 @@ TEST_F(WindowSaneScan, ScanAndVectoriseShowsTheFirstOfThePagesAndVectorisesThemA
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->GetState(), 2);
 }
+
+TEST_F(WindowSaneScan, AFeederScansUntilItIsEmptyAsOneStep)
+{
+    AS_BitmapLevelObj* pages = AS_BitmapLevelObj::BuildLevel(UT_String("Pages"), scene->GetNextLevelId());
+    scene->AddLevel(pages, false);
+    scene->GetSPCompositionOrder()->UpdateVisibleLevels();
+    MakeWindow()->show();
+    SelectCells(pages, 3, 3);
+    // One Scan: the feeder gives its ten pages, then none, and the source closes itself.
+    WhenModal<QDialog>(
+        [](QDialog* source) {
+            emit source->findChild<QComboBox*>("mode")->textActivated("Gray");
+            emit source->findChild<QComboBox*>("test-picture")->textActivated("Color pattern");
+            source->findChild<QDoubleSpinBox*>("resolution")->setValue(50);
+            source->findChild<QDoubleSpinBox*>("br-x")->setValue(20);
+            source->findChild<QDoubleSpinBox*>("br-y")->setValue(15);
+            auto* feeder = source->findChild<QComboBox*>("source");
+            ASSERT_NE(feeder, nullptr);
+            emit feeder->textActivated("Automatic Document Feeder");
+            ASSERT_EQ(feeder->currentText(), "Automatic Document Feeder");
+            QTest::mouseClick(source->findChild<QPushButton*>("scanButton"), Qt::LeftButton);
+        },
+        [](QDialog* d) { return d->objectName() == TW_SaneSourceManager::kSourceWindowName; });
+    std::vector<UndoIdCounter> counters{{"drawing ids",
+                                         [&] { return static_cast<long long>(pages->GetCommon()->GetNextDrawingId()); },
+                                         [&](long long v) { pages->GetCommon()->SetNextDrawingId(int32_t(v)); }}};
+    const UndoRoundTrip::Result r = UndoRoundTrip(*project, counters).Run(
+        [&] { ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "OnTWAINAcquire")); });
+    ASSERT_TRUE(r.recorded);
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Import Image");
+    EXPECT_FALSE(Undo().IsUndoMarkOpen());
+    const QImage reference = ScanImage("Gray");
+    for (int frame = 3; frame < 13; ++frame)
+        EXPECT_TRUE(SamePixels(Pixels(pages, frame), reference)) << frame;
+    EXPECT_TRUE(Pixels(pages, 13).isNull());
+    auto* session = dynamic_cast<UT_TWAINSession*>(Impl()->GetTWAIN());
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->GetState(), 2);
+    EXPECT_TRUE(messages.records.empty());
+}

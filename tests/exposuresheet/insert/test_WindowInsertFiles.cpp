@@ -188,7 +188,13 @@ TEST_F(WindowInsertFiles, ImagesAndALayeredFileAreOneStep)
     MakeWindow()->show();
     SelectCells(scan, 0, 0);
     const size_t steps = Undo().GetUndoCount();
-    RunSlot("OnDopeSheetImportImages", {"a.png", "layers.tif", "b.png"});
+    // One step that undoes to the stored bytes (the new element's entry
+    // dropped as a save drops it) and redoes to those of the doing.
+    UndoRoundTripHooks hooks;
+    hooks.afterDo = [&] { SettleAsReloaded(InsertTestImporter::FindByName(scene, UT_String("layers"))); };
+    const UndoRoundTrip::Result r = Trip().Run(
+        [&] { RunSlot("OnDopeSheetImportImages", {"a.png", "layers.tif", "b.png"}); }, Purging(*project, hooks));
+    ASSERT_TRUE(r.recorded);
     ASSERT_EQ(Undo().GetUndoCount(), steps + 1);
     EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Insert Files");
     // The layered file went alone to the layered import, the images in order to the cursor.
@@ -260,16 +266,28 @@ TEST_F(WindowInsertFiles, PluginImportPutsTheCursorBackTellsEveryObserverAndItsT
     messages.tickDontShowAgain = true;
     spy.Clear();
     const size_t steps = Undo().GetUndoCount();
-    RunSlot("OnImportFromPlugin", {"art.svg"});
+    std::vector<int> heard;
+    int frame = -1, top = -1, bottom = -1;
+    UndoRoundTripHooks hooks;
+    hooks.afterDo = [&] {
+        heard = spy.cursorStates;
+        frame = AS_GlobalCellIteratorObservable.GetCurrentFrame();
+        top = AS_GlobalCellIteratorObservable.GetTopFrame();
+        bottom = AS_GlobalCellIteratorObservable.GetBottomFrame();
+        SettleAsReloaded(InsertTestImporter::FindByName(scene, UT_String("art")));
+    };
+    const UndoRoundTrip::Result r =
+        Trip().Run([&] { RunSlot("OnImportFromPlugin", {"art.svg"}); }, Purging(*project, hooks));
+    ASSERT_TRUE(r.recorded);
     EXPECT_EQ(Undo().GetUndoCount(), steps + 1);
     EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Insert Files");
     EXPECT_NE(InsertTestImporter::FindByName(scene, UT_String("art")), nullptr);
     // The importer moved the cursor seven frames on: it is back where it started.
-    EXPECT_EQ(AS_GlobalCellIteratorObservable.GetCurrentFrame(), 2);
-    EXPECT_EQ(AS_GlobalCellIteratorObservable.GetTopFrame(), 2);
-    EXPECT_EQ(AS_GlobalCellIteratorObservable.GetBottomFrame(), 2);
-    ASSERT_FALSE(spy.cursorStates.empty());
-    EXPECT_EQ(spy.cursorStates.back(), AS_CellIteratorObserverData::SelectionChanged);
+    EXPECT_EQ(frame, 2);
+    EXPECT_EQ(top, 2);
+    EXPECT_EQ(bottom, 2);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), AS_CellIteratorObserverData::SelectionChanged);
     const std::string tip = "It is possible to import a Illustrator file while preserving the layers by using "
                             "\"Import File...\" in File menu.";
     EXPECT_EQ(messages.Texts(UT_RecordingMessageHandler::Kind::AnnoyingMessage), (std::vector<std::string>{tip}));
