@@ -27,6 +27,8 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <string>
 #include <vector>
@@ -182,14 +184,24 @@ public:
     {
         return false;
     }
-    // A movie stands for its first frame, given as the image movieFrame.
+    // A movie goes in as its first frame, which ffmpeg writes beside it as
+    // "<name>.first.png".
     bool ImportMovieFile(const std::vector<PL_FileSpec>& files, AS_CellIterator& iterator, UT_ComplexCommand* command,
                          float alphaScale, UT_Progress*, bool notify, bool, bool) override
     {
         movieAlphas.push_back(alphaScale);
         if (files.size() != 1 || Bad(files[0]))
             return false;
-        DC_ImportImageCommand import(CAnimationSetObj::s_pAS, notify, iterator, movieFrame,
+        const QString movie = QString::fromStdString(files[0].GetUTF8Path());
+        const QString frame = FirstFramePath(movie);
+        QProcess ffmpeg;
+        ffmpeg.start(QStandardPaths::findExecutable("ffmpeg"),
+                     {"-y", "-loglevel", "error", "-i", movie, "-frames:v", "1", frame});
+        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+            AddError(UT_FormatMessage("Cannot import file %S", files[0].GetName(true).c_str()));
+            return false;
+        }
+        DC_ImportImageCommand import(CAnimationSetObj::s_pAS, notify, iterator, PL_FileSpec(UT_String(frame)),
                                      DD_DropMode(DD_DropMode::kInsert), Scene(iterator));
         UT_Command* inverse = import.Execute();
         if (!inverse)
@@ -197,7 +209,7 @@ public:
         command->AddCommand(inverse);
         return true;
     }
-    PL_FileSpec movieFrame;
+    static QString FirstFramePath(const QString& movie) { return movie + ".first.png"; }
     std::vector<float> movieAlphas;
 
     std::vector<size_t> layeredCalls;

@@ -32,7 +32,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMetaMethod>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -372,13 +374,15 @@ private:
 TEST_F(WindowInsertFiles, AMovieGoesInThroughTheOptionsDialogAndCancelInsertsNothing)
 {
     MovieMedia media;
-    importer.movieFrame = PL_FileSpec(UT_String(Path("a.png")));
-    {
-        // The importer reads the movie as its first frame; the file only has to be chosen.
-        QFile clip(Path("clip.mp4"));
-        ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
-        clip.write("movie");
-    }
+    // Half a second of ffmpeg's test pattern; the importer takes its first frame.
+    auto ffmpeg = [](const QStringList& args) {
+        QProcess p;
+        p.start(QStandardPaths::findExecutable("ffmpeg"), QStringList{"-y", "-loglevel", "error"} + args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    };
+    ffmpeg({"-f", "lavfi", "-i", "testsrc=size=32x24:rate=12", "-t", "0.5", "-pix_fmt", "yuv444p", Path("clip.mp4")});
+    ffmpeg({"-i", Path("clip.mp4"), "-frames:v", "1", Path("expected.png")});
     int madeFor = -1, kinds = -1;
     bool accept = false;
     UT_ImportOptionDlg::Install([&](int forKinds, QWidget*) -> std::unique_ptr<UT_ImportOptionDlg> {
@@ -399,7 +403,9 @@ TEST_F(WindowInsertFiles, AMovieGoesInThroughTheOptionsDialogAndCancelInsertsNot
     ASSERT_TRUE(r.recorded);
     EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Insert Files");
     EXPECT_EQ(importer.movieAlphas, (std::vector<float>{40.0f}));
-    EXPECT_TRUE(SamePixels(Image(scan, 0), FileImage(Path("a.png"))));
+    const QImage first = FileImage(Path("expected.png"));
+    EXPECT_EQ(first.size(), QSize(32, 24));
+    EXPECT_TRUE(SamePixels(Image(scan, 0), first));
     UT_ImportOptionDlg::Install({});
 }
 
