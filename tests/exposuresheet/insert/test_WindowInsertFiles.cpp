@@ -192,10 +192,12 @@ TEST_F(WindowInsertFiles, ImagesAndALayeredFileAreOneStep)
     const size_t steps = Undo().GetUndoCount();
     // One step that undoes to the stored bytes (the new element's entry
     // dropped as a save drops it) and redoes to those of the doing.
-    UndoRoundTripHooks hooks;
-    hooks.afterDo = [&] { SettleAsReloaded(InsertTestImporter::FindByName(scene, UT_String("layers"))); };
     const UndoRoundTrip::Result r = Trip().Run(
-        [&] { RunSlot("OnDopeSheetImportImages", {"a.png", "layers.tif", "b.png"}); }, Purging(*project, hooks));
+        [&] {
+            RunSlot("OnDopeSheetImportImages", {"a.png", "layers.tif", "b.png"});
+            SettleAsReloaded(InsertTestImporter::FindByName(scene, UT_String("layers")));
+        },
+        Purging(*project, {}));
     ASSERT_TRUE(r.recorded);
     ASSERT_EQ(Undo().GetUndoCount(), steps + 1);
     EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Insert Files");
@@ -270,16 +272,16 @@ TEST_F(WindowInsertFiles, PluginImportPutsTheCursorBackTellsEveryObserverAndItsT
     const size_t steps = Undo().GetUndoCount();
     std::vector<int> heard;
     int frame = -1, top = -1, bottom = -1;
-    UndoRoundTripHooks hooks;
-    hooks.afterDo = [&] {
-        heard = spy.cursorStates;
-        frame = AS_GlobalCellIteratorObservable.GetCurrentFrame();
-        top = AS_GlobalCellIteratorObservable.GetTopFrame();
-        bottom = AS_GlobalCellIteratorObservable.GetBottomFrame();
-        SettleAsReloaded(InsertTestImporter::FindByName(scene, UT_String("art")));
-    };
-    const UndoRoundTrip::Result r =
-        Trip().Run([&] { RunSlot("OnImportFromPlugin", {"art.svg"}); }, Purging(*project, hooks));
+    const UndoRoundTrip::Result r = Trip().Run(
+        [&] {
+            RunSlot("OnImportFromPlugin", {"art.svg"});
+            heard = spy.cursorStates;
+            frame = AS_GlobalCellIteratorObservable.GetCurrentFrame();
+            top = AS_GlobalCellIteratorObservable.GetTopFrame();
+            bottom = AS_GlobalCellIteratorObservable.GetBottomFrame();
+            SettleAsReloaded(InsertTestImporter::FindByName(scene, UT_String("art")));
+        },
+        Purging(*project, {}));
     ASSERT_TRUE(r.recorded);
     EXPECT_EQ(Undo().GetUndoCount(), steps + 1);
     EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Insert Files");
@@ -452,19 +454,22 @@ TEST_F(WindowInsertFiles, KeyedImagesGoOnePerFrameWithThePassesInOrderAndOnlyInt
 {
     // Grey pictures with dark and light shapes, so that an erosion and a dilation
     // of the keyed matte give different results in either order.
-    Magick({"-size", "32x24", "xc:gray60", "-fill", "black", "-draw", "rectangle 4,4 13,13", "-fill", "white",
-            "-draw", "line 18,2 18,21", "-draw", "point 25,10", Path("k1.png")});
-    Magick({"-size", "32x24", "gradient:white-black", "-fill", "black", "-draw", "circle 20,12 24,12", Path("k2.png")});
-    // Two luma passes: 10..40 eroded, then 70..90 dilated twice as hard.
+    Magick({"-size", "24x32", "gradient:white-black", "-rotate", "90", "-fill", "black", "-draw",
+            "rectangle 4,4 9,9", Path("k1.png")});
+    Magick({"-size", "32x24", "gradient:white-#404040", "-fill", "white", "-draw", "circle 20,12 24,12",
+            Path("k2.png")});
+    // Two luma passes over pictures with every grey: the whole range first
+    // (light pixels become faint, their colours kept only roughly), then
+    // 100..200 dilated twice; the second keys what the first left.
     std::vector<DS_ImportKeyingDlg::KeyingParameters> passes(2);
     passes[0].colorSpace = passes[1].colorSpace = IMA_Filters::eLumaYUV;
     passes[0].keyColor = passes[1].keyColor = QColor(Qt::white);
-    passes[0].minimum = 10;
-    passes[0].maximum = 40;
-    passes[0].effect = IMA_Filters::t_EffectFilter(3);
+    passes[0].minimum = 0;
+    passes[0].maximum = 255;
+    passes[0].effect = IMA_Filters::eNoEffect;
     passes[0].intensity = 1.0;
-    passes[1].minimum = 70;
-    passes[1].maximum = 90;
+    passes[1].minimum = 100;
+    passes[1].maximum = 200;
     passes[1].effect = IMA_Filters::t_EffectFilter(4);
     passes[1].intensity = 2.0;
     // The order matters for these pictures.
@@ -616,11 +621,12 @@ TEST_F(WindowInsertFiles, ABitmapElementBecomesANewVectorElementAsOneStep)
     const int scanPlace = order->GetIdxFromLevelId(scan->GetLevelId());
     // From any frame of the element: the vectoriser reads it from frame 0.
     SelectCells(scan, 3, 3);
-    UndoRoundTripHooks hooks;
-    hooks.afterDo = [&] { SettleAsReloaded(scene->GetLevelPtr(order->GetLevelId(scanPlace))); };
     const UndoRoundTrip::Result r = Trip().Run(
-        [&] { ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "OnVectorizeBitmapLevel")); },
-        Purging(*project, hooks));
+        [&] {
+            ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "OnVectorizeBitmapLevel"));
+            SettleAsReloaded(scene->GetLevelPtr(order->GetLevelId(scanPlace)));
+        },
+        Purging(*project, {}));
     ASSERT_TRUE(r.recorded);
     EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Bitmap Vectorization Import");
     EXPECT_EQ(provider.madeType, int(UT_ImportProviderAbstract::eWithTexture));
