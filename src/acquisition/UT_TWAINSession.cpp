@@ -222,6 +222,13 @@ int UT_TWAINSession::enableDS(UT_TWAINListener* listener)
         // through the callback as queued slots, run from here.
         while (m_state > 4)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+        // A scan that stopped because the source gave no further page (a
+        // feeder run dry) ends for the listener too: what it began on Start
+        // (an undo mark) is finished, never left open.
+        if (m_listener) {
+            m_listener->End();
+            m_listener = nullptr;
+        }
     }
     m_listener = nullptr;
     return rc;

@@ -431,3 +431,20 @@ TEST_F(TWAINSession, TheAccumulatorKeepsABgraCopyOfEveryPage)
     EXPECT_EQ(p->g, 50);
     EXPECT_EQ(p->b, 60);
 }
+
+TEST_F(TWAINSession, AFeederRunningDryEndsTheScanForTheListener)
+{
+    UT_TWAINSession* session = Make();
+    // The source never says how many pages follow; after the second the set-up fails.
+    manager.pages = {GreyPage(2, 2, 0xFFFF, 0), GreyPage(3, 1, 0xFFFF, 50)};
+    Listener listener;
+    manager.enableRaisesTransfer = true;
+    ASSERT_EQ(session->enableDS(&listener), TWRC_SUCCESS);
+    EXPECT_EQ(session->GetState(), 4);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"start", "image", "image", "end"}));
+    // The source was disabled by the session, not asked to close.
+    const std::vector<Request> all = manager.requests;
+    EXPECT_EQ(std::count(all.begin(), all.end(), Request{DAT_USERINTERFACE, MSG_DISABLEDS, true}), 1);
+    session->closeCurrentState();
+    EXPECT_EQ(session->GetState(), 2);
+}

@@ -21,6 +21,7 @@
 #include "document/drawings/AS_DrawingLevelKinds.h"
 #include "vector/bitmaps/GR_BitmapDrawingObj.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -94,16 +95,69 @@ protected:
             BM_Util::Convert(*art->GetBitmap()->GetBitmap(false), image);
         return image.convertToFormat(QImage::Format_RGB888);
     }
-    // What scanimage writes for the test device with the options the tests choose.
-    QImage ScanImage(const QString& mode)
+    // What scanimage writes for the test device with the options the tests
+    // choose (extra ones after the common ones, as the source window takes them).
+    QImage ScanImage(const QString& mode, const QStringList& extra = {})
     {
         const QString file = QString::fromStdString(cache.file("reference.pnm"));
         QProcess p;
-        p.start("scanimage", {"-d", "test:0", "--mode", mode, "--resolution", "50", "--test-picture", "Color pattern",
-                              "-x", "20", "-y", "15", "--format=pnm", "-o", file});
+        p.start("scanimage", QStringList{"-d", "test:0", "--mode", mode, "--test-picture", "Color pattern",
+                                         "--resolution", "50", "-x", "20", "-y", "15"} +
+                                 extra + QStringList{"--format=pnm", "-o", file});
         EXPECT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return QImage(file).convertToFormat(QImage::Format_RGB888);
+        return ReadPnm(file);
+    }
+    // A PNM file as RGB: bitmaps black where set, sixteen-bit samples by
+    // their high byte (the file's first, big-endian).
+    static QImage ReadPnm(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray all = f.readAll();
+        int at = 0;
+        auto token = [&]() -> QByteArray {
+            for (;;) {
+                while (at < all.size() && isspace(static_cast<unsigned char>(all[at])))
+                    ++at;
+                if (at < all.size() && all[at] == '#') {
+                    while (at < all.size() && all[at] != '\n')
+                        ++at;
+                    continue;
+                }
+                break;
+            }
+            const int start = at;
+            while (at < all.size() && !isspace(static_cast<unsigned char>(all[at])))
+                ++at;
+            return all.mid(start, at - start);
+        };
+        const QByteArray magic = token();
+        const int width = token().toInt(), height = token().toInt();
+        const int maximum = magic == "P4" ? 1 : token().toInt();
+        ++at; // the one space before the samples
+        QImage image(width, height, QImage::Format_RGB888);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(all.constData()) + at;
+        const int sampleBytes = maximum > 255 ? 2 : 1;
+        const int channels = magic == "P6" ? 3 : 1;
+        const int rowBytes = magic == "P4" ? (width + 7) / 8 : width * channels * sampleBytes;
+        if (width <= 0 || height <= 0 || all.size() - at < qint64(rowBytes) * height)
+            return {};
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* row = bytes + qint64(rowBytes) * y;
+            for (int x = 0; x < width; ++x) {
+                int c[3];
+                for (int k = 0; k < 3; ++k) {
+                    if (magic == "P4")
+                        c[k] = (row[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+                    else
+                        c[k] = row[(x * channels + (channels == 3 ? k : 0)) * sampleBytes];
+                }
+                image.setPixel(x, y, qRgb(c[0], c[1], c[2]));
+            }
+        }
+        return image;
     }
     static bool SamePixels(const QImage& a, const QImage& b)
     {
@@ -117,8 +171,10 @@ protected:
     }
     // Drives the source's window once it shows: the options, then scans
     // pages, then Close. scanned counts the pages the element received.
+    // configure sets further options of the source window after the common ones.
     void DriveSource(const QString& mode, int pages, const std::function<int()>& scanned,
-                     const std::function<void()>& beforeScan = {})
+                     const std::function<void()>& beforeScan = {},
+                     const std::function<void(QDialog*)>& configure = {})
     {
         WhenModal<QDialog>(
             [=](QDialog* source) {
@@ -136,6 +192,8 @@ protected:
                 height->setValue(15);
                 EXPECT_EQ(modeBox->currentText(), mode);
                 EXPECT_EQ(picture->currentText(), "Color pattern");
+                if (configure)
+                    configure(source);
                 if (beforeScan)
                     beforeScan();
                 for (int page = 1; page <= pages; ++page) {
@@ -312,4 +370,189 @@ TEST_F(WindowSaneScan, ScanAndVectoriseShowsTheFirstPageInTheDialog)
     auto* session = dynamic_cast<UT_TWAINSession*>(Impl()->GetTWAIN());
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->GetState(), 2);
+}
+
+TEST_F(WindowSaneScan, EveryPageKindOfTheTestDeviceMatchesScanimage)
+{
+    // Pages in a bitmap element of the scene, one frame per kind.
+    AS_BitmapLevelObj* pages = AS_BitmapLevelObj::BuildLevel(UT_String("Pages"), scene->GetNextLevelId());
+    scene->AddLevel(pages, false);
+    scene->GetSPCompositionOrder()->UpdateVisibleLevels();
+    MakeWindow()->show();
+    struct Row {
+        const char* name;
+        const char* mode;
+        int depth;                // 0: the device's
+        bool threePass, handHeld; // three frames a page; height known only at the end
+        const char* order;        // of the three frames (null: the device's)
+    } const rows[] = {
+        {"line-art", "Gray", 1, false, false, nullptr},
+        {"sixteen-bit grey", "Gray", 16, false, false, nullptr},
+        {"sixteen-bit colour", "Color", 16, false, false, nullptr},
+        {"three-pass colour", "Color", 0, true, false, nullptr},
+        {"three-pass colour, blue first", "Color", 0, true, false, "BGR"},
+        {"hand scanner", "Gray", 0, false, true, nullptr},
+        {"hand scanner in colour", "Color", 0, false, true, nullptr},
+    };
+    int frame = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SelectCells(pages, frame, frame);
+        const size_t steps = Undo().GetUndoCount();
+        const unsigned before = pages->GetCommon()->GetDrawingCount();
+        QStringList extra;
+        DriveSource(
+            row.mode, 1, [&] { return int(pages->GetCommon()->GetDrawingCount() - before); }, {},
+            [&](QDialog* source) {
+                if (row.depth) {
+                    auto* depth = source->findChild<QComboBox*>("depth");
+                    ASSERT_NE(depth, nullptr);
+                    const int at = depth->findData(row.depth);
+                    ASSERT_GE(at, 0);
+                    depth->setCurrentIndex(at);
+                    emit depth->activated(at);
+                }
+                if (row.threePass) {
+                    auto* box = source->findChild<QCheckBox*>("three-pass");
+                    ASSERT_NE(box, nullptr);
+                    ASSERT_TRUE(box->isEnabled());
+                    box->setChecked(true);
+                }
+                if (row.order) {
+                    auto* order = source->findChild<QComboBox*>("three-pass-order");
+                    ASSERT_NE(order, nullptr);
+                    emit order->textActivated(row.order);
+                    EXPECT_EQ(order->currentText(), row.order);
+                }
+                if (row.handHeld) {
+                    auto* box = source->findChild<QCheckBox*>("hand-scanner");
+                    ASSERT_NE(box, nullptr);
+                    box->setChecked(true);
+                }
+            });
+        if (row.depth)
+            extra << "--depth" << QString::number(row.depth);
+        if (row.threePass)
+            extra << "--three-pass=yes";
+        if (row.order)
+            extra << "--three-pass-order" << row.order;
+        if (row.handHeld)
+            extra << "--hand-scanner=yes";
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "OnTWAINAcquire"));
+        // One step for the page, and the page as scanimage writes it.
+        ASSERT_EQ(Undo().GetUndoCount(), steps + 1);
+        EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Import Image");
+        const QImage reference = ScanImage(row.mode, extra);
+        ASSERT_FALSE(reference.isNull());
+        const QImage scanned = Pixels(pages, frame);
+        EXPECT_EQ(scanned.size(), reference.size());
+        EXPECT_TRUE(SamePixels(scanned, reference));
+        ++frame;
+    }
+    EXPECT_TRUE(messages.records.empty());
+}
+
+TEST_F(WindowSaneScan, ScanAndVectoriseShowsTheFirstOfThePagesAndVectorisesThemAllWithTheDialogsSettings)
+{
+    RecordingImportProvider provider;
+    MakeWindow()->show();
+    SelectCells(a, 1, 1);
+    // Pages collected for the dialog do not enter the scene: they are counted from the session's trace.
+    auto delivered = [this] {
+        int n = 0;
+        if (auto* session = dynamic_cast<UT_TWAINSession*>(Impl()->GetTWAIN())) {
+            const std::string& trace = session->Trace();
+            for (size_t at = trace.find("Send image"); at != std::string::npos; at = trace.find("Send image", at + 1))
+                ++n;
+        }
+        return n;
+    };
+    // The colour pattern first (scanned here), then the grid (the driver's one page).
+    DriveSource("Color", 1, [&] { return delivered() - 1; }, {}, [&](QDialog* source) {
+        auto* scan = source->findChild<QPushButton*>("scanButton");
+        QTest::mouseClick(scan, Qt::LeftButton);
+        VZ_WAIT_EQ(delivered(), 1);
+        emit source->findChild<QComboBox*>("test-picture")->textActivated("Grid");
+    });
+    QImage shown;
+    WhenModal<QDialog>(
+        [&](QDialog* dialog) {
+            QTest::mouseClick(dialog->findChild<QAbstractButton*>("_previewBtn"), Qt::LeftButton);
+            ASSERT_FALSE(provider.log.previews.empty());
+            shown = provider.log.previews.back().bitmap;
+            dialog->findChild<QSpinBox*>("m_thresholdEdit")->setValue(20);
+            auto* mean5 = dialog->findChild<QAbstractButton*>("m_mean5Button");
+            QTest::mouseClick(mean5, Qt::LeftButton, {}, QPoint(8, mean5->height() / 2));
+            QTest::mouseClick(dialog->findChild<UI_OKCancelButtons*>("m_OKCancelButtons")->getOKButton(),
+                              Qt::LeftButton);
+        },
+        [](QDialog* d) { return d->findChild<QWidget*>("m_filtersGroup") != nullptr; });
+    const size_t steps = Undo().GetUndoCount();
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "OnTWAINAcquireAndVectorize"));
+    const QImage pattern = ScanImage("Color");
+    const QImage grid = ScanImage("Color", {"--test-picture", "Grid"});
+    ASSERT_FALSE(pattern.isNull());
+    ASSERT_FALSE(SamePixels(pattern, grid));
+    // The dialog showed the first page.
+    EXPECT_TRUE(SamePixels(shown, pattern));
+    // Both pages went to the vectoriser with the dialog's threshold, filter and type.
+    ASSERT_EQ(provider.log.imports.size(), 1u);
+    const VectorizeLog::FileImport& import = provider.log.imports[0];
+    ASSERT_EQ(import.bitmaps.size(), 2u);
+    EXPECT_TRUE(SamePixels(import.bitmaps[0], pattern));
+    EXPECT_TRUE(SamePixels(import.bitmaps[1], grid));
+    EXPECT_EQ(import.threshold, 51);
+    EXPECT_EQ(import.filter, 2u);
+    EXPECT_EQ(import.type, 0);
+    EXPECT_EQ(import.project, project.get());
+    ASSERT_EQ(provider.log.runs.size(), 1u);
+    EXPECT_EQ(provider.log.runs[0].bitmaps, 2u);
+    EXPECT_FALSE(provider.log.runs[0].flag);
+    EXPECT_TRUE(provider.log.runs[0].progress);
+    EXPECT_EQ(provider.log.made, provider.log.deleted);
+    // The vectoriser's conversion made no step here; the scanner is closed again.
+    EXPECT_EQ(Undo().GetUndoCount(), steps);
+    auto* session = dynamic_cast<UT_TWAINSession*>(Impl()->GetTWAIN());
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->GetState(), 2);
+}
+
+TEST_F(WindowSaneScan, AFeederScansUntilItIsEmptyAsOneStep)
+{
+    AS_BitmapLevelObj* pages = AS_BitmapLevelObj::BuildLevel(UT_String("Pages"), scene->GetNextLevelId());
+    scene->AddLevel(pages, false);
+    scene->GetSPCompositionOrder()->UpdateVisibleLevels();
+    MakeWindow()->show();
+    SelectCells(pages, 3, 3);
+    // One Scan: the feeder gives its ten pages, then none, and the source closes itself.
+    WhenModal<QDialog>(
+        [](QDialog* source) {
+            emit source->findChild<QComboBox*>("mode")->textActivated("Gray");
+            emit source->findChild<QComboBox*>("test-picture")->textActivated("Color pattern");
+            source->findChild<QDoubleSpinBox*>("resolution")->setValue(50);
+            source->findChild<QDoubleSpinBox*>("br-x")->setValue(20);
+            source->findChild<QDoubleSpinBox*>("br-y")->setValue(15);
+            auto* feeder = source->findChild<QComboBox*>("source");
+            ASSERT_NE(feeder, nullptr);
+            emit feeder->textActivated("Automatic Document Feeder");
+            ASSERT_EQ(feeder->currentText(), "Automatic Document Feeder");
+            QTest::mouseClick(source->findChild<QPushButton*>("scanButton"), Qt::LeftButton);
+        },
+        [](QDialog* d) { return d->objectName() == TW_SaneSourceManager::kSourceWindowName; });
+    std::vector<UndoIdCounter> counters{{"drawing ids",
+                                         [&] { return static_cast<long long>(pages->GetCommon()->GetNextDrawingId()); },
+                                         [&](long long v) { pages->GetCommon()->SetNextDrawingId(int32_t(v)); }}};
+    const UndoRoundTrip::Result r = UndoRoundTrip(*project, counters).Run(
+        [&] { ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "OnTWAINAcquire")); });
+    ASSERT_TRUE(r.recorded);
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Import Image");
+    EXPECT_FALSE(Undo().IsUndoMarkOpen());
+    const QImage reference = ScanImage("Gray");
+    for (int frame = 3; frame < 13; ++frame)
+        EXPECT_TRUE(SamePixels(Pixels(pages, frame), reference)) << frame;
+    EXPECT_TRUE(Pixels(pages, 13).isNull());
+    auto* session = dynamic_cast<UT_TWAINSession*>(Impl()->GetTWAIN());
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->GetState(), 2);
+    EXPECT_TRUE(messages.records.empty());
 }

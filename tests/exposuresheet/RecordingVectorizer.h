@@ -1,16 +1,18 @@
 #pragma once
 // An import provider whose vectoriser factory records what the windows ask
 // of it: the vectorisers made and deleted, the bitmap and parameters of each
-// preview, the files, threshold, filter and type of a file import and each
-// conversion run. Its previews are the area's size on white with a black
+// preview, the files (or bitmaps), threshold, filter and type of an import
+// and each conversion run. Its previews are the area's size on white with a black
 // square threshold pixels wide, so what is shown tells what was asked.
 
 #include "bitmap/BM_Bitmap.h"
+#include "bitmap/BM_Util.h"
 #include "bitmap/IM_BmpVectorize.h"
 #include "core/platform/PL_FileSpecs.h"
 #include "document/payloads/UT_ImportProviderAbstract.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 
@@ -20,6 +22,7 @@
 struct VectorizeLog {
     struct Preview {
         int bitmapWidth = 0, bitmapHeight = 0;
+        QImage bitmap; // the bitmap previewed, as RGB
         int left = 0, top = 0, width = 0, height = 0;
         int threshold = 0;
         unsigned int filter = 0, texture = 0;
@@ -31,6 +34,7 @@ struct VectorizeLog {
         unsigned int filter = 0;
         int type = -1;
         CAnimationSetObj* project = nullptr;
+        std::vector<QImage> bitmaps; // an import of bitmaps in memory: each as RGB
     };
     struct Run {
         size_t bitmaps = 0;
@@ -67,6 +71,25 @@ public:
         import.project = project;
         m_log.imports.push_back(import);
     }
+    RecordingVectorize(VectorizeLog& log, const AS_CellIterator& cursor, CAnimationSetObj* project,
+                       const std::vector<BM_Bitmap*>& bitmaps, unsigned char threshold, unsigned int filter,
+                       eVectorizationType type)
+        : IM_BmpVectorize(cursor, project, bitmaps, threshold, filter, type), m_log(log)
+    {
+        ++m_log.made;
+        VectorizeLog::FileImport import;
+        for (const BM_Bitmap* bitmap : bitmaps) {
+            QImage image;
+            if (bitmap)
+                BM_Util::Convert(*bitmap, image);
+            import.bitmaps.push_back(image.convertToFormat(QImage::Format_RGB888));
+        }
+        import.threshold = threshold;
+        import.filter = filter;
+        import.type = type;
+        import.project = project;
+        m_log.imports.push_back(import);
+    }
     ~RecordingVectorize() override { ++m_log.deleted; }
 
     bool GetPreview(QPixmap& out, UT_Rect area, unsigned char threshold, unsigned int filterFlags,
@@ -76,6 +99,8 @@ public:
         if (const BM_Bitmap* bitmap = GetCurrentBitmap()) {
             p.bitmapWidth = int(bitmap->GetWidth());
             p.bitmapHeight = int(bitmap->GetHeight());
+            BM_Util::Convert(*bitmap, p.bitmap);
+            p.bitmap = p.bitmap.convertToFormat(QImage::Format_RGB888);
         }
         p.left = area.Left();
         p.top = area.Top();
@@ -120,6 +145,13 @@ public:
                                              unsigned int filter, eVectorizationType type) override
     {
         return new RecordingVectorize(log, cursor, project, files, threshold, filter,
+                                      BM_BmpVectorizeBase::eVectorizationType(type));
+    }
+    IM_BmpVectorize* CreateBitmapsBmpVectorize(const AS_CellIterator& cursor, CAnimationSetObj* project,
+                                               const std::vector<BM_Bitmap*>& bitmaps, unsigned char threshold,
+                                               unsigned int filter, eVectorizationType type) override
+    {
+        return new RecordingVectorize(log, cursor, project, bitmaps, threshold, filter,
                                       BM_BmpVectorizeBase::eVectorizationType(type));
     }
     // The rest of the provider is not asked for by the vectorise windows.

@@ -2,6 +2,8 @@
 
 #include <sane/sane.h>
 
+#include "core/settings/PR_Preferences.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -287,7 +289,7 @@ TW_UINT16 TW_SaneSourceManager::control(TW_IDENTITY*, TW_UINT16 dat, TW_UINT16 m
         if (!startPage())
             return TWRC_FAILURE;
         auto* setup = static_cast<TW_SETUPMEMXFER*>(data);
-        const TW_UINT32 line = static_cast<TW_UINT32>(std::max(m_bytesPerLine, 1));
+        const TW_UINT32 line = static_cast<TW_UINT32>(std::max(m_page.bytesPerLine, 1));
         setup->MinBufSize = line;
         setup->Preferred = line * std::max<TW_UINT32>(1, 65536 / line);
         setup->MaxBufSize = setup->Preferred;
@@ -301,6 +303,7 @@ TW_UINT16 TW_SaneSourceManager::control(TW_IDENTITY*, TW_UINT16 dat, TW_UINT16 m
             // A feeder does not say how many pages follow: the next start tells.
             pending->Count = feederSource() ? 0xFFFF : 0;
             m_pageRunning = false;
+            m_page = TW_SanePage();
             if (pending->Count == 0)
                 endPage();
             return TWRC_SUCCESS;
@@ -473,23 +476,50 @@ bool TW_SaneSourceManager::startPage()
 {
     if (m_pageRunning)
         return true;
-    if (sane_start(H(m_handle)) != SANE_STATUS_GOOD) {
-        sane_cancel(H(m_handle));
-        m_condition = TWCC_OPERATIONERROR;
-        return false;
+    SANE_Handle handle = H(m_handle);
+    const int64_t maximum = PR_Preferences::GetMaximumSingleBitmapSize();
+    std::vector<TW_SaneFrame> frames;
+    // A three-pass device sends a frame per component, each started anew;
+    // no page has more than three.
+    for (;;) {
+        SANE_Parameters p;
+        if (sane_start(handle) != SANE_STATUS_GOOD || sane_get_parameters(handle, &p) != SANE_STATUS_GOOD) {
+            sane_cancel(handle);
+            m_condition = TWCC_OPERATIONERROR;
+            return false;
+        }
+        TW_SaneFrame frame;
+        frame.format = int(p.format);
+        frame.bytesPerLine = p.bytes_per_line;
+        frame.pixelsPerLine = p.pixels_per_line;
+        frame.lines = p.lines;
+        frame.depth = p.depth;
+        // A page announced too large for one bitmap is not read: the session refuses it by its size.
+        const bool announcedTooLarge = p.lines > 0 && p.pixels_per_line > 0 &&
+                                       int64_t(p.pixels_per_line) * p.lines > maximum / 4;
+        if (!announcedTooLarge) {
+            const bool read = TW_ReadSaneFrame(frame, TW_SaneFrameByteLimit(frame, maximum),
+                                               [handle](unsigned char* out, int max, int* count) {
+                                                   SANE_Int len = 0;
+                                                   const SANE_Status status = sane_read(handle, out, max, &len);
+                                                   *count = len;
+                                                   if (status == SANE_STATUS_EOF)
+                                                       return 1;
+                                                   return status == SANE_STATUS_GOOD ? 0 : -1;
+                                               });
+            if (!read) {
+                sane_cancel(handle);
+                m_condition = TWCC_OPERATIONERROR;
+                return false;
+            }
+        }
+        frames.push_back(std::move(frame));
+        if (p.last_frame || announcedTooLarge || frames.size() >= 3)
+            break;
     }
-    SANE_Parameters p;
-    if (sane_get_parameters(H(m_handle), &p) != SANE_STATUS_GOOD) {
-        sane_cancel(H(m_handle));
-        m_condition = TWCC_OPERATIONERROR;
-        return false;
-    }
+    // What is not described stays without samples: the session skips it.
+    TW_AssembleSanePage(frames, maximum, m_page);
     m_pageRunning = true;
-    m_bytesPerLine = p.bytes_per_line;
-    m_lines = p.lines;
-    m_depth = p.depth;
-    // Only one-pass grey and colour pages are described; anything else gets no samples.
-    m_samples = p.format == SANE_FRAME_GRAY ? 1 : p.format == SANE_FRAME_RGB ? 3 : 0;
     m_rowsRead = 0;
     return true;
 }
@@ -499,6 +529,7 @@ void TW_SaneSourceManager::endPage()
     if (m_handle)
         sane_cancel(H(m_handle));
     m_pageRunning = false;
+    m_page = TW_SanePage();
 }
 
 TW_UINT16 TW_SaneSourceManager::image(TW_UINT16 dat, void* data)
@@ -523,56 +554,36 @@ TW_UINT16 TW_SaneSourceManager::image(TW_UINT16 dat, void* data)
             }
         }
         info->XResolution.Whole = info->YResolution.Whole = static_cast<TW_INT16>(resolution);
-        const SANE_Int width = m_samples && m_depth ? m_bytesPerLine * 8 / (m_samples * m_depth) : 0;
-        SANE_Parameters p;
-        info->ImageWidth = sane_get_parameters(H(m_handle), &p) == SANE_STATUS_GOOD ? p.pixels_per_line : width;
-        info->ImageLength = m_lines;
-        info->SamplesPerPixel = static_cast<TW_INT16>(m_samples);
-        for (int s = 0; s < m_samples; ++s)
-            info->BitsPerSample[s] = static_cast<TW_INT16>(m_depth);
-        info->BitsPerPixel = static_cast<TW_INT16>(m_samples * m_depth);
-        info->PixelType = m_samples == 3 ? 2 : m_depth == 1 ? 0 : 1;
+        info->ImageWidth = m_page.pixelsPerLine;
+        info->ImageLength = m_page.lines;
+        info->SamplesPerPixel = static_cast<TW_INT16>(m_page.samples);
+        for (int s = 0; s < m_page.samples; ++s)
+            info->BitsPerSample[s] = static_cast<TW_INT16>(m_page.depth);
+        info->BitsPerPixel = static_cast<TW_INT16>(m_page.samples * m_page.depth);
+        info->PixelType = m_page.samples == 3 ? 2 : m_page.depth == 1 ? 0 : 1;
         info->Compression = TWCP_NONE;
         return TWRC_SUCCESS;
     }
     if (dat != DAT_IMAGEMEMXFER)
         return fail(TWCC_BADVALUE);
     auto* transfer = static_cast<TW_IMAGEMEMXFER*>(data);
-    if (m_bytesPerLine <= 0 || m_lines < 0 || !transfer->Memory.TheMem)
+    const int line = m_page.bytesPerLine;
+    if (line <= 0 || m_page.tooLarge || !transfer->Memory.TheMem)
         return fail(TWCC_BADVALUE);
-    const TW_UINT32 line = static_cast<TW_UINT32>(m_bytesPerLine);
-    const TW_UINT32 rows = std::min<TW_UINT32>(transfer->Memory.Length / line, TW_UINT32(m_lines - m_rowsRead));
-    if (rows == 0 && m_rowsRead < m_lines)
+    const TW_UINT32 rows =
+        std::min<TW_UINT32>(transfer->Memory.Length / TW_UINT32(line), TW_UINT32(m_page.lines - m_rowsRead));
+    if (rows == 0 && m_rowsRead < m_page.lines)
         return fail(TWCC_BADVALUE);
-    auto* out = static_cast<SANE_Byte*>(transfer->Memory.TheMem);
-    const size_t wanted = size_t(rows) * line;
-    size_t got = 0;
-    while (got < wanted) {
-        SANE_Int len = 0;
-        const SANE_Status status =
-            sane_read(H(m_handle), out + got, static_cast<SANE_Int>(std::min<size_t>(wanted - got, 1 << 20)), &len);
-        if (status == SANE_STATUS_EOF)
-            break;
-        if (status != SANE_STATUS_GOOD)
-            return fail(TWCC_OPERATIONERROR);
-        got += static_cast<size_t>(len);
-    }
-    const TW_UINT32 delivered = static_cast<TW_UINT32>(got / line);
+    if (rows > 0)
+        std::memcpy(transfer->Memory.TheMem, m_page.bytes.data() + size_t(m_rowsRead) * size_t(line),
+                    size_t(rows) * size_t(line));
     transfer->Compression = TWCP_NONE;
-    transfer->BytesPerRow = line;
-    SANE_Parameters p;
-    transfer->Columns = sane_get_parameters(H(m_handle), &p) == SANE_STATUS_GOOD ? TW_UINT32(p.pixels_per_line) : 0;
-    transfer->Rows = delivered;
+    transfer->BytesPerRow = TW_UINT32(line);
+    transfer->Columns = TW_UINT32(m_page.pixelsPerLine);
+    transfer->Rows = rows;
     transfer->XOffset = 0;
-    transfer->YOffset = static_cast<TW_UINT32>(m_rowsRead);
-    transfer->BytesWritten = delivered * line;
-    m_rowsRead += static_cast<int>(delivered);
-    if (m_rowsRead < m_lines && delivered == rows)
-        return TWRC_SUCCESS;
-    // The page is complete (or the device ended it early): take its end mark.
-    SANE_Byte rest[256];
-    SANE_Int len = 0;
-    for (int guard = 0; guard < 64 && sane_read(H(m_handle), rest, sizeof rest, &len) == SANE_STATUS_GOOD; ++guard) {
-    }
-    return TWRC_XFERDONE;
+    transfer->YOffset = TW_UINT32(m_rowsRead);
+    transfer->BytesWritten = rows * TW_UINT32(line);
+    m_rowsRead += int(rows);
+    return m_rowsRead < m_page.lines ? TWRC_SUCCESS : TWRC_XFERDONE;
 }

@@ -4,9 +4,12 @@
 // enabled source shows its own window with the device's options and Scan
 // and Close buttons. Scan announces a transfer (MSG_XFERREADY), Close asks
 // to be closed (MSG_CLOSEDSREQ); the session then fetches each page in
-// strips of whole rows.
+// strips of whole rows. A page is read whole when its transfer is set up
+// (every frame of a three-pass device, every row of a hand scanner, whose
+// height is known only at the end), then handed out from memory.
 
 #include "acquisition/TW_SourceManager.h"
+#include "acquisition/sane/TW_SanePage.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -43,7 +46,8 @@ private:
     TW_UINT16 userSelect(TW_IDENTITY& id);
     void showSourceWindow();
     void closeSourceWindow();
-    // Starts the page when none is running; false (and the condition set) when the device gives none.
+    // Reads the next page when none is running; false (and the condition
+    // set) when the device gives none.
     bool startPage();
     void endPage();
     void notify(TW_UINT16 msg);
@@ -56,10 +60,7 @@ private:
     void* m_handle = nullptr; // the open SANE device
     std::string m_openName;
     bool m_pageRunning = false;
-    int m_bytesPerLine = 0;
-    int m_lines = 0;
-    int m_depth = 0;
-    int m_samples = 0;
+    TW_SanePage m_page;
     int m_rowsRead = 0;
     TW_UINT16 m_condition = TWCC_SUCCESS;
     TW_CALLBACKPROC m_callback = nullptr;

@@ -225,9 +225,11 @@ void DS_DopeSheetViewImpl::DopeSheetImportSound()
     if (!m_showThumbnails || !sound)
         return;
     if (SE_SoundBufferIntrf* buffer = sound->GetBufferAt(cursor.GetCurrentFrame())) {
-        GUT_ProgressWnd progress(m_window, "Waveform", true);
+        GUT_ProgressWnd progress(m_window, "waveformProgress", true);
         progress.setCaption(Tr("Computing waveform..."));
+        progress.Show();
         buffer->ComputeWaveForm(&progress);
+        progress.Hide();
     }
 }
 
@@ -251,6 +253,7 @@ void DS_DopeSheetViewImpl::DopeSheetImportImagesWithKeying()
             continue;
         GUT_ProgressWnd progress(m_window, "Keying", true);
         progress.setCaption(info.file.GetName(true));
+        progress.Show();
         for (const DS_ImportKeyingDlg::KeyingParameters& pass : passes) {
             QImage out;
                 IMA_Filters::filterKeying(pass.colorSpace, pass.keyColor, int(pass.minimum), int(pass.maximum),
@@ -268,8 +271,8 @@ void DS_DopeSheetViewImpl::DopeSheetImportImagesWithKeying()
         if (pixels.GetWidth() == 0 || pixels.GetHeight() == 0 || !importer)
             continue;
         importer->ImportImageFromBuffer(pixels, cursor, true, nullptr);
-        if (MainApplication* app = MainApplication::Instance())
-            app->OnGlobalNextFrame();
+        // The application's next-frame action, so the next file lands on the next frame.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "OnGlobalNextFrame", Qt::DirectConnection);
     }
 }
 
@@ -350,7 +353,7 @@ void DS_DopeSheetViewImpl::DopeSheetTWAINAcquire(bool newElement)
         // Making the element moves the cursor: the pages go to the frame current before.
         const int frame = cursor.GetCurrentFrame();
         const UT_String name = scene->UniqLevelName(Tr("Twain Acquisition"));
-        const AS_COVisIdx first(AS_COVisIdx::ColumnGroup, 0);
+        const AS_COVisIdx first(AS_COVisIdx::AllGroup, 0);
         DC_CreateLevelCommand create(project, true, 1, name, AS_DopeSheetLevelType(AS_DopeSheetLevelType::kBitmap),
                                      false, first, 1, scene->GetDopeSheetId(), true);
         Undo(project)->ExecuteCommand(&create, Tr("TWAIN Acquisition"));

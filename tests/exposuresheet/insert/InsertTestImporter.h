@@ -3,7 +3,9 @@
 // image import command and the element creation command: images go one per
 // frame into the bitmap element at the cursor; a layered file (a multi-page
 // TIFF) becomes a new bitmap element named after it holding its first page;
-// drawing-importer files (".svg") become new vector elements; every file
+// drawing-importer files (".svg") become new vector elements; sounds go
+// into the sound element at the cursor; images in memory become drawings
+// at the cursor, each its own step; every file
 // whose name starts with "bad" fails with its message in the error list.
 
 #include "bitmap/BM_PixelMap.h"
@@ -18,12 +20,15 @@
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
 #include "sheetcommands/DC_AbstractFileImporter.h"
+#include "sheetcommands/DC_SoundCommands.h"
 #include "sheetcommands/acquire/DC_ImportImageCommand.h"
 #include "bitmap/BM_VZTBitmap.h"
 #include "document/elements/AS_DopeSheetLevelObj.h"
 
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <string>
 #include <vector>
@@ -137,24 +142,66 @@ public:
 
     UT_String GetAllDrawingImportersDialogFilter() override { return UT_String("Drawings (*.svg)"); }
 
-    bool ImportSoundFile(const std::vector<PL_FileSpec>&, AS_CellIterator&, UT_ComplexCommand*, bool,
-                         UT_Progress*) override
+    // Sounds go into the sound element at the cursor's frame.
+    bool ImportSoundFile(const std::vector<PL_FileSpec>& files, AS_CellIterator& iterator, UT_ComplexCommand* command,
+                         bool notify, UT_Progress*) override
     {
-        return false;
+        bool ok = true;
+        for (const PL_FileSpec& file : files) {
+            if (Bad(file)) {
+                ok = false;
+                continue;
+            }
+            if (UT_Command* inverse = DC_ImportSoundFile(CAnimationSetObj::s_pAS, notify, iterator, file,
+                                                         Scene(iterator))) {
+                command->AddCommand(inverse);
+            } else {
+                AddError(UT_FormatMessage("Cannot import file %S", file.GetName(true).c_str()));
+                ok = false;
+            }
+        }
+        return ok;
     }
+    // An image in memory becomes a drawing at the cursor, its own step.
+    bool ImportImageFromBuffer(const BM_Bitmap& bitmap, AS_CellIterator& iterator, bool notify,
+                               UT_Progress*) override
+    {
+        buffers.push_back(iterator.GetCurrentFrame());
+        auto* copy = new BM_PixelMap<BM_PixelBgra32>(bitmap.GetWidth(), bitmap.GetHeight());
+        BM_Util::Convert(*copy, bitmap);
+        DC_ImportImageCommand import(CAnimationSetObj::s_pAS, notify, iterator, new BM_VZTBitmap(copy),
+                                     DD_DropMode(DD_DropMode::kInsert), Scene(iterator));
+        UT_Command* inverse = import.Execute();
+        if (!inverse)
+            return false;
+        CAnimationSetObj::s_pAS->GetUndoRedoManager()->AddUndo(inverse, UT_String("Import Image"));
+        return true;
+    }
+    // The frames the images in memory went to.
+    std::vector<int> buffers;
     bool ImportFlashFile(const std::vector<PL_FileSpec>&, AS_CellIterator&, UT_ComplexCommand*, bool,
                          UT_Progress*) override
     {
         return false;
     }
-    // A movie stands for its first frame, given as the image movieFrame.
+    // A movie goes in as its first frame, which ffmpeg writes beside it as
+    // "<name>.first.png".
     bool ImportMovieFile(const std::vector<PL_FileSpec>& files, AS_CellIterator& iterator, UT_ComplexCommand* command,
                          float alphaScale, UT_Progress*, bool notify, bool, bool) override
     {
         movieAlphas.push_back(alphaScale);
         if (files.size() != 1 || Bad(files[0]))
             return false;
-        DC_ImportImageCommand import(CAnimationSetObj::s_pAS, notify, iterator, movieFrame,
+        const QString movie = QString::fromStdString(files[0].GetUTF8Path());
+        const QString frame = FirstFramePath(movie);
+        QProcess ffmpeg;
+        ffmpeg.start(QStandardPaths::findExecutable("ffmpeg"),
+                     {"-y", "-loglevel", "error", "-i", movie, "-frames:v", "1", frame});
+        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+            AddError(UT_FormatMessage("Cannot import file %S", files[0].GetName(true).c_str()));
+            return false;
+        }
+        DC_ImportImageCommand import(CAnimationSetObj::s_pAS, notify, iterator, PL_FileSpec(UT_String(frame)),
                                      DD_DropMode(DD_DropMode::kInsert), Scene(iterator));
         UT_Command* inverse = import.Execute();
         if (!inverse)
@@ -162,7 +209,7 @@ public:
         command->AddCommand(inverse);
         return true;
     }
-    PL_FileSpec movieFrame;
+    static QString FirstFramePath(const QString& movie) { return movie + ".first.png"; }
     std::vector<float> movieAlphas;
 
     std::vector<size_t> layeredCalls;

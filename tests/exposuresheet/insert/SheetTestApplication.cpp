@@ -1,0 +1,24 @@
+#include "SheetTestApplication.h"
+
+#include "document/drawings/AS_CellIteratorObservable.h"
+
+void SheetTestApplication::OnGlobalNextFrame()
+{
+    ++nextFrames;
+    AS_CellIteratorObservable& cursor = AS_GlobalCellIteratorObservable;
+    const bool hadSelection = !cursor.IsEmptySelection();
+    if (!cursor.NextFrameUnbounded())
+        return;
+    if (hadSelection)
+        cursor.SetSelectionToCurrentPos();
+    AS_CellIteratorObserverData data(hadSelection ? AS_CellIteratorObserverData::SelectionChanged
+                                                  : AS_CellIteratorObserverData::FrameMoved);
+    data.m_value = -1;
+    cursor.UpdateAllObserver(nullptr, data);
+}
+
+// The test entry point makes this application object for the whole program.
+QApplication* VzMakeTestApplication(int& argc, char** argv)
+{
+    return new SheetTestApplication(argc, argv);
+}
