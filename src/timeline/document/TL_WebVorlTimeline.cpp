@@ -14,6 +14,14 @@
 
 namespace {
 using D = AS_DopeSheetUpdateData;
+
+// The list's own reaction to a scene switch (its waveforms), where the list has one.
+template <class List>
+void ListSceneModeSwitch(List& list)
+{
+    if constexpr (requires { list.OnSceneModeSwitch(); })
+        list.OnSceneModeSwitch();
+}
 } // namespace
 
 TL_WebVorlTimeline::TL_WebVorlTimeline(TL_SplitterWindowImplementation* implementation)
@@ -291,9 +299,7 @@ void TL_WebVorlTimeline::OnSceneModeSwitch()
     data.m_kind = D::CurrentSceneChanged;
     data.m_scene = project ? project->GetCurrentDopeSheet() : nullptr;
     OnUpdateDopeSheetObj(data);
-    // The list's own reaction (its waveforms), where the list has one.
-    if constexpr (requires(TL_WebVorlLayerList& list) { list.OnSceneModeSwitch(); })
-        m_layerList.OnSceneModeSwitch();
+    ListSceneModeSwitch(m_layerList);
 }
 
 void TL_WebVorlTimeline::SetSPToolManager(SP_ScenePlanningToolManager* manager)

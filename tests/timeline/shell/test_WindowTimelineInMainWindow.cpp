@@ -27,6 +27,7 @@
 #include "timeline/document/TL_TimelineCommandHandlerQT.h"
 #include "timeline/document/TL_TimelineDockWindow.h"
 #include "timeline/document/TL_WebVorlTimeline.h"
+#include "timeline/toolkit/TL_BasicWindowQT.h"
 
 #include <QDockWidget>
 #include <QImage>
