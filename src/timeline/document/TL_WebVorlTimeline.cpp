@@ -66,6 +66,12 @@ void TL_WebVorlTimeline::ConnectToDataSet(CAnimationSetObj* project, AS_CellIter
     if (project == previous)
         return;
     if (project) {
+        // Straight from one project to another: off the old channels first, or
+        // every cursor notification would reach this timeline twice.
+        if (previous) {
+            previous->GetDopeSheetNotifProxy()->RemoveObserver(this);
+            AS_GlobalCellIteratorObservable.RemoveObserver(this);
+        }
         project->GetDopeSheetNotifProxy()->AddObserver(this);
         AS_GlobalCellIteratorObservable.AddObserver(this);
         SetVisible(true);

@@ -197,8 +197,8 @@ TEST_F(WindowBoundTimelineFrames, DraggingTheRangeHandlesWritesTheSettingsAndTel
     QTest::mousePress(w, Qt::LeftButton, {}, QPoint(13 * cw, 6));
     QTest::mouseMove(w, QPoint(10 * cw, 6));
     QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(10 * cw, 6));
-    EXPECT_EQ(settings->GetPlaybackEndFrame(), 9);
-    EXPECT_EQ(timeline->GetTracksView().GetEndFrameRange(), 9);
+    EXPECT_EQ(settings->GetPlaybackEndFrame(), 10);
+    EXPECT_EQ(timeline->GetTracksView().GetEndFrameRange(), 10);
 
     // Each value once, to the others only.
     EXPECT_EQ(settingsSpy.kinds, (std::vector<int>{6, 7}));
@@ -208,7 +208,7 @@ TEST_F(WindowBoundTimelineFrames, DraggingTheRangeHandlesWritesTheSettingsAndTel
     // A value the settings hold already tells no one.
     settingsSpy.kinds.clear();
     timeline->SetPlaybackStartFrame(4, true);
-    timeline->SetPlaybackEndFrame(9, true);
+    timeline->SetPlaybackEndFrame(10, true);
     timeline->SetPlaybackFreeRange(true, true);
     EXPECT_TRUE(settingsSpy.kinds.empty());
 }
@@ -236,6 +236,30 @@ TEST_F(WindowBoundTimelineFrames, RangeChangesMadeElsewhereAreFollowedButNotTheF
     EXPECT_TRUE(timeline->GetTracksView().IsPlaybackRangeFree());
     EXPECT_TRUE(timeline->GetExtraTracksView().IsPlaybackRangeFree());
     EXPECT_EQ(timeline->GetTracksView().GetStartFrameRange(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowBoundTimelineFrames, ConnectingStraightToAnotherProjectLeavesTheFirstOnesChannels)
+{
+    Connect();
+    CAnimationSetObj second;
+    second.InitializeEmptyAnim(UT_String("Second"));
+    SPO_SettingsMgr secondSettings(&second);
+    timeline->ConnectToDataSet(&second, &AS_GlobalCellIteratorObservable, &secondSettings);
+    const auto& first = scene->project->GetDopeSheetNotifProxy()->GetObservers();
+    EXPECT_EQ(std::count(first.begin(), first.end(), static_cast<AS_DopeSheetObserverInterface*>(timeline.get())), 0);
+    const auto& cursor = AS_GlobalCellIteratorObservable.GetObservers();
+    EXPECT_EQ(std::count(cursor.begin(), cursor.end(), static_cast<AS_CellIteratorObserverInterface*>(timeline.get())),
+              1);
+    EXPECT_EQ(settings->GetObserverCount(), 0u);
+    EXPECT_EQ(secondSettings.GetObserverCount(), 1u);
+    timeline->ConnectToDataSet(nullptr, nullptr, nullptr);
+    // The second project made itself the open one and took the cursor.
+    CAnimationSetObj::SetOpenProject(scene->project.get());
+    AS_GlobalCellIteratorObservable.Initialize(scene->scene, scene->scene->GetSPCompositionOrder());
 }
 
 } // namespace

@@ -184,18 +184,23 @@ TEST_F(WindowBoundTimelineRebuild, DeletingAnotherSceneKeepsTheSelectionDeleting
     UT_UndoRedoManager& undo = *scene->project->GetUndoRedoManager();
     SelectInListOnly(3);
     const DopeSheetLevelId selected = list().GetLevelIds()[static_cast<size_t>(list().GetVisibleLayerList()[3])];
+    const size_t scenes = scene->project->GetDopeSheetOrder().size();
     DC_DeleteSceneCommand deleteOther(scene->project.get(), other->GetDopeSheetId(), false, nullptr);
     ASSERT_TRUE(undo.ExecuteCommand(&deleteOther, UT_String("Delete Scene")));
-    ASSERT_EQ(scene->project->GetDopeSheetOrder().size(), 1u);
+    ASSERT_EQ(scene->project->GetDopeSheetOrder().size(), scenes - 1);
     ASSERT_TRUE(HasSelection());
     TL_Selection kept = list().GetInternalSelection();
     EXPECT_EQ(list().GetLevelIds()[static_cast<size_t>(kept.GetFirstLayer())], selected);
     // Bringing it back (kind 0) keeps the selection too.
     ASSERT_TRUE(undo.Undo());
-    ASSERT_EQ(scene->project->GetDopeSheetOrder().size(), 2u);
+    ASSERT_EQ(scene->project->GetDopeSheetOrder().size(), scenes);
     EXPECT_TRUE(HasSelection());
 
-    CDopeSheetObj* restored = scene->project->GetDopeSheetOrder()[1];
+    // The scene after the current one becomes current when the current one goes.
+    const auto& order = scene->project->GetDopeSheetOrder();
+    const auto at = std::find(order.begin(), order.end(), scene->scene);
+    ASSERT_NE(at, order.end());
+    CDopeSheetObj* restored = at + 1 != order.end() ? *(at + 1) : *(at - 1);
     DC_DeleteSceneCommand deleteCurrent(scene->project.get(), scene->scene->GetDopeSheetId(), false, nullptr);
     ASSERT_TRUE(undo.ExecuteCommand(&deleteCurrent, UT_String("Delete Scene")));
     EXPECT_EQ(scene->project->GetCurrentDopeSheet(), restored);

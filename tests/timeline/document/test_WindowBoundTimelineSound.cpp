@@ -149,13 +149,14 @@ TEST_F(WindowBoundTimelineSound, ScrubbingThePlayheadPlaysOneFramePerMoveInFrame
     QTest::mouseRelease(w, Qt::LeftButton, {}, frameOnRuler(2));
     EXPECT_EQ(players->log.lines, (Lines{"start frame mode", "frame 2 at " + rate, "stop frame mode"}));
 
-    // Scrubbing off: a drag plays nothing.
+    // Scrubbing off: a drag plays nothing; the release only makes sure the
+    // kept player is out of frame mode.
     timeline->OnSoundScrubbing();
     players->log.Clear();
     QTest::mousePress(w, Qt::LeftButton, {}, frameOnRuler(5));
     QTest::mouseMove(w, frameOnRuler(7));
     QTest::mouseRelease(w, Qt::LeftButton, {}, frameOnRuler(7));
-    EXPECT_TRUE(players->log.lines.empty());
+    EXPECT_EQ(players->log.lines, (Lines{"stop frame mode"}));
 }
 
 TEST_F(WindowBoundTimelineSound, TheCommandHandlerTogglesTheSwitchesAndNamesThem)
