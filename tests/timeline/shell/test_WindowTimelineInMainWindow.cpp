@@ -142,7 +142,10 @@ TEST(WindowTimelineInMainWindow, ANewProjectShowsTheTimelineDockedOnTheCurrentSc
     QWidget* up = dock->parentWidget();
     while (up && !qobject_cast<QDockWidget*>(up))
         up = up->parentWidget();
-    EXPECT_NE(up, nullptr) << "the timeline is not in a dock widget";
+    ASSERT_NE(up, nullptr) << "the timeline is not in a dock widget";
+    // The default workspace keeps the bottom area low: open it up as a user
+    // drags its edge.
+    window->resizeDocks({qobject_cast<QDockWidget*>(up)}, {300}, Qt::Vertical);
 
     // On the current scene of the new project.
     CAnimationSetObj* project = CAnimationSetObj::s_pAS;
@@ -158,7 +161,8 @@ TEST(WindowTimelineInMainWindow, ANewProjectShowsTheTimelineDockedOnTheCurrentSc
         static_cast<TL_BasicWindowQT*>(timeline->GetTracksView().GetImplementation())->GetQTWindow());
     VZ_WAIT_TRUE(tracks->isVisible());
     EXPECT_GT(tracks->width(), 200);
-    EXPECT_GT(tracks->height(), 40);
+    // The ruler and a few rows in sight.
+    VZ_WAIT_TRUE(tracks->visibleRegion().boundingRect().height() >= 23 + 3 * 19);
     QTest::qWait(200);
 
     // The picture, for whoever looks at it.
