@@ -17,6 +17,10 @@
 
 class AS_CellIterator;
 class AS_DopeSheetSoundCell;
+class AS_SoundCol;
+class MMX_FrameTrackDataIterator;
+class MMX_SoundPlayer;
+class MMX_SoundTrackDataIterator;
 class QWidget;
 class SE_MediaSoundPlayerIntrf;
 class SE_SoundConverterProgressIntrf;
@@ -120,6 +124,19 @@ public:
     virtual bool MediaInitialize() { return false; }
     virtual bool GetMovieImportFilter(UT_String& extension, UT_String& filter) { (void)extension; (void)filter; return false; }
     virtual bool GetSoundImportFilter(UT_String& extension, UT_String& filter) { (void)extension; (void)filter; return false; }
+    // ---- a scene's sound track, for playback and scrubbing (MMX_SoundTrack.h) ----
+    // The clips of the iterator's selected elements (enabled ones, media
+    // links included) that overlap its frame range, moved by shift frames.
+    virtual void BuildSoundTrackForOneScene(AS_CellIterator& iterator, int shift, AS_SoundCol& column);
+    // New data iterators at a player format and frame rate; null when the
+    // framework makes none.
+    virtual MMX_FrameTrackDataIterator* CreateFrameTrackDataIterator(unsigned long sampleRate, int bits,
+                                                                     int channels, int frameRate);
+    virtual MMX_SoundTrackDataIterator* CreateSoundTrackDataIterator(bool flag, unsigned long sampleRate, int bits,
+                                                                     int channels, int frameRate);
+    // A player that owns the iterator from then on; null when none is made
+    // (the iterator then stays the caller's).
+    virtual MMX_SoundPlayer* CreateSoundPlayer(SE_SoundDataIteratorInterface* iterator);
     static SE_SoundPlayerManagerAbstract* m_impl;
 };
 

@@ -1,0 +1,65 @@
+#pragma once
+// The sound track of a scene as playback and scrubbing see it: the data
+// iterators that read a column of sound clips (one triggered frame by frame,
+// one streamed), and the player that sounds one of them. The media framework
+// makes them through the player manager (SE_SoundPlayerManagerAbstract::m_impl);
+// without one nothing is made and nothing plays.
+
+#include "document/sound/SE_SoundBuffer.h"
+
+class AS_SoundCol;
+
+// A data iterator over a column of sound clips.
+class MMX_SoundTrackIteratorBase : public SE_SoundDataIteratorInterface {
+public:
+    ~MMX_SoundTrackIteratorBase() override;
+    // Adds the clips of the column (their buffers stay owned by the scene).
+    virtual void AddBuffers(const AS_SoundCol& column) = 0;
+};
+
+// Played from a frame each time a frame is triggered (interactive playback).
+class MMX_FrameTrackDataIterator : public MMX_SoundTrackIteratorBase {
+public:
+    ~MMX_FrameTrackDataIterator() override;
+    virtual void TriggerFrame(unsigned long frame) = 0;
+};
+
+// Streamed from its start; a player in frame mode reads one frame of it.
+class MMX_SoundTrackDataIterator : public MMX_SoundTrackIteratorBase {
+public:
+    ~MMX_SoundTrackDataIterator() override;
+};
+
+// A player on one data iterator, which it owns: deleting the player deletes
+// the iterator.
+class MMX_SoundPlayer {
+public:
+    MMX_SoundPlayer() = default;
+    MMX_SoundPlayer(const MMX_SoundPlayer&) = delete;
+    MMX_SoundPlayer& operator=(const MMX_SoundPlayer&) = delete;
+    virtual ~MMX_SoundPlayer();
+    virtual void Play() = 0;
+    virtual void StartFrameMode() = 0;
+    virtual void StopFrameMode() = 0;
+    // Plays the sound of one frame at a frame rate.
+    virtual void DoFrameMode(int frame, float frameRate) = 0;
+
+    // The player format every track player runs at.
+    static constexpr unsigned long kSampleRate = 22050;
+    static constexpr int kBits = 16;
+    static constexpr int kChannels = 2;
+
+    // A player of the installed manager on the iterator, which it takes in
+    // every case: without a manager, or when the manager makes none, the
+    // iterator is deleted and null comes back.
+    static MMX_SoundPlayer* CreateSoundPlayer(SE_SoundDataIteratorInterface* iterator);
+};
+
+// The scene's sound column.
+class MMX_SoundTrackExporter {
+public:
+    // The clips of the iterator's selected elements that overlap its frame
+    // range, moved by shift frames, through the installed manager (nothing
+    // without one).
+    static void BuildSoundTrackForOneScene(AS_CellIterator& iterator, int shift, AS_SoundCol& column);
+};
