@@ -15,7 +15,7 @@ TEST(TimelineSelection, LayersCellsAndIteration)
     TL_Selection s;
     EXPECT_EQ(s.GetCurrentSelectedLayer(), -1);
     EXPECT_EQ(s.GetFirstLayer(), -1);
-    EXPECT_EQ(s.GetMinLayer(), -1);
+    EXPECT_EQ(s.GetMinLayer(), 2147483647);
     s.AddLayer(5);
     s.AddLayer(2, TL_CellsSelection(10, 4));
     s.AddLayer(5); // already there

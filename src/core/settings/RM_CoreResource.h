@@ -41,7 +41,7 @@ public:
 class RM_RenderResource {
 public:
     // Fades are not applied on this platform; the value is accepted and unused.
-    enum RM_Fade { kNoFade = 0 };
+    enum RM_Fade { kNoFade = 0, kFadeLight = 1, kFadeStrong = 2 };
 
     static QImage RM_LoadImage(const UT_String& name);
     static QPixmap RM_LoadPixmap(const UT_String& name);

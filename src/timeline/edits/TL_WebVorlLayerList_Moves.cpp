@@ -40,7 +40,12 @@ namespace {
 const DD_DragObjectDescriptor* descriptorOf(TL_DragObject& drag)
 {
     auto* dd = dynamic_cast<TL_DDDragObject*>(&drag);
-    return dd ? dd->GetDescriptor() : nullptr;
+    if (!dd)
+        return nullptr;
+    // The dragging side holds only the payload, which knows what it carries.
+    if (!dd->GetDescriptor() && dd->GetNativeDragObject())
+        return dd->GetNativeDragObject()->GetDragObjectDescriptor();
+    return dd->GetDescriptor();
 }
 
 // An object list that is not itself a level list.
@@ -303,9 +308,7 @@ TL_DragObject* TL_WebVorlLayerList::CreateSelectionDragObject(bool withChildren,
             last = std::max(last, static_cast<int>(level->LastFrame()));
         }
     }
-    auto payload = std::make_unique<DD_CellItrDragAdapter>(*scene, *order, columns, first, last,
-                                                           DD_CellItrDragAdapter::s_dragMode);
-    return new TL_DDDragObject(std::move(payload), GetAnimationSet());
+    return new TL_DDDragObject(*scene, *order, columns, first, last, GetAnimationSet());
 }
 
 int TL_WebVorlLayerList::GetDragObjectFirstFrame(TL_DragObject& drag) const

@@ -31,6 +31,11 @@ public:
     virtual void StartTimer() = 0;
     virtual void StopTimer() = 0;
     virtual TL_BitmapImplementation* CreateBitmapImplementation(TL_BitmapImplementation::Predefined id) = 0;
+    // The same for an id held as a number.
+    TL_BitmapImplementation* CreateBitmapImplementation(int id)
+    {
+        return CreateBitmapImplementation(static_cast<TL_BitmapImplementation::Predefined>(id));
+    }
     virtual TL_VisualControlImplementation* CreateScrollBarImplementation() = 0;
     virtual TL_VisualControlImplementation* CreateButtonImplementation() = 0;
     virtual void Invalidate(const UT_Rect& rect) = 0;

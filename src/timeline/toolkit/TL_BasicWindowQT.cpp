@@ -93,11 +93,8 @@ void TL_BasicWindowQT::CreateQTWindow(QWidget* parent, int)
     widget->m_excludes = std::move(m_pendingExcludes);
     m_pendingExcludes.clear();
     if (m_pendingTypes) {
-        for (int i = 0; i < m_pendingTypes->GetNumberOfObjectTypes(); ++i) {
-            if (const DD_DragObjectType* type = m_pendingTypes->GetDragObjectType(i))
-                widget->AddSupportedObject(*type);
-        }
-        m_pendingTypes.reset();
+        for (int i = 0; i < m_pendingTypes->GetNumberOfObjectTypes(); ++i)
+            widget->AddSupportedObject(m_pendingTypes->GetDragObjectType(i));
     }
     widget->ConnectTo(DD_QtComponent(widget));
     int index = 0;
@@ -208,7 +205,13 @@ TL_VisualControl* TL_BasicWindowQT::GetCaptureControl()
 
 void TL_BasicWindowQT::SetDragObjectTypes(TL_DragObjectTypes& types)
 {
-    m_pendingTypes = std::make_unique<TL_DDDragObjectTypes>(types);
+    // Our own copy; the widget declares each type, in order, as accepted.
+    const auto* dd = dynamic_cast<const TL_DDDragObjectTypes*>(&types);
+    m_pendingTypes = dd ? std::make_unique<TL_DDDragObjectTypes>(*dd) : std::make_unique<TL_DDDragObjectTypes>();
+    if (m_widget) {
+        for (int i = 0; i < m_pendingTypes->GetNumberOfObjectTypes(); ++i)
+            m_widget->AddSupportedObject(m_pendingTypes->GetDragObjectType(i));
+    }
 }
 
 void TL_BasicWindowQT::SetDragSupport(unsigned long actions)
@@ -270,7 +273,8 @@ void TL_BasicWindowQT::StartDrag(TL_DragObject* drag)
     UT_UndoRedoManager* undo = payload->GetAnimationSet() ? payload->GetAnimationSet()->GetUndoRedoManager() : nullptr;
     if (undo)
         undo->OpenUndoMark();
-    widget->setDragObject(payload->GetDescriptor() ? new TL_DDDragObject(*payload->GetDescriptor()) : nullptr);
+    const DD_DragObjectDescriptor* descriptor = payload->GetNativeDragObject()->GetDragObjectDescriptor();
+    widget->setDragObject(descriptor ? new TL_DDDragObject(*descriptor) : nullptr);
     widget->m_droppedHere = false;
     DD_DropMode taken;
     QPointer<TL_QTWindowWidget> alive(widget);
@@ -698,7 +702,13 @@ bool TL_QTWindowWidget::DropObject(const DD_DropMode& mode, DD_DragObject& objec
     if (!object.TryGetDragDataObject(&error))
         return false;
     try {
-        setDragObject(new TL_DDDragObject(object, *this));
+        // The parts move into a payload of our own, which the drop object owns;
+        // the data object first: it may come from the native data on this call.
+        object.GetDragDataObject();
+        const int version = object.GetDataVersion();
+        CPersistentObjBase* data = object.ReleaseDragDataObject();
+        auto* payload = new DD_DragObject(data, object.ReleaseDragObjectDescriptor(), object.ReleaseDragBmpList(), version);
+        setDragObject(new TL_DDDragObject(*payload, *this));
     } catch (...) {
         setDragObject(nullptr);
         return false;

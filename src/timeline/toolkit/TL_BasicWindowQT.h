@@ -44,6 +44,7 @@ public:
     UT_Rect GetRectangleMask() const override { return m_mask; }
     void StartTimer() override;
     void StopTimer() override;
+    using TL_BasicWindowImplementation::CreateBitmapImplementation;
     TL_BitmapImplementation* CreateBitmapImplementation(TL_BitmapImplementation::Predefined id) override;
     TL_VisualControlImplementation* CreateScrollBarImplementation() override;
     TL_VisualControlImplementation* CreateButtonImplementation() override;

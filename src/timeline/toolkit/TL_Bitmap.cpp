@@ -4,10 +4,8 @@
 #include "core/settings/RM_CoreResource.h"
 
 #include <QApplication>
-#include <QIcon>
+#include <QImage>
 #include <QPalette>
-
-#include <map>
 
 TL_BitmapImplementation::~TL_BitmapImplementation() = default;
 
@@ -24,61 +22,107 @@ void TL_Bitmap::SetImplementation(TL_BitmapImplementation* implementation)
     m_implementation = implementation;
 }
 
-int TL_Bitmap::GetWidth() const { return m_implementation ? m_implementation->GetWidth() : 0; }
-int TL_Bitmap::GetHeight() const { return m_implementation ? m_implementation->GetHeight() : 0; }
+int TL_Bitmap::GetWidth() const
+{
+    TL_BitmapImplementation* implementation = GetImplementation();
+    return implementation ? implementation->GetWidth() : 0;
+}
 
-const char* TL_BitmapQT::GetResourceName(Predefined id, bool* disabled)
+int TL_Bitmap::GetHeight() const
+{
+    TL_BitmapImplementation* implementation = GetImplementation();
+    return implementation ? implementation->GetHeight() : 0;
+}
+
+QPixmap* TL_BitmapQT::s_pixmapCache[TL_BitmapImplementation::kNumberOfPredefined] = {};
+
+TL_BitmapQT::Resource TL_BitmapQT::GetResource(int id)
 {
     struct Entry {
         int id;
-        const char* name;
-        bool disabled;
+        Resource resource;
     };
     static const Entry table[] = {
-        {2, "icons/element/anim_image_element.png", false},  {3, "icons/element/peg_element.png", false},
-        {5, "icons/element/camera_element.png", false},      {7, "icons/TimelineLib/eye.png", false},
-        {13, "icons/TimelineLib/eye_right.png", false},      {15, "icons/element/sound_element.png", false},
-        {17, "icons/cell_annot.png", false},                 {21, "icons/element/anim_vector_element.png", false},
-        {22, "icons/element/vector_note_element.png", false}, {23, "icons/element/media_element.png", false},
-        {29, "icons/add.png", false},                        {31, "icons/delete.png", false},
-        {33, "icons/TimelineLib/add_peg.png", false},        {37, "icons/context.png", false},
-        {39, "icons/TimelineLib/solo_off.png", false},       {41, "icons/TimelineLib/solo_on.png", false},
-        {43, "icons/scene.png", false},                      {45, "icons/TimelineLib/solo_off.png", true},
-        {46, "icons/delete.png", true},                      {48, "icons/element/effect_element.png", false},
-        {50, "icons/element/effectparam_element.png", false}, {54, "icons/TimelineLib/add_peg_reparent.png", false},
-        {56, "icons/TimelineLib/add_drawing.png", false},
+        {kBitmapImageElement, {"icons/element/anim_image_element.png", 0, ""}},
+        {kBitmapPegElement, {"icons/element/peg_element.png", 0, ""}},
+        {kBitmapCameraElement, {"icons/element/camera_element.png", 0, ""}},
+        {kBitmapEye, {"icons/TimelineLib/eye.png", 0, ""}},
+        {kBitmapMagnifier, {"icons/magnifier.png", 0, ""}},
+        {kBitmapSeparateView, {"icons/TimelineLib/separate_view.png", 1, ""}},
+        {kBitmapEyeRight, {"icons/TimelineLib/eye_right.png", 0, ""}},
+        {kBitmapSoundElement, {"icons/element/sound_element.png", 0, ""}},
+        {kBitmapAnnotation, {"icons/cell_annot.png", 0, ""}},
+        {kBitmapVectorElement, {"icons/element/anim_vector_element.png", 0, ""}},
+        {kBitmapVectorNoteElement, {"icons/element/vector_note_element.png", 0, ""}},
+        {kBitmapMediaElement, {"icons/element/media_element.png", 0, ""}},
+        {kBitmapAdd, {"icons/add.png", 1, ""}},
+        {kBitmapDelete, {"icons/delete.png", 1, ""}},
+        {kBitmapAddPeg, {"icons/TimelineLib/add_peg.png", 1, ""}},
+        {kBitmapContext, {"icons/context.png", 1, ""}},
+        {kBitmapSoloOff, {"icons/TimelineLib/solo_off.png", 1, ""}},
+        {kBitmapSoloOn, {"icons/TimelineLib/solo_on.png", 1, ""}},
+        {kBitmapScene, {"icons/scene.png", 1, ""}},
+        {kBitmapSoloOffNoSelection, {"icons/TimelineLib/solo_off.png", 2, ""}},
+        {kBitmapDeleteNotPossible, {"icons/delete.png", 2, ""}},
+        {kBitmapEffectElement, {"icons/element/effect_element.png", 0, ""}},
+        {kBitmapEffectParamElement, {"icons/element/effectparam_element.png", 0, ""}},
+        {kBitmapAddEffect, {"timeline/addfx.bmp", 0, "timeline/addfx_mask.bmp"}},
+        {kBitmapAddPegReparent, {"icons/TimelineLib/add_peg_reparent.png", 1, ""}},
+        {kBitmapAddDrawing, {"icons/TimelineLib/add_drawing.png", 1, ""}},
     };
-    for (const Entry& e : table) {
-        if (e.id == id) {
-            if (disabled)
-                *disabled = e.disabled;
-            return e.name;
-        }
-    }
-    if (disabled)
-        *disabled = false;
-    return "";
+    for (const Entry& e : table)
+        if (e.id == id)
+            return e.resource;
+    return {"", 0, ""};
 }
 
-TL_BitmapQT::TL_BitmapQT(Predefined id)
+QBitmap TL_BitmapQT::LoadMask(const UT_String& name)
 {
-    // Loaded once per id: every view asks for the same few icons.
-    static std::map<int, QPixmap> cache;
-    auto found = cache.find(id);
-    if (found != cache.end()) {
-        m_pixmap = found->second;
-        return;
-    }
-    bool disabled = false;
-    const char* name = GetResourceName(id, &disabled);
-    QPixmap pixmap;
-    if (*name) {
-        const UT_String path = RM_CoreResource::RM_GetResourcePath(UT_String(name));
-        if (!path.empty() && pixmap.load(path.ToQString())) {
-            if (disabled)
-                pixmap = QIcon(pixmap).pixmap(pixmap.size(), QIcon::Disabled);
-        }
-    }
-    cache[id] = pixmap;
-    m_pixmap = pixmap;
+    const UT_String path = RM_CoreResource::RM_GetResourcePath(name);
+    if (path.empty())
+        return QBitmap();
+    return QBitmap(path.ToQString());
 }
+
+namespace {
+QPixmap loadPredefined(const TL_BitmapQT::Resource& resource)
+{
+    if (!*resource.name)
+        return QPixmap();
+    const UT_String name(resource.name);
+    QImage image;
+    if (resource.fade > 0) {
+        const RM_RenderResource::RM_Fade fade =
+            resource.fade == 1 ? RM_RenderResource::kFadeLight : RM_RenderResource::kFadeStrong;
+        const unsigned int button = QApplication::palette().color(QPalette::Current, QPalette::Button).rgb();
+        image = RM_RenderResource::RM_LoadFadeWhiteImage(name, fade, button);
+    } else {
+        image = RM_RenderResource::RM_LoadImage(name);
+    }
+    QPixmap pixmap = QPixmap::fromImage(image);
+    if (*resource.mask && !pixmap.isNull())
+        pixmap.setMask(TL_BitmapQT::LoadMask(UT_String(resource.mask)));
+    return pixmap;
+}
+} // namespace
+
+TL_BitmapQT::TL_BitmapQT(Predefined id) : m_predefined(id)
+{
+    // Each icon file is read once per process: the header builds its bitmaps
+    // on every paint.
+    if (id >= 0 && id < kNumberOfPredefined && !s_pixmapCache[id])
+        s_pixmapCache[id] = new QPixmap(loadPredefined(GetResource(id)));
+}
+
+const QPixmap& TL_BitmapQT::cached() const
+{
+    // An id outside the table's range draws nothing.
+    static const QPixmap none;
+    if (m_predefined < 0 || m_predefined >= kNumberOfPredefined || !s_pixmapCache[m_predefined])
+        return none;
+    return *s_pixmapCache[m_predefined];
+}
+
+int TL_BitmapQT::GetWidth() const { return cached().width(); }
+int TL_BitmapQT::GetHeight() const { return cached().height(); }
+QPixmap TL_BitmapQT::GetPixmap() const { return cached(); }

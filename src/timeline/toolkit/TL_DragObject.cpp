@@ -1,42 +1,35 @@
 #include "timeline/toolkit/TL_DragObject.h"
 
 #include "document/payloads/DD_DragObject.h"
+#include "sheetcommands/dragdrop/DD_CellItrDragAdapter.h"
 
 TL_DragObject::~TL_DragObject() = default;
 
+TL_DDDragObject::TL_DDDragObject(const CDopeSheetObj& scene, const AS_SPCompositionOrder& order,
+                                 const AS_COVisIdxCol& levels, int firstFrame, int lastFrame,
+                                 CAnimationSetObj* project)
+    : m_animationSet(project)
+{
+    // Only the dragged frames travel, not every drawing of the elements.
+    DD_DragMode mode;
+    mode.SetAllDrawings(false);
+    m_nativeDragObject = std::make_unique<DD_CellItrDragAdapter>(scene, order, levels, firstFrame, lastFrame, mode);
+}
+
 TL_DDDragObject::TL_DDDragObject(std::unique_ptr<DD_DragObject> payload, CAnimationSetObj* project)
-    : m_payload(std::move(payload)), m_project(project)
+    : m_nativeDragObject(std::move(payload)), m_animationSet(project)
 {
 }
 
-TL_DDDragObject::TL_DDDragObject(DD_DragObject& received, const DD_DropReceiver& receiver)
-    : m_receiver(&receiver)
+TL_DDDragObject::TL_DDDragObject(DD_DragObject& payload, const DD_DropReceiver& receiver)
+    : m_nativeDragObject(&payload), m_descriptor(payload.GetDragObjectDescriptor()), m_dropReceiver(&receiver)
 {
-    // The data object first: it may come from the native data on this call.
-    CPersistentObjBase* data = received.GetDragDataObject();
-    const int version = received.GetDataVersion();
-    CPersistentObjBase* owned = received.ReleaseDragDataObject();
-    (void)data;
-    m_payload = std::make_unique<DD_DragObject>(owned, received.ReleaseDragObjectDescriptor(),
-                                                received.ReleaseDragBmpList(), version);
 }
 
 TL_DDDragObject::TL_DDDragObject(const DD_DragObjectDescriptor& descriptor) : m_descriptor(&descriptor) {}
 
 TL_DDDragObject::~TL_DDDragObject() = default;
 
-const DD_DragObjectDescriptor* TL_DDDragObject::GetDescriptor() const
-{
-    if (m_payload)
-        return m_payload->GetDragObjectDescriptor();
-    return m_descriptor;
-}
-
 TL_DragObjectTypes::~TL_DragObjectTypes() = default;
 
-const DD_DragObjectType* TL_DragObjectTypes::GetDragObjectType(int index) const
-{
-    if (index < 0 || index >= GetNumberOfObjectTypes())
-        return nullptr;
-    return m_types[static_cast<size_t>(index)];
-}
+TL_DDDragObjectTypes::~TL_DDDragObjectTypes() = default;

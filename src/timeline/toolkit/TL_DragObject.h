@@ -1,11 +1,17 @@
 #pragma once
 // Payloads of timeline drags, passed between a toolkit window and the layer
-// list. TL_DDDragObject carries the document's drag payload.
+// list without the toolkit knowing what they hold. TL_DDDragObject carries the
+// document's drag payload: built by the layer list for a drag of its
+// selection, or by a window when a payload arrives.
+
+#include "document/project/AS_CompositionOrder.h"
 
 #include <memory>
 #include <vector>
 
+class AS_SPCompositionOrder;
 class CAnimationSetObj;
+class CDopeSheetObj;
 class DD_DragObject;
 class DD_DragObjectDescriptor;
 class DD_DragObjectType;
@@ -21,44 +27,58 @@ public:
 
 class TL_DDDragObject : public TL_DragObject {
 public:
-    // A payload made by the timeline (owned) with the project its cells come from.
+    // The dragging side: the cells of the listed levels from first to last
+    // frame (inclusive), drawings exposed there only; project: where the drag
+    // starts (its undo mark). An empty level list gives an empty payload.
+    TL_DDDragObject(const CDopeSheetObj& scene, const AS_SPCompositionOrder& order, const AS_COVisIdxCol& levels,
+                    int firstFrame, int lastFrame, CAnimationSetObj* project);
+    // The dragging side with a payload made elsewhere (owned from now on).
     TL_DDDragObject(std::unique_ptr<DD_DragObject> payload, CAnimationSetObj* project);
-    // Takes the data object, descriptor and bitmaps out of a received payload;
-    // the receiver is the window it reached. Read the data with
-    // TryGetDragDataObject first: a damaged payload raises here.
-    TL_DDDragObject(DD_DragObject& received, const DD_DropReceiver& receiver);
-    // Only a descriptor (not owned), while a drag passes over a window.
+    // The receiving side at a drop: takes ownership of the payload (which must
+    // have been made with new); receiver: the window it reached.
+    TL_DDDragObject(DD_DragObject& payload, const DD_DropReceiver& receiver);
+    // The receiving side while a drag passes over a window: only what travels.
     explicit TL_DDDragObject(const DD_DragObjectDescriptor& descriptor);
     ~TL_DDDragObject() override;
 
-    // Null for a descriptor-only object.
-    DD_DragObject* GetNativeDragObject() const { return m_payload.get(); }
-    const DD_DragObjectDescriptor* GetDescriptor() const;
-    CAnimationSetObj* GetAnimationSet() const { return m_project; }
-    const DD_DropReceiver* GetReceiver() const { return m_receiver; }
+    // Still owned by the drag object; null without a payload.
+    DD_DragObject* GetNativeDragObject() const { return m_nativeDragObject.get(); }
+    // Null on the dragging side (read the payload's own descriptor there).
+    const DD_DragObjectDescriptor* GetDescriptor() const { return m_descriptor; }
+    CAnimationSetObj* GetAnimationSet() const { return m_animationSet; }
+    // Null on the dragging side.
+    const DD_DropReceiver* GetDropReceiver() const { return m_dropReceiver; }
 
 private:
-    std::unique_ptr<DD_DragObject> m_payload;
+    std::unique_ptr<DD_DragObject> m_nativeDragObject;
     const DD_DragObjectDescriptor* m_descriptor = nullptr;
-    CAnimationSetObj* m_project = nullptr;
-    const DD_DropReceiver* m_receiver = nullptr;
+    const DD_DropReceiver* m_dropReceiver = nullptr;
+    CAnimationSetObj* m_animationSet = nullptr;
 };
 
-// The payload types a window accepts (not owned).
+// The kinds of payload a window accepts, in the toolkit's terms.
 class TL_DragObjectTypes {
 public:
     virtual ~TL_DragObjectTypes();
-    void AddDragObjectType(const DD_DragObjectType& type) { m_types.push_back(&type); }
-    int GetNumberOfObjectTypes() const { return static_cast<int>(m_types.size()); }
-    // Null outside the list.
-    const DD_DragObjectType* GetDragObjectType(int index) const;
-
-private:
-    std::vector<const DD_DragObjectType*> m_types;
 };
 
+// The payload descriptor classes' type records (not owned), in the order added.
 class TL_DDDragObjectTypes : public TL_DragObjectTypes {
 public:
     TL_DDDragObjectTypes() = default;
-    explicit TL_DDDragObjectTypes(const TL_DragObjectTypes& other) : TL_DragObjectTypes(other) {}
+    TL_DDDragObjectTypes(const TL_DDDragObjectTypes& other) = default;
+    TL_DDDragObjectTypes& operator=(const TL_DDDragObjectTypes& other) = default;
+    ~TL_DDDragObjectTypes() override;
+
+    // Appends, duplicates included.
+    void AddObjectType(const DD_DragObjectType& type) { m_objectTypes.push_back(&type); }
+    int GetNumberOfObjectTypes() const { return static_cast<int>(m_objectTypes.size()); }
+    // index from 0 to the count - 1.
+    const DD_DragObjectType& GetDragObjectType(int index) const
+    {
+        return *m_objectTypes.at(static_cast<std::size_t>(index));
+    }
+
+private:
+    std::vector<const DD_DragObjectType*> m_objectTypes;
 };

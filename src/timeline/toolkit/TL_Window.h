@@ -21,11 +21,14 @@ public:
 class TL_Window {
 public:
     TL_Window() = default;
+    // Owns the implementation from now on (may be null).
+    explicit TL_Window(TL_WindowImplementation* implementation) : m_implementation(implementation) {}
     TL_Window(const TL_Window&) = delete;
     TL_Window& operator=(const TL_Window&) = delete;
     virtual ~TL_Window();
 
-    // Takes ownership; the previous implementation is deleted.
+    // Takes ownership; the previous implementation is deleted (the one held
+    // already, given again, stays).
     virtual void SetImplementation(TL_WindowImplementation* implementation);
     TL_WindowImplementation* GetImplementation() const { return m_implementation; }
     // Asks the implementation to create its native window.

@@ -109,8 +109,8 @@ protected:
         panel->setGeometry(60, 60, 420, 200);
         other = std::make_unique<QWidget>();
         other->setGeometry(560, 60, 220, 200);
-        TL_DragObjectTypes types;
-        types.AddDragObjectType(*DD_DragVectorLevelDescriptor::s_pObjectType);
+        TL_DDDragObjectTypes types;
+        types.AddObjectType(*DD_DragVectorLevelDescriptor::s_pObjectType);
         for (auto* w : {&tracks, &layers, &receiver}) {
             w->project = project.get();
             w->log = &log;
