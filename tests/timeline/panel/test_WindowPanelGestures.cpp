@@ -105,6 +105,18 @@ protected:
         std::sort(rows.begin(), rows.end());
         return rows;
     }
+    // The elements the document's cell cursor holds, as rows of the panel.
+    std::vector<int> CursorRows()
+    {
+        std::vector<int> rows;
+        AS_CellIterator walk = AS_GlobalCellIteratorObservable;
+        if (walk.IsEmptySelection())
+            return rows;
+        for (bool more = walk.FirstLevel(); more; more = walk.NextLevel())
+            rows.push_back(list().GetVisibleIndex(walk.GetCurrentLevelIdx(AS_COVisIdx::AllGroup)));
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
     QPoint Global(QWidget* w, int x, int y) const { return w->mapToGlobal(QPoint(x, y)); }
     // Runs a script of real input steps and waits for its end.
     static void Run(StepScript& script)
@@ -136,6 +148,7 @@ TEST_F(WindowPanelGestures, CommandAddsARowOnPressAndRemovesOneOnReleaseButNever
     EXPECT_EQ(Selected(), (std::vector<int>{1, 3}));
     QTest::mouseRelease(w, Qt::LeftButton, Qt::ControlModifier, QPoint(RowX(), RowY(3)));
     EXPECT_EQ(Selected(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(CursorRows(), (std::vector<int>{1, 3}));
     EXPECT_TRUE(list().GetLayer(3)->IsSelected());
     // A selected row of several: kept while the button is down, removed at the release.
     QTest::mousePress(w, Qt::LeftButton, Qt::ControlModifier, QPoint(RowX(), RowY(1)));
@@ -146,9 +159,11 @@ TEST_F(WindowPanelGestures, CommandAddsARowOnPressAndRemovesOneOnReleaseButNever
     // The only selected row stays.
     QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, QPoint(RowX(), RowY(3)));
     EXPECT_EQ(Selected(), (std::vector<int>{3}));
-    // The document's cursor holds what the panel shows.
-    QTest::qWait(30);
+    // The document's cursor holds what the panel shows, also after a paint.
+    panel->GetLayersView().Invalidate();
+    QTest::qWait(50);
     EXPECT_EQ(Selected(), (std::vector<int>{3}));
+    EXPECT_EQ(CursorRows(), (std::vector<int>{3}));
 }
 
 // A plain press on a row of a three-row selection, a real drag through the
