@@ -102,8 +102,10 @@ TL_Layer::TL_Layer(TL_VisualControl* parent, const UT_String& name, int depth, b
 
 TL_Layer::~TL_Layer()
 {
-    delete m_rename;
+    delete m_rename.data();
 }
+
+GUT_RenameLineEdit* TL_Layer::GetRenameEdit() const { return m_rename.data(); }
 
 void TL_Layer::placeChildren()
 {

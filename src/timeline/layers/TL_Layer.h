@@ -12,6 +12,8 @@
 #include "timeline/toolkit/TL_Buttons.h"
 #include "timeline/toolkit/TL_VisualControl.h"
 
+#include <QPointer>
+
 class GUT_RenameLineEdit;
 class TL_Bitmap;
 class TL_BasicWindow;
@@ -169,7 +171,8 @@ public:
     TL_RadioButton& GetVisibilityToggle() { return m_toggle; }
     TL_CollapseExpandControl& GetCollapseControl() { return m_collapse; }
     const TL_CollapseExpandControl& GetCollapseControl() const { return m_collapse; }
-    GUT_RenameLineEdit* GetRenameEdit() const { return m_rename; }
+    // None once its window's widget (its Qt parent) has deleted it.
+    GUT_RenameLineEdit* GetRenameEdit() const;
 
     // The annotation icon (shared; loaded through the window on first use).
     TL_Bitmap* GetAnnotationImage() const;
@@ -211,5 +214,7 @@ private:
     UT_String m_annotation;
     bool m_special;
     bool m_excluded;
-    GUT_RenameLineEdit* m_rename = nullptr;
+    // A child of the window's widget once shown: whichever of the two goes
+    // first, the field is deleted once.
+    QPointer<GUT_RenameLineEdit> m_rename;
 };

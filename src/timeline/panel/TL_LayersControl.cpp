@@ -185,7 +185,7 @@ TL_VisualControl* TL_LayersControl::OnLeftButtonDown(int x, int y, PL_Keyboard::
             m_list->SetSelection(s);
             refreshRow(r);
             m_list->NotifySelectionListeners();
-            // Added by this press: its release must not take it out again.
+            // Added here: the release of this click must not take it away again.
             m_changedAtPress = true;
         }
     } else if (flags.IsShiftPressed()) {
