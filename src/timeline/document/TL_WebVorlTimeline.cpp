@@ -39,7 +39,7 @@ TL_WebVorlTimeline::TL_WebVorlTimeline(TL_SplitterWindowImplementation* implemen
         DD_DragExternalFileDescriptor::s_pObjectType,  DD_DragLevelDescriptorList::s_pObjectType,
     };
     for (const DD_DragObjectType* type : accepted)
-        types.AddDragObjectType(*type);
+        types.AddObjectType(*type);
     GetLayersView().SetDragObjectTypes(types);
     GetTracksView().SetDragObjectTypes(types);
     GetExtraTracksView().SetDragObjectTypes(types);

@@ -53,8 +53,8 @@ protected:
         auto* splitter = new TL_SplitterWindowQT(nullptr);
         panel = std::make_unique<GestureTimeline>(splitter);
         // The layers of a scene travel between the views.
-        TL_DragObjectTypes types;
-        types.AddDragObjectType(*DD_DragLevelDescriptor::s_pObjectType);
+        TL_DDDragObjectTypes types;
+        types.AddObjectType(*DD_DragLevelDescriptor::s_pObjectType);
         panel->GetLayersView().SetDragObjectTypes(types);
         panel->GetTracksView().SetDragObjectTypes(types);
         splitter->SetParentNativeWindow(top.get());
