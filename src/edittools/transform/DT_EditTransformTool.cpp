@@ -148,7 +148,7 @@ bool DT_EditTransformTool::holdsLiveContour() const
             continue;
         for (int i = 0; i < m_layer->GetNumContours(); ++i)
             if (*m_layer->GetContourByNdx(i) == m_contour)
-                return true;
+                return m_contour->GetSerial() == m_contourSerial;
         return false;
     }
     return false;
@@ -178,6 +178,7 @@ void DT_EditTransformTool::SelectContour(GR_Contour* contour)
         m_preview = Make(kind, matrix);
     }
     m_contour = contour;
+    m_contourSerial = contour->GetSerial();
     m_layer = LayerOf(contour);
     m_drawing = m_context ? dynamic_cast<const GR_VectorDrawingObj*>(m_context->GetDrawingObj()) : nullptr;
     m_current->SetMatrix(matrix);

@@ -93,6 +93,11 @@ TEST(WindowProgramExposureSheet, ANewProjectShowsTheGridOfItsSceneAndItsCellMenu
                              "sleep", "0.2", "mousemove", at, "400", "sleep", "0.2", "mousemove", at, "250",
                              "sleep", "0.2", "mouseup", "1"});
         }
+        // The sheet shares its dock area with the timeline, whose tab may be
+        // in front: the sheet's show/hide key brings it up (pressed again if
+        // the first press hid it).
+        if (attempt == 8 || attempt == 20)
+            Tool("xdotool", {"key", "--clearmodifiers", "ctrl+5"});
         x = FindGridColumn(Shot(main), top);
     }
     ASSERT_GE(x, 0) << "no exposure-sheet grid on the main window";
