@@ -122,12 +122,14 @@ TEST_F(WindowLightTable, TheSameSelectionTwiceAddsEachDrawingOnceAndRestartsTheP
     EXPECT_EQ(Strip()->visualItemRect(Strip()->item(1)).top(), Strip()->visualItemRect(Strip()->item(0)).top());
     EXPECT_EQ(Strip()->visualItemRect(Strip()->item(1)).left(), Strip()->visualItemRect(Strip()->item(0)).right() + 1);
 
-    QTest::qWait(400);
-    EXPECT_LT(Strip()->GetTimer()->remainingTime(), 4700);
+    // The poll is a coarse timer: Qt may let it run up to 5 % late, so the
+    // margins here leave room for that.
+    QTest::qWait(1200);
+    EXPECT_LT(Strip()->GetTimer()->remainingTime(), 4100);
     SelectCells(a, 0, 7);
     EXPECT_TRUE(Strip()->OnAddDopeSheetSelection());
     EXPECT_EQ(Strip()->count(), 2);
-    EXPECT_GT(Strip()->GetTimer()->remainingTime(), 4700);
+    EXPECT_GT(Strip()->GetTimer()->remainingTime(), 4500);
 
     // Queued drawings come in through the window, once.
     window->Add2Slt(Key(b, x));
