@@ -102,17 +102,19 @@ struct BoundScene {
     }
 };
 
-// One scene at a time: the global cell iterator is shared.
+// One scene at a time: the global cell iterator is shared. It is released
+// in main, while the application still exists (its widgets need it).
+std::unique_ptr<BoundScene> g_scene;
+int g_sceneSize = -1;
+
 BoundScene& Scene(int elements)
 {
-    static std::unique_ptr<BoundScene> scene;
-    static int size = -1;
-    if (size != elements) {
-        scene.reset();
-        scene = std::make_unique<BoundScene>(elements);
-        size = elements;
+    if (g_sceneSize != elements) {
+        g_scene.reset();
+        g_scene = std::make_unique<BoundScene>(elements);
+        g_sceneSize = elements;
     }
-    return *scene;
+    return *g_scene;
 }
 
 void BM_BoundUpdateAfterElementsAdded(benchmark::State& state)
@@ -314,6 +316,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    g_scene.reset();
     benchmark::Shutdown();
     return 0;
 }
