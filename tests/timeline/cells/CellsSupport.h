@@ -25,6 +25,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -229,8 +230,12 @@ public:
         setWindowTitle("Sound Element");
         edit = new QLineEdit(this);
         edit->setObjectName("name");
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(edit);
+        layout->addWidget(buttons);
     }
     QLineEdit* edit;
 };

@@ -378,7 +378,7 @@ TEST_F(WindowCellCommands, CustomExposureProposesTheExposureAndCancelsCleanly)
     },
          "Change Exposure");
     EXPECT_EQ(shown, 4);
-    EXPECT_EQ(Cells(7), "002----");
+    EXPECT_EQ(Cells(7), "002-3--");
 }
 
 TEST_F(WindowCellCommands, CreateCycleAsksTheCount)
@@ -390,7 +390,8 @@ TEST_F(WindowCellCommands, CreateCycleAsksTheCount)
     NoStep([&] { TrackMenu(Index(f().vector), 0, [](QMenu* m) { Choose(m, "createCycle"); }); });
     AnswerWithKeys("m_cycleEdit", "3");
     Step([&] { TrackMenu(Index(f().vector), 0, [](QMenu* m) { Choose(m, "createCycle"); }); }, "Create Cycle");
-    EXPECT_EQ(Cells(12), "0010010012-3");
+    // Inserted: the three frames three times, the rest after them.
+    EXPECT_EQ(Cells(14), "001001001222-3");
 }
 
 TEST_F(WindowCellCommands, ExtendExposureAsksTheLastFrame)
@@ -586,18 +587,31 @@ TEST_F(WindowCellCommands, UpdateDrawingsFromATemplateWhoseDrawingChanged)
 
     const size_t drawings = target->GetCommon()->GetDrawingCount();
     int rows = 0;
-    WhenModal<QDialog>([&rows](QDialog* d) {
+    int checked = 0;
+    WhenModal<QDialog>([&](QDialog* d) {
         auto* listView = d->findChild<QTreeWidget*>("m_listView");
         ASSERT_NE(listView, nullptr);
         rows = listView->topLevelItemCount();
-        listView->setFocus();
-        QTest::keyClick(listView, Qt::Key_Return);
-        if (d->isVisible())
-            QTest::keyClick(d, Qt::Key_Return);
+        // The drawings to update are checked; the new one is the user's to check, with the space bar.
+        for (int i = 0; i < rows; ++i) {
+            if (listView->topLevelItem(i)->checkState(0) == Qt::Checked) {
+                ++checked;
+                continue;
+            }
+            listView->setFocus();
+            listView->setCurrentItem(listView->topLevelItem(i));
+            QTest::keyClick(listView, Qt::Key_Space);
+        }
+        QTest::keyClick(d, Qt::Key_Return);
     });
     Step([&] { Send("OnUpdateDrawingsFromTemplate()"); }, "Update Drawings");
-    EXPECT_GE(rows, 2);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(checked, 2);
     EXPECT_EQ(target->GetCommon()->GetDrawingCount(), drawings + 1);
+    // The changed drawing has the template's new art.
+    ASSERT_NE(target->GetDrawing(0u), nullptr);
+    EXPECT_EQ(ArtBytes(target, target->GetDrawing(0u)->GetDrawingId()),
+              ArtBytes(walk, walk->GetDrawing(0u)->GetDrawingId()));
     media->RemoveTemplateNode(node->GetId());
 }
 
