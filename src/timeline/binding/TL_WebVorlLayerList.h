@@ -266,7 +266,8 @@ public:
     // The same spans over internal indices.
     int GetInternalChildsStartFrame(int index) const;
     int GetInternalChildsEndFrame(int index) const;
-    // The dialog operations: ask with the window's number prompt, then write (false when cancelled).
+    // The dialog operations (edits/TL_WebVorlLayerList_Cells.cpp): ask with the window's number prompt,
+    // then write (false when cancelled).
     bool ChangeBarStartFrame(TL_BasicWindow& window);
     bool ChangeDuration(TL_BasicWindow& window);
     bool ChangeNumberOfLoops(TL_BasicWindow& window);
@@ -358,6 +359,38 @@ public:
     // Every sound waveform computed again under a progress window.
     void RecomputeWaveforms();
     void OnSceneModeSwitch();
+
+    // ==== edits: cells, exposure and pegs (edits/TL_WebVorlLayerList_Cells.cpp) ====
+    // One blank cell at the selection (at the current position when nothing is selected).
+    void InsertBlankFrame();
+    // Each drawing of the selection held that many frames; below 0 the exposure dialog asks,
+    // proposing the current exposure at the selection's top frame.
+    void SetExposureTo(int exposure);
+    // count cells with new numbered drawings (CreateNamedCell) or blank (AddEmptyCell) at the
+    // iterator's selection, or from the frame after it when not before.
+    void CreateNamedCell(AS_CellIterator& cells, DD_DropMode mode, unsigned count, bool before);
+    void AddEmptyCell(AS_CellIterator& cells, DD_DropMode mode, unsigned count, bool before);
+    // count blank frames in every element at the iterator's current frame (where 1: after it).
+    void AddFrame(AS_CellIterator& cells, int count, int where);
+    void AddFrameImpl(AS_CellIterator& cells, unsigned count, int frame, bool after);
+    // The cycle dialog, then the selected cells repeated.
+    void CreateCycle();
+    // The installed sound element editor on the current sound element; none installed: nothing.
+    void EditSelection();
+    // The extend-exposure dialog, then every selected element but pegs extended.
+    void ExtendLevel();
+    // A peg-level base's motion cleared: into the complex command, else as a step of its own.
+    void ClearPeg(const DopeSheetLevelId& level, UT_ComplexCommand* into);
+    void ClearSelectedPegs();
+    // The drawings whose template changed, listed for the user to choose, then updated.
+    void UpdateDrawingFromTemplate();
+    // The current drawing's exposure from the current frame on given a new copy of the drawing.
+    void DuplicateDrawing();
+    // The frames one loop of a peg or effect layer adds (peg duration - 1, effect duration); 0 for
+    // other layers and for loops of no frames.
+    static int GetLoopUnit(const TL_Layer* layer);
+    // The loops a peg or effect layer's bar shows now (0 when its loop unit is 0).
+    static int GetLoopCount(const TL_Layer* layer);
 
 public slots:
     void Update() { Update(true); }

@@ -27,6 +27,44 @@ public slots:
     void OnSoundScrubbing();
     void OnUpdateSoundScrubbing(GUT_CmdUI* cmdUI);
 
+    // ---- cell, exposure and peg commands (TL_TimelineCommandHandlerQT_Cells.cpp) ----
+    void OnInsertBlankFrame();
+    void OnUpdateInsertBlankFrame(GUT_CmdUI* cmdUI);
+    void OnSetExposureTo1();
+    void OnSetExposureTo2();
+    void OnSetExposureTo3();
+    void OnSetExposure();
+    void OnUpdateSetExposureTo1(GUT_CmdUI* cmdUI);
+    void OnUpdateSetExposureTo2(GUT_CmdUI* cmdUI);
+    void OnUpdateSetExposureTo3(GUT_CmdUI* cmdUI);
+    void OnUpdateSetExposure(GUT_CmdUI* cmdUI);
+    void OnExtendExposure();
+    void OnUpdateExtendExposure(GUT_CmdUI* cmdUI);
+    void OnCreateCycle();
+    void OnUpdateCreateCycle(GUT_CmdUI* cmdUI);
+    void OnCreateAdvancedCycle();
+    void OnUpdateCreateAdvancedCycle(GUT_CmdUI* cmdUI);
+    void OnChangeBarStartFrame();
+    void OnUpdateChangeBarStartFrame(GUT_CmdUI* cmdUI);
+    void OnChangeDuration();
+    void OnUpdateChangeDuration(GUT_CmdUI* cmdUI);
+    void OnChangeNumberOfLoops();
+    void OnUpdateChangeNumberOfLoops(GUT_CmdUI* cmdUI);
+    void OnClearSelectedPegs();
+    void OnUpdateClearSelectedPegs(GUT_CmdUI* cmdUI);
+    void OnSetConstantKeyframe();
+    void OnUpdateSetConstantKeyframe(GUT_CmdUI* cmdUI);
+    void OnSetNonConstantKeyframe();
+    void OnUpdateSetNonConstantKeyframe(GUT_CmdUI* cmdUI);
+    void OnAddDefaultKeyframe();
+    void OnUpdateAddDefaultKeyframe(GUT_CmdUI* cmdUI);
+    // A command, despite its name; its update slot is the next one.
+    void OnUpdateDrawingsFromTemplate();
+    void OnUpdateUpdateDrawingsFromTemplate(GUT_CmdUI* cmdUI);
+    void OnDuplicateDrawing();
+    void OnUpdateDuplicateDrawing(GUT_CmdUI* cmdUI);
+    void OnEditSound();
+
 private:
     TL_WebVorlTimeline* m_timeline = nullptr;
 };

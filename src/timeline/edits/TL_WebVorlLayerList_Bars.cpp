@@ -647,7 +647,7 @@ void TL_WebVorlLayerList::UpdateInternalBarDurationStretch(int index, bool keyFl
                          layer->GetTrack()->GetStartFrame(), newStart, newLength, keyFlag, fromStart, label, scene);
 }
 
-// ---- the dialog operations ----
+// ---- the prompts' values written directly (the prompts are in TL_WebVorlLayerList_Cells.cpp) ----
 
 void TL_WebVorlLayerList::SetFirstSelectedBarStartFrame(int frame)
 {
@@ -697,44 +697,4 @@ void TL_WebVorlLayerList::SetFirstSelectedBarLoops(int loops)
                              true);
     UpdateInternalBarDuration(index, false, false, false);
     MarkForUpdate(true);
-}
-
-bool TL_WebVorlLayerList::ChangeBarStartFrame(TL_BasicWindow& window)
-{
-    TL_Layer* layer = GetInternalLayer(GetInternalSelection().GetFirstLayer());
-    if (!layer)
-        return false;
-    // Dialogs show frames one-based.
-    int value = layer->GetTrack()->GetStartFrame() + 1;
-    if (!window.ShowIntegerInputDialog(trText("Change the Start Frame"), trText("Enter the New Start Frame:"), 1,
-                                       GetMaxNumberOfFrames(), value))
-        return false;
-    SetFirstSelectedBarStartFrame(value - 1);
-    return true;
-}
-
-bool TL_WebVorlLayerList::ChangeDuration(TL_BasicWindow& window)
-{
-    TL_Layer* layer = GetInternalLayer(GetInternalSelection().GetFirstLayer());
-    if (!layer)
-        return false;
-    int value = layer->GetTrack()->GetNumberOfFrames();
-    if (!window.ShowIntegerInputDialog(trText("Change Duration"), trText("Enter the New Duration:"),
-                                       layer->GetMinimumNumberOfFrames(), GetMaxNumberOfFrames(), value))
-        return false;
-    SetFirstSelectedBarDuration(value);
-    return true;
-}
-
-bool TL_WebVorlLayerList::ChangeNumberOfLoops(TL_BasicWindow& window)
-{
-    TL_Layer* layer = GetInternalLayer(GetInternalSelection().GetFirstLayer());
-    if (!layer)
-        return false;
-    int value = 1;
-    if (!window.ShowIntegerInputDialog(trText("Change Loops"), trText("Enter the Number of Loops:"), 1,
-                                       GetMaxNumberOfFrames(), value))
-        return false;
-    SetFirstSelectedBarLoops(value);
-    return true;
 }

@@ -282,14 +282,16 @@ bool TL_WebVorlLayerList::IsAttachToNextObjectPossible() const
 bool TL_WebVorlLayerList::IsChangeNumberOfLoopsPossible() const
 {
     const TL_Layer* layer = onlyLayer(*this, m_selection);
-    return (is<TL_PegLayer>(layer) || is<TL_EffectLayer>(layer)) && barFrames(layer) > 1;
+    // A loop of no frames (a peg of peg duration 1, an effect of duration 0) cannot be counted.
+    return (is<TL_PegLayer>(layer) || is<TL_EffectLayer>(layer)) && barFrames(layer) > 1 && GetLoopUnit(layer) > 0;
 }
 
 bool TL_WebVorlLayerList::IsChangeDurationPossible() const
 {
     const TL_Layer* layer = onlyLayer(*this, m_selection);
+    // The prompt asks for 2 frames at least: a bar starting too late has no room for them.
     return (is<TL_PegLayer>(layer) || is<TL_CameraLayer>(layer) || is<TL_EffectLayer>(layer)) &&
-           barFrames(layer) >= 1;
+           barFrames(layer) >= 1 && GetMaxNumberOfFrames() - layer->GetTrack()->GetStartFrame() >= 2;
 }
 
 bool TL_WebVorlLayerList::IsChangeBarStartFramePossible() const
