@@ -66,6 +66,11 @@ QStringList CPropertyTabsWindow::TabTitles() const
     return titles;
 }
 
+QWidget* CPropertyTabsWindow::PageOf(GUT_PropertyPanel* panel, QWidget* standIn)
+{
+    return panel ? static_cast<QWidget*>(panel) : standIn;
+}
+
 void CPropertyTabsWindow::AddTab(QWidget* page, const QString& title)
 {
     m_tabs->addTab(page, title);

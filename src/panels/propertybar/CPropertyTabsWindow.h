@@ -62,7 +62,7 @@ public:
 
 private:
     // The widget of a hosted panel's tab: the panel, or its blank stand-in.
-    QWidget* PageOf(GUT_PropertyPanel* panel, QWidget* standIn) const { return panel ? panel : standIn; }
+    static QWidget* PageOf(GUT_PropertyPanel* panel, QWidget* standIn);
     void AddTab(QWidget* page, const QString& title);
 
     QTabWidget* m_tabs = nullptr;
