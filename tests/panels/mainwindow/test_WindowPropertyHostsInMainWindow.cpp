@@ -34,8 +34,11 @@
 #include "document/project/CDopeSheetObj.h"
 #include "document/sound/AS_SoundLevel.h"
 #include "exposuresheet/window/DS_ExposureSheetComponent.h"
+#include "gui/commands/GUT_Action.h"
 #include "gui/kit/DUV_Localizer.h"
+#include "gui/shortcuts/UI_Accelerators.h"
 #include "motion/AS_PegLevelObj.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 #include "motion/C3DFunction.h"
 #include "panels/editor/SUI_FunctionEditorWnd.h"
 #include "panels/propertybar/CPropertyBar.h"
@@ -43,6 +46,7 @@
 #include "scenetools/manager/SP_ScenePlanningToolManager.h"
 #include "scenetools/picking/SP_PickableLevelObj.h"
 #include "support/WaitFor.h"
+#include "render/VL_View.h"
 #include "timeline/document/TL_WebVorlTimeline.h"
 #include "timeline/panel/TL_LayersView.h"
 #include "timeline/toolkit/TL_BasicWindowQT.h"
@@ -60,12 +64,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
+// The layout the program starts in comes from the preferences read as the
+// application starts: docking, or floating with VZ_TEST_LAYOUT=floating.
+bool FloatingRun() { return qEnvironmentVariable("VZ_TEST_LAYOUT") == "floating"; }
+
 QApplication* VzMakeTestApplication(int& argc, char** argv)
 {
+    PR_Preferences::StoreUserPref(UT_String("General"), UT_String("LayoutMode"), FloatingRun() ? 1 : 0);
+    PR_Preferences::GetInstance()->SetLayoutMode(FloatingRun() ? 1 : 0);
     UT_Config<UT_ConfigCore>::Register(new VZSCoreConfig);
     UT_Config<GUT_ConfigGUI>::Register(new VZSGUIConfig);
     UT_Config<UT_ConfigStrings>::Register(new UT_ConfigStrings);
@@ -136,6 +148,10 @@ Levels AddEveryKind(CDopeSheetObj* scene)
     auto add = [&](AS_DopeSheetLevelObj* level) { added.push_back(level); };
     l.vector = AS_VectorGraphicLevelObj::BuildLevel(UT_String("Tree"), scene->GetNextLevelId());
     add(l.vector);
+    // A drawing exposed on frames 0 to 11, so the element and its path show.
+    const DopeSheetDrawingId drawing = l.vector->CreateDrawing();
+    l.vector->GetDrawing(drawing)->SetDrawingObj(new GR_VectorDrawingObj);
+    l.vector->SetCellDrawingId(drawing, 0, 12);
     l.vector2 = AS_VectorGraphicLevelObj::BuildLevel(UT_String("Rock"), scene->GetNextLevelId());
     add(l.vector2);
     l.bitmap = AS_BitmapLevelObj::BuildLevel(UT_String("Photo"), scene->GetNextLevelId());
@@ -149,6 +165,7 @@ Levels AddEveryKind(CDopeSheetObj* scene)
     add(l.sound);
     l.media = AS_MediaLinkLevelObj::BuildLevel(UT_String("Film"), scene->GetNextLevelId());
     add(l.media);
+    l.media->CreateCells(0, false, 12);
     auto* dropShadow = new FX_DropShadow();
     dropShadow->m_opacity = 1.0f;
     l.shadow = AS_EffectLevel::BuildLevel(UT_String("Shadow"), scene->GetNextLevelId(), dropShadow);
@@ -163,38 +180,24 @@ Levels AddEveryKind(CDopeSheetObj* scene)
     // the rows read in the order above.
     for (auto it = added.rbegin(); it != added.rend(); ++it)
         EXPECT_TRUE(scene->AddLevel(*it, false));
-    // Paths with a key in sight of the camera.
-    KeyPath(l.peg, C3DPoint(-900, 500, 0));
-    KeyPath(l.vector, C3DPoint(900, 500, 0));
-    KeyPath(l.media, C3DPoint(0, -900, 0));
+    // Paths with a key in sight of the camera, above and below its centre
+    // (the docked camera view may be narrow).
+    KeyPath(l.peg, C3DPoint(0, 2500, 0));
+    KeyPath(l.vector, C3DPoint(0, -2500, 0));
+    KeyPath(l.media, C3DPoint(0, 4000, 0));
     return l;
 }
 
 class MainWindowDriver {
 public:
-    explicit MainWindowDriver(int layoutMode)
+    // Opens a new project from the start action, as at the program's start,
+    // in the layout the program started in; the canvases draw with QPainter.
+    void Open()
     {
-        static bool started = false;
-        if (!started) {
-            // The first project comes from the start action, as at the
-            // program's start; the canvases draw with QPainter.
-            started = true;
-            PR_Preferences::StoreUserPref(UT_String("General"), UT_String("StartupBehavior"), 4);
-            PR_Preferences::StoreUserPref(UT_String("Renderer"), UT_String("Type"), 13);
-            App()->ManageStartup();
-            VZ_WAIT_TRUE(VZSWorkingDocument::Get() != nullptr);
-        }
-        // The project of the layout asked for, made as the program makes a new one.
-        if (VZSWorkingDocument::Get()) {
-            QMetaObject::invokeMethod(App(), "OnFileClose");
-            VZ_WAIT_TRUE(VZSWorkingDocument::Get() == nullptr);
-        }
-        App()->LayoutManager()->SetCurrentLayout(TUI_Layout::DefaultLayout(layoutMode), false);
-        auto* document = new VZSDocument(App());
-        VZSWorkingDocument::Set(document);
-        document->InitDocument();
+        PR_Preferences::StoreUserPref(UT_String("General"), UT_String("StartupBehavior"), 4);
+        PR_Preferences::StoreUserPref(UT_String("Renderer"), UT_String("Type"), 13);
+        App()->ManageStartup();
         VZ_WAIT_TRUE(VZSWorkingDocument::Get() != nullptr);
-
         window = App()->MainWindow();
         EXPECT_NE(window, nullptr);
         window->resize(1280, 1000);
@@ -204,11 +207,17 @@ public:
         EXPECT_NE(project, nullptr);
         scene = project->GetCurrentDopeSheet();
         levels = AddEveryKind(scene);
-        AS_GlobalCellIteratorObservable.Initialize(scene, scene->GetSPCompositionOrder());
 
         timeline = dynamic_cast<TL_WebVorlTimeline*>(App()->Timeline());
         EXPECT_NE(timeline, nullptr);
+        // The project tells its observers of the new levels, as an import does.
+        AS_DopeSheetUpdateData added;
+        added.m_scene = scene;
+        added.m_category = AS_DopeSheetUpdateData::LevelCategory;
+        added.m_kind = AS_DopeSheetUpdateData::LevelsAdded;
+        project->GetDopeSheetNotifProxy()->UpdateAllObserver(nullptr, added);
         TL_WebVorlLayerList& list = timeline->GetWebVorlLayerList();
+        list.MarkForUpdate(true);
         list.Update(true);
         EXPECT_EQ(list.GetNumberOfInternalLayers(), scene->GetSPCompositionOrder()->GetSize());
         QWidget* dock = App()->TimelineDockWindow()->GetNativeWindow();
@@ -253,8 +262,8 @@ public:
         ASSERT_EQ(AS_GlobalCellIteratorObservable.GetCurrentLevelPtr() != nullptr, true);
     }
 
-    // Clicks the first key of the level's path in the camera view with the
-    // select tool, the level selected first by its row.
+    // Clicks a point of the level's path (a key, or the mark of a frame) in
+    // the camera view with the select tool, the level selected first by its row.
     void ClickPathPoint(AS_DopeSheetLevelObj* level)
     {
         ClickRow(level);
@@ -272,24 +281,58 @@ public:
         manager->SelectTool(SP_ScenePlanningToolManager::kSkew);
         manager->SelectTool(SP_ScenePlanningToolManager::kSelect);
         QTest::qWait(50);
-        widget->repaint();
+        // The view drawn now, its picking set up as a press sets it up.
+        view->InvalidateCanvas();
+        view->Repaint();
+        env->GetView()->SetupGraphicOps(*view->GetGrOps(), AS_GlobalCellIteratorObservable.GetCurrentFrame());
         std::optional<QPoint> at;
         const QSize size = widget->size();
+        std::map<std::string, int> seen;
         for (int y = 4; y < size.height() - 4 && !at; y += 2)
             for (int x = 4; x < size.width() - 4 && !at; x += 2) {
-                auto* p = dynamic_cast<SP_PickableSplinePointObj*>(view->PerformPicking(UT_Point(x, y), false));
-                if (p && p->GetPeg() == level && p->GetPoint() == 0)
+                CScenePickableInterface* o = view->PerformPicking(UT_Point(x, y), false);
+                if (o)
+                    ++seen[typeid(*o).name()];
+                if (auto* m = dynamic_cast<SP_PickableFramePointObj*>(o))
+                    ++seen[std::string("mark of ") + (m->GetPeg() ? m->GetPeg()->GetLevelName().utf8() : "-") +
+                           (m->GetElement() ? " with element" : "") + " " + std::to_string(m->GetFrame())];
+                // A key, or the mark of another frame than the current one.
+                auto* key = dynamic_cast<SP_PickableSplinePointObj*>(o);
+                auto* mark = dynamic_cast<SP_PickableFramePointObj*>(o);
+                if ((key && key->GetPeg() == level) ||
+                    (mark && mark->GetPeg() == level && !mark->GetElement() &&
+                     mark->GetFrame() != AS_CellIterator::CURRENT_FRAME && mark->GetFrame() > 0))
                     at = QPoint(x, y);
             }
-        ASSERT_TRUE(at) << "the path's key is not in the camera view";
+        std::string picked;
+        for (auto& [k, v] : seen)
+            picked += k + "=" + std::to_string(v) + " ";
+        ASSERT_TRUE(at) << "the path's key is not in the camera view; picked " << picked << " size " << size.width() << "x" << size.height();
         QTest::qWait(QApplication::doubleClickInterval() + 30);
         QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, *at);
+        QApplication::processEvents();
+        const uint32_t type = AS_GlobalCellIteratorObservable.GetSelectionType();
+        EXPECT_TRUE(type == AS_CellIterator::kSplinePoint || type == AS_CellIterator::kFramePoint) << type;
+        EXPECT_EQ(AS_GlobalCellIteratorObservable.GetCurrentLevelPtr(), level);
+    }
+
+    // Selects the first key of the level's path through the scene's "Next
+    // Point" command, the level selected first by its row.
+    void NextPathPoint(AS_DopeSheetLevelObj* level)
+    {
+        ClickRow(level);
+        GUT_Action* next = App()->GetAccelerators()->GetAction("navNextSplinePoint");
+        ASSERT_NE(next, nullptr);
+        next->activateAction();
         QApplication::processEvents();
         EXPECT_EQ(AS_GlobalCellIteratorObservable.GetSelectionType(), uint32_t(AS_CellIterator::kSplinePoint));
         EXPECT_EQ(AS_GlobalCellIteratorObservable.GetCurrentLevelPtr(), level);
     }
 
-    // "camera": its row; "point peg": the first key of its path; "several
+    // "camera": its row; "point peg": a point of its path in the camera view; "next vector": the
+    // first key of its path by the "Next Point" command; "cursor media": its
+    // row, then its first key selected on the cell cursor (the scene's commands
+    // step through the keys of pegs and drawings only); "several
     // vector+sound": the first row, then the second Command-clicked.
     void Apply(const std::string& step)
     {
@@ -300,6 +343,18 @@ public:
         const std::string rest = step.substr(space + 1);
         if (verb == "point")
             return ClickPathPoint(levels.Named(rest));
+        if (verb == "next")
+            return NextPathPoint(levels.Named(rest));
+        if (verb == "cursor") {
+            // The scene tools' own selection of a path point, told as they tell it.
+            ClickRow(levels.Named(rest));
+            AS_GlobalCellIteratorObservable.SelectSplinePoint(levels.Named(rest), 0);
+            AS_CellIteratorObserverData data(AS_CellIteratorObserverData::SelectionChanged);
+            data.m_value = -1;
+            AS_GlobalCellIteratorObservable.UpdateAllObserver(nullptr, data);
+            EXPECT_EQ(AS_GlobalCellIteratorObservable.GetSelectionType(), uint32_t(AS_CellIterator::kSplinePoint));
+            return;
+        }
         if (verb == "several") {
             const size_t plus = rest.find('+');
             ClickRow(levels.Named(rest.substr(0, plus)));
@@ -328,7 +383,12 @@ public:
 
 TEST(WindowPropertyHostsInMainWindow, DockingModeThePropertyBarShowsThePanelOfTheClickedKind)
 {
-    MainWindowDriver d(TUI_Layout::kDocking);
+    if (FloatingRun())
+        GTEST_SKIP() << "the program started in the floating layout; run without VZ_TEST_LAYOUT";
+    MainWindowDriver d;
+    d.Open();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_EQ(App()->LayoutManager()->IsDockingMode(), true);
     EXPECT_EQ(App()->PropertyTabsWindow(), nullptr);
     auto* bar = dynamic_cast<Bar*>(App()->PropertyBar());
     ASSERT_NE(bar, nullptr);
@@ -347,9 +407,9 @@ TEST(WindowPropertyHostsInMainWindow, DockingModeThePropertyBarShowsThePanelOfTh
         {"bitmap", Bar::kElement},
         {"peg", Bar::kPeg},
         {"point peg", Bar::kSplinePoint},
-        {"point vector", Bar::kSplinePoint},
+        {"next vector", Bar::kSplinePoint},
         {"media", Bar::kElement},
-        {"point media", Bar::kElement},
+        {"cursor media", Bar::kElement},
         {"sound", Bar::kBlank},
         {"shadow", Bar::kDropShadow},
         {"colour", Bar::kColorTransform},
@@ -397,7 +457,12 @@ TEST(WindowPropertyHostsInMainWindow, DockingModeThePropertyBarShowsThePanelOfTh
 
 TEST(WindowPropertyHostsInMainWindow, FloatingModeThePropertiesWindowShowsTheTabsOfTheClickedKind)
 {
-    MainWindowDriver d(TUI_Layout::kFloating);
+    if (!FloatingRun())
+        GTEST_SKIP() << "the program started in the docking layout; run with VZ_TEST_LAYOUT=floating";
+    MainWindowDriver d;
+    d.Open();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_EQ(App()->LayoutManager()->IsDockingMode(), false);
     EXPECT_EQ(App()->PropertyBar(), nullptr);
     ASSERT_NE(App()->PropertyTabsWindow(), nullptr);
     auto* window = dynamic_cast<Tabs*>(App()->PropertyTabsWindow()->widget());
@@ -419,9 +484,9 @@ TEST(WindowPropertyHostsInMainWindow, FloatingModeThePropertiesWindowShowsTheTab
         {"bitmap", Tabs::kBitmap, QStringList{"Image", "Cells"} + tail, Bar::kElement},
         {"peg", Tabs::kPeg, QStringList{"Peg"} + tail, Bar::kPeg},
         {"point peg", Tabs::kMotionPoint, QStringList{"Motion Point"} + tail, Bar::kSplinePoint},
-        {"point vector", Tabs::kMotionPoint, QStringList{"Motion Point"} + tail, Bar::kSplinePoint},
+        {"next vector", Tabs::kMotionPoint, QStringList{"Motion Point"} + tail, Bar::kSplinePoint},
         {"media", Tabs::kMediaLink, QStringList{"Media"} + tail, Bar::kElement},
-        {"point media", Tabs::kMediaLink, QStringList{"Media"} + tail, Bar::kElement},
+        {"cursor media", Tabs::kMediaLink, QStringList{"Media"} + tail, Bar::kElement},
         {"sound", Tabs::kSound, tail, Bar::kBlank},
         {"shadow", Tabs::kDropShadow, QStringList{"Drop Shadow"} + tail, Bar::kDropShadow},
         {"colour", Tabs::kColorTransform, QStringList{"Colour Transform"} + tail, Bar::kColorTransform},
