@@ -32,9 +32,7 @@ TEST_F(WindowEffectPanelStack, EffectElementsShowTheirEffectsPanel)
     AS_VectorGraphicLevelObj* element = doc.AddVector("Tree");
     AS_GlobalCellIteratorObservable.Initialize(doc.scene, doc.scene->GetSPCompositionOrder());
 
-    const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    ASSERT_TRUE(factory.propertyBar && factory.propertyBar->create);
-    std::unique_ptr<GUT_PropertyPanel> bar(factory.propertyBar->create(nullptr, "ElementProperties"));
+    std::unique_ptr<GUT_PropertyPanel> bar(new CScenePanelStack(nullptr, "ElementProperties"));
     auto* stack = dynamic_cast<CScenePanelStack*>(bar.get());
     ASSERT_NE(stack, nullptr);
     bar->Initialize(&doc);

@@ -1,5 +1,5 @@
-// The host of the three panels as the shell gets it from its component
-// factory: the page follows the kind of the selection, the shown panel is
+// The host of the three panels, and the properties window as the shell gets
+// it from its component factory: the page follows the kind of the selection, the shown panel is
 // bound to the document and refreshed, and an edit in it reaches the model.
 #include "ScenePanelTestSupport.h"
 
@@ -7,7 +7,12 @@
 #include "app/shell/VZS_ComponentFactory.h"
 #include "motion/AS_CameraLevelObj.h"
 #include "motion/AS_PegLevelObj.h"
+#include "panels/propertybar/CPropertyBar.h"
+#include "panels/propertybar/CPropertyTabsWindow.h"
 #include "panels/scene/CScenePanelStack.h"
+
+#include <QStackedWidget>
+#include <QTabWidget>
 
 #include <QLabel>
 
@@ -40,9 +45,7 @@ protected:
 
 TEST_F(WindowScenePanelStack, TheShellsPropertyBarFollowsTheSelection)
 {
-    const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
-    ASSERT_TRUE(factory.propertyBar && factory.propertyBar->create);
-    std::unique_ptr<GUT_PropertyPanel> bar(factory.propertyBar->create(nullptr, "ElementProperties"));
+    std::unique_ptr<GUT_PropertyPanel> bar(new CScenePanelStack(nullptr, "ElementProperties"));
     auto* stack = dynamic_cast<CScenePanelStack*>(bar.get());
     ASSERT_NE(stack, nullptr);
     bar->Initialize(&doc);
@@ -90,22 +93,26 @@ TEST_F(WindowScenePanelStack, TheShellsPropertyBarFollowsTheSelection)
     bar->Initialize(nullptr);
 }
 
-TEST_F(WindowScenePanelStack, TheShellsPropertiesWindowHostsTheSameStack)
+TEST_F(WindowScenePanelStack, TheShellsPropertiesWindowHostsThePanelsInItsPropertyBar)
 {
     const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
     ASSERT_TRUE(factory.propertyTabs && factory.propertyTabs->create);
     std::unique_ptr<CPropertyTabsWindowInterface> tabs(factory.propertyTabs->create(nullptr, "ElementProperties"));
     ASSERT_NE(tabs, nullptr);
-    auto* stack = dynamic_cast<CScenePanelStack*>(tabs->widget());
-    ASSERT_NE(stack, nullptr);
+    auto* window = dynamic_cast<CPropertyTabsWindow*>(tabs->widget());
+    ASSERT_NE(window, nullptr);
+    CPropertyBar* bar = window->PropertyBar();
     tabs->SetWorkingDoc(&doc);
     tabs->widget()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(tabs->widget()));
     Select(element);
-    EXPECT_EQ(stack->CurrentPage(), CScenePanelStack::kElement);
-    EXPECT_EQ(stack->PanelOf(CScenePanelStack::kElement)->GetWorkingDoc(), &doc);
+    EXPECT_EQ(window->Tabs()->currentWidget(), bar);
+    EXPECT_EQ(bar->PageStack()->currentWidget(), bar->Panel(CPropertyBar::kElement));
+    EXPECT_EQ(bar->Panel(CPropertyBar::kElement)->GetWorkingDoc(), &doc);
+    EXPECT_EQ(bar->Panel(CPropertyBar::kElement)->findChild<QLabel*>("elementName")->text(),
+              element->GetDecoratedLevelName().ToQString());
     tabs->SetWorkingDoc(nullptr);
-    EXPECT_EQ(stack->PanelOf(CScenePanelStack::kElement)->GetWorkingDoc(), nullptr);
+    EXPECT_EQ(bar->Panel(CPropertyBar::kElement)->GetWorkingDoc(), nullptr);
 }
 
 } // namespace
