@@ -39,6 +39,14 @@ public:
         if (widget)
             widget->update();
     }
+    void ShowKeptFrame(QWidget* widget, const QRect& drawn) const override
+    {
+        if (!widget)
+            return;
+        const qreal ratio = widget->devicePixelRatioF();
+        const QRectF logical(drawn.x() / ratio, drawn.y() / ratio, drawn.width() / ratio, drawn.height() / ratio);
+        widget->update(logical.toAlignedRect());
+    }
     QPoint MouseLocation(QWidget* widget) const override
     {
         return widget ? widget->mapFromGlobal(QCursor::pos()) : QPoint();
