@@ -4,6 +4,7 @@
 #include "canvas/VS_CanvasObj.h"
 #include "canvas/painter/VS_CanvasCG.h"
 #include "core/platform/PL_DeviceContext.h"
+#include "core/platform/PL_KeptFrameRegion.h"
 #include "core/settings/PR_Preferences.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +21,14 @@ const VS_RGBA kRed(255, 0, 0, 255);
 const VS_RGBA kBlue(0, 0, 255, 255);
 
 // The views' adapter for one widget that keeps a frame.
-struct KeepingAdapter : PL_WindowAdapter {
+struct KeepingAdapter : PL_WindowAdapter, PL_KeptFrameRegion {
     QPaintDevice* PaintDevice(QWidget*) const override { return &frame; }
     QSize Size(QWidget*) const override { return frame.size(); }
     void Update(QWidget*) const override {}
     QPoint MouseLocation(QWidget*) const override { return QPoint(); }
     QPaintDevice* KeptFrame(QWidget*) const override { return &frame; }
     void ShowKeptFrame(QWidget*) const override { ++whole; }
-    void ShowKeptFrame(QWidget*, const QRect& rect) const override { shown.push_back(rect); }
+    void ShowKeptFrameRect(QWidget*, const QRect& rect) const override { shown.push_back(rect); }
     mutable QImage frame{W, H, QImage::Format_ARGB32_Premultiplied};
     mutable int whole = 0;
     mutable std::vector<QRect> shown;
@@ -164,6 +165,44 @@ TEST(CanvasCGKeptFrame, ShowsAgainOnlyTheRectangleItDrewOn)
     EXPECT_EQ(adapter.frame.pixelColor(5, 10), QColor(Qt::black)) << "above the canvas, untouched";
     EXPECT_EQ(adapter.frame.pixelColor(5, 60), QColor(Qt::white));
 
+    prefs->SetRendererType(renderer);
+    PL_Window::SetAdapter(previousAdapter);
+}
+
+TEST(CanvasCGKeptFrame, AnAdapterWithoutRectanglesShowsTheWholeFrame)
+{
+    struct WholeAdapter : PL_WindowAdapter {
+        QPaintDevice* PaintDevice(QWidget*) const override { return &frame; }
+        QSize Size(QWidget*) const override { return frame.size(); }
+        void Update(QWidget*) const override {}
+        QPoint MouseLocation(QWidget*) const override { return QPoint(); }
+        QPaintDevice* KeptFrame(QWidget*) const override { return &frame; }
+        void ShowKeptFrame(QWidget*) const override { ++whole; }
+        mutable QImage frame{W, H, QImage::Format_ARGB32_Premultiplied};
+        mutable int whole = 0;
+    } adapter;
+    adapter.frame.fill(Qt::white);
+    const PL_WindowAdapter* previousAdapter = PL_Window::GetAdapter();
+    PL_Window::SetAdapter(&adapter);
+    PR_Preferences* prefs = PR_Preferences::GetInstance();
+    const int renderer = prefs->RendererType();
+    prefs->SetRendererType(13);
+    static int token;
+    QWidget* widget = reinterpret_cast<QWidget*>(&token);
+    std::unique_ptr<VS_Canvas> canvas(VS_FrameworkCG::GetInstance()->CreateCanvas());
+    canvas->Create(PL_Window(widget));
+    canvas->SetWindowPos(0, 0, W, H);
+    canvas->SetProjectionMatrix(PixelProjection());
+    for (int draws : {0, 1}) {
+        SCOPED_TRACE(draws);
+        adapter.whole = 0;
+        ASSERT_TRUE(canvas->BeginDraw(true, false, false));
+        if (draws)
+            Vertices(*canvas, VS_CanvasObjBuilder::TriangleList, {{20, 20, 0}, {60, 20, 0}, {20, 50, 0}}, kRed);
+        canvas->EndDraw(true);
+        EXPECT_EQ(adapter.whole, 1) << "every draw between paints is shown, as before";
+    }
+    EXPECT_EQ(adapter.frame.pixelColor(25, 25), QColor(255, 0, 0));
     prefs->SetRendererType(renderer);
     PL_Window::SetAdapter(previousAdapter);
 }

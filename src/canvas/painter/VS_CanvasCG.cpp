@@ -3,6 +3,7 @@
 #include "canvas/VS_CanvasObj.h"
 #include "canvas/VS_RenderContext.h"
 #include "canvas/painter/VS_ShadersCG.h"
+#include "core/platform/PL_KeptFrameRegion.h"
 #include "core/settings/PR_Preferences.h"
 
 #include <QPainter>
@@ -995,8 +996,14 @@ void VS_CanvasCG::EndDraw(bool)
         m_keptPainter.reset();
         const QRect drawn = m_keptDrawn;
         m_keptDrawn = QRect();
-        if (const PL_WindowAdapter* adapter = PL_Window::GetAdapter(); adapter && !drawn.isEmpty())
-            adapter->ShowKeptFrame(m_widget, drawn);
+        if (const PL_WindowAdapter* adapter = PL_Window::GetAdapter()) {
+            if (const auto* region = dynamic_cast<const PL_KeptFrameRegion*>(adapter)) {
+                if (!drawn.isEmpty())
+                    region->ShowKeptFrameRect(m_widget, drawn);
+            } else {
+                adapter->ShowKeptFrame(m_widget);
+            }
+        }
     }
     if (!m_ownPainter)
         m_context = nullptr;

@@ -10,7 +10,6 @@
 
 #include <QFont>
 #include <QPoint>
-#include <QRect>
 #include <QSize>
 #include <vector>
 
@@ -68,9 +67,6 @@ public:
     virtual QPaintDevice* KeptFrame(QWidget*) const { return nullptr; }
     // Shows what was drawn on the kept frame, without drawing the view again.
     virtual void ShowKeptFrame(QWidget*) const {}
-    // The same for a rectangle of the kept frame's pixels: only that much
-    // needs showing again.
-    virtual void ShowKeptFrame(QWidget* widget, const QRect&) const { ShowKeptFrame(widget); }
 };
 
 class PL_Window {

@@ -3,6 +3,7 @@
 // access of the platform layer (what the QPainter back end paints on).
 #include "app/shell/VZS_ComponentFactory.h"
 #include "core/platform/PL_DeviceContext.h"
+#include "core/platform/PL_KeptFrameRegion.h"
 #include "views/canvas/VZSCanvasWidgets.h"
 #include "views/host/CScrollDrawView.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // A window of the platform layer is a widget.
 // The raster canvas widget is painted through the frame it keeps.
-class WidgetWindowAdapter : public PL_WindowAdapter {
+class WidgetWindowAdapter : public PL_WindowAdapter, public PL_KeptFrameRegion {
 public:
     QPaintDevice* PaintDevice(QWidget* widget) const override
     {
@@ -39,7 +40,7 @@ public:
         if (widget)
             widget->update();
     }
-    void ShowKeptFrame(QWidget* widget, const QRect& drawn) const override
+    void ShowKeptFrameRect(QWidget* widget, const QRect& drawn) const override
     {
         if (!widget)
             return;
