@@ -13,8 +13,9 @@
 // drawings of 0 and 10,000 strokes. Stroke to screen: a move batch handed to
 // the tool manager until the frame is shown, in the plain and multisampled
 // (FSAA) branches. Commit: the release of a 200-pixel brush stroke and of an
-// eraser stroke crossing the art until the frame is shown, split into
-// render, trace, fit, edit-facade batch and undo capture.
+// eraser stroke crossing the art until the step is filed (the frame that
+// shows it timed apart), split into render, trace, fit, edit-facade batch
+// and undo capture.
 //
 //   xvfb-run -a -s "-screen 0 2400x1500x24" build/bench/bin/bench_brush
 
@@ -50,6 +51,7 @@
 #include <QOpenGLWidget>
 #include <QTemporaryDir>
 #include <QPainter>
+#include <QPaintEvent>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <potracelib.h>
@@ -327,17 +329,45 @@ void PeerPotrace(benchmark::State& state)
 
 bool HasDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
-// The frame shown: the canvas widget repainted now, and on OpenGL every
-// command finished.
+// The frame shown: on OpenGL the canvas widget repainted now and every
+// command finished; the raster widget shows what was asked of it since (a
+// live stroke asks for the rectangle it drew on, a redrawn view for all), as
+// its window's next update would.
 void Show(QWidget* canvas)
 {
-    canvas->repaint();
     if (auto* gl = qobject_cast<QOpenGLWidget*>(canvas)) {
+        canvas->repaint();
         gl->makeCurrent();
         gl->context()->functions()->glFinish();
         gl->doneCurrent();
+        return;
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
+
+// The paints a widget receives and the pixels they cover (each paint's
+// rectangle), so that a benchmark can tell the frame was shown and how much.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintCounter() override { m_widget->removeEventFilter(this); }
+    int paints = 0;
+    double pixels = 0.0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            const QRect r = static_cast<QPaintEvent*>(e)->rect();
+            pixels += double(r.width()) * r.height();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
 
 // Pixels of the frame shown darker than the paper (the art drawn).
 int Inked(QWidget* canvas)
@@ -417,6 +447,9 @@ void WindowStrokeToScreen(benchmark::State& state)
     const std::string tag = std::string(fsaa ? "fsaa " : "plain ") + WindowTag(openGL, art);
     int i = 0;
     w.Press(Sample(0, 40, 540), 0.3f);
+    Show(w.editor.Canvas());
+    PaintCounter counter(w.editor.Canvas());
+    int batches = 0;
     for (auto _ : state) {
         if (i > 600) {
             // A new stroke every 150 batches, the last one taken back.
@@ -437,7 +470,11 @@ void WindowStrokeToScreen(benchmark::State& state)
         w.Send(DT_ToolManager::kMove, points, pressures, 4);
         Show(w.editor.Canvas());
         Keep("window " + tag, Since(t0));
+        ++batches;
     }
+    // Each batch shown once, and how much of the widget it showed.
+    state.counters["paints_per_batch"] = batches ? double(counter.paints) / batches : 0.0;
+    state.counters["shown_px_per_batch"] = batches ? counter.pixels / batches : 0.0;
     w.Release(Sample(i, 40, 540));
     prefs->m_openGLFSAA = fsaaBefore;
 }
@@ -467,11 +504,13 @@ void WindowCommit(benchmark::State& state)
         }
         Show(w.editor.Canvas());
         state.ResumeTiming();
+        // The commit ends with the release handled (the step filed); the
+        // frame that shows it is timed apart.
         auto t0 = std::chrono::steady_clock::now();
         w.Release(Sample(66, 860, 540));
         const auto shown = std::chrono::steady_clock::now();
+        Keep("release " + tag, std::chrono::duration<double>(shown - t0).count());
         Show(w.editor.Canvas());
-        Keep("release " + tag, Since(t0));
         Keep("frame " + tag, Since(shown));
         state.PauseTiming();
         w.Undo().Undo();
@@ -578,8 +617,8 @@ int main(int argc, char** argv)
                         ms("cairo segments"));
             for (const char* tool : {"brush ", "eraser "}) {
                 const std::string t = tool + w;
-                std::printf("    %s commit %.1f ms (goal 50 ms): render %.1f, trace %.1f, fit %.1f, facade %.1f, "
-                            "capture %.1f; then the frame %.1f\n",
+                std::printf("    %s commit %.1f ms (release to the step filed; goal 50 ms): render %.1f, trace %.1f, "
+                            "fit %.1f, facade %.1f, capture %.1f; then the frame %.1f\n",
                             tool, ms("release " + t), ms("render " + t), ms("trace " + t), ms("fit " + t),
                             ms("facade " + t), ms("capture " + t), ms("frame " + t));
             }

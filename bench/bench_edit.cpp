@@ -132,6 +132,32 @@ BENCHMARK(BM_EraseBand)
     ->ArgsProduct({{1000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// The same band on a layer as loading or an undo leaves it: no topology, no
+// search index, never cleaned up; the facade builds what it needs.
+void BM_EraseBandCold(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto drawing = std::make_unique<GR_VectorDrawingObj>();
+        GR_Layer* layer = Fill(*drawing, int(state.range(0)));
+        GR_DrawingAccess access(nullptr);
+        access.SetCurrentDrawing(drawing.get());
+        std::vector<GR_StrokeData*> band(1, new GR_StrokeData);
+        const double x0 = -370.0, x1 = 370.0, y0 = 13.0, y1 = 57.0;
+        for (const GR_Point2d& p : {GR_Point2d(x0, y0), GR_Point2d(x1, y0), GR_Point2d(x1, y1), GR_Point2d(x0, y1),
+                                    GR_Point2d(x0, y0)})
+            band[0]->Append(p, true);
+        band[0]->SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(1), 1.0f, false));
+        state.ResumeTiming();
+        access.Erase(band);
+        benchmark::DoNotOptimize(layer->GetStrokeCount());
+        state.PauseTiming();
+        drawing.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EraseBandCold)->ArgName("strokes")->Arg(10000)->Unit(benchmark::kMillisecond);
+
 void BM_SelfMerge(benchmark::State& state)
 {
     for (auto _ : state) {

@@ -3,12 +3,14 @@
 #include "canvas/VS_CanvasObj.h"
 #include "canvas/VS_RenderContext.h"
 #include "canvas/painter/VS_ShadersCG.h"
+#include "core/platform/PL_KeptFrameRegion.h"
 #include "core/settings/PR_Preferences.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QTransform>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -368,6 +370,7 @@ void VS_CanvasCG::FillShape(const QPainterPath& path)
 {
     if (!m_context)
         return;
+    NoteDrawn(path);
     m_context->fillPath(path, ToColour(m_currentColour));
 }
 
@@ -379,6 +382,7 @@ void VS_CanvasCG::StrokeShape(const QPainterPath& path)
     pen.setWidthF(m_lineWidth);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
+    NoteDrawn(path, 0.5 * std::max(1.0, double(m_lineWidth)));
     m_context->strokePath(path, pen);
 }
 
@@ -488,8 +492,10 @@ bool VS_CanvasCG::StrokePreparedLines(unsigned count, const VS_Vector* v, bool p
         p.outlineWidth = m_lineWidth;
     }
     const QColor colour = ToColour(m_strokeColour);
-    for (const QPainterPath& outline : p.outlines)
+    for (const QPainterPath& outline : p.outlines) {
+        NoteDrawn(outline);
         m_context->fillPath(outline, colour);
+    }
     return true;
 }
 
@@ -636,6 +642,7 @@ void VS_CanvasCG::StrokePrepared(Prepared& p)
         p.outline = Outline(p.path, m_lineWidth);
         p.outlineWidth = m_lineWidth;
     }
+    NoteDrawn(p.outline);
     m_context->fillPath(p.outline, ToColour(m_strokeColour));
 }
 
@@ -674,8 +681,10 @@ void VS_CanvasCG::FillPathImpl()
         m_stencilPaths.back().addPath(*path);
     if (m_flattenPath)
         m_flattenPath->addPath(*path);
-    else if (m_context)
+    else if (m_context) {
+        NoteDrawn(*path);
         m_context->fillPath(*path, ToColour(m_fillColour));
+    }
     m_path.reset();
 }
 
@@ -699,8 +708,10 @@ void VS_CanvasCG::FillAndStrokePathImpl()
         return;
     if (!m_stencilPaths.empty())
         m_stencilPaths.back().addPath(*path);
-    if (m_context)
+    if (m_context) {
+        NoteDrawn(*path);
         m_context->fillPath(*path, ToColour(m_fillColour));
+    }
     if (prepared)
         StrokePrepared(*prepared);
     else
@@ -773,6 +784,7 @@ void VS_CanvasCG::EndFlatten(CGraphicOps&, bool flatten, const VS_RGBA& colour)
     std::unique_ptr<QPainterPath> path = std::move(m_flattenPath);
     m_fillColour = colour;
     if (m_context) {
+        NoteDrawn(*path);
         m_context->fillPath(*path, ToColour(colour, true));
         m_context->restore();
     }
@@ -849,6 +861,7 @@ void VS_CanvasCG::DrawGradient(const QBrush& brush)
     const VS_Vector Y = m_final.TransformVector(VS_Vector(0, 1, 0)) - O;
     QBrush placed(brush);
     placed.setTransform(QTransform(X.x, X.y, Y.x, Y.y, O.x, O.y));
+    NoteDrawn(DeviceBounds());
     m_context->fillRect(DeviceBounds(), placed);
 }
 
@@ -866,6 +879,7 @@ void VS_CanvasCG::DrawTextureImage(const QImage& image)
     const QTransform rows(1.0 / image.width(), 0, 0, -1.0 / image.height(), 0, 1);
     m_context->setTransform(rows * unit * m_context->transform());
     m_context->setRenderHint(QPainter::SmoothPixmapTransform, PR_Preferences::GetInstance()->m_smoothTextures);
+    NoteDrawn(QRectF(0, 0, image.width(), image.height()));
     m_context->drawImage(QPointF(0, 0), image);
     m_context->restore();
 }
@@ -949,6 +963,7 @@ bool VS_CanvasCG::BeginDraw(bool backBuffer, bool clear, bool)
                 painter->setClipRect(QRectF(m_x, m_y, m_width, m_height));
                 m_keptPainter = std::move(painter);
                 m_context = m_keptPainter.get();
+                m_keptDrawn = QRect();
             }
         }
     }
@@ -964,6 +979,7 @@ bool VS_CanvasCG::BeginDraw(bool backBuffer, bool clear, bool)
         QColor background = ToColour(m_background, true);
         if (m_windowCanvas)
             background.setAlpha(255);
+        NoteDrawn(rect);
         m_context->fillRect(rect, background);
         m_context->setCompositionMode(mode);
     }
@@ -978,8 +994,16 @@ void VS_CanvasCG::EndDraw(bool)
     if (m_keptPainter) {
         m_keptPainter->end();
         m_keptPainter.reset();
-        if (const PL_WindowAdapter* adapter = PL_Window::GetAdapter())
-            adapter->ShowKeptFrame(m_widget);
+        const QRect drawn = m_keptDrawn;
+        m_keptDrawn = QRect();
+        if (const PL_WindowAdapter* adapter = PL_Window::GetAdapter()) {
+            if (const auto* region = dynamic_cast<const PL_KeptFrameRegion*>(adapter)) {
+                if (!drawn.isEmpty())
+                    region->ShowKeptFrameRect(m_widget, drawn);
+            } else {
+                adapter->ShowKeptFrame(m_widget);
+            }
+        }
     }
     if (!m_ownPainter)
         m_context = nullptr;
@@ -990,6 +1014,21 @@ void VS_CanvasCG::EndDraw(bool)
             carried->byContent.clear();
         carried->takenThisDraw = false;
     }
+}
+
+void VS_CanvasCG::NoteDrawn(const QRectF& rect, double pad)
+{
+    if (!m_keptPainter || m_context != m_keptPainter.get())
+        return;
+    // Anti-aliasing reaches a pixel beyond the shape; the clip bounds it.
+    const QTransform toDevice = m_context->deviceTransform();
+    QRect device = toDevice.mapRect(rect.adjusted(-pad, -pad, pad, pad)).toAlignedRect();
+    device.adjust(-2, -2, 2, 2);
+    if (m_context->hasClipping())
+        device &= toDevice.mapRect(m_context->clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (m_context->device())
+        device &= QRect(0, 0, m_context->device()->width(), m_context->device()->height());
+    m_keptDrawn |= device;
 }
 
 uint64_t VS_CanvasCG::PathsPrepared()

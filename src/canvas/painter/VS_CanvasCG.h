@@ -182,6 +182,16 @@ private:
     bool m_drawing = false;
     bool m_antiAlias = true;
     double m_projectedDepth;
+
+    // What a draw between paints covered on the kept frame, in its device
+    // pixels: the widget shows only that much again.
+    void NoteDrawn(const QRectF& rect, double pad = 0.0);
+    void NoteDrawn(const QPainterPath& path, double pad = 0.0)
+    {
+        if (m_keptPainter && path.elementCount() > 0)
+            NoteDrawn(path.controlPointRect(), pad);
+    }
+    QRect m_keptDrawn;
 };
 
 // Put by the views around their painting: opens the painter of the widget's

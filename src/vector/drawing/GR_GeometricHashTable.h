@@ -67,6 +67,8 @@ public:
     void RangeQuery(const GR_BezierPath2d& p, double margin, StrokeSet& out) const;
     void RangeQuery(const NodeVector& cells, NodeVector& ranges, std::set<StrokeIntersection>& out,
                     const LayerSet& layers) const;
+    // The strokes of those layers in the cells, each once, by serial.
+    void RangeQuery(const NodeVector& cells, std::vector<GR_VectorStroke*>& out, const LayerSet& layers) const;
 
     const GR_Box2d& GetGridBox() const { return m_box; }
     int GetRowCount() const { return m_rows; }

@@ -511,13 +511,22 @@ void GR_Layer::BuildTopology() const
     std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return sweepLess(a.key, b.key); });
     m_sweep.clear();
     m_sweep.reserve(m_ownedComponents.size());
-    std::set<TopologyEvent, TopologyEventLess> active;
+    // The open contours in the order of TopologyEventLess, each with a copy
+    // of its box: a flat array that the test against every component event
+    // walks without following pointers.
+    struct Open {
+        GR_Box2d box;
+        TopologyEvent event;
+    };
+    std::vector<Open> active;
+    const TopologyEventLess eventLess;
     for (const Event& e : events) {
         const TopologyEvent& ev = e.event;
         if (ev.contour) {
-            auto it = active.find(ev);
-            if (it == active.end())
-                active.insert(ev);
+            auto it = std::lower_bound(active.begin(), active.end(), ev,
+                                       [&](const Open& a, const TopologyEvent& b) { return eventLess(a.event, b); });
+            if (it == active.end() || eventLess(ev, it->event))
+                active.insert(it, Open{ev.contour->GetBox(), ev});
             else
                 active.erase(it);
             continue;
@@ -529,14 +538,14 @@ void GR_Layer::BuildTopology() const
             continue;
         GR_Contour* best = nullptr;
         double bestX = 0.0;
-        for (const TopologyEvent& a : active) {
-            if (a.component == comp)
+        const GR_Box2d& inner = comp->GetInnerBox();
+        for (const Open& a : active) {
+            if (a.event.component == comp)
                 continue;
             double x = 0.0;
-            if (a.contour->GR_Box2d::IsContaining(comp->GetInnerBox()) &&
-                a.contour->IsContaining(p, GR_Constants::NonZero, &x)) {
+            if (a.box.IsContaining(inner) && a.event.contour->IsContaining(p, GR_Constants::NonZero, &x)) {
                 if (!best || x < bestX) {
-                    best = a.contour;
+                    best = a.event.contour;
                     bestX = x;
                 }
             }

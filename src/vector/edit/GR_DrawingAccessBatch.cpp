@@ -201,6 +201,9 @@ void GR_DrawingAccess::ExecuteOperations(OperationMap& map)
 
 void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cuts)
 {
+    // Kept across the batch's strokes: a crossing stroke cuts thousands.
+    GR_GeometricHashTable::NodeVector cells;
+    std::vector<GR_VectorStroke*> candidates;
     while (!map.empty()) {
         GR_VectorStroke* S = map.begin()->first;
         const Operation state = map.begin()->second;
@@ -218,7 +221,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
 
         const GR_BezierPath2d& path = S->GetPath();
         const double lastS = lastParameter(path);
-        GR_GeometricHashTable::NodeVector cells;
+        cells.clear();
         if (m_index)
             m_index->RangeQuery(path, cells);
 
@@ -231,38 +234,29 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
                         cuts.insert(Intersection{r.first.point, rep, p, isCutting(S)});
         }
 
-        std::set<GR_GeometricHashTable::StrokeIntersection> candidates;
-        GR_GeometricHashTable::NodeVector ranges;
+        // The strokes met, by serial; only the first of a sharing group is
+        // looked at.
+        candidates.clear();
         if (m_index)
-            m_index->RangeQuery(cells, ranges, candidates, layers);
-        for (const auto& c : candidates)
-            c.stroke->ClearFlag(GR_VectorStroke::Visited);
+            m_index->RangeQuery(cells, candidates, layers);
+        for (GR_VectorStroke* T : candidates)
+            T->ClearFlag(GR_VectorStroke::Visited);
 
-        for (auto it = candidates.begin(); it != candidates.end();) {
-            GR_VectorStroke* T = it->stroke;
-            auto skipT = [&] {
-                while (it != candidates.end() && it->stroke == T)
-                    ++it;
-            };
-            if (T->HasFlag(GR_VectorStroke::Visited)) {
-                skipT();
+        for (GR_VectorStroke* T : candidates) {
+            if (T->HasFlag(GR_VectorStroke::Visited))
                 continue;
-            }
             bool pending = false;
             for (auto t = T->GetSharingStrokesBegin(); t != T->GetSharingStrokesEnd(); ++t) {
                 (*t)->SetFlag(GR_VectorStroke::Visited);
                 if (map.count(*t))
                     pending = true;
             }
-            if (pending || T->GetSharedPath() == S->GetSharedPath()) {
-                ++it;
+            if (pending || T->GetSharedPath() == S->GetSharedPath())
                 continue;
-            }
             GR_VectorStroke* repT = *T->GetSharingStrokesBegin();
             const double lastT = lastParameter(T->GetPath());
             GR_BezierPath2d::IntersectionVector found;
             path.GetIntersections(T->GetPath(), false, found);
-            skipT();
             for (const auto& r : found) {
                 if (r.first.ratio != 0.0 && r.first.ratio != lastS)
                     cuts.insert(Intersection{r.first.point, rep, r.first.ratio, isCutting(T)});

@@ -6,6 +6,7 @@
 #include "views/canvas/CCanvasView.h"
 
 #include <QOffscreenSurface>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -238,7 +239,7 @@ QPaintDevice* VZSCanvasWidget::KeptFrame()
     return &m_kept;
 }
 
-void VZSCanvasWidget::paintEvent(QPaintEvent*)
+void VZSCanvasWidget::paintEvent(QPaintEvent* event)
 {
     if (!delegate)
         return;
@@ -251,7 +252,12 @@ void VZSCanvasWidget::paintEvent(QPaintEvent*)
         }
         m_invalid = false;
     }
+    // Only the part asked for: a tool's live stroke asks for what it drew.
+    const QRect shown = event ? event->rect() & rect() : rect();
+    const qreal ratio = m_kept.devicePixelRatio();
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(0, 0), m_kept);
+    painter.drawImage(QRectF(shown), m_kept,
+                      QRectF(shown.x() * ratio, shown.y() * ratio, shown.width() * ratio, shown.height() * ratio));
+    m_shownRect = shown;
 }

@@ -97,6 +97,8 @@ public:
     QPaintDevice* KeptFrame();
     // How often the view was asked to paint (tests and benchmarks).
     int ViewPaintCount() const { return m_viewPaints; }
+    // The part of the kept frame the last paint showed (tests).
+    QRect LastShownRect() const { return m_shownRect; }
 
 public slots:
     void GetDelegate(QObject** delegateOut);
@@ -112,4 +114,5 @@ private:
     QImage m_kept;
     bool m_invalid = true;
     int m_viewPaints = 0;
+    QRect m_shownRect;
 };

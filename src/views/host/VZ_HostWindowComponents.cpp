@@ -3,6 +3,7 @@
 // access of the platform layer (what the QPainter back end paints on).
 #include "app/shell/VZS_ComponentFactory.h"
 #include "core/platform/PL_DeviceContext.h"
+#include "core/platform/PL_KeptFrameRegion.h"
 #include "views/canvas/VZSCanvasWidgets.h"
 #include "views/host/CScrollDrawView.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // A window of the platform layer is a widget.
 // The raster canvas widget is painted through the frame it keeps.
-class WidgetWindowAdapter : public PL_WindowAdapter {
+class WidgetWindowAdapter : public PL_WindowAdapter, public PL_KeptFrameRegion {
 public:
     QPaintDevice* PaintDevice(QWidget* widget) const override
     {
@@ -38,6 +39,14 @@ public:
     {
         if (widget)
             widget->update();
+    }
+    void ShowKeptFrameRect(QWidget* widget, const QRect& drawn) const override
+    {
+        if (!widget)
+            return;
+        const qreal ratio = widget->devicePixelRatioF();
+        const QRectF logical(drawn.x() / ratio, drawn.y() / ratio, drawn.width() / ratio, drawn.height() / ratio);
+        widget->update(logical.toAlignedRect());
     }
     QPoint MouseLocation(QWidget* widget) const override
     {
