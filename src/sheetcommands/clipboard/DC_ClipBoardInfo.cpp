@@ -188,7 +188,8 @@ bool DC_ClipBoardInfo::PasteFromClipboard(CAnimationSetObj* project, CDopeSheetO
     UT_String damage;
     if (levelList && levelDescriptors && scene && order) {
         try {
-            const std::string target = DD_CellItrDragAdapter::CreateCompareInfo(*order, columns);
+            // The columns are found in the target by their place in the scene: compare with the whole scene.
+            const std::string target = DD_CellItrDragAdapter::CreateSceneCompareInfo(*order);
             const DD_DropMode dropMode = DD_CellItrDragAdapter::CanDrop(copy, levelDescriptors->GetDragCompareInfo(),
                                                                         target, columns);
             if (dropMode.IsDrop()) {

@@ -391,6 +391,20 @@ public:
     static int GetLoopUnit(const TL_Layer* layer);
     // The loops a peg or effect layer's bar shows now (0 when its loop unit is 0).
     static int GetLoopCount(const TL_Layer* layer);
+    // ==== cell clipboard and cell insertion (edits/TL_WebVorlLayerList_Clipboard.cpp) ====
+    // The selected cells of the first run of selected layers, each edit one undo step (Copy none).
+    void DeleteCells();
+    void CutCells(bool special);
+    void CopyCells();
+    // special: with the remembered paste options, asked first when ask is set or none were chosen yet.
+    void PasteCells(bool special, bool ask);
+    // Over a frame range numbered cells (blank in a bitmap element) without asking; over one frame
+    // the create-cell dialog chooses.
+    void InsertCells();
+    // The options kept for the life of the list by the paste-special and cut-special dialogs.
+    const DD_DropMode& GetRememberedPasteMode() const { return m_pasteMode; }
+    bool IsPasteModeChosen() const { return m_pasteModeChosen; }
+    const DD_DropMode& GetRememberedCutMode() const { return m_cutMode; }
 
 public slots:
     void Update() { Update(true); }
@@ -459,4 +473,15 @@ private:
     void executeLocks(int edit, const char* label);
     ExtFileDrop m_extDrop;
     TL_PasteSpecialDlgIntr* m_pasteSpecial = nullptr;
+    // cell clipboard and cell insertion (edits/TL_WebVorlLayerList_Clipboard.cpp)
+    // Cells inserted at the iterator's selection (after it unless before), numbered or blank.
+    void insertCellsAt(const AS_CellIterator& at, const DD_DropMode& mode, unsigned count, bool before,
+                       bool numbered);
+    // Blank frames across every element, before the iterator's current frame (where 0) or after it (1).
+    void insertFramesInAllElements(const AS_CellIterator& at, int count, int where);
+    // Sound waveforms computed again when they are shown and a sound layer was touched.
+    void refreshWaveformsIfSound(const TL_Layer* layer);
+    DD_DropMode m_pasteMode = DD_DropMode::GetSPDefault();
+    bool m_pasteModeChosen = false;
+    DD_DropMode m_cutMode = DD_DropMode::GetSPDefault();
 };

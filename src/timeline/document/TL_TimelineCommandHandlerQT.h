@@ -64,6 +64,23 @@ public slots:
     void OnDuplicateDrawing();
     void OnUpdateDuplicateDrawing(GUT_CmdUI* cmdUI);
     void OnEditSound();
+    // cell clipboard and cell insertion (TL_TimelineCommandHandlerQT_Clipboard.cpp)
+    void OnDelete();
+    void OnUpdateDelete(GUT_CmdUI* cmdUI);
+    void OnCut();
+    void OnUpdateCut(GUT_CmdUI* cmdUI);
+    void OnCutSpecial();
+    void OnUpdateCutSpecial(GUT_CmdUI* cmdUI);
+    void OnCopy();
+    void OnUpdateCopy(GUT_CmdUI* cmdUI);
+    void OnPaste();
+    void OnUpdatePaste(GUT_CmdUI* cmdUI);
+    void OnPasteSpecial();
+    void OnUpdatePasteSpecial(GUT_CmdUI* cmdUI);
+    void OnPasteSpecialAgain();
+    void OnUpdatePasteSpecialAgain(GUT_CmdUI* cmdUI);
+    void OnInsertCells();
+    void OnUpdateInsertCells(GUT_CmdUI* cmdUI);
 
 private:
     TL_WebVorlTimeline* m_timeline = nullptr;
