@@ -103,6 +103,26 @@ public:
     // The warning ShowError gives for the heading and the messages.
     static UT_String FormatErrors(const UT_String& heading, const std::vector<UT_String>& messages);
 
+    // ---- the timeline's import: filters and the vector-art and plug-in imports ----
+    // Kinds beside those of Kind: vector art, and the formats of the importer plug-ins.
+    static constexpr int kVectorArt = 0x1000;
+    static constexpr int kPlugInFormats = 50;
+    // The open-dialog filter of the kinds (bits of Kind and kVectorArt):
+    // first every supported extension together, then one entry per kind
+    // ("Name (*.a *.b)" joined by ";;"). Empty when none is supported.
+    virtual void GetAllFilterForImport(UT_String& filter, int kinds);
+    // The extensions (lower case, no dot) offered for a kind: those of a
+    // list of common formats that IsFormatSupported takes.
+    virtual std::vector<UT_String> GetExtensionsForImport(int kind);
+    // Vector-art (kVectorArt) or plug-in (kPlugInFormats) files into the
+    // current scene at the global cell iterator, recorded on the project's
+    // undo manager (inside the caller's mark); false on failure, with the
+    // reasons in the error list. stepsLogged: the progress is one that
+    // shows the logged steps. The base runs AddAndInsertIllustratorFile.
+    virtual bool AddAndInsertVectorArtFile(int kind, const std::vector<PL_FileSpec>& files, bool keepLayers,
+                                           UT_Progress* progress, bool stepsLogged, bool newElements,
+                                           bool scaleImages);
+
 protected:
     void SetNumberOfAddedLevels(int count) { m_addedLevels = count; }
 

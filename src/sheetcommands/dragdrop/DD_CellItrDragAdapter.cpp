@@ -462,7 +462,9 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
         range.SetSelection(column.GetGroup(), frame, column.GetIndex(), frame + static_cast<int>(span) - 1,
                            column.GetIndex() + levelCount - 1);
         range.SetCurrentPos(frame, column);
-        DD_DropMode undoMode = replaceUndoMode(mode);
+        // Inserted cells only pushed the others along: their undo takes them
+        // out again, never writes the pushed cells a second time.
+        DD_DropMode undoMode = replaceUndoMode(mode, mode.GetWriteMode() != DD_DropMode::kInsert);
         replace = new DC_ReplaceCellsCommand(project, true, range, undoMode, scene.GetDopeSheetId());
     }
     UT_ComplexCommand* result = DD_CellItrDragUtilCmd::ExtendExposure(mode, infos, frame, scene, order, project);

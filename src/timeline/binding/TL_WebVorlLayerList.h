@@ -38,6 +38,7 @@ class TL_PasteSpecialDlgIntr;
 class AS_PegLevelObj;
 class UT_ComplexCommand;
 class UT_UndoRedoManager;
+class PL_FileSpec;
 
 class TL_WebVorlLayerList : public QObject,
                             public TL_LayerList,
@@ -307,6 +308,9 @@ public:
         bool openedUndoMark = false;
         DD_DropMode mode;
         bool pending = false;
+        // Where it was dropped, found again by element when the import runs (invalid: by target).
+        DopeSheetLevelId targetLevel;
+        bool below = false;
     };
     // Tests and the exposure sheet's outside-file drops store a drop here, then call DropExtFile.
     void SetPendingExtFileDrop(const ExtFileDrop& drop) { m_extDrop = drop; m_extDrop.pending = true; }
@@ -405,6 +409,19 @@ public:
     const DD_DropMode& GetRememberedPasteMode() const { return m_pasteMode; }
     bool IsPasteModeChosen() const { return m_pasteModeChosen; }
     const DD_DropMode& GetRememberedCutMode() const { return m_cutMode; }
+    // ==== drops on layers and tracks, file import (edits/TL_WebVorlLayerList_Drops.cpp, _Import.cpp) ====
+    // The timeline's Import command: files chosen in the open dialog come into the current scene at the
+    // global cell iterator, vector art first, then plug-in formats, then the others, as one "Insert Files".
+    static void FileImport();
+    // Moves the vector-art and plug-in files out of files (the dialog's order) into their lists and
+    // answers the import options dialog's kinds (bits of UT_ImportOptionDlg::Kind).
+    static int SortImportFiles(std::vector<PL_FileSpec>& files, std::vector<PL_FileSpec>& vectorArt,
+                               std::vector<PL_FileSpec>& plugIns);
+    // The dropped paths that name readable files, in order; the others go to refused.
+    static std::vector<UT_String> ScreenDroppedFiles(const std::vector<UT_String>& paths,
+                                                     std::vector<UT_String>& refused);
+    // The mode the drag-and-drop special dialog chose last (kept for the list's life).
+    const DD_DropMode& GetRememberedDragDropMode() const { return m_dropModes[1]; }
 
 public slots:
     void Update() { Update(true); }

@@ -57,3 +57,16 @@ void TL_TimelineCommandHandlerQT::OnUpdateSoundScrubbing(GUT_CmdUI* cmdUI)
     cmdUI->SetCheck(scrubbing, false);
     cmdUI->SetText(TurnText(on, tr("Sound Scru&bbing")));
 }
+
+void TL_TimelineCommandHandlerQT::OnFileImport()
+{
+    // The import needs no timeline of its own, only a bound one to be offered.
+    if (m_timeline && m_timeline->GetWebVorlLayerList().GetAnimationSet())
+        TL_WebVorlLayerList::FileImport();
+}
+
+void TL_TimelineCommandHandlerQT::OnUpdateFileImport(GUT_CmdUI* cmdUI)
+{
+    if (cmdUI)
+        cmdUI->SetEnabled(m_timeline && m_timeline->GetWebVorlLayerList().GetAnimationSet());
+}

@@ -26,6 +26,9 @@ public slots:
     void OnUpdateSoundPlayback(GUT_CmdUI* cmdUI);
     void OnSoundScrubbing();
     void OnUpdateSoundScrubbing(GUT_CmdUI* cmdUI);
+    // The Import command: files into the current scene (enabled while a layer list is bound).
+    void OnFileImport();
+    void OnUpdateFileImport(GUT_CmdUI* cmdUI);
 
     // ---- cell, exposure and peg commands (TL_TimelineCommandHandlerQT_Cells.cpp) ----
     void OnInsertBlankFrame();

@@ -234,6 +234,8 @@ TEST(TimelineLayerMoves, OutsideFilesDroppedOnTheLayersAreOneInsertFilesStep)
     }
     LayeredImporter importer;
     EditFixture f;
+    // New elements bring the scene's cameras to the project's frame size: let them have it already.
+    f.project->SettingsChanged(f.project->GetFrameRate(), 640, 480);
     DD_DragExternalFileDescriptor files;
     files.m_paths = paths;
     TL_DDDragObject drag(files);
@@ -284,7 +286,7 @@ TEST(TimelineLayerMoves, ALevelPayloadDroppedOnTheLayersMakesNewElements)
             [&] {
                 f.binding.ExternalMoveOnLayer(*drag, mode, f.binding.GetVisibleIndex(target), kNone, asChild, false);
             },
-            "internal timeline drop (left part)", f.LevelIdCounter());
+            "Insert Files", f.LevelIdCounter());
         ASSERT_EQ(f.Order()->GetSize(), 10);
         int made = -1;
         for (int i = 0; i < f.Order()->GetSize(); ++i) {

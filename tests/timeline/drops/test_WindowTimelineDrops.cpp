@@ -1,0 +1,349 @@
+// Real drags from another program (vz_dd_peer) onto the bound timeline,
+// through the X server (XTest): files as a URI list land below the row they
+// were dropped on, imported after the drop as one "Insert Files" step that
+// an edit made meanwhile does not join; remote and missing entries are never
+// fetched nor imported; elements from another program's payload land at the
+// row's own index; a damaged payload is refused with a message.
+
+#include "timeline/document/BoundTimelineFixture.h"
+#include "timeline/drops/DropTestSupport.h"
+
+#include "gui/StepScript.h"
+#include "gui/XTestDriver.h"
+#include "support/TempDir.h"
+#include "support/UndoRoundTrip.h"
+#include "support/WaitFor.h"
+
+#include "core/settings/UT_MessageHandler.h"
+#include "document/payloads/DD_DragObject.h"
+#include "sheetcommands/toolkit/DD_MimeWrapper.h"
+#include "timeline/layers/TL_Layer.h"
+#include "timeline/panel/TL_LayersView.h"
+#include "timeline/toolkit/TL_DragObject.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QProcess>
+#include <QUrl>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRowHeight = 19;
+
+// Runs a queued action when a drop reaches the watched widget, after the
+// drop itself has been handled.
+class AfterDrop : public QObject {
+public:
+    explicit AfterDrop(std::function<void()> action) : m_action(std::move(action)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Drop && m_action)
+            QMetaObject::invokeMethod(this, m_action, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+// A listening socket on 127.0.0.1 that tells whether anyone connected.
+class Listener {
+public:
+    Listener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(at);
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)) != 0 || ::listen(m_fd, 4) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+            return;
+        m_port = ntohs(at.sin_port);
+    }
+    ~Listener()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int Port() const { return m_port; }
+    bool SomeoneConnected()
+    {
+        const int client = ::accept(m_fd, nullptr, nullptr);
+        if (client < 0)
+            return false;
+        ::close(client);
+        return true;
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+class WindowTimelineDrops : public BoundTimelineTest {
+protected:
+    void SetUp() override
+    {
+        BoundTimelineTest::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb (ctest timeline_window)";
+        ASSERT_TRUE(pointer.IsOpen());
+        // New elements bring the cameras to the project's frame size: let them have it already.
+        scene->project->SettingsChanged(scene->project->GetFrameRate(), 640, 480);
+        Connect();
+        list().Update(true);
+        for (const char* name : {"sky.png", "hills.png"})
+            ASSERT_TRUE(WritePng(dir.file(name)));
+    }
+    void TearDown() override
+    {
+        pointer.Release(1);
+        if (peer.state() != QProcess::NotRunning) {
+            peer.kill();
+            peer.waitForFinished(3000);
+        }
+        BoundTimelineTest::TearDown();
+    }
+
+    TL_WebVorlLayerList& list() { return timeline->GetWebVorlLayerList(); }
+    QWidget* layersWidget() { return widget(timeline->GetLayersView()); }
+    CAnimationSetObj& project() { return *scene->project; }
+    AS_SPCompositionOrder* Order() { return scene->Order(); }
+    UT_UndoRedoManager& Undo() { return *project().GetUndoRedoManager(); }
+    // Global point of the lower edge of a row, where a drop goes below it.
+    QPoint BelowRow(int row)
+    {
+        return layersWidget()->mapToGlobal(
+            QPoint(std::min(150, layersWidget()->width() / 2), TL_LayersView::kHeaderHeight + kRowHeight * row + 17));
+    }
+    int IndexOfName(const std::string& name)
+    {
+        for (int i = 0; i < Order()->GetSize(); ++i)
+            if (Order()->GetLevelPtr(static_cast<unsigned>(i))->GetLevelName().utf8() == name)
+                return i;
+        return -1;
+    }
+
+    // Starts the other program dragging bytes under a type from its window,
+    // drags from there to the point and drops; what the program said.
+    QByteArray DragFromPeer(const QString& type, const QByteArray& bytes, QPoint to)
+    {
+        const std::string file = dir.file("drag.bin");
+        QFile out(QString::fromStdString(file));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        peer.start(VZ_DD_PEER, {"drag", type, QString::fromStdString(file)});
+        EXPECT_TRUE(peer.waitForStarted(5000));
+        QByteArray line;
+        const bool ready = QTest::qWaitFor([&] {
+            while (peer.canReadLine()) {
+                line = peer.readLine().trimmed();
+                if (line.startsWith("ready "))
+                    return true;
+            }
+            return false;
+        }, 10000);
+        EXPECT_TRUE(ready);
+        if (!ready)
+            return QByteArray();
+        const QList<QByteArray> parts = line.split(' ');
+        const QPoint from(parts[1].toInt(), parts[2].toInt());
+        QByteArray said;
+        StepScript script;
+        script.Add("to the source", [&] { pointer.MoveTo(from); });
+        script.Add("press", [&] { pointer.Press(1); }, 100);
+        for (int d : {6, 12, 18})
+            script.Add("leave the press point", [&, d] { pointer.MoveTo(from + QPoint(-d, -d)); }, 60);
+        for (int step = 1; step <= 5; ++step)
+            script.Add("approach", [&, step] { pointer.MoveTo(from + (to - from) * step / 5 + QPoint(5 - step, 0)); },
+                       70);
+        script.Add("rest", [&] { pointer.MoveTo(to); }, 150);
+        script.Add("rest more", [&] { pointer.MoveTo(to + QPoint(1, 0)); }, 150);
+        script.Add("release", [&] { pointer.Release(1); }, 80);
+        script.Add("ended", [] {}, 60, [&] {
+            said += peer.readAllStandardOutput();
+            return said.contains("drag ended");
+        });
+        script.Start(20000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 40000)) << "the drag did not end";
+        EXPECT_EQ(script.Failure(), "");
+        peer.waitForFinished(5000);
+        return said;
+    }
+
+    // The payload of the scene's vector element A as the timeline drags it.
+    QByteArray ElementPayload()
+    {
+        TL_Selection selection;
+        selection.AddLayer(list().GetVisibleIndex(scene->Index(scene->vector)));
+        list().SetSelection(selection);
+        std::unique_ptr<TL_DragObject> drag(list().CreateSelectionDragObject(false, false));
+        auto* dd = dynamic_cast<TL_DDDragObject*>(drag.get());
+        EXPECT_TRUE(dd && dd->GetNativeDragObject());
+        DD_DropMode mode;
+        mode.SetCopy(true);
+        const float preview[6] = {};
+        const QByteArray bytes = DD_MimeWrapper::Write(*dd->GetNativeDragObject(), mode, preview, UT_Id(7));
+        list().SetSelection(TL_Selection());
+        return bytes;
+    }
+
+    CacheFolder cache;
+    TestTempDir dir;
+    RecordingImporter importer;
+    XTestDriver pointer;
+    QProcess peer;
+};
+
+} // namespace
+
+// Two image files dropped below row 3 (the sound S): the drop returns before
+// they are imported; a peg added right after the drop stays its own step;
+// the files come in on the next pass of the event loop right after S, as
+// one "Insert Files" step that undo takes back alone and redo brings back.
+TEST_F(WindowTimelineDrops, TwoFilesDroppedBelowRowThreeAreOneStepAfterItsElement)
+{
+    ASSERT_EQ(list().GetVisibleLayerList()[3], scene->Index(scene->sound));
+    UndoRoundTrip trip(project());
+    UndoRoundTrip::Bytes afterEdit;
+    bool ranBeforeImport = false;
+    bool importedAtDrop = true;
+    AfterDrop edit([&] {
+        importedAtDrop = !importer.calls.empty();
+        ranBeforeImport = list().GetPendingExtFileDrop().pending;
+        AS_GlobalCellIteratorObservable.SetCurrentPos(0, AS_COVisIdx(AS_COVisIdx::AllGroup, 0));
+        AS_GlobalCellIteratorObservable.SetSelectionToCurrentPos();
+        list().AddPegElement();
+        afterEdit = trip.Store();
+    });
+    layersWidget()->installEventFilter(&edit);
+    QByteArray uris;
+    for (const char* name : {"sky.png", "hills.png"})
+        uris += QUrl::fromLocalFile(QString::fromStdString(dir.file(name))).toEncoded() + "\r\n";
+    const size_t steps = Undo().GetUndoCount();
+    const QByteArray said = DragFromPeer("text/uri-list", uris, BelowRow(3));
+    VZ_WAIT_TRUE(!afterEdit.empty() && importer.calls.size() == 2);
+    VZ_WAIT_TRUE(!list().GetPendingExtFileDrop().pending);
+    layersWidget()->removeEventFilter(&edit);
+    EXPECT_TRUE(said.contains("drag ended 1")) << said.toStdString();
+    EXPECT_FALSE(importedAtDrop) << "the files were imported while the drop ran";
+    EXPECT_TRUE(ranBeforeImport) << "the edit did not come between the drop and the import";
+    ASSERT_EQ(Undo().GetUndoCount(), steps + 2);
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Insert Files");
+    EXPECT_FALSE(Undo().IsUndoMarkOpen());
+    const int sound = scene->Index(scene->sound);
+    std::vector<int> made{IndexOfName("sky.png"), IndexOfName("hills.png")};
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<int>{sound + 1, sound + 2}));
+
+    const UndoRoundTrip::Bytes done = trip.Store();
+    ASSERT_TRUE(Undo().Undo());
+    for (CDopeSheetObj* each : project().GetDopeSheetOrder())
+        each->PurgeDeletedLevels();
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Add new Elements");
+    EXPECT_TRUE(trip.Store() == afterEdit) << "undo took back more or less than the drop";
+    ASSERT_TRUE(Undo().Redo());
+    EXPECT_TRUE(trip.Store() == done);
+}
+
+// Only local files are taken from a URI list: a web address is never
+// fetched, a file on another host never read, a missing file named in the
+// message, and the readable file still imported.
+TEST_F(WindowTimelineDrops, OnlyLocalFilesAreTakenAndAMissingOneIsNamed)
+{
+    UT_RecordingMessageHandler messages;
+    UT_MsgHandlerSetter setter(&messages);
+    Listener server;
+    ASSERT_NE(server.Port(), 0);
+    const std::string missing = dir.file("gone.png");
+    QByteArray uris = "http://127.0.0.1:" + QByteArray::number(server.Port()) + "/far.png\r\n";
+    uris += "file://elsewhere.invalid" + QByteArray::fromStdString(dir.file("hills.png")) + "\r\n";
+    uris += QUrl::fromLocalFile(QString::fromStdString(missing)).toEncoded() + "\r\n";
+    uris += QUrl::fromLocalFile(QString::fromStdString(dir.file("sky.png"))).toEncoded();
+    UndoRoundTrip trip(project());
+    const UndoRoundTrip::Bytes before = trip.Store();
+    const size_t steps = Undo().GetUndoCount();
+    DragFromPeer("text/uri-list", uris, BelowRow(3));
+    VZ_WAIT_TRUE(!list().GetPendingExtFileDrop().pending && !importer.calls.empty());
+    QTest::qWait(100);
+    EXPECT_EQ(importer.calls, (std::vector<std::string>{"image sky.png"}));
+    EXPECT_NE(IndexOfName("sky.png"), -1);
+    EXPECT_EQ(IndexOfName("hills.png"), -1);
+    EXPECT_FALSE(server.SomeoneConnected()) << "a remote entry was fetched";
+    ASSERT_EQ(messages.records.size(), 1u);
+    const std::string text = messages.records[0].text.utf8();
+    EXPECT_NE(text.find("Following errors occurred during insertion:"), std::string::npos) << text;
+    EXPECT_NE(text.find(missing), std::string::npos) << text;
+    EXPECT_EQ(text.find("far.png"), std::string::npos) << text;
+    ASSERT_EQ(Undo().GetUndoCount(), steps + 1);
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Insert Files");
+    ASSERT_TRUE(Undo().Undo());
+    for (CDopeSheetObj* each : project().GetDopeSheetOrder())
+        each->PurgeDeletedLevels();
+    EXPECT_TRUE(trip.Store() == before);
+}
+
+// Another program's payload of an element, dropped below row 3, becomes a
+// new element at row 3's own index, one step.
+TEST_F(WindowTimelineDrops, AnElementFromAnotherProgramGoesToTheRowsOwnIndex)
+{
+    const QByteArray payload = ElementPayload();
+    const DopeSheetLevelId sound = scene->sound->GetLevelId();
+    const int size = Order()->GetSize();
+    UndoRoundTrip trip(project());
+    const UndoRoundTrip::Bytes before = trip.Store();
+    const QByteArray said = DragFromPeer(DD_MimeWrapper::MimeType(), payload, BelowRow(3));
+    VZ_WAIT_TRUE(Order()->GetSize() == size + 1);
+    EXPECT_TRUE(said.contains("drag ended 1")) << said.toStdString();
+    EXPECT_EQ(Order()->GetIdxFromLevelId(sound), 4);
+    EXPECT_NE(dynamic_cast<AS_VectorGraphicLevelObj*>(Order()->GetLevelPtr(3u)), nullptr);
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Insert Files");
+    const UndoRoundTrip::Bytes done = trip.Store();
+    ASSERT_TRUE(Undo().Undo());
+    for (CDopeSheetObj* each : project().GetDopeSheetOrder())
+        each->PurgeDeletedLevels();
+    EXPECT_TRUE(trip.Store() == before);
+    ASSERT_TRUE(Undo().Redo());
+    EXPECT_TRUE(trip.Store() == done);
+}
+
+// A damaged payload from another program is refused with a message; the
+// scene and the history stay as they were.
+TEST_F(WindowTimelineDrops, ADamagedPayloadIsRefusedWithAMessage)
+{
+    UT_RecordingMessageHandler messages;
+    UT_MsgHandlerSetter setter(&messages);
+    const QByteArray good = ElementPayload();
+    // The header whole (read while the drag passes), the data cut short (read at the drop).
+    QByteArray damaged;
+    for (int cut = 1; cut < good.size() && damaged.isEmpty(); ++cut) {
+        DD_MimeHeader header;
+        if (DD_MimeWrapper::ReadHeader(good.left(good.size() - cut), header, nullptr))
+            damaged = good.left(good.size() - cut);
+    }
+    ASSERT_FALSE(damaged.isEmpty());
+    UndoRoundTrip trip(project());
+    const UndoRoundTrip::Bytes before = trip.Store();
+    const size_t steps = Undo().GetUndoCount();
+    const QByteArray said = DragFromPeer(DD_MimeWrapper::MimeType(), damaged, BelowRow(3));
+    QTest::qWait(200);
+    EXPECT_TRUE(said.contains("drag ended 0")) << said.toStdString();
+    ASSERT_EQ(messages.records.size(), 1u);
+    EXPECT_NE(messages.records[0].text.utf8().find("nothing was changed"), std::string::npos);
+    EXPECT_TRUE(trip.Store() == before);
+    EXPECT_EQ(Undo().GetUndoCount(), steps);
+    EXPECT_FALSE(Undo().IsUndoMarkOpen());
+}
