@@ -14,9 +14,11 @@
 #include "document/project/AS_DopeSheetObservable.h"
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
+#include "document/colour/CM_PaletteList.h"
 #include "gui/resource/RM_GuiResource.h"
 #include "gui/shortcuts/UI_Accelerators.h"
 #include "motion/AS_CameraLevelObj.h"
+#include "sheetcommands/DC_SceneCommands.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -139,9 +141,13 @@ public:
     {
         project = std::make_unique<CAnimationSetObj>();
         CAnimationSetObj::SetOpenProject(project.get());
-        project->InitializeEmptyAnim(UT_String(names.empty() ? "Scene-1" : names.front()));
-        for (size_t i = 1; i < names.size(); ++i)
-            AddScene(names[i]);
+        // The scenes come in as the scene manager's do, through the add
+        // command's stream; the new project's own first scene then goes.
+        project->InitializeEmptyAnim(UT_String("Initial scene"));
+        const AS_DopeSheetId initial = project->GetCurrentDopeSheet()->GetDopeSheetId();
+        for (const char* name : names)
+            AddScene(name);
+        project->DeleteDopeSheet(initial, false);
         project->SetCurrentDopeSheet(project->GetDopeSheetOrder().front(), CAnimationSetObj::ProjectScene);
         AS_GlobalCellIteratorObservable.Initialize(Current(), Current()->GetSPCompositionOrder());
         RM_GuiResource::RM_LoadActions(UT_String("actions.xml"), registry, &owner);
@@ -159,10 +165,13 @@ public:
 
     CDopeSheetObj* AddScene(const char* name)
     {
-        auto* scene = new CDopeSheetObj();
-        scene->Initialize(project->GetNextDopeSheetId(), UT_String(name), project->GetMainPaletteList());
-        scene->AddDefaultLevelsForNewScene(project->GetCameraWidth(), project->GetCameraHeight());
-        project->AddDopeSheet(scene, 1000000);
+        CDopeSheetObj made;
+        made.Initialize(project->GetNextDopeSheetId(), UT_String(name), project->GetMainPaletteList());
+        made.AddDefaultLevelsForNewScene(project->GetCameraWidth(), project->GetCameraHeight());
+        DC_AddSceneCommand add(project.get(), 1000000, &made, nullptr);
+        std::unique_ptr<UT_Command> inverse(add.Execute());
+        EXPECT_NE(inverse, nullptr) << name;
+        CDopeSheetObj* scene = project->GetDopeSheetOrder().back();
         project->GetMainPaletteList()->AddNewScene(scene->GetDopeSheetId());
         return scene;
     }
@@ -182,7 +191,25 @@ public:
         return out;
     }
     UT_UndoRedoManager& Undo() const { return *project->GetUndoRedoManager(); }
-    UndoRoundTrip Trip() const { return UndoRoundTrip(*project); }
+    // Every scene in order, each storing itself into one stream (as the
+    // scene commands' own tests store them: a scene deleted and added back
+    // is a new object, which the object store would number anew).
+    UndoRoundTrip Trip() const
+    {
+        UndoRoundTrip trip(*project);
+        CAnimationSetObj* const stored = project.get();
+        trip.SetStore([stored] {
+            DB_MemFile file;
+            {
+                CPersistentStore store(&file, true);
+                store.SetFileVersion(CPersistentStore::kCurrentVersion);
+                for (CDopeSheetObj* scene : stored->GetDopeSheetOrder())
+                    scene->Store(store);
+            }
+            return UndoRoundTrip::Bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+        });
+        return trip;
+    }
 
     std::unique_ptr<CAnimationSetObj> project;
     UI_Accelerators registry;

@@ -80,18 +80,19 @@ TEST_F(DropDowns, TheCameraMenuListsTheDefaultCameraThenTheScenesCamerasAndTheAd
     EXPECT_EQ(menu.actions().back(), p.registry.GetAction("addCameraElementDropDown")->GetQAction());
     EXPECT_EQ(handler->ItemMap().size(), 1u);
 
-    // Two cameras of the scene, in the scene's order; the second current.
+    // Two cameras of the scene, in the scene's order (a new element goes on
+    // top); the first added current.
     AS_CameraLevelObj* one = p.AddCamera(scene, "Wide");
     AS_CameraLevelObj* two = p.AddCamera(scene, "Close");
-    scene->SetCurrentCamera(two);
+    scene->SetCurrentCamera(one);
     AS_GlobalCellIteratorObservable.Initialize(scene, scene->GetSPCompositionOrder());
     Open(menu);
     after.clear();
     const std::vector<Item> items = Items(menu, after);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0], (Item{defaultCamera->GetDecoratedLevelName().utf8(), 0, false}));
-    EXPECT_EQ(items[1], (Item{one->GetDecoratedLevelName().utf8(), 1, false}));
-    EXPECT_EQ(items[2], (Item{two->GetDecoratedLevelName().utf8(), 2, true}));
+    EXPECT_EQ(items[1], (Item{two->GetDecoratedLevelName().utf8(), 1, false}));
+    EXPECT_EQ(items[2], (Item{one->GetDecoratedLevelName().utf8(), 2, true}));
     EXPECT_EQ(after, QStringList{ActionText("addCameraElementDropDown")});
     // Filled again, not added to.
     Open(menu);

@@ -7,6 +7,7 @@
 
 #include "app/shell/VZS_ComponentFactory.h"
 #include "core/geometry/VS_RGBA.h"
+#include "core/settings/RM_CoreResource.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/forms/UI_ColorLabel.h"
 #include "gui/style/UI_VorlZaskStyle.h"

@@ -30,7 +30,12 @@ bool Xdo(const QStringList& args, int ms = 20000)
     return ended && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
 }
 
-QStringList MoveTo(const QPoint& p) { return {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())}; }
+// A pointer move and a short rest (a synchronous move never ends when the
+// pointer is already there).
+QStringList MoveTo(const QPoint& p)
+{
+    return {"mousemove", QString::number(p.x()), QString::number(p.y()), "sleep", "0.1"};
+}
 
 class WindowSceneManager : public ::testing::Test {
 protected:

@@ -176,16 +176,23 @@ TEST(WindowScenesInMainWindow, TheSceneManagerAndTheDropDownsDriveTheOpenProject
     QWidget* dock = App()->TimelineDockWindow()->GetNativeWindow();
     dock->hide();
     QTest::qWait(100);
-    ItemWithId(*sceneMenu, 0)->trigger();
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(project->GetCurrentDopeSheet(), project->GetDopeSheetOrder()[0]);
-    EXPECT_EQ(layers.GetNumberOfInternalLayers(), project->GetDopeSheetOrder()[0]->GetSPCompositionOrder()->GetSize());
-    layers.MarkForUpdate(true);
-    const int rebuilds = layers.GetRebuildCount();
-    VZ_WAIT_TRUE(layers.GetRebuildCount() > rebuilds);
-    EXPECT_GE(clock.elapsed(), 45);
-    EXPECT_EQ(undo.GetUndoCount(), steps);
+    // Scene-1, then Scene-1 again (already current): each time.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 1)
+            emit sceneMenu->aboutToShow();
+        ItemWithId(*sceneMenu, 0)->trigger();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(project->GetCurrentDopeSheet(), project->GetDopeSheetOrder()[0]);
+        EXPECT_EQ(layers.GetNumberOfInternalLayers(),
+                  project->GetDopeSheetOrder()[0]->GetSPCompositionOrder()->GetSize());
+        layers.MarkForUpdate(true);
+        const int rebuilds = layers.GetRebuildCount();
+        VZ_WAIT_TRUE(layers.GetRebuildCount() > rebuilds);
+        EXPECT_GE(clock.elapsed(), 45);
+        EXPECT_EQ(undo.GetUndoCount(), steps);
+    }
     dock->show();
 
     // The scene menu's new-scene command reaches the Scene Manager.
