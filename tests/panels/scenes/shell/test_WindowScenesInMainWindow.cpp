@@ -37,6 +37,7 @@
 #include "timeline/document/TL_WebVorlTimeline.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 #include <QToolButton>
 
@@ -137,8 +138,18 @@ TEST(WindowScenesInMainWindow, TheSceneManagerAndTheDropDownsDriveTheOpenProject
     ASSERT_NE(timeline, nullptr);
     TL_WebVorlLayerList& layers = timeline->GetWebVorlLayerList();
     const size_t steps = undo.GetUndoCount();
-    const QPoint item = list->visualItemRect(list->item(1)).center() + QPoint(30, 0);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, item);
+    const QRect row = list->visualItemRect(list->item(1));
+    ASSERT_TRUE(list->viewport()->rect().contains(row.center())) << "row " << row.y() << "+" << row.height();
+    // A user's double click, through the X server's pointer.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QPoint at = list->viewport()->mapToGlobal(row.center());
+    QProcess xdo;
+    xdo.start("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.2", "click",
+                          "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(xdo.waitForStarted(5000));
+    VZ_WAIT_TRUE(xdo.state() == QProcess::NotRunning);
+    EXPECT_EQ(xdo.exitCode(), 0);
     VZ_WAIT_TRUE(project->GetCurrentDopeSheet() == second);
     EXPECT_EQ(undo.GetUndoCount(), steps);
     EXPECT_EQ(AS_GlobalCellIteratorObservable.GetDopeSheet(), second);
@@ -152,18 +163,31 @@ TEST(WindowScenesInMainWindow, TheSceneManagerAndTheDropDownsDriveTheOpenProject
     EXPECT_NE(sceneMenu->findChild<GTL_SceneDropDownhandler*>(), nullptr);
     EXPECT_NE(cameraMenu->findChild<GTL_CameraDropDownhandler*>(), nullptr);
 
-    // The camera menu of Scene-2: the default camera ticked, then Wide.
+    // The camera menu of Scene-2: its default camera as id 0, then its
+    // camera elements (the new scene's own camera and Wide), the current one
+    // ticked, then the add-camera command.
+    AS_DopeSheetLevelObj* before = second->GetCurrentCamera();
+    ASSERT_NE(before, nullptr);
+    auto* cameras = cameraMenu->findChild<GTL_CameraDropDownhandler*>();
+    ASSERT_NE(cameras, nullptr);
     emit cameraMenu->aboutToShow();
     ASSERT_NE(ItemWithId(*cameraMenu, 0), nullptr);
-    EXPECT_TRUE(ItemWithId(*cameraMenu, 0)->isChecked());
-    ASSERT_NE(ItemWithId(*cameraMenu, 1), nullptr);
-    EXPECT_EQ(ItemWithId(*cameraMenu, 1)->text().toStdString(), camera->GetDecoratedLevelName().utf8());
+    EXPECT_EQ(ItemWithId(*cameraMenu, 0)->text().toStdString(), second->GetDefaultCamera()->GetDecoratedLevelName().utf8());
+    EXPECT_EQ(cameras->ItemMap().at(0), second->GetDefaultCamera());
+    int wide = -1;
+    for (const auto& [id, level] : cameras->ItemMap()) {
+        ASSERT_NE(ItemWithId(*cameraMenu, id), nullptr);
+        EXPECT_EQ(ItemWithId(*cameraMenu, id)->isChecked(), level == before) << id;
+        if (level == camera)
+            wide = id;
+    }
+    ASSERT_GE(wide, 1);
     EXPECT_EQ(cameraMenu->actions().back(), App()->GetAccelerators()->GetAction("addCameraElementDropDown")->GetQAction());
-    ItemWithId(*cameraMenu, 1)->trigger();
+    ItemWithId(*cameraMenu, wide)->trigger();
     EXPECT_EQ(second->GetCurrentCamera(), camera);
     EXPECT_EQ(undo.GetUndoLabel().utf8(), "Camera Change");
     ASSERT_TRUE(undo.Undo());
-    EXPECT_EQ(second->GetCurrentCamera(), second->GetDefaultCamera());
+    EXPECT_EQ(second->GetCurrentCamera(), before);
 
     // The scene menu: both scenes, Scene-2 ticked; choosing Scene-1 makes it
     // current, and the timeline's layer list is updated about 55 ms later
