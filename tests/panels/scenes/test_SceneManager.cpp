@@ -383,6 +383,14 @@ TEST_F(SceneManager, TheContextMenuComesFromItsFileWithItsStates)
     panel->OnContextMenuRequested(panel->SceneItem(0), QPoint(50, 50));
     EXPECT_TRUE(menu->isVisible());
     menu->hide();
+    // The context button: with a selected scene only.
+    panel->SceneList()->clearSelection();
+    panel->ContextButton()->click();
+    EXPECT_FALSE(menu->isVisible());
+    Select(0);
+    panel->ContextButton()->click();
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
 }
 
 TEST_F(SceneManager, SceneNotificationsRefillTheListAndACurrentSceneChangeOnlyRepaints)

@@ -37,6 +37,7 @@
 #include "timeline/document/TL_WebVorlTimeline.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>
@@ -154,6 +155,17 @@ TEST(WindowScenesInMainWindow, TheSceneManagerAndTheDropDownsDriveTheOpenProject
     EXPECT_EQ(undo.GetUndoCount(), steps);
     EXPECT_EQ(AS_GlobalCellIteratorObservable.GetDopeSheet(), second);
     VZ_WAIT_EQ(layers.GetNumberOfInternalLayers(), second->GetSPCompositionOrder()->GetSize());
+    // The picture, for whoever looks at it: the Scene Manager in the main
+    // window, its rows painted (not one flat colour).
+    QTest::qWait(200);
+    const QImage rows = list->viewport()->grab().toImage();
+    bool varied = false;
+    for (int y = 0; y < rows.height() && !varied; y += 2)
+        for (int x = 0; x < rows.width() && !varied; x += 2)
+            varied = rows.pixel(x, y) != rows.pixel(0, 0);
+    EXPECT_TRUE(varied);
+    if (!qEnvironmentVariableIsEmpty("VZ_SCENES_SHOT"))
+        window->grab().save(qEnvironmentVariable("VZ_SCENES_SHOT"));
 
     // The document's drop-downs carry the library's handlers.
     UI_DropDownMenu* sceneMenu = DropDown("sceneDropDown");
