@@ -220,6 +220,9 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
         // The light-table strip is the exposure sheet's: its tests check its slots.
         if (a.target == "SLTListBox")
             continue;
+        // The scene manager is the panels library's: its tests check its slots.
+        if (a.target == "Scene Manager")
+            continue;
         if (a.target.isEmpty() && kCanvasViewSlots.count(a.slot.toStdString()))
             continue;
         const std::vector<const QMetaObject*> receivers = Receivers(a.target);
