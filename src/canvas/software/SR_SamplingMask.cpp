@@ -545,17 +545,17 @@ void SR_WideMaskLine::ExpandHeights(int c)
     int8_t* counters = m_masks[c].counters;
     for (int k = 0; k < 16; ++k)
         AddToCounters(counters + 16 * k, h.h[k], m_step[c]);
-    std::memset(h.h, 0, sizeof h.h);
+    // The heights are read only in the heights state, and a column enters
+    // it with all 16 written: they need no emptying.
 }
 
 void SR_WideMaskLine::Reset(int row)
 {
-    // Only marked columns hold non-zero counters or heights.
+    // Only marked columns hold non-zero counters (heights are written
+    // whole when a column is first marked).
     for (int c : m_markedColumns) {
         if (m_marked[c] == kCounters)
             std::memset(&m_masks[c], 0, sizeof(SR_WideSamplingMask));
-        else
-            std::memset(m_heights[c].h, 0, sizeof m_heights[c].h);
         m_marked[c] = kUnmarked;
     }
     m_markedColumns.clear();
