@@ -469,3 +469,64 @@ TEST(SoftwareRasterLayers, ColourTransformTakesTheTranslucentPath)
     EXPECT_EQ(px->r, 127);  // half red over the blue background
     EXPECT_EQ(px->b, 127);
 }
+
+namespace {
+// A zig-zag stroke group (pieces far apart in a row, others between them and
+// overlapping at the joins) in front of a fill, in a stencil covering the
+// whole canvas or without one.
+void ZigZagFrame(BM_PixelMap<BM_PixelRgba32>& map, bool inStencil, const SR_Colour& colour, bool exact)
+{
+    SR_BitMapCanvasBitmap c;
+    c.SetRenderTarget(map);
+    c.SetBackground(VS_RGBA(255, 255, 255, 255));
+    c.BeginDraw(false, true, false);
+    SR_LayerContainer tree;
+    auto* layer = new SR_DrawingLayer;
+    SR_PolyLineContainer& g = layer->GetPolyLineContainer(7);
+    g.SetColour(colour);
+    for (int k = 0; k < 2; ++k) {
+        auto* l = new SR_PolyLine(1.3f + k, nullptr, k == 0);
+        for (int i = 0; i < 9; ++i)
+            l->Add(SR_Point(4.3f + 7.1f * i, (i % 2 ? 4.2f : 27.6f) + 3.3f * k));
+        g.Add(l);
+    }
+    auto* far = new SR_PolyLine(0.8f, nullptr, false);  // crosses the zig-zag's rows far off
+    far->Add(SR_Point(2, 12.5f));
+    far->Add(SR_Point(70, 14.1f));
+    g.Add(far);
+    layer->GetPolygonContainer().Add(Rect(0, 0, 72, 36, kHalfBlue));
+    if (inStencil) {
+        auto* stencil = new SR_StencilLayer;
+        stencil->Add(Layer(Rect(-5, -5, 80, 40, kRed)));
+        stencil->EndStencil();
+        stencil->Add(layer);
+        tree.Add(stencil);
+    } else {
+        tree.Add(layer);
+    }
+    SR_ShadeFrame(c, tree, SR_Options(), exact, true);
+}
+} // namespace
+
+// A stroke group's row is visited only where its pieces reach; under a mask
+// every column of the row goes through the general path. Both give the same
+// pixels.
+TEST(SoftwareRasterLayers, StrokePiecesFarApartDrawAsUnderAMask)
+{
+    for (const SR_Colour& colour : {kRed, kHalfRed})
+        for (bool exact : {true, false}) {
+            BM_PixelMap<BM_PixelRgba32> a(72, 36), b(72, 36);
+            ZigZagFrame(a, false, colour, exact);
+            ZigZagFrame(b, true, colour, exact);
+            int differing = 0, stroked = 0;
+            for (unsigned y = 0; y < 36; ++y)
+                for (unsigned x = 0; x < 72; ++x) {
+                    const BM_PixelRgba32* p = a.GetPixelAt(x, y);
+                    const BM_PixelRgba32* q = b.GetPixelAt(x, y);
+                    differing += p->r != q->r || p->g != q->g || p->b != q->b || p->a != q->a;
+                    stroked += p->r > 0;
+                }
+            EXPECT_EQ(differing, 0) << colour.alpha << " " << exact;
+            EXPECT_GT(stroked, 300);  // the strokes were drawn
+        }
+}

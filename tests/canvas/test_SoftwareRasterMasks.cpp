@@ -9,6 +9,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -676,4 +678,58 @@ TEST(SoftwareRasterScan, RowsDrawnIntoEmptyLinesEqualRowsAddedToOthers)
     }
     EXPECT_GT(partial, 500);
     EXPECT_GT(full, 500);
+}
+
+// A line keeping the ranges its writers note: merged in order, met by
+// ranges that overlap them, emptied only there by a reset; unknown when a
+// writer cannot say or when empty masks turn full.
+TEST(SoftwareRasterMasks, MaskLineKeepsTheRangesWritten)
+{
+    SR_MaskLine line(40, 2);
+    EXPECT_EQ(line.MergedReaches(), nullptr);  // not kept
+    line.KeepReaches();
+    const std::pair<int, int> noted[] = {{30, 33}, {2, 4}, {5, 7}, {20, 22}, {21, 25}};
+    for (const auto& [a, b] : noted) {
+        line.Touch(a, b);
+        line.NoteReach(a, b);
+        for (int c = a; c <= b; ++c)
+            line[c].SetFull();
+    }
+    struct Meet {
+        int first, last;
+        bool meets;
+    };
+    for (const Meet& m : {Meet{8, 19, false}, Meet{0, 2, true}, Meet{26, 29, false}, Meet{25, 26, true},
+                          Meet{34, 39, false}, Meet{7, 8, true}})
+        EXPECT_EQ(line.ReachesMeet(m.first, m.last), m.meets) << m.first << "-" << m.last;
+    const std::vector<std::pair<int, int>>* merged = line.MergedReaches();
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(*merged, (std::vector<std::pair<int, int>>{{2, 7}, {20, 25}, {30, 33}}));
+    line[12].SetFull();  // a write no range covers stays: the reset trusts the ranges
+    line.Reset(3);
+    for (int c = 0; c < 40; ++c)
+        EXPECT_EQ(line[c].IsEmpty(), c != 12) << c;
+    EXPECT_EQ(line.MergedReaches(), nullptr);  // a reset stops keeping them
+    line[12].SetEmpty();
+
+    for (int unknown = 0; unknown < 2; ++unknown) {
+        line.Reset(4);
+        line.KeepReaches();
+        line.Touch(1, 3);
+        line.NoteReach(1, 3);
+        line[2].SetFull();
+        if (unknown == 0) {
+            line.Touch(10, 11);
+            line.NoteUnknownReach();
+            line[11].SetFull();
+        } else {
+            line.Touch(0, 39);
+            line.InvertTouched();  // empty masks everywhere turn full
+        }
+        EXPECT_EQ(line.MergedReaches(), nullptr);
+        EXPECT_TRUE(line.ReachesMeet(30, 31));
+        line.Reset(5);  // the whole touched range is emptied
+        for (int c = 0; c < 40; ++c)
+            EXPECT_TRUE(line[c].IsEmpty()) << unknown << " " << c;
+    }
 }

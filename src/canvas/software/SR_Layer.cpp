@@ -215,6 +215,9 @@ void SR_PolyLineContainer::Shade(SR_Sampling& s)
         return;
     SR_MaskLine& line = s.GetMaskLine2();
     line.Reset(row);
+    // A stroke's pieces in one row often lie far apart: the line keeps where
+    // they reach, and only there is it visited (and emptied for the next row).
+    line.KeepReaches();
     for (const SR_PolyLine* l : m_polyLines)
         l->CalcCoverage(line, &s);
     if (!line.IsTouched())
@@ -222,8 +225,8 @@ void SR_PolyLineContainer::Shade(SR_Sampling& s)
     const bool translucent = m_colour.alpha < 1.0f;
     if (!s.HasMasks() && s.IsAntiAliasing()) {
         // Nothing changes the coverage any more: only pixels still open and
-        // masks with samples take part.
-        s.ForOpen(line.GetFirst(), line.GetLast(), [&](int c) {
+        // masks with samples take part, left to right.
+        auto add = [&](int c) {
             SR_SamplingMask& m = line[c];
             if (m.IsEmpty() || m.HasNoBit())
                 return;
@@ -231,7 +234,13 @@ void SR_PolyLineContainer::Shade(SR_Sampling& s)
                 s.AddWithAlpha(c, m, m_colour);
             else
                 s.AddNoAlpha(c, m, m_colour);
-        });
+        };
+        if (const std::vector<std::pair<int, int>>* reaches = line.MergedReaches()) {
+            for (const std::pair<int, int>& r : *reaches)
+                s.ForOpen(std::max(r.first, line.GetFirst()), std::min(r.second, line.GetLast()), add);
+        } else {
+            s.ForOpen(line.GetFirst(), line.GetLast(), add);
+        }
         return;
     }
     for (int c = line.GetFirst(); c <= line.GetLast(); ++c)

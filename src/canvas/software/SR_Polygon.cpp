@@ -187,10 +187,74 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
             x += slope;
         }
     } else {
+        // The walk jumps in at sub-column first (lanes before it keep g0,
+        // with the same values at and after first as adding 0 to them).
 #pragma GCC unroll 16
-        for (int k = 0; k < 16; ++k) {
+        for (int k = 0; k < 16; ++k)
             l[k] = x;
-            x += k >= first ? slope : 0.0f;
+        switch (first) {
+        case 1:
+            l[1] = x;
+            x += slope;
+            [[fallthrough]];
+        case 2:
+            l[2] = x;
+            x += slope;
+            [[fallthrough]];
+        case 3:
+            l[3] = x;
+            x += slope;
+            [[fallthrough]];
+        case 4:
+            l[4] = x;
+            x += slope;
+            [[fallthrough]];
+        case 5:
+            l[5] = x;
+            x += slope;
+            [[fallthrough]];
+        case 6:
+            l[6] = x;
+            x += slope;
+            [[fallthrough]];
+        case 7:
+            l[7] = x;
+            x += slope;
+            [[fallthrough]];
+        case 8:
+            l[8] = x;
+            x += slope;
+            [[fallthrough]];
+        case 9:
+            l[9] = x;
+            x += slope;
+            [[fallthrough]];
+        case 10:
+            l[10] = x;
+            x += slope;
+            [[fallthrough]];
+        case 11:
+            l[11] = x;
+            x += slope;
+            [[fallthrough]];
+        case 12:
+            l[12] = x;
+            x += slope;
+            [[fallthrough]];
+        case 13:
+            l[13] = x;
+            x += slope;
+            [[fallthrough]];
+        case 14:
+            l[14] = x;
+            x += slope;
+            [[fallthrough]];
+        case 15:
+            l[15] = x;
+            x += slope;
+            [[fallthrough]];
+        default:
+            break;
         }
     }
     const __m128 sixteen = _mm_set1_ps(16.0f);
@@ -442,8 +506,16 @@ void SR_ScanLine::Shade(SR_MaskLine& out, SR_Sampling* s) const
     const bool known = Reach(s->GetWidth(), reachFirst, reachLast);
     if (known && s->NextOpen(reachFirst, reachLast) > reachLast)
         return;  // every pixel the row reaches is full
-    if (known && !s->HasMasks() &&
-        (!out.IsTouched() || reachLast < out.GetFirst() || reachFirst > out.GetLast())) {
+    // Where out keeps the ranges its pieces reach, a piece between them also
+    // finds its masks empty.
+    const bool fresh = known && !s->HasMasks() &&
+                       (!out.IsTouched() || reachLast < out.GetFirst() || reachFirst > out.GetLast() ||
+                        !out.ReachesMeet(reachFirst, reachLast));
+    if (known)
+        out.NoteReach(reachFirst, reachLast);
+    else
+        out.NoteUnknownReach();
+    if (fresh) {
         // Nothing was added to out where this row reaches: its masks there
         // are empty, and drawing into them gives what adding the row's own
         // line would (the insides of spans are made full where a sample

@@ -339,11 +339,57 @@ void SR_SamplingMask::ClearLastColumnRight(int c)
 
 SR_MaskLine::SR_MaskLine(int width, int row) : SR_TouchedRow(width, row), m_masks(static_cast<size_t>(width)) {}
 
+void SR_MaskLine::EmptyWritten()
+{
+    const int first = std::max(m_first, 0), last = std::min(m_last, m_width - 1);
+    if (m_keepReaches && m_reachKnown) {
+        // Every write lay inside a noted range: the masks between them are empty.
+        for (const std::pair<int, int>& r : m_reaches)
+            for (int c = std::max(r.first, first), e = std::min(r.second, last); c <= e; ++c)
+                m_masks[c].SetEmpty();
+    } else {
+        for (int c = first; c <= last; ++c)
+            m_masks[c].SetEmpty();
+    }
+    m_reaches.clear();
+    m_keepReaches = false;
+    m_reachKnown = true;
+    m_reachesMerged = false;
+}
+
 void SR_MaskLine::Reset(int row)
 {
-    for (int c = std::max(m_first, 0), last = std::min(m_last, m_width - 1); c <= last; ++c)
-        m_masks[c].SetEmpty();
+    EmptyWritten();
     restart(row);
+}
+
+const std::vector<std::pair<int, int>>* SR_MaskLine::MergedReaches()
+{
+    if (!m_keepReaches || !m_reachKnown)
+        return nullptr;
+    if (!m_reachesMerged && m_reaches.size() > 1) {
+        std::sort(m_reaches.begin(), m_reaches.end());
+        size_t n = 0;
+        for (size_t i = 1; i < m_reaches.size(); ++i) {
+            if (m_reaches[i].first <= m_reaches[n].second + 1)
+                m_reaches[n].second = std::max(m_reaches[n].second, m_reaches[i].second);
+            else
+                m_reaches[++n] = m_reaches[i];
+        }
+        m_reaches.resize(n + 1);
+    }
+    m_reachesMerged = true;
+    return &m_reaches;
+}
+
+bool SR_MaskLine::ReachesMeet(int first, int last) const
+{
+    if (!m_keepReaches || !m_reachKnown)
+        return true;
+    for (const std::pair<int, int>& r : m_reaches)
+        if (r.first <= last && first <= r.second)
+            return true;
+    return false;
 }
 
 void SR_MaskLine::ResetAround(const std::vector<std::pair<int, int>>& runs, const std::vector<int>& written, int row)
@@ -360,6 +406,10 @@ void SR_MaskLine::ResetAround(const std::vector<std::pair<int, int>>& runs, cons
     for (int w : written)
         if (w >= 0 && w < m_width)
             m_masks[w].SetEmpty();
+    m_reaches.clear();
+    m_keepReaches = false;
+    m_reachKnown = true;
+    m_reachesMerged = false;
     restart(row);
 }
 
@@ -374,6 +424,7 @@ void SR_MaskLine::Add(const SR_MaskLine& other)
     if (!other.IsTouched())
         return;
     Touch(other.m_first, other.m_last);
+    NoteReach(other.m_first, other.m_last);
     for (int c = other.m_first; c <= other.m_last; ++c)
         m_masks[c].Add(other.m_masks[c]);
 }
@@ -393,6 +444,7 @@ bool SR_MaskLine::NormaliseTouched()
 
 void SR_MaskLine::InvertTouched()
 {
+    NoteUnknownReach();  // empty masks turn full
     for (int c = m_first; c <= m_last; ++c)
         m_masks[c].Invert();
 }
@@ -493,17 +545,17 @@ void SR_WideMaskLine::ExpandHeights(int c)
     int8_t* counters = m_masks[c].counters;
     for (int k = 0; k < 16; ++k)
         AddToCounters(counters + 16 * k, h.h[k], m_step[c]);
-    std::memset(h.h, 0, sizeof h.h);
+    // The heights are read only in the heights state, and a column enters
+    // it with all 16 written: they need no emptying.
 }
 
 void SR_WideMaskLine::Reset(int row)
 {
-    // Only marked columns hold non-zero counters or heights.
+    // Only marked columns hold non-zero counters (heights are written
+    // whole when a column is first marked).
     for (int c : m_markedColumns) {
         if (m_marked[c] == kCounters)
             std::memset(&m_masks[c], 0, sizeof(SR_WideSamplingMask));
-        else
-            std::memset(m_heights[c].h, 0, sizeof m_heights[c].h);
         m_marked[c] = kUnmarked;
     }
     m_markedColumns.clear();

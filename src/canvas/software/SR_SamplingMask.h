@@ -317,8 +317,33 @@ public:
     SR_SamplingMask& operator[](int c) { return m_masks[c]; }
     const SR_SamplingMask& operator[](int c) const { return m_masks[c]; }
 
+    // Until the next reset, the line keeps the column ranges its writers note
+    // (each a superset of the columns one writer touched), so that a line
+    // made of many small pieces far apart is visited and emptied only there.
+    void KeepReaches() { m_keepReaches = true; }
+    void NoteReach(int first, int last)
+    {
+        if (m_keepReaches) {
+            m_reaches.emplace_back(first, last);
+            m_reachesMerged = false;
+        }
+    }
+    // A writer that cannot say where it wrote: the whole touched range counts.
+    void NoteUnknownReach() { m_reachKnown = false; }
+    // The noted ranges, sorted and merged where they overlap or meet; null
+    // when the line does not keep them or a writer could not say where it wrote.
+    const std::vector<std::pair<int, int>>* MergedReaches();
+    // Whether some noted range meets first to last (true when not known).
+    bool ReachesMeet(int first, int last) const;
+
 private:
+    void EmptyWritten();
+
     std::vector<SR_SamplingMask> m_masks;
+    std::vector<std::pair<int, int>> m_reaches;
+    bool m_keepReaches = false;
+    bool m_reachKnown = true;
+    bool m_reachesMerged = false;
 };
 
 // 256 winding counters of one pixel: counter 16 * k + j is sub-column k, mask row j.
