@@ -112,7 +112,8 @@ public:
     // ("Name (*.a *.b)" joined by ";;"). Empty when none is supported.
     virtual void GetAllFilterForImport(UT_String& filter, int kinds);
     // The extensions (lower case, no dot) offered for a kind: those of a
-    // list of common formats that IsFormatSupported takes.
+    // list of common formats that IsFormatSupported takes (for images, also
+    // those of the importer plug-ins).
     virtual std::vector<UT_String> GetExtensionsForImport(int kind);
     // Vector-art (kVectorArt) or plug-in (kPlugInFormats) files into the
     // current scene at the global cell iterator, recorded on the project's

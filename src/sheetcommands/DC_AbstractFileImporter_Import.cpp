@@ -53,8 +53,10 @@ std::vector<UT_String> DC_AbstractFileImporter::GetExtensionsForImport(int kind)
     for (const KindFormats& formats : Formats()) {
         if (formats.kind != kind)
             continue;
+        // Images the importer plug-ins serve are offered with the images.
         for (const char* extension : formats.extensions)
-            if (IsFormatSupported(UT_String(extension), kind))
+            if (IsFormatSupported(UT_String(extension), kind) ||
+                (kind == kImage && IsFormatSupported(UT_String(extension), kPlugInFormats)))
                 out.emplace_back(extension);
     }
     return out;
@@ -71,11 +73,11 @@ void DC_AbstractFileImporter::GetAllFilterForImport(UT_String& filter, int kinds
         if (extensions.empty())
             continue;
         all.insert(all.end(), extensions.begin(), extensions.end());
-        entries += UT_String(";;") + UT_LoadString(formats.name) + UT_String(" (") + Patterns(extensions) +
+        entries += UT_String(";;") + UT_LoadString(UT_String(formats.name), nullptr) + UT_String(" (") + Patterns(extensions) +
                    UT_String(")");
     }
     filter = all.empty() ? UT_String()
-                         : UT_LoadString("All Supported Files") + UT_String(" (") + Patterns(all) + UT_String(")") +
+                         : UT_LoadString(UT_String("All Supported Files"), nullptr) + UT_String(" (") + Patterns(all) + UT_String(")") +
                                entries;
 }
 
@@ -96,6 +98,6 @@ bool DC_AbstractFileImporter::AddAndInsertVectorArtFile(int kind, const std::vec
                                                       !target.IsEmptySelection(), progress, true, false, newElements,
                                                       scaleImages);
     if (!complex->IsEmpty())
-        undo->AddUndo(complex.release(), UT_LoadString("Insert Files"));
+        undo->AddUndo(complex.release(), UT_LoadString(UT_String("Insert Files"), nullptr));
     return imported;
 }

@@ -16,6 +16,7 @@
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/drawings/AS_DrawingLevelKinds.h"
 #include "document/payloads/DD_DropMode.h"
+#include "document/payloads/DD_FileFormatSupport.h"
 #include "document/payloads/UT_ImportOptionDlg.h"
 #include "document/project/AS_CompositionOrder.h"
 #include "document/project/CAnimationSetObj.h"
@@ -198,4 +199,28 @@ public:
 
 private:
     TestTempDir m_dir;
+};
+
+// The formats a drop of outside files keeps, as the installed importer
+// answers them (the import subsystem installs its own list).
+class ImporterFormats : public DD_FileFormatSupport {
+public:
+    ImporterFormats() : m_previous(SetInstance(this)) {}
+    ~ImporterFormats() override { SetInstance(m_previous); }
+    bool IsImageFormatSupported(const UT_String& extension) const override
+    {
+        return Importer() && Importer()->IsFormatSupported(extension, DC_AbstractFileImporter::kImage);
+    }
+    bool IsMovieFormatSupported(const UT_String& extension) const override
+    {
+        return Importer() && Importer()->IsFormatSupported(extension, DC_AbstractFileImporter::kMovie);
+    }
+    bool IsSoundFormatSupported(const UT_String& extension) const override
+    {
+        return Importer() && Importer()->IsFormatSupported(extension, DC_AbstractFileImporter::kSound);
+    }
+
+private:
+    static DC_AbstractFileImporter* Importer() { return DC_AbstractFileImporter::_instance; }
+    DD_FileFormatSupport* m_previous;
 };

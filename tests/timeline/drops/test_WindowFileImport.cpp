@@ -1,5 +1,5 @@
 // The timeline's Import command through the real (non-native) file dialog,
-// typed into with QTest keys: the folder is remembered under "LastImport",
+// answered with QTest (Escape to cancel, a click on Open): the folder is remembered under "LastImport",
 // the import options are asked with the kinds the chosen files call for,
 // vector art comes in first under the picture progress window, then the
 // other files, as one "Insert Files" step; a cancelled dialog changes
@@ -14,6 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QMessageBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -47,9 +52,9 @@ protected:
         AS_GlobalCellIteratorObservable.SetSelectionToCurrentPos();
     }
 
-    // Answers the next file dialog by typing: the folder and Return, then
-    // the quoted names and Return; no names: Escape. openedIn: the folder
-    // the dialog showed when it opened.
+    // Answers the next file dialog: the quoted names in its folder and a
+    // click on Open; no names: the Escape key. openedIn: the folder the
+    // dialog showed when it opened.
     void Answer(const QStringList& names)
     {
         WhenModal<QFileDialog>([this, names](QFileDialog* dialog) {
@@ -61,15 +66,21 @@ protected:
                 QTest::keyClick(edit, Qt::Key_Escape);
                 return;
             }
-            QTest::keyClicks(edit, folder);
-            QTest::keyClick(edit, Qt::Key_Return);
-            QTest::qWait(100);
+            // In the folder, the names each quoted in the name field (the
+            // completion of typed text would take them), then a click on Open.
+            dialog->setDirectory(folder);
             QString typed;
             for (const QString& n : names)
                 typed += QStringLiteral("\"%1\" ").arg(n);
-            edit->clear();
-            QTest::keyClicks(edit, typed.trimmed());
-            QTest::keyClick(edit, Qt::Key_Return);
+            edit->setText(typed.trimmed());
+            if (QCompleter* completer = edit->completer(); completer && completer->popup())
+                completer->popup()->hide();
+            auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox");
+            ASSERT_NE(box, nullptr);
+            QPushButton* open = box->button(QDialogButtonBox::Open);
+            ASSERT_NE(open, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return open->isEnabled(); }, 5000));
+            QTest::mouseClick(open, Qt::LeftButton);
         });
     }
 
@@ -178,10 +189,18 @@ TEST_F(WindowFileImport, CollectedErrorsAreAlwaysShownThenCleared)
 {
     MessageRecorder messages;
     UT_MsgHandlerSetter setter(&messages);
-    f.NoStep([&] {
-        Answer({"bad.svg", "throw.png"});
-        TL_WebVorlLayerList::FileImport();
-    });
+    // The element made for the damaged image goes again; only the id counter moved on.
+    UndoRoundTrip trip(*f.project);
+    const UndoRoundTrip::Bytes before = trip.Store();
+    const int32_t lastId = f.scene->GetLastLevelId();
+    const size_t steps = f.Undo().GetUndoCount();
+    Answer({"bad.svg", "throw.png"});
+    TL_WebVorlLayerList::FileImport();
+    EXPECT_EQ(f.Undo().GetUndoCount(), steps);
+    EXPECT_FALSE(f.Undo().IsUndoMarkOpen());
+    f.scene->PurgeDeletedLevels();
+    f.scene->SetLastLevelId(lastId);
+    EXPECT_TRUE(trip.Store() == before);
     const std::vector<std::string> texts = messages.Texts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].find("damaged image throw.png"), std::string::npos) << texts[0];
