@@ -75,13 +75,13 @@ void CPropertyBar::DisplayPanel(PanelType kind)
         break;
     case kColorTransform:
     case kDropShadow: {
-        const int effect = PropertyHostForms::CurrentEffectKind();
-        if (effect == PropertyHostForms::kNoEffectLevel) {
+        if (!AS_GlobalCellIteratorObservable.GetCurrentLevelPtr()) {
             // No current level: the page stays as it is.
             m_shown = kind;
             m_stack->setUpdatesEnabled(true);
             return;
         }
+        const int effect = PropertyHostForms::CurrentEffectKind();
         const int wanted =
             kind == kColorTransform ? PropertyHostForms::kColorTransformEffect : PropertyHostForms::kDropShadowEffect;
         page = effect == wanted ? m_panels[kind] : m_blank;

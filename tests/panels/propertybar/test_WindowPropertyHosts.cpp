@@ -163,6 +163,17 @@ TEST_F(WindowPropertyHosts, ThePropertyBarShowsThePanelOfTheSelectionsKind)
         EXPECT_EQ(bar->PageStack()->currentWidget(), page);
         EXPECT_TRUE(page->isVisible());
     }
+    // An effect page asked for while the current level is no such effect
+    // shows the blank page.
+    scene->Select(scene->camera);
+    bar->DisplayPanel(Bar::kColorTransform);
+    EXPECT_EQ(bar->ShownKind(), Bar::kColorTransform);
+    EXPECT_EQ(bar->PageStack()->currentWidget(), bar->BlankPage());
+    scene->Select(scene->shadow);
+    bar->DisplayPanel(Bar::kColorTransform);
+    EXPECT_EQ(bar->PageStack()->currentWidget(), bar->BlankPage());
+    bar->DisplayPanel(Bar::kDropShadow);
+    EXPECT_EQ(bar->PageStack()->currentWidget(), bar->Panel(Bar::kDropShadow));
     bar->Initialize(nullptr);
 }
 
