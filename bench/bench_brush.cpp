@@ -472,9 +472,12 @@ void WindowStrokeToScreen(benchmark::State& state)
         Keep("window " + tag, Since(t0));
         ++batches;
     }
-    // Each batch shown once, and how much of the widget it showed.
-    state.counters["paints_per_batch"] = batches ? double(counter.paints) / batches : 0.0;
-    state.counters["shown_px_per_batch"] = batches ? counter.pixels / batches : 0.0;
+    // Each batch shown once, and how much of the widget it showed (the
+    // raster widget; the OpenGL one composes its frame without paint events).
+    if (!openGL) {
+        state.counters["paints_per_batch"] = batches ? double(counter.paints) / batches : 0.0;
+        state.counters["shown_px_per_batch"] = batches ? counter.pixels / batches : 0.0;
+    }
     w.Release(Sample(i, 40, 540));
     prefs->m_openGLFSAA = fsaaBefore;
 }
