@@ -491,11 +491,6 @@ private:
     ExtFileDrop m_extDrop;
     TL_PasteSpecialDlgIntr* m_pasteSpecial = nullptr;
     // cell clipboard and cell insertion (edits/TL_WebVorlLayerList_Clipboard.cpp)
-    // Cells inserted at the iterator's selection (after it unless before), numbered or blank.
-    void insertCellsAt(const AS_CellIterator& at, const DD_DropMode& mode, unsigned count, bool before,
-                       bool numbered);
-    // Blank frames across every element, before the iterator's current frame (where 0) or after it (1).
-    void insertFramesInAllElements(const AS_CellIterator& at, int count, int where);
     // Sound waveforms computed again when they are shown and a sound layer was touched.
     void refreshWaveformsIfSound(const TL_Layer* layer);
     DD_DropMode m_pasteMode = DD_DropMode::GetSPDefault();

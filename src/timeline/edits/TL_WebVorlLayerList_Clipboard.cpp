@@ -181,38 +181,6 @@ void TL_WebVorlLayerList::PasteCells(bool special, bool ask)
 
 // ---- inserting cells ----
 
-void TL_WebVorlLayerList::insertCellsAt(const AS_CellIterator& at, const DD_DropMode& mode, unsigned count,
-                                        bool before, bool numbered)
-{
-    if (!undoManager())
-        return;
-    AS_CellIterator copy = at;
-    if (!before) {
-        // After the selection: the same columns one frame down.
-        const AS_COVisIdx current = copy.GetCurrentPos().m_visIdx;
-        copy.SetSelection(copy.GetTopFrame() + 1, copy.GetLeftIdx(), copy.GetBottomFrame() + 1, copy.GetRightIdx());
-        copy.SetCurrentPos(copy.GetTopFrame(), current);
-    }
-    DC_CreateCellsCommand command(GetAnimationSet(), true, count, numbered, copy, mode, currentSceneId());
-    undoManager()->ExecuteCommand(&command, trText(numbered ? "Create Numbered Cell" : "Insert Blank Cell"));
-}
-
-void TL_WebVorlLayerList::insertFramesInAllElements(const AS_CellIterator& at, int count, int where)
-{
-    if (!undoManager() || count <= 0 || GetNumberOfInternalLayers() == 0)
-        return;
-    const bool after = where == 1;
-    const int frame = at.GetCurrentFrame() + (after ? 1 : 0);
-    DD_DropMode mode;
-    mode.SetWriteMode(DD_DropMode::kInsert);
-    AS_CellIterator copy = at;
-    copy.SetSelection(AS_COVisIdx::AllGroup, frame, 0, frame, GetNumberOfInternalLayers() - 1);
-    copy.SetCurrentPos(frame, AS_COVisIdx(AS_COVisIdx::AllGroup, 0));
-    DC_AddFramesCommand command(GetAnimationSet(), true, static_cast<unsigned>(count), static_cast<unsigned>(frame),
-                                copy, after, mode, currentSceneId());
-    undoManager()->ExecuteCommand(&command, trText("Insert Blank Cell"));
-}
-
 void TL_WebVorlLayerList::InsertCells()
 {
     AS_CellIteratorObservable* cursor = GetCellIterator();
@@ -234,7 +202,10 @@ void TL_WebVorlLayerList::InsertCells()
     const int frames = bottom - top + 1;
     const auto* element = dynamic_cast<const TL_ElementLayer*>(layer);
     if (frames > 1) {
-        insertCellsAt(copy, insertMode(), static_cast<unsigned>(frames), true, !(element && element->IsBitmapLayer()));
+        if (element && element->IsBitmapLayer())
+            AddEmptyCell(copy, insertMode(), static_cast<unsigned>(frames), true);
+        else
+            CreateNamedCell(copy, insertMode(), static_cast<unsigned>(frames), true);
     } else if (frames == 1) {
         // Named cells are offered where the element can hold new drawings.
         CCreateCellDialog dialog(element && !element->IsBitmapLayer(), mainWidget());
@@ -245,9 +216,11 @@ void TL_WebVorlLayerList::InsertCells()
         const int count = dialog.GetNumber();
         const bool before = dialog.GetBefore();
         if (dialog.GetInAllElements())
-            insertFramesInAllElements(copy, count, before ? 0 : 1);
+            AddFrame(copy, count, before ? 0 : 1);
+        else if (dialog.GetNamed())
+            CreateNamedCell(copy, insertMode(), static_cast<unsigned>(count), before);
         else
-            insertCellsAt(copy, insertMode(), static_cast<unsigned>(count), before, dialog.GetNamed());
+            AddEmptyCell(copy, insertMode(), static_cast<unsigned>(count), before);
     }
     refreshWaveformsIfSound(layer);
 }

@@ -311,6 +311,8 @@ TEST_F(WindowThumbnailRefresh, TheQueueFavoursTheCellsNearTheCurrentCell)
         EXPECT_EQ(Queued(), row.expected);
     }
     // Settled cells are not queued again; the grid's scroll report fills the queue too.
+    // No tick may take the current cell meanwhile (a loaded machine can be a second late here).
+    Impl()->GetRefreshTimer()->stop();
     Queue()->ClearAll();
     MarkStale(9, 3, 11, 3);
     Select(5, 0, 15, 6, 10, 3);
