@@ -16,6 +16,7 @@
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
 #include "support/UndoRoundTrip.h"
+#include "timeline/shell/DockedTimeline.h"
 #include "support/WaitFor.h"
 #include "timeline/document/TL_TimelineCommandHandlerQT.h"
 #include "timeline/document/TL_WebVorlTimeline.h"
@@ -34,8 +35,6 @@
 #include <string>
 
 namespace {
-
-VZSApplication* ShellApp() { return static_cast<VZSApplication*>(MainApplication::Instance()); }
 
 QAction* FindItem(const QMenu* menu, const QString& id)
 {
@@ -69,27 +68,10 @@ TEST(WindowCellCommandsInMainWindow, TheDockedTimelinesMenuInsertsABlankCellAndS
 {
     UT_RecordingMessageHandler messages;
     UT_MsgHandlerSetter setter(&messages);
-    if (!VZSWorkingDocument::Get()) {
-        PR_Preferences::StoreUserPref(UT_String("General"), UT_String("StartupBehavior"), 4);
-        PR_Preferences::StoreUserPref(UT_String("Renderer"), UT_String("Type"), 13);
-        ShellApp()->ManageStartup();
-        VZ_WAIT_TRUE(VZSWorkingDocument::Get() != nullptr);
-    }
-    MainMainWindow* window = ShellApp()->MainWindow();
-    ASSERT_NE(window, nullptr);
-    window->resize(1200, 800);
-    window->show();
-    VZ_WAIT_TRUE(window->isVisible());
-    auto* timeline = dynamic_cast<TL_WebVorlTimeline*>(ShellApp()->Timeline());
+    TL_WebVorlTimeline* timeline = nullptr;
+    ShowDockedTimeline(timeline);
     ASSERT_NE(timeline, nullptr);
     ASSERT_NE(dynamic_cast<TL_TimelineCommandHandlerQT*>(ShellApp()->TimelineCommandHandler()), nullptr);
-    QWidget* dock = ShellApp()->TimelineDockWindow()->GetNativeWindow();
-    VZ_WAIT_TRUE(dock->isVisible());
-    QWidget* up = dock->parentWidget();
-    while (up && !qobject_cast<QDockWidget*>(up))
-        up = up->parentWidget();
-    ASSERT_NE(up, nullptr);
-    window->resizeDocks({qobject_cast<QDockWidget*>(up)}, {300}, Qt::Vertical);
 
     // A drawing element at the front of the scene: drawings 1 1 2 2 2 3.
     CAnimationSetObj* project = CAnimationSetObj::s_pAS;

@@ -17,6 +17,7 @@
 #include "document/project/CDopeSheetObj.h"
 #include "sheetcommands/clipboard/DC_ClipBoardInfo.h"
 #include "support/UndoRoundTrip.h"
+#include "timeline/shell/DockedTimeline.h"
 #include "support/WaitFor.h"
 #include "timeline/document/TL_WebVorlTimeline.h"
 #include "timeline/toolkit/TL_BasicWindowQT.h"
@@ -33,8 +34,6 @@
 #include <string>
 
 namespace {
-
-VZSApplication* App() { return static_cast<VZSApplication*>(MainApplication::Instance()); }
 
 QByteArray Xclip(const QStringList& args)
 {
@@ -55,25 +54,9 @@ TEST(WindowTimelineClipboardInMainWindow, CopyAndPasteFromTheDockedTimelinesMenu
 {
     UT_RecordingMessageHandler messages;
     UT_MsgHandlerSetter setter(&messages);
-    if (!VZSWorkingDocument::Get()) {
-        PR_Preferences::StoreUserPref(UT_String("General"), UT_String("StartupBehavior"), 4);
-        PR_Preferences::StoreUserPref(UT_String("Renderer"), UT_String("Type"), 13);
-        App()->ManageStartup();
-    }
-    VZ_WAIT_TRUE(VZSWorkingDocument::Get() != nullptr);
-    MainMainWindow* window = App()->MainWindow();
-    ASSERT_NE(window, nullptr);
-    window->resize(1200, 800);
-    window->show();
-    VZ_WAIT_TRUE(window->isVisible());
-    auto* timeline = dynamic_cast<TL_WebVorlTimeline*>(App()->Timeline());
+    TL_WebVorlTimeline* timeline = nullptr;
+    ShowDockedTimeline(timeline);
     ASSERT_NE(timeline, nullptr);
-    QWidget* dock = App()->TimelineDockWindow()->GetNativeWindow();
-    QWidget* up = dock ? dock->parentWidget() : nullptr;
-    while (up && !qobject_cast<QDockWidget*>(up))
-        up = up->parentWidget();
-    ASSERT_NE(up, nullptr);
-    window->resizeDocks({qobject_cast<QDockWidget*>(up)}, {300}, Qt::Vertical);
 
     // A drawing element of the new scene exposes drawings 1 1 2 2.
     CAnimationSetObj* project = CAnimationSetObj::s_pAS;
@@ -163,7 +146,7 @@ TEST(WindowTimelineClipboardInMainWindow, CopyAndPasteFromTheDockedTimelinesMenu
     // Closed without saving.
     QGuiApplication::clipboard()->setText("done");
     messages.saveReply = 2;
-    QMetaObject::invokeMethod(App(), "OnFileClose");
+    QMetaObject::invokeMethod(ShellApp(), "OnFileClose");
     VZ_WAIT_TRUE(VZSWorkingDocument::Get() == nullptr);
     for (const UT_RecordingMessageHandler::Record& r : messages.records)
         EXPECT_EQ(r.kind, UT_RecordingMessageHandler::Kind::AskSaveChange) << r.text.utf8();
