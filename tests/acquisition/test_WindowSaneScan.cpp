@@ -100,13 +100,25 @@ protected:
     QImage ScanImage(const QString& mode, const QStringList& extra = {})
     {
         const QString file = QString::fromStdString(cache.file("reference.pnm"));
-        QProcess p;
-        p.start("scanimage", QStringList{"-d", "test:0", "--mode", mode, "--test-picture", "Color pattern",
-                                         "--resolution", "50", "-x", "20", "-y", "15"} +
-                                 extra + QStringList{"--format=pnm", "-o", file});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return ReadPnm(file);
+        const QStringList args = QStringList{"-d", "test:0", "--mode", mode, "--test-picture", "Color pattern",
+                                             "--resolution", "50", "-x", "20", "-y", "15"} +
+                                 extra + QStringList{"--format=pnm", "-o", file};
+        // scanimage now and then hangs on the test device's three-pass modes
+        // on a loaded machine (a second takes well under a second): a hung run
+        // is killed and tried again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QProcess p;
+            p.start("scanimage", args);
+            if (!p.waitForFinished(20000)) {
+                p.kill();
+                p.waitForFinished(5000);
+                continue;
+            }
+            EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+            return ReadPnm(file);
+        }
+        ADD_FAILURE() << "scanimage did not finish in three tries";
+        return QImage();
     }
     // A PNM file as RGB: bitmaps black where set, sixteen-bit samples by
     // their high byte (the file's first, big-endian).
