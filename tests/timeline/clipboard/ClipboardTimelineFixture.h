@@ -81,6 +81,8 @@ protected:
     }
     void TearDown() override
     {
+        for (QTimer* pending : answers.findChildren<QTimer*>())
+            delete pending;
         while (QWidget* open = QApplication::activePopupWidget())
             open->close();
         // Taking the clipboard back ends any xclip serving it.
@@ -221,7 +223,8 @@ protected:
     // Counts the dialogs that came up.
     void Answer(std::function<void(QDialog&)> act)
     {
-        auto* timer = new QTimer;
+        // Owned by the fixture, so an answer that never came is dropped with the test.
+        auto* timer = new QTimer(&answers);
         timer->setInterval(10);
         auto tries = std::make_shared<int>(0);
         QObject::connect(timer, &QTimer::timeout, [this, timer, tries, act] {
@@ -386,5 +389,6 @@ protected:
     std::unique_ptr<TL_TimelineDockWindow> dock;
     QWidget* dockWidget = nullptr;
     int dialogs = 0;
+    QObject answers;
     std::vector<std::string> dialogTitles;
 };

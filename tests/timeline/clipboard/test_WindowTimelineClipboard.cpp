@@ -114,8 +114,11 @@ TEST_F(WindowTimelineClipboard, PasteSpecialAgainAsksOnlyTheFirstTimeThenPastesW
     ASSERT_NE(pasteSpecial, nullptr);
     // The application's Paste Special reaches the timeline when it has the focus.
     auto applicationPasteSpecial = [&] {
+        // Without a window manager the window must be made active for the focus to land.
+        Tracks()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Tracks()->window()));
         Tracks()->setFocus();
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Tracks()->hasFocus(); }));
         pasteSpecial->validateAction();
         ASSERT_TRUE(pasteSpecial->isEnabled());
         pasteSpecial->activateAction();
