@@ -14,6 +14,7 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
@@ -360,6 +361,25 @@ TEST(AdvancedProgress, OneLoggerAtATimeAlsoAfterAnException)
     EXPECT_EQ(UT_ProgressLogger::GetImpl(), nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<GUT_AdvancedProgressWidget*>(w), nullptr);
+}
+
+TEST(AdvancedProgress, CompletionTextIsHeldOnlyInAWindowThatCameUp)
+{
+    for (const bool shown : {false, true}) {
+        QElapsedTimer clock;
+        {
+            GUT_AdvancedProgress progress;
+            progress.Init(QPixmap(), UT_String("Pasting"), UT_String("Pasting"), UT_String("Completed..."), false);
+            if (shown)
+                UT_ProgressLogger::LogStep(UT_ProgressLogger::eDetailStep, UT_String("cell 1"));
+            EXPECT_EQ(progress.Window()->isVisible(), shown);
+            clock.start();
+        }
+        if (shown)
+            EXPECT_GE(clock.elapsed(), 500) << "the completion text stays up for half a second";
+        else
+            EXPECT_LT(clock.elapsed(), 500) << "nothing came up, so nothing is held";
+    }
 }
 
 TEST(AdvancedProgress, CancelWithoutHeadlineKeepsShowingSteps)

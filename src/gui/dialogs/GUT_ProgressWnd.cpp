@@ -240,7 +240,9 @@ GUT_AdvancedProgress::GUT_AdvancedProgress(QObject* parent)
 
 GUT_AdvancedProgress::~GUT_AdvancedProgress()
 {
-    if (m_window && !m_completionText.empty()) {
+    // The completion text is held for the user to read; a window that never
+    // came up has nobody to read it, so a quick operation ends at once.
+    if (m_window && m_window->isVisible() && !m_completionText.empty()) {
         m_window->setMainText(m_completionText.ToQString());
         QCoreApplication::processEvents();
         PL_Thread::Snooze(500);
