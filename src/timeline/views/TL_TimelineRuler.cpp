@@ -110,11 +110,13 @@ TL_VisualControl* TL_RangeBar::OnLeftButtonDown(int x, int y, PL_Keyboard::Flags
     if (m_locked)
         return nullptr;
     // The end first: on a one-cell range the shared edge takes the end.
-    if (inEndZone(x, y))
+    if (inEndZone(x, y)) {
         m_dragged = 1;
-    else if (inStartZone(x, y))
+        m_grabOffset = x - (m_cellWidth * (m_max + 1) - 1);
+    } else if (inStartZone(x, y)) {
         m_dragged = 0;
-    else
+        m_grabOffset = x - m_cellWidth * m_min;
+    } else
         return nullptr;
     if (TL_BasicWindow* window = GetBasicWindow()) {
         window->ChangeCursor(TL_BasicWindowImplementation::kLeftRightCursor);
@@ -126,6 +128,7 @@ TL_VisualControl* TL_RangeBar::OnLeftButtonDown(int x, int y, PL_Keyboard::Flags
 void TL_RangeBar::dragTo(int x)
 {
     const int cw = std::max(m_cellWidth, 1);
+    x -= m_grabOffset;
     if (m_dragged == 1)
         SetEndRangePos(std::min(x, GetWidth() - 1) / cw);
     else

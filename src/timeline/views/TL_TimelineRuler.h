@@ -69,6 +69,9 @@ private:
     int m_dragged = 0; // 0 start, 1 end
     bool m_locked = true;
     int m_lastCell = 0;
+    // Pointer offset from the grabbed handle's own cell at the press, so that
+    // a click on a handle that lands just past its edge does not move it.
+    int m_grabOffset = 0;
 };
 
 class TL_TimelineRuler : public TL_GenericVisualControl, public TL_Listener {

@@ -194,9 +194,10 @@ TEST_F(WindowBoundTimelineFrames, DraggingTheRangeHandlesWritesTheSettingsAndTel
     EXPECT_EQ(timeline->GetTracksView().GetStartFrameRange(), 4);
     EXPECT_EQ(timeline->GetExtraTracksView().GetStartFrameRange(), 4);
 
+    // Its edge dragged onto the right edge of cell 10.
     QTest::mousePress(w, Qt::LeftButton, {}, QPoint(13 * cw, 6));
-    QTest::mouseMove(w, QPoint(10 * cw, 6));
-    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(10 * cw, 6));
+    QTest::mouseMove(w, QPoint(11 * cw, 6));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(11 * cw, 6));
     EXPECT_EQ(settings->GetPlaybackEndFrame(), 10);
     EXPECT_EQ(timeline->GetTracksView().GetEndFrameRange(), 10);
 

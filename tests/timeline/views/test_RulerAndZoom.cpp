@@ -82,9 +82,17 @@ TEST(TimelineRuler, DraggedEndsStopAtEachOtherAndNotifyEachMove)
     EXPECT_EQ(r.codes.codes, (std::vector<int>{0, 0, 0, 0}));
 
     r.codes.codes.clear();
+    // A click anywhere on the end handle, even just past its edge, leaves the end where it is.
+    for (const int x : {52, 55, 56, 59}) {
+        ASSERT_EQ(r.bar.OnLeftButtonDown(x, 5, none), &r.bar) << x;
+        r.bar.OnMouseMove(x, 5, none, &r.bar);
+        r.bar.OnLeftButtonUp(x, 5, none, &r.bar);
+        EXPECT_EQ(r.bar.GetMaxCellIndex(), 6) << x;
+    }
+    EXPECT_TRUE(r.codes.codes.empty());
     ASSERT_EQ(r.bar.OnLeftButtonDown(56, 5, none), &r.bar); // end handle
-    r.bar.OnMouseMove(56, 5, none, &r.bar);                 // cell 7: moved
-    r.bar.OnMouseMove(57, 5, none, &r.bar);                 // same cell: ignored
+    r.bar.OnMouseMove(60, 5, none, &r.bar);                 // one cell on: cell 7
+    r.bar.OnMouseMove(64, 5, none, &r.bar);                 // same cell: ignored
     EXPECT_EQ(r.bar.GetMaxCellIndex(), 7);
     r.bar.SetMinCellIndex(5);
     r.bar.OnMouseMove(9, 5, none, &r.bar); // before the start
