@@ -5,6 +5,7 @@
 // message handler's console fallback.
 #include "core/settings/PL_UserSettings.h"
 #include "core/settings/PR_Preferences.h"
+#include "core/settings/RM_CoreResource.h"
 #include "core/store/DB_Exception.h"
 #include "gui/dialogs/GUT_FileDialog.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
@@ -379,6 +380,14 @@ TEST(AdvancedProgress, CompletionTextIsHeldOnlyInAWindowThatCameUp)
             EXPECT_GE(clock.elapsed(), 500) << "the completion text stays up for half a second";
         else
             EXPECT_LT(clock.elapsed(), 500) << "nothing came up, so nothing is held";
+    }
+}
+
+TEST(AdvancedProgress, ThePicturesTheProgressWindowsNameAreInTheResources)
+{
+    for (const char* name : {"icons/progress_load.png", "icons/progress_save.png", "icons/pasting.png"}) {
+        const QPixmap picture(RM_CoreResource::RM_GetResourcePath(UT_String(name)).ToQString());
+        EXPECT_EQ(picture.size(), QSize(64, 64)) << name;
     }
 }
 
