@@ -174,7 +174,7 @@ protected:
         GUT_Action* action = registry.GetAction(QString::fromLatin1(id));
         ASSERT_NE(action, nullptr) << id;
         Tracks()->activateWindow();
-        QTest::qWaitForWindowActive(Tracks()->window());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Tracks()->window()));
         Tracks()->setFocus();
         QMenu menu;
         action->addTo(&menu);
@@ -251,6 +251,8 @@ protected:
     // reads back from a snapshot are compared as reading gives them, deleted ones purged as a save does.
     UndoRoundTrip::Result Edit(const std::function<void()>& edit, const std::string& label)
     {
+        for (CDopeSheetObj* each : scene->project->GetDopeSheetOrder())
+            each->PurgeDeletedLevels();
         std::vector<DopeSheetLevelId> before;
         for (int i = 0; i < scene->Order()->GetSize(); ++i) {
             before.push_back(scene->Order()->GetLevelId(i));
