@@ -71,6 +71,13 @@ TEST_F(WindowHandlerUpdates, EveryUpdateSlotOverTheFixtureSelections)
         {"waveforms shown", [&] { SetWaveforms(true); }},
         // Pg becomes E's second child, after the parameter group, which cannot move.
         {"Pg after G", [&] { f.Parent(f.page, f.effect); Select({f.page}); }},
+        {"template scene", [&] { f.project->SetCurrentDopeSheet(f.scene, CAnimationSetObj::TemplateScene); }},
+        {"no current element",
+         [&] {
+             f.project->SetCurrentDopeSheet(f.scene, CAnimationSetObj::ProjectScene);
+             Select(std::vector<int>{}, 0);
+             AS_GlobalCellIteratorObservable.SetCurrentPos(0, AS_COVisIdx(AS_COVisIdx::AllGroup, -1));
+         }},
         {"no timeline", [&] { handler->SetTimeline(nullptr); }},
     };
     const Row rows[] = {
@@ -203,6 +210,17 @@ TEST_F(WindowHandlerUpdates, EveryUpdateSlotOverTheFixtureSelections)
         {"Pg after G", "OnSelectPreviousChild", "enabled"},
         {"X", "OnShowEffectParameters", "enabled checked \"Hide &Effect Parameters\""},
         {"X, parameters hidden", "OnShowEffectParameters", "enabled \"Show &Effect Parameters\""},
+        // Media elements only in the scenes of the project.
+        {"template scene", "OnAddMediaElement", "disabled"},
+        {"template scene", "OnDopeSheetAddElement", "enabled"},
+        // Without a current element the moves from it are off.
+        {"no current element", "OnSelectParent", "disabled"},
+        {"no current element", "OnSelectChild", "disabled"},
+        {"no current element", "OnSelectNextChild", "disabled"},
+        {"no current element", "OnSelectPreviousChild", "disabled"},
+        {"no current element", "OnCenterSelectedLevel", "disabled"},
+        {"no current element", "OnToggleConstantZ", "disabled"},
+        {"no current element", "OnClearSelectedPegs", "disabled"},
         // Without a timeline the zoom has nothing to act on.
         {"no timeline", "OnZoomIn", "disabled"},
         {"no timeline", "OnZoomOut", "disabled"},
