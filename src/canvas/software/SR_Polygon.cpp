@@ -122,28 +122,30 @@ void SR_ScanLineContainer::Freeze()
     // A counting sort by row keeps each row's partial segments in the order
     // the edges were entered; crossings are then sorted within their row.
     const size_t rows = static_cast<size_t>(rowCount);
-    crossingStart.assign(rows + 1, 0);
-    partialStart.assign(rows + 1, 0);
+    starts.assign(rows + 1, RowStart{0, 0});
     for (const auto& c : pendingCrossings)
-        ++crossingStart[static_cast<size_t>(c.first) + 1];
+        ++starts[static_cast<size_t>(c.first) + 1].crossing;
     for (const auto& p : pendingPartial)
-        ++partialStart[static_cast<size_t>(p.first) + 1];
+        ++starts[static_cast<size_t>(p.first) + 1].partial;
     for (size_t r = 0; r < rows; ++r) {
-        crossingStart[r + 1] += crossingStart[r];
-        partialStart[r + 1] += partialStart[r];
+        starts[r + 1].crossing += starts[r].crossing;
+        starts[r + 1].partial += starts[r].partial;
     }
     crossings.resize(pendingCrossings.size());
     partial.resize(pendingPartial.size());
     std::vector<uint32_t>& fill = FillPositions();
-    fill.assign(crossingStart.begin(), crossingStart.end() - 1);
+    fill.resize(rows);
+    for (size_t r = 0; r < rows; ++r)
+        fill[r] = starts[r].crossing;
     for (const auto& c : pendingCrossings)
         crossings[fill[static_cast<size_t>(c.first)]++] = c.second;
-    fill.assign(partialStart.begin(), partialStart.end() - 1);
+    for (size_t r = 0; r < rows; ++r)
+        fill[r] = starts[r].partial;
     for (const auto& p : pendingPartial)
         partial[fill[static_cast<size_t>(p.first)]++] = p.second;
     for (size_t r = 0; r < rows; ++r) {
-        float* b = crossings.data() + crossingStart[r];
-        float* e = crossings.data() + crossingStart[r + 1];
+        float* b = crossings.data() + starts[r].crossing;
+        float* e = crossings.data() + starts[r + 1].crossing;
         if (e - b > 2)
             std::sort(b, e);
         else if (e - b == 2 && b[1] < b[0])
@@ -580,7 +582,7 @@ SR_ShadedObject::~SR_ShadedObject() { delete m_shader; }
 
 SR_Polygon::SR_Polygon(bool reverse, SR_Shader* shader) : SR_ShadedObject(shader), m_reverse(reverse) {}
 
-SR_Polygon::~SR_Polygon() { delete m_scanLines; }
+SR_Polygon::~SR_Polygon() = default;
 
 void SR_Polygon::OpenOutline() { m_outlines.emplace_back(); }
 
@@ -615,8 +617,9 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     const int end = static_cast<int>(std::min<long long>(height, static_cast<long long>(m_lastRow) + 1));
     if (end <= first)
         return false;
-    delete m_scanLines;
-    m_scanLines = new SR_ScanLineContainer(first, end - first);
+    m_scanLines = nullptr;
+    m_scanLineStore.reset();
+    m_scanLines = &m_scanLineStore.emplace(first, end - first);
     FillScanLines(static_cast<float>(width), options.edgeAntiAliasing);
     m_scanLines->Freeze();
     return true;
@@ -624,8 +627,8 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
 
 void SR_Polygon::UnPrepare()
 {
-    delete m_scanLines;
     m_scanLines = nullptr;
+    m_scanLineStore.reset();
 }
 
 void SR_Polygon::FillScanLines(float width, bool antiAliasing)
