@@ -203,7 +203,11 @@ bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
     m_pieceRows.clear();
     for (const std::unique_ptr<SR_Polygon>& p : *m_polygons) {
         const SR_ScanLineContainer* sl = p->GetScanLines();
-        m_pieceRows.emplace_back(sl ? sl->firstRow : 0, sl ? sl->firstRow + sl->rowCount : 0);
+        if (sl)
+            m_pieceRows.push_back({sl->firstRow, sl->firstRow + sl->rowCount, sl->starts.data(), sl->crossings.data(),
+                                   sl->partial.data()});
+        else
+            m_pieceRows.push_back({0, 0, nullptr, nullptr, nullptr});
     }
     return !m_polygons->empty();
 }
@@ -213,7 +217,19 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const
     if (!m_polygons || !s)
         return;
     const int row = s->GetRow();
-    for (size_t i = 0; i < m_pieceRows.size(); ++i)
-        if (row >= m_pieceRows[i].first && row < m_pieceRows[i].second)
-            (*m_polygons)[i]->Shade(line, s);
+    for (const PieceRows& p : m_pieceRows) {
+        if (row < p.first || row >= p.end)
+            continue;
+        // What the piece's own Shade does, from the data listed here.
+        const SR_ScanLineContainer::RowStart* r = p.starts + (row - p.first);
+        if (row + 1 < p.end) {
+            // The next row's data, wanted after the other strokes' rows.
+            __builtin_prefetch(p.partial + r[1].partial);
+            __builtin_prefetch(p.crossings + r[1].crossing);
+        }
+        SR_ScanLine l;
+        l.View(p.crossings + r[0].crossing, r[1].crossing - r[0].crossing, p.partial + r[0].partial,
+               r[1].partial - r[0].partial);
+        l.Shade(line, s);
+    }
 }

@@ -53,5 +53,14 @@ private:
     float m_halfWidth;
     bool m_round;
     PolygonContainer* m_polygons = nullptr;
-    std::vector<std::pair<int, int>> m_pieceRows;  // per piece: first row, end row
+    // Per piece, its rows and where their data lie (held by the piece): a
+    // row reaches a piece's data without going through the piece.
+    struct PieceRows {
+        int first;
+        int end;
+        const SR_ScanLineContainer::RowStart* starts;
+        const float* crossings;
+        const SR_PartialSegment* partial;
+    };
+    std::vector<PieceRows> m_pieceRows;
 };

@@ -122,28 +122,30 @@ void SR_ScanLineContainer::Freeze()
     // A counting sort by row keeps each row's partial segments in the order
     // the edges were entered; crossings are then sorted within their row.
     const size_t rows = static_cast<size_t>(rowCount);
-    crossingStart.assign(rows + 1, 0);
-    partialStart.assign(rows + 1, 0);
+    starts.assign(rows + 1, RowStart{0, 0});
     for (const auto& c : pendingCrossings)
-        ++crossingStart[static_cast<size_t>(c.first) + 1];
+        ++starts[static_cast<size_t>(c.first) + 1].crossing;
     for (const auto& p : pendingPartial)
-        ++partialStart[static_cast<size_t>(p.first) + 1];
+        ++starts[static_cast<size_t>(p.first) + 1].partial;
     for (size_t r = 0; r < rows; ++r) {
-        crossingStart[r + 1] += crossingStart[r];
-        partialStart[r + 1] += partialStart[r];
+        starts[r + 1].crossing += starts[r].crossing;
+        starts[r + 1].partial += starts[r].partial;
     }
     crossings.resize(pendingCrossings.size());
     partial.resize(pendingPartial.size());
     std::vector<uint32_t>& fill = FillPositions();
-    fill.assign(crossingStart.begin(), crossingStart.end() - 1);
+    fill.resize(rows);
+    for (size_t r = 0; r < rows; ++r)
+        fill[r] = starts[r].crossing;
     for (const auto& c : pendingCrossings)
         crossings[fill[static_cast<size_t>(c.first)]++] = c.second;
-    fill.assign(partialStart.begin(), partialStart.end() - 1);
+    for (size_t r = 0; r < rows; ++r)
+        fill[r] = starts[r].partial;
     for (const auto& p : pendingPartial)
         partial[fill[static_cast<size_t>(p.first)]++] = p.second;
     for (size_t r = 0; r < rows; ++r) {
-        float* b = crossings.data() + crossingStart[r];
-        float* e = crossings.data() + crossingStart[r + 1];
+        float* b = crossings.data() + starts[r].crossing;
+        float* e = crossings.data() + starts[r + 1].crossing;
         if (e - b > 2)
             std::sort(b, e);
         else if (e - b == 2 && b[1] < b[0])
@@ -173,89 +175,16 @@ inline unsigned RangeBits(int first, int count) { return ((1u << count) - 1u) <<
 inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
 {
 #if defined(__SSE2__)
-    // Lane k holds g at sub-column k; lanes before first hold g0 (adding 0
-    // keeps a value, at most turning -0 into +0, which gives the same
-    // heights and the same walk after it), lanes after the range go on with
-    // the walk. Only lanes in the range are tested and kept.
+    // Lane j holds g after j steps of the walk, the value at sub-column
+    // first + j: the same chain of additions for any first, so the lanes are
+    // made without a jump that depends on it. Only lanes below count are
+    // tested and kept; the heights are then moved over to sub-column first.
+    float t[17];
     float x = g0;
-    float l[16];
-    if (first == 0) {
-        // Most pixels of a segment start at their first sub-column.
-#pragma GCC unroll 16
-        for (int k = 0; k < 16; ++k) {
-            l[k] = x;
-            x += slope;
-        }
-    } else {
-        // The walk jumps in at sub-column first (lanes before it keep g0,
-        // with the same values at and after first as adding 0 to them).
-#pragma GCC unroll 16
-        for (int k = 0; k < 16; ++k)
-            l[k] = x;
-        switch (first) {
-        case 1:
-            l[1] = x;
-            x += slope;
-            [[fallthrough]];
-        case 2:
-            l[2] = x;
-            x += slope;
-            [[fallthrough]];
-        case 3:
-            l[3] = x;
-            x += slope;
-            [[fallthrough]];
-        case 4:
-            l[4] = x;
-            x += slope;
-            [[fallthrough]];
-        case 5:
-            l[5] = x;
-            x += slope;
-            [[fallthrough]];
-        case 6:
-            l[6] = x;
-            x += slope;
-            [[fallthrough]];
-        case 7:
-            l[7] = x;
-            x += slope;
-            [[fallthrough]];
-        case 8:
-            l[8] = x;
-            x += slope;
-            [[fallthrough]];
-        case 9:
-            l[9] = x;
-            x += slope;
-            [[fallthrough]];
-        case 10:
-            l[10] = x;
-            x += slope;
-            [[fallthrough]];
-        case 11:
-            l[11] = x;
-            x += slope;
-            [[fallthrough]];
-        case 12:
-            l[12] = x;
-            x += slope;
-            [[fallthrough]];
-        case 13:
-            l[13] = x;
-            x += slope;
-            [[fallthrough]];
-        case 14:
-            l[14] = x;
-            x += slope;
-            [[fallthrough]];
-        case 15:
-            l[15] = x;
-            x += slope;
-            [[fallthrough]];
-        default:
-            break;
-        }
+#pragma GCC unroll 17
+    for (int j = 0; j < 17; ++j) {
+        t[j] = x;
+        x += slope;
     }
     const __m128 sixteen = _mm_set1_ps(16.0f);
     const __m128 seventeen = _mm_set1_ps(17.0f);
@@ -263,19 +192,32 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
     int outside = 0;
 #pragma GCC unroll 4
     for (int q = 0; q < 4; ++q) {
-        const __m128 v = _mm_setr_ps(l[4 * q], l[4 * q + 1], l[4 * q + 2], l[4 * q + 3]);
+        const __m128 v = _mm_setr_ps(t[4 * q], t[4 * q + 1], t[4 * q + 2], t[4 * q + 3]);
         const __m128 hv = _mm_sub_ps(sixteen, v);
         // !(g < 16) also holds for NaN.
         const __m128 bad = _mm_or_ps(_mm_cmpnlt_ps(v, sixteen), _mm_cmpnlt_ps(hv, seventeen));
         outside |= _mm_movemask_ps(bad) << (4 * q);
         h[q] = _mm_cvttps_epi32(hv);
     }
-    if (outside & static_cast<int>(RangeBits(first, count)))
+    if (outside & static_cast<int>(RangeBits(0, count)))
         return false;
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(h[0], h[1]), _mm_packs_epi32(h[2], h[3]));
-    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneBytes + 16 - first));
-    const __m128i drop = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneBytes + 16 - first - count));
-    _mm_store_si128(reinterpret_cast<__m128i*>(heights), _mm_andnot_si128(drop, _mm_and_si128(bytes, keep)));
+    __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(h[0], h[1]), _mm_packs_epi32(h[2], h[3]));
+    const __m128i drop = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneBytes + 16 - count));
+    bytes = _mm_andnot_si128(drop, bytes);
+    // The 16 bytes shifted up by first bytes, as two 64-bit halves with
+    // selects (first + count <= 16: nothing is shifted out but zeros).
+    const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(bytes));
+    const uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)));
+    const unsigned shift = 8u * static_cast<unsigned>(first);
+    const unsigned within = shift & 63u;
+    const uint64_t loShifted = lo << within;
+    const uint64_t hiShifted = (hi << within) | ((lo >> 1) >> (63u - within));
+    const bool wholeHalf = shift >= 64u;
+    const uint64_t outLo = wholeHalf ? 0 : loShifted;
+    const uint64_t outHi = wholeHalf ? loShifted : hiShifted;
+    _mm_store_si128(reinterpret_cast<__m128i*>(heights),
+                    _mm_set_epi64x(static_cast<long long>(outHi), static_cast<long long>(outLo)));
+    x = t[16 - first];
     // The walk's value past the pixel matters only when the range reaches
     // its last sub-column (otherwise the segment ends in this pixel).
     g0 = x;
@@ -580,7 +522,7 @@ SR_ShadedObject::~SR_ShadedObject() { delete m_shader; }
 
 SR_Polygon::SR_Polygon(bool reverse, SR_Shader* shader) : SR_ShadedObject(shader), m_reverse(reverse) {}
 
-SR_Polygon::~SR_Polygon() { delete m_scanLines; }
+SR_Polygon::~SR_Polygon() = default;
 
 void SR_Polygon::OpenOutline() { m_outlines.emplace_back(); }
 
@@ -615,8 +557,9 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     const int end = static_cast<int>(std::min<long long>(height, static_cast<long long>(m_lastRow) + 1));
     if (end <= first)
         return false;
-    delete m_scanLines;
-    m_scanLines = new SR_ScanLineContainer(first, end - first);
+    m_scanLines = nullptr;
+    m_scanLineStore.reset();
+    m_scanLines = &m_scanLineStore.emplace(first, end - first);
     FillScanLines(static_cast<float>(width), options.edgeAntiAliasing);
     m_scanLines->Freeze();
     return true;
@@ -624,8 +567,8 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
 
 void SR_Polygon::UnPrepare()
 {
-    delete m_scanLines;
     m_scanLines = nullptr;
+    m_scanLineStore.reset();
 }
 
 void SR_Polygon::FillScanLines(float width, bool antiAliasing)

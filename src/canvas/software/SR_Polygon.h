@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -132,9 +133,9 @@ struct SR_ScanLineContainer {
     SR_ScanLine Line(int index) const
     {
         SR_ScanLine l;
-        const size_t i = static_cast<size_t>(index);
-        l.View(crossings.data() + crossingStart[i], crossingStart[i + 1] - crossingStart[i],
-               partial.data() + partialStart[i], partialStart[i + 1] - partialStart[i]);
+        const RowStart* r = starts.data() + index;
+        l.View(crossings.data() + r[0].crossing, r[1].crossing - r[0].crossing, partial.data() + r[0].partial,
+               r[1].partial - r[0].partial);
         return l;
     }
 
@@ -144,19 +145,25 @@ struct SR_ScanLineContainer {
     {
         if (index >= rowCount)
             return;
-        const size_t i = static_cast<size_t>(index);
-        __builtin_prefetch(partial.data() + partialStart[i]);
-        __builtin_prefetch(crossings.data() + crossingStart[i]);
+        const RowStart& r = starts[static_cast<size_t>(index)];
+        __builtin_prefetch(partial.data() + r.partial);
+        __builtin_prefetch(crossings.data() + r.crossing);
     }
+
+    // Where a row's crossings and partial segments begin; both offsets of a
+    // row and the next lie side by side.
+    struct RowStart {
+        uint32_t crossing;
+        uint32_t partial;
+    };
 
     int firstRow;
     int rowCount;
-    std::vector<std::pair<int, float>>& pendingCrossings;
-    std::vector<std::pair<int, SR_PartialSegment>>& pendingPartial;
+    std::vector<RowStart> starts;  // rowCount + 1 offsets
     std::vector<float> crossings;
     std::vector<SR_PartialSegment> partial;
-    std::vector<uint32_t> crossingStart;  // rowCount + 1 offsets
-    std::vector<uint32_t> partialStart;
+    std::vector<std::pair<int, float>>& pendingCrossings;
+    std::vector<std::pair<int, SR_PartialSegment>>& pendingPartial;
 };
 
 class SR_DrawingObject {
@@ -217,7 +224,10 @@ private:
     void FillScanLines(float width, bool antiAliasing);
     void AddEdge(const SR_Point& p, const SR_Point& q, float width, bool antiAliasing);
 
+    // The prepared rows live inside the polygon (no further pointer to
+    // follow when a row is shaded); m_scanLines points at them once prepared.
     SR_ScanLineContainer* m_scanLines = nullptr;
+    std::optional<SR_ScanLineContainer> m_scanLineStore;
     size_t m_edgeCount = 0;  // edges that gave partial segments
     std::vector<std::vector<SR_Point>> m_outlines;
     bool m_reverse;
