@@ -12,8 +12,9 @@
 // drawing view on the OpenGL and QPainter back ends, under Xvfb), over
 // drawings of 0 and 10,000 strokes. Stroke to screen: a move batch handed to
 // the tool manager until the frame is shown, in the plain and multisampled
-// (FSAA) branches. Commit: the release of a 200-pixel brush stroke and of an
-// eraser stroke crossing the art until the step is filed (the frame that
+// (FSAA) branches (the latter taking the view's objects from a copy kept at
+// the stroke's first batch). Commit: the release of a 200-pixel brush stroke
+// and of an eraser stroke crossing the art until the step is filed (the frame that
 // shows it timed apart), split into render, trace, fit, edit-facade batch
 // and undo capture.
 //
@@ -478,6 +479,10 @@ void WindowStrokeToScreen(benchmark::State& state)
         state.counters["paints_per_batch"] = batches ? double(counter.paints) / batches : 0.0;
         state.counters["shown_px_per_batch"] = batches ? counter.pixels / batches : 0.0;
     }
+    // The multisampled branch: batches that took the view's objects from the
+    // copy kept at a stroke's first batch instead of replaying them.
+    if (fsaa && w.tool)
+        state.counters["kept_copy_per_batch"] = batches ? double(w.tool->GetReplayCache().Hits()) / batches : 0.0;
     w.Release(Sample(i, 40, 540));
     prefs->m_openGLFSAA = fsaaBefore;
 }
@@ -608,7 +613,10 @@ int main(int argc, char** argv)
     }
     std::printf("  trace %.2f ms beside potrace %.2f ms: ratio %.2f\n", ms("trace 0"), ms("potrace"),
                 ms("trace 0") / ms("potrace"));
-    if (!g_best.count("window plain GL 0"))
+    bool window = false;
+    for (const auto& [key, seconds] : g_best)
+        window = window || key.rfind("window ", 0) == 0 || key.rfind("release ", 0) == 0;
+    if (!window)
         return 0;
     std::printf("In the editor window (1920 x 1080):\n");
     for (const char* backend : {"GL ", "QPainter "})

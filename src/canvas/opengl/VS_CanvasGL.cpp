@@ -5,6 +5,7 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
 #include <QSurface>
 
 #include <GL/gl.h>
@@ -805,10 +806,93 @@ unsigned VS_CanvasTextureObjGL::size() const
 
 // ---------------------------------------------------------------- the window binding
 
+VS_CanvasGLQt::VS_CanvasGLQt() = default;
+
 VS_CanvasGLQt::~VS_CanvasGLQt()
 {
     if (m_pCurrentCanvas == this)
         m_pCurrentCanvas = nullptr;
+}
+
+bool VS_CanvasGLQt::BlitBack(bool keep)
+{
+    QOpenGLExtraFunctions* f = Fx();
+    if (!f || !m_drawing || !m_host || QOpenGLContext::currentContext() != m_host->Context())
+        return false;
+    const QSize size = m_host->Size();
+    if (size.isEmpty())
+        return false;
+    GLint read = 0, draw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (keep) {
+        // The copy takes the back frame's samples: blits between
+        // multisampled framebuffers need equal counts.
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, BackFramebuffer());
+        GLint samples = 0;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        if (!m_keptBack || m_keptBack->size() != size || m_keptBack->format().samples() != samples) {
+            m_keptBack.reset();
+            QOpenGLFramebufferObjectFormat format;
+            format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+            format.setSamples(samples);
+            format.setInternalTextureFormat(0x8058); // GL_RGBA8
+            m_keptBack = std::make_unique<QOpenGLFramebufferObject>(size, format);
+        }
+        m_keptBackValid = false;
+        if (!m_keptBack->isValid()) {
+            m_keptBack.reset();
+            f->glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+            return false;
+        }
+    } else if (!m_keptBackValid || !m_keptBack || m_keptBack->size() != size ||
+               m_host->Invalidations() != m_keptInvalidations) {
+        return false;
+    }
+    const GLuint back = BackFramebuffer(), kept = m_keptBack->handle();
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, keep ? back : kept);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, keep ? kept : back);
+    // Scissor and masks would limit the copy.
+    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLboolean depthMask = GL_TRUE;
+    GLint stencilMask = -1;
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(~0u);
+    if (scissor)
+        glDisable(GL_SCISSOR_TEST);
+    f->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
+                         GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    const bool ok = glGetError() == GL_NO_ERROR;
+    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    glDepthMask(depthMask);
+    glStencilMask(static_cast<GLuint>(stencilMask));
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    if (keep) {
+        m_keptBackValid = ok;
+        m_keptInvalidations = m_host->Invalidations();
+    }
+    return ok;
+}
+
+bool VS_CanvasGLQt::KeepBackFrame() { return BlitBack(true); }
+
+bool VS_CanvasGLQt::RestoreBackFrame() { return BlitBack(false); }
+
+void VS_CanvasGLQt::DropBackFrame()
+{
+    m_keptBackValid = false;
+    m_keptBack.reset();
 }
 
 bool VS_CanvasGLQt::Create(const PL_Window& window)

@@ -13,6 +13,7 @@
 // host's back framebuffer, "front buffer" its kept copy of the shown frame.
 // Paths and ellipses are not drawn: renderers tessellate contours for it.
 
+#include "canvas/VS_BackFrameKeeper.h"
 #include "canvas/VS_Canvas.h"
 #include "canvas/VS_Framework.h"
 
@@ -20,9 +21,11 @@
 
 #include <cfloat>
 
+#include <memory>
 #include <vector>
 
 class QOpenGLContext;
+class QOpenGLFramebufferObject;
 class VS_GLHost;
 
 // What RenderOneTile emitted, when a trace is installed: the texture's size
@@ -150,9 +153,9 @@ protected:
 
 // Binds the canvas to a host: the one registered for a view's widget, or one
 // given directly (off-screen drawing).
-class VS_CanvasGLQt : public VS_CanvasGL {
+class VS_CanvasGLQt : public VS_CanvasGL, public VS_BackFrameKeeper {
 public:
-    VS_CanvasGLQt() = default;
+    VS_CanvasGLQt();
     ~VS_CanvasGLQt() override;
 
     bool Create(const PL_Window& window) override;
@@ -168,14 +171,25 @@ public:
 
     VS_GLHost* GetHost() const { return m_host; }
 
+    // The back frame kept in a framebuffer of the host's size and samples;
+    // the copy is stale once the host's window was invalidated.
+    bool KeepBackFrame() override;
+    bool RestoreBackFrame() override;
+    void DropBackFrame() override;
+
 protected:
     unsigned BackFramebuffer() const override;
     unsigned FrontFramebuffer() const override;
 
 private:
+    bool BlitBack(bool keep);
+
     VS_GLHost* m_host = nullptr;
     bool m_backEqFront = false;
     bool m_drewToFront = false;
+    std::unique_ptr<QOpenGLFramebufferObject> m_keptBack;
+    bool m_keptBackValid = false;
+    unsigned long m_keptInvalidations = 0;
 };
 
 // One texture, shared by the display lists and pending arrays that use it;

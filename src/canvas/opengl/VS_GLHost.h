@@ -35,6 +35,10 @@ public:
     // The back frame becomes the shown one.
     virtual void Present() = 0;
     virtual QSize Size() const = 0;
+    // Grows each time the window is told its frame must be drawn again (a
+    // kept copy of an older frame is then stale); hosts without a window
+    // stay at 0.
+    virtual unsigned long Invalidations() const { return 0; }
 
     // The host of a view's widget (keyed by the widget's address), registered
     // by the views; null removes it.

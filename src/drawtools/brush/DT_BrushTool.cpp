@@ -52,6 +52,7 @@ void DT_BrushTool::ResetTool()
     m_workMap.reset();
     m_buttonDown = false;
     m_pressPending = false;
+    m_replay.Drop();
 }
 
 void DT_BrushTool::ActivateTool() {}
@@ -67,6 +68,7 @@ void DT_BrushTool::Draw(CGraphicOps& ops)
 void DT_BrushTool::OnLButtonDown(PL_Keyboard::Flags flags, const UT_Point& point, float pressure)
 {
     m_recorder.reset();
+    m_replay.Drop();
     m_buttonDown = true;
     m_lastPoint = point;
     m_recorder = std::make_unique<DT_FreehandRecorder>();
@@ -108,10 +110,11 @@ void DT_BrushTool::OnMouseMove(PL_Keyboard::Flags, const UT_Point* points, const
     const PR_Preferences* preferences = PR_Preferences::GetInstance();
     if (preferences && preferences->m_openGLFSAA && preferences->RendererType() == 14) {
         // Multisampled frames cannot take single segments on top: the
-        // canvas and the whole stroke are drawn again.
+        // canvas and the whole stroke are drawn again; the view's objects
+        // under the overlays come from the copy kept at the first batch.
         canvas->SetTransparency(true);
         if (CCanvas* view = m_context ? m_context->GetCanvas() : nullptr)
-            view->DrawAllCanvasObj(*ops, 0);
+            m_replay.Replay(*ops, *view);
         canvas->SetTransparency(false);
         for (unsigned i = 0; i < count; ++i)
             m_recorder->AddPoint(*ops, points[i], pressures[i]);
@@ -138,6 +141,7 @@ void DT_BrushTool::OnLButtonUp(PL_Keyboard::Flags, const UT_Point&)
         m_pressPending = false;
     }
     m_buttonDown = false;
+    m_replay.Drop();
     GetCanvas()->Invalidate();
 }
 

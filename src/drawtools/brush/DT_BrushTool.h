@@ -11,6 +11,7 @@
 #include "core/geometry/VS_Matrix.h"
 #include "core/geometry/VS_RGBA.h"
 #include "drawtools/freehand/DT_FreehandRecorder.h"
+#include "render/CCanvasReplayCache.h"
 #include "views/tools/CDrawTool.h"
 
 #include <memory>
@@ -61,6 +62,8 @@ public:
     bool IsButtonDown() const { return m_buttonDown; }
     bool IsPressPending() const { return m_pressPending; }
     const UT_Point& GetLastPoint() const { return m_lastPoint; }
+    // The view's objects kept between the batches of the multisampled branch.
+    const CCanvasReplayCache& GetReplayCache() const { return m_replay; }
 
 protected:
     std::unique_ptr<DT_FreehandRecorder> m_recorder;
@@ -72,6 +75,7 @@ protected:
     UT_Point m_pressPoint;
     float m_pressPressure = 1.0f;
     bool m_pressPending = false;
+    CCanvasReplayCache m_replay;
 };
 
 // The brush proper: its colour, its cursor, and the outlines joining the

@@ -47,6 +47,7 @@ public:
     unsigned FrontFramebuffer() const override { return m_widget->m_kept ? m_widget->m_kept->handle() : 0; }
     void Present() override { m_widget->Present(); }
     QSize Size() const override { return m_widget->size() * m_widget->devicePixelRatio(); }
+    unsigned long Invalidations() const override { return m_widget->m_invalidations; }
 
 private:
     VZSCanvasGL* m_widget;
@@ -119,12 +120,14 @@ VZSCanvasGL::~VZSCanvasGL()
 void VZSCanvasGL::Update()
 {
     m_invalid = true;
+    ++m_invalidations;
     update();
 }
 
 void VZSCanvasGL::Repaint()
 {
     m_invalid = true;
+    ++m_invalidations;
     repaint();
 }
 
@@ -139,12 +142,14 @@ void VZSCanvasGL::initializeGL()
     m_blitter = std::make_unique<QOpenGLTextureBlitter>();
     m_blitter->create();
     m_invalid = true;
+    ++m_invalidations;
 }
 
 void VZSCanvasGL::resizeGL(int, int)
 {
     m_kept.reset();
     m_invalid = true;
+    ++m_invalidations;
 }
 
 void VZSCanvasGL::Present()

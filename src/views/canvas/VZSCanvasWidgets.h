@@ -48,6 +48,8 @@ public:
     void Present();
     // How often the view was asked to paint (tests and benchmarks).
     int ViewPaintCount() const { return m_viewPaints; }
+    // How often the frame was invalidated (a repaint of the view asked).
+    unsigned long Invalidations() const { return m_invalidations; }
 
     // The format every canvas widget asks for (4 samples when "OpenGLFSAA"
     // is 1); made the toolkit's default by CommonContextGLCreate.
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<QOpenGLTextureBlitter> m_blitter;
     bool m_invalid = true;
     int m_viewPaints = 0;
+    unsigned long m_invalidations = 0;
 };
 
 // The raster widget of the QPainter back end. Like the OpenGL widget it keeps
