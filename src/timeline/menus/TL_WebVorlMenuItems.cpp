@@ -23,7 +23,9 @@ TL_WebVorlMenuItems::TL_WebVorlMenuItems()
     // Shown ticked from the start: the waveforms are drawn.
     Item("showsoundwaveforms").m_checked = true;
 
-    m_new = makeMenu("New", {"addVectorElement", "addImageElement", "addSoundElement", "addMediaElement",
+    // The exposure sheet's toolbar owns the plain add-element ids; these four reach the timeline's handler.
+    m_new = makeMenu("New", {"timelineAddVectorElement", "timelineAddImageElement", "timelineAddSoundElement",
+                             "timelineAddMediaElement",
                              "addNoteVectorElement", "-", "addCameraElement", "addPegElement", "-",
                              "addColorFxElement", "addClipFxElement", "addDropShadowFxElement", "-",
                              "dopesheetAddElement"});

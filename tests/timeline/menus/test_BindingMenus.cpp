@@ -153,7 +153,7 @@ TEST_F(BindingMenus, LayerMenusWithAndWithoutASelection)
     TL_Menu empty;
     binding.FillMenuForLayerSelection(empty);
     EXPECT_EQ(Render(*Submenu(empty, "New")),
-              "addVectorElement addImageElement addSoundElement addMediaElement addNoteVectorElement - "
+              "timelineAddVectorElement timelineAddImageElement timelineAddSoundElement timelineAddMediaElement addNoteVectorElement - "
               "addCameraElement addPegElement - addColorFxElement addClipFxElement addDropShadowFxElement - "
               "dopesheetAddElement");
     EXPECT_EQ(Render(*Submenu(empty, "Displa&y")), "showalleffectsparameters hidealleffectsparameters");

@@ -30,6 +30,10 @@ public slots:
     void OnAddPegReparent() { note("OnAddPegReparent") ? list->AddPegReparent() : void(); }
     void OnShowSoundWaveforms() { note("OnShowSoundWaveforms") ? list->ShowSoundWaveform() : void(); }
     void OnAddNoteVectorElement() { note("OnAddNoteVectorElement") ? list->AddVectorElement(true) : void(); }
+    void OnAddVectorElement() { note("OnAddVectorElement") ? list->AddVectorElement(false) : void(); }
+    void OnAddImageElement() { note("OnAddImageElement") ? list->AddImageElement() : void(); }
+    void OnAddSoundElement() { note("OnAddSoundElement") ? list->AddSoundElement() : void(); }
+    void OnAddMediaElement() { note("OnAddMediaElement") ? list->AddMediaElement() : void(); }
     void OnAddPegElement() { note("OnAddPegElement") ? list->AddPegElement() : void(); }
     void OnAddCameraElement() { note("OnAddCameraElement") ? list->AddCameraElement() : void(); }
     void OnAddColorFxElement() { note("OnAddColorFxElement") ? list->AddColorFxElement() : void(); }

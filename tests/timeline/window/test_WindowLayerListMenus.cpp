@@ -44,8 +44,8 @@ const std::set<std::string> kBuiltIds = {
     "defaultElementColor", "arrangeDetachfromparent", "arrangeAttachtonextobject", "elementSendBackward",
     "elementBringForward", "selectchildren", "dopesheetAddElement", "dopesheetDeleteElement",
     "dopesheetRenameElement", "cloneColumn", "duplicateElementSP", "addPegReparent", "clearPegsSP",
-    "ToggleConstantZ", "insertElementAnnotation", "showsoundwaveforms", "addVectorElement", "addNoteVectorElement",
-    "addImageElement", "addSoundElement", "addPegElement", "addCameraElement", "addMediaElement",
+    "ToggleConstantZ", "insertElementAnnotation", "showsoundwaveforms", "timelineAddVectorElement", "addNoteVectorElement",
+    "timelineAddImageElement", "timelineAddSoundElement", "addPegElement", "addCameraElement", "timelineAddMediaElement",
     "addColorFxElement", "addClipFxElement", "addDropShadowFxElement", "editCut", "editCopy", "editPaste",
     "elementBringToFront", "elementSendToBack", "collapseexpand", "showHideSP", "showAllSP", "hideAllOthersSP",
     "editSound", "addExposure", "removeExposure", "insertBlankFrame", "removeBlankFrame", "dopesheetSetExposure1",
@@ -157,12 +157,12 @@ TEST(LayerListActions, EveryBuiltItemIsAnActionOfTheFileBoundToItsReceiversSlot)
             EXPECT_TRUE(kHandlerSlots.count(slot)) << slot;
             EXPECT_TRUE(HasSlot(LayerListHandlerDouble::staticMetaObject, slot)) << slot;
         } else {
-            // Element adds of the sheet's toolbar, imports and lip-sync: the exposure sheet answers them.
+            // Imports and lip-sync: the exposure sheet answers them.
             EXPECT_EQ(target, "DopeSheetView");
             EXPECT_TRUE(HasSlot(CDopeSheetView::staticMetaObject, slot)) << slot;
         }
     }
-    EXPECT_EQ(toHandler, 68);
+    EXPECT_EQ(toHandler, 72);
 }
 
 // Every menu the binding fills, for every kind of first selected layer and for none, builds with the file's
@@ -401,7 +401,7 @@ TEST_F(WindowLayerListMenus, RowAndEmptyAreaMenusHoldTheirSubmenusInOrder)
     RightClick(Empty(), [&](QMenu* menu) {
         EXPECT_EQ(Render(menu), (QStringList{"New", "-", "Displa&y"}));
         EXPECT_EQ(Render(Submenu(menu, "New")),
-                  (QStringList{"addVectorElement", "addImageElement", "addSoundElement", "addMediaElement",
+                  (QStringList{"timelineAddVectorElement", "timelineAddImageElement", "timelineAddSoundElement", "timelineAddMediaElement",
                                "addNoteVectorElement", "-", "addCameraElement", "addPegElement", "-",
                                "addColorFxElement", "addClipFxElement", "addDropShadowFxElement", "-",
                                "dopesheetAddElement"}));
