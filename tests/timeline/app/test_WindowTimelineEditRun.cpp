@@ -296,6 +296,34 @@ TEST_F(WindowTimelineEditRun, EveryStepShowsInTheSheetAndUndoingAllGivesBackTheS
     EXPECT_TRUE(Stored() == done) << "redoing every step did not give the edits back";
     EXPECT_EQ(TimelinePicture(), shownDone);
     EXPECT_TRUE(messages.records.empty()) << messages.records.front().text.utf8();
+
+    // The picture, for whoever looks at it.
+    window->repaint();
+    QApplication::processEvents();
+    if (!qEnvironmentVariableIsEmpty("VZ_TIMELINE_APP_SHOT"))
+        window->grab().save(qEnvironmentVariable("VZ_TIMELINE_APP_SHOT"));
+
+    // ---- saved as a new project, closed and opened again: the same timeline
+    const std::string saved = dir.file("Run");
+    modals.Then([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr) << dialog->metaObject()->className();
+        files->selectFile(QString::fromStdString(saved));
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    VZSDocument* document = VZSWorkingDocument::Get();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->saveAs());
+    const PL_FileSpec file = document->MainFile();
+    ASSERT_TRUE(file.IsValid());
+    ShellApp()->fileOpen(file);
+    VZ_WAIT_TRUE(VZSWorkingDocument::Get() != nullptr && CAnimationSetObj::s_pAS != project &&
+                 ShellApp()->Timeline() != nullptr);
+    project = CAnimationSetObj::s_pAS;
+    timeline = dynamic_cast<TL_WebVorlTimeline*>(ShellApp()->Timeline());
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_EQ(timeline->GetWebVorlLayerList().GetAnimationSet(), project);
+    EXPECT_EQ(TimelinePicture(), shownDone);
 }
 
 } // namespace
