@@ -378,10 +378,14 @@ protected:
     // A real drag: presses at from (global), leaves the press point, goes to
     // to in steps, rests and lets go; the toolkit's drag loop sees only the
     // X server's events.
-    void RealDrag(QPoint from, QPoint to, const std::function<bool()>& until = {})
+    // With raise, the main window comes to the front first (not for a drag
+    // from another program's window).
+    void RealDrag(QPoint from, QPoint to, const std::function<bool()>& until = {}, bool raise = true)
     {
-        window->raise();
-        window->activateWindow();
+        if (raise) {
+            window->raise();
+            window->activateWindow();
+        }
         QApplication::processEvents();
         StepScript script;
         script.Add("to the source", [&] { pointer.MoveTo(from); }, 60);
