@@ -9,6 +9,11 @@ TL_TimelineDockWindow::TL_TimelineDockWindow(QObject* handler, QWidget* parent)
 {
 }
 
+TL_TimelineDockWindow::TL_TimelineDockWindow(TL_DockWindowImplementation* implementation)
+    : TL_DockWindow(implementation)
+{
+}
+
 void TL_TimelineDockWindow::SetReference(TL_TimelineInterface* timeline)
 {
     TL_Window* docked = dynamic_cast<TL_WebVorlTimeline*>(timeline);

@@ -12,6 +12,8 @@ class TL_TimelineDockWindow : public TL_DockWindow, public TL_DockWindowInterfac
 public:
     // handler: the timeline command handler the dock's edit slots call.
     TL_TimelineDockWindow(QObject* handler, QWidget* parent);
+    // Over an implementation of the caller's (owned from here on).
+    explicit TL_TimelineDockWindow(TL_DockWindowImplementation* implementation);
 
     // A timeline of another kind docks nothing.
     void SetReference(TL_TimelineInterface* timeline) override;
