@@ -526,6 +526,13 @@ SR_Polygon::~SR_Polygon() = default;
 
 void SR_Polygon::OpenOutline() { m_outlines.emplace_back(); }
 
+void SR_Polygon::Reserve(size_t points)
+{
+    if (m_outlines.empty())
+        OpenOutline();
+    m_outlines.back().reserve(m_outlines.back().size() + points);
+}
+
 void SR_Polygon::Add(float x, float y)
 {
     if (m_outlines.empty())

@@ -207,6 +207,8 @@ public:
     ~SR_Polygon() override;
 
     void OpenOutline();
+    // Room for that many more points in the open outline (opened if none is).
+    void Reserve(size_t points);
     void Add(float x, float y);
     void CloseOutline();
 
