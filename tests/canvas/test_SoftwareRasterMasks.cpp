@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -613,6 +614,54 @@ TEST(SoftwareRasterScan, CoverageMatchesExactPixelArea)
     }
     EXPECT_LT(worst, 0.1);
     EXPECT_LT(sum / pixels, 0.004);
+}
+
+// The edge walk the scan conversion uses gives, for every first sub-column
+// and length, the heights and the walk's end value of the walk one
+// sub-column at a time: walks inside the row, leaving it, starting on its
+// edges, with negative zero, tiny, steep and NaN slopes, and random ones.
+TEST(SoftwareRasterScan, EdgeHeightsMatchTheWalkBySubColumn)
+{
+    const float nan = std::nanf("");
+    const float slopes[] = {0.0f, -0.0f, 1e-7f, -3e-6f, 0.0625f, -0.0625f, 0.3333333f, -0.7f, 1.0f, -1.0f, 2.5f, 15.9f,
+                            -16.0f, 40.0f, nan};
+    const float starts[] = {0.0f, -0.0f, 15.999f, 16.0f, -0.999f, -1.0f, 7.5f, 3.0f, 12.25f, 0.03125f, nan};
+    int checked = 0, inside = 0, ends = 0;
+    auto check = [&](float g0, float slope, int first, int count) {
+        alignas(16) uint8_t a[16], b[16];
+        float ga = g0, gb = g0;
+        const bool ra = SR_EdgeHeights(ga, slope, first, count, a);
+        const bool rb = SR_EdgeHeightsBySubColumn(gb, slope, first, count, b);
+        ++checked;
+        ASSERT_EQ(ra, rb) << g0 << " " << slope << " " << first << " " << count;
+        if (!ra) {
+            EXPECT_EQ(std::memcmp(&ga, &g0, sizeof g0), 0) << "a walk leaving the row keeps its start";
+            return;
+        }
+        ++inside;
+        for (int k = 0; k < 16; ++k)
+            ASSERT_EQ(a[k], b[k]) << g0 << " " << slope << " " << first << " " << count << " sub-column " << k;
+        if (first + count == 16) {
+            ++ends;
+            ASSERT_EQ(std::memcmp(&ga, &gb, sizeof ga), 0) << g0 << " " << slope << " " << first << " " << count;
+        }
+    };
+    for (int first = 0; first < 16; ++first)
+        for (int count = 1; first + count <= 16; ++count) {
+            for (float slope : slopes)
+                for (float g0 : starts)
+                    check(g0, slope, first, count);
+        }
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> start(-2.0f, 18.0f), mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-12, 3), sub(0, 15);
+    for (int i = 0; i < 40000; ++i) {
+        const int first = sub(rng);
+        const int count = 1 + sub(rng) % (16 - first);
+        check(start(rng), std::ldexp(mantissa(rng), exponent(rng)), first, count);
+    }
+    EXPECT_GT(inside, checked / 4);
+    EXPECT_GT(ends, 1000);
 }
 
 // A row drawn into a line that holds nothing where the row reaches gives the

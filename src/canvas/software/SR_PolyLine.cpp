@@ -141,6 +141,9 @@ bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
         if (!SegmentReachesBox(a, b, left, right, top, bottom))
             continue;
         auto poly = std::make_unique<SR_Polygon>(false, nullptr);
+        // Two sides, a join of at most two points, and arcs for round ends
+        // and joins: the outline is not grown point by point.
+        poly->Reserve(6 + (m_round ? 3 * static_cast<size_t>(arcs.GetStepCount()) : 0));
         SR_Vector d(b.x - a.x, b.y - a.y);
         d.Normalize();
         const SR_Vector n(w * -d.y, w * d.x);

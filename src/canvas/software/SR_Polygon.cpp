@@ -155,6 +155,23 @@ void SR_ScanLineContainer::Freeze()
     pendingPartial.clear();
 }
 
+bool SR_EdgeHeightsBySubColumn(float& g0, float slope, int first, int count, uint8_t heights[16])
+{
+    float g = g0;
+    for (int k = 0; k < 16; ++k) {
+        heights[k] = 0;
+        if (k < first || k >= first + count)
+            continue;
+        const float hv = 16.0f - g;
+        if (!(g < 16.0f) || !(hv < 17.0f))
+            return false;
+        heights[k] = static_cast<uint8_t>(static_cast<int>(hv));
+        g += slope;
+    }
+    g0 = g;
+    return true;
+}
+
 namespace {
 #if defined(__SSE2__)
 // 16 bytes 0 then 16 bytes 0xFF: 16 bytes read from 16 - n keep the lanes from n on.
@@ -178,7 +195,9 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
     // Lane j holds g after j steps of the walk, the value at sub-column
     // first + j: the same chain of additions for any first, so the lanes are
     // made without a jump that depends on it. Only lanes below count are
-    // tested and kept; the heights are then moved over to sub-column first.
+    // tested and kept; the heights are then moved over to sub-column first
+    // (most pixels of a segment start at their first sub-column: nothing to
+    // move, and the walk's value past the pixel is the one after 16 steps).
     float t[17];
     float x = g0;
 #pragma GCC unroll 17
@@ -204,6 +223,11 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
     __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(h[0], h[1]), _mm_packs_epi32(h[2], h[3]));
     const __m128i drop = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneBytes + 16 - count));
     bytes = _mm_andnot_si128(drop, bytes);
+    if (first == 0) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(heights), bytes);
+        g0 = t[16];
+        return true;
+    }
     // The 16 bytes shifted up by first bytes, as two 64-bit halves with
     // selects (first + count <= 16: nothing is shifted out but zeros).
     const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(bytes));
@@ -223,19 +247,7 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
     g0 = x;
     return true;
 #else
-    float g = g0;
-    for (int k = 0; k < 16; ++k) {
-        heights[k] = 0;
-        if (k < first || k >= first + count)
-            continue;
-        const float hv = 16.0f - g;
-        if (!(g < 16.0f) || !(hv < 17.0f))
-            return false;
-        heights[k] = static_cast<uint8_t>(static_cast<int>(hv));
-        g += slope;
-    }
-    g0 = g;
-    return true;
+    return SR_EdgeHeightsBySubColumn(g0, slope, first, count, heights);
 #endif
 }
 
@@ -247,6 +259,11 @@ bool InRuns(const std::vector<std::pair<int, int>>& runs, int c)
     return it != runs.begin() && c <= std::prev(it)->second;
 }
 } // namespace
+
+bool SR_EdgeHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
+{
+    return PixelHeights(g0, slope, first, count, heights);
+}
 
 bool SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& s, std::vector<std::pair<int, int>>* runs) const
 {
@@ -525,6 +542,13 @@ SR_Polygon::SR_Polygon(bool reverse, SR_Shader* shader) : SR_ShadedObject(shader
 SR_Polygon::~SR_Polygon() = default;
 
 void SR_Polygon::OpenOutline() { m_outlines.emplace_back(); }
+
+void SR_Polygon::Reserve(size_t points)
+{
+    if (m_outlines.empty())
+        OpenOutline();
+    m_outlines.back().reserve(m_outlines.back().size() + points);
+}
 
 void SR_Polygon::Add(float x, float y)
 {

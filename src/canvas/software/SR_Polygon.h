@@ -40,6 +40,17 @@ int SR_RowOf(double y);
 // The integer part of a value, clamped to [lo, hi] before the conversion.
 int SR_ClampedInt(double v, int lo, int hi);
 
+// The heights (16 - g, truncated) an edge leaves in count sub-columns from
+// sub-column first of a pixel, g starting at g0 and growing by slope from one
+// sub-column to the next; false when some g leaves the row (g not below 16,
+// or 16 - g not below 17). On true, heights holds them (0 elsewhere) and g0
+// the walk's value past the pixel. SR_EdgeHeights is the one the scan
+// conversion uses; SR_EdgeHeightsBySubColumn walks one sub-column at a time
+// and is its definition (they agree on g0 when the range reaches sub-column 15).
+// heights is 16-byte aligned.
+bool SR_EdgeHeights(float& g0, float slope, int first, int count, uint8_t heights[16]);
+bool SR_EdgeHeightsBySubColumn(float& g0, float slope, int first, int count, uint8_t heights[16]);
+
 struct SR_Segment {
     const SR_Point* a;
     const SR_Point* b;
@@ -207,6 +218,8 @@ public:
     ~SR_Polygon() override;
 
     void OpenOutline();
+    // Room for that many more points in the open outline (opened if none is).
+    void Reserve(size_t points);
     void Add(float x, float y);
     void CloseOutline();
 
