@@ -184,6 +184,40 @@ TEST(CanvasReplayCacheGL, BatchesEqualTheFullReplayAndReplayAgainAfterChanges)
     }
 }
 
+TEST(CanvasReplayCacheGL, ATranslucentObjectIsNotBlendedAgainAtEachBatch)
+{
+    // Replaying without clearing blends a translucent object over its own
+    // earlier replay at every batch; from the copy it stays as the first
+    // batch drew it.
+    auto pixels = [](bool cached) {
+        std::vector<VS_RGBA> out;
+        GLView v;
+        if (!v.Valid())
+            return out;
+        v.under->colour = VS_RGBA(220, 40, 40, 100);
+        CCanvasReplayCache::SetEnabled(cached);
+        CCanvasReplayCache cache;
+        v.view.Draw(v.ops);
+        for (int n = 1; n <= 4; ++n) {
+            v.Batch(cache, n);
+            VS_RGBA c = v.gl.GetPixel(30, H - 1 - 20);
+            c.alpha = 255;
+            out.push_back(c);
+        }
+        cache.Drop(&v.gl);
+        CCanvasReplayCache::SetEnabled(true);
+        return out;
+    };
+    const std::vector<VS_RGBA> kept = pixels(true), full = pixels(false);
+    if (kept.empty())
+        GTEST_SKIP() << "no OpenGL context can be made here";
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_TRUE(kept[0] == full[0]) << "the first batch replays every object";
+    for (size_t i = 1; i < kept.size(); ++i)
+        EXPECT_TRUE(kept[i] == kept[0]) << "batch " << i + 1;
+    EXPECT_FALSE(full[3] == full[0]) << "the full replay darkens it";
+}
+
 TEST(CanvasReplayCacheGL, ObjectsLeavingTheTransformsMovedAreReplayedEveryTime)
 {
     GLView v;
