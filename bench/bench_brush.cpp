@@ -57,6 +57,7 @@
 #include <cairo.h>
 #include <potracelib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -501,6 +502,7 @@ void WindowCommit(benchmark::State& state)
     const UT_String label(eraser ? "Eraser Tool" : "Brush Tool");
     VS_VectorizationCanvas canvas(2048, 2048);
     BM_PixelMap<BM_Pixel2> work(2048, 2048);
+    std::vector<double> releases, frames;
     for (auto _ : state) {
         // The tool's own release, to the frame shown.
         state.PauseTiming();
@@ -518,8 +520,10 @@ void WindowCommit(benchmark::State& state)
         w.Release(Sample(66, 860, 540));
         const auto shown = std::chrono::steady_clock::now();
         Keep("release " + tag, std::chrono::duration<double>(shown - t0).count());
+        releases.push_back(1e3 * std::chrono::duration<double>(shown - t0).count());
         Show(w.editor.Canvas());
         Keep("frame " + tag, Since(shown));
+        frames.push_back(1e3 * Since(shown));
         state.PauseTiming();
         w.Undo().Undo();
 
@@ -553,6 +557,13 @@ void WindowCommit(benchmark::State& state)
         undo.Undo();
         state.ResumeTiming();
     }
+    // The middle iteration of each: the time column adds the two.
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["release_ms_median"] = median(releases);
+    state.counters["frame_ms_median"] = median(frames);
 }
 
 void WindowStrokeArgs(benchmark::internal::Benchmark* b)

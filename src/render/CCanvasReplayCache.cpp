@@ -16,7 +16,8 @@ bool Same(const VS_Matrix& a, const VS_Matrix& b) { return std::memcmp(a.m, b.m,
 
 } // namespace
 
-CCanvasReplayCache::~CCanvasReplayCache() { Drop(); }
+// The canvas may be gone by now: the copy dies with it.
+CCanvasReplayCache::~CCanvasReplayCache() = default;
 
 void CCanvasReplayCache::SetEnabled(bool on) { s_enabled = on; }
 
@@ -49,9 +50,9 @@ CCanvasReplayCache::Key CCanvasReplayCache::KeyOf(const CGraphicOps& ops, const 
     return key;
 }
 
-void CCanvasReplayCache::Drop()
+void CCanvasReplayCache::Drop(VS_Canvas* current)
 {
-    if (m_holder && m_kept)
+    if (m_holder && m_holder == current)
         if (auto* keeper = dynamic_cast<VS_BackFrameKeeper*>(m_holder))
             keeper->DropBackFrame();
     m_kept = false;
@@ -64,7 +65,7 @@ void CCanvasReplayCache::Replay(CGraphicOps& ops, CCanvas& list)
     auto* keeper = s_enabled ? dynamic_cast<VS_BackFrameKeeper*>(canvas) : nullptr;
     const Key key = keeper ? KeyOf(ops, list, *canvas) : Key();
     if (!keeper || key.split == 0) {
-        Drop();
+        Drop(canvas);
         list.DrawAllCanvasObj(ops, 0);
         return;
     }
@@ -77,8 +78,6 @@ void CCanvasReplayCache::Replay(CGraphicOps& ops, CCanvas& list)
         list.DrawAllCanvasObj(ops, key.split);
         return;
     }
-    if (m_holder && m_holder != canvas)
-        Drop();
     for (unsigned i = 0; i < key.split; ++i)
         if (CCanvasObj* object = list.GetCanvasObj(i))
             object->Draw(ops);

@@ -28,8 +28,9 @@ public:
     // What list.DrawAllCanvasObj(ops, 0) draws, on the list's canvas, begun
     // by the caller for this batch.
     void Replay(CGraphicOps& ops, CCanvas& list);
-    // Frees the copy (the gesture ended).
-    void Drop();
+    // The gesture ended: the copy is forgotten, and freed when current is
+    // the canvas that holds it (a canvas replaced since is not touched).
+    void Drop(VS_Canvas* current);
 
     // Off: every batch replays every object (for comparisons).
     static void SetEnabled(bool on);

@@ -44,6 +44,12 @@ float AxisScale(int extent)
 
 DT_BrushTool::DT_BrushTool(DT_ToolContext* context) : CDrawTool(context) {}
 
+VS_Canvas* DT_BrushTool::LiveCanvas() const
+{
+    CCanvas* view = m_context ? m_context->GetCanvas() : nullptr;
+    return view ? view->GetCanvas() : nullptr;
+}
+
 DT_BrushTool::~DT_BrushTool() = default;
 
 void DT_BrushTool::ResetTool()
@@ -52,7 +58,8 @@ void DT_BrushTool::ResetTool()
     m_workMap.reset();
     m_buttonDown = false;
     m_pressPending = false;
-    m_replay.Drop();
+    // The view may be going: the copy is forgotten, not freed, here.
+    m_replay.Drop(nullptr);
 }
 
 void DT_BrushTool::ActivateTool() {}
@@ -68,7 +75,7 @@ void DT_BrushTool::Draw(CGraphicOps& ops)
 void DT_BrushTool::OnLButtonDown(PL_Keyboard::Flags flags, const UT_Point& point, float pressure)
 {
     m_recorder.reset();
-    m_replay.Drop();
+    m_replay.Drop(LiveCanvas());
     m_buttonDown = true;
     m_lastPoint = point;
     m_recorder = std::make_unique<DT_FreehandRecorder>();
@@ -141,7 +148,7 @@ void DT_BrushTool::OnLButtonUp(PL_Keyboard::Flags, const UT_Point&)
         m_pressPending = false;
     }
     m_buttonDown = false;
-    m_replay.Drop();
+    m_replay.Drop(LiveCanvas());
     GetCanvas()->Invalidate();
 }
 

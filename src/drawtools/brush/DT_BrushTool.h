@@ -76,6 +76,10 @@ protected:
     float m_pressPressure = 1.0f;
     bool m_pressPending = false;
     CCanvasReplayCache m_replay;
+
+private:
+    // The view's back-end canvas the live stroke draws on (null without one).
+    VS_Canvas* LiveCanvas() const;
 };
 
 // The brush proper: its colour, its cursor, and the outlines joining the
