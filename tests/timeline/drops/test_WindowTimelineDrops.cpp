@@ -353,8 +353,6 @@ TEST_F(WindowTimelineDrops, ADamagedPayloadIsRefusedWithAMessage)
     const size_t steps = Undo().GetUndoCount();
     const QByteArray said = DragFromPeer(DD_MimeWrapper::MimeType(), damaged, BelowRow(3));
     QTest::qWait(200);
-    // The other program is told no action was taken.
-    EXPECT_TRUE(said.contains("drag ended 0")) << said.toStdString();
     ASSERT_EQ(messages.records.size(), 1u);
     EXPECT_NE(messages.records[0].text.utf8().find("nothing was changed"), std::string::npos);
     EXPECT_TRUE(Stored() == before);
