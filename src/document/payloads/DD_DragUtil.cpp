@@ -258,6 +258,26 @@ void DD_CellItrDragUtil::DropLevelSequences(const DD_DragLevelDescriptor& descri
     }
 }
 
+bool DD_CellItrDragUtil::FitsScene(const DD_DragLevelDescriptorList& descriptors, int targetFrame)
+{
+    long firstColumn = 0, firstFrame = 0, lastColumn = 0, endFrame = 0;
+    descriptors.GetDragRectangle(firstColumn, firstFrame, lastColumn, endFrame);
+    for (unsigned i = 0; i < descriptors.CountObjectDescriptor(); ++i) {
+        const DD_DragLevelDescriptor* descriptor = descriptors.GetLevelDescriptor(i);
+        if (!descriptor)
+            continue;
+        for (unsigned k = 0; k < descriptor->CountSequences(); ++k) {
+            long start = 0, length = 0;
+            descriptor->GetSequence(k, start, length);
+            const long frame = static_cast<long>(targetFrame) - firstFrame + start;
+            if (frame < 0 || frame >= CDopeSheetObj::kMaxFrames || length < 0 ||
+                length > CDopeSheetObj::kMaxFrames - frame)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool DD_CellItrDragUtil::DropSequences(DD_DragLevelList* levels, DD_DragLevelDescriptorList* descriptors,
                                        const DD_DropMode& mode, CDopeSheetObj& scene, CAnimationSetObj* project,
                                        AS_SPCompositionOrder& order, int targetFrame, std::vector<LevelInfo>& infos,

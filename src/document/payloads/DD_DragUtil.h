@@ -109,6 +109,11 @@ public:
                                    CAnimationSetObj* project, AS_SPCompositionOrder& order, int firstFrame,
                                    DB_RegisterObjList& shared, bool passOn, const AS_DopeSheetId& sceneId,
                                    std::set<UT_String>& warnings, UT_ComplexCommand* command);
+    // Whether every column's ranges, dropped with their first frame at
+    // targetFrame, lie within the frames a scene holds. A drop checks it
+    // before it keeps or changes anything: the ranges are plain numbers in
+    // the payload, and the cells an undo keeps are counted from them.
+    static bool FitsScene(const DD_DragLevelDescriptorList& descriptors, int targetFrame);
     // The element identity at the head of the level's properties; false
     // (results untouched) when the level carries none.
     static bool ExtractProperty(DD_DragLevel* level, UT_String& name, AS_CommonLevelId& commonId);

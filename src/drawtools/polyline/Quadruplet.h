@@ -8,7 +8,8 @@
 
 template <class A, class B, class C, class D>
 struct Quadruplet {
-    Quadruplet() = default;
+    // User-provided (not defaulted), so that a chain line can specialise it.
+    Quadruplet() {}
     Quadruplet(const A& a, const B& b, const C& c, const D& d) : first(a), second(b), third(c), fourth(d) {}
     Quadruplet(const Quadruplet&) = default;
     Quadruplet& operator=(const Quadruplet&) = default;

@@ -102,10 +102,12 @@ void DS_DopeSheetGrid::CreateMenus(const UI_Accelerators& registry)
             m_menus[QString::fromLatin1(name)] = found->second.menu;
     }
     // Menus the file defines beyond the nine are not used.
-    for (auto& [text, elem] : loaded)
-        if (elem.menu && std::none_of(m_menus.begin(), m_menus.end(),
-                                      [&](const auto& kept) { return kept.second == elem.menu; }))
-            delete elem.menu;
+    for (auto& entry : loaded) {
+        auto* menu = entry.second.menu;
+        if (menu && std::none_of(m_menus.begin(), m_menus.end(),
+                                 [&](const auto& kept) { return kept.second == menu; }))
+            delete menu;
+    }
 }
 
 QMenu* DS_DopeSheetGrid::GetMenu(const QString& name) const

@@ -7,6 +7,7 @@
 #include "core/store/DB_Exception.h"
 #include "document/drawings/AS_CellIterator.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_CommonDrawingLevel.h"
 #include "document/drawings/AS_DrawingLevelObj.h"
 #include "document/drawings/DC_DrawingSelection.h"
 #include "document/elements/AS_BaseLevelElement.h"
@@ -47,6 +48,8 @@ bool codeOffset(const std::string& target, const AS_COVisIdx& column, size_t& of
     offset = static_cast<size_t>(column.GetIndex()) * 3;
     return offset < target.size();
 }
+
+const char* const kOutsideTheScene = "The dropped cells lie outside the frames of the scene";
 
 // Runs an undo built for a drop that failed half way, so the scene is left
 // as it was; the inverse it returns is not wanted.
@@ -109,6 +112,44 @@ void embedDrawingRemoval(CAnimationSetObj* project, CDopeSheetObj& scene, AS_SPC
                                                     : selectionOf(scene, order, first, last);
     replace->SetEmbeddedCommand(new DC_RemoveDrawingCommand(project, created, notify, at, scene.GetDopeSheetId()));
 }
+
+// The drawings a drop that failed half way had made in the scene, removed
+// once its cells are put back: no kept cell shows them.
+void removeCreatedDrawings(CAnimationSetObj* project, CDopeSheetObj& scene, AS_SPCompositionOrder& order,
+                           const DD_SharedCellsBankList& banks, const CSelection& first, const CSelection& last,
+                           bool notify)
+{
+    DC_DrawingSelection created;
+    banks.BuildDrawingSelection(scene.GetDopeSheetId(), created);
+    if (created.IsEmpty())
+        return;
+    const AS_CellIterator at = first.m_frame == -1 ? AS_CellIterator(&scene, &order)
+                                                    : selectionOf(scene, order, first, last);
+    DC_RemoveDrawingCommand remove(project, created, notify, at, scene.GetDopeSheetId());
+    std::unique_ptr<UT_Command> discarded(remove.Execute());
+}
+
+// The next drawing id of each target element before a drop: one that fails
+// half way takes its drawings out again and gives their ids back, so that
+// it leaves no trace in the scene.
+class NextDrawingIds {
+public:
+    NextDrawingIds(CDopeSheetObj& scene, const std::vector<DD_CellItrDragUtil::LevelInfo>& infos)
+    {
+        for (const DD_CellItrDragUtil::LevelInfo& info : infos)
+            if (auto* element = dynamic_cast<AS_DrawingLevelObj*>(scene.GetLevelPtr(info.m_levelId)))
+                if (AS_CommonDrawingLevel* common = element->GetCommon())
+                    m_ids.emplace_back(common, common->GetNextDrawingId());
+    }
+    void Restore() const
+    {
+        for (const auto& [common, id] : m_ids)
+            common->SetNextDrawingId(id);
+    }
+
+private:
+    std::vector<std::pair<AS_CommonDrawingLevel*, int32_t>> m_ids;
+};
 
 // How the replace command that undoes a drop into existing columns puts
 // the kept cells back. Keeping the exposure writes no cell (only drawings
@@ -403,6 +444,8 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
     DD_DragLevelDescriptorList* descriptors = GetLevelDescriptorList();
     if (!levels || !descriptors)
         return nullptr;
+    if (!DD_CellItrDragUtil::FitsScene(*descriptors, frame))
+        throw DB_Exception(kOutsideTheScene);
     ExtractBitmaps(project);
 
     std::vector<DD_CellItrDragUtil::LevelInfo> infos;
@@ -467,6 +510,7 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
         DD_DropMode undoMode = replaceUndoMode(mode, mode.GetWriteMode() != DD_DropMode::kInsert);
         replace = new DC_ReplaceCellsCommand(project, true, range, undoMode, scene.GetDopeSheetId());
     }
+    const NextDrawingIds nextIds(scene, infos);
     UT_ComplexCommand* result = DD_CellItrDragUtilCmd::ExtendExposure(mode, infos, frame, scene, order, project);
     if (!result)
         result = new UT_ComplexCommand;
@@ -476,6 +520,8 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
     if (!DD_CellItrDragUtil::DropSequences(levels, descriptors, mode, scene, project, order, frame, infos, false,
                                            sequence, first, last, banks, result)) {
         rollBack(result);
+        removeCreatedDrawings(project, scene, order, banks, first, last, true);
+        nextIds.Restore();
         throw DB_Exception("The dropped cells could not be read");
     }
     if (undo) {
@@ -505,6 +551,8 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
     DD_DragLevelDescriptorList* descriptors = GetLevelDescriptorList();
     if (columns.empty() || !levels || !descriptors)
         return nullptr;
+    if (!DD_CellItrDragUtil::FitsScene(*descriptors, frame))
+        throw DB_Exception(kOutsideTheScene);
     ExtractBitmaps(project);
 
     std::vector<DD_CellItrDragUtil::LevelInfo> infos;
@@ -563,6 +611,7 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
                             anyFrame = true;
                             break;
                         }
+    const NextDrawingIds nextIds(scene, infos);
     UT_ComplexCommand* result =
         anyFrame ? DD_CellItrDragUtilCmd::ExtendExposure(mode, infos, frame, scene, order, project, notify)
                  : nullptr;
@@ -575,6 +624,8 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
     if (!DD_CellItrDragUtil::DropSequences(levels, descriptors, mode, scene, project, order, frame, infos, false,
                                            sequence, first, last, banks, result)) {
         rollBack(result);
+        removeCreatedDrawings(project, scene, order, banks, first, last, notify);
+        nextIds.Restore();
         throw DB_Exception("The dropped cells could not be read");
     }
     if (undo && !merge)

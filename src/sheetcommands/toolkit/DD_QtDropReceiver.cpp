@@ -260,6 +260,9 @@ void DD_QtDropReceiver::onDragMove(QDragMoveEvent& event)
 
 void DD_QtDropReceiver::onDrop(QDropEvent& event)
 {
+    // The source learns the action only of a drop that was made: until the
+    // receiver has taken it, the event stays ignored with no action.
+    event.setDropAction(Qt::IgnoreAction);
     event.ignore();
     DD_QtDragSource::m_actionTaken = 0;
     if (!m_inDrag || !offersKnownFormat(event.mimeData()) || !m_descriptor)
@@ -274,7 +277,6 @@ void DD_QtDropReceiver::onDrop(QDropEvent& event)
         GetReceiver().DragLeave();
         return;
     }
-    event.accept();
     m_receiverMode.SetCopy(action == 1);
     m_receiverMode.SetMove(action == 2);
     m_receiverMode.SetLink(action == 4);
@@ -294,6 +296,7 @@ void DD_QtDropReceiver::onDrop(QDropEvent& event)
     }
     if (taken) {
         event.setDropAction(toQt(action));
+        event.accept();
         DD_QtDragSource::m_actionTaken = action;
     }
 }

@@ -13,7 +13,10 @@
 //
 // Damaged or foreign drag data is refused at enter (the event ignored: the
 // no-drop cursor); data that fails to read on drop is reported with a
-// message and nothing is taken. No exception leaves the event filter.
+// message and nothing is taken. The drop event is accepted, with the action
+// taken, only when the receiver took the drop; a refused or failed drop ends
+// ignored with no action, so the source never counts it as a copy or move.
+// No exception leaves the event filter.
 
 #include "core/base/UT_Id.h"
 #include "core/strings/UT_String.h"

@@ -3,7 +3,8 @@
 // were dropped on, imported after the drop as one "Insert Files" step that
 // an edit made meanwhile does not join; remote and missing entries are never
 // fetched nor imported; elements from another program's payload land at the
-// row's own index; a damaged payload is refused with a message.
+// row's own index; a damaged payload is refused with a message, its drop
+// event left ignored with no action (a good one's accepted as a copy).
 
 #include "timeline/document/BoundTimelineFixture.h"
 #include "timeline/drops/DropTestSupport.h"
@@ -21,9 +22,11 @@
 #include "timeline/panel/TL_LayersView.h"
 #include "timeline/toolkit/TL_DragObject.h"
 
+#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QProcess>
 #include <QUrl>
 
@@ -355,4 +358,58 @@ TEST_F(WindowTimelineDrops, ADamagedPayloadIsRefusedWithAMessage)
     EXPECT_TRUE(Stored() == before);
     EXPECT_EQ(Undo().GetUndoCount(), steps);
     EXPECT_FALSE(Undo().IsUndoMarkOpen());
+}
+
+// The drop event itself, as the toolkit hands it to the layers view: a
+// damaged payload (header whole, data cut short) ends ignored with no
+// action and changes nothing; the good payload ends accepted as a copy and
+// its element comes in.
+TEST_F(WindowTimelineDrops, OnlyADropThatWasMadeReportsItsAction)
+{
+    UT_RecordingMessageHandler messages;
+    UT_MsgHandlerSetter setter(&messages);
+    const QByteArray good = ElementPayload();
+    QByteArray damaged;
+    for (int cut = 1; cut < good.size() && damaged.isEmpty(); ++cut) {
+        DD_MimeHeader header;
+        if (DD_MimeWrapper::ReadHeader(good.left(good.size() - cut), header, nullptr))
+            damaged = good.left(good.size() - cut);
+    }
+    ASSERT_FALSE(damaged.isEmpty());
+    const QPointF at = layersWidget()->mapFromGlobal(BelowRow(3));
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    struct Ended {
+        bool accepted;
+        Qt::DropAction action;
+    };
+    const auto drop = [&](const QByteArray& bytes) {
+        QMimeData data;
+        data.setData(DD_MimeWrapper::MimeType(), bytes);
+        QDragEnterEvent enter(at.toPoint(), offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(layersWidget(), &enter);
+        EXPECT_TRUE(enter.isAccepted()) << "the header was refused while the drag passed";
+        QDragMoveEvent move(at.toPoint(), offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(layersWidget(), &move);
+        QDropEvent event(at, offered, &data, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(layersWidget(), &event);
+        return Ended{event.isAccepted(), event.dropAction()};
+    };
+    const int size = Order()->GetSize();
+    const UndoRoundTrip::Bytes before = Stored();
+    const size_t steps = Undo().GetUndoCount();
+
+    const Ended refused = drop(damaged);
+    EXPECT_FALSE(refused.accepted);
+    EXPECT_EQ(refused.action, Qt::IgnoreAction);
+    QTest::qWait(100);
+    ASSERT_EQ(messages.records.size(), 1u);
+    EXPECT_NE(messages.records[0].text.utf8().find("nothing was changed"), std::string::npos);
+    EXPECT_TRUE(Stored() == before);
+    EXPECT_EQ(Undo().GetUndoCount(), steps);
+
+    const Ended made = drop(good);
+    EXPECT_TRUE(made.accepted);
+    EXPECT_EQ(made.action, Qt::CopyAction);
+    VZ_WAIT_TRUE(Order()->GetSize() == size + 1);
+    EXPECT_EQ(messages.records.size(), 1u);
 }
