@@ -96,6 +96,22 @@ void showDropped(CAnimationSetObj* project, CDopeSheetObj& scene, AS_SPCompositi
         project->GetDopeSheetNotifProxy()->NotifyTiming(nullptr, AS_DopeSheetUpdateData::TimingChanged, dropped);
 }
 
+// The removal of the drawings a drop made in the scene (none when it made none).
+std::unique_ptr<DC_RemoveDrawingCommand> createdDrawingsRemoval(CAnimationSetObj* project, CDopeSheetObj& scene,
+                                                                AS_SPCompositionOrder& order,
+                                                                const DD_SharedCellsBankList& banks,
+                                                                const CSelection& first, const CSelection& last,
+                                                                bool notify)
+{
+    DC_DrawingSelection created;
+    banks.BuildDrawingSelection(scene.GetDopeSheetId(), created);
+    if (created.IsEmpty())
+        return nullptr;
+    const AS_CellIterator at = first.m_frame == -1 ? AS_CellIterator(&scene, &order)
+                                                    : selectionOf(scene, order, first, last);
+    return std::make_unique<DC_RemoveDrawingCommand>(project, created, notify, at, scene.GetDopeSheetId());
+}
+
 // The drawings the drop's banks created in the scene, removed again when
 // the replace command puts the old cells back.
 void embedDrawingRemoval(CAnimationSetObj* project, CDopeSheetObj& scene, AS_SPCompositionOrder& order,
@@ -104,13 +120,9 @@ void embedDrawingRemoval(CAnimationSetObj* project, CDopeSheetObj& scene, AS_SPC
 {
     if (!replace)
         return;
-    DC_DrawingSelection created;
-    banks.BuildDrawingSelection(scene.GetDopeSheetId(), created);
-    if (created.IsEmpty())
-        return;
-    const AS_CellIterator at = first.m_frame == -1 ? AS_CellIterator(&scene, &order)
-                                                    : selectionOf(scene, order, first, last);
-    replace->SetEmbeddedCommand(new DC_RemoveDrawingCommand(project, created, notify, at, scene.GetDopeSheetId()));
+    if (std::unique_ptr<DC_RemoveDrawingCommand> remove =
+            createdDrawingsRemoval(project, scene, order, banks, first, last, notify))
+        replace->SetEmbeddedCommand(remove.release());
 }
 
 // The drawings a drop that failed half way had made in the scene, removed
@@ -119,14 +131,9 @@ void removeCreatedDrawings(CAnimationSetObj* project, CDopeSheetObj& scene, AS_S
                            const DD_SharedCellsBankList& banks, const CSelection& first, const CSelection& last,
                            bool notify)
 {
-    DC_DrawingSelection created;
-    banks.BuildDrawingSelection(scene.GetDopeSheetId(), created);
-    if (created.IsEmpty())
-        return;
-    const AS_CellIterator at = first.m_frame == -1 ? AS_CellIterator(&scene, &order)
-                                                    : selectionOf(scene, order, first, last);
-    DC_RemoveDrawingCommand remove(project, created, notify, at, scene.GetDopeSheetId());
-    std::unique_ptr<UT_Command> discarded(remove.Execute());
+    if (std::unique_ptr<DC_RemoveDrawingCommand> remove =
+            createdDrawingsRemoval(project, scene, order, banks, first, last, notify))
+        std::unique_ptr<UT_Command> discarded(remove->Execute());
 }
 
 // The next drawing id of each target element before a drop: one that fails
