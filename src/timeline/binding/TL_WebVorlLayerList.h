@@ -488,6 +488,9 @@ private:
     void afterOrderChange();
     // One lock edit (edits/TL_WebVorlLayerList_Structure.cpp) under its label.
     void executeLocks(int edit, const char* label);
+    // Numbered or blank cells before or after the iterator's selection, under label.
+    void createCells(AS_CellIterator& cells, DD_DropMode mode, unsigned count, bool before, bool numbered,
+                     const char* label);
     ExtFileDrop m_extDrop;
     TL_PasteSpecialDlgIntr* m_pasteSpecial = nullptr;
     // cell clipboard and cell insertion (edits/TL_WebVorlLayerList_Clipboard.cpp)

@@ -93,7 +93,8 @@ void moveBelow(AS_CellIterator& copy)
 }
 } // namespace
 
-void TL_WebVorlLayerList::CreateNamedCell(AS_CellIterator& cells, DD_DropMode mode, unsigned count, bool before)
+void TL_WebVorlLayerList::createCells(AS_CellIterator& cells, DD_DropMode mode, unsigned count, bool before,
+                                      bool numbered, const char* label)
 {
     if (!GetAnimationSet() || !undoManager())
         return;
@@ -101,20 +102,18 @@ void TL_WebVorlLayerList::CreateNamedCell(AS_CellIterator& cells, DD_DropMode mo
     if (!before)
         moveBelow(copy);
     atTopFrame(copy);
-    DC_CreateCellsCommand command(GetAnimationSet(), true, count, true, copy, mode, currentSceneId());
-    undoManager()->ExecuteCommand(&command, trText("Create Numbered Cell"));
+    DC_CreateCellsCommand command(GetAnimationSet(), true, count, numbered, copy, mode, currentSceneId());
+    undoManager()->ExecuteCommand(&command, trText(label));
+}
+
+void TL_WebVorlLayerList::CreateNamedCell(AS_CellIterator& cells, DD_DropMode mode, unsigned count, bool before)
+{
+    createCells(cells, mode, count, before, true, "Create Numbered Cell");
 }
 
 void TL_WebVorlLayerList::AddEmptyCell(AS_CellIterator& cells, DD_DropMode mode, unsigned count, bool before)
 {
-    if (!GetAnimationSet() || !undoManager())
-        return;
-    AS_CellIterator copy = cells;
-    if (!before)
-        moveBelow(copy);
-    atTopFrame(copy);
-    DC_CreateCellsCommand command(GetAnimationSet(), true, count, false, copy, mode, currentSceneId());
-    undoManager()->ExecuteCommand(&command, trText("Insert Blank Cell"));
+    createCells(cells, mode, count, before, false, "Insert Blank Cell");
 }
 
 void TL_WebVorlLayerList::AddFrame(AS_CellIterator& cells, int count, int where)
