@@ -51,6 +51,19 @@ const char* const kInsertErrors = "Following errors occurred during insertion:";
 
 UT_String Tr(const char* text) { return UT_String(QCoreApplication::translate("TL_WebVorlLayerList", text)); }
 
+// A drop on the layers side: its command recorded, and the mark it opened
+// closed as "Insert Files", or cancelled when the drop made nothing.
+void recordLayerDrop(UT_UndoRedoManager& undo, std::unique_ptr<UT_Command> command, bool opened)
+{
+    if (command) {
+        undo.AddUndo(command.release(), UT_String("internal timeline drop (left part)"));
+        if (opened)
+            undo.CloseUndoMark(Tr("Insert Files"));
+    } else if (opened) {
+        undo.CancelUndoMark();
+    }
+}
+
 // The payload's parts go back to the drag object, which owns them, before
 // the adapter that borrowed them is destroyed.
 struct GiveBack {
@@ -158,13 +171,7 @@ void TL_WebVorlLayerList::DropExtFile()
     }
     ShowImportErrors();
 
-    if (command) {
-        undo->AddUndo(command.release(), UT_String("internal timeline drop (left part)"));
-        if (opened)
-            undo->CloseUndoMark(Tr("Insert Files"));
-    } else if (opened) {
-        undo->CancelUndoMark();
-    }
+    recordLayerDrop(*undo, std::move(command), opened);
     SetInternalSelection(TL_Selection());
     NotifySelectionListeners();
     MarkForUpdate(true);
@@ -251,13 +258,7 @@ void TL_WebVorlLayerList::ExternalMoveOnLayer(TL_DragObject& drag, DD_DropMode& 
         command.reset();
         UT_ErrorMessage(UT_String(e.what()));
     }
-    if (command) {
-        undo->AddUndo(command.release(), UT_String("internal timeline drop (left part)"));
-        if (opened)
-            undo->CloseUndoMark(Tr("Insert Files"));
-    } else if (opened) {
-        undo->CancelUndoMark();
-    }
+    recordLayerDrop(*undo, std::move(command), opened);
     SetInternalSelection(TL_Selection());
     NotifySelectionListeners();
     MarkForUpdate(true);
