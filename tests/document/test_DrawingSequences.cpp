@@ -278,6 +278,38 @@ TEST_F(Sequences, OneObjectUnderTwoLabelsStaysWithOneDrawing)
     }
 }
 
+TEST_F(Sequences, ADrawingAlreadyThereIsNeverCountedAsMadeByTheDrop)
+{
+    // Label "1" replaces the content of the target's own drawing "1"; a
+    // second label naming the same object shows that drawing. What the drop
+    // reports as made or replaced (undo removes the one, restores the
+    // other) holds the drawing once, with the content it had before.
+    Level source = Vector("S", 1);
+    AddDrawing(*source, "1", 10);
+    Expose(*source, {"1"});
+    auto seq = Capture(*source, 0, 1);
+    auto* first = static_cast<DD_DragFrame*>(seq->GetFrame(0));
+    seq->AddFrame(new DD_DragFrame(first->GetDataFrame(), false, UT_String("3"), first->GetDrawingId(),
+                                   first->GetTemplateId(), first->GetTemplateVersionId(), UT_String()),
+                  true);
+    Level target = Vector("T", 2);
+    const DopeSheetDrawingId own = AddDrawing(*target, "1", 5);
+    DD_SharedCellsBankList banks;
+    DB_RegisterObjList table;
+    ASSERT_TRUE(Drop(*target, 0, 2, *seq, Mode(2, 1), banks, table));
+    EXPECT_EQ(Names(*target), "1,1");
+    EXPECT_EQ(ValueOf(*target, "1"), 10);
+    DC_DrawingSelection reported;
+    banks.BuildDrawingSelection(AS_DopeSheetId(1), reported);
+    int entries = 0;
+    for (auto it = reported.BeginDrawing(); it != reported.EndDrawing(); ++it) {
+        ++entries;
+        EXPECT_EQ(it->GetKey().GetDrawingId(), own);
+        EXPECT_NE(it->GetContent(), nullptr) << "the drawing would be removed, not given its content back";
+    }
+    EXPECT_EQ(entries, 1);
+}
+
 TEST_F(Sequences, ASecondElementOfTheSameDropGetsDeepCopies)
 {
     Level source = Vector("S", 1);

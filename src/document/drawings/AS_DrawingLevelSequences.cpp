@@ -334,11 +334,13 @@ AS_DopeSheetDrawingObj* AS_DrawingLevelObj::AddToDrawingBank(const AS_DopeSheetI
     }
     // An object one of this element's drawings holds already (a damaged
     // payload can name it under a second label) is never given a second
-    // owner: the cell shows the drawing that holds it.
+    // owner: the cell shows the drawing that holds it. The label is only
+    // mapped to it, not recorded as a drawing the drop made: undoing the drop
+    // must not remove a drawing that was there before.
     if (content) {
         if (AS_DopeSheetDrawingObj* holder = findDrawingHolding(content)) {
             if (level && mapped.empty())
-                level->AddCell(label, holder->GetNameSuffix(), holder->GetDrawingId(), nullptr);
+                level->AddCell(label, holder->GetNameSuffix());
             return holder;
         }
     }
