@@ -33,6 +33,12 @@ protected:
             return false;
         title = dialog->windowTitle();
         const QString text = m_text;
+        // A dialog that the typed name did not close would hold the key
+        // press (and the test) in its event loop for ever.
+        QTimer::singleShot(30000, dialog, [dialog] {
+            ADD_FAILURE() << "the file dialog stayed open";
+            dialog->reject();
+        });
         QTimer::singleShot(100, dialog, [dialog, text] {
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             if (!name) {
@@ -40,14 +46,19 @@ protected:
                 dialog->reject();
                 return;
             }
+            // The field's completer pops up at the first "/" and, on a busy
+            // machine, keys typed while it opens were lost: the dialog then
+            // took "/" alone and went to the root. Without it every key
+            // reaches the field; the text is checked before Return.
+            name->setCompleter(nullptr);
             name->setFocus();
             name->selectAll();
             QTest::keyClicks(name, text);
-            // The name field's completer may have popped up over it: Return
-            // would then only pick a completion.
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->hide();
-            name->setFocus();
+            if (name->text() != text) {
+                ADD_FAILURE() << "typed " << name->text().toStdString();
+                dialog->reject();
+                return;
+            }
             QTest::keyClick(name, Qt::Key_Return);
         });
         return false;
