@@ -100,6 +100,17 @@ protected:
         return std::unique_ptr<DD_DragSequence>(static_cast<DD_DragSequence*>(
             level.CreateSequence(first, count, table, mode, AS_DopeSheetId(1), nullptr)));
     }
+    // The source's first frame, then a second frame naming the first frame's
+    // content under label (as a damaged payload can).
+    std::unique_ptr<DD_DragSequence> CaptureWithSecondLabel(AS_DrawingLevelObj& source, const char* label)
+    {
+        auto seq = Capture(source, 0, 1);
+        auto* first = static_cast<DD_DragFrame*>(seq->GetFrame(0));
+        seq->AddFrame(new DD_DragFrame(first->GetDataFrame(), false, UT_String(label), first->GetDrawingId(),
+                                       first->GetTemplateId(), first->GetTemplateVersionId(), UT_String()),
+                      true);
+        return seq;
+    }
 
     DrawingEnvironment env;
     AS_SPCompositionOrder order;
@@ -258,11 +269,7 @@ TEST_F(Sequences, OneObjectUnderTwoLabelsStaysWithOneDrawing)
     Expose(*source, {"1"});
     for (int drawingMode : {1, 2}) {
         SCOPED_TRACE(drawingMode);
-        auto seq = Capture(*source, 0, 1);
-        auto* first = static_cast<DD_DragFrame*>(seq->GetFrame(0));
-        seq->AddFrame(new DD_DragFrame(first->GetDataFrame(), false, UT_String("3"), first->GetDrawingId(),
-                                       first->GetTemplateId(), first->GetTemplateVersionId(), UT_String()),
-                      true);
+        auto seq = CaptureWithSecondLabel(*source, "3");
         Level target = Vector("T", 2);
         AddDrawing(*target, "3", 30);
         DD_SharedCellsBankList banks;
@@ -287,11 +294,7 @@ TEST_F(Sequences, ADrawingAlreadyThereIsNeverCountedAsMadeByTheDrop)
     Level source = Vector("S", 1);
     AddDrawing(*source, "1", 10);
     Expose(*source, {"1"});
-    auto seq = Capture(*source, 0, 1);
-    auto* first = static_cast<DD_DragFrame*>(seq->GetFrame(0));
-    seq->AddFrame(new DD_DragFrame(first->GetDataFrame(), false, UT_String("3"), first->GetDrawingId(),
-                                   first->GetTemplateId(), first->GetTemplateVersionId(), UT_String()),
-                  true);
+    auto seq = CaptureWithSecondLabel(*source, "3");
     Level target = Vector("T", 2);
     const DopeSheetDrawingId own = AddDrawing(*target, "1", 5);
     DD_SharedCellsBankList banks;
