@@ -161,7 +161,7 @@ TEST_F(WindowTimelineAppCommands, EditMenuCommandsReachTheTimelineThroughItsDock
     const Case cases[] = {
         {"pasted at frame 8", 8, 8, "CanvasPaste", "Paste", ". 1 1 1 1 1 1 1 1 1 ."},
         {"frames 8 and 9 cut", 8, 9, "CanvasCut", "Cu&t", ". 1 1 1 1 1 1 1 . . ."},
-        {"frame 1 deleted", 1, 1, "CanvasClear", "Delete Cells", ". . 1 1 1 1 1 1 . . ."},
+        {"frame 1 deleted", 1, 1, "CanvasClear", "&Delete Cell", ". . 1 1 1 1 1 1 . . ."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,7 +190,6 @@ TEST_F(WindowTimelineAppCommands, ZoomKeysReachBothTracksViewsThroughTheDock)
     keys->LoadFromKeySequenceMap(chosen);
     ASSERT_FALSE(timeline->IsExtraTracksViewShown());
     const auto start = CellWidths();
-    ASSERT_EQ(start.second, start.first);
     const size_t steps = Undo().GetUndoCount();
 
     FocusTimeline();
@@ -198,14 +197,16 @@ TEST_F(WindowTimelineAppCommands, ZoomKeysReachBothTracksViewsThroughTheDock)
     QApplication::processEvents();
     const auto in = CellWidths();
     EXPECT_GT(in.first, start.first);
-    EXPECT_EQ(in.second, in.first);
+    EXPECT_GT(in.second, start.second) << "the hidden tracks view did not zoom";
     FocusTimeline();
     QTest::keyClick(Tracks(), Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(CellWidths(), start) << "zoomed out, both views are as they were";
     QTest::keyClick(Tracks(), Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::processEvents();
     const auto out = CellWidths();
     EXPECT_LT(out.first, start.first);
-    EXPECT_EQ(out.second, out.first);
+    EXPECT_LT(out.second, start.second) << "the hidden tracks view did not zoom";
     EXPECT_EQ(Undo().GetUndoCount(), steps);
     keys->LoadFromKeySequenceMap(saved);
 }

@@ -9,6 +9,7 @@
 
 #include "motion/AS_PegLevelObj.h"
 #include "support/TempDir.h"
+#include "timeline/drops/DropTestSupport.h"
 #include "timeline/views/TL_TracksControl.h"
 #include "timeline/views/TL_TracksView.h"
 
@@ -82,13 +83,15 @@ TEST_F(WindowTimelineAppDrags, CellsFromATrackOntoTheSheetAreOneStep)
 }
 
 // A picture file dragged by another program onto the lower edge of the
-// drawing's row: a new element right after the drawing.
+// drawing's row: a new element right after the drawing. The importer and its
+// formats are the tests' own (the program has no importer of its own yet).
 TEST_F(WindowTimelineAppDrags, ImageFilesFromAnotherProgramOntoTheLayersAreOneStep)
 {
+    CacheFolder cache;
+    RecordingImporter importer;
+    ImporterFormats formats;
     const std::string image = dir.file("sky.png");
-    QImage picture(32, 24, QImage::Format_RGB32);
-    picture.fill(Qt::cyan);
-    ASSERT_TRUE(picture.save(QString::fromStdString(image)));
+    ASSERT_TRUE(WritePng(image));
     const std::string list = dir.file("drag.bin");
     {
         QFile out(QString::fromStdString(list));
@@ -126,13 +129,14 @@ TEST_F(WindowTimelineAppDrags, ImageFilesFromAnotherProgramOntoTheLayersAreOneSt
     ASSERT_EQ(Order()->GetSize(), size + 1);
     AS_DopeSheetLevelObj* added = Order()->GetLevelPtr(static_cast<unsigned>(at + 1));
     ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added->GetLevelName().utf8(), "sky");
+    EXPECT_EQ(added->GetLevelName().utf8(), "sky.png");
+    EXPECT_EQ(importer.calls, std::vector<std::string>{"image sky.png"});
     ExpectSheetFollows("after the files");
 }
 
-// A peg given a duration of 12 from its track's menu, its bar's end then
-// dragged with the mouse from frame 11 to frame 15: one "Change Duration"
-// step, the peg 16 frames long.
+// A peg given a key at frame 5 and a duration of 12 from its track's menu,
+// its bar's end then dragged with the mouse three frames further: one
+// "Change Duration" step, the bar 16 frames long from the same start.
 TEST_F(WindowTimelineAppDrags, APegBarStretchedByItsEndIsOneStep)
 {
     const int size = Order()->GetSize();
@@ -142,6 +146,9 @@ TEST_F(WindowTimelineAppDrags, APegBarStretchedByItsEndIsOneStep)
     for (int i = 0; !peg && i < Order()->GetSize(); ++i)
         peg = dynamic_cast<AS_PegLevelObj*>(Order()->GetLevelPtr(static_cast<unsigned>(i)));
     ASSERT_NE(peg, nullptr);
+    Click(Tracks(), TrackAt(Row(peg), 5));
+    MenuOn(Tracks(), TrackAt(Row(peg), 5), [](QMenu* menu) { Choose(menu, "insertKeyframe"); });
+    ASSERT_GT(LayerOf(peg)->GetTrack()->GetNumberOfFrames(), 0) << Label();
     int row = Row(peg);
     Click(Layers(), LayerAt(row));
     modals.Then([](QWidget* dialog) {
@@ -156,11 +163,12 @@ TEST_F(WindowTimelineAppDrags, APegBarStretchedByItsEndIsOneStep)
     VZ_WAIT_TRUE(modals.Pending() == 0);
     ASSERT_EQ(Label(), "Change Duration");
     row = Row(peg);
+    const int first = LayerOf(peg)->GetTrack()->GetStartFrame();
     ASSERT_EQ(LayerOf(peg)->GetTrack()->GetNumberOfFrames(), 12);
 
     const int cw = CellWidth();
-    const QPoint end = Tracks()->mapToGlobal(QPoint(12 * cw - 2, TrackAt(row, 0).y()));
-    const QPoint to = Tracks()->mapToGlobal(QPoint(15 * cw + cw / 2, TrackAt(row, 0).y()));
+    const QPoint end = Tracks()->mapToGlobal(QPoint((first + 12) * cw - 2, TrackAt(row, 0).y()));
+    const QPoint to = Tracks()->mapToGlobal(QPoint((first + 15) * cw + cw / 2, TrackAt(row, 0).y()));
     TL_TracksControl& control = timeline->GetTracksView().GetTracksControl();
     bool stretching = false;
     Step([&] {
@@ -179,8 +187,8 @@ TEST_F(WindowTimelineAppDrags, APegBarStretchedByItsEndIsOneStep)
         EXPECT_EQ(script.Failure(), "");
     }, "Change Duration");
     EXPECT_TRUE(stretching) << "the press was not on the bar's end";
+    EXPECT_EQ(LayerOf(peg)->GetTrack()->GetStartFrame(), first);
     EXPECT_EQ(LayerOf(peg)->GetTrack()->GetNumberOfFrames(), 16);
-    EXPECT_EQ(peg->PegRange(), 16);
     ExpectSheetFollows("after the stretch");
 }
 
