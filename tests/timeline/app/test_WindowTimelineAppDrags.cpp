@@ -134,7 +134,7 @@ TEST_F(WindowTimelineAppDrags, ImageFilesFromAnotherProgramOntoTheLayersAreOneSt
     ExpectSheetFollows("after the files");
 }
 
-// A peg given a key at frame 5 and a duration of 12 from its track's menu,
+// A peg given keys at frames 5 and 10 and a duration of 12 from its track's menu,
 // its bar's end then dragged with the mouse three frames further: one
 // "Change Duration" step, the bar 16 frames long from the same start.
 TEST_F(WindowTimelineAppDrags, APegBarStretchedByItsEndIsOneStep)
@@ -146,9 +146,13 @@ TEST_F(WindowTimelineAppDrags, APegBarStretchedByItsEndIsOneStep)
     for (int i = 0; !peg && i < Order()->GetSize(); ++i)
         peg = dynamic_cast<AS_PegLevelObj*>(Order()->GetLevelPtr(static_cast<unsigned>(i)));
     ASSERT_NE(peg, nullptr);
-    Click(Tracks(), TrackAt(Row(peg), 5));
-    MenuOn(Tracks(), TrackAt(Row(peg), 5), [](QMenu* menu) { Choose(menu, "insertKeyframe"); });
-    ASSERT_GT(LayerOf(peg)->GetTrack()->GetNumberOfFrames(), 0) << Label();
+    // Keys at frames 5 and 10: a motion six frames long.
+    for (int frame : {5, 10}) {
+        Click(Tracks(), TrackAt(Row(peg), frame));
+        MenuOn(Tracks(), TrackAt(Row(peg), frame), [](QMenu* menu) { Choose(menu, "insertKeyframe"); });
+    }
+    ASSERT_EQ(LayerOf(peg)->GetTrack()->GetStartFrame(), 5) << Label();
+    ASSERT_EQ(LayerOf(peg)->GetTrack()->GetNumberOfFrames(), 6) << Label();
     int row = Row(peg);
     Click(Layers(), LayerAt(row));
     modals.Then([](QWidget* dialog) {
@@ -166,7 +170,13 @@ TEST_F(WindowTimelineAppDrags, APegBarStretchedByItsEndIsOneStep)
     const int first = LayerOf(peg)->GetTrack()->GetStartFrame();
     ASSERT_EQ(LayerOf(peg)->GetTrack()->GetNumberOfFrames(), 12);
 
+    // Zoomed out until the stretched bar fits the tracks view.
+    for (int i = 0; i < 20 && (first + 16) * CellWidth() >= Tracks()->width() - 10; ++i)
+        timeline->GetTracksView().OnZoomOut();
+    Refresh();
     const int cw = CellWidth();
+    ASSERT_LT((first + 16) * cw, Tracks()->width() - 10);
+    ASSERT_GE(cw, 6);
     const QPoint end = Tracks()->mapToGlobal(QPoint((first + 12) * cw - 2, TrackAt(row, 0).y()));
     const QPoint to = Tracks()->mapToGlobal(QPoint((first + 15) * cw + cw / 2, TrackAt(row, 0).y()));
     TL_TracksControl& control = timeline->GetTracksView().GetTracksControl();
