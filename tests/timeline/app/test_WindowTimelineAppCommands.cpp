@@ -11,8 +11,10 @@
 
 #include "app/document/VZSDocument.h"
 #include "gui/commands/GUT_Action.h"
+#include "gui/commands/GUT_CommandRouter.h"
 #include "gui/shortcuts/UI_Accelerators.h"
 #include "motion/SPO_Settings.h"
+#include "timeline/toolkit/TL_DockSplitter.h"
 #include "timeline/views/TL_TracksView.h"
 
 #include <QLineEdit>
@@ -41,6 +43,16 @@ protected:
         Tracks()->setFocus(Qt::MouseFocusReason);
         VZ_WAIT_TRUE(Tracks()->hasFocus());
     }
+    // The first object of the command chain from the recorded focus widget
+    // up its parents that takes the slot (the router's own test).
+    static QObject* ChainReceiver(const char* slot)
+    {
+        const std::string signature = std::string("1") + slot;
+        for (QObject* o = GUT_NullTarget::GetFocusWidget(); o; o = o->parent())
+            if (GUT_NullTarget::RespondsToSlot(o, signature.c_str()))
+                return o;
+        return nullptr;
+    }
     // Cells first to last of the drawing's track, by a click and a shift-click.
     void SelectCells(int first, int last)
     {
@@ -64,6 +76,13 @@ protected:
         QMenu* menu = titled->menu();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(titled).center());
         VZ_WAIT_TRUE(menu->isVisible());
+        // The commands go to the focus widget's chain: the timeline's dock takes them.
+        EXPECT_EQ(GUT_NullTarget::GetFocusWidget(), Tracks());
+        if (GUT_Action* action = UI_Accelerators::GetInstance()->GetAction(QString::fromLatin1(id))) {
+            QObject* receiver = ChainReceiver(action->GetSlot().c_str() + 1);
+            EXPECT_NE(qobject_cast<TL_QTDockWnd*>(receiver), nullptr)
+                << id << " goes to " << (receiver ? receiver->metaObject()->className() : "nobody");
+        }
         Choose(menu, QString::fromLatin1(id));
         VZ_WAIT_TRUE(!menu->isVisible());
         QApplication::processEvents();
@@ -193,6 +212,8 @@ TEST_F(WindowTimelineAppCommands, ZoomKeysReachBothTracksViewsThroughTheDock)
     const size_t steps = Undo().GetUndoCount();
 
     FocusTimeline();
+    EXPECT_NE(qobject_cast<TL_QTDockWnd*>(ChainReceiver("OnCanvasZoomIn()")), nullptr);
+    EXPECT_NE(qobject_cast<TL_QTDockWnd*>(ChainReceiver("OnCanvasZoomOut()")), nullptr);
     QTest::keyClick(Tracks(), Qt::Key_F7, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::processEvents();
     const auto in = CellWidths();
