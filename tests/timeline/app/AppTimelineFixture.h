@@ -4,8 +4,10 @@
 // a user drags the sheet's tab out beside the timeline), both showing the
 // project's current scene. Points of the timeline's two panes and of the
 // sheet's grid, the sheet as it shows its columns and cells, the project's
-// stored bytes for undo round trips, and a real pointer through XTest for
-// drags the toolkit runs in its own loop.
+// stored bytes for undo round trips (one edit as one step through the shared
+// harness), a new project for test classes that ask for one, a drawing to
+// edit, and a real pointer through XTest for drags the toolkit runs in its
+// own loop.
 
 #include "timeline/shell/DockedTimeline.h"
 
@@ -505,8 +507,9 @@ protected:
         script.Start(20000);
         EXPECT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 40000)) << "the drag did not end";
         EXPECT_EQ(script.Failure(), "");
-        if (until)
+        if (until) {
             EXPECT_TRUE(QTest::qWaitFor(until, 10000)) << "the drop did not arrive";
+        }
         QTest::qWait(50);
     }
 
