@@ -495,12 +495,19 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
         return new DC_RemoveLevelCommand(project, true, scene.GetDopeSheetId(), ids);
     }
 
-    // Into existing columns: the cells the drop will overwrite are kept
-    // first, and the targets' pegs as they are.
-    DC_ReplaceCellsCommand* replace = nullptr;
+    // Into existing columns: the targets' pegs are kept as they are, the
+    // exposures extended up to the drop, then the cells the drop will
+    // overwrite are kept, where the extension may have moved them (the
+    // empty cells after an extended exposure move on with it).
     DC_KeepColumnsCommand::State kept;
-    if (undo && !merge) {
+    if (undo && !merge)
         kept = DC_KeepColumnsCommand::Capture(scene, targetIds(infos));
+    const NextDrawingIds nextIds(scene, infos);
+    UT_ComplexCommand* result = DD_CellItrDragUtilCmd::ExtendExposure(mode, infos, frame, scene, order, project);
+    if (!result)
+        result = new UT_ComplexCommand;
+    DC_ReplaceCellsCommand* replace = nullptr;
+    if (undo && !merge) {
         long firstColumn = 0, firstFrame = 0, lastColumn = 0, endFrame = 0;
         descriptors->GetDragRectangle(firstColumn, firstFrame, lastColumn, endFrame);
         const int levelCount = static_cast<int>(lastColumn + 1);
@@ -517,10 +524,6 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CDopeSheetObj& scene, AS
         DD_DropMode undoMode = replaceUndoMode(mode, mode.GetWriteMode() != DD_DropMode::kInsert);
         replace = new DC_ReplaceCellsCommand(project, true, range, undoMode, scene.GetDopeSheetId());
     }
-    const NextDrawingIds nextIds(scene, infos);
-    UT_ComplexCommand* result = DD_CellItrDragUtilCmd::ExtendExposure(mode, infos, frame, scene, order, project);
-    if (!result)
-        result = new UT_ComplexCommand;
     result->AddCommand(replace);
     // Existing elements keep their own values: the dragged ones are only
     // set aside, where an undo snapshot's drop takes them back from.
@@ -585,27 +588,9 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
     }
     const bool merge = mode.GetWriteMode() == DD_DropMode::kMerge;
 
-    DC_ReplaceCellsCommand* replace = nullptr;
     DC_KeepColumnsCommand::State kept;
-    if (undo) {
+    if (undo)
         kept = DC_KeepColumnsCommand::Capture(scene, targetIds(infos));
-        long firstColumn = 0, firstFrame = 0, lastColumn = 0, endFrame = 0;
-        descriptors->GetDragRectangle(firstColumn, firstFrame, lastColumn, endFrame);
-        long span = std::max(1L, endFrame - firstFrame);
-        for (const DD_CellItrDragUtil::LevelInfo& info : infos)
-            if (AS_DopeSheetLevelObj* element = scene.GetLevelPtr(info.m_levelId))
-                span = std::max(span, element->ComputeDropSequenceRange(frame, span, mode));
-        int low = columns.front().GetIndex(), high = low;
-        for (const AS_COVisIdx& c : columns) {
-            low = std::min(low, c.GetIndex());
-            high = std::max(high, c.GetIndex());
-        }
-        AS_CellIterator range(&scene, &order);
-        range.SetSelection(columns.front().GetGroup(), frame, low, frame + static_cast<int>(span) - 1, high);
-        range.SetCurrentPos(frame, AS_COVisIdx(columns.front().GetGroup(), low));
-        DD_DropMode undoMode = replaceUndoMode(mode, false);
-        replace = new DC_ReplaceCellsCommand(project, notify, range, undoMode, scene.GetDopeSheetId());
-    }
 
     // Exposures are extended only when some dragged cell carries a drawing.
     bool anyFrame = false;
@@ -624,6 +609,27 @@ UT_Command* DD_CellItrDragAdapter::DropToDopsheetObject(CAnimationSetObj* projec
                  : nullptr;
     if (!result)
         result = new UT_ComplexCommand;
+
+    // The cells the drop will overwrite, kept after the extension moved them.
+    DC_ReplaceCellsCommand* replace = nullptr;
+    if (undo) {
+        long firstColumn = 0, firstFrame = 0, lastColumn = 0, endFrame = 0;
+        descriptors->GetDragRectangle(firstColumn, firstFrame, lastColumn, endFrame);
+        long span = std::max(1L, endFrame - firstFrame);
+        for (const DD_CellItrDragUtil::LevelInfo& info : infos)
+            if (AS_DopeSheetLevelObj* element = scene.GetLevelPtr(info.m_levelId))
+                span = std::max(span, element->ComputeDropSequenceRange(frame, span, mode));
+        int low = columns.front().GetIndex(), high = low;
+        for (const AS_COVisIdx& c : columns) {
+            low = std::min(low, c.GetIndex());
+            high = std::max(high, c.GetIndex());
+        }
+        AS_CellIterator range(&scene, &order);
+        range.SetSelection(columns.front().GetGroup(), frame, low, frame + static_cast<int>(span) - 1, high);
+        range.SetCurrentPos(frame, AS_COVisIdx(columns.front().GetGroup(), low));
+        DD_DropMode undoMode = replaceUndoMode(mode, false);
+        replace = new DC_ReplaceCellsCommand(project, notify, range, undoMode, scene.GetDopeSheetId());
+    }
     result->AddCommand(replace);
 
     CSelection first = DD_CellItrDragUtil::EmptySelection(), last = DD_CellItrDragUtil::EmptySelection();

@@ -4,8 +4,10 @@
 // a user drags the sheet's tab out beside the timeline), both showing the
 // project's current scene. Points of the timeline's two panes and of the
 // sheet's grid, the sheet as it shows its columns and cells, the project's
-// stored bytes for undo round trips, and a real pointer through XTest for
-// drags the toolkit runs in its own loop.
+// stored bytes for undo round trips (one edit as one step through the shared
+// harness), a new project for test classes that ask for one, a drawing to
+// edit, and a real pointer through XTest for drags the toolkit runs in its
+// own loop.
 
 #include "timeline/shell/DockedTimeline.h"
 
@@ -18,6 +20,7 @@
 #include "app/shell/MainMainWindow.h"
 #include "app/shell/VZSApplication.h"
 #include "core/commands/UT_UndoRedoManager.h"
+#include "core/settings/UT_MessageHandler.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/drawings/AS_CommonDrawingLevel.h"
 #include "document/drawings/AS_DrawingLevelKinds.h"
@@ -39,7 +42,9 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -47,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +65,8 @@ protected:
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb (ctest timeline_app)";
         ASSERT_TRUE(pointer.IsOpen());
+        if (freshProject)
+            NewProject();
         ShowDockedTimeline(timeline);
         ASSERT_NE(timeline, nullptr);
         window = ShellApp()->MainWindow();
@@ -113,6 +121,23 @@ protected:
         // Whatever a failed step left open closes.
         while (QWidget* open = QApplication::activePopupWidget())
             open->close();
+    }
+
+    // File > New as a user chooses it, the open project's changes not kept:
+    // whatever an earlier test left goes with it.
+    void NewProject()
+    {
+        QPointer<VZSDocument> open = VZSWorkingDocument::Get();
+        if (!open)
+            return;
+        UT_RecordingMessageHandler answers;
+        answers.saveReply = 2; // "Don't Save"
+        UT_MsgHandlerSetter setter(&answers);
+        ASSERT_TRUE(QMetaObject::invokeMethod(ShellApp(), "OnFileNew"));
+        VZ_WAIT_TRUE(open.isNull() && VZSWorkingDocument::Get() != nullptr &&
+                     ShellApp()->Timeline() != nullptr && CAnimationSetObj::s_pAS != nullptr &&
+                     CAnimationSetObj::s_pAS->GetUndoRedoManager()->GetUndoCount() == 0);
+        QApplication::processEvents();
     }
 
     // The window's client area lies on the screen, as the X server has it.
@@ -318,6 +343,86 @@ protected:
         }
     }
 
+    // ---- a drawing to edit, in a new project
+    // A drawing element added from the timeline with drawing 1 exposed on
+    // frames 1 to 3 (made in the sheet, held from the timeline's handler).
+    AS_VectorGraphicLevelObj* AddDrawingOnOneToThree()
+    {
+        AS_VectorGraphicLevelObj* made = nullptr;
+        std::set<int32_t> before;
+        for (int i = 0; i < Order()->GetSize(); ++i)
+            before.insert(Order()->GetLevelPtr(static_cast<unsigned>(i))->GetLevelId().GetId());
+        List().AddVectorElement(false);
+        for (int i = 0; !made && i < Order()->GetSize(); ++i) {
+            AS_DopeSheetLevelObj* level = Order()->GetLevelPtr(static_cast<unsigned>(i));
+            if (!before.count(level->GetLevelId().GetId()))
+                made = dynamic_cast<AS_VectorGraphicLevelObj*>(level);
+        }
+        EXPECT_NE(made, nullptr);
+        if (!made)
+            return nullptr;
+        const int column = Column(made);
+        EXPECT_GE(column, 0);
+        SelectOnSheet(0, column, 0, column);
+        EXPECT_TRUE(QMetaObject::invokeMethod(sheet, "OnInsertCellAndDrawing"));
+        SelectOnSheet(1, column, 1, column);
+        EXPECT_TRUE(QMetaObject::invokeMethod(Handler(), "OnSetExposureTo3"));
+        EXPECT_EQ(Cells(made, 6), ". 1 1 1 . .");
+        Refresh();
+        return made;
+    }
+    TL_TimelineCommandHandlerQT* Handler()
+    {
+        return dynamic_cast<TL_TimelineCommandHandlerQT*>(ShellApp()->TimelineCommandHandler());
+    }
+    // As a click on the first cell and a shift-click on the last leave it.
+    void SelectOnSheet(int f0, int c0, int f1, int c1)
+    {
+        Grid()->setCurrentCell(f0, c0);
+        Grid()->selectCells(f0, c0, f1, c1);
+        SheetImpl()->SelectionChange();
+        QApplication::processEvents();
+    }
+    // The counters an edit may move on, which an undo leaves where they
+    // are: each drawing element's next drawing id (the scenes' element-id
+    // counters are left out of Stored()).
+    std::vector<UndoIdCounter> Counters()
+    {
+        std::vector<UndoIdCounter> counters;
+        for (int i = 0; i < Order()->GetSize(); ++i) {
+            auto* level = dynamic_cast<AS_DrawingLevelObj*>(Order()->GetLevelPtr(static_cast<unsigned>(i)));
+            AS_CommonDrawingLevel* common = level ? level->GetCommon() : nullptr;
+            if (common)
+                counters.push_back({level->GetLevelName().utf8() + " next drawing id",
+                                    [common] { return static_cast<long long>(common->GetNextDrawingId()); },
+                                    [common](long long v) { common->SetNextDrawingId(static_cast<int32_t>(v)); }});
+        }
+        return counters;
+    }
+    // The edit as one undo step under label: done, undone to the stored
+    // bytes before, redone to those after (the shared round trip).
+    UndoRoundTrip::Result Step(const std::function<void()>& edit, const char* label)
+    {
+        UndoRoundTrip trip(*project, Counters());
+        trip.SetStore([this] { return Stored(); });
+        const UndoRoundTrip::Result result = trip.Run([&] {
+            edit();
+            EXPECT_EQ(Label(), label);
+            EXPECT_FALSE(Undo().IsUndoMarkOpen());
+        });
+        EXPECT_TRUE(result.done != result.before) << label << " changed nothing";
+        // With VZ_DEBUG_DIFF naming a folder, a failed undo leaves both stores there.
+        if (!qEnvironmentVariableIsEmpty("VZ_DEBUG_DIFF") && result.undone != result.before) {
+            const QString folder = qEnvironmentVariable("VZ_DEBUG_DIFF");
+            for (const auto& [name, bytes] : {std::pair{"before", &result.before}, {"undone", &result.undone}}) {
+                QFile out(folder + "/" + name + ".bin");
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<qint64>(bytes->size()));
+            }
+        }
+        return result;
+    }
+
     // ---- input
     // A click with the timeline's window active.
     void Click(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = {})
@@ -402,11 +507,14 @@ protected:
         script.Start(20000);
         EXPECT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 40000)) << "the drag did not end";
         EXPECT_EQ(script.Failure(), "");
-        if (until)
+        if (until) {
             EXPECT_TRUE(QTest::qWaitFor(until, 10000)) << "the drop did not arrive";
+        }
         QTest::qWait(50);
     }
 
+    // Set by a test class whose tests each start from a new project.
+    bool freshProject = false;
     TL_WebVorlTimeline* timeline = nullptr;
     MainMainWindow* window = nullptr;
     CAnimationSetObj* project = nullptr;

@@ -29,6 +29,7 @@ namespace {
 
 class WindowTimelineEditRun : public AppTimelineTest {
 protected:
+    WindowTimelineEditRun() { freshProject = true; }
     // The element the last step added (none or several: null).
     AS_DopeSheetLevelObj* Added(const std::set<int32_t>& before) const
     {
@@ -78,10 +79,6 @@ protected:
     QPoint HeaderButton(TL_LayersView::Region region)
     {
         return QPoint(timeline->GetLayersView().GetIconX(region) + 6, TL_LayersView::kHeaderHeight / 2);
-    }
-    TL_TimelineCommandHandlerQT* Handler()
-    {
-        return dynamic_cast<TL_TimelineCommandHandlerQT*>(ShellApp()->TimelineCommandHandler());
     }
 
     TestTempDir dir;

@@ -8,6 +8,7 @@
 #include "timeline/edits/EditFixture.h"
 
 #include "document/media/AS_MediaObj.h"
+#include "document/drawings/AS_CommonDrawingLevel.h"
 #include "document/payloads/DD_DragObject.h"
 #include "document/payloads/DD_DragDataStore.h"
 #include "document/templates/AS_NodeMap.h"
@@ -395,5 +396,50 @@ TEST(TimelineTrackDrops, ALoopingPegKeepsItsLoopInsideItsLoopRange)
                           f.peg->GetLoopValue() == 30;
         EXPECT_EQ(kept, inside) << f.peg->GetLoopFlag() << " " << f.peg->GetLoopType() << " "
                                 << f.peg->GetLoopValue();
+    }
+}
+
+// Cells from elsewhere dropped with the remembered mode (exposures extended
+// up to the drop, written over): past A's last cell the last exposure is
+// held up to the drop; inside A's range the cells from the drop on are
+// kept as keys. Each is one step that undo takes back to the stored bytes.
+TEST(TimelineTrackDrops, ADropFromElsewhereExtendsTheExposureAndUndoesIt)
+{
+    struct Case {
+        const char* what;
+        bool emptyEnd; // A ends with an empty cell
+        int at;
+        const char* after;
+    };
+    // A starts as 0 0 1 2 2 2 - 3; cells 0 and 1 (drawing 0 twice) come.
+    const Case cases[] = {
+        {"after the last cell: 3 held up to the drop", false, 10, "001222-33300"},
+        {"right after the last cell", false, 8, "001222-300"},
+        {"after an empty last cell", true, 10, "001222-33300"},
+        {"onto an empty last cell", true, 8, "001222-300"},
+        {"inside A's range", false, 4, "001200-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditFixture f;
+        if (c.emptyEnd) {
+            f.vector->CreateCells(8, false, 1);
+            ASSERT_EQ(Cells(f.vector, f.drawings), "001222-3-");
+        }
+        std::unique_ptr<TL_DragObject> dragged = DragCells(f, 0, 2);
+        ASSERT_TRUE(dragged);
+        std::unique_ptr<TL_DragObject> drag = Arrived(f, *dragged);
+        DD_DropMode mode;
+        mode.SetCopy(true);
+        ASSERT_TRUE(f.binding.GetRememberedDragDropMode().IsAutoExtendExposure());
+        AS_CommonDrawingLevel* common = f.vector->GetCommon();
+        const std::vector<UndoIdCounter> counters = {
+            {"next drawing id", [common] { return static_cast<long long>(common->GetNextDrawingId()); },
+             [common](long long v) { common->SetNextDrawingId(static_cast<int32_t>(v)); }}};
+        const auto result = f.Step([&] {
+            f.binding.ExternalMoveOnTrack(*drag, mode, Row(f, f.vector), kNone, c.at, 0, false);
+        }, "Insert Files", counters);
+        EXPECT_EQ(Cells(f.vector, f.drawings), c.after);
+        EXPECT_TRUE(result.undone == result.before);
     }
 }
