@@ -91,8 +91,14 @@ void GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
 void GR_GeometricHashTable::Insert(GR_VectorStroke* s)
 {
     Enlarge(s->GetBox());
-    auto [it, inserted] = m_strokes.try_emplace(s);
-    if (!inserted)
+    // Strokes mostly come in serial order (a whole index is filled layer by
+    // layer): the end is tried as the place first.
+    const std::size_t before = m_strokes.size();
+    const auto hint = m_strokes.empty() || GR_VectorStroke::SerialLess()(m_strokes.rbegin()->first, s)
+                          ? m_strokes.end()
+                          : m_strokes.lower_bound(s);
+    const auto it = m_strokes.try_emplace(hint, s);
+    if (m_strokes.size() == before)
         return;
     RangeQuery(s->GetPath(), it->second);
     InsertShare(s, it->second);

@@ -408,6 +408,9 @@ bool GR_Layer::WalkComponents(const std::vector<GR_VectorStroke*>& order, Compon
     std::size_t next = 0;
     // The accesses still to walk, by serial (few at a time: a sorted vector).
     std::vector<GR_StrokeAccess> todo;
+    // One walk at a time, copied out at its size: most walks of a dense
+    // layer are the two sides of a lone stroke.
+    std::vector<GR_StrokeAccess> walk;
     const GR_StrokeAccess::SerialLess less;
     for (;;) {
         while (next < order.size() && order[next]->GetWalkStamp() != inLayer)
@@ -422,7 +425,7 @@ bool GR_Layer::WalkComponents(const std::vector<GR_VectorStroke*>& order, Compon
         while (!todo.empty()) {
             const GR_StrokeAccess x0 = todo.front();
             GR_StrokeAccess x = x0;
-            std::vector<GR_StrokeAccess> walk;
+            walk.clear();
             do {
                 walk.push_back(x);
                 GR_VectorStroke* stroke = x.GetStroke();
@@ -442,7 +445,7 @@ bool GR_Layer::WalkComponents(const std::vector<GR_VectorStroke*>& order, Compon
                     todo.erase(at);
                 x = x.GetNextInContour();
             } while (!x.IsNull() && x != x0 && walk.size() < kWalkGuard);
-            auto* contour = new GR_Contour(std::move(walk));
+            auto* contour = new GR_Contour(std::vector<GR_StrokeAccess>(walk.begin(), walk.end()));
             m_ownedContours.push_back(contour);
             component->InsertContour(contour);
             contour->SetComponent(component);
@@ -491,16 +494,43 @@ bool sweepComponentLess(const GR_Component* a, const GR_Component* b)
 }
 } // namespace
 
+namespace {
+struct BuildEvent {
+    SweepEvent key;
+    GR_Layer::TopologyEvent event;
+};
+
+// The events and open contours of the last sweep, kept for the next one: a
+// dense layer has tens of thousands of events, and fresh memory for them
+// each time costs more than the sweep.
+struct SweepScratch {
+    std::vector<BuildEvent> events;
+    struct Open {
+        GR_Box2d box;
+        GR_Layer::TopologyEvent event;
+    };
+    std::vector<Open> active;
+};
+
+SweepScratch& sweepScratch()
+{
+    static thread_local SweepScratch scratch;
+    return scratch;
+}
+} // namespace
+
 void GR_Layer::BuildTopology() const
 {
     // A sweep over the events in point order: a component's parent is the
     // face, among the contours open at its event, that holds a point of it
     // with the nearest boundary to the right.
-    struct Event {
-        SweepEvent key;
-        TopologyEvent event;
-    };
-    std::vector<Event> events;
+    SweepScratch& scratch = sweepScratch();
+    std::vector<BuildEvent>& events = scratch.events;
+    events.clear();
+    std::size_t count = 0;
+    for (const GR_Component* comp : m_ownedComponents)
+        count += 1 + 2 * comp->GetContours().size();
+    events.reserve(count);
     for (GR_Component* comp : m_ownedComponents) {
         events.push_back({componentEvent(comp), TopologyEvent{nullptr, comp}});
         for (GR_Contour* c : comp->GetContours()) {
@@ -508,19 +538,18 @@ void GR_Layer::BuildTopology() const
             events.push_back({contourEvent(c, 1), TopologyEvent{c, comp}});
         }
     }
-    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return sweepLess(a.key, b.key); });
+    std::sort(events.begin(), events.end(),
+              [](const BuildEvent& a, const BuildEvent& b) { return sweepLess(a.key, b.key); });
     m_sweep.clear();
     m_sweep.reserve(m_ownedComponents.size());
     // The open contours in the order of TopologyEventLess, each with a copy
     // of its box: a flat array that the test against every component event
     // walks without following pointers.
-    struct Open {
-        GR_Box2d box;
-        TopologyEvent event;
-    };
-    std::vector<Open> active;
+    using Open = SweepScratch::Open;
+    std::vector<Open>& active = scratch.active;
+    active.clear();
     const TopologyEventLess eventLess;
-    for (const Event& e : events) {
+    for (const BuildEvent& e : events) {
         const TopologyEvent& ev = e.event;
         if (ev.contour) {
             auto it = std::lower_bound(active.begin(), active.end(), ev,
@@ -533,20 +562,25 @@ void GR_Layer::BuildTopology() const
         }
         GR_Component* comp = ev.component;
         m_sweep.push_back(comp);
-        GR_Point2d p;
-        if (!comp->GetPointOnComponent(p))
+        // Placeable as found when it was made; with no face open it is top
+        // level, and its point is not needed.
+        if (!comp->IsPlaceable())
             continue;
         GR_Contour* best = nullptr;
-        double bestX = 0.0;
-        const GR_Box2d& inner = comp->GetInnerBox();
-        for (const Open& a : active) {
-            if (a.event.component == comp)
-                continue;
-            double x = 0.0;
-            if (a.box.IsContaining(inner) && a.event.contour->IsContaining(p, GR_Constants::NonZero, &x)) {
-                if (!best || x < bestX) {
-                    best = a.event.contour;
-                    bestX = x;
+        if (!active.empty()) {
+            GR_Point2d p;
+            comp->GetPointOnComponent(p);
+            double bestX = 0.0;
+            const GR_Box2d& inner = comp->GetInnerBox();
+            for (const Open& a : active) {
+                if (a.event.component == comp)
+                    continue;
+                double x = 0.0;
+                if (a.box.IsContaining(inner) && a.event.contour->IsContaining(p, GR_Constants::NonZero, &x)) {
+                    if (!best || x < bestX) {
+                        best = a.event.contour;
+                        bestX = x;
+                    }
                 }
             }
         }
@@ -557,6 +591,8 @@ void GR_Layer::BuildTopology() const
             m_topLevel.push_back(comp);
         }
     }
+    events.clear();
+    active.clear();
 }
 
 GR_Contour* GR_Layer::FindParentContour(GR_Component* comp, const ContourVector& inner) const
@@ -756,6 +792,8 @@ void GR_Layer::TraverseTopology() const
 {
     m_components.clear();
     m_contours.clear();
+    m_components.reserve(m_ownedComponents.size());
+    m_contours.reserve(m_ownedContours.size());
     for (GR_Component* c : m_topLevel)
         Traverse(c);
 }

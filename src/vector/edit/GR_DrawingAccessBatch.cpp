@@ -9,6 +9,7 @@
 #include "vector/drawing/GR_GeometricHashTable.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -402,8 +403,26 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
             if (const GR_Joint* joint = layer->FindJoint(p))
                 atJoint(*joint);
     } else {
-        for (const auto& [point, joint] : layer->GetJoints())
-            atJoint(joint);
+        // A joint of one access holds no pair: only those of two or more
+        // are looked at, in point order as the joints are kept. The strokes
+        // tell them apart (an access that is its own right turn is alone),
+        // without a walk over every joint of the layer.
+        const GR_Layer::JointLessXY less;
+        for (GR_VectorStroke* s : layer->GetStrokes())
+            for (int e = 0; e < 2; ++e) {
+                const GR_StrokeAccess a(s, e);
+                if (s->GetRightTurnLink(e) != a)
+                    changed.push_back(a.GetJointPosition());
+            }
+        std::sort(changed.begin(), changed.end(), less);
+        changed.erase(std::unique(changed.begin(), changed.end(),
+                                  [&less](const GR_Point2d& a, const GR_Point2d& b) {
+                                      return !less(a, b) && !less(b, a);
+                                  }),
+                      changed.end());
+        for (const GR_Point2d& p : changed)
+            if (const GR_Joint* joint = layer->FindJoint(p))
+                atJoint(*joint);
     }
 
     for (GR_VectorStroke* copy : copies) {
