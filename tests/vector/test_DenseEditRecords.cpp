@@ -111,13 +111,34 @@ Bytes DenseDrawing()
         access.Insert(zig, art);
         access.EndOperations(true);
     }
+    // Strokes as an older file may hold them, put in without a batch below
+    // the grid: pairs leaving a joint on one tangent, no-line strokes with
+    // one colour on both sides, a cutting line with none. The first
+    // clean-up of the layer, whole, deals with them.
+    for (int k = 0; k < 3; ++k) {
+        const double x = 100.0 + 200.0 * k, y = 1000.0 + 0.5;
+        GR_StrokeData longer = Polyline({{x, y}, {x + 60.0, y}}, GR_LineStyle::ThinLine, 3);
+        GR_StrokeData shorter = Polyline({{x, y}, {x + 60.0, y}, {x + 80.0, y + 10.0}}, GR_LineStyle::ThinLine, 3 + k);
+        longer.SetColor(Colour(131), 1);
+        EXPECT_TRUE(art->Insert(longer));
+        EXPECT_TRUE(art->Insert(shorter));
+        GR_StrokeData plain = Polyline({{x, y + 40.0}, {x + 50.0, y + 60.0}}, GR_LineStyle::NoLine, 0);
+        plain.SetColor(Colour(132), 0);
+        plain.SetColor(Colour(132), 1);
+        EXPECT_TRUE(art->Insert(plain));
+        GR_StrokeData cut = Polyline({{x, y + 80.0}, {x + 50.0, y + 90.0}}, GR_LineStyle::CuttingLine, 0);
+        EXPECT_TRUE(art->Insert(cut));
+    }
     GR_Layer* top = vt::AddLayer(d);
     for (int k = 0; k < 6; ++k) {
         access.BeginOperations(GR_DrawingAccess::TopologicalFill);
         Square(access, top, 100.0 + 150.0 * k + 0.75, 240.0 + 0.75, 90.0, Colour(160 + k % 2), 2);
         access.EndOperations(true);
     }
-    return Record(d);
+    // As stored and loaded once, so that loading and storing give it back.
+    GR_VectorDrawingObj loaded;
+    LoadRecord(loaded, Record(d));
+    return Record(loaded);
 }
 
 // A closed band as the tracer makes of a stroke: from (x, y), w long, h high,
@@ -196,14 +217,14 @@ const std::vector<EditCase>& Edits()
 
 // The records these edits gave when the tests were written: each edit alone
 // on the loaded drawing, then all of them in turn on one drawing.
-const char* const kStart = "278066:515005b35f7ba7d9";
+const char* const kStart = "279569:a55edabc1b12845b";
 const char* const kEachOnLoaded[] = {
-    "277646:fe5dc738410f24ac", "277543:64c580aea6a2fc82", "277120:4c8f5d5c7ab997e4", "277618:224685035e1c9303",
-    "278066:515005b35f7ba7d9", "278246:369adf95b5013586", "284553:292b7c4dd213685a", "279461:00113e7962bfd7c6",
+    "277916:a6b8dfaecb9b62dc", "277813:02a2a2f3381bbdaa", "277390:33c2f49ec3595be0", "277888:457121ad30877054",
+    "279569:a55edabc1b12845b", "279749:7e5a784ac8f3a23e", "284823:9fe45280ec749bbb", "280142:a5eec2e0f0f10c16",
 };
 const char* const kInTurn[] = {
-    "277646:fe5dc738410f24ac", "277123:3c567c7c81813b55", "276177:d1fb963d525546a3", "275729:877a14453de795c1",
-    "275729:877a14453de795c1", "275909:2822aa9bab059858", "282396:5323b8ca89e71f50", "283791:7bd2321ce03fcea8",
+    "277916:a6b8dfaecb9b62dc", "277393:86d8ef2dc6666b45", "276447:6ad23721e6742d9a", "275999:b5b04ff95642120a",
+    "275999:b5b04ff95642120a", "276179:197f4eba67939b33", "282666:a0c4592a67c78f03", "284061:77bcf84335bfb35f",
 };
 
 TEST(DenseEditRecords, TheFixtureLoadsAsItWasStored)

@@ -100,7 +100,11 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* s)
     const auto it = m_strokes.try_emplace(hint, s);
     if (m_strokes.size() == before)
         return;
-    RangeQuery(s->GetPath(), it->second);
+    // The cells gathered apart and kept at their number.
+    static thread_local NodeVector cells;
+    cells.clear();
+    RangeQuery(s->GetPath(), cells);
+    it->second.assign(cells.begin(), cells.end());
     InsertShare(s, it->second);
 }
 
