@@ -81,10 +81,12 @@ void GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
     m_heads.clear();
     m_box = grown;
     Init();
+    NodeVector cells;
     for (auto& [stroke, nodes] : m_strokes) {
-        nodes.clear();
-        RangeQuery(stroke->GetPath(), nodes);
-        InsertShare(stroke, nodes);
+        cells.clear();
+        RangeQuery(stroke->GetPath(), cells);
+        nodes.assign(cells.begin(), cells.end());
+        link(stroke, nodes.data(), nodes.data() + nodes.size());
     }
 }
 
@@ -105,12 +107,18 @@ void GR_GeometricHashTable::Insert(GR_VectorStroke* s)
     cells.clear();
     RangeQuery(s->GetPath(), cells);
     it->second.assign(cells.begin(), cells.end());
-    InsertShare(s, it->second);
+    link(s, it->second.data(), it->second.data() + it->second.size());
 }
 
 void GR_GeometricHashTable::InsertShare(GR_VectorStroke* s, NodeVector& nodes)
 {
-    for (IndexStrokeSegment& n : nodes) {
+    link(s, nodes.data(), nodes.data() + nodes.size());
+}
+
+void GR_GeometricHashTable::link(GR_VectorStroke* s, IndexStrokeSegment* first, IndexStrokeSegment* last)
+{
+    for (; first != last; ++first) {
+        IndexStrokeSegment& n = *first;
         n.stroke = s;
         if (n.cell < 0 || std::size_t(n.cell) >= m_heads.size())
             continue;
