@@ -81,26 +81,44 @@ void GR_GeometricHashTable::Enlarge(const GR_Box2d& box)
     m_heads.clear();
     m_box = grown;
     Init();
+    NodeVector cells;
     for (auto& [stroke, nodes] : m_strokes) {
-        nodes.clear();
-        RangeQuery(stroke->GetPath(), nodes);
-        InsertShare(stroke, nodes);
+        cells.clear();
+        RangeQuery(stroke->GetPath(), cells);
+        nodes.assign(cells.begin(), cells.end());
+        link(stroke, nodes.data(), nodes.data() + nodes.size());
     }
 }
 
 void GR_GeometricHashTable::Insert(GR_VectorStroke* s)
 {
     Enlarge(s->GetBox());
-    auto [it, inserted] = m_strokes.try_emplace(s);
-    if (!inserted)
+    // Strokes mostly come in serial order (a whole index is filled layer by
+    // layer): the end is tried as the place first.
+    const std::size_t before = m_strokes.size();
+    const auto hint = m_strokes.empty() || GR_VectorStroke::SerialLess()(m_strokes.rbegin()->first, s)
+                          ? m_strokes.end()
+                          : m_strokes.lower_bound(s);
+    const auto it = m_strokes.try_emplace(hint, s);
+    if (m_strokes.size() == before)
         return;
-    RangeQuery(s->GetPath(), it->second);
-    InsertShare(s, it->second);
+    // The cells gathered apart and kept at their number.
+    static thread_local NodeVector cells;
+    cells.clear();
+    RangeQuery(s->GetPath(), cells);
+    it->second.assign(cells.begin(), cells.end());
+    link(s, it->second.data(), it->second.data() + it->second.size());
 }
 
 void GR_GeometricHashTable::InsertShare(GR_VectorStroke* s, NodeVector& nodes)
 {
-    for (IndexStrokeSegment& n : nodes) {
+    link(s, nodes.data(), nodes.data() + nodes.size());
+}
+
+void GR_GeometricHashTable::link(GR_VectorStroke* s, IndexStrokeSegment* first, IndexStrokeSegment* last)
+{
+    for (; first != last; ++first) {
+        IndexStrokeSegment& n = *first;
         n.stroke = s;
         if (n.cell < 0 || std::size_t(n.cell) >= m_heads.size())
             continue;

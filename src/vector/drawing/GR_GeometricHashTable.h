@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <vector>
 
@@ -84,9 +85,17 @@ private:
     // Whether no piece of a curve within b can enter a cell.
     bool isBeyondGrid(const GR_Box2d& b) const;
     void collect(const NodeVector& nodes, StrokeSet& out) const;
+    // Links the runs into the heads of their cells.
+    void link(GR_VectorStroke* s, IndexStrokeSegment* first, IndexStrokeSegment* last);
+
+    using StrokeNodes = std::pmr::vector<IndexStrokeSegment>;
 
     std::vector<IndexStrokeSegment*> m_heads;
-    std::map<GR_VectorStroke*, NodeVector, GR_VectorStroke::SerialLess> m_strokes;
+    // The entry of each stroke and its runs come from the table's own pool:
+    // a dense drawing's index is ten thousand of each, made and dropped
+    // together. Declared before the entries, so it outlives them.
+    std::pmr::unsynchronized_pool_resource m_memory;
+    std::pmr::map<GR_VectorStroke*, StrokeNodes, GR_VectorStroke::SerialLess> m_strokes{&m_memory};
     GR_Box2d m_box;
     int32_t m_rows = 0;
     int32_t m_columns = 0;

@@ -14,6 +14,9 @@ uint64_t GR_NextSerial()
 GR_Layer::GR_Layer(GR_VectorDrawingObj* drawing, LayerType type)
     : m_drawing(drawing), m_type(type), m_serial(GR_NextSerial())
 {
+    // No strokes: the empty box is their union, kept from here on as they
+    // come in (a loaded layer has its box without a second pass).
+    m_boxCurrent = true;
 }
 
 GR_Layer::~GR_Layer()
@@ -113,6 +116,8 @@ void GR_Layer::FreeStrokes()
         m_strokes.erase(s);
         delete s;
     }
+    m_box.SetEmpty();
+    m_boxCurrent = true;
 }
 
 GR_VectorStroke* GR_Layer::FindStroke(const GR_VectorStroke* stroke) const

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <new>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,8 +92,14 @@ void GR_Contour::Renumber() { m_serial = GR_NextSerial(); }
 
 void GR_Contour::AddWalkBoxes()
 {
+    // A stroke walked twice in a row (both sides of a loose end) adds
+    // nothing the second time: its boxes are closed.
+    const GR_VectorStroke* last = nullptr;
     for (const GR_StrokeAccess& a : m_walk) {
         const GR_VectorStroke* s = a.GetStroke();
+        if (s == last)
+            continue;
+        last = s;
         Add(s->GetBox());
         m_innerBox.Add(s->GetInnerBox());
     }
@@ -334,6 +342,79 @@ bool GR_Component::GetPointOnComponent(GR_Point2d& p) const
 // ---- GR_Layer topology ----
 
 namespace {
+// Components and contours come and go by the ten thousand with a dense
+// layer's topology: the freed ones are kept for the next build instead of
+// going back to the general allocator (whose bookkeeping for blocks of
+// their size costs more than the build's own work). Each thread keeps its
+// own; once a thread's are gone (at its exit) it allocates plainly. Not
+// under the address sanitiser, which must see every block freed.
+thread_local bool t_recyclersGone = false;
+
+struct Recyclers {
+    std::vector<void*> components;
+    std::vector<void*> contours;
+    ~Recyclers()
+    {
+        for (void* p : components)
+            ::operator delete(p);
+        for (void* p : contours)
+            ::operator delete(p);
+        t_recyclersGone = true;
+    }
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
+
+// Enough for a few dense layers; beyond, blocks go back.
+constexpr std::size_t kKeptBlocks = std::size_t(1) << 16;
+
+std::vector<void*>* freeList(int kind)
+{
+    if (!kRecycle || t_recyclersGone)
+        return nullptr;
+    static thread_local Recyclers recyclers;
+    return kind == 0 ? &recyclers.components : &recyclers.contours;
+}
+
+template <class T, class... A>
+T* make(int kind, A&&... args)
+{
+    std::vector<void*>* list = freeList(kind);
+    if (!list || list->empty())
+        return new T(std::forward<A>(args)...);
+    void* p = list->back();
+    list->pop_back();
+    try {
+        return new (p) T(std::forward<A>(args)...);
+    } catch (...) {
+        list->push_back(p);
+        throw;
+    }
+}
+
+template <class T>
+void drop(int kind, T* t)
+{
+    if (!t)
+        return;
+    std::vector<void*>* list = freeList(kind);
+    if (!list || list->size() >= kKeptBlocks) {
+        delete t;
+        return;
+    }
+    t->~T();
+    list->push_back(t);
+}
+
+GR_Component* makeComponent() { return make<GR_Component>(0); }
+GR_Contour* makeContour(std::vector<GR_StrokeAccess>&& walk) { return make<GR_Contour>(1, std::move(walk)); }
+void dropComponent(GR_Component* c) { drop(0, c); }
+void dropContour(GR_Contour* c) { drop(1, c); }
+
 std::atomic<bool> s_localRebuilds{true};
 
 uint64_t nextTopologyId()
@@ -373,9 +454,9 @@ void GR_Layer::ResetTopology() const
         return;
     m_built = false;
     for (GR_Component* c : m_ownedComponents)
-        delete c;
+        dropComponent(c);
     for (GR_Contour* c : m_ownedContours)
-        delete c;
+        dropContour(c);
     m_ownedComponents.clear();
     m_ownedContours.clear();
     m_components.clear();
@@ -389,7 +470,10 @@ void GR_Layer::BuildContoursAndComponents() const
     order.reserve(m_strokes.size());
     for (GR_VectorStroke* s : const_cast<StrokeList&>(m_strokes))
         order.push_back(s);
-    std::sort(order.begin(), order.end(), GR_VectorStroke::SerialLess());
+    // Strokes join a layer in the order they are made, as a rule: the list
+    // is mostly in serial order already.
+    if (!std::is_sorted(order.begin(), order.end(), GR_VectorStroke::SerialLess()))
+        std::sort(order.begin(), order.end(), GR_VectorStroke::SerialLess());
     ComponentVector made;
     WalkComponents(order, made);
 }
@@ -408,13 +492,16 @@ bool GR_Layer::WalkComponents(const std::vector<GR_VectorStroke*>& order, Compon
     std::size_t next = 0;
     // The accesses still to walk, by serial (few at a time: a sorted vector).
     std::vector<GR_StrokeAccess> todo;
+    // One walk at a time, copied out at its size: most walks of a dense
+    // layer are the two sides of a lone stroke.
+    std::vector<GR_StrokeAccess> walk;
     const GR_StrokeAccess::SerialLess less;
     for (;;) {
         while (next < order.size() && order[next]->GetWalkStamp() != inLayer)
             ++next;
         if (next == order.size())
             break;
-        auto* component = new GR_Component();
+        auto* component = makeComponent();
         component->SetKey(order[next]->GetSerial());
         m_ownedComponents.push_back(component);
         made.push_back(component);
@@ -422,7 +509,7 @@ bool GR_Layer::WalkComponents(const std::vector<GR_VectorStroke*>& order, Compon
         while (!todo.empty()) {
             const GR_StrokeAccess x0 = todo.front();
             GR_StrokeAccess x = x0;
-            std::vector<GR_StrokeAccess> walk;
+            walk.clear();
             do {
                 walk.push_back(x);
                 GR_VectorStroke* stroke = x.GetStroke();
@@ -442,7 +529,7 @@ bool GR_Layer::WalkComponents(const std::vector<GR_VectorStroke*>& order, Compon
                     todo.erase(at);
                 x = x.GetNextInContour();
             } while (!x.IsNull() && x != x0 && walk.size() < kWalkGuard);
-            auto* contour = new GR_Contour(std::move(walk));
+            auto* contour = makeContour(std::vector<GR_StrokeAccess>(walk.begin(), walk.end()));
             m_ownedContours.push_back(contour);
             component->InsertContour(contour);
             contour->SetComponent(component);
@@ -465,11 +552,17 @@ struct SweepEvent {
     int end = 0;
 };
 
+// GR_Point2d::PointLessXY, here where the sort can inline it.
+inline bool pointLessXY(const GR_Point2d& p, const GR_Point2d& q)
+{
+    return p.x < q.x || (p.x == q.x && p.y < q.y);
+}
+
 bool sweepLess(const SweepEvent& a, const SweepEvent& b)
 {
-    if (GR_Point2d::PointLessXY(a.point, b.point))
+    if (pointLessXY(a.point, b.point))
         return true;
-    if (GR_Point2d::PointLessXY(b.point, a.point))
+    if (pointLessXY(b.point, a.point))
         return false;
     if (a.component != b.component)
         return a.component < b.component;
@@ -491,16 +584,43 @@ bool sweepComponentLess(const GR_Component* a, const GR_Component* b)
 }
 } // namespace
 
+namespace {
+struct BuildEvent {
+    SweepEvent key;
+    GR_Layer::TopologyEvent event;
+};
+
+// The events and open contours of the last sweep, kept for the next one: a
+// dense layer has tens of thousands of events, and fresh memory for them
+// each time costs more than the sweep.
+struct SweepScratch {
+    std::vector<BuildEvent> events;
+    struct Open {
+        GR_Box2d box;
+        GR_Layer::TopologyEvent event;
+    };
+    std::vector<Open> active;
+};
+
+SweepScratch& sweepScratch()
+{
+    static thread_local SweepScratch scratch;
+    return scratch;
+}
+} // namespace
+
 void GR_Layer::BuildTopology() const
 {
     // A sweep over the events in point order: a component's parent is the
     // face, among the contours open at its event, that holds a point of it
     // with the nearest boundary to the right.
-    struct Event {
-        SweepEvent key;
-        TopologyEvent event;
-    };
-    std::vector<Event> events;
+    SweepScratch& scratch = sweepScratch();
+    std::vector<BuildEvent>& events = scratch.events;
+    events.clear();
+    std::size_t count = 0;
+    for (const GR_Component* comp : m_ownedComponents)
+        count += 1 + 2 * comp->GetContours().size();
+    events.reserve(count);
     for (GR_Component* comp : m_ownedComponents) {
         events.push_back({componentEvent(comp), TopologyEvent{nullptr, comp}});
         for (GR_Contour* c : comp->GetContours()) {
@@ -508,19 +628,18 @@ void GR_Layer::BuildTopology() const
             events.push_back({contourEvent(c, 1), TopologyEvent{c, comp}});
         }
     }
-    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return sweepLess(a.key, b.key); });
+    std::sort(events.begin(), events.end(),
+              [](const BuildEvent& a, const BuildEvent& b) { return sweepLess(a.key, b.key); });
     m_sweep.clear();
     m_sweep.reserve(m_ownedComponents.size());
     // The open contours in the order of TopologyEventLess, each with a copy
     // of its box: a flat array that the test against every component event
     // walks without following pointers.
-    struct Open {
-        GR_Box2d box;
-        TopologyEvent event;
-    };
-    std::vector<Open> active;
+    using Open = SweepScratch::Open;
+    std::vector<Open>& active = scratch.active;
+    active.clear();
     const TopologyEventLess eventLess;
-    for (const Event& e : events) {
+    for (const BuildEvent& e : events) {
         const TopologyEvent& ev = e.event;
         if (ev.contour) {
             auto it = std::lower_bound(active.begin(), active.end(), ev,
@@ -533,20 +652,25 @@ void GR_Layer::BuildTopology() const
         }
         GR_Component* comp = ev.component;
         m_sweep.push_back(comp);
-        GR_Point2d p;
-        if (!comp->GetPointOnComponent(p))
+        // Placeable as found when it was made; with no face open it is top
+        // level, and its point is not needed.
+        if (!comp->IsPlaceable())
             continue;
         GR_Contour* best = nullptr;
-        double bestX = 0.0;
-        const GR_Box2d& inner = comp->GetInnerBox();
-        for (const Open& a : active) {
-            if (a.event.component == comp)
-                continue;
-            double x = 0.0;
-            if (a.box.IsContaining(inner) && a.event.contour->IsContaining(p, GR_Constants::NonZero, &x)) {
-                if (!best || x < bestX) {
-                    best = a.event.contour;
-                    bestX = x;
+        if (!active.empty()) {
+            GR_Point2d p;
+            comp->GetPointOnComponent(p);
+            double bestX = 0.0;
+            const GR_Box2d& inner = comp->GetInnerBox();
+            for (const Open& a : active) {
+                if (a.event.component == comp)
+                    continue;
+                double x = 0.0;
+                if (a.box.IsContaining(inner) && a.event.contour->IsContaining(p, GR_Constants::NonZero, &x)) {
+                    if (!best || x < bestX) {
+                        best = a.event.contour;
+                        bestX = x;
+                    }
                 }
             }
         }
@@ -557,6 +681,8 @@ void GR_Layer::BuildTopology() const
             m_topLevel.push_back(comp);
         }
     }
+    events.clear();
+    active.clear();
 }
 
 GR_Contour* GR_Layer::FindParentContour(GR_Component* comp, const ContourVector& inner) const
@@ -730,10 +856,10 @@ void GR_Layer::UpdateTopologyLocally() const
     }
 
     for (GR_Component* c : m_dissolved) {
-        delete c->GetOutline();
+        dropContour(c->GetOutline());
         for (GR_Contour* k : c->GetContours())
-            delete k;
-        delete c;
+            dropContour(k);
+        dropComponent(c);
     }
     m_dissolved.clear();
     m_stale = false;
@@ -756,6 +882,8 @@ void GR_Layer::TraverseTopology() const
 {
     m_components.clear();
     m_contours.clear();
+    m_components.reserve(m_ownedComponents.size());
+    m_contours.reserve(m_ownedContours.size());
     for (GR_Component* c : m_topLevel)
         Traverse(c);
 }

@@ -191,8 +191,20 @@ void GR_StrokeData::Load(CPersistentStore& store, bool withPath)
 
 void GR_VectorStroke::Store(CPersistentStore& store) const
 {
-    GR_StrokeData data;
+    // One set of attributes per thread, refilled for each stroke: a layer
+    // of ten thousand strokes is stored whole for every undo step. What the
+    // copy does not set (the pen's name, colour and pressure switch) stays
+    // as a fresh one has it, and the colours are let go after.
+    static thread_local GR_StrokeData data;
     CopyAttributes(data);
+    struct Release {
+        GR_StrokeData& d;
+        ~Release()
+        {
+            d.SetColor(UT_SharedPtr<GR_Color>(), 0);
+            d.SetColor(UT_SharedPtr<GR_Color>(), 1);
+        }
+    } release{data};
     data.Store(store, false);
     const GR_BezierPath2d* path = &GetPath();
     unsigned index = 0;

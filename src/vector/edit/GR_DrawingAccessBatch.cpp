@@ -9,6 +9,7 @@
 #include "vector/drawing/GR_GeometricHashTable.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -396,15 +397,41 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
                 break;
         }
     };
+    // One pass over the strokes: each learns its layer; the no-line and
+    // cutting-line strokes, the only ones the colour test below can touch,
+    // are noted (the joints' pairs change no existing stroke's style or
+    // colours); and, when every joint is to be looked at, the joints of two
+    // or more accesses are found (an access that is its own right turn is
+    // alone, and a joint of one access holds no pair).
     std::vector<GR_Point2d> changed;
-    if (layer->TakeChangedJoints(changed)) {
-        for (const GR_Point2d& p : changed)
-            if (const GR_Joint* joint = layer->FindJoint(p))
-                atJoint(*joint);
-    } else {
-        for (const auto& [point, joint] : layer->GetJoints())
-            atJoint(joint);
+    const bool onlyChanged = layer->TakeChangedJoints(changed);
+    std::vector<GR_VectorStroke*> styled;
+    for (GR_VectorStroke* s : layer->GetStrokes()) {
+        s->SetLayer(layer);
+        const GR_LineStyle::LineType type = s->GetLineStyle().GetLineType();
+        if (type == GR_LineStyle::NoLine || type == GR_LineStyle::CuttingLine)
+            styled.push_back(s);
+        if (onlyChanged)
+            continue;
+        for (int e = 0; e < 2; ++e) {
+            const GR_StrokeAccess a(s, e);
+            if (s->GetRightTurnLink(e) != a)
+                changed.push_back(a.GetJointPosition());
+        }
     }
+    if (!onlyChanged) {
+        // In point order, as the layer keeps its joints.
+        const GR_Layer::JointLessXY less;
+        std::sort(changed.begin(), changed.end(), less);
+        changed.erase(std::unique(changed.begin(), changed.end(),
+                                  [&less](const GR_Point2d& a, const GR_Point2d& b) {
+                                      return !less(a, b) && !less(b, a);
+                                  }),
+                      changed.end());
+    }
+    for (const GR_Point2d& p : changed)
+        if (const GR_Joint* joint = layer->FindJoint(p))
+            atJoint(*joint);
 
     for (GR_VectorStroke* copy : copies) {
         copy->SetToLayer(layer);
@@ -413,13 +440,14 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
             continue;
         }
         insertInIndex(copy);
+        copy->SetLayer(layer);
+        const GR_LineStyle::LineType type = copy->GetLineStyle().GetLineType();
+        if (type == GR_LineStyle::NoLine || type == GR_LineStyle::CuttingLine)
+            styled.push_back(copy);
     }
 
-    for (GR_VectorStroke* s : layer->GetStrokes()) {
-        s->SetLayer(layer);
+    for (GR_VectorStroke* s : styled) {
         const GR_LineStyle::LineType type = s->GetLineStyle().GetLineType();
-        if (type != GR_LineStyle::NoLine && type != GR_LineStyle::CuttingLine)
-            continue;
         const UT_SharedPtr<GR_Color>& c0 = s->GetColor(0);
         const UT_SharedPtr<GR_Color>& c1 = s->GetColor(1);
         bool match = false;
