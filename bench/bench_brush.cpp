@@ -24,6 +24,7 @@
 #include "drawtools/freehand/DT_FreehandRecorder.h"
 
 #include "canvas/VS_VectorizationCanvas.h"
+#include "canvas/opengl/VS_CanvasGL.h"
 #include "canvas/painter/VS_CanvasCG.h"
 #include "render/CGraphicOpsRend.h"
 #include "render/brush/GR_ShapeBuilders.h"
@@ -503,6 +504,7 @@ void WindowCommit(benchmark::State& state)
     VS_VectorizationCanvas canvas(2048, 2048);
     BM_PixelMap<BM_Pixel2> work(2048, 2048);
     std::vector<double> releases, frames;
+    unsigned long long commitHits = 0;
     for (auto _ : state) {
         // The tool's own release, to the frame shown.
         state.PauseTiming();
@@ -516,9 +518,11 @@ void WindowCommit(benchmark::State& state)
         state.ResumeTiming();
         // The commit ends with the release handled (the step filed); the
         // frame that shows it is timed apart.
+        const unsigned long long hitsThen = VS_CanvasGLQt::FrameMemoHits();
         auto t0 = std::chrono::steady_clock::now();
         w.Release(Sample(66, 860, 540));
         const auto shown = std::chrono::steady_clock::now();
+        commitHits += VS_CanvasGLQt::FrameMemoHits() - hitsThen;
         Keep("release " + tag, std::chrono::duration<double>(shown - t0).count());
         releases.push_back(1e3 * std::chrono::duration<double>(shown - t0).count());
         Show(w.editor.Canvas());
@@ -563,6 +567,10 @@ void WindowCommit(benchmark::State& state)
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
     state.counters["release_ms_median"] = median(releases);
+    // On OpenGL: commits whose redraw took the art under the new layer from
+    // the frame copy kept after it (the canvas's frame memo).
+    if (openGL)
+        state.counters["art_from_copy_per_commit"] = releases.empty() ? 0.0 : double(commitHits) / releases.size();
     state.counters["frame_ms_median"] = median(frames);
 }
 

@@ -7,12 +7,14 @@
 // it, in the same run, Qt's raster QPainter fills the same paths (contour
 // fills and stroke outlines made once, outside the timing) into a 1920 x 1080
 // QImage. Counters: ms per paint (goal: under 16) and the ratio of our time
-// to QPainter's.
+// to QPainter's; on OpenGL also the paint with every display list drawn
+// (the canvas's frame memo off) and its ratio.
 //
 //   xvfb-run -a build/bench/bin/bench_drawingview
 
 #include "app/VZSCoreConfig.h"
 #include "app/VZSGUIConfig.h"
+#include "canvas/opengl/VS_CanvasGL.h"
 #include "core/settings/UT_Config.h"
 #include "core/settings/UT_ConfigStrings.h"
 #include "document/colour/CM_Color.h"
@@ -258,7 +260,17 @@ void BM_DrawingViewPaint(benchmark::State& state)
     const double first = Millis([&] { view.Paint(canvas); }, 1);
     for (auto _ : state)
         view.Paint(canvas);
+    const unsigned long long hits = VS_CanvasGLQt::FrameMemoHits();
     const double ours = Millis([&] { view.Paint(canvas); }, 5);
+    // On OpenGL the drawing's list comes from the frame copy kept after it
+    // (the canvas's frame memo); the same paint with every list drawn.
+    double drawn = ours, fromCopy = 0.0;
+    if (state.range(0) == GL) {
+        fromCopy = double(VS_CanvasGLQt::FrameMemoHits() - hits) / 5.0;
+        VS_CanvasGLQt::SetFrameMemo(false);
+        drawn = Millis([&] { view.Paint(canvas); }, 5);
+        VS_CanvasGLQt::SetFrameMemo(true);
+    }
 
     const QtPeer peer(project, *view.view->GetGrOps());
     QImage image(int(W), int(H), QImage::Format_ARGB32_Premultiplied);
@@ -269,6 +281,9 @@ void BM_DrawingViewPaint(benchmark::State& state)
     state.counters["first_paint_ms"] = first;
     state.counters["QPainter_ms"] = qt;
     state.counters["vs_QPainter"] = ours / qt;
+    state.counters["lists_from_copy_per_paint"] = fromCopy;
+    state.counters["ms_per_paint_all_drawn"] = drawn;
+    state.counters["all_drawn_vs_QPainter"] = drawn / qt;
     state.counters["grid_shown"] = view.view->GetGridControl()->IsVisible() ? 1 : 0;
     // How much of a 64 x 36 sample of each picture is inked: both should
     // show the same drawing.

@@ -1,5 +1,6 @@
 #include "canvas/VS_CanvasObj.h"
 
+#include "canvas/VS_ListReplayHooks.h"
 #include "canvas/VS_RenderContext.h"
 
 #include <algorithm>
@@ -145,6 +146,7 @@ void VS_CanvasObj::Draw(CGraphicOps& ops, VS_ColorTransform* transform, bool cul
     VS_Canvas* canvas = VS_RendPart::VisualCanvas(ops);
     if (!canvas || m_replaying || g_replayDepth >= kMaxReplayDepth)
         return;
+    VS_ListReplayHooks* hooks = g_replayDepth == 0 ? dynamic_cast<VS_ListReplayHooks*>(canvas) : nullptr;
     struct Guard {
         bool& flag;
         VS_Canvas::ReplayPoint& point;
@@ -211,6 +213,17 @@ void VS_CanvasObj::Draw(CGraphicOps& ops, VS_ColorTransform* transform, bool cul
         }
         colours = transformed.Data();
     }
+
+    struct Top {
+        VS_ListReplayHooks* hooks;
+        ~Top()
+        {
+            if (hooks)
+                hooks->EndTopReplay();
+        }
+    } top{hooks};
+    if (hooks)
+        hooks->BeginTopReplay(*this, transform, cull, viewMin, viewMax, passMask);
 
     canvas->SetSmoothShading(false);
     Bind(*canvas, colours);

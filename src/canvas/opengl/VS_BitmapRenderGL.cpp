@@ -303,6 +303,7 @@ void RenderGrey(VS_CanvasGL& canvas, BM_PixelMap<BM_PixelGray8>& copy, const BM_
 
 void VS_CanvasGL::AddBitmapImpl(const BM_Bitmap& bitmap)
 {
+    FlushPending();
     if (!QOpenGLContext::currentContext())
         return;
     const std::type_info& type = typeid(bitmap);

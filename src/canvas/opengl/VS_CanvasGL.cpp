@@ -19,6 +19,9 @@ VS_CanvasGL* VS_CanvasGL::m_pCurrentCanvas = nullptr;
 std::vector<VS_TileTrace>* VS_CanvasGL::s_tileTrace = nullptr;
 bool VS_CanvasGL::s_openGLBugsChecked = false;
 bool VS_CanvasGL::s_alternateDisableBackBuffer = false;
+bool VS_CanvasGL::s_batching = true;
+unsigned long long VS_CanvasGL::s_drawCalls = 0;
+unsigned long long VS_CanvasGL::s_shapesDrawn = 0;
 
 namespace {
 QOpenGLExtraFunctions* Fx()
@@ -30,6 +33,33 @@ QOpenGLExtraFunctions* Fx()
 bool HaveContext()
 {
     return QOpenGLContext::currentContext() != nullptr;
+}
+
+// The multi-draw entry points (OpenGL 1.4), looked up once per context.
+using MultiDrawArrays = void (*)(GLenum, const GLint*, const GLsizei*, GLsizei);
+using MultiDrawElements = void (*)(GLenum, const GLsizei*, GLenum, const void* const*, GLsizei);
+struct MultiDraw {
+    QOpenGLContext* context = nullptr;
+    MultiDrawArrays arrays = nullptr;
+    MultiDrawElements elements = nullptr;
+};
+
+const MultiDraw& MultiDrawOf(QOpenGLContext* context)
+{
+    static MultiDraw found;
+    if (found.context != context) {
+        found.context = context;
+        found.arrays = reinterpret_cast<MultiDrawArrays>(context->getProcAddress("glMultiDrawArrays"));
+        found.elements = reinterpret_cast<MultiDrawElements>(context->getProcAddress("glMultiDrawElements"));
+    }
+    return found;
+}
+
+// Vertices per primitive of the modes whose primitives stand apart (a run
+// of whole primitives can join the next run), 0 for the others.
+GLsizei Independent(GLenum mode)
+{
+    return mode == GL_TRIANGLES ? 3 : mode == GL_LINES ? 2 : 0;
 }
 
 // Pushes identity on both matrix stacks; PopIdentity undoes it, ending in
@@ -95,6 +125,9 @@ void VS_CanvasGL::SetGLBooleanFlag(unsigned long capability, bool on)
 
 void VS_CanvasGL::SetDepthMode(bool depthEnabled, bool depthClipping)
 {
+    FlushPending();
+    const uint8_t modes[2] = {depthEnabled, depthClipping};
+    Note(1, modes, sizeof modes);
     if (m_drawing && HaveContext()) {
         if (depthEnabled != m_depthEnabled) {
             SetGLBooleanFlag(GL_DEPTH_TEST, depthEnabled);
@@ -113,6 +146,8 @@ void VS_CanvasGL::SetDepthMode(bool depthEnabled, bool depthClipping)
 
 void VS_CanvasGL::SetDepthTestImpl(DepthMode mode)
 {
+    FlushPending();
+    NoteValue(2, int32_t(mode));
     m_depthTest = mode;
     if (m_drawing && HaveContext())
         if (unsigned f = DepthFunction(mode))
@@ -121,6 +156,7 @@ void VS_CanvasGL::SetDepthTestImpl(DepthMode mode)
 
 VS_CanvasObjBuilder::DepthMode VS_CanvasGL::GetDepthTest()
 {
+    FlushPending();
     if (!m_drawing || !HaveContext())
         return m_depthTest;
     GLint f = 0;
@@ -135,9 +171,12 @@ VS_CanvasObjBuilder::DepthMode VS_CanvasGL::GetDepthTest()
 
 void VS_CanvasGL::SetBlendModeImpl(BlendMode mode)
 {
+    FlushPending();
+    NoteValue(3, int32_t(mode));
     m_blendMode = mode;
     if (!m_drawing || !HaveContext())
         return;
+    m_glBlend = int(mode);
     switch (mode) {
     case BlendNormal:
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -160,6 +199,8 @@ void VS_CanvasGL::SetBlendModeImpl(BlendMode mode)
 
 void VS_CanvasGL::SetSmoothingImpl(bool on)
 {
+    FlushPending();
+    NoteValue(4, uint8_t(on));
     VS_Canvas::SetSmoothingImpl(on);
     if (m_drawing && HaveContext()) {
         SetGLBooleanFlag(GL_LINE_SMOOTH, on);
@@ -169,6 +210,8 @@ void VS_CanvasGL::SetSmoothingImpl(bool on)
 
 void VS_CanvasGL::SetTransparencyImpl(bool on)
 {
+    FlushPending();
+    NoteValue(5, uint8_t(on));
     VS_Canvas::SetTransparencyImpl(on);
     if (m_drawing && HaveContext())
         SetGLBooleanFlag(GL_BLEND, on);
@@ -176,23 +219,34 @@ void VS_CanvasGL::SetTransparencyImpl(bool on)
 
 void VS_CanvasGL::SetLineWidthImpl(float width)
 {
-    if (HaveContext())
+    FlushPending();
+    NoteValue(6, width);
+    if (HaveContext()) {
         glLineWidth(width);
+        m_glLineWidth = width;
+    }
 }
 
 void VS_CanvasGL::SetPointSizeImpl(float size)
 {
+    FlushPending();
+    NoteValue(7, size);
     VS_Canvas::SetPointSizeImpl(size);
     if (HaveContext()) {
         glEnable(GL_POINT_SMOOTH);
         glPointSize(size);
+        m_glPointSize = size;
     }
 }
 
 void VS_CanvasGL::SetSmoothShading(bool on)
 {
-    if (HaveContext())
+    FlushPending();
+    NoteValue(8, uint8_t(on));
+    if (HaveContext()) {
         glShadeModel(on ? GL_SMOOTH : GL_FLAT);
+        m_glShade = on ? 1 : 0;
+    }
 }
 
 void VS_CanvasGL::LoadMatrix(const VS_Matrix& m)
@@ -205,6 +259,8 @@ void VS_CanvasGL::LoadMatrix(const VS_Matrix& m)
 
 void VS_CanvasGL::SetProjectionMatrixImpl(const VS_Matrix& m)
 {
+    FlushPending();
+    Note(9, m.m, sizeof m.m);
     m_projection = m;
     InvalidateWorld2Device();
     m_projectedDepth = DBL_MAX;
@@ -217,6 +273,8 @@ void VS_CanvasGL::SetProjectionMatrixImpl(const VS_Matrix& m)
 
 void VS_CanvasGL::SetModelMatrixImpl(const VS_Matrix& m)
 {
+    FlushPending();
+    Note(10, m.m, sizeof m.m);
     m_model = m;
     InvalidateWorld2Device();
     m_projectedDepth = DBL_MAX;
@@ -238,6 +296,9 @@ double VS_CanvasGL::GetZProjected()
 
 void VS_CanvasGL::SetArrays(VS_Vector* vertices, VS_RGBA* colours)
 {
+    FlushPending();
+    Note(11);
+    m_glColourKnown = false;
     if (!HaveContext())
         return;
     if (!m_boundVertices)
@@ -254,6 +315,12 @@ void VS_CanvasGL::SetArrays(VS_Vector* vertices, VS_RGBA* colours)
 
 void VS_CanvasGL::SetArray(VS_Vector* vertices, unsigned long, VS_RGBA colour)
 {
+    NoteValue(12, colour);
+    // Binding again what is bound, in the colour given last, changes nothing.
+    if (!m_pending.counts.empty() && vertices == m_boundVertices && !m_boundColours && m_glColourKnown &&
+        colour == m_glColour)
+        return;
+    FlushPending();
     if (!HaveContext())
         return;
     if (!m_boundVertices)
@@ -266,10 +333,18 @@ void VS_CanvasGL::SetArray(VS_Vector* vertices, unsigned long, VS_RGBA colour)
         glVertexPointer(3, GL_FLOAT, 0, vertices);
     m_boundVertices = vertices;
     glColor4ub(colour.red, colour.green, colour.blue, colour.alpha);
+    m_glColour = colour;
+    m_glColourKnown = true;
 }
 
 void VS_CanvasGL::SetColor(VS_RGBA colour)
 {
+    NoteValue(13, colour);
+    if (!m_pending.counts.empty()) {
+        if (!m_boundColours && m_glColourKnown && colour == m_glColour)
+            return;
+        FlushPending();
+    }
     if (!HaveContext())
         return;
     if (m_boundColours) {
@@ -277,10 +352,75 @@ void VS_CanvasGL::SetColor(VS_RGBA colour)
         m_boundColours = nullptr;
     }
     glColor4ub(colour.red, colour.green, colour.blue, colour.alpha);
+    m_glColour = colour;
+    m_glColourKnown = true;
+}
+
+bool VS_CanvasGL::MayBatch() const
+{
+    return s_batching && m_drawing && m_replay.memo && m_boundVertices && !m_boundColours && m_glColourKnown;
+}
+
+void VS_CanvasGL::FlushPending()
+{
+    Pending& p = m_pending;
+    if (p.counts.empty())
+        return;
+    const size_t n = p.counts.size();
+    s_shapesDrawn += n;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context) {
+        p.counts.clear(), p.firsts.clear(), p.indices.clear();
+        return;
+    }
+    const GLenum mode = static_cast<GLenum>(p.mode);
+    const GLsizei whole = Independent(mode);
+    // Runs of whole independent primitives that follow each other are one
+    // run; the rest stay apart.
+    bool joined = whole != 0;
+    for (size_t i = 0; joined && i < n; ++i)
+        joined = p.counts[i] % whole == 0 && (p.indexed || i == 0 || p.firsts[i] == p.firsts[i - 1] + p.counts[i - 1]);
+    const MultiDraw& multi = MultiDrawOf(context);
+    if (p.indexed) {
+        if (joined || n == 1) {
+            glDrawElements(mode, static_cast<GLsizei>(p.indices.size()), GL_UNSIGNED_INT, p.indices.data());
+            ++s_drawCalls;
+        } else {
+            std::vector<const void*> starts(n);
+            for (size_t i = 0; i < n; ++i)
+                starts[i] = p.indices.data() + p.firsts[i];
+            if (multi.elements) {
+                multi.elements(mode, p.counts.data(), GL_UNSIGNED_INT, starts.data(), static_cast<GLsizei>(n));
+                ++s_drawCalls;
+            } else {
+                for (size_t i = 0; i < n; ++i)
+                    glDrawElements(mode, p.counts[i], GL_UNSIGNED_INT, starts[i]);
+                s_drawCalls += n;
+            }
+        }
+    } else if (joined || n == 1) {
+        GLsizei total = 0;
+        for (int c : p.counts)
+            total += c;
+        glDrawArrays(mode, p.firsts[0], n == 1 ? p.counts[0] : total);
+        ++s_drawCalls;
+    } else if (multi.arrays) {
+        multi.arrays(mode, p.firsts.data(), p.counts.data(), static_cast<GLsizei>(n));
+        ++s_drawCalls;
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            glDrawArrays(mode, p.firsts[i], p.counts[i]);
+        s_drawCalls += n;
+    }
+    p.counts.clear();
+    p.firsts.clear();
+    p.indices.clear();
 }
 
 void VS_CanvasGL::ClearArrays()
 {
+    FlushPending();
+    Note(14);
     if (HaveContext()) {
         if (m_boundVertices)
             glDisableClientState(GL_VERTEX_ARRAY);
@@ -300,6 +440,30 @@ void VS_CanvasGL::RenderVertices(unsigned kind, unsigned count, unsigned first, 
     static const GLenum modes[] = {GL_TRIANGLES, GL_TRIANGLE_FAN, GL_TRIANGLE_STRIP, GL_LINES, GL_LINE_STRIP};
     const GLenum mode = modes[kind - TriangleList];
     const bool textured = texCoords && texture;
+    if (!m_sigSuspended) {
+        // A texture's pixels are not part of the signature.
+        if (textured)
+            LoseSignature();
+        else
+            NoteVertices(kind, first, count);
+    }
+    if (m_stateOnly)
+        return;
+    if (!textured && MayBatch()) {
+        Pending& p = m_pending;
+        if (!p.counts.empty() && (p.indexed || p.mode != mode || p.vertices != m_boundVertices || !(p.colour == m_glColour)))
+            FlushPending();
+        if (p.counts.empty()) {
+            p.mode = mode;
+            p.indexed = false;
+            p.vertices = m_boundVertices;
+            p.colour = m_glColour;
+        }
+        p.firsts.push_back(static_cast<int>(first));
+        p.counts.push_back(static_cast<int>(count));
+        return;
+    }
+    FlushPending();
     if (textured) {
         texture->MakeCurrent();
         glEnable(GL_TEXTURE_2D);
@@ -313,6 +477,8 @@ void VS_CanvasGL::RenderVertices(unsigned kind, unsigned count, unsigned first, 
         glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
     }
     glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
+    ++s_drawCalls;
+    ++s_shapesDrawn;
     if (textured) {
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisable(GL_TEXTURE_2D);
@@ -324,14 +490,44 @@ void VS_CanvasGL::RenderIndexVertices(unsigned kind, unsigned count, const unsig
     if (kind < IndexedTriangleSet || kind > IndexedPolyLineSet || !m_boundVertices || !indices || !HaveContext())
         return;
     static const GLenum modes[] = {GL_TRIANGLES, GL_TRIANGLE_FAN, GL_TRIANGLE_STRIP, GL_LINES, GL_LINE_STRIP};
+    const GLenum mode = modes[kind - IndexedTriangleSet];
+    NoteIndexed(kind, count, indices);
+    if (m_stateOnly)
+        return;
+    if (MayBatch()) {
+        Pending& p = m_pending;
+        if (!p.counts.empty() && (!p.indexed || p.mode != mode || p.vertices != m_boundVertices || !(p.colour == m_glColour)))
+            FlushPending();
+        if (p.counts.empty()) {
+            p.mode = mode;
+            p.indexed = true;
+            p.vertices = m_boundVertices;
+            p.colour = m_glColour;
+        }
+        p.firsts.push_back(static_cast<int>(p.indices.size()));
+        p.counts.push_back(static_cast<int>(count));
+        p.indices.insert(p.indices.end(), indices, indices + count);
+        return;
+    }
+    FlushPending();
     // Our indices are unsigned long; OpenGL reads 32-bit ones.
     std::vector<GLuint> narrow(indices, indices + count);
-    glDrawElements(modes[kind - IndexedTriangleSet], static_cast<GLsizei>(count), GL_UNSIGNED_INT, narrow.data());
+    glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT, narrow.data());
+    ++s_drawCalls;
+    ++s_shapesDrawn;
 }
 
 void VS_CanvasGL::Points(unsigned count, unsigned colourCount, const VS_Vector* points, const VS_RGBA* colours)
 {
+    FlushPending();
+    m_glColourKnown = false;
     if (!m_drawing || !HaveContext() || !points)
+        return;
+    Note(15, points, count * sizeof(VS_Vector));
+    if (colours)
+        Note(15, colours, colourCount * sizeof(VS_RGBA));
+    NoteValue(15, m_currentColour);
+    if (m_stateOnly)
         return;
     glBegin(GL_POINTS);
     for (unsigned i = 0; i < count; ++i) {
@@ -350,6 +546,7 @@ void VS_CanvasGL::Points(unsigned count, unsigned colourCount, const VS_Vector* 
 
 void VS_CanvasGL::SelectDrawBuffer(bool back)
 {
+    FlushPending();
     if (QOpenGLExtraFunctions* f = Fx()) {
         f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, back ? BackFramebuffer() : FrontFramebuffer());
         glDrawBuffer(GL_COLOR_ATTACHMENT0);
@@ -358,6 +555,7 @@ void VS_CanvasGL::SelectDrawBuffer(bool back)
 
 void VS_CanvasGL::SelectReadBuffer(bool back)
 {
+    FlushPending();
     if (QOpenGLExtraFunctions* f = Fx()) {
         f->glBindFramebuffer(GL_READ_FRAMEBUFFER, back ? BackFramebuffer() : FrontFramebuffer());
         glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -388,6 +586,7 @@ void VS_CanvasGL::MakeCurrentForPixels()
 
 VS_RGBA VS_CanvasGL::GetPixel(unsigned x, unsigned y)
 {
+    FlushPending();
     MakeCurrentForPixels();
     if (!HaveContext())
         return VS_RGBA(0, 0, 0, 0);
@@ -399,6 +598,7 @@ VS_RGBA VS_CanvasGL::GetPixel(unsigned x, unsigned y)
 
 void VS_CanvasGL::GetBuffer(int x, int y, unsigned w, unsigned h, bool alpha, void* data)
 {
+    FlushPending();
     MakeCurrentForPixels();
     if (!HaveContext())
         return;
@@ -408,6 +608,8 @@ void VS_CanvasGL::GetBuffer(int x, int y, unsigned w, unsigned h, bool alpha, vo
 
 void VS_CanvasGL::PutBuffer(int, int, unsigned w, unsigned h, bool alpha, const void* data)
 {
+    FlushPending();
+    LoseSignature();
     MakeCurrentForPixels();
     if (!HaveContext())
         return;
@@ -420,6 +622,8 @@ void VS_CanvasGL::PutBuffer(int, int, unsigned w, unsigned h, bool alpha, const 
 
 void VS_CanvasGL::CopyFrontToBackBuffer()
 {
+    FlushPending();
+    LoseSignature();
     QOpenGLExtraFunctions* f = Fx();
     if (!f)
         return;
@@ -436,7 +640,9 @@ void VS_CanvasGL::CopyFrontToBackBuffer()
 
 void VS_CanvasGL::ClearDepthBuffer()
 {
-    if (!HaveContext())
+    FlushPending();
+    Note(17);
+    if (!HaveContext() || m_stateOnly)
         return;
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -444,6 +650,7 @@ void VS_CanvasGL::ClearDepthBuffer()
 
 void VS_CanvasGL::CopyOverlay()
 {
+    FlushPending();
     if (!m_overlay) {
         const size_t row = (3 * static_cast<size_t>(m_width) + 3) & ~size_t(3);
         const size_t bytes = row * m_height;
@@ -461,6 +668,7 @@ void VS_CanvasGL::CopyOverlay()
 
 bool VS_CanvasGL::RestoreOverlay()
 {
+    FlushPending();
     if (!m_overlay)
         return false;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -470,8 +678,11 @@ bool VS_CanvasGL::RestoreOverlay()
 
 void VS_CanvasGL::SetLogicOp(LogicOp op)
 {
+    FlushPending();
+    NoteValue(16, int32_t(op));
     if (!HaveContext())
         return;
+    m_glLogicOp = int(op);
     SetGLBooleanFlag(GL_COLOR_LOGIC_OP, op != LogicCopy);
     if (unsigned f = LogicFunction(op); f != 0 || op == LogicClear)
         glLogicOp(f);
@@ -501,12 +712,15 @@ void VS_CanvasGL::GetWindowPos(int& x, int& y, unsigned& w, unsigned& h) const
 
 void VS_CanvasGL::Initialize()
 {
+    FlushPending();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     SelectReadBuffer(true);
 }
 
 void VS_CanvasGL::CheckForOpenGLBugs()
 {
+    FlushPending();
+    LoseSignature();
     glViewport(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -528,6 +742,7 @@ void VS_CanvasGL::CheckForOpenGLBugs()
         glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, quad);
     glColor3ub(2, 2, 2);
+    m_glColourKnown = false;
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
     if (m_boundVertices)
         glVertexPointer(3, GL_FLOAT, 0, m_boundVertices);
@@ -548,6 +763,7 @@ void VS_CanvasGL::CheckForOpenGLBugs()
 
 bool VS_CanvasGL::BeginDraw(bool backBuffer, bool clear, bool copyFront)
 {
+    FlushPending();
     if (!Current() || m_drawing)
         return false;
     Initialize();
@@ -566,7 +782,18 @@ bool VS_CanvasGL::BeginDraw(bool backBuffer, bool clear, bool copyFront)
         glDepthMask(GL_TRUE);
         glClearColor(m_background.red / 255.0f, m_background.green / 255.0f, m_background.blue / 255.0f, 1.0f);
         glClearStencil(0);
+        // Every channel and stencil bit is cleared whatever masks an
+        // earlier frame left: the frame starts from the background alone,
+        // and the driver clears whole buffers far faster than masked ones.
+        GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        GLint stencilMask = -1;
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+        glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilMask(~0u);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+        glStencilMask(static_cast<GLuint>(stencilMask));
     } else if (backBuffer && copyFront) {
         CopyFrontToBackBuffer();
     }
@@ -581,11 +808,17 @@ bool VS_CanvasGL::BeginDraw(bool backBuffer, bool clear, bool copyFront)
     glMatrixMode(GL_MODELVIEW);
     LoadMatrix(m_model);
     m_drawing = true;
+    // Only a cleared back frame follows from the operations alone.
+    if (backBuffer && clear)
+        StartSignature();
+    else
+        LoseSignature();
     return true;
 }
 
 void VS_CanvasGL::EndDraw(bool)
 {
+    FlushPending();
     m_drawing = false;
 }
 
@@ -608,6 +841,7 @@ void VS_CanvasGL::ClearClippingMaskImpl()
 
 void VS_CanvasGL::ApplyStencilState()
 {
+    FlushPending();
     glStencilMask(GetStencilWriteMask());
     glStencilFunc(GL_EQUAL, static_cast<GLint>(GetStencilFunctionValue()), GetStencilFunctionMask());
     glStencilOp(GL_KEEP, GL_INVERT, GL_INVERT);
@@ -615,6 +849,7 @@ void VS_CanvasGL::ApplyStencilState()
 
 void VS_CanvasGL::BeginStencil(bool maskOnly, VS_Shader* shader, const VS_Vector& min, const VS_Vector& max)
 {
+    FlushPending();
     if (!HaveContext())
         return;
     glPushAttrib(GL_COLOR_BUFFER_BIT);
@@ -630,20 +865,30 @@ void VS_CanvasGL::BeginStencil(bool maskOnly, VS_Shader* shader, const VS_Vector
     const GLuint bit = 1u << (m_stencilModes.size() - 1);
     glStencilMask(bit);
     VS_Vector lo, hi;
-    if (shader && shader->GetStencilRegion(min, max, lo, hi)) {
+    const bool region = shader && shader->GetStencilRegion(min, max, lo, hi);
+    if (region) {
+        const float box[5] = {lo.x, lo.y, hi.x, hi.y, maskOnly ? 1.0f : 0.0f};
+        Note(18, box, sizeof box);
+    } else {
+        NoteValue(18, uint8_t(maskOnly));
+    }
+    // Replayed for its state only, the marks are in the frame put back.
+    if (region) {
         if (!maskOnly)
             ColourOff();
         glStencilFunc(GL_ALWAYS, static_cast<GLint>(bit), bit);
         glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
-        glBegin(GL_QUADS);
-        glVertex2f(lo.x, lo.y);
-        glVertex2f(lo.x, hi.y);
-        glVertex2f(hi.x, hi.y);
-        glVertex2f(hi.x, lo.y);
-        glEnd();
+        if (!m_stateOnly) {
+            glBegin(GL_QUADS);
+            glVertex2f(lo.x, lo.y);
+            glVertex2f(lo.x, hi.y);
+            glVertex2f(hi.x, hi.y);
+            glVertex2f(hi.x, lo.y);
+            glEnd();
+        }
         if (!maskOnly)
             ColourOn();
-    } else {
+    } else if (!m_stateOnly) {
         PushIdentity();
         glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -667,6 +912,8 @@ void VS_CanvasGL::BeginStencil(bool maskOnly, VS_Shader* shader, const VS_Vector
 
 void VS_CanvasGL::EndStencil()
 {
+    FlushPending();
+    Note(19);
     if (m_stencilModes.empty() || !HaveContext())
         return;
     m_stencilModes.pop_back();
@@ -679,6 +926,8 @@ void VS_CanvasGL::EndStencil()
 
 void VS_CanvasGL::ClearStencil()
 {
+    FlushPending();
+    Note(20);
     if (m_stencilModes.empty() || !HaveContext())
         return;
     m_stencilModes.pop_back();
@@ -698,6 +947,7 @@ void VS_CanvasGL::ClearStencil()
 
 bool VS_CanvasGL::BeginTexture()
 {
+    FlushPending();
     GLuint name = 0;
     glGenTextures(1, &name);
     m_textureUnderConstruction = name;
@@ -707,6 +957,7 @@ bool VS_CanvasGL::BeginTexture()
 
 VS_CanvasTextureObj* VS_CanvasGL::EndTexture()
 {
+    FlushPending();
     glBindTexture(GL_TEXTURE_2D, 0);
     auto* texture = new VS_CanvasTextureObjGL(m_textureUnderConstruction);
     m_textureUnderConstruction = 0;
@@ -814,8 +1065,9 @@ VS_CanvasGLQt::~VS_CanvasGLQt()
         m_pCurrentCanvas = nullptr;
 }
 
-bool VS_CanvasGLQt::BlitBack(bool keep)
+bool VS_CanvasGLQt::BlitFrame(std::unique_ptr<QOpenGLFramebufferObject>& fbo, bool keep)
 {
+    FlushPending();
     QOpenGLExtraFunctions* f = Fx();
     if (!f || !m_drawing || !m_host || QOpenGLContext::currentContext() != m_host->Context())
         return false;
@@ -833,26 +1085,24 @@ bool VS_CanvasGLQt::BlitBack(bool keep)
         f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, BackFramebuffer());
         GLint samples = 0;
         glGetIntegerv(GL_SAMPLES, &samples);
-        if (!m_keptBack || m_keptBack->size() != size || m_keptBack->format().samples() != samples) {
-            m_keptBack.reset();
+        if (!fbo || fbo->size() != size || fbo->format().samples() != samples) {
+            fbo.reset();
             QOpenGLFramebufferObjectFormat format;
             format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
             format.setSamples(samples);
             format.setInternalTextureFormat(0x8058); // GL_RGBA8
-            m_keptBack = std::make_unique<QOpenGLFramebufferObject>(size, format);
+            fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
         }
-        m_keptBackValid = false;
-        if (!m_keptBack->isValid()) {
-            m_keptBack.reset();
+        if (!fbo->isValid()) {
+            fbo.reset();
             f->glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
             f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
             return false;
         }
-    } else if (!m_keptBackValid || !m_keptBack || m_keptBack->size() != size ||
-               m_host->Invalidations() != m_keptInvalidations) {
+    } else if (!fbo || fbo->size() != size) {
         return false;
     }
-    const GLuint back = BackFramebuffer(), kept = m_keptBack->handle();
+    const GLuint back = BackFramebuffer(), kept = fbo->handle();
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, keep ? back : kept);
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, keep ? kept : back);
     // Scissor and masks would limit the copy.
@@ -878,11 +1128,108 @@ bool VS_CanvasGLQt::BlitBack(bool keep)
         glEnable(GL_SCISSOR_TEST);
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
-    if (keep) {
-        m_keptBackValid = ok;
-        m_keptInvalidations = m_host->Invalidations();
-    }
     return ok;
+}
+
+namespace {
+using CopyImageSubData = void (*)(GLuint, GLenum, GLint, GLint, GLint, GLint, GLuint, GLenum, GLint, GLint, GLint,
+                                  GLint, GLsizei, GLsizei, GLsizei);
+
+// The object attached to a framebuffer and the target that names it for an
+// image copy; false when it is not a single-sampled texture or a
+// renderbuffer.
+bool Attached(QOpenGLExtraFunctions* f, GLuint framebuffer, GLenum attachment, GLuint& name, GLenum& target)
+{
+    f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GLint type = 0, object = 0;
+    f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &object);
+    name = static_cast<GLuint>(object);
+    if (type == GL_RENDERBUFFER)
+        target = GL_RENDERBUFFER;
+    else if (type == GL_TEXTURE)
+        target = GL_TEXTURE_2D;
+    else
+        return false;
+    return name != 0;
+}
+} // namespace
+
+bool VS_CanvasGLQt::CopyFrame(std::unique_ptr<QOpenGLFramebufferObject>& fbo, bool keep)
+{
+    FlushPending();
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    QOpenGLExtraFunctions* f = Fx();
+    if (!f || !m_drawing || !m_host || context != m_host->Context())
+        return false;
+    static auto copy = reinterpret_cast<CopyImageSubData>(context->getProcAddress("glCopyImageSubData"));
+    const QSize size = m_host->Size();
+    GLint samples = 0;
+    GLint read = 0, draw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, BackFramebuffer());
+    glGetIntegerv(GL_SAMPLES, &samples);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    if (!copy || samples > 0 || size.isEmpty())
+        return BlitFrame(fbo, keep);
+    if (keep && (!fbo || fbo->size() != size || fbo->format().samples() != 0)) {
+        fbo.reset();
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        format.setInternalTextureFormat(0x8058); // GL_RGBA8
+        fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+        if (!fbo->isValid()) {
+            fbo.reset();
+            f->glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+            return false;
+        }
+    }
+    if (!fbo || fbo->size() != size)
+        return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint backColour = 0, backDepth = 0, keptColour = 0, keptDepth = 0;
+    GLenum backColourTarget = 0, backDepthTarget = 0, keptColourTarget = 0, keptDepthTarget = 0;
+    const bool found = Attached(f, BackFramebuffer(), GL_COLOR_ATTACHMENT0, backColour, backColourTarget) &&
+                       Attached(f, BackFramebuffer(), GL_DEPTH_ATTACHMENT, backDepth, backDepthTarget) &&
+                       Attached(f, fbo->handle(), GL_COLOR_ATTACHMENT0, keptColour, keptColourTarget) &&
+                       Attached(f, fbo->handle(), GL_DEPTH_ATTACHMENT, keptDepth, keptDepthTarget);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    if (!found)
+        return BlitFrame(fbo, keep);
+    const GLsizei w = size.width(), h = size.height();
+    if (keep) {
+        copy(backColour, backColourTarget, 0, 0, 0, 0, keptColour, keptColourTarget, 0, 0, 0, 0, w, h, 1);
+        copy(backDepth, backDepthTarget, 0, 0, 0, 0, keptDepth, keptDepthTarget, 0, 0, 0, 0, w, h, 1);
+    } else {
+        copy(keptColour, keptColourTarget, 0, 0, 0, 0, backColour, backColourTarget, 0, 0, 0, 0, w, h, 1);
+        copy(keptDepth, keptDepthTarget, 0, 0, 0, 0, backDepth, backDepthTarget, 0, 0, 0, 0, w, h, 1);
+    }
+    if (glGetError() != GL_NO_ERROR)
+        return BlitFrame(fbo, keep);
+    return true;
+}
+
+bool VS_CanvasGLQt::BlitBack(bool keep)
+{
+    if (!keep) {
+        if (!m_keptBackValid || !m_host || m_host->Invalidations() != m_keptInvalidations)
+            return false;
+        // The frame no longer follows from the operations received.
+        const bool ok = BlitFrame(m_keptBack, false);
+        if (ok)
+            LoseSignature();
+        return ok;
+    }
+    m_keptBackValid = false;
+    m_keptBackValid = BlitFrame(m_keptBack, true);
+    if (m_host)
+        m_keptInvalidations = m_host->Invalidations();
+    return m_keptBackValid;
 }
 
 bool VS_CanvasGLQt::KeepBackFrame() { return BlitBack(true); }

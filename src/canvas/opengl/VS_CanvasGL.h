@@ -16,8 +16,11 @@
 #include "canvas/VS_BackFrameKeeper.h"
 #include "canvas/VS_Canvas.h"
 #include "canvas/VS_Framework.h"
+#include "canvas/VS_ListReplayHooks.h"
 
 #include <QPointer>
+
+#include <cstdint>
 
 #include <cfloat>
 
@@ -108,6 +111,27 @@ public:
                        float y0, float x1, float y1);
 
     bool IsDrawing() const { return m_drawing; }
+    // During a display list's replay, consecutive shapes of one kind and one
+    // colour from the same bound vertices go to the driver as one call
+    // (equal, by the definition of the multi-draw calls, to drawing them one
+    // by one); any other operation sends what is pending first. On by
+    // default; off draws every shape at once (for comparisons).
+    static void SetBatching(bool on) { s_batching = on; }
+    static bool IsBatching() { return s_batching; }
+    // Driver draw calls made for shapes, and shapes drawn, since the process
+    // started (for tests and benchmarks).
+    static unsigned long long DrawCalls() { return s_drawCalls; }
+    static unsigned long long ShapesDrawn() { return s_shapesDrawn; }
+
+    // The frame drawn since a clearing BeginDraw is followed by a signature
+    // of every operation received (values, vertex data, and, for a display
+    // list drawn at the top level, the list's content) and of the state left
+    // by earlier frames that operations rely on. Operations whose result does
+    // not follow from what they receive (pixels put back, textures drawn
+    // outside lists) leave the frame without one until the next clearing
+    // BeginDraw.
+    bool HasFrameSignature() const { return m_sigValid; }
+    unsigned long long FrameSignature() const { return m_sig; }
     bool HasOverlay() const { return m_overlay != nullptr; }
     // The GL names the blend, depth and logic tables give (for tests).
     static unsigned DepthFunction(unsigned mode);
@@ -133,6 +157,33 @@ protected:
     void ColourOn();
     void ApplyStencilState();
     void MakeCurrentForPixels();
+    // Sends the shapes held back for one call.
+    void FlushPending();
+    // The frame signature (VS_CanvasGLFrameMemo.cpp): values mixed in,
+    // vertex ranges of a draw mixed in, the signature dropped.
+    void Note(unsigned tag, const void* data = nullptr, size_t bytes = 0);
+    template <class T>
+    void NoteValue(unsigned tag, const T& value)
+    {
+        Note(tag, &value, sizeof value);
+    }
+    void NoteVertices(unsigned tag, unsigned first, unsigned count);
+    void NoteIndexed(unsigned tag, unsigned count, const unsigned long* indices);
+    void LoseSignature() { m_sigValid = false; }
+    void StartSignature();
+
+    uint64_t m_sig = 0;
+    bool m_sigValid = false;
+    // Inside a list replay whose content the signature takes as a whole.
+    bool m_sigSuspended = false;
+    // Drawing operations draw nothing (a list replayed for its state only).
+    bool m_stateOnly = false;
+    // What earlier frames left in the context that a frame relies on.
+    float m_glLineWidth = -1.0f;
+    float m_glPointSize = -1.0f;
+    int m_glBlend = -1;
+    int m_glLogicOp = -1;
+    int m_glShade = -1;
 
     unsigned char* m_overlay = nullptr;
     VS_Matrix m_projection = VS_Matrix::CreateIdentity();
@@ -149,11 +200,33 @@ protected:
     double m_projectedDepth = DBL_MAX;
     const void* m_boundVertices = nullptr;
     const void* m_boundColours = nullptr;
+
+private:
+    // Whether shapes may be held back now; what is held back.
+    bool MayBatch() const;
+    struct Pending {
+        unsigned mode = 0;
+        bool indexed = false;
+        VS_RGBA colour{0, 0, 0, 0};
+        const void* vertices = nullptr;
+        std::vector<int> firsts;
+        std::vector<int> counts;
+        std::vector<unsigned> indices;
+    };
+    Pending m_pending;
+    // The colour last given to the driver while a single colour is bound;
+    // unknown once something else set it.
+    VS_RGBA m_glColour{0, 0, 0, 0};
+    bool m_glColourKnown = false;
+    bool m_flatShading = false;
+    static bool s_batching;
+    static unsigned long long s_drawCalls;
+    static unsigned long long s_shapesDrawn;
 };
 
 // Binds the canvas to a host: the one registered for a view's widget, or one
 // given directly (off-screen drawing).
-class VS_CanvasGLQt : public VS_CanvasGL, public VS_BackFrameKeeper {
+class VS_CanvasGLQt : public VS_CanvasGL, public VS_BackFrameKeeper, public VS_ListReplayHooks {
 public:
     VS_CanvasGLQt();
     ~VS_CanvasGLQt() override;
@@ -177,12 +250,34 @@ public:
     bool RestoreBackFrame() override;
     void DropBackFrame() override;
 
+    // A display list drawn at the top level whose vertices reach a threshold
+    // leaves a copy of the frame as it stands after it, with the frame's
+    // signature before it and the list's content. The same list drawn again
+    // over a frame of the same signature puts the copy back and replays only
+    // its changes of state (VS_CanvasGLFrameMemo.cpp).
+    bool BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTransform* transform, bool cull,
+                        const VS_Vector& viewMin, const VS_Vector& viewMax, unsigned char passMask) override;
+    void EndTopReplay() override;
+    // Off: every list is drawn (for comparisons). The threshold in vertices.
+    static void SetFrameMemo(bool on) { s_frameMemo = on; }
+    static bool IsFrameMemo() { return s_frameMemo; }
+    static void SetFrameMemoThreshold(size_t vertices) { s_frameMemoThreshold = vertices; }
+    static size_t FrameMemoThreshold() { return s_frameMemoThreshold; }
+    // Replays drawn from a copy, and copies made, on every canvas (tests).
+    static unsigned long long FrameMemoHits() { return s_frameMemoHits; }
+    static unsigned long long FrameMemoCopies() { return s_frameMemoCopies; }
+
 protected:
     unsigned BackFramebuffer() const override;
     unsigned FrontFramebuffer() const override;
 
 private:
     bool BlitBack(bool keep);
+    // Copies the back frame into fbo (made to fit) or fbo into the back frame.
+    bool BlitFrame(std::unique_ptr<QOpenGLFramebufferObject>& fbo, bool keep);
+    // The same through image copies where the driver has them (single
+    // samples), else BlitFrame.
+    bool CopyFrame(std::unique_ptr<QOpenGLFramebufferObject>& fbo, bool keep);
 
     VS_GLHost* m_host = nullptr;
     bool m_backEqFront = false;
@@ -190,6 +285,24 @@ private:
     std::unique_ptr<QOpenGLFramebufferObject> m_keptBack;
     bool m_keptBackValid = false;
     unsigned long m_keptInvalidations = 0;
+
+    struct FrameCopy {
+        std::unique_ptr<QOpenGLFramebufferObject> fbo;
+        bool valid = false;
+        uint64_t before = 0;
+        uint64_t list = 0;
+        unsigned framebuffer = 0;
+    };
+    FrameCopy m_frameCopy;
+    // The top-level replay under way.
+    bool m_topReplay = false;
+    bool m_topHit = false;
+    uint64_t m_topBefore = 0;
+    uint64_t m_topList = 0;
+    static bool s_frameMemo;
+    static size_t s_frameMemoThreshold;
+    static unsigned long long s_frameMemoHits;
+    static unsigned long long s_frameMemoCopies;
 };
 
 // One texture, shared by the display lists and pending arrays that use it;

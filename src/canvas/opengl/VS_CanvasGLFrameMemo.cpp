@@ -1,0 +1,220 @@
+// The frame signature of the OpenGL canvas and the copy of the frame kept
+// after a large display list, put back in place of drawing the list again
+// over the same frame.
+//
+// The signature is a hash of every operation a cleared frame received, in
+// order, with its values and the vertex data it drew; a display list drawn
+// at the top level enters it as a whole: its content (records, vertices and
+// indices, which the list's replay memo stands for: the list drops it on
+// every change), its colours and the values recolouring writes into its
+// records, and the replay's arguments. Two frames of one signature hold the
+// same pixels, so after a list of the same content drawn over a frame of the
+// same signature the frame is the one copied after it last time.
+
+#include "canvas/opengl/VS_CanvasGL.h"
+
+#include "canvas/VS_CanvasObj.h"
+#include "canvas/opengl/VS_GLHost.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+
+#include <GL/gl.h>
+
+#include <cstring>
+
+bool VS_CanvasGLQt::s_frameMemo = true;
+size_t VS_CanvasGLQt::s_frameMemoThreshold = 20000;
+unsigned long long VS_CanvasGLQt::s_frameMemoHits = 0;
+unsigned long long VS_CanvasGLQt::s_frameMemoCopies = 0;
+
+namespace {
+
+uint64_t MixWord(uint64_t h, uint64_t w)
+{
+    h = (h ^ w) * 0x100000001b3ull;
+    return h ^ (h >> 29);
+}
+
+uint64_t MixBytes(uint64_t h, const void* data, size_t bytes)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = MixWord(h, w);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p + i, bytes - i);
+    return MixWord(h, tail ^ (uint64_t(bytes) << 56));
+}
+
+// Set in a list's replay memo slot by this back end: a number of its own for
+// each content the list has had (the list drops the memo when it changes).
+struct ListContent : VS_Canvas::ReplayMemo {
+    ListContent() : serial(++s_serials) {}
+    uint64_t serial;
+    static uint64_t s_serials;
+};
+uint64_t ListContent::s_serials = 0;
+
+// The list's content and the replay's arguments as one value; false when the
+// list draws what its own content does not fix (other lists by reference,
+// shaders, textures).
+bool ListKey(const VS_CanvasObj& list, uint64_t serial, bool cull, const VS_Vector& viewMin,
+             const VS_Vector& viewMax, unsigned char passMask, uint64_t& key)
+{
+    using namespace VS_Record;
+    uint64_t h = MixWord(0x9e3779b97f4a7c15ull, serial);
+    for (unsigned pos = list.PrimitiveBegin(); pos < list.PrimitiveEnd(); pos = list.NextPrimitive(pos)) {
+        const uint32_t tag = list.TagAt(pos);
+        if (tag >= kTagCount || tag == 20)
+            return false;
+        if (tag == 35) {
+            const auto* r = list.RecordAt<BeginColorRef>(pos);
+            if (r->id != 0)
+                return false;
+        } else if (tag >= 28 && tag <= 33) {
+            if (list.RecordAt<Shape>(pos)->textureIndex != 0)
+                return false;
+        } else if (tag == 45 || tag == 46) {
+            h = MixBytes(h, &list.RecordAt<MonadicColour>(pos)->value, sizeof(VS_RGBA));
+        }
+    }
+    const VS_ArrayType<VS_RGBA>& colours = list.Colours();
+    if (!colours.empty())
+        h = MixBytes(h, colours.Data(), colours.size() * sizeof(VS_RGBA));
+    const float box[6] = {viewMin.x, viewMin.y, viewMin.z, viewMax.x, viewMax.y, viewMax.z};
+    h = MixWord(h, (uint64_t(passMask) << 8) | (cull ? 1 : 0));
+    if (cull)
+        h = MixBytes(h, box, sizeof box);
+    key = h;
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the signature
+
+void VS_CanvasGL::Note(unsigned tag, const void* data, size_t bytes)
+{
+    if (!m_sigValid || m_sigSuspended)
+        return;
+    m_sig = MixWord(m_sig, tag);
+    if (data && bytes)
+        m_sig = MixBytes(m_sig, data, bytes);
+}
+
+void VS_CanvasGL::NoteVertices(unsigned tag, unsigned first, unsigned count)
+{
+    if (!m_sigValid || m_sigSuspended)
+        return;
+    m_sig = MixWord(m_sig, (uint64_t(tag) << 32) | count);
+    if (m_boundVertices && count)
+        m_sig = MixBytes(m_sig, static_cast<const VS_Vector*>(m_boundVertices) + first, count * sizeof(VS_Vector));
+    if (m_boundColours && count)
+        m_sig = MixBytes(m_sig, static_cast<const VS_RGBA*>(m_boundColours) + first, count * sizeof(VS_RGBA));
+}
+
+void VS_CanvasGL::NoteIndexed(unsigned tag, unsigned count, const unsigned long* indices)
+{
+    if (!m_sigValid || m_sigSuspended)
+        return;
+    m_sig = MixWord(m_sig, (uint64_t(tag) << 32) | count);
+    if (!indices)
+        return;
+    const auto* vertices = static_cast<const VS_Vector*>(m_boundVertices);
+    const auto* colours = static_cast<const VS_RGBA*>(m_boundColours);
+    for (unsigned i = 0; i < count; ++i) {
+        m_sig = MixWord(m_sig, indices[i]);
+        if (vertices)
+            m_sig = MixBytes(m_sig, vertices + indices[i], sizeof(VS_Vector));
+        if (colours)
+            m_sig = MixBytes(m_sig, colours + indices[i], sizeof(VS_RGBA));
+    }
+}
+
+void VS_CanvasGL::StartSignature()
+{
+    m_sigValid = true;
+    m_sigSuspended = false;
+    m_stateOnly = false;
+    uint64_t h = 0xcbf29ce484222325ull;
+    h = MixWord(h, reinterpret_cast<uintptr_t>(QOpenGLContext::currentContext()));
+    h = MixWord(h, BackFramebuffer());
+    const int32_t window[4] = {m_x, m_y, int32_t(m_width), int32_t(m_height)};
+    h = MixBytes(h, window, sizeof window);
+    h = MixBytes(h, &m_background, sizeof m_background);
+    const uint8_t flags[6] = {m_transparency, m_smoothing, m_depthEnabled, m_depthClipping,
+                              uint8_t(s_alternateDisableBackBuffer), uint8_t(m_stencilModes.size())};
+    h = MixBytes(h, flags, sizeof flags);
+    const int32_t modes[7] = {int32_t(m_depthTest), int32_t(m_blendMode), m_glBlend, m_glLogicOp, m_glShade,
+                              int32_t(m_stateStack.size()), int32_t(m_stencilDepth)};
+    h = MixBytes(h, modes, sizeof modes);
+    const float sizes[3] = {m_glLineWidth, m_glPointSize, m_pointSize};
+    h = MixBytes(h, sizes, sizeof sizes);
+    h = MixBytes(h, m_projection.m, sizeof m_projection.m);
+    h = MixBytes(h, m_model.m, sizeof m_model.m);
+    m_sig = h;
+}
+
+// ---------------------------------------------------------------- the kept frame
+
+bool VS_CanvasGLQt::BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTransform* transform, bool cull,
+                                   const VS_Vector& viewMin, const VS_Vector& viewMax, unsigned char passMask)
+{
+    m_topReplay = false;
+    m_topHit = false;
+    if (!s_frameMemo || !m_drawing || !m_sigValid || transform || !m_host || !m_replay.memo ||
+        list.Vertices().size() < s_frameMemoThreshold)
+        return false;
+    auto* content = dynamic_cast<ListContent*>(m_replay.memo->get());
+    if (!content) {
+        *m_replay.memo = std::make_unique<ListContent>();
+        content = static_cast<ListContent*>(m_replay.memo->get());
+    }
+    uint64_t key = 0;
+    if (!ListKey(list, content->serial, cull, viewMin, viewMax, passMask, key))
+        return false;
+    FlushPending();
+    m_topReplay = true;
+    m_topBefore = m_sig;
+    m_topList = key;
+    m_sigSuspended = true;
+    if (m_frameCopy.valid && m_frameCopy.before == m_sig && m_frameCopy.list == key &&
+        m_frameCopy.framebuffer == BackFramebuffer() && CopyFrame(m_frameCopy.fbo, false)) {
+        m_topHit = true;
+        m_stateOnly = true;
+        ++s_frameMemoHits;
+    }
+    return m_stateOnly;
+}
+
+void VS_CanvasGLQt::EndTopReplay()
+{
+    if (!m_topReplay)
+        return;
+    FlushPending();
+    m_topReplay = false;
+    m_sigSuspended = false;
+    m_stateOnly = false;
+    if (!m_sigValid)
+        return;
+    m_sig = MixWord(MixWord(m_topBefore, 0x5157u), m_topList);
+    if (m_topHit)
+        return;
+    // A copy made after a later list over this very frame stays: of two
+    // large lists drawn one after the other, the upper one is then taken
+    // from it every time instead of each copy replacing the other.
+    if (m_frameCopy.valid && m_frameCopy.before == m_sig && m_frameCopy.framebuffer == BackFramebuffer())
+        return;
+    m_frameCopy.valid = false;
+    if (CopyFrame(m_frameCopy.fbo, true)) {
+        m_frameCopy.valid = true;
+        m_frameCopy.before = m_topBefore;
+        m_frameCopy.list = m_topList;
+        m_frameCopy.framebuffer = BackFramebuffer();
+        ++s_frameMemoCopies;
+    }
+}
