@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -400,6 +403,87 @@ TEST(SoftwareRasterPolyLine, CoverageOfAStroke)
             const float cov = m.HasNoBit() ? 0.0f : m.Coverage();
             const bool in = (row == 4 || row == 5) && c >= 2 && c <= 7;
             EXPECT_FLOAT_EQ(cov, in ? 1.0f : 0.0f) << row << "," << c;
+        }
+    }
+}
+
+// A stroke's rows give, row by row, the coverage its pieces give shaded one
+// after another as polygons of their own (the same outlines): mask by mask,
+// with the same touched columns and the same noted ranges, including rows
+// where pieces overlap (joins), lie far apart, are cut by the canvas' edge,
+// and where some pixels are already full.
+TEST(SoftwareRasterPolyLine, StrokeRowsMatchItsPiecesShadedInTurn)
+{
+    constexpr int W = 64, H = 48;
+    struct Case {
+        float halfWidth;
+        bool round;
+        std::vector<SR_Point> points;
+    };
+    const std::vector<Case> cases = {
+        {3.0f, false, {{4, 4}, {30, 40}, {40, 6}, {60, 38}}},                 // zig-zag, mitred joins
+        {2.5f, true, {{4, 4}, {30, 40}, {40, 6}, {60, 38}}},                  // the same, round
+        {0.5f, false, {{-10, 20}, {70, 23}, {-5, 30}}},                       // thin, shallow, off both sides
+        {4.0f, false, {{10, 10}, {50, 10}, {50, 40}, {10, 40}, {10, 10}}},    // closed outline
+        {1.5f, true, {{20, -8}, {22, 60}, {40, 20.5f}, {41, 20.25f}}},        // cut at top and bottom, tiny piece
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SR_PolyLine l(c.halfWidth, nullptr, c.round);
+        for (const SR_Point& p : c.points)
+            l.Add(p);
+        ASSERT_TRUE(l.Prepare(H, W, SR_Options())) << k;
+        std::vector<std::unique_ptr<SR_Polygon>> pieces;
+        for (size_t i = 0; i < l.GetPolygons()->size(); ++i) {
+            auto piece = std::make_unique<SR_Polygon>(false, nullptr);
+            for (const SR_Point& p : PolygonPoints(l, i))
+                piece->Add(p.x, p.y);
+            ASSERT_TRUE(piece->Prepare(H, W, SR_Options())) << k << " piece " << i;
+            pieces.push_back(std::move(piece));
+        }
+        ASSERT_GT(pieces.size(), 1u) << k;
+        for (const bool someFull : {false, true}) {
+            SR_Sampling s(W, 0, false, true, nullptr);
+            SR_MaskLine expected(W, 0);
+            int rowsDrawn = 0;
+            for (int row = 0; row < H; ++row) {
+                s.Reset(row);
+                if (someFull)
+                    for (int col = 20; col < 28; ++col) {
+                        SR_SamplingMask m = Full();
+                        s.AddNoAlpha(col, m, kRed);
+                    }
+                SR_MaskLine& line = s.GetMaskLine2();
+                line.Reset(row);
+                line.KeepReaches();
+                l.CalcCoverage(line, &s);
+                expected.Reset(row);
+                expected.KeepReaches();
+                for (const std::unique_ptr<SR_Polygon>& piece : pieces)
+                    piece->Shade(expected, &s);
+                ASSERT_EQ(line.IsTouched(), expected.IsTouched()) << k << " row " << row;
+                if (!line.IsTouched())
+                    continue;
+                ++rowsDrawn;
+                ASSERT_EQ(line.GetFirst(), expected.GetFirst()) << k << " row " << row;
+                ASSERT_EQ(line.GetLast(), expected.GetLast()) << k << " row " << row;
+                const std::vector<std::pair<int, int>>* got = line.MergedReaches();
+                const std::vector<std::pair<int, int>>* want = expected.MergedReaches();
+                ASSERT_EQ(got == nullptr, want == nullptr) << k << " row " << row;
+                if (got) {
+                    EXPECT_EQ(*got, *want) << k << " row " << row;
+                }
+                for (int col = 0; col < W; ++col) {
+                    const SR_SamplingMask& a = line[col];
+                    const SR_SamplingMask& b = expected[col];
+                    ASSERT_EQ(a.GetState(), b.GetState()) << k << " row " << row << " column " << col;
+                    if (!a.IsPartial())
+                        continue;
+                    for (int w = 0; w < 8; ++w)
+                        ASSERT_EQ(a.Words()[w], b.Words()[w]) << k << " row " << row << " column " << col;
+                }
+            }
+            EXPECT_GT(rowsDrawn, 10) << k;
         }
     }
 }
