@@ -540,9 +540,11 @@ void SR_WideMaskLine::Reset(int row)
     for (int c : m_markedColumns)
         m_marked[c] = kUnmarked;
     m_markedColumns.clear();
-    m_edges.clear();
+    m_edgeCount = 0;
     restart(row);
 }
+
+void SR_WideMaskLine::GrowEdges() { m_edges.resize(std::max<size_t>(64, 2 * m_edges.size())); }
 
 namespace sr_mask {
 

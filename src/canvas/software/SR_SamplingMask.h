@@ -384,25 +384,25 @@ public:
     // One edge with direction step (1 or -1) marks, in the sub-columns k of
     // column c whose bit is set in `marked`, counter rows 0 to heights[k] - 1;
     // the other heights are 0. An edge marks a column at most once per row.
-    void MarkHeights(int c, const uint8_t heights[16], unsigned marked, int8_t step)
+    [[gnu::always_inline]] void MarkHeights(int c, const uint8_t heights[16], unsigned marked, int8_t step)
     {
         (void)marked;  // the heights outside it are 0: they mark nothing
+        if (m_edgeCount == m_edges.size())
+            GrowEdges();
         unsigned char& mode = m_marked[c];
-        const int32_t index = static_cast<int32_t>(m_edges.size());
+        const uint32_t index = m_edgeCount++;
+        sr_mask::EdgeHeights& e = m_edges[index];
         if (mode == kUnmarked) {
             mode = kOneEdge;
             m_markedColumns.push_back(c);
-            m_edges.emplace_back();
-            m_edges.back().next = -1;
+            e.next = -1;
         } else {
             mode = kEdges;
-            m_edges.emplace_back();
-            m_edges.back().next = m_head[c];
+            e.next = m_head[c];
         }
-        sr_mask::EdgeHeights& e = m_edges.back();
         std::memcpy(e.h, heights, 16);
         e.step = step;
-        m_head[c] = index;
+        m_head[c] = static_cast<int32_t>(index);
     }
     bool IsMarked(int c) const { return m_marked[c] != kUnmarked; }
     const std::vector<int>& GetMarkedColumns() const { return m_markedColumns; }
@@ -415,7 +415,10 @@ private:
     std::vector<int32_t> m_head;  // per column, its latest edge in m_edges
     std::vector<unsigned char> m_marked;
     std::vector<int> m_markedColumns;
-    std::vector<sr_mask::EdgeHeights> m_edges;  // this row's, reused from row to row
+    // This row's edges (the first m_edgeCount), reused from row to row.
+    std::vector<sr_mask::EdgeHeights> m_edges;
+    uint32_t m_edgeCount = 0;
+    void GrowEdges();
 };
 
 // Called for every pixel an edge crosses: inlined there.
