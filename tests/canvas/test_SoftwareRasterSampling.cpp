@@ -487,3 +487,55 @@ TEST(SoftwareRasterPolyLine, StrokeRowsMatchItsPiecesShadedInTurn)
         }
     }
 }
+
+// A whole-pixel colour behind one translucent fragment covering the pixel
+// gives the colour it gives behind the same fragment made of two halves (the
+// adds through every fragment), opaque or translucent, added with or
+// without alpha; it leaves its own mask empty and, opaque, the pixel full
+// and the fragment empty.
+TEST(SoftwareRasterSampling, WholePixelBehindOneWholeFragment)
+{
+    const SR_Colour front(40.5f, 80.25f, 120.125f, 0.6f);
+    const SR_Colour backs[] = {SR_Colour(10, 200, 30, 1), SR_Colour(90.5f, 20, 60.75f, 0.5f)};
+    for (const SR_Colour& back : backs)
+        for (const bool withAlpha : {false, true}) {
+            // Without alpha a colour is added as opaque, whatever its alpha.
+            const bool opaque = !withAlpha || back.alpha >= 1.0f;
+            SR_TSP_MemoryPool* pool = SR_Sampling::CreatePool(16);
+            SR_Sampling s(2, 0, true, true, pool);
+            s.Reset(0);
+            SR_SamplingMask whole = Full(), left = LeftHalf(), right = RightHalf();
+            s.AddWithAlpha(0, whole, front);
+            s.AddWithAlpha(1, left, front);
+            s.AddWithAlpha(1, right, front);
+            SR_SamplingMask m0 = Full(), m1 = Full();
+            if (withAlpha) {
+                s.AddWithAlpha(0, m0, back);
+                s.AddWithAlpha(1, m1, back);
+            } else {
+                s.AddNoAlpha(0, m0, back);
+                s.AddNoAlpha(1, m1, back);
+            }
+            EXPECT_TRUE(m0.IsEmpty());
+            const SR_TransparencySubPixel* f = s.GetFragments(0);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->next, nullptr);
+            if (opaque) {
+                EXPECT_TRUE(s.GetSubPixel(0).mask.IsFull());
+                EXPECT_TRUE(f->mask.IsEmpty());
+                EXPECT_EQ(s.NextOpen(0, 0), 1);  // nothing more shows there
+            } else {
+                EXPECT_TRUE(s.GetSubPixel(0).mask.IsEmpty());
+                EXPECT_TRUE(f->mask.IsFull());
+            }
+            const SR_Colour a = s.PixelColour(0), b = s.PixelColour(1);
+            EXPECT_EQ(a.blue, b.blue);
+            EXPECT_EQ(a.green, b.green);
+            EXPECT_EQ(a.red, b.red);
+            EXPECT_EQ(a.alpha, b.alpha);
+            const float k = 1.0f - front.alpha;
+            EXPECT_EQ(a.blue, front.blue + k * back.blue);
+            EXPECT_EQ(a.alpha, opaque ? 1.0f : front.alpha + k * back.alpha);
+            SR_Sampling::DeletePool(pool);
+        }
+}
