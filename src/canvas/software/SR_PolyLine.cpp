@@ -124,7 +124,7 @@ void SR_PolyLine::UnPrepare()
     m_polygons = nullptr;
     m_rowFirst = m_rowCount = 0;
     m_rowStart.clear();
-    m_rowData.clear();
+    m_rowData.reset();
 }
 
 bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
@@ -133,7 +133,7 @@ bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
     m_polygons = new PolygonContainer;
     m_rowFirst = m_rowCount = 0;
     m_rowStart.clear();
-    m_rowData.clear();
+    m_rowData.reset();
     if (m_firstRow >= height || m_lastRow < 0)
         return false;
     const float w = m_halfWidth;
@@ -238,7 +238,8 @@ void SR_PolyLine::LayOutRows()
                     static_cast<uint32_t>(bytes(sl->starts.data() + i));
     for (size_t r = 0; r < static_cast<size_t>(m_rowCount); ++r)
         m_rowStart[r + 1] += m_rowStart[r];
-    m_rowData.resize(m_rowStart.back());
+    // Every byte is written below: the room is not emptied first.
+    m_rowData = std::make_unique_for_overwrite<unsigned char[]>(m_rowStart.back());
     // The pieces in order: within a row their parts follow the pieces' order.
     std::vector<uint32_t> fill(m_rowStart.begin(), m_rowStart.end() - 1);
     for (const std::unique_ptr<SR_Polygon>& p : *m_polygons) {
@@ -248,7 +249,7 @@ void SR_PolyLine::LayOutRows()
         for (int i = 0; i < sl->rowCount; ++i) {
             const SR_ScanLineContainer::RowStart* r = sl->starts.data() + i;
             const uint32_t counts[2] = {r[1].crossing - r[0].crossing, r[1].partial - r[0].partial};
-            unsigned char* out = m_rowData.data() + fill[static_cast<size_t>(sl->firstRow - first + i)];
+            unsigned char* out = m_rowData.get() + fill[static_cast<size_t>(sl->firstRow - first + i)];
             std::memcpy(out, counts, sizeof counts);
             out += sizeof counts;
             if (counts[0]) {
@@ -272,7 +273,7 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const
     if (idx < 0 || idx >= m_rowCount)
         return;
     const uint32_t* r = m_rowStart.data() + idx;
-    const unsigned char* data = m_rowData.data();
+    const unsigned char* data = m_rowData.get();
     const unsigned char* p = data + r[0];
     const unsigned char* e = data + r[1];
     if (idx + 1 < m_rowCount) {

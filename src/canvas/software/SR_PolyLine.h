@@ -65,6 +65,6 @@ private:
     std::vector<uint32_t> m_rowStart;
     // Bytes, each piece's part 4-byte aligned (the counts and crossings are
     // copied in, and read back as the floats and segments they were).
-    std::vector<unsigned char> m_rowData;
+    std::unique_ptr<unsigned char[]> m_rowData;
     void LayOutRows();
 };
