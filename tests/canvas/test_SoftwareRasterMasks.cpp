@@ -289,6 +289,56 @@ TEST(SoftwareRasterMasks, CombineMatchesCounterDefinition)
     }
 }
 
+// Edges marking one column of a wide line give the bits that counters added
+// to edge by edge (8 bits, wrapping) give: one edge, a few of both
+// directions, sub-column ranges inside the pixel, and more than 127 edges of
+// one direction (the sums wrap). The line's kernels (plain, SSE2, AVX2 where
+// the processor has it) agree with each other.
+TEST(SoftwareRasterMasks, WideLineEdgesActAsCounters)
+{
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<int> height(0, 16);
+    SR_WideMaskLine line(4, 0);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int edges = trial < 8 ? trial + 1 : trial % 40 == 0 ? 127 + trial / 40 : 1 + static_cast<int>(rng() % 5);
+        line.Reset(trial);
+        EXPECT_FALSE(line.IsMarked(2));
+        SR_WideSamplingMask counters{};
+        for (int e = 0; e < edges; ++e) {
+            const int first = static_cast<int>(rng() % 16);
+            const int count = 1 + static_cast<int>(rng() % static_cast<unsigned>(16 - first));
+            alignas(16) uint8_t h[16] = {};
+            unsigned bits = 0;
+            for (int k = first; k < first + count; ++k) {
+                h[k] = static_cast<uint8_t>(height(rng));
+                bits |= 1u << k;
+            }
+            const int8_t step = edges > 100 ? 1 : (rng() % 2 ? 1 : -1);
+            line.MarkHeights(2, h, bits, step);
+            for (int k = 0; k < 16; ++k)
+                for (int j = 0; j < h[k]; ++j)
+                    counters.counters[16 * k + j] = static_cast<int8_t>(counters.counters[16 * k + j] + step);
+        }
+        ASSERT_TRUE(line.IsMarked(2));
+        ASSERT_FALSE(line.IsMarked(1));
+        ASSERT_EQ(line.GetMarkedColumns(), std::vector<int>{2});
+        SR_SamplingMask start;
+        if (trial % 3 == 1)
+            start.SetFull();
+        if (trial % 3 == 2)
+            start.SetPartialBits(static_cast<uint32_t>(rng()));
+        SR_SamplingMask expected = start, got = start;
+        counters.CombineWithMask(expected);
+        line.CombineWithMask(2, got);
+        ASSERT_TRUE(got.IsPartial()) << trial;
+        for (int n = 0; n < 8; ++n)
+            ASSERT_EQ(got.Words()[n], expected.Words()[n]) << "trial " << trial << " word " << n;
+        SR_SamplingMask untouched = start;
+        line.CombineWithMask(1, untouched);  // no edge: the mask stays as it was
+        ASSERT_EQ(untouched.GetState(), start.GetState());
+    }
+}
+
 #if defined(__SSE2__)
 // The kernels chosen by the processor give the bits of the plain
 // definitions: a sub-column's heights mark its rows, a mask's area is its
@@ -342,6 +392,41 @@ TEST(SoftwareRasterMasks, ProcessorKernelsMatchDefinitions)
     }
     if (!sr_mask::kHasAvx2 || !sr_mask::kHasPopcnt)
         GTEST_SKIP() << "the processor lacks AVX2 or POPCNT; ran " << avx2Runs << " and " << popcntRuns;
+}
+
+TEST(SoftwareRasterMasks, EdgeSumKernelsMatchThePlainOne)
+{
+    std::mt19937 rng(12);
+    std::uniform_int_distribution<int> height(0, 16);
+    std::vector<sr_mask::EdgeHeights> edges;
+    for (int trial = 0; trial < 300; ++trial) {
+        const int n = trial % 50 == 0 ? 200 : 2 + static_cast<int>(rng() % 6);
+        edges.assign(static_cast<size_t>(n), sr_mask::EdgeHeights{});
+        for (int i = 0; i < n; ++i) {
+            for (uint8_t& v : edges[static_cast<size_t>(i)].h)
+                v = static_cast<uint8_t>(height(rng));
+            edges[static_cast<size_t>(i)].step = trial % 50 == 0 || rng() % 2 ? 1 : -1;
+            edges[static_cast<size_t>(i)].next = i - 1;
+        }
+        uint32_t start[8];
+        for (uint32_t& w : start)
+            w = static_cast<uint32_t>(rng());
+        uint32_t plain[8], sse2[8], avx2[8];
+        std::copy(start, start + 8, plain);
+        std::copy(start, start + 8, sse2);
+        std::copy(start, start + 8, avx2);
+        sr_mask::SumRowsPlain(edges.data(), n - 1, plain);
+        sr_mask::SumRowsSse2(edges.data(), n - 1, sse2);
+        for (int w = 0; w < 8; ++w)
+            ASSERT_EQ(sse2[w], plain[w]) << "trial " << trial << " word " << w;
+        if (!sr_mask::kHasAvx2)
+            continue;
+        sr_mask::SumRowsAvx2(edges.data(), n - 1, avx2);
+        for (int w = 0; w < 8; ++w)
+            ASSERT_EQ(avx2[w], plain[w]) << "trial " << trial << " word " << w;
+    }
+    if (!sr_mask::kHasAvx2)
+        GTEST_SKIP() << "the processor lacks AVX2: SSE2 checked only";
 }
 #endif
 

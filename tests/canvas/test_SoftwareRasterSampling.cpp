@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -402,4 +405,137 @@ TEST(SoftwareRasterPolyLine, CoverageOfAStroke)
             EXPECT_FLOAT_EQ(cov, in ? 1.0f : 0.0f) << row << "," << c;
         }
     }
+}
+
+// A stroke's rows give, row by row, the coverage its pieces give shaded one
+// after another as polygons of their own (the same outlines): mask by mask,
+// with the same touched columns and the same noted ranges, including rows
+// where pieces overlap (joins), lie far apart, are cut by the canvas' edge,
+// and where some pixels are already full.
+TEST(SoftwareRasterPolyLine, StrokeRowsMatchItsPiecesShadedInTurn)
+{
+    constexpr int W = 64, H = 48;
+    struct Case {
+        float halfWidth;
+        bool round;
+        std::vector<SR_Point> points;
+    };
+    const std::vector<Case> cases = {
+        {3.0f, false, {{4, 4}, {30, 40}, {40, 6}, {60, 38}}},                 // zig-zag, mitred joins
+        {2.5f, true, {{4, 4}, {30, 40}, {40, 6}, {60, 38}}},                  // the same, round
+        {0.5f, false, {{-10, 20}, {70, 23}, {-5, 30}}},                       // thin, shallow, off both sides
+        {4.0f, false, {{10, 10}, {50, 10}, {50, 40}, {10, 40}, {10, 10}}},    // closed outline
+        {1.5f, true, {{20, -8}, {22, 60}, {40, 20.5f}, {41, 20.25f}}},        // cut at top and bottom, tiny piece
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SR_PolyLine l(c.halfWidth, nullptr, c.round);
+        for (const SR_Point& p : c.points)
+            l.Add(p);
+        ASSERT_TRUE(l.Prepare(H, W, SR_Options())) << k;
+        std::vector<std::unique_ptr<SR_Polygon>> pieces;
+        for (size_t i = 0; i < l.GetPolygons()->size(); ++i) {
+            auto piece = std::make_unique<SR_Polygon>(false, nullptr);
+            for (const SR_Point& p : PolygonPoints(l, i))
+                piece->Add(p.x, p.y);
+            ASSERT_TRUE(piece->Prepare(H, W, SR_Options())) << k << " piece " << i;
+            pieces.push_back(std::move(piece));
+        }
+        ASSERT_GT(pieces.size(), 1u) << k;
+        for (const bool someFull : {false, true}) {
+            SR_Sampling s(W, 0, false, true, nullptr);
+            SR_MaskLine expected(W, 0);
+            int rowsDrawn = 0;
+            for (int row = 0; row < H; ++row) {
+                s.Reset(row);
+                if (someFull)
+                    for (int col = 20; col < 28; ++col) {
+                        SR_SamplingMask m = Full();
+                        s.AddNoAlpha(col, m, kRed);
+                    }
+                SR_MaskLine& line = s.GetMaskLine2();
+                line.Reset(row);
+                line.KeepReaches();
+                l.CalcCoverage(line, &s);
+                expected.Reset(row);
+                expected.KeepReaches();
+                for (const std::unique_ptr<SR_Polygon>& piece : pieces)
+                    piece->Shade(expected, &s);
+                ASSERT_EQ(line.IsTouched(), expected.IsTouched()) << k << " row " << row;
+                if (!line.IsTouched())
+                    continue;
+                ++rowsDrawn;
+                ASSERT_EQ(line.GetFirst(), expected.GetFirst()) << k << " row " << row;
+                ASSERT_EQ(line.GetLast(), expected.GetLast()) << k << " row " << row;
+                const std::vector<std::pair<int, int>>* got = line.MergedReaches();
+                const std::vector<std::pair<int, int>>* want = expected.MergedReaches();
+                ASSERT_EQ(got == nullptr, want == nullptr) << k << " row " << row;
+                if (got) {
+                    EXPECT_EQ(*got, *want) << k << " row " << row;
+                }
+                for (int col = 0; col < W; ++col) {
+                    const SR_SamplingMask& a = line[col];
+                    const SR_SamplingMask& b = expected[col];
+                    ASSERT_EQ(a.GetState(), b.GetState()) << k << " row " << row << " column " << col;
+                    if (!a.IsPartial())
+                        continue;
+                    for (int w = 0; w < 8; ++w)
+                        ASSERT_EQ(a.Words()[w], b.Words()[w]) << k << " row " << row << " column " << col;
+                }
+            }
+            EXPECT_GT(rowsDrawn, 10) << k;
+        }
+    }
+}
+
+// A whole-pixel colour behind one translucent fragment covering the pixel
+// gives the colour it gives behind the same fragment made of two halves (the
+// adds through every fragment), opaque or translucent, added with or
+// without alpha; it leaves its own mask empty and, opaque, the pixel full
+// and the fragment empty.
+TEST(SoftwareRasterSampling, WholePixelBehindOneWholeFragment)
+{
+    const SR_Colour front(40.5f, 80.25f, 120.125f, 0.6f);
+    const SR_Colour backs[] = {SR_Colour(10, 200, 30, 1), SR_Colour(90.5f, 20, 60.75f, 0.5f)};
+    for (const SR_Colour& back : backs)
+        for (const bool withAlpha : {false, true}) {
+            // Without alpha a colour is added as opaque, whatever its alpha.
+            const bool opaque = !withAlpha || back.alpha >= 1.0f;
+            SR_TSP_MemoryPool* pool = SR_Sampling::CreatePool(16);
+            SR_Sampling s(2, 0, true, true, pool);
+            s.Reset(0);
+            SR_SamplingMask whole = Full(), left = LeftHalf(), right = RightHalf();
+            s.AddWithAlpha(0, whole, front);
+            s.AddWithAlpha(1, left, front);
+            s.AddWithAlpha(1, right, front);
+            SR_SamplingMask m0 = Full(), m1 = Full();
+            if (withAlpha) {
+                s.AddWithAlpha(0, m0, back);
+                s.AddWithAlpha(1, m1, back);
+            } else {
+                s.AddNoAlpha(0, m0, back);
+                s.AddNoAlpha(1, m1, back);
+            }
+            EXPECT_TRUE(m0.IsEmpty());
+            const SR_TransparencySubPixel* f = s.GetFragments(0);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->next, nullptr);
+            if (opaque) {
+                EXPECT_TRUE(s.GetSubPixel(0).mask.IsFull());
+                EXPECT_TRUE(f->mask.IsEmpty());
+                EXPECT_EQ(s.NextOpen(0, 0), 1);  // nothing more shows there
+            } else {
+                EXPECT_TRUE(s.GetSubPixel(0).mask.IsEmpty());
+                EXPECT_TRUE(f->mask.IsFull());
+            }
+            const SR_Colour a = s.PixelColour(0), b = s.PixelColour(1);
+            EXPECT_EQ(a.blue, b.blue);
+            EXPECT_EQ(a.green, b.green);
+            EXPECT_EQ(a.red, b.red);
+            EXPECT_EQ(a.alpha, b.alpha);
+            const float k = 1.0f - front.alpha;
+            EXPECT_EQ(a.blue, front.blue + k * back.blue);
+            EXPECT_EQ(a.alpha, opaque ? 1.0f : front.alpha + k * back.alpha);
+            SR_Sampling::DeletePool(pool);
+        }
 }

@@ -3,8 +3,11 @@
 #include "canvas/VS_StrokeJoin.h"
 #include "canvas/software/SR_Sampling.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -119,14 +122,18 @@ void SR_PolyLine::UnPrepare()
 {
     delete m_polygons;
     m_polygons = nullptr;
-    m_pieceRows.clear();
+    m_rowFirst = m_rowCount = 0;
+    m_rowStart.clear();
+    m_rowData.reset();
 }
 
 bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
 {
     delete m_polygons;
     m_polygons = new PolygonContainer;
-    m_pieceRows.clear();
+    m_rowFirst = m_rowCount = 0;
+    m_rowStart.clear();
+    m_rowData.reset();
     if (m_firstRow >= height || m_lastRow < 0)
         return false;
     const float w = m_halfWidth;
@@ -201,38 +208,92 @@ bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
         if (poly->Prepare(height, width, options))
             m_polygons->push_back(std::move(poly));
     }
-    // The pieces' rows side by side: a row looks for its pieces without
-    // reaching into each piece.
-    m_pieceRows.clear();
+    LayOutRows();
+    return !m_polygons->empty();
+}
+
+void SR_PolyLine::LayOutRows()
+{
+    int first = INT_MAX, end = INT_MIN;
+    for (const std::unique_ptr<SR_Polygon>& p : *m_polygons) {
+        if (const SR_ScanLineContainer* sl = p->GetScanLines()) {
+            first = std::min(first, sl->firstRow);
+            end = std::max(end, sl->firstRow + sl->rowCount);
+        }
+    }
+    if (first >= end)
+        return;
+    m_rowFirst = first;
+    m_rowCount = end - first;
+    // A piece's part of a row: its two counts, its crossings, its segments.
+    auto bytes = [](const SR_ScanLineContainer::RowStart* r) {
+        return 2 * sizeof(uint32_t) + sizeof(float) * (r[1].crossing - r[0].crossing) +
+               sizeof(SR_PartialSegment) * (r[1].partial - r[0].partial);
+    };
+    m_rowStart.assign(static_cast<size_t>(m_rowCount) + 1, 0);
+    for (const std::unique_ptr<SR_Polygon>& p : *m_polygons)
+        if (const SR_ScanLineContainer* sl = p->GetScanLines())
+            for (int i = 0; i < sl->rowCount; ++i)
+                m_rowStart[static_cast<size_t>(sl->firstRow - first + i) + 1] +=
+                    static_cast<uint32_t>(bytes(sl->starts.data() + i));
+    for (size_t r = 0; r < static_cast<size_t>(m_rowCount); ++r)
+        m_rowStart[r + 1] += m_rowStart[r];
+    // Every byte is written below: the room is not emptied first.
+    m_rowData = std::make_unique_for_overwrite<unsigned char[]>(m_rowStart.back());
+    // The pieces in order: within a row their parts follow the pieces' order.
+    std::vector<uint32_t> fill(m_rowStart.begin(), m_rowStart.end() - 1);
     for (const std::unique_ptr<SR_Polygon>& p : *m_polygons) {
         const SR_ScanLineContainer* sl = p->GetScanLines();
-        if (sl)
-            m_pieceRows.push_back({sl->firstRow, sl->firstRow + sl->rowCount, sl->starts.data(), sl->crossings.data(),
-                                   sl->partial.data()});
-        else
-            m_pieceRows.push_back({0, 0, nullptr, nullptr, nullptr});
+        if (!sl)
+            continue;
+        for (int i = 0; i < sl->rowCount; ++i) {
+            const SR_ScanLineContainer::RowStart* r = sl->starts.data() + i;
+            const uint32_t counts[2] = {r[1].crossing - r[0].crossing, r[1].partial - r[0].partial};
+            unsigned char* out = m_rowData.get() + fill[static_cast<size_t>(sl->firstRow - first + i)];
+            std::memcpy(out, counts, sizeof counts);
+            out += sizeof counts;
+            if (counts[0]) {
+                std::memcpy(out, sl->crossings.data() + r[0].crossing, sizeof(float) * counts[0]);
+                out += sizeof(float) * counts[0];
+            }
+            if (counts[1])
+                std::memcpy(out, sl->partial.data() + r[0].partial, sizeof(SR_PartialSegment) * counts[1]);
+            fill[static_cast<size_t>(sl->firstRow - first + i)] += static_cast<uint32_t>(bytes(r));
+        }
+        // Shading reads the copies only.
+        p->UnPrepare();
     }
-    return !m_polygons->empty();
 }
 
 void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const
 {
     if (!m_polygons || !s)
         return;
-    const int row = s->GetRow();
-    for (const PieceRows& p : m_pieceRows) {
-        if (row < p.first || row >= p.end)
-            continue;
-        // What the piece's own Shade does, from the data listed here.
-        const SR_ScanLineContainer::RowStart* r = p.starts + (row - p.first);
-        if (row + 1 < p.end) {
-            // The next row's data, wanted after the other strokes' rows.
-            __builtin_prefetch(p.partial + r[1].partial);
-            __builtin_prefetch(p.crossings + r[1].crossing);
-        }
+    const int idx = s->GetRow() - m_rowFirst;
+    if (idx < 0 || idx >= m_rowCount)
+        return;
+    const uint32_t* r = m_rowStart.data() + idx;
+    const unsigned char* data = m_rowData.get();
+    const unsigned char* p = data + r[0];
+    const unsigned char* e = data + r[1];
+    if (idx + 1 < m_rowCount) {
+        // The next row's data, wanted after the other strokes' rows.
+        __builtin_prefetch(e);
+        if (r[2] - r[1] > 64)
+            __builtin_prefetch(e + 64);
+        __builtin_prefetch(r + 2);
+    }
+    // What each piece's own Shade does, from its part of the row.
+    while (p < e) {
+        uint32_t counts[2];
+        std::memcpy(counts, p, sizeof counts);
+        p += sizeof counts;
+        const float* crossings = reinterpret_cast<const float*>(p);
+        p += sizeof(float) * counts[0];
+        const SR_PartialSegment* partial = reinterpret_cast<const SR_PartialSegment*>(p);
+        p += sizeof(SR_PartialSegment) * counts[1];
         SR_ScanLine l;
-        l.View(p.crossings + r[0].crossing, r[1].crossing - r[0].crossing, p.partial + r[0].partial,
-               r[1].partial - r[0].partial);
+        l.View(crossings, counts[0], partial, counts[1]);
         l.Shade(line, s);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "canvas/software/SR_Polygon.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -53,14 +54,17 @@ private:
     float m_halfWidth;
     bool m_round;
     PolygonContainer* m_polygons = nullptr;
-    // Per piece, its rows and where their data lie (held by the piece): a
-    // row reaches a piece's data without going through the piece.
-    struct PieceRows {
-        int first;
-        int end;
-        const SR_ScanLineContainer::RowStart* starts;
-        const float* crossings;
-        const SR_PartialSegment* partial;
-    };
-    std::vector<PieceRows> m_pieceRows;
+    // The stroke's rows, each with the data of every piece crossing it side
+    // by side (in the pieces' order): a row reads one stretch of memory
+    // instead of looking through the pieces and into each. Row firstRow + i
+    // lies from byte m_rowStart[i] to m_rowStart[i + 1] of
+    // m_rowData: per piece, its crossing count and segment count, then its
+    // crossings (sorted), then its partial segments.
+    int m_rowFirst = 0;
+    int m_rowCount = 0;
+    std::vector<uint32_t> m_rowStart;
+    // Bytes, each piece's part 4-byte aligned (the counts and crossings are
+    // copied in, and read back as the floats and segments they were).
+    std::unique_ptr<unsigned char[]> m_rowData;
+    void LayOutRows();
 };

@@ -15,9 +15,7 @@
 
 static SR_Colour Over(const SR_Colour& front, const SR_Colour& back, bool opaqueResult)
 {
-    const float k = 1.0f - front.alpha;
-    return SR_Colour(front.blue + k * back.blue, front.green + k * back.green, front.red + k * back.red,
-                     opaqueResult ? 1.0f : front.alpha + k * back.alpha);
+    return SR_Over(front, back, opaqueResult);
 }
 
 void SR_TransparencySubPixel::ClipAndAdd(SR_SamplingMask& m, const SR_Colour& c, SR_TSP_MemoryPool& pool)

@@ -24,6 +24,15 @@ struct SR_SubPixel {
 
 class SR_TSP_MemoryPool;
 
+// front over back: back shows through by what front leaves (1 - its alpha);
+// an opaque result takes alpha 1.
+inline SR_Colour SR_Over(const SR_Colour& front, const SR_Colour& back, bool opaqueResult)
+{
+    const float k = 1.0f - front.alpha;
+    return SR_Colour(front.blue + k * back.blue, front.green + k * back.green, front.red + k * back.red,
+                     opaqueResult ? 1.0f : front.alpha + k * back.alpha);
+}
+
 // One translucent fragment of a pixel.
 struct SR_TransparencySubPixel {
     SR_TransparencySubPixel(const SR_SamplingMask& m, const SR_Colour& c) : mask(m), next(nullptr), colour(c) {}
@@ -276,6 +285,31 @@ inline void SR_Sampling::AddImpl(int column, SR_SamplingMask& m, const SR_Colour
         return;
     if (checkAlpha && c.alpha <= 0.0f)
         return;
+    if (m.IsFull() && sub.mask.IsEmpty() && m_listActive && !m_flattenActive) {
+        // A colour covering the whole pixel behind one translucent fragment
+        // that covers it whole, nothing opaque there yet: what the adds
+        // through the fragments come to, with the same states left behind.
+        SR_TransparencySubPixel* f = m_lists[column];
+        if (f && !f->next && f->mask.IsFull()) {
+            if (!(checkAlpha && c.alpha < 1.0f)) {
+                NoteAdded(column);
+                sub.colour = SR_Over(f->colour, c, true);
+                sub.mask.SetFull();
+                f->mask.SetEmpty();
+                m.SetEmpty();
+                NoteFull(column);
+                m_rowEmpty = false;
+                return;
+            }
+            if (m_exact) {
+                NoteAdded(column);
+                f->colour = SR_Over(f->colour, c, false);
+                m.SetEmpty();
+                m_rowEmpty = false;
+                return;
+            }
+        }
+    }
     m.ClipWith(sub.mask);
     if (m_flattenActive) {
         AddFlattened(column, m, c, checkAlpha);

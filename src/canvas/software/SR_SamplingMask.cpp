@@ -529,35 +529,94 @@ void SR_WideSamplingMask::CombineWithMask(SR_SamplingMask& m) const
 
 
 SR_WideMaskLine::SR_WideMaskLine(int width, int row)
-    : SR_TouchedRow(width, row), m_masks(static_cast<size_t>(width)), m_heights(static_cast<size_t>(width)),
-      m_step(static_cast<size_t>(width), 0),
+    : SR_TouchedRow(width, row), m_head(static_cast<size_t>(width), -1),
       m_marked(static_cast<size_t>(width), kUnmarked)
 {
-    for (SR_WideSamplingMask& w : m_masks)
-        std::memset(w.counters, 0, sizeof w.counters);
-    for (Heights& h : m_heights)
-        std::memset(h.h, 0, sizeof h.h);
-}
-
-void SR_WideMaskLine::ExpandHeights(int c)
-{
-    Heights& h = m_heights[c];
-    int8_t* counters = m_masks[c].counters;
-    for (int k = 0; k < 16; ++k)
-        AddToCounters(counters + 16 * k, h.h[k], m_step[c]);
-    // The heights are read only in the heights state, and a column enters
-    // it with all 16 written: they need no emptying.
 }
 
 void SR_WideMaskLine::Reset(int row)
 {
-    // Only marked columns hold non-zero counters (heights are written
-    // whole when a column is first marked).
-    for (int c : m_markedColumns) {
-        if (m_marked[c] == kCounters)
-            std::memset(&m_masks[c], 0, sizeof(SR_WideSamplingMask));
+    // Only marked columns hold edges.
+    for (int c : m_markedColumns)
         m_marked[c] = kUnmarked;
-    }
     m_markedColumns.clear();
+    m_edgeCount = 0;
     restart(row);
 }
+
+void SR_WideMaskLine::GrowEdges() { m_edges.resize(std::max<size_t>(64, 2 * m_edges.size())); }
+
+namespace sr_mask {
+
+void SumRowsPlain(const EdgeHeights* edges, int32_t head, uint32_t* words)
+{
+    int8_t counters[16][16] = {};  // [mask row][sub-column]
+    for (int32_t i = head; i >= 0; i = edges[i].next)
+        for (int j = 0; j < 16; ++j)
+            for (int k = 0; k < 16; ++k)
+                if (edges[i].h[k] > j)
+                    counters[j][k] = static_cast<int8_t>(counters[j][k] + edges[i].step);
+    for (int j = 0; j < 16; ++j) {
+        uint32_t p = 0, q = 0;
+        for (int k = 0; k < 16; ++k) {
+            p |= static_cast<uint32_t>(counters[j][k] > 0) << k;
+            q |= static_cast<uint32_t>(counters[j][k] < 0) << k;
+        }
+        const int shift = (j & 1) * 16;
+        words[j >> 1] = (words[j >> 1] | (p << shift)) & ~(q << shift);
+    }
+}
+
+#if defined(__SSE2__)
+void SumRowsSse2(const EdgeHeights* edges, int32_t head, uint32_t* words)
+{
+    // One 16-lane sum per mask row: a sub-column's lane takes the edge's
+    // step where its height reaches above the row.
+    __m128i sums[16];
+    for (__m128i& v : sums)
+        v = _mm_setzero_si128();
+    for (int32_t i = head; i >= 0; i = edges[i].next) {
+        const __m128i h = _mm_load_si128(reinterpret_cast<const __m128i*>(edges[i].h));
+        const bool positive = edges[i].step > 0;
+        for (int j = 0; j < 16; ++j) {
+            const __m128i marked = _mm_cmpgt_epi8(h, _mm_set1_epi8(static_cast<char>(j)));  // -1 or 0
+            sums[j] = positive ? _mm_sub_epi8(sums[j], marked) : _mm_add_epi8(sums[j], marked);
+        }
+    }
+    const __m128i zero = _mm_setzero_si128();
+    for (int n = 0; n < 8; ++n) {
+        const uint32_t p = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(sums[2 * n], zero))) |
+                           (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(sums[2 * n + 1], zero))) << 16);
+        const uint32_t q = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(sums[2 * n], zero))) |
+                           (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(sums[2 * n + 1], zero))) << 16);
+        words[n] = (words[n] | p) & ~q;
+    }
+}
+
+__attribute__((target("avx2"))) void SumRowsAvx2(const EdgeHeights* edges, int32_t head, uint32_t* words)
+{
+    // Mask rows 2n and 2n + 1 side by side in one 32-lane sum, as in MarkRowsAvx2.
+    __m256i sums[8];
+    for (__m256i& v : sums)
+        v = _mm256_setzero_si256();
+    for (int32_t i = head; i >= 0; i = edges[i].next) {
+        const __m256i h =
+            _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(edges[i].h)));
+        const bool positive = edges[i].step > 0;
+#pragma GCC unroll 8
+        for (int n = 0; n < 8; ++n) {
+            const __m256i marked =
+                _mm256_cmpgt_epi8(h, _mm256_load_si256(reinterpret_cast<const __m256i*>(kRowIndex.v[n])));
+            sums[n] = positive ? _mm256_sub_epi8(sums[n], marked) : _mm256_add_epi8(sums[n], marked);
+        }
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    for (int n = 0; n < 8; ++n) {
+        const uint32_t p = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(sums[n], zero)));
+        const uint32_t q = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(zero, sums[n])));
+        words[n] = (words[n] | p) & ~q;
+    }
+}
+#endif
+
+} // namespace sr_mask

@@ -54,6 +54,24 @@ inline __m128i PrefixBytes(int n)
 } // namespace sr_mask
 #endif
 
+// One edge's marks in a pixel: its 16 sub-column heights and its direction
+// (1 or -1), with the pixel's previous edge (-1: none) in the same list.
+namespace sr_mask {
+struct EdgeHeights {
+    alignas(16) uint8_t h[16];
+    int32_t next;
+    int8_t step;
+};
+// The counters of the edges listed from head (their marks summed in 8 bits,
+// wrapping) set the bits of mask rows where positive and clear them where
+// negative. The plain one is the definition; SSE2 and AVX2 give the same.
+void SumRowsPlain(const EdgeHeights* edges, int32_t head, uint32_t* words);
+#if defined(__SSE2__)
+void SumRowsSse2(const EdgeHeights* edges, int32_t head, uint32_t* words);
+void SumRowsAvx2(const EdgeHeights* edges, int32_t head, uint32_t* words);
+#endif
+} // namespace sr_mask
+
 // Coverage of one pixel by 16 x 16 samples. Row j of the bits (the low half of
 // word 0 is row 0) is the sub-row at y = row + (15 - j) / 16; bit k of a row is
 // sub-column k, at x = column + k / 16.
@@ -352,46 +370,39 @@ struct SR_WideSamplingMask {
     void CombineWithMask(SR_SamplingMask& m) const;
 };
 
-// The winding counters of one pixel row. Most pixels an edge crosses are
-// crossed by that edge alone: such a pixel keeps only the edge's direction and
-// its 16 sub-column heights (counter rows 0 to height - 1 of a sub-column are
-// marked); full counters are made when a second edge reaches the pixel.
+// The winding counters of one pixel row. A pixel an edge crosses keeps the
+// edge's direction and its 16 sub-column heights (counter rows 0 to height - 1
+// of a sub-column are marked); further edges reaching the pixel are listed
+// with it. A pixel's counters are the sums of its edges' marks (in 8 bits,
+// wrapping, as counters added to one by one would hold), made only when the
+// pixel is combined with a mask.
 class SR_WideMaskLine : public SR_TouchedRow {
 public:
     SR_WideMaskLine(int width, int row);
 
     void Reset(int row);
-    // One edge with direction step marks, in the sub-columns k of column c
-    // whose bit is set in `marked`, counter rows 0 to heights[k] - 1 (the other
-    // heights are 0). An edge marks a column at most once per row.
-    void MarkHeights(int c, const uint8_t heights[16], unsigned marked, int8_t step)
+    // One edge with direction step (1 or -1) marks, in the sub-columns k of
+    // column c whose bit is set in `marked`, counter rows 0 to heights[k] - 1;
+    // the other heights are 0. An edge marks a column at most once per row.
+    [[gnu::always_inline]] void MarkHeights(int c, const uint8_t heights[16], unsigned marked, int8_t step)
     {
+        (void)marked;  // the heights outside it are 0: they mark nothing
+        if (m_edgeCount == m_edges.size())
+            GrowEdges();
         unsigned char& mode = m_marked[c];
+        const uint32_t index = m_edgeCount++;
+        sr_mask::EdgeHeights& e = m_edges[index];
         if (mode == kUnmarked) {
-            mode = kHeights;
+            mode = kOneEdge;
             m_markedColumns.push_back(c);
-            m_step[c] = step;
-            std::memcpy(m_heights[c].h, heights, 16);
-            return;
+            e.next = -1;
+        } else {
+            mode = kEdges;
+            e.next = m_head[c];
         }
-        int8_t* counters = Mark(c).counters;
-        for (int k = 0; k < 16; ++k)
-            if (marked & (1u << k))
-                AddToCounters(counters + 16 * k, heights[k], step);
-    }
-    // The counters of a column that an edge is about to mark; the column is
-    // listed so that only marked columns are combined and cleared.
-    SR_WideSamplingMask& Mark(int c)
-    {
-        unsigned char& mode = m_marked[c];
-        if (mode == kCounters)
-            return m_masks[c];
-        if (mode == kUnmarked)
-            m_markedColumns.push_back(c);
-        else
-            ExpandHeights(c);
-        mode = kCounters;
-        return m_masks[c];
+        std::memcpy(e.h, heights, 16);
+        e.step = step;
+        m_head[c] = static_cast<int32_t>(index);
     }
     bool IsMarked(int c) const { return m_marked[c] != kUnmarked; }
     const std::vector<int>& GetMarkedColumns() const { return m_markedColumns; }
@@ -399,61 +410,42 @@ public:
     void CombineWithMask(int c, SR_SamplingMask& m) const;
 
 private:
-    enum : unsigned char { kUnmarked = 0, kHeights = 1, kCounters = 2 };
-    struct Heights {
-        alignas(16) uint8_t h[16];
-    };
-    static void AddToCounters(int8_t* counters, int h, int8_t step);
-    void ExpandHeights(int c);
+    enum : unsigned char { kUnmarked = 0, kOneEdge = 1, kEdges = 2 };
 
-    std::vector<SR_WideSamplingMask> m_masks;
-    std::vector<Heights> m_heights;
-    std::vector<int8_t> m_step;
+    std::vector<int32_t> m_head;  // per column, its latest edge in m_edges
     std::vector<unsigned char> m_marked;
     std::vector<int> m_markedColumns;
+    // This row's edges (the first m_edgeCount), reused from row to row.
+    std::vector<sr_mask::EdgeHeights> m_edges;
+    uint32_t m_edgeCount = 0;
+    void GrowEdges();
 };
-
-inline void SR_WideMaskLine::AddToCounters(int8_t* counters, int h, int8_t step)
-{
-#if defined(__SSE2__)
-    // Rows 0 to h - 1 of the sub-column in one 16-byte add.
-    __m128i* v = reinterpret_cast<__m128i*>(counters);
-    const __m128i add = _mm_and_si128(_mm_set1_epi8(step), sr_mask::PrefixBytes(h));
-    _mm_storeu_si128(v, _mm_add_epi8(_mm_loadu_si128(v), add));
-#else
-    for (int j = 0; j < h; ++j)
-        counters[j] = static_cast<int8_t>(counters[j] + step);
-#endif
-}
 
 // Called for every pixel an edge crosses: inlined there.
 inline void SR_WideMaskLine::CombineWithMask(int c, SR_SamplingMask& m) const
 {
-    if (m_marked[c] == kCounters) {
-        m_masks[c].CombineWithMask(m);
-        return;
-    }
-    if (m_marked[c] == kUnmarked)
+    const unsigned char mode = m_marked[c];
+    if (mode == kUnmarked)
         return;
     if (m.IsEmpty())
         m.SetPartialBits(0);
     else if (m.IsFull())
         m.SetPartialBits(0xFFFFFFFFu);
-    const uint8_t* h = m_heights[c].h;
-    const bool positive = m_step[c] > 0;
+    const sr_mask::EdgeHeights* edges = m_edges.data();
+    const sr_mask::EdgeHeights& e = edges[m_head[c]];
     uint32_t* words = m.Words();
 #if defined(__SSE2__)
-    if (sr_mask::kHasAvx2)
-        sr_mask::MarkRowsAvx2(h, positive, words);
-    else
-        sr_mask::MarkRowsSse2(h, positive, words);
-#else
-    for (int j = 0; j < 16; ++j) {
-        unsigned bits = 0;
-        for (int k = 0; k < 16; ++k)
-            bits |= static_cast<unsigned>(h[k] > j) << k;
-        const uint16_t row = m.Row(j);
-        m.SetRow(j, static_cast<uint16_t>(positive ? (row | bits) : (row & ~bits)));
+    if (mode == kOneEdge) {
+        if (sr_mask::kHasAvx2)
+            sr_mask::MarkRowsAvx2(e.h, e.step > 0, words);
+        else
+            sr_mask::MarkRowsSse2(e.h, e.step > 0, words);
+    } else if (sr_mask::kHasAvx2) {
+        sr_mask::SumRowsAvx2(edges, m_head[c], words);
+    } else {
+        sr_mask::SumRowsSse2(edges, m_head[c], words);
     }
+#else
+    sr_mask::SumRowsPlain(edges, m_head[c], words);
 #endif
 }
