@@ -292,6 +292,9 @@ private:
         uint64_t before = 0;
         uint64_t list = 0;
         unsigned framebuffer = 0;
+        // Framebuffer objects are not shared between contexts: the copy
+        // serves only the context it was made in.
+        const QOpenGLContext* context = nullptr;
     };
     FrameCopy m_frameCopy;
     // The top-level replay under way.

@@ -183,7 +183,8 @@ bool VS_CanvasGLQt::BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTrans
     m_topList = key;
     m_sigSuspended = true;
     if (m_frameCopy.valid && m_frameCopy.before == m_sig && m_frameCopy.list == key &&
-        m_frameCopy.framebuffer == BackFramebuffer() && CopyFrame(m_frameCopy.fbo, false)) {
+        m_frameCopy.framebuffer == BackFramebuffer() && m_frameCopy.context == QOpenGLContext::currentContext() &&
+        CopyFrame(m_frameCopy.fbo, false)) {
         m_topHit = true;
         m_stateOnly = true;
         ++s_frameMemoHits;
@@ -207,9 +208,14 @@ void VS_CanvasGLQt::EndTopReplay()
     // A copy made after a later list over this very frame stays: of two
     // large lists drawn one after the other, the upper one is then taken
     // from it every time instead of each copy replacing the other.
-    if (m_frameCopy.valid && m_frameCopy.before == m_sig && m_frameCopy.framebuffer == BackFramebuffer())
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (m_frameCopy.valid && m_frameCopy.before == m_sig && m_frameCopy.framebuffer == BackFramebuffer() &&
+        m_frameCopy.context == context)
         return;
     m_frameCopy.valid = false;
+    if (m_frameCopy.context != context)
+        m_frameCopy.fbo.reset();
+    m_frameCopy.context = context;
     if (CopyFrame(m_frameCopy.fbo, true)) {
         m_frameCopy.valid = true;
         m_frameCopy.before = m_topBefore;
