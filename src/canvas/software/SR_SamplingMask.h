@@ -432,10 +432,10 @@ inline void SR_WideMaskLine::CombineWithMask(int c, SR_SamplingMask& m) const
     else if (m.IsFull())
         m.SetPartialBits(0xFFFFFFFFu);
     const sr_mask::EdgeHeights* edges = m_edges.data();
-    const sr_mask::EdgeHeights& e = edges[m_head[c]];
     uint32_t* words = m.Words();
 #if defined(__SSE2__)
     if (mode == kOneEdge) {
+        const sr_mask::EdgeHeights& e = edges[m_head[c]];
         if (sr_mask::kHasAvx2)
             sr_mask::MarkRowsAvx2(e.h, e.step > 0, words);
         else
