@@ -365,6 +365,12 @@ struct Recyclers {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kRecycle = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
 #else
 constexpr bool kRecycle = true;
 #endif
