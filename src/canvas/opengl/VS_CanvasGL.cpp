@@ -1057,6 +1057,22 @@ unsigned VS_CanvasTextureObjGL::size() const
 
 // ---------------------------------------------------------------- the window binding
 
+namespace {
+// A framebuffer object holding a copy of the back frame: colour, depth and
+// stencil, with the given samples; none when the driver cannot make it.
+std::unique_ptr<QOpenGLFramebufferObject> frameCopy(const QSize& size, int samples)
+{
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    format.setSamples(samples);
+    format.setInternalTextureFormat(0x8058); // GL_RGBA8
+    auto fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+    if (!fbo->isValid())
+        fbo.reset();
+    return fbo;
+}
+} // namespace
+
 VS_CanvasGLQt::VS_CanvasGLQt() = default;
 
 VS_CanvasGLQt::~VS_CanvasGLQt()
@@ -1086,15 +1102,10 @@ bool VS_CanvasGLQt::BlitFrame(std::unique_ptr<QOpenGLFramebufferObject>& fbo, bo
         GLint samples = 0;
         glGetIntegerv(GL_SAMPLES, &samples);
         if (!fbo || fbo->size() != size || fbo->format().samples() != samples) {
-            fbo.reset();
-            QOpenGLFramebufferObjectFormat format;
-            format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-            format.setSamples(samples);
-            format.setInternalTextureFormat(0x8058); // GL_RGBA8
-            fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+            fbo.reset(); // the old copy goes before the new one is made
+            fbo = frameCopy(size, samples);
         }
-        if (!fbo->isValid()) {
-            fbo.reset();
+        if (!fbo) {
             f->glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
             f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
             return false;
@@ -1176,12 +1187,8 @@ bool VS_CanvasGLQt::CopyFrame(std::unique_ptr<QOpenGLFramebufferObject>& fbo, bo
         return BlitFrame(fbo, keep);
     if (keep && (!fbo || fbo->size() != size || fbo->format().samples() != 0)) {
         fbo.reset();
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        format.setInternalTextureFormat(0x8058); // GL_RGBA8
-        fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
-        if (!fbo->isValid()) {
-            fbo.reset();
+        fbo = frameCopy(size, 0);
+        if (!fbo) {
             f->glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
             f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
             return false;

@@ -524,3 +524,20 @@ protected:
     // closed after a while and reported.
     ModalAnswerer modals{15000};
 };
+
+// Each test from a new project holding one drawing exposed on frames 1 to 3.
+class AppTimelineDrawingTest : public AppTimelineTest {
+protected:
+    AppTimelineDrawingTest() { freshProject = true; }
+    void SetUp() override
+    {
+        AppTimelineTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(Undo().GetUndoCount(), 0u) << "not a new project";
+        drawing = AddDrawingOnOneToThree();
+        ASSERT_NE(drawing, nullptr);
+    }
+
+    AS_VectorGraphicLevelObj* drawing = nullptr;
+};

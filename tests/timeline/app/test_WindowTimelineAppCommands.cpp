@@ -22,18 +22,8 @@
 
 namespace {
 
-class WindowTimelineAppCommands : public AppTimelineTest {
+class WindowTimelineAppCommands : public AppTimelineDrawingTest {
 protected:
-    WindowTimelineAppCommands() { freshProject = true; }
-    void SetUp() override
-    {
-        AppTimelineTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(Undo().GetUndoCount(), 0u) << "not a new project";
-        drawing = AddDrawingOnOneToThree();
-        ASSERT_NE(drawing, nullptr);
-    }
     // The timeline's tracks have the keyboard, in the active main window.
     void FocusTimeline()
     {
@@ -61,9 +51,9 @@ protected:
         if (last != first)
             Click(Tracks(), TrackAt(row, last), Qt::ShiftModifier);
     }
-    // An item of a menu of the menu bar, the menu opened by a click on its
-    // title and the item chosen with the keys, the timeline focused.
-    void FromMenuBar(const QString& title, const char* id)
+    // The menu bar's menu of that title opened by a click on it, the
+    // timeline focused first.
+    void OpenMenuBarMenu(const QString& title, QMenu*& menu)
     {
         FocusTimeline();
         QMenuBar* bar = ShellApp()->GlobalMenuBar();
@@ -73,9 +63,16 @@ protected:
             if (a->menu() && a->text().remove('&') == title)
                 titled = a;
         ASSERT_NE(titled, nullptr) << title.toStdString();
-        QMenu* menu = titled->menu();
+        menu = titled->menu();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(titled).center());
         VZ_WAIT_TRUE(menu->isVisible());
+    }
+    // An item of a menu of the menu bar, the menu opened by a click on its
+    // title and the item chosen with the keys, the timeline focused.
+    void FromMenuBar(const QString& title, const char* id)
+    {
+        QMenu* menu = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenMenuBarMenu(title, menu));
         // The commands go to the focus widget's chain: the timeline's dock takes them.
         EXPECT_EQ(GUT_NullTarget::GetFocusWidget(), Tracks());
         if (GUT_Action* action = UI_Accelerators::GetInstance()->GetAction(QString::fromLatin1(id))) {
@@ -90,20 +87,10 @@ protected:
     }
     // Whether the menu bar's item is enabled as its menu shows it (the menu
     // opened and closed again).
-    // Whether the menu bar's item is enabled as its menu shows it (the menu
-    // opened and closed again).
     void ExpectEnabledInMenuBar(const QString& title, const char* id, bool enabled)
     {
-        FocusTimeline();
-        QMenuBar* bar = ShellApp()->GlobalMenuBar();
-        QAction* titled = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->menu() && a->text().remove('&') == title)
-                titled = a;
-        ASSERT_NE(titled, nullptr) << title.toStdString();
-        QMenu* menu = titled->menu();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(titled).center());
-        VZ_WAIT_TRUE(menu->isVisible());
+        QMenu* menu = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenMenuBarMenu(title, menu));
         QAction* item = Item(menu, QString::fromLatin1(id));
         EXPECT_NE(item, nullptr) << id;
         EXPECT_EQ(item && item->isEnabled(), enabled) << id;
@@ -149,7 +136,6 @@ protected:
                 timeline->GetExtraTracksView().GetRuler().GetCellWidth()};
     }
 
-    AS_VectorGraphicLevelObj* drawing = nullptr;
 };
 
 // Copy, Paste, Cut and Delete of the menu bar's Edit menu on cells selected

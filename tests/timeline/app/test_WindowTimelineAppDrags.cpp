@@ -21,18 +21,8 @@
 
 namespace {
 
-class WindowTimelineAppDrags : public AppTimelineTest {
+class WindowTimelineAppDrags : public AppTimelineDrawingTest {
 protected:
-    WindowTimelineAppDrags() { freshProject = true; }
-    void SetUp() override
-    {
-        AppTimelineTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(Undo().GetUndoCount(), 0u) << "not a new project";
-        drawing = AddDrawingOnOneToThree();
-        ASSERT_NE(drawing, nullptr);
-    }
     void TearDown() override
     {
         if (peer.state() != QProcess::NotRunning) {
@@ -43,7 +33,6 @@ protected:
     }
     QPoint SheetGlobal(int frame, int column) { return Grid()->viewport()->mapToGlobal(SheetCell(frame, column)); }
 
-    AS_VectorGraphicLevelObj* drawing = nullptr;
     TestTempDir dir;
     QProcess peer;
 };

@@ -5,9 +5,11 @@
 #include "support/EditorFixture.h"
 #include "views/DrawingEditSupport.h"
 
+#include "canvas/opengl/VS_CanvasGL.h"
 #include "drawtools/brush/DT_BrushSelectionTool.h"
 #include "drawtools/brush/DT_BrushTool.h"
 
+#include "render/CCanvas.h"
 #include "vector/graphics/CGraphicOps.h"
 #include "views/tools/DT_DrawingToolManager.h"
 #include "views/tools/DT_ToolContext.h"
@@ -201,5 +203,20 @@ private:
         return t;
     }
 };
+
+// What the canvas last drew, read from its back frame before any paint of
+// the widget (a paint after an invalidation would draw the view anew).
+inline QImage BackFrame(EditorFixture& editor)
+{
+    auto* canvas = dynamic_cast<VS_CanvasGL*>(VectorContext(editor).GetCanvas()->GetCanvas());
+    if (!canvas)
+        return QImage();
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0;
+    canvas->GetWindowPos(x, y, w, h);
+    QImage image(int(w), int(h), QImage::Format_RGBA8888);
+    canvas->GetBuffer(0, 0, w, h, true, image.bits());
+    return image.mirrored().convertToFormat(QImage::Format_ARGB32);
+}
 
 } // namespace brushtest

@@ -33,21 +33,6 @@ struct Frame {
     unsigned long long fromCopy = 0;
 };
 
-// The frame the release drew, read from the canvas's back frame before any
-// paint of the widget.
-QImage BackFrame(EditorFixture& editor)
-{
-    auto* canvas = dynamic_cast<VS_CanvasGL*>(VectorContext(editor).GetCanvas()->GetCanvas());
-    if (!canvas)
-        return QImage();
-    int x = 0, y = 0;
-    unsigned w = 0, h = 0;
-    canvas->GetWindowPos(x, y, w, h);
-    QImage image(int(w), int(h), QImage::Format_RGBA8888);
-    canvas->GetBuffer(0, 0, w, h, true, image.bits());
-    return image.mirrored().convertToFormat(QImage::Format_ARGB32);
-}
-
 // Art of many short lines in a layer of its own.
 void AddArt(EditorFixture& editor)
 {

@@ -53,21 +53,6 @@ void AddArt(EditorFixture& editor, QPoint a, QPoint b)
     editor.View().InvalidateCanvas();
 }
 
-// What the batch drew, read from the canvas's back frame before any paint
-// of the widget (a paint after an invalidation would draw the view anew).
-QImage BackFrame(EditorFixture& editor)
-{
-    auto* canvas = dynamic_cast<VS_CanvasGL*>(VectorContext(editor).GetCanvas()->GetCanvas());
-    if (!canvas)
-        return QImage();
-    int x = 0, y = 0;
-    unsigned w = 0, h = 0;
-    canvas->GetWindowPos(x, y, w, h);
-    QImage image(int(w), int(h), QImage::Format_RGBA8888);
-    canvas->GetBuffer(0, 0, w, h, true, image.bits());
-    return image.mirrored().convertToFormat(QImage::Format_ARGB32);
-}
-
 // One brush stroke over art in the multisampled branch, the frame shown
 // after each move batch.
 std::vector<Frame> LiveFrames(bool cached)
