@@ -10,7 +10,9 @@
 #include "gui/dialogs/GUT_FileDialog.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -54,7 +56,14 @@ protected:
             name->setFocus();
             name->selectAll();
             QTest::keyClicks(name, text);
-            if (name->text() != text) {
+            // Typing a whole path can make the dialog select that file in
+            // the folder it shows and put the file's own name in the field:
+            // the same file, taken from the dialog's folder.
+            const QString typed = name->text();
+            const bool sameFile = typed == text || (!typed.isEmpty() && QFileInfo(text).isAbsolute() &&
+                                                    QDir(dialog->directory()).absoluteFilePath(typed) ==
+                                                        QFileInfo(text).absoluteFilePath());
+            if (!sameFile) {
                 ADD_FAILURE() << "typed " << name->text().toStdString();
                 dialog->reject();
                 return;
