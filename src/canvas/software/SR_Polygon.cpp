@@ -353,7 +353,9 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s, const std::vec
             const int column = i >> 4;
             const int end = std::min(i1, (column + 1) * 16);
             alignas(16) uint8_t heights[16];
-            if (PixelHeights(g, info.slope, i & 15, end - i, heights)) {
+            // A walk starting at or below the row's bottom cannot be taken
+            // whole: it goes to the steps below at once.
+            if (!(g >= 16.0f) && PixelHeights(g, info.slope, i & 15, end - i, heights)) {
                 // The edge stays inside the row over the whole pixel: every
                 // sub-column is marked, with the sums taken in the same order.
                 wide.MarkHeights(column, heights, RangeBits(i & 15, end - i), step);
