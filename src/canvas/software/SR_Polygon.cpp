@@ -409,8 +409,13 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s, const std::vec
     // Columns of the range that no edge marked have all counters 0: combining
     // them would only turn their masks partial without changing a sample.
     line.Touch(wide.GetFirst(), wide.GetLast());
+    // Most marked columns lie outside every run (edges bound the spans):
+    // the runs' extent turns them away before the search.
+    const bool haveRuns = runs && !runs->empty();
+    const int runsFirst = haveRuns ? runs->front().first : 0;
+    const int runsLast = haveRuns ? runs->back().second : -1;
     for (int c : wide.GetMarkedColumns()) {
-        if (runs && !runs->empty() && InRuns(*runs, c) && !s.GetSubPixel(c).mask.IsFull())
+        if (c >= runsFirst && c <= runsLast && InRuns(*runs, c) && !s.GetSubPixel(c).mask.IsFull())
             line[c].SetFull();
         wide.CombineWithMask(c, line[c]);
     }
