@@ -220,6 +220,31 @@ TEST(SoftwareRasterMasks, ThinningFollowsTheTables)
     }
 }
 
+TEST(SoftwareRasterMasks, WholeMaskThinningCountsItsLevel)
+{
+    // ThinWhole stands for SetTransparancy on a full mask: the same bits,
+    // state and order, and the count of samples left, for every level (the
+    // alphas at both ends of each level, and one below the first) and order.
+    std::vector<float> alphas{1e-4f, 0.5f / 256.0f};
+    for (int level = 1; level < 256; ++level) {
+        alphas.push_back(static_cast<float>(level) / 256.0f);
+        alphas.push_back(std::nextafter(static_cast<float>(level + 1) / 256.0f, 0.0f));
+    }
+    for (const float alpha : alphas) {
+        for (int order = 0; order < 256; ++order) {
+            SR_SamplingMask general = Full(), whole = Full();
+            int generalOrder = order, wholeOrder = order;
+            general.SetTransparancy(alpha, generalOrder);
+            const int samples = whole.ThinWhole(alpha, wholeOrder);
+            ASSERT_EQ(wholeOrder, generalOrder);
+            ASSERT_EQ(whole.GetState(), general.GetState()) << alpha << " " << order;
+            for (int r = 0; r < 16; ++r)
+                ASSERT_EQ(whole.Row(r), general.Row(r)) << alpha << " " << order << " " << r;
+            ASSERT_EQ(samples, general.Area()) << alpha << " " << order;
+        }
+    }
+}
+
 TEST(SoftwareRasterMasks, MaskLineTouchResetAndAdd)
 {
     SR_MaskLine a(8, 3), b(8, 3);

@@ -257,10 +257,20 @@ void SR_Sampling::AddTransparent(int column, SR_SamplingMask& m, const SR_Colour
             head->ClipAndAdd(m, c, *m_pool);
         return;
     }
-    m.SetTransparancy(c.alpha, m_order);
-    if (m.IsEmpty() || m.HasNoBit())
-        return;
-    const float x = m.Coverage();
+    float x;
+    if (m.IsFull() && c.alpha > 0.0f && c.alpha < 1.0f) {
+        // A whole pixel thins to the thinning rows themselves, whose samples
+        // are counted by their level: no intersection, no count.
+        const int samples = m.ThinWhole(c.alpha, m_order);
+        if (samples == 0)
+            return;
+        x = static_cast<float>(samples) / 256.0f;
+    } else {
+        m.SetTransparancy(c.alpha, m_order);
+        if (m.IsEmpty() || m.HasNoBit())
+            return;
+        x = m.Coverage();
+    }
     if (x == 0.0f)
         return;
     SR_SubPixel& sub = m_sub[column];

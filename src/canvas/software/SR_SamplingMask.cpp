@@ -271,6 +271,24 @@ void SR_SamplingMask::SetTransparancy(float alpha, int& order)
 #endif
 }
 
+int SR_SamplingMask::ThinWhole(float alpha, int& order)
+{
+    order = (order + 1) & 255;
+    const int level = static_cast<int>(static_cast<double>(alpha) * 256.0);
+    m_state = kPartial;
+#if defined(__SSE2__)
+    const uint16_t* rows = Thinning().rows[level][order];
+    sr_mask::Store(m_bits, _mm_load_si128(reinterpret_cast<const __m128i*>(rows)));
+    sr_mask::Store(m_bits + 4, _mm_load_si128(reinterpret_cast<const __m128i*>(rows + 8)));
+#else
+    const ScreenDoorTables& t = Tables();
+    for (int r = 0; r < 16; ++r)
+        SetRow(r, t.masks[level][t.order[order][r]]);
+#endif
+    // Level L sets L samples in every row order.
+    return level;
+}
+
 void SR_SamplingMask::SetLastColumn(int c)
 {
     if (c <= 0)

@@ -185,6 +185,10 @@ public:
     // The same with the order counter held by the caller (advanced as
     // GetNewOrder would be).
     void SetTransparancy(float alpha, int& order);
+    // SetTransparancy(alpha, order) of a full mask, for alpha between 0 and 1
+    // (exclusive): the mask takes the thinning rows; returns how many samples
+    // they hold (the thinning level).
+    int ThinWhole(float alpha, int& order);
 
     void SetLastColumn(int c);
     void SetLastColumnRight(int c);
