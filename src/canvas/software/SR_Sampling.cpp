@@ -7,6 +7,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 #include <stdexcept>
 #include <string>
@@ -446,19 +447,215 @@ void SR_Sampling::ComposeCovered(T* row, int red, int green, int blue, int alpha
 }
 
 #if defined(__SSE2__)
+namespace sr_compose {
+
+namespace {
+// PackBgraSse2 and PackBgraAvx2, inlined where blocks are composed.
+[[gnu::always_inline]] inline unsigned PackSse2(const float* colours, uint32_t* pixels)
+{
+    const __m128 mx = _mm_set1_ps(255.0f);
+    unsigned translucent = 0;
+    for (int h = 0; h < 2; ++h) {
+        // Pixels 4h to 4h + 3 lie in the slots h, h + 2, h + 4, h + 6.
+        const __m128 a = _mm_load_ps(colours + 4 * h), b = _mm_load_ps(colours + 4 * (h + 2));
+        const __m128 c = _mm_load_ps(colours + 4 * (h + 4)), d = _mm_load_ps(colours + 4 * (h + 6));
+        const __m128 t0 = _mm_unpacklo_ps(a, b), t1 = _mm_unpackhi_ps(a, b);
+        const __m128 t2 = _mm_unpacklo_ps(c, d), t3 = _mm_unpackhi_ps(c, d);
+        const __m128 bl = _mm_movelh_ps(t0, t2), gr = _mm_movehl_ps(t2, t0);
+        const __m128 rd = _mm_movelh_ps(t1, t3), al = _mm_movehl_ps(t3, t1);
+        const __m128i px = _mm_or_si128(
+            _mm_or_si128(UnitBytes(_mm_div_ps(bl, mx)), _mm_slli_epi32(UnitBytes(_mm_div_ps(gr, mx)), 8)),
+            _mm_or_si128(_mm_slli_epi32(UnitBytes(_mm_div_ps(rd, mx)), 16),
+                         _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+        _mm_store_si128(reinterpret_cast<__m128i*>(pixels + 4 * h), px);
+        translucent |= (~static_cast<unsigned>(_mm_movemask_ps(_mm_cmpge_ps(al, _mm_set1_ps(1.0f)))) & 0xFu) << (4 * h);
+    }
+    return translucent;
+}
+
+// UnitBytes of the lanes of channel / 255.
+__attribute__((target("avx2"))) inline __m256i UnitBytesAvx2(__m256 channel)
+{
+    const __m256 mx = _mm256_set1_ps(255.0f);
+    const __m256 v = _mm256_div_ps(channel, mx);
+    __m256i t = _mm256_cvttps_epi32(_mm256_mul_ps(v, mx));
+    t = _mm256_and_si256(t, _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ)));
+    const __m256i ge = _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_set1_ps(1.0f), _CMP_GE_OQ));
+    return _mm256_or_si256(_mm256_andnot_si256(ge, t), _mm256_and_si256(ge, _mm256_set1_epi32(255)));
+}
+__attribute__((target("avx2"))) inline __m256 LoadHalves(const float* p)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p)), _mm_load_ps(p + 4), 1);
+}
+
+__attribute__((target("avx2"))) [[gnu::always_inline]] inline unsigned PackAvx2(const float* colours,
+                                                                                 uint32_t* pixels)
+{
+    // Loads of pixels 0 and 4, 1 and 5, 2 and 6, 3 and 7; each half
+    // transposed into blue, green, red and alpha of four pixels. (Loaded by
+    // halves: the colours were just stored a pixel at a time, and a load
+    // spanning two stores would wait until they reach the cache.)
+    const __m256 a = LoadHalves(colours), b = LoadHalves(colours + 8);
+    const __m256 c = LoadHalves(colours + 16), d = LoadHalves(colours + 24);
+    const __m256d t0 = _mm256_castps_pd(_mm256_unpacklo_ps(a, b)), t1 = _mm256_castps_pd(_mm256_unpackhi_ps(a, b));
+    const __m256d t2 = _mm256_castps_pd(_mm256_unpacklo_ps(c, d)), t3 = _mm256_castps_pd(_mm256_unpackhi_ps(c, d));
+    const __m256 bl = _mm256_castpd_ps(_mm256_unpacklo_pd(t0, t2)), gr = _mm256_castpd_ps(_mm256_unpackhi_pd(t0, t2));
+    const __m256 rd = _mm256_castpd_ps(_mm256_unpacklo_pd(t1, t3)), al = _mm256_castpd_ps(_mm256_unpackhi_pd(t1, t3));
+    const __m256i px = _mm256_or_si256(
+        _mm256_or_si256(UnitBytesAvx2(bl), _mm256_slli_epi32(UnitBytesAvx2(gr), 8)),
+        _mm256_or_si256(_mm256_slli_epi32(UnitBytesAvx2(rd), 16), _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(pixels), px);
+    return ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(al, _mm256_set1_ps(1.0f), _CMP_GE_OQ))) & 0xFFu;
+}
+} // namespace
+
+unsigned PackBgraSse2(const float* colours, uint32_t* pixels) { return PackSse2(colours, pixels); }
+
+__attribute__((target("avx2"))) unsigned PackBgraAvx2(const float* colours, uint32_t* pixels)
+{
+    return PackAvx2(colours, pixels);
+}
+
+} // namespace sr_compose
+
+namespace {
+// Where a block's pixel i lies among the colours a pack takes.
+constexpr int PackSlot(int i) { return 2 * (i & 3) + (i >> 2); }
+
+// ComposeBytes4's pixels of a row with blue, green, red, alpha in bytes 0
+// to 3 (lists: the pixels' fragments, or null when there are none).
+template <bool Lists, class Pack>
+[[gnu::always_inline]] inline void ComposeBgraRow(const SR_SubPixel* sub, const SR_TransparencySubPixel* const* lists,
+                                                  int width, unsigned char* row, Pack pack)
+{
+    // Blocks of pixels: their colours gathered and converted side by side
+    // whatever they are (a pixel's bytes depend on its colour only), then
+    // the pixels that are not opaque composed over the stored bytes as the
+    // pixel-by-pixel loop does, and the block stored.
+    constexpr int kN = sr_compose::kPackPixels;
+    alignas(32) float colours[4 * kN];
+    alignas(32) uint32_t pixels[kN];
+    // Pixel c's colour into slot i; for the pixels without fragments, whether
+    // they are not opaque by their masks.
+    auto gather = [&](int c, int i) -> unsigned {
+        const SR_SubPixel& s = sub[c];
+        float* slot = colours + 4 * PackSlot(i);
+        if constexpr (Lists) {
+            // The colour as PixelColour gives it; opaque when its alpha is
+            // 1 or more, whatever the pixel held.
+            const SR_TransparencySubPixel* f = lists[c];
+            if (f && !s.mask.IsFull() && !s.mask.HasAllBits()) {
+                SR_Colour k = s.colour;
+                for (; f; f = f->next)
+                    k += f->colour * f->mask.Coverage();
+                std::memcpy(slot, &k.blue, 4 * sizeof(float));
+                return 0;
+            }
+            std::memcpy(slot, &s.colour.blue, 4 * sizeof(float));
+            return 0;
+        } else {
+            std::memcpy(slot, &s.colour.blue, 4 * sizeof(float));
+            return !s.mask.IsFull() && !s.mask.HasAllBits() ? 1u << i : 0u;
+        }
+    };
+    for (int c0 = 0; c0 < width; c0 += kN) {
+        const int n = std::min(kN, width - c0);
+        unsigned translucent = 0;
+        if (n == kN) {
+            if (Lists) {
+                // Most blocks have no fragment: their colours are the sub-pixels'.
+                uintptr_t any = 0;
+                for (int i = 0; i < kN; ++i)
+                    any |= reinterpret_cast<uintptr_t>(lists[c0 + i]);
+                if (!any) {
+#pragma GCC unroll 8
+                    for (int i = 0; i < kN; ++i)
+                        std::memcpy(colours + 4 * PackSlot(i), &sub[c0 + i].colour.blue, 4 * sizeof(float));
+                } else {
+#pragma GCC unroll 8
+                    for (int i = 0; i < kN; ++i)
+                        gather(c0 + i, i);
+                }
+            } else {
+#pragma GCC unroll 8
+                for (int i = 0; i < kN; ++i)
+                    translucent |= gather(c0 + i, i);
+            }
+        } else {
+            for (int i = 0; i < n; ++i)
+                translucent |= gather(c0 + i, i);
+        }
+        for (int i = n; i < kN; ++i)
+            std::memset(colours + 4 * PackSlot(i), 0, 4 * sizeof(float));
+        const unsigned byAlpha = pack(colours, pixels);
+        if constexpr (Lists)
+            translucent = byAlpha & ((1u << n) - 1);
+        unsigned char* p = row + 4 * c0;
+        for (; translucent; translucent &= translucent - 1) {
+            const int i = __builtin_ctz(translucent);
+            unsigned char* px = reinterpret_cast<unsigned char*>(pixels + i);
+            std::memcpy(px, p + 4 * i, 4);
+            SR_Colour k;
+            std::memcpy(&k.blue, colours + 4 * PackSlot(i), 4 * sizeof(float));
+            ComposeColour(k, px, 2, 1, 0);
+            px[3] = 255;
+        }
+        std::memcpy(p, pixels, 4 * static_cast<size_t>(n));
+    }
+}
+
+struct BlockSse2 {
+    unsigned operator()(const float* colours, uint32_t* pixels) const
+    {
+        return sr_compose::PackSse2(colours, pixels);
+    }
+};
+struct BlockAvx2 {
+    __attribute__((target("avx2"))) unsigned operator()(const float* colours, uint32_t* pixels) const
+    {
+        return sr_compose::PackAvx2(colours, pixels);
+    }
+};
+
+void ComposeBgraSse2(const SR_SubPixel* sub, const SR_TransparencySubPixel* const* lists, int width,
+                     unsigned char* row)
+{
+    if (lists)
+        ComposeBgraRow<true>(sub, lists, width, row, BlockSse2());
+    else
+        ComposeBgraRow<false>(sub, lists, width, row, BlockSse2());
+}
+
+__attribute__((target("avx2"))) void ComposeBgraAvx2(const SR_SubPixel* sub,
+                                                     const SR_TransparencySubPixel* const* lists, int width,
+                                                     unsigned char* row)
+{
+    if (lists)
+        ComposeBgraRow<true>(sub, lists, width, row, BlockAvx2());
+    else
+        ComposeBgraRow<false>(sub, lists, width, row, BlockAvx2());
+}
+} // namespace
+
 void SR_Sampling::ComposeBytes4(unsigned char* row, int red, int green, int blue, int alpha) const
 {
-    // ComposeCovered for four 8-bit channels in the four bytes of a pixel:
-    // a pixel of the colour copied last takes that pixel's four bytes (its
-    // alpha byte 255) in one store, the colours compared in one step. (The
-    // row's fields are read into locals: stores to the bytes could change
-    // them as far as the compiler knows.)
+    // ComposeCovered for four 8-bit channels in the four bytes of a pixel.
+    // Blue, green, red and alpha in bytes 0 to 3 (the common order) go by
+    // blocks of pixels; other orders pixel by pixel: a pixel of the colour
+    // copied last takes that pixel's four bytes (its alpha byte 255) in one
+    // store, the colours compared in one step. (The row's fields are read
+    // into locals: stores to the bytes could change them as far as the
+    // compiler knows.)
     const int width = m_width;
     const SR_SubPixel* sub = m_sub.data();
     const SR_TransparencySubPixel* const* lists = m_listActive ? m_lists.data() : nullptr;
-    // Blue, green and red in bytes 0, 1 and 2: the converted channels are
-    // packed into the pixel's word directly.
-    const bool packed = blue == 0 && green == 1 && red == 2 && alpha == 3;
+    if (blue == 0 && green == 1 && red == 2 && alpha == 3) {
+        if (sr_mask::kHasAvx2)
+            ComposeBgraAvx2(sub, lists, width, row);
+        else
+            ComposeBgraSse2(sub, lists, width, row);
+        return;
+    }
     unsigned char* p = row;
     bool haveLast = false;
     __m128 lastColour = _mm_setzero_ps();
@@ -488,16 +685,9 @@ void SR_Sampling::ComposeBytes4(unsigned char* row, int red, int green, int blue
             std::memcpy(p, &lastBytes, 4);
             continue;
         }
-        if (packed) {
-            const __m128i t = UnitBytes(_mm_div_ps(v, _mm_set1_ps(255.0f)));
-            const __m128i b = _mm_packus_epi16(_mm_packs_epi32(t, t), _mm_setzero_si128());
-            lastBytes = static_cast<uint32_t>(_mm_cvtsi128_si32(b)) | 0xFF000000u;
-            std::memcpy(p, &lastBytes, 4);
-        } else {
-            CopyColour(k, p, red, green, blue);
-            p[alpha] = 255;
-            std::memcpy(&lastBytes, p, 4);
-        }
+        CopyColour(k, p, red, green, blue);
+        p[alpha] = 255;
+        std::memcpy(&lastBytes, p, 4);
         lastColour = v;
         haveLast = true;
     }

@@ -335,3 +335,16 @@ inline void SR_Sampling::AddOpaque(int column, SR_SamplingMask& m, const SR_Colo
         return;
     m_sub[column].Add(m, c);
 }
+
+#if defined(__SSE2__)
+// The bytes of kPackPixels opaque pixels (blue, green, red, then alpha 255)
+// from their colours (four floats each, 32-byte aligned; pixel i in slot
+// 2 (i mod 4) + i / 4), each channel as SR_Colour::Copy gives it. Returns
+// the pixels whose alpha is not 1 or more (bit i: pixel i). The AVX2 one is
+// for processors that have it; both give the same.
+namespace sr_compose {
+constexpr int kPackPixels = 8;
+unsigned PackBgraSse2(const float* colours, uint32_t* pixels);
+unsigned PackBgraAvx2(const float* colours, uint32_t* pixels);
+} // namespace sr_compose
+#endif
