@@ -225,22 +225,29 @@ void SR_PolyLineContainer::Shade(SR_Sampling& s)
     const bool translucent = m_colour.alpha < 1.0f;
     if (!s.HasMasks() && s.IsAntiAliasing()) {
         // Nothing changes the coverage any more: only pixels still open and
-        // masks with samples take part, left to right.
-        auto add = [&](int c) {
-            SR_SamplingMask& m = line[c];
-            if (m.IsEmpty() || m.HasNoBit())
-                return;
-            if (translucent)
-                s.AddWithAlpha(c, m, m_colour);
-            else
-                s.AddNoAlpha(c, m, m_colour);
+        // masks with samples take part, left to right. The colour and the
+        // line's masks are held here, not read again after every add.
+        const SR_Colour colour = m_colour;
+        SR_SamplingMask* const masks = &line[0];
+        const std::vector<std::pair<int, int>>* reaches = line.MergedReaches();
+        auto addAll = [&](auto&& addOne) {
+            auto add = [&](int c) {
+                SR_SamplingMask& m = masks[c];
+                if (m.IsEmpty() || m.HasNoBit())
+                    return;
+                addOne(c, m);
+            };
+            if (reaches) {
+                for (const std::pair<int, int>& r : *reaches)
+                    s.ForOpen(std::max(r.first, line.GetFirst()), std::min(r.second, line.GetLast()), add);
+            } else {
+                s.ForOpen(line.GetFirst(), line.GetLast(), add);
+            }
         };
-        if (const std::vector<std::pair<int, int>>* reaches = line.MergedReaches()) {
-            for (const std::pair<int, int>& r : *reaches)
-                s.ForOpen(std::max(r.first, line.GetFirst()), std::min(r.second, line.GetLast()), add);
-        } else {
-            s.ForOpen(line.GetFirst(), line.GetLast(), add);
-        }
+        if (translucent)
+            addAll([&](int c, SR_SamplingMask& m) { s.AddWithAlpha(c, m, colour); });
+        else
+            addAll([&](int c, SR_SamplingMask& m) { s.AddNoAlpha(c, m, colour); });
         return;
     }
     for (int c = line.GetFirst(); c <= line.GetLast(); ++c)
