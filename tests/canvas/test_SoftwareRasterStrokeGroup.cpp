@@ -14,7 +14,8 @@
 
 // A group of strokes of one colour, shaded row by row, against the general
 // way: every stroke's coverage gathered in a line of masks, then every column
-// of the line's touched range added to the row one by one.
+// of the line's touched range added to the row one by one. The group's own
+// line is reused from row to row: what it leaves must not show in the next.
 
 namespace {
 
@@ -109,6 +110,12 @@ TEST(SoftwareRasterStrokeGroup, RowMatchesItsLineAddedColumnByColumn)
                     Underlay(a, under);
                     Underlay(b, under);
                     group.Shade(a);
+                    // The line the group used comes out of a reset empty for
+                    // the next user, also where pixels were full.
+                    SR_MaskLine& used = a.GetMaskLine2();
+                    used.Reset(row);
+                    for (int c = 0; c < W; ++c)
+                        ASSERT_TRUE(used[c].IsEmpty()) << what << ", row " << row << ", column " << c;
                     line.Reset(row);
                     for (const std::unique_ptr<SR_PolyLine>& l : lines)
                         l->CalcCoverage(line, &b);
