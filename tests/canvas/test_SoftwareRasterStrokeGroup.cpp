@@ -144,3 +144,65 @@ TEST(SoftwareRasterStrokeGroup, RowMatchesItsLineAddedColumnByColumn)
                 SR_Sampling::DeletePool(pool2);
             }
 }
+
+// A piece's row drawn into a line empty where it reaches (the way a stroke's
+// pieces mostly go) gives the masks of its coverage drawn the general way,
+// spans and edges into a line of its own: shallow and steep edges crossing
+// the insides of spans, round ends, some pixels already full.
+TEST(SoftwareRasterStrokeGroup, PieceRowsIntoEmptyLinesMatchTheirCoverage)
+{
+    const std::vector<Stroke> more = {
+        {6.0f, false, {{2, 10}, {94, 16}, {4, 24}}},    // wide and shallow: edges across the insides
+        {4.5f, true, {{10, 50}, {60, 44}, {88, 4}}},    // round ends and join
+    };
+    int inside = 0, full = 0, partial = 0;
+    for (const std::vector<Stroke>* set : {&Strokes(), &more})
+        for (const Stroke& k : *set) {
+            SR_PolyLine l(k.halfWidth, nullptr, k.round);
+            for (const SR_Point& p : k.points)
+                l.Add(p);
+            ASSERT_TRUE(l.Prepare(H, W, SR_Options()));
+            for (const std::unique_ptr<SR_Polygon>& piece : *l.GetPolygons()) {
+                SR_Polygon p(false, nullptr);
+                for (const SR_Point& q : piece->GetOutlines().at(0))
+                    p.Add(q.x, q.y);
+                if (!p.Prepare(H, W, SR_Options()))
+                    continue;
+                const SR_ScanLineContainer* rows = p.GetScanLines();
+                for (const bool someFull : {false, true}) {
+                    SR_Sampling s(W, 0, false, true, nullptr);
+                    for (int i = 0; i < rows->rowCount; ++i) {
+                        const int row = rows->firstRow + i;
+                        s.Reset(row);
+                        if (someFull)
+                            for (int c = row % 5; c < W; c += 4) {
+                                SR_SamplingMask m;
+                                m.SetFull();
+                                s.AddNoAlpha(c, m, SR_Colour(1, 2, 3, 1));
+                            }
+                        SR_MaskLine fresh(W, row), general(W, row);
+                        fresh.KeepReaches();
+                        const SR_ScanLine line = rows->Line(i);
+                        line.Shade(fresh, &s);
+                        line.Coverage(general, s);
+                        for (int c = 0; c < W; ++c) {
+                            const SR_SamplingMask& a = fresh[c];
+                            const SR_SamplingMask& b = general[c];
+                            ASSERT_TRUE(SameMask(a, b)) << "row " << row << ", column " << c << ", half width "
+                                                        << k.halfWidth << (someFull ? ", some full" : "");
+                            full += a.IsFull();
+                            partial += a.IsPartial();
+                            // Partial inside a span: an edge crosses its inside.
+                            for (size_t n = 0; n + 1 < line.GetCrossingCount(); n += 2)
+                                inside += a.IsPartial() && line.GetCrossing(n) >= 0.0f &&
+                                          c > static_cast<int>(line.GetCrossing(n)) &&
+                                          c < static_cast<int>(line.GetCrossing(n + 1));
+                        }
+                    }
+                }
+            }
+        }
+    EXPECT_GT(full, 1000);
+    EXPECT_GT(partial, 1000);
+    EXPECT_GT(inside, 500);  // edges crossing the insides of spans
+}
