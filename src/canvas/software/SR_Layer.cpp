@@ -225,22 +225,46 @@ void SR_PolyLineContainer::Shade(SR_Sampling& s)
     const bool translucent = m_colour.alpha < 1.0f;
     if (!s.HasMasks() && s.IsAntiAliasing()) {
         // Nothing changes the coverage any more: only pixels still open and
-        // masks with samples take part, left to right.
-        auto add = [&](int c) {
-            SR_SamplingMask& m = line[c];
-            if (m.IsEmpty() || m.HasNoBit())
+        // masks with samples take part, left to right. The colour and the
+        // line's masks are held here, not read again after every add.
+        const SR_Colour colour = m_colour;
+        SR_SamplingMask* const masks = &line[0];
+        const std::vector<std::pair<int, int>>* reaches = line.MergedReaches();
+        auto addAll = [&](auto&& addOne) {
+            if (!reaches) {
+                s.ForOpen(line.GetFirst(), line.GetLast(), [&](int c) {
+                    SR_SamplingMask& m = masks[c];
+                    if (!m.IsEmpty() && !m.HasNoBit())
+                        addOne(c, m);
+                });
                 return;
-            if (translucent)
-                s.AddWithAlpha(c, m, m_colour);
-            else
-                s.AddNoAlpha(c, m, m_colour);
+            }
+            // The ranges hold every mask written: each is emptied for the
+            // next row as its adds go, while its masks are at hand (the
+            // columns of full pixels, passed over, in between), and the
+            // line's reset has nothing left to do.
+            const int first = std::max(line.GetFirst(), 0), last = std::min(line.GetLast(), s.GetWidth() - 1);
+            for (const std::pair<int, int>& r : *reaches) {
+                int next = std::max(r.first, first);
+                const int end = std::min(r.second, last);
+                s.ForOpen(next, end, [&](int c) {
+                    for (; next < c; ++next)
+                        masks[next].SetEmpty();
+                    SR_SamplingMask& m = masks[c];
+                    if (!m.IsEmpty() && !m.HasNoBit())
+                        addOne(c, m);
+                    m.SetEmpty();
+                    next = c + 1;
+                });
+                for (; next <= end; ++next)
+                    masks[next].SetEmpty();
+            }
+            line.ForgetEmptied();
         };
-        if (const std::vector<std::pair<int, int>>* reaches = line.MergedReaches()) {
-            for (const std::pair<int, int>& r : *reaches)
-                s.ForOpen(std::max(r.first, line.GetFirst()), std::min(r.second, line.GetLast()), add);
-        } else {
-            s.ForOpen(line.GetFirst(), line.GetLast(), add);
-        }
+        if (translucent)
+            addAll([&](int c, SR_SamplingMask& m) { s.AddWithAlpha(c, m, colour); });
+        else
+            addAll([&](int c, SR_SamplingMask& m) { s.AddNoAlpha(c, m, colour); });
         return;
     }
     for (int c = line.GetFirst(); c <= line.GetLast(); ++c)

@@ -246,19 +246,23 @@ void SR_PolyLine::LayOutRows()
         const SR_ScanLineContainer* sl = p->GetScanLines();
         if (!sl)
             continue;
+        uint32_t* rowFill = fill.data() + (sl->firstRow - first);
+        const float* crossings = sl->crossings.data();
+        const SR_PartialSegment* partial = sl->partial.data();
         for (int i = 0; i < sl->rowCount; ++i) {
+            // A piece's row holds a few crossings and segments: copied in
+            // place, without a library call for each.
             const SR_ScanLineContainer::RowStart* r = sl->starts.data() + i;
             const uint32_t counts[2] = {r[1].crossing - r[0].crossing, r[1].partial - r[0].partial};
-            unsigned char* out = m_rowData.get() + fill[static_cast<size_t>(sl->firstRow - first + i)];
+            unsigned char* const start = m_rowData.get() + rowFill[i];
+            unsigned char* out = start;
             std::memcpy(out, counts, sizeof counts);
             out += sizeof counts;
-            if (counts[0]) {
-                std::memcpy(out, sl->crossings.data() + r[0].crossing, sizeof(float) * counts[0]);
-                out += sizeof(float) * counts[0];
-            }
-            if (counts[1])
-                std::memcpy(out, sl->partial.data() + r[0].partial, sizeof(SR_PartialSegment) * counts[1]);
-            fill[static_cast<size_t>(sl->firstRow - first + i)] += static_cast<uint32_t>(bytes(r));
+            for (uint32_t k = 0; k < counts[0]; ++k, out += sizeof(float))
+                std::memcpy(out, crossings + r[0].crossing + k, sizeof(float));
+            for (uint32_t k = 0; k < counts[1]; ++k, out += sizeof(SR_PartialSegment))
+                std::memcpy(out, partial + r[0].partial + k, sizeof(SR_PartialSegment));
+            rowFill[i] += static_cast<uint32_t>(out - start);
         }
         // Shading reads the copies only.
         p->UnPrepare();
@@ -278,12 +282,15 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const
     const unsigned char* e = data + r[1];
     if (idx + 1 < m_rowCount) {
         // The next row's data, wanted after the other strokes' rows.
-        __builtin_prefetch(e);
-        if (r[2] - r[1] > 64)
-            __builtin_prefetch(e + 64);
+        // Every line of it: a row's pieces are read whole.
+        const uintptr_t end = reinterpret_cast<uintptr_t>(data + r[2]);
+        for (uintptr_t a = reinterpret_cast<uintptr_t>(e) & ~uintptr_t(63); a < end; a += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(a));
         __builtin_prefetch(r + 2);
     }
-    // What each piece's own Shade does, from its part of the row.
+    // What each piece's own Shade does, from its part of the row (one view
+    // moved from piece to piece).
+    SR_ScanLine l;
     while (p < e) {
         uint32_t counts[2];
         std::memcpy(counts, p, sizeof counts);
@@ -292,7 +299,6 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const
         p += sizeof(float) * counts[0];
         const SR_PartialSegment* partial = reinterpret_cast<const SR_PartialSegment*>(p);
         p += sizeof(SR_PartialSegment) * counts[1];
-        SR_ScanLine l;
         l.View(crossings, counts[0], partial, counts[1]);
         l.Shade(line, s);
     }

@@ -486,16 +486,18 @@ void SR_ScanLine::Shade(SR_MaskLine& out, SR_Sampling* s) const
         // are empty, and drawing into them gives what adding the row's own
         // line would (the insides of spans are made full where a sample
         // can still show, as below).
+        // The insides are made full before the edges are drawn: the edges
+        // then combine with them as they would with a full mask made for
+        // them, so the edges need not look the runs up, nor the insides
+        // tell apart the columns edges mark.
         std::vector<std::pair<int, int>>& runs = s->GetRuns();
         runs.clear();
         DrawTopLine(out, *s, &runs);
-        DrawSegments(out, *s, &runs);
-        const SR_WideMaskLine& wide = s->GetWideMaskLine();
-        const bool edges = m_partialCount > 0;  // the wide line's marks are this line's
         for (const std::pair<int, int>& run : runs)
             for (int c = run.first; c <= run.second; ++c)
-                if (!(edges && wide.IsMarked(c)) && !s->GetSubPixel(c).mask.IsFull())
+                if (!s->GetSubPixel(c).mask.IsFull())
                     out[c].SetFull();
+        DrawSegments(out, *s);
         return;
     }
     SR_MaskLine& line = s->GetMaskLine();

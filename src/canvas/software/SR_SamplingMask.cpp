@@ -400,6 +400,15 @@ const std::vector<std::pair<int, int>>* SR_MaskLine::MergedReaches()
     return &m_reaches;
 }
 
+void SR_MaskLine::ForgetEmptied()
+{
+    m_reaches.clear();
+    m_keepReaches = false;
+    m_reachKnown = true;
+    m_reachesMerged = false;
+    restart(m_row);
+}
+
 bool SR_MaskLine::ReachesMeet(int first, int last) const
 {
     if (!m_keepReaches || !m_reachKnown)

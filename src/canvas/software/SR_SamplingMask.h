@@ -357,6 +357,10 @@ public:
     const std::vector<std::pair<int, int>>* MergedReaches();
     // Whether some noted range meets first to last (true when not known).
     bool ReachesMeet(int first, int last) const;
+    // The caller emptied every mask inside the ranges MergedReaches gave
+    // (the only ones written): the line moves to no column touched, and its
+    // next reset has nothing to empty.
+    void ForgetEmptied();
 
 private:
     void EmptyWritten();
