@@ -2,7 +2,6 @@
 
 #include "canvas/software/SR_Colour.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
