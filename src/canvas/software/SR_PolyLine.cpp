@@ -142,6 +142,9 @@ bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
     const bool closed = N > 2 && m_points.front() == m_points.back();
     const float left = -w, right = static_cast<float>(width) + w;
     const float top = -w, bottom = static_cast<float>(height) + w;
+    // One piece per segment at most: the list is not grown piece by piece.
+    if (N > 1)
+        m_polygons->reserve(N - 1);
     for (size_t i = 0; i + 1 < N; ++i) {
         const SR_Point a = m_points[i];
         const SR_Point b = m_points[i + 1];

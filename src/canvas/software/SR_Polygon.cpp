@@ -17,7 +17,9 @@ namespace {
 constexpr double kRowLimit = 1073741824.0;
 } // namespace
 
-int SR_RowOf(double y)
+namespace {
+// SR_RowOf, inlined where outline points are added.
+inline int RowOf(double y)
 {
     if (std::isnan(y))
         return -static_cast<int>(kRowLimit);
@@ -28,8 +30,13 @@ int SR_RowOf(double y)
         return static_cast<int>(kRowLimit);
     return static_cast<int>(f);
 }
+} // namespace
 
-int SR_ClampedInt(double v, int lo, int hi)
+int SR_RowOf(double y) { return RowOf(y); }
+
+namespace {
+// SR_ClampedInt, inlined where edges are entered.
+inline int ClampedInt(double v, int lo, int hi)
 {
     if (!(v > lo))
         return lo;
@@ -37,6 +44,9 @@ int SR_ClampedInt(double v, int lo, int hi)
         return hi;
     return static_cast<int>(v);
 }
+} // namespace
+
+int SR_ClampedInt(double v, int lo, int hi) { return ClampedInt(v, lo, hi); }
 
 float SR_Vector::Length() const { return std::sqrt(x * x + y * y); }
 
@@ -93,66 +103,75 @@ void SR_ScanLine::AddPartialSegment(float x0, float x1, const SR_PartialSegmentI
 }
 
 namespace {
-std::vector<std::pair<int, float>>& CollectedCrossings()
+SR_ScanLineContainer::Collector& ThreadCollector()
 {
-    static thread_local std::vector<std::pair<int, float>> list;
-    return list;
-}
-std::vector<std::pair<int, SR_PartialSegment>>& CollectedSegments()
-{
-    static thread_local std::vector<std::pair<int, SR_PartialSegment>> list;
-    return list;
-}
-std::vector<uint32_t>& FillPositions()
-{
-    static thread_local std::vector<uint32_t> list;
-    return list;
+    static thread_local SR_ScanLineContainer::Collector collector;
+    return collector;
 }
 } // namespace
 
-SR_ScanLineContainer::SR_ScanLineContainer(int first, int count)
-    : firstRow(first), rowCount(count), pendingCrossings(CollectedCrossings()), pendingPartial(CollectedSegments())
+void SR_ScanLineContainer::Collector::Grow(size_t n)
 {
-    pendingCrossings.clear();
-    pendingPartial.clear();
+    if (crossings.size() - crossingCount < n)
+        crossings.resize(std::max(2 * crossings.size(), crossingCount + n));
+    if (partial.size() - partialCount < n)
+        partial.resize(std::max(2 * partial.size(), partialCount + n));
+}
+
+SR_ScanLineContainer::SR_ScanLineContainer(int first, int count)
+    : firstRow(first), rowCount(count), pending(ThreadCollector())
+{
+    pending.crossingCount = 0;
+    pending.partialCount = 0;
+    pending.rowCounts.assign(static_cast<size_t>(count) + 1, {0u, 0u});
 }
 
 void SR_ScanLineContainer::Freeze()
 {
-    // A counting sort by row keeps each row's partial segments in the order
-    // the edges were entered; crossings are then sorted within their row.
+    // A counting sort by row (the rows were counted as the entries came)
+    // keeps each row's partial segments in the order the edges were
+    // entered; crossings are then sorted within their row. The offsets,
+    // segments and crossings share one block, not emptied first: every
+    // byte of it is written here.
     const size_t rows = static_cast<size_t>(rowCount);
-    starts.assign(rows + 1, RowStart{0, 0});
-    for (const auto& c : pendingCrossings)
-        ++starts[static_cast<size_t>(c.first) + 1].crossing;
-    for (const auto& p : pendingPartial)
-        ++starts[static_cast<size_t>(p.first) + 1].partial;
+    const size_t nc = pending.crossingCount;
+    const size_t np = pending.partialCount;
+    const size_t startBytes = sizeof(RowStart) * (rows + 1);
+    const size_t partialBytes = sizeof(SR_PartialSegment) * np;
+    block = std::make_unique_for_overwrite<unsigned char[]>(startBytes + partialBytes + sizeof(float) * nc);
+    starts = {reinterpret_cast<RowStart*>(block.get()), rows + 1};
+    partial = {reinterpret_cast<SR_PartialSegment*>(block.get() + startBytes), np};
+    crossings = {reinterpret_cast<float*>(block.get() + startBytes + partialBytes), nc};
+    // The counts become the places where each row's next entries go.
+    std::pair<uint32_t, uint32_t>* fill = pending.rowCounts.data();
+    RowStart* st = starts.data();
+    uint32_t c = 0, s = 0;
     for (size_t r = 0; r < rows; ++r) {
-        starts[r + 1].crossing += starts[r].crossing;
-        starts[r + 1].partial += starts[r].partial;
+        st[r] = RowStart{c, s};
+        const std::pair<uint32_t, uint32_t> n = fill[r];
+        fill[r] = {c, s};
+        c += n.first;
+        s += n.second;
     }
-    crossings.resize(pendingCrossings.size());
-    partial.resize(pendingPartial.size());
-    std::vector<uint32_t>& fill = FillPositions();
-    fill.resize(rows);
-    for (size_t r = 0; r < rows; ++r)
-        fill[r] = starts[r].crossing;
-    for (const auto& c : pendingCrossings)
-        crossings[fill[static_cast<size_t>(c.first)]++] = c.second;
-    for (size_t r = 0; r < rows; ++r)
-        fill[r] = starts[r].partial;
-    for (const auto& p : pendingPartial)
-        partial[fill[static_cast<size_t>(p.first)]++] = p.second;
+    st[rows] = RowStart{c, s};
+    const std::pair<int, float>* pc = pending.crossings.data();
+    float* out = crossings.data();
+    for (size_t i = 0; i < nc; ++i)
+        out[fill[static_cast<size_t>(pc[i].first)].first++] = pc[i].second;
+    const std::pair<int, SR_PartialSegment>* pp = pending.partial.data();
+    SR_PartialSegment* outPartial = partial.data();
+    for (size_t i = 0; i < np; ++i)
+        outPartial[fill[static_cast<size_t>(pp[i].first)].second++] = pp[i].second;
     for (size_t r = 0; r < rows; ++r) {
-        float* b = crossings.data() + starts[r].crossing;
-        float* e = crossings.data() + starts[r + 1].crossing;
+        float* b = out + st[r].crossing;
+        float* e = out + st[r + 1].crossing;
         if (e - b > 2)
             std::sort(b, e);
         else if (e - b == 2 && b[1] < b[0])
             std::swap(b[0], b[1]);
     }
-    pendingCrossings.clear();
-    pendingPartial.clear();
+    pending.crossingCount = 0;
+    pending.partialCount = 0;
 }
 
 bool SR_EdgeHeightsBySubColumn(float& g0, float slope, int first, int count, uint8_t heights[16])
@@ -563,7 +582,7 @@ void SR_Polygon::Add(float x, float y)
 {
     if (m_outlines.empty())
         OpenOutline();
-    WidenRows(SR_RowOf(y));
+    WidenRows(RowOf(y));
     m_outlines.back().push_back(SR_Point(x, y));
 }
 
@@ -627,16 +646,24 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
     const float xmin = std::min(p.x, q.x), xmax = std::max(p.x, q.x);
     if (!(ymin < static_cast<float>(E) && ymax >= 0.0f))
         return;
-    const int last = SR_ClampedInt(ymax, 0, E - 1);
-    int first = ymin < 0.0f ? 0 : SR_ClampedInt(ymin, 0, E - 1);
+    const int last = ClampedInt(ymax, 0, E - 1);
+    int first = ymin < 0.0f ? 0 : ClampedInt(ymin, 0, E - 1);
     if (first < base)
         first = base;
 
+    SR_ScanLineContainer::Collector& pend = m_scanLines->pending;
     if (p.x == q.x) {
         if (first > 0 || ymin >= 0.0f)
             ++first;
-        for (int k = first; k <= last; ++k)
-            m_scanLines->AddTopIntersection(k - base, p.x);
+        if (first > last)
+            return;
+        pend.Reserve(static_cast<size_t>(last - first + 1));
+        std::pair<int, float>* pc = pend.crossings.data() + pend.crossingCount;
+        for (int k = first; k <= last; ++k) {
+            *pc++ = {k - base, p.x};
+            ++pend.rowCounts[static_cast<size_t>(k - base)].first;
+        }
+        pend.crossingCount = static_cast<size_t>(pc - pend.crossings.data());
         return;
     }
     if (p.y != q.y) {
@@ -644,15 +671,28 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
         const float m = seg.M();
         const float b = seg.B();
         const SR_PartialSegmentInfo info{q.x > p.x ? 1.0f : -1.0f, m, b};
+        if (first > last)
+            return;
+        // At most one crossing and one segment per row: room for them all,
+        // written through plain pointers.
+        pend.Reserve(static_cast<size_t>(last - first + 1));
+        std::pair<int, float>* pc = pend.crossings.data() + pend.crossingCount;
+        std::pair<int, SR_PartialSegment>* pp = pend.partial.data() + pend.partialCount;
+        std::pair<uint32_t, uint32_t>* counts = pend.rowCounts.data();
+        // The same quotient in every row.
+        const float across = 1.0f / m;
         bool used = false;
         for (int k = first; k <= last; ++k) {
             const float fk = static_cast<float>(k);
             float w = (fk - b) / m;
-            if (ymin < fk)
-                m_scanLines->AddTopIntersection(k - base, w);
+            const size_t row = static_cast<size_t>(k - base);
+            if (ymin < fk) {
+                *pc++ = {k - base, w};
+                ++counts[row].first;
+            }
             if (!antiAliasing)
                 continue;
-            float w2 = w + 1.0f / m;
+            float w2 = w + across;
             if (w2 < w)
                 std::swap(w, w2);
             if (!(width >= w && w2 > 0.0f && w2 != w))
@@ -660,10 +700,13 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
             const float x0 = std::max(xmin, w);
             const float x1 = std::min(xmax, w2);
             if (static_cast<double>(x1) - static_cast<double>(x0) > 0.01) {
-                m_scanLines->AddPartialSegment(k - base, x0, x1, info);
+                *pp++ = {k - base, SR_PartialSegment{x0, x1, info}};
+                ++counts[row].second;
                 used = true;
             }
         }
+        pend.crossingCount = static_cast<size_t>(pc - pend.crossings.data());
+        pend.partialCount = static_cast<size_t>(pp - pend.partial.data());
         if (used)
             ++m_edgeCount;
         return;

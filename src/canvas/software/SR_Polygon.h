@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -130,14 +131,40 @@ private:
 // row after row, with each row's start in a small offset table, so that
 // shading a row reads few cache lines, in order.
 struct SR_ScanLineContainer {
-    // The crossings and segments are collected in lists of the preparing
-    // thread, reused from polygon to polygon; one container at a time on a
-    // thread collects, until Freeze.
+    // Where the preparing thread collects a container's crossings and
+    // segments (with their rows) and counts them per row, reused from
+    // polygon to polygon; one container at a time on a thread collects,
+    // until Freeze. The room only grows, so entering an edge writes through
+    // plain pointers.
+    struct Collector {
+        std::vector<std::pair<int, float>> crossings;
+        std::vector<std::pair<int, SR_PartialSegment>> partial;
+        size_t crossingCount = 0;
+        size_t partialCount = 0;
+        // Per row: its crossings and segments (then, in Freeze, where the
+        // next one goes).
+        std::vector<std::pair<uint32_t, uint32_t>> rowCounts;
+        // Room for n more crossings and n more segments.
+        void Reserve(size_t n)
+        {
+            if (crossings.size() - crossingCount < n || partial.size() - partialCount < n)
+                Grow(n);
+        }
+        void Grow(size_t n);
+    };
+
     SR_ScanLineContainer(int first, int count);
-    void AddTopIntersection(int index, float x) { pendingCrossings.push_back({index, x}); }
+    void AddTopIntersection(int index, float x)
+    {
+        pending.Reserve(1);
+        pending.crossings[pending.crossingCount++] = {index, x};
+        ++pending.rowCounts[static_cast<size_t>(index)].first;
+    }
     void AddPartialSegment(int index, float x0, float x1, const SR_PartialSegmentInfo& info)
     {
-        pendingPartial.push_back({index, SR_PartialSegment{x0, x1, info}});
+        pending.Reserve(1);
+        pending.partial[pending.partialCount++] = {index, SR_PartialSegment{x0, x1, info}};
+        ++pending.rowCounts[static_cast<size_t>(index)].second;
     }
     void Freeze();
     // The scan line of row firstRow + index (a view into the arrays below).
@@ -168,13 +195,26 @@ struct SR_ScanLineContainer {
         uint32_t partial;
     };
 
+    // A stretch of the container's one block of memory.
+    template <class T> struct Items {
+        T* items = nullptr;
+        size_t count = 0;
+        T* data() const { return items; }
+        size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        T& operator[](size_t i) const { return items[i]; }
+        T* begin() const { return items; }
+        T* end() const { return items + count; }
+    };
+
     int firstRow;
     int rowCount;
-    std::vector<RowStart> starts;  // rowCount + 1 offsets
-    std::vector<float> crossings;
-    std::vector<SR_PartialSegment> partial;
-    std::vector<std::pair<int, float>>& pendingCrossings;
-    std::vector<std::pair<int, SR_PartialSegment>>& pendingPartial;
+    Items<RowStart> starts;  // rowCount + 1 offsets
+    Items<float> crossings;
+    Items<SR_PartialSegment> partial;
+    Collector& pending;
+    // The three above, one allocation per polygon.
+    std::unique_ptr<unsigned char[]> block;
 };
 
 class SR_DrawingObject {
