@@ -678,6 +678,110 @@ void SR_Polygon::Shade(SR_MaskLine& m, SR_Sampling* s) const
     m_scanLines->Line(idx).Shade(m, s);
 }
 
+namespace {
+// What a polygon row covers, once its line is drawn: the pixels still open
+// inside its runs (whole) and those of the line with samples.
+struct Covered {
+    SR_Sampling& s;
+    SR_MaskLine& line;
+    const std::vector<std::pair<int, int>>& runs;
+    const SR_WideMaskLine& wide;
+    bool edges;  // the wide line's marks are this row's
+};
+
+// Calls take(c, whole) for the pixels still open that a row covers, left to
+// right, runs and the stretches between them in turn: whole for the inside
+// of a span (a full mask), else the line's mask at c holds the pixel's
+// coverage (a pixel whose mask has no sample is passed over: a hidden pixel
+// needs no colour). Pixels already full take nothing more.
+template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& p, F&& take)
+{
+    const SR_MaskLine& line = p.line;
+    auto fromLine = [&](int c) {
+        const SR_SamplingMask& m = line[c];
+        if (!m.IsEmpty() && !m.HasNoBit())
+            take(c, false);
+    };
+    int c0 = line.GetFirst();
+    const int last = line.GetLast();
+    for (const std::pair<int, int>& run : p.runs) {
+        p.s.ForOpen(c0, std::min(run.first - 1, last), fromLine);
+        p.s.ForOpen(std::max(run.first, c0), std::min(run.second, last), [&](int c) {
+            if (p.edges && p.wide.IsMarked(c))
+                fromLine(c);
+            else
+                take(c, true);
+        });
+        c0 = std::max(c0, run.second + 1);
+    }
+    p.s.ForOpen(c0, last, fromLine);
+}
+
+// Adds the covered pixels in one colour.
+template <bool Translucent> [[gnu::noinline]] void AddConstant(const Covered& p, const SR_Colour& colour)
+{
+    SR_Sampling& s = p.s;
+    SR_MaskLine& line = p.line;
+    SR_SamplingMask full;
+    ForCovered(p, [&](int c, bool whole) {
+        if (whole)
+            full.SetFull();
+        SR_SamplingMask& m = whole ? full : line[c];
+        if (Translucent)
+            s.AddWithAlpha(c, m, colour);
+        else
+            s.AddNoAlpha(c, m, colour);
+    });
+}
+
+// Shades a batch of n pixels of the row and adds them in order: pixel i at
+// columns[i] with a full mask when bit i of whole is set, else with the
+// line's mask there.
+template <bool Translucent>
+[[gnu::noinline]] void AddColumns(SR_Sampling& s, SR_MaskLine& line, const SR_Shader& shader, const int* columns,
+                                  int n, uint64_t whole)
+{
+    SR_Colour* colours = s.GetColourBatch();
+    shader.ShadeColumns(columns, n, s.GetRow(), colours);
+    SR_SamplingMask full;
+    for (int i = 0; i < n; ++i) {
+        const int c = columns[i];
+        const bool inside = (whole >> i) & 1;
+        if (inside)
+            full.SetFull();
+        SR_SamplingMask& m = inside ? full : line[c];
+        if (Translucent)
+            s.AddWithAlpha(c, m, colours[i]);
+        else
+            s.AddNoAlpha(c, m, colours[i]);
+    }
+}
+
+// Adds the covered pixels in the shader's colours, a batch of pixels at a
+// time (adding a pixel changes only its own sub-pixel, and colours do not
+// depend on what was added).
+[[gnu::noinline]] void AddShaded(const Covered& p, const SR_Shader& shader)
+{
+    auto add = shader.MayProduceAlpha() ? AddColumns<true> : AddColumns<false>;
+    constexpr int kBatch = SR_Sampling::kColourBatch;
+    static_assert(kBatch <= 64, "a batch's pixels are bits of one word");
+    int columns[kBatch];
+    uint64_t whole = 0;  // bit i: pixel i of the batch lies inside a span
+    int n = 0;
+    ForCovered(p, [&](int c, bool inside) {
+        columns[n] = c;
+        whole |= static_cast<uint64_t>(inside) << n;
+        if (++n == kBatch) {
+            add(p.s, p.line, shader, columns, n, whole);
+            n = 0;
+            whole = 0;
+        }
+    });
+    if (n)
+        add(p.s, p.line, shader, columns, n, whole);
+}
+} // namespace
+
 void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
 {
     if (Hidden(s))
@@ -700,80 +804,22 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
             return;
         const SR_WideMaskLine& wide = s.GetWideMaskLine();
         const bool edges = m_partialCount > 0;  // the wide line's marks are this line's
-        // Calls add(c, mask) for the pixels still open that the row covers.
-        // Pixels already full take nothing more: they are passed over. The
-        // pixels go left to right, runs and the stretches between them in turn.
-        auto forCovered = [&](auto&& add) {
-            SR_SamplingMask full;
-            auto fromLine = [&](int c) {
-                if (drawn(c))  // a hidden pixel needs no colour
-                    add(c, line[c]);
-            };
-            int c0 = line.GetFirst();
-            const int last = line.GetLast();
-            for (const std::pair<int, int>& run : runs) {
-                s.ForOpen(c0, std::min(run.first - 1, last), fromLine);
-                s.ForOpen(std::max(run.first, c0), std::min(run.second, last), [&](int c) {
-                    if (edges && wide.IsMarked(c)) {
-                        fromLine(c);
-                        return;
-                    }
-                    full.SetFull();
-                    add(c, full);
-                });
-                c0 = std::max(c0, run.second + 1);
-            }
-            s.ForOpen(c0, last, fromLine);
-        };
+        const Covered covered{s, line, runs, wide, edges};
         if (shader.IsConstant()) {
             SR_Colour colour;
             shader.Lock();
             shader.Shade(GR_Point2d(0.0, 0.0), colour);
             shader.Unlock();
             if (colour.alpha >= 1.0f)
-                forCovered([&](int c, SR_SamplingMask& m) { s.AddNoAlpha(c, m, colour); });
+                AddConstant<false>(covered, colour);
             else
-                forCovered([&](int c, SR_SamplingMask& m) { s.AddWithAlpha(c, m, colour); });
+                AddConstant<true>(covered, colour);
         } else {
-            const double row = s.GetRow();
-            const bool alpha = shader.MayProduceAlpha();
             std::unique_lock<std::mutex> serial;
             if (!shader.IsThreadSafe())
                 serial = std::unique_lock<std::mutex>(SR_Shader::SerialMutex());
             shader.Lock();
-            // The shader gives the colours of a batch of pixels at a time.
-            // A pixel's mask is the line's own or a full one, kept as a
-            // null pointer (adding a pixel changes only its own sub-pixel,
-            // and colours do not depend on what was added).
-            constexpr int kBatch = SR_Sampling::kColourBatch;
-            int columns[kBatch];
-            SR_SamplingMask* masks[kBatch];
-            SR_Colour* colours = s.GetColourBatch();
-            int n = 0;
-            auto flush = [&] {
-                shader.ShadeColumns(columns, n, row, colours);
-                SR_SamplingMask full;
-                for (int i = 0; i < n; ++i) {
-                    SR_SamplingMask* m = masks[i];
-                    if (!m) {
-                        full.SetFull();
-                        m = &full;
-                    }
-                    if (alpha)
-                        s.AddWithAlpha(columns[i], *m, colours[i]);
-                    else
-                        s.AddNoAlpha(columns[i], *m, colours[i]);
-                }
-                n = 0;
-            };
-            forCovered([&](int c, SR_SamplingMask& m) {
-                columns[n] = c;
-                masks[n] = m.IsFull() ? nullptr : &m;
-                if (++n == kBatch)
-                    flush();
-            });
-            if (n)
-                flush();
+            AddShaded(covered, shader);
             shader.Unlock();
         }
         // Inside the runs only columns an edge marked were written: the rest
