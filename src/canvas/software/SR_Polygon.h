@@ -152,7 +152,9 @@ struct SR_ScanLineContainer {
 
     // Asks for the data of row firstRow + index to be brought into the
     // cache: rows are shaded in order, each polygon between many others.
-    void Prefetch(int index) const
+    // Always inlined: a call to it, having no effect the compiler can see,
+    // would be dropped as dead before it is inlined.
+    [[gnu::always_inline]] void Prefetch(int index) const
     {
         if (index >= rowCount)
             return;
