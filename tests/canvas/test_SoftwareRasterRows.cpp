@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -178,4 +180,81 @@ TEST(SoftwareRasterRows, QuickRowsAddAsTheGeneralWay)
     EXPECT_GT(whole, 5000);
     EXPECT_GT(edges, 1000);
     EXPECT_GT(fragments, 1000);
+}
+
+// A shaded polygon asks its row's bounds, kept apart from the row's data,
+// whether anything of the row can show; the row asked itself gives the same
+// answer: rows hidden behind full pixels, rows partly hidden, rows off the
+// canvas and rows whose crossings are not numbers all leave the same bits.
+TEST(SoftwareRasterRows, RowBoundsHideAsTheRowItself)
+{
+    constexpr int w = 150, h = 60;
+    std::mt19937 rng(808);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    SR_Options o;
+    std::vector<std::unique_ptr<SR_Polygon>> shapes;
+    for (int i = 0; i < 30; ++i) {
+        auto p = std::make_unique<SR_Polygon>(false, MakeShader(i, rng));
+        Outline(*p, i, rng, w, h);
+        if (p->Prepare(h, w, o))
+            shapes.push_back(std::move(p));
+    }
+    {
+        // An outline through a point not a number: its rows' bounds are not known.
+        auto p = std::make_unique<SR_Polygon>(false, new SR_ConstantShader(SR_Colour(1, 2, 3, 1)));
+        p->Add(10, 5);
+        p->Add(std::numeric_limits<float>::quiet_NaN(), 30);
+        p->Add(40, 50);
+        p->Add(60, 10);
+        p->CloseOutline();
+        ASSERT_TRUE(p->Prepare(h, w, o));
+        shapes.push_back(std::move(p));
+    }
+    int hidden = 0, shown = 0, unknown = 0;
+    std::unique_ptr<SR_TSP_MemoryPool, void (*)(SR_TSP_MemoryPool*)> poolA(SR_Sampling::CreatePool(w),
+                                                                           SR_Sampling::DeletePool);
+    std::unique_ptr<SR_TSP_MemoryPool, void (*)(SR_TSP_MemoryPool*)> poolB(SR_Sampling::CreatePool(w),
+                                                                           SR_Sampling::DeletePool);
+    SR_Sampling quick(w, 0, true, true, poolA.get());
+    SR_Sampling general(w, 0, true, true, poolB.get());
+    for (int y = 0; y < h; ++y) {
+        quick.Reset(y);
+        general.Reset(y);
+        // Full pixels in front, in stretches: whole rows of shapes hide.
+        const int from = static_cast<int>(u(rng) * w), to = from + static_cast<int>(u(rng) * w);
+        for (int c = from; c < std::min(to, w); ++c) {
+            SR_SamplingMask full;
+            full.SetFull();
+            quick.AddNoAlpha(c, full, SR_Colour(9, 9, 9, 1));
+            full.SetFull();
+            general.AddNoAlpha(c, full, SR_Colour(9, 9, 9, 1));
+        }
+        for (const std::unique_ptr<SR_Polygon>& p : shapes) {
+            const SR_ScanLineContainer* rows = p->GetScanLines();
+            const int idx = y - rows->firstRow;
+            if (idx < 0 || idx >= rows->rowCount)
+                continue;
+            const SR_ScanLine line = rows->Line(idx);
+            float lo, hi;
+            if (!line.Bounds(lo, hi)) {
+                ++unknown;
+            } else {
+                int first, last;
+                if (SR_ScanLine::ReachOf(lo, hi, w, first, last) && general.NextOpen(first, last) > last)
+                    ++hidden;
+                else
+                    ++shown;
+            }
+            p->Shade(quick);
+            line.Shade(general, *p->GetShader());
+        }
+        for (int c = 0; c < w; ++c) {
+            SCOPED_TRACE("row " + std::to_string(y) + ", column " + std::to_string(c));
+            ASSERT_TRUE(SameMask(quick.GetSubPixel(c).mask, general.GetSubPixel(c).mask));
+            ASSERT_TRUE(SameColour(quick.PixelColour(c), general.PixelColour(c)));
+        }
+    }
+    EXPECT_GT(hidden, 100);
+    EXPECT_GT(shown, 300);
+    EXPECT_GT(unknown, 10);
 }

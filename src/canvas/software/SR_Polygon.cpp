@@ -423,32 +423,57 @@ void SR_ScanLine::Coverage(SR_MaskLine& line, SR_Sampling& s) const
             s.ClipWithClippingPlane(c, line[c]);
 }
 
-inline bool SR_ScanLine::Reach(int width, int& first, int& last) const
+namespace {
+// The least and the greatest x of a row's crossings and segments; false when
+// one is not a number. Inline: every polygon row asks it.
+inline bool RowBounds(const float* crossings, size_t crossingCount, const SR_PartialSegment* partial,
+                      size_t partialCount, float& lo, float& hi)
 {
     // The columns spans and edges can reach lie between the least and the
     // greatest x of the row's crossings and segments.
-    float lo = std::numeric_limits<float>::infinity();
-    float hi = -lo;
-    for (size_t i = 0; i < m_crossingCount; ++i) {
-        const float x = m_crossingData[i];
+    lo = std::numeric_limits<float>::infinity();
+    hi = -lo;
+    for (size_t i = 0; i < crossingCount; ++i) {
+        const float x = crossings[i];
         if (std::isnan(x))
             return false;
         lo = std::min(lo, x);
         hi = std::max(hi, x);
     }
-    for (size_t i = 0; i < m_partialCount; ++i) {
-        const SR_PartialSegment& seg = m_partialData[i];
+    for (size_t i = 0; i < partialCount; ++i) {
+        const SR_PartialSegment& seg = partial[i];
         if (std::isnan(seg.start) || std::isnan(seg.end))
             return false;
         lo = std::min(lo, seg.start);
         hi = std::max(hi, seg.end);
     }
-    const float fw = static_cast<float>(width);
-    if (!(lo <= hi) || lo >= fw || hi < 0.0f)
-        return false;
-    first = lo < 0.0f ? 0 : static_cast<int>(lo);
-    last = hi >= fw ? width - 1 : static_cast<int>(hi);
-    return first <= last;
+    return true;
+}
+} // namespace
+
+bool SR_ScanLine::Bounds(float& lo, float& hi) const
+{
+    return RowBounds(m_crossingData, m_crossingCount, m_partialData, m_partialCount, lo, hi);
+}
+
+inline bool SR_ScanLine::Reach(int width, int& first, int& last) const
+{
+    float lo, hi;
+    return RowBounds(m_crossingData, m_crossingCount, m_partialData, m_partialCount, lo, hi) &&
+           ReachOf(lo, hi, width, first, last);
+}
+
+void SR_ScanLineContainer::NoteBounds()
+{
+    bounds.resize(static_cast<size_t>(rowCount));
+    for (int r = 0; r < rowCount; ++r) {
+        const RowStart* rs = starts.data() + r;
+        float lo, hi;
+        if (!RowBounds(crossings.data() + rs[0].crossing, rs[1].crossing - rs[0].crossing,
+                       partial.data() + rs[0].partial, rs[1].partial - rs[0].partial, lo, hi))
+            lo = hi = std::numeric_limits<float>::quiet_NaN();
+        bounds[static_cast<size_t>(r)] = {lo, hi};
+    }
 }
 
 bool SR_ScanLine::Hidden(const SR_Sampling& s) const
@@ -586,6 +611,8 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     m_scanLines = &m_scanLineStore.emplace(first, end - first);
     FillScanLines(static_cast<float>(width), options.edgeAntiAliasing);
     m_scanLines->Freeze();
+    if (m_shader)
+        m_scanLines->NoteBounds();  // filled rows ask whether they can show (see Shade)
     return true;
 }
 
@@ -786,6 +813,11 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
 {
     if (Hidden(s))
         return;  // every pixel the row reaches is full: nothing can show
+    ShadeShown(s, shader);
+}
+
+void SR_ScanLine::ShadeShown(SR_Sampling& s, SR_Shader& shader) const
+{
     SR_MaskLine& line = s.GetMaskLine();
     line.Reset(s.GetRow());
     auto drawn = [&](int c) {
@@ -878,5 +910,15 @@ void SR_Polygon::Shade(SR_Sampling& s)
     if (idx < 0 || idx >= m_scanLines->rowCount)
         return;
     m_scanLines->Prefetch(idx + 1);
-    m_scanLines->Line(idx).Shade(s, *m_shader);
+    if (m_scanLines->bounds.empty()) {
+        m_scanLines->Line(idx).Shade(s, *m_shader);
+        return;
+    }
+    // The row's bounds, kept apart from its data, tell whether anything of
+    // it can show before the data is read.
+    const std::pair<float, float>& b = m_scanLines->bounds[static_cast<size_t>(idx)];
+    int first, last;
+    if (SR_ScanLine::ReachOf(b.first, b.second, s.GetWidth(), first, last) && s.NextOpen(first, last) > last)
+        return;
+    m_scanLines->Line(idx).ShadeShown(s, *m_shader);
 }

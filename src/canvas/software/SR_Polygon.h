@@ -108,6 +108,23 @@ public:
     // arrays its container holds; the line's own lists are then unused.
     void View(const float* crossings, size_t crossingCount, const SR_PartialSegment* partial, size_t partialCount);
 
+    // Shade without first asking whether the row is hidden.
+    void ShadeShown(SR_Sampling& s, SR_Shader& shader) const;
+    // The least and the greatest x of the row's crossings and segments;
+    // false when one is not a number.
+    bool Bounds(float& lo, float& hi) const;
+    // The columns (clamped to the width) from lo to hi; false when nothing
+    // lies on the canvas or the bounds are not known (not a number).
+    static bool ReachOf(float lo, float hi, int width, int& first, int& last)
+    {
+        const float fw = static_cast<float>(width);
+        if (!(lo <= hi) || lo >= fw || hi < 0.0f)
+            return false;
+        first = lo < 0.0f ? 0 : static_cast<int>(lo);
+        last = hi >= fw ? width - 1 : static_cast<int>(hi);
+        return first <= last;
+    }
+
 private:
     void ViewOwn();
     // The columns (clamped to the width) the row's spans and edges may
@@ -177,6 +194,12 @@ struct SR_ScanLineContainer {
     std::vector<SR_PartialSegment> partial;
     std::vector<std::pair<int, float>>& pendingCrossings;
     std::vector<std::pair<int, SR_PartialSegment>>& pendingPartial;
+
+    // Per row, once frozen, the least and the greatest x of its crossings and
+    // segments (not a number when one is not): whether a row can show is
+    // asked without reading its data. Empty until NoteBounds.
+    void NoteBounds();
+    std::vector<std::pair<float, float>> bounds;
 };
 
 class SR_DrawingObject {
