@@ -126,6 +126,22 @@ TEST(SoftwareRasterRows, QuickRowsAddAsTheGeneralWay)
         if (p->Prepare(h, w, o))
             shapes.push_back(std::move(p));
     }
+    // A wide frame with a slanted sliver inside it, once each way round:
+    // the sliver's edges mark more than a hundred columns of one row inside
+    // the frame's span.
+    for (int k = 0; k < 2; ++k) {
+        auto p = std::make_unique<SR_Polygon>(false, MakeShader(k == 0 ? 3 : 0, rng));
+        const float frame[4][2] = {{12, 8}, {221, 9}, {219, 52}, {14, 51}};
+        for (const auto& q : frame)
+            p->Add(q[0], q[1]);
+        p->CloseOutline();
+        const float sliver[4][2] = {{30, 30.1f}, {200, 30.9f}, {200, 31.6f}, {30, 30.7f}};
+        for (int i = 0; i < 4; ++i)
+            p->Add(sliver[k == 0 ? i : 3 - i][0], sliver[k == 0 ? i : 3 - i][1] + 3.0f * k);
+        p->CloseOutline();
+        ASSERT_TRUE(p->Prepare(h, w, o));
+        shapes.insert(shapes.begin() + 5 * k, std::move(p));
+    }
     ASSERT_GT(shapes.size(), 30u);
     long whole = 0, fragments = 0, edges = 0;
     for (bool exact : {true, false}) {

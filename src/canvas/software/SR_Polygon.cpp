@@ -729,16 +729,34 @@ template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& 
         if (!m.IsEmpty() && !m.HasNoBit())
             take(c, false);
     };
+    // Whether an edge of the row marked a column from a to b: the few marked
+    // columns are looked through once per run rather than each column asked.
+    const std::vector<int>& marked = p.wide.GetMarkedColumns();
+    auto markedIn = [&](int a, int b) {
+        if (!p.edges)
+            return false;
+        if (marked.size() > 64)
+            return true;
+        for (int c : marked)
+            if (c >= a && c <= b)
+                return true;
+        return false;
+    };
     int c0 = line.GetFirst();
     const int last = line.GetLast();
     for (const std::pair<int, int>& run : p.runs) {
         p.s.ForOpen(c0, std::min(run.first - 1, last), fromLine);
-        p.s.ForOpen(std::max(run.first, c0), std::min(run.second, last), [&](int c) {
-            if (p.edges && p.wide.IsMarked(c))
-                fromLine(c);
-            else
-                take(c, true);
-        });
+        const int a = std::max(run.first, c0), b = std::min(run.second, last);
+        if (markedIn(a, b)) {
+            p.s.ForOpen(a, b, [&](int c) {
+                if (p.wide.IsMarked(c))
+                    fromLine(c);
+                else
+                    take(c, true);
+            });
+        } else {
+            p.s.ForOpen(a, b, [&](int c) { take(c, true); });
+        }
         c0 = std::max(c0, run.second + 1);
     }
     p.s.ForOpen(c0, last, fromLine);
