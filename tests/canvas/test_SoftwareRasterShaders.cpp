@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -234,4 +235,39 @@ TEST(SoftwareRasterShaders, RowsOfPixelsShadeAsSinglePixels)
     }
     EXPECT_GT(compared, 10000);
     EXPECT_GT(inside, compared / 2);
+}
+
+// Parameters landing exactly on the end stops, past them, infinite or not a
+// number: a row's pixels taken together still give each pixel's own colour,
+// opaque and translucent, at every position in a batch.
+TEST(SoftwareRasterShaders, RowsOfPixelsAtAndBeyondTheStops)
+{
+    const GR_Matrix2x3 sixteenth(1.0 / 16.0, 0.0, 0.0, 1.0, 0.0, 0.0);  // u = column / 16, exactly
+    const GR_Matrix2x3 infinite(std::numeric_limits<double>::infinity(), 0.0, 0.0, 1.0, 0.0, 0.0);
+    const Stops opaque = {Stop(0.25f, 255, 128, 0), Stop(0.75f, 0, 64, 255)};
+    const Stops translucent = {Stop(0.75f, 5, 200, 100, 0.35f), Stop(0.25f, 250, 10, 40, 0.9f)};
+    const Stops together = {Stop(0.5f, 10, 20, 30, 0.5f), Stop(0.5f, 200, 100, 50, 1.0f)};
+    std::vector<std::unique_ptr<SR_Shader>> shaders;
+    for (const GR_Matrix2x3* t : {&sixteenth, &infinite})
+        for (const Stops* stops : {&opaque, &translucent, &together})
+            shaders.push_back(std::make_unique<SR_GradientShaderDual>(*t, SR_Matrix(), *stops, false));
+    int atStops = 0;
+    for (size_t k = 0; k < shaders.size(); ++k) {
+        // Every start within a group of four, so that each column is seen in every lane.
+        for (int start = -3; start <= 0; ++start) {
+            std::vector<int> columns;
+            for (int c = start - 8; c < 24; ++c)
+                columns.push_back(c);
+            std::vector<SR_Colour> row(columns.size());
+            shaders[k]->ShadeColumns(columns.data(), static_cast<int>(columns.size()), 2.0, row.data());
+            for (size_t i = 0; i < columns.size(); ++i) {
+                SR_Colour alone;
+                shaders[k]->Shade(GR_Point2d(columns[i], 2.0), alone);
+                SCOPED_TRACE("shader " + std::to_string(k) + ", column " + std::to_string(columns[i]));
+                ASSERT_EQ(std::memcmp(&alone, &row[i], sizeof alone), 0);
+                atStops += k < 3 && (columns[i] == 4 || columns[i] == 12);
+            }
+        }
+    }
+    EXPECT_EQ(atStops, 24);
 }

@@ -449,32 +449,57 @@ void SR_ScanLine::Coverage(SR_MaskLine& line, SR_Sampling& s) const
             s.ClipWithClippingPlane(c, line[c]);
 }
 
-inline bool SR_ScanLine::Reach(int width, int& first, int& last) const
+namespace {
+// The least and the greatest x of a row's crossings and segments; false when
+// one is not a number. Inline: every polygon row asks it.
+inline bool RowBounds(const float* crossings, size_t crossingCount, const SR_PartialSegment* partial,
+                      size_t partialCount, float& lo, float& hi)
 {
     // The columns spans and edges can reach lie between the least and the
     // greatest x of the row's crossings and segments.
-    float lo = std::numeric_limits<float>::infinity();
-    float hi = -lo;
-    for (size_t i = 0; i < m_crossingCount; ++i) {
-        const float x = m_crossingData[i];
+    lo = std::numeric_limits<float>::infinity();
+    hi = -lo;
+    for (size_t i = 0; i < crossingCount; ++i) {
+        const float x = crossings[i];
         if (std::isnan(x))
             return false;
         lo = std::min(lo, x);
         hi = std::max(hi, x);
     }
-    for (size_t i = 0; i < m_partialCount; ++i) {
-        const SR_PartialSegment& seg = m_partialData[i];
+    for (size_t i = 0; i < partialCount; ++i) {
+        const SR_PartialSegment& seg = partial[i];
         if (std::isnan(seg.start) || std::isnan(seg.end))
             return false;
         lo = std::min(lo, seg.start);
         hi = std::max(hi, seg.end);
     }
-    const float fw = static_cast<float>(width);
-    if (!(lo <= hi) || lo >= fw || hi < 0.0f)
-        return false;
-    first = lo < 0.0f ? 0 : static_cast<int>(lo);
-    last = hi >= fw ? width - 1 : static_cast<int>(hi);
-    return first <= last;
+    return true;
+}
+} // namespace
+
+bool SR_ScanLine::Bounds(float& lo, float& hi) const
+{
+    return RowBounds(m_crossingData, m_crossingCount, m_partialData, m_partialCount, lo, hi);
+}
+
+inline bool SR_ScanLine::Reach(int width, int& first, int& last) const
+{
+    float lo, hi;
+    return RowBounds(m_crossingData, m_crossingCount, m_partialData, m_partialCount, lo, hi) &&
+           ReachOf(lo, hi, width, first, last);
+}
+
+void SR_ScanLineContainer::NoteBounds()
+{
+    bounds.resize(static_cast<size_t>(rowCount));
+    for (int r = 0; r < rowCount; ++r) {
+        const RowStart* rs = starts.data() + r;
+        float lo, hi;
+        if (!RowBounds(crossings.data() + rs[0].crossing, rs[1].crossing - rs[0].crossing,
+                       partial.data() + rs[0].partial, rs[1].partial - rs[0].partial, lo, hi))
+            lo = hi = std::numeric_limits<float>::quiet_NaN();
+        bounds[static_cast<size_t>(r)] = {lo, hi};
+    }
 }
 
 bool SR_ScanLine::Hidden(const SR_Sampling& s) const
@@ -614,6 +639,8 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     m_scanLines = &m_scanLineStore.emplace(first, end - first);
     FillScanLines(static_cast<float>(width), options.edgeAntiAliasing);
     m_scanLines->Freeze();
+    if (m_shader)
+        m_scanLines->NoteBounds();  // filled rows ask whether they can show (see Shade)
     return true;
 }
 
@@ -730,10 +757,137 @@ void SR_Polygon::Shade(SR_MaskLine& m, SR_Sampling* s) const
     m_scanLines->Line(idx).Shade(m, s);
 }
 
+namespace {
+// What a polygon row covers, once its line is drawn: the pixels still open
+// inside its runs (whole) and those of the line with samples.
+struct Covered {
+    SR_Sampling& s;
+    SR_MaskLine& line;
+    const std::vector<std::pair<int, int>>& runs;
+    const SR_WideMaskLine& wide;
+    bool edges;  // the wide line's marks are this row's
+};
+
+// Calls take(c, whole) for the pixels still open that a row covers, left to
+// right, runs and the stretches between them in turn: whole for the inside
+// of a span (a full mask), else the line's mask at c holds the pixel's
+// coverage (a pixel whose mask has no sample is passed over: a hidden pixel
+// needs no colour). Pixels already full take nothing more.
+template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& p, F&& take)
+{
+    const SR_MaskLine& line = p.line;
+    auto fromLine = [&](int c) {
+        const SR_SamplingMask& m = line[c];
+        if (!m.IsEmpty() && !m.HasNoBit())
+            take(c, false);
+    };
+    // Whether an edge of the row marked a column from a to b: the few marked
+    // columns are looked through once per run rather than each column asked.
+    const std::vector<int>& marked = p.wide.GetMarkedColumns();
+    auto markedIn = [&](int a, int b) {
+        if (!p.edges)
+            return false;
+        if (marked.size() > 64)
+            return true;
+        for (int c : marked)
+            if (c >= a && c <= b)
+                return true;
+        return false;
+    };
+    int c0 = line.GetFirst();
+    const int last = line.GetLast();
+    for (const std::pair<int, int>& run : p.runs) {
+        p.s.ForOpen(c0, std::min(run.first - 1, last), fromLine);
+        const int a = std::max(run.first, c0), b = std::min(run.second, last);
+        if (markedIn(a, b)) {
+            p.s.ForOpen(a, b, [&](int c) {
+                if (p.wide.IsMarked(c))
+                    fromLine(c);
+                else
+                    take(c, true);
+            });
+        } else {
+            p.s.ForOpen(a, b, [&](int c) { take(c, true); });
+        }
+        c0 = std::max(c0, run.second + 1);
+    }
+    p.s.ForOpen(c0, last, fromLine);
+}
+
+// Adds the covered pixels in one colour.
+template <bool Translucent> [[gnu::noinline]] void AddConstant(const Covered& p, const SR_Colour& colour)
+{
+    SR_Sampling& s = p.s;
+    SR_MaskLine& line = p.line;
+    SR_SamplingMask full;
+    ForCovered(p, [&](int c, bool whole) {
+        if (whole)
+            full.SetFull();
+        SR_SamplingMask& m = whole ? full : line[c];
+        if (Translucent)
+            s.AddWithAlpha(c, m, colour);
+        else
+            s.AddNoAlpha(c, m, colour);
+    });
+}
+
+// Shades a batch of n pixels of the row and adds them in order: pixel i at
+// columns[i] with a full mask when bit i of whole is set, else with the
+// line's mask there.
+template <bool Translucent>
+[[gnu::noinline]] void AddColumns(SR_Sampling& s, SR_MaskLine& line, const SR_Shader& shader, const int* columns,
+                                  int n, uint64_t whole)
+{
+    SR_Colour* colours = s.GetColourBatch();
+    shader.ShadeColumns(columns, n, s.GetRow(), colours);
+    SR_SamplingMask full;
+    for (int i = 0; i < n; ++i) {
+        const int c = columns[i];
+        const bool inside = (whole >> i) & 1;
+        if (inside)
+            full.SetFull();
+        SR_SamplingMask& m = inside ? full : line[c];
+        if (Translucent)
+            s.AddWithAlpha(c, m, colours[i]);
+        else
+            s.AddNoAlpha(c, m, colours[i]);
+    }
+}
+
+// Adds the covered pixels in the shader's colours, a batch of pixels at a
+// time (adding a pixel changes only its own sub-pixel, and colours do not
+// depend on what was added).
+[[gnu::noinline]] void AddShaded(const Covered& p, const SR_Shader& shader)
+{
+    auto add = shader.MayProduceAlpha() ? AddColumns<true> : AddColumns<false>;
+    constexpr int kBatch = SR_Sampling::kColourBatch;
+    static_assert(kBatch <= 64, "a batch's pixels are bits of one word");
+    int columns[kBatch];
+    uint64_t whole = 0;  // bit i: pixel i of the batch lies inside a span
+    int n = 0;
+    ForCovered(p, [&](int c, bool inside) {
+        columns[n] = c;
+        whole |= static_cast<uint64_t>(inside) << n;
+        if (++n == kBatch) {
+            add(p.s, p.line, shader, columns, n, whole);
+            n = 0;
+            whole = 0;
+        }
+    });
+    if (n)
+        add(p.s, p.line, shader, columns, n, whole);
+}
+} // namespace
+
 void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
 {
     if (Hidden(s))
         return;  // every pixel the row reaches is full: nothing can show
+    ShadeShown(s, shader);
+}
+
+void SR_ScanLine::ShadeShown(SR_Sampling& s, SR_Shader& shader) const
+{
     SR_MaskLine& line = s.GetMaskLine();
     line.Reset(s.GetRow());
     auto drawn = [&](int c) {
@@ -752,80 +906,22 @@ void SR_ScanLine::Shade(SR_Sampling& s, SR_Shader& shader) const
             return;
         const SR_WideMaskLine& wide = s.GetWideMaskLine();
         const bool edges = m_partialCount > 0;  // the wide line's marks are this line's
-        // Calls add(c, mask) for the pixels still open that the row covers.
-        // Pixels already full take nothing more: they are passed over. The
-        // pixels go left to right, runs and the stretches between them in turn.
-        auto forCovered = [&](auto&& add) {
-            SR_SamplingMask full;
-            auto fromLine = [&](int c) {
-                if (drawn(c))  // a hidden pixel needs no colour
-                    add(c, line[c]);
-            };
-            int c0 = line.GetFirst();
-            const int last = line.GetLast();
-            for (const std::pair<int, int>& run : runs) {
-                s.ForOpen(c0, std::min(run.first - 1, last), fromLine);
-                s.ForOpen(std::max(run.first, c0), std::min(run.second, last), [&](int c) {
-                    if (edges && wide.IsMarked(c)) {
-                        fromLine(c);
-                        return;
-                    }
-                    full.SetFull();
-                    add(c, full);
-                });
-                c0 = std::max(c0, run.second + 1);
-            }
-            s.ForOpen(c0, last, fromLine);
-        };
+        const Covered covered{s, line, runs, wide, edges};
         if (shader.IsConstant()) {
             SR_Colour colour;
             shader.Lock();
             shader.Shade(GR_Point2d(0.0, 0.0), colour);
             shader.Unlock();
             if (colour.alpha >= 1.0f)
-                forCovered([&](int c, SR_SamplingMask& m) { s.AddNoAlpha(c, m, colour); });
+                AddConstant<false>(covered, colour);
             else
-                forCovered([&](int c, SR_SamplingMask& m) { s.AddWithAlpha(c, m, colour); });
+                AddConstant<true>(covered, colour);
         } else {
-            const double row = s.GetRow();
-            const bool alpha = shader.MayProduceAlpha();
             std::unique_lock<std::mutex> serial;
             if (!shader.IsThreadSafe())
                 serial = std::unique_lock<std::mutex>(SR_Shader::SerialMutex());
             shader.Lock();
-            // The shader gives the colours of a batch of pixels at a time.
-            // A pixel's mask is the line's own or a full one, kept as a
-            // null pointer (adding a pixel changes only its own sub-pixel,
-            // and colours do not depend on what was added).
-            constexpr int kBatch = SR_Sampling::kColourBatch;
-            int columns[kBatch];
-            SR_SamplingMask* masks[kBatch];
-            SR_Colour* colours = s.GetColourBatch();
-            int n = 0;
-            auto flush = [&] {
-                shader.ShadeColumns(columns, n, row, colours);
-                SR_SamplingMask full;
-                for (int i = 0; i < n; ++i) {
-                    SR_SamplingMask* m = masks[i];
-                    if (!m) {
-                        full.SetFull();
-                        m = &full;
-                    }
-                    if (alpha)
-                        s.AddWithAlpha(columns[i], *m, colours[i]);
-                    else
-                        s.AddNoAlpha(columns[i], *m, colours[i]);
-                }
-                n = 0;
-            };
-            forCovered([&](int c, SR_SamplingMask& m) {
-                columns[n] = c;
-                masks[n] = m.IsFull() ? nullptr : &m;
-                if (++n == kBatch)
-                    flush();
-            });
-            if (n)
-                flush();
+            AddShaded(covered, shader);
             shader.Unlock();
         }
         // Inside the runs only columns an edge marked were written: the rest
@@ -884,5 +980,15 @@ void SR_Polygon::Shade(SR_Sampling& s)
     if (idx < 0 || idx >= m_scanLines->rowCount)
         return;
     m_scanLines->Prefetch(idx + 1);
-    m_scanLines->Line(idx).Shade(s, *m_shader);
+    if (m_scanLines->bounds.empty()) {
+        m_scanLines->Line(idx).Shade(s, *m_shader);
+        return;
+    }
+    // The row's bounds, kept apart from its data, tell whether anything of
+    // it can show before the data is read.
+    const std::pair<float, float>& b = m_scanLines->bounds[static_cast<size_t>(idx)];
+    int first, last;
+    if (SR_ScanLine::ReachOf(b.first, b.second, s.GetWidth(), first, last) && s.NextOpen(first, last) > last)
+        return;
+    m_scanLines->Line(idx).ShadeShown(s, *m_shader);
 }

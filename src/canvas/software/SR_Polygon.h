@@ -109,6 +109,23 @@ public:
     // arrays its container holds; the line's own lists are then unused.
     void View(const float* crossings, size_t crossingCount, const SR_PartialSegment* partial, size_t partialCount);
 
+    // Shade without first asking whether the row is hidden.
+    void ShadeShown(SR_Sampling& s, SR_Shader& shader) const;
+    // The least and the greatest x of the row's crossings and segments;
+    // false when one is not a number.
+    bool Bounds(float& lo, float& hi) const;
+    // The columns (clamped to the width) from lo to hi; false when nothing
+    // lies on the canvas or the bounds are not known (not a number).
+    static bool ReachOf(float lo, float hi, int width, int& first, int& last)
+    {
+        const float fw = static_cast<float>(width);
+        if (!(lo <= hi) || lo >= fw || hi < 0.0f)
+            return false;
+        first = lo < 0.0f ? 0 : static_cast<int>(lo);
+        last = hi >= fw ? width - 1 : static_cast<int>(hi);
+        return first <= last;
+    }
+
 private:
     void ViewOwn();
     // The columns (clamped to the width) the row's spans and edges may
@@ -179,7 +196,9 @@ struct SR_ScanLineContainer {
 
     // Asks for the data of row firstRow + index to be brought into the
     // cache: rows are shaded in order, each polygon between many others.
-    void Prefetch(int index) const
+    // Always inlined: a call to it, having no effect the compiler can see,
+    // would be dropped as dead before it is inlined.
+    [[gnu::always_inline]] void Prefetch(int index) const
     {
         if (index >= rowCount)
             return;
@@ -215,6 +234,11 @@ struct SR_ScanLineContainer {
     Collector& pending;
     // The three above, one allocation per polygon.
     std::unique_ptr<unsigned char[]> block;
+    // Per row, once frozen, the least and the greatest x of its crossings and
+    // segments (not a number when one is not): whether a row can show is
+    // asked without reading its data. Empty until NoteBounds.
+    void NoteBounds();
+    std::vector<std::pair<float, float>> bounds;
 };
 
 class SR_DrawingObject {

@@ -291,14 +291,68 @@ void SR_GradientShaderDual::Shade(const GR_Point2d& p, SR_Colour& out) const { C
 
 void SR_GradientShaderDual::ShadeColumns(const int* columns, int n, double row, SR_Colour* out) const
 {
-    float x[64];
+    alignas(16) float x[64];
     for (int i0 = 0; i0 < n; i0 += 64) {
         const int k = std::min(64, n - i0);
         Parameters(columns + i0, k, row, x);
-        for (int i = 0; i < k; ++i)
+        int i = 0;
+#if defined(__SSE2__)
+        if (!m_transformActive)
+            i = ColoursAt(x, k, out + i0);
+#endif
+        for (; i < k; ++i)
             ColourAt(x[i], out[i0 + i]);
     }
 }
+
+#if defined(__SSE2__)
+// ColourAt of the parameters without a colour transform, four at a time (a
+// pixel in each lane): channel by channel the same operations, in the same
+// order, as ColourAt's lanes make them; parameters outside the stops take the
+// ends. Returns how many were done (a multiple of four).
+int SR_GradientShaderDual::ColoursAt(const float* x, int n, SR_Colour* out) const
+{
+    const __m128 first = _mm_set1_ps(m_first), last = _mm_set1_ps(m_last), range = _mm_set1_ps(m_range);
+    const __m128 b0 = _mm_set1_ps(m_c0.blue), g0 = _mm_set1_ps(m_c0.green), r0 = _mm_set1_ps(m_c0.red);
+    const __m128 a0 = _mm_set1_ps(m_c0.alpha);
+    const __m128 bs = _mm_set1_ps(m_step.blue), gs = _mm_set1_ps(m_step.green), rs = _mm_set1_ps(m_step.red);
+    const __m128 as = _mm_set1_ps(m_step.alpha);
+    const bool alpha = m_mayProduceAlpha;
+    const SR_Colour p0 = m_p0, p1 = m_p1;
+    const float firstValue = m_first;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_loadu_ps(x + i);
+        const __m128 f = _mm_div_ps(_mm_sub_ps(v, first), range);
+        __m128 b = _mm_add_ps(b0, _mm_mul_ps(bs, f));
+        __m128 g = _mm_add_ps(g0, _mm_mul_ps(gs, f));
+        __m128 r = _mm_add_ps(r0, _mm_mul_ps(rs, f));
+        __m128 a;
+        if (alpha) {
+            a = _mm_add_ps(a0, _mm_mul_ps(as, f));
+            b = _mm_mul_ps(b, a);
+            g = _mm_mul_ps(g, a);
+            r = _mm_mul_ps(r, a);
+        } else {
+            a = _mm_set1_ps(1.0f);
+        }
+        _MM_TRANSPOSE4_PS(b, g, r, a);
+        SR_Colour* o = out + i;
+        _mm_storeu_ps(&o[0].blue, b);
+        _mm_storeu_ps(&o[1].blue, g);
+        _mm_storeu_ps(&o[2].blue, r);
+        _mm_storeu_ps(&o[3].blue, a);
+        // Lanes at or beyond an end stop: ColourAt's ends.
+        int ends = _mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(v, first), _mm_cmpge_ps(v, last)));
+        while (ends) {
+            const int j = __builtin_ctz(static_cast<unsigned>(ends));
+            ends &= ends - 1;
+            o[j] = x[i + j] <= firstValue ? p0 : p1;
+        }
+    }
+    return i;
+}
+#endif
 
 inline void SR_GradientShaderDual::ColourAt(float x, SR_Colour& out) const
 {

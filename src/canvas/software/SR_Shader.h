@@ -159,6 +159,7 @@ public:
 
 private:
     void ColourAt(float x, SR_Colour& out) const;
+    int ColoursAt(const float* x, int n, SR_Colour* out) const;
 
     float m_first = 0.0f, m_last = 0.0f, m_range = 0.0f;
     SR_ColourNonPreMul m_c0{0, 0, 0, 1}, m_c1{0, 0, 0, 1};
