@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -539,3 +540,71 @@ TEST(SoftwareRasterSampling, WholePixelBehindOneWholeFragment)
             SR_Sampling::DeletePool(pool);
         }
 }
+
+#if defined(__SSE2__)
+// The screen-door add stands in for the general add of translucent colours:
+// every pixel, mask state, colour, order step and row flag must come out the
+// same, from every state a pixel can be in (nothing, no sample, some, full).
+TEST(SoftwareRasterSampling, ScreenDoorAddAsTheGeneralAdd)
+{
+    std::mt19937 rng(7);
+    auto randomMask = [&](int kind) {
+        SR_SamplingMask m;
+        switch (kind) {
+        case 0: m.SetEmpty(); break;
+        case 1: m.SetFull(); break;
+        case 2: m.SetPartialBits(0); break;
+        case 3: m.SetLastColumn(8); break;
+        case 4: m.SetLastColumnRight(5); break;
+        default:
+            m.SetPartialBits(0);
+            for (int i = 0; i < 8; ++i)
+                m.Words()[i] = static_cast<uint32_t>(rng()) | static_cast<uint32_t>(rng());
+        }
+        return m;
+    };
+    // Alphas at thinning level 0, in between, and at the last level.
+    const float alphas[] = {0.003f, 0.25f, 0.5f, 0.7f, 0.999f, 0.9999f};
+    constexpr int kColumns = 6 * 6;  // a column per (state before, coverage) pair
+    SR_Sampling general(kColumns, 0, false, true, nullptr), quick(kColumns, 0, false, true, nullptr);
+    for (int row = 0; row < 3; ++row) {
+        general.Reset(row);
+        quick.Reset(row);
+        for (int c = 0; c < kColumns; ++c) {
+            const int before = c / 6, cover = c % 6;
+            if (before != 0) {  // an opaque add sets the state the pixel starts from
+                SR_SamplingMask a = randomMask(before), b = a;
+                general.AddNoAlpha(c, a, kRed);
+                quick.AddNoAlpha(c, b, kRed);
+            }
+            ASSERT_EQ(quick.IsRowEmpty(), general.IsRowEmpty());
+            // Translucent adds until the pixel fills or many have gone by.
+            for (int step = 0; step < 24; ++step) {
+                const float alpha = alphas[(row + c + step) % 6];
+                const SR_Colour colour(30.5f * alpha, 100.25f * alpha, 7.0f * alpha, alpha);
+                const SR_SamplingMask m = randomMask(step == 0 ? cover : 1 + static_cast<int>(rng() % 5));
+                SR_SamplingMask g = m;
+                general.AddWithAlpha(c, g, colour);
+                const int level = SR_SamplingMask::ThinningLevel(alpha);
+                quick.AddScreenDoor(c, m.IsFull() && step % 2 == 0, m, colour, SR_SamplingMask::ThinningRows(level),
+                                    level);
+                const SR_SubPixel &x = general.GetSubPixel(c), &y = quick.GetSubPixel(c);
+                ASSERT_EQ(y.mask.GetState(), x.mask.GetState()) << c << " " << step;
+                if (x.mask.IsPartial())
+                    for (int i = 0; i < 8; ++i)
+                        ASSERT_EQ(y.mask.Words()[i], x.mask.Words()[i]) << c << " " << step;
+                ASSERT_EQ(y.colour.blue, x.colour.blue) << c << " " << step;
+                ASSERT_EQ(y.colour.green, x.colour.green);
+                ASSERT_EQ(y.colour.red, x.colour.red);
+                ASSERT_EQ(y.colour.alpha, x.colour.alpha);
+                ASSERT_EQ(quick.IsRowEmpty(), general.IsRowEmpty()) << c << " " << step;
+                ASSERT_EQ(quick.NextOpen(0, kColumns - 1), general.NextOpen(0, kColumns - 1));
+            }
+        }
+        std::vector<unsigned char> a(4 * kColumns), b(4 * kColumns);
+        general.Compose(SR_Options(), a.data(), 4, 2, 1, 0, 3);
+        quick.Compose(SR_Options(), b.data(), 4, 2, 1, 0, 3);
+        EXPECT_EQ(a, b);
+    }
+}
+#endif

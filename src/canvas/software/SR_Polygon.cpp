@@ -819,6 +819,17 @@ template <bool Translucent> [[gnu::noinline]] void AddConstant(const Covered& p,
 {
     SR_Sampling& s = p.s;
     SR_MaskLine& line = p.line;
+#if defined(__SSE2__)
+    if (Translucent && colour.alpha > 0.0f && colour.alpha < 1.0f && s.CanAddScreenDoor()) {
+        // Screen door: one thinning level for the whole row.
+        const int level = SR_SamplingMask::ThinningLevel(colour.alpha);
+        const uint16_t* thin = SR_SamplingMask::ThinningRows(level);
+        ForCovered(p, [&](int c, bool whole) [[gnu::always_inline]] {
+            s.AddScreenDoor(c, whole, line[c], colour, thin, level);
+        });
+        return;
+    }
+#endif
     SR_SamplingMask full;
     ForCovered(p, [&](int c, bool whole) {
         if (whole)
@@ -840,6 +851,10 @@ template <bool Translucent>
 {
     SR_Colour* colours = s.GetColourBatch();
     shader.ShadeColumns(columns, n, s.GetRow(), colours);
+    [[maybe_unused]] const bool screenDoor = Translucent && s.CanAddScreenDoor();
+#if defined(__SSE2__)
+    [[maybe_unused]] const uint16_t* thin0 = screenDoor ? SR_SamplingMask::ThinningRows(0) : nullptr;
+#endif
     SR_SamplingMask full;
     for (int i = 0; i < n; ++i) {
         const int c = columns[i];
@@ -847,6 +862,14 @@ template <bool Translucent>
         if (inside)
             full.SetFull();
         SR_SamplingMask& m = inside ? full : line[c];
+#if defined(__SSE2__)
+        const float alpha = colours[i].alpha;
+        if (Translucent && screenDoor && alpha > 0.0f && alpha < 1.0f) {
+            const int level = SR_SamplingMask::ThinningLevel(alpha);
+            s.AddScreenDoor(c, inside, m, colours[i], thin0 + SR_SamplingMask::kThinningLevelStride * level, level);
+            continue;
+        }
+#endif
         if (Translucent)
             s.AddWithAlpha(c, m, colours[i]);
         else

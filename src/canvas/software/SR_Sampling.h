@@ -134,6 +134,81 @@ public:
     void AddOpaque(int column, SR_SamplingMask& m, const SR_Colour& c);
     void AddTransparent(int column, SR_SamplingMask& m, const SR_Colour& c);
 
+    // Whether AddScreenDoor may stand in for AddWithAlpha: screen-door
+    // transparency, outside flatten groups and translucent fragments.
+    bool CanAddScreenDoor() const { return !m_exact && !m_flattenActive && !m_listActive; }
+#if defined(__SSE2__)
+    // AddWithAlpha of a colour whose alpha lies between 0 and 1 (exclusive)
+    // when CanAddScreenDoor holds, with the same pixel, order and states,
+    // without going through the general add; whole stands for a full mask
+    // (m is then not read), else m is the pixel's coverage (left unchanged).
+    // thin is ThinningRows(level) of the colour's ThinningLevel.
+    [[gnu::always_inline]] void AddScreenDoor(int column, bool whole, const SR_SamplingMask& m, const SR_Colour& c,
+                                              const uint16_t* thin, int level)
+    {
+        SR_SubPixel& sub = m_sub[static_cast<size_t>(column)];
+        if (sub.mask.IsFull() || (!whole && m.IsEmpty()))
+            return;
+        NoteAdded(column);
+        m_rowEmpty = false;
+        m_order = (m_order + 1) & 255;
+        const uint16_t* rows = thin + 16 * m_order;
+        const __m128i t0 = _mm_load_si128(reinterpret_cast<const __m128i*>(rows));
+        const __m128i t1 = _mm_load_si128(reinterpret_cast<const __m128i*>(rows + 8));
+        uint32_t* bits = sub.mask.Words();
+        if (sub.mask.IsEmpty() && (whole || m.IsFull())) {
+            // A whole pixel thins to the thinning rows themselves, which hold
+            // level samples (never all: alpha is below 1).
+            if (level == 0)
+                return;
+            sub.mask.SetPartialBits(0);
+            sr_mask::Store(bits, t0);
+            sr_mask::Store(bits + 4, t1);
+            sub.colour += c * ((static_cast<float>(level) / 256.0f) / c.alpha);
+            return;
+        }
+        __m128i m0 = t0, m1 = t1;
+        if (!whole && !m.IsFull()) {
+            m0 = _mm_and_si128(m0, sr_mask::Load(m.Words()));
+            m1 = _mm_and_si128(m1, sr_mask::Load(m.Words() + 4));
+        }
+        const bool subPartial = sub.mask.IsPartial();
+        if (subPartial) {
+            m0 = _mm_andnot_si128(sr_mask::Load(bits), m0);
+            m1 = _mm_andnot_si128(sr_mask::Load(bits + 4), m1);
+        }
+        alignas(16) uint32_t taken[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(taken), m0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(taken + 4), m1);
+        const __m128i any = _mm_or_si128(m0, m1);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF)
+            return;
+        int area;
+        if (sr_mask::kHasPopcnt) {
+            area = sr_mask::AreaPopcnt(taken);
+        } else {
+            SR_SamplingMask t;
+            t.SetPartialBits(0);
+            std::memcpy(t.Words(), taken, sizeof taken);
+            area = t.Area();
+        }
+        sub.colour += c * ((static_cast<float>(area) / 256.0f) / c.alpha);
+        if (!subPartial) {
+            sub.mask.SetPartialBits(0);
+            sr_mask::Store(bits, m0);
+            sr_mask::Store(bits + 4, m1);
+            return;
+        }
+        const __m128i o0 = _mm_or_si128(sr_mask::Load(bits), m0), o1 = _mm_or_si128(sr_mask::Load(bits + 4), m1);
+        sr_mask::Store(bits, o0);
+        sr_mask::Store(bits + 4, o1);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(o0, o1), _mm_set1_epi8(-1))) == 0xFFFF) {
+            sub.mask.SetFull();
+            NoteFull(column);
+        }
+    }
+#endif
+
     void Compose(const SR_Options& options, unsigned char* row, int channels, int red, int green, int blue,
                  int alpha) const;
     void Compose(const SR_Options& options, int16_t* row, int channels, int red, int green, int blue,

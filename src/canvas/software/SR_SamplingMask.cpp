@@ -203,6 +203,9 @@ void SR_SamplingMask::ResetOrder() { SetOrder(0); }
 void SR_SamplingMask::SetOrder(int order) { g_order = order & 255; }
 int SR_SamplingMask::CurrentOrder() { return g_order; }
 uint16_t SR_SamplingMask::MaskRow(int level, int row) { return Tables().masks[level][row]; }
+#if defined(__SSE2__)
+const uint16_t* SR_SamplingMask::ThinningRows(int level) { return &Thinning().rows[level][0][0]; }
+#endif
 int SR_SamplingMask::OrderRow(int order, int row) { return Tables().order[order][row]; }
 
 void SR_SamplingMask::Normalise()
@@ -254,7 +257,7 @@ void SR_SamplingMask::SetTransparancy(float alpha, int& order)
     else if (m_state == kFull)
         SetPartialBits(0xFFFFFFFFu);
     order = (order + 1) & 255;
-    const int level = static_cast<int>(static_cast<double>(alpha) * 256.0);
+    const int level = ThinningLevel(alpha);
 #if defined(__SSE2__)
     // The thinning mask's rows lie as the mask's words hold their rows (row
     // j in bytes 2j and 2j + 1): one AND per half.
@@ -274,7 +277,7 @@ void SR_SamplingMask::SetTransparancy(float alpha, int& order)
 int SR_SamplingMask::ThinWhole(float alpha, int& order)
 {
     order = (order + 1) & 255;
-    const int level = static_cast<int>(static_cast<double>(alpha) * 256.0);
+    const int level = ThinningLevel(alpha);
     m_state = kPartial;
 #if defined(__SSE2__)
     const uint16_t* rows = Thinning().rows[level][order];

@@ -212,6 +212,16 @@ public:
     // 256 distinct permutations of the rows 0..15.
     static uint16_t MaskRow(int level, int row);
     static int OrderRow(int order, int row);
+    // The thinning level of a translucent alpha (between 0 and 1): the number
+    // of samples the thinning rows keep.
+    static int ThinningLevel(float alpha) { return static_cast<int>(static_cast<double>(alpha) * 256.0); }
+#if defined(__SSE2__)
+    // The thinning rows of a level for every order, laid out as a mask's
+    // words hold rows: order o's 16 rows start at 16 * o (16-byte aligned).
+    // Level L's rows lie kThinningLevelStride * L after level 0's.
+    static const uint16_t* ThinningRows(int level);
+    static constexpr int kThinningLevelStride = 256 * 16;
+#endif
 
 private:
     // Word by word, w = op(w, the word of b), in halves with SSE2.
