@@ -542,6 +542,36 @@ TEST(SoftwareRasterSampling, WholePixelBehindOneWholeFragment)
 }
 
 #if defined(__SSE2__)
+// The thinning rows loaded at once are the screen-door tables' rows.
+TEST(SoftwareRasterSampling, ThinningRowsAreTheTablesRows)
+{
+    for (int level = 0; level < 256; ++level) {
+        const uint16_t* rows = SR_SamplingMask::ThinningRows(level);
+        ASSERT_EQ(rows, SR_SamplingMask::ThinningRows(0) + SR_SamplingMask::kThinningLevelStride * level);
+        for (int order = 0; order < 256; ++order) {
+            __m128i lo, hi;
+            sr_mask::LoadThinning(rows, order, lo, hi);
+            alignas(16) uint16_t got[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(got), lo);
+            _mm_store_si128(reinterpret_cast<__m128i*>(got + 8), hi);
+            // The library's own build (which may have other instructions)
+            // thins a mask by the same rows.
+            SR_SamplingMask m;
+            m.SetPartialBits(0xFFFFFFFFu);
+            int before = (order + 255) & 255;
+            const float alpha = (static_cast<float>(level) + 0.5f) / 256.0f;
+            ASSERT_EQ(SR_SamplingMask::ThinningLevel(alpha), level);
+            m.SetTransparancy(alpha, before);
+            ASSERT_EQ(before, order);
+            for (int r = 0; r < 16; ++r) {
+                const uint16_t want = SR_SamplingMask::MaskRow(level, SR_SamplingMask::OrderRow(order, r));
+                ASSERT_EQ(got[r], want) << level << " " << order << " " << r;
+                ASSERT_EQ(m.Row(r), want) << level << " " << order << " " << r;
+            }
+        }
+    }
+}
+
 // The screen-door add stands in for the general add of translucent colours:
 // every pixel, mask state, colour, order step and row flag must come out the
 // same, from every state a pixel can be in (nothing, no sample, some, full).
@@ -580,7 +610,7 @@ TEST(SoftwareRasterSampling, ScreenDoorAddAsTheGeneralAdd)
             ASSERT_EQ(quick.IsRowEmpty(), general.IsRowEmpty());
             // Translucent adds until the pixel fills or many have gone by.
             for (int step = 0; step < 24; ++step) {
-                const float alpha = alphas[(row + c + step) % 6];
+                const float alpha = alphas[(row + before + step) % 6];
                 const SR_Colour colour(30.5f * alpha, 100.25f * alpha, 7.0f * alpha, alpha);
                 const SR_SamplingMask m = randomMask(step == 0 ? cover : 1 + static_cast<int>(rng() % 5));
                 SR_SamplingMask g = m;

@@ -152,9 +152,8 @@ public:
         NoteAdded(column);
         m_rowEmpty = false;
         m_order = (m_order + 1) & 255;
-        const uint16_t* rows = thin + 16 * m_order;
-        const __m128i t0 = _mm_load_si128(reinterpret_cast<const __m128i*>(rows));
-        const __m128i t1 = _mm_load_si128(reinterpret_cast<const __m128i*>(rows + 8));
+        __m128i t0, t1;
+        sr_mask::LoadThinning(thin, m_order, t0, t1);
         uint32_t* bits = sub.mask.Words();
         if (sub.mask.IsEmpty() && (whole || m.IsFull())) {
             // A whole pixel thins to the thinning rows themselves, which hold

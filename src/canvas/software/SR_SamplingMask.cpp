@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <set>
 
 #if defined(__SSE2__)
@@ -26,7 +25,7 @@ struct TableRandom {
 };
 
 struct ScreenDoorTables {
-    uint16_t masks[256][16];
+    alignas(32) uint16_t masks[256][16];
     uint8_t order[256][16];
 
     ScreenDoorTables()
@@ -65,38 +64,19 @@ const ScreenDoorTables& Tables()
 }
 
 #if defined(__SSE2__)
-// The thinning mask of every level and order, its 16 rows laid out as a
-// mask's words hold them (row r of level L, order o is the level's row
-// kOrder[o][r]): a translucent sample mask is thinned with two loads and two
-// ANDs. 2 MB, made once on first use.
-struct ThinningMasks {
-    alignas(16) uint16_t rows[256][256][16];
-    ThinningMasks()
-    {
-        const ScreenDoorTables& t = Tables();
-        for (int level = 0; level < 256; ++level)
-            for (int order = 0; order < 256; ++order)
-                for (int r = 0; r < 16; ++r)
-                    rows[level][order][r] = t.masks[level][t.order[order][r]];
-    }
-};
+} // namespace
 
-std::atomic<const ThinningMasks*> g_thinning{nullptr};
+alignas(32) uint8_t sr_mask::kThinningShuffles[256][32];
 
-// Out of line: the thinning of every translucent sample mask reads the
-// table, and making it (once) would weigh on that path.
-[[gnu::noinline]] const ThinningMasks* MakeThinning()
-{
-    static const ThinningMasks t;
-    g_thinning.store(&t, std::memory_order_release);
-    return &t;
-}
-
-inline const ThinningMasks& Thinning()
-{
-    const ThinningMasks* t = g_thinning.load(std::memory_order_acquire);
-    return t ? *t : *MakeThinning();
-}
+namespace {
+const bool g_thinningShufflesMade = [] {
+    const ScreenDoorTables& t = Tables();
+    for (int o = 0; o < 256; ++o)
+        for (int r = 0; r < 16; ++r)
+            for (int b = 0; b < 2; ++b)
+                sr_mask::kThinningShuffles[o][2 * r + b] = static_cast<uint8_t>(2 * t.order[o][r] + b);
+    return true;
+}();
 #endif
 
 thread_local int g_order = 0;
@@ -204,7 +184,7 @@ void SR_SamplingMask::SetOrder(int order) { g_order = order & 255; }
 int SR_SamplingMask::CurrentOrder() { return g_order; }
 uint16_t SR_SamplingMask::MaskRow(int level, int row) { return Tables().masks[level][row]; }
 #if defined(__SSE2__)
-const uint16_t* SR_SamplingMask::ThinningRows(int level) { return &Thinning().rows[level][0][0]; }
+const uint16_t* SR_SamplingMask::ThinningRows(int level) { return Tables().masks[level]; }
 #endif
 int SR_SamplingMask::OrderRow(int order, int row) { return Tables().order[order][row]; }
 
@@ -261,10 +241,10 @@ void SR_SamplingMask::SetTransparancy(float alpha, int& order)
 #if defined(__SSE2__)
     // The thinning mask's rows lie as the mask's words hold their rows (row
     // j in bytes 2j and 2j + 1): one AND per half.
-    const uint16_t* rows = Thinning().rows[level][order];
-    sr_mask::Store(m_bits, _mm_and_si128(sr_mask::Load(m_bits), _mm_load_si128(reinterpret_cast<const __m128i*>(rows))));
-    sr_mask::Store(m_bits + 4,
-                   _mm_and_si128(sr_mask::Load(m_bits + 4), _mm_load_si128(reinterpret_cast<const __m128i*>(rows + 8))));
+    __m128i lo, hi;
+    sr_mask::LoadThinning(ThinningRows(level), order, lo, hi);
+    sr_mask::Store(m_bits, _mm_and_si128(sr_mask::Load(m_bits), lo));
+    sr_mask::Store(m_bits + 4, _mm_and_si128(sr_mask::Load(m_bits + 4), hi));
 #else
     const ScreenDoorTables& t = Tables();
     const uint16_t* masks = t.masks[level];
@@ -280,9 +260,10 @@ int SR_SamplingMask::ThinWhole(float alpha, int& order)
     const int level = ThinningLevel(alpha);
     m_state = kPartial;
 #if defined(__SSE2__)
-    const uint16_t* rows = Thinning().rows[level][order];
-    sr_mask::Store(m_bits, _mm_load_si128(reinterpret_cast<const __m128i*>(rows)));
-    sr_mask::Store(m_bits + 4, _mm_load_si128(reinterpret_cast<const __m128i*>(rows + 8)));
+    __m128i lo, hi;
+    sr_mask::LoadThinning(ThinningRows(level), order, lo, hi);
+    sr_mask::Store(m_bits, lo);
+    sr_mask::Store(m_bits + 4, hi);
 #else
     const ScreenDoorTables& t = Tables();
     for (int r = 0; r < 16; ++r)

@@ -7,6 +7,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 // A mask's eight words are read and written as two 16-byte halves
 // everywhere, so that a read finds a just-written half whole.
@@ -50,6 +53,38 @@ inline __m128i PrefixBytes(int n)
     alignas(16) static const unsigned char ones[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(ones + 16 - n));
+}
+} // namespace sr_mask
+#endif
+
+#if defined(__SSE2__)
+namespace sr_mask {
+// Byte b of order o's shuffle is the byte of a level's 16 rows that goes to
+// byte b of the thinning rows (row r takes the level's row kOrder[o][r]).
+alignas(32) extern uint8_t kThinningShuffles[256][32];  // filled when the library loads
+// The thinning rows of a level (from SR_SamplingMask::ThinningRows) in the
+// given order, as a mask's two halves hold rows: shuffled out of the level's
+// rows (the tables, 16 KB, stay in the first-level cache).
+[[gnu::always_inline]] static inline void LoadThinning(const uint16_t* level, int order, __m128i& lo, __m128i& hi)
+{
+#if defined(__AVX2__)
+    const __m256i idx = _mm256_load_si256(reinterpret_cast<const __m256i*>(kThinningShuffles[order]));
+    const __m256i a =
+        _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(level))), idx);
+    const __m256i b = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(level + 8))), idx);
+    // Indices 16 to 31 (bit 4, moved to bit 7) take the level's second half.
+    const __m256i r = _mm256_blendv_epi8(a, b, _mm256_slli_epi16(idx, 3));
+    lo = _mm256_castsi256_si128(r);
+    hi = _mm256_extracti128_si256(r, 1);
+#else
+    alignas(16) uint16_t rows[16];
+    const uint8_t* shuffle = kThinningShuffles[order];
+    for (int r = 0; r < 16; ++r)
+        rows[r] = level[shuffle[2 * r] >> 1];
+    lo = _mm_load_si128(reinterpret_cast<const __m128i*>(rows));
+    hi = _mm_load_si128(reinterpret_cast<const __m128i*>(rows + 8));
+#endif
 }
 } // namespace sr_mask
 #endif
@@ -216,11 +251,10 @@ public:
     // of samples the thinning rows keep.
     static int ThinningLevel(float alpha) { return static_cast<int>(static_cast<double>(alpha) * 256.0); }
 #if defined(__SSE2__)
-    // The thinning rows of a level for every order, laid out as a mask's
-    // words hold rows: order o's 16 rows start at 16 * o (16-byte aligned).
-    // Level L's rows lie kThinningLevelStride * L after level 0's.
+    // The thinning rows of a level, for sr_mask::LoadThinning (16 rows, 32-byte
+    // aligned); level L's lie kThinningLevelStride * L after level 0's.
     static const uint16_t* ThinningRows(int level);
-    static constexpr int kThinningLevelStride = 256 * 16;
+    static constexpr int kThinningLevelStride = 16;
 #endif
 
 private:
