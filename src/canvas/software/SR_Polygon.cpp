@@ -223,6 +223,40 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
 #if defined(__AVX2__)
     // As below, with the 16 lanes in two 8-lane vectors built in registers,
     // and the heights moved over to sub-column first by one byte shuffle.
+    const __m256 sixteen = _mm256_set1_ps(16.0f);
+    const __m256 seventeen = _mm256_set1_ps(17.0f);
+    if (count <= 8) {
+        // Most pixels of steep edges: eight steps make every value needed.
+        // When the range reaches sub-column 15, the value past the pixel is
+        // the one after count steps.
+        float t[9];
+        float x = g0;
+#pragma GCC unroll 9
+        for (int j = 0; j < 9; ++j) {
+            t[j] = x;
+            x += slope;
+        }
+        const __m256 v = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
+        const __m256 hv = _mm256_sub_ps(sixteen, v);
+        const __m256 bad = _mm256_or_ps(_mm256_cmp_ps(v, sixteen, _CMP_NLT_UQ), _mm256_cmp_ps(hv, seventeen, _CMP_NLT_UQ));
+        if (static_cast<unsigned>(_mm256_movemask_ps(bad)) & RangeBits(0, count))
+            return false;
+        const __m256i w = _mm256_cvttps_epi32(hv);
+        __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)),
+                                         _mm_setzero_si128());
+        const __m128i drop = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneBytes + 16 - count));
+        bytes = _mm_andnot_si128(drop, bytes);
+        bytes = _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftBytes + 16 - first)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(heights), bytes);
+        if (count == 8) {
+            g0 = t[8];
+        } else {
+            alignas(32) float lanes[8];
+            _mm256_store_ps(lanes, v);
+            g0 = lanes[count];
+        }
+        return true;
+    }
     float t[17];
     float x = g0;
 #pragma GCC unroll 17
@@ -232,8 +266,6 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
     }
     const __m256 v0 = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
     const __m256 v1 = _mm256_setr_ps(t[8], t[9], t[10], t[11], t[12], t[13], t[14], t[15]);
-    const __m256 sixteen = _mm256_set1_ps(16.0f);
-    const __m256 seventeen = _mm256_set1_ps(17.0f);
     const __m256 hv0 = _mm256_sub_ps(sixteen, v0);
     const __m256 hv1 = _mm256_sub_ps(sixteen, v1);
     // !(g < 16) also holds for NaN.
