@@ -8,7 +8,9 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -199,6 +201,14 @@ alignas(16) const unsigned char kLaneBytes[32] = {0,    0,    0,    0,    0,    
                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 #endif
 
+#if defined(__AVX2__)
+// 16 bytes 0x80 then 0 to 15: as a byte shuffle read from 16 - n, lane k
+// moves to byte n + k and the bytes below n become 0.
+alignas(16) const unsigned char kShiftBytes[32] = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                                                   0x80, 0x80, 0x80, 0x80, 0x80, 0,    1,    2,    3,    4,    5,
+                                                   6,    7,    8,    9,    10,   11,   12,   13,   14,   15};
+#endif
+
 // Bits first to first + count - 1.
 inline unsigned RangeBits(int first, int count) { return ((1u << count) - 1u) << first; }
 
@@ -210,7 +220,84 @@ inline unsigned RangeBits(int first, int count) { return ((1u << count) - 1u) <<
 // leaves g as it was, for the walk that handles the edges leaving the row.
 inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
 {
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+    // As below, with the 16 lanes in two 8-lane vectors built in registers,
+    // and the heights moved over to sub-column first by one byte shuffle.
+    const __m256 sixteen = _mm256_set1_ps(16.0f);
+    const __m256 seventeen = _mm256_set1_ps(17.0f);
+    if (count <= 8) {
+        // Most pixels of steep edges: eight steps make every value needed.
+        // When the range reaches sub-column 15, the value past the pixel is
+        // the one after count steps.
+        float t[9];
+        float x = g0;
+#pragma GCC unroll 9
+        for (int j = 0; j < 9; ++j) {
+            t[j] = x;
+            x += slope;
+        }
+        const __m256 v = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
+        const __m256 hv = _mm256_sub_ps(sixteen, v);
+        const __m256 bad = _mm256_or_ps(_mm256_cmp_ps(v, sixteen, _CMP_NLT_UQ), _mm256_cmp_ps(hv, seventeen, _CMP_NLT_UQ));
+        if (static_cast<unsigned>(_mm256_movemask_ps(bad)) & RangeBits(0, count))
+            return false;
+        const __m256i w = _mm256_cvttps_epi32(hv);
+        __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)),
+                                         _mm_setzero_si128());
+        const __m128i drop = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneBytes + 16 - count));
+        bytes = _mm_andnot_si128(drop, bytes);
+        bytes = _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftBytes + 16 - first)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(heights), bytes);
+        if (count == 8) {
+            g0 = t[8];
+        } else {
+            alignas(32) float lanes[8];
+            _mm256_store_ps(lanes, v);
+            g0 = lanes[count];
+        }
+        return true;
+    }
+    float t[17];
+    float x = g0;
+#pragma GCC unroll 17
+    for (int j = 0; j < 17; ++j) {
+        t[j] = x;
+        x += slope;
+    }
+    const __m256 v0 = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
+    const __m256 v1 = _mm256_setr_ps(t[8], t[9], t[10], t[11], t[12], t[13], t[14], t[15]);
+    const __m256 hv0 = _mm256_sub_ps(sixteen, v0);
+    const __m256 hv1 = _mm256_sub_ps(sixteen, v1);
+    // !(g < 16) also holds for NaN.
+    const __m256 bad0 = _mm256_or_ps(_mm256_cmp_ps(v0, sixteen, _CMP_NLT_UQ), _mm256_cmp_ps(hv0, seventeen, _CMP_NLT_UQ));
+    const __m256 bad1 = _mm256_or_ps(_mm256_cmp_ps(v1, sixteen, _CMP_NLT_UQ), _mm256_cmp_ps(hv1, seventeen, _CMP_NLT_UQ));
+    const unsigned outside =
+        static_cast<unsigned>(_mm256_movemask_ps(bad0)) | (static_cast<unsigned>(_mm256_movemask_ps(bad1)) << 8);
+    if (outside & RangeBits(0, count))
+        return false;
+    // Words of lanes 0-3, 8-11, 4-7, 12-15 after the pack: put back in order.
+    const __m256i words = _mm256_permute4x64_epi64(
+        _mm256_packs_epi32(_mm256_cvttps_epi32(hv0), _mm256_cvttps_epi32(hv1)), _MM_SHUFFLE(3, 1, 2, 0));
+    __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+    const __m128i drop = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneBytes + 16 - count));
+    bytes = _mm_andnot_si128(drop, bytes);
+    // Lane k goes to byte first + k (first + count <= 16: only zeros fall off).
+    bytes = _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftBytes + 16 - first)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(heights), bytes);
+    // The walk's value past the pixel matters only when the range reaches
+    // its last sub-column (otherwise the segment ends in this pixel).
+    if (first == 0) {
+        g0 = t[16];
+    } else {
+        // Sub-column 16 is lane 16 - first (from 1 to 15): read from the
+        // vectors, so that the walk's values need not all pass through memory.
+        alignas(32) float lanes[16];
+        _mm256_store_ps(lanes, v0);
+        _mm256_store_ps(lanes + 8, v1);
+        g0 = lanes[16 - first];
+    }
+    return true;
+#elif defined(__SSE2__)
     // Lane j holds g after j steps of the walk, the value at sub-column
     // first + j: the same chain of additions for any first, so the lanes are
     // made without a jump that depends on it. Only lanes below count are

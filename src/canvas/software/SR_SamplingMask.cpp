@@ -113,6 +113,15 @@ constexpr RowIndices MakeRowIndices()
 constexpr RowIndices kRowIndex = MakeRowIndices();
 } // namespace
 
+#if defined(__AVX2__)
+// The one the edge walk inlines (the tests compare it with the SSE2 one here).
+void MarkRowsAvx2(const uint8_t* heights, bool positive, uint32_t* words)
+{
+    alignas(16) uint8_t h[16];
+    std::memcpy(h, heights, 16);
+    MarkRowsInline(h, positive, words);
+}
+#else
 __attribute__((target("avx2"))) void MarkRowsAvx2(const uint8_t* heights, bool positive, uint32_t* words)
 {
     // Both halves hold the heights: one comparison with 2n in the low half
@@ -130,6 +139,7 @@ __attribute__((target("avx2"))) void MarkRowsAvx2(const uint8_t* heights, bool p
         Store(words + q, positive ? _mm_or_si128(w, bits) : _mm_andnot_si128(bits, w));
     }
 }
+#endif
 
 void MarkRowsSse2(const uint8_t* heights, bool positive, uint32_t* words)
 {

@@ -89,6 +89,39 @@ alignas(32) extern uint8_t kThinningShuffles[256][32];  // filled when the libra
 } // namespace sr_mask
 #endif
 
+#if defined(__AVX2__)
+namespace sr_mask {
+// Row n: 16 bytes 2n, then 16 bytes 2n + 1.
+struct RowPairIndex {
+    alignas(32) int8_t v[8][32];
+};
+inline constexpr RowPairIndex kRowPairIndex = [] {
+    RowPairIndex t{};
+    for (int n = 0; n < 8; ++n)
+        for (int b = 0; b < 32; ++b)
+            t.v[n][b] = static_cast<int8_t>(2 * n + b / 16);
+    return t;
+}();
+// MarkRowsAvx2, inlined where the library is built for AVX2 (heights
+// 16-byte aligned): both halves hold the heights, so one comparison with 2n
+// in the low half and 2n + 1 in the high one gives word n of the mask.
+[[gnu::always_inline]] inline void MarkRowsInline(const uint8_t* heights, bool positive, uint32_t* words)
+{
+    const __m256i h = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(heights)));
+    int rows[8];
+#pragma GCC unroll 8
+    for (int n = 0; n < 8; ++n)
+        rows[n] = _mm256_movemask_epi8(
+            _mm256_cmpgt_epi8(h, _mm256_load_si256(reinterpret_cast<const __m256i*>(kRowPairIndex.v[n]))));
+    const __m128i lo = _mm_setr_epi32(rows[0], rows[1], rows[2], rows[3]);
+    const __m128i hi = _mm_setr_epi32(rows[4], rows[5], rows[6], rows[7]);
+    const __m128i w0 = Load(words), w1 = Load(words + 4);
+    Store(words, positive ? _mm_or_si128(w0, lo) : _mm_andnot_si128(lo, w0));
+    Store(words + 4, positive ? _mm_or_si128(w1, hi) : _mm_andnot_si128(hi, w1));
+}
+} // namespace sr_mask
+#endif
+
 // One edge's marks in a pixel: its 16 sub-column heights and its direction
 // (1 or -1), with the pixel's previous edge (-1: none) in the same list.
 namespace sr_mask {
@@ -485,7 +518,14 @@ inline void SR_WideMaskLine::CombineWithMask(int c, SR_SamplingMask& m) const
         m.SetPartialBits(0xFFFFFFFFu);
     const sr_mask::EdgeHeights* edges = m_edges.data();
     uint32_t* words = m.Words();
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+    if (mode == kOneEdge) {
+        const sr_mask::EdgeHeights& e = edges[m_head[c]];
+        sr_mask::MarkRowsInline(e.h, e.step > 0, words);
+    } else {
+        sr_mask::SumRowsAvx2(edges, m_head[c], words);
+    }
+#elif defined(__SSE2__)
     if (mode == kOneEdge) {
         const sr_mask::EdgeHeights& e = edges[m_head[c]];
         if (sr_mask::kHasAvx2)
