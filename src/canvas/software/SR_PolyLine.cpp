@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -44,6 +45,259 @@ bool WithinMitreLimit(const SR_Intersector& x, const SR_Point& b, float halfWidt
     const double dx = double(x.x) - b.x, dy = double(x.y) - b.y;
     const double reach = kVS_MitreLimit * halfWidth;
     return std::isfinite(dx) && std::isfinite(dy) && dx * dx + dy * dy <= reach * reach;
+}
+
+#if defined(__SSE2__)
+// More edges than this in one piece's row (long arcs) go the general way.
+constexpr uint32_t kMaxDirectEdges = 8;
+
+// One edge's marks in a pixel, combined with its mask at once (what the
+// wide line does for a column only that edge marks).
+inline void MarkPixel(SR_SamplingMask& m, const uint8_t heights[16], bool positive)
+{
+    if (m.IsEmpty())
+        m.SetPartialBits(0);
+    else if (m.IsFull())
+        m.SetPartialBits(0xFFFFFFFFu);
+    if (sr_mask::kHasAvx2)
+        sr_mask::MarkRowsAvx2(heights, positive, m.Words());
+    else
+        sr_mask::MarkRowsSse2(heights, positive, m.Words());
+}
+
+// SR_EdgeHeights for the few sub-columns where an edge ends in a pixel, one
+// sub-column at a time: the same additions in the same order, so the same
+// heights, and the same walk's value past the pixel when the range reaches
+// its last sub-column (the only case where it is used).
+inline bool FewEdgeHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
+{
+    std::memset(heights, 0, 16);
+    float g = g0;
+    for (int k = first; k < first + count; ++k) {
+        const float hv = 16.0f - g;
+        if (!(g < 16.0f) || !(hv < 17.0f))
+            return false;
+        heights[k] = static_cast<uint8_t>(static_cast<int>(hv));
+        g += slope;
+    }
+    g0 = g;
+    return true;
+}
+
+// Below this many sub-columns the walk goes one at a time.
+constexpr int kFewSubColumns = 8;
+
+inline bool EdgeHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
+{
+    return count < kFewSubColumns ? FewEdgeHeights(g0, slope, first, count, heights)
+                                  : SR_EdgeHeights(g0, slope, first, count, heights);
+}
+#endif
+
+#if defined(__SSE2__)
+// A piece's row drawn into a line empty wherever the row reaches, as
+// SR_ScanLine::Shade draws a row into such a line, when no two of the row's
+// edges reach the same column (firsts and lasts: their columns, first above
+// last when off the canvas): each edge pixel is then combined with its mask
+// as soon as its heights are known, with no wide line gathering the marks
+// per column first.
+void DrawSeparateEdges(SR_MaskLine& out, const SR_Sampling& s, const float* crossings, uint32_t crossingCount,
+                       const SR_PartialSegment* partial, uint32_t partialCount, const int* firsts, const int* lasts)
+{
+    const int width = out.GetWidth();
+    const float fw = static_cast<float>(width);
+    // The spans, as SR_ScanLine::DrawTopLine draws them (an odd count draws
+    // nothing). The crossings are sorted: a span's inside lies beyond every
+    // pixel of the spans before it and is made full at once.
+    const int row = out.GetRow();
+    int insideEnd = INT_MIN;  // the last column made full so far
+    for (uint32_t i = 0; i + 1 < crossingCount && !(crossingCount & 1); i += 2) {
+        float l = crossings[i];
+        float r = crossings[i + 1];
+        if (r <= 0.0f || l >= fw)
+            continue;
+        if (l < 0.0f)
+            l = 0.0f;
+        const int first = static_cast<int>(l);
+        int last;
+        if (r >= fw) {
+            last = width - 1;
+            r = fw;
+        } else {
+            last = static_cast<int>(r);
+        }
+        if (last < first)
+            continue;
+        out.Touch(first, last);
+        if (first == last) {
+            if (!s.GetSubPixel(first).mask.IsFull()) {
+                SR_SamplingMask& m = out[first];
+                m.AddLastColumnRight(static_cast<int>((l - static_cast<float>(first)) * 16.0f));
+                m.ClearLastColumnRight(static_cast<int>((r - static_cast<float>(first)) * 16.0f));
+            }
+            continue;
+        }
+        if (!s.GetSubPixel(first).mask.IsFull())
+            out[first].AddLastColumnRight(static_cast<int>((l - static_cast<float>(first)) * 16.0f));
+        if (first + 1 < last) {
+            if (insideEnd < first + 1) {
+                for (int c = first + 1; c < last; ++c)
+                    if (!s.GetSubPixel(c).mask.IsFull())
+                        out[c].SetFull();
+                insideEnd = last - 1;
+            } else {
+                for (int c = s.NextOpen(first + 1, last - 1); c < last; c = s.NextOpen(c + 1, last - 1))
+                    out[c].SetFull();
+            }
+        }
+        if (!s.GetSubPixel(last).mask.IsFull())
+            out[last].SetLastColumn(static_cast<int>((r - static_cast<float>(last)) * 16.0f));
+    }
+    // The edges, walked as SR_ScanLine::DrawSegments walks them.
+    for (uint32_t n = 0; n < partialCount; ++n) {
+        const int first = firsts[n], last = lasts[n];
+        if (first > last || s.NextOpen(first, last) > last)
+            continue;
+        out.Touch(first, last);
+        const SR_PartialSegment& seg = partial[n];
+        const float x0 = seg.start < 0.0f ? 0.0f : seg.start;
+        const float x1 = std::min(seg.end, fw);
+        const SR_PartialSegmentInfo& info = seg.info;
+        const bool positive = !(info.direction < 0.0f);
+        const int i0 = static_cast<int>(x0 * 16.0f);
+        const int i1 = static_cast<int>(x1 * 16.0f);
+        float g = (x0 * info.slope + info.intercept - static_cast<float>(row)) * 16.0f;
+        for (int i = i0; i < i1;) {
+            const int column = i >> 4;
+            const int end = std::min(i1, (column + 1) * 16);
+            alignas(16) uint8_t heights[16];
+            if (!(g >= 16.0f) && EdgeHeights(g, info.slope, i & 15, end - i, heights)) {
+                MarkPixel(out[column], heights, positive);
+                i = end;
+                continue;
+            }
+            const int sub = i & 15, count = end - i;
+            const float hv0 = 16.0f - g;
+            if (!std::isnan(hv0) && !(hv0 <= -1.0f) && g >= 16.0f) {
+                // A hair below the row: the first sub-column counts 1, the
+                // walk goes on from 15.
+                float g2 = 15.0f + info.slope;
+                bool done = count == 1;
+                if (done)
+                    std::memset(heights, 0, sizeof heights);
+                else
+                    done = EdgeHeights(g2, info.slope, sub + 1, count - 1, heights);
+                if (done) {
+                    heights[sub] = 1;
+                    MarkPixel(out[column], heights, positive);
+                    g = g2;
+                    i = end;
+                    continue;
+                }
+            }
+            std::memset(heights, 0, sizeof heights);
+            bool marked = false;
+            for (; i < end; ++i, g += info.slope) {
+                const float hv = 16.0f - g;
+                if (std::isnan(hv) || hv <= -1.0f)
+                    continue;
+                int h;
+                if (g >= 16.0f) {
+                    h = 1;
+                    g = 15.0f;
+                } else if (hv >= 17.0f) {
+                    continue;
+                } else {
+                    h = static_cast<int>(hv);
+                }
+                heights[i & 15] = static_cast<uint8_t>(h);
+                marked = true;
+            }
+            if (marked)
+                MarkPixel(out[column], heights, positive);
+        }
+    }
+}
+#endif
+
+// A piece's row shaded as SR_ScanLine::Shade shades it, when no two of the
+// row's edges can reach the same column: drawn straight into out where out
+// is still empty, else into the sampling's own line first and added from
+// there. False when the row is not such a row; nothing is done then.
+bool ShadeSeparateEdges(SR_MaskLine& out, SR_Sampling& s, const float* crossings, uint32_t crossingCount,
+                        const SR_PartialSegment* partial, uint32_t partialCount)
+{
+#if defined(__SSE2__)
+    if (partialCount > kMaxDirectEdges || s.HasMasks())
+        return false;
+    const int width = out.GetWidth();
+    const float fw = static_cast<float>(width);
+    // The edges' columns, apart from one another.
+    int firsts[kMaxDirectEdges], lasts[kMaxDirectEdges];
+    for (uint32_t n = 0; n < partialCount; ++n) {
+        const SR_PartialSegment& seg = partial[n];
+        const float x0 = seg.start < 0.0f ? 0.0f : seg.start;
+        const float x1 = std::min(seg.end, fw);
+        if (!(x0 < fw) || !(x1 >= 0.0f)) {
+            firsts[n] = INT_MAX;  // off the canvas (or not a number: see below)
+            lasts[n] = INT_MIN;
+            continue;
+        }
+        int last = static_cast<int>(x1);
+        if (last == width)
+            last = width - 1;
+        firsts[n] = static_cast<int>(x0);
+        lasts[n] = std::max(last, firsts[n]);
+        for (uint32_t k = 0; k < n; ++k)
+            if (lasts[k] >= firsts[n] && lasts[n] >= firsts[k])
+                return false;
+    }
+    // Where the row reaches, as Shade finds it.
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    for (uint32_t i = 0; i < crossingCount; ++i) {
+        const float x = crossings[i];
+        if (std::isnan(x))
+            return false;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    for (uint32_t i = 0; i < partialCount; ++i) {
+        if (std::isnan(partial[i].start) || std::isnan(partial[i].end))
+            return false;
+        lo = std::min(lo, partial[i].start);
+        hi = std::max(hi, partial[i].end);
+    }
+    int reachFirst, reachLast;
+    if (!SR_ScanLine::ReachOf(lo, hi, width, reachFirst, reachLast))
+        return false;
+    if (s.NextOpen(reachFirst, reachLast) > reachLast)
+        return true;  // every pixel the row reaches is full
+    const bool fresh = !out.IsTouched() || reachLast < out.GetFirst() || reachFirst > out.GetLast() ||
+                       !out.ReachesMeet(reachFirst, reachLast);
+    out.NoteReach(reachFirst, reachLast);
+    if (fresh) {
+        DrawSeparateEdges(out, s, crossings, crossingCount, partial, partialCount, firsts, lasts);
+        return true;
+    }
+    // Drawn alone, then added column by column (a full inside of a span
+    // where a sample can show adds as Shade's full mask does), each mask
+    // emptied again once added.
+    SR_MaskLine& line = s.GetMaskLine();
+    line.Reset(out.GetRow());
+    DrawSeparateEdges(line, s, crossings, crossingCount, partial, partialCount, firsts, lasts);
+    if (!line.IsTouched())
+        return true;
+    out.Touch(line.GetFirst(), line.GetLast());
+    for (int c = line.GetFirst(); c <= line.GetLast(); ++c) {
+        out[c].Add(line[c]);
+        line[c].SetEmpty();
+    }
+    line.ForgetEmptied();
+    return true;
+#else
+    (void)out, (void)s, (void)crossings, (void)crossingCount, (void)partial, (void)partialCount;
+    return false;
+#endif
 }
 
 } // namespace
@@ -291,8 +545,9 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const
             __builtin_prefetch(reinterpret_cast<const void*>(a));
         __builtin_prefetch(r + 2);
     }
-    // What each piece's own Shade does, from its part of the row (one view
-    // moved from piece to piece).
+    // What each piece's own Shade does, from its part of the row: most
+    // pieces' rows directly, the others through one view moved from piece to
+    // piece.
     SR_ScanLine l;
     while (p < e) {
         uint32_t counts[2];
@@ -302,6 +557,8 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const
         p += sizeof(float) * counts[0];
         const SR_PartialSegment* partial = reinterpret_cast<const SR_PartialSegment*>(p);
         p += sizeof(SR_PartialSegment) * counts[1];
+        if (ShadeSeparateEdges(line, *s, crossings, counts[0], partial, counts[1]))
+            continue;
         l.View(crossings, counts[0], partial, counts[1]);
         l.Shade(line, s);
     }

@@ -1,0 +1,118 @@
+#include "canvas/software/SR_Colour.h"
+#include "canvas/software/SR_PolyLine.h"
+#include "canvas/software/SR_Sampling.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+// A stroke's row, as the stroke draws it (most pieces' rows straight into the
+// line), against its pieces' rows shaded one after another by the scan line:
+// the same masks, the same touched range and the same reaches noted.
+
+namespace {
+
+constexpr int W = 120, H = 64;
+
+struct Stroke {
+    float halfWidth;
+    bool round;
+    std::vector<SR_Point> points;
+};
+
+const std::vector<Stroke>& Strokes()
+{
+    static const std::vector<Stroke> strokes = {
+        {3.0f, false, {{4, 4}, {30, 40}, {40, 6}, {60, 38}}},                  // zig-zag, mitred
+        {2.5f, true, {{8, 50}, {50, 20}, {52, 44}, {90, 10}}},                 // round ends and joins
+        {0.5f, false, {{-10, 20}, {130, 23}, {-5, 30}}},                        // thin and shallow, off both sides
+        {5.5f, true, {{70, -6}, {72, 70}}},                                     // wide and steep, cut at top and bottom
+        {1.5f, false, {{20, 30}, {100, 30.5f}, {20, 31}, {100, 31.5f}}},        // folded onto itself
+        {6.0f, false, {{2, 10}, {118, 16}, {4, 24}}},                           // wide and shallow
+        {4.0f, false, {{30, 5}, {30, 60}, {90, 60}, {90.5f, 5}}},               // upright and level sides
+        {1.0f, true, {{10.3f, 3.7f}, {17.9f, 58.2f}, {25.1f, 3.3f}, {33.6f, 58.9f}}},  // thin and steep
+        {2.2f, false, {{-4, 40}, {60, 47.3f}, {121, 39.1f}}},                   // off the left and right edges
+        {3.7f, true, {{100, 50}, {80, 12}, {112, 30}, {60, 58}, {100, 50}}},    // closed, crossing itself
+    };
+    return strokes;
+}
+
+std::unique_ptr<SR_PolyLine> Make(const Stroke& k)
+{
+    auto l = std::make_unique<SR_PolyLine>(k.halfWidth, nullptr, k.round);
+    for (const SR_Point& p : k.points)
+        l->Add(p);
+    return l;
+}
+
+bool SameMask(const SR_SamplingMask& a, const SR_SamplingMask& b)
+{
+    if (a.GetState() != b.GetState())
+        return false;
+    return !a.IsPartial() || std::memcmp(a.Words(), b.Words(), 8 * sizeof(uint32_t)) == 0;
+}
+
+} // namespace
+
+TEST(SoftwareRasterStrokeRows, RowsMatchTheirPiecesShadedOneAfterAnother)
+{
+    // Another stroke's row drawn first in some runs: pieces then meet what
+    // the line already holds.
+    const std::unique_ptr<SR_PolyLine> other = Make({2.0f, false, {{0, 2}, {119, 61}}});
+    ASSERT_TRUE(other->Prepare(H, W, SR_Options()));
+    int partial = 0, full = 0;
+    for (const Stroke& k : Strokes()) {
+        const std::unique_ptr<SR_PolyLine> stroke = Make(k);
+        ASSERT_TRUE(stroke->Prepare(H, W, SR_Options()));
+        // The stroke's pieces, prepared again to be shaded on their own.
+        std::vector<std::unique_ptr<SR_Polygon>> pieces;
+        for (const std::unique_ptr<SR_Polygon>& piece : *stroke->GetPolygons()) {
+            pieces.push_back(std::make_unique<SR_Polygon>(false, nullptr));
+            for (const SR_Point& q : piece->GetOutlines().at(0))
+                pieces.back()->Add(q.x, q.y);
+            pieces.back()->Prepare(H, W, SR_Options());
+        }
+        for (int before = 0; before < 3; ++before)
+            for (int row = 0; row < H; ++row) {
+                SR_Sampling s(W, 0, false, true, nullptr);
+                s.Reset(row);
+                if (before == 2)
+                    for (int c = row % 5; c < W; c += 4) {
+                        SR_SamplingMask m;
+                        m.SetFull();
+                        s.AddNoAlpha(c, m, SR_Colour(1, 2, 3, 1));
+                    }
+                SR_MaskLine direct(W, row), general(W, row);
+                direct.KeepReaches();
+                general.KeepReaches();
+                if (before == 1) {
+                    other->CalcCoverage(direct, &s);
+                    other->CalcCoverage(general, &s);
+                }
+                stroke->CalcCoverage(direct, &s);
+                for (const std::unique_ptr<SR_Polygon>& p : pieces)
+                    if (const SR_ScanLineContainer* rows = p->GetScanLines())
+                        if (row >= rows->firstRow && row < rows->firstRow + rows->rowCount)
+                            rows->Line(row - rows->firstRow).Shade(general, &s);
+                SCOPED_TRACE(testing::Message() << "half width " << k.halfWidth << ", row " << row << ", before "
+                                                << before);
+                ASSERT_EQ(direct.GetFirst(), general.GetFirst());
+                ASSERT_EQ(direct.GetLast(), general.GetLast());
+                for (int c = 0; c < W; ++c) {
+                    ASSERT_TRUE(SameMask(direct[c], general[c])) << "column " << c;
+                    partial += direct[c].IsPartial();
+                    full += direct[c].IsFull();
+                }
+                const std::vector<std::pair<int, int>>* a = direct.MergedReaches();
+                const std::vector<std::pair<int, int>>* b = general.MergedReaches();
+                ASSERT_EQ(a == nullptr, b == nullptr);
+                if (a) {
+                    ASSERT_EQ(*a, *b);
+                }
+            }
+    }
+    EXPECT_GT(partial, 5000);
+    EXPECT_GT(full, 5000);
+}
