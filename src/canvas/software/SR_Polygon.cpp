@@ -831,6 +831,14 @@ template <bool Translucent> [[gnu::noinline]] void AddConstant(const Covered& p,
     }
 #endif
     SR_SamplingMask full;
+    if (Translucent && colour.alpha > 0.0f && colour.alpha < 1.0f && s.CanAddFragment()) {
+        ForCovered(p, [&](int c, bool whole) [[gnu::always_inline]] {
+            if (whole)
+                full.SetFull();
+            s.AddFragment(c, whole ? full : line[c], colour);
+        });
+        return;
+    }
     ForCovered(p, [&](int c, bool whole) {
         if (whole)
             full.SetFull();
@@ -851,25 +859,51 @@ template <bool Translucent>
 {
     SR_Colour* colours = s.GetColourBatch();
     shader.ShadeColumns(columns, n, s.GetRow(), colours);
-    [[maybe_unused]] const bool screenDoor = Translucent && s.CanAddScreenDoor();
-#if defined(__SSE2__)
-    [[maybe_unused]] const uint16_t* thin0 = screenDoor ? SR_SamplingMask::ThinningRows(0) : nullptr;
-#endif
     SR_SamplingMask full;
+    // A loop for each kind of translucent add, so that none pays for the
+    // others' tests.
+#if defined(__SSE2__)
+    if (Translucent && s.CanAddScreenDoor()) {
+        const uint16_t* thin0 = SR_SamplingMask::ThinningRows(0);
+        for (int i = 0; i < n; ++i) {
+            const int c = columns[i];
+            const bool inside = (whole >> i) & 1;
+            if (inside)
+                full.SetFull();
+            SR_SamplingMask& m = inside ? full : line[c];
+            const float alpha = colours[i].alpha;
+            if (alpha > 0.0f && alpha < 1.0f) {
+                const int level = SR_SamplingMask::ThinningLevel(alpha);
+                s.AddScreenDoor(c, inside, m, colours[i], thin0 + SR_SamplingMask::kThinningLevelStride * level,
+                                level);
+            } else {
+                s.AddWithAlpha(c, m, colours[i]);
+            }
+        }
+        return;
+    }
+#endif
+    if (Translucent && s.CanAddFragment()) {
+        for (int i = 0; i < n; ++i) {
+            const int c = columns[i];
+            const bool inside = (whole >> i) & 1;
+            if (inside)
+                full.SetFull();
+            SR_SamplingMask& m = inside ? full : line[c];
+            const float alpha = colours[i].alpha;
+            if (alpha > 0.0f && alpha < 1.0f)
+                s.AddFragment(c, m, colours[i]);
+            else
+                s.AddWithAlpha(c, m, colours[i]);
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         const int c = columns[i];
         const bool inside = (whole >> i) & 1;
         if (inside)
             full.SetFull();
         SR_SamplingMask& m = inside ? full : line[c];
-#if defined(__SSE2__)
-        const float alpha = colours[i].alpha;
-        if (Translucent && screenDoor && alpha > 0.0f && alpha < 1.0f) {
-            const int level = SR_SamplingMask::ThinningLevel(alpha);
-            s.AddScreenDoor(c, inside, m, colours[i], thin0 + SR_SamplingMask::kThinningLevelStride * level, level);
-            continue;
-        }
-#endif
         if (Translucent)
             s.AddWithAlpha(c, m, colours[i]);
         else
