@@ -719,3 +719,88 @@ TEST(SoftwareRasterSampling, FragmentAddAsTheGeneralAdd)
     SR_Sampling::DeletePool(poolA);
     SR_Sampling::DeletePool(poolB);
 }
+
+// An opaque add over a pixel with fragments gives what the general steps
+// give, written out here on copies of the pixel: the sub-pixel, each
+// fragment and the added mask left as they leave them, whatever is partial.
+TEST(SoftwareRasterSampling, OpaqueAddThroughFragmentsAsItsSteps)
+{
+    std::mt19937 rng(5);
+    auto randomMask = [&](int kind) {
+        SR_SamplingMask m;
+        switch (kind) {
+        case 0: m.SetFull(); break;
+        case 1: m.SetLastColumn(1 + static_cast<int>(rng() % 15)); break;
+        case 2: m.SetLastColumnRight(1 + static_cast<int>(rng() % 15)); break;
+        default:
+            m.SetPartialBits(0);
+            for (int i = 0; i < 8; ++i)
+                m.Words()[i] = static_cast<uint32_t>(rng()) & static_cast<uint32_t>(rng());
+        }
+        return m;
+    };
+    constexpr int kColumns = 64;
+    SR_TSP_MemoryPool* pool = SR_Sampling::CreatePool(256);
+    SR_Sampling s(kColumns, 0, true, true, pool);
+    for (int row = 0; row < 8; ++row) {
+        s.Reset(row);
+        for (int c = 0; c < kColumns; ++c) {
+            // Opaque samples first (or none), then one to three fragments.
+            if (c % 4 != 0) {
+                SR_SamplingMask o = randomMask(1 + static_cast<int>(rng() % 3));
+                s.AddNoAlpha(c, o, kBlue);
+            }
+            for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n; ++k) {
+                SR_SamplingMask t = randomMask(static_cast<int>(rng() % 4));
+                const float a = 0.25f + 0.125f * static_cast<float>(k);
+                s.AddWithAlpha(c, t, SR_Colour(50.5f * a, 20.25f * a, 90.0f * a, a));
+            }
+        }
+        for (int c = 0; c < kColumns; ++c) {
+            if (s.GetSubPixel(c).mask.IsFull())
+                continue;
+            // The pixel as it is, then the steps of the opaque add on it.
+            SR_SubPixel sub = s.GetSubPixel(c);
+            std::vector<SR_TransparencySubPixel> frags;
+            for (const SR_TransparencySubPixel* f = s.GetFragments(c); f; f = f->next)
+                frags.push_back(*f);
+            const SR_Colour colour(10.5f, 200.25f, 30.125f, 1.0f);
+            SR_SamplingMask m = randomMask(static_cast<int>(rng() % 4)), expected = m;
+            if (expected.IsFull() && sub.mask.IsEmpty() && frags.size() == 1 && frags[0].mask.IsFull()) {
+                sub.colour = SR_Over(frags[0].colour, colour, true);
+                sub.mask.SetFull();
+                frags[0].mask.SetEmpty();
+                expected.SetEmpty();
+            } else {
+                expected.ClipWith(sub.mask);
+                for (SR_TransparencySubPixel& f : frags) {
+                    SR_SamplingMask t = f.mask;
+                    t.Intersect(expected);
+                    if (!t.IsEmpty() && !t.HasNoBit())
+                        sub.Add(t, SR_Over(f.colour, colour, true));
+                    expected.ClipWith(sub.mask);
+                    f.mask.ClipWith(sub.mask);
+                }
+                if (expected.HasNoBit())
+                    expected.SetEmpty();
+                else if (!expected.IsEmpty())
+                    sub.Add(expected, colour);
+                if (sub.mask.HasAllBits())
+                    sub.mask.SetFull();
+            }
+            s.AddNoAlpha(c, m, colour);
+            ExpectSameMask(m, expected, c);
+            ExpectSameMask(s.GetSubPixel(c).mask, sub.mask, c);
+            ExpectSameColour(s.GetSubPixel(c).colour, sub.colour, c);
+            size_t i = 0;
+            for (const SR_TransparencySubPixel* f = s.GetFragments(c); f; f = f->next, ++i) {
+                ASSERT_LT(i, frags.size());
+                ExpectSameMask(f->mask, frags[i].mask, c);
+                ExpectSameColour(f->colour, frags[i].colour, c);
+            }
+            ASSERT_EQ(i, frags.size());
+            ASSERT_EQ(s.NextOpen(c, c) > c, sub.mask.IsFull()) << c;
+        }
+    }
+    SR_Sampling::DeletePool(pool);
+}
