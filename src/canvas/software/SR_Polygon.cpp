@@ -814,6 +814,21 @@ template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& 
     p.s.ForOpen(c0, last, fromLine);
 }
 
+// Adds the covered pixels in one translucent colour (alpha between 0 and 1)
+// as fragments. (A function of its own: inlined, it would keep the
+// compiler from inlining the screen-door loop.)
+[[gnu::noinline]] void AddConstantFragments(const Covered& p, const SR_Colour& colour)
+{
+    SR_Sampling& s = p.s;
+    SR_MaskLine& line = p.line;
+    SR_SamplingMask full;
+    ForCovered(p, [&](int c, bool whole) {
+        if (whole)
+            full.SetFull();
+        s.AddFragment(c, whole ? full : line[c], colour);
+    });
+}
+
 // Adds the covered pixels in one colour.
 template <bool Translucent> [[gnu::noinline]] void AddConstant(const Covered& p, const SR_Colour& colour)
 {
@@ -830,15 +845,11 @@ template <bool Translucent> [[gnu::noinline]] void AddConstant(const Covered& p,
         return;
     }
 #endif
-    SR_SamplingMask full;
     if (Translucent && colour.alpha > 0.0f && colour.alpha < 1.0f && s.CanAddFragment()) {
-        ForCovered(p, [&](int c, bool whole) [[gnu::always_inline]] {
-            if (whole)
-                full.SetFull();
-            s.AddFragment(c, whole ? full : line[c], colour);
-        });
+        AddConstantFragments(p, colour);
         return;
     }
+    SR_SamplingMask full;
     ForCovered(p, [&](int c, bool whole) {
         if (whole)
             full.SetFull();
