@@ -638,3 +638,199 @@ TEST(SoftwareRasterSampling, ScreenDoorAddAsTheGeneralAdd)
     }
 }
 #endif
+
+namespace {
+// Two sampling rows hold the same pixels: sub-pixels, fragments (in order),
+// row flags and full columns.
+void ExpectSameMask(const SR_SamplingMask& a, const SR_SamplingMask& b, int c)
+{
+    ASSERT_EQ(a.GetState(), b.GetState()) << c;
+    if (a.IsPartial())
+        for (int i = 0; i < 8; ++i)
+            ASSERT_EQ(a.Words()[i], b.Words()[i]) << c;
+}
+void ExpectSameColour(const SR_Colour& a, const SR_Colour& b, int c)
+{
+    ASSERT_EQ(a.blue, b.blue) << c;
+    ASSERT_EQ(a.green, b.green) << c;
+    ASSERT_EQ(a.red, b.red) << c;
+    ASSERT_EQ(a.alpha, b.alpha) << c;
+}
+void ExpectSameRow(const SR_Sampling& a, const SR_Sampling& b)
+{
+    const int w = a.GetWidth();
+    ASSERT_EQ(a.IsRowEmpty(), b.IsRowEmpty());
+    ASSERT_EQ(a.IsListActive(), b.IsListActive());
+    for (int c = 0; c < w; ++c) {
+        ExpectSameMask(a.GetSubPixel(c).mask, b.GetSubPixel(c).mask, c);
+        ExpectSameColour(a.GetSubPixel(c).colour, b.GetSubPixel(c).colour, c);
+        ASSERT_EQ(a.NextOpen(c, w - 1), b.NextOpen(c, w - 1)) << c;
+        const SR_TransparencySubPixel *f = a.GetFragments(c), *g = b.GetFragments(c);
+        for (; f && g; f = f->next, g = g->next) {
+            ExpectSameMask(f->mask, g->mask, c);
+            ExpectSameColour(f->colour, g->colour, c);
+        }
+        ASSERT_EQ(f == nullptr, g == nullptr) << c;
+    }
+}
+} // namespace
+
+// The inline exact add of translucent colours stands in for the general
+// add: from every state a pixel can be in (nothing; opaque samples; one
+// whole, one partial or several fragments; both) and for every coverage.
+TEST(SoftwareRasterSampling, FragmentAddAsTheGeneralAdd)
+{
+    std::mt19937 rng(11);
+    auto mask = [&](int kind) {
+        SR_SamplingMask m;
+        switch (kind) {
+        case 0: m.SetEmpty(); break;
+        case 1: m.SetFull(); break;
+        case 2: m.SetPartialBits(0); break;
+        case 3: m.SetLastColumn(8); break;
+        case 4: m.SetLastColumnRight(5); break;
+        default:
+            m.SetPartialBits(0);
+            for (int i = 0; i < 8; ++i)
+                m.Words()[i] = static_cast<uint32_t>(rng()) & static_cast<uint32_t>(rng());
+        }
+        return m;
+    };
+    const SR_Colour front(40.5f, 80.25f, 120.125f, 0.6f), opaque(10, 200, 30, 1);
+    // What each pixel holds before: translucent and opaque masks added in turn.
+    const std::vector<std::vector<std::pair<int, bool>>> befores = {
+        {},
+        {{1, false}},
+        {{3, true}},
+        {{5, true}},
+        {{3, true}, {4, true}},
+        {{5, true}, {1, true}},
+        {{4, false}},
+        {{4, false}, {1, true}},
+        {{3, true}, {5, false}},
+    };
+    const int covers = 6;
+    const int columns = static_cast<int>(befores.size()) * covers;
+    SR_TSP_MemoryPool* poolA = SR_Sampling::CreatePool(64);
+    SR_TSP_MemoryPool* poolB = SR_Sampling::CreatePool(64);
+    SR_Sampling general(columns, 0, true, true, poolA), quick(columns, 0, true, true, poolB);
+    for (int row = 0; row < 2; ++row) {
+        general.Reset(row);
+        quick.Reset(row);
+        ASSERT_TRUE(quick.CanAddFragment());
+        for (int c = 0; c < columns; ++c)
+            for (const std::pair<int, bool>& b : befores[static_cast<size_t>(c / covers)]) {
+                SR_SamplingMask x = mask(b.first), y = x;
+                if (b.second) {
+                    general.AddWithAlpha(c, x, front);
+                    quick.AddWithAlpha(c, y, front);
+                } else {
+                    general.AddNoAlpha(c, x, opaque);
+                    quick.AddNoAlpha(c, y, opaque);
+                }
+            }
+        ExpectSameRow(general, quick);
+        // Then a few translucent adds on each pixel, the first of each coverage.
+        for (int step = 0; step < 4; ++step)
+            for (int c = 0; c < columns; ++c) {
+                const float alpha = step % 2 ? 0.25f : 0.5f + 0.125f * static_cast<float>(row);
+                const SR_Colour colour(30.5f * alpha, 100.25f * alpha, 7.0f * alpha, alpha);
+                SR_SamplingMask x = mask(step == 0 ? c % covers : 1 + static_cast<int>(rng() % 5)), y = x;
+                general.AddWithAlpha(c, x, colour);
+                quick.AddFragment(c, y, colour);
+                ExpectSameMask(x, y, c);
+            }
+        ExpectSameRow(general, quick);
+        std::vector<unsigned char> a(4 * columns), b(4 * columns);
+        general.Compose(SR_Options(), a.data(), 4, 2, 1, 0, 3);
+        quick.Compose(SR_Options(), b.data(), 4, 2, 1, 0, 3);
+        EXPECT_EQ(a, b);
+    }
+    SR_Sampling::DeletePool(poolA);
+    SR_Sampling::DeletePool(poolB);
+}
+
+// An opaque add over a pixel with fragments gives what the general steps
+// give, written out here on copies of the pixel: the sub-pixel, each
+// fragment and the added mask left as they leave them, whatever is partial.
+TEST(SoftwareRasterSampling, OpaqueAddThroughFragmentsAsItsSteps)
+{
+    std::mt19937 rng(5);
+    auto randomMask = [&](int kind) {
+        SR_SamplingMask m;
+        switch (kind) {
+        case 0: m.SetFull(); break;
+        case 1: m.SetLastColumn(1 + static_cast<int>(rng() % 15)); break;
+        case 2: m.SetLastColumnRight(1 + static_cast<int>(rng() % 15)); break;
+        default:
+            m.SetPartialBits(0);
+            for (int i = 0; i < 8; ++i)
+                m.Words()[i] = static_cast<uint32_t>(rng()) & static_cast<uint32_t>(rng());
+        }
+        return m;
+    };
+    constexpr int kColumns = 64;
+    SR_TSP_MemoryPool* pool = SR_Sampling::CreatePool(256);
+    SR_Sampling s(kColumns, 0, true, true, pool);
+    for (int row = 0; row < 8; ++row) {
+        s.Reset(row);
+        for (int c = 0; c < kColumns; ++c) {
+            // Opaque samples first (or none), then one to three fragments.
+            if (c % 4 != 0) {
+                SR_SamplingMask o = randomMask(1 + static_cast<int>(rng() % 3));
+                s.AddNoAlpha(c, o, kBlue);
+            }
+            for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n; ++k) {
+                SR_SamplingMask t = randomMask(static_cast<int>(rng() % 4));
+                const float a = 0.25f + 0.125f * static_cast<float>(k);
+                s.AddWithAlpha(c, t, SR_Colour(50.5f * a, 20.25f * a, 90.0f * a, a));
+            }
+        }
+        for (int c = 0; c < kColumns; ++c) {
+            if (s.GetSubPixel(c).mask.IsFull())
+                continue;
+            // The pixel as it is, then the steps of the opaque add on it.
+            SR_SubPixel sub = s.GetSubPixel(c);
+            std::vector<SR_TransparencySubPixel> frags;
+            for (const SR_TransparencySubPixel* f = s.GetFragments(c); f; f = f->next)
+                frags.push_back(*f);
+            const SR_Colour colour(10.5f, 200.25f, 30.125f, 1.0f);
+            SR_SamplingMask m = randomMask(static_cast<int>(rng() % 4)), expected = m;
+            if (expected.IsFull() && sub.mask.IsEmpty() && frags.size() == 1 && frags[0].mask.IsFull()) {
+                sub.colour = SR_Over(frags[0].colour, colour, true);
+                sub.mask.SetFull();
+                frags[0].mask.SetEmpty();
+                expected.SetEmpty();
+            } else {
+                expected.ClipWith(sub.mask);
+                for (SR_TransparencySubPixel& f : frags) {
+                    SR_SamplingMask t = f.mask;
+                    t.Intersect(expected);
+                    if (!t.IsEmpty() && !t.HasNoBit())
+                        sub.Add(t, SR_Over(f.colour, colour, true));
+                    expected.ClipWith(sub.mask);
+                    f.mask.ClipWith(sub.mask);
+                }
+                if (expected.HasNoBit())
+                    expected.SetEmpty();
+                else if (!expected.IsEmpty())
+                    sub.Add(expected, colour);
+                if (sub.mask.HasAllBits())
+                    sub.mask.SetFull();
+            }
+            s.AddNoAlpha(c, m, colour);
+            ExpectSameMask(m, expected, c);
+            ExpectSameMask(s.GetSubPixel(c).mask, sub.mask, c);
+            ExpectSameColour(s.GetSubPixel(c).colour, sub.colour, c);
+            size_t i = 0;
+            for (const SR_TransparencySubPixel* f = s.GetFragments(c); f; f = f->next, ++i) {
+                ASSERT_LT(i, frags.size());
+                ExpectSameMask(f->mask, frags[i].mask, c);
+                ExpectSameColour(f->colour, frags[i].colour, c);
+            }
+            ASSERT_EQ(i, frags.size());
+            ASSERT_EQ(s.NextOpen(c, c) > c, sub.mask.IsFull()) << c;
+        }
+    }
+    SR_Sampling::DeletePool(pool);
+}

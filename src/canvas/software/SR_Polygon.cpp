@@ -901,6 +901,21 @@ template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& 
     p.s.ForOpen(c0, last, fromLine);
 }
 
+// Adds the covered pixels in one translucent colour (alpha between 0 and 1)
+// as fragments. (A function of its own: inlined, it would keep the
+// compiler from inlining the screen-door loop.)
+[[gnu::noinline]] void AddConstantFragments(const Covered& p, const SR_Colour& colour)
+{
+    SR_Sampling& s = p.s;
+    SR_MaskLine& line = p.line;
+    SR_SamplingMask full;
+    ForCovered(p, [&](int c, bool whole) {
+        if (whole)
+            full.SetFull();
+        s.AddFragment(c, whole ? full : line[c], colour);
+    });
+}
+
 // Adds the covered pixels in one colour.
 template <bool Translucent> [[gnu::noinline]] void AddConstant(const Covered& p, const SR_Colour& colour)
 {
@@ -917,6 +932,10 @@ template <bool Translucent> [[gnu::noinline]] void AddConstant(const Covered& p,
         return;
     }
 #endif
+    if (Translucent && colour.alpha > 0.0f && colour.alpha < 1.0f && s.CanAddFragment()) {
+        AddConstantFragments(p, colour);
+        return;
+    }
     SR_SamplingMask full;
     ForCovered(p, [&](int c, bool whole) {
         if (whole)
@@ -938,25 +957,51 @@ template <bool Translucent>
 {
     SR_Colour* colours = s.GetColourBatch();
     shader.ShadeColumns(columns, n, s.GetRow(), colours);
-    [[maybe_unused]] const bool screenDoor = Translucent && s.CanAddScreenDoor();
-#if defined(__SSE2__)
-    [[maybe_unused]] const uint16_t* thin0 = screenDoor ? SR_SamplingMask::ThinningRows(0) : nullptr;
-#endif
     SR_SamplingMask full;
+    // A loop for each kind of translucent add, so that none pays for the
+    // others' tests.
+#if defined(__SSE2__)
+    if (Translucent && s.CanAddScreenDoor()) {
+        const uint16_t* thin0 = SR_SamplingMask::ThinningRows(0);
+        for (int i = 0; i < n; ++i) {
+            const int c = columns[i];
+            const bool inside = (whole >> i) & 1;
+            if (inside)
+                full.SetFull();
+            SR_SamplingMask& m = inside ? full : line[c];
+            const float alpha = colours[i].alpha;
+            if (alpha > 0.0f && alpha < 1.0f) {
+                const int level = SR_SamplingMask::ThinningLevel(alpha);
+                s.AddScreenDoor(c, inside, m, colours[i], thin0 + SR_SamplingMask::kThinningLevelStride * level,
+                                level);
+            } else {
+                s.AddWithAlpha(c, m, colours[i]);
+            }
+        }
+        return;
+    }
+#endif
+    if (Translucent && s.CanAddFragment()) {
+        for (int i = 0; i < n; ++i) {
+            const int c = columns[i];
+            const bool inside = (whole >> i) & 1;
+            if (inside)
+                full.SetFull();
+            SR_SamplingMask& m = inside ? full : line[c];
+            const float alpha = colours[i].alpha;
+            if (alpha > 0.0f && alpha < 1.0f)
+                s.AddFragment(c, m, colours[i]);
+            else
+                s.AddWithAlpha(c, m, colours[i]);
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         const int c = columns[i];
         const bool inside = (whole >> i) & 1;
         if (inside)
             full.SetFull();
         SR_SamplingMask& m = inside ? full : line[c];
-#if defined(__SSE2__)
-        const float alpha = colours[i].alpha;
-        if (Translucent && screenDoor && alpha > 0.0f && alpha < 1.0f) {
-            const int level = SR_SamplingMask::ThinningLevel(alpha);
-            s.AddScreenDoor(c, inside, m, colours[i], thin0 + SR_SamplingMask::kThinningLevelStride * level, level);
-            continue;
-        }
-#endif
         if (Translucent)
             s.AddWithAlpha(c, m, colours[i]);
         else

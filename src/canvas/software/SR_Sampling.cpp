@@ -236,6 +236,33 @@ void SR_Sampling::AddThroughFragments(int column, SR_SamplingMask& m, const SR_C
 {
     SR_SubPixel& sub = m_sub[column];
     for (SR_TransparencySubPixel* f = m_lists[column]; f; f = f->next) {
+#if defined(__SSE2__)
+        if (m.IsPartial() && sub.mask.IsPartial() && f->mask.IsPartial()) {
+            // The three partial, as at most edge pixels: the steps below
+            // leave every state as it is and come to these on the bits.
+            uint32_t *fb = f->mask.Words(), *mb = m.Words(), *sb = sub.mask.Words();
+            const __m128i f0 = sr_mask::Load(fb), f1 = sr_mask::Load(fb + 4);
+            const __m128i m0 = sr_mask::Load(mb), m1 = sr_mask::Load(mb + 4);
+            __m128i s0 = sr_mask::Load(sb), s1 = sr_mask::Load(sb + 4);
+            const __m128i t0 = _mm_and_si128(f0, m0), t1 = _mm_and_si128(f1, m1);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(t0, t1), _mm_setzero_si128())) != 0xFFFF) {
+                SR_SamplingMask t;
+                t.SetPartialBits(0);
+                sr_mask::Store(t.Words(), t0);
+                sr_mask::Store(t.Words() + 4, t1);
+                sub.colour += Over(f->colour, c, true) * t.Coverage();
+                s0 = _mm_or_si128(s0, t0);
+                s1 = _mm_or_si128(s1, t1);
+                sr_mask::Store(sb, s0);
+                sr_mask::Store(sb + 4, s1);
+            }
+            sr_mask::Store(mb, _mm_andnot_si128(s0, m0));
+            sr_mask::Store(mb + 4, _mm_andnot_si128(s1, m1));
+            sr_mask::Store(fb, _mm_andnot_si128(s0, f0));
+            sr_mask::Store(fb + 4, _mm_andnot_si128(s1, f1));
+            continue;
+        }
+#endif
         SR_SamplingMask t = f->mask;
         t.Intersect(m);
         if (!t.IsEmpty() && !t.HasNoBit())  // otherwise the add changes nothing

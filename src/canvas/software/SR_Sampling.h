@@ -208,6 +208,36 @@ public:
     }
 #endif
 
+    // Whether AddFragment may stand in for AddWithAlpha: exact transparency,
+    // outside flatten groups.
+    bool CanAddFragment() const { return m_exact && !m_flattenActive; }
+    // AddWithAlpha of a colour whose alpha lies between 0 and 1 (exclusive)
+    // when CanAddFragment holds, with the same steps inline.
+    [[gnu::always_inline]] void AddFragment(int column, SR_SamplingMask& m, const SR_Colour& c)
+    {
+        SR_SubPixel& sub = m_sub[static_cast<size_t>(column)];
+        if (sub.mask.IsFull() || m.IsEmpty())
+            return;
+        if (!m_listActive)
+            ActivateTransparencyList();  // its lists are all empty
+        SR_TransparencySubPixel*& head = m_lists[static_cast<size_t>(column)];
+        NoteAdded(column);
+        if (head && m.IsFull() && sub.mask.IsEmpty() && !head->next && head->mask.IsFull()) {
+            // A whole pixel behind one whole fragment, nothing opaque there:
+            // it mixes into the fragment (see AddImpl).
+            head->colour = SR_Over(head->colour, c, false);
+            m.SetEmpty();
+            m_rowEmpty = false;
+            return;
+        }
+        m.ClipWith(sub.mask);
+        if (!head)
+            head = m_pool->Allocate(m, c);
+        else
+            head->ClipAndAdd(m, c, *m_pool);
+        NoteIfFull(column);
+    }
+
     void Compose(const SR_Options& options, unsigned char* row, int channels, int red, int green, int blue,
                  int alpha) const;
     void Compose(const SR_Options& options, int16_t* row, int channels, int red, int green, int blue,
