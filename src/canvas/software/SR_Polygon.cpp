@@ -958,55 +958,47 @@ template <bool Translucent>
     SR_Colour* colours = s.GetColourBatch();
     shader.ShadeColumns(columns, n, s.GetRow(), colours);
     SR_SamplingMask full;
+    // add(c, inside, mask, colour) for the batch's pixels in order.
+    auto each = [&](auto&& add) [[gnu::always_inline]] {
+        for (int i = 0; i < n; ++i) {
+            const int c = columns[i];
+            const bool inside = (whole >> i) & 1;
+            if (inside)
+                full.SetFull();
+            add(c, inside, inside ? full : line[c], colours[i]);
+        }
+    };
     // A loop for each kind of translucent add, so that none pays for the
     // others' tests.
 #if defined(__SSE2__)
     if (Translucent && s.CanAddScreenDoor()) {
         const uint16_t* thin0 = SR_SamplingMask::ThinningRows(0);
-        for (int i = 0; i < n; ++i) {
-            const int c = columns[i];
-            const bool inside = (whole >> i) & 1;
-            if (inside)
-                full.SetFull();
-            SR_SamplingMask& m = inside ? full : line[c];
-            const float alpha = colours[i].alpha;
-            if (alpha > 0.0f && alpha < 1.0f) {
-                const int level = SR_SamplingMask::ThinningLevel(alpha);
-                s.AddScreenDoor(c, inside, m, colours[i], thin0 + SR_SamplingMask::kThinningLevelStride * level,
-                                level);
+        each([&](int c, bool inside, SR_SamplingMask& m, const SR_Colour& colour) [[gnu::always_inline]] {
+            if (colour.alpha > 0.0f && colour.alpha < 1.0f) {
+                const int level = SR_SamplingMask::ThinningLevel(colour.alpha);
+                s.AddScreenDoor(c, inside, m, colour, thin0 + SR_SamplingMask::kThinningLevelStride * level, level);
             } else {
-                s.AddWithAlpha(c, m, colours[i]);
+                s.AddWithAlpha(c, m, colour);
             }
-        }
+        });
         return;
     }
 #endif
     if (Translucent && s.CanAddFragment()) {
-        for (int i = 0; i < n; ++i) {
-            const int c = columns[i];
-            const bool inside = (whole >> i) & 1;
-            if (inside)
-                full.SetFull();
-            SR_SamplingMask& m = inside ? full : line[c];
-            const float alpha = colours[i].alpha;
-            if (alpha > 0.0f && alpha < 1.0f)
-                s.AddFragment(c, m, colours[i]);
+        each([&](int c, bool, SR_SamplingMask& m, const SR_Colour& colour) [[gnu::always_inline]] {
+            if (colour.alpha > 0.0f && colour.alpha < 1.0f)
+                s.AddFragment(c, m, colour);
             else
-                s.AddWithAlpha(c, m, colours[i]);
-        }
+                s.AddWithAlpha(c, m, colour);
+        });
         return;
     }
-    for (int i = 0; i < n; ++i) {
-        const int c = columns[i];
-        const bool inside = (whole >> i) & 1;
-        if (inside)
-            full.SetFull();
-        SR_SamplingMask& m = inside ? full : line[c];
+    each([&](int c, bool, SR_SamplingMask& m, const SR_Colour& colour) [[gnu::always_inline]] {
         if (Translucent)
-            s.AddWithAlpha(c, m, colours[i]);
+            s.AddWithAlpha(c, m, colour);
         else
-            s.AddNoAlpha(c, m, colours[i]);
-    }
+            s.AddNoAlpha(c, m, colour);
+    });
 }
 
 // Adds the covered pixels in the shader's colours, a batch of pixels at a
