@@ -834,3 +834,79 @@ TEST(SoftwareRasterSampling, OpaqueAddThroughFragmentsAsItsSteps)
     }
     SR_Sampling::DeletePool(pool);
 }
+
+// Filling a stretch of whole pixels in one colour stands for the general add
+// of a full mask at each open pixel: from every state a pixel can be in
+// (free, some samples, full, behind fragments, in a flatten group), on
+// stretches that start and end inside and at the ends of the full bits' words.
+TEST(SoftwareRasterSampling, FillOpaqueAsTheGeneralAdd)
+{
+    std::mt19937 rng(11);
+    constexpr int kWidth = 200;
+    const SR_Colour colour(12.5f, 200.25f, 99.0f, 1.0f);
+    const std::pair<int, int> stretches[] = {{0, kWidth - 1}, {5, 63}, {63, 64}, {64, 127}, {70, 70}, {3, 190}};
+    for (const bool exact : {false, true})
+        for (const bool flatten : {false, true})
+            for (const auto& [first, last] : stretches) {
+                SR_TSP_MemoryPool* pa = exact ? SR_Sampling::CreatePool(64) : nullptr;
+                SR_TSP_MemoryPool* pb = exact ? SR_Sampling::CreatePool(64) : nullptr;
+                SR_Sampling general(kWidth, 0, exact, true, pa), quick(kWidth, 0, exact, true, pb);
+                general.Reset(4);
+                quick.Reset(4);
+                // The same earlier adds to both: each pixel of the middle left
+                // in a state of its own (the stretches reach past them).
+                for (int c = 40; c < 150; ++c) {
+                    const unsigned kind = rng() % 5;
+                    SR_SamplingMask m;
+                    m.SetPartialBits(0);
+                    for (int i = 0; i < 8; ++i)
+                        m.Words()[i] = static_cast<uint32_t>(rng()) & static_cast<uint32_t>(rng());
+                    if (kind == 1)
+                        m.SetFull();
+                    const SR_Colour k(3.0f * static_cast<float>(c), 7.5f, 1.25f, kind == 3 ? 0.4f : 1.0f);
+                    if (kind == 0)
+                        continue;  // left free
+                    SR_SamplingMask a = m, b = m;
+                    general.AddWithAlpha(c, a, k);
+                    quick.AddWithAlpha(c, b, k);
+                }
+                general.SetFlattenActive(flatten);
+                quick.SetFlattenActive(flatten);
+                for (int c = first; c <= last; ++c)
+                    if (general.NextOpen(c, c) == c) {
+                        SR_SamplingMask m;
+                        m.SetFull();
+                        general.AddNoAlpha(c, m, colour);
+                    }
+                quick.FillOpaque(first, last, colour);
+                general.SetFlattenActive(false);
+                quick.SetFlattenActive(false);
+                for (int c = 0; c < kWidth; ++c) {
+                    const SR_SubPixel &x = general.GetSubPixel(c), &y = quick.GetSubPixel(c);
+                    ASSERT_EQ(y.mask.GetState(), x.mask.GetState()) << c;
+                    if (x.mask.IsPartial())
+                        for (int i = 0; i < 8; ++i)
+                            ASSERT_EQ(y.mask.Words()[i], x.mask.Words()[i]) << c;
+                    const SR_Colour a = general.PixelColour(c), b = quick.PixelColour(c);
+                    ASSERT_EQ(b.blue, a.blue) << c;
+                    ASSERT_EQ(b.green, a.green) << c;
+                    ASSERT_EQ(b.red, a.red) << c;
+                    ASSERT_EQ(b.alpha, a.alpha) << c;
+                    ASSERT_EQ(quick.NextOpen(c, kWidth - 1), general.NextOpen(c, kWidth - 1)) << c;
+                }
+                EXPECT_EQ(quick.IsRowEmpty(), general.IsRowEmpty());
+                EXPECT_EQ(quick.Full(), general.Full());
+                std::vector<unsigned char> a(4 * kWidth), b(4 * kWidth);
+                general.Compose(SR_Options(), a.data(), 4, 2, 1, 0, 3);
+                quick.Compose(SR_Options(), b.data(), 4, 2, 1, 0, 3);
+                EXPECT_EQ(a, b);
+                // The next row starts from the same state.
+                general.Reset(5);
+                quick.Reset(5);
+                EXPECT_EQ(quick.NextOpen(0, kWidth - 1), general.NextOpen(0, kWidth - 1));
+                for (int c = 0; c < kWidth; ++c)
+                    ASSERT_TRUE(quick.GetSubPixel(c).mask.IsEmpty()) << c;
+                SR_Sampling::DeletePool(pa);
+                SR_Sampling::DeletePool(pb);
+            }
+}

@@ -860,7 +860,8 @@ struct Covered {
 // of a span (a full mask), else the line's mask at c holds the pixel's
 // coverage (a pixel whose mask has no sample is passed over: a hidden pixel
 // needs no colour). Pixels already full take nothing more.
-template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& p, F&& take)
+// takeRun(a, b) stands for take(c, true) at the open pixels from a to b.
+template <class F, class R> [[gnu::always_inline]] inline void ForCovered(const Covered& p, F&& take, R&& takeRun)
 {
     const SR_MaskLine& line = p.line;
     auto fromLine = [&](int c) {
@@ -894,11 +895,16 @@ template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& 
                     take(c, true);
             });
         } else {
-            p.s.ForOpen(a, b, [&](int c) { take(c, true); });
+            takeRun(a, b);
         }
         c0 = std::max(c0, run.second + 1);
     }
     p.s.ForOpen(c0, last, fromLine);
+}
+
+template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& p, F&& take)
+{
+    ForCovered(p, take, [&](int a, int b) { p.s.ForOpen(a, b, [&](int c) { take(c, true); }); });
 }
 
 // Adds the covered pixels in one translucent colour (alpha between 0 and 1)
@@ -937,7 +943,7 @@ template <bool Translucent> [[gnu::noinline]] void AddConstant(const Covered& p,
         return;
     }
     SR_SamplingMask full;
-    ForCovered(p, [&](int c, bool whole) {
+    auto take = [&](int c, bool whole) {
         if (whole)
             full.SetFull();
         SR_SamplingMask& m = whole ? full : line[c];
@@ -945,7 +951,17 @@ template <bool Translucent> [[gnu::noinline]] void AddConstant(const Covered& p,
             s.AddWithAlpha(c, m, colour);
         else
             s.AddNoAlpha(c, m, colour);
-    });
+    };
+    if (Translucent)
+        ForCovered(p, take);
+    else
+        ForCovered(p, take, [&](int a, int b) {
+            // Pixels with translucent fragments take the general add, inline.
+            if (s.IsListActive())
+                s.ForOpen(a, b, [&](int c) { take(c, true); });
+            else
+                s.FillOpaque(a, b, colour);
+        });
 }
 
 // Shades a batch of n pixels of the row and adds them in order: pixel i at

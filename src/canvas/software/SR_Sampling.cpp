@@ -232,6 +232,13 @@ void SR_Sampling::AddFlattened(int column, SR_SamplingMask& m, const SR_Colour& 
     m_flatten[column].Add(claimed);
 }
 
+void SR_Sampling::AddWhole(int column, const SR_Colour& c)
+{
+    SR_SamplingMask m;
+    m.SetFull();
+    AddNoAlpha(column, m, c);
+}
+
 void SR_Sampling::AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c)
 {
     SR_SubPixel& sub = m_sub[column];

@@ -131,6 +131,58 @@ public:
         }
         AddImpl(column, m, c, false);
     }
+    // AddNoAlpha of c with a full mask at every column from first to last
+    // whose sub-pixel is not full, in order: a pixel without fragments
+    // fills, and the full bits of a word are noted at once.
+    void FillOpaque(int first, int last, const SR_Colour& c)
+    {
+        if (first > last)
+            return;
+        if (m_flattenActive) {
+            ForOpen(first, last, [&](int column) { AddWhole(column, c); });
+            return;
+        }
+        const int k0 = first >> 6, k1 = last >> 6;
+        for (int k = k0; k <= k1; ++k) {
+            uint64_t open = ~m_fullBits[static_cast<size_t>(k)];
+            if (k == k0)
+                open &= ~uint64_t(0) << (first & 63);
+            if (k == k1 && (last & 63) != 63)
+                open &= (uint64_t(2) << (last & 63)) - 1;
+            uint64_t filled = 0;
+            for (uint64_t rest = open; rest; rest &= rest - 1) {
+                const int column = (k << 6) + __builtin_ctzll(rest);
+                SR_SubPixel& sub = m_sub[static_cast<size_t>(column)];
+                if (m_listActive && m_lists[static_cast<size_t>(column)]) {
+                    AddWhole(column, c);
+                    continue;
+                }
+                if (sub.mask.IsEmpty()) {
+                    sub.colour = c;
+                } else if (sub.mask.IsPartial()) {
+                    // The general add clips the whole pixel to the samples
+                    // still free and adds them: the pixel fills.
+                    const int area = 256 - sub.mask.Area();
+                    if (area > 0)
+                        sub.colour += c * (static_cast<float>(area) / 256.0f);
+                } else {
+                    continue;  // full: nothing shows behind it
+                }
+                sub.mask.SetFull();
+                filled |= rest & -rest;
+            }
+            if (filled) {
+                m_fullBits[static_cast<size_t>(k)] |= filled;
+                m_fullCount += __builtin_popcountll(filled);
+                NoteAdded((k << 6) + __builtin_ctzll(filled));
+                NoteAdded((k << 6) + 63 - __builtin_clzll(filled));
+                m_rowEmpty = false;
+            }
+        }
+    }
+    // AddNoAlpha of c with a full mask (out of line: FillOpaque's pixels that
+    // are not free).
+    void AddWhole(int column, const SR_Colour& c);
     void AddOpaque(int column, SR_SamplingMask& m, const SR_Colour& c);
     void AddTransparent(int column, SR_SamplingMask& m, const SR_Colour& c);
 
