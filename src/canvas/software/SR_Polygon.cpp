@@ -149,13 +149,13 @@ void SR_ScanLineContainer::Freeze()
     RowStart* st = starts.data();
     uint32_t c = 0, s = 0;
     for (size_t r = 0; r < rows; ++r) {
-        st[r] = RowStart{c, s};
+        st[r] = RowStart{c, s, 0.0f, 0.0f};
         const std::pair<uint32_t, uint32_t> n = fill[r];
         fill[r] = {c, s};
         c += n.first;
         s += n.second;
     }
-    st[rows] = RowStart{c, s};
+    st[rows] = RowStart{c, s, 0.0f, 0.0f};
     const std::pair<int, float>* pc = pending.crossings.data();
     float* out = crossings.data();
     for (size_t i = 0; i < nc; ++i)
@@ -578,15 +578,16 @@ inline bool SR_ScanLine::Reach(int width, int& first, int& last) const
 
 void SR_ScanLineContainer::NoteBounds()
 {
-    bounds.resize(static_cast<size_t>(rowCount));
     for (int r = 0; r < rowCount; ++r) {
-        const RowStart* rs = starts.data() + r;
+        RowStart* rs = starts.data() + r;
         float lo, hi;
         if (!RowBounds(crossings.data() + rs[0].crossing, rs[1].crossing - rs[0].crossing,
                        partial.data() + rs[0].partial, rs[1].partial - rs[0].partial, lo, hi))
             lo = hi = std::numeric_limits<float>::quiet_NaN();
-        bounds[static_cast<size_t>(r)] = {lo, hi};
+        rs->lo = lo;
+        rs->hi = hi;
     }
+    hasBounds = true;
 }
 
 bool SR_ScanLine::Hidden(const SR_Sampling& s) const
@@ -1090,15 +1091,15 @@ void SR_Polygon::Shade(SR_Sampling& s)
     if (idx < 0 || idx >= m_scanLines->rowCount)
         return;
     m_scanLines->Prefetch(idx + 1);
-    if (m_scanLines->bounds.empty()) {
+    if (!m_scanLines->hasBounds) {
         m_scanLines->Line(idx).Shade(s, *m_shader);
         return;
     }
-    // The row's bounds, kept apart from its data, tell whether anything of
-    // it can show before the data is read.
-    const std::pair<float, float>& b = m_scanLines->bounds[static_cast<size_t>(idx)];
+    // The row's bounds, kept with its offsets, tell whether anything of it
+    // can show before its data is read.
+    const SR_ScanLineContainer::RowStart& b = m_scanLines->starts[static_cast<size_t>(idx)];
     int first, last;
-    if (SR_ScanLine::ReachOf(b.first, b.second, s.GetWidth(), first, last) && s.NextOpen(first, last) > last)
+    if (SR_ScanLine::ReachOf(b.lo, b.hi, s.GetWidth(), first, last) && s.NextOpen(first, last) > last)
         return;
     m_scanLines->Line(idx).ShadeShown(s, *m_shader);
 }
