@@ -128,7 +128,41 @@ SR_ScanLineContainer::SR_ScanLineContainer(int first, int count)
     pending.rowCounts.assign(static_cast<size_t>(count) + 1, {0u, 0u});
 }
 
-void SR_ScanLineContainer::Freeze()
+namespace {
+// Places a polygon's collected crossings and segments in their rows (fill
+// holds where each row's next ones go); with Bounds, widens the rows' bounds
+// in starts by each and returns whether one was not a number.
+template <bool Bounds>
+bool Scatter(const std::pair<int, float>* pc, size_t nc, const std::pair<int, SR_PartialSegment>* pp, size_t np,
+             std::pair<uint32_t, uint32_t>* fill, float* out, SR_PartialSegment* outPartial,
+             SR_ScanLineContainer::RowStart* st)
+{
+    bool nan = false;
+    for (size_t i = 0; i < nc; ++i) {
+        const size_t r = static_cast<size_t>(pc[i].first);
+        const float x = pc[i].second;
+        out[fill[r].first++] = x;
+        if (Bounds) {
+            nan |= std::isnan(x);
+            st[r].lo = std::min(st[r].lo, x);
+            st[r].hi = std::max(st[r].hi, x);
+        }
+    }
+    for (size_t i = 0; i < np; ++i) {
+        const size_t r = static_cast<size_t>(pp[i].first);
+        const SR_PartialSegment& seg = pp[i].second;
+        outPartial[fill[r].second++] = seg;
+        if (Bounds) {
+            nan |= std::isnan(seg.start) || std::isnan(seg.end);
+            st[r].lo = std::min(st[r].lo, seg.start);
+            st[r].hi = std::max(st[r].hi, seg.end);
+        }
+    }
+    return nan;
+}
+} // namespace
+
+void SR_ScanLineContainer::Freeze(bool withBounds)
 {
     // A counting sort by row (the rows were counted as the entries came)
     // keeps each row's partial segments in the order the edges were
@@ -144,26 +178,28 @@ void SR_ScanLineContainer::Freeze()
     starts = {reinterpret_cast<RowStart*>(block.get()), rows + 1};
     partial = {reinterpret_cast<SR_PartialSegment*>(block.get() + startBytes), np};
     crossings = {reinterpret_cast<float*>(block.get() + startBytes + partialBytes), nc};
-    // The counts become the places where each row's next entries go.
+    // The counts become the places where each row's next entries go; the
+    // bounds start empty (the least and the greatest x of nothing).
     std::pair<uint32_t, uint32_t>* fill = pending.rowCounts.data();
     RowStart* st = starts.data();
+    const float inf = std::numeric_limits<float>::infinity();
     uint32_t c = 0, s = 0;
     for (size_t r = 0; r < rows; ++r) {
-        st[r] = RowStart{c, s, 0.0f, 0.0f};
+        st[r] = RowStart{c, s, inf, -inf};
         const std::pair<uint32_t, uint32_t> n = fill[r];
         fill[r] = {c, s};
         c += n.first;
         s += n.second;
     }
-    st[rows] = RowStart{c, s, 0.0f, 0.0f};
-    const std::pair<int, float>* pc = pending.crossings.data();
+    st[rows] = RowStart{c, s, inf, -inf};
     float* out = crossings.data();
-    for (size_t i = 0; i < nc; ++i)
-        out[fill[static_cast<size_t>(pc[i].first)].first++] = pc[i].second;
-    const std::pair<int, SR_PartialSegment>* pp = pending.partial.data();
-    SR_PartialSegment* outPartial = partial.data();
-    for (size_t i = 0; i < np; ++i)
-        outPartial[fill[static_cast<size_t>(pp[i].first)].second++] = pp[i].second;
+    if (withBounds) {
+        if (Scatter<true>(pending.crossings.data(), nc, pending.partial.data(), np, fill, out, partial.data(), st))
+            NoteBounds();  // some row's bounds are not known: noted row by row
+        hasBounds = true;
+    } else {
+        Scatter<false>(pending.crossings.data(), nc, pending.partial.data(), np, fill, out, partial.data(), st);
+    }
     for (size_t r = 0; r < rows; ++r) {
         float* b = out + st[r].crossing;
         float* e = out + st[r + 1].crossing;
@@ -726,9 +762,7 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     m_scanLineStore.reset();
     m_scanLines = &m_scanLineStore.emplace(first, end - first);
     FillScanLines(static_cast<float>(width), options.edgeAntiAliasing);
-    m_scanLines->Freeze();
-    if (m_shader)
-        m_scanLines->NoteBounds();  // filled rows ask whether they can show (see Shade)
+    m_scanLines->Freeze(m_shader != nullptr);  // filled rows ask whether they can show (see Shade)
     return true;
 }
 

@@ -183,7 +183,9 @@ struct SR_ScanLineContainer {
         pending.partial[pending.partialCount++] = {index, SR_PartialSegment{x0, x1, info}};
         ++pending.rowCounts[static_cast<size_t>(index)].second;
     }
-    void Freeze();
+    // With bounds, the rows' bounds are noted in starts on the way (as
+    // NoteBounds would).
+    void Freeze(bool withBounds = false);
     // The scan line of row firstRow + index (a view into the arrays below).
     SR_ScanLine Line(int index) const
     {
