@@ -131,7 +131,7 @@ SR_ScanLineContainer::SR_ScanLineContainer(int first, int count)
 namespace {
 // Places a polygon's collected crossings and segments in their rows (fill
 // holds where each row's next ones go); with Bounds, widens the rows' bounds
-// in starts by each and returns whether one was not a number.
+// in starts by each and returns whether a crossing was not a number.
 template <bool Bounds>
 bool Scatter(const std::pair<int, float>* pc, size_t nc, const std::pair<int, SR_PartialSegment>* pp, size_t np,
              std::pair<uint32_t, uint32_t>* fill, float* out, SR_PartialSegment* outPartial,
@@ -153,7 +153,8 @@ bool Scatter(const std::pair<int, float>* pc, size_t nc, const std::pair<int, SR
         const SR_PartialSegment& seg = pp[i].second;
         outPartial[fill[r].second++] = seg;
         if (Bounds) {
-            nan |= std::isnan(seg.start) || std::isnan(seg.end);
+            // No segment has an end not a number: an edge gives segments
+            // only where its x are numbers (see AddEdge).
             st[r].lo = std::min(st[r].lo, seg.start);
             st[r].hi = std::max(st[r].hi, seg.end);
         }

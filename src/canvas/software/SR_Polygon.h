@@ -177,6 +177,7 @@ struct SR_ScanLineContainer {
         pending.crossings[pending.crossingCount++] = {index, x};
         ++pending.rowCounts[static_cast<size_t>(index)].first;
     }
+    // x0 and x1 are numbers (the rows' bounds are noted counting on it).
     void AddPartialSegment(int index, float x0, float x1, const SR_PartialSegmentInfo& info)
     {
         pending.Reserve(1);
