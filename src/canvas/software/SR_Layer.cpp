@@ -111,7 +111,15 @@ template <class F> void SR_LayerContainer::ForRow(int row, F&& shade) const
         return;
     }
     const size_t b = static_cast<size_t>(row / kBlockRows);
-    for (uint32_t k = m_blockStart[b + 1]; k > m_blockStart[b]; --k) {
+    const uint32_t k0 = m_blockStart[b];
+    for (uint32_t k = m_blockStart[b + 1]; k > k0; --k) {
+        // Each layer is a few dependent reads far apart in memory: the
+        // layers a few steps ahead, and what they read first, are asked for
+        // while this one is shaded.
+        if (k > k0 + 4)
+            __builtin_prefetch(m_layers[m_blockLayers[k - 5]]);
+        if (k > k0 + 2)
+            __builtin_prefetch(m_layers[m_blockLayers[k - 3]]->GetRowHint());
         const uint32_t i = m_blockLayers[k - 1];
         if (row < m_rows[i].first || row > m_rows[i].second)
             continue;
@@ -299,6 +307,8 @@ void SR_DrawingLayer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& options
     m_polygons.Prepare(h, w, options);
     for (auto& [key, group] : m_polyLines)
         group.Prepare(h, w, options);
+    const std::vector<SR_Polygon*>& polygons = m_polygons.GetPolygons();
+    m_rowHint = polygons.empty() ? nullptr : polygons.front();
 }
 
 void SR_DrawingLayer::Shade(SR_Sampling& s)

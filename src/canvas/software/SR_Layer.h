@@ -31,6 +31,12 @@ public:
         first = INT_MIN;
         last = INT_MAX;
     }
+    // After Prepare: an object a row's visit reads first after the layer
+    // itself (or none), asked for ahead by the container visiting layers.
+    const void* GetRowHint() const { return m_rowHint; }
+
+protected:
+    const void* m_rowHint = nullptr;
 };
 
 // An ordered list of layers, added back to front and shaded front to back.

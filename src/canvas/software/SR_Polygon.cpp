@@ -128,7 +128,42 @@ SR_ScanLineContainer::SR_ScanLineContainer(int first, int count)
     pending.rowCounts.assign(static_cast<size_t>(count) + 1, {0u, 0u});
 }
 
-void SR_ScanLineContainer::Freeze()
+namespace {
+// Places a polygon's collected crossings and segments in their rows (fill
+// holds where each row's next ones go); with Bounds, widens the rows' bounds
+// in starts by each and returns whether a crossing was not a number.
+template <bool Bounds>
+bool Scatter(const std::pair<int, float>* pc, size_t nc, const std::pair<int, SR_PartialSegment>* pp, size_t np,
+             std::pair<uint32_t, uint32_t>* fill, float* out, SR_PartialSegment* outPartial,
+             SR_ScanLineContainer::RowStart* st)
+{
+    bool nan = false;
+    for (size_t i = 0; i < nc; ++i) {
+        const size_t r = static_cast<size_t>(pc[i].first);
+        const float x = pc[i].second;
+        out[fill[r].first++] = x;
+        if (Bounds) {
+            nan |= std::isnan(x);
+            st[r].lo = std::min(st[r].lo, x);
+            st[r].hi = std::max(st[r].hi, x);
+        }
+    }
+    for (size_t i = 0; i < np; ++i) {
+        const size_t r = static_cast<size_t>(pp[i].first);
+        const SR_PartialSegment& seg = pp[i].second;
+        outPartial[fill[r].second++] = seg;
+        if (Bounds) {
+            // No segment has an end not a number: an edge gives segments
+            // only where its x are numbers (see AddEdge).
+            st[r].lo = std::min(st[r].lo, seg.start);
+            st[r].hi = std::max(st[r].hi, seg.end);
+        }
+    }
+    return nan;
+}
+} // namespace
+
+void SR_ScanLineContainer::Freeze(bool withBounds)
 {
     // A counting sort by row (the rows were counted as the entries came)
     // keeps each row's partial segments in the order the edges were
@@ -144,26 +179,28 @@ void SR_ScanLineContainer::Freeze()
     starts = {reinterpret_cast<RowStart*>(block.get()), rows + 1};
     partial = {reinterpret_cast<SR_PartialSegment*>(block.get() + startBytes), np};
     crossings = {reinterpret_cast<float*>(block.get() + startBytes + partialBytes), nc};
-    // The counts become the places where each row's next entries go.
+    // The counts become the places where each row's next entries go; the
+    // bounds start empty (the least and the greatest x of nothing).
     std::pair<uint32_t, uint32_t>* fill = pending.rowCounts.data();
     RowStart* st = starts.data();
+    const float inf = std::numeric_limits<float>::infinity();
     uint32_t c = 0, s = 0;
     for (size_t r = 0; r < rows; ++r) {
-        st[r] = RowStart{c, s};
+        st[r] = RowStart{c, s, inf, -inf};
         const std::pair<uint32_t, uint32_t> n = fill[r];
         fill[r] = {c, s};
         c += n.first;
         s += n.second;
     }
-    st[rows] = RowStart{c, s};
-    const std::pair<int, float>* pc = pending.crossings.data();
+    st[rows] = RowStart{c, s, inf, -inf};
     float* out = crossings.data();
-    for (size_t i = 0; i < nc; ++i)
-        out[fill[static_cast<size_t>(pc[i].first)].first++] = pc[i].second;
-    const std::pair<int, SR_PartialSegment>* pp = pending.partial.data();
-    SR_PartialSegment* outPartial = partial.data();
-    for (size_t i = 0; i < np; ++i)
-        outPartial[fill[static_cast<size_t>(pp[i].first)].second++] = pp[i].second;
+    if (withBounds) {
+        if (Scatter<true>(pending.crossings.data(), nc, pending.partial.data(), np, fill, out, partial.data(), st))
+            NoteBounds();  // some row's bounds are not known: noted row by row
+        hasBounds = true;
+    } else {
+        Scatter<false>(pending.crossings.data(), nc, pending.partial.data(), np, fill, out, partial.data(), st);
+    }
     for (size_t r = 0; r < rows; ++r) {
         float* b = out + st[r].crossing;
         float* e = out + st[r + 1].crossing;
@@ -578,15 +615,16 @@ inline bool SR_ScanLine::Reach(int width, int& first, int& last) const
 
 void SR_ScanLineContainer::NoteBounds()
 {
-    bounds.resize(static_cast<size_t>(rowCount));
     for (int r = 0; r < rowCount; ++r) {
-        const RowStart* rs = starts.data() + r;
+        RowStart* rs = starts.data() + r;
         float lo, hi;
         if (!RowBounds(crossings.data() + rs[0].crossing, rs[1].crossing - rs[0].crossing,
                        partial.data() + rs[0].partial, rs[1].partial - rs[0].partial, lo, hi))
             lo = hi = std::numeric_limits<float>::quiet_NaN();
-        bounds[static_cast<size_t>(r)] = {lo, hi};
+        rs->lo = lo;
+        rs->hi = hi;
     }
+    hasBounds = true;
 }
 
 bool SR_ScanLine::Hidden(const SR_Sampling& s) const
@@ -725,9 +763,7 @@ bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
     m_scanLineStore.reset();
     m_scanLines = &m_scanLineStore.emplace(first, end - first);
     FillScanLines(static_cast<float>(width), options.edgeAntiAliasing);
-    m_scanLines->Freeze();
-    if (m_shader)
-        m_scanLines->NoteBounds();  // filled rows ask whether they can show (see Shade)
+    m_scanLines->Freeze(m_shader != nullptr);  // filled rows ask whether they can show (see Shade)
     return true;
 }
 
@@ -1143,15 +1179,15 @@ void SR_Polygon::Shade(SR_Sampling& s)
     if (idx < 0 || idx >= m_scanLines->rowCount)
         return;
     m_scanLines->Prefetch(idx + 1);
-    if (m_scanLines->bounds.empty()) {
+    if (!m_scanLines->hasBounds) {
         m_scanLines->Line(idx).Shade(s, *m_shader);
         return;
     }
-    // The row's bounds, kept apart from its data, tell whether anything of
-    // it can show before the data is read.
-    const std::pair<float, float>& b = m_scanLines->bounds[static_cast<size_t>(idx)];
+    // The row's bounds, kept with its offsets, tell whether anything of it
+    // can show before its data is read.
+    const SR_ScanLineContainer::RowStart& b = m_scanLines->starts[static_cast<size_t>(idx)];
     int first, last;
-    if (SR_ScanLine::ReachOf(b.first, b.second, s.GetWidth(), first, last) && s.NextOpen(first, last) > last)
+    if (SR_ScanLine::ReachOf(b.lo, b.hi, s.GetWidth(), first, last) && s.NextOpen(first, last) > last)
         return;
     m_scanLines->Line(idx).ShadeShown(s, *m_shader);
 }

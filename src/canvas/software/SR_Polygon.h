@@ -177,13 +177,16 @@ struct SR_ScanLineContainer {
         pending.crossings[pending.crossingCount++] = {index, x};
         ++pending.rowCounts[static_cast<size_t>(index)].first;
     }
+    // x0 and x1 are numbers (the rows' bounds are noted counting on it).
     void AddPartialSegment(int index, float x0, float x1, const SR_PartialSegmentInfo& info)
     {
         pending.Reserve(1);
         pending.partial[pending.partialCount++] = {index, SR_PartialSegment{x0, x1, info}};
         ++pending.rowCounts[static_cast<size_t>(index)].second;
     }
-    void Freeze();
+    // With bounds, the rows' bounds are noted in starts on the way (as
+    // NoteBounds would).
+    void Freeze(bool withBounds = false);
     // The scan line of row firstRow + index (a view into the arrays below).
     SR_ScanLine Line(int index) const
     {
@@ -205,13 +208,20 @@ struct SR_ScanLineContainer {
         const RowStart& r = starts[static_cast<size_t>(index)];
         __builtin_prefetch(partial.data() + r.partial);
         __builtin_prefetch(crossings.data() + r.crossing);
+        // The offsets (and bounds) that row reads next to its own.
+        __builtin_prefetch(&r + 1);
     }
 
     // Where a row's crossings and partial segments begin; both offsets of a
-    // row and the next lie side by side.
+    // row and the next lie side by side. With them, once bounds are noted,
+    // the least and the greatest x of the row's crossings and segments (not
+    // a number when one is not): whether a filled row can show is asked
+    // from what the visit reads anyway, without reaching the row's data.
     struct RowStart {
         uint32_t crossing;
         uint32_t partial;
+        float lo;
+        float hi;
     };
 
     // A stretch of the container's one block of memory.
@@ -234,11 +244,9 @@ struct SR_ScanLineContainer {
     Collector& pending;
     // The three above, one allocation per polygon.
     std::unique_ptr<unsigned char[]> block;
-    // Per row, once frozen, the least and the greatest x of its crossings and
-    // segments (not a number when one is not): whether a row can show is
-    // asked without reading its data. Empty until NoteBounds.
+    // Notes the rows' bounds in starts, once frozen.
     void NoteBounds();
-    std::vector<std::pair<float, float>> bounds;
+    bool hasBounds = false;
 };
 
 class SR_DrawingObject {
