@@ -541,6 +541,71 @@ TEST(SoftwareRasterSampling, WholePixelBehindOneWholeFragment)
         }
 }
 
+namespace {
+// Two sampling rows hold the same pixels: sub-pixels, fragments (in order),
+// row flags and full columns.
+void ExpectSameMask(const SR_SamplingMask& a, const SR_SamplingMask& b, int c)
+{
+    ASSERT_EQ(a.GetState(), b.GetState()) << c;
+    if (a.IsPartial())
+        for (int i = 0; i < 8; ++i)
+            ASSERT_EQ(a.Words()[i], b.Words()[i]) << c;
+}
+void ExpectSameColour(const SR_Colour& a, const SR_Colour& b, int c)
+{
+    ASSERT_EQ(a.blue, b.blue) << c;
+    ASSERT_EQ(a.green, b.green) << c;
+    ASSERT_EQ(a.red, b.red) << c;
+    ASSERT_EQ(a.alpha, b.alpha) << c;
+}
+void ExpectSameRow(const SR_Sampling& a, const SR_Sampling& b)
+{
+    const int w = a.GetWidth();
+    ASSERT_EQ(a.IsRowEmpty(), b.IsRowEmpty());
+    ASSERT_EQ(a.IsListActive(), b.IsListActive());
+    for (int c = 0; c < w; ++c) {
+        ExpectSameMask(a.GetSubPixel(c).mask, b.GetSubPixel(c).mask, c);
+        ExpectSameColour(a.GetSubPixel(c).colour, b.GetSubPixel(c).colour, c);
+        ASSERT_EQ(a.NextOpen(c, w - 1), b.NextOpen(c, w - 1)) << c;
+        const SR_TransparencySubPixel *f = a.GetFragments(c), *g = b.GetFragments(c);
+        for (; f && g; f = f->next, g = g->next) {
+            ExpectSameMask(f->mask, g->mask, c);
+            ExpectSameColour(f->colour, g->colour, c);
+        }
+        ASSERT_EQ(f == nullptr, g == nullptr) << c;
+    }
+}
+// A mask of a kind: 0 empty, 1 full, 2 partial without samples, 3 the left
+// half, 4 the right five sub-columns, else random samples (dense: about
+// three in four, else one in four).
+SR_SamplingMask KindMask(std::mt19937& rng, int kind, bool dense)
+{
+    SR_SamplingMask m;
+    switch (kind) {
+    case 0: m.SetEmpty(); break;
+    case 1: m.SetFull(); break;
+    case 2: m.SetPartialBits(0); break;
+    case 3: m.SetLastColumn(8); break;
+    case 4: m.SetLastColumnRight(5); break;
+    default:
+        m.SetPartialBits(0);
+        for (int i = 0; i < 8; ++i) {
+            const uint32_t x = static_cast<uint32_t>(rng()), y = static_cast<uint32_t>(rng());
+            m.Words()[i] = dense ? x | y : x & y;
+        }
+    }
+    return m;
+}
+// Both rows composed give the same bytes.
+void ExpectSameComposed(const SR_Sampling& a, const SR_Sampling& b)
+{
+    std::vector<unsigned char> x(4 * static_cast<size_t>(a.GetWidth())), y(x.size());
+    a.Compose(SR_Options(), x.data(), 4, 2, 1, 0, 3);
+    b.Compose(SR_Options(), y.data(), 4, 2, 1, 0, 3);
+    EXPECT_EQ(x, y);
+}
+} // namespace
+
 #if defined(__SSE2__)
 // The thinning rows loaded at once are the screen-door tables' rows.
 TEST(SoftwareRasterSampling, ThinningRowsAreTheTablesRows)
@@ -578,21 +643,7 @@ TEST(SoftwareRasterSampling, ThinningRowsAreTheTablesRows)
 TEST(SoftwareRasterSampling, ScreenDoorAddAsTheGeneralAdd)
 {
     std::mt19937 rng(7);
-    auto randomMask = [&](int kind) {
-        SR_SamplingMask m;
-        switch (kind) {
-        case 0: m.SetEmpty(); break;
-        case 1: m.SetFull(); break;
-        case 2: m.SetPartialBits(0); break;
-        case 3: m.SetLastColumn(8); break;
-        case 4: m.SetLastColumnRight(5); break;
-        default:
-            m.SetPartialBits(0);
-            for (int i = 0; i < 8; ++i)
-                m.Words()[i] = static_cast<uint32_t>(rng()) | static_cast<uint32_t>(rng());
-        }
-        return m;
-    };
+    auto randomMask = [&](int kind) { return KindMask(rng, kind, true); };
     // Alphas at thinning level 0, in between, and at the last level.
     const float alphas[] = {0.003f, 0.25f, 0.5f, 0.7f, 0.999f, 0.9999f};
     constexpr int kColumns = 6 * 6;  // a column per (state before, coverage) pair
@@ -618,62 +669,17 @@ TEST(SoftwareRasterSampling, ScreenDoorAddAsTheGeneralAdd)
                 const int level = SR_SamplingMask::ThinningLevel(alpha);
                 quick.AddScreenDoor(c, m.IsFull() && step % 2 == 0, m, colour, SR_SamplingMask::ThinningRows(level),
                                     level);
-                const SR_SubPixel &x = general.GetSubPixel(c), &y = quick.GetSubPixel(c);
-                ASSERT_EQ(y.mask.GetState(), x.mask.GetState()) << c << " " << step;
-                if (x.mask.IsPartial())
-                    for (int i = 0; i < 8; ++i)
-                        ASSERT_EQ(y.mask.Words()[i], x.mask.Words()[i]) << c << " " << step;
-                ASSERT_EQ(y.colour.blue, x.colour.blue) << c << " " << step;
-                ASSERT_EQ(y.colour.green, x.colour.green);
-                ASSERT_EQ(y.colour.red, x.colour.red);
-                ASSERT_EQ(y.colour.alpha, x.colour.alpha);
-                ASSERT_EQ(quick.IsRowEmpty(), general.IsRowEmpty()) << c << " " << step;
-                ASSERT_EQ(quick.NextOpen(0, kColumns - 1), general.NextOpen(0, kColumns - 1));
+                SCOPED_TRACE(step);
+                ExpectSameRow(general, quick);
+                if (HasFailure())
+                    return;
             }
         }
-        std::vector<unsigned char> a(4 * kColumns), b(4 * kColumns);
-        general.Compose(SR_Options(), a.data(), 4, 2, 1, 0, 3);
-        quick.Compose(SR_Options(), b.data(), 4, 2, 1, 0, 3);
-        EXPECT_EQ(a, b);
+        ExpectSameComposed(general, quick);
     }
 }
 #endif
 
-namespace {
-// Two sampling rows hold the same pixels: sub-pixels, fragments (in order),
-// row flags and full columns.
-void ExpectSameMask(const SR_SamplingMask& a, const SR_SamplingMask& b, int c)
-{
-    ASSERT_EQ(a.GetState(), b.GetState()) << c;
-    if (a.IsPartial())
-        for (int i = 0; i < 8; ++i)
-            ASSERT_EQ(a.Words()[i], b.Words()[i]) << c;
-}
-void ExpectSameColour(const SR_Colour& a, const SR_Colour& b, int c)
-{
-    ASSERT_EQ(a.blue, b.blue) << c;
-    ASSERT_EQ(a.green, b.green) << c;
-    ASSERT_EQ(a.red, b.red) << c;
-    ASSERT_EQ(a.alpha, b.alpha) << c;
-}
-void ExpectSameRow(const SR_Sampling& a, const SR_Sampling& b)
-{
-    const int w = a.GetWidth();
-    ASSERT_EQ(a.IsRowEmpty(), b.IsRowEmpty());
-    ASSERT_EQ(a.IsListActive(), b.IsListActive());
-    for (int c = 0; c < w; ++c) {
-        ExpectSameMask(a.GetSubPixel(c).mask, b.GetSubPixel(c).mask, c);
-        ExpectSameColour(a.GetSubPixel(c).colour, b.GetSubPixel(c).colour, c);
-        ASSERT_EQ(a.NextOpen(c, w - 1), b.NextOpen(c, w - 1)) << c;
-        const SR_TransparencySubPixel *f = a.GetFragments(c), *g = b.GetFragments(c);
-        for (; f && g; f = f->next, g = g->next) {
-            ExpectSameMask(f->mask, g->mask, c);
-            ExpectSameColour(f->colour, g->colour, c);
-        }
-        ASSERT_EQ(f == nullptr, g == nullptr) << c;
-    }
-}
-} // namespace
 
 // The inline exact add of translucent colours stands in for the general
 // add: from every state a pixel can be in (nothing; opaque samples; one
@@ -681,21 +687,7 @@ void ExpectSameRow(const SR_Sampling& a, const SR_Sampling& b)
 TEST(SoftwareRasterSampling, FragmentAddAsTheGeneralAdd)
 {
     std::mt19937 rng(11);
-    auto mask = [&](int kind) {
-        SR_SamplingMask m;
-        switch (kind) {
-        case 0: m.SetEmpty(); break;
-        case 1: m.SetFull(); break;
-        case 2: m.SetPartialBits(0); break;
-        case 3: m.SetLastColumn(8); break;
-        case 4: m.SetLastColumnRight(5); break;
-        default:
-            m.SetPartialBits(0);
-            for (int i = 0; i < 8; ++i)
-                m.Words()[i] = static_cast<uint32_t>(rng()) & static_cast<uint32_t>(rng());
-        }
-        return m;
-    };
+    auto mask = [&](int kind) { return KindMask(rng, kind, false); };
     const SR_Colour front(40.5f, 80.25f, 120.125f, 0.6f), opaque(10, 200, 30, 1);
     // What each pixel holds before: translucent and opaque masks added in turn.
     const std::vector<std::vector<std::pair<int, bool>>> befores = {
@@ -741,10 +733,7 @@ TEST(SoftwareRasterSampling, FragmentAddAsTheGeneralAdd)
                 ExpectSameMask(x, y, c);
             }
         ExpectSameRow(general, quick);
-        std::vector<unsigned char> a(4 * columns), b(4 * columns);
-        general.Compose(SR_Options(), a.data(), 4, 2, 1, 0, 3);
-        quick.Compose(SR_Options(), b.data(), 4, 2, 1, 0, 3);
-        EXPECT_EQ(a, b);
+        ExpectSameComposed(general, quick);
     }
     SR_Sampling::DeletePool(poolA);
     SR_Sampling::DeletePool(poolB);
@@ -881,25 +870,9 @@ TEST(SoftwareRasterSampling, FillOpaqueAsTheGeneralAdd)
                 quick.FillOpaque(first, last, colour);
                 general.SetFlattenActive(false);
                 quick.SetFlattenActive(false);
-                for (int c = 0; c < kWidth; ++c) {
-                    const SR_SubPixel &x = general.GetSubPixel(c), &y = quick.GetSubPixel(c);
-                    ASSERT_EQ(y.mask.GetState(), x.mask.GetState()) << c;
-                    if (x.mask.IsPartial())
-                        for (int i = 0; i < 8; ++i)
-                            ASSERT_EQ(y.mask.Words()[i], x.mask.Words()[i]) << c;
-                    const SR_Colour a = general.PixelColour(c), b = quick.PixelColour(c);
-                    ASSERT_EQ(b.blue, a.blue) << c;
-                    ASSERT_EQ(b.green, a.green) << c;
-                    ASSERT_EQ(b.red, a.red) << c;
-                    ASSERT_EQ(b.alpha, a.alpha) << c;
-                    ASSERT_EQ(quick.NextOpen(c, kWidth - 1), general.NextOpen(c, kWidth - 1)) << c;
-                }
-                EXPECT_EQ(quick.IsRowEmpty(), general.IsRowEmpty());
+                ExpectSameRow(general, quick);
                 EXPECT_EQ(quick.Full(), general.Full());
-                std::vector<unsigned char> a(4 * kWidth), b(4 * kWidth);
-                general.Compose(SR_Options(), a.data(), 4, 2, 1, 0, 3);
-                quick.Compose(SR_Options(), b.data(), 4, 2, 1, 0, 3);
-                EXPECT_EQ(a, b);
+                ExpectSameComposed(general, quick);
                 // The next row starts from the same state.
                 general.Reset(5);
                 quick.Reset(5);

@@ -112,33 +112,10 @@ void DrawSeparateEdges(SR_MaskLine& out, const SR_Sampling& s, const float* cros
     const int row = out.GetRow();
     int insideEnd = INT_MIN;  // the last column made full so far
     for (uint32_t i = 0; i + 1 < crossingCount && !(crossingCount & 1); i += 2) {
-        float l = crossings[i];
         float r = crossings[i + 1];
-        if (r <= 0.0f || l >= fw)
+        int first, last;
+        if (!SR_MarkSpanEnds(out, s, crossings[i], r, first, last))
             continue;
-        if (l < 0.0f)
-            l = 0.0f;
-        const int first = static_cast<int>(l);
-        int last;
-        if (r >= fw) {
-            last = width - 1;
-            r = fw;
-        } else {
-            last = static_cast<int>(r);
-        }
-        if (last < first)
-            continue;
-        out.Touch(first, last);
-        if (first == last) {
-            if (!s.GetSubPixel(first).mask.IsFull()) {
-                SR_SamplingMask& m = out[first];
-                m.AddLastColumnRight(static_cast<int>((l - static_cast<float>(first)) * 16.0f));
-                m.ClearLastColumnRight(static_cast<int>((r - static_cast<float>(first)) * 16.0f));
-            }
-            continue;
-        }
-        if (!s.GetSubPixel(first).mask.IsFull())
-            out[first].AddLastColumnRight(static_cast<int>((l - static_cast<float>(first)) * 16.0f));
         if (first + 1 < last) {
             if (insideEnd < first + 1) {
                 for (int c = first + 1; c < last; ++c)
@@ -150,8 +127,6 @@ void DrawSeparateEdges(SR_MaskLine& out, const SR_Sampling& s, const float* cros
                     out[c].SetFull();
             }
         }
-        if (!s.GetSubPixel(last).mask.IsFull())
-            out[last].SetLastColumn(static_cast<int>((r - static_cast<float>(last)) * 16.0f));
     }
     // The edges, walked as SR_ScanLine::DrawSegments walks them.
     for (uint32_t n = 0; n < partialCount; ++n) {

@@ -414,40 +414,15 @@ bool SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& s, std::vect
     if (n & 1)
         return false;
     bool insideRuns = false;
-    const int width = line.GetWidth();
-    const float fw = static_cast<float>(width);
     if (runs)
         for (size_t i = 0; i < n; ++i)
             if (std::isnan(m_crossingData[i]))
                 runs = nullptr;  // the spans may be out of order: all go through the line
     for (size_t i = 0; i < n; i += 2) {
-        float l = m_crossingData[i];
         float r = m_crossingData[i + 1];
-        if (std::isnan(l) || std::isnan(r) || r <= 0.0f || l >= fw)
-            continue;  // numeric trouble (an edge too steep for its slope) draws nothing
-        if (l < 0.0f)
-            l = 0.0f;
-        const int first = static_cast<int>(l);
-        int last;
-        if (r >= fw) {
-            last = width - 1;
-            r = fw;
-        } else {
-            last = static_cast<int>(r);
-        }
-        if (last < first)
+        int first, last;
+        if (!SR_MarkSpanEnds(line, s, m_crossingData[i], r, first, last))
             continue;
-        line.Touch(first, last);
-        if (first == last) {
-            if (!s.GetSubPixel(first).mask.IsFull()) {
-                SR_SamplingMask& m = line[first];
-                m.AddLastColumnRight(static_cast<int>((l - static_cast<float>(first)) * 16.0f));
-                m.ClearLastColumnRight(static_cast<int>((r - static_cast<float>(first)) * 16.0f));
-            }
-            continue;
-        }
-        if (!s.GetSubPixel(first).mask.IsFull())
-            line[first].AddLastColumnRight(static_cast<int>((l - static_cast<float>(first)) * 16.0f));
         if (runs && first + 1 < last && (runs->empty() || runs->back().second < first + 1))
             runs->emplace_back(first + 1, last - 1);
         else {
@@ -455,8 +430,6 @@ bool SR_ScanLine::DrawTopLine(SR_MaskLine& line, const SR_Sampling& s, std::vect
             for (int c = s.NextOpen(first + 1, last - 1); c < last; c = s.NextOpen(c + 1, last - 1))
                 line[c].SetFull();
         }
-        if (!s.GetSubPixel(last).mask.IsFull())
-            line[last].SetLastColumn(static_cast<int>((r - static_cast<float>(last)) * 16.0f));
     }
     return insideRuns;
 }

@@ -3,6 +3,7 @@
 #include "canvas/software/SR_Colour.h"
 #include "canvas/software/SR_SamplingMask.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -142,13 +143,8 @@ public:
             ForOpen(first, last, [&](int column) { AddWhole(column, c); });
             return;
         }
-        const int k0 = first >> 6, k1 = last >> 6;
-        for (int k = k0; k <= k1; ++k) {
-            uint64_t open = ~m_fullBits[static_cast<size_t>(k)];
-            if (k == k0)
-                open &= ~uint64_t(0) << (first & 63);
-            if (k == k1 && (last & 63) != 63)
-                open &= (uint64_t(2) << (last & 63)) - 1;
+        for (int k = first >> 6; k <= last >> 6; ++k) {
+            const uint64_t open = OpenBits(k, first, last);
             uint64_t filled = 0;
             for (uint64_t rest = open; rest; rest &= rest - 1) {
                 const int column = (k << 6) + __builtin_ctzll(rest);
@@ -319,6 +315,16 @@ public:
         }
         return last + 1;
     }
+    // Bit i: column 64 k + i, from first to last, has a sub-pixel not full.
+    uint64_t OpenBits(int k, int first, int last) const
+    {
+        uint64_t open = ~m_fullBits[static_cast<size_t>(k)];
+        if (k == first >> 6)
+            open &= ~uint64_t(0) << (first & 63);
+        if (k == last >> 6 && (last & 63) != 63)
+            open &= (uint64_t(2) << (last & 63)) - 1;
+        return open;
+    }
     // Calls f(c) for the columns c from first to last whose sub-pixel is not
     // full, in order, a word of the full bits at a time; f may make only its
     // own column full.
@@ -326,13 +332,8 @@ public:
     {
         if (first > last)
             return;
-        const int k0 = first >> 6, k1 = last >> 6;
-        for (int k = k0; k <= k1; ++k) {
-            uint64_t open = ~m_fullBits[static_cast<size_t>(k)];
-            if (k == k0)
-                open &= ~uint64_t(0) << (first & 63);
-            if (k == k1 && (last & 63) != 63)
-                open &= (uint64_t(2) << (last & 63)) - 1;
+        for (int k = first >> 6; k <= last >> 6; ++k) {
+            uint64_t open = OpenBits(k, first, last);
             while (open) {
                 const int c = (k << 6) + __builtin_ctzll(open);
                 open &= open - 1;
@@ -490,6 +491,44 @@ inline void SR_Sampling::AddOpaque(int column, SR_SamplingMask& m, const SR_Colo
     if (m.IsEmpty())
         return;
     m_sub[column].Add(m, c);
+}
+
+// The span from l to r of a row, as polygon rows draw spans: clamped to the
+// row (r too), its columns first to last touched in the line and its end
+// pixels' samples marked where the sub-pixel is not full. False when the
+// span draws nothing more: none (off the row, reversed, not a number) or
+// within one pixel; otherwise the caller fills the pixels between the ends.
+inline bool SR_MarkSpanEnds(SR_MaskLine& line, const SR_Sampling& s, float l, float& r, int& first, int& last)
+{
+    const int width = line.GetWidth();
+    const float fw = static_cast<float>(width);
+    if (std::isnan(l) || std::isnan(r) || r <= 0.0f || l >= fw)
+        return false;
+    if (l < 0.0f)
+        l = 0.0f;
+    first = static_cast<int>(l);
+    if (r >= fw) {
+        last = width - 1;
+        r = fw;
+    } else {
+        last = static_cast<int>(r);
+    }
+    if (last < first)
+        return false;
+    line.Touch(first, last);
+    if (first == last) {
+        if (!s.GetSubPixel(first).mask.IsFull()) {
+            SR_SamplingMask& m = line[first];
+            m.AddLastColumnRight(static_cast<int>((l - static_cast<float>(first)) * 16.0f));
+            m.ClearLastColumnRight(static_cast<int>((r - static_cast<float>(first)) * 16.0f));
+        }
+        return false;
+    }
+    if (!s.GetSubPixel(first).mask.IsFull())
+        line[first].AddLastColumnRight(static_cast<int>((l - static_cast<float>(first)) * 16.0f));
+    if (!s.GetSubPixel(last).mask.IsFull())
+        line[last].SetLastColumn(static_cast<int>((r - static_cast<float>(last)) * 16.0f));
+    return true;
 }
 
 #if defined(__SSE2__)
