@@ -249,6 +249,27 @@ alignas(16) const unsigned char kShiftBytes[32] = {0x80, 0x80, 0x80, 0x80, 0x80,
 // Bits first to first + count - 1.
 inline unsigned RangeBits(int first, int count) { return ((1u << count) - 1u) << first; }
 
+#if defined(__AVX2__)
+// Lanes of walk values v at or below the row's bottom (g >= 16, or not a
+// number) or above its top (16 - g >= 17).
+[[gnu::always_inline]] inline unsigned OutsideLanes(__m256 v)
+{
+    const __m256 sixteen = _mm256_set1_ps(16.0f);
+    const __m256 hv = _mm256_sub_ps(sixteen, v);
+    return static_cast<unsigned>(_mm256_movemask_ps(
+        _mm256_or_ps(_mm256_cmp_ps(v, sixteen, _CMP_NLT_UQ), _mm256_cmp_ps(hv, _mm256_set1_ps(17.0f), _CMP_NLT_UQ))));
+}
+// The walk's heights (16 - g, truncated; lane k in byte k) of the count
+// lanes from sub-column first on into heights, the other bytes 0.
+[[gnu::always_inline]] inline void StoreHeights(__m128i bytes, int first, int count, uint8_t heights[16])
+{
+    bytes = _mm_andnot_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneBytes + 16 - count)), bytes);
+    // Lane k goes to byte first + k (first + count <= 16: only zeros fall off).
+    bytes = _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftBytes + 16 - first)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(heights), bytes);
+}
+#endif
+
 // The heights (16 - g, truncated) of count sub-columns from sub-column first
 // of a pixel, g starting at g0 and growing by slope from one to the next in
 // the order of the sub-column walk, so every value is the one it takes there.
@@ -261,7 +282,6 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
     // As below, with the 16 lanes in two 8-lane vectors built in registers,
     // and the heights moved over to sub-column first by one byte shuffle.
     const __m256 sixteen = _mm256_set1_ps(16.0f);
-    const __m256 seventeen = _mm256_set1_ps(17.0f);
     if (count <= 8) {
         // Most pixels of steep edges: eight steps make every value needed.
         // When the range reaches sub-column 15, the value past the pixel is
@@ -274,17 +294,12 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
             x += slope;
         }
         const __m256 v = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
-        const __m256 hv = _mm256_sub_ps(sixteen, v);
-        const __m256 bad = _mm256_or_ps(_mm256_cmp_ps(v, sixteen, _CMP_NLT_UQ), _mm256_cmp_ps(hv, seventeen, _CMP_NLT_UQ));
-        if (static_cast<unsigned>(_mm256_movemask_ps(bad)) & RangeBits(0, count))
+        if (OutsideLanes(v) & RangeBits(0, count))
             return false;
-        const __m256i w = _mm256_cvttps_epi32(hv);
-        __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)),
-                                         _mm_setzero_si128());
-        const __m128i drop = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneBytes + 16 - count));
-        bytes = _mm_andnot_si128(drop, bytes);
-        bytes = _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftBytes + 16 - first)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(heights), bytes);
+        const __m256i w = _mm256_cvttps_epi32(_mm256_sub_ps(sixteen, v));
+        StoreHeights(_mm_packus_epi16(_mm_packs_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)),
+                                      _mm_setzero_si128()),
+                     first, count, heights);
         if (count == 8) {
             g0 = t[8];
         } else {
@@ -303,24 +318,15 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
     }
     const __m256 v0 = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
     const __m256 v1 = _mm256_setr_ps(t[8], t[9], t[10], t[11], t[12], t[13], t[14], t[15]);
-    const __m256 hv0 = _mm256_sub_ps(sixteen, v0);
-    const __m256 hv1 = _mm256_sub_ps(sixteen, v1);
-    // !(g < 16) also holds for NaN.
-    const __m256 bad0 = _mm256_or_ps(_mm256_cmp_ps(v0, sixteen, _CMP_NLT_UQ), _mm256_cmp_ps(hv0, seventeen, _CMP_NLT_UQ));
-    const __m256 bad1 = _mm256_or_ps(_mm256_cmp_ps(v1, sixteen, _CMP_NLT_UQ), _mm256_cmp_ps(hv1, seventeen, _CMP_NLT_UQ));
-    const unsigned outside =
-        static_cast<unsigned>(_mm256_movemask_ps(bad0)) | (static_cast<unsigned>(_mm256_movemask_ps(bad1)) << 8);
-    if (outside & RangeBits(0, count))
+    if ((OutsideLanes(v0) | OutsideLanes(v1) << 8) & RangeBits(0, count))
         return false;
     // Words of lanes 0-3, 8-11, 4-7, 12-15 after the pack: put back in order.
-    const __m256i words = _mm256_permute4x64_epi64(
-        _mm256_packs_epi32(_mm256_cvttps_epi32(hv0), _mm256_cvttps_epi32(hv1)), _MM_SHUFFLE(3, 1, 2, 0));
-    __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
-    const __m128i drop = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneBytes + 16 - count));
-    bytes = _mm_andnot_si128(drop, bytes);
-    // Lane k goes to byte first + k (first + count <= 16: only zeros fall off).
-    bytes = _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftBytes + 16 - first)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(heights), bytes);
+    const __m256i words =
+        _mm256_permute4x64_epi64(_mm256_packs_epi32(_mm256_cvttps_epi32(_mm256_sub_ps(sixteen, v0)),
+                                                    _mm256_cvttps_epi32(_mm256_sub_ps(sixteen, v1))),
+                                 _MM_SHUFFLE(3, 1, 2, 0));
+    StoreHeights(_mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)), first, count,
+                 heights);
     // The walk's value past the pixel matters only when the range reaches
     // its last sub-column (otherwise the segment ends in this pixel).
     if (first == 0) {
