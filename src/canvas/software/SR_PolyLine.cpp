@@ -142,55 +142,9 @@ void DrawSeparateEdges(SR_MaskLine& out, const SR_Sampling& s, const float* cros
         const int i0 = static_cast<int>(x0 * 16.0f);
         const int i1 = static_cast<int>(x1 * 16.0f);
         float g = (x0 * info.slope + info.intercept - static_cast<float>(row)) * 16.0f;
-        for (int i = i0; i < i1;) {
-            const int column = i >> 4;
-            const int end = std::min(i1, (column + 1) * 16);
-            alignas(16) uint8_t heights[16];
-            if (!(g >= 16.0f) && EdgeHeights(g, info.slope, i & 15, end - i, heights)) {
-                MarkPixel(out[column], heights, positive);
-                i = end;
-                continue;
-            }
-            const int sub = i & 15, count = end - i;
-            const float hv0 = 16.0f - g;
-            if (!std::isnan(hv0) && !(hv0 <= -1.0f) && g >= 16.0f) {
-                // A hair below the row: the first sub-column counts 1, the
-                // walk goes on from 15.
-                float g2 = 15.0f + info.slope;
-                bool done = count == 1;
-                if (done)
-                    std::memset(heights, 0, sizeof heights);
-                else
-                    done = EdgeHeights(g2, info.slope, sub + 1, count - 1, heights);
-                if (done) {
-                    heights[sub] = 1;
-                    MarkPixel(out[column], heights, positive);
-                    g = g2;
-                    i = end;
-                    continue;
-                }
-            }
-            std::memset(heights, 0, sizeof heights);
-            bool marked = false;
-            for (; i < end; ++i, g += info.slope) {
-                const float hv = 16.0f - g;
-                if (std::isnan(hv) || hv <= -1.0f)
-                    continue;
-                int h;
-                if (g >= 16.0f) {
-                    h = 1;
-                    g = 15.0f;
-                } else if (hv >= 17.0f) {
-                    continue;
-                } else {
-                    h = static_cast<int>(hv);
-                }
-                heights[i & 15] = static_cast<uint8_t>(h);
-                marked = true;
-            }
-            if (marked)
-                MarkPixel(out[column], heights, positive);
-        }
+        SR_WalkEdge(i0, i1, g, info.slope, EdgeHeights, [&](int column, const uint8_t* heights, unsigned) {
+            MarkPixel(out[column], heights, positive);
+        });
     }
 }
 #endif

@@ -471,60 +471,9 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s, const std::vec
         float g = (x0 * info.slope + info.intercept - static_cast<float>(row)) * 16.0f;
         // Sub-column by sub-column, a pixel at a time: the heights of the edge
         // below the row's top in the pixel's sub-columns, handed over together.
-        for (int i = i0; i < i1;) {
-            const int column = i >> 4;
-            const int end = std::min(i1, (column + 1) * 16);
-            alignas(16) uint8_t heights[16];
-            // A walk starting at or below the row's bottom cannot be taken
-            // whole: it goes to the steps below at once.
-            if (!(g >= 16.0f) && PixelHeights(g, info.slope, i & 15, end - i, heights)) {
-                // The edge stays inside the row over the whole pixel: every
-                // sub-column is marked, with the sums taken in the same order.
-                wide.MarkHeights(column, heights, RangeBits(i & 15, end - i), step);
-                i = end;
-                continue;
-            }
-            const int first = i & 15, count = end - i;
-            const float hv0 = 16.0f - g;
-            if (!std::isnan(hv0) && !(hv0 <= -1.0f) && g >= 16.0f) {
-                // The walk starts a hair below the row (rounding at the
-                // row's bottom edge): its first sub-column counts 1 and the
-                // walk goes on from 15, as below.
-                float g2 = 15.0f + info.slope;
-                bool done = count == 1;
-                if (done)
-                    std::memset(heights, 0, sizeof heights);
-                else
-                    done = PixelHeights(g2, info.slope, first + 1, count - 1, heights);
-                if (done) {
-                    heights[first] = 1;
-                    wide.MarkHeights(column, heights, RangeBits(first, count), step);
-                    g = g2;
-                    i = end;
-                    continue;
-                }
-            }
-            std::memset(heights, 0, sizeof heights);
-            unsigned marked = 0;
-            for (; i < end; ++i, g += info.slope) {
-                const float hv = 16.0f - g;
-                if (std::isnan(hv) || hv <= -1.0f)
-                    continue;  // the edge lies below the row
-                int h;
-                if (g >= 16.0f) {
-                    h = 1;
-                    g = 15.0f;
-                } else if (hv >= 17.0f) {
-                    continue;  // the edge lies above the row
-                } else {
-                    h = static_cast<int>(hv);
-                }
-                heights[i & 15] = static_cast<uint8_t>(h);
-                marked |= 1u << (i & 15);
-            }
-            if (marked)
-                wide.MarkHeights(column, heights, marked, step);
-        }
+        SR_WalkEdge(i0, i1, g, info.slope, PixelHeights, [&](int column, const uint8_t* heights, unsigned marked) {
+            wide.MarkHeights(column, heights, marked, step);
+        });
     }
     if (wide.GetFirst() > wide.GetLast())
         return;

@@ -2,6 +2,9 @@
 
 #include "canvas/software/SR_Colour.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +54,73 @@ int SR_ClampedInt(double v, int lo, int hi);
 // heights is 16-byte aligned.
 bool SR_EdgeHeights(float& g0, float slope, int first, int count, uint8_t heights[16]);
 bool SR_EdgeHeightsBySubColumn(float& g0, float slope, int first, int count, uint8_t heights[16]);
+
+// Walks an edge over the sub-columns i0 to i1 - 1 of a row (sub-column i in
+// pixel i / 16), g its value at i0, pixel by pixel: pixelHeights (as
+// SR_EdgeHeights) takes a pixel whole where the edge stays inside the row;
+// elsewhere the steps go one sub-column at a time, an edge below the row
+// marking nothing and one reaching the row's bottom marking 1 and going on
+// from 15. mark(column, heights, marked) takes each pixel's heights (bit k
+// of marked: sub-column k marked; never 0).
+template <class Heights, class Mark>
+[[gnu::always_inline]] inline void SR_WalkEdge(int i0, int i1, float g, float slope, Heights&& pixelHeights,
+                                               Mark&& mark)
+{
+    for (int i = i0; i < i1;) {
+        const int column = i >> 4;
+        const int end = std::min(i1, (column + 1) * 16);
+        const int first = i & 15, count = end - i;
+        const unsigned range = ((1u << count) - 1u) << first;
+        alignas(16) uint8_t heights[16];
+        // A walk starting at or below the row's bottom cannot be taken
+        // whole: it goes to the steps below at once.
+        if (!(g >= 16.0f) && pixelHeights(g, slope, first, count, heights)) {
+            // The edge stays inside the row over the whole pixel.
+            mark(column, heights, range);
+            i = end;
+            continue;
+        }
+        const float hv0 = 16.0f - g;
+        if (!std::isnan(hv0) && !(hv0 <= -1.0f) && g >= 16.0f) {
+            // The walk starts a hair below the row (rounding at the row's
+            // bottom edge): its first sub-column counts 1 and the walk goes
+            // on from 15, as below.
+            float g2 = 15.0f + slope;
+            bool done = count == 1;
+            if (done)
+                std::memset(heights, 0, sizeof heights);
+            else
+                done = pixelHeights(g2, slope, first + 1, count - 1, heights);
+            if (done) {
+                heights[first] = 1;
+                mark(column, heights, range);
+                g = g2;
+                i = end;
+                continue;
+            }
+        }
+        std::memset(heights, 0, sizeof heights);
+        unsigned marked = 0;
+        for (; i < end; ++i, g += slope) {
+            const float hv = 16.0f - g;
+            if (std::isnan(hv) || hv <= -1.0f)
+                continue;  // the edge lies below the row
+            int h;
+            if (g >= 16.0f) {
+                h = 1;
+                g = 15.0f;
+            } else if (hv >= 17.0f) {
+                continue;  // the edge lies above the row
+            } else {
+                h = static_cast<int>(hv);
+            }
+            heights[i & 15] = static_cast<uint8_t>(h);
+            marked |= 1u << (i & 15);
+        }
+        if (marked)
+            mark(column, heights, marked);
+    }
+}
 
 struct SR_Segment {
     const SR_Point* a;
