@@ -65,31 +65,13 @@ inline void MarkPixel(SR_SamplingMask& m, const uint8_t heights[16], bool positi
         sr_mask::MarkRowsSse2(heights, positive, m.Words());
 }
 
-// SR_EdgeHeights for the few sub-columns where an edge ends in a pixel, one
-// sub-column at a time: the same additions in the same order, so the same
-// heights, and the same walk's value past the pixel when the range reaches
-// its last sub-column (the only case where it is used).
-inline bool FewEdgeHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
-{
-    std::memset(heights, 0, 16);
-    float g = g0;
-    for (int k = first; k < first + count; ++k) {
-        const float hv = 16.0f - g;
-        if (!(g < 16.0f) || !(hv < 17.0f))
-            return false;
-        heights[k] = static_cast<uint8_t>(static_cast<int>(hv));
-        g += slope;
-    }
-    g0 = g;
-    return true;
-}
-
-// Below this many sub-columns the walk goes one at a time.
+// Below this many sub-columns the walk goes one at a time (the same
+// additions in the same order, so the same heights).
 constexpr int kFewSubColumns = 8;
 
 inline bool EdgeHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
 {
-    return count < kFewSubColumns ? FewEdgeHeights(g0, slope, first, count, heights)
+    return count < kFewSubColumns ? SR_EdgeHeightsBySubColumn(g0, slope, first, count, heights)
                                   : SR_EdgeHeights(g0, slope, first, count, heights);
 }
 #endif

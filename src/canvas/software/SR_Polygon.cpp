@@ -213,23 +213,6 @@ void SR_ScanLineContainer::Freeze(bool withBounds)
     pending.partialCount = 0;
 }
 
-bool SR_EdgeHeightsBySubColumn(float& g0, float slope, int first, int count, uint8_t heights[16])
-{
-    float g = g0;
-    for (int k = 0; k < 16; ++k) {
-        heights[k] = 0;
-        if (k < first || k >= first + count)
-            continue;
-        const float hv = 16.0f - g;
-        if (!(g < 16.0f) || !(hv < 17.0f))
-            return false;
-        heights[k] = static_cast<uint8_t>(static_cast<int>(hv));
-        g += slope;
-    }
-    g0 = g;
-    return true;
-}
-
 namespace {
 #if defined(__SSE2__)
 // 16 bytes 0 then 16 bytes 0xFF: 16 bytes read from 16 - n keep the lanes from n on.
@@ -250,6 +233,16 @@ alignas(16) const unsigned char kShiftBytes[32] = {0x80, 0x80, 0x80, 0x80, 0x80,
 inline unsigned RangeBits(int first, int count) { return ((1u << count) - 1u) << first; }
 
 #if defined(__AVX2__)
+// t[j]: the walk's value after j steps from g0 (one chain of additions).
+template <int N> [[gnu::always_inline]] inline void WalkValues(float g0, float slope, float (&t)[N])
+{
+    float x = g0;
+#pragma GCC unroll 17
+    for (int j = 0; j < N; ++j) {
+        t[j] = x;
+        x += slope;
+    }
+}
 // Lanes of walk values v at or below the row's bottom (g >= 16, or not a
 // number) or above its top (16 - g >= 17).
 [[gnu::always_inline]] inline unsigned OutsideLanes(__m256 v)
@@ -287,12 +280,7 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
         // When the range reaches sub-column 15, the value past the pixel is
         // the one after count steps.
         float t[9];
-        float x = g0;
-#pragma GCC unroll 9
-        for (int j = 0; j < 9; ++j) {
-            t[j] = x;
-            x += slope;
-        }
+        WalkValues(g0, slope, t);
         const __m256 v = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
         if (OutsideLanes(v) & RangeBits(0, count))
             return false;
@@ -310,12 +298,7 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
         return true;
     }
     float t[17];
-    float x = g0;
-#pragma GCC unroll 17
-    for (int j = 0; j < 17; ++j) {
-        t[j] = x;
-        x += slope;
-    }
+    WalkValues(g0, slope, t);
     const __m256 v0 = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
     const __m256 v1 = _mm256_setr_ps(t[8], t[9], t[10], t[11], t[12], t[13], t[14], t[15]);
     if ((OutsideLanes(v0) | OutsideLanes(v1) << 8) & RangeBits(0, count))

@@ -53,7 +53,20 @@ int SR_ClampedInt(double v, int lo, int hi);
 // and is its definition (they agree on g0 when the range reaches sub-column 15).
 // heights is 16-byte aligned.
 bool SR_EdgeHeights(float& g0, float slope, int first, int count, uint8_t heights[16]);
-bool SR_EdgeHeightsBySubColumn(float& g0, float slope, int first, int count, uint8_t heights[16]);
+inline bool SR_EdgeHeightsBySubColumn(float& g0, float slope, int first, int count, uint8_t heights[16])
+{
+    std::memset(heights, 0, 16);
+    float g = g0;
+    for (int k = first; k < first + count; ++k) {
+        const float hv = 16.0f - g;
+        if (!(g < 16.0f) || !(hv < 17.0f))
+            return false;
+        heights[k] = static_cast<uint8_t>(static_cast<int>(hv));
+        g += slope;
+    }
+    g0 = g;
+    return true;
+}
 
 // Walks an edge over the sub-columns i0 to i1 - 1 of a row (sub-column i in
 // pixel i / 16), g its value at i0, pixel by pixel: pixelHeights (as
