@@ -883,3 +883,77 @@ TEST(SoftwareRasterSampling, FillOpaqueAsTheGeneralAdd)
                 SR_Sampling::DeletePool(pb);
             }
 }
+
+// A line of masks added at once stands for the general add of each mask with
+// samples at each open pixel, left to right: from every state a pixel can be
+// in (free, some samples, full, behind fragments, in a flatten group), with
+// masks of every kind, on stretches inside and across the full bits' words.
+TEST(SoftwareRasterSampling, AddMasksAsTheGeneralAdd)
+{
+    std::mt19937 rng(23);
+    constexpr int kWidth = 200;
+    const SR_Colour colour(12.5f, 200.25f, 99.0f, 1.0f);
+    const std::pair<int, int> stretches[] = {{0, kWidth - 1}, {5, 63}, {63, 64}, {64, 127}, {70, 70}, {3, 190}};
+    for (const bool exact : {false, true})
+        for (const bool flatten : {false, true})
+            for (const bool allFull : {false, true})
+                for (const auto& [first, last] : stretches) {
+                    SR_TSP_MemoryPool* pa = exact ? SR_Sampling::CreatePool(64) : nullptr;
+                    SR_TSP_MemoryPool* pb = exact ? SR_Sampling::CreatePool(64) : nullptr;
+                    SR_Sampling general(kWidth, 0, exact, true, pa), quick(kWidth, 0, exact, true, pb);
+                    general.Reset(4);
+                    quick.Reset(4);
+                    // The same earlier adds to both, translucent ones only
+                    // where the pixel is in a state of its own anyway.
+                    for (int c = 40; c < 150; ++c) {
+                        const int kind = static_cast<int>(rng() % 5);
+                        if (kind == 0)
+                            continue;  // left free
+                        SR_SamplingMask m = KindMask(rng, kind == 1 ? 1 : 5, kind == 2);
+                        const SR_Colour k(3.0f * static_cast<float>(c), 7.5f, 1.25f, kind == 3 ? 0.4f : 1.0f);
+                        SR_SamplingMask a = m, b = m;
+                        general.AddWithAlpha(c, a, k);
+                        quick.AddWithAlpha(c, b, k);
+                    }
+                    // The line: every kind of mask, a partial one with all
+                    // samples among them, or full masks only.
+                    SR_MaskLine line(kWidth, 4);
+                    for (int c = 0; c < kWidth; ++c) {
+                        const int kind = static_cast<int>(rng() % 7);
+                        line[c] = allFull ? KindMask(rng, 1, false) : KindMask(rng, kind, rng() & 1);
+                        if (!allFull && kind == 6 && (rng() & 1))
+                            line[c].SetPartialBits(0xFFFFFFFFu);
+                    }
+                    std::vector<SR_SamplingMask> before(line.GetWidth());
+                    for (int c = 0; c < kWidth; ++c)
+                        before[static_cast<size_t>(c)] = line[c];
+                    general.SetFlattenActive(flatten);
+                    quick.SetFlattenActive(flatten);
+                    for (int c = first; c <= last; ++c) {
+                        SR_SamplingMask m = line[c];
+                        if (general.NextOpen(c, c) == c && !m.IsEmpty() && !m.HasNoBit())
+                            general.AddNoAlpha(c, m, colour);
+                    }
+                    quick.AddMasksNoAlpha(&line[0], first, last, colour);
+                    general.SetFlattenActive(false);
+                    quick.SetFlattenActive(false);
+                    ExpectSameRow(general, quick);
+                    EXPECT_EQ(quick.Full(), general.Full());
+                    ExpectSameComposed(general, quick);
+                    // Emptied in the stretch, left as they were around it.
+                    for (int c = 0; c < kWidth; ++c) {
+                        if (c >= first && c <= last)
+                            ASSERT_TRUE(line[c].IsEmpty()) << c;
+                        else
+                            ExpectSameMask(line[c], before[static_cast<size_t>(c)], c);
+                    }
+                    // The next row starts from the same state.
+                    general.Reset(5);
+                    quick.Reset(5);
+                    EXPECT_EQ(quick.NextOpen(0, kWidth - 1), general.NextOpen(0, kWidth - 1));
+                    for (int c = 0; c < kWidth; ++c)
+                        ASSERT_TRUE(quick.GetSubPixel(c).mask.IsEmpty()) << c;
+                    SR_Sampling::DeletePool(pa);
+                    SR_Sampling::DeletePool(pb);
+                }
+}

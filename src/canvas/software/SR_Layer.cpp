@@ -231,6 +231,21 @@ void SR_PolyLineContainer::Shade(SR_Sampling& s)
     if (!line.IsTouched())
         return;
     const bool translucent = m_colour.alpha < 1.0f;
+    if (!translucent && !s.HasMasks() && s.IsAntiAliasing()) {
+        // Nothing changes the coverage any more, and opaque adds to distinct
+        // pixels do not depend on one another: each range of written masks
+        // is added and emptied at once (the line's reset has nothing left).
+        SR_SamplingMask* const masks = &line[0];
+        const int first = std::max(line.GetFirst(), 0), last = std::min(line.GetLast(), s.GetWidth() - 1);
+        if (const std::vector<std::pair<int, int>>* reaches = line.MergedReaches()) {
+            for (const std::pair<int, int>& r : *reaches)
+                s.AddMasksNoAlpha(masks, std::max(r.first, first), std::min(r.second, last), m_colour);
+        } else {
+            s.AddMasksNoAlpha(masks, first, last, m_colour);
+        }
+        line.ForgetEmptied();
+        return;
+    }
     if (!s.HasMasks() && s.IsAntiAliasing()) {
         // Nothing changes the coverage any more: only pixels still open and
         // masks with samples take part, left to right. The colour and the

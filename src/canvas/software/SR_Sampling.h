@@ -176,6 +176,131 @@ public:
             }
         }
     }
+    // AddNoAlpha of c with masks[c] at every column c from first to last
+    // whose sub-pixel is not full and whose mask has samples, in order; then
+    // every mask from first to last is emptied. On a free pixel (a stroke
+    // drawn in front) the general add comes to taking the mask and its share
+    // of the colour: done here, the pixels of a word noted together.
+    void AddMasksNoAlpha(SR_SamplingMask* masks, int first, int last, const SR_Colour& c)
+    {
+        if (first > last)
+            return;
+        if (m_flattenActive || m_listActive) {
+            ForOpen(first, last, [&](int column) {
+                SR_SamplingMask& m = masks[column];
+                if (!m.IsEmpty() && !m.HasNoBit())
+                    AddMaskOutOfLine(column, m, c);
+            });
+        } else {
+            // Held here: the stores to the pixels cannot change them.
+            const SR_Colour colour = c;
+            for (int k = first >> 6; k <= last >> 6; ++k) {
+                uint64_t filled = 0, added = 0;
+                // A run of open columns at a time, walked in step.
+                for (uint64_t open = OpenBits(k, first, last); open;) {
+                    const int lo = __builtin_ctzll(open);
+                    const uint64_t rest = ~(open >> lo);
+                    const int end = rest ? lo + __builtin_ctzll(rest) : 64;
+                    open = end < 64 ? open & (~uint64_t(0) << end) : 0;
+                    int column = (k << 6) + lo;
+                    SR_SamplingMask* m = masks + column;
+                    SR_SubPixel* sub = m_sub.data() + column;
+                    const int stop = column + (end - lo);
+                    for (uint64_t bit = uint64_t(1) << lo; column < stop; ++column, ++m, ++sub, bit <<= 1) {
+                        if (m->IsEmpty())
+                            continue;
+                        if (sub->mask.IsEmpty()) {
+                            if (m->IsFull()) {
+                                sub->colour = colour;
+                                sub->mask.SetFull();
+                                filled |= bit;
+                                continue;
+                            }
+                            const int area = SamplesOf(m->Words());
+                            if (area == 0)
+                                continue;  // no sample: nothing to add
+                            if (area < 256) {
+                                sub->colour += colour * (static_cast<float>(area) / 256.0f);
+                                sub->mask = *m;
+                                added |= bit;
+                                continue;
+                            }
+                        }
+#if defined(__SSE2__)
+                        if (sub->mask.IsPartial()) {
+                            // The general add: the samples still free taken,
+                            // with their share of the colour.
+                            __m128i t0 = _mm_set1_epi32(-1), t1 = t0;
+                            if (!m->IsFull()) {
+                                t0 = sr_mask::Load(m->Words());
+                                t1 = sr_mask::Load(m->Words() + 4);
+                                const __m128i any = _mm_or_si128(t0, t1);
+                                if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF)
+                                    continue;  // no sample: nothing to add
+                            }
+                            uint32_t* const bits = sub->mask.Words();
+                            __m128i o0 = sr_mask::Load(bits), o1 = sr_mask::Load(bits + 4);
+                            t0 = _mm_andnot_si128(o0, t0);
+                            t1 = _mm_andnot_si128(o1, t1);
+                            alignas(16) uint32_t taken[8];
+                            _mm_store_si128(reinterpret_cast<__m128i*>(taken), t0);
+                            _mm_store_si128(reinterpret_cast<__m128i*>(taken + 4), t1);
+                            if (const int area = SamplesOf(taken)) {
+                                sub->colour += colour * (static_cast<float>(area) / 256.0f);
+                                o0 = _mm_or_si128(o0, t0);
+                                o1 = _mm_or_si128(o1, t1);
+                                sr_mask::Store(bits, o0);
+                                sr_mask::Store(bits + 4, o1);
+                            }
+                            added |= bit;
+                            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(o0, o1), _mm_set1_epi8(-1))) == 0xFFFF) {
+                                sub->mask.SetFull();
+                                filled |= bit;
+                            }
+                            continue;
+                        }
+#endif
+                        if (!m->HasNoBit())
+                            AddMaskOutOfLine(column, *m, colour);
+                    }
+                }
+                if (filled | added) {
+                    m_fullBits[static_cast<size_t>(k)] |= filled;
+                    m_fullCount += __builtin_popcountll(filled);
+                    added |= filled;
+                    NoteAdded((k << 6) + __builtin_ctzll(added));
+                    NoteAdded((k << 6) + 63 - __builtin_clzll(added));
+                    m_rowEmpty = false;
+                }
+            }
+        }
+#pragma GCC unroll 4
+        for (int column = first; column <= last; ++column)
+            masks[column].SetEmpty();
+    }
+    // AddMasksNoAlpha's pixels that are not free, kept out of its loop.
+    [[gnu::noinline]] void AddMaskOutOfLine(int column, SR_SamplingMask& m, const SR_Colour& c)
+    {
+        AddNoAlpha(column, m, c);
+    }
+    // The samples of a partial mask's eight words (its Area).
+    static int SamplesOf(const uint32_t* words)
+    {
+#if defined(__POPCNT__)
+        uint64_t w0, w1, w2, w3;
+        std::memcpy(&w0, words, 8);
+        std::memcpy(&w1, words + 2, 8);
+        std::memcpy(&w2, words + 4, 8);
+        std::memcpy(&w3, words + 6, 8);
+        return __builtin_popcountll(w0) + __builtin_popcountll(w1) + __builtin_popcountll(w2) +
+               __builtin_popcountll(w3);
+#else
+        SR_SamplingMask t;
+        t.SetPartialBits(0);
+        std::memcpy(t.Words(), words, 8 * sizeof(uint32_t));
+        return t.Area();
+#endif
+    }
     // AddNoAlpha of c with a full mask (out of line: FillOpaque's pixels that
     // are not free).
     void AddWhole(int column, const SR_Colour& c);
