@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -956,4 +957,37 @@ TEST(SoftwareRasterSampling, AddMasksAsTheGeneralAdd)
                     SR_Sampling::DeletePool(pa);
                     SR_Sampling::DeletePool(pb);
                 }
+}
+
+// The ranges a line keeps come out as sorting them whole and merging those
+// that overlap or meet gives: few or many, in any order, with equal starts.
+TEST(SoftwareRasterSampling, MergedReachesAsSortedAndMerged)
+{
+    std::mt19937 rng(5);
+    for (int count = 1; count <= 40; ++count)
+        for (int round = 0; round < 20; ++round) {
+            SR_MaskLine line(200, 0);
+            line.KeepReaches();
+            std::vector<std::pair<int, int>> expected;
+            for (int i = 0; i < count; ++i) {
+                const int a = static_cast<int>(rng() % 190), b = a + static_cast<int>(rng() % (round % 2 ? 3 : 12));
+                line.Touch(a, b);
+                line.NoteReach(a, b);
+                expected.emplace_back(a, b);
+            }
+            std::sort(expected.begin(), expected.end());
+            size_t n = 0;
+            for (size_t i = 1; i < expected.size(); ++i) {
+                if (expected[i].first <= expected[n].second + 1)
+                    expected[n].second = std::max(expected[n].second, expected[i].second);
+                else
+                    expected[++n] = expected[i];
+            }
+            expected.resize(n + 1);
+            const std::vector<std::pair<int, int>>* merged = line.MergedReaches();
+            ASSERT_NE(merged, nullptr);
+            ASSERT_EQ(*merged, expected) << count << " " << round;
+            ASSERT_EQ(line.MergedReaches(), merged);  // asked again: the same
+            ASSERT_EQ(*merged, expected);
+        }
 }

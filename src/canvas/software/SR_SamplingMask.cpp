@@ -369,38 +369,37 @@ void SR_MaskLine::EmptyWritten()
     m_reachesMerged = false;
 }
 
-void SR_MaskLine::Reset(int row)
+void SR_MaskLine::ResetWritten(int row)
 {
     EmptyWritten();
     restart(row);
 }
 
-const std::vector<std::pair<int, int>>* SR_MaskLine::MergedReaches()
+void SR_MaskLine::MergeReaches()
 {
-    if (!m_keepReaches || !m_reachKnown)
-        return nullptr;
-    if (!m_reachesMerged && m_reaches.size() > 1) {
-        std::sort(m_reaches.begin(), m_reaches.end());
-        size_t n = 0;
-        for (size_t i = 1; i < m_reaches.size(); ++i) {
-            if (m_reaches[i].first <= m_reaches[n].second + 1)
-                m_reaches[n].second = std::max(m_reaches[n].second, m_reaches[i].second);
-            else
-                m_reaches[++n] = m_reaches[i];
+    // A row notes a few ranges: sorted in place by insertion, without a
+    // library call (only their starts decide the merge).
+    std::pair<int, int>* const r = m_reaches.data();
+    const size_t count = m_reaches.size();
+    if (count <= 16) {
+        for (size_t i = 1; i < count; ++i) {
+            const std::pair<int, int> x = r[i];
+            size_t j = i;
+            for (; j > 0 && r[j - 1].first > x.first; --j)
+                r[j] = r[j - 1];
+            r[j] = x;
         }
-        m_reaches.resize(n + 1);
+    } else {
+        std::sort(m_reaches.begin(), m_reaches.end());
     }
-    m_reachesMerged = true;
-    return &m_reaches;
-}
-
-void SR_MaskLine::ForgetEmptied()
-{
-    m_reaches.clear();
-    m_keepReaches = false;
-    m_reachKnown = true;
-    m_reachesMerged = false;
-    restart(m_row);
+    size_t n = 0;
+    for (size_t i = 1; i < count; ++i) {
+        if (r[i].first <= r[n].second + 1)
+            r[n].second = std::max(r[n].second, r[i].second);
+        else
+            r[++n] = r[i];
+    }
+    m_reaches.resize(n + 1);
 }
 
 bool SR_MaskLine::ReachesMeet(int first, int last) const

@@ -402,7 +402,14 @@ class SR_MaskLine : public SR_TouchedRow {
 public:
     SR_MaskLine(int width, int row);
 
-    void Reset(int row);
+    void Reset(int row)
+    {
+        // Most lines are left with nothing to empty (see ForgetEmptied).
+        if (!IsTouched() && m_reaches.empty() && !m_keepReaches && m_reachKnown && !m_reachesMerged)
+            restart(row);
+        else
+            ResetWritten(row);
+    }
     // Reset for a line whose columns inside the runs (sorted, apart) were
     // written only where listed in written: only the other masks are emptied.
     void ResetAround(const std::vector<std::pair<int, int>>& runs, const std::vector<int>& written, int row);
@@ -431,16 +438,33 @@ public:
     void NoteUnknownReach() { m_reachKnown = false; }
     // The noted ranges, sorted and merged where they overlap or meet; null
     // when the line does not keep them or a writer could not say where it wrote.
-    const std::vector<std::pair<int, int>>* MergedReaches();
+    const std::vector<std::pair<int, int>>* MergedReaches()
+    {
+        if (!m_keepReaches || !m_reachKnown)
+            return nullptr;
+        if (!m_reachesMerged && m_reaches.size() > 1)
+            MergeReaches();
+        m_reachesMerged = true;
+        return &m_reaches;
+    }
     // Whether some noted range meets first to last (true when not known).
     bool ReachesMeet(int first, int last) const;
     // The caller emptied every mask inside the ranges MergedReaches gave
     // (the only ones written): the line moves to no column touched, and its
     // next reset has nothing to empty.
-    void ForgetEmptied();
+    void ForgetEmptied()
+    {
+        m_reaches.clear();
+        m_keepReaches = false;
+        m_reachKnown = true;
+        m_reachesMerged = false;
+        restart(m_row);
+    }
 
 private:
     void EmptyWritten();
+    void ResetWritten(int row);
+    void MergeReaches();
 
     std::vector<SR_SamplingMask> m_masks;
     std::vector<std::pair<int, int>> m_reaches;
