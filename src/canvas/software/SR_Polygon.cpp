@@ -104,13 +104,11 @@ void SR_ScanLine::AddPartialSegment(float x0, float x1, const SR_PartialSegmentI
     ViewOwn();
 }
 
-namespace {
-SR_ScanLineContainer::Collector& ThreadCollector()
+SR_ScanLineContainer::Collector& SR_ScanLineContainer::Local()
 {
     static thread_local SR_ScanLineContainer::Collector collector;
     return collector;
 }
-} // namespace
 
 void SR_ScanLineContainer::Collector::Grow(size_t n)
 {
@@ -121,7 +119,7 @@ void SR_ScanLineContainer::Collector::Grow(size_t n)
 }
 
 SR_ScanLineContainer::SR_ScanLineContainer(int first, int count)
-    : firstRow(first), rowCount(count), pending(ThreadCollector())
+    : firstRow(first), rowCount(count), pending(Local())
 {
     pending.crossingCount = 0;
     pending.partialCount = 0;
@@ -201,14 +199,8 @@ void SR_ScanLineContainer::Freeze(bool withBounds)
     } else {
         Scatter<false>(pending.crossings.data(), nc, pending.partial.data(), np, fill, out, partial.data(), st);
     }
-    for (size_t r = 0; r < rows; ++r) {
-        float* b = out + st[r].crossing;
-        float* e = out + st[r + 1].crossing;
-        if (e - b > 2)
-            std::sort(b, e);
-        else if (e - b == 2 && b[1] < b[0])
-            std::swap(b[0], b[1]);
-    }
+    for (size_t r = 0; r < rows; ++r)
+        SortCrossings(out + st[r].crossing, out + st[r + 1].crossing);
     pending.crossingCount = 0;
     pending.partialCount = 0;
 }
@@ -662,19 +654,38 @@ void SR_Polygon::CloseOutline()
     }
 }
 
-bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
+bool SR_Polygon::RowRange(int height, int& first, int& end) const
 {
     if (m_firstRow >= height || static_cast<long long>(m_lastRow) + 1 < 0)
         return false;
-    const int first = std::max(m_firstRow, 0);
-    const int end = static_cast<int>(std::min<long long>(height, static_cast<long long>(m_lastRow) + 1));
-    if (end <= first)
+    first = std::max(m_firstRow, 0);
+    end = static_cast<int>(std::min<long long>(height, static_cast<long long>(m_lastRow) + 1));
+    return first < end;
+}
+
+bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
+{
+    int first, end;
+    if (!RowRange(height, first, end))
         return false;
     m_scanLines = nullptr;
     m_scanLineStore.reset();
     m_scanLines = &m_scanLineStore.emplace(first, end - first);
-    FillScanLines(static_cast<float>(width), options.edgeAntiAliasing);
+    FillScanLines(Rows{first, end, first, m_scanLines->pending}, static_cast<float>(width), options.edgeAntiAliasing);
     m_scanLines->Freeze(m_shader != nullptr);  // filled rows ask whether they can show (see Shade)
+    return true;
+}
+
+bool SR_Polygon::Collect(int height, int width, const SR_Options& options, SR_ScanLineContainer::Collector& rows,
+                         size_t offset, int& first, int& count)
+{
+    int end;
+    if (!RowRange(height, first, end))
+        return false;
+    count = end - first;
+    rows.ClearRows(offset, static_cast<size_t>(count));
+    FillScanLines(Rows{first, end, first - static_cast<int>(offset), rows}, static_cast<float>(width),
+                  options.edgeAntiAliasing);
     return true;
 }
 
@@ -684,7 +695,7 @@ void SR_Polygon::UnPrepare()
     m_scanLineStore.reset();
 }
 
-void SR_Polygon::FillScanLines(float width, bool antiAliasing)
+void SR_Polygon::FillScanLines(const Rows& rows, float width, bool antiAliasing)
 {
     for (const std::vector<SR_Point>& o : m_outlines) {
         const size_t n = o.size();
@@ -692,27 +703,27 @@ void SR_Polygon::FillScanLines(float width, bool antiAliasing)
             const SR_Point& p = o[i];
             const SR_Point& q = o[(i + 1) % n];
             if (m_reverse)
-                AddEdge(q, p, width, antiAliasing);
+                AddEdge(q, p, width, antiAliasing, rows);
             else
-                AddEdge(p, q, width, antiAliasing);
+                AddEdge(p, q, width, antiAliasing, rows);
         }
     }
 }
 
-void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool antiAliasing)
+void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool antiAliasing, const Rows& rows)
 {
-    const int E = m_scanLines->firstRow + m_scanLines->rowCount;
-    const int base = m_scanLines->firstRow;
+    const int E = rows.end;
+    const int base = rows.base;
     const float ymin = std::min(p.y, q.y), ymax = std::max(p.y, q.y);
     const float xmin = std::min(p.x, q.x), xmax = std::max(p.x, q.x);
     if (!(ymin < static_cast<float>(E) && ymax >= 0.0f))
         return;
     const int last = ClampedInt(ymax, 0, E - 1);
     int first = ymin < 0.0f ? 0 : ClampedInt(ymin, 0, E - 1);
-    if (first < base)
-        first = base;
+    if (first < rows.first)
+        first = rows.first;
 
-    SR_ScanLineContainer::Collector& pend = m_scanLines->pending;
+    SR_ScanLineContainer::Collector& pend = rows.pend;
     if (p.x == q.x) {
         if (first > 0 || ymin >= 0.0f)
             ++first;
@@ -776,7 +787,9 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
         static_cast<double>(xmax) - static_cast<double>(xmin) > 0.01) {
         ++m_edgeCount;
         const SR_PartialSegmentInfo info{q.x > p.x ? 1.0f : -1.0f, 0.0f, p.y};
-        m_scanLines->AddPartialSegment(first - base, xmin, xmax, info);
+        pend.Reserve(1);
+        pend.partial[pend.partialCount++] = {first - base, SR_PartialSegment{xmin, xmax, info}};
+        ++pend.rowCounts[static_cast<size_t>(first - base)].second;
     }
 }
 
