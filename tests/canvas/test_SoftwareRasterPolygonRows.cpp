@@ -165,3 +165,65 @@ TEST(SoftwareRasterPolygonRows, CollectedRowsAreThosePrepared)
         }
     EXPECT_GT(rowsCompared, 1000);
 }
+
+// Edges enter eight rows at a time where the build can: the rows are those
+// entered one at a time, bit for bit, for long and short edges, steep and
+// shallow, off the canvas, and with points not a number or infinite.
+TEST(SoftwareRasterPolygonRows, EightRowsAtATimeAreThoseOneAtATime)
+{
+    constexpr int kHeight = 120, kWidth = 90;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<Outline> table = {
+        {{10, 2}, {80, 3}, {60, 110}, {11, 100}},
+        {{-30, -20}, {120, 40}, {45, 150}},
+        {{40, 0.5f}, {40.001f, 117.5f}, {41, 60}},                          // nearly upright
+        {{-1e6f, 10}, {1e6f, 13}, {0, 100}},                                // nearly level, far off
+        {{5, 5}, {nan, 80}, {70, 20}},
+        {{5, 5}, {inf, 90}, {70, 20}, {-inf, 60}},
+        {{89.9f, 0.25f}, {0.1f, 119.75f}, {0.1f, 0.25f}},
+        {{30, 10}, {31, 100}, {32, 10}, {33, 100}, {34, 10}},             // thin spikes
+        {{1e-20f, 3}, {-1e-20f, 100}, {50, 50}},
+        {{10, 30}, {10, 30.5f}, {80, 31}, {80, 70}},
+    };
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> u(-20.0f, 130.0f);
+    for (int k = 0; k < 60; ++k) {
+        Outline o;
+        for (int i = 0, n = 3 + k % 6; i < n; ++i)
+            o.emplace_back(u(rng), u(rng));
+        table.push_back(o);
+    }
+    int rowsCompared = 0;
+    for (size_t k = 0; k < table.size(); ++k)
+        for (bool aa : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "shape " << k << ", anti-aliasing " << aa);
+            SR_Options options;
+            options.edgeAntiAliasing = aa;
+            SR_Polygon wide(k % 2 == 1, new SR_ConstantShader(SR_Colour(1, 2, 3, 1)));
+            SR_Polygon single(k % 2 == 1, new SR_ConstantShader(SR_Colour(1, 2, 3, 1)));
+            for (const SR_Point& p : table[k]) {
+                wide.Add(p.x, p.y);
+                single.Add(p.x, p.y);
+            }
+            SR_Polygon::SetEightRowsAtATime(false);
+            const bool prepared = single.Prepare(kHeight, kWidth, options);
+            SR_Polygon::SetEightRowsAtATime(true);
+            ASSERT_EQ(wide.Prepare(kHeight, kWidth, options), prepared);
+            if (!prepared)
+                continue;
+            const SR_ScanLineContainer* a = wide.GetScanLines();
+            const SR_ScanLineContainer* b = single.GetScanLines();
+            ASSERT_EQ(a->firstRow, b->firstRow);
+            ASSERT_EQ(a->rowCount, b->rowCount);
+            ASSERT_EQ(a->crossings.size(), b->crossings.size());
+            ASSERT_EQ(a->partial.size(), b->partial.size());
+            EXPECT_EQ(std::memcmp(a->starts.data(), b->starts.data(), a->starts.size() * sizeof(a->starts[0])), 0);
+            EXPECT_EQ(std::memcmp(a->crossings.data(), b->crossings.data(), a->crossings.size() * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(a->partial.data(), b->partial.data(), a->partial.size() * sizeof(SR_PartialSegment)),
+                      0);
+            EXPECT_EQ(wide.GetEdgeCount(), single.GetEdgeCount());
+            rowsCompared += a->rowCount;
+        }
+    EXPECT_GT(rowsCompared, 5000);
+}

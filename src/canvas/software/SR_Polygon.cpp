@@ -654,6 +654,12 @@ void SR_Polygon::CloseOutline()
     }
 }
 
+namespace {
+bool eightRowsAtATime = true;
+} // namespace
+
+void SR_Polygon::SetEightRowsAtATime(bool on) { eightRowsAtATime = on; }
+
 bool SR_Polygon::RowRange(int height, int& first, int& end) const
 {
     if (m_firstRow >= height || static_cast<long long>(m_lastRow) + 1 < 0)
@@ -754,7 +760,82 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
         // The same quotient in every row.
         const float across = 1.0f / m;
         bool used = false;
-        for (int k = first; k <= last; ++k) {
+        int k = first;
+#if defined(__AVX2__)
+        if (antiAliasing && eightRowsAtATime) {
+            // Eight rows at a time, lane by lane the very operations of the
+            // loop below (the same bits); what each row enters is then
+            // written out as the loop would.
+            const __m256 vb = _mm256_set1_ps(b), vm = _mm256_set1_ps(m), vacross = _mm256_set1_ps(across);
+            const __m256 vymin = _mm256_set1_ps(ymin), vwidth = _mm256_set1_ps(width);
+            const __m256 vxmin = _mm256_set1_ps(xmin), vxmax = _mm256_set1_ps(xmax);
+            const __m256 zero = _mm256_setzero_ps();
+            const __m256d least = _mm256_set1_pd(0.01);
+            const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+            for (; k + 8 <= last + 1; k += 8) {
+                const __m256i rowsOf = _mm256_add_epi32(_mm256_set1_epi32(k - base), lanes);
+                const __m256 fk = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(k), lanes));
+                const __m256 w = _mm256_div_ps(_mm256_sub_ps(fk, vb), vm);
+                const __m256 crossed = _mm256_cmp_ps(vymin, fk, _CMP_LT_OQ);
+                const __m256 w2 = _mm256_add_ps(w, vacross);
+                const __m256 swap = _mm256_cmp_ps(w2, w, _CMP_LT_OQ);
+                const __m256 lo = _mm256_blendv_ps(w, w2, swap);
+                const __m256 hi = _mm256_blendv_ps(w2, w, swap);
+                const __m256 inside = _mm256_and_ps(
+                    _mm256_and_ps(_mm256_cmp_ps(vwidth, lo, _CMP_GE_OQ), _mm256_cmp_ps(hi, zero, _CMP_GT_OQ)),
+                    _mm256_cmp_ps(hi, lo, _CMP_NEQ_UQ));
+                // std::max(xmin, lo) and std::min(xmax, hi), operand order kept.
+                const __m256 x0 = _mm256_max_ps(lo, vxmin);
+                const __m256 x1 = _mm256_min_ps(hi, vxmax);
+                const __m256d d0 = _mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(x1)),
+                                                 _mm256_cvtps_pd(_mm256_castps256_ps128(x0)));
+                const __m256d d1 = _mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(x1, 1)),
+                                                 _mm256_cvtps_pd(_mm256_extractf128_ps(x0, 1)));
+                const unsigned wide = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(d0, least, _CMP_GT_OQ))) |
+                                      static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(d1, least, _CMP_GT_OQ)))
+                                          << 4;
+                const unsigned seg = static_cast<unsigned>(_mm256_movemask_ps(inside)) & wide;
+                const unsigned cross = static_cast<unsigned>(_mm256_movemask_ps(crossed));
+                // The rows' counts: one more crossing and one more segment
+                // where the row enters them.
+                const __m256 segMask = _mm256_castsi256_ps(
+                    _mm256_sllv_epi32(_mm256_set1_epi32(static_cast<int>(seg)), _mm256_sub_epi32(_mm256_set1_epi32(31), lanes)));
+                const __m256 segLanes = _mm256_castsi256_ps(_mm256_srai_epi32(_mm256_castps_si256(segMask), 31));
+                const __m256 cLo = _mm256_unpacklo_ps(crossed, segLanes), cHi = _mm256_unpackhi_ps(crossed, segLanes);
+                __m256i* const cnt = reinterpret_cast<__m256i*>(counts + (k - base));
+                _mm256_storeu_si256(cnt, _mm256_sub_epi32(_mm256_loadu_si256(cnt),
+                                                          _mm256_castps_si256(_mm256_permute2f128_ps(cLo, cHi, 0x20))));
+                _mm256_storeu_si256(cnt + 1, _mm256_sub_epi32(_mm256_loadu_si256(cnt + 1),
+                                                              _mm256_castps_si256(_mm256_permute2f128_ps(cLo, cHi, 0x31))));
+                // The crossings, as (row, x) pairs.
+                const __m256 rowsPs = _mm256_castsi256_ps(rowsOf);
+                if (cross == 0xFFu) {
+                    const __m256 pLo = _mm256_unpacklo_ps(rowsPs, w), pHi = _mm256_unpackhi_ps(rowsPs, w);
+                    float* out = reinterpret_cast<float*>(pc);
+                    _mm256_storeu_ps(out, _mm256_permute2f128_ps(pLo, pHi, 0x20));
+                    _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(pLo, pHi, 0x31));
+                    pc += 8;
+                } else if (cross) {
+                    alignas(32) float ws[8];
+                    _mm256_store_ps(ws, w);
+                    for (int j = 0; j < 8; ++j)
+                        if (cross >> j & 1u)
+                            *pc++ = {k - base + j, ws[j]};
+                }
+                if (seg) {
+                    used = true;
+                    alignas(32) float lo8[8], hi8[8];
+                    _mm256_store_ps(lo8, x0);
+                    _mm256_store_ps(hi8, x1);
+                    for (int j = 0; j < 8; ++j) {
+                        *pp = {k - base + j, SR_PartialSegment{lo8[j], hi8[j], info}};
+                        pp += seg >> j & 1u;
+                    }
+                }
+            }
+        }
+#endif
+        for (; k <= last; ++k) {
             const float fk = static_cast<float>(k);
             float w = (fk - b) / m;
             const size_t row = static_cast<size_t>(k - base);

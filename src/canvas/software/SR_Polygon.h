@@ -398,6 +398,10 @@ public:
 
     bool Prepare(int height, int width, const SR_Options& options) override;
     void UnPrepare() override;
+    // Where the build has the vector width for it, edges enter eight of
+    // their rows at a time; off, every row one at a time (the same rows:
+    // tests compare both).
+    static void SetEightRowsAtATime(bool on);
     // What Prepare enters, into rows offset to offset + count - 1 of rows
     // (for a stroke that lays out all its pieces' rows at once): the rows
     // first to first + count - 1 of the canvas, one after another. False
