@@ -123,7 +123,7 @@ SR_ScanLineContainer::SR_ScanLineContainer(int first, int count)
 {
     pending.crossingCount = 0;
     pending.partialCount = 0;
-    pending.rowCounts.assign(static_cast<size_t>(count) + 1, {0u, 0u});
+    pending.rowCounts.assign(static_cast<size_t>(count) + Collector::kRowCountRoom, {0u, 0u});
 }
 
 namespace {
@@ -751,9 +751,10 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
         const SR_PartialSegmentInfo info{q.x > p.x ? 1.0f : -1.0f, m, b};
         if (first > last)
             return;
-        // At most one crossing and one segment per row: room for them all,
-        // written through plain pointers.
-        pend.Reserve(static_cast<size_t>(last - first + 1));
+        // At most one crossing and one segment per row: room for them all
+        // (and eight more, written over by eight rows at a time), written
+        // through plain pointers.
+        pend.Reserve(static_cast<size_t>(last - first + 1) + 8);
         std::pair<int, float>* pc = pend.crossings.data() + pend.crossingCount;
         std::pair<int, SR_PartialSegment>* pp = pend.partial.data() + pend.partialCount;
         std::pair<uint32_t, uint32_t>* counts = pend.rowCounts.data();
@@ -772,11 +773,18 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
             const __m256 zero = _mm256_setzero_ps();
             const __m256d least = _mm256_set1_pd(0.01);
             const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-            for (; k + 8 <= last + 1; k += 8) {
+            const __m256 vdir = _mm256_set1_ps(info.direction);
+            for (; k <= last; k += 8) {
+                // The edge's last rows may fill part of the eight: the lanes
+                // past them enter nothing.
+                const int n = std::min(8, last + 1 - k);
+                const unsigned valid = (1u << n) - 1u;
                 const __m256i rowsOf = _mm256_add_epi32(_mm256_set1_epi32(k - base), lanes);
                 const __m256 fk = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(k), lanes));
                 const __m256 w = _mm256_div_ps(_mm256_sub_ps(fk, vb), vm);
-                const __m256 crossed = _mm256_cmp_ps(vymin, fk, _CMP_LT_OQ);
+                const __m256 crossed =
+                    _mm256_and_ps(_mm256_cmp_ps(vymin, fk, _CMP_LT_OQ),
+                                  _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes)));
                 const __m256 w2 = _mm256_add_ps(w, vacross);
                 const __m256 swap = _mm256_cmp_ps(w2, w, _CMP_LT_OQ);
                 const __m256 lo = _mm256_blendv_ps(w, w2, swap);
@@ -794,10 +802,11 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
                 const unsigned wide = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(d0, least, _CMP_GT_OQ))) |
                                       static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(d1, least, _CMP_GT_OQ)))
                                           << 4;
-                const unsigned seg = static_cast<unsigned>(_mm256_movemask_ps(inside)) & wide;
+                const unsigned seg = static_cast<unsigned>(_mm256_movemask_ps(inside)) & wide & valid;
                 const unsigned cross = static_cast<unsigned>(_mm256_movemask_ps(crossed));
                 // The rows' counts: one more crossing and one more segment
-                // where the row enters them.
+                // where the row enters them (the lanes past the edge add 0,
+                // within the room the counts keep past the last row).
                 const __m256 segMask = _mm256_castsi256_ps(
                     _mm256_sllv_epi32(_mm256_set1_epi32(static_cast<int>(seg)), _mm256_sub_epi32(_mm256_set1_epi32(31), lanes)));
                 const __m256 segLanes = _mm256_castsi256_ps(_mm256_srai_epi32(_mm256_castps_si256(segMask), 31));
@@ -807,29 +816,69 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
                                                           _mm256_castps_si256(_mm256_permute2f128_ps(cLo, cHi, 0x20))));
                 _mm256_storeu_si256(cnt + 1, _mm256_sub_epi32(_mm256_loadu_si256(cnt + 1),
                                                               _mm256_castps_si256(_mm256_permute2f128_ps(cLo, cHi, 0x31))));
-                // The crossings, as (row, x) pairs.
                 const __m256 rowsPs = _mm256_castsi256_ps(rowsOf);
-                if (cross == 0xFFu) {
-                    const __m256 pLo = _mm256_unpacklo_ps(rowsPs, w), pHi = _mm256_unpackhi_ps(rowsPs, w);
-                    float* out = reinterpret_cast<float*>(pc);
-                    _mm256_storeu_ps(out, _mm256_permute2f128_ps(pLo, pHi, 0x20));
-                    _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(pLo, pHi, 0x31));
-                    pc += 8;
-                } else if (cross) {
-                    alignas(32) float ws[8];
-                    _mm256_store_ps(ws, w);
-                    for (int j = 0; j < 8; ++j)
-                        if (cross >> j & 1u)
-                            *pc++ = {k - base + j, ws[j]};
+                // The crossings, as (row, x) pairs. The rows crossed run on
+                // from the first (or from the second): moved to the front,
+                // all eight pairs are written (the room has eight more) and
+                // those of the rows crossed kept.
+                if (cross) {
+                    const unsigned from = static_cast<unsigned>(__builtin_ctz(cross));
+                    const unsigned run = cross >> from;
+                    if ((run & (run + 1u)) == 0) {
+                        const __m256i to = _mm256_add_epi32(lanes, _mm256_set1_epi32(static_cast<int>(from)));
+                        const __m256 r = _mm256_permutevar8x32_ps(rowsPs, to);
+                        const __m256 x = _mm256_permutevar8x32_ps(w, to);
+                        const __m256 pLo = _mm256_unpacklo_ps(r, x), pHi = _mm256_unpackhi_ps(r, x);
+                        float* out = reinterpret_cast<float*>(pc);
+                        _mm256_storeu_ps(out, _mm256_permute2f128_ps(pLo, pHi, 0x20));
+                        _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(pLo, pHi, 0x31));
+                        pc += __builtin_popcount(run);
+                    } else {
+                        alignas(32) float ws[8];
+                        _mm256_store_ps(ws, w);
+                        for (int j = 0; j < n; ++j)
+                            if (cross >> j & 1u)
+                                *pc++ = {k - base + j, ws[j]};
+                    }
                 }
+                // The segments likewise: each a (row, x0, x1, direction)
+                // then (slope, intercept).
                 if (seg) {
                     used = true;
-                    alignas(32) float lo8[8], hi8[8];
-                    _mm256_store_ps(lo8, x0);
-                    _mm256_store_ps(hi8, x1);
-                    for (int j = 0; j < 8; ++j) {
-                        *pp = {k - base + j, SR_PartialSegment{lo8[j], hi8[j], info}};
-                        pp += seg >> j & 1u;
+                    const unsigned from = static_cast<unsigned>(__builtin_ctz(seg));
+                    const unsigned run = seg >> from;
+                    if ((run & (run + 1u)) == 0) {
+                        const __m256i to = _mm256_add_epi32(lanes, _mm256_set1_epi32(static_cast<int>(from)));
+                        const __m256 r = _mm256_permutevar8x32_ps(rowsPs, to);
+                        const __m256 s0 = _mm256_permutevar8x32_ps(x0, to);
+                        const __m256 s1 = _mm256_permutevar8x32_ps(x1, to);
+                        const __m256 t0 = _mm256_unpacklo_ps(r, s0), t0h = _mm256_unpackhi_ps(r, s0);
+                        const __m256 t1 = _mm256_unpacklo_ps(s1, vdir), t1h = _mm256_unpackhi_ps(s1, vdir);
+                        // Records j and j + 4 in the halves of head[j].
+                        const __m256 head[4] = {_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
+                                                _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
+                                                _mm256_shuffle_ps(t0h, t1h, _MM_SHUFFLE(1, 0, 1, 0)),
+                                                _mm256_shuffle_ps(t0h, t1h, _MM_SHUFFLE(3, 2, 3, 2))};
+                        const float tail[2] = {info.slope, info.intercept};
+                        unsigned char* out = reinterpret_cast<unsigned char*>(pp);
+                        constexpr size_t kRecord = sizeof(*pp);
+                        static_assert(sizeof(*pp) == 24, "row, x0, x1, direction, slope, intercept");
+                        for (int j = 0; j < 4; ++j) {
+                            _mm_storeu_ps(reinterpret_cast<float*>(out + kRecord * j), _mm256_castps256_ps128(head[j]));
+                            _mm_storeu_ps(reinterpret_cast<float*>(out + kRecord * (j + 4)),
+                                          _mm256_extractf128_ps(head[j], 1));
+                        }
+                        for (int j = 0; j < 8; ++j)
+                            std::memcpy(out + kRecord * j + 16, tail, sizeof tail);
+                        pp += __builtin_popcount(run);
+                    } else {
+                        alignas(32) float lo8[8], hi8[8];
+                        _mm256_store_ps(lo8, x0);
+                        _mm256_store_ps(hi8, x1);
+                        for (int j = 0; j < n; ++j) {
+                            *pp = {k - base + j, SR_PartialSegment{lo8[j], hi8[j], info}};
+                            pp += seg >> j & 1u;
+                        }
                     }
                 }
             }

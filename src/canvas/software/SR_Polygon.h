@@ -242,7 +242,9 @@ struct SR_ScanLineContainer {
         size_t crossingCount = 0;
         size_t partialCount = 0;
         // Per row: its crossings and segments (then, in Freeze, where the
-        // next one goes).
+        // next one goes); room for kRowCountRoom more past the last row's:
+        // edges count eight rows at a time, adding 0 to those past their own.
+        static constexpr size_t kRowCountRoom = 9;
         std::vector<std::pair<uint32_t, uint32_t>> rowCounts;
         // Room for n more crossings and n more segments.
         void Reserve(size_t n)
@@ -255,8 +257,8 @@ struct SR_ScanLineContainer {
         // the row after).
         void ClearRows(size_t from, size_t n)
         {
-            if (rowCounts.size() < from + n + 1)
-                rowCounts.resize(from + n + 1);
+            if (rowCounts.size() < from + n + kRowCountRoom)
+                rowCounts.resize(from + n + kRowCountRoom);
             std::fill_n(rowCounts.data() + from, n + 1, std::pair<uint32_t, uint32_t>(0u, 0u));
         }
     };
