@@ -233,9 +233,9 @@ private:
 struct SR_ScanLineContainer {
     // Where the preparing thread collects a container's crossings and
     // segments (with their rows) and counts them per row, reused from
-    // polygon to polygon; one container at a time on a thread collects,
-    // until Freeze. The room only grows, so entering an edge writes through
-    // plain pointers.
+    // polygon to polygon; one container (or one stroke's pieces) at a time
+    // on a thread collects, until laid out. The room only grows, so entering
+    // an edge writes through plain pointers.
     struct Collector {
         std::vector<std::pair<int, float>> crossings;
         std::vector<std::pair<int, SR_PartialSegment>> partial;
