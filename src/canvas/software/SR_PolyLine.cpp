@@ -310,6 +310,14 @@ bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
     // One piece per segment at most: the list is not grown piece by piece.
     if (N > 1)
         m_polygons->reserve(N - 1);
+    // The pieces' rows are all entered first, one piece after another, then
+    // laid out once: no piece lays out rows of its own.
+    SR_ScanLineContainer::Collector& rows = SR_ScanLineContainer::Local();
+    rows.crossingCount = 0;
+    rows.partialCount = 0;
+    static thread_local std::vector<PieceRows> pieces;
+    pieces.clear();
+    size_t pieceRows = 0;
     for (size_t i = 0; i + 1 < N; ++i) {
         const SR_Point a = m_points[i];
         const SR_Point b = m_points[i + 1];
@@ -373,67 +381,85 @@ bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
         const SR_Point r1 = b + n, r0 = a + n;
         poly->Add(r1.x, r1.y);
         poly->Add(r0.x, r0.y);
-        if (poly->Prepare(height, width, options))
+        int first, count;
+        if (poly->Collect(height, width, options, rows, pieceRows, first, count)) {
+            pieces.push_back({first, count, pieceRows});
+            pieceRows += static_cast<size_t>(count);
             m_polygons->push_back(std::move(poly));
+        }
     }
-    LayOutRows();
+    LayOutRows(rows, pieces);
     return !m_polygons->empty();
 }
 
-void SR_PolyLine::LayOutRows()
+void SR_PolyLine::LayOutRows(SR_ScanLineContainer::Collector& rows, const std::vector<PieceRows>& pieces)
 {
     int first = INT_MAX, end = INT_MIN;
-    for (const std::unique_ptr<SR_Polygon>& p : *m_polygons) {
-        if (const SR_ScanLineContainer* sl = p->GetScanLines()) {
-            first = std::min(first, sl->firstRow);
-            end = std::max(end, sl->firstRow + sl->rowCount);
-        }
+    for (const PieceRows& p : pieces) {
+        first = std::min(first, p.first);
+        end = std::max(end, p.first + p.count);
     }
     if (first >= end)
         return;
     m_rowFirst = first;
     m_rowCount = end - first;
     // A piece's part of a row: its two counts, its crossings, its segments.
-    auto bytes = [](const SR_ScanLineContainer::RowStart* r) {
-        return 2 * sizeof(uint32_t) + sizeof(float) * (r[1].crossing - r[0].crossing) +
-               sizeof(SR_PartialSegment) * (r[1].partial - r[0].partial);
+    std::pair<uint32_t, uint32_t>* counts = rows.rowCounts.data();
+    auto bytes = [](std::pair<uint32_t, uint32_t> n) {
+        return static_cast<uint32_t>(2 * sizeof(uint32_t) + sizeof(float) * n.first +
+                                     sizeof(SR_PartialSegment) * n.second);
     };
     m_rowStart.assign(static_cast<size_t>(m_rowCount) + 1, 0);
-    for (const std::unique_ptr<SR_Polygon>& p : *m_polygons)
-        if (const SR_ScanLineContainer* sl = p->GetScanLines())
-            for (int i = 0; i < sl->rowCount; ++i)
-                m_rowStart[static_cast<size_t>(sl->firstRow - first + i) + 1] +=
-                    static_cast<uint32_t>(bytes(sl->starts.data() + i));
+    for (const PieceRows& p : pieces) {
+        uint32_t* out = m_rowStart.data() + (p.first - first) + 1;
+        const std::pair<uint32_t, uint32_t>* n = counts + p.offset;
+        for (int i = 0; i < p.count; ++i)
+            out[i] += bytes(n[i]);
+    }
     for (size_t r = 0; r < static_cast<size_t>(m_rowCount); ++r)
         m_rowStart[r + 1] += m_rowStart[r];
     // Every byte is written below: the room is not emptied first.
     m_rowData = std::make_unique_for_overwrite<unsigned char[]>(m_rowStart.back());
-    // The pieces in order: within a row their parts follow the pieces' order.
-    std::vector<uint32_t> fill(m_rowStart.begin(), m_rowStart.end() - 1);
-    for (const std::unique_ptr<SR_Polygon>& p : *m_polygons) {
-        const SR_ScanLineContainer* sl = p->GetScanLines();
-        if (!sl)
-            continue;
-        uint32_t* rowFill = fill.data() + (sl->firstRow - first);
-        const float* crossings = sl->crossings.data();
-        const SR_PartialSegment* partial = sl->partial.data();
-        for (int i = 0; i < sl->rowCount; ++i) {
-            // A piece's row holds a few crossings and segments: copied in
-            // place, without a library call for each.
-            const SR_ScanLineContainer::RowStart* r = sl->starts.data() + i;
-            const uint32_t counts[2] = {r[1].crossing - r[0].crossing, r[1].partial - r[0].partial};
-            unsigned char* const start = m_rowData.get() + rowFill[i];
-            unsigned char* out = start;
-            std::memcpy(out, counts, sizeof counts);
-            out += sizeof counts;
-            for (uint32_t k = 0; k < counts[0]; ++k, out += sizeof(float))
-                std::memcpy(out, crossings + r[0].crossing + k, sizeof(float));
-            for (uint32_t k = 0; k < counts[1]; ++k, out += sizeof(SR_PartialSegment))
-                std::memcpy(out, partial + r[0].partial + k, sizeof(SR_PartialSegment));
-            rowFill[i] += static_cast<uint32_t>(out - start);
+    unsigned char* const data = m_rowData.get();
+    // The pieces in order: within a row their parts follow the pieces'
+    // order. Each piece's row gets its counts, and its counts become where
+    // its next crossing and its next segment go.
+    static thread_local std::vector<uint32_t> fill;
+    fill.assign(m_rowStart.begin(), m_rowStart.end() - 1);
+    for (const PieceRows& p : pieces) {
+        uint32_t* rowFill = fill.data() + (p.first - first);
+        std::pair<uint32_t, uint32_t>* n = counts + p.offset;
+        for (int i = 0; i < p.count; ++i) {
+            const uint32_t at = rowFill[i];
+            const uint32_t c[2] = {n[i].first, n[i].second};
+            std::memcpy(data + at, c, sizeof c);
+            rowFill[i] = at + bytes(n[i]);
+            const uint32_t crossingsAt = at + static_cast<uint32_t>(sizeof c);
+            n[i] = {crossingsAt, crossingsAt + static_cast<uint32_t>(sizeof(float)) * c[0]};
         }
-        // Shading reads the copies only.
-        p->UnPrepare();
+    }
+    // Crossings and segments in the order they were entered.
+    const std::pair<int, float>* pc = rows.crossings.data();
+    for (size_t i = 0, nc = rows.crossingCount; i < nc; ++i) {
+        uint32_t& at = counts[static_cast<size_t>(pc[i].first)].first;
+        std::memcpy(data + at, &pc[i].second, sizeof(float));
+        at += static_cast<uint32_t>(sizeof(float));
+    }
+    const std::pair<int, SR_PartialSegment>* pp = rows.partial.data();
+    for (size_t i = 0, np = rows.partialCount; i < np; ++i) {
+        uint32_t& at = counts[static_cast<size_t>(pp[i].first)].second;
+        std::memcpy(data + at, &pp[i].second, sizeof(SR_PartialSegment));
+        at += static_cast<uint32_t>(sizeof(SR_PartialSegment));
+    }
+    rows.crossingCount = 0;
+    rows.partialCount = 0;
+    // Each piece's row's crossings sorted, as a piece's own rows are.
+    for (unsigned char *p = data, *e = data + m_rowStart.back(); p < e;) {
+        uint32_t c[2];
+        std::memcpy(c, p, sizeof c);
+        float* crossings = reinterpret_cast<float*>(p + sizeof c);
+        SR_ScanLineContainer::SortCrossings(crossings, crossings + c[0]);
+        p += bytes({c[0], c[1]});
     }
 }
 

@@ -66,5 +66,13 @@ private:
     // Bytes, each piece's part 4-byte aligned (the counts and crossings are
     // copied in, and read back as the floats and segments they were).
     std::unique_ptr<unsigned char[]> m_rowData;
-    void LayOutRows();
+    // A piece's rows: canvas rows first on, rows offset on in the collector.
+    struct PieceRows {
+        int first;
+        int count;
+        size_t offset;
+    };
+    // Lays out the rows the pieces entered into rows straight into the
+    // stroke's rows.
+    void LayOutRows(SR_ScanLineContainer::Collector& rows, const std::vector<PieceRows>& pieces);
 };

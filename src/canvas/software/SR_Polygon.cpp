@@ -104,13 +104,11 @@ void SR_ScanLine::AddPartialSegment(float x0, float x1, const SR_PartialSegmentI
     ViewOwn();
 }
 
-namespace {
-SR_ScanLineContainer::Collector& ThreadCollector()
+SR_ScanLineContainer::Collector& SR_ScanLineContainer::Local()
 {
     static thread_local SR_ScanLineContainer::Collector collector;
     return collector;
 }
-} // namespace
 
 void SR_ScanLineContainer::Collector::Grow(size_t n)
 {
@@ -121,11 +119,11 @@ void SR_ScanLineContainer::Collector::Grow(size_t n)
 }
 
 SR_ScanLineContainer::SR_ScanLineContainer(int first, int count)
-    : firstRow(first), rowCount(count), pending(ThreadCollector())
+    : firstRow(first), rowCount(count), pending(Local())
 {
     pending.crossingCount = 0;
     pending.partialCount = 0;
-    pending.rowCounts.assign(static_cast<size_t>(count) + 1, {0u, 0u});
+    pending.rowCounts.assign(static_cast<size_t>(count) + Collector::kRowCountRoom, {0u, 0u});
 }
 
 namespace {
@@ -201,14 +199,8 @@ void SR_ScanLineContainer::Freeze(bool withBounds)
     } else {
         Scatter<false>(pending.crossings.data(), nc, pending.partial.data(), np, fill, out, partial.data(), st);
     }
-    for (size_t r = 0; r < rows; ++r) {
-        float* b = out + st[r].crossing;
-        float* e = out + st[r + 1].crossing;
-        if (e - b > 2)
-            std::sort(b, e);
-        else if (e - b == 2 && b[1] < b[0])
-            std::swap(b[0], b[1]);
-    }
+    for (size_t r = 0; r < rows; ++r)
+        SortCrossings(out + st[r].crossing, out + st[r + 1].crossing);
     pending.crossingCount = 0;
     pending.partialCount = 0;
 }
@@ -662,19 +654,44 @@ void SR_Polygon::CloseOutline()
     }
 }
 
-bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
+namespace {
+bool eightRowsAtATime = true;
+} // namespace
+
+void SR_Polygon::SetEightRowsAtATime(bool on) { eightRowsAtATime = on; }
+
+bool SR_Polygon::RowRange(int height, int& first, int& end) const
 {
     if (m_firstRow >= height || static_cast<long long>(m_lastRow) + 1 < 0)
         return false;
-    const int first = std::max(m_firstRow, 0);
-    const int end = static_cast<int>(std::min<long long>(height, static_cast<long long>(m_lastRow) + 1));
-    if (end <= first)
+    first = std::max(m_firstRow, 0);
+    end = static_cast<int>(std::min<long long>(height, static_cast<long long>(m_lastRow) + 1));
+    return first < end;
+}
+
+bool SR_Polygon::Prepare(int height, int width, const SR_Options& options)
+{
+    int first, end;
+    if (!RowRange(height, first, end))
         return false;
     m_scanLines = nullptr;
     m_scanLineStore.reset();
     m_scanLines = &m_scanLineStore.emplace(first, end - first);
-    FillScanLines(static_cast<float>(width), options.edgeAntiAliasing);
+    FillScanLines(Rows{first, end, first, m_scanLines->pending}, static_cast<float>(width), options.edgeAntiAliasing);
     m_scanLines->Freeze(m_shader != nullptr);  // filled rows ask whether they can show (see Shade)
+    return true;
+}
+
+bool SR_Polygon::Collect(int height, int width, const SR_Options& options, SR_ScanLineContainer::Collector& rows,
+                         size_t offset, int& first, int& count)
+{
+    int end;
+    if (!RowRange(height, first, end))
+        return false;
+    count = end - first;
+    rows.ClearRows(offset, static_cast<size_t>(count));
+    FillScanLines(Rows{first, end, first - static_cast<int>(offset), rows}, static_cast<float>(width),
+                  options.edgeAntiAliasing);
     return true;
 }
 
@@ -684,7 +701,7 @@ void SR_Polygon::UnPrepare()
     m_scanLineStore.reset();
 }
 
-void SR_Polygon::FillScanLines(float width, bool antiAliasing)
+void SR_Polygon::FillScanLines(const Rows& rows, float width, bool antiAliasing)
 {
     for (const std::vector<SR_Point>& o : m_outlines) {
         const size_t n = o.size();
@@ -692,27 +709,27 @@ void SR_Polygon::FillScanLines(float width, bool antiAliasing)
             const SR_Point& p = o[i];
             const SR_Point& q = o[(i + 1) % n];
             if (m_reverse)
-                AddEdge(q, p, width, antiAliasing);
+                AddEdge(q, p, width, antiAliasing, rows);
             else
-                AddEdge(p, q, width, antiAliasing);
+                AddEdge(p, q, width, antiAliasing, rows);
         }
     }
 }
 
-void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool antiAliasing)
+void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool antiAliasing, const Rows& rows)
 {
-    const int E = m_scanLines->firstRow + m_scanLines->rowCount;
-    const int base = m_scanLines->firstRow;
+    const int E = rows.end;
+    const int base = rows.base;
     const float ymin = std::min(p.y, q.y), ymax = std::max(p.y, q.y);
     const float xmin = std::min(p.x, q.x), xmax = std::max(p.x, q.x);
     if (!(ymin < static_cast<float>(E) && ymax >= 0.0f))
         return;
     const int last = ClampedInt(ymax, 0, E - 1);
     int first = ymin < 0.0f ? 0 : ClampedInt(ymin, 0, E - 1);
-    if (first < base)
-        first = base;
+    if (first < rows.first)
+        first = rows.first;
 
-    SR_ScanLineContainer::Collector& pend = m_scanLines->pending;
+    SR_ScanLineContainer::Collector& pend = rows.pend;
     if (p.x == q.x) {
         if (first > 0 || ymin >= 0.0f)
             ++first;
@@ -734,16 +751,140 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
         const SR_PartialSegmentInfo info{q.x > p.x ? 1.0f : -1.0f, m, b};
         if (first > last)
             return;
-        // At most one crossing and one segment per row: room for them all,
-        // written through plain pointers.
-        pend.Reserve(static_cast<size_t>(last - first + 1));
+        // At most one crossing and one segment per row: room for them all
+        // (and eight more, written over by eight rows at a time), written
+        // through plain pointers.
+        pend.Reserve(static_cast<size_t>(last - first + 1) + 8);
         std::pair<int, float>* pc = pend.crossings.data() + pend.crossingCount;
         std::pair<int, SR_PartialSegment>* pp = pend.partial.data() + pend.partialCount;
         std::pair<uint32_t, uint32_t>* counts = pend.rowCounts.data();
         // The same quotient in every row.
         const float across = 1.0f / m;
         bool used = false;
-        for (int k = first; k <= last; ++k) {
+        int k = first;
+#if defined(__AVX2__)
+        if (antiAliasing && eightRowsAtATime) {
+            // Eight rows at a time, lane by lane the very operations of the
+            // loop below (the same bits); what each row enters is then
+            // written out as the loop would.
+            const __m256 vb = _mm256_set1_ps(b), vm = _mm256_set1_ps(m), vacross = _mm256_set1_ps(across);
+            const __m256 vymin = _mm256_set1_ps(ymin), vwidth = _mm256_set1_ps(width);
+            const __m256 vxmin = _mm256_set1_ps(xmin), vxmax = _mm256_set1_ps(xmax);
+            const __m256 zero = _mm256_setzero_ps();
+            const __m256d least = _mm256_set1_pd(0.01);
+            const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+            const __m256 vdir = _mm256_set1_ps(info.direction);
+            for (; k <= last; k += 8) {
+                // The edge's last rows may fill part of the eight: the lanes
+                // past them enter nothing.
+                const int n = std::min(8, last + 1 - k);
+                const unsigned valid = (1u << n) - 1u;
+                const __m256i rowsOf = _mm256_add_epi32(_mm256_set1_epi32(k - base), lanes);
+                const __m256 fk = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(k), lanes));
+                const __m256 w = _mm256_div_ps(_mm256_sub_ps(fk, vb), vm);
+                const __m256 crossed =
+                    _mm256_and_ps(_mm256_cmp_ps(vymin, fk, _CMP_LT_OQ),
+                                  _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes)));
+                const __m256 w2 = _mm256_add_ps(w, vacross);
+                const __m256 swap = _mm256_cmp_ps(w2, w, _CMP_LT_OQ);
+                const __m256 lo = _mm256_blendv_ps(w, w2, swap);
+                const __m256 hi = _mm256_blendv_ps(w2, w, swap);
+                const __m256 inside = _mm256_and_ps(
+                    _mm256_and_ps(_mm256_cmp_ps(vwidth, lo, _CMP_GE_OQ), _mm256_cmp_ps(hi, zero, _CMP_GT_OQ)),
+                    _mm256_cmp_ps(hi, lo, _CMP_NEQ_UQ));
+                // std::max(xmin, lo) and std::min(xmax, hi), operand order kept.
+                const __m256 x0 = _mm256_max_ps(lo, vxmin);
+                const __m256 x1 = _mm256_min_ps(hi, vxmax);
+                const __m256d d0 = _mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(x1)),
+                                                 _mm256_cvtps_pd(_mm256_castps256_ps128(x0)));
+                const __m256d d1 = _mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(x1, 1)),
+                                                 _mm256_cvtps_pd(_mm256_extractf128_ps(x0, 1)));
+                const unsigned wide = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(d0, least, _CMP_GT_OQ))) |
+                                      static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(d1, least, _CMP_GT_OQ)))
+                                          << 4;
+                const unsigned seg = static_cast<unsigned>(_mm256_movemask_ps(inside)) & wide & valid;
+                const unsigned cross = static_cast<unsigned>(_mm256_movemask_ps(crossed));
+                // The rows' counts: one more crossing and one more segment
+                // where the row enters them (the lanes past the edge add 0,
+                // within the room the counts keep past the last row).
+                const __m256 segMask = _mm256_castsi256_ps(
+                    _mm256_sllv_epi32(_mm256_set1_epi32(static_cast<int>(seg)), _mm256_sub_epi32(_mm256_set1_epi32(31), lanes)));
+                const __m256 segLanes = _mm256_castsi256_ps(_mm256_srai_epi32(_mm256_castps_si256(segMask), 31));
+                const __m256 cLo = _mm256_unpacklo_ps(crossed, segLanes), cHi = _mm256_unpackhi_ps(crossed, segLanes);
+                __m256i* const cnt = reinterpret_cast<__m256i*>(counts + (k - base));
+                _mm256_storeu_si256(cnt, _mm256_sub_epi32(_mm256_loadu_si256(cnt),
+                                                          _mm256_castps_si256(_mm256_permute2f128_ps(cLo, cHi, 0x20))));
+                _mm256_storeu_si256(cnt + 1, _mm256_sub_epi32(_mm256_loadu_si256(cnt + 1),
+                                                              _mm256_castps_si256(_mm256_permute2f128_ps(cLo, cHi, 0x31))));
+                const __m256 rowsPs = _mm256_castsi256_ps(rowsOf);
+                // The crossings, as (row, x) pairs. The rows crossed run on
+                // from the first (or from the second): moved to the front,
+                // all eight pairs are written (the room has eight more) and
+                // those of the rows crossed kept.
+                if (cross) {
+                    const unsigned from = static_cast<unsigned>(__builtin_ctz(cross));
+                    const unsigned run = cross >> from;
+                    if ((run & (run + 1u)) == 0) {
+                        const __m256i to = _mm256_add_epi32(lanes, _mm256_set1_epi32(static_cast<int>(from)));
+                        const __m256 r = _mm256_permutevar8x32_ps(rowsPs, to);
+                        const __m256 x = _mm256_permutevar8x32_ps(w, to);
+                        const __m256 pLo = _mm256_unpacklo_ps(r, x), pHi = _mm256_unpackhi_ps(r, x);
+                        float* out = reinterpret_cast<float*>(pc);
+                        _mm256_storeu_ps(out, _mm256_permute2f128_ps(pLo, pHi, 0x20));
+                        _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(pLo, pHi, 0x31));
+                        pc += __builtin_popcount(run);
+                    } else {
+                        alignas(32) float ws[8];
+                        _mm256_store_ps(ws, w);
+                        for (int j = 0; j < n; ++j)
+                            if (cross >> j & 1u)
+                                *pc++ = {k - base + j, ws[j]};
+                    }
+                }
+                // The segments likewise: each a (row, x0, x1, direction)
+                // then (slope, intercept).
+                if (seg) {
+                    used = true;
+                    const unsigned from = static_cast<unsigned>(__builtin_ctz(seg));
+                    const unsigned run = seg >> from;
+                    if ((run & (run + 1u)) == 0) {
+                        const __m256i to = _mm256_add_epi32(lanes, _mm256_set1_epi32(static_cast<int>(from)));
+                        const __m256 r = _mm256_permutevar8x32_ps(rowsPs, to);
+                        const __m256 s0 = _mm256_permutevar8x32_ps(x0, to);
+                        const __m256 s1 = _mm256_permutevar8x32_ps(x1, to);
+                        const __m256 t0 = _mm256_unpacklo_ps(r, s0), t0h = _mm256_unpackhi_ps(r, s0);
+                        const __m256 t1 = _mm256_unpacklo_ps(s1, vdir), t1h = _mm256_unpackhi_ps(s1, vdir);
+                        // Records j and j + 4 in the halves of head[j].
+                        const __m256 head[4] = {_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
+                                                _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
+                                                _mm256_shuffle_ps(t0h, t1h, _MM_SHUFFLE(1, 0, 1, 0)),
+                                                _mm256_shuffle_ps(t0h, t1h, _MM_SHUFFLE(3, 2, 3, 2))};
+                        const float tail[2] = {info.slope, info.intercept};
+                        unsigned char* out = reinterpret_cast<unsigned char*>(pp);
+                        constexpr size_t kRecord = sizeof(*pp);
+                        static_assert(sizeof(*pp) == 24, "row, x0, x1, direction, slope, intercept");
+                        for (int j = 0; j < 4; ++j) {
+                            _mm_storeu_ps(reinterpret_cast<float*>(out + kRecord * j), _mm256_castps256_ps128(head[j]));
+                            _mm_storeu_ps(reinterpret_cast<float*>(out + kRecord * (j + 4)),
+                                          _mm256_extractf128_ps(head[j], 1));
+                        }
+                        for (int j = 0; j < 8; ++j)
+                            std::memcpy(out + kRecord * j + 16, tail, sizeof tail);
+                        pp += __builtin_popcount(run);
+                    } else {
+                        alignas(32) float lo8[8], hi8[8];
+                        _mm256_store_ps(lo8, x0);
+                        _mm256_store_ps(hi8, x1);
+                        for (int j = 0; j < n; ++j) {
+                            *pp = {k - base + j, SR_PartialSegment{lo8[j], hi8[j], info}};
+                            pp += seg >> j & 1u;
+                        }
+                    }
+                }
+            }
+        }
+#endif
+        for (; k <= last; ++k) {
             const float fk = static_cast<float>(k);
             float w = (fk - b) / m;
             const size_t row = static_cast<size_t>(k - base);
@@ -776,7 +917,9 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
         static_cast<double>(xmax) - static_cast<double>(xmin) > 0.01) {
         ++m_edgeCount;
         const SR_PartialSegmentInfo info{q.x > p.x ? 1.0f : -1.0f, 0.0f, p.y};
-        m_scanLines->AddPartialSegment(first - base, xmin, xmax, info);
+        pend.Reserve(1);
+        pend.partial[pend.partialCount++] = {first - base, SR_PartialSegment{xmin, xmax, info}};
+        ++pend.rowCounts[static_cast<size_t>(first - base)].second;
     }
 }
 

@@ -233,16 +233,18 @@ private:
 struct SR_ScanLineContainer {
     // Where the preparing thread collects a container's crossings and
     // segments (with their rows) and counts them per row, reused from
-    // polygon to polygon; one container at a time on a thread collects,
-    // until Freeze. The room only grows, so entering an edge writes through
-    // plain pointers.
+    // polygon to polygon; one container (or one stroke's pieces) at a time
+    // on a thread collects, until laid out. The room only grows, so entering
+    // an edge writes through plain pointers.
     struct Collector {
         std::vector<std::pair<int, float>> crossings;
         std::vector<std::pair<int, SR_PartialSegment>> partial;
         size_t crossingCount = 0;
         size_t partialCount = 0;
         // Per row: its crossings and segments (then, in Freeze, where the
-        // next one goes).
+        // next one goes); room for kRowCountRoom more past the last row's:
+        // edges count eight rows at a time, adding 0 to those past their own.
+        static constexpr size_t kRowCountRoom = 9;
         std::vector<std::pair<uint32_t, uint32_t>> rowCounts;
         // Room for n more crossings and n more segments.
         void Reserve(size_t n)
@@ -251,7 +253,17 @@ struct SR_ScanLineContainer {
                 Grow(n);
         }
         void Grow(size_t n);
+        // Makes rows from..from + n empty (the list grown to hold them and
+        // the row after).
+        void ClearRows(size_t from, size_t n)
+        {
+            if (rowCounts.size() < from + n + kRowCountRoom)
+                rowCounts.resize(from + n + kRowCountRoom);
+            std::fill_n(rowCounts.data() + from, n + 1, std::pair<uint32_t, uint32_t>(0u, 0u));
+        }
     };
+    // The preparing thread's collector.
+    static Collector& Local();
 
     SR_ScanLineContainer(int first, int count);
     void AddTopIntersection(int index, float x)
@@ -270,6 +282,14 @@ struct SR_ScanLineContainer {
     // With bounds, the rows' bounds are noted in starts on the way (as
     // NoteBounds would).
     void Freeze(bool withBounds = false);
+    // Sorts one row's crossings in place, as Freeze does.
+    static void SortCrossings(float* b, float* e)
+    {
+        if (e - b > 2)
+            std::sort(b, e);
+        else if (e - b == 2 && b[1] < b[0])
+            std::swap(b[0], b[1]);
+    }
     // The scan line of row firstRow + index (a view into the arrays below).
     SR_ScanLine Line(int index) const
     {
@@ -380,6 +400,16 @@ public:
 
     bool Prepare(int height, int width, const SR_Options& options) override;
     void UnPrepare() override;
+    // Where the build has the vector width for it, edges enter eight of
+    // their rows at a time; off, every row one at a time (the same rows:
+    // tests compare both).
+    static void SetEightRowsAtATime(bool on);
+    // What Prepare enters, into rows offset to offset + count - 1 of rows
+    // (for a stroke that lays out all its pieces' rows at once): the rows
+    // first to first + count - 1 of the canvas, one after another. False
+    // when no row lies on the canvas (nothing entered then).
+    bool Collect(int height, int width, const SR_Options& options, SR_ScanLineContainer::Collector& rows,
+                 size_t offset, int& first, int& count);
 
     void Shade(SR_Sampling& s);
     void Shade(SR_MaskLine& m, SR_Sampling* s) const;
@@ -389,8 +419,18 @@ public:
     size_t GetEdgeCount() const { return m_edgeCount; }
 
 private:
-    void FillScanLines(float width, bool antiAliasing);
-    void AddEdge(const SR_Point& p, const SR_Point& q, float width, bool antiAliasing);
+    // Where entered edges go: canvas rows first to end - 1, row k as row
+    // k - base of pend.
+    struct Rows {
+        int first;
+        int end;
+        int base;
+        SR_ScanLineContainer::Collector& pend;
+    };
+    // The rows of the canvas the polygon reaches; false when none.
+    bool RowRange(int height, int& first, int& end) const;
+    void FillScanLines(const Rows& rows, float width, bool antiAliasing);
+    void AddEdge(const SR_Point& p, const SR_Point& q, float width, bool antiAliasing, const Rows& rows);
 
     // The prepared rows live inside the polygon (no further pointer to
     // follow when a row is shaded); m_scanLines points at them once prepared.
