@@ -59,10 +59,15 @@ inline void MarkPixel(SR_SamplingMask& m, const uint8_t heights[16], bool positi
         m.SetPartialBits(0);
     else if (m.IsFull())
         m.SetPartialBits(0xFFFFFFFFu);
+#if defined(__AVX2__)
+    // The heights are 16-byte aligned (SR_WalkEdge's).
+    sr_mask::MarkRowsInline(heights, positive, m.Words());
+#else
     if (sr_mask::kHasAvx2)
         sr_mask::MarkRowsAvx2(heights, positive, m.Words());
     else
         sr_mask::MarkRowsSse2(heights, positive, m.Words());
+#endif
 }
 
 // Below this many sub-columns the walk goes one at a time (the same
@@ -83,32 +88,21 @@ inline bool EdgeHeights(float& g0, float slope, int first, int count, uint8_t he
 // last when off the canvas): each edge pixel is then combined with its mask
 // as soon as its heights are known, with no wide line gathering the marks
 // per column first.
-void DrawSeparateEdges(SR_MaskLine& out, const SR_Sampling& s, const float* crossings, uint32_t crossingCount,
+[[gnu::always_inline]] inline void DrawSeparateEdges(SR_MaskLine& out, const SR_Sampling& s, const float* crossings, uint32_t crossingCount,
                        const SR_PartialSegment* partial, uint32_t partialCount, const int* firsts, const int* lasts)
 {
     const int width = out.GetWidth();
     const float fw = static_cast<float>(width);
     // The spans, as SR_ScanLine::DrawTopLine draws them (an odd count draws
-    // nothing). The crossings are sorted: a span's inside lies beyond every
-    // pixel of the spans before it and is made full at once.
+    // nothing).
     const int row = out.GetRow();
-    int insideEnd = INT_MIN;  // the last column made full so far
     for (uint32_t i = 0; i + 1 < crossingCount && !(crossingCount & 1); i += 2) {
         float r = crossings[i + 1];
         int first, last;
         if (!SR_MarkSpanEnds(out, s, crossings[i], r, first, last))
             continue;
-        if (first + 1 < last) {
-            if (insideEnd < first + 1) {
-                for (int c = first + 1; c < last; ++c)
-                    if (!s.GetSubPixel(c).mask.IsFull())
-                        out[c].SetFull();
-                insideEnd = last - 1;
-            } else {
-                for (int c = s.NextOpen(first + 1, last - 1); c < last; c = s.NextOpen(c + 1, last - 1))
-                    out[c].SetFull();
-            }
-        }
+        // The columns still open, a word of the full bits at a time.
+        s.ForOpen(first + 1, last - 1, [&](int c) { out[c].SetFull(); });
     }
     // The edges, walked as SR_ScanLine::DrawSegments walks them.
     for (uint32_t n = 0; n < partialCount; ++n) {
