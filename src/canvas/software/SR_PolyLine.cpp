@@ -70,6 +70,13 @@ inline void MarkPixel(SR_SamplingMask& m, const uint8_t heights[16], bool positi
 #endif
 }
 
+#if defined(__AVX2__)
+// The heights of a pixel's sub-columns, inline.
+inline bool EdgeHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
+{
+    return sr_mask::LaneHeightsAvx2(g0, slope, first, count, heights);
+}
+#else
 // Below this many sub-columns the walk goes one at a time (the same
 // additions in the same order, so the same heights).
 constexpr int kFewSubColumns = 8;
@@ -79,6 +86,7 @@ inline bool EdgeHeights(float& g0, float slope, int first, int count, uint8_t he
     return count < kFewSubColumns ? SR_EdgeHeightsBySubColumn(g0, slope, first, count, heights)
                                   : SR_EdgeHeights(g0, slope, first, count, heights);
 }
+#endif
 #endif
 
 #if defined(__SSE2__)
