@@ -471,8 +471,7 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const
         __builtin_prefetch(r + 2);
     }
     // What each piece's own Shade does, from its part of the row: most
-    // pieces' rows directly, the others through one view moved from piece to
-    // piece.
+    // pieces' rows directly, the others through a view of their part.
     while (p < e) {
         uint32_t counts[2];
         std::memcpy(counts, p, sizeof counts);
