@@ -1,10 +1,13 @@
 #include "canvas/software/SR_Colour.h"
 #include "canvas/software/SR_PolyLine.h"
 #include "canvas/software/SR_Sampling.h"
+#include "canvas/software/SR_SamplingMask.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -116,3 +119,49 @@ TEST(SoftwareRasterStrokeRows, RowsMatchTheirPiecesShadedOneAfterAnother)
     EXPECT_GT(partial, 5000);
     EXPECT_GT(full, 5000);
 }
+
+#if defined(__SSE2__) && defined(__x86_64__)
+namespace {
+__attribute__((target("avx2"))) bool LaneHeights(float& g0, float slope, int first, int count, uint8_t* heights)
+{
+    return sr_mask::LaneHeightsAvx2(g0, slope, first, count, heights);
+}
+} // namespace
+
+// The heights strokes walk their edges with (all lanes at once) against the
+// walk one sub-column at a time: walks of every length and first sub-column,
+// from values across the row, its edges and beyond, give the same outcome,
+// heights and value after the walk.
+TEST(SoftwareRasterStrokeRows, LaneHeightsMatchTheWalkBySubColumn)
+{
+    if (!sr_mask::kHasAvx2)
+        GTEST_SKIP() << "the processor lacks AVX2";
+    const float inf = std::numeric_limits<float>::infinity();
+    const float slopes[] = {2.5f, -2.5f, 0.93f, -0.93f, 7.0f, -7.0f, 0.125f, -1.0f / 3.0f, 1.0f, 0.0f, 40.0f, -0.0625f};
+    std::vector<float> starts = {16.0f, std::nextafter(16.0f, 0.0f), -1.0f, std::nextafter(-1.0f, 0.0f), 0.0f, -0.0f,
+                                 15.0f, inf, -inf, std::nanf("")};
+    for (float g0 = -1.6f; g0 < 17.5f; g0 += 0.37f)
+        starts.push_back(g0);
+    int inside = 0, outside = 0;
+    for (int first = 0; first < 16; ++first)
+        for (int count = 1; first + count <= 16; ++count)
+            for (float slope : slopes)
+                for (float g0 : starts) {
+                    alignas(16) uint8_t a[16], b[16];
+                    std::memset(a, 0xAB, sizeof a);
+                    float ga = g0, gb = g0;
+                    const bool ra = LaneHeights(ga, slope, first, count, a);
+                    const bool rb = SR_EdgeHeightsBySubColumn(gb, slope, first, count, b);
+                    ASSERT_EQ(ra, rb) << g0 << " " << slope << " " << first << " " << count;
+                    if (!ra) {
+                        ++outside;
+                        continue;
+                    }
+                    ++inside;
+                    ASSERT_EQ(std::memcmp(a, b, 16), 0) << g0 << " " << slope << " " << first << " " << count;
+                    ASSERT_EQ(std::memcmp(&ga, &gb, sizeof ga), 0) << g0 << " " << slope << " " << first << " " << count;
+                }
+    EXPECT_GT(inside, 5000);
+    EXPECT_GT(outside, 5000);
+}
+#endif

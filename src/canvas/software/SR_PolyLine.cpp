@@ -59,12 +59,24 @@ inline void MarkPixel(SR_SamplingMask& m, const uint8_t heights[16], bool positi
         m.SetPartialBits(0);
     else if (m.IsFull())
         m.SetPartialBits(0xFFFFFFFFu);
+#if defined(__AVX2__)
+    // The heights are 16-byte aligned (SR_WalkEdge's).
+    sr_mask::MarkRowsInline(heights, positive, m.Words());
+#else
     if (sr_mask::kHasAvx2)
         sr_mask::MarkRowsAvx2(heights, positive, m.Words());
     else
         sr_mask::MarkRowsSse2(heights, positive, m.Words());
+#endif
 }
 
+#if defined(__AVX2__)
+// The heights of a pixel's sub-columns, inline.
+inline bool EdgeHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
+{
+    return sr_mask::LaneHeightsAvx2(g0, slope, first, count, heights);
+}
+#else
 // Below this many sub-columns the walk goes one at a time (the same
 // additions in the same order, so the same heights).
 constexpr int kFewSubColumns = 8;
@@ -75,56 +87,51 @@ inline bool EdgeHeights(float& g0, float slope, int first, int count, uint8_t he
                                   : SR_EdgeHeights(g0, slope, first, count, heights);
 }
 #endif
+#endif
 
 #if defined(__SSE2__)
+// An edge of a piece's row, ready to be walked: its columns (first above
+// last when off the canvas), its sub-columns i0 to i1 - 1 and the walk's
+// value at i0.
+struct EdgeWalk {
+    int first;
+    int last;
+    int i0;
+    int i1;
+    float g;
+    float slope;
+    bool positive;
+};
+
 // A piece's row drawn into a line empty wherever the row reaches, as
 // SR_ScanLine::Shade draws a row into such a line, when no two of the row's
-// edges reach the same column (firsts and lasts: their columns, first above
-// last when off the canvas): each edge pixel is then combined with its mask
+// edges reach the same column: each edge pixel is then combined with its mask
 // as soon as its heights are known, with no wide line gathering the marks
 // per column first.
-void DrawSeparateEdges(SR_MaskLine& out, const SR_Sampling& s, const float* crossings, uint32_t crossingCount,
-                       const SR_PartialSegment* partial, uint32_t partialCount, const int* firsts, const int* lasts)
+[[gnu::always_inline]] inline void DrawSeparateEdges(SR_MaskLine& out, const SR_Sampling& s, const float* crossings,
+                                                     uint32_t crossingCount, const EdgeWalk* edges,
+                                                     uint32_t edgeCount)
 {
-    const int width = out.GetWidth();
-    const float fw = static_cast<float>(width);
     // The spans, as SR_ScanLine::DrawTopLine draws them (an odd count draws
-    // nothing). The crossings are sorted: a span's inside lies beyond every
-    // pixel of the spans before it and is made full at once.
-    const int row = out.GetRow();
-    int insideEnd = INT_MIN;  // the last column made full so far
-    for (uint32_t i = 0; i + 1 < crossingCount && !(crossingCount & 1); i += 2) {
-        float r = crossings[i + 1];
-        int first, last;
-        if (!SR_MarkSpanEnds(out, s, crossings[i], r, first, last))
-            continue;
-        if (first + 1 < last) {
-            if (insideEnd < first + 1) {
-                for (int c = first + 1; c < last; ++c)
-                    if (!s.GetSubPixel(c).mask.IsFull())
-                        out[c].SetFull();
-                insideEnd = last - 1;
-            } else {
-                for (int c = s.NextOpen(first + 1, last - 1); c < last; c = s.NextOpen(c + 1, last - 1))
-                    out[c].SetFull();
-            }
+    // nothing).
+    if (!(crossingCount & 1)) {
+        for (uint32_t i = 0; i + 1 < crossingCount; i += 2) {
+            float r = crossings[i + 1];
+            int first, last;
+            if (!SR_MarkSpanEnds(out, s, crossings[i], r, first, last))
+                continue;
+            // The columns still open, a word of the full bits at a time.
+            s.ForOpen(first + 1, last - 1, [&](int c) { out[c].SetFull(); });
         }
     }
     // The edges, walked as SR_ScanLine::DrawSegments walks them.
-    for (uint32_t n = 0; n < partialCount; ++n) {
-        const int first = firsts[n], last = lasts[n];
-        if (first > last || s.NextOpen(first, last) > last)
+    for (uint32_t n = 0; n < edgeCount; ++n) {
+        const EdgeWalk& e = edges[n];
+        if (e.first > e.last || s.NextOpen(e.first, e.last) > e.last)
             continue;
-        out.Touch(first, last);
-        const SR_PartialSegment& seg = partial[n];
-        const float x0 = seg.start < 0.0f ? 0.0f : seg.start;
-        const float x1 = std::min(seg.end, fw);
-        const SR_PartialSegmentInfo& info = seg.info;
-        const bool positive = !(info.direction < 0.0f);
-        const int i0 = static_cast<int>(x0 * 16.0f);
-        const int i1 = static_cast<int>(x1 * 16.0f);
-        float g = (x0 * info.slope + info.intercept - static_cast<float>(row)) * 16.0f;
-        SR_WalkEdge(i0, i1, g, info.slope, EdgeHeights, [&](int column, const uint8_t* heights, unsigned) {
+        out.Touch(e.first, e.last);
+        const bool positive = e.positive;
+        SR_WalkEdge(e.i0, e.i1, e.g, e.slope, EdgeHeights, [&](int column, const uint8_t* heights, unsigned) {
             MarkPixel(out[column], heights, positive);
         });
     }
@@ -135,48 +142,55 @@ void DrawSeparateEdges(SR_MaskLine& out, const SR_Sampling& s, const float* cros
 // row's edges can reach the same column: drawn straight into out where out
 // is still empty, else into the sampling's own line first and added from
 // there. False when the row is not such a row; nothing is done then.
-bool ShadeSeparateEdges(SR_MaskLine& out, SR_Sampling& s, const float* crossings, uint32_t crossingCount,
-                        const SR_PartialSegment* partial, uint32_t partialCount)
+[[gnu::always_inline]] inline bool ShadeSeparateEdges(SR_MaskLine& out, SR_Sampling& s, const float* crossings,
+                                                      uint32_t crossingCount, const SR_PartialSegment* partial,
+                                                      uint32_t partialCount)
 {
 #if defined(__SSE2__)
     if (partialCount > kMaxDirectEdges || s.HasMasks())
         return false;
     const int width = out.GetWidth();
     const float fw = static_cast<float>(width);
-    // The edges' columns, apart from one another.
-    int firsts[kMaxDirectEdges], lasts[kMaxDirectEdges];
+    const float row = static_cast<float>(out.GetRow());
+    // In one pass: where the row reaches, as Shade finds it, and the edges'
+    // columns, apart from one another.
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    EdgeWalk edges[kMaxDirectEdges];
     for (uint32_t n = 0; n < partialCount; ++n) {
         const SR_PartialSegment& seg = partial[n];
+        if (std::isnan(seg.start) || std::isnan(seg.end))
+            return false;
+        lo = std::min(lo, seg.start);
+        hi = std::max(hi, seg.end);
+        EdgeWalk& e = edges[n];
         const float x0 = seg.start < 0.0f ? 0.0f : seg.start;
         const float x1 = std::min(seg.end, fw);
         if (!(x0 < fw) || !(x1 >= 0.0f)) {
-            firsts[n] = INT_MAX;  // off the canvas (or not a number: see below)
-            lasts[n] = INT_MIN;
+            e.first = INT_MAX;  // off the canvas
+            e.last = INT_MIN;
             continue;
         }
         int last = static_cast<int>(x1);
         if (last == width)
             last = width - 1;
-        firsts[n] = static_cast<int>(x0);
-        lasts[n] = std::max(last, firsts[n]);
+        e.first = static_cast<int>(x0);
+        e.last = std::max(last, e.first);
         for (uint32_t k = 0; k < n; ++k)
-            if (lasts[k] >= firsts[n] && lasts[n] >= firsts[k])
+            if (edges[k].last >= e.first && e.last >= edges[k].first)
                 return false;
+        const SR_PartialSegmentInfo& info = seg.info;
+        e.i0 = static_cast<int>(x0 * 16.0f);
+        e.i1 = static_cast<int>(x1 * 16.0f);
+        e.g = (x0 * info.slope + info.intercept - row) * 16.0f;
+        e.slope = info.slope;
+        e.positive = !(info.direction < 0.0f);
     }
-    // Where the row reaches, as Shade finds it.
-    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
     for (uint32_t i = 0; i < crossingCount; ++i) {
         const float x = crossings[i];
         if (std::isnan(x))
             return false;
         lo = std::min(lo, x);
         hi = std::max(hi, x);
-    }
-    for (uint32_t i = 0; i < partialCount; ++i) {
-        if (std::isnan(partial[i].start) || std::isnan(partial[i].end))
-            return false;
-        lo = std::min(lo, partial[i].start);
-        hi = std::max(hi, partial[i].end);
     }
     int reachFirst, reachLast;
     if (!SR_ScanLine::ReachOf(lo, hi, width, reachFirst, reachLast))
@@ -187,7 +201,7 @@ bool ShadeSeparateEdges(SR_MaskLine& out, SR_Sampling& s, const float* crossings
                        !out.ReachesMeet(reachFirst, reachLast);
     out.NoteReach(reachFirst, reachLast);
     if (fresh) {
-        DrawSeparateEdges(out, s, crossings, crossingCount, partial, partialCount, firsts, lasts);
+        DrawSeparateEdges(out, s, crossings, crossingCount, edges, partialCount);
         return true;
     }
     // Drawn alone, then added column by column (a full inside of a span
@@ -195,7 +209,7 @@ bool ShadeSeparateEdges(SR_MaskLine& out, SR_Sampling& s, const float* crossings
     // emptied again once added.
     SR_MaskLine& line = s.GetMaskLine();
     line.Reset(out.GetRow());
-    DrawSeparateEdges(line, s, crossings, crossingCount, partial, partialCount, firsts, lasts);
+    DrawSeparateEdges(line, s, crossings, crossingCount, edges, partialCount);
     if (!line.IsTouched())
         return true;
     out.Touch(line.GetFirst(), line.GetLast());
@@ -483,9 +497,7 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const
         __builtin_prefetch(r + 2);
     }
     // What each piece's own Shade does, from its part of the row: most
-    // pieces' rows directly, the others through one view moved from piece to
-    // piece.
-    SR_ScanLine l;
+    // pieces' rows directly, the others through a view of their part.
     while (p < e) {
         uint32_t counts[2];
         std::memcpy(counts, p, sizeof counts);
@@ -496,6 +508,7 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const
         p += sizeof(SR_PartialSegment) * counts[1];
         if (ShadeSeparateEdges(line, *s, crossings, counts[0], partial, counts[1]))
             continue;
+        SR_ScanLine l;
         l.View(crossings, counts[0], partial, counts[1]);
         l.Shade(line, s);
     }

@@ -565,3 +565,73 @@ inline void SR_WideMaskLine::CombineWithMask(int c, SR_SamplingMask& m) const
     sr_mask::SumRowsPlain(edges, m_head[c], words);
 #endif
 }
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <immintrin.h>
+namespace sr_mask {
+// Lanes of walk values v (hv: 16 - v) at or below the row's bottom (v not
+// below 16, or not a number) or above its top (hv not below 17).
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline unsigned OutsideLanesAvx2(__m256 v, __m256 hv)
+{
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(v, _mm256_set1_ps(16.0f), _CMP_NLT_UQ),
+                                                                 _mm256_cmp_ps(hv, _mm256_set1_ps(17.0f), _CMP_NLT_UQ))));
+}
+// The heights (16 - g, truncated) an edge leaves in count sub-columns (1 to
+// 16) from sub-column first of a pixel, g starting at g0 and growing by
+// slope from one to the next, the other bytes 0; false when some g leaves
+// the row (g not below 16, or 16 - g not below 17). On true, g0 is the
+// walk's value after the count steps. The same chain of additions as
+// SR_EdgeHeightsBySubColumn, so the same heights and g0; the lanes are tested
+// and converted at once. For processors with AVX2 (inline where the library
+// is built for them; heights 16-byte aligned).
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool LaneHeightsAvx2(float& g0, float slope, int first,
+                                                                                  int count, uint8_t heights[16])
+{
+    const __m256 sixteen = _mm256_set1_ps(16.0f);
+    const unsigned lanes = (1u << count) - 1u;
+    __m128i bytes;
+    if (count <= 8) {
+        float t[9];
+        float x = g0;
+#pragma GCC unroll 9
+        for (int j = 0; j < 9; ++j) {
+            t[j] = x;
+            x += slope;
+        }
+        const __m256 v = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
+        const __m256 hv = _mm256_sub_ps(sixteen, v);
+        if (OutsideLanesAvx2(v, hv) & lanes)
+            return false;
+        const __m256i w = _mm256_cvttps_epi32(hv);
+        bytes = _mm_packus_epi16(_mm_packs_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)),
+                                 _mm_setzero_si128());
+        g0 = t[count];
+    } else {
+        float t[17];
+        float x = g0;
+#pragma GCC unroll 17
+        for (int j = 0; j < 17; ++j) {
+            t[j] = x;
+            x += slope;
+        }
+        const __m256 v0 = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
+        const __m256 v1 = _mm256_setr_ps(t[8], t[9], t[10], t[11], t[12], t[13], t[14], t[15]);
+        const __m256 hv0 = _mm256_sub_ps(sixteen, v0), hv1 = _mm256_sub_ps(sixteen, v1);
+        if ((OutsideLanesAvx2(v0, hv0) | OutsideLanesAvx2(v1, hv1) << 8) & lanes)
+            return false;
+        // Words of lanes 0-3, 8-11, 4-7, 12-15 after the pack: put back in order.
+        const __m256i words = _mm256_permute4x64_epi64(
+            _mm256_packs_epi32(_mm256_cvttps_epi32(hv0), _mm256_cvttps_epi32(hv1)), _MM_SHUFFLE(3, 1, 2, 0));
+        bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        g0 = t[count];
+    }
+    // The count lanes kept, then lane k moved to byte first + k (the bytes
+    // below first take a negative index: 0).
+    bytes = _mm_and_si128(bytes, PrefixBytes(count));
+    const __m128i index = _mm_sub_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                       _mm_set1_epi8(static_cast<char>(first)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(heights), _mm_shuffle_epi8(bytes, index));
+    return true;
+}
+} // namespace sr_mask
+#endif
