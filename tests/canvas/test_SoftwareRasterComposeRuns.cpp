@@ -1,7 +1,8 @@
 // Rows made of runs of one colour, as inside large shapes: the blocks of the
 // common byte order reuse the bytes of a colour they copied, and must still
 // compose the pixels of that colour that are not opaque (a partial mask, or
-// with fragments an alpha below 1) as the pixel-by-pixel orders do.
+// with fragments an alpha below 1) as the pixel-by-pixel orders do. And the
+// fragment lists a row leaves, emptied for the next.
 
 #include "canvas/software/SR_Colour.h"
 #include "canvas/software/SR_Sampling.h"
@@ -89,3 +90,31 @@ TEST(SoftwareRasterComposeRuns, RunsOfOneColourMatchThePixelByPixelOrders)
     EXPECT_GT(halves, 1000);
 }
 
+// Reset empties the fragment lists a row left, wherever they were (the heads
+// are cleared by groups of columns, and only groups holding one are written).
+TEST(SoftwareRasterComposeRuns, ResetEmptiesEveryFragmentList)
+{
+    std::mt19937 rng(7);
+    for (const int width : {1, 7, 8, 9, 17, 64, 70}) {
+        SR_TSP_MemoryPool* pool = SR_Sampling::CreatePool(1024);
+        SR_Sampling s(width, 0, true, true, pool);
+        for (int row = 0; row < 40; ++row) {
+            s.Reset(row);
+            const int n = 1 + static_cast<int>(rng() % 4);
+            for (int i = 0; i < n; ++i) {
+                SR_SamplingMask m;
+                m.SetFull();
+                s.AddWithAlpha(static_cast<int>(rng() % static_cast<unsigned>(width)), m,
+                               SR_Colour(10.0f, 20.0f, 30.0f, 0.5f));
+            }
+            s.Reset(row + 1);
+            const int k = static_cast<int>(rng() % static_cast<unsigned>(width));
+            SR_SamplingMask m;
+            m.SetFull();
+            s.AddWithAlpha(k, m, SR_Colour(10.0f, 20.0f, 30.0f, 0.5f));
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(s.GetFragments(x) != nullptr, x == k) << "width " << width << " row " << row << " pixel " << x;
+        }
+        SR_Sampling::DeletePool(pool);
+    }
+}

@@ -142,6 +142,36 @@ SR_Sampling::SR_Sampling(int width, int row, bool exactTransparency, bool antiAl
 
 SR_Sampling::~SR_Sampling() = default;
 
+namespace {
+// Empties the fragment lists from first to last. Few columns hold fragments:
+// the heads are read eight at a time and only the groups holding one written.
+void ClearHeads(SR_TransparencySubPixel** heads, int first, int last)
+{
+    int c = first;
+#if defined(__AVX2__)
+    for (; c + 8 <= last + 1; c += 8) {
+        __m256i* h = reinterpret_cast<__m256i*>(heads + c);
+        const __m256i any = _mm256_or_si256(_mm256_loadu_si256(h), _mm256_loadu_si256(h + 1));
+        if (!_mm256_testz_si256(any, any)) {
+            _mm256_storeu_si256(h, _mm256_setzero_si256());
+            _mm256_storeu_si256(h + 1, _mm256_setzero_si256());
+        }
+    }
+#elif defined(__SSE2__)
+    for (; c + 8 <= last + 1; c += 8) {
+        __m128i* h = reinterpret_cast<__m128i*>(heads + c);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(h), _mm_loadu_si128(h + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(h + 2), _mm_loadu_si128(h + 3)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF)
+            for (int i = 0; i < 4; ++i)
+                _mm_storeu_si128(h + i, _mm_setzero_si128());
+    }
+#endif
+    for (; c <= last; ++c)
+        heads[c] = nullptr;
+}
+} // namespace
+
 void SR_Sampling::Reset(int row)
 {
     for (int c = m_addedFirst; c <= m_addedLast; ++c)
@@ -149,7 +179,7 @@ void SR_Sampling::Reset(int row)
     // Fragments are listed only in columns an add reached: the lists are
     // empty again for the next row that needs them.
     if (m_listActive && m_addedFirst <= m_addedLast)
-        std::fill(m_lists.begin() + m_addedFirst, m_lists.begin() + m_addedLast + 1, nullptr);
+        ClearHeads(m_lists.data(), m_addedFirst, m_addedLast);
     m_addedFirst = m_width;
     m_addedLast = -1;
     m_listActive = false;
