@@ -359,10 +359,10 @@ namespace {
 // integer part of v x 255 between, 0 below (and for NaN).
 inline __m128i UnitBytes(__m128 v)
 {
-    __m128i t = _mm_cvttps_epi32(_mm_mul_ps(v, _mm_set1_ps(255.0f)));
-    t = _mm_and_si128(t, _mm_castps_si128(_mm_cmpgt_ps(v, _mm_setzero_ps())));
-    const __m128i ge = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(1.0f)));
-    return _mm_or_si128(_mm_andnot_si128(ge, t), _mm_and_si128(ge, _mm_set1_epi32(255)));
+    // Clamped to 0 to 1 first (the maximum takes its second operand, 0, for
+    // NaN): 1 gives 255, and the values between keep their products.
+    const __m128 u = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    return _mm_cvttps_epi32(_mm_mul_ps(u, _mm_set1_ps(255.0f)));
 }
 
 inline void StoreColourBytes(__m128i t, unsigned char* p, int red, int green, int blue)
@@ -542,10 +542,8 @@ __attribute__((target("avx2"))) inline __m256i UnitBytesAvx2(__m256 channel)
 {
     const __m256 mx = _mm256_set1_ps(255.0f);
     const __m256 v = _mm256_div_ps(channel, mx);
-    __m256i t = _mm256_cvttps_epi32(_mm256_mul_ps(v, mx));
-    t = _mm256_and_si256(t, _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ)));
-    const __m256i ge = _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_set1_ps(1.0f), _CMP_GE_OQ));
-    return _mm256_or_si256(_mm256_andnot_si256(ge, t), _mm256_and_si256(ge, _mm256_set1_epi32(255)));
+    const __m256 u = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(u, mx));
 }
 __attribute__((target("avx2"))) inline __m256 LoadHalves(const float* p)
 {
