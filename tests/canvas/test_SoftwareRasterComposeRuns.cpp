@@ -55,6 +55,10 @@ TEST(SoftwareRasterComposeRuns, RunsOfOneColourMatchThePixelByPixelOrders)
                             SR_SamplingMask m;
                             m.SetFull();
                             s.AddWithAlpha(x, m, kColours[1]);  // a fragment
+                            if (rng() % 2 == 0) {
+                                m.SetFull();
+                                s.AddNoAlpha(x, m, kColours[k]);  // behind it: the mask fills
+                            }
                         } else {
                             SR_SamplingMask m;
                             m.SetFull();

@@ -718,31 +718,38 @@ ComposeBgraRowAvx2(const SR_SubPixel* sub, const SR_TransparencySubPixel* const*
 {
     constexpr int kN = sr_compose::kPackPixels;
     static_assert(kN == 8, "a block is a register of pixels");
-    // Whole blocks without fragments take their colours straight into
-    // registers. A colour copied (opaque) and its bytes are kept: a block of
-    // opaque pixels all of that colour, as inside large shapes, takes the
-    // bytes without converting them again. (Not a number: none yet.)
+    // Whole blocks whose colours are their sub-pixels' (no fragments, or
+    // fragments only behind full masks) take them straight into registers.
+    // A colour copied (opaque) and its bytes are kept: a block of opaque
+    // pixels all of that colour, as inside large shapes, takes the bytes
+    // without converting them again. (Not a number: none yet.)
     __m256 ref = _mm256_set1_ps(__builtin_nanf(""));
     __m256i refBytes = _mm256_setzero_si256();
     const int whole = width & ~(kN - 1);
+    static_assert(SR_SamplingMask::kFull == 0, "the full states or to 0");
+    auto statesOf = [](const SR_SubPixel* s) {
+        int states = 0;
+        for (int i = 0; i < kN; ++i)
+            states |= s[i].mask.GetState();
+        return states;
+    };
     for (int c0 = 0; c0 < whole; c0 += kN) {
         const SR_SubPixel* s = sub + c0;
+        // 0 when every mask is full. Without fragments a pixel is opaque by
+        // its mask; with them, by its alpha.
+        int states = 0;
         if constexpr (Lists) {
             const __m256i* l = reinterpret_cast<const __m256i*>(lists + c0);
             const __m256i any = _mm256_or_si256(_mm256_loadu_si256(l), _mm256_loadu_si256(l + 1));
-            if (!_mm256_testz_si256(any, any)) {
+            if (!_mm256_testz_si256(any, any) && statesOf(s) != 0) {
                 ComposeBgraBlock<true>(sub, lists, c0, kN, row, BlockAvx2());
                 continue;
             }
+        } else {
+            states = statesOf(s);
         }
         unsigned char* p = row + 4 * c0;
         const __m256 a = PairAvx2(s, 0), b = PairAvx2(s, 1), c = PairAvx2(s, 2), d = PairAvx2(s, 3);
-        // Without fragments a pixel is opaque by its mask (full state 0).
-        int states = 0;
-        if constexpr (!Lists)
-            for (int i = 0; i < kN; ++i)
-                states |= s[i].mask.GetState();
-        static_assert(SR_SamplingMask::kFull == 0, "the full states or to 0");
         const __m256 same = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(a, ref, _CMP_EQ_OQ), _mm256_cmp_ps(b, ref, _CMP_EQ_OQ)),
                                           _mm256_and_ps(_mm256_cmp_ps(c, ref, _CMP_EQ_OQ), _mm256_cmp_ps(d, ref, _CMP_EQ_OQ)));
         if (_mm256_movemask_ps(same) == 0xFF && states == 0) {
