@@ -142,6 +142,36 @@ SR_Sampling::SR_Sampling(int width, int row, bool exactTransparency, bool antiAl
 
 SR_Sampling::~SR_Sampling() = default;
 
+namespace {
+// Empties the fragment lists from first to last. Few columns hold fragments:
+// the heads are read eight at a time and only the groups holding one written.
+void ClearHeads(SR_TransparencySubPixel** heads, int first, int last)
+{
+    int c = first;
+#if defined(__AVX2__)
+    for (; c + 8 <= last + 1; c += 8) {
+        __m256i* h = reinterpret_cast<__m256i*>(heads + c);
+        const __m256i any = _mm256_or_si256(_mm256_loadu_si256(h), _mm256_loadu_si256(h + 1));
+        if (!_mm256_testz_si256(any, any)) {
+            _mm256_storeu_si256(h, _mm256_setzero_si256());
+            _mm256_storeu_si256(h + 1, _mm256_setzero_si256());
+        }
+    }
+#elif defined(__SSE2__)
+    for (; c + 8 <= last + 1; c += 8) {
+        __m128i* h = reinterpret_cast<__m128i*>(heads + c);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(h), _mm_loadu_si128(h + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(h + 2), _mm_loadu_si128(h + 3)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF)
+            for (int i = 0; i < 4; ++i)
+                _mm_storeu_si128(h + i, _mm_setzero_si128());
+    }
+#endif
+    for (; c <= last; ++c)
+        heads[c] = nullptr;
+}
+} // namespace
+
 void SR_Sampling::Reset(int row)
 {
     for (int c = m_addedFirst; c <= m_addedLast; ++c)
@@ -149,7 +179,7 @@ void SR_Sampling::Reset(int row)
     // Fragments are listed only in columns an add reached: the lists are
     // empty again for the next row that needs them.
     if (m_listActive && m_addedFirst <= m_addedLast)
-        std::fill(m_lists.begin() + m_addedFirst, m_lists.begin() + m_addedLast + 1, nullptr);
+        ClearHeads(m_lists.data(), m_addedFirst, m_addedLast);
     m_addedFirst = m_width;
     m_addedLast = -1;
     m_listActive = false;
@@ -329,10 +359,10 @@ namespace {
 // integer part of v x 255 between, 0 below (and for NaN).
 inline __m128i UnitBytes(__m128 v)
 {
-    __m128i t = _mm_cvttps_epi32(_mm_mul_ps(v, _mm_set1_ps(255.0f)));
-    t = _mm_and_si128(t, _mm_castps_si128(_mm_cmpgt_ps(v, _mm_setzero_ps())));
-    const __m128i ge = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(1.0f)));
-    return _mm_or_si128(_mm_andnot_si128(ge, t), _mm_and_si128(ge, _mm_set1_epi32(255)));
+    // Clamped to 0 to 1 first (the maximum takes its second operand, 0, for
+    // NaN): 1 gives 255, and the values between keep their products.
+    const __m128 u = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    return _mm_cvttps_epi32(_mm_mul_ps(u, _mm_set1_ps(255.0f)));
 }
 
 inline void StoreColourBytes(__m128i t, unsigned char* p, int red, int green, int blue)
@@ -512,34 +542,40 @@ __attribute__((target("avx2"))) inline __m256i UnitBytesAvx2(__m256 channel)
 {
     const __m256 mx = _mm256_set1_ps(255.0f);
     const __m256 v = _mm256_div_ps(channel, mx);
-    __m256i t = _mm256_cvttps_epi32(_mm256_mul_ps(v, mx));
-    t = _mm256_and_si256(t, _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ)));
-    const __m256i ge = _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_set1_ps(1.0f), _CMP_GE_OQ));
-    return _mm256_or_si256(_mm256_andnot_si256(ge, t), _mm256_and_si256(ge, _mm256_set1_epi32(255)));
+    const __m256 u = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(u, mx));
 }
 __attribute__((target("avx2"))) inline __m256 LoadHalves(const float* p)
 {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p)), _mm_load_ps(p + 4), 1);
 }
 
-__attribute__((target("avx2"))) [[gnu::always_inline]] inline unsigned PackAvx2(const float* colours,
-                                                                                 uint32_t* pixels)
+// PackAvx2 of colours already in registers: pixels 0 and 4 in a, 1 and 5
+// in b, 2 and 6 in c, 3 and 7 in d; the pixels' bytes into px.
+__attribute__((target("avx2"))) [[gnu::always_inline]] inline unsigned PackRegsAvx2(__m256 a, __m256 b, __m256 c,
+                                                                                     __m256 d, __m256i& px)
 {
-    // Loads of pixels 0 and 4, 1 and 5, 2 and 6, 3 and 7; each half
-    // transposed into blue, green, red and alpha of four pixels. (Loaded by
-    // halves: the colours were just stored a pixel at a time, and a load
-    // spanning two stores would wait until they reach the cache.)
-    const __m256 a = LoadHalves(colours), b = LoadHalves(colours + 8);
-    const __m256 c = LoadHalves(colours + 16), d = LoadHalves(colours + 24);
+    // Each half transposed into blue, green, red and alpha of four pixels.
     const __m256d t0 = _mm256_castps_pd(_mm256_unpacklo_ps(a, b)), t1 = _mm256_castps_pd(_mm256_unpackhi_ps(a, b));
     const __m256d t2 = _mm256_castps_pd(_mm256_unpacklo_ps(c, d)), t3 = _mm256_castps_pd(_mm256_unpackhi_ps(c, d));
     const __m256 bl = _mm256_castpd_ps(_mm256_unpacklo_pd(t0, t2)), gr = _mm256_castpd_ps(_mm256_unpackhi_pd(t0, t2));
     const __m256 rd = _mm256_castpd_ps(_mm256_unpacklo_pd(t1, t3)), al = _mm256_castpd_ps(_mm256_unpackhi_pd(t1, t3));
-    const __m256i px = _mm256_or_si256(
+    px = _mm256_or_si256(
         _mm256_or_si256(UnitBytesAvx2(bl), _mm256_slli_epi32(UnitBytesAvx2(gr), 8)),
         _mm256_or_si256(_mm256_slli_epi32(UnitBytesAvx2(rd), 16), _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(pixels), px);
     return ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(al, _mm256_set1_ps(1.0f), _CMP_GE_OQ))) & 0xFFu;
+}
+
+__attribute__((target("avx2"))) [[gnu::always_inline]] inline unsigned PackAvx2(const float* colours,
+                                                                                 uint32_t* pixels)
+{
+    // Loaded by halves: the colours were just stored a pixel at a time, and
+    // a load spanning two stores would wait until they reach the cache.
+    __m256i px;
+    const unsigned translucent = PackRegsAvx2(LoadHalves(colours), LoadHalves(colours + 8), LoadHalves(colours + 16),
+                                              LoadHalves(colours + 24), px);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(pixels), px);
+    return translucent;
 }
 } // namespace
 
@@ -556,16 +592,17 @@ namespace {
 // Where a block's pixel i lies among the colours a pack takes.
 constexpr int PackSlot(int i) { return 2 * (i & 3) + (i >> 2); }
 
-// ComposeBytes4's pixels of a row with blue, green, red, alpha in bytes 0
-// to 3 (lists: the pixels' fragments, or null when there are none).
+// ComposeBytes4's pixels c0 to c0 + n - 1 (n at most kPackPixels) of a row
+// with blue, green, red, alpha in bytes 0 to 3 (lists: the pixels' fragments,
+// or null when there are none).
 template <bool Lists, class Pack>
-[[gnu::always_inline]] inline void ComposeBgraRow(const SR_SubPixel* sub, const SR_TransparencySubPixel* const* lists,
-                                                  int width, unsigned char* row, Pack pack)
+[[gnu::always_inline]] inline void ComposeBgraBlock(const SR_SubPixel* sub, const SR_TransparencySubPixel* const* lists,
+                                                    int c0, int n, unsigned char* row, Pack pack)
 {
-    // Blocks of pixels: their colours gathered and converted side by side
-    // whatever they are (a pixel's bytes depend on its colour only), then
-    // the pixels that are not opaque composed over the stored bytes as the
-    // pixel-by-pixel loop does, and the block stored.
+    // The block's colours gathered and converted side by side whatever they
+    // are (a pixel's bytes depend on its colour only), then the pixels that
+    // are not opaque composed over the stored bytes as the pixel-by-pixel
+    // loop does, and the block stored.
     constexpr int kN = sr_compose::kPackPixels;
     alignas(32) float colours[4 * kN];
     alignas(32) uint32_t pixels[kN];
@@ -592,50 +629,50 @@ template <bool Lists, class Pack>
             return !s.mask.IsFull() && !s.mask.HasAllBits() ? 1u << i : 0u;
         }
     };
-    for (int c0 = 0; c0 < width; c0 += kN) {
-        const int n = std::min(kN, width - c0);
-        unsigned translucent = 0;
-        if (n == kN) {
-            if (Lists) {
-                // Most blocks have no fragment: their colours are the sub-pixels'.
-                uintptr_t any = 0;
+    unsigned translucent = 0;
+    if (n == kN) {
+        if (Lists) {
+            // Most blocks have no fragment: their colours are the sub-pixels'.
+            uintptr_t any = 0;
+            for (int i = 0; i < kN; ++i)
+                any |= reinterpret_cast<uintptr_t>(lists[c0 + i]);
+            if (!any) {
+#pragma GCC unroll 8
                 for (int i = 0; i < kN; ++i)
-                    any |= reinterpret_cast<uintptr_t>(lists[c0 + i]);
-                if (!any) {
-#pragma GCC unroll 8
-                    for (int i = 0; i < kN; ++i)
-                        std::memcpy(colours + 4 * PackSlot(i), &sub[c0 + i].colour.blue, 4 * sizeof(float));
-                } else {
-#pragma GCC unroll 8
-                    for (int i = 0; i < kN; ++i)
-                        gather(c0 + i, i);
-                }
+                    std::memcpy(colours + 4 * PackSlot(i), &sub[c0 + i].colour.blue, 4 * sizeof(float));
             } else {
 #pragma GCC unroll 8
                 for (int i = 0; i < kN; ++i)
-                    translucent |= gather(c0 + i, i);
+                    gather(c0 + i, i);
             }
         } else {
-            for (int i = 0; i < n; ++i)
+#pragma GCC unroll 8
+            for (int i = 0; i < kN; ++i)
                 translucent |= gather(c0 + i, i);
         }
+    } else {
+        for (int i = 0; i < n; ++i)
+            translucent |= gather(c0 + i, i);
         for (int i = n; i < kN; ++i)
             std::memset(colours + 4 * PackSlot(i), 0, 4 * sizeof(float));
-        const unsigned byAlpha = pack(colours, pixels);
-        if constexpr (Lists)
-            translucent = byAlpha & ((1u << n) - 1);
-        unsigned char* p = row + 4 * c0;
-        for (; translucent; translucent &= translucent - 1) {
-            const int i = __builtin_ctz(translucent);
-            unsigned char* px = reinterpret_cast<unsigned char*>(pixels + i);
-            std::memcpy(px, p + 4 * i, 4);
-            SR_Colour k;
-            std::memcpy(&k.blue, colours + 4 * PackSlot(i), 4 * sizeof(float));
-            ComposeColour(k, px, 2, 1, 0);
-            px[3] = 255;
-        }
-        std::memcpy(p, pixels, 4 * static_cast<size_t>(n));
     }
+    const unsigned byAlpha = pack(colours, pixels);
+    if constexpr (Lists)
+        translucent = byAlpha & ((1u << n) - 1);
+    unsigned char* p = row + 4 * c0;
+    for (; translucent; translucent &= translucent - 1) {
+        const int i = __builtin_ctz(translucent);
+        unsigned char* px = reinterpret_cast<unsigned char*>(pixels + i);
+        std::memcpy(px, p + 4 * i, 4);
+        SR_Colour k;
+        std::memcpy(&k.blue, colours + 4 * PackSlot(i), 4 * sizeof(float));
+        ComposeColour(k, px, 2, 1, 0);
+        px[3] = 255;
+    }
+    if (n == kN)
+        std::memcpy(p, pixels, sizeof pixels);
+    else
+        std::memcpy(p, pixels, 4 * static_cast<size_t>(n));
 }
 
 struct BlockSse2 {
@@ -651,13 +688,106 @@ struct BlockAvx2 {
     }
 };
 
+template <bool Lists>
+void ComposeBgraRowSse2(const SR_SubPixel* sub, const SR_TransparencySubPixel* const* lists, int width,
+                        unsigned char* row)
+{
+    for (int c0 = 0; c0 < width; c0 += sr_compose::kPackPixels)
+        ComposeBgraBlock<Lists>(sub, lists, c0, std::min(sr_compose::kPackPixels, width - c0), row, BlockSse2());
+}
+
 void ComposeBgraSse2(const SR_SubPixel* sub, const SR_TransparencySubPixel* const* lists, int width,
                      unsigned char* row)
 {
     if (lists)
-        ComposeBgraRow<true>(sub, lists, width, row, BlockSse2());
+        ComposeBgraRowSse2<true>(sub, lists, width, row);
     else
-        ComposeBgraRow<false>(sub, lists, width, row, BlockSse2());
+        ComposeBgraRowSse2<false>(sub, lists, width, row);
+}
+
+// The colours of pixels i and i + 4 of a block, in the halves.
+__attribute__((target("avx2"))) inline __m256 PairAvx2(const SR_SubPixel* s, int i)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&s[i].colour.blue)),
+                                _mm_loadu_ps(&s[i + 4].colour.blue), 1);
+}
+
+template <bool Lists>
+__attribute__((target("avx2"))) [[gnu::always_inline]] inline void
+ComposeBgraRowAvx2(const SR_SubPixel* sub, const SR_TransparencySubPixel* const* lists, int width, unsigned char* row)
+{
+    constexpr int kN = sr_compose::kPackPixels;
+    static_assert(kN == 8, "a block is a register of pixels");
+    // Whole blocks whose colours are their sub-pixels' (no fragments, or
+    // fragments only behind full masks) take them straight into registers.
+    // A colour copied (opaque) and its bytes are kept: a block of opaque
+    // pixels all of that colour, as inside large shapes, takes the bytes
+    // without converting them again. (Not a number: none yet.)
+    __m256 ref = _mm256_set1_ps(__builtin_nanf(""));
+    __m256i refBytes = _mm256_setzero_si256();
+    const int whole = width & ~(kN - 1);
+    static_assert(SR_SamplingMask::kFull == 0, "the full states or to 0");
+    auto statesOf = [](const SR_SubPixel* s) {
+        int states = 0;
+        for (int i = 0; i < kN; ++i)
+            states |= s[i].mask.GetState();
+        return states;
+    };
+    for (int c0 = 0; c0 < whole; c0 += kN) {
+        const SR_SubPixel* s = sub + c0;
+        // 0 when every mask is full. Without fragments a pixel is opaque by
+        // its mask; with them, by its alpha.
+        int states = 0;
+        if constexpr (Lists) {
+            const __m256i* l = reinterpret_cast<const __m256i*>(lists + c0);
+            const __m256i any = _mm256_or_si256(_mm256_loadu_si256(l), _mm256_loadu_si256(l + 1));
+            if (!_mm256_testz_si256(any, any) && statesOf(s) != 0) {
+                ComposeBgraBlock<true>(sub, lists, c0, kN, row, BlockAvx2());
+                continue;
+            }
+        } else {
+            states = statesOf(s);
+        }
+        unsigned char* p = row + 4 * c0;
+        const __m256 a = PairAvx2(s, 0), b = PairAvx2(s, 1), c = PairAvx2(s, 2), d = PairAvx2(s, 3);
+        const __m256 same = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(a, ref, _CMP_EQ_OQ), _mm256_cmp_ps(b, ref, _CMP_EQ_OQ)),
+                                          _mm256_and_ps(_mm256_cmp_ps(c, ref, _CMP_EQ_OQ), _mm256_cmp_ps(d, ref, _CMP_EQ_OQ)));
+        if (_mm256_movemask_ps(same) == 0xFF && states == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), refBytes);
+            continue;
+        }
+        __m256i px;
+        const unsigned byAlpha = sr_compose::PackRegsAvx2(a, b, c, d, px);
+        unsigned translucent = 0;
+        if constexpr (Lists) {
+            translucent = byAlpha;
+        } else if (states != 0) {
+            for (int i = 0; i < kN; ++i)
+                if (!s[i].mask.IsFull() && !s[i].mask.HasAllBits())
+                    translucent |= 1u << i;
+        }
+        if (!(translucent & 0x80u)) {
+            // Pixel 7 was copied: its colour gives its bytes wherever it is opaque.
+            ref = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(&s[7].colour.blue));
+            refBytes = _mm256_permutevar8x32_epi32(px, _mm256_set1_epi32(7));
+        }
+        if (!translucent) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), px);
+            continue;
+        }
+        alignas(32) uint32_t pixels[kN];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(pixels), px);
+        for (; translucent; translucent &= translucent - 1) {
+            const int i = __builtin_ctz(translucent);
+            unsigned char* q = reinterpret_cast<unsigned char*>(pixels + i);
+            std::memcpy(q, p + 4 * i, 4);
+            ComposeColour(s[i].colour, q, 2, 1, 0);
+            q[3] = 255;
+        }
+        std::memcpy(p, pixels, sizeof pixels);
+    }
+    if (whole < width)
+        ComposeBgraBlock<Lists>(sub, lists, whole, width - whole, row, BlockAvx2());
 }
 
 __attribute__((target("avx2"))) void ComposeBgraAvx2(const SR_SubPixel* sub,
@@ -665,9 +795,9 @@ __attribute__((target("avx2"))) void ComposeBgraAvx2(const SR_SubPixel* sub,
                                                      unsigned char* row)
 {
     if (lists)
-        ComposeBgraRow<true>(sub, lists, width, row, BlockAvx2());
+        ComposeBgraRowAvx2<true>(sub, lists, width, row);
     else
-        ComposeBgraRow<false>(sub, lists, width, row, BlockAvx2());
+        ComposeBgraRowAvx2<false>(sub, lists, width, row);
 }
 } // namespace
 
