@@ -883,3 +883,71 @@ TEST(SoftwareRasterSampling, FillOpaqueAsTheGeneralAdd)
                 SR_Sampling::DeletePool(pb);
             }
 }
+
+#if defined(__SSE2__)
+// The quick opaque add stands in for the general one: from every state a
+// pixel can be in (nothing; opaque samples; fragments, whole or partial, with
+// or without opaque samples), in both transparency modes, in and outside a
+// flatten group, for a whole pixel and for every kind of mask.
+TEST(SoftwareRasterSampling, QuickOpaqueAddAsTheGeneralAdd)
+{
+    std::mt19937 rng(13);
+    auto mask = [&](int kind) { return KindMask(rng, kind, false); };
+    const SR_Colour front(40.5f, 80.25f, 120.125f, 0.6f), earlier(10, 200, 30, 1);
+    // What each pixel holds before: masks added in turn (true: translucent).
+    const std::vector<std::vector<std::pair<int, bool>>> befores = {
+        {},
+        {{1, false}},
+        {{3, false}},
+        {{5, false}},
+        {{3, false}, {4, false}},
+        {{1, true}},
+        {{3, true}},
+        {{5, true}, {4, true}},
+        {{4, false}, {1, true}},
+        {{1, true}, {5, true}},
+    };
+    constexpr int kCovers = 7;  // the mask kinds 0 to 5, then a whole pixel
+    const int columns = static_cast<int>(befores.size()) * kCovers;
+    for (const bool exact : {false, true})
+        for (const bool flatten : {false, true}) {
+            SR_TSP_MemoryPool* pa = exact ? SR_Sampling::CreatePool(256) : nullptr;
+            SR_TSP_MemoryPool* pb = exact ? SR_Sampling::CreatePool(256) : nullptr;
+            SR_Sampling general(columns, 0, exact, true, pa), quick(columns, 0, exact, true, pb);
+            for (int row = 0; row < 2; ++row) {
+                general.Reset(row);
+                quick.Reset(row);
+                for (int c = 0; c < columns; ++c)
+                    for (const std::pair<int, bool>& b : befores[static_cast<size_t>(c / kCovers)]) {
+                        SR_SamplingMask x = mask(b.first), y = x;
+                        general.AddWithAlpha(c, x, b.second ? front : earlier);
+                        quick.AddWithAlpha(c, y, b.second ? front : earlier);
+                    }
+                general.SetFlattenActive(flatten);
+                quick.SetFlattenActive(flatten);
+                for (int step = 0; step < 3; ++step)
+                    for (int c = 0; c < columns; ++c) {
+                        const int cover = step == 0 ? c % kCovers : static_cast<int>(rng() % kCovers);
+                        const bool whole = cover == kCovers - 1;
+                        const SR_SamplingMask m = mask(whole ? 1 : cover);
+                        SR_SamplingMask x = m, y = m;
+                        const SR_Colour colour(3.5f * static_cast<float>(step + 1), 100.25f, 7.0f, 1.0f);
+                        general.AddNoAlpha(c, x, colour);
+                        quick.AddNoAlphaQuick(c, whole, y, colour);
+                        if (!whole)
+                            ExpectSameMask(y, m, c);  // left as it was
+                    }
+                general.SetFlattenActive(false);
+                quick.SetFlattenActive(false);
+                SCOPED_TRACE(exact * 2 + flatten);
+                ExpectSameRow(general, quick);
+                EXPECT_EQ(quick.Full(), general.Full());
+                ExpectSameComposed(general, quick);
+                if (HasFailure())
+                    break;
+            }
+            SR_Sampling::DeletePool(pa);
+            SR_Sampling::DeletePool(pb);
+        }
+}
+#endif

@@ -808,10 +808,12 @@ struct Covered {
 // coverage (a pixel whose mask has no sample is passed over: a hidden pixel
 // needs no colour). Pixels already full take nothing more.
 // takeRun(a, b) stands for take(c, true) at the open pixels from a to b.
+// (Lambdas here are marked inline with __attribute__: GCC drops the
+// [[gnu::always_inline]] spelling on a lambda.)
 template <class F, class R> [[gnu::always_inline]] inline void ForCovered(const Covered& p, F&& take, R&& takeRun)
 {
     const SR_MaskLine& line = p.line;
-    auto fromLine = [&](int c) {
+    auto fromLine = [&](int c) __attribute__((always_inline)) {
         const SR_SamplingMask& m = line[c];
         if (!m.IsEmpty() && !m.HasNoBit())
             take(c, false);
@@ -835,7 +837,7 @@ template <class F, class R> [[gnu::always_inline]] inline void ForCovered(const 
         p.s.ForOpen(c0, std::min(run.first - 1, last), fromLine);
         const int a = std::max(run.first, c0), b = std::min(run.second, last);
         if (markedIn(a, b)) {
-            p.s.ForOpen(a, b, [&](int c) {
+            p.s.ForOpen(a, b, [&](int c) __attribute__((always_inline)) {
                 if (p.wide.IsMarked(c))
                     fromLine(c);
                 else
@@ -851,7 +853,23 @@ template <class F, class R> [[gnu::always_inline]] inline void ForCovered(const 
 
 template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& p, F&& take)
 {
-    ForCovered(p, take, [&](int a, int b) { p.s.ForOpen(a, b, [&](int c) { take(c, true); }); });
+    ForCovered(p, take, [&](int a, int b) __attribute__((always_inline)) {
+        p.s.ForOpen(a, b, [&](int c) __attribute__((always_inline)) { take(c, true); });
+    });
+}
+
+// AddNoAlpha of a covered pixel, whole or with the line's mask there (left
+// for the line's reset to empty).
+[[gnu::always_inline]] inline void AddOpaquePixel(SR_Sampling& s, int c, bool whole, SR_SamplingMask& m,
+                                                  const SR_Colour& colour)
+{
+#if defined(__SSE2__)
+    s.AddNoAlphaQuick(c, whole, m, colour);
+#else
+    if (whole)
+        m.SetFull();
+    s.AddNoAlpha(c, m, colour);
+#endif
 }
 
 // Adds the covered pixels in one translucent colour (alpha between 0 and 1)
@@ -862,7 +880,7 @@ template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& 
     SR_Sampling& s = p.s;
     SR_MaskLine& line = p.line;
     SR_SamplingMask full;
-    ForCovered(p, [&](int c, bool whole) {
+    ForCovered(p, [&](int c, bool whole) __attribute__((always_inline)) {
         if (whole)
             full.SetFull();
         s.AddFragment(c, whole ? full : line[c], colour);
@@ -879,7 +897,7 @@ template <bool Translucent> [[gnu::noinline]] void AddConstant(const Covered& p,
         // Screen door: one thinning level for the whole row.
         const int level = SR_SamplingMask::ThinningLevel(colour.alpha);
         const uint16_t* thin = SR_SamplingMask::ThinningRows(level);
-        ForCovered(p, [&](int c, bool whole) [[gnu::always_inline]] {
+        ForCovered(p, [&](int c, bool whole) __attribute__((always_inline)) {
             s.AddScreenDoor(c, whole, line[c], colour, thin, level);
         });
         return;
@@ -890,25 +908,19 @@ template <bool Translucent> [[gnu::noinline]] void AddConstant(const Covered& p,
         return;
     }
     SR_SamplingMask full;
-    auto take = [&](int c, bool whole) {
+    auto take = [&](int c, bool whole) __attribute__((always_inline)) {
         if (whole)
             full.SetFull();
         SR_SamplingMask& m = whole ? full : line[c];
         if (Translucent)
             s.AddWithAlpha(c, m, colour);
         else
-            s.AddNoAlpha(c, m, colour);
+            AddOpaquePixel(s, c, whole, m, colour);
     };
     if (Translucent)
         ForCovered(p, take);
     else
-        ForCovered(p, take, [&](int a, int b) {
-            // Pixels with translucent fragments take the general add, inline.
-            if (s.IsListActive())
-                s.ForOpen(a, b, [&](int c) { take(c, true); });
-            else
-                s.FillOpaque(a, b, colour);
-        });
+        ForCovered(p, take, [&](int a, int b) __attribute__((always_inline)) { s.FillOpaque(a, b, colour); });
 }
 
 // Shades a batch of n pixels of the row and adds them in order: pixel i at
@@ -922,7 +934,7 @@ template <bool Translucent>
     shader.ShadeColumns(columns, n, s.GetRow(), colours);
     SR_SamplingMask full;
     // add(c, inside, mask, colour) for the batch's pixels in order.
-    auto each = [&](auto&& add) [[gnu::always_inline]] {
+    auto each = [&](auto&& add) __attribute__((always_inline)) {
         for (int i = 0; i < n; ++i) {
             const int c = columns[i];
             const bool inside = (whole >> i) & 1;
@@ -936,10 +948,12 @@ template <bool Translucent>
 #if defined(__SSE2__)
     if (Translucent && s.CanAddScreenDoor()) {
         const uint16_t* thin0 = SR_SamplingMask::ThinningRows(0);
-        each([&](int c, bool inside, SR_SamplingMask& m, const SR_Colour& colour) [[gnu::always_inline]] {
+        each([&](int c, bool inside, SR_SamplingMask& m, const SR_Colour& colour) __attribute__((always_inline)) {
             if (colour.alpha > 0.0f && colour.alpha < 1.0f) {
                 const int level = SR_SamplingMask::ThinningLevel(colour.alpha);
                 s.AddScreenDoor(c, inside, m, colour, thin0 + SR_SamplingMask::kThinningLevelStride * level, level);
+            } else if (colour.alpha >= 1.0f) {
+                AddOpaquePixel(s, c, inside, m, colour);
             } else {
                 s.AddWithAlpha(c, m, colour);
             }
@@ -948,19 +962,21 @@ template <bool Translucent>
     }
 #endif
     if (Translucent && s.CanAddFragment()) {
-        each([&](int c, bool, SR_SamplingMask& m, const SR_Colour& colour) [[gnu::always_inline]] {
+        each([&](int c, bool inside, SR_SamplingMask& m, const SR_Colour& colour) __attribute__((always_inline)) {
             if (colour.alpha > 0.0f && colour.alpha < 1.0f)
                 s.AddFragment(c, m, colour);
+            else if (colour.alpha >= 1.0f)
+                AddOpaquePixel(s, c, inside, m, colour);
             else
                 s.AddWithAlpha(c, m, colour);
         });
         return;
     }
-    each([&](int c, bool, SR_SamplingMask& m, const SR_Colour& colour) [[gnu::always_inline]] {
+    each([&](int c, bool inside, SR_SamplingMask& m, const SR_Colour& colour) __attribute__((always_inline)) {
         if (Translucent)
             s.AddWithAlpha(c, m, colour);
         else
-            s.AddNoAlpha(c, m, colour);
+            AddOpaquePixel(s, c, inside, m, colour);
     });
 }
 
@@ -975,7 +991,7 @@ template <bool Translucent>
     int columns[kBatch];
     uint64_t whole = 0;  // bit i: pixel i of the batch lies inside a span
     int n = 0;
-    ForCovered(p, [&](int c, bool inside) {
+    ForCovered(p, [&](int c, bool inside) __attribute__((always_inline)) {
         columns[n] = c;
         whole |= static_cast<uint64_t>(inside) << n;
         if (++n == kBatch) {
