@@ -988,10 +988,10 @@ template <bool Translucent>
     auto add = shader.MayProduceAlpha() ? AddColumns<true> : AddColumns<false>;
     constexpr int kBatch = SR_Sampling::kColourBatch;
     static_assert(kBatch <= 64, "a batch's pixels are bits of one word");
-    int columns[kBatch];
+    int columns[kBatch + 3];  // room for a run's last four columns written at once
     uint64_t whole = 0;  // bit i: pixel i of the batch lies inside a span
     int n = 0;
-    ForCovered(p, [&](int c, bool inside) __attribute__((always_inline)) {
+    auto take = [&](int c, bool inside) __attribute__((always_inline)) {
         columns[n] = c;
         whole |= static_cast<uint64_t>(inside) << n;
         if (++n == kBatch) {
@@ -999,7 +999,54 @@ template <bool Translucent>
             n = 0;
             whole = 0;
         }
-    });
+    };
+    // The open pixels of a run, all inside, join the batch a word of the
+    // full bits at a time, in the same order.
+    auto takeRun = [&](int a, int b) __attribute__((always_inline)) {
+        if (a > b)
+            return;
+        for (int k = a >> 6; k <= b >> 6; ++k) {
+            uint64_t open = p.s.OpenBits(k, a, b);
+            while (open) {
+                const int n0 = n;
+                const int low = __builtin_ctzll(open);
+                const uint64_t shifted = open >> low;
+                if ((shifted & (shifted + 1)) == 0) {
+                    // One stretch of open pixels (as inside most runs): its
+                    // columns are written four at a time.
+                    const int count = std::min(64 - __builtin_clzll(shifted), kBatch - n);
+                    const int first = (k << 6) + low;
+#if defined(__SSE2__)
+                    const __m128i step = _mm_set1_epi32(4);
+                    __m128i v = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+                    for (int i = 0; i < count; i += 4) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + n + i), v);
+                        v = _mm_add_epi32(v, step);
+                    }
+#else
+                    for (int i = 0; i < count; ++i)
+                        columns[n + i] = first + i;
+#endif
+                    n += count;
+                    const int next = low + count;
+                    open = next >= 64 ? 0 : open & (~uint64_t(0) << next);
+                } else {
+                    do {
+                        columns[n++] = (k << 6) + __builtin_ctzll(open);
+                        open &= open - 1;
+                    } while (open && n < kBatch);
+                }
+                const uint64_t upTo = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+                whole |= upTo & ~((uint64_t(1) << n0) - 1);
+                if (n == kBatch) {
+                    add(p.s, p.line, shader, columns, n, whole);
+                    n = 0;
+                    whole = 0;
+                }
+            }
+        }
+    };
+    ForCovered(p, take, takeRun);
     if (n)
         add(p.s, p.line, shader, columns, n, whole);
 }
