@@ -951,3 +951,61 @@ TEST(SoftwareRasterSampling, QuickOpaqueAddAsTheGeneralAdd)
         }
 }
 #endif
+
+// Filling a stretch of whole pixels with fragments of one translucent colour
+// stands for the general add of a full mask at each open pixel: from every
+// state a pixel can be in (free, opaque samples, full, one whole or partial
+// fragment, several, both), on stretches across the full bits' words.
+TEST(SoftwareRasterSampling, FillFragmentsAsTheGeneralAdd)
+{
+    std::mt19937 rng(17);
+    constexpr int kWidth = 200;
+    const SR_Colour front(40.5f, 80.25f, 120.125f, 0.6f), opaque(10, 200, 30, 1);
+    const SR_Colour colour(30.5f * 0.3f, 100.25f * 0.3f, 7.0f * 0.3f, 0.3f);
+    const std::pair<int, int> stretches[] = {{0, kWidth - 1}, {5, 63}, {63, 64}, {64, 127}, {70, 70}, {3, 190}};
+    for (const auto& [first, last] : stretches)
+        for (int row = 0; row < 2; ++row) {
+            SR_TSP_MemoryPool* pa = SR_Sampling::CreatePool(64);
+            SR_TSP_MemoryPool* pb = SR_Sampling::CreatePool(64);
+            SR_Sampling general(kWidth, 0, true, true, pa), quick(kWidth, 0, true, true, pb);
+            general.Reset(row);
+            quick.Reset(row);
+            // The same earlier adds to both, a state of its own in each pixel
+            // of the middle (row 1 leaves some rows without any).
+            if (row == 0)
+                for (int c = 40; c < 150; ++c) {
+                    const int kind = static_cast<int>(rng() % 7);
+                    auto add = [&](int maskKind, bool translucent) {
+                        SR_SamplingMask x = KindMask(rng, maskKind, false), y = x;
+                        general.AddWithAlpha(c, x, translucent ? front : opaque);
+                        quick.AddWithAlpha(c, y, translucent ? front : opaque);
+                    };
+                    switch (kind) {
+                    case 0: break;
+                    case 1: add(1, false); break;
+                    case 2: add(5, false); break;
+                    case 3: add(1, true); break;
+                    case 4: add(3, true); break;
+                    case 5: add(3, true), add(4, true); break;
+                    default: add(4, false), add(1, true); break;
+                    }
+                }
+            for (int c = first; c <= last; ++c)
+                if (general.NextOpen(c, c) == c) {
+                    SR_SamplingMask m;
+                    m.SetFull();
+                    general.AddWithAlpha(c, m, colour);
+                }
+            quick.FillFragments(first, last, colour);
+            SCOPED_TRACE(first);
+            ExpectSameRow(general, quick);
+            ExpectSameComposed(general, quick);
+            // The next row starts with no fragment anywhere.
+            quick.Reset(row + 2);
+            quick.ActivateTransparencyList();
+            for (int c = 0; c < kWidth; ++c)
+                ASSERT_EQ(quick.GetFragments(c), nullptr) << c;
+            SR_Sampling::DeletePool(pa);
+            SR_Sampling::DeletePool(pb);
+        }
+}

@@ -880,11 +880,14 @@ template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& 
     SR_Sampling& s = p.s;
     SR_MaskLine& line = p.line;
     SR_SamplingMask full;
-    ForCovered(p, [&](int c, bool whole) __attribute__((always_inline)) {
-        if (whole)
-            full.SetFull();
-        s.AddFragment(c, whole ? full : line[c], colour);
-    });
+    ForCovered(
+        p,
+        [&](int c, bool whole) __attribute__((always_inline)) {
+            if (whole)
+                full.SetFull();
+            s.AddFragment(c, whole ? full : line[c], colour);
+        },
+        [&](int a, int b) __attribute__((always_inline)) { s.FillFragments(a, b, colour); });
 }
 
 // Adds the covered pixels in one colour.

@@ -383,6 +383,44 @@ public:
         NoteIfFull(column);
     }
 
+    // AddFragment of c with a full mask at every column from first to last
+    // whose sub-pixel is not full, in order (when CanAddFragment holds, for
+    // an alpha between 0 and 1): a free pixel takes a fragment, or mixes into
+    // its one whole fragment, without the general steps.
+    void FillFragments(int first, int last, const SR_Colour& c)
+    {
+        if (first > last)
+            return;
+        SR_SamplingMask full;
+        for (int k = first >> 6; k <= last >> 6; ++k) {
+            const uint64_t open = OpenBits(k, first, last);
+            if (!open)
+                continue;
+            if (!m_listActive)
+                ActivateTransparencyList();  // its lists are all empty
+            // Every open pixel is added to.
+            NoteAdded((k << 6) + __builtin_ctzll(open));
+            NoteAdded((k << 6) + 63 - __builtin_clzll(open));
+            m_rowEmpty = false;
+            for (uint64_t rest = open; rest; rest &= rest - 1) {
+                const int column = (k << 6) + __builtin_ctzll(rest);
+                SR_TransparencySubPixel*& head = m_lists[static_cast<size_t>(column)];
+                full.SetFull();
+                if (m_sub[static_cast<size_t>(column)].mask.IsEmpty()) {
+                    if (!head) {
+                        head = m_pool->Allocate(full, c);
+                        continue;
+                    }
+                    if (!head->next && head->mask.IsFull()) {
+                        head->colour = SR_Over(head->colour, c, false);
+                        continue;
+                    }
+                }
+                AddFragment(column, full, c);
+            }
+        }
+    }
+
     void Compose(const SR_Options& options, unsigned char* row, int channels, int red, int green, int blue,
                  int alpha) const;
     void Compose(const SR_Options& options, int16_t* row, int channels, int red, int green, int blue,
