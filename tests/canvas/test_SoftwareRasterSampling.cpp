@@ -991,3 +991,129 @@ TEST(SoftwareRasterSampling, MergedReachesAsSortedAndMerged)
             ASSERT_EQ(*merged, expected);
         }
 }
+
+#if defined(__SSE2__)
+// The quick opaque add stands in for the general one: from every state a
+// pixel can be in (nothing; opaque samples; fragments, whole or partial, with
+// or without opaque samples), in both transparency modes, in and outside a
+// flatten group, for a whole pixel and for every kind of mask.
+TEST(SoftwareRasterSampling, QuickOpaqueAddAsTheGeneralAdd)
+{
+    std::mt19937 rng(13);
+    auto mask = [&](int kind) { return KindMask(rng, kind, false); };
+    const SR_Colour front(40.5f, 80.25f, 120.125f, 0.6f), earlier(10, 200, 30, 1);
+    // What each pixel holds before: masks added in turn (true: translucent).
+    const std::vector<std::vector<std::pair<int, bool>>> befores = {
+        {},
+        {{1, false}},
+        {{3, false}},
+        {{5, false}},
+        {{3, false}, {4, false}},
+        {{1, true}},
+        {{3, true}},
+        {{5, true}, {4, true}},
+        {{4, false}, {1, true}},
+        {{1, true}, {5, true}},
+    };
+    constexpr int kCovers = 7;  // the mask kinds 0 to 5, then a whole pixel
+    const int columns = static_cast<int>(befores.size()) * kCovers;
+    for (const bool exact : {false, true})
+        for (const bool flatten : {false, true}) {
+            SR_TSP_MemoryPool* pa = exact ? SR_Sampling::CreatePool(256) : nullptr;
+            SR_TSP_MemoryPool* pb = exact ? SR_Sampling::CreatePool(256) : nullptr;
+            SR_Sampling general(columns, 0, exact, true, pa), quick(columns, 0, exact, true, pb);
+            for (int row = 0; row < 2; ++row) {
+                general.Reset(row);
+                quick.Reset(row);
+                for (int c = 0; c < columns; ++c)
+                    for (const std::pair<int, bool>& b : befores[static_cast<size_t>(c / kCovers)]) {
+                        SR_SamplingMask x = mask(b.first), y = x;
+                        general.AddWithAlpha(c, x, b.second ? front : earlier);
+                        quick.AddWithAlpha(c, y, b.second ? front : earlier);
+                    }
+                general.SetFlattenActive(flatten);
+                quick.SetFlattenActive(flatten);
+                for (int step = 0; step < 3; ++step)
+                    for (int c = 0; c < columns; ++c) {
+                        const int cover = step == 0 ? c % kCovers : static_cast<int>(rng() % kCovers);
+                        const bool whole = cover == kCovers - 1;
+                        const SR_SamplingMask m = mask(whole ? 1 : cover);
+                        SR_SamplingMask x = m, y = m;
+                        const SR_Colour colour(3.5f * static_cast<float>(step + 1), 100.25f, 7.0f, 1.0f);
+                        general.AddNoAlpha(c, x, colour);
+                        quick.AddNoAlphaQuick(c, whole, y, colour);
+                        if (!whole)
+                            ExpectSameMask(y, m, c);  // left as it was
+                    }
+                general.SetFlattenActive(false);
+                quick.SetFlattenActive(false);
+                SCOPED_TRACE(exact * 2 + flatten);
+                ExpectSameRow(general, quick);
+                EXPECT_EQ(quick.Full(), general.Full());
+                ExpectSameComposed(general, quick);
+                if (HasFailure())
+                    break;
+            }
+            SR_Sampling::DeletePool(pa);
+            SR_Sampling::DeletePool(pb);
+        }
+}
+#endif
+
+// Filling a stretch of whole pixels with fragments of one translucent colour
+// stands for the general add of a full mask at each open pixel: from every
+// state a pixel can be in (free, opaque samples, full, one whole or partial
+// fragment, several, both), on stretches across the full bits' words.
+TEST(SoftwareRasterSampling, FillFragmentsAsTheGeneralAdd)
+{
+    std::mt19937 rng(17);
+    constexpr int kWidth = 200;
+    const SR_Colour front(40.5f, 80.25f, 120.125f, 0.6f), opaque(10, 200, 30, 1);
+    const SR_Colour colour(30.5f * 0.3f, 100.25f * 0.3f, 7.0f * 0.3f, 0.3f);
+    const std::pair<int, int> stretches[] = {{0, kWidth - 1}, {5, 63}, {63, 64}, {64, 127}, {70, 70}, {3, 190}};
+    for (const auto& [first, last] : stretches)
+        for (int row = 0; row < 2; ++row) {
+            SR_TSP_MemoryPool* pa = SR_Sampling::CreatePool(64);
+            SR_TSP_MemoryPool* pb = SR_Sampling::CreatePool(64);
+            SR_Sampling general(kWidth, 0, true, true, pa), quick(kWidth, 0, true, true, pb);
+            general.Reset(row);
+            quick.Reset(row);
+            // The same earlier adds to both, a state of its own in each pixel
+            // of the middle (row 1 leaves some rows without any).
+            if (row == 0)
+                for (int c = 40; c < 150; ++c) {
+                    const int kind = static_cast<int>(rng() % 7);
+                    auto add = [&](int maskKind, bool translucent) {
+                        SR_SamplingMask x = KindMask(rng, maskKind, false), y = x;
+                        general.AddWithAlpha(c, x, translucent ? front : opaque);
+                        quick.AddWithAlpha(c, y, translucent ? front : opaque);
+                    };
+                    switch (kind) {
+                    case 0: break;
+                    case 1: add(1, false); break;
+                    case 2: add(5, false); break;
+                    case 3: add(1, true); break;
+                    case 4: add(3, true); break;
+                    case 5: add(3, true), add(4, true); break;
+                    default: add(4, false), add(1, true); break;
+                    }
+                }
+            for (int c = first; c <= last; ++c)
+                if (general.NextOpen(c, c) == c) {
+                    SR_SamplingMask m;
+                    m.SetFull();
+                    general.AddWithAlpha(c, m, colour);
+                }
+            quick.FillFragments(first, last, colour);
+            SCOPED_TRACE(first);
+            ExpectSameRow(general, quick);
+            ExpectSameComposed(general, quick);
+            // The next row starts with no fragment anywhere.
+            quick.Reset(row + 2);
+            quick.ActivateTransparencyList();
+            for (int c = 0; c < kWidth; ++c)
+                ASSERT_EQ(quick.GetFragments(c), nullptr) << c;
+            SR_Sampling::DeletePool(pa);
+            SR_Sampling::DeletePool(pb);
+        }
+}

@@ -951,10 +951,12 @@ struct Covered {
 // coverage (a pixel whose mask has no sample is passed over: a hidden pixel
 // needs no colour). Pixels already full take nothing more.
 // takeRun(a, b) stands for take(c, true) at the open pixels from a to b.
+// (Lambdas here are marked inline with __attribute__: GCC drops the
+// [[gnu::always_inline]] spelling on a lambda.)
 template <class F, class R> [[gnu::always_inline]] inline void ForCovered(const Covered& p, F&& take, R&& takeRun)
 {
     const SR_MaskLine& line = p.line;
-    auto fromLine = [&](int c) {
+    auto fromLine = [&](int c) __attribute__((always_inline)) {
         const SR_SamplingMask& m = line[c];
         if (!m.IsEmpty() && !m.HasNoBit())
             take(c, false);
@@ -978,7 +980,7 @@ template <class F, class R> [[gnu::always_inline]] inline void ForCovered(const 
         p.s.ForOpen(c0, std::min(run.first - 1, last), fromLine);
         const int a = std::max(run.first, c0), b = std::min(run.second, last);
         if (markedIn(a, b)) {
-            p.s.ForOpen(a, b, [&](int c) {
+            p.s.ForOpen(a, b, [&](int c) __attribute__((always_inline)) {
                 if (p.wide.IsMarked(c))
                     fromLine(c);
                 else
@@ -994,7 +996,23 @@ template <class F, class R> [[gnu::always_inline]] inline void ForCovered(const 
 
 template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& p, F&& take)
 {
-    ForCovered(p, take, [&](int a, int b) { p.s.ForOpen(a, b, [&](int c) { take(c, true); }); });
+    ForCovered(p, take, [&](int a, int b) __attribute__((always_inline)) {
+        p.s.ForOpen(a, b, [&](int c) __attribute__((always_inline)) { take(c, true); });
+    });
+}
+
+// AddNoAlpha of a covered pixel, whole or with the line's mask there (left
+// for the line's reset to empty).
+[[gnu::always_inline]] inline void AddOpaquePixel(SR_Sampling& s, int c, bool whole, SR_SamplingMask& m,
+                                                  const SR_Colour& colour)
+{
+#if defined(__SSE2__)
+    s.AddNoAlphaQuick(c, whole, m, colour);
+#else
+    if (whole)
+        m.SetFull();
+    s.AddNoAlpha(c, m, colour);
+#endif
 }
 
 // Adds the covered pixels in one translucent colour (alpha between 0 and 1)
@@ -1005,11 +1023,14 @@ template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& 
     SR_Sampling& s = p.s;
     SR_MaskLine& line = p.line;
     SR_SamplingMask full;
-    ForCovered(p, [&](int c, bool whole) {
-        if (whole)
-            full.SetFull();
-        s.AddFragment(c, whole ? full : line[c], colour);
-    });
+    ForCovered(
+        p,
+        [&](int c, bool whole) __attribute__((always_inline)) {
+            if (whole)
+                full.SetFull();
+            s.AddFragment(c, whole ? full : line[c], colour);
+        },
+        [&](int a, int b) __attribute__((always_inline)) { s.FillFragments(a, b, colour); });
 }
 
 // Adds the covered pixels in one colour.
@@ -1022,7 +1043,7 @@ template <bool Translucent> [[gnu::noinline]] void AddConstant(const Covered& p,
         // Screen door: one thinning level for the whole row.
         const int level = SR_SamplingMask::ThinningLevel(colour.alpha);
         const uint16_t* thin = SR_SamplingMask::ThinningRows(level);
-        ForCovered(p, [&](int c, bool whole) [[gnu::always_inline]] {
+        ForCovered(p, [&](int c, bool whole) __attribute__((always_inline)) {
             s.AddScreenDoor(c, whole, line[c], colour, thin, level);
         });
         return;
@@ -1033,25 +1054,19 @@ template <bool Translucent> [[gnu::noinline]] void AddConstant(const Covered& p,
         return;
     }
     SR_SamplingMask full;
-    auto take = [&](int c, bool whole) {
+    auto take = [&](int c, bool whole) __attribute__((always_inline)) {
         if (whole)
             full.SetFull();
         SR_SamplingMask& m = whole ? full : line[c];
         if (Translucent)
             s.AddWithAlpha(c, m, colour);
         else
-            s.AddNoAlpha(c, m, colour);
+            AddOpaquePixel(s, c, whole, m, colour);
     };
     if (Translucent)
         ForCovered(p, take);
     else
-        ForCovered(p, take, [&](int a, int b) {
-            // Pixels with translucent fragments take the general add, inline.
-            if (s.IsListActive())
-                s.ForOpen(a, b, [&](int c) { take(c, true); });
-            else
-                s.FillOpaque(a, b, colour);
-        });
+        ForCovered(p, take, [&](int a, int b) __attribute__((always_inline)) { s.FillOpaque(a, b, colour); });
 }
 
 // Shades a batch of n pixels of the row and adds them in order: pixel i at
@@ -1065,7 +1080,7 @@ template <bool Translucent>
     shader.ShadeColumns(columns, n, s.GetRow(), colours);
     SR_SamplingMask full;
     // add(c, inside, mask, colour) for the batch's pixels in order.
-    auto each = [&](auto&& add) [[gnu::always_inline]] {
+    auto each = [&](auto&& add) __attribute__((always_inline)) {
         for (int i = 0; i < n; ++i) {
             const int c = columns[i];
             const bool inside = (whole >> i) & 1;
@@ -1079,10 +1094,12 @@ template <bool Translucent>
 #if defined(__SSE2__)
     if (Translucent && s.CanAddScreenDoor()) {
         const uint16_t* thin0 = SR_SamplingMask::ThinningRows(0);
-        each([&](int c, bool inside, SR_SamplingMask& m, const SR_Colour& colour) [[gnu::always_inline]] {
+        each([&](int c, bool inside, SR_SamplingMask& m, const SR_Colour& colour) __attribute__((always_inline)) {
             if (colour.alpha > 0.0f && colour.alpha < 1.0f) {
                 const int level = SR_SamplingMask::ThinningLevel(colour.alpha);
                 s.AddScreenDoor(c, inside, m, colour, thin0 + SR_SamplingMask::kThinningLevelStride * level, level);
+            } else if (colour.alpha >= 1.0f) {
+                AddOpaquePixel(s, c, inside, m, colour);
             } else {
                 s.AddWithAlpha(c, m, colour);
             }
@@ -1091,19 +1108,21 @@ template <bool Translucent>
     }
 #endif
     if (Translucent && s.CanAddFragment()) {
-        each([&](int c, bool, SR_SamplingMask& m, const SR_Colour& colour) [[gnu::always_inline]] {
+        each([&](int c, bool inside, SR_SamplingMask& m, const SR_Colour& colour) __attribute__((always_inline)) {
             if (colour.alpha > 0.0f && colour.alpha < 1.0f)
                 s.AddFragment(c, m, colour);
+            else if (colour.alpha >= 1.0f)
+                AddOpaquePixel(s, c, inside, m, colour);
             else
                 s.AddWithAlpha(c, m, colour);
         });
         return;
     }
-    each([&](int c, bool, SR_SamplingMask& m, const SR_Colour& colour) [[gnu::always_inline]] {
+    each([&](int c, bool inside, SR_SamplingMask& m, const SR_Colour& colour) __attribute__((always_inline)) {
         if (Translucent)
             s.AddWithAlpha(c, m, colour);
         else
-            s.AddNoAlpha(c, m, colour);
+            AddOpaquePixel(s, c, inside, m, colour);
     });
 }
 
@@ -1115,10 +1134,10 @@ template <bool Translucent>
     auto add = shader.MayProduceAlpha() ? AddColumns<true> : AddColumns<false>;
     constexpr int kBatch = SR_Sampling::kColourBatch;
     static_assert(kBatch <= 64, "a batch's pixels are bits of one word");
-    int columns[kBatch];
+    int columns[kBatch + 3];  // room for a run's last four columns written at once
     uint64_t whole = 0;  // bit i: pixel i of the batch lies inside a span
     int n = 0;
-    ForCovered(p, [&](int c, bool inside) {
+    auto take = [&](int c, bool inside) __attribute__((always_inline)) {
         columns[n] = c;
         whole |= static_cast<uint64_t>(inside) << n;
         if (++n == kBatch) {
@@ -1126,7 +1145,54 @@ template <bool Translucent>
             n = 0;
             whole = 0;
         }
-    });
+    };
+    // The open pixels of a run, all inside, join the batch a word of the
+    // full bits at a time, in the same order.
+    auto takeRun = [&](int a, int b) __attribute__((always_inline)) {
+        if (a > b)
+            return;
+        for (int k = a >> 6; k <= b >> 6; ++k) {
+            uint64_t open = p.s.OpenBits(k, a, b);
+            while (open) {
+                const int n0 = n;
+                const int low = __builtin_ctzll(open);
+                const uint64_t shifted = open >> low;
+                if ((shifted & (shifted + 1)) == 0) {
+                    // One stretch of open pixels (as inside most runs): its
+                    // columns are written four at a time.
+                    const int count = std::min(64 - __builtin_clzll(shifted), kBatch - n);
+                    const int first = (k << 6) + low;
+#if defined(__SSE2__)
+                    const __m128i step = _mm_set1_epi32(4);
+                    __m128i v = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+                    for (int i = 0; i < count; i += 4) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + n + i), v);
+                        v = _mm_add_epi32(v, step);
+                    }
+#else
+                    for (int i = 0; i < count; ++i)
+                        columns[n + i] = first + i;
+#endif
+                    n += count;
+                    const int next = low + count;
+                    open = next >= 64 ? 0 : open & (~uint64_t(0) << next);
+                } else {
+                    do {
+                        columns[n++] = (k << 6) + __builtin_ctzll(open);
+                        open &= open - 1;
+                    } while (open && n < kBatch);
+                }
+                const uint64_t upTo = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+                whole |= upTo & ~((uint64_t(1) << n0) - 1);
+                if (n == kBatch) {
+                    add(p.s, p.line, shader, columns, n, whole);
+                    n = 0;
+                    whole = 0;
+                }
+            }
+        }
+    };
+    ForCovered(p, take, takeRun);
     if (n)
         add(p.s, p.line, shader, columns, n, whole);
 }

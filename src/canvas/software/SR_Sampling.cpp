@@ -269,6 +269,28 @@ void SR_Sampling::AddWhole(int column, const SR_Colour& c)
     AddNoAlpha(column, m, c);
 }
 
+void SR_Sampling::AddCopy(int column, bool whole, const SR_SamplingMask& m, const SR_Colour& c)
+{
+    SR_SamplingMask t;
+    if (whole)
+        t.SetFull();
+    else
+        t = m;
+    AddNoAlpha(column, t, c);
+}
+
+void SR_Sampling::AddOverFragments(int column, bool whole, const SR_SamplingMask& m, const SR_Colour& c)
+{
+    SR_SamplingMask t;
+    if (whole)
+        t.SetFull();
+    else
+        t = m;
+    t.ClipWith(m_sub[static_cast<size_t>(column)].mask);
+    AddOpaque(column, t, c);
+    NoteIfFull(column);
+}
+
 void SR_Sampling::AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c)
 {
     SR_SubPixel& sub = m_sub[column];

@@ -132,6 +132,99 @@ public:
         }
         AddImpl(column, m, c, false);
     }
+#if defined(__SSE2__)
+    // AddNoAlpha of c, with the same pixel, states and flags; whole stands
+    // for a full mask (m is then not read), else m is the pixel's coverage,
+    // left unchanged. Where the pixel has no fragments and no flatten group
+    // is on, done on the bits at once.
+    [[gnu::always_inline]] void AddNoAlphaQuick(int column, bool whole, const SR_SamplingMask& m, const SR_Colour& c)
+    {
+        SR_SubPixel& sub = m_sub[static_cast<size_t>(column)];
+        if (sub.mask.IsFull() || (!whole && m.IsEmpty()))
+            return;
+        whole = whole || m.IsFull();
+        if (m_flattenActive) {
+            AddCopy(column, whole, m, c);
+            return;
+        }
+        if (m_listActive) {
+            SR_TransparencySubPixel* f = m_lists[static_cast<size_t>(column)];
+            if (f) {
+                if (whole && sub.mask.IsEmpty() && !f->next && f->mask.IsFull()) {
+                    // A whole pixel behind one whole fragment, nothing opaque
+                    // there yet (see AddImpl).
+                    NoteAdded(column);
+                    sub.colour = SR_Over(f->colour, c, true);
+                    sub.mask.SetFull();
+                    f->mask.SetEmpty();
+                    NoteFull(column);
+                    m_rowEmpty = false;
+                    return;
+                }
+                AddOverFragments(column, whole, m, c);
+                return;
+            }
+        }
+        NoteAdded(column);
+        m_rowEmpty = false;
+        if (whole) {
+            if (sub.mask.IsEmpty()) {
+                sub.colour = c;
+            } else {
+                // The samples still free are taken: the pixel fills.
+                const int area = 256 - sub.mask.Area();
+                if (area > 0)
+                    sub.colour += c * (static_cast<float>(area) / 256.0f);
+            }
+            sub.mask.SetFull();
+            NoteFull(column);
+            return;
+        }
+        uint32_t* bits = sub.mask.Words();
+        __m128i m0 = sr_mask::Load(m.Words()), m1 = sr_mask::Load(m.Words() + 4);
+        const bool subPartial = sub.mask.IsPartial();
+        if (subPartial) {
+            m0 = _mm_andnot_si128(sr_mask::Load(bits), m0);
+            m1 = _mm_andnot_si128(sr_mask::Load(bits + 4), m1);
+        }
+        const __m128i ones = _mm_set1_epi8(-1);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(m0, m1), _mm_setzero_si128())) == 0xFFFF) {
+            // Nothing taken: the pixel is only normalised.
+            if (subPartial &&
+                _mm_movemask_epi8(_mm_cmpeq_epi8(
+                    _mm_and_si128(sr_mask::Load(bits), sr_mask::Load(bits + 4)), ones)) == 0xFFFF) {
+                sub.mask.SetFull();
+                NoteFull(column);
+            }
+            return;
+        }
+        alignas(16) uint32_t taken[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(taken), m0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(taken + 4), m1);
+        int area;
+        if (sr_mask::kHasPopcnt) {
+            area = sr_mask::AreaPopcnt(taken);
+        } else {
+            SR_SamplingMask t;
+            t.SetPartialBits(0);
+            std::memcpy(t.Words(), taken, sizeof taken);
+            area = t.Area();
+        }
+        sub.colour += c * (static_cast<float>(area) / 256.0f);
+        if (subPartial) {
+            m0 = _mm_or_si128(sr_mask::Load(bits), m0);
+            m1 = _mm_or_si128(sr_mask::Load(bits + 4), m1);
+        } else {
+            sub.mask.SetPartialBits(0);
+        }
+        sr_mask::Store(bits, m0);
+        sr_mask::Store(bits + 4, m1);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(m0, m1), ones)) == 0xFFFF) {
+            sub.mask.SetFull();
+            NoteFull(column);
+        }
+    }
+#endif
     // AddNoAlpha of c with a full mask at every column from first to last
     // whose sub-pixel is not full, in order: a pixel without fragments
     // fills, and the full bits of a word are noted at once.
@@ -150,7 +243,11 @@ public:
                 const int column = (k << 6) + __builtin_ctzll(rest);
                 SR_SubPixel& sub = m_sub[static_cast<size_t>(column)];
                 if (m_listActive && m_lists[static_cast<size_t>(column)]) {
+#if defined(__SSE2__)
+                    AddNoAlphaQuick(column, true, sub.mask, c);
+#else
                     AddWhole(column, c);
+#endif
                     continue;
                 }
                 if (sub.mask.IsEmpty()) {
@@ -411,6 +508,44 @@ public:
         NoteIfFull(column);
     }
 
+    // AddFragment of c with a full mask at every column from first to last
+    // whose sub-pixel is not full, in order (when CanAddFragment holds, for
+    // an alpha between 0 and 1): a free pixel takes a fragment, or mixes into
+    // its one whole fragment, without the general steps.
+    void FillFragments(int first, int last, const SR_Colour& c)
+    {
+        if (first > last)
+            return;
+        SR_SamplingMask full;
+        for (int k = first >> 6; k <= last >> 6; ++k) {
+            const uint64_t open = OpenBits(k, first, last);
+            if (!open)
+                continue;
+            if (!m_listActive)
+                ActivateTransparencyList();  // its lists are all empty
+            // Every open pixel is added to.
+            NoteAdded((k << 6) + __builtin_ctzll(open));
+            NoteAdded((k << 6) + 63 - __builtin_clzll(open));
+            m_rowEmpty = false;
+            for (uint64_t rest = open; rest; rest &= rest - 1) {
+                const int column = (k << 6) + __builtin_ctzll(rest);
+                SR_TransparencySubPixel*& head = m_lists[static_cast<size_t>(column)];
+                full.SetFull();
+                if (m_sub[static_cast<size_t>(column)].mask.IsEmpty()) {
+                    if (!head) {
+                        head = m_pool->Allocate(full, c);
+                        continue;
+                    }
+                    if (!head->next && head->mask.IsFull()) {
+                        head->colour = SR_Over(head->colour, c, false);
+                        continue;
+                    }
+                }
+                AddFragment(column, full, c);
+            }
+        }
+    }
+
     void Compose(const SR_Options& options, unsigned char* row, int channels, int red, int green, int blue,
                  int alpha) const;
     void Compose(const SR_Options& options, int16_t* row, int channels, int red, int green, int blue,
@@ -453,7 +588,7 @@ public:
     // Calls f(c) for the columns c from first to last whose sub-pixel is not
     // full, in order, a word of the full bits at a time; f may make only its
     // own column full.
-    template <class F> void ForOpen(int first, int last, F&& f) const
+    template <class F> [[gnu::always_inline]] void ForOpen(int first, int last, F&& f) const
     {
         if (first > last)
             return;
@@ -485,6 +620,12 @@ public:
 
 private:
     void AddImpl(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha);
+    // AddNoAlpha of a full mask (whole) or of a copy of m, out of line: the
+    // pixels AddNoAlphaQuick leaves to the general add.
+    void AddCopy(int column, bool whole, const SR_SamplingMask& m, const SR_Colour& c);
+    // AddImpl's steps for AddNoAlphaQuick at a pixel with fragments, not
+    // full, outside flatten groups (whole or m with samples).
+    void AddOverFragments(int column, bool whole, const SR_SamplingMask& m, const SR_Colour& c);
     // AddImpl's steps after clipping by the sub-pixel, inside a flatten group.
     void AddFlattened(int column, SR_SamplingMask& m, const SR_Colour& c, bool checkAlpha);
     // After an add to a sub-pixel that was not full.
