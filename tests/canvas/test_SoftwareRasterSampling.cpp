@@ -548,9 +548,10 @@ namespace {
 void ExpectSameMask(const SR_SamplingMask& a, const SR_SamplingMask& b, int c)
 {
     ASSERT_EQ(a.GetState(), b.GetState()) << c;
-    if (a.IsPartial())
+    if (a.IsPartial()) {
         for (int i = 0; i < 8; ++i)
             ASSERT_EQ(a.Words()[i], b.Words()[i]) << c;
+    }
 }
 void ExpectSameColour(const SR_Colour& a, const SR_Colour& b, int c)
 {
