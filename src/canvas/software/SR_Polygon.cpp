@@ -701,22 +701,7 @@ void SR_Polygon::UnPrepare()
     m_scanLineStore.reset();
 }
 
-void SR_Polygon::FillScanLines(const Rows& rows, float width, bool antiAliasing)
-{
-    for (const std::vector<SR_Point>& o : m_outlines) {
-        const size_t n = o.size();
-        for (size_t i = 0; i < n; ++i) {
-            const SR_Point& p = o[i];
-            const SR_Point& q = o[(i + 1) % n];
-            if (m_reverse)
-                AddEdge(q, p, width, antiAliasing, rows);
-            else
-                AddEdge(p, q, width, antiAliasing, rows);
-        }
-    }
-}
-
-void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool antiAliasing, const Rows& rows)
+[[gnu::always_inline]] inline void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool antiAliasing, const Rows& rows)
 {
     const int E = rows.end;
     const int base = rows.base;
@@ -920,6 +905,24 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
         pend.Reserve(1);
         pend.partial[pend.partialCount++] = {first - base, SR_PartialSegment{xmin, xmax, info}};
         ++pend.rowCounts[static_cast<size_t>(first - base)].second;
+    }
+}
+
+void SR_Polygon::FillScanLines(const Rows& rows, float width, bool antiAliasing)
+{
+    // One call site, so that the edge's code is inlined once: most edges
+    // span a few rows, and the call and its setup would weigh on each.
+    const bool reverse = m_reverse;
+    for (const std::vector<SR_Point>& o : m_outlines) {
+        const size_t n = o.size();
+        if (n == 0)
+            continue;
+        const SR_Point* p = o.data();
+        const SR_Point* const end = p + n;
+        for (; p != end; ++p) {
+            const SR_Point* q = p + 1 == end ? o.data() : p + 1;
+            AddEdge(reverse ? *q : *p, reverse ? *p : *q, width, antiAliasing, rows);
+        }
     }
 }
 
