@@ -227,3 +227,51 @@ TEST(SoftwareRasterPolygonRows, EightRowsAtATimeAreThoseOneAtATime)
         }
     EXPECT_GT(rowsCompared, 5000);
 }
+
+// Laying out the rows puts a row's two crossings in order without a jump:
+// each row's crossings are those entered, ordered bit for bit as
+// SortCrossings orders them, for pairs in either order, equal, signed zeros
+// and not a number, with and without bounds noted.
+TEST(SoftwareRasterPolygonRows, LaidOutPairsAreSortedAsSortCrossings)
+{
+    constexpr int kHeight = 20, kWidth = 30;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<float, float>> pairs = {
+        {3, 7}, {7, 3}, {5, 5}, {-0.0f, 0.0f}, {0.0f, -0.0f}, {nan, 4}, {4, nan}, {inf, -inf}, {-inf, inf}};
+    int pairsCompared = 0;
+    for (const auto& [xa, xb] : pairs)
+        for (bool shaded : {false, true}) {
+            SCOPED_TRACE(testing::Message() << xa << ", " << xb << (shaded ? ", shaded" : ""));
+            // Two upright sides: every row from 3 to 9 enters xa, then xb.
+            const Outline o = {{xa, 2}, {xa, 9}, {xb, 9}, {xb, 2}};
+            SR_Polygon collected(false, nullptr);
+            SR_Polygon prepared(false, shaded ? new SR_ConstantShader(SR_Colour(1, 2, 3, 1)) : nullptr);
+            for (const SR_Point& p : o) {
+                collected.Add(p.x, p.y);
+                prepared.Add(p.x, p.y);
+            }
+            SR_ScanLineContainer::Collector& c = SR_ScanLineContainer::Local();
+            c.crossingCount = c.partialCount = 0;
+            int first = 0, count = 0;
+            ASSERT_TRUE(collected.Collect(kHeight, kWidth, SR_Options(), c, 0, first, count));
+            std::vector<std::vector<float>> rows(static_cast<size_t>(count));
+            for (size_t i = 0; i < c.crossingCount; ++i)
+                rows[static_cast<size_t>(c.crossings[i].first)].push_back(c.crossings[i].second);
+            ASSERT_TRUE(prepared.Prepare(kHeight, kWidth, SR_Options()));
+            const SR_ScanLineContainer* sl = prepared.GetScanLines();
+            ASSERT_EQ(sl->rowCount, count);
+            for (int i = 0; i < count; ++i) {
+                std::vector<float>& x = rows[static_cast<size_t>(i)];
+                SR_ScanLineContainer::SortCrossings(x.data(), x.data() + x.size());
+                const SR_ScanLine line = sl->Line(i);
+                ASSERT_EQ(line.GetCrossingCount(), x.size()) << "row " << i;
+                for (size_t j = 0; j < x.size(); ++j) {
+                    const float y = line.GetCrossing(j);
+                    EXPECT_EQ(std::memcmp(&x[j], &y, sizeof y), 0) << "row " << i << " crossing " << j;
+                }
+                pairsCompared += x.size() == 2;
+            }
+        }
+    EXPECT_GT(pairsCompared, 100);
+}

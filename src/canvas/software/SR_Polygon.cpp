@@ -140,11 +140,10 @@ bool Scatter(const std::pair<int, float>* pc, size_t nc, const std::pair<int, SR
         const size_t r = static_cast<size_t>(pc[i].first);
         const float x = pc[i].second;
         out[fill[r].first++] = x;
-        if (Bounds) {
+        // The crossings' bounds are taken once each row is sorted (see
+        // SortRows); a row with one not a number has none.
+        if (Bounds)
             nan |= std::isnan(x);
-            st[r].lo = std::min(st[r].lo, x);
-            st[r].hi = std::max(st[r].hi, x);
-        }
     }
     for (size_t i = 0; i < np; ++i) {
         const size_t r = static_cast<size_t>(pp[i].first);
@@ -158,6 +157,31 @@ bool Scatter(const std::pair<int, float>* pc, size_t nc, const std::pair<int, SR
         }
     }
     return nan;
+}
+
+// Sorts each row's crossings (as SortCrossings, most rows' pair put in order
+// without a jump: std::min and std::max pick as its swap does); with Bounds,
+// widens the rows' bounds in st by their least and greatest crossing, which
+// holds when no crossing is not a number.
+template <bool Bounds> void SortRows(float* out, size_t rows, SR_ScanLineContainer::RowStart* st)
+{
+    float* b = out;
+    for (size_t r = 0; r < rows; ++r) {
+        float* const e = out + st[r + 1].crossing;
+        const ptrdiff_t n = e - b;
+        if (n == 2) {
+            const float x0 = b[0], x1 = b[1];
+            b[0] = std::min(x0, x1);
+            b[1] = std::max(x1, x0);
+        } else if (n > 2) {
+            std::sort(b, e);
+        }
+        if (Bounds && n > 0) {
+            st[r].lo = std::min(st[r].lo, b[0]);
+            st[r].hi = std::max(st[r].hi, e[-1]);
+        }
+        b = e;
+    }
 }
 } // namespace
 
@@ -193,14 +217,16 @@ void SR_ScanLineContainer::Freeze(bool withBounds)
     st[rows] = RowStart{c, s, inf, -inf};
     float* out = crossings.data();
     if (withBounds) {
-        if (Scatter<true>(pending.crossings.data(), nc, pending.partial.data(), np, fill, out, partial.data(), st))
+        const bool nan =
+            Scatter<true>(pending.crossings.data(), nc, pending.partial.data(), np, fill, out, partial.data(), st);
+        SortRows<true>(out, rows, st);
+        if (nan)
             NoteBounds();  // some row's bounds are not known: noted row by row
         hasBounds = true;
     } else {
         Scatter<false>(pending.crossings.data(), nc, pending.partial.data(), np, fill, out, partial.data(), st);
+        SortRows<false>(out, rows, st);
     }
-    for (size_t r = 0; r < rows; ++r)
-        SortCrossings(out + st[r].crossing, out + st[r + 1].crossing);
     pending.crossingCount = 0;
     pending.partialCount = 0;
 }
@@ -701,22 +727,7 @@ void SR_Polygon::UnPrepare()
     m_scanLineStore.reset();
 }
 
-void SR_Polygon::FillScanLines(const Rows& rows, float width, bool antiAliasing)
-{
-    for (const std::vector<SR_Point>& o : m_outlines) {
-        const size_t n = o.size();
-        for (size_t i = 0; i < n; ++i) {
-            const SR_Point& p = o[i];
-            const SR_Point& q = o[(i + 1) % n];
-            if (m_reverse)
-                AddEdge(q, p, width, antiAliasing, rows);
-            else
-                AddEdge(p, q, width, antiAliasing, rows);
-        }
-    }
-}
-
-void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool antiAliasing, const Rows& rows)
+[[gnu::always_inline]] inline void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool antiAliasing, const Rows& rows)
 {
     const int E = rows.end;
     const int base = rows.base;
@@ -920,6 +931,24 @@ void SR_Polygon::AddEdge(const SR_Point& p, const SR_Point& q, float width, bool
         pend.Reserve(1);
         pend.partial[pend.partialCount++] = {first - base, SR_PartialSegment{xmin, xmax, info}};
         ++pend.rowCounts[static_cast<size_t>(first - base)].second;
+    }
+}
+
+void SR_Polygon::FillScanLines(const Rows& rows, float width, bool antiAliasing)
+{
+    // One call site, so that the edge's code is inlined once: most edges
+    // span a few rows, and the call and its setup would weigh on each.
+    const bool reverse = m_reverse;
+    for (const std::vector<SR_Point>& o : m_outlines) {
+        const size_t n = o.size();
+        if (n == 0)
+            continue;
+        const SR_Point* p = o.data();
+        const SR_Point* const end = p + n;
+        for (; p != end; ++p) {
+            const SR_Point* q = p + 1 == end ? o.data() : p + 1;
+            AddEdge(reverse ? *q : *p, reverse ? *p : *q, width, antiAliasing, rows);
+        }
     }
 }
 
