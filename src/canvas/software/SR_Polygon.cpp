@@ -401,6 +401,17 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
 #endif
 }
 
+// The heights of a pixel's sub-columns for the row walk: where the library
+// is built for AVX2, the lane-wise form the strokes use (inline, fewer steps).
+[[gnu::always_inline]] inline bool RowPixelHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
+{
+#if defined(__AVX2__)
+    return sr_mask::LaneHeightsAvx2(g0, slope, first, count, heights);
+#else
+    return PixelHeights(g0, slope, first, count, heights);
+#endif
+}
+
 // Whether column c lies in one of the runs (sorted, apart).
 bool InRuns(const std::vector<std::pair<int, int>>& runs, int c)
 {
@@ -472,7 +483,7 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s, const std::vec
         float g = (x0 * info.slope + info.intercept - static_cast<float>(row)) * 16.0f;
         // Sub-column by sub-column, a pixel at a time: the heights of the edge
         // below the row's top in the pixel's sub-columns, handed over together.
-        SR_WalkEdge(i0, i1, g, info.slope, PixelHeights, [&](int column, const uint8_t* heights, unsigned marked) {
+        SR_WalkEdge(i0, i1, g, info.slope, RowPixelHeights, [&](int column, const uint8_t* heights, unsigned marked) {
             wide.MarkHeights(column, heights, marked, step);
         });
     }
@@ -486,8 +497,10 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s, const std::vec
     const bool haveRuns = runs && !runs->empty();
     const int runsFirst = haveRuns ? runs->front().first : 0;
     const int runsLast = haveRuns ? runs->back().second : -1;
+    // A single run is its own extent: no search.
+    const bool oneRun = haveRuns && runs->size() == 1;
     for (int c : wide.GetMarkedColumns()) {
-        if (c >= runsFirst && c <= runsLast && InRuns(*runs, c) && !s.GetSubPixel(c).mask.IsFull())
+        if (c >= runsFirst && c <= runsLast && (oneRun || InRuns(*runs, c)) && !s.GetSubPixel(c).mask.IsFull())
             line[c].SetFull();
         wide.CombineWithMask(c, line[c]);
     }
