@@ -276,19 +276,8 @@ void SR_Sampling::AddCopy(int column, bool whole, const SR_SamplingMask& m, cons
     AddNoAlpha(column, t, c);
 }
 
-void SR_Sampling::AddOverFragments(int column, bool whole, const SR_SamplingMask& m, const SR_Colour& c)
-{
-    SR_SamplingMask t;
-    if (whole)
-        t.SetFull();
-    else
-        t = m;
-    t.ClipWith(m_sub[static_cast<size_t>(column)].mask);
-    AddOpaque(column, t, c);
-    NoteIfFull(column);
-}
-
-void SR_Sampling::AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c)
+[[gnu::always_inline]] inline void SR_Sampling::PassThroughFragments(int column, SR_SamplingMask& m,
+                                                                     const SR_Colour& c)
 {
     SR_SubPixel& sub = m_sub[column];
     for (SR_TransparencySubPixel* f = m_lists[column]; f; f = f->next) {
@@ -326,6 +315,29 @@ void SR_Sampling::AddThroughFragments(int column, SR_SamplingMask& m, const SR_C
         m.ClipWith(sub.mask);
         f->mask.ClipWith(sub.mask);
     }
+}
+
+void SR_Sampling::AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c)
+{
+    PassThroughFragments(column, m, c);
+}
+
+void SR_Sampling::AddOverFragments(int column, bool whole, const SR_SamplingMask& m, const SR_Colour& c)
+{
+    SR_SamplingMask t;
+    if (whole)
+        t.SetFull();
+    else
+        t = m;
+    t.ClipWith(m_sub[static_cast<size_t>(column)].mask);
+    // AddOpaque's steps at a pixel known to have fragments, the pass inline.
+    NoteAdded(column);
+    PassThroughFragments(column, t, c);
+    if (t.HasNoBit())
+        t.SetEmpty();
+    else if (!t.IsEmpty())
+        m_sub[static_cast<size_t>(column)].Add(t, c);
+    NoteIfFull(column);
 }
 
 void SR_Sampling::AddTransparent(int column, SR_SamplingMask& m, const SR_Colour& c)

@@ -639,6 +639,8 @@ private:
     }
     // The opaque add's pass through the pixel's translucent fragments.
     void AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c);
+    // Its steps, inlined where AddOverFragments takes them.
+    void PassThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c);
     void NoteFull(int column)
     {
         ++m_fullCount;
