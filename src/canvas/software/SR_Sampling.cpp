@@ -59,9 +59,11 @@ void SR_TransparencySubPixel::ClipAndAdd(SR_SamplingMask& m, const SR_Colour& c,
 
 // --- pool ---
 
-SR_TSP_MemoryPool::SR_TSP_MemoryPool(int capacity) : m_capacity(capacity), m_first(nullptr), m_current(nullptr)
+SR_TSP_MemoryPool::SR_TSP_MemoryPool(int capacity)
+    : m_capacity(capacity), m_first(nullptr), m_current(nullptr), m_next(nullptr), m_end(nullptr)
 {
-    m_first = m_current = NewBlock();
+    m_first = NewBlock();
+    Reset();
 }
 
 SR_TSP_MemoryPool::~SR_TSP_MemoryPool()
@@ -79,35 +81,30 @@ SR_TSP_MemoryPool::Block* SR_TSP_MemoryPool::NewBlock()
     void* raw = ::operator new(sizeof(Block) + sizeof(SR_TransparencySubPixel) * static_cast<size_t>(m_capacity));
     Block* b = static_cast<Block*>(raw);
     b->next = nullptr;
-    b->used = 0;
     return b;
 }
 
 SR_TransparencySubPixel* SR_TSP_MemoryPool::AllocateInNextBlock(SR_SamplingMask& m, const SR_Colour& c)
 {
-    for (;;) {
-        if (m_current->used < m_capacity) {
-            SR_TransparencySubPixel* p = m_current->Items() + m_current->used;
-            ++m_current->used;
-            return new (p) SR_TransparencySubPixel(m, c);
-        }
-        if (!m_current->next)
-            m_current->next = NewBlock();
-        m_current = m_current->next;
-    }
+    if (!m_current->next)
+        m_current->next = NewBlock();
+    m_current = m_current->next;
+    m_next = m_current->Items();
+    m_end = m_next + m_capacity;
+    return new (m_next++) SR_TransparencySubPixel(m, c);
 }
 
 void SR_TSP_MemoryPool::Release(SR_TransparencySubPixel* last)
 {
-    if (m_current->used > 0 && m_current->Items() + (m_current->used - 1) == last)
-        --m_current->used;
+    if (m_next != m_current->Items() && m_next - 1 == last)
+        --m_next;
 }
 
 void SR_TSP_MemoryPool::Reset()
 {
-    for (Block* b = m_first; b; b = b->next)
-        b->used = 0;
     m_current = m_first;
+    m_next = m_first->Items();
+    m_end = m_next + m_capacity;
 }
 
 int SR_TSP_MemoryPool::GetBlockCount() const
@@ -279,19 +276,8 @@ void SR_Sampling::AddCopy(int column, bool whole, const SR_SamplingMask& m, cons
     AddNoAlpha(column, t, c);
 }
 
-void SR_Sampling::AddOverFragments(int column, bool whole, const SR_SamplingMask& m, const SR_Colour& c)
-{
-    SR_SamplingMask t;
-    if (whole)
-        t.SetFull();
-    else
-        t = m;
-    t.ClipWith(m_sub[static_cast<size_t>(column)].mask);
-    AddOpaque(column, t, c);
-    NoteIfFull(column);
-}
-
-void SR_Sampling::AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c)
+[[gnu::always_inline]] inline void SR_Sampling::PassThroughFragments(int column, SR_SamplingMask& m,
+                                                                     const SR_Colour& c)
 {
     SR_SubPixel& sub = m_sub[column];
     for (SR_TransparencySubPixel* f = m_lists[column]; f; f = f->next) {
@@ -329,6 +315,29 @@ void SR_Sampling::AddThroughFragments(int column, SR_SamplingMask& m, const SR_C
         m.ClipWith(sub.mask);
         f->mask.ClipWith(sub.mask);
     }
+}
+
+void SR_Sampling::AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c)
+{
+    PassThroughFragments(column, m, c);
+}
+
+void SR_Sampling::AddOverFragments(int column, bool whole, const SR_SamplingMask& m, const SR_Colour& c)
+{
+    SR_SamplingMask t;
+    if (whole)
+        t.SetFull();
+    else
+        t = m;
+    t.ClipWith(m_sub[static_cast<size_t>(column)].mask);
+    // AddOpaque's steps at a pixel known to have fragments, the pass inline.
+    NoteAdded(column);
+    PassThroughFragments(column, t, c);
+    if (t.HasNoBit())
+        t.SetEmpty();
+    else if (!t.IsEmpty())
+        m_sub[static_cast<size_t>(column)].Add(t, c);
+    NoteIfFull(column);
 }
 
 void SR_Sampling::AddTransparent(int column, SR_SamplingMask& m, const SR_Colour& c)

@@ -45,8 +45,8 @@ struct SR_TransparencySubPixel {
     SR_Colour colour;
 };
 
-// Fragments of one frame, in blocks that are reused from row to row. A block's
-// used count is 16 bits wide, so a block holds at most 65535 fragments.
+// Fragments of one frame, in blocks that are reused from row to row. A block
+// holds at most 65535 fragments.
 class SR_TSP_MemoryPool {
 public:
     static constexpr int kMaxCapacity = 65535;
@@ -58,12 +58,10 @@ public:
 
     SR_TransparencySubPixel* Allocate(SR_SamplingMask& m, const SR_Colour& c)
     {
-        // Inline while the current block has room: every translucent pixel takes one.
-        if (m_current->used < m_capacity) {
-            SR_TransparencySubPixel* p = m_current->Items() + m_current->used;
-            ++m_current->used;
-            return new (p) SR_TransparencySubPixel(m, c);
-        }
+        // Inline while the current block has room: every translucent pixel
+        // takes one, so the free slot is kept as a pointer.
+        if (m_next != m_end)
+            return new (m_next++) SR_TransparencySubPixel(m, c);
         return AllocateInNextBlock(m, c);
     }
     void Release(SR_TransparencySubPixel* last);  // undoes the latest allocation
@@ -72,9 +70,8 @@ public:
     int GetBlockCount() const;
 
 private:
-    struct Block {
+    struct alignas(16) Block {
         Block* next;
-        uint16_t used;
         SR_TransparencySubPixel* Items() { return reinterpret_cast<SR_TransparencySubPixel*>(this + 1); }
     };
     Block* NewBlock();
@@ -83,6 +80,8 @@ private:
     int m_capacity;
     Block* m_first;
     Block* m_current;
+    SR_TransparencySubPixel* m_next;  // the current block's first free slot
+    SR_TransparencySubPixel* m_end;   // and its end
 };
 
 // One pixel row being shaded: visibility and transparency resolved front to back.
@@ -640,6 +639,8 @@ private:
     }
     // The opaque add's pass through the pixel's translucent fragments.
     void AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c);
+    // Its steps, inlined where AddOverFragments takes them.
+    void PassThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c);
     void NoteFull(int column)
     {
         ++m_fullCount;
