@@ -228,7 +228,7 @@ public:
     // AddNoAlpha of c with a full mask at every column from first to last
     // whose sub-pixel is not full, in order: a pixel without fragments
     // fills, and the full bits of a word are noted at once.
-    void FillOpaque(int first, int last, const SR_Colour& c)
+    [[gnu::always_inline]] void FillOpaque(int first, int last, const SR_Colour& c)
     {
         if (first > last)
             return;
@@ -242,13 +242,24 @@ public:
             for (uint64_t rest = open; rest; rest &= rest - 1) {
                 const int column = (k << 6) + __builtin_ctzll(rest);
                 SR_SubPixel& sub = m_sub[static_cast<size_t>(column)];
-                if (m_listActive && m_lists[static_cast<size_t>(column)]) {
+                if (m_listActive) {
+                    if (SR_TransparencySubPixel* f = m_lists[static_cast<size_t>(column)]) {
 #if defined(__SSE2__)
-                    AddNoAlphaQuick(column, true, sub.mask, c);
+                        if (sub.mask.IsEmpty() && !f->next && f->mask.IsFull()) {
+                            // Behind one whole fragment, nothing opaque there
+                            // yet (see AddImpl): noted with the word's others.
+                            sub.colour = SR_Over(f->colour, c, true);
+                            sub.mask.SetFull();
+                            f->mask.SetEmpty();
+                            filled |= rest & -rest;
+                            continue;
+                        }
+                        AddNoAlphaQuick(column, true, sub.mask, c);
 #else
-                    AddWhole(column, c);
+                        AddWhole(column, c);
 #endif
-                    continue;
+                        continue;
+                    }
                 }
                 if (sub.mask.IsEmpty()) {
                     sub.colour = c;
