@@ -1118,3 +1118,64 @@ TEST(SoftwareRasterSampling, FillFragmentsAsTheGeneralAdd)
             SR_Sampling::DeletePool(pb);
         }
 }
+
+// FillOpaque over pixels behind translucent fragments (one whole fragment
+// on a free pixel, taken at once; one behind some samples; two; a partial
+// one) stands for the general add of each open pixel.
+TEST(SoftwareRasterSampling, FillOpaqueBehindFragmentsAsTheGeneralAdd)
+{
+    constexpr int kWidth = 150;
+    const SR_Colour colour(40.0f, 10.5f, 220.0f, 1.0f);
+    SR_TSP_MemoryPool* pa = SR_Sampling::CreatePool(64);
+    SR_TSP_MemoryPool* pb = SR_Sampling::CreatePool(64);
+    SR_Sampling general(kWidth, 0, true, true, pa), quick(kWidth, 0, true, true, pb);
+    general.Reset(2);
+    quick.Reset(2);
+    long taken = 0;
+    for (SR_Sampling* s : {&general, &quick})
+        for (int c = 0; c < kWidth; ++c) {
+            const SR_Colour front(2.0f * static_cast<float>(c), 30.5f, 5.25f, 0.25f + 0.125f * static_cast<float>(c % 4));
+            SR_SamplingMask whole, again, half, left;
+            whole.SetFull();
+            again.SetFull();
+            half.SetLastColumn(8);
+            left.SetLastColumn(5);
+            switch (c % 6) {
+            case 1:
+            case 5:
+                s->AddWithAlpha(c, whole, front);
+                break;
+            case 2:
+                s->AddWithAlpha(c, whole, front);
+                s->AddWithAlpha(c, again, front);
+                break;
+            case 3:
+                s->AddNoAlpha(c, left, SR_Colour(9.0f, 8.0f, 7.0f, 1.0f));
+                s->AddWithAlpha(c, whole, front);
+                break;
+            case 4:
+                s->AddWithAlpha(c, half, front);
+                break;
+            default:
+                break;  // left free
+            }
+        }
+    for (int c = 3; c <= kWidth - 4; ++c)
+        if (general.NextOpen(c, c) == c) {
+            const SR_TransparencySubPixel* f = general.GetFragments(c);
+            taken += f && !f->next && f->mask.IsFull() && general.GetSubPixel(c).mask.IsEmpty();
+            SR_SamplingMask m;
+            m.SetFull();
+            general.AddNoAlpha(c, m, colour);
+        }
+    quick.FillOpaque(3, kWidth - 4, colour);
+    EXPECT_GT(taken, 30);
+    ExpectSameRow(general, quick);
+    EXPECT_EQ(quick.Full(), general.Full());
+    ExpectSameComposed(general, quick);
+    general.Reset(3);
+    quick.Reset(3);
+    EXPECT_EQ(quick.NextOpen(0, kWidth - 1), general.NextOpen(0, kWidth - 1));
+    SR_Sampling::DeletePool(pa);
+    SR_Sampling::DeletePool(pb);
+}

@@ -1003,25 +1003,15 @@ template <class F, class R> [[gnu::always_inline]] inline void ForCovered(const 
         if (!m.IsEmpty() && !m.HasNoBit())
             take(c, false);
     };
-    // Whether an edge of the row marked a column from a to b: the few marked
-    // columns are looked through once per run rather than each column asked.
+    // The row's few marked columns (an edge crosses them) are looked
+    // through once per run rather than each column asked.
     const std::vector<int>& marked = p.wide.GetMarkedColumns();
-    auto markedIn = [&](int a, int b) {
-        if (!p.edges)
-            return false;
-        if (marked.size() > 64)
-            return true;
-        for (int c : marked)
-            if (c >= a && c <= b)
-                return true;
-        return false;
-    };
     int c0 = line.GetFirst();
     const int last = line.GetLast();
     for (const std::pair<int, int>& run : p.runs) {
         p.s.ForOpen(c0, std::min(run.first - 1, last), fromLine);
         const int a = std::max(run.first, c0), b = std::min(run.second, last);
-        if (markedIn(a, b)) {
+        if (p.edges && marked.size() > 64) {
             p.s.ForOpen(a, b, [&](int c) __attribute__((always_inline)) {
                 if (p.wide.IsMarked(c))
                     fromLine(c);
@@ -1029,7 +1019,28 @@ template <class F, class R> [[gnu::always_inline]] inline void ForCovered(const 
                     take(c, true);
             });
         } else {
-            takeRun(a, b);
+            // The marked columns inside the run, in order, split it: the
+            // stretches between them still go whole, a stretch at a time.
+            int inRun[64];
+            int n = 0;
+            if (p.edges) {
+                for (int c : marked) {
+                    if (c < a || c > b)
+                        continue;
+                    int i = n++;
+                    for (; i > 0 && inRun[i - 1] > c; --i)
+                        inRun[i] = inRun[i - 1];
+                    inRun[i] = c;
+                }
+            }
+            for (int i = 0, from = a;; ++i) {
+                const int c = i < n ? inRun[i] : b + 1;
+                takeRun(from, c - 1);
+                if (i == n)
+                    break;
+                p.s.ForOpen(c, c, fromLine);
+                from = c + 1;
+            }
         }
         c0 = std::max(c0, run.second + 1);
     }

@@ -227,7 +227,7 @@ public:
     // AddNoAlpha of c with a full mask at every column from first to last
     // whose sub-pixel is not full, in order: a pixel without fragments
     // fills, and the full bits of a word are noted at once.
-    void FillOpaque(int first, int last, const SR_Colour& c)
+    [[gnu::always_inline]] void FillOpaque(int first, int last, const SR_Colour& c)
     {
         if (first > last)
             return;
@@ -235,33 +235,56 @@ public:
             ForOpen(first, last, [&](int column) { AddWhole(column, c); });
             return;
         }
+        // Held here: the adds cannot change them.
+        const bool listActive = m_listActive;
+        SR_TransparencySubPixel* const* lists = m_lists.data();
+        SR_SubPixel* subs = m_sub.data();
         for (int k = first >> 6; k <= last >> 6; ++k) {
-            const uint64_t open = OpenBits(k, first, last);
             uint64_t filled = 0;
-            for (uint64_t rest = open; rest; rest &= rest - 1) {
-                const int column = (k << 6) + __builtin_ctzll(rest);
-                SR_SubPixel& sub = m_sub[static_cast<size_t>(column)];
-                if (m_listActive && m_lists[static_cast<size_t>(column)]) {
+            // A stretch of open columns at a time, walked in step.
+            for (uint64_t open = OpenBits(k, first, last); open;) {
+                const int lo = __builtin_ctzll(open);
+                const uint64_t after = ~(open >> lo);
+                const int end = after ? lo + __builtin_ctzll(after) : 64;
+                open = end == 64 ? 0 : open & (~uint64_t(0) << end);
+                const int base = k << 6;
+                uint64_t bit = uint64_t(1) << lo;
+                for (int column = base + lo; column < base + end; ++column, bit <<= 1) {
+                    SR_SubPixel& sub = subs[column];
+                    if (listActive) {
+                        if (SR_TransparencySubPixel* f = lists[column]) {
 #if defined(__SSE2__)
-                    AddNoAlphaQuick(column, true, sub.mask, c);
+                            if (sub.mask.IsEmpty() && !f->next && f->mask.IsFull()) {
+                                // Behind one whole fragment, nothing opaque
+                                // there yet (see AddImpl): noted with the
+                                // word's others.
+                                sub.colour = SR_Over(f->colour, c, true);
+                                sub.mask.SetFull();
+                                f->mask.SetEmpty();
+                                filled |= bit;
+                                continue;
+                            }
+                            AddNoAlphaQuick(column, true, sub.mask, c);
 #else
-                    AddWhole(column, c);
+                            AddWhole(column, c);
 #endif
-                    continue;
+                            continue;
+                        }
+                    }
+                    if (sub.mask.IsEmpty()) {
+                        sub.colour = c;
+                    } else if (sub.mask.IsPartial()) {
+                        // The general add clips the whole pixel to the
+                        // samples still free and adds them: the pixel fills.
+                        const int area = 256 - sub.mask.Area();
+                        if (area > 0)
+                            sub.colour += c * (static_cast<float>(area) / 256.0f);
+                    } else {
+                        continue;  // full: nothing shows behind it
+                    }
+                    sub.mask.SetFull();
+                    filled |= bit;
                 }
-                if (sub.mask.IsEmpty()) {
-                    sub.colour = c;
-                } else if (sub.mask.IsPartial()) {
-                    // The general add clips the whole pixel to the samples
-                    // still free and adds them: the pixel fills.
-                    const int area = 256 - sub.mask.Area();
-                    if (area > 0)
-                        sub.colour += c * (static_cast<float>(area) / 256.0f);
-                } else {
-                    continue;  // full: nothing shows behind it
-                }
-                sub.mask.SetFull();
-                filled |= rest & -rest;
             }
             if (filled) {
                 m_fullBits[static_cast<size_t>(k)] |= filled;
