@@ -239,47 +239,10 @@ alignas(16) const unsigned char kLaneBytes[32] = {0,    0,    0,    0,    0,    
                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 #endif
 
-#if defined(__AVX2__)
-// 16 bytes 0x80 then 0 to 15: as a byte shuffle read from 16 - n, lane k
-// moves to byte n + k and the bytes below n become 0.
-alignas(16) const unsigned char kShiftBytes[32] = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-                                                   0x80, 0x80, 0x80, 0x80, 0x80, 0,    1,    2,    3,    4,    5,
-                                                   6,    7,    8,    9,    10,   11,   12,   13,   14,   15};
-#endif
 
 // Bits first to first + count - 1.
 inline unsigned RangeBits(int first, int count) { return ((1u << count) - 1u) << first; }
 
-#if defined(__AVX2__)
-// t[j]: the walk's value after j steps from g0 (one chain of additions).
-template <int N> [[gnu::always_inline]] inline void WalkValues(float g0, float slope, float (&t)[N])
-{
-    float x = g0;
-#pragma GCC unroll 17
-    for (int j = 0; j < N; ++j) {
-        t[j] = x;
-        x += slope;
-    }
-}
-// Lanes of walk values v at or below the row's bottom (g >= 16, or not a
-// number) or above its top (16 - g >= 17).
-[[gnu::always_inline]] inline unsigned OutsideLanes(__m256 v)
-{
-    const __m256 sixteen = _mm256_set1_ps(16.0f);
-    const __m256 hv = _mm256_sub_ps(sixteen, v);
-    return static_cast<unsigned>(_mm256_movemask_ps(
-        _mm256_or_ps(_mm256_cmp_ps(v, sixteen, _CMP_NLT_UQ), _mm256_cmp_ps(hv, _mm256_set1_ps(17.0f), _CMP_NLT_UQ))));
-}
-// The walk's heights (16 - g, truncated; lane k in byte k) of the count
-// lanes from sub-column first on into heights, the other bytes 0.
-[[gnu::always_inline]] inline void StoreHeights(__m128i bytes, int first, int count, uint8_t heights[16])
-{
-    bytes = _mm_andnot_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneBytes + 16 - count)), bytes);
-    // Lane k goes to byte first + k (first + count <= 16: only zeros fall off).
-    bytes = _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftBytes + 16 - first)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(heights), bytes);
-}
-#endif
 
 // The heights (16 - g, truncated) of count sub-columns from sub-column first
 // of a pixel, g starting at g0 and growing by slope from one to the next in
@@ -287,60 +250,12 @@ template <int N> [[gnu::always_inline]] inline void WalkValues(float g0, float s
 // True when every one lies inside the row (g below 16 and 16 - g below 17):
 // then heights holds them (0 elsewhere) and g has moved past the pixel. False
 // leaves g as it was, for the walk that handles the edges leaving the row.
-inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
+[[gnu::always_inline]] inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
 {
 #if defined(__AVX2__)
-    // As below, with the 16 lanes in two 8-lane vectors built in registers,
-    // and the heights moved over to sub-column first by one byte shuffle.
-    const __m256 sixteen = _mm256_set1_ps(16.0f);
-    if (count <= 8) {
-        // Most pixels of steep edges: eight steps make every value needed.
-        // When the range reaches sub-column 15, the value past the pixel is
-        // the one after count steps.
-        float t[9];
-        WalkValues(g0, slope, t);
-        const __m256 v = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
-        if (OutsideLanes(v) & RangeBits(0, count))
-            return false;
-        const __m256i w = _mm256_cvttps_epi32(_mm256_sub_ps(sixteen, v));
-        StoreHeights(_mm_packus_epi16(_mm_packs_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)),
-                                      _mm_setzero_si128()),
-                     first, count, heights);
-        if (count == 8) {
-            g0 = t[8];
-        } else {
-            alignas(32) float lanes[8];
-            _mm256_store_ps(lanes, v);
-            g0 = lanes[count];
-        }
-        return true;
-    }
-    float t[17];
-    WalkValues(g0, slope, t);
-    const __m256 v0 = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
-    const __m256 v1 = _mm256_setr_ps(t[8], t[9], t[10], t[11], t[12], t[13], t[14], t[15]);
-    if ((OutsideLanes(v0) | OutsideLanes(v1) << 8) & RangeBits(0, count))
-        return false;
-    // Words of lanes 0-3, 8-11, 4-7, 12-15 after the pack: put back in order.
-    const __m256i words =
-        _mm256_permute4x64_epi64(_mm256_packs_epi32(_mm256_cvttps_epi32(_mm256_sub_ps(sixteen, v0)),
-                                                    _mm256_cvttps_epi32(_mm256_sub_ps(sixteen, v1))),
-                                 _MM_SHUFFLE(3, 1, 2, 0));
-    StoreHeights(_mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)), first, count,
-                 heights);
-    // The walk's value past the pixel matters only when the range reaches
-    // its last sub-column (otherwise the segment ends in this pixel).
-    if (first == 0) {
-        g0 = t[16];
-    } else {
-        // Sub-column 16 is lane 16 - first (from 1 to 15): read from the
-        // vectors, so that the walk's values need not all pass through memory.
-        alignas(32) float lanes[16];
-        _mm256_store_ps(lanes, v0);
-        _mm256_store_ps(lanes + 8, v1);
-        g0 = lanes[16 - first];
-    }
-    return true;
+    // The lane-wise form the strokes use: the same heights, and the same
+    // value past the pixel when the range reaches its last sub-column.
+    return sr_mask::LaneHeightsAvx2(g0, slope, first, count, heights);
 #elif defined(__SSE2__)
     // Lane j holds g after j steps of the walk, the value at sub-column
     // first + j: the same chain of additions for any first, so the lanes are
@@ -398,17 +313,6 @@ inline bool PixelHeights(float& g0, float slope, int first, int count, uint8_t h
     return true;
 #else
     return SR_EdgeHeightsBySubColumn(g0, slope, first, count, heights);
-#endif
-}
-
-// The heights of a pixel's sub-columns for the row walk: where the library
-// is built for AVX2, the lane-wise form the strokes use (inline, fewer steps).
-[[gnu::always_inline]] inline bool RowPixelHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
-{
-#if defined(__AVX2__)
-    return sr_mask::LaneHeightsAvx2(g0, slope, first, count, heights);
-#else
-    return PixelHeights(g0, slope, first, count, heights);
 #endif
 }
 
@@ -483,7 +387,7 @@ void SR_ScanLine::DrawSegments(SR_MaskLine& line, SR_Sampling& s, const std::vec
         float g = (x0 * info.slope + info.intercept - static_cast<float>(row)) * 16.0f;
         // Sub-column by sub-column, a pixel at a time: the heights of the edge
         // below the row's top in the pixel's sub-columns, handed over together.
-        SR_WalkEdge(i0, i1, g, info.slope, RowPixelHeights, [&](int column, const uint8_t* heights, unsigned marked) {
+        SR_WalkEdge(i0, i1, g, info.slope, PixelHeights, [&](int column, const uint8_t* heights, unsigned marked) {
             wide.MarkHeights(column, heights, marked, step);
         });
     }

@@ -200,15 +200,7 @@ public:
         alignas(16) uint32_t taken[8];
         _mm_store_si128(reinterpret_cast<__m128i*>(taken), m0);
         _mm_store_si128(reinterpret_cast<__m128i*>(taken + 4), m1);
-        int area;
-        if (sr_mask::kHasPopcnt) {
-            area = sr_mask::AreaPopcnt(taken);
-        } else {
-            SR_SamplingMask t;
-            t.SetPartialBits(0);
-            std::memcpy(t.Words(), taken, sizeof taken);
-            area = t.Area();
-        }
+        const int area = SamplesOf(taken);
         sub.colour += c * (static_cast<float>(area) / 256.0f);
         if (subPartial) {
             m0 = _mm_or_si128(sr_mask::Load(bits), m0);
@@ -414,6 +406,8 @@ public:
         return __builtin_popcountll(w0) + __builtin_popcountll(w1) + __builtin_popcountll(w2) +
                __builtin_popcountll(w3);
 #else
+        if (sr_mask::kHasPopcnt)
+            return sr_mask::AreaPopcnt(words);
         SR_SamplingMask t;
         t.SetPartialBits(0);
         std::memcpy(t.Words(), words, 8 * sizeof(uint32_t));
@@ -474,15 +468,7 @@ public:
         const __m128i any = _mm_or_si128(m0, m1);
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF)
             return;
-        int area;
-        if (sr_mask::kHasPopcnt) {
-            area = sr_mask::AreaPopcnt(taken);
-        } else {
-            SR_SamplingMask t;
-            t.SetPartialBits(0);
-            std::memcpy(t.Words(), taken, sizeof taken);
-            area = t.Area();
-        }
+        const int area = SamplesOf(taken);
         sub.colour += c * ((static_cast<float>(area) / 256.0f) / c.alpha);
         if (!subPartial) {
             sub.mask.SetPartialBits(0);
