@@ -264,12 +264,7 @@ inline unsigned RangeBits(int first, int count) { return ((1u << count) - 1u) <<
     // (most pixels of a segment start at their first sub-column: nothing to
     // move, and the walk's value past the pixel is the one after 16 steps).
     float t[17];
-    float x = g0;
-#pragma GCC unroll 17
-    for (int j = 0; j < 17; ++j) {
-        t[j] = x;
-        x += slope;
-    }
+    sr_mask::WalkValues(g0, slope, t);
     const __m128 sixteen = _mm_set1_ps(16.0f);
     const __m128 seventeen = _mm_set1_ps(17.0f);
     __m128i h[4];
@@ -306,10 +301,9 @@ inline unsigned RangeBits(int first, int count) { return ((1u << count) - 1u) <<
     const uint64_t outHi = wholeHalf ? loShifted : hiShifted;
     _mm_store_si128(reinterpret_cast<__m128i*>(heights),
                     _mm_set_epi64x(static_cast<long long>(outHi), static_cast<long long>(outLo)));
-    x = t[16 - first];
     // The walk's value past the pixel matters only when the range reaches
     // its last sub-column (otherwise the segment ends in this pixel).
-    g0 = x;
+    g0 = t[16 - first];
     return true;
 #else
     return SR_EdgeHeightsBySubColumn(g0, slope, first, count, heights);

@@ -21,6 +21,18 @@ inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__
 // SSE2 code they stand in for (integer work only).
 extern const bool kHasPopcnt;
 extern const bool kHasAvx2;
+// t[j]: an edge walk's value after j steps from g0 (one chain of float
+// additions, in the order the walk takes them, so each is the value the
+// walk one sub-column at a time reaches).
+template <int N> [[gnu::always_inline]] inline void WalkValues(float g0, float slope, float (&t)[N])
+{
+    float x = g0;
+#pragma GCC unroll 17
+    for (int j = 0; j < N; ++j) {
+        t[j] = x;
+        x += slope;
+    }
+}
 // The number of set bits of a mask's eight words, with POPCNT (inline
 // assembly: no call, and no need to build for processors that have it).
 inline int AreaPopcnt(const uint32_t* words)
@@ -592,12 +604,7 @@ namespace sr_mask {
     __m128i bytes;
     if (count <= 8) {
         float t[9];
-        float x = g0;
-#pragma GCC unroll 9
-        for (int j = 0; j < 9; ++j) {
-            t[j] = x;
-            x += slope;
-        }
+        WalkValues(g0, slope, t);
         const __m256 v = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
         const __m256 hv = _mm256_sub_ps(sixteen, v);
         if (OutsideLanesAvx2(v, hv) & lanes)
@@ -608,12 +615,7 @@ namespace sr_mask {
         g0 = t[count];
     } else {
         float t[17];
-        float x = g0;
-#pragma GCC unroll 17
-        for (int j = 0; j < 17; ++j) {
-            t[j] = x;
-            x += slope;
-        }
+        WalkValues(g0, slope, t);
         const __m256 v0 = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
         const __m256 v1 = _mm256_setr_ps(t[8], t[9], t[10], t[11], t[12], t[13], t[14], t[15]);
         const __m256 hv0 = _mm256_sub_ps(sixteen, v0), hv1 = _mm256_sub_ps(sixteen, v1);
