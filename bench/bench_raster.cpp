@@ -321,6 +321,45 @@ void BM_QPainter(benchmark::State& state)
     Run(state, std::string(kSceneNames[scene]) + "/qpainter", [&] { DrawQPainter(Scene(scene), image); });
 }
 
+// One thread against cairo, a software frame and a cairo frame one after the
+// other, their order swapped every pair: load on a shared machine that
+// changes over seconds then weighs on both sides of each ratio alike, where
+// the medians above compare runs seconds apart.
+std::map<std::string, std::vector<double>> g_pairRatios;
+std::map<std::string, std::vector<double>> g_pairCpuRatios;
+
+void BM_Paired(benchmark::State& state)
+{
+    const int scene = static_cast<int>(state.range(0));
+    const bool exact = state.range(1) != 0;
+    SR_SetThreadCount(1);
+    BM_PixelMap<BM_PixelBgra32> target(W, H);
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    const std::string name = std::string(kSceneNames[scene]) + "/" + ModeName(exact);
+    std::vector<double>& ratios = g_pairRatios[name];
+    std::vector<double>& cpuRatios = g_pairCpuRatios[name];
+    bool softwareFirst = true;
+    for (auto _ : state) {
+        double wall[2], cpu[2];  // software, cairo
+        for (int k = 0; k < 2; ++k) {
+            const int which = (k == 0) == softwareFirst ? 0 : 1;
+            const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = ProcessSeconds();
+            if (which == 0)
+                DrawSoftware(Scene(scene), target, exact);
+            else
+                DrawCairo(Scene(scene), surf);
+            cpu[which] = ProcessSeconds() - c0;
+            wall[which] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+        ratios.push_back(wall[0] / wall[1]);
+        cpuRatios.push_back(cpu[0] / cpu[1]);
+        softwareFirst = !softwareFirst;
+    }
+    cairo_surface_destroy(surf);
+    SR_SetThreadCount(0);
+}
+
 BENCHMARK(BM_Software)
     ->ArgNames({"scene", "exact", "threads"})
     ->ArgsProduct({{0, 1}, {1, 0}, {1, 0}})
@@ -329,6 +368,12 @@ BENCHMARK(BM_Software)
     ->UseRealTime();
 BENCHMARK(BM_Cairo)->ArgName("scene")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_QPainter)->ArgName("scene")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_Paired)
+    ->ArgNames({"scene", "exact"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(8.0)
+    ->UseRealTime();
 
 } // namespace
 
@@ -361,6 +406,19 @@ int main(int argc, char** argv)
                 }
                 std::printf("  (frame %016llx)\n", static_cast<unsigned long long>(g_checksums[key]));
             }
+    }
+    if (!g_pairRatios.empty())
+        std::printf("\nOne thread, software and cairo frames drawn in turn (median of the pairs' ratios, and the"
+                    " middle half of them):\n");
+    for (const auto& [name, ratios] : g_pairRatios) {
+        std::vector<double> sorted = ratios;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        if (n == 0)
+            continue;
+        std::printf("  %-26s %3zu pairs  %.2f x cairo (%.2f-%.2f); processor %.2f x cairo's\n", name.c_str(), n,
+                    Median(sorted), sorted[n / 4], sorted[std::min(n - 1, (3 * n) / 4)],
+                    Median(g_pairCpuRatios[name]));
     }
     return 0;
 }
