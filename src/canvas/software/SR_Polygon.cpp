@@ -1105,34 +1105,28 @@ template <bool Translucent>
         for (int k = a >> 6; k <= b >> 6; ++k) {
             uint64_t open = p.s.OpenBits(k, a, b);
             while (open) {
+                // The lowest stretch of open pixels (a run is cut only where
+                // something in front already filled pixels): its columns are
+                // written four at a time.
                 const int n0 = n;
                 const int low = __builtin_ctzll(open);
-                const uint64_t shifted = open >> low;
-                if ((shifted & (shifted + 1)) == 0) {
-                    // One stretch of open pixels (as inside most runs): its
-                    // columns are written four at a time.
-                    const int count = std::min(64 - __builtin_clzll(shifted), kBatch - n);
-                    const int first = (k << 6) + low;
+                const uint64_t gaps = ~(open >> low);
+                const int count = std::min(gaps ? __builtin_ctzll(gaps) : 64, kBatch - n);
+                const int first = (k << 6) + low;
 #if defined(__SSE2__)
-                    const __m128i step = _mm_set1_epi32(4);
-                    __m128i v = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
-                    for (int i = 0; i < count; i += 4) {
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + n + i), v);
-                        v = _mm_add_epi32(v, step);
-                    }
-#else
-                    for (int i = 0; i < count; ++i)
-                        columns[n + i] = first + i;
-#endif
-                    n += count;
-                    const int next = low + count;
-                    open = next >= 64 ? 0 : open & (~uint64_t(0) << next);
-                } else {
-                    do {
-                        columns[n++] = (k << 6) + __builtin_ctzll(open);
-                        open &= open - 1;
-                    } while (open && n < kBatch);
+                const __m128i step = _mm_set1_epi32(4);
+                __m128i v = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+                for (int i = 0; i < count; i += 4) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + n + i), v);
+                    v = _mm_add_epi32(v, step);
                 }
+#else
+                for (int i = 0; i < count; ++i)
+                    columns[n + i] = first + i;
+#endif
+                n += count;
+                const int next = low + count;
+                open = next >= 64 ? 0 : open & (~uint64_t(0) << next);
                 const uint64_t upTo = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
                 whole |= upTo & ~((uint64_t(1) << n0) - 1);
                 if (n == kBatch) {
