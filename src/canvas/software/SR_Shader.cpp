@@ -361,6 +361,48 @@ struct DualColours {
             } while (ends);
         }
     }
+#if defined(__AVX__)
+    // Store of eight parameters (pixels 0 to 3 in the low half), the same
+    // operations on each lane.
+    [[gnu::always_inline]] void Store8(__m256 v, SR_Colour* out) const
+    {
+        const __m256 f = _mm256_div_ps(_mm256_sub_ps(v, _mm256_set_m128(first, first)),
+                                       _mm256_set_m128(range, range));
+        __m256 b = _mm256_add_ps(_mm256_set_m128(b0, b0), _mm256_mul_ps(_mm256_set_m128(bs, bs), f));
+        __m256 g = _mm256_add_ps(_mm256_set_m128(g0, g0), _mm256_mul_ps(_mm256_set_m128(gs, gs), f));
+        __m256 r = _mm256_add_ps(_mm256_set_m128(r0, r0), _mm256_mul_ps(_mm256_set_m128(rs, rs), f));
+        __m256 a;
+        if (alpha) {
+            a = _mm256_add_ps(_mm256_set_m128(a0, a0), _mm256_mul_ps(_mm256_set_m128(as, as), f));
+            b = _mm256_mul_ps(b, a);
+            g = _mm256_mul_ps(g, a);
+            r = _mm256_mul_ps(r, a);
+        } else {
+            a = _mm256_set1_ps(1.0f);
+        }
+        // Transposed in each half: pixel j in t_j's low half, j + 4 in its high.
+        const __m256 bg0 = _mm256_unpacklo_ps(b, g), ra0 = _mm256_unpacklo_ps(r, a);
+        const __m256 bg1 = _mm256_unpackhi_ps(b, g), ra1 = _mm256_unpackhi_ps(r, a);
+        const __m256 t0 = _mm256_shuffle_ps(bg0, ra0, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 t1 = _mm256_shuffle_ps(bg0, ra0, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 t2 = _mm256_shuffle_ps(bg1, ra1, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 t3 = _mm256_shuffle_ps(bg1, ra1, _MM_SHUFFLE(3, 2, 3, 2));
+        _mm256_storeu_ps(&out[0].blue, _mm256_permute2f128_ps(t0, t1, 0x20));
+        _mm256_storeu_ps(&out[2].blue, _mm256_permute2f128_ps(t2, t3, 0x20));
+        _mm256_storeu_ps(&out[4].blue, _mm256_permute2f128_ps(t0, t1, 0x31));
+        _mm256_storeu_ps(&out[6].blue, _mm256_permute2f128_ps(t2, t3, 0x31));
+        const __m256 low = _mm256_cmp_ps(v, _mm256_set_m128(first, first), _CMP_LE_OQ);
+        int ends = _mm256_movemask_ps(_mm256_or_ps(low, _mm256_cmp_ps(v, _mm256_set_m128(last, last), _CMP_GE_OQ)));
+        if (ends) {
+            const int lows = _mm256_movemask_ps(low);
+            do {
+                const int j = __builtin_ctz(static_cast<unsigned>(ends));
+                ends &= ends - 1;
+                out[j] = (lows >> j) & 1 ? p0 : p1;
+            } while (ends);
+        }
+    }
+#endif
 };
 
 } // namespace
@@ -421,6 +463,10 @@ void SR_GradientShaderDual::ColoursAlongRow(const int* columns, int n, double ro
     };
 #endif
     int i = 0;
+#if defined(__AVX__)
+    for (; i + 8 <= n; i += 8)
+        k.Store8(_mm256_set_m128(parameters(columns + i + 4), parameters(columns + i)), out + i);
+#endif
     for (; i + 4 <= n; i += 4)
         k.Store(parameters(columns + i), out + i);
     if (i < n)
