@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -1030,14 +1031,20 @@ template <bool Translucent>
     SR_Colour* colours = s.GetColourBatch();
     shader.ShadeColumns(columns, n, s.GetRow(), colours);
     SR_SamplingMask full;
-    // add(c, inside, mask, colour) for the batch's pixels in order.
+    // add(c, inside, mask, colour) for the batch's pixels in order, a
+    // stretch of pixels inside (inside a constant true) or on edges at a
+    // time. An inside pixel's mask is a full one, set afresh for each (an
+    // add may clip it) where the add reads it.
     auto each = [&](auto&& add) __attribute__((always_inline)) {
-        for (int i = 0; i < n; ++i) {
-            const int c = columns[i];
-            const bool inside = (whole >> i) & 1;
-            if (inside)
-                full.SetFull();
-            add(c, inside, inside ? full : line[c], colours[i]);
+        for (int i = 0; i < n;) {
+            const uint64_t rest = whole >> i;  // i < n <= 64
+            const int insideEnd = ~rest ? std::min(n, i + __builtin_ctzll(~rest)) : n;
+            for (; i < insideEnd; ++i)
+                add(columns[i], std::true_type(), full, colours[i]);
+            const uint64_t next = insideEnd < 64 ? whole >> insideEnd : 0;
+            const int edgeEnd = next ? std::min(n, insideEnd + __builtin_ctzll(next)) : n;
+            for (; i < edgeEnd; ++i)
+                add(columns[i], std::false_type(), line[columns[i]], colours[i]);
         }
     };
     // A loop for each kind of translucent add, so that none pays for the
@@ -1045,13 +1052,15 @@ template <bool Translucent>
 #if defined(__SSE2__)
     if (Translucent && s.CanAddScreenDoor()) {
         const uint16_t* thin0 = SR_SamplingMask::ThinningRows(0);
-        each([&](int c, bool inside, SR_SamplingMask& m, const SR_Colour& colour) __attribute__((always_inline)) {
+        each([&](int c, auto inside, SR_SamplingMask& m, const SR_Colour& colour) __attribute__((always_inline)) {
             if (colour.alpha > 0.0f && colour.alpha < 1.0f) {
                 const int level = SR_SamplingMask::ThinningLevel(colour.alpha);
                 s.AddScreenDoor(c, inside, m, colour, thin0 + SR_SamplingMask::kThinningLevelStride * level, level);
             } else if (colour.alpha >= 1.0f) {
                 AddOpaquePixel(s, c, inside, m, colour);
             } else {
+                if (inside)
+                    m.SetFull();
                 s.AddWithAlpha(c, m, colour);
             }
         });
@@ -1059,7 +1068,9 @@ template <bool Translucent>
     }
 #endif
     if (Translucent && s.CanAddFragment()) {
-        each([&](int c, bool inside, SR_SamplingMask& m, const SR_Colour& colour) __attribute__((always_inline)) {
+        each([&](int c, auto inside, SR_SamplingMask& m, const SR_Colour& colour) __attribute__((always_inline)) {
+            if (inside)
+                m.SetFull();
             if (colour.alpha > 0.0f && colour.alpha < 1.0f)
                 s.AddFragment(c, m, colour);
             else if (colour.alpha >= 1.0f)
@@ -1069,11 +1080,14 @@ template <bool Translucent>
         });
         return;
     }
-    each([&](int c, bool inside, SR_SamplingMask& m, const SR_Colour& colour) __attribute__((always_inline)) {
-        if (Translucent)
+    each([&](int c, auto inside, SR_SamplingMask& m, const SR_Colour& colour) __attribute__((always_inline)) {
+        if (Translucent) {
+            if (inside)
+                m.SetFull();
             s.AddWithAlpha(c, m, colour);
-        else
+        } else {
             AddOpaquePixel(s, c, inside, m, colour);
+        }
     });
 }
 
@@ -1105,34 +1119,28 @@ template <bool Translucent>
         for (int k = a >> 6; k <= b >> 6; ++k) {
             uint64_t open = p.s.OpenBits(k, a, b);
             while (open) {
+                // The lowest stretch of open pixels (a run is cut only where
+                // something in front already filled pixels): its columns are
+                // written four at a time.
                 const int n0 = n;
                 const int low = __builtin_ctzll(open);
-                const uint64_t shifted = open >> low;
-                if ((shifted & (shifted + 1)) == 0) {
-                    // One stretch of open pixels (as inside most runs): its
-                    // columns are written four at a time.
-                    const int count = std::min(64 - __builtin_clzll(shifted), kBatch - n);
-                    const int first = (k << 6) + low;
+                const uint64_t gaps = ~(open >> low);
+                const int count = std::min(gaps ? __builtin_ctzll(gaps) : 64, kBatch - n);
+                const int first = (k << 6) + low;
 #if defined(__SSE2__)
-                    const __m128i step = _mm_set1_epi32(4);
-                    __m128i v = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
-                    for (int i = 0; i < count; i += 4) {
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + n + i), v);
-                        v = _mm_add_epi32(v, step);
-                    }
-#else
-                    for (int i = 0; i < count; ++i)
-                        columns[n + i] = first + i;
-#endif
-                    n += count;
-                    const int next = low + count;
-                    open = next >= 64 ? 0 : open & (~uint64_t(0) << next);
-                } else {
-                    do {
-                        columns[n++] = (k << 6) + __builtin_ctzll(open);
-                        open &= open - 1;
-                    } while (open && n < kBatch);
+                const __m128i step = _mm_set1_epi32(4);
+                __m128i v = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+                for (int i = 0; i < count; i += 4) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + n + i), v);
+                    v = _mm_add_epi32(v, step);
                 }
+#else
+                for (int i = 0; i < count; ++i)
+                    columns[n + i] = first + i;
+#endif
+                n += count;
+                const int next = low + count;
+                open = next >= 64 ? 0 : open & (~uint64_t(0) << next);
                 const uint64_t upTo = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
                 whole |= upTo & ~((uint64_t(1) << n0) - 1);
                 if (n == kBatch) {

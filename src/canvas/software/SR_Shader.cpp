@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
+#if defined(__AVX__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 // --- matrix ---
@@ -239,8 +241,7 @@ SR_GradientShader::SR_GradientShader(const GR_Matrix2x3& textureMatrix, const SR
 
 void SR_GradientShader::Parameters(const int* columns, int n, double row, float* out) const
 {
-    const double(&m)[4][4] = m_screen.m;
-    if (!(m[0][3] == 0.0 && m[1][3] == 0.0 && m[2][3] == 0.0 && m[3][3] == 1.0 && std::isfinite(row))) {
+    if (!LinearAlongRows(row)) {
         for (int i = 0; i < n; ++i)
             out[i] = Parameter(GR_Point2d(columns[i], row));
         return;
@@ -249,6 +250,7 @@ void SR_GradientShader::Parameters(const int* columns, int n, double row, float*
     // pixel, and the row's terms of the transform are the same along the
     // row. Each value goes through the operations Parameter makes, in its
     // order, so the results are the same to the last bit.
+    const double(&m)[4][4] = m_screen.m;
     const double z = 0.0;
     const double yx = row * m[1][0], zx = z * m[2][0];
     const double yy = row * m[1][1], zy = z * m[2][1];
@@ -291,6 +293,12 @@ void SR_GradientShaderDual::Shade(const GR_Point2d& p, SR_Colour& out) const { C
 
 void SR_GradientShaderDual::ShadeColumns(const int* columns, int n, double row, SR_Colour* out) const
 {
+#if defined(__SSE2__)
+    if (n >= 4 && !m_transformActive && !m_radial && LinearAlongRows(row)) {
+        ColoursAlongRow(columns, n, row, out);
+        return;
+    }
+#endif
     alignas(16) float x[64];
     for (int i0 = 0; i0 < n; i0 += 64) {
         const int k = std::min(64, n - i0);
@@ -304,6 +312,167 @@ void SR_GradientShaderDual::ShadeColumns(const int* columns, int n, double row, 
             ColourAt(x[i], out[i0 + i]);
     }
 }
+
+bool SR_GradientShader::LinearAlongRows(double row) const
+{
+    const double(&m)[4][4] = m_screen.m;
+    return m[0][3] == 0.0 && m[1][3] == 0.0 && m[2][3] == 0.0 && m[3][3] == 1.0 && std::isfinite(row);
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// The colours of four parameters v (a pixel in each lane), without a colour
+// transform, stored at out: ColourAt's operations lane by lane.
+struct DualColours {
+    __m128 first, last, range, b0, g0, r0, a0, bs, gs, rs, as;
+    SR_Colour p0, p1;
+    bool alpha;
+
+    [[gnu::always_inline]] void Store(__m128 v, SR_Colour* out) const
+    {
+        const __m128 f = _mm_div_ps(_mm_sub_ps(v, first), range);
+        __m128 b = _mm_add_ps(b0, _mm_mul_ps(bs, f));
+        __m128 g = _mm_add_ps(g0, _mm_mul_ps(gs, f));
+        __m128 r = _mm_add_ps(r0, _mm_mul_ps(rs, f));
+        __m128 a;
+        if (alpha) {
+            a = _mm_add_ps(a0, _mm_mul_ps(as, f));
+            b = _mm_mul_ps(b, a);
+            g = _mm_mul_ps(g, a);
+            r = _mm_mul_ps(r, a);
+        } else {
+            a = _mm_set1_ps(1.0f);
+        }
+        _MM_TRANSPOSE4_PS(b, g, r, a);
+        _mm_storeu_ps(&out[0].blue, b);
+        _mm_storeu_ps(&out[1].blue, g);
+        _mm_storeu_ps(&out[2].blue, r);
+        _mm_storeu_ps(&out[3].blue, a);
+        // Lanes at or beyond an end stop: the ends.
+        const __m128 low = _mm_cmple_ps(v, first);
+        int ends = _mm_movemask_ps(_mm_or_ps(low, _mm_cmpge_ps(v, last)));
+        if (ends) {
+            const int lows = _mm_movemask_ps(low);
+            do {
+                const int j = __builtin_ctz(static_cast<unsigned>(ends));
+                ends &= ends - 1;
+                out[j] = (lows >> j) & 1 ? p0 : p1;
+            } while (ends);
+        }
+    }
+#if defined(__AVX__)
+    // Store of eight parameters (pixels 0 to 3 in the low half), the same
+    // operations on each lane.
+    [[gnu::always_inline]] void Store8(__m256 v, SR_Colour* out) const
+    {
+        const __m256 f = _mm256_div_ps(_mm256_sub_ps(v, _mm256_set_m128(first, first)),
+                                       _mm256_set_m128(range, range));
+        __m256 b = _mm256_add_ps(_mm256_set_m128(b0, b0), _mm256_mul_ps(_mm256_set_m128(bs, bs), f));
+        __m256 g = _mm256_add_ps(_mm256_set_m128(g0, g0), _mm256_mul_ps(_mm256_set_m128(gs, gs), f));
+        __m256 r = _mm256_add_ps(_mm256_set_m128(r0, r0), _mm256_mul_ps(_mm256_set_m128(rs, rs), f));
+        __m256 a;
+        if (alpha) {
+            a = _mm256_add_ps(_mm256_set_m128(a0, a0), _mm256_mul_ps(_mm256_set_m128(as, as), f));
+            b = _mm256_mul_ps(b, a);
+            g = _mm256_mul_ps(g, a);
+            r = _mm256_mul_ps(r, a);
+        } else {
+            a = _mm256_set1_ps(1.0f);
+        }
+        // Transposed in each half: pixel j in t_j's low half, j + 4 in its high.
+        const __m256 bg0 = _mm256_unpacklo_ps(b, g), ra0 = _mm256_unpacklo_ps(r, a);
+        const __m256 bg1 = _mm256_unpackhi_ps(b, g), ra1 = _mm256_unpackhi_ps(r, a);
+        const __m256 t0 = _mm256_shuffle_ps(bg0, ra0, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 t1 = _mm256_shuffle_ps(bg0, ra0, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 t2 = _mm256_shuffle_ps(bg1, ra1, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 t3 = _mm256_shuffle_ps(bg1, ra1, _MM_SHUFFLE(3, 2, 3, 2));
+        _mm256_storeu_ps(&out[0].blue, _mm256_permute2f128_ps(t0, t1, 0x20));
+        _mm256_storeu_ps(&out[2].blue, _mm256_permute2f128_ps(t2, t3, 0x20));
+        _mm256_storeu_ps(&out[4].blue, _mm256_permute2f128_ps(t0, t1, 0x31));
+        _mm256_storeu_ps(&out[6].blue, _mm256_permute2f128_ps(t2, t3, 0x31));
+        const __m256 low = _mm256_cmp_ps(v, _mm256_set_m128(first, first), _CMP_LE_OQ);
+        int ends = _mm256_movemask_ps(_mm256_or_ps(low, _mm256_cmp_ps(v, _mm256_set_m128(last, last), _CMP_GE_OQ)));
+        if (ends) {
+            const int lows = _mm256_movemask_ps(low);
+            do {
+                const int j = __builtin_ctz(static_cast<unsigned>(ends));
+                ends &= ends - 1;
+                out[j] = (lows >> j) & 1 ? p0 : p1;
+            } while (ends);
+        }
+    }
+#endif
+};
+
+} // namespace
+
+// Parameters and ColoursAt in one pass, four pixels at a time (n at least
+// four; the last four are taken again where n is not a multiple of four,
+// giving the same values).
+void SR_GradientShaderDual::ColoursAlongRow(const int* columns, int n, double row, SR_Colour* out) const
+{
+    DualColours k;
+    k.first = _mm_set1_ps(m_first);
+    k.last = _mm_set1_ps(m_last);
+    k.range = _mm_set1_ps(m_range);
+    k.b0 = _mm_set1_ps(m_c0.blue);
+    k.g0 = _mm_set1_ps(m_c0.green);
+    k.r0 = _mm_set1_ps(m_c0.red);
+    k.a0 = _mm_set1_ps(m_c0.alpha);
+    k.bs = _mm_set1_ps(m_step.blue);
+    k.gs = _mm_set1_ps(m_step.green);
+    k.rs = _mm_set1_ps(m_step.red);
+    k.as = _mm_set1_ps(m_step.alpha);
+    k.p0 = m_p0;
+    k.p1 = m_p1;
+    k.alpha = m_mayProduceAlpha;
+    // Parameters' affine terms, in its order.
+    const double(&m)[4][4] = m_screen.m;
+    const double z = 0.0;
+    const double yx = row * m[1][0], zx = z * m[2][0];
+    const double yy = row * m[1][1], zy = z * m[2][1];
+    const GR_Matrix2x3& t = m_texture;
+#if defined(__AVX__)
+    const __m256d m00 = _mm256_set1_pd(m[0][0]), m01 = _mm256_set1_pd(m[0][1]);
+    const __m256d vyx = _mm256_set1_pd(yx), vzx = _mm256_set1_pd(zx), m30 = _mm256_set1_pd(m[3][0]);
+    const __m256d vyy = _mm256_set1_pd(yy), vzy = _mm256_set1_pd(zy), m31 = _mm256_set1_pd(m[3][1]);
+    const __m256d ta = _mm256_set1_pd(t.a), tc = _mm256_set1_pd(t.c), te = _mm256_set1_pd(t.e);
+    auto parameters = [&](const int* c) __attribute__((always_inline)) {
+        const __m256d x = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c)));
+        const __m256d sx = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, m00), vyx), vzx), m30);
+        const __m256d sy = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, m01), vyy), vzy), m31);
+        const __m256d u = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(ta, sx), _mm256_mul_pd(tc, sy)), te);
+        return _mm256_cvtpd_ps(u);
+    };
+#else
+    const __m128d m00 = _mm_set1_pd(m[0][0]), m01 = _mm_set1_pd(m[0][1]);
+    const __m128d vyx = _mm_set1_pd(yx), vzx = _mm_set1_pd(zx), m30 = _mm_set1_pd(m[3][0]);
+    const __m128d vyy = _mm_set1_pd(yy), vzy = _mm_set1_pd(zy), m31 = _mm_set1_pd(m[3][1]);
+    const __m128d ta = _mm_set1_pd(t.a), tc = _mm_set1_pd(t.c), te = _mm_set1_pd(t.e);
+    auto two = [&](__m128i c) __attribute__((always_inline)) {
+        const __m128d x = _mm_cvtepi32_pd(c);
+        const __m128d sx = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, m00), vyx), vzx), m30);
+        const __m128d sy = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, m01), vyy), vzy), m31);
+        const __m128d u = _mm_add_pd(_mm_add_pd(_mm_mul_pd(ta, sx), _mm_mul_pd(tc, sy)), te);
+        return _mm_cvtpd_ps(u);
+    };
+    auto parameters = [&](const int* c) __attribute__((always_inline)) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+        return _mm_movelh_ps(two(v), two(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2))));
+    };
+#endif
+    int i = 0;
+#if defined(__AVX__)
+    for (; i + 8 <= n; i += 8)
+        k.Store8(_mm256_set_m128(parameters(columns + i + 4), parameters(columns + i)), out + i);
+#endif
+    for (; i + 4 <= n; i += 4)
+        k.Store(parameters(columns + i), out + i);
+    if (i < n)
+        k.Store(parameters(columns + n - 4), out + n - 4);
+}
+#endif
 
 #if defined(__SSE2__)
 // ColourAt of the parameters without a colour transform, four at a time (a

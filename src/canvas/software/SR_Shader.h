@@ -147,6 +147,9 @@ protected:
     // Parameter of the pixels at the given columns of one row, each the
     // same value Parameter gives.
     void Parameters(const int* columns, int n, double row, float* out) const;
+    // Whether the screen matrix is affine and the row finite: Parameters
+    // then takes the row's terms once.
+    bool LinearAlongRows(double row) const;
     bool m_radial;
 };
 
@@ -160,6 +163,7 @@ public:
 private:
     void ColourAt(float x, SR_Colour& out) const;
     int ColoursAt(const float* x, int n, SR_Colour* out) const;
+    void ColoursAlongRow(const int* columns, int n, double row, SR_Colour* out) const;
 
     float m_first = 0.0f, m_last = 0.0f, m_range = 0.0f;
     SR_ColourNonPreMul m_c0{0, 0, 0, 1}, m_c1{0, 0, 0, 1};
