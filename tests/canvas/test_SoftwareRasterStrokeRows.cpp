@@ -165,3 +165,92 @@ TEST(SoftwareRasterStrokeRows, LaneHeightsMatchTheWalkBySubColumn)
     EXPECT_GT(outside, 5000);
 }
 #endif
+
+namespace {
+
+// Random strokes in the canvas and across its sides: short pieces, sharp
+// turns and wide round joins give rows whose edges share columns.
+std::vector<Stroke> RandomStrokes(unsigned seed, int count)
+{
+    std::vector<Stroke> strokes;
+    uint32_t state = seed;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < count; ++i) {
+        Stroke k{0.3f + 6.0f * next(), i % 2 == 0, {}};
+        float x = -10.0f + (W + 20) * next(), y = -10.0f + (H + 20) * next();
+        const int points = 2 + static_cast<int>(6 * next());
+        const float reach = i % 3 == 0 ? 4.0f : 40.0f;
+        for (int p = 0; p < points; ++p) {
+            k.points.push_back({x, y});
+            x += (next() - 0.5f) * 2.0f * reach;
+            y += (next() - 0.5f) * 2.0f * reach;
+        }
+        strokes.push_back(std::move(k));
+    }
+    return strokes;
+}
+
+} // namespace
+
+// Random strokes' rows against their pieces' rows shaded one after another
+// (into an empty line, one another stroke reached first, and over a row
+// partly full): the same masks, touched range and reaches.
+TEST(SoftwareRasterStrokeRows, RandomRowsMatchTheGeneralWay)
+{
+    const std::unique_ptr<SR_PolyLine> other = Make({2.0f, false, {{0, 2}, {119, 61}}});
+    ASSERT_TRUE(other->Prepare(H, W, SR_Options()));
+    int partial = 0;
+    for (const Stroke& k : RandomStrokes(2027, 120)) {
+        const std::unique_ptr<SR_PolyLine> stroke = Make(k);
+        if (!stroke->Prepare(H, W, SR_Options()))
+            continue;
+        std::vector<std::unique_ptr<SR_Polygon>> pieces;
+        for (const std::unique_ptr<SR_Polygon>& piece : *stroke->GetPolygons()) {
+            pieces.push_back(std::make_unique<SR_Polygon>(false, nullptr));
+            for (const SR_Point& q : piece->GetOutlines().at(0))
+                pieces.back()->Add(q.x, q.y);
+            pieces.back()->Prepare(H, W, SR_Options());
+        }
+        for (int before = 0; before < 3; ++before)
+            for (int row = 0; row < H; ++row) {
+                SR_Sampling s(W, 0, false, true, nullptr);
+                s.Reset(row);
+                if (before == 2)
+                    for (int c = row % 3; c < W; c += 5) {
+                        SR_SamplingMask m;
+                        m.SetFull();
+                        s.AddNoAlpha(c, m, SR_Colour(1, 2, 3, 1));
+                    }
+                SR_MaskLine direct(W, row), general(W, row);
+                direct.KeepReaches();
+                general.KeepReaches();
+                if (before == 1) {
+                    other->CalcCoverage(direct, &s);
+                    other->CalcCoverage(general, &s);
+                }
+                stroke->CalcCoverage(direct, &s);
+                for (const std::unique_ptr<SR_Polygon>& p : pieces)
+                    if (const SR_ScanLineContainer* rows = p->GetScanLines())
+                        if (row >= rows->firstRow && row < rows->firstRow + rows->rowCount)
+                            rows->Line(row - rows->firstRow).Shade(general, &s);
+                SCOPED_TRACE(testing::Message() << "half width " << k.halfWidth << ", first point " << k.points[0].x
+                                                << " " << k.points[0].y << ", row " << row << ", before " << before);
+                ASSERT_EQ(direct.GetFirst(), general.GetFirst());
+                ASSERT_EQ(direct.GetLast(), general.GetLast());
+                for (int c = 0; c < W; ++c) {
+                    ASSERT_TRUE(SameMask(direct[c], general[c])) << "column " << c;
+                    partial += direct[c].IsPartial();
+                }
+                const std::vector<std::pair<int, int>>* a = direct.MergedReaches();
+                const std::vector<std::pair<int, int>>* b = general.MergedReaches();
+                ASSERT_EQ(a == nullptr, b == nullptr);
+                if (a) {
+                    ASSERT_EQ(*a, *b);
+                }
+            }
+    }
+    EXPECT_GT(partial, 20000);
+}

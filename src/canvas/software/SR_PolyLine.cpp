@@ -53,7 +53,7 @@ constexpr uint32_t kMaxDirectEdges = 8;
 
 // One edge's marks in a pixel, combined with its mask at once (what the
 // wide line does for a column only that edge marks).
-inline void MarkPixel(SR_SamplingMask& m, const uint8_t heights[16], bool positive)
+[[gnu::always_inline]] inline void MarkPixel(SR_SamplingMask& m, const uint8_t heights[16], bool positive)
 {
     if (m.IsEmpty())
         m.SetPartialBits(0);
@@ -72,7 +72,7 @@ inline void MarkPixel(SR_SamplingMask& m, const uint8_t heights[16], bool positi
 
 #if defined(__AVX2__)
 // The heights of a pixel's sub-columns, inline.
-inline bool EdgeHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
+[[gnu::always_inline]] inline bool EdgeHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
 {
     return sr_mask::LaneHeightsAvx2(g0, slope, first, count, heights);
 }
@@ -81,13 +81,90 @@ inline bool EdgeHeights(float& g0, float slope, int first, int count, uint8_t he
 // additions in the same order, so the same heights).
 constexpr int kFewSubColumns = 8;
 
-inline bool EdgeHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
+[[gnu::always_inline]] inline bool EdgeHeights(float& g0, float slope, int first, int count, uint8_t heights[16])
 {
     return count < kFewSubColumns ? SR_EdgeHeightsBySubColumn(g0, slope, first, count, heights)
                                   : SR_EdgeHeights(g0, slope, first, count, heights);
 }
 #endif
 #endif
+
+// SR_SamplingMask::LastColumnMask, inline: sub-columns 0 to c - 1 of every
+// row (c from 0 to 16).
+inline uint32_t LastColumnBits(int c) { return ((1u << c) - 1u) * 0x00010001u; }
+
+// SR_MarkSpanEnds, with the end masks written inline when they are still
+// empty (as a stroke's rows mostly find them) or their state settles them.
+[[gnu::always_inline]] inline bool MarkSpanEnds(SR_MaskLine& line, SR_SamplingMask* masks, const SR_Sampling& s,
+                                                float l, float& r, int& first, int& last)
+{
+    const int width = line.GetWidth();
+    const float fw = static_cast<float>(width);
+    if (std::isnan(l) || std::isnan(r) || r <= 0.0f || l >= fw)
+        return false;
+    if (l < 0.0f)
+        l = 0.0f;
+    first = static_cast<int>(l);
+    if (r >= fw) {
+        last = width - 1;
+        r = fw;
+    } else {
+        last = static_cast<int>(r);
+    }
+    if (last < first)
+        return false;
+    line.Touch(first, last);
+    if (first == last) {
+        if (!s.GetSubPixel(first).mask.IsFull()) {
+            SR_SamplingMask& m = masks[first];
+            m.AddLastColumnRight(static_cast<int>((l - static_cast<float>(first)) * 16.0f));
+            m.ClearLastColumnRight(static_cast<int>((r - static_cast<float>(first)) * 16.0f));
+        }
+        return false;
+    }
+    if (!s.GetSubPixel(first).mask.IsFull()) {
+        SR_SamplingMask& m = masks[first];
+        const int c = static_cast<int>((l - static_cast<float>(first)) * 16.0f);
+        // AddLastColumnRight: an empty mask takes the columns from c on.
+        if (!m.IsEmpty())
+            m.AddLastColumnRight(c);
+        else if (c <= 0)
+            m.SetFull();
+        else if (c < 16)
+            m.SetPartialBits(~LastColumnBits(c));
+    }
+    if (!s.GetSubPixel(last).mask.IsFull()) {
+        // SetLastColumn.
+        SR_SamplingMask& m = masks[last];
+        const int c = static_cast<int>((r - static_cast<float>(last)) * 16.0f);
+        if (c <= 0)
+            m.SetEmpty();
+        else if (c >= 16)
+            m.SetFull();
+        else
+            m.SetPartialBits(LastColumnBits(c));
+    }
+    return true;
+}
+
+// The masks of the columns first to last whose sub-pixel is not full made
+// full: each run of open columns in a word of the full bits in one loop.
+[[gnu::always_inline]] inline void FillOpen(SR_SamplingMask* masks, const SR_Sampling& s, int first, int last)
+{
+    if (first > last)
+        return;
+    for (int k = first >> 6; k <= last >> 6; ++k) {
+        uint64_t open = s.OpenBits(k, first, last);
+        while (open) {
+            const int lo = __builtin_ctzll(open);
+            const uint64_t rest = ~(open >> lo);
+            const int end = rest ? lo + __builtin_ctzll(rest) : 64;
+            for (SR_SamplingMask *m = masks + (k << 6) + lo, *e = masks + (k << 6) + end; m < e; ++m)
+                m->SetFull();
+            open = end < 64 ? open & (~uint64_t(0) << end) : 0;
+        }
+    }
+}
 
 #if defined(__SSE2__)
 // An edge of a piece's row, ready to be walked: its columns (first above
@@ -96,6 +173,10 @@ inline bool EdgeHeights(float& g0, float slope, int first, int count, uint8_t he
 struct EdgeWalk {
     int first;
     int last;
+    // The columns (a hull, first above last when none) other edges of the
+    // row may reach too.
+    int sharedFirst;
+    int sharedLast;
     int i0;
     int i1;
     float g;
@@ -104,56 +185,113 @@ struct EdgeWalk {
 };
 
 // A piece's row drawn into a line empty wherever the row reaches, as
-// SR_ScanLine::Shade draws a row into such a line, when no two of the row's
-// edges reach the same column: each edge pixel is then combined with its mask
-// as soon as its heights are known, with no wide line gathering the marks
-// per column first.
-[[gnu::always_inline]] inline void DrawSeparateEdges(SR_MaskLine& out, const SR_Sampling& s, const float* crossings,
+// SR_ScanLine::Shade draws a row into such a line: a pixel only one edge
+// reaches is combined with its mask as soon as its heights are known; the
+// marks in columns edges share (shared true) are gathered in the wide line
+// and combined once all are in, as the general way combines every pixel.
+template <bool shared>
+[[gnu::always_inline]] inline void DrawSeparateEdges(SR_MaskLine& out, SR_Sampling& s, const float* crossings,
                                                      uint32_t crossingCount, const EdgeWalk* edges,
                                                      uint32_t edgeCount)
 {
+    SR_SamplingMask* const masks = &out[0];
     // The spans, as SR_ScanLine::DrawTopLine draws them (an odd count draws
     // nothing).
     if (!(crossingCount & 1)) {
         for (uint32_t i = 0; i + 1 < crossingCount; i += 2) {
             float r = crossings[i + 1];
             int first, last;
-            if (!SR_MarkSpanEnds(out, s, crossings[i], r, first, last))
+            if (!MarkSpanEnds(out, masks, s, crossings[i], r, first, last))
                 continue;
-            // The columns still open, a word of the full bits at a time.
-            s.ForOpen(first + 1, last - 1, [&](int c) { out[c].SetFull(); });
+            FillOpen(masks, s, first + 1, last - 1);
         }
     }
     // The edges, walked as SR_ScanLine::DrawSegments walks them.
+    SR_WideMaskLine* wide = nullptr;
+    if constexpr (shared) {
+        wide = &s.GetWideMaskLine();
+        wide->Reset(out.GetRow());
+    }
     for (uint32_t n = 0; n < edgeCount; ++n) {
         const EdgeWalk& e = edges[n];
         if (e.first > e.last || s.NextOpen(e.first, e.last) > e.last)
             continue;
         out.Touch(e.first, e.last);
         const bool positive = e.positive;
-        SR_WalkEdge(e.i0, e.i1, e.g, e.slope, EdgeHeights, [&](int column, const uint8_t* heights, unsigned) {
-            MarkPixel(out[column], heights, positive);
-        });
+        if constexpr (shared) {
+            const int sharedFirst = e.sharedFirst, sharedLast = e.sharedLast;
+            const int8_t step = positive ? 1 : -1;
+            SR_WalkEdge(e.i0, e.i1, e.g, e.slope, EdgeHeights, [&](int column, const uint8_t* heights, unsigned marked) {
+                if (column >= sharedFirst && column <= sharedLast)
+                    wide->MarkHeights(column, heights, marked, step);
+                else
+                    MarkPixel(masks[column], heights, positive);
+            });
+        } else {
+            SR_WalkEdge(e.i0, e.i1, e.g, e.slope, EdgeHeights, [&](int column, const uint8_t* heights, unsigned) {
+                MarkPixel(masks[column], heights, positive);
+            });
+        }
     }
+    if constexpr (shared)
+        for (int c : wide->GetMarkedColumns())
+            wide->CombineWithMask(c, masks[c]);
 }
 #endif
 
-// A piece's row shaded as SR_ScanLine::Shade shades it, when no two of the
-// row's edges can reach the same column: drawn straight into out where out
-// is still empty, else into the sampling's own line first and added from
-// there. False when the row is not such a row; nothing is done then.
-[[gnu::always_inline]] inline bool ShadeSeparateEdges(SR_MaskLine& out, SR_Sampling& s, const float* crossings,
-                                                      uint32_t crossingCount, const SR_PartialSegment* partial,
-                                                      uint32_t partialCount)
-{
+// The reach of a stroke's last pieces in a row, together (the ranges that
+// overlap or meet, as the line merges them): noted in the line once no
+// further piece joins it, so that the line keeps few ranges to merge and
+// look through.
+struct PendingReach {
+    int first = 0;
+    int last = -1;  // none
+
+    bool Meets(int f, int l) const { return f <= last && first <= l; }
+    void Note(SR_MaskLine& out, int f, int l)
+    {
+        if (first > last) {
+            first = f;
+            last = l;
+        } else if (f <= last + 1 && first <= l + 1) {
+            first = std::min(first, f);
+            last = std::max(last, l);
+        } else {
+            out.NoteReach(first, last);
+            first = f;
+            last = l;
+        }
+    }
+    void Flush(SR_MaskLine& out)
+    {
+        if (first <= last)
+            out.NoteReach(first, last);
+        last = first - 1;
+    }
+};
+
 #if defined(__SSE2__)
+// A piece's row shaded as SR_ScanLine::Shade shades it: drawn straight into
+// out where out is still empty, else into the sampling's own line first and
+// added from there. False when the row is left to Shade (many edges, pushed
+// masks, a value not a number); nothing is done then. Rows whose edges share
+// columns (joins, caps: few) go to their own copy, out of line, so that the
+// rows of edges apart keep a walk with no such test.
+bool ShadeSharedEdges(SR_MaskLine& out, SR_Sampling& s, const float* crossings, uint32_t crossingCount,
+                      const SR_PartialSegment* partial, uint32_t partialCount, PendingReach& pending);
+
+template <bool shared>
+[[gnu::always_inline]] inline bool ShadeEdges(SR_MaskLine& out, SR_Sampling& s, const float* crossings,
+                                              uint32_t crossingCount, const SR_PartialSegment* partial,
+                                              uint32_t partialCount, PendingReach& pending)
+{
     if (partialCount > kMaxDirectEdges || s.HasMasks())
         return false;
     const int width = out.GetWidth();
     const float fw = static_cast<float>(width);
     const float row = static_cast<float>(out.GetRow());
     // In one pass: where the row reaches, as Shade finds it, and the edges'
-    // columns, apart from one another.
+    // columns, apart from one another or not.
     float lo = std::numeric_limits<float>::infinity(), hi = -lo;
     EdgeWalk edges[kMaxDirectEdges];
     for (uint32_t n = 0; n < partialCount; ++n) {
@@ -175,9 +313,24 @@ struct EdgeWalk {
             last = width - 1;
         e.first = static_cast<int>(x0);
         e.last = std::max(last, e.first);
-        for (uint32_t k = 0; k < n; ++k)
-            if (edges[k].last >= e.first && e.last >= edges[k].first)
-                return false;
+        if constexpr (shared) {
+            e.sharedFirst = INT_MAX;
+            e.sharedLast = INT_MIN;
+            for (uint32_t k = 0; k < n; ++k) {
+                EdgeWalk& o = edges[k];
+                const int a = std::max(o.first, e.first), b = std::min(o.last, e.last);
+                if (a <= b) {
+                    o.sharedFirst = std::min(o.sharedFirst, a);
+                    o.sharedLast = std::max(o.sharedLast, b);
+                    e.sharedFirst = std::min(e.sharedFirst, a);
+                    e.sharedLast = std::max(e.sharedLast, b);
+                }
+            }
+        } else {
+            for (uint32_t k = 0; k < n; ++k)
+                if (edges[k].last >= e.first && e.last >= edges[k].first)
+                    return ShadeSharedEdges(out, s, crossings, crossingCount, partial, partialCount, pending);
+        }
         const SR_PartialSegmentInfo& info = seg.info;
         e.i0 = static_cast<int>(x0 * 16.0f);
         e.i1 = static_cast<int>(x1 * 16.0f);
@@ -198,10 +351,10 @@ struct EdgeWalk {
     if (s.NextOpen(reachFirst, reachLast) > reachLast)
         return true;  // every pixel the row reaches is full
     const bool fresh = !out.IsTouched() || reachLast < out.GetFirst() || reachFirst > out.GetLast() ||
-                       !out.ReachesMeet(reachFirst, reachLast);
-    out.NoteReach(reachFirst, reachLast);
+                       (!pending.Meets(reachFirst, reachLast) && !out.ReachesMeet(reachFirst, reachLast));
+    pending.Note(out, reachFirst, reachLast);
     if (fresh) {
-        DrawSeparateEdges(out, s, crossings, crossingCount, edges, partialCount);
+        DrawSeparateEdges<shared>(out, s, crossings, crossingCount, edges, partialCount);
         return true;
     }
     // Drawn alone, then added column by column (a full inside of a span
@@ -209,18 +362,36 @@ struct EdgeWalk {
     // emptied again once added.
     SR_MaskLine& line = s.GetMaskLine();
     line.Reset(out.GetRow());
-    DrawSeparateEdges(line, s, crossings, crossingCount, edges, partialCount);
+    DrawSeparateEdges<shared>(line, s, crossings, crossingCount, edges, partialCount);
     if (!line.IsTouched())
         return true;
     out.Touch(line.GetFirst(), line.GetLast());
-    for (int c = line.GetFirst(); c <= line.GetLast(); ++c) {
-        out[c].Add(line[c]);
-        line[c].SetEmpty();
+    SR_SamplingMask* const to = &out[0];
+    SR_SamplingMask* const from = &line[0];
+    for (int c = line.GetFirst(), last = line.GetLast(); c <= last; ++c) {
+        to[c].Add(from[c]);
+        from[c].SetEmpty();
     }
     line.ForgetEmptied();
     return true;
+}
+
+[[gnu::noinline]] bool ShadeSharedEdges(SR_MaskLine& out, SR_Sampling& s, const float* crossings,
+                                        uint32_t crossingCount, const SR_PartialSegment* partial,
+                                        uint32_t partialCount, PendingReach& pending)
+{
+    return ShadeEdges<true>(out, s, crossings, crossingCount, partial, partialCount, pending);
+}
+#endif
+
+[[gnu::always_inline]] inline bool ShadeSeparateEdges(SR_MaskLine& out, SR_Sampling& s, const float* crossings,
+                                                      uint32_t crossingCount, const SR_PartialSegment* partial,
+                                                      uint32_t partialCount, PendingReach& pending)
+{
+#if defined(__SSE2__)
+    return ShadeEdges<false>(out, s, crossings, crossingCount, partial, partialCount, pending);
 #else
-    (void)out, (void)s, (void)crossings, (void)crossingCount, (void)partial, (void)partialCount;
+    (void)out, (void)s, (void)crossings, (void)crossingCount, (void)partial, (void)partialCount, (void)pending;
     return false;
 #endif
 }
@@ -498,6 +669,7 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const
     }
     // What each piece's own Shade does, from its part of the row: most
     // pieces' rows directly, the others through a view of their part.
+    PendingReach pending;
     while (p < e) {
         uint32_t counts[2];
         std::memcpy(counts, p, sizeof counts);
@@ -506,10 +678,12 @@ void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const
         p += sizeof(float) * counts[0];
         const SR_PartialSegment* partial = reinterpret_cast<const SR_PartialSegment*>(p);
         p += sizeof(SR_PartialSegment) * counts[1];
-        if (ShadeSeparateEdges(line, *s, crossings, counts[0], partial, counts[1]))
+        if (ShadeSeparateEdges(line, *s, crossings, counts[0], partial, counts[1], pending))
             continue;
+        pending.Flush(line);
         SR_ScanLine l;
         l.View(crossings, counts[0], partial, counts[1]);
         l.Shade(line, s);
     }
+    pending.Flush(line);
 }
