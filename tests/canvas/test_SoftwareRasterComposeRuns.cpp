@@ -122,3 +122,56 @@ TEST(SoftwareRasterComposeRuns, ResetEmptiesEveryFragmentList)
         SR_Sampling::DeletePool(pool);
     }
 }
+
+// ComposeLast resets the sub-pixels as it composes them: it writes the bytes
+// Compose writes, and every row after it (Reset, adds, compose) comes out as
+// on a row that Compose and Reset's own pass left, sub-pixel for sub-pixel.
+TEST(SoftwareRasterComposeRuns, ComposeLastMatchesComposeAndReset)
+{
+    const SR_Colour kColours[] = {SR_Colour(40.5f, 200.0f, 13.0f, 1.0f), SR_Colour(20.0f, 100.25f, 6.5f, 0.5f),
+                                  SR_Colour(250.0f, 3.0f, 128.0f, 0.75f)};
+    std::mt19937 rng(99);
+    for (const bool exact : {true, false})
+        for (const int width : {5, 8, 16, 41, 64, 203}) {
+            SR_TSP_MemoryPool* poolA = exact ? SR_Sampling::CreatePool(1024) : nullptr;
+            SR_TSP_MemoryPool* poolB = exact ? SR_Sampling::CreatePool(1024) : nullptr;
+            SR_Sampling a(width, 0, exact, true, poolA), b(width, 0, exact, true, poolB);
+            for (int row = 0; row < 40; ++row) {
+                SCOPED_TRACE(testing::Message() << "exact " << exact << " width " << width << " row " << row);
+                a.Reset(row);
+                b.Reset(row);
+                // The adds reach the columns lo to hi only (none in some rows).
+                const int lo = static_cast<int>(rng() % static_cast<unsigned>(width));
+                const int hi = row % 5 == 4 ? lo - 1 : lo + static_cast<int>(rng() % static_cast<unsigned>(width - lo));
+                for (int x = lo; x <= hi; ++x) {
+                    const int n = static_cast<int>(rng() % 3);
+                    for (int i = 0; i < n; ++i) {
+                        const SR_Colour& c = kColours[rng() % 3];
+                        SR_SamplingMask m = HalfMask();
+                        if (rng() % 2)
+                            m.SetFull();
+                        SR_SamplingMask m2 = m;
+                        a.AddWithAlpha(x, m, c);
+                        b.AddWithAlpha(x, m2, c);
+                    }
+                }
+                std::vector<unsigned char> bytesA(static_cast<size_t>(width) * 4);
+                for (unsigned char& v : bytesA)
+                    v = static_cast<unsigned char>(rng());
+                std::vector<unsigned char> bytesB = bytesA;
+                a.ComposeLast(SR_Options(), bytesA.data(), 4, 2, 1, 0, 3);
+                b.Compose(SR_Options(), bytesB.data(), 4, 2, 1, 0, 3);
+                ASSERT_EQ(bytesA, bytesB);
+                a.Reset(row + 1);
+                b.Reset(row + 1);
+                for (int x = 0; x < width; ++x) {
+                    const SR_SubPixel &p = a.GetSubPixel(x), &q = b.GetSubPixel(x);
+                    ASSERT_EQ(p.mask.GetState(), q.mask.GetState()) << "pixel " << x;
+                    ASSERT_TRUE(p.colour == q.colour) << "pixel " << x;
+                    ASSERT_TRUE(a.PixelColour(x) == b.PixelColour(x)) << "pixel " << x;
+                }
+            }
+            SR_Sampling::DeletePool(poolA);
+            SR_Sampling::DeletePool(poolB);
+        }
+}

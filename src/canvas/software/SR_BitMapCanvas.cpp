@@ -197,6 +197,7 @@ bool SR_BitMapCanvasBitmap::LockRows(SR_RowTarget& rows)
     }
     rows.data = data;
     rows.rowBytes = m_target->GetRowBytes();
+    rows.rows = m_target->GetHeight();
     rows.deep = m_bits == 16;
     rows.channels = m_bits == 16 || m_alpha != 255 ? 4 : 3;
     rows.red = m_red;
@@ -255,13 +256,16 @@ std::atomic<int> g_threadCount{0};
 // that taking a band costs nothing next to shading it.
 constexpr int kBandRows = 8;
 
-void ComposeRow(const SR_RowTarget& t, const SR_Options& options, int row, const SR_Sampling& sampling)
+// The row's last use: the sampling row may be reset as it is read.
+void ComposeRow(const SR_RowTarget& t, const SR_Options& options, int row, SR_Sampling& sampling)
 {
+    if (static_cast<unsigned>(row) >= t.rows)
+        return;
     unsigned char* p = t.data + static_cast<size_t>(row) * t.rowBytes;
     if (t.deep)
         sampling.Compose(options, reinterpret_cast<int16_t*>(p), 4, t.red, t.green, t.blue, t.alpha);
     else
-        sampling.Compose(options, p, t.channels, t.red, t.green, t.blue, t.alpha);
+        sampling.ComposeLast(options, p, t.channels, t.red, t.green, t.blue, t.alpha);
 }
 
 // Calls f with the sampling row of the calling thread, kept from frame to
@@ -325,8 +329,20 @@ void SR_ShadeFrame(SR_BitMapCanvas& canvas, SR_LayerContainer& tree, const SR_Op
     tree.Prepare(&canvas, options);
     const int bands = (height + kBandRows - 1) / kBandRows;
     const int threads = std::min(SR_GetThreadCount(), bands);
+    // Rows are written straight into the target where the canvas allows it,
+    // on one thread too: no lock taken per row.
     SR_RowTarget target;
-    if (threads > 1 && canvas.LockRows(target)) {
+    const bool direct = canvas.LockRows(target);
+    struct Unlock {
+        SR_BitMapCanvas& canvas;
+        bool locked;
+        ~Unlock()
+        {
+            if (locked)
+                canvas.UnlockRows();
+        }
+    } unlock{canvas, direct};
+    if (threads > 1 && direct) {
         // Each thread takes the next band of rows with a sampling row of its
         // own; a row writes only its own pixels and depends on no other row.
         std::atomic<int> next{0};
@@ -342,14 +358,16 @@ void SR_ShadeFrame(SR_BitMapCanvas& canvas, SR_LayerContainer& tree, const SR_Op
                 }
             });
         });
-        canvas.UnlockRows();
         return;
     }
     WithThreadSampling(width, exactTransparency, antiAliasing, [&](SR_Sampling& sampling) {
         for (int row = 0; row < height; ++row) {
             sampling.Reset(row);
             tree.Shade(sampling);
-            canvas.Compose(options, row, sampling);
+            if (direct)
+                ComposeRow(target, options, row, sampling);
+            else
+                canvas.Compose(options, row, sampling);
         }
     });
 }

@@ -24,6 +24,7 @@ class SR_Sampling;
 struct SR_RowTarget {
     unsigned char* data = nullptr;  // pixel (0, 0)
     size_t rowBytes = 0;
+    unsigned rows = 0;  // rows beyond are not the target's
     bool deep = false;  // 16-bit channels, 4 per pixel
     int channels = 3;
     int red = 0, green = 1, blue = 2, alpha = 255;

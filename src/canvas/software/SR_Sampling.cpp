@@ -171,12 +171,15 @@ void ClearHeads(SR_TransparencySubPixel** heads, int first, int last)
 
 void SR_Sampling::Reset(int row)
 {
-    for (int c = m_addedFirst; c <= m_addedLast; ++c)
-        m_sub[static_cast<size_t>(c)].Reset();
     // Fragments are listed only in columns an add reached: the lists are
     // empty again for the next row that needs them.
-    if (m_listActive && m_addedFirst <= m_addedLast)
-        ClearHeads(m_lists.data(), m_addedFirst, m_addedLast);
+    if (!m_subReset) {
+        for (int c = m_addedFirst; c <= m_addedLast; ++c)
+            m_sub[static_cast<size_t>(c)].Reset();
+        if (m_listActive && m_addedFirst <= m_addedLast)
+            ClearHeads(m_lists.data(), m_addedFirst, m_addedLast);
+    }
+    m_subReset = false;
     m_addedFirst = m_width;
     m_addedLast = -1;
     m_listActive = false;
@@ -719,21 +722,47 @@ struct BlockAvx2 {
     }
 };
 
-template <bool Lists>
-void ComposeBgraRowSse2(const SR_SubPixel* sub, const SR_TransparencySubPixel* const* lists, int width,
-                        unsigned char* row)
+// With Clear, the sub-pixels c0 to c0 + n - 1 of a block just composed
+// left as Reset leaves them, and their fragment lists emptied (heads: null
+// without lists), where the block reaches the columns first to last
+// (outside them they are so already).
+template <bool Clear>
+[[gnu::always_inline]] inline void ResetBlock(SR_SubPixel* sub, SR_TransparencySubPixel** heads, int c0, int n,
+                                              int first, int last)
 {
-    for (int c0 = 0; c0 < width; c0 += sr_compose::kPackPixels)
-        ComposeBgraBlock<Lists>(sub, lists, c0, std::min(sr_compose::kPackPixels, width - c0), row, BlockSse2());
+    if constexpr (Clear) {
+        if (c0 > last || c0 + n <= first)
+            return;
+        for (int i = 0; i < n; ++i)
+            sub[c0 + i].Reset();
+        if (heads)
+            std::memset(heads + c0, 0, sizeof(*heads) * static_cast<size_t>(n));
+    }
 }
 
-void ComposeBgraSse2(const SR_SubPixel* sub, const SR_TransparencySubPixel* const* lists, int width,
-                     unsigned char* row)
+template <bool Lists, bool Clear>
+void ComposeBgraRowSse2(SR_SubPixel* sub, SR_TransparencySubPixel** lists, int width, unsigned char* row, int first,
+                        int last)
 {
+    for (int c0 = 0; c0 < width; c0 += sr_compose::kPackPixels) {
+        const int n = std::min(sr_compose::kPackPixels, width - c0);
+        ComposeBgraBlock<Lists>(sub, lists, c0, n, row, BlockSse2());
+        ResetBlock<Clear>(sub, lists, c0, n, first, last);
+    }
+}
+
+// The row's pixels; with first <= last the sub-pixels and fragment lists
+// from first to last are reset block by block as they are composed.
+void ComposeBgraSse2(SR_SubPixel* sub, SR_TransparencySubPixel** lists, int width, unsigned char* row, int first,
+                     int last)
+{
+    const bool clear = first <= last;
     if (lists)
-        ComposeBgraRowSse2<true>(sub, lists, width, row);
+        clear ? ComposeBgraRowSse2<true, true>(sub, lists, width, row, first, last)
+              : ComposeBgraRowSse2<true, false>(sub, lists, width, row, first, last);
     else
-        ComposeBgraRowSse2<false>(sub, lists, width, row);
+        clear ? ComposeBgraRowSse2<false, true>(sub, lists, width, row, first, last)
+              : ComposeBgraRowSse2<false, false>(sub, lists, width, row, first, last);
 }
 
 // The colours of pixels i and i + 4 of a block, in the halves.
@@ -743,9 +772,10 @@ __attribute__((target("avx2"))) inline __m256 PairAvx2(const SR_SubPixel* s, int
                                 _mm_loadu_ps(&s[i + 4].colour.blue), 1);
 }
 
-template <bool Lists>
+template <bool Lists, bool Clear>
 __attribute__((target("avx2"))) [[gnu::always_inline]] inline void
-ComposeBgraRowAvx2(const SR_SubPixel* sub, const SR_TransparencySubPixel* const* lists, int width, unsigned char* row)
+ComposeBgraRowAvx2(SR_SubPixel* sub, SR_TransparencySubPixel** lists, int width, unsigned char* row, int first,
+                   int last)
 {
     constexpr int kN = sr_compose::kPackPixels;
     static_assert(kN == 8, "a block is a register of pixels");
@@ -765,70 +795,79 @@ ComposeBgraRowAvx2(const SR_SubPixel* sub, const SR_TransparencySubPixel* const*
         return states;
     };
     for (int c0 = 0; c0 < whole; c0 += kN) {
-        const SR_SubPixel* s = sub + c0;
-        // 0 when every mask is full. Without fragments a pixel is opaque by
-        // its mask; with them, by its alpha.
-        int states = 0;
-        if constexpr (Lists) {
-            const __m256i* l = reinterpret_cast<const __m256i*>(lists + c0);
-            const __m256i any = _mm256_or_si256(_mm256_loadu_si256(l), _mm256_loadu_si256(l + 1));
-            if (!_mm256_testz_si256(any, any) && statesOf(s) != 0) {
-                ComposeBgraBlock<true>(sub, lists, c0, kN, row, BlockAvx2());
-                continue;
+        // A block's way out (break) goes past the reset of its sub-pixels.
+        do {
+            const SR_SubPixel* s = sub + c0;
+            // 0 when every mask is full. Without fragments a pixel is opaque by
+            // its mask; with them, by its alpha.
+            int states = 0;
+            if constexpr (Lists) {
+                const __m256i* l = reinterpret_cast<const __m256i*>(lists + c0);
+                const __m256i any = _mm256_or_si256(_mm256_loadu_si256(l), _mm256_loadu_si256(l + 1));
+                if (!_mm256_testz_si256(any, any) && statesOf(s) != 0) {
+                    ComposeBgraBlock<true>(sub, lists, c0, kN, row, BlockAvx2());
+                    break;
+                }
+            } else {
+                states = statesOf(s);
             }
-        } else {
-            states = statesOf(s);
-        }
-        unsigned char* p = row + 4 * c0;
-        const __m256 a = PairAvx2(s, 0), b = PairAvx2(s, 1), c = PairAvx2(s, 2), d = PairAvx2(s, 3);
-        const __m256 same = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(a, ref, _CMP_EQ_OQ), _mm256_cmp_ps(b, ref, _CMP_EQ_OQ)),
-                                          _mm256_and_ps(_mm256_cmp_ps(c, ref, _CMP_EQ_OQ), _mm256_cmp_ps(d, ref, _CMP_EQ_OQ)));
-        if (_mm256_movemask_ps(same) == 0xFF && states == 0) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), refBytes);
-            continue;
-        }
-        __m256i px;
-        const unsigned byAlpha = sr_compose::PackRegsAvx2(a, b, c, d, px);
-        unsigned translucent = 0;
-        if constexpr (Lists) {
-            translucent = byAlpha;
-        } else if (states != 0) {
-            for (int i = 0; i < kN; ++i)
-                if (!s[i].mask.IsFull() && !s[i].mask.HasAllBits())
-                    translucent |= 1u << i;
-        }
-        if (!(translucent & 0x80u)) {
-            // Pixel 7 was copied: its colour gives its bytes wherever it is opaque.
-            ref = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(&s[7].colour.blue));
-            refBytes = _mm256_permutevar8x32_epi32(px, _mm256_set1_epi32(7));
-        }
-        if (!translucent) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), px);
-            continue;
-        }
-        alignas(32) uint32_t pixels[kN];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(pixels), px);
-        for (; translucent; translucent &= translucent - 1) {
-            const int i = __builtin_ctz(translucent);
-            unsigned char* q = reinterpret_cast<unsigned char*>(pixels + i);
-            std::memcpy(q, p + 4 * i, 4);
-            ComposeColour(s[i].colour, q, 2, 1, 0);
-            q[3] = 255;
-        }
-        std::memcpy(p, pixels, sizeof pixels);
+            unsigned char* p = row + 4 * c0;
+            const __m256 a = PairAvx2(s, 0), b = PairAvx2(s, 1), c = PairAvx2(s, 2), d = PairAvx2(s, 3);
+            const __m256 same = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(a, ref, _CMP_EQ_OQ), _mm256_cmp_ps(b, ref, _CMP_EQ_OQ)),
+                                              _mm256_and_ps(_mm256_cmp_ps(c, ref, _CMP_EQ_OQ), _mm256_cmp_ps(d, ref, _CMP_EQ_OQ)));
+            if (_mm256_movemask_ps(same) == 0xFF && states == 0) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), refBytes);
+                break;
+            }
+            __m256i px;
+            const unsigned byAlpha = sr_compose::PackRegsAvx2(a, b, c, d, px);
+            unsigned translucent = 0;
+            if constexpr (Lists) {
+                translucent = byAlpha;
+            } else if (states != 0) {
+                for (int i = 0; i < kN; ++i)
+                    if (!s[i].mask.IsFull() && !s[i].mask.HasAllBits())
+                        translucent |= 1u << i;
+            }
+            if (!(translucent & 0x80u)) {
+                // Pixel 7 was copied: its colour gives its bytes wherever it is opaque.
+                ref = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(&s[7].colour.blue));
+                refBytes = _mm256_permutevar8x32_epi32(px, _mm256_set1_epi32(7));
+            }
+            if (!translucent) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), px);
+                break;
+            }
+            alignas(32) uint32_t pixels[kN];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(pixels), px);
+            for (; translucent; translucent &= translucent - 1) {
+                const int i = __builtin_ctz(translucent);
+                unsigned char* q = reinterpret_cast<unsigned char*>(pixels + i);
+                std::memcpy(q, p + 4 * i, 4);
+                ComposeColour(s[i].colour, q, 2, 1, 0);
+                q[3] = 255;
+            }
+            std::memcpy(p, pixels, sizeof pixels);
+        } while (false);
+        ResetBlock<Clear>(sub, lists, c0, kN, first, last);
     }
-    if (whole < width)
+    if (whole < width) {
         ComposeBgraBlock<Lists>(sub, lists, whole, width - whole, row, BlockAvx2());
+        ResetBlock<Clear>(sub, lists, whole, width - whole, first, last);
+    }
 }
 
-__attribute__((target("avx2"))) void ComposeBgraAvx2(const SR_SubPixel* sub,
-                                                     const SR_TransparencySubPixel* const* lists, int width,
-                                                     unsigned char* row)
+// As ComposeBgraSse2.
+__attribute__((target("avx2"))) void ComposeBgraAvx2(SR_SubPixel* sub, SR_TransparencySubPixel** lists, int width,
+                                                     unsigned char* row, int first, int last)
 {
+    const bool clear = first <= last;
     if (lists)
-        ComposeBgraRowAvx2<true>(sub, lists, width, row);
+        clear ? ComposeBgraRowAvx2<true, true>(sub, lists, width, row, first, last)
+              : ComposeBgraRowAvx2<true, false>(sub, lists, width, row, first, last);
     else
-        ComposeBgraRowAvx2<false>(sub, lists, width, row);
+        clear ? ComposeBgraRowAvx2<false, true>(sub, lists, width, row, first, last)
+              : ComposeBgraRowAvx2<false, false>(sub, lists, width, row, first, last);
 }
 } // namespace
 
@@ -842,13 +881,14 @@ void SR_Sampling::ComposeBytes4(unsigned char* row, int red, int green, int blue
     // into locals: stores to the bytes could change them as far as the
     // compiler knows.)
     const int width = m_width;
-    const SR_SubPixel* sub = m_sub.data();
-    const SR_TransparencySubPixel* const* lists = m_listActive ? m_lists.data() : nullptr;
+    SR_SubPixel* sub = m_sub.data();
+    // (Not written here: the lists are only cleared where sub-pixels are reset.)
+    SR_TransparencySubPixel** lists = m_listActive ? const_cast<SR_TransparencySubPixel**>(m_lists.data()) : nullptr;
     if (blue == 0 && green == 1 && red == 2 && alpha == 3) {
         if (sr_mask::kHasAvx2)
-            ComposeBgraAvx2(sub, lists, width, row);
+            ComposeBgraAvx2(sub, lists, width, row, 0, -1);
         else
-            ComposeBgraSse2(sub, lists, width, row);
+            ComposeBgraSse2(sub, lists, width, row, 0, -1);
         return;
     }
     unsigned char* p = row;
@@ -899,4 +939,27 @@ void SR_Sampling::Compose(const SR_Options& options, int16_t* row, int channels,
                           int alpha) const
 {
     ComposeImpl(options, row, channels, red, green, blue, alpha);
+}
+
+void SR_Sampling::ComposeLast(const SR_Options& options, unsigned char* row, int channels, int red, int green,
+                              int blue, int alpha)
+{
+#if defined(__SSE2__)
+    // The way Compose takes for this layout (an empty row leaves the
+    // sub-pixels to Reset: it reads none of them).
+    if (!m_rowEmpty && !options.keepAlpha && channels == 4 && blue == 0 && green == 1 && red == 2 && alpha == 3) {
+        SR_TransparencySubPixel** lists = m_listActive ? m_lists.data() : nullptr;
+        if (m_addedFirst > m_addedLast) {
+            Compose(options, row, channels, red, green, blue, alpha);
+            return;
+        }
+        if (sr_mask::kHasAvx2)
+            ComposeBgraAvx2(m_sub.data(), lists, m_width, row, m_addedFirst, m_addedLast);
+        else
+            ComposeBgraSse2(m_sub.data(), lists, m_width, row, m_addedFirst, m_addedLast);
+        m_subReset = true;
+        return;
+    }
+#endif
+    Compose(options, row, channels, red, green, blue, alpha);
 }

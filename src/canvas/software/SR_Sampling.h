@@ -558,6 +558,13 @@ public:
                  int alpha) const;
     void Compose(const SR_Options& options, int16_t* row, int channels, int red, int green, int blue,
                  int alpha) const;
+    // Compose for a row that is finished with: where the row goes by blocks
+    // of pixels (four 8-bit channels, blue first, without keep-alpha) each
+    // block's sub-pixels and fragment lists are reset as Reset resets them
+    // while they are at hand, and the next Reset does not visit them again.
+    // Nothing may be added between this and the next Reset.
+    void ComposeLast(const SR_Options& options, unsigned char* row, int channels, int red, int green, int blue,
+                     int alpha);
 
     // The finished colour of a pixel (sub-pixel plus translucent fragments).
     SR_Colour PixelColour(int column) const;
@@ -686,6 +693,7 @@ private:
     int m_addedFirst = 0;   // the columns any add reached in this row; outside
     int m_addedLast = -1;   // them every sub-pixel is still reset  // sub-pixels whose mask is full; every add leaves full masks in the full state
     bool m_rowEmpty = true;
+    bool m_subReset = false;  // ComposeLast reset the sub-pixels and lists the row's adds reached
     int m_order = 0;  // the screen-door order counter of the row (kept here, not per thread)
     bool m_flattenActive = false;
     std::vector<SR_SamplingMask> m_flatten;
