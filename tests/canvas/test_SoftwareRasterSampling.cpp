@@ -1179,3 +1179,63 @@ TEST(SoftwareRasterSampling, FillOpaqueBehindFragmentsAsTheGeneralAdd)
     SR_Sampling::DeletePool(pa);
     SR_Sampling::DeletePool(pb);
 }
+
+#if defined(__SSE2__)
+// The opaque add over translucent fragments, on the bits at once, stands for
+// the general add: pixels free or with opaque samples, behind one to three
+// fragments (whole, partial, without samples, a whole one after partial
+// ones), added to once or twice with masks of every kind or whole.
+TEST(SoftwareRasterSampling, OpaqueAddOverFragmentsAsTheGeneralAdd)
+{
+    std::mt19937 rng(29);
+    constexpr int kWidth = 300;
+    const int fragmentKinds[] = {1, 2, 3, 4, 5, 5};
+    SR_TSP_MemoryPool* pa = SR_Sampling::CreatePool(1024);
+    SR_TSP_MemoryPool* pb = SR_Sampling::CreatePool(1024);
+    SR_Sampling general(kWidth, 0, true, true, pa), quick(kWidth, 0, true, true, pb);
+    int wholeAfterPartial = 0, freeBehind = 0;
+    for (int row = 0; row < 4; ++row) {
+        general.Reset(row);
+        quick.Reset(row);
+        for (int c = 0; c < kWidth; ++c) {
+            std::vector<std::pair<SR_SamplingMask, SR_Colour>> adds;
+            const int opaque = static_cast<int>(rng() % 4);  // none, left, right, random
+            if (opaque)
+                adds.emplace_back(KindMask(rng, opaque + 2, false), SR_Colour(9.0f, 8.0f, 7.0f, 1.0f));
+            else
+                ++freeBehind;
+            const int n = 1 + static_cast<int>(rng() % 3);
+            for (int k = 0; k < n; ++k) {
+                int kind = fragmentKinds[rng() % 6];
+                if (k == n - 1 && n > 1 && (rng() & 1)) {
+                    kind = 1;
+                    ++wholeAfterPartial;
+                }
+                const float a = 0.2f + 0.15f * static_cast<float>(k);
+                adds.emplace_back(KindMask(rng, kind, rng() & 1), SR_Colour(60.0f * a, 20.5f * a, 3.25f * a, a));
+            }
+            for (auto& [m, k] : adds) {
+                SR_SamplingMask x = m, y = m;
+                general.AddWithAlpha(c, x, k);
+                quick.AddWithAlpha(c, y, k);
+            }
+        }
+        for (int step = 0; step < 2; ++step)
+            for (int c = 0; c < kWidth; ++c) {
+                const int cover = static_cast<int>(rng() % 7);  // 6: whole
+                const SR_SamplingMask m = KindMask(rng, cover == 6 ? 1 : cover, rng() & 1);
+                SR_SamplingMask x = m;
+                const SR_Colour colour(3.5f + static_cast<float>(step), 100.25f, 7.0f, 1.0f);
+                general.AddNoAlpha(c, x, colour);
+                quick.AddNoAlphaQuick(c, cover == 6, m, colour);
+            }
+        ExpectSameRow(general, quick);
+        EXPECT_EQ(quick.Full(), general.Full());
+        ExpectSameComposed(general, quick);
+    }
+    EXPECT_GT(wholeAfterPartial, 50);
+    EXPECT_GT(freeBehind, 50);
+    SR_Sampling::DeletePool(pa);
+    SR_Sampling::DeletePool(pb);
+}
+#endif

@@ -650,6 +650,8 @@ private:
     void AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c);
     // Its steps, inlined where AddOverFragments takes them.
     void PassThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c);
+    // The same from fragment f of the pixel's list on.
+    void PassFrom(int column, SR_TransparencySubPixel* f, SR_SamplingMask& m, const SR_Colour& c);
     void NoteFull(int column)
     {
         ++m_fullCount;
