@@ -1238,4 +1238,51 @@ TEST(SoftwareRasterSampling, OpaqueAddOverFragmentsAsTheGeneralAdd)
     SR_Sampling::DeletePool(pa);
     SR_Sampling::DeletePool(pb);
 }
+
+// Masks added over several ranges at once, each clamped to the columns
+// given, stand for the general add at each open pixel with samples inside
+// them, left to right; masks are emptied inside them and kept outside.
+TEST(SoftwareRasterSampling, AddMaskRangesAsTheGeneralAdd)
+{
+    std::mt19937 rng(37);
+    constexpr int kWidth = 260;
+    const SR_Colour colour(12.5f, 200.25f, 99.0f, 1.0f);
+    const std::vector<std::pair<int, int>> ranges = {{-5, 3}, {10, 60}, {62, 70}, {127, 128}, {140, 255}, {257, 300}};
+    for (const auto& [lo, hi] : {std::pair<int, int>(0, kWidth - 1), std::pair<int, int>(20, 250)}) {
+        SR_Sampling general(kWidth, 0, false, true, nullptr), quick(kWidth, 0, false, true, nullptr);
+        general.Reset(4);
+        quick.Reset(4);
+        for (int c = 0; c < kWidth; ++c) {
+            const int kind = static_cast<int>(rng() % 4);
+            if (kind == 0)
+                continue;  // left free
+            SR_SamplingMask a = KindMask(rng, kind == 1 ? 1 : 5, kind == 2), b = a;
+            general.AddNoAlpha(c, a, SR_Colour(3.0f * static_cast<float>(c), 7.5f, 1.25f, 1.0f));
+            quick.AddNoAlpha(c, b, SR_Colour(3.0f * static_cast<float>(c), 7.5f, 1.25f, 1.0f));
+        }
+        SR_MaskLine line(kWidth, 4);
+        for (int c = 0; c < kWidth; ++c)
+            line[c] = KindMask(rng, static_cast<int>(rng() % 7), rng() & 1);
+        std::vector<SR_SamplingMask> before(static_cast<size_t>(kWidth));
+        for (int c = 0; c < kWidth; ++c)
+            before[static_cast<size_t>(c)] = line[c];
+        std::vector<bool> inside(static_cast<size_t>(kWidth), false);
+        for (const auto& [first, last] : ranges)
+            for (int c = std::max({first, lo, 0}); c <= std::min(last, hi); ++c) {
+                inside[static_cast<size_t>(c)] = true;
+                SR_SamplingMask m = line[c];
+                if (general.NextOpen(c, c) == c && !m.IsEmpty() && !m.HasNoBit())
+                    general.AddNoAlpha(c, m, colour);
+            }
+        quick.AddMaskRangesNoAlpha(&line[0], ranges.data(), ranges.size(), lo, hi, colour);
+        ExpectSameRow(general, quick);
+        EXPECT_EQ(quick.Full(), general.Full());
+        for (int c = 0; c < kWidth; ++c) {
+            if (inside[static_cast<size_t>(c)])
+                ASSERT_TRUE(line[c].IsEmpty()) << c;
+            else
+                ExpectSameMask(line[c], before[static_cast<size_t>(c)], c);
+        }
+    }
+}
 #endif
