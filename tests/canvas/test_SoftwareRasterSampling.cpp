@@ -1239,6 +1239,77 @@ TEST(SoftwareRasterSampling, OpaqueAddOverFragmentsAsTheGeneralAdd)
     SR_Sampling::DeletePool(pb);
 }
 
+// A translucent colour added to a pixel's fragments takes the steps of the
+// general clip and add: fragments and coverage of every kind (whole,
+// partial, without samples), one to four fragments.
+TEST(SoftwareRasterSampling, FragmentClipAndAddAsItsSteps)
+{
+    std::mt19937 rng(31);
+    struct Fragment {
+        SR_SamplingMask mask;
+        SR_Colour colour;
+    };
+    SR_TSP_MemoryPool* pool = SR_Sampling::CreatePool(64);
+    const SR_Colour c(30.0f, 12.5f, 4.25f, 0.5f);
+    int splits = 0;
+    for (int round = 0; round < 2000; ++round) {
+        pool->Reset();
+        // Kinds 1 to 5 (full, no sample, halves, random), sparse or dense.
+        std::vector<Fragment> expected;
+        const int n = 1 + static_cast<int>(rng() % 4);
+        SR_TransparencySubPixel* head = nullptr;
+        SR_TransparencySubPixel* tail = nullptr;
+        for (int i = 0; i < n; ++i) {
+            SR_SamplingMask m = KindMask(rng, 1 + static_cast<int>(rng() % 5), rng() & 1);
+            const SR_Colour k(static_cast<float>(i) * 10.0f, 1.5f, 2.0f, 0.25f);
+            expected.push_back({m, k});
+            SR_TransparencySubPixel* f = pool->Allocate(m, k);
+            (tail ? tail->next : head) = f;
+            tail = f;
+        }
+        const SR_SamplingMask added = KindMask(rng, 1 + static_cast<int>(rng() % 5), rng() & 1);
+        SR_SamplingMask m = added, e = added;
+        // The steps, on a copy.
+        bool done = false;
+        for (size_t i = 0; i < expected.size() && !done;) {
+            SR_SamplingMask both = e;
+            both.Intersect(expected[i].mask);
+            if (both.HasNoBit())
+                both.SetEmpty();
+            size_t step = 1;
+            if (!both.IsEmpty() && e.IsFull()) {
+                expected[i].colour = SR_Over(expected[i].colour, c, false);
+                e.ClipWith(expected[i].mask);
+            } else if (!both.IsEmpty()) {
+                Fragment t{both, expected[i].colour};
+                expected[i].mask.ClipWith(t.mask);
+                e.ClipWith(t.mask);
+                t.colour = SR_Over(expected[i].colour, c, false);
+                expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(i) + 1, t);
+                step = 2;
+                ++splits;
+            }
+            if (e.HasNoBit())
+                e.SetEmpty();
+            done = e.IsEmpty();
+            i += step;
+        }
+        if (!done)
+            expected.push_back({e, c});
+        head->ClipAndAdd(m, c, *pool);
+        ExpectSameMask(m, e, round);
+        size_t i = 0;
+        for (const SR_TransparencySubPixel* f = head; f; f = f->next, ++i) {
+            ASSERT_LT(i, expected.size()) << round;
+            ExpectSameMask(f->mask, expected[i].mask, round);
+            ExpectSameColour(f->colour, expected[i].colour, round);
+        }
+        ASSERT_EQ(i, expected.size()) << round;
+    }
+    EXPECT_GT(splits, 500);
+    SR_Sampling::DeletePool(pool);
+}
+
 // Masks added over several ranges at once, each clamped to the columns
 // given, stand for the general add at each open pixel with samples inside
 // them, left to right; masks are emptied inside them and kept outside.
