@@ -1179,3 +1179,181 @@ TEST(SoftwareRasterSampling, FillOpaqueBehindFragmentsAsTheGeneralAdd)
     SR_Sampling::DeletePool(pa);
     SR_Sampling::DeletePool(pb);
 }
+
+#if defined(__SSE2__)
+// The opaque add over translucent fragments, on the bits at once, stands for
+// the general add: pixels free or with opaque samples, behind one to three
+// fragments (whole, partial, without samples, a whole one after partial
+// ones), added to once or twice with masks of every kind or whole.
+TEST(SoftwareRasterSampling, OpaqueAddOverFragmentsAsTheGeneralAdd)
+{
+    std::mt19937 rng(29);
+    constexpr int kWidth = 300;
+    const int fragmentKinds[] = {1, 2, 3, 4, 5, 5};
+    SR_TSP_MemoryPool* pa = SR_Sampling::CreatePool(1024);
+    SR_TSP_MemoryPool* pb = SR_Sampling::CreatePool(1024);
+    SR_Sampling general(kWidth, 0, true, true, pa), quick(kWidth, 0, true, true, pb);
+    int wholeAfterPartial = 0, freeBehind = 0;
+    for (int row = 0; row < 4; ++row) {
+        general.Reset(row);
+        quick.Reset(row);
+        for (int c = 0; c < kWidth; ++c) {
+            std::vector<std::pair<SR_SamplingMask, SR_Colour>> adds;
+            const int opaque = static_cast<int>(rng() % 4);  // none, left, right, random
+            if (opaque)
+                adds.emplace_back(KindMask(rng, opaque + 2, false), SR_Colour(9.0f, 8.0f, 7.0f, 1.0f));
+            else
+                ++freeBehind;
+            const int n = 1 + static_cast<int>(rng() % 3);
+            for (int k = 0; k < n; ++k) {
+                int kind = fragmentKinds[rng() % 6];
+                if (k == n - 1 && n > 1 && (rng() & 1)) {
+                    kind = 1;
+                    ++wholeAfterPartial;
+                }
+                const float a = 0.2f + 0.15f * static_cast<float>(k);
+                adds.emplace_back(KindMask(rng, kind, rng() & 1), SR_Colour(60.0f * a, 20.5f * a, 3.25f * a, a));
+            }
+            for (auto& [m, k] : adds) {
+                SR_SamplingMask x = m, y = m;
+                general.AddWithAlpha(c, x, k);
+                quick.AddWithAlpha(c, y, k);
+            }
+        }
+        for (int step = 0; step < 2; ++step)
+            for (int c = 0; c < kWidth; ++c) {
+                const int cover = static_cast<int>(rng() % 7);  // 6: whole
+                const SR_SamplingMask m = KindMask(rng, cover == 6 ? 1 : cover, rng() & 1);
+                SR_SamplingMask x = m;
+                const SR_Colour colour(3.5f + static_cast<float>(step), 100.25f, 7.0f, 1.0f);
+                general.AddNoAlpha(c, x, colour);
+                quick.AddNoAlphaQuick(c, cover == 6, m, colour);
+            }
+        ExpectSameRow(general, quick);
+        EXPECT_EQ(quick.Full(), general.Full());
+        ExpectSameComposed(general, quick);
+    }
+    EXPECT_GT(wholeAfterPartial, 50);
+    EXPECT_GT(freeBehind, 50);
+    SR_Sampling::DeletePool(pa);
+    SR_Sampling::DeletePool(pb);
+}
+
+// A translucent colour added to a pixel's fragments takes the steps of the
+// general clip and add: fragments and coverage of every kind (whole,
+// partial, without samples), one to four fragments.
+TEST(SoftwareRasterSampling, FragmentClipAndAddAsItsSteps)
+{
+    std::mt19937 rng(31);
+    struct Fragment {
+        SR_SamplingMask mask;
+        SR_Colour colour;
+    };
+    SR_TSP_MemoryPool* pool = SR_Sampling::CreatePool(64);
+    const SR_Colour c(30.0f, 12.5f, 4.25f, 0.5f);
+    int splits = 0;
+    for (int round = 0; round < 2000; ++round) {
+        pool->Reset();
+        // Kinds 1 to 5 (full, no sample, halves, random), sparse or dense.
+        std::vector<Fragment> expected;
+        const int n = 1 + static_cast<int>(rng() % 4);
+        SR_TransparencySubPixel* head = nullptr;
+        SR_TransparencySubPixel* tail = nullptr;
+        for (int i = 0; i < n; ++i) {
+            SR_SamplingMask m = KindMask(rng, 1 + static_cast<int>(rng() % 5), rng() & 1);
+            const SR_Colour k(static_cast<float>(i) * 10.0f, 1.5f, 2.0f, 0.25f);
+            expected.push_back({m, k});
+            SR_TransparencySubPixel* f = pool->Allocate(m, k);
+            (tail ? tail->next : head) = f;
+            tail = f;
+        }
+        const SR_SamplingMask added = KindMask(rng, 1 + static_cast<int>(rng() % 5), rng() & 1);
+        SR_SamplingMask m = added, e = added;
+        // The steps, on a copy.
+        bool done = false;
+        for (size_t i = 0; i < expected.size() && !done;) {
+            SR_SamplingMask both = e;
+            both.Intersect(expected[i].mask);
+            if (both.HasNoBit())
+                both.SetEmpty();
+            size_t step = 1;
+            if (!both.IsEmpty() && e.IsFull()) {
+                expected[i].colour = SR_Over(expected[i].colour, c, false);
+                e.ClipWith(expected[i].mask);
+            } else if (!both.IsEmpty()) {
+                Fragment t{both, expected[i].colour};
+                expected[i].mask.ClipWith(t.mask);
+                e.ClipWith(t.mask);
+                t.colour = SR_Over(expected[i].colour, c, false);
+                expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(i) + 1, t);
+                step = 2;
+                ++splits;
+            }
+            if (e.HasNoBit())
+                e.SetEmpty();
+            done = e.IsEmpty();
+            i += step;
+        }
+        if (!done)
+            expected.push_back({e, c});
+        head->ClipAndAdd(m, c, *pool);
+        ExpectSameMask(m, e, round);
+        size_t i = 0;
+        for (const SR_TransparencySubPixel* f = head; f; f = f->next, ++i) {
+            ASSERT_LT(i, expected.size()) << round;
+            ExpectSameMask(f->mask, expected[i].mask, round);
+            ExpectSameColour(f->colour, expected[i].colour, round);
+        }
+        ASSERT_EQ(i, expected.size()) << round;
+    }
+    EXPECT_GT(splits, 500);
+    SR_Sampling::DeletePool(pool);
+}
+
+// Masks added over several ranges at once, each clamped to the columns
+// given, stand for the general add at each open pixel with samples inside
+// them, left to right; masks are emptied inside them and kept outside.
+TEST(SoftwareRasterSampling, AddMaskRangesAsTheGeneralAdd)
+{
+    std::mt19937 rng(37);
+    constexpr int kWidth = 260;
+    const SR_Colour colour(12.5f, 200.25f, 99.0f, 1.0f);
+    const std::vector<std::pair<int, int>> ranges = {{-5, 3}, {10, 60}, {62, 70}, {127, 128}, {140, 255}, {257, 300}};
+    for (const auto& [lo, hi] : {std::pair<int, int>(0, kWidth - 1), std::pair<int, int>(20, 250)}) {
+        SR_Sampling general(kWidth, 0, false, true, nullptr), quick(kWidth, 0, false, true, nullptr);
+        general.Reset(4);
+        quick.Reset(4);
+        for (int c = 0; c < kWidth; ++c) {
+            const int kind = static_cast<int>(rng() % 4);
+            if (kind == 0)
+                continue;  // left free
+            SR_SamplingMask a = KindMask(rng, kind == 1 ? 1 : 5, kind == 2), b = a;
+            general.AddNoAlpha(c, a, SR_Colour(3.0f * static_cast<float>(c), 7.5f, 1.25f, 1.0f));
+            quick.AddNoAlpha(c, b, SR_Colour(3.0f * static_cast<float>(c), 7.5f, 1.25f, 1.0f));
+        }
+        SR_MaskLine line(kWidth, 4);
+        for (int c = 0; c < kWidth; ++c)
+            line[c] = KindMask(rng, static_cast<int>(rng() % 7), rng() & 1);
+        std::vector<SR_SamplingMask> before(static_cast<size_t>(kWidth));
+        for (int c = 0; c < kWidth; ++c)
+            before[static_cast<size_t>(c)] = line[c];
+        std::vector<bool> inside(static_cast<size_t>(kWidth), false);
+        for (const auto& [first, last] : ranges)
+            for (int c = std::max({first, lo, 0}); c <= std::min(last, hi); ++c) {
+                inside[static_cast<size_t>(c)] = true;
+                SR_SamplingMask m = line[c];
+                if (general.NextOpen(c, c) == c && !m.IsEmpty() && !m.HasNoBit())
+                    general.AddNoAlpha(c, m, colour);
+            }
+        quick.AddMaskRangesNoAlpha(&line[0], ranges.data(), ranges.size(), lo, hi, colour);
+        ExpectSameRow(general, quick);
+        EXPECT_EQ(quick.Full(), general.Full());
+        for (int c = 0; c < kWidth; ++c) {
+            if (inside[static_cast<size_t>(c)])
+                ASSERT_TRUE(line[c].IsEmpty()) << c;
+            else
+                ExpectSameMask(line[c], before[static_cast<size_t>(c)], c);
+        }
+    }
+}
+#endif

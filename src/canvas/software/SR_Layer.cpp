@@ -238,8 +238,7 @@ void SR_PolyLineContainer::Shade(SR_Sampling& s)
         SR_SamplingMask* const masks = &line[0];
         const int first = std::max(line.GetFirst(), 0), last = std::min(line.GetLast(), s.GetWidth() - 1);
         if (const std::vector<std::pair<int, int>>* reaches = line.MergedReaches()) {
-            for (const std::pair<int, int>& r : *reaches)
-                s.AddMasksNoAlpha(masks, std::max(r.first, first), std::min(r.second, last), m_colour);
+            s.AddMaskRangesNoAlpha(masks, reaches->data(), reaches->size(), first, last, m_colour);
         } else {
             s.AddMasksNoAlpha(masks, first, last, m_colour);
         }

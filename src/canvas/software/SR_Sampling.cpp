@@ -24,6 +24,40 @@ void SR_TransparencySubPixel::ClipAndAdd(SR_SamplingMask& m, const SR_Colour& c,
     SR_TransparencySubPixel* f = this;
     while (f) {
         SR_TransparencySubPixel* following = f->next;
+#if defined(__SSE2__)
+        if (m.IsPartial() && f->mask.IsPartial()) {
+            // Both partial, as at most edge pixels: the steps below on the
+            // bits at once (the states stay partial).
+            uint32_t *mb = m.Words(), *fb = f->mask.Words();
+            const __m128i m0 = sr_mask::Load(mb), m1 = sr_mask::Load(mb + 4);
+            const __m128i f0 = sr_mask::Load(fb), f1 = sr_mask::Load(fb + 4);
+            const __m128i x0 = _mm_and_si128(m0, f0), x1 = _mm_and_si128(m1, f1);
+            const __m128i zero = _mm_setzero_si128();
+            __m128i r0 = m0, r1 = m1;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x0, x1), zero)) != 0xFFFF) {
+                SR_SamplingMask both;
+                both.SetPartialBits(0);
+                sr_mask::Store(both.Words(), x0);
+                sr_mask::Store(both.Words() + 4, x1);
+                SR_TransparencySubPixel* t = pool.Allocate(both, f->colour);
+                sr_mask::Store(fb, _mm_andnot_si128(x0, f0));
+                sr_mask::Store(fb + 4, _mm_andnot_si128(x1, f1));
+                r0 = _mm_andnot_si128(x0, m0);
+                r1 = _mm_andnot_si128(x1, m1);
+                sr_mask::Store(mb, r0);
+                sr_mask::Store(mb + 4, r1);
+                t->colour = Over(f->colour, c, false);
+                t->next = following;
+                f->next = t;
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(r0, r1), zero)) == 0xFFFF) {
+                m.SetEmpty();
+                return;
+            }
+            f = following;
+            continue;
+        }
+#endif
         SR_SamplingMask both = m;
         both.Intersect(f->mask);
         if (both.HasNoBit())
@@ -282,8 +316,14 @@ void SR_Sampling::AddCopy(int column, bool whole, const SR_SamplingMask& m, cons
 [[gnu::always_inline]] inline void SR_Sampling::PassThroughFragments(int column, SR_SamplingMask& m,
                                                                      const SR_Colour& c)
 {
+    PassFrom(column, m_lists[column], m, c);
+}
+
+[[gnu::always_inline]] inline void SR_Sampling::PassFrom(int column, SR_TransparencySubPixel* f, SR_SamplingMask& m,
+                                                         const SR_Colour& c)
+{
     SR_SubPixel& sub = m_sub[column];
-    for (SR_TransparencySubPixel* f = m_lists[column]; f; f = f->next) {
+    for (; f; f = f->next) {
 #if defined(__SSE2__)
         if (m.IsPartial() && sub.mask.IsPartial() && f->mask.IsPartial()) {
             // The three partial, as at most edge pixels: the steps below
@@ -327,19 +367,127 @@ void SR_Sampling::AddThroughFragments(int column, SR_SamplingMask& m, const SR_C
 
 void SR_Sampling::AddOverFragments(int column, bool whole, const SR_SamplingMask& m, const SR_Colour& c)
 {
+    SR_SubPixel& sub = m_sub[static_cast<size_t>(column)];
+    // AddOpaque's steps at a pixel known to have fragments, the pass inline.
+    NoteAdded(column);
+#if defined(__SSE2__)
+    if (!sub.mask.IsFull() && (whole || !m.IsEmpty())) {
+        // While the fragments are partial, the pass comes to the same steps
+        // on the bits whatever else is partial, empty or full: an empty
+        // sub-pixel as no bit, a whole coverage not yet clipped (tFull) as
+        // every bit. Bits and colour are held here and stored once.
+        const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1);
+        bool subEmpty = sub.mask.IsEmpty();
+        const bool tWhole = whole || m.IsFull();
+        bool tFull = tWhole && subEmpty;
+        __m128i s0 = zero, s1 = zero;
+        if (!subEmpty) {
+            s0 = sr_mask::Load(sub.mask.Words());
+            s1 = sr_mask::Load(sub.mask.Words() + 4);
+        }
+        __m128i t0 = ones, t1 = ones;
+        if (!tWhole) {
+            t0 = sr_mask::Load(m.Words());
+            t1 = sr_mask::Load(m.Words() + 4);
+        }
+        t0 = _mm_andnot_si128(s0, t0);
+        t1 = _mm_andnot_si128(s1, t1);
+        // The colours' four channels side by side: each lane takes the
+        // operations SR_Over and the sums take on that channel.
+        __m128 colour = _mm_loadu_ps(&sub.colour.blue);
+        const __m128 back = _mm_loadu_ps(&c.blue);
+        const __m128 rgb = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        const __m128 opaque = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+        alignas(16) uint32_t taken[8];
+        SR_TransparencySubPixel* f = m_lists[static_cast<size_t>(column)];
+        for (; f && f->mask.IsPartial(); f = f->next) {
+            uint32_t* fb = f->mask.Words();
+            const __m128i f0 = sr_mask::Load(fb), f1 = sr_mask::Load(fb + 4);
+            const __m128i x0 = _mm_and_si128(f0, t0), x1 = _mm_and_si128(f1, t1);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x0, x1), zero)) != 0xFFFF) {
+                _mm_store_si128(reinterpret_cast<__m128i*>(taken), x0);
+                _mm_store_si128(reinterpret_cast<__m128i*>(taken + 4), x1);
+                const __m128 over = _mm_or_ps(
+                    _mm_and_ps(_mm_add_ps(_mm_loadu_ps(&f->colour.blue),
+                                          _mm_mul_ps(_mm_set1_ps(1.0f - f->colour.alpha), back)),
+                               rgb),
+                    opaque);
+                colour = _mm_add_ps(colour,
+                                    _mm_mul_ps(over, _mm_set1_ps(static_cast<float>(SamplesOf(taken)) / 256.0f)));
+                s0 = _mm_or_si128(s0, x0);
+                s1 = _mm_or_si128(s1, x1);
+                subEmpty = false;
+                tFull = false;
+            }
+            t0 = _mm_andnot_si128(s0, t0);
+            t1 = _mm_andnot_si128(s1, t1);
+            sr_mask::Store(fb, _mm_andnot_si128(s0, f0));
+            sr_mask::Store(fb + 4, _mm_andnot_si128(s1, f1));
+        }
+        if (f) {
+            // A fragment empty or full: the rest of the pass goes the general
+            // way from the states held so far.
+            _mm_storeu_ps(&sub.colour.blue, colour);
+            if (!subEmpty) {
+                sub.mask.SetPartialBits(0);
+                sr_mask::Store(sub.mask.Words(), s0);
+                sr_mask::Store(sub.mask.Words() + 4, s1);
+            }
+            SR_SamplingMask t;
+            if (tFull) {
+                t.SetFull();
+            } else {
+                t.SetPartialBits(0);
+                sr_mask::Store(t.Words(), t0);
+                sr_mask::Store(t.Words() + 4, t1);
+            }
+            PassFrom(column, f, t, c);
+            if (!t.IsEmpty() && !t.HasNoBit())
+                sub.Add(t, c);
+            NoteIfFull(column);
+            return;
+        }
+        if (tFull) {
+            // No sample taken by a fragment: the pixel takes the colour whole.
+            sub.colour = c;
+            sub.mask.SetFull();
+            NoteFull(column);
+            m_rowEmpty = false;
+            return;
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(taken), t0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(taken + 4), t1);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(t0, t1), zero)) != 0xFFFF) {
+            colour = _mm_add_ps(colour, _mm_mul_ps(back, _mm_set1_ps(static_cast<float>(SamplesOf(taken)) / 256.0f)));
+            s0 = _mm_or_si128(s0, t0);
+            s1 = _mm_or_si128(s1, t1);
+            subEmpty = false;
+        }
+        _mm_storeu_ps(&sub.colour.blue, colour);
+        m_rowEmpty = false;
+        if (subEmpty)
+            return;
+        sub.mask.SetPartialBits(0);
+        sr_mask::Store(sub.mask.Words(), s0);
+        sr_mask::Store(sub.mask.Words() + 4, s1);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(s0, s1), ones)) == 0xFFFF) {
+            sub.mask.SetFull();
+            NoteFull(column);
+        }
+        return;
+    }
+#endif
     SR_SamplingMask t;
     if (whole)
         t.SetFull();
     else
         t = m;
-    t.ClipWith(m_sub[static_cast<size_t>(column)].mask);
-    // AddOpaque's steps at a pixel known to have fragments, the pass inline.
-    NoteAdded(column);
+    t.ClipWith(sub.mask);
     PassThroughFragments(column, t, c);
     if (t.HasNoBit())
         t.SetEmpty();
     else if (!t.IsEmpty())
-        m_sub[static_cast<size_t>(column)].Add(t, c);
+        sub.Add(t, c);
     NoteIfFull(column);
 }
 

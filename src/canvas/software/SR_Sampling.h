@@ -294,100 +294,125 @@ public:
     // of the colour: done here, the pixels of a word noted together.
     void AddMasksNoAlpha(SR_SamplingMask* masks, int first, int last, const SR_Colour& c)
     {
-        if (first > last)
-            return;
+        const std::pair<int, int> range(first, last);
+        AddMaskRangesNoAlpha(masks, &range, 1, first, last, c);
+    }
+    // AddMasksNoAlpha from first to last of each of count ranges (sorted and
+    // apart), each clamped to lo to hi, in one pass.
+    void AddMaskRangesNoAlpha(SR_SamplingMask* masks, const std::pair<int, int>* ranges, size_t count, int lo,
+                              int hi, const SR_Colour& c)
+    {
         if (m_flattenActive || m_listActive) {
-            ForOpen(first, last, [&](int column) {
-                SR_SamplingMask& m = masks[column];
-                if (!m.IsEmpty() && !m.HasNoBit())
-                    AddMaskOutOfLine(column, m, c);
-            });
-        } else {
-            // Held here: the stores to the pixels cannot change them.
-            const SR_Colour colour = c;
+            // (Opaque adds turn neither on.)
+            for (size_t i = 0; i < count; ++i) {
+                const int first = std::max(ranges[i].first, lo), last = std::min(ranges[i].second, hi);
+                ForOpen(first, last, [&](int column) {
+                    SR_SamplingMask& m = masks[column];
+                    if (!m.IsEmpty() && !m.HasNoBit())
+                        AddMaskOutOfLine(column, m, c);
+                });
+                for (int column = first; column <= last; ++column)
+                    masks[column].SetEmpty();
+            }
+            return;
+        }
+        // Held here: the stores to the pixels cannot change them.
+        const SR_Colour colour = c;
+        SR_SubPixel* const subs = m_sub.data();
+        uint64_t* const fullBits = m_fullBits.data();
+        bool any = false;
+        for (size_t i = 0; i < count; ++i) {
+            const int first = std::max(ranges[i].first, lo), last = std::min(ranges[i].second, hi);
+            if (first > last)
+                continue;
             for (int k = first >> 6; k <= last >> 6; ++k) {
+                // The word's columns in the range, walked by their bit; a
+                // mask is emptied once read, the full pixels' masks too.
+                const int c0 = std::max(first, k << 6), c1 = std::min(last, (k << 6) | 63);
+                const uint64_t full = fullBits[k];
                 uint64_t filled = 0, added = 0;
-                // A run of open columns at a time, walked in step.
-                for (uint64_t open = OpenBits(k, first, last); open;) {
-                    const int lo = __builtin_ctzll(open);
-                    const uint64_t rest = ~(open >> lo);
-                    const int end = rest ? lo + __builtin_ctzll(rest) : 64;
-                    open = end < 64 ? open & (~uint64_t(0) << end) : 0;
-                    int column = (k << 6) + lo;
-                    SR_SamplingMask* m = masks + column;
-                    SR_SubPixel* sub = m_sub.data() + column;
-                    const int stop = column + (end - lo);
-                    for (uint64_t bit = uint64_t(1) << lo; column < stop; ++column, ++m, ++sub, bit <<= 1) {
-                        if (m->IsEmpty())
-                            continue;
-                        if (sub->mask.IsEmpty()) {
-                            if (m->IsFull()) {
-                                sub->colour = colour;
-                                sub->mask.SetFull();
-                                filled |= bit;
-                                continue;
-                            }
-                            const int area = SamplesOf(m->Words());
-                            if (area == 0)
-                                continue;  // no sample: nothing to add
-                            if (area < 256) {
-                                sub->colour += colour * (static_cast<float>(area) / 256.0f);
-                                sub->mask = *m;
-                                added |= bit;
-                                continue;
-                            }
+                SR_SamplingMask* m = masks + c0;
+                SR_SubPixel* sub = subs + c0;
+                uint64_t bit = uint64_t(1) << (c0 & 63);
+                const uint64_t stop = (c1 & 63) == 63 ? 0 : uint64_t(2) << (c1 & 63);
+                do {
+                    const SR_SamplingMask::State ms = m->GetState();
+                    if (ms == SR_SamplingMask::kEmpty)
+                        goto next;
+                    if (full & bit)
+                        goto done;  // nothing shows behind it
+                    if (sub->mask.IsEmpty()) {
+                        if (ms == SR_SamplingMask::kFull) {
+                            sub->colour = colour;
+                            sub->mask.SetFull();
+                            filled |= bit;
+                            goto done;
                         }
-#if defined(__SSE2__)
-                        if (sub->mask.IsPartial()) {
-                            // The general add: the samples still free taken,
-                            // with their share of the colour.
-                            __m128i t0 = _mm_set1_epi32(-1), t1 = t0;
-                            if (!m->IsFull()) {
-                                t0 = sr_mask::Load(m->Words());
-                                t1 = sr_mask::Load(m->Words() + 4);
-                                const __m128i any = _mm_or_si128(t0, t1);
-                                if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF)
-                                    continue;  // no sample: nothing to add
-                            }
-                            uint32_t* const bits = sub->mask.Words();
-                            __m128i o0 = sr_mask::Load(bits), o1 = sr_mask::Load(bits + 4);
-                            t0 = _mm_andnot_si128(o0, t0);
-                            t1 = _mm_andnot_si128(o1, t1);
-                            alignas(16) uint32_t taken[8];
-                            _mm_store_si128(reinterpret_cast<__m128i*>(taken), t0);
-                            _mm_store_si128(reinterpret_cast<__m128i*>(taken + 4), t1);
-                            if (const int area = SamplesOf(taken)) {
-                                sub->colour += colour * (static_cast<float>(area) / 256.0f);
-                                o0 = _mm_or_si128(o0, t0);
-                                o1 = _mm_or_si128(o1, t1);
-                                sr_mask::Store(bits, o0);
-                                sr_mask::Store(bits + 4, o1);
-                            }
+                        const int area = SamplesOf(m->Words());
+                        if (area == 0)
+                            goto done;  // no sample: nothing to add
+                        if (area < 256) {
+                            sub->colour += colour * (static_cast<float>(area) / 256.0f);
+                            sub->mask = *m;
                             added |= bit;
-                            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(o0, o1), _mm_set1_epi8(-1))) == 0xFFFF) {
-                                sub->mask.SetFull();
-                                filled |= bit;
-                            }
-                            continue;
+                            goto done;
                         }
-#endif
-                        if (!m->HasNoBit())
-                            AddMaskOutOfLine(column, *m, colour);
                     }
-                }
+#if defined(__SSE2__)
+                    if (sub->mask.IsPartial()) {
+                        // The general add: the samples still free taken,
+                        // with their share of the colour.
+                        __m128i t0 = _mm_set1_epi32(-1), t1 = t0;
+                        if (ms != SR_SamplingMask::kFull) {
+                            t0 = sr_mask::Load(m->Words());
+                            t1 = sr_mask::Load(m->Words() + 4);
+                            const __m128i some = _mm_or_si128(t0, t1);
+                            if (_mm_movemask_epi8(_mm_cmpeq_epi8(some, _mm_setzero_si128())) == 0xFFFF)
+                                goto done;  // no sample: nothing to add
+                        }
+                        uint32_t* const bits = sub->mask.Words();
+                        __m128i o0 = sr_mask::Load(bits), o1 = sr_mask::Load(bits + 4);
+                        t0 = _mm_andnot_si128(o0, t0);
+                        t1 = _mm_andnot_si128(o1, t1);
+                        alignas(16) uint32_t taken[8];
+                        _mm_store_si128(reinterpret_cast<__m128i*>(taken), t0);
+                        _mm_store_si128(reinterpret_cast<__m128i*>(taken + 4), t1);
+                        if (const int area = SamplesOf(taken)) {
+                            sub->colour += colour * (static_cast<float>(area) / 256.0f);
+                            o0 = _mm_or_si128(o0, t0);
+                            o1 = _mm_or_si128(o1, t1);
+                            sr_mask::Store(bits, o0);
+                            sr_mask::Store(bits + 4, o1);
+                        }
+                        added |= bit;
+                        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(o0, o1), _mm_set1_epi8(-1))) == 0xFFFF) {
+                            sub->mask.SetFull();
+                            filled |= bit;
+                        }
+                        goto done;
+                    }
+#endif
+                    if (!m->HasNoBit())
+                        AddMaskOutOfLine(static_cast<int>(m - masks), *m, colour);
+                done:
+                    m->SetEmpty();
+                next:
+                    ++m;
+                    ++sub;
+                    bit <<= 1;
+                } while (bit != stop);
                 if (filled | added) {
-                    m_fullBits[static_cast<size_t>(k)] |= filled;
+                    fullBits[k] |= filled;
                     m_fullCount += __builtin_popcountll(filled);
                     added |= filled;
                     NoteAdded((k << 6) + __builtin_ctzll(added));
                     NoteAdded((k << 6) + 63 - __builtin_clzll(added));
-                    m_rowEmpty = false;
+                    any = true;
                 }
             }
         }
-#pragma GCC unroll 4
-        for (int column = first; column <= last; ++column)
-            masks[column].SetEmpty();
+        if (any)
+            m_rowEmpty = false;
     }
     // AddMasksNoAlpha's pixels that are not free, kept out of its loop.
     [[gnu::noinline]] void AddMaskOutOfLine(int column, SR_SamplingMask& m, const SR_Colour& c)
@@ -657,6 +682,8 @@ private:
     void AddThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c);
     // Its steps, inlined where AddOverFragments takes them.
     void PassThroughFragments(int column, SR_SamplingMask& m, const SR_Colour& c);
+    // The same from fragment f of the pixel's list on.
+    void PassFrom(int column, SR_TransparencySubPixel* f, SR_SamplingMask& m, const SR_Colour& c);
     void NoteFull(int column)
     {
         ++m_fullCount;
