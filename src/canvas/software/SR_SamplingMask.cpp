@@ -173,15 +173,6 @@ const uint32_t kgArea[256] = {
 #undef A4
 };
 
-uint32_t SR_SamplingMask::LastColumnMask(int c)
-{
-    static const uint32_t table[17] = {
-        0x00000000u, 0x00010001u, 0x00030003u, 0x00070007u, 0x000F000Fu, 0x001F001Fu,
-        0x003F003Fu, 0x007F007Fu, 0x00FF00FFu, 0x01FF01FFu, 0x03FF03FFu, 0x07FF07FFu,
-        0x0FFF0FFFu, 0x1FFF1FFFu, 0x3FFF3FFFu, 0x7FFF7FFFu, 0xFFFFFFFFu};
-    return table[c];
-}
-
 int SR_SamplingMask::GetNewOrder()
 {
     g_order = (g_order + 1) & 255;
@@ -281,70 +272,6 @@ int SR_SamplingMask::ThinWhole(float alpha, int& order)
 #endif
     // Level L sets L samples in every row order.
     return level;
-}
-
-void SR_SamplingMask::SetLastColumn(int c)
-{
-    if (c <= 0)
-        m_state = kEmpty;
-    else if (c >= 16)
-        m_state = kFull;
-    else
-        SetPartialBits(LastColumnMask(c));
-}
-
-void SR_SamplingMask::SetLastColumnRight(int c)
-{
-    if (c <= 0)
-        m_state = kFull;
-    else if (c >= 16)
-        m_state = kEmpty;
-    else
-        SetPartialBits(~LastColumnMask(c));
-}
-
-void SR_SamplingMask::AddLastColumnRight(int c)
-{
-    if (m_state == kEmpty) {
-        SetLastColumnRight(c);
-        return;
-    }
-    if (c >= 16 || m_state == kFull)
-        return;
-    if (c <= 0) {
-        m_state = kFull;
-        return;
-    }
-    const uint32_t add = ~LastColumnMask(c);
-#if defined(__SSE2__)
-    const __m128i v = _mm_set1_epi32(static_cast<int>(add));
-    sr_mask::Store(m_bits, _mm_or_si128(sr_mask::Load(m_bits), v));
-    sr_mask::Store(m_bits + 4, _mm_or_si128(sr_mask::Load(m_bits + 4), v));
-#else
-    for (uint32_t& w : m_bits)
-        w |= add;
-#endif
-}
-
-void SR_SamplingMask::ClearLastColumnRight(int c)
-{
-    if (c >= 16 || m_state == kEmpty)
-        return;
-    if (c <= 0) {
-        m_state = kEmpty;
-        return;
-    }
-    if (m_state == kFull)
-        SetPartialBits(0xFFFFFFFFu);
-    const uint32_t keep = LastColumnMask(c);
-#if defined(__SSE2__)
-    const __m128i v = _mm_set1_epi32(static_cast<int>(keep));
-    sr_mask::Store(m_bits, _mm_and_si128(sr_mask::Load(m_bits), v));
-    sr_mask::Store(m_bits + 4, _mm_and_si128(sr_mask::Load(m_bits + 4), v));
-#else
-    for (uint32_t& w : m_bits)
-        w &= keep;
-#endif
 }
 
 // --- mask lines ---
@@ -552,16 +479,6 @@ SR_WideMaskLine::SR_WideMaskLine(int width, int row)
     : SR_TouchedRow(width, row), m_head(static_cast<size_t>(width), -1),
       m_marked(static_cast<size_t>(width), kUnmarked)
 {
-}
-
-void SR_WideMaskLine::Reset(int row)
-{
-    // Only marked columns hold edges.
-    for (int c : m_markedColumns)
-        m_marked[c] = kUnmarked;
-    m_markedColumns.clear();
-    m_edgeCount = 0;
-    restart(row);
 }
 
 void SR_WideMaskLine::GrowEdges() { m_edges.resize(std::max<size_t>(64, 2 * m_edges.size())); }

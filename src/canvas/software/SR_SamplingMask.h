@@ -270,12 +270,71 @@ public:
     // they hold (the thinning level).
     int ThinWhole(float alpha, int& order);
 
-    void SetLastColumn(int c);
-    void SetLastColumnRight(int c);
-    void AddLastColumnRight(int c);
-    void ClearLastColumnRight(int c);
+    // Span ends, a few for every row of a polygon: inlined where spans are
+    // drawn.
+    void SetLastColumn(int c)
+    {
+        if (c <= 0)
+            m_state = kEmpty;
+        else if (c >= 16)
+            m_state = kFull;
+        else
+            SetPartialBits(LastColumnMask(c));
+    }
+    void SetLastColumnRight(int c)
+    {
+        if (c <= 0)
+            m_state = kFull;
+        else if (c >= 16)
+            m_state = kEmpty;
+        else
+            SetPartialBits(~LastColumnMask(c));
+    }
+    void AddLastColumnRight(int c)
+    {
+        if (m_state == kEmpty) {
+            SetLastColumnRight(c);
+            return;
+        }
+        if (c >= 16 || m_state == kFull)
+            return;
+        if (c <= 0) {
+            m_state = kFull;
+            return;
+        }
+        const uint32_t add = ~LastColumnMask(c);
+#if defined(__SSE2__)
+        const __m128i v = _mm_set1_epi32(static_cast<int>(add));
+        sr_mask::Store(m_bits, _mm_or_si128(sr_mask::Load(m_bits), v));
+        sr_mask::Store(m_bits + 4, _mm_or_si128(sr_mask::Load(m_bits + 4), v));
+#else
+        for (uint32_t& w : m_bits)
+            w |= add;
+#endif
+    }
+    void ClearLastColumnRight(int c)
+    {
+        if (c >= 16 || m_state == kEmpty)
+            return;
+        if (c <= 0) {
+            m_state = kEmpty;
+            return;
+        }
+        if (m_state == kFull)
+            SetPartialBits(0xFFFFFFFFu);
+        const uint32_t keep = LastColumnMask(c);
+#if defined(__SSE2__)
+        const __m128i v = _mm_set1_epi32(static_cast<int>(keep));
+        sr_mask::Store(m_bits, _mm_and_si128(sr_mask::Load(m_bits), v));
+        sr_mask::Store(m_bits + 4, _mm_and_si128(sr_mask::Load(m_bits + 4), v));
+#else
+        for (uint32_t& w : m_bits)
+            w &= keep;
+#endif
+    }
 
-    static uint32_t LastColumnMask(int c);
+    // Sub-columns 0 to c - 1 (c from 0 to 16) in both rows of a word.
+    static uint32_t LastColumnMask(int c) { return c >= 16 ? 0xFFFFFFFFu : 0x00010001u * ((1u << c) - 1u); }
 
     // The screen-door order counter: GetNewOrder advances it (modulo 256) and
     // returns the new value; ResetOrder starts it over so a frame does not
@@ -501,7 +560,16 @@ class SR_WideMaskLine : public SR_TouchedRow {
 public:
     SR_WideMaskLine(int width, int row);
 
-    void Reset(int row);
+    void Reset(int row)
+    {
+        // Only marked columns hold edges.
+        unsigned char* const marked = m_marked.data();
+        for (int c : m_markedColumns)
+            marked[c] = kUnmarked;
+        m_markedColumns.clear();
+        m_edgeCount = 0;
+        restart(row);
+    }
     // One edge with direction step (1 or -1) marks, in the sub-columns k of
     // column c whose bit is set in `marked`, counter rows 0 to heights[k] - 1;
     // the other heights are 0. An edge marks a column at most once per row.
@@ -602,7 +670,20 @@ namespace sr_mask {
     const __m256 sixteen = _mm256_set1_ps(16.0f);
     const unsigned lanes = (1u << count) - 1u;
     __m128i bytes;
-    if (count <= 8) {
+    if (count <= 4) {
+        // Steep edges cross a pixel in a few sub-columns: half the chain and
+        // four lanes.
+        float t[5];
+        WalkValues(g0, slope, t);
+        const __m128 v = _mm_setr_ps(t[0], t[1], t[2], t[3]);
+        const __m128 hv = _mm_sub_ps(_mm_set1_ps(16.0f), v);
+        const unsigned outside = static_cast<unsigned>(_mm_movemask_ps(
+            _mm_or_ps(_mm_cmp_ps(v, _mm_set1_ps(16.0f), _CMP_NLT_UQ), _mm_cmp_ps(hv, _mm_set1_ps(17.0f), _CMP_NLT_UQ))));
+        if (outside & lanes)
+            return false;
+        bytes = _mm_packus_epi16(_mm_packs_epi32(_mm_cvttps_epi32(hv), _mm_setzero_si128()), _mm_setzero_si128());
+        g0 = t[count];
+    } else if (count <= 8) {
         float t[9];
         WalkValues(g0, slope, t);
         const __m256 v = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
