@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -969,8 +970,11 @@ template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& 
 // Adds the covered pixels in one translucent colour (alpha between 0 and 1)
 // as fragments. (A function of its own: inlined, it would keep the
 // compiler from inlining the screen-door loop.)
-[[gnu::noinline]] void AddConstantFragments(const Covered& p, const SR_Colour& colour)
+[[gnu::noinline]] void AddConstantFragments(const Covered& p, const SR_Colour& given)
 {
+    // A copy of its own: the adds' stores cannot reach it, so what is made
+    // of it is made once, not again at every pixel.
+    const SR_Colour colour = given;
     SR_Sampling& s = p.s;
     SR_MaskLine& line = p.line;
     SR_SamplingMask full;
@@ -1177,11 +1181,18 @@ void SR_ScanLine::ShadeShown(SR_Sampling& s, SR_Shader& shader) const
         const SR_WideMaskLine& wide = s.GetWideMaskLine();
         const bool edges = m_partialCount > 0;  // the wide line's marks are this line's
         const Covered covered{s, line, runs, wide, edges};
-        if (shader.IsConstant()) {
+        // Most rows are of plain colours: theirs is read without the calls
+        // (a shader of that very class neither locks nor shades otherwise).
+        const bool plain = typeid(shader) == typeid(SR_ConstantShader);
+        if (plain || shader.IsConstant()) {
             SR_Colour colour;
-            shader.Lock();
-            shader.Shade(GR_Point2d(0.0, 0.0), colour);
-            shader.Unlock();
+            if (plain) {
+                colour = static_cast<const SR_ConstantShader&>(shader).GetColour();
+            } else {
+                shader.Lock();
+                shader.Shade(GR_Point2d(0.0, 0.0), colour);
+                shader.Unlock();
+            }
             if (colour.alpha >= 1.0f)
                 AddConstant<false>(covered, colour);
             else
