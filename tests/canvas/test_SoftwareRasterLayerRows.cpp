@@ -1,12 +1,16 @@
 // A container of layers shades the rows of a layer that is one polygon itself,
-// without the layer's own Shade: against each layer's Shade called front to
-// back (stopping at a full row), every sub-pixel, fragment and finished pixel
-// must come out the same, bit for bit.
+// without the layer's own Shade, and a polygon row of one colour adds its
+// covered pixels the quick way (runs of whole pixels at once): against each
+// layer's Shade called front to back (stopping at a full row) under a pushed
+// clipping line that forbids nothing, which makes every row take the general
+// way, every sub-pixel, fragment and finished pixel must come out the same,
+// bit for bit.
 
 #include "canvas/software/SR_BitMapCanvas.h"
 #include "canvas/software/SR_Layer.h"
 #include "canvas/software/SR_Polygon.h"
 #include "canvas/software/SR_Sampling.h"
+#include "canvas/software/SR_SamplingMask.h"
 #include "canvas/software/SR_Shader.h"
 
 #include "bitmap/BM_PixelMap.h"
@@ -84,17 +88,22 @@ TEST(SoftwareRasterLayerRows, OnePolygonLayersShadeAsTheirOwnShade)
                 exact ? SR_Sampling::CreatePool(w) : nullptr, SR_Sampling::DeletePool);
             SR_Sampling direct(w, 0, exact, antiAliasing, poolA.get());
             SR_Sampling own(w, 0, exact, antiAliasing, poolB.get());
+            SR_MaskLine clear(w, 0);
             // Rows off the canvas too: they take the layers one by one.
             for (int y = -2; y < h + 2; ++y) {
                 direct.Reset(y);
                 own.Reset(y);
                 tree.Shade(direct);
+                clear.Reset(y);
+                clear.Touch(0, w - 1);
+                own.PushMask(clear);
                 const std::vector<SR_Layer*>& layers = tree.GetLayers();
                 for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
                     (*it)->Shade(own);
                     if (own.Full())
                         break;
                 }
+                own.PopMask();
                 for (int c = 0; c < w; ++c) {
                     SCOPED_TRACE(std::string(exact ? "exact" : "screen door") + (antiAliasing ? "" : ", aliased") +
                                  ", row " + std::to_string(y) + ", column " + std::to_string(c));

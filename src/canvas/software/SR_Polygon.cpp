@@ -948,8 +948,22 @@ template <class F, class R> [[gnu::always_inline]] inline void ForCovered(const 
 
 template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& p, F&& take)
 {
+    // A run's open pixels, a stretch of neighbours at a time: within one the
+    // column only steps on (the open bits of a word are read before its
+    // adds, as ForOpen reads them).
     ForCovered(p, take, [&](int a, int b) __attribute__((always_inline)) {
-        p.s.ForOpen(a, b, [&](int c) __attribute__((always_inline)) { take(c, true); });
+        if (a > b)
+            return;
+        for (int k = a >> 6; k <= b >> 6; ++k) {
+            for (uint64_t open = p.s.OpenBits(k, a, b); open;) {
+                const int lo = __builtin_ctzll(open);
+                const uint64_t after = ~(open >> lo);
+                const int end = after ? lo + __builtin_ctzll(after) : 64;
+                open = end == 64 ? 0 : open & (~uint64_t(0) << end);
+                for (int c = (k << 6) + lo, stop = (k << 6) + end; c < stop; ++c)
+                    take(c, true);
+            }
+        }
     });
 }
 
