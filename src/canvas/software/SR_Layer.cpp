@@ -182,13 +182,6 @@ template <class F> void SR_LayerContainer::ForRowIndexed(int row, F&& shade) con
             else
                 __builtin_prefetch(layers[j]->GetRowHint());
         }
-        if (k > k0 + 1) {
-            if (const SR_Polygon* p = only[m_blockLayers[k - 2]]) {
-                const SR_ScanLineContainer* rows = p->GetScanLines();
-                if (rows && row >= rows->firstRow && row - rows->firstRow < rows->rowCount)
-                    __builtin_prefetch(rows->starts.data() + (row - rows->firstRow));
-            }
-        }
         const uint32_t i = m_blockLayers[k - 1];
         if (row < m_rows[i].first || row > m_rows[i].second)
             continue;
