@@ -59,10 +59,12 @@ void SR_LayerContainer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& optio
 void SR_LayerContainer::BuildRowIndex(int height)
 {
     m_rows.resize(m_layers.size());
+    m_only.resize(m_layers.size());
     m_firstRow = INT_MAX;
     m_lastRow = INT_MIN;
     for (size_t i = 0; i < m_layers.size(); ++i) {
         m_layers[i]->GetRowRange(m_rows[i].first, m_rows[i].second);
+        m_only[i] = m_layers[i]->GetOnlyPolygon();
         m_firstRow = std::min(m_firstRow, m_rows[i].first);
         m_lastRow = std::max(m_lastRow, m_rows[i].second);
     }
@@ -128,11 +130,82 @@ template <class F> void SR_LayerContainer::ForRow(int row, F&& shade) const
     }
 }
 
+namespace {
+// SR_Polygon::Shade of a polygon's row, for the layers whose rows are one
+// polygon's: false when nothing of it can show, so nothing was added.
+[[gnu::always_inline]] inline bool ShadeOnlyPolygon(const SR_Polygon& p, SR_Sampling& s, int row)
+{
+    const SR_ScanLineContainer* rows = p.GetScanLines();
+    SR_Shader* shader = p.GetShader();
+    if (!rows || !shader)
+        return false;
+    const int idx = row - rows->firstRow;
+    if (idx < 0 || idx >= rows->rowCount)
+        return false;
+    rows->Prefetch(idx + 1);
+    if (!rows->hasBounds) {
+        rows->Line(idx).Shade(s, *shader);
+        return true;
+    }
+    const SR_ScanLineContainer::RowStart& b = rows->starts[static_cast<size_t>(idx)];
+    int first, last;
+    if (SR_ScanLine::ReachOf(b.lo, b.hi, s.GetWidth(), first, last) && s.NextOpen(first, last) > last)
+        return false;
+    rows->Line(idx).ShadeShown(s, *shader);
+    return true;
+}
+} // namespace
+
+// The layers from front to back that may draw in row, as ForRow visits them,
+// with the layers' only polygons (or none): shade(layer, polygon) returns
+// false to stop. Each layer is a few dependent reads far apart in memory:
+// those of the layers a few steps ahead are asked for while this one is
+// shaded.
+template <class F> void SR_LayerContainer::ForRowIndexed(int row, F&& shade) const
+{
+    const size_t b = static_cast<size_t>(row / kBlockRows);
+    const uint32_t k0 = m_blockStart[b];
+    SR_Layer* const* layers = m_layers.data();
+    SR_Polygon* const* only = m_only.data();
+    for (uint32_t k = m_blockStart[b + 1]; k > k0; --k) {
+        if (k > k0 + 5) {
+            const uint32_t j = m_blockLayers[k - 6];
+            if (only[j])
+                __builtin_prefetch(only[j]);
+            else
+                __builtin_prefetch(layers[j]);
+        }
+        if (k > k0 + 3) {
+            const uint32_t j = m_blockLayers[k - 4];
+            if (const SR_Polygon* p = only[j])
+                __builtin_prefetch(p->GetScanLines());
+            else
+                __builtin_prefetch(layers[j]->GetRowHint());
+        }
+        const uint32_t i = m_blockLayers[k - 1];
+        if (row < m_rows[i].first || row > m_rows[i].second)
+            continue;
+        if (!shade(layers[i], only[i]))
+            return;
+    }
+}
+
 void SR_LayerContainer::Shade(SR_Sampling& s)
 {
-    ForRow(s.GetRow(), [&](SR_Layer* l) {
-        l->Shade(s);
-        return !s.Full();  // nothing behind a fully covered row can show
+    const int row = s.GetRow();
+    if (!m_indexed || row < 0 || row >= m_indexHeight) {
+        ForRow(row, [&](SR_Layer* l) {
+            l->Shade(s);
+            return !s.Full();  // nothing behind a fully covered row can show
+        });
+        return;
+    }
+    ForRowIndexed(row, [&](SR_Layer* l, SR_Polygon* only) {
+        if (!only)
+            l->Shade(s);
+        else if (!ShadeOnlyPolygon(*only, s, row))
+            return true;  // nothing added: the row is as it was
+        return !s.Full();
     });
 }
 
@@ -323,6 +396,7 @@ void SR_DrawingLayer::Prepare(SR_BitMapCanvas* canvas, const SR_Options& options
         group.Prepare(h, w, options);
     const std::vector<SR_Polygon*>& polygons = m_polygons.GetPolygons();
     m_rowHint = polygons.empty() ? nullptr : polygons.front();
+    m_onlyPolygon = m_polyLines.empty() && polygons.size() == 1 ? polygons.front() : nullptr;
 }
 
 void SR_DrawingLayer::Shade(SR_Sampling& s)

@@ -34,9 +34,13 @@ public:
     // After Prepare: an object a row's visit reads first after the layer
     // itself (or none), asked for ahead by the container visiting layers.
     const void* GetRowHint() const { return m_rowHint; }
+    // After Prepare: the one polygon whose rows are all the layer shades (or
+    // none), which the container visiting layers may shade itself.
+    SR_Polygon* GetOnlyPolygon() const { return m_onlyPolygon; }
 
 protected:
     const void* m_rowHint = nullptr;
+    SR_Polygon* m_onlyPolygon = nullptr;
 };
 
 // An ordered list of layers, added back to front and shaded front to back.
@@ -70,12 +74,14 @@ private:
     static constexpr int kBlockRows = 8;
     void BuildRowIndex(int height);
     template <class F> void ForRow(int row, F&& shade) const;
+    template <class F> void ForRowIndexed(int row, F&& shade) const;
 
     int m_firstRow = INT_MAX;
     int m_lastRow = INT_MIN;
     bool m_indexed = false;
     int m_indexHeight = 0;
     std::vector<std::pair<int, int>> m_rows;  // per layer
+    std::vector<SR_Polygon*> m_only;          // per layer: its GetOnlyPolygon
     std::vector<uint32_t> m_blockStart;       // per block, plus the end
     std::vector<uint32_t> m_blockLayers;
 };

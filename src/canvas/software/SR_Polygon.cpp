@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <typeinfo>
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -948,8 +949,22 @@ template <class F, class R> [[gnu::always_inline]] inline void ForCovered(const 
 
 template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& p, F&& take)
 {
+    // A run's open pixels, a stretch of neighbours at a time: within one the
+    // column only steps on (the open bits of a word are read before its
+    // adds, as ForOpen reads them).
     ForCovered(p, take, [&](int a, int b) __attribute__((always_inline)) {
-        p.s.ForOpen(a, b, [&](int c) __attribute__((always_inline)) { take(c, true); });
+        if (a > b)
+            return;
+        for (int k = a >> 6; k <= b >> 6; ++k) {
+            for (uint64_t open = p.s.OpenBits(k, a, b); open;) {
+                const int lo = __builtin_ctzll(open);
+                const uint64_t after = ~(open >> lo);
+                const int end = after ? lo + __builtin_ctzll(after) : 64;
+                open = end == 64 ? 0 : open & (~uint64_t(0) << end);
+                for (int c = (k << 6) + lo, stop = (k << 6) + end; c < stop; ++c)
+                    take(c, true);
+            }
+        }
     });
 }
 
@@ -970,8 +985,11 @@ template <class F> [[gnu::always_inline]] inline void ForCovered(const Covered& 
 // Adds the covered pixels in one translucent colour (alpha between 0 and 1)
 // as fragments. (A function of its own: inlined, it would keep the
 // compiler from inlining the screen-door loop.)
-[[gnu::noinline]] void AddConstantFragments(const Covered& p, const SR_Colour& colour)
+[[gnu::noinline]] void AddConstantFragments(const Covered& p, const SR_Colour& given)
 {
+    // A copy of its own: the adds' stores cannot reach it, so what is made
+    // of it is made once, not again at every pixel.
+    const SR_Colour colour = given;
     SR_Sampling& s = p.s;
     SR_MaskLine& line = p.line;
     SR_SamplingMask full;
@@ -1185,11 +1203,18 @@ void SR_ScanLine::ShadeShown(SR_Sampling& s, SR_Shader& shader) const
         const SR_WideMaskLine& wide = s.GetWideMaskLine();
         const bool edges = m_partialCount > 0;  // the wide line's marks are this line's
         const Covered covered{s, line, runs, wide, edges};
-        if (shader.IsConstant()) {
+        // Most rows are of plain colours: theirs is read without the calls
+        // (a shader of that very class neither locks nor shades otherwise).
+        const bool plain = typeid(shader) == typeid(SR_ConstantShader);
+        if (plain || shader.IsConstant()) {
             SR_Colour colour;
-            shader.Lock();
-            shader.Shade(GR_Point2d(0.0, 0.0), colour);
-            shader.Unlock();
+            if (plain) {
+                colour = static_cast<const SR_ConstantShader&>(shader).GetColour();
+            } else {
+                shader.Lock();
+                shader.Shade(GR_Point2d(0.0, 0.0), colour);
+                shader.Unlock();
+            }
             if (colour.alpha >= 1.0f)
                 AddConstant<false>(covered, colour);
             else
