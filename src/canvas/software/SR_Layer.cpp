@@ -130,32 +130,6 @@ template <class F> void SR_LayerContainer::ForRow(int row, F&& shade) const
     }
 }
 
-namespace {
-// SR_Polygon::Shade of a polygon's row, for the layers whose rows are one
-// polygon's: false when nothing of it can show, so nothing was added.
-[[gnu::always_inline]] inline bool ShadeOnlyPolygon(const SR_Polygon& p, SR_Sampling& s, int row)
-{
-    const SR_ScanLineContainer* rows = p.GetScanLines();
-    SR_Shader* shader = p.GetShader();
-    if (!rows || !shader)
-        return false;
-    const int idx = row - rows->firstRow;
-    if (idx < 0 || idx >= rows->rowCount)
-        return false;
-    rows->Prefetch(idx + 1);
-    if (!rows->hasBounds) {
-        rows->Line(idx).Shade(s, *shader);
-        return true;
-    }
-    const SR_ScanLineContainer::RowStart& b = rows->starts[static_cast<size_t>(idx)];
-    int first, last;
-    if (SR_ScanLine::ReachOf(b.lo, b.hi, s.GetWidth(), first, last) && s.NextOpen(first, last) > last)
-        return false;
-    rows->Line(idx).ShadeShown(s, *shader);
-    return true;
-}
-} // namespace
-
 // The layers from front to back that may draw in row, as ForRow visits them,
 // with the layers' only polygons (or none): shade(layer, polygon) returns
 // false to stop. Each layer is a few dependent reads far apart in memory:
@@ -203,7 +177,7 @@ void SR_LayerContainer::Shade(SR_Sampling& s)
     ForRowIndexed(row, [&](SR_Layer* l, SR_Polygon* only) {
         if (!only)
             l->Shade(s);
-        else if (!ShadeOnlyPolygon(*only, s, row))
+        else if (!only->ShadeRow(s))
             return true;  // nothing added: the row is as it was
         return !s.Full();
     });

@@ -1275,23 +1275,3 @@ void SR_ScanLine::ShadeShown(SR_Sampling& s, SR_Shader& shader) const
     shader.Unlock();
 }
 
-void SR_Polygon::Shade(SR_Sampling& s)
-{
-    if (!m_scanLines || !m_shader)
-        return;
-    const int idx = s.GetRow() - m_scanLines->firstRow;
-    if (idx < 0 || idx >= m_scanLines->rowCount)
-        return;
-    m_scanLines->Prefetch(idx + 1);
-    if (!m_scanLines->hasBounds) {
-        m_scanLines->Line(idx).Shade(s, *m_shader);
-        return;
-    }
-    // The row's bounds, kept with its offsets, tell whether anything of it
-    // can show before its data is read.
-    const SR_ScanLineContainer::RowStart& b = m_scanLines->starts[static_cast<size_t>(idx)];
-    int first, last;
-    if (SR_ScanLine::ReachOf(b.lo, b.hi, s.GetWidth(), first, last) && s.NextOpen(first, last) > last)
-        return;
-    m_scanLines->Line(idx).ShadeShown(s, *m_shader);
-}

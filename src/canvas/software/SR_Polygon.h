@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/software/SR_Colour.h"
+#include "canvas/software/SR_Sampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -411,8 +412,31 @@ public:
     bool Collect(int height, int width, const SR_Options& options, SR_ScanLineContainer::Collector& rows,
                  size_t offset, int& first, int& count);
 
-    void Shade(SR_Sampling& s);
+    void Shade(SR_Sampling& s) { ShadeRow(s); }
     void Shade(SR_MaskLine& m, SR_Sampling* s) const;
+    // Shade, inline for the layers whose rows are this polygon's alone:
+    // false when nothing of the row can show (nothing is added then).
+    [[gnu::always_inline]] bool ShadeRow(SR_Sampling& s)
+    {
+        if (!m_scanLines || !m_shader)
+            return false;
+        const int idx = s.GetRow() - m_scanLines->firstRow;
+        if (idx < 0 || idx >= m_scanLines->rowCount)
+            return false;
+        m_scanLines->Prefetch(idx + 1);
+        if (!m_scanLines->hasBounds) {
+            m_scanLines->Line(idx).Shade(s, *m_shader);
+            return true;
+        }
+        // The row's bounds, kept with its offsets, tell whether anything of
+        // it can show before its data is read.
+        const SR_ScanLineContainer::RowStart& b = m_scanLines->starts[static_cast<size_t>(idx)];
+        int first, last;
+        if (SR_ScanLine::ReachOf(b.lo, b.hi, s.GetWidth(), first, last) && s.NextOpen(first, last) > last)
+            return false;
+        m_scanLines->Line(idx).ShadeShown(s, *m_shader);
+        return true;
+    }
 
     const std::vector<std::vector<SR_Point>>& GetOutlines() const { return m_outlines; }
     const SR_ScanLineContainer* GetScanLines() const { return m_scanLines; }
