@@ -250,20 +250,6 @@ void SR_Sampling::ClipWithClippingPlane(int column, SR_SamplingMask& m) const
     }
 }
 
-bool SR_Sampling::Full() const
-{
-    if (m_rowEmpty)
-        return false;
-    if (m_full)
-        return true;
-    // Every add normalises a sub-pixel with all 256 samples to the full state
-    // and counts it, so the row is full exactly when the count reaches the width.
-    if (m_fullCount < m_width)
-        return false;
-    m_full = true;
-    return true;
-}
-
 SR_MaskLine& SR_Sampling::GetStencilLine()
 {
     const size_t depth = m_masks.size();

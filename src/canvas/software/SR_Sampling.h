@@ -102,7 +102,20 @@ public:
     void PopMask() { m_masks.pop_back(); }
     bool HasMasks() const { return !m_masks.empty(); }
     void ClipWithClippingPlane(int column, SR_SamplingMask& m) const;
-    bool Full() const;
+    bool Full() const
+    {
+        if (m_rowEmpty)
+            return false;
+        if (m_full)
+            return true;
+        // Every add normalises a sub-pixel with all 256 samples to the full
+        // state and counts it, so the row is full exactly when the count
+        // reaches the width.
+        if (m_fullCount < m_width)
+            return false;
+        m_full = true;
+        return true;
+    }
     void SetFlattenActive(bool on);
     bool IsFlattenActive() const { return m_flattenActive; }
 

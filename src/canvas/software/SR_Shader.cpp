@@ -329,6 +329,17 @@ struct DualColours {
     SR_Colour p0, p1;
     bool alpha;
 
+    // From first to last (range apart) the colour c0 + f step; p0 and p1
+    // at and beyond the ends; alpha when the colour may be transparent.
+    DualColours(float firstValue, float lastValue, float rangeValue, const SR_ColourNonPreMul& c0,
+                const SR_ColourNonPreMul& step, const SR_Colour& end0, const SR_Colour& end1, bool mayProduceAlpha)
+        : first(_mm_set1_ps(firstValue)), last(_mm_set1_ps(lastValue)), range(_mm_set1_ps(rangeValue)),
+          b0(_mm_set1_ps(c0.blue)), g0(_mm_set1_ps(c0.green)), r0(_mm_set1_ps(c0.red)), a0(_mm_set1_ps(c0.alpha)),
+          bs(_mm_set1_ps(step.blue)), gs(_mm_set1_ps(step.green)), rs(_mm_set1_ps(step.red)),
+          as(_mm_set1_ps(step.alpha)), p0(end0), p1(end1), alpha(mayProduceAlpha)
+    {
+    }
+
     [[gnu::always_inline]] void Store(__m128 v, SR_Colour* out) const
     {
         const __m128 f = _mm_div_ps(_mm_sub_ps(v, first), range);
@@ -412,21 +423,7 @@ struct DualColours {
 // giving the same values).
 void SR_GradientShaderDual::ColoursAlongRow(const int* columns, int n, double row, SR_Colour* out) const
 {
-    DualColours k;
-    k.first = _mm_set1_ps(m_first);
-    k.last = _mm_set1_ps(m_last);
-    k.range = _mm_set1_ps(m_range);
-    k.b0 = _mm_set1_ps(m_c0.blue);
-    k.g0 = _mm_set1_ps(m_c0.green);
-    k.r0 = _mm_set1_ps(m_c0.red);
-    k.a0 = _mm_set1_ps(m_c0.alpha);
-    k.bs = _mm_set1_ps(m_step.blue);
-    k.gs = _mm_set1_ps(m_step.green);
-    k.rs = _mm_set1_ps(m_step.red);
-    k.as = _mm_set1_ps(m_step.alpha);
-    k.p0 = m_p0;
-    k.p1 = m_p1;
-    k.alpha = m_mayProduceAlpha;
+    const DualColours k(m_first, m_last, m_range, m_c0, m_step, m_p0, m_p1, m_mayProduceAlpha);
     // Parameters' affine terms, in its order.
     const double(&m)[4][4] = m_screen.m;
     const double z = 0.0;
@@ -481,44 +478,10 @@ void SR_GradientShaderDual::ColoursAlongRow(const int* columns, int n, double ro
 // ends. Returns how many were done (a multiple of four).
 int SR_GradientShaderDual::ColoursAt(const float* x, int n, SR_Colour* out) const
 {
-    const __m128 first = _mm_set1_ps(m_first), last = _mm_set1_ps(m_last), range = _mm_set1_ps(m_range);
-    const __m128 b0 = _mm_set1_ps(m_c0.blue), g0 = _mm_set1_ps(m_c0.green), r0 = _mm_set1_ps(m_c0.red);
-    const __m128 a0 = _mm_set1_ps(m_c0.alpha);
-    const __m128 bs = _mm_set1_ps(m_step.blue), gs = _mm_set1_ps(m_step.green), rs = _mm_set1_ps(m_step.red);
-    const __m128 as = _mm_set1_ps(m_step.alpha);
-    const bool alpha = m_mayProduceAlpha;
-    const SR_Colour p0 = m_p0, p1 = m_p1;
-    const float firstValue = m_first;
+    const DualColours k(m_first, m_last, m_range, m_c0, m_step, m_p0, m_p1, m_mayProduceAlpha);
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128 v = _mm_loadu_ps(x + i);
-        const __m128 f = _mm_div_ps(_mm_sub_ps(v, first), range);
-        __m128 b = _mm_add_ps(b0, _mm_mul_ps(bs, f));
-        __m128 g = _mm_add_ps(g0, _mm_mul_ps(gs, f));
-        __m128 r = _mm_add_ps(r0, _mm_mul_ps(rs, f));
-        __m128 a;
-        if (alpha) {
-            a = _mm_add_ps(a0, _mm_mul_ps(as, f));
-            b = _mm_mul_ps(b, a);
-            g = _mm_mul_ps(g, a);
-            r = _mm_mul_ps(r, a);
-        } else {
-            a = _mm_set1_ps(1.0f);
-        }
-        _MM_TRANSPOSE4_PS(b, g, r, a);
-        SR_Colour* o = out + i;
-        _mm_storeu_ps(&o[0].blue, b);
-        _mm_storeu_ps(&o[1].blue, g);
-        _mm_storeu_ps(&o[2].blue, r);
-        _mm_storeu_ps(&o[3].blue, a);
-        // Lanes at or beyond an end stop: ColourAt's ends.
-        int ends = _mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(v, first), _mm_cmpge_ps(v, last)));
-        while (ends) {
-            const int j = __builtin_ctz(static_cast<unsigned>(ends));
-            ends &= ends - 1;
-            o[j] = x[i + j] <= firstValue ? p0 : p1;
-        }
-    }
+    for (; i + 4 <= n; i += 4)
+        k.Store(_mm_loadu_ps(x + i), out + i);
     return i;
 }
 #endif
