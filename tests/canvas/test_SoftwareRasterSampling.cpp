@@ -261,9 +261,10 @@ TEST(SoftwareRasterSampling, PoolGrowsAndRefusesTooWideRows)
 
 namespace {
 
-std::vector<SR_Point> PolygonPoints(const SR_PolyLine& l, size_t i)
+// Piece i's outline, as the stroke draws it on a canvas that size.
+std::vector<SR_Point> PolygonPoints(SR_PolyLine& l, size_t i, int height, int width)
 {
-    return (*l.GetPolygons())[i]->GetOutlines().at(0);
+    return l.GetPieceOutlines(height, width).at(i);
 }
 
 bool Near(const SR_Point& p, float x, float y) { return std::fabs(p.x - x) < 1e-4f && std::fabs(p.y - y) < 1e-4f; }
@@ -276,8 +277,8 @@ TEST(SoftwareRasterPolyLine, FlatSegmentIsARectangle)
     l.Add(SR_Point(2, 5));
     l.Add(SR_Point(8, 5));
     ASSERT_TRUE(l.Prepare(10, 10, SR_Options()));
-    ASSERT_EQ(l.GetPolygons()->size(), 1u);
-    const std::vector<SR_Point> p = PolygonPoints(l, 0);
+    ASSERT_EQ(l.GetPieceOutlines(10, 10).size(), 1u);
+    const std::vector<SR_Point> p = PolygonPoints(l, 0, 10, 10);
     ASSERT_EQ(p.size(), 4u);
     EXPECT_TRUE(Near(p[0], 2, 4));
     EXPECT_TRUE(Near(p[1], 8, 4));
@@ -291,7 +292,7 @@ TEST(SoftwareRasterPolyLine, RoundCaps)
     l.Add(SR_Point(2, 5));
     l.Add(SR_Point(8, 5));
     ASSERT_TRUE(l.Prepare(20, 20, SR_Options()));
-    const std::vector<SR_Point> p = PolygonPoints(l, 0);
+    const std::vector<SR_Point> p = PolygonPoints(l, 0, 20, 20);
     ASSERT_EQ(p.size(), 10u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_LT(p[i].x, 2.0f);
@@ -317,7 +318,7 @@ TEST(SoftwareRasterPolyLine, MitresOfRightAndLeftTurns)
         l.Add(SR_Point(10, 0));
         l.Add(SR_Point(10, c.gy));
         ASSERT_TRUE(l.Prepare(40, 40, SR_Options()));
-        const std::vector<SR_Point> p = PolygonPoints(l, 0);
+        const std::vector<SR_Point> p = PolygonPoints(l, 0, 40, 40);
         bool found = false;
         for (const SR_Point& q : p)
             found = found || Near(q, c.mx, c.my);
@@ -335,22 +336,22 @@ TEST(SoftwareRasterPolyLine, ClosedOutlineMitresOrCaps)
         round.Add(p);
     }
     ASSERT_TRUE(flat.Prepare(20, 20, SR_Options()));
-    ASSERT_EQ(flat.GetPolygons()->size(), 4u);
+    ASSERT_EQ(flat.GetPieceOutlines(20, 20).size(), 4u);
     // The last segment (4,14)->(4,4) joins the first: its outer mitre is (3, 3).
     bool mitre = false;
-    for (const SR_Point& q : PolygonPoints(flat, 3))
+    for (const SR_Point& q : PolygonPoints(flat, 3, 20, 20))
         mitre = mitre || Near(q, 3, 3);
     EXPECT_TRUE(mitre);
     ASSERT_TRUE(round.Prepare(20, 20, SR_Options()));
     // No closing join with round ends: the last segment ends in a cap of n = 2
     // points around (4, 4), beyond the end.
-    const std::vector<SR_Point> last = PolygonPoints(round, 3);
+    const std::vector<SR_Point> last = PolygonPoints(round, 3, 20, 20);
     ASSERT_EQ(last.size(), 6u);
     for (int i = 2; i < 4; ++i) {
         EXPECT_LT(last[i].y, 4.0f);
         EXPECT_NEAR(std::hypot(last[i].x - 4, last[i].y - 4), 2.0, 1e-4);
     }
-    EXPECT_LT(PolygonPoints(round, 0)[0].x, 4.0f);  // the start cap comes first
+    EXPECT_LT(PolygonPoints(round, 0, 20, 20)[0].x, 4.0f);  // the start cap comes first
 }
 
 TEST(SoftwareRasterPolyLine, CullingAndDegenerateLines)
@@ -436,9 +437,10 @@ TEST(SoftwareRasterPolyLine, StrokeRowsMatchItsPiecesShadedInTurn)
             l.Add(p);
         ASSERT_TRUE(l.Prepare(H, W, SR_Options())) << k;
         std::vector<std::unique_ptr<SR_Polygon>> pieces;
-        for (size_t i = 0; i < l.GetPolygons()->size(); ++i) {
+        const std::vector<std::vector<SR_Point>> outlines = l.GetPieceOutlines(H, W);
+        for (size_t i = 0; i < outlines.size(); ++i) {
             auto piece = std::make_unique<SR_Polygon>(false, nullptr);
-            for (const SR_Point& p : PolygonPoints(l, i))
+            for (const SR_Point& p : outlines[i])
                 piece->Add(p.x, p.y);
             ASSERT_TRUE(piece->Prepare(H, W, SR_Options())) << k << " piece " << i;
             pieces.push_back(std::move(piece));

@@ -162,9 +162,9 @@ TEST(SoftwareRasterStrokeGroup, PieceRowsIntoEmptyLinesMatchTheirCoverage)
             for (const SR_Point& p : k.points)
                 l.Add(p);
             ASSERT_TRUE(l.Prepare(H, W, SR_Options()));
-            for (const std::unique_ptr<SR_Polygon>& piece : *l.GetPolygons()) {
+            for (const std::vector<SR_Point>& outline : l.GetPieceOutlines(H, W)) {
                 SR_Polygon p(false, nullptr);
-                for (const SR_Point& q : piece->GetOutlines().at(0))
+                for (const SR_Point& q : outline)
                     p.Add(q.x, q.y);
                 if (!p.Prepare(H, W, SR_Options()))
                     continue;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // A stroke's row, as the stroke draws it (most pieces' rows straight into the
@@ -57,6 +58,59 @@ bool SameMask(const SR_SamplingMask& a, const SR_SamplingMask& b)
     return !a.IsPartial() || std::memcmp(a.Words(), b.Words(), 8 * sizeof(uint32_t)) == 0;
 }
 
+// The stroke's rows (into an empty line, after other's row, and over a row
+// with every fullStep-th pixel full from column row mod fullMod on) against
+// its pieces, prepared again on their own, shaded one after another: the
+// same masks, touched range and reaches. Counts the partial and full masks.
+void CheckRowsAgainstPieces(SR_PolyLine& stroke, const SR_PolyLine& other, int fullMod, int fullStep, int& partial,
+                            int& full)
+{
+    std::vector<std::unique_ptr<SR_Polygon>> pieces;
+    for (const std::vector<SR_Point>& outline : stroke.GetPieceOutlines(H, W)) {
+        pieces.push_back(std::make_unique<SR_Polygon>(false, nullptr));
+        for (const SR_Point& q : outline)
+            pieces.back()->Add(q.x, q.y);
+        pieces.back()->Prepare(H, W, SR_Options());
+    }
+    for (int before = 0; before < 3; ++before)
+        for (int row = 0; row < H; ++row) {
+            SR_Sampling s(W, 0, false, true, nullptr);
+            s.Reset(row);
+            if (before == 2)
+                for (int c = row % fullMod; c < W; c += fullStep) {
+                    SR_SamplingMask m;
+                    m.SetFull();
+                    s.AddNoAlpha(c, m, SR_Colour(1, 2, 3, 1));
+                }
+            SR_MaskLine direct(W, row), general(W, row);
+            direct.KeepReaches();
+            general.KeepReaches();
+            if (before == 1) {
+                other.CalcCoverage(direct, &s);
+                other.CalcCoverage(general, &s);
+            }
+            stroke.CalcCoverage(direct, &s);
+            for (const std::unique_ptr<SR_Polygon>& p : pieces)
+                if (const SR_ScanLineContainer* rows = p->GetScanLines())
+                    if (row >= rows->firstRow && row < rows->firstRow + rows->rowCount)
+                        rows->Line(row - rows->firstRow).Shade(general, &s);
+            SCOPED_TRACE(testing::Message() << "row " << row << ", before " << before);
+            ASSERT_EQ(direct.GetFirst(), general.GetFirst());
+            ASSERT_EQ(direct.GetLast(), general.GetLast());
+            for (int c = 0; c < W; ++c) {
+                ASSERT_TRUE(SameMask(direct[c], general[c])) << "column " << c;
+                partial += direct[c].IsPartial();
+                full += direct[c].IsFull();
+            }
+            const std::vector<std::pair<int, int>>* a = direct.MergedReaches();
+            const std::vector<std::pair<int, int>>* b = general.MergedReaches();
+            ASSERT_EQ(a == nullptr, b == nullptr);
+            if (a) {
+                ASSERT_EQ(*a, *b);
+            }
+        }
+}
+
 } // namespace
 
 TEST(SoftwareRasterStrokeRows, RowsMatchTheirPiecesShadedOneAfterAnother)
@@ -69,55 +123,49 @@ TEST(SoftwareRasterStrokeRows, RowsMatchTheirPiecesShadedOneAfterAnother)
     for (const Stroke& k : Strokes()) {
         const std::unique_ptr<SR_PolyLine> stroke = Make(k);
         ASSERT_TRUE(stroke->Prepare(H, W, SR_Options()));
-        // The stroke's pieces, prepared again to be shaded on their own.
-        std::vector<std::unique_ptr<SR_Polygon>> pieces;
-        for (const std::unique_ptr<SR_Polygon>& piece : *stroke->GetPolygons()) {
-            pieces.push_back(std::make_unique<SR_Polygon>(false, nullptr));
-            for (const SR_Point& q : piece->GetOutlines().at(0))
-                pieces.back()->Add(q.x, q.y);
-            pieces.back()->Prepare(H, W, SR_Options());
-        }
-        for (int before = 0; before < 3; ++before)
-            for (int row = 0; row < H; ++row) {
-                SR_Sampling s(W, 0, false, true, nullptr);
-                s.Reset(row);
-                if (before == 2)
-                    for (int c = row % 5; c < W; c += 4) {
-                        SR_SamplingMask m;
-                        m.SetFull();
-                        s.AddNoAlpha(c, m, SR_Colour(1, 2, 3, 1));
-                    }
-                SR_MaskLine direct(W, row), general(W, row);
-                direct.KeepReaches();
-                general.KeepReaches();
-                if (before == 1) {
-                    other->CalcCoverage(direct, &s);
-                    other->CalcCoverage(general, &s);
-                }
-                stroke->CalcCoverage(direct, &s);
-                for (const std::unique_ptr<SR_Polygon>& p : pieces)
-                    if (const SR_ScanLineContainer* rows = p->GetScanLines())
-                        if (row >= rows->firstRow && row < rows->firstRow + rows->rowCount)
-                            rows->Line(row - rows->firstRow).Shade(general, &s);
-                SCOPED_TRACE(testing::Message() << "half width " << k.halfWidth << ", row " << row << ", before "
-                                                << before);
-                ASSERT_EQ(direct.GetFirst(), general.GetFirst());
-                ASSERT_EQ(direct.GetLast(), general.GetLast());
-                for (int c = 0; c < W; ++c) {
-                    ASSERT_TRUE(SameMask(direct[c], general[c])) << "column " << c;
-                    partial += direct[c].IsPartial();
-                    full += direct[c].IsFull();
-                }
-                const std::vector<std::pair<int, int>>* a = direct.MergedReaches();
-                const std::vector<std::pair<int, int>>* b = general.MergedReaches();
-                ASSERT_EQ(a == nullptr, b == nullptr);
-                if (a) {
-                    ASSERT_EQ(*a, *b);
-                }
-            }
+        SCOPED_TRACE(testing::Message() << "half width " << k.halfWidth);
+        ASSERT_NO_FATAL_FAILURE(CheckRowsAgainstPieces(*stroke, *other, 5, 4, partial, full));
     }
     EXPECT_GT(partial, 5000);
     EXPECT_GT(full, 5000);
+}
+
+// Strokes prepared on one thread share the room their pieces are built in:
+// each stroke's rows are the same as when it is the first prepared on a
+// thread of its own, whatever came before it (long round arcs, mitres,
+// pieces off the canvas).
+TEST(SoftwareRasterStrokeRows, RowsDoNotDependOnTheStrokesPreparedBefore)
+{
+    std::vector<std::unique_ptr<SR_PolyLine>> alone, after;
+    for (const Stroke& k : Strokes()) {
+        alone.push_back(Make(k));
+        bool prepared = false;
+        std::thread([&] { prepared = alone.back()->Prepare(H, W, SR_Options()); }).join();
+        ASSERT_TRUE(prepared);
+    }
+    const std::unique_ptr<SR_PolyLine> first = Make({9.0f, true, {{-20, 30}, {60, -15}, {140, 40}, {60, 90}}});
+    first->Prepare(H, W, SR_Options());
+    for (const Stroke& k : Strokes()) {
+        after.push_back(Make(k));
+        ASSERT_TRUE(after.back()->Prepare(H, W, SR_Options()));
+    }
+    int partial = 0;
+    for (size_t i = 0; i < alone.size(); ++i)
+        for (int row = 0; row < H; ++row) {
+            SR_Sampling s(W, 0, false, true, nullptr);
+            s.Reset(row);
+            SR_MaskLine a(W, row), b(W, row);
+            alone[i]->CalcCoverage(a, &s);
+            after[i]->CalcCoverage(b, &s);
+            SCOPED_TRACE(testing::Message() << "stroke " << i << ", row " << row);
+            ASSERT_EQ(a.GetFirst(), b.GetFirst());
+            ASSERT_EQ(a.GetLast(), b.GetLast());
+            for (int c = 0; c < W; ++c) {
+                ASSERT_TRUE(SameMask(a[c], b[c])) << "column " << c;
+                partial += a[c].IsPartial();
+            }
+        }
+    EXPECT_GT(partial, 1000);
 }
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -202,55 +250,14 @@ TEST(SoftwareRasterStrokeRows, RandomRowsMatchTheGeneralWay)
 {
     const std::unique_ptr<SR_PolyLine> other = Make({2.0f, false, {{0, 2}, {119, 61}}});
     ASSERT_TRUE(other->Prepare(H, W, SR_Options()));
-    int partial = 0;
+    int partial = 0, full = 0;
     for (const Stroke& k : RandomStrokes(2027, 120)) {
         const std::unique_ptr<SR_PolyLine> stroke = Make(k);
         if (!stroke->Prepare(H, W, SR_Options()))
             continue;
-        std::vector<std::unique_ptr<SR_Polygon>> pieces;
-        for (const std::unique_ptr<SR_Polygon>& piece : *stroke->GetPolygons()) {
-            pieces.push_back(std::make_unique<SR_Polygon>(false, nullptr));
-            for (const SR_Point& q : piece->GetOutlines().at(0))
-                pieces.back()->Add(q.x, q.y);
-            pieces.back()->Prepare(H, W, SR_Options());
-        }
-        for (int before = 0; before < 3; ++before)
-            for (int row = 0; row < H; ++row) {
-                SR_Sampling s(W, 0, false, true, nullptr);
-                s.Reset(row);
-                if (before == 2)
-                    for (int c = row % 3; c < W; c += 5) {
-                        SR_SamplingMask m;
-                        m.SetFull();
-                        s.AddNoAlpha(c, m, SR_Colour(1, 2, 3, 1));
-                    }
-                SR_MaskLine direct(W, row), general(W, row);
-                direct.KeepReaches();
-                general.KeepReaches();
-                if (before == 1) {
-                    other->CalcCoverage(direct, &s);
-                    other->CalcCoverage(general, &s);
-                }
-                stroke->CalcCoverage(direct, &s);
-                for (const std::unique_ptr<SR_Polygon>& p : pieces)
-                    if (const SR_ScanLineContainer* rows = p->GetScanLines())
-                        if (row >= rows->firstRow && row < rows->firstRow + rows->rowCount)
-                            rows->Line(row - rows->firstRow).Shade(general, &s);
-                SCOPED_TRACE(testing::Message() << "half width " << k.halfWidth << ", first point " << k.points[0].x
-                                                << " " << k.points[0].y << ", row " << row << ", before " << before);
-                ASSERT_EQ(direct.GetFirst(), general.GetFirst());
-                ASSERT_EQ(direct.GetLast(), general.GetLast());
-                for (int c = 0; c < W; ++c) {
-                    ASSERT_TRUE(SameMask(direct[c], general[c])) << "column " << c;
-                    partial += direct[c].IsPartial();
-                }
-                const std::vector<std::pair<int, int>>* a = direct.MergedReaches();
-                const std::vector<std::pair<int, int>>* b = general.MergedReaches();
-                ASSERT_EQ(a == nullptr, b == nullptr);
-                if (a) {
-                    ASSERT_EQ(*a, *b);
-                }
-            }
+        SCOPED_TRACE(testing::Message() << "half width " << k.halfWidth << ", first point " << k.points[0].x << " "
+                                        << k.points[0].y);
+        ASSERT_NO_FATAL_FAILURE(CheckRowsAgainstPieces(*stroke, *other, 3, 5, partial, full));
     }
     EXPECT_GT(partial, 20000);
 }

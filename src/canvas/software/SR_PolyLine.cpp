@@ -89,64 +89,6 @@ constexpr int kFewSubColumns = 8;
 #endif
 #endif
 
-// SR_SamplingMask::LastColumnMask, inline: sub-columns 0 to c - 1 of every
-// row (c from 0 to 16).
-inline uint32_t LastColumnBits(int c) { return ((1u << c) - 1u) * 0x00010001u; }
-
-// SR_MarkSpanEnds, with the end masks written inline when they are still
-// empty (as a stroke's rows mostly find them) or their state settles them.
-[[gnu::always_inline]] inline bool MarkSpanEnds(SR_MaskLine& line, SR_SamplingMask* masks, const SR_Sampling& s,
-                                                float l, float& r, int& first, int& last)
-{
-    const int width = line.GetWidth();
-    const float fw = static_cast<float>(width);
-    if (std::isnan(l) || std::isnan(r) || r <= 0.0f || l >= fw)
-        return false;
-    if (l < 0.0f)
-        l = 0.0f;
-    first = static_cast<int>(l);
-    if (r >= fw) {
-        last = width - 1;
-        r = fw;
-    } else {
-        last = static_cast<int>(r);
-    }
-    if (last < first)
-        return false;
-    line.Touch(first, last);
-    if (first == last) {
-        if (!s.GetSubPixel(first).mask.IsFull()) {
-            SR_SamplingMask& m = masks[first];
-            m.AddLastColumnRight(static_cast<int>((l - static_cast<float>(first)) * 16.0f));
-            m.ClearLastColumnRight(static_cast<int>((r - static_cast<float>(first)) * 16.0f));
-        }
-        return false;
-    }
-    if (!s.GetSubPixel(first).mask.IsFull()) {
-        SR_SamplingMask& m = masks[first];
-        const int c = static_cast<int>((l - static_cast<float>(first)) * 16.0f);
-        // AddLastColumnRight: an empty mask takes the columns from c on.
-        if (!m.IsEmpty())
-            m.AddLastColumnRight(c);
-        else if (c <= 0)
-            m.SetFull();
-        else if (c < 16)
-            m.SetPartialBits(~LastColumnBits(c));
-    }
-    if (!s.GetSubPixel(last).mask.IsFull()) {
-        // SetLastColumn.
-        SR_SamplingMask& m = masks[last];
-        const int c = static_cast<int>((r - static_cast<float>(last)) * 16.0f);
-        if (c <= 0)
-            m.SetEmpty();
-        else if (c >= 16)
-            m.SetFull();
-        else
-            m.SetPartialBits(LastColumnBits(c));
-    }
-    return true;
-}
-
 // The masks of the columns first to last whose sub-pixel is not full made
 // full: each run of open columns in a word of the full bits in one loop.
 [[gnu::always_inline]] inline void FillOpen(SR_SamplingMask* masks, const SR_Sampling& s, int first, int last)
@@ -201,7 +143,7 @@ template <bool shared>
         for (uint32_t i = 0; i + 1 < crossingCount; i += 2) {
             float r = crossings[i + 1];
             int first, last;
-            if (!MarkSpanEnds(out, masks, s, crossings[i], r, first, last))
+            if (!SR_MarkSpanEnds(out, s, crossings[i], r, first, last))
                 continue;
             FillOpen(masks, s, first + 1, last - 1);
         }
@@ -454,7 +396,7 @@ SR_PolyLine::SR_PolyLine(float halfWidth, SR_Shader* shader, bool round)
 {
 }
 
-SR_PolyLine::~SR_PolyLine() { delete m_polygons; }
+SR_PolyLine::~SR_PolyLine() = default;
 
 void SR_PolyLine::WidenFor(float y)
 {
@@ -470,45 +412,26 @@ void SR_PolyLine::Add(const SR_Point& p)
 
 void SR_PolyLine::UnPrepare()
 {
-    delete m_polygons;
-    m_polygons = nullptr;
     m_rowFirst = m_rowCount = 0;
     m_rowStart.clear();
     m_rowData.reset();
 }
 
-bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
+template <class F> void SR_PolyLine::ForPieces(int height, int width, SR_Polygon& piece, F&& f)
 {
-    delete m_polygons;
-    m_polygons = new PolygonContainer;
-    m_rowFirst = m_rowCount = 0;
-    m_rowStart.clear();
-    m_rowData.reset();
-    if (m_firstRow >= height || m_lastRow < 0)
-        return false;
     const float w = m_halfWidth;
     const SR_HemicycleGenerator arcs(w);
     const size_t N = m_points.size();
     const bool closed = N > 2 && m_points.front() == m_points.back();
     const float left = -w, right = static_cast<float>(width) + w;
     const float top = -w, bottom = static_cast<float>(height) + w;
-    // One piece per segment at most: the list is not grown piece by piece.
-    if (N > 1)
-        m_polygons->reserve(N - 1);
-    // The pieces' rows are all entered first, one piece after another, then
-    // laid out once: no piece lays out rows of its own.
-    SR_ScanLineContainer::Collector& rows = SR_ScanLineContainer::Local();
-    rows.crossingCount = 0;
-    rows.partialCount = 0;
-    static thread_local std::vector<PieceRows> pieces;
-    pieces.clear();
-    size_t pieceRows = 0;
+    SR_Polygon* const poly = &piece;
     for (size_t i = 0; i + 1 < N; ++i) {
         const SR_Point a = m_points[i];
         const SR_Point b = m_points[i + 1];
         if (!SegmentReachesBox(a, b, left, right, top, bottom))
             continue;
-        auto poly = std::make_unique<SR_Polygon>(false, nullptr);
+        poly->Restart();
         // Two sides, a join of at most two points, and arcs for round ends
         // and joins: the outline is not grown point by point.
         poly->Reserve(6 + (m_round ? 3 * static_cast<size_t>(arcs.GetStepCount()) : 0));
@@ -566,15 +489,50 @@ bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
         const SR_Point r1 = b + n, r0 = a + n;
         poly->Add(r1.x, r1.y);
         poly->Add(r0.x, r0.y);
+        f(*poly);
+    }
+}
+
+bool SR_PolyLine::Prepare(int height, int width, const SR_Options& options)
+{
+    m_rowFirst = m_rowCount = 0;
+    m_rowStart.clear();
+    m_rowData.reset();
+    if (m_firstRow >= height || m_lastRow < 0)
+        return false;
+    // The pieces' rows are all entered first, one piece after another, then
+    // laid out once: no piece lays out rows of its own.
+    SR_ScanLineContainer::Collector& rows = SR_ScanLineContainer::Local();
+    rows.crossingCount = 0;
+    rows.partialCount = 0;
+    static thread_local std::vector<PieceRows> pieces;
+    pieces.clear();
+    size_t pieceRows = 0;
+    // One polygon per thread for every piece of every stroke: its rows go
+    // into the collector, so nothing of it is kept.
+    static thread_local SR_Polygon piece(false, nullptr);
+    ForPieces(height, width, piece, [&](SR_Polygon& poly) {
         int first, count;
-        if (poly->Collect(height, width, options, rows, pieceRows, first, count)) {
+        if (poly.Collect(height, width, options, rows, pieceRows, first, count)) {
             pieces.push_back({first, count, pieceRows});
             pieceRows += static_cast<size_t>(count);
-            m_polygons->push_back(std::move(poly));
         }
-    }
+    });
     LayOutRows(rows, pieces);
-    return !m_polygons->empty();
+    return !pieces.empty();
+}
+
+std::vector<std::vector<SR_Point>> SR_PolyLine::GetPieceOutlines(int height, int width)
+{
+    std::vector<std::vector<SR_Point>> outlines;
+    if (m_firstRow >= height || m_lastRow < 0)
+        return outlines;
+    SR_Polygon piece(false, nullptr);
+    ForPieces(height, width, piece, [&](SR_Polygon& poly) {
+        if (poly.ReachesRows(height))
+            outlines.push_back(poly.GetOutlines().at(0));
+    });
+    return outlines;
 }
 
 void SR_PolyLine::LayOutRows(SR_ScanLineContainer::Collector& rows, const std::vector<PieceRows>& pieces)
@@ -650,7 +608,7 @@ void SR_PolyLine::LayOutRows(SR_ScanLineContainer::Collector& rows, const std::v
 
 void SR_PolyLine::CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const
 {
-    if (!m_polygons || !s)
+    if (!s)
         return;
     const int idx = s->GetRow() - m_rowFirst;
     if (idx < 0 || idx >= m_rowCount)

@@ -30,11 +30,10 @@ public:
     float y = 0.0f;
 };
 
-// A stroke: points and a half width, turned into one filled polygon per segment.
+// A stroke: points and a half width, turned into one filled polygon per
+// segment, whose rows it keeps (not the polygons).
 class SR_PolyLine : public SR_ShadedObject {
 public:
-    using PolygonContainer = std::vector<std::unique_ptr<SR_Polygon>>;
-
     SR_PolyLine(float halfWidth, SR_Shader* shader, bool round);
     ~SR_PolyLine() override;
 
@@ -42,18 +41,21 @@ public:
     bool Prepare(int height, int width, const SR_Options& options) override;
     void UnPrepare() override;
     void CalcCoverage(SR_MaskLine& line, SR_Sampling* s) const;
+    // The outlines of the pieces Prepare(height, width) draws, in its order.
+    std::vector<std::vector<SR_Point>> GetPieceOutlines(int height, int width);
 
     const std::vector<SR_Point>& GetPoints() const { return m_points; }
-    const PolygonContainer* GetPolygons() const { return m_polygons; }
     float GetHalfWidth() const { return m_halfWidth; }
 
 private:
     void WidenFor(float y);
+    // f(piece) for each piece that can reach a canvas of that size, built
+    // into piece (emptied first).
+    template <class F> void ForPieces(int height, int width, SR_Polygon& piece, F&& f);
 
     std::vector<SR_Point> m_points;
     float m_halfWidth;
     bool m_round;
-    PolygonContainer* m_polygons = nullptr;
     // The stroke's rows, each with the data of every piece crossing it side
     // by side (in the pieces' order): a row reads one stretch of memory
     // instead of looking through the pieces and into each. Row firstRow + i

@@ -593,6 +593,16 @@ void SR_Polygon::CloseOutline()
     }
 }
 
+void SR_Polygon::Restart()
+{
+    m_outlines.resize(1);
+    m_outlines.front().clear();
+    m_firstRow = INT_MAX;
+    m_lastRow = INT_MIN;
+    m_edgeCount = 0;
+    UnPrepare();
+}
+
 namespace {
 bool eightRowsAtATime = true;
 } // namespace

@@ -398,9 +398,18 @@ public:
     void Reserve(size_t points);
     void Add(float x, float y);
     void CloseOutline();
+    // Back to no points and no rows, the outline's room kept: one polygon
+    // serves a stroke's pieces one after another.
+    void Restart();
 
     bool Prepare(int height, int width, const SR_Options& options) override;
     void UnPrepare() override;
+    // Whether a row of a canvas that high lies within the polygon's rows.
+    bool ReachesRows(int height) const
+    {
+        int first, end;
+        return RowRange(height, first, end);
+    }
     // Where the build has the vector width for it, edges enter eight of
     // their rows at a time; off, every row one at a time (the same rows:
     // tests compare both).
