@@ -4,6 +4,7 @@
 // shaded and added alone), which a pushed clipping line that forbids nothing
 // forces. Both must leave the same bits everywhere.
 
+#include "GradientTestData.h"
 #include "canvas/software/SR_Polygon.h"
 #include "canvas/software/SR_Sampling.h"
 #include "canvas/software/SR_Shader.h"
@@ -20,16 +21,6 @@
 #include <vector>
 
 namespace {
-
-using Stops = std::vector<SR_GradientShader::ColourPos>;
-
-SR_GradientShader::ColourPos Stop(float pos, float r, float g, float b, float a)
-{
-    SR_GradientShader::ColourPos s;
-    s.colour = SR_ColourNonPreMul(b, g, r, a);
-    s.position = pos;
-    return s;
-}
 
 bool SameMask(const SR_SamplingMask& a, const SR_SamplingMask& b)
 {

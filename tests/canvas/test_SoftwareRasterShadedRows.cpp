@@ -3,6 +3,7 @@
 // when the count is not a multiple of four). Every count, every start and
 // gaps between columns must give each pixel the colour it gets alone.
 
+#include "GradientTestData.h"
 #include "canvas/software/SR_Shader.h"
 
 #include <gtest/gtest.h>
@@ -13,29 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-using Stops = std::vector<SR_GradientShader::ColourPos>;
-
-SR_GradientShader::ColourPos Stop(float pos, float r, float g, float b, float a)
-{
-    SR_GradientShader::ColourPos s;
-    s.colour = SR_ColourNonPreMul(b, g, r, a);
-    s.position = pos;
-    return s;
-}
-
-} // namespace
-
 TEST(SoftwareRasterShadedRows, OnePassRowsShadeAsSinglePixels)
 {
-    SR_Matrix sheared;  // affine: the row's terms move every column's parameter
-    sheared.m[0][0] = 0.75;
-    sheared.m[1][0] = 0.3;
-    sheared.m[0][1] = -0.2;
-    sheared.m[1][1] = 1.25;
-    sheared.m[3][0] = -13.5;
-    sheared.m[3][1] = 7.25;
+    const SR_Matrix sheared = ShearedScreen();
     SR_Matrix mirrored(SR_Matrix::eScale, -1.0, 1.0, 1.0);  // signed zeros at column 0
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {

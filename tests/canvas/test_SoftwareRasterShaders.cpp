@@ -1,3 +1,4 @@
+#include "GradientTestData.h"
 #include "canvas/software/SR_Shader.h"
 
 #include "core/geometry/VS_Matrix.h"
@@ -12,16 +13,6 @@
 #include <vector>
 
 namespace {
-
-using Stops = std::vector<SR_GradientShader::ColourPos>;
-
-SR_GradientShader::ColourPos Stop(float pos, float r, float g, float b, float a = 1.0f)
-{
-    SR_GradientShader::ColourPos s;
-    s.colour = SR_ColourNonPreMul(b, g, r, a);
-    s.position = pos;
-    return s;
-}
 
 SR_Colour At(const SR_Shader& s, double u)
 {
@@ -184,13 +175,7 @@ TEST(SoftwareRasterShaders, MatrixOperations)
 // colour transforms, and screen matrices affine or not.
 TEST(SoftwareRasterShaders, RowsOfPixelsShadeAsSinglePixels)
 {
-    SR_Matrix affine;
-    affine.m[0][0] = 0.75;
-    affine.m[1][0] = 0.3;
-    affine.m[0][1] = -0.2;
-    affine.m[1][1] = 1.25;
-    affine.m[3][0] = -13.5;
-    affine.m[3][1] = 7.25;
+    SR_Matrix affine = ShearedScreen();
     SR_Matrix perspective = affine;
     perspective.m[0][3] = 0.001;  // the fourth coordinate changes along a row
     perspective.m[1][3] = -0.0005;
