@@ -751,9 +751,15 @@ void VS_CanvasGL::CheckForOpenGLBugs()
     if (m_boundColours)
         glEnableClientState(GL_COLOR_ARRAY);
     // A context that refuses the colour-index read leaves the bytes zero.
+    // An RGBA context always refuses it, and some drivers (Mesa's) report
+    // the attempt as an internal error of their own: only a context in
+    // colour-index mode is asked.
     unsigned char read[9];
     std::memset(read, 0, sizeof read);
-    glReadPixels(0, 0, 9, 1, GL_COLOR_INDEX, GL_UNSIGNED_BYTE, read);
+    GLboolean indexMode = GL_FALSE;
+    glGetBooleanv(GL_INDEX_MODE, &indexMode);
+    if (indexMode)
+        glReadPixels(0, 0, 9, 1, GL_COLOR_INDEX, GL_UNSIGNED_BYTE, read);
     glClear(GL_COLOR_BUFFER_BIT);
     while (glGetError() != GL_NO_ERROR) {
     }

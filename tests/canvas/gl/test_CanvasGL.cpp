@@ -17,9 +17,12 @@
 
 #include <GL/gl.h>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -666,6 +669,64 @@ TEST_F(GL, TexturesDieWithTheirShareGroupCurrent)
     texture.reset();
     ASSERT_TRUE(canvas->Current());
     EXPECT_FALSE(glIsTexture(second));
+}
+
+// What the process writes to its standard error while it lives (the driver
+// reports its own faults there).
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        m_file = std::tmpfile();
+        m_saved = dup(2);
+        if (m_file && m_saved >= 0)
+            dup2(fileno(m_file), 2);
+    }
+    ~StderrCapture() { Take(); }
+    std::string Take()
+    {
+        std::string text;
+        if (m_saved < 0)
+            return text;
+        std::fflush(stderr);
+        dup2(m_saved, 2);
+        close(m_saved);
+        m_saved = -1;
+        if (m_file) {
+            std::rewind(m_file);
+            char buffer[512];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0;)
+                text.append(buffer, n);
+            std::fclose(m_file);
+            m_file = nullptr;
+        }
+        return text;
+    }
+
+private:
+    std::FILE* m_file = nullptr;
+    int m_saved = -1;
+};
+
+TEST_F(GL, TheDriverProbeAsksNothingTheDriverCallsItsOwnFault)
+{
+    const bool checked = VS_CanvasGL::s_openGLBugsChecked;
+    const bool alternate = VS_CanvasGL::s_alternateDisableBackBuffer;
+    VS_CanvasGL::s_openGLBugsChecked = false;
+    VS_CanvasGL::s_alternateDisableBackBuffer = false;
+    StderrCapture capture;
+    ASSERT_TRUE(canvas->BeginDraw(true, true, false));
+    canvas->EndDraw(false);
+    const std::string printed = capture.Take();
+    EXPECT_TRUE(VS_CanvasGL::s_openGLBugsChecked);
+    EXPECT_EQ(printed.find("implementation error"), std::string::npos) << printed;
+    // An RGBA context has no colour-index read: colour goes off by masks.
+    EXPECT_TRUE(VS_CanvasGL::s_alternateDisableBackBuffer);
+    GLint error = glGetError();
+    EXPECT_EQ(error, GL_NO_ERROR);
+    VS_CanvasGL::s_openGLBugsChecked = checked || VS_CanvasGL::s_openGLBugsChecked;
+    VS_CanvasGL::s_alternateDisableBackBuffer = alternate || VS_CanvasGL::s_alternateDisableBackBuffer;
 }
 
 TEST_F(GL, AnEmptyCanvasNeverRunsTheDriverProbe)
