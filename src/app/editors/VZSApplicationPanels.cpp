@@ -182,6 +182,10 @@ void VZSApplication::CreateWindows()
     add("PenWindow", tr("Pen"), m_penPanel, VZS_Window::kPenPanel);
     add("ElementPropertiesWindow", tr("Properties"), m_propertyTabs ? m_propertyTabs->widget() : nullptr,
         VZS_Window::kPropertyTabs);
+    // The panels asked for these titles before their windows existed: the
+    // new windows name the scene and the frame from the start.
+    UpdateTimelineTitle();
+    UpdateExposureSheetTitle();
 }
 
 void VZSApplication::ClearWindows()
@@ -283,9 +287,11 @@ void VZSApplication::UpdateTimelineTitle()
     const UT_String format(tr("Timeline [%S] - [%S]"));
     const UT_String name = SceneName();
     const UT_String title = UT_FormatMessage(format.c_str(), name.c_str(), frameText.c_str());
+    // Through the wrapper, which keeps the title for every outer window it
+    // makes later (a workspace switch docks or floats the panel anew).
     if (TUI_LayoutManagerInterface* layout = LayoutManager())
-        if (TUI_Window* window = layout->GetWindow(VZS_Window::kTimeline); window && window->window())
-            window->window()->setWindowTitle(title.ToQString());
+        if (TUI_Window* window = layout->GetWindow(VZS_Window::kTimeline))
+            window->SetWindowTitle(title);
 }
 
 void VZSApplication::UpdateExposureSheetTitle()
@@ -294,8 +300,8 @@ void VZSApplication::UpdateExposureSheetTitle()
     const UT_String name = SceneName();
     const UT_String title = UT_FormatMessage(format.c_str(), name.c_str());
     if (TUI_LayoutManagerInterface* layout = LayoutManager())
-        if (TUI_Window* window = layout->GetWindow(VZS_Window::kExposureSheet); window && window->window())
-            window->window()->setWindowTitle(title.ToQString());
+        if (TUI_Window* window = layout->GetWindow(VZS_Window::kExposureSheet))
+            window->SetWindowTitle(title);
 }
 
 bool VZSApplication::XSheetInFocus() const

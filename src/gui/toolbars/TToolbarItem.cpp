@@ -1,6 +1,7 @@
 #include "gui/toolbars/TToolbarItem.h"
 
 #include "gui/commands/GUT_Action.h"
+#include "gui/commands/GUT_Validators.h"
 #include "gui/toolbars/UI_CarbonToolBar.h"
 
 #include <QActionGroup>
@@ -171,8 +172,14 @@ void TToolbarItem::run(GUT_Action* action)
 {
     if (!action || !UI_CarbonToolBar::ReadyToRun(action, this))
         return;
-    // The command runs once the click has been handled completely.
-    QTimer::singleShot(0, action, &GUT_Action::activateAction);
+    // The command runs once the click has been handled completely. The
+    // validation pass the click armed has run by then, before the command:
+    // a pass follows it, so the items show what the command changed (an
+    // Undo item its next label) without waiting for the next input.
+    QTimer::singleShot(0, action, [action] {
+        action->activateAction();
+        GUT_IdleTimeValidator::GetInstance()->OnValidate();
+    });
 }
 
 void TToolbarItem::PerformAction()

@@ -3,7 +3,8 @@
 // checkable action, off and on icons) or a menu button (several actions, the
 // icon of the last checked one, a menu of all). Items validate their actions
 // after idle passes; a click first closes the open popups and then queues
-// the action, so the click has finished before the command runs.
+// the action, so the click has finished before the command runs, and a
+// validation pass follows the command.
 
 #include <QIcon>
 #include <QPointer>

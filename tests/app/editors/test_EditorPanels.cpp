@@ -10,6 +10,7 @@
 #include "app/document/VZSDocument.h"
 #include "app/workspace/TUI_Layout.h"
 #include "app/workspace/TUI_LayoutManagerInterface.h"
+#include "app/workspace/TUI_Window.h"
 #include "core/base/UT_Progress.h"
 #include "core/settings/PR_Preferences.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
@@ -504,6 +505,42 @@ TEST_F(EditorPanels, TimelineAndExposureSheetTitlesNameTheSceneAndTheFrames)
 
     App()->UpdateExposureSheetTitle();
     EXPECT_EQ(sheet->windowTitle().toStdString(), QString("Exposure Sheet [" + scene + "]").toStdString());
+}
+
+TEST_F(EditorPanels, NewWindowsNameTheSceneAndTheFrameAndKeepTheNameWhenPlacedAgain)
+{
+    for (const int mode : {int(TUI_Layout::kFloating), int(TUI_Layout::kDocking)}) {
+        SCOPED_TRACE(mode);
+        NewDocument(mode);
+        VZSDocument* doc = VZSWorkingDocument::Get();
+        ASSERT_NE(doc, nullptr);
+        const QString scene = doc->GetAnimationSet()->GetCurrentDopeSheet()->GetName().ToQString();
+        TUI_Window* timeline = App()->LayoutManager()->GetWindow(10);
+        TUI_Window* sheet = App()->LayoutManager()->GetWindow(6);
+        ASSERT_TRUE(timeline && sheet && timeline->window() && sheet->window());
+
+        // No frame move yet: the windows already name the scene and frame 1.
+        EXPECT_EQ(timeline->window()->windowTitle().toStdString(),
+                  QString("Timeline [" + scene + "] - [Frame 1]").toStdString());
+        EXPECT_EQ(sheet->window()->windowTitle().toStdString(),
+                  QString("Exposure Sheet [" + scene + "]").toStdString());
+
+        // A frame move renames the timeline; its window made anew (as a
+        // workspace switch does) keeps the new name.
+        AS_GlobalCellIteratorObservable.SetCurrentFrame(4);
+        App()->UpdateTimelineTitle();
+        const QString frame5 = "Timeline [" + scene + "] - [Frame 5]";
+        EXPECT_EQ(timeline->window()->windowTitle().toStdString(), frame5.toStdString());
+        timeline->SetWindowMode(timeline->windowMode());
+        ASSERT_NE(timeline->window(), nullptr);
+        EXPECT_EQ(timeline->window()->windowTitle().toStdString(), frame5.toStdString());
+        sheet->SetWindowMode(sheet->windowMode());
+        ASSERT_NE(sheet->window(), nullptr);
+        EXPECT_EQ(sheet->window()->windowTitle().toStdString(),
+                  QString("Exposure Sheet [" + scene + "]").toStdString());
+        AS_GlobalCellIteratorObservable.SetCurrentFrame(0);
+        CloseDocument();
+    }
 }
 
 // ---------------------------------------------------------------- gateways

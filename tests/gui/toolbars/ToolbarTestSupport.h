@@ -28,6 +28,7 @@ public:
     bool enabled[4] = {true, true, true, true};
     bool pushEnabled = true;
     QString pushText;            // replaces the push item's text when set
+    bool pushCounts = false;     // each push names itself: "Pushed <n>"
     bool flag = false;
     std::vector<std::string> runs;
 
@@ -40,7 +41,12 @@ public slots:
     void OnUpdateToolB(GUT_CmdUI* ui) { tool(1, ui); }
     void OnUpdateToolC(GUT_CmdUI* ui) { tool(2, ui); }
     void OnUpdateToolD(GUT_CmdUI* ui) { tool(3, ui); }
-    void OnPush() { runs.push_back("push"); }
+    void OnPush()
+    {
+        runs.push_back("push");
+        if (pushCounts)
+            pushText = QString("Pushed %1").arg(runs.size());
+    }
     void OnUpdatePush(GUT_CmdUI* ui)
     {
         ui->SetEnabled(pushEnabled);

@@ -173,6 +173,24 @@ TEST_F(WindowToolbars, PushToggleAndMenuItemsRunTheirCommandsDeferred)
     EXPECT_EQ(box.runs.size(), 3u);
 }
 
+TEST_F(WindowToolbars, AClickedItemShowsWhatItsCommandChangedWithoutFurtherInput)
+{
+    TToolbarItem* push = Item("Push");
+    ASSERT_TRUE(push);
+    box.pushCounts = true;
+    bar->validate();
+    SettleValidators();
+    ASSERT_EQ(push->GetLabel(), "Push");
+
+    // The click arms a validation pass that runs before the deferred
+    // command; the label still follows the command, as an Undo item's must.
+    QTest::mouseClick(push, Qt::LeftButton, {}, push->rect().center());
+    VZ_WAIT_EQ(box.runs.size(), 1u);
+    VZ_WAIT_EQ(push->GetLabel().toStdString(), std::string("Pushed 1"));
+    QTest::mouseClick(push, Qt::LeftButton, {}, push->rect().center());
+    VZ_WAIT_EQ(push->GetLabel().toStdString(), std::string("Pushed 2"));
+}
+
 TEST_F(WindowToolbars, ItemsFollowTheirActionsAfterValidation)
 {
     TToolbarItem* push = Item("Push");
