@@ -55,6 +55,7 @@ TEST(MovieView, TheOuterFrameLetterboxesTheMovie)
     MMX_QuickTimeWnd view;
     view.SetMovie(movie.get());
     EXPECT_EQ(view.size(), QSize(320, 240)) << "the movie's natural size";
+    view.show();
     view.resize(400, 400);
     EXPECT_EQ(view.Inner()->geometry(), QRect(0, 50, 400, 300));
     view.resize(500, 200);
