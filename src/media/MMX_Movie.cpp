@@ -39,12 +39,6 @@ using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
 } // namespace
 
-QT_Exception::QT_Exception(int code, std::string text) : m_code(code), m_text(std::move(text))
-{
-    if (m_text.empty())
-        m_text = "media framework error " + std::to_string(code);
-}
-
 // ---------------------------------------------------------------- writer
 
 struct MMX_MovieWriter::Impl {

@@ -9,6 +9,7 @@
 // know every frame's time; pictures are decoded on demand.
 
 #include "core/strings/UT_String.h"
+#include "document/sound/QT_Exception.h"
 
 #include <QImage>
 #include <QSize>
@@ -18,19 +19,6 @@
 #include <string>
 #include <memory>
 #include <vector>
-
-// A media-framework failure: a code in the platform's manner ('nilp' for a
-// missing component, negative statuses otherwise) and the library's text.
-class QT_Exception : public std::exception {
-public:
-    explicit QT_Exception(int code, std::string text = std::string());
-    int Code() const { return m_code; }
-    const char* what() const noexcept override { return m_text.c_str(); }
-
-private:
-    int m_code;
-    std::string m_text;
-};
 
 class MMX_MovieWriter {
 public:
