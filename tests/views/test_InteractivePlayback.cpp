@@ -4,17 +4,27 @@
 #include "ToolTestSupport.h"
 
 #include "core/settings/PR_Preferences.h"
+#include "core/settings/RM_CoreResource.h"
+#include "gui/commands/GUT_Action.h"
+#include "gui/resource/RM_GuiResource.h"
+#include "gui/shortcuts/UI_Accelerators.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "motion/SPO_Settings.h"
 #include "views/playback/CInteractivePlaybackControl.h"
 
+#include <QAction>
+#include <QDomDocument>
+#include <QFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -471,6 +481,94 @@ TEST_F(PlaybackTest, TheControlIsACommandTargetUnderItsName)
     Playback p(settings.get());
     EXPECT_EQ(p.objectName(), "InteractivePlaybackControl");
     EXPECT_TRUE(GUT_ActionTargetList::GetInstance()->IsRegistred(&p));
+}
+
+// The ids of the elements of a resource file's tag, with one attribute each.
+std::map<QString, QDomElement> Elements(const char* file, const char* tag, const char* key)
+{
+    QFile f(RM_CoreResource::RM_GetResourcePath(UT_String(file)).ToQString());
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+    QDomDocument doc;
+    EXPECT_TRUE(doc.setContent(&f)) << file;
+    std::map<QString, QDomElement> out;
+    const QDomNodeList list = doc.elementsByTagName(tag);
+    for (int i = 0; i < list.size(); ++i)
+        out[list.at(i).toElement().attribute(key)] = list.at(i).toElement();
+    return out;
+}
+
+TEST_F(PlaybackTest, EveryCommandOfTheControlHasAnActionInThePlayMenuAndTheMainOnesAKey)
+{
+    const std::map<QString, QDomElement> actions = Elements("actions.xml", "action", "id");
+    const std::map<QString, QDomElement> menuItems = Elements("default_menu_bar.xml", "element", "action");
+    const QMetaObject& meta = CInteractivePlaybackControl::staticMetaObject;
+    std::set<QByteArray> reached;
+    for (const auto& [id, e] : actions) {
+        if (e.attribute("target") != "InteractivePlaybackControl")
+            continue;
+        SCOPED_TRACE(id.toStdString());
+        const QByteArray slot = QMetaObject::normalizedSignature(e.attribute("slot").toLatin1().constData());
+        EXPECT_GE(meta.indexOfSlot(slot.constData()), 0);
+        const QByteArray update = "OnUpdate" + slot.mid(2, slot.indexOf('(') - 2) + "(GUT_CmdUI*)";
+        EXPECT_GE(meta.indexOfSlot(update.constData()), 0) << update.constData();
+        EXPECT_TRUE(menuItems.count(id)) << "in the menus";
+        reached.insert(slot);
+    }
+    const char* const commands[] = {"OnPlay()",    "OnStop()",     "OnNextFrame()", "OnPrevFrame()",
+                                    "OnGoToEnd()", "OnGoToStart()", "OnLoop()",      "OnSkipFrame()",
+                                    "OnCurrentFPS()", "On1FPS()",   "On2FPS()",      "On6FPS()",
+                                    "On12FPS()",   "On24FPS()",    "On30FPS()"};
+    for (const char* c : commands)
+        EXPECT_TRUE(reached.count(c)) << c << " has no action";
+    for (const char* keyed : {"OnPlay()", "OnStop()", "OnNextFrame()", "OnGoToEnd()", "OnLoop()"}) {
+        auto it = std::find_if(actions.begin(), actions.end(), [&](const auto& a) {
+            return a.second.attribute("slot") == keyed && a.second.attribute("target") == "InteractivePlaybackControl";
+        });
+        ASSERT_NE(it, actions.end()) << keyed;
+        EXPECT_FALSE(it->second.attribute("accel").isEmpty()) << keyed << " has no key";
+    }
+}
+
+TEST_F(PlaybackTest, TheActionsOfTheActionFileReachTheControl)
+{
+    QObject owner;
+    UI_Accelerators accelerators;
+    UI_Accelerators::SetInstance(&accelerators);
+    RM_GuiResource::RM_LoadActions(UT_String("actions.xml"), accelerators, &owner);
+    Playback p(settings.get());
+    SetRange(2, 6);
+    AS_GlobalCellIteratorObservable.SetCurrentFrame(4);
+    auto trigger = [&](const char* id) {
+        GUT_Action* action = accelerators.GetAction(id);
+        ASSERT_NE(action, nullptr) << id;
+        action->activateAction();
+    };
+    trigger("playbackNextFrame");
+    EXPECT_EQ(Current(), 5);
+    trigger("playbackGoToEnd");
+    EXPECT_EQ(Current(), 6);
+    trigger("playbackGoToStart");
+    EXPECT_EQ(Current(), 2);
+    trigger("playbackPrevFrame");
+    EXPECT_EQ(Current(), 2) << "held at the range start";
+    trigger("playbackLoop");
+    EXPECT_TRUE(p.IsLooping());
+    trigger("playback6FPS");
+    EXPECT_EQ(p.ChosenRate(), 6);
+    trigger("playbackSkipFrames");
+    EXPECT_TRUE(p.SkipsFrames());
+    trigger("playbackStop");
+    EXPECT_TRUE(p.app.empty()) << "stop is disabled while stopped";
+    trigger("playbackPlay");
+    EXPECT_TRUE(p.InPlayback());
+    trigger("playbackPlay");
+    EXPECT_EQ(p.app, (std::vector<std::string>{"start"})) << "play is disabled while playing";
+    trigger("playbackStop");
+    EXPECT_FALSE(p.InPlayback());
+    EXPECT_EQ(p.app, (std::vector<std::string>{"start", "stop"}));
+    trigger("playbackProjectRate");
+    EXPECT_TRUE(p.UsesProjectRate());
+    UI_Accelerators::SetInstance(nullptr);
 }
 
 } // namespace

@@ -45,6 +45,21 @@ CAnimationSetObj* ProjectOf(const MainApplication& app)
     return doc ? doc->GetAnimationSet() : nullptr;
 }
 
+// A preview needs a movie exporter and a player for what it writes.
+bool MoviePreviewAvailable()
+{
+    const VZS_ComponentFactory::Exporters* exporters = Exporters();
+    const VZS_ComponentFactory::PlaybackDialogs* dialogs = PlaybackDialogs();
+    return exporters && exporters->newMovieExporter && dialogs && dialogs->playMovie;
+}
+
+bool SwfPreviewAvailable()
+{
+    const VZS_ComponentFactory::Exporters* exporters = Exporters();
+    const VZS_ComponentFactory::PlaybackDialogs* dialogs = PlaybackDialogs();
+    return exporters && exporters->newFlashExporter && dialogs && dialogs->swfPreviewFile && dialogs->swfPlayerPage;
+}
+
 bool HasCurrentScene()
 {
     return AS_GlobalCellIteratorObservable.GetDopeSheet() != nullptr;
@@ -177,7 +192,7 @@ void MainApplication::OnPlayMovie()
 void MainApplication::OnUpdatePlayMovie(GUT_CmdUI* cmd)
 {
     if (cmd)
-        cmd->SetEnabled(GetWorkingDoc() != nullptr);
+        cmd->SetEnabled(GetWorkingDoc() != nullptr && MoviePreviewAvailable());
 }
 
 void MainApplication::OnDMPlaySceneAll()
@@ -193,7 +208,7 @@ void MainApplication::OnDMPlaySceneAll()
 void MainApplication::OnUpdateDMPlaySceneAll(GUT_CmdUI* cmd)
 {
     if (cmd)
-        cmd->SetEnabled(GetWorkingDoc() != nullptr);
+        cmd->SetEnabled(GetWorkingDoc() != nullptr && MoviePreviewAvailable());
 }
 
 void MainApplication::OnDMPlaySceneSelection()
@@ -209,7 +224,8 @@ void MainApplication::OnDMPlaySceneSelection()
 void MainApplication::OnUpdateDMPlaySceneSelection(GUT_CmdUI* cmd)
 {
     if (cmd)
-        cmd->SetEnabled(GetWorkingDoc() != nullptr && AS_GlobalCellIteratorObservable.GetCompositionOrder() &&
+        cmd->SetEnabled(GetWorkingDoc() != nullptr && MoviePreviewAvailable() &&
+                        AS_GlobalCellIteratorObservable.GetCompositionOrder() &&
                         !AS_GlobalCellIteratorObservable.IsEmptySelection());
 }
 
@@ -228,7 +244,7 @@ void MainApplication::OnSPPlayScene()
 void MainApplication::OnUpdateSPPlayScene(GUT_CmdUI* cmd)
 {
     if (cmd)
-        cmd->SetEnabled(GetWorkingDoc() != nullptr);
+        cmd->SetEnabled(GetWorkingDoc() != nullptr && MoviePreviewAvailable());
 }
 
 void MainApplication::OnQuickFlashExport()
@@ -238,21 +254,29 @@ void MainApplication::OnQuickFlashExport()
     SPO_SettingsMgr* settings = doc ? doc->GetSPOSettingMgr() : nullptr;
     const VZS_ComponentFactory::Exporters* exporters = Exporters();
     const VZS_ComponentFactory::PlaybackDialogs* dialogs = PlaybackDialogs();
-    if (!project || !settings || m_exportInProgress || !dialogs || !dialogs->swfPreviewFile)
+    if (!project || !settings || m_exportInProgress)
         return;
-    const PL_FileSpec file = dialogs->swfPreviewFile();
-    if (file.IsFile())
-        file.Delete();
+    const bool swf = exporters && exporters->newFlashExporter && dialogs && dialogs->swfPreviewFile;
+    PL_FileSpec file;
+    if (swf) {
+        file = dialogs->swfPreviewFile();
+        if (file.IsFile())
+            file.Delete();
+    }
     const int start = settings->GetPlaybackStartFrame() + 1;
     const int end = settings->GetPlaybackEndFrame() + 1;
     if ((start == 0 && end == 0) || end < start) {
         UT_InfoMessage(UT_String(tr("Nothing to export")));
         return;
     }
-    if (!exporters || !exporters->newFlashExporter)
-        return;
     AS_SceneExportIterator iterator;
     iterator.InitIterator(project, true, start, end);
+    if (!swf) {
+        // No SWF writer and player here: the same range is previewed as a
+        // movie in the playback dialog.
+        PlayWithQuickTime(iterator);
+        return;
+    }
     const std::unique_ptr<VL_View> view = DrawingViewCopy(*this);
     UT_String report;
     std::unique_ptr<EX_PreviewExporterInterface> exporter(exporters->newFlashExporter());
@@ -275,7 +299,8 @@ void MainApplication::OnUpdateQuickFlashExport(GUT_CmdUI* cmd)
     if (!cmd)
         return;
     auto* drawing = dynamic_cast<DT_DrawingToolManagerInterface*>(GetCurrentToolManager());
-    cmd->SetEnabled(GetWorkingDoc() != nullptr && HasCurrentScene() && !(drawing && drawing->ToolInUse()));
+    cmd->SetEnabled(GetWorkingDoc() != nullptr && HasCurrentScene() && !(drawing && drawing->ToolInUse()) &&
+                    (SwfPreviewAvailable() || MoviePreviewAvailable()));
 }
 
 // ---------------------------------------------------------------- exports

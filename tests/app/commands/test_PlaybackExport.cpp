@@ -445,4 +445,68 @@ TEST_F(PlaybackExport, UpdateSlotsFollowTheDocumentTheSceneAndTheSelection)
         EXPECT_FALSE(enabled(u));
 }
 
+TEST_F(PlaybackExport, PreviewsNeedAMovieExporterAndAPlayerAndTheQuickPreviewAlsoTakesTheSwfPath)
+{
+    using Update = void (MainApplication::*)(GUT_CmdUI*);
+    auto enabled = [](Update u) {
+        GUT_CmdUI cmd;
+        cmd.SetEnabled(true);
+        (App()->*u)(&cmd);
+        return cmd.IsEnabled();
+    };
+    const Update movies[] = {&MainApplication::OnUpdatePlayMovie, &MainApplication::OnUpdateDMPlaySceneAll,
+                             &MainApplication::OnUpdateSPPlayScene, &MainApplication::OnUpdateDMPlaySceneSelection};
+    AS_VectorGraphicLevelObj* a = AddDrawing("A", "AAA");
+    AS_GlobalCellIteratorObservable.SetSelection(a);
+    VZS_ComponentFactory& f = VZS_ComponentFactory::Instance();
+    const auto exporters = f.exporters;
+    const auto dialogs = f.playbackDialogs;
+    const struct {
+        bool movieExporter, player, swf;
+        bool movies, quick;
+    } cases[] = {
+        {true, true, true, true, true},   {true, true, false, true, true},    {false, true, true, false, true},
+        {true, false, false, false, false}, {false, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        f.exporters = exporters;
+        f.playbackDialogs = dialogs;
+        if (!c.movieExporter)
+            f.exporters->newMovieExporter = nullptr;
+        if (!c.player)
+            f.playbackDialogs->playMovie = nullptr;
+        if (!c.swf)
+            f.exporters->newFlashExporter = nullptr;
+        for (Update u : movies)
+            EXPECT_EQ(enabled(u), c.movies) << c.movieExporter << c.player << c.swf;
+        EXPECT_EQ(enabled(&MainApplication::OnUpdateQuickFlashExport), c.quick) << c.movieExporter << c.player << c.swf;
+    }
+    f.exporters.reset();
+    f.playbackDialogs.reset();
+    for (Update u : movies)
+        EXPECT_FALSE(enabled(u));
+    EXPECT_FALSE(enabled(&MainApplication::OnUpdateQuickFlashExport));
+}
+
+TEST_F(PlaybackExport, WithoutAnSwfWriterTheQuickPreviewPlaysThePlaybackRangeAsAMovie)
+{
+    AddDrawing("A", "AAAAAAAAAA");
+    SetPlaybackRange(1, 3);
+    VZS_ComponentFactory::Instance().exporters->newFlashExporter = nullptr;
+    App()->OnQuickFlashExport();
+    EXPECT_EQ(ExportLog(), (QStringList{"movie prepare 4d6f6f56 mov scene in scene-planning order frames 1-3 with view",
+                                        "movie export with progress no report", "play mov present on the main window",
+                                        "movie exporter deleted"}));
+    EXPECT_FALSE(QFile::exists(ExporterDouble::lastFile)) << "the movie is gone after playing";
+    EXPECT_FALSE(QFile::exists(swf));
+
+    // The empty range still says so.
+    ExportLog().clear();
+    SetPlaybackRange(-1, -1);
+    App()->OnQuickFlashExport();
+    ASSERT_EQ(recorder.records.size(), 1u);
+    EXPECT_EQ(recorder.records[0].text, "Nothing to export");
+    EXPECT_TRUE(ExportLog().isEmpty());
+}
+
 } // namespace

@@ -217,6 +217,9 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
         // So does the scene tool manager, in the scene tools library.
         if (a.target == "ScenePlanningToolManager")
             continue;
+        // The interactive playback control is the views library's: its tests check its slots.
+        if (a.target == "InteractivePlaybackControl")
+            continue;
         // The light-table strip is the exposure sheet's: its tests check its slots.
         if (a.target == "SLTListBox")
             continue;

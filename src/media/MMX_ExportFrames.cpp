@@ -1,0 +1,189 @@
+#include "media/MMX_ExportFrames.h"
+
+#include "canvas/software/SR_BitMapCanvas.h"
+#include "core/platform/PL_FileSpecs.h"
+#include "document/drawings/AS_CellIterator.h"
+#include "document/project/CAnimationSetObj.h"
+#include "media/MMX_Movie.h"
+#include "render/VL_View.h"
+#include "render/frame/SR_BitMapRenderer.h"
+
+#include <exception>
+
+// ---------------------------------------------------------------- frames
+
+MMX_BitmapExporter::MMX_BitmapExporter(SR_BitMapRenderer* renderer, VS_Canvas* canvas,
+                                       const AS_SceneExportIterator& iterator, VL_View* view)
+    : m_renderer(renderer), m_canvas(canvas), m_iterator(iterator)
+{
+    if (m_iterator.InScenePlanning()) {
+        m_view = new VL_CameraView(VL_CameraView::NoFixedViewPoint, 1.0f);
+        m_ownsView = true;
+    } else if (view) {
+        m_view = view;
+    } else {
+        auto* drawing = new VL_DrawingView;
+        drawing->m_fieldSize = 5000;
+        m_view = drawing;
+        m_ownsView = true;
+    }
+    unsigned width = 0, height = 0;
+    if (m_canvas)
+        m_canvas->GetDimension(width, height);
+    m_frames.Setup(m_iterator.InScenePlanning(), width, height, m_canvas, m_view, m_renderer, 32);
+}
+
+MMX_BitmapExporter::~MMX_BitmapExporter()
+{
+    m_frames.SetRenderScene(nullptr);
+    if (m_ownsView)
+        delete m_view;
+}
+
+bool MMX_BitmapExporter::RenderFrame(int index)
+{
+    AS_SceneExportIterator walk(m_iterator);
+    AS_CellIterator it;
+    while (walk.GetNextIterator(it)) {
+        m_frames.SetRenderScene(it.GetDopeSheet());
+        const std::vector<int> chosen = walk.GetExportRange(it);
+        if (!chosen.empty()) {
+            if (index >= int(chosen.size())) {
+                index -= int(chosen.size());
+                continue;
+            }
+            it.SetCurrentFrame(chosen[size_t(index)]);
+        } else {
+            const int top = it.GetTopFrame();
+            const int bottom = it.GetBottomFrame();
+            if (index > bottom - top) {
+                index -= bottom - top + 1;
+                continue;
+            }
+            it.SetCurrentFrame(top + index);
+        }
+        m_frames.Render(it);
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- video source
+
+MMX_VideoTrackSource::MMX_VideoTrackSource(int width, int height, int depth, const AS_SceneExportIterator& iterator,
+                                           VL_View* view)
+    : m_width(width), m_height(height), m_depth(depth), m_iterator(iterator), m_view(view)
+{
+}
+
+MMX_VideoTrackSource::~MMX_VideoTrackSource()
+{
+    // The frame renderer's context refers to the adaptor and the canvas.
+    m_exporter.reset();
+    m_renderer.reset();
+    m_canvas.reset();
+}
+
+int MMX_VideoTrackSource::TimeScale() const
+{
+    CAnimationSetObj* project = m_iterator.GetAnimationSet();
+    return (project ? project->GetFrameRate() : 24) * 100;
+}
+
+int64_t MMX_VideoTrackSource::Duration() const { return int64_t(m_iterator.GetTotalNbOfFrames()) * 100 - 1; }
+
+int MMX_VideoTrackSource::GetData(int64_t time, int64_t& actualTime, int64_t& duration, QImage& picture)
+{
+    try {
+        if (!m_exporter) {
+            auto canvas = std::make_unique<SR_BitMapCanvasQImage>();
+            if (m_width <= 0 || m_height <= 0 || !canvas->Create(unsigned(m_width), unsigned(m_height), 32))
+                return kMovieOutOfMemory;
+            m_canvas = std::move(canvas);
+            m_renderer = std::make_unique<SR_BitMapRenderer>(true, true, true, true, true, true, m_depth == 32);
+            m_exporter = std::make_unique<MMX_BitmapExporter>(m_renderer.get(), m_canvas.get(), m_iterator, m_view);
+        }
+        if (time < 0)
+            return kMovieBadParameter;
+        const int frame = int(time / 100);
+        if (!m_exporter->RenderFrame(frame))
+            return kMovieEndOfFile;
+        const QImage* image = m_canvas->GetImage();
+        if (!image)
+            return kMovieOutOfMemory;
+        picture = *image;
+        actualTime = int64_t(frame) * 100;
+        duration = 100;
+        return 0;
+    } catch (const QT_Exception& e) {
+        return e.Code();
+    } catch (const std::exception&) {
+        return kMovieOutOfMemory;
+    }
+}
+
+// ---------------------------------------------------------------- component
+
+MMX_MovieExportComponent::MMX_MovieExportComponent()
+{
+    m_settings.codecType = MMX_MovieWriter::kAnimation;
+    m_settings.depth = 24;
+}
+
+MMX_MovieExportComponent::~MMX_MovieExportComponent() = default;
+
+void MMX_MovieExportComponent::AddVideoSource(int width, int height, int depth, const AS_SceneExportIterator& range,
+                                              VL_View* view, int timeScale)
+{
+    m_video = std::make_unique<MMX_VideoTrackSource>(width, height, depth, range, view);
+    m_timeScale = timeScale;
+}
+
+int MMX_MovieExportComponent::ExportToFile(const PL_FileSpec& file, const ProgressProc& progress)
+{
+    if (!m_video)
+        return kMovieBadParameter;
+    try {
+        const uint32_t codec =
+            m_settings.codecType == MMX_MovieWriter::kPNG ? MMX_MovieWriter::kPNG : MMX_MovieWriter::kAnimation;
+        const int depth = m_video->Depth() == 32 ? 32 : 24;
+        MMX_MovieWriter writer;
+        writer.Open(file.GetFilePath(), codec, m_video->Width(), m_video->Height(), depth, m_timeScale);
+        if (progress)
+            progress(0, 0.0);
+        const int64_t length = m_video->Duration() + 1;
+        int64_t time = 0;
+        int written = 0;
+        for (;;) {
+            int64_t actual = 0, duration = 0;
+            QImage picture;
+            const int status = m_video->GetData(time, actual, duration, picture);
+            if (status == kMovieEndOfFile)
+                break;
+            if (status != 0)
+                return status;
+            writer.AddFrame(picture, actual, duration);
+            ++written;
+            time = actual + duration;
+            if (progress && length > 0) {
+                const int stop = progress(1, double(time) / double(length));
+                if (stop != 0)
+                    return stop;
+            }
+        }
+        writer.Close();
+        return written > 0 ? 0 : kMovieEndOfFile;
+    } catch (const QT_Exception& e) {
+        return e.Code() != 0 ? e.Code() : kMovieOutOfMemory;
+    }
+}
+
+void MMX_MovieExportComponent::Install()
+{
+    constexpr uint32_t kQuickTimeMovie = 0x4D6F6F56; // 'MooV'
+    EX_MovieExportComponent::Install([](uint32_t format) -> std::unique_ptr<EX_MovieExportComponent> {
+        if (format != kQuickTimeMovie)
+            return nullptr;
+        return std::make_unique<MMX_MovieExportComponent>();
+    });
+}

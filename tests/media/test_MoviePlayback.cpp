@@ -1,0 +1,219 @@
+// The movie view and the movie playback dialog over a movie written here:
+// letterboxing, play from the end, stepping at both ends, mute, the
+// dialog's controls, times and transport.
+
+#include "media/MMX_Movie.h"
+#include "media/MMX_QuickTimePlaybackDlg.h"
+#include "media/MMX_QuickTimeWnd.h"
+#include "support/TempDir.h"
+#include "support/WaitFor.h"
+
+#include "core/platform/PL_FileSpecs.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A movie of frames whose first pixel's red value is 20 x the frame index.
+std::unique_ptr<MMX_Movie> MakeMovie(const TestTempDir& tmp, int frames, int width, int height, int rate)
+{
+    const std::string path = tmp.file("view.mov");
+    MMX_MovieWriter writer;
+    writer.Open(UT_String(path.c_str()), MMX_MovieWriter::kAnimation, width, height, 24, rate * 100);
+    for (int i = 0; i < frames; ++i) {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(qRgb(20 * i, 100, 100));
+        writer.AddFrame(image, int64_t(i) * 100, 100);
+    }
+    writer.Close();
+    return std::make_unique<MMX_Movie>(UT_String(path.c_str()));
+}
+
+template <typename T>
+T* Child(QDialog* dialog, const char* name)
+{
+    return dialog->findChild<T*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST(MovieView, TheOuterFrameLetterboxesTheMovie)
+{
+    TestTempDir tmp;
+    auto movie = MakeMovie(tmp, 2, 320, 240, 10);
+    MMX_QuickTimeWnd view;
+    view.SetMovie(movie.get());
+    EXPECT_EQ(view.size(), QSize(320, 240)) << "the movie's natural size";
+    view.show();
+    view.resize(400, 400);
+    EXPECT_EQ(view.Inner()->geometry(), QRect(0, 50, 400, 300));
+    view.resize(500, 200);
+    EXPECT_EQ(view.Inner()->geometry(), QRect(117, 0, 266, 200));
+}
+
+TEST(MovieView, StepsStopAtBothEndsAndPlayFromTheEndStartsOver)
+{
+    TestTempDir tmp;
+    auto movie = MakeMovie(tmp, 3, 32, 24, 10);
+    MMX_QuickTimeInnerWnd view;
+    EXPECT_EQ(view.GetTimePointer(), 0.f);
+    view.Play(); // without a movie: nothing
+    EXPECT_FALSE(view.MovieIsPlaying());
+    view.SetMovie(movie.get());
+    EXPECT_EQ(view.ShownFrame(), 0);
+    EXPECT_NEAR(view.GetPlayTime(), 0.3f, 1e-5);
+
+    view.Step(-1);
+    EXPECT_EQ(view.GetTimePointer(), 0.f) << "back from the first frame: the beginning";
+    view.Step(1);
+    EXPECT_EQ(view.ShownFrame(), 1);
+    view.Step(1);
+    EXPECT_EQ(view.ShownFrame(), 2);
+    view.Step(1);
+    EXPECT_NEAR(view.GetTimePointer(), 0.3f, 1e-5) << "forward from the last frame: the end";
+    EXPECT_EQ(view.ShownFrame(), 2);
+    view.Step(0);
+    EXPECT_NEAR(view.GetTimePointer(), 0.3f, 1e-5);
+
+    view.SetTimePointer(0.25f); // within the last 0.1 s
+    view.Play();
+    EXPECT_TRUE(view.MovieIsPlaying());
+    EXPECT_EQ(view.ShownFrame(), 0) << "starts from the beginning";
+    VZ_WAIT_TRUE(!view.MovieIsPlaying());
+    EXPECT_EQ(view.ShownFrame(), 2) << "ends on the last picture";
+    EXPECT_NEAR(view.GetTimePointer(), 0.3f, 1e-5);
+}
+
+TEST(MovieView, MuteKeepsTheLevelUntilUnmuted)
+{
+    TestTempDir tmp;
+    auto movie = MakeMovie(tmp, 1, 16, 16, 10);
+    MMX_QuickTimeInnerWnd view;
+    view.SetMovie(movie.get());
+    EXPECT_FLOAT_EQ(view.InitVolume(), 0.33333334f);
+    EXPECT_EQ(view.MovieVolume(), 85);
+    view.Mute(true);
+    EXPECT_EQ(view.MovieVolume(), -85);
+    view.SetVolume(0.5f);
+    EXPECT_EQ(view.MovieVolume(), -128) << "still silent";
+    view.Mute(true);
+    EXPECT_EQ(view.MovieVolume(), -128) << "muting twice changes nothing";
+    view.Mute(false);
+    EXPECT_EQ(view.MovieVolume(), 128);
+}
+
+TEST(MoviePlaybackDialog, TimesAreHoursMinutesSecondsAndHundredths)
+{
+    const struct {
+        float seconds;
+        const char* text;
+    } cases[] = {{0.f, "00:00:00.00"}, {65.25f, "00:01:05.25"}, {125.5f, "00:02:05.50"}, {3725.5f, "01:02:05.50"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MMX_QuickTimePlaybackDlg::FormatTime(c.seconds).utf8(), c.text);
+}
+
+TEST(MoviePlaybackDialog, ASilentMovieWithoutReportShowsOnlyTheTransport)
+{
+    TestTempDir tmp;
+    auto movie = MakeMovie(tmp, 4, 64, 48, 4);
+    MMX_QuickTimePlaybackDlg dialog(movie.get(), false, true, nullptr, nullptr);
+    QDialog* d = dialog.GetDialog();
+    d->show();
+    EXPECT_TRUE(Child<QLabel>(d, "m_lVolume")->isHidden());
+    EXPECT_TRUE(Child<QSlider>(d, "m_sldVolume")->isHidden());
+    EXPECT_TRUE(Child<QCheckBox>(d, "m_chMute")->isHidden());
+    EXPECT_TRUE(Child<QPushButton>(d, "m_btnShowSizeReport")->isHidden());
+    EXPECT_EQ(Child<QLabel>(d, "m_totalLabel")->text(), "Total : 00:00:01.00");
+    EXPECT_FALSE(Child<QToolButton>(d, "m_btnPlayStop")->icon().isNull()) << "the transport has its icons";
+
+    // Stepping shows the pictures in order; going to the end shows the
+    // total time.
+    auto* forward = Child<QToolButton>(d, "m_btnFor");
+    for (int i = 1; i < 4; ++i) {
+        forward->click();
+        EXPECT_EQ(dialog.View()->Inner()->ShownFrame(), i);
+        EXPECT_EQ(Child<QSlider>(d, "m_sldTime")->value(), i * 250);
+    }
+    Child<QToolButton>(d, "m_btnGoToLast")->click();
+    EXPECT_EQ(Child<QLabel>(d, "m_timeLabel")->text(), "Time : 00:00:01.00");
+    Child<QToolButton>(d, "m_btnRew")->click();
+    EXPECT_EQ(dialog.View()->Inner()->ShownFrame(), 3) << "back from the end: the last frame's start";
+    Child<QToolButton>(d, "m_btnGoToFirst")->click();
+    EXPECT_EQ(dialog.View()->Inner()->ShownFrame(), 0);
+
+    // The slider seeks.
+    Child<QSlider>(d, "m_sldTime")->setValue(600);
+    EXPECT_EQ(dialog.View()->Inner()->ShownFrame(), 2);
+    EXPECT_EQ(Child<QLabel>(d, "m_timeLabel")->text(), "Time : 00:00:00.60");
+}
+
+TEST(MoviePlaybackDialog, PlayingDisablesNavigationUntilTheMovieEnds)
+{
+    TestTempDir tmp;
+    auto movie = MakeMovie(tmp, 3, 32, 24, 20);
+    MMX_QuickTimePlaybackDlg dialog(movie.get(), true, true, nullptr, nullptr);
+    QDialog* d = dialog.GetDialog();
+    d->show();
+    auto* play = Child<QToolButton>(d, "m_btnPlayStop");
+    VZ_WAIT_TRUE(play->isChecked());
+    EXPECT_FALSE(Child<QToolButton>(d, "m_btnFor")->isEnabled());
+    EXPECT_TRUE(dialog.PlaybackTimer()->isActive());
+    VZ_WAIT_TRUE(!play->isChecked());
+    EXPECT_TRUE(Child<QToolButton>(d, "m_btnFor")->isEnabled());
+    EXPECT_FALSE(dialog.PlaybackTimer()->isActive());
+    EXPECT_EQ(dialog.View()->Inner()->ShownFrame(), 2);
+
+    // Looping plays on until stopped by the button.
+    Child<QToolButton>(d, "m_btnLoop")->click();
+    play->click();
+    QTest::qWait(400);
+    EXPECT_TRUE(play->isChecked()) << "still playing after more than the movie's length";
+    play->click();
+    VZ_WAIT_TRUE(Child<QToolButton>(d, "m_btnFor")->isEnabled());
+    EXPECT_FALSE(dialog.View()->Inner()->MovieIsPlaying());
+}
+
+TEST(MoviePlaybackDialog, TheSizeReportShowsAndHidesBesideTheMovie)
+{
+    TestTempDir tmp;
+    auto movie = MakeMovie(tmp, 1, 32, 24, 10);
+    const UT_String report("Frames: 1\nSize: 2 KB");
+    MMX_QuickTimePlaybackDlg dialog(movie.get(), false, true, &report, nullptr);
+    QDialog* d = dialog.GetDialog();
+    d->show();
+    auto* button = Child<QPushButton>(d, "m_btnShowSizeReport");
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_EQ(button->text(), "Show Size Report");
+    button->click();
+    EXPECT_EQ(button->text(), "Hide Size Report");
+    auto* text = Child<QPlainTextEdit>(d, "m_sizeReport");
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->toPlainText(), "Frames: 1\nSize: 2 KB");
+    button->click();
+    EXPECT_FALSE(text->isVisible());
+    EXPECT_EQ(button->text(), "Show Size Report");
+
+    const UT_String empty;
+    MMX_QuickTimePlaybackDlg second(movie.get(), false, true, &empty, nullptr);
+    EXPECT_TRUE(Child<QPushButton>(second.GetDialog(), "m_btnShowSizeReport")->isHidden());
+}
+
+TEST(MoviePlaybackDialog, AFileThatIsNoMovieRaisesTheMediaError)
+{
+    TestTempDir tmp;
+    EXPECT_THROW(MMX_QuickTimePlaybackDlg::DoPlayBack(PL_FileSpec(UT_String(tmp.file("none.mov").c_str())), true,
+                                                      true, nullptr, nullptr),
+                 QT_Exception);
+    EXPECT_EQ(MMX_QuickTimePlaybackDlg::Running(), nullptr);
+}
