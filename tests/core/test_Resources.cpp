@@ -95,6 +95,47 @@ TEST_F(ResourceTree, ImagesAndFolders)
     EXPECT_EQ(RM_CoreResource::RM_TutorialPath().utf8(), tmp.path() + "/Tutorials/");
 }
 
+TEST_F(ResourceTree, DrawnPicturesAtEachSizeAndTheSkinsOwnCopyFirst)
+{
+    auto square = [](const char* colour) {
+        return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+                          "viewBox=\"0 0 32 32\"><rect x=\"0\" y=\"0\" width=\"32\" height=\"32\" fill=\"") +
+               colour + "\"/></svg>";
+    };
+    Put("icons/tools/a.svg", square("#ff0000"));
+    Put("Styles/Night/icons/tools/a.svg", square("#0000ff"));
+    Put("Styles/Night/icons/b.png", "not a picture");
+    const UT_String before = RM_RenderResource::RM_GetSkin();
+    RM_RenderResource::RM_SetSkin(S(""));
+    EXPECT_TRUE(RM_RenderResource::RM_IsScalable(S("icons/tools/a.svg")));
+    EXPECT_FALSE(RM_RenderResource::RM_IsScalable(S("icons/red.png")));
+    // Drawn at the size asked, or at its own without one.
+    for (int side : {16, 24, 32, 48}) {
+        const QImage image = RM_RenderResource::RM_LoadImage(S("icons/tools/a.svg"), QSize(side, side));
+        ASSERT_EQ(image.size(), QSize(side, side));
+        EXPECT_EQ(image.pixel(side / 2, side / 2), qRgb(255, 0, 0));
+    }
+    EXPECT_EQ(RM_RenderResource::RM_LoadImage(S("icons/tools/a.svg")).size(), QSize(32, 32));
+
+    RM_RenderResource::RM_SetSkin(S("Night"));
+    EXPECT_EQ(Rel(RM_RenderResource::RM_GetImagePath(S("icons/tools/a.svg"))), "Styles/Night/icons/tools/a.svg");
+    EXPECT_EQ(RM_RenderResource::RM_LoadImage(S("icons/tools/a.svg"), QSize(16, 16)).pixel(8, 8), qRgb(0, 0, 255));
+    EXPECT_EQ(RM_RenderResource::RM_LoadPixmap(S("icons/tools/a.svg")).toImage().pixel(8, 8), qRgb(0, 0, 255));
+    // Without a copy in the skin, the resource's own.
+    Put("icons/c.svg", square("#00ff00"));
+    EXPECT_EQ(Rel(RM_RenderResource::RM_GetImagePath(S("icons/c.svg"))), "icons/c.svg");
+    // A skin name or a picture name never leads out of the skins' folders.
+    RM_RenderResource::RM_SetSkin(S(".."));
+    EXPECT_EQ(Rel(RM_RenderResource::RM_GetImagePath(S("icons/tools/a.svg"))), "icons/tools/a.svg");
+    RM_RenderResource::RM_SetSkin(S("Night/../Night"));
+    EXPECT_EQ(Rel(RM_RenderResource::RM_GetImagePath(S("icons/tools/a.svg"))), "icons/tools/a.svg");
+    RM_RenderResource::RM_SetSkin(S("Night"));
+    EXPECT_TRUE(RM_RenderResource::RM_GetImagePath(S("../Night/icons/tools/a.svg")).empty());
+    // A damaged picture loads as nothing.
+    EXPECT_TRUE(RM_RenderResource::RM_LoadImage(S("icons/b.png")).isNull());
+    RM_RenderResource::RM_SetSkin(before);
+}
+
 TEST_F(ResourceTree, AddOnDescriptions)
 {
     Put("add-ons/one.xml");

@@ -46,15 +46,27 @@ CAnimationSetObj* ProjectOf(const MainApplication& app)
 }
 
 // A help resource of the bundle, opened by the desktop when it is there; a
-// missing one opens nothing and says nothing.
-void OpenHelpResource(const UT_String& name)
+// missing one opens nothing. Its command is disabled while it is missing, so
+// that no item the user can choose does nothing.
+bool HelpResourceShipped(const UT_String& name)
 {
     if (name.empty())
-        return;
+        return false;
     const UT_String path = RM_CoreResource::RM_GetResourcePath(name);
-    if (path.empty() || !PL_FileSpec(path).IsFile())
+    return !path.empty() && PL_FileSpec(path).IsFile();
+}
+
+void OpenHelpResource(const UT_String& name)
+{
+    if (!HelpResourceShipped(name))
         return;
-    VZS_ExternFile::OpenExternFile(path);
+    VZS_ExternFile::OpenExternFile(RM_CoreResource::RM_GetResourcePath(name));
+}
+
+UT_String QuickStartVideo()
+{
+    const QString folder = RM_CoreResource::RM_GetResourceFolderPath().ToQString();
+    return UT_String(QDir(folder).filePath(QStringLiteral("help/QuickStartVideo.mov")));
 }
 
 UT_String GuiString(GUT_ConfigGUI::StringConfig_t key)
@@ -108,8 +120,37 @@ void MainApplication::OnMoreClipArtPage()
 void MainApplication::ShowQuickStartVideo()
 {
     // Not tested first: a missing video is reported by the opening.
-    const QString folder = RM_CoreResource::RM_GetResourceFolderPath().ToQString();
-    VZS_ExternFile::OpenExternFile(UT_String(QDir(folder).filePath(QStringLiteral("help/QuickStartVideo.mov"))));
+    VZS_ExternFile::OpenExternFile(QuickStartVideo());
+}
+
+void MainApplication::OnUpdateHelp(GUT_CmdUI* cmd)
+{
+    if (cmd)
+        cmd->SetEnabled(HelpResourceShipped(GuiString(GUT_ConfigGUI::HelpDocument)));
+}
+
+void MainApplication::OnUpdateHelpPDF(GUT_CmdUI* cmd)
+{
+    if (cmd)
+        cmd->SetEnabled(HelpResourceShipped(GuiString(GUT_ConfigGUI::SecondHelpDocument)));
+}
+
+void MainApplication::OnUpdateGettingStarted(GUT_CmdUI* cmd)
+{
+    if (cmd)
+        cmd->SetEnabled(HelpResourceShipped(UT_String("English.lproj/help/Varevo5_getting_started.pdf")));
+}
+
+void MainApplication::OnUpdateMoreClipArtPage(GUT_CmdUI* cmd)
+{
+    if (cmd)
+        cmd->SetEnabled(HelpResourceShipped(UT_String("MoreClipArt/more_clips.html")));
+}
+
+void MainApplication::UpdateShowQuickStartVideo(GUT_CmdUI* cmd)
+{
+    if (cmd)
+        cmd->SetEnabled(PL_FileSpec(QuickStartVideo()).IsFile());
 }
 
 void MainApplication::OnProductHomePage()

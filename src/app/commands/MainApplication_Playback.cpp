@@ -305,6 +305,19 @@ void MainApplication::OnUpdateQuickFlashExport(GUT_CmdUI* cmd)
 
 // ---------------------------------------------------------------- exports
 
+namespace {
+
+// An export whose exporter is not installed has nothing to do: its
+// validator disables it rather than let it run silently.
+template <class Member>
+bool ExporterInstalled(Member member)
+{
+    const VZS_ComponentFactory::Exporters* exporters = Exporters();
+    return exporters && static_cast<bool>(exporters->*member);
+}
+
+} // namespace
+
 void MainApplication::OnAppExport()
 {
     CAnimationSetObj* project = ProjectOf(*this);
@@ -327,7 +340,8 @@ void MainApplication::OnAppExport()
 void MainApplication::OnUpdateAppExport(GUT_CmdUI* cmd)
 {
     if (cmd)
-        cmd->SetEnabled(GetWorkingDoc() != nullptr && HasCurrentScene());
+        cmd->SetEnabled(GetWorkingDoc() != nullptr && HasCurrentScene() &&
+                        ExporterInstalled(&VZS_ComponentFactory::Exporters::userExport));
 }
 
 void MainApplication::OnJpgExport()
@@ -339,6 +353,12 @@ void MainApplication::OnJpgExport()
     const std::unique_ptr<VL_View> view = DrawingViewCopy(*this);
     PL_FileSpec file;
     exporters->jpgExport(project, view.get(), file, static_cast<QWidget*>(MainWindow()));
+}
+
+void MainApplication::OnUpdateJpgExport(GUT_CmdUI* cmd)
+{
+    if (cmd)
+        cmd->SetEnabled(GetWorkingDoc() != nullptr && ExporterInstalled(&VZS_ComponentFactory::Exporters::jpgExport));
 }
 
 void MainApplication::OnSnapshotExport()
@@ -356,7 +376,8 @@ void MainApplication::OnSnapshotExport()
 void MainApplication::OnUpdateSnapshotExport(GUT_CmdUI* cmd)
 {
     if (cmd)
-        cmd->SetEnabled(GetWorkingDoc() != nullptr);
+        cmd->SetEnabled(GetWorkingDoc() != nullptr &&
+                        ExporterInstalled(&VZS_ComponentFactory::Exporters::snapshotExport));
 }
 
 void MainApplication::OnPdfDrawingExport()
@@ -375,7 +396,8 @@ void MainApplication::OnPdfDrawingExport()
 void MainApplication::OnUpdatePdfDrawingExport(GUT_CmdUI* cmd)
 {
     if (cmd)
-        cmd->SetEnabled(GetWorkingDoc() != nullptr && HasCurrentScene());
+        cmd->SetEnabled(GetWorkingDoc() != nullptr && HasCurrentScene() &&
+                        ExporterInstalled(&VZS_ComponentFactory::Exporters::pdfExport));
 }
 
 void MainApplication::OnPrinterExport()
@@ -392,7 +414,8 @@ void MainApplication::OnPrinterExport()
 void MainApplication::OnUpdatePrinterExport(GUT_CmdUI* cmd)
 {
     if (cmd)
-        cmd->SetEnabled(GetWorkingDoc() != nullptr);
+        cmd->SetEnabled(GetWorkingDoc() != nullptr &&
+                        ExporterInstalled(&VZS_ComponentFactory::Exporters::printerExport));
 }
 
 void MainApplication::OnPrintCurrentFrame()
@@ -403,7 +426,8 @@ void MainApplication::OnPrintCurrentFrame()
 void MainApplication::OnUpdatePrintCurrentFrame(GUT_CmdUI* cmd)
 {
     if (cmd)
-        cmd->SetEnabled(GetWorkingDoc() != nullptr && HasCurrentScene());
+        cmd->SetEnabled(GetWorkingDoc() != nullptr && HasCurrentScene() &&
+                        ExporterInstalled(&VZS_ComponentFactory::Exporters::printerExport));
 }
 
 // ---------------------------------------------------------------- interactive playback
@@ -486,8 +510,10 @@ void MainApplication::OnMenuStartImageAcquisition()
 
 void MainApplication::OnUpdateMenuStartImageAcquisition(GUT_CmdUI* cmd)
 {
+    // The capture dialog comes from the acquisition library: without it the
+    // command has nothing to show.
     if (cmd)
-        cmd->SetEnabled(GetWorkingDoc() != nullptr && HasCurrentScene());
+        cmd->SetEnabled(GetWorkingDoc() != nullptr && HasCurrentScene() && m_imageAcquisition != nullptr);
 }
 
 // ---------------------------------------------------------------- editor status

@@ -89,9 +89,11 @@ void MainApplication::BuildMenus()
         entry->setData(elem.id);
         last = elem.menu;
     }
-    // 7. Preferences and about in the last menu. Without an application
-    // menu to hold them they join the rebuilt last menu at every build; the
-    // roles are given once.
+    // 7. Without an application menu to hold them, Preferences joins the
+    // Edit menu (where Linux users look for it; the menu holding Undo, so
+    // whatever its title in the language shown) and About the last menu, at
+    // every build. A bar without an Edit menu takes Preferences in the last
+    // menu too. The roles are given once.
     if (last) {
         GUT_Action* prefs = m_accelerators.GetAction("showPreferences");
         GUT_Action* about = m_accelerators.GetAction("appAbout");
@@ -102,8 +104,21 @@ void MainApplication::BuildMenus()
             if (about)
                 about->GetQAction()->setMenuRole(QAction::AboutRole);
         }
-        if (prefs && UT_Config<UT_ConfigCore>::GetConfig(UT_ConfigCore::kBool33_PreferencesCommand))
-            prefs->addTo(last);
+        if (prefs && UT_Config<UT_ConfigCore>::GetConfig(UT_ConfigCore::kBool33_PreferencesCommand)) {
+            QMenu* edit = nullptr;
+            if (GUT_Action* undo = m_accelerators.GetAction("OnEditUndo"))
+                for (QAction* entry : bar->actions())
+                    if (QMenu* menu = entry->menu(); menu && menu->actions().contains(undo->GetQAction())) {
+                        edit = menu;
+                        break;
+                    }
+            if (edit) {
+                edit->addSeparator();
+                prefs->addTo(edit);
+            } else {
+                prefs->addTo(last);
+            }
+        }
         if (about)
             about->addTo(last);
     }

@@ -291,6 +291,9 @@ void MainApplication::ManageStartup()
     if (factory.guiPreferences && factory.guiPreferences->load)
         factory.guiPreferences->load();
     PR_PrefsRend::GetInstance()->LoadAllPreferences();
+    // The skin's own pictures (its icons) stand in for the resources' from
+    // the first one loaded.
+    RM_RenderResource::RM_SetSkin(prefs->m_skin);
     Print("Loaded preferences");
 
     // 3, 4. The media framework: there, complete, and the bitmap system up.

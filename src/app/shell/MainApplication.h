@@ -351,6 +351,7 @@ public slots:
     void OnAppExport();
     void OnUpdateAppExport(GUT_CmdUI* cmd);
     void OnJpgExport();
+    void OnUpdateJpgExport(GUT_CmdUI* cmd);
     void OnSnapshotExport();
     void OnUpdateSnapshotExport(GUT_CmdUI* cmd);
     void OnPdfDrawingExport();
@@ -368,6 +369,12 @@ public slots:
     void OnGettingStarted();
     void ShowQuickStartVideo();
     void OnMoreClipArtPage();
+    // Each help document's command is there while its document is shipped.
+    void OnUpdateHelp(GUT_CmdUI* cmd);
+    void OnUpdateHelpPDF(GUT_CmdUI* cmd);
+    void OnUpdateGettingStarted(GUT_CmdUI* cmd);
+    void UpdateShowQuickStartVideo(GUT_CmdUI* cmd);
+    void OnUpdateMoreClipArtPage(GUT_CmdUI* cmd);
     void OnProductHomePage();
     void OnContextHelp();
     void OnZoomTool();

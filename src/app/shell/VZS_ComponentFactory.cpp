@@ -5,6 +5,9 @@
 #include "app/document/VZSDocument.h"
 #include "app/document/VZS_NewProjectDlg.h"
 #include "canvas/opengl/VS_GLHost.h"
+#include "core/settings/PR_Preferences.h"
+#include "document/project/AS_DopeSheetObservable.h"
+#include "document/project/CAnimationSetObj.h"
 
 #include <QImageReader>
 #include <QImageWriter>
@@ -75,6 +78,34 @@ void VZS_ComponentFactory::InstallShellDefaults()
         VZS_RecentFileList::Install();
     if (!editorStatus)
         InstallEditorStatus();
+    if (!projectSettings) {
+        // Without an open project the animation settings are those new
+        // projects start with: the preferences' frame rate and camera size.
+        ProjectSettings settings;
+        settings.animationProperties = [](int& frameRate, int& width, int& height) {
+            const PR_Preferences* prefs = PR_Preferences::GetInstance();
+            if (!prefs)
+                return false;
+            frameRate = static_cast<int>(prefs->GetAnimFrameRate());
+            width = prefs->GetAnimCameraWidth();
+            height = prefs->GetAnimCameraHeight();
+            return true;
+        };
+        settings.changeAnimationProperties = [](int frameRate, int width, int height, const QString&) {
+            PR_Preferences* prefs = PR_Preferences::GetInstance();
+            if (!prefs || frameRate <= 0 || width <= 0 || height <= 0)
+                return;
+            prefs->SetAnimFrameRate(static_cast<unsigned int>(frameRate));
+            prefs->m_cameraWidth = width;
+            prefs->m_cameraHeight = height;
+        };
+        settings.notifyPreferences = [] {
+            CAnimationSetObj* project = CAnimationSetObj::s_pAS;
+            if (project && project->GetDopeSheetNotifProxy())
+                project->GetDopeSheetNotifProxy()->NotifyPreferences(nullptr);
+        };
+        projectSettings = settings;
+    }
     if (!newProjectDialog) {
         NewProjectDialog dialog;
         dialog.run = [](QWidget* parent, bool show, VZS_NewProjectParams& params) {

@@ -370,6 +370,8 @@ public:
     // installs its own: the image-codec check as the media check, the canvas
     // library's shared context, the GUI preference set (PR_PrefsGUI), the
     // working document (VZSWorkingDocument), the new-project dialog
-    // (VZS_NewProjectDlg). Reset does not reinstall them.
+    // (VZS_NewProjectDlg), the project settings (without an open project,
+    // the frame rate and camera size new projects start with). Reset does
+    // not reinstall them.
     void InstallShellDefaults();
 };

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 
 #include <algorithm>
@@ -162,18 +163,67 @@ std::list<UT_String> RM_CoreResource::SortList(const std::list<UT_String>& files
     return sorted;
 }
 
+namespace {
+
+UT_String& SkinName()
+{
+    static UT_String skin;
+    return skin;
+}
+
+} // namespace
+
+void RM_RenderResource::RM_SetSkin(const UT_String& skin) { SkinName() = skin; }
+
+UT_String RM_RenderResource::RM_GetSkin() { return SkinName(); }
+
+UT_String RM_RenderResource::RM_GetImagePath(const UT_String& name)
+{
+    // A skin's name and the picture's are both confined to the resources.
+    const std::string skin = SkinName().utf8();
+    const std::string n = name.utf8();
+    if (!skin.empty() && !n.empty() && skin.find('/') == std::string::npos && skin != ".." && skin != "." &&
+        n.front() != '/' && n.find("..") == std::string::npos) {
+        const std::string p = ResourceRoot() + "/Styles/" + skin + "/" + n;
+        struct stat st;
+        if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return FromPath(p);
+    }
+    return RM_CoreResource::RM_GetResourcePath(name);
+}
+
+bool RM_RenderResource::RM_IsScalable(const UT_String& name)
+{
+    const QString n = name.ToQString();
+    return n.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) ||
+           n.endsWith(QLatin1String(".svgz"), Qt::CaseInsensitive);
+}
+
 QImage RM_RenderResource::RM_LoadImage(const UT_String& name)
 {
-    const UT_String path = RM_CoreResource::RM_GetResourcePath(name);
+    const UT_String path = RM_GetImagePath(name);
     if (path.empty())
         return QImage();
     return QImage(path.ToQString());
 }
 
+QImage RM_RenderResource::RM_LoadImage(const UT_String& name, const QSize& size)
+{
+    if (!RM_IsScalable(name) || size.isEmpty())
+        return RM_LoadImage(name);
+    const UT_String path = RM_GetImagePath(name);
+    if (path.empty())
+        return QImage();
+    QImageReader reader(path.ToQString());
+    reader.setScaledSize(size);
+    QImage image = reader.read();
+    return image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32);
+}
+
 QPixmap RM_RenderResource::RM_LoadPixmap(const UT_String& name)
 {
     QPixmap pixmap;
-    const UT_String path = RM_CoreResource::RM_GetResourcePath(name);
+    const UT_String path = RM_GetImagePath(name);
     if (!path.empty())
         pixmap.load(path.ToQString(), nullptr, Qt::AutoColor);
     return pixmap;

@@ -10,6 +10,7 @@
 class QDir;
 class QImage;
 class QPixmap;
+class QSize;
 
 class RM_CoreResource {
 public:
@@ -44,7 +45,18 @@ public:
     enum RM_Fade { kNoFade = 0, kFadeLight = 1, kFadeStrong = 2 };
 
     static QImage RM_LoadImage(const UT_String& name);
+    // A scalable picture (SVG) drawn at size; any other picture as stored.
+    static QImage RM_LoadImage(const UT_String& name, const QSize& size);
     static QPixmap RM_LoadPixmap(const UT_String& name);
+    // Whether the named picture is drawn rather than stored as pixels.
+    static bool RM_IsScalable(const UT_String& name);
+    // The skin whose style-sheet folder ("Styles/<skin>/") may hold its own
+    // copy of any picture: the copy there is loaded instead of the
+    // resource's. Empty: none.
+    static void RM_SetSkin(const UT_String& skin);
+    static UT_String RM_GetSkin();
+    // The path of the named picture: the skin's copy when there is one.
+    static UT_String RM_GetImagePath(const UT_String& name);
     static QImage RM_LoadFadeWhiteImage(const UT_String& name, const RM_Fade& fade, const unsigned int& size);
     static QImage RM_LoadFadeToggleWhiteImage(const UT_String& name, const RM_Fade& fade,
                                               const unsigned int& size);

@@ -8,38 +8,49 @@
 void CDopeSheetView::OnDopeSheetImportImages() { m_impl->DopeSheetImportImages(); }
 void CDopeSheetView::OnUpdateDopeSheetImportImages(GUT_CmdUI* record)
 {
-    record->SetEnabled(m_impl->IsBitmapColumn() && m_impl->OnlyOneCellSelected());
+    record->SetEnabled(DS_DopeSheetViewImpl::HasFileImporter() && m_impl->IsBitmapColumn() &&
+                       m_impl->OnlyOneCellSelected());
 }
 
 void CDopeSheetView::OnImportMovie() { m_impl->DopeSheetImportMovie(); }
-void CDopeSheetView::OnUpdateImportMovie(GUT_CmdUI* record) { record->SetEnabled(m_impl->IsBitmapColumn()); }
+void CDopeSheetView::OnUpdateImportMovie(GUT_CmdUI* record)
+{
+    record->SetEnabled(DS_DopeSheetViewImpl::HasFileImporter() && DS_DopeSheetViewImpl::HasMediaFramework() &&
+                       m_impl->IsBitmapColumn());
+}
 
 void CDopeSheetView::OnImportFromPlugin() { m_impl->DopeSheetImportFromPlugin(); }
 void CDopeSheetView::OnUpdateImportFromPlugin(GUT_CmdUI* record)
 {
-    record->SetEnabled(m_impl->OnlyOneCellSelected() && m_impl->IsVectorColumn());
+    record->SetEnabled(DS_DopeSheetViewImpl::HasFileImporter() && m_impl->OnlyOneCellSelected() &&
+                       m_impl->IsVectorColumn());
 }
 
 void CDopeSheetView::OnImportSound() { m_impl->DopeSheetImportSound(); }
 void CDopeSheetView::OnUpdateImportSound(GUT_CmdUI* record)
 {
-    record->SetEnabled(m_impl->IsSoundColumn() && !m_impl->CellContainsSound());
+    record->SetEnabled(DS_DopeSheetViewImpl::HasFileImporter() && DS_DopeSheetViewImpl::HasMediaFramework() &&
+                       m_impl->IsSoundColumn() && !m_impl->CellContainsSound());
 }
 
 void CDopeSheetView::OnImportAndVectorizeTextureOnly() { m_impl->DopeSheetImportVectorizeWithTexture(false); }
 void CDopeSheetView::OnUpdateImportAndVectorizeTextureOnly(GUT_CmdUI* record)
 {
-    record->SetEnabled(m_impl->OnlyOneCellSelected() && m_impl->IsVectorColumn());
+    record->SetEnabled(DS_DopeSheetViewImpl::HasVectorizer() && m_impl->OnlyOneCellSelected() &&
+                       m_impl->IsVectorColumn());
 }
 
 void CDopeSheetView::OnImportAndVectorizeToPanel() { m_impl->DopeSheetImportVectorizeWithTexture(true); }
 void CDopeSheetView::OnUpdateImportAndVectorizeToPanel(GUT_CmdUI* record)
 {
-    record->SetEnabled(m_impl->HasCurrentPageElement());
+    record->SetEnabled(DS_DopeSheetViewImpl::HasVectorizer() && m_impl->HasCurrentPageElement());
 }
 
 void CDopeSheetView::OnVectorizeBitmapLevel() { m_impl->DopeSheetVectorizeBitmapLevel(); }
-void CDopeSheetView::OnUpdateVectorizeBitmapLevel(GUT_CmdUI* record) { record->SetEnabled(m_impl->IsBitmapColumn()); }
+void CDopeSheetView::OnUpdateVectorizeBitmapLevel(GUT_CmdUI* record)
+{
+    record->SetEnabled(DS_DopeSheetViewImpl::HasVectorizer() && m_impl->IsBitmapColumn());
+}
 
 void CDopeSheetView::OnTWAINAcquire() { m_impl->DopeSheetTWAINAcquire(false); }
 void CDopeSheetView::OnUpdateTWAINAcquire(GUT_CmdUI* record) { OnUpdateDopeSheetImportImages(record); }

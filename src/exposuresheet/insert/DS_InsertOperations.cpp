@@ -67,6 +67,15 @@ UT_UndoRedoManager* Undo(CAnimationSetObj* project) { return project ? project->
 
 SE_SoundPlayerManagerAbstract* Media() { return SE_SoundPlayerManagerAbstract::m_impl; }
 
+// The commands are disabled while their provider is not installed; one
+// reached all the same (a key pressed before the validators ran), or whose
+// provider fails as it starts, says why nothing happens.
+void SayNoImporter() { UT_WarningMessage(Tr("Files cannot be imported: no file importer is installed.")); }
+void SayNoVectorizer() { UT_WarningMessage(Tr("Images cannot be vectorised: no vectoriser is installed.")); }
+void SayNoImageReader() { UT_WarningMessage(Tr("Images cannot be imported: the image reader could not start.")); }
+void SayNoMedia() { UT_WarningMessage(Tr("Movies and sounds cannot be imported: the media framework could not start.")); }
+void SayVectorizerFailed() { UT_WarningMessage(Tr("The vectoriser could not read the chosen images.")); }
+
 } // namespace
 
 UT_TWAIN* DS_DopeSheetViewImpl::twain()
@@ -86,8 +95,16 @@ void DS_DopeSheetViewImpl::DopeSheetImportImages()
     BM_System* system = BM_System::GetInstance();
     DC_AbstractFileImporter* importer = DC_AbstractFileImporter::_instance;
     CAnimationSetObj* project = CAnimationSetObj::s_pAS;
-    if (!system || !system->Initialize() || !importer || !Undo(project))
+    if (!Undo(project))
         return;
+    if (!importer) {
+        SayNoImporter();
+        return;
+    }
+    if (!system || !system->Initialize()) {
+        SayNoImageReader();
+        return;
+    }
     UT_String extension, filter;
     system->GetExtensionAndFilterForImport(extension, filter);
     std::vector<PL_FileSpec> images = GUT_FileDialog::GetOpenFileName(
@@ -137,8 +154,12 @@ void DS_DopeSheetViewImpl::DopeSheetImportFromPlugin()
 {
     DC_AbstractFileImporter* importer = DC_AbstractFileImporter::_instance;
     CAnimationSetObj* project = CAnimationSetObj::s_pAS;
-    if (!importer || !Undo(project))
+    if (!Undo(project))
         return;
+    if (!importer) {
+        SayNoImporter();
+        return;
+    }
     const std::vector<PL_FileSpec> files =
         GUT_FileDialog::GetOpenFileName(true, SpecialFolder(PL_FileSpec::kDocumentsFolder),
                                         importer->GetAllDrawingImportersDialogFilter(), MainWindowWidget(),
@@ -178,8 +199,16 @@ void DS_DopeSheetViewImpl::DopeSheetImportMovie()
 {
     DC_AbstractFileImporter* importer = DC_AbstractFileImporter::_instance;
     CAnimationSetObj* project = CAnimationSetObj::s_pAS;
-    if (!Media() || !Media()->MediaInitialize() || !importer || !Undo(project))
+    if (!Undo(project))
         return;
+    if (!importer) {
+        SayNoImporter();
+        return;
+    }
+    if (!Media() || !Media()->MediaInitialize()) {
+        SayNoMedia();
+        return;
+    }
     UT_String extension, filter;
     Media()->GetMovieImportFilter(extension, filter);
     const std::vector<PL_FileSpec> files = GUT_FileDialog::GetOpenFileName(
@@ -205,8 +234,16 @@ void DS_DopeSheetViewImpl::DopeSheetImportSound()
 {
     DC_AbstractFileImporter* importer = DC_AbstractFileImporter::_instance;
     CAnimationSetObj* project = CAnimationSetObj::s_pAS;
-    if (!Media() || !Media()->MediaInitialize() || !importer || !Undo(project))
+    if (!Undo(project))
         return;
+    if (!importer) {
+        SayNoImporter();
+        return;
+    }
+    if (!Media() || !Media()->MediaInitialize()) {
+        SayNoMedia();
+        return;
+    }
     UT_String extension, filter;
     Media()->GetSoundImportFilter(extension, filter);
     const std::vector<PL_FileSpec> files = GUT_FileDialog::GetOpenFileName(
@@ -235,6 +272,12 @@ void DS_DopeSheetViewImpl::DopeSheetImportSound()
 
 void DS_DopeSheetViewImpl::DopeSheetImportImagesWithKeying()
 {
+    // The keyed images have nowhere to go without the importer: say so
+    // before the user spends time on the dialog.
+    if (!DC_AbstractFileImporter::_instance) {
+        SayNoImporter();
+        return;
+    }
     DS_ImportKeyingDlg dialog(MainWindowWidget());
     dialog.LaunchBrowser();
     if (dialog.Exec() != 1)
@@ -278,6 +321,10 @@ void DS_DopeSheetViewImpl::DopeSheetImportImagesWithKeying()
 
 void DS_DopeSheetViewImpl::DopeSheetImportVectorize()
 {
+    if (!UT_ImportProviderAbstract::_instance) {
+        SayNoVectorizer();
+        return;
+    }
     DS_ImportVectorizeDlg dialog(MainWindowWidget(), true, nullptr);
     if (dialog.Exec() != 1)
         return;
@@ -288,8 +335,10 @@ void DS_DopeSheetViewImpl::DopeSheetImportVectorize()
     std::unique_ptr<IM_BmpVectorize> vectorizer(provider->CreateFilesBmpVectorize(
         AS_GlobalCellIteratorObservable, CAnimationSetObj::s_pAS, files, dialog.GetThreshold(), dialog.GetFilter(),
         static_cast<UT_ImportProviderAbstract::eVectorizationType>(dialog.GetVectorizeType())));
-    if (!vectorizer)
+    if (!vectorizer) {
+        SayVectorizerFailed();
         return;
+    }
     GUT_ProgressWnd progress(nullptr, "Vectorize", true);
     vectorizer->VectorizeBmp(&progress, false);
 }
@@ -298,8 +347,14 @@ void DS_DopeSheetViewImpl::DopeSheetImportVectorizeWithTexture(bool flag)
 {
     BM_System* system = BM_System::GetInstance();
     UT_ImportProviderAbstract* provider = UT_ImportProviderAbstract::_instance;
-    if (!system || !system->Initialize() || !provider)
+    if (!provider) {
+        SayNoVectorizer();
         return;
+    }
+    if (!system || !system->Initialize()) {
+        SayNoImageReader();
+        return;
+    }
     UT_String extension, filter;
     system->GetExtensionAndFilterForImport(extension, filter);
     const std::vector<PL_FileSpec> files = GUT_FileDialog::GetOpenFileName(
@@ -309,8 +364,10 @@ void DS_DopeSheetViewImpl::DopeSheetImportVectorizeWithTexture(bool flag)
     std::unique_ptr<IM_BmpVectorize> vectorizer(provider->CreateFilesBmpVectorize(
         AS_GlobalCellIteratorObservable, CAnimationSetObj::s_pAS, files, 0, 0,
         UT_ImportProviderAbstract::eWithTexture));
-    if (!vectorizer)
+    if (!vectorizer) {
+        SayVectorizerFailed();
         return;
+    }
     GUT_ProgressWnd progress(nullptr, "Vectorize", true);
     if (vectorizer->IsLoaded())
         vectorizer->VectorizeBmp(&progress, flag);
@@ -321,14 +378,20 @@ void DS_DopeSheetViewImpl::DopeSheetVectorizeBitmapLevel()
     UT_ImportProviderAbstract* provider = UT_ImportProviderAbstract::_instance;
     CAnimationSetObj* project = CAnimationSetObj::s_pAS;
     CDopeSheetObj* scene = AS_GlobalCellIteratorObservable.GetDopeSheet();
-    if (!provider || !Undo(project) || !scene)
+    if (!Undo(project) || !scene)
         return;
+    if (!provider) {
+        SayNoVectorizer();
+        return;
+    }
     AS_CellIterator copy = AS_GlobalCellIteratorObservable;
     copy.SetCurrentFrame(0);
     std::unique_ptr<IM_BmpVectorize> vectorizer(
         provider->CreateBmpVectorize(copy, project, UT_ImportProviderAbstract::eWithTexture, true));
-    if (!vectorizer)
+    if (!vectorizer) {
+        SayVectorizerFailed();
         return;
+    }
     GUT_ProgressWnd progress(nullptr, "Vectorize", true);
     DS_VectorizeBmpLevelCmd command(project, true, scene->GetDopeSheetId(), copy, vectorizer.get(), UT_String(),
                                     &progress);
@@ -374,6 +437,11 @@ void DS_DopeSheetViewImpl::DopeSheetTWAINAcquire(bool newElement)
 
 void DS_DopeSheetViewImpl::DopeSheetTWAINAcquireVectorize()
 {
+    // No scan goes to waste on a vectoriser that is not there.
+    if (!UT_ImportProviderAbstract::_instance) {
+        SayNoVectorizer();
+        return;
+    }
     UT_TWAIN* session = twain();
     if (!session || session->openDS() != 0)
         return;

@@ -76,6 +76,7 @@ public slots:
     void DoUpdateSelection_deferred();
     // Import with keying
     void OnDopeSheetImportImagesWithKeying();
+    void OnUpdateDopeSheetImportImagesWithKeying(GUT_CmdUI* record);
     // Import and vectorise (CDopeSheetView_Vectorize.cpp)
     void OnImportAndVectorize();
     void OnUpdateImportAndVectorize(GUT_CmdUI* record);

@@ -34,11 +34,15 @@ void CDopeSheetView::OnUpdateRemoveSound(GUT_CmdUI* record) { updateSoundNamed(r
 void CDopeSheetView::OnEditSound() { m_impl->EditSound(); }
 void CDopeSheetView::OnUpdateEditSound(GUT_CmdUI* record) { record->SetEnabled(m_impl->IsSoundColumn()); }
 void CDopeSheetView::OnPlaySound() { m_impl->OnPlaySound(true); }
-void CDopeSheetView::OnUpdatePlaySound(GUT_CmdUI* record) { record->SetEnabled(m_impl->IsSoundColumn()); }
+void CDopeSheetView::OnUpdatePlaySound(GUT_CmdUI* record)
+{
+    record->SetEnabled(DS_DopeSheetViewImpl::HasSoundPlayer() && m_impl->IsSoundColumn());
+}
 void CDopeSheetView::OnPlayOneSound() { m_impl->OnPlaySound(false); }
 void CDopeSheetView::OnUpdatePlayOneSound(GUT_CmdUI* record)
 {
-    record->SetEnabled(m_impl->IsSoundColumn() && m_impl->CellContainsSound());
+    record->SetEnabled(DS_DopeSheetViewImpl::HasSoundPlayer() && m_impl->IsSoundColumn() &&
+                       m_impl->CellContainsSound());
 }
 void CDopeSheetView::OnStopSound() { m_impl->StopSound(false); }
 void CDopeSheetView::OnUpdateStopSound(GUT_CmdUI* record)

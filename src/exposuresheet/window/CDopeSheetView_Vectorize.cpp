@@ -21,5 +21,6 @@ void CDopeSheetView::OnImportAndVectorize() { m_impl->DopeSheetImportVectorize()
 
 void CDopeSheetView::OnUpdateImportAndVectorize(GUT_CmdUI* record)
 {
-    record->SetEnabled(m_impl->OnlyOneCellSelected() && m_impl->IsVectorColumn());
+    record->SetEnabled(DS_DopeSheetViewImpl::HasVectorizer() && m_impl->OnlyOneCellSelected() &&
+                       m_impl->IsVectorColumn());
 }

@@ -26,6 +26,8 @@
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
 #include "document/project/PR_UserColorSettings.h"
+#include "document/payloads/UT_ImportProviderAbstract.h"
+#include "sheetcommands/DC_AbstractFileImporter.h"
 #include "sheetcommands/DS_RefreshThumbSys.h"
 
 #include <QApplication>
@@ -234,6 +236,11 @@ void DS_DopeSheetViewImpl::ResetWidth()
 }
 
 // ---------------------------------------------------------------- queries
+
+bool DS_DopeSheetViewImpl::HasFileImporter() { return DC_AbstractFileImporter::_instance != nullptr; }
+bool DS_DopeSheetViewImpl::HasVectorizer() { return UT_ImportProviderAbstract::_instance != nullptr; }
+bool DS_DopeSheetViewImpl::HasMediaFramework() { return SE_SoundPlayerManagerAbstract::m_impl != nullptr; }
+bool DS_DopeSheetViewImpl::HasSoundPlayer() { return SE_SoundPlayerManagerAbstract::m_impl != nullptr; }
 
 bool DS_DopeSheetViewImpl::OnlyOneCellSelected() const
 {

@@ -76,6 +76,14 @@ public:
     void OnColorTypeChange(bool) override {}
 
     // ---- queries of the update slots ----
+    // The subsystems the outside-file commands hand their work to: the file
+    // importer, the bitmap vectoriser, the media framework (movies, sounds)
+    // and the sound player. A command whose provider is not installed is
+    // disabled rather than silent.
+    static bool HasFileImporter();
+    static bool HasVectorizer();
+    static bool HasMediaFramework();
+    static bool HasSoundPlayer();
     bool IsSelection() const { return true; }
     bool OnlyOneCellSelected() const;
     bool IsDoDrag() const { return m_inDragAndDrop; }

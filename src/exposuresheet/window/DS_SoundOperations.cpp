@@ -116,8 +116,12 @@ void DS_DopeSheetViewImpl::OnPlaySound(bool)
 {
     AS_SoundLevel* sound = currentSoundLevel();
     SE_SoundPlayerManagerAbstract* players = SE_SoundPlayerManagerAbstract::m_impl;
-    if (!sound || !players)
+    if (!sound)
         return;
+    if (!players) {
+        UT_WarningMessage(UT_String(tr("Sounds cannot be played: no sound player is installed.")));
+        return;
+    }
     const AS_CellIterator& cursor = AS_GlobalCellIteratorObservable;
     const int top = cursor.GetTopFrame();
     const int bottom = cursor.GetBottomFrame();

@@ -59,13 +59,22 @@ void GUT_Action::applyLabel()
     m_action->setText(label);
     m_action->setIconText(m_text);
     if (!m_ownToolTip)
-        m_action->setToolTip(m_text);
+        m_action->setToolTip(defaultToolTip());
+}
+
+// A button shows its command's name and, when it has one, its key: "Brush
+// Tool (Alt+Shift+B)".
+QString GUT_Action::defaultToolTip() const
+{
+    if (m_accel.isEmpty())
+        return m_text;
+    return m_text + QStringLiteral(" (") + m_accel.toString(QKeySequence::NativeText) + QLatin1Char(')');
 }
 
 void GUT_Action::setToolTip(const QString& tip)
 {
     m_ownToolTip = !tip.isEmpty();
-    m_action->setToolTip(m_ownToolTip ? tip : m_text);
+    m_action->setToolTip(m_ownToolTip ? tip : defaultToolTip());
 }
 
 void GUT_Action::Connect(const GUT_ActionTarget& target, const char* slot)

@@ -54,6 +54,9 @@ public:
     QString statusTip() const { return m_action->statusTip(); }
     void setToolTip(const QString& tip);
     QString toolTip() const { return m_action->toolTip(); }
+    // The tip a button shows when the actions file gives none: the text and
+    // the key between brackets.
+    QString defaultToolTip() const;
     void setWhatsThis(const QString& text) { m_action->setWhatsThis(text); }
     QString whatsThis() const { return m_action->whatsThis(); }
 

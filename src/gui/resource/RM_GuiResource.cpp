@@ -21,6 +21,16 @@ UT_String RM_GuiResource::SuffixedName(const UT_String& name, const char* suffix
 
 void RM_GuiResource::AddToIconSet_priv(QIcon& icon, const UT_String& file, QIcon::Mode mode, QIcon::State state)
 {
+    // A drawn icon is rendered at each size the toolbars, palettes and menus
+    // use, so none of them shows a scaled bitmap.
+    if (RM_RenderResource::RM_IsScalable(file)) {
+        for (int side : {16, 24, 32}) {
+            const QImage image = RM_RenderResource::RM_LoadImage(file, QSize(side, side));
+            if (!image.isNull())
+                icon.addPixmap(QPixmap::fromImage(image), mode, state);
+        }
+        return;
+    }
     const QImage image = RM_RenderResource::RM_LoadImage(file);
     if (!image.isNull())
         icon.addPixmap(QPixmap::fromImage(image), mode, state);

@@ -112,7 +112,12 @@ void UI_BevelToolButton::setUp(QWidget* window, const QRect& cell)
         show();
 }
 
-void UI_BevelToolButton::setHelpTag(GUT_Action* action) { setToolTip(action ? action->toolTip() : QString()); }
+void UI_BevelToolButton::setHelpTag(GUT_Action* action)
+{
+    setToolTip(action ? action->toolTip() : QString());
+    // The button has no text of its own: accessibility names it after its tool.
+    setAccessibleName(action ? action->text() : QString());
+}
 
 int UI_BevelToolButton::GetMenuValue() const
 {
@@ -153,6 +158,9 @@ void UI_BevelToolButton::HandleCommand(int id)
 
 void UI_BevelToolButton::validate()
 {
+    // The tip follows the key the user gave the tool since.
+    if (m_current && toolTip() != m_current->toolTip())
+        setHelpTag(m_current);
     if (ModalOrPopup()) {
         setEnabled(false);
         return;

@@ -541,30 +541,59 @@ QIcon UI_CarbonToolBar::LoadIconRef(const UT_String& iconName, bool toggleLook)
 
     const unsigned int button = QApplication::palette().color(QPalette::Button).rgb() & 0xFFFFFFu;
     const auto fade = static_cast<RM_RenderResource::RM_Fade>(1);
-    QImage image;
-    if (!iconName.empty())
-        image = toggleLook ? RM_RenderResource::RM_LoadFadeToggleWhiteImage(iconName, fade, button)
-                           : RM_RenderResource::RM_LoadFadeWhiteImage(iconName, fade, button);
-    if (toggleLook) {
+    // The toggle look lays the icon on the toggle background (or darkens it
+    // when there is none).
+    auto toggled = [&cache](QImage image) {
         if (!cache.backgroundLoaded) {
             cache.background = RM_RenderResource::RM_LoadImage(UT_String("tools/toggleBG.png"));
             cache.backgroundLoaded = true;
         }
         if (cache.background.isNull()) {
             GUT_DarkenImage(image);
-        } else {
-            QImage over = cache.background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            if (!image.isNull()) {
-                QPainter painter(&over);
-                painter.drawImage(0, 0, image);
-            }
-            image = over;
+            return image;
         }
+        QImage over = cache.background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (!image.isNull()) {
+            QPainter painter(&over);
+            painter.drawImage(0, 0, image);
+        }
+        return over;
+    };
+
+    QIcon icon;
+    if (!iconName.empty() && RM_RenderResource::RM_IsScalable(iconName)) {
+        // A drawn icon is rendered at both sizes rather than scaled.
+        QImage large = RM_RenderResource::RM_LoadImage(iconName, QSize(32, 32));
+        QImage small = RM_RenderResource::RM_LoadImage(iconName, QSize(16, 16));
+        if (toggleLook) {
+            large = toggled(large);
+            // The small look: the background at 16 pixels under the icon
+            // drawn at 16 pixels.
+            if (!cache.background.isNull() && !small.isNull()) {
+                QImage back = SmallIconImage(cache.background).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                QPainter painter(&back);
+                painter.drawImage(0, 0, small);
+                painter.end();
+                small = back;
+            } else if (!small.isNull()) {
+                GUT_DarkenImage(small);
+            }
+        }
+        icon.addPixmap(QPixmap::fromImage(LargeIconImage(large)));
+        icon.addPixmap(QPixmap::fromImage(small.isNull() ? SmallIconImage(large)
+                                                         : small.convertToFormat(QImage::Format_ARGB32)));
+        map.emplace(iconName, icon);
+        return icon;
     }
+    QImage image;
+    if (!iconName.empty())
+        image = toggleLook ? RM_RenderResource::RM_LoadFadeToggleWhiteImage(iconName, fade, button)
+                           : RM_RenderResource::RM_LoadFadeWhiteImage(iconName, fade, button);
+    if (toggleLook)
+        image = toggled(image);
     if (!image.isNull())
         image = image.convertToFormat(QImage::Format_ARGB32);
 
-    QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LargeIconImage(image)));
     icon.addPixmap(QPixmap::fromImage(SmallIconImage(image)));
     map.emplace(iconName, icon);

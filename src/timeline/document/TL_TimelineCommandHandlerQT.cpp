@@ -1,4 +1,5 @@
 #include "timeline/document/TL_TimelineCommandHandlerQT.h"
+#include "sheetcommands/DC_AbstractFileImporter.h"
 
 #include "gui/commands/GUT_CmdUI.h"
 #include "timeline/document/TL_WebVorlTimeline.h"
@@ -67,6 +68,9 @@ void TL_TimelineCommandHandlerQT::OnFileImport()
 
 void TL_TimelineCommandHandlerQT::OnUpdateFileImport(GUT_CmdUI* cmdUI)
 {
+    // The files go in through the file importer: until one is installed the
+    // command has nothing to do.
     if (cmdUI)
-        cmdUI->SetEnabled(m_timeline && m_timeline->GetWebVorlLayerList().GetAnimationSet());
+        cmdUI->SetEnabled(DC_AbstractFileImporter::_instance && m_timeline &&
+                          m_timeline->GetWebVorlLayerList().GetAnimationSet());
 }

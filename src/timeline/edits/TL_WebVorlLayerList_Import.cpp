@@ -99,8 +99,12 @@ void TL_WebVorlLayerList::FileImport()
     CAnimationSetObj* project = CAnimationSetObj::s_pAS;
     DC_AbstractFileImporter* importer = DC_AbstractFileImporter::_instance;
     UT_UndoRedoManager* undo = project ? project->GetUndoRedoManager() : nullptr;
-    if (!importer || !undo)
+    if (!undo)
         return;
+    if (!importer) {
+        UT_WarningMessage(Tr("Files cannot be imported: no file importer is installed."));
+        return;
+    }
 
     UT_String filter;
     importer->GetAllFilterForImport(filter, kAllImportKinds);

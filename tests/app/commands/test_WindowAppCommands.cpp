@@ -5,6 +5,7 @@
 // preferences dialog hiding the property tabs window for its time, the
 // about box refused over another modal dialog, and the animation settings
 // as one undo step on a real project.
+#include "gui/commands/GUT_CmdUI.h"
 #include "app/commands/AppCommandSupport.h"
 #include "app/document/VZSDocument.h"
 #include "app/shell/XdgOpenStandIn.h"
@@ -89,7 +90,20 @@ TEST_F(WindowAppCommands, HelpResourcesAndTheHomePageReachTheDesktop)
     XdgOpenStandIn desktop;
     const QString help = resources.filePath("English.lproj/help/Vorl_Zask_Studio_v5_Help_System.pdf");
     WriteFile(help);
-    // Missing resources open nothing and say nothing.
+    // A missing document's command is disabled; reached all the same it
+    // opens nothing.
+    const std::pair<void (MainApplication::*)(GUT_CmdUI*), bool> validators[] = {
+        {&MainApplication::OnUpdateHelp, true},
+        {&MainApplication::OnUpdateHelpPDF, false},
+        {&MainApplication::OnUpdateGettingStarted, false},
+        {&MainApplication::OnUpdateMoreClipArtPage, false},
+        {&MainApplication::UpdateShowQuickStartVideo, false},
+    };
+    for (const auto& [validator, shipped] : validators) {
+        GUT_CmdUI record;
+        (App()->*validator)(&record);
+        EXPECT_EQ(record.IsEnabled(), shipped);
+    }
     App()->OnGettingStarted();
     App()->OnMoreClipArtPage();
     App()->OnHelpPDF();
@@ -105,6 +119,9 @@ TEST_F(WindowAppCommands, HelpResourcesAndTheHomePageReachTheDesktop)
     EXPECT_EQ(desktop.Recorded().at(1), "https://www.vorlzask.example/studio/");
 
     WriteFile(resources.filePath("English.lproj/help/Varevo5_getting_started.pdf"));
+    GUT_CmdUI record;
+    App()->OnUpdateGettingStarted(&record);
+    EXPECT_TRUE(record.IsEnabled()) << "shipped now";
     App()->OnGettingStarted();
     VZ_WAIT_EQ(desktop.Recorded().size(), 3);
     EXPECT_TRUE(desktop.Recorded().at(2).endsWith("/Varevo5_getting_started.pdf"));

@@ -110,21 +110,34 @@ TEST_F(MenuBar, EquippedMenusAreFoundAtAnyDepth)
     EXPECT_TRUE(language->actions().isEmpty()) << "the language menu gets no entries";
 }
 
-TEST_F(MenuBar, PreferencesAndAboutAreInTheLastMenuOnceAcrossBuilds)
+TEST_F(MenuBar, PreferencesEndsTheEditMenuAndAboutTheLastMenuOnceAcrossBuilds)
 {
     for (int build = 0; build < 2; ++build) {
         App()->BuildMenus();
         QMenu* help = TopMenu("&Help");
+        QMenu* edit = TopMenu("&Edit");
         ASSERT_NE(help, nullptr);
+        ASSERT_NE(edit, nullptr);
         EXPECT_EQ(App()->GlobalMenuBar()->actions().last(), help->menuAction());
         const QStringList items = ItemTexts(help);
-        EXPECT_EQ(items.count("Preferences..."), 1) << items.join("|").toStdString();
         EXPECT_EQ(items.count("About Vorl Zask Studio"), 1) << items.join("|").toStdString();
-        int inOthers = 0;
-        for (const auto& [title, elem] : App()->MenuMap())
+        const QStringList editItems = ItemTexts(edit);
+        ASSERT_FALSE(editItems.isEmpty());
+        EXPECT_EQ(editItems.last(), "Preferences...") << editItems.join("|").toStdString();
+        EXPECT_EQ(editItems.count("Preferences..."), 1) << editItems.join("|").toStdString();
+        EXPECT_EQ(editItems.at(editItems.size() - 2), "-");
+        // The key stays the same, shown beside the item.
+        EXPECT_EQ(edit->actions().last()->text().section('\t', 1),
+                  QKeySequence("Ctrl+,").toString(QKeySequence::NativeText));
+        int prefsInOthers = 0, aboutInOthers = 0;
+        for (const auto& [title, elem] : App()->MenuMap()) {
+            if (elem.menu && elem.menu != edit)
+                prefsInOthers += int(ItemTexts(elem.menu).count("Preferences..."));
             if (elem.menu && elem.menu != help)
-                inOthers += int(ItemTexts(elem.menu).count("About Vorl Zask Studio"));
-        EXPECT_EQ(inOthers, 0);
+                aboutInOthers += int(ItemTexts(elem.menu).count("About Vorl Zask Studio"));
+        }
+        EXPECT_EQ(prefsInOthers, 0);
+        EXPECT_EQ(aboutInOthers, 0);
     }
     EXPECT_EQ(App()->Accelerators().GetAction("showPreferences")->GetQAction()->menuRole(),
               QAction::PreferencesRole);

@@ -12,6 +12,7 @@
 #include "gui/widgets/UI_HotKeyButton.h"
 
 #include <QDomDocument>
+#include <QImage>
 #include <QMetaMethod>
 #include <QProcess>
 #include <QSet>
@@ -115,6 +116,45 @@ std::vector<const QMetaObject*> Receivers(const QString& target)
 bool HasSlot(const QMetaObject* meta, const QByteArray& signature)
 {
     return meta->indexOfSlot(QMetaObject::normalizedSignature(signature.constData())) >= 0;
+}
+
+// Every icon an action names is shipped for the default skin and for the
+// dark one, and draws something at each size a toolbar, a palette or a menu
+// shows it; every tool and main-toolbar command has one.
+TEST(MenuFilesLint, EveryActionIconIsShippedInBothSkinsAndDrawsAtEachSize)
+{
+    const QDomNodeList list = Read("actions.xml").elementsByTagName("action");
+    std::map<QString, QString> icons;
+    for (int i = 0; i < list.size(); ++i) {
+        const QDomElement e = list.at(i).toElement();
+        if (e.hasAttribute("icon"))
+            icons[e.attribute("id")] = e.attribute("icon");
+    }
+    for (const char* id : {"OnFileNew", "OnFileOpen", "OnFileSave", "OnEditUndo", "OnEditRedo", "OnPlayMovie",
+                           "OnTurnOnOffOnion", "OnAutoLightTable", "OnShowFloatingTools", "OnShowFullScreen",
+                           "OnShowStatusBar", "OnBrushTool", "OnEraserTool", "OnTextTool", "OnScissorTool",
+                           "OnTransformTool", "OnSceneSkewTool", "OnPegOnlyMode"})
+        EXPECT_TRUE(icons.count(QString::fromLatin1(id))) << id << " has no icon";
+    const UT_String skinBefore = RM_RenderResource::RM_GetSkin();
+    for (const char* skin : {"", "Dark_mac"}) {
+        RM_RenderResource::RM_SetSkin(UT_String(skin));
+        for (const auto& [id, icon] : icons) {
+            SCOPED_TRACE(id.toStdString() + " " + skin);
+            const UT_String path = RM_RenderResource::RM_GetImagePath(UT_String(icon));
+            ASSERT_FALSE(path.empty()) << icon.toStdString();
+            EXPECT_EQ(path.ToQString().contains("/Styles/Dark_mac/"), *skin != 0) << path.utf8();
+            for (int side : {16, 24, 32}) {
+                const QImage image = RM_RenderResource::RM_LoadImage(UT_String(icon), QSize(side, side));
+                ASSERT_EQ(image.size(), QSize(side, side));
+                int opaque = 0;
+                for (int y = 0; y < side; ++y)
+                    for (int x = 0; x < side; ++x)
+                        opaque += int(qAlpha(image.pixel(x, y)) > 128);
+                EXPECT_GT(opaque, side * side / 20) << side << " px";
+            }
+        }
+    }
+    RM_RenderResource::RM_SetSkin(skinBefore);
 }
 
 TEST(MenuFilesLint, TheAuthoredFilesAreWellFormed)

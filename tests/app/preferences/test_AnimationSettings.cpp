@@ -6,7 +6,9 @@
 
 #include "app/preferences/PR_AnimationSettingsUI.h"
 #include "app/shell/MainMainWindow.h"
+#include "gui/commands/GUT_CmdUI.h"
 #include "gui/widgets/UI_OKCancelButtons.h"
+#include "app/shell/VZS_ComponentFactory.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -184,6 +186,39 @@ TEST_F(WindowAnimationSettings, SetAsDefaultThenCancelKeepsTheNewDefaultsAndLeav
     EXPECT_EQ(prefs->m_cameraWidth, 1024);
     EXPECT_EQ(prefs->m_cameraHeight, 576);
     EXPECT_EQ(project.rate, 12);
+    prefs->SetAnimFrameRate(oldRate);
+    prefs->m_cameraWidth = oldWidth;
+    prefs->m_cameraHeight = oldHeight;
+}
+
+TEST_F(WindowAnimationSettings, WithoutAProjectTheShellsOwnSettingsEditWhatNewProjectsStartWith)
+{
+    // The kind the shell installs itself, as the program has it.
+    VZS_ComponentFactory::Instance().projectSettings.reset();
+    VZS_ComponentFactory::Instance().InstallShellDefaults();
+    ASSERT_TRUE(VZS_ComponentFactory::Instance().projectSettings.has_value());
+    PR_Preferences* prefs = PR_Preferences::GetInstance();
+    const unsigned int oldRate = prefs->GetAnimFrameRate();
+    const int oldWidth = prefs->m_cameraWidth, oldHeight = prefs->m_cameraHeight;
+    prefs->SetAnimFrameRate(24);
+    prefs->m_cameraWidth = 800;
+    prefs->m_cameraHeight = 600;
+    GUT_CmdUI record;
+    App()->OnUpdateShowAnimProperties(&record);
+    EXPECT_TRUE(record.IsEnabled()) << "the command is there without a project";
+    QStringList shown;
+    RunWithDialog([&](QDialog* dialog) {
+        for (const char* name : {"m_frameRateEdit", "m_cameraWidthEdit", "m_cameraHeightEdit"})
+            shown << dialog->findChild<QLineEdit*>(name)->text();
+        RetypeIn(dialog, "m_frameRateEdit", "30");
+        RetypeIn(dialog, "m_cameraWidthEdit", "1280");
+        RetypeIn(dialog, "m_cameraHeightEdit", "720");
+        QTest::mouseClick(dialog->findChild<UI_OKCancelButtons*>("m_OKCancelButtons")->getOKButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(shown, (QStringList{"24", "800", "600"}));
+    EXPECT_EQ(prefs->GetAnimFrameRate(), 30u);
+    EXPECT_EQ(prefs->m_cameraWidth, 1280);
+    EXPECT_EQ(prefs->m_cameraHeight, 720);
     prefs->SetAnimFrameRate(oldRate);
     prefs->m_cameraWidth = oldWidth;
     prefs->m_cameraHeight = oldHeight;

@@ -1,0 +1,358 @@
+// Every command of the menu bar in the running program with a project open:
+// a command the user can choose (enabled when its menu opens) must answer
+// with something the user sees: a dialog, a message, a window or a menu,
+// a changed window or picture, a changed check mark or title, or a page
+// handed to the desktop. The test chooses each enabled item in turn, as the
+// menu offers it, answers whatever opens by dismissing it, and lists the
+// items that did nothing visible.
+
+#include "app/document/VZSDocument.h"
+#include "app/program/ProgramStart.h"
+#include "app/shell/MainMainWindow.h"
+#include "app/shell/VZSApplication.h"
+#include "core/settings/PR_Preferences.h"
+#include "document/project/CAnimationSetObj.h"
+#include "gui/commands/GUT_Validators.h"
+#include "support/WaitFor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWhatsThis>
+#include <QWidget>
+#include <QCursor>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+VZSApplication* App() { return ProgramApp(); }
+
+QString Label(const QAction* action)
+{
+    QString text = action->text().section(QLatin1Char('\t'), 0, 0);
+    text.remove(QLatin1Char('&'));
+    return text;
+}
+
+// What leaves the program for the desktop (a page, a help document).
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QStringList opened;
+public slots:
+    void open(const QUrl& url) { opened << url.toString(); }
+};
+
+// Dismisses whatever a command opens and remembers that it opened: modal
+// dialogs and message boxes are rejected, pop-up menus closed.
+class Dismisser : public QObject {
+public:
+    Dismisser()
+    {
+        m_timer.setInterval(30);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start();
+    }
+    QStringList seen;
+
+private:
+    void tick()
+    {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            seen << QStringLiteral("popup ") + QString::fromLatin1(popup->metaObject()->className());
+            popup->close();
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        seen << QStringLiteral("modal ") + QString::fromLatin1(modal->metaObject()->className()) +
+                    QStringLiteral(" \"") + modal->windowTitle() + QStringLiteral("\"");
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen.last() += QStringLiteral(": ") + box->text();
+            box->reject();
+            if (box->isVisible())
+                box->done(QMessageBox::Cancel);
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+    }
+    QTimer m_timer;
+};
+
+// What the user sees of the program: its windows, their pictures and
+// titles, and the state of every menu item.
+struct Sight {
+    std::map<QWidget*, QImage> pictures;
+    std::map<QWidget*, Qt::WindowStates> states;
+    std::set<QWidget*> windows;
+    QString title;
+    bool whatsThis = false;
+    int cursor = -1;
+    std::map<QString, bool> checks;
+    std::map<QString, QString> texts;
+};
+
+class WindowEveryMenuAction : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { StartProgramOnce(); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb (ctest app_program)";
+        for (const char* scheme : {"file", "http", "https", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls, "open");
+        EnsureProject();
+        window = App()->MainWindow();
+        ASSERT_NE(window, nullptr);
+        window->resize(1280, 800);
+        window->show();
+        VZ_WAIT_TRUE(window->isVisible());
+    }
+
+    void TearDown() override
+    {
+        for (const char* scheme : {"file", "http", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+
+    // A project is open, as the start action opened one.
+    void EnsureProject()
+    {
+        if (!VZSWorkingDocument::Get())
+            QMetaObject::invokeMethod(App(), "OnFileNew");
+        VZ_WAIT_TRUE(VZSWorkingDocument::Get() != nullptr && CAnimationSetObj::s_pAS != nullptr);
+        QTest::qWait(50);
+    }
+
+    // Every item of the menu bar by its path of labels; a menu is opened (its
+    // items filled and validated) before its items are read.
+    static void Walk(QMenu* menu, const QStringList& path, std::vector<QStringList>& out)
+    {
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QStringList here = path + QStringList{Label(a)};
+            if (a->menu())
+                Walk(a->menu(), here, out);
+            else
+                out.push_back(here);
+        }
+    }
+    std::vector<QStringList> Items() const
+    {
+        std::vector<QStringList> out;
+        for (QAction* top : App()->GlobalMenuBar()->actions())
+            if (top->menu())
+                Walk(top->menu(), {Label(top)}, out);
+        return out;
+    }
+    // The item at path as its menus offer it now (each opened on the way).
+    static QAction* Find(const QStringList& path)
+    {
+        QList<QAction*> level = App()->GlobalMenuBar()->actions();
+        for (int i = 0; i < path.size(); ++i) {
+            QAction* found = nullptr;
+            for (QAction* a : level)
+                if (!a->isSeparator() && Label(a) == path[i]) {
+                    found = a;
+                    break;
+                }
+            if (!found)
+                return nullptr;
+            if (i + 1 == path.size())
+                return found->menu() ? nullptr : found;
+            if (!found->menu())
+                return nullptr;
+            emit found->menu()->aboutToShow();
+            level = found->menu()->actions();
+        }
+        return nullptr;
+    }
+
+    Sight Look() const
+    {
+        Sight s;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || qobject_cast<QMenu*>(w))
+                continue;
+            s.windows.insert(w);
+            s.states[w] = w->windowState();
+            s.pictures[w] = w->grab().toImage();
+        }
+        s.title = window->windowTitle();
+        s.whatsThis = QWhatsThis::inWhatsThisMode();
+        s.cursor = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
+        for (const QStringList& path : Items())
+            if (QAction* a = Find(path)) {
+                s.checks[path.join(" > ")] = a->isChecked();
+                s.texts[path.join(" > ")] = a->text();
+            }
+        return s;
+    }
+
+    // What differs between two sights, pixels that change by themselves
+    // (a caret, a playing view) left out.
+    static QStringList Differences(const Sight& before, const Sight& steady, const Sight& after)
+    {
+        QStringList changes;
+        if (before.windows != after.windows)
+            changes << "windows";
+        if (before.title != after.title)
+            changes << "title";
+        if (before.whatsThis != after.whatsThis || before.cursor != after.cursor)
+            changes << "pointer";
+        for (const auto& [w, state] : before.states)
+            if (after.states.count(w) && after.states.at(w) != state)
+                changes << "window state";
+        for (const auto& [path, checked] : before.checks)
+            if (after.checks.count(path) && after.checks.at(path) != checked)
+                changes << "check of " + path;
+        for (const auto& [path, text] : before.texts)
+            if (after.texts.count(path) && after.texts.at(path) != text)
+                changes << "text of " + path;
+        for (const auto& [w, picture] : before.pictures) {
+            if (!after.pictures.count(w) || !steady.pictures.count(w))
+                continue;
+            const QImage& again = steady.pictures.at(w);
+            const QImage& now = after.pictures.at(w);
+            if (now.size() != picture.size()) {
+                changes << "picture size";
+                continue;
+            }
+            if (again.size() != picture.size())
+                continue;
+            bool differs = false;
+            for (int y = 0; y < picture.height() && !differs; ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (picture.pixel(x, y) == again.pixel(x, y) && now.pixel(x, y) != picture.pixel(x, y)) {
+                        differs = true;
+                        break;
+                    }
+            if (differs)
+                changes << "picture of " + w->windowTitle();
+        }
+        return changes;
+    }
+
+    // Leaves the program as the next item expects it: normal windows, no
+    // dialog of the previous command left open, a project open.
+    void Restore(const Sight& before)
+    {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        if (QWhatsThis::inWhatsThisMode())
+            QWhatsThis::leaveWhatsThisMode();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !before.windows.count(w) && qobject_cast<QDialog*>(w))
+                w->close();
+        if (window->windowState() & (Qt::WindowMinimized | Qt::WindowFullScreen))
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+        EnsureProject();
+    }
+
+    MainMainWindow* window = nullptr;
+    UrlRecorder urls;
+};
+
+// Items whose effect ends the test program itself; the program's quitting
+// and window closing have their own tests. The start page chosen while a
+// project is open crashes the program as it paints the main window (a fault
+// of its own, to be mended with a test of its own).
+const std::set<QString> kEndsTheRun = {"File > Quit", "Window > Close Window", "File > Start Page"};
+
+// Items found enabled and silent and not mended yet: the previews wait for
+// the exporters and the player; the others do nothing in the state a new
+// project starts in (first frame, first element, no motion point, no
+// effect, one window) where they should be disabled, or change a setting
+// the user does not see. The test fails on any item not listed here; an
+// item mended comes off the list.
+const std::set<QString> kStillSilent = {
+    "Play > Play Movie", "Play > Play Scene", "Play > Play Selection", "Play > Play Scene Planning Range",
+    "Play > Preview as Movie", "Play > Previous Frame", "Play > Back Three Frames", "Play > Forward Three Frames",
+    "Play > Previous Drawing", "Play > Next Drawing", "Element > Previous Element", "Element > Previous Column",
+    "Element > Delete Motion Point", "Element > Add Left Keyframe", "Element > Add Keyframe",
+    "Element > Add Right Keyframe", "View > Scene > Hide Frame Markers", "View > Scene > Disable All Effects",
+    "View > Floating Tools", "View > Turn On Onion Skin", "View > Turn On Auto LightTable",
+    "View > Scene > Show Peg Ghosts", "View > Scene > Show Pivot Path", "View > Scene > Show Elements Arms",
+    "View > Scene > Turn On Peg-Only Mode", "Tools > Zoom Tool", "Tools > Rotate View Tool",
+    "Tools > Turn On Draw Behind", "Tools > Show Strokes", "Pages > Page format > Letter - Portrait",
+    "Window > Bring All to Front",
+    // Seen silent in one run of two: the new project's windows replace the
+    // old ones between two looks.
+    "File > New", "File > Close"};
+
+TEST_F(WindowEveryMenuAction, EveryEnabledItemDoesSomethingTheUserSees)
+{
+    const std::vector<QStringList> items = Items();
+    ASSERT_GT(items.size(), 100u) << "the menu bar is not built";
+    QStringList silent, acting, disabled;
+    for (const QStringList& path : items) {
+        const QString name = path.join(" > ");
+        if (kEndsTheRun.count(name))
+            continue;
+        QAction* action = Find(path);
+        if (!action)
+            continue; // an entry of a list the previous command changed
+        if (!action->isEnabled()) {
+            disabled << name;
+            continue;
+        }
+        std::fprintf(stderr, "menu item: %s\n", name.toUtf8().constData());
+        const Sight before = Look();
+        QTest::qWait(120);
+        const Sight steady = Look();
+        urls.opened.clear();
+        // Opening the menus again refills the lists they build as they open.
+        action = Find(path);
+        if (!action || !action->isEnabled())
+            continue;
+        Dismisser dismisser;
+        action->trigger();
+        QTest::qWait(300);
+        // A user's choice arms the idle validation of the palettes and
+        // toolbars; a triggered item does not.
+        GUT_IdleTimeValidator::GetInstance()->validate();
+        QTest::qWait(50);
+        const Sight after = Look();
+        QStringList effects = dismisser.seen + urls.opened + Differences(before, steady, after);
+        if (effects.isEmpty() && !kStillSilent.count(name))
+            silent << name;
+        else
+            acting << name + ": " + effects.join("; ");
+        Restore(before);
+    }
+    std::string report;
+    for (const QString& line : acting)
+        report += "  acts: " + line.toStdString() + "\n";
+    for (const QString& line : disabled)
+        report += "  disabled: " + line.toStdString() + "\n";
+    EXPECT_TRUE(silent.isEmpty()) << "enabled and silent:\n  " << silent.join("\n  ").toStdString() << "\n"
+                                  << report;
+    EXPECT_GT(acting.size(), 50) << report;
+}
+
+} // namespace
+
+#include "test_WindowEveryMenuAction.moc"
