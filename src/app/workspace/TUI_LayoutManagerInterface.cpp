@@ -359,6 +359,8 @@ void TUI_LayoutManagerInterface::OnUpdateCurrentLayout()
     if (docking) {
         KeepMainWindowOnScreen();
         RepairDockSizes();
+        // Once more after the main window has laid the restored state out.
+        ScheduleDockRepair();
     }
 }
 
