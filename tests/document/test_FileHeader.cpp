@@ -195,10 +195,13 @@ TEST(FileHeader, FilesThatCannotBeOpened)
               "x.vzd is not a valid Vorl Zask Studio file.");
     EXPECT_EQ(message([&] { delete DB_FileIO::LoadDynamicFile(missing, DB_FileIO::kCatalogFile); }),
               "x.vzd is not a valid Vorl Zask Studio file.");
-    EXPECT_EQ(message([&] { DB_FileIO::StoreFile(missing, &order, DB_FileIO::kProjectFile, nullptr); }),
-              "x.vzd is not a valid Vorl Zask Studio file.");
-    EXPECT_EQ(message([&] { DB_FileIO::StoreTaggedFile(missing, &order, DB_FileIO::kPageFile, 1, nullptr, 0); }),
-              "x.vzd is not a valid Vorl Zask Studio file.");
+    // A file that cannot be made is named with its folder and the reason.
+    for (const std::string& text :
+         {message([&] { DB_FileIO::StoreFile(missing, &order, DB_FileIO::kProjectFile, nullptr); }),
+          message([&] { DB_FileIO::StoreTaggedFile(missing, &order, DB_FileIO::kPageFile, 1, nullptr, 0); })}) {
+        EXPECT_EQ(text.rfind("x.vzd could not be written in the folder " + dir.file("none"), 0), 0u) << text;
+        EXPECT_NE(text.find(": No such file or directory."), std::string::npos) << text;
+    }
 }
 
 TEST(FileHeader, CurrentSceneGoesIntoTheColourContext)

@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QMenu>
 
+#include <algorithm>
+#include <vector>
+
 VZS_RecentFileList::VZS_RecentFileList(const UT_String& section, const UT_String& keyFormat,
                                        unsigned int capacity, QObject* parent)
     : QObject(parent), m_section(section), m_keyFormat(keyFormat), m_capacity(capacity)
@@ -142,6 +145,14 @@ void VZS_RecentFileList::PopulateMenu()
     m_menu->clear();
     bool dropped = false;
     if (!m_entries.empty()) {
+        // A native project's main file sits in its project folder, which is
+        // what the user knows by name; the folder holding it tells apart two
+        // projects of one name.
+        struct Item {
+            QString name, where, path;
+            int position;
+        };
+        std::vector<Item> items;
         size_t p = 0;
         while (p < m_entries.size()) {
             PL_FileSpec file;
@@ -150,14 +161,28 @@ void VZS_RecentFileList::PopulateMenu()
                 dropped = true;
                 continue;
             }
-            // A native project's main file sits in its project folder, which
-            // is what the user knows by name.
             if (!TUI_DocumentInterface::ItIsConsumerProductProjectFile(file))
                 file.Up();
-            QAction* item = m_menu->addAction(file.GetName(false).ToQString());
-            item->setData(static_cast<int>(p));
+            PL_FileSpec folder(file);
+            folder.Up();
+            items.push_back({file.GetName(false).ToQString(), folder.GetFilePath().ToQString(),
+                             file.GetFilePath().ToQString(), static_cast<int>(p)});
             ++p;
         }
+        for (const Item& item : items) {
+            const bool shared = std::count_if(items.begin(), items.end(), [&item](const Item& other) {
+                                    return other.name == item.name;
+                                }) > 1;
+            QString text = item.name;
+            if (shared)
+                text += QStringLiteral(" \u2014 ") + item.where;
+            // A name's "&" is shown, not taken as the item's key.
+            text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            QAction* action = m_menu->addAction(text);
+            action->setData(item.position);
+            action->setToolTip(item.path);
+        }
+        m_menu->setToolTipsVisible(true);
         m_menu->addSeparator();
     }
     QAction* clear = m_menu->addAction(QCoreApplication::translate("VZS_RecentFileList", "&Clear Menu"));

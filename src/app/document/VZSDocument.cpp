@@ -200,9 +200,19 @@ void VZSDocument::InitDocument(const PL_FileSpec& file)
             working.SetExtension(UT_String(kMainExtension));
     }
     if (!IsReadableRegularFile(working)) {
-        UT_ErrorMessage(UT_FormatMessage(Tr("%S could not be found.\nThis file may have been moved, renamed or deleted.")
-                                             .c_str(),
-                                         file.GetFilePath().c_str()));
+        // A folder that is there but is no project is not "lost": say what
+        // it is not.
+        std::error_code ec;
+        const std::string given = file.GetUTF8Path();
+        if (!given.empty() && fs::is_directory(fs::path(given), ec) && !HasExtensionNoCase(file, kFolderExtension))
+            UT_ErrorMessage(UT_FormatMessage(Tr("The folder %S is not a Vorl Zask Studio project.\nA project is a "
+                                                "folder whose name ends in \".vzpd\", holding its project file.")
+                                                 .c_str(),
+                                             file.GetFilePath().c_str()));
+        else
+            UT_ErrorMessage(
+                UT_FormatMessage(Tr("%S could not be found.\nThis file may have been moved, renamed or deleted.").c_str(),
+                                 file.GetFilePath().c_str()));
         throw std::runtime_error("cannot open file");
     }
 
@@ -499,6 +509,10 @@ bool VZSDocument::Save(bool globalsOnly, bool force, const std::function<bool()>
         }
         if (templates)
             templates->SaveWasSuccessfull(globalsOnly);
+        else if (!globalsOnly)
+            // No template library holds changes of its own: the steps since
+            // the last save are the project's, and this save covers them.
+            m_project->GetUndoRedoManager()->SetGlobalTemplatesUnmodifiedMarker();
         return true;
     }
     if (!saveLog->GetMessage().empty())

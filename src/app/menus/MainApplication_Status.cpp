@@ -167,14 +167,23 @@ UT_String MainApplication::GetTitle() const
 void MainApplication::SetupMainWindowTitle()
 {
     UT_String project;
-    if (const VZSDocument* document = VZSWorkingDocument::Get(); document && document->GetAnimationSet())
+    // A project changed since it was last saved shows "*" after its name.
+    QString changed;
+    if (const VZSDocument* document = VZSWorkingDocument::Get(); document && document->GetAnimationSet()) {
         project = document->GetAnimationSet()->Get_AnimationSet_Name();
+        if (document->IsDocumentDirty())
+            changed = QStringLiteral("*");
+    }
+    auto setTitle = [](QWidget* w, const QString& title) {
+        if (w->windowTitle() != title)
+            w->setWindowTitle(title);
+    };
     if (!m_layoutManager || m_layoutManager->IsDockingMode()) {
         if (m_mainWindow) {
             QString title = GetTitle().ToQString();
             if (!project.empty())
-                title += QStringLiteral(" - ") + project.ToQString();
-            static_cast<QWidget*>(m_mainWindow)->setWindowTitle(title);
+                title += QStringLiteral(" - ") + project.ToQString() + changed;
+            setTitle(static_cast<QWidget*>(m_mainWindow), title);
         }
         return;
     }
@@ -185,10 +194,15 @@ void MainApplication::SetupMainWindowTitle()
         return;
     if (f.editorStatus->drawingWindow)
         if (QWidget* w = f.editorStatus->drawingWindow())
-            w->setWindowTitle(tr("Drawing View") + QStringLiteral(" - ") + project.ToQString());
+            setTitle(w, tr("Drawing View") + QStringLiteral(" - ") + project.ToQString() + changed);
     if (f.editorStatus->cameraWindow)
         if (QWidget* w = f.editorStatus->cameraWindow())
-            w->setWindowTitle(tr("Camera View") + QStringLiteral(" - ") + project.ToQString());
+            setTitle(w, tr("Camera View") + QStringLiteral(" - ") + project.ToQString() + changed);
+}
+
+void MainApplication::RefreshTitleChangedState()
+{
+    SetupMainWindowTitle();
 }
 
 void MainApplication::OnUpdateCellIterator(const AS_CellIteratorObserverData& data)

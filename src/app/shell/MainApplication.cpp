@@ -26,6 +26,7 @@
 #include "gui/commands/GUT_Action.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/commands/GUT_CommandRouter.h"
+#include "gui/commands/GUT_Validators.h"
 #include "gui/dialogs/GUT_FileDialog.h"
 #include "gui/dialogs/GUT_MainWindow.h"
 #include "gui/docking/VZS_DockingLayer.h"
@@ -201,11 +202,11 @@ QString MainApplication::HandedOverFileOf(const QStringList& arguments)
         const QString& a = arguments.at(i);
         if (i == 1 && (a == QLatin1String("layout") || a == QLatin1String("style")))
             continue;
-        if (a.startsWith('-'))
+        if (a.startsWith('-') || a.isEmpty())
             continue; // toolkit options left over
-        const QFileInfo f(a);
-        if (f.exists())
-            return f.absoluteFilePath();
+        // A path that is not there is handed over too: opening it tells the
+        // user so, where skipping it would start as if nothing was asked.
+        return QFileInfo(a).absoluteFilePath();
     }
     return QString();
 }
@@ -439,6 +440,7 @@ void MainApplication::InitMacApplication()
     GUT_MainWindow::Set(static_cast<QWidget*>(m_mainWindow));
     m_statusBar = m_mainWindow->statusBar();
     SetupMainWindowTitle();
+    GUT_IdleTimeValidator::GetInstance()->ConnectItem(this, SLOT(RefreshTitleChangedState()));
     m_layoutManager = TUI_CreateWorkspaceManager(m_mainWindow);
     SetupStatusBar();
 

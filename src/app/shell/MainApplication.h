@@ -233,6 +233,8 @@ public:
     QLabel* StatusFrameRate() const { return m_frameRateMessage; }
 
 public slots:
+    // After each user action: the titles follow the project's changed state.
+    void RefreshTitleChangedState();
     void OnShowStatusBar();
     void OnUpdateShowStatusBar(GUT_CmdUI* cmd);
     void OnQuit();

@@ -347,6 +347,8 @@ void MainApplication::OnFileNewIndirect()
 {
     if (!CloseWorkingDoc(false))
         return;
+    // The new project shows in place of the start page, as from its Create.
+    CloseStartPage(true);
     auto* document = new VZSDocument(this);
     VZSWorkingDocument::Set(document);
     document->InitDocument();
@@ -376,6 +378,7 @@ void MainApplication::OnFileNewWizardIndirect()
         return;
     if (!CloseWorkingDoc(false))
         return;
+    CloseStartPage(true);
     SetWaitCursor(true);
     auto* document = new VZSDocument(this);
     VZSWorkingDocument::Set(document);

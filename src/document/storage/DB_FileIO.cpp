@@ -5,6 +5,7 @@
 #include "document/storage/DB_SaveLog.h"
 #include "document/storage/TB_VersionSupport.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -44,8 +45,15 @@ void storeInto(const PL_FileSpec& spec, Body&& body)
 {
     DB_File file;
     if (!file.CreateForOutput(spec)) {
+        // Say why the file could not be made (a folder the user may not
+        // write, say), not that it is a bad file.
+        const int error = errno;
         DB_SaveLog::NoteWriteFailure(spec);
-        throwInvalid(spec.GetName(true));
+        PL_FileSpec folder(spec);
+        folder.Up();
+        throw DB_Exception(UT_FormatMessage(DB_Translate("%S could not be written in the folder %S: %S.").c_str(),
+                                            spec.GetName(true).c_str(), folder.GetDisplayFilePath(true).c_str(),
+                                            UT_String(QString::fromLocal8Bit(std::strerror(error))).c_str()));
     }
     try {
         {

@@ -155,8 +155,15 @@ public:
     void CloseMenus();
 
     // ---- message boxes
-    // The text of the active message box (copied as a user copies it).
-    QString MessageText(const AcWindow& box);
+    // The next message box the program shows (a dialog titled with the
+    // product's name; progress windows pass by) and its text as a screen
+    // reader reads it (empty for an unprivileged run).
+    struct Message {
+        AcWindow window;
+        QString text;
+        bool IsValid() const { return window.IsValid(); }
+    };
+    Message WaitMessage(int ms = 60000);
 
     // ---- screenshots
     QImage Shot(QRect area = QRect()) const;
@@ -181,7 +188,6 @@ private:
     QString m_busAddress;
     std::unique_ptr<AcX11> m_x;
     std::unique_ptr<AcAccessibility> m_a11y;
-    QString m_lastCopied;
 };
 
 // The two back ends, for journeys run as a table over them.

@@ -663,33 +663,44 @@ void AcSession::CloseMenus()
 
 // ------------------------------------------------------------- message boxes
 
-QString AcSession::MessageText(const AcWindow& box)
+AcSession::Message AcSession::WaitMessage(int ms)
 {
-    // As a user copies a message box's text: Ctrl+C in the box puts its
-    // title, text and buttons on the clipboard.
-    QString& lastCopied = m_lastCopied;
-    Activate(box);
-    Key("ctrl+c");
-    QString text;
-    auto read = [this, &text, &lastCopied] {
-        QProcess xclip;
-        QProcessEnvironment env = BaseEnvironment();
-        xclip.setProcessEnvironment(env);
-        xclip.start("xclip", {"-o", "-selection", "clipboard"});
-        if (!xclip.waitForFinished(5000)) {
-            xclip.kill();
-            xclip.waitForFinished();
+    Message message;
+    const QRegularExpression product("^Vorl Zask Studio");
+    WaitFor(
+        [&] {
+            for (const AcWindow& w : Windows())
+                if (w.dialog && product.match(w.title).hasMatch()) {
+                    message.window = w;
+                    return true;
+                }
             return false;
-        }
-        text = QString::fromUtf8(xclip.readAllStandardOutput());
-        return !text.isEmpty() && text != lastCopied;
-    };
-    QElapsedTimer clock;
-    clock.start();
-    while (!read() && clock.elapsed() < 10000)
-        Pause(100);
-    lastCopied = text;
-    return text;
+        },
+        ms, "a message box");
+    if (!message.IsValid())
+        return message;
+    // A program of another user is not on this session's accessibility bus.
+    if (m_unprivileged || m_busAddress.isEmpty())
+        return message;
+    // The box's labels, in the order the tree gives them.
+    WaitFor(
+        [&] {
+            for (const AcNode& app : A11y().Applications())
+                for (const AcNode& top : Children(app)) {
+                    if (top.name != message.window.title || top.role == QLatin1String("frame"))
+                        continue;
+                    QStringList texts;
+                    for (const AcNode& label : FindAll(AcQuery::Role("label"), top))
+                        if (!label.name.isEmpty())
+                            texts << label.name;
+                    message.text = texts.join('\n');
+                    if (!message.text.isEmpty())
+                        return true;
+                }
+            return false;
+        },
+        20000, "the message box's text");
+    return message;
 }
 
 // ------------------------------------------------------------- screenshots

@@ -183,6 +183,26 @@ TEST_F(RecentFileListTest, MenuShowsProjectNamesAndChoosingReportsThePosition)
     EXPECT_EQ(menu.actions().size(), 4);
 }
 
+// Two projects of one name are told apart by the folder holding each; a
+// name's "&" shows as itself.
+TEST_F(RecentFileListTest, ProjectsOfOneNameShowTheirFolders)
+{
+    auto list = MakeList();
+    QMenu menu;
+    list->ConnectToMenu(&menu);
+    for (const char* folder : {"a/Walk.vzpd", "b/Walk.vzpd"})
+        QDir().mkpath(QString::fromStdString(TempPath(folder)));
+    list->Add(File("a/Walk.vzpd/Walk.vzp"));
+    list->Add(File("b/Walk.vzpd/Walk.vzp"));
+    list->Add(Project("Tom & Jerry"));
+    emit menu.aboutToShow();
+    const QString a = QString::fromStdString(TempPath("a"));
+    const QString b = QString::fromStdString(TempPath("b"));
+    EXPECT_EQ(MenuTexts(menu), QStringList({"Tom && Jerry", QString("Walk \u2014 ") + b, QString("Walk \u2014 ") + a,
+                                            "|", "&Clear Menu"}));
+    EXPECT_TRUE(menu.actions().at(1)->toolTip().startsWith(b + "/Walk.vzpd")) << menu.actions().at(1)->toolTip().toStdString();
+}
+
 TEST_F(RecentFileListTest, TheShellsListTakesSavedProjectsAndIsWrittenAtExit)
 {
     delete VZS_RecentFileList::Application(); // read afresh from this test's store

@@ -77,14 +77,20 @@ TEST_F(FileOpen, AFailedOpenLeavesNoDocumentAndBringsTheStartPageBack)
     list->Add(PL_FileSpec(UT_String(dir.file("Gone.vzpd"))));
     ASSERT_EQ(list->GetSize(), 1u);
 
-    for (const char* given : {"Plain", "Gone.vzpd", "Missing.vzpd"}) {
+    const struct {
+        const char* given;
+        const char* says;
+    } rows[] = {{"Plain", "is not a Vorl Zask Studio project"},
+                {"Gone.vzpd", "could not be found"},
+                {"Missing.vzpd", "could not be found"}};
+    for (const auto& [given, says] : rows) {
         SCOPED_TRACE(given);
         calls.clear();
         messages.records.clear();
         EXPECT_FALSE(VZS_FileOpen(PL_FileSpec(UT_String(dir.file(given))), nullptr, list.get()));
         EXPECT_EQ(VZSWorkingDocument::Get(), nullptr);
         ASSERT_EQ(messages.Texts().size(), 1u);
-        EXPECT_NE(messages.Texts()[0].find("could not be found"), std::string::npos) << messages.Texts()[0];
+        EXPECT_NE(messages.Texts()[0].find(says), std::string::npos) << messages.Texts()[0];
         EXPECT_TRUE(calls.isEmpty()) << "the start page waits for the event loop";
         QCoreApplication::processEvents();
         EXPECT_EQ(calls, QStringList{"OnOpenProjectWizard()"});

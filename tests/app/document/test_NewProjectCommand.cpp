@@ -60,7 +60,7 @@ TEST_F(NewProjectCommand, ADialogFormThatCannotBeLoadedStopsTheCommand)
     EXPECT_EQ(VZSWorkingDocument::Get(), open);
     EXPECT_TRUE(open->IsDocumentDirty());
     EXPECT_EQ(open->GetAnimationSet()->GetFrameRate(), 30);
-    EXPECT_EQ(App()->MainWindow()->windowTitle(), "Vorl Zask Studio 5.0 - Open");
+    EXPECT_EQ(App()->MainWindow()->windowTitle(), "Vorl Zask Studio 5.0 - Open*") << "the changed mark stays";
 }
 
 class WindowNewProjectCommand : public NewProjectCommand {};

@@ -3,6 +3,8 @@
 
 #include "app/document/DocumentTestSupport.h"
 
+#include "core/commands/UT_Command.h"
+#include "core/commands/UT_UndoRedoManager.h"
 #include "core/store/CPersistentStore.h"
 #include "core/store/DB_File.h"
 #include "document/project/CAnimationSetObj.h"
@@ -249,6 +251,45 @@ TEST_F(ProjectSave, EveryFailingFileOperationLeavesTheProjectAsItWas)
         EXPECT_EQ(ErrorAlerts()[0].rfind("Error while saving the animation set.", 0), 0u) << ErrorAlerts()[0];
         auto reopened = Reopen(oldMain);
         EXPECT_EQ(reopened->GetAnimationSet()->GetFrameRate(), 12) << step;
+    }
+}
+
+namespace {
+
+// An undoable step that changes nothing but counts as a change.
+class StepCommand : public UT_Command {
+public:
+    UT_Command* Execute() override { return new StepCommand; }
+};
+
+} // namespace
+
+// A change recorded as an undo step, then saved: the project is unchanged
+// (Save disabled, nothing asked at close); undoing the step changes it again,
+// redoing it gives the saved state back.
+TEST_F(ProjectSave, ASavedUndoStepLeavesTheProjectUnchanged)
+{
+    for (const bool saveAs : {false, true}) {
+        SCOPED_TRACE(saveAs ? "Save As" : "Save");
+        const std::string folder = dir.file(saveAs ? "StepsAs.vzpd" : "Steps.vzpd");
+        auto doc = SavedProject(folder);
+        UT_UndoRedoManager* undo = doc->GetAnimationSet()->GetUndoRedoManager();
+        undo->AddUndo(new StepCommand, UT_String("Step"));
+        ASSERT_TRUE(doc->IsDocumentDirty());
+        if (saveAs) {
+            doc->saveAsChoices.push_back(dir.file("Copy"));
+            ASSERT_TRUE(doc->saveAs());
+        } else {
+            ASSERT_TRUE(doc->DoFileSave(false, false));
+        }
+        EXPECT_FALSE(doc->IsDocumentDirty());
+        messages.records.clear();
+        EXPECT_TRUE(doc->CanCloseDocument(true));
+        EXPECT_TRUE(messages.records.empty()) << "closing asked";
+        undo->Undo();
+        EXPECT_TRUE(doc->IsDocumentDirty());
+        undo->Redo();
+        EXPECT_FALSE(doc->IsDocumentDirty());
     }
 }
 

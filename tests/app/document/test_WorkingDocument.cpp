@@ -143,18 +143,29 @@ TEST_F(WorkingDocument, OpensANativeProjectWithoutUndoHistory)
     EXPECT_TRUE(messages.records.empty());
 }
 
+// A missing file is not found; a folder that is no project is said to be
+// no project. Both name the path as passed.
 TEST_F(WorkingDocument, AMissingFileOrAFolderIsReportedWithThePathAsPassed)
 {
     const std::string folder = SavedFolder("Walk");
     const std::string missing = dir.file("Gone.vzpd") + "/./Gone.vzp";
-    for (const std::string& path : {missing, dir.path()}) {
+    const std::string notFound = " could not be found.\nThis file may have been moved, renamed or deleted.";
+    const struct {
+        std::string path, message;
+    } rows[] = {
+        {missing, missing + notFound},
+        {dir.file("nowhere"), dir.file("nowhere") + notFound},
+        {dir.path(), "The folder " + dir.path() +
+                         " is not a Vorl Zask Studio project.\nA project is a folder whose name ends in \".vzpd\", "
+                         "holding its project file."},
+    };
+    for (const auto& r : rows) {
         messages.records.clear();
         TestDocument doc;
-        EXPECT_EQ(Open(doc, path), "cannot open file") << path;
-        ASSERT_EQ(messages.records.size(), 1u) << path;
+        EXPECT_EQ(Open(doc, r.path), "cannot open file") << r.path;
+        ASSERT_EQ(messages.records.size(), 1u) << r.path;
         EXPECT_EQ(messages.records[0].type, UT_MessageHandler::kError);
-        EXPECT_EQ(messages.Texts()[0],
-                  path + " could not be found.\nThis file may have been moved, renamed or deleted.");
+        EXPECT_EQ(messages.Texts()[0], r.message);
     }
 }
 

@@ -122,17 +122,23 @@ TEST(CommandLine, OnlyTheExactFirstArgumentSetsAnEditingMode)
         EXPECT_EQ(r.mode, MainApplication::EditModeOf(r.args)) << r.args.join(' ').toStdString();
 }
 
-TEST(CommandLine, TheFirstArgumentNamingAFileIsTheHandedOverDocument)
+// The first argument naming a path is handed over, there or not (opening a
+// missing one says so).
+TEST(CommandLine, TheFirstArgumentNamingAPathIsTheHandedOverDocument)
 {
     QTemporaryFile a, b;
     ASSERT_TRUE(a.open());
     ASSERT_TRUE(b.open());
-    EXPECT_EQ(MainApplication::HandedOverFileOf({"vzstudio", "nothere.vzp", a.fileName(), b.fileName()}),
+    EXPECT_EQ(MainApplication::HandedOverFileOf({"vzstudio", a.fileName(), b.fileName()}),
               QFileInfo(a.fileName()).absoluteFilePath());
+    EXPECT_EQ(MainApplication::HandedOverFileOf({"vzstudio", "nothere.vzp", a.fileName()}),
+              QFileInfo("nothere.vzp").absoluteFilePath());
     EXPECT_EQ(MainApplication::HandedOverFileOf({"vzstudio", "style", b.fileName()}),
               QFileInfo(b.fileName()).absoluteFilePath());
+    EXPECT_EQ(MainApplication::HandedOverFileOf({"vzstudio", "-reverse", "nothere"}),
+              QFileInfo("nothere").absoluteFilePath());
     EXPECT_TRUE(MainApplication::HandedOverFileOf({"vzstudio", "style"}).isEmpty());
-    EXPECT_TRUE(MainApplication::HandedOverFileOf({"vzstudio", "nothere"}).isEmpty());
+    EXPECT_TRUE(MainApplication::HandedOverFileOf({"vzstudio"}).isEmpty());
 }
 
 // ---------------------------------------------------------------- style sheets
