@@ -107,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vzfuzz::UseDrawing(*target);
     for (const GR_TextLayer* t : content.texts)
         vzfuzz::UseText(*const_cast<GR_TextLayer*>(t));
-    for (const auto& [z, element] : content.elements.byZOrder()) {
+    for (const auto& entry : content.elements.byZOrder()) {
+        // Named, not a structured binding: clang 14 cannot capture a binding in the lambda below.
+        const auto& element = entry.second;
         element->AddTransformation(GR_Matrix2x3::CreateTranslate(GR_Vector2d(3, 4)), true);
         element->GetWorldBBox();
         vzfuzz::Guard([&] { vzfuzz::Encode([&](CPersistentStore& s) { s.StoreObject(element); }); });

@@ -26,6 +26,8 @@ PACKAGES=(
   openbox xdotool libxtst-dev xclip
   # the program under test: its window found with xprop, its stored preferences read with jq
   x11-utils jq
+  # the acceptance suite: a session bus per run with the accessibility bus and registry, read over D-Bus
+  dbus-daemon at-spi2-core
 )
 
 SUDO=""

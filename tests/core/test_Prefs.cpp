@@ -3,8 +3,12 @@
 #include "core/platform/PL_Bundle.h"
 #include "test_PrefsSupport.h"
 
+#include "core/settings/UT_MessageHandler.h"
+
 #include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <climits>
 #include <cmath>
@@ -145,13 +149,64 @@ TEST_F(PrefsStore, MachineScope)
     EXPECT_EQ(ReadInt("Site", "k", -7, 0), -7);
 }
 
-TEST_F(PrefsStore, DamagedStoreReadsDefaultsAndIsKeptAside)
+class ShownMessages : public UT_MessageHandler {
+public:
+    int HandleMessage(MessageType type, const UT_String&, const UT_String& text, const UT_String&,
+                      const UT_String&, const UT_String&) override
+    {
+        shown.emplace_back(type, text.ToQString());
+        return 1;
+    }
+    std::vector<std::pair<MessageType, QString>> shown;
+};
+
+QByteArray FileBytes(const std::string& path)
 {
-    WriteText(UserFile(), "{ not json");
-    EXPECT_EQ(ReadInt("G", "k"), -7);
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(PrefsStore, DamagedStoreIsKeptAsideUnderAFreeNameWithAMessage)
+{
+    ShownMessages messages;
+    UT_MsgHandlerSetter set(&messages);
+    // Two damaged files in turn: the second must not replace the first kept copy.
+    for (const QByteArray& damaged : {QByteArray("{ not json"), QByteArray("[1, 2]")}) {
+        WriteText(UserFile(), damaged);
+        EXPECT_EQ(ReadInt("G", "k"), -7);
+        UserSettings::PL_WriteUserSetting(U, H, S("G"), S("k"), 3);
+        EXPECT_EQ(ReadInt("G", "k"), 3);
+    }
+    EXPECT_EQ(FileBytes(UserFile() + ".damaged"), "{ not json");
+    EXPECT_EQ(FileBytes(UserFile() + ".damaged-2"), "[1, 2]");
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].first, UT_MessageHandler::kWarning);
+    EXPECT_TRUE(messages.shown[0].second.contains(QString::fromStdString(UserFile() + ".damaged")));
+    EXPECT_TRUE(messages.shown[1].second.contains(QString::fromStdString(UserFile() + ".damaged-2")));
+}
+
+TEST_F(PrefsStore, WritesOnlyWhatChangedAndSeesChangesMadeOutside)
+{
     UserSettings::PL_WriteUserSetting(U, H, S("G"), S("k"), 3);
-    EXPECT_EQ(ReadInt("G", "k"), 3);
-    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(UserFile() + ".damaged")));
+    const QFileInfo before(QString::fromStdString(UserFile()));
+    const auto modified = before.fileTime(QFileDevice::FileModificationTime);
+    struct stat st0;
+    ASSERT_EQ(::stat(UserFile().c_str(), &st0), 0);
+    // The same value again: the atomic save would give the file a new inode.
+    UserSettings::PL_WriteUserSetting(U, H, S("G"), S("k"), 3);
+    struct stat st1;
+    ASSERT_EQ(::stat(UserFile().c_str(), &st1), 0);
+    EXPECT_EQ(st0.st_ino, st1.st_ino);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(UserFile())).fileTime(QFileDevice::FileModificationTime), modified);
+    UserSettings::PL_WriteUserSetting(U, H, S("G"), S("k"), 4);
+    ASSERT_EQ(::stat(UserFile().c_str(), &st1), 0);
+    EXPECT_NE(st0.st_ino, st1.st_ino);
+
+    // Another process rewrites the file: the kept store must not hide it.
+    WriteText(UserFile(), R"({"G": {"dict": {"k": {"int": 8}}}})");
+    EXPECT_EQ(ReadInt("G", "k"), 8);
+    QFile::remove(QString::fromStdString(UserFile()));
+    EXPECT_EQ(ReadInt("G", "k"), -7);
 }
 
 TEST_F(PrefsStore, FileLocations)

@@ -134,6 +134,9 @@ void SU_NewProjectWidget::InitializeContents()
         m_projectName->setFocus();
         m_projectName->selectAll();
     }
+    // The preset's check above ran before the name was set; the form's
+    // Create and OK follow the values as shown.
+    CheckValidity();
 }
 
 void SU_NewProjectWidget::BuildPresets()

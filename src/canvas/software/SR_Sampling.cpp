@@ -720,7 +720,7 @@ __attribute__((target("avx2"))) inline __m256 LoadHalves(const float* p)
 
 // PackAvx2 of colours already in registers: pixels 0 and 4 in a, 1 and 5
 // in b, 2 and 6 in c, 3 and 7 in d; the pixels' bytes into px.
-__attribute__((target("avx2"))) [[gnu::always_inline]] inline unsigned PackRegsAvx2(__m256 a, __m256 b, __m256 c,
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline unsigned PackRegsAvx2(__m256 a, __m256 b, __m256 c,
                                                                                      __m256 d, __m256i& px)
 {
     // Each half transposed into blue, green, red and alpha of four pixels.
@@ -734,7 +734,7 @@ __attribute__((target("avx2"))) [[gnu::always_inline]] inline unsigned PackRegsA
     return ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(al, _mm256_set1_ps(1.0f), _CMP_GE_OQ))) & 0xFFu;
 }
 
-__attribute__((target("avx2"))) [[gnu::always_inline]] inline unsigned PackAvx2(const float* colours,
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline unsigned PackAvx2(const float* colours,
                                                                                  uint32_t* pixels)
 {
     // Loaded by halves: the colours were just stored a pixel at a time, and
@@ -907,7 +907,7 @@ __attribute__((target("avx2"))) inline __m256 PairAvx2(const SR_SubPixel* s, int
 }
 
 template <bool Lists, bool Clear>
-__attribute__((target("avx2"))) [[gnu::always_inline]] inline void
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void
 ComposeBgraRowAvx2(SR_SubPixel* sub, SR_TransparencySubPixel** lists, int width, unsigned char* row, int first,
                    int last)
 {

@@ -7,8 +7,13 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "core/settings/UT_MessageHandler.h"
+
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -44,33 +49,98 @@ std::string StoreFile(const std::string& folder)
 std::string UserFile() { return StoreFile(UserSettings::UserStoreFolder()); }
 std::string MachineFile() { return StoreFile(UserSettings::MachineStoreFolder()); }
 
-QJsonObject LoadStore(const std::string& path, bool* damaged = nullptr)
+// The parsed stores, kept between calls: a read costs one stat of the file,
+// not a parse. A file changed behind our back (another process, a test) is
+// seen by its stamp and read again.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct CachedStore {
+    FileStamp stamp;
+    QJsonObject root;
+};
+
+std::mutex g_storeMutex;
+std::map<std::string, CachedStore> g_stores;
+
+FileStamp StampOf(const std::string& path)
 {
-    if (damaged)
-        *damaged = false;
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonObject();
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        if (damaged)
-            *damaged = true;
-        return QJsonObject();
-    }
-    return doc.object();
+    FileStamp stamp;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
 }
 
-bool SaveStore(const std::string& path, const QJsonObject& root, bool damaged)
+// A free name beside the damaged file, so an earlier kept copy is never lost.
+QString KeptAsideName(const QString& path)
 {
+    QString name = path + ".damaged";
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = path + ".damaged-" + QString::number(n);
+    return name;
+}
+
+// The parsed store of path (g_storeMutex held). A file that does not parse is
+// moved aside at once and its new name returned in keptAside, so the next write
+// cannot replace it and the user can be told.
+QJsonObject& LoadStore(const std::string& path, QString* keptAside)
+{
+    CachedStore& cached = g_stores[path];
+    const FileStamp stamp = StampOf(path);
+    if (stamp == cached.stamp && (stamp.exists || cached.root.isEmpty()))
+        return cached.root;
+    cached.stamp = stamp;
+    cached.root = QJsonObject();
+    if (!stamp.exists)
+        return cached.root;
+    const QString qpath = QString::fromStdString(path);
+    QFile file(qpath);
+    if (!file.open(QIODevice::ReadOnly))
+        return cached.root;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        const QString aside = KeptAsideName(qpath);
+        if (QFile::rename(qpath, aside) && keptAside)
+            *keptAside = aside;
+        cached.stamp = StampOf(path);
+        return cached.root;
+    }
+    cached.root = doc.object();
+    return cached.root;
+}
+
+void ReportKeptAside(const QString& path, const QString& aside)
+{
+    if (aside.isEmpty())
+        return;
+    UT_WarningMessage(UT_String(QStringLiteral("The preferences file \u201c%1\u201d could not be read. It was kept as "
+                                               "\u201c%2\u201d and the default preferences are used.")
+                                    .arg(path, aside)));
+}
+
+// Writes root to path when it differs from what the file holds (g_storeMutex held).
+bool SaveStore(const std::string& path, const QJsonObject& root)
+{
+    CachedStore& cached = g_stores[path];
+    if (cached.stamp.exists && cached.stamp == StampOf(path) && cached.root == root)
+        return true;
     const QString qpath = QString::fromStdString(path);
     if (!QDir().mkpath(QFileInfo(qpath).absolutePath()))
         return false;
-    // A store we could not read is kept aside rather than silently replaced.
-    if (damaged) {
-        QFile::remove(qpath + ".damaged");
-        QFile::rename(qpath, qpath + ".damaged");
-    }
     QSaveFile file(qpath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -79,7 +149,15 @@ bool SaveStore(const std::string& path, const QJsonObject& root, bool damaged)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) {
+        // What the disk holds is unknown now: read it again next time.
+        cached.stamp = FileStamp();
+        cached.root = QJsonObject();
+        return false;
+    }
+    cached.root = root;
+    cached.stamp = StampOf(path);
+    return true;
 }
 
 QJsonObject Tagged(const char* type, const QJsonValue& payload)
@@ -116,9 +194,17 @@ std::optional<QJsonObject> Dictionary(const QJsonValue& stored)
 std::optional<QJsonValue> Find(int hKey, const UT_String& group, const UT_String& key)
 {
     const QString g = group.ToQString();
-    QJsonValue groupValue = LoadStore(UserFile()).value(g);
-    if (groupValue.isUndefined() && hKey != UserSettings::kCurrentUser)
-        groupValue = LoadStore(MachineFile()).value(g);
+    const std::string userFile = UserFile();
+    QString aside;
+    QJsonValue groupValue;
+    {
+        std::lock_guard<std::mutex> lock(g_storeMutex);
+        groupValue = LoadStore(userFile, &aside).value(g);
+        // The machine store is not ours to move aside: it is only read here.
+        if (groupValue.isUndefined() && hKey != UserSettings::kCurrentUser)
+            groupValue = LoadStore(MachineFile(), nullptr).value(g);
+    }
+    ReportKeptAside(QString::fromStdString(userFile), aside);
     if (groupValue.isUndefined())
         return std::nullopt;
     if (key.empty())
@@ -136,18 +222,22 @@ void Write(int hKey, const UT_String& group, const UT_String& key, const QJsonOb
 {
     const bool user = hKey == UserSettings::kCurrentUser || !CanAccessToSystemPref();
     const std::string path = user ? UserFile() : MachineFile();
-    bool damaged = false;
-    QJsonObject root = LoadStore(path, &damaged);
-    const QString g = group.ToQString();
-    if (key.empty()) {
-        root.insert(g, value);
-    } else {
-        // A plain value that stood under the group is dropped.
-        QJsonObject dict = Dictionary(root.value(g)).value_or(QJsonObject());
-        dict.insert(key.ToQString(), value);
-        root.insert(g, Tagged(kDict, dict));
+    QString aside;
+    {
+        std::lock_guard<std::mutex> lock(g_storeMutex);
+        QJsonObject root = LoadStore(path, &aside);
+        const QString g = group.ToQString();
+        if (key.empty()) {
+            root.insert(g, value);
+        } else {
+            // A plain value that stood under the group is dropped.
+            QJsonObject dict = Dictionary(root.value(g)).value_or(QJsonObject());
+            dict.insert(key.ToQString(), value);
+            root.insert(g, Tagged(kDict, dict));
+        }
+        SaveStore(path, root);
     }
-    SaveStore(path, root, damaged);
+    ReportKeptAside(QString::fromStdString(path), aside);
 }
 
 std::optional<UT_String> ReadString(int hKey, const UT_String& group, const UT_String& key)
@@ -160,6 +250,8 @@ std::optional<UT_String> ReadString(int hKey, const UT_String& group, const UT_S
         return std::nullopt;
     return UT_String(payload->toString());
 }
+
+bool DeleteFromStore(const std::string& path, const UT_String& group, const UT_String& key, QString* aside);
 
 } // namespace
 
@@ -244,8 +336,21 @@ bool UserSettings::PL_WriteUserBinarySetting(int hKey, const UT_String& header, 
 bool UserSettings::PL_DeleteUserSetting(int, const UT_String&, const UT_String& group, const UT_String& key)
 {
     const std::string path = UserFile();
-    bool damaged = false;
-    QJsonObject root = LoadStore(path, &damaged);
+    QString aside;
+    bool written = false;
+    {
+        std::lock_guard<std::mutex> lock(g_storeMutex);
+        written = DeleteFromStore(path, group, key, &aside);
+    }
+    ReportKeptAside(QString::fromStdString(path), aside);
+    return written;
+}
+
+namespace {
+
+bool DeleteFromStore(const std::string& path, const UT_String& group, const UT_String& key, QString* aside)
+{
+    QJsonObject root = LoadStore(path, aside);
     if (group.empty()) {
         root = QJsonObject();
     } else if (key.empty()) {
@@ -257,8 +362,10 @@ bool UserSettings::PL_DeleteUserSetting(int, const UT_String&, const UT_String& 
             root.insert(g, Tagged(kDict, *dict));
         }
     }
-    return SaveStore(path, root, damaged);
+    return SaveStore(path, root);
 }
+
+} // namespace
 
 void UserSettings::SetStoreFolders(const std::string& userFolder, const std::string& machineFolder)
 {

@@ -32,6 +32,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <cstring>
+
 bool CScrollDrawView::s_useOpenGL = true;
 
 namespace {
@@ -103,6 +105,17 @@ CScrollDrawView::CScrollDrawView(QWidget* parent, const char* name) : QMainWindo
     m_canvas->createTabletPlugin();
     QWidget* canvasWidget = m_canvas->GetWidget();
     canvasWidget->setObjectName(QStringLiteral("canvas"));
+    // Screen readers (and the acceptance suite) know the canvas by its view.
+    static const struct {
+        const char* window;
+        const char* view;
+    } kViewNames[] = {{"DrawingViewWindow", "Drawing View"},
+                      {"CameraViewWindow", "Camera View"},
+                      {"TopViewWindow", "Top View"},
+                      {"SideViewWindow", "Side View"}};
+    for (const auto& v : kViewNames)
+        if (name && std::strcmp(name, v.window) == 0)
+            canvasWidget->setAccessibleName(ViewName(v.view));
     canvasWidget->setFocusPolicy(Qt::StrongFocus);
     // The raster widget paints through the toolkit's own engine and the
     // OpenGL widget through its frame buffer: neither may paint on screen.

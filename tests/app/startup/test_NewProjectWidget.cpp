@@ -250,6 +250,22 @@ TEST_F(NewProjectWidgetTest, TheCreateButtonReportsOnlyWhenTheWidgetHasOne)
     }
 }
 
+// The form as first shown holds valid values (the default name and the
+// first preset): Create is enabled and the form reports them valid.
+TEST_F(NewProjectWidgetTest, TheFirstShownValuesAreValidAndCreateIsEnabled)
+{
+    WritePresets(kTwoPresets);
+    auto w = LoadForm<SU_NewProjectWidget>();
+    ASSERT_NE(w, nullptr);
+    w->FinishCreate(true, false);
+    QSignalSpy validity(w.get(), &SU_NewProjectWidgetInterface::ValidityOfParameters);
+    w->InitializeContents();
+    EXPECT_EQ(Child<QLineEdit>(w.get(), "m_projectName")->text(), "Untitled");
+    EXPECT_TRUE(Child<QPushButton>(w.get(), "m_btnCreate")->isEnabled());
+    ASSERT_FALSE(validity.isEmpty());
+    EXPECT_TRUE(validity.last().at(0).toBool());
+}
+
 // Every shipped preset fits what a new project accepts, and the widget reads them all.
 TEST_F(NewProjectWidgetTest, TheShippedPresetsAreReadAndValid)
 {

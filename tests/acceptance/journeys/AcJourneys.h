@@ -1,0 +1,36 @@
+#pragma once
+// Steps many journeys share, each done as a user does it.
+#include "acceptance/driver/AcDriver.h"
+#include "acceptance/driver/AcImage.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+// The main window's title with a project open; changed: marked as changed
+// since it was last saved.
+inline QRegularExpression AcProjectTitle(const QString& project, bool changed = false)
+{
+    return QRegularExpression("^Vorl Zask Studio [0-9.]+ - " + QRegularExpression::escape(project) +
+                              (changed ? "\\*$" : "$"));
+}
+
+// Every file under a folder (relative path to bytes), to tell what a run
+// changed on disk.
+using AcFolderBytes = std::map<QString, QByteArray>;
+AcFolderBytes AcSnapshot(const QString& folder);
+// The paths that differ between two snapshots, for failure messages.
+std::string AcDifferences(const AcFolderBytes& a, const AcFolderBytes& b);
+
+// Starts the program and creates a project from its start page with the
+// name it offers ("Untitled"); the main window naming it.
+AcWindow AcStartWithNewProject(AcSession& s, const QStringList& args = {});
+
+// The name given to each back end's row of a table.
+struct AcBackendRowName {
+    std::string operator()(const ::testing::TestParamInfo<AcBackend>& info) const
+    {
+        return AcBackendName(info.param);
+    }
+};
