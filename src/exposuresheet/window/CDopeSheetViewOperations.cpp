@@ -256,8 +256,8 @@ void CDopeSheetView::OnUpdateDopeSheetAddUnNamedCell(GUT_CmdUI* record)
 void CDopeSheetView::OnInsertCellAndDrawing() { m_impl->DopeSheetCreateCellAndDrawing(plainDropMode(), 1, false); }
 void CDopeSheetView::OnUpdateInsertCellAndDrawing(GUT_CmdUI* record)
 {
-    record->SetText(configString(sheetCursor().IsOneCellSelection() ? UT_ConfigStrings::kInsertCellDialog
-                                                               : UT_ConfigStrings::kInsertCell));
+    // The command keeps its own name: it asks nothing and always makes one
+    // cell with its drawing, and the cell menus list Insert Cell beside it.
     record->SetEnabled(true);
 }
 

@@ -6,6 +6,11 @@
 #include "SheetOperationsFixture.h"
 
 #include "document/drawings/AS_DrawingLevelKinds.h"
+#include "gui/resource/RM_GuiResource.h"
+#include "gui/shortcuts/UI_Accelerators.h"
+
+#include <QAction>
+#include <QMenu>
 
 namespace {
 
@@ -80,6 +85,30 @@ TEST_F(WindowCellOperations, InsertUnnamedCellsOnlyInImageColumnsAndBlankFrame)
     Select(a, 1, 1);
     RoundTrip([&] { window->OnInsertBlankFrame(); }, "Insert Blank Cell", {a});
     EXPECT_EQ(Cells(a, 0, 4), (Names{"1", "", "1", "1", "2"}));
+}
+
+TEST_F(WindowCellOperations, TheCellMenuNamesEachCommandOnce)
+{
+    // The drawing cells' menu from the program's files, validated as when
+    // it opens; no two of its items may read the same.
+    QObject owner;
+    UI_Accelerators registry;
+    RM_GuiResource::RM_LoadActions(UT_String("actions.xml"), registry, &owner);
+    Grid()->CreateMenus(registry);
+    QMenu* menu = Grid()->GetMenu(QStringLiteral("drawing"));
+    ASSERT_NE(menu, nullptr);
+    for (const int last : {2, 4}) {
+        SCOPED_TRACE(last);
+        Select(a, 2, last);
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction* item : menu->actions())
+            if (!item->isSeparator() && !item->menu())
+                texts << item->text().section('\t', 0, 0);
+        ASSERT_TRUE(texts.contains("Insert Cell and Drawing")) << texts.join(" | ").toStdString();
+        for (const QString& text : texts)
+            EXPECT_EQ(texts.count(text), 1) << text.toStdString() << " in " << texts.join(" | ").toStdString();
+    }
 }
 
 TEST_F(WindowCellOperations, CreatePageAndDeleteCell)
