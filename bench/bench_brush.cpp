@@ -574,6 +574,147 @@ void WindowCommit(benchmark::State& state)
     state.counters["frame_ms_median"] = median(frames);
 }
 
+// ---- consecutive commits ----
+
+// Art of constant density: the pitch at which 10,000 strokes fill the
+// window, the grid centred on it, so that 1,000 strokes cover its middle and
+// 50,000 reach far beyond it. The strokes of the sequence below stay in the
+// middle and so cross the same art whatever the drawing's size.
+void FillDense(GR_VectorDrawingObj& d, int count, const CGraphicOps& view)
+{
+    if (count == 0)
+        return;
+    const float width = float(view.DeviceToModel(1.5));
+    auto* layer = new GR_Layer(&d, GR_Layer::General);
+    d.InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer));
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> jitter(-2.0, 2.0);
+    const int side = int(std::ceil(std::sqrt(double(count))));
+    const double cellW = kWidth / 100.0, cellH = kHeight / 100.0;
+    const double x0 = kWidth / 2.0 - side * cellW / 2.0, y0 = kHeight / 2.0 - side * cellH / 2.0;
+    for (int i = 0; i < count; ++i) {
+        const double x = x0 + (i % side) * cellW, y = y0 + (i / side) * cellH;
+        GR_StrokeData data;
+        for (const GR_Point2d& q : {GR_Point2d(x + jitter(rng), y + jitter(rng)),
+                                    GR_Point2d(x + cellW * 0.6 + jitter(rng), y + cellH * 0.5 + jitter(rng))}) {
+            GR_Point2d m;
+            view.DeviceToModel(q, m);
+            data.Append(m, true);
+        }
+        data.SetLineStyle(GR_LineStyle(GR_LineStyle::ThickLine, CM_ColorId_t(2), width, true));
+        layer->Insert(data);
+    }
+}
+
+// The k-th stroke of a sequence: 67 samples, 6 pixels apart across and
+// zigzagging 72 pixels up and down every 24 samples (about 900 pixels of
+// path), started at one of a spread of points such that every stroke stays
+// within the middle tenth of the window, where 1,000 strokes of art lie.
+UT_Point ZigzagSample(int k, int i)
+{
+    const int x0 = kWidth / 2 - 300 + int((k * 7919) % 200), y0 = kHeight / 2 - 160 + int((k * 104729) % 220);
+    const int phase = i % 24;
+    return UT_Point(x0 + 6 * i, y0 + 6 * (phase < 12 ? phase : 24 - phase));
+}
+
+// The art strokes the k-th stroke's sample polyline crosses (once each).
+int Crossed(const GR_VectorDrawingObj& d, const CGraphicOps& view, int k)
+{
+    GR_BezierPath2d path;
+    for (int i = 0; i < 67; ++i) {
+        GR_Point2d m;
+        const UT_Point p = ZigzagSample(k, i);
+        view.DeviceToModel(GR_Point2d(p.x, p.y), m);
+        path.Append(m, true);
+    }
+    const GR_Box2d box = path.GetBox();
+    int n = 0;
+    for (const GR_LayerNode* node = d.LayerBegin(); node; node = node->GetNextLayerNode())
+        for (const GR_VectorStroke* s : node->GetLayer()->GetStrokes()) {
+            if (!s->GetBox().IsIntersecting(box))
+                continue;
+            GR_BezierPath2d::IntersectionVector hits;
+            if (path.GetIntersections(s->GetPath(), false, hits) > 0)
+                ++n;
+        }
+    return n;
+}
+
+double Percentile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::size_t(std::ceil(q * double(v.size())));
+    return v[std::min(v.size() - 1, i > 0 ? i - 1 : 0)];
+}
+
+std::map<std::string, std::vector<double>> g_sequences; // ms per stroke, by tag
+
+// 200 strokes of one tool released one after another into the same drawing,
+// nothing undone between them (each changes the art the next one meets).
+// Timed per stroke: the release until the step is filed (the commit) and
+// until the frame that shows it. Args: OpenGL (1) or QPainter (0), strokes
+// of art (0: the floor, the same strokes meeting no art), eraser (1) or brush.
+void WindowConsecutive(benchmark::State& state)
+{
+    if (!HasDisplay()) {
+        state.SkipWithError("needs a display (xvfb-run)");
+        return;
+    }
+    const bool openGL = state.range(0) != 0, eraser = state.range(2) != 0;
+    const int art = int(state.range(1));
+    constexpr int kStrokes = 200;
+    for (auto _ : state) {
+        Window w(openGL, 0, eraser ? DT_DrawingToolManager::kEraser : DT_DrawingToolManager::kBrush);
+        FillDense(*w.drawing, art, w.Ops());
+        w.editor.View().InvalidateCanvas();
+        Show(w.editor.Canvas());
+        std::vector<double> commits, shown;
+        double crossed = 0.0, crossedMax = 0.0;
+        for (int k = 0; k < kStrokes; ++k) {
+            const double c = Crossed(*w.drawing, w.Ops(), k);
+            crossed += c;
+            crossedMax = std::max(crossedMax, c);
+            w.Press(ZigzagSample(k, 0), 0.2f);
+            for (int i = 1; i < 67; ++i) {
+                UT_Point p = ZigzagSample(k, i);
+                float pressure = 0.2f + 0.012f * float(i);
+                w.Send(DT_ToolManager::kMove, &p, &pressure, 1);
+            }
+            Show(w.editor.Canvas());
+            const auto t0 = std::chrono::steady_clock::now();
+            w.Release(ZigzagSample(k, 66));
+            commits.push_back(1e3 * Since(t0));
+            Show(w.editor.Canvas());
+            shown.push_back(1e3 * Since(t0));
+        }
+        state.SetIterationTime(Percentile(shown, 0.5) / 1e3);
+        const std::string tag = std::string(eraser ? "eraser " : "brush ") + WindowTag(openGL, art);
+        g_sequences["commit " + tag] = commits;
+        g_sequences["shown " + tag] = shown;
+        state.counters["commit_p50_ms"] = Percentile(commits, 0.5);
+        state.counters["commit_p95_ms"] = Percentile(commits, 0.95);
+        state.counters["commit_max_ms"] = Percentile(commits, 1.0);
+        state.counters["shown_p50_ms"] = Percentile(shown, 0.5);
+        state.counters["shown_p95_ms"] = Percentile(shown, 0.95);
+        state.counters["shown_max_ms"] = Percentile(shown, 1.0);
+        state.counters["crossed_mean"] = crossed / kStrokes;
+        state.counters["crossed_max"] = crossedMax;
+        state.counters["undo_steps"] = double(w.Undo().GetUndoCount());
+    }
+}
+
+void WindowConsecutiveArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"gl", "strokes", "eraser"});
+    for (int gl : {1, 0})
+        for (int eraser : {0, 1})
+            for (int art : {0, 1000, 10000, 50000})
+                b->Args({gl, art, eraser});
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+}
+
 void WindowStrokeArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"gl", "strokes", "fsaa"});
@@ -604,6 +745,7 @@ BENCHMARK(Commit)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(PeerPotrace)->Unit(benchmark::kMillisecond);
 BENCHMARK(WindowStrokeToScreen)->Apply(WindowStrokeArgs);
 BENCHMARK(WindowCommit)->Apply(WindowCommitArgs);
+BENCHMARK(WindowConsecutive)->Apply(WindowConsecutiveArgs);
 
 int main(int argc, char** argv)
 {
@@ -632,6 +774,22 @@ int main(int argc, char** argv)
     }
     std::printf("  trace %.2f ms beside potrace %.2f ms: ratio %.2f\n", ms("trace 0"), ms("potrace"),
                 ms("trace 0") / ms("potrace"));
+    if (!g_sequences.empty()) {
+        std::printf("Consecutive commits in the editor window (200 strokes each, nothing undone; ms "
+                    "p50 / p95 / max; goal p95 16, max 50):\n");
+        for (const char* backend : {"GL ", "QPainter "})
+            for (const char* tool : {"brush ", "eraser "})
+                for (const char* art : {"0", "1000", "10000", "50000"}) {
+                    const std::string t = std::string(tool) + backend + art;
+                    const auto c = g_sequences.find("commit " + t), f = g_sequences.find("shown " + t);
+                    if (c == g_sequences.end() || f == g_sequences.end())
+                        continue;
+                    std::printf("  %s%s strokes: commit %.1f / %.1f / %.1f, to the frame shown %.1f / %.1f / %.1f\n",
+                                tool, (std::string(backend) + art).c_str(), Percentile(c->second, 0.5),
+                                Percentile(c->second, 0.95), Percentile(c->second, 1.0), Percentile(f->second, 0.5),
+                                Percentile(f->second, 0.95), Percentile(f->second, 1.0));
+                }
+    }
     bool window = false;
     for (const auto& [key, seconds] : g_best)
         window = window || key.rfind("window ", 0) == 0 || key.rfind("release ", 0) == 0;

@@ -9,9 +9,12 @@
 // ratio of the two is the gain.
 #include "vector/edit/GR_DrawingAccess.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
+#include "document/colour/CM_ColorDefs.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -157,6 +160,122 @@ void BM_EraseBandCold(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EraseBandCold)->ArgName("strokes")->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// ---- consecutive strokes ----
+
+// Art of constant density (the pitch at which 10,000 strokes cover 4000 ×
+// 4000 units), centred on the origin: the strokes below stay within 600
+// units of it and so meet the same art at 1,000, 10,000 and 50,000 strokes.
+GR_Layer* FillDense(GR_VectorDrawingObj& d, int count)
+{
+    auto* layer = new GR_Layer(&d, GR_Layer::General);
+    d.InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer));
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> jitter(-4.0, 4.0);
+    const int side = int(std::ceil(std::sqrt(double(count))));
+    const double cell = 40.0, origin = -side * cell / 2.0;
+    UT_SharedPtr<GR_Color> red = GR_Color::CreateWith(CM_ColorId_t(100));
+    for (int i = 0; i < count; ++i) {
+        const double x = origin + (i % side) * cell, y = origin + (i / side) * cell;
+        GR_StrokeData data;
+        data.Append(GR_Point2d(x + jitter(rng), y + jitter(rng)), true);
+        if (i % 3 == 0)
+            data.Append(GR_Point2d(x + cell * 0.3, y + cell * 0.4), false);
+        data.Append(GR_Point2d(x + cell * 0.6 + jitter(rng), y + cell * 0.5 + jitter(rng)), true);
+        data.SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(5), 1.0f, true));
+        if ((i / side) % 10 == 0)
+            data.SetColor(red, 0);
+        layer->Insert(data);
+    }
+    return layer;
+}
+
+// The outline of the k-th stroke of a sequence, as the brush's tracing gives
+// it: a closed band 22 units wide around a zigzag of 66 steps of 8 units
+// (about 530 units long, 48 units up and down every 8 steps), its inside
+// (side 0) in the colour given. Started at one of a spread of points within
+// 600 units of the origin, or that far beyond the art (the local stroke,
+// meeting nothing).
+GR_StrokeData* Band(int k, bool local, const UT_SharedPtr<GR_Color>& inside)
+{
+    const double x0 = -600.0 + double((k * 7919) % 700) + (local ? 1e5 : 0.0);
+    const double y0 = -600.0 + double((k * 104729) % 1100);
+    std::vector<GR_Point2d> centre;
+    for (int i = 0; i <= 66; ++i) {
+        const int phase = i % 16;
+        centre.emplace_back(x0 + 8.0 * i, y0 + 6.0 * (phase < 8 ? phase : 16 - phase));
+    }
+    const double half = 11.0;
+    std::vector<GR_Point2d> left, right;
+    for (std::size_t i = 0; i < centre.size(); ++i) {
+        const GR_Point2d& a = centre[i == 0 ? 0 : i - 1];
+        const GR_Point2d& b = centre[i + 1 == centre.size() ? i : i + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y, n = std::hypot(dx, dy);
+        left.emplace_back(centre[i].x - dy / n * half, centre[i].y + dx / n * half);
+        right.emplace_back(centre[i].x + dy / n * half, centre[i].y - dx / n * half);
+    }
+    auto* band = new GR_StrokeData;
+    for (const GR_Point2d& p : right)
+        band->Append(p, true);
+    for (auto it = left.rbegin(); it != left.rend(); ++it)
+        band->Append(*it, true);
+    band->Append(right.front(), true);
+    band->SetLineStyle(GR_LineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true));
+    band->SetColor(inside, 0);
+    return band;
+}
+
+double Percentile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::size_t(std::ceil(q * double(v.size())));
+    return v[std::min(v.size() - 1, i > 0 ? i - 1 : 0)];
+}
+
+// 200 strokes committed one after another through the facade into one
+// drawing, nothing undone between them: each a brush layer above the art
+// (eraser 0) or an eraser band cut out of everything under it (1). Per
+// stroke timings; p50, p95 and max reported. Beside them in the same run the
+// same strokes beyond the art (local 1): the floor of a stroke that meets
+// nothing in a drawing of the same size.
+void BM_ConsecutiveStrokes(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const bool eraser = state.range(1) != 0, local = state.range(2) != 0;
+    constexpr int kStrokes = 200;
+    const UT_SharedPtr<GR_Color> colour = GR_Color::CreateWith(eraser ? kCM_EraserColorId : CM_ColorId_t(7));
+    for (auto _ : state) {
+        auto drawing = std::make_unique<GR_VectorDrawingObj>();
+        GR_Layer* layer = FillDense(*drawing, count);
+        GR_DrawingAccess access(nullptr);
+        access.SetCurrentDrawing(drawing.get());
+        Settle(access, layer);
+        std::vector<double> ms;
+        for (int k = 0; k < kStrokes; ++k) {
+            std::vector<GR_StrokeData*> strokes(1, Band(k, local, colour));
+            const auto t0 = std::chrono::steady_clock::now();
+            if (eraser)
+                access.Erase(strokes);
+            else
+                access.CreateLayerAbove(strokes, GR_Layer::Brush, nullptr);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        state.SetIterationTime(Percentile(ms, 0.5) / 1e3);
+        state.counters["p50_ms"] = Percentile(ms, 0.5);
+        state.counters["p95_ms"] = Percentile(ms, 0.95);
+        state.counters["max_ms"] = Percentile(ms, 1.0);
+        state.counters["art_after"] = double(layer->GetStrokeCount());
+        state.counters["layers_after"] = double(drawing->GetLayerCount());
+    }
+}
+BENCHMARK(BM_ConsecutiveStrokes)
+    ->ArgNames({"strokes", "eraser", "local"})
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SelfMerge(benchmark::State& state)
 {
