@@ -61,6 +61,7 @@ bool PL_Keyboard::Key::rightArrowKey() const { return m_code == Qt::Key_Right; }
 bool PL_Keyboard::Key::upArrowKey() const { return m_code == Qt::Key_Up; }
 bool PL_Keyboard::Key::downArrowKey() const { return m_code == Qt::Key_Down; }
 bool PL_Keyboard::Key::escapeKey() const { return m_code == Qt::Key_Escape; }
+bool PL_Keyboard::Key::returnKey() const { return m_code == Qt::Key_Return || m_code == Qt::Key_Enter; }
 bool PL_Keyboard::Key::deleteKey() const { return m_code == Qt::Key_Backspace || m_code == Qt::Key_Delete; }
 
 PL_Keyboard::Flags::Flags(int qtMask)

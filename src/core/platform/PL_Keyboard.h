@@ -23,6 +23,8 @@ public:
         bool upArrowKey() const;
         bool downArrowKey() const;
         bool escapeKey() const;
+        // Return or the keypad's Enter.
+        bool returnKey() const;
         // Backspace or forward Delete.
         bool deleteKey() const;
 

@@ -294,8 +294,26 @@ bool DT_PolylineTool::OnKeyDown(PL_Keyboard::Key key, bool)
             canvas->Invalidate();
         return false;
     }
+    if (key.returnKey())
+        return FinishChain();
     OnModifier();
     return false;
+}
+
+bool DT_PolylineTool::FinishChain()
+{
+    if (m_state == 1 || m_state == 3)
+        return false;
+    ResetTool();
+    if (CCanvas* canvas = m_context->GetCanvas())
+        canvas->Invalidate();
+    return true;
+}
+
+void DT_PolylineTool::OnLButtonDblClk(PL_Keyboard::Flags, const UT_Point&)
+{
+    // The double-click's first click placed the last anchor.
+    FinishChain();
 }
 
 bool DT_PolylineTool::OnKeyUp(PL_Keyboard::Key)

@@ -34,6 +34,7 @@ public:
 
     void OnLButtonDown(PL_Keyboard::Flags flags, const UT_Point& point, float pressure) override;
     void OnLButtonUp(PL_Keyboard::Flags flags, const UT_Point& point) override;
+    void OnLButtonDblClk(PL_Keyboard::Flags flags, const UT_Point& point) override;
     void OnMouseMove(PL_Keyboard::Flags flags, const UT_Point* points, const float* pressures,
                      unsigned count) override;
     void ResetTool() override;
@@ -70,6 +71,9 @@ private:
 
     bool OnMove(PL_Keyboard::Flags flags, const UT_Point& point);
     void OnModifier();
+    // Return and a double-click end the chain between anchors: what it wrote
+    // stays in the drawing, its guides go. Nothing while an anchor is held.
+    bool FinishChain();
     void BuildLastSegment(bool& join);
     void ModifyDrawingPermenantly(bool justLast);
     void DoPreModification(bool justLast);

@@ -23,9 +23,11 @@ public:
         return widget;
     }
     QSize Size(QWidget* widget) const override { return widget ? widget->size() : QSize(); }
+    // A canvas widget of either back end only shows its kept frame at a
+    // plain paint: an invalidated window must have its view draw again.
     void Update(QWidget* widget) const override
     {
-        if (auto* canvas = qobject_cast<VZSCanvasWidget*>(widget))
+        if (auto* canvas = dynamic_cast<VZSCanvasImplementation*>(widget))
             canvas->Update();
         else if (widget)
             widget->update();

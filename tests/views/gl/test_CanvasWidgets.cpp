@@ -5,6 +5,7 @@
 #include "app/VZSCoreConfig.h"
 #include "app/shell/VZS_ComponentFactory.h"
 #include "canvas/opengl/VS_GLHost.h"
+#include "core/platform/PL_DeviceContext.h"
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/UT_Config.h"
 #include "document/project/CAnimationSetObj.h"
@@ -139,6 +140,21 @@ TEST(CanvasWidgets, ADirectDrawingShowsWithoutTheViewAndAnInvalidationRedraws)
     EXPECT_GT(win.view->draws, draws);
     EXPECT_EQ(qRed(after), 255);
     EXPECT_EQ(qBlue(after), 0);
+}
+
+// A tool asks for a redraw through its canvas's window (CCanvas::Invalidate):
+// the OpenGL widget must have its view draw again, not show its kept frame,
+// or a drawing changed by the tool shows only after something else redraws.
+TEST(CanvasWidgets, AnInvalidationThroughTheWindowRedrawsTheView)
+{
+    CanvasWindow win;
+    QTest::qWait(50);
+    const int draws = win.view->draws;
+    const int paints = win.canvas->ViewPaintCount();
+    PL_Window(win.canvas).Invalidate();
+    QTest::qWait(100);
+    EXPECT_GT(win.canvas->ViewPaintCount(), paints);
+    EXPECT_GT(win.view->draws, draws);
 }
 
 TEST(CanvasViewCommands, ZoomRotationCentreAndReset)

@@ -375,6 +375,42 @@ TEST(PolylineToolWindow, APenChangeStartsANewLayerAndEscapeKeepsWhatWasWritten)
     EXPECT_EQ(s.StrokesOfType(6).size(), 2u);
 }
 
+// Return, or a double-click whose first click placed the last anchor, ends
+// the chain: what it wrote stays, its guides go and the next click starts a
+// chain of its own. Return does nothing while an anchor is held.
+TEST(PolylineToolWindow, ReturnOrADoubleClickEndsTheChainKeepingWhatItWrote)
+{
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Return" : "double-click");
+        PolySetup s;
+        Click(s.editor, A);
+        Click(s.editor, B);
+        QTest::mousePress(s.editor.Canvas(), Qt::LeftButton, {}, C);
+        QTest::keyClick(s.editor.Canvas(), Qt::Key_Return);
+        EXPECT_EQ(s.Tool().GetState(), 3) << "the held anchor is not given up";
+        QTest::mouseRelease(s.editor.Canvas(), Qt::LeftButton, {}, C);
+        ASSERT_EQ(s.Tool().GetState(), 2);
+        if (byKey) {
+            QTest::keyClick(s.editor.Canvas(), Qt::Key_Return);
+        } else {
+            // The window system's second press of a double-click.
+            QTest::mouseDClick(s.editor.Canvas(), Qt::LeftButton, {}, C);
+            QTest::mouseRelease(s.editor.Canvas(), Qt::LeftButton, {}, C);
+        }
+        EXPECT_EQ(s.Tool().GetState(), 0);
+        EXPECT_TRUE(s.Tool().GetLines().empty()) << "no guides are left";
+        EXPECT_EQ(s.Tool().GetChainCommand(), nullptr);
+        for (const QPoint& p : {A, B, C})
+            EXPECT_TRUE(s.HasAnchor(s.M(p))) << p.x() << "," << p.y();
+        const size_t steps = s.Undo().GetUndoCount();
+        const size_t strokes = s.StrokesOfType(6).size();
+        Click(s.editor, QPoint(120, 220));
+        EXPECT_EQ(s.Tool().GetState(), 2) << "a new chain starts";
+        EXPECT_EQ(s.Undo().GetUndoCount(), steps);
+        EXPECT_EQ(s.StrokesOfType(6).size(), strokes);
+    }
+}
+
 TEST(PolylineToolWindow, TheToolRecordGivesTheSameChainAndResetsForAnotherDrawing)
 {
     PolySetup s;
