@@ -30,6 +30,8 @@
 #include <QDir>
 #include <QWhatsThis>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -295,6 +297,26 @@ void MainApplication::ChangeCurrentColor(const CM_Rgba& colour)
     data.flags[1] = UT_Config<UT_ConfigCore>::GetConfig(UT_ConfigCore::kBool32_ColorChangeApplyFlag2);
     data.flags[2] = UT_Config<GUT_ConfigGUI>::GetConfig(GUT_ConfigGUI::ColorChangeApplyFlag3);
     data.flags[3] = UT_Config<GUT_ConfigGUI>::GetConfig(GUT_ConfigGUI::ColorChangeApplyFlag4);
+    data.value1 = 0;
+    data.value2 = 1;
+    pens.UpdateAllObserver(nullptr, data);
+}
+
+// A pen of "NoColor" draws its lines in that colour's red but leaves every
+// region it closes unpainted: brush strokes, paint and text would not show.
+// The colour every palette list resolves stands in until a colour panel
+// makes its own choice; no palette colour is added, so the project stays
+// unchanged.
+void MainApplication::GiveDrawingColourIfNone()
+{
+    GR_PenStyleObservable& pens = GR_GlobalPenStyleObservable();
+    if (!pens.m_penInForce || pens.m_penInForce->GetColorID() != kCM_NoColorId)
+        return;
+    pens.m_penInForce->SetColorID(kCM_DefaultColorId);
+    OB_PenStyleUpdateData data;
+    data.kind = OB_PenStyleUpdateData::PenColourChanged;
+    // Nothing selected takes the colour.
+    std::fill(std::begin(data.flags), std::end(data.flags), false);
     data.value1 = 0;
     data.value2 = 1;
     pens.UpdateAllObserver(nullptr, data);

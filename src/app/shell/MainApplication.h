@@ -471,6 +471,9 @@ public slots:
     bool ExportInProgress() const { return m_exportInProgress; }
     // The colour picker's colour becomes the current pen style's colour.
     virtual void ChangeCurrentColor(const CM_Rgba& colour);
+    // A pen in force still of "NoColor" (no colour panel chose a colour yet)
+    // takes "DefaultColor", and the pen observers are told.
+    static void GiveDrawingColourIfNone();
 
     // ---- editor and panel windows ----
     virtual void CreateEditorsView(VZSEditorEnvironmentInterface* environment);

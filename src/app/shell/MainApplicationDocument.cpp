@@ -158,6 +158,7 @@ void MainApplication::OnNewDocument()
     // 5.
     DocumentStep("new 5 pen styles");
     GR_GlobalPenStyleManager().InitPenStyles();
+    GiveDrawingColourIfNone();
     // 6, 7. The twin tool managers; the handles here are released at the end,
     // the environments keep the managers alive.
     DocumentStep("new 6 drawing tool manager");

@@ -118,8 +118,17 @@ void DT_OverlayWindow::DestroyOverlayWindow()
     if (m_marks.isNull())
         return;
     m_marks = QImage();
+    const bool shown = m_overlay && m_overlay->isVisible();
     delete m_overlay.data();
     m_overlay = nullptr;
+    // What the child painted stays in the window's backing store until a
+    // widget paints there again, and an OpenGL canvas is composed from its
+    // texture without repainting that store: the marks would outlive the
+    // child. The window (no texture widget) repaints the canvas's area.
+    if (shown && m_widget) {
+        QWidget* top = m_widget->window();
+        top->update(QRect(m_widget->mapTo(top, QPoint(0, 0)), m_widget->size()));
+    }
 }
 
 void DT_OverlayWindow::flushNow(bool flush)

@@ -7,6 +7,7 @@
 
 #include "core/settings/UT_Config.h"
 #include "core/settings/UT_ConfigCore.h"
+#include "document/colour/CM_ColorDefs.h"
 #include "document/colour/CM_Palette.h"
 #include "document/colour/CM_PaletteList.h"
 #include "document/project/CAnimationSetObj.h"
@@ -182,6 +183,35 @@ TEST_F(Colour, WithoutAPenOrADocumentNothingIsSent)
     CloseDocument();
     App()->ChangeCurrentColor(CM_Rgba(4, 5, 6, 255));
     EXPECT_TRUE(recorder.notices.empty());
+}
+
+// Until a colour panel chooses a colour, a pen of "NoColor" (whose brush
+// strokes, paint and text fill nothing) takes "DefaultColor", which every
+// palette list resolves: no palette colour is added. Another colour stays.
+TEST_F(Colour, APenOfNoColourTakesTheDefaultColourAndThePalettesStayAsTheyAre)
+{
+    CM_Palette* first = palettes->GetPalette(0u);
+    const size_t before = first->Size();
+    PenRecorder recorder;
+    pen.SetColorID(kCM_NoColorId);
+    MainApplication::GiveDrawingColourIfNone();
+    EXPECT_EQ(pen.GetColorID(), kCM_DefaultColorId);
+    EXPECT_EQ(first->Size(), before);
+    ASSERT_EQ(recorder.notices.size(), 1u);
+    EXPECT_EQ(recorder.notices[0].kind, OB_PenStyleUpdateData::PenColourChanged);
+    for (bool f : recorder.notices[0].flags)
+        EXPECT_FALSE(f) << "nothing selected takes the colour";
+
+    const CM_ColorId_t chosen = first->GetColors().front()->GetColorId();
+    pen.SetColorID(chosen);
+    MainApplication::GiveDrawingColourIfNone();
+    EXPECT_EQ(pen.GetColorID(), chosen);
+    EXPECT_EQ(recorder.notices.size(), 1u);
+
+    GR_GlobalPenStyleObservable().m_penInForce = nullptr;
+    MainApplication::GiveDrawingColourIfNone();
+    GR_GlobalPenStyleObservable().m_penInForce = &pen;
+    EXPECT_EQ(recorder.notices.size(), 1u);
 }
 
 class VelocityEditor : public AppCommandTest {};

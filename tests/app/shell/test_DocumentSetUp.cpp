@@ -8,11 +8,13 @@
 
 #include "app/document/VZSDocument.h"
 #include "app/shell/VZS_DocumentParts.h"
+#include "document/colour/CM_ColorDefs.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/project/CAnimationSetObj.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "gui/commands/GUT_DropDownButtonHandler.h"
 #include "gui/toolbars/UI_DropDownMenu.h"
+#include "vector/graphics/CPenStyle.h"
 
 #include <QMenu>
 #include <QWidget>
@@ -247,6 +249,9 @@ TEST_F(DocumentSetUp, NewAndCloseRunTheirStepsInOrderAndLeaveEveryMemberNull)
     EXPECT_EQ(GUT_NullTarget::GetActiveDocument(), document);
     const VZS_DocumentParts& parts = App()->DocumentParts();
     EXPECT_EQ(parts.canvasWindows.size(), 4);
+    // No colour panel chose a drawing colour: the pens draw in "DefaultColor".
+    ASSERT_NE(GR_GlobalPenStyleObservable().m_penInForce, nullptr);
+    EXPECT_EQ(GR_GlobalPenStyleObservable().m_penInForce->GetColorID(), kCM_DefaultColorId);
     ASSERT_EQ(App()->DropDownMenus().size(), 3u);
     const char* names[] = {"cameraDropDown", "sceneDropDown", "workspaceDropDown"};
     for (size_t i = 0; i < 3; ++i)

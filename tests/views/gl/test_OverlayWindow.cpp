@@ -321,6 +321,21 @@ TEST_F(Overlay, TheMouseGoesThroughToTheCanvasAndAReleaseEndsATemporaryOverlay)
     EXPECT_EQ(window->view->GetOverlayWindow(), nullptr);
 }
 
+// The OpenGL canvas is composed from its texture and never repaints the
+// window's backing store under the overlay: a band shown there must not
+// outlive the overlay (it stayed until something else repainted the window).
+TEST_F(Overlay, AReleasedOverlayLeavesNoMarksOnTheScreen)
+{
+    overlay->DrawSelectRect(*ops, 40, 30, 160, 110, true);
+    Marks marks(window->canvas->size());
+    marks.Band(40, 30, 160, 110);
+    ASSERT_TRUE(ScreenShows(window->canvas, marks.Over(base)));
+    window->view->ReleaseOverlayWindow();
+    EXPECT_TRUE(OverlayChildren(window->canvas).empty());
+    EXPECT_TRUE(ScreenShows(window->canvas, base));
+    EXPECT_EQ(window->view->draws, paints) << "the view need not draw again";
+}
+
 TEST_F(Overlay, DisconnectingTheViewDropsTheOverlay)
 {
     window->view->OnDisconnect();
