@@ -52,6 +52,8 @@ DS_DopeSheetGrid::DS_DopeSheetGrid(int frames, int levels, QWidget* parent) : QA
     // Hovering without a button must reach the grid (resize cursor over the
     // exposure-drag zone).
     viewport()->setMouseTracking(true);
+    // Screen readers (and the acceptance suite) know the cell area by name.
+    viewport()->setAccessibleName(tr("Exposure Sheet Cells"));
     viewport()->setAttribute(Qt::WA_StaticContents);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
