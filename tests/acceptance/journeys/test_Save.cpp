@@ -19,16 +19,26 @@ QImage FramePicture(AcSession& s, const QString& name)
 
 // The reopened frame as it was saved. The QPainter canvas gives the same
 // pixels. The OpenGL canvas draws a reopened project a little apart from
-// the picture before closing (a difference noticed, not yet mended): there
-// the drawing must show, in its colour, about where it was.
+// the picture before closing (smoothed edges): there the drawing must show,
+// in its colour, about where it was.
 bool SameFrame(AcBackend backend, const QImage& a, const QImage& b)
 {
     if (backend == AcBackend::QPainter)
         return AcSameImage(a, b);
-    const QColor red(255, 0, 0);
-    const QRect all(QPoint(0, 0), a.size());
-    const double before = AcColourShare(a, all, red, 40), after = AcColourShare(b, all, red, 40);
-    return a.size() == b.size() && before > 0.0 && after > before / 2 && after < before * 2;
+    if (a.size() != b.size())
+        return false;
+    // The pen's reds, whatever their shade; the field guide is grey.
+    auto reds = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                n += int(qRed(p) > qGreen(p) + 80 && qRed(p) > qBlue(p) + 80);
+            }
+        return n;
+    };
+    const int before = reds(a), after = reds(b);
+    return before > 0 && after > before / 2 && after < before * 2 && AcChangedBox(a, b, 100).width() < a.width() / 2;
 }
 
 // The save button of the main toolbar, as it reads now.

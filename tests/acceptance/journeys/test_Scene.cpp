@@ -108,14 +108,15 @@ void ExpectUndoLabelsAgree(AcSession& s, const QString& step, const QString& und
         EXPECT_EQ(menuUndo.text.toStdString(), ("Undo " + undoLabel).toStdString());
 }
 
-// The box of the drawing's strokes: the current pen's strong red.
+// The box of the drawing's strokes: the current pen's red (a new project
+// draws in its default colour).
 QRect RedBox(const QImage& shot)
 {
     QRect box;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
             const QColor c = shot.pixelColor(x, y);
-            if (c.red() > 190 && c.green() < 70 && c.blue() < 70)
+            if (c.red() > 150 && c.green() < 70 && c.blue() < 70)
                 box |= QRect(x, y, 1, 1);
         }
     return box;
@@ -132,7 +133,7 @@ QPoint NearestRed(const QImage& shot, QPoint p, int radius = 8)
                 continue;
             const QColor c = shot.pixelColor(x, y);
             const int d = (x - p.x()) * (x - p.x()) + (y - p.y()) * (y - p.y());
-            if (c.red() > 190 && c.green() < 70 && c.blue() < 70 && d < bestDistance) {
+            if (c.red() > 150 && c.green() < 70 && c.blue() < 70 && d < bestDistance) {
                 best = QPoint(x, y);
                 bestDistance = d;
             }

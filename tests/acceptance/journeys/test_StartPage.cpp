@@ -40,10 +40,12 @@ TEST_P(StartPage, TheOfferedNameIsValidAndCreateOpensAUsableWorkspace)
     } panels[] = {{"Drawing View", 300, 200}, {"Timeline", 150, 150}, {"Exposure Sheet", 150, 150}};
     for (const auto& p : panels) {
         SCOPED_TRACE(p.name);
-        AcNode panel = s.WaitNode(AcQuery::Role("", p.name));
+        // A panel's title may add the scene and frame it shows.
+        const QString title = "^" + QRegularExpression::escape(p.name) + "( \\[.*)?$";
+        AcNode panel = s.WaitNode(AcQuery::Match("", title));
         ASSERT_TRUE(panel.IsValid());
         if (!main.rect.contains(panel.rect)) {
-            for (const AcNode& tab : s.FindAll(AcQuery::Role("page tab", p.name)))
+            for (const AcNode& tab : s.FindAll(AcQuery::Match("page tab", title)))
                 if (main.rect.contains(tab.rect)) {
                     s.Click(tab);
                     break;

@@ -425,6 +425,16 @@ TEST_F(PlaybackExport, UpdateSlotsFollowTheDocumentTheSceneAndTheSelection)
                           &MainApplication::OnUpdatePdfDrawingExport,  &MainApplication::OnUpdatePrinterExport,
                           &MainApplication::OnUpdatePrintCurrentFrame, &MainApplication::OnUpdateMenuStartImageAcquisition};
     AS_VectorGraphicLevelObj* a = AddDrawing("A", "AAA");
+    // The export and print commands wait for their exporters: absent, they
+    // are disabled; installed, they follow the document.
+    EXPECT_FALSE(enabled(&MainApplication::OnUpdateAppExport));
+    EXPECT_FALSE(enabled(&MainApplication::OnUpdatePrinterExport));
+    VZS_ComponentFactory::Exporters& exporters = *VZS_ComponentFactory::Instance().exporters;
+    exporters.userExport = [](CAnimationSetObj*, VL_View*, PL_FileSpec&, bool&, UT_String&, QWidget*,
+                              EX_WebExporterInterface*&) {};
+    exporters.snapshotExport = [](CAnimationSetObj*, VL_View*, PL_FileSpec&, UT_String&, QWidget*) {};
+    exporters.pdfExport = [](CAnimationSetObj*, VL_View*, PL_FileSpec&, bool&, UT_String&, QWidget*) {};
+    exporters.printerExport = [](CAnimationSetObj*, VL_View*, UT_String&, QWidget*) {};
     for (Update u : all)
         EXPECT_TRUE(enabled(u));
     AS_GlobalCellIteratorObservable.resetSelection();

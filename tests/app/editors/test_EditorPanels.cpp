@@ -193,7 +193,8 @@ TEST_P(EditorPanelModes, ApplicationCtrlMakesThePanelsOfItsModeInOrderAndDeletes
     EXPECT_NE(App()->GetTemplateBrowserPtr(), nullptr);
     ASSERT_NE(App()->ImageAcquisitionDialog(), nullptr);
 
-    // The windows: 2 to 10 always, 11 to 15 docking, 16 floating.
+    // The windows: 2 to 10 always, 11 to 15 docking, 16 floating; the
+    // exposure sheet and the timeline name the scene (and frame) they show.
     TUI_LayoutManagerInterface* layout = App()->LayoutManager();
     for (int id = 2; id <= 16; ++id)
         EXPECT_EQ(layout->HasWindow(id), id <= 10 || (c.docking ? id <= 15 : id == 16)) << "window " << id;
@@ -204,9 +205,9 @@ TEST_P(EditorPanelModes, ApplicationCtrlMakesThePanelsOfItsModeInOrderAndDeletes
     } windows[] = {
         {2, "DrawingViewWindow", "Drawing View"},   {3, "CameraViewWindow", "Camera View"},
         {4, "TopViewWindow", "Top View"},           {5, "SideViewWindow", "Side View"},
-        {6, "DopeSheetWindow", "Exposure Sheet"},   {7, "TemplateBrowserWindow", "Library"},
+        {6, "DopeSheetWindow", "Exposure Sheet [Scene-1]"}, {7, "TemplateBrowserWindow", "Library"},
         {8, "SceneListWindow", "Scene Manager"},    {9, "FonctionEditorWindow", "Function Editor"},
-        {10, "TimeLineWindow", "Timeline"},         {11, "ElementPropertiesWindow", "Properties"},
+        {10, "TimeLineWindow", "Timeline [Scene-1] - [Frame 1]"}, {11, "ElementPropertiesWindow", "Properties"},
         {12, "FontWindow", "Text"},                 {13, "CellsWindow", "Cells"},
         {14, "PenWindow", "Pen"},                   {15, "ColorWindow", "Colour Palette"},
         {16, "ElementPropertiesWindow", "Properties"},

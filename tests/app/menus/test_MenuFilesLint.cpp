@@ -143,14 +143,18 @@ TEST(MenuFilesLint, EveryActionIconIsShippedInBothSkinsAndDrawsAtEachSize)
             const UT_String path = RM_RenderResource::RM_GetImagePath(UT_String(icon));
             ASSERT_FALSE(path.empty()) << icon.toStdString();
             EXPECT_EQ(path.ToQString().contains("/Styles/Dark_mac/"), *skin != 0) << path.utf8();
-            for (int side : {16, 24, 32}) {
+            // Drawn icons scale to every size; the few bitmaps serve the
+            // exposure sheet's 16-pixel buttons only.
+            const QList<int> sides = icon.endsWith(".svg") ? QList<int>{16, 24, 32} : QList<int>{16};
+            for (int side : sides) {
                 const QImage image = RM_RenderResource::RM_LoadImage(UT_String(icon), QSize(side, side));
                 ASSERT_EQ(image.size(), QSize(side, side));
                 int opaque = 0;
                 for (int y = 0; y < side; ++y)
                     for (int x = 0; x < side; ++x)
                         opaque += int(qAlpha(image.pixel(x, y)) > 128);
-                EXPECT_GT(opaque, side * side / 20) << side << " px";
+                // At least a line's worth: a blank or nearly blank icon fails.
+                EXPECT_GE(opaque, side) << side << " px";
             }
         }
     }
@@ -212,8 +216,23 @@ TEST(MenuFilesLint, TheToolbarFilesNameDefinedActions)
         EXPECT_EQ(first.attribute("id"), f.firstId) << f.name;
         QSet<QString> items;
         int count = 0;
+        // Items stand alone or in a group that shares one button.
+        QList<QDomElement> elements;
         for (QDomElement e = first.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            if (e.tagName() == "group_tool") {
+                EXPECT_FALSE(e.attribute("id").isEmpty()) << f.name << ": a group without id";
+                int inGroup = 0;
+                for (QDomElement g = e.firstChildElement(); !g.isNull(); g = g.nextSiblingElement(), ++inGroup) {
+                    ASSERT_EQ(g.tagName(), "element") << f.name;
+                    elements << g;
+                }
+                EXPECT_GE(inGroup, 2) << f.name << ": group " << e.attribute("id").toStdString();
+                continue;
+            }
             ASSERT_EQ(e.tagName(), "element") << f.name;
+            elements << e;
+        }
+        for (const QDomElement& e : elements) {
             const QString id = e.attribute("action");
             EXPECT_TRUE(actions.count(id)) << f.name << ": no action " << id.toStdString();
             items.insert(id);

@@ -117,9 +117,10 @@ TEST_F(MenuHandlers, ChoosingAnotherSkinTellsOnceAndChecksItAtTheNextOpening)
     GUT_SkinMenuHandler handler(App());
     GUT_IdMenu menu;
     handler.PopulateDropDownMenu(GUT_DropDownButtonHandler::SkinMenu, &menu);
-    ASSERT_EQ(ItemTexts(&menu), (QStringList{"Default", "Night"})) << "English names only";
+    // The shipped skins and the one added here, by their English names.
+    ASSERT_EQ(ItemTexts(&menu), (QStringList{"Dark", "Default", "Night"})) << "English names only";
     EXPECT_EQ(CheckedTexts(menu), QStringList{"Default"});
-    const int defaultId = Ids(menu).at(0), nightId = Ids(menu).at(1);
+    const int defaultId = Ids(menu).at(1), nightId = Ids(menu).at(2);
 
     handler.OnDropDownMenuActivated(GUT_DropDownButtonHandler::SkinMenu, defaultId);
     EXPECT_TRUE(recorder.records.empty()) << "the current skin says nothing";

@@ -128,12 +128,14 @@ TEST_F(WindowSettingsCommands, TheAboutBoxRunsModallyButNotOverAnotherModalDialo
     EXPECT_TRUE(opened.isEmpty()) << opened.join(",").toStdString();
 }
 
-TEST_F(WindowSettingsCommands, TheLastMenuHoldsTheSettingsAndTheAboutBox)
+TEST_F(WindowSettingsCommands, PreferencesEndTheEditMenuAndTheAboutBoxTheLastMenu)
 {
     const auto& menus = App()->MenuMap();
     const auto help = menus.find(UT_String("&Help"));
+    const auto edit = menus.find(UT_String("&Edit"));
     const auto file = menus.find(UT_String("&File"));
     ASSERT_TRUE(help != menus.end() && help->second.menu && file != menus.end() && file->second.menu);
+    ASSERT_TRUE(edit != menus.end() && edit->second.menu);
     auto texts = [](QMenu* menu) {
         QStringList out;
         for (QAction* a : menu->actions())
@@ -141,8 +143,12 @@ TEST_F(WindowSettingsCommands, TheLastMenuHoldsTheSettingsAndTheAboutBox)
         return out;
     };
     const QStringList inHelp = texts(help->second.menu);
-    ASSERT_GE(inHelp.size(), 2);
-    EXPECT_EQ(inHelp.mid(inHelp.size() - 2), (QStringList{"Preferences...", "About Vorl Zask Studio"}));
+    ASSERT_GE(inHelp.size(), 1);
+    EXPECT_EQ(inHelp.last(), "About Vorl Zask Studio");
+    EXPECT_FALSE(inHelp.contains("Preferences...")) << "once only";
+    const QStringList inEdit = texts(edit->second.menu);
+    ASSERT_GE(inEdit.size(), 1);
+    EXPECT_EQ(inEdit.last(), "Preferences...");
     const QStringList inFile = texts(file->second.menu);
     EXPECT_TRUE(inFile.contains("Animation Settings...")) << inFile.join("|").toStdString();
     EXPECT_EQ(inFile.last(), "Quit");

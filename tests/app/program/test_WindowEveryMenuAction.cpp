@@ -329,6 +329,7 @@ TEST_F(WindowEveryMenuAction, EveryEnabledItemDoesSomethingTheUserSees)
         if (!action || !action->isEnabled())
             continue;
         Dismisser dismisser;
+        const bool checkedBefore = action->isCheckable() && action->isChecked();
         action->trigger();
         QTest::qWait(300);
         // A user's choice arms the idle validation of the palettes and
@@ -337,6 +338,10 @@ TEST_F(WindowEveryMenuAction, EveryEnabledItemDoesSomethingTheUserSees)
         QTest::qWait(50);
         const Sight after = Look();
         QStringList effects = dismisser.seen + urls.opened + Differences(before, steady, after);
+        // Choosing the option of a set that is already in effect shows as
+        // its check mark, which stays.
+        if (effects.isEmpty() && checkedBefore && action->isChecked())
+            effects << "the current choice stays checked";
         if (effects.isEmpty() && !kStillSilent.count(name))
             silent << name;
         else

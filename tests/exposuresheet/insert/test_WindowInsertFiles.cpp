@@ -138,9 +138,42 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The media framework as far as movie insertion asks it: started, with a filter.
+class MovieMedia : public SE_SoundPlayerManagerAbstract {
+public:
+    MovieMedia() : m_previous(m_impl) { m_impl = this; }
+    ~MovieMedia() override { m_impl = m_previous; }
+    bool IsFormatSupported(const UT_String&) override { return true; }
+    bool MediaInitialize() override { return true; }
+    bool GetMovieImportFilter(UT_String& extension, UT_String& filter) override
+    {
+        extension = UT_String("mov");
+        filter = UT_String("Movies (*.mov *.mp4)");
+        return true;
+    }
+
+private:
+    SE_SoundPlayerManagerAbstract* m_previous;
+};
+
+} // namespace
+
 TEST_F(WindowInsertFiles, UpdateSlotsFollowTheColumnAndTheSelection)
 {
     MakeWindow();
+    // Without a vectoriser or a media framework their commands are disabled
+    // whatever the selection.
+    for (const char* slot : {"OnUpdateVectorizeBitmapLevel", "OnUpdateImportMovie"}) {
+        SelectCells(scan, 1, 1);
+        GUT_CmdUI record;
+        record.SetEnabled(true);
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot, Q_ARG(GUT_CmdUI*, &record)));
+        EXPECT_FALSE(record.IsEnabled()) << slot;
+    }
+    MovieMedia media;
+    RecordingImportProvider vectorizer;
     struct Row {
         const char* slot;
         bool bitmapOne, bitmapMany, vectorOne, vectorMany;
@@ -335,24 +368,6 @@ TEST_F(WindowInsertFiles, EveryExposureSheetActionReachesASlotOfTheWindow)
 }
 
 namespace {
-
-// The media framework as far as movie insertion asks it: started, with a filter.
-class MovieMedia : public SE_SoundPlayerManagerAbstract {
-public:
-    MovieMedia() : m_previous(m_impl) { m_impl = this; }
-    ~MovieMedia() override { m_impl = m_previous; }
-    bool IsFormatSupported(const UT_String&) override { return true; }
-    bool MediaInitialize() override { return true; }
-    bool GetMovieImportFilter(UT_String& extension, UT_String& filter) override
-    {
-        extension = UT_String("mov");
-        filter = UT_String("Movies (*.mov *.mp4)");
-        return true;
-    }
-
-private:
-    SE_SoundPlayerManagerAbstract* m_previous;
-};
 
 // The import options as the user answers them.
 class AnsweredOptions : public UT_ImportOptionDlg {

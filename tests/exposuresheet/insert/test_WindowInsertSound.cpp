@@ -276,5 +276,8 @@ TEST_F(WindowInsertSound, WithoutTheMediaFrameworkOrAFileNothingHappens)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(Undo().GetUndoCount(), steps);
     EXPECT_EQ(voice->GetSoundCellAt(60), nullptr);
-    EXPECT_TRUE(messages.records.empty());
+    // Only the framework that fails to start is worth a word.
+    ASSERT_EQ(messages.records.size(), 1u);
+    EXPECT_EQ(messages.records[0].text.utf8(),
+              "Movies and sounds cannot be imported: the media framework could not start.");
 }

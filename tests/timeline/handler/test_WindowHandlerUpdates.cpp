@@ -3,6 +3,7 @@
 // (state, command, what the update gives). The states follow one another in
 // the table's order; those that change the scene come last.
 
+#include "timeline/drops/DropTestSupport.h"
 #include "timeline/handler/HandlerFixture.h"
 
 #include "timeline/layers/TL_LayerKinds.h"
@@ -108,7 +109,8 @@ TEST_F(WindowHandlerUpdates, EveryUpdateSlotOverTheFixtureSelections)
         {"nothing", "OnShowAllEffectsParameters", "enabled"},
         {"nothing", "OnZoomIn", "enabled"},
         {"nothing", "OnZoomOut", "enabled"},
-        {"nothing", "OnFileImport", "enabled"},
+        // Import waits for a file importer; one is installed below.
+        {"nothing", "OnFileImport", "disabled"},
         {"nothing", "OnFileCaptureDevice", "enabled"},
         // The update slots that leave the item as the router found it.
         {"nothing", "OnClearPeg", "enabled"},
@@ -237,6 +239,9 @@ TEST_F(WindowHandlerUpdates, EveryUpdateSlotOverTheFixtureSelections)
         EXPECT_EQ(State(row.slot), row.expected) << row.state << ": " << row.slot;
     }
     handler->SetTimeline(timeline.get());
+    states.at("nothing")();
+    RecordingImporter importer;
+    EXPECT_EQ(State("OnFileImport"), "enabled") << "with a file importer";
 }
 
 // The tracks view's own items show what the update slots give.
