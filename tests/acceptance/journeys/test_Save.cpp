@@ -27,18 +27,25 @@ bool SameFrame(AcBackend backend, const QImage& a, const QImage& b)
         return AcSameImage(a, b);
     if (a.size() != b.size())
         return false;
-    // The pen's reds, whatever their shade; the field guide is grey.
-    auto reds = [](const QImage& image) {
+    // The pen's reds, whatever their shade (the field guide is grey): about
+    // as many, in about the same box.
+    auto reds = [](const QImage& image, QRect& box) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb p = image.pixel(x, y);
-                n += int(qRed(p) > qGreen(p) + 80 && qRed(p) > qBlue(p) + 80);
+                if (qRed(p) > qGreen(p) + 80 && qRed(p) > qBlue(p) + 80) {
+                    ++n;
+                    box |= QRect(x, y, 1, 1);
+                }
             }
         return n;
     };
-    const int before = reds(a), after = reds(b);
-    return before > 0 && after > before / 2 && after < before * 2 && AcChangedBox(a, b, 100).width() < a.width() / 2;
+    QRect boxBefore, boxAfter;
+    const int before = reds(a, boxBefore), after = reds(b, boxAfter);
+    const QPoint shift = boxAfter.topLeft() - boxBefore.topLeft(), grow = boxAfter.bottomRight() - boxBefore.bottomRight();
+    return before > 0 && after > before / 2 && after < before * 2 && shift.manhattanLength() <= 6 &&
+           grow.manhattanLength() <= 6;
 }
 
 // The save button of the main toolbar, as it reads now.

@@ -152,9 +152,10 @@ TEST(MenuFilesLint, EveryActionIconIsShippedInBothSkinsAndDrawsAtEachSize)
                 int opaque = 0;
                 for (int y = 0; y < side; ++y)
                     for (int x = 0; x < side; ++x)
-                        opaque += int(qAlpha(image.pixel(x, y)) > 128);
-                // At least a line's worth: a blank or nearly blank icon fails.
-                EXPECT_GE(opaque, side) << side << " px";
+                        opaque += int(qAlpha(image.pixel(x, y)) > 64);
+                // At least most of a line across: a blank or nearly blank
+                // icon fails; a thin diagonal line passes.
+                EXPECT_GE(opaque, side * 3 / 4) << side << " px";
             }
         }
     }
