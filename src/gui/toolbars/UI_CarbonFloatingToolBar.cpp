@@ -106,6 +106,9 @@ UI_BevelToolButton::UI_BevelToolButton(const std::vector<GUT_Action*>& actions, 
 void UI_BevelToolButton::setUp(QWidget* window, const QRect& cell)
 {
     setObjectName(m_current->objectName());
+    // Checked while its tool is the current one, so that screen readers
+    // tell the current tool as the pressed look shows it.
+    setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     setGeometry(cell);
     if (window && window->isVisible())
@@ -169,6 +172,8 @@ void UI_BevelToolButton::validate()
         if (!m_current)
             return;
         m_current->validateAction();
+        if (isChecked() != m_current->isOn())
+            setChecked(m_current->isOn());
         if (!m_current->isEnabled()) {
             if (isEnabled())
                 setEnabled(false);
@@ -206,6 +211,8 @@ void UI_BevelToolButton::validate()
             changed = true;
         }
     }
+    if (isChecked() != any)
+        setChecked(any);
     if (any != m_isOn || changed) {
         m_isOn = any;
         m_content = UI_CarbonToolBar::LoadIconRef(m_current->GetIconName(), any);

@@ -113,8 +113,10 @@ public:
     // Polls until ready() holds; false (and a test failure naming what) when
     // it does not within ms.
     bool WaitFor(const std::function<bool()>& ready, int ms, const QString& what);
-    // Waits until the screen (or the area) stops changing.
-    void WaitStill(QRect area = QRect(), int ms = 10000);
+    // Waits until the screen (or the area) stops changing: quiet shots
+    // 100 ms apart all alike (more for what may pause a while, as playback
+    // over a held drawing does).
+    void WaitStill(QRect area = QRect(), int ms = 10000, int quiet = 2);
 
     // ---- windows
     QList<AcWindow> Windows() const;

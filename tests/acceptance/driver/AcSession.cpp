@@ -361,7 +361,7 @@ bool AcSession::WaitFor(const std::function<bool()>& ready, int ms, const QStrin
     return false;
 }
 
-void AcSession::WaitStill(QRect area, int ms)
+void AcSession::WaitStill(QRect area, int ms, int quiet)
 {
     QImage last = Shot(area);
     int still = 0;
@@ -371,7 +371,7 @@ void AcSession::WaitStill(QRect area, int ms)
         Pause(100);
         const QImage now = Shot(area);
         still = now == last ? still + 1 : 0;
-        if (still >= 2)
+        if (still >= quiet)
             return;
         last = now;
     }

@@ -15,6 +15,20 @@ AcWindow AcStartWithNewProject(AcSession& s, const QStringList& args)
     return s.WaitWindow(AcProjectTitle("Untitled"), 60000);
 }
 
+void AcChooseTool(AcSession& s, const QString& tool)
+{
+    s.Choose({"Tools", tool});
+    // The palette's button is named after its tool, and checked while the
+    // tool is current.
+    auto chosen = [&] {
+        for (const AcNode& node : s.FindAll(AcQuery::Role("", tool)))
+            if (node.role != QLatin1String("menu item") && node.Checked())
+                return true;
+        return false;
+    };
+    s.WaitFor(chosen, 20000, tool + " chosen in its palette");
+}
+
 AcFolderBytes AcSnapshot(const QString& folder)
 {
     AcFolderBytes out;

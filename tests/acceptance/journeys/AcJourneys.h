@@ -27,6 +27,11 @@ std::string AcDifferences(const AcFolderBytes& a, const AcFolderBytes& b);
 // name it offers ("Untitled"); the main window naming it.
 AcWindow AcStartWithNewProject(AcSession& s, const QStringList& args = {});
 
+// Chooses a drawing tool from the Tools menu and waits until its palette
+// button shows it chosen: the program takes a menu's command after the
+// input already queued, so a drag sent at once could reach the old tool.
+void AcChooseTool(AcSession& s, const QString& tool);
+
 // The name given to each back end's row of a table.
 struct AcBackendRowName {
     std::string operator()(const ::testing::TestParamInfo<AcBackend>& info) const

@@ -18,7 +18,7 @@ class BadInput : public ::testing::TestWithParam<AcBackend> {};
 void MakeProject(AcSession& s, const QString& path)
 {
     ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
-    s.Choose({"Tools", "Rectangle Tool"});
+    AcChooseTool(s, "Rectangle Tool");
     const AcNode view = s.WaitNode(AcQuery::Role("", "Drawing View"));
     ASSERT_TRUE(view.IsValid());
     s.Drag({view.Centre() - QPoint(100, 60), view.Centre() + QPoint(100, 60)});

@@ -144,7 +144,8 @@ TEST_P(Playback, FramesDrawnInTurnPlayInOrderInTheViewsAsAMovieAndAsAPreview)
         },
         20000, "the views play");
     s.Key("shift+Escape");
-    s.WaitStill(view.rect);
+    // Longer than the loop holds any picture.
+    s.WaitStill(view.rect, 20000, 12);
     const QImage stopped = s.Keep("stopped", view.rect);
     s.WaitStill(view.rect, 2000);
     EXPECT_TRUE(AcSameImage(stopped, s.Shot(view.rect))) << "stopped";

@@ -61,7 +61,7 @@ TEST_P(Save, ASavedProjectIsUnchangedAndReopensAsItWasSaved)
     ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
 
     // A rectangle drawn: the project is changed.
-    s.Choose({"Tools", "Rectangle Tool"});
+    AcChooseTool(s, "Rectangle Tool");
     const AcNode view = s.WaitNode(AcQuery::Role("", "Drawing View"));
     ASSERT_TRUE(view.IsValid());
     const QPoint c = view.Centre();

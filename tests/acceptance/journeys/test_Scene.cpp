@@ -19,11 +19,11 @@ const QSize kUsable(300, 200);
 bool Usable(const QRect& r) { return r.width() >= kUsable.width() && r.height() >= kUsable.height(); }
 
 // A node known by its description (the tool tip of a field or a button
-// without a name of its own).
+// without a name of its own; a command's tip adds its key in brackets).
 AcNode Described(AcSession& s, const QString& role, const QString& description, const AcNode& within = AcNode())
 {
     for (const AcNode& node : s.FindAll(AcQuery::Role(role), within))
-        if (node.description == description)
+        if (node.description == description || node.description.startsWith(description + " ("))
             return node;
     return AcNode();
 }
@@ -32,7 +32,7 @@ AcNode WaitDescribed(AcSession& s, const QString& role, const QString& descripti
 {
     AcNode found;
     s.WaitFor([&] { return (found = Described(s, role, description)).IsValid(); }, ms,
-              QString("a %1 described \"%2\"").arg(role, description));
+              QString("a %1 described \"%2\"").arg(role.isEmpty() ? QStringLiteral("node") : role, description));
     return found;
 }
 
@@ -162,9 +162,9 @@ TEST_P(Scene, ADrawingMovedAndTurnedInTheCameraViewShowsInTheProperties)
     const AcNode drawing = s.WaitNode(AcQuery::Role("filler", "Drawing View"));
     ASSERT_TRUE(drawing.IsValid());
     const QPoint c = drawing.Centre();
-    s.Choose({"Tools", "Rectangle Tool"});
+    AcChooseTool(s, "Rectangle Tool");
     s.Drag({c - QPoint(100, 60), c + QPoint(100, 60)});
-    s.Choose({"Tools", "Line Tool"});
+    AcChooseTool(s, "Line Tool");
     s.Drag({c - QPoint(50, 20), c + QPoint(50, 20)});
     s.WaitStill(drawing.rect);
     ExpectUndoLabelsAgree(s, "drawn", "Line Tool");
@@ -191,7 +191,7 @@ TEST_P(Scene, ADrawingMovedAndTurnedInTheCameraViewShowsInTheProperties)
 
     // The static transform tool moves the element: the camera view shows it
     // moved by the drag, and the Properties offset follows.
-    const AcNode staticTool = WaitDescribed(s, "push button", "Static Transform Tool");
+    const AcNode staticTool = WaitDescribed(s, "", "Static Transform Tool");
     ASSERT_TRUE(staticTool.IsValid());
     s.Click(staticTool);
     // Points on the inner stroke, away from the pivot at its middle and the
@@ -249,7 +249,7 @@ TEST_P(Scene, ADrawingMovedAndTurnedInTheCameraViewShowsInTheProperties)
     ExpectUndoLabelsAgree(s, "deselected", "Transform");
 
     // The transform tool animates: a drag keys the motion at this frame.
-    const AcNode transformTool = WaitDescribed(s, "push button", "Transform Tool");
+    const AcNode transformTool = WaitDescribed(s, "", "Transform Tool");
     ASSERT_TRUE(transformTool.IsValid());
     s.Click(transformTool);
     const QPoint moved = grip + by;

@@ -142,7 +142,9 @@ TEST(MenuFilesLint, EveryActionIconIsShippedInBothSkinsAndDrawsAtEachSize)
             SCOPED_TRACE(id.toStdString() + " " + skin);
             const UT_String path = RM_RenderResource::RM_GetImagePath(UT_String(icon));
             ASSERT_FALSE(path.empty()) << icon.toStdString();
-            EXPECT_EQ(path.ToQString().contains("/Styles/Dark_mac/"), *skin != 0) << path.utf8();
+            // The drawn icons have a dark version; the bitmaps serve both skins.
+            if (icon.endsWith(".svg"))
+                EXPECT_EQ(path.ToQString().contains("/Styles/Dark_mac/"), *skin != 0) << path.utf8();
             // Drawn icons scale to every size; the few bitmaps serve the
             // exposure sheet's 16-pixel buttons only.
             const QList<int> sides = icon.endsWith(".svg") ? QList<int>{16, 24, 32} : QList<int>{16};

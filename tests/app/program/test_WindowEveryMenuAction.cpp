@@ -330,6 +330,8 @@ TEST_F(WindowEveryMenuAction, EveryEnabledItemDoesSomethingTheUserSees)
             continue;
         Dismisser dismisser;
         const bool checkedBefore = action->isCheckable() && action->isChecked();
+        // A list the item belongs to may be rebuilt by its own command.
+        const QPointer<QAction> triggered(action);
         action->trigger();
         QTest::qWait(300);
         // A user's choice arms the idle validation of the palettes and
@@ -340,7 +342,7 @@ TEST_F(WindowEveryMenuAction, EveryEnabledItemDoesSomethingTheUserSees)
         QStringList effects = dismisser.seen + urls.opened + Differences(before, steady, after);
         // Choosing the option of a set that is already in effect shows as
         // its check mark, which stays.
-        if (effects.isEmpty() && checkedBefore && action->isChecked())
+        if (effects.isEmpty() && checkedBefore && triggered && triggered->isChecked())
             effects << "the current choice stays checked";
         if (effects.isEmpty() && !kStillSilent.count(name))
             silent << name;
