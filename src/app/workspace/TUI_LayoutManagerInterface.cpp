@@ -13,10 +13,15 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDockWidget>
+#include <QLayout>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -79,6 +84,9 @@ bool TUI_LayoutManagerInterface::Init(QMainWindow* mainWindow, const UT_String& 
     else
         m_current = docking ? TUI_Layout::DefaultDockingLayout() : TUI_Layout::DefaultFloatingLayout();
 
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(app, &QApplication::focusChanged, this, &TUI_LayoutManagerInterface::OnFocusChanged,
+                Qt::UniqueConnection);
     TUI_Window::SetCentralWindowQuery([this](const TUI_Window* window) {
         return IsDockingMode() && IsCentralWidget(window->windowId());
     });
@@ -190,7 +198,65 @@ bool TUI_LayoutManagerInterface::WindowIsActive(int id) const
     TUI_Window* window = GetWindow(id);
     if (!window || !window->window())
         return false;
-    return window->window()->isActiveWindow() && window->window() == QApplication::activeWindow();
+    QWidget* outer = window->window();
+    QWidget* active = QApplication::activeWindow();
+    if (!active)
+        return false;
+    if (!m_current.IsDockingMode())
+        return outer == active;
+    // A docked window's toolkit window is the main window, which every
+    // other docked window shares.
+    if (outer->window() != active)
+        return false;
+    if (outer->isWindow())
+        return true;
+    return WorkedInWindow() == window;
+}
+
+namespace {
+
+// Whether the widget lies in the window's outer window, inside the main
+// window (not in a dock floating on its own).
+bool DockedWindowHolds(const TUI_Window* window, const QWidget* widget)
+{
+    const QWidget* outer = window ? window->window() : nullptr;
+    if (!outer || !widget || outer->isWindow() || !outer->isVisible())
+        return false;
+    return outer == widget || outer->isAncestorOf(widget);
+}
+
+} // namespace
+
+TUI_Window* TUI_LayoutManagerInterface::WorkedInWindow() const
+{
+    if (!m_current.IsDockingMode())
+        return nullptr;
+    const QWidget* focus = QApplication::focusWidget();
+    for (const auto& entry : m_windows)
+        if (DockedWindowHolds(entry.second, focus))
+            return entry.second;
+    // The focus is elsewhere: the last window that held it, while it is
+    // still registered and docked in the main window.
+    if (TUI_Window* last = m_focusWindow.data()) {
+        for (const auto& entry : m_windows)
+            if (entry.second == last && DockedWindowHolds(last, last->window()))
+                return last;
+    }
+    TUI_Window* central = GetWindow(m_current.centralWindow());
+    return central && IsCentralWidget(central->windowId()) ? central : nullptr;
+}
+
+void TUI_LayoutManagerInterface::OnFocusChanged(QWidget*, QWidget* now)
+{
+    if (!now)
+        return;
+    for (const auto& entry : m_windows) {
+        QWidget* outer = entry.second->window();
+        if (outer && (outer == now || outer->isAncestorOf(now))) {
+            m_focusWindow = entry.second;
+            return;
+        }
+    }
 }
 
 void TUI_LayoutManagerInterface::SetupWindow(int id)
@@ -228,6 +294,12 @@ void TUI_LayoutManagerInterface::SetupWindow(int id)
         }
         if (m_mainWindow)
             m_mainWindow->addDockWidget(Qt::DockWidgetArea(TUI_Window::GetDockWidgetArea(id)), dock);
+        // A dock shown again (its show/hide command, a tab chosen) opens
+        // where it was; too thin a place is mended.
+        connect(dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+            if (visible)
+                ScheduleDockRepair();
+        });
     } else {
         window->SetWindowMode(TUI_Window::kTopLevel);
         if (TUI_Window::DoesWindowIsOver(id) && window->window()) {
@@ -284,6 +356,82 @@ void TUI_LayoutManagerInterface::OnUpdateCurrentLayout()
     for (const auto& entry : m_windows)
         LoadWindowState(entry.first, m_current);
     RestoreOSSpeceficControlsState(m_current);
+    if (docking) {
+        KeepMainWindowOnScreen();
+        RepairDockSizes();
+        // Once more after the main window has laid the restored state out.
+        ScheduleDockRepair();
+    }
+}
+
+void TUI_LayoutManagerInterface::KeepMainWindowOnScreen()
+{
+    // Whatever stood in the centre before (the start page) may have grown the
+    // window past its screen, and the docks at its lower edge with it: it
+    // comes back within the screen's free area.
+    if (!m_mainWindow || !m_mainWindow->isVisible() ||
+        (m_mainWindow->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    QScreen* screen = m_mainWindow->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = m_mainWindow->frameGeometry();
+    if (area.contains(frame))
+        return;
+    const QRect inner = m_mainWindow->geometry();
+    const QSize border = frame.size() - inner.size();
+    const QSize size = inner.size().boundedTo(area.size() - border).expandedTo(m_mainWindow->minimumSize());
+    const QSize outer = size + border;
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - outer.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - outer.height()));
+    m_mainWindow->resize(size);
+    m_mainWindow->move(x, y);
+}
+
+void TUI_LayoutManagerInterface::ScheduleDockRepair()
+{
+    if (m_repairScheduled || m_updatesSuspended || !m_current.IsDockingMode())
+        return;
+    m_repairScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_repairScheduled = false;
+        if (!m_updatesSuspended && m_current.IsDockingMode())
+            RepairDockSizes();
+    });
+}
+
+void TUI_LayoutManagerInterface::RepairDockSizes()
+{
+    if (!m_mainWindow || !m_mainWindow->isVisible())
+        return;
+    if (QLayout* layout = m_mainWindow->layout())
+        layout->activate();
+    QWidget* central = m_mainWindow->centralWidget();
+    const QSize centre = central && central->isVisible() ? central->size() : QSize(0, 0);
+    for (const Qt::Orientation across : {Qt::Horizontal, Qt::Vertical}) {
+        QList<QDockWidget*> docks;
+        QList<int> sizes;
+        for (const auto& [id, window] : m_windows) {
+            auto* dock = qobject_cast<QDockWidget*>(window->window());
+            if (!dock || !dock->isVisible() || dock->isFloating())
+                continue;
+            const Qt::DockWidgetArea area = m_mainWindow->dockWidgetArea(dock);
+            const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+            if (area == Qt::NoDockWidgetArea || side != (across == Qt::Horizontal))
+                continue;
+            const int extent = side ? dock->width() : dock->height();
+            if (extent >= kUnusableExtent)
+                continue;
+            const int room = extent + (side ? centre.width() : centre.height());
+            const QSize hint = TUI_Window::GetWindowSizeHint(id);
+            const int wanted = side ? hint.width() : hint.height();
+            docks << dock;
+            sizes << std::max(extent, std::min(wanted, room * kDockShare / 100));
+        }
+        if (!docks.isEmpty())
+            m_mainWindow->resizeDocks(docks, sizes, across);
+    }
 }
 
 void TUI_LayoutManagerInterface::SetCurrentLayout(const TUI_Layout& layout, bool apply)

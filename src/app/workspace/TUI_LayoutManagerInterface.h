@@ -46,7 +46,16 @@ public:
     const TUI_Layout& currentLayout() const { return m_current; }
     bool IsCentralWidget(int id) const;
     bool IsInCurrentLayoutMode(int id) const;
+    // In a docking layout every window docked in the main window shares its
+    // one toolkit window: of those, the active one is the window the user
+    // works in, the one holding the keyboard focus or, while the focus is
+    // elsewhere (a toolbar, a palette), the last one that held it; before any
+    // did, the central window. A dock floating as a window of its own is
+    // active when it is the active window. Floating layouts compare the
+    // window with the active window.
     bool WindowIsActive(int id) const;
+    // The docked window the user works in, as above (null without one).
+    TUI_Window* WorkedInWindow() const;
     static bool DoesWindowIsOver(int id) { return TUI_Window::DoesWindowIsOver(id); }
     std::map<int, TUI_Window*>::const_iterator BeginWindow() const { return m_windows.begin(); }
     std::map<int, TUI_Window*>::const_iterator EndWindow() const { return m_windows.end(); }
@@ -62,6 +71,19 @@ public:
     void LoadWindowState(int id, const TUI_Layout& layout);
     void SaveWindowState(int id, TUI_Layout& layout);
     void SaveActualWindowsState(TUI_Layout& layout);
+
+    // A docked window shown thinner than kUnusableExtent across its dock
+    // area (narrower at a side, lower at the top or bottom), as a layout
+    // stored by an older run can open it, gets its size hint back, at most
+    // kDockShare percent of what it shares with the central window.
+    static constexpr int kUnusableExtent = 100;
+    static constexpr int kDockShare = 35;
+    // Repairs every visible docked window now (the main window's layout is
+    // brought up to date first).
+    void RepairDockSizes();
+    // A main window (not maximised) that reaches past its screen's free area
+    // is brought back within it, as far as its minimum size lets it.
+    void KeepMainWindowOnScreen();
 
     // Lets the toolkit handle pending events for at most the given time, even
     // when events keep coming.
@@ -154,6 +176,10 @@ public slots:
     void UpdateLayoutIndirect();
     void OnUpdateCurrentLayout();
 
+private slots:
+    void OnFocusChanged(QWidget* old, QWidget* now);
+    void ScheduleDockRepair();
+
 protected:
     // The name prompt of new and renamed workspaces: false when cancelled.
     bool AskWorkspaceName(const QString& title, const QString& label, UT_String& name);
@@ -176,11 +202,15 @@ private:
     std::list<TUI_Layout> m_userLayouts;
     std::map<TUI_Layout::LayoutMode_t, TUI_Layout> m_perMode;
     bool m_updatesSuspended = true;
+    // The registered window that last held the keyboard focus.
+    QPointer<TUI_Window> m_focusWindow;
+    bool m_repairScheduled = false;
 };
 
 // This platform's manager: a toolbar at the top of the main window in
 // docking layouts (not in full screen), the drawing and scene-planning tool
-// palettes as tool windows placed by the layouts, the main window's own
+// palettes docked in the main window in docking layouts and tool windows
+// placed by the layouts in floating ones, the main window's own
 // position, full screen, modal mode and the Window menu. In floating layouts
 // the main window stays shown, empty, as the host of the menu and status bars;
 // in docking an empty frame takes the centre when a project closes.
@@ -216,6 +246,11 @@ public:
     QToolBar* DockedDrawingToolBar() const { return m_drawingToolsBar; }
     QToolBar* DockedSceneToolBar() const { return m_sceneToolsBar; }
     static bool InModalMode();
+    // Whether a main window's saved state places the dock of this name.
+    static bool StatePlacesDock(const QByteArray& state, const QString& name);
+    // Docked palettes in their column at the inner edge of the left area,
+    // the drawing palette above the scene-planning one.
+    void PlaceDockedPalettes();
 
     static const char* const kDrawingPaletteName; // "drawing_toolbar"
     static const char* const kScenePaletteName;   // "scene-operation_toolbar"

@@ -178,8 +178,15 @@ void TUI_LayoutManagerMacImpl::LoadToolBars()
             m_drawingPalette->GetWindow()->setWindowTitle(tr("Drawing Tools"));
         if (m_scenePalette)
             m_scenePalette->GetWindow()->setWindowTitle(tr("Sceneplanning Tools"));
-        if (IsDockingMode())
+        if (IsDockingMode()) {
+            // Inside the main window, beside the drawing view; the user may
+            // float them or move them to the other side.
+            for (UI_CarbonFloatingToolBar* palette : {m_drawingPalette, m_scenePalette})
+                if (palette)
+                    palette->DockInto(m_mainWindow, Qt::LeftDockWidgetArea);
+            PlaceDockedPalettes();
             BuildMainCarbonToolBar();
+        }
     } else {
         if (drawing && !m_drawingToolsBar)
             m_drawingToolsBar = load([&] {
@@ -348,10 +355,56 @@ void TUI_LayoutManagerMacImpl::SaveOSSpeceficControlsState(TUI_Layout& layout)
     }
 }
 
+bool TUI_LayoutManagerMacImpl::StatePlacesDock(const QByteArray& state, const QString& name)
+{
+    // The main window's saved state names each dock it places as a toolkit
+    // string: a 32-bit byte count, then big-endian UTF-16.
+    QByteArray named;
+    QDataStream out(&named, QIODevice::WriteOnly);
+    out << name;
+    return !name.isEmpty() && state.contains(named);
+}
+
+void TUI_LayoutManagerMacImpl::PlaceDockedPalettes()
+{
+    if (!m_mainWindow)
+        return;
+    QList<QDockWidget*> docks;
+    for (UI_CarbonFloatingToolBar* palette : {m_drawingPalette, m_scenePalette})
+        if (palette && palette->GetDock())
+            docks << palette->GetDock();
+    if (docks.isEmpty())
+        return;
+    // One column at the inner edge of the left area, the drawing tools on
+    // top; whatever else is docked on the left stays outside it.
+    QList<bool> hidden;
+    for (QDockWidget* dock : docks) {
+        hidden << dock->isHidden();
+        dock->setFloating(false);
+        m_mainWindow->removeDockWidget(dock);
+    }
+    m_mainWindow->addDockWidget(Qt::LeftDockWidgetArea, docks.front(), Qt::Horizontal);
+    for (int i = 1; i < docks.size(); ++i)
+        m_mainWindow->splitDockWidget(docks[i - 1], docks[i], Qt::Vertical);
+    for (int i = 0; i < docks.size(); ++i)
+        docks[i]->setVisible(!hidden[i]);
+}
+
 void TUI_LayoutManagerMacImpl::RestoreOSSpeceficControlsState(const TUI_Layout& layout)
 {
     if (!NativeToolBars())
         return;
+    // A layout stored before the palettes were docked does not place them:
+    // they take their own column again.
+    if (IsDockingMode()) {
+        bool unplaced = false;
+        for (UI_CarbonFloatingToolBar* palette : {m_drawingPalette, m_scenePalette})
+            if (palette && palette->GetDock() &&
+                !StatePlacesDock(layout.GetMainWindowState(), palette->GetDock()->objectName()))
+                unplaced = true;
+        if (unplaced)
+            PlaceDockedPalettes();
+    }
     const std::pair<UI_CarbonFloatingToolBar*, const char*> palettes[] = {{m_drawingPalette, kDrawingPaletteName},
                                                                           {m_scenePalette, kScenePaletteName}};
     for (const auto& [palette, name] : palettes) {

@@ -9,23 +9,90 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QCoreApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionToolButton>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
+constexpr int kCell = 40;
+const Qt::WindowFlags kPaletteWindowFlags =
+    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
 // The palette's window: its close box hides it, and starting to drag it
-// closes the open popups first.
+// closes the open popups first. Docked, it is the dock's content and lays its
+// buttons out in columns: down the first column as far as its height allows,
+// then down the next.
 class PaletteWindow : public QWidget {
 public:
-    PaletteWindow()
-        : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    PaletteWindow() : QWidget(nullptr, kPaletteWindowFlags)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
-        setFixedSize(40, 20);
+        setFixedSize(kCell, 20);
+    }
+
+    QList<QToolButton*> Buttons() const { return findChildren<QToolButton*>(Qt::FindDirectChildrenOnly); }
+
+    void SetFlowing(bool flowing)
+    {
+        m_flowing = flowing;
+        const int n = int(Buttons().size());
+        if (flowing) {
+            setMinimumSize(kCell, kCell);
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            Reflow();
+            return;
+        }
+        // The floating column: one cell per button, top to bottom.
+        setFixedSize(kCell, n == 0 ? 20 : n * kCell);
+        const QList<QToolButton*> buttons = Buttons();
+        for (int i = 0; i < n; ++i)
+            buttons[i]->setGeometry(0, i * kCell, kCell, kCell);
+    }
+    bool Flowing() const { return m_flowing; }
+
+    // The columns the buttons need at a height; at least one.
+    int ColumnsFor(int height) const
+    {
+        const int n = int(Buttons().size());
+        const int rows = std::max(1, std::min(n, height / kCell));
+        return n == 0 ? 1 : (n + rows - 1) / rows;
+    }
+
+    void Reflow()
+    {
+        if (!m_flowing)
+            return;
+        const QList<QToolButton*> buttons = Buttons();
+        const int n = int(buttons.size());
+        const int rows = std::max(1, std::min(n, height() / kCell));
+        for (int i = 0; i < n; ++i)
+            buttons[i]->setGeometry((i / rows) * kCell, (i % rows) * kCell, kCell, kCell);
+        // The place is as wide as the columns, no wider.
+        const int width = ColumnsFor(height()) * kCell;
+        if (minimumWidth() != width || maximumWidth() != width) {
+            setMinimumWidth(width);
+            setMaximumWidth(width);
+        }
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!m_flowing)
+            return QWidget::sizeHint();
+        const int n = std::max<int>(1, int(Buttons().size()));
+        return QSize(ColumnsFor(height()) * kCell, n * kCell);
+    }
+    QSize minimumSizeHint() const override
+    {
+        return m_flowing ? QSize(ColumnsFor(height()) * kCell, kCell) : QWidget::minimumSizeHint();
     }
 
 protected:
@@ -40,6 +107,69 @@ protected:
             UI_CarbonToolBar::HidePopupWidgets();
         return QWidget::event(event);
     }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        Reflow();
+    }
+
+private:
+    bool m_flowing = false;
+};
+
+// The docked palette's title: a thin grip that names the palette in its
+// tool tip. Its mouse events go on to the dock, which moves, floats and
+// docks it as it does any dock by its title.
+class PaletteGrip : public QWidget {
+public:
+    explicit PaletteGrip(QDockWidget* dock) : QWidget(dock), m_dock(dock) { setToolTip(dock->windowTitle()); }
+
+    QSize sizeHint() const override { return QSize(kCell, 10); }
+    QSize minimumSizeHint() const override { return QSize(10, 10); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            setToolTip(m_dock->windowTitle());
+        return QWidget::event(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QStyleOption option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(2, 2, -2, -2);
+        option.state |= QStyle::State_Horizontal;
+        style()->drawPrimitive(QStyle::PE_IndicatorToolBarHandle, &option, &painter, this);
+    }
+
+private:
+    QDockWidget* m_dock;
+};
+
+// The dock of a docked palette. However it goes (the palette undocks, or the
+// main window is deleted first), the palette gets its buttons back.
+class PaletteDock : public QDockWidget {
+public:
+    PaletteDock(UI_CarbonFloatingToolBar* palette, QMainWindow* parent)
+        : QDockWidget(palette->GetWindow()->windowTitle(), parent), m_palette(palette)
+    {
+        setObjectName(palette->objectName());
+        setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                    QDockWidget::DockWidgetFloatable);
+        setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        setTitleBarWidget(new PaletteGrip(this));
+    }
+    ~PaletteDock() override
+    {
+        setProperty("vzsGoing", true);
+        if (m_palette && m_palette->GetDock() == this)
+            m_palette->Undock();
+    }
+
+private:
+    QPointer<UI_CarbonFloatingToolBar> m_palette;
 };
 
 // A group's menu opens to the right of its button.
@@ -276,10 +406,56 @@ UI_CarbonFloatingToolBar::UI_CarbonFloatingToolBar(const char* name) : m_window(
     GUT_ActionTargetList::GetInstance()->RegisterTarget(this);
 }
 
-UI_CarbonFloatingToolBar::~UI_CarbonFloatingToolBar() = default;
+UI_CarbonFloatingToolBar::~UI_CarbonFloatingToolBar()
+{
+    Undock();
+}
+
+void UI_CarbonFloatingToolBar::DockInto(QMainWindow* mainWindow, Qt::DockWidgetArea area)
+{
+    if (!mainWindow || m_dock)
+        return;
+    auto* window = static_cast<PaletteWindow*>(m_window.get());
+    window->hide();
+    auto* dock = new PaletteDock(this, mainWindow);
+    m_dock = dock;
+    window->setParent(nullptr, Qt::Widget);
+    window->SetFlowing(true);
+    dock->setWidget(window);
+    window->show();
+    mainWindow->addDockWidget(area, dock);
+}
+
+void UI_CarbonFloatingToolBar::Undock()
+{
+    QDockWidget* dock = m_dock;
+    if (!dock)
+        return;
+    m_dock = nullptr;
+    if (auto* main = qobject_cast<QMainWindow*>(dock->parentWidget()))
+        main->removeDockWidget(dock);
+    auto* window = static_cast<PaletteWindow*>(m_window.get());
+    window->hide();
+    window->setParent(nullptr, kPaletteWindowFlags);
+    window->SetFlowing(false);
+    // Called from the dock's destructor the dock is going anyway.
+    if (!dock->property("vzsGoing").toBool()) {
+        dock->setProperty("vzsGoing", true);
+        delete dock;
+    }
+}
 
 QRect UI_CarbonFloatingToolBar::newCell()
 {
+    if (auto* window = static_cast<PaletteWindow*>(m_window.get()); window->Flowing()) {
+        // Docked: the new button joins the flow once it is a child.
+        const int n = int(window->Buttons().size());
+        QTimer::singleShot(0, window, [window] {
+            window->Reflow();
+            window->updateGeometry();
+        });
+        return QRect(0, n * kCell, kCell, kCell);
+    }
     const int height = m_window->height();
     if (height <= 39) {
         m_window->setFixedSize(40, 40);
@@ -316,18 +492,31 @@ void UI_CarbonFloatingToolBar::AddActions(const std::vector<GUT_Action*>& action
     }
 }
 
-bool UI_CarbonFloatingToolBar::IsVisible() const { return m_window && m_window->isVisible(); }
+bool UI_CarbonFloatingToolBar::IsVisible() const
+{
+    if (m_dock)
+        return !m_dock->isHidden();
+    return m_window && m_window->isVisible();
+}
 
 void UI_CarbonFloatingToolBar::GetState(int& x, int& y, bool& visible) const
 {
-    const QRect content = m_window->geometry();
-    x = content.x();
-    y = content.y();
+    const QPoint at = m_dock ? m_dock->mapToGlobal(QPoint(0, 0)) : m_window->geometry().topLeft();
+    x = at.x();
+    y = at.y();
     visible = IsVisible();
 }
 
 void UI_CarbonFloatingToolBar::RestoreState(int x, int y, bool visible)
 {
+    if (m_dock) {
+        if (visible)
+            m_dock->show();
+        // A docked palette's place is its dock's place in the main window.
+        if (m_dock->isFloating())
+            m_dock->move(x, y);
+        return;
+    }
     if (visible)
         m_window->show();
     m_window->setGeometry(x, y, m_window->width(), m_window->height());
@@ -341,6 +530,10 @@ void UI_CarbonFloatingToolBar::validate()
 
 void UI_CarbonFloatingToolBar::OnShowToolBar()
 {
+    if (m_dock) {
+        m_dock->setVisible(!IsVisible());
+        return;
+    }
     if (IsVisible())
         m_window->hide();
     else

@@ -5,9 +5,15 @@
 // slot), its buttons validate after idle passes, and its close box only
 // hides it. Unlike the window toolbar, a palette button runs its action at
 // once and validates right after.
+//
+// A palette may instead live in a dock of a main window (DockInto): its
+// buttons then flow top to bottom into as many 40-pixel columns as the
+// height its place leaves needs, and the user may float the dock, move it to
+// the other side or close it. Visibility and position then are the dock's.
 
 #include "gui/commands/GUT_CmdUI.h"
 
+#include <QDockWidget>
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +24,7 @@
 #include <vector>
 
 class GUT_Action;
+class QMainWindow;
 class QMenu;
 
 // One palette button. A single-action button shows its action's icon, in the
@@ -88,8 +95,21 @@ public:
     // its content to (x, y) without raising it.
     void RestoreState(int x, int y, bool visible);
 
+    // The widget holding the buttons: the palette's own window, or the
+    // content of its dock while docked.
     QWidget* GetWindow() const { return m_window.get(); }
     const std::vector<UI_BevelToolButton*>& GetButtons() const { return m_buttons; }
+
+    // Moves the buttons into a dock of the main window, added to the area
+    // (left or right; the dock may go to either side). The dock is named
+    // after the palette, so that the main window's saved state keeps its
+    // place, and titled with the window's title. Docking again does nothing.
+    void DockInto(QMainWindow* mainWindow, Qt::DockWidgetArea area);
+    // Gives the buttons back to the palette's own window (hidden); the dock
+    // goes. Also what happens when the main window deletes the dock.
+    void Undock();
+    bool IsDocked() const { return m_dock != nullptr; }
+    QDockWidget* GetDock() const { return m_dock; }
 
 public slots:
     void validate();
@@ -101,4 +121,5 @@ private:
 
     std::unique_ptr<QWidget> m_window;
     std::vector<UI_BevelToolButton*> m_buttons;
+    QPointer<QDockWidget> m_dock;
 };

@@ -2,20 +2,24 @@
 // a display with a window manager: the built-in docking arrangement,
 // switching an environment into another canvas window, window ids that
 // follow the environments whatever the translations say, the active editor
-// window, the current tool manager, the canvas with the keyboard focus and
-// the removal of the property tabs window.
+// window in floating and docking layouts, the current tool manager, the
+// canvas with the keyboard focus and the removal of the property tabs window.
 #include "app/editors/EditorDoubles.h"
 
 #include "app/shell/MainMainWindow.h"
 #include "app/workspace/TUI_Layout.h"
 #include "app/workspace/TUI_LayoutManagerInterface.h"
 #include "gui/commands/GUT_CommandRouter.h"
+#include "gui/toolbars/UI_CarbonFloatingToolBar.h"
 
 #include <QDockWidget>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTranslator>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -88,16 +92,19 @@ TEST_F(WindowEditors, TheBuiltInStateDocksTheWindowsInTheRealMainWindow)
     const struct {
         int first;
         std::vector<int> others;
-    } groups[] = {{15, {11, 7}}, {14, {12, 13}}, {10, {6, 9}}};
+    } groups[] = {{15, {11, 7}}, {14, {12, 13}}, {10, {9}}};
     for (const auto& g : groups) {
         const QList<QDockWidget*> tabbed = main->tabifiedDockWidgets(DockOf(g.first));
         for (int id : g.others)
             EXPECT_TRUE(tabbed.contains(DockOf(id))) << "window " << id << " with " << g.first;
     }
-    // The scene views start hidden, the timeline shows.
+    // The scene views start hidden, the timeline and the exposure sheet
+    // beside it show.
     for (int id : {3, 4, 5})
         EXPECT_FALSE(DockOf(id)->isVisible()) << "window " << id;
+    EXPECT_FALSE(main->tabifiedDockWidgets(DockOf(10)).contains(DockOf(6)));
     VZ_WAIT_TRUE(Layout()->GetWindow(10)->internalWidget()->isVisible());
+    VZ_WAIT_TRUE(Layout()->GetWindow(6)->internalWidget()->isVisible());
 }
 
 TEST_F(WindowEditors, SwitchingRaisesAVisibleHostOrExchangesWithAHiddenOne)
@@ -247,6 +254,97 @@ TEST_F(WindowEditors, TheCurrentToolManagerFollowsTheFocusedViewAndTheChosenTool
         EXPECT_EQ(App()->GetCurrentToolManager(), r.expected);
         EXPECT_EQ(VZSAppCommandInterface::_instance->GetCurrentToolManager(), r.expected);
     }
+}
+
+// Docked windows share the main window as their toolkit window: the one in
+// focus is the one the user works in (holds, or last held, the keyboard).
+TEST_F(WindowEditors, InADockingLayoutTheDockedWindowTheUserWorksInIsInFocus)
+{
+    NewDocument(TUI_Layout::kDocking);
+    VZSAppCommandInterface* gateway = VZSAppCommandInterface::_instance;
+    auto* drawingTools = dynamic_cast<DrawingToolsDouble*>(App()->GetDrawingToolManager());
+    auto* sceneTools = dynamic_cast<SceneToolsDouble*>(App()->CameraEnvironment()->GetScenePlanningToolManager());
+    ASSERT_TRUE(drawingTools && sceneTools);
+    drawingTools->SetCurrentToolManager(false);
+    drawingTools->toolId = 0;
+    Main()->activateWindow();
+    VZ_WAIT_TRUE(QApplication::activeWindow() == Main());
+
+    QWidget* sheet = App()->DopeSheetView()->widget();
+    sheet->setFocusPolicy(Qt::StrongFocus);
+    QWidget* canvas = CanvasOf(2)->canvas;
+    QDockWidget* sheetDock = DockOf(6);
+    ASSERT_TRUE(sheetDock && canvas);
+    auto* palette = dynamic_cast<TUI_LayoutManagerMacImpl*>(Layout());
+    ASSERT_TRUE(palette && palette->DrawingPalette() && !palette->DrawingPalette()->GetButtons().empty());
+    QWidget* paletteButton = palette->DrawingPalette()->GetButtons().front();
+    QWidget other;
+    other.resize(200, 100);
+
+    const auto click = [](QWidget* w) {
+        VZ_WAIT_TRUE(w->isVisible());
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+        QApplication::processEvents();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool sheetInFocus;
+        bool drawingInFocus;
+        DT_ToolManagerInterface* current;
+    } steps[] = {
+        {"nothing worked in yet: the central drawing view", [] {}, false, true, drawingTools},
+        {"a click in the exposure sheet",
+         [&] {
+             sheetDock->raise();
+             click(sheet);
+             VZ_WAIT_TRUE(QApplication::focusWidget() == sheet);
+         },
+         true, false, sceneTools},
+        {"a palette button takes no focus", [&] { click(paletteButton); }, true, false, sceneTools},
+        {"the keyboard goes to no window: the sheet was the last",
+         [&] {
+             Main()->setFocus();
+             VZ_WAIT_TRUE(QApplication::focusWidget() == Main());
+         },
+         true, false, sceneTools},
+        {"a click in the drawing view",
+         [&] {
+             click(canvas);
+             VZ_WAIT_TRUE(QApplication::focusWidget() == canvas);
+         },
+         false, true, drawingTools},
+        {"the sheet's dock floats and is the active window",
+         [&] {
+             sheetDock->setFloating(true);
+             sheetDock->show();
+             sheetDock->activateWindow();
+             VZ_WAIT_TRUE(QApplication::activeWindow() == sheetDock);
+         },
+         true, false, sceneTools},
+        {"another window is active",
+         [&] {
+             other.show();
+             other.activateWindow();
+             VZ_WAIT_TRUE(QApplication::activeWindow() == &other);
+         },
+         false, false, sceneTools},
+        {"back in the main window, where the drawing view held the keyboard",
+         [&] {
+             Main()->activateWindow();
+             VZ_WAIT_TRUE(QApplication::activeWindow() == Main());
+         },
+         false, true, drawingTools},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(gateway->XSheetInFocus(), step.sheetInFocus);
+        EXPECT_EQ(gateway->DrawingViewInFocus(), step.drawingInFocus);
+        EXPECT_EQ(App()->GetCurrentToolManager(), step.current);
+        EXPECT_EQ(gateway->GetCurrentToolManager(), step.current);
+    }
+    sheetDock->setFloating(false);
 }
 
 TEST_F(WindowEditors, TheCanvasWithTheFocusIsNoneInATextFieldElseItsView)

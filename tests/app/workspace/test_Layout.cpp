@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <map>
 #include <random>
@@ -346,7 +347,7 @@ TEST(Layout, BuiltInStateRestoresTheArrangement)
     const char* names[] = {"CameraViewWindow", "TopViewWindow", "SideViewWindow", "SceneListWindow",
                            "ColorWindow", "ElementPropertiesWindow", "TemplateBrowserWindow", "PenWindow",
                            "FontWindow", "CellsWindow", "TimeLineWindow", "DopeSheetWindow",
-                           "FonctionEditorWindow"};
+                           "FonctionEditorWindow", "drawing_toolbar", "scene-operation_toolbar"};
     std::map<QString, QDockWidget*> docks;
     for (const char* name : names) {
         auto* dock = new QDockWidget(name, &window);
@@ -359,6 +360,11 @@ TEST(Layout, BuiltInStateRestoresTheArrangement)
     for (const char* name : {"CameraViewWindow", "TopViewWindow", "SideViewWindow"}) {
         EXPECT_EQ(window.dockWidgetArea(docks[name]), Qt::LeftDockWidgetArea) << name;
         EXPECT_TRUE(docks[name]->isHidden()) << name;
+    }
+    // The tool palettes: shown, on the left.
+    for (const char* name : {"drawing_toolbar", "scene-operation_toolbar"}) {
+        EXPECT_EQ(window.dockWidgetArea(docks[name]), Qt::LeftDockWidgetArea) << name;
+        EXPECT_FALSE(docks[name]->isHidden()) << name;
     }
     for (const char* name : {"SceneListWindow", "ColorWindow", "ElementPropertiesWindow", "TemplateBrowserWindow",
                              "PenWindow", "FontWindow", "CellsWindow"})
@@ -378,13 +384,24 @@ TEST(Layout, BuiltInStateRestoresTheArrangement)
     EXPECT_EQ(tabs("ColorWindow"),
               (QStringList{"ColorWindow", "ElementPropertiesWindow", "TemplateBrowserWindow"}));
     EXPECT_EQ(tabs("PenWindow"), (QStringList{"CellsWindow", "FontWindow", "PenWindow"}));
-    EXPECT_EQ(tabs("TimeLineWindow"), (QStringList{"DopeSheetWindow", "FonctionEditorWindow", "TimeLineWindow"}));
+    // The exposure sheet beside the timeline / curve editor tabs, both shown.
+    EXPECT_EQ(tabs("TimeLineWindow"), (QStringList{"FonctionEditorWindow", "TimeLineWindow"}));
+    EXPECT_EQ(tabs("DopeSheetWindow"), (QStringList{"DopeSheetWindow"}));
+    EXPECT_FALSE(docks["DopeSheetWindow"]->isHidden());
     EXPECT_EQ(window.corner(Qt::TopLeftCorner), Qt::LeftDockWidgetArea);
     EXPECT_EQ(window.corner(Qt::BottomLeftCorner), Qt::LeftDockWidgetArea);
     EXPECT_EQ(window.corner(Qt::TopRightCorner), Qt::RightDockWidgetArea);
     EXPECT_EQ(window.corner(Qt::BottomRightCorner), Qt::RightDockWidgetArea);
-    // The current tab of each group is its first dock: the visible, unhidden one.
+    // The current tab of each group is its first dock: the visible, unhidden
+    // one; the palettes beside the drawing view, the drawing tools on top.
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect drawing(docks["drawing_toolbar"]->mapTo(&window, QPoint()), docks["drawing_toolbar"]->size());
+    const QRect scene(docks["scene-operation_toolbar"]->mapTo(&window, QPoint()),
+                      docks["scene-operation_toolbar"]->size());
+    EXPECT_EQ(drawing.x(), scene.x());
+    EXPECT_LT(drawing.y(), scene.y());
+    EXPECT_LE(drawing.right(), window.centralWidget()->mapTo(&window, QPoint()).x());
     for (const char* current : {"ColorWindow", "PenWindow", "TimeLineWindow"}) {
         bool found = false;
         for (QTabBar* bar : window.findChildren<QTabBar*>()) {

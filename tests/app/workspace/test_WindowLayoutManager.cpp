@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -159,6 +161,95 @@ TEST_F(WindowLayoutManager, FullScreenSwapsThePerModeLayoutsAndClosingLeavesIt)
     EXPECT_FALSE(manager.IsFullScreen());
     EXPECT_EQ(manager.currentLayout().GetLayoutMode(), 4);
     EXPECT_TRUE(manager.UpdatesSuspended());
+}
+
+// The built-in docking workspace in main windows from a 1280 x 800 screen's
+// default window up to what this display holds (the acceptance journey
+// checks a 1920 x 1080 screen): the drawing view is the largest, the bottom
+// and side panels open at usable sizes.
+TEST_F(WindowLayoutManager, TheBuiltInDockingWorkspaceOpensEveryPanelUsableAtEachWindowSize)
+{
+    const QSize sizes[] = {{1011, 632}, {1024, 640}, {1260, 780}, {1260, 960}};
+    Start(TUI_Layout::kDocking);
+    manager.UpdateLayout();
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        main.resize(size);
+        manager.SetCurrentLayout(TUI_Layout::DefaultDockingLayout(), true);
+        VZ_WAIT_TRUE(main.size() == size && Dock(10)->isVisible() && Dock(6)->isVisible() && Dock(15)->isVisible() &&
+                     Dock(14)->isVisible());
+        QTest::qWait(50);
+        const QSize centre = main.centralWidget()->size();
+        // What a panel's content gets: the dock without its title.
+        const auto content = [&](int id) { return Dock(id)->widget()->size(); };
+        EXPECT_GE(content(10).height(), 150) << "timeline";
+        EXPECT_GE(content(6).height(), 150) << "exposure sheet";
+        EXPECT_GE(content(6).width(), 220) << "exposure sheet";
+        EXPECT_GE(content(14).height(), 150) << "pen panel";
+        EXPECT_GE(content(15).height(), 150) << "colour palette";
+        EXPECT_GE(content(15).width(), 250) << "right panels";
+        EXPECT_GE(centre.width(), size.width() / 2);
+        for (int id : {6, 10, 14, 15}) {
+            const QSize dock = Dock(id)->size();
+            EXPECT_GT(centre.width() * centre.height(), dock.width() * dock.height()) << id;
+        }
+    }
+}
+
+// A layout that would open a panel too thin (as an older run could store
+// it) is mended when applied; a view shown by its command opens usable, and
+// the command toggles it back and forth.
+TEST_F(WindowLayoutManager, APanelThatWouldOpenTooThinGetsAUsableSize)
+{
+    Start(TUI_Layout::kDocking);
+    main.resize(1011, 632);
+    manager.UpdateLayout();
+    VZ_WAIT_TRUE(Dock(10)->isVisible());
+    main.resizeDocks({Dock(10)}, {1}, Qt::Vertical);
+    VZ_WAIT_TRUE(Dock(10)->height() < TUI_LayoutManagerInterface::kUnusableExtent);
+    TUI_Layout thin = manager.currentLayout();
+    manager.SaveActualWindowsState(thin);
+    manager.SetCurrentLayout(thin, true);
+    VZ_WAIT_TRUE(Dock(10)->height() >= TUI_LayoutManagerInterface::kUnusableExtent);
+    EXPECT_GT(main.centralWidget()->height(), Dock(10)->height());
+
+    // The camera view's command, three times: shown usable, hidden, shown.
+    TUI_Window* camera = manager.GetWindow(3);
+    for (const bool shown : {true, false, true}) {
+        camera->OnShowHide();
+        if (shown) {
+            VZ_WAIT_TRUE(Dock(3)->isVisible() && Dock(3)->width() >= TUI_LayoutManagerInterface::kUnusableExtent);
+            EXPECT_GT(main.centralWidget()->width(), Dock(3)->width());
+        } else {
+            VZ_WAIT_TRUE(Dock(3)->isHidden());
+        }
+    }
+    // Squeezed by the user while shown, hidden and shown again: mended.
+    main.resizeDocks({Dock(3)}, {1}, Qt::Horizontal);
+    VZ_WAIT_TRUE(Dock(3)->width() < TUI_LayoutManagerInterface::kUnusableExtent);
+    camera->OnShowHide();
+    VZ_WAIT_TRUE(Dock(3)->isHidden());
+    camera->OnShowHide();
+    VZ_WAIT_TRUE(Dock(3)->isVisible() && Dock(3)->width() >= TUI_LayoutManagerInterface::kUnusableExtent);
+}
+
+// What stood in the centre before a project opened (the start page) may
+// have grown the main window past its screen: applying the workspace brings
+// it back, docks and all.
+TEST_F(WindowLayoutManager, AMainWindowGrownPastItsScreenComesBackWithinIt)
+{
+    Start(TUI_Layout::kDocking);
+    QScreen* screen = main.screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    main.move(area.topLeft() + QPoint(40, 60));
+    main.resize(area.width() - 100, area.height() + 200);
+    VZ_WAIT_TRUE(main.height() > area.height());
+    manager.UpdateLayout();
+    VZ_WAIT_TRUE(area.contains(main.frameGeometry()));
+    EXPECT_EQ(main.width(), area.width() - 100);
+    VZ_WAIT_TRUE(Dock(10)->isVisible());
+    EXPECT_TRUE(main.rect().contains(QRect(Dock(10)->mapTo(&main, QPoint()), Dock(10)->size())));
 }
 
 TEST_F(WindowLayoutManager, SideDockPriorityToggledTwiceReturns)

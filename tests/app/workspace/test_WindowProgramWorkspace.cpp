@@ -1,7 +1,7 @@
-// The real program with a project open: its two tool palettes are windows
-// the window system places where the built-in workspace says, the main
-// window carries its toolbar, and closing the project at the end stores the
-// workspace preferences (read with jq).
+// The real program with a project open: its two tool palettes live inside
+// the main window (no window of their own), the main window stays within the
+// screen, and closing the project at the end stores the workspace
+// preferences (read with jq).
 #include "app/document/DocumentTestSupport.h"
 #include "app/shell/ProgramRun.h"
 
@@ -19,7 +19,7 @@ QPoint XPosition(const QString& id)
     return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
 }
 
-TEST_F(WindowProgramWorkspace, AnOpenProjectHasItsPalettesInPlaceAndClosingStoresTheWorkspace)
+TEST_F(WindowProgramWorkspace, AnOpenProjectHasItsPalettesInsideTheMainWindowAndClosingStoresTheWorkspace)
 {
     std::string folder;
     {
@@ -32,16 +32,16 @@ TEST_F(WindowProgramWorkspace, AnOpenProjectHasItsPalettesInPlaceAndClosingStore
     run.Start({QString::fromStdString(folder)});
     const QString mainId = run.FindWindow("^Vorl Zask Studio 5\\.0 - Walk$");
     ASSERT_FALSE(mainId.isEmpty()) << "no main window naming the project";
-    const QString drawing = run.FindWindow("^Drawing Tools$");
-    const QString scene = run.FindWindow("^Sceneplanning Tools$");
-    ASSERT_FALSE(drawing.isEmpty()) << "no drawing palette";
-    ASSERT_FALSE(scene.isEmpty()) << "no scene-planning palette";
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 20000 && (XPosition(drawing) != QPoint(5, 124) || XPosition(scene) != QPoint(5, 384)))
-        QTest::qWait(100);
-    EXPECT_EQ(XPosition(drawing), QPoint(5, 124));
-    EXPECT_EQ(XPosition(scene), QPoint(5, 384));
+    // The palettes live inside the main window: no window of their own, and
+    // the main window within the screen.
+    EXPECT_TRUE(run.FindWindow("^Drawing Tools$", QString(), 2000).isEmpty()) << "a drawing palette window";
+    EXPECT_TRUE(run.FindWindow("^Sceneplanning Tools$", QString(), 2000).isEmpty()) << "a scene palette window";
+    const QPoint corner = XPosition(mainId);
+    const QString info = Tool("xwininfo", {"-id", mainId});
+    const int height = QRegularExpression("Height:\\s+(\\d+)").match(info).captured(1).toInt();
+    const int screen = QRegularExpression("Height:\\s+(\\d+)").match(Tool("xwininfo", {"-root"})).captured(1).toInt();
+    EXPECT_GT(height, 0);
+    EXPECT_LE(corner.y() + height, screen);
     EXPECT_FALSE(Tool("xprop", {"-id", mainId, "_NET_WM_STATE"}).contains("FULLSCREEN"));
 
     Tool("xdotool", {"windowactivate", "--sync", mainId});

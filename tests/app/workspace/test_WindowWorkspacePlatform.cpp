@@ -1,5 +1,6 @@
 // This platform's workspace on a real display under a window manager: the
-// tool palettes made from their files and placed by layouts (the window
+// tool palettes made from their files, docked in the main window in docking
+// layouts and placed by layouts as windows in floating ones (the window
 // system agrees), the main window's stored position, the main toolbar in
 // docking layouts and not in full screen (the window manager's state read
 // with xprop), tool windows hidden by modal windows and by the floating-tools
@@ -37,9 +38,20 @@ class WindowWorkspacePlatform : public WorkspaceTest {};
 
 } // namespace
 
-TEST_F(WindowWorkspacePlatform, PalettesComeFromTheirFilesAndLayoutsPlaceThemUnderTheirNames)
+namespace {
+
+// Where a widget lies in the main window.
+QRect InMain(QMainWindow& main, QWidget* w)
+{
+    return QRect(w->mapTo(&main, QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+TEST_F(WindowWorkspacePlatform, DockingPalettesComeFromTheirFilesIntoTheMainWindowBesideTheDrawingView)
 {
     Start(TUI_Layout::kDocking);
+    main.show();
     EXPECT_EQ(manager.DrawingPalette(), nullptr);
     Open();
     UI_CarbonFloatingToolBar* drawing = manager.DrawingPalette();
@@ -48,11 +60,108 @@ TEST_F(WindowWorkspacePlatform, PalettesComeFromTheirFilesAndLayoutsPlaceThemUnd
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(drawing->objectName(), "drawing_toolbar");
     EXPECT_EQ(scene->objectName(), "scene-operation_toolbar");
-    EXPECT_EQ(drawing->GetWindow()->windowTitle(), "Drawing Tools");
-    EXPECT_EQ(scene->GetWindow()->windowTitle(), "Sceneplanning Tools");
     ASSERT_GE(drawing->GetButtons().size(), 2u);
     EXPECT_EQ(drawing->GetButtons()[0]->GetCurrentAction(), UI_Accelerators::GetInstance()->GetAction("OnZoomTool"));
-    // The built-in docking layout shows them at (5, 124) and (5, 384).
+
+    // Docked in the main window, named for its saved state, titled for the
+    // user; one column on the left, the drawing tools on top.
+    QDockWidget* drawingDock = drawing->GetDock();
+    QDockWidget* sceneDock = scene->GetDock();
+    ASSERT_TRUE(drawingDock && sceneDock);
+    EXPECT_EQ(drawingDock->objectName(), "drawing_toolbar");
+    EXPECT_EQ(drawingDock->windowTitle(), "Drawing Tools");
+    EXPECT_EQ(sceneDock->windowTitle(), "Sceneplanning Tools");
+    EXPECT_EQ(drawingDock->parentWidget(), &main);
+    VZ_WAIT_TRUE(drawing->IsVisible() && scene->IsVisible() && drawingDock->isVisible() && sceneDock->isVisible());
+    for (QDockWidget* dock : {drawingDock, sceneDock}) {
+        EXPECT_EQ(main.dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+        EXPECT_FALSE(dock->isFloating());
+        EXPECT_TRUE(main.rect().contains(InMain(main, dock))) << dock->objectName().toStdString();
+    }
+    EXPECT_EQ(InMain(main, drawingDock).x(), InMain(main, sceneDock).x());
+    EXPECT_LT(InMain(main, drawingDock).y(), InMain(main, sceneDock).y());
+    // Beside the drawing view: a scene view shown on the left stays outside.
+    QWidget* centre = main.centralWidget();
+    EXPECT_LE(InMain(main, drawingDock).right(), InMain(main, centre).left());
+    manager.GetWindow(3)->OnShowHide();
+    VZ_WAIT_TRUE(Dock(3)->isVisible());
+    VZ_WAIT_TRUE(InMain(main, Dock(3)).right() < InMain(main, drawingDock).left());
+    manager.GetWindow(3)->OnShowHide();
+
+    // Short of height, the buttons flow into more columns, none hidden.
+    main.resize(1000, 420);
+    QWidget* cells = scene->GetWindow();
+    const int n = int(scene->GetButtons().size());
+    const auto flowed = [&] {
+        const int rows = std::max(1, std::min(n, cells->height() / 40));
+        return (n + rows - 1) / rows * 40 == cells->width();
+    };
+    VZ_WAIT_TRUE(cells->height() < n * 40 && flowed());
+    for (UI_BevelToolButton* button : scene->GetButtons())
+        EXPECT_TRUE(cells->rect().contains(button->geometry())) << button->objectName().toStdString();
+    main.resize(1000, 700);
+
+    // The user floats one; the captured layout keeps it floating, and
+    // applying the layout again puts it back there.
+    sceneDock->setFloating(true);
+    sceneDock->move(400, 300);
+    VZ_WAIT_TRUE(sceneDock->isFloating() && sceneDock->isVisible() && sceneDock->pos() == QPoint(400, 300));
+    TUI_Layout captured = manager.currentLayout();
+    manager.SaveActualWindowsState(captured);
+    EXPECT_TRUE(TUI_LayoutManagerMacImpl::StatePlacesDock(captured.GetMainWindowState(), "scene-operation_toolbar"));
+    int x = 0, y = 0;
+    bool visible = false;
+    captured.GetFloatingBarState(UT_String("scene-operation_toolbar"), x, y, visible);
+    EXPECT_EQ(QPoint(x, y), QPoint(400, 300));
+    EXPECT_TRUE(visible);
+    sceneDock->setFloating(false);
+    VZ_WAIT_TRUE(!sceneDock->isFloating());
+    manager.SetCurrentLayout(captured, true);
+    VZ_WAIT_TRUE(sceneDock->isFloating() && sceneDock->isVisible());
+
+    // A layout stored before the palettes were docked does not place them:
+    // they go back to their column.
+    TUI_Layout older = TUI_Layout::DefaultDockingLayout();
+    older.SetMainWindowState(QMainWindow().saveState(0));
+    EXPECT_FALSE(TUI_LayoutManagerMacImpl::StatePlacesDock(older.GetMainWindowState(), "drawing_toolbar"));
+    EXPECT_TRUE(TUI_LayoutManagerMacImpl::StatePlacesDock(TUI_Layout::DefaultMainWindowState(), "drawing_toolbar"));
+    manager.SetCurrentLayout(older, true);
+    VZ_WAIT_TRUE(!sceneDock->isFloating() && sceneDock->isVisible());
+    EXPECT_EQ(main.dockWidgetArea(sceneDock), Qt::LeftDockWidgetArea);
+    VZ_WAIT_TRUE(InMain(main, drawingDock).x() == InMain(main, sceneDock).x());
+
+    // The main toolbar of a docking layout sits at the top of the main window.
+    ASSERT_NE(manager.MainToolBar(), nullptr);
+    QToolBar* bar = manager.MainToolBar()->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(main.toolBarArea(bar), Qt::TopToolBarArea);
+    EXPECT_EQ(manager.MainToolBar()->GetIdentifier(), "com.vorlzask.MainWindowToolbar");
+    EXPECT_FALSE(manager.MainToolBar()->GetElements().empty());
+
+    // Closing the project deletes them; an empty frame takes the drawing
+    // view's place in the middle.
+    manager.ClosingApplication();
+    ASSERT_NE(main.centralWidget(), nullptr);
+    EXPECT_TRUE(main.centralWidget()->inherits("QFrame"));
+    EXPECT_EQ(manager.GetWindow(2)->window()->parentWidget(), nullptr);
+    manager.DeleteToolBars();
+    EXPECT_EQ(manager.DrawingPalette(), nullptr);
+    EXPECT_EQ(manager.MainToolBar(), nullptr);
+    EXPECT_TRUE(main.findChildren<QToolBar*>().isEmpty());
+    EXPECT_EQ(main.findChild<QDockWidget*>("drawing_toolbar"), nullptr);
+}
+
+TEST_F(WindowWorkspacePlatform, FloatingPalettesAreToolWindowsThatLayoutsPlaceUnderTheirNames)
+{
+    Start(TUI_Layout::kFloating);
+    Open();
+    UI_CarbonFloatingToolBar* drawing = manager.DrawingPalette();
+    UI_CarbonFloatingToolBar* scene = manager.ScenePalette();
+    ASSERT_TRUE(drawing && scene);
+    EXPECT_FALSE(drawing->IsDocked());
+    EXPECT_EQ(drawing->GetWindow()->windowTitle(), "Drawing Tools");
+    EXPECT_EQ(scene->GetWindow()->windowTitle(), "Sceneplanning Tools");
+    // The built-in floating layout shows them at (5, 124) and (5, 384).
     VZ_WAIT_TRUE(drawing->IsVisible() && scene->IsVisible());
     VZ_WAIT_TRUE(XPosition(drawing->GetWindow()) == QPoint(5, 124));
     VZ_WAIT_TRUE(XPosition(scene->GetWindow()) == QPoint(5, 384));
@@ -81,25 +190,6 @@ TEST_F(WindowWorkspacePlatform, PalettesComeFromTheirFilesAndLayoutsPlaceThemUnd
     VZ_WAIT_TRUE(XPosition(drawing->GetWindow()) == QPoint(20, 150));
     QTest::qWait(100);
     EXPECT_EQ(XPosition(scene->GetWindow()), QPoint(400, 500));
-
-    // The main toolbar of a docking layout sits at the top of the main window.
-    ASSERT_NE(manager.MainToolBar(), nullptr);
-    QToolBar* bar = manager.MainToolBar()->GetToolBar();
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(main.toolBarArea(bar), Qt::TopToolBarArea);
-    EXPECT_EQ(manager.MainToolBar()->GetIdentifier(), "com.vorlzask.MainWindowToolbar");
-    EXPECT_FALSE(manager.MainToolBar()->GetElements().empty());
-
-    // Closing the project deletes them; an empty frame takes the drawing
-    // view's place in the middle.
-    manager.ClosingApplication();
-    ASSERT_NE(main.centralWidget(), nullptr);
-    EXPECT_TRUE(main.centralWidget()->inherits("QFrame"));
-    EXPECT_EQ(manager.GetWindow(2)->window()->parentWidget(), nullptr);
-    manager.DeleteToolBars();
-    EXPECT_EQ(manager.DrawingPalette(), nullptr);
-    EXPECT_EQ(manager.MainToolBar(), nullptr);
-    EXPECT_TRUE(main.findChildren<QToolBar*>().isEmpty());
 }
 
 TEST_F(WindowWorkspacePlatform, TheMainWindowPositionIsItsStateThenItsRectangle)
