@@ -12,7 +12,7 @@ namespace {
 // layout work under way. Until it switches this on, the journey shows the
 // camera in the central canvas through the canvas's view button and floats
 // the function editor out of its collapsed dock, as a user would.
-constexpr bool kOpenedViewSizesChecked = false;
+constexpr bool kOpenedViewSizesChecked = true;
 
 const QSize kUsable(300, 200);
 

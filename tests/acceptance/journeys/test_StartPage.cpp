@@ -6,7 +6,7 @@ namespace {
 
 // The default workspace still opens its bottom dock collapsed: the layout
 // work under way sizes its panels, and switches this check on with it.
-constexpr bool kPanelSizesChecked = false;
+constexpr bool kPanelSizesChecked = true;
 
 class StartPage : public ::testing::TestWithParam<AcBackend> {};
 

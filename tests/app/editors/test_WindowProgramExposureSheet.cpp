@@ -23,7 +23,7 @@ QImage Shot(const QString& id)
 }
 
 // A grid column: x where, going down, runs of exactly 20 pixels alternate
-// white and (237, 243, 254) at least six times; the top of the first full
+// white and (237, 243, 254) at least four times; the top of the first full
 // white run in top. -1 when none.
 int FindGridColumn(const QImage& image, int& top)
 {
@@ -42,13 +42,13 @@ int FindGridColumn(const QImage& image, int& top)
                 if (colour == white && firstWhite < 0)
                     firstWhite = start;
             } else if (start >= 0 && y - length > 0) {
-                runs = runs >= 6 ? runs : 0;
+                runs = runs >= 4 ? runs : 0;
             }
             colour = c;
             start = (c == white || c == blue) ? y : -1;
             length = 1;
         }
-        if (runs >= 6) {
+        if (runs >= 4) {
             top = firstWhite;
             return x;
         }
@@ -67,37 +67,12 @@ TEST(WindowProgramExposureSheet, ANewProjectShowsTheGridOfItsSceneAndItsCellMenu
     Tool("xdotool", {"key", "--clearmodifiers", "Return"});
     const QString main = run.FindWindow("^Vorl Zask Studio 5\\.0 - ");
     ASSERT_FALSE(main.isEmpty()) << "no project";
-    // The drawing view takes the centre of a new project's workspace and the
-    // exposure sheet a low strip below it: its separator, about 105 pixels
-    // above the window's bottom edge, is dragged up until the grid shows.
+    // The exposure sheet opens beside the timeline below the drawing view,
+    // tall enough to show its first rows.
     Tool("xdotool", {"windowactivate", "--sync", main});
-    const QStringList geometry =
-        Tool("xdotool", {"getwindowgeometry", "--shell", main}).split('\n', Qt::SkipEmptyParts);
-    int left = 0, bottom = 0;
-    for (const QString& line : geometry) {
-        if (line.startsWith("X="))
-            left = line.mid(2).toInt();
-        if (line.startsWith("Y="))
-            bottom += line.mid(2).toInt();
-        if (line.startsWith("HEIGHT="))
-            bottom += line.mid(7).toInt();
-    }
-
     int top = -1, x = -1;
     for (int attempt = 0; attempt < 50 && x < 0; ++attempt) {
         QTest::qWait(200);
-        if (attempt < 8) {
-            const QString from = QString::number(bottom - 112 + attempt * 2);
-            const QString at = QString::number(left + 300);
-            Tool("xdotool", {"mousemove", at, from, "mousedown", "1", "sleep", "0.2", "mousemove", at, "600",
-                             "sleep", "0.2", "mousemove", at, "400", "sleep", "0.2", "mousemove", at, "250",
-                             "sleep", "0.2", "mouseup", "1"});
-        }
-        // The sheet shares its dock area with the timeline, whose tab may be
-        // in front: the sheet's show/hide key brings it up (pressed again if
-        // the first press hid it).
-        if (attempt == 8 || attempt == 20)
-            Tool("xdotool", {"key", "--clearmodifiers", "ctrl+5"});
         x = FindGridColumn(Shot(main), top);
     }
     ASSERT_GE(x, 0) << "no exposure-sheet grid on the main window";
