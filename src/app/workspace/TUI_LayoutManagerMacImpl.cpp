@@ -300,6 +300,11 @@ void TUI_LayoutManagerMacImpl::RestoreMainWindowState()
     record.windowId = 0;
     TUI_Layout::DefaultLayout(currentLayout().GetLayoutMode()).GetWindowInfo(0, record);
     UI_WindowState::Get()->LoadState(record, m_mainWindow, 10, 10, 80, 80, UI_WindowState::kNormal, false);
+    // The built-in workspaces are laid out for a window of 1280 x 800 and
+    // up: on a screen where four fifths of it would be smaller, the window
+    // takes the whole free area.
+    if (m_mainWindow->width() < kLaidOutFor.width() || m_mainWindow->height() < kLaidOutFor.height())
+        m_mainWindow->setWindowState(m_mainWindow->windowState() | Qt::WindowMaximized);
 }
 
 void TUI_LayoutManagerMacImpl::SetupAppForIdleState()
@@ -316,8 +321,11 @@ void TUI_LayoutManagerMacImpl::SetupAppForIdleState()
             }
     // An empty frame where the project's central window was. Before any
     // project the start page lays out the centre itself.
-    if (tookCentral)
-        m_mainWindow->setCentralWidget(new QFrame(m_mainWindow));
+    if (tookCentral) {
+        auto* empty = new QFrame(m_mainWindow);
+        empty->setProperty(kStartPageHolder, true);
+        m_mainWindow->setCentralWidget(empty);
+    }
 }
 
 void TUI_LayoutManagerMacImpl::SetupAppForDockSystem() {}

@@ -109,6 +109,9 @@ struct Sight {
     int cursor = -1;
     std::map<QString, bool> checks;
     std::map<QString, QString> texts;
+    // Each menu's items by their place in it: a toggle that names its next
+    // state ("Turn On ..." to "Turn Off ...") changes its label in place.
+    std::map<QString, QString> places;
 };
 
 class WindowEveryMenuAction : public ::testing::Test {
@@ -207,7 +210,24 @@ protected:
                 s.checks[path.join(" > ")] = a->isChecked();
                 s.texts[path.join(" > ")] = a->text();
             }
+        for (QAction* top : App()->GlobalMenuBar()->actions())
+            if (top->menu())
+                Places(top->menu(), Label(top), s.places);
         return s;
+    }
+    static void Places(QMenu* menu, const QString& path, std::map<QString, QString>& out)
+    {
+        emit menu->aboutToShow();
+        int place = 0;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QString key = path + " #" + QString::number(place++);
+            if (a->menu())
+                Places(a->menu(), path + " > " + Label(a), out);
+            else
+                out[key] = Label(a) + (a->isChecked() ? " (checked)" : "");
+        }
     }
 
     // What differs between two sights, pixels that change by themselves
@@ -230,6 +250,10 @@ protected:
         for (const auto& [path, text] : before.texts)
             if (after.texts.count(path) && after.texts.at(path) != text)
                 changes << "text of " + path;
+        for (const auto& [place, label] : before.places)
+            if (after.places.count(place) && after.places.at(place) != label &&
+                steady.places.count(place) && steady.places.at(place) == label)
+                changes << "item " + label + " now reads " + after.places.at(place);
         for (const auto& [w, picture] : before.pictures) {
             if (!after.pictures.count(w) || !steady.pictures.count(w))
                 continue;
@@ -328,6 +352,9 @@ TEST_F(WindowEveryMenuAction, EveryEnabledItemDoesSomethingTheUserSees)
         action = Find(path);
         if (!action || !action->isEnabled())
             continue;
+        // A choice already made (the current tool, the current page
+        // format) shows as made by its check mark: choosing it again keeps it.
+        const bool chosen = action->isChecked();
         Dismisser dismisser;
         action->trigger();
         QTest::qWait(300);
@@ -337,6 +364,9 @@ TEST_F(WindowEveryMenuAction, EveryEnabledItemDoesSomethingTheUserSees)
         QTest::qWait(50);
         const Sight after = Look();
         QStringList effects = dismisser.seen + urls.opened + Differences(before, steady, after);
+        if (effects.isEmpty() && chosen)
+            if (QAction* again = Find(path); again && again->isChecked())
+                effects << "checked: chosen already";
         if (effects.isEmpty() && !kStillSilent.count(name))
             silent << name;
         else
