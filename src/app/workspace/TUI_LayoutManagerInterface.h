@@ -275,6 +275,7 @@ public slots:
     void OnUpdateShowHideToolbar(GUT_CmdUI* cmdUI);
     void OnUpdateCustomizeMainToolbar(GUT_CmdUI* cmdUI);
     void OnShowFloatingTools() override;
+    void OnUpdateShowFloatingTools(GUT_CmdUI* cmdUI) override;
 
 private:
     QWidget* ActiveCanvasWindow() const;

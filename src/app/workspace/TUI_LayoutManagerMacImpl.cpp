@@ -76,6 +76,35 @@ QList<QToolBar*> DockedToolBars(QMainWindow* main)
     return bars;
 }
 
+// Whether hiding the tool windows would hide anything: what ShowFloatingTools
+// takes when it hides.
+bool AnyFloatingTool(const TUI_LayoutManagerMacImpl& manager)
+{
+    if (manager.IsFullScreen()) {
+        for (UI_CarbonFloatingToolBar* palette : {manager.DrawingPalette(), manager.ScenePalette()})
+            if (palette && palette->IsVisible())
+                return true;
+        for (QToolBar* bar : DockedToolBars(manager.mainWindow()))
+            if (bar->isVisible())
+                return true;
+    }
+    const bool docking = manager.IsDockingMode();
+    for (auto it = manager.BeginWindow(); it != manager.EndWindow(); ++it) {
+        QWidget* outer = it->second->window();
+        if (!outer || !outer->isVisible())
+            continue;
+        if (!(docking ? !manager.IsCentralWidget(it->first) : TUI_Window::DoesWindowIsOver(it->first)))
+            continue;
+        if (docking && !manager.IsFullScreen()) {
+            auto* dock = qobject_cast<QDockWidget*>(outer);
+            if (!dock || !dock->isFloating())
+                continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 // Shows what the lists recorded, or hides the tool windows and records them.
 void ShowFloatingTools(const TUI_LayoutManagerMacImpl& manager, bool show, WidgetList& widgets,
                        PaletteList& palettes)
@@ -502,6 +531,17 @@ void TUI_LayoutManagerMacImpl::OnShowFloatingTools()
     const bool wasHidden = m_floatingToolsHidden;
     m_floatingToolsHidden = !wasHidden;
     ShowFloatingTools(*this, wasHidden, s_toolsWidgets, s_toolsPalettes);
+}
+
+void TUI_LayoutManagerMacImpl::OnUpdateShowFloatingTools(GUT_CmdUI* cmdUI)
+{
+    if (!cmdUI)
+        return;
+    // With every panel docked there is nothing to hide; once hidden, the
+    // check mark says so in the menu too.
+    const bool hidden = FloatingToolsHidden();
+    cmdUI->SetEnabled(ProjectOpen() && (hidden || AnyFloatingTool(*this)));
+    cmdUI->SetCheck(hidden, true);
 }
 
 // ---------------------------------------------------------------- toolbar commands

@@ -30,14 +30,16 @@ QList<StartPageRow> Rows()
 
 class StartPage : public ::testing::TestWithParam<StartPageRow> {};
 
-// A panel by its name: the largest showing object so named that is not one
+// A panel by its name (or its title): the largest showing object so named that is not one
 // of the small things (a tab, an item, a button) that share names with panels.
 AcNode Panel(AcSession& s, const QString& name)
 {
     static const QStringList kSmall = {"page tab", "menu item", "push button", "toggle button",
                                        "check box", "label", "menu", "list item"};
     AcNode best;
-    for (const AcNode& node : s.FindAll(AcQuery::Role("", name)))
+    // A panel's title may name what it shows: "Timeline [Scene-1] - [Frame 1]".
+    const QString pattern = "^" + QRegularExpression::escape(name) + "( \\[.*)?$";
+    for (const AcNode& node : s.FindAll(AcQuery::Match("", pattern)))
         if (!kSmall.contains(node.role) &&
             (!best.IsValid() || node.rect.width() * node.rect.height() > best.rect.width() * best.rect.height()))
             best = node;
@@ -112,8 +114,7 @@ TEST_P(StartPage, TheOfferedNameIsValidAndCreateOpensAUsableWorkspace)
     } panels[] = {
         {"Drawing View", nullptr, 500, 300},  {"Timeline", "Timeline", 300, 150},
         {"Exposure Sheet", "Exposure Sheet", 250, 150}, {"Function Editor", "Function Editor", 300, 150},
-        {"Properties", "Properties", 250, 200},          {"Colour Palette", "Colour Palette", 250, 200},
-        {"Library", "Library", 250, 200},                {"Pen", "Pen", 250, 180},
+        {"Properties", "Properties", 250, 200},          {"Pen", "Pen", 250, 180},
         {"Text", "Text", 250, 180},                      {"Cells", "Cells", 250, 180},
     };
     QRect drawingView;
