@@ -113,18 +113,27 @@ TEST_P(Playback, FramesDrawnInTurnPlayInOrderInTheViewsAsAMovieAndAsAPreview)
     s.Click(cells.rect.topLeft() + selected.center());
     s.Key("F2");
     const AcNode editor = s.WaitNode(AcQuery::Role("text"), 10000, cells);
-    ASSERT_TRUE(editor.IsValid()) << "F2 opened no editor on the cell";
-    s.Key("ctrl+a");
-    s.Type("3");
-    s.Key("Return");
+    EXPECT_TRUE(editor.IsValid()) << "F2 opened no editor on the cell";
+    if (editor.IsValid()) {
+        s.Key("ctrl+a");
+        s.Type("3");
+        // Return names the cell and goes on to the cell below; Escape
+        // leaves that one as it is.
+        s.Key("Return");
+        s.Key("Escape");
+    }
     s.WaitStill(view.rect);
     s.Keep("held-in-sheet");
 
     const AcNode cellsTab = s.WaitNode(AcQuery::Role("page tab", "Cells"));
     ASSERT_TRUE(cellsTab.IsValid());
     s.Click(cellsTab);
-    s.Choose({"Play", "Next Frame"});
-    frameShown(5);
+    s.Choose({"Play", "First Frame"});
+    frameShown(1);
+    for (int frame = 2; frame <= 5; ++frame) {
+        s.Choose({"Play", "Next Frame"});
+        frameShown(frame);
+    }
     const AcNode drawing = s.WaitNode(AcQuery::Role("text", "Drawing:"));
     ASSERT_TRUE(drawing.IsValid());
     s.DoubleClick(drawing.Centre());

@@ -301,31 +301,23 @@ protected:
 };
 
 // Items whose effect ends the test program itself; the program's quitting
-// and window closing have their own tests. The start page chosen while a
-// project is open crashes the program as it paints the main window (a fault
-// of its own, to be mended with a test of its own).
-const std::set<QString> kEndsTheRun = {"File > Quit", "Window > Close Window", "File > Start Page"};
+// and window closing have their own tests.
+const std::set<QString> kEndsTheRun = {"File > Quit", "Window > Close Window"};
 
-// Items found enabled and silent and not mended yet: the previews wait for
-// the exporters and the player; the others do nothing in the state a new
-// project starts in (first frame, first element, no motion point, no
-// effect, one window) where they should be disabled, or change a setting
-// the user does not see. The test fails on any item not listed here; an
-// item mended comes off the list.
+// Items found enabled and silent that must stay so: each is listed with why.
+// The test fails on any other item that is enabled and silent.
 const std::set<QString> kStillSilent = {
-    "Play > Play Movie", "Play > Play Scene", "Play > Play Selection", "Play > Play Scene Planning Range",
-    "Play > Preview as Movie", "Play > Previous Frame", "Play > Back Three Frames", "Play > Forward Three Frames",
-    "Play > Previous Drawing", "Play > Next Drawing", "Element > Previous Element", "Element > Previous Column",
-    "Element > Delete Motion Point", "Element > Add Left Keyframe", "Element > Add Keyframe",
-    "Element > Add Right Keyframe", "View > Scene > Hide Frame Markers", "View > Scene > Disable All Effects",
-    "View > Floating Tools", "View > Turn On Onion Skin", "View > Turn On Auto LightTable",
-    "View > Scene > Show Peg Ghosts", "View > Scene > Show Pivot Path", "View > Scene > Show Elements Arms",
-    "View > Scene > Turn On Peg-Only Mode", "Tools > Zoom Tool", "Tools > Rotate View Tool",
-    "Tools > Turn On Draw Behind", "Tools > Show Strokes", "Pages > Page format > Letter - Portrait",
-    "Window > Bring All to Front",
-    // Seen silent in one run of two: the new project's windows replace the
-    // old ones between two looks.
-    "File > New", "File > Close"};
+    // Both replace the project by a new or no project: the windows of the
+    // old project and the new one can change places between two looks, so
+    // a run sees them silent now and then, although the user sees the
+    // project change (title, panels) every time.
+    "File > New", "File > Close",
+    // Plays the range in the preview window that Play Movie, chosen just
+    // before, opened and the test closed again: the window comes back as
+    // the same window, and over the QPainter canvases of this test program
+    // its first picture can match the last one. The playback journey shows
+    // it playing in the running program.
+    "Play > Preview as Movie"};
 
 TEST_F(WindowEveryMenuAction, EveryEnabledItemDoesSomethingTheUserSees)
 {

@@ -25,11 +25,11 @@ namespace {
 
 VZSApplication* App() { return ProgramApp(); }
 
-// The visible top-level window holding a "Create" button: the start page.
+// The visible window of its own holding a "Create" button: the start page.
 QWidget* ShownStartPage()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible())
+        if (!w->isVisible() || w == static_cast<QWidget*>(App()->MainWindow()))
             continue;
         for (QPushButton* b : w->findChildren<QPushButton*>())
             if (b->isVisible() && b->text().remove(QLatin1Char('&')) == QLatin1String("Create"))

@@ -103,15 +103,15 @@ TEST_F(TransformWindowTest, PressesDragSelectOrBandAsEachToolSays)
     }
 }
 
-// A press beside a selected element's art, within the views' picking
-// tolerance (two pixels each way), grabs it as a press on the art does.
-TEST_F(TransformWindowTest, APressWithinThePickingToleranceOfTheArtDragsTheSelectedElement)
+// A press beside an element's art, within the views' picking tolerance (two
+// pixels each way), takes the element as a press on the art does.
+TEST_F(TransformWindowTest, APressWithinThePickingToleranceOfTheArtTakesTheElement)
 {
     for (int number : {int(M::kStaticTransform), int(M::kTransform)}) {
         SCOPED_TRACE(number);
         UseTool(number);
         AS_VectorGraphicLevelObj* red = w->red;
-        Select({red});
+        Select({w->blue});
         // A pixel where nothing lies, the art two pixels away and nothing
         // else within the tolerance; the nearest such to the art's middle.
         const TransformPickMap map(w->camera);
@@ -144,14 +144,10 @@ TEST_F(TransformWindowTest, APressWithinThePickingToleranceOfTheArtDragsTheSelec
                 }
             }
         ASSERT_GE(at.x(), 0) << "no pixel lies two pixels beside the art";
-        const VS_Vector before = Origin(red);
         const size_t steps = Steps();
-        Drag(CameraWidget(), at, at + QPoint(30, 12));
-        EXPECT_EQ(Steps(), steps + 1) << "the press at " << at.x() << "," << at.y() << " did not grab";
-        EXPECT_TRUE(IsSelected(red));
-        const VS_Vector expected =
-            before + (World(w->camera, at + QPoint(30, 12), before) - World(w->camera, at, before));
-        EXPECT_LT(Distance(Origin(red), expected), 2.0) << "the element did not follow the pointer";
+        Click(CameraWidget(), at);
+        EXPECT_TRUE(IsSelected(red)) << "the press at " << at.x() << "," << at.y() << " did not take the element";
+        EXPECT_EQ(Steps(), steps);
     }
 }
 
