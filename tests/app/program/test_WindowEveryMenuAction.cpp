@@ -10,6 +10,7 @@
 #include "app/program/ProgramStart.h"
 #include "app/shell/MainMainWindow.h"
 #include "app/shell/VZSApplication.h"
+#include "app/workspace/TUI_LayoutManagerInterface.h"
 #include "core/settings/PR_Preferences.h"
 #include "document/project/CAnimationSetObj.h"
 #include "gui/commands/GUT_Validators.h"
@@ -365,6 +366,10 @@ TEST_F(WindowEveryMenuAction, EveryEnabledItemDoesSomethingTheUserSees)
             acting << name + ": " + effects.join("; ");
         Restore(before);
     }
+    // The next tests start from the default workspace again (the items
+    // above showed, hid and floated its panels).
+    QMetaObject::invokeMethod(App()->LayoutManager(), "OnLoadDefaultLayout");
+    QTest::qWait(300);
     std::string report;
     for (const QString& line : acting)
         report += "  acts: " + line.toStdString() + "\n";
