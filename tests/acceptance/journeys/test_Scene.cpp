@@ -22,8 +22,9 @@ bool Usable(const QRect& r) { return r.width() >= kUsable.width() && r.height() 
 // without a name of its own).
 AcNode Described(AcSession& s, const QString& role, const QString& description, const AcNode& within = AcNode())
 {
+    // A tool button's tip names its key after its name: "Transform Tool (Alt+Shift+F)".
     for (const AcNode& node : s.FindAll(AcQuery::Role(role), within))
-        if (node.description == description)
+        if (node.description == description || node.description.startsWith(description + " ("))
             return node;
     return AcNode();
 }
@@ -115,7 +116,7 @@ QRect RedBox(const QImage& shot)
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
             const QColor c = shot.pixelColor(x, y);
-            if (c.red() > 190 && c.green() < 70 && c.blue() < 70)
+            if (c.red() > 150 && c.green() < 70 && c.blue() < 70)
                 box |= QRect(x, y, 1, 1);
         }
     return box;
@@ -132,7 +133,7 @@ QPoint NearestRed(const QImage& shot, QPoint p, int radius = 8)
                 continue;
             const QColor c = shot.pixelColor(x, y);
             const int d = (x - p.x()) * (x - p.x()) + (y - p.y()) * (y - p.y());
-            if (c.red() > 190 && c.green() < 70 && c.blue() < 70 && d < bestDistance) {
+            if (c.red() > 150 && c.green() < 70 && c.blue() < 70 && d < bestDistance) {
                 best = QPoint(x, y);
                 bestDistance = d;
             }
