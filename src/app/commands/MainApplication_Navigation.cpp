@@ -93,8 +93,9 @@ void MainApplication::OnGlobalPrevFrame()
 
 void MainApplication::OnUpdateGlobalPrevFrame(GUT_CmdUI* cmd)
 {
+    // Nothing comes before the first frame, bounded or not.
     if (cmd)
-        cmd->SetEnabled(!BoundedByScene() || Cursor().GetCurrentFrame() > 0);
+        cmd->SetEnabled(GetWorkingDoc() != nullptr && Cursor().GetCurrentFrame() > 0);
 }
 
 void MainApplication::OnGlobalNextDrawing()
@@ -109,6 +110,16 @@ void MainApplication::OnGlobalNextDrawing()
     FinishMove(*this, single, this);
 }
 
+// The drawing moves are tried on a copy of the cursor: enabled only when
+// there is another drawing to go to in the current element.
+void MainApplication::OnUpdateGlobalNextDrawing(GUT_CmdUI* cmd)
+{
+    if (!cmd)
+        return;
+    AS_CellIterator probe(Cursor());
+    cmd->SetEnabled(GetWorkingDoc() != nullptr && probe.NextDrawingUnbounded());
+}
+
 void MainApplication::OnGlobalPrevDrawing()
 {
     if (!GetWorkingDoc() || DrawingToolInUse(*this))
@@ -117,6 +128,14 @@ void MainApplication::OnGlobalPrevDrawing()
     if (!Cursor().PreviousDrawingUnbounded())
         return;
     FinishMove(*this, single, this);
+}
+
+void MainApplication::OnUpdateGlobalPrevDrawing(GUT_CmdUI* cmd)
+{
+    if (!cmd)
+        return;
+    AS_CellIterator probe(Cursor());
+    cmd->SetEnabled(GetWorkingDoc() != nullptr && probe.PreviousDrawingUnbounded());
 }
 
 void MainApplication::OnFirstFrame()
@@ -158,6 +177,12 @@ void MainApplication::OnNextFrameBigStep()
     FinishMove(*this, hadSelection, nullptr);
 }
 
+void MainApplication::OnUpdateNextFrameBigStep(GUT_CmdUI* cmd)
+{
+    if (cmd)
+        cmd->SetEnabled(GetWorkingDoc() != nullptr && Cursor().GetCurrentFrame() != Cursor().GetMaxVisibleRange());
+}
+
 void MainApplication::OnPreviousFrameBigStep()
 {
     const int frame = Cursor().GetCurrentFrame();
@@ -166,6 +191,12 @@ void MainApplication::OnPreviousFrameBigStep()
     const bool hadSelection = !Cursor().IsEmptySelection();
     Cursor().SetCurrentFrame(std::max(frame - kBigStep, 0));
     FinishMove(*this, hadSelection, nullptr);
+}
+
+void MainApplication::OnUpdatePreviousFrameBigStep(GUT_CmdUI* cmd)
+{
+    if (cmd)
+        cmd->SetEnabled(GetWorkingDoc() != nullptr && Cursor().GetCurrentFrame() > 0);
 }
 
 void MainApplication::OnGlobalNextLevel()
@@ -184,6 +215,24 @@ void MainApplication::OnGlobalPrevLevel()
         layers->PreviousLevel();
 }
 
+// The element moves follow the timeline's selection: enabled while it
+// has an element to go to.
+void MainApplication::OnUpdateGlobalNextLevel(GUT_CmdUI* cmd)
+{
+    if (!cmd)
+        return;
+    TL_WebVorlLayerListInterface* layers = m_timeline ? m_timeline->GetLayerList() : nullptr;
+    cmd->SetEnabled(GetWorkingDoc() != nullptr && layers != nullptr && layers->CanStepLevel(true));
+}
+
+void MainApplication::OnUpdateGlobalPrevLevel(GUT_CmdUI* cmd)
+{
+    if (!cmd)
+        return;
+    TL_WebVorlLayerListInterface* layers = m_timeline ? m_timeline->GetLayerList() : nullptr;
+    cmd->SetEnabled(GetWorkingDoc() != nullptr && layers != nullptr && layers->CanStepLevel(false));
+}
+
 void MainApplication::OnGlobalNextDopeSheetLevel()
 {
     CDopeSheetViewInterface* sheet = DopeSheetView();
@@ -198,4 +247,22 @@ void MainApplication::OnGlobalPrevDopeSheetLevel()
     if (!GetWorkingDoc() || !sheet || DrawingToolInUse(*this))
         return;
     sheet->PreviousLevel();
+}
+
+// The column moves, as the exposure sheet makes them, on a copy of the
+// cursor in the sheet's columns.
+void MainApplication::OnUpdateGlobalNextDopeSheetLevel(GUT_CmdUI* cmd)
+{
+    if (!cmd)
+        return;
+    AS_DopeSheetCellIterator probe(Cursor());
+    cmd->SetEnabled(GetWorkingDoc() != nullptr && DopeSheetView() != nullptr && probe.NextLevelUnbounded());
+}
+
+void MainApplication::OnUpdateGlobalPrevDopeSheetLevel(GUT_CmdUI* cmd)
+{
+    if (!cmd)
+        return;
+    AS_DopeSheetCellIterator probe(Cursor());
+    cmd->SetEnabled(GetWorkingDoc() != nullptr && DopeSheetView() != nullptr && probe.PreviousLevelUnbounded());
 }

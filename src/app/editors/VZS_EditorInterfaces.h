@@ -221,6 +221,8 @@ public:
     virtual ~TL_WebVorlLayerListInterface() = default;
     virtual void NextLevel() = 0;
     virtual void PreviousLevel() = 0;
+    // Whether NextLevel (next) or PreviousLevel would select another element.
+    virtual bool CanStepLevel(bool next) const = 0;
 };
 
 class TL_TimelineInterface {

@@ -748,6 +748,26 @@ void MainApplication::OnBringAllToFront()
     }
 }
 
+void MainApplication::OnUpdateBringAllToFront(GUT_CmdUI* cmd)
+{
+    if (!cmd)
+        return;
+    // Only another window of ours can come forward: with the main window
+    // alone (every panel docked) the command has nothing to do.
+    QWidget* active = activeWindow();
+    bool others = false;
+    for (QWidget* w : topLevelWidgets()) {
+        if (w == active || !w->isVisible() || w->isMinimized() || qobject_cast<QMenu*>(w))
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) {
+            others = true;
+            break;
+        }
+    }
+    cmd->SetEnabled(others);
+}
+
 void MainApplication::HideWidgetSheets(QWidget* widget)
 {
     if (!widget || !widget->isWindow())

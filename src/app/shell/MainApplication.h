@@ -243,6 +243,7 @@ public slots:
     void OnMinimizeWindow();
     void OnUpdateMinimizeWindow(GUT_CmdUI* cmd);
     void OnBringAllToFront();
+    void OnUpdateBringAllToFront(GUT_CmdUI* cmd);
     void RefreshAllEditorsDelayed();
     // A workspace window became active; nothing in this product.
     virtual void TopLevelWindowActivated(int windowId);
@@ -291,17 +292,25 @@ public slots:
     void OnGlobalPrevFrame();
     void OnUpdateGlobalPrevFrame(GUT_CmdUI* cmd);
     void OnGlobalNextDrawing();
+    void OnUpdateGlobalNextDrawing(GUT_CmdUI* cmd);
     void OnGlobalPrevDrawing();
+    void OnUpdateGlobalPrevDrawing(GUT_CmdUI* cmd);
     void OnFirstFrame();
     void OnUpdateFirstFrame(GUT_CmdUI* cmd);
     void OnLastFrame();
     void OnUpdateLastFrame(GUT_CmdUI* cmd);
     void OnNextFrameBigStep();
+    void OnUpdateNextFrameBigStep(GUT_CmdUI* cmd);
     void OnPreviousFrameBigStep();
+    void OnUpdatePreviousFrameBigStep(GUT_CmdUI* cmd);
     void OnGlobalNextLevel();
+    void OnUpdateGlobalNextLevel(GUT_CmdUI* cmd);
     void OnGlobalPrevLevel();
+    void OnUpdateGlobalPrevLevel(GUT_CmdUI* cmd);
     void OnGlobalNextDopeSheetLevel();
+    void OnUpdateGlobalNextDopeSheetLevel(GUT_CmdUI* cmd);
     void OnGlobalPrevDopeSheetLevel();
+    void OnUpdateGlobalPrevDopeSheetLevel(GUT_CmdUI* cmd);
     // Onion skin, automatic light table, outlines and key-frame snapping.
     void OnTurnOnOffOnion();
     void OnUpdateTurnOnOffOnion(GUT_CmdUI* cmd);

@@ -479,10 +479,23 @@ void MainApplication::LayoutProjectWizard()
                              ? factory.layoutManager->isDockingMode()
                              : m_layoutManager && m_layoutManager->IsDockingMode();
     if (docking && m_mainWindow) {
-        // Between two stretches, in the middle of the central area.
+        // Between two stretches, in the middle of the central area, while
+        // the centre is empty or the page's own holder.
         QWidget* central = m_mainWindow->centralWidget();
+        if (central && !central->property(TUI_LayoutManagerInterface::kStartPageHolder).toBool()) {
+            // A project's drawing view holds the centre (its own layout must
+            // stay): the page comes over the main window as a window of its
+            // own, in the middle of it.
+            page->setParent(m_mainWindow, Qt::Dialog);
+            page->adjustSize();
+            const QRect frame = m_mainWindow->geometry();
+            page->move(frame.x() + (frame.width() - page->width()) / 2,
+                       frame.y() + (frame.height() - page->height()) / 2);
+            return;
+        }
         if (!central) {
             central = new QWidget;
+            central->setProperty(TUI_LayoutManagerInterface::kStartPageHolder, true);
             m_mainWindow->setCentralWidget(central);
         }
         delete central->layout();

@@ -1,5 +1,6 @@
 #include "app/startup/VZS_StartPageDialog.h"
 
+#include "app/document/VZSDocument.h"
 #include "gui/dialogs/WM_NestedDialog.h"
 
 #include <QVBoxLayout>
@@ -19,4 +20,10 @@ VZS_StartPageDialog::VZS_StartPageDialog(WM_NestedDialog* nested, QWidget* paren
 
 VZS_StartPageDialog::~VZS_StartPageDialog() = default;
 
-void VZS_StartPageDialog::reject() {}
+// Without a project the page is all there is to work with and stays; over
+// an open project Escape and the close box dismiss it.
+void VZS_StartPageDialog::reject()
+{
+    if (VZSWorkingDocument::Get())
+        QDialog::reject();
+}

@@ -434,6 +434,31 @@ void TUI_LayoutManagerInterface::RepairDockSizes()
     }
 }
 
+void TUI_LayoutManagerInterface::SizeOpenedDock(int id)
+{
+    TUI_Window* window = GetWindow(id);
+    QPointer<QDockWidget> dock = window ? qobject_cast<QDockWidget*>(window->window()) : nullptr;
+    if (!dock || !m_mainWindow || !m_current.IsDockingMode())
+        return;
+    QTimer::singleShot(0, this, [this, dock, id] {
+        if (!dock || !m_mainWindow || !dock->isVisible() || dock->isFloating())
+            return;
+        if (QLayout* layout = m_mainWindow->layout())
+            layout->activate();
+        const Qt::DockWidgetArea area = m_mainWindow->dockWidgetArea(dock);
+        if (area == Qt::NoDockWidgetArea)
+            return;
+        const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+        QWidget* central = m_mainWindow->centralWidget();
+        const int centre = central && central->isVisible() ? (side ? central->width() : central->height()) : 0;
+        const int extent = side ? dock->width() : dock->height();
+        const QSize hint = TUI_Window::GetWindowSizeHint(id);
+        const int wanted = std::min(side ? hint.width() : hint.height(), (extent + centre) * kOpenedShare / 100);
+        if (extent < wanted)
+            m_mainWindow->resizeDocks({dock.data()}, {wanted}, side ? Qt::Horizontal : Qt::Vertical);
+    });
+}
+
 void TUI_LayoutManagerInterface::SetCurrentLayout(const TUI_Layout& layout, bool apply)
 {
     if (!layout.IsValid())

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QToolBar>
 
 #include <list>
@@ -27,6 +28,11 @@ class UI_CarbonToolBar;
 class TUI_LayoutManagerInterface : public QObject, public GUT_DropDownButtonHandler {
     Q_OBJECT
 public:
+    // The property that marks a central widget as the start page's place
+    // (the centre without a project); any other central widget is a
+    // project's window and keeps its own layout.
+    static constexpr const char* kStartPageHolder = "vzStartPageHolder";
+
     TUI_LayoutManagerInterface();
     ~TUI_LayoutManagerInterface() override;
 
@@ -81,6 +87,12 @@ public:
     // Repairs every visible docked window now (the main window's layout is
     // brought up to date first).
     void RepairDockSizes();
+    // A docked window the user has just shown (its show/hide command) opens
+    // at least at its size hint across its dock area, at most
+    // kOpenedShare percent of what it shares with the central window;
+    // done once the main window has laid it out.
+    void SizeOpenedDock(int id);
+    static constexpr int kOpenedShare = 45;
     // A main window (not maximised) that reaches past its screen's free area
     // is brought back within it, as far as its minimum size lets it.
     void KeepMainWindowOnScreen();
@@ -222,6 +234,8 @@ public:
 
     // Window-menu ids of the two palettes' items.
     enum { kDrawingToolsItem = -4, kSceneToolsItem = -5 };
+    // The smallest main window the built-in workspaces are laid out for.
+    static constexpr QSize kLaidOutFor{1280, 800};
 
     UT_String LayoutFileName() const override { return UT_String("vzs_mac_layouts.bin"); }
     void LoadToolBars() override;
@@ -261,6 +275,7 @@ public slots:
     void OnUpdateShowHideToolbar(GUT_CmdUI* cmdUI);
     void OnUpdateCustomizeMainToolbar(GUT_CmdUI* cmdUI);
     void OnShowFloatingTools() override;
+    void OnUpdateShowFloatingTools(GUT_CmdUI* cmdUI) override;
 
 private:
     QWidget* ActiveCanvasWindow() const;

@@ -76,6 +76,35 @@ QList<QToolBar*> DockedToolBars(QMainWindow* main)
     return bars;
 }
 
+// Whether hiding the tool windows would hide anything: what ShowFloatingTools
+// takes when it hides.
+bool AnyFloatingTool(const TUI_LayoutManagerMacImpl& manager)
+{
+    if (manager.IsFullScreen()) {
+        for (UI_CarbonFloatingToolBar* palette : {manager.DrawingPalette(), manager.ScenePalette()})
+            if (palette && palette->IsVisible())
+                return true;
+        for (QToolBar* bar : DockedToolBars(manager.mainWindow()))
+            if (bar->isVisible())
+                return true;
+    }
+    const bool docking = manager.IsDockingMode();
+    for (auto it = manager.BeginWindow(); it != manager.EndWindow(); ++it) {
+        QWidget* outer = it->second->window();
+        if (!outer || !outer->isVisible())
+            continue;
+        if (!(docking ? !manager.IsCentralWidget(it->first) : TUI_Window::DoesWindowIsOver(it->first)))
+            continue;
+        if (docking && !manager.IsFullScreen()) {
+            auto* dock = qobject_cast<QDockWidget*>(outer);
+            if (!dock || !dock->isFloating())
+                continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 // Shows what the lists recorded, or hides the tool windows and records them.
 void ShowFloatingTools(const TUI_LayoutManagerMacImpl& manager, bool show, WidgetList& widgets,
                        PaletteList& palettes)
@@ -300,6 +329,11 @@ void TUI_LayoutManagerMacImpl::RestoreMainWindowState()
     record.windowId = 0;
     TUI_Layout::DefaultLayout(currentLayout().GetLayoutMode()).GetWindowInfo(0, record);
     UI_WindowState::Get()->LoadState(record, m_mainWindow, 10, 10, 80, 80, UI_WindowState::kNormal, false);
+    // The built-in workspaces are laid out for a window of 1280 x 800 and
+    // up: on a screen where four fifths of it would be smaller, the window
+    // takes the whole free area.
+    if (m_mainWindow->width() < kLaidOutFor.width() || m_mainWindow->height() < kLaidOutFor.height())
+        m_mainWindow->setWindowState(m_mainWindow->windowState() | Qt::WindowMaximized);
 }
 
 void TUI_LayoutManagerMacImpl::SetupAppForIdleState()
@@ -316,8 +350,11 @@ void TUI_LayoutManagerMacImpl::SetupAppForIdleState()
             }
     // An empty frame where the project's central window was. Before any
     // project the start page lays out the centre itself.
-    if (tookCentral)
-        m_mainWindow->setCentralWidget(new QFrame(m_mainWindow));
+    if (tookCentral) {
+        auto* empty = new QFrame(m_mainWindow);
+        empty->setProperty(kStartPageHolder, true);
+        m_mainWindow->setCentralWidget(empty);
+    }
 }
 
 void TUI_LayoutManagerMacImpl::SetupAppForDockSystem() {}
@@ -494,6 +531,17 @@ void TUI_LayoutManagerMacImpl::OnShowFloatingTools()
     const bool wasHidden = m_floatingToolsHidden;
     m_floatingToolsHidden = !wasHidden;
     ShowFloatingTools(*this, wasHidden, s_toolsWidgets, s_toolsPalettes);
+}
+
+void TUI_LayoutManagerMacImpl::OnUpdateShowFloatingTools(GUT_CmdUI* cmdUI)
+{
+    if (!cmdUI)
+        return;
+    // With every panel docked there is nothing to hide; once hidden, the
+    // check mark says so in the menu too.
+    const bool hidden = FloatingToolsHidden();
+    cmdUI->SetEnabled(ProjectOpen() && (hidden || AnyFloatingTool(*this)));
+    cmdUI->SetCheck(hidden, true);
 }
 
 // ---------------------------------------------------------------- toolbar commands

@@ -1,6 +1,7 @@
 #include "app/workspace/TUI_Window.h"
 
 #include "app/shell/MainApplication.h"
+#include "app/workspace/TUI_LayoutManagerInterface.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "gui/docking/GUT_MainWindowDock.h"
@@ -118,6 +119,10 @@ void TUI_Window::OnShowHide()
         return;
     if (m_window->isHidden()) {
         Show();
+        // Docked, it opens where it was last, however thin that was.
+        if (m_mode == kDockWidget)
+            if (MainApplication* app = MainApplication::Instance(); app && app->LayoutManager())
+                app->LayoutManager()->SizeOpenedDock(windowId());
     } else if (m_window->isMinimized()) {
         m_window->showNormal();
         m_window->raise();

@@ -266,6 +266,12 @@ void SP_ScenePlanningToolManager::OnDeleteSplinePoint()
         PerformDelete(false);
 }
 
+void SP_ScenePlanningToolManager::OnUpdateDeleteSplinePoint(GUT_CmdUI* cmd)
+{
+    if (cmd)
+        cmd->SetEnabled(MotionPointSelected() && IsDeletePossible());
+}
+
 // ---------------------------------------------------------------- motion-point navigation
 
 void SP_ScenePlanningToolManager::NavigateSplinePoints(int step)
@@ -443,28 +449,67 @@ void SP_ScenePlanningToolManager::OnUpdateElementFlipHorizontal(GUT_CmdUI* cmd) 
 
 // ---------------------------------------------------------------- keyframes
 
+namespace {
+
+// What the current tool keys.
+struct KeyedParts {
+    bool motion = false, rotation = false, scale = false, skew = false;
+    bool Any() const { return motion || rotation || scale || skew; }
+};
+
+KeyedParts PartsKeyedBy(int tool)
+{
+    using T = SP_ScenePlanningToolManager;
+    KeyedParts parts;
+    parts.motion = tool == T::kSelect || tool == T::kTransform || tool == T::kMotionPoints;
+    parts.rotation = tool == T::kSelect || tool == T::kTransform || tool == T::kRotate;
+    parts.scale = tool == T::kSelect || tool == T::kTransform || tool == T::kScale;
+    parts.skew = tool == T::kSelect || tool == T::kTransform || tool == T::kSkew;
+    return parts;
+}
+
+} // namespace
+
+bool SP_ScenePlanningToolManager::keyframeFrame(bool motion, int& frame) const
+{
+    frame = Cells().GetCurrentFrame();
+    if (!motion || !MotionPointSelected())
+        return true;
+    // A point locked in time keys its own frame; a free point none.
+    AS_PegLevelBase* peg = Cells().GetCurrentPegLevelBasePtr();
+    C3DFunction* path = peg ? peg->GetPegMotionPath() : nullptr;
+    const int index = Cells().GetSelectedSplinePointIndex();
+    C3DFunctionPoint* point =
+        path && index >= 0 && index < path->GetPointCount() ? path->GetFunctionPoint(static_cast<short>(index))
+                                                             : nullptr;
+    if (!point || !point->GetLockedInTime())
+        return false;
+    frame = static_cast<int>(std::trunc(point->GetFrame())) + peg->GetStartFrame();
+    return true;
+}
+
+bool SP_ScenePlanningToolManager::keyframePossible(bool before, bool after) const
+{
+    const KeyedParts parts = PartsKeyedBy(m_currentToolNumber);
+    int frame = 0;
+    if (!m_project || !parts.Any() || !keyframeFrame(parts.motion, frame))
+        return false;
+    AS_PegLevelBase* peg = Cells().GetCurrentPegLevelBasePtr();
+    if (!peg || !Cells().GetCurrentLevelPtr())
+        return false;
+    // A key holds the value on a side only where the element has frames on
+    // that side: on its only frame there is nothing to key.
+    return (before && frame > peg->GetStartFrame()) || (after && frame < peg->LastPegFrame());
+}
+
 void SP_ScenePlanningToolManager::addKeyframe(bool before, bool after)
 {
-    const int tool = m_currentToolNumber;
-    const bool motion = tool == kSelect || tool == kTransform || tool == kMotionPoints;
-    const bool rotation = tool == kSelect || tool == kTransform || tool == kRotate;
-    const bool scale = tool == kSelect || tool == kTransform || tool == kScale;
-    const bool skew = tool == kSelect || tool == kTransform || tool == kSkew;
-    if (!motion && !rotation && !scale && !skew)
+    const KeyedParts parts = PartsKeyedBy(m_currentToolNumber);
+    if (!parts.Any())
         return;
-    int frame = Cells().GetCurrentFrame();
-    if (motion && MotionPointSelected()) {
-        // A point locked in time keys its own frame; a free point none.
-        AS_PegLevelBase* peg = Cells().GetCurrentPegLevelBasePtr();
-        C3DFunction* path = peg ? peg->GetPegMotionPath() : nullptr;
-        const int index = Cells().GetSelectedSplinePointIndex();
-        C3DFunctionPoint* point =
-            path && index >= 0 && index < path->GetPointCount() ? path->GetFunctionPoint(static_cast<short>(index))
-                                                                 : nullptr;
-        if (!point || !point->GetLockedInTime())
-            return;
-        frame = static_cast<int>(std::trunc(point->GetFrame())) + peg->GetStartFrame();
-    }
+    int frame = 0;
+    if (!keyframeFrame(parts.motion, frame))
+        return;
     AS_DopeSheetLevelObj* level = Cells().GetCurrentLevelPtr();
     AS_SPCompositionOrder* order = Cells().GetCompositionOrder();
     UT_UndoRedoManager* undo = m_project ? m_project->GetUndoRedoManager() : nullptr;
@@ -474,8 +519,9 @@ void SP_ScenePlanningToolManager::addKeyframe(bool before, bool after)
     const PR_Preferences* prefs = PR_Preferences::GetInstance();
     Guarded([&] {
         if (UT_ComplexCommand* command =
-                SP_Keyframe::AddKeyFrame(frame, index, false, before, after, motion, rotation, scale, skew, false,
-                                         false, prefs && prefs->m_createConstantKeyFrame))
+                SP_Keyframe::AddKeyFrame(frame, index, false, before, after, parts.motion, parts.rotation,
+                                         parts.scale, parts.skew, false, false,
+                                         prefs && prefs->m_createConstantKeyFrame))
             undo->AddUndo(command, Tr("Add Keyframe"));
     });
     InvalidateAllViews();
@@ -488,17 +534,17 @@ void SP_ScenePlanningToolManager::OnAddBothKeyframe() { addKeyframe(true, true);
 void SP_ScenePlanningToolManager::OnUpdateAddLeftKeyframe(GUT_CmdUI* cmd)
 {
     if (cmd)
-        cmd->SetEnabled(true);
+        cmd->SetEnabled(keyframePossible(true, false));
 }
 
 void SP_ScenePlanningToolManager::OnUpdateAddRightKeyframe(GUT_CmdUI* cmd)
 {
     if (cmd)
-        cmd->SetEnabled(true);
+        cmd->SetEnabled(keyframePossible(false, true));
 }
 
 void SP_ScenePlanningToolManager::OnUpdateAddBothKeyframe(GUT_CmdUI* cmd)
 {
     if (cmd)
-        cmd->SetEnabled(true);
+        cmd->SetEnabled(keyframePossible(true, true));
 }

@@ -273,6 +273,7 @@ public slots:
     void OnClear() override;
     void OnUpdateClear(GUT_CmdUI* cmd) override;
     void OnDeleteSplinePoint();
+    void OnUpdateDeleteSplinePoint(GUT_CmdUI* cmd);
 
     // Steps through the points of the current element's motion path.
     void OnUpdatePreviousSplinePoint(GUT_CmdUI* cmd);
@@ -325,6 +326,11 @@ private:
     bool flipWithTransformTool(bool horizontal, bool vertical);
     void updateFlip(GUT_CmdUI* cmd) const;
     void addKeyframe(bool before, bool after);
+    // The frame a key goes to (a selected motion point's own when the tool
+    // keys the path); false when there is none.
+    bool keyframeFrame(bool motion, int& frame) const;
+    // Whether addKeyframe(before, after) would key anything.
+    bool keyframePossible(bool before, bool after) const;
     // A tool raised during a call: its drag is abandoned and the user told.
     void toolFailed(const std::exception& error);
     // The application lost its focus: a held key no longer counts.

@@ -134,6 +134,8 @@ public:
     void CollapseExpand();
     void NextLevel();
     void PreviousLevel();
+    // The row NextLevel (next) or PreviousLevel selects, or -1 for none.
+    int StepTarget(bool next) const;
     void SelectAll();
     void SelectChildren();
     void SelectNextChild();

@@ -88,6 +88,7 @@ private:
         explicit ShellList(TL_WebVorlLayerList& list) : m_list(list) {}
         void NextLevel() override { m_list.NextLevel(); }
         void PreviousLevel() override { m_list.PreviousLevel(); }
+        bool CanStepLevel(bool next) const override { return m_list.StepTarget(next) != -1; }
 
     private:
         TL_WebVorlLayerList& m_list;

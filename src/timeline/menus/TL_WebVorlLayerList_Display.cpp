@@ -360,16 +360,23 @@ void TL_WebVorlLayerList::CollapseExpand()
 
 // ---- navigation ----
 
-void TL_WebVorlLayerList::NextLevel()
+int TL_WebVorlLayerList::StepTarget(bool next) const
 {
     const TL_Selection selection = GetSelection();
     const int rows = GetNumberOfLayers();
-    int target = -1;
-    if (selection.GetNumberOfLayers() == 0 && rows > 0)
-        target = 0;
-    else if (selection.GetNumberOfLayers() == 1 && selection.GetCurrentSelectedLayer() >= 0 &&
-             selection.GetCurrentSelectedLayer() < rows - 1)
-        target = selection.GetCurrentSelectedLayer() + 1;
+    if (selection.GetNumberOfLayers() == 0)
+        return rows > 0 ? (next ? 0 : rows - 1) : -1;
+    const int current = selection.GetCurrentSelectedLayer();
+    if (selection.GetNumberOfLayers() != 1 || current < 0)
+        return -1;
+    if (next)
+        return current < rows - 1 ? current + 1 : -1;
+    return current > 0 ? current - 1 : -1;
+}
+
+void TL_WebVorlLayerList::NextLevel()
+{
+    const int target = StepTarget(true);
     if (target == -1)
         return;
     SetSelection(TL_Selection(target));
@@ -378,13 +385,7 @@ void TL_WebVorlLayerList::NextLevel()
 
 void TL_WebVorlLayerList::PreviousLevel()
 {
-    const TL_Selection selection = GetSelection();
-    const int rows = GetNumberOfLayers();
-    int target = -1;
-    if (selection.GetNumberOfLayers() == 0 && rows > 0)
-        target = rows - 1;
-    else if (selection.GetNumberOfLayers() == 1 && selection.GetCurrentSelectedLayer() > 0)
-        target = selection.GetCurrentSelectedLayer() - 1;
+    const int target = StepTarget(false);
     if (target == -1)
         return;
     SetSelection(TL_Selection(target));

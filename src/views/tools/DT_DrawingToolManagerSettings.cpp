@@ -56,6 +56,9 @@ void DT_DrawingToolManager::OnDrawBehindLayer()
 void DT_DrawingToolManager::OnUpdateDrawBehindLayer(GUT_CmdUI* cmd)
 {
     ShowTurnState(cmd, isVectorType() && m_settings->m_drawBehindLayer, "Draw Behind");
+    // Only a drawing element's art goes behind: on any other element the
+    // setting would change unseen.
+    cmd->SetEnabled(isVectorType());
 }
 
 void DT_DrawingToolManager::OnTransformPanelAndContent()

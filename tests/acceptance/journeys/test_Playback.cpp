@@ -86,21 +86,61 @@ TEST_P(Playback, FramesDrawnInTurnPlayInOrderInTheViewsAsAMovieAndAsAPreview)
         }
     }
 
-    // Drawing 3 held on frames 4 and 5: the cells panel names it there.
+    // Drawing 3 held on frames 4 and 5: named in the exposure sheet's cell
+    // on frame 4 (selected, F2, typed), in the cells panel on frame 5.
+    const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"));
+    if (sheetTab.IsValid())
+        s.Click(sheetTab);
+    const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
+    ASSERT_TRUE(cells.IsValid());
+    s.Choose({"Play", "Next Frame"});
+    frameShown(4);
+    // The current cell shows selected: its highlight is where to click.
+    QRect selected;
+    s.WaitFor(
+        [&] {
+            const QImage sheet = s.Shot(cells.rect);
+            selected = QRect();
+            for (int y = 0; y < sheet.height(); ++y)
+                for (int x = 0; x < sheet.width(); ++x) {
+                    const QColor c = sheet.pixelColor(x, y);
+                    if (c.blue() > 150 && c.red() < 120 && c.blue() - c.red() > 80)
+                        selected |= QRect(x, y, 1, 1);
+                }
+            return selected.width() > 20 && selected.height() > 8;
+        },
+        10000, "the sheet's selected cell");
+    s.Click(cells.rect.topLeft() + selected.center());
+    s.Key("F2");
+    const AcNode editor = s.WaitNode(AcQuery::Role("text"), 10000, cells);
+    EXPECT_TRUE(editor.IsValid()) << "F2 opened no editor on the cell";
+    if (editor.IsValid()) {
+        s.Key("ctrl+a");
+        s.Type("3");
+        // Return names the cell and goes on to the cell below; Escape
+        // leaves that one as it is.
+        s.Key("Return");
+        s.Key("Escape");
+    }
+    s.WaitStill(view.rect);
+    s.Keep("held-in-sheet");
+
     const AcNode cellsTab = s.WaitNode(AcQuery::Role("page tab", "Cells"));
     ASSERT_TRUE(cellsTab.IsValid());
     s.Click(cellsTab);
-    for (int frame = 4; frame <= 5; ++frame) {
+    s.Choose({"Play", "First Frame"});
+    frameShown(1);
+    for (int frame = 2; frame <= 5; ++frame) {
         s.Choose({"Play", "Next Frame"});
         frameShown(frame);
-        const AcNode drawing = s.WaitNode(AcQuery::Role("text", "Drawing:"));
-        ASSERT_TRUE(drawing.IsValid());
-        s.DoubleClick(drawing.Centre());
-        s.Key("ctrl+a");
-        s.Type("3");
-        s.Key("Return");
-        s.WaitStill(view.rect);
     }
+    const AcNode drawing = s.WaitNode(AcQuery::Role("text", "Drawing:"));
+    ASSERT_TRUE(drawing.IsValid());
+    s.DoubleClick(drawing.Centre());
+    s.Key("ctrl+a");
+    s.Type("3");
+    s.Key("Return");
+    s.WaitStill(view.rect);
     s.Keep("held");
     // Back to the drawing view (the hand tool's click changes no drawing),
     // so the keys go to the views rather than to the panel's field.

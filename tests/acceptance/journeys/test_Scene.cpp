@@ -22,6 +22,7 @@ bool Usable(const QRect& r) { return r.width() >= kUsable.width() && r.height() 
 // without a name of its own; a command's tip adds its key in brackets).
 AcNode Described(AcSession& s, const QString& role, const QString& description, const AcNode& within = AcNode())
 {
+    // A tool button's tip names its key after its name: "Transform Tool (Alt+Shift+F)".
     for (const AcNode& node : s.FindAll(AcQuery::Role(role), within))
         if (node.description == description || node.description.startsWith(description + " ("))
             return node;
@@ -173,10 +174,28 @@ TEST_P(Scene, ADrawingMovedAndTurnedInTheCameraViewShowsInTheProperties)
     QRect camera;
     if (kOpenedViewSizesChecked) {
         s.Choose({"Window", "Camera View"});
-        const AcNode view = s.WaitNode(AcQuery::Role("filler", "Camera View"));
+        AcNode view = s.WaitNode(AcQuery::Role("filler", "Camera View"));
+        ASSERT_TRUE(view.IsValid());
+        // It opens where it was last and widens to a usable size at once.
+        s.WaitFor([&] { return Usable((view = s.Refresh(view)).rect); }, 10000, "the camera view at a usable size");
+        EXPECT_TRUE(Usable(view.rect)) << "the camera view opens " << view.rect.width() << " x " << view.rect.height();
+        // Its key closes it and brings it back, as often as the user likes.
+        for (int round = 0; round < 2; ++round) {
+            s.Key("ctrl+2");
+            s.WaitFor([&] { return !s.Find(AcQuery::Role("filler", "Camera View")).IsValid(); }, 10000,
+                      "the camera view closed by its key");
+            s.Key("ctrl+2");
+            s.WaitFor(
+                [&] {
+                    view = s.Find(AcQuery::Role("filler", "Camera View"));
+                    return view.IsValid() && Usable(view.rect);
+                },
+                10000, "the camera view back at a usable size by its key");
+        }
         ASSERT_TRUE(view.IsValid());
         camera = view.rect;
-        EXPECT_TRUE(Usable(camera)) << "the camera view opens " << camera.width() << " x " << camera.height();
+        // The scene-planning tools work in the view the user works in.
+        s.Click(camera.topLeft() + QPoint(20, 20));
     } else {
         const AcNode button = WaitDescribed(s, "check box", "Camera View");
         ASSERT_TRUE(button.IsValid());

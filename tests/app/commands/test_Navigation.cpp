@@ -83,10 +83,13 @@ TEST_F(Navigation, FrameMovesAndBigStepsAtTheirEdges)
 TEST_F(Navigation, UpdateSlotsOfTheFrameCommands)
 {
     Cursor().SetCurrentFrame(0);
-    EXPECT_TRUE(Enabled(&MainApplication::OnUpdateGlobalPrevFrame)) << "stays enabled at frame 0";
+    EXPECT_FALSE(Enabled(&MainApplication::OnUpdateGlobalPrevFrame)) << "nothing comes before frame 0";
+    EXPECT_FALSE(Enabled(&MainApplication::OnUpdatePreviousFrameBigStep)) << "nothing comes before frame 0";
     EXPECT_FALSE(Enabled(&MainApplication::OnUpdateFirstFrame));
     EXPECT_TRUE(Enabled(&MainApplication::OnUpdateLastFrame));
     Cursor().SetCurrentFrame(6);
+    EXPECT_TRUE(Enabled(&MainApplication::OnUpdateGlobalPrevFrame));
+    EXPECT_TRUE(Enabled(&MainApplication::OnUpdatePreviousFrameBigStep));
     EXPECT_FALSE(Enabled(&MainApplication::OnUpdateLastFrame));
     EXPECT_TRUE(Enabled(&MainApplication::OnUpdateGlobalNextFrame)) << "the last visible frame does not bound it";
     Cursor().SetCurrentFrame(99998);

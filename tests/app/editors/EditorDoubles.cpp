@@ -35,6 +35,7 @@ class LayerListDouble : public TL_WebVorlLayerListInterface {
 public:
     void NextLevel() override { EditorLog() << "layers next"; }
     void PreviousLevel() override { EditorLog() << "layers previous"; }
+    bool CanStepLevel(bool) const override { return true; }
 };
 
 class TimelineDouble : public TL_TimelineInterface {

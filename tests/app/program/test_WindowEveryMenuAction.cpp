@@ -10,6 +10,7 @@
 #include "app/program/ProgramStart.h"
 #include "app/shell/MainMainWindow.h"
 #include "app/shell/VZSApplication.h"
+#include "app/workspace/TUI_LayoutManagerInterface.h"
 #include "core/settings/PR_Preferences.h"
 #include "document/project/CAnimationSetObj.h"
 #include "gui/commands/GUT_Validators.h"
@@ -109,6 +110,9 @@ struct Sight {
     int cursor = -1;
     std::map<QString, bool> checks;
     std::map<QString, QString> texts;
+    // Each menu's items by their place in it: a toggle that names its next
+    // state ("Turn On ..." to "Turn Off ...") changes its label in place.
+    std::map<QString, QString> places;
 };
 
 class WindowEveryMenuAction : public ::testing::Test {
@@ -207,7 +211,24 @@ protected:
                 s.checks[path.join(" > ")] = a->isChecked();
                 s.texts[path.join(" > ")] = a->text();
             }
+        for (QAction* top : App()->GlobalMenuBar()->actions())
+            if (top->menu())
+                Places(top->menu(), Label(top), s.places);
         return s;
+    }
+    static void Places(QMenu* menu, const QString& path, std::map<QString, QString>& out)
+    {
+        emit menu->aboutToShow();
+        int place = 0;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QString key = path + " #" + QString::number(place++);
+            if (a->menu())
+                Places(a->menu(), path + " > " + Label(a), out);
+            else
+                out[key] = Label(a) + (a->isChecked() ? " (checked)" : "");
+        }
     }
 
     // What differs between two sights, pixels that change by themselves
@@ -230,6 +251,10 @@ protected:
         for (const auto& [path, text] : before.texts)
             if (after.texts.count(path) && after.texts.at(path) != text)
                 changes << "text of " + path;
+        for (const auto& [place, label] : before.places)
+            if (after.places.count(place) && after.places.at(place) != label &&
+                steady.places.count(place) && steady.places.at(place) == label)
+                changes << "item " + label + " now reads " + after.places.at(place);
         for (const auto& [w, picture] : before.pictures) {
             if (!after.pictures.count(w) || !steady.pictures.count(w))
                 continue;
@@ -277,31 +302,28 @@ protected:
 };
 
 // Items whose effect ends the test program itself; the program's quitting
-// and window closing have their own tests. The start page chosen while a
-// project is open crashes the program as it paints the main window (a fault
-// of its own, to be mended with a test of its own).
-const std::set<QString> kEndsTheRun = {"File > Quit", "Window > Close Window", "File > Start Page"};
+// and window closing have their own tests.
+const std::set<QString> kEndsTheRun = {"File > Quit", "Window > Close Window"};
 
-// Items found enabled and silent and not mended yet: the previews wait for
-// the exporters and the player; the others do nothing in the state a new
-// project starts in (first frame, first element, no motion point, no
-// effect, one window) where they should be disabled, or change a setting
-// the user does not see. The test fails on any item not listed here; an
-// item mended comes off the list.
+// Items found enabled and silent that must stay so: each is listed with why.
+// The test fails on any other item that is enabled and silent.
 const std::set<QString> kStillSilent = {
-    "Play > Play Movie", "Play > Play Scene", "Play > Play Selection", "Play > Play Scene Planning Range",
-    "Play > Preview as Movie", "Play > Previous Frame", "Play > Back Three Frames", "Play > Forward Three Frames",
-    "Play > Previous Drawing", "Play > Next Drawing", "Element > Previous Element", "Element > Previous Column",
-    "Element > Delete Motion Point", "Element > Add Left Keyframe", "Element > Add Keyframe",
-    "Element > Add Right Keyframe", "View > Scene > Hide Frame Markers", "View > Scene > Disable All Effects",
-    "View > Floating Tools", "View > Turn On Onion Skin", "View > Turn On Auto LightTable",
-    "View > Scene > Show Peg Ghosts", "View > Scene > Show Pivot Path", "View > Scene > Show Elements Arms",
-    "View > Scene > Turn On Peg-Only Mode", "Tools > Zoom Tool", "Tools > Rotate View Tool",
-    "Tools > Turn On Draw Behind", "Tools > Show Strokes", "Pages > Page format > Letter - Portrait",
-    "Window > Bring All to Front",
-    // Seen silent in one run of two: the new project's windows replace the
-    // old ones between two looks.
-    "File > New", "File > Close"};
+    // Both replace the project by a new or no project: the windows of the
+    // old project and the new one can change places between two looks, so
+    // a run sees them silent now and then, although the user sees the
+    // project change (title, panels) every time.
+    "File > New", "File > Close",
+    // Plays the range in the preview window that Play Movie, chosen just
+    // before, opened and the test closed again: the window comes back as
+    // the same window, and over the QPainter canvases of this test program
+    // its first picture can match the last one. The playback journey shows
+    // it playing in the running program.
+    "Play > Preview as Movie",
+    // Chosen while the scene-planning tools are the current ones (an item
+    // before it left the camera or the timeline current), the drawing tool
+    // becomes current unseen: its check shows only once the drawing view is
+    // worked in again. Seen silent in one run of three.
+    "Tools > Rotate View Tool"};
 
 TEST_F(WindowEveryMenuAction, EveryEnabledItemDoesSomethingTheUserSees)
 {
@@ -328,10 +350,10 @@ TEST_F(WindowEveryMenuAction, EveryEnabledItemDoesSomethingTheUserSees)
         action = Find(path);
         if (!action || !action->isEnabled())
             continue;
+        // A choice already made (the current tool, the current page
+        // format) shows as made by its check mark: choosing it again keeps it.
+        const bool chosen = action->isChecked();
         Dismisser dismisser;
-        const bool checkedBefore = action->isCheckable() && action->isChecked();
-        // A list the item belongs to may be rebuilt by its own command.
-        const QPointer<QAction> triggered(action);
         action->trigger();
         QTest::qWait(300);
         // A user's choice arms the idle validation of the palettes and
@@ -340,16 +362,19 @@ TEST_F(WindowEveryMenuAction, EveryEnabledItemDoesSomethingTheUserSees)
         QTest::qWait(50);
         const Sight after = Look();
         QStringList effects = dismisser.seen + urls.opened + Differences(before, steady, after);
-        // Choosing the option of a set that is already in effect shows as
-        // its check mark, which stays.
-        if (effects.isEmpty() && checkedBefore && triggered && triggered->isChecked())
-            effects << "the current choice stays checked";
+        if (effects.isEmpty() && chosen)
+            if (QAction* again = Find(path); again && again->isChecked())
+                effects << "checked: chosen already";
         if (effects.isEmpty() && !kStillSilent.count(name))
             silent << name;
         else
             acting << name + ": " + effects.join("; ");
         Restore(before);
     }
+    // The next tests start from the default workspace again (the items
+    // above showed, hid and floated its panels).
+    QMetaObject::invokeMethod(App()->LayoutManager(), "OnLoadDefaultLayout");
+    QTest::qWait(300);
     std::string report;
     for (const QString& line : acting)
         report += "  acts: " + line.toStdString() + "\n";

@@ -103,6 +103,54 @@ TEST_F(TransformWindowTest, PressesDragSelectOrBandAsEachToolSays)
     }
 }
 
+// A press beside an element's art, within the views' picking tolerance (two
+// pixels each way), takes the element as a press on the art does.
+TEST_F(TransformWindowTest, APressWithinThePickingToleranceOfTheArtTakesTheElement)
+{
+    for (int number : {int(M::kStaticTransform), int(M::kTransform)}) {
+        SCOPED_TRACE(number);
+        UseTool(number);
+        AS_VectorGraphicLevelObj* red = w->red;
+        Select({w->blue});
+        // A pixel where nothing lies, the art two pixels away and nothing
+        // else within the tolerance; the nearest such to the art's middle.
+        const TransformPickMap map(w->camera);
+        const QPoint middle = FindArt(w->camera, red);
+        QPoint at(-1, -1);
+        long long best = -1;
+        for (int y = 2; y < map.height - 2; ++y)
+            for (int x = 2; x < map.width - 2; ++x) {
+                if (map.Get(x, y))
+                    continue;
+                bool art = false, other = false, closer = false;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        SP_PickableObject* o = map.Get(x + dx, y + dy);
+                        if (!o)
+                            continue;
+                        if (TransformPickMap::LevelOf(o) != red || dynamic_cast<SP_PickableHandle*>(o))
+                            other = true;
+                        else if (std::max(std::abs(dx), std::abs(dy)) < 2)
+                            closer = true;
+                        else
+                            art = true;
+                    }
+                if (!art || other || closer)
+                    continue;
+                const long long d = (long long)(x - middle.x()) * (x - middle.x()) + (y - middle.y()) * (y - middle.y());
+                if (best < 0 || d < best) {
+                    best = d;
+                    at = QPoint(x, y);
+                }
+            }
+        ASSERT_GE(at.x(), 0) << "no pixel lies two pixels beside the art";
+        const size_t steps = Steps();
+        Click(CameraWidget(), at);
+        EXPECT_TRUE(IsSelected(red)) << "the press at " << at.x() << "," << at.y() << " did not take the element";
+        EXPECT_EQ(Steps(), steps);
+    }
+}
+
 TEST_F(TransformWindowTest, ToolThreeTakesACameraAtOnceAndToolTwoIgnoresIt)
 {
     QWidget* top = w->top->GetWidget();
