@@ -1131,7 +1131,14 @@ DD_DropMode DS_DopeSheetGrid::CanDrop(const DD_DragMessage& message, const DD_Dr
         result.SetReadMode(1);
         result.SetWriteMode(DD_DropMode::kOverwrite);
     }
-    const AS_COVisIdx column(AS_COVisIdx::ColumnGroup, m_dropColumn);
+    // The target compare string has a code for every element, pegs, cameras
+    // and effects included: the sheet's column is looked up by its place
+    // among them.
+    AS_SPCompositionOrder* order = cursor.GetCompositionOrder();
+    if (!order)
+        return DD_DropMode();
+    const AS_COVisIdx column(AS_COVisIdx::AllGroup,
+                             order->GetIdxFromVisIdx(AS_COVisIdx(AS_COVisIdx::ColumnGroup, m_dropColumn)));
     // The adapters' answers: a library file is asked only when neither the
     // cells nor the outside files were taken.
     DD_DropMode answer;
