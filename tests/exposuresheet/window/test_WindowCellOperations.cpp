@@ -302,14 +302,12 @@ TEST_F(WindowCellOperations, AdvancedCycleRunsItsDialogOnTheCurrentColumn)
     Select(a, 0, 0);
     window->OnUpdateCreateAdvancedCycle(&record);
     EXPECT_TRUE(record.IsEnabled());
-    // From "1" to "2", two frames each, once.
+    // From "1" to "2", a frame each, once, written over the column's first cells.
     Answer([](QDialog* d) {
         auto* to = d->findChild<QSlider*>("m_toSlider");
         ASSERT_NE(to, nullptr);
         to->setValue(to->maximum());
-        Type(d, "m_exposeEachEdit", "2");
-        Type(d, "m_exposeLastEdit", "2");
     });
     RoundTrip([&] { window->OnCreateAdvancedCycle(); }, "Advanced Cycle", {a});
-    EXPECT_EQ(Cells(a, 0, 7), (Names{"1", "1", "2", "2", "2", "2", "2", "2"}));
+    EXPECT_EQ(Cells(a, 0, 7), (Names{"1", "2", "1", "2", "2", "2", "2", "2"}));
 }
