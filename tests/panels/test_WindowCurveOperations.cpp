@@ -7,7 +7,6 @@
 
 #include "gui/fields/GUT_LineEdit.h"
 #include "panels/controls/CCurveSelectors.h"
-#include "scenetools/SP_Keyframe.h"
 #include "support/TypeInto.h"
 
 #include <QMenu>
@@ -428,41 +427,50 @@ TEST_F(WindowCurveEditing, AddAndDeleteButtonsOnPegsAndCameras)
     EXPECT_EQ(KeyFrames(camera->GetFOVFunction()), (std::vector<double>{0, 20}));
 }
 
+// Keys at 0, 10, 20 and 30 (0, 45, 90 and 10 degrees). Left and right keys
+// hold the neighbour's value up to the frame beside the new key; a uniform
+// key gives its value to the neighbour on its side. The new key itself
+// keeps the value the curve had there (read before the edit).
 TEST_F(WindowCurveEditing, KeysAddedBesideAndMadeUniform)
 {
-    SetKeys(peg->GetPegRotationAngle(), {{0, 0.0}, {10, 45.0}, {20, 90.0}, {30, 10.0}});
+    const KeyList keys = {{0, 0.0}, {10, 45.0}, {20, 90.0}, {30, 10.0}};
+    SetKeys(peg->GetPegRotationAngle(), keys);
+    const double v15 = peg->GetPegRotationAngle()->ValueAt(15);
+    ASSERT_GT(v15, 45.0);
+    ASSERT_LT(v15, 90.0);
     struct Row {
         const char* what;
         int frame;
         const char* slot;
-        std::function<void(CFunctionBase*)> same;
+        KeyList expected;
+        std::pair<double, double> flat; // a frame inside a held stretch, and its value
     };
-    const bool constant = PR_Preferences::GetInstance()->m_createConstantKeyFrame;
     const Row rows[] = {
-        {"left", 15, "OnAddLeftKeyframe",
-         [&](CFunctionBase* f) { SP_Keyframe::AddKeyframeToFunction(f, 15, true, false, constant); }},
-        {"right", 15, "OnAddRightKeyframe",
-         [&](CFunctionBase* f) { SP_Keyframe::AddKeyframeToFunction(f, 15, false, true, constant); }},
+        {"left", 15, "OnAddLeftKeyframe", {{0, 0}, {10, 45}, {14, 45}, {15, v15}, {20, 90}, {30, 10}}, {12, 45}},
+        {"right", 15, "OnAddRightKeyframe", {{0, 0}, {10, 45}, {15, v15}, {16, 90}, {20, 90}, {30, 10}}, {18, 90}},
         {"both", 15, "OnAddBothKeyframe",
-         [&](CFunctionBase* f) { SP_Keyframe::AddKeyframeToFunction(f, 15, true, true, constant); }},
-        {"uniform left", 20, "OnUniformLeftKeyframe",
-         [](CFunctionBase* f) { SP_Keyframe::UniformKeyframeToFunction(f, 20, true, false); }},
-        {"uniform right", 20, "OnUniformRightKeyframe",
-         [](CFunctionBase* f) { SP_Keyframe::UniformKeyframeToFunction(f, 20, false, true); }},
+         {{0, 0}, {10, 45}, {14, 45}, {15, v15}, {16, 90}, {20, 90}, {30, 10}}, {12, 45}},
+        {"uniform left", 20, "OnUniformLeftKeyframe", {{0, 0}, {10, 90}, {20, 90}, {30, 10}}, {15, 90}},
+        {"uniform right", 20, "OnUniformRightKeyframe", {{0, 0}, {10, 45}, {20, 90}, {30, 90}}, {25, 90}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
+        SetKeys(peg->GetPegRotationAngle(), keys);
         Open(peg, kSPRotationAngle);
         graph->SetSelection(5 + r.frame, 0, false);
-        std::unique_ptr<CFunctionBase> copy(peg->GetPegRotationAngle()->Duplicate(true));
-        r.same(copy.get());
-        ASSERT_NE(Bytes(copy.get()), Bytes(peg->GetPegRotationAngle()));
         EXPECT_TRUE(RoundTrip([&] {
                         // The command router invokes these by name.
                         EXPECT_TRUE(QMetaObject::invokeMethod(editor, r.slot));
                         EXPECT_EQ(UndoLabel(), "Rotate Peg");
                     }).recorded);
-        EXPECT_EQ(Bytes(peg->GetPegRotationAngle()), Bytes(copy.get()));
+        CFunctionBase* rotation = peg->GetPegRotationAngle();
+        ASSERT_EQ(rotation->GetPointCount(), static_cast<int>(r.expected.size()));
+        for (size_t i = 0; i < r.expected.size(); ++i) {
+            const CFunctionPoint* key = rotation->GetPointList()[i];
+            EXPECT_EQ(key->GetFrame(), r.expected[i].first) << "key " << i;
+            EXPECT_NEAR(key->GetValue(), r.expected[i].second, 1e-9) << "key " << i;
+        }
+        EXPECT_NEAR(rotation->ValueAt(r.flat.first), r.flat.second, 1e-6) << "held at frame " << r.flat.first;
         project->GetUndoRedoManager()->Undo();
     }
 }

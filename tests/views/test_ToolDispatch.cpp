@@ -10,11 +10,14 @@
 #include "gui/commands/GUT_CmdUI.h"
 #include "support/UndoRoundTrip.h"
 #include "document/drawings/AS_CommonDrawingLevel.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/drawings/AS_DrawingLevelObj.h"
 #include "vector/pages/GR_PageElementStyle.h"
 #include "vector/pages/GR_PageObj.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -83,13 +86,6 @@ public:
         AS_GlobalCellIteratorObservable.UpdateAllObserver(
             nullptr, AS_CellIteratorObserverData(AS_CellIteratorObserverData::SelectionChanged));
         return page;
-    }
-    // The vector element's next drawing id: it may only advance.
-    std::vector<UndoIdCounter> DrawingIdCounter()
-    {
-        AS_CommonDrawingLevel* common = dynamic_cast<AS_DrawingLevelObj*>(project.vector)->GetCommon();
-        return {{"next drawing id", [common] { return static_cast<long long>(common->GetNextDrawingId()); },
-                 [common](long long v) { common->SetNextDrawingId(static_cast<int32_t>(v)); }}};
     }
     // The device point of a model point.
     UT_Point Device(double x, double y)
@@ -238,47 +234,69 @@ TEST_F(ToolDispatch, AToolThatThrowsIsResetAndReported)
 
 // ---------------------------------------------------------------- the current drawing
 
-TEST_F(ToolDispatch, AnEditOnAnEmptyCellCreatesTheDrawingInOneUndoStep)
+// A drawing made in an empty cell, kept as one undo step or given up at
+// once: either way the scene stores as before, byte for byte (the drawing
+// counter included), and the redo stores as the doing did.
+TEST_F(ToolDispatch, ADrawingMadeInAnEmptyCellIsTakenBackToTheStoredBytes)
 {
-    Goto(project.vector, 4);
-    ASSERT_EQ(manager->GetDopeSheetDrawingObj(), nullptr);
-    UndoRoundTrip trip(*project.project, DrawingIdCounter());
-    bool existed = true;
-    UndoRoundTrip::Result result = trip.Run([&] {
+    auto* fresh = AS_VectorGraphicLevelObj::BuildLevel(UT_String("W"), project.scene->GetNextLevelId());
+    project.scene->AddLevel(fresh, false);
+    project.scene->GetSPCompositionOrder()->UpdateVisibleLevels();
+    struct Case {
+        const char* what;
+        AS_DopeSheetLevelObj* level;
+        int frame;
+    };
+    const Case cases[] = {
+        {"between two drawings", project.vector, 4},
+        {"right after the last cell", project.vector, 7},
+        {"past the last cell", project.vector, 10},
+        {"first cell of an element without cells", fresh, 0},
+        {"deep into an element without cells", fresh, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Goto(c.level, c.frame);
+        ASSERT_EQ(manager->GetDopeSheetDrawingObj(), nullptr);
+        auto* level = dynamic_cast<AS_DrawingLevelObj*>(c.level);
+        const size_t cells = level->GetCellCount();
+        const int32_t next = level->GetCommon()->GetNextDrawingId();
+
+        // Kept: one undo step.
+        UndoRoundTrip trip(*project.project);
+        bool existed = true;
+        const UndoRoundTrip::Result result = trip.Run([&] {
+            Undo().OpenUndoMark();
+            ASSERT_NE(context->LoadDrawingObj(&existed), nullptr);
+            AddStrokeLayer(0);
+            Undo().CloseUndoMark(UT_String("Create Drawing"));
+        });
+        EXPECT_FALSE(existed);
+        EXPECT_NE(result.done, result.before);
+        EXPECT_EQ(Undo().GetUndoLabel(), UT_String("Create Drawing"));
+        AS_CellIterator it(AS_GlobalCellIteratorObservable);
+        EXPECT_NE(it.GetDrawing(), nullptr) << "the cell holds the drawing again after the redo";
+        EXPECT_EQ(level->GetCommon()->GetNextDrawingId(), next + 1);
+        ASSERT_TRUE(Undo().Undo());
+        EXPECT_EQ(level->GetCellCount(), cells);
+        EXPECT_EQ(level->GetCommon()->GetNextDrawingId(), next);
+        EXPECT_TRUE(trip.Store() == result.before);
+
+        // Given up, as a stroke that vectorises to nothing: what the mark
+        // recorded is run back at once, nothing is recorded.
+        Goto(c.level, c.frame);
+        const size_t steps = Undo().GetUndoCount();
         Undo().OpenUndoMark();
         ASSERT_NE(context->LoadDrawingObj(&existed), nullptr);
-        AddStrokeLayer(0);
-        Undo().CloseUndoMark(UT_String("Create Drawing"));
-    });
-    EXPECT_FALSE(existed);
-    EXPECT_NE(result.done, result.before);
-    EXPECT_EQ(Undo().GetUndoLabel(), UT_String("Create Drawing"));
-    EXPECT_EQ(sheetCommands.removals, 1);
-    // The cell holds the drawing again after the redo.
-    AS_CellIterator it(AS_GlobalCellIteratorObservable);
-    EXPECT_NE(it.GetDrawing(), nullptr);
-}
-
-TEST_F(ToolDispatch, AnEditThatProducesNothingRemovesTheDrawingAtOnce)
-{
-    Goto(project.vector, 4);
-    AS_CommonDrawingLevel* common = dynamic_cast<AS_DrawingLevelObj*>(project.vector)->GetCommon();
-    const int32_t nextId = common->GetNextDrawingId();
-    UndoRoundTrip trip(*project.project);
-    const UndoRoundTrip::Bytes before = trip.Store();
-    const size_t steps = Undo().GetUndoCount();
-    Undo().OpenUndoMark();
-    bool existed = true;
-    ASSERT_NE(context->LoadDrawingObj(&existed), nullptr);
-    EXPECT_FALSE(existed);
-    manager->UnloadDrawingObj(false);
-    Undo().CancelUndoMark();
-    EXPECT_EQ(Undo().GetUndoCount(), steps);
-    AS_CellIterator it(AS_GlobalCellIteratorObservable);
-    EXPECT_EQ(it.GetDrawing(), nullptr);
-    EXPECT_GE(common->GetNextDrawingId(), nextId);
-    common->SetNextDrawingId(nextId);
-    EXPECT_EQ(trip.Store(), before);
+        EXPECT_FALSE(existed);
+        std::unique_ptr<UT_Command> mark = Undo().ReleaseUndoMark();
+        ASSERT_NE(mark, nullptr);
+        std::unique_ptr<UT_Command> redo(mark->Execute());
+        EXPECT_EQ(Undo().GetUndoCount(), steps);
+        EXPECT_EQ(level->GetCellCount(), cells);
+        EXPECT_EQ(level->GetCommon()->GetNextDrawingId(), next);
+        EXPECT_TRUE(trip.Store() == result.before);
+    }
 }
 
 TEST_F(ToolDispatch, AnExistingDrawingIsLoadedAsItIs)

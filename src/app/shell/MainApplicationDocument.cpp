@@ -521,7 +521,11 @@ void MainApplication::OnProjectWizardDone()
     auto* page = qobject_cast<QDialog*>(StartPage());
     if (!page || page->result() != 0)
         return;
-    OnCloseDocument();
+    // The working document closes as at any close: asked about its changes,
+    // then deleted, its destructor tearing the set-up down. Tearing only the
+    // set-up down would let the document go without ever freeing it.
+    if (!CloseWorkingDoc(false))
+        return;
     OnOpenProjectWizard();
 }
 

@@ -297,9 +297,11 @@ void CFreehandTool::OnLButtonUp(PL_Keyboard::Flags flags, const UT_Point& point)
         if (existed)
             vector->EndUndo();
         if (!layer) {
-            undo->CancelUndoMark();
-            if (!existed && manager)
-                manager->UnloadDrawingObj(false);
+            // Nothing drawn: what the stroke already did to the sheet (an
+            // exposure stretched to the frame, the drawing made there) is
+            // taken back, not only forgotten.
+            if (std::unique_ptr<UT_Command> mark = undo->ReleaseUndoMark())
+                std::unique_ptr<UT_Command> redo(mark->Execute());
         } else {
             undo->CloseUndoMark(existed ? Tr("Brush Tool") : Tr("Create Drawing"));
             redraw = flushed;

@@ -1024,6 +1024,8 @@ DD_DropMode DS_DopeSheetGrid::DragEnter(const DD_DragMessage& message, const DD_
     const DD_DragObjectDescriptorList* list = nullptr;
     DD_DragUtil::GetDragDescriptorInfo(descriptor, levels, outside, file, list);
     const AS_CellIterator& cursor = AS_GlobalCellIteratorObservable;
+    // The selection counted in the sheet's own columns, as the grid's are.
+    const AS_DopeSheetCellIterator sheetSelection(cursor);
     if (file) {
         m_dropFiles = true;
         m_filesInfo = file->GetDragCompareInfo();
@@ -1042,9 +1044,9 @@ DD_DropMode DS_DopeSheetGrid::DragEnter(const DD_DragMessage& message, const DD_
         m_dropCells = true;
         m_cellsInfo = levels->GetDragCompareInfo();
         m_targetInfo = DD_CellItrDragAdapter::CreateCellItrCompareInfo(cursor);
-        const int first = cursor.GetLeftIdx().GetIndex();
-        const int last = cursor.GetRightIdx().GetIndex();
-        if (cursor.IsEmptySelection()) {
+        const int first = sheetSelection.GetLeftIdx().GetIndex();
+        const int last = sheetSelection.GetRightIdx().GetIndex();
+        if (sheetSelection.IsEmptySelection()) {
             // Cells of another program: no selection here says where they were grabbed.
             m_dropOffset = 0;
             m_dropSpan = 1;
@@ -1106,9 +1108,11 @@ DD_DropMode DS_DopeSheetGrid::CanDrop(const DD_DragMessage& message, const DD_Dr
         }
     }
     const AS_CellIterator& cursor = AS_GlobalCellIteratorObservable;
-    if (m_dragging && !m_dropNewColumn && m_dropFrame >= cursor.GetTopFrame() &&
-        m_dropFrame <= cursor.GetBottomFrame() && m_dropColumn >= cursor.GetLeftIdx().GetIndex() &&
-        m_dropColumn <= cursor.GetRightIdx().GetIndex())
+    // The selection counted in the sheet's own columns, as m_dropColumn is.
+    const AS_DopeSheetCellIterator sheetSelection(cursor);
+    if (m_dragging && !m_dropNewColumn && m_dropFrame >= sheetSelection.GetTopFrame() &&
+        m_dropFrame <= sheetSelection.GetBottomFrame() && m_dropColumn >= sheetSelection.GetLeftIdx().GetIndex() &&
+        m_dropColumn <= sheetSelection.GetRightIdx().GetIndex())
         return result; // never onto its own selection
     if (!m_dropCells && !m_dropFiles && !m_dropOutside)
         return finishLinkRule(result);
@@ -1125,13 +1129,20 @@ DD_DropMode DS_DopeSheetGrid::CanDrop(const DD_DragMessage& message, const DD_Dr
         return finishLinkRule(result);
     }
     if (m_dropInsertFrames) {
-        result.SetReadMode(m_dragging && m_dropColumn == cursor.GetLeftIdx().GetIndex() ? 0 : 1);
+        result.SetReadMode(m_dragging && m_dropColumn == sheetSelection.GetLeftIdx().GetIndex() ? 0 : 1);
         result.SetWriteMode(DD_DropMode::kInsert);
     } else {
         result.SetReadMode(1);
         result.SetWriteMode(DD_DropMode::kOverwrite);
     }
-    const AS_COVisIdx column(AS_COVisIdx::ColumnGroup, m_dropColumn);
+    // The target compare string has a code for every element, pegs, cameras
+    // and effects included: the sheet's column is looked up by its place
+    // among them.
+    AS_SPCompositionOrder* order = cursor.GetCompositionOrder();
+    if (!order)
+        return DD_DropMode();
+    const AS_COVisIdx column(AS_COVisIdx::AllGroup,
+                             order->GetIdxFromVisIdx(AS_COVisIdx(AS_COVisIdx::ColumnGroup, m_dropColumn)));
     // The adapters' answers: a library file is asked only when neither the
     // cells nor the outside files were taken.
     DD_DropMode answer;

@@ -238,6 +238,8 @@ public slots:
     void OnUpdateRemoveCellAndDrawing(GUT_CmdUI* record);
     void OnCreateCycle();
     void OnUpdateCreateCycle(GUT_CmdUI* record);
+    void OnCreateAdvancedCycle();
+    void OnUpdateCreateAdvancedCycle(GUT_CmdUI* record);
     void OnUpdateDrawingsFromTemplate();
     void OnUpdateUpdateDrawingsFromTemplate(GUT_CmdUI* record);
 

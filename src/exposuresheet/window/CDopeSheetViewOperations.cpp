@@ -4,11 +4,14 @@
 
 #include "exposuresheet/window/CDopeSheetView.h"
 
+#include "exposuresheet/dialogs/DS_AdvancedColumnateDlg.h"
 #include "exposuresheet/dialogs/DS_CellDialogs.h"
 #include "exposuresheet/dialogs/DS_ElementDialogs.h"
 #include "exposuresheet/grid/DS_DopeSheetGrid.h"
 #include "exposuresheet/window/DS_DopeSheetViewImpl.h"
 
+#include "app/shell/MainApplication.h"
+#include "app/shell/MainMainWindow.h"
 #include "core/settings/UT_ConfigStrings.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
@@ -382,6 +385,24 @@ void CDopeSheetView::OnCreateCycle()
         m_impl->CreateCycle(dialog.GetCycle());
 }
 void CDopeSheetView::OnUpdateCreateCycle(GUT_CmdUI* record) { updateCellsWithSelection(record); }
+
+// The dialog records its own undo step; nothing is read back from it.
+void CDopeSheetView::OnCreateAdvancedCycle()
+{
+    CAnimationSetObj* project = CAnimationSetObj::s_pAS;
+    if (!project)
+        return;
+    MainApplication* app = MainApplication::Instance();
+    QWidget* parent = this;
+    if (app && app->MainWindow())
+        parent = app->MainWindow();
+    DS_AdvancedColumnateDlg dialog(sheetCursor(), project, parent);
+    dialog.Exec();
+}
+void CDopeSheetView::OnUpdateCreateAdvancedCycle(GUT_CmdUI* record)
+{
+    record->SetEnabled(m_impl->IsCellLevelColumn());
+}
 
 void CDopeSheetView::OnUpdateDrawingsFromTemplate() { m_impl->UpdateDrawingsFromTemplate(); }
 void CDopeSheetView::OnUpdateUpdateDrawingsFromTemplate(GUT_CmdUI* record) { record->SetEnabled(true); }

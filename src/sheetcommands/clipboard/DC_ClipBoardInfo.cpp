@@ -58,6 +58,18 @@ private:
     DD_CellItrDragAdapter m_adapter;
 };
 
+// The compare strings hold one code per element of the scene's order: the
+// columns, counted among the sheet's columns (which leave out pegs, cameras
+// and effects), are looked up by their places among all elements.
+AS_COVisIdxCol compareColumns(const AS_CompositionOrder& order, const AS_COVisIdxCol& columns)
+{
+    AS_COVisIdxCol all;
+    all.reserve(columns.size());
+    for (const AS_COVisIdx& column : columns)
+        all.push_back(AS_COVisIdx(AS_COVisIdx::AllGroup, order.GetIdxFromVisIdx(column)));
+    return all;
+}
+
 } // namespace
 
 // ---- the clipboard item ----
@@ -190,8 +202,9 @@ bool DC_ClipBoardInfo::PasteFromClipboard(CAnimationSetObj* project, CDopeSheetO
         try {
             // The columns are found in the target by their place in the scene: compare with the whole scene.
             const std::string target = DD_CellItrDragAdapter::CreateSceneCompareInfo(*order);
-            const DD_DropMode dropMode = DD_CellItrDragAdapter::CanDrop(copy, levelDescriptors->GetDragCompareInfo(),
-                                                                        target, columns);
+            const DD_DropMode dropMode = DD_CellItrDragAdapter::CanDrop(
+                copy, levelDescriptors->GetDragCompareInfo(), target,
+                compareColumns(*order, columns));
             if (dropMode.IsDrop()) {
                 BorrowedParts adapter(levelList, levelDescriptors, bitmaps);
                 command = adapter.Get().DropToDopsheetObject(project, *scene, *order, dropMode, columns, frame, false,

@@ -62,6 +62,23 @@ void countRectangle(const DD_DragLevelDescriptorList& descriptors, unsigned int&
     frames = static_cast<unsigned int>(std::max(0L, endFrame - firstFrame));
 }
 
+// The compare strings hold one code per element of the scene's order: a
+// column counted among the sheet's columns (which leave out pegs, cameras
+// and effects) is looked up by its place among all elements.
+AS_COVisIdx compareColumn(const AS_CompositionOrder& order, const AS_COVisIdx& column)
+{
+    return AS_COVisIdx(AS_COVisIdx::AllGroup, order.GetIdxFromVisIdx(column));
+}
+
+AS_COVisIdxCol compareColumns(const AS_CompositionOrder& order, const AS_COVisIdxCol& columns)
+{
+    AS_COVisIdxCol all;
+    all.reserve(columns.size());
+    for (const AS_COVisIdx& column : columns)
+        all.push_back(compareColumn(order, column));
+    return all;
+}
+
 std::string targetInfo(AS_SPCompositionOrder& order)
 {
     return DD_CellItrDragAdapter::CreateSceneCompareInfo(order);
@@ -256,7 +273,7 @@ UT_Command* DD_DragUtilCmd::DropObjectToDopeSheet(DD_DragObject& object, UT_Prog
         DD_DropMode use = mode;
         if (!newElements)
             use = handler->CanDrop(mode, outside ? outside->GetDragCompareInfo() : fileDescriptor->GetDragCompareInfo(),
-                                   target, column);
+                                   target, compareColumn(order, column));
         if (use.IsDrop()) {
             DD_FileDropParts parts;
             if (outside) {
@@ -277,7 +294,8 @@ UT_Command* DD_DragUtilCmd::DropObjectToDopeSheet(DD_DragObject& object, UT_Prog
     if (!command && levelList && levelDescriptors && !mode.IsLink()) {
         DD_DropMode use = mode;
         if (!newElements)
-            use = DD_CellItrDragAdapter::CanDrop(mode, levelDescriptors->GetDragCompareInfo(), target, column);
+            use = DD_CellItrDragAdapter::CanDrop(mode, levelDescriptors->GetDragCompareInfo(), target,
+                                                 compareColumn(order, column));
         if (use.IsDrop()) {
             BorrowedCells adapter(levelList, levelDescriptors, bitmaps);
             command = adapter->DropToDopsheetObject(scene, order, use, newElements, column, frame, after, project,
@@ -303,7 +321,7 @@ UT_Command* DD_DragUtilCmd::DropObjectToDopeSheet(DD_DragObject& object, const D
         DD_DropMode use = mode;
         if (!newElements)
             use = DD_CellItrDragAdapter::CanDrop(mode, levelDescriptors->GetDragCompareInfo(), targetInfo(order),
-                                                 columns);
+                                                 compareColumns(order, columns));
         if (use.IsDrop()) {
             BorrowedCells adapter(levelList, levelDescriptors, bitmaps);
             command = adapter->DropToDopsheetObject(project, scene, order, use, columns, frame, sequence, undo);
@@ -323,9 +341,12 @@ UT_Command* DD_DragUtilCmd::DropObjectToDopeSheet(DD_DragObject& object, const D
     auto [levelDescriptors, levelList, outside, fileDescriptor, file, descriptors, data, bitmaps] = DD_DragUtil::GetDragParts(object);
     if (!levelDescriptors || !levelList)
         return nullptr;
+    AS_SPCompositionOrder* order = iterator.GetCompositionOrder();
+    if (!order)
+        return nullptr;
     const DD_DropMode use = DD_CellItrDragAdapter::CanDrop(mode, levelDescriptors->GetDragCompareInfo(),
                                                            DD_CellItrDragAdapter::CreateCellItrCompareInfo(iterator),
-                                                           iterator.GetLeftIdx());
+                                                           compareColumn(*order, iterator.GetLeftIdx()));
     if (!use.IsDrop())
         return nullptr;
     BorrowedCells adapter(levelList, levelDescriptors, bitmaps);

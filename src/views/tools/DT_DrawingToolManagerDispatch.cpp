@@ -8,7 +8,11 @@
 #include "canvas/VS_CanvasObj.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/commands/UT_UndoRedoManager.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_CommonDrawingLevel.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "document/drawings/AS_DrawingLevelObj.h"
+#include "document/project/AS_DopeSheetObservable.h"
 #include "document/elements/AS_CellLevelInterface.h"
 #include "document/elements/AS_DopeSheetLevelObj.h"
 #include "document/project/CAnimationSetObj.h"
@@ -60,6 +64,75 @@ public:
 private:
     DT_DrawingToolManager* m_manager;
 };
+
+// Takes back a drawing a tool made in a cell, and makes it again. The sheet's
+// remove command empties the drawing's cells but keeps them and the drawing
+// counter as they are, which is right for removing a drawing that was there
+// all along; a drawing just made also lengthened its element by the cells up
+// to its own and used up a number. Undone, the element is cut back to its
+// former length and the counter put back, so the scene stores as before;
+// redone, the counter moves on again.
+class CreatedDrawingCommand : public UT_Command {
+public:
+    struct Before {
+        AS_DopeSheetId scene{-1};
+        DopeSheetLevelId level;
+        size_t cells = 0;
+        int32_t nextBefore = 0;
+        int32_t nextAfter = 0;
+    };
+    CreatedDrawingCommand(CAnimationSetObj* project, std::unique_ptr<UT_Command> inner, const Before& before,
+                          bool taking)
+        : m_project(project), m_inner(std::move(inner)), m_before(before), m_taking(taking)
+    {
+    }
+    UT_Command* Execute() override
+    {
+        m_inner->SetChangedNothing(false);
+        std::unique_ptr<UT_Command> inverse(m_inner->Execute());
+        if (!inverse) {
+            SetChangedNothing(m_inner->ChangedNothing());
+            return nullptr;
+        }
+        if (AS_DrawingLevelObj* level = drawingLevel()) {
+            if (AS_CommonDrawingLevel* common = level->GetCommon())
+                common->SetNextDrawingId(m_taking ? m_before.nextBefore : m_before.nextAfter);
+            if (m_taking) {
+                level->TrimEmptyCells(m_before.cells);
+                if (AS_DopeSheetObservable* channel = m_project->GetDopeSheetNotifProxy())
+                    channel->NotifyTiming(nullptr, AS_DopeSheetUpdateData::TimingChanged,
+                                          AS_GlobalCellIteratorObservable);
+            }
+        }
+        return new CreatedDrawingCommand(m_project, std::move(inverse), m_before, !m_taking);
+    }
+    size_t GetSize() const override { return sizeof(*this) + m_inner->GetSize(); }
+    void RestoreContext() override { m_inner->RestoreContext(); }
+
+private:
+    AS_DrawingLevelObj* drawingLevel() const
+    {
+        CDopeSheetObj* scene = m_project ? m_project->GetDopeSheet(m_before.scene) : nullptr;
+        return scene ? dynamic_cast<AS_DrawingLevelObj*>(scene->GetLevelPtr(m_before.level)) : nullptr;
+    }
+
+    CAnimationSetObj* m_project;
+    std::unique_ptr<UT_Command> m_inner;
+    Before m_before;
+    bool m_taking;
+};
+
+// The drawing LoadDrawingObj made last, with what its element was before.
+// One manager makes drawings at a time; the record names it.
+struct CreatedDrawing {
+    const DT_DrawingToolManager* manager = nullptr;
+    AS_DopeSheetId scene{-1};
+    DopeSheetLevelId level;
+    DopeSheetDrawingId drawing;
+    size_t cells = 0;
+    int32_t nextId = 0;
+};
+CreatedDrawing s_created;
 
 } // namespace
 
@@ -247,13 +320,26 @@ CPersistentObjBase* DT_DrawingToolManager::LoadDrawingObj(bool* existed)
         AS_CellIterator it(AS_GlobalCellIteratorObservable);
         stretchLastExposure(it);
         it = AS_CellIterator(AS_GlobalCellIteratorObservable);
+        // What the new drawing is about to change, so taking it back
+        // restores exactly that.
+        CreatedDrawing created;
+        if (AS_DrawingLevelObj* level = it.GetCurrentDrawingLevelPtr()) {
+            created.scene = it.GetDopeSheet() ? it.GetDopeSheet()->GetDopeSheetId() : AS_DopeSheetId(-1);
+            created.level = level->GetLevelId();
+            created.cells = level->GetCellCount();
+            created.nextId = level->GetCommon() ? level->GetCommon()->GetNextDrawingId() : 0;
+        }
         drawing = it.CreateDrawing(this);
         was = false;
+        s_created = CreatedDrawing();
         if (!drawing) {
             if (existed)
                 *existed = false;
             return nullptr;
         }
+        created.drawing = drawing->GetDrawingId();
+        created.manager = this;
+        s_created = created;
         AS_GlobalCellIteratorObservable.SetSelectionToCurrentPos();
         if (AS_DopeSheetObservable* channel = m_project ? m_project->GetDopeSheetNotifProxy() : nullptr)
             channel->NotifyTiming(this, AS_DopeSheetUpdateData::enNotifKind(25), AS_GlobalCellIteratorObservable);
@@ -282,6 +368,25 @@ void DT_DrawingToolManager::UnloadDrawingObj(bool undoable) const
     std::unique_ptr<UT_Command> command = factory->MakeRemoveDrawingCommand(m_project, true, it, scene);
     if (!command)
         return;
+    // The drawing this manager made last, still the current one: its
+    // removal also gives back the cells and the number it took.
+    const CreatedDrawing& created = s_created;
+    if (created.manager == this && created.drawing == m_currentDrawing->GetDrawingId()) {
+        auto* level = dynamic_cast<AS_DrawingLevelObj*>(it.GetCurrentLevelPtr());
+        AS_CommonDrawingLevel* common = level ? level->GetCommon() : nullptr;
+        if (level && common && level->GetLevelId() == created.level &&
+            common->GetDrawing(created.drawing) == m_currentDrawing) {
+            CreatedDrawingCommand::Before before;
+            before.scene = created.scene;
+            before.level = created.level;
+            before.cells = created.cells;
+            before.nextBefore = created.nextId;
+            before.nextAfter = common->GetNextDrawingId();
+            command = std::make_unique<CreatedDrawingCommand>(m_project, std::move(command), before, true);
+        }
+    }
+    if (!undoable)
+        s_created = CreatedDrawing();
     if (undoable) {
         m_project->GetUndoRedoManager()->AddUndo(std::move(command), Tr("Create Drawing"));
     } else {

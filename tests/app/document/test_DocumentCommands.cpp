@@ -353,7 +353,7 @@ TEST_F(DocumentCommands, GlobalLibrariesAreSavedAndReloadedOnlyThroughTheBrowser
 
 TEST_F(DocumentCommands, ADismissedStartPageTearsTheSetUpDownAndComesBack)
 {
-    VZSDocument* open = OpenProject("Open");
+    QPointer<VZSDocument> open = OpenProject("Open");
     VZS_ComponentFactory::Instance().layoutManager = VZS_ComponentFactory::LayoutManager{{}, {}, {}, [] { return false; }};
     QDialog page;
     startPage = &page;
@@ -375,8 +375,7 @@ TEST_F(DocumentCommands, ADismissedStartPageTearsTheSetUpDownAndComesBack)
     EXPECT_EQ(calls, QStringList{"BuildMenus"});
     EXPECT_FALSE(page.isHidden());
     EXPECT_EQ(VZSWorkingDocument::Get(), nullptr);
-    // The document was let go, not deleted.
-    delete open;
+    EXPECT_TRUE(open.isNull()) << "the document is closed and deleted, not only let go";
     page.hide();
     startPage = nullptr;
 }

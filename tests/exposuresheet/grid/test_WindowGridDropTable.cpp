@@ -18,6 +18,8 @@
 #include "document/payloads/DD_DragObject.h"
 #include "exposuresheet/grid/DS_DopeSheetGrid.h"
 #include "exposuresheet/grid/DS_DopeSheetGridItem.h"
+#include "motion/AS_CameraLevelObj.h"
+#include "motion/AS_PegLevelObj.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -70,12 +72,17 @@ class WindowGridDropTable : public ::testing::Test, public SheetProject {
 protected:
     void SetUp() override
     {
-        // Columns: A and B (vector drawings), Img (bitmap).
+        // Columns: A and B (vector drawings), Img (bitmap). Before them in
+        // the scene come a camera and a peg, which the sheet shows no column
+        // for: every judgement of a column looks past them.
         // A new element goes in front: added last, A is the first column.
         img = AS_BitmapLevelObj::BuildLevel(UT_String("Img"), scene->GetNextLevelId());
         scene->AddLevel(img, false);
         b = AddVector("B");
         a = AddVector("A");
+        scene->AddLevel(AS_PegLevelObj::BuildPeg(UT_String("Peg"), scene->GetNextLevelId(), 12), false);
+        scene->AddLevel(AS_CameraLevelObj::BuildCamera(UT_String("Cam"), scene->GetNextLevelId(), 12, 640, 480),
+                        false);
         for (AS_DrawingLevelObj* level : {static_cast<AS_DrawingLevelObj*>(a), static_cast<AS_DrawingLevelObj*>(b),
                                           static_cast<AS_DrawingLevelObj*>(img)})
             Expose(level, level->CreateDrawing(UT_String("1")), 0, 8);
@@ -87,6 +94,7 @@ protected:
             index.push_back(order->GetVisIdxFromIdx(AS_COVisIdx::ColumnGroup,
                                                      order->GetIdxFromLevelId(level->GetLevelId())));
         ASSERT_EQ(index[B], index[A] + 1) << "A and B side by side";
+        ASSERT_EQ(order->GetIdxFromLevelId(a->GetLevelId()), 2) << "the camera and the peg come first";
         grid = std::make_unique<DS_DopeSheetGrid>(12, columns);
         item = std::make_unique<DS_DopeSheetGridItem>(grid.get());
         item->SetProject(project.get(), scene);

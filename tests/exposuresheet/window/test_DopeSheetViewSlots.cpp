@@ -21,9 +21,7 @@ namespace {
 // The command slots of operations still to come: elements, cells and
 // exposures, the clipboard, sound and lip-sync, import and acquisition,
 // thumbnails. An entry that exists on the window is an error until removed.
-const std::set<std::string> kAwaited = {
-    "OnCreateAdvancedCycle()",
-};
+const std::set<std::string> kAwaited = {};
 
 bool HasSlot(const QMetaObject& meta, const std::string& signature)
 {

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSlider>
 
 namespace {
 
@@ -291,4 +292,22 @@ TEST_F(WindowCellOperations, AddRemoveExtendDragAndCycle)
     Answer([](QDialog* d) { Type(d, "m_cycleEdit", "3"); });
     RoundTrip([&] { window->OnCreateCycle(); }, "Create Cycle", {b});
     EXPECT_EQ(Cells(b, 0, 5), (Names{"x", "x", "x", "x", "x", "x"}));
+}
+
+// "Create Advanced Cycle..." is offered on a cell column, a selection of
+// cells or not, and runs the dialog on the cursor: it records its own step.
+TEST_F(WindowCellOperations, AdvancedCycleRunsItsDialogOnTheCurrentColumn)
+{
+    GUT_CmdUI record;
+    Select(a, 0, 0);
+    window->OnUpdateCreateAdvancedCycle(&record);
+    EXPECT_TRUE(record.IsEnabled());
+    // From "1" to "2", a frame each, once, written over the column's first cells.
+    Answer([](QDialog* d) {
+        auto* to = d->findChild<QSlider*>("m_toSlider");
+        ASSERT_NE(to, nullptr);
+        to->setValue(to->maximum());
+    });
+    RoundTrip([&] { window->OnCreateAdvancedCycle(); }, "Advanced Cycle", {a});
+    EXPECT_EQ(Cells(a, 0, 7), (Names{"1", "2", "1", "2", "2", "2", "2", "2"}));
 }

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,23 @@ KeyCounts Keys(AS_PegLevelBase* peg)
     auto count = [](CFunctionBase* f) { return f ? f->GetPointCount() : -1; };
     return {peg->GetPegMotionPath() ? peg->GetPegMotionPath()->GetPointCount() : -1, count(peg->GetPegRotationAngle()),
             count(peg->GetPegScaleEW()), count(peg->GetPegSkewingAngle())};
+}
+
+std::vector<double> Frames(CFunctionBase* f)
+{
+    std::vector<double> frames;
+    for (const CFunctionPoint* p : f->GetPointList())
+        frames.push_back(p->GetFrame());
+    return frames;
+}
+
+// The value of the key at that frame (NaN when there is none).
+double KeyValue(CFunctionBase* f, double frame)
+{
+    for (const CFunctionPoint* p : f->GetPointList())
+        if (p->GetFrame() == frame)
+            return p->GetValue();
+    return std::nan("");
 }
 
 // The current scene tool chooses the functions a key goes on.
@@ -49,14 +69,25 @@ TEST(TimelineKeyEdits, TheCurrentToolChoosesTheKeyedFunctions)
         }
         f.Select({f.Index(f.peg)}, 5);
         const KeyCounts before = Keys(f.peg);
+        // The curves before the key: the key takes the value they had there.
+        const std::vector<double> rotationBefore = Frames(f.peg->GetPegRotationAngle());
+        const double rotationAt5 = f.peg->GetPegRotationAngle()->ValueAt(5);
+        const double scaleAt5 = f.peg->GetPegScaleEW()->ValueAt(5);
         f.Step([&] { f.binding.AddKeyframe(); }, "Add Keyframe");
         const KeyCounts after = Keys(f.peg);
         EXPECT_EQ(after.path > before.path, c.path);
         EXPECT_EQ(after.rotation > before.rotation, c.rotation);
         EXPECT_EQ(after.scale > before.scale, c.scale);
         EXPECT_EQ(after.skew > before.skew, c.skew);
-        if (c.rotation)
-            EXPECT_TRUE(f.peg->GetPegRotationAngle()->IsKeyPoint(5));
+        if (c.rotation) {
+            CFunctionBase* rotation = f.peg->GetPegRotationAngle();
+            ASSERT_TRUE(rotation->IsKeyPoint(5));
+            EXPECT_NEAR(KeyValue(rotation, 5), rotationAt5, 1e-9);
+        }
+        if (c.scale) {
+            ASSERT_TRUE(f.peg->GetPegScaleEW()->IsKeyPoint(5));
+            EXPECT_NEAR(KeyValue(f.peg->GetPegScaleEW(), 5), scaleAt5, 1e-9);
+        }
 
         // And the key comes off again with the same functions.
         f.Select({f.Index(f.peg)}, 5, TL_CellsSelection(5, 1));
@@ -64,6 +95,8 @@ TEST(TimelineKeyEdits, TheCurrentToolChoosesTheKeyedFunctions)
         const KeyCounts removed = Keys(f.peg);
         EXPECT_EQ(removed.rotation, before.rotation);
         EXPECT_EQ(removed.path, before.path);
+        EXPECT_EQ(Frames(f.peg->GetPegRotationAngle()), rotationBefore);
+        EXPECT_NEAR(f.peg->GetPegRotationAngle()->ValueAt(5), rotationAt5, 1e-9);
         f.binding.SetSPToolManager(nullptr);
     }
 }
@@ -232,9 +265,24 @@ TEST(TimelineKeyEdits, UniformKeyframeIsOneStepOrNone)
     EditFixture f;
     f.Select({f.Index(f.peg)}, 5, TL_CellsSelection(5, 1));
     f.Step([&] { f.binding.AddKeyframe(); }, "Add Keyframe");
-    f.peg->GetPegRotationAngle()->MakeKeyPoint(5, 40.0, false, 0, false);
+    CFunctionBase* rotation = f.peg->GetPegRotationAngle();
+    rotation->MakeKeyPoint(5, 40.0, false, 0, false);
+    // The key before frame 5 holds another value.
+    const std::vector<double> frames = Frames(rotation);
+    const auto at5 = std::find(frames.begin(), frames.end(), 5.0);
+    ASSERT_NE(at5, frames.end());
+    ASSERT_NE(at5, frames.begin());
+    const double previous = *(at5 - 1);
+    ASSERT_NE(KeyValue(rotation, previous), 40.0);
     f.Select({f.Index(f.peg)}, 5);
     f.Step([&] { f.binding.UniformKeyframe(true, false); }, "Uniform Keyframe");
+    // Made even with frame 5's value: the key before takes 40 and the curve
+    // holds it between them; no key came or went.
+    rotation = f.peg->GetPegRotationAngle();
+    EXPECT_EQ(Frames(rotation), frames);
+    EXPECT_NEAR(KeyValue(rotation, previous), 40.0, 1e-9);
+    EXPECT_NEAR(KeyValue(rotation, 5), 40.0, 1e-9);
+    EXPECT_NEAR(rotation->ValueAt((previous + 5) / 2), 40.0, 1e-6);
     f.Select({f.Index(f.sound)}, 5);
     f.NoStep([&] { f.binding.UniformKeyframe(false, true); });
 }

@@ -76,12 +76,8 @@ TEST_P(BrushWindow, AMouseStrokeOnAnEmptyCellCreatesTheDrawingInOneStep)
     EXPECT_EQ(brush->GetCursor(UT_Point(0, 0)), 15);
     const std::vector<QPoint> path = Zigzag();
 
-    // The element's next drawing id advances with the drawing made, undone or not.
-    auto* level = dynamic_cast<AS_DrawingLevelObj*>(editor.Vector());
-    ASSERT_NE(level, nullptr);
-    UndoRoundTrip trip(*editor.Project(),
-                       {{"drawing ids", [level] { return (long long)level->GetCommon()->GetNextDrawingId(); },
-                         [level](long long v) { level->GetCommon()->SetNextDrawingId(int32_t(v)); }}});
+    // Undone, the scene stores as before, the element's drawing counter included.
+    UndoRoundTrip trip(*editor.Project());
     std::vector<unsigned char> record;
     UndoRoundTripHooks hooks;
     hooks.afterDo = [&] {

@@ -216,11 +216,8 @@ TEST(SelectToolPasteWindow, PastingIntoAnEmptyCellOfAnotherElementGivesBackTheAr
     ASSERT_NE(s.editor.MakeDrawing(), nullptr);
     s.editor.Goto(other, 3);
     ASSERT_EQ(s.editor.CurrentDrawing(), nullptr);
-    // The element's next drawing id may only advance.
-    AS_CommonDrawingLevel* common = dynamic_cast<AS_DrawingLevelObj*>(other)->GetCommon();
-    UndoRoundTrip trip(*s.editor.Project(),
-                       {{"next drawing id", [common] { return static_cast<long long>(common->GetNextDrawingId()); },
-                         [common](long long v) { common->SetNextDrawingId(static_cast<int32_t>(v)); }}});
+    // Undone, the scene stores as before, the element's drawing counter included.
+    UndoRoundTrip trip(*s.editor.Project());
     const auto result = trip.Run([&] { ASSERT_TRUE(s.Paste(bytes)); });
     EXPECT_TRUE(result.recorded);
     EXPECT_EQ(s.Undo().GetUndoLabel(), UT_String("Create Drawing"));
