@@ -634,8 +634,9 @@ TEST_F(SceneMenuCommands, KeyframesKeyTheFunctionsOfTheCurrentTool)
                 EXPECT_EQ(keyed->IsKeyPoint(8), right);
             }
         }
+        // Enabled only where the tool has something to key.
         for (auto update : {&M::OnUpdateAddLeftKeyframe, &M::OnUpdateAddRightKeyframe, &M::OnUpdateAddBothKeyframe})
-            EXPECT_TRUE(Update(*tools, update).IsEnabled());
+            EXPECT_EQ(Update(*tools, update).IsEnabled(), any);
     }
 }
 
