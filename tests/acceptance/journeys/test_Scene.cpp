@@ -8,12 +8,6 @@
 
 namespace {
 
-// Views opened from the Window menu and the bottom panels are sized by the
-// layout work under way. Until it switches this on, the journey shows the
-// camera in the central canvas through the canvas's view button and floats
-// the function editor out of its collapsed dock, as a user would.
-constexpr bool kOpenedViewSizesChecked = true;
-
 const QSize kUsable(300, 200);
 
 bool Usable(const QRect& r) { return r.width() >= kUsable.width() && r.height() >= kUsable.height(); }
@@ -172,37 +166,29 @@ TEST_P(Scene, ADrawingMovedAndTurnedInTheCameraViewShowsInTheProperties)
 
     // The camera view, at a size to work in.
     QRect camera;
-    if (kOpenedViewSizesChecked) {
-        s.Choose({"Window", "Camera View"});
-        AcNode view = s.WaitNode(AcQuery::Role("filler", "Camera View"));
-        ASSERT_TRUE(view.IsValid());
-        // It opens where it was last and widens to a usable size at once.
-        s.WaitFor([&] { return Usable((view = s.Refresh(view)).rect); }, 10000, "the camera view at a usable size");
-        EXPECT_TRUE(Usable(view.rect)) << "the camera view opens " << view.rect.width() << " x " << view.rect.height();
-        // Its key closes it and brings it back, as often as the user likes.
-        for (int round = 0; round < 2; ++round) {
-            s.Key("ctrl+2");
-            s.WaitFor([&] { return !s.Find(AcQuery::Role("filler", "Camera View")).IsValid(); }, 10000,
-                      "the camera view closed by its key");
-            s.Key("ctrl+2");
-            s.WaitFor(
-                [&] {
-                    view = s.Find(AcQuery::Role("filler", "Camera View"));
-                    return view.IsValid() && Usable(view.rect);
-                },
-                10000, "the camera view back at a usable size by its key");
-        }
-        ASSERT_TRUE(view.IsValid());
-        camera = view.rect;
-        // The scene-planning tools work in the view the user works in.
-        s.Click(camera.topLeft() + QPoint(20, 20));
-    } else {
-        const AcNode button = WaitDescribed(s, "check box", "Camera View");
-        ASSERT_TRUE(button.IsValid());
-        s.Click(button);
-        s.WaitFor([&] { return s.Refresh(button).Checked(); }, 10000, "the central canvas to show the camera");
-        camera = drawing.rect;
+    s.Choose({"Window", "Camera View"});
+    AcNode view = s.WaitNode(AcQuery::Role("filler", "Camera View"));
+    ASSERT_TRUE(view.IsValid());
+    // It opens where it was last and widens to a usable size at once.
+    s.WaitFor([&] { return Usable((view = s.Refresh(view)).rect); }, 10000, "the camera view at a usable size");
+    EXPECT_TRUE(Usable(view.rect)) << "the camera view opens " << view.rect.width() << " x " << view.rect.height();
+    // Its key closes it and brings it back, as often as the user likes.
+    for (int round = 0; round < 2; ++round) {
+        s.Key("ctrl+2");
+        s.WaitFor([&] { return !s.Find(AcQuery::Role("filler", "Camera View")).IsValid(); }, 10000,
+                  "the camera view closed by its key");
+        s.Key("ctrl+2");
+        s.WaitFor(
+            [&] {
+                view = s.Find(AcQuery::Role("filler", "Camera View"));
+                return view.IsValid() && Usable(view.rect);
+            },
+            10000, "the camera view back at a usable size by its key");
     }
+    ASSERT_TRUE(view.IsValid());
+    camera = view.rect;
+    // The scene-planning tools work in the view the user works in.
+    s.Click(camera.topLeft() + QPoint(20, 20));
     s.WaitStill(camera);
     const QImage placed = s.Keep("camera-placed", camera);
     const QRect placedBox = RedBox(placed);
@@ -305,12 +291,6 @@ TEST_P(Scene, ADrawingMovedAndTurnedInTheCameraViewShowsInTheProperties)
         }
     const AcNode editor = s.WaitNode(AcQuery::Role("frame", "Function Editor"));
     ASSERT_TRUE(editor.IsValid());
-    if (!kOpenedViewSizesChecked && editor.rect.height() < 150) {
-        // Out of its collapsed dock, as a floating window.
-        s.DoubleClick(QPoint(editor.rect.left() + 40, editor.rect.top() + 8));
-        s.WaitWindow(QRegularExpression("^Function Editor$"));
-        s.WaitStill();
-    }
     const AcNode curve =
         s.WaitNode(AcQuery::Match("combo box", "^(Motion path|Rotation|Skewing|H-Scale|V-Scale|Velocity-based)$"));
     ASSERT_TRUE(curve.IsValid());

@@ -82,7 +82,8 @@ TEST_F(WindowWorkspacePlatform, DockingPalettesComeFromTheirFilesIntoTheMainWind
     EXPECT_LT(InMain(main, drawingDock).y(), InMain(main, sceneDock).y());
     // Beside the drawing view: a scene view shown on the left stays outside.
     QWidget* centre = main.centralWidget();
-    EXPECT_LE(InMain(main, drawingDock).right(), InMain(main, centre).left());
+    // The dock settles into its column once the main window lays it out.
+    VZ_WAIT_TRUE(InMain(main, drawingDock).right() <= InMain(main, centre).left());
     manager.GetWindow(3)->OnShowHide();
     VZ_WAIT_TRUE(Dock(3)->isVisible());
     VZ_WAIT_TRUE(InMain(main, Dock(3)).right() < InMain(main, drawingDock).left());
@@ -168,7 +169,9 @@ TEST_F(WindowWorkspacePlatform, FloatingPalettesAreToolWindowsThatLayoutsPlaceUn
 
     // Moved by the user, captured under their names.
     drawing->RestoreState(300, 200, true);
-    VZ_WAIT_TRUE(XPosition(drawing->GetWindow()) == QPoint(300, 200));
+    // Qt learns the window's place from the server a moment after it moves.
+    VZ_WAIT_TRUE(XPosition(drawing->GetWindow()) == QPoint(300, 200) &&
+                 drawing->GetWindow()->geometry().topLeft() == QPoint(300, 200));
     TUI_Layout captured = manager.currentLayout();
     manager.SaveActualWindowsState(captured);
     int x = 0, y = 0;

@@ -247,18 +247,26 @@ public:
         const int rowHeight = 19;
         // Bring the row into sight.
         int y = TL_LayersView::kHeaderHeight + rowHeight * row + 9 - view.GetYScrollPosition();
-        if (y < TL_LayersView::kHeaderHeight || y > layers->height() - 4) {
+        // Rows along the bottom edge may lie under the view's scroll bar.
+        if (y < TL_LayersView::kHeaderHeight || y > layers->height() - 2 * rowHeight) {
             view.SetYScrollPosition(std::max(0, rowHeight * row - rowHeight), true);
             view.Invalidate();
             QTest::qWait(50);
             y = TL_LayersView::kHeaderHeight + rowHeight * row + 9 - view.GetYScrollPosition();
         }
         ASSERT_LT(y, layers->height() - 4) << "the row lies below the layers view";
-        // Never read as a double click of the previous one.
-        QTest::qWait(QApplication::doubleClickInterval() + 30);
-        const QPoint at(std::min(150, layers->width() / 2), y);
-        QTest::mouseClick(layers, Qt::LeftButton, command ? Qt::ControlModifier : Qt::NoModifier, at);
-        QApplication::processEvents();
+        // A short timeline clamps the scroll when it next lays out: a click
+        // that found another row is made again where the row now is.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            // Never read as a double click of the previous one.
+            QTest::qWait(QApplication::doubleClickInterval() + 30);
+            y = TL_LayersView::kHeaderHeight + rowHeight * row + 9 - view.GetYScrollPosition();
+            const QPoint at(std::min(150, layers->width() / 2), y);
+            QTest::mouseClick(layers, Qt::LeftButton, command ? Qt::ControlModifier : Qt::NoModifier, at);
+            QApplication::processEvents();
+            if (command || AS_GlobalCellIteratorObservable.GetCurrentLevelPtr() == level)
+                break;
+        }
         ASSERT_EQ(AS_GlobalCellIteratorObservable.GetCurrentLevelPtr() != nullptr, true);
     }
 

@@ -586,9 +586,8 @@ TEST(TransformToolActions, EverySceneToolActionHasItsSlotAndUpdateSlot)
         const QByteArray slot = QMetaObject::normalizedSignature(e.attribute("slot").toLatin1().constData());
         EXPECT_GE(meta.indexOfSlot(slot.constData()), 0) << slot.constData();
         const std::string update = GUT_NullTarget::GenerateUpdateSlotName("1" + slot.toStdString()).substr(1);
-        // The rotate cycle and the menu's delete-point item have no update
-        // slot: the router leaves them enabled.
-        const bool noUpdate = slot == "OnCycleRotate()" || slot == "OnDeleteSplinePoint()";
+        // The rotate cycle has no update slot: the router leaves it enabled.
+        const bool noUpdate = slot == "OnCycleRotate()";
         EXPECT_EQ(meta.indexOfSlot(update.c_str()) >= 0, !noUpdate) << update;
         seen.insert(slot.toStdString());
     }

@@ -83,20 +83,29 @@ protected:
         QDockWidget* timelineDock = DockOf(ShellApp()->TimelineDockWindow()->GetNativeWindow());
         QDockWidget* sheetDock = DockOf(sheet);
         ASSERT_TRUE(timelineDock && sheetDock);
-        // The user takes the timeline out of the bottom tab group, puts the
-        // sheet beside it and closes the curve editor.
+        // The user closes the curve editor and the side panels, takes the
+        // timeline out of the bottom tab group and puts the sheet beside it.
+        for (QDockWidget* other : window->findChildren<QDockWidget*>())
+            if (other != timelineDock && other != sheetDock &&
+                (other->objectName() == "FonctionEditorWindow" ||
+                 window->dockWidgetArea(other) == Qt::RightDockWidgetArea))
+                other->hide();
         if (!(timelineDock->geometry().right() < sheetDock->geometry().left() &&
+              window->dockWidgetArea(timelineDock) == Qt::BottomDockWidgetArea &&
+              window->dockWidgetArea(sheetDock) == Qt::BottomDockWidgetArea &&
               window->rect().contains(timelineDock->geometry()))) {
             window->addDockWidget(Qt::BottomDockWidgetArea, timelineDock);
             window->splitDockWidget(timelineDock, sheetDock, Qt::Horizontal);
-            for (QDockWidget* other : window->findChildren<QDockWidget*>())
-                if (other->objectName() == "FonctionEditorWindow")
-                    other->hide();
         }
         timelineDock->show();
         sheetDock->show();
-        window->resizeDocks({timelineDock}, {560}, Qt::Vertical);
-        window->resizeDocks({timelineDock, sheetDock}, {760, 470}, Qt::Horizontal);
+        // Sized once the window has laid out its new size.
+        VZ_WAIT_TRUE([&] {
+            window->resizeDocks({timelineDock}, {560}, Qt::Vertical);
+            window->resizeDocks({timelineDock, sheetDock}, {760, 470}, Qt::Horizontal);
+            QApplication::processEvents();
+            return timelineDock->height() >= 500 && timelineDock->width() >= 700;
+        }());
         VZ_WAIT_TRUE(sheet->isVisible() && Tracks()->isVisible() && Grid()->viewport()->isVisible());
         // Both laid out inside the window, side by side.
         const QRect inside = window->rect();
