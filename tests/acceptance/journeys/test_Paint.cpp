@@ -1,5 +1,5 @@
 // Journey: paint. The paint tool fills a rectangle drawn with the rectangle
-// tool and a pencil shape whose ends stop a few pixels apart (within the
+// tool and a polyline shape whose ends stop a few pixels apart (within the
 // gap-closing distance), but not one left wide open; the unpaint tool clears
 // the fills; undo and redo give back each picture exactly.
 #include "acceptance/journeys/AcCanvas.h"
@@ -20,12 +20,15 @@ TEST_P(Paint, PaintFillsClosedShapesAndUnpaintClearsThem)
 
     c.Tool("Rectangle Tool");
     c.Drag({boxed - h, boxed + h});
-    // Pencil squares: one whose end stops 5 pixels short of its start, one
-    // that leaves a quarter of a side open.
-    c.Tool("Pencil Tool");
+    // Polyline squares (clicks: no move is lost to a busy program): one
+    // whose end stops 5 pixels short of its start, one that leaves 50
+    // pixels of a side open.
+    c.Tool("Polyline Tool");
     auto square = [&](QPoint mid, int gap) {
         const QPoint tl = mid - h, br = mid + h;
-        c.Drag({tl + QPoint(gap, 0), QPoint(br.x(), tl.y()), br, QPoint(tl.x(), br.y()), tl + QPoint(0, 1)}, 12);
+        for (const QPoint p : {tl + QPoint(gap, 0), QPoint(br.x(), tl.y()), br, QPoint(tl.x(), br.y()), tl})
+            c.Click(p);
+        s.Key("Return");
     };
     square(gapped, 5);
     square(open, 50);
