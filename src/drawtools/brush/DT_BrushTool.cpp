@@ -115,7 +115,13 @@ void DT_BrushTool::OnMouseMove(PL_Keyboard::Flags, const UT_Point* points, const
         return;
     }
     const PR_Preferences* preferences = PR_Preferences::GetInstance();
-    if (preferences && preferences->m_openGLFSAA && preferences->RendererType() == 14) {
+    // The whole-stroke redraw is for multisampled canvases only: the
+    // preference alone says nothing of what the canvases were granted (it
+    // reads on when unset, while a canvas asks no samples then), and on a
+    // software renderer redrawing the canvas per move batch made the moves
+    // pile up until the stroke lost its start.
+    if (preferences && preferences->m_openGLFSAA && preferences->StartupFullScreenAntiAliasing() &&
+        preferences->RendererType() == 14) {
         // Multisampled frames cannot take single segments on top: the
         // canvas and the whole stroke are drawn again; the view's objects
         // under the overlays come from the copy kept at the first batch.

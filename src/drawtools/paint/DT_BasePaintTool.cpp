@@ -178,8 +178,7 @@ void DT_BasePaintTool::OnLButtonUpIntern(PL_Keyboard::Flags flags, const UT_Poin
     wait.reset();
     vector->EndUndo();
     if (CCanvas* canvas = m_context->GetCanvas())
-        if (CGraphicOps* ops = m_context->GetGrOps())
-            canvas->Draw(*ops);
+        canvas->Invalidate();
 }
 
 int DT_BasePaintTool::GetCursor(const UT_Point&)

@@ -128,7 +128,9 @@ AcSession::~AcSession()
     if (m_x && m_x->IsOpen())
         Keep("end");
     StopAll();
-    const bool failed = ::testing::Test::HasFailure();
+    // AC_KEEP set keeps everything of a passed journey too, to compare its
+    // log and shots with a failing row.
+    const bool failed = ::testing::Test::HasFailure() || qEnvironmentVariableIsSet("AC_KEEP");
     if (!failed) {
         // A journey that passed keeps its end shot only.
         for (const QString& file : QDir(m_artefacts).entryList(QDir::Files))

@@ -59,9 +59,11 @@ std::vector<Frame> LiveFrames(bool cached)
 {
     PR_Preferences* prefs = PR_Preferences::GetInstance();
     const bool fsaa = prefs->m_openGLFSAA;
+    const bool granted = prefs->StartupFullScreenAntiAliasing();
     const int renderer = prefs->RendererType();
     CCanvasReplayCache::SetEnabled(cached);
     prefs->SetRendererType(14);
+    prefs->SetStartupFullScreenAntiAliasing(true);
     prefs->m_openGLFSAA = false;
     std::vector<Frame> frames;
     {
@@ -106,6 +108,7 @@ std::vector<Frame> LiveFrames(bool cached)
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(x, 100));
     }
     prefs->m_openGLFSAA = fsaa;
+    prefs->SetStartupFullScreenAntiAliasing(granted);
     prefs->SetRendererType(renderer);
     CCanvasReplayCache::SetEnabled(true);
     return frames;
@@ -145,6 +148,41 @@ TEST(BrushReplayCache, FramesEqualThoseOfTheFullReplay)
     }
     EXPECT_EQ(kept[11].fills, kept[10].fills);
     EXPECT_EQ(kept[11].hits, kept[10].hits + 1);
+}
+
+// The whole-stroke branch follows the canvases as they were made, not the
+// preference alone: unset, "OpenGLFSAA" reads on while the canvases asked
+// no samples, and the brush then redrew the canvas at every move batch.
+TEST(BrushReplayCache, OnlyMultisampledCanvasesRedrawTheWholeStroke)
+{
+    DT_RegisterBrushTools();
+    PR_Preferences* prefs = PR_Preferences::GetInstance();
+    const bool fsaa = prefs->m_openGLFSAA;
+    const bool granted = prefs->StartupFullScreenAntiAliasing();
+    const int renderer = prefs->RendererType();
+    prefs->SetRendererType(14);
+    prefs->m_openGLFSAA = true;
+    for (const bool multisampled : {false, true}) {
+        SCOPED_TRACE(multisampled ? "multisampled" : "not multisampled");
+        prefs->SetStartupFullScreenAntiAliasing(multisampled);
+        SheetCommands sheet;
+        EditorFixture editor(EditorFixture::Backend::OpenGL);
+        editor.Goto(editor.Vector(), 0);
+        editor.MakeDrawing();
+        auto* brush =
+            Use<CFreehandTool>(editor, DT_DrawingToolManager::kBrush, Pen(ViewOps(editor), 3, 7, true, 2));
+        QWidget* canvas = editor.Canvas();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(40, 100));
+        for (int x = 60; x <= 200; x += 20)
+            QTest::mouseMove(canvas, QPoint(x, 100));
+        const QImage live = BackFrame(editor);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(200, 100));
+        EXPECT_EQ(brush->GetReplayCache().Fills() > 0, multisampled);
+        EXPECT_GT(InkCount(live), 100);
+    }
+    prefs->SetStartupFullScreenAntiAliasing(granted);
+    prefs->m_openGLFSAA = fsaa;
+    prefs->SetRendererType(renderer);
 }
 
 } // namespace

@@ -49,11 +49,13 @@ protected:
     {
         PR_Preferences* preferences = PR_Preferences::GetInstance();
         preferences->m_openGLFSAA = m_fsaa;
+        preferences->SetStartupFullScreenAntiAliasing(m_granted);
         preferences->SetRendererType(m_renderer);
     }
     UT_UndoRedoManager& Undo(EditorFixture& editor) { return *editor.Project()->GetUndoRedoManager(); }
 
     const bool m_fsaa = PR_Preferences::GetInstance()->m_openGLFSAA;
+    const bool m_granted = PR_Preferences::GetInstance()->StartupFullScreenAntiAliasing();
     const int m_renderer = PR_Preferences::GetInstance()->RendererType();
 };
 
@@ -266,6 +268,8 @@ TEST_P(BrushWindow, TheLiveStrokeShowsBeforeTheReleaseWithoutTheViewDrawing)
         if (!gl && row.fsaa)
             continue;
         PR_Preferences::GetInstance()->m_openGLFSAA = row.fsaa;
+        // The whole-stroke branch is taken over multisampled canvases only.
+        PR_Preferences::GetInstance()->SetStartupFullScreenAntiAliasing(true);
         PR_Preferences::GetInstance()->SetRendererType(14);
         SheetCommands sheet;
     EditorFixture editor(GetParam());

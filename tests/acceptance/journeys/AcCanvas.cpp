@@ -1,0 +1,124 @@
+#include "acceptance/journeys/AcCanvas.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool IsInk(QRgb c)
+{
+    return std::abs(qRed(c) - kAcInk.red()) <= 40 && std::abs(qGreen(c) - kAcInk.green()) <= 40 &&
+           std::abs(qBlue(c) - kAcInk.blue()) <= 40;
+}
+
+} // namespace
+
+int AcInkCount(const QImage& shot, QPoint p, int radius)
+{
+    int count = 0;
+    for (int y = p.y() - radius; y <= p.y() + radius; ++y)
+        for (int x = p.x() - radius; x <= p.x() + radius; ++x)
+            if (shot.valid(x, y) && IsInk(shot.pixel(x, y)))
+                ++count;
+    return count;
+}
+
+bool AcGapNear(const QImage& shot, QPoint p, int reach)
+{
+    for (int x = p.x() - reach; x <= p.x() + reach; ++x) {
+        bool ink = false;
+        for (int y = p.y() - 4; y <= p.y() + 4 && !ink; ++y)
+            ink = shot.valid(x, y) && IsInk(shot.pixel(x, y));
+        if (!ink)
+            return true;
+    }
+    return false;
+}
+
+int AcReddishCount(const QImage& shot, QPoint p, int radius)
+{
+    int count = 0;
+    for (int y = p.y() - radius; y <= p.y() + radius; ++y)
+        for (int x = p.x() - radius; x <= p.x() + radius; ++x)
+            if (shot.valid(x, y)) {
+                const QRgb c = shot.pixel(x, y);
+                count += qRed(c) - qGreen(c) > 40 && qRed(c) - qBlue(c) > 40 ? 1 : 0;
+            }
+    return count;
+}
+
+QRect AcInkBox(const QImage& shot, QRect area)
+{
+    area = area.isEmpty() ? shot.rect() : area & shot.rect();
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (IsInk(shot.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+AcCanvas::AcCanvas(AcSession& s) : m_s(s)
+{
+    if (!AcStartWithNewProject(s).IsValid())
+        return;
+    m_view = s.WaitNode(AcQuery::Role("filler", "Drawing View"));
+    if (m_view.IsValid())
+        s.WaitStill(m_view.rect);
+}
+
+QList<QPoint> AcCanvas::At(const QList<QPoint>& local) const
+{
+    QList<QPoint> out;
+    for (const QPoint& p : local)
+        out << At(p);
+    return out;
+}
+
+void AcCanvas::Tool(const QString& name)
+{
+    auto it = m_buttons.find(name);
+    if (it == m_buttons.end()) {
+        // A button standing for a group of tools (held down, it lists them)
+        // is a "button with drop down" rather than a "push button".
+        AcNode button;
+        m_s.WaitFor(
+            [&] {
+                for (const AcNode& node : m_s.FindAll(AcQuery::Role("", name)))
+                    if (node.role == QLatin1String("push button") ||
+                        node.role == QLatin1String("button with drop down")) {
+                        button = node;
+                        return true;
+                    }
+                return false;
+            },
+            20000, "the palette's button " + name);
+        if (!button.IsValid())
+            return;
+        it = m_buttons.insert(name, button);
+    }
+    m_s.Click(*it);
+}
+
+QImage AcCanvas::Look(const QString& name)
+{
+    m_s.WaitStill(m_view.rect);
+    return name.isEmpty() ? m_s.Shot(m_view.rect) : m_s.Keep(name, m_view.rect);
+}
+
+QImage AcCanvas::LookChanged(const QImage& before, const QString& name, int ms)
+{
+    m_s.WaitFor([&] { return AcChangedPixels(before, m_s.Shot(m_view.rect)) > 0; }, ms, name + ": the view changes");
+    return Look(name);
+}
+
+QImage AcCanvas::NextFrameAndBack(const QString& name)
+{
+    m_s.Key("period");
+    m_s.WaitFor([&] { return m_s.Find(AcQuery::Match("page tab", "\\[Frame 2\\]$")).IsValid(); }, 20000,
+                "frame 2 current");
+    const QImage there = Look(name + "-next");
+    m_s.Key("comma");
+    m_s.WaitFor([&] { return m_s.Find(AcQuery::Match("page tab", "\\[Frame 1\\]$")).IsValid(); }, 20000,
+                "frame 1 current");
+    return there;
+}
