@@ -59,11 +59,11 @@ bench: deps $(BUILD_BENCH)/build.ninja
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
 	@echo "Benchmarks built in $(BUILD_BENCH)/bin (bench_*)."
 
-# Builds every harness and runs each for FUZZ_SECONDS from its seeds and its
+# Builds each harness on its own (one that does not compile is reported and
+# the others still run) and runs each for FUZZ_SECONDS from its seeds and its
 # regression corpus; crashes land in build/fuzz/artifacts/<harness>.
 fuzz: deps $(BUILD_FUZZ)/build.ninja
-	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target vz_fuzz_harnesses
-	FUZZ_KEEP_GOING=$(FUZZ_KEEP_GOING) bash fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_HARNESSES)
+	FUZZ_JOBS=$(JOBS) FUZZ_KEEP_GOING=$(FUZZ_KEEP_GOING) bash fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_HARNESSES)
 
 clean:
 	rm -rf build
