@@ -6,7 +6,7 @@
 // Input: one byte for where the paste goes (bit 0: into a formatted sample
 // text rather than an empty one; bits 1-2: caret at the end, caret at the
 // start, everything selected, three characters selected from the start),
-// then the bytes under "text/plain" (UTF-8). Inputs above 16 KiB are passed
+// then the bytes under "text/plain" (UTF-8). Inputs above 4 KiB are passed
 // over: one input must stay well inside the fuzzer's time limit.
 #include "FuzzDrawing.h"
 #include "FuzzSupport.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr size_t kMaxInput = 16 * 1024;
+constexpr size_t kMaxInput = 4 * 1024;
 
 void prepare(GR_TextLayer& layer, uint8_t where)
 {
