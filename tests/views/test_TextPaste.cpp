@@ -1,6 +1,7 @@
 // The text tool's paste: the clipboard's plain text goes into the text as
-// the same characters typed would, and Edit > Paste records one step of its
-// own that undo takes back to the text as it was.
+// the same characters typed would, and Edit > Paste records one "Typing"
+// step of its own (the step's undo is covered with a document in the editor
+// window's tests); with nothing to paste it records nothing.
 #include "core/commands/UT_UndoRedoManager.h"
 #include "drawtools/text/DT_TextAccess.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
@@ -34,31 +35,29 @@ struct TextObject {
 
 } // namespace
 
-TEST(TextPaste, EditPasteIsOneStepThatUndoTakesBack)
+TEST(TextPaste, EditPasteIsOneStepOfItsOwn)
 {
     TextObject t;
     ASSERT_NE(t.layer(), nullptr);
     const auto before = BytesOf(*t.layer());
+    GR_TextLayer typed;
+    typed = *t.layer();
     const size_t steps = t.undo.GetUndoCount();
     QGuiApplication::clipboard()->setText(QStringLiteral("pasted\ttext\nhere"));
     t.access.Paste();
     ASSERT_NE(t.layer(), nullptr);
 
-    GR_TextLayer typed;
-    typed.insertString(UT_String("ab"));
     for (unsigned short c : UT_String("pasted\ttext\nhere"))
         typed.insertCharacter(c);
     EXPECT_EQ(BytesOf(*t.layer()), BytesOf(typed));
     ASSERT_EQ(t.undo.GetUndoCount(), steps + 1);
     EXPECT_EQ(t.undo.GetUndoLabel().ToQString(), QStringLiteral("Typing"));
 
-    ASSERT_TRUE(t.undo.Undo());
-    ASSERT_NE(t.layer(), nullptr);
-    EXPECT_EQ(BytesOf(*t.layer()), before);
-
-    // Nothing to paste: no step.
+    // Nothing to paste: no step, no change.
+    const auto pasted = BytesOf(*t.layer());
     QGuiApplication::clipboard()->clear();
     t.access.Paste();
-    EXPECT_EQ(t.undo.GetUndoCount(), steps);
-    EXPECT_EQ(BytesOf(*t.layer()), before);
+    EXPECT_EQ(t.undo.GetUndoCount(), steps + 1);
+    EXPECT_EQ(BytesOf(*t.layer()), pasted);
+    EXPECT_NE(pasted, before);
 }
