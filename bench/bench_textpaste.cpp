@@ -1,8 +1,9 @@
 // A paste of 10,000 characters of plain text into a text object, as the text
-// tool pastes it (the system clipboard's text through DT_TextAccess) followed
-// by what the canvas redraws once (caret, box and the glyph outlines); beside
-// the same text inserted into a QTextDocument and laid out. Reports
-// milliseconds per paste and the ratio to the QTextDocument peer.
+// tool pastes it (the system clipboard's text through DT_TextAccess) and laid
+// out once (the caret's place); then also with what the canvas redraws (the
+// box and the glyph outlines). Beside the same text inserted into a
+// QTextDocument and laid out. Reports milliseconds per paste and the ratio to
+// the QTextDocument peer.
 #include "BenchQtMain.h"
 #include "BenchTiming.h"
 
@@ -65,7 +66,7 @@ void BM_QTextDocumentInsert(benchmark::State& state)
 }
 BENCHMARK(BM_QTextDocumentInsert)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_PasteIntoTextLayer(benchmark::State& state)
+void PasteBenchmark(benchmark::State& state, bool redraw)
 {
     const QString text = PastedText(int(state.range(0)));
     QGuiApplication::clipboard()->setText(text);
@@ -80,11 +81,14 @@ void BM_PasteIntoTextLayer(benchmark::State& state)
                 access.PasteText(&layer);
                 GR_Point2d ends[2];
                 layer.compCursor(ends);
-                GR_Point2d corners[4];
-                layer.getTransfoBox(corners);
-                CountingSink sink;
-                layer.buildOutlines(&sink);
-                benchmark::DoNotOptimize(sink.paths);
+                if (redraw) {
+                    GR_Point2d corners[4];
+                    layer.getTransfoBox(corners);
+                    CountingSink sink;
+                    layer.buildOutlines(&sink);
+                    benchmark::DoNotOptimize(sink.paths);
+                }
+                benchmark::DoNotOptimize(ends[0]);
             },
             1);
     }
@@ -93,7 +97,12 @@ void BM_PasteIntoTextLayer(benchmark::State& state)
     if (g_peerMs > 0.0)
         state.counters["ratio_to_qtextdocument"] = ms / g_peerMs;
 }
+
+void BM_PasteIntoTextLayer(benchmark::State& state) { PasteBenchmark(state, false); }
 BENCHMARK(BM_PasteIntoTextLayer)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PasteAndRedrawOutlines(benchmark::State& state) { PasteBenchmark(state, true); }
+BENCHMARK(BM_PasteAndRedrawOutlines)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
