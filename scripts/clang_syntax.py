@@ -9,10 +9,16 @@ flags the build gave it, a few at a time. The fuzz harnesses are built with
 clang while CI builds with gcc: this keeps a construct only gcc accepts from
 going unnoticed. Prints each refused file with clang's diagnostics and exits 1
 when any was refused.
+
+A translation unit clang accepted is stamped (in <database folder>/clang_syntax)
+and checked again only once the build has compiled its object anew, that is
+once the file or a header it includes changed: a clean build pays for every
+file, the next runs only for what changed.
 """
 
 import argparse
 import concurrent.futures
+import hashlib
 import json
 import os
 import shlex
@@ -48,6 +54,14 @@ def clang_command(entry, clang, clangxx):
     return out + ["-fsyntax-only", "-w", source]
 
 
+def object_of(entry):
+    args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    for i, a in enumerate(args):
+        if a == "-o" and i + 1 < len(args):
+            return os.path.join(entry["directory"], args[i + 1])
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("database")
@@ -66,16 +80,24 @@ def main():
     folders = [os.path.join(root, f) + os.sep for f in options.folders]
     with open(options.database) as f:
         entries = json.load(f)
+    stamps = os.path.join(os.path.dirname(os.path.abspath(options.database)), "clang_syntax")
+    os.makedirs(stamps, exist_ok=True)
     commands = {}
+    skipped = 0
     for e in entries:
         source = os.path.realpath(os.path.join(e["directory"], e["file"]))
         if not any(source.startswith(f) for f in folders):
             continue
         e = dict(e, file=source)
         command = clang_command(e, options.clang, options.clangxx)
+        stamp = os.path.join(stamps, hashlib.sha1(" ".join(command).encode()).hexdigest())
+        obj = object_of(e)
+        if obj and os.path.exists(stamp) and os.path.exists(obj) and os.path.getmtime(stamp) >= os.path.getmtime(obj):
+            skipped += 1
+            continue
         # The same file built twice with the same flags is checked once.
-        commands[tuple(command)] = (e["directory"], source)
-    if not commands:
+        commands[tuple(command)] = (e["directory"], source, stamp)
+    if not commands and not skipped:
         print("no sources found under " + ", ".join(options.folders), file=sys.stderr)
         return 1
 
@@ -83,8 +105,11 @@ def main():
     refused = []
 
     def check(item):
-        command, (directory, source) = item
+        command, (directory, source, stamp) = item
         r = subprocess.run(list(command), cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if r.returncode == 0:
+            with open(stamp, "w"):
+                pass
         return source, r.returncode, r.stdout
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
@@ -94,7 +119,7 @@ def main():
                 print(f"clang refuses {os.path.relpath(source, root)}:\n{output}", file=sys.stderr)
     elapsed = time.monotonic() - start
     print(f"{len(commands)} translation units checked with {options.clangxx} in {elapsed:.0f} s "
-          f"({options.jobs} at once); {len(refused)} refused")
+          f"({options.jobs} at once), {skipped} unchanged since their last check; {len(refused)} refused")
     return 1 if refused else 0
 
 
