@@ -22,7 +22,7 @@ export CCACHE_NOHASHDIR := 1
 
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 
-.PHONY: all deps run build test bench fuzz clean
+.PHONY: all deps run build test bench fuzz clang-check clean
 
 all: build
 
@@ -64,6 +64,12 @@ bench: deps $(BUILD_BENCH)/build.ninja
 # regression corpus; crashes land in build/fuzz/artifacts/<harness>.
 fuzz: deps $(BUILD_FUZZ)/build.ninja
 	FUZZ_JOBS=$(JOBS) FUZZ_KEEP_GOING=$(FUZZ_KEEP_GOING) bash fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_HARNESSES)
+
+# clang's front end over the sources the test build compiled, with its flags:
+# a quick look for constructs only gcc accepts, without a clang build.
+clang-check: deps $(BUILD_TEST)/build.ninja
+	cmake --build $(BUILD_TEST) -j $(JOBS)
+	python3 scripts/clang_syntax.py $(BUILD_TEST)/compile_commands.json . --jobs $(JOBS)
 
 clean:
 	rm -rf build
