@@ -22,7 +22,7 @@ export CCACHE_NOHASHDIR := 1
 
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 
-.PHONY: all deps run build test bench fuzz clean
+.PHONY: all deps run build test bench fuzz clang-check clean
 
 all: build
 
@@ -59,11 +59,17 @@ bench: deps $(BUILD_BENCH)/build.ninja
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
 	@echo "Benchmarks built in $(BUILD_BENCH)/bin (bench_*)."
 
-# Builds every harness and runs each for FUZZ_SECONDS from its seeds and its
+# Builds each harness on its own (one that does not compile is reported and
+# the others still run) and runs each for FUZZ_SECONDS from its seeds and its
 # regression corpus; crashes land in build/fuzz/artifacts/<harness>.
 fuzz: deps $(BUILD_FUZZ)/build.ninja
-	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target vz_fuzz_harnesses
-	FUZZ_KEEP_GOING=$(FUZZ_KEEP_GOING) bash fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_HARNESSES)
+	FUZZ_JOBS=$(JOBS) FUZZ_KEEP_GOING=$(FUZZ_KEEP_GOING) bash fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_HARNESSES)
+
+# clang's front end over the sources the test build compiled, with its flags:
+# a quick look for constructs only gcc accepts, without a clang build.
+clang-check: deps $(BUILD_TEST)/build.ninja
+	cmake --build $(BUILD_TEST) -j $(JOBS)
+	python3 scripts/clang_syntax.py $(BUILD_TEST)/compile_commands.json . --jobs $(JOBS)
 
 clean:
 	rm -rf build

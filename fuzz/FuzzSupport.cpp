@@ -112,7 +112,8 @@ void Init()
     static int argc = 1;
     static char arg0[] = "vzfuzz";
     static char* argv[] = {arg0, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    static QCoreApplication* app =
+        VzFuzzMakeApplication ? VzFuzzMakeApplication(argc, argv) : new QGuiApplication(argc, argv);
     (void)app;
 
     UT_Config<UT_ConfigCore>::Register(new VZSCoreConfig);

@@ -23,8 +23,13 @@
 #include <vector>
 
 class CAnimationSetObj;
+class QCoreApplication;
 
 std::vector<std::string> FuzzSeeds();
+
+// A harness that needs widgets defines this to make a QApplication; the
+// others get a QGuiApplication.
+extern "C" __attribute__((weak)) QCoreApplication* VzFuzzMakeApplication(int& argc, char** argv);
 
 namespace vzfuzz {
 

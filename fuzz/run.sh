@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Runs the fuzz harnesses of a fuzz build folder.
+# Builds and runs the fuzz harnesses of a configured fuzz build folder.
 #   fuzz/run.sh <build folder> <seconds per harness> <harnesses at once> [harness...]
+# Each harness is built on its own (FUZZ_JOBS compile jobs, default 6): one
+# that does not compile is reported as such and the others still build and
+# run; its compiler output is in <build>/logs/build-<name>.log.
 # Each harness starts from its seeds (written by the harness itself), its
 # regression corpus fuzz/corpus/<name> and what earlier runs found
 # (<build>/fuzz-work/<name>). Crashes, hangs and out-of-memory inputs land in
@@ -21,6 +24,19 @@ names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for f in "$ROOT"/fuzz/fuzz_*.cpp; do n=$(basename "$f" .cpp); names+=("${n#fuzz_}"); done
 fi
+
+JOBS=${FUZZ_JOBS:-6}
+mkdir -p "$BUILD/logs"
+: >"$BUILD/summary.txt"
+built=()
+for name in "${names[@]}"; do
+  log="$BUILD/logs/build-$name.log"
+  if cmake --build "$BUILD" -j "$JOBS" --target "fuzz_$name" >"$log" 2>&1; then
+    built+=("$name")
+  else
+    echo "$name: build failed (log $log)" | tee -a "$BUILD/summary.txt"
+  fi
+done
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:allocator_may_return_null=1
@@ -50,9 +66,8 @@ run_one() {
   echo "$name: exit $rc, ${execs:-?} executions, $(ls "$art" | wc -l) artifacts (log $log)"
 }
 
-: >"$BUILD/summary.txt"
 running=0
-for name in "${names[@]}"; do
+for name in "${built[@]}"; do
   run_one "$name" >>"$BUILD/summary.txt" &
   running=$((running + 1))
   if [ "$running" -ge "$PARALLEL" ]; then wait -n; running=$((running - 1)); fi

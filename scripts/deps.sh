@@ -5,8 +5,9 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential g++ cmake ninja-build ccache pkg-config git
-  # fuzzing (make fuzz): clang with its libFuzzer and sanitizer runtimes
-  clang-14 libclang-rt-14-dev
+  # fuzzing (make fuzz): clang with its libFuzzer and sanitizer runtimes; make test's
+  # clang front-end pass over the sources (scripts/clang_syntax.py) needs clang and python3
+  clang-14 libclang-rt-14-dev python3
   # Qt 6
   qt6-base-dev qt6-base-private-dev qt6-base-dev-tools libqt6opengl6-dev libqt6openglwidgets6
   qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-multimedia-dev

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -541,3 +544,54 @@ TEST(TextLayerRecord, RandomStreamsAndEdits)
 }
 
 } // namespace
+
+// A pasted string lands exactly as the same characters typed one by one:
+// same stream bytes, caret and counts, whatever the stream and the caret.
+TEST(TextCursor, InsertingAStringIsTypingItsCharacters)
+{
+    const Bytes starts[] = {
+        Bytes(),
+        D("ab"),
+        Cat({D("ab"), M({1}), D("cd"), M({2})}),
+        Cat({M({13, 1, 2, 3, 4, 5, 6, 7, 8}), D("x")}),
+        // damaged: a record longer than the stream, an invalid tag
+        M({0, 9, 0, 0, 0, 'a', 0}),
+        Cat({D("ab"), M({20})}),
+    };
+    const std::u16string texts[] = {u"", u"z", u"pasted\ttext\nline\r\n", u"\u00e9\u20ac\U0001F600", std::u16string(3000, u'w')};
+    for (size_t s = 0; s < std::size(starts); ++s) {
+        for (int caret : {0, 1, 3, 99}) {
+            for (const std::u16string& text : texts) {
+                SCOPED_TRACE(testing::Message() << "start " << s << ", caret " << caret << ", " << text.size() << " units");
+                Layer::TextStream pastedStream, typedStream;
+                pastedStream.bytes = typedStream.bytes = starts[s];
+                Cursor pasted(pastedStream), typed(typedStream);
+                pasted.setCursor(caret);
+                typed.setCursor(caret);
+                const UT_String string(QString::fromStdU16String(text));
+                bool typedAll = true;
+                for (unsigned short c : string)
+                    if (!(typedAll = typed.insertCharacter(c)))
+                        break;
+                EXPECT_EQ(pasted.insertString(string), typedAll);
+                EXPECT_EQ(pastedStream.bytes, typedStream.bytes);
+                EXPECT_EQ(pasted.getPosition(), typed.getPosition());
+                EXPECT_EQ(pasted.getCharPos(), typed.getCharPos());
+                EXPECT_EQ(pasted.getCharCnt(), typed.getCharCnt());
+                EXPECT_EQ(pasted.getRecordOffset(), typed.getRecordOffset());
+                EXPECT_TRUE(pasted.getState() == typed.getState());
+            }
+        }
+    }
+    // Over a selection the first character replaces it, as a keystroke does.
+    Layer pasted, typed;
+    for (Layer* l : {&pasted, &typed}) {
+        l->insertString(UT_String("hello world"));
+        l->getSelection().setSelection(2, 5);
+    }
+    pasted.insertString(UT_String("XY\tZ"));
+    for (unsigned short c : UT_String("XY\tZ"))
+        typed.insertCharacter(c);
+    EXPECT_EQ(StreamOf(pasted), StreamOf(typed));
+    EXPECT_EQ(StreamOf(pasted), D("heXY    Zorld"));
+}

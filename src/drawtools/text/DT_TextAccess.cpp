@@ -684,8 +684,20 @@ void DT_TextAccess::Cut()
 
 void DT_TextAccess::Paste()
 {
-    UpdateCurrentTextLayer(false);
-    PasteText(m_layer);
+    // As the paste key: a step of its own, so undo takes the pasted text
+    // away and nothing else.
+    std::unique_ptr<GR_TextLayer> copy(BeginUndo());
+    if (!copy)
+        return;
+    const std::string before = copy->getStream().bytes.empty() ? std::string()
+                                                               : std::string(copy->getStream().bytes.begin(),
+                                                                             copy->getStream().bytes.end());
+    PasteText(copy.get());
+    if (std::string(copy->getStream().bytes.begin(), copy->getStream().bytes.end()) == before)
+        return;
+    EndUndo(copy.release(), Tr("Typing"), DT_SwapTextLayerCommand::kReplace);
+    m_typing = true;
+    markModified();
 }
 
 void DT_TextAccess::DrawCurrentWithSelection(CGraphicOps& ops)

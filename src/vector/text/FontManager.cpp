@@ -614,6 +614,11 @@ bool FontManagerWrap::substitute(const UT_String& name, FontManager::FontStyle_ 
 int FontManagerWrap::getStyledFont(const UT_String& name, FontManager::FontStyle_ style, unsigned long& id,
                                    FM_Font*& font)
 {
+    if (m_lastFont && style == m_lastStyle && name == m_lastName) {
+        id = m_lastId;
+        font = m_lastFont;
+        return 0;
+    }
     font = nullptr;
     auto it = m_styledFonts.find(StyleKey(name.lower(), style));
     if (it != m_styledFonts.end())
@@ -624,6 +629,10 @@ int FontManagerWrap::getStyledFont(const UT_String& name, FontManager::FontStyle
     if (!slot)
         slot = std::make_unique<FM_Font>(style, 2048);
     font = slot.get();
+    m_lastName = name;
+    m_lastStyle = style;
+    m_lastId = id;
+    m_lastFont = font;
     return 0;
 }
 
@@ -742,6 +751,12 @@ int FontManagerWrap::getKerning(const UT_String& name, FontManager::FontStyle_ s
         return 1;
     dx = 0;
     dy = 0;
+    const auto key = std::make_tuple(id, size, first, second);
+    if (auto known = m_kerning.find(key); known != m_kerning.end()) {
+        dx = known->second.first;
+        dy = known->second.second;
+        return 0;
+    }
     hb_font_t* hb = m_platform->hbFont(id);
     if (!hb)
         return 0;
@@ -764,6 +779,10 @@ int FontManagerWrap::getKerning(const UT_String& name, FontManager::FontStyle_ s
         dy = pos[1].y_offset;
     }
     hb_buffer_destroy(buf);
+    // Bounded: a long session of many fonts and sizes starts over.
+    if (m_kerning.size() >= 200000)
+        m_kerning.clear();
+    m_kerning.emplace(key, std::make_pair(dx, dy));
     return 0;
 }
 
@@ -792,45 +811,45 @@ int FontManagerWrap::getFontInfo(const UT_String& name, FontManager::FontStyle_ 
 
 int FontManagerWrap::fixFontStyle(unsigned font, FontManager::FontStyle_& style)
 {
-    UT_String name;
-    if (int err = getFontName(font, name))
-        return err;
+    if (font >= m_available.size())
+        return 14;
+    const UT_String& name = m_available[font].first;
     return fixFontStyle(name, style);
 }
 
 int FontManagerWrap::getGlyphInfo(unsigned font, FontManager::FontStyle_ style, unsigned short c, float size,
                                   FontManager::GlyphInfo& info)
 {
-    UT_String name;
-    if (int err = getFontName(font, name))
-        return err;
+    if (font >= m_available.size())
+        return 14;
+    const UT_String& name = m_available[font].first;
     return getGlyphInfo(name, style, c, size, info);
 }
 
 int FontManagerWrap::getCharBox(unsigned font, FontManager::FontStyle_ style, unsigned short c, float size,
                                 GR_Box2d& box)
 {
-    UT_String name;
-    if (int err = getFontName(font, name))
-        return err;
+    if (font >= m_available.size())
+        return 14;
+    const UT_String& name = m_available[font].first;
     return getCharBox(name, style, c, size, box);
 }
 
 int FontManagerWrap::getChar(unsigned font, FontManager::FontStyle_ style, unsigned short c, float size,
                              FM_const_StrokeIterator& begin, FM_const_StrokeIterator& end)
 {
-    UT_String name;
-    if (int err = getFontName(font, name))
-        return err;
+    if (font >= m_available.size())
+        return 14;
+    const UT_String& name = m_available[font].first;
     return getChar(name, style, c, size, begin, end);
 }
 
 int FontManagerWrap::getKerning(unsigned font, FontManager::FontStyle_ style, unsigned short first,
                                 unsigned short second, float size, int& dx, int& dy)
 {
-    UT_String name;
-    if (int err = getFontName(font, name))
-        return err;
+    if (font >= m_available.size())
+        return 14;
+    const UT_String& name = m_available[font].first;
     return getKerning(name, style, first, second, size, dx, dy);
 }
 
@@ -838,8 +857,8 @@ int FontManagerWrap::getFontInfo(unsigned font, FontManager::FontStyle_ style, f
                                  const FontManager::SizeMetrics*& sizeMetrics,
                                  const FontManager::GenMetrix*& genMetrix)
 {
-    UT_String name;
-    if (int err = getFontName(font, name))
-        return err;
+    if (font >= m_available.size())
+        return 14;
+    const UT_String& name = m_available[font].first;
     return getFontInfo(name, style, size, sizeMetrics, genMetrix);
 }

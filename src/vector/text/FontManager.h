@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <set>
 #include <string>
@@ -235,4 +236,12 @@ private:
     std::unique_ptr<Platform> m_platform;
     std::set<UT_String> m_substituted;
     unsigned long m_extractions = 0;
+    // A layout asks for the same font for every character: the last styled
+    // font found is kept. Fonts are only ever added, so it stays right.
+    UT_String m_lastName;
+    FontManager::FontStyle_ m_lastStyle = FontManager::PLAIN;
+    unsigned long m_lastId = 0;
+    FM_Font* m_lastFont = nullptr;
+    // Pairs already shaped: the kerning of (font id, size, first, second).
+    std::map<std::tuple<unsigned long, float, unsigned short, unsigned short>, std::pair<int, int>> m_kerning;
 };

@@ -584,9 +584,36 @@ bool Cursor::insertCharacter(unsigned short c)
 
 bool Cursor::insertString(const UT_String& s)
 {
-    for (unsigned short c : s)
-        if (!insertCharacter(c))
-            return false;
+    // The whole string goes into the caret's data record at once, coded as
+    // insertCharacter codes each character: a paste of thousands of
+    // characters moves the bytes after the caret once, not once per character.
+    std::vector<uint8_t> units;
+    units.reserve(size_t(s.size()) * iCharSize);
+    uint32_t k = 0;
+    for (unsigned short c : s) {
+        if (c == 10)
+            c = usEol;
+        const uint16_t unit = c == 9 ? uint16_t(32) : uint16_t(c);
+        for (int i = 0; i < (c == 9 ? 4 : 1); ++i, ++k) {
+            uint8_t b[2];
+            leBytes(unit, b);
+            units.insert(units.end(), b, b + 2);
+        }
+    }
+    if (k == 0)
+        return true;
+    validate();
+    if (atEnd() || tagAt(m_pos) != DATA)
+        insertEmptyDataRecord();
+    const uint32_t n = getCharCntInCurrentRecord();
+    if (n == 0xFFFFFFFFu || m_recordOffset > n || !recordFits(n) || uint64_t(n) + k > 0xFFFFFFFEu)
+        return false;
+    insertBytes(m_pos + 5 + m_recordOffset * iCharSize, units.data(), uint32_t(units.size()));
+    m_recordOffset += k;
+    uint32_t p = m_pos + 1;
+    overwriteUInt(p, n + k);
+    m_charCnt += k;
+    m_charPos += k;
     return true;
 }
 
