@@ -200,6 +200,34 @@ TEST_P(BrushWindow, AClickMakesOneDotAtThePressPressure)
     EXPECT_NEAR(InkInColumn(editor.Grab(), 100), 24, 2);
 }
 
+TEST_P(BrushWindow, AStrokeStartsAtThePressEvenWhenTheFirstMoveLandsFarAway)
+{
+    // A busy view merges moves: the first one it hands on may lie far from
+    // the press. The stroke still reaches back to where the button went down.
+    SheetCommands sheet;
+    EditorFixture editor(GetParam());
+    editor.Goto(editor.Vector(), 6);
+    Use<CFreehandTool>(editor, DT_DrawingToolManager::kBrush, Pen(ViewOps(editor), 4, 4, false, 1));
+    const QPoint press(60, 100), far(240, 100);
+    MouseStroke(editor.Canvas(), {press, far});
+    GR_VectorDrawingObj* drawing = editor.CurrentDrawing();
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_EQ(drawing->GetLayerCount(), 1);
+    GR_Point2d start, end;
+    ViewOps(editor).DeviceToModel(UT_Point(press.x(), press.y()), start);
+    ViewOps(editor).DeviceToModel(UT_Point(far.x(), far.y()), end);
+    const GR_Box2d box = drawing->GetTopLayer()->GetBox();
+    ASSERT_FALSE(box.IsEmpty());
+    const double slack = ViewOps(editor).DeviceToModel(6.0);
+    EXPECT_LE(box.GetMin().x, std::min(start.x, end.x) + slack) << "the stroke lost its start";
+    EXPECT_GE(box.GetMax().x, std::max(start.x, end.x) - slack);
+    if (!Pixels())
+        return;
+    const QImage frame = editor.Grab();
+    EXPECT_GT(InkInColumn(frame, 65), 0) << "no ink near the press";
+    EXPECT_GT(InkInColumn(frame, 150), 0);
+}
+
 TEST_P(BrushWindow, AMaximumUnderOnePixelStillDrawsAPixelWide)
 {
     SheetCommands sheet;
