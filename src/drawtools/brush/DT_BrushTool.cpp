@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -93,12 +94,25 @@ void DT_BrushTool::OnLButtonDown(PL_Keyboard::Flags flags, const UT_Point& point
     m_pressPending = true;
 }
 
-void DT_BrushTool::OnMouseMove(PL_Keyboard::Flags, const UT_Point* points, const float* pressures, unsigned count)
+void DT_BrushTool::OnMouseMove(PL_Keyboard::Flags, const UT_Point* moved, const float* movedPressures,
+                               unsigned movedCount)
 {
     CGraphicOps* ops = GetCurrentGrOps();
     VS_Canvas* canvas = ops ? VS_RendPart::VisualCanvas(*ops) : nullptr;
     if (!m_recorder || !canvas)
         return;
+    // The stroke starts where the button went down: a busy view may see its
+    // first move far from the press (moves merged while it drew), and the
+    // stretch in between would be lost.
+    std::vector<UT_Point> points;
+    std::vector<float> pressures;
+    if (m_pressPending && !(movedCount > 0 && moved[0] == m_pressPoint)) {
+        points.push_back(m_pressPoint);
+        pressures.push_back(m_pressPressure);
+    }
+    points.insert(points.end(), moved, moved + movedCount);
+    pressures.insert(pressures.end(), movedPressures, movedPressures + movedCount);
+    const unsigned count = unsigned(points.size());
     m_pressPending = false;
     canvas->SaveGraphicState();
     canvas->SetTransparency(false);
