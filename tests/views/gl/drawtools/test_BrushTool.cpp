@@ -93,10 +93,10 @@ TEST_P(BrushWindow, AMouseStrokeOnAnEmptyCellCreatesTheDrawingInOneStep)
         if (!Pixels())
             return;
         // The outlines as the view shows them, beside cairo's stroke of the
-        // pointer path from the first move on (the press only anchors it) at
-        // the pen's maximum (the size is the tip's radius).
+        // pointer path from the press on at the pen's maximum (the size is
+        // the tip's radius).
         const QImage frame = editor.Grab().convertToFormat(QImage::Format_ARGB32);
-        const QImage reference = CairoStroke(frame.size(), {path.begin() + 1, path.end()}, 2 * 6.0);
+        const QImage reference = CairoStroke(frame.size(), path, 2 * 6.0);
         EXPECT_GT(InkIoU(frame, reference), 0.85);
     };
     hooks.afterUndo = [&] { EXPECT_EQ(editor.CurrentDrawing(), nullptr); };
@@ -157,7 +157,7 @@ TEST_P(BrushWindow, PressureSetsTheWidthUnlessTheSwitchIsOff)
         const QImage frame = editor.Grab();
         if (!Pixels())
             continue;
-        // The stroke runs from the first move (x = 80) on.
+        // The stroke runs from the press (x = 40) on.
         const int at[] = {InkInColumn(frame, 100), InkInColumn(frame, 180), InkInColumn(frame, 262)};
         if (row.pressure) {
             // 2 x (2 + p x 8) pixels across, p smoothed once with radius 1:
@@ -266,19 +266,19 @@ TEST_P(BrushWindow, SmoothingZeroSkipsFittingAndPressureSmoothing)
         const DT_FreehandRecorder* recorder = brush->GetRecorder();
         ASSERT_NE(recorder, nullptr);
         const auto& samples = recorder->GetPressureMap().Samples();
-        // The press anchors the stroke; the moves are its samples.
-        ASSERT_EQ(samples.size(), path.size() - 1);
+        // The press and the moves are the stroke's samples.
+        ASSERT_EQ(samples.size(), path.size());
         if (smoothing == 0) {
             EXPECT_TRUE(recorder->GetPath().IsPolyline());
-            EXPECT_EQ(recorder->GetPath().GetNumPoints(), path.size() - 1);
+            EXPECT_EQ(recorder->GetPath().GetNumPoints(), path.size());
             for (size_t i = 0; i < samples.size(); ++i)
-                EXPECT_FLOAT_EQ(samples[i].pressure, float(pressures[i + 1])) << i;
+                EXPECT_FLOAT_EQ(samples[i].pressure, float(pressures[i])) << i;
         } else {
             EXPECT_FALSE(recorder->GetPath().IsPolyline());
             // One pass of radius 2 after the first entry took the second's:
-            // 0.7 0.7 0.8 0.7 0.6.
-            EXPECT_NEAR(samples[0].pressure, (0.7 * 4 + 0.8) / 5, 1e-5);
-            EXPECT_NEAR(samples[2].pressure, (0.7 + 0.7 + 0.8 + 0.7 + 0.6) / 5, 1e-5);
+            // 0.6 0.6 0.7 0.8 0.7 0.6.
+            EXPECT_NEAR(samples[0].pressure, (0.6 * 4 + 0.7) / 5, 1e-5);
+            EXPECT_NEAR(samples[2].pressure, (0.6 + 0.6 + 0.7 + 0.8 + 0.7) / 5, 1e-5);
         }
     }
 }
