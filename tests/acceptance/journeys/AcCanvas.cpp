@@ -76,19 +76,23 @@ QList<QPoint> AcCanvas::At(const QList<QPoint>& local) const
 
 void AcCanvas::Tool(const QString& name)
 {
+    // A palette button is a "check box", checked while its tool is current;
+    // one standing for a group of tools (held down, it lists them) is a
+    // "button with drop down". Its tip adds the tool's key in brackets.
+    auto isButton = [&](const AcNode& node) {
+        return node.name == name || node.description == name || node.description.startsWith(name + " (");
+    };
     auto it = m_buttons.find(name);
     if (it == m_buttons.end()) {
-        // A button standing for a group of tools (held down, it lists them)
-        // is a "button with drop down" rather than a "push button".
         AcNode button;
         m_s.WaitFor(
             [&] {
-                for (const AcNode& node : m_s.FindAll(AcQuery::Role("", name)))
-                    if (node.role == QLatin1String("push button") ||
-                        node.role == QLatin1String("button with drop down")) {
-                        button = node;
-                        return true;
-                    }
+                for (const char* role : {"check box", "button with drop down", "push button"})
+                    for (const AcNode& node : m_s.FindAll(AcQuery::Role(role)))
+                        if (isButton(node)) {
+                            button = node;
+                            return true;
+                        }
                 return false;
             },
             20000, "the palette's button " + name);
@@ -97,6 +101,10 @@ void AcCanvas::Tool(const QString& name)
         it = m_buttons.insert(name, button);
     }
     m_s.Click(*it);
+    // A menu's or a drawing's input queued behind the click would otherwise
+    // reach the tool chosen before.
+    if (it->role == QLatin1String("check box"))
+        m_s.WaitFor([&] { return m_s.Refresh(*it).Checked(); }, 20000, name + " chosen in its palette");
 }
 
 QImage AcCanvas::Look(const QString& name)

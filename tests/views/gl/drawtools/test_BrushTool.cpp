@@ -300,7 +300,7 @@ TEST_P(BrushWindow, TheLiveStrokeShowsBeforeTheReleaseWithoutTheViewDrawing)
         PR_Preferences::GetInstance()->SetStartupFullScreenAntiAliasing(true);
         PR_Preferences::GetInstance()->SetRendererType(14);
         SheetCommands sheet;
-    EditorFixture editor(GetParam());
+        EditorFixture editor(GetParam());
         editor.Goto(editor.Vector(), 0);
         GR_VectorDrawingObj* drawing = editor.MakeDrawing();
         Use<CFreehandTool>(editor, DT_DrawingToolManager::kBrush, Pen(ViewOps(editor), 4, 4, true, 2));
@@ -327,7 +327,7 @@ TEST_P(BrushWindow, TheLiveStrokeShowsBeforeTheReleaseWithoutTheViewDrawing)
         if (raster)
             EXPECT_EQ(raster->ViewPaintCount(), viewPaints);
         EXPECT_TRUE(editor.DrawingTools().GetDrawingTool() &&
-                    dynamic_cast<CFreehandTool*>(editor.DrawingTools().GetDrawingTool())->GetRecorder()->GetPath().GetNumPoints() == 3);
+                    dynamic_cast<CFreehandTool*>(editor.DrawingTools().GetDrawingTool())->GetRecorder()->GetPath().GetNumPoints() == path.size());
         EXPECT_EQ(StoredDrawingRecord(*drawing), record);
         EXPECT_EQ(drawing->GetLayerCount(), 0);
         EXPECT_EQ(*draws - drawnBefore, row.fsaa ? int(path.size() - 1) : 0);
