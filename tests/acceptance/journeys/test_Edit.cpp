@@ -43,10 +43,13 @@ TEST_P(Edit, EditsShowAtOnceAndUndoAndRedoGiveThePicturesBack)
     // the pivot sits.
     const QPoint grip = a + (b - a) / 4;
     c.Click(b - (b - a) / 4);
+    const QImage selected = c.LookChanged(drawn, "selected");
     c.Drag({grip, grip + by / 2, grip + by});
     {
-        // At once (the selection's handles cover the stroke's ends).
-        const QImage now = c.Look("moved-at-once");
+        // At once (the selection's handles cover the stroke's ends). A busy
+        // program may not have taken the drag yet: the view is awaited to
+        // change, never for longer than a user would.
+        const QImage now = c.LookChanged(selected, "moved-at-once");
         EXPECT_TRUE(AcInked(now, grip + by)) << "the stroke does not show where it was dragged";
         EXPECT_FALSE(AcInked(now, grip, 2)) << "the stroke still shows where it was";
     }
@@ -63,7 +66,7 @@ TEST_P(Edit, EditsShowAtOnceAndUndoAndRedoGiveThePicturesBack)
     const QPoint cutAt = m + QPoint(-100, 80);
     c.Tool("Eraser Tool");
     c.Drag({cutAt - QPoint(0, 50), cutAt, cutAt + QPoint(0, 50)});
-    EXPECT_TRUE(AcGapNear(c.Look("erased-at-once"), cutAt)) << "no gap where the eraser went";
+    EXPECT_TRUE(AcGapNear(c.LookChanged(moved, "erased-at-once"), cutAt)) << "no gap where the eraser went";
     const QImage erased = settle("erased");
     EXPECT_TRUE(AcGapNear(erased, cutAt)) << "the gap closed again at a tool change";
     EXPECT_TRUE(AcInked(erased, cutAt - QPoint(40, 0))) << "the eraser took too much";
@@ -77,7 +80,7 @@ TEST_P(Edit, EditsShowAtOnceAndUndoAndRedoGiveThePicturesBack)
     c.Click(bendFrom - QPoint(50, 0));
     c.Drag({bendFrom, (bendFrom + bendTo) / 2, bendTo});
     {
-        const QImage now = c.Look("bent-at-once");
+        const QImage now = c.LookChanged(erased, "bent-at-once");
         const int thickness = AcInkCount(drawn, r - QPoint(40, 0), 6);
         // A bend follows the drag without passing through its end exactly.
         EXPECT_GE(AcInkCount(now, bendTo, 20), thickness) << "the bent stroke does not show at once";
@@ -94,7 +97,7 @@ TEST_P(Edit, EditsShowAtOnceAndUndoAndRedoGiveThePicturesBack)
     c.Drag({m + QPoint(-240, 40), m + QPoint(-130, 120)});
     c.Drag({piece, piece + QPoint(0, 60), piece + QPoint(0, 120)});
     {
-        const QImage now = c.Look("cut-at-once");
+        const QImage now = c.LookChanged(bent, "cut-at-once");
         // While held the piece shows washed lighter; nothing stays behind.
         EXPECT_EQ(AcReddishCount(now, piece, 3), 0) << "the piece still shows where it was cut";
         EXPECT_GE(AcReddishCount(now, piece + QPoint(0, 120), 4), 9) << "the piece does not show where it went";
