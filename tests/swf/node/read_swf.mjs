@@ -24,7 +24,7 @@ function actions(bytes) {
 }
 
 function tag(t) {
-  const named = { name: TagType[t.type], ...t };
+  const named = { tagName: TagType[t.type], ...t };
   if (t.type === TagType.DoAction) named.actions = actions(t.actions);
   if (t.type === TagType.DefineSprite) named.tags = t.tags.map(tag);
   if (t.shape) named.records = t.shape.records.map((r) => ({ typeName: ShapeRecordType[r.type], ...r }));
