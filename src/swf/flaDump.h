@@ -75,6 +75,7 @@ public:
     bool WriteFileOnDisk(const PL_FileSpec& file, bool& compress);
 
     int GetScale() const { return m_scale; }
+    int GetSideMode() const { return m_sideMode; }
     unsigned int GetCostCode() const { return m_costCode; }
     void SetCostCode(unsigned int code) { m_costCode = code; }
     SizeCallback* GetCallback() const { return m_callback; }

@@ -3,6 +3,8 @@
 #include "SwfTestCharacters.h"
 #include "SwfTestSupport.h"
 
+#include "swf/flaActions.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -435,4 +437,23 @@ TEST(SwfIterator, EmptyAndSelfContainingSpritesEnd)
     EXPECT_EQ(matrices.Find(&selfish)->pairs.size(), 2u);
     EXPECT_EQ(matrices.Find(&a)->pairs.size(), 1u);
     EXPECT_EQ(matrices.Find(&a)->pairs[0].second, 1);
+}
+
+TEST(SwfFrame, OwnsItsStreamedBlockAndActions)
+{
+    flaFrame frame(640, 1);
+    auto* block = new flaBuffer;
+    block->SetData(new unsigned char[3]{1, 2, 3}, 3);
+    frame.PlaceStreamedSoundInFrame(block);
+    frame.PlaceStreamedSoundInFrame(block); // the same block again stays
+    auto* replacement = new flaBuffer;
+    frame.PlaceStreamedSoundInFrame(replacement);
+    EXPECT_EQ(frame.GetStreamedSound(), replacement);
+    frame.PlaceNewActionInFrame(new flaActionRecord(0x06));
+    frame.PlaceNewActionInFrame(nullptr);
+    EXPECT_EQ(frame.GetActions().size(), 1u);
+    unsigned char r = 0, g = 0, b = 0, a = 0;
+    frame.SetBackGroundColor(1, 2, 3, 4);
+    frame.GetBackGroundColor(r, g, b, a);
+    EXPECT_EQ(r + g + b + a, 10);
 }
