@@ -17,7 +17,8 @@ PACKAGES=(
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libharfbuzz-bin
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavdevice-dev libavutil-dev
   libmp3lame-dev libsane-dev libhpdf-dev libtriangle-dev
-  # tests and benchmarks
+  # tests and benchmarks (the SWF tests read files back with file, Python's zlib and node)
+  file python3 nodejs
   libgtest-dev libgmock-dev libbenchmark-dev lib2geom-dev libboost-dev libcairo2-dev libpotrace-dev libeigen3-dev
   imagemagick sox ffmpeg qpdf poppler-utils unzip zip
   xvfb xauth fonts-dejavu-core sane-utils libsane1
@@ -40,7 +41,27 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The SWF tests' independent readers: npm packages pinned by the lock file in
+# tests/swf/node, installed there once per lock.
+install_node_readers() {
+  local dir lock
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/swf/node"
+  lock="$dir/node_modules/.vz-installed-lock"
+  [ -f "$dir/package-lock.json" ] || return 0
+  if ! command -v npm >/dev/null 2>&1; then
+    $SUDO apt-get update -q
+    $SUDO apt-get install -y -q --no-install-recommends npm
+  fi
+  if ! cmp -s "$dir/package-lock.json" "$lock"; then
+    (cd "$dir" && npm ci --no-audit --no-fund)
+    cp "$dir/package-lock.json" "$lock"
+  fi
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  install_node_readers
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 
@@ -67,3 +88,5 @@ add_nonfree
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+install_node_readers

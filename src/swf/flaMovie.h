@@ -1,0 +1,281 @@
+#pragma once
+// The in-memory SWF movie: a dictionary of characters, frames holding
+// placements of those characters at depths, and the walk over a frame's
+// placements that looks through sprites. Model units: x = 1 is the frame's
+// full width, y uses the same unit; writers turn them into twips through the
+// writer's scale factor.
+
+#include "swf/flaTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <utility>
+#include <vector>
+
+class flaDump;
+class flaMovie;
+class flaActionRecord;
+using flaActionRecordList = std::vector<flaActionRecord*>;
+
+// The base of every dictionary entry (shapes, text, sprites).
+class flaCharacter {
+public:
+    explicit flaCharacter(int id) : m_id(id) {}
+    virtual ~flaCharacter() = default;
+    flaCharacter(const flaCharacter&) = delete;
+    flaCharacter& operator=(const flaCharacter&) = delete;
+
+    virtual bool IsSprite() const { return false; }
+    // Gives the character's geometry the matrix it is always placed with.
+    virtual void SetTransformation(const flaMatrix& matrix) = 0;
+    virtual void DumpCharacterInFile(flaDump& dump) const = 0;
+    // A sprite's own timeline; null for every other character.
+    virtual flaMovie* GetSpriteTimeline() const { return nullptr; }
+
+    // Writes the definition once per movie, charged to the character's cost code.
+    void DumpInFile(flaDump& dump) const;
+
+    int GetId() const { return m_id; }
+    unsigned int GetCostCode() const { return m_costCode; }
+    void SetCostCode(unsigned int code) { m_costCode = code; }
+    bool IsWritten() const { return m_written; }
+
+protected:
+    int32_t m_id;
+    unsigned int m_costCode = 0;
+    mutable bool m_written = false;
+};
+
+class flaCharacterBase : public flaCharacter {
+public:
+    using flaCharacter::flaCharacter;
+    ~flaCharacterBase() override = default;
+};
+
+// One placement of a character (not owned) at a depth.
+class flaCharacterInfo {
+public:
+    flaCharacterInfo(flaCharacter* character, int depth);
+    flaCharacterInfo(flaCharacter* character, int depth, const flaMatrix& matrix, int spriteFrame);
+
+    flaCharacter* GetCharacter() const { return m_character; }
+    void SetCharacter(flaCharacter* character) { m_character = character; }
+    flaMatrix* GetMatrix() { return &m_matrix; }
+    const flaMatrix* GetMatrix() const { return &m_matrix; }
+    void SetMatrix(const flaMatrix& matrix) { m_matrix = matrix; }
+    flaColorXForm* GetColorTransform() { return &m_colorXForm; }
+    const flaColorXForm* GetColorTransform() const { return &m_colorXForm; }
+    void SetColorTransform(const flaColorXForm& xform) { m_colorXForm = xform; }
+    int GetSpriteFrame() const { return m_spriteFrame; }
+    void SetSpriteFrame(int frame) { m_spriteFrame = frame; }
+    int GetDepth() const { return m_depth; }
+    void SetDepth(int depth) { m_depth = depth; }
+    uint32_t GetClipDepth() const { return m_clipDepth; }
+    void SetClipDepth(uint32_t depth) { m_clipDepth = depth; }
+    uint32_t GetAge() const { return m_age; }
+    void SetAge(uint32_t age) { m_age = age; }
+
+private:
+    flaCharacter* m_character;
+    flaMatrix m_matrix;
+    flaColorXForm m_colorXForm;
+    int32_t m_spriteFrame = -1;
+    int32_t m_depth;
+    uint32_t m_clipDepth = 0;
+    uint32_t m_age = 0;
+};
+
+// Copies what a PlaceObject2 record's flags say it carries: the matrix (0x04),
+// the colour transform (0x08), the clip depth (0x40).
+void SetInfo(flaCharacterInfo* info, unsigned char placeFlags, const flaMatrix& matrix,
+             const flaColorXForm& xform, unsigned long clipDepth);
+
+// The placements of one character: (matrix, level) pairs; level 0 is the root
+// timeline, deeper levels are inside sprites.
+class flaMatrices {
+public:
+    bool Static() const;
+    flaMatrix GetStaticMatrix() const;
+    std::vector<std::pair<flaMatrix*, int>> pairs;
+};
+
+class flaCharacterMatrices {
+public:
+    void Add(flaCharacter* character, flaMatrix* matrix, int level);
+    const flaMatrices* Find(const flaCharacter* character) const;
+    flaMatrices* Find(const flaCharacter* character);
+
+private:
+    std::map<const flaCharacter*, flaMatrices> m_map;
+};
+
+class flaFrame {
+public:
+    using PlacementMap = std::map<int32_t, flaCharacterInfo>;
+    using IterPair = std::pair<PlacementMap::const_iterator, PlacementMap::const_iterator>;
+
+    flaFrame(int width, double aspect);
+    ~flaFrame();
+    flaFrame(const flaFrame&) = delete;
+    flaFrame& operator=(const flaFrame&) = delete;
+
+    // A depth already taken keeps its placement.
+    void PlaceNewCharacterInFrame(const flaCharacterInfo& info);
+    flaCharacterInfo* GetCharacterByDepth(int depth);
+    const flaCharacterInfo* GetCharacterByDepth(int depth) const;
+    // Null when nothing is placed at the depth.
+    const flaMatrix* GetMatrixByDepth(int depth) const;
+    const flaColorXForm* GetColorXFormByDepth(int depth) const;
+    int GetCharacterCount() const { return static_cast<int>(m_placements.size()); }
+    int GetMinDepth() const { return m_placements.empty() ? 0 : m_placements.begin()->first; }
+    IterPair CharacterBeginIter() const { return {m_placements.begin(), m_placements.end()}; }
+
+    void SetBackGroundColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+    void GetBackGroundColor(unsigned char& r, unsigned char& g, unsigned char& b, unsigned char& a) const;
+
+    // Takes ownership of the block.
+    void PlaceStreamedSoundInFrame(flaBuffer* block);
+    const flaBuffer* GetStreamedSound() const { return m_streamedSound; }
+
+    // Takes ownership of the record.
+    void PlaceNewActionInFrame(flaActionRecord* record);
+    const flaActionRecordList& GetActions() const { return m_actions; }
+
+    // Every placement's matrix becomes its own followed by m.
+    void TransformAllPlaceObjects(const flaMatrix& m);
+    void AssociateCharacterMatrices(flaCharacterMatrices& matrices, int level);
+
+    unsigned int GetCostCode() const { return m_costCode; }
+    void SetCostCode(unsigned int code) { m_costCode = code; }
+
+private:
+    PlacementMap m_placements;
+    flaBuffer* m_streamedSound = nullptr;
+    unsigned char m_red = 255, m_green = 255, m_blue = 255, m_alpha = 255;
+    unsigned int m_costCode = 0;
+    flaActionRecordList m_actions;
+};
+
+// Walks the placements of one frame in depth order, visiting a sprite's
+// contents (its frame number age modulo its frame count) in place of the
+// sprite. The running index counts every step, a sprite's included, so a
+// sprite takes the number after its contents.
+class flaCharacterInfoIterator {
+public:
+    template <class T>
+    struct Holder {
+        T value{};
+        const T* pointer = nullptr;
+        const T& Get() const { return pointer ? *pointer : value; }
+    };
+
+    explicit flaCharacterInfoIterator(const flaFrame::IterPair& range);
+
+    bool End() const { return m_ended; }
+    void Next();
+    const flaCharacterInfo* GetCharacterInfo() const;
+    flaCharacter* GetCharacter() const;
+    // The placement's own transform outside sprites; inside them the composed one.
+    void GetMatrix(Holder<flaMatrix>& holder) const;
+    void GetColorTransform(Holder<flaColorXForm>& holder) const;
+    int GetIndex() const { return m_index; }
+
+private:
+    using Iter = flaFrame::PlacementMap::const_iterator;
+    struct Suspended {
+        Iter position;
+        Iter end;
+        const flaCharacterInfo* placement;
+    };
+    void settle();
+
+    Iter m_position;
+    Iter m_end;
+    std::vector<Suspended> m_stack;
+    int32_t m_index = 0;
+    bool m_ended = false;
+};
+
+// The reader's display list: placements in insertion order, several may share
+// a depth (lookups find the first).
+class flaDisplayList {
+public:
+    using List = std::list<flaCharacterInfo>;
+    void Add(const flaCharacterInfo& info) { m_list.push_back(info); }
+    flaCharacterInfo* Get(int depth);
+    void Remove(int depth);
+    List::iterator FindIter(int depth);
+    List::iterator End() { return m_list.end(); }
+    size_t Size() const { return m_list.size(); }
+
+private:
+    List m_list;
+};
+
+class flaMovie {
+public:
+    flaMovie();
+    virtual ~flaMovie();
+    flaMovie(const flaMovie&) = delete;
+    flaMovie& operator=(const flaMovie&) = delete;
+
+    // The movie constructed last (cleared when that movie goes).
+    static flaMovie* pCurrentMovie;
+
+    virtual flaCharacter* GetCharacter(int id) const;
+
+    // Settings; out-of-range values are ignored.
+    void SetFrameRate(int rate);
+    int GetFrameRate() const { return m_frameRate; }
+    void SetFrameSize(int width, int height);
+    void GetFrameSize(int& width, int& height) const { width = m_width; height = m_height; }
+    double GetAspect() const { return m_aspect; }
+
+    // One counter numbers characters, sounds, bitmaps and fonts alike.
+    int GetNewCharacterId() { return m_nextId++; }
+    // The movie owns the character from now on; returns its id.
+    int AddNewCharacter(flaCharacter* character);
+    const std::vector<flaCharacter*>& GetDictionary() const { return m_dictionary; }
+
+    // JPEG tables shared by the movie's JPEG bitmaps (owned).
+    void SetJPEGTables(unsigned char* data, uint32_t length);
+    // The tables without their final end-of-image marker.
+    int JPEGCopyTableSize() const;
+    void JPEGCopyTable(unsigned char* destination) const;
+
+    void CreateFrames(int count);
+    void CreateFrameUpTo(int count);
+    flaFrame* GetFrame(int index);
+    const flaFrame* GetFrame(int index) const;
+    int GetFrameCount() const { return static_cast<int>(m_frames.size()); }
+    // Deletes the frames from index to the last, unless index names the last one.
+    void RemoveFramesToEnd(int index);
+
+    void AssociateCharacterMatrices(flaCharacterMatrices& matrices, int level);
+    // Moves the root timeline's origin to the frame's centre and gives every
+    // statically placed character its matrix; run after reading a movie.
+    virtual void PreProsessStaticCharacters();
+
+    bool m_paletteFlag = false;
+    bool m_protect = false;
+    bool m_preloader = false;
+    int32_t m_currentFrame = 0; // the frame the reader fills
+
+    flaDisplayList* GetDisplayList() { return m_displayList; }
+    flaCharacter* GetBackgroundCharacter() const { return m_background; }
+
+protected:
+    flaDisplayList* m_displayList;
+    std::vector<flaFrame*> m_frames;
+    std::vector<flaCharacter*> m_dictionary;
+    unsigned char* m_jpegTables = nullptr;
+    uint32_t m_jpegTablesLength = 0;
+    int32_t m_frameRate = 24;
+    int32_t m_width = 640;
+    int32_t m_height = 480;
+    double m_aspect = 640.0 / 480.0;
+    int32_t m_nextId = 1;
+    flaCharacter* m_background = nullptr;
+};
