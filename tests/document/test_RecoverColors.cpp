@@ -5,6 +5,7 @@
 #include "PaletteCommandSupport.h"
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -286,5 +287,30 @@ TEST_F(RecoverColors, TheUndoRecordRoundTripsAndRefusesDamage)
         CM_RecoverColors victim;
         EXPECT_THROW(victim.Load(r), DB_Exception);
         EXPECT_EQ(victim.GetRecords(), nullptr);
+    }
+}
+
+TEST_F(RecoverColors, RandomRecordsEndCleanly)
+{
+    // Any store may name the type: random bodies give a record or DB_Exception.
+    std::mt19937 rng(123);
+    std::uniform_int_distribution<int> byte(0, 255), length(0, 96);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<unsigned char> bytes(length(rng));
+        for (auto& b : bytes)
+            b = static_cast<unsigned char>(byte(rng) < 200 ? byte(rng) % 4 : byte(rng));
+        MemStore mem;
+        PutBytes(mem.file, bytes);
+        CPersistentStore& in = mem.Reader();
+        in.SetColorContext(list, scene);
+        CM_RecoverColors loaded;
+        try {
+            loaded.Load(in);
+            ASSERT_NE(loaded.GetRecords(), nullptr);
+            for (const CM_ColorRecoveryInfo& r : *loaded.GetRecords())
+                EXPECT_NE(r.m_color, nullptr);
+        } catch (const DB_Exception&) {
+            EXPECT_EQ(loaded.GetRecords(), nullptr);
+        }
     }
 }
