@@ -44,7 +44,7 @@ struct Fixture {
             GR_Layer* layer = vt::AddLayer(drawing);
             for (int s = 0; s < kColoursPerDrawing; ++s) {
                 const CM_ColorId_t id = ids[(d * 37 + s * 499) % ids.size()];
-                vt::AddStroke(layer, vt::Square(s * 12.0, 0, 10, false), {}, GR_Color::CreateWith(id));
+                vt::AddStroke(layer, Square(s * 12.0, 0, 10, false), {}, GR_Color::CreateWith(id));
             }
             withMaps.push_back(vt::Encode([&](CPersistentStore& st) {
                 st.SetColorContext(&list, kScene);
