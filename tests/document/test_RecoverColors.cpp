@@ -314,3 +314,27 @@ TEST_F(RecoverColors, RandomRecordsEndCleanly)
         }
     }
 }
+
+TEST_F(RecoverColors, OddRecordsNeverDuplicateOrThrow)
+{
+    // A scene the list was not told of still finds a present colour.
+    const CM_ColorId_t present = IdAt(base, 0);
+    const size_t size = base->Size();
+    CM_ColorRecoveryMap records;
+    records[present] = CM_ColorRecoveryInfo(base, Plain(Style(0), "X", CM_Rgba(1, 1, 1, 255), present.Value(), true),
+                                            Style(0));
+    CM_RecoverPalette(list, records, 999);
+    EXPECT_EQ(base->Size(), size);
+    EXPECT_EQ(undo()->GetUndoCount(), 0u);
+
+    // A record whose colour lacks the recorded style keeps its own version.
+    const CM_StyleId elsewhere;
+    CM_Color* c = Plain(CM_StyleId(), "Odd", CM_Rgba(7, 7, 7, 255));
+    const CM_ColorId_t id = c->GetColorId();
+    records.clear();
+    records[id] = CM_ColorRecoveryInfo(UT_String("Base"), false, c, elsewhere, UT_String());
+    CM_RecoverPalette(list, records, scene);
+    ASSERT_NE(base->GetColor(id), nullptr);
+    EXPECT_EQ(Value(base->GetColor(id), base->GetCurrentStyleId()), CM_Rgba(7, 7, 7, 255));
+    EXPECT_EQ(undo()->GetUndoCount(), 1u);
+}

@@ -94,16 +94,20 @@ void CM_PaletteListCmd::RecoverPalette(CM_PaletteList* list, CM_ColorRecoveryMap
         record.m_color = nullptr;
         if (!recorded)
             continue;
+        // One walk over the palettes for a colour the scene sees (the
+        // common case); the holder is looked up again only when needed.
         CM_StylizedColor live = list->GetRealColor(scene, id);
-        // A scene the list was not told of still sees the palettes' colours:
-        // never a second colour under an id a palette holds.
-        CM_Palette* holder = list->GetPaletteForColor(id);
-        if (!live.m_color && holder)
-            live = CM_StylizedColor(holder->GetColor(id), list->GetPaletteStyleFor(scene, holder->GetPaletteId()));
+        if (!live.m_color) {
+            // A scene the list was not told of still sees the palettes'
+            // colours: never a second colour under an id a palette holds.
+            if (CM_Palette* holder = list->GetPaletteForColor(id))
+                live = CM_StylizedColor(holder->GetColor(id),
+                                        list->GetPaletteStyleFor(scene, holder->GetPaletteId()));
+        }
 
         if (live.m_color) {
             if (list->GetAutomaticColorUpdate()) {
-                touched.Add(holder);
+                touched.Add(list->GetPaletteForColor(id));
                 if (!group)
                     group = std::make_unique<UT_ComplexCommand>();
                 group->AddCommand(new CM_EditColorCommand(list, *live.m_color, scene));
