@@ -17,8 +17,6 @@
 #include "FuzzProject.h"
 #include "FuzzSupport.h"
 
-#include "bitmap/BM_PixelMap.h"
-#include "bitmap/BM_VZTBitmap.h"
 #include "core/commands/UT_UndoRedoManager.h"
 #include "core/settings/UT_Config.h"
 #include "core/settings/UT_ConfigCore.h"
@@ -33,9 +31,6 @@
 #include "document/project/CDopeSheetObj.h"
 #include "sheetcommands/dragdrop/DD_DragUtilCmd.h"
 #include "sheetcommands/clipboard/DC_ClipBoardInfo.h"
-#include "vector/bitmaps/GR_BitmapDrawingObj.h"
-#include "vector/drawing/GR_VectorDrawingObj.h"
-#include "vector/pages/GR_PageObj.h"
 
 #include <QByteArray>
 #include <QClipboard>
@@ -102,25 +97,7 @@ CDopeSheetObj* freshScene()
     Core::_intConfigs[UT_ConfigCore::kInt3_NewSceneBitmapLevels] = 1;
     Core::_intConfigs[UT_ConfigCore::kInt5_NewScenePageLevels] = 1;
     CDopeSheetObj* scene = vzfuzz::NewProject()->GetCurrentDopeSheet();
-    for (const auto& entry : scene->GetLevelList()) {
-        auto* level = dynamic_cast<AS_DrawingLevelObj*>(entry.m_level);
-        if (!level)
-            continue;
-        CPersistentObjBase* content = nullptr;
-        if (dynamic_cast<AS_VectorGraphicLevelObj*>(level))
-            content = new GR_VectorDrawingObj;
-        else if (dynamic_cast<AS_BitmapLevelObj*>(level))
-            content = new GR_BitmapDrawingObj(new BM_VZTBitmap(new BM_PixelMap<BM_PixelRgba32>(
-                2, 2, BM_PixelMap<BM_PixelRgba32>::OwnerPersData(true, false))));
-        else if (dynamic_cast<AS_PageLevelObj*>(level))
-            content = new GR_PageObj;
-        if (!content)
-            continue;
-        const DopeSheetDrawingId id = level->CreateDrawing();
-        level->CreateCells(0, false, 3);
-        level->SetCellDrawingId(id, 0, 2);
-        level->GetDrawing(id)->SetDrawingObj(content);
-    }
+    vzfuzz::FillScene(*scene);
     return scene;
 }
 

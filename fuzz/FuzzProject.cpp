@@ -36,7 +36,9 @@ BM_PixelMap<BM_PixelRgba32>* pattern(unsigned w, unsigned h)
     return map;
 }
 
-void fillScene(CDopeSheetObj& scene)
+} // namespace
+
+void FillScene(CDopeSheetObj& scene)
 {
     for (const auto& entry : scene.GetLevelList()) {
         auto* level = dynamic_cast<AS_DrawingLevelObj*>(entry.m_level);
@@ -61,22 +63,20 @@ void fillScene(CDopeSheetObj& scene)
     }
 }
 
-} // namespace
-
 CAnimationSetObj* SampleProject()
 {
     using Core = UT_Config<UT_ConfigCore>;
     Core::_intConfigs[UT_ConfigCore::kInt3_NewSceneBitmapLevels] = 1;
     Core::_intConfigs[UT_ConfigCore::kInt5_NewScenePageLevels] = 1;
     CAnimationSetObj* project = NewProject();
-    fillScene(*project->GetCurrentDopeSheet());
+    FillScene(*project->GetCurrentDopeSheet());
     auto* second = new CDopeSheetObj();
     const AS_DopeSheetId id = project->GetNextDopeSheetId();
     second->Initialize(id, UT_String("Second"), project->GetMainPaletteList());
     second->AddDefaultLevelsForNewScene(640, 480);
     project->AddDopeSheet(second, -1);
     project->GetMainPaletteList()->AddNewScene(id);
-    fillScene(*second);
+    FillScene(*second);
     return project;
 }
 

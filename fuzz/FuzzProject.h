@@ -14,6 +14,9 @@ namespace vzfuzz {
 // A new open project whose scenes hold a vector, a bitmap and a page
 // element with drawings, and a camera; two scenes.
 CAnimationSetObj* SampleProject();
+// Gives every drawing element of the scene a drawing of its kind (vector,
+// bitmap, page) exposed at frames 0 and 1.
+void FillScene(CDopeSheetObj& scene);
 // Opens folder/name.vzp as the open project; null when refused.
 CAnimationSetObj* OpenProject(const std::string& folder, const std::string& name = "Untitled");
 // Walks the scene: elements, cells, drawings (loaded and used).
