@@ -23,75 +23,74 @@ QWidget* NameEditor(QWidget* parent, const UT_String& text)
     return edit;
 }
 
-class ElementHelper : public DS_GridItemTypeHelperAbstract {
-public:
-    QString TopContextMenuName(AS_DopeSheetLevelObj*) override { return QStringLiteral("elementTop"); }
-};
-
-class DrawingHelper : public ElementHelper {
-public:
-    void PaintLevel(QPainter& painter, const QRect& cell, AS_DopeSheetLevelObj* level, int frame) override
-    {
-        Item()->PaintDrawingLevel(painter, cell, level, frame);
-    }
-    QWidget* CreateEditor(QWidget* parent, AS_DopeSheetLevelObj* level, int frame) override
-    {
-        return NameEditor(parent, Item()->GetEditableDrawingText(level, frame));
-    }
-};
-
-class VectorHelper : public DrawingHelper {
-public:
-    QString ContextMenuName(AS_DopeSheetLevelObj*, int) override { return QStringLiteral("drawing"); }
-};
-
-class BitmapHelper : public DrawingHelper {
-public:
-    QString ContextMenuName(AS_DopeSheetLevelObj*, int) override { return QStringLiteral("image"); }
-};
-
-class MediaHelper : public ElementHelper {
-public:
-    void PaintLevel(QPainter& painter, const QRect& cell, AS_DopeSheetLevelObj* level, int frame) override
-    {
-        Item()->PaintMediaLevel(painter, cell, level, frame);
-    }
-    QWidget* CreateEditor(QWidget*, AS_DopeSheetLevelObj*, int) override { return nullptr; }
-    QString ContextMenuName(AS_DopeSheetLevelObj*, int) override { return QStringLiteral("media"); }
-};
-
-class SoundHelper : public DS_GridItemTypeHelperAbstract {
-public:
-    void PaintLevel(QPainter& painter, const QRect& cell, AS_DopeSheetLevelObj* level, int frame) override
-    {
-        Item()->PaintSoundLevel(painter, cell, level, frame);
-    }
-    QWidget* CreateEditor(QWidget* parent, AS_DopeSheetLevelObj* level, int frame) override
-    {
-        // Only lip-sync cells carry a name to edit.
-        auto* sound = dynamic_cast<AS_SoundLevel*>(level);
-        if (!sound || sound->GetSoundCellType(frame) != 0)
-            return nullptr;
-        return NameEditor(parent, Item()->GetEditableSoundText(level, frame));
-    }
-    QString ContextMenuName(AS_DopeSheetLevelObj* level, int) override
-    {
-        return lipSync(level) ? QStringLiteral("lipsync") : QStringLiteral("sound");
-    }
-    QString TopContextMenuName(AS_DopeSheetLevelObj* level) override
-    {
-        return lipSync(level) ? QStringLiteral("lipsyncTop") : QStringLiteral("soundTop");
-    }
-
-private:
-    static bool lipSync(AS_DopeSheetLevelObj* level)
-    {
-        auto* sound = dynamic_cast<AS_SoundLevel*>(level);
-        return sound && sound->ContainLipSync();
-    }
-};
+bool ContainsLipSync(AS_DopeSheetLevelObj* level)
+{
+    auto* sound = dynamic_cast<AS_SoundLevel*>(level);
+    return sound && sound->ContainLipSync();
+}
 
 } // namespace
+
+QString DS_GridItemElementHelperImpl::TopContextMenuName(AS_DopeSheetLevelObj*)
+{
+    return QStringLiteral("elementTop");
+}
+
+void DS_GridItemDrawingHelperImpl::PaintLevel(QPainter& painter, const QRect& cell, AS_DopeSheetLevelObj* level,
+                                              int frame)
+{
+    Item()->PaintDrawingLevel(painter, cell, level, frame);
+}
+
+QWidget* DS_GridItemDrawingHelperImpl::CreateEditor(QWidget* parent, AS_DopeSheetLevelObj* level, int frame)
+{
+    return NameEditor(parent, Item()->GetEditableDrawingText(level, frame));
+}
+
+QString DS_GridItemVectorHelperImpl::ContextMenuName(AS_DopeSheetLevelObj*, int)
+{
+    return QStringLiteral("drawing");
+}
+
+QString DS_GridItemBitmapHelperImpl::ContextMenuName(AS_DopeSheetLevelObj*, int)
+{
+    return QStringLiteral("image");
+}
+
+void DS_GridItemMediaHelperImpl::PaintLevel(QPainter& painter, const QRect& cell, AS_DopeSheetLevelObj* level,
+                                            int frame)
+{
+    Item()->PaintMediaLevel(painter, cell, level, frame);
+}
+
+QWidget* DS_GridItemMediaHelperImpl::CreateEditor(QWidget*, AS_DopeSheetLevelObj*, int) { return nullptr; }
+
+QString DS_GridItemMediaHelperImpl::ContextMenuName(AS_DopeSheetLevelObj*, int) { return QStringLiteral("media"); }
+
+void DS_GridItemSoundHelperImpl::PaintLevel(QPainter& painter, const QRect& cell, AS_DopeSheetLevelObj* level,
+                                            int frame)
+{
+    Item()->PaintSoundLevel(painter, cell, level, frame);
+}
+
+QWidget* DS_GridItemSoundHelperImpl::CreateEditor(QWidget* parent, AS_DopeSheetLevelObj* level, int frame)
+{
+    // Only lip-sync cells carry a name to edit.
+    auto* sound = dynamic_cast<AS_SoundLevel*>(level);
+    if (!sound || sound->GetSoundCellType(frame) != 0)
+        return nullptr;
+    return NameEditor(parent, Item()->GetEditableSoundText(level, frame));
+}
+
+QString DS_GridItemSoundHelperImpl::ContextMenuName(AS_DopeSheetLevelObj* level, int)
+{
+    return ContainsLipSync(level) ? QStringLiteral("lipsync") : QStringLiteral("sound");
+}
+
+QString DS_GridItemSoundHelperImpl::TopContextMenuName(AS_DopeSheetLevelObj* level)
+{
+    return ContainsLipSync(level) ? QStringLiteral("lipsyncTop") : QStringLiteral("soundTop");
+}
 
 GUT_HelperFactory& GUT_HelperFactory::Instance()
 {
@@ -107,10 +106,10 @@ DS_GridItemTypeHelperAbstract* GUT_HelperFactory::GetGridItemHelper(const AS_Dop
         std::unique_ptr<DS_GridItemTypeHelperAbstract> made;
         switch (kind.Get()) {
         case AS_DopeSheetLevelType::kVectorDrawing:
-        case AS_DopeSheetLevelType::kPage: made = std::make_unique<VectorHelper>(); break;
-        case AS_DopeSheetLevelType::kBitmap: made = std::make_unique<BitmapHelper>(); break;
-        case AS_DopeSheetLevelType::kSound: made = std::make_unique<SoundHelper>(); break;
-        case AS_DopeSheetLevelType::kMediaLink: made = std::make_unique<MediaHelper>(); break;
+        case AS_DopeSheetLevelType::kPage: made = std::make_unique<DS_GridItemVectorHelperImpl>(); break;
+        case AS_DopeSheetLevelType::kBitmap: made = std::make_unique<DS_GridItemBitmapHelperImpl>(); break;
+        case AS_DopeSheetLevelType::kSound: made = std::make_unique<DS_GridItemSoundHelperImpl>(); break;
+        case AS_DopeSheetLevelType::kMediaLink: made = std::make_unique<DS_GridItemMediaHelperImpl>(); break;
         default: break; // not a grid column: remembered as none
         }
         it = m_helpers.emplace(kind.Get(), std::move(made)).first;

@@ -22,6 +22,8 @@ public:
     virtual ~DS_GridItemTypeHelperAbstract() = default;
     virtual void PaintLevel(QPainter& painter, const QRect& cell, AS_DopeSheetLevelObj* level, int frame) = 0;
     virtual QWidget* CreateEditor(QWidget* parent, AS_DopeSheetLevelObj* level, int frame) = 0;
+    // The grid loads and shows the menus (from its menu file); helpers only
+    // name them, so one place knows the menus.
     // Name of the cell menu, empty for none.
     virtual QString ContextMenuName(AS_DopeSheetLevelObj* level, int frame) = 0;
     // Name of the header menu, empty for none.
@@ -34,6 +36,53 @@ private:
     DS_DopeSheetGridItem* m_item = nullptr;
 };
 
+// Answers the header menu of the elements that are grid columns; the cell
+// side is left to each kind.
+class DS_GridItemElementHelperImpl : public DS_GridItemTypeHelperAbstract {
+public:
+    QString TopContextMenuName(AS_DopeSheetLevelObj* level) override;
+};
+
+// Vector, bitmap and page cells: the drawing's name painted and edited.
+class DS_GridItemDrawingHelperImpl : public DS_GridItemElementHelperImpl {
+public:
+    void PaintLevel(QPainter& painter, const QRect& cell, AS_DopeSheetLevelObj* level, int frame) override;
+    // A name editor holding the drawing's name suffix at the frame.
+    QWidget* CreateEditor(QWidget* parent, AS_DopeSheetLevelObj* level, int frame) override;
+};
+
+// Vector and page elements.
+class DS_GridItemVectorHelperImpl : public DS_GridItemDrawingHelperImpl {
+public:
+    QString ContextMenuName(AS_DopeSheetLevelObj* level, int frame) override;
+};
+
+class DS_GridItemBitmapHelperImpl : public DS_GridItemDrawingHelperImpl {
+public:
+    QString ContextMenuName(AS_DopeSheetLevelObj* level, int frame) override;
+};
+
+// Media frames are painted only: their cells never get an editor.
+class DS_GridItemMediaHelperImpl : public DS_GridItemElementHelperImpl {
+public:
+    void PaintLevel(QPainter& painter, const QRect& cell, AS_DopeSheetLevelObj* level, int frame) override;
+    QWidget* CreateEditor(QWidget* parent, AS_DopeSheetLevelObj* level, int frame) override;
+    QString ContextMenuName(AS_DopeSheetLevelObj* level, int frame) override;
+};
+
+// Sound elements answer their header menu themselves: it depends on whether
+// the element holds lip-sync anywhere, not on the frame.
+class DS_GridItemSoundHelperImpl : public DS_GridItemTypeHelperAbstract {
+public:
+    void PaintLevel(QPainter& painter, const QRect& cell, AS_DopeSheetLevelObj* level, int frame) override;
+    // A name editor on lip-sync cells only; none on a waveform or without sound.
+    QWidget* CreateEditor(QWidget* parent, AS_DopeSheetLevelObj* level, int frame) override;
+    QString ContextMenuName(AS_DopeSheetLevelObj* level, int frame) override;
+    QString TopContextMenuName(AS_DopeSheetLevelObj* level) override;
+};
+
+// One helper per kind, shared by every grid; made on first use and kept for
+// the life of the program.
 class GUT_HelperFactory {
 public:
     static GUT_HelperFactory& Instance();

@@ -1,4 +1,5 @@
-// Cell texts, exposure runs and the per-kind helpers over a scene of every kind.
+// Cell texts, exposure runs and the cell editors' name rule over a scene of
+// every kind (the helpers per kind: test_GridItemHelpers.cpp).
 
 #include "exposuresheet/grid/GridSceneFixture.h"
 #include "exposuresheet/grid/DS_GridItemHelpers.h"
@@ -102,38 +103,6 @@ TEST_F(GridItem, ExposureRunsAndTheDragZone)
     EXPECT_FALSE(zone(8, 0));
 }
 
-TEST_F(GridItem, HelpersPerKind)
-{
-    GUT_HelperFactory& factory = GUT_HelperFactory::Instance();
-    DS_DopeSheetGridItem other(&grid);
-    DS_GridItemTypeHelperAbstract* b1 = factory.GetGridItemHelper(AS_DopeSheetLevelType::kBitmap, &item);
-    DS_GridItemTypeHelperAbstract* b2 = factory.GetGridItemHelper(AS_DopeSheetLevelType::kBitmap, &other);
-    ASSERT_NE(b1, nullptr);
-    EXPECT_EQ(b1, b2);
-    EXPECT_EQ(b2->Item(), &other);
-    EXPECT_EQ(b1->ContextMenuName(bitmap, 0), QStringLiteral("image"));
-
-    DS_GridItemTypeHelperAbstract* p = factory.GetGridItemHelper(AS_DopeSheetLevelType::kPage, &item);
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->ContextMenuName(page, 0), QStringLiteral("drawing"));
-    EXPECT_EQ(p->TopContextMenuName(page), QStringLiteral("elementTop"));
-
-    EXPECT_EQ(factory.GetGridItemHelper(AS_DopeSheetLevelType::kPeg, &item), nullptr);
-    const size_t seen = factory.KindsSeen();
-    EXPECT_EQ(factory.GetGridItemHelper(AS_DopeSheetLevelType::kPeg, &item), nullptr);
-    EXPECT_EQ(factory.KindsSeen(), seen);
-    EXPECT_EQ(factory.GetGridItemHelper(AS_DopeSheetLevelType::kCamera, &item), nullptr);
-
-    DS_GridItemTypeHelperAbstract* s = factory.GetGridItemHelper(AS_DopeSheetLevelType::kSound, &item);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->TopContextMenuName(voice), QStringLiteral("soundTop"));
-    voice->SetLipSyncInfo(3, 2);
-    ASSERT_TRUE(voice->ContainLipSync());
-    // Frame 40 has no sound, the header still says lip-sync.
-    EXPECT_EQ(s->TopContextMenuName(voice), QStringLiteral("lipsyncTop"));
-    EXPECT_EQ(s->ContextMenuName(voice, 40), QStringLiteral("lipsync"));
-}
-
 TEST_F(GridItem, EditorsRefuseForbiddenCharacters)
 {
     QWidget parent;
@@ -166,12 +135,6 @@ TEST_F(GridItem, EditorsRefuseForbiddenCharacters)
     EXPECT_EQ(sound->CreateEditor(&parent, voice, 40), nullptr);
     voice->GetSoundCellAt(0)->SetLipSyncMode(false);
     EXPECT_EQ(sound->CreateEditor(&parent, voice, 5), nullptr);
-    // Media cells never get an editor.
-    DS_GridItemTypeHelperAbstract* media =
-        GUT_HelperFactory::Instance().GetGridItemHelper(AS_DopeSheetLevelType::kMediaLink, &item);
-    ASSERT_NE(media, nullptr);
-    EXPECT_EQ(media->CreateEditor(&parent, vector, 0), nullptr);
-    EXPECT_EQ(media->ContextMenuName(vector, 0), QStringLiteral("media"));
 }
 
 } // namespace
