@@ -247,6 +247,10 @@ void flaMovie::ParseTags(flaRead& reader, Progress* progress)
 
 void flaMovie::ParseShowFrame(flaRead&)
 {
+    // Headers undercount (some writers leave the count 0): a frame shown is
+    // a frame kept. Each one costs a tag, so the file bounds their number.
+    if (m_currentFrame >= GetFrameCount() && !m_protect)
+        CreateFrameUpTo(m_currentFrame + 1);
     if (flaFrame* frame = GetFrame(m_currentFrame)) {
         m_placementCopies += m_displayList->Size();
         if (m_placementCopies > kMaxPlacementCopies)

@@ -204,6 +204,12 @@ TEST(flaRead, HeaderAndTagCases)
                                           m.GetUnsupported().GetUnsupportedElementEnd());
              EXPECT_EQ(codes, (std::vector<int>{2, 7}));
          }},
+        {"a header counting fewer frames than are shown",
+         Movie(Concat({DefineShape3(1), Place2(1, 1, false), ShowFrame(), ShowFrame(), End()})), true, "", "",
+         [](flaMovie& m) {
+             ASSERT_EQ(m.GetFrameCount(), 2);
+             EXPECT_EQ(m.GetFrame(1)->GetCharacterCount(), 1);
+         }},
         {"a string running past its tag",
          Movie(Concat({DefineShape3(1), Tag(26, BitString().u8(0x22).u16(1).u16(1).u8('x').bytes()), ShowFrame()})),
          false, "", "Some error while importing SWF\n", {}},
