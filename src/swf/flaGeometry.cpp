@@ -397,12 +397,15 @@ void flaSubGeometry::AddStroke(flaStroke* stroke, flaStyle* style)
         delete style;
         return;
     }
-    const int f0 = GetColourIndex(style->fillStyle0, m_fills);
-    const int f1 = GetColourIndex(style->fillStyle1, m_fills);
-    const int l = GetColourIndex(style->lineStyle, m_lines);
+    AddStroke(stroke, style, GetColourIndex(style->fillStyle0, m_fills), GetColourIndex(style->fillStyle1, m_fills),
+              GetColourIndex(style->lineStyle, m_lines));
+}
+
+void flaSubGeometry::AddStroke(flaStroke* stroke, flaStyle* style, int fill0Index, int fill1Index, int lineIndex)
+{
     if (m_owner)
         m_owner->UpdateBBox(stroke);
-    m_strokes.emplace_back(stroke, style, f0, f1, l); // takes the pair over: no copy needed
+    m_strokes.emplace_back(stroke, style, fill0Index, fill1Index, lineIndex); // takes the pair over
 }
 
 void flaSubGeometry::resetColor(const flaRGBA* colour)
@@ -718,12 +721,14 @@ void flaGeometryCurrentParserVariable::AddStrokeToGeometry()
         stroke->clear();
         return;
     }
-    auto pick = [](const flaColorList& list, int index) -> flaColor* {
-        return index >= 1 && size_t(index) <= list.size() ? list[size_t(index) - 1] : nullptr;
-    };
-    auto* style = new flaStyle(straight, pick(current->GetFills(), fill0), pick(current->GetFills(), fill1),
-                               pick(current->GetLines(), line));
-    current->AddStroke(stroke, style);
+    // An index past its list (a damaged file) names no style.
+    auto valid = [](const flaColorList& list, int index) { return index >= 1 && size_t(index) <= list.size() ? index : 0; };
+    const int f0 = valid(current->GetFills(), fill0), f1 = valid(current->GetFills(), fill1),
+              l = valid(current->GetLines(), line);
+    auto pick = [](const flaColorList& list, int index) { return index ? list[size_t(index) - 1] : nullptr; };
+    auto* style = new flaStyle(straight, pick(current->GetFills(), f0), pick(current->GetFills(), f1),
+                               pick(current->GetLines(), l));
+    current->AddStroke(stroke, style, f0, f1, l);
     stroke = nullptr;
 }
 

@@ -132,6 +132,8 @@ public:
 
     // Takes ownership of both and deletes them; the sub-geometry keeps copies.
     void AddStroke(flaStroke* stroke, flaStyle* style);
+    // The same with the style's list positions already known (the decoder's).
+    void AddStroke(flaStroke* stroke, flaStyle* style, int fill0Index, int fill1Index, int lineIndex);
     void resetColor(const flaRGBA* colour);
     void copyStrokeData(const flaSubGeometry& other);
     float GetMaxLineWidth(float start) const;

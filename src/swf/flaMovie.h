@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <list>
+#include <unordered_map>
 #include <map>
 #include <utility>
 #include <vector>
@@ -205,7 +207,7 @@ private:
 class flaDisplayList {
 public:
     using List = std::list<flaCharacterInfo>;
-    void Add(const flaCharacterInfo& info) { m_list.push_back(info); }
+    void Add(const flaCharacterInfo& info);
     flaCharacterInfo* Get(int depth);
     void Remove(int depth);
     List::iterator FindIter(int depth);
@@ -215,6 +217,9 @@ public:
 
 private:
     List m_list;
+    // The entries of each depth in list order: lookups stay cheap however
+    // many placements a (hostile) file makes.
+    std::map<int32_t, std::deque<List::iterator>> m_byDepth;
 };
 
 // The features met while reading that the importer cannot bring in: each
@@ -325,6 +330,7 @@ protected:
     double m_aspect = 640.0 / 480.0;
     int32_t m_nextId = 1;
     flaCharacter* m_background = nullptr;
+    std::unordered_map<int32_t, flaCharacter*> m_byId; // the first character of each id
     flaUnsupported m_unsupported;
     uint64_t m_placementCopies = 0; // frame entries made by the reader, capped
 };
