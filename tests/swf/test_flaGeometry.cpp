@@ -582,9 +582,35 @@ TEST(flaGeometry, RoundTripThroughOurReaderAndSwfParser)
     const flaSubGeometry& first = *original.GetSubGeometries()[0];
     ASSERT_EQ(size_t(fills.size()), first.GetFills().size());
     ASSERT_EQ(size_t(lines.size()), first.GetLines().size());
-    EXPECT_EQ(fills[0].toObject()["color"].toObject()["r"].toInt(), 200);
-    EXPECT_EQ(fills[0].toObject()["color"].toObject()["a"].toInt(), 128);
-    EXPECT_EQ(fills[1].toObject()["gradient"].toObject()["colors"].toArray().size(), 3);
+    auto sameColour = [](const QJsonObject& c, const flaRGBA& w) {
+        return c["r"].toInt() == w.red && c["g"].toInt() == w.green && c["b"].toInt() == w.blue && c["a"].toInt() == w.alpha;
+    };
+    // Every fill of both segments, as swf-parser reads it.
+    auto compareFills = [&](const QJsonArray& theirs, const flaColorList& ours) {
+        ASSERT_EQ(size_t(theirs.size()), ours.size());
+        for (size_t i = 0; i < ours.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QJsonObject f = theirs[int(i)].toObject();
+            const flaColor& w = *ours[i];
+            if (w.kind == flaColor::Solid) {
+                EXPECT_TRUE(sameColour(f["color"].toObject(), w.colour));
+            } else if (w.kind == flaColor::Bitmap) {
+                EXPECT_EQ(f["bitmapId"].toInt(), w.bitmapId);
+                EXPECT_EQ(f["repeating"].toBool(), w.repeat);
+            } else {
+                const QJsonArray colours = f["gradient"].toObject()["colors"].toArray();
+                ASSERT_EQ(colours.size(), w.gradient.count);
+                for (int k = 0; k < w.gradient.count; ++k) {
+                    EXPECT_EQ(colours[k].toObject()["ratio"].toInt(), w.gradient.ratios[k]);
+                    EXPECT_TRUE(sameColour(colours[k].toObject()["color"].toObject(), w.gradient.colors[k]));
+                }
+            }
+        }
+    };
+    compareFills(fills, first.GetFills());
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(sameColour(lines[i].toObject()["fill"].toObject()["color"].toObject(), first.GetLines()[size_t(i)]->colour) ||
+                    sameColour(lines[i].toObject()["color"].toObject(), first.GetLines()[size_t(i)]->colour));
     // Widths are truncated to twips: 3 pixels, as a float of model units, are 59.99... twips.
     EXPECT_EQ(lines[0].toObject()["width"].toInt(), int(double(first.GetLines()[0]->width) * 20 * kWidth));
     EXPECT_EQ(lines[1].toObject()["width"].toInt(), 1);
@@ -612,12 +638,33 @@ TEST(flaGeometry, RoundTripThroughOurReaderAndSwfParser)
             }
         } else if (type == "StyleChange" && r.contains("newStyles") && !r["newStyles"].isNull()) {
             const QJsonObject ns = r["newStyles"].toObject();
-            EXPECT_EQ(size_t(ns["fill"].toArray().size()), original.GetSubGeometries()[1]->GetFills().size());
+            compareFills(ns["fill"].toArray(), original.GetSubGeometries()[1]->GetFills());
             ++newStyles;
         }
     }
     EXPECT_EQ(newStyles, 1);
     EXPECT_EQ(theirEdges, ourEdges);
+
+    // `file` knows the file; Python's zlib compresses it and our reader
+    // inflates it to the same shape.
+    const ProcessResult named = RunProgram("file", {"-b", QString::fromStdString(path)});
+    EXPECT_NE(named.out.find("Macromedia Flash data"), std::string::npos) << named.out;
+    const std::string packedPath = dir.filePath("shape-cws.swf").toStdString();
+    const ProcessResult py = RunProgram(
+        "python3", {"-c",
+                    "import sys, zlib\n"
+                    "d = open(sys.argv[1], 'rb').read()\n"
+                    "open(sys.argv[2], 'wb').write(b'CWS' + d[3:8] + zlib.compress(d[8:], 9))",
+                    QString::fromStdString(path), QString::fromStdString(packedPath)});
+    ASSERT_EQ(py.exitCode, 0) << py.err;
+    flaMovie packed;
+    ASSERT_TRUE(packed.ReadMovieFromFile(PL_FileSpec(UT_String(packedPath)), nullptr));
+    auto* again = dynamic_cast<flaGeometry*>(packed.GetCharacter(4));
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(again->BuildBloated());
+    ASSERT_EQ(again->GetSubGeometries().size(), 2u);
+    const flaStroke& a = *again->GetSubGeometries()[1]->GetStrokes()[1].stroke;
+    EXPECT_EQ(a.back().x, longest.back().x);
 }
 
 TEST(flaGeometry, BackgroundCoversTheFrameAndMoviesForceItOnce)
@@ -665,4 +712,43 @@ TEST(flaGeometry, BackgroundCoversTheFrameAndMoviesForceItOnce)
     // A portrait movie's square reaches the bottom of the frame (y = 2).
     auto* bg = dynamic_cast<flaGeometry*>(movie.GetBackgroundCharacter());
     EXPECT_GE(bg->GetBounds().MaxY(), 2.0);
+}
+
+TEST(flaGeometry, TransformResetAndCopy)
+{
+    flaGeometry g(6);
+    flaSubGeometry* sub = g.AddChildGeometry();
+    flaColor* bitmap = sub->CreateBitmapColour(true, 3, flaMatrix(), 0);
+    flaColor* solid = sub->CreateSolidColour(Rgba(1, 2, 3), 0);
+    flaColor* line = sub->CreateLineColour(2, Rgba(0, 0, 0), 0);
+    sub->AddStroke(Points({{1, 1}, {2, 1}}), new flaStyle(1, bitmap, solid, line));
+    // Scale 3 by 12 (determinant 36) and a move: widths grow by 6.
+    const flaMatrix m(3, 0, 0, 12, 5, 0);
+    g.Transform(m);
+    EXPECT_EQ(Twips(*sub->GetStrokes()[0].stroke), (P{{8, 12}, {11, 12}}));
+    EXPECT_FLOAT_EQ(line->width, 12.0f);
+    EXPECT_EQ(bitmap->matrix, m);
+    EXPECT_EQ(solid->matrix, flaMatrix());
+    // The bounds cover the points before and after.
+    EXPECT_DOUBLE_EQ(g.GetBounds().MinX(), 1);
+    EXPECT_DOUBLE_EQ(g.GetBounds().MaxX(), 11);
+    EXPECT_FLOAT_EQ(g.GetMaxLineWidth(), 12.0f);
+
+    flaGeometry other(7);
+    flaSubGeometry* copy = other.AddChildGeometry();
+    copy->copyStrokeData(*sub);
+    ASSERT_EQ(copy->GetStrokes().size(), 1u);
+    EXPECT_NE(copy->GetStrokes()[0].stroke, sub->GetStrokes()[0].stroke); // a deep copy
+    EXPECT_EQ(copy->GetStrokes()[0].style->lineStyle, line);
+
+    sub->resetColor(nullptr);
+    ASSERT_EQ(sub->GetFills().size(), 1u);
+    EXPECT_TRUE(sub->GetLines().empty());
+    EXPECT_TRUE(sub->GetFills()[0]->colour == Rgba(0, 0, 0, 255));
+    const auto& s = sub->GetStrokes()[0];
+    EXPECT_EQ(s.style->fillStyle0, nullptr);
+    EXPECT_EQ(s.style->fillStyle1, sub->GetFills()[0]);
+    EXPECT_EQ(s.style->lineStyle, nullptr);
+    EXPECT_EQ((std::vector<int>{s.fill0Index, s.fill1Index, s.lineIndex}), (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(intToString(-42), "-42");
 }
