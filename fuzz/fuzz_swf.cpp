@@ -8,6 +8,7 @@
 #include "swf/flaGeometry.h"
 #include "swf/flaMovie.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -116,6 +117,21 @@ void Use(flaMovie& movie, bool again)
     for (int f = 1; f < movie.GetFrameCount() && f < 64; ++f)
         movie.ForceBackgroundColour(f);
     if (!again || shapes.size() > 64)
+        return;
+    // Edges longer than a record holds are written in pieces: keep the
+    // rewrite to a size a movie of this input could have.
+    const double twipsPerUnit = double(std::clamp(width, 1, 4000)) * 20.0;
+    double pieces = 0;
+    for (const flaGeometry* g : shapes) {
+        const flaBoundingBox& b = g->GetBounds();
+        const double extent = std::max(b.MaxX() - b.MinX(), b.MaxY() - b.MinY()) * twipsPerUnit;
+        size_t points = 0;
+        for (const flaSubGeometry* sub : g->GetSubGeometries())
+            for (const auto& s : sub->GetStrokes())
+                points += s.stroke->size();
+        pieces += double(points) * (2.0 + (std::isfinite(extent) ? extent : 1e30) / 65535.0);
+    }
+    if (!(pieces < 2e6))
         return;
     // Written back and read again: what we write we must read.
     const std::string bytes = Rewrite(shapes, std::clamp(width, 1, 4000));

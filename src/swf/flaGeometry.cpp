@@ -148,12 +148,6 @@ void flaGradientSteps::Add(unsigned char ratio, const flaRGBA& colour)
     ++count;
 }
 
-uint32_t flaPalette::CreateFlashKey(int characterId, int styleIndex, bool isLine)
-{
-    return (static_cast<uint32_t>(styleIndex) << 17) | (isLine ? 0x10000u : 0u) |
-           (static_cast<uint32_t>(characterId) & 0xFFFFu);
-}
-
 bool flaColor::LessIgnoreMatrix::operator()(const flaColor& a, const flaColor& b) const
 {
     if (a.colourId != b.colourId)

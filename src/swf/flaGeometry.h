@@ -4,6 +4,7 @@
 // DefineShape, DefineShape2 and DefineShape3 tags read from a file.
 
 #include "swf/flaMovie.h"
+#include "swf/flaPalette.h"
 #include "swf/flaTypes.h"
 
 #include <cstdint>
@@ -36,13 +37,6 @@ public:
     flaRGBA colors[kMaxSteps];
     unsigned char ratios[kMaxSteps] = {};
     int32_t count = 0;
-};
-
-class flaPalette {
-public:
-    // Names one style of one shape: the style index above bit 17, bit 16 for
-    // a line style, the character id in the low 16 bits.
-    static uint32_t CreateFlashKey(int characterId, int styleIndex, bool isLine);
 };
 
 // One fill style or line style.
