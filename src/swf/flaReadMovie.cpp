@@ -338,6 +338,8 @@ void flaMovie::ParseRemoveObject2(flaRead& reader)
 void flaMovie::ParseSetBackgroundColor(flaRead& reader)
 {
     const unsigned char r = reader.GetByte(), g = reader.GetByte(), b = reader.GetByte();
+    if (m_currentFrame >= GetFrameCount()) // a frame the header did not count
+        CreateFrameUpTo(m_currentFrame + 1);
     if (flaFrame* frame = GetFrame(m_currentFrame))
         frame->SetBackGroundColor(r, g, b, 255);
 }

@@ -205,10 +205,14 @@ TEST(flaRead, HeaderAndTagCases)
              EXPECT_EQ(codes, (std::vector<int>{2, 7}));
          }},
         {"a header counting fewer frames than are shown",
-         Movie(Concat({DefineShape3(1), Place2(1, 1, false), ShowFrame(), ShowFrame(), End()})), true, "", "",
+         Movie(Concat({DefineShape3(1), Place2(1, 1, false), ShowFrame(), Tag(9, {7, 8, 9}), ShowFrame(), End()})),
+         true, "", "",
          [](flaMovie& m) {
              ASSERT_EQ(m.GetFrameCount(), 2);
              EXPECT_EQ(m.GetFrame(1)->GetCharacterCount(), 1);
+             unsigned char r, g, b, a;
+             m.GetFrame(1)->GetBackGroundColor(r, g, b, a);
+             EXPECT_EQ(r, 7);
          }},
         {"a string running past its tag",
          Movie(Concat({DefineShape3(1), Tag(26, BitString().u8(0x22).u16(1).u16(1).u8('x').bytes()), ShowFrame()})),
