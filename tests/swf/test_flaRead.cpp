@@ -104,12 +104,41 @@ void UseMovie(flaMovie& movie)
         }
 }
 
-// Two shapes, three frames with placements, a move and a removal.
+// A shape with content written by our writer: a filled, outlined polygon
+// and a curve in a second segment.
+Bytes WrittenShape(int id)
+{
+    flaGeometry g(id);
+    flaSubGeometry* a = g.AddChildGeometry();
+    flaRGBA red;
+    red.red = 255;
+    flaColor* fill = a->CreateSolidColour(red, 0);
+    flaColor* line = a->CreateLineColour(0.01f, red, 0);
+    auto* s = new flaStroke;
+    for (auto [x, y] : {std::pair{0.1f, 0.1f}, {0.5f, 0.1f}, {0.5f, 0.4f}, {0.1f, 0.1f}})
+        s->AddPoint(x, y);
+    a->AddStroke(s, new flaStyle(1, fill, nullptr, line));
+    flaSubGeometry* b = g.AddChildGeometry();
+    flaGradientSteps steps;
+    steps.Add(0, red);
+    steps.Add(255, flaRGBA());
+    flaColor* grad = b->CreateGradientColour(flaColor::LinearGradient, flaMatrix(0.1f, 0, 0, 0.1f, 0.3f, 0.3f), steps, 0);
+    s = new flaStroke;
+    for (auto [x, y] : {std::pair{0.6f, 0.6f}, {0.7f, 0.5f}, {0.8f, 0.6f}, {0.8f, 0.6f}, {0.7f, 0.7f}, {0.6f, 0.6f}})
+        s->AddPoint(x, y);
+    b->AddStroke(s, new flaStyle(0, grad, nullptr, nullptr));
+    flaDump dump(550, nullptr);
+    g.DumpCharacterInFile(dump);
+    return dump.GetBuffer();
+}
+
+// Three shapes, three frames with placements, a move and a removal.
 Bytes SampleMovie()
 {
     MovieHeader h;
     h.frames = 3;
-    return Movie(Concat({DefineShape3(1), DefineShape3(2), Tag(9, {10, 20, 30}), Place2(1, 1, false, 200, 100),
+    return Movie(Concat({DefineShape3(1), DefineShape3(2), WrittenShape(3), Place2(3, 5, false, 0, 0),
+                         Tag(9, {10, 20, 30}), Place2(1, 1, false, 200, 100),
                          ShowFrame(), Place2(2, 2, false, -40, 60), Place2(0, 1, true, 400, 100), ShowFrame(),
                          Tag(28, BitString().u16(1).bytes()), ShowFrame(), End()}),
                  h);
@@ -159,7 +188,7 @@ TEST(flaRead, HeaderAndTagCases)
         {"compressed, right length", Compress(plain), true, "", "",
          [](flaMovie& m) {
              EXPECT_EQ(m.GetFrameCount(), 3);
-             EXPECT_EQ(m.GetFrame(1)->GetCharacterCount(), 2);
+             EXPECT_EQ(m.GetFrame(1)->GetCharacterCount(), 3);
          }},
         {"compressed, wrong length", Compress(plain, 5), false, "", "Compressed SWF could not be decompressed\n", {}},
         {"compressed, short claim", Compress(plain, -5), false, "", "Compressed SWF could not be decompressed\n", {}},
@@ -240,10 +269,13 @@ TEST(flaRead, FramesFollowTheDisplayList)
     unsigned char r, g, b, a;
     movie.GetFrame(0)->GetBackGroundColor(r, g, b, a);
     EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{10, 20, 30, 255}));
-    EXPECT_EQ(movie.GetFrame(0)->GetCharacterCount(), 1);
+    EXPECT_EQ(movie.GetFrame(0)->GetCharacterCount(), 2);
     // Frame 1: depth 1 moved, depth 2 added; frame 2: depth 1 removed.
-    EXPECT_EQ(movie.GetFrame(1)->GetCharacterCount(), 2);
-    EXPECT_EQ(movie.GetFrame(2)->GetCharacterCount(), 1);
+    EXPECT_EQ(movie.GetFrame(1)->GetCharacterCount(), 3);
+    EXPECT_EQ(movie.GetFrame(2)->GetCharacterCount(), 2);
+    auto* written = dynamic_cast<flaGeometry*>(movie.GetCharacter(3));
+    ASSERT_TRUE(written->BuildBloated());
+    EXPECT_EQ(written->GetSubGeometries().size(), 2u);
     EXPECT_EQ(movie.GetFrame(2)->GetCharacterByDepth(2)->GetCharacter(), movie.GetCharacter(2));
     // Shape 1 moved between frames: its matrices stay with the placements,
     // each shifted to the centre origin.
