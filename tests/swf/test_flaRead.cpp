@@ -2,6 +2,7 @@
 // and hostile input (truncations, bit flips, inflation bombs).
 #include "SwfShapeBytes.h"
 
+#include "core/platform/PL_FileSpecs.h"
 #include "swf/flaGeometry.h"
 #include "swf/flaMovie.h"
 #include "swf/flaRead.h"
@@ -372,4 +373,14 @@ TEST(flaRead, BoundedReadsOfOneTag)
     const Bytes rgb{0x11, 0x22, 0x33};
     flaRead c(3, rgb.data());
     EXPECT_EQ(c.GetColor(false), 0xFF332211u);
+}
+
+TEST(flaRead, AFileThatCannotBeOpenedIsRefusedQuietly)
+{
+    flaMovie movie;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(movie.ReadMovieFromFile(PL_FileSpec(UT_String("/nonexistent/folder/movie.swf")), nullptr));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
