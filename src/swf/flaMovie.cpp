@@ -281,10 +281,16 @@ void flaCharacterInfoIterator::GetColorTransform(Holder<flaColorXForm>& holder) 
 
 // ---------------------------------------------------------------- display list
 
+void flaDisplayList::Add(const flaCharacterInfo& info)
+{
+    m_list.push_back(info);
+    m_byDepth[info.GetDepth()].push_back(std::prev(m_list.end()));
+}
+
 flaDisplayList::List::iterator flaDisplayList::FindIter(int depth)
 {
-    return std::find_if(m_list.begin(), m_list.end(),
-                        [depth](const flaCharacterInfo& info) { return info.GetDepth() == depth; });
+    const auto found = m_byDepth.find(depth);
+    return found == m_byDepth.end() || found->second.empty() ? m_list.end() : found->second.front();
 }
 
 flaCharacterInfo* flaDisplayList::Get(int depth)
@@ -295,9 +301,13 @@ flaCharacterInfo* flaDisplayList::Get(int depth)
 
 void flaDisplayList::Remove(int depth)
 {
-    const auto found = FindIter(depth);
-    if (found != m_list.end())
-        m_list.erase(found);
+    const auto found = m_byDepth.find(depth);
+    if (found == m_byDepth.end() || found->second.empty())
+        return;
+    m_list.erase(found->second.front());
+    found->second.pop_front();
+    if (found->second.empty())
+        m_byDepth.erase(found);
 }
 
 // ---------------------------------------------------------------- movie
@@ -326,10 +336,8 @@ flaCharacter* flaMovie::GetCharacter(int id) const
 {
     if (id < 0)
         return nullptr;
-    for (flaCharacter* character : m_dictionary)
-        if (character->GetId() == id)
-            return character;
-    return nullptr;
+    const auto found = m_byId.find(id);
+    return found == m_byId.end() ? nullptr : found->second;
 }
 
 void flaMovie::SetFrameRate(int rate)
@@ -352,6 +360,7 @@ int flaMovie::AddNewCharacter(flaCharacter* character)
     if (character == nullptr)
         return -1;
     m_dictionary.push_back(character);
+    m_byId.emplace(character->GetId(), character);
     return character->GetId();
 }
 

@@ -9,13 +9,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <list>
+#include <unordered_map>
 #include <map>
 #include <utility>
 #include <vector>
 
 class flaDump;
+class flaRead;
 class flaMovie;
+class PL_FileSpec;
 class flaActionRecord;
 using flaActionRecordList = std::vector<flaActionRecord*>;
 
@@ -203,19 +207,45 @@ private:
 class flaDisplayList {
 public:
     using List = std::list<flaCharacterInfo>;
-    void Add(const flaCharacterInfo& info) { m_list.push_back(info); }
+    void Add(const flaCharacterInfo& info);
     flaCharacterInfo* Get(int depth);
     void Remove(int depth);
     List::iterator FindIter(int depth);
+    List::iterator Begin() { return m_list.begin(); }
     List::iterator End() { return m_list.end(); }
     size_t Size() const { return m_list.size(); }
 
 private:
     List m_list;
+    // The entries of each depth in list order: lookups stay cheap however
+    // many placements a (hostile) file makes.
+    std::map<int32_t, std::deque<List::iterator>> m_byDepth;
+};
+
+// The features met while reading that the importer cannot bring in: each
+// code once, in order of first occurrence.
+class flaUnsupported {
+public:
+    using UnsupportedElement = int32_t;
+    void AddUnsupportedElement(UnsupportedElement code);
+    bool UnsupportedElementAlreadyInserted(UnsupportedElement code) const;
+    size_t GetUnsupportedElementCount() const { return m_codes.size(); }
+    std::vector<UnsupportedElement>::const_iterator GetUnsupportedElementBegin() const { return m_codes.begin(); }
+    std::vector<UnsupportedElement>::const_iterator GetUnsupportedElementEnd() const { return m_codes.end(); }
+
+private:
+    std::vector<UnsupportedElement> m_codes;
 };
 
 class flaMovie {
 public:
+    // Told how far reading has come; returning false stops it.
+    class Progress {
+    public:
+        virtual ~Progress() = default;
+        virtual bool Step(float fraction) = 0;
+    };
+
     flaMovie();
     virtual ~flaMovie();
     flaMovie(const flaMovie&) = delete;
@@ -258,6 +288,28 @@ public:
     // statically placed character its matrix; run after reading a movie.
     virtual void PreProsessStaticCharacters();
 
+    // A frame whose background colour differs from frame 0's gets a
+    // full-frame square of its colour at depth 1.
+    void ForceBackgroundColour(int index);
+
+    // Reading. False (with a message on the console) for a file that is not
+    // SWF, is damaged or cannot be inflated; a movie stopped by the progress
+    // callback or by a Protect tag is still read (true).
+    bool ReadMovieFromFile(const PL_FileSpec& file, Progress* progress);
+    bool ReadMovieFromBuffer(const unsigned char* data, int length, Progress* progress);
+    bool ReadMovie(flaRead& reader, Progress* progress);
+    void ParseTags(flaRead& reader, Progress* progress);
+    void ParseShowFrame(flaRead& reader);
+    void ParsePlaceObject(flaRead& reader);
+    void ParsePlaceObject2(flaRead& reader);
+    void ParseRemoveObject(flaRead& reader);
+    void ParseRemoveObject2(flaRead& reader);
+    void ParseSetBackgroundColor(flaRead& reader);
+    void ParseDefineShape(flaRead& reader, bool alpha);
+    void ParseJPEGTables(flaRead& reader);
+    const flaUnsupported& GetUnsupported() const { return m_unsupported; }
+    flaUnsupported& GetUnsupported() { return m_unsupported; }
+
     bool m_paletteFlag = false;
     bool m_protect = false;
     bool m_preloader = false;
@@ -278,4 +330,7 @@ protected:
     double m_aspect = 640.0 / 480.0;
     int32_t m_nextId = 1;
     flaCharacter* m_background = nullptr;
+    std::unordered_map<int32_t, flaCharacter*> m_byId; // the first character of each id
+    flaUnsupported m_unsupported;
+    uint64_t m_placementCopies = 0; // frame entries made by the reader, capped
 };

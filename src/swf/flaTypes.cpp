@@ -1,6 +1,70 @@
 #include "swf/flaTypes.h"
 
+#include "swf/flaDump.h"
+#include "swf/flaRead.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+
+namespace {
+
+int32_t fixed(double v)
+{
+    const double t = std::trunc(v);
+    if (!(t == t))
+        return 0;
+    return static_cast<int32_t>(std::clamp(t, -1073741823.0, 1073741823.0));
+}
+
+void pair(flaDump& dump, int32_t first, int32_t second)
+{
+    const int n = flaDump::GetSignedBitNumber(std::max(std::fabs(double(first)), std::fabs(double(second))));
+    dump.UnsignedBits(static_cast<uint32_t>(n), 5);
+    dump.SignedBits(first, n);
+    dump.SignedBits(second, n);
+}
+
+} // namespace
+
+void flaMatrix::ReadFromFile(flaRead& reader)
+{
+    MATRIX m;
+    reader.GetMatrix(&m);
+    a = float(m.scaleX / 65536.0);
+    d = float(m.scaleY / 65536.0);
+    b = float(m.rotateSkew0 / 65536.0);
+    c = float(m.rotateSkew1 / 65536.0);
+    tx = float(m.translateX) * reader.GetScale();
+    ty = float(m.translateY) * reader.GetScale();
+}
+
+void flaMatrix::DumpInFile(flaDump& dump) const
+{
+    const int32_t sa = fixed(double(a) * 65536.0), sd = fixed(double(d) * 65536.0);
+    const bool scale = sa != 65536 || sd != 65536;
+    dump.Bit(scale);
+    if (scale)
+        pair(dump, sa, sd);
+    const int32_t rb = fixed(double(b) * 65536.0), rc = fixed(double(c) * 65536.0);
+    const bool rotate = rb != 0 || rc != 0;
+    dump.Bit(rotate);
+    if (rotate)
+        pair(dump, rb, rc);
+    const double k = 20.0 * double(dump.GetScale());
+    pair(dump, fixed(double(tx) * k), fixed(double(ty) * k));
+    dump.WriteZeroToAlignBlock();
+}
+
+void flaColorXForm::ReadFromFile(flaRead& reader, bool withAlpha)
+{
+    CXFORM x;
+    reader.GetCxform(&x, withAlpha, hasMult, hasAdd);
+    for (int i = 0; i < 4; ++i) {
+        mult[i] = static_cast<short>(x.mult[i]);
+        add[i] = static_cast<short>(x.add[i]);
+    }
+}
 
 void flaMatrix::Multiply(const flaMatrix& m, const flaMatrix& n)
 {

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+class flaDump;
+class flaRead;
+
 // Maps a point as x' = a·x + c·y + tx, y' = b·x + d·y + ty. a and d are the
 // SWF scales, b and c its rotate-skew terms; tx and ty are in model units
 // (1 = the frame's width).
@@ -22,6 +25,11 @@ public:
     bool operator==(const flaMatrix& other) const;
     bool operator!=(const flaMatrix& other) const { return !(*this == other); }
 
+    // The MATRIX record: 16.16 terms, translation in twips through the
+    // reader's (or writer's) scale.
+    void ReadFromFile(flaRead& reader);
+    void DumpInFile(flaDump& dump) const;
+
     static flaMatrix Translation(float tx, float ty) { return flaMatrix(1, 0, 0, 1, tx, ty); }
 
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -36,6 +44,7 @@ public:
                   short redAdd, short greenAdd, short blueAdd, short alphaAdd);
 
     void Reset() { hasMult = false; hasAdd = false; }
+    void ReadFromFile(flaRead& reader, bool withAlpha);
     bool Equal(const flaColorXForm& other) const;
     // This (the outer transform) becomes the one applying `inner` first.
     void Compose(const flaColorXForm& inner);

@@ -1,0 +1,865 @@
+#include "swf/flaGeometry.h"
+
+#include "swf/flaActions.h"
+#include "swf/flaDump.h"
+#include "swf/flaRead.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Coordinates are kept inside what a 31-bit signed field holds.
+constexpr double kTwipLimit = 1073741823.0;
+// The edge fields hold n − 2 in 4 bits: at most 17-bit signed deltas.
+constexpr int64_t kMaxDelta = 65535;
+
+int clampTwips(double v)
+{
+    if (!(v == v))
+        return 0;
+    return static_cast<int>(std::clamp(v, -kTwipLimit, kTwipLimit));
+}
+
+// round(coordinate × k) half away from zero, the product in single precision.
+int toTwips(float coordinate, float k)
+{
+    const float p = coordinate * k;
+    return clampTwips(p >= 0 ? std::trunc(double(p + 0.5f)) : std::trunc(double(p - 0.5f)));
+}
+
+int bitsOfAbs(int64_t v)
+{
+    return flaDump::GetBitNumber(static_cast<int>(std::min<int64_t>(std::llabs(v), 0x7FFFFFFF)));
+}
+
+void writeStraight(flaDump& dump, int64_t dx, int64_t dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    const int64_t longest = std::max<int64_t>(std::llabs(dx), std::llabs(dy));
+    if (longest > kMaxDelta) {
+        // Equal pieces that each fit; the sum is exact, so the pen lands where it should.
+        const int64_t pieces = (longest + kMaxDelta - 1) / kMaxDelta;
+        int64_t doneX = 0, doneY = 0;
+        for (int64_t i = 1; i <= pieces; ++i) {
+            const int64_t x = dx * i / pieces, y = dy * i / pieces;
+            writeStraight(dump, x - doneX, y - doneY);
+            doneX = x;
+            doneY = y;
+        }
+        return;
+    }
+    const int n = std::min(17, 1 + bitsOfAbs(longest));
+    dump.Bit(true);
+    dump.Bit(true);
+    dump.UnsignedBits(static_cast<uint32_t>(n - 2), 4);
+    if (dx == 0) {
+        dump.Bit(false);
+        dump.Bit(true);
+    } else if (dy == 0) {
+        dump.Bit(false);
+        dump.Bit(false);
+    } else {
+        dump.Bit(true);
+    }
+    if (dx != 0)
+        dump.SignedBits(static_cast<int32_t>(dx), n);
+    if (dy != 0)
+        dump.SignedBits(static_cast<int32_t>(dy), n);
+}
+
+struct Pen {
+    int64_t x = 0, y = 0;
+};
+
+// A quadratic edge from the pen through control (cx, cy) to anchor (ax, ay),
+// absolute twips; halved until every delta fits.
+void writeCurve(flaDump& dump, Pen& pen, int64_t cx, int64_t cy, int64_t ax, int64_t ay)
+{
+    const int64_t d[4] = {cx - pen.x, cy - pen.y, ax - cx, ay - cy};
+    int64_t longest = 0;
+    for (int64_t v : d)
+        longest = std::max<int64_t>(longest, std::llabs(v));
+    if (longest > kMaxDelta) {
+        auto mid = [](int64_t a, int64_t b) { return int64_t(std::llround((double(a) + double(b)) / 2.0)); };
+        const int64_t q1x = mid(pen.x, cx), q1y = mid(pen.y, cy);
+        const int64_t r1x = mid(cx, ax), r1y = mid(cy, ay);
+        const int64_t mx = mid(q1x, r1x), my = mid(q1y, r1y);
+        writeCurve(dump, pen, q1x, q1y, mx, my);
+        writeCurve(dump, pen, r1x, r1y, ax, ay);
+        return;
+    }
+    const int n = std::min(17, 1 + bitsOfAbs(longest));
+    dump.Bit(true);
+    dump.Bit(false);
+    dump.UnsignedBits(static_cast<uint32_t>(n - 2), 4);
+    for (int64_t v : d)
+        dump.SignedBits(static_cast<int32_t>(v), n);
+    pen.x = ax;
+    pen.y = ay;
+}
+
+void readMatrix(flaMatrix& m, flaRead& reader)
+{
+    m.ReadFromFile(reader);
+}
+
+flaRGBA unpack(uint32_t c)
+{
+    flaRGBA rgba;
+    rgba.red = static_cast<unsigned char>(c & 0xFF);
+    rgba.green = static_cast<unsigned char>((c >> 8) & 0xFF);
+    rgba.blue = static_cast<unsigned char>((c >> 16) & 0xFF);
+    rgba.alpha = static_cast<unsigned char>(c >> 24);
+    return rgba;
+}
+
+int styleCount(flaRead& reader)
+{
+    int count = reader.GetByte();
+    if (count == 0xFF)
+        count = reader.GetWord();
+    return count;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- styles
+
+bool flaGradientSteps::operator==(const flaGradientSteps& other) const
+{
+    if (count != other.count)
+        return false;
+    for (int i = 0; i < std::min(count, kMaxSteps); ++i)
+        if (!(colors[i] == other.colors[i]) || ratios[i] != other.ratios[i])
+            return false;
+    return true;
+}
+
+void flaGradientSteps::Add(unsigned char ratio, const flaRGBA& colour)
+{
+    if (count < 0 || count >= kMaxSteps)
+        return;
+    ratios[count] = ratio;
+    colors[count] = colour;
+    ++count;
+}
+
+bool flaColor::LessIgnoreMatrix::operator()(const flaColor& a, const flaColor& b) const
+{
+    if (a.colourId != b.colourId)
+        return a.colourId < b.colourId;
+    if (a.colourId != 0)
+        return false;
+    auto kindOf = [](ColorType k) { return k == Line ? Solid : k; };
+    if (kindOf(a.kind) != kindOf(b.kind))
+        return kindOf(a.kind) < kindOf(b.kind);
+    switch (kindOf(a.kind)) {
+    case Solid: {
+        const unsigned char x[4] = {a.colour.red, a.colour.green, a.colour.blue, a.colour.alpha};
+        const unsigned char y[4] = {b.colour.red, b.colour.green, b.colour.blue, b.colour.alpha};
+        return std::lexicographical_compare(x, x + 4, y, y + 4);
+    }
+    case LinearGradient:
+    case RadialGradient: {
+        if (a.gradient.count != b.gradient.count)
+            return a.gradient.count < b.gradient.count;
+        for (int i = 0; i < std::min(a.gradient.count, int(flaGradientSteps::kMaxSteps)); ++i) {
+            const flaRGBA& p = a.gradient.colors[i];
+            const flaRGBA& q = b.gradient.colors[i];
+            const unsigned char x[5] = {a.gradient.ratios[i], p.red, p.green, p.blue, p.alpha};
+            const unsigned char y[5] = {b.gradient.ratios[i], q.red, q.green, q.blue, q.alpha};
+            if (!std::equal(x, x + 5, y))
+                return std::lexicographical_compare(x, x + 5, y, y + 5);
+        }
+        return false;
+    }
+    case Bitmap:
+        return a.bitmapId < b.bitmapId;
+    default:
+        return false;
+    }
+}
+
+bool flaColor::IsCompatible(const flaColor& other) const
+{
+    if (kind != other.kind || colourId != other.colourId)
+        return false;
+    switch (kind) {
+    case LinearGradient:
+    case RadialGradient:
+        return gradient == other.gradient;
+    case Bitmap:
+        return bitmapId == other.bitmapId;
+    default:
+        return colour == other.colour;
+    }
+}
+
+void flaColor::DumpColorInFile(flaDump& dump) const
+{
+    switch (kind) {
+    case Solid:
+        dump.DataU8(0x00);
+        break;
+    case LinearGradient:
+    case RadialGradient: {
+        dump.DataU8(kind == LinearGradient ? 0x10 : 0x12);
+        matrix.DumpInFile(dump);
+        const int count = std::clamp(gradient.count, 0, int(flaGradientSteps::kMaxSteps));
+        dump.DataU8(static_cast<unsigned char>(count));
+        for (int i = 0; i < count; ++i) {
+            dump.DataU8(gradient.ratios[i]);
+            dump.DataU8(gradient.colors[i].red);
+            dump.DataU8(gradient.colors[i].green);
+            dump.DataU8(gradient.colors[i].blue);
+            dump.DataU8(gradient.colors[i].alpha);
+        }
+        return;
+    }
+    case Bitmap:
+        dump.DataU8(repeat ? 0x40 : 0x41);
+        dump.DataU16(static_cast<unsigned short>(bitmapId));
+        matrix.DumpInFile(dump);
+        return;
+    case Line: {
+        const double twips = width == 0 ? 1.0 : std::trunc(double(width) * 20.0 * double(dump.GetScale()));
+        dump.DataU16(static_cast<unsigned short>(twips == twips ? std::clamp(twips, 0.0, 65535.0) : 1.0));
+        break;
+    }
+    }
+    dump.DataU8(colour.red);
+    dump.DataU8(colour.green);
+    dump.DataU8(colour.blue);
+    dump.DataU8(colour.alpha);
+}
+
+void flaColorList::DeleteAllElements()
+{
+    for (flaColor* c : *this)
+        delete c;
+    clear();
+}
+
+void flaStroke::Transform(const flaMatrix& m)
+{
+    for (flaPoint& p : *this)
+        p = {m.a * p.x + m.c * p.y + m.tx, m.b * p.x + m.d * p.y + m.ty};
+}
+
+int GetColourIndex(const flaColor* colour, const flaColorList& list)
+{
+    if (colour == nullptr)
+        return 0;
+    const auto found = std::find(list.begin(), list.end(), colour);
+    return found == list.end() ? 0 : int(found - list.begin()) + 1;
+}
+
+int DumpColorList(const flaColorList& list, flaDump& dump)
+{
+    const int count = static_cast<int>(std::min<size_t>(list.size(), 65535));
+    if (count < 255) {
+        dump.DataU8(static_cast<unsigned char>(count));
+    } else {
+        dump.DataU8(0xFF);
+        dump.DataU16(static_cast<unsigned short>(count));
+    }
+    for (int i = 0; i < count; ++i)
+        list[size_t(i)]->DumpColorInFile(dump);
+    return flaDump::GetBitNumber(count);
+}
+
+std::string intToString(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return text;
+}
+
+// ---------------------------------------------------------------- sub-geometries
+
+flaSubGeometry::StrokeStyle::StrokeStyle(flaStroke* stroke, flaStyle* style, int fill0, int fill1, int line)
+    : stroke(stroke), style(style), fill0Index(fill0), fill1Index(fill1), lineIndex(line)
+{
+}
+
+flaSubGeometry::StrokeStyle::StrokeStyle(const StrokeStyle& other)
+    : stroke(new flaStroke(*other.stroke)), style(new flaStyle(*other.style)), fill0Index(other.fill0Index),
+      fill1Index(other.fill1Index), lineIndex(other.lineIndex)
+{
+}
+
+flaSubGeometry::StrokeStyle& flaSubGeometry::StrokeStyle::operator=(const StrokeStyle& other)
+{
+    if (this != &other) {
+        flaStroke* s = new flaStroke(*other.stroke);
+        flaStyle* t = new flaStyle(*other.style);
+        delete stroke;
+        delete style;
+        stroke = s;
+        style = t;
+        fill0Index = other.fill0Index;
+        fill1Index = other.fill1Index;
+        lineIndex = other.lineIndex;
+    }
+    return *this;
+}
+
+flaSubGeometry::StrokeStyle::~StrokeStyle()
+{
+    delete stroke;
+    delete style;
+}
+
+flaSubGeometry::flaSubGeometry(flaGeometry* owner, int fillBase, int lineBase)
+    : m_owner(owner), m_fillBase(fillBase), m_lineBase(lineBase)
+{
+}
+
+flaSubGeometry::~flaSubGeometry() = default;
+
+flaColor* flaSubGeometry::append(flaColorList& list, int base, bool isLine)
+{
+    auto* c = new flaColor;
+    c->flashKey = flaPalette::CreateFlashKey(m_owner ? m_owner->GetId() : 0, int(list.size()) + base, isLine);
+    list.push_back(c);
+    return c;
+}
+
+flaColor* flaSubGeometry::CreateSolidColour(const flaRGBA& colour, long long colourId)
+{
+    for (flaColor* c : m_fills)
+        if (c->kind == flaColor::Solid && c->colour == colour && c->colourId == colourId)
+            return c;
+    flaColor* c = append(m_fills, m_fillBase, false);
+    c->kind = flaColor::Solid;
+    c->colour = colour;
+    c->colourId = colourId;
+    return c;
+}
+
+flaColor* flaSubGeometry::CreateLineColour(float width, const flaRGBA& colour, long long colourId)
+{
+    for (flaColor* c : m_lines)
+        if (c->colour == colour && c->width == width && c->colourId == colourId)
+            return c;
+    flaColor* c = append(m_lines, m_lineBase, true);
+    c->kind = flaColor::Line;
+    c->width = width;
+    c->colour = colour;
+    c->colourId = colourId;
+    return c;
+}
+
+flaColor* flaSubGeometry::CreateBitmapColour(bool repeat, int bitmapCharacterId, const flaMatrix& matrix,
+                                             long long colourId)
+{
+    for (flaColor* c : m_fills)
+        if (c->kind == flaColor::Bitmap && c->colourId == colourId && c->bitmapId == bitmapCharacterId &&
+            c->matrix == matrix)
+            return c;
+    flaColor* c = append(m_fills, m_fillBase, false);
+    c->kind = flaColor::Bitmap;
+    c->repeat = repeat;
+    c->bitmapId = bitmapCharacterId;
+    c->matrix = matrix;
+    c->colourId = colourId;
+    return c;
+}
+
+flaColor* flaSubGeometry::CreateGradientColour(flaColor::ColorType kind, const flaMatrix& matrix,
+                                               const flaGradientSteps& steps, long long colourId)
+{
+    for (flaColor* c : m_fills)
+        if (c->kind == kind && c->colourId == colourId && c->gradient == steps && c->matrix == matrix)
+            return c;
+    flaColor* c = append(m_fills, m_fillBase, false);
+    c->kind = kind;
+    c->matrix = matrix;
+    c->gradient = steps;
+    c->colourId = colourId;
+    return c;
+}
+
+void flaSubGeometry::AddStroke(flaStroke* stroke, flaStyle* style)
+{
+    if (stroke == nullptr || style == nullptr) {
+        delete stroke;
+        delete style;
+        return;
+    }
+    AddStroke(stroke, style, GetColourIndex(style->fillStyle0, m_fills), GetColourIndex(style->fillStyle1, m_fills),
+              GetColourIndex(style->lineStyle, m_lines));
+}
+
+void flaSubGeometry::AddStroke(flaStroke* stroke, flaStyle* style, int fill0Index, int fill1Index, int lineIndex)
+{
+    if (m_owner)
+        m_owner->UpdateBBox(stroke);
+    m_strokes.emplace_back(stroke, style, fill0Index, fill1Index, lineIndex); // takes the pair over
+}
+
+void flaSubGeometry::resetColor(const flaRGBA* colour)
+{
+    m_fills.DeleteAllElements();
+    m_lines.DeleteAllElements();
+    flaRGBA black;
+    black.alpha = 255;
+    flaColor* fill = CreateSolidColour(colour ? *colour : black, 0);
+    for (StrokeStyle& s : m_strokes) {
+        auto* style = new flaStyle(s.style->straight, nullptr, fill, nullptr);
+        delete s.style;
+        s.style = style;
+        s.fill0Index = 0;
+        s.fill1Index = 1;
+        s.lineIndex = 0;
+    }
+}
+
+void flaSubGeometry::copyStrokeData(const flaSubGeometry& other)
+{
+    if (&other != this)
+        m_strokes = other.m_strokes;
+}
+
+float flaSubGeometry::GetMaxLineWidth(float start) const
+{
+    for (const flaColor* c : m_lines)
+        start = std::max(start, c->width);
+    return start;
+}
+
+void flaSubGeometry::ParseShapeStyle(bool hasAlpha, flaRead& reader, int characterId)
+{
+    const float scale = reader.GetScale();
+    const int fills = styleCount(reader);
+    for (int i = 0; i < fills; ++i) {
+        const int code = reader.GetByte();
+        flaColor* c = append(m_fills, m_fillBase, false);
+        c->flashKey = flaPalette::CreateFlashKey(characterId, int(m_fills.size()) - 1 + m_fillBase, false);
+        if (code == 0x10 || code == 0x12) {
+            c->kind = code == 0x10 ? flaColor::LinearGradient : flaColor::RadialGradient;
+            readMatrix(c->matrix, reader);
+            const int count = reader.GetByte();
+            for (int k = 0; k < count; ++k) {
+                const unsigned char ratio = reader.GetByte();
+                const flaRGBA colour = unpack(reader.GetColor(hasAlpha));
+                c->gradient.Add(ratio, colour); // entries beyond 8 are read and dropped
+            }
+        } else if (code & 0x40) {
+            c->kind = flaColor::Bitmap;
+            c->bitmapId = reader.GetWord();
+            readMatrix(c->matrix, reader);
+            // The odd codes (0x41, 0x43) are the clipped fills.
+            c->repeat = (code & 0x01) == 0;
+        } else {
+            c->kind = flaColor::Solid;
+            c->colour = unpack(reader.GetColor(hasAlpha));
+        }
+    }
+    const int lines = styleCount(reader);
+    for (int i = 0; i < lines; ++i) {
+        flaColor* c = append(m_lines, m_lineBase, true);
+        c->flashKey = flaPalette::CreateFlashKey(characterId, int(m_lines.size()) - 1 + m_lineBase, true);
+        c->kind = flaColor::Line;
+        const int w = reader.GetWord();
+        c->width = w <= 1 ? 0.0f : float(w) * scale;
+        c->colour = unpack(reader.GetColor(hasAlpha));
+    }
+}
+
+void flaSubGeometry::DumpFillStyleArray(flaDump& dump, int& fillBits, int& lineBits) const
+{
+    fillBits = DumpColorList(m_fills, dump);
+    lineBits = DumpColorList(m_lines, dump);
+    dump.UnsignedBits(static_cast<uint32_t>(fillBits), 4);
+    dump.UnsignedBits(static_cast<uint32_t>(lineBits), 4);
+}
+
+void flaSubGeometry::Dump(flaDump& dump, int& fillBits, int& lineBits) const
+{
+    dump.Bit(false); // non-edge
+    dump.Bit(true);  // new styles
+    dump.Bit(true);  // line style
+    dump.Bit(true);  // fill style 1
+    dump.Bit(true);  // fill style 0
+    dump.Bit(true);  // move to
+    dump.UnsignedBits(2, 5);
+    dump.SignedBits(0, 2);
+    dump.SignedBits(0, 2);
+    dump.UnsignedBits(0, fillBits);
+    dump.UnsignedBits(0, fillBits);
+    dump.UnsignedBits(0, lineBits);
+    DumpFillStyleArray(dump, fillBits, lineBits);
+    DumpStrokeList(dump, fillBits, lineBits);
+}
+
+void flaSubGeometry::DumpStrokeList(flaDump& dump, int fillBits, int lineBits) const
+{
+    const float k = static_cast<float>(double(dump.GetScale()) * 20.0);
+    Pen pen;
+    flaStyle previous(1, nullptr, nullptr, nullptr);
+    for (const StrokeStyle& s : m_strokes) {
+        const flaStyle& style = *s.style;
+        const flaStroke& stroke = *s.stroke;
+        if (style.fillStyle0 == style.fillStyle1 && style.lineStyle == nullptr)
+            continue; // invisible
+        if (stroke.empty())
+            continue;
+        int mx = toTwips(stroke[0].x, k), my = toTwips(stroke[0].y, k);
+        dump.TransformCoordFromPegSide(mx, my);
+        const bool move = mx != pen.x || my != pen.y;
+        const bool f0 = style.fillStyle0 != previous.fillStyle0;
+        const bool f1 = style.fillStyle1 != previous.fillStyle1;
+        const bool line = style.lineStyle != previous.lineStyle;
+        if (move || f0 || f1 || line) {
+            dump.Bit(false);
+            dump.Bit(false);
+            dump.Bit(line);
+            dump.Bit(f1);
+            dump.Bit(f0);
+            dump.Bit(move);
+            if (move) {
+                const int n = 1 + std::max(bitsOfAbs(mx), bitsOfAbs(my));
+                dump.UnsignedBits(static_cast<uint32_t>(n), 5);
+                dump.SignedBits(mx, n);
+                dump.SignedBits(my, n);
+                pen.x = mx;
+                pen.y = my;
+            }
+            if (f0)
+                dump.UnsignedBits(static_cast<uint32_t>(s.fill0Index), fillBits);
+            if (f1)
+                dump.UnsignedBits(static_cast<uint32_t>(s.fill1Index), fillBits);
+            if (line)
+                dump.UnsignedBits(static_cast<uint32_t>(s.lineIndex), lineBits);
+        }
+        previous = style;
+
+        auto twips = [&](const flaPoint& p) {
+            int x = toTwips(p.x, k), y = toTwips(p.y, k);
+            dump.TransformCoordFromPegSide(x, y);
+            return Pen{x, y};
+        };
+        if (style.straight) {
+            for (size_t i = 1; i < stroke.size(); ++i) {
+                const Pen p = twips(stroke[i]);
+                writeStraight(dump, p.x - pen.x, p.y - pen.y);
+                pen = p;
+            }
+        } else {
+            for (size_t i = 0; i + 2 < stroke.size(); i += 3) {
+                const flaPoint& start = stroke[i];
+                const flaPoint& control = stroke[i + 1];
+                const Pen anchor = twips(stroke[i + 2]);
+                if (control.x == start.x && control.y == start.y) {
+                    writeStraight(dump, anchor.x - pen.x, anchor.y - pen.y);
+                    pen = anchor;
+                    continue;
+                }
+                const Pen c = twips(control);
+                writeCurve(dump, pen, c.x, c.y, anchor.x, anchor.y);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- geometry
+
+flaGeometry::flaGeometry(int characterId) : flaCharacterBase(characterId)
+{
+}
+
+flaGeometry::flaGeometry(int characterId, flaRead& reader, bool hasAlpha)
+    : flaCharacterBase(characterId), m_alpha(hasAlpha)
+{
+    std::vector<unsigned char> rest(reader.RestOfTagLength());
+    reader.ReadRestOfTagData(rest.data());
+    m_pending = new flaRead(flaRead::RawTag{}, rest.data(), uint32_t(rest.size()), reader.GetScale(),
+                            reader.GetVersion());
+}
+
+flaGeometry::~flaGeometry()
+{
+    DestroyBloated();
+    delete m_pending;
+}
+
+void flaGeometry::SetTransformation(const flaMatrix& matrix)
+{
+    m_transformation = matrix;
+    m_hasTransformation = true;
+}
+
+flaSubGeometry* flaGeometry::AddChildGeometry()
+{
+    int fillBase = 0, lineBase = 0;
+    if (!m_subGeometries.empty()) {
+        const flaSubGeometry* last = m_subGeometries.back();
+        fillBase = last->m_fillBase + int(last->m_fills.size());
+        lineBase = last->m_lineBase + int(last->m_lines.size());
+    }
+    m_subGeometries.push_back(new flaSubGeometry(this, fillBase, lineBase));
+    return m_subGeometries.back();
+}
+
+void flaGeometry::UpdateBBox(const flaStroke* stroke)
+{
+    if (stroke == nullptr)
+        return;
+    double minX = m_bounds.MinX(), maxX = m_bounds.MaxX(), minY = m_bounds.MinY(), maxY = m_bounds.MaxY();
+    for (const flaPoint& p : *stroke) {
+        minX = std::min(minX, double(p.x));
+        maxX = std::max(maxX, double(p.x));
+        minY = std::min(minY, double(p.y));
+        maxY = std::max(maxY, double(p.y));
+    }
+    m_bounds.SetBounds(minX, maxX, minY, maxY);
+}
+
+void flaGeometry::Transform(const flaMatrix& m)
+{
+    const float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    for (flaSubGeometry* sub : m_subGeometries) {
+        for (flaSubGeometry::StrokeStyle& s : sub->m_strokes) {
+            s.stroke->Transform(m);
+            UpdateBBox(s.stroke);
+        }
+        for (flaColor* c : sub->m_fills)
+            if (c->kind == flaColor::LinearGradient || c->kind == flaColor::RadialGradient ||
+                c->kind == flaColor::Bitmap)
+                c->matrix.Multiply(c->matrix, m);
+        for (flaColor* c : sub->m_lines)
+            c->width *= scale;
+    }
+}
+
+float flaGeometry::GetMaxLineWidth() const
+{
+    float w = 0;
+    for (const flaSubGeometry* sub : m_subGeometries)
+        w = sub->GetMaxLineWidth(w);
+    return w;
+}
+
+void flaGeometry::DumpCharacterInFile(flaDump& dump) const
+{
+    const int p = dump.GetCurrentPosition();
+    dump.DataU16(static_cast<unsigned short>(0x083F));
+    dump.DataU32(uint32_t(0));
+    dump.DataU16(static_cast<unsigned short>(m_id));
+
+    const double k = double(dump.GetScale()) * 20.0;
+    const double half = 0.5 * double(GetMaxLineWidth()) * k;
+    auto edge = [&](double box, double grow) {
+        const double v = box * k + grow;
+        return clampTwips(std::trunc(box >= 0 ? v + 0.5 : v - 0.5));
+    };
+    const bool empty = m_bounds.MinX() > m_bounds.MaxX();
+    if (empty)
+        flaDumpRect(dump, 0, 0, 0, 0);
+    else
+        flaDumpRect(dump, edge(m_bounds.MinX(), -half), edge(m_bounds.MaxX(), half), edge(m_bounds.MinY(), -half),
+                    edge(m_bounds.MaxY(), half));
+
+    int fillBits = 1, lineBits = 1;
+    if (m_subGeometries.empty()) {
+        dump.DataU8(0);
+        dump.DataU8(0);
+        dump.UnsignedBits(1, 4);
+        dump.UnsignedBits(1, 4);
+    }
+    for (size_t i = 0; i < m_subGeometries.size(); ++i) {
+        if (i == 0) {
+            m_subGeometries[0]->DumpFillStyleArray(dump, fillBits, lineBits);
+            m_subGeometries[0]->DumpStrokeList(dump, fillBits, lineBits);
+        } else {
+            m_subGeometries[i]->Dump(dump, fillBits, lineBits);
+        }
+    }
+    dump.UnsignedBits(0, 6);
+    dump.PadLastByte();
+    const uint32_t length = static_cast<uint32_t>(dump.GetCurrentPosition() - p - 6);
+    const char bytes[4] = {char(length & 0xFF), char((length >> 8) & 0xFF), char((length >> 16) & 0xFF),
+                           char(length >> 24)};
+    dump.FixData(p + 2, bytes, 32, 32, false);
+}
+
+// ---------------------------------------------------------------- decoding
+
+flaGeometryCurrentParserVariable::flaGeometryCurrentParserVariable(flaGeometry* geometry, float scale,
+                                                                   flaSubGeometry* sub)
+    : geometry(geometry), current(sub), stroke(new flaStroke), scale(scale)
+{
+}
+
+flaGeometryCurrentParserVariable::~flaGeometryCurrentParserVariable()
+{
+    delete stroke;
+}
+
+void flaGeometryCurrentParserVariable::NewStroke()
+{
+    if (stroke == nullptr)
+        stroke = new flaStroke;
+}
+
+void flaGeometryCurrentParserVariable::AddStrokeToGeometry()
+{
+    if (stroke == nullptr)
+        return;
+    if (stroke->size() < 2) {
+        stroke->clear();
+        return;
+    }
+    // An index past its list (a damaged file) names no style.
+    auto valid = [](const flaColorList& list, int index) { return index >= 1 && size_t(index) <= list.size() ? index : 0; };
+    const int f0 = valid(current->GetFills(), fill0), f1 = valid(current->GetFills(), fill1),
+              l = valid(current->GetLines(), line);
+    auto pick = [](const flaColorList& list, int index) { return index ? list[size_t(index) - 1] : nullptr; };
+    auto* style = new flaStyle(straight, pick(current->GetFills(), f0), pick(current->GetFills(), f1),
+                               pick(current->GetLines(), l));
+    current->AddStroke(stroke, style, f0, f1, l);
+    stroke = nullptr;
+}
+
+bool flaGeometry::ParseShapeRecord(int& x, int& y, bool hasAlpha, flaRead& reader,
+                                   flaGeometryCurrentParserVariable& state)
+{
+    if (reader.GetBits(1) == 0) {
+        state.AddStrokeToGeometry();
+        const uint32_t flags = reader.GetBits(5);
+        if (flags == 0)
+            return true;
+        if (flags & 0x01) {
+            const int n = static_cast<int>(reader.GetBits(5));
+            x = reader.GetSBits(n);
+            y = reader.GetSBits(n);
+        }
+        state.NewStroke();
+        state.stroke->clear();
+        state.AddPen(x, y);
+        if (flags & 0x02)
+            state.fill0 = static_cast<int>(reader.GetBits(state.fillBits));
+        if (flags & 0x04)
+            state.fill1 = static_cast<int>(reader.GetBits(state.fillBits));
+        if (flags & 0x08)
+            state.line = static_cast<int>(reader.GetBits(state.lineBits));
+        if (flags & 0x10) {
+            // Styles are whole bytes; then the two index widths.
+            flaSubGeometry* sub = AddChildGeometry();
+            state.current = sub;
+            sub->ParseShapeStyle(hasAlpha, reader, m_id);
+            state.fillBits = static_cast<int>(reader.GetBits(4));
+            state.lineBits = static_cast<int>(reader.GetBits(4));
+        }
+        return false;
+    }
+    const bool straight = reader.GetBits(1) != 0;
+    const int n = static_cast<int>(reader.GetBits(4)) + 2;
+    auto startRun = [&](int wanted) {
+        if (state.straight != wanted) {
+            state.AddStrokeToGeometry();
+            state.NewStroke();
+            state.stroke->clear();
+            state.AddPen(x, y);
+            state.straight = wanted;
+        }
+        state.NewStroke();
+    };
+    if (straight) {
+        startRun(1);
+        int dx = 0, dy = 0;
+        if (reader.GetBits(1)) {
+            dx = reader.GetSBits(n);
+            dy = reader.GetSBits(n);
+        } else if (reader.GetBits(1)) {
+            dy = reader.GetSBits(n);
+        } else {
+            dx = reader.GetSBits(n);
+        }
+        // An edge with no move before it starts where the pen is.
+        if (state.stroke->empty())
+            state.AddPen(x, y);
+        x += dx;
+        y += dy;
+        state.AddPen(x, y);
+        return false;
+    }
+    startRun(0);
+    const int cdx = reader.GetSBits(n), cdy = reader.GetSBits(n);
+    const int adx = reader.GetSBits(n), ady = reader.GetSBits(n);
+    if (state.stroke->size() != 1)
+        state.AddPen(x, y);
+    x += cdx;
+    y += cdy;
+    state.AddPen(x, y);
+    x += adx;
+    y += ady;
+    state.AddPen(x, y);
+    return false;
+}
+
+bool flaGeometry::BuildBloated()
+{
+    if (m_decoded)
+        return true;
+    if (m_pending == nullptr)
+        return false;
+    DestroyBloated();
+    m_bounds = flaBoundingBox();
+    flaRead& reader = *m_pending;
+    reader.Rewind();
+    try {
+        SRECT rect;
+        reader.GetRect(&rect);
+        flaSubGeometry* first = AddChildGeometry();
+        first->ParseShapeStyle(m_alpha, reader, m_id);
+        const unsigned char bits = reader.GetByte();
+        flaGeometryCurrentParserVariable state(this, reader.GetScale(), first);
+        state.fillBits = bits >> 4;
+        state.lineBits = bits & 0x0F;
+        int x = 0, y = 0;
+        while (!ParseShapeRecord(x, y, m_alpha, reader, state)) {
+        }
+    } catch (const flaRead::formatError&) {
+        DestroyBloated();
+        m_bounds = flaBoundingBox();
+        return false;
+    }
+    if (m_hasTransformation)
+        Transform(m_transformation);
+    m_decoded = true;
+    return true;
+}
+
+void flaGeometry::DestroyBloated()
+{
+    for (flaSubGeometry* sub : m_subGeometries)
+        delete sub;
+    m_subGeometries.clear();
+    m_decoded = false;
+}
+
+// ---------------------------------------------------------------- background
+
+flaGeometryBackground::flaGeometryBackground(int characterId, double aspect) : flaGeometry(characterId)
+{
+    // Model units: x = 1 is the frame's width, its height is 1 ÷ aspect.
+    const double tall = aspect > 0 && std::isfinite(aspect) ? 1.0 / aspect : 1.0;
+    const float e = static_cast<float>(std::max(1.0, tall));
+    flaSubGeometry* sub = AddChildGeometry();
+    flaRGBA clear;
+    clear.alpha = 0;
+    flaColor* fill = sub->CreateSolidColour(clear, 0);
+    auto* stroke = new flaStroke;
+    stroke->AddPoint(-e, e);
+    stroke->AddPoint(-e, -e);
+    stroke->AddPoint(e, -e);
+    stroke->AddPoint(e, e);
+    stroke->AddPoint(-e, e);
+    sub->AddStroke(stroke, new flaStyle(1, fill, nullptr, nullptr));
+}
