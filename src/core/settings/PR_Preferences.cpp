@@ -1,5 +1,4 @@
 #include "core/settings/PR_Preferences.h"
-#include "core/settings/PR_RendererPrefs.h"
 
 #include "core/settings/PL_UserSettings.h"
 #include "core/settings/RM_CoreResource.h"
@@ -209,11 +208,6 @@ void PR_Preferences::StoreAnimation()
     Put("Animation", "cameraHeight", m_cameraHeight);
 }
 
-bool PR_StoredFullScreenAntiAliasing()
-{
-    return RendererBool("OpenGLFSAA", Core::GetConfig(UT_ConfigCore::kBool23_FullScreenAntiAliasing));
-}
-
 bool PR_Preferences::LoadAllPreferences()
 {
     if (m_loaded)
@@ -223,7 +217,7 @@ bool PR_Preferences::LoadAllPreferences()
     LoadAnimation();
 
     m_rendererType = Int("Renderer", "Type", Core::GetConfig(UT_ConfigCore::kInt10_RendererType));
-    m_openGLFSAA = PR_StoredFullScreenAntiAliasing();
+    m_openGLFSAA = RendererBool("OpenGLFSAA", Core::GetConfig(UT_ConfigCore::kBool23_FullScreenAntiAliasing));
     m_smoothPegs = RendererBool("smoothPegs", true);
     m_smoothDrawings = false; // never read: off at every start
     m_smoothTools = RendererBool("smoothTools", true);

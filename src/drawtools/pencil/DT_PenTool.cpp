@@ -3,7 +3,6 @@
 #include "canvas/VS_Canvas.h"
 #include "canvas/VS_RenderContext.h"
 #include "core/settings/PR_Preferences.h"
-#include "core/settings/PR_RendererPrefs.h"
 #include "render/CCanvas.h"
 #include "render/GR_LayerRenderer.h"
 #include "vector/geometry/GR_BezierPath2dFitter.h"
@@ -102,7 +101,7 @@ void DT_PenTool::drawFeedback(const GR_BezierPath2d& fresh)
     const bool drawn = visual->BeginDraw(true, false, false);
     if (drawn) {
         const bool fsaa =
-            PR_StoredFullScreenAntiAliasing() &&
+            PR_Preferences::LoadUserPref(UT_String("Renderer"), UT_String("OpenGLFSAA"), 0) == 1 &&
             PR_Preferences::GetInstance() && PR_Preferences::GetInstance()->RendererType() == 14;
         if (fsaa) {
             // Smoothed edges of the new segments would not meet the old ones:

@@ -3,7 +3,6 @@
 #include "canvas/opengl/VS_GLHost.h"
 #include "canvas/painter/VS_CanvasCG.h"
 #include "core/settings/PR_Preferences.h"
-#include "core/settings/PR_RendererPrefs.h"
 #include "views/canvas/CCanvasView.h"
 
 #include <QOffscreenSurface>
@@ -61,7 +60,8 @@ QSurfaceFormat VZSCanvasGL::CanvasFormat()
     format.setStencilBufferSize(8);
     format.setDepthBufferSize(24);
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(PR_StoredFullScreenAntiAliasing() ? 4 : 0);
+    const int fsaa = PR_Preferences::LoadUserPref(UT_String("Renderer"), UT_String("OpenGLFSAA"), 0);
+    format.setSamples(fsaa == 1 ? 4 : 0);
     return format;
 }
 

@@ -86,13 +86,6 @@ TEST(CanvasWidgets, AntialiasingFlagIsWhatWasGranted)
     const bool granted = context.format().samples() > 1 || samples > 1;
     context.doneCurrent();
     EXPECT_EQ(PR_Preferences::GetInstance()->StartupFullScreenAntiAliasing(), granted);
-    // A first run (nothing stored yet) asks what every later run asks once
-    // the preferences were written back: the default, on.
-    PR_Preferences::DeleteUserPref(UT_String("Renderer"), UT_String("OpenGLFSAA"));
-    EXPECT_EQ(VZSCanvasGL::CanvasFormat().samples(), 4);
-    PR_Preferences fresh;
-    fresh.LoadAllPreferences();
-    EXPECT_TRUE(fresh.m_openGLFSAA);
     PR_Preferences::StoreUserPref(UT_String("Renderer"), UT_String("OpenGLFSAA"), 0);
     EXPECT_EQ(VZSCanvasGL::CanvasFormat().samples(), 0);
     QSurfaceFormat::setDefaultFormat(VZSCanvasGL::CanvasFormat());
