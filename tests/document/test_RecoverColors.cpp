@@ -108,6 +108,15 @@ TEST_F(RecoverColors, EdgeCases)
              EXPECT_EQ(t.base->GetColor(keyedTexture)->GetName(), UT_String("Deleted texture"));
          },
          1, true},
+        {"the default colour, in no palette", true,
+         [](RecoverColors& t, CM_ColorRecoveryMap& m) {
+             m[kCM_DefaultColorId] = CM_ColorRecoveryInfo(UT_String(), false,
+                                                          Plain(t.Style(0), "Default", CM_Rgba(178, 24, 17, 255),
+                                                                kCM_DefaultColorId.Value(), true),
+                                                          t.Style(0), UT_String());
+         },
+         [](RecoverColors& t) { EXPECT_EQ(t.Named("Recovered"), nullptr); },
+         0, false},
         {"automatic update off", false,
          [](RecoverColors& t, CM_ColorRecoveryMap& m) {
              present = t.IdAt(t.base, 0);

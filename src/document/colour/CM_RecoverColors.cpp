@@ -94,6 +94,10 @@ void CM_PaletteListCmd::RecoverPalette(CM_PaletteList* list, CM_ColorRecoveryMap
         record.m_color = nullptr;
         if (!recorded)
             continue;
+        // The default colour is never lost: every scene falls back to it, so
+        // a drawing drawn in it brings no palette back.
+        if (id == kCM_DefaultColorId && !list->GetPaletteForColor(id))
+            continue;
         // One walk over the palettes for a colour the scene sees (the
         // common case); the holder is looked up again only when needed.
         CM_StylizedColor live = list->GetRealColor(scene, id);
