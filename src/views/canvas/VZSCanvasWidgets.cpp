@@ -21,6 +21,18 @@ CCanvasViewInterface* VZSCanvasImplementation::GetCanvasView() const
 
 namespace {
 
+// Set at start-up when the driver renders in software (Mesa's llvmpipe,
+// softpipe, swrast): its multisampled canvases showed no live strokes, so
+// canvases there ask no samples whatever the preference says.
+bool s_softwareRenderer = false;
+
+bool IsSoftwareRenderer(const QByteArray& renderer)
+{
+    const QByteArray name = renderer.toLower();
+    return name.contains("llvmpipe") || name.contains("softpipe") || name.contains("swrast") ||
+           name.contains("software rasterizer");
+}
+
 void PaintDelegate(QObject* delegate)
 {
     if (auto* view = qobject_cast<CCanvasView*>(delegate))
@@ -61,7 +73,7 @@ QSurfaceFormat VZSCanvasGL::CanvasFormat()
     format.setDepthBufferSize(24);
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     const int fsaa = PR_Preferences::LoadUserPref(UT_String("Renderer"), UT_String("OpenGLFSAA"), 0);
-    format.setSamples(fsaa == 1 ? 4 : 0);
+    format.setSamples(fsaa == 1 && !s_softwareRenderer ? 4 : 0);
     return format;
 }
 
@@ -82,7 +94,13 @@ bool VZSCanvasGL::CommonContextGLCreate()
         GLint samples = 0;
         probe.functions()->glGetIntegerv(GL_SAMPLES, &samples);
         granted = probe.format().samples() > 1 || samples > 1;
+        s_softwareRenderer = IsSoftwareRenderer(
+            QByteArray(reinterpret_cast<const char*>(probe.functions()->glGetString(GL_RENDERER))));
         probe.doneCurrent();
+        if (s_softwareRenderer) {
+            granted = false;
+            QSurfaceFormat::setDefaultFormat(CanvasFormat());
+        }
     }
     if (PR_Preferences* prefs = PR_Preferences::GetInstance())
         prefs->SetStartupFullScreenAntiAliasing(granted);

@@ -17,37 +17,6 @@ QImage FramePicture(AcSession& s, const QString& name)
     return s.Keep(name, view.rect);
 }
 
-// The reopened frame as it was saved. The QPainter canvas gives the same
-// pixels. The OpenGL canvas draws a reopened project a little apart from
-// the picture before closing (smoothed edges): there the drawing must show,
-// in its colour, about where it was.
-bool SameFrame(AcBackend backend, const QImage& a, const QImage& b)
-{
-    if (backend == AcBackend::QPainter)
-        return AcSameImage(a, b);
-    if (a.size() != b.size())
-        return false;
-    // The pen's reds, whatever their shade (the field guide is grey): about
-    // as many, in about the same box.
-    auto reds = [](const QImage& image, QRect& box) {
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                if (qRed(p) > qGreen(p) + 80 && qRed(p) > qBlue(p) + 80) {
-                    ++n;
-                    box |= QRect(x, y, 1, 1);
-                }
-            }
-        return n;
-    };
-    QRect boxBefore, boxAfter;
-    const int before = reds(a, boxBefore), after = reds(b, boxAfter);
-    const QPoint shift = boxAfter.topLeft() - boxBefore.topLeft(), grow = boxAfter.bottomRight() - boxBefore.bottomRight();
-    return before > 0 && after > before / 2 && after < before * 2 && shift.manhattanLength() <= 6 &&
-           grow.manhattanLength() <= 6;
-}
-
 // The save button of the main toolbar, as it reads now.
 bool SaveButtonEnabled(AcSession& s)
 {
@@ -94,7 +63,7 @@ TEST_P(Save, ASavedProjectIsUnchangedAndReopensAsItWasSaved)
     // Opened from the command line: the frame as it was saved.
     s.Start({folder});
     ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Walk"), 60000).IsValid());
-    EXPECT_TRUE(SameFrame(GetParam(), FramePicture(s, "reopened"), saved)) << "the reopened frame differs";
+    EXPECT_TRUE(AcSameImage(FramePicture(s, "reopened"), saved)) << "the reopened frame differs";
     s.Key("ctrl+q");
     ASSERT_TRUE(s.WaitExit(60000)) << "Quit asked something after opening";
 
@@ -102,7 +71,7 @@ TEST_P(Save, ASavedProjectIsUnchangedAndReopensAsItWasSaved)
     s.Start();
     s.Choose({"File", "Open Recent", "Walk"});
     ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Walk"), 60000).IsValid());
-    EXPECT_TRUE(SameFrame(GetParam(), FramePicture(s, "recent"), saved))
+    EXPECT_TRUE(AcSameImage(FramePicture(s, "recent"), saved))
         << "the frame opened from Open Recent differs";
 
     // Saved again, as a copy of the same name elsewhere: the same bytes.

@@ -180,6 +180,9 @@ class Tools : public ::testing::TestWithParam<AcBackend> {};
 TEST_P(Tools, EachToolFromThePaletteDrawsWhereTheUserDrewAndItLasts)
 {
     AcSession s(GetParam(), AcTestName());
+    // As a returning user: the first run writes anti-aliasing back on, and
+    // the OpenGL canvas of every later run starts from it.
+    s.SeedPreference("Renderer", "OpenGLFSAA", 1);
     AcCanvas c(s);
     ASSERT_TRUE(c.IsValid());
     const QRect view(QPoint(0, 0), c.Rect().size());

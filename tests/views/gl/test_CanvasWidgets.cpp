@@ -72,7 +72,18 @@ TEST(CanvasWidgets, AntialiasingFlagIsWhatWasGranted)
 {
     PR_Preferences::StoreUserPref(UT_String("Renderer"), UT_String("OpenGLFSAA"), 1);
     ASSERT_TRUE(VZSCanvasGL::CommonContextGLCreate());
-    EXPECT_EQ(VZSCanvasGL::CanvasFormat().samples(), 4);
+    // A software renderer's canvases ask no samples whatever the preference.
+    QOffscreenSurface plain;
+    plain.create();
+    QOpenGLContext asked;
+    ASSERT_TRUE(asked.create());
+    ASSERT_TRUE(asked.makeCurrent(&plain));
+    const QByteArray renderer =
+        QByteArray(reinterpret_cast<const char*>(asked.functions()->glGetString(GL_RENDERER))).toLower();
+    asked.doneCurrent();
+    const bool software = renderer.contains("llvmpipe") || renderer.contains("softpipe") ||
+                          renderer.contains("swrast");
+    EXPECT_EQ(VZSCanvasGL::CanvasFormat().samples(), software ? 0 : 4) << renderer.constData();
     // What the driver grants a context of that format, asked independently.
     QOffscreenSurface surface;
     surface.setFormat(VZSCanvasGL::CanvasFormat());
