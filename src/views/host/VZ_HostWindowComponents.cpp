@@ -67,6 +67,12 @@ struct HostWindowComponents {
             return new CScrollDrawView(parent, name);
         };
         VZS_ComponentFactory::Instance().canvasWindows = windows;
+        // The canvases' format and what the driver grants of it, recorded in
+        // the preferences before the first canvas draws: the brush asks it.
+        VZS_ComponentFactory::SharedGLContext gl;
+        gl.create = [] { return VZSCanvasGL::CommonContextGLCreate(); };
+        gl.destroy = [] { VZSCanvasGL::CommonContextGLDestroy(); };
+        VZS_ComponentFactory::Instance().sharedGLContext = gl;
     }
     ~HostWindowComponents()
     {
