@@ -17,8 +17,8 @@ CM_Color* NewRed(const CM_StyleId& s)
 }
 
 struct CountingHook : CM_ColorRecoveryHook {
-    CountingHook() : previous(_instance) { _instance = this; }
-    ~CountingHook() override { _instance = previous; }
+    CountingHook() { _instance = this; }
+    ~CountingHook() override { _instance = nullptr; }
     void RecoverPalette(CM_PaletteList* l, CM_ColorRecoveryMap& records, const AS_DopeSheetId& s) override
     {
         list = l;
@@ -31,7 +31,6 @@ struct CountingHook : CM_ColorRecoveryHook {
     CM_PaletteList* list = nullptr;
     AS_DopeSheetId scene = -1;
     std::vector<UT_String> names;
-    CM_ColorRecoveryHook* previous;
 };
 
 } // namespace
@@ -140,8 +139,7 @@ TEST(ColorRecovery, HookOrFreeing)
     const CM_StyleId s;
     CM_ColorRecoveryMap records;
     records[CM_ColorId_t()] = CM_ColorRecoveryInfo(nullptr, NewRed(s), s);
-    // The document library's own recovery: the colour is taken into the
-    // list or freed (the leak checker watches).
+    // No hook: the colours are freed (the leak checker watches).
     CM_RecoverPalette(&list, records, 3);
     EXPECT_EQ(records.begin()->second.m_color, nullptr);
 
