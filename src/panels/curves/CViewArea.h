@@ -4,7 +4,8 @@
 // pan becomes two single-precision matrices between world (absolute frame,
 // displayed value) and device pixels; the graph fits the window to the curve,
 // converts stored values to the user's unit, chooses grid and ruler steps and
-// paints the curve, its keys and the selected key's handles.
+// paints the curve, its keys and the selected key's handles. A function
+// without samples keeps the current window when fitting or adjusting.
 
 #include "core/geometry/VS_Matrix.h"
 #include "core/strings/UT_String.h"
