@@ -51,9 +51,12 @@ run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
 	  QT_QPA_PLATFORM=offscreen $(BUILD_RUN)/bin/vzstudio; else $(BUILD_RUN)/bin/vzstudio; fi
 
+# After the tests, clang's front end proves the fuzz build (clang) still
+# compiles what gcc compiled; see clang-check.
 test: deps $(BUILD_TEST)/build.ninja
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS)
+	python3 scripts/clang_syntax.py $(BUILD_TEST)/compile_commands.json . --jobs $(JOBS)
 
 bench: deps $(BUILD_BENCH)/build.ninja
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
