@@ -3,6 +3,7 @@
 #include "core/store/DB_MemFile.h"
 #include "core/commands/UT_StreamCommand.h"
 #include "core/commands/UT_UndoRedoManager.h"
+#include "core/commands/UT_UndoStep.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,45 @@ TEST(UndoRedo, ExecuteUndoRedoKeepLabels)
         EXPECT_TRUE(m.IsRedoListEmpty());
         EXPECT_FALSE(m.Redo());
     }
+}
+
+TEST(UndoRedo, AStepGathersWhatItsEditRecordsAndJoinsAnOpenOne)
+{
+    Doc doc;
+    UT_UndoRedoManager m;
+    {
+        UT_UndoStep step(&m, UT_String("Paste"));
+        m.AddUndo(new TagCommand(doc, "colours"), UT_String("Colour Recovery"));
+        m.AddUndo(new TagCommand(doc, "cells"), UT_String("Paste"));
+    }
+    ASSERT_EQ(m.GetUndoCount(), 1u);
+    EXPECT_EQ(m.GetUndoLabel(), "Paste");
+    ASSERT_TRUE(m.Undo());
+    // The edit's own inverse runs before the side effect's.
+    std::vector<std::string> ran;
+    for (const std::string& line : doc.journal)
+        if (line.rfind("undo ", 0) == 0)
+            ran.push_back(line);
+    EXPECT_EQ(ran, (std::vector<std::string>{"undo cells", "undo colours"}));
+
+    {
+        UT_UndoStep nothing(&m, UT_String("Paste")); // gathers nothing: no step
+    }
+    EXPECT_EQ(m.GetUndoCount(), 0u);
+    EXPECT_EQ(m.GetRedoCount(), 1u);
+
+    m.OpenUndoMark();
+    {
+        UT_UndoStep inner(&m, UT_String("Inner"));
+        m.AddUndo(new TagCommand(doc, "inner"), UT_String("Inner"));
+    }
+    EXPECT_TRUE(m.IsUndoMarkOpen()); // the outer mark is left open
+    m.AddUndo(new TagCommand(doc, "outer"), UT_String("Outer"));
+    m.CloseUndoMark(UT_String("Outer"));
+    EXPECT_EQ(m.GetUndoCount(), 1u);
+    EXPECT_EQ(m.GetUndoLabel(), "Outer");
+
+    UT_UndoStep none(nullptr, UT_String("Paste")); // no manager: harmless
 }
 
 TEST(UndoRedo, RefusedCommandKeepsTheHistory)

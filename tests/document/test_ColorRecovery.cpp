@@ -17,8 +17,8 @@ CM_Color* NewRed(const CM_StyleId& s)
 }
 
 struct CountingHook : CM_ColorRecoveryHook {
-    CountingHook() { _instance = this; }
-    ~CountingHook() override { _instance = nullptr; }
+    CountingHook() : previous(_instance) { _instance = this; }
+    ~CountingHook() override { _instance = previous; }
     void RecoverPalette(CM_PaletteList* l, CM_ColorRecoveryMap& records, const AS_DopeSheetId& s) override
     {
         list = l;
@@ -31,6 +31,7 @@ struct CountingHook : CM_ColorRecoveryHook {
     CM_PaletteList* list = nullptr;
     AS_DopeSheetId scene = -1;
     std::vector<UT_String> names;
+    CM_ColorRecoveryHook* previous;
 };
 
 } // namespace
@@ -139,7 +140,8 @@ TEST(ColorRecovery, HookOrFreeing)
     const CM_StyleId s;
     CM_ColorRecoveryMap records;
     records[CM_ColorId_t()] = CM_ColorRecoveryInfo(nullptr, NewRed(s), s);
-    // No hook: the colours are freed (the leak checker watches).
+    // The document library's own recovery: the colour is taken into the
+    // list or freed (the leak checker watches).
     CM_RecoverPalette(&list, records, 3);
     EXPECT_EQ(records.begin()->second.m_color, nullptr);
 

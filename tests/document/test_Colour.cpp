@@ -5,6 +5,7 @@
 #include "core/store/CPersistentType.h"
 #include "document/colour/CM_Color.h"
 #include "document/colour/CM_Palette.h"
+#include "document/colour/CM_RecoverColors.h"
 #include "document/colour/CM_PaletteList.h"
 #include "document/colour/CM_Texture.h"
 #include "support/StoredTypeDoubles.h"
@@ -35,7 +36,8 @@ TEST(Colour, StoredColourClassesAreTheRealOnes)
     };
     const Entry entries[] = {{120, typeid(CM_PaletteList)}, {121, typeid(CM_Color)},
                              {122, typeid(CM_Palette)},     {124, typeid(CM_Texture)},
-                             {125, typeid(CM_ShareTextureData)}, {126, typeid(CM_CorrectedColor)}};
+                             {125, typeid(CM_ShareTextureData)}, {126, typeid(CM_CorrectedColor)},
+                             {123, typeid(CM_RecoverColors)}};
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.id);
         EXPECT_FALSE(IsStoredTypeDouble(e.id));

@@ -286,8 +286,8 @@ TEST(DrawingRecord, RegisteredUnderItsTypeId)
 }
 
 struct RecordingHook : CM_ColorRecoveryHook {
-    RecordingHook() { _instance = this; }
-    ~RecordingHook() override { _instance = nullptr; }
+    RecordingHook() : previous(_instance) { _instance = this; }
+    ~RecordingHook() override { _instance = previous; }
     void RecoverPalette(CM_PaletteList*, CM_ColorRecoveryMap& records, const AS_DopeSheetId&) override
     {
         for (auto& [id, info] : records) {
@@ -296,6 +296,7 @@ struct RecordingHook : CM_ColorRecoveryHook {
         }
     }
     std::vector<CM_ColorId_t> ids;
+    CM_ColorRecoveryHook* previous;
 };
 
 TEST(DrawingRecord, ColourRecoveryMapFromThePalettes)

@@ -92,6 +92,8 @@ public:
     void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override;
     void OnSceneNotification(int kind, AS_DopeSheetId scene);
     const SceneStyles& GetSceneStyles() const { return m_sceneStyles; }
+    // Every scene's style choices at once (undo gives back a recorded copy).
+    void SetSceneStyles(const SceneStyles& styles) { m_sceneStyles = styles; }
     const SceneStyles& GetRemovedSceneStyles() const { return m_removedSceneStyles; }
     const PaletteStyles& GetLegacyStyles() const { return m_legacyStyles; }
 

@@ -9,7 +9,7 @@
 
 struct CM_PaletteListData {
     enum PaletteListNotif_t : int32_t {
-        ColorMoved = 0,        // position: the row the colour moved to
+        ColorMoved = 0,        // position: the row the colour moved from
         ColorRenamed = 1,      // second id: the colour
         ColorEdited = 2,       // second id: the colour
         ColorRemoved = 3,      // second id: the colour
@@ -24,6 +24,9 @@ struct CM_PaletteListData {
         StyleRemoved = 12,
         StyleChanged = 13,
         PaletteTinted = 14,
+        // The meanings the palette commands send them with.
+        PaletteReplaced = PalettesChanged,   // a palette replaced by its snapshot
+        PaletteColorsChanged = ColorAdded,   // a palette's colours changed
     };
 
     // Both ids fresh; kind and position left for the sender.

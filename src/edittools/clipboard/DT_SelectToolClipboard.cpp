@@ -694,7 +694,7 @@ bool DT_SelectToolClipboard::PasteIntoContext(DT_VectorToolContext& context, CPe
     bool existed = true;
     if (!context.LoadDrawingObj(&existed)) {
         if (undo)
-            undo->CancelUndoMark();
+            undo->CloseUndoMark(UT_String("P&aste")); // keeps the colours brought back undoable
         return false;
     }
     if (existed)

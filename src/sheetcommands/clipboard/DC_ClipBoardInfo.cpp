@@ -1,6 +1,7 @@
 #include "sheetcommands/clipboard/DC_ClipBoardInfo.h"
 
 #include "core/commands/UT_UndoRedoManager.h"
+#include "core/commands/UT_UndoStep.h"
 #include "core/platform/PL_Clipboard.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/store/CPersistentStore.h"
@@ -160,10 +161,14 @@ bool DC_ClipBoardInfo::PasteFromClipboard(CAnimationSetObj* project, AS_CellIter
     store.SetFileVersion(CPersistentStore::kCurrentVersion);
     bool failed = false;
     unsigned int droppedLevels = 0, droppedFrames = 0;
+    // Colours the loaded drawings bring back join the paste's step.
+    UT_UndoStep step(project->GetUndoRedoManager(), tr("Paste"));
     UT_Command* command = DD_DragUtilCmd::SafeLoadSelection(false, project, iterator, store, copy, false, true,
                                                             keepOptions, droppedLevels, droppedFrames, failed);
-    if (failed)
+    if (failed) {
+        delete command;
         return false;
+    }
     if (command) {
         levels = droppedLevels;
         frames = droppedFrames;

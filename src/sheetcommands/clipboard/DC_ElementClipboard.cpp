@@ -4,6 +4,7 @@
 // cursor and records "Paste". A target that refuses the item is left to the
 // scene views to report.
 #include "core/commands/UT_UndoRedoManager.h"
+#include "core/commands/UT_UndoStep.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/store/DB_MemFile.h"
 #include "document/project/CAnimationSetObj.h"
@@ -71,6 +72,8 @@ public:
         store.SetFileVersion(CPersistentStore::kCurrentVersion);
         bool failed = false;
         unsigned levels = 0, frames = 0;
+        // Colours the loaded drawings bring back join the paste's step.
+        UT_UndoStep step(project->GetUndoRedoManager(), tr("Paste"));
         UT_Command* command = DD_DragUtilCmd::SafeLoadSelection(false, project, at, store, copy, false, true, true,
                                                                 levels, frames, failed);
         if (failed || !command) {
