@@ -72,6 +72,8 @@ class flaBitsJpeg : public flaBitsJpegBase {
 public:
     static constexpr unsigned short kHeader = 0x01BF;
     explicit flaBitsJpeg(const flaMovie& movie) : m_movie(&movie) {}
+    flaBitsJpeg(const flaMovie& movie, unsigned int costCode, char* data, unsigned int length)
+        : flaBitsJpegBase(costCode, data, length), m_movie(&movie) {}
     void DumpInFile(flaDump& dump) const override { DumpInFileBase(dump, kHeader); }
     // The tables without their end-of-image marker, then the data without its
     // start-of-image marker; refused when the movie has no tables.
