@@ -10,6 +10,64 @@
 
 // ---------------------------------------------------------------- JPEG
 
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+// Tag data may hold the encoding tables as a stream of their own (start,
+// tables, end) right before the image's stream; writers such as ffmpeg's
+// leave that first stream empty (FF D8 FF D9). Decoders take one stream, so
+// the position of the tables stream's end marker when the image's start
+// marker follows it; kNone when the data is one stream. Walks the marker
+// segments, never the image data.
+uint32_t tablesStreamEnd(const unsigned char* data, uint32_t length)
+{
+    if (length < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return kNone;
+    uint32_t p = 2;
+    while (uint64_t(p) + 4 <= length) {
+        if (data[p] != 0xFF)
+            return kNone;
+        const unsigned char marker = data[p + 1];
+        if (marker == 0xFF) { // fill byte
+            ++p;
+            continue;
+        }
+        if (marker == 0xD9)
+            return data[p + 2] == 0xFF && data[p + 3] == 0xD8 ? p : kNone;
+        if (marker == 0xDA || marker == 0xD8)
+            return kNone; // the image itself begins: one stream
+        const uint32_t segment = uint32_t(data[p + 2]) << 8 | data[p + 3];
+        if (segment < 2)
+            return kNone;
+        p += 2 + segment;
+    }
+    return kNone;
+}
+
+// The stream of `data` as one JPEG stream: an empty tables stream is
+// skipped, a full one joined to the image's stream (an owned copy).
+void setStream(flaBitsJpegBase::JPEGData& out, const unsigned char* data, uint32_t length)
+{
+    const uint32_t end = tablesStreamEnd(data, length);
+    if (end == kNone) {
+        out.jpeg = data;
+        out.jpegLength = length;
+    } else if (end == 2) {
+        out.jpeg = data + 4;
+        out.jpegLength = length - 4;
+    } else {
+        auto* joined = new unsigned char[length - 4];
+        std::memcpy(joined, data, end);
+        std::memcpy(joined + end, data + end + 4, length - end - 4);
+        out.jpeg = joined;
+        out.jpegLength = length - 4;
+        out.owned = true;
+    }
+}
+
+} // namespace
+
 void flaBitsJpegBase::JPEGData::Release()
 {
     if (owned)
@@ -77,8 +135,12 @@ bool flaBitsJpeg2::InitJpegData(JPEGData& data) const
     if (m_data == nullptr)
         return false;
     const bool prefixed = m_length >= 4 && std::memcmp(m_data, marker, 4) == 0;
-    data.jpeg = prefixed ? m_data + 4 : m_data;
-    data.jpegLength = prefixed ? m_length - 4 : m_length;
+    if (prefixed) {
+        data.jpeg = m_data + 4;
+        data.jpegLength = m_length - 4;
+    } else {
+        setStream(data, m_data, m_length);
+    }
     return true;
 }
 
@@ -101,8 +163,7 @@ bool flaBitsJpeg3::InitJpegData(JPEGData& data) const
                        uint32_t(m_data[3]) << 24;
     if (n > m_length - 4)
         return false;
-    data.jpeg = m_data + 4;
-    data.jpegLength = n;
+    setStream(data, m_data + 4, n);
     const uint32_t rest = m_length - 4 - n;
     data.alpha = rest ? m_data + 4 + n : nullptr;
     data.alphaLength = rest;

@@ -83,7 +83,8 @@ private:
     const flaMovie* m_movie;
 };
 
-// DefineBitsJPEG2: a complete JPEG stream, maybe behind FF D9 FF D8.
+// DefineBitsJPEG2: a complete JPEG stream, maybe behind FF D9 FF D8, or the
+// tables and the image as two streams back to back (given joined as one).
 class flaBitsJpeg2 : public flaBitsJpegBase {
 public:
     static constexpr unsigned short kHeader = 0x057F;
