@@ -1,9 +1,11 @@
 // SWF files as the importer reads them: the movie read from a buffer, every
-// shape decoded, every frame walked with the placement iterator, and what
-// was read written back with the library's writer and read again.
+// shape decoded, every frame walked with the placement iterator, every JPEG
+// bitmap handed out as a decoder would take it, the palette tag looked up,
+// and what was read written back with the library's writer and read again.
 #include "FuzzSupport.h"
 
 #include "swf/flaActions.h"
+#include "swf/flaBitmaps.h"
 #include "swf/flaDump.h"
 #include "swf/flaGeometry.h"
 #include "swf/flaMovie.h"
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -87,6 +90,116 @@ flaGeometry* SampleShape(int id)
     return g;
 }
 
+// The JPEG bitmaps as the importer takes them, and the palette tag's keys.
+double UseBitmapsAndPalette(const flaMovie& movie)
+{
+    double sum = 0;
+    for (const flaBitsJpegBase* bitmap : movie.GetJPEGs()) {
+        if (movie.GetJPEGs().Find(unsigned(bitmap->GetId())) == nullptr)
+            std::abort();
+        flaBitsJpegBase::JPEGData data;
+        if (!bitmap->InitJpegData(data))
+            continue;
+        if (data.jpegLength && data.jpeg == nullptr)
+            std::abort();
+        for (uint32_t i = 0; i < data.jpegLength; i += 97)
+            sum += data.jpeg[i];
+        if (data.alphaLength)
+            sum += data.alpha[0] + data.alpha[data.alphaLength - 1];
+    }
+    if (const flaPalette* palette = movie.GetExistingPaletteInformation())
+        for (const auto& [key, colour] : palette->GetKeys()) {
+            const flaPalette::ColourInfo* info = palette->GetColourInformation(key);
+            if (info == nullptr || !palette->IsColourPresent(key))
+                std::abort();
+            sum += double(info->GetColourId() & 0xFF) + double(info->GetName().size() + info->GetPaletteName().size());
+        }
+    return sum;
+}
+
+// The bitmaps and palette of a read movie copied into a new one, written
+// with the movie writer and read again: the same bitmap bytes and keys.
+void RewriteBitmapsAndPalette(const flaMovie& movie)
+{
+    if (movie.GetJPEGs().empty() && movie.GetBitsLossless().empty() && movie.GetBitsLossless2().empty() &&
+        movie.GetExistingPaletteInformation() == nullptr)
+        return;
+    const auto copy = [](const unsigned char* data, uint32_t length) {
+        auto* out = new char[length ? length : 1];
+        if (length)
+            std::memcpy(out, data, length);
+        return out;
+    };
+    flaMovie out;
+    out.m_paletteFlag = true;
+    out.CreateFrames(1);
+    if (const int n = movie.JPEGCopyTableSize(); n > 0) {
+        auto* tables = new unsigned char[size_t(n) + 2];
+        movie.JPEGCopyTable(tables);
+        tables[n] = 0xFF;
+        tables[n + 1] = 0xD9;
+        out.SetJPEGTables(tables, uint32_t(n) + 2);
+    }
+    for (const flaBitsJpegBase* b : movie.GetJPEGs()) {
+        char* data = copy(b->GetData(), b->GetDataLength());
+        flaBitsJpegBase* c = nullptr;
+        if (dynamic_cast<const flaBitsJpeg3*>(b))
+            c = new flaBitsJpeg3(0, data, b->GetDataLength());
+        else if (dynamic_cast<const flaBitsJpeg2*>(b))
+            c = new flaBitsJpeg2(0, data, b->GetDataLength());
+        else
+            c = new flaBitsJpeg(out, 0, data, b->GetDataLength());
+        c->SetId(b->GetId());
+        out.AddJPEG(c);
+    }
+    for (const flaBitsLossless* b : movie.GetBitsLossless()) {
+        auto* c = new flaBitsLossless;
+        c->SetBitmap(b->GetFormat(), b->GetWidth(), b->GetHeight(), b->GetColourCount(),
+                     reinterpret_cast<unsigned char*>(copy(b->GetData(), b->GetDataLength())), b->GetDataLength());
+        c->SetId(b->GetId());
+        out.AddBitsLossless(c);
+    }
+    for (const flaBitsLossless2* b : movie.GetBitsLossless2()) {
+        auto* c = new flaBitsLossless2;
+        c->SetBitmap(b->GetFormat(), b->GetWidth(), b->GetHeight(), b->GetColourCount(),
+                     reinterpret_cast<unsigned char*>(copy(b->GetData(), b->GetDataLength())), b->GetDataLength());
+        c->SetId(b->GetId());
+        out.AddBitsLossless2(c);
+    }
+    if (const flaPalette* palette = movie.GetExistingPaletteInformation())
+        for (const auto& [key, colour] : palette->GetKeys())
+            out.GetPaletteInformation()->AddColourIndex(key, colour->GetColourId(), colour->GetName(),
+                                                        colour->GetPaletteName());
+    flaDump dump(640, nullptr);
+    out.DumpHeaderToBuffer(dump);
+    out.DumpMovieToBuffer(dump);
+    const std::vector<unsigned char>& bytes = dump.GetBuffer();
+    flaMovie again;
+    if (!again.ReadMovieFromBuffer(bytes.data(), int(bytes.size()), nullptr))
+        std::abort();
+    if (again.GetJPEGs().size() != out.GetJPEGs().size() || again.GetBitsLossless().size() != out.GetBitsLossless().size() ||
+        again.GetBitsLossless2().size() != out.GetBitsLossless2().size())
+        std::abort();
+    for (size_t i = 0; i < out.GetJPEGs().size(); ++i) {
+        const flaBitsJpegBase* a = out.GetJPEGs()[i];
+        const flaBitsJpegBase* b = again.GetJPEGs()[i];
+        if (a->GetDataLength() != b->GetDataLength() ||
+            (a->GetDataLength() && std::memcmp(a->GetData(), b->GetData(), a->GetDataLength()) != 0))
+            std::abort();
+    }
+    const flaPalette* written = out.GetExistingPaletteInformation();
+    const flaPalette* read = again.GetExistingPaletteInformation();
+    const size_t keys = written ? written->GetKeyCount() : 0;
+    if ((read ? read->GetKeyCount() : 0) != keys)
+        std::abort();
+    if (keys)
+        for (const auto& [key, colour] : written->GetKeys())
+            if (read->GetColourInformation(key) == nullptr ||
+                read->GetColourInformation(key)->GetColourId() != colour->GetColourId())
+                std::abort();
+    UseBitmapsAndPalette(again);
+}
+
 void Use(flaMovie& movie, bool again)
 {
     int width = 0, height = 0;
@@ -113,7 +226,10 @@ void Use(flaMovie& movie, bool again)
             if (it.GetCharacter() == nullptr)
                 std::abort();
         }
+    sum += UseBitmapsAndPalette(movie);
     (void)std::isfinite(sum);
+    if (again)
+        RewriteBitmapsAndPalette(movie);
     for (int f = 1; f < movie.GetFrameCount() && f < 64; ++f)
         movie.ForceBackgroundColour(f);
     if (!again || shapes.size() > 64)
@@ -152,6 +268,41 @@ std::vector<std::string> FuzzSeeds()
         delete g;
     flaGeometryBackground background(3, 0.5);
     seeds.push_back(Rewrite({&background}, 300));
+
+    // The movie writer's own: bitmaps of every kind, frames as differences,
+    // the palette tag.
+    flaMovie movie;
+    movie.m_paletteFlag = true;
+    const unsigned char tables[] = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x04, 0x01, 0x02, 0xFF, 0xD9};
+    auto* ownTables = new unsigned char[sizeof tables];
+    std::memcpy(ownTables, tables, sizeof tables);
+    movie.SetJPEGTables(ownTables, sizeof tables);
+    const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x4A, 0x46, 0xFF, 0xDA, 0x00, 0x02, 0x11, 0xFF, 0xD9};
+    auto* bits = new char[sizeof jpeg];
+    std::memcpy(bits, jpeg, sizeof jpeg);
+    movie.AddJPEG(new flaBitsJpeg(movie, 0, bits, sizeof jpeg));
+    movie.AddJPEG(flaBitsJpeg2::FromJpeg(0, jpeg, sizeof jpeg));
+    const unsigned char alpha[16] = {0, 255, 128, 3};
+    movie.AddJPEG(flaBitsJpeg3::FromJpeg(0, jpeg, sizeof jpeg, alpha, sizeof alpha));
+    auto* lossless = new flaBitsLossless2;
+    lossless->SetBitmap(5, 1, 1, 1, new unsigned char[3]{1, 2, 3}, 3);
+    movie.AddBitsLossless2(lossless);
+    flaGeometry* shape = SampleShape(movie.GetNewCharacterId());
+    movie.AddNewCharacter(shape);
+    movie.CreateFrames(3);
+    for (int f = 0; f < 3; ++f) {
+        movie.GetFrame(f)->SetBackGroundColor(255, 255, static_cast<unsigned char>(f * 100), 255);
+        flaCharacterInfo info(shape, 1, flaMatrix::Translation(0.1f * float(f), 0), -1);
+        if (f == 2)
+            info.SetColorTransform(flaColorXForm(128, 256, 256, 256, 0, 10, 0, 0));
+        movie.GetFrame(f)->PlaceNewCharacterInFrame(info);
+    }
+    movie.GetPaletteInformation()->AddColourIndex(flaPalette::CreateFlashKey(shape->GetId(), 1, false), 77,
+                                                  UT_String("Red"), UT_String("Main"));
+    flaDump dump(550, nullptr);
+    movie.DumpHeaderToBuffer(dump);
+    movie.DumpMovieToBuffer(dump);
+    seeds.emplace_back(dump.GetBuffer().begin(), dump.GetBuffer().end());
     return seeds;
 }
 

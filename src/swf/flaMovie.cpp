@@ -329,6 +329,10 @@ flaMovie::~flaMovie()
     for (flaCharacter* character : m_dictionary)
         delete character;
     delete[] m_jpegTables;
+    for (flaBitsLossless* bitmap : m_lossless)
+        delete bitmap;
+    for (flaBitsLossless2* bitmap : m_lossless2)
+        delete bitmap;
     delete m_displayList;
 }
 
@@ -362,6 +366,36 @@ int flaMovie::AddNewCharacter(flaCharacter* character)
     m_dictionary.push_back(character);
     m_byId.emplace(character->GetId(), character);
     return character->GetId();
+}
+
+int flaMovie::AddJPEG(flaBitsJpegBase* bitmap)
+{
+    if (bitmap == nullptr)
+        return -1;
+    if (bitmap->GetId() == -1)
+        bitmap->SetId(GetNewCharacterId());
+    m_jpegs.push_back(bitmap);
+    return bitmap->GetId();
+}
+
+int flaMovie::AddBitsLossless(flaBitsLossless* bitmap)
+{
+    if (bitmap == nullptr)
+        return -1;
+    if (bitmap->GetId() == -1)
+        bitmap->SetId(GetNewCharacterId());
+    m_lossless.push_back(bitmap);
+    return bitmap->GetId();
+}
+
+int flaMovie::AddBitsLossless2(flaBitsLossless2* bitmap)
+{
+    if (bitmap == nullptr)
+        return -1;
+    if (bitmap->GetId() == -1)
+        bitmap->SetId(GetNewCharacterId());
+    m_lossless2.push_back(bitmap);
+    return bitmap->GetId();
 }
 
 void flaMovie::SetJPEGTables(unsigned char* data, uint32_t length)

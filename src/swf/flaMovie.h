@@ -5,6 +5,8 @@
 // full width, y uses the same unit; writers turn them into twips through the
 // writer's scale factor.
 
+#include "swf/flaBitmaps.h"
+#include "swf/flaPalette.h"
 #include "swf/flaTypes.h"
 
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include <list>
 #include <unordered_map>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,7 @@ class flaRead;
 class flaMovie;
 class PL_FileSpec;
 class flaActionRecord;
+class flaAction;
 using flaActionRecordList = std::vector<flaActionRecord*>;
 
 // The base of every dictionary entry (shapes, text, sprites).
@@ -45,6 +49,8 @@ public:
     unsigned int GetCostCode() const { return m_costCode; }
     void SetCostCode(unsigned int code) { m_costCode = code; }
     bool IsWritten() const { return m_written; }
+    // A movie written again defines its characters again.
+    void ClearWritten() const { m_written = false; }
 
 protected:
     int32_t m_id;
@@ -153,6 +159,25 @@ public:
 
     unsigned int GetCostCode() const { return m_costCode; }
     void SetCostCode(unsigned int code) { m_costCode = code; }
+
+    // Writing. The frame as the difference from the previous written frame
+    // (null: every placement is new): definitions not yet written, moves,
+    // replacements and removals, the background when it changed (always
+    // without a previous frame) if `background`, the sprite go-to actions,
+    // ShowFrame. Placement tags are charged to the frame's cost code.
+    void DumpFrameInFile(flaDump& dump, const flaFrame* previous, bool background) const;
+    // One PlaceObject2: a move (matrix only) or a new placement; the colour
+    // transform also when it is the identity if `forceColorTransform`.
+    void DumpMatrixCharacterInFrame(flaDump& dump, const flaCharacterInfo* info, bool move,
+                                    bool forceColorTransform) const;
+    void RemoveOneCharacter(flaDump& dump, int depth) const;
+    void DumpBGColourInFile(flaDump& dump) const;
+    // A sprite not simply advancing one frame from its previous placement
+    // (null: placed anew) is sent to its sprite frame.
+    void SetSpriteFrame(const flaCharacterInfo* current, const flaCharacterInfo* previous, flaAction* actions) const;
+    void BuiltAndDumpDoAction(flaAction* actions, int spriteFrame, std::string target) const;
+    void DumpAllCharactersInFile(flaDump& dump) const;
+    void DumpActionsToBuffer(flaDump& dump) const;
 
 private:
     PlacementMap m_placements;
@@ -269,6 +294,21 @@ public:
     int AddNewCharacter(flaCharacter* character);
     const std::vector<flaCharacter*>& GetDictionary() const { return m_dictionary; }
 
+    // Bitmaps (owned), each kind written in order of addition. A bitmap with
+    // id -1 gets the next id; returns its id.
+    int AddJPEG(flaBitsJpegBase* bitmap);
+    int AddBitsLossless(flaBitsLossless* bitmap);
+    int AddBitsLossless2(flaBitsLossless2* bitmap);
+    const flaJPEGContainer& GetJPEGs() const { return m_jpegs; }
+    const flaBitsLosslessList& GetBitsLossless() const { return m_lossless; }
+    const flaBitsLossless2List& GetBitsLossless2() const { return m_lossless2; }
+
+    // The palette tag's content: created on first use when the palette flag
+    // is set, otherwise null.
+    flaPalette* GetPaletteInformation() { return m_paletteFlag ? m_vzData.GetPaletteInformation() : nullptr; }
+    // Built by the exporter or read from a file; null when there is none.
+    const flaPalette* GetExistingPaletteInformation() const { return m_vzData.GetExistingPaletteInformation(); }
+
     // JPEG tables shared by the movie's JPEG bitmaps (owned).
     void SetJPEGTables(unsigned char* data, uint32_t length);
     // The tables without their final end-of-image marker.
@@ -292,6 +332,15 @@ public:
     // full-frame square of its colour at depth 1.
     void ForceBackgroundColour(int index);
 
+    // Writing: the header, the preloader frames, then the body (Protect,
+    // bitmaps, frames as differences, the palette tag, End), then the file.
+    // False when the file could not be written.
+    bool DumpMovieToFile(const PL_FileSpec& file, flaDump& dump, bool& compress);
+    bool DumpHeaderToBuffer(flaDump& dump);
+    bool DumpPreloaderToBuffer(flaDump& dump);
+    bool DumpMovieToBuffer(flaDump& dump);
+    bool DumpAllBitmap(flaDump& dump);
+
     // Reading. False (with a message on the console) for a file that is not
     // SWF, is damaged or cannot be inflated; a movie stopped by the progress
     // callback or by a Protect tag is still read (true).
@@ -307,6 +356,12 @@ public:
     void ParseSetBackgroundColor(flaRead& reader);
     void ParseDefineShape(flaRead& reader, bool alpha);
     void ParseJPEGTables(flaRead& reader);
+    void ParseDefineBits(flaRead& reader);
+    void ParseDefineBitsJPEG2(flaRead& reader);
+    void ParseDefineBitsJPEG3(flaRead& reader);
+    void ParseDefineBitsLossless(flaRead& reader);
+    void ParseDefineBitsLossless2(flaRead& reader);
+    void ParseVZData(flaRead& reader);
     const flaUnsupported& GetUnsupported() const { return m_unsupported; }
     flaUnsupported& GetUnsupported() { return m_unsupported; }
 
@@ -324,6 +379,10 @@ protected:
     std::vector<flaCharacter*> m_dictionary;
     unsigned char* m_jpegTables = nullptr;
     uint32_t m_jpegTablesLength = 0;
+    flaJPEGContainer m_jpegs;
+    flaBitsLosslessList m_lossless;
+    flaBitsLossless2List m_lossless2;
+    flaVZData m_vzData;
     int32_t m_frameRate = 24;
     int32_t m_width = 640;
     int32_t m_height = 480;

@@ -231,6 +231,24 @@ void flaMovie::ParseTags(flaRead& reader, Progress* progress)
         case 9:
             ParseSetBackgroundColor(reader);
             break;
+        case 6:
+            ParseDefineBits(reader);
+            break;
+        case 21:
+            ParseDefineBitsJPEG2(reader);
+            break;
+        case 35:
+            ParseDefineBitsJPEG3(reader);
+            break;
+        case 20:
+            ParseDefineBitsLossless(reader);
+            break;
+        case 36:
+            ParseDefineBitsLossless2(reader);
+            break;
+        case flaVZData::kTagCode:
+            ParseVZData(reader);
+            break;
         case 24:
             m_protect = true;
             break;
@@ -356,4 +374,46 @@ void flaMovie::ParseJPEGTables(flaRead& reader)
     auto* data = new unsigned char[n ? n : 1];
     reader.ReadRestOfTagData(data);
     SetJPEGTables(data, n);
+}
+
+// Bitmaps keep their id from the file; one that has none yet is numbered.
+void flaMovie::ParseDefineBits(flaRead& reader)
+{
+    auto bitmap = std::make_unique<flaBitsJpeg>(*this);
+    bitmap->ReadFromFile(reader);
+    AddJPEG(bitmap.release());
+}
+
+void flaMovie::ParseDefineBitsJPEG2(flaRead& reader)
+{
+    auto bitmap = std::make_unique<flaBitsJpeg2>();
+    bitmap->ReadFromFile(reader);
+    AddJPEG(bitmap.release());
+}
+
+void flaMovie::ParseDefineBitsJPEG3(flaRead& reader)
+{
+    auto bitmap = std::make_unique<flaBitsJpeg3>();
+    bitmap->ReadFromFile(reader);
+    AddJPEG(bitmap.release());
+}
+
+void flaMovie::ParseDefineBitsLossless(flaRead& reader)
+{
+    auto bitmap = std::make_unique<flaBitsLossless>();
+    bitmap->ReadFromFile(reader);
+    AddBitsLossless(bitmap.release());
+}
+
+void flaMovie::ParseDefineBitsLossless2(flaRead& reader)
+{
+    auto bitmap = std::make_unique<flaBitsLossless2>();
+    bitmap->ReadFromFile(reader);
+    AddBitsLossless2(bitmap.release());
+}
+
+void flaMovie::ParseVZData(flaRead& reader)
+{
+    // Damage in the palette tag costs the palette, never the movie.
+    m_vzData.Read(reader);
 }

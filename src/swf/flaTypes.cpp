@@ -66,6 +66,28 @@ void flaColorXForm::ReadFromFile(flaRead& reader, bool withAlpha)
     }
 }
 
+void flaColorXForm::DumpInFile(flaDump& dump) const
+{
+    const auto term = [](short v) { return std::clamp<int32_t>(v, -16383, 16383); };
+    double largest = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (hasMult)
+            largest = std::max(largest, std::fabs(double(term(mult[i]))));
+        if (hasAdd)
+            largest = std::max(largest, std::fabs(double(term(add[i]))));
+    }
+    const int n = flaDump::GetSignedBitNumber(largest);
+    dump.Bit(hasAdd);
+    dump.Bit(hasMult);
+    dump.UnsignedBits(static_cast<uint32_t>(n), 4);
+    if (hasMult)
+        for (short v : mult)
+            dump.SignedBits(term(v), n);
+    if (hasAdd)
+        for (short v : add)
+            dump.SignedBits(term(v), n);
+}
+
 void flaMatrix::Multiply(const flaMatrix& m, const flaMatrix& n)
 {
     const flaMatrix r(m.a * n.a + m.b * n.c, m.a * n.b + m.b * n.d,

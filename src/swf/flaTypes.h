@@ -45,6 +45,10 @@ public:
 
     void Reset() { hasMult = false; hasAdd = false; }
     void ReadFromFile(flaRead& reader, bool withAlpha);
+    // CXFORMWITHALPHA: the add and multiply flags, a 4-bit width for the
+    // present terms (2 when all are 0), the terms; not padded. Terms beyond
+    // what 15 signed bits hold are clamped, so the width always fits its field.
+    void DumpInFile(flaDump& dump) const;
     bool Equal(const flaColorXForm& other) const;
     // This (the outer transform) becomes the one applying `inner` first.
     void Compose(const flaColorXForm& inner);

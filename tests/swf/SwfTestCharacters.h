@@ -23,6 +23,20 @@ public:
     int transformations = 0;
 };
 
+// A character whose definition is a whole (tiny) tag of the given code
+// holding its id, so written movies stay walkable tag by tag.
+class TagShape : public flaCharacterBase {
+public:
+    TagShape(int id, int code = 2) : flaCharacterBase(id), code(code) {}
+    void SetTransformation(const flaMatrix&) override {}
+    void DumpCharacterInFile(flaDump& dump) const override
+    {
+        dump.DataU16(static_cast<unsigned short>(code << 6 | 2));
+        dump.DataU16(static_cast<unsigned short>(m_id));
+    }
+    int code;
+};
+
 class TestSprite : public flaCharacterBase {
 public:
     using flaCharacterBase::flaCharacterBase;

@@ -111,6 +111,57 @@ inline ProcessResult RunProgram(const QString& program, const QStringList& argum
     return result;
 }
 
+// One tag of a written file, walked by its header words alone.
+struct Tag {
+    int code = 0;
+    size_t start = 0;  // the header's first byte
+    bool longForm = false;
+    Bytes body;
+};
+
+// The tags from `offset` to the End tag (included) or the end of the bytes.
+inline std::vector<Tag> WalkTags(const Bytes& bytes, size_t offset)
+{
+    std::vector<Tag> tags;
+    while (offset + 2 <= bytes.size()) {
+        Tag t;
+        t.start = offset;
+        const unsigned word = bytes[offset] | bytes[offset + 1] << 8;
+        t.code = int(word >> 6);
+        size_t length = word & 0x3F;
+        offset += 2;
+        if (length == 0x3F) {
+            t.longForm = true;
+            length = size_t(bytes[offset]) | size_t(bytes[offset + 1]) << 8 | size_t(bytes[offset + 2]) << 16 |
+                     size_t(bytes[offset + 3]) << 24;
+            offset += 4;
+        }
+        if (offset + length > bytes.size())
+            break;
+        t.body.assign(bytes.begin() + long(offset), bytes.begin() + long(offset + length));
+        offset += length;
+        tags.push_back(t);
+        if (t.code == 0)
+            break;
+    }
+    return tags;
+}
+
+// Where the tags of a whole file begin: after the RECT, rate and frame count.
+inline size_t FirstTagOffset(const Bytes& file)
+{
+    const int nbits = file[8] >> 3;
+    return 8 + size_t((5 + 4 * nbits + 7) / 8) + 4;
+}
+
+inline std::vector<int> Codes(const std::vector<Tag>& tags)
+{
+    std::vector<int> codes;
+    for (const Tag& t : tags)
+        codes.push_back(t.code);
+    return codes;
+}
+
 inline std::string Hex(const Bytes& bytes)
 {
     static const char* digits = "0123456789ABCDEF";
