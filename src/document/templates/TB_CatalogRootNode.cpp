@@ -13,7 +13,9 @@
 namespace {
 UT_String Tr(const char* text) { return UT_String(QCoreApplication::translate("QObject", text)); }
 
-constexpr size_t kMaxNameBytes = 255;
+// A file name's limit is 255 bytes; the save log writes beside each file
+// under the name with ".new" or ".deleted" added, which must fit too.
+constexpr size_t kMaxNameBytes = 240;
 
 bool BadUnit(unsigned short unit) { return unit < 0x20 || unit == '/' || unit == '\\' || unit == 0x7F; }
 

@@ -29,7 +29,8 @@
 
 // Library file names. A name is safe when it is one plain component: not
 // empty, no "/", "\", NUL or other control character, no leading "." (which
-// also refuses "." and ".."), at most 255 UTF-8 bytes.
+// also refuses "." and ".."), at most 240 UTF-8 bytes (room for the save
+// log's suffixes within the system's 255).
 struct TB_SafeFileName {
     static bool IsSafe(const UT_String& name);
     // name itself when safe; otherwise a safe name built from it: each
@@ -78,6 +79,7 @@ public:
     // Queues the deletion of each file of before and of the delete list that
     // no node uses any more.
     void DeleteObsoleteFiles(const std::set<UT_String>& before) const;
+    using TB_Node::GetSavePath;
     // A file in the folder for name that no node uses yet ("1" inserted
     // before the last "." while one does).
     PL_FileSpec GetSavePath(const UT_String& name) const;

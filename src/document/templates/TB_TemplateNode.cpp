@@ -67,7 +67,13 @@ TB_Node::TB_Node(const UT_Id& id, const UT_String& name, TB_Node* parent)
 
 TB_Node::TB_Node() = default;
 
-TB_Node::~TB_Node() = default;
+TB_Node::~TB_Node()
+{
+    // The project's media manager must not keep a node that is gone.
+    if (AS_MediaManager* media = AS_MediaManager::GetInstance())
+        if (media->GetTemplateNode(m_id) == this)
+            media->RemoveTemplateNode(m_id);
+}
 
 void TB_Node::Load(CPersistentStore& store)
 {
