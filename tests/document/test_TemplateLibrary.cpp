@@ -612,6 +612,73 @@ print(version, file_type, flag, type_id, count)
     EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(), "64 3 1 100 2");
 }
 
+TEST_F(TemplateLibrarySave, ACatalogWrittenByPythonFromTheLayoutOpens)
+{
+    const char* script = R"PY(
+import struct, sys
+def text(t):
+    b = t.encode('utf-16-le')
+    return struct.pack('<i', len(b) // 2) + b
+def record(name, ident, ext, path, kind):
+    return text(name) + struct.pack('<q', ident) + text(ext) + text(path) + struct.pack('<I', kind) + text('/t.png')
+def item(type_id, name, ident, kind):
+    return struct.pack('<H', type_id) + record(name, ident, name.rsplit('.', 1)[1], name, kind)
+sub = struct.pack('<HI', 101, 1) + item(106, 'Sky.png', 11, 0xE822) + record('Animals', 2, '', '', 0xE833)
+root = struct.pack('<HI', 100, 2) + sub + item(104, 'Song.wav', 12, 0xE823) + record('Lib', 1, '', 'Lib.vzc', 0xE833)
+header = b'VorlZaskTechnologiesInc \0' + b'62\0' + struct.pack('<i', 3) + b'\x01'
+open(sys.argv[1], 'wb').write(header + root)
+)PY";
+    QProcess python;
+    python.start("python3", {"-c", script, QString::fromStdString(LibPath("Lib.vzc"))});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    WriteFile(LibPath("Sky.png"), "SKY");
+    auto root = LoadRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetStoredVersion(), 62);
+    EXPECT_FALSE(root->UpgradeWantedOrNotNeeded(false));
+    auto* sky = dynamic_cast<TB_ImageFileNode*>(root->Find(U("Lib/Animals/Sky.png")));
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->GetId(), UT_Id::FromInt64(11));
+    EXPECT_EQ(sky->GetThumbnailSavePath().utf8(), "/t.png");
+    EXPECT_EQ(BytesOf(*sky), "SKY");
+    EXPECT_NE(dynamic_cast<TB_SoundFileNode*>(root->Find(U("Lib/Song.wav"))), nullptr);
+    messages.messageReply = 0;
+    EXPECT_FALSE(root->UpgradeWantedOrNotNeeded(true));
+    ASSERT_FALSE(messages.records.empty());
+    EXPECT_NE(messages.records.back().text.utf8().find("Saving the library \"Lib\" will convert it to version 5.0"),
+              std::string::npos);
+    messages.messageReply = 1;
+    EXPECT_TRUE(root->UpgradeWantedOrNotNeeded(true));
+    // Saved again it becomes a current library.
+    ASSERT_TRUE(Save(*root));
+    EXPECT_TRUE(root->UpgradeWantedOrNotNeeded(false));
+    EXPECT_EQ(LoadRoot()->GetStoredVersion(), 64);
+}
+
+TEST_F(TemplateLibrarySave, AMissingFolderIsReported)
+{
+    struct Case {
+        bool global;
+        bool set;
+        const char* message;
+        bool hint;
+    } cases[] = {{true, false, "The global library path doesn't exist ", true},
+                 {true, true, "The global library path doesn't exist ", false},
+                 {false, true, "The local library path doesn't exist ", false}};
+    for (const Case& c : cases) {
+        auto root = NewRoot(c.global);
+        // A folder that cannot be made: below a file.
+        WriteFile(tmp.file("file"), "x");
+        root->SetTemplateFolder(c.set ? PL_FileSpec(UT_String(tmp.file("file/sub").c_str())) : PL_FileSpec());
+        EXPECT_FALSE(Save(*root));
+        ASSERT_EQ(lastErrors.size(), 1u);
+        const std::string text = lastErrors[0].utf8();
+        EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
+        EXPECT_EQ(text.find("change the global library path in the preferences") != std::string::npos, c.hint);
+    }
+}
+
 // Fails the n-th file operation of a save.
 class FailAt : public DB_FileOperations {
 public:

@@ -37,13 +37,15 @@
 #include "core/platform/PL_FileSpecs.h"
 #include "core/store/CPersistentObjBase.h"
 #include "core/strings/UT_String.h"
+// Complete here: stand-ins built through the inherited constructors destroy
+// the bytes they own.
+#include "document/payloads/DD_DragDataStore.h"
 
 #include <cstdint>
 #include <memory>
 #include <set>
 
 class CPersistentStore;
-class DD_DragDataStore;
 class DD_DragFile;
 class DD_DragFileDescriptor;
 class DD_DragObject;
