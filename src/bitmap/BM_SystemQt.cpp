@@ -5,6 +5,9 @@
 #include "core/platform/PL_ImageReader.h"
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/UT_MessageHandler.h"
+#include "document/payloads/DD_FileFormatSupport.h"
+#include "document/payloads/UT_ImportProviderAbstract.h"
+#include "document/sound/SE_SoundBuffer.h"
 #include "document/storage/DB_ErrorLog.h"
 
 #include <QBuffer>
@@ -19,8 +22,37 @@ namespace {
 
 BM_SystemQt s_system;
 
+// The program's answer to which files the payloads and the template library
+// recognise: images through the bitmap system, sounds through the sound
+// player manager, movies through the import provider; each is asked at the
+// time of the question, so a gateway installed later counts.
+class ProgramFormats : public DD_FileFormatSupport {
+public:
+    bool IsImageFormatSupported(const UT_String& extension) const override
+    {
+        return BM_System::m_impl && BM_System::m_impl->IsFormatSupported(extension);
+    }
+    bool IsMovieFormatSupported(const UT_String& extension) const override
+    {
+        return UT_ImportProviderAbstract::_instance &&
+               UT_ImportProviderAbstract::_instance->IsMovieFormatSupported(extension);
+    }
+    bool IsSoundFormatSupported(const UT_String& extension) const override
+    {
+        return SE_SoundPlayerManagerAbstract::m_impl &&
+               SE_SoundPlayerManagerAbstract::m_impl->IsFormatSupported(extension);
+    }
+};
+
+ProgramFormats s_formats;
+
 struct Registration {
-    Registration() { BM_System::m_impl = &s_system; }
+    Registration()
+    {
+        BM_System::m_impl = &s_system;
+        if (!DD_FileFormatSupport::GetInstance())
+            DD_FileFormatSupport::SetInstance(&s_formats);
+    }
 } s_registration;
 
 void reportTooBig(const UT_String& name)

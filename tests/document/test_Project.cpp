@@ -2,6 +2,7 @@
 // reordered, deleted and purged; fonts renumbered; damaged main files.
 
 #include "ProjectTestSupport.h"
+#include "document/templates/TB_CatalogRootNode.h"
 
 #include "core/settings/PR_Preferences.h"
 #include "core/commands/UT_UndoRedoManager.h"
@@ -425,8 +426,9 @@ TEST_F(ProjectTest, ADrawingThatCannotBeReadReachesTheErrorLogAndTheCaller)
 
 TEST_F(ProjectTest, ACatalogFileOfAnotherClassLoadsAsNull)
 {
-    StoredTypeDouble<101> node;
-    StoredTypeDouble<100> root;
+    TB_CatalogNode node(nullptr, UT_String("Animals"), false);
+    TB_CatalogRootNode root(UT_String("Lib"));
+    root.SetTemplateFolder(PL_FileSpec(UT_String(tmp.path().c_str())));
     const PL_FileSpec file(UT_String((tmp.path() + "/lib.cat").c_str()));
     CDatabaseManager::StoreTemplateRoot(file, &node);
     EXPECT_EQ(CDatabaseManager::LoadTemplateRoot(file), nullptr);

@@ -7,7 +7,17 @@
 #include "document/payloads/DD_DragLevel.h"
 #include "document/payloads/DD_DragLevelDescriptor.h"
 
+#include "core/store/CPersistentStore.h"
+#include "core/store/CPersistentType.h"
+#include "core/store/DB_MemFile.h"
+#include "document/payloads/DD_DragFileDescriptor.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/payloads/DD_DragUtil.h"
+#include "document/templates/TB_CatalogRootNode.h"
+
 #include <QFile>
+
+#include <cstring>
 
 namespace {
 TB_TemplateBitmapReader* g_reader = nullptr;
@@ -108,4 +118,139 @@ int TB_MovieFileNode::GetType() const
     return GetFileExtension().ToQString().compare(QStringLiteral("swf"), Qt::CaseInsensitive) == 0 ? 0 : 1;
 }
 
-PL_FileSpec TB_MovieFileNode::GetOrigFile() const { return PL_FileSpec(); }
+// ---- the stored node classes ----
+
+VZ_PERSISTENT_TYPE(TB_CatalogRootNode, 100, "TB_CatalogRootNode");
+VZ_PERSISTENT_TYPE(TB_CatalogNode, 101, "TB_CatalogNode");
+VZ_PERSISTENT_TYPE(TB_MovieFileNode, 103, "TB_MovieFileNode");
+VZ_PERSISTENT_TYPE(TB_SoundFileNode, 104, "TB_SoundFileNode");
+VZ_PERSISTENT_TYPE(TB_VorlZaskTemplate, 105, "TB_VorlZaskTemplate");
+VZ_PERSISTENT_TYPE(TB_ImageFileNode, 106, "TB_ImageFileNode");
+
+// ---- file items ----
+
+#define TB_DEFINE_FILE_ITEM(Class, Type, Descriptor)                                                              \
+    Class::Class() { m_type = Type; }                                                                              \
+    Class::Class(TB_CatalogNode* parent, const UT_String& name, bool modified)                                    \
+        : TB_TemplateNode(parent, name, Type, modified)                                                            \
+    {                                                                                                              \
+    }                                                                                                              \
+    Class::Class(TB_CatalogNode* parent, const UT_String& name, const PL_FileSpec& file, bool modified)           \
+        : TB_TemplateNode(parent, name, Type, file, modified)                                                      \
+    {                                                                                                              \
+    }                                                                                                              \
+    Class::Class(TB_CatalogNode* parent, const UT_String& name, const DD_DragDataStore* data, bool modified)      \
+        : TB_TemplateNode(parent, name, Type, data, modified)                                                      \
+    {                                                                                                              \
+    }                                                                                                              \
+    Class::Class(TB_CatalogNode* parent, const UT_String& name, const DD_DragFile* file, bool modified)           \
+        : TB_TemplateNode(parent, name, Type, file, modified)                                                      \
+    {                                                                                                              \
+    }                                                                                                              \
+    DD_DragFileDescriptor* Class::CreateDragFileDescriptor() const { return new Descriptor; }                      \
+    TB_Node* Class::DuplicateNode() const                                                                          \
+    {                                                                                                              \
+        AutoLoadFromFile();                                                                                        \
+        if (!PeekData())                                                                                           \
+            return nullptr;                                                                                        \
+        auto* copy = new Class(GetParentCatalog(), GetName(), PeekData(), IsModif());                              \
+        ReleaseIfNotModified();                                                                                    \
+        return copy;                                                                                               \
+    }
+
+TB_DEFINE_FILE_ITEM(TB_ImageFileNode, kImageFile, DD_DragImageFileDescriptor)
+TB_DEFINE_FILE_ITEM(TB_SoundFileNode, kSoundFile, DD_DragSoundFileDescriptor)
+TB_DEFINE_FILE_ITEM(TB_MovieFileNode, kMovieFile, DD_DragMovieFileDescriptor)
+
+// ---- templates ----
+
+namespace {
+// The fixed start of a template file: the signature and its NUL.
+const char kSignature[] = "Template - Vorlzask Technologies (c)2000";
+const char kVersionText[] = "v5.0";
+
+// The header and body of a template file for the levels of a payload;
+// null when the payload carries no levels.
+std::unique_ptr<DD_DragDataStore> TemplateBytes(const DD_DragObject& payload)
+{
+    const DD_DragParts parts = DD_DragUtil::GetDragParts(payload);
+    if (!parts.levels || !parts.levelDescriptors)
+        return nullptr;
+    DB_MemFile body;
+    {
+        CPersistentStore store(&body, true);
+        store.SetFileVersion(CPersistentStore::kCurrentVersion);
+        store.StoreObject(parts.levelDescriptors);
+        store.StoreObject(parts.levels);
+    }
+    DB_MemFile file;
+    {
+        CPersistentStore store(&file, true);
+        store.SetFileVersion(CPersistentStore::kCurrentVersion);
+        store.StoreBuffer(reinterpret_cast<const unsigned char*>(kSignature), sizeof(kSignature));
+        store.StoreBuffer(reinterpret_cast<const unsigned char*>(kVersionText), sizeof(kVersionText));
+        store << UT_String() << UT_String();
+        store << static_cast<uint32_t>(body.GetLength());
+        store << (parts.bitmaps != nullptr);
+        if (parts.bitmaps)
+            store.StoreObject(parts.bitmaps);
+        if (body.GetLength() > 0)
+            store.StoreBuffer(body.GetBuffer(), body.GetLength());
+    }
+    const uint32_t length = file.GetLength();
+    auto* bytes = new unsigned char[length];
+    std::memcpy(bytes, file.GetBuffer(), length);
+    return std::make_unique<DD_DragDataStore>(bytes, length);
+}
+} // namespace
+
+TB_VorlZaskTemplate::TB_VorlZaskTemplate() { m_type = kTemplateFile; }
+
+TB_VorlZaskTemplate::TB_VorlZaskTemplate(TB_CatalogNode* parent, const UT_String& name, bool modified)
+    : TB_TemplateNode(parent, name, kTemplateFile, modified)
+{
+}
+
+TB_VorlZaskTemplate::TB_VorlZaskTemplate(TB_CatalogNode* parent, const UT_String& name, const PL_FileSpec& file,
+                                         bool modified)
+    : TB_TemplateNode(parent, name, kTemplateFile, file, modified)
+{
+}
+
+TB_VorlZaskTemplate::TB_VorlZaskTemplate(TB_CatalogNode* parent, const UT_String& name,
+                                         const DD_DragDataStore* data, bool modified)
+    : TB_TemplateNode(parent, name, kTemplateFile, data, modified)
+{
+}
+
+TB_VorlZaskTemplate::TB_VorlZaskTemplate(TB_CatalogNode* parent, const UT_String& name, const DD_DragFile* file,
+                                         bool modified)
+    : TB_TemplateNode(parent, name, kTemplateFile, file, modified)
+{
+}
+
+TB_VorlZaskTemplate::TB_VorlZaskTemplate(TB_CatalogNode* parent, const UT_String& name,
+                                         const DD_DragObject& payload, bool modified)
+    : TB_TemplateNode(parent, name, kTemplateFile, modified)
+{
+    std::unique_ptr<DD_DragDataStore> bytes = TemplateBytes(payload);
+    if (bytes) {
+        UpdateDataStore(bytes.get());
+        SetModif(modified);
+    }
+}
+
+DD_DragFileDescriptor* TB_VorlZaskTemplate::CreateDragFileDescriptor() const
+{
+    return new DD_DragTemplateFileDescriptor;
+}
+
+TB_Node* TB_VorlZaskTemplate::DuplicateNode() const
+{
+    AutoLoadFromFile();
+    if (!PeekData())
+        return nullptr;
+    auto* copy = new TB_VorlZaskTemplate(GetParentCatalog(), GetName(), PeekData(), IsModif());
+    ReleaseIfNotModified();
+    return copy;
+}

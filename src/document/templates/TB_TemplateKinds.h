@@ -19,9 +19,22 @@ class DD_DragBmpList;
 class DD_DragLevelDescriptorList;
 class DD_DragLevelList;
 
+class DD_DragObject;
+
 class TB_VorlZaskTemplate : public TB_TemplateNode {
 public:
     using TB_TemplateNode::TB_TemplateNode;
+    TB_VorlZaskTemplate();
+    TB_VorlZaskTemplate(TB_CatalogNode* parent, const UT_String& name, bool modified);
+    TB_VorlZaskTemplate(TB_CatalogNode* parent, const UT_String& name, const PL_FileSpec& file, bool modified);
+    TB_VorlZaskTemplate(TB_CatalogNode* parent, const UT_String& name, const DD_DragDataStore* data, bool modified);
+    TB_VorlZaskTemplate(TB_CatalogNode* parent, const UT_String& name, const DD_DragFile* file, bool modified);
+    // A template holding the levels of a cells payload (header and body of
+    // a template file); holds no data when the payload has no levels.
+    TB_VorlZaskTemplate(TB_CatalogNode* parent, const UT_String& name, const DD_DragObject& payload, bool modified);
+
+    DD_DragFileDescriptor* CreateDragFileDescriptor() const override;
+    TB_Node* DuplicateNode() const override;
 
     // The template's cells as a payload (the caller owns the parts); either
     // list may come back null when the template cannot be read.
@@ -58,11 +71,29 @@ public:
     static TB_TemplateBitmapReader* GetInstance();
 };
 
+// The file items: the bytes of an image, sound or movie file.
+#define TB_DECLARE_FILE_ITEM(Class)                                                                               \
+public:                                                                                                            \
+    using TB_TemplateNode::TB_TemplateNode;                                                                        \
+    Class();                                                                                                       \
+    Class(TB_CatalogNode* parent, const UT_String& name, bool modified);                                           \
+    Class(TB_CatalogNode* parent, const UT_String& name, const PL_FileSpec& file, bool modified);                  \
+    Class(TB_CatalogNode* parent, const UT_String& name, const DD_DragDataStore* data, bool modified);             \
+    Class(TB_CatalogNode* parent, const UT_String& name, const DD_DragFile* file, bool modified);                  \
+    DD_DragFileDescriptor* CreateDragFileDescriptor() const override;                                              \
+    /* A copy holding the bytes; null when they cannot be loaded. */                                               \
+    TB_Node* DuplicateNode() const override;
+
+class TB_ImageFileNode : public TB_TemplateNode {
+    TB_DECLARE_FILE_ITEM(TB_ImageFileNode)
+};
+
+class TB_SoundFileNode : public TB_TemplateNode {
+    TB_DECLARE_FILE_ITEM(TB_SoundFileNode)
+};
+
 class TB_MovieFileNode : public TB_TemplateNode {
-public:
-    using TB_TemplateNode::TB_TemplateNode;
+    TB_DECLARE_FILE_ITEM(TB_MovieFileNode)
     // 0 for an SWF movie (file type "swf", any case), 1 for any other.
     virtual int GetType() const;
-    // The entry's source file.
-    PL_FileSpec GetOrigFile() const override;
 };

@@ -1,60 +1,249 @@
 #pragma once
-// What the document needs of the template library's entries: a node with an
-// id, a name and a parent (its full display name is the path from the
-// library root, "Local/..." or "Global/..."), template nodes that hold a
-// file's bytes and can describe their template for a drop, and the library
-// manager's recovery of a node the project no longer finds. The library
-// itself derives from these classes and installs its manager.
+// The nodes of a template library: a tree of catalogs (TB_CatalogNode,
+// TB_CatalogNode.h; one TB_CatalogRootNode per library, TB_CatalogRootNode.h)
+// whose leaves are items (TB_TemplateNode and its kinds, TB_TemplateKinds.h).
+// Every node has an id, under which the project's media manager finds it,
+// a name (items carry their file extension in it) and a parent catalog; its
+// full display name is the path from the library root ("Local/Animals/Bird.vzt").
+//
+// Node record (TB_Node::Store), in order:
+//   saved name   string   only in one-file stores (undo, clipboard, drag)
+//   name         string
+//   id           UT_Id
+//   extension    string
+//   save path    string   the item file's name inside the library folder
+//   node type    uint32
+//   thumbnail    string   always written; read only above store version 60
+//   link source  UT_Id    never written; read only above store version 10001
+// A node read from a one-file store arrives modified; from a file, not.
+//
+// Items hold their bytes (a DD_DragDataStore) only while they are needed:
+// readers load them from the item file, use them and release them unless
+// the item is modified. Item record (TB_TemplateNode::Store):
+//   no-data flag bool, then the data (tagged, type 50) unless set: one-file
+//                stores only (a catalog file keeps the bytes in the item file)
+//   version id   UT_Id, then its set flag (bool): never written; read only at
+//                store version 10002 and above
+//   node record
+//
+// Names come from files and from users: every file a library writes or
+// deletes goes through TB_SafeFileName (TB_CatalogRootNode.h), which keeps
+// it one plain name inside the library folder.
+//
+// The in-memory constructor taking an id serves stand-ins that hold no
+// library (drops of a node known by id alone).
 
 #include "core/base/UT_Id.h"
 #include "core/platform/PL_FileSpecs.h"
+#include "core/store/CPersistentObjBase.h"
 #include "core/strings/UT_String.h"
+// Complete here: stand-ins built through the inherited constructors destroy
+// the bytes they own.
+#include "document/payloads/DD_DragDataStore.h"
 
+#include <cstdint>
+#include <memory>
+#include <set>
+
+class CPersistentStore;
+class DD_DragFile;
 class DD_DragFileDescriptor;
+class DD_DragObject;
+class TB_CatalogNode;
+class TB_CatalogRootNode;
 
-class TB_Node {
+class TB_Node : public CPersistentObjBase {
 public:
+    enum NodeType : uint32_t {
+        kUnknown = 0,
+        kImageFile = 0xE822,
+        kSoundFile = 0xE823,
+        kTemplateFile = 0xE825,
+        kMovieFile = 0xE826,
+        kCatalog = 0xE833
+    };
+
+    // A node of a library: empty saved name, save path and thumbnail path,
+    // the extension taken from name, a new id, no link source.
+    TB_Node(TB_CatalogNode* parent, const UT_String& name, NodeType type, bool modified);
+    // A stand-in known by id, outside any library.
     TB_Node(const UT_Id& id, const UT_String& name, TB_Node* parent = nullptr);
+    // For loading.
+    TB_Node();
     TB_Node(const TB_Node&) = delete;
     TB_Node& operator=(const TB_Node&) = delete;
-    virtual ~TB_Node();
+    ~TB_Node() override;
+
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
+
+    // A new descriptor of the node's kind (the caller owns it), or null.
+    virtual DD_DragFileDescriptor* CreateDragFileDescriptor() const;
+    // A new drag file carrying the id and the name.
+    virtual DD_DragFile* ConvertToDragFile() const;
+    virtual UT_String GetArtistName() const;
+    virtual UT_String GetCopyright() const;
+    virtual unsigned long GetSize() const;
+    // A new unattached node of the same kind, same parent pointer and name;
+    // null when it cannot be made.
+    virtual TB_Node* DuplicateNode() const;
+    virtual const TB_CatalogRootNode* GetRoot() const;
+    virtual TB_CatalogRootNode* GetRoot();
+    // The parent's full display name, "/" and this node's name; a node
+    // without parent gives its name alone.
+    virtual UT_String GetFullDisplayName() const;
+    virtual bool IsSomethingModified() const;
+    // Clears the modified flag and records the name as saved.
+    virtual void SaveWasSuccessfull();
+    virtual void SetParentNode(TB_CatalogNode* parent);
+    // Deletes this node's file below folder at its display path (the root's
+    // name dropped); a catalog applies it to each child.
+    virtual void RemoveFromOldPath(const PL_FileSpec& folder);
+    // The item file: the library folder with the save path added (the folder
+    // alone without save path).
+    virtual PL_FileSpec GetFileName() const;
+    // The thumbnail as a file; empty without one.
+    virtual PL_FileSpec GetThumbnailFile() const;
+    // A new payload carrying this node (the caller owns it).
+    virtual DD_DragObject* ConvertToDragObject() const;
+    // True when name differs (any case) from the save path.
+    virtual bool IsUniqueSavePath(const UT_String& name) const;
+    // Adds the save path and thumbnail path when the save path is set.
+    virtual void GetAllSavePath(std::set<UT_String>& paths) const;
+    // The text after the last "." of the name given at construction.
+    virtual UT_String GetFileExtension() const { return m_extension; }
 
     const UT_Id& GetId() const { return m_id; }
     UT_String GetName() const { return m_name; }
     void SetName(const UT_String& name) { m_name = name; }
     TB_Node* GetParent() const { return m_parent; }
-    // The parent's full display name, "/" and this node's name; a node
-    // without parent gives its name alone.
-    virtual UT_String GetFullDisplayName() const;
+    // The parent when it is a catalog.
+    TB_CatalogNode* GetParentCatalog() const;
+    NodeType GetFileType() const { return m_type; }
+    const UT_String& GetSavePath() const { return m_savePath; }
+    void SetSavePath(const UT_String& path) { m_savePath = path; }
+    const UT_String& GetThumbnailSavePath() const { return m_thumbnailPath; }
+    void SetThumbnailSavePath(const UT_String& path) { m_thumbnailPath = path; }
+    const UT_String& GetSavedName() const { return m_savedName; }
+    const UT_Id& GetLinkSrcId() const { return m_linkSource; }
+    void SetLinkSrcId(const UT_Id& id) { m_linkSource = id; }
+    void SetModif(bool modified) { m_modified = modified; }
+    bool IsModif() const { return m_modified; }
+    // The locked flag of the node's root (false outside a library).
+    bool IsLocked() const;
+    bool IsCatalog() const { return m_type == kCatalog; }
+    // The text after the last "." becomes the extension; a name without "."
+    // leaves it as it is.
+    void SetFileExtension(const UT_String& name);
+    // Renames (an item keeps its extension); false when the name is the
+    // same ignoring case.
+    bool Rename(const UT_String& name);
+    // The name changed since the last save.
+    bool IsRename() const;
+    UT_String GetFileTypeAsString() const;
+    static UT_String GetFileTypeAsString(NodeType type);
 
-private:
-    UT_Id m_id;
+    // A node for a file on disk, chosen by its extension (template, sound,
+    // "swf" movie, image), made by catalog's CreateNodeFromFile and not
+    // attached; null for any other file.
+    static TB_Node* BuildNode(const PL_FileSpec& file, TB_CatalogNode* catalog);
+
+protected:
+    TB_Node* m_parent = nullptr; // not owned
     UT_String m_name;
-    TB_Node* m_parent; // not owned
+    UT_String m_savedName;
+    UT_String m_savePath;
+    UT_String m_thumbnailPath;
+    UT_String m_extension;
+    UT_Id m_id;
+    UT_Id m_linkSource = UT_Id(0);
+    NodeType m_type = kUnknown;
+    mutable bool m_modified = false;
+};
+
+// Finds a node by id.
+struct NodeEqual {
+    explicit NodeEqual(const UT_Id& id) : m_id(id) {}
+    bool operator()(const TB_Node* node) const { return node && node->GetId() == m_id; }
+    UT_Id m_id;
 };
 
 class TB_TemplateNode : public TB_Node {
 public:
     using TB_Node::TB_Node;
+    TB_TemplateNode();
+    TB_TemplateNode(TB_CatalogNode* parent, const UT_String& name, NodeType type, bool modified);
+    // Holding the bytes of file (read whole).
+    TB_TemplateNode(TB_CatalogNode* parent, const UT_String& name, NodeType type, const PL_FileSpec& file,
+                    bool modified);
+    // Holding a copy of data.
+    TB_TemplateNode(TB_CatalogNode* parent, const UT_String& name, NodeType type, const DD_DragDataStore* data,
+                    bool modified);
+    // A copy of the library node the drag file names (size, bytes, version
+    // id; its id becomes the link source). Nothing is copied when the node
+    // is not among the open project's libraries.
+    TB_TemplateNode(TB_CatalogNode* parent, const UT_String& name, NodeType type, const DD_DragFile* file,
+                    bool modified);
+    ~TB_TemplateNode() override;
 
-    // A copy of the entry's file content (array delete by the caller), or null.
+    void Load(CPersistentStore& store) override;
+    void Store(CPersistentStore& store) const override;
+    void SaveWasSuccessfull() override;
+    unsigned long GetSize() const override;
+
+    // Loads the bytes from the item file unless they are in memory or a
+    // load failed before.
+    virtual void AutoLoadFromFile() const;
+    // A copy of the bytes (the caller owns it), or null.
+    virtual DD_DragDataStore* GetDataStore() const;
+    // Replaces the bytes: new version id, modified.
+    virtual void UpdateDataStore(const DD_DragDataStore* data);
+    // Writes the bytes to file; a failure is shown as a warning and thrown.
+    virtual void SaveTemplateToDisk(const PL_FileSpec& file) const;
+    virtual bool LoadTemplateFromDisk(const PL_FileSpec& file);
+    // Reads length bytes from the file's start.
+    bool LoadTemplateFromDisk(const PL_FileSpec& file, unsigned long length);
+
+    void AutoLoadProperties() const;
+    void ReleaseIfNotModified() const;
+    // A copy of the raw bytes (array delete by the caller), or null.
     virtual unsigned char* CloneFileBuffer() const;
-    virtual unsigned long GetSize() const;
-    // The text after the last "." of the entry's file name.
-    virtual UT_String GetFileExtension() const;
-    // A new descriptor of the entry's template (the caller owns it), or null.
-    virtual DD_DragFileDescriptor* CreateDragFileDescriptor() const;
     // The id of the entry's current content (drawings made from it remember
     // it); 0 for an entry that keeps none.
-    virtual UT_Id GetVersionId() const;
-    // The file the entry keeps (invalid when it keeps none).
-    virtual PL_FileSpec GetOrigFile() const;
+    virtual UT_Id GetVersionId() const { return m_versionId; }
+    void SetVersionId(const UT_Id& id);
+    void UpdateVersionId();
+    bool IsVersionIdSet() const { return m_versionIdSet; }
+    long GetModifTime() const { return m_modifTime; }
     // Marks the entry as one that could not be loaded.
     virtual void FailToLoad() const { m_failedToLoad = true; }
+    bool HasFailToLoad() const { return m_failedToLoad; }
     bool HasFailedToLoad() const { return m_failedToLoad; }
+    bool ArePropertiesLoaded() const { return m_propertiesLoaded; }
+    // True while the bytes are in memory.
+    bool HoldsData() const { return m_data != nullptr; }
+    void SetOrigFile(const PL_FileSpec& file) { m_origFile = file; }
+    // The item file when saved, else the file the bytes came from.
+    virtual PL_FileSpec GetOrigFile() const;
+
+protected:
+    // The bytes in memory (null when not loaded); not a copy.
+    const DD_DragDataStore* PeekData() const { return m_data.get(); }
+    void SetData(std::unique_ptr<DD_DragDataStore> data) const;
+    // The copy part of the drag-file constructor.
+    void CopyFrom(const TB_TemplateNode& source);
 
 private:
+    void storeInCatalogFile(CPersistentStore& store) const;
+
+    mutable std::unique_ptr<DD_DragDataStore> m_data;
+    mutable bool m_propertiesLoaded = false;
     mutable bool m_failedToLoad = false;
+    mutable uint32_t m_size = 0;
+    mutable long m_modifTime = 0;
+    UT_Id m_versionId = UT_Id(0);
+    bool m_versionIdSet = false;
+    mutable PL_FileSpec m_origFile;
 };
 
 class TB_TemplateMgr {

@@ -1,0 +1,221 @@
+#include "document/templates/TB_CatalogRootNode.h"
+
+#include "core/settings/UT_MessageHandler.h"
+#include "core/store/CPersistentStore.h"
+#include "document/project/CDatabaseManager.h"
+#include "document/storage/DB_ErrorLog.h"
+#include "document/storage/DB_SaveLog.h"
+
+#include <QCoreApplication>
+
+#include <sys/stat.h>
+
+namespace {
+UT_String Tr(const char* text) { return UT_String(QCoreApplication::translate("QObject", text)); }
+
+// A file name's limit is 255 bytes; the save log writes beside each file
+// under the name with ".new" or ".deleted" added, which must fit too.
+constexpr size_t kMaxNameBytes = 240;
+
+bool BadUnit(unsigned short unit) { return unit < 0x20 || unit == '/' || unit == '\\' || unit == 0x7F; }
+
+// The folder can be read, or (being set) created.
+bool FolderUsable(const PL_FileSpec& folder)
+{
+    if (!folder.IsValid())
+        return false;
+    if (folder.IsFolder() && folder.TestAccess(false) == 0)
+        return true;
+    return folder.CreateFolder() == 0 && folder.IsFolder();
+}
+} // namespace
+
+// ---- TB_SafeFileName ----
+
+bool TB_SafeFileName::IsSafe(const UT_String& name)
+{
+    if (name.empty() || name[0] == '.')
+        return false;
+    for (unsigned short unit : name)
+        if (BadUnit(unit))
+            return false;
+    return name.utf8().size() <= kMaxNameBytes;
+}
+
+UT_String TB_SafeFileName::Map(const UT_String& name)
+{
+    if (IsSafe(name))
+        return name;
+    UT_String mapped;
+    for (unsigned short unit : name)
+        mapped += BadUnit(unit) ? static_cast<unsigned short>('_') : unit;
+    if (mapped.empty())
+        mapped = UT_String("_");
+    if (mapped[0] == '.')
+        mapped[0] = '_';
+    if (mapped.utf8().size() > kMaxNameBytes) {
+        const size_t dot = mapped.rfind('.');
+        UT_String extension;
+        if (dot != UT_String::npos && mapped.size() - dot <= 16)
+            extension = mapped.substr(dot);
+        UT_String stem = mapped.substr(0, dot == UT_String::npos || extension.empty() ? mapped.size() : dot);
+        while (!stem.empty() && (stem + extension).utf8().size() > kMaxNameBytes)
+            stem.pop_back();
+        // A surrogate half left at the end would not encode.
+        if (!stem.empty() && stem.back() >= 0xD800 && stem.back() <= 0xDBFF)
+            stem.pop_back();
+        mapped = stem + extension;
+        if (mapped.empty() || mapped[0] == '.')
+            mapped.insert(mapped.begin(), static_cast<unsigned short>('_'));
+    }
+    return mapped;
+}
+
+PL_FileSpec TB_SafeFileName::InFolder(const PL_FileSpec& folder, const UT_String& name)
+{
+    if (!folder.IsValid() || !IsSafe(name))
+        return PL_FileSpec();
+    PL_FileSpec file(folder);
+    if (file.Add(name) != 0)
+        return PL_FileSpec();
+    struct stat info {};
+    if (::lstat(file.GetUTF8Path().c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        return PL_FileSpec();
+    return file;
+}
+
+// ---- TB_CatalogRootNode ----
+
+TB_CatalogRootNode::TB_CatalogRootNode(const UT_String& name) : TB_CatalogNode(nullptr, name, false) {}
+
+TB_CatalogRootNode::TB_CatalogRootNode() = default;
+
+TB_CatalogRootNode::~TB_CatalogRootNode() { m_lockFile.Unlock(); }
+
+void TB_CatalogRootNode::Load(CPersistentStore& store)
+{
+    TB_CatalogNode::Load(store);
+    for (TB_Node* child : m_children)
+        child->SetParentNode(this);
+    SetModif(false);
+    m_parent = nullptr;
+    m_storedVersion = store.GetFileVersion();
+}
+
+void TB_CatalogRootNode::Store(CPersistentStore& store) const
+{
+    if (store.IsStream1File()) {
+        TB_CatalogNode::Store(store);
+        return;
+    }
+    if (!m_folder.IsValid() || !FolderUsable(m_folder)) {
+        UT_String message = UT_FormatMessage(
+            Tr(m_global ? "The global library path doesn't exist %1$S" : "The local library path doesn't exist %1$S")
+                .c_str(),
+            m_folder.GetFilePath().c_str());
+        if (m_global && !m_folder.IsValid()) {
+            message += "\n";
+            message += Tr("(In this case, you can go change the global library path in the preferences\nand it will "
+                          "take effect immediately.)");
+        }
+        CDatabaseManager::GetErrorLog()->AddErrorMessage(message);
+    }
+    std::set<UT_String> before;
+    GetAllSavePath(before);
+    TB_CatalogNode::Store(store);
+    DeleteObsoleteFiles(before);
+}
+
+TB_Node* TB_CatalogRootNode::DuplicateNode() const { return new TB_CatalogRootNode(GetName()); }
+
+void TB_CatalogRootNode::SaveWasSuccessfull()
+{
+    TB_CatalogNode::SaveWasSuccessfull();
+    m_deleteList.clear();
+    m_storedVersion = kCurrentVersion;
+}
+
+PL_FileSpec TB_CatalogRootNode::GetLockFileSpec() const
+{
+    if (!m_global || !m_folder.IsValid())
+        return PL_FileSpec();
+    UT_String name = TB_SafeFileName::Map(GetName());
+    name += ".lock";
+    return TB_SafeFileName::InFolder(m_folder, TB_SafeFileName::Map(name));
+}
+
+bool TB_CatalogRootNode::Lock(bool locked)
+{
+    if (locked == m_locked)
+        return true;
+    if (m_global && FolderUsable(m_folder)) {
+        const PL_FileSpec lock = GetLockFileSpec();
+        if (locked) {
+            m_lockFile.Unlock();
+        } else if (!(m_lockFile.IsLocked() && m_lockFile.GetFileSpec() == lock && lock.IsFile())) {
+            if (!lock.IsValid())
+                return false;
+            if (!m_lockFile.Lock(lock)) {
+                // A copy of the program that ended without releasing the
+                // library does not keep it for ever: its lock is taken over.
+                if (!PL_LockFile::IsStale(lock) || lock.Delete() != 0 || !m_lockFile.Lock(lock))
+                    return false;
+            }
+        }
+    }
+    m_locked = locked;
+    return true;
+}
+
+bool TB_CatalogRootNode::GetTemplateFolder(PL_FileSpec& folder) const
+{
+    folder = m_folder;
+    return m_folder.IsValid();
+}
+
+void TB_CatalogRootNode::AddToDelList(const UT_String& name)
+{
+    if (!name.empty())
+        m_deleteList.insert(name);
+}
+
+void TB_CatalogRootNode::DeleteObsoleteFiles(const std::set<UT_String>& before) const
+{
+    std::set<UT_String> candidates(before);
+    candidates.insert(m_deleteList.begin(), m_deleteList.end());
+    std::set<UT_String> inUse;
+    GetAllSavePath(inUse);
+    for (const UT_String& name : candidates) {
+        if (inUse.count(name))
+            continue;
+        // Only a plain name inside the folder is ever deleted.
+        const PL_FileSpec file = TB_SafeFileName::InFolder(m_folder, name);
+        if (file.IsValid() && file.IsFile())
+            CDatabaseManager::GetSaveLog()->AddDeleteFileEntry(file);
+    }
+}
+
+PL_FileSpec TB_CatalogRootNode::GetSavePath(const UT_String& name) const
+{
+    UT_String candidate = TB_SafeFileName::Map(name);
+    while (!IsUniqueSavePath(candidate)) {
+        const size_t dot = candidate.rfind('.');
+        // A name without "." grows at its end.
+        candidate.insert(dot == UT_String::npos ? candidate.size() : dot, 1, static_cast<unsigned short>('1'));
+    }
+    return TB_SafeFileName::InFolder(m_folder, candidate);
+}
+
+bool TB_CatalogRootNode::UpgradeWantedOrNotNeeded(bool ask)
+{
+    if (m_storedVersion > 63)
+        return true;
+    if (!ask)
+        return false;
+    const UT_String text = UT_FormatMessage(
+        Tr("Saving the library \"%S\" will convert it to version 5.0 of Vorl Zask Studio.\nOnce converted, you will "
+           "not be able to open this library in a previous version of Vorl Zask Studio.\nDo you want to continue?")
+            .c_str(),
+        GetName().c_str());
+    return UT_MessageBox(UT_MessageHandler::kInformation, UT_String(), text, Tr("Yes"), Tr("No"), UT_String()) == 1;
+}

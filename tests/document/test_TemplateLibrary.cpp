@@ -1,0 +1,882 @@
+// Template library nodes: names, tree edits on a real project's media
+// manager, records, item bytes on demand, saves through the save log, lock
+// files and hostile names.
+
+#include "LibraryTestSupport.h"
+
+#include "document/payloads/DD_DragFileDescriptor.h"
+#include "document/payloads/DD_DragLevel.h"
+#include "document/payloads/DD_DragLevelDescriptor.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/payloads/DD_DropMode.h"
+#include "document/payloads/DD_FileFormatSupport.h"
+#include "core/settings/UT_ConfigCore.h"
+
+#include <QProcess>
+
+#include <unistd.h>
+
+#include <stdexcept>
+
+using namespace tb_test;
+
+namespace {
+
+// The tree as text: one line per node, with what its record keeps.
+std::string Describe(const TB_Node& node, int depth = 0)
+{
+    std::string out(static_cast<size_t>(depth) * 2, ' ');
+    out += node.GetName().utf8() + " type=" + std::to_string(node.GetFileType()) +
+           " path=" + node.GetSavePath().utf8() + " thumb=" + node.GetThumbnailSavePath().utf8() +
+           " ext=" + node.GetFileExtension().utf8() + " id=" + std::to_string(node.GetId().Value()) + "\n";
+    if (auto* catalog = dynamic_cast<const TB_CatalogNode*>(&node))
+        for (auto it = catalog->Begin(); it != catalog->End(); ++it)
+            out += Describe(**it, depth + 1);
+    return out;
+}
+
+// ---- names ----
+
+TEST(TemplateLibraryNames, NewAndUniqueNames)
+{
+    TB_CatalogRootNode root(U("Lib"));
+    struct Case {
+        const char* name;
+        const char* next;
+    } cases[] = {{"Bird.vzt", "Bird(2).vzt"},
+                 {"Bird(2).vzt", "Bird(3).vzt"},
+                 {"Bird", "Bird(2)"},
+                 {"Bird(x).vzt", "Bird(1).vzt"},
+                 {"Bird(2147483647).vzt", "Bird(2147483647).vzt"}};
+    for (const Case& c : cases) {
+        UT_String name = U(c.name);
+        root.GetNewName(name);
+        EXPECT_EQ(name.utf8(), c.next) << c.name;
+    }
+    auto* a = new TB_ImageFileNode(&root, U("Bird.vzt"), false);
+    auto* b = new TB_ImageFileNode(&root, U("bird(2).vzt"), false);
+    root.AddChild(a);
+    root.AddChild(b);
+    EXPECT_EQ(root.GetUniqName(U("Bird.vzt")).utf8(), "Bird(3).vzt");
+    EXPECT_EQ(root.GetUniqName(U("Eagle.vzt")).utf8(), "Eagle.vzt");
+    EXPECT_TRUE(root.IsDuplicateName(U("BIRD.VZT")));
+}
+
+TEST(TemplateLibraryNames, RenameKeepsTheItemsExtension)
+{
+    TB_CatalogRootNode root(U("Lib"));
+    struct Case {
+        bool catalog;
+        const char* from;
+        const char* to;
+        bool result;
+        const char* name;
+    } cases[] = {{false, "Bird.vzt", "BIRD.vzt", false, "Bird.vzt"},
+                 {false, "Bird.vzt", "Eagle", true, "Eagle.vzt"},
+                 {false, "Bird.vzt", "Eagle.png", true, "Eagle.png"},
+                 {true, "Animals", "Birds", true, "Birds"}};
+    for (const Case& c : cases) {
+        std::unique_ptr<TB_Node> node;
+        if (c.catalog)
+            node = std::make_unique<TB_CatalogNode>(&root, U(c.from), false);
+        else
+            node = std::make_unique<TB_VorlZaskTemplate>(&root, U(c.from), false);
+        EXPECT_EQ(node->Rename(U(c.to)), c.result) << c.to;
+        EXPECT_EQ(node->GetName().utf8(), c.name);
+        EXPECT_EQ(node->IsModif(), c.result);
+        EXPECT_EQ(node->IsRename(), c.result);
+        if (c.result)
+            EXPECT_EQ(node->GetSavedName().utf8(), c.from);
+    }
+}
+
+TEST(TemplateLibraryNames, SavePathsAvoidNamesInUseAndEnd)
+{
+    TestTempDir tmp;
+    TB_CatalogRootNode root(U("Lib"));
+    root.SetTemplateFolder(PL_FileSpec(UT_String(tmp.path().c_str())));
+    for (const char* used : {"Bird.vzt", "bird1.VZT", "Note", "Note1"}) {
+        auto* node = new TB_ImageFileNode(&root, U(used), false);
+        node->SetSavePath(U(used));
+        root.AddChild(node);
+    }
+    EXPECT_EQ(root.GetSavePath(U("Bird.vzt")).GetName(true).utf8(), "Bird11.vzt");
+    EXPECT_EQ(root.GetSavePath(U("Eagle.vzt")).GetName(true).utf8(), "Eagle.vzt");
+    // Without "." the search ends too: "1" grows at the end.
+    EXPECT_EQ(root.GetSavePath(U("Note")).GetName(true).utf8(), "Note11");
+}
+
+TEST(TemplateLibraryNames, FindFollowsWholeNamesOnly)
+{
+    TB_CatalogRootNode root(U("Lib"));
+    auto* bird = new TB_ImageFileNode(&root, U("Bird"), false);
+    auto* birds = new TB_CatalogNode(&root, U("Birds"), false);
+    root.AddChild(bird);
+    root.AddChild(birds);
+    auto* x = new TB_VorlZaskTemplate(birds, U("x.vzt"), false);
+    birds->AddChild(x);
+    EXPECT_EQ(root.Find(U("Lib/Birds/x.vzt")), x);
+    EXPECT_EQ(root.Find(U("Lib/Birds")), birds);
+    EXPECT_EQ(root.Find(U("Lib/Bird")), bird);
+    EXPECT_EQ(root.Find(U("Lib")), &root);
+    EXPECT_EQ(root.Find(U("Lib/Birds/y.vzt")), nullptr);
+    EXPECT_EQ(root.Find(U("Lib/Bird/x.vzt")), nullptr);
+}
+
+// ---- tree edits ----
+
+class TemplateLibraryTree : public LibraryTest {};
+
+TEST_F(TemplateLibraryTree, AddChildOfAPresentIdRegistersAndAppendsOnce)
+{
+    auto root = NewRoot();
+    auto* cat = new TB_CatalogNode(root.get(), U("Animals"), false);
+    auto* item = new TB_ImageFileNode(cat, U("Bird.png"), false);
+    cat->AddChild(item);
+    cat->SetModif(false);
+    root->AddChild(cat);
+    EXPECT_EQ(Media().GetTemplateNode(cat->GetId()), cat);
+    EXPECT_EQ(Media().GetTemplateNode(item->GetId()), item);
+    EXPECT_TRUE(cat->IsModif());
+    root->SetModif(false);
+    root->AddChild(cat);
+    EXPECT_EQ(root->GetChildCount(), 1u);
+    EXPECT_TRUE(root->IsModif());
+    EXPECT_TRUE(root->HasChildren());
+    EXPECT_FALSE(cat->HasChildren());
+}
+
+TEST_F(TemplateLibraryTree, DeleteChildTakesTheSubtreeAndListsItsFiles)
+{
+    auto root = NewRoot();
+    auto* cat = new TB_CatalogNode(root.get(), U("Animals"), false);
+    root->AddChild(cat);
+    auto* sub = new TB_CatalogNode(cat, U("Birds"), false);
+    cat->AddChild(sub);
+    TB_ImageFileNode* a = AddSavedItem<TB_ImageFileNode>(*sub, "a.png", "A");
+    a->SetThumbnailSavePath(U(LibPath("a_thumb.png").c_str()));
+    TB_SoundFileNode* b = AddSavedItem<TB_SoundFileNode>(*cat, "b.wav", "B");
+    const UT_Id ids[] = {cat->GetId(), sub->GetId(), a->GetId(), b->GetId()};
+    root->SetModif(false);
+    const auto next = root->DeleteChild(cat);
+    EXPECT_TRUE(next == root->End());
+    for (const UT_Id& id : ids)
+        EXPECT_EQ(Media().GetTemplateNode(id), nullptr);
+    EXPECT_EQ(root->GetChildCount(), 0u);
+    EXPECT_TRUE(root->IsModif());
+    EXPECT_EQ(root->GetDelList(), (std::set<UT_String>{U("a.png"), U("a_thumb.png"), U("b.wav")}));
+    // Nothing is deleted before a save.
+    EXPECT_TRUE(Exists(LibPath("a.png")));
+}
+
+TEST_F(TemplateLibraryTree, MoveInsideOneLibraryKeepsSavePaths)
+{
+    auto root = NewRoot();
+    auto* cat = new TB_CatalogNode(root.get(), U("Animals"), false);
+    root->AddChild(cat);
+    TB_ImageFileNode* a = AddSavedItem<TB_ImageFileNode>(*root, "a.png", "AAA");
+    root->Move(a->GetId(), cat->GetId());
+    EXPECT_EQ(a->GetParent(), cat);
+    EXPECT_EQ(a->GetSavePath().utf8(), "a.png");
+    EXPECT_FALSE(a->HoldsData());
+    EXPECT_TRUE(root->GetDelList().empty());
+
+}
+
+TEST_F(TemplateLibraryTree, MoveToAnotherLibraryLoadsBytesAndListsOldNames)
+{
+    auto root = NewRoot();
+    TB_ImageFileNode* a = AddSavedItem<TB_ImageFileNode>(*root, "a.png", "AAA");
+    a->SetThumbnailSavePath(U(LibPath("a_t.png").c_str()));
+    auto* cat = new TB_CatalogNode(root.get(), U("Cat"), false);
+    root->AddChild(cat);
+    TB_SoundFileNode* s = AddSavedItem<TB_SoundFileNode>(*cat, "s.wav", "SS");
+
+    TestTempDir otherDir;
+    auto other = std::make_unique<TB_CatalogRootNode>(U("Other"));
+    other->SetTemplateFolder(PL_FileSpec(UT_String(otherDir.path().c_str())));
+    Media().InsertTemplateNode(other.get());
+    root->Move(a->GetId(), other->GetId());
+    root->Move(cat->GetId(), other->GetId());
+    EXPECT_EQ(a->GetRoot(), other.get());
+    EXPECT_EQ(s->GetRoot(), other.get());
+    for (TB_TemplateNode* item : std::initializer_list<TB_TemplateNode*>{a, s}) {
+        EXPECT_TRUE(item->HoldsData());
+        EXPECT_TRUE(item->IsModif());
+        EXPECT_TRUE(item->GetSavePath().empty());
+        EXPECT_TRUE(item->GetThumbnailSavePath().empty());
+    }
+    EXPECT_EQ(BytesOf(*a), "AAA");
+    EXPECT_EQ(root->GetDelList(), (std::set<UT_String>{U("a.png"), U("a_t.png"), U("s.wav")}));
+    EXPECT_EQ(root->GetChildCount(), 0u);
+    Media().RemoveTemplateNode(other->GetId());
+}
+
+TEST_F(TemplateLibraryTree, CopyChildrenReversesAndLinks)
+{
+    auto root = NewRoot();
+    std::vector<TB_Node*> sources;
+    for (const char* name : {"A.png", "B.png", "C.png"}) {
+        auto data = Data(name);
+        auto* node = new TB_ImageFileNode(root.get(), U(name), data.get(), true);
+        node->SetVersionId(UT_Id());
+        root->AddChild(node);
+        sources.push_back(node);
+    }
+    auto* sub = new TB_CatalogNode(root.get(), U("Sub"), false);
+    root->AddChild(sub);
+    auto subData = Data("D");
+    sub->AddChild(new TB_ImageFileNode(sub, U("D.png"), subData.get(), true));
+    sources.push_back(sub);
+
+    TB_CatalogNode destination(root.get(), U("Copy"), false);
+    root->CopyChildren(&destination);
+    ASSERT_EQ(destination.GetChildCount(), 4u);
+    const char* expected[] = {"Sub", "C.png", "B.png", "A.png"};
+    for (size_t i = 0; i < 4; ++i) {
+        TB_Node* copy = *(destination.Begin() + static_cast<long>(i));
+        const TB_Node* source = sources[3 - i];
+        EXPECT_EQ(copy->GetName().utf8(), expected[i]);
+        EXPECT_EQ(copy->GetLinkSrcId(), source->GetId());
+        EXPECT_NE(copy->GetId(), source->GetId());
+        EXPECT_EQ(copy->GetParent(), &destination);
+        if (auto* item = dynamic_cast<TB_TemplateNode*>(copy)) {
+            EXPECT_EQ(item->GetVersionId(), static_cast<const TB_TemplateNode*>(source)->GetVersionId());
+            EXPECT_EQ(BytesOf(*item), std::string(expected[i]));
+        }
+    }
+    auto* subCopy = dynamic_cast<TB_CatalogNode*>(*destination.Begin());
+    ASSERT_NE(subCopy, nullptr);
+    ASSERT_EQ(subCopy->GetChildCount(), 1u);
+    EXPECT_EQ(BytesOf(*static_cast<TB_TemplateNode*>(*subCopy->Begin())), "D");
+}
+
+TEST_F(TemplateLibraryTree, CreateFileNodePerDescriptorKind)
+{
+    auto root = NewRoot();
+    auto image = Data("IMG");
+    auto* source = new TB_ImageFileNode(root.get(), U("Sky.png"), image.get(), true);
+    root->AddChild(source);
+    auto* catalog = new TB_CatalogNode(root.get(), U("Cat"), false);
+    root->AddChild(catalog);
+    auto inner = Data("IN");
+    catalog->AddChild(new TB_SoundFileNode(catalog, U("In.wav"), inner.get(), true));
+
+    struct Case {
+        std::function<DD_DragFileDescriptor*()> descriptor;
+        TB_Node* dragged;
+        TB_Node::NodeType type;
+        bool modified;
+    } cases[] = {
+        {[] { return new DD_DragImageFileDescriptor; }, source, TB_Node::kImageFile, false},
+        {[] { return new DD_DragSoundFileDescriptor; }, source, TB_Node::kSoundFile, false},
+        {[] { return new DD_DragMovieFileDescriptor; }, source, TB_Node::kMovieFile, false},
+        {[] { return new DD_DragTemplateFileDescriptor; }, source, TB_Node::kTemplateFile, true},
+        {[] { return new DD_DragCatalogFileDescriptor; }, catalog, TB_Node::kCatalog, false},
+    };
+    for (const Case& c : cases) {
+        DD_DragObject payload(c.dragged->ConvertToDragFile(), c.descriptor(), nullptr, 0);
+        std::unique_ptr<TB_Node> node(root->CreateFileNode(U("New"), payload, c.dragged));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->GetFileType(), c.type);
+        EXPECT_EQ(node->IsModif(), c.modified);
+        EXPECT_EQ(node->GetName().utf8(), "New");
+        if (auto* item = dynamic_cast<TB_TemplateNode*>(node.get())) {
+            EXPECT_EQ(BytesOf(*item), "IMG");
+            EXPECT_EQ(item->GetLinkSrcId(), source->GetId());
+        } else {
+            auto* copy = dynamic_cast<TB_CatalogNode*>(node.get());
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(copy->GetLinkSrcId(), catalog->GetId());
+            ASSERT_EQ(copy->GetChildCount(), 1u);
+            EXPECT_EQ((*copy->Begin())->GetName().utf8(), "In.wav");
+        }
+    }
+    // A node no open library holds.
+    DD_DragObject stranger(new DD_DragFile(UT_Id(), U("x.png")), new DD_DragImageFileDescriptor, nullptr, 0);
+    try {
+        root->CreateFileNode(U("New"), stranger, nullptr);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "can't paste");
+    }
+    // A descriptor without drag file, and a payload of nothing known.
+    DD_DragObject bare(nullptr, new DD_DragImageFileDescriptor, nullptr, 0);
+    EXPECT_EQ(root->CreateFileNode(U("New"), bare, nullptr), nullptr);
+}
+
+TEST_F(TemplateLibraryTree, DetermineFileNameOfADraggedNode)
+{
+    auto root = NewRoot();
+    DD_DragObject payload(new DD_DragFile(UT_Id(), U("Sky.png")), new DD_DragImageFileDescriptor, nullptr, 0);
+    UT_String name = U("ignored");
+    bool rename = false;
+    DD_DropMode mode;
+    EXPECT_EQ(root->DetermineFileName(name, payload, mode, nullptr, rename).utf8(), "png");
+    EXPECT_EQ(name.utf8(), "Sky");
+    EXPECT_TRUE(rename);
+    mode.SetMove(true);
+    TB_CatalogNode over(root.get(), U("Folder"), false);
+    EXPECT_EQ(root->DetermineFileName(name, payload, mode, &over, rename).utf8(), "");
+    EXPECT_EQ(name.utf8(), "Folder");
+    EXPECT_FALSE(rename);
+    DD_DragObject nothing;
+    name = U("Keep");
+    EXPECT_EQ(root->DetermineFileName(name, nothing, mode, nullptr, rename).utf8(), "Keep");
+    EXPECT_FALSE(rename);
+}
+
+class Formats : public DD_FileFormatSupport {
+public:
+    Formats() : m_previous(SetInstance(this)) {}
+    ~Formats() override { SetInstance(m_previous); }
+    bool IsImageFormatSupported(const UT_String& e) const override { return e.compare_nocase(U("png")) == 0; }
+    bool IsMovieFormatSupported(const UT_String&) const override { return false; }
+    bool IsSoundFormatSupported(const UT_String& e) const override { return e == "wav"; }
+
+private:
+    DD_FileFormatSupport* m_previous;
+};
+
+TEST_F(TemplateLibraryTree, BuildNodeChoosesByExtension)
+{
+    Formats formats;
+    UT_String& extension = UT_Config<UT_ConfigCore>::_stringConfigs[UT_ConfigCore::kString8_TemplateExtension];
+    const UT_String savedExtension = extension;
+    extension = U("vzt");
+    auto root = NewRoot();
+    struct Case {
+        const char* file;
+        TB_Node::NodeType type;
+    } cases[] = {{"t.vzt", TB_Node::kTemplateFile}, {"s.wav", TB_Node::kSoundFile}, {"m.swf", TB_Node::kMovieFile},
+                 {"i.PNG", TB_Node::kImageFile},    {"m.SWF", TB_Node::kUnknown},   {"x.txt", TB_Node::kUnknown}};
+    for (const Case& c : cases) {
+        WriteFile(tmp.file(c.file), "bytes");
+        std::unique_ptr<TB_Node> node(TB_Node::BuildNode(PL_FileSpec(UT_String(tmp.file(c.file).c_str())), root.get()));
+        if (c.type == TB_Node::kUnknown) {
+            EXPECT_EQ(node, nullptr) << c.file;
+            continue;
+        }
+        ASSERT_NE(node, nullptr) << c.file;
+        EXPECT_EQ(node->GetFileType(), c.type);
+        EXPECT_EQ(node->GetName().utf8(), c.file);
+        EXPECT_EQ(root->GetChildCount(), 0u);
+        EXPECT_EQ(BytesOf(*static_cast<TB_TemplateNode*>(node.get())), "bytes");
+    }
+    extension = savedExtension;
+    EXPECT_EQ(root->CreateNodeFromFile(PL_FileSpec(UT_String(tmp.file("x.txt").c_str())), 0, UT_String()), nullptr);
+    ASSERT_FALSE(messages.records.empty());
+    EXPECT_NE(messages.records.back().text.utf8().find("Unable to open the file"), std::string::npos);
+}
+
+// ---- records ----
+
+class TemplateLibraryRecords : public LibraryTest {};
+
+TEST_F(TemplateLibraryRecords, TreesRoundTripInBothStores)
+{
+    auto root = NewRoot();
+    auto* cat = new TB_CatalogNode(root.get(), U("Animals"), false);
+    root->AddChild(cat);
+    TB_ImageFileNode* a = AddSavedItem<TB_ImageFileNode>(*cat, "a.png", "PNG");
+    a->SetThumbnailSavePath(U("/thumbs/a.png"));
+    AddSavedItem<TB_SoundFileNode>(*root, "s.wav", "WAV");
+    AddSavedItem<TB_MovieFileNode>(*root, "m.swf", "SWF");
+    AddSavedItem<TB_VorlZaskTemplate>(*cat, "t.vzt", "TPL");
+    for (bool oneFile : {false, true}) {
+        // A one-file store carries the saved name of a renamed node too.
+        if (oneFile)
+            a->Rename(U("b"));
+        const std::string expected = Describe(*root);
+        const Bytes bytes = Write(64, oneFile, [&](CPersistentStore& s) { s.StoreObject(root.get()); });
+        std::unique_ptr<CPersistentObjBase> object;
+        EXPECT_EQ(Read(64, oneFile, bytes, [&](CPersistentStore& s) { object.reset(s.LoadDynamic()); }), 0u);
+        auto* back = dynamic_cast<TB_CatalogRootNode*>(object.get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(Describe(*back), expected);
+        EXPECT_EQ(back->GetStoredVersion(), 64);
+        EXPECT_FALSE(back->IsModif());
+        const TB_Node* item = back->Find(U(oneFile ? "Lib/Animals/b.png" : "Lib/Animals/a.png"));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetRoot(), back);
+        // One-file stores carry the bytes and the saved name; files neither.
+        EXPECT_EQ(item->IsModif(), oneFile);
+        EXPECT_EQ(static_cast<const TB_TemplateNode*>(item)->HoldsData(), oneFile);
+        EXPECT_EQ(item->GetSavedName().utf8(), oneFile ? "a.png" : "");
+    }
+}
+
+TEST_F(TemplateLibraryRecords, VersionGates)
+{
+    const UT_Id id = UT_Id::FromInt64(0x1122334455667788LL);
+    const UT_Id link = UT_Id::FromInt64(42);
+    const UT_Id version = UT_Id::FromInt64(77);
+    auto fields = [&](CPersistentStore& s, bool thumbnail) {
+        s << U("n.png") << id << U("png") << U("n.png") << uint32_t(TB_Node::kImageFile);
+        if (thumbnail)
+            s << U("/t.png");
+    };
+    struct Case {
+        int version;
+        bool thumbnailField;
+        bool linkField;
+        const char* thumbnail;
+    } cases[] = {{60, false, false, ""}, {61, true, false, "/t.png"}, {10002, true, true, "/t.png"}};
+    for (const Case& c : cases) {
+        const Bytes bytes = Write(c.version, false, [&](CPersistentStore& s) {
+            if (c.linkField)
+                s << version << true;
+            fields(s, c.thumbnailField);
+            if (c.linkField)
+                s << link;
+        });
+        TB_ImageFileNode node;
+        EXPECT_EQ(Read(c.version, false, bytes, [&](CPersistentStore& s) { node.Load(s); }), 0u) << c.version;
+        EXPECT_EQ(node.GetThumbnailSavePath().utf8(), c.thumbnail);
+        EXPECT_EQ(node.GetId(), id);
+        EXPECT_EQ(node.GetLinkSrcId(), c.linkField ? link : UT_Id(0));
+        EXPECT_EQ(node.IsVersionIdSet(), c.linkField);
+        if (c.linkField)
+            EXPECT_EQ(node.GetVersionId(), version);
+    }
+    // Written records never carry the fields read only at 10001 and 10002.
+    TB_ImageFileNode written(nullptr, U("n.png"), false);
+    written.SetLinkSrcId(link);
+    const Bytes plain = Write(64, false, [&](CPersistentStore& s) { written.Store(s); });
+    const Bytes gated = Write(10002, false, [&](CPersistentStore& s) { written.Store(s); });
+    EXPECT_EQ(plain, gated);
+}
+
+TEST_F(TemplateLibraryRecords, NestingBeyondTheBoundIsRefused)
+{
+    for (int depth : {150, 260}) {
+        TB_CatalogRootNode root(U("Lib"));
+        TB_CatalogNode* parent = &root;
+        for (int i = 0; i < depth; ++i) {
+            auto* child = new TB_CatalogNode(parent, U("c"), false);
+            parent->AddChild(child);
+            parent = child;
+        }
+        const Bytes bytes = Write(64, false, [&](CPersistentStore& s) { s.StoreObject(&root); });
+        std::unique_ptr<CPersistentObjBase> back;
+        auto read = [&] { Read(64, false, bytes, [&](CPersistentStore& s) { back.reset(s.LoadDynamic()); }); };
+        if (depth < 200) {
+            read();
+            EXPECT_NE(back, nullptr);
+        } else {
+            EXPECT_THROW(read(), DB_Exception);
+        }
+    }
+}
+
+TEST_F(TemplateLibraryRecords, ItemWithoutBytesInAOneFileStream)
+{
+    auto root = NewRoot();
+    auto* item = new TB_ImageFileNode(root.get(), U("gone.png"), false);
+    item->SetSavePath(U("gone.png"));
+    root->AddChild(item);
+    item->SetModif(false);
+    const Bytes bytes = Write(64, true, [&](CPersistentStore& s) { item->Store(s); });
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes[0], 1); // the no-data flag
+    TB_ImageFileNode back;
+    Read(64, true, bytes, [&](CPersistentStore& s) { back.Load(s); });
+    EXPECT_FALSE(back.HoldsData());
+    EXPECT_TRUE(back.IsModif());
+}
+
+// ---- item bytes ----
+
+class TemplateLibraryBytes : public LibraryTest {};
+
+TEST_F(TemplateLibraryBytes, SizeReadsTheFileAndKeepsNoBytes)
+{
+    auto root = NewRoot();
+    TB_ImageFileNode* item = AddSavedItem<TB_ImageFileNode>(*root, "a.png", "12345");
+    EXPECT_FALSE(item->HoldsData());
+    EXPECT_EQ(item->GetSize(), 5u);
+    EXPECT_FALSE(item->HoldsData());
+    EXPECT_TRUE(item->ArePropertiesLoaded());
+    std::unique_ptr<DD_DragDataStore> copy(item->GetDataStore());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetStoreSize(), 5u);
+    EXPECT_FALSE(item->HoldsData());
+    EXPECT_EQ(item->GetOrigFile().GetFilePath().utf8(), LibPath("a.png"));
+}
+
+TEST_F(TemplateLibraryBytes, AMissingFileFailsOnceAndIsNotReadAgain)
+{
+    auto root = NewRoot();
+    auto* item = new TB_SoundFileNode(root.get(), U("s.wav"), false);
+    item->SetSavePath(U("s.wav"));
+    root->AddChild(item);
+    item->SetModif(false);
+    EXPECT_EQ(item->CloneFileBuffer(), nullptr);
+    EXPECT_TRUE(item->HasFailToLoad());
+    WriteFile(LibPath("s.wav"), "now here");
+    EXPECT_EQ(item->CloneFileBuffer(), nullptr);
+    EXPECT_EQ(item->GetSize(), 0u);
+    // New bytes clear the failure.
+    auto data = Data("new");
+    item->UpdateDataStore(data.get());
+    EXPECT_FALSE(item->HasFailToLoad());
+    EXPECT_EQ(BytesOf(*item), "new");
+}
+
+TEST_F(TemplateLibraryBytes, UpdateDataStoreKeepsBytesUntilASave)
+{
+    auto root = NewRoot();
+    TB_ImageFileNode* item = AddSavedItem<TB_ImageFileNode>(*root, "a.png", "old");
+    item->SetVersionId(UT_Id::FromInt64(5));
+    auto data = Data("newer");
+    item->UpdateDataStore(data.get());
+    EXPECT_TRUE(item->IsModif());
+    EXPECT_TRUE(item->HoldsData());
+    EXPECT_NE(item->GetVersionId(), UT_Id::FromInt64(5));
+    EXPECT_NE(item->GetVersionId(), UT_Id(0));
+    EXPECT_EQ(item->GetSize(), 5u);
+    EXPECT_TRUE(item->HoldsData());
+    // A failed save keeps them.
+    struct FailAll : DB_FileOperations {
+        int Rename(const PL_FileSpec&, const UT_String&) override { return 5; }
+        int Move(const PL_FileSpec&, const PL_FileSpec&) override { return 5; }
+    } fail;
+    DB_FileOperations::SetCurrent(&fail);
+    EXPECT_FALSE(Save(*root));
+    DB_FileOperations::SetCurrent(nullptr);
+    EXPECT_TRUE(item->HoldsData());
+    EXPECT_EQ(ReadFile(LibPath("a.png")), "old");
+    ASSERT_TRUE(Save(*root));
+    EXPECT_FALSE(item->HoldsData());
+    EXPECT_FALSE(item->IsModif());
+    EXPECT_EQ(ReadFile(LibPath("a.png")), "newer");
+}
+
+TEST_F(TemplateLibraryBytes, MovieKind)
+{
+    for (const char* name : {"m.swf", "m.SWF", "m.Swf"})
+        EXPECT_EQ(TB_MovieFileNode(nullptr, U(name), false).GetType(), 0) << name;
+    EXPECT_EQ(TB_MovieFileNode(nullptr, U("m.mov"), false).GetType(), 1);
+}
+
+// ---- saving ----
+
+class TemplateLibrarySave : public LibraryTest {};
+
+TEST_F(TemplateLibrarySave, RenamedAndDeletedItemsAtCommit)
+{
+    auto root = NewRoot();
+    TB_ImageFileNode* bird = AddSavedItem<TB_ImageFileNode>(*root, "Bird.png", "BIRD");
+    TB_SoundFileNode* song = AddSavedItem<TB_SoundFileNode>(*root, "Song.wav", "SONG");
+    WriteFile(LibPath("Song_t.png"), "THUMB");
+    song->SetThumbnailSavePath(U(LibPath("Song_t.png").c_str()));
+    ASSERT_TRUE(Save(*root));
+    bird->Rename(U("Eagle"));
+    root->DeleteChild(song);
+    auto fresh = Data("NEW");
+    root->AddChild(new TB_VorlZaskTemplate(root.get(), U("Walk.vzt"), fresh.get(), true));
+    EXPECT_TRUE(Exists(LibPath("Song.wav")));
+    ASSERT_TRUE(Save(*root)) << (lastErrors.empty() ? std::string() : lastErrors[0].utf8());
+    EXPECT_EQ(bird->GetSavePath().utf8(), "Eagle.png");
+    const std::map<std::string, std::string> expected = {
+        {"Eagle.png", "BIRD"}, {"Lib.vzc", ReadFile(LibPath("Lib.vzc"))}, {"Walk.vzt", "NEW"}};
+    EXPECT_EQ(Listing(LibPath()), expected);
+    EXPECT_TRUE(root->GetDelList().empty());
+    auto back = LoadRoot();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Describe(*back), Describe(*root));
+    EXPECT_EQ(BytesOf(*static_cast<TB_TemplateNode*>(back->Find(U("Lib/Eagle.png")))), "BIRD");
+}
+
+TEST_F(TemplateLibrarySave, CatalogHeaderReadByPython)
+{
+    auto root = NewRoot();
+    AddSavedItem<TB_ImageFileNode>(*root, "a.png", "A");
+    AddSavedItem<TB_ImageFileNode>(*root, "b.png", "B");
+    ASSERT_TRUE(Save(*root));
+    const char* script = R"PY(
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+sig_end = data.index(b'\0')
+ver_end = data.index(b'\0', sig_end + 1)
+version = data[sig_end + 1:ver_end].decode()
+pos = ver_end + 1
+file_type, = struct.unpack_from('<i', data, pos); pos += 4
+flag = data[pos]; pos += 1
+type_id, count = struct.unpack_from('<HI', data, pos)
+print(version, file_type, flag, type_id, count)
+)PY";
+    QProcess python;
+    python.start("python3", {"-c", script, QString::fromStdString(LibPath("Lib.vzc"))});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(), "64 3 1 100 2");
+}
+
+TEST_F(TemplateLibrarySave, ACatalogWrittenByPythonFromTheLayoutOpens)
+{
+    const char* script = R"PY(
+import struct, sys
+def text(t):
+    b = t.encode('utf-16-le')
+    return struct.pack('<i', len(b) // 2) + b
+def record(name, ident, ext, path, kind):
+    return text(name) + struct.pack('<q', ident) + text(ext) + text(path) + struct.pack('<I', kind) + text('/t.png')
+def item(type_id, name, ident, kind):
+    return struct.pack('<H', type_id) + record(name, ident, name.rsplit('.', 1)[1], name, kind)
+sub = struct.pack('<HI', 101, 1) + item(106, 'Sky.png', 11, 0xE822) + record('Animals', 2, '', '', 0xE833)
+root = struct.pack('<HI', 100, 2) + sub + item(104, 'Song.wav', 12, 0xE823) + record('Lib', 1, '', 'Lib.vzc', 0xE833)
+header = b'VorlZaskTechnologiesInc \0' + b'62\0' + struct.pack('<i', 3) + b'\x01'
+open(sys.argv[1], 'wb').write(header + root)
+)PY";
+    QProcess python;
+    python.start("python3", {"-c", script, QString::fromStdString(LibPath("Lib.vzc"))});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    WriteFile(LibPath("Sky.png"), "SKY");
+    auto root = LoadRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetStoredVersion(), 62);
+    EXPECT_FALSE(root->UpgradeWantedOrNotNeeded(false));
+    auto* sky = dynamic_cast<TB_ImageFileNode*>(root->Find(U("Lib/Animals/Sky.png")));
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->GetId(), UT_Id::FromInt64(11));
+    EXPECT_EQ(sky->GetThumbnailSavePath().utf8(), "/t.png");
+    EXPECT_EQ(BytesOf(*sky), "SKY");
+    EXPECT_NE(dynamic_cast<TB_SoundFileNode*>(root->Find(U("Lib/Song.wav"))), nullptr);
+    messages.messageReply = 0;
+    EXPECT_FALSE(root->UpgradeWantedOrNotNeeded(true));
+    ASSERT_FALSE(messages.records.empty());
+    EXPECT_NE(messages.records.back().text.utf8().find("Saving the library \"Lib\" will convert it to version 5.0"),
+              std::string::npos);
+    messages.messageReply = 1;
+    EXPECT_TRUE(root->UpgradeWantedOrNotNeeded(true));
+    // Saved again it becomes a current library.
+    ASSERT_TRUE(Save(*root));
+    EXPECT_TRUE(root->UpgradeWantedOrNotNeeded(false));
+    EXPECT_EQ(LoadRoot()->GetStoredVersion(), 64);
+}
+
+TEST_F(TemplateLibrarySave, AMissingFolderIsReported)
+{
+    struct Case {
+        bool global;
+        bool set;
+        const char* message;
+        bool hint;
+    } cases[] = {{true, false, "The global library path doesn't exist ", true},
+                 {true, true, "The global library path doesn't exist ", false},
+                 {false, true, "The local library path doesn't exist ", false}};
+    for (const Case& c : cases) {
+        auto root = NewRoot(c.global);
+        // A folder that cannot be made: below a file.
+        WriteFile(tmp.file("file"), "x");
+        root->SetTemplateFolder(c.set ? PL_FileSpec(UT_String(tmp.file("file/sub").c_str())) : PL_FileSpec());
+        EXPECT_FALSE(Save(*root));
+        ASSERT_EQ(lastErrors.size(), 1u);
+        const std::string text = lastErrors[0].utf8();
+        EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
+        EXPECT_EQ(text.find("change the global library path in the preferences") != std::string::npos, c.hint);
+    }
+}
+
+// Fails the n-th file operation of a save.
+class FailAt : public DB_FileOperations {
+public:
+    explicit FailAt(int n) : m_n(n) {}
+    int Rename(const PL_FileSpec& a, const UT_String& b) override
+    {
+        return step() ? 5 : DB_FileOperations::Rename(a, b);
+    }
+    int Move(const PL_FileSpec& a, const PL_FileSpec& b) override
+    {
+        return step() ? 5 : DB_FileOperations::Move(a, b);
+    }
+    int Copy(const PL_FileSpec& a, const PL_FileSpec& b) override
+    {
+        return step() ? 5 : DB_FileOperations::Copy(a, b);
+    }
+    int Delete(const PL_FileSpec& a) override { return step() ? 5 : DB_FileOperations::Delete(a); }
+    int Sync(const PL_FileSpec& a) override { return step() ? 5 : DB_FileOperations::Sync(a); }
+    int WriteFile(const PL_FileSpec& a, const std::string& b) override
+    {
+        return step() ? 5 : DB_FileOperations::WriteFile(a, b);
+    }
+    int count = 0;
+
+private:
+    bool step() { return ++count == m_n; }
+    int m_n;
+};
+
+TEST_F(TemplateLibrarySave, AFailureAtAnyFileOperationLeavesTheFolder)
+{
+    // Each run starts from the same saved library, then renames one item,
+    // deletes one and adds one.
+    auto run = [&](DB_FileOperations* ops, std::map<std::string, std::string>* before) {
+        QDir(QString::fromStdString(LibPath())).removeRecursively();
+        folder.CreateFolder();
+        auto root = NewRoot();
+        TB_ImageFileNode* bird = AddSavedItem<TB_ImageFileNode>(*root, "Bird.png", "BIRD");
+        TB_SoundFileNode* song = AddSavedItem<TB_SoundFileNode>(*root, "Song.wav", "SONG");
+        EXPECT_TRUE(Save(*root));
+        bird->Rename(U("Eagle"));
+        root->DeleteChild(song);
+        auto fresh = Data("NEW");
+        root->AddChild(new TB_VorlZaskTemplate(root.get(), U("Walk.vzt"), fresh.get(), true));
+        if (before)
+            *before = Listing(LibPath());
+        DB_FileOperations::SetCurrent(ops);
+        const bool ok = Save(*root);
+        DB_FileOperations::SetCurrent(nullptr);
+        return ok;
+    };
+    FailAt counter(0);
+    ASSERT_TRUE(run(&counter, nullptr));
+    ASSERT_GT(counter.count, 3);
+    int refused = 0;
+    for (int n = 1; n <= counter.count; ++n) {
+        FailAt failing(n);
+        std::map<std::string, std::string> before;
+        const bool ok = run(&failing, &before);
+        if (ok)
+            continue; // a failure the log may ignore (a flush it can do without)
+        ++refused;
+        EXPECT_EQ(Listing(LibPath()), before) << "failing operation " << n;
+    }
+    EXPECT_GT(refused, counter.count / 2);
+}
+
+// ---- lock files ----
+
+class TemplateLibraryLock : public LibraryTest {};
+
+TEST_F(TemplateLibraryLock, UnlockingCreatesLockingAndClosingDelete)
+{
+    auto root = NewRoot();
+    EXPECT_TRUE(root->Lock(true));
+    EXPECT_TRUE(root->Lock(false));
+    EXPECT_FALSE(root->IsLocked());
+    EXPECT_TRUE(Exists(LibPath("Lib.lock")));
+    EXPECT_TRUE(root->Lock(true));
+    EXPECT_FALSE(Exists(LibPath("Lib.lock")));
+    EXPECT_TRUE(root->Lock(false));
+    root.reset();
+    EXPECT_FALSE(Exists(LibPath("Lib.lock")));
+
+    auto local = NewRoot(false);
+    local->Lock(true);
+    EXPECT_TRUE(local->Lock(false));
+    EXPECT_TRUE(Listing(LibPath()).empty());
+}
+
+TEST_F(TemplateLibraryLock, AnotherRunningCopyKeepsTheLibraryLocked)
+{
+    const char* script = R"PY(
+import os, socket, sys
+fd = os.open(sys.argv[1], os.O_CREAT | os.O_EXCL | os.O_WRONLY, 0o644)
+os.write(fd, ("%d %s\n" % (os.getpid(), socket.gethostname())).encode())
+print("held", flush=True)
+sys.stdin.readline()
+os.close(fd)
+os.unlink(sys.argv[1])
+)PY";
+    QProcess holder;
+    holder.start("python3", {"-c", script, QString::fromStdString(LibPath("Lib.lock"))});
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    ASSERT_EQ(holder.readLine().trimmed().toStdString(), "held");
+    auto root = NewRoot();
+    root->Lock(true);
+    EXPECT_FALSE(root->Lock(false));
+    EXPECT_TRUE(root->IsLocked());
+    EXPECT_TRUE(root->Lock(true));
+    // Another host's lock is kept too, whatever its pid.
+    holder.write("\n");
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    ASSERT_FALSE(Exists(LibPath("Lib.lock")));
+    WriteFile(LibPath("Lib.lock"), "1 another-host.example\n");
+    EXPECT_FALSE(root->Lock(false));
+    EXPECT_EQ(ReadFile(LibPath("Lib.lock")), "1 another-host.example\n");
+}
+
+TEST_F(TemplateLibraryLock, ALockOfAProcessThatEndedIsTakenOver)
+{
+    QProcess gone;
+    gone.start("python3", {"-c", "import os; print(os.getpid())"});
+    ASSERT_TRUE(gone.waitForFinished(30000));
+    const std::string pid = gone.readAllStandardOutput().trimmed().toStdString();
+    WriteFile(LibPath("Lib.lock"), pid + " " + PL_LockFile::HostName() + "\n");
+    auto root = NewRoot();
+    root->Lock(true);
+    EXPECT_TRUE(root->Lock(false));
+    EXPECT_TRUE(root->HoldsLockFile());
+    PL_LockFile::Owner owner;
+    ASSERT_TRUE(PL_LockFile::ReadOwner(PL_FileSpec(UT_String(LibPath("Lib.lock").c_str())), owner));
+    EXPECT_EQ(owner.pid, static_cast<long>(::getpid()));
+}
+
+// ---- hostile names ----
+
+class TemplateLibraryHostile : public LibraryTest {};
+
+TEST_F(TemplateLibraryHostile, NamesWriteAndDeleteNothingOutside)
+{
+    const std::string longName(300, 'n');
+    const char* names[] = {"../x.vzt", "/tmp/x", "a/b", "..", ".hidden", "a\\b"};
+    std::vector<std::string> cases(std::begin(names), std::end(names));
+    cases.push_back(longName + ".vzt");
+    WriteFile(tmp.file("x.vzt"), "OUTSIDE");
+    WriteFile(tmp.file("b"), "OUTSIDE");
+    for (const std::string& hostile : cases) {
+        QDir(QString::fromStdString(LibPath())).removeRecursively();
+        folder.CreateFolder();
+        const auto parentBefore = Listing(tmp.path());
+        auto root = NewRoot();
+        root->SetName(UT_String(hostile.c_str()));
+        root->SetSavePath(U("Lib.vzc"));
+        // An item saved under a hostile path, a new item with a hostile name,
+        // then both deleted and saved again; and the lock file.
+        auto* saved = new TB_ImageFileNode(root.get(), U("s.png"), false);
+        saved->SetSavePath(UT_String(hostile.c_str()));
+        saved->SetThumbnailSavePath(UT_String(hostile.c_str()));
+        root->AddChild(saved);
+        saved->SetModif(false);
+        auto data = Data("HOSTILE");
+        auto* fresh = new TB_ImageFileNode(root.get(), UT_String(hostile.c_str()), data.get(), true);
+        root->AddChild(fresh);
+        saved->Rename(U("renamed"));
+        ASSERT_TRUE(Save(*root)) << hostile;
+        EXPECT_EQ(fresh->GetName().utf8(), hostile); // the node keeps its name
+        EXPECT_TRUE(TB_SafeFileName::IsSafe(fresh->GetSavePath())) << hostile;
+        root->DeleteChild(fresh);
+        root->DeleteChild(saved);
+        ASSERT_TRUE(Save(*root)) << hostile;
+        root->Lock(true);
+        root->Lock(false);
+        root->RemoveFromOldPath(PL_FileSpec(UT_String(LibPath().c_str())));
+        root.reset();
+        EXPECT_EQ(Listing(tmp.path()), parentBefore) << hostile;
+        EXPECT_EQ(ReadFile(tmp.file("x.vzt")), "OUTSIDE");
+    }
+}
+
+TEST(TemplateLibrarySafeNames, MapTable)
+{
+    struct Case {
+        const char* name;
+        bool safe;
+        const char* mapped;
+    } cases[] = {{"Bird.vzt", true, "Bird.vzt"}, {"../x.vzt", false, "_._x.vzt"}, {"/tmp/x", false, "_tmp_x"},
+                 {"a/b", false, "a_b"},          {"..", false, "_."},             {"", false, "_"},
+                 {".lock", false, "_lock"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(TB_SafeFileName::IsSafe(U(c.name)), c.safe) << c.name;
+        EXPECT_EQ(TB_SafeFileName::Map(U(c.name)).utf8(), c.mapped) << c.name;
+    }
+    const UT_String longName = UT_String((std::string(300, 'n') + ".vzt").c_str());
+    const UT_String mapped = TB_SafeFileName::Map(longName);
+    EXPECT_TRUE(TB_SafeFileName::IsSafe(mapped));
+    EXPECT_EQ(mapped.utf8().size(), 240u);
+    EXPECT_EQ(mapped.substr(mapped.size() - 4).utf8(), ".vzt");
+}
+
+} // namespace
