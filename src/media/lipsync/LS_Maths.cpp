@@ -126,7 +126,8 @@ double LAdd(double x, double y)
         h = x;
         d = y - x;
     }
-    if (d < minLogExp)
+    // Both at or below log-small: the sum of two zeros is zero.
+    if (d < minLogExp || h < LSMALL)
         return h < LSMALL ? LZERO : h;
     errno = 0;
     const double z = std::exp(d);
