@@ -12,9 +12,12 @@
 #include "media/lipsync/LS_FrontEnd.h"
 #include "media/lipsync/LS_ParmFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace lipsync;
 

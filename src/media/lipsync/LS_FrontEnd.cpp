@@ -133,6 +133,8 @@ float LowerWeight(int bin)
 
 void GetFrame(const DataFile* in, int first, int last, Vector& v)
 {
+    if (in->sampSize != 2)
+        Error(999, "SpOpen: No Convertor for format %s", "(waveform samples not 16-bit)");
     if (first < 0 || last >= in->nSamples || last - first + 1 > v.Size())
         Error(999, "GetFrame: Samples %d to %d outside the data", first, last);
     const auto* s = reinterpret_cast<const short*>(in->data);

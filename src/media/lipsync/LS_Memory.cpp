@@ -24,6 +24,9 @@ LipsyncMemoryManager* LipsyncMemoryManager::m_instance = nullptr;
 
 LipsyncMemoryManager::LipsyncMemoryManager()
 {
+    // The recogniser's module state belongs to one run at a time.
+    if (m_instance)
+        Error(999, "LipsyncMemoryManager: A lip-sync run is already in progress");
     m_instance = this;
 }
 

@@ -38,6 +38,8 @@ private:
 class LipsyncMemoryManager
 {
 public:
+    // Opens the run's arena; a second one while a run is open is refused
+    // (LipsyncException, status 999) and leaves the first alone.
     LipsyncMemoryManager();
     ~LipsyncMemoryManager();
     LipsyncMemoryManager(const LipsyncMemoryManager&) = delete;

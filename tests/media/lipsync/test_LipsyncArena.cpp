@@ -150,6 +150,28 @@ TEST(LipsyncArena, ErrorThrowsWithStatusAndLeavesTheArenaClosed)
     EXPECT_EQ(pOrder, 30);
 }
 
+TEST(LipsyncArena, OneRunAtATime)
+{
+    LipsyncMemoryManager arena;
+    void* p = arena.malloc(16);
+    testing::internal::CaptureStderr();
+    try {
+        LipsyncMemoryManager second;
+        ADD_FAILURE() << "two arenas open";
+    } catch (const LipsyncException& e) {
+        EXPECT_EQ(e.Status(), 999);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LipsyncMemoryManager::m_instance, &arena);
+    EXPECT_EQ(arena.BlockCount(), 1u);
+    // A block that is not the arena's is never freed by it.
+    alignas(16) unsigned char foreign[64] = {};
+    arena.Dealloc(foreign + 16);
+    EXPECT_EQ(arena.BlockCount(), 1u);
+    arena.free(p);
+    EXPECT_EQ(arena.BlockCount(), 0u);
+}
+
 TEST(LipsyncArena, ObjectsNeedAnOpenArena)
 {
     testing::internal::CaptureStderr();

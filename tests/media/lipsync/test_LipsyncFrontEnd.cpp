@@ -186,7 +186,7 @@ TEST_F(LipsyncFrontEnd, SpeechAgreesWithAnIndependentNumpyFrontEnd)
         for (int i = 0; i < 9; ++i) {
             const double d = std::fabs(ours[t][i] - ref[t][i]);
             worst = std::max(worst, d);
-            EXPECT_NEAR(ours[t][i], ref[t][i], 2e-3) << "frame " << t << " value " << i;
+            EXPECT_NEAR(ours[t][i], ref[t][i], 2e-4) << "frame " << t << " value " << i;
         }
     RecordProperty("largest_difference", std::to_string(worst));
 }
