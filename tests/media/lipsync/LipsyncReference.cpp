@@ -11,14 +11,28 @@
 
 namespace lipsynctest {
 
+namespace {
+// The run's own folder, removed when the program ends.
+struct RunFolder
+{
+    std::string path;
+    RunFolder()
+        : path((std::filesystem::temp_directory_path() / ("vz-lipsync-" + std::to_string(::getpid()))).string())
+    {
+        std::filesystem::create_directories(path);
+    }
+    ~RunFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+} // namespace
+
 std::string TempDir()
 {
-    static const std::string dir = [] {
-        std::string d = (std::filesystem::temp_directory_path() / ("vz-lipsync-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static const RunFolder folder;
+    return folder.path;
 }
 
 std::string ReadFileBytes(const std::string& path)

@@ -71,8 +71,8 @@ def deltas(lines):
 def rfft(lines):
     out = []
     for r in lines:
-        spec = np.fft.rfft(r)[: len(r) // 2]
-        out.append(np.column_stack([spec.real, spec.imag]).ravel().tolist())
+        bins = np.fft.rfft(r)[: len(r) // 2]
+        out.append(np.column_stack([bins.real, bins.imag]).ravel().tolist())
     return out
 
 

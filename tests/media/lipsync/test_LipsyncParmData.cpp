@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 using namespace lipsync;
@@ -305,6 +306,22 @@ TEST_F(LipsyncParmData, ParameterFilesRoundTrip)
     for (int t = 0; t < 7; ++t)
         EXPECT_EQ(frame(back, t), frame(df, t));
     EXPECT_EQ(WriteParmFile(back), bytes);
+
+    // Waveform files hold 16-bit values, swapped as 16-bit values.
+    std::vector<short> pcm = {1, -2, 300, -32768};
+    DataFile wave;
+    wave.nSamples = 4;
+    wave.sampPeriod = 1250;
+    wave.sampSize = 2;
+    wave.parmKind = WAVEFORM;
+    wave.data = reinterpret_cast<unsigned char*>(pcm.data());
+    const std::string waveBytes = WriteParmFile(wave);
+    EXPECT_EQ(waveBytes.substr(12), std::string("\0\x01\xff\xfe\x01\x2c\x80\0", 8));
+    DataFile waveBack;
+    ReadParmFile(waveBytes, &waveBack);
+    EXPECT_EQ(std::memcmp(waveBack.data, pcm.data(), 8), 0);
+    SpOp(&waveBack);  // nothing to convert
+    EXPECT_EQ(waveBack.parmKind, WAVEFORM);
 
     struct Damage
     {
