@@ -17,8 +17,8 @@
 //   call only; the socket's createParameters gives a set its caller deletes.
 // - A pixel buffer starts with count 0 and whoever creates it takes the first
 //   reference; incRef and decRef are safe from any thread, and the last decRef
-//   destroys the buffer on the thread that made it. Readers and writers of the
-//   pixels bracket their work with lock and unlock.
+//   destroys the buffer on whichever thread makes it. Readers and writers of
+//   the pixels bracket their work with lock and unlock.
 // - Getters never throw: a missing key, an index past the end or a value of
 //   another kind gives the getter's empty result (0, 0.0, null, zeros).
 //
