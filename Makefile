@@ -8,6 +8,7 @@ BUILD_RUN := build/run
 BUILD_TEST := build/test
 BUILD_BENCH := build/bench
 BUILD_FUZZ := build/fuzz
+BUILD_TSAN := build/tsan
 # make fuzz: seconds per harness, harnesses run at once, which harnesses (all by default).
 FUZZ_SECONDS ?= 180
 FUZZ_PARALLEL ?= 1
@@ -22,7 +23,7 @@ export CCACHE_NOHASHDIR := 1
 
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 
-.PHONY: all deps run build test bench fuzz clang-check clean
+.PHONY: all deps run build test bench fuzz tsan clang-check clean
 
 all: build
 
@@ -42,6 +43,15 @@ $(BUILD_BENCH)/build.ninja: | deps
 $(BUILD_FUZZ)/build.ninja: | deps
 	cmake -S . -B $(BUILD_FUZZ) $(CMAKE_COMMON) -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVZ_BUILD_TESTS=OFF -DVZ_FUZZ=ON
+
+# ThreadSanitizer: only the thread tests registered in this build (the rest of
+# the tree is configured but not built).
+$(BUILD_TSAN)/build.ninja: | deps
+	cmake -S . -B $(BUILD_TSAN) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVZ_TSAN=ON
+
+tsan: deps $(BUILD_TSAN)/build.ninja
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target test_acquisition_threads
+	cd $(BUILD_TSAN) && ctest --output-on-failure -R _tsan$$
 
 build: deps $(BUILD_RUN)/build.ninja
 	cmake --build $(BUILD_RUN) -j $(JOBS)
