@@ -52,7 +52,7 @@ bool WM_WebMessageData::loadFromXml(const QByteArray& xml)
     _raw = xml;
 
     const QDomNodeList results = root.elementsByTagName(WM_XML_tags::result);
-    WM_ASSERT(results.count() == 1);
+    WM_ASSERT_TEXT(results.count() == 1, "list.count() == 1");
     if (results.isEmpty())
         return false;
     bool ok = false;
@@ -94,7 +94,7 @@ bool WM_WebMessageData::loadFromXml(const QByteArray& xml)
         const QDomElement areaElem = node.toElement();
         if (areaElem.isNull() || areaElem.tagName() != WM_XML_tags::area)
             continue;
-        WM_ASSERT(_imageMap.addArea(areaElem));
+        WM_ASSERT_TEXT(_imageMap.addArea(areaElem), "_imageMap.addArea( areaElem )");
     }
     return true;
 }

@@ -129,8 +129,7 @@ TEST_P(Areas, SkippedAlone)
     if (c.added) {
         EXPECT_EQ(lines, QStringList());
     } else {
-        EXPECT_EQ(lines.value(0), c.check);
-        EXPECT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines, QStringList({c.check, "WM_ASSERT: \"_imageMap.addArea( areaElem )\""}));
     }
 }
 

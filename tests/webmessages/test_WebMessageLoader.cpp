@@ -320,8 +320,10 @@ TEST_P(LoaderFailures, OneErrorNothingParsed)
         useConfig(c.path, "messages.vorlzask.invalid");
     auto loader = makeLoader(port);
     if (where == "unknown") {
+        // A resolver that answers slowly must not turn "not found" into a time-out.
         WM_LoaderSettings settings = loader->settings();
         settings.host = QStringLiteral("nowhere.vorlzask.invalid");
+        settings.timeoutMs = 12000;
         loader->setSettings(settings);
     }
 
@@ -335,7 +337,7 @@ TEST_P(LoaderFailures, OneErrorNothingParsed)
     ASSERT_GT(id, 0);
     finish(*loader, id);
     // The loader's own bound (1.5 s here) ends a stalled or endless reply.
-    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), loader->settings().timeoutMs + 2500);
     QTest::qWait(50);
 
     EXPECT_EQ(emitted.order, QStringList({QStringLiteral("error %1").arg(id)}));
