@@ -1,0 +1,195 @@
+#pragma once
+// Shared pieces of the web-message tests: the console captured around a
+// step, an application context answering what a test sets, a resource
+// folder written by the test, and the local HTTPS server (data/
+// wm_test_server.py) with its test authorities made by openssl.
+
+#include "gui/dialogs/WM_AppContext.h"
+#include "webmessages/WM_MessageProvider.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace wmtest {
+
+// Standard output captured between start() and stop().
+class ConsoleCapture {
+public:
+    ConsoleCapture() { start(); }
+    ~ConsoleCapture()
+    {
+        if (m_saved >= 0)
+            stop();
+    }
+    void start()
+    {
+        std::fflush(stdout);
+        m_file = std::tmpfile();
+        m_saved = dup(1);
+        dup2(fileno(m_file), 1);
+    }
+    // Everything printed since start().
+    QString stop()
+    {
+        std::fflush(stdout);
+        dup2(m_saved, 1);
+        close(m_saved);
+        m_saved = -1;
+        std::rewind(m_file);
+        QByteArray bytes;
+        char chunk[4096];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, m_file)) > 0)
+            bytes.append(chunk, qsizetype(n));
+        std::fclose(m_file);
+        m_text = QString::fromUtf8(bytes);
+        return m_text;
+    }
+    // The lines printed (each diagnostic starts with a new line), with the
+    // source place of failed checks left out: WM_ASSERT: "cond".
+    QStringList lines()
+    {
+        if (m_saved >= 0)
+            stop();
+        static const QRegularExpression place(QStringLiteral("\" in [^ ]+ \\(\\d+\\)$"));
+        QStringList out;
+        for (QString line : m_text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            out << line.replace(place, QStringLiteral("\""));
+        return out;
+    }
+
+private:
+    FILE* m_file = nullptr;
+    int m_saved = -1;
+    QString m_text;
+};
+
+class TestAppContext : public WM_AppContext {
+public:
+    QString webAppID = QStringLiteral("14133");
+    QString version = QStringLiteral("50");
+    QString build = QStringLiteral("13834");
+    QString language = QStringLiteral("en");
+    QString resources;
+    QString subFolder = QStringLiteral("vzs-en");
+    QString persistent;
+    mutable QStringList opened;
+
+    QString getWebAppID() const override { return webAppID; }
+    QString getAppVersion() const override { return version; }
+    QString getAppBuildNumber() const override { return build; }
+    QString getLanguage() const override { return language; }
+    QString getWMResourcesFolder() const override { return resources; }
+    QString getWMResourcesSubFolder() const override { return subFolder; }
+    QString getPersistentPrefFolder() const override { return persistent; }
+    void openWebSite(const QString& url) const override { opened << url; }
+};
+
+// A resource folder of the test's own ("wmessage" with the sub-folder).
+class ResourceFolder {
+public:
+    ResourceFolder() { QDir().mkpath(path()); }
+    QString path() const { return m_dir.path() + QStringLiteral("/wmessage"); }
+    QString write(const QString& name, const QByteArray& bytes) const
+    {
+        const QString file = path() + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        return file;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The application context attached for the scope of a test; the
+// configuration is forgotten at its end.
+class ProviderScope {
+public:
+    explicit ProviderScope(const WM_AppContext* context) { WM_MessageProvider::attachAppContext(context); }
+    ~ProviderScope() { WM_MessageProvider::forgetConfig(); }
+};
+
+inline QString dataFile(const QString& name)
+{
+    return QStringLiteral(VZ_TEST_DATA) + QLatin1Char('/') + name;
+}
+
+// The test authorities and certificates, made once per run.
+inline const QString& certificates()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vzwm-certs-XXXXXX"));
+    static bool made = false;
+    if (!made) {
+        made = true;
+        const int rc = QProcess::execute(QStringLiteral("python3"),
+                                         {dataFile(QStringLiteral("wm_test_server.py")), QStringLiteral("make-certs"), dir.path()});
+        EXPECT_EQ(rc, 0) << "openssl could not make the test authority";
+    }
+    static const QString path = dir.path();
+    return path;
+}
+
+// The local HTTPS server: files of root by path, every request line logged.
+class HttpsServer {
+public:
+    // certificate: "server" (the test authority, 127.0.0.1), "wronghost"
+    // (the test authority, another name) or "rogue" (an untrusted authority).
+    HttpsServer(const QString& root, const QString& certificate = QStringLiteral("server"))
+    {
+        const QString certs = certificates();
+        m_log = m_dir.path() + QStringLiteral("/requests.log");
+        m_portFile = m_dir.path() + QStringLiteral("/port");
+        m_process.setProgram(QStringLiteral("python3"));
+        m_process.setArguments({dataFile(QStringLiteral("wm_test_server.py")), QStringLiteral("serve"),
+                                certs + QLatin1Char('/') + certificate + QStringLiteral(".pem"),
+                                certs + QLatin1Char('/') + certificate + QStringLiteral(".key"), root, m_log,
+                                m_portFile});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        (void)QTest::qWaitFor([this] { return QFileInfo::exists(m_portFile) || m_process.state() == QProcess::NotRunning; },
+                        10000);
+        QFile file(m_portFile);
+        if (file.open(QIODevice::ReadOnly))
+            m_port = file.readAll().trimmed().toInt();
+        EXPECT_GT(m_port, 0) << "the test server did not start";
+    }
+    ~HttpsServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    int port() const { return m_port; }
+    // The request lines received so far ("GET /path?query HTTP/1.1").
+    QStringList requests() const
+    {
+        QFile file(m_log);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    static QString authority() { return certificates() + QStringLiteral("/ca.pem"); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_log;
+    QString m_portFile;
+    int m_port = 0;
+};
+
+} // namespace wmtest
