@@ -1,0 +1,137 @@
+#pragma once
+// A small project in the editor window, edited by the real tools and
+// commands: the drawing tools and the select tool through pointer events on
+// the canvas, the exposure sheet's cell and drawing commands as its menus
+// run them, and the timeline's edits through its document binding. Every
+// operation is one value (a kind and a few numbers) that the world applies
+// to whatever the project is at that moment, so any subsequence of a run
+// replays on its own.
+
+#include "support/EditorFixture.h"
+#include "support/UndoRoundTrip.h"
+
+#include "timeline/binding/TL_WebVorlLayerList.h"
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+class AS_DrawingLevelObj;
+class AS_PegLevelObj;
+class CPenStyle;
+
+enum class UndoOpKind {
+    Pencil,
+    Brush,
+    Line,
+    Rectangle,
+    Ellipse,
+    Eraser,
+    Paint,
+    SelectMove,
+    SelectScale,
+    SelectFlip,
+    SelectRotate,
+    SelectDelete,
+    InsertBlankCell,
+    NumberedCell,
+    DeleteCells,
+    ClearDrawing,
+    RenameDrawing,
+    AddKey,
+    RemoveKey,
+    AddExposure,
+    RemoveExposure,
+    SetExposure,
+    MoveBar,
+    InsertFrames,
+};
+
+struct UndoOp {
+    UndoOpKind kind;
+    // 0: "Vector" (under the peg), 1: "Ink", 2: the peg.
+    int column = 0;
+    int frame = 0;
+    int p[4] = {0, 0, 0, 0};
+};
+
+std::string Describe(const UndoOp& op);
+std::string Describe(const std::vector<UndoOp>& ops);
+
+// count operations from the seed, every kind equally likely.
+std::vector<UndoOp> RandomOps(uint32_t seed, int count);
+
+// The concrete timeline binding (the panel's own menus and display state
+// are no part of the edits).
+class UndoBinding : public TL_WebVorlLayerList {
+public:
+    void CenterOnSelectedLevel() override {}
+    bool CanDragSelectionBars(PL_Keyboard::Flags) const override { return true; }
+    bool CanStretchSelectionFromStart() const override { return true; }
+    bool CanStretchSelectionFromEnd() const override { return true; }
+    bool IsSelectionCanBeDeleted() const override { return true; }
+    void CollapseLayer(int) override {}
+    void ExpandLayer(int) override {}
+    void ShowChildElements(int, bool) override {}
+    void ShowAll(bool) override {}
+    void UpdateLayerShowState(int) override {}
+    void FillMenuForLayerSelection(TL_Menu&) override {}
+    void FillMenuForTrackSelection(TL_Menu&) override {}
+    void FillTracksViewMenu(TL_Menu&) override {}
+    void SetSoloMode(bool on) override { setSoloFlag(on); }
+};
+
+class UndoWorld {
+public:
+    using Bytes = UndoRoundTrip::Bytes;
+
+    UndoWorld();
+    ~UndoWorld();
+    UndoWorld(const UndoWorld&) = delete;
+    UndoWorld& operator=(const UndoWorld&) = delete;
+
+    // Applies the operation; an operation with nothing to act on records
+    // nothing.
+    void Apply(const UndoOp& op);
+
+    // The project's stored bytes. Id counters may only advance across undo:
+    // with `countersAsAtStart` they are compared as they were when the world
+    // was made (and false is returned when one went back).
+    Bytes Stored(bool countersAsAtStart, bool* countersOk = nullptr);
+
+    UT_UndoRedoManager& Undo() const;
+    CAnimationSetObj& Project() const { return *editor.Project(); }
+
+private:
+    AS_DrawingLevelObj* Column(int column) const;
+    AS_DopeSheetLevelObj* Level(int column) const;
+    int Cells(int column) const;
+    int LayerIndex(AS_DopeSheetLevelObj* level) const;
+    // The sheet's cursor on frames first..last of the element.
+    void Cursor(AS_DopeSheetLevelObj* level, int first, int last);
+    // The timeline's selection: the element's frames first..first+count-1
+    // (count 0: the whole element), the cursor at first.
+    void TimelineSelect(AS_DopeSheetLevelObj* level, int first, int count);
+    // The drawing tools on the cell; false when it holds no drawing.
+    bool ToolsOn(int column, int frame);
+    void UseTool(int tool);
+    void Drag(const std::vector<QPoint>& points);
+    QPoint Point(int a, int b) const;
+    // The select tool with everything in the current drawing selected; false
+    // when nothing is.
+    bool SelectAll();
+    // A device point on the selected art, if any shows in the canvas.
+    bool PointOnSelection(QPoint& at);
+
+    EditorFixture editor{EditorFixture::Backend::Painter};
+    UndoBinding binding;
+    AS_DrawingLevelObj* m_vector = nullptr;
+    AS_DrawingLevelObj* m_ink = nullptr;
+    AS_PegLevelObj* m_peg = nullptr;
+    std::unique_ptr<CPenStyle> m_pen;
+    CPenStyle* m_previousPen = nullptr;
+    std::vector<UndoIdCounter> m_counters;
+    std::vector<long long> m_atStart;
+};

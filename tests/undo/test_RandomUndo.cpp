@@ -1,0 +1,160 @@
+// Random runs of real edits over one project: every operation recorded on
+// the project's undo manager, then undo all gives back the stored bytes the
+// project had, and redo all the bytes after the run. A failing run is shrunk
+// to its shortest failing sequence, which the failure prints.
+#include "undo/ShrinkSequence.h"
+#include "undo/UndoWorld.h"
+
+#include "core/commands/UT_UndoRedoManager.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    bool ok = true;
+    std::string why;
+    size_t steps = 0;
+};
+
+std::string FirstDifference(const UndoWorld::Bytes& want, const UndoWorld::Bytes& got)
+{
+    size_t i = 0;
+    while (i < want.size() && i < got.size() && want[i] == got[i])
+        ++i;
+    std::ostringstream out;
+    out << "first difference at byte " << i << " of " << want.size() << " (got " << got.size() << " bytes)";
+    return out.str();
+}
+
+// Runs the operations on a fresh project; recorded (when given) counts the
+// undo steps each kind left.
+Outcome Run(const std::vector<UndoOp>& ops, std::map<std::string, int>* recorded = nullptr)
+{
+    Outcome outcome;
+    UndoWorld world;
+    UT_UndoRedoManager& undo = world.Undo();
+    const UndoWorld::Bytes before = world.Stored(false);
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const size_t steps = undo.GetUndoCount();
+        world.Apply(ops[i]);
+        if (undo.IsUndoMarkOpen())
+            return {false, "operation " + std::to_string(i + 1) + " left an undo mark open"};
+        if (undo.GetUndoCount() < steps)
+            return {false, "operation " + std::to_string(i + 1) + " took steps off the history"};
+        if (recorded && undo.GetUndoCount() > steps) {
+            const std::string name = Describe(ops[i]);
+            (*recorded)[name.substr(0, name.find('{'))] += static_cast<int>(undo.GetUndoCount() - steps);
+        }
+    }
+    outcome.steps = undo.GetUndoCount();
+    const UndoWorld::Bytes after = world.Stored(false);
+    for (size_t i = 0; i < outcome.steps; ++i)
+        if (!undo.Undo())
+            return {false, "undo step " + std::to_string(i + 1) + " was refused", outcome.steps};
+    bool counters = true;
+    const UndoWorld::Bytes undone = world.Stored(true, &counters);
+    if (!counters)
+        return {false, "an id counter went back", outcome.steps};
+    if (undone != before)
+        return {false, "undo all did not give the stored bytes back: " + FirstDifference(before, undone),
+                outcome.steps};
+    for (size_t i = 0; i < outcome.steps; ++i)
+        if (!undo.Redo())
+            return {false, "redo step " + std::to_string(i + 1) + " was refused", outcome.steps};
+    const UndoWorld::Bytes redone = world.Stored(false);
+    if (redone != after)
+        return {false, "redo all did not give the bytes after: " + FirstDifference(after, redone), outcome.steps};
+    return outcome;
+}
+
+// Runs the seed's operations; on a failure shrinks them and reports the
+// shortest failing sequence.
+void CheckSeed(uint32_t seed, int count, std::map<std::string, int>* recorded = nullptr)
+{
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const std::vector<UndoOp> ops = RandomOps(seed, count);
+    const Outcome outcome = Run(ops, recorded);
+    if (outcome.ok) {
+        // Most operations find something to act on.
+        EXPECT_GE(outcome.steps, static_cast<size_t>(count) / 3);
+        return;
+    }
+    const std::vector<UndoOp> shortest =
+        ShrinkSequence<UndoOp>(ops, [](const std::vector<UndoOp>& candidate) { return !Run(candidate).ok; }, 600);
+    ADD_FAILURE() << "seed " << seed << ": " << outcome.why << "\nshortest failing sequence (" << shortest.size()
+                  << " of " << ops.size() << " operations): " << Run(shortest).why << "\n"
+                  << Describe(shortest);
+}
+
+TEST(RandomUndo, TwoHundredRealEditsUndoToTheStoredBytesAndRedoToTheBytesAfter)
+{
+    std::map<std::string, int> recorded;
+    for (uint32_t seed : {20261u, 77u, 4049u})
+        CheckSeed(seed, 200, &recorded);
+    // Every kind of operation was really done (and recorded) in the runs.
+    for (const std::string kind :
+         {"Pencil", "Brush", "Line", "Rectangle", "Ellipse", "Eraser", "Paint", "SelectMove", "SelectScale",
+          "SelectFlip", "SelectRotate", "SelectDelete", "InsertBlankCell", "NumberedCell", "DeleteCells",
+          "ClearDrawing", "RenameDrawing", "AddKey", "RemoveKey", "AddExposure", "RemoveExposure", "SetExposure",
+          "MoveBar", "InsertFrames"})
+        EXPECT_GT(recorded[kind], 0) << kind << " never recorded a step";
+}
+
+// More seeds on request: VZ_UNDO_SEEDS="5 6 7" (200 operations each).
+TEST(RandomUndo, SeedsFromTheEnvironment)
+{
+    const char* seeds = std::getenv("VZ_UNDO_SEEDS");
+    if (!seeds)
+        GTEST_SKIP() << "VZ_UNDO_SEEDS not set";
+    std::istringstream in(seeds);
+    for (uint32_t seed = 0; in >> seed;)
+        CheckSeed(seed, 200);
+}
+
+// The shrinking finds the shortest failing sequence when failing needs
+// items far apart, and keeps their order.
+TEST(RandomUndo, ShrinkingKeepsOnlyWhatTheFailureNeeds)
+{
+    std::vector<int> sequence;
+    for (int i = 0; i < 200; ++i)
+        sequence.push_back(i);
+    int trials = 0;
+    // Fails when 17 comes before 150 and 42 is present.
+    const auto fails = [&trials](const std::vector<int>& s) {
+        ++trials;
+        size_t at17 = s.size(), at150 = s.size();
+        bool has42 = false;
+        for (size_t i = 0; i < s.size(); ++i) {
+            at17 = s[i] == 17 ? i : at17;
+            at150 = s[i] == 150 ? i : at150;
+            has42 = has42 || s[i] == 42;
+        }
+        return at17 < at150 && at150 < s.size() && has42;
+    };
+    EXPECT_EQ(ShrinkSequence<int>(sequence, fails), (std::vector<int>{17, 42, 150}));
+    EXPECT_LT(trials, 200);
+
+    // A single item that fails alone stays; a budget of trials is kept.
+    trials = 0;
+    EXPECT_EQ(ShrinkSequence<int>(sequence, [](const std::vector<int>& s) {
+                  for (int v : s)
+                      if (v == 99)
+                          return true;
+                  return false;
+              }),
+              (std::vector<int>{99}));
+    trials = 0;
+    const std::vector<int> partial = ShrinkSequence<int>(sequence, fails, 3);
+    EXPECT_EQ(trials, 3);
+    EXPECT_GT(partial.size(), 3u);
+}
+
+} // namespace
