@@ -1,6 +1,9 @@
 #include "undo/UndoWorld.h"
 
 #include "core/commands/UT_UndoRedoManager.h"
+#include "document/colour/CM_Color.h"
+#include "document/colour/CM_Palette.h"
+#include "document/colour/CM_PaletteList.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/drawings/AS_CommonDrawingLevel.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
@@ -96,7 +99,7 @@ std::string Describe(const UndoOp& op)
 {
     static const char* const kColumns[] = {"Vector", "Ink", "Peg"};
     std::ostringstream out;
-    out << Name(op.kind) << "{" << kColumns[op.column % 3] << " frame " << op.frame << ", " << op.p[0] << ", "
+    out << Name(op.kind) << "{" << kColumns[op.column] << " frame " << op.frame << ", " << op.p[0] << ", "
         << op.p[1] << ", " << op.p[2] << ", " << op.p[3] << "}";
     return out.str();
 }
@@ -118,7 +121,10 @@ std::vector<UndoOp> RandomOps(uint32_t seed, int count)
     for (int i = 0; i < count; ++i) {
         UndoOp op;
         op.kind = static_cast<UndoOpKind>(engine() % kKinds);
-        op.column = static_cast<int>(engine() % 3);
+        // Only keys and bar moves go on the peg too.
+        const bool pegToo = op.kind == UndoOpKind::AddKey || op.kind == UndoOpKind::RemoveKey ||
+                            op.kind == UndoOpKind::MoveBar;
+        op.column = static_cast<int>(engine() % (pegToo ? 3 : 2));
         op.frame = static_cast<int>(engine() % 12);
         for (int& p : op.p)
             p = static_cast<int>(engine() % 1000);
@@ -148,6 +154,13 @@ UndoWorld::UndoWorld()
     m_pen->SetMaxSize(12);
     m_pen->SetSmoothing(2);
     m_pen->SetColorID(kInk);
+    // A second colour for the paint bucket.
+    CM_Palette* palette =
+        editor.Project()->GetMainPaletteList()->CreateNewPalette(UT_String("Tools"), UT_String("Normal"));
+    auto* colour = new CM_Color(palette->GetCurrentStyleId(), UT_String("paint"), CM_Color::Solid, 0, false);
+    colour->AddColorMarker(palette->GetCurrentStyleId(), CM_GradientData(0.0, CM_Rgba(20, 160, 60, 255)));
+    palette->AddColor(colour);
+    m_paint = colour->GetColorId();
     m_previousPen = GR_GlobalPenStyleObservable().m_penInForce;
     GR_GlobalPenStyleObservable().m_penInForce = m_pen.get();
 
@@ -156,12 +169,14 @@ UndoWorld::UndoWorld()
     // Art in every drawing, drawn with the pencil, then the project as saved:
     // no history.
     for (int column = 0; column < 2; ++column)
-        for (int frame = 0; frame < Cells(column); ++frame)
-            if (ToolsOn(column, frame)) {
+        for (int frame = 0; frame < Cells(column); ++frame) {
+            editor.Goto(Column(column), frame);
+            if (editor.CurrentDrawing()) {
                 UseTool(Tools::kPencil);
                 Drag({Point(100 + 60 * frame, 200 + 90 * column), Point(400, 300 + 50 * frame),
                       Point(700 - 40 * frame, 700 - 60 * column)});
             }
+        }
     editor.DrawingTools().SelectTool(Tools::kPencil);
     Undo().ClearAll();
 
@@ -213,12 +228,12 @@ UndoWorld::Bytes UndoWorld::Stored(bool countersAsAtStart, bool* countersOk)
 
 AS_DrawingLevelObj* UndoWorld::Column(int column) const
 {
-    return column % 2 == 0 ? m_vector : m_ink;
+    return column == 0 ? m_vector : m_ink;
 }
 
 AS_DopeSheetLevelObj* UndoWorld::Level(int column) const
 {
-    if (column % 3 == 2)
+    if (column == 2)
         return m_peg;
     return Column(column);
 }
@@ -256,14 +271,19 @@ void UndoWorld::TimelineSelect(AS_DopeSheetLevelObj* level, int first, int count
     binding.NotifySelectionListeners();
 }
 
-bool UndoWorld::ToolsOn(int column, int frame)
+bool UndoWorld::ToolsOn(int column, int frame, bool drawingOnly)
 {
     const int cells = Cells(column);
     if (cells == 0)
         return false;
     editor.DrawingTools().deselect();
-    editor.Goto(Column(column), frame % cells);
-    return editor.CurrentDrawing() != nullptr;
+    AS_DrawingLevelObj* level = Column(column);
+    int at = frame % cells;
+    // The first cell from there on with a drawing in it.
+    for (int k = 0; drawingOnly && k < cells && !level->GetDrawing(static_cast<unsigned>(at)); ++k)
+        at = (at + 1) % cells;
+    editor.Goto(level, at);
+    return !drawingOnly || editor.CurrentDrawing() != nullptr;
 }
 
 void UndoWorld::UseTool(int tool)
@@ -303,6 +323,25 @@ bool UndoWorld::SelectAll()
     return tool && tool->SelectionExist();
 }
 
+std::vector<QPoint> UndoWorld::ArtPoints() const
+{
+    std::vector<QPoint> points;
+    GR_VectorDrawingObj* drawing = editor.CurrentDrawing();
+    if (!drawing)
+        return points;
+    CGraphicOps& ops = *editor.DrawingTools().GetToolContext(1)->GetGrOps();
+    const QRect inside = editor.Canvas()->rect().adjusted(8, 8, -8, -8);
+    for (int i = 0; i < drawing->GetLayerCount(); ++i)
+        for (GR_VectorStroke* stroke : drawing->GetLayerAt(unsigned(i))->GetStrokes()) {
+            GR_Point2d device;
+            ops.ModelToDevice(stroke->GetPath().GetFromPoint(), device);
+            const QPoint p(static_cast<int>(device.x + 0.5), static_cast<int>(device.y + 0.5));
+            if (inside.contains(p))
+                points.push_back(p);
+        }
+    return points;
+}
+
 bool UndoWorld::PointOnSelection(QPoint& at)
 {
     auto* tool = dynamic_cast<DT_SelectTool*>(editor.DrawingTools().GetDrawingTool());
@@ -332,8 +371,9 @@ void UndoWorld::Apply(const UndoOp& op)
     CDopeSheetObj* scene = editor.Scene();
     DT_DrawingToolManager& tools = editor.DrawingTools();
     const int* p = op.p;
+    // A tool that draws makes the drawing in an empty cell.
     const auto stroke = [&](int tool) {
-        if (!ToolsOn(op.column, op.frame))
+        if (!ToolsOn(op.column, op.frame, tool == Tools::kEraser || p[3] % 2))
             return;
         UseTool(tool);
         Drag({Point(p[0], p[1]), Point((p[0] + p[2]) / 2, p[3]), Point(p[2], (p[1] + p[3]) / 2)});
@@ -351,7 +391,7 @@ void UndoWorld::Apply(const UndoOp& op)
     case UndoOpKind::Line:
     case UndoOpKind::Rectangle:
     case UndoOpKind::Ellipse: {
-        if (!ToolsOn(op.column, op.frame))
+        if (!ToolsOn(op.column, op.frame, p[0] % 2))
             break;
         UseTool(op.kind == UndoOpKind::Line ? Tools::kLine
                                             : op.kind == UndoOpKind::Rectangle ? Tools::kRectangle : Tools::kEllipse);
@@ -359,21 +399,32 @@ void UndoWorld::Apply(const UndoOp& op)
         break;
     }
     case UndoOpKind::Paint: {
-        if (!ToolsOn(op.column, op.frame))
+        if (!ToolsOn(op.column, op.frame, true))
             break;
+        // In the second colour, on a line of the art (a recolour) or anywhere
+        // (a fill when the point is in a closed area).
         UseTool(Tools::kPaint);
-        QTest::mouseClick(editor.Canvas(), Qt::LeftButton, {}, Point(p[0], p[1]));
+        QPoint at = Point(p[0], p[1]);
+        if (p[2] % 2) {
+            std::vector<QPoint> ends = ArtPoints();
+            if (!ends.empty())
+                at = ends[static_cast<size_t>(p[3]) % ends.size()];
+        }
+        m_pen->SetColorID(m_paint);
+        UseTool(Tools::kPaint);
+        QTest::mouseClick(editor.Canvas(), Qt::LeftButton, {}, at);
+        m_pen->SetColorID(kInk);
         break;
     }
     case UndoOpKind::SelectMove: {
         QPoint at;
-        if (!ToolsOn(op.column, op.frame) || !SelectAll() || !PointOnSelection(at))
+        if (!ToolsOn(op.column, op.frame, true) || !SelectAll() || !PointOnSelection(at))
             break;
         Drag({at, at + QPoint((p[0] - 500) / 10, (p[1] - 500) / 10)});
         break;
     }
     case UndoOpKind::SelectScale: {
-        if (!ToolsOn(op.column, op.frame) || !SelectAll())
+        if (!ToolsOn(op.column, op.frame, true) || !SelectAll())
             break;
         // The frame's handle the numbers choose, found where the tool finds it.
         auto* tool = dynamic_cast<DT_SelectTool*>(tools.GetDrawingTool());
@@ -398,7 +449,7 @@ void UndoWorld::Apply(const UndoOp& op)
         break;
     }
     case UndoOpKind::SelectFlip:
-        if (ToolsOn(op.column, op.frame) && SelectAll()) {
+        if (ToolsOn(op.column, op.frame, true) && SelectAll()) {
             if (p[0] % 2)
                 tools.OnFlipHorizontal();
             else
@@ -406,7 +457,7 @@ void UndoWorld::Apply(const UndoOp& op)
         }
         break;
     case UndoOpKind::SelectRotate:
-        if (ToolsOn(op.column, op.frame) && SelectAll()) {
+        if (ToolsOn(op.column, op.frame, true) && SelectAll()) {
             if (p[0] % 3 == 0)
                 tools.OnRotate90Clockwise();
             else if (p[0] % 3 == 1)
@@ -416,7 +467,7 @@ void UndoWorld::Apply(const UndoOp& op)
         }
         break;
     case UndoOpKind::SelectDelete: {
-        if (!ToolsOn(op.column, op.frame))
+        if (!ToolsOn(op.column, op.frame, true))
             break;
         if (p[0] % 2) {
             if (!SelectAll())
@@ -498,13 +549,11 @@ void UndoWorld::Apply(const UndoOp& op)
         break;
     }
     case UndoOpKind::AddKey:
-        TimelineSelect(op.column % 3 == 2 ? static_cast<AS_DopeSheetLevelObj*>(m_peg) : Column(op.column), op.frame,
-                       1 + p[0] % 3);
+        TimelineSelect(Level(op.column), op.frame, 1 + p[0] % 3);
         binding.AddKeyframe();
         break;
     case UndoOpKind::RemoveKey:
-        TimelineSelect(op.column % 3 == 2 ? static_cast<AS_DopeSheetLevelObj*>(m_peg) : Column(op.column), op.frame,
-                       1 + p[0] % 3);
+        TimelineSelect(Level(op.column), op.frame, 1 + p[0] % 3);
         binding.RemoveKeyframe();
         break;
     case UndoOpKind::AddExposure:

@@ -10,6 +10,8 @@
 #include "support/EditorFixture.h"
 #include "support/UndoRoundTrip.h"
 
+#include "document/colour/CM_ColorDefs.h"
+
 #include "timeline/binding/TL_WebVorlLayerList.h"
 
 #include <cstdint>
@@ -114,14 +116,17 @@ private:
     // The timeline's selection: the element's frames first..first+count-1
     // (count 0: the whole element), the cursor at first.
     void TimelineSelect(AS_DopeSheetLevelObj* level, int first, int count);
-    // The drawing tools on the cell; false when it holds no drawing.
-    bool ToolsOn(int column, int frame);
+    // The drawing tools on the cell, or with drawingOnly on the first cell
+    // from it that holds a drawing; false when there is none.
+    bool ToolsOn(int column, int frame, bool drawingOnly);
     void UseTool(int tool);
     void Drag(const std::vector<QPoint>& points);
     QPoint Point(int a, int b) const;
     // The select tool with everything in the current drawing selected; false
     // when nothing is.
     bool SelectAll();
+    // The device points where the current drawing's lines start, inside the canvas.
+    std::vector<QPoint> ArtPoints() const;
     // A device point on the selected art, if any shows in the canvas.
     bool PointOnSelection(QPoint& at);
 
@@ -131,6 +136,7 @@ private:
     AS_DrawingLevelObj* m_ink = nullptr;
     AS_PegLevelObj* m_peg = nullptr;
     std::unique_ptr<CPenStyle> m_pen;
+    CM_ColorId_t m_paint;
     CPenStyle* m_previousPen = nullptr;
     std::vector<UndoIdCounter> m_counters;
     std::vector<long long> m_atStart;

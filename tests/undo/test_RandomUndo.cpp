@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -85,6 +86,8 @@ void CheckSeed(uint32_t seed, int count, std::map<std::string, int>* recorded = 
     if (outcome.ok) {
         // Most operations find something to act on.
         EXPECT_GE(outcome.steps, static_cast<size_t>(count) / 3);
+        if (std::getenv("VZ_UNDO_VERBOSE"))
+            std::printf("seed %u: %zu undo steps\n", seed, outcome.steps);
         return;
     }
     const std::vector<UndoOp> shortest =
@@ -99,6 +102,9 @@ TEST(RandomUndo, TwoHundredRealEditsUndoToTheStoredBytesAndRedoToTheBytesAfter)
     std::map<std::string, int> recorded;
     for (uint32_t seed : {20261u, 77u, 4049u})
         CheckSeed(seed, 200, &recorded);
+    if (std::getenv("VZ_UNDO_VERBOSE"))
+        for (const auto& [kind, steps] : recorded)
+            std::printf("%s: %d\n", kind.c_str(), steps);
     // Every kind of operation was really done (and recorded) in the runs.
     for (const std::string kind :
          {"Pencil", "Brush", "Line", "Rectangle", "Ellipse", "Eraser", "Paint", "SelectMove", "SelectScale",
