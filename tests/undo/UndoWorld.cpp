@@ -226,6 +226,20 @@ UndoWorld::Bytes UndoWorld::Stored(bool countersAsAtStart, bool* countersOk)
     return bytes;
 }
 
+std::string UndoWorld::Summary() const
+{
+    std::ostringstream out;
+    for (AS_DrawingLevelObj* level : {m_vector, m_ink}) {
+        out << level->GetLevelName().utf8() << " next " << level->GetCommon()->GetNextDrawingId() << " cells:";
+        for (size_t f = 0; f < level->GetCells().size(); ++f) {
+            AS_DopeSheetDrawingObj* d = level->GetDrawing(static_cast<unsigned>(f));
+            out << " " << (d ? d->GetNameSuffix().utf8() + "#" + std::to_string(d->GetDrawingId().GetId()) : "-");
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
 AS_DrawingLevelObj* UndoWorld::Column(int column) const
 {
     return column == 0 ? m_vector : m_ink;

@@ -104,6 +104,8 @@ public:
     Bytes Stored(bool countersAsAtStart, bool* countersOk = nullptr);
 
     UT_UndoRedoManager& Undo() const;
+    // The drawing elements' cells and drawing counters, for a failure's report.
+    std::string Summary() const;
     CAnimationSetObj& Project() const { return *editor.Project(); }
 
 private:

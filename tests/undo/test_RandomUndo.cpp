@@ -37,7 +37,7 @@ std::string FirstDifference(const UndoWorld::Bytes& want, const UndoWorld::Bytes
 
 // Runs the operations on a fresh project; recorded (when given) counts the
 // undo steps each kind left.
-Outcome Run(const std::vector<UndoOp>& ops, std::map<std::string, int>* recorded = nullptr)
+Outcome RunOps(const std::vector<UndoOp>& ops, std::map<std::string, int>* recorded = nullptr)
 {
     Outcome outcome;
     UndoWorld world;
@@ -57,6 +57,9 @@ Outcome Run(const std::vector<UndoOp>& ops, std::map<std::string, int>* recorded
     }
     outcome.steps = undo.GetUndoCount();
     const UndoWorld::Bytes after = world.Stored(false);
+    const bool verbose = std::getenv("VZ_UNDO_VERBOSE") != nullptr;
+    if (verbose)
+        std::printf("after:\n%s", world.Summary().c_str());
     for (size_t i = 0; i < outcome.steps; ++i)
         if (!undo.Undo())
             return {false, "undo step " + std::to_string(i + 1) + " was refused", outcome.steps};
@@ -67,10 +70,14 @@ Outcome Run(const std::vector<UndoOp>& ops, std::map<std::string, int>* recorded
     if (undone != before)
         return {false, "undo all did not give the stored bytes back: " + FirstDifference(before, undone),
                 outcome.steps};
+    if (verbose)
+        std::printf("undone:\n%s", world.Summary().c_str());
     for (size_t i = 0; i < outcome.steps; ++i)
         if (!undo.Redo())
             return {false, "redo step " + std::to_string(i + 1) + " was refused", outcome.steps};
     const UndoWorld::Bytes redone = world.Stored(false);
+    if (verbose)
+        std::printf("redone:\n%s", world.Summary().c_str());
     if (redone != after)
         return {false, "redo all did not give the bytes after: " + FirstDifference(after, redone), outcome.steps};
     return outcome;
@@ -82,7 +89,7 @@ void CheckSeed(uint32_t seed, int count, std::map<std::string, int>* recorded = 
 {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     const std::vector<UndoOp> ops = RandomOps(seed, count);
-    const Outcome outcome = Run(ops, recorded);
+    const Outcome outcome = RunOps(ops, recorded);
     if (outcome.ok) {
         // Most operations find something to act on.
         EXPECT_GE(outcome.steps, static_cast<size_t>(count) / 3);
@@ -91,9 +98,9 @@ void CheckSeed(uint32_t seed, int count, std::map<std::string, int>* recorded = 
         return;
     }
     const std::vector<UndoOp> shortest =
-        ShrinkSequence<UndoOp>(ops, [](const std::vector<UndoOp>& candidate) { return !Run(candidate).ok; }, 600);
+        ShrinkSequence<UndoOp>(ops, [](const std::vector<UndoOp>& candidate) { return !RunOps(candidate).ok; }, 600);
     ADD_FAILURE() << "seed " << seed << ": " << outcome.why << "\nshortest failing sequence (" << shortest.size()
-                  << " of " << ops.size() << " operations): " << Run(shortest).why << "\n"
+                  << " of " << ops.size() << " operations): " << RunOps(shortest).why << "\n"
                   << Describe(shortest);
 }
 
@@ -123,6 +130,28 @@ TEST(RandomUndo, SeedsFromTheEnvironment)
     std::istringstream in(seeds);
     for (uint32_t seed = 0; in >> seed;)
         CheckSeed(seed, 200);
+}
+
+// Sequences the random runs found, shrunk: each failed once.
+TEST(RandomUndo, ShrunkSequencesOfEarlierFailures)
+{
+    using K = UndoOpKind;
+    const std::vector<std::vector<UndoOp>> sequences = {
+        // A drawing made by a tool in an empty cell, then numbered cells:
+        // undoing the drawing put the drawing counter back under the
+        // numbered drawings' ids, and their redo brought them back beside a
+        // counter that would hand out their ids again.
+        {{K::Rectangle, 1, 8, {520, 361, 263, 77}}, {K::NumberedCell, 1, 2, {215, 392, 247, 945}}},
+        // The same after the element's bar moved (its first cell empty).
+        {{K::MoveBar, 0, 5, {712, 153, 746, 247}},
+         {K::Brush, 0, 1, {391, 526, 362, 396}},
+         {K::NumberedCell, 0, 1, {317, 999, 550, 629}}},
+    };
+    for (const std::vector<UndoOp>& ops : sequences) {
+        const Outcome outcome = RunOps(ops);
+        EXPECT_TRUE(outcome.ok) << outcome.why << "\n" << Describe(ops);
+        EXPECT_EQ(outcome.steps, ops.size()) << Describe(ops);
+    }
 }
 
 // The shrinking finds the shortest failing sequence when failing needs

@@ -95,8 +95,16 @@ public:
             return nullptr;
         }
         if (AS_DrawingLevelObj* level = drawingLevel()) {
-            if (AS_CommonDrawingLevel* common = level->GetCommon())
-                common->SetNextDrawingId(m_taking ? m_before.nextBefore : m_before.nextAfter);
+            // The number goes back only while no later drawing took one after
+            // it; a redo never lowers the counter below numbers in use (a
+            // later step's redo brings its drawings back under them).
+            if (AS_CommonDrawingLevel* common = level->GetCommon()) {
+                const int32_t now = common->GetNextDrawingId();
+                if (m_taking && now == m_before.nextAfter)
+                    common->SetNextDrawingId(m_before.nextBefore);
+                else if (!m_taking && now < m_before.nextAfter)
+                    common->SetNextDrawingId(m_before.nextAfter);
+            }
             if (m_taking) {
                 level->TrimEmptyCells(m_before.cells);
                 if (AS_DopeSheetObservable* channel = m_project->GetDopeSheetNotifProxy())
