@@ -16,6 +16,8 @@
 #include "edittools/select/DT_SelectTool.h"
 #include "edittools/selection/DT_DrawingSelection.h"
 #include "motion/AS_PegLevelObj.h"
+#include "motion/C3DFunction.h"
+#include "motion/CFunctionBase.h"
 #include "sheetcommands/DC_DrawingCommands.h"
 #include "sheetcommands/DC_DrawingNoteCommands.h"
 #include "sheetcommands/cells/DC_CellCommands.h"
@@ -191,8 +193,6 @@ UndoWorld::UndoWorld()
              [level] { return static_cast<long long>(level->GetCommon()->GetNextDrawingId()); },
              [level](long long v) { level->GetCommon()->SetNextDrawingId(static_cast<int32_t>(v)); }});
     }
-    for (const UndoIdCounter& c : m_counters)
-        m_atStart.push_back(c.get());
 }
 
 UndoWorld::~UndoWorld()
@@ -206,23 +206,30 @@ UT_UndoRedoManager& UndoWorld::Undo() const
     return *editor.Project()->GetUndoRedoManager();
 }
 
-UndoWorld::Bytes UndoWorld::Stored(bool countersAsAtStart, bool* countersOk)
+std::vector<long long> UndoWorld::Counters() const
+{
+    std::vector<long long> values;
+    for (const UndoIdCounter& c : m_counters)
+        values.push_back(c.get());
+    return values;
+}
+
+UndoWorld::Bytes UndoWorld::Stored(const std::vector<long long>* putBack, bool* ok)
 {
     UndoRoundTrip trip(*editor.Project());
-    if (!countersAsAtStart)
+    if (!putBack)
         return trip.Store();
-    std::vector<long long> now;
-    bool ok = true;
+    const std::vector<long long> now = Counters();
+    bool advancedOnly = true;
     for (size_t i = 0; i < m_counters.size(); ++i) {
-        now.push_back(m_counters[i].get());
-        ok = ok && now[i] >= m_atStart[i];
-        m_counters[i].set(m_atStart[i]);
+        advancedOnly = advancedOnly && now[i] >= (*putBack)[i];
+        m_counters[i].set((*putBack)[i]);
     }
     Bytes bytes = trip.Store();
     for (size_t i = 0; i < m_counters.size(); ++i)
         m_counters[i].set(now[i]);
-    if (countersOk)
-        *countersOk = ok;
+    if (ok)
+        *ok = advancedOnly;
     return bytes;
 }
 
@@ -234,6 +241,12 @@ std::string UndoWorld::Summary() const
         for (size_t f = 0; f < level->GetCells().size(); ++f) {
             AS_DopeSheetDrawingObj* d = level->GetDrawing(static_cast<unsigned>(f));
             out << " " << (d ? d->GetNameSuffix().utf8() + "#" + std::to_string(d->GetDrawingId().GetId()) : "-");
+        }
+        if (auto* peg = dynamic_cast<AS_PegLevelBase*>(level)) {
+            auto count = [](auto* f) { return f ? static_cast<int>(f->GetPointCount()) : -1; };
+            out << " keys: path " << count(peg->GetPegMotionPath()) << " rotation " << count(peg->GetPegRotationAngle())
+                << " scale " << count(peg->GetPegScaleEW()) << " skew " << count(peg->GetPegSkewingAngle())
+                << " velocity " << count(peg->GetPegVelocity()) << " pivot " << count(peg->GetPegPivotPoint());
         }
         out << "\n";
     }

@@ -98,10 +98,12 @@ public:
     // nothing.
     void Apply(const UndoOp& op);
 
-    // The project's stored bytes. Id counters may only advance across undo:
-    // with `countersAsAtStart` they are compared as they were when the world
-    // was made (and false is returned when one went back).
-    Bytes Stored(bool countersAsAtStart, bool* countersOk = nullptr);
+    // The id counters (the scene's level ids, the drawing elements' drawing
+    // ids), which may only advance across undo.
+    std::vector<long long> Counters() const;
+    // The project's stored bytes; with `putBack`, stored with the counters
+    // as given there (false in ok when one of them went back).
+    Bytes Stored(const std::vector<long long>* putBack = nullptr, bool* ok = nullptr);
 
     UT_UndoRedoManager& Undo() const;
     // The drawing elements' cells and drawing counters, for a failure's report.
@@ -141,5 +143,4 @@ private:
     CM_ColorId_t m_paint;
     CPenStyle* m_previousPen = nullptr;
     std::vector<UndoIdCounter> m_counters;
-    std::vector<long long> m_atStart;
 };

@@ -35,51 +35,82 @@ std::string FirstDifference(const UndoWorld::Bytes& want, const UndoWorld::Bytes
     return out.str();
 }
 
-// Runs the operations on a fresh project; recorded (when given) counts the
-// undo steps each kind left.
+// Runs the operations on a fresh project: each undo step taken back gives
+// the bytes before its operation, each redo the bytes after it, so undo
+// all gives the stored bytes the project had and redo all the bytes after
+// the run. recorded (when given) counts the undo steps each kind left.
 Outcome RunOps(const std::vector<UndoOp>& ops, std::map<std::string, int>* recorded = nullptr)
 {
-    Outcome outcome;
+    struct Step {
+        size_t op;
+        std::vector<long long> counters, countersAfter;
+        UndoWorld::Bytes before, after;
+    };
     UndoWorld world;
     UT_UndoRedoManager& undo = world.Undo();
-    const UndoWorld::Bytes before = world.Stored(false);
+    const bool verbose = std::getenv("VZ_UNDO_VERBOSE") != nullptr;
+    std::vector<Step> steps;
     for (size_t i = 0; i < ops.size(); ++i) {
-        const size_t steps = undo.GetUndoCount();
+        const size_t count = undo.GetUndoCount();
+        Step step{i, world.Counters(), {}, world.Stored(), {}};
         world.Apply(ops[i]);
+        if (verbose)
+            std::printf("after %s (%s):\n%s", Describe(ops[i]).c_str(), undo.GetUndoLabel().utf8().c_str(),
+                        world.Summary().c_str());
         if (undo.IsUndoMarkOpen())
             return {false, "operation " + std::to_string(i + 1) + " left an undo mark open"};
-        if (undo.GetUndoCount() < steps)
+        if (undo.GetUndoCount() < count)
             return {false, "operation " + std::to_string(i + 1) + " took steps off the history"};
-        if (recorded && undo.GetUndoCount() > steps) {
+        if (undo.GetUndoCount() > count + 1)
+            return {false, "operation " + std::to_string(i + 1) + " recorded more than one step"};
+        if (undo.GetUndoCount() == count)
+            continue;
+        if (recorded) {
             const std::string name = Describe(ops[i]);
-            (*recorded)[name.substr(0, name.find('{'))] += static_cast<int>(undo.GetUndoCount() - steps);
+            ++(*recorded)[name.substr(0, name.find('{'))];
         }
+        step.after = world.Stored();
+        step.countersAfter = world.Counters();
+        steps.push_back(std::move(step));
     }
-    outcome.steps = undo.GetUndoCount();
-    const UndoWorld::Bytes after = world.Stored(false);
-    const bool verbose = std::getenv("VZ_UNDO_VERBOSE") != nullptr;
-    if (verbose)
-        std::printf("after:\n%s", world.Summary().c_str());
-    for (size_t i = 0; i < outcome.steps; ++i)
+    Outcome outcome;
+    outcome.steps = steps.size();
+    const auto where = [&](const Step& step) {
+        return "operation " + std::to_string(step.op + 1) + " " + Describe(ops[step.op]) + " (\"" +
+               undo.GetUndoLabel().utf8() + "\")";
+    };
+    for (size_t k = steps.size(); k-- > 0;) {
+        const Step& step = steps[k];
+        const std::string what = where(step);
         if (!undo.Undo())
-            return {false, "undo step " + std::to_string(i + 1) + " was refused", outcome.steps};
-    bool counters = true;
-    const UndoWorld::Bytes undone = world.Stored(true, &counters);
-    if (!counters)
-        return {false, "an id counter went back", outcome.steps};
-    if (undone != before)
-        return {false, "undo all did not give the stored bytes back: " + FirstDifference(before, undone),
-                outcome.steps};
-    if (verbose)
-        std::printf("undone:\n%s", world.Summary().c_str());
-    for (size_t i = 0; i < outcome.steps; ++i)
+            return {false, "the undo of " + what + " was refused", outcome.steps};
+        bool counters = true;
+        const UndoWorld::Bytes undone = world.Stored(&step.counters, &counters);
+        if (verbose)
+            std::printf("undone %s:\n%s", what.c_str(), world.Summary().c_str());
+        if (!counters)
+            return {false, "the undo of " + what + " put an id counter back", outcome.steps};
+        if (undone != step.before)
+            return {false, "the undo of " + what + " did not give the bytes before it: " +
+                               FirstDifference(step.before, undone),
+                    outcome.steps};
+    }
+    // A redo before the last one may find the counters ahead (the later
+    // steps' undo left them there); the last one gives the bytes after the
+    // run exactly.
+    for (const Step& step : steps) {
         if (!undo.Redo())
-            return {false, "redo step " + std::to_string(i + 1) + " was refused", outcome.steps};
-    const UndoWorld::Bytes redone = world.Stored(false);
-    if (verbose)
-        std::printf("redone:\n%s", world.Summary().c_str());
-    if (redone != after)
-        return {false, "redo all did not give the bytes after: " + FirstDifference(after, redone), outcome.steps};
+            return {false, "the redo of operation " + std::to_string(step.op + 1) + " was refused", outcome.steps};
+        bool counters = true;
+        const bool last = &step == &steps.back();
+        const UndoWorld::Bytes redone = last ? world.Stored() : world.Stored(&step.countersAfter, &counters);
+        if (!counters)
+            return {false, "the redo of " + where(step) + " put an id counter back", outcome.steps};
+        if (redone != step.after)
+            return {false, "the redo of " + where(step) + " did not give the bytes after it: " +
+                               FirstDifference(step.after, redone),
+                    outcome.steps};
+    }
     return outcome;
 }
 
@@ -193,3 +224,14 @@ TEST(RandomUndo, ShrinkingKeepsOnlyWhatTheFailureNeeds)
 }
 
 } // namespace
+TEST(RandomUndoDebug, Scratch)
+{
+    if (!std::getenv("VZ_UNDO_SCRATCH"))
+        GTEST_SKIP();
+    using K = UndoOpKind;
+    std::vector<UndoOp> ops = {{K::MoveBar, 1, 10, {447, 944, 87, 270}}, {K::AddKey, 1, 0, {128, 920, 133, 276}}, {K::Pencil, 1, 2, {434, 109, 709, 882}}};
+    const char* n = std::getenv("VZ_UNDO_SCRATCH");
+    ops.resize(static_cast<size_t>(std::atoi(n)));
+    const Outcome o = RunOps(ops);
+    EXPECT_TRUE(o.ok) << o.why;
+}
