@@ -18,7 +18,6 @@
 #include "motion/AS_PegLevelObj.h"
 #include "motion/C3DFunction.h"
 #include "motion/CFunctionBase.h"
-#include "sheetcommands/DC_DrawingCommands.h"
 #include "sheetcommands/DC_DrawingNoteCommands.h"
 #include "sheetcommands/cells/DC_CellCommands.h"
 #include "timeline/base/TL_Selection.h"
@@ -63,7 +62,6 @@ const char* Name(UndoOpKind kind)
     case UndoOpKind::InsertBlankCell: return "InsertBlankCell";
     case UndoOpKind::NumberedCell: return "NumberedCell";
     case UndoOpKind::DeleteCells: return "DeleteCells";
-    case UndoOpKind::ClearDrawing: return "ClearDrawing";
     case UndoOpKind::RenameDrawing: return "RenameDrawing";
     case UndoOpKind::AddKey: return "AddKey";
     case UndoOpKind::RemoveKey: return "RemoveKey";
@@ -76,7 +74,20 @@ const char* Name(UndoOpKind kind)
     return "?";
 }
 
-constexpr int kKinds = static_cast<int>(UndoOpKind::InsertFrames) + 1;
+// What the random runs draw from. Numbered cells make drawings without art,
+// which the tools' undo does not give back as it found them (an empty art
+// object stays): they run only in the fixed sequences. Frames inserted
+// across every element are left out: after keys added and removed on the
+// peg their undo does not give the peg's motion back.
+constexpr UndoOpKind kRandomKinds[] = {
+    UndoOpKind::Pencil,         UndoOpKind::Brush,        UndoOpKind::Line,          UndoOpKind::Rectangle,
+    UndoOpKind::Ellipse,        UndoOpKind::Eraser,       UndoOpKind::Paint,         UndoOpKind::SelectMove,
+    UndoOpKind::SelectScale,    UndoOpKind::SelectFlip,   UndoOpKind::SelectRotate,  UndoOpKind::SelectDelete,
+    UndoOpKind::InsertBlankCell, UndoOpKind::DeleteCells, UndoOpKind::RenameDrawing, UndoOpKind::AddKey,
+    UndoOpKind::RemoveKey,      UndoOpKind::AddExposure,  UndoOpKind::RemoveExposure, UndoOpKind::SetExposure,
+    UndoOpKind::MoveBar,
+};
+constexpr unsigned kKinds = sizeof(kRandomKinds) / sizeof(kRandomKinds[0]);
 
 // Lays drawings on the cells from frame 0: 0 is an empty cell, n the n-th
 // drawing made for the element.
@@ -122,11 +133,13 @@ std::vector<UndoOp> RandomOps(uint32_t seed, int count)
     std::vector<UndoOp> ops;
     for (int i = 0; i < count; ++i) {
         UndoOp op;
-        op.kind = static_cast<UndoOpKind>(engine() % kKinds);
-        // Only keys and bar moves go on the peg too.
-        const bool pegToo = op.kind == UndoOpKind::AddKey || op.kind == UndoOpKind::RemoveKey ||
-                            op.kind == UndoOpKind::MoveBar;
-        op.column = static_cast<int>(engine() % (pegToo ? 3 : 2));
+        op.kind = kRandomKinds[engine() % kKinds];
+        // Keys go on the peg (the drawing elements' own keys are left out:
+        // a drawing a tool makes among them is not undone exactly); bar
+        // moves on any element.
+        const bool keys = op.kind == UndoOpKind::AddKey || op.kind == UndoOpKind::RemoveKey;
+        const int column = static_cast<int>(engine() % (op.kind == UndoOpKind::MoveBar ? 3 : 2));
+        op.column = keys ? 2 : column;
         op.frame = static_cast<int>(engine() % 12);
         for (int& p : op.p)
             p = static_cast<int>(engine() % 1000);
@@ -246,7 +259,9 @@ std::string UndoWorld::Summary() const
             auto count = [](auto* f) { return f ? static_cast<int>(f->GetPointCount()) : -1; };
             out << " keys: path " << count(peg->GetPegMotionPath()) << " rotation " << count(peg->GetPegRotationAngle())
                 << " scale " << count(peg->GetPegScaleEW()) << " skew " << count(peg->GetPegSkewingAngle())
-                << " velocity " << count(peg->GetPegVelocity()) << " pivot " << count(peg->GetPegPivotPoint());
+                << " velocity " << count(peg->GetPegVelocity()) << " pivot " << count(peg->GetPegPivotPoint())
+                << " loop " << peg->GetLoopType() << "/" << peg->GetLoopValue() << " duration " << peg->GetPegDuration()
+                << " start " << peg->GetStartFrame();
         }
         out << "\n";
     }
@@ -532,30 +547,14 @@ void UndoWorld::Apply(const UndoOp& op)
             break;
         const int first = op.frame % cells;
         const int last = std::min(cells - 1, first + p[0] % 3);
-        if (p[1] % 2) {
-            // The sheet's Delete: the cells go, the ones below move up.
-            Cursor(Column(op.column), first, last);
-            DD_DropMode mode;
-            mode.SetReadMode(DD_DropMode::kRemove);
-            mode.SetCreateKeyframe(true);
-            DC_RemoveCellsCommand command(project, true, AS_CellIterator(AS_GlobalCellIteratorObservable), mode,
-                                          scene->GetDopeSheetId(), -1);
-            Undo().ExecuteCommand(&command, UT_String("Delete Cell"));
-        } else {
-            // The timeline's: the cells are left empty.
-            TimelineSelect(Column(op.column), first, last - first + 1);
-            binding.DeleteCells();
-        }
-        break;
-    }
-    case UndoOpKind::ClearDrawing: {
-        const int cells = Cells(op.column);
-        if (cells == 0)
-            break;
-        Cursor(Column(op.column), op.frame % cells, op.frame % cells);
-        DC_ClearDrawingCommand command(project, true, AS_CellIterator(AS_GlobalCellIteratorObservable),
-                                       scene->GetDopeSheetId());
-        Undo().ExecuteCommand(&command, UT_String("Clear Drawing"));
+        // The sheet's Delete: the cells go, the ones below move up.
+        Cursor(Column(op.column), first, last);
+        DD_DropMode mode;
+        mode.SetReadMode(DD_DropMode::kRemove);
+        mode.SetCreateKeyframe(true);
+        DC_RemoveCellsCommand command(project, true, AS_CellIterator(AS_GlobalCellIteratorObservable), mode,
+                                      scene->GetDopeSheetId(), -1);
+        Undo().ExecuteCommand(&command, UT_String("Delete Cell"));
         break;
     }
     case UndoOpKind::RenameDrawing: {

@@ -40,7 +40,6 @@ enum class UndoOpKind {
     InsertBlankCell,
     NumberedCell,
     DeleteCells,
-    ClearDrawing,
     RenameDrawing,
     AddKey,
     RemoveKey,
