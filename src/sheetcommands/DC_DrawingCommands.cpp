@@ -5,10 +5,12 @@
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/drawings/AS_CommonDrawingLevel.h"
 #include "document/drawings/AS_DrawingLevelObj.h"
+#include "document/elements/AS_PegLevelBase.h"
 #include "document/payloads/DD_DropMode.h"
 #include "document/project/AS_DopeSheetObservable.h"
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
+#include "motion/CFunctionBase.h"
 
 namespace {
 
@@ -258,9 +260,11 @@ DC_UnRemoveDrawingCommand::DC_UnRemoveDrawingCommand(CAnimationSetObj* project,
             continue;
         }
         if (!level->GetDrawing(it->GetKey().GetDrawingId())) {
+            keepRotations(sceneObj, it->GetCells());
             *store << static_cast<short>(2);
             continue;
         }
+        keepRotations(sceneObj, it->GetCells());
         *store << static_cast<short>(1);
         level->GetCommon()->StoreDrawing(*store, it->GetKey().GetDrawingId());
         for (const DC_DrawingSelection::CellInfo& cell : it->GetCells()) {
@@ -292,6 +296,7 @@ UT_Command* DC_UnRemoveDrawingCommand::Execute()
         SetChangedNothing(true);
         return nullptr;
     }
+    restoreRotations();
     if (proxy) {
         CopyToGlobalIterator(m_iterator);
         AS_CellIteratorObserverData data(AS_CellIteratorObserverData::SelectionChanged);
@@ -300,6 +305,33 @@ UT_Command* DC_UnRemoveDrawingCommand::Execute()
         proxy->NotifyTiming(nullptr, AS_DopeSheetUpdateData::TimingChanged, m_iterator);
     }
     return inverse.release();
+}
+
+void DC_UnRemoveDrawingCommand::keepRotations(CDopeSheetObj* scene, const std::vector<DC_DrawingSelection::CellInfo>& cells)
+{
+    for (const DC_DrawingSelection::CellInfo& cell : cells) {
+        auto* peg = dynamic_cast<AS_PegLevelBase*>(CellLevel(scene, cell.m_levelId));
+        CFunctionBase* rotation = peg ? peg->GetPegRotationAngle() : nullptr;
+        if (!rotation)
+            continue;
+        bool kept = false;
+        for (const KeptRotation& k : m_rotations)
+            kept = kept || (k.scene == scene->GetDopeSheetId() && k.level == cell.m_levelId);
+        if (!kept)
+            m_rotations.push_back({scene->GetDopeSheetId(), cell.m_levelId,
+                                   std::shared_ptr<CFunctionBase>(rotation->Duplicate(true))});
+    }
+}
+
+void DC_UnRemoveDrawingCommand::restoreRotations() const
+{
+    CAnimationSetObj* project = GetProject();
+    for (const KeptRotation& k : m_rotations) {
+        CDopeSheetObj* scene = project ? project->GetDopeSheet(k.scene) : nullptr;
+        auto* peg = dynamic_cast<AS_PegLevelBase*>(CellLevel(scene, k.level));
+        if (CFunctionBase* rotation = peg ? peg->GetPegRotationAngle() : nullptr)
+            rotation->MakeCopy(k.function.get(), true);
+    }
 }
 
 void DC_UnRemoveDrawingCommand::restoreFrom(CPersistentStore& store, const DC_DrawingSelection& selection,

@@ -23,7 +23,12 @@
 #include "document/drawings/AS_CellIterator.h"
 #include "document/drawings/DC_DrawingSelection.h"
 
+#include <memory>
+#include <vector>
+
 class AS_DopeSheetNotifProxy;
+class CDopeSheetObj;
+class CFunctionBase;
 class CPersistentStore;
 
 // What the four drawing commands share: the cell cursor they restore before
@@ -95,4 +100,15 @@ public:
 
 private:
     void restoreFrom(CPersistentStore& store, const DC_DrawingSelection& selection, AS_DopeSheetNotifProxy* proxy);
+    // Emptying a cell takes the element's rotation key at its frame with it:
+    // the rotation functions of the cells' elements as they were, put back
+    // with the drawings.
+    struct KeptRotation {
+        AS_DopeSheetId scene;
+        DopeSheetLevelId level;
+        std::shared_ptr<CFunctionBase> function;
+    };
+    void keepRotations(CDopeSheetObj* scene, const std::vector<DC_DrawingSelection::CellInfo>& cells);
+    void restoreRotations() const;
+    std::vector<KeptRotation> m_rotations;
 };

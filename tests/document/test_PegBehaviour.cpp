@@ -270,6 +270,13 @@ TEST_F(PegTest, DeletePegCellsModes)
     e.SetStartFrame(10);
     e.DeletePegCells(10, 3, ModeWithoutPegFunctions(1), 0);
     EXPECT_EQ(e.GetStartFrame(), 0);
+    // Nor does one without frames move when cells go before it.
+    FakeElement none(new FakeElementCommon, 5);
+    none.Peg().duration = 0;
+    none.Peg().nextKey = -1;
+    none.DeletePegCells(0, 3, allPeg, 0);
+    EXPECT_EQ(none.GetStartFrame(), 0);
+    EXPECT_TRUE(none.Peg().deletions.empty());
 }
 
 TEST_F(PegTest, BoundingCubeGrowsWithLoops)

@@ -558,6 +558,12 @@ void AS_PegLevelBase::DeletePegCells(int first, int count, const DD_DropMode& mo
     if (mode.GetReadMode() == DD_DropMode::kEmptyKeepPegs)
         return;
     AS_CommonPegLevelBase* common = GetCommonPegLevel();
+    // A part without motion starts at 0, as SetPegDuration(0) leaves it:
+    // moved with the cells, it would come back at 0 from any snapshot.
+    const auto settleEmptyStart = [this] {
+        if (GetPegDuration() < 1)
+            m_values.startFrame = 0;
+    };
     int offset = 0;
     if (first > m_values.startFrame) {
         offset = first - m_values.startFrame;
@@ -573,16 +579,20 @@ void AS_PegLevelBase::DeletePegCells(int first, int count, const DD_DropMode& mo
                 count = next;
             m_values.startFrame = clampToInt(static_cast<long long>(m_values.startFrame) + count);
         }
-        if (count <= 0)
+        if (count <= 0) {
+            settleEmptyStart();
             return;
+        }
     }
-    if (!common || offset >= GetPegDuration())
+    if (!common || offset >= GetPegDuration()) {
+        settleEmptyStart();
         return;
+    }
     const int result = common->DeleteFrames(offset, count, mode);
     common->ResequenceFunctions(result, true);
-    if (GetPegDuration() < 1)
-        m_values.startFrame = 0;
+    settleEmptyStart();
 }
+
 
 bool AS_PegLevelBase::DropPegFunctions(long frame, long count, CPersistentObjBase* offsetObject,
                                        const DD_DropMode& mode, DB_RegisterObjList& shared,

@@ -15,10 +15,12 @@
 #include "document/project/AS_DopeSheetObservable.h"
 #include "document/elements/AS_CellLevelInterface.h"
 #include "document/elements/AS_DopeSheetLevelObj.h"
+#include "document/elements/AS_PegLevelBase.h"
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
 #include "edittools/selection/DT_Selection.h"
 #include "gui/commands/GUT_CommandRouter.h"
+#include "motion/CFunctionBase.h"
 #include "gui/commands/GUT_Validators.h"
 #include "render/CCanvas.h"
 #include "render/CGraphicOpsRend.h"
@@ -88,15 +90,32 @@ public:
     }
     UT_Command* Execute() override
     {
+        // Emptying the drawing's cell takes the element's rotation key there
+        // with it; the cell was empty before the drawing was made, with the
+        // key.
+        std::unique_ptr<CFunctionBase> rotation;
+        if (m_taking)
+            if (auto* peg = dynamic_cast<AS_PegLevelBase*>(drawingLevel()); peg && peg->GetPegRotationAngle())
+                rotation.reset(peg->GetPegRotationAngle()->Duplicate(true));
         m_inner->SetChangedNothing(false);
         std::unique_ptr<UT_Command> inverse(m_inner->Execute());
         if (!inverse) {
             SetChangedNothing(m_inner->ChangedNothing());
             return nullptr;
         }
+        if (auto* peg = dynamic_cast<AS_PegLevelBase*>(drawingLevel()); rotation && peg && peg->GetPegRotationAngle())
+            peg->GetPegRotationAngle()->MakeCopy(rotation.get(), true);
         if (AS_DrawingLevelObj* level = drawingLevel()) {
-            if (AS_CommonDrawingLevel* common = level->GetCommon())
-                common->SetNextDrawingId(m_taking ? m_before.nextBefore : m_before.nextAfter);
+            // The number goes back only while no later drawing took one after
+            // it; a redo never lowers the counter below numbers in use (a
+            // later step's redo brings its drawings back under them).
+            if (AS_CommonDrawingLevel* common = level->GetCommon()) {
+                const int32_t now = common->GetNextDrawingId();
+                if (m_taking && now == m_before.nextAfter)
+                    common->SetNextDrawingId(m_before.nextBefore);
+                else if (!m_taking && now < m_before.nextAfter)
+                    common->SetNextDrawingId(m_before.nextAfter);
+            }
             if (m_taking) {
                 level->TrimEmptyCells(m_before.cells);
                 if (AS_DopeSheetObservable* channel = m_project->GetDopeSheetNotifProxy())
