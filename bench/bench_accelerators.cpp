@@ -1,7 +1,7 @@
 // Key press to command: the latency from a key event sent to a focused
 // widget to the slot of the action holding that key, with 500 actions in the
-// shortcut registry (the key's action sorts last, so the lookup walks them
-// all, and the press validates every action as the program does), beside
+// shortcut registry (the key's action sorts last: a lookup walking them in id
+// order would visit all), beside
 // Qt's own QShortcut dispatch of the same key among 500 shortcuts in the same
 // binary. "us" is one press and release; "x_QShortcut" the ratio.
 #include "app/menus/VZS_AcceleratorHandler.h"
@@ -131,8 +131,9 @@ void BM_AcceleratorHandler(benchmark::State& state)
     GUT_ActionTargetList::GetInstance()->UnregisterTarget(&target);
 }
 
-// Where the handler's time goes: the validation pass over every action that
-// holds a key, which the handler runs before the found action.
+// The validation pass over every action that holds a key, for scale: the
+// handler validates only the action it found; this pass runs once the event
+// loop is idle.
 void BM_KeyPressValidationPass(benchmark::State& state)
 {
     Target target;

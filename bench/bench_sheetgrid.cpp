@@ -5,6 +5,10 @@
 // beside a QTableView of the same size over a QAbstractTableModel that answers
 // the same texts from the same scene through a QStyledItemDelegate. Both paint
 // into one QImage. Ratios and each widget's heap growth are printed at the end.
+// The "strip" scrolls are the way a shown window scrolls: the pixels still in
+// view are moved in the window's backing store and only the uncovered strip
+// is painted, through the widget's own update requests; the pixels each
+// scroll painted are counted from the paint events.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,6 +27,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QPaintEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -114,7 +119,7 @@ struct GridWidget {
     std::unique_ptr<DS_DopeSheetGrid> grid;
     std::unique_ptr<DS_DopeSheetGridItem> item;
     size_t heap = 0;
-    explicit GridWidget(bool thumbnails, bool pictures = false)
+    explicit GridWidget(bool thumbnails, bool pictures = false, bool onScreen = false)
     {
         const size_t before = HeapInUse();
         grid = std::make_unique<DS_DopeSheetGrid>(kFrames, kLevels);
@@ -129,7 +134,8 @@ struct GridWidget {
         grid->SetShowThumbnail(thumbnails);
         grid->AdjustAllRows();
         grid->resize(kW, kH);
-        grid->setAttribute(Qt::WA_DontShowOnScreen);
+        if (!onScreen)
+            grid->setAttribute(Qt::WA_DontShowOnScreen);
         grid->show();
         heap = HeapInUse() - before;
     }
@@ -143,7 +149,7 @@ struct TableWidget {
     std::unique_ptr<DS_DopeSheetGrid> host; // flags and thumbnail cache for the model
     std::unique_ptr<DS_DopeSheetGridItem> item;
     size_t heap = 0;
-    explicit TableWidget(bool thumbnails, bool pictures = false)
+    explicit TableWidget(bool thumbnails, bool pictures = false, bool onScreen = false)
     {
         host = std::make_unique<DS_DopeSheetGrid>(0, 0);
         if (pictures) {
@@ -166,7 +172,8 @@ struct TableWidget {
         if (pictures)
             view->setIconSize(QSize(50, 50));
         view->resize(kW, kH);
-        view->setAttribute(Qt::WA_DontShowOnScreen);
+        if (!onScreen)
+            view->setAttribute(Qt::WA_DontShowOnScreen);
         view->show();
         heap = HeapInUse() - before;
     }
@@ -220,10 +227,13 @@ void Scrolling(benchmark::State& state, Scrolled scroll)
     }
 }
 
+// One row down: the grid's single step is a row's height in pixels, the
+// table's (scrolling per item) one row.
 void OneRow(QAbstractScrollArea* a)
 {
     QScrollBar* bar = a->verticalScrollBar();
-    bar->setValue(bar->value() >= bar->maximum() - 40 ? 0 : bar->value() + 20);
+    const int step = bar->singleStep();
+    bar->setValue(bar->value() >= bar->maximum() - 2 * step ? 0 : bar->value() + step);
 }
 void OnePage(QAbstractScrollArea* a)
 {
@@ -236,6 +246,91 @@ void ToEnd(QAbstractScrollArea* a)
     bar->setValue(bar->value() == bar->maximum() ? 0 : bar->maximum());
 }
 
+// What a viewport is asked to paint.
+class PaintedArea : public QObject {
+public:
+    long long pixels = 0;
+    long long events = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++events;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                pixels += static_cast<long long>(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
+// Delivers the pending update requests: the repaint a shown window makes.
+void Flush()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+std::map<std::string, double> g_stripPixels;
+
+// The floor of a strip scroll: a scroll area of the same size whose
+// viewport moves its pixels and fills the uncovered strip with one colour.
+class BareArea : public QAbstractScrollArea {
+public:
+    BareArea()
+    {
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        resize(kW, kH);
+        verticalScrollBar()->setRange(0, kFrames * 20 - kH);
+        verticalScrollBar()->setSingleStep(20);
+        horizontalScrollBar()->setRange(0, kLevels * 100 - kW);
+    }
+
+protected:
+    void scrollContentsBy(int dx, int dy) override { viewport()->scroll(dx, dy); }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(viewport());
+        painter.fillRect(event->rect(), Qt::white);
+    }
+};
+
+struct BareWidget {
+    std::unique_ptr<BareArea> area;
+    BareWidget(bool, bool, bool)
+    {
+        area = std::make_unique<BareArea>();
+        area->show();
+    }
+};
+
+template <class W>
+void StripScrolling(benchmark::State& state, const char* name)
+{
+    W w(false, false, true);
+    QAbstractScrollArea* area = nullptr;
+    if constexpr (std::is_same_v<W, GridWidget>)
+        area = w.grid.get();
+    else if constexpr (std::is_same_v<W, BareWidget>)
+        area = w.area.get();
+    else
+        area = w.view.get();
+    for (int i = 0; i < 5; ++i)
+        Flush();
+    PaintedArea painted;
+    area->viewport()->installEventFilter(&painted);
+    for (auto _ : state) {
+        OneRow(area);
+        Flush();
+    }
+    area->viewport()->removeEventFilter(&painted);
+    const double iterations = static_cast<double>(state.iterations());
+    if (painted.events == 0)
+        state.SkipWithError("the scrolls painted nothing");
+    state.counters["px_per_scroll"] = static_cast<double>(painted.pixels) / iterations;
+    state.counters["viewport_px"] = static_cast<double>(area->viewport()->width()) * area->viewport()->height();
+    g_stripPixels[name] = static_cast<double>(painted.pixels) / iterations;
+}
+
 void BM_GridPaintText(benchmark::State& s) { BM_Paint<GridWidget>(s, false); }
 void BM_TablePaintText(benchmark::State& s) { BM_Paint<TableWidget>(s, false); }
 void BM_GridPaintThumbRows(benchmark::State& s) { BM_Paint<GridWidget>(s, true); }
@@ -244,6 +339,9 @@ void BM_GridPaintThumbnails(benchmark::State& s) { BM_PaintPictures<GridWidget>(
 void BM_TablePaintThumbnails(benchmark::State& s) { BM_PaintPictures<TableWidget>(s); }
 void BM_GridScrollRow(benchmark::State& s) { Scrolling<GridWidget>(s, OneRow); }
 void BM_TableScrollRow(benchmark::State& s) { Scrolling<TableWidget>(s, OneRow); }
+void BM_GridScrollRowStrip(benchmark::State& s) { StripScrolling<GridWidget>(s, "grid"); }
+void BM_TableScrollRowStrip(benchmark::State& s) { StripScrolling<TableWidget>(s, "QTableView"); }
+void BM_BareScrollRowStrip(benchmark::State& s) { StripScrolling<BareWidget>(s, "bare area"); }
 void BM_GridScrollPage(benchmark::State& s) { Scrolling<GridWidget>(s, OnePage); }
 void BM_TableScrollPage(benchmark::State& s) { Scrolling<TableWidget>(s, OnePage); }
 void BM_GridJumpEnd(benchmark::State& s) { Scrolling<GridWidget>(s, ToEnd); }
@@ -285,6 +383,8 @@ public:
                                   {"paint 80-px rows", "BM_GridPaintThumbRows", "BM_TablePaintThumbRows"},
                                   {"paint thumbnails", "BM_GridPaintThumbnails", "BM_TablePaintThumbnails"},
                                   {"one-row scroll", "BM_GridScrollRow", "BM_TableScrollRow"},
+                                  {"one-row strip scroll", "BM_GridScrollRowStrip", "BM_TableScrollRowStrip"},
+                                  {"strip scroll, bare area", "BM_BareScrollRowStrip", "BM_TableScrollRowStrip"},
                                   {"page scroll", "BM_GridScrollPage", "BM_TableScrollPage"},
                                   {"jump to the end", "BM_GridJumpEnd", "BM_TableJumpEnd"},
                                   {"set size", "BM_GridSetSize", "BM_TableSetSize"}};
@@ -292,6 +392,8 @@ public:
         for (auto& p : pairs)
             if (times.count(p[1]) && times.count(p[2]) && times[p[2]] > 0)
                 std::printf("  %-18s %.3f\n", p[0], times[p[1]] / times[p[2]]);
+        for (const auto& [name, pixels] : g_stripPixels)
+            std::printf("  pixels painted per one-row strip scroll, %-10s %.0f of %d\n", name.c_str(), pixels, kW * kH);
         std::printf("heap growth of a built and shown widget (bytes):\n");
         for (const auto& [name, bytes] : g_heap)
             std::printf("  %-40s %zu\n", name.c_str(), bytes);
@@ -309,6 +411,9 @@ BENCHMARK(BM_GridPaintThumbnails)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TablePaintThumbnails)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridScrollRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableScrollRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridScrollRowStrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableScrollRowStrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareScrollRowStrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridScrollPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableScrollPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridJumpEnd)->Unit(benchmark::kMillisecond);

@@ -8,7 +8,7 @@ bool DS_RefreshThumbSys::GetCurrent(ColRow* out) const
 {
     if (m_queue.empty() || !out)
         return false;
-    *out = m_queue.front().first;
+    *out = m_queue.front().first->first;
     return true;
 }
 
@@ -17,34 +17,58 @@ int DS_RefreshThumbSys::GetIdxFromRow(const ColRow& cell, AS_CompositionOrder* o
     return order ? order->GetIdxFromLevelId(cell.m_level) : -1;
 }
 
-void DS_RefreshThumbSys::push(const ColRow& cell, bool toFront)
+DS_RefreshThumbSys::Node& DS_RefreshThumbSys::node(const ColRow& cell)
 {
-    std::deque<long long>& live = m_live[cell];
-    if (toFront) {
-        const long long sequence = m_frontSequence--;
-        m_queue.emplace_front(cell, sequence);
-        live.push_front(sequence);
+    // The cell done is nearly always the one at the front: no map search then.
+    if (!m_queue.empty() && m_queue.front().first->first == cell)
+        return *m_queue.front().first;
+    return *m_cells.try_emplace(cell).first;
+}
+
+void DS_RefreshThumbSys::push(Node& entry, bool toFront)
+{
+    Cell& cell = entry.second;
+    const long long sequence = toFront ? m_frontSequence-- : ++m_backSequence;
+    if (toFront)
+        m_queue.emplace_front(&entry, sequence);
+    else
+        m_queue.emplace_back(&entry, sequence);
+    if (cell.live == 0) {
+        cell.first = sequence;
+    } else if (toFront) {
+        // Lower than every sequence given so far.
+        cell.rest.insert(cell.rest.begin(), cell.first);
+        cell.first = sequence;
     } else {
-        const long long sequence = ++m_backSequence;
-        m_queue.emplace_back(cell, sequence);
-        live.push_back(sequence);
+        cell.rest.push_back(sequence);
     }
+    ++cell.live;
     ++m_liveCount;
 }
 
-bool DS_RefreshThumbSys::isLive(const ColRow& cell, long long sequence) const
+void DS_RefreshThumbSys::dropFirst(Cell& cell)
 {
-    auto it = m_live.find(cell);
-    return it != m_live.end() && std::binary_search(it->second.begin(), it->second.end(), sequence);
+    if (cell.live == 0)
+        return;
+    --cell.live;
+    if (cell.rest.empty())
+        return;
+    cell.first = cell.rest.front();
+    cell.rest.erase(cell.rest.begin());
+}
+
+bool DS_RefreshThumbSys::isLive(const Cell& cell, long long sequence)
+{
+    return cell.live > 0 &&
+           (cell.first == sequence || std::binary_search(cell.rest.begin(), cell.rest.end(), sequence));
 }
 
 void DS_RefreshThumbSys::prune()
 {
     // The queue is sorted by sequence: a live front entry is its cell's first.
     while (!m_queue.empty()) {
-        const auto& [cell, sequence] = m_queue.front();
-        auto it = m_live.find(cell);
-        if (it != m_live.end() && !it->second.empty() && it->second.front() == sequence)
+        const auto& [entry, sequence] = m_queue.front();
+        if (entry->second.live > 0 && entry->second.first == sequence)
             return;
         m_queue.pop_front();
     }
@@ -53,80 +77,98 @@ void DS_RefreshThumbSys::prune()
 std::vector<ColRow> DS_RefreshThumbSys::GetQueue() const
 {
     std::vector<ColRow> cells;
-    for (const auto& [cell, sequence] : m_queue)
-        if (isLive(cell, sequence))
-            cells.push_back(cell);
+    for (const auto& [entry, sequence] : m_queue)
+        if (isLive(entry->second, sequence))
+            cells.push_back(entry->first);
     return cells;
+}
+
+std::map<ColRow, bool> DS_RefreshThumbSys::GetStates() const
+{
+    std::map<ColRow, bool> states;
+    for (const auto& [cell, state] : m_cells)
+        if (state.recorded)
+            states.emplace_hint(states.end(), cell, state.settled);
+    return states;
 }
 
 void DS_RefreshThumbSys::UpdateGlobal(const DopeSheetLevelId& level, long frame, bool settled)
 {
-    m_states[ColRow(frame, level)] = settled;
+    Cell& cell = m_cells[ColRow(frame, level)];
+    cell.recorded = true;
+    cell.settled = settled;
 }
 
 void DS_RefreshThumbSys::UpdateCurrent(const DopeSheetLevelId& level, long frame, bool onlyKnown, bool toFront)
 {
-    const ColRow cell(frame, level);
-    auto it = m_states.find(cell);
-    if (it == m_states.end()) {
+    const ColRow key(frame, level);
+    auto it = m_cells.find(key);
+    if (it == m_cells.end() || !it->second.recorded) {
+        // Not heard of: queued at the back, still without a state.
         if (!onlyKnown)
-            push(cell, false);
+            push(it == m_cells.end() ? *m_cells.try_emplace(key).first : *it, false);
         return;
     }
-    if (it->second && onlyKnown)
+    if (it->second.settled && onlyKnown)
         return;
-    push(cell, toFront);
-    it->second = true;
+    push(*it, toFront);
+    it->second.settled = true;
 }
 
 void DS_RefreshThumbSys::MakeAllunSynchCurrent()
 {
-    for (auto& [cell, settled] : m_states) {
-        if (settled)
+    for (Node& entry : m_cells) {
+        Cell& cell = entry.second;
+        if (!cell.recorded || cell.settled)
             continue;
-        push(cell, false);
-        settled = true;
+        push(entry, false);
+        cell.settled = true;
     }
 }
 
-void DS_RefreshThumbSys::SkipCurrent(const ColRow& cell)
+void DS_RefreshThumbSys::SkipCurrent(const ColRow& key)
 {
-    auto it = m_live.find(cell);
-    if (it != m_live.end()) {
-        it->second.pop_front();
+    Cell& cell = node(key).second;
+    if (cell.live > 0) {
+        dropFirst(cell);
         --m_liveCount;
-        if (it->second.empty())
-            m_live.erase(it);
         prune();
     }
-    m_states[cell] = false;
+    cell.recorded = true;
+    cell.settled = false;
 }
 
 void DS_RefreshThumbSys::RemoveCurrent(const DopeSheetLevelId& level, long frame)
 {
-    const ColRow cell(frame, level);
-    m_states[cell] = true;
-    auto it = m_live.find(cell);
-    if (it == m_live.end())
+    Cell& cell = node(ColRow(frame, level)).second;
+    cell.recorded = true;
+    cell.settled = true;
+    if (cell.live == 0)
         return;
-    m_liveCount -= it->second.size();
-    m_live.erase(it);
+    m_liveCount -= cell.live;
+    cell.live = 0;
+    cell.rest.clear();
     prune();
 }
 
 void DS_RefreshThumbSys::ResetCurrent()
 {
-    for (const auto& [cell, sequences] : m_live)
-        m_states[cell] = false;
-    m_live.clear();
+    for (const auto& [entry, sequence] : m_queue) {
+        Cell& cell = entry->second;
+        if (cell.live == 0)
+            continue;
+        cell.recorded = true;
+        cell.settled = false;
+        cell.live = 0;
+        cell.rest.clear();
+    }
     m_queue.clear();
     m_liveCount = 0;
 }
 
 void DS_RefreshThumbSys::ClearAll()
 {
-    m_states.clear();
-    m_live.clear();
     m_queue.clear();
+    m_cells.clear();
     m_liveCount = 0;
 }

@@ -7,10 +7,10 @@
 #include "document/elements/AS_LevelIds.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 class AS_CompositionOrder;
@@ -42,11 +42,13 @@ struct ColRowHash {
 };
 
 // A full refresh queues every cell of a sheet (hundreds of thousands), and
-// each is removed once done: removal must not scan the queue. Queue entries
-// carry a sequence number (front pushes count down, back pushes up, so the
-// queue is sorted by it); each cell keeps the numbers of its live entries,
-// and entries removed from the middle are dropped lazily when they reach
-// the front.
+// each is removed once done: removal must not scan the queue, and the common
+// path (a cell queued once, then done from the front) must cost no more than
+// a plain queue and set. Every cell heard of has one node in an ordered map
+// (stable, so queue entries point at it) holding its state and the sequence
+// numbers of its live entries (front pushes count down, back pushes up, so
+// the queue is sorted by them); entries removed from the middle are dropped
+// lazily when they reach the front.
 class DS_RefreshThumbSys {
 public:
     // The front of the queue into out; false when empty or out is null.
@@ -72,17 +74,28 @@ public:
     size_t QueueSize() const { return m_liveCount; }
     // The queued cells, front first.
     std::vector<ColRow> GetQueue() const;
-    const std::map<ColRow, bool>& GetStates() const { return m_states; }
+    // The recorded cells and whether each is settled.
+    std::map<ColRow, bool> GetStates() const;
 
 private:
-    void push(const ColRow& cell, bool toFront);
+    struct Cell {
+        bool recorded = false; // false: only queued, never given a state
+        bool settled = false;
+        uint32_t live = 0;            // live queue entries
+        long long first = 0;          // the lowest live sequence, when live
+        std::vector<long long> rest;  // the other live sequences, ascending
+    };
+    using Node = std::map<ColRow, Cell>::value_type;
+
+    Node& node(const ColRow& cell);
+    void push(Node& cell, bool toFront);
+    static void dropFirst(Cell& cell);
     // Drops removed entries from the front.
     void prune();
-    bool isLive(const ColRow& cell, long long sequence) const;
+    static bool isLive(const Cell& cell, long long sequence);
 
-    std::map<ColRow, bool> m_states;
-    std::deque<std::pair<ColRow, long long>> m_queue;
-    std::unordered_map<ColRow, std::deque<long long>, ColRowHash> m_live;
+    std::map<ColRow, Cell> m_cells;
+    std::deque<std::pair<Node*, long long>> m_queue;
     size_t m_liveCount = 0;
     long long m_frontSequence = 0;
     long long m_backSequence = 0;

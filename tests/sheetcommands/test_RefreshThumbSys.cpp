@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -110,6 +114,110 @@ TEST(RefreshThumbSys, AfterResetTheQueuedCellsComeBackInMapOrderWithTheOtherUnse
     t.UpdateGlobal(kC, 0, false);
     t.MakeAllunSynchCurrent();
     EXPECT_EQ(QueueOf(t), (Queue{{2001, 2}, {2001, 9}, {2002, 0}, {2002, 3}, {2003, 0}, {2003, 1}}));
+}
+
+// A plain model of the tracker: the states in a map, the live queue entries
+// in a deque, every removal a scan.
+struct PlainTracker {
+    std::map<ColRow, bool> states;
+    std::deque<ColRow> queue;
+
+    void Push(const ColRow& c, bool toFront) { toFront ? queue.push_front(c) : queue.push_back(c); }
+    void UpdateGlobal(const ColRow& c, bool settled) { states[c] = settled; }
+    void UpdateCurrent(const ColRow& c, bool onlyKnown, bool toFront)
+    {
+        auto it = states.find(c);
+        if (it == states.end()) {
+            if (!onlyKnown)
+                Push(c, false);
+            return;
+        }
+        if (it->second && onlyKnown)
+            return;
+        Push(c, toFront);
+        it->second = true;
+    }
+    void MakeAllunSynchCurrent()
+    {
+        for (auto& [c, settled] : states)
+            if (!settled) {
+                Push(c, false);
+                settled = true;
+            }
+    }
+    void SkipCurrent(const ColRow& c)
+    {
+        if (auto it = std::find(queue.begin(), queue.end(), c); it != queue.end())
+            queue.erase(it);
+        states[c] = false;
+    }
+    void RemoveCurrent(const ColRow& c)
+    {
+        states[c] = true;
+        queue.erase(std::remove(queue.begin(), queue.end(), c), queue.end());
+    }
+    void ResetCurrent()
+    {
+        for (const ColRow& c : queue)
+            states[c] = false;
+        queue.clear();
+    }
+};
+
+TEST(RefreshThumbSys, ARandomRunMatchesAPlainQueueAndMap)
+{
+    // Few cells, so the same cell is queued, skipped and removed often.
+    const DopeSheetLevelId levels[] = {kA, kB, kC};
+    DS_RefreshThumbSys t;
+    PlainTracker plain;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const ColRow c(static_cast<long>(next(4)), levels[next(3)]);
+        const uint32_t op = next(100);
+        if (op < 20) {
+            const bool settled = next(2) == 0;
+            t.UpdateGlobal(c.m_level, c.m_frame, settled);
+            plain.UpdateGlobal(c, settled);
+        } else if (op < 50) {
+            const bool onlyKnown = next(2) == 0, toFront = next(2) == 0;
+            t.UpdateCurrent(c.m_level, c.m_frame, onlyKnown, toFront);
+            plain.UpdateCurrent(c, onlyKnown, toFront);
+        } else if (op < 58) {
+            t.MakeAllunSynchCurrent();
+            plain.MakeAllunSynchCurrent();
+        } else if (op < 72) {
+            // Mostly the front cell, as the window does.
+            ColRow front = c;
+            if (next(3) != 0 && !plain.queue.empty())
+                front = plain.queue.front();
+            t.SkipCurrent(front);
+            plain.SkipCurrent(front);
+        } else if (op < 96) {
+            ColRow done = c;
+            if (next(3) != 0 && !plain.queue.empty())
+                done = plain.queue.front();
+            t.RemoveCurrent(done.m_level, done.m_frame);
+            plain.RemoveCurrent(done);
+        } else if (op < 99) {
+            t.ResetCurrent();
+            plain.ResetCurrent();
+        } else {
+            t.ClearAll();
+            plain = PlainTracker();
+        }
+        SCOPED_TRACE(step);
+        ASSERT_EQ(t.GetQueue(), std::vector<ColRow>(plain.queue.begin(), plain.queue.end()));
+        ASSERT_EQ(t.QueueSize(), plain.queue.size());
+        ASSERT_EQ(t.GetStates(), plain.states);
+        ColRow front;
+        ASSERT_EQ(t.GetCurrent(&front), !plain.queue.empty());
+        if (!plain.queue.empty())
+            ASSERT_EQ(front, plain.queue.front());
+    }
 }
 
 TEST(RefreshThumbSys, CellsOrderByElementThenFrameAndIndexByTheCompositionOrder)

@@ -2,7 +2,6 @@
 
 #include "app/shell/MainApplication.h"
 #include "gui/commands/GUT_Action.h"
-#include "gui/commands/GUT_Validators.h"
 #include "gui/shortcuts/UI_Accelerators.h"
 #include "gui/widgets/UI_HotKeyButton.h"
 
@@ -72,9 +71,10 @@ bool VZS_AcceleratorHandler::eventFilter(QObject* object, QEvent* event)
     const UI_Accelerators::ActionInfo* info = registry ? registry->GetActionInfo(sequence) : nullptr;
     if (!info || !info->action)
         return false;
-    // Every action's state current before the one found runs (a key of no
-    // action costs no validation pass).
-    GUT_KeyPressValidator::GetInstance()->OnValidate();
+    // Only the action found is validated (activateAction does it) before it
+    // runs: a pass over every action costs a hundred times the dispatch, and
+    // the key-press validator brings the others up to date once the event
+    // loop is idle.
     info->action->activateAction();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "gui/commands/GUT_Validators.h"
 #include "gui/resource/RM_GuiResource.h"
+#include "gui/shortcuts/UI_Accelerators.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -37,7 +38,7 @@ GUT_Action::GUT_Action(const QString& text, QKeySequence accel, QObject* parent,
         GUT_KeyPressValidator::GetInstance()->ConnectItem(this, SLOT(validateAction()));
 }
 
-GUT_Action::~GUT_Action() = default;
+GUT_Action::~GUT_Action() { UI_Accelerators::NoteShortcutChange(); }
 
 void GUT_Action::init(const QString& text, const QKeySequence& accel)
 {
@@ -133,6 +134,7 @@ void GUT_Action::SetIconName(const UT_String& icon, const UT_String& iconToggle)
 void GUT_Action::setAccel(const QKeySequence& keys)
 {
     m_accel = keys;
+    UI_Accelerators::NoteShortcutChange();
     applyLabel();
     if (keys[0].toCombined() != 0)
         GUT_KeyPressValidator::GetInstance()->ConnectItem(this, SLOT(validateAction()));

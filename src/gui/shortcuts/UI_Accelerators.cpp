@@ -6,6 +6,7 @@
 
 namespace {
 UI_Accelerators* g_instance = nullptr;
+uint64_t g_shortcutChanges = 0;
 const char* const kGroup = "Shortcut";
 } // namespace
 
@@ -19,6 +20,7 @@ UI_Accelerators::~UI_Accelerators()
 
 UI_Accelerators* UI_Accelerators::GetInstance() { return g_instance; }
 void UI_Accelerators::SetInstance(UI_Accelerators* registry) { g_instance = registry; }
+void UI_Accelerators::NoteShortcutChange() { ++g_shortcutChanges; }
 
 void UI_Accelerators::Add(const QString& id, Mode mode, const QString& category, const QString& description,
                           GUT_Action* action)
@@ -30,6 +32,25 @@ void UI_Accelerators::Add(const QString& id, Mode mode, const QString& category,
     info->defaultShortcut = action != nullptr ? action->accel() : QKeySequence();
     info->action = action;
     m_actions[id] = std::move(info);
+    m_byKeyValid = false;
+}
+
+void UI_Accelerators::refreshKeyIndex() const
+{
+    const uint64_t stamp = g_shortcutChanges;
+    if (m_byKeyValid && m_byKeyStamp == stamp)
+        return;
+    m_byKey.clear();
+    m_byKey.reserve(static_cast<qsizetype>(m_actions.size()));
+    for (const auto& [id, info] : m_actions) {
+        if (info->action == nullptr)
+            continue;
+        const QKeySequence keys = info->action->accel();
+        if (!m_byKey.contains(keys)) // the first id keeps the key
+            m_byKey.insert(keys, info.get());
+    }
+    m_byKeyStamp = stamp;
+    m_byKeyValid = true;
 }
 
 const UI_Accelerators::ActionInfo* UI_Accelerators::GetActionInfo(const QString& id) const
@@ -40,10 +61,9 @@ const UI_Accelerators::ActionInfo* UI_Accelerators::GetActionInfo(const QString&
 
 const UI_Accelerators::ActionInfo* UI_Accelerators::GetActionInfo(const QKeySequence& keys) const
 {
-    for (const auto& [id, info] : m_actions)
-        if (info->action != nullptr && info->action->accel() == keys)
-            return info.get();
-    return nullptr;
+    refreshKeyIndex();
+    const auto it = m_byKey.constFind(keys);
+    return it == m_byKey.cend() ? nullptr : it.value();
 }
 
 GUT_Action* UI_Accelerators::GetAction(const QString& id) const

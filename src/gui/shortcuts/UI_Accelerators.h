@@ -5,9 +5,11 @@
 // the key handler finds the action of a pressed sequence here. User
 // shortcuts live in the preferences, group "Shortcut", as portable text.
 
+#include <QHash>
 #include <QKeySequence>
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -68,6 +70,19 @@ public:
     static UI_Accelerators* GetInstance();
     static void SetInstance(UI_Accelerators* registry);
 
+    // Every action calls this when its shortcut changes or it goes, so the
+    // registries' indexes by key know to rebuild.
+    static void NoteShortcutChange();
+
 private:
+    // Rebuilds the index by shortcut when a record was added or a shortcut
+    // changed since it was built.
+    void refreshKeyIndex() const;
+
     std::map<QString, std::unique_ptr<ActionInfo>> m_actions;
+    // Every current shortcut to the first record in id order holding it: a
+    // key press finds its action without visiting the others.
+    mutable QHash<QKeySequence, const ActionInfo*> m_byKey;
+    mutable uint64_t m_byKeyStamp = 0;
+    mutable bool m_byKeyValid = false;
 };

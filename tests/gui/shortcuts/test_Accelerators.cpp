@@ -9,6 +9,7 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -69,6 +70,76 @@ TEST(Accelerators, SameKeyReachesTheIdThatSortsFirst)
     a->setAccel(QKeySequence("Ctrl+J"));
     EXPECT_EQ(r.reg.GetActionInfo(QKeySequence("Ctrl+J"))->action, a);
     EXPECT_EQ(r.reg.GetActionInfo(QKeySequence("Ctrl+K"))->action, r.reg.GetAction("Middle"));
+}
+
+// The lookup by key, checked after each step against a plain scan of the
+// records in id order: the first record whose action holds the key now.
+TEST(Accelerators, KeyLookupFollowsEveryChangeLikeAScanInIdOrder)
+{
+    Registry r;
+    const QKeySequence probes[] = {QKeySequence("Ctrl+K"), QKeySequence("Ctrl+J"),   QKeySequence("F5"),
+                                   QKeySequence("Shift+A"), QKeySequence("A"),       QKeySequence("Ctrl+K, Ctrl+L"),
+                                   QKeySequence(),          QKeySequence("Meta+F12")};
+    auto scan = [&](const QKeySequence& keys) -> const UI_Accelerators::ActionInfo* {
+        UI_Accelerators::KeySequenceMap table;
+        r.reg.GetKeySequenceMap(table); // id order
+        for (const auto& [id, entry] : table) {
+            const UI_Accelerators::ActionInfo* info = r.reg.GetActionInfo(id);
+            if (info->action != nullptr && entry.first == keys)
+                return info;
+        }
+        return nullptr;
+    };
+    std::unique_ptr<GUT_Action> loose;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"three records share a key, one holds none",
+         [&] {
+             r.Make("Zoom", QKeySequence("Ctrl+K"), UI_Accelerators::DrawingMode);
+             r.Make("Beta", QKeySequence("Ctrl+K"));
+             r.Make("Middle", QKeySequence("Ctrl+K"), UI_Accelerators::Other);
+             r.Make("Blank", QKeySequence());
+             r.Make("Chord", QKeySequence("Ctrl+K, Ctrl+L"));
+         }},
+        {"a lower id takes the shared key", [&] { r.Make("Alpha", QKeySequence("Ctrl+K")); }},
+        {"the first holder moves away, the next holds it",
+         [&] { r.reg.GetAction("Alpha")->setAccel(QKeySequence("Ctrl+J")); }},
+        {"a record with no action", [&] { r.reg.Add("Aaa", UI_Accelerators::Global, "File", "", nullptr); }},
+        {"a record replaced under its id",
+         [&] {
+             loose = std::make_unique<GUT_Action>(QString("Beta2"), QKeySequence("F5"), nullptr, "Beta");
+             r.reg.Add("Beta", UI_Accelerators::Global, "File", "", loose.get());
+         }},
+        {"the shortcut editor's table applied",
+         [&] {
+             r.reg.LoadFromKeySequenceMap({{"Zoom", {QKeySequence("Shift+A"), UI_Accelerators::DrawingMode}},
+                                           {"Middle", {QKeySequence("A"), UI_Accelerators::Other}},
+                                           {"Blank", {QKeySequence("F5"), UI_Accelerators::Global}}});
+         }},
+        {"a key given up", [&] { loose->setAccel(QKeySequence()); }},
+        {"an action outside the registry changes its key",
+         [&] { GUT_Action("Free", QKeySequence("Ctrl+K"), nullptr, "Free").setAccel(QKeySequence("Meta+F12")); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        for (const QKeySequence& keys : probes) {
+            SCOPED_TRACE(keys.toString().toStdString());
+            EXPECT_EQ(r.reg.GetActionInfo(keys), scan(keys));
+            // Asked twice, the same answer.
+            EXPECT_EQ(r.reg.GetActionInfo(keys), scan(keys));
+        }
+    }
+    // The outcome of the steps, spelt out.
+    EXPECT_EQ(r.reg.GetActionInfo(QKeySequence("Ctrl+J"))->action, r.reg.GetAction("Alpha"));
+    EXPECT_EQ(r.reg.GetActionInfo(QKeySequence("Ctrl+K")), nullptr);
+    EXPECT_EQ(r.reg.GetActionInfo(QKeySequence("Shift+A"))->action, r.reg.GetAction("Zoom"));
+    EXPECT_EQ(r.reg.GetActionInfo(QKeySequence("F5"))->action, r.reg.GetAction("Blank"));
+    EXPECT_EQ(r.reg.GetActionInfo(QKeySequence())->action, r.reg.GetAction("Beta"));
+    EXPECT_EQ(r.reg.GetActionInfo(QKeySequence("Meta+F12")), nullptr);
 }
 
 TEST(Accelerators, DuplicateIdReplacesTheRecord)
