@@ -2,12 +2,12 @@
 
 #include "canvas/VS_CanvasObj.h"
 #include "core/commands/UT_UndoRedoManager.h"
+#include "core/commands/UT_UndoStep.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "document/project/CDopeSheetObj.h"
 #include "drawtools/pick/DT_Picking.h"
 #include "edittools/recorders/DT_BezierPathRecorder.h"
-#include "edittools/select/DT_UndoMarkScope.h"
 #include "edittools/selection/DT_Selection.h"
 #include "render/CCanvas.h"
 #include "render/CGraphicOpsRend.h"
@@ -635,7 +635,7 @@ void DT_CutterTool::ModifySelectionPermenantly(const GR_Matrix2x3& matrix, bool)
     if (!workingIsCurrent() || !vector || m_context->IsLocked())
         return;
     const UT_String label = Tr("Cutter Tool");
-    DT_UndoMarkScope mark(m_context->GetUndoManager(), label);
+    UT_UndoStep mark(m_context->GetUndoManager(), label);
     vector->BeginUndo(label);
     try {
         if (IsTranslationMatrixOnly(matrix) && !m_pieceBox.IsEmpty()) {
@@ -714,7 +714,7 @@ void DT_CutterTool::ModifyLatticeSelectionPermenantly(DT_DrawingSelection& selec
     Listening hearEdits(work, recorder);
     m_lattice.SwapBackupWithCurrentLattice();
     {
-        DT_UndoMarkScope mark(m_context->GetUndoManager(), label);
+        UT_UndoStep mark(m_context->GetUndoManager(), label);
         vector->BeginUndo(label);
         try {
             // Last position first, so that the positions below stay valid.
@@ -782,7 +782,7 @@ void DT_CutterTool::DeleteSelection(const UT_String&)
         m_positions.clear();
         m_pieceBox.SetEmpty();
         const UT_String label = Tr("Cutter Tool");
-        DT_UndoMarkScope mark(m_context->GetUndoManager(), label);
+        UT_UndoStep mark(m_context->GetUndoManager(), label);
         vector->BeginUndo(label);
         try {
             replaceCurrentContent();

@@ -1,8 +1,8 @@
 #include "edittools/select/DT_SelectTool.h"
-#include "edittools/select/DT_UndoMarkScope.h"
 
 #include "app/editors/VZS_EditorInterfaces.h"
 #include "core/commands/UT_UndoRedoManager.h"
+#include "core/commands/UT_UndoStep.h"
 #include "core/platform/PL_DeviceContext.h"
 #include "core/geometry/VS_Matrix.h"
 #include "core/store/CPersistentStore.h"
@@ -51,7 +51,7 @@ using M = DT_SelectableObjectManipulator;
 
 UT_String Tr(const char* text) { return UT_String(QCoreApplication::translate("DT_SelectTool", text)); }
 
-using MarkScope = DT_UndoMarkScope;
+using MarkScope = UT_UndoStep;
 
 // Stroke data with the path and the model's colours and line style.
 GR_StrokeData* StrokeFrom(const GR_BezierPath2d& path, const GR_StrokeData& model)

@@ -2,9 +2,9 @@
 // applied to the selection, and the editors told what the selection looks
 // like.
 #include "edittools/select/DT_SelectTool.h"
-#include "edittools/select/DT_UndoMarkScope.h"
 
 #include "core/commands/UT_UndoRedoManager.h"
+#include "core/commands/UT_UndoStep.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/project/CDopeSheetObj.h"
 #include "drawtools/text/DT_TextAccess.h"
@@ -209,7 +209,7 @@ void DT_SelectTool::SetFontProperties(const OB_FontPropUpdateData& data)
     if (!text)
         return;
     {
-        DT_UndoMarkScope mark(m_context->GetUndoManager(), Tr("Text Property Modified"));
+        UT_UndoStep mark(m_context->GetUndoManager(), Tr("Text Property Modified"));
         const DT_DrawingSelection copy(m_selection);
         for (const GR_TextLayer* layer : copy.GetTextLayers()) {
             if (!layer)
