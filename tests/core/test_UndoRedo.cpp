@@ -123,8 +123,8 @@ TEST(UndoRedo, AStepGathersWhatItsEditRecordsAndJoinsAnOpenOne)
     UT_UndoRedoManager m;
     {
         UT_UndoStep step(&m, UT_String("Paste"));
-        m.AddUndo(new TagCommand(doc, "colours"), UT_String("Colour Recovery"));
-        m.AddUndo(new TagCommand(doc, "cells"), UT_String("Paste"));
+        m.AddUndo(new TagCommand(doc, "colours", 500, true), UT_String("Colour Recovery"));
+        m.AddUndo(new TagCommand(doc, "cells", 500, true), UT_String("Paste"));
     }
     ASSERT_EQ(m.GetUndoCount(), 1u);
     EXPECT_EQ(m.GetUndoLabel(), "Paste");
@@ -153,7 +153,19 @@ TEST(UndoRedo, AStepGathersWhatItsEditRecordsAndJoinsAnOpenOne)
     EXPECT_EQ(m.GetUndoCount(), 1u);
     EXPECT_EQ(m.GetUndoLabel(), "Outer");
 
+    // An edit that fails half way runs back what it gathered and records nothing.
+    doc.journal.clear();
+    {
+        UT_UndoStep failed(&m, UT_String("Paste"));
+        m.AddUndo(new TagCommand(doc, "half", 500, true), UT_String("Paste"));
+        failed.Abandon();
+    }
+    EXPECT_EQ(doc.journal, (std::vector<std::string>{"ctx half", "undo half"}));
+    EXPECT_FALSE(m.IsUndoMarkOpen());
+    EXPECT_EQ(m.GetUndoCount(), 1u);
+
     UT_UndoStep none(nullptr, UT_String("Paste")); // no manager: harmless
+    none.Abandon();
 }
 
 TEST(UndoRedo, RefusedCommandKeepsTheHistory)

@@ -3,6 +3,7 @@
 #include "core/commands/UT_UndoRedoManager.h"
 #include "core/strings/UT_String.h"
 
+#include <memory>
 #include <utility>
 
 // Gathers every inverse recorded while it lives into one undo step under its
@@ -22,6 +23,15 @@ public:
     {
         if (m_undo && m_undo->IsUndoMarkOpen())
             m_undo->CloseUndoMark(m_label);
+    }
+    // Runs back everything gathered so far and records nothing: an edit that
+    // failed half way leaves the document as it found it.
+    void Abandon()
+    {
+        if (m_undo && m_undo->IsUndoMarkOpen())
+            if (std::unique_ptr<UT_Command> gathered = m_undo->ReleaseUndoMark())
+                delete gathered->Execute();
+        m_undo = nullptr;
     }
     UT_UndoStep(const UT_UndoStep&) = delete;
     UT_UndoStep& operator=(const UT_UndoStep&) = delete;

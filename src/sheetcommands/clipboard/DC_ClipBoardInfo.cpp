@@ -167,6 +167,7 @@ bool DC_ClipBoardInfo::PasteFromClipboard(CAnimationSetObj* project, AS_CellIter
                                                             keepOptions, droppedLevels, droppedFrames, failed);
     if (failed) {
         delete command;
+        step.Abandon();
         return false;
     }
     if (command) {
@@ -226,8 +227,11 @@ bool DC_ClipBoardInfo::PasteFromClipboard(CAnimationSetObj* project, CDopeSheetO
         return true;
     }
     delete command;
+    // What the attempt recorded (colours its drawings brought back) is run
+    // back: a refused paste leaves the project as it found it.
     if (openedMark)
-        undo->CancelUndoMark();
+        if (std::unique_ptr<UT_Command> gathered = undo->ReleaseUndoMark())
+            delete gathered->Execute();
     if (!damage.empty())
         refuseDamaged(damage);
     else

@@ -78,6 +78,7 @@ public:
                                                                 levels, frames, failed);
         if (failed || !command) {
             delete command;
+            step.Abandon();
             return false;
         }
         project->GetUndoRedoManager()->AddUndo(command, tr("Paste"));
