@@ -19,6 +19,8 @@ PACKAGES=(
   libmp3lame-dev libsane-dev libhpdf-dev libtriangle-dev
   # tests and benchmarks (the SWF tests read files back with file, Python's zlib and node)
   file python3 nodejs
+  # the web-message tests: xmllint over the authored XML, a test authority made with openssl
+  libxml2-utils openssl
   # the lip-sync front end's independent references (test-only)
   python3-numpy python3-scipy
   libgtest-dev libgmock-dev libbenchmark-dev lib2geom-dev libboost-dev libcairo2-dev libpotrace-dev libeigen3-dev
