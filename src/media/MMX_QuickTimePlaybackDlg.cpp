@@ -109,7 +109,9 @@ MMX_QuickTimePlaybackDlg::MMX_QuickTimePlaybackDlg(MMX_Movie* movie, bool autoPl
     connect(m_btnGoToLast, &QToolButton::clicked, this, &MMX_QuickTimePlaybackDlg::onBtnGoToLast);
     connect(m_btnLoop, &QToolButton::clicked, this, &MMX_QuickTimePlaybackDlg::onBtnLoop);
     m_btnPlayStop->setEnabled(true);
-    enableNavigation(true);
+    // A dialog that plays by itself keeps its stepping buttons off until the
+    // play has ended, so a step taken early is not overrun by the play.
+    enableNavigation(!m_autoPlay);
 
     if (m_view->Inner()->MovieContainSound()) {
         const float volume = m_view->Inner()->InitVolume();

@@ -164,6 +164,8 @@ TEST(MoviePlaybackDialog, PlayingDisablesNavigationUntilTheMovieEnds)
     auto movie = MakeMovie(tmp, 3, 32, 24, 20);
     MMX_QuickTimePlaybackDlg dialog(movie.get(), true, true, nullptr, nullptr);
     QDialog* d = dialog.GetDialog();
+    // Before the play has begun a step would be overrun by it.
+    EXPECT_FALSE(Child<QToolButton>(d, "m_btnFor")->isEnabled());
     d->show();
     auto* play = Child<QToolButton>(d, "m_btnPlayStop");
     VZ_WAIT_TRUE(play->isChecked());
