@@ -9,6 +9,7 @@
 #include "bitmap/BM_Bitmap.h"
 #include "bitmap/BM_System.h"
 #include "bitmap/BM_VZTBitmap.h"
+#include "core/settings/UT_MessageHandler.h"
 #include "core/base/UT_Progress.h"
 #include "core/store/DB_Exception.h"
 #include "document/elements/AS_DSLevelModifierAbstract.h"
@@ -565,6 +566,23 @@ TEST_F(FileDrops, TheDispatcherTakesOutsideFilesOnABitmapColumnAndRefusesThemOnA
     EXPECT_TRUE(dispatch(Column(back)));
     EXPECT_EQ(importer.imported, std::vector<std::string>{"rain.png"});
     EXPECT_NE(back->GetCellDrawingId(2), DopeSheetDrawingId());
+}
+
+TEST_F(FileDrops, OutsideImagesWithNoImporterInstalledChangeNothingAndTellTheUser)
+{
+    DC_AbstractFileImporter::_instance = nullptr;
+    UT_RecordingMessageHandler messages;
+    const UT_MsgHandlerSetter setter(&messages);
+    const QByteArray before = Stored();
+    const UT_String sun = Image("sun.png").GetFilePath();
+    EXPECT_EQ(DropOutside({sun, Image("moon.png").GetFilePath()}, Column(back), true, false), nullptr);
+    EXPECT_EQ(Stored(), before);
+    ASSERT_EQ(messages.records.size(), 1u) << "one message for the drop";
+    const QString text = messages.records[0].text.ToQString();
+    EXPECT_TRUE(text.contains("Cannot import file " + sun.ToQString())) << text.toStdString();
+    EXPECT_TRUE(text.contains("moon.png")) << text.toStdString();
+    EXPECT_TRUE(text.contains("No importer is installed.")) << text.toStdString();
+    DC_AbstractFileImporter::_instance = &importer;
 }
 
 TEST_F(FileDrops, ACancelledDialogDropsNothing)

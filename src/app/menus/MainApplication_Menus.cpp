@@ -17,6 +17,7 @@
 #include "gui/commands/GUT_Action.h"
 #include "gui/commands/GUT_PopupMenu.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenu>
@@ -32,6 +33,20 @@ namespace {
 // menu file's order.
 constexpr std::array<const char*, 11> kMenuOrder = {"&File",  "&Edit",   "&View",   "&Play",   "E&lement", "&Tools",
                                                     "Library", "Pages", "Goodies", "&Window", "&Help"};
+
+// Accessibility keeps one interface per action, tied to the first menu that
+// showed it. The actions outlive the menus, so the entries of menus about to
+// go are forgotten: else the next menus' entries read nameless to screen
+// readers once their first menu is gone.
+void ForgetAccessibleEntries(const QMenu& menu, int depth = 0)
+{
+    for (QAction* action : menu.actions()) {
+        if (QMenu* sub = action->menu(); sub && sub != &menu && depth < 8)
+            ForgetAccessibleEntries(*sub, depth + 1);
+        if (QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(action))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(entry));
+    }
+}
 
 } // namespace
 
@@ -60,8 +75,10 @@ void MainApplication::BuildMenus()
         titles.emplace_back(QCoreApplication::translate("Menu", t));
     // 2. The menus of the last build go with their entries.
     for (auto& [title, elem] : m_menuMap)
-        if (elem.menu)
+        if (elem.menu) {
+            ForgetAccessibleEntries(*elem.menu);
             elem.menu->deleteLater();
+        }
     m_menuMap.clear();
     bar->clear();
     // 3, 4.

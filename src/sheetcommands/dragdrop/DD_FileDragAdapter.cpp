@@ -31,6 +31,8 @@
 #include "sheetcommands/dragdrop/DD_DragUtilCmd.h"
 #include "sheetcommands/dragdrop/DD_DropPathGuard.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -63,6 +65,8 @@ bool RunOptions(UT_ImportOptionDlg* dialog, int kinds, ImportOptions& options)
 }
 
 DD_DropMode NoDrop() { return DD_DropMode(); }
+
+UT_String Translate(const char* text) { return UT_String(QCoreApplication::translate("DD_FileDragAdapter", text)); }
 
 // The three codes at the column, or empty when the column lies past the target.
 std::string CodeAt(const std::string& target, const AS_COVisIdx& column, size_t& offset)
@@ -438,8 +442,19 @@ UT_Command* DD_FileDragAdapter::DropExtFile(CDopeSheetObj& scene, AS_SPCompositi
 {
     auto* outside = dynamic_cast<DD_DragExternalFileDescriptor*>(GetDragObjectDescriptor());
     DC_AbstractFileImporter* importer = DC_AbstractFileImporter::_instance;
-    if (!outside || !importer)
+    if (!outside)
         return nullptr;
+    if (!importer) {
+        // The files were taken as images, but nothing installed reads them
+        // in: the user is told, not left with a drop that did nothing.
+        if (!outside->m_paths.empty()) {
+            UT_String text;
+            for (const UT_String& path : outside->m_paths)
+                text += UT_FormatMessage(Translate("Cannot import file %S").c_str(), path.c_str()) + UT_String("\n");
+            UT_WarningMessage(text + Translate("No importer is installed."));
+        }
+        return nullptr;
+    }
     auto complex = std::make_unique<UT_ComplexCommand>();
     std::vector<PL_FileSpec> layered, images;
     const int kinds = SortOutsideFiles(outside->m_paths, layered, images);

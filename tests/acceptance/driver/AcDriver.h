@@ -94,6 +94,9 @@ public:
     QString Shared() const;
     QString ArtefactFolder() const { return m_artefacts; }
     QString Display() const { return m_display; }
+    // The environment the program runs in (its display, HOME and XDG
+    // folders): for other programs a journey starts beside it.
+    QProcessEnvironment Environment() const { return BaseEnvironment(); }
 
     // ---- the program
     // Writes one integer preference into the program's store before it starts.

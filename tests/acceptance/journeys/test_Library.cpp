@@ -1,10 +1,13 @@
 // Journey: a project whose local library holds a catalog, an image, a sound,
-// a movie and a template is opened, changed and saved; the library's catalog
-// and item files come back byte for byte.
+// a movie and a template is opened with File > Open, changed and saved; the
+// library's catalog and item files come back byte for byte. Files dragged in
+// from another program onto its exposure sheet: an image is taken (and the
+// user told that nothing installed imports it yet), a text file refused.
 #include "acceptance/journeys/AcJourneys.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 namespace {
@@ -46,6 +49,58 @@ void DrawRectangle(AcSession& s)
     s.Drag({c - QPoint(100, 60), c + QPoint(100, 60)});
 }
 
+#ifdef VZ_DD_PEER
+// Drags a file from another program (as a file manager offers it: a URI
+// list) and drops it at the point; what that program said of the drag's end
+// ("drag ended 1": copied, "drag ended 0": refused).
+QByteArray DragFileFromAnotherProgram(AcSession& s, const QString& file, QPoint to)
+{
+    const QString list = s.Home() + "/dragged.uris";
+    QFile uris(list);
+    if (!uris.open(QIODevice::WriteOnly))
+        return QByteArray();
+    uris.write("file://" + QFile::encodeName(file) + "\r\n");
+    uris.close();
+    QProcess peer;
+    QProcessEnvironment env = s.Environment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    peer.setProcessEnvironment(env);
+    peer.start(VZ_DD_PEER, {"drag", "text/uri-list", list});
+    QByteArray said;
+    QPoint from;
+    s.WaitFor(
+        [&] {
+            peer.waitForReadyRead(50);
+            said += peer.readAllStandardOutput();
+            const int at = said.indexOf("ready ");
+            if (at < 0 || said.indexOf('\n', at) < 0)
+                return false;
+            const QList<QByteArray> parts = said.mid(at, said.indexOf('\n', at) - at).split(' ');
+            from = QPoint(parts.value(1).toInt(), parts.value(2).toInt());
+            return true;
+        },
+        20000, "the other program's window");
+    if (from.isNull())
+        return QByteArray();
+    // Out of the press point first, then a rest over the target so the
+    // drop target answers before the release.
+    QList<QPoint> path{from, from + QPoint(-18, -18), to};
+    for (int i = 0; i < 6; ++i)
+        path << to + QPoint(i % 2, 0);
+    s.Drag(path, 10);
+    s.WaitFor(
+        [&] {
+            peer.waitForReadyRead(50);
+            said += peer.readAllStandardOutput();
+            return said.contains("drag ended");
+        },
+        20000, "the drag's end");
+    peer.waitForFinished(5000);
+    return said.mid(said.indexOf("drag ended")).trimmed();
+}
+#endif
+
 TEST_P(Library, ALocalLibrarySurvivesOpenAndSave)
 {
     AcSession s(GetParam(), AcTestName());
@@ -69,10 +124,50 @@ TEST_P(Library, ALocalLibrarySurvivesOpenAndSave)
     const AcFolderBytes library = AcSnapshot(templates);
     ASSERT_EQ(library.size(), 5u);
 
-    // Opened, changed and saved.
-    s.Start({folder});
+    // Opened from the start page with File > Open, changed and saved.
+    s.Start();
+    ASSERT_TRUE(s.MainWindow().IsValid());
+    s.Choose({"File", "Open..."});
+    ASSERT_TRUE(s.WaitWindow(QRegularExpression("^Open$")).IsValid());
+    s.Type(folder + "/Zoo.vzp");
+    s.Key("Return");
     ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Zoo"), 60000).IsValid());
     DrawRectangle(s);
+
+#ifdef VZ_DD_PEER
+    // Files from another program dropped right of the sheet's last column,
+    // where new elements go.
+    const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"));
+    if (sheetTab.IsValid())
+        s.Click(sheetTab);
+    const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
+    ASSERT_TRUE(cells.IsValid());
+    const QPoint emptyColumns(cells.rect.right() - 30, cells.rect.top() + 40);
+    const QString image = s.Home() + "/Sky.png";
+    QImage sky(64, 48, QImage::Format_RGB32);
+    sky.fill(Qt::blue);
+    ASSERT_TRUE(sky.save(image));
+    s.WaitStill(cells.rect);
+    const QImage sheetBefore = s.Shot(cells.rect);
+    EXPECT_EQ(DragFileFromAnotherProgram(s, image, emptyColumns), "drag ended 1") << "the image was not taken";
+    const AcSession::Message told = s.WaitMessage(60000);
+    EXPECT_TRUE(told.IsValid()) << "the drop said nothing";
+    if (told.IsValid()) {
+        s.Keep("image-dropped");
+        EXPECT_TRUE(told.text.contains("Cannot import file " + image)) << told.text.toStdString();
+        s.Key("Return");
+        s.WaitNoWindow(QRegularExpression("^" + QRegularExpression::escape(told.window.title) + "$"));
+    }
+    s.WaitStill(cells.rect);
+    EXPECT_TRUE(AcSameImage(s.Shot(cells.rect), sheetBefore)) << "the sheet changed though nothing was imported";
+    const QString text = s.Home() + "/notes.txt";
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture\n");
+    notes.close();
+    EXPECT_EQ(DragFileFromAnotherProgram(s, text, emptyColumns), "drag ended 0") << "a text file was taken";
+    EXPECT_TRUE(s.Running());
+#endif
     EXPECT_TRUE(s.WaitWindow(AcProjectTitle("Zoo", true)).IsValid());
     s.Choose({"File", "Save"});
     EXPECT_TRUE(s.WaitWindow(AcProjectTitle("Zoo"), 60000).IsValid()) << "the save did not end";
