@@ -121,7 +121,16 @@ bool UT_UndoRedoManager::step(std::vector<Entry>& from, std::vector<Entry>& to)
     UT_Command* command = entry.first.get();
     command->RestoreContext();
     command->SetChangedNothing(false);
-    std::unique_ptr<UT_Command> result(command->Execute());
+    struct Replaying {
+        int& depth;
+        explicit Replaying(int& d) : depth(d) { ++depth; }
+        ~Replaying() { --depth; }
+    };
+    std::unique_ptr<UT_Command> result;
+    {
+        const Replaying replaying(m_replaying);
+        result.reset(command->Execute());
+    }
     if (result) {
         to.emplace_back(SmPtr<UT_Command>(result.release()), entry.second);
     } else if (!command->ChangedNothing()) {

@@ -66,6 +66,9 @@ public:
     // gathered changes back without recording anything.
     std::unique_ptr<UT_Command> ReleaseUndoMark();
     bool IsUndoMarkOpen() const { return m_mark != nullptr; }
+    // True while an undo or redo runs its command: what that command puts
+    // back is not a new change to record or to repair.
+    bool IsReplaying() const { return m_replaying > 0; }
 
     // True when a step was executed; false when the list was empty.
     bool Undo();
@@ -106,6 +109,7 @@ private:
     int32_t m_documentMarker = 0;
     int32_t m_templatesMarker = 0;
     size_t m_totalSize = 0;
+    int m_replaying = 0;
     std::vector<Entry> m_undo;
     std::vector<Entry> m_redo;
     UT_ComplexCommand* m_mark = nullptr;

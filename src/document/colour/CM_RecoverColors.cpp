@@ -84,6 +84,17 @@ void CM_PaletteListCmd::RecoverPalette(CM_PaletteList* list, CM_ColorRecoveryMap
     if (!list)
         return;
     (void)s_hookInstalled;
+    // An undo or redo puts drawings back as they were and its own commands
+    // put the palettes back: recovering colours meanwhile would leave a
+    // change the history does not hold.
+    CAnimationSetObj* project = CAnimationSetObj::s_pAS;
+    if (UT_UndoRedoManager* undo = project ? project->GetUndoRedoManager() : nullptr; undo && undo->IsReplaying()) {
+        for (auto& [id, record] : records) {
+            delete record.m_color;
+            record.m_color = nullptr;
+        }
+        return;
+    }
     std::vector<CM_ColorRecoveryInfo> recreated;
     PaletteSet touched;
     std::unique_ptr<UT_ComplexCommand> group;
