@@ -122,7 +122,12 @@ bool DS_DopeSheetViewImpl::Paste(bool flag)
     progress.Init(pastingPicture(), UT_String(tr("Pasting")), UT_String(tr("Pasting")), UT_String(tr("Completed...")),
                   false);
     unsigned frames = 0, levels = 0;
-    return DC_ClipBoardInfo::PasteFromClipboard(p, sheetCursor(), mode, true, frames, levels);
+    if (!DC_ClipBoardInfo::PasteFromClipboard(p, sheetCursor(), mode, true, frames, levels))
+        return false;
+    // The views show the pasted cells at once, not at the next frame change.
+    UpdateSelection(true);
+    notifyCursor();
+    return true;
 }
 
 // ---------------------------------------------------------------- drag start
