@@ -33,10 +33,13 @@ QImage CUI_DrawHelperQt::SolidSwatch(int width, int height, const CM_Rgba& colou
         return QImage();
     QImage image(width, height, QImage::Format_RGB32);
     const int half = height / 2;
+    // Two blends serve every checkerboard pixel: (0, 0) is on white, (4, 0) on grey.
+    const QRgb onWhite = OverChecker(0, 0, colour);
+    const QRgb onGrey = OverChecker(4, 0, colour);
     for (int r = 0; r < height; ++r) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(r));
         for (int c = 0; c < width; ++c)
-            line[c] = r <= half ? opaque(colour) : OverChecker(c, r, colour);
+            line[c] = r <= half ? opaque(colour) : (((c / 4 + r / 4) % 2 == 0) ? onWhite : onGrey);
     }
     return image;
 }
@@ -68,8 +71,10 @@ QImage CUI_DrawHelperQt::GradientSwatch(int width, int height, const CM_Color& c
     for (int c = 0; c < width; ++c) {
         const double t = width > 1 ? double(c) / double(width - 1) : 0.0;
         const CM_Rgba at = colour.GetColor(style, t);
+        const QRgb onWhite = OverChecker(0, 0, at);
+        const QRgb onGrey = OverChecker(4, 0, at);
         for (int r = 0; r < height; ++r)
-            reinterpret_cast<QRgb*>(image.scanLine(r))[c] = OverChecker(c, r, at);
+            reinterpret_cast<QRgb*>(image.scanLine(r))[c] = ((c / 4 + r / 4) % 2 == 0) ? onWhite : onGrey;
     }
     return image;
 }
