@@ -2,6 +2,8 @@
 // listener protocol, the gradient editor data and the two ways of ending.
 #include "ColourTestSupport.h"
 
+#include "app/shell/VZS_ComponentFactory.h"
+
 #include <gtest/gtest.h>
 
 using namespace colourtest;
@@ -253,6 +255,20 @@ TEST(PickerStarter, AskingAboutTheListenerOrDetachingMakesNoPicker)
     EXPECT_EQ(shared->GetListener(), nullptr);
     shared->SetListener(nullptr, false);
     shared->Hide();
+    EXPECT_EQ(CUI_ColorPickerCtrl::Existing(), nullptr);
+}
+
+TEST_F(PickerCtrl, TheShellsKindHidesWithoutMakingAPickerAndDestroysIt)
+{
+    const auto& kind = VZS_ComponentFactory::Instance().colourPicker;
+    ASSERT_TRUE(kind && kind->hide && kind->destroy);
+    window->visible = true;
+    kind->hide();
+    EXPECT_FALSE(window->visible);
+    kind->destroy();
+    EXPECT_EQ(CUI_ColorPickerCtrl::Existing(), nullptr);
+    EXPECT_EQ(FakeWindow::alive, 0);
+    kind->hide(); // no picker is made to be hidden
     EXPECT_EQ(CUI_ColorPickerCtrl::Existing(), nullptr);
 }
 
