@@ -1,9 +1,12 @@
 #pragma once
-// The least eye dropper: watches one widget over an image laid at pos with
-// size; moving over that area reports the image colour under the pointer
-// (ColorChanged) with the dropper cursor, a press inside it ColorSelected.
-// Callers hand it a grab of their own widget, never of the whole screen.
-// Deleting it removes its filter and ends its connections.
+// The eye dropper: picks a colour from a picture its owner hands it (a grab
+// of the owner's own widget or a preview frame, never the whole screen).
+// While the pointer moves over the picture's area in the widget it reports
+// the colour under it (ColorChanged, with alpha) and shows the colour-picking
+// cursor; a press inside the area reports the chosen colour (ColorSelected).
+// Every press on the widget is taken for a pick and never reaches it.
+// Positions on the area's far edges, or past the picture within the area,
+// report opaque white. The owner deletes the dropper when picking ends.
 
 #include <QImage>
 #include <QObject>
@@ -12,27 +15,43 @@
 #include <QRgb>
 #include <QSize>
 
+class QMouseEvent;
+class QPixmap;
 class QWidget;
 
 class CUI_EyeDropper : public QObject {
     Q_OBJECT
 public:
-    CUI_EyeDropper(QObject* parent, const QImage& image, const QPoint& pos, const QSize& size);
+    // widget is the dropper's parent; origin is where the picture's top-left
+    // pixel lies in it and size the area it covers, fixed from now on.
+    CUI_EyeDropper(QObject* widget, const QImage& image, const QPoint& origin, const QSize& size);
     ~CUI_EyeDropper() override;
+
+    // The far edges count as inside.
+    bool IsInBound(const QPoint& position) const;
+    QRgb GetCurrentColor(const QPoint& position) const;
+    QPoint LastPosition() const { return m_lastPosition; }
 
 signals:
     void ColorChanged(QRgb color);
     void ColorSelected(QRgb color);
 
+public slots:
+    // A new picture (a new preview frame): the colour under the pointer is
+    // reported once more from the picture as it was, then the picture and
+    // its origin change; the area keeps the size given at construction.
+    void OnImageChanged(QPixmap* picture, QPoint origin, QSize size);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    virtual void mousePressEvent(QMouseEvent* event);
+    virtual void mouseMoveEvent(QMouseEvent* event);
 
 private:
-    bool ColorAt(const QPoint& widgetPos, QRgb& color) const;
-
     QPointer<QWidget> m_widget;
     QImage m_image;
-    QPoint m_pos;
+    QPoint m_origin;
     QSize m_size;
+    QPoint m_lastPosition;
     bool m_hadTracking = false;
 };
