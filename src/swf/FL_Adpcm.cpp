@@ -56,59 +56,83 @@ void FL_Adpcm::putBits(uint32_t value, int count)
 {
     m_accumulator = (m_accumulator << count) | (value & ((uint64_t(1) << count) - 1));
     m_bitCount += count;
-    while (m_bitCount >= 8) {
-        m_bitCount -= 8;
-        m_out[m_outPosition++] = static_cast<unsigned char>(m_accumulator >> m_bitCount);
+    if (m_bitCount >= 32) {
+        m_bitCount -= 32;
+        const uint32_t word = uint32_t(m_accumulator >> m_bitCount);
+        unsigned char* out = m_out + m_outPosition;
+        out[0] = static_cast<unsigned char>(word >> 24);
+        out[1] = static_cast<unsigned char>(word >> 16);
+        out[2] = static_cast<unsigned char>(word >> 8);
+        out[3] = static_cast<unsigned char>(word);
+        m_outPosition += 4;
     }
 }
 
-void FL_Adpcm::encodeSample(int channel, int sample)
+namespace {
+
+// One code: d = sample - predicted; a magnitude bit per halving of the
+// step; the predictor moves by what the decoder will add (the chosen steps
+// plus the last halved step), clamped to 16 bits.
+template <int Bits>
+inline uint32_t encodeOne(int sample, int32_t& predicted, int32_t& index, const int* indexTable)
 {
-    int d = sample - m_predicted[channel];
-    uint32_t sign = 0;
-    if (d < 0) {
-        sign = 1;
+    int d = sample - predicted;
+    const uint32_t sign = d < 0 ? 1u : 0u;
+    if (sign)
         d = -d;
-    }
-    int step = kStepTable[m_index[channel]];
+    int step = FL_Adpcm::kStepTable[index];
     uint32_t code = 0;
     int sum = 0;
-    for (int bit = m_codeBits - 2; bit >= 0; --bit) {
-        const int half = step >> 1;
-        if (d >= step) {
-            code |= 1u << bit;
-            sum += step;
-            d -= step;
-        }
-        step = half;
+    for (int bit = Bits - 2; bit >= 0; --bit) {
+        // Without branches: the bit is set when d reaches the step.
+        const int taken = -int(d >= step);
+        code |= (1u << bit) & uint32_t(taken);
+        sum += step & taken;
+        d -= step & taken;
+        step >>= 1;
     }
-    // The decoder adds the last halved step: the middle of the interval.
     const int delta = sum + step;
-    m_predicted[channel] = clampSample(sign ? m_predicted[channel] - delta : m_predicted[channel] + delta);
-    m_index[channel] = std::clamp(m_index[channel] + indexTable(m_codeBits)[code], 0, 88);
-    putBits(code | sign << (m_codeBits - 1), m_codeBits);
+    predicted = clampSample(sign ? predicted - delta : predicted + delta);
+    index = std::clamp(index + indexTable[code], 0, 88);
+    return code | sign << (Bits - 1);
 }
 
-unsigned int FL_Adpcm::Compress(const short* samples, unsigned char* out, unsigned int frameCount)
+template <int Bits>
+inline int decodeOne(uint32_t code, int32_t& predicted, int32_t& index, const int* indexTable)
 {
-    if (m_codeBits == 0)
-        m_codeBits = 5; // a decoder asked to encode writes the widest codes
-    const int channels = m_stereo ? 2 : 1;
-    m_out = out;
-    m_outPosition = 0;
-    m_accumulator = 0;
-    m_bitCount = 0;
-    putBits(uint32_t(m_codeBits - 2), 2);
-    for (unsigned int i = 0; i < frameCount; ++i) {
-        const short* frame = samples + size_t(i) * size_t(channels);
+    const uint32_t magnitude = code & ((1u << (Bits - 1)) - 1);
+    int step = FL_Adpcm::kStepTable[index];
+    int diff = 0;
+    for (int bit = Bits - 2; bit >= 0; --bit) {
+        const int half = step >> 1;
+        if (magnitude & (1u << bit))
+            diff += step;
+        step = half;
+    }
+    diff += step;
+    if (code & (1u << (Bits - 1)))
+        diff = -diff;
+    predicted = clampSample(predicted + diff);
+    index = std::clamp(index + indexTable[magnitude], 0, 88);
+    return predicted;
+}
+
+} // namespace
+
+template <int Bits, int Channels>
+void FL_Adpcm::encodeFrames(const short* samples, unsigned int first, unsigned int frameCount)
+{
+    const int* table = indexTable(Bits);
+    for (unsigned int i = first; i < frameCount; ++i) {
+        const short* frame = samples + size_t(i) * Channels;
         if (i % kPacketFrames == 0) {
-            for (int c = 0; c < channels; ++c) {
+            for (int c = 0; c < Channels; ++c) {
                 const int sample = frame[c];
                 putBits(uint32_t(uint16_t(sample)), 16);
                 m_predicted[c] = sample;
                 // The first step should reach the next frame's sample; a
                 // packet opening at the last frame has nothing to reach.
-                const int next = i + 1 < frameCount ? frame[channels + c] : sample;
+                const int next = i + 1 < frameCount ? frame[Channels + c] : sample;
                 const int difference = std::abs(next - sample);
                 int index = 0;
                 while (index < 63 && kStepTable[index] < difference)
@@ -116,13 +140,49 @@ unsigned int FL_Adpcm::Compress(const short* samples, unsigned char* out, unsign
                 m_index[c] = index;
                 putBits(uint32_t(index), 6);
             }
-        } else {
-            for (int c = 0; c < channels; ++c)
-                encodeSample(c, frame[c]);
+            // The rest of the packet: codes only.
+            const unsigned int end = std::min(frameCount, i + kPacketFrames);
+            for (++i; i < end; ++i) {
+                const short* f = samples + size_t(i) * Channels;
+                if constexpr (Channels == 2) {
+                    const uint32_t left = encodeOne<Bits>(f[0], m_predicted[0], m_index[0], table);
+                    const uint32_t right = encodeOne<Bits>(f[1], m_predicted[1], m_index[1], table);
+                    putBits(left << Bits | right, 2 * Bits);
+                } else {
+                    putBits(encodeOne<Bits>(f[0], m_predicted[0], m_index[0], table), Bits);
+                }
+            }
+            --i;
         }
     }
-    if (m_bitCount > 0)
-        putBits(0, 8 - m_bitCount);
+}
+
+unsigned int FL_Adpcm::Compress(const short* samples, unsigned char* out, unsigned int frameCount)
+{
+    if (m_codeBits == 0)
+        m_codeBits = 5; // a decoder asked to encode writes the widest codes
+    m_out = out;
+    m_outPosition = 0;
+    m_accumulator = 0;
+    m_bitCount = 0;
+    putBits(uint32_t(m_codeBits - 2), 2);
+    switch (m_codeBits * 2 + (m_stereo ? 1 : 0)) {
+    case 4: encodeFrames<2, 1>(samples, 0, frameCount); break;
+    case 5: encodeFrames<2, 2>(samples, 0, frameCount); break;
+    case 6: encodeFrames<3, 1>(samples, 0, frameCount); break;
+    case 7: encodeFrames<3, 2>(samples, 0, frameCount); break;
+    case 8: encodeFrames<4, 1>(samples, 0, frameCount); break;
+    case 9: encodeFrames<4, 2>(samples, 0, frameCount); break;
+    case 10: encodeFrames<5, 1>(samples, 0, frameCount); break;
+    default: encodeFrames<5, 2>(samples, 0, frameCount); break;
+    }
+    // The bits still held, whole bytes, the last completed with zero bits.
+    if (m_bitCount % 8)
+        putBits(0, 8 - m_bitCount % 8);
+    while (m_bitCount >= 8) {
+        m_bitCount -= 8;
+        m_out[m_outPosition++] = static_cast<unsigned char>(m_accumulator >> m_bitCount);
+    }
     m_out = nullptr;
     return m_outPosition;
 }
@@ -131,39 +191,53 @@ unsigned int FL_Adpcm::Compress(const short* samples, unsigned char* out, unsign
 
 uint32_t FL_Adpcm::getBits(int count)
 {
-    while (m_bitCount < count) {
-        const unsigned char byte = m_inPosition < m_length ? m_data[m_inPosition] : 0;
-        ++m_inPosition;
-        m_accumulator = (m_accumulator << 8) | byte;
-        m_bitCount += 8;
+    if (m_bitCount < count) {
+        // Whole bytes up to 56 bits; past the end of the data, zero bytes.
+        if (m_inPosition + 8 <= m_length) {
+            while (m_bitCount <= 56) {
+                m_accumulator = (m_accumulator << 8) | m_data[m_inPosition++];
+                m_bitCount += 8;
+            }
+        } else {
+            while (m_bitCount <= 56) {
+                const unsigned char byte = m_inPosition < m_length ? m_data[m_inPosition] : 0;
+                ++m_inPosition;
+                m_accumulator = (m_accumulator << 8) | byte;
+                m_bitCount += 8;
+            }
+        }
     }
     m_bitCount -= count;
     return uint32_t(m_accumulator >> m_bitCount) & ((uint32_t(1) << count) - 1);
 }
 
-int FL_Adpcm::decodeSample(int channel, uint32_t code)
+template <int Bits, int Channels>
+void FL_Adpcm::decodeFrames(short* out, unsigned int frameCount)
 {
-    const uint32_t magnitudeMask = (1u << (m_codeBits - 1)) - 1;
-    const uint32_t magnitude = code & magnitudeMask;
-    int step = kStepTable[m_index[channel]];
-    int diff = 0;
-    for (int bit = m_codeBits - 2; bit >= 0; --bit) {
-        const int half = step >> 1;
-        if (magnitude & (1u << bit))
-            diff += step;
-        step = half;
+    const int* table = indexTable(Bits);
+    for (unsigned int i = 0; i < frameCount; ++i, ++m_frameCounter) {
+        short* frame = out + size_t(i) * Channels;
+        if (m_frameCounter % kPacketFrames == 0) {
+            for (int c = 0; c < Channels; ++c) {
+                const int sample = int16_t(uint16_t(getBits(16)));
+                m_predicted[c] = sample;
+                m_index[c] = int(getBits(6));
+                frame[c] = short(sample);
+            }
+            continue;
+        }
+        if constexpr (Channels == 2) {
+            const uint32_t codes = getBits(2 * Bits);
+            frame[0] = short(decodeOne<Bits>(codes >> Bits, m_predicted[0], m_index[0], table));
+            frame[1] = short(decodeOne<Bits>(codes & ((1u << Bits) - 1), m_predicted[1], m_index[1], table));
+        } else {
+            frame[0] = short(decodeOne<Bits>(getBits(Bits), m_predicted[0], m_index[0], table));
+        }
     }
-    diff += step;
-    if (code & (1u << (m_codeBits - 1)))
-        diff = -diff;
-    m_predicted[channel] = clampSample(m_predicted[channel] + diff);
-    m_index[channel] = std::clamp(m_index[channel] + indexTable(m_codeBits)[magnitude], 0, 88);
-    return m_predicted[channel];
 }
 
 unsigned long FL_Adpcm::Decompress(const unsigned char* data, unsigned long length, short* out, unsigned int frameCount)
 {
-    const int channels = m_stereo ? 2 : 1;
     m_data = data;
     m_length = data ? length : 0;
     m_inPosition = 0;
@@ -171,20 +245,18 @@ unsigned long FL_Adpcm::Decompress(const unsigned char* data, unsigned long leng
     m_bitCount = 0;
     if (m_codeBits == 0)
         m_codeBits = static_cast<unsigned char>(getBits(2) + 2);
-    for (unsigned int i = 0; i < frameCount; ++i, ++m_frameCounter) {
-        short* frame = out + size_t(i) * size_t(channels);
-        if (m_frameCounter % kPacketFrames == 0) {
-            for (int c = 0; c < channels; ++c) {
-                const int sample = int16_t(uint16_t(getBits(16)));
-                m_predicted[c] = sample;
-                m_index[c] = int(getBits(6));
-                frame[c] = short(sample);
-            }
-        } else {
-            for (int c = 0; c < channels; ++c)
-                frame[c] = short(decodeSample(c, getBits(m_codeBits)));
-        }
+    switch (m_codeBits * 2 + (m_stereo ? 1 : 0)) {
+    case 4: decodeFrames<2, 1>(out, frameCount); break;
+    case 5: decodeFrames<2, 2>(out, frameCount); break;
+    case 6: decodeFrames<3, 1>(out, frameCount); break;
+    case 7: decodeFrames<3, 2>(out, frameCount); break;
+    case 8: decodeFrames<4, 1>(out, frameCount); break;
+    case 9: decodeFrames<4, 2>(out, frameCount); break;
+    case 10: decodeFrames<5, 1>(out, frameCount); break;
+    default: decodeFrames<5, 2>(out, frameCount); break;
     }
     m_data = nullptr;
-    return std::min(m_inPosition, m_length);
+    // The bytes read, less those still held whole in the accumulator.
+    const unsigned long consumed = m_inPosition - unsigned(m_bitCount / 8);
+    return std::min(consumed, m_length);
 }

@@ -37,8 +37,11 @@ public:
 private:
     void putBits(uint32_t value, int count);
     uint32_t getBits(int count);
-    void encodeSample(int channel, int sample);
-    int decodeSample(int channel, uint32_t code);
+    // The per-frame work, unrolled for each code size and channel count.
+    template <int Bits, int Channels>
+    void encodeFrames(const short* samples, unsigned int first, unsigned int frameCount);
+    template <int Bits, int Channels>
+    void decodeFrames(short* out, unsigned int frameCount);
 
     bool m_stereo;
     unsigned char m_codeBits;
