@@ -1,6 +1,7 @@
 // Sounds in movies: StartSound and DefineSound records written, read back and
 // read by swf-parser; the recognition of sound files (WAV, AIFF, MP3) on
 // fixtures made by sox, lame and ffmpeg and checked with ffprobe.
+#include "SwfShapeBytes.h"
 #include "SwfTestSupport.h"
 
 #include "core/platform/PL_FileSpecs.h"
@@ -128,7 +129,7 @@ TEST(flaSound, StartSoundRecords)
         c.set(info);
         EXPECT_EQ(info.GetTagLength(), c.length);
         const Bytes bytes = dumpStartSound(info);
-        const std::vector<Tag> tags = WalkTags(bytes, 0);
+        const auto tags = WalkTags(bytes, 0);
         ASSERT_EQ(tags.size(), 1u);
         EXPECT_EQ(tags[0].code, 15);
         EXPECT_EQ(tags[0].longForm, c.longHeader);
@@ -234,7 +235,7 @@ TEST(flaSound, DefineSoundWrittenReadBackAndReadBySwfParser)
         flaDump dump(640, &sizes);
         movie.DumpHeaderToBuffer(dump);
         movie.DumpMovieToBuffer(dump);
-        const std::vector<Tag> tags = WalkTags(dump.GetBuffer(), FirstTagOffset(dump.GetBuffer()));
+        const auto tags = WalkTags(dump.GetBuffer(), FirstTagOffset(dump.GetBuffer()));
         const std::vector<int> expected = {14, 15, 9, 1, 15, 1, 0};
         ASSERT_EQ(Codes(tags), expected);
         ASSERT_TRUE(tags[0].longForm);
@@ -481,4 +482,29 @@ TEST(flaSound, SniffingFixtures)
     EXPECT_FALSE(nothing.RipInfo()); // no bytes
     flaSound none;
     EXPECT_FALSE(none.RipInfo()); // no sound data
+}
+
+TEST(flaSound, StreamedMp3BlocksKeepTheirSampleCounts)
+{
+    const Bytes head = Tag(18, BitString().u8(0x0A).u8(0x2B).u16(576).u16(0).bytes()); // MP3, 22 kHz, 16-bit, stereo
+    const Bytes block = Tag(19, BitString().u16(576).u16(uint16_t(-3)).raw({0xFF, 0xF3, 0x48, 0xC4}).bytes());
+    MovieHeader header;
+    header.frames = 2;
+    const Bytes file = Movie(Concat({head, block, Tag(1, {}), Tag(1, {}), Tag(0, {})}), header);
+    flaMovie movie;
+    ASSERT_TRUE(movie.ReadMovieFromBuffer(file.data(), int(file.size()), nullptr));
+    const flaSound* stream = movie.GetStreamedSound();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(stream->IsStreamed());
+    EXPECT_EQ(stream->GetPlayback(), 0x0A);
+    EXPECT_EQ(stream->GetCompressFormat(), flaSound::MP3);
+    EXPECT_EQ(stream->GetSampleRate(), 22050u);
+    EXPECT_EQ(stream->GetChannels(), 2);
+    EXPECT_EQ(stream->GetSampleCount(), 576u);
+    const flaBuffer* b = movie.GetFrame(0)->GetStreamedSound();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->sampleCount, 576);
+    EXPECT_EQ(b->seekSamples, -3);
+    EXPECT_EQ(Hex(Bytes(b->GetData(), b->GetData() + b->GetLength())), "FF F3 48 C4");
+    EXPECT_EQ(movie.GetFrame(1)->GetStreamedSound(), nullptr);
 }
