@@ -1,14 +1,18 @@
 // SWF files as the importer reads them: the movie read from a buffer, every
 // shape decoded, every frame walked with the placement iterator, every JPEG
 // bitmap handed out as a decoder would take it, the palette tag looked up,
-// and what was read written back with the library's writer and read again.
+// every sound decoded (ADPCM; each streamed block with a decoder of its own),
+// every sprite's timeline walked, and what was read written back with the
+// library's writer and read again.
 #include "FuzzSupport.h"
 
+#include "swf/FL_Adpcm.h"
 #include "swf/flaActions.h"
 #include "swf/flaBitmaps.h"
 #include "swf/flaDump.h"
 #include "swf/flaGeometry.h"
 #include "swf/flaMovie.h"
+#include "swf/flaSprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,6 +204,122 @@ void RewriteBitmapsAndPalette(const flaMovie& movie)
     UseBitmapsAndPalette(again);
 }
 
+// The frames a whole ADPCM stream of these bytes holds.
+uint64_t AdpcmFrames(const flaBuffer& data, int channels)
+{
+    if (data.GetLength() == 0)
+        return 0;
+    const uint64_t bits = uint64_t(data.GetLength()) * 8 - 2;
+    const uint64_t codeBits = (data.GetData()[0] >> 6) + 2;
+    const uint64_t header = 22 * uint64_t(channels);
+    const uint64_t packet = header + codeBits * uint64_t(channels) * 4095;
+    uint64_t frames = bits / packet * 4096;
+    if (bits % packet >= header)
+        frames += 1 + (bits % packet - header) / (codeBits * uint64_t(channels));
+    return frames;
+}
+
+double Decode(const flaBuffer& data, bool stereo, uint64_t limit)
+{
+    const unsigned frames = unsigned(std::min(limit, AdpcmFrames(data, stereo ? 2 : 1)));
+    std::vector<short> out(size_t(frames) * (stereo ? 2 : 1) + 1);
+    FL_Adpcm decoder(stereo, 0);
+    decoder.Decompress(data.GetData(), data.GetLength(), out.data(), frames);
+    double sum = 0;
+    for (size_t i = 0; i < out.size(); i += 61)
+        sum += out[i];
+    return sum;
+}
+
+// The stream blocks, events and placements of one timeline (the root's or
+// a sprite's); every event names a sound of the root.
+double UseTimeline(const flaMovie& root, const flaMovie& timeline)
+{
+    const flaSound* head = timeline.GetStreamedSound();
+    const bool stereo = head && head->GetChannels() == 2;
+    double sum = 0;
+    for (int f = 0; f < timeline.GetFrameCount(); ++f) {
+        const flaFrame* frame = timeline.GetFrame(f);
+        if (const flaBuffer* block = frame->GetStreamedSound()) {
+            if (head == nullptr || head->GetCompressFormat() == flaSound::ADPCM)
+                sum += Decode(*block, stereo, ~uint64_t(0));
+            else if (block->GetLength())
+                sum += block->GetData()[0] + block->sampleCount;
+        }
+        std::vector<const flaSoundInfo*> events;
+        frame->GetAllSoundEvent(events);
+        for (unsigned i = 0; i < frame->GetSoundCount(); ++i)
+            if (root.GetSound(frame->GetSound(i)->GetSoundId()) == nullptr)
+                std::abort();
+        sum += double(events.size());
+        for (flaCharacterInfoIterator it(frame->CharacterBeginIter()); !it.End(); it.Next())
+            if (it.GetCharacter() == nullptr)
+                std::abort();
+    }
+    return sum;
+}
+
+double UseSounds(const flaMovie& movie)
+{
+    double sum = 0;
+    for (const flaSound* sound : movie.GetSounds()) {
+        if (movie.GetSound(sound->GetSoundId()) == nullptr)
+            std::abort();
+        if (sound->GetCompressFormat() == flaSound::ADPCM)
+            sum += Decode(sound->GetBuffer(), sound->GetChannels() == 2, sound->GetSampleCount());
+        else if (sound->GetSize())
+            sum += sound->GetSamplePtr()[sound->GetSize() - 1];
+    }
+    sum += UseTimeline(movie, movie);
+    for (const flaCharacter* c : movie.GetDictionary())
+        if (const auto* sprite = dynamic_cast<const flaSprite*>(c)) {
+            if (sprite->GetRootMovie() != &movie || sprite->GetCharacter(c->GetId()) == nullptr)
+                std::abort();
+            sum += UseTimeline(movie, *sprite);
+        }
+    return sum;
+}
+
+// The sounds of a read movie written into a new one and read again: the
+// same settings and bytes.
+void RewriteSounds(const flaMovie& movie)
+{
+    if (movie.GetSounds().empty() || movie.GetSounds().size() > 64)
+        return;
+    flaMovie out;
+    out.CreateFrames(1);
+    for (const flaSound* s : movie.GetSounds()) {
+        auto* c = new flaSound;
+        c->SetCompressFormat(s->GetCompressFormat());
+        c->SetSampleRate(s->GetSampleRate());
+        c->SetSampleSize(s->GetSampleSize());
+        c->SetChannels(s->GetChannels());
+        c->SetSampleCount(s->GetSampleCount());
+        auto* data = new unsigned char[s->GetSize() ? s->GetSize() : 1];
+        if (s->GetSize())
+            std::memcpy(data, s->GetSamplePtr(), s->GetSize());
+        c->SetSamples(data, s->GetSize());
+        c->GetBuffer().seekSamples = s->GetBuffer().seekSamples;
+        out.PlaceSoundInFrame(flaSoundInfo(out.AddSound(c)), 0);
+    }
+    flaDump dump(640, nullptr);
+    out.DumpHeaderToBuffer(dump);
+    out.DumpMovieToBuffer(dump);
+    flaMovie again;
+    if (!again.ReadMovieFromBuffer(dump.GetBuffer().data(), int(dump.GetBuffer().size()), nullptr))
+        std::abort();
+    if (again.GetSounds().size() != out.GetSounds().size() || again.GetFrame(0)->GetSoundCount() != out.GetSounds().size())
+        std::abort();
+    auto a = out.GetSounds().begin();
+    for (const flaSound* b : again.GetSounds()) {
+        const flaSound* w = *a++;
+        if (b->GetSize() != w->GetSize() || b->GetChannels() != w->GetChannels() ||
+            b->GetCompressFormat() != w->GetCompressFormat() ||
+            (b->GetSize() && std::memcmp(b->GetSamplePtr(), w->GetSamplePtr(), b->GetSize()) != 0))
+            std::abort();
+    }
+}
+
 void Use(flaMovie& movie, bool again)
 {
     int width = 0, height = 0;
@@ -227,9 +347,12 @@ void Use(flaMovie& movie, bool again)
                 std::abort();
         }
     sum += UseBitmapsAndPalette(movie);
+    sum += UseSounds(movie);
     (void)std::isfinite(sum);
-    if (again)
+    if (again) {
         RewriteBitmapsAndPalette(movie);
+        RewriteSounds(movie);
+    }
     for (int f = 1; f < movie.GetFrameCount() && f < 64; ++f)
         movie.ForceBackgroundColour(f);
     if (!again || shapes.size() > 64)
@@ -303,6 +426,65 @@ std::vector<std::string> FuzzSeeds()
     movie.DumpHeaderToBuffer(dump);
     movie.DumpMovieToBuffer(dump);
     seeds.emplace_back(dump.GetBuffer().begin(), dump.GetBuffer().end());
+
+    // Sounds and sprites: an ADPCM event sound and an MP3 one, a streamed
+    // soundtrack, a sprite in a sprite with a sound event inside.
+    flaMovie sounds;
+    sounds.SetFrameRate(10);
+    std::vector<short> pcm(2205 * 2);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = short((i * 977) % 20000 - 10000);
+    const auto adpcm = [&](bool stereo, unsigned frames) {
+        auto* buffer = new flaBuffer;
+        auto* bytes = new unsigned char[FL_Adpcm::CompressedSize(frames, stereo, 4)];
+        FL_Adpcm encoder(stereo, 4);
+        buffer->SetData(bytes, encoder.Compress(pcm.data(), bytes, frames));
+        return buffer;
+    };
+    sounds.ActivateStreamedSoundExport(2205);
+    sounds.CreateFrames(3);
+    for (int f = 0; f < 3; ++f)
+        sounds.GetFrame(f)->PlaceStreamedSoundInFrame(adpcm(true, 2205));
+    auto* event = new flaSound;
+    event->SetCompressFormat(flaSound::ADPCM);
+    event->SetSampleRate(11025);
+    event->SetSampleCount(1000);
+    flaBuffer* eventData = adpcm(false, 1000);
+    auto* copy = new unsigned char[eventData->GetLength()];
+    std::memcpy(copy, eventData->GetData(), eventData->GetLength());
+    event->SetSamples(copy, eventData->GetLength());
+    delete eventData;
+    const int eventId = sounds.AddSound(event);
+    auto* mp3 = new flaSound;
+    mp3->SetCompressFormat(flaSound::MP3);
+    mp3->SetSampleRate(22050);
+    mp3->SetSamples(new unsigned char[8]{0xFF, 0xF3, 0x48, 0xC4, 1, 2, 3, 4}, 8);
+    mp3->GetBuffer().seekSamples = 100;
+    const int mp3Id = sounds.AddSound(mp3);
+    flaSoundInfo looped(eventId);
+    looped.SetLoopCount(2);
+    looped.SetInPoint(10);
+    sounds.PlaceSoundInFrame(looped, 0);
+    sounds.PlaceSoundInFrame(flaSoundInfo(mp3Id), 2);
+    flaGeometry* square = SampleShape(sounds.GetNewCharacterId());
+    sounds.AddNewCharacter(square);
+    auto* inner = new flaSprite(sounds.GetNewCharacterId(), &sounds);
+    inner->CreateFrames(2);
+    for (int f = 0; f < 2; ++f)
+        inner->GetFrame(f)->PlaceNewCharacterInFrame(flaCharacterInfo(square, 1, flaMatrix::Translation(0.1f * f, 0), -1));
+    inner->GetFrame(1)->PlaceSoundInFrame(flaSoundInfo(eventId));
+    sounds.AddNewCharacter(inner);
+    auto* outer = new flaSprite(sounds.GetNewCharacterId(), &sounds);
+    outer->CreateFrames(2);
+    for (int f = 0; f < 2; ++f)
+        outer->GetFrame(f)->PlaceNewCharacterInFrame(flaCharacterInfo(inner, 2, flaMatrix(2, 0, 0, 2, 0, 0), f));
+    sounds.AddNewCharacter(outer);
+    for (int f = 0; f < 3; ++f)
+        sounds.GetFrame(f)->PlaceNewCharacterInFrame(flaCharacterInfo(outer, 1, flaMatrix(), f % 2));
+    flaDump soundDump(550, nullptr);
+    sounds.DumpHeaderToBuffer(soundDump);
+    sounds.DumpMovieToBuffer(soundDump);
+    seeds.emplace_back(soundDump.GetBuffer().begin(), soundDump.GetBuffer().end());
     return seeds;
 }
 

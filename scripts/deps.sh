@@ -24,7 +24,7 @@ PACKAGES=(
   # the lip-sync front end's independent references (test-only)
   python3-numpy python3-scipy
   libgtest-dev libgmock-dev libbenchmark-dev lib2geom-dev libboost-dev libcairo2-dev libpotrace-dev libeigen3-dev
-  imagemagick sox ffmpeg qpdf poppler-utils unzip zip
+  imagemagick sox ffmpeg lame qpdf poppler-utils unzip zip
   xvfb xauth fonts-dejavu-core sane-utils libsane1
   # the font panel's tests: a family with italic faces, a family with one face only
   fonts-dejavu-extra fonts-humor-sans

@@ -12,10 +12,12 @@ void flaCharacter::DumpInFile(flaDump& dump) const
 {
     if (m_written)
         return;
+    // Marked first: a sprite that (through a damaged file) places itself is
+    // defined once.
+    m_written = true;
     dump.SetCostCode(m_costCode);
     DumpCharacterInFile(dump);
     dump.SetCostCode(0);
-    m_written = true;
 }
 
 flaCharacterInfo::flaCharacterInfo(flaCharacter* character, int depth)
@@ -149,6 +151,35 @@ void flaFrame::PlaceStreamedSoundInFrame(flaBuffer* block)
     m_streamedSound = block;
 }
 
+namespace {
+// Sprites nested deeper than this are stepped over (a damaged file can nest
+// a sprite in itself).
+constexpr size_t kMaxSpriteNesting = 64;
+}
+
+void flaFrame::GetAllSoundEvent(std::vector<const flaSoundInfo*>& events) const
+{
+    collectSoundEvents(events, 0);
+}
+
+void flaFrame::collectSoundEvents(std::vector<const flaSoundInfo*>& events, size_t nesting) const
+{
+    for (const flaSoundInfo& info : m_sounds)
+        events.push_back(&info);
+    if (nesting >= kMaxSpriteNesting)
+        return;
+    for (const auto& [depth, info] : m_placements) {
+        const flaCharacter* character = info.GetCharacter();
+        if (character == nullptr || !character->IsSprite())
+            continue;
+        const flaMovie* timeline = character->GetSpriteTimeline();
+        if (timeline == nullptr || timeline->GetFrameCount() < 1)
+            continue;
+        const int frame = static_cast<int>(info.GetAge() % uint32_t(timeline->GetFrameCount()));
+        timeline->GetFrame(frame)->collectSoundEvents(events, nesting + 1);
+    }
+}
+
 void flaFrame::PlaceNewActionInFrame(flaActionRecord* record)
 {
     if (record)
@@ -169,12 +200,6 @@ void flaFrame::AssociateCharacterMatrices(flaCharacterMatrices& matrices, int le
 }
 
 // ---------------------------------------------------------------- iterator
-
-namespace {
-// Sprites nested deeper than this are stepped over (a damaged file can nest
-// a sprite in itself).
-constexpr size_t kMaxSpriteNesting = 64;
-}
 
 flaCharacterInfoIterator::flaCharacterInfoIterator(const flaFrame::IterPair& range)
     : m_position(range.first), m_end(range.second)
@@ -328,6 +353,9 @@ flaMovie::~flaMovie()
         delete frame;
     for (flaCharacter* character : m_dictionary)
         delete character;
+    for (flaSound* sound : m_sounds)
+        delete sound;
+    delete m_streamRead;
     delete[] m_jpegTables;
     for (flaBitsLossless* bitmap : m_lossless)
         delete bitmap;
@@ -342,6 +370,50 @@ flaCharacter* flaMovie::GetCharacter(int id) const
         return nullptr;
     const auto found = m_byId.find(id);
     return found == m_byId.end() ? nullptr : found->second;
+}
+
+flaSound* flaMovie::GetSound(int id) const
+{
+    if (id < 0)
+        return nullptr;
+    for (flaSound* sound : m_sounds)
+        if (sound->GetSoundId() == id)
+            return sound;
+    return nullptr;
+}
+
+bool flaMovie::SoundAlreadyInsert(const flaSound* sound) const
+{
+    return std::find(m_sounds.begin(), m_sounds.end(), sound) != m_sounds.end();
+}
+
+int flaMovie::AddSound(flaSound* sound)
+{
+    if (sound == nullptr)
+        return -1;
+    if (!SoundAlreadyInsert(sound)) {
+        if (sound->GetSoundId() == -1)
+            sound->SetSoundId(GetNewCharacterId());
+        m_sounds.push_back(sound);
+    }
+    return sound->GetSoundId();
+}
+
+bool flaMovie::PlaceSoundInFrame(const flaSoundInfo& info, int index)
+{
+    if (index < 0)
+        return false;
+    CreateFrameUpTo(index + 1);
+    flaFrame* frame = GetFrame(index);
+    if (frame == nullptr)
+        return false;
+    frame->PlaceSoundInFrame(info);
+    return true;
+}
+
+flaStreamedSound& flaMovie::ActivateStreamedSoundExport(int samplesPerFrame)
+{
+    return m_streamedExport.Activate(static_cast<unsigned short>(samplesPerFrame));
 }
 
 void flaMovie::SetFrameRate(int rate)

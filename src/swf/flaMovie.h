@@ -7,6 +7,7 @@
 
 #include "swf/flaBitmaps.h"
 #include "swf/flaPalette.h"
+#include "swf/flaSound.h"
 #include "swf/flaTypes.h"
 
 #include <cstddef>
@@ -145,6 +146,14 @@ public:
     void SetBackGroundColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
     void GetBackGroundColor(unsigned char& r, unsigned char& g, unsigned char& b, unsigned char& a) const;
 
+    // Sound events, started when the frame shows.
+    void PlaceSoundInFrame(const flaSoundInfo& info) { m_sounds.push_back(info); }
+    const flaSoundInfo* GetSound(unsigned index) const { return index < m_sounds.size() ? &m_sounds[index] : nullptr; }
+    unsigned GetSoundCount() const { return unsigned(m_sounds.size()); }
+    // The frame's own events, then those of the frame each placed sprite
+    // shows (its age modulo its frame count), looking into sprites in sprites.
+    void GetAllSoundEvent(std::vector<const flaSoundInfo*>& events) const;
+
     // Takes ownership of the block.
     void PlaceStreamedSoundInFrame(flaBuffer* block);
     const flaBuffer* GetStreamedSound() const { return m_streamedSound; }
@@ -180,8 +189,11 @@ public:
     void DumpActionsToBuffer(flaDump& dump) const;
 
 private:
+    void collectSoundEvents(std::vector<const flaSoundInfo*>& events, size_t nesting) const;
+
     PlacementMap m_placements;
     flaBuffer* m_streamedSound = nullptr;
+    std::vector<flaSoundInfo> m_sounds;
     unsigned char m_red = 255, m_green = 255, m_blue = 255, m_alpha = 255;
     unsigned int m_costCode = 0;
     flaActionRecordList m_actions;
@@ -279,7 +291,13 @@ public:
     // The movie constructed last (cleared when that movie goes).
     static flaMovie* pCurrentMovie;
 
+    // A sprite answers these from the root movie: characters, sounds and
+    // unsupported features are always the root's.
     virtual flaCharacter* GetCharacter(int id) const;
+    virtual flaSound* GetSound(int id) const;
+    virtual flaUnsupported& GetUnsupported() { return m_unsupported; }
+    const flaUnsupported& GetUnsupported() const { return const_cast<flaMovie*>(this)->GetUnsupported(); }
+    void AddToUnsupportedList(flaUnsupported::UnsupportedElement code) { GetUnsupported().AddUnsupportedElement(code); }
 
     // Settings; out-of-range values are ignored.
     void SetFrameRate(int rate);
@@ -293,6 +311,22 @@ public:
     // The movie owns the character from now on; returns its id.
     int AddNewCharacter(flaCharacter* character);
     const std::vector<flaCharacter*>& GetDictionary() const { return m_dictionary; }
+
+    // Sounds (owned). A sound not listed yet gets the next id when it has
+    // none and is appended; returns its id either way.
+    int AddSound(flaSound* sound);
+    bool SoundAlreadyInsert(const flaSound* sound) const;
+    const flaSoundList& GetSounds() const { return m_sounds; }
+    // Creates frames up to index + 1 and adds the event there.
+    bool PlaceSoundInFrame(const flaSoundInfo& info, int index);
+    // The streamed soundtrack written with the movie (22050 Hz stereo ADPCM).
+    flaStreamedSound& ActivateStreamedSoundExport(int samplesPerFrame);
+    const flaStreamedSound& GetStreamedSoundExport() const { return m_streamedExport; }
+    // The stream head of a read movie (null without one); its blocks are in
+    // the frames.
+    const flaSound* GetStreamedSound() const { return m_streamRead; }
+    // The movie at the top: this one, or for a sprite its parent's root.
+    flaMovie* GetRootMovie() const { return m_root; }
 
     // Bitmaps (owned), each kind written in order of addition. A bitmap with
     // id -1 gets the next id; returns its id.
@@ -362,8 +396,12 @@ public:
     void ParseDefineBitsLossless(flaRead& reader);
     void ParseDefineBitsLossless2(flaRead& reader);
     void ParseVZData(flaRead& reader);
-    const flaUnsupported& GetUnsupported() const { return m_unsupported; }
-    flaUnsupported& GetUnsupported() { return m_unsupported; }
+    void ParseDefineSound(flaRead& reader);
+    void ReadSoundStartFromFile(flaRead& reader);
+    void ParseSoundStreamHead(flaRead& reader);
+    void ParseSoundStreamHead2(flaRead& reader);
+    void ParseSoundStreamBlock(flaRead& reader);
+    void ParseDefineSprite(flaRead& reader);
 
     bool m_paletteFlag = false;
     bool m_protect = false;
@@ -374,6 +412,14 @@ public:
     flaCharacter* GetBackgroundCharacter() const { return m_background; }
 
 protected:
+    // The streamed head and blocks, the sound events and the frames of one
+    // timeline (the root's or a sprite's).
+    void dumpTimelineFrames(flaDump& dump, int first, bool background, unsigned int costCode) const;
+
+    flaMovie* m_root = this; // the movie whose dictionary a sprite uses
+    flaStreamedSound m_streamedExport;
+    flaSound* m_streamRead = nullptr;
+    flaSoundList m_sounds;
     flaDisplayList* m_displayList;
     std::vector<flaFrame*> m_frames;
     std::vector<flaCharacter*> m_dictionary;

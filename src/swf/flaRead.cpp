@@ -106,8 +106,10 @@ void flaRead::GetHeader(unsigned char out[8])
 int flaRead::GetTag()
 {
     discardBits();
-    // A tag header is read against the data, not the previous tag.
-    m_tagEnd = GetLength();
+    // A tag header is read against the data (or the tag holding it), not the
+    // previous tag.
+    const uint32_t outer = m_containerEnd ? m_containerEnd : GetLength();
+    m_tagEnd = outer;
     const unsigned short word = GetWord();
     const int code = word >> 6;
     uint32_t length = word & 0x3F;
@@ -116,10 +118,26 @@ int flaRead::GetTag()
     m_tagStart = m_position;
     m_tagLength = length;
     const uint64_t end = uint64_t(m_position) + length;
-    if (end > GetLength())
+    if (end > outer)
         throw formatError("SWF tag reaches past the end of the data");
     m_tagEnd = static_cast<uint32_t>(end);
     return code;
+}
+
+flaRead::Container flaRead::EnterContainer()
+{
+    const Container saved{m_tagStart, m_tagEnd, m_tagLength, m_containerEnd};
+    m_containerEnd = m_tagEnd;
+    return saved;
+}
+
+void flaRead::LeaveContainer(const Container& container)
+{
+    discardBits();
+    m_tagStart = container.start;
+    m_tagEnd = container.end;
+    m_tagLength = container.length;
+    m_containerEnd = container.outer;
 }
 
 void flaRead::SkipToTagEnd()

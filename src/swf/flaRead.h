@@ -80,6 +80,14 @@ public:
     uint32_t GetTagEnd() const { return m_tagEnd; }
     uint32_t GetTagLength() const { return m_tagLength; }
     void SkipToTagEnd();
+    // Tags read inside a container tag (DefineSprite) must end inside it.
+    struct Container {
+        uint32_t start, end, length, outer;
+    };
+    // From now on tag headers are read against the current tag's end.
+    Container EnterContainer();
+    // Back to the container tag, as if it had just been read.
+    void LeaveContainer(const Container& container);
     // Back to the first byte (a kept tag decoded again).
     void Rewind() { m_position = 0; m_bitCount = 0; }
 
@@ -100,6 +108,7 @@ private:
     uint32_t m_tagStart = 0;
     uint32_t m_tagEnd = 0;
     uint32_t m_tagLength = 0;
+    uint32_t m_containerEnd = 0; // 0: tags reach to the end of the data
     uint32_t m_position = 0;
     int m_bitCount = 0;
     uint32_t m_bitBuffer = 0;

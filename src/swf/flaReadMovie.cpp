@@ -3,6 +3,7 @@
 #include "swf/flaGeometry.h"
 #include "swf/flaMovie.h"
 #include "swf/flaRead.h"
+#include "swf/flaSprite.h"
 
 #include "core/platform/PL_FileSpecs.h"
 
@@ -246,6 +247,24 @@ void flaMovie::ParseTags(flaRead& reader, Progress* progress)
         case 36:
             ParseDefineBitsLossless2(reader);
             break;
+        case 14:
+            ParseDefineSound(reader);
+            break;
+        case 15:
+            ReadSoundStartFromFile(reader);
+            break;
+        case 18:
+            ParseSoundStreamHead(reader);
+            break;
+        case 45:
+            ParseSoundStreamHead2(reader);
+            break;
+        case 19:
+            ParseSoundStreamBlock(reader);
+            break;
+        case 39:
+            ParseDefineSprite(reader);
+            break;
         case flaVZData::kTagCode:
             ParseVZData(reader);
             break;
@@ -255,7 +274,7 @@ void flaMovie::ParseTags(flaRead& reader, Progress* progress)
         default: {
             const int unsupported = unsupportedCode(code);
             if (unsupported >= 0)
-                m_unsupported.AddUnsupportedElement(unsupported);
+                AddToUnsupportedList(unsupported);
             break;
         }
         }
@@ -270,8 +289,10 @@ void flaMovie::ParseShowFrame(flaRead&)
     if (m_currentFrame >= GetFrameCount() && !m_protect)
         CreateFrameUpTo(m_currentFrame + 1);
     if (flaFrame* frame = GetFrame(m_currentFrame)) {
-        m_placementCopies += m_displayList->Size();
-        if (m_placementCopies > kMaxPlacementCopies)
+        // Counted over the whole file, sprites included.
+        uint64_t& copies = m_root->m_placementCopies;
+        copies += m_displayList->Size();
+        if (copies > kMaxPlacementCopies)
             throw flaRead::formatError("SWF movie places more than the reader keeps");
         for (auto it = m_displayList->Begin(); it != m_displayList->End(); ++it)
             frame->PlaceNewCharacterInFrame(*it);
@@ -318,10 +339,10 @@ void flaMovie::ParsePlaceObject2(flaRead& reader)
         reader.GetString(); // name
     if (flags & 0x40) {
         clipDepth = reader.GetWord();
-        m_unsupported.AddUnsupportedElement(4);
+        AddToUnsupportedList(4);
     }
     if (flags & 0x80)
-        m_unsupported.AddUnsupportedElement(28);
+        AddToUnsupportedList(28);
 
     if (flags & 0x02) {
         flaCharacter* character = GetCharacter(id);
@@ -416,4 +437,54 @@ void flaMovie::ParseVZData(flaRead& reader)
 {
     // Damage in the palette tag costs the palette, never the movie.
     m_vzData.Read(reader);
+}
+
+void flaMovie::ParseDefineSound(flaRead& reader)
+{
+    auto sound = std::make_unique<flaSound>();
+    sound->ReadSoundFromFile(reader);
+    if (SoundAlreadyInsert(sound.get()))
+        return;
+    AddSound(sound.release());
+}
+
+void flaMovie::ReadSoundStartFromFile(flaRead& reader)
+{
+    flaSoundInfo info;
+    info.Read(reader);
+    if (info.IsSyncStop() || GetSound(info.GetSoundId()) == nullptr)
+        return;
+    PlaceSoundInFrame(info, m_currentFrame);
+}
+
+void flaMovie::ParseSoundStreamHead(flaRead& reader)
+{
+    auto sound = std::make_unique<flaSound>();
+    sound->ReadSoundStreamFromFile(false, reader);
+    delete m_streamRead;
+    m_streamRead = sound.release();
+}
+
+void flaMovie::ParseSoundStreamHead2(flaRead& reader)
+{
+    auto sound = std::make_unique<flaSound>();
+    sound->ReadSoundStreamFromFile(true, reader);
+    delete m_streamRead;
+    m_streamRead = sound.release();
+}
+
+void flaMovie::ParseSoundStreamBlock(flaRead& reader)
+{
+    // A block without a head is kept as it stands.
+    flaSound raw;
+    std::unique_ptr<flaBuffer> block((m_streamRead ? m_streamRead : &raw)->ReadSoundStreamBlockFromFile(reader));
+    CreateFrameUpTo(m_currentFrame + 1);
+    if (flaFrame* frame = GetFrame(m_currentFrame))
+        frame->PlaceStreamedSoundInFrame(block.release());
+}
+
+void flaMovie::ParseDefineSprite(flaRead& reader)
+{
+    const int id = reader.GetWord();
+    AddNewCharacter(new flaSprite(id, this, reader));
 }

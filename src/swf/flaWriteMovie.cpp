@@ -229,21 +229,41 @@ bool flaMovie::DumpAllBitmap(flaDump& dump)
     return true;
 }
 
+void flaMovie::dumpTimelineFrames(flaDump& dump, int first, bool background, unsigned int costCode) const
+{
+    const flaFrame* previous = nullptr;
+    for (int i = first; i < GetFrameCount(); ++i) {
+        const flaFrame* frame = GetFrame(i);
+        dump.SetCostCode(costCode);
+        if (m_streamedExport.IsActive() && frame->GetStreamedSound())
+            m_streamedExport.DumpBlock(dump, *frame->GetStreamedSound());
+        for (unsigned s = 0; s < frame->GetSoundCount(); ++s) {
+            const flaSoundInfo* event = frame->GetSound(s);
+            flaSound* sound = GetSound(event->GetSoundId());
+            if (sound == nullptr)
+                continue; // names no sound of the movie
+            sound->DumpSoundInFile(dump);
+            dump.SetCostCode(costCode);
+            event->DumpSoundStartInFile(dump);
+        }
+        frame->DumpFrameInFile(dump, previous, background);
+        previous = frame;
+    }
+    dump.SetCostCode(costCode);
+}
+
 bool flaMovie::DumpMovieToBuffer(flaDump& dump)
 {
     for (const flaCharacter* character : m_dictionary)
         character->ClearWritten();
+    for (flaSound* sound : m_sounds)
+        sound->ClearWritten();
     dump.SetCostCode(0);
     if (m_protect)
         dump.DataU16(kProtect);
     DumpAllBitmap(dump);
-
-    const flaFrame* previous = nullptr;
-    for (int i = m_preloader ? 2 : 0; i < GetFrameCount(); ++i) {
-        const flaFrame* frame = GetFrame(i);
-        frame->DumpFrameInFile(dump, previous, true);
-        previous = frame;
-    }
+    m_streamedExport.DumpHeader(dump);
+    dumpTimelineFrames(dump, m_preloader ? 2 : 0, true, 0);
     dump.SetCostCode(0);
     if (m_paletteFlag)
         m_vzData.Dump(dump);
