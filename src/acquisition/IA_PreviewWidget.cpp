@@ -273,8 +273,12 @@ QImage IA_PreviewWidget::applyFilters(const QImage& frame, bool forDisplay)
         if (!scaledDown && input.width() < display.width() && !result.isNull())
             result = result.scaled(display, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (m_showOnionSkin && !m_reference.isNull() && !result.isNull()) {
-            const QImage reference = m_reference.scaled(result.width(), result.height(),
-                                                        Qt::AspectRatioMode(m_aspectMode), Qt::SmoothTransformation);
+            const Qt::AspectRatioMode scaling = m_aspectMode == eIgnoreAspectRatio ? Qt::IgnoreAspectRatio
+                                                : m_aspectMode == eKeepAspectRatioByExpanding
+                                                    ? Qt::KeepAspectRatioByExpanding
+                                                    : Qt::KeepAspectRatio;
+            const QImage reference =
+                m_reference.scaled(result.width(), result.height(), scaling, Qt::SmoothTransformation);
             result = IMA_Filters::blend(m_blend, Blendable(result), Blendable(reference), QColor(Qt::white));
         }
     }
