@@ -6,19 +6,23 @@
 // distance to the key ramped into a mask, two 3x3 erosions, the mask applied
 // and addWeighted with the resized drawing.
 //
-// Counters: ms per rebuild, the ratio to OpenCV, and fits_8fps (1 when a
-// rebuild takes under 125 ms, the panel's frame budget at 8 frames a second).
+// Counters: ms per rebuild (mean) and the best, OpenCV's best, the ratio of
+// the bests (a loaded machine slows single runs, not the best), and fits_8fps
+// (1 when a rebuild takes under 125 ms on average, the panel's frame budget at
+// 8 frames a second).
 #include "acquisition/IA_PreviewWidget.h"
 #include "bitmap/IMA_Filters.h"
 #include "BenchTiming.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -141,24 +145,45 @@ void PreviewRebuild(benchmark::State& state)
     QApplication::processEvents();
     widget.setImage(Frame(width));
     widget.repaint();
-    double total = 0;
+    double total = 0, best = 1e30;
     for (auto _ : state) {
-        total += Millis(
+        const double ms = Millis(
             [&] {
                 widget.setImage(Frame(width));
                 widget.repaint(); // rebuilds: filters, light table, pixmap, paint
             },
             1);
+        total += ms;
+        best = std::min(best, ms);
         benchmark::DoNotOptimize(widget.displayPixmap().cacheKey());
     }
-    const double ms = total / double(state.iterations());
-    const double peer = OpenCvMs(width);
-    state.counters["ms_per_rebuild"] = ms;
-    state.counters["opencv_ms"] = peer;
-    state.counters["x_opencv"] = ms / peer;
-    state.counters["fits_8fps"] = ms < 125.0 ? 1 : 0;
+    const double mean = total / double(state.iterations());
+    const double peer = OpenCvMs(width); // its best of 20
+    state.counters["ms_per_rebuild"] = mean;
+    state.counters["best_ms"] = best;
+    state.counters["opencv_best_ms"] = peer;
+    state.counters["x_opencv"] = best / peer;
+    state.counters["fits_8fps"] = mean < 125.0 ? 1 : 0;
 }
 BENCHMARK(PreviewRebuild)->Arg(640)->Arg(1280)->ArgName("frame")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The filtering alone (scale, key, erode, light table), without the pixmap and the paint.
+void PreviewFiltersOnly(benchmark::State& state)
+{
+    const int width = int(state.range(0));
+    IA_PreviewWidget widget;
+    widget.resize(kWidget);
+    widget.setColorSpace(IMA_Filters::eChromaRGB);
+    widget.setChromaKeyColor(kKey);
+    widget.setEffectFilter(IMA_Filters::eErode);
+    widget.setEffectFilterIntensity(2.0);
+    widget.setBackgroundImage(Drawing());
+    widget.setShowOnionSkin(true);
+    widget.ClearPreview(QImage()); // the picture's size becomes the widget's
+    for (auto _ : state)
+        benchmark::DoNotOptimize(widget.applyFilters(Frame(width), true).constBits());
+}
+BENCHMARK(PreviewFiltersOnly)->Arg(640)->Arg(1280)->ArgName("frame")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer alone, for the record.
 void OpenCvSameWork(benchmark::State& state)
@@ -180,7 +205,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Our work is single-threaded; so is the peer's.
+    // Both run on one thread: Qt's smooth scaling and conversions would
+    // otherwise spread over its global pool, OpenCV over its own.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     cv::setNumThreads(1);
     Frame(640);
     benchmark::Initialize(&argc, argv);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -337,27 +338,47 @@ QImage IMA_Filters::blend(double amount, const QImage& base, const QImage& overl
     if (!(amount > 0.0))
         return result;
 
+    // Both layers laid over white, then mixed by amount: per component the
+    // results depend only on (value, alpha) and on (overlay, base), so both
+    // steps are looked up in tables made once per call.
+    static const std::vector<uchar> overWhite = [] {
+        std::vector<uchar> table(256 * 256);
+        for (int a = 0; a < 256; ++a)
+            for (int c = 0; c < 256; ++c)
+                table[size_t(a) * 256 + c] = uchar(OverWhite(c, a));
+        return table;
+    }();
+    std::vector<uchar> mix(256 * 256);
+    for (int v = 0; v < 256; ++v)
+        for (int b = 0; b < 256; ++b)
+            mix[size_t(v) * 256 + b] = uchar(ClampByte(amount * v + (1.0 - amount) * b));
+    auto laid = [&](QRgb p, int shift) { return overWhite[size_t(qAlpha(p)) * 256 + ((p >> shift) & 0xFF)]; };
+
     const PixelReader overlayPixels(overlay);
     const int ow = overlay.width(), oh = overlay.height();
     const int ox = (w - ow) / 2, oy = (h - oh) / 2;
-    const double cr = colour.red(), cg = colour.green(), cb = colour.blue();
+    const QRgb margin = qRgb(colour.red(), colour.green(), colour.blue());
     for (int y = 0; y < h; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(y));
         const int sy = y - oy;
+        const bool rowInside = sy >= 0 && sy < oh;
         for (int x = 0; x < w; ++x) {
             const int sx = x - ox;
-            double vr = cr, vg = cg, vb = cb;
-            if (sx >= 0 && sx < ow && sy >= 0 && sy < oh) {
-                const QRgb o = overlayPixels.At(sx, sy);
-                vr = OverWhite(qRed(o), qAlpha(o));
-                vg = OverWhite(qGreen(o), qAlpha(o));
-                vb = OverWhite(qBlue(o), qAlpha(o));
+            QRgb o = margin;
+            int vr, vg, vb;
+            if (rowInside && sx >= 0 && sx < ow) {
+                o = overlayPixels.At(sx, sy);
+                vr = laid(o, 16);
+                vg = laid(o, 8);
+                vb = laid(o, 0);
+            } else {
+                vr = qRed(o);
+                vg = qGreen(o);
+                vb = qBlue(o);
             }
             const QRgb b = line[x];
-            const double br = OverWhite(qRed(b), qAlpha(b)), bg = OverWhite(qGreen(b), qAlpha(b)),
-                         bb = OverWhite(qBlue(b), qAlpha(b));
-            line[x] = qRgb(ClampByte(amount * vr + (1.0 - amount) * br), ClampByte(amount * vg + (1.0 - amount) * bg),
-                           ClampByte(amount * vb + (1.0 - amount) * bb));
+            line[x] = qRgb(mix[size_t(vr) * 256 + laid(b, 16)], mix[size_t(vg) * 256 + laid(b, 8)],
+                           mix[size_t(vb) * 256 + laid(b, 0)]);
         }
     }
     return result;
@@ -515,6 +536,15 @@ void IMA_Filters::filterKeying(t_ColorSpace kind, QColor key, int minimum, int m
         float fullTotal = 0.f;
         for (int k = 0; k < 25; ++k)
             fullTotal += float(kernel[k]);
+        // The kernel's weighted positions, in kernel order, as offsets in the plane.
+        std::ptrdiff_t tapOffset[25];
+        float tapWeight[25];
+        int taps = 0;
+        for (int k = 0; k < 25; ++k)
+            if (kernel[k] != 0) {
+                tapOffset[taps] = std::ptrdiff_t(k / 5 - 2) * w + (k % 5 - 2);
+                tapWeight[taps++] = float(kernel[k]);
+            }
         // The passes run on the alpha plane alone.
         std::vector<unsigned char> plane(size_t(w) * h), next(size_t(w) * h);
         for (int y = 0; y < h; ++y) {
@@ -534,15 +564,22 @@ void IMA_Filters::filterKeying(t_ColorSpace kind, QColor key, int minimum, int m
                     float total = 0.f, sum = 0.f, count = 0.f;
                     if (innerColumn && y >= 2 && y < h - 2) {
                         total = fullTotal;
-                        const unsigned char* at = &plane[size_t(y - 2) * w + (x - 2)];
-                        for (int k = 0; k < 25; ++k) {
-                            const int a = at[size_t(k / 5) * w + (k % 5)];
-                            if (morph) {
-                                if (a != 0)
-                                    count += float(kernel[k]);
-                            } else {
-                                sum += float(kernel[k]) * float(a);
-                            }
+                        const unsigned char* at = &plane[size_t(y) * w + x];
+                        if (effect == eErode) {
+                            // Every weighted neighbour opaque at all, or not.
+                            unsigned char least = 255;
+                            for (int k = 0; k < taps; ++k)
+                                least = std::min(least, at[tapOffset[k]]);
+                            count = least != 0 ? total : 0.f;
+                        } else if (effect == eDilate) {
+                            unsigned char most = 0;
+                            for (int k = 0; k < taps; ++k)
+                                most = std::max(most, at[tapOffset[k]]);
+                            count = most != 0 ? 1.f : 0.f;
+                        } else {
+                            // Zero weights add nothing: skipping them leaves the float sum as it was.
+                            for (int k = 0; k < taps; ++k)
+                                sum += tapWeight[k] * float(at[tapOffset[k]]);
                         }
                     } else {
                         for (int k = 0; k < 25; ++k) {

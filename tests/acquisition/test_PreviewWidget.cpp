@@ -239,7 +239,7 @@ protected:
         widget->resize(480, 480);
         widget->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-        VZ_WAIT_EQ(widget->size(), QSize(480, 480));
+        VZ_WAIT_TRUE(widget->size() == QSize(480, 480));
         connect();
     }
     void TearDown() override { widget.reset(); }
