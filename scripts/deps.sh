@@ -25,6 +25,8 @@ PACKAGES=(
   python3-numpy python3-scipy
   libgtest-dev libgmock-dev libbenchmark-dev lib2geom-dev libboost-dev libcairo2-dev libpotrace-dev libeigen3-dev
   imagemagick sox ffmpeg lame qpdf poppler-utils unzip zip
+  # the capture preview's benchmark peer (bench only): OpenCV's core and image processing
+  libopencv-core-dev libopencv-imgproc-dev
   xvfb xauth fonts-dejavu-core sane-utils libsane1
   # the font panel's tests: a family with italic faces, a family with one face only
   fonts-dejavu-extra fonts-humor-sans

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
@@ -245,18 +246,23 @@ TEST(KeyingFilter, CancellingAnyStageGivesANullImage)
         long cancelAfter;
         IMA_Filters::t_EffectFilter effect;
         bool luma;
+        double intensity;
     };
-    // Before correction; inside the blur; inside the correction; keying; effect.
-    const Case cases[] = {{0, IMA_Filters::eNoEffect, true},   {50, IMA_Filters::eNoEffect, true},
-                          {210, IMA_Filters::eNoEffect, true}, {10, IMA_Filters::eNoEffect, false},
-                          {45, IMA_Filters::eGaussian, false}};
+    // Before correction; inside the blur's first and second pass; inside the
+    // correction; keying; the effect's first and second pass.
+    const Case cases[] = {{0, IMA_Filters::eNoEffect, true, 1},    {50, IMA_Filters::eNoEffect, true, 1},
+                          {350, IMA_Filters::eNoEffect, true, 2},  {210, IMA_Filters::eNoEffect, true, 1},
+                          {10, IMA_Filters::eNoEffect, false, 1},  {45, IMA_Filters::eGaussian, false, 1},
+                          {100, IMA_Filters::eErode, false, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cancelAfter);
         RecordingProgress progress(c.cancelAfter);
         QImage out = page;
-        IMA_Filters::filterKeying(IMA_Filters::eLumaYUV, Qt::white, 5, 20, c.effect, 1, false, true, page, out,
-                                  QImage(), c.luma, &progress);
+        IMA_Filters::filterKeying(IMA_Filters::eLumaYUV, Qt::white, 5, 20, c.effect, c.intensity, false, true, page,
+                                  out, QImage(), c.luma, &progress);
         EXPECT_TRUE(out.isNull());
+        // Noticed at the very column it was asked.
+        EXPECT_EQ(progress.steps, c.cancelAfter == 0 ? 0 : c.cancelAfter);
     }
     RecordingProgress finishing;
     QImage out;
@@ -288,7 +294,75 @@ TEST(KeyingFilter, SeparableBlurCancelledBeforeBlurring)
     image.fill(qRgb(10, 200, 30));
     RecordingProgress cancelled(0);
     EXPECT_TRUE(IMA_Filters::applySeparatedGaussianKernel(w, image, 1, &cancelled).isNull());
+    // Stopped at the first column, before any pixel was blurred.
+    EXPECT_EQ(cancelled.steps, 1);
     const QImage same = IMA_Filters::applySeparatedGaussianKernel(w, image, 1, nullptr);
     EXPECT_EQ(same.size(), image.size());
     EXPECT_EQ(same.pixel(29, 19), qRgb(10, 200, 30));
+}
+
+TEST(KeyingFilter, IntensityOneAndAHalfRunsTwoEffectPassesAndOneBlurPass)
+{
+    const QImage page = WhitePage(); // 40 columns
+    struct Case {
+        IMA_Filters::t_EffectFilter effect;
+        bool luma;
+        long steps;
+        std::vector<unsigned> uppers;
+    };
+    // The blur sweeps 100 columns twice per pass; keying and correction one
+    // step per column; each effect pass one per column.
+    const Case cases[] = {
+        {IMA_Filters::eGaussian, false, 40 + 2 * 40, {40, 60}},
+        {IMA_Filters::eNoEffect, true, 200 + 40 + 40, {340, 40}},
+        {IMA_Filters::eDilate, true, 200 + 40 + 40 + 2 * 40, {340, 40, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "effect " << c.effect << " luma " << c.luma);
+        RecordingProgress progress;
+        QImage out;
+        IMA_Filters::filterKeying(IMA_Filters::eLumaYUV, Qt::white, 5, 20, c.effect, 1.5, false, true, page, out,
+                                  QImage(), c.luma, &progress);
+        ASSERT_FALSE(out.isNull());
+        EXPECT_EQ(progress.steps, c.steps);
+        ASSERT_EQ(progress.ranges.size(), c.uppers.size());
+        for (size_t i = 0; i < c.uppers.size(); ++i)
+            EXPECT_EQ(progress.ranges[i][1], c.uppers[i]);
+    }
+}
+
+// Erode and Dilate on a binary matte, pass after pass, equal ImageMagick's
+// morphology with a 3x3 square on the alpha channel (edges replicated, as
+// only the pixels inside the image count here).
+TEST(KeyingFilter, ErodeAndDilateEqualImageMagickMorphology)
+{
+    const QImage shapes = Magick({"-size", "40x30", "xc:black", "+antialias", "-fill", "white", "-draw",
+                                  "rectangle 5,5 18,20", "-draw", "circle 28,12 33,17", "-draw", "line 20,2 38,2",
+                                  "-draw", "point 2,27", "-draw", "rectangle 30,24 39,29", "-draw",
+                                  "rectangle 0,0 2,8"});
+    const QImage matte = Key(IMA_Filters::eChromaRGB, Qt::black, 0, 1, IMA_Filters::eNoEffect, 1, shapes, true);
+    QTemporaryDir dir;
+    const QString mattePath = dir.filePath("matte.png");
+    ASSERT_TRUE(matte.convertToFormat(QImage::Format_ARGB32).save(mattePath));
+    struct Case {
+        IMA_Filters::t_EffectFilter effect;
+        const char* method;
+    };
+    const Case kinds[] = {{IMA_Filters::eErode, "Erode"}, {IMA_Filters::eDilate, "Dilate"}};
+    for (const Case& c : kinds)
+        for (int passes = 1; passes <= 3; ++passes) {
+            SCOPED_TRACE(testing::Message() << c.method << " x" << passes);
+            const QImage reference =
+                Magick({mattePath, "-channel", "A", "-morphology", QStringLiteral("%1:%2").arg(c.method).arg(passes),
+                        "Square:1", "+channel", "-define", "png:color-type=6"});
+            const QImage ours = Key(IMA_Filters::eChromaRGB, Qt::black, 0, 1, c.effect, passes, shapes);
+            ASSERT_EQ(reference.size(), ours.size());
+            int changed = 0;
+            for (int y = 0; y < ours.height(); ++y)
+                for (int x = 0; x < ours.width(); ++x) {
+                    ASSERT_EQ(AlphaAt(ours, x, y), AlphaAt(reference, x, y)) << x << "," << y;
+                    changed += AlphaAt(ours, x, y) != AlphaAt(matte, x, y);
+                }
+            EXPECT_GT(changed, 0);
+        }
 }
