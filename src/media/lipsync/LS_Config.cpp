@@ -6,8 +6,8 @@
 namespace lipsync {
 
 namespace LipSyncData {
-const char fileRecList[] = "A\nB\nC\nD\nE\nF\nG\nX\n";
-const char fileNetwork[] = "$vsm = A | B | C | D | E | F | G | X;\n(<$vsm>)\n";
+const char fileRecList[17] = "A\nB\nC\nD\nE\nF\nG\nX\n";
+const char fileNetwork[48] = "$vsm = A | B | C | D | E | F | G | X;\n(<$vsm>)\n";
 } // namespace LipSyncData
 
 namespace {

@@ -24,8 +24,8 @@ struct LipSyncDataObject
 };
 
 namespace LipSyncData {
-extern const char fileRecList[];    // "A\nB\nC\nD\nE\nF\nG\nX\n"
-extern const char fileNetwork[];    // the network text
+extern const char fileRecList[17];  // "A\nB\nC\nD\nE\nF\nG\nX\n" and its zero
+extern const char fileNetwork[48];  // the network text and its zero
 extern const LipSyncDataObject fileBigram;
 extern const LipSyncDataObject fileA, fileB, fileC, fileD, fileE, fileF, fileG, fileX;
 } // namespace LipSyncData

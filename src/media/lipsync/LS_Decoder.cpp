@@ -50,6 +50,7 @@ struct DecoderState
     int maxInUse = 0;
     int allocated = 0;
     int collections = 0;
+    int created = 0;
     int sampPeriod = 0;
 };
 DecoderState s;
@@ -208,6 +209,7 @@ _PLR* newPLR()
     r->next = s.used;
     s.used = r;
     ++s.newSince;
+    ++s.created;
     if (++s.inUse > s.maxInUse)
         s.maxInUse = s.inUse;
     return r;
@@ -494,6 +496,8 @@ void initModels()
     s.newSince = 0;
     s.inUse = 0;
     s.maxInUse = 0;
+    s.created = 0;
+    s.collections = 0;
 }
 
 } // namespace
@@ -631,6 +635,7 @@ int PLRsInUse() { return s.inUse; }
 int PLRsMostInUse() { return s.maxInUse; }
 int PLRsAllocated() { return s.allocated; }
 int GarbageCollections() { return s.collections; }
+int PLRsCreated() { return s.created; }
 
 std::vector<_PhoneInstance*> PhoneInstances()
 {

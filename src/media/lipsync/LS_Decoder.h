@@ -101,7 +101,8 @@ Network* DecoderNetwork();
 Matrix* DecoderBigram();
 int PLRsInUse();
 int PLRsMostInUse();
-int PLRsAllocated();     // records made (used and free)
+int PLRsAllocated();     // records held (used and free)
+int PLRsCreated();       // records handed out in the chunk, recycled ones included
 int GarbageCollections();
 std::vector<_PhoneInstance*> PhoneInstances();
 

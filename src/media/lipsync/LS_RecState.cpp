@@ -12,6 +12,11 @@ bool labelStartTimes = false;
 ModelReaderState modelReader;
 NetParserState netParser;
 
+void ResetDecoderModule()
+{
+    decoderSettings = DecoderSettings();
+}
+
 void ResetModelReaderModule()
 {
     modelReader = ModelReaderState();
