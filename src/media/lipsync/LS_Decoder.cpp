@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace lipsync {
 
@@ -139,16 +140,23 @@ void attachPhoneInsts()
     s.nInst = count;
 }
 
-void labelInternal(_PhoneInstance* pi)
+// Every node reached from a word's start before its end is inside the word
+// (walked with a list of its own: a long word must not run off the stack).
+void labelInternal(_PhoneInstance* begin)
 {
-    for (int k = 1; k <= succCount(pi->node); ++k) {
-        _PhoneInstance* next = succInst(pi->node, k);
-        if (!next || next->kind == PI_WDBEGIN)
-            Error(341, "LabelInternal: incorrect WD_BEGIN/WD_END node connection");
-        if (next->kind == PI_WDEND || next->kind == PI_WDINT)
-            continue;
-        next->kind = PI_WDINT;
-        labelInternal(next);
+    std::vector<_PhoneInstance*> todo{begin};
+    while (!todo.empty()) {
+        _PhoneInstance* pi = todo.back();
+        todo.pop_back();
+        for (int k = 1; k <= succCount(pi->node); ++k) {
+            _PhoneInstance* next = succInst(pi->node, k);
+            if (!next || next->kind == PI_WDBEGIN)
+                Error(341, "LabelInternal: incorrect WD_BEGIN/WD_END node connection");
+            if (next->kind == PI_WDEND || next->kind == PI_WDINT)
+                continue;
+            next->kind = PI_WDINT;
+            todo.push_back(next);
+        }
     }
 }
 
@@ -186,7 +194,13 @@ void setBigramIndex()
         if (decoderSettings.stripContext)
             TriStrip(name.data()), name.resize(std::strlen(name.c_str()));
         const LabId id = GetLabId(name.c_str(), false);
-        if (!id || id->id <= 0 || id->id > s.bigram->Rows())
+        const bool found = id && id->id > 0 && id->id <= s.bigram->Rows();
+        if (pi->kind == PI_WDEND) {
+            // A word's end takes its word's row when the bigram has one.
+            pi->bgIndex = found ? id->id : 0;
+            continue;
+        }
+        if (!found)
             Error(344, "SetBigramIndex: Label %s not found in bigram file %s", name.c_str(), s.bigramName.c_str());
         pi->bgIndex = id->id;
     }

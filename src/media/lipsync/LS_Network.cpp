@@ -98,6 +98,9 @@ void ResetLabelModule()
 
 namespace {
 LinkSet* s_freeSets = nullptr;
+int s_nodesMade = 0;
+constexpr int kMaxNodes = 200000;
+constexpr int kMaxNesting = 200;
 } // namespace
 
 LinkSet* CreateLinkSet(int capacity)
@@ -154,6 +157,11 @@ void ResizeLinkSet(LinkSet* ls, int capacity)
 
 _Node* CreateNode(LabId label, _Node** chain, int succCapacity, int predCapacity)
 {
+    // A text whose variables copy each other can ask for more nodes than
+    // any memory holds: a network past this size is refused as one that
+    // could not be allocated.
+    if (++s_nodesMade > kMaxNodes)
+        Error(2, "CreateNode: Cannot allocate Node %s", label ? label->name : "");
     auto* n = static_cast<_Node*>(ArenaCalloc(1, sizeof(_Node)));
     if (!n)
         Error(2, "CreateNode: Cannot allocate Node %s", label ? label->name : "");
@@ -243,6 +251,7 @@ int NodeCount(const Network* net)
 void ResetNetworkModule()
 {
     s_freeSets = nullptr;
+    s_nodesMade = 0;
 }
 
 // ---------------------------------------------------------------- parser
@@ -308,6 +317,7 @@ private:
     std::size_t m_symCol = 0;
     std::string m_symName;
     _Node* m_chain = nullptr;
+    int m_depth = 0;
     std::vector<SubNetDef*> m_defs;
     std::deque<std::vector<_Node*>> m_defNodes;  // stable while growing
 };
@@ -513,6 +523,16 @@ SubNet Parser::pSequence()
 
 SubNet Parser::pFactor()
 {
+    // Brackets nest by recursion: a bound keeps a hostile text off the end
+    // of the stack.
+    struct Depth
+    {
+        int& d;
+        explicit Depth(int& depth) : d(depth) { ++d; }
+        ~Depth() { --d; }
+    } depth(m_depth);
+    if (m_depth > kMaxNesting)
+        Error(22, "ParseError: Brackets nested deeper than %d", kMaxNesting);
     switch (m_sym) {
     case S_NAME: {
         _Node* n = node(GetLabId(m_symName.c_str(), true));

@@ -172,6 +172,36 @@ TEST(LipsyncNetwork, UndefinedVariableAndMissingText)
     testing::internal::GetCapturedStderr();
 }
 
+TEST(LipsyncNetwork, HostileTextsAreRefusedBeforeTheyExhaustTheMachine)
+{
+    std::string doubling;
+    for (int i = 1; i <= 20; ++i)
+        doubling += "$v" + std::to_string(i) + " = " +
+                    (i == 1 ? std::string("a b") : "$v" + std::to_string(i - 1) + " $v" + std::to_string(i - 1)) + ";\n";
+    const struct
+    {
+        std::string text;
+        int status;
+        const char* message;
+    } cases[] = {
+        {std::string(300, '(') + "A" + std::string(300, ')'), 22, "ParseError: Brackets nested deeper than 200"},
+        {doubling + "($v20)", 2, "CreateNode: Cannot allocate Node"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        LipsyncMemoryManager arena;
+        testing::internal::CaptureStderr();
+        try {
+            ParseNetworkText("net", c.text.c_str());
+            ADD_FAILURE() << "accepted";
+        } catch (const LipsyncException& e) {
+            EXPECT_EQ(e.Status(), c.status);
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+        testing::internal::GetCapturedStderr();
+    }
+}
+
 TEST(LipsyncNetwork, LabelsAreInternedAndContextStripped)
 {
     LipsyncMemoryManager arena;
