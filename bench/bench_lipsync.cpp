@@ -158,7 +158,9 @@ void recognise(benchmark::State& state, Part part)
     const double peer = peerRate();
     const char* const shell[] = {"nul"};
     std::size_t segments = 0;
+    double seconds = 0.0;  // timed work, as the benchmark's real time counts it
     for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
         LipsyncMemoryManager arena;
         InitShell(1, shell);
         LipSyncConfigAdaptor adaptor;
@@ -173,6 +175,7 @@ void recognise(benchmark::State& state, Part part)
                 LipSyncEnc(samples.data() + at, 2 * n, &features.back());
             }
             state.ResumeTiming();
+            t0 = std::chrono::steady_clock::now();
         }
         std::size_t chunk = 0;
         for (std::size_t at = 0; at < samples.size(); at += kChunk, ++chunk) {
@@ -191,6 +194,7 @@ void recognise(benchmark::State& state, Part part)
             }
             SpClose(df);
         }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     state.counters["speech_s_per_s"] =
         benchmark::Counter(double(kSeconds) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -199,8 +203,7 @@ void recognise(benchmark::State& state, Part part)
     if (part != Part::Decoder && peer > 0) {
         state.counters["pocketsphinx_speech_s_per_s"] = peer;
         // Ours over the peer's, both in seconds of speech per second.
-        state.counters["ratio_to_pocketsphinx"] = benchmark::Counter(
-            double(kSeconds) * double(state.iterations()) / peer, benchmark::Counter::kIsRate);
+        state.counters["ratio_to_pocketsphinx"] = double(kSeconds) * double(state.iterations()) / seconds / peer;
     }
     LipSyncConfigAdaptor::ClearServed();
 }

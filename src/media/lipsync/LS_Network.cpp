@@ -4,6 +4,7 @@
 #include "media/lipsync/LS_Memory.h"
 #include "media/lipsync/LS_RecState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -693,8 +694,10 @@ void Parser::pDefinition()
     def->id = id;
     m_defNodes.emplace_back();
     def->nodes = &m_defNodes.back();
+    // Oldest first, so that copies link in the order of the text.
     for (_Node* n = m_chain; n && n != before; n = n->chain)
         def->nodes->push_back(n);
+    std::reverse(def->nodes->begin(), def->nodes->end());
     m_chain = before;
     id->aux = def;
     m_defs.push_back(def);
@@ -729,6 +732,27 @@ void Parser::removeDead()
 
 void Parser::removeGlue()
 {
+    // Oldest first: the links that replace a glue node keep the order in
+    // which the text names the nodes, which decides ties in the decoder.
+    std::vector<_Node*> glue;
+    for (_Node* n = m_chain; n; n = n->chain)
+        if (!n->label)
+            glue.push_back(n);
+    std::reverse(glue.begin(), glue.end());
+    for (_Node* g : glue) {
+        // Its predecessors lead to its successors instead; a link of the
+        // glue node to itself leads nowhere.
+        UnjoinNodes(g, g);
+        for (int i = 1; i <= links(g->pred); ++i)
+            for (int j = 1; j <= links(g->succ); ++j)
+                JoinNodes(g->pred->links[i], g->succ->links[j]);
+        // Each neighbour's link to the glue node gives way to the new links
+        // (removed last, so they sit where the glue node sat).
+        while (links(g->pred) > 0)
+            UnjoinNodes(g->pred->links[1], g);
+        while (links(g->succ) > 0)
+            UnjoinNodes(g, g->succ->links[1]);
+    }
     _Node** link = &m_chain;
     while (*link) {
         _Node* g = *link;
@@ -736,16 +760,6 @@ void Parser::removeGlue()
             link = &g->chain;
             continue;
         }
-        // Its predecessors lead to its successors instead; a link of the
-        // glue node to itself leads nowhere.
-        UnjoinNodes(g, g);
-        for (int i = 1; i <= links(g->pred); ++i)
-            for (int j = 1; j <= links(g->succ); ++j)
-                JoinNodes(g->pred->links[i], g->succ->links[j]);
-        while (links(g->pred) > 0)
-            UnjoinNodes(g->pred->links[1], g);
-        while (links(g->succ) > 0)
-            UnjoinNodes(g, g->succ->links[1]);
         *link = g->chain;
         FreeNode(g);
     }

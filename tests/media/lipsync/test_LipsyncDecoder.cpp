@@ -315,6 +315,23 @@ TEST(LipsyncDecoder, BigramDecidesWhichModelsFollow)
     }
 }
 
+TEST(LipsyncDecoder, TiesGoToTheFirstModel)
+{
+    // Two identical models: every path through A has its twin through B.
+    std::mt19937 rng(12);
+    const ModelSpec twin = RandomModel(rng, {1}, 2, false);
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 data(seed);
+        const auto frames = randomFrames(data, 20 + int(seed) * 7, 1);
+        const Decoded d = decode({twin, twin}, {{0.5f, 0.5f}, {0.5f, 0.5f}}, frames, true);
+        ASSERT_FALSE(d.segments.empty());
+        EXPECT_EQ(d.segments, d.reference);
+        for (const Segment& s : d.segments)
+            EXPECT_EQ(s.label, 'A');
+    }
+}
+
 TEST(LipsyncDecoder, ChunksShorterThanAModelGiveNoSegment)
 {
     for (int T : {1, 2, 3}) {
