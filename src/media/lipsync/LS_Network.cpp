@@ -281,7 +281,7 @@ struct SubNetDef
 class Parser
 {
 public:
-    Parser(const char* name, const std::string& text) : m_name(name), m_in(text) {}
+    explicit Parser(const std::string& text) : m_in(text) {}
 
     Network* Parse();
 
@@ -308,7 +308,6 @@ private:
     void removeDead();
     void removeGlue();
 
-    const char* m_name;
     std::istringstream m_in;
     std::string m_line;
     std::size_t m_pos = 0;
@@ -832,7 +831,8 @@ Network* Parser::Parse()
 
 Network* ParseNetworkText(const char* name, const char* text)
 {
-    Parser p(name, text ? text : "");
+    (void)name;  // the scanner reports by line and column
+    Parser p(text ? text : "");
     return p.Parse();
 }
 
