@@ -1,6 +1,9 @@
 #include "media/lipsync/LS_Memory.h"
 
+#include "media/lipsync/LS_Decoder.h"
 #include "media/lipsync/LS_FrontEnd.h"
+#include "media/lipsync/LS_HModel.h"
+#include "media/lipsync/LS_Network.h"
 #include "media/lipsync/LS_ParmData.h"
 #include "media/lipsync/LS_RecState.h"
 
@@ -312,6 +315,9 @@ std::string& MakeFN(const std::string& file, const char* folder, const char* ext
 void RestoreModuleDefaults()
 {
     ResetDecoderModule();
+    ResetDecoderState();
+    ResetModelModule();
+    ResetNetworkModule();
     ResetFrontEndModule();
     ResetLabelModule();
     ResetModelReaderModule();

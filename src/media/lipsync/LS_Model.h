@@ -62,6 +62,7 @@ struct HMMDef
     StateElem* svec = nullptr;      // indexed by state number, 2 ... N - 1
     SMatrix* transP = nullptr;
     int nUse = 0;
+    void* hook = nullptr;           // the decoder's per-frame output probabilities
 };
 
 } // namespace lipsync

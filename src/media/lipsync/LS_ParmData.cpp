@@ -115,7 +115,8 @@ void SpOp(DataFile* df)
 {
     parmFormat = 2;
     df->format = 2;
-    tgtPK = MFCC_E_D_A;
+    // The loaded models' kind (the compiled-in models' kind until then).
+    tgtPK = modelReader.parmKind > 0 ? modelReader.parmKind : MFCC_E_D_A;
     if (df->sampSize <= 0 || df->nSamples < 0 || (df->parmKind & 0x8000) || (df->parmKind & BASEMASK) > 8 ||
         df->sampPeriod <= 0 || df->sampPeriod > 1000000)
         Error(19, "GetHMMHeaderInfo: Bad Numbers in HMM format header");

@@ -24,21 +24,9 @@ struct DecoderSettings
 extern DecoderSettings decoderSettings;
 void ResetDecoderModule();
 
-// The label table: every name the recogniser has met, once each, in the
-// arena.
-struct LabelEntry
-{
-    LabelEntry* next;
-    int serial;
-    char name[1];  // the name runs on past the record
-};
-using LabId = const LabelEntry*;
-// The entry of name; a new one when insert is set (null otherwise).
-LabId GetLabId(const char* name, bool insert);
-int LabelCount();
+// Label output settings (the label table itself is in LS_Network.h).
 extern int labelFormat;           // 2
 extern bool labelStartTimes;      // off
-void ResetLabelModule();
 
 struct ModelReaderState
 {
@@ -46,6 +34,7 @@ struct ModelReaderState
     bool forceMacroLoad = false;
     int vecSize = 0;              // the models' dimensions
     short parmKind = 0;
+    short ckind = 0;
     short swidth[5] = {};
 };
 extern ModelReaderState modelReader;

@@ -123,7 +123,105 @@ def mfcc(lines):
     return out
 
 
-COMMANDS = {"slogdet": slogdet, "densities": densities, "deltas": deltas, "rfft": rfft, "mfcc": mfcc}
+def viterbi(lines):
+    """Brute-force best path through a loop of left-to-right models joined by
+    a bigram, from the state output log probabilities.
+
+    Input: M T N; M x N transition rows (logs); M bigram rows (logs); M x T
+    rows of the N - 2 emitting states' log probabilities. Output: one row per
+    segment: model index, first frame, last frame (frames from 1). A log value
+    at or below -5e9 is an impossible step. Float64 throughout.
+    """
+    small = -0.5e10
+    M, T, N = (int(v) for v in lines[0][:3])
+    at = 1
+    a = []
+    for m in range(M):
+        a.append([[float(v) for v in lines[at + i]] for i in range(N)])
+        at += N
+    bg = [[float(v) for v in lines[at + m]] for m in range(M)]
+    at += M
+    b = [[[float(v) for v in lines[at + m * T + t]] for t in range(T)] for m in range(M)]
+    ok = lambda v: v > small
+    NEG = None
+    # delta[m][i] for emitting states i = 1 .. N - 2 (0-based state index).
+    delta = [[NEG] * N for _ in range(M)]
+    back = []  # per frame: back[t][m][i] = ("in", j) or ("entry", m2, j2)
+    for m in range(M):
+        for i in range(1, N - 1):
+            if ok(a[m][0][i]):
+                delta[m][i] = (0.0 + a[m][0][i]) + b[m][0][i - 1]
+    back.append([[("start",)] * N for _ in range(M)])
+    for t in range(1, T):
+        # Exit and entry of the previous frame.
+        exits = []
+        for m in range(M):
+            best, arg = NEG, None
+            for j in range(1, N - 1):
+                if delta[m][j] is not None and ok(a[m][j][N - 1]):
+                    v = delta[m][j] + a[m][j][N - 1]
+                    if best is None or v > best:
+                        best, arg = v, j
+            exits.append((best, arg))
+        entry = []
+        for m in range(M):
+            best, arg = NEG, None
+            for m2 in range(M):
+                e, j2 = exits[m2]
+                if e is None or not ok(bg[m2][m]):
+                    continue
+                d = e + bg[m2][m]
+                if not ok(d):
+                    continue
+                if best is None or d > best:
+                    best, arg = d, (m2, j2)
+            entry.append((best, arg))
+        new = [[NEG] * N for _ in range(M)]
+        bk = [[None] * N for _ in range(M)]
+        for m in range(M):
+            for i in range(1, N - 1):
+                best, arg = NEG, None
+                cands = []
+                if entry[m][0] is not None and ok(a[m][0][i]):
+                    cands.append((entry[m][0] + a[m][0][i], ("entry",) + entry[m][1]))
+                for j in range(1, N - 1):
+                    if delta[m][j] is not None and ok(a[m][j][i]):
+                        cands.append((delta[m][j] + a[m][j][i], ("in", j)))
+                for v, arg2 in cands:
+                    if best is None or v > best:
+                        best, arg = v, arg2
+                if best is not None:
+                    new[m][i] = best + b[m][t][i - 1]
+                    bk[m][i] = arg
+        delta = new
+        back.append(bk)
+    best, at_end = NEG, None
+    for m in range(M):
+        for j in range(1, N - 1):
+            if delta[m][j] is not None and ok(a[m][j][N - 1]):
+                v = delta[m][j] + a[m][j][N - 1]
+                if best is None or v > best:
+                    best, at_end = v, (m, j)
+    if at_end is None:
+        return []
+    segs = []
+    m, i = at_end
+    end = T
+    for t in range(T - 1, -1, -1):
+        step = back[t][m][i]
+        if step[0] == "start":
+            segs.append([m, 1, end])
+        elif step[0] == "entry":
+            segs.append([m, t + 1, end])
+            end = t
+            m, i = step[1], step[2]
+        else:
+            i = step[1]
+    segs.reverse()
+    return segs
+
+
+COMMANDS = {"viterbi": viterbi, "slogdet": slogdet, "densities": densities, "deltas": deltas, "rfft": rfft, "mfcc": mfcc}
 
 if __name__ == "__main__":
     command, source, target = sys.argv[1:4]

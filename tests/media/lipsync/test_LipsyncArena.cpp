@@ -3,6 +3,7 @@
 #include "media/lipsync/LS_FrontEnd.h"
 #include "media/lipsync/LS_Maths.h"
 #include "media/lipsync/LS_Memory.h"
+#include "media/lipsync/LS_Network.h"
 #include "media/lipsync/LS_ParmData.h"
 #include "media/lipsync/LS_RecState.h"
 
@@ -109,7 +110,9 @@ TEST(LipsyncArena, CloseRestoresModuleDefaultsAndFreesWhatIsLeft)
     EXPECT_EQ(parmFormat, 2);
     // The next run starts from the defaults: one label is label 1 again.
     LipsyncMemoryManager again;
-    EXPECT_EQ(GetLabId("X", true)->serial, 1);
+    EXPECT_EQ(LabelCount(), 0);
+    EXPECT_EQ(GetLabId("X", true)->id, 0);
+    EXPECT_EQ(LabelCount(), 1);
     EXPECT_EQ(GetLabId("X", true), GetLabId("X", false));
 }
 

@@ -1,0 +1,23 @@
+# Writes the lip-sync data objects: one byte array per file of the data
+# folder (bigram.bin, A.bin ... G.bin, X.bin); an absent file gives an empty
+# array. Run as: cmake -DDATA_DIR=<folder> -DOUT=<file.cpp> -P LipsyncEmbed.cmake
+set(_names bigram A B C D E F G X)
+set(_out "// Generated from the lip-sync data folder at build time.\n#include \"media/lipsync/LS_Config.h\"\n\nnamespace lipsync {\nnamespace {\n")
+set(_objs "")
+foreach(_n IN LISTS _names)
+  set(_file ${DATA_DIR}/${_n}.bin)
+  if(EXISTS ${_file})
+    file(READ ${_file} _hex HEX)
+    string(LENGTH "${_hex}" _len)
+    math(EXPR _size "${_len} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
+    string(APPEND _out "const unsigned char k_${_n}[] = {${_bytes}};\n")
+    string(APPEND _objs "const LipSyncDataObject file${_n}{k_${_n}, ${_size}};\n")
+  else()
+    string(APPEND _objs "const LipSyncDataObject file${_n}{nullptr, 0};\n")
+  endif()
+endforeach()
+string(REPLACE "filebigram" "fileBigram" _objs "${_objs}")
+string(APPEND _out "} // namespace\n\nnamespace LipSyncData {\n${_objs}} // namespace LipSyncData\n} // namespace lipsync\n")
+file(WRITE ${OUT}.tmp "${_out}")
+configure_file(${OUT}.tmp ${OUT} COPYONLY)
