@@ -23,6 +23,8 @@ PACKAGES=(
   libxml2-utils openssl
   # the lip-sync front end's independent references (test-only)
   python3-numpy python3-scipy
+  # the SWF tests' independent font and curve references (DejaVu outlines, cu2qu)
+  python3-fonttools
   libgtest-dev libgmock-dev libbenchmark-dev lib2geom-dev libboost-dev libcairo2-dev libpotrace-dev libeigen3-dev
   imagemagick sox ffmpeg lame qpdf poppler-utils unzip zip
   xvfb xauth fonts-dejavu-core sane-utils libsane1
