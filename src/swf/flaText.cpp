@@ -545,6 +545,9 @@ bool flaTextGeometry::BuildBloated(const flaMovie& movie)
             m_records.push_back(record);
 
         const float k = reader.GetScale();
+        // Every entry copies a whole glyph: a short tag could otherwise
+        // expand a large glyph without bound.
+        size_t points = 0;
         int fontId = -1, height = -1;
         flaRGBA colour;
         float penX = 0, penY = 0;
@@ -567,9 +570,18 @@ bool flaTextGeometry::BuildBloated(const flaMovie& movie)
                 continue;
             for (const TextRecord_::GlyphEntry_& e : r.glyphs) {
                 if (e.index >= 0 && size_t(e.index) < font->getGlyphs().size() && font->getGlyphs()[size_t(e.index)]) {
+                    const flaGlyphGeometry& glyph = *font->getGlyphs()[size_t(e.index)];
+                    for (const flaSubGeometry* sub : glyph.GetSubGeometries())
+                        for (const auto& stroke : sub->GetStrokes())
+                            points += stroke.stroke->size() + 1;
+                    if (points > kMaxOutlinePoints) {
+                        std::fprintf(stderr, "SWF text expands to more glyph outlines than the reader keeps\n");
+                        m_outlines.DestroyBloated();
+                        return false;
+                    }
                     flaMatrix m;
                     m.Multiply(glyphMatrix, textMatrix);
-                    m_outlines.copyStrokeData(*font->getGlyphs()[size_t(e.index)], &m, &colour);
+                    m_outlines.copyStrokeData(glyph, &m, &colour);
                 }
                 glyphMatrix.tx += float(e.advance) * k;
             }

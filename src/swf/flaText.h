@@ -10,6 +10,7 @@
 #include "core/strings/UT_String.h"
 #include "swf/flaGeometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -109,6 +110,8 @@ public:
     };
     // The glyph entries of one record.
     static constexpr int kMaxEntriesPerRecord = 255;
+    // The outline points one decoded text may hold.
+    static constexpr size_t kMaxOutlinePoints = size_t(1) << 22;
 
     explicit flaTextGeometry(int characterId);
     // Keeps the rest of a DefineText tag for BuildBloated.
