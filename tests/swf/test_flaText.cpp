@@ -614,3 +614,161 @@ TEST(SwfFontDecoding, GlyphFillIndexWithinItsBits)
         EXPECT_EQ(stroke.style->fillStyle1->colour, Black());
     }
 }
+
+// ---------------------------------------------------------------- DejaVu through fontTools
+
+namespace {
+
+struct Edge {
+    bool curve;
+    double cx, cy, x, y;
+};
+
+std::string EdgeText(const Edge& e)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%s (%.1f, %.1f) (%.1f, %.1f)", e.curve ? "Q" : "L", e.cx, e.cy, e.x, e.y);
+    return text;
+}
+
+void ExpectSameEdges(const std::vector<Edge>& got, const std::vector<Edge>& want, const std::string& what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) {
+        const Edge& g = got[i];
+        const Edge& w = want[i];
+        const bool same = g.curve == w.curve && std::fabs(g.x - w.x) <= 1 && std::fabs(g.y - w.y) <= 1 &&
+                          (!g.curve || (std::fabs(g.cx - w.cx) <= 1 && std::fabs(g.cy - w.cy) <= 1));
+        EXPECT_TRUE(same) << what << " edge " << i << ": " << EdgeText(g) << " wanted " << EdgeText(w);
+        if (!same)
+            return;
+    }
+}
+
+} // namespace
+
+// DejaVu glyphs read by fontTools are written as a DefineFont2: the
+// independent reader and ours find the glyph count, the codes and each
+// glyph's edges at fontTools' points in twips (within one).
+TEST(SwfFontReference, DejaVuGlyphsReadBackByTheIndependentReader)
+{
+    const QString fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string chars = "Ag&@8";
+    const ProcessResult py = RunProgram(
+        "/usr/bin/python3", {QString(VZ_SOURCE_ROOT) + "/tests/swf/py/glyph_outlines.py", fontFile, QString::fromStdString(chars)});
+    ASSERT_EQ(py.exitCode, 0) << py.err << "\n(python3-fonttools and fonts-dejavu-core: see scripts/deps.sh)";
+    const QJsonObject outlines = QJsonDocument::fromJson(QByteArray::fromStdString(py.out)).object();
+    const double toTwips = 1024.0 / outlines["unitsPerEm"].toDouble();
+    const QJsonArray glyphs = outlines["glyphs"].toArray();
+    ASSERT_EQ(glyphs.size(), int(chars.size()));
+
+    flaMovie movie;
+    movie.SetFrameSize(500, 400);
+    flaFont* font = movie.getFont(fontInfo(UT_String("DejaVu Sans"), false, false));
+    std::vector<std::vector<Edge>> expected;
+    for (const QJsonValue& gv : glyphs) {
+        const QJsonObject g = gv.toObject();
+        auto* glyph = new flaGlyphGeometry;
+        flaSubGeometry* sub = glyph->AddChildGeometry();
+        flaColor* fill = sub->CreateSolidColour(Black(), 0);
+        std::vector<Edge> edges;
+        for (const QJsonValue& cv : g["contours"].toArray()) {
+            const QJsonObject c = cv.toObject();
+            auto at = [&](const QJsonValue& p) {
+                return std::pair<double, double>(p.toArray()[0].toDouble() * toTwips, -p.toArray()[1].toDouble() * toTwips);
+            };
+            auto* stroke = new flaStroke;
+            auto [x, y] = at(c["start"]);
+            for (const QJsonValue& sv : c["segments"].toArray()) {
+                const QJsonObject s = sv.toObject();
+                const QJsonArray pts = s["points"].toArray();
+                const bool curve = s["kind"].toString() == "Q";
+                const auto [cx, cy] = curve ? at(pts[0]) : std::pair<double, double>(x, y);
+                const auto [ex, ey] = at(pts[pts.size() - 1]);
+                // Model units: a twip is 1/20.
+                stroke->AddPoint(float(x / 20), float(y / 20));
+                stroke->AddPoint(float(cx / 20), float(cy / 20));
+                stroke->AddPoint(float(ex / 20), float(ey / 20));
+                if (ex != x || ey != y)
+                    edges.push_back({curve, cx, cy, ex, ey});
+                x = ex;
+                y = ey;
+            }
+            sub->AddStroke(stroke, new flaStyle(0, nullptr, fill, nullptr));
+        }
+        expected.push_back(edges);
+        font->addCode(static_cast<unsigned short>(g["code"].toInt()), glyph,
+                      float(g["advance"].toDouble() / outlines["unitsPerEm"].toDouble()));
+    }
+    flaTextGeometry text(movie.GetNewCharacterId());
+    text.setFontId(font->getId());
+    text.setFontSize(20);
+    text.setText(UT_String(chars.c_str()));
+    text.UpdateBBox(0, 0);
+    text.UpdateBBox(100, 20);
+    const Bytes file = WriteFile(movie, {&text});
+    const QJsonArray tags = NodeTags(file);
+
+    const QJsonObject node = NodeTag(tags, "DefineFont");
+    ASSERT_EQ(node["glyphs"].toArray().size(), glyphs.size());
+    for (int i = 0; i < glyphs.size(); ++i) {
+        EXPECT_EQ(node["codeUnits"].toArray()[i].toInt(), glyphs[i].toObject()["code"].toInt());
+        std::vector<Edge> edges;
+        double x = 0, y = 0;
+        for (const QJsonValue& rv : node["glyphs"].toArray()[i].toObject()["records"].toArray()) {
+            const QJsonObject r = rv.toObject();
+            if (r["type"].toInt() == 1) {
+                if (r.contains("moveTo")) {
+                    x = r["moveTo"].toObject()["x"].toDouble();
+                    y = r["moveTo"].toObject()["y"].toDouble();
+                }
+                continue;
+            }
+            const QJsonObject d = r["delta"].toObject();
+            Edge e{r.contains("controlDelta"), 0, 0, x + d["x"].toDouble(), y + d["y"].toDouble()};
+            if (e.curve) {
+                e.cx = x + r["controlDelta"].toObject()["x"].toDouble();
+                e.cy = y + r["controlDelta"].toObject()["y"].toDouble();
+            }
+            edges.push_back(e);
+            x = e.x;
+            y = e.y;
+        }
+        ExpectSameEdges(edges, expected[size_t(i)], "independent reader, glyph " + std::to_string(i));
+    }
+
+    const QJsonArray entries = NodeTag(tags, "DefineText")["records"].toArray()[0].toObject()["entries"].toArray();
+    ASSERT_EQ(entries.size(), glyphs.size());
+    for (int i = 0; i < glyphs.size(); ++i) {
+        float advance = 0;
+        ASSERT_TRUE(font->getAdvance(static_cast<unsigned short>(chars[size_t(i)]), advance, 20.0f));
+        EXPECT_EQ(entries[i].toObject()["index"].toInt(), i);
+        EXPECT_EQ(entries[i].toObject()["advance"].toInt(), int(std::trunc(advance)));
+    }
+
+    ReadBack back(file);
+    ASSERT_TRUE(back.ok);
+    const flaFont* read = back.movie.getBloatedFont(font->getId());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->getCodes(), font->getCodes());
+    EXPECT_EQ(read->getInfo().name, UT_String("DejaVu Sans"));
+    ASSERT_EQ(read->getGlyphs().size(), size_t(glyphs.size()));
+    int width = 0, height = 0;
+    back.movie.GetFrameSize(width, height);
+    const double k = 1.0 / (double(width) * 20.0);
+    for (size_t i = 0; i < read->getGlyphs().size(); ++i) {
+        std::vector<Edge> edges;
+        for (const flaSubGeometry* sub : read->getGlyphs()[i]->GetSubGeometries())
+            for (const auto& s : sub->GetStrokes()) {
+                const flaStroke& p = *s.stroke;
+                if (s.style->straight) {
+                    for (size_t j = 1; j < p.size(); ++j)
+                        edges.push_back({false, 0, 0, p[j].x / k, p[j].y / k});
+                } else {
+                    for (size_t j = 0; j + 2 < p.size(); j += 3)
+                        edges.push_back({true, p[j + 1].x / k, p[j + 1].y / k, p[j + 2].x / k, p[j + 2].y / k});
+                }
+            }
+        ExpectSameEdges(edges, expected[i], "our reader, glyph " + std::to_string(i));
+    }
+}
