@@ -186,12 +186,12 @@ TEST(SwfFonts, DefineFont2Bytes)
     const Bytes glyphA = BitString()
                              .field(1, 4).field(1, 4)   // fill and line index bits
                              .bits("0 0 0 0 1 0").field(1, 1) // fill style 1 = 1
-                             .bits("11").field(5 - 2, 4).bits("00").field(20, 5) // horizontal edge
+                             .bits("11").field(6 - 2, 4).bits("00").field(20, 6) // horizontal edge
                              .bits("000000").align().bytes();
     const Bytes glyphB = BitString()
                              .field(1, 4).field(1, 4)
                              .bits("0 0 0 0 1 0").field(1, 1)
-                             .bits("11").field(5 - 2, 4).bits("01").field(20, 5) // vertical edge
+                             .bits("11").field(6 - 2, 4).bits("01").field(20, 6) // vertical edge
                              .bits("000000").align().bytes();
     Bytes expected = BitString()
                          .u16(0x0C3F).u32(0).u16(uint16_t(font->getId()))
@@ -318,8 +318,10 @@ TEST(SwfText, RecordWithoutOffsetsClearsBothFlagsAndSizeZeroIsIgnored)
     f.text->setRecordOffset({0, -4.0f}, {0, 0}); // ... so y = (−4 + 4) × 20 = 0
     const std::vector<Tag> tags = TagsOf(f.Write());
     const Bytes& body = tags[1].body;
-    // id, bounds (5 + 4 × 8 bits → 5 bytes), matrix (1 byte), two width bytes.
-    const size_t record = 2 + 5 + 1 + 2;
+    // id, bounds (5 + 4 × 8 bits → 5 bytes), the identity matrix, two width bytes.
+    flaDump identity(1, nullptr);
+    flaMatrix().DumpInFile(identity);
+    const size_t record = 2 + 5 + identity.GetBuffer().size() + 2;
     EXPECT_EQ(body[record], 0x8C) << "text record, font and colour, no offsets";
     EXPECT_EQ(body[record + 6] | body[record + 7] << 8, 115) << "the height follows the colour";
 }
