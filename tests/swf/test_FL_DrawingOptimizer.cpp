@@ -220,7 +220,7 @@ TEST(SwfOptimiser, MapWideCollinearPassKeepsCurves)
     o.opt.ReduceDegreeAndCopyToSimplifiedMap(2, false);
     o.opt.FilterColinearities();
     const GR_BezierPath2d& p = o.opt.GetSimplifiedMap().begin()->second.GetPath();
-    ASSERT_EQ(Segments(p), 3);
+    ASSERT_EQ(Segments(p), 3) << ::testing::PrintToString(Points(p));
     EXPECT_EQ(p.GetDegree(0), 1u);
     EXPECT_EQ(p.GetDegree(1), 2u);
     EXPECT_NEAR(p.GetPoint(1).x, 10.05, 1e-6);
@@ -233,22 +233,27 @@ TEST(SwfOptimiser, CleanUpTurnsCuttingLinesIntoEdgesAndErasesInvisibleThinLines)
     Optimiser o;
     GR_Layer* layer = vt::AddLayer(o.drawing);
     UT_SharedPtr<GR_Color> red = GR_Color::CreateWith(CM_ColorId_t(5)), blue = GR_Color::CreateWith(CM_ColorId_t(6));
-    Put(layer, MakePath({{0, 0}, {10, 0}}), 1, red, blue);
+    // A red square whose bottom edge is a cutting line.
+    const GR_Point2d p[5] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    for (int i = 0; i < 4; ++i)
+        Put(layer, MakePath({{p[i].x, p[i].y}, {p[i + 1].x, p[i + 1].y}}), i == 0 ? 1 : 0, red);
     Put(layer, MakePath({{0, 20}, {10, 20}}), 2, red, red);
     Put(layer, MakePath({{0, 40}, {10, 40}}), 2, red, blue);
     o.opt.CleanUpInvisibleStrokes();
     std::multiset<int> types;
+    bool bottom = false;
     for (const GR_VectorStroke* s : layer->GetStrokes()) {
         types.insert(s->GetLineStyle().GetLineType());
-        if (s->GetLineStyle().GetLineType() == GR_LineStyle::NoLine) {
+        EXPECT_NE(s->Head().y, 20) << "the thin line between one colour object is gone";
+        if (s->Head().y == 0 && s->Tail().y == 0) {
+            bottom = true;
+            EXPECT_EQ(s->GetLineStyle().GetLineType(), GR_LineStyle::NoLine);
             EXPECT_EQ(s->GetLineStyle().GetColorID(), CM_ColorId_t(0));
             EXPECT_FLOAT_EQ(s->GetLineStyle().GetRawThickness(), 1.0f);
-            EXPECT_EQ(s->Head().y, 0);
-        } else {
-            EXPECT_EQ(s->Head().y, 40);
         }
     }
-    EXPECT_EQ(types, (std::multiset<int>{GR_LineStyle::NoLine, GR_LineStyle::ThinLine}));
+    EXPECT_TRUE(bottom);
+    EXPECT_EQ(types, (std::multiset<int>{0, 0, 0, 0, GR_LineStyle::ThinLine}));
 }
 
 namespace {
@@ -266,16 +271,29 @@ void TwoLayers(Optimiser& o)
     o.opt.FilterColinearities();
 }
 
-std::multiset<std::vector<std::pair<float, float>>> PathSet(const std::vector<const GR_BezierPath2d*>& paths)
+// The paths' points, sorted by their first point.
+std::vector<std::vector<GR_Point2d>> PathSet(const std::vector<const GR_BezierPath2d*>& paths)
 {
-    std::multiset<std::vector<std::pair<float, float>>> out;
-    for (const GR_BezierPath2d* p : paths) {
-        std::vector<std::pair<float, float>> v;
-        for (const GR_Point2d& q : Points(*p))
-            v.push_back({float(q.x), float(q.y)});
-        out.insert(v);
-    }
+    std::vector<std::vector<GR_Point2d>> out;
+    for (const GR_BezierPath2d* p : paths)
+        out.push_back(Points(*p));
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+        return a.empty() || b.empty() ? a.size() < b.size() : GR_Point2d::PointLessYX(a[0], b[0]);
+    });
     return out;
+}
+
+// Equal within the rounding of stored points.
+void ExpectSamePaths(const std::vector<std::vector<GR_Point2d>>& got, const std::vector<std::vector<GR_Point2d>>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].size(), want[i].size()) << i;
+        for (size_t j = 0; j < got[i].size(); ++j) {
+            EXPECT_NEAR(got[i][j].x, want[i][j].x, 0.01) << i << ":" << j;
+            EXPECT_NEAR(got[i][j].y, want[i][j].y, 0.01) << i << ":" << j;
+        }
+    }
 }
 
 } // namespace
@@ -299,7 +317,7 @@ TEST(SwfOptimiser, MergeReplacesEveryStrokeBySimplifiedData)
             for (const GR_VectorStroke* s : layer->GetStrokes())
                 got.push_back(&s->GetPath());
         }
-        EXPECT_EQ(PathSet(got), wanted) << single;
+        ExpectSamePaths(PathSet(got), wanted);
         if (single) {
             EXPECT_EQ(layersWithStrokes, 1);
             EXPECT_GT(o.drawing.GetTopLayer()->GetStrokeCount(), 0u);
@@ -313,7 +331,8 @@ TEST(SwfOptimiser, BakedPlacementDividesByTheLastDiagonalTermAndMovesText)
     GR_VectorDrawingObj source, target;
     GR_DrawingAccess a(&o.opt.GetGraphicOps());
     a.SetCurrentDrawing(&source);
-    Put(vt::AddLayer(source), MakePath({{0, 0}, {10, 0}}), 2);
+    Put(vt::AddLayer(source), MakePath({{0, 0}, {10, 0}}), 2, GR_Color::CreateWith(CM_ColorId_t(5)),
+        GR_Color::CreateWith(CM_ColorId_t(6)));
     GR_TextLayer* text = a.CreateTextLayerAboveNoUndo(nullptr);
     ASSERT_NE(text, nullptr);
     text->setTransform(GR_Matrix2x3(1, 0, 0, 1, 5, 5));

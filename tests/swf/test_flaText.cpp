@@ -185,12 +185,12 @@ TEST(SwfFonts, DefineFont2Bytes)
     // one straight edge of 20 twips, the end record.
     const Bytes glyphA = BitString()
                              .field(1, 4).field(1, 4)   // fill and line index bits
-                             .bits("0 0 0 0 1 0").field(1, 1) // fill style 1 = 1
+                             .bits("0 0 0 1 0 0").field(1, 1) // fill style 1 = 1
                              .bits("11").field(6 - 2, 4).bits("00").field(20, 6) // horizontal edge
                              .bits("000000").align().bytes();
     const Bytes glyphB = BitString()
                              .field(1, 4).field(1, 4)
-                             .bits("0 0 0 0 1 0").field(1, 1)
+                             .bits("0 0 0 1 0 0").field(1, 1)
                              .bits("11").field(6 - 2, 4).bits("01").field(20, 6) // vertical edge
                              .bits("000000").align().bytes();
     Bytes expected = BitString()
