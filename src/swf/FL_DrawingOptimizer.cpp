@@ -368,7 +368,8 @@ void FL_DrawingOptimizer::MergeDrawingsIntoSingleOne(GR_VectorDrawingObj* source
     access.EndOperations(true);
     access.SetCurrentDrawing(target);
     access.Paste(copy);
-    for (const GR_TextNode* node = copy->TextLayerBegin(); node; node = node->GetNextTextNode()) {
+    // The copy holds the strokes only: its text layers are the source's.
+    for (const GR_TextNode* node = source->TextLayerBegin(); node; node = node->GetNextTextNode()) {
         const GR_TextLayer* text = node->GetTextLayer();
         if (text == nullptr)
             continue;

@@ -223,7 +223,7 @@ TEST(SwfOptimiser, MapWideCollinearPassKeepsCurves)
     ASSERT_EQ(Segments(p), 3) << ::testing::PrintToString(Points(p));
     EXPECT_EQ(p.GetDegree(0), 1u);
     EXPECT_EQ(p.GetDegree(1), 2u);
-    EXPECT_NEAR(p.GetPoint(1).x, 10.05, 1e-6);
+    EXPECT_NEAR(p.GetPoint(1).x, 10.05, 1e-3); // stored on a grid of 1/1024
 }
 
 // ---------------------------------------------------------------- clean-up and merges
