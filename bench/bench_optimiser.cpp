@@ -1,5 +1,6 @@
 // The SWF export's curve optimiser on drawings of 1,000 and 10,000 cubic
-// strokes (rows of joined strokes, four fill colours, two line styles): the
+// strokes (rows of joined strokes inserted in random order, four fill
+// colours, two line styles): the
 // degree reduction, the two filters, the write order of the layer and the
 // layer merge, each in milliseconds per drawing; the segments written; the
 // style-change and pen-move bits the order saves against the layer's own
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -56,7 +58,12 @@ GR_Layer* FillDrawing(GR_VectorDrawingObj& drawing, const std::vector<Cubic>& cu
     UT_SharedPtr<GR_Color> colours[4];
     for (int i = 0; i < 4; ++i)
         colours[i] = GR_Color::CreateWith(CM_ColorId_t(10 + i));
-    for (size_t i = 0; i < cubics.size(); ++i) {
+    // Strokes come in no particular order, as after a drawing's edits.
+    std::vector<size_t> order(cubics.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (size_t i : order) {
         GR_StrokeData data;
         data.GetPath().Append(cubics[i].p[0], true);
         data.GetPath().Append(cubics[i].p[1], false);
