@@ -22,6 +22,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 class CM_PaletteList;
@@ -116,7 +117,8 @@ private:
 
     CGraphicOps m_ops;
     GR_DrawingAccess m_access;
-    std::set<GR_VectorStroke*, GR_VectorStroke::SerialLess> m_visited;
+    // Looked up for every candidate of every step: hashed.
+    std::unordered_set<GR_VectorStroke*> m_visited;
     std::vector<GR_LineStyle> m_lineStyles;
     std::set<const GR_Color*> m_colors;
     SimplifiedMap m_simplified;
