@@ -13,6 +13,7 @@
 #include "swf/flaGeometry.h"
 #include "swf/flaMovie.h"
 #include "swf/flaSprite.h"
+#include "swf/flaText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -320,12 +321,32 @@ void RewriteSounds(const flaMovie& movie)
     }
 }
 
+// The fonts built from their tags and every text decoded into outlines.
+double UseFontsAndText(flaMovie& movie)
+{
+    movie.buildBloatedFonts();
+    double sum = 0;
+    for (flaCharacter* c : movie.GetDictionary())
+        if (auto* t = dynamic_cast<flaTextGeometry*>(c)) {
+            if (!t->BuildBloated(movie))
+                continue;
+            for (const flaSubGeometry* sub : t->getDrawing().GetSubGeometries())
+                for (const auto& s : sub->GetStrokes())
+                    for (const flaPoint& p : *s.stroke)
+                        sum += double(p.x) + double(p.y);
+            for (const auto& r : t->getRecords())
+                if (const flaFont* f = movie.getBloatedFont(r.fontId))
+                    sum += double(f->getCodes().size()) + double(f->getGlyphs().size());
+        }
+    return sum;
+}
+
 void Use(flaMovie& movie, bool again)
 {
     int width = 0, height = 0;
     movie.GetFrameSize(width, height);
     std::vector<flaGeometry*> shapes;
-    double sum = 0;
+    double sum = UseFontsAndText(movie);
     for (flaCharacter* c : movie.GetDictionary())
         if (auto* g = dynamic_cast<flaGeometry*>(c)) {
             if (!g->BuildBloated())
@@ -426,6 +447,35 @@ std::vector<std::string> FuzzSeeds()
     movie.DumpHeaderToBuffer(dump);
     movie.DumpMovieToBuffer(dump);
     seeds.emplace_back(dump.GetBuffer().begin(), dump.GetBuffer().end());
+
+    // A font of two glyphs and a text placed in a frame.
+    {
+        flaMovie texts;
+        flaFont* font = texts.getFont(fontInfo(UT_String("Sans"), false, true));
+        for (unsigned short code : {'A', 'B'}) {
+            auto* glyph = new flaGlyphGeometry;
+            flaSubGeometry* sub = glyph->AddChildGeometry();
+            flaColor* fill = sub->CreateSolidColour(rgba(0, 0, 0, 255), 0);
+            auto* outline = new flaStroke;
+            for (float p : {0.0f, 0.01f, 0.02f, 0.0f})
+                outline->AddPoint(p, p * float(code - 60));
+            sub->AddStroke(outline, new flaStyle(0, nullptr, fill, nullptr));
+            font->addCode(code, glyph, 0.5f);
+        }
+        auto* text = new flaTextGeometry(texts.GetNewCharacterId());
+        text->setFontId(font->getId());
+        text->setText(UT_String("ABBA"));
+        text->UpdateBBox(0, 0);
+        text->UpdateBBox(0.2f, 0.05f);
+        text->setKerning(2, 3);
+        texts.AddNewCharacter(text);
+        texts.CreateFrames(1);
+        texts.GetFrame(0)->PlaceNewCharacterInFrame(flaCharacterInfo(text, 1, flaMatrix(), -1));
+        flaDump out(300, nullptr);
+        texts.DumpHeaderToBuffer(out);
+        texts.DumpMovieToBuffer(out);
+        seeds.emplace_back(out.GetBuffer().begin(), out.GetBuffer().end());
+    }
 
     // Sounds and sprites: an ADPCM event sound and an MP3 one, a streamed
     // soundtrack, a sprite in a sprite with a sound event inside.

@@ -25,6 +25,8 @@ PACKAGES=(
   python3-numpy python3-scipy
   # the lip-sync benchmark: speech made with espeak-ng, pocketsphinx's phone loop as its peer (benchmark-only)
   espeak-ng pocketsphinx pocketsphinx-en-us
+  # the SWF tests' independent font and curve references (DejaVu outlines, cu2qu)
+  python3-fonttools
   libgtest-dev libgmock-dev libbenchmark-dev lib2geom-dev libboost-dev libcairo2-dev libpotrace-dev libeigen3-dev
   imagemagick sox ffmpeg lame qpdf poppler-utils unzip zip
   # the capture preview's benchmark peer (bench only): OpenCV's core and image processing

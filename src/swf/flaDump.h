@@ -10,6 +10,7 @@
 #include <vector>
 
 class PL_FileSpec;
+class flaMovie;
 
 class flaDump {
 public:
@@ -78,6 +79,10 @@ public:
     int GetSideMode() const { return m_sideMode; }
     unsigned int GetCostCode() const { return m_costCode; }
     void SetCostCode(unsigned int code) { m_costCode = code; }
+    // The root movie being written: text takes its frame width and fonts
+    // from it (null outside a movie's write).
+    void SetMovie(const flaMovie* movie) { m_movie = movie; }
+    const flaMovie* GetMovie() const { return m_movie; }
     SizeCallback* GetCallback() const { return m_callback; }
     const std::vector<unsigned char>& GetBuffer() const { return m_buffer; }
     int GetPendingBitCount() const { return m_bitCount; }
@@ -94,4 +99,5 @@ private:
     int32_t m_sideMode = 2;
     SizeCallback* m_callback;
     unsigned int m_costCode = 0;
+    const flaMovie* m_movie = nullptr;
 };

@@ -146,6 +146,7 @@ public:
 
 private:
     friend class flaGeometry;
+    friend class flaGlyphGeometry;
     friend class flaGeometryCurrentParserVariable;
     flaColor* append(flaColorList& list, int base, bool isLine);
 

@@ -2,6 +2,7 @@
 
 #include "swf/flaActions.h"
 #include "swf/flaDump.h"
+#include "swf/flaText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -340,7 +341,7 @@ void flaDisplayList::Remove(int depth)
 flaMovie* flaMovie::pCurrentMovie = nullptr;
 
 flaMovie::flaMovie()
-    : m_displayList(new flaDisplayList)
+    : m_displayList(new flaDisplayList), m_fontTable(std::make_unique<flaFontTable>())
 {
     pCurrentMovie = this;
 }

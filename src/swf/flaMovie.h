@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <memory>
 #include <vector>
 
 class flaDump;
@@ -26,6 +27,10 @@ class flaMovie;
 class PL_FileSpec;
 class flaActionRecord;
 class flaAction;
+class flaFont;
+class fontInfo;
+class ImportFont;
+struct flaFontTable;
 using flaActionRecordList = std::vector<flaActionRecord*>;
 
 // The base of every dictionary entry (shapes, text, sprites).
@@ -343,6 +348,17 @@ public:
     // Built by the exporter or read from a file; null when there is none.
     const flaPalette* GetExistingPaletteInformation() const { return m_vzData.GetExistingPaletteInformation(); }
 
+    // Fonts (owned, the root movie's): the export's font per description,
+    // created with the next id on first request; the one of an id, or null.
+    flaFont* getFont(const fontInfo& info);
+    const flaFont* getFont(int id) const;
+    // A read movie's fonts: the tags wait (AddImportFont takes the record
+    // over) until buildBloatedFonts decodes them.
+    const flaFont* getBloatedFont(int id) const;
+    void AddImportFont(ImportFont* font, int tagCode);
+    void buildBloatedFonts();
+    bool DumpAllFonts(flaDump& dump);
+
     // JPEG tables shared by the movie's JPEG bitmaps (owned).
     void SetJPEGTables(unsigned char* data, uint32_t length);
     // The tables without their final end-of-image marker.
@@ -402,6 +418,11 @@ public:
     void ParseSoundStreamHead2(flaRead& reader);
     void ParseSoundStreamBlock(flaRead& reader);
     void ParseDefineSprite(flaRead& reader);
+    void ParseDefineText(flaRead& reader);
+    void ParseDefineFont(flaRead& reader);
+    void ParseDefineFont2(flaRead& reader);
+    void ParseDefineFontInfo(flaRead& reader);
+    void ParseDefineFontInfo2(flaRead& reader);
 
     bool m_paletteFlag = false;
     bool m_protect = false;
@@ -437,5 +458,6 @@ protected:
     flaCharacter* m_background = nullptr;
     std::unordered_map<int32_t, flaCharacter*> m_byId; // the first character of each id
     flaUnsupported m_unsupported;
+    std::unique_ptr<flaFontTable> m_fontTable;
     uint64_t m_placementCopies = 0; // frame entries made by the reader, capped
 };

@@ -90,6 +90,8 @@ public:
     void LeaveContainer(const Container& container);
     // Back to the first byte (a kept tag decoded again).
     void Rewind() { m_position = 0; m_bitCount = 0; }
+    // Drops the bits left of the current byte (records padded to a byte).
+    void AlignToByte() { discardBits(); }
 
     uint32_t GetPosition() const { return m_position; }
     uint32_t GetLength() const { return static_cast<uint32_t>(m_data.size()); }

@@ -4,6 +4,7 @@
 #include "swf/flaMovie.h"
 #include "swf/flaRead.h"
 #include "swf/flaSprite.h"
+#include "swf/flaText.h"
 
 #include "core/platform/PL_FileSpecs.h"
 
@@ -264,6 +265,21 @@ void flaMovie::ParseTags(flaRead& reader, Progress* progress)
             break;
         case 39:
             ParseDefineSprite(reader);
+            break;
+        case 11:
+            ParseDefineText(reader);
+            break;
+        case 10:
+            ParseDefineFont(reader);
+            break;
+        case 48:
+            ParseDefineFont2(reader);
+            break;
+        case 13:
+            ParseDefineFontInfo(reader);
+            break;
+        case 62:
+            ParseDefineFontInfo2(reader);
             break;
         case flaVZData::kTagCode:
             ParseVZData(reader);

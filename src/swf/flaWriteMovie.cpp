@@ -259,9 +259,13 @@ bool flaMovie::DumpMovieToBuffer(flaDump& dump)
     for (flaSound* sound : m_sounds)
         sound->ClearWritten();
     dump.SetCostCode(0);
+    // Text is written against the root movie's frame and fonts, whichever
+    // movie was constructed last.
+    dump.SetMovie(GetRootMovie());
     if (m_protect)
         dump.DataU16(kProtect);
     DumpAllBitmap(dump);
+    DumpAllFonts(dump);
     m_streamedExport.DumpHeader(dump);
     dumpTimelineFrames(dump, m_preloader ? 2 : 0, true, 0);
     dump.SetCostCode(0);
@@ -269,6 +273,7 @@ bool flaMovie::DumpMovieToBuffer(flaDump& dump)
         m_vzData.Dump(dump);
     dump.DataU16(0); // End
     patch32(dump, 4, static_cast<uint32_t>(dump.GetBuffer().size()));
+    dump.SetMovie(nullptr);
     return true;
 }
 

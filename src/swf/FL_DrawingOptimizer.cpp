@@ -1,0 +1,516 @@
+#include "swf/FL_DrawingOptimizer.h"
+
+#include "document/colour/CM_PaletteList.h"
+#include "drawtools/convert/DT_PencilToBrush.h"
+#include "vector/drawing/GR_Topology.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
+#include "vector/geometry/GR_BezierDiscretizer.h"
+#include "vector/geometry/GR_BezierPath2dOperator.h"
+#include "vector/geometry/GR_Segment2d.h"
+#include "vector/text/GR_TextLayer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace {
+
+std::vector<GR_Layer*> layersOf(const GR_VectorDrawingObj* drawing)
+{
+    std::vector<GR_Layer*> out;
+    if (drawing == nullptr)
+        return out;
+    for (const GR_LayerNode* node = drawing->LayerBegin(); node; node = node->GetNextLayerNode())
+        if (node->GetLayer())
+            out.push_back(node->GetLayer());
+    return out;
+}
+
+// A copy of the layer's list: the caller may erase strokes as it goes.
+std::vector<GR_VectorStroke*> strokesOf(const GR_Layer* layer)
+{
+    std::vector<GR_VectorStroke*> out;
+    for (const GR_VectorStroke* stroke : layer->GetStrokes())
+        out.push_back(const_cast<GR_VectorStroke*>(stroke));
+    return out;
+}
+
+// The bit width of an index into a list of count entries.
+int indexCost(size_t count)
+{
+    return count <= 1 ? 1 : 1 + int(std::floor(std::log2(double(count))));
+}
+
+int segmentCount(const GR_BezierPath2d& path)
+{
+    const unsigned n = path.GetNumPointsOnCurve();
+    return n < 2 ? 0 : int(n - 1);
+}
+
+void appendOnCurve(GR_BezierPath2d& out, const GR_Point2d& p)
+{
+    if (out.GetNumPoints() > 0 && out.IsLastPointOnCurve() && out.GetPoint(out.GetNumPoints() - 1) == p)
+        return;
+    out.Append(p, true);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- set-up
+
+GR_StrokeData FL_DrawingOptimizer::StrokeMap::Convert(GR_VectorStroke* stroke)
+{
+    if (const GR_StrokeData* data = m_owner.simplified(stroke))
+        return *data;
+    // A stroke the map does not hold goes on unchanged.
+    GR_StrokeData data;
+    if (stroke)
+        stroke->GetStrokeData(data);
+    return data;
+}
+
+FL_DrawingOptimizer::FL_DrawingOptimizer(const CM_PaletteList& palettes, const AS_DopeSheetId& scene)
+    : m_access(&m_ops)
+{
+    m_ops.AttachPalettes(&palettes, scene);
+}
+
+FL_DrawingOptimizer::~FL_DrawingOptimizer()
+{
+    m_access.SetCurrentDrawing(nullptr);
+}
+
+void FL_DrawingOptimizer::SetPaletteList(const CM_PaletteList& palettes, const AS_DopeSheetId& scene)
+{
+    m_ops.AttachPalettes(&palettes, scene);
+}
+
+void FL_DrawingOptimizer::SetCurrentDrawing(GR_VectorDrawingObj* drawing, double drawingScale)
+{
+    m_access.SetCurrentDrawing(drawing);
+    m_simplified.clear();
+    m_visited.clear();
+    m_drawingScale = drawingScale;
+}
+
+const GR_StrokeData* FL_DrawingOptimizer::simplified(GR_VectorStroke* stroke) const
+{
+    const auto found = m_simplified.find(stroke);
+    return found == m_simplified.end() ? nullptr : &found->second;
+}
+
+GR_Point2d FL_DrawingOptimizer::toPixels(const GR_Point2d& p) const
+{
+    return {p.x * double(m_frameWidth) * m_scaleX, p.y * double(m_frameHeight) * m_scaleY};
+}
+
+// ---------------------------------------------------------------- clean-up
+
+void FL_DrawingOptimizer::CleanUpInvisibleStrokes()
+{
+    GR_VectorDrawingObj* drawing = m_access.GetCurrentDrawing();
+    if (drawing == nullptr)
+        return;
+    m_access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (GR_Layer* layer : layersOf(drawing)) {
+        for (GR_VectorStroke* stroke : strokesOf(layer)) {
+            const GR_LineStyle::LineType type = stroke->GetLineStyle().GetLineType();
+            if (type == GR_LineStyle::CuttingLine)
+                m_access.SetLineStyle(stroke, GR_LineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true));
+            else if (type == GR_LineStyle::ThinLine && stroke->GetColor(0).get() == stroke->GetColor(1).get())
+                m_access.Erase(stroke);
+        }
+    }
+    m_access.EndOperations(true);
+}
+
+// ---------------------------------------------------------------- cubic to quadratic
+
+double FL_DrawingOptimizer::GetTolerance(double drawingScale)
+{
+    return drawingScale > 10.0 ? 100.0 / std::log(drawingScale) : 100.0;
+}
+
+void FL_DrawingOptimizer::ReduceDegreeAndCopyToSimplifiedMap(int mode, bool fieldSized)
+{
+    GR_VectorDrawingObj* drawing = m_access.GetCurrentDrawing();
+    if ((mode != 1 && mode != 2) || drawing == nullptr)
+        return;
+    m_simplified.clear();
+    if (mode == 2) {
+        const GR_BezierPath2dOperator::DegreeReducer reducer(2, GetTolerance(m_drawingScale));
+        for (GR_Layer* layer : layersOf(drawing)) {
+            for (GR_VectorStroke* stroke : strokesOf(layer)) {
+                GR_StrokeData entry;
+                reducer.ComputeApproximation(stroke->GetPath(), entry.GetPath());
+                entry.SetColor(stroke->GetColor(0), 0);
+                entry.SetColor(stroke->GetColor(1), 1);
+                entry.SetLineStyle(stroke->GetLineStyle());
+                m_simplified[stroke] = entry;
+            }
+        }
+        return;
+    }
+    double b = 5000.0;
+    if (!fieldSized) {
+        const GR_Box2d box = drawing->GetBox();
+        b = box.IsEmpty() ? 0.0 : std::max(box.GetWidth(), box.GetHeight());
+        if (!(b > 0.0))
+            b = 1.0;
+    }
+    const double precision = std::sqrt(double(m_frameWidth) * double(m_frameHeight)) / b;
+    for (GR_Layer* layer : layersOf(drawing)) {
+        for (GR_VectorStroke* stroke : strokesOf(layer)) {
+            GR_StrokeData entry;
+            GR_BezierPathDiscretizer discretizer(precision, nullptr);
+            discretizer.Init(stroke->GetPath());
+            GR_Point2d p;
+            while (discretizer.GetNextPoint(p)) {
+                p.Round(1.0 / 1024.0);
+                entry.GetPath().Append(p, true);
+            }
+            entry.SetColor(stroke->GetColor(0), 0);
+            entry.SetColor(stroke->GetColor(1), 1);
+            entry.SetLineStyle(stroke->GetLineStyle());
+            m_simplified[stroke] = entry;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- filters
+
+void FL_DrawingOptimizer::FilterLinearBeziers()
+{
+    for (auto& [stroke, data] : m_simplified) {
+        GR_BezierPath2d out;
+        FilterLinearBeziers(data.GetPath(), out, true);
+        data.GetPath() = out;
+    }
+}
+
+void FL_DrawingOptimizer::FilterLinearBeziers(const GR_BezierPath2d& in, GR_BezierPath2d& out,
+                                              bool flattenUnbalanced) const
+{
+    const double area = double(m_frameWidth) * double(m_frameHeight) * m_scaleX * m_scaleY;
+    const int segments = segmentCount(in);
+    if (segments == 0) {
+        out.Append(in);
+        return;
+    }
+    for (int k = 0; k < segments; ++k) {
+        GR_Bezier2d curve;
+        in.GetBezier(k, curve);
+        if (curve.GetDegree() != 2) {
+            out.Append(curve);
+            continue;
+        }
+        const GR_Point2d P0 = curve.GetPoint(0), P1 = curve.GetPoint(1), P2 = curve.GetPoint(2);
+        GR_Point2d A = toPixels(P0), B = toPixels(P1), C = toPixels(P2);
+        A.Round(1.0);
+        B.Round(1.0);
+        C.Round(1.0);
+        const double d1 = ((P0.x - P1.x) * (P0.x - P1.x) + (P0.y - P1.y) * (P0.y - P1.y)) * area;
+        const double d2 = ((P1.x - P2.x) * (P1.x - P2.x) + (P1.y - P2.y) * (P1.y - P2.y)) * area;
+        const GR_Segment2d chord(A, C);
+        const double ratio = chord.GetProjectedRatio(B);
+        if ((ratio >= 0.0 && ratio <= 1.0 && chord.GetDistance(B) < 0.3) || d1 < 1.0 || d2 < 1.0) {
+            out.Append(GR_Segment2d(P0, P2));
+            continue;
+        }
+        const double balance = d1 / d2;
+        if (flattenUnbalanced && (balance < 1.0 / 7.0 || balance > 7.0)) {
+            GR_BezierDiscretizer discretizer(std::sqrt(double(m_frameWidth) * double(m_frameHeight) / 5000.0) *
+                                                 m_drawingScale,
+                                             nullptr);
+            discretizer.Init(curve);
+            GR_Point2d p;
+            while (discretizer.GetNextPoint(p))
+                appendOnCurve(out, p);
+            continue;
+        }
+        out.Append(curve);
+    }
+}
+
+void FL_DrawingOptimizer::FilterColinearities()
+{
+    for (auto& [stroke, data] : m_simplified) {
+        const GR_BezierPath2d& in = data.GetPath();
+        const int segments = segmentCount(in);
+        if (segments == 0)
+            continue;
+        GR_BezierPath2d out, run;
+        int runLength = 0;
+        auto flush = [&] {
+            if (runLength >= 2) {
+                GR_BezierPath2d filtered;
+                FilterColinearities(run, filtered);
+                out.Append(filtered);
+            } else if (runLength == 1) {
+                out.Append(run);
+            }
+            run.Clear();
+            runLength = 0;
+        };
+        for (int k = 0; k < segments; ++k) {
+            GR_Bezier2d curve;
+            in.GetBezier(k, curve);
+            if (curve.GetDegree() == 1) {
+                run.Append(curve);
+                ++runLength;
+            } else {
+                flush();
+                out.Append(curve);
+            }
+        }
+        flush();
+        data.GetPath() = out;
+    }
+}
+
+void FL_DrawingOptimizer::FilterColinearities(const GR_BezierPath2d& in, GR_BezierPath2d& out) const
+{
+    const unsigned n = in.GetNumPointsOnCurve();
+    if (n <= 2) {
+        out.Append(in);
+        return;
+    }
+    auto point = [&](unsigned k) { return in.GetPoint(in.GetOnCurveIndex(k)); };
+    GR_Point2d pending = point(1);
+    out.Append(point(0), true);
+    GR_Segment2d test(toPixels(point(0)), toPixels(pending));
+    for (unsigned k = 2; k < n; ++k) {
+        const GR_Point2d c = point(k);
+        const GR_Point2d pc = toPixels(c);
+        if (test.GetProjectedRatio(pc) >= 0.99 && test.GetDistance(pc) < 0.1) {
+            pending = c;
+            continue;
+        }
+        out.Append(pending, true);
+        test = GR_Segment2d(toPixels(pending), pc);
+        pending = c;
+    }
+    out.Append(pending, true);
+}
+
+// ---------------------------------------------------------------- merge
+
+void FL_DrawingOptimizer::Merge(bool singleLayer)
+{
+    GR_VectorDrawingObj* drawing = m_access.GetCurrentDrawing();
+    if (drawing == nullptr)
+        return;
+    if (!singleLayer) {
+        StrokeMap map(*this);
+        GR_Merge merge(m_access);
+        merge.Merge(&map);
+        return;
+    }
+    const std::vector<GR_Layer*> layers = layersOf(drawing);
+    m_access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    GR_Layer* target = m_access.CreateLayerAbove(GR_Layer::General, static_cast<const UT_Node*>(nullptr));
+    StrokeMap map(*this);
+    for (GR_Layer* layer : layers) {
+        if (layer == target)
+            continue;
+        for (GR_VectorStroke* stroke : strokesOf(layer)) {
+            GR_VectorStroke* fresh = m_access.Insert(map.Convert(stroke), layer);
+            if (fresh)
+                m_access.Move(fresh, target);
+            m_access.Erase(stroke);
+        }
+    }
+    m_access.EndOperations(true);
+}
+
+// ---------------------------------------------------------------- baking a placement
+
+GR_Matrix2x3 FL_DrawingOptimizer::ToMatrix2x3(const VS_Matrix& m)
+{
+    double w = double(m.Get(3, 3));
+    // A projective term of 0 would turn every coordinate infinite.
+    if (!(std::isfinite(w) && w != 0.0))
+        w = 1.0;
+    return GR_Matrix2x3(m.Get(0, 0) / w, m.Get(0, 1) / w, m.Get(1, 0) / w, m.Get(1, 1) / w, m.Get(3, 0) / w,
+                        m.Get(3, 1) / w);
+}
+
+void FL_DrawingOptimizer::MergeDrawings(GR_VectorDrawingObj* source, GR_VectorDrawingObj* target,
+                                        const VS_Matrix& matrix)
+{
+    GR_VectorDrawingObj* current = m_access.GetCurrentDrawing();
+    MergeDrawingsIntoSingleOne(source, target, matrix, m_ops, m_access);
+    m_access.SetCurrentDrawing(current);
+}
+
+void FL_DrawingOptimizer::MergeDrawingsIntoSingleOne(GR_VectorDrawingObj* source, GR_VectorDrawingObj* target,
+                                                     const VS_Matrix& matrix, CGraphicOps& ops,
+                                                     GR_DrawingAccess& access)
+{
+    if (source == nullptr || target == nullptr)
+        return;
+    const GR_Matrix2x3 m = ToMatrix2x3(matrix);
+    auto* copy = new GR_VectorDrawingObj();
+    access.SetCurrentDrawing(copy);
+    access.PasteOnEmptyDrawing(source);
+    if (copy->HasAnyLayer())
+        DT_PencilToBrush::ConvertAllPencilsToBrushNoUndo(copy, &ops, &access);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (GR_Layer* layer : layersOf(copy)) {
+        for (GR_VectorStroke* stroke : strokesOf(layer)) {
+            GR_StrokeData data;
+            stroke->GetStrokeData(data);
+            data.GetPath() *= m;
+            access.Insert(data, layer);
+            access.Erase(stroke);
+        }
+    }
+    access.EndOperations(true);
+    access.SetCurrentDrawing(target);
+    access.Paste(copy);
+    // The copy holds the strokes only: its text layers are the source's.
+    for (const GR_TextNode* node = source->TextLayerBegin(); node; node = node->GetNextTextNode()) {
+        const GR_TextLayer* text = node->GetTextLayer();
+        if (text == nullptr)
+            continue;
+        GR_TextLayer* added = access.CreateTextLayerAboveNoUndo(nullptr);
+        if (added == nullptr)
+            continue;
+        *added = *text;
+        added->setTransform(text->getTransform() * m);
+    }
+    access.SetCurrentDrawing(nullptr);
+    delete copy;
+}
+
+// ---------------------------------------------------------------- traversal
+
+int FL_DrawingOptimizer::Cost(GR_StrokeAccess& from, GR_StrokeAccess& to) const
+{
+    int cost = 0;
+    const GR_VectorStroke* a = from.GetStroke();
+    const GR_VectorStroke* b = to.GetStroke();
+    if (a == nullptr || b == nullptr)
+        return cost;
+    if (a->GetColor(1).get() != b->GetColor(1).get())
+        cost += m_colorCost;
+    if (a->GetColor(0).get() != b->GetColor(0).get())
+        cost += m_colorCost;
+    if (!(a->GetLineStyle() == b->GetLineStyle()))
+        cost += m_lineStyleCost;
+    const GR_Point2d p = from.GetJointPosition();
+    const GR_Point2d q = to.GetJointPosition();
+    if (p.x == q.x && p.y == q.y)
+        return cost;
+    auto moveBits = [](double twips) {
+        const double t = std::fabs(twips + 0.5);
+        const uint64_t v = t < 4.0e18 ? uint64_t(t) : uint64_t(4.0e18);
+        return v == 0 ? 5 : 5 + int(std::bit_width(v));
+    };
+    const int dx = moveBits((p.x - q.x) * double(m_frameWidth) * 20.0 * m_scaleX);
+    const int dy = moveBits((p.y - q.y) * double(m_frameHeight) * 20.0 * m_scaleY);
+    return cost + std::max(dx, dy);
+}
+
+GR_StrokeAccess FL_DrawingOptimizer::GetBestNextStrokeAccess(const GR_Layer* layer, GR_StrokeAccess& current)
+{
+    GR_StrokeAccess best = current;
+    int bestCost = -1;
+    bool chosen = false;
+    // Around the current joint first.
+    if (current.GetStroke()) {
+        GR_StrokeAccess candidate = current.GetRightTurn();
+        size_t guard = 0;
+        const size_t limit = layer->GetStrokeCount() * 2 + 2;
+        while (!candidate.IsNull() && candidate != current && guard++ < limit) {
+            if (!m_visited.count(candidate.GetStroke())) {
+                const int c = Cost(current, candidate);
+                if (!chosen || c < bestCost) {
+                    best = candidate;
+                    bestCost = c;
+                    chosen = true;
+                }
+                if (bestCost == 0)
+                    return best.GetOpposite();
+            }
+            candidate = candidate.GetRightTurn();
+        }
+    }
+    if (!chosen) {
+        for (GR_VectorStroke* stroke : strokesOf(layer)) {
+            if (m_visited.count(stroke))
+                continue;
+            for (int end : {int(GR_StrokeAccess::Tail), int(GR_StrokeAccess::Head)}) {
+                GR_StrokeAccess candidate(stroke, end);
+                const int c = Cost(current, candidate);
+                bool take = !chosen || c < bestCost;
+                if (!take && c == bestCost) {
+                    const GR_Point2d p = candidate.GetJointPosition(), q = best.GetJointPosition();
+                    if (GR_Point2d::PointLessYX(p, q))
+                        take = true;
+                    else if (p.x == q.x && p.y == q.y &&
+                             GR_Vector2d::VectorLessSignedAngle(candidate.GetTangent(), best.GetTangent()))
+                        take = true;
+                }
+                if (take) {
+                    best = candidate;
+                    bestCost = c;
+                    chosen = true;
+                }
+            }
+        }
+    }
+    return chosen ? best.GetOpposite() : current;
+}
+
+void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::vector<GR_StrokeAccess>& order)
+{
+    m_visited.clear();
+    order.clear();
+    if (layer == nullptr || layer->GetStrokeCount() == 0)
+        return;
+    m_lineStyles.clear();
+    m_colors.clear();
+    for (const GR_VectorStroke* stroke : layer->GetStrokes()) {
+        if (std::find(m_lineStyles.begin(), m_lineStyles.end(), stroke->GetLineStyle()) == m_lineStyles.end())
+            m_lineStyles.push_back(stroke->GetLineStyle());
+        for (int side = 0; side < 2; ++side)
+            if (const GR_Color* c = stroke->GetColor(side).get())
+                m_colors.insert(c);
+    }
+    m_colorCost = indexCost(m_colors.size());
+    m_lineStyleCost = indexCost(m_lineStyles.size());
+
+    const GR_Layer::JointMap& joints = layer->GetJoints();
+    GR_StrokeAccess current;
+    bool first = true;
+    for (const auto& [position, joint] : joints) {
+        if (joint.IsEmpty())
+            continue;
+        if (first) {
+            current = joint.GetFirst();
+            first = false;
+        }
+        const int degree = joint.GetJointDegree();
+        if (degree == 1) {
+            current = joint.GetFirst().GetOpposite();
+            break;
+        }
+        if (degree % 2 == 1)
+            current = joint.GetFirst().GetOpposite();
+    }
+    if (current.IsNull())
+        current = GR_StrokeAccess(strokesOf(layer).front(), GR_StrokeAccess::Tail);
+
+    m_visited.insert(current.GetStroke());
+    for (;;) {
+        order.push_back(current);
+        if (m_visited.size() >= layer->GetStrokeCount())
+            break;
+        GR_StrokeAccess next = GetBestNextStrokeAccess(layer, current);
+        if (next.IsNull() || m_visited.count(next.GetStroke()))
+            break; // nothing left to reach: the layer's count and list disagree
+        current = next;
+        m_visited.insert(current.GetStroke());
+    }
+}

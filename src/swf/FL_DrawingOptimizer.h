@@ -1,0 +1,132 @@
+#pragma once
+
+// Prepares one vector drawing for SWF export. SWF edges are straight or
+// quadratic: cubic segments become quadratic pieces within a tolerance,
+// nearly straight quadratics become lines, points of straight runs that
+// nearly coincide with the end of the piece before them go, strokes that draw
+// nothing go, and per layer the strokes are put in an order and direction
+// that needs few style changes and short pen moves.
+//
+// One optimiser serves a whole export. Per drawing, in order:
+// SetCurrentDrawing, (frame size), CleanUpInvisibleStrokes,
+// ReduceDegreeAndCopyToSimplifiedMap(2, ...), (scales), FilterLinearBeziers,
+// FilterColinearities, Merge, then FindOptimalTraversalOrder per layer.
+// The drawing's own strokes stay as they are until Merge.
+
+#include "core/base/AS_DopeSheetId.h"
+#include "core/geometry/VS_Matrix.h"
+#include "vector/edit/GR_DrawingAccess.h"
+#include "vector/edit/GR_Merge.h"
+#include "vector/geometry/GR_LineStyle.h"
+#include "vector/graphics/CGraphicOps.h"
+
+#include <map>
+#include <set>
+#include <unordered_set>
+#include <vector>
+
+class CM_PaletteList;
+class GR_Color;
+class GR_Layer;
+class GR_VectorDrawingObj;
+
+class FL_DrawingOptimizer {
+public:
+    // The layer merge's view of the simplified map: each stroke becomes a
+    // copy of its simplified data.
+    class StrokeMap : public GR_Merge::StrokeMap {
+    public:
+        explicit StrokeMap(const FL_DrawingOptimizer& owner) : m_owner(owner) {}
+        GR_StrokeData Convert(GR_VectorStroke* stroke) override;
+
+    private:
+        const FL_DrawingOptimizer& m_owner;
+    };
+    using SimplifiedMap = std::map<GR_VectorStroke*, GR_StrokeData, GR_VectorStroke::SerialLess>;
+
+    FL_DrawingOptimizer(const CM_PaletteList& palettes, const AS_DopeSheetId& scene);
+    virtual ~FL_DrawingOptimizer();
+    FL_DrawingOptimizer(const FL_DrawingOptimizer&) = delete;
+    FL_DrawingOptimizer& operator=(const FL_DrawingOptimizer&) = delete;
+
+    void SetPaletteList(const CM_PaletteList& palettes, const AS_DopeSheetId& scene);
+    // The drawing (not owned) becomes current; the simplified map empties.
+    void SetCurrentDrawing(GR_VectorDrawingObj* drawing, double drawingScale);
+    GR_VectorDrawingObj* GetCurrentDrawing() const { return m_access.GetCurrentDrawing(); }
+
+    // Cutting lines become plain edges; thin lines between two sides of the
+    // same colour object are erased.
+    void CleanUpInvisibleStrokes();
+    // Mode 2: every stroke's path through the degree reducer (at most
+    // quadratic); mode 1: every stroke flattened to a polyline. Other modes
+    // do nothing.
+    void ReduceDegreeAndCopyToSimplifiedMap(int mode, bool fieldSized);
+    // The reduction tolerance for a drawing scale: 100, or 100 / ln(scale)
+    // above a scale of 10.
+    static double GetTolerance(double drawingScale);
+
+    // The map-wide passes; the first flattens unbalanced quadratics.
+    void FilterLinearBeziers();
+    void FilterColinearities();
+    // The per-path filters (pixel tests through the frame size and scales).
+    void FilterLinearBeziers(const GR_BezierPath2d& in, GR_BezierPath2d& out, bool flattenUnbalanced) const;
+    void FilterColinearities(const GR_BezierPath2d& in, GR_BezierPath2d& out) const;
+
+    // Every stroke replaced by its simplified data: through the layer merge
+    // (as few layers as it allows), or all into one new layer on top.
+    void Merge(bool singleLayer);
+
+    // The write order of a layer's strokes; each access names the end where
+    // the pen arrives (end 1: drawn head to tail).
+    void FindOptimalTraversalOrder(const GR_Layer* layer, std::vector<GR_StrokeAccess>& order);
+    GR_StrokeAccess GetBestNextStrokeAccess(const GR_Layer* layer, GR_StrokeAccess& current);
+    // The estimated bits of the style change and pen move from the end of
+    // from to the start of to (to names the end where drawing starts).
+    int Cost(GR_StrokeAccess& from, GR_StrokeAccess& to) const;
+
+    // Bakes the placement matrix into a copy of source pasted into target.
+    void MergeDrawings(GR_VectorDrawingObj* source, GR_VectorDrawingObj* target, const VS_Matrix& matrix);
+    static void MergeDrawingsIntoSingleOne(GR_VectorDrawingObj* source, GR_VectorDrawingObj* target,
+                                           const VS_Matrix& matrix, CGraphicOps& ops, GR_DrawingAccess& access);
+    // The 2×3 matrix of a 4×4 placement, every term divided by the last
+    // diagonal term (left undivided when that term is 0 or not finite).
+    static GR_Matrix2x3 ToMatrix2x3(const VS_Matrix& matrix);
+
+    const SimplifiedMap& GetSimplifiedMap() const { return m_simplified; }
+    SimplifiedMap& GetSimplifiedMap() { return m_simplified; }
+
+    void SetFrameSize(int width, int height)
+    {
+        m_frameWidth = width;
+        m_frameHeight = height;
+    }
+    void SetScale(double x, double y)
+    {
+        m_scaleX = x;
+        m_scaleY = y;
+    }
+    int GetColorCost() const { return m_colorCost; }
+    int GetLineStyleCost() const { return m_lineStyleCost; }
+    double GetDrawingScale() const { return m_drawingScale; }
+    GR_DrawingAccess& GetAccess() { return m_access; }
+    CGraphicOps& GetGraphicOps() { return m_ops; }
+
+private:
+    GR_Point2d toPixels(const GR_Point2d& p) const;
+    const GR_StrokeData* simplified(GR_VectorStroke* stroke) const;
+
+    CGraphicOps m_ops;
+    GR_DrawingAccess m_access;
+    // Looked up for every candidate of every step: hashed.
+    std::unordered_set<GR_VectorStroke*> m_visited;
+    std::vector<GR_LineStyle> m_lineStyles;
+    std::set<const GR_Color*> m_colors;
+    SimplifiedMap m_simplified;
+    int32_t m_colorCost = 4;
+    int32_t m_lineStyleCost = 4;
+    int32_t m_frameWidth = 500;
+    int32_t m_frameHeight = 500;
+    double m_scaleX = 0.0002;
+    double m_scaleY = 0.0002;
+    double m_drawingScale = 1.0;
+};
