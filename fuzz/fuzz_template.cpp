@@ -53,6 +53,23 @@ std::vector<std::string> FuzzSeeds()
         const std::string folder = vzfuzz::FreshFolder("template-seed");
         vzfuzz::Guard([&] { node.SaveTemplateToDisk(Spec(folder + "/Seed.vzt")); });
         seeds.push_back(vzfuzz::ReadFile(folder + "/Seed.vzt"));
+        // The file gives back the very levels it was made from.
+        const DD_DragParts parts = DD_DragUtil::GetDragParts(*cells);
+        const auto encode = [](const DD_DragLevelDescriptorList* d, const DD_DragLevelList* l) {
+            return vzfuzz::Encode([&](CPersistentStore& s) {
+                s.StoreObject(d);
+                s.StoreObject(l);
+            });
+        };
+        TB_VorlZaskTemplate back(nullptr, UT_String("Seed.vzt"), Spec(folder + "/Seed.vzt"), false);
+        std::unique_ptr<DD_DragLevelList> levels;
+        std::unique_ptr<DD_DragLevelDescriptorList> descriptors;
+        std::unique_ptr<DD_DragBmpList> bitmaps;
+        int version = 0;
+        back.GetDragLevelList(levels, descriptors, bitmaps, version);
+        if (!levels || !descriptors || version != 64 || back.GetVersion() != "v5.0" ||
+            encode(descriptors.get(), levels.get()) != encode(parts.levelDescriptors, parts.levels))
+            std::abort();
     }
     // Older versions: a header alone, and one with an empty body.
     for (const char* version : {"1.0", "v4.0"}) {

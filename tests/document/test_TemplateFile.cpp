@@ -17,6 +17,7 @@
 #include "document/payloads/DD_DragObject.h"
 #include "document/payloads/DD_DragObjectDescriptor.h"
 #include "document/payloads/DD_DragUtil.h"
+#include "document/payloads/DD_FileFormatSupport.h"
 #include "document/templates/TB_TemplateFile.h"
 
 #include <QProcess>
@@ -149,10 +150,11 @@ TEST_F(TemplateFiles, ReaderOverFixturesOfEveryVersion)
             const bool body = c.valid && section == TB_VorlZaskTemplateReader::kHeaderAndBody;
             EXPECT_EQ(reader->GetLevelDescriptorList(false) != nullptr, body);
             EXPECT_EQ(reader->GetLevelList(false) != nullptr, body);
-            if (body)
+            if (body) {
                 EXPECT_EQ(left, 0u) << "the store stands after the body";
-            else if (c.valid)
+            } else if (c.valid) {
                 EXPECT_EQ(left, c.bodySize ? c.bodySize : (c.storeVersion > 50 ? 24u : 16u));
+            }
         }
     }
 }
@@ -393,9 +395,24 @@ TEST_F(TemplateFiles, OldAndForeignFiles)
     EXPECT_EQ(drag, nullptr);
 }
 
+namespace {
+struct Formats : DD_FileFormatSupport {
+    Formats() : previous(SetInstance(this)) {}
+    ~Formats() override { SetInstance(previous); }
+    bool IsImageFormatSupported(const UT_String& e) const override { return e.compare_nocase(U("png")) == 0; }
+    bool IsMovieFormatSupported(const UT_String& e) const override { return e.compare_nocase(U("mov")) == 0; }
+    bool IsSoundFormatSupported(const UT_String& e) const override
+    {
+        return e.compare_nocase(U("wav")) == 0 || e.compare_nocase(U("aiff")) == 0;
+    }
+    DD_FileFormatSupport* previous;
+};
+} // namespace
+
 TEST(TemplateUtilities, LevelKindsAndFileFormats)
 {
     EnsureTestCoreConfig();
+    Formats support;
     DD_DragVectorLevelDescriptor vector;
     DD_DragBitmapLevelDescriptor bitmap;
     DD_DragMediaLinkLevelDescriptor media;
@@ -415,7 +432,7 @@ TEST(TemplateUtilities, LevelKindsAndFileFormats)
         EXPECT_EQ(TB_Utilities::GetLevelTypeAsString(descriptor).utf8(), name);
     }
     const std::pair<const char*, int> formats[] = {{"vzt", 1}, {"VZT", 1},  {"/a/b.VzT", 1}, {"png", 2},
-                                                   {"wav", 4}, {"aiff", 4}, {"swf", 3},      {"txt", 0}, {"", 0}};
+                                                   {"wav", 4}, {"aiff", 4}, {"swf", 3}, {"mov", 3},      {"txt", 0}, {"", 0}};
     for (const auto& [path, format] : formats)
         EXPECT_EQ(TB_Utilities::GetFileFormat(U(path)), format) << path;
 }

@@ -93,12 +93,16 @@ void TB_VorlZaskTemplateReader::readHeader(CPersistentStore& store)
     m_storeVersion = TB_Version::StoreVersionOf(m_version);
     m_valid = m_storeVersion != 0 && IsVersionSupported(m_storeVersion);
     if (!m_valid) {
-        // Author fields are still read where they can be; the reader stays
-        // invalid and says nothing more.
+        // Author fields are still read where they can be (in the encoding of
+        // a known version); the reader stays invalid and says nothing more.
+        const int previous = store.GetFileVersion();
+        if (m_storeVersion != 0)
+            store.SetFileVersion(m_storeVersion);
         try {
             store >> m_copyright >> m_artist;
         } catch (const DB_Exception&) {
         }
+        store.SetFileVersion(previous);
         return;
     }
     store.SetFileVersion(m_storeVersion);
