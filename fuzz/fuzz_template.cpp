@@ -46,7 +46,7 @@ std::vector<std::string> FuzzSeeds()
     if (!project)
         return seeds;
     for (CDopeSheetObj* scene : project->GetDopeSheetOrder()) {
-        std::unique_ptr<DD_DragObject> cells = vzfuzz::CaptureCells(*scene, true);
+        std::unique_ptr<DD_DragObject> cells = vzfuzz::CaptureCells(*scene, true, true);
         if (!cells)
             continue;
         TB_VorlZaskTemplate node(nullptr, UT_String("Seed.vzt"), *cells, true);
@@ -70,6 +70,21 @@ std::vector<std::string> FuzzSeeds()
         if (!levels || !descriptors || version != 64 || back.GetVersion() != "v5.0" ||
             encode(descriptors.get(), levels.get()) != encode(parts.levelDescriptors, parts.levels))
             std::abort();
+        // One section entry per bitmap, each unpacked with the bytes it had.
+        if (!bitmaps || !parts.bitmaps || bitmaps->GetBitmapPathList() != parts.bitmaps->GetBitmapPathList())
+            std::abort();
+        TB_VorlZaskTemplate::SetExtractionFolder(Spec(folder + "/extracted"));
+        DD_DragBmpList unpacked;
+        TB_VorlZaskTemplate::ExtractBitmapsFromTemplate(Spec(folder + "/Seed.vzt"), unpacked);
+        TB_VorlZaskTemplate::SetExtractionFolder(PL_FileSpec());
+        const auto labels = unpacked.GetBitmapPathList();
+        for (const auto& [temporary, original] : parts.bitmaps->GetBitmapPathList()) {
+            const std::string name = QFileInfo(temporary.ToQString()).fileName().toStdString();
+            const auto found = labels.find(UT_String(name.c_str()));
+            if (found == labels.end() ||
+                vzfuzz::ReadFile(found->second.utf8()) != vzfuzz::ReadFile(temporary.utf8()))
+                std::abort();
+        }
     }
     // Older versions: a header alone, and one with an empty body.
     for (const char* version : {"1.0", "v4.0"}) {

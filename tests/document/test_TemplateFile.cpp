@@ -258,7 +258,9 @@ TEST_F(TemplateFiles, ATemplateFromLevelsSavedIntoALibraryAndUnpacked)
         {cache + "d.tga", bitmapFolder + "d.tga", "", ""},
         {tmp.file("secret.txt"), "/etc/hostname", "", ""},
         {root + "/notes.txt", root + "/notes.txt", "", ""},
+        {cache + "link.tga", "/nowhere/link.tga", "", ""}, // a link in the cache to the secret
     };
+    ASSERT_EQ(::symlink(tmp.file("secret.txt").c_str(), (cache + "link.tga").c_str()), 0);
     auto* list = new DD_DragBmpList;
     for (const Source& s : sources)
         list->AddBmpPath(U(s.key.c_str()), U(s.value.c_str()));
