@@ -32,8 +32,8 @@ PL_FileSpec Spec(const std::string& path) { return PL_FileSpec(UT_String(path.c_
 
 bool Inside(const std::string& path, const std::string& folder)
 {
-    const QString file = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
-    const QString root = QFileInfo(QString::fromStdString(folder)).absoluteFilePath() + "/";
+    const QString file = QDir::cleanPath(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+    const QString root = QDir::cleanPath(QFileInfo(QString::fromStdString(folder)).absoluteFilePath()) + "/";
     return file.startsWith(root);
 }
 
