@@ -39,8 +39,9 @@ DD_DragLevelDescriptor* descriptorFor(AS_DopeSheetLevelObj* level, int depth)
 
 } // namespace
 
-std::unique_ptr<DD_DragObject> CaptureCells(CDopeSheetObj& scene, bool all)
+std::unique_ptr<DD_DragObject> CaptureCells(CDopeSheetObj& scene, bool all, bool bitmaps)
 {
+    auto paths = bitmaps ? std::make_unique<DD_DragBmpList>() : nullptr;
     auto* levels = new DD_DragLevelList(UT_String("drag"), scene.GetDopeSheetId());
     auto* descriptors = new DD_DragLevelDescriptorList;
     DB_RegisterObjList table;
@@ -51,13 +52,13 @@ std::unique_ptr<DD_DragObject> CaptureCells(CDopeSheetObj& scene, bool all)
         auto* level = new DD_DragLevel;
         level->SetProperties(entry.m_level->CreateLevelProperties(), true);
         level->AddSequence(0, entry.m_level->CreateSequence(0, 2, table, DD_DragMode(false).SetAllDrawings(all),
-                                                            scene.GetDopeSheetId(), nullptr),
+                                                            scene.GetDopeSheetId(), paths.get()),
                            true);
         levels->AddLevel(level, true);
         d->AddSequence(0, 2);
         descriptors->AddObjectDescriptor(d, true);
     }
-    return std::make_unique<DD_DragObject>(levels, descriptors, nullptr, DD_DragObject::kDefaultDataVersion);
+    return std::make_unique<DD_DragObject>(levels, descriptors, paths.release(), DD_DragObject::kDefaultDataVersion);
 }
 
 void DropCells(DD_DragObject& object)

@@ -16,7 +16,9 @@ CAnimationSetObj* PayloadProject();
 
 // The cells of every element of scene (frames 0 to 2) as a copy captures
 // them, with or without all drawings.
-std::unique_ptr<DD_DragObject> CaptureCells(CDopeSheetObj& scene, bool all);
+// With bitmaps the payload carries the list of the bitmap files its drawings
+// use, as a drag out of the exposure sheet does.
+std::unique_ptr<DD_DragObject> CaptureCells(CDopeSheetObj& scene, bool all, bool bitmaps = false);
 // Drops object's cells into a new scene of the sample project. A drop is
 // documented never to raise: whatever escapes is a fault.
 void DropCells(DD_DragObject& object);

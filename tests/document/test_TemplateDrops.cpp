@@ -160,8 +160,8 @@ private:
 
 class Reader : public TB_TemplateBitmapReader {
 public:
-    Reader() { SetInstance(this); }
-    ~Reader() override { SetInstance(nullptr); }
+    Reader() : m_previous(SetInstance(this)) {}
+    ~Reader() override { SetInstance(m_previous); }
     bool ReadEmbeddedBitmaps(const PL_FileSpec& file, std::vector<TB_EmbeddedBitmap>& out) override
     {
         read.push_back(file.GetFilePath().utf8());
@@ -170,6 +170,7 @@ public:
     }
     std::vector<TB_EmbeddedBitmap> embedded;
     std::vector<std::string> read;
+    TB_TemplateBitmapReader* m_previous;
 };
 
 class TemplateDrops : public ::testing::Test {

@@ -325,7 +325,12 @@ void TB_TemplateNode::CopyFrom(const TB_TemplateNode& source)
     source.ReleaseIfNotModified();
 }
 
-void TB_TemplateNode::SetData(std::unique_ptr<DD_DragDataStore> data) const { m_data = std::move(data); }
+void TB_TemplateNode::SetData(std::unique_ptr<DD_DragDataStore> data) const
+{
+    m_data = std::move(data);
+    if (m_data)
+        m_size = static_cast<uint32_t>(m_data->GetStoreSize());
+}
 
 void TB_TemplateNode::Load(CPersistentStore& store)
 {

@@ -1,0 +1,166 @@
+// Template files ("vzt"): the header and body read, the item made from the
+// file and turned into a drag object whose cells are dropped into a new
+// scene, and the bitmap section unpacked into a fresh folder. Whatever the
+// file names, every file written lies inside that folder or the cache.
+#include "FuzzPayloads.h"
+#include "FuzzSupport.h"
+
+#include "core/cache/UT_Cache.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_BufferFile.h"
+#include "core/store/DB_Exception.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/payloads/DD_DragLevel.h"
+#include "document/payloads/DD_DragLevelDescriptor.h"
+#include "document/payloads/DD_DragObject.h"
+#include "document/payloads/DD_DragUtil.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
+#include "document/templates/TB_TemplateFile.h"
+#include "document/templates/TB_TemplateKinds.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+PL_FileSpec Spec(const std::string& path) { return PL_FileSpec(UT_String(path.c_str())); }
+
+bool Inside(const std::string& path, const std::string& folder)
+{
+    const QString file = QDir::cleanPath(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+    const QString root = QDir::cleanPath(QFileInfo(QString::fromStdString(folder)).absoluteFilePath()) + "/";
+    return file.startsWith(root);
+}
+
+} // namespace
+
+std::vector<std::string> FuzzSeeds()
+{
+    std::vector<std::string> seeds;
+    CAnimationSetObj* project = vzfuzz::PayloadProject();
+    if (!project)
+        return seeds;
+    for (CDopeSheetObj* scene : project->GetDopeSheetOrder()) {
+        std::unique_ptr<DD_DragObject> cells = vzfuzz::CaptureCells(*scene, true, true);
+        if (!cells)
+            continue;
+        TB_VorlZaskTemplate node(nullptr, UT_String("Seed.vzt"), *cells, true);
+        const std::string folder = vzfuzz::FreshFolder("template-seed");
+        vzfuzz::Guard([&] { node.SaveTemplateToDisk(Spec(folder + "/Seed.vzt")); });
+        seeds.push_back(vzfuzz::ReadFile(folder + "/Seed.vzt"));
+        // The file gives back the very levels it was made from.
+        const DD_DragParts parts = DD_DragUtil::GetDragParts(*cells);
+        const auto encode = [](const DD_DragLevelDescriptorList* d, const DD_DragLevelList* l) {
+            return vzfuzz::Encode([&](CPersistentStore& s) {
+                s.StoreObject(d);
+                s.StoreObject(l);
+            });
+        };
+        TB_VorlZaskTemplate back(nullptr, UT_String("Seed.vzt"), Spec(folder + "/Seed.vzt"), false);
+        std::unique_ptr<DD_DragLevelList> levels;
+        std::unique_ptr<DD_DragLevelDescriptorList> descriptors;
+        std::unique_ptr<DD_DragBmpList> bitmaps;
+        int version = 0;
+        back.GetDragLevelList(levels, descriptors, bitmaps, version);
+        if (!levels || !descriptors || version != 64 || back.GetVersion() != "v5.0" ||
+            encode(descriptors.get(), levels.get()) != encode(parts.levelDescriptors, parts.levels))
+            std::abort();
+        // One section entry per bitmap, each unpacked with the bytes it had.
+        if (!bitmaps || !parts.bitmaps || bitmaps->GetBitmapPathList() != parts.bitmaps->GetBitmapPathList())
+            std::abort();
+        TB_VorlZaskTemplate::SetExtractionFolder(Spec(folder + "/extracted"));
+        DD_DragBmpList unpacked;
+        TB_VorlZaskTemplate::ExtractBitmapsFromTemplate(Spec(folder + "/Seed.vzt"), unpacked);
+        TB_VorlZaskTemplate::SetExtractionFolder(PL_FileSpec());
+        const auto labels = unpacked.GetBitmapPathList();
+        for (const auto& [temporary, original] : parts.bitmaps->GetBitmapPathList()) {
+            const std::string name = QFileInfo(temporary.ToQString()).fileName().toStdString();
+            const auto found = labels.find(UT_String(name.c_str()));
+            if (found == labels.end() ||
+                vzfuzz::ReadFile(found->second.utf8()) != vzfuzz::ReadFile(temporary.utf8()))
+                std::abort();
+        }
+    }
+    // Older versions: a header alone, and one with an empty body.
+    for (const char* version : {"1.0", "v4.0"}) {
+        seeds.push_back(vzfuzz::Encode(
+            [&](CPersistentStore& s) {
+                s.SetFileVersion(TB_Version::StoreVersionOf(version));
+                TB_VorlZaskTemplateWriter::SaveHeader(s, TB_Version::kSignature(), version, UT_String("(c)"),
+                                                      UT_String("Ann"), 0, nullptr);
+                DD_DragLevelDescriptorList descriptors;
+                DD_DragLevelList levels;
+                TB_VorlZaskTemplateWriter::SaveBody(s, &descriptors, &levels);
+            },
+            true));
+    }
+    return seeds;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (!vzfuzz::PayloadProject())
+        return 0;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    // The header and body straight from the bytes.
+    vzfuzz::Guard([&] {
+        std::string copy = bytes;
+        DB_BufferFile file(reinterpret_cast<unsigned char*>(copy.data()), static_cast<unsigned int>(copy.size()),
+                           false);
+        CPersistentStore store(&file, false);
+        TB_VorlZaskTemplateReader reader(store, TB_VorlZaskTemplateReader::kHeaderAndBody);
+        if (const DD_DragLevelDescriptorList* descriptors = reader.GetLevelDescriptorList(false))
+            for (unsigned i = 0; i < descriptors->CountObjectDescriptor(); ++i)
+                TB_Utilities::GetLevelTypeAsString(
+                    dynamic_cast<const DD_DragLevelDescriptor*>(descriptors->GetObjectDescriptor(i)));
+    });
+
+    const std::string folder = vzfuzz::FreshFolder("template");
+    const std::string path = folder + "/In.vzt";
+    vzfuzz::WriteFile(path, bytes);
+    const std::string extracted = folder + "/extracted";
+    TB_VorlZaskTemplate::SetExtractionFolder(Spec(extracted));
+
+    // The item, its drag object, the cells dropped into a new scene.
+    TB_VorlZaskTemplate node(nullptr, UT_String("In.vzt"), Spec(path), false);
+    node.GetArtistName();
+    node.GetCopyright();
+    std::unique_ptr<DD_DragObject> drag;
+    vzfuzz::Guard([&] { drag.reset(node.ConvertToDragObject()); });
+    if (drag) {
+        const DD_DragParts parts = DD_DragUtil::GetDragParts(*drag);
+        if (!parts.levels || !parts.levelDescriptors)
+            std::abort();
+        std::unique_ptr<DD_DragLevelList> levels;
+        std::unique_ptr<DD_DragLevelDescriptorList> descriptors;
+        std::unique_ptr<DD_DragBmpList> bitmaps;
+        int version = 0;
+        node.GetDragLevelList(levels, descriptors, bitmaps, version);
+        if (levels && descriptors)
+            vzfuzz::DropCells(*std::make_unique<DD_DragObject>(levels.release(), descriptors.release(), nullptr,
+                                                               version));
+    }
+
+    // The bitmap section unpacked: only into the extraction folder (and,
+    // under plain names, the cache).
+    DD_DragBmpList unpacked;
+    TB_VorlZaskTemplate::ExtractBitmapsFromTemplate(Spec(path), unpacked);
+    const std::string cache = UT_Cache::Instance()->GetPrivateCacheFolder().utf8();
+    for (const auto& [label, file] : unpacked.GetBitmapPathList())
+        if (!Inside(file.utf8(), extracted) && !Inside(file.utf8(), cache))
+            std::abort();
+    QDirIterator it(QString::fromStdString(folder), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const std::string found = it.next().toStdString();
+        if (found != path && found != extracted && !Inside(found, extracted))
+            std::abort();
+    }
+    TB_VorlZaskTemplate::SetExtractionFolder(PL_FileSpec());
+    return 0;
+}
