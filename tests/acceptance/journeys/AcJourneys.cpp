@@ -57,3 +57,22 @@ std::string AcDifferences(const AcFolderBytes& a, const AcFolderBytes& b)
             differ << path;
     return differ.join(", ").toStdString();
 }
+
+QRect AcSheetCurrentCell(AcSession& s, const AcNode& cells)
+{
+    QRect selected;
+    s.WaitFor(
+        [&] {
+            const QImage sheet = s.Shot(cells.rect);
+            selected = QRect();
+            for (int y = 0; y < sheet.height(); ++y)
+                for (int x = 0; x < sheet.width(); ++x) {
+                    const QColor c = sheet.pixelColor(x, y);
+                    if (c.blue() > 150 && c.red() < 120 && c.blue() - c.red() > 80)
+                        selected |= QRect(x, y, 1, 1);
+                }
+            return selected.width() > 20 && selected.height() > 8;
+        },
+        10000, "the sheet's current cell");
+    return selected.width() > 20 && selected.height() > 8 ? selected.translated(cells.rect.topLeft()) : QRect();
+}

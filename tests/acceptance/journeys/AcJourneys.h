@@ -32,6 +32,10 @@ AcWindow AcStartWithNewProject(AcSession& s, const QStringList& args = {});
 // input already queued, so a drag sent at once could reach the old tool.
 void AcChooseTool(AcSession& s, const QString& tool);
 
+// The exposure sheet's current cell, found on screen by its highlight, in
+// screen coordinates (empty when none shows within the wait).
+QRect AcSheetCurrentCell(AcSession& s, const AcNode& cells);
+
 // The name given to each back end's row of a table.
 struct AcBackendRowName {
     std::string operator()(const ::testing::TestParamInfo<AcBackend>& info) const

@@ -10,8 +10,8 @@ namespace {
 
 class ColourRecovery : public ::testing::TestWithParam<AcBackend> {};
 
-// The current cell of the exposure sheet, found by its highlight, clicked so
-// that the sheet has the focus for Edit > Copy and Edit > Paste.
+// The current cell of the exposure sheet clicked, so that the sheet has the
+// focus for Edit > Copy Cell and Edit > Paste Cell.
 bool ClickCurrentCell(AcSession& s)
 {
     const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"));
@@ -20,23 +20,10 @@ bool ClickCurrentCell(AcSession& s)
     const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
     if (!cells.IsValid())
         return false;
-    QRect selected;
-    s.WaitFor(
-        [&] {
-            const QImage sheet = s.Shot(cells.rect);
-            selected = QRect();
-            for (int y = 0; y < sheet.height(); ++y)
-                for (int x = 0; x < sheet.width(); ++x) {
-                    const QColor c = sheet.pixelColor(x, y);
-                    if (c.blue() > 150 && c.red() < 120 && c.blue() - c.red() > 80)
-                        selected |= QRect(x, y, 1, 1);
-                }
-            return selected.width() > 20 && selected.height() > 8;
-        },
-        10000, "the sheet's current cell");
+    const QRect selected = AcSheetCurrentCell(s, cells);
     if (selected.isEmpty())
         return false;
-    s.Click(cells.rect.topLeft() + selected.center());
+    s.Click(selected.center());
     return true;
 }
 

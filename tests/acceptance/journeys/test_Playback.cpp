@@ -96,21 +96,9 @@ TEST_P(Playback, FramesDrawnInTurnPlayInOrderInTheViewsAsAMovieAndAsAPreview)
     s.Choose({"Play", "Next Frame"});
     frameShown(4);
     // The current cell shows selected: its highlight is where to click.
-    QRect selected;
-    s.WaitFor(
-        [&] {
-            const QImage sheet = s.Shot(cells.rect);
-            selected = QRect();
-            for (int y = 0; y < sheet.height(); ++y)
-                for (int x = 0; x < sheet.width(); ++x) {
-                    const QColor c = sheet.pixelColor(x, y);
-                    if (c.blue() > 150 && c.red() < 120 && c.blue() - c.red() > 80)
-                        selected |= QRect(x, y, 1, 1);
-                }
-            return selected.width() > 20 && selected.height() > 8;
-        },
-        10000, "the sheet's selected cell");
-    s.Click(cells.rect.topLeft() + selected.center());
+    const QRect selected = AcSheetCurrentCell(s, cells);
+    ASSERT_FALSE(selected.isEmpty());
+    s.Click(selected.center());
     s.Key("F2");
     const AcNode editor = s.WaitNode(AcQuery::Role("text"), 10000, cells);
     EXPECT_TRUE(editor.IsValid()) << "F2 opened no editor on the cell";
