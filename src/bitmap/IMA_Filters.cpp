@@ -120,6 +120,17 @@ void RunLineArt(QImage& destination, const QImage& background, ByteFn byteFn, Wo
     }
 }
 
+// The 8-bit step of the grey and colour filters: paper (above the
+// threshold) takes the background, ink goes through the level table.
+auto InkThroughTable(const int (&table)[256], int threshold)
+{
+    return [&table, threshold](uchar v, const uchar* back) -> uchar {
+        if (v > threshold)
+            return back ? *back : v;
+        return uchar(table[v]);
+    };
+}
+
 // A pixel of an 8-, 24- or 32-bit image as 0xAARRGGBB: 8-bit values are
 // grey, 24-bit pixels opaque.
 class PixelReader {
@@ -262,11 +273,7 @@ void IMA_Filters::filterColor(double threshold, double gamma, const QImage& sour
     const bool hasBackground = !images.background.isNull();
     RunLineArt(
         destination, images.background,
-        [&](uchar v, const uchar* back) -> uchar {
-            if (v > t)
-                return back ? *back : v;
-            return uchar(table[v]);
-        },
+        InkThroughTable(table, t),
         [&](QRgb p, const QRgb* back) -> QRgb {
             int r = table[qRed(p)], g = table[qGreen(p)], b = table[qBlue(p)];
             const int luminance = ClampByte(0.3 * r + 0.59 * g + 0.11 * b);
@@ -305,11 +312,7 @@ void IMA_Filters::filterGrey(double threshold, double low, double high, const QI
         table[i] = i < lo ? 0 : i > hi ? 255 : 255 * (i - lo) / divisor;
     RunLineArt(
         destination, images.background,
-        [&](uchar v, const uchar* back) -> uchar {
-            if (v > t)
-                return back ? *back : v;
-            return uchar(table[v]);
-        },
+        InkThroughTable(table, t),
         [&](QRgb p, const QRgb* back) -> QRgb {
             const int k = ClampByte(0.3 * qRed(p) + 0.59 * qGreen(p) + 0.11 * qBlue(p));
             if (k > t)
