@@ -12,12 +12,13 @@
 // dialog ignores Escape; as a window it rejects as dialogs do. Null icons
 // hide the toggle for good.
 
+#include "gui/dialogs/WM_NestedDialog.h"
+
 #include <QDialog>
 #include <QPixmap>
 #include <QPointer>
 
 class QToolButton;
-class WM_NestedDialog;
 class WM_WebMessageWidget;
 
 class WM_SideWebMessageDlg : public QDialog {

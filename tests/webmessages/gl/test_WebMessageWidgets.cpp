@@ -107,7 +107,7 @@ TEST_F(WebMessageWidgets, PopupIsCentredAndItsCloseButtonWorks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.context);
         WM_WebMessageDlg dialog(c.context);
-        EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
         dialog.open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         QTest::qWait(50); // the widget's own first update
