@@ -5,6 +5,8 @@
 // server is gone.
 #include "acceptance/journeys/AcJourneys.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -13,14 +15,21 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kMagenta(255, 0, 255);
 const QSize kPicture(240, 320);
 
+// The web-message tests' server script; this file's name is relative to the
+// build folder (the program's folder's parent) when the compiler was given a
+// relative one.
 QString ServerScript()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../webmessages/data/wm_test_server.py";
+    const QString self = QStringLiteral(__FILE__);
+    const QString source = QDir::isAbsolutePath(self) ? self : QCoreApplication::applicationDirPath() + "/../" + self;
+    return QDir::cleanPath(QFileInfo(source).absolutePath() + "/../../webmessages/data/wm_test_server.py");
 }
 
 // The local message server: every description request gets message 500,
@@ -115,6 +124,26 @@ QString CacheIndex(const QString& home)
     return it.hasNext() ? it.next() : QString();
 }
 
+// The bounds of the message's magenta in a shot (empty without any).
+QRect MagentaBox(const QImage& shot)
+{
+    const QImage rgb = shot.convertToFormat(QImage::Format_RGB32);
+    int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = row[x];
+            if (qRed(p) > 245 && qGreen(p) < 10 && qBlue(p) > 245) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 // The share of the message's magenta in a part of the screen.
 double Magenta(AcSession& s, QRect area)
 {
@@ -130,14 +159,15 @@ void StartAndQuit(AcSession& s, const char* step)
 {
     SCOPED_TRACE(step);
     s.Start();
-    ASSERT_TRUE(s.WaitNode(AcQuery::Role("push button", "Create"), 60000).IsValid()) << "no start page";
-    const QRegularExpression title("Welcome");
-    ASSERT_TRUE(s.WaitWindow(title, 30000).IsValid());
-    ASSERT_TRUE(s.WaitFor([&] { return Magenta(s, s.FindWindow(title).rect) > 0.05; }, 30000,
-                          "the server's message beside the wizard"));
-    const AcWindow welcome = s.FindWindow(title);
-    s.Keep(QString(step) + "-start", welcome.rect);
-    EXPECT_GE(welcome.rect.width(), kPicture.width() + 200) << "the message sits beside the wizard";
+    const AcNode create = s.WaitNode(AcQuery::Role("push button", "Create"), 60000);
+    ASSERT_TRUE(create.IsValid()) << "no start page";
+    const AcWindow main = s.MainWindow();
+    ASSERT_TRUE(main.IsValid());
+    QRect box;
+    ASSERT_TRUE(s.WaitFor([&] { return (box = MagentaBox(s.Shot(main.rect))).size() == kPicture; }, 30000,
+                          "the server's whole message on the start page"));
+    s.Keep(QString(step) + "-start", main.rect);
+    EXPECT_GT(box.translated(main.rect.topLeft()).left(), create.rect.right()) << "the message sits beside the wizard";
 
     s.Key("ctrl+q");
     ASSERT_TRUE(s.WaitFor([&] { return PictureWindow(s).IsValid(); }, 30000, "the quit popup"));
