@@ -138,7 +138,7 @@ TEST_F(WebMessageProvider, FirstErrorClosesTheServerForTheRun)
     QTest::qWait(200); // the other request's failure, which must be dropped
     const QString out = console.stop();
     EXPECT_EQ(out.count(QStringLiteral("\nClosing all comminication with the server......")), 1) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("because of the error: "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("because of the error: Host not found"))) << out.toStdString();
     EXPECT_EQ(p->loader().pendingCount(), 0);
 
     // Nothing more goes out in this run, even when a refresh is due.
