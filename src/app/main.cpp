@@ -15,6 +15,7 @@
 #include "core/settings/UT_MessageHandler.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
 #include "gui/style/UI_VorlZaskStyle.h"
+#include "webmessages/WM_Install.h"
 
 #include <QByteArray>
 
@@ -51,6 +52,8 @@ int main(int argc, char** argv)
         AQ_InstallScanner();
         // The function-curve editor window.
         SUI_FunctionEditorWnd::Install();
+        // The web messages at the start page and at quit.
+        WM_InstallWebMessages();
 
         VZSApplication app(argc, argv);
         QCoreApplication::setOrganizationName("Vorl Zask Animation");

@@ -404,7 +404,7 @@ TEST_F(Preferences, RoundTripAndNoStoreBeforeLoad)
     EXPECT_EQ(q.m_pageOrientation, 1);
     EXPECT_EQ(q.LayoutMode(), 2);
     EXPECT_FALSE(q.m_showWebMessage);
-    EXPECT_TRUE(q.ShowWebMessage());
+    EXPECT_FALSE(q.ShowWebMessage());
     EXPECT_TRUE(q.m_tabletIgnored);
     EXPECT_EQ(q.m_lastUsedPresetName, "HD");
     EXPECT_EQ(q.m_lastUsedPresetCamHeight, 1080);

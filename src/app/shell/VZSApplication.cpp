@@ -63,18 +63,36 @@ void VZSApplication::openWebSite(const QString& url) const
         QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
 }
 
+namespace {
+
+// name as a file inside folder (never outside it: no absolute name, no ".."
+// that leaves it), or empty.
+QString WebMessageFileIn(const QString& folder, const QString& name)
+{
+    if (name.isEmpty() || QDir::isAbsolutePath(name))
+        return QString();
+    const QDir dir(folder);
+    const QString root = QDir::cleanPath(dir.absolutePath());
+    const QString path = QDir::cleanPath(dir.absoluteFilePath(name));
+    if (!path.startsWith(root + QLatin1Char('/')) || !QFileInfo(path).isFile())
+        return QString();
+    return path;
+}
+
+} // namespace
+
 QString VZSApplication::FindWebMessageResource(const WM_AppContext& context, const QString& fileName)
 {
     const QString folder = context.getWMResourcesFolder();
     if (folder.isEmpty() || fileName.isEmpty())
         return QString();
-    const QString inSub = folder + QDir::separator() + context.getWMResourcesSubFolder() + QDir::separator() + fileName;
-    if (QFileInfo(inSub).isFile())
-        return inSub;
-    const QString direct = folder + QDir::separator() + fileName;
-    if (QFileInfo(direct).isFile())
-        return direct;
-    return QString();
+    const QString sub = context.getWMResourcesSubFolder();
+    if (!sub.isEmpty() && !sub.contains(QLatin1Char('/')) && sub != QLatin1String("..")) {
+        const QString inSub = WebMessageFileIn(folder + QDir::separator() + sub, fileName);
+        if (!inSub.isEmpty())
+            return inSub;
+    }
+    return WebMessageFileIn(folder, fileName);
 }
 
 VZSDocument* VZSApplication::CreateDocument(QObject* parent)

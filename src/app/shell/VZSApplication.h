@@ -78,5 +78,6 @@ public:
     static bool IsOpenableWebAddress(const QString& url);
     // The web messages' lookup of a resource with these answers: the
     // sub-folder first, then the folder itself; empty when neither has it.
+    // Names stay inside those folders (absolute names and ".." find nothing).
     static QString FindWebMessageResource(const WM_AppContext& context, const QString& fileName);
 };

@@ -58,7 +58,7 @@ public:
     int PreferredStartup() const { return m_startupBehavior; }
     void SetPreferredStartup(int value) { m_startupBehavior = value; }
     // Web messages are always fetched, whatever the stored choice.
-    bool ShowWebMessage() const { return true; }
+    bool ShowWebMessage() const { return m_showWebMessage; }
     void SetShowWebMessage(bool show) { m_showWebMessage = show; }
     int LayoutMode() const { return m_layoutMode; }
     void SetLayoutMode(int mode) { m_layoutMode = mode; }

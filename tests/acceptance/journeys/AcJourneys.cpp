@@ -76,3 +76,25 @@ QRect AcSheetCurrentCell(AcSession& s, const AcNode& cells)
         10000, "the sheet's current cell");
     return selected.width() > 20 && selected.height() > 8 ? selected.translated(cells.rect.topLeft()) : QRect();
 }
+
+bool AcQuit(AcSession& s, bool viaMenu)
+{
+    if (viaMenu)
+        s.Choose({"File", "Quit"});
+    else
+        s.Key("ctrl+q");
+    AcNode close;
+    const bool settled = s.WaitFor(
+        [&] {
+            if (!s.Running())
+                return true;
+            close = s.Find(AcQuery::Role("push button", "Close"));
+            return close.IsValid();
+        },
+        60000, "the quit popup or the end of the program");
+    if (!settled)
+        return false;
+    if (s.Running())
+        s.Click(close);
+    return s.WaitExit(60000);
+}

@@ -36,6 +36,11 @@ void AcChooseTool(AcSession& s, const QString& tool);
 // screen coordinates (empty when none shows within the wait).
 QRect AcSheetCurrentCell(AcSession& s, const AcNode& cells);
 
+// Quits as a user does (ctrl+q, or File > Quit with viaMenu) and closes the
+// quit popup's message with its "Close" button; true when the program ended
+// without asking anything else.
+bool AcQuit(AcSession& s, bool viaMenu = false);
+
 // The name given to each back end's row of a table.
 struct AcBackendRowName {
     std::string operator()(const ::testing::TestParamInfo<AcBackend>& info) const

@@ -29,8 +29,7 @@ void MakeProject(AcSession& s, const QString& path)
     s.Type(path);
     s.Key("Return");
     ASSERT_TRUE(s.WaitWindow(AcProjectTitle(QFileInfo(path).fileName())).IsValid());
-    s.Key("ctrl+q");
-    ASSERT_TRUE(s.WaitExit(60000));
+    ASSERT_TRUE(AcQuit(s));
 }
 
 void CopyFolder(const QString& from, const QString& to)
@@ -158,8 +157,7 @@ TEST_P(BadInput, EachMistakeIsNamedTheProgramGoesOnAndTheDiskStaysAsItWas)
         // The refused save left the project changed: the session ends that
         // program; the others quit as a user quits.
         if (!r.unprivileged) {
-            s.Choose({"File", "Quit"});
-            EXPECT_TRUE(s.WaitExit(60000)) << "the program did not quit";
+            EXPECT_TRUE(AcQuit(s, true)) << "the program did not quit";
         }
         EXPECT_EQ(QFileInfo::exists(r.watched), existed);
         EXPECT_EQ(AcDifferences(AcSnapshot(r.watched), before), "");

@@ -55,8 +55,7 @@ TEST_P(ColourRecovery, ADrawingPastedFromAnotherProjectBringsItsColour)
     ASSERT_FALSE(HasFailure());
     const QImage emptyView = ViewPicture(s, "target-empty");
     const AcFolderBytes saved = AcSnapshot(target);
-    s.Key("ctrl+q");
-    ASSERT_TRUE(s.WaitExit(60000));
+    ASSERT_TRUE(AcQuit(s));
 
     // The other project: a rectangle drawn in its palette's colour, its cell
     // copied.
@@ -94,8 +93,7 @@ TEST_P(ColourRecovery, ADrawingPastedFromAnotherProjectBringsItsColour)
     ASSERT_TRUE(withColour.count(mainFile));
     EXPECT_GT(withColour.at(mainFile).size(), saved.at(mainFile).size()) << "the palettes gained no colour";
 
-    s.Key("ctrl+q");
-    EXPECT_TRUE(s.WaitExit(60000)) << "Quit asked something after saving";
+    EXPECT_TRUE(AcQuit(s)) << "Quit asked something after saving";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ColourRecovery, ::testing::ValuesIn(AcBackends()), AcBackendRowName());

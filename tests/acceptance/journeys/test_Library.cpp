@@ -113,8 +113,7 @@ TEST_P(Library, ALocalLibrarySurvivesOpenAndSave)
     s.Type(s.Home() + "/Zoo");
     s.Key("Return");
     ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Zoo")).IsValid());
-    s.Key("ctrl+q");
-    ASSERT_TRUE(s.WaitExit(60000));
+    ASSERT_TRUE(AcQuit(s));
 
     const QString templates = folder + "/Templates";
     QProcess python;
@@ -173,8 +172,7 @@ TEST_P(Library, ALocalLibrarySurvivesOpenAndSave)
     EXPECT_TRUE(s.WaitWindow(AcProjectTitle("Zoo"), 60000).IsValid()) << "the save did not end";
     s.WaitNoWindow(QRegularExpression("^Saving Project$"));
     s.WaitStill();
-    s.Key("ctrl+q");
-    EXPECT_TRUE(s.WaitExit(60000)) << "Quit asked something after saving";
+    EXPECT_TRUE(AcQuit(s)) << "Quit asked something after saving";
     EXPECT_EQ(AcDifferences(AcSnapshot(templates), library), "");
 }
 

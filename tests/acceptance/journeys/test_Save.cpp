@@ -55,8 +55,7 @@ TEST_P(Save, ASavedProjectIsUnchangedAndReopensAsItWasSaved)
     ASSERT_FALSE(onDisk.empty()) << "nothing saved in " << folder.toStdString();
 
     // Quit asks nothing and writes nothing into the project.
-    s.Key("ctrl+q");
-    ASSERT_TRUE(s.WaitExit(60000)) << "Quit asked something";
+    ASSERT_TRUE(AcQuit(s)) << "Quit asked something";
     EXPECT_EQ(s.ExitCode(), 0);
     EXPECT_EQ(AcDifferences(AcSnapshot(folder), onDisk), "");
 
@@ -64,8 +63,7 @@ TEST_P(Save, ASavedProjectIsUnchangedAndReopensAsItWasSaved)
     s.Start({folder});
     ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Walk"), 60000).IsValid());
     EXPECT_TRUE(AcSameImage(FramePicture(s, "reopened"), saved)) << "the reopened frame differs";
-    s.Key("ctrl+q");
-    ASSERT_TRUE(s.WaitExit(60000)) << "Quit asked something after opening";
+    ASSERT_TRUE(AcQuit(s)) << "Quit asked something after opening";
 
     // Opened from File > Open Recent, where it comes first.
     s.Start();
@@ -95,8 +93,7 @@ TEST_P(Save, ASavedProjectIsUnchangedAndReopensAsItWasSaved)
     second.erase("Walk.vzp");
     first.erase("Walk.vzp");
     EXPECT_EQ(AcDifferences(second, first), "");
-    s.Key("ctrl+q");
-    EXPECT_TRUE(s.WaitExit(60000)) << "Quit asked something after the second save";
+    EXPECT_TRUE(AcQuit(s)) << "Quit asked something after the second save";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Save, ::testing::ValuesIn(AcBackends()), AcBackendRowName());

@@ -195,6 +195,11 @@ TEST_F(WebContext, TheLanguageAndFoldersFollowTheCurrentLocale)
     EXPECT_EQ(VZSApplication::FindWebMessageResource(context, "a.png"), res.Path("wmessage/vzs-fr/a.png"));
     EXPECT_EQ(VZSApplication::FindWebMessageResource(context, "b.png"), res.Path("wmessage/b.png"));
     EXPECT_TRUE(VZSApplication::FindWebMessageResource(context, "c.png").isEmpty()) << "another language's";
+    // Names never leave the folders.
+    res.PutImage("outside.png", Qt::blue);
+    for (const QString& name : {QString("../outside.png"), QString("vzs-fr/../../outside.png"), res.Path("outside.png"),
+                                res.Path("wmessage/b.png")})
+        EXPECT_TRUE(VZSApplication::FindWebMessageResource(context, name).isEmpty()) << name.toStdString();
 }
 
 TEST(WebSite, OnlyHttpAndHttpsAddressesOpen)
