@@ -253,6 +253,16 @@ void CDrawingView::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data)
     const bool scene = data.m_category == AS_DopeSheetUpdateData::SceneCategory &&
                        (data.m_kind == AS_DopeSheetUpdateData::CurrentSceneChanged ||
                         data.m_kind == AS_DopeSheetUpdateData::SceneRenamed);
+    // The view shows the current cell's drawing: a change of cells or
+    // drawings (an undone paste, say) shows at once. The drawing tools
+    // redraw only the view touched last, which need not be this one.
+    const bool cells = data.m_category == AS_DopeSheetUpdateData::TimingCategory ||
+                       data.m_category == AS_DopeSheetUpdateData::DrawingLevelCategory ||
+                       data.m_category == AS_DopeSheetUpdateData::LevelCategory;
+    if (cells) {
+        InvalidateCanvas();
+        return;
+    }
     if (!preferences && !scene)
         return;
     UpdateCanvasBackgroundColor();

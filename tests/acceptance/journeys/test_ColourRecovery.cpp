@@ -1,7 +1,8 @@
 // Journey: a drawing copied from one project and pasted into another brings
 // the colour it was drawn in (which the other project's palettes lack) into
 // that project's palettes. Seen in the drawing view (the pasted rectangle
-// shows at once, in its colour) and in the saved palettes.
+// shows at once, in its colour) and in the saved palettes; Undo takes both
+// out again.
 #include "acceptance/journeys/AcJourneys.h"
 
 #include <QFile>
@@ -44,7 +45,7 @@ void SaveAs(AcSession& s, const QString& path, const QString& title)
     ASSERT_TRUE(s.WaitWindow(AcProjectTitle(title), 60000).IsValid());
 }
 
-TEST_P(ColourRecovery, ADrawingPastedFromAnotherProjectBringsItsColour)
+TEST_P(ColourRecovery, ADrawingPastedFromAnotherProjectBringsItsColourAndUndoTakesItOut)
 {
     AcSession s(GetParam(), AcTestName());
 
@@ -92,6 +93,19 @@ TEST_P(ColourRecovery, ADrawingPastedFromAnotherProjectBringsItsColour)
     const QString mainFile = "Target.vzp";
     ASSERT_TRUE(withColour.count(mainFile));
     EXPECT_GT(withColour.at(mainFile).size(), saved.at(mainFile).size()) << "the palettes gained no colour";
+
+    // Edit > Undo Paste takes the drawing and its colour out again: the view
+    // is empty at once and the palettes saved now are as they were. (A removed
+    // drawing's file stays on disk unlisted, as after any drawing removal.)
+    s.Choose({"Edit", "Undo Paste"});
+    ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Target", true)).IsValid()) << "the undo changed nothing";
+    EXPECT_TRUE(AcSameImage(ViewPicture(s, "undone"), emptyView)) << "the undone paste still shows";
+    s.Key("ctrl+s");
+    ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Target"), 60000).IsValid());
+    s.WaitNoWindow(QRegularExpression("^Saving Project$"));
+    const AcFolderBytes undone = AcSnapshot(target);
+    ASSERT_TRUE(undone.count(mainFile));
+    EXPECT_EQ(undone.at(mainFile).size(), saved.at(mainFile).size()) << "the palettes or the element kept the paste";
 
     EXPECT_TRUE(AcQuit(s)) << "Quit asked something after saving";
 }

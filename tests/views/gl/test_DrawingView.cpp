@@ -492,7 +492,7 @@ TEST(DrawingView, NoStatusBeforeTheFirstPaint)
 
 // ---------------------------------------------------------------- observers
 
-TEST(DrawingView, OnlyPreferencesAndSceneChangesAndNeverKind6Repaint)
+TEST(DrawingView, PreferenceSceneCellAndDrawingChangesRepaintButNeverKind6)
 {
     DrawingWindow win(false);
     using D = AS_DopeSheetUpdateData;
@@ -505,8 +505,9 @@ TEST(DrawingView, OnlyPreferencesAndSceneChangesAndNeverKind6Repaint)
         {D::SceneCategory, D::CurrentSceneChanging, false},   {D::SceneCategory, D::CurrentSceneChanged, true},
         {D::SceneCategory, D::SceneRenamed, true},            {D::SceneCategory, D::SceneAdded, false},
         {D::PreferencesCategory, D::NoKind, true},            {D::PreferencesCategory, D::CurrentSceneChanging, false},
-        {D::DrawingLevelCategory, D::DrawingAdded, false},    {D::LevelCategory, D::CurrentSceneChanged, false},
-        {D::AnimSettingsCategory, D::NoKind, false},
+        {D::DrawingLevelCategory, D::DrawingRemoved, true},   {D::LevelCategory, D::LevelsRemoved, true},
+        {D::TimingCategory, D::TimingChanged, true},          {D::TimingCategory, D::CurrentSceneChanging, false},
+        {D::AnimSettingsCategory, D::NoKind, false},          {D::CompositionOrderCategory, D::NoKind, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.category << "/" << int(row.kind));
@@ -523,6 +524,11 @@ TEST(DrawingView, OnlyPreferencesAndSceneChangesAndNeverKind6Repaint)
     win.manager->SetDrawingView(nullptr);
     int before = win.view->invalidations;
     win.project.project->GetDopeSheetNotifProxy()->NotifyPreferences(nullptr);
+    EXPECT_EQ(win.view->invalidations, before + 1);
+    // Cells changed (an undone paste) while the tools draw in another view.
+    before = win.view->invalidations;
+    win.project.project->GetDopeSheetNotifProxy()->NotifyTiming(nullptr, D::TimingChanged,
+                                                                 AS_GlobalCellIteratorObservable);
     EXPECT_EQ(win.view->invalidations, before + 1);
     before = win.view->invalidations;
     AS_CellIteratorObserverData moved(AS_CellIteratorObserverData::FrameMoved);
