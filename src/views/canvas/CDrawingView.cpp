@@ -254,10 +254,10 @@ void CDrawingView::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data)
                        (data.m_kind == AS_DopeSheetUpdateData::CurrentSceneChanged ||
                         data.m_kind == AS_DopeSheetUpdateData::SceneRenamed);
     // The view shows the current cell's drawing: a change of cells or
-    // drawings (an undone paste, say) shows at once. The drawing tools
-    // redraw only the view touched last, which need not be this one.
+    // elements (an undone paste, say) shows at once. The drawing tools
+    // redraw only the view touched last, which need not be this one; a
+    // drawing's own changes come from the tools, which redraw as they draw.
     const bool cells = data.m_category == AS_DopeSheetUpdateData::TimingCategory ||
-                       data.m_category == AS_DopeSheetUpdateData::DrawingLevelCategory ||
                        data.m_category == AS_DopeSheetUpdateData::LevelCategory;
     if (cells) {
         InvalidateCanvas();

@@ -492,7 +492,7 @@ TEST(DrawingView, NoStatusBeforeTheFirstPaint)
 
 // ---------------------------------------------------------------- observers
 
-TEST(DrawingView, PreferenceSceneCellAndDrawingChangesRepaintButNeverKind6)
+TEST(DrawingView, PreferenceSceneElementAndCellChangesRepaintButNeverKind6)
 {
     DrawingWindow win(false);
     using D = AS_DopeSheetUpdateData;
@@ -505,7 +505,7 @@ TEST(DrawingView, PreferenceSceneCellAndDrawingChangesRepaintButNeverKind6)
         {D::SceneCategory, D::CurrentSceneChanging, false},   {D::SceneCategory, D::CurrentSceneChanged, true},
         {D::SceneCategory, D::SceneRenamed, true},            {D::SceneCategory, D::SceneAdded, false},
         {D::PreferencesCategory, D::NoKind, true},            {D::PreferencesCategory, D::CurrentSceneChanging, false},
-        {D::DrawingLevelCategory, D::DrawingRemoved, true},   {D::LevelCategory, D::LevelsRemoved, true},
+        {D::DrawingLevelCategory, D::DrawingAdded, false},    {D::LevelCategory, D::LevelsRemoved, true},
         {D::TimingCategory, D::TimingChanged, true},          {D::TimingCategory, D::CurrentSceneChanging, false},
         {D::AnimSettingsCategory, D::NoKind, false},          {D::CompositionOrderCategory, D::NoKind, false},
     };
