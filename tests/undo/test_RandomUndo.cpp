@@ -156,9 +156,9 @@ TEST(RandomUndo, TwoHundredRealEditsUndoToTheStoredBytesAndRedoToTheBytesAfter)
     // Every kind of operation was really done (and recorded) in the runs.
     for (const std::string kind :
          {"Pencil", "Brush", "Line", "Rectangle", "Ellipse", "Eraser", "Paint", "SelectMove", "SelectScale",
-          "SelectFlip", "SelectRotate", "SelectDelete", "InsertBlankCell", "DeleteCells",
-          "RenameDrawing", "AddKey", "RemoveKey", "AddExposure", "RemoveExposure", "SetExposure",
-          "MoveBar"})
+          "SelectFlip", "SelectRotate", "SelectDelete", "InsertBlankCell", "NumberedCell", "DeleteCells",
+          "RenameDrawing", "AddKey", "RemoveKey", "AddExposure", "RemoveExposure", "SetExposure", "MoveBar",
+          "InsertFrames", "ClearDrawing"})
         EXPECT_GT(recorded[kind], 0) << kind << " never recorded a step";
 }
 
@@ -195,6 +195,26 @@ TEST(RandomUndo, ShrunkSequencesOfEarlierFailures)
         // The first cells deleted moved the start of the element's motion,
         // which had no frames, and the next step's undo gave it back at 0.
         {{K::DeleteCells, 0, 8, {320, 808, 600, 432}}, {K::AddExposure, 0, 8, {641, 422, 432, 637}}},
+        // A stroke in a cleared drawing made its art object, which the
+        // stroke's undo left behind.
+        {{K::ClearDrawing, 0, 5, {12, 500, 300, 44}}, {K::Pencil, 0, 5, {200, 300, 700, 600}}},
+        // The same in a numbered cell's drawing, which never had art.
+        {{K::NumberedCell, 1, 3, {0, 0, 0, 0}}, {K::Pencil, 1, 3, {250, 400, 650, 700}}},
+        // Frames inserted across the elements after key edits on the peg.
+        {{K::AddKey, 2, 2, {1, 0, 0, 0}},
+         {K::InsertFrames, 1, 8, {1, 1, 0, 0}},
+         {K::RemoveKey, 2, 6, {2, 0, 0, 0}},
+         {K::InsertFrames, 1, 3, {2, 1, 0, 0}}},
+        // Keys on a drawing element and bar moves, then a drawing made by a
+        // tool: its undo changed the element's last key.
+        {{K::InsertBlankCell, 1, 3, {0, 0, 0, 0}},
+         {K::InsertBlankCell, 1, 11, {2, 0, 0, 0}},
+         {K::MoveBar, 1, 0, {5, 0, 0, 0}},
+         {K::AddKey, 1, 11, {0, 0, 0, 0}},
+         {K::AddKey, 1, 5, {1, 0, 0, 0}},
+         {K::MoveBar, 1, 10, {1, 0, 0, 0}},
+         {K::RemoveKey, 1, 1, {0, 0, 0, 0}},
+         {K::Pencil, 1, 7, {300, 300, 600, 500}}},
     };
     for (const std::vector<UndoOp>& ops : sequences) {
         const Outcome outcome = RunOps(ops);
