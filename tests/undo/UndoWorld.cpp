@@ -258,6 +258,18 @@ std::string UndoWorld::Summary() const
                 << " velocity " << count(peg->GetPegVelocity()) << " pivot " << count(peg->GetPegPivotPoint())
                 << " loop " << peg->GetLoopType() << "/" << peg->GetLoopValue() << " duration " << peg->GetPegDuration()
                 << " start " << peg->GetStartFrame();
+            // The frames of the path's and the velocity's points (* a key
+            // locked in time).
+            if (C3DFunction* path = peg->GetPegMotionPath()) {
+                out << " path at";
+                for (const C3DFunctionPoint* point : path->GetPointList())
+                    out << " " << point->GetFrame() << (point->GetLockedInTime() ? "*" : "");
+            }
+            if (CFunctionBase* velocity = peg->GetPegVelocity()) {
+                out << " velocity at";
+                for (const CFunctionPoint* point : velocity->GetPointList())
+                    out << " " << point->GetFrame() << "=" << point->GetValue();
+            }
         }
         out << "\n";
     }

@@ -200,20 +200,24 @@ TEST(RandomUndo, ShrunkSequencesOfEarlierFailures)
         {{K::ClearDrawing, 0, 5, {12, 500, 300, 44}}, {K::Pencil, 0, 5, {200, 300, 700, 600}}},
         // The same in a numbered cell's drawing, which never had art.
         {{K::NumberedCell, 1, 3, {0, 0, 0, 0}}, {K::Pencil, 1, 3, {250, 400, 650, 700}}},
-        // Frames inserted across the elements after key edits on the peg.
-        {{K::AddKey, 2, 2, {1, 0, 0, 0}},
-         {K::InsertFrames, 1, 8, {1, 1, 0, 0}},
-         {K::RemoveKey, 2, 6, {2, 0, 0, 0}},
-         {K::InsertFrames, 1, 3, {2, 1, 0, 0}}},
-        // Keys on a drawing element and bar moves, then a drawing made by a
-        // tool: its undo changed the element's last key.
+        // Frames inserted across the elements after key edits on the peg:
+        // the last insertion's undo did not give the peg's motion back.
+        {{K::AddKey, 2, 2, {34, 691, 214, 907}},
+         {K::InsertFrames, 1, 1, {370, 790, 84, 221}},
+         {K::InsertFrames, 0, 1, {1, 922, 631, 938}},
+         {K::InsertFrames, 1, 2, {345, 661, 743, 171}},
+         {K::RemoveKey, 2, 8, {476, 100, 211, 939}},
+         {K::InsertFrames, 1, 5, {213, 103, 652, 382}}},
+        // Keys on a drawing element, one removed, then a drawing made by a
+        // tool: emptying its cell again renumbered the handles of the
+        // element's other functions (the last key's among them).
         {{K::InsertBlankCell, 1, 3, {0, 0, 0, 0}},
          {K::InsertBlankCell, 1, 11, {2, 0, 0, 0}},
          {K::MoveBar, 1, 0, {5, 0, 0, 0}},
          {K::AddKey, 1, 11, {0, 0, 0, 0}},
          {K::AddKey, 1, 5, {1, 0, 0, 0}},
          {K::MoveBar, 1, 10, {1, 0, 0, 0}},
-         {K::RemoveKey, 1, 1, {0, 0, 0, 0}},
+         {K::RemoveKey, 1, 1, {2, 0, 0, 0}},
          {K::Pencil, 1, 7, {300, 300, 600, 500}}},
     };
     for (const std::vector<UndoOp>& ops : sequences) {
