@@ -245,21 +245,24 @@ UndoWorld::Bytes UndoWorld::Stored(const std::vector<long long>* putBack, bool* 
 std::string UndoWorld::Summary() const
 {
     std::ostringstream out;
-    for (AS_DrawingLevelObj* level : {m_vector, m_ink}) {
-        out << level->GetLevelName().utf8() << " next " << level->GetCommon()->GetNextDrawingId() << " cells:";
-        for (size_t f = 0; f < level->GetCells().size(); ++f) {
-            AS_DopeSheetDrawingObj* d = level->GetDrawing(static_cast<unsigned>(f));
-            out << " " << (d ? d->GetNameSuffix().utf8() + "#" + std::to_string(d->GetDrawingId().GetId()) : "-");
+    for (AS_DopeSheetLevelObj* element : {Level(0), Level(1), Level(2)}) {
+        out << element->GetLevelName().utf8();
+        if (auto* level = dynamic_cast<AS_DrawingLevelObj*>(element)) {
+            out << " next " << level->GetCommon()->GetNextDrawingId() << " cells:";
+            for (size_t f = 0; f < level->GetCells().size(); ++f) {
+                AS_DopeSheetDrawingObj* d = level->GetDrawing(static_cast<unsigned>(f));
+                out << " " << (d ? d->GetNameSuffix().utf8() + "#" + std::to_string(d->GetDrawingId().GetId()) : "-");
+            }
         }
-        if (auto* peg = dynamic_cast<AS_PegLevelBase*>(level)) {
+        if (auto* peg = dynamic_cast<AS_PegLevelBase*>(element)) {
             auto count = [](auto* f) { return f ? static_cast<int>(f->GetPointCount()) : -1; };
             out << " keys: path " << count(peg->GetPegMotionPath()) << " rotation " << count(peg->GetPegRotationAngle())
                 << " scale " << count(peg->GetPegScaleEW()) << " skew " << count(peg->GetPegSkewingAngle())
                 << " velocity " << count(peg->GetPegVelocity()) << " pivot " << count(peg->GetPegPivotPoint())
                 << " loop " << peg->GetLoopType() << "/" << peg->GetLoopValue() << " duration " << peg->GetPegDuration()
                 << " start " << peg->GetStartFrame();
-            // The frames of the path's and the velocity's points (* a key
-            // locked in time).
+            // The frames of the path's points (* a key locked in time) and
+            // the velocity's keys.
             if (C3DFunction* path = peg->GetPegMotionPath()) {
                 out << " path at";
                 for (const C3DFunctionPoint* point : path->GetPointList())

@@ -21,7 +21,7 @@
 #include "document/project/CDopeSheetObj.h"
 #include "edittools/selection/DT_Selection.h"
 #include "gui/commands/GUT_CommandRouter.h"
-#include "motion/C3DFunction.h"
+#include "motion/AS_PegMotionCopy.h"
 #include "motion/CFunctionBase.h"
 #include "gui/commands/GUT_Validators.h"
 #include "render/CCanvas.h"
@@ -38,7 +38,6 @@
 
 #include <QCoreApplication>
 
-#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -70,51 +69,6 @@ private:
     DT_DrawingToolManager* m_manager;
 };
 
-// An element's motion functions as they are, put back as they were.
-class KeptMotion {
-public:
-    void Keep(AS_PegLevelBase* peg)
-    {
-        if (!peg)
-            return;
-        for (CFunctionBox* box : functions(*peg))
-            m_functions.emplace_back(box && box->Get() ? box->Get()->Duplicate(true) : nullptr);
-        for (C3DFunctionBox* box : paths(*peg))
-            m_paths.emplace_back(box && box->Get() ? box->Get()->Duplicate(true) : nullptr);
-    }
-    void PutBack(AS_PegLevelBase* peg)
-    {
-        if (!peg || m_functions.empty())
-            return;
-        size_t i = 0;
-        for (CFunctionBox* box : functions(*peg)) {
-            if (box && box->Get() && m_functions[i])
-                box->Get()->MakeCopy(m_functions[i].get(), true);
-            ++i;
-        }
-        i = 0;
-        for (C3DFunctionBox* box : paths(*peg)) {
-            if (box && box->Get() && m_paths[i])
-                box->Get()->MakeCopy(m_paths[i].get());
-            ++i;
-        }
-    }
-
-private:
-    static std::array<CFunctionBox*, 5> functions(AS_PegLevelBase& peg)
-    {
-        return {peg.GetPegRotationAngleBox(), peg.GetPegScaleNSBox(), peg.GetPegScaleEWBox(),
-                peg.GetPegSkewingAngleBox(), peg.GetPegVelocityBox()};
-    }
-    static std::array<C3DFunctionBox*, 2> paths(AS_PegLevelBase& peg)
-    {
-        return {peg.GetPegPivotPointBox(), peg.GetPegMotionPathBox()};
-    }
-
-    std::vector<std::unique_ptr<CFunctionBase>> m_functions;
-    std::vector<std::unique_ptr<C3DFunction>> m_paths;
-};
-
 // Takes back a drawing a tool made in a cell, and makes it again. The sheet's
 // remove command empties the drawing's cells but keeps them and the drawing
 // counter as they are, which is right for removing a drawing that was there
@@ -142,17 +96,17 @@ public:
         // with it and renumbers the keys of all its functions; the drawing
         // was made without touching the element's motion, so its motion is
         // kept whole across the removal.
-        KeptMotion motion;
-        if (m_taking)
-            motion.Keep(dynamic_cast<AS_PegLevelBase*>(drawingLevel()));
+        AS_PegMotionCopy motion;
+        if (auto* peg = dynamic_cast<AS_PegLevelBase*>(drawingLevel()); m_taking && peg)
+            motion = AS_PegMotionCopy(*peg);
         m_inner->SetChangedNothing(false);
         std::unique_ptr<UT_Command> inverse(m_inner->Execute());
         if (!inverse) {
             SetChangedNothing(m_inner->ChangedNothing());
             return nullptr;
         }
-        if (m_taking)
-            motion.PutBack(dynamic_cast<AS_PegLevelBase*>(drawingLevel()));
+        if (auto* peg = dynamic_cast<AS_PegLevelBase*>(drawingLevel()); m_taking && peg)
+            motion.PutBack(*peg);
         if (AS_DrawingLevelObj* level = drawingLevel()) {
             // The number goes back only while no later drawing took one after
             // it; a redo never lowers the counter below numbers in use (a
