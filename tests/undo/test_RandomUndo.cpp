@@ -38,7 +38,8 @@ std::string FirstDifference(const UndoWorld::Bytes& want, const UndoWorld::Bytes
 // Runs the operations on a fresh project: each undo step taken back gives
 // the bytes before its operation, each redo the bytes after it, so undo
 // all gives the stored bytes the project had and redo all the bytes after
-// the run. recorded (when given) counts the undo steps each kind left.
+// the run; undone again after the redo, each step gives the bytes before
+// it once more (what a redo hands the next undo is exact too). recorded (when given) counts the undo steps each kind left.
 Outcome RunOps(const std::vector<UndoOp>& ops, std::map<std::string, int>* recorded = nullptr)
 {
     struct Step {
@@ -119,6 +120,18 @@ Outcome RunOps(const std::vector<UndoOp>& ops, std::map<std::string, int>* recor
         if (redone != step.after)
             return {false, "the redo of " + where(step) + " did not give the bytes after it: " +
                                FirstDifference(step.after, redone),
+                    outcome.steps};
+    }
+    // Undone once more after the redo: each step gives the bytes before it again.
+    for (size_t k = steps.size(); k-- > 0;) {
+        const Step& step = steps[k];
+        const std::string what = where(step);
+        if (!undo.Undo())
+            return {false, "the second undo of " + what + " was refused", outcome.steps};
+        const UndoWorld::Bytes undone = world.Stored(&step.counters);
+        if (undone != step.before)
+            return {false, "the second undo of " + what + " did not give the bytes before it: " +
+                               FirstDifference(step.before, undone),
                     outcome.steps};
     }
     return outcome;
