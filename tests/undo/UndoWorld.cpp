@@ -18,6 +18,7 @@
 #include "motion/AS_PegLevelObj.h"
 #include "motion/C3DFunction.h"
 #include "motion/CFunctionBase.h"
+#include "sheetcommands/DC_DrawingCommands.h"
 #include "sheetcommands/DC_DrawingNoteCommands.h"
 #include "sheetcommands/cells/DC_CellCommands.h"
 #include "timeline/base/TL_Selection.h"
@@ -70,22 +71,19 @@ const char* Name(UndoOpKind kind)
     case UndoOpKind::SetExposure: return "SetExposure";
     case UndoOpKind::MoveBar: return "MoveBar";
     case UndoOpKind::InsertFrames: return "InsertFrames";
+    case UndoOpKind::ClearDrawing: return "ClearDrawing";
     }
     return "?";
 }
 
-// What the random runs draw from. Numbered cells make drawings without art,
-// which the tools' undo does not give back as it found them (an empty art
-// object stays): they run only in the fixed sequences. Frames inserted
-// across every element are left out: after keys added and removed on the
-// peg their undo does not give the peg's motion back.
+// What the random runs draw from: every kind.
 constexpr UndoOpKind kRandomKinds[] = {
-    UndoOpKind::Pencil,         UndoOpKind::Brush,        UndoOpKind::Line,          UndoOpKind::Rectangle,
-    UndoOpKind::Ellipse,        UndoOpKind::Eraser,       UndoOpKind::Paint,         UndoOpKind::SelectMove,
-    UndoOpKind::SelectScale,    UndoOpKind::SelectFlip,   UndoOpKind::SelectRotate,  UndoOpKind::SelectDelete,
-    UndoOpKind::InsertBlankCell, UndoOpKind::DeleteCells, UndoOpKind::RenameDrawing, UndoOpKind::AddKey,
-    UndoOpKind::RemoveKey,      UndoOpKind::AddExposure,  UndoOpKind::RemoveExposure, UndoOpKind::SetExposure,
-    UndoOpKind::MoveBar,
+    UndoOpKind::Pencil,          UndoOpKind::Brush,         UndoOpKind::Line,           UndoOpKind::Rectangle,
+    UndoOpKind::Ellipse,         UndoOpKind::Eraser,        UndoOpKind::Paint,          UndoOpKind::SelectMove,
+    UndoOpKind::SelectScale,     UndoOpKind::SelectFlip,    UndoOpKind::SelectRotate,   UndoOpKind::SelectDelete,
+    UndoOpKind::InsertBlankCell, UndoOpKind::NumberedCell,  UndoOpKind::DeleteCells,    UndoOpKind::RenameDrawing,
+    UndoOpKind::AddKey,          UndoOpKind::RemoveKey,     UndoOpKind::AddExposure,    UndoOpKind::RemoveExposure,
+    UndoOpKind::SetExposure,     UndoOpKind::MoveBar,       UndoOpKind::InsertFrames,   UndoOpKind::ClearDrawing,
 };
 constexpr unsigned kKinds = sizeof(kRandomKinds) / sizeof(kRandomKinds[0]);
 
@@ -134,12 +132,10 @@ std::vector<UndoOp> RandomOps(uint32_t seed, int count)
     for (int i = 0; i < count; ++i) {
         UndoOp op;
         op.kind = kRandomKinds[engine() % kKinds];
-        // Keys go on the peg (the drawing elements' own keys are left out:
-        // a drawing a tool makes among them is not undone exactly); bar
-        // moves on any element.
-        const bool keys = op.kind == UndoOpKind::AddKey || op.kind == UndoOpKind::RemoveKey;
-        const int column = static_cast<int>(engine() % (op.kind == UndoOpKind::MoveBar ? 3 : 2));
-        op.column = keys ? 2 : column;
+        // Keys and bar moves on any element, the rest on the drawing elements.
+        const bool anyElement = op.kind == UndoOpKind::AddKey || op.kind == UndoOpKind::RemoveKey ||
+                                op.kind == UndoOpKind::MoveBar;
+        op.column = static_cast<int>(engine() % (anyElement ? 3 : 2));
         op.frame = static_cast<int>(engine() % 12);
         for (int& p : op.p)
             p = static_cast<int>(engine() % 1000);
@@ -249,19 +245,34 @@ UndoWorld::Bytes UndoWorld::Stored(const std::vector<long long>* putBack, bool* 
 std::string UndoWorld::Summary() const
 {
     std::ostringstream out;
-    for (AS_DrawingLevelObj* level : {m_vector, m_ink}) {
-        out << level->GetLevelName().utf8() << " next " << level->GetCommon()->GetNextDrawingId() << " cells:";
-        for (size_t f = 0; f < level->GetCells().size(); ++f) {
-            AS_DopeSheetDrawingObj* d = level->GetDrawing(static_cast<unsigned>(f));
-            out << " " << (d ? d->GetNameSuffix().utf8() + "#" + std::to_string(d->GetDrawingId().GetId()) : "-");
+    for (AS_DopeSheetLevelObj* element : {Level(0), Level(1), Level(2)}) {
+        out << element->GetLevelName().utf8();
+        if (auto* level = dynamic_cast<AS_DrawingLevelObj*>(element)) {
+            out << " next " << level->GetCommon()->GetNextDrawingId() << " cells:";
+            for (size_t f = 0; f < level->GetCells().size(); ++f) {
+                AS_DopeSheetDrawingObj* d = level->GetDrawing(static_cast<unsigned>(f));
+                out << " " << (d ? d->GetNameSuffix().utf8() + "#" + std::to_string(d->GetDrawingId().GetId()) : "-");
+            }
         }
-        if (auto* peg = dynamic_cast<AS_PegLevelBase*>(level)) {
+        if (auto* peg = dynamic_cast<AS_PegLevelBase*>(element)) {
             auto count = [](auto* f) { return f ? static_cast<int>(f->GetPointCount()) : -1; };
             out << " keys: path " << count(peg->GetPegMotionPath()) << " rotation " << count(peg->GetPegRotationAngle())
                 << " scale " << count(peg->GetPegScaleEW()) << " skew " << count(peg->GetPegSkewingAngle())
                 << " velocity " << count(peg->GetPegVelocity()) << " pivot " << count(peg->GetPegPivotPoint())
                 << " loop " << peg->GetLoopType() << "/" << peg->GetLoopValue() << " duration " << peg->GetPegDuration()
                 << " start " << peg->GetStartFrame();
+            // The frames of the path's points (* a key locked in time) and
+            // the velocity's keys.
+            if (C3DFunction* path = peg->GetPegMotionPath()) {
+                out << " path at";
+                for (const C3DFunctionPoint* point : path->GetPointList())
+                    out << " " << point->GetFrame() << (point->GetLockedInTime() ? "*" : "");
+            }
+            if (CFunctionBase* velocity = peg->GetPegVelocity()) {
+                out << " velocity at";
+                for (const CFunctionPoint* point : velocity->GetPointList())
+                    out << " " << point->GetFrame() << "=" << point->GetValue();
+            }
         }
         out << "\n";
     }
@@ -610,6 +621,18 @@ void UndoWorld::Apply(const UndoOp& op)
         Cursor(Column(op.column), frame, frame);
         AS_CellIterator cells(AS_GlobalCellIteratorObservable);
         binding.AddFrame(cells, 1 + p[0] % 3, p[1] % 2);
+        break;
+    }
+    case UndoOpKind::ClearDrawing: {
+        // The sheet's Clear Drawing on the cell: the drawing keeps its name
+        // and cells, its art goes.
+        const int cells = Cells(op.column);
+        if (cells == 0)
+            break;
+        Cursor(Column(op.column), op.frame % cells, op.frame % cells);
+        DC_ClearDrawingCommand command(project, true, AS_CellIterator(AS_GlobalCellIteratorObservable),
+                                       scene->GetDopeSheetId());
+        Undo().ExecuteCommand(&command, UT_String("Clear Drawing"));
         break;
     }
     }

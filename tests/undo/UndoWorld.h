@@ -48,6 +48,7 @@ enum class UndoOpKind {
     SetExposure,
     MoveBar,
     InsertFrames,
+    ClearDrawing,
 };
 
 struct UndoOp {

@@ -38,7 +38,8 @@ std::string FirstDifference(const UndoWorld::Bytes& want, const UndoWorld::Bytes
 // Runs the operations on a fresh project: each undo step taken back gives
 // the bytes before its operation, each redo the bytes after it, so undo
 // all gives the stored bytes the project had and redo all the bytes after
-// the run. recorded (when given) counts the undo steps each kind left.
+// the run; undone again after the redo, each step gives the bytes before
+// it once more (what a redo hands the next undo is exact too). recorded (when given) counts the undo steps each kind left.
 Outcome RunOps(const std::vector<UndoOp>& ops, std::map<std::string, int>* recorded = nullptr)
 {
     struct Step {
@@ -121,6 +122,18 @@ Outcome RunOps(const std::vector<UndoOp>& ops, std::map<std::string, int>* recor
                                FirstDifference(step.after, redone),
                     outcome.steps};
     }
+    // Undone once more after the redo: each step gives the bytes before it again.
+    for (size_t k = steps.size(); k-- > 0;) {
+        const Step& step = steps[k];
+        const std::string what = where(step);
+        if (!undo.Undo())
+            return {false, "the second undo of " + what + " was refused", outcome.steps};
+        const UndoWorld::Bytes undone = world.Stored(&step.counters);
+        if (undone != step.before)
+            return {false, "the second undo of " + what + " did not give the bytes before it: " +
+                               FirstDifference(step.before, undone),
+                    outcome.steps};
+    }
     return outcome;
 }
 
@@ -156,9 +169,9 @@ TEST(RandomUndo, TwoHundredRealEditsUndoToTheStoredBytesAndRedoToTheBytesAfter)
     // Every kind of operation was really done (and recorded) in the runs.
     for (const std::string kind :
          {"Pencil", "Brush", "Line", "Rectangle", "Ellipse", "Eraser", "Paint", "SelectMove", "SelectScale",
-          "SelectFlip", "SelectRotate", "SelectDelete", "InsertBlankCell", "DeleteCells",
-          "RenameDrawing", "AddKey", "RemoveKey", "AddExposure", "RemoveExposure", "SetExposure",
-          "MoveBar"})
+          "SelectFlip", "SelectRotate", "SelectDelete", "InsertBlankCell", "NumberedCell", "DeleteCells",
+          "RenameDrawing", "AddKey", "RemoveKey", "AddExposure", "RemoveExposure", "SetExposure", "MoveBar",
+          "InsertFrames", "ClearDrawing"})
         EXPECT_GT(recorded[kind], 0) << kind << " never recorded a step";
 }
 
@@ -195,6 +208,30 @@ TEST(RandomUndo, ShrunkSequencesOfEarlierFailures)
         // The first cells deleted moved the start of the element's motion,
         // which had no frames, and the next step's undo gave it back at 0.
         {{K::DeleteCells, 0, 8, {320, 808, 600, 432}}, {K::AddExposure, 0, 8, {641, 422, 432, 637}}},
+        // A stroke in a cleared drawing made its art object, which the
+        // stroke's undo left behind.
+        {{K::ClearDrawing, 0, 5, {12, 500, 300, 44}}, {K::Pencil, 0, 5, {200, 300, 700, 600}}},
+        // The same in a numbered cell's drawing, which never had art.
+        {{K::NumberedCell, 1, 3, {0, 0, 0, 0}}, {K::Pencil, 1, 3, {250, 400, 650, 700}}},
+        // Frames inserted across the elements after key edits on the peg:
+        // the last insertion's undo did not give the peg's motion back.
+        {{K::AddKey, 2, 2, {34, 691, 214, 907}},
+         {K::InsertFrames, 1, 1, {370, 790, 84, 221}},
+         {K::InsertFrames, 0, 1, {1, 922, 631, 938}},
+         {K::InsertFrames, 1, 2, {345, 661, 743, 171}},
+         {K::RemoveKey, 2, 8, {476, 100, 211, 939}},
+         {K::InsertFrames, 1, 5, {213, 103, 652, 382}}},
+        // Keys on a drawing element, one removed, then a drawing made by a
+        // tool: emptying its cell again renumbered the handles of the
+        // element's other functions (the last key's among them).
+        {{K::InsertBlankCell, 1, 3, {0, 0, 0, 0}},
+         {K::InsertBlankCell, 1, 11, {2, 0, 0, 0}},
+         {K::MoveBar, 1, 0, {5, 0, 0, 0}},
+         {K::AddKey, 1, 11, {0, 0, 0, 0}},
+         {K::AddKey, 1, 5, {1, 0, 0, 0}},
+         {K::MoveBar, 1, 10, {1, 0, 0, 0}},
+         {K::RemoveKey, 1, 1, {2, 0, 0, 0}},
+         {K::Pencil, 1, 7, {300, 300, 600, 500}}},
     };
     for (const std::vector<UndoOp>& ops : sequences) {
         const Outcome outcome = RunOps(ops);

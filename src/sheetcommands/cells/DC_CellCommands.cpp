@@ -5,11 +5,19 @@
 #include "core/store/DB_MemFile.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/elements/AS_CellLevelInterface.h"
+#include "document/elements/AS_DopeSheetLevelObj.h"
+#include "document/elements/AS_PegLevelBase.h"
 #include "document/project/AS_DopeSheetObservable.h"
 #include "document/project/CAnimationSetObj.h"
+#include "document/project/CDopeSheetObj.h"
+#include "motion/AS_PegMotionCopy.h"
 #include "sheetcommands/DC_DrawingCommands.h"
 #include "sheetcommands/cells/DC_CellSupport.h"
 #include "sheetcommands/dragdrop/DD_DragUtilCmd.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 
 namespace {
@@ -39,6 +47,58 @@ DD_DropMode cellsOnlyRemoval(const DD_DropMode& mode)
     removal.SetCreateKeyframe(true);
     return removal;
 }
+
+using Motions = std::vector<std::pair<DopeSheetLevelId, AS_PegMotionCopy>>;
+
+AS_PegLevelBase* pegOf(CAnimationSetObj* project, const AS_DopeSheetId& scene, const DopeSheetLevelId& level)
+{
+    CDopeSheetObj* sheet = project ? project->GetDopeSheet(scene) : nullptr;
+    return sheet ? dynamic_cast<AS_PegLevelBase*>(sheet->GetLevelPtr(level)) : nullptr;
+}
+
+// The inserted frames' removal, with the motion of the elements it runs over
+// put back as it was before the insertion. The frames of motion the
+// insertion added go out again, but the removal also renumbers the keys of
+// every function it passes (a key removed earlier can leave a handle
+// numbered apart), which the insertion never did. Each run copies the
+// motion it finds for the run that takes it back, so undo and redo can
+// alternate any number of times.
+class KeepMotionCommand : public UT_Command {
+public:
+    KeepMotionCommand(CAnimationSetObj* project, const AS_DopeSheetId& scene, UT_Command* inner,
+                      std::vector<DopeSheetLevelId> levels, Motions putBack)
+        : m_project(project), m_scene(scene), m_inner(inner), m_levels(std::move(levels)),
+          m_putBack(std::move(putBack))
+    {
+    }
+    UT_Command* Execute() override
+    {
+        Motions found;
+        for (const DopeSheetLevelId& level : m_levels)
+            if (AS_PegLevelBase* peg = pegOf(m_project, m_scene, level))
+                found.emplace_back(level, AS_PegMotionCopy(*peg));
+        m_inner->SetChangedNothing(false);
+        UT_Command* inverse = m_inner->Execute();
+        if (!inverse) {
+            SetChangedNothing(m_inner->ChangedNothing());
+            return nullptr;
+        }
+        for (const auto& [level, motion] : m_putBack)
+            if (AS_PegLevelBase* peg = pegOf(m_project, m_scene, level))
+                motion.PutBack(*peg);
+        return new KeepMotionCommand(m_project, m_scene, inverse, m_levels,
+                                     m_putBack.empty() ? std::move(found) : Motions{});
+    }
+    size_t GetSize() const override { return sizeof(*this) + m_inner->GetSize(); }
+    void RestoreContext() override { m_inner->RestoreContext(); }
+
+private:
+    CAnimationSetObj* m_project;
+    AS_DopeSheetId m_scene;
+    std::unique_ptr<UT_Command> m_inner;
+    std::vector<DopeSheetLevelId> m_levels;
+    Motions m_putBack;
+};
 
 } // namespace
 
@@ -237,16 +297,27 @@ UT_Command* DC_AddFramesCommand::Execute()
     }
     UT_Command* inverse = GetReverseCommand();
     static_cast<DC_RemoveCellsCommand*>(inverse)->SetCellCounts(DC_TakeCellCounts(m_iterator));
+    std::vector<DopeSheetLevelId> levels;
+    Motions motions;
     AS_CellIterator it(m_iterator);
     do {
-        if (AS_CellLevelInterface* cells = it.GetCellLevel())
-            cells->CreateCells(static_cast<int>(m_frame), true, static_cast<int>(m_count));
+        AS_CellLevelInterface* cells = it.GetCellLevel();
+        if (!cells)
+            continue;
+        if (auto* peg = dynamic_cast<AS_PegLevelBase*>(it.GetCurrentLevelPtr())) {
+            const DopeSheetLevelId level = it.GetCurrentLevelPtr()->GetLevelId();
+            levels.push_back(level);
+            motions.emplace_back(level, AS_PegMotionCopy(*peg));
+        }
+        cells->CreateCells(static_cast<int>(m_frame), true, static_cast<int>(m_count));
     } while (it.NextLevel());
     if (AS_DopeSheetNotifProxy* proxy = Notifier()) {
         CopyToGlobalIterator(m_iterator);
         proxy->NotifyTiming(nullptr, AS_DopeSheetUpdateData::TimingChanged, m_iterator);
     }
-    return inverse;
+    if (levels.empty())
+        return inverse;
+    return new KeepMotionCommand(GetProject(), GetSceneId(), inverse, std::move(levels), std::move(motions));
 }
 
 // ---- cycle ----

@@ -7,6 +7,7 @@
 #include "app/editors/VZSAppCommandInterface.h"
 #include "canvas/VS_CanvasObj.h"
 #include "core/settings/UT_MessageHandler.h"
+#include "core/store/DB_Exception.h"
 #include "core/commands/UT_UndoRedoManager.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/drawings/AS_CommonDrawingLevel.h"
@@ -20,6 +21,7 @@
 #include "document/project/CDopeSheetObj.h"
 #include "edittools/selection/DT_Selection.h"
 #include "gui/commands/GUT_CommandRouter.h"
+#include "motion/AS_PegMotionCopy.h"
 #include "motion/CFunctionBase.h"
 #include "gui/commands/GUT_Validators.h"
 #include "render/CCanvas.h"
@@ -91,20 +93,20 @@ public:
     UT_Command* Execute() override
     {
         // Emptying the drawing's cell takes the element's rotation key there
-        // with it; the cell was empty before the drawing was made, with the
-        // key.
-        std::unique_ptr<CFunctionBase> rotation;
-        if (m_taking)
-            if (auto* peg = dynamic_cast<AS_PegLevelBase*>(drawingLevel()); peg && peg->GetPegRotationAngle())
-                rotation.reset(peg->GetPegRotationAngle()->Duplicate(true));
+        // with it and renumbers the keys of all its functions; the drawing
+        // was made without touching the element's motion, so its motion is
+        // kept whole across the removal.
+        AS_PegMotionCopy motion;
+        if (auto* peg = dynamic_cast<AS_PegLevelBase*>(drawingLevel()); m_taking && peg)
+            motion = AS_PegMotionCopy(*peg);
         m_inner->SetChangedNothing(false);
         std::unique_ptr<UT_Command> inverse(m_inner->Execute());
         if (!inverse) {
             SetChangedNothing(m_inner->ChangedNothing());
             return nullptr;
         }
-        if (auto* peg = dynamic_cast<AS_PegLevelBase*>(drawingLevel()); rotation && peg && peg->GetPegRotationAngle())
-            peg->GetPegRotationAngle()->MakeCopy(rotation.get(), true);
+        if (auto* peg = dynamic_cast<AS_PegLevelBase*>(drawingLevel()); m_taking && peg)
+            motion.PutBack(*peg);
         if (AS_DrawingLevelObj* level = drawingLevel()) {
             // The number goes back only while no later drawing took one after
             // it; a redo never lowers the counter below numbers in use (a
@@ -139,6 +141,59 @@ private:
     std::unique_ptr<UT_Command> m_inner;
     Before m_before;
     bool m_taking;
+};
+
+// Takes away the art a tool gave a drawing that had none (a cleared
+// drawing, a numbered cell's), and gives it back. The drawing, its name and
+// cells were there before and stay: only its art comes and goes, so the
+// scene stores as it did before the tool touched it.
+class MadeArtCommand : public UT_Command {
+public:
+    MadeArtCommand(CAnimationSetObj* project, AS_DopeSheetId scene, DopeSheetLevelId level,
+                   DopeSheetDrawingId drawing, std::unique_ptr<CPersistentObjBase> art)
+        : m_project(project), m_scene(scene), m_level(level), m_drawing(drawing), m_art(std::move(art))
+    {
+    }
+    UT_Command* Execute() override
+    {
+        CDopeSheetObj* scene = m_project ? m_project->GetDopeSheet(m_scene) : nullptr;
+        auto* level = scene ? dynamic_cast<AS_DrawingLevelObj*>(scene->GetLevelPtr(m_level)) : nullptr;
+        AS_DopeSheetDrawingObj* drawing = level ? level->GetDrawing(m_drawing) : nullptr;
+        // Taking: the drawing must hold art; giving back: it must hold none.
+        if (!drawing || (drawing->GetLoadedDrawingObj() != nullptr) == (m_art != nullptr)) {
+            SetChangedNothing(true);
+            return nullptr;
+        }
+        const AS_DrawingKey key(m_scene, level->GetCommonLevelId(), m_drawing, UT_Id(-1));
+        AS_DopeSheetObservable* channel = m_project->GetDopeSheetNotifProxy();
+        const auto notify = [&](AS_DopeSheetUpdateData::enNotifKind kind, AS_DopeSheetDrawingObj* which) {
+            if (channel)
+                channel->NotifyDrawingLevel(nullptr, kind, key, *scene, level, which);
+        };
+        std::unique_ptr<CPersistentObjBase> kept;
+        if (m_art) {
+            // A copy: the command may run again.
+            drawing->SetDrawingObj(DB_CopyObject(m_art.get(), level->GetPalettes(), m_scene));
+            notify(AS_DopeSheetUpdateData::DrawingAdded, nullptr);
+            notify(AS_DopeSheetUpdateData::DrawingRestored, nullptr);
+        } else {
+            kept.reset(DB_CopyObject(drawing->GetLoadedDrawingObj(), level->GetPalettes(), m_scene));
+            if (!kept)
+                throw DB_Exception(UT_String("The drawing ") + drawing->GetName() + " cannot be stored.");
+            notify(AS_DopeSheetUpdateData::DrawingCleared, drawing);
+            drawing->DeleteDrawing();
+            notify(AS_DopeSheetUpdateData::DrawingRemoved, nullptr);
+        }
+        return new MadeArtCommand(m_project, m_scene, m_level, m_drawing, std::move(kept));
+    }
+    size_t GetSize() const override { return sizeof(*this); }
+
+private:
+    CAnimationSetObj* m_project;
+    AS_DopeSheetId m_scene;
+    DopeSheetLevelId m_level;
+    DopeSheetDrawingId m_drawing;
+    std::unique_ptr<CPersistentObjBase> m_art;
 };
 
 // The drawing LoadDrawingObj made last, with what its element was before.
@@ -334,6 +389,7 @@ void DT_DrawingToolManager::stretchLastExposure(AS_CellIterator& it)
 CPersistentObjBase* DT_DrawingToolManager::LoadDrawingObj(bool* existed)
 {
     bool was = true;
+    bool made = false;
     AS_DopeSheetDrawingObj* drawing = m_currentDrawing;
     if (!drawing) {
         AS_CellIterator it(AS_GlobalCellIteratorObservable);
@@ -350,6 +406,7 @@ CPersistentObjBase* DT_DrawingToolManager::LoadDrawingObj(bool* existed)
         }
         drawing = it.CreateDrawing(this);
         was = false;
+        made = true;
         s_created = CreatedDrawing();
         if (!drawing) {
             if (existed)
@@ -369,8 +426,21 @@ CPersistentObjBase* DT_DrawingToolManager::LoadDrawingObj(bool* existed)
     if (!object) {
         drawing->CreateDrawing();
         object = GetDrawingObj();
+        // A drawing without art (cleared, or made by a numbered cell) gets
+        // its art here: that is what the tool's step takes back, as it
+        // takes back a drawing made in an empty cell.
+        const AS_CellIterator& it = AS_GlobalCellIteratorObservable;
+        auto* level = dynamic_cast<AS_DrawingLevelObj*>(it.GetCurrentLevelPtr());
+        if (was && object && object == drawing->GetLoadedDrawingObj() && !it.GetCurrentPageElement() && level &&
+            level->GetDrawing(drawing->GetDrawingId()) == drawing && it.GetDopeSheet() && m_project) {
+            m_project->GetUndoRedoManager()->AddUndo(
+                std::make_unique<MadeArtCommand>(m_project, it.GetDopeSheet()->GetDopeSheetId(), level->GetLevelId(),
+                                                 drawing->GetDrawingId(), nullptr),
+                Tr("Create Drawing"));
+            was = false;
+        }
     }
-    if (!was)
+    if (made)
         UnloadDrawingObj(true);
     if (existed)
         *existed = was;
