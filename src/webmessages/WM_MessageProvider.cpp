@@ -75,25 +75,33 @@ void WM_MessageProvider::updateRegistredMessage()
     }
 }
 
+bool WM_MessageProvider::takeReply(int reqID, bool reportInvalid, Pending& entry)
+{
+    const auto found = _pendingMessage.find(reqID);
+    if (found == _pendingMessage.end())
+        return false;
+    entry = found->second;
+    _pendingMessage.erase(found);
+    if (!entry.message)
+        return false;
+    if (entry.message->info()->isValid() && !entry.message->info()->isOutOfDate())
+        return true;
+    if (reportInvalid)
+        WM_Print(QStringLiteral("\nWEB MESSAGE ON SERVER IS INVALID OR OUT OF DATE..."));
+    delete entry.message;
+    return false;
+}
+
 void WM_MessageProvider::onMessageDataReady(int reqID)
 {
     if (_serverClosed)
         return;
     QMutexLocker messages(&_messagesMutex);
     QMutexLocker pending(&_pendingMutex);
-    const auto found = _pendingMessage.find(reqID);
-    if (found == _pendingMessage.end())
+    Pending entry;
+    if (!takeReply(reqID, true, entry))
         return;
-    const Pending entry = found->second;
-    _pendingMessage.erase(found);
     WM_WebMessage* message = entry.message;
-    if (!message)
-        return;
-    if (!message->info()->isValid() || message->info()->isOutOfDate()) {
-        WM_Print(QStringLiteral("\nWEB MESSAGE ON SERVER IS INVALID OR OUT OF DATE..."));
-        delete message;
-        return;
-    }
     for (const WM_WebMessage* known : _loadedMessages[entry.context]) {
         if (known && *known->info() == *message->info()) {
             delete message;
@@ -115,18 +123,10 @@ void WM_MessageProvider::onMessageImageReady(int reqID)
     QMutexLocker messages(&_messagesMutex);
     QMutexLocker listeners(&_listenersMutex);
     QMutexLocker pending(&_pendingMutex);
-    const auto found = _pendingMessage.find(reqID);
-    if (found == _pendingMessage.end())
+    Pending entry;
+    if (!takeReply(reqID, false, entry))
         return;
-    const Pending entry = found->second;
-    _pendingMessage.erase(found);
     WM_WebMessage* message = entry.message;
-    if (!message)
-        return;
-    if (!message->info()->isValid() || message->info()->isOutOfDate()) {
-        delete message;
-        return;
-    }
     _loadedMessages[entry.context].append(message);
     // A copy of the list: a listener may leave while it is told.
     const QList<WM_MsgListener*> told = _listeners[entry.context];

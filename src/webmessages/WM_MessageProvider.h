@@ -149,6 +149,10 @@ private:
         int context = 0;
         WM_WebMessage* message = nullptr;
     };
+    // The request's entry, taken off the pending list, when its message is
+    // valid and current; an invalid or expired one is dropped (reported when
+    // asked).
+    bool takeReply(int reqID, bool reportInvalid, Pending& entry);
 
     static WM_MessageProvider* _instance;
     static WM_Config* _config;

@@ -13,6 +13,7 @@
 // Artefacts: build/<test>/acceptance/<journey>/ holds every kept screenshot
 // and the program's log; a journey that passes keeps only its end shot.
 #include <QImage>
+#include <QJsonValue>
 #include <QList>
 #include <QPoint>
 #include <QProcess>
@@ -101,6 +102,7 @@ public:
     // ---- the program
     // Writes one integer preference into the program's store before it starts.
     void SeedPreference(const QString& group, const QString& key, int value);
+    void SeedPreference(const QString& group, const QString& key, const QString& value);
     // Starts the program with these arguments; unprivileged: as the user
     // "nobody" (HOME handed over to it), for journeys about permissions.
     void Start(const QStringList& args = {}, bool unprivileged = false);
@@ -176,6 +178,8 @@ public:
     QImage Keep(const QString& name, QRect area = QRect());
 
 private:
+    // One preference in the store's typed form ("int", "string").
+    void SeedTyped(const QString& group, const QString& key, const QString& type, const QJsonValue& value);
     void StartDisplay(QSize screen);
     void StartWindowManager();
     void StartBus();

@@ -269,6 +269,16 @@ void AcSession::StopAll()
 
 void AcSession::SeedPreference(const QString& group, const QString& key, int value)
 {
+    SeedTyped(group, key, "int", value);
+}
+
+void AcSession::SeedPreference(const QString& group, const QString& key, const QString& value)
+{
+    SeedTyped(group, key, "string", value);
+}
+
+void AcSession::SeedTyped(const QString& group, const QString& key, const QString& type, const QJsonValue& value)
+{
     const QString path = StoreFile(Home());
     QDir().mkpath(QFileInfo(path).absolutePath());
     QJsonObject root;
@@ -280,7 +290,7 @@ void AcSession::SeedPreference(const QString& group, const QString& key, int val
     // The store's typed form: {"group": {"dict": {"key": {"int": value}}}}.
     QJsonObject dict = root.value(group).toObject().value("dict").toObject();
     QJsonObject typed;
-    typed.insert("int", value);
+    typed.insert(type, value);
     dict.insert(key, typed);
     QJsonObject wrapped;
     wrapped.insert("dict", dict);

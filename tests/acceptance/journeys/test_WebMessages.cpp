@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -85,29 +83,6 @@ private:
     QProcess m_process;
     int m_port = 0;
 };
-
-// The store's typed form of a text preference (beside the int ones the
-// session seeds).
-void SeedText(AcSession& s, const QString& group, const QString& key, const QString& value)
-{
-    s.SeedPreference(group, "Placeholder", 0);
-    const QString path = s.Home() + "/.config/Vorl Zask Animation/Vorl Zask Studio.json";
-    QFile in(path);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
-    in.close();
-    QJsonObject dict = root.value(group).toObject().value("dict").toObject();
-    dict.remove("Placeholder");
-    QJsonObject typed;
-    typed.insert("string", value);
-    dict.insert(key, typed);
-    QJsonObject wrapped;
-    wrapped.insert("dict", dict);
-    root.insert(group, wrapped);
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(QJsonDocument(root).toJson());
-}
 
 // The window showing the whole picture (the popup is exactly its size).
 AcWindow PictureWindow(AcSession& s)
@@ -191,8 +166,8 @@ TEST_P(WebMessages, StartPageAndQuitShowTheServersMessageAndTheCacheKeepsIt)
     AcSession s(GetParam(), AcTestName());
     s.SeedPreference("General", "ShowWebMessage", 1);
     s.SeedPreference("WebMessage", "ServerPort", server.Port());
-    SeedText(s, "WebMessage", "ServerHost", "127.0.0.1");
-    SeedText(s, "WebMessage", "TrustedCertificates", server.Certs() + "/ca.pem");
+    s.SeedPreference("WebMessage", "ServerHost", QString("127.0.0.1"));
+    s.SeedPreference("WebMessage", "TrustedCertificates", server.Certs() + "/ca.pem");
 
     StartAndQuit(s, "first");
     if (HasFatalFailure())
