@@ -72,6 +72,7 @@ const char* Name(UndoOpKind kind)
     case UndoOpKind::MoveBar: return "MoveBar";
     case UndoOpKind::InsertFrames: return "InsertFrames";
     case UndoOpKind::ClearDrawing: return "ClearDrawing";
+    case UndoOpKind::RemoveDrawing: return "RemoveDrawing";
     }
     return "?";
 }
@@ -84,6 +85,7 @@ constexpr UndoOpKind kRandomKinds[] = {
     UndoOpKind::InsertBlankCell, UndoOpKind::NumberedCell,  UndoOpKind::DeleteCells,    UndoOpKind::RenameDrawing,
     UndoOpKind::AddKey,          UndoOpKind::RemoveKey,     UndoOpKind::AddExposure,    UndoOpKind::RemoveExposure,
     UndoOpKind::SetExposure,     UndoOpKind::MoveBar,       UndoOpKind::InsertFrames,   UndoOpKind::ClearDrawing,
+    UndoOpKind::RemoveDrawing,
 };
 constexpr unsigned kKinds = sizeof(kRandomKinds) / sizeof(kRandomKinds[0]);
 
@@ -633,6 +635,18 @@ void UndoWorld::Apply(const UndoOp& op)
         DC_ClearDrawingCommand command(project, true, AS_CellIterator(AS_GlobalCellIteratorObservable),
                                        scene->GetDopeSheetId());
         Undo().ExecuteCommand(&command, UT_String("Clear Drawing"));
+        break;
+    }
+    case UndoOpKind::RemoveDrawing: {
+        // The sheet's Delete Drawing on the cell: the drawing goes with every
+        // cell that showed it.
+        const int cells = Cells(op.column);
+        if (cells == 0)
+            break;
+        Cursor(Column(op.column), op.frame % cells, op.frame % cells);
+        DC_RemoveDrawingCommand command(project, true, AS_CellIterator(AS_GlobalCellIteratorObservable),
+                                        scene->GetDopeSheetId());
+        Undo().ExecuteCommand(&command, UT_String("Delete Drawing"));
         break;
     }
     }

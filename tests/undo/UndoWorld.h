@@ -49,6 +49,7 @@ enum class UndoOpKind {
     MoveBar,
     InsertFrames,
     ClearDrawing,
+    RemoveDrawing,
 };
 
 struct UndoOp {

@@ -171,7 +171,7 @@ TEST(RandomUndo, TwoHundredRealEditsUndoToTheStoredBytesAndRedoToTheBytesAfter)
          {"Pencil", "Brush", "Line", "Rectangle", "Ellipse", "Eraser", "Paint", "SelectMove", "SelectScale",
           "SelectFlip", "SelectRotate", "SelectDelete", "InsertBlankCell", "NumberedCell", "DeleteCells",
           "RenameDrawing", "AddKey", "RemoveKey", "AddExposure", "RemoveExposure", "SetExposure", "MoveBar",
-          "InsertFrames", "ClearDrawing"})
+          "InsertFrames", "ClearDrawing", "RemoveDrawing"})
         EXPECT_GT(recorded[kind], 0) << kind << " never recorded a step";
 }
 
