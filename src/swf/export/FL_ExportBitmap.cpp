@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 
-#include <zlib.h>
 
 #include <cstring>
 #include <exception>
@@ -78,25 +77,6 @@ std::vector<unsigned char> AlphaPlane(const BM_PixelMap<P>& copy)
     return plane;
 }
 
-// zlib's worst case for this input: a smaller buffer fails on small or noisy
-// planes, which would drop the alpha silently.
-bool Deflate(const std::vector<unsigned char>& plane, std::vector<unsigned char>& packed)
-{
-    uLongf length = compressBound(uLong(plane.size()));
-    packed.resize(length);
-    if (compress(packed.data(), &length, plane.data(), uLong(plane.size())) != Z_OK)
-        return false;
-    packed.resize(length);
-    return true;
-}
-
-void Put(char*& at, const void* bytes, size_t count)
-{
-    if (count)
-        std::memcpy(at, bytes, count);
-    at += count;
-}
-
 } // namespace
 
 void AddPoint(flaStroke& stroke, double x, double y, const VS_Matrix& matrix)
@@ -140,50 +120,17 @@ int FL_ExportBitmap::AddBitmapToMovie(const BM_Bitmap& bitmap, unsigned costCode
             return -1;
         copy.reset();
 
-        // The stream between the codec's own start and end markers.
+        // The codec's whole stream, from its start marker to its end marker.
         const auto* jpeg = reinterpret_cast<const unsigned char*>(stored.GetBuffer());
-        size_t length = stored.GetBufferSize();
-        if (length >= 2 && jpeg[0] == 0xFF && jpeg[1] == 0xD8) {
-            jpeg += 2;
-            length -= 2;
-        }
-        if (length >= 2 && jpeg[length - 2] == 0xFF && jpeg[length - 1] == 0xD9)
-            length -= 2;
-
-        static const unsigned char kEnd[2] = {0xFF, 0xD9};
-        static const unsigned char kStart[2] = {0xFF, 0xD8};
-        std::vector<unsigned char> packed;
-        const bool withAlpha = !plane.empty() && Deflate(plane, packed);
+        const uint32_t length = stored.GetBufferSize();
+        if (length > 0xFFFFFF00u)
+            throw std::bad_alloc();
         flaBitsJpegBase* character = nullptr;
-        if (withAlpha) {
-            const size_t total = length + packed.size() + 8;
-            if (total > 0xFFFFFFF0u)
-                throw std::bad_alloc();
-            std::unique_ptr<char[]> data(new char[total]);
-            char* at = data.get();
-            const uint32_t imageBytes = uint32_t(length + 4);
-            const unsigned char count[4] = {static_cast<unsigned char>(imageBytes),
-                                            static_cast<unsigned char>(imageBytes >> 8),
-                                            static_cast<unsigned char>(imageBytes >> 16),
-                                            static_cast<unsigned char>(imageBytes >> 24)};
-            Put(at, count, 4);
-            Put(at, kStart, 2);
-            Put(at, jpeg, length);
-            Put(at, kEnd, 2);
-            Put(at, packed.data(), packed.size());
-            character = new flaBitsJpeg3(costCode, data.release(), unsigned(total));
-        } else {
-            const size_t total = length + 6;
-            if (total > 0xFFFFFFF0u)
-                throw std::bad_alloc();
-            std::unique_ptr<char[]> data(new char[total]);
-            char* at = data.get();
-            Put(at, kEnd, 2);
-            Put(at, kStart, 2);
-            Put(at, jpeg, length);
-            Put(at, kEnd, 2);
-            character = new flaBitsJpeg2(costCode, data.release(), unsigned(total));
-        }
+        if (!plane.empty())
+            character = flaBitsJpeg3::FromJpeg(costCode, jpeg, length, plane.data(), uint32_t(plane.size()));
+        // No alpha, or an alpha plane zlib refused: the image alone.
+        if (!character)
+            character = flaBitsJpeg2::FromJpeg(costCode, jpeg, length);
         const int id = m_movie.AddJPEG(character);
         m_bitmapIds[&bitmap] = id;
         return id;

@@ -6,10 +6,11 @@
 // bitmap drawing gets one shape and one fill, placed again in every frame
 // that shows it.
 //
-// Character data, byte for byte (J: the JPEG stream between its start and
-// end markers):
-//   JPEG2: FF D9 FF D8 J FF D9
-//   JPEG3: u32 LE (|J| + 4), FF D8 J FF D9, zlib(alpha plane)
+// Character data, byte for byte (J: the codec's whole stream, FF D8 ... FF D9):
+//   JPEG2: FF D9 FF D8 J (the old players' marker pair, then a stream
+//          every reader can decode once the pair is skipped)
+//   JPEG3: u32 LE |J|, J, zlib(alpha plane), the plane compressed into a
+//          buffer of zlib's worst-case size so small or noisy planes fit
 // A 32-bit image is copied at a width rounded up to a multiple of 4, its
 // colours premultiplied ((c x (a + 1) + 128) >> 8); the alpha plane has one
 // byte per pixel of that copy.
