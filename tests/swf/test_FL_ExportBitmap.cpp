@@ -166,10 +166,13 @@ struct RecordingCodec : BM_System {
         extensions.push_back(stored.GetExtension());
         if (refuse)
             return false;
+        if (exhausted)
+            throw std::bad_alloc();
         return real->Store(bitmap, flags, stored);
     }
     BM_System* real = BM_System::GetInstance();
     bool refuse = false;
+    bool exhausted = false;
     std::vector<unsigned> qualities;
     std::vector<std::string> extensions;
 };
@@ -359,6 +362,21 @@ TEST(ExportBitmap, RefusedEncodingReturnsMinusOneSilently)
     codec.refuse = false;
     EXPECT_GT(exporter.AddBitmapToMovie(*image, 1), 0);
     EXPECT_EQ(codec.qualities.size(), 2u);
+}
+
+TEST(ExportBitmap, MemoryExhaustedWarnsOnceAndReturnsMinusOne)
+{
+    OneFrameMovie m;
+    RecordingCodec codec;
+    codec.exhausted = true;
+    CodecScope scope(&codec);
+    Messages messages;
+    UT_MsgHandlerSetter handler(&messages);
+    FL_ExportBitmap exporter(m.movie, 80, m.exportMatrix, m.sizes);
+    auto image = Bgra(6, 6, Smooth);
+    EXPECT_EQ(exporter.AddBitmapToMovie(*image, 1), -1);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"Unable to generate full movie: No enough memory"});
+    EXPECT_TRUE(m.movie.GetJPEGs().empty());
 }
 
 // A bitmap drawing becomes a rectangle over the drawing's box filled with
