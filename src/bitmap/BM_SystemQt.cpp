@@ -158,7 +158,8 @@ bool BM_SystemQt::Save(const PL_FileSpec& file, const BM_Bitmap& bitmap, const c
     return writer.write(image);
 }
 
-bool BM_SystemQt::Store(const BM_Bitmap& bitmap, unsigned, BM_StoredBitmap& stored)
+// For JPEG the flags are the quality, 0 to 100 (the movie export's setting).
+bool BM_SystemQt::Store(const BM_Bitmap& bitmap, unsigned flags, BM_StoredBitmap& stored)
 {
     std::string ext = stored.GetExtension().empty() ? std::string("png") : stored.GetExtension();
     Sg_LowerCase(ext);
@@ -170,6 +171,8 @@ bool BM_SystemQt::Store(const BM_Bitmap& bitmap, unsigned, BM_StoredBitmap& stor
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, QByteArray::fromStdString(ext));
+    if ((ext == "jpg" || ext == "jpeg") && flags <= 100)
+        writer.setQuality(static_cast<int>(flags));
     if (!writer.canWrite() || !writer.write(image))
         return false;
     if (bytes.size() > std::numeric_limits<unsigned>::max())

@@ -1,0 +1,76 @@
+#pragma once
+// Raster images in the movie: every bitmap becomes one JPEG bitmap character
+// (DefineBitsJPEG2, or DefineBitsJPEG3 with a zlib alpha plane for 32-bit
+// images with alpha), and a bitmap drawing becomes a rectangle filled with
+// its bitmap. The export owns one instance: each bitmap is encoded once, each
+// bitmap drawing gets one shape and one fill, placed again in every frame
+// that shows it.
+//
+// Character data, byte for byte (J: the codec's whole stream, FF D8 ... FF D9):
+//   JPEG2: FF D9 FF D8 J (the old players' marker pair, then a stream
+//          every reader can decode once the pair is skipped)
+//   JPEG3: u32 LE |J|, J, zlib(alpha plane), the plane compressed into a
+//          buffer of zlib's worst-case size so small or noisy planes fit
+// A 32-bit image is copied at a width rounded up to a multiple of 4, its
+// colours premultiplied ((c x (a + 1) + 128) >> 8); the alpha plane has one
+// byte per pixel of that copy.
+
+#include "core/geometry/VS_Matrix.h"
+#include "core/strings/UT_String.h"
+
+#include <map>
+
+class AS_DopeSheetDrawingObj;
+class AS_DrawingLevelObj;
+class BM_Bitmap;
+class FL_SizeReporter;
+class GR_BitmapDrawingObj;
+class flaColor;
+class flaColorXForm;
+class flaFrame;
+class flaGeometry;
+class flaMatrix;
+class flaMovie;
+class flaStroke;
+
+class FL_ExportBitmap {
+public:
+    // exportMatrix maps drawing units to movie units; jpegQuality 0 to 100
+    // goes to the codec as it is.
+    FL_ExportBitmap(flaMovie& movie, unsigned jpegQuality, const VS_Matrix& exportMatrix,
+                    FL_SizeReporter& sizeReporter);
+    FL_ExportBitmap(const FL_ExportBitmap&) = delete;
+    FL_ExportBitmap& operator=(const FL_ExportBitmap&) = delete;
+
+    // The bitmap's character id, made on first request; -1 when the codec
+    // refuses the image (silently) or memory runs out (with a warning).
+    int AddBitmapToMovie(const BM_Bitmap& bitmap, unsigned costCode);
+
+    // The level's cell at cellFrame, placed when it holds a bitmap drawing;
+    // true without placing anything otherwise.
+    bool ExportLevel(flaFrame& frame, unsigned cellFrame, const flaMatrix* matrix, const AS_DrawingLevelObj& level,
+                     unsigned parentItem, int depth, const flaColorXForm& colourTransform, int numberToMask);
+    // Places the drawing's shape (made on first use under a new size-report
+    // item named after the drawing) at depth; numberToMask n > 0 makes it clip
+    // the depths up to depth + n - 1.
+    bool ExportBitmap(flaFrame& frame, int depth, const UT_String& drawingName, AS_DopeSheetDrawingObj* drawing,
+                      const flaMatrix* matrix, unsigned parentItem, const flaColorXForm& colourTransform,
+                      int numberToMask);
+    // The drawing's bounding rectangle filled with its bitmap.
+    bool ExportStroke(flaGeometry& shape, AS_DopeSheetDrawingObj* drawing, const GR_BitmapDrawingObj& bitmapDrawing,
+                      unsigned costCode);
+
+    int GetBitmapCount() const { return int(m_bitmapIds.size()); }
+
+private:
+    std::map<const BM_Bitmap*, int> m_bitmapIds;
+    std::map<const AS_DopeSheetDrawingObj*, flaGeometry*> m_shapes;
+    std::map<const AS_DopeSheetDrawingObj*, flaColor*> m_bitmapFills;
+    flaMovie& m_movie;
+    unsigned m_jpegQuality;
+    VS_Matrix m_exportMatrix;
+    FL_SizeReporter& m_sizeReporter;
+};
+
+// Adds (x, y, 0) through the matrix.
+void AddPoint(flaStroke& stroke, double x, double y, const VS_Matrix& matrix);
