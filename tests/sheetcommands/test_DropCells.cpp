@@ -580,6 +580,39 @@ TEST_F(DropCells, TemplateFilesAreReadOnlyFromTrustedFolders)
         if (command)
             std::unique_ptr<UT_Command>(command->Execute());
     }
+    // A library template's bitmap list: files of the machine it was made on
+    // are not here and are no reason to refuse it (its bitmaps come out of
+    // the template); a file that is here, outside every trusted folder, is.
+    struct Source {
+        std::string path;
+        bool read;
+    };
+    const Source sources[] = {{"/nonexistent-machine/Users/alice/Walk/Bitmap/art.png", true},
+                              {cache.file("cells.tpl"), true},
+                              {outside.file("cells.tpl"), false}};
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.path);
+        MessageLog log;
+        const int readsBefore = reader.reads;
+        DD_CellItrDragAdapter payload(*scene, *Order(), AS_COVisIdxCol{Column(anna)}, 0, 1, DD_DragMode());
+        payload.GetDragBmpList()->SetTemplatePath(UT_String(library.file("cells.tpl").c_str()));
+        payload.GetDragBmpList()->AddBmpPath(UT_String("art.png"), UT_String(source.path.c_str()));
+        std::unique_ptr<UT_Command> command(
+            payload.DropToDopsheetObject(project.get(), *scene, *Order(), DD_DropMode::GetClipBoardDefault(), true,
+                                         AS_COVisIdx(AS_COVisIdx::AllGroup, 0), 0, false));
+        EXPECT_NE(command, nullptr);
+        EXPECT_EQ(reader.reads - readsBefore, source.read ? 1 : 0);
+        EXPECT_EQ(log.messages.size(), source.read ? 0u : 1u);
+        if (source.read && payload.GetDragBmpList()) {
+            // The label now names the bitmap brought out of the template.
+            const auto& list = payload.GetDragBmpList()->GetBitmapPathList();
+            const auto entry = list.find(UT_String("art.png"));
+            ASSERT_NE(entry, list.end());
+            EXPECT_EQ(QFile(entry->second.ToQString()).size(), 3);
+        }
+        if (command)
+            std::unique_ptr<UT_Command>(command->Execute());
+    }
     DD_DropPathGuard::RemoveLibraryFolder(UT_String(library.path().c_str()));
     TB_VorlZaskTemplate::SetExtractionFolder(PL_FileSpec());
     PL_FileSpec::SetPrivateCacheRoot(PL_FileSpec());

@@ -58,9 +58,11 @@ bool DD_DropPathGuard::Screen(const DD_DragBmpList& bitmaps, const CAnimationSet
     bool trusted = bitmaps.GetTemplatePath().empty() || IsTrusted(bitmaps.GetTemplatePath(), project);
     if (trusted) {
         // The keys are labels drawings name files by; the values are the
-        // files the bitmaps are read from.
+        // files the bitmaps are read from. A file that is not here (a
+        // template made on another machine names that machine's files) can
+        // be read from nowhere: its bitmap comes out of the template itself.
         for (const auto& [label, source] : bitmaps.GetBitmapPathList())
-            if (!source.empty() && !IsTrusted(source, project)) {
+            if (!source.empty() && !canonical(source).isEmpty() && !IsTrusted(source, project)) {
                 trusted = false;
                 break;
             }

@@ -16,8 +16,9 @@ class DD_DropPathGuard {
 public:
     // Whether the file (symbolic links resolved) lies inside a trusted folder.
     static bool IsTrusted(const UT_String& path, const CAnimationSetObj* project);
-    // True when the list's template path and every file it names are
-    // trusted; otherwise one warning is shown and the caller drops the list.
+    // True when the list's template path and every file it names that
+    // exists here are trusted; otherwise one warning is shown and the caller
+    // drops the list.
     static bool Screen(const DD_DragBmpList& bitmaps, const CAnimationSetObj* project);
 
     // Open library folders (the template library keeps this list current).
