@@ -298,21 +298,25 @@ void CUI_ColorListBox::Dropped(int source, int destination)
         return;
     const CM_ColorId_t moved = GetColorID(source);
     const CM_ColorId_t before = GetColorID(destination);
+    // The colour that follows the moved one in the palette now, corrections
+    // included: undo puts it back just before that one, so the palette's
+    // order comes back exactly even where corrections stand between rows.
+    CM_Palette::iterator at = m_palette->Find(moved);
+    if (at == m_palette->end())
+        return;
+    const CM_ColorId_t next = at + 1 != m_palette->end() ? (*(at + 1))->GetColorId() : CM_ColorId_t(-1);
     m_palette->Dropped(moved, before);
+    const CM_ColorId_t paletteId = m_palette->GetPaletteId();
+    if (m_undo != nullptr)
+        m_undo->AddUndo(new CUI_DragColorCommand(m_palettes, paletteId, source, destination, moved, next,
+                                                 AS_CurrentCommandScene()),
+                        Tr("Move Colour"));
 
-    // The list shows the new order before the move is recorded: the command
-    // reads the moved colour and its former neighbour from the list.
     const int x = horizontalScrollBar()->value();
     const int y = verticalScrollBar()->value();
-    const CM_ColorId_t paletteId = m_palette->GetPaletteId();
     SetPalette(m_palettes, paletteId);
     horizontalScrollBar()->setValue(x);
     verticalScrollBar()->setValue(y);
-
-    if (m_undo != nullptr)
-        m_undo->AddUndo(new CUI_DragColorCommand(m_palettes, paletteId, source, destination,
-                                                 AS_CurrentCommandScene(), this),
-                        Tr("Move Colour"));
 
     const int now = source < destination ? destination - 1 : destination;
     signalBlockerHelper<CUI_ColorListBox> guard(this);
