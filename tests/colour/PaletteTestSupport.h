@@ -49,6 +49,19 @@ public:
         return c;
     }
 
+    // A copy with the same ids and styles, as the tint dialog keeps one.
+    static std::unique_ptr<CM_Palette> CopyOf(const CM_Palette& p)
+    {
+        DB_MemFile file;
+        {
+            CPersistentStore out(&file, true);
+            out.StoreObject(&p);
+        }
+        file.Reset();
+        CPersistentStore in(&file, true);
+        return std::unique_ptr<CM_Palette>(in.LoadDynamicAs<CM_Palette>());
+    }
+
     static std::vector<CM_ColorId_t> Ids(const CM_Palette* p)
     {
         std::vector<CM_ColorId_t> ids;
