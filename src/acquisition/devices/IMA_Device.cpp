@@ -82,7 +82,13 @@ IMA_Session* IMA_Device::openSession(const IMA_Parameters* in, IMA_Parameters* o
 
 void IMA_Device::sessionDestroyed(QObject* session)
 {
-    auto* s = static_cast<IMA_Session*>(session);
-    m_sessions.removeAll(s);
-    emit sessionClosed(s);
+    // Being destroyed: found by its QObject address, never cast down.
+    for (qsizetype i = 0; i < m_sessions.size(); ++i) {
+        IMA_Session* s = m_sessions.at(i);
+        if (static_cast<QObject*>(s) == session) {
+            m_sessions.removeAt(i);
+            emit sessionClosed(s);
+            return;
+        }
+    }
 }

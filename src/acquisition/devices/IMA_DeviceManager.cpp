@@ -18,14 +18,21 @@ IMA_DeviceManager::IMA_DeviceManager(bool initialised, QObject* parent)
     : QObject(parent), m_initialised(initialised)
 {
     setObjectName(QStringLiteral("imageAcquisitionDeviceManager"));
+    // For queued connections and signal spies on the wrappers' signals.
+    qRegisterMetaType<IMA_Device*>();
+    qRegisterMetaType<IMA_Session*>();
+    qRegisterMetaType<IMA_PixelData*>();
     m_socket = new IMA_DeviceManagerSocket(this);
     QTimer::singleShot(0, this, &IMA_DeviceManager::init);
 }
 
 IMA_DeviceManager::~IMA_DeviceManager()
 {
-    // The drivers go first: deleting a plug-in driver ends its threads, which
-    // may call the socket until then. Their devices and sessions go with them.
+    // What the plug-ins posted and nobody handled goes first (devices announced
+    // in it are deleted before their driver). Then the drivers: deleting a
+    // plug-in driver ends its threads, which may call the socket until then.
+    // Their devices and sessions go with them.
+    QCoreApplication::removePostedEvents(m_socket);
     const QList<IMA_DeviceDriver*> drivers = m_drivers;
     for (IMA_DeviceDriver* driver : drivers)
         delete driver;
@@ -263,7 +270,8 @@ void IMA_DeviceManager::driverDeleted(QObject* driver)
 {
     {
         QMutexLocker lock(&m_driverLock);
-        m_drivers.removeAll(static_cast<IMA_DeviceDriver*>(driver));
+        // Being destroyed: compared as a QObject only.
+        m_drivers.removeIf([driver](IMA_DeviceDriver* d) { return static_cast<QObject*>(d) == driver; });
     }
     removeFromMap(driver);
 }
@@ -271,8 +279,9 @@ void IMA_DeviceManager::driverDeleted(QObject* driver)
 void IMA_DeviceManager::deviceDeleted(QObject* device)
 {
     // A device wrapper deleted with its driver, or once closed: forget it.
-    m_devices.removeAll(static_cast<IMA_Device*>(device));
-    m_closingDevices.removeAll(static_cast<IMA_Device*>(device));
+    auto same = [device](IMA_Device* d) { return static_cast<QObject*>(d) == device; };
+    m_devices.removeIf(same);
+    m_closingDevices.removeIf(same);
     removeFromMap(device);
 }
 

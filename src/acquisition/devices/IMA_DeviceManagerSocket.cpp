@@ -30,6 +30,8 @@ IMA_DeviceManagerSocketEvent::~IMA_DeviceManagerSocketEvent()
     if (owner)
         owner->forgetPreview(this);
     releasePayload();
+    if (!handled && int(type()) == DeviceAdded)
+        delete device;
 }
 
 void IMA_DeviceManagerSocketEvent::releasePayload()
@@ -255,6 +257,7 @@ bool IMA_DeviceManagerSocket::event(QEvent* qe)
         return QObject::event(qe);
     auto* e = static_cast<IMA_DeviceManagerSocketEvent*>(qe);
     VZ_TAKE_OVER(e);
+    e->handled = true;
     switch (type) {
     case IMA_DeviceManagerSocketEvent::DeviceAdded:
         addDeviceNow(e->driver, e->device);

@@ -50,6 +50,8 @@ public:
     QString secondText;
     bool counted = false;   // a preview frame counted in the pending previews
     bool withdrawn = false; // taken back by RemoveQueuedCaptureEvent (under the queue lock)
+    bool handled = false;   // reached the socket; a device announced in an event never
+                            // handled is deleted with the event (the host owns it)
     IMA_ObjectInterface* object = nullptr;
     IMA_DeviceDriverInterface* driver = nullptr;
     IMA_DeviceInterface* device = nullptr;

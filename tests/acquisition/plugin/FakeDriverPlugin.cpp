@@ -3,8 +3,9 @@
 // commands under "properties"); the commands of one change run in order on a
 // thread of the plug-in's own, joined before the change returns:
 //   driver  "announce" "id|name|type", "withdraw" "id", "announce_orphan" "id"
-//           (a device of a driver the program never added), "report"
-//           "error|warning|debug;message;detail", "pool_type" n (kept, not a
+//           (a device of a driver the program never added), "report..." (any
+//           name that starts so) "error|warning|debug;message;detail",
+//           "pool_type" n (kept, not a
 //           thread command).
 //   session "pages" n (a feeder of n pages; 1 a flatbed), "blank_from" n (page n
 //           on gives no image), "blank_shots" "a,b" (capture calls that give no
@@ -489,8 +490,8 @@ private:
     void run(const std::string& name, const std::string& value)
     {
         const std::vector<std::string> parts = Split(value, '|');
-        if (name == "announce" && parts.size() == 3) {
-            auto* device = new FakeDevice(m_socket, m_live, parts[0], parts[1], parts[2]);
+        if (name == "announce" && parts.size() >= 2) {
+            auto* device = new FakeDevice(m_socket, m_live, parts[0], parts[1], parts.size() > 2 ? parts[2] : "");
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_devices.push_back(device);
@@ -512,7 +513,7 @@ private:
             }
             if (device)
                 m_socket->deviceDisconnected(this, device);
-        } else if (name == "report") {
+        } else if (name.rfind("report", 0) == 0) { // "report", "report2", ...
             const std::vector<std::string> r = Split(value, ';');
             if (r.size() != 3)
                 return;
