@@ -67,6 +67,28 @@ TEST_F(DeviceSocketTest, PreviewsWhileTheGuiThreadIsBusy)
     EXPECT_EQ(socket()->pendingPreviews(), 0);
 }
 
+TEST_F(DeviceSocketTest, PreviewsWhileTheGuiThreadDelivers)
+{
+    // The worker posts while the GUI thread handles and withdraws frames.
+    int previewed = 0;
+    QObject::connect(session, qOverload<IMA_PixelData*>(&IMA_Session::previewed), [&] { ++previewed; });
+    session->startPreviewing();
+    constexpr int kSent = 300;
+    Command(session->interfacePtr(), {{"send_previews", kSent}});
+    int turns = 0;
+    while (session->sessionProperty(QStringLiteral("previews_sent")).toInt() < kSent) {
+        QCoreApplication::processEvents();
+        EXPECT_LE(socket()->pendingPreviews(), 9);
+        if (++turns % 7 == 0)
+            manager->RemoveQueuedCaptureEvent();
+    }
+    Command(session->interfacePtr(), {{"join", 1}});
+    Deliver();
+    EXPECT_EQ(socket()->pendingPreviews(), 0);
+    EXPECT_GE(previewed, 1);
+    EXPECT_LE(previewed, kSent);
+}
+
 TEST_F(DeviceSocketTest, PostFlagOnTheGuiThreadPosts)
 {
     QSignalSpy captured(session, qOverload<IMA_PixelData*>(&IMA_Session::captured));

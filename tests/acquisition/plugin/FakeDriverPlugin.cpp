@@ -13,7 +13,7 @@
 //           "send_previews" n (from a worker; "join" waits for it),
 //           "resolution", "source", "size_px" (kept), "refuse_me" (refused).
 // Read-only answers report what the program asked ("asked_frequence",
-// "last_window", "shots") and what lives ("live_devices", "live_sessions").
+// "last_window", "shots"), what was sent ("previews_sent") and what lives ("live_devices", "live_sessions").
 #include "acquisition/IMA_Interfaces.h"
 
 #include <dlfcn.h>
@@ -146,6 +146,7 @@ public:
             else if (n == "asked_frequence") out->setDouble(k, m_askedFrequence, 0);
             else if (n == "last_window") out->setUInteger(k, m_lastWindow, 0);
             else if (n == "shots") out->setInteger(k, m_shots, 0);
+            else if (n == "previews_sent") out->setInteger(k, m_previewsSent.load(), 0);
         });
         return true;
     }
@@ -314,6 +315,7 @@ private:
             Fill(frame, i, 0);
             send(IMA_CAPTURE_TYPE_PREVIEW, frame, 0);
             frame->decRef();
+            ++m_previewsSent;
         }
         model->decRef();
     }
@@ -382,6 +384,7 @@ private:
     double m_askedFrequence = 0;
     uintptr_t m_lastWindow = 0;
     IMA_PixelData* m_previewBuffer = nullptr;
+    std::atomic<int> m_previewsSent{0};
     eMediaStatus m_status = eMediaNotStarted;
 };
 
