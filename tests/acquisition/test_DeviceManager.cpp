@@ -259,6 +259,38 @@ TEST_F(DeviceManagerTest, MessagesReachTheWrapperAndTheManager)
     // A message from an object nobody wraps is ignored.
     manager->socket()->reportError(nullptr, "lost", "", false);
     EXPECT_EQ(managerErrors.size(), 1);
+
+    // Devices and sessions hear their own, on the GUI thread at once unless posted.
+    IMA_Device* device = Announce(QStringLiteral("cam"), QStringLiteral("motionCamera"));
+    ASSERT_NE(device, nullptr);
+    IMA_Session* session = device->openSession();
+    ASSERT_NE(session, nullptr);
+    QSignalSpy deviceErrors(device, &IMA_Device::errorMessage);
+    QSignalSpy sessionWarnings(session, &IMA_Session::warningMessage);
+    QSignalSpy managerWarnings(manager.get(), &IMA_DeviceManager::warningMessage);
+    manager->socket()->reportError(device->interfacePtr(), "unplugged", "usb", false);
+    manager->socket()->reportWarning(session->interfacePtr(), "dark", "", true);
+    EXPECT_EQ(deviceErrors.size(), 1);
+    EXPECT_EQ(sessionWarnings.size(), 0);
+    Deliver();
+    ASSERT_EQ(sessionWarnings.size(), 1);
+    EXPECT_EQ(sessionWarnings.at(0).at(0).toString(), "dark");
+    EXPECT_EQ(managerWarnings.last().at(0).value<QObject*>(), session);
+}
+
+TEST(DeviceManagerInstance, OneProcessWideManager)
+{
+    BAPP_Application::setupMainThread();
+    IMA_DeviceManager* manager = IMA_DeviceManager::instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager, IMA_DeviceManager::instance());
+    EXPECT_EQ(manager->parent(), QCoreApplication::instance());
+    EXPECT_EQ(manager->objectName(), "imageAcquisitionDeviceManager");
+    EXPECT_FALSE(manager->isInitialised());
+    std::vector<IMA_Device*> devices;
+    manager->devices(devices); // the test program has no "Frameworks" folder beside it
+    EXPECT_TRUE(manager->isInitialised());
+    EXPECT_TRUE(manager->drivers().isEmpty());
 }
 
 TEST_F(DeviceManagerTest, PollingAsksOnlyDriversThatWantIt)

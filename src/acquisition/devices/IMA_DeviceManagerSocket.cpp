@@ -253,8 +253,10 @@ int IMA_DeviceManagerSocket::pendingPreviews() const
 bool IMA_DeviceManagerSocket::event(QEvent* qe)
 {
     const int type = int(qe->type());
-    if (type < IMA_DeviceManagerSocketEvent::DeviceAdded || type > IMA_DeviceManagerSocketEvent::ReportDebugMessage)
-        return QObject::event(qe);
+    if (type < IMA_DeviceManagerSocketEvent::DeviceAdded || type > IMA_DeviceManagerSocketEvent::ReportDebugMessage) {
+        QObject::event(qe); // deferred deletes and the like still work
+        return true;
+    }
     auto* e = static_cast<IMA_DeviceManagerSocketEvent*>(qe);
     VZ_TAKE_OVER(e);
     e->handled = true;
