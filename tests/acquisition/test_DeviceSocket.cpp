@@ -5,6 +5,7 @@
 
 #include "acquisition/IMA_PixelData_QImage.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -136,6 +137,32 @@ TEST_F(DeviceSocketTest, DeviceOfAnUnknownDriverIsDeleted)
     EXPECT_EQ(added.size(), 0);
     EXPECT_EQ(Live("live_devices"), before);
     EXPECT_EQ(manager->deviceForID(QStringLiteral("stray")), nullptr);
+}
+
+TEST_F(DeviceSocketTest, RepeatedWithdrawalDeletesNothingTwice)
+{
+    // "cam" has an open session (it waits on the closing list), "bare" has none.
+    QPointer<IMA_Device> bare = Announce(QStringLiteral("bare"));
+    QSignalSpy gone(manager.get(), qOverload<QString>(&IMA_DeviceManager::deviceDisconnected));
+    Command(driver->interfacePtr(), {{"withdraw_twice", "cam"}});
+    Command(driver->interfacePtr(), {{"withdraw_twice", "bare"}});
+    Deliver();
+    EXPECT_EQ(gone.size(), 2);
+    EXPECT_FALSE(bare);
+    EXPECT_EQ(manager->closingDevices(), QList<IMA_Device*>{device});
+    EXPECT_EQ(Live("live_devices"), 1);
+    delete session;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Live("live_devices"), 0);
+
+    // An announcement of a device already wrapped makes no second wrapper.
+    IMA_Device* again = Announce(QStringLiteral("again"));
+    ASSERT_NE(again, nullptr);
+    manager->socket()->deviceAdded(driver->interfacePtr(), again->interfacePtr());
+    EXPECT_EQ(Live("live_devices"), 1);
+    std::vector<IMA_Device*> devices;
+    manager->devices(devices);
+    EXPECT_EQ(devices, std::vector<IMA_Device*>{again});
 }
 
 TEST_F(DeviceSocketTest, WithdrawalThenAnnouncementArriveInOrder)

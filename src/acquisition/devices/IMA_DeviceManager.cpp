@@ -287,6 +287,7 @@ void IMA_DeviceManager::deviceDeleted(QObject* device)
 
 void IMA_DeviceManager::attachDevice(IMA_DeviceDriver* driver, IMA_DeviceInterface* device)
 {
+    m_withdrawnDevices.remove(device);
     auto* wrapper = new IMA_Device(driver, device, driver);
     m_devices.append(wrapper);
     m_objects.insert(device, wrapper);
@@ -302,6 +303,7 @@ void IMA_DeviceManager::detachDevice(IMA_Device* device)
     emit deviceDisconnected(device->deviceID());
     emit deviceDisconnected(device);
     removeFromMap(device->interfacePtr());
+    m_withdrawnDevices.insert(device->interfacePtr());
     m_devices.removeAll(device);
     if (device->sessionCount() > 0)
         m_closingDevices.append(device);

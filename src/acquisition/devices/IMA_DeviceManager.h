@@ -22,6 +22,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <vector>
@@ -117,6 +118,8 @@ private:
     void attachDevice(IMA_DeviceDriver* driver, IMA_DeviceInterface* device);
     void detachDevice(IMA_Device* device);
     bool loadFrom(const QString& libraryFolder, const QString& programFolder, const char* name);
+    // A plug-in device already withdrawn (deleted, or waiting on the closing list).
+    bool wasWithdrawn(IMA_DeviceInterface* device) const { return m_withdrawnDevices.contains(device); }
 
     bool m_initialised = false;
     QMutex m_driverLock;
@@ -124,6 +127,9 @@ private:
     QList<IMA_Device*> m_closingDevices;
     QList<IMA_DeviceDriver*> m_drivers;
     QHash<IMA_ObjectInterface*, QObject*> m_objects;
+    // Withdrawn plug-in devices, so a repeated withdrawal never deletes one twice;
+    // an address announced again is taken off.
+    QSet<IMA_DeviceInterface*> m_withdrawnDevices;
     IMA_DeviceManagerSocket* m_socket = nullptr;
     QTimer* m_pollTimer = nullptr;
     int m_pollCount = 0;

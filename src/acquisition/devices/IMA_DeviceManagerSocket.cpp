@@ -125,7 +125,8 @@ void IMA_DeviceManagerSocket::addDeviceNow(IMA_DeviceDriverInterface* driver, IM
         delete device;
         return;
     }
-    if (!device)
+    // Announced twice: one wrapper owns it already.
+    if (!device || m_manager->wrapperOf(device))
         return;
     m_manager->attachDevice(wrapper, device);
 }
@@ -144,9 +145,12 @@ void IMA_DeviceManagerSocket::deviceDisconnected(IMA_DeviceDriverInterface* driv
 
 void IMA_DeviceManagerSocket::disconnectDeviceNow(IMA_DeviceInterface* device)
 {
-    auto* wrapper = qobject_cast<IMA_Device*>(m_manager->wrapperOf(device));
+    QObject* known = m_manager->wrapperOf(device);
+    auto* wrapper = qobject_cast<IMA_Device*>(known);
     if (!wrapper) {
-        delete device;
+        // Withdrawn before, or another kind of object: someone else owns it.
+        if (!known && device && !m_manager->wasWithdrawn(device))
+            delete device;
         return;
     }
     m_manager->detachDevice(wrapper);

@@ -2,7 +2,8 @@
 // header alone. Tests steer it through property changes (each change names
 // commands under "properties"); the commands of one change run in order on a
 // thread of the plug-in's own, joined before the change returns:
-//   driver  "announce" "id|name|type", "withdraw" "id", "announce_orphan" "id"
+//   driver  "announce" "id|name|type", "withdraw" "id" (or "withdraw_twice"),
+//           "announce_orphan" "id"
 //           (a device of a driver the program never added), "report..." (any
 //           name that starts so) "error|warning|debug;message;detail",
 //           "pool_type" n (kept, not a
@@ -502,7 +503,7 @@ private:
             m_socket->deviceAdded(this, device);
         } else if (name == "announce_orphan") {
             m_socket->deviceAdded(&m_orphan, new FakeDevice(m_socket, m_live, value, value, "scanner"));
-        } else if (name == "withdraw") {
+        } else if (name == "withdraw" || name == "withdraw_twice") {
             FakeDevice* device = nullptr;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
@@ -516,6 +517,8 @@ private:
             }
             if (device)
                 m_socket->deviceDisconnected(this, device);
+            if (device && name == "withdraw_twice")
+                m_socket->deviceDisconnected(this, device); // a misbehaving driver
         } else if (name.rfind("report", 0) == 0) { // "report", "report2", ...
             const std::vector<std::string> r = Split(value, ';');
             if (r.size() != 3)
