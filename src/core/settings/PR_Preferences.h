@@ -57,7 +57,7 @@ public:
     void SetStartupFullScreenAntiAliasing(bool on) { m_startupFSAA = on; }
     int PreferredStartup() const { return m_startupBehavior; }
     void SetPreferredStartup(int value) { m_startupBehavior = value; }
-    // Web messages are always fetched, whatever the stored choice.
+    // Whether web messages are fetched and shown (the start page keeps the choice).
     bool ShowWebMessage() const { return m_showWebMessage; }
     void SetShowWebMessage(bool show) { m_showWebMessage = show; }
     int LayoutMode() const { return m_layoutMode; }
