@@ -28,7 +28,7 @@ TEST_F(WindowProgramRoad, OpensTheSavedFolderGivenAsArgumentAndExitsCleanly)
 
     Tool("xdotool", {"windowactivate", "--sync", id});
     Tool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
-    ASSERT_TRUE(run.Finish()) << "the program did not end when its main window closed";
+    ASSERT_TRUE(run.FinishPastQuitMessage()) << "the program did not end when its main window closed";
     EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
     EXPECT_TRUE(run.Out().contains("Done new document")) << run.Out().toStdString();
     EXPECT_FALSE(run.Err().contains("ERROR: AddressSanitizer")) << run.Err().toStdString();

@@ -102,10 +102,10 @@ TEST(WindowProgramExposureSheet, ANewProjectShowsTheGridOfItsSceneAndItsCellMenu
 
     Tool("xdotool", {"windowactivate", "--sync", main});
     Tool("xdotool", {"key", "--clearmodifiers", "ctrl+q"});
-    if (!run.Finish(20000)) {
+    if (!run.FinishPastQuitMessage(20000)) {
         // A question about saving the untitled project: answer no.
         Tool("xdotool", {"key", "--clearmodifiers", "n"});
-        EXPECT_TRUE(run.Finish(20000));
+        EXPECT_TRUE(run.FinishPastQuitMessage(20000));
     }
 }
 

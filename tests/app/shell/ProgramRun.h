@@ -72,9 +72,32 @@ public:
     {
         if (!m_process.waitForFinished(ms))
             return false;
-        m_out = QString::fromUtf8(m_process.readAllStandardOutput());
-        m_err = QString::fromUtf8(m_process.readAllStandardError());
+        Collect();
         return true;
+    }
+    // Waits for the end of a quit the test started, closing the message the
+    // program shows on its way out (a frameless dialog) with Escape as a
+    // user may; false when it did not end in time.
+    bool FinishPastQuitMessage(int ms = 60000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(250)) {
+                Collect();
+                return true;
+            }
+            const QStringList ids = Tool("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(Pid())})
+                                        .split('\n', Qt::SkipEmptyParts);
+            for (const QString& id : ids) {
+                const QString type = Tool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"});
+                if (type.contains("_NET_WM_WINDOW_TYPE_DIALOG") && type.contains("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE")) {
+                    Tool("xdotool", {"windowactivate", "--sync", id});
+                    Tool("xdotool", {"key", "--clearmodifiers", "Escape"});
+                }
+            }
+        }
+        return false;
     }
     int ExitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1000; }
     const QString& Out() const { return m_out; }
@@ -108,6 +131,11 @@ public:
     }
 
 private:
+    void Collect()
+    {
+        m_out = QString::fromUtf8(m_process.readAllStandardOutput());
+        m_err = QString::fromUtf8(m_process.readAllStandardError());
+    }
     QString m_program;
     QTemporaryDir m_prefs;
     QProcessEnvironment m_env;

@@ -69,7 +69,7 @@ TEST(WindowProgram, ShowsItsTitledMainWindowQuitsWithZeroAndStoresWhatTheRunSet)
     // Closed as a user closes it: the window manager's close key.
     Tool("xdotool", {"windowactivate", "--sync", id});
     Tool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
-    ASSERT_TRUE(run.Finish()) << "the program did not end when its main window closed";
+    ASSERT_TRUE(run.FinishPastQuitMessage()) << "the program did not end when its main window closed";
     EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
 
     ExpectLinesInOrder(run.Out(), {"start processEvents()\n", "done processEvents()\n", "Start ManageStartup\n",
@@ -129,7 +129,7 @@ TEST(WindowProgram, StyleShowsTheStyleSheetEditor)
     ASSERT_FALSE(main.isEmpty());
     Tool("xdotool", {"windowactivate", "--sync", main});
     Tool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
-    ASSERT_TRUE(run.Finish());
+    ASSERT_TRUE(run.FinishPastQuitMessage());
     EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
 }
 
@@ -163,7 +163,7 @@ TEST(WindowProgram, PreferencesOpenFromTheirShortcutAndWhatOKSavedIsStoredAtExit
         QTest::qWait(100);
     Tool("xdotool", {"windowactivate", "--sync", main});
     Tool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
-    ASSERT_TRUE(run.Finish());
+    ASSERT_TRUE(run.FinishPastQuitMessage());
     EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
     EXPECT_EQ(run.Jq(".Renderer.dict.Type.int"), "13");
     EXPECT_EQ(run.Jq(".Template.dict.name.string"), "Ann");

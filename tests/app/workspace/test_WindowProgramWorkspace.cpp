@@ -46,7 +46,7 @@ TEST_F(WindowProgramWorkspace, AnOpenProjectHasItsPalettesInsideTheMainWindowAnd
 
     Tool("xdotool", {"windowactivate", "--sync", mainId});
     Tool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
-    ASSERT_TRUE(run.Finish()) << "the program did not end when its main window closed";
+    ASSERT_TRUE(run.FinishPastQuitMessage()) << "the program did not end when its main window closed";
     EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
     EXPECT_FALSE(run.Err().contains("ERROR: AddressSanitizer")) << run.Err().toStdString();
     // No workspace of the user's own; the full-screen arrangement and the
