@@ -417,7 +417,7 @@ void IM_DrawingFactoryImpl::InsertDrawingIntoCell(CAnimationSetObj* project, AS_
     mode.SetWriteMode(DD_DropMode::kInsert);
     mode.SetReadMode(DD_DropMode::kRemove);
     UT_UndoRedoManager* undo = project->GetUndoRedoManager();
-    const UT_String label = UT_LoadString("Import Drawing");
+    const UT_String label = UT_String("Import Drawing");
     DC_CreateCellsCommand create(project, true, 1, true, at, mode, sceneOf(at));
     if (!undo->ExecuteCommand(&create, label)) {
         delete drawing;
@@ -442,7 +442,7 @@ bool IM_DrawingFactoryImpl::AddVectorLevel(CAnimationSetObj* project, AS_CellIte
         column = AS_COVisIdx(column.GetGroup(), 0);
     DC_CreateLevelCommand create(project, true, 1, name, AS_DopeSheetLevelType(AS_DopeSheetLevelType::kVectorDrawing),
                                  false, column, 1, sceneOf(at), first);
-    project->GetUndoRedoManager()->ExecuteCommand(&create, UT_LoadString("Illustrator Import"));
+    project->GetUndoRedoManager()->ExecuteCommand(&create, UT_LoadString(UT_String("Illustrator Import"), nullptr));
     // The command puts the shared cursor on the new element when the cursor
     // shows this scene; otherwise the element sits before or after the column.
     AS_COVisIdx made(column.GetGroup(), first ? column.GetIndex() : column.GetIndex() + 1);
@@ -505,7 +505,7 @@ void IM_DrawingFactoryImpl::InsertDrawings(CAnimationSetObj* project, AS_CellIte
                 name = scene->UniqLevelName(name);
             if (!created) {
                 DC_RenameLevelCommand rename(project, false, copy.GetCurrentLevelId(), name, sceneOf(copy));
-                project->GetUndoRedoManager()->ExecuteCommand(&rename, UT_LoadString("Rename"));
+                project->GetUndoRedoManager()->ExecuteCommand(&rename, UT_String("Rename"));
             } else {
                 AddVectorLevel(project, copy, name, i == 0 && k == 0);
             }

@@ -92,7 +92,7 @@ void IM_MessageHandlerImpl::GetReport(UT_String& out, int& count) const
     count = static_cast<int>(m_features.size());
     if (m_features.empty())
         return;
-    out = UT_LoadString("\nUnsupported Features:\n");
+    out = UT_LoadString(UT_String("\nUnsupported Features:\n"), nullptr);
     for (UnsupportedFeature f : m_features)
         out += ReportLine(f);
     out += "\n";
@@ -302,6 +302,15 @@ bool IM_FrameworkImpl::GetAllBitmapImportersDialogFilter(std::map<std::string, s
 void IM_FrameworkImpl::SetBuiltInBitmapImporter(SDK_BitmapImporter* importer)
 {
     g_builtInBitmapImporter = importer;
+}
+
+SDK_FileSpec IM_MakeFileSpec(const UT_String& path)
+{
+    SDK_FileSpec spec{};
+    const size_t n = std::min<size_t>(path.size(), SDK_FileSpec::kMaxUnits - 1);
+    std::copy(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(n), spec.path);
+    spec.path[n] = 0;
+    return spec;
 }
 
 // ---- Import_MessageHandler ----

@@ -137,6 +137,10 @@ private:
     std::vector<std::unique_ptr<QLibrary>> m_modules;
 };
 
+// The record a plug-in gets for a file: the full path as UTF-16, cut to its
+// first 1023 units and terminated.
+SDK_FileSpec IM_MakeFileSpec(const UT_String& path);
+
 // The message gateway while a vector-art file is read: warnings and errors
 // are kept (each text once, in order of arrival), questions answered 0.
 class Import_MessageHandler : public UT_MessageHandler {

@@ -68,7 +68,7 @@ SDK_Palette* IM_PaletteManagerImpl::AddPalette(const char* name)
     if (!list)
         return nullptr;
     const UT_String unique = list->GetUniqueName(UT_String(name ? name : ""));
-    CM_Palette* palette = list->CreateNewPalette(unique, UT_LoadString("Default"));
+    CM_Palette* palette = list->CreateNewPalette(unique, UT_LoadString(UT_String("Default"), nullptr));
     if (!palette)
         return nullptr;
     m_newPalettes.push_back(palette);
@@ -107,7 +107,7 @@ SDK_ColorID* IM_PaletteManagerImpl::AddColor(SDK_Palette* handle, const SDK_RGBA
     CM_Palette* palette = ToPalette(handle);
     if (!palette)
         return nullptr;
-    const UT_String name = UT_LoadString("Colour");
+    const UT_String name = UT_LoadString(UT_String("Colour"), nullptr);
     CM_SingleVersionColor value(name, CM_Color::Solid, -1, false);
     value.GetColor().AddColorMarker(value.GetStyle(), CM_GradientData(0.0, toRgba(rgba)));
     auto* colour = new CM_Color(value.GetStyle(), name, CM_Color::Solid, -1, false);
@@ -183,10 +183,10 @@ void IM_PaletteManagerImpl::AddUndoRedo(UndoRedoType kind, CM_Palette* palette, 
     const AS_DopeSheetId scene = currentScene(m_framework);
     if (kind == kPaletteAdded)
         undo->AddUndo(new CUI_RemovePaletteCommand(list, palette->GetPaletteId(), false, scene),
-                      UT_LoadString("Remove Palette"));
+                      UT_LoadString(UT_String("Remove Palette"), nullptr));
     else if (kind == kColorAdded && colour)
         undo->AddUndo(new CUI_RemoveColorCommand(list, palette->GetPaletteId(), colour->GetColorId(), scene, true),
-                      UT_LoadString("Remove Colour"));
+                      UT_LoadString(UT_String("Remove Colour"), nullptr));
 }
 
 void IM_PaletteManagerImpl::ResetUndoRedo()
