@@ -4,6 +4,9 @@
 // current project set; the stored bytes cover every scene and the palette
 // list, so an undone import must give back its palettes too.
 #include "sheetcommands/SheetTestSupport.h"
+#include "support/UndoRoundTrip.h"
+
+#include "document/drawings/AS_CommonDrawingLevel.h"
 
 #include "import/plugins/IM_FrameworkImpl.h"
 #include "import/plugins/IM_PaletteManagerImpl.h"
@@ -51,6 +54,17 @@ public:
         }
         out += QByteArray(reinterpret_cast<const char*>(file.GetBuffer()), static_cast<int>(file.Size()));
         return out;
+    }
+
+    // The id counters an undo may leave advanced.
+    std::vector<UndoIdCounter> Counters() const
+    {
+        CDopeSheetObj* s = scene;
+        AS_VectorGraphicLevelObj* w = walk;
+        return {{"last level id", [s] { return static_cast<long long>(s->GetLastLevelId()); },
+                 [s](long long v) { s->SetLastLevelId(static_cast<int32_t>(v)); }},
+                {"drawing ids of Walk", [w] { return static_cast<long long>(w->GetCommon()->GetNextDrawingId()); },
+                 [w](long long v) { w->GetCommon()->SetNextDrawingId(static_cast<int32_t>(v)); }}};
     }
 
     // The cursor on the cell of Walk at the frame.

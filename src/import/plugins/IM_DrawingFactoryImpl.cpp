@@ -24,19 +24,44 @@
 
 namespace {
 
-GR_Layer* toLayer(SDK_LayerID* l) { return reinterpret_cast<GR_Layer*>(l); }
 SDK_LayerID* fromLayer(GR_Layer* l) { return reinterpret_cast<SDK_LayerID*>(l); }
 GR_VectorStroke* toStroke(SDK_StrokeID* s) { return reinterpret_cast<GR_VectorStroke*>(s); }
 SDK_StrokeID* fromStroke(GR_VectorStroke* s) { return reinterpret_cast<SDK_StrokeID*>(s); }
 GR_Color* toShader(SDK_ShaderID* s) { return reinterpret_cast<GR_Color*>(s); }
 const CM_BaseColorObj* toColor(const void* c) { return static_cast<const CM_BaseColorObj*>(c); }
 
-// The stroke if the layer still holds it (a batch may have cut it up or
-// cleaned it away); compared by address only, never read.
-GR_VectorStroke* held(GR_Layer* layer, const GR_VectorStroke* stroke)
+// Handles come back from plug-ins, and a batch's clean-up may have removed
+// the layer or stroke behind one: they are looked up by address among the
+// open drawing's layers, strokes and pending strokes, never read before.
+GR_Layer* liveLayer(GR_VectorDrawingObj* drawing, SDK_LayerID* handle)
 {
+    if (!drawing || !handle)
+        return nullptr;
+    for (int i = 0; i < drawing->GetLayerCount(); ++i)
+        if (drawing->GetLayerAt(static_cast<unsigned>(i)) == reinterpret_cast<GR_Layer*>(handle))
+            return drawing->GetLayerAt(static_cast<unsigned>(i));
+    return nullptr;
+}
+
+GR_VectorStroke* held(GR_Layer* layer, const void* stroke)
+{
+    if (!layer || !stroke)
+        return nullptr;
     for (GR_VectorStroke* s : layer->GetStrokes())
         if (s == stroke)
+            return s;
+    return nullptr;
+}
+
+GR_VectorStroke* liveStroke(GR_VectorDrawingObj* drawing, const GR_DrawingAccess& access, SDK_StrokeID* handle)
+{
+    if (!drawing || !handle)
+        return nullptr;
+    for (const auto& op : access.GetPendingOperations())
+        if (op.first == reinterpret_cast<GR_VectorStroke*>(handle))
+            return op.first;
+    for (int i = 0; i < drawing->GetLayerCount(); ++i)
+        if (GR_VectorStroke* s = held(drawing->GetLayerAt(static_cast<unsigned>(i)), handle))
             return s;
     return nullptr;
 }
@@ -237,12 +262,12 @@ GR_VectorStroke* IM_DrawingFactoryImpl::insert(GR_Layer* layer)
     m_access.BeginOperations(GR_DrawingAccess::TopologicalFill);
     GR_VectorStroke* stroke = m_access.Insert(m_strokeData, layer);
     m_access.EndOperations(true);
-    return held(layer, stroke);
+    return held(liveLayer(m_drawing, fromLayer(layer)), stroke);
 }
 
 SDK_StrokeID* IM_DrawingFactoryImpl::InsertStroke(SDK_LayerID* layer)
 {
-    return fromStroke(insert(toLayer(layer)));
+    return fromStroke(insert(liveLayer(m_drawing, layer)));
 }
 
 SDK_StrokeID* IM_DrawingFactoryImpl::AddStroke(SDK_LayerID* layer, int count, const int* knots, SDK_Point* points)
@@ -256,32 +281,32 @@ SDK_StrokeID* IM_DrawingFactoryImpl::AddStroke(SDK_LayerID* layer, int count, co
             path.Append(GR_Point2d(points[j].x, points[j].y), j == knots[i]);
     const SDK_Point& end = points[knots[count - 1]];
     path.Append(GR_Point2d(end.x, end.y), true);
-    return fromStroke(insert(toLayer(layer)));
+    return fromStroke(insert(liveLayer(m_drawing, layer)));
 }
 
 void IM_DrawingFactoryImpl::getStrokeData(SDK_StrokeID* stroke)
 {
-    if (GR_VectorStroke* s = toStroke(stroke))
+    if (GR_VectorStroke* s = liveStroke(m_drawing, m_access, stroke))
         s->GetStrokeData(m_strokeData);
 }
 
 SDK_StrokeID* IM_DrawingFactoryImpl::copyStroke(SDK_LayerID* layer, SDK_StrokeID* stroke)
 {
-    GR_Layer* to = toLayer(layer);
-    GR_VectorStroke* from = toStroke(stroke);
-    if (!to || !from || !m_drawing)
+    GR_Layer* to = liveLayer(m_drawing, layer);
+    GR_VectorStroke* from = liveStroke(m_drawing, m_access, stroke);
+    if (!to || !from)
         return nullptr;
     if (m_access.IsInBatch())
         return fromStroke(m_access.Copy(from, to));
     m_access.BeginOperations(GR_DrawingAccess::TopologicalFill);
     GR_VectorStroke* copy = m_access.Copy(from, to);
     m_access.EndOperations(true);
-    return fromStroke(held(to, copy));
+    return fromStroke(held(liveLayer(m_drawing, layer), copy));
 }
 
 void IM_DrawingFactoryImpl::changeLineStyle(SDK_StrokeID* stroke, StrokeStyle style)
 {
-    m_access.SetLineStyle(toStroke(stroke),
+    m_access.SetLineStyle(liveStroke(m_drawing, m_access, stroke),
                           GR_LineStyle(static_cast<GR_LineStyle::LineType>(static_cast<int>(style)), CM_ColorId_t(0),
                                        1.0f, true));
 }
@@ -289,12 +314,12 @@ void IM_DrawingFactoryImpl::changeLineStyle(SDK_StrokeID* stroke, StrokeStyle st
 void IM_DrawingFactoryImpl::setShader(SDK_StrokeID* stroke, StrokeSide s, SDK_ShaderID* shader)
 {
     UT_SharedPtr<GR_Color> colour(toShader(shader));
-    m_access.SetColor(toStroke(stroke), colour, s == 0 ? GR_VectorStroke::Left : GR_VectorStroke::Right);
+    m_access.SetColor(liveStroke(m_drawing, m_access, stroke), colour, s == 0 ? GR_VectorStroke::Left : GR_VectorStroke::Right);
 }
 
 int IM_DrawingFactoryImpl::getLayerType(SDK_LayerID* layer)
 {
-    GR_Layer* l = toLayer(layer);
+    GR_Layer* l = liveLayer(m_drawing, layer);
     return l ? static_cast<int>(l->GetType()) : 0;
 }
 
@@ -331,7 +356,7 @@ int IM_DrawingFactoryImpl::getNumLayer()
 
 SDK_StrokeID* IM_DrawingFactoryImpl::getFirstStroke(SDK_LayerID* layer)
 {
-    GR_Layer* l = toLayer(layer);
+    GR_Layer* l = liveLayer(m_drawing, layer);
     if (!l || l->GetStrokes().empty())
         return nullptr;
     return fromStroke(l->GetStrokes().front());
@@ -339,7 +364,7 @@ SDK_StrokeID* IM_DrawingFactoryImpl::getFirstStroke(SDK_LayerID* layer)
 
 SDK_StrokeID* IM_DrawingFactoryImpl::getNextStroke(SDK_LayerID* layer, SDK_StrokeID* stroke)
 {
-    GR_Layer* l = toLayer(layer);
+    GR_Layer* l = liveLayer(m_drawing, layer);
     if (!l || !stroke)
         return nullptr;
     auto& strokes = l->GetStrokes();

@@ -13,7 +13,11 @@
 // carried out at once in a batch of its own, and a batch still open when a
 // drawing ends is closed then, so no stroke is left pending.
 //
-// Shaders handed out stay alive until the factory goes.
+// Shaders handed out stay alive until the factory goes. Layer and stroke
+// handles a plug-in passes back are looked up among the open drawing's
+// layers and strokes first: a batch's clean-up may have removed what a handle
+// named (a layer left empty, a stroke without colour), and such a handle is
+// then refused instead of followed.
 
 #include "import/sdk/SDK_Importer.h"
 

@@ -86,6 +86,8 @@ public:
         std::map<std::string, SDK_TextureID*> textures;
         SDK_LayerID* layer = nullptr;
         bool inBatch = false;
+        bool pageOpen = false;
+        bool layerOpen = false;
         auto closeBatch = [&] {
             if (inBatch)
                 factory.endOperations();
@@ -141,18 +143,21 @@ public:
                 textures[id] = palettes->AddTexture(palette, w, h, px.data(), tiled != 0);
             } else if (cmd == "page") {
                 factory.BeginDrawing();
+                pageOpen = true;
                 layer = nullptr;
             } else if (cmd == "endpage") {
                 closeBatch();
                 std::string name;
                 std::getline(words >> std::ws, name);
                 factory.EndDrawing(utf16(name).data());
+                pageOpen = false;
                 layer = nullptr;
             } else if (cmd == "layer") {
                 closeBatch();
                 if (factory.MultiLayerEnabled())
                     factory.BeginLayer();
                 layer = factory.createLayerAbove(0);
+                layerOpen = true;
                 factory.beginOperations();
                 inBatch = true;
             } else if (cmd == "endlayer") {
@@ -161,6 +166,7 @@ public:
                 std::getline(words >> std::ws, name);
                 if (factory.MultiLayerEnabled())
                     factory.EndLayer(utf16(name).data());
+                layerOpen = false;
                 layer = nullptr;
             } else if (cmd == "fill") {
                 int side;
@@ -238,7 +244,12 @@ public:
                         const std::string note = "cancelled after " + std::to_string(i + 1) + " polls: flag " +
                                                  (m_cancelled ? "1" : "0") + ", poll " + (polled ? "1" : "0");
                         messages->HandleMessage(SDK_MessageHandler::kInfo, utf16(note).data());
+                        // What was made so far is handed over.
                         closeBatch();
+                        if (layerOpen && factory.MultiLayerEnabled())
+                            factory.EndLayer(utf16("").data());
+                        if (pageOpen)
+                            factory.EndDrawing(utf16("").data());
                         return 0;
                     }
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
