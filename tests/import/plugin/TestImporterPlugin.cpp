@@ -15,7 +15,8 @@
 //   fill SIDE ID|none [A B C D E F]   current side colour (with a placement for
 //                                     gradients and textures)
 //   eraser SIDE / clip SIDE           the eraser or clip shader on a side
-//   line STYLE WIDTH ID|none          current line type, width and colour
+//   line STYLE THICKNESS ID|none      current line type, thickness (half the
+//                                     line's width) and colour
 //   stroke X Y X Y ...                a polyline (AddStroke, every point a knot)
 //   path [close] (K X Y)...           a path point by point (K 1: knot)
 //   warn N                            an unsupported-feature warning
