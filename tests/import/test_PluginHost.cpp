@@ -7,7 +7,9 @@
 #include "core/settings/PL_UserSettings.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QProcess>
 #include <QStringList>
@@ -294,4 +296,40 @@ TEST(FileSpec, LongPathsAreCutTo1023Units)
     const SDK_FileSpec shortSpec = IM_MakeFileSpec(UT_String("/tmp/\xc3\xa9.vzsk"));
     EXPECT_EQ(shortSpec.path[5], 0xE9);
     EXPECT_EQ(shortSpec.path[11], 0);
+}
+
+TEST(PluginHost, AFolderOrLibraryOthersMayWriteIsRefused)
+{
+    TestTempDir tmp;
+    const QString folder = QString::fromStdString(tmp.file("plugins"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString copy = folder + QStringLiteral("/libcopied_importer.so");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VZ_TEST_IMPORTER_PLUGIN), copy));
+    QFile::copy(QStringLiteral(VZ_TEST_IMPORTER_PLUGIN), folder + QStringLiteral("/notes.txt"));
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto read = QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    struct Case {
+        const char* name;
+        QFileDevice::Permissions folderMode;
+        QFileDevice::Permissions libraryMode;
+        size_t loaded;
+    };
+    const std::vector<Case> cases = {
+        {"folder writable by anybody", owner | read | QFileDevice::WriteOther, owner | read, 0},
+        {"library writable by its group", owner | read, owner | read | QFileDevice::WriteGroup, 0},
+        {"both the owner's alone", owner | read, owner | read, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::setPermissions(folder, c.folderMode));
+        ASSERT_TRUE(QFile::setPermissions(copy, c.libraryMode));
+        LocalFramework local;
+        local.framework.ScanFolder(folder.toStdString());
+        EXPECT_EQ(local.framework.GetLoadedModules().size(), c.loaded);
+        EXPECT_EQ(local.framework.GetDrawingImporters().size(), c.loaded) << "only a loaded plug-in registers";
+    }
+    // Missing folder: nothing, quietly.
+    LocalFramework none;
+    none.framework.ScanFolder(tmp.file("absent"));
+    EXPECT_TRUE(none.framework.GetLoadedModules().empty());
 }

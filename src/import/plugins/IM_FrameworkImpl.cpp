@@ -42,14 +42,14 @@ std::string utf8(const char* text)
     return text ? std::string(text) : std::string();
 }
 
-// Refuses what anybody may replace: a plug-in folder or library that is
-// writable by group or others outside the owner's control.
+// Refuses what others than its owner may replace: a plug-in folder or
+// library writable by its group or by anybody.
 bool writableByOthers(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return true;
-    return (st.st_mode & S_IWOTH) != 0;
+    return (st.st_mode & (S_IWOTH | S_IWGRP)) != 0;
 }
 
 } // namespace
@@ -155,7 +155,7 @@ void IM_FrameworkImpl::ScanFolder(const std::string& folder)
     if (!info.isDir())
         return;
     if (writableByOthers(folder)) {
-        std::fprintf(stderr, "Importer plug-ins: the folder %s may be written by anybody; nothing loaded from it\n",
+        std::fprintf(stderr, "Importer plug-ins: the folder %s may be written by others than its owner; nothing loaded from it\n",
                      folder.c_str());
         return;
     }
@@ -165,7 +165,7 @@ void IM_FrameworkImpl::ScanFolder(const std::string& folder)
             continue;
         const std::string path = entry.absoluteFilePath().toStdString();
         if (writableByOthers(path)) {
-            std::fprintf(stderr, "Importer plug-ins: %s may be written by anybody; skipped\n", path.c_str());
+            std::fprintf(stderr, "Importer plug-ins: %s may be written by others than its owner; skipped\n", path.c_str());
             continue;
         }
         std::unique_ptr<QLibrary> module = LoadModule(path);

@@ -7,8 +7,8 @@
 //
 // Plug-ins are shared libraries (.so) in the folder "plugins" beside the
 // program, and nowhere else: not the working folder, not a folder named by
-// the environment or the user's settings. A folder or library that anybody
-// may write to is refused. Each library is opened binding every symbol at
+// the environment or the user's settings. A folder or library that others than
+// its owner may write to is refused. Each library is opened binding every symbol at
 // once; one without "SDKImporterInit" is closed again. Each loaded plug-in is
 // named on standard error.
 //
