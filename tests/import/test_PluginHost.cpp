@@ -333,3 +333,62 @@ TEST(PluginHost, AFolderOrLibraryOthersMayWriteIsRefused)
     none.framework.ScanFolder(tmp.file("absent"));
     EXPECT_TRUE(none.framework.GetLoadedModules().empty());
 }
+
+namespace {
+
+// A bitmap factory of the test's own, keeping what the plug-in hands over.
+class KeepingBitmapFactory : public SDK_BitmapFactory {
+public:
+    struct Bitmap {
+        UT_String name;
+        int width, height;
+        std::vector<double> values;
+        bool visible;
+        std::vector<unsigned char> bytes;
+    };
+    SDK_Framework* GetFramework() override { return IM_FrameworkImpl::GetInstance(); }
+    bool CancelImport() override { return false; }
+    void AddBitmap(const unsigned short* name, int width, int height, std::vector<double> values, bool visible,
+                   const SDK_RGBA_Base<unsigned char>* pixels) override
+    {
+        Bitmap b{UT_String(name), width, height, std::move(values), visible, {}};
+        for (int i = 0; i < width * height; ++i)
+            b.bytes.insert(b.bytes.end(), {pixels[i].red, pixels[i].green, pixels[i].blue, pixels[i].alpha});
+        kept.push_back(std::move(b));
+    }
+    void AddBitmap(const unsigned short*, int, int, std::vector<double>, bool, const SDK_RGBA_Base<short>*) override
+    {
+        ++deepCalls;
+    }
+    std::vector<Bitmap> kept;
+    int deepCalls = 0;
+};
+
+} // namespace
+
+TEST(PluginHost, TheBitmapImporterHandsOverNamesPixelsAndPlacementAcrossTheBoundary)
+{
+    TestTempDir tmp;
+    const std::string path = tmp.file("two.vzsb");
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("bitmap 2 1 first\n255 0 0 255\n0 0 255 128\nbitmap 1 1 second\n1 2 3 4\n");
+    }
+    SDK_BitmapImporter* importer = nullptr;
+    for (SDK_BitmapImporter* each : IM_FrameworkImpl::GetInstance()->GetBitmapImporters())
+        if (QString::fromUtf8(each->GetExtension(0)) == QLatin1String("vzsb"))
+            importer = each;
+    ASSERT_NE(importer, nullptr);
+    KeepingBitmapFactory factory;
+    EXPECT_EQ(importer->Import(IM_MakeFileSpec(UT_String(path.c_str())), factory, true), 2);
+    ASSERT_EQ(factory.kept.size(), 2u);
+    EXPECT_EQ(factory.kept[0].name, UT_String("first"));
+    EXPECT_EQ(factory.kept[0].width, 2);
+    EXPECT_EQ(factory.kept[0].values, (std::vector<double>{0.0, 0.0, 1.0, 1.0})) << "the vector passed by value";
+    EXPECT_TRUE(factory.kept[0].visible);
+    EXPECT_EQ(factory.kept[0].bytes, (std::vector<unsigned char>{255, 0, 0, 255, 0, 0, 255, 128}));
+    EXPECT_EQ(factory.kept[1].bytes, (std::vector<unsigned char>{1, 2, 3, 4}));
+    EXPECT_EQ(factory.deepCalls, 0);
+    EXPECT_EQ(importer->Import(IM_MakeFileSpec(UT_String(tmp.file("absent.vzsb").c_str())), factory, true), 0);
+}
