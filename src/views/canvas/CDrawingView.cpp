@@ -8,6 +8,9 @@
 #include "gui/resource/RM_GuiResource.h"
 #include "gui/shortcuts/UI_Accelerators.h"
 #include "app/shell/MainApplication.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "document/project/CDopeSheetObj.h"
 #include "document/project/CAnimationSetObj.h"
 #include "render/CGraphicOpsRend.h"
 #include "render/VL_View.h"
@@ -234,7 +237,18 @@ void CDrawingView::Draw(CGraphicOps& ops)
     if (VL_View* view = GetViewParameters())
         view->SetupGraphicOps(ops, 0);
     ops.SetModelMatrix(VS_Matrix::CreateIdentity());
+    m_shownDrawing = CurrentCellDrawing();
     GetCanvas()->Draw(ops);
+}
+
+AS_DrawingKey CDrawingView::CurrentCellDrawing()
+{
+    AS_CellIterator it(AS_GlobalCellIteratorObservable);
+    AS_DopeSheetDrawingObj* drawing = it.GetDrawing();
+    CDopeSheetObj* scene = it.GetDopeSheet();
+    if (!drawing || !scene)
+        return AS_DrawingKey();
+    return AS_DrawingKey(scene->GetDopeSheetId(), it.GetCommonLevelId(), drawing->GetDrawingId(), UT_Id(-1));
 }
 
 // ---------------------------------------------------------------- observers
@@ -253,14 +267,16 @@ void CDrawingView::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data)
     const bool scene = data.m_category == AS_DopeSheetUpdateData::SceneCategory &&
                        (data.m_kind == AS_DopeSheetUpdateData::CurrentSceneChanged ||
                         data.m_kind == AS_DopeSheetUpdateData::SceneRenamed);
-    // The view shows the current cell's drawing: a change of cells or
-    // elements (an undone paste, say) shows at once. The drawing tools
-    // redraw only the view touched last, which need not be this one; a
-    // drawing's own changes come from the tools, which redraw as they draw.
+    // The view shows the current cell's drawing: cells or elements changed
+    // so that the cell shows another drawing or none (an undone paste, say)
+    // show at once. The drawing tools redraw only the view touched last,
+    // which need not be this one; changes within a drawing come from the
+    // tools, which redraw as they draw.
     const bool cells = data.m_category == AS_DopeSheetUpdateData::TimingCategory ||
                        data.m_category == AS_DopeSheetUpdateData::LevelCategory;
     if (cells) {
-        InvalidateCanvas();
+        if (HasPainted() && CurrentCellDrawing() != m_shownDrawing)
+            InvalidateCanvas();
         return;
     }
     if (!preferences && !scene)

@@ -11,6 +11,7 @@
 // current tool's feedback. A layer a tool draws straight into the view is
 // covered again by the last three only (first-overlay index 6).
 
+#include "document/drawings/AS_DrawingKey.h"
 #include "vector/geometry/GR_Geometry.h"
 #include "views/canvas/VZT_BaseDrawingView.h"
 
@@ -88,8 +89,13 @@ private:
     void UpdateStatusBarAtPointer();
     // The rotation of the render view the renderer part draws with (degrees).
     double RendererRotation() const;
+    // The drawing the cursor's cell shows (empty for none).
+    static AS_DrawingKey CurrentCellDrawing();
 
     std::unique_ptr<CStaticLightTableInterface> m_staticLightTable;
     bool m_canvasObjAttached = false;
+    // The drawing of the current cell when the view last drew: a change of
+    // cells that gives the cell another drawing (or none) redraws the view.
+    AS_DrawingKey m_shownDrawing;
     QPointer<QMenu> m_popupMenu; // owned (a child of the main window when there is one)
 };

@@ -10,6 +10,7 @@
 #include "core/geometry/UT_Measure.h"
 #include "core/settings/PR_Preferences.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "document/drawings/AS_DrawingLevelObj.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "gui/resource/RM_GuiResource.h"
@@ -492,7 +493,7 @@ TEST(DrawingView, NoStatusBeforeTheFirstPaint)
 
 // ---------------------------------------------------------------- observers
 
-TEST(DrawingView, PreferenceSceneElementAndCellChangesRepaintButNeverKind6)
+TEST(DrawingView, PreferenceAndSceneChangesRepaintButNeverKind6)
 {
     DrawingWindow win(false);
     using D = AS_DopeSheetUpdateData;
@@ -505,8 +506,8 @@ TEST(DrawingView, PreferenceSceneElementAndCellChangesRepaintButNeverKind6)
         {D::SceneCategory, D::CurrentSceneChanging, false},   {D::SceneCategory, D::CurrentSceneChanged, true},
         {D::SceneCategory, D::SceneRenamed, true},            {D::SceneCategory, D::SceneAdded, false},
         {D::PreferencesCategory, D::NoKind, true},            {D::PreferencesCategory, D::CurrentSceneChanging, false},
-        {D::DrawingLevelCategory, D::DrawingAdded, false},    {D::LevelCategory, D::LevelsRemoved, true},
-        {D::TimingCategory, D::TimingChanged, true},          {D::TimingCategory, D::CurrentSceneChanging, false},
+        {D::DrawingLevelCategory, D::DrawingAdded, false},    {D::LevelCategory, D::LevelsRemoved, false},
+        {D::TimingCategory, D::TimingChanged, false},         {D::TimingCategory, D::CurrentSceneChanging, false},
         {D::AnimSettingsCategory, D::NoKind, false},          {D::CompositionOrderCategory, D::NoKind, false},
     };
     for (const Row& row : rows) {
@@ -525,15 +526,46 @@ TEST(DrawingView, PreferenceSceneElementAndCellChangesRepaintButNeverKind6)
     int before = win.view->invalidations;
     win.project.project->GetDopeSheetNotifProxy()->NotifyPreferences(nullptr);
     EXPECT_EQ(win.view->invalidations, before + 1);
-    // Cells changed (an undone paste) while the tools draw in another view.
-    before = win.view->invalidations;
-    win.project.project->GetDopeSheetNotifProxy()->NotifyTiming(nullptr, D::TimingChanged,
-                                                                 AS_GlobalCellIteratorObservable);
-    EXPECT_EQ(win.view->invalidations, before + 1);
     before = win.view->invalidations;
     AS_CellIteratorObserverData moved(AS_CellIteratorObserverData::FrameMoved);
     AS_GlobalCellIteratorObservable.UpdateAllObserver(nullptr, moved);
     EXPECT_EQ(win.view->invalidations, before + 1);
+}
+
+// Cells changed so that the cursor's cell shows another drawing (an undone
+// paste) redraw the view even while the drawing tools draw in another view;
+// timing news that leave an empty element empty ask for nothing.
+TEST(DrawingView, ACellShowingAnotherDrawingRepaintsWhereverTheToolsDraw)
+{
+    DrawingWindow win;
+    using D = AS_DopeSheetUpdateData;
+    win.manager->SetDrawingView(nullptr);
+    auto* level = dynamic_cast<AS_DrawingLevelObj*>(win.project.vector);
+    ASSERT_NE(level, nullptr);
+    const auto notify = [&] {
+        win.project.project->GetDopeSheetNotifProxy()->NotifyTiming(nullptr, D::TimingChanged,
+                                                                     AS_GlobalCellIteratorObservable);
+    };
+    const auto repainted = [&] {
+        const int paints = win.canvas->ViewPaintCount();
+        win.canvas->Update();
+        VZ_WAIT_TRUE(win.canvas->ViewPaintCount() > paints);
+    };
+    int before = win.view->invalidations;
+    notify();
+    EXPECT_EQ(win.view->invalidations, before) << "nothing changed";
+
+    level->CreateCells(0, false, 1);
+    const DopeSheetDrawingId made = level->CreateDrawing();
+    level->SetCellDrawingId(made, 0u, 1);
+    notify();
+    EXPECT_GT(win.view->invalidations, before) << "the cell shows a drawing now";
+
+    repainted();
+    level->SetCellDrawingId(DopeSheetDrawingId(), 0u, 1);
+    before = win.view->invalidations;
+    notify();
+    EXPECT_GT(win.view->invalidations, before) << "the cell is empty again";
 }
 
 TEST(DrawingView, AColourEditResetsTheDrawingKeyAndTheDrawingState)
