@@ -201,6 +201,9 @@ bool TB_TemplateMgr::GetTemplateFolder(PL_FileSpec& folder, bool local) const
         return folder.Add(UT_String("Templates")) == 0;
     }
     folder = PR_Preferences::LoadUserPathPref(UT_String(kGroup), UT_String("globaltemplatepath"), PL_FileSpec());
+    // Not chosen yet: the preferences' own default (the documents folder).
+    if (!folder.IsValid())
+        folder = PR_Preferences::GetInstance()->m_globalTemplatePath;
     if (!folder.IsValid() || !folder.IsFolder())
         return false;
     return folder.Add(UT_String(kDefaultFolderName)) == 0;
@@ -419,6 +422,10 @@ void TB_TemplateMgr::SaveTemplates_priv(bool globalsOnly, bool ask)
             }
             continue;
         }
+        // An untouched library that never had a folder holds nothing to
+        // lose: it is not written, and no missing folder is reported.
+        if (!ownFolder && !root->IsSomethingModified())
+            continue;
         UT_String message = UT_FormatMessage(
             Tr(root->IsGlobal() ? "The global library path doesn't exist %1$S" : "The local library path doesn't exist %1$S")
                 .c_str(),
