@@ -65,12 +65,13 @@ QString Canonical(const UT_String& path)
     return path.empty() ? QString() : QFileInfo(path.ToQString()).canonicalFilePath();
 }
 
-// The application's own template folder: libraries there are never writable.
+// Inside the application's own template folder: libraries there are never
+// writable.
 bool InResourceFolder(const PL_FileSpec& file)
 {
     const QString resources = Canonical(UT_String(RM_CoreResource::RM_GetResourceFolderPath().ToQString() + "/Templates"));
     const QString folder = Canonical(FolderOf(file).GetFilePath());
-    return !resources.isEmpty() && !folder.isEmpty() && folder == resources;
+    return !resources.isEmpty() && !folder.isEmpty() && (folder == resources || folder.startsWith(resources + "/"));
 }
 
 void CannotOpen()
