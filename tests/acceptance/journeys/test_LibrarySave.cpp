@@ -23,8 +23,9 @@ TEST_P(LibrarySave, SaveAsWritesTheLibrariesWithTheProject)
     EXPECT_TRUE(saveGlobals.IsValid()) << "no Library > Save Global Libraries";
     s.CloseMenus();
 
+    // An unchanged project is saved through Save As.
     const QString project = s.Home() + "/Walk.vzpd";
-    s.Key("ctrl+s");
+    s.Key("ctrl+shift+s");
     ASSERT_TRUE(s.WaitWindow(QRegularExpression("^Save As$")).IsValid());
     s.Key("ctrl+a");
     s.Type(s.Home() + "/Walk");
@@ -69,7 +70,8 @@ TEST_P(LibrarySave, ChangedGlobalLibrariesAskBeforeClosing)
     EXPECT_TRUE(warning.text.contains("Cannot open library")) << warning.text.toStdString();
     s.Key("Return");
     ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Untitled"), 60000).IsValid());
-    s.Key("ctrl+q");
+    s.WaitStill();
+    s.Choose({"File", "Quit"});
     const AcNode dontSave = s.WaitNode(AcQuery::Role("push button", "Don't Save"), 30000);
     ASSERT_TRUE(dontSave.IsValid()) << "closing asked nothing about the changed libraries";
     s.Keep("question");
