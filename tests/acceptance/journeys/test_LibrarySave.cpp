@@ -40,7 +40,7 @@ TEST_P(LibrarySave, SaveAsWritesTheLibrariesWithTheProject)
     const QString global = s.Home() + "/Documents/Vorl Zask Studio - Global Library 5.0/Global.vzc";
     EXPECT_TRUE(QFile::exists(global)) << "no default global library";
 
-    s.Key("ctrl+q");
+    s.Choose({"File", "Quit"});
     ASSERT_TRUE(s.WaitExit(60000)) << "Quit asked something";
     EXPECT_EQ(s.ExitCode(), 0);
 
@@ -48,7 +48,8 @@ TEST_P(LibrarySave, SaveAsWritesTheLibrariesWithTheProject)
     // writes nothing.
     s.Start({project});
     ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Walk"), 60000).IsValid());
-    s.Key("ctrl+q");
+    s.WaitStill();
+    s.Choose({"File", "Quit"});
     ASSERT_TRUE(s.WaitExit(60000)) << "Quit asked something after opening";
     EXPECT_EQ(AcDifferences(AcSnapshot(project), saved), "");
 }
