@@ -31,7 +31,11 @@ TEST_P(LibrarySave, SaveAsWritesTheLibrariesWithTheProject)
     s.Type(s.Home() + "/Walk");
     s.Key("Return");
     ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Walk"), 60000).IsValid()) << "the save did not complete";
+    // The save commits its files together: once the main file is there, so
+    // are the libraries.
+    ASSERT_TRUE(s.WaitFor([&] { return QFile::exists(project + "/Walk.vzp"); }, 30000, "the main file"));
     s.WaitNoWindow(QRegularExpression("^Saving Project$"));
+    s.WaitStill();
     const AcFolderBytes saved = AcSnapshot(project);
     EXPECT_TRUE(saved.count("Templates/Local.vzc")) << "no local library in the project";
     // Only committed files: no temporaries of the save are left.
