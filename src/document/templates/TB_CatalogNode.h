@@ -31,14 +31,39 @@ class UT_Command;
 
 // The library's item list and folder tree, as the commands hand them on
 // to the library (which knows what they are).
+class CAnimationSetObj;
+class TB_ItemElem;
+class TB_RightListCtrl;
+
 class TB_RightListCtrlIntr {
 public:
     virtual ~TB_RightListCtrlIntr();
+    virtual void RefreshForRemove(const UT_Id& parentId, const UT_Id& id) = 0;
+    virtual void RefreshForAdd(const UT_Id& parentId, TB_Node* node) = 0;
+    virtual void RefreshForRename(const UT_Id& parentId, const UT_Id& id) = 0;
+    virtual void triggerUpdate() = 0;
 };
 
 class TB_LeftTreeCtrlIntr {
 public:
     virtual ~TB_LeftTreeCtrlIntr();
+    virtual void SetRightPane(TB_RightListCtrl* list) = 0;
+    virtual void ConnectToAnimationSet(CAnimationSetObj* project) = 0;
+    virtual void CrtlSyncToRootNodes() = 0;
+    // Drops the item of a catalog node; true when the pane had one.
+    virtual bool RemoveTBItem(TB_Node* node, const UT_Id& id) = 0;
+    // Adds an item for a catalog node under its parent's; true when the
+    // parent's item was found.
+    virtual bool InsertTBItem(TB_Node* node, const UT_Id& parentId) = 0;
+    // A catalog got a new name: its item, the caption and the siblings' order.
+    virtual void SetParentNameAndSort(TB_Node* node, const UT_Id& id) = 0;
+    virtual UT_Id GetSelectedItemId() const = 0;
+    virtual bool CopyToClipboard(const TB_ItemElem&) { return false; }
+    virtual void Paste() {}
+    virtual void RefreshForRemove(const UT_Id&, const UT_Id&) {}
+    virtual void RefreshForAdd(const UT_Id&, TB_Node*) {}
+    virtual void ReloadRoot() = 0;
+    virtual void triggerUpdate() {}
 };
 
 class TB_CatalogNode;

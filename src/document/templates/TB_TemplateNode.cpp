@@ -25,8 +25,6 @@
 #include <vector>
 
 namespace {
-TB_TemplateMgr* s_manager = nullptr;
-
 UT_String Tr(const char* text) { return UT_String(QCoreApplication::translate("QObject", text)); }
 
 long Now() { return static_cast<long>(std::time(nullptr)); }
@@ -544,18 +542,3 @@ PL_FileSpec TB_TemplateNode::GetOrigFile() const
         return GetFileName();
     return m_origFile;
 }
-
-// ---- TB_TemplateMgr ----
-
-TB_TemplateMgr::~TB_TemplateMgr() = default;
-TB_Node* TB_TemplateMgr::TryRecover(const UT_String&, bool) const { return nullptr; }
-void TB_TemplateMgr::SetRootNode(const UT_String&, bool) {}
-void TB_TemplateMgr::LoadPreferedGlobals() {}
-void TB_TemplateMgr::LoadGlobals() {}
-void TB_TemplateMgr::SaveTemplates(bool, bool) {}
-bool TB_TemplateMgr::AreGlobalsTemplateModified() const { return false; }
-bool TB_TemplateMgr::IsSomethingModified() const { return false; }
-void TB_TemplateMgr::SaveWasSuccessfull(bool) {}
-void TB_TemplateMgr::Clear() {}
-TB_TemplateMgr* TB_TemplateMgr::GetInstance() { return s_manager; }
-void TB_TemplateMgr::SetInstance(TB_TemplateMgr* manager) { s_manager = manager; }

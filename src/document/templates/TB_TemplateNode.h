@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 class CPersistentStore;
 class DD_DragFile;
@@ -246,36 +247,91 @@ private:
     mutable PL_FileSpec m_origFile;
 };
 
+// The one library manager of the process: the open libraries (the
+// project's local one, the default global one, the preferred and newly
+// opened ones, in that order), the hidden shipped ones, where they live,
+// when they are written and whether anything changed. Every node of an
+// open library is registered by id in the open project's media manager.
+// Each folder it opens is announced to the folder listener (the drop path
+// guard, installed by the library browser).
 class TB_TemplateMgr {
 public:
+    using RootList = std::vector<TB_CatalogRootNode*>;
+    using FolderListener = void (*)(const UT_String& folder);
+
+    TB_TemplateMgr();
+    TB_TemplateMgr(const TB_TemplateMgr&) = delete;
+    TB_TemplateMgr& operator=(const TB_TemplateMgr&) = delete;
+    // Deletes every library as Clear does.
     virtual ~TB_TemplateMgr();
-    // The node for a full name that the project's node map does not hold,
-    // found again or re-created by the library; null when it cannot be.
-    virtual TB_Node* TryRecover(const UT_String& fullName, bool local) const;
 
-    // What the working document asks of the library; the base does nothing
-    // and reports nothing modified, until the library installs its manager.
-    // Opens (or creates) the project's own library (local) or the user's
-    // global one under the display name.
-    virtual void SetRootNode(const UT_String& name, bool local);
-    // The additional global libraries recorded in the preferences.
-    virtual void LoadPreferedGlobals();
-    // The global libraries alone, without a local root.
-    virtual void LoadGlobals();
-    // Queues every unlocked library (only global ones with globalsOnly) as
-    // new files of the shared save log; failures go to the error log. With
-    // ask, libraries of an older version first ask to be converted.
-    virtual void SaveTemplates(bool globalsOnly, bool ask);
-    // Some unlocked global library, or the list of global libraries, changed.
-    virtual bool AreGlobalsTemplateModified() const;
-    // Some open library, or the list of global libraries, changed.
-    virtual bool IsSomethingModified() const;
-    // Marks the saved libraries (only global ones with globalsOnly) as saved.
-    virtual void SaveWasSuccessfull(bool globalsOnly);
-    // Closes every library.
-    virtual void Clear();
-
-    // The installed manager (not owned), or null while no library runs.
+    // The manager: the installed one, else one made on first use that lives
+    // until the process ends.
     static TB_TemplateMgr* GetInstance();
+    // Installs a manager (not owned; test doubles); null returns to the
+    // process's own one.
     static void SetInstance(TB_TemplateMgr* manager);
+    static void SetFolderListener(FolderListener listener);
+
+    // Deletes every library of both lists; writes nothing, unregisters nothing.
+    virtual void Clear();
+    // Sets up the project's local library (local) or the default global one.
+    virtual void SetRootNode(const UT_String& name, bool local);
+    // Opens the libraries listed in the preferences; returns their count.
+    virtual int LoadPreferedGlobals();
+    // Opens the shipped resource libraries and the listed ones.
+    virtual void LoadGlobals();
+    virtual TB_CatalogRootNode* OpenGlobalRootNode(const PL_FileSpec& file, bool insert, bool hidden,
+                                                   bool readOnly);
+    // An empty writable global library registered in the open list; nothing
+    // is written.
+    virtual TB_CatalogRootNode* NewGlobalRootNode(const PL_FileSpec& file, const UT_String& name);
+    virtual bool DeleteRootNode(TB_CatalogRootNode* root);
+    // The library read again from its file (appended to the open list);
+    // null, keeping root, when it cannot be read.
+    virtual TB_CatalogRootNode* ReloadRootNode(TB_CatalogRootNode* root);
+    // An open library lives in the folder that holds file.
+    virtual bool IsTemplateLoaded(const PL_FileSpec& file) const;
+    // A library of either list has exactly this file path.
+    virtual bool IsRootNodeLoaded(const PL_FileSpec& file) const;
+    // The local library folder (project root + "Templates") or the default
+    // global library folder; true when its base folder exists.
+    virtual bool GetTemplateFolder(PL_FileSpec& folder, bool local) const;
+    // Queues every writable library (only global ones with globalsOnly) as
+    // new files of the shared save log and rewrites the preferred list;
+    // failures go to the error log. With ask, libraries of an older version
+    // first ask to be converted.
+    virtual void SaveTemplates(bool globalsOnly, bool ask);
+    // Marks the written libraries as saved.
+    virtual void SaveWasSuccessfull(bool globalsOnly);
+    virtual bool IsSomethingModified() const;
+    virtual bool AreGlobalsTemplateModified() const;
+    virtual bool IsGlobalTemplateListModified() const;
+    // The node for a catalog path of an older project ("Local/A/B/file"),
+    // rebuilt from the file the older layout kept; null when it cannot be.
+    virtual TB_Node* TryRecover(const UT_String& path, bool local) const;
+    // "Catalog 1", "Catalog 2", ... for the life of the process.
+    virtual UT_String GetNextCatalogName();
+
+    const RootList& GetRootList() const { return m_roots; }
+    const RootList& GetHiddenList() const { return m_hidden; }
+
+protected:
+    void InsertRootNode(TB_CatalogRootNode* root, const PL_FileSpec& file, bool hidden);
+    void InsertNode(TB_CatalogRootNode* root, const UT_String& savePath, bool hidden);
+    static void InsertNodeToMap(TB_CatalogNode* catalog);
+    static void RemoveNodeFromMap(TB_CatalogNode* catalog);
+
+private:
+    void Clear_priv();
+    void SetRootNode_priv(const UT_String& name, bool local);
+    void SaveTemplates_priv(bool globalsOnly, bool ask);
+    void LoadCataloglist_priv(const std::vector<UT_String>& paths, bool hidden, bool readOnly);
+    // The folder of a library, assigned from the default of its kind when it
+    // has none; false when neither is known.
+    bool ResolveFolder(TB_CatalogRootNode* root, PL_FileSpec& folder) const;
+    static void Announce(const PL_FileSpec& folder);
+
+    RootList m_roots;
+    RootList m_hidden;
 };

@@ -59,7 +59,11 @@ struct RecordingTemplates : TB_TemplateMgr {
     {
         calls << QStringLiteral("root %1 %2").arg(name.ToQString()).arg(local);
     }
-    void LoadPreferedGlobals() override { calls << "preferred globals"; }
+    int LoadPreferedGlobals() override
+    {
+        calls << "preferred globals";
+        return 0;
+    }
     void SaveTemplates(bool globalsOnly, bool ask) override
     {
         calls << QStringLiteral("save %1 %2").arg(globalsOnly).arg(ask);

@@ -1,0 +1,183 @@
+// Template libraries through the library manager, on the real node classes:
+//   OpenCatalog     a catalog file of 5,000 nodes (500 catalogs of 9 image
+//                   items) read and registered, then closed
+//   SaveModified    a library of 1,000 modified items (4 KiB each) written
+//                   through the shared save log into a new folder
+// Each one is timed beside `cp -r` of the same library folder in the same
+// run; the counter "x_cp" is the ratio of the two (lower is better), "cp_ms"
+// the copy.
+
+#include "core/settings/UT_ConfigCore.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "document/payloads/DD_DragDataStore.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/project/CDatabaseManager.h"
+#include "document/storage/DB_ErrorLog.h"
+#include "document/storage/DB_SaveLog.h"
+#include "document/templates/TB_CatalogRootNode.h"
+#include "document/templates/TB_TemplateKinds.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+class BenchConfig : public UT_ConfigCore {
+public:
+    UT_String BuildProductName() const override { return UT_String("Bench"); }
+    UT_String BuildProductNameText() const override { return UT_String("Bench"); }
+    UT_String BuildProductNameTextForDisplay() const override { return UT_String("Bench"); }
+    int GetProductNumber() const override { return 0; }
+    int GetVersionNumber() const override { return 50; }
+    UT_String GetVersionText() const override { return UT_String("5.0"); }
+    UT_String BuildRegistryHeader() const override { return UT_String("Bench"); }
+    UT_String Build_DD_MimeType() const override { return UT_String("application/x-bench"); }
+};
+
+std::unique_ptr<DD_DragDataStore> Bytes(int seed, size_t size)
+{
+    auto* bytes = new unsigned char[size];
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>((seed * 131 + i * 7) & 0xFF);
+    return std::make_unique<DD_DragDataStore>(bytes, size);
+}
+
+// Writes root into folder through the save log; aborts on failure.
+void SaveInto(TB_CatalogRootNode& root, const std::string& folder, const char* file)
+{
+    QDir().mkpath(QString::fromStdString(folder));
+    root.SetTemplateFolder(PL_FileSpec(UT_String(folder.c_str())));
+    root.SetSavePath(UT_String(file));
+    SmPtr<DB_ErrorLog> errors = CDatabaseManager::GetErrorLog();
+    {
+        SmPtr<DB_SaveLog> log = CDatabaseManager::GetSaveLog();
+        CDatabaseManager::StoreTemplateRoot(log->AddNewFileEntry(PL_FileSpec(UT_String((folder + "/" + file).c_str()))),
+                                            &root);
+        if (log->IsFailed() || !errors->IsEmpty() || !log->Execute())
+            std::abort();
+    }
+    root.SaveWasSuccessfull();
+}
+
+struct Fixture {
+    Fixture()
+    {
+        project = std::make_unique<CAnimationSetObj>();
+        CAnimationSetObj::SetOpenProject(project.get());
+        // The 5,000-node catalog, saved once.
+        catalogFolder = dir.path().toStdString() + "/Big";
+        TB_CatalogRootNode big(UT_String("Big"));
+        for (int c = 0; c < 500; ++c) {
+            auto* catalog = new TB_CatalogNode(&big, UT_String(("C" + std::to_string(c)).c_str()), true);
+            big.AddChild(catalog);
+            for (int i = 0; i < 9; ++i) {
+                const std::string name = "I" + std::to_string(c) + "_" + std::to_string(i) + ".png";
+                catalog->AddChild(new TB_ImageFileNode(catalog, UT_String(name.c_str()), Bytes(c * 9 + i, 64).get(), true));
+            }
+        }
+        SaveInto(big, catalogFolder, "Big.vzc");
+    }
+
+    double CopyOnce(const std::string& folder)
+    {
+        const std::string copy = dir.path().toStdString() + "/Copy" + std::to_string(++copies);
+        const std::string cmd = "cp -r '" + folder + "' '" + copy + "'";
+        const auto start = Clock::now();
+        if (std::system(cmd.c_str()) != 0)
+            std::abort();
+        return SecondsSince(start);
+    }
+
+    QTemporaryDir dir;
+    int copies = 0;
+    std::string catalogFolder;
+    std::unique_ptr<CAnimationSetObj> project;
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_OpenCatalog(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    TB_TemplateMgr& mgr = *TB_TemplateMgr::GetInstance();
+    const PL_FileSpec file(UT_String((f.catalogFolder + "/Big.vzc").c_str()));
+    double op = 0, cp = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        TB_CatalogRootNode* root = mgr.OpenGlobalRootNode(file, true, false, false);
+        const double seconds = SecondsSince(start);
+        if (!root)
+            std::abort();
+        mgr.DeleteRootNode(root);
+        state.SetIterationTime(seconds);
+        op += seconds;
+        cp += f.CopyOnce(f.catalogFolder);
+    }
+    state.counters["cp_ms"] = cp / state.iterations() * 1000.0;
+    state.counters["x_cp"] = cp > 0 ? op / cp : 0;
+}
+BENCHMARK(BM_OpenCatalog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SaveModified(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    TB_TemplateMgr& mgr = *TB_TemplateMgr::GetInstance();
+    double op = 0, cp = 0;
+    int run = 0;
+    for (auto _ : state) {
+        const std::string folder = f.dir.path().toStdString() + "/Save" + std::to_string(++run);
+        auto* root = mgr.NewGlobalRootNode(PL_FileSpec(UT_String((folder + "/Lib.vzc").c_str())), UT_String("Lib"));
+        for (int i = 0; i < 1000; ++i) {
+            const std::string name = "Item" + std::to_string(i) + ".png";
+            root->AddChild(new TB_ImageFileNode(root, UT_String(name.c_str()), Bytes(i, 4096).get(), true));
+        }
+        QDir().mkpath(QString::fromStdString(folder));
+        const auto start = Clock::now();
+        {
+            SmPtr<DB_ErrorLog> errors = CDatabaseManager::GetErrorLog();
+            SmPtr<DB_SaveLog> log = CDatabaseManager::GetSaveLog();
+            mgr.SaveTemplates(true, false);
+            if (log->IsFailed() || !errors->IsEmpty() || !log->Execute())
+                std::abort();
+        }
+        mgr.SaveWasSuccessfull(true);
+        const double seconds = SecondsSince(start);
+        state.SetIterationTime(seconds);
+        op += seconds;
+        cp += f.CopyOnce(folder);
+        mgr.DeleteRootNode(root);
+    }
+    state.counters["cp_ms"] = cp / state.iterations() * 1000.0;
+    state.counters["x_cp"] = cp > 0 ? op / cp : 0;
+}
+BENCHMARK(BM_SaveModified)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    UT_CoreConfig::Register(new BenchConfig);
+    UT_ConsoleMessageHandler console;
+    UT_MsgHandlerSetter setter(&console);
+    benchmark::Initialize(&argc, argv);
+    fixture();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
