@@ -7,6 +7,9 @@
 #include "SwfTestSupport.h"
 
 #include "core/settings/UT_MessageHandler.h"
+#include "document/drawings/AS_CellIterator.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "document/project/CDopeSheetObj.h"
 #include "document/sound/AS_SoundLevel.h"
 #include "document/sound/MMX_SoundTrack.h"
 #include "document/sound/QT_Exception.h"
@@ -654,4 +657,48 @@ TEST(SoundExportErrors, FrameworkCodesReachTheFormatError)
                                                "renamed or deleted.\nFurther error messages will be suppressed.");
     EXPECT_EQ(messages.records[1].text.utf8(), "The format of (c.wav) is invalid or unsupported.");
     SE_SoundPlayerManagerAbstract::ResetMissingFileNotice();
+}
+
+TEST_F(SoundExport, ScenesAreCollectedAtTheirMovieFramesAndTheirElementsGetNoEventSound)
+{
+    const auto data = Data("tone.wav", Sox("tone.wav", 22050, 2, 0.5));
+    // Scene one: an element at frames 0..3 and a disabled one; scene two
+    // starts at movie frame 10 with an element at its frames 2..4.
+    CDopeSheetObj one, two;
+    one.Initialize(1, UT_String("One"), nullptr);
+    two.Initialize(2, UT_String("Two"), nullptr);
+    auto build = [&](CDopeSheetObj& scene, int id, uint32_t start, uint32_t stop, double freq, bool enabled) {
+        AS_SoundLevel* level = AS_SoundLevel::BuildLevel(UT_String("Snd"), DopeSheetLevelId(id));
+        SE_SoundBufferDesc desc = Desc(start, stop);
+        EXPECT_GT(level->Import(data, desc), 0);
+        static_cast<TestBuffer*>(level->GetBufferAt(int(start)))->pcm =
+            tone(FL_ExportSound::StreamBlockEnd(stop - start, 24), freq);
+        level->SetEnabled(enabled);
+        scene.AddLevel(level, false);
+        return level;
+    };
+    AS_SoundLevel* a = build(one, 1, 0, 4, 440, true);
+    AS_SoundLevel* off = build(one, 2, 0, 4, 880, false);
+    AS_SoundLevel* b = build(two, 3, 2, 5, 660, true);
+
+    FL_ExportSound exporter(nullptr, movie, sizes);
+    exporter.CollectStreamedSounds(AS_CellIterator(&one, one.GetSPCompositionOrder()), 0, true);
+    exporter.CollectStreamedSounds(AS_CellIterator(&two, two.GetSPCompositionOrder()), 10, true);
+    ASSERT_EQ(exporter.GetStreamedSounds().size(), 2u);
+    EXPECT_EQ(exporter.GetFirstFrame(), 0u);
+    EXPECT_TRUE(exporter.AlreadyExportAsStream(a->GetBufferAt(0)));
+    EXPECT_TRUE(exporter.AlreadyExportAsStream(b->GetBufferAt(2)));
+    EXPECT_FALSE(exporter.AlreadyExportAsStream(off->GetBufferAt(0)));
+
+    exporter.ExportAllStreams(16);
+    std::vector<int> framesWithBlocks;
+    for (int f = 0; f < 16; ++f)
+        if (movie.GetFrame(f)->GetStreamedSound())
+            framesWithBlocks.push_back(f);
+    EXPECT_EQ(framesWithBlocks, (std::vector<int>{0, 1, 2, 3, 12, 13, 14}));
+    // The second scene's block at frame 12 holds the start of its tone.
+    const unsigned n = FL_ExportSound::StreamBlockSamples(12, 24);
+    const std::vector<short> expected = tone(n, 660);
+    EXPECT_GT(snr(expected, decodeBlock(*movie.GetFrame(12)->GetStreamedSound(), n)), 20.0);
+    EXPECT_TRUE(movie.GetSounds().empty()); // the stream is no event sound
 }
