@@ -702,3 +702,55 @@ TEST_F(SoundExport, ScenesAreCollectedAtTheirMovieFramesAndTheirElementsGetNoEve
     EXPECT_GT(snr(expected, decodeBlock(*movie.GetFrame(12)->GetStreamedSound(), n)), 20.0);
     EXPECT_TRUE(movie.GetSounds().empty()); // the stream is no event sound
 }
+
+TEST_F(SoundExport, StreamEqualsTheMixSoxMakesOfTheElements)
+{
+    // Two fixtures placed as elements: a delay, a trim, two loops, a volume.
+    Make("sox", {"-n", "-r", "22050", "-c", "2", "-b", "16", dir.filePath("a.wav"), "synth", "1.0", "sine", "300",
+                 "sine", "450", "vol", "0.4"},
+         "a.wav");
+    Make("sox", {"-n", "-r", "44100", "-c", "1", "-b", "16", dir.filePath("b.aiff"), "synth", "0.6", "sine", "700", "vol", "0.4"},
+         "b.aiff");
+    // Mono goes to both sides at full level (ffmpeg's own up-mix lowers it).
+    auto decode = [&](const char* file, bool mono) {
+        const ProcessResult r = RunProgram("ffmpeg", {"-v", "error", "-i", dir.filePath(file), "-af",
+                                                      mono ? "pan=stereo|c0=c0|c1=c0" : "anull", "-f", "s16le", "-ar",
+                                                      "22050", "-ac", "2", "-"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return readShorts(r.out);
+    };
+    // a: from frame 12 (0.5 s), in 0.2 s to out 0.7 s, volume 0.5.
+    std::vector<short> a = decode("a.wav", false);
+    a = std::vector<short>(a.begin() + 2 * 4410, a.begin() + 2 * 15435);
+    for (short& s : a)
+        s = short(s / 2);
+    // b: from frame 24 (1 s), played twice.
+    std::vector<short> b = decode("b.aiff", true);
+    b.insert(b.end(), b.begin(), b.end());
+    const int frames = 72;
+    AS_SoundCol col;
+    col.emplace_back(Clip(a, 12, frames));
+    col.emplace_back(Clip(b, 24, frames));
+    // A silent bed keeps the stream whole from frame 0.
+    col.emplace_back(Clip(std::vector<short>(size_t(FL_ExportSound::StreamBlockEnd(frames, 24)) * 2, 0), 0, frames));
+    FL_ExportSound exporter(nullptr, movie, sizes);
+    exporter.AddStreamedSounds(col);
+    exporter.ExportAllStreams(frames);
+    const QString swf = dir.filePath("mix.swf");
+    ASSERT_TRUE(WriteMovie(movie, swf));
+    const ProcessResult ours = RunProgram("ffmpeg", {"-v", "error", "-i", swf, "-f", "s16le", "-ar", "22050", "-ac", "2", "-"});
+    ASSERT_EQ(ours.exitCode, 0) << ours.err;
+
+    const QString mix = dir.filePath("mix.wav");
+    const ProcessResult sox = RunProgram(
+        "sox", {"-m", "-v", "1", "|sox " + dir.filePath("a.wav") + " -p trim 0.2 0.5 vol 0.5 pad 0.5",
+                "-v", "1", "|sox " + dir.filePath("b.aiff") + " -p rate 22050 channels 2 repeat 1 pad 1",
+                "-r", "22050", "-c", "2", "-b", "16", mix, "pad", "0", "2"});
+    ASSERT_EQ(sox.exitCode, 0) << sox.err;
+    const ProcessResult theirs = RunProgram("ffmpeg", {"-v", "error", "-i", mix, "-f", "s16le", "-"});
+    std::vector<short> expected = readShorts(theirs.out);
+    const std::vector<short> got = readShorts(ours.out);
+    ASSERT_EQ(got.size(), size_t(FL_ExportSound::StreamBlockEnd(frames, 24)) * 2);
+    expected.resize(got.size(), 0);
+    EXPECT_GT(snr(expected, got), 20.0);
+}
