@@ -25,9 +25,17 @@ public:
 };
 
 // Streamed from its start; a player in frame mode reads one frame of it.
+// Frames count at the iterator's frame rate; frame f starts at sample
+// f x rate / frame rate (rounded down).
 class MMX_SoundTrackDataIterator : public MMX_SoundTrackIteratorBase {
 public:
     ~MMX_SoundTrackDataIterator() override;
+    // No sound at or after frame n.
+    virtual void SetStopFrame(long frame) { (void)frame; }
+    virtual void SeekToFrame(long frame) { (void)frame; }
+    // FillNextBuffer gives false where no sound plays; this finds the next
+    // frame where one starts (false when none follows).
+    virtual bool GetNextInterrestingFrame(long& frame) { (void)frame; return false; }
 };
 
 // A player on one data iterator, which it owns: deleting the player deletes

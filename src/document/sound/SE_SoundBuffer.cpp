@@ -1,5 +1,9 @@
 #include "document/sound/SE_SoundBuffer.h"
 
+#include "core/settings/UT_MessageHandler.h"
+
+#include <QString>
+
 #include <algorithm>
 
 SE_SoundBufferFactoryAbstract* SE_SoundBufferFactoryAbstract::m_impl = nullptr;
@@ -27,6 +31,53 @@ bool SE_SoundPlayerManagerAbstract::LipSyncMapping(QWidget*, const UT_String&, c
 {
     return false;
 }
+
+namespace {
+// The missing-file text shows once per run.
+bool s_missingFileShown = false;
+
+UT_String withName(const char* format, const UT_String& name)
+{
+    return UT_String(UT_LoadString(UT_String(format), nullptr).ToQString().replace(QStringLiteral("%S"), name.ToQString()));
+}
+} // namespace
+
+void SE_SoundPlayerManagerAbstract::InvalidFormatError(const UT_String& name, long code)
+{
+    if (code == -43) {
+        if (s_missingFileShown)
+            return;
+        s_missingFileShown = true;
+        UT_ErrorMessage(withName("The file \"%S\" cannot be found.\nThe file may have been moved, renamed or "
+                                 "deleted.\nFurther error messages will be suppressed.",
+                                 name));
+        return;
+    }
+    UT_ErrorMessage(withName("The format of (%S) is invalid or unsupported.", name));
+}
+
+void SE_SoundPlayerManagerAbstract::ReportInvalidFormat(const UT_String& name, long code)
+{
+    if (m_impl) {
+        m_impl->InvalidFormatError(name, code);
+        return;
+    }
+    struct Base : SE_SoundPlayerManagerAbstract {
+        bool IsFormatSupported(const UT_String&) override { return false; }
+    } base;
+    base.InvalidFormatError(name, code);
+}
+
+void SE_SoundPlayerManagerAbstract::ResetMissingFileNotice() { s_missingFileShown = false; }
+
+bool SE_SoundDataIteratorInterface::Begin(unsigned long, int, int) { return false; }
+
+bool SE_SoundDataIteratorInterface::FillNextBuffer(void*, unsigned long& frames)
+{
+    frames = 0;
+    return false;
+}
+
 SE_SoundConverterProgressIntrf::~SE_SoundConverterProgressIntrf() = default;
 SE_SoundConverterFactory::~SE_SoundConverterFactory() = default;
 

@@ -60,9 +60,20 @@ protected:
 };
 
 // Reads a buffer's samples for playback and export (the media framework's).
+// A decoding iterator tells the source's format before Begin; Begin sets the
+// output format and goes to the start. Undecodable data throws QT_Exception
+// or another standard exception. The bases read nothing.
 class SE_SoundDataIteratorInterface {
 public:
     virtual ~SE_SoundDataIteratorInterface();
+    virtual bool Begin(unsigned long sampleRate, int bits, int channels);
+    // Fills up to `frames` sample frames; `frames` becomes the number
+    // written; false when none was written.
+    virtual bool FillNextBuffer(void* out, unsigned long& frames);
+    virtual int GetChannels() const { return 0; }
+    virtual unsigned long GetSampleRate() const { return 0; }
+    virtual int GetSampleSize() const { return 0; }
+    virtual unsigned long GetSampleCount() const { return 0; }
 };
 
 class SE_SoundBufferFactoryAbstract {
@@ -137,6 +148,17 @@ public:
     // A player that owns the iterator from then on; null when none is made
     // (the iterator then stays the caller's).
     virtual MMX_SoundPlayer* CreateSoundPlayer(SE_SoundDataIteratorInterface* iterator);
+
+    // ---- sound format errors ----
+    // "The format of (%S) is invalid or unsupported." for the sound name; for
+    // the platform code -43 (file not found) once per run the missing-file
+    // text instead, and nothing for -43 afterwards.
+    virtual void InvalidFormatError(const UT_String& name, long code);
+    // Through the installed manager, or the base behaviour without one.
+    static void ReportInvalidFormat(const UT_String& name, long code);
+    // Lets the missing-file text show again (a new run, for tests).
+    static void ResetMissingFileNotice();
+
     static SE_SoundPlayerManagerAbstract* m_impl;
 };
 
