@@ -9,7 +9,10 @@
 #include "document/colour/CM_Palette.h"
 #include "document/colour/CM_PaletteList.h"
 #include "document/colour/CM_Texture.h"
+#include "bitmap/BM_PixelMap.h"
+#include "bitmap/BM_VZTBitmap.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "vector/bitmaps/GR_BitmapDrawingObj.h"
 #include "swf/export/FL_ExportBitmap.h"
 #include "swf/export/FL_ExportDrawing.h"
 #include "swf/export/FL_SizeReporter.h"
@@ -509,4 +512,36 @@ TEST(ExportDrawing, PaletteInformationNamesEachColouredStyleOnce)
         EXPECT_EQ(fills, 1);
         EXPECT_GE(lines, 1);
     }
+}
+
+// The bitmap exporter's shape and fill caches follow the same rule.
+TEST(ExportDrawing, NewBitmapDrawingInTheStorageOfAFreedOneGetsItsOwnShape)
+{
+    Movie m;
+    m.movie.CreateFrames(1);
+    const auto image = [](unsigned w, unsigned h, unsigned char red) {
+        auto map = std::make_unique<BM_PixelMap<BM_PixelRgb24>>(w, h);
+        for (unsigned y = 0; y < h; ++y)
+            for (unsigned x = 0; x < w; ++x)
+                map->SetPixelAt(x, y, BM_PixelRgb24{red, 40, 40});
+        return new GR_BitmapDrawingObj(new BM_VZTBitmap(map.release()));
+    };
+    alignas(AS_DopeSheetDrawingObj) unsigned char storage[sizeof(AS_DopeSheetDrawingObj)];
+    auto* first = new (storage) AS_DopeSheetDrawingObj();
+    first->SetDrawingObj(image(16, 16, 200));
+    ASSERT_TRUE(m.bitmaps.ExportBitmap(*m.movie.GetFrame(0), 1, UT_String("A"), first, nullptr, 0, flaColorXForm(), 0));
+    first->~AS_DopeSheetDrawingObj();
+    auto* second = new (storage) AS_DopeSheetDrawingObj();
+    second->SetDrawingObj(image(32, 8, 20));
+    ASSERT_TRUE(m.bitmaps.ExportBitmap(*m.movie.GetFrame(1), 1, UT_String("B"), second, nullptr, 0, flaColorXForm(), 0));
+    second->~AS_DopeSheetDrawingObj();
+
+    const QJsonObject json = m.WriteAndRead();
+    const std::vector<QJsonObject> shapes = TagsNamed(json, "DefineShape");
+    ASSERT_EQ(shapes.size(), 2u);
+    const QJsonObject a = shapes[0]["bounds"].toObject(), b = shapes[1]["bounds"].toObject();
+    EXPECT_NE(a["xMax"].toInt() - a["xMin"].toInt() - (a["yMax"].toInt() - a["yMin"].toInt()),
+              b["xMax"].toInt() - b["xMin"].toInt() - (b["yMax"].toInt() - b["yMin"].toInt()))
+        << "a square picture, then a wide one";
+    EXPECT_NE(Fills(shapes[0])[0].toObject()["bitmapId"].toInt(), Fills(shapes[1])[0].toObject()["bitmapId"].toInt());
 }
