@@ -21,7 +21,11 @@
 #include "vector/drawing/GR_VectorDrawingObj.h"
 #include "vector/edit/GR_DrawingAccess.h"
 
+#include <QFile>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPointF>
 #include <QTemporaryDir>
 
@@ -544,4 +548,85 @@ TEST(ExportDrawing, NewBitmapDrawingInTheStorageOfAFreedOneGetsItsOwnShape)
               b["xMax"].toInt() - b["xMin"].toInt() - (b["yMax"].toInt() - b["yMin"].toInt()))
         << "a square picture, then a wide one";
     EXPECT_NE(Fills(shapes[0])[0].toObject()["bitmapId"].toInt(), Fills(shapes[1])[0].toObject()["bitmapId"].toInt());
+}
+
+// The look: the movie's first frame drawn from swf-parser's reading by
+// tests/tools/swf_to_svg.py and rasterised by rsvg-convert, against the same
+// picture painted with QPainter straight from the drawing's geometry.
+TEST(ExportDrawing, MovieLooksLikeTheDrawing)
+{
+    Movie m;
+    Painted d;
+    d.Square(-1500, -1000, 1000, kRed);
+    Triangle(d, kLinear, 1000);
+    d.access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    d.access.Insert(vt::Data(MakePath({{-1500, 500}, {-500, 500}, {-500, 1500}, {-1500, 500}}), Placed(kTexture, 100)),
+                    d.layer);
+    d.access.EndOperations(true);
+    d.Add(MakePath({{-2000, -1500}, {1500, -1500}}), 4, 0, 0, 20.0f, kBlue);
+    ASSERT_TRUE(m.Export(*d.owner));
+    const QString swf = m.folder.filePath("movie.swf");
+    ASSERT_TRUE(WriteMovie(m.movie, swf));
+    const swftest::ProcessResult node =
+        swftest::RunProgram("node", {QString(VZ_SOURCE_ROOT) + "/tests/swf/node/read_swf.mjs", swf});
+    ASSERT_EQ(node.exitCode, 0) << node.err;
+    const QString json = m.folder.filePath("movie.json"), svg = m.folder.filePath("movie.svg"),
+                  png = m.folder.filePath("movie.png");
+    {
+        QFile out(json);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromStdString(node.out));
+    }
+    const swftest::ProcessResult toSvg =
+        swftest::RunProgram("python3", {QString(VZ_SOURCE_ROOT) + "/tests/tools/swf_to_svg.py", json});
+    ASSERT_EQ(toSvg.exitCode, 0) << toSvg.err;
+    {
+        QFile out(svg);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromStdString(toSvg.out));
+    }
+    const swftest::ProcessResult raster = swftest::RunProgram("rsvg-convert", {"-o", png, svg});
+    ASSERT_EQ(raster.exitCode, 0) << raster.err << "\n(rsvg-convert comes with librsvg2-bin: see scripts/deps.sh)";
+    const QImage movie = QImage(png).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(movie.size(), QSize(kWidth, kHeight));
+
+    // Drawing units to pixels: 5000 units span the width, y up.
+    const auto px = [](double x, double y) { return QPointF(kWidth / 2.0 + x * kWidth / 5000.0, kHeight / 2.0 - y * kWidth / 5000.0); };
+    QImage expected(kWidth, kHeight, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 10, 20));
+        p.drawPolygon(QPolygonF({px(-1500, -1000), px(-500, -1000), px(-500, 0), px(-1500, 0)}));
+        QLinearGradient ramp(px(0, 0), px(1000, 0));
+        ramp.setColorAt(0, QColor(255, 0, 0));
+        ramp.setColorAt(1, QColor(0, 0, 255));
+        p.setBrush(ramp);
+        p.drawPolygon(QPolygonF({px(0, 0), px(1000, 0), px(1000, 1000)}));
+        p.setBrush(QColor(30, 160, 90));
+        p.drawPolygon(QPolygonF({px(-1500, 500), px(-500, 500), px(-500, 1500)}));
+        p.setPen(QPen(QColor(0, 0, 255), 2 * 20.0 * kWidth / 5000.0, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(px(-2000, -1500), px(1500, -1500));
+    }
+    double squared = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const QRgb a = movie.pixel(x, y), b = expected.pixel(x, y);
+            for (const int shift : {0, 8, 16}) {
+                const double e = double((a >> shift) & 0xff) - double((b >> shift) & 0xff);
+                squared += e * e;
+            }
+        }
+    const double mse = squared / (3.0 * kWidth * kHeight);
+    const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+    // Antialiased edges and the JPEG texture differ a little; a misplaced,
+    // missing or miscoloured part costs far more than this allows.
+    EXPECT_GT(psnr, 30.0) << "PSNR " << psnr << " dB; movie frame and expected.png kept in "
+                          << m.folder.path().toStdString();
+    if (psnr <= 30.0) {
+        m.folder.setAutoRemove(false);
+        expected.save(m.folder.filePath("expected.png"));
+    }
 }
