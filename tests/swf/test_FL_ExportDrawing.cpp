@@ -20,6 +20,8 @@
 #include "swf/flaPalette.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 #include "vector/edit/GR_DrawingAccess.h"
+#include "vector/text/FontManager.h"
+#include "vector/text/GR_TextLayer.h"
 
 #include <QFile>
 #include <QImage>
@@ -93,9 +95,8 @@ struct Movie {
         EXPECT_TRUE(WriteMovie(movie, path));
         return NodeRead(path);
     }
-    bool Export(AS_DopeSheetDrawingObj& drawing, int frame = 0, const flaMatrix* matrix = nullptr)
+    bool Export(AS_DopeSheetDrawingObj& drawing, int frame = 0, const flaMatrix* matrix = nullptr, unsigned depth = 1)
     {
-        unsigned depth = 1;
         const flaMatrix identity;
         return exporter.ExportDrawing(*movie.GetFrame(frame), depth, UT_String("Drawing"), &drawing,
                                       matrix ? matrix : &identity, 0, flaColorXForm(), 0, 1.0f, false);
@@ -629,4 +630,79 @@ TEST(ExportDrawing, MovieLooksLikeTheDrawing)
         m.folder.setAutoRemove(false);
         expected.save(m.folder.filePath("expected.png"));
     }
+}
+
+namespace {
+
+unsigned FontIndex(const char* name)
+{
+    const FontManager::FontList* list = nullptr;
+    FontManager::getAvailableFonts(list);
+    for (unsigned i = 0; list && i < list->size(); ++i)
+        if ((*list)[i].first == name)
+            return i;
+    return ~0u;
+}
+
+// One text layer of one run in a new drawing.
+struct Texted : Painted {
+    Texted(const char* text, bool kerning, long long colour)
+    {
+        GR_TextLayer* layer = access.CreateTextLayerAboveNoUndo(nullptr);
+        font = FontIndex("DejaVu Sans book");
+        if (!layer || font == ~0u)
+            return;
+        layer->setFont(font);
+        layer->setSize(72);
+        layer->setKerning(kerning);
+        layer->setFillColor(colour);
+        layer->insertString(UT_String(text));
+        ok = true;
+    }
+    unsigned font = ~0u;
+    bool ok = false;
+};
+
+std::vector<int> Advances(const QJsonObject& text)
+{
+    std::vector<int> out;
+    for (const QJsonValue& r : text["records"].toArray())
+        for (const QJsonValue& e : r.toObject()["entries"].toArray())
+            out.push_back(e.toObject()["advance"].toInt());
+    return out;
+}
+
+} // namespace
+
+TEST(ExportDrawing, TextRunsBecomeTextCharactersWithTheirGlyphsOnce)
+{
+    Movie m;
+    m.movie.CreateFrames(1);
+    Texted kerned("AVAV", true, kLinear), plain("AVAV", false, kRed);
+    ASSERT_TRUE(kerned.ok && plain.ok) << "DejaVu Sans (fonts-dejavu-core) is needed";
+    ASSERT_TRUE(m.Export(*kerned.owner, 0));
+    ASSERT_TRUE(m.Export(*kerned.owner, 1)) << "the same run again";
+    ASSERT_TRUE(m.Export(*plain.owner, 1, nullptr, 5)) << "equal text, another run";
+    EXPECT_EQ(m.exporter.GetTextCount(), 2);
+
+    const QJsonObject json = m.WriteAndRead();
+    const std::vector<QJsonObject> texts = TagsNamed(json, "DefineDynamicText").empty()
+                                               ? TagsNamed(json, "DefineText")
+                                               : TagsNamed(json, "DefineDynamicText");
+    ASSERT_EQ(texts.size(), 2u);
+    std::vector<QJsonObject> fonts;
+    for (const char* name : {"DefineFont", "DefineGlyphFont", "DefineFontInfo"})
+        for (const QJsonObject& f : TagsNamed(json, name))
+            fonts.push_back(f);
+    ASSERT_GE(fonts.size(), 1u);
+    EXPECT_EQ(TagsNamed(json, "DefineGlyphFont").size() + TagsNamed(json, "DefineFont").size(), 1u)
+        << "one font for DejaVu Sans, plain";
+    const std::vector<int> withKerning = Advances(texts[0]), without = Advances(texts[1]);
+    ASSERT_EQ(withKerning.size(), 4u);
+    ASSERT_EQ(without.size(), 4u);
+    EXPECT_NE(withKerning, without) << "A and V kern";
+    // Gradient text takes its first marker's colour.
+    const QJsonObject a = texts[0]["records"].toArray()[0].toObject()["color"].toObject();
+    EXPECT_EQ(a["r"].toInt(), 255);
+    EXPECT_EQ(a["b"].toInt(), 0);
 }

@@ -18,17 +18,23 @@
 #include "vector/geometry/GR_BezierDiscretizer.h"
 #include "vector/geometry/GR_BezierPath2d.h"
 #include "vector/graphics/GR_Color.h"
+#include "vector/text/FontManager.h"
+#include "vector/text/GR_TextLayer.h"
+#include "swf/flaText.h"
 
 #include <QImage>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 namespace {
 
 // SWF shapes address at most this many twips from their origin.
 constexpr double kMaxShapeExtent = 32000.0;
+// The em square of the glyphs of a movie font.
+constexpr unsigned kSwfEmSize = 1024;
 
 bool IsNewStyle(const flaStyle& a, const flaStyle& b)
 {
@@ -193,7 +199,10 @@ bool FL_ExportDrawing::ExportDrawing(flaFrame& frame, unsigned& depth, const UT_
         if (m_outOfMemory)
             return false;
     }
-    if (!shape)
+    std::vector<std::pair<flaTextGeometry*, flaMatrix>> texts;
+    if (!ExportTexts(key, *vector, drawingName, parentItem, texts))
+        return false;
+    if (!shape && texts.empty())
         return false;
 
     flaMatrix placement = matrix ? *matrix : flaMatrix();
@@ -209,13 +218,26 @@ bool FL_ExportDrawing::ExportDrawing(flaFrame& frame, unsigned& depth, const UT_
                             m.Get(3, 1) / w);
         placement.Multiply(own, placement);
     }
-    flaCharacterInfo info(shape, int(depth));
-    info.SetMatrix(placement);
-    info.SetColorTransform(colourTransform);
-    if (numberToMask > 0)
-        info.SetClipDepth(uint32_t(int(depth) + numberToMask - 1));
-    frame.PlaceNewCharacterInFrame(info);
-    ++depth;
+    const auto place = [&](flaCharacter* character, const flaMatrix& m) {
+        flaCharacterInfo info(character, int(depth));
+        info.SetMatrix(m);
+        info.SetColorTransform(colourTransform);
+        if (numberToMask > 0)
+            info.SetClipDepth(uint32_t(int(depth) + numberToMask - 1));
+        frame.PlaceNewCharacterInFrame(info);
+        ++depth;
+    };
+    if (shape)
+        place(shape, placement);
+    int width = 0, height = 0;
+    m_movie.GetFrameSize(width, height);
+    for (const auto& [text, own] : texts) {
+        // Drawing units to movie units, y down.
+        flaMatrix m(own.a, -own.b, -own.c, own.d, own.tx / 5000.0f + 0.5f,
+                    own.ty / -5000.0f + 0.5f * float(height) / float(std::max(width, 1)));
+        m.Multiply(m, placement);
+        place(text, m);
+    }
     return true;
 }
 
@@ -470,4 +492,232 @@ void FL_ExportDrawing::AddColourToPaletteInformation(const flaColor* colour)
             return;
         }
     }
+}
+
+flaRGBA FL_ExportDrawing::TextColour(long long colourId) const
+{
+    flaRGBA black;
+    if (!m_palettes)
+        return black;
+    const CM_StylizedColor found = m_palettes->GetColor(m_scene, UT_Id::FromInt64(colourId));
+    const auto* colour = dynamic_cast<const CM_Color*>(found.m_color);
+    if (!colour)
+        return black; // textures and unknown colours
+    // A gradient gives its first marker; a solid colour its colour.
+    return ToFla(colour->GetColor(found.m_style));
+}
+
+namespace {
+
+FontManager::FontStyle_ StyleOf(bool bold, bool italic)
+{
+    if (bold && italic)
+        return FontManager::BOLD_ITALIC;
+    if (bold)
+        return FontManager::BOLD;
+    return italic ? FontManager::ITALIC : FontManager::PLAIN;
+}
+
+FontManager::FontStyle_ FixedStyle(unsigned font, bool bold, bool italic)
+{
+    FontManager::FontStyle_ style = StyleOf(bold, italic);
+    const FontManager::FontStyle_ asked = style;
+    FontManager::fixFontStyle(font, style);
+    if (style != asked) {
+        UT_String name;
+        FontManager::getFontName(font, name);
+        std::fprintf(stderr, "Font %s, style %d not available\n", name.utf8().c_str(), int(asked));
+    }
+    return style;
+}
+
+} // namespace
+
+bool FL_ExportDrawing::createGlyph(unsigned short code, unsigned font, bool bold, bool italic, long long colourId,
+                                   flaGlyphGeometry*& glyph)
+{
+    const FontManager::FontStyle_ style = FixedStyle(font, bold, italic);
+    auto made = std::make_unique<flaGlyphGeometry>();
+    FM_const_StrokeIterator begin, end;
+    if (FontManager::getChar(font, style, code, begin, end) == 0) {
+        GR_Matrix2x3 glyphMatrix = GR_Matrix2x3::CreateScale(GR_Vector2d(0.5, 0.5));
+        const FontManager::SizeMetrics* sizes = nullptr;
+        const FontManager::GenMetrix* general = nullptr;
+        if (FontManager::getFontInfo(font, style, sizes, general) == 0 && sizes && general) {
+            const double x = double(sizes->xScale) / 65536.0, y = double(sizes->yScale) / 65536.0;
+            if (x != 0 && y != 0)
+                glyphMatrix.Scale(GR_Vector2d(1.0 / x, 1.0 / y));
+            else
+                std::fputs("No kidding\n", stderr);
+            if (general->unitsPerEm > 0 && general->unitsPerEm != kSwfEmSize)
+                glyphMatrix.Scale(GR_Vector2d(double(kSwfEmSize) / general->unitsPerEm,
+                                              double(kSwfEmSize) / general->unitsPerEm));
+        } else {
+            std::fputs("Oh shit!\n", stderr);
+        }
+        // The outline without the export's translation: glyphs sit at their own origin.
+        VS_Matrix noTranslation = m_exportMatrix;
+        noTranslation[12] = 0.0f;
+        noTranslation[13] = 0.0f;
+        flaSubGeometry* child = made->AddChildGeometry();
+        flaColor* fill = child->CreateSolidColour(TextColour(colourId), 0);
+        std::unique_ptr<flaStroke> stroke;
+        std::unique_ptr<flaStyle> current;
+        GR_Point2d at;
+        const auto put = [&](const GR_Point2d& p) {
+            const GR_Point2d q = glyphMatrix.Transform(p);
+            AddPoint(*stroke, q.x, q.y, noTranslation);
+        };
+        const auto start = [&](int kind) {
+            if (stroke && current && !stroke->empty())
+                child->AddStroke(stroke.release(), current.release());
+            stroke = std::make_unique<flaStroke>();
+            current = std::make_unique<flaStyle>(kind, fill, nullptr, nullptr);
+            if (kind == 1)
+                put(at);
+        };
+        for (FM_const_StrokeIterator it = begin; it != end; ++it) {
+            switch (it.type()) {
+            case 0:
+                at = GR_Point2d(it.x(0), it.y(0));
+                stroke.reset();
+                current.reset();
+                break;
+            case 1:
+                if (!current || current->straight != 1)
+                    start(1);
+                at = GR_Point2d(it.x(0), it.y(0));
+                put(at);
+                break;
+            case 2:
+                if (!current || current->straight != 0)
+                    start(0);
+                put(at);
+                put(GR_Point2d(it.x(0), it.y(0)));
+                at = GR_Point2d(it.x(1), it.y(1));
+                put(at);
+                break;
+            case 3: {
+                if (!current || current->straight != 1)
+                    start(1);
+                GR_Bezier2d cubic(3);
+                cubic.SetPoint(0, at);
+                cubic.SetPoint(1, GR_Point2d(it.x(0), it.y(0)));
+                cubic.SetPoint(2, GR_Point2d(it.x(1), it.y(1)));
+                cubic.SetPoint(3, GR_Point2d(it.x(2), it.y(2)));
+                GR_BezierDiscretizer discretizer(1.0);
+                discretizer.Init(cubic);
+                GR_Point2d p;
+                bool first = true;
+                while (discretizer.GetNextPoint(p)) {
+                    if (!first)
+                        put(p);
+                    first = false;
+                }
+                at = cubic.GetPoint(3);
+                break;
+            }
+            default:
+                std::fputs("FM_const_StrokeIterator::operator ++: BAD StrokeType\n", stderr);
+                break;
+            }
+        }
+        if (stroke && current && !stroke->empty())
+            child->AddStroke(stroke.release(), current.release());
+    }
+    glyph = made.release();
+    return true;
+}
+
+bool FL_ExportDrawing::ExportTexts(const DrawingKey& key, GR_VectorDrawingObj& drawing, const UT_String& drawingName,
+                                   unsigned parentItem, std::vector<std::pair<flaTextGeometry*, flaMatrix>>& texts)
+{
+    int layerIndex = 0;
+    for (GR_TextNode* node = drawing.GetBottomTextNode(); node; node = node->GetNextTextNode(), ++layerIndex) {
+        GR_TextLayer* layer = node->GetTextLayer();
+        if (!layer)
+            continue;
+        const GR_Matrix2x3& t = layer->getTransform();
+        const flaMatrix textMatrix(float(t.a), float(t.b), float(t.c), float(t.d), float(t.e), float(t.f));
+        GR_TextLayer::TextCursor cursor = layer->getTraversalCursor();
+        UT_String text;
+        GR_TextLayer::TextCursor::TextCursorState state;
+        unsigned position = 0;
+        for (int run = 0; layer->getData(cursor, text, state, position); ++run) {
+            if (text.ToQString().isEmpty())
+                continue;
+            const RunKey runKey{key, layerIndex, run};
+            flaTextGeometry* geometry = nullptr;
+            const auto known = m_texts.find(runKey);
+            if (known != m_texts.end()) {
+                geometry = known->second;
+            } else {
+                UT_String fontName;
+                if (FontManager::getFontName(state.font, fontName) != 0) {
+                    std::fputs("Houston, we have a problem\n", stderr);
+                    fontName = UT_String("arial");
+                }
+                flaFont* font = m_movie.getFont(fontInfo(fontName, state.bold, state.italic));
+                const FontManager::FontStyle_ style = FixedStyle(state.font, state.bold, state.italic);
+                const QString characters = text.ToQString();
+                for (const QChar ch : characters) {
+                    const unsigned short code = ch.unicode();
+                    if (font->getIndex(code) >= 0)
+                        continue;
+                    FontManager::GlyphInfo info;
+                    const float advance = FontManager::getGlyphInfo(state.font, style, code, info) == 0
+                                              ? float(info.advance) * 0.0025130208f
+                                              : 0.0f;
+                    flaGlyphGeometry* glyph = nullptr;
+                    if (createGlyph(code, state.font, state.bold, state.italic, state.fillColor, glyph))
+                        font->addCode(code, glyph, advance);
+                    else if (m_outOfMemory)
+                        return false;
+                }
+                auto made = std::make_unique<flaTextGeometry>(m_movie.GetNewCharacterId());
+                made->setText(text);
+                made->setFontId(font->getId());
+                made->setFontSize(state.size);
+                const flaRGBA c = TextColour(state.fillColor);
+                made->setColor(c.red, c.green, c.blue, c.alpha);
+                m_costCode = m_sizeReporter.AddItem(drawingName + UT_String("Text"), parentItem);
+                made->SetCostCode(m_costCode);
+                const GR_Box2d box = layer->getPlainBox();
+                if (!box.IsEmpty()) {
+                    for (const GR_Point2d& corner : {box.GetMin(), box.GetMax()}) {
+                        const GR_Point2d p = Through(m_exportMatrix, corner);
+                        made->UpdateBBox(float(p.x), float(-p.y));
+                    }
+                }
+                std::vector<GR_Point2d> positions;
+                if (layer->compCharPos(&positions) && !positions.empty()) {
+                    const GR_Point2d p = Through(m_exportMatrix, positions.front());
+                    made->setRecordOffset({float(p.x), float(p.y)}, {float(p.x), float(p.y)});
+                } else {
+                    std::fputs("oups\n", stderr);
+                }
+                const double glyphScale = double(state.size) * GR_TextLayer::dFontScaleFactor;
+                unsigned short previous = 0;
+                for (int i = 0; i < characters.size(); ++i) {
+                    const unsigned short code = characters[i].unicode();
+                    double kerning = 0;
+                    int dx = 0, dy = 0;
+                    if (i > 0 && state.kerning &&
+                        FontManager::getKerning(state.font, style, previous, code, float(state.size), dx, dy) == 0)
+                        kerning = dx * glyphScale;
+                    made->setKerning(unsigned(i), int(std::lround(kerning * 2)));
+                    previous = code;
+                }
+                geometry = made.release();
+                m_movie.AddNewCharacter(geometry);
+                m_texts[runKey] = geometry;
+                m_costCode = 0;
+            }
+            const float top = float(geometry->getBBox().MaxY()) * 5000.0f;
+            flaMatrix placement(1, 0, 0, 1, 0, top);
+            placement.Multiply(placement, textMatrix);
+            texts.emplace_back(geometry, placement);
+        }
+    }
+    return true;
 }

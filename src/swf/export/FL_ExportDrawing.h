@@ -14,11 +14,13 @@
 #include "core/strings/UT_String.h"
 #include "document/colour/CM_ColorDefs.h"
 #include "swf/FL_DrawingOptimizer.h"
+#include "swf/flaGeometry.h"
 #include "vector/drawing/GR_VectorStroke.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,8 @@ class QImage;
 class flaColor;
 class flaColorXForm;
 class flaFrame;
+class flaGlyphGeometry;
+class flaTextGeometry;
 class flaGeometry;
 class flaMatrix;
 class flaMovie;
@@ -80,6 +84,7 @@ public:
     void MergeDrawings(GR_VectorDrawingObj* source, GR_VectorDrawingObj* target, const VS_Matrix& matrix);
 
     bool IsOutOfMemory() const { return m_outOfMemory; }
+    int GetTextCount() const { return int(m_texts.size()); }
     // The shape made for the drawing (null: nothing to draw; absent: never exported).
     const flaGeometry* FindShape(const AS_DopeSheetDrawingObj& drawing, bool* known = nullptr) const;
     // The recorded shape scale (1 when the drawing needed no shrinking).
@@ -99,6 +104,24 @@ private:
     flaMatrix GetMatrix(const GR_Matrix2x3& base, const GR_Matrix2x3& colourMatrix) const;
     const BM_Bitmap* TextureBitmap(const QImage& image);
     double ComputeShapeScale(const DrawingKey& key, GR_VectorDrawingObj& drawing);
+    // The text characters of the drawing's text layers with their
+    // placements before the shape's; false when out of memory.
+    bool ExportTexts(const DrawingKey& key, GR_VectorDrawingObj& drawing, const UT_String& drawingName,
+                     unsigned parentItem, std::vector<std::pair<flaTextGeometry*, flaMatrix>>& texts);
+    flaRGBA TextColour(long long colourId) const;
+    bool createGlyph(unsigned short code, unsigned font, bool bold, bool italic, long long colourId,
+                     flaGlyphGeometry*& glyph);
+
+    // A text run: its drawing, the text layer's place and the run's place.
+    struct RunKey {
+        DrawingKey drawing;
+        int layer = 0, run = 0;
+        bool operator<(const RunKey& o) const
+        {
+            return std::tie(drawing, layer, run) < std::tie(o.drawing, o.layer, o.run);
+        }
+    };
+    std::map<RunKey, flaTextGeometry*> m_texts;
 
     std::map<std::pair<int64_t, float>, flaColor*> m_lineColours;
     std::map<const GR_Color*, flaColor*> m_fillColours;
