@@ -701,6 +701,11 @@ TEST(ExportDrawing, TextRunsBecomeTextCharactersWithTheirGlyphsOnce)
     ASSERT_EQ(withKerning.size(), 4u);
     ASSERT_EQ(without.size(), 4u);
     EXPECT_NE(withKerning, without) << "A and V kern";
+    // A text at the drawing's origin starts at the middle of the frame.
+    const std::vector<QJsonObject> places = TagsNamed(json, "PlaceObject");
+    ASSERT_FALSE(places.empty());
+    EXPECT_NEAR(places[0]["matrix"].toObject()["translateX"].toInt() + texts[0]["records"].toArray()[0].toObject()["offsetX"].toInt(),
+                kTwips / 2, 20);
     // Gradient text takes its first marker's colour.
     const QJsonObject a = texts[0]["records"].toArray()[0].toObject()["color"].toObject();
     EXPECT_EQ(a["r"].toInt(), 255);

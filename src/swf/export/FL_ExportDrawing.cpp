@@ -682,16 +682,21 @@ bool FL_ExportDrawing::ExportTexts(const DrawingKey& key, GR_VectorDrawingObj& d
                 made->setColor(c.red, c.green, c.blue, c.alpha);
                 m_costCode = m_sizeReporter.AddItem(drawingName + UT_String("Text"), parentItem);
                 made->SetCostCode(m_costCode);
+                // In the text's own frame: the placement below carries the
+                // movie translation, so it must not count twice.
+                VS_Matrix linear = m_exportMatrix;
+                linear[12] = 0.0f;
+                linear[13] = 0.0f;
                 const GR_Box2d box = layer->getPlainBox();
                 if (!box.IsEmpty()) {
                     for (const GR_Point2d& corner : {box.GetMin(), box.GetMax()}) {
-                        const GR_Point2d p = Through(m_exportMatrix, corner);
+                        const GR_Point2d p = Through(linear, corner);
                         made->UpdateBBox(float(p.x), float(-p.y));
                     }
                 }
                 std::vector<GR_Point2d> positions;
                 if (layer->compCharPos(&positions) && !positions.empty()) {
-                    const GR_Point2d p = Through(m_exportMatrix, positions.front());
+                    const GR_Point2d p = Through(linear, positions.front());
                     made->setRecordOffset({float(p.x), float(p.y)}, {float(p.x), float(p.y)});
                 } else {
                     std::fputs("oups\n", stderr);
