@@ -711,3 +711,43 @@ TEST(ExportDrawing, TextRunsBecomeTextCharactersWithTheirGlyphsOnce)
     EXPECT_EQ(a["r"].toInt(), 255);
     EXPECT_EQ(a["b"].toInt(), 0);
 }
+
+TEST(ExportDrawing, ColourContextAndMergedDrawings)
+{
+    Movie m;
+    m.movie.CreateFrames(1);
+    // Another scene's palettes: the same colour id, another value.
+    CM_PaletteList other;
+    CM_Palette* palette = other.CreateNewPalette(UT_String("Night"), UT_String("Dark"));
+    auto* dark = new CM_Color(palette->GetCurrentStyleId(), UT_String("Red"), CM_Color::Solid, kRed, true);
+    dark->AddColorMarker(palette->GetCurrentStyleId(), CM_GradientData(0.0, CM_Rgba(90, 0, 0, 255)));
+    palette->AddColor(dark);
+    m.exporter.SetColorContext(other, AS_DopeSheetId(0));
+    EXPECT_EQ(m.exporter.GetPalette(), &other);
+    EXPECT_EQ(m.exporter.GetDopeSheetId(), AS_DopeSheetId(0));
+
+    // Merged through a placement (the optimiser's merge): twice the size,
+    // moved by (100, 0).
+    Painted source;
+    source.Square(0, 0, 500, kRed);
+    Painted target;
+    VS_Matrix placement = VS_Matrix::CreateIdentity();
+    placement.Scale(2, 2, 1);
+    placement.Translate(100, 0, 0);
+    m.exporter.MergeDrawings(source.vector, target.vector, placement);
+    const GR_Box2d box = target.vector->GetBox();
+    EXPECT_NEAR(box.GetMin().x, 100, 1e-6);
+    EXPECT_NEAR(box.GetMax().x, 1100, 1e-6);
+    int coloured = 0;
+    for (int i = 0; i < target.vector->GetLayerCount(); ++i)
+        for (const GR_VectorStroke* s : target.vector->GetLayerAt(unsigned(i))->GetStrokes())
+            coloured += (s->GetColor(0) ? 1 : 0) + (s->GetColor(1) ? 1 : 0);
+    EXPECT_EQ(coloured, 4) << "the square's four inner sides keep their fill";
+
+    ASSERT_TRUE(m.Export(*source.owner, 0));
+    const QJsonObject json = m.WriteAndRead();
+    const QJsonArray fills = Fills(OnlyShape(json));
+    ASSERT_EQ(fills.size(), 1);
+    const QJsonObject fill = fills[0].toObject();
+    EXPECT_EQ(fill["color"].toObject()["r"].toInt(), 90) << "the colour of the context in force";
+}
