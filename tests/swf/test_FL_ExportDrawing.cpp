@@ -199,9 +199,15 @@ Edges ReadEdges(const QJsonObject& shape)
     return e;
 }
 
+// Every fill style of the shape: the first list, then those of later
+// style-change records (one list per layer).
 QJsonArray Fills(const QJsonObject& shape)
 {
-    return shape["shape"].toObject()["initialStyles"].toObject()["fill"].toArray();
+    QJsonArray fills = shape["shape"].toObject()["initialStyles"].toObject()["fill"].toArray();
+    for (const QJsonValue& r : shape["records"].toArray())
+        for (const QJsonValue& f : r.toObject()["newStyles"].toObject()["fill"].toArray())
+            fills.append(f);
+    return fills;
 }
 QJsonArray Lines(const QJsonObject& shape)
 {
@@ -744,7 +750,7 @@ TEST(ExportDrawing, ColourContextAndMergedDrawings)
             coloured += (s->GetColor(0) ? 1 : 0) + (s->GetColor(1) ? 1 : 0);
     EXPECT_EQ(coloured, 4) << "the square's four inner sides keep their fill";
 
-    ASSERT_TRUE(m.Export(*source.owner, 0));
+    ASSERT_TRUE(m.Export(*target.owner, 0));
     const QJsonObject json = m.WriteAndRead();
     const QJsonArray fills = Fills(OnlyShape(json));
     ASSERT_EQ(fills.size(), 1);
