@@ -27,6 +27,8 @@ PACKAGES=(
   espeak-ng pocketsphinx pocketsphinx-en-us
   # the SWF tests' independent font and curve references (DejaVu outlines, cu2qu)
   python3-fonttools
+  # the SWF drawing tests rasterise the SVG made from an exported movie (tests/tools/swf_to_svg.py)
+  librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev lib2geom-dev libboost-dev libcairo2-dev libpotrace-dev libeigen3-dev
   imagemagick sox ffmpeg lame qpdf poppler-utils unzip zip
   # the capture preview's benchmark peer (bench only): OpenCV's core and image processing

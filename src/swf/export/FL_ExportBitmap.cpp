@@ -91,6 +91,11 @@ FL_ExportBitmap::FL_ExportBitmap(flaMovie& movie, unsigned jpegQuality, const VS
 {
 }
 
+FL_ExportBitmap::DrawingKey FL_ExportBitmap::KeyOf(const AS_DopeSheetDrawingObj& drawing)
+{
+    return {drawing.GetDrawingId().GetId(), drawing.GetModificationStamp()};
+}
+
 int FL_ExportBitmap::AddBitmapToMovie(const BM_Bitmap& bitmap, unsigned costCode)
 {
     const auto known = m_bitmapIds.find(&bitmap);
@@ -164,7 +169,7 @@ bool FL_ExportBitmap::ExportBitmap(flaFrame& frame, int depth, const UT_String& 
     if (!bitmapDrawing)
         return false;
     flaGeometry* shape = nullptr;
-    const auto known = m_shapes.find(drawing);
+    const auto known = m_shapes.find(KeyOf(*drawing));
     if (known != m_shapes.end()) {
         shape = known->second;
     } else {
@@ -175,7 +180,7 @@ bool FL_ExportBitmap::ExportBitmap(flaFrame& frame, int depth, const UT_String& 
             return false;
         shape = made.release();
         m_movie.AddNewCharacter(shape);
-        m_shapes[drawing] = shape;
+        m_shapes[KeyOf(*drawing)] = shape;
     }
 
     flaCharacterInfo info(shape, depth);
@@ -208,7 +213,7 @@ bool FL_ExportBitmap::ExportStroke(flaGeometry& shape, AS_DopeSheetDrawingObj* d
 
     flaSubGeometry* child = shape.AddChildGeometry();
     flaColor* fill = nullptr;
-    const auto known = m_bitmapFills.find(drawing);
+    const auto known = drawing ? m_bitmapFills.find(KeyOf(*drawing)) : m_bitmapFills.end();
     if (known != m_bitmapFills.end()) {
         // The recorded fill, as a style of this shape's own list.
         const flaColor& f = *known->second;
@@ -225,7 +230,8 @@ bool FL_ExportBitmap::ExportStroke(flaGeometry& shape, AS_DopeSheetDrawingObj* d
         const VS_Vector corner = m_exportMatrix.TransformVector(VS_Vector(float(minX), float(maxY), 0.0f));
         const flaMatrix fillMatrix(float(s), 0.0f, 0.0f, float(s), corner.x, corner.y);
         fill = child->CreateBitmapColour(false, id, fillMatrix, 0);
-        m_bitmapFills[drawing] = fill;
+        if (drawing)
+            m_bitmapFills[KeyOf(*drawing)] = fill;
     }
     child->AddStroke(stroke.release(), new flaStyle(1, nullptr, fill, nullptr));
     return true;

@@ -18,7 +18,9 @@
 #include "core/geometry/VS_Matrix.h"
 #include "core/strings/UT_String.h"
 
+#include <cstdint>
 #include <map>
+#include <utility>
 
 class AS_DopeSheetDrawingObj;
 class AS_DrawingLevelObj;
@@ -64,8 +66,12 @@ public:
 
 private:
     std::map<const BM_Bitmap*, int> m_bitmapIds;
-    std::map<const AS_DopeSheetDrawingObj*, flaGeometry*> m_shapes;
-    std::map<const AS_DopeSheetDrawingObj*, flaColor*> m_bitmapFills;
+    // Keyed by drawing id and modification stamp, never by address: the
+    // driver frees drawings during the export and storage gets reused.
+    using DrawingKey = std::pair<int32_t, uint64_t>;
+    static DrawingKey KeyOf(const AS_DopeSheetDrawingObj& drawing);
+    std::map<DrawingKey, flaGeometry*> m_shapes;
+    std::map<DrawingKey, flaColor*> m_bitmapFills;
     flaMovie& m_movie;
     unsigned m_jpegQuality;
     VS_Matrix m_exportMatrix;

@@ -1,0 +1,728 @@
+#include "swf/export/FL_ExportDrawing.h"
+
+#include "bitmap/BM_PixelMap.h"
+#include "document/colour/CM_Color.h"
+#include "document/colour/CM_Palette.h"
+#include "document/colour/CM_PaletteList.h"
+#include "document/colour/CM_Texture.h"
+#include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "document/drawings/AS_DrawingLevelObj.h"
+#include "swf/export/FL_ExportBitmap.h"
+#include "swf/export/FL_SizeReporter.h"
+#include "swf/flaGeometry.h"
+#include "swf/flaMovie.h"
+#include "swf/flaPalette.h"
+#include "vector/drawing/GR_Layer.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
+#include "vector/geometry/GR_Bezier2d.h"
+#include "vector/geometry/GR_BezierDiscretizer.h"
+#include "vector/geometry/GR_BezierPath2d.h"
+#include "vector/graphics/GR_Color.h"
+#include "vector/text/FontManager.h"
+#include "vector/text/GR_TextLayer.h"
+#include "swf/flaText.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+// SWF shapes address at most this many twips from their origin.
+constexpr double kMaxShapeExtent = 32000.0;
+// The em square of the glyphs of a movie font.
+constexpr unsigned kSwfEmSize = 1024;
+
+bool IsNewStyle(const flaStyle& a, const flaStyle& b)
+{
+    return a.straight != b.straight || a.fillStyle0 != b.fillStyle0 || a.fillStyle1 != b.fillStyle1 ||
+           a.lineStyle != b.lineStyle;
+}
+
+flaRGBA ToFla(const CM_Rgba& c)
+{
+    flaRGBA out;
+    out.red = c.r;
+    out.green = c.g;
+    out.blue = c.b;
+    out.alpha = c.a;
+    return out;
+}
+
+GR_Point2d Through(const VS_Matrix& m, const GR_Point2d& p)
+{
+    const VS_Vector v = m.TransformVector(VS_Vector(float(p.x), float(p.y), 0.0f));
+    return {v.x, v.y};
+}
+
+} // namespace
+
+FL_ExportDrawing::DrawingKey FL_ExportDrawing::KeyOf(const AS_DopeSheetDrawingObj& drawing)
+{
+    return {drawing.GetDrawingId().GetId(), drawing.GetModificationStamp()};
+}
+
+FL_ExportDrawing::FL_ExportDrawing(flaMovie& movie, FL_ExportBitmap& bitmaps, const CM_PaletteList& palettes,
+                                   const VS_Matrix& exportMatrix, FL_SizeReporter& sizeReporter,
+                                   const AS_DopeSheetId& scene)
+    : m_bitmaps(bitmaps), m_palettes(&palettes), m_movie(movie),
+      m_optimizer(std::make_unique<FL_DrawingOptimizer>(palettes, scene)), m_exportMatrix(exportMatrix),
+      m_sizeReporter(sizeReporter), m_scene(scene)
+{
+}
+
+FL_ExportDrawing::~FL_ExportDrawing() = default;
+
+void FL_ExportDrawing::SetColorContext(const CM_PaletteList& palettes, const AS_DopeSheetId& scene)
+{
+    m_palettes = &palettes;
+    m_scene = scene;
+    m_optimizer->SetPaletteList(palettes, scene);
+}
+
+void FL_ExportDrawing::MergeDrawings(GR_VectorDrawingObj* source, GR_VectorDrawingObj* target,
+                                     const VS_Matrix& matrix)
+{
+    m_optimizer->MergeDrawings(source, target, matrix);
+}
+
+const flaGeometry* FL_ExportDrawing::FindShape(const AS_DopeSheetDrawingObj& drawing, bool* known) const
+{
+    const auto it = m_shapes.find(KeyOf(drawing));
+    if (known)
+        *known = it != m_shapes.end();
+    return it == m_shapes.end() ? nullptr : it->second;
+}
+
+double FL_ExportDrawing::GetShapeScale(const AS_DopeSheetDrawingObj& drawing) const
+{
+    const auto it = m_shapeScales.find(KeyOf(drawing));
+    return it == m_shapeScales.end() ? 1.0 : it->second;
+}
+
+bool FL_ExportDrawing::ExportLevel(flaFrame& frame, unsigned& depth, unsigned cellFrame, const flaMatrix* matrix,
+                                   const AS_DrawingLevelObj& level, unsigned parentItem,
+                                   const flaColorXForm& colourTransform, int numberToMask, float scale, bool maskFlag)
+{
+    AS_DopeSheetDrawingObj* drawing = level.GetDrawing(cellFrame);
+    if (!drawing || !matrix)
+        return false;
+    return ExportDrawing(frame, depth, drawing->GetName(), drawing, matrix, parentItem, colourTransform, numberToMask,
+                         scale, maskFlag);
+}
+
+double FL_ExportDrawing::ComputeShapeScale(const DrawingKey& key, GR_VectorDrawingObj& drawing)
+{
+    const auto known = m_shapeScales.find(key);
+    if (known != m_shapeScales.end())
+        return known->second;
+    GR_Box2d box = drawing.GetBox();
+    if (box.IsEmpty())
+        return 1.0;
+    box.AddClosed(GR_Point2d(0, 0));
+    int cameraWidth = 0, cameraHeight = 0;
+    m_movie.GetFrameSize(cameraWidth, cameraHeight);
+    const double extent = double(cameraWidth / 250) * std::max(box.GetWidth(), box.GetHeight());
+    if (extent <= kMaxShapeExtent)
+        return 1.0;
+    const double f = kMaxShapeExtent / extent;
+    const GR_Matrix2x3 shrink = GR_Matrix2x3::CreateScale(GR_Vector2d(f, f));
+    for (auto& [stroke, data] : m_optimizer->GetSimplifiedMap()) {
+        data.GetPath() *= shrink;
+        GR_LineStyle style = data.GetLineStyle();
+        style.SetThickness(float(style.GetThickness() * f));
+        data.SetLineStyle(style);
+    }
+    m_shapeScales[key] = 1.0 / f;
+    return 1.0 / f;
+}
+
+bool FL_ExportDrawing::ExportDrawing(flaFrame& frame, unsigned& depth, const UT_String& drawingName,
+                                     AS_DopeSheetDrawingObj* drawing, const flaMatrix* matrix, unsigned parentItem,
+                                     const flaColorXForm& colourTransform, int numberToMask, float scale,
+                                     bool maskFlag)
+{
+    if (!drawing)
+        return false;
+    auto* vector = dynamic_cast<GR_VectorDrawingObj*>(drawing->GetDrawingObj());
+    if (!vector || !vector->HasAnyLayer())
+        return false;
+
+    const DrawingKey key = KeyOf(*drawing);
+    flaGeometry* shape = nullptr;
+    double shapeScale = 1.0;
+    const auto known = m_shapes.find(key);
+    if (known != m_shapes.end()) {
+        shape = known->second;
+        const auto s = m_shapeScales.find(key);
+        shapeScale = s == m_shapeScales.end() ? 1.0 : s->second;
+    } else {
+        auto made = std::make_unique<flaGeometry>(m_movie.GetNewCharacterId());
+        m_costCode = m_sizeReporter.AddItem(drawingName, parentItem);
+        made->SetCostCode(m_costCode);
+
+        GR_VectorDrawingObj* copy = nullptr;
+        DB_CopyObject(vector, copy, const_cast<CM_PaletteList*>(m_palettes), m_scene);
+        std::unique_ptr<GR_VectorDrawingObj> owned(copy);
+        bool drew = false;
+        m_outOfMemory = false;
+        if (copy) {
+            int width = 0, height = 0;
+            m_movie.GetFrameSize(width, height);
+            m_optimizer->SetCurrentDrawing(copy, scale);
+            m_optimizer->SetFrameSize(width, height);
+            m_optimizer->CleanUpInvisibleStrokes();
+            m_optimizer->ReduceDegreeAndCopyToSimplifiedMap(2, false);
+            m_optimizer->SetScale(std::fabs(scale), std::fabs(scale));
+            m_optimizer->FilterLinearBeziers();
+            m_optimizer->FilterColinearities();
+            shapeScale = ComputeShapeScale(key, *copy);
+            m_optimizer->Merge(maskFlag);
+            for (GR_LayerNode* node = copy->GetBottomLayerNode(); node; node = node->GetNextLayerNode()) {
+                if (ExportLayer(*made, node->GetLayer()))
+                    drew = true;
+                if (m_outOfMemory)
+                    break;
+            }
+            m_optimizer->SetCurrentDrawing(nullptr, 1.0);
+        }
+        owned.reset();
+        if (drew && !m_outOfMemory) {
+            shape = made.release();
+            m_movie.AddNewCharacter(shape);
+        }
+        m_shapes[key] = shape;
+        m_costCode = 0;
+        if (m_outOfMemory)
+            return false;
+    }
+    std::vector<std::pair<flaTextGeometry*, flaMatrix>> texts;
+    if (!ExportTexts(key, *vector, drawingName, parentItem, texts))
+        return false;
+    if (!shape && texts.empty())
+        return false;
+
+    flaMatrix placement = matrix ? *matrix : flaMatrix();
+    if (shapeScale != 1.0) {
+        VS_Matrix inverse;
+        inverse.MatrixInverse(m_exportMatrix);
+        const VS_Matrix grow = VS_Matrix::CreateScale(VS_Vector(float(shapeScale), float(shapeScale), 1.0f));
+        const VS_Matrix m = inverse * grow * m_exportMatrix;
+        float w = m.Get(3, 3);
+        if (!(std::isfinite(w) && w != 0.0f))
+            w = 1.0f;
+        const flaMatrix own(m.Get(0, 0) / w, m.Get(0, 1) / w, m.Get(1, 0) / w, m.Get(1, 1) / w, m.Get(3, 0) / w,
+                            m.Get(3, 1) / w);
+        placement.Multiply(own, placement);
+    }
+    const auto place = [&](flaCharacter* character, const flaMatrix& m) {
+        flaCharacterInfo info(character, int(depth));
+        info.SetMatrix(m);
+        info.SetColorTransform(colourTransform);
+        if (numberToMask > 0)
+            info.SetClipDepth(uint32_t(int(depth) + numberToMask - 1));
+        frame.PlaceNewCharacterInFrame(info);
+        ++depth;
+    };
+    if (shape)
+        place(shape, placement);
+    int width = 0, height = 0;
+    m_movie.GetFrameSize(width, height);
+    for (const auto& [text, own] : texts) {
+        // Drawing units to movie units, y down.
+        flaMatrix m(own.a, -own.b, -own.c, own.d, own.tx / 5000.0f + 0.5f,
+                    own.ty / -5000.0f + 0.5f * float(height) / float(std::max(width, 1)));
+        m.Multiply(m, placement);
+        place(text, m);
+    }
+    return true;
+}
+
+bool FL_ExportDrawing::ExportLayer(flaGeometry& shape, GR_Layer* layer)
+{
+    flaSubGeometry* child = shape.AddChildGeometry();
+    std::vector<GR_StrokeAccess> order;
+    m_optimizer->FindOptimalTraversalOrder(layer, order);
+    if (!order.empty())
+        ExportOrderOptimizedStrokes(*child, order);
+    // Colour definitions are shared only within one layer.
+    m_lineColours.clear();
+    m_fillColours.clear();
+    return !order.empty();
+}
+
+bool FL_ExportDrawing::ExportOrderOptimizedStrokes(flaSubGeometry& child, const std::vector<GR_StrokeAccess>& order)
+{
+    int width = 0, height = 0;
+    m_movie.GetFrameSize(width, height);
+    const double tolerance =
+        std::sqrt(double(width) * double(height) * std::fabs(double(m_exportMatrix.Get(0, 0)) * m_exportMatrix.Get(1, 1)));
+
+    std::unique_ptr<flaStroke> stroke;
+    std::unique_ptr<flaStyle> style;
+    auto handOver = [&] {
+        if (stroke && style && !stroke->empty())
+            child.AddStroke(stroke.release(), style.release());
+        stroke.reset();
+        style.reset();
+    };
+
+    for (const GR_StrokeAccess& access : order) {
+        GR_VectorStroke* vs = access.GetStroke();
+        if (!vs)
+            continue;
+        GR_BezierPath2d path = vs->GetPath();
+        if (path.GetNumPointsOnCurve() < 2)
+            continue;
+        // Extremity Head: the pen arrives at the head, so the path runs backwards.
+        if (access.GetExtremity() == GR_StrokeAccess::Head)
+            path.Reverse();
+
+        const GR_Point2d first = Through(m_exportMatrix, path.GetFromPoint());
+        bool newStroke = !stroke || stroke->empty() ||
+                         !(stroke->back().x == float(first.x) && stroke->back().y == float(first.y));
+
+        flaColor* outside = GetContourColor(child, access.GetOutsideColor().get());
+        if (m_outOfMemory)
+            return false;
+        flaColor* inside = GetContourColor(child, access.GetInsideColor().get());
+        if (m_outOfMemory)
+            return false;
+        flaColor* line = GetLineColor(child, *vs);
+        if (m_outOfMemory)
+            return false;
+
+        const int segments = int(path.GetNumPointsOnCurve()) - 1;
+        for (int k = 0; k < segments; ++k) {
+            GR_Bezier2d bezier;
+            path.GetBezier(k, bezier);
+            const unsigned degree = bezier.GetDegree();
+            const int kind = degree == 2 ? 0 : 1;
+            flaStyle segmentStyle(kind, outside, inside, line);
+            if (newStroke || !style || IsNewStyle(*style, segmentStyle)) {
+                handOver();
+                stroke = std::make_unique<flaStroke>();
+                style = std::make_unique<flaStyle>(segmentStyle);
+                if (kind == 1)
+                    AddPoint(*stroke, bezier.GetFromPoint().x, bezier.GetFromPoint().y, m_exportMatrix);
+                newStroke = false;
+            }
+            if (degree <= 1) {
+                AddPoint(*stroke, bezier.GetToPoint().x, bezier.GetToPoint().y, m_exportMatrix);
+            } else if (degree == 2) {
+                for (unsigned i = 0; i < 3; ++i)
+                    AddPoint(*stroke, bezier.GetPoint(i).x, bezier.GetPoint(i).y, m_exportMatrix);
+            } else {
+                GR_BezierDiscretizer discretizer(tolerance);
+                discretizer.Init(bezier);
+                GR_Point2d p;
+                bool firstPoint = true;
+                while (discretizer.GetNextPoint(p)) {
+                    if (firstPoint) {
+                        firstPoint = false;
+                        continue;
+                    }
+                    AddPoint(*stroke, p.x, p.y, m_exportMatrix);
+                }
+            }
+        }
+    }
+    handOver();
+    return true;
+}
+
+flaColor* FL_ExportDrawing::GetContourColor(flaSubGeometry& child, const GR_Color* colour)
+{
+    if (!colour)
+        return nullptr;
+    const auto known = m_fillColours.find(colour);
+    if (known != m_fillColours.end())
+        return known->second;
+    flaColor* made = ConvertColor(child, colour->GetColorID(), colour, 0.0f);
+    if (made) {
+        m_fillColours[colour] = made;
+        AddColourToPaletteInformation(made);
+    }
+    return made;
+}
+
+flaColor* FL_ExportDrawing::GetLineColor(flaSubGeometry& child, const GR_VectorStroke& stroke)
+{
+    const GR_LineStyle& ls = stroke.GetLineStyle();
+    const int type = int(ls.GetLineType());
+    if (type < 3)
+        return nullptr;
+    float width = 0.0f;
+    if (type == 4)
+        width = float(std::sqrt(std::fabs(double(m_exportMatrix.Get(0, 0)) * m_exportMatrix.Get(1, 1))) *
+                      ls.GetThickness() * 2.0);
+    const std::pair<int64_t, float> key(ls.GetColorID().Value(), width);
+    const auto known = m_lineColours.find(key);
+    if (known != m_lineColours.end())
+        return known->second;
+    flaColor* made = ConvertColor(child, ls.GetColorID(), nullptr, width);
+    if (made) {
+        m_lineColours[key] = made;
+        if (made->kind == flaColor::Line && made->colourId != 0)
+            AddColourToPaletteInformation(made);
+    }
+    return made;
+}
+
+flaColor* FL_ExportDrawing::ConvertColor(flaSubGeometry& child, const CM_ColorId_t& id, const GR_Color* colour,
+                                         float width)
+{
+    m_outOfMemory = false;
+    if (!m_palettes)
+        return nullptr;
+    const CM_StylizedColor found = m_palettes->GetColor(m_scene, id);
+    if (!found.m_color)
+        return nullptr;
+    const int kindOfColour = found.m_color->GetKindOfColor();
+    if (kindOfColour == 1) {
+        flaColor* made = ConvertBitmapColor(child, id, colour, width);
+        if (!made)
+            m_outOfMemory = true;
+        return made;
+    }
+    if (kindOfColour != 0)
+        return nullptr;
+    const auto* solid = dynamic_cast<const CM_Color*>(found.m_color);
+    if (!solid)
+        return nullptr;
+    const long long colourId = id.Value();
+    if (!colour)
+        return child.CreateLineColour(width, ToFla(solid->GetColor(found.m_style)), colourId);
+
+    int movieWidth = 0, movieHeight = 0;
+    m_movie.GetFrameSize(movieWidth, movieHeight);
+    const double w = movieWidth;
+    switch (solid->GetColorType()) {
+    case CM_Color::Solid:
+        return child.CreateSolidColour(ToFla(solid->GetColor(found.m_style)), colourId);
+    case CM_Color::LinearGradient:
+    case CM_Color::RadialGradient: {
+        const bool linear = solid->GetColorType() == CM_Color::LinearGradient;
+        const double s = w / (linear ? 1638.4 : 819.2);
+        const GR_Matrix2x3 base(GR_Vector2d(s, 0), GR_Vector2d(0, -s),
+                                linear ? GR_Point2d(0.5, 0.5) : GR_Point2d(0, 0));
+        flaGradientSteps steps;
+        for (auto it = solid->Begin(found.m_style); it != solid->End(found.m_style); ++it) {
+            if (steps.count >= flaGradientSteps::kMaxSteps)
+                break;
+            const CM_GradientData& marker = *it;
+            const double position = std::clamp(marker.m_position, 0.0, 1.0);
+            steps.Add(static_cast<unsigned char>(int(255.9999 * position)), ToFla(marker.m_color));
+        }
+        return child.CreateGradientColour(linear ? flaColor::LinearGradient : flaColor::RadialGradient,
+                                          GetMatrix(base, colour->GetMatrix()), steps, colourId);
+    }
+    default:
+        return nullptr;
+    }
+}
+
+const BM_Bitmap* FL_ExportDrawing::TextureBitmap(const QImage& image)
+{
+    auto& slot = m_textures[&image];
+    if (!slot) {
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        auto map = std::make_unique<BM_PixelMap<BM_PixelRgba32>>(unsigned(rgba.width()), unsigned(rgba.height()));
+        for (int y = 0; y < rgba.height(); ++y) {
+            const uchar* row = rgba.constScanLine(y);
+            for (int x = 0; x < rgba.width(); ++x)
+                map->SetPixelAt(unsigned(x), unsigned(y),
+                                BM_PixelRgba32{row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
+        }
+        slot = std::move(map);
+    }
+    return slot.get();
+}
+
+flaColor* FL_ExportDrawing::ConvertBitmapColor(flaSubGeometry& child, const CM_ColorId_t& id, const GR_Color* colour,
+                                               float width)
+{
+    if (!colour)
+        return child.CreateLineColour(width, flaRGBA{}, 0);
+    const CM_StylizedColor found = m_palettes->GetColor(m_scene, id);
+    const auto* texture = dynamic_cast<const CM_Texture*>(found.m_color);
+    const QImage* image = texture ? texture->GetBitmap(found.m_style) : nullptr;
+    if (!image || image->isNull())
+        return nullptr;
+    try {
+        const BM_Bitmap* bitmap = TextureBitmap(*image);
+        const int bitmapId = m_bitmaps.AddBitmapToMovie(*bitmap, m_costCode);
+        if (bitmapId == -1)
+            return nullptr;
+        int movieWidth = 0, movieHeight = 0;
+        m_movie.GetFrameSize(movieWidth, movieHeight);
+        const double w = movieWidth;
+        const GR_Matrix2x3 base(GR_Vector2d(20.0 * w / image->width(), 0), GR_Vector2d(0, -20.0 * w / image->height()),
+                                GR_Point2d(0, 1));
+        return child.CreateBitmapColour(true, bitmapId, GetMatrix(base, colour->GetMatrix()), id.Value());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+flaMatrix FL_ExportDrawing::GetMatrix(const GR_Matrix2x3& base, const GR_Matrix2x3& colourMatrix) const
+{
+    const VS_Matrix& e = m_exportMatrix;
+    const GR_Matrix2x3 exportPart(e.Get(0, 0), e.Get(0, 1), e.Get(1, 0), e.Get(1, 1), e.Get(3, 0), e.Get(3, 1));
+    const GR_Matrix2x3 out = base * colourMatrix * exportPart;
+    return flaMatrix(float(out.a), float(out.b), float(out.c), float(out.d), float(out.e), float(out.f));
+}
+
+void FL_ExportDrawing::AddColourToPaletteInformation(const flaColor* colour)
+{
+    if (!colour || colour->colourId == 0 || !m_palettes)
+        return;
+    flaPalette* information = m_movie.GetPaletteInformation();
+    if (!information || information->IsColourPresent(colour->flashKey))
+        return;
+    const CM_ColorId_t id = UT_Id::FromInt64(colour->colourId);
+    for (const CM_Palette* palette : m_palettes->GetPalettes()) {
+        if (!palette)
+            continue;
+        if (const CM_BaseColorObj* c = palette->GetColor(id)) {
+            information->AddColourIndex(colour->flashKey, colour->colourId, c->GetName(), palette->GetName());
+            return;
+        }
+    }
+}
+
+flaRGBA FL_ExportDrawing::TextColour(long long colourId) const
+{
+    flaRGBA black;
+    if (!m_palettes)
+        return black;
+    const CM_StylizedColor found = m_palettes->GetColor(m_scene, UT_Id::FromInt64(colourId));
+    const auto* colour = dynamic_cast<const CM_Color*>(found.m_color);
+    if (!colour)
+        return black; // textures and unknown colours
+    // A gradient gives its first marker; a solid colour its colour.
+    return ToFla(colour->GetColor(found.m_style));
+}
+
+namespace {
+
+FontManager::FontStyle_ StyleOf(bool bold, bool italic)
+{
+    if (bold && italic)
+        return FontManager::BOLD_ITALIC;
+    if (bold)
+        return FontManager::BOLD;
+    return italic ? FontManager::ITALIC : FontManager::PLAIN;
+}
+
+FontManager::FontStyle_ FixedStyle(unsigned font, bool bold, bool italic)
+{
+    FontManager::FontStyle_ style = StyleOf(bold, italic);
+    const FontManager::FontStyle_ asked = style;
+    FontManager::fixFontStyle(font, style);
+    if (style != asked) {
+        UT_String name;
+        FontManager::getFontName(font, name);
+        std::fprintf(stderr, "Font %s, style %d not available\n", name.utf8().c_str(), int(asked));
+    }
+    return style;
+}
+
+} // namespace
+
+bool FL_ExportDrawing::createGlyph(unsigned short code, unsigned font, bool bold, bool italic, long long colourId,
+                                   flaGlyphGeometry*& glyph)
+{
+    const FontManager::FontStyle_ style = FixedStyle(font, bold, italic);
+    auto made = std::make_unique<flaGlyphGeometry>();
+    FM_const_StrokeIterator begin, end;
+    if (FontManager::getChar(font, style, code, begin, end) == 0) {
+        GR_Matrix2x3 glyphMatrix = GR_Matrix2x3::CreateScale(GR_Vector2d(0.5, 0.5));
+        const FontManager::SizeMetrics* sizes = nullptr;
+        const FontManager::GenMetrix* general = nullptr;
+        if (FontManager::getFontInfo(font, style, sizes, general) == 0 && sizes && general) {
+            const double x = double(sizes->xScale) / 65536.0, y = double(sizes->yScale) / 65536.0;
+            if (x != 0 && y != 0)
+                glyphMatrix.Scale(GR_Vector2d(1.0 / x, 1.0 / y));
+            else
+                std::fputs("No kidding\n", stderr);
+            if (general->unitsPerEm > 0 && general->unitsPerEm != kSwfEmSize)
+                glyphMatrix.Scale(GR_Vector2d(double(kSwfEmSize) / general->unitsPerEm,
+                                              double(kSwfEmSize) / general->unitsPerEm));
+        } else {
+            std::fputs("Oh shit!\n", stderr);
+        }
+        // The outline without the export's translation: glyphs sit at their own origin.
+        VS_Matrix noTranslation = m_exportMatrix;
+        noTranslation[12] = 0.0f;
+        noTranslation[13] = 0.0f;
+        flaSubGeometry* child = made->AddChildGeometry();
+        flaColor* fill = child->CreateSolidColour(TextColour(colourId), 0);
+        std::unique_ptr<flaStroke> stroke;
+        std::unique_ptr<flaStyle> current;
+        GR_Point2d at;
+        const auto put = [&](const GR_Point2d& p) {
+            const GR_Point2d q = glyphMatrix.Transform(p);
+            AddPoint(*stroke, q.x, q.y, noTranslation);
+        };
+        const auto start = [&](int kind) {
+            if (stroke && current && !stroke->empty())
+                child->AddStroke(stroke.release(), current.release());
+            stroke = std::make_unique<flaStroke>();
+            current = std::make_unique<flaStyle>(kind, fill, nullptr, nullptr);
+            if (kind == 1)
+                put(at);
+        };
+        for (FM_const_StrokeIterator it = begin; it != end; ++it) {
+            switch (it.type()) {
+            case 0:
+                at = GR_Point2d(it.x(0), it.y(0));
+                stroke.reset();
+                current.reset();
+                break;
+            case 1:
+                if (!current || current->straight != 1)
+                    start(1);
+                at = GR_Point2d(it.x(0), it.y(0));
+                put(at);
+                break;
+            case 2:
+                if (!current || current->straight != 0)
+                    start(0);
+                put(at);
+                put(GR_Point2d(it.x(0), it.y(0)));
+                at = GR_Point2d(it.x(1), it.y(1));
+                put(at);
+                break;
+            case 3: {
+                if (!current || current->straight != 1)
+                    start(1);
+                GR_Bezier2d cubic(3);
+                cubic.SetPoint(0, at);
+                cubic.SetPoint(1, GR_Point2d(it.x(0), it.y(0)));
+                cubic.SetPoint(2, GR_Point2d(it.x(1), it.y(1)));
+                cubic.SetPoint(3, GR_Point2d(it.x(2), it.y(2)));
+                GR_BezierDiscretizer discretizer(1.0);
+                discretizer.Init(cubic);
+                GR_Point2d p;
+                bool first = true;
+                while (discretizer.GetNextPoint(p)) {
+                    if (!first)
+                        put(p);
+                    first = false;
+                }
+                at = cubic.GetPoint(3);
+                break;
+            }
+            default:
+                std::fputs("FM_const_StrokeIterator::operator ++: BAD StrokeType\n", stderr);
+                break;
+            }
+        }
+        if (stroke && current && !stroke->empty())
+            child->AddStroke(stroke.release(), current.release());
+    }
+    glyph = made.release();
+    return true;
+}
+
+bool FL_ExportDrawing::ExportTexts(const DrawingKey& key, GR_VectorDrawingObj& drawing, const UT_String& drawingName,
+                                   unsigned parentItem, std::vector<std::pair<flaTextGeometry*, flaMatrix>>& texts)
+{
+    int layerIndex = 0;
+    for (GR_TextNode* node = drawing.GetBottomTextNode(); node; node = node->GetNextTextNode(), ++layerIndex) {
+        GR_TextLayer* layer = node->GetTextLayer();
+        if (!layer)
+            continue;
+        const GR_Matrix2x3& t = layer->getTransform();
+        const flaMatrix textMatrix(float(t.a), float(t.b), float(t.c), float(t.d), float(t.e), float(t.f));
+        GR_TextLayer::TextCursor cursor = layer->getTraversalCursor();
+        UT_String text;
+        GR_TextLayer::TextCursor::TextCursorState state;
+        unsigned position = 0;
+        for (int run = 0; layer->getData(cursor, text, state, position); ++run) {
+            if (text.ToQString().isEmpty())
+                continue;
+            const RunKey runKey{key, layerIndex, run};
+            flaTextGeometry* geometry = nullptr;
+            const auto known = m_texts.find(runKey);
+            if (known != m_texts.end()) {
+                geometry = known->second;
+            } else {
+                UT_String fontName;
+                if (FontManager::getFontName(state.font, fontName) != 0) {
+                    std::fputs("Houston, we have a problem\n", stderr);
+                    fontName = UT_String("arial");
+                }
+                flaFont* font = m_movie.getFont(fontInfo(fontName, state.bold, state.italic));
+                const FontManager::FontStyle_ style = FixedStyle(state.font, state.bold, state.italic);
+                const QString characters = text.ToQString();
+                for (const QChar ch : characters) {
+                    const unsigned short code = ch.unicode();
+                    if (font->getIndex(code) >= 0)
+                        continue;
+                    FontManager::GlyphInfo info;
+                    const float advance = FontManager::getGlyphInfo(state.font, style, code, info) == 0
+                                              ? float(info.advance) * 0.0025130208f
+                                              : 0.0f;
+                    flaGlyphGeometry* glyph = nullptr;
+                    if (createGlyph(code, state.font, state.bold, state.italic, state.fillColor, glyph))
+                        font->addCode(code, glyph, advance);
+                    else if (m_outOfMemory)
+                        return false;
+                }
+                auto made = std::make_unique<flaTextGeometry>(m_movie.GetNewCharacterId());
+                made->setText(text);
+                made->setFontId(font->getId());
+                made->setFontSize(state.size);
+                const flaRGBA c = TextColour(state.fillColor);
+                made->setColor(c.red, c.green, c.blue, c.alpha);
+                m_costCode = m_sizeReporter.AddItem(drawingName + UT_String("Text"), parentItem);
+                made->SetCostCode(m_costCode);
+                // In the text's own frame: the placement below carries the
+                // movie translation, so it must not count twice.
+                VS_Matrix linear = m_exportMatrix;
+                linear[12] = 0.0f;
+                linear[13] = 0.0f;
+                const GR_Box2d box = layer->getPlainBox();
+                if (!box.IsEmpty()) {
+                    for (const GR_Point2d& corner : {box.GetMin(), box.GetMax()}) {
+                        const GR_Point2d p = Through(linear, corner);
+                        made->UpdateBBox(float(p.x), float(-p.y));
+                    }
+                }
+                std::vector<GR_Point2d> positions;
+                if (layer->compCharPos(&positions) && !positions.empty()) {
+                    const GR_Point2d p = Through(linear, positions.front());
+                    made->setRecordOffset({float(p.x), float(p.y)}, {float(p.x), float(p.y)});
+                } else {
+                    std::fputs("oups\n", stderr);
+                }
+                const double glyphScale = double(state.size) * GR_TextLayer::dFontScaleFactor;
+                unsigned short previous = 0;
+                for (int i = 0; i < characters.size(); ++i) {
+                    const unsigned short code = characters[i].unicode();
+                    double kerning = 0;
+                    int dx = 0, dy = 0;
+                    if (i > 0 && state.kerning &&
+                        FontManager::getKerning(state.font, style, previous, code, float(state.size), dx, dy) == 0)
+                        kerning = dx * glyphScale;
+                    made->setKerning(unsigned(i), int(std::lround(kerning * 2)));
+                    previous = code;
+                }
+                geometry = made.release();
+                m_movie.AddNewCharacter(geometry);
+                m_texts[runKey] = geometry;
+                m_costCode = 0;
+            }
+            const float top = float(geometry->getBBox().MaxY()) * 5000.0f;
+            flaMatrix placement(1, 0, 0, 1, 0, top);
+            placement.Multiply(placement, textMatrix);
+            texts.emplace_back(geometry, placement);
+        }
+    }
+    return true;
+}
