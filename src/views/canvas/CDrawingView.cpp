@@ -269,13 +269,15 @@ void CDrawingView::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data)
                         data.m_kind == AS_DopeSheetUpdateData::SceneRenamed);
     // The view shows the current cell's drawing: cells or elements changed
     // so that the cell shows another drawing or none (an undone paste, say)
-    // show at once. The drawing tools redraw only the view touched last,
-    // which need not be this one; changes within a drawing come from the
-    // tools, which redraw as they draw.
+    // show at once. The drawing tools redraw the view touched last (and
+    // draw into it as they go): this view steps in only when that is
+    // another one.
     const bool cells = data.m_category == AS_DopeSheetUpdateData::TimingCategory ||
                        data.m_category == AS_DopeSheetUpdateData::LevelCategory;
     if (cells) {
-        if (HasPainted() && CurrentCellDrawing() != m_shownDrawing)
+        const DT_DrawingToolManager* tools = GetDrawingToolManager();
+        const bool toolsDrawHere = tools && tools->GetDrawingView() == static_cast<CCanvasViewInterface*>(this);
+        if (!toolsDrawHere && HasPainted() && CurrentCellDrawing() != m_shownDrawing)
             InvalidateCanvas();
         return;
     }

@@ -83,6 +83,11 @@ bool AcQuit(AcSession& s, bool viaMenu)
         s.Choose({"File", "Quit"});
     else
         s.Key("ctrl+q");
+    return AcFinishQuit(s);
+}
+
+bool AcFinishQuit(AcSession& s)
+{
     AcNode close;
     const bool settled = s.WaitFor(
         [&] {

@@ -40,6 +40,9 @@ QRect AcSheetCurrentCell(AcSession& s, const AcNode& cells);
 // quit popup's message with its "Close" button; true when the program ended
 // without asking anything else.
 bool AcQuit(AcSession& s, bool viaMenu = false);
+// The rest of a quit already asked for (its questions answered): closes the
+// quit popup's message and waits for the end.
+bool AcFinishQuit(AcSession& s);
 
 // The name given to each back end's row of a table.
 struct AcBackendRowName {

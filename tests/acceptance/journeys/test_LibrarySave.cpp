@@ -44,8 +44,7 @@ TEST_P(LibrarySave, SaveAsWritesTheLibrariesWithTheProject)
     const QString global = s.Home() + "/Documents/Vorl Zask Studio - Global Library 5.0/Global.vzc";
     EXPECT_TRUE(QFile::exists(global)) << "no default global library";
 
-    s.Choose({"File", "Quit"});
-    ASSERT_TRUE(s.WaitExit(60000)) << "Quit asked something";
+    ASSERT_TRUE(AcQuit(s, true)) << "Quit asked something";
     EXPECT_EQ(s.ExitCode(), 0);
 
     // Opened again, the local library comes from the project and a quit
@@ -53,8 +52,7 @@ TEST_P(LibrarySave, SaveAsWritesTheLibrariesWithTheProject)
     s.Start({project});
     ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Walk"), 60000).IsValid());
     s.WaitStill();
-    s.Choose({"File", "Quit"});
-    ASSERT_TRUE(s.WaitExit(60000)) << "Quit asked something after opening";
+    ASSERT_TRUE(AcQuit(s, true)) << "Quit asked something after opening";
     EXPECT_EQ(AcDifferences(AcSnapshot(project), saved), "");
 }
 
@@ -83,7 +81,7 @@ TEST_P(LibrarySave, ChangedGlobalLibrariesAskBeforeClosing)
     s.Click(dontSave);
     if (s.WaitNode(AcQuery::Role("push button", "Don't Save"), 5000).IsValid())
         s.Click(s.WaitNode(AcQuery::Role("push button", "Don't Save")));
-    EXPECT_TRUE(s.WaitExit(60000)) << "the program did not quit";
+    EXPECT_TRUE(AcFinishQuit(s)) << "the program did not quit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LibrarySave, ::testing::ValuesIn(AcBackends()), AcBackendRowName());
