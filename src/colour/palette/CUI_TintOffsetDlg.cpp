@@ -317,45 +317,42 @@ void CUI_TintOffsetDlg::OnHSVHLineEdit(const QString& t) { TextTyped(m_hSlider, 
 void CUI_TintOffsetDlg::OnHSVSLineEdit(const QString& t) { TextTyped(m_sSlider, t), HsvChanged(); }
 void CUI_TintOffsetDlg::OnHSVVLineEdit(const QString& t) { TextTyped(m_vSlider, t), HsvChanged(); }
 
-void CUI_TintOffsetDlg::OnAlphaSlider(int v)
+void CUI_TintOffsetDlg::PreviewCurrent()
 {
-    SliderMoved(m_alphaEdit, v);
     CM_TintOffsetParam record;
     SetCurrentParam(record);
     NotifyParent(record, false);
+}
+
+void CUI_TintOffsetDlg::OnAlphaSlider(int v)
+{
+    SliderMoved(m_alphaEdit, v);
+    PreviewCurrent();
 }
 
 void CUI_TintOffsetDlg::OnAlphaLineEdit(const QString& t)
 {
     TextTyped(m_alphaSlider, t);
-    CM_TintOffsetParam record;
-    SetCurrentParam(record);
-    NotifyParent(record, false);
+    PreviewCurrent();
 }
 
 void CUI_TintOffsetDlg::OnBlendingSlider(int v)
 {
     SliderMoved(m_blendingEdit, v);
-    CM_TintOffsetParam record;
-    SetCurrentParam(record);
-    NotifyParent(record, false);
+    PreviewCurrent();
 }
 
 void CUI_TintOffsetDlg::OnBlendingLineEdit(const QString& t)
 {
     TextTyped(m_blendingSlider, t);
-    CM_TintOffsetParam record;
-    SetCurrentParam(record);
-    NotifyParent(record, false);
+    PreviewCurrent();
 }
 
 void CUI_TintOffsetDlg::OnRGBHSVSwitch(int id)
 {
     m_rgb = id == 0;
     Reset();
-    CM_TintOffsetParam record;
-    SetCurrentParam(record);
-    NotifyParent(record, false);
+    PreviewCurrent();
 }
 
 void CUI_TintOffsetDlg::Accept()

@@ -90,6 +90,8 @@ private:
     void SetCurrentParam(CM_TintOffsetParam& record);
     void UpdateColor(const CM_TintOffsetParam& record);
     void NotifyParent(CM_TintOffsetParam& record, bool commit);
+    // The values shown sent to the panel as a preview.
+    void PreviewCurrent();
     void OnRgbChange(const CM_TintRgbParam& rgb);
     void OnHsvChange(const CM_TintHsvParam& hsv);
     void Reset();
