@@ -17,6 +17,8 @@
 #include "document/templates/TB_CatalogRootNode.h"
 #include "document/templates/TB_TemplateKinds.h"
 
+#include "BenchCopyFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -91,12 +93,7 @@ struct Fixture {
 
     double CopyOnce(const std::string& folder)
     {
-        const std::string copy = dir.path().toStdString() + "/Copy" + std::to_string(++copies);
-        const std::string cmd = "cp -r '" + folder + "' '" + copy + "'";
-        const auto start = Clock::now();
-        if (std::system(cmd.c_str()) != 0)
-            std::abort();
-        return SecondsSince(start);
+        return CopyFolderSeconds(folder, dir.path().toStdString() + "/Copy" + std::to_string(++copies));
     }
 
     QTemporaryDir dir;

@@ -26,6 +26,8 @@
 #include "document/storage/DB_SaveLog.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 
+#include "BenchCopyFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -175,15 +177,7 @@ struct Fixture {
     std::string NewFolder(const char* stem) { return dir.path().toStdString() + "/" + stem + std::to_string(++folders) + ".vzpd"; }
 
     // One `cp -r` of the saved folder, in seconds.
-    double CopyOnce()
-    {
-        const std::string copy = NewFolder("Copy");
-        const std::string cmd = "cp -r '" + folder + "' '" + copy + "'";
-        const auto start = Clock::now();
-        if (std::system(cmd.c_str()) != 0)
-            std::abort();
-        return SecondsSince(start);
-    }
+    double CopyOnce() { return CopyFolderSeconds(folder, NewFolder("Copy")); }
 
     QTemporaryDir dir;
     int folders = 0;
