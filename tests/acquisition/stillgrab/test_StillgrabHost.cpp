@@ -8,6 +8,7 @@
 #include "acquisition/devices/IMA_Device.h"
 #include "acquisition/devices/IMA_DeviceDriver.h"
 #include "acquisition/devices/IMA_DeviceManager.h"
+#include "acquisition/devices/IMA_DeviceManagerSocket.h"
 #include "acquisition/devices/IMA_Session.h"
 #include "app/shell/BAPP_Application.h"
 
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace stillgrab_test;
 
@@ -49,7 +52,13 @@ TEST(StillgrabHost, TheHostListsTheTestScannerAndCapturesPagesThroughASession)
         EXPECT_EQ(session->sources(), QStringList({"Flatbed", "Feeder"}));
         EXPECT_EQ(session->source(), "Flatbed");
         EXPECT_EQ(session->resolutionScale(), "dpi");
-        EXPECT_TRUE(session->resolutions().contains(75.0));
+        // The range 1..1200 with the common ones inside it, and the device's
+        // current value (the test device keeps the last scan's).
+        QList<double> expected = {1, 72, 100, 150, 200, 250, 300, 600, 1200};
+        if (!expected.contains(session->resolution()))
+            expected.append(session->resolution());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(session->resolutions(), expected);
         session->setResolution(75);
         EXPECT_EQ(session->resolution(), 75.0);
 

@@ -6,6 +6,8 @@
 
 #include "acquisition/IMA_PixelData_QImage.h"
 
+#include <sane/sane.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -157,14 +159,21 @@ TEST_F(StillgrabScan, SessionPropertiesReadAndChange)
                                                                            "source_is_feeder"}));
     auto out = std::make_unique<IMA_ParametersImpl>();
     ASSERT_TRUE(s->queryProperties(&list, out.get()));
-    // The test device's range 1..1200 around its default of 50 dpi.
+    // The test device's range 1..1200 with its current value (50 dpi from
+    // the configuration, unless an earlier scan in this process changed it:
+    // the device keeps its options between openings).
     std::vector<unsigned long long> resolutions;
     for (unsigned i = 0; i < out->getVectorSize(IMA_KEY_RESOLUTIONS); ++i) {
         EXPECT_EQ(out->parameterType(IMA_KEY_RESOLUTIONS, i), IMA_TYPE_UINTEGER);
         resolutions.push_back(out->getUInteger(IMA_KEY_RESOLUTIONS, i));
     }
-    EXPECT_EQ(resolutions, (std::vector<unsigned long long>{1, 50, 72, 100, 150, 200, 250, 300, 600, 1200}));
-    EXPECT_EQ(out->getUInteger(IMA_KEY_RESOLUTION, 0), 50u);
+    const unsigned long long current = out->getUInteger(IMA_KEY_RESOLUTION, 0);
+    std::vector<unsigned long long> expected = {1, 72, 100, 150, 200, 250, 300, 600, 1200};
+    if (std::find(expected.begin(), expected.end(), current) == expected.end())
+        expected.push_back(current);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(resolutions, expected);
+    EXPECT_NE(current, 0u);
     EXPECT_STREQ(out->getString(IMA_KEY_RESOLUTION_SCALE, 0), "dpi");
     EXPECT_EQ(Strings(*out, IMA_KEY_SOURCES), (std::vector<std::string>{"Flatbed", "Feeder"}));
     EXPECT_EQ(Strings(*out, IMA_KEY_SOURCE), (std::vector<std::string>{"Flatbed"}));
@@ -430,4 +439,29 @@ TEST_F(StillgrabScan, ADeviceDestroyedBeforeItsSessionIsNotCalledBack)
     delete device;
     delete s; // tells no device (a use after free otherwise)
     Forget(s);
+}
+
+TEST_F(StillgrabScan, AScannerThatCannotBeOpenedIsReportedAndNothingIsQueued)
+{
+    IMA_SessionInterface* s = Open(1);
+    ASSERT_NE(s, nullptr);
+    // Another user of SANE holds the device (SANE is one library per process).
+    SANE_Handle other = nullptr;
+    ASSERT_EQ(sane_open("test:1", &other), SANE_STATUS_GOOD);
+    IMA_PixelDataPtr buffer(BufferOf(IMA_PIXELFORMAT_BGRX32));
+    EXPECT_FALSE(CaptureAsync(s, buffer.p));
+    sane_close(other);
+    std::vector<std::string> errors;
+    for (const auto& c : socket->calls())
+        if (c.kind == RecordingSocket::Error) {
+            EXPECT_EQ(c.from, static_cast<void*>(s));
+            errors.push_back(c.text);
+        }
+    EXPECT_EQ(errors, (std::vector<std::string>{"Failed open scanner.", "Failed to set scanning parameters."}));
+    EXPECT_TRUE(socket->captures(s).empty());
+    // Free again: the next capture scans.
+    ASSERT_FALSE(Change(s, "resolution", 75));
+    ASSERT_TRUE(CaptureAsync(s, buffer.p));
+    ASSERT_TRUE(socket->waitForEnds(s, 1));
+    EXPECT_EQ(socket->captures(s).size(), 2u);
 }
