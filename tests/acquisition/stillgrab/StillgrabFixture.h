@@ -37,6 +37,21 @@ namespace stillgrab_test {
 constexpr int kBedMm = 40;
 constexpr int kFeederPages = 10; // the test device's feeder empties after ten scans
 
+// A device of another kind, asked for by the environment (one per process,
+// as SANE reads its configuration once): "three-pass" sends a colour page as
+// three frames (green, blue, red), "hand-scanner" a page whose height is
+// known only at its end.
+inline std::string Variant()
+{
+    const char* v = getenv("VZ_STILLGRAB_SANE_VARIANT");
+    const std::string variant = v ? v : "";
+    if (variant == "three-pass")
+        return "three-pass true\nthree-pass-order GBR\n";
+    if (variant == "hand-scanner")
+        return "hand-scanner true\n";
+    return "";
+}
+
 // The configuration folder, made and named in SANE_CONFIG_DIR once per
 // process, before SANE starts. Small, slowed-down pages: each read gives at
 // most 8 KiB and waits a millisecond, so a feeder batch lasts a while.
@@ -61,7 +76,8 @@ inline const std::string& SaneConfig()
                                            << kBedMm
                                            << ".0\n"
                                               "geometry_quant 1.0\n"
-                                              "tl_x 0.0\ntl_y 0.0\nbr_x 10.0\nbr_y 10.0\n";
+                                              "tl_x 0.0\ntl_y 0.0\nbr_x 10.0\nbr_y 10.0\n"
+                                           << Variant();
         setenv("SANE_CONFIG_DIR", path.c_str(), 1);
         return path;
     }();
@@ -69,7 +85,7 @@ inline const std::string& SaneConfig()
 }
 
 // Runs a program (no shell) and gives what it wrote on its standard output;
-// false when it could not run, failed or took longer than two minutes. A
+// false when it could not run, failed or took longer than half a minute. A
 // plain fork, which the race checker follows (the toolkit's process class
 // starts programs in a way it does not).
 inline bool RunProgram(const std::vector<std::string>& args, QByteArray& output)
@@ -93,7 +109,7 @@ inline bool RunProgram(const std::vector<std::string>& args, QByteArray& output)
     }
     close(fds[1]);
     output.clear();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     char chunk[65536];
     bool timedOut = false;
     for (;;) {

@@ -465,3 +465,39 @@ TEST_F(StillgrabScan, AScannerThatCannotBeOpenedIsReportedAndNothingIsQueued)
     ASSERT_TRUE(socket->waitForEnds(s, 1));
     EXPECT_EQ(socket->captures(s).size(), 2u);
 }
+
+// Run by the tests "stillgrab_three_pass" and "stillgrab_hand_scanner", each
+// with its own kind of test device.
+TEST_F(StillgrabScan, PagesOfOtherDeviceKindsEqualScanimage)
+{
+    if (Variant().empty())
+        GTEST_SKIP() << "needs VZ_STILLGRAB_SANE_VARIANT";
+    IMA_SessionInterface* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_FALSE(Change(s, "resolution", 75));
+    const QImage reference = ScanimageReference("test:0", 75, false);
+    ASSERT_FALSE(reference.isNull());
+    size_t ended = 0;
+    for (unsigned long long format : {IMA_PIXELFORMAT_BGRX32, IMA_PIXELFORMAT_XRGB32}) {
+        SCOPED_TRACE(format);
+        const size_t before = socket->calls().size();
+        IMA_PixelDataPtr buffer(BufferOf(format));
+        ASSERT_TRUE(CaptureAsync(s, buffer.p));
+        ASSERT_TRUE(socket->waitForEnds(s, ++ended));
+        const auto calls = socket->calls();
+        std::vector<double> completion;
+        const RecordingSocket::Call* page = nullptr;
+        for (size_t i = before; i < calls.size(); ++i) {
+            ASSERT_NE(calls[i].kind, RecordingSocket::Error) << calls[i].text;
+            if (calls[i].kind == RecordingSocket::Status)
+                completion.push_back(calls[i].parameters->getDouble(IMA_KEY_COMPLETION, 0));
+            if (calls[i].kind == RecordingSocket::Capture && calls[i].buffer.p)
+                page = &calls[i];
+        }
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(PageImage(page->buffer.p) == reference);
+        ASSERT_FALSE(completion.empty());
+        EXPECT_TRUE(std::is_sorted(completion.begin(), completion.end()));
+        EXPECT_EQ(completion.back(), 1.0);
+    }
+}
