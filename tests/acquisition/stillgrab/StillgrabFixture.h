@@ -40,7 +40,7 @@ constexpr int kFeederPages = 10; // the test device's feeder empties after ten s
 // A device of another kind, asked for by the environment (one per process,
 // as SANE reads its configuration once): "three-pass" sends a colour page as
 // three frames (green, blue, red), "hand-scanner" a page whose height is
-// known only at its end.
+// known only at its end, "read-error" one whose every read fails.
 inline std::string Variant()
 {
     const char* v = getenv("VZ_STILLGRAB_SANE_VARIANT");
@@ -49,6 +49,8 @@ inline std::string Variant()
         return "three-pass true\nthree-pass-order GBR\n";
     if (variant == "hand-scanner")
         return "hand-scanner true\n";
+    if (variant == "read-error")
+        return "read-status-code \"SANE_STATUS_IO_ERROR\"\n";
     return "";
 }
 

@@ -470,7 +470,7 @@ TEST_F(StillgrabScan, AScannerThatCannotBeOpenedIsReportedAndNothingIsQueued)
 // with its own kind of test device.
 TEST_F(StillgrabScan, PagesOfOtherDeviceKindsEqualScanimage)
 {
-    if (Variant().empty())
+    if (Variant().empty() || std::string(getenv("VZ_STILLGRAB_SANE_VARIANT")) == "read-error")
         GTEST_SKIP() << "needs VZ_STILLGRAB_SANE_VARIANT";
     IMA_SessionInterface* s = Open(0);
     ASSERT_NE(s, nullptr);
@@ -500,4 +500,43 @@ TEST_F(StillgrabScan, PagesOfOtherDeviceKindsEqualScanimage)
         EXPECT_TRUE(std::is_sorted(completion.begin(), completion.end()));
         EXPECT_EQ(completion.back(), 1.0);
     }
+}
+
+// Run by the test "stillgrab_read_error": a device whose reads fail.
+TEST_F(StillgrabScan, AScanThatFailsIsReportedAndStillEnds)
+{
+    const char* variant = getenv("VZ_STILLGRAB_SANE_VARIANT");
+    if (!variant || std::string(variant) != "read-error")
+        GTEST_SKIP() << "needs VZ_STILLGRAB_SANE_VARIANT=read-error";
+    IMA_SessionInterface* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_FALSE(Change(s, "resolution", 75));
+    auto reports = [&] {
+        std::vector<std::pair<RecordingSocket::Kind, std::string>> result;
+        for (const auto& c : socket->calls())
+            if (c.kind == RecordingSocket::Error || c.kind == RecordingSocket::Warning)
+                result.emplace_back(c.kind, c.text);
+        return result;
+    };
+    using Reports = std::vector<std::pair<RecordingSocket::Kind, std::string>>;
+    // Asynchronous: no page; the error, then the end, so the host's capture ends.
+    IMA_PixelDataPtr buffer(BufferOf(IMA_PIXELFORMAT_BGRX32));
+    ASSERT_TRUE(CaptureAsync(s, buffer.p));
+    ASSERT_TRUE(socket->waitForEnds(s, 1));
+    const auto captures = socket->captures(s);
+    ASSERT_EQ(captures.size(), 1u);
+    EXPECT_EQ(captures[0].buffer.p, nullptr);
+    EXPECT_EQ(reports(), (Reports{{RecordingSocket::Error, "Error during scanning."}}));
+    // Synchronous: the caller's buffer stays empty and the error is reported.
+    IMA_ParametersImpl in, out;
+    s->capture(&in, &out, buffer.p);
+    EXPECT_EQ(buffer->width(), 0u);
+    EXPECT_EQ(reports(), (Reports{{RecordingSocket::Error, "Error during scanning."},
+                                  {RecordingSocket::Error, "Error during scanning."}}));
+    // A feeder batch that fails on its first page is an error too.
+    ASSERT_FALSE(Change(s, "source", 0, "Feeder"));
+    ASSERT_TRUE(CaptureAsync(s, buffer.p));
+    ASSERT_TRUE(socket->waitForEnds(s, 2));
+    EXPECT_EQ(reports().size(), 3u);
+    EXPECT_EQ(reports().back(), std::make_pair(RecordingSocket::Error, std::string("Error during scanning.")));
 }
