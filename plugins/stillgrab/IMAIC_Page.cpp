@@ -34,9 +34,11 @@ uint64_t RowBytes(const IMAIC_Frame& f)
     return need;
 }
 
+// The most rows kept of a frame: no more pixels than the largest page, no
+// more bytes (rows padded however widely) than such a page in 16-bit colour.
 uint64_t MaxRows(const IMAIC_Frame& f)
 {
-    return IMAIC_kMaxPagePixels / uint64_t(f.pixelsPerLine);
+    return std::min(IMAIC_kMaxPagePixels / uint64_t(f.pixelsPerLine), IMAIC_kMaxFrameBytes / uint64_t(f.bytesPerLine));
 }
 
 // The rows the frame's bytes fill completely (never more than it announced).
@@ -74,10 +76,12 @@ size_t IMAIC_FrameByteLimit(const IMAIC_Frame& frame)
         return 0;
     const uint64_t maxRows = MaxRows(frame);
     if (frame.lines >= 0) {
-        if (uint64_t(frame.lines) > maxRows || frame.lines == 0)
+        if (uint64_t(frame.lines) > maxRows || frame.lines == 0 || maxRows == 0)
             return 0;
         return size_t(uint64_t(frame.bytesPerLine) * uint64_t(frame.lines));
     }
+    if (maxRows == 0)
+        return 0;
     return size_t(uint64_t(frame.bytesPerLine) * maxRows + 1);
 }
 

@@ -34,6 +34,8 @@ struct IMAIC_Page {
 
 // The largest page kept, in pixels (a 32-bit buffer of it is 1 GiB).
 inline constexpr uint64_t IMAIC_kMaxPagePixels = uint64_t(1) << 28;
+// The most bytes kept of one frame (such a page in 16-bit colour).
+inline constexpr uint64_t IMAIC_kMaxFrameBytes = IMAIC_kMaxPagePixels * 6;
 
 // Bytes of the frame worth keeping: every described row up to the largest
 // page, plus one byte for a frame of unknown height (reaching it tells the

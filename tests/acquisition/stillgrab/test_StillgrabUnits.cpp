@@ -241,6 +241,13 @@ TEST(StillgrabPage, ReadingStopsAtTheFrameEndADeviceErrorAStopOrADeviceThatNever
     EXPECT_EQ(IMAIC_ReadFrame(f, std::ref(endless), nullptr, nullptr), IMAIC_ReadResult::Error);
     Device stopped{{{1, 2}}, 1};
     EXPECT_EQ(IMAIC_ReadFrame(f, std::ref(stopped), nullptr, [] { return true; }), IMAIC_ReadResult::Stopped);
+    // What is kept is bounded by pixels and by bytes, whatever the padding.
+    EXPECT_EQ(IMAIC_FrameByteLimit(Frame(IMAIC_Frame::kGray, 8, 2, 2, 3, {})), 6u);
+    EXPECT_EQ(IMAIC_FrameByteLimit(Frame(IMAIC_Frame::kGray, 8, 1, 1 << 20, 4096, {})), 0u);
+    EXPECT_EQ(IMAIC_FrameByteLimit(Frame(IMAIC_Frame::kGray, 8, 1, 1 << 20, -1, {})),
+              size_t(IMAIC_kMaxFrameBytes / (1 << 20)) * (1 << 20) + 1);
+    EXPECT_EQ(IMAIC_FrameByteLimit(Frame(IMAIC_Frame::kGray, 8, 1 << 14, 1 << 14, -1, {})),
+              size_t(IMAIC_kMaxPagePixels) + 1);
     // A frame that cannot make a page is not read at all.
     IMAIC_Frame bad = Frame(IMAIC_Frame::kGray, 8, 0, 0, 1, {});
     Device never{{}, 1};
