@@ -287,8 +287,12 @@ TEST(DeviceManagerInstance, OneProcessWideManager)
     EXPECT_EQ(manager->parent(), QCoreApplication::instance());
     EXPECT_EQ(manager->objectName(), "imageAcquisitionDeviceManager");
     EXPECT_FALSE(manager->isInitialised());
+    // The build's own Frameworks folder holds the real grab plug-ins: look in
+    // a layout without one.
+    ProgramLayout layout(ProgramLayout::None, ProgramLayout::None, ProgramLayout::None, ProgramLayout::None, false);
+    manager->setProgramFolder(layout.bin());
     std::vector<IMA_Device*> devices;
-    manager->devices(devices); // the test program has no "Frameworks" folder beside it
+    manager->devices(devices);
     EXPECT_TRUE(manager->isInitialised());
     EXPECT_TRUE(manager->drivers().isEmpty());
 }
