@@ -256,13 +256,15 @@ int IMA_DeviceManagerSocket::pendingPreviews() const
 
 bool IMA_DeviceManagerSocket::event(QEvent* qe)
 {
+    // Taken over before anything is read, its type included: the poster wrote
+    // it on another thread. An event no thread released is left as it is.
+    VZ_TAKE_OVER(qe);
     const int type = int(qe->type());
     if (type < IMA_DeviceManagerSocketEvent::DeviceAdded || type > IMA_DeviceManagerSocketEvent::ReportDebugMessage) {
         QObject::event(qe); // deferred deletes and the like still work
         return true;
     }
     auto* e = static_cast<IMA_DeviceManagerSocketEvent*>(qe);
-    VZ_TAKE_OVER(e);
     e->handled = true;
     switch (type) {
     case IMA_DeviceManagerSocketEvent::DeviceAdded:
