@@ -50,7 +50,7 @@ $(BUILD_TSAN)/build.ninja: | deps
 	cmake -S . -B $(BUILD_TSAN) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVZ_TSAN=ON
 
 tsan: deps $(BUILD_TSAN)/build.ninja
-	cmake --build $(BUILD_TSAN) -j $(JOBS) --target test_acquisition_threads test_acquisition_devices_threads
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target test_acquisition_threads test_acquisition_devices_threads test_moviegrab_threads
 	cd $(BUILD_TSAN) && ctest --output-on-failure -R _tsan$$
 
 build: deps $(BUILD_RUN)/build.ninja
