@@ -27,7 +27,6 @@ void IMAQT_ImageConverter::drop()
 {
     sws_freeContext(_context);
     _context = nullptr;
-    av_freep(&_data);
 }
 
 bool IMAQT_ImageConverter::process(const AVFrame* frame, IMA_PixelData* pixels)
@@ -46,13 +45,14 @@ bool IMAQT_ImageConverter::process(const AVFrame* frame, IMA_PixelData* pixels)
     const unsigned long long width = unsigned(frame->width);
     const unsigned long long height = unsigned(frame->height);
 
-    pixels->lock();
+    // Sized and written under the buffer's lock: the program reads it from
+    // its own thread. Converting straight into it saves a copy of every frame.
+    std::lock_guard<IMA_PixelData> guard(*pixels);
     pixels->setSize(width, height);
     const unsigned long long bytesPerLine = pixels->bytesPerLine();
-    const bool holds = pixels->width() == width && pixels->height() == height && pixels->pixels(0) &&
-                       bytesPerLine >= width * 4;
-    pixels->unlock();
-    if (!holds)
+    auto* target = static_cast<std::uint8_t*>(pixels->pixels(0));
+    if (pixels->width() != width || pixels->height() != height || !target || bytesPerLine < width * 4 ||
+        bytesPerLine > unsigned(INT_MAX))
         return false; // the buffer could not take the size: left unfilled
 
     if (!_context || width != _width || height != _height || format != _pixelFormat ||
@@ -68,25 +68,18 @@ bool IMAQT_ImageConverter::process(const AVFrame* frame, IMA_PixelData* pixels)
         _sourceHeight = frame->height;
         const AVPixFmtDescriptor* source = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
         _sourceAlpha = source && (source->flags & AV_PIX_FMT_FLAG_ALPHA);
-        // Rows of the drawing buffer on the alignment libswscale's fast paths want.
-        if (width > (INT_MAX - 63) / 4)
-            return false;
-        _stride = int(FFALIGN(width * 4, 64));
-        _data = static_cast<std::uint8_t*>(av_malloc(size_t(_stride) * size_t(height)));
         // Always BGRA, bicubic, as ffmpeg's own conversions: the same frames give
         // the same pixels in every layout (libswscale's other orders round
         // differently); the big-endian layouts are that word byte-swapped.
         _context = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
                                   frame->height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
         ++m_builds;
-        if (!_data || !_context) {
-            drop();
+        if (!_context)
             return false;
-        }
     }
 
-    std::uint8_t* planes[4] = {_data, nullptr, nullptr, nullptr};
-    int strides[4] = {_stride, 0, 0, 0};
+    std::uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
+    int strides[4] = {int(bytesPerLine), 0, 0, 0};
     if (sws_scale(_context, frame->data, frame->linesize, 0, frame->height, planes, strides) != frame->height)
         return false;
     const bool bigEndian = IsBigEndian(format);
@@ -94,7 +87,7 @@ bool IMAQT_ImageConverter::process(const AVFrame* frame, IMA_PixelData* pixels)
         // Drawn without alpha: the skipped byte is opaque whatever the frame held.
         const std::uint32_t opaque = _sourceAlpha ? 0xff000000u : 0u;
         for (unsigned long long y = 0; y < height; ++y) {
-            std::uint8_t* row = _data + y * size_t(_stride);
+            std::uint8_t* row = target + y * bytesPerLine;
             for (unsigned long long x = 0; x < width; ++x) {
                 std::uint32_t word;
                 std::memcpy(&word, row + x * 4, 4);
@@ -105,19 +98,5 @@ bool IMAQT_ImageConverter::process(const AVFrame* frame, IMA_PixelData* pixels)
             }
         }
     }
-
-    bool copied = false;
-    pixels->lock();
-    // Another thread may have resized the buffer meanwhile: then it is left alone.
-    if (pixels->width() == width && pixels->height() == height && pixels->bytesPerLine() == bytesPerLine) {
-        for (unsigned long long y = 0; y < height; ++y) {
-            void* row = pixels->pixels(unsigned(y));
-            if (!row)
-                break;
-            std::memcpy(row, _data + y * size_t(_stride), size_t(width * 4));
-        }
-        copied = true;
-    }
-    pixels->unlock();
-    return copied;
+    return true;
 }

@@ -6,10 +6,10 @@
 // other codes are left alone. The pixels are drawn without alpha: the byte
 // the format skips (or calls alpha) is always 0xFF.
 //
-// The scaler and the drawing buffer are kept while the frame's size and
-// format and the buffer's format, size and bytes per line stay the same.
-// The buffer is written only under its lock (setSize, then the copy); the
-// conversion itself runs outside it, into the converter's own buffer.
+// The scaler is kept while the frame's size and format and the buffer's
+// format, size and bytes per line stay the same. The buffer is sized and
+// written only under its lock; the frame is converted straight into it (no
+// drawing buffer of our own, no second copy of each frame).
 //
 // One converter serves one thread at a time.
 
@@ -30,7 +30,7 @@ public:
     // True when the buffer received the frame.
     bool process(const AVFrame* frame, IMA_PixelData* pixels);
 
-    // How many times the scaler and the drawing buffer were made.
+    // How many times the scaler was made.
     unsigned long long builds() const { return m_builds; }
 
 private:
@@ -44,8 +44,6 @@ private:
     int _sourceFormat = -1;
     int _sourceWidth = 0;
     int _sourceHeight = 0;
-    std::uint8_t* _data = nullptr; // _height rows of _stride bytes
-    int _stride = 0;
     bool _sourceAlpha = false;
     unsigned long long m_builds = 0;
 };

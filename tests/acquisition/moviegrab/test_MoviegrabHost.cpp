@@ -7,6 +7,7 @@
 #include "acquisition/IMA_PixelData_QImage.h"
 #include "acquisition/devices/IMA_Device.h"
 #include "acquisition/devices/IMA_DeviceManager.h"
+#include "acquisition/devices/IMA_DeviceManagerSocket.h"
 #include "acquisition/devices/IMA_Session.h"
 #include "app/shell/BAPP_Application.h"
 #include "support/WaitFor.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
