@@ -73,9 +73,8 @@ IMAQT_Input::Read IMAQT_Input::next(AVFrame* frame)
         int rc = avcodec_receive_frame(m_codec, frame);
         if (rc == 0)
             return Read::Frame;
-        if (rc == AVERROR_EOF || (rc != AVERROR(EAGAIN)))
-            return Read::End;
-        if (m_draining)
+        // Another error is one damaged frame: the next packets may decode.
+        if (rc == AVERROR_EOF || m_draining)
             return Read::End;
         rc = av_read_frame(m_format, m_packet);
         if (rc == AVERROR(EAGAIN))
