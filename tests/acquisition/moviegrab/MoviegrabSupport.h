@@ -11,6 +11,7 @@
 #include "IMAQT_Input.h"
 #include "IMAQT_Session.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -312,6 +313,18 @@ inline IMAQT_FramePtr DecodeFirstFrame(const std::string& spec)
             break;
     }
     return nullptr;
+}
+
+// ffmpeg's first frame of a lavfi source as BGRA bytes (empty on failure).
+inline std::vector<std::uint8_t> FfmpegReference(const std::string& spec)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", QString::fromStdString(spec),
+                            "-frames:v", "1", "-pix_fmt", "bgra", "-f", "rawvideo", "-"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return {};
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 } // namespace moviegrab_test

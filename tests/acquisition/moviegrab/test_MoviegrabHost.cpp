@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <dlfcn.h>
 
 using namespace moviegrab_test;
@@ -101,6 +102,17 @@ TEST(MoviegrabHost, ProgramListsTheCamerasAndReceivesPreviews)
         const QImage captured = session->capture(false, false);
         EXPECT_EQ(captured.size(), QSize(160, 120));
         session->close();
+
+        // The still picture through the program's buffer equals ffmpeg's frame.
+        IMA_Session* bars = manager.deviceForID(QStringLiteral("smptebars=size=64x48"))->openSession();
+        ASSERT_NE(bars, nullptr);
+        const QImage still = bars->capture(false, false);
+        ASSERT_EQ(still.format(), QImage::Format_RGB32);
+        ASSERT_EQ(still.size(), QSize(64, 48));
+        const std::vector<std::uint8_t> reference = FfmpegReference("smptebars=size=64x48");
+        ASSERT_EQ(reference.size(), 64u * 48u * 4u);
+        for (int y = 0; y < 48; ++y)
+            ASSERT_EQ(std::memcmp(still.constScanLine(y), reference.data() + y * 64 * 4, 64 * 4), 0) << "row " << y;
     }
     qunsetenv(IMAQT_DeviceList::kListVariable);
 }

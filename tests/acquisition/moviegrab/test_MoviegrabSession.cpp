@@ -3,8 +3,6 @@
 // and the converter's reuse.
 #include "MoviegrabSupport.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,18 +10,6 @@
 using namespace moviegrab_test;
 
 namespace {
-
-// ffmpeg's first frame of a lavfi source as BGRA bytes.
-std::vector<std::uint8_t> FfmpegReference(const std::string& spec)
-{
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", QString::fromStdString(spec),
-                            "-frames:v", "1", "-pix_fmt", "bgra", "-f", "rawvideo", "-"});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
-        return {};
-    const QByteArray bytes = ffmpeg.readAllStandardOutput();
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-}
 
 std::unique_ptr<IMA_ParametersImpl> Async(unsigned long long value)
 {
