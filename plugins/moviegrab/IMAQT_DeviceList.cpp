@@ -1,0 +1,122 @@
+#include "IMAQT_DeviceList.h"
+
+#include "IMAQT_Av.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace IMAQT_DeviceList {
+
+namespace {
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool HasControlCharacters(std::string_view s)
+{
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string lavfiName(std::string_view spec)
+{
+    std::size_t end = 0;
+    while (end < spec.size()) {
+        const char c = spec[end];
+        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!word)
+            break;
+        ++end;
+    }
+    return std::string(end ? spec.substr(0, end) : spec);
+}
+
+std::vector<IMAQT_SourceSpec> parse(std::string_view bytes)
+{
+    std::vector<IMAQT_SourceSpec> result;
+    while (!bytes.empty() && result.size() < kMaxEntries) {
+        const std::size_t newline = bytes.find('\n');
+        std::string_view line = bytes.substr(0, newline);
+        bytes.remove_prefix(newline == std::string_view::npos ? bytes.size() : newline + 1);
+        if (line.size() > kMaxLineBytes)
+            continue;
+        line = Trim(line);
+        if (line.empty() || line.front() == '#' || HasControlCharacters(line))
+            continue;
+        bool known = false;
+        for (const IMAQT_SourceSpec& s : result)
+            known = known || s.id == line;
+        if (known)
+            continue;
+        IMAQT_SourceSpec spec;
+        spec.kind = IMAQT_SourceSpec::Kind::Lavfi;
+        spec.id = std::string(line);
+        spec.name = lavfiName(line);
+        result.push_back(std::move(spec));
+    }
+    return result;
+}
+
+std::vector<IMAQT_SourceSpec> readFile(const std::string& path)
+{
+    // Only a regular file: a pipe or a device would block the enumeration.
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        std::size_t(st.st_size) > kMaxFileBytes)
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::string bytes;
+    bytes.resize(kMaxFileBytes + 1);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(std::size_t(in.gcount()));
+    if (bytes.size() > kMaxFileBytes) // grew since it was looked at
+        return {};
+    return parse(bytes);
+}
+
+std::string listFileFromEnvironment()
+{
+    const char* path = std::getenv(kListVariable);
+    return path ? std::string(path) : std::string();
+}
+
+std::vector<IMAQT_SourceSpec> listV4L2()
+{
+    std::vector<IMAQT_SourceSpec> result;
+    IMAQT_RegisterDevices();
+    const AVInputFormat* format = av_find_input_format("video4linux2");
+    if (!format)
+        return result;
+    AVDeviceInfoList* list = nullptr;
+    if (avdevice_list_input_sources(format, nullptr, nullptr, &list) >= 0 && list) {
+        for (int i = 0; i < list->nb_devices; ++i) {
+            const AVDeviceInfo* info = list->devices[i];
+            if (!info || !info->device_name || !*info->device_name)
+                continue;
+            IMAQT_SourceSpec spec;
+            spec.kind = IMAQT_SourceSpec::Kind::V4L2;
+            spec.id = info->device_name;
+            spec.name = info->device_description && *info->device_description ? info->device_description
+                                                                                : info->device_name;
+            result.push_back(std::move(spec));
+        }
+    }
+    avdevice_free_list_devices(&list);
+    return result;
+}
+
+} // namespace IMAQT_DeviceList
