@@ -333,8 +333,9 @@ TEST(LayeredImageReader, DamagedDocumentsAreRefusedWithoutLargeAllocations)
         });
         EXPECT_EQ(run.result, c.result);
         EXPECT_EQ(run.factory.kept.size(), size_t(c.handed < 0 ? c.result : c.handed));
-        if (alloc_watch::Available())
+        if (alloc_watch::Available()) {
             EXPECT_LT(largest, kLimit);
+        }
         if (!run.factory.kept.empty()) {
             const KeepingFactory::Kept& k = run.factory.kept[0];
             EXPECT_EQ(k.width, 4);
@@ -379,7 +380,8 @@ TEST(LayeredImageReader, EveryCutPointEndsCleanly)
                                    run.factory.kept[i].pixels.size() * 4) == 0)
                     << n;
         }
-        if (alloc_watch::Available())
+        if (alloc_watch::Available()) {
             EXPECT_LT(largest, size_t(1) << 20);
+        }
     }
 }

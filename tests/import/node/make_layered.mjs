@@ -74,3 +74,16 @@ write('layers_agpsd', doc, layers);
 
 // The same document with ZIP-compressed channels, which the reader refuses.
 write('zip_agpsd', doc, layers.slice(0, 2), { compress: true });
+
+// For the bitmap factory: three visible layers, and two of which the second is hidden.
+const plain = { width: 200, height: 100, imageData: picture(200, 100, 0, opaque) };
+plain.imageData.data.fill(200);
+write('three_agpsd', plain, [
+  { name: 'one', left: 0, top: 0, imageData: picture(100, 50, 11, opaque) },
+  { name: 'two', left: 150, top: 70, imageData: picture(40, 20, 12, opaque) },
+  { name: 'three', left: -10, top: -5, imageData: picture(60, 30, 13, opaque) },
+]);
+write('hidden_agpsd', plain, [
+  { name: 'shown', left: 20, top: 10, imageData: picture(30, 20, 14, opaque) },
+  { name: 'hidden', left: 100, top: 50, hidden: true, imageData: picture(30, 20, 15, opaque) },
+]);
