@@ -218,8 +218,24 @@ Measure program(std::vector<std::string> args)
     return waitFor(pid, start);
 }
 
+// Debian's ImageMagick policy caps the pixel cache far below ten layers of
+// 25 million pixels: the peer gets room through a policy of its own.
+void giveImageMagickRoom()
+{
+    const std::string folder = std::filesystem::temp_directory_path().string() + "/vz-bench-layered-policy";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/policy.xml") << "<policymap>\n"
+                                             "  <policy domain=\"resource\" name=\"memory\" value=\"8GiB\"/>\n"
+                                             "  <policy domain=\"resource\" name=\"map\" value=\"16GiB\"/>\n"
+                                             "  <policy domain=\"resource\" name=\"area\" value=\"4GP\"/>\n"
+                                             "  <policy domain=\"resource\" name=\"disk\" value=\"32GiB\"/>\n"
+                                             "</policymap>\n";
+    setenv("MAGICK_CONFIGURE_PATH", folder.c_str(), 1);
+}
+
 void BM_LayeredImageRead(benchmark::State& state)
 {
+    giveImageMagickRoom();
     const std::string& path = documentPath();
     const std::string png = std::filesystem::temp_directory_path().string() + "/vz-bench-layered.png";
     const std::string script = std::string(VZ_SOURCE_ROOT) + "/tests/import/node/read_layered.mjs";

@@ -160,9 +160,9 @@ TEST(LayeredImageReader, AgPsdLayersCarryPixelsPlacementOpacityAndVisibility)
                 ASSERT_EQ(p.alpha, s[3] == 255 ? 128 : 50) << x << "," << y;
             }
     }
-    // ZIP-compressed channels are refused, layers and composite alike.
-    for (bool layered : {true, false})
-        EXPECT_EQ(import(Fixture("zip_agpsd.psd"), layered).result, 0) << layered;
+    // ZIP-compressed layer channels are refused (ag-psd keeps the composite
+    // run-length; a ZIP composite is among the damaged documents below).
+    EXPECT_EQ(import(Fixture("zip_agpsd.psd"), true).result, 0);
     // The 100 x 50 layer at 0, 0 of the 200 x 100 document.
     EXPECT_EQ(run.factory.kept[0].values, (std::vector<double>{-0.5, -0.25, 0.5, 0.5}));
 }

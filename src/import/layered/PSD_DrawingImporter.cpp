@@ -163,14 +163,23 @@ inline void put(SDK_RGBA_Base<unsigned char>& p, ChannelType kind, unsigned char
 
 } // namespace
 
-void decompressLine(span& in, SDK_Image_Base<unsigned char>* image, int row, ChannelType kind, unsigned count)
+namespace {
+
+static_assert(sizeof(SDK_RGBA_Base<unsigned char>) == 4, "pixels are four bytes in a row");
+
+// One PackBits row into the byte at offset of each 4-byte pixel (and the two
+// after it for grey); width 0 only consumes. Values beyond the row are dropped.
+template <unsigned Offset, bool Grey>
+void unpackRow(span& in, unsigned char* line, unsigned width, unsigned count)
 {
-    SDK_RGBA_Base<unsigned char>* line = nullptr;
-    unsigned width = 0;
-    if (image && row >= 0 && row < image->height) {
-        width = static_cast<unsigned>(image->width);
-        line = image->pixels.data() + static_cast<size_t>(row) * width;
-    }
+    const auto store = [line](unsigned x, unsigned char v) {
+        unsigned char* p = line + 4 * size_t(x) + Offset;
+        p[0] = v;
+        if constexpr (Grey) {
+            p[1] = v;
+            p[2] = v;
+        }
+    };
     unsigned left = count;
     unsigned x = 0;
     while (left > 0) {
@@ -183,20 +192,42 @@ void decompressLine(span& in, SDK_Image_Base<unsigned char>* image, int row, Cha
         if (n < 0) {
             const unsigned char v = in.get();
             --left;
-            // Values beyond the row are dropped.
-            const unsigned end = std::min(width, x + 1u + static_cast<unsigned>(-n));
+            const unsigned repeat = 1u + static_cast<unsigned>(-n);
+            const unsigned end = x >= width ? x : std::min(width, x + repeat);
             for (unsigned i = x; i < end; ++i)
-                put(line[i], kind, v);
-            x += 1u + static_cast<unsigned>(-n);
+                store(i, v);
+            x += repeat;
         } else {
             const unsigned k = std::min(static_cast<unsigned>(n) + 1u, left);
-            for (unsigned i = 0; i < k; ++i, ++x) {
-                const unsigned char v = in.get();
-                if (x < width)
-                    put(line[x], kind, v);
-            }
+            if (in.size - in.at < k)
+                throw kEndOfData;
+            const unsigned char* from = in.data + in.at;
+            const unsigned end = x >= width ? x : std::min(width, x + k);
+            for (unsigned i = x; i < end; ++i)
+                store(i, from[i - x]);
+            in.at += k;
+            x += k;
             left -= k;
         }
+    }
+}
+
+} // namespace
+
+void decompressLine(span& in, SDK_Image_Base<unsigned char>* image, int row, ChannelType kind, unsigned count)
+{
+    unsigned char* line = nullptr;
+    unsigned width = 0;
+    if (image && row >= 0 && row < image->height) {
+        width = static_cast<unsigned>(image->width);
+        line = &image->pixels[static_cast<size_t>(row) * width].red;
+    }
+    switch (kind) {
+    case kRed: unpackRow<0, false>(in, line, width, count); break;
+    case kGreen: unpackRow<1, false>(in, line, width, count); break;
+    case kBlue: unpackRow<2, false>(in, line, width, count); break;
+    case kAlpha: unpackRow<3, false>(in, line, width, count); break;
+    case kGray: unpackRow<0, true>(in, line, width, count); break;
     }
 }
 
