@@ -41,13 +41,6 @@ public:
     virtual bool AddBitmapElement(unsigned int count, const UT_String& name, int kindParameter,
                                   const AS_CellIterator& iterator, bool notify, UT_ComplexCommand* command,
                                   bool insertBefore);
-    // Scale and offset of the iterator's current bitmap element (the bool has
-    // no effect) as one complex command, already executed, whose children
-    // are the inverses; null when that element is not a bitmap element. The
-    // caller owns the result. None until an importer is installed.
-    virtual UT_ComplexCommand* ScaleAndOffsetBitmapLevel(const AS_CellIterator& iterator, CAnimationSetObj* project,
-                                                         bool resolution, double offsetX, double offsetY,
-                                                         double scaleX, double scaleY);
     // The same for elements of any kind (annotation elements when annotation).
     virtual bool AddElement(unsigned int count, const UT_String& name, const AS_DopeSheetLevelType& kind,
                             bool annotation, int kindParameter, const AS_CellIterator& iterator, bool notify,
@@ -130,6 +123,15 @@ public:
     virtual bool AddAndInsertVectorArtFile(int kind, const std::vector<PL_FileSpec>& files, bool keepLayers,
                                            UT_Progress* progress, bool stepsLogged, bool newElements,
                                            bool scaleImages);
+
+    // ---- the layered-image import: placing a layer's bitmap element ----
+    // Scale and offset of the iterator's current bitmap element (the bool has
+    // no effect) as one complex command, already executed, whose children
+    // are the inverses; null when that element is not a bitmap element. The
+    // caller owns the result. None until an importer is installed.
+    virtual UT_ComplexCommand* ScaleAndOffsetBitmapLevel(const AS_CellIterator& iterator, CAnimationSetObj* project,
+                                                         bool resolution, double offsetX, double offsetY,
+                                                         double scaleX, double scaleY);
 
 protected:
     void SetNumberOfAddedLevels(int count) { m_addedLevels = count; }
