@@ -314,6 +314,8 @@ TEST(LayeredImageReader, DamagedDocumentsAreRefusedWithoutLargeAllocations)
                   rawGray),
          0},
         {"a layer channel in ZIP", layerDoc({{0, 0, 3, 4, {{0, Bytes().u16(3).raw(std::string(12, 'z')).s}}}}), 0},
+        {"run-length rows of no bytes",
+         layerDoc({{0, 0, 3, 4, {{0, Bytes().u16(1).u16(0).u16(0).u16(0).raw(std::string(6, '\x80')).s}}}}), 1},
         {"a raw channel too short for its pixels", layerDoc({{0, 0, 3, 4, {{0, RawPlane(4, 2, 9)}}}}), 0},
         {"-32768 layers, none there", layerDoc({}, 0x8000), 0},
         {"an empty group marker beside a layer", layerDoc({{0, 0, 0, 0, {{0, std::string("\0\0", 2)}}}, {0, 0, 3, 4, {grey}}}),

@@ -78,6 +78,8 @@ unsigned char ibuf::get()
 
 void ibuf::read(unsigned char* out, size_t n)
 {
+    if (n == 0)
+        return;
     if (n > remaining())
         throw kEndOfData;
     const size_t buffered = std::min(n, m_have - m_at);
