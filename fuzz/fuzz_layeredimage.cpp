@@ -154,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int column =
         order->GetVisIdxFromIdx(AS_COVisIdx::AllGroup, order->GetIdxFromLevelId(element->GetLevelId()));
     at.SetSelection(AS_COVisIdx::AllGroup, 0, column, 0, column);
+    at.SetCurrentPos(0, AS_COVisIdx(AS_COVisIdx::AllGroup, column));
 
     UT_ComplexCommand command;
     UT_String errors, unsupportedList, tooLargeList;

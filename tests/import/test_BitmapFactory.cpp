@@ -12,6 +12,7 @@
 
 #include "bitmap/BM_PixelMap.h"
 #include "bitmap/BM_VZTBitmap.h"
+#include "core/cache/UT_InstanceFile.h"
 #include "core/commands/UT_Command.h"
 #include "core/platform/PL_FileSpecs.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
@@ -89,13 +90,28 @@ public:
     }
 };
 
-class BitmapFactory : public ::testing::Test, public ImportProject {
+// Bitmaps are kept in the project's cache: a private folder for it, made
+// before the project and dropped after it.
+class CacheFolder {
+public:
+    CacheFolder() { UT_TempFolder::SetOverride(UT_String((m_dir.path() + "/").c_str())); }
+    ~CacheFolder() { UT_TempFolder::SetOverride(UT_String()); }
+
+private:
+    TestTempDir m_dir;
+};
+
+class BitmapFactory : public ::testing::Test, public CacheFolder, public ImportProject {
 protected:
+    // Elements go in front: Another, Other, Bmp, Walk, Camera. The camera of
+    // a new project (the preferences' default).
     BitmapFactory()
     {
-        other = AddVector("Other");
+        project->SettingsChanged(project->GetFrameRate(), 500, 375);
         bmp = AS_BitmapLevelObj::BuildLevel(UT_String("Bmp"), scene->GetNextLevelId());
         scene->AddLevel(bmp, false);
+        AddVector("Other");
+        AddVector("Another");
     }
 
     // The fixture under a name longer than 16 characters.
@@ -123,11 +139,22 @@ protected:
     }
 
     AS_SPCompositionOrder* order() const { return scene->GetSPCompositionOrder(); }
+    // The cell of Bmp at frame 0, selected and current.
+    AS_CellIterator atBmp()
+    {
+        AS_CellIterator at = Select(bmp, 0, 0);
+        at.SetCurrentPos(0, AS_COVisIdx(AS_COVisIdx::AllGroup, columnOf(bmp)));
+        return at;
+    }
     AS_DopeSheetLevelObj* column(int i) const
     {
         return scene->GetLevelPtr(order()->GetVisibleLevelId(AS_COVisIdx::AllGroup, i));
     }
     int columns() const { return order()->GetVisibleSize(AS_COVisIdx::AllGroup); }
+    int columnOf(AS_DopeSheetLevelObj* level) const
+    {
+        return order()->GetVisIdxFromLevelId(AS_COVisIdx::AllGroup, level->GetLevelId()).GetIndex();
+    }
 
     // The bitmap in the element's cell at frame 0, as an image.
     static QImage cellImage(AS_DopeSheetLevelObj* level)
@@ -168,7 +195,6 @@ protected:
     }
 
     ScalingImporter importer;
-    AS_VectorGraphicLevelObj* other = nullptr;
     AS_BitmapLevelObj* bmp = nullptr;
     TestTempDir m_tmp;
 };
@@ -207,20 +233,23 @@ TEST_F(BitmapFactory, ThreeLayersFillTheCellAndTwoNewElementsInTheComplexCommand
     hooks.afterDo = [&] {
         EXPECT_EQ(outcome.result, 3);
         EXPECT_TRUE(outcome.errors.empty());
-        ASSERT_EQ(columns(), 5);
-        EXPECT_EQ(column(2), bmp);
-        // Each new element goes right after column 2: the last made is first.
-        EXPECT_EQ(column(4)->GetLevelName(), UT_String("a_long_layered_p"));
-        const UT_String second = column(3)->GetLevelName();
-        EXPECT_NE(second, column(4)->GetLevelName());
-        EXPECT_EQ(second.substr(0, 16), UT_String("a_long_layered_p"));
+        ASSERT_EQ(columns(), 7);
+        // The new elements go right after Bmp, the last made nearest to it;
+        // the first keeps the cut name, the second is made unique.
+        ASSERT_EQ(columnOf(bmp), 2);
+        AS_DopeSheetLevelObj* first = column(4);
+        AS_DopeSheetLevelObj* second = column(3);
+        EXPECT_EQ(first->GetLevelName(), UT_String("a_long_layered_p"));
+        EXPECT_NE(second->GetLevelName(), first->GetLevelName());
+        EXPECT_EQ(second->GetLevelName().substr(0, 16), UT_String("a_long_layered_p"));
+        EXPECT_EQ(column(5), walk);
         EXPECT_EQ(cellImage(bmp), png("three_agpsd.0.png"));
-        EXPECT_EQ(cellImage(column(4)), png("three_agpsd.1.png"));
-        EXPECT_EQ(cellImage(column(3)), png("three_agpsd.2.png"));
+        EXPECT_EQ(cellImage(first), png("three_agpsd.1.png"));
+        EXPECT_EQ(cellImage(second), png("three_agpsd.2.png"));
         // Offsets in document heights x 3750 (y up), times (100/200) / (375/500).
         expectNear(placement(bmp), {-1250, 625, 0.5, 0.5});
-        expectNear(placement(column(4)), {1750, -750, 0.2, 0.2});
-        expectNear(placement(column(3)), {-2000, 1000, 0.3, 0.3});
+        expectNear(placement(first), {1750, -750, 0.2, 0.2});
+        expectNear(placement(second), {-2000, 1000, 0.3, 0.3});
         for (int i = 0; i < columns(); ++i)
             EXPECT_TRUE(order()->IsSceneVisible(order()->GetIdxFromLevelId(column(i)->GetLevelId()))) << i;
     };
@@ -231,7 +260,7 @@ TEST_F(BitmapFactory, ThreeLayersFillTheCellAndTwoNewElementsInTheComplexCommand
     const UndoRoundTrip::Result r = trip.Run([&] {
         auto command = std::make_unique<UT_ComplexCommand>();
         const size_t before = Undo().GetUndoCount();
-        outcome = run({file}, Select(bmp, 0, 0), command.get(), false);
+        outcome = run({file}, atBmp(), command.get(), false);
         undoSteps = Undo().GetUndoCount() - before;
         Undo().AddUndo(command.release(), UT_String("Import"));
     }, hooks);
@@ -246,19 +275,20 @@ TEST_F(BitmapFactory, AHiddenLayersElementIsHiddenAndStepsGoToTheHistory)
 {
     const PL_FileSpec file = copy("hidden_agpsd.psd", "hidden.psd");
     const size_t before = Undo().GetUndoCount();
-    const Outcome o = run({file}, Select(bmp, 0, 0), nullptr, true);
+    const Outcome o = run({file}, atBmp(), nullptr, true);
     EXPECT_EQ(o.result, 2);
     EXPECT_EQ(Undo().GetUndoCount(), before + 4) << "two imports and two scalings";
-    ASSERT_EQ(columns(), 4);
-    EXPECT_EQ(column(3), bmp);
-    EXPECT_EQ(column(2)->GetLevelName(), UT_String("hidden.psd"));
+    ASSERT_EQ(columns(), 6);
+    ASSERT_EQ(columnOf(bmp), 3) << "the new element goes in front of the caller's column";
+    AS_DopeSheetLevelObj* made = column(2);
+    EXPECT_EQ(made->GetLevelName(), UT_String("hidden.psd"));
     EXPECT_EQ(cellImage(bmp), png("hidden_agpsd.0.png"));
-    EXPECT_EQ(cellImage(column(2)), png("hidden_agpsd.1.png"));
+    EXPECT_EQ(cellImage(made), png("hidden_agpsd.1.png"));
     EXPECT_TRUE(order()->IsSceneVisible(order()->GetIdxFromLevelId(bmp->GetLevelId())));
-    EXPECT_FALSE(order()->IsSceneVisible(order()->GetIdxFromLevelId(column(2)->GetLevelId())));
+    EXPECT_FALSE(order()->IsSceneVisible(order()->GetIdxFromLevelId(made->GetLevelId())));
     // 30 x 20 at 100, 50 of 200 x 100: ((30 - 200) / 2 + 100) / 100 = 0.15 and
     // ((20 - 100) / 2 + 50) / 100 = 0.1 document heights, times 3750 and 2/3.
-    expectNear(placement(column(2)), {375, -250, 0.15, 0.15});
+    expectNear(placement(made), {375, -250, 0.15, 0.15});
 }
 
 // Files refused before reading are listed by why; a file that fails to read
@@ -282,7 +312,7 @@ TEST_F(BitmapFactory, TheRunsListsAndMessages)
     const auto path = [](const PL_FileSpec& f) { return f.GetFilePath(); };
 
     // 200 x 100 x 4 bytes is over the limit, 80 x 40 x 4 under it.
-    Outcome o = run({rgb16, big, two, cmyk, cut}, Select(bmp, 0, 0), nullptr, false, 12801);
+    Outcome o = run({rgb16, big, two, cmyk, cut}, atBmp(), nullptr, false, 12801);
     EXPECT_EQ(o.result, 2);
     EXPECT_EQ(o.tooLargeList, path(big) + "\n");
     EXPECT_EQ(o.unsupportedList, path(rgb16) + "\n" + path(cmyk) + "\n");
@@ -292,7 +322,7 @@ TEST_F(BitmapFactory, TheRunsListsAndMessages)
                             "\nUnsupported Features:\n" + path(cut) + "\n");
 
     // Nothing read: the result is 0, whatever came before.
-    o = run({cut}, Select(bmp, 0, 0), nullptr, false);
+    o = run({cut}, atBmp(), nullptr, false);
     EXPECT_EQ(o.result, 0);
 }
 

@@ -171,10 +171,21 @@ bool IM_BitmapFactoryImpl::InsertBitmaps(CAnimationSetObj* project, AS_CellItera
                 name = UT_String(name.substr(0, 16));
             if (scene)
                 name = scene->UniqLevelName(name);
+            const int32_t lastId = scene ? scene->GetLastLevelId() : 0;
             if (!importer->AddBitmapElement(1, name, 1, elementCopy, true, command, orderFlag))
                 return false;
-            const int index = orderFlag ? column.GetIndex() : column.GetIndex() + 1;
-            cellCopy.SetCurrentPos(elementCopy.GetCurrentFrame(), AS_COVisIdx(column.GetGroup(), index));
+            // The bitmap goes to the element just made, wherever the creation
+            // put it beside the caller's column; by index only when it cannot
+            // be found.
+            AS_COVisIdx target(column.GetGroup(), orderFlag ? column.GetIndex() : column.GetIndex() + 1);
+            AS_SPCompositionOrder* order = cellCopy.GetCompositionOrder();
+            if (scene && order && scene->GetLastLevelId() != lastId) {
+                const AS_COVisIdx made =
+                    order->GetVisIdxFromLevelId(column.GetGroup(), DopeSheetLevelId(scene->GetLastLevelId()));
+                if (made.GetIndex() >= 0)
+                    target = made;
+            }
+            cellCopy.SetCurrentPos(elementCopy.GetCurrentFrame(), target);
             cellCopy.SetSelectionToCurrentPos();
         }
         DD_DropMode mode;
