@@ -53,21 +53,24 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-# The SWF tests' independent readers: npm packages pinned by the lock file in
-# tests/swf/node, installed there once per lock.
+# The independent readers and writers of the SWF and import tests: npm
+# packages pinned by the lock files in tests/swf/node and tests/import/node,
+# installed there once per lock.
 install_node_readers() {
-  local dir lock
-  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/swf/node"
-  lock="$dir/node_modules/.vz-installed-lock"
-  [ -f "$dir/package-lock.json" ] || return 0
-  if ! command -v npm >/dev/null 2>&1; then
-    $SUDO apt-get update -q
-    $SUDO apt-get install -y -q --no-install-recommends npm
-  fi
-  if ! cmp -s "$dir/package-lock.json" "$lock"; then
-    (cd "$dir" && npm ci --no-audit --no-fund)
-    cp "$dir/package-lock.json" "$lock"
-  fi
+  local root dir lock
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  for dir in "$root/tests/swf/node" "$root/tests/import/node"; do
+    lock="$dir/node_modules/.vz-installed-lock"
+    [ -f "$dir/package-lock.json" ] || continue
+    if ! command -v npm >/dev/null 2>&1; then
+      $SUDO apt-get update -q
+      $SUDO apt-get install -y -q --no-install-recommends npm
+    fi
+    if ! cmp -s "$dir/package-lock.json" "$lock"; then
+      (cd "$dir" && npm ci --no-audit --no-fund)
+      cp "$dir/package-lock.json" "$lock"
+    fi
+  done
 }
 
 if [ ${#missing[@]} -eq 0 ]; then

@@ -45,6 +45,12 @@ bool DC_AbstractFileImporter::AddElement(unsigned int count, const UT_String& na
     return true;
 }
 
+UT_ComplexCommand* DC_AbstractFileImporter::ScaleAndOffsetBitmapLevel(const AS_CellIterator&, CAnimationSetObj*, bool,
+                                                                      double, double, double, double)
+{
+    return nullptr;
+}
+
 bool DC_AbstractFileImporter::IsFormatInSet(const UT_String&, int) { return false; }
 
 bool DC_AbstractFileImporter::AddAndInsertIllustratorFile(int, const std::vector<PL_FileSpec>&, bool,

@@ -124,6 +124,15 @@ public:
                                            UT_Progress* progress, bool stepsLogged, bool newElements,
                                            bool scaleImages);
 
+    // ---- the layered-image import: placing a layer's bitmap element ----
+    // Scale and offset of the iterator's current bitmap element (the bool has
+    // no effect) as one complex command, already executed, whose children
+    // are the inverses; null when that element is not a bitmap element. The
+    // caller owns the result. None until an importer is installed.
+    virtual UT_ComplexCommand* ScaleAndOffsetBitmapLevel(const AS_CellIterator& iterator, CAnimationSetObj* project,
+                                                         bool resolution, double offsetX, double offsetY,
+                                                         double scaleX, double scaleY);
+
 protected:
     void SetNumberOfAddedLevels(int count) { m_addedLevels = count; }
 
