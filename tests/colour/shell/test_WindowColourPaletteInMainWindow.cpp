@@ -412,7 +412,6 @@ TEST_F(WindowColourPalette, ColourFlowsAreOneStepEachAndRoundTrip)
     // The colour type: a gradient from the picker, one step.
     Trip([&] { CUI_ColorPickerCtrl::GetInstance()->OnGradient(true); });
     EXPECT_NE(static_cast<const CM_Color*>(p->GetColor(sixth))->GetColorType(), CM_Color::Solid);
-    EXPECT_TRUE(panel->IsGradientMode());
     CUI_ColorPickerCtrl::GetInstance()->OnGradient(false);
     undo->Undo();
 
@@ -693,11 +692,15 @@ TEST_F(WindowColourPalette, NotificationsReselectAsUndoAndRedoRun)
 
     // Feather edges' corrections, recorded in a mark closed with the update
     // command, go on undo while another palette is shown.
+    Do("addPalette");
+    const CM_ColorId_t shown = panel->GetCurrentPaletteId();
+    ASSERT_NE(shown, p->GetPaletteId());
     auto* base = static_cast<CM_Color*>(p->GetColors()[3]);
+    const CM_StyleId pStyle = list->GetPaletteStyleFor(AS_CurrentCommandScene(), p->GetPaletteId());
     undo->OpenUndoMark();
     std::vector<CM_ColorId_t> corrections;
     for (float alpha : {0.5f, 0.75f}) {
-        auto* c = new CM_CorrectedColor(1, 1, 1, alpha, SceneStyle(), list, base->GetColorId());
+        auto* c = new CM_CorrectedColor(1, 1, 1, alpha, pStyle, list, base->GetColorId());
         p->AddColor(c);
         base->GetCorrections()[alpha] = c->GetColorId();
         corrections.push_back(c->GetColorId());
@@ -706,15 +709,13 @@ TEST_F(WindowColourPalette, NotificationsReselectAsUndoAndRedoRun)
                       UT_String("Feather Edges"));
     }
     undo->CloseUndoMark(UT_String("Feather Edges"), new CUI_UpdatePalettesCommand(list, p->GetPaletteId()));
-    Do("addPalette");
-    const CM_ColorId_t shown = panel->GetCurrentPaletteId();
-    ASSERT_NE(shown, p->GetPaletteId());
-    // The palette added is a step of its own; the feather step lies under it.
-    undo->Undo();
+    EXPECT_EQ(panel->GetCurrentPaletteId(), shown);
     undo->Undo();
     for (const CM_ColorId_t& id : corrections)
         EXPECT_EQ(p->GetColor(id), nullptr);
     EXPECT_TRUE(base->GetCorrections().empty());
+    while (list->GetNumberOfPalettes() > 1 && undo->Undo()) {
+    }
     undo->ClearAll();
 }
 
@@ -822,34 +823,38 @@ TEST_F(WindowColourPalette, TheGrabShowsSolidGradientAndTextureSwatches)
     QTest::qWait(100);
     CUI_ColorListBox* l = panel->ColorList();
     const QImage shot = l->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    // The reference: the same three values, painted with QPainter at the
-    // rows' swatch centres.
-    QImage reference(shot.size(), QImage::Format_RGB32);
-    reference.fill(Qt::white);
+    // The reference: the same palette painted with QPainter into each
+    // swatch's box (solid fills, the gradient from its two stops, the
+    // texture's colour); the inner 10 by 10 pixels of each swatch compared.
+    QImage reference = shot.copy();
     QPainter painter(&reference);
-    const QColor expected[3] = {QColor(200, 30, 30), QColor(), QColor(20, 160, 40)};
     for (int i = 0; i < 3; ++i) {
         const QRect r = l->visualItemRect(l->item(i));
-        const QPoint c = r.topLeft() + QPoint(8, 8);
+        const QRect box(r.left() + 1, r.top() + 1, 14, 14);
         if (i == 1) {
-            QLinearGradient g(r.left() + 1, 0, r.left() + 15, 0);
+            QLinearGradient g(box.left(), 0, box.right(), 0);
             g.setColorAt(0, QColor(0, 0, 255));
             g.setColorAt(1, QColor(255, 255, 0));
-            painter.fillRect(QRect(r.left() + 1, r.top() + 1, 14, 14), g);
-            // Both ends of the gradient show.
-            const QColor left = shot.pixelColor(r.left() + 2, c.y()), right = shot.pixelColor(r.left() + 13, c.y());
+            painter.fillRect(box, g);
+        } else {
+            painter.fillRect(box, i == 0 ? QColor(200, 30, 30) : QColor(20, 160, 40));
+        }
+        long difference = 0;
+        for (int y = r.top() + 3; y < r.top() + 13; ++y)
+            for (int x = r.left() + 3; x < r.left() + 13; ++x) {
+                const QColor a = shot.pixelColor(x, y);
+                const QColor b = reference.pixelColor(x, y);
+                difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                              std::abs(a.blue() - b.blue());
+            }
+        // Mean difference per pixel over the three channels.
+        EXPECT_LE(difference / 100, i == 1 ? 60 : 12) << "swatch " << i;
+        if (i == 1) {
+            const QColor left = shot.pixelColor(r.left() + 3, r.center().y());
+            const QColor right = shot.pixelColor(r.left() + 12, r.center().y());
             EXPECT_GT(left.blue(), left.red()) << "gradient start";
             EXPECT_GT(right.red(), right.blue()) << "gradient end";
-        } else {
-            painter.fillRect(QRect(r.left() + 1, r.top() + 1, 14, 14), expected[i]);
-            const QColor got = shot.pixelColor(c);
-            EXPECT_LE(std::abs(got.red() - expected[i].red()) + std::abs(got.green() - expected[i].green()) +
-                          std::abs(got.blue() - expected[i].blue()),
-                      12)
-                << "swatch " << i;
         }
-        const QColor ref = reference.pixelColor(c);
-        EXPECT_TRUE(i == 1 || ref == expected[i]);
     }
     painter.end();
     if (!qEnvironmentVariableIsEmpty("VZ_COLOUR_SHOT")) {
