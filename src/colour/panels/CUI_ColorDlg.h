@@ -17,6 +17,7 @@
 #include "colour/palette/CUI_TintOffsetDlg.h"
 #include "document/colour/CM_ColorDefs.h"
 #include "document/colour/CM_PaletteListObserver.h"
+#include "gui/commands/GUT_CmdUI.h"
 #include "gui/forms/UI_ColorPicker.h"
 #include "gui/panels/GUT_PropertyPanel.h"
 #include "vector/graphics/CPenStyle.h"
@@ -30,7 +31,6 @@ class CM_Palette;
 class CM_PaletteList;
 class CUI_ColorListBox;
 class GUT_ActionComboBox;
-class GUT_CmdUI;
 class QAbstractButton;
 class QMenu;
 class QToolButton;

@@ -77,10 +77,18 @@ bool AcChooseColourRow(AcSession& s, int row, bool* opened)
     if (!list.IsValid())
         return false;
     s.WaitStill(list.rect);
-    s.Click(list.rect.topLeft() + QPoint(10, 9));
-    s.Key("Home");
-    for (int i = 0; i < row; ++i)
-        s.Key("Down");
+    // Rows are 16 pixels high from the top of a list shown from its start
+    // (as a new project shows it); a row below the fold is reached with the
+    // keys from the first.
+    const QPoint first = list.rect.topLeft() + QPoint(10, 9);
+    if (list.rect.height() > (row + 1) * 16 + 4) {
+        s.Click(first + QPoint(0, row * 16));
+    } else {
+        s.Click(first);
+        s.Key("Home");
+        for (int i = 0; i < row; ++i)
+            s.Key("Down");
+    }
     s.WaitStill(list.rect);
     return true;
 }
