@@ -732,10 +732,10 @@ TEST_F(WindowColourPalette, SwitchingScenesRebindsToTheScenesStyle)
     project->AddDopeSheet(second, -1);
     list->AddNewScene(second->GetDopeSheetId());
     list->SetPaletteStyleFor(second->GetDopeSheetId(), p->GetPaletteId(), p->GetStyleFromNdx(0));
-    project->SetCurrentDopeSheet(second->GetDopeSheetId());
+    AS_RestoreCommandScene(second->GetDopeSheetId());
     EXPECT_EQ(panel->GetPaletteList(), second->GetPalList());
     EXPECT_EQ(panel->StyleCombo()->currentIndex(), 0);
-    project->SetCurrentDopeSheet(first->GetDopeSheetId());
+    AS_RestoreCommandScene(first->GetDopeSheetId());
     EXPECT_EQ(panel->StyleCombo()->currentIndex(), static_cast<int>(p->GetStyleNdx(firstChoice)));
     undo->ClearAll();
 }
