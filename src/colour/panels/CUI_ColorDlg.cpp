@@ -72,6 +72,17 @@ std::list<GUT_Action*> ActionsOf(std::initializer_list<const char*> ids)
 
 CUI_ColorPickerCtrl* Picker() { return CUI_ColorPickerCtrl::GetInstance(); }
 
+// The type of the gradient the picker edits. The picker's current colour
+// keeps the plain type it was handed; a gradient edit never makes a colour
+// solid, so the gradient's own type (linear at least) counts then.
+CM_Color::enColorType PickerGradientType()
+{
+    auto type = static_cast<CM_Color::enColorType>(Picker()->GetColorType());
+    if (type == CM_Color::Solid)
+        type = Picker()->GetGradient().GetColor().GetColorType();
+    return type == CM_Color::Solid ? CM_Color::LinearGradient : type;
+}
+
 // A plain colour of one stop at 0.0 in the style.
 void GiveOneStop(CM_Color& colour, const CM_StyleId& style, const CM_Rgba& rgba)
 {
@@ -780,7 +791,7 @@ void CUI_ColorDlg::OnColorPickerChange(const CM_SingleVersionColor& picked)
         return;
     RecordEditStep(found);
     if (m_gradientMode) {
-        colour->ChangeColorType(static_cast<CM_Color::enColorType>(Picker()->GetColorType()));
+        colour->ChangeColorType(PickerGradientType());
         const CM_SingleVersionColor& gradient = Picker()->GetGradient();
         colour->ModifyColor(found.m_style, gradient.GetStyle(), gradient.GetColor());
     } else {
@@ -800,7 +811,7 @@ void CUI_ColorDlg::OnColorTypeChange(bool gradient)
         return;
     RecordEditStep(found);
     if (gradient) {
-        colour->ChangeColorType(static_cast<CM_Color::enColorType>(Picker()->GetColorType()));
+        colour->ChangeColorType(PickerGradientType());
         const CM_SingleVersionColor& g = Picker()->GetGradient();
         colour->ModifyColor(found.m_style, g.GetStyle(), g.GetColor());
     } else {
