@@ -409,9 +409,13 @@ TEST_F(WindowColourPalette, ColourFlowsAreOneStepEachAndRoundTrip)
     EXPECT_TRUE(Same(ValueOf(p->GetColor(sixth), style), CM_Rgba(200, 100, 50, 255)));
     EXPECT_TRUE(Same(ValueOf(p->GetColor(third), style), CM_Rgba(11, 21, 31, 255)));
 
-    // The colour type: a gradient from the picker, one step.
+    // The colour type of another colour: a gradient from the picker, one
+    // step (a change right after an edit of the same colour joins its step).
+    ClickRow(6);
+    const CM_ColorId_t seventh = p->GetColors()[6]->GetColorId();
     Trip([&] { CUI_ColorPickerCtrl::GetInstance()->OnGradient(true); });
-    EXPECT_NE(static_cast<const CM_Color*>(p->GetColor(sixth))->GetColorType(), CM_Color::Solid);
+    EXPECT_NE(static_cast<const CM_Color*>(p->GetColor(seventh))->GetColorType(), CM_Color::Solid);
+    EXPECT_EQ(undo->GetUndoLabel().utf8(), "Edit Colour");
     CUI_ColorPickerCtrl::GetInstance()->OnGradient(false);
     undo->Undo();
 
