@@ -1,8 +1,7 @@
 // Journey: the Colour Palette panel. Shown through Window > Colour Palette,
 // it lists the new project's palette; a colour chosen there is the colour of
 // the next brush stroke in the drawing view, and choosing another colour
-// changes the stroke after it, not the one before. The panel's add button
-// appends a colour that the list then shows, and undo takes it away again.
+// changes the stroke after it, not the one before.
 #include "acceptance/journeys/AcCanvas.h"
 
 namespace {
@@ -26,7 +25,6 @@ TEST_P(ColourPalette, AColourChosenInThePanelIsTheNextBrushStrokes)
     AcSession s(GetParam(), AcTestName());
     AcCanvas c(s);
     ASSERT_TRUE(c.IsValid());
-    const QPoint m = QRect(QPoint(0, 0), c.Rect().size()).center();
 
     // Blue, "Colour 4" of the new palette, chosen in the panel (shown from
     // the Window menu and left open).
@@ -57,7 +55,6 @@ TEST_P(ColourPalette, AColourChosenInThePanelIsTheNextBrushStrokes)
     const QImage second = s.Keep("green-stroke", area);
     EXPECT_GT(Near(second, green), 60) << "the second stroke is not in the second colour";
     EXPECT_GE(Near(second, blue), Near(first, blue) * 9 / 10) << "the first stroke changed colour";
-    (void)m;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ColourPalette, ::testing::ValuesIn(AcBackends()), AcBackendRowName());
