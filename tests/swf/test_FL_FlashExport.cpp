@@ -326,14 +326,17 @@ TEST(FlashExport, DropShadowGroups)
 }
 
 // A clip matte clips exactly the entries of its group: the elements after
-// the group are drawn unclipped.
+// the group are drawn unclipped. A frame without the matte drops the group
+// but keeps its depths.
 TEST(FlashExport, ClipMatteCoversItsGroupOnly)
 {
     SceneBuilder s;
     AS_EffectLevel* clip = s.Effect("clip", new FX_ClipEffect);
     AS_ParamGroupLevel* matteGroup = s.Param("matte group");
     s.Parent(matteGroup, clip);
-    s.Parent(s.Drawing("matte", 0, 0, 0, 0, CM_Rgba(0, 0, 0, 255), 100), matteGroup);
+    AS_VectorGraphicLevelObj* matte = s.Drawing("matte", 0, 0, 0, 0, CM_Rgba(0, 0, 0, 255), 100);
+    s.Parent(matte, matteGroup);
+    matte->SetCellDrawingId(DopeSheetDrawingId(-1), 1, 1);
     s.Parent(s.Drawing("clipped 1", -50, 0), clip);
     s.Parent(s.Drawing("clipped 2", 50, 0), clip);
     s.Drawing("after", 0, 300, 0, 0, CM_Rgba(0, 200, 0, 255));
@@ -344,6 +347,9 @@ TEST(FlashExport, ClipMatteCoversItsGroupOnly)
     EXPECT_EQ(f.at(1).clipDepth, 3) << "the matte and the n - 1 = 2 entries after it";
     EXPECT_EQ(f.at(2).clipDepth, 0);
     EXPECT_EQ(f.at(4).clipDepth, 0);
+    // Without its matte the group shows nothing, and "after" stays at its depth.
+    EXPECT_EQ(Depths(e->frames.at(1)), std::vector<int>{4});
+    EXPECT_EQ(e->frames.at(1).at(4).id, f.at(4).id);
 }
 
 // A flattened colour-transform group is one shape carrying the folded

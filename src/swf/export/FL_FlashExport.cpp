@@ -487,9 +487,11 @@ bool FL_FlashExport::RenderLevels(flaFrame& movieFrame, unsigned frame, const FL
                 if (m_drawingExporter->IsOutOfMemory())
                     return false;
                 // The empty place keeps its depth, and what it would have
-                // clipped is not shown unclipped.
+                // clipped is not shown unclipped; the group's depths stay
+                // taken so the levels above do not move down.
                 ++depth;
                 if (info.numberToMask > 0) {
+                    depth += unsigned(info.numberToMask - 1);
                     i += size_t(info.numberToMask - 1);
                     if (i + 1 >= list.size())
                         return true;
