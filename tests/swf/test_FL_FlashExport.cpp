@@ -5,7 +5,16 @@
 #include "SwfExportTestSupport.h"
 #include "render/SceneTestSupport.h"
 
+#include "bitmap/BM_PixelMap.h"
+#include "bitmap/BM_VZTBitmap.h"
+#include "canvas/software/SR_BitMapCanvas.h"
 #include "core/base/UT_Progress.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "motion/AS_CommonPegLevel.h"
+#include "motion/C3DFunction.h"
+#include "render/frame/SR_BitMapRenderer.h"
+#include "render/frame/VS_FrameRenderer.h"
+#include "vector/bitmaps/GR_BitmapDrawingObj.h"
 #include "document/elements/AS_MotionFunctions.h"
 #include "document/templates/TB_TemplateNode.h"
 #include "render/VL_View.h"
@@ -16,7 +25,11 @@
 #include "swf/flaSprite.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <map>
 #include <memory>
@@ -74,6 +87,29 @@ std::vector<DisplayList> Play(const QJsonArray& tags)
     return frames;
 }
 
+// Per frame of the root timeline, the sprite frames the frame's actions send
+// named instances to: target name (the depth) to frame.
+std::vector<std::map<std::string, int>> SpriteGotos(const QJsonArray& tags)
+{
+    std::vector<std::map<std::string, int>> frames(1);
+    for (const QJsonValue& v : tags) {
+        const QJsonObject t = v.toObject();
+        if (t["tagName"] == "ShowFrame") {
+            frames.emplace_back();
+        } else if (t["tagName"] == "DoAction") {
+            std::string target;
+            for (const QJsonValue& a : t["actions"].toArray()) {
+                const QJsonObject action = a.toObject();
+                if (action["name"] == "SetTarget")
+                    target = action["targetName"].toString().toStdString();
+                else if (action["name"] == "GotoFrame")
+                    frames.back()[target] = action["frame"].toInt();
+            }
+        }
+    }
+    return frames;
+}
+
 std::vector<int> Depths(const DisplayList& list)
 {
     std::vector<int> depths;
@@ -84,6 +120,17 @@ std::vector<int> Depths(const DisplayList& list)
 
 double Fixed(const QJsonObject& o, const char* key) { return o[key].toObject()["epsilons"].toDouble() / 65536.0; }
 int Term(const QJsonObject& colour, const char* key) { return colour[key].toObject()["epsilons"].toInt(); }
+
+// What the message gateway was asked to show.
+struct Messages : UT_MessageHandler {
+    int HandleMessage(MessageType, const UT_String& title, const UT_String& text, const UT_String&, const UT_String&,
+                      const UT_String&) override
+    {
+        shown.push_back(title.utf8() + text.utf8());
+        return 1;
+    }
+    std::vector<std::string> shown;
+};
 
 // ---- exporting ----
 
@@ -463,15 +510,15 @@ std::vector<QJsonObject> Sprites(const QJsonObject& json) { return TagsNamed(jso
 
 } // namespace
 
-// Shown in two runs: one sprite placed in both runs with the media frame
-// as its ratio. Shown in one run: flattened, no sprite.
+// Shown in two runs: one sprite placed in both runs, sent to the media frame
+// each run starts with. Shown in one run: flattened, no sprite.
 TEST(FlashExport, MediaShownInTwoRunsIsOneSprite)
 {
     for (const bool twoRuns : {true, false}) {
         MediaScene m(11);
         std::vector<AS_MediaSequence> runs = {AS_MediaSequence(m.media, 1, 11, 0)};
         if (twoRuns)
-            runs.push_back(AS_MediaSequence(m.media, 20, 31, 0));
+            runs.push_back(AS_MediaSequence(m.media, 20, 28, 3)); // media frames 3 to 10
         m.Link("link", runs);
         m.s.Drawing("frame", 0, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 20, 31);
         auto e = Export(m.s);
@@ -479,8 +526,9 @@ TEST(FlashExport, MediaShownInTwoRunsIsOneSprite)
         ASSERT_EQ(e->frames.size(), 31u);
         const std::vector<QJsonObject> sprites = Sprites(e->json);
         ASSERT_EQ(sprites.size(), twoRuns ? 1u : 0u);
+        const auto gotos = SpriteGotos(e->json["tags"].toArray());
         for (size_t f = 0; f < 31; ++f) {
-            const bool shown = (f >= 1 && f < 11) || (twoRuns && f >= 20);
+            const bool shown = (f >= 1 && f < 11) || (twoRuns && f >= 20 && f < 28);
             const DisplayList& list = e->frames[f];
             if (!twoRuns) {
                 EXPECT_EQ(list.size(), shown ? 2u : 1u) << f;
@@ -490,9 +538,15 @@ TEST(FlashExport, MediaShownInTwoRunsIsOneSprite)
             const auto found = std::find_if(list.begin(), list.end(),
                                             [&](const auto& p) { return p.second.id == spriteId; });
             ASSERT_EQ(found != list.end(), shown) << "frame " << f;
-            if (shown) {
-                const int inner = int(f) - (f >= 20 ? 20 : 1);
-                EXPECT_EQ(found->second.ratio, inner) << "frame " << f;
+            // The instance is sent to its frame where a run starts; within a
+            // run it plays on by itself.
+            const std::string name = found != list.end() ? std::to_string(found->first) : "";
+            const auto go = shown ? gotos.at(f).find(name) : gotos.at(f).end();
+            if (f == 1 || f == 20) {
+                ASSERT_NE(go, gotos.at(f).end()) << "frame " << f;
+                EXPECT_EQ(go->second, f == 1 ? 0 : 3);
+            } else if (shown) {
+                EXPECT_EQ(go, gotos.at(f).end()) << "frame " << f;
             }
         }
         if (twoRuns) {
@@ -590,7 +644,7 @@ TEST(FlashExport, PreloaderFramesComeFirst)
         CDopeSheetObj one, two;
         one.Initialize(1, UT_String("Red"), &palettes);
         two.Initialize(2, UT_String("Blue"), &palettes);
-        one.SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
+        one.SetBackgroundColor(VS_RGBA(230, 230, 200, 255)); // not the preloader's white
         two.SetBackgroundColor(VS_RGBA(0, 0, 90, 255));
         SceneBuilder a(1, &one, &palettes), b(2, &two, &palettes);
         a.Drawing("red", 0, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 20, 2);
@@ -648,7 +702,7 @@ TEST(FlashExport, CancellingKeepsTheCompletedFrames)
             << (c.exportPass ? "export" : "preparing") << " pass, cancelled at " << c.limit;
         EXPECT_EQ(int(e->frames.size()), c.frames);
         for (const DisplayList& list : e->frames)
-            EXPECT_EQ(list.size(), 2u) << "every kept frame is complete";
+            EXPECT_EQ(list.size(), c.exportPass ? 2u : 0u) << "every kept frame is complete";
     }
 }
 
@@ -708,7 +762,11 @@ TEST(FlashExport, WriteFailuresAreReported)
     for (const Case& c : cases) {
         SceneBuilder s;
         s.Drawing("a");
+        Messages messages;
+        UT_MsgHandlerSetter handler(&messages);
         auto e = Export({&s.Scene()}, {}, c.path);
+        ASSERT_EQ(messages.shown.size(), 1u) << "shown once through the gateway";
+        EXPECT_NE(messages.shown[0].find(c.path.toStdString()), std::string::npos) << messages.shown[0];
         EXPECT_FALSE(e->written) << c.path.toStdString();
         EXPECT_EQ(e->driver->GetWriteResult(), c.result) << c.path.toStdString();
         EXPECT_NE(e->driver->GetError().utf8().find(c.path.toStdString()), std::string::npos)
@@ -717,4 +775,128 @@ TEST(FlashExport, WriteFailuresAreReported)
         EXPECT_EQ(e->driver->GetMovie(), nullptr) << "released either way";
     }
     ::chmod(QFile::encodeName(readOnly).constData(), 0755);
+}
+
+// ---- the look ----
+
+namespace {
+
+// The movie's frame as the SVG script draws it: the definitions, then the
+// frame's display list placed anew, rasterised by rsvg-convert.
+QImage MovieFrame(const Exported& e, size_t frame, const QString& stem)
+{
+    QJsonArray tags;
+    for (const QJsonValue& t : e.json["tags"].toArray()) {
+        const QString name = t.toObject()["tagName"].toString();
+        if (name.startsWith("Define"))
+            tags.append(t);
+    }
+    for (const auto& [depth, placed] : e.frames.at(frame)) {
+        QJsonObject place{{"tagName", "PlaceObject"}, {"depth", depth}, {"characterId", placed.id},
+                          {"matrix", placed.matrix}, {"isUpdate", false}};
+        tags.append(place);
+    }
+    tags.append(QJsonObject{{"tagName", "ShowFrame"}});
+    const QString json = e.folder.filePath(stem + ".json"), svg = e.folder.filePath(stem + ".svg"),
+                  png = e.folder.filePath(stem + ".png");
+    {
+        QFile out(json);
+        out.open(QIODevice::WriteOnly);
+        out.write(QJsonDocument(QJsonObject{{"header", e.json["header"]}, {"tags", tags}}).toJson());
+    }
+    const swftest::ProcessResult toSvg =
+        swftest::RunProgram("python3", {QString(VZ_SOURCE_ROOT) + "/tests/tools/swf_to_svg.py", json});
+    EXPECT_EQ(toSvg.exitCode, 0) << toSvg.err;
+    {
+        QFile out(svg);
+        out.open(QIODevice::WriteOnly);
+        out.write(QByteArray::fromStdString(toSvg.out));
+    }
+    const swftest::ProcessResult raster = swftest::RunProgram("rsvg-convert", {"-o", png, svg});
+    EXPECT_EQ(raster.exitCode, 0) << raster.err;
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+double Psnr(const QImage& a, const QImage& b)
+{
+    double squared = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const int shift : {0, 8, 16}) {
+                const double d = double((p >> shift) & 0xff) - double((q >> shift) & 0xff);
+                squared += d * d;
+            }
+        }
+    const double mse = squared / (3.0 * a.width() * a.height());
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+} // namespace
+
+// Every frame of a scene seen through its camera (painted art, a bitmap, a
+// peg moving its drawing, a drawing changing) drawn from the movie agrees
+// with the frame renderer's own picture of the same frame.
+TEST(FlashExport, FramesLookLikeTheFrameRenderer)
+{
+    SceneBuilder s;
+    AS_CameraLevelObj* camera = s.Camera("camera");
+    s.Scene().SetCurrentCamera(camera);
+    s.Scene().SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
+    auto picture = std::make_unique<BM_PixelMap<BM_PixelRgb24>>(96, 64);
+    for (unsigned y = 0; y < 64; ++y)
+        for (unsigned x = 0; x < 96; ++x)
+            picture->SetPixelAt(x, y, BM_PixelRgb24{static_cast<unsigned char>(x * 2), 90, static_cast<unsigned char>(y * 3)});
+    auto* bitmap = AS_BitmapLevelObj::BuildLevel(UT_String("photo"), DopeSheetLevelId(500));
+    const DopeSheetDrawingId photo = bitmap->CreateDrawing();
+    bitmap->GetDrawing(photo)->SetDrawingObj(new GR_BitmapDrawingObj(new BM_VZTBitmap(picture.release())));
+    bitmap->SetCellDrawingId(photo, 0, 6);
+    bitmap->SetOffsetEW(-900);
+    bitmap->SetOffsetNS(500);
+    s.Scene().AddLevel(bitmap, false);
+    s.Drawing("still", 700, -400, 0, 0, CM_Rgba(0, 0, 200, 255), 250, 6);
+    AS_VectorGraphicLevelObj* changing = s.Drawing("changing", -700, -500, 0, 0, CM_Rgba(0, 160, 0, 255), 200, 3);
+    {
+        // Frames 3 to 5 show a larger drawing.
+        CGraphicOps ops;
+        const DopeSheetDrawingId big = changing->CreateDrawing();
+        auto* drawing = new GR_VectorDrawingObj;
+        rt::AddPaintedSquare(*drawing, 400, s.Colour(CM_Rgba(0, 160, 0, 255)), ops);
+        changing->GetDrawing(big)->SetDrawingObj(drawing);
+        changing->SetCellDrawingId(big, 3, 3);
+    }
+    AS_PegLevelObj* peg = s.Peg("mover");
+    s.Parent(s.Drawing("moved", 0, 0, 0, 0, CM_Rgba(220, 30, 30, 255), 300, 6), peg);
+    double end = 9;
+    peg->GetPegCommon()->GetPegMotionPath()->MovePoint(1, C3DPoint(1200, 600, 0), end);
+
+    auto e = Export(s);
+    ASSERT_TRUE(e->written);
+    ASSERT_EQ(e->frames.size(), 6u);
+    SR_BitMapCanvasQImage canvas;
+    SR_BitMapRenderer renderer{true, true, true, true, true, true, false};
+    VS_FrameRenderer fr;
+    fr.Setup(true, kW, kH, &canvas, nullptr, &renderer, 32);
+    fr.SetRenderScene(&s.Scene());
+    for (size_t f = 0; f < 6; ++f) {
+        fr.Render(int(f));
+        QImage reference(int(kW), int(kH), QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            QPainter p(&reference);
+            p.drawImage(0, 0, *canvas.GetImage());
+        }
+        const QImage movie = MovieFrame(*e, f, QString("frame%1").arg(f));
+        ASSERT_EQ(movie.size(), reference.size());
+        const double psnr = Psnr(movie, reference);
+        // Antialiasing and the JPEG differ a little; a misplaced, missing or
+        // miscoloured element costs far more.
+        EXPECT_GT(psnr, 28.0) << "frame " << f << ": PSNR " << psnr << " dB, kept in "
+                              << e->folder.path().toStdString();
+        if (psnr <= 28.0) {
+            e->folder.setAutoRemove(false);
+            reference.save(e->folder.filePath(QString("reference%1.png").arg(f)));
+        }
+    }
+    fr.SetRenderScene(nullptr);
 }
