@@ -10,6 +10,11 @@
 #include "canvas/software/SR_BitMapCanvas.h"
 #include "core/base/UT_Progress.h"
 #include "core/settings/UT_MessageHandler.h"
+#include "document/sound/MMX_SoundTrack.h"
+#include "document/sound/SE_SoundBuffer.h"
+#include "document/sound/SE_SoundData.h"
+#include "swf/export/FL_ExportSound.h"
+#include "swf/export/FL_Preloader.h"
 #include "motion/AS_CommonPegLevel.h"
 #include "motion/C3DFunction.h"
 #include "render/frame/SR_BitMapRenderer.h"
@@ -678,6 +683,79 @@ TEST(FlashExport, PreloaderFramesComeFirst)
             EXPECT_EQ(tags[1].toObject()["tagName"].toString(), "DoAction");
         }
     }
+}
+
+namespace {
+
+// A stream that sounds in every frame up to its stop.
+class ConstantMixer : public MMX_SoundTrackDataIterator {
+public:
+    explicit ConstantMixer(int fps) : m_fps(uint64_t(fps)) {}
+    void AddBuffers(const AS_SoundCol&) override {}
+    void SetStopFrame(long f) override { m_stop = uint64_t(f) * 22050 / m_fps; }
+    void SeekToFrame(long f) override { m_at = uint64_t(f) * 22050 / m_fps; }
+    bool Begin(unsigned long, int, int) override { return true; }
+    bool FillNextBuffer(void* out, unsigned long& frames) override
+    {
+        const unsigned long n = m_at < m_stop ? std::min<unsigned long>(frames, m_stop - m_at) : 0;
+        std::fill_n(static_cast<short*>(out), size_t(n) * 2, short(3000));
+        m_at += n;
+        frames = n;
+        return n > 0;
+    }
+    bool GetNextInterrestingFrame(long&) override { return false; }
+
+private:
+    uint64_t m_fps, m_at = 0, m_stop = 0;
+};
+
+struct ConstantManager : SE_SoundPlayerManagerAbstract {
+    bool IsFormatSupported(const UT_String&) override { return true; }
+    MMX_SoundTrackDataIterator* CreateSoundTrackDataIterator(bool, unsigned long, int, int, int fps) override
+    {
+        return new ConstantMixer(fps);
+    }
+};
+
+struct SilentBuffer : SE_SoundBufferIntrf {
+    SilentBuffer() : SE_SoundBufferIntrf(UT_SharedPtr<SE_SoundData>(new SE_SoundData)) {}
+    void ComputeWaveForm(UT_Progress*) override {}
+    void ComputeFormat() override {}
+    bool IsDisplayable() const override { return false; }
+    bool GetWaveFormAmplitude(SE_WaveForm&, double, double, double&, bool&) override { return false; }
+    long GetSize() const override { return 0; }
+};
+
+} // namespace
+
+// Behind a preloader the stream's blocks start with the body at movie frame
+// 2; the preloader's frames carry none.
+TEST(FlashExport, StreamBlocksFollowThePreloader)
+{
+    ConstantManager manager;
+    SE_SoundPlayerManagerAbstract* previous = SE_SoundPlayerManagerAbstract::m_impl;
+    SE_SoundPlayerManagerAbstract::m_impl = &manager;
+    for (const bool preloader : {false, true}) {
+        flaMovie movie;
+        movie.SetFrameRate(24);
+        FL_ExportPreloader(movie, preloader);
+        FL_SizeReporter sizes(nullptr);
+        FL_ExportSound sound(nullptr, movie, sizes);
+        sound.SetFirstMovieFrame(FL_FirstBodyFrame(movie));
+        SilentBuffer buffer;
+        AS_SoundCol col;
+        col.emplace_back(&buffer);
+        sound.AddStreamedSounds(col);
+        sound.ExportAllStreams(3);
+        const int body = preloader ? 2 : 0;
+        ASSERT_EQ(movie.GetFrameCount(), body + 3);
+        for (int f = 0; f < body + 3; ++f)
+            EXPECT_EQ(movie.GetFrame(f)->GetStreamedSound() != nullptr, f >= body) << "frame " << f;
+        if (preloader) {
+            EXPECT_FALSE(movie.GetFrame(0)->GetActions().empty()) << "the preloader is intact";
+        }
+    }
+    SE_SoundPlayerManagerAbstract::m_impl = previous;
 }
 
 // Cancelling during either pass leaves a movie whose last frame is the last
