@@ -194,6 +194,14 @@ struct Exported {
 std::unique_ptr<Exported> Export(const std::vector<CDopeSheetObj*>& scenes, const Options& o = {},
                                  const QString& target = {})
 {
+    // Scene planning looks through the scene's camera, as a project's scenes always have one.
+    for (CDopeSheetObj* scene : scenes)
+        if (!scene->GetCurrentCamera()) {
+            AS_CameraLevelObj* camera =
+                AS_CameraLevelObj::BuildCamera(UT_String("camera"), DopeSheetLevelId(9000), 10, int(kW), int(kH));
+            scene->AddLevel(camera, false);
+            scene->SetCurrentCamera(camera);
+        }
     auto e = std::make_unique<Exported>();
     e->path = target.isEmpty() ? e->folder.filePath("movie.swf") : target;
     CDopeSheetObj& first = *scenes.front();
