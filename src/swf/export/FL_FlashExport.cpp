@@ -418,6 +418,10 @@ void FL_FlashExport::AddLevels(FL_Info::LevelList& list, const AS_DopeSheetRende
             info->matrix = shadowed;
         }
         setContext(*info, context);
+        // A sprite is placed through the camera at the scene's frame, not
+        // at the frame inside its media.
+        if (kind == AS_DopeSheetLevelType::kMediaLink)
+            info->frame = unsigned(std::max(0, entries.GetFrame()));
         info->numberToMask = numberToMask;
         list.emplace_back(level, info);
     }
