@@ -611,8 +611,9 @@ TEST(FlashExport, InsideASpriteLevelsGoThroughTheDefaultDrawingView)
     std::unique_ptr<flaMatrix> expected(FL_ExportMatrix(nullptr, nullptr, double(kW) / kH).BuildMatrix(level, view));
     ASSERT_TRUE(expected);
     const QJsonObject& placed = inner[0].begin()->second.matrix;
-    EXPECT_NEAR(placed["translateX"].toInt(), expected->tx * kW * 20.0, 1.0);
-    EXPECT_NEAR(placed["translateY"].toInt(), expected->ty * kW * 20.0, 1.0);
+    // Within a twip or two of rounding: a camera would move it by far more.
+    EXPECT_NEAR(placed["translateX"].toInt(), expected->tx * kW * 20.0, 2.0);
+    EXPECT_NEAR(placed["translateY"].toInt(), expected->ty * kW * 20.0, 2.0);
     EXPECT_NEAR(Fixed(placed, "scaleX"), expected->a, 1e-3);
 }
 

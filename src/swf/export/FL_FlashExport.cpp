@@ -361,12 +361,14 @@ void FL_FlashExport::AddLevels(FL_Info::LevelList& list, const AS_DopeSheetRende
             auto* children = new FL_Info::LevelList;
             if (childrenFlag)
                 AddLevels(*children, *nested, frame, childrenFlag, parent, dropShadow ? effectLevel : nullptr);
-            // A colour transform is already folded into the group's own
-            // colours by the compositor (as into its members'); only the
-            // shadow's colour is applied here.
+            // The group's own record carries its parents' colours; the
+            // effect's own transform (or the shadow's colour) comes on top.
             float mult[4], add[4];
             bool read = false;
-            if (dropShadow) {
+            if (auto* transform = dynamic_cast<FX_ColorTransform*>(effect)) {
+                transform->GetColorTransform(mult, add, effectLevel->GetEffectiveFrameNumber(int(frame)));
+                read = true;
+            } else if (dropShadow) {
                 dropShadow->GetColorTransform(mult, add, int(frame));
                 read = true;
             }
