@@ -33,6 +33,8 @@ PACKAGES=(
   imagemagick sox ffmpeg lame qpdf poppler-utils unzip zip
   # the capture preview's benchmark peer (bench only): OpenCV's core and image processing
   libopencv-core-dev libopencv-imgproc-dev
+  # the SWF export benchmark's JPEG peer (bench only): libjpeg-turbo's cjpeg
+  libjpeg-turbo-progs
   xvfb xauth fonts-dejavu-core sane-utils libsane1
   # the font panel's tests: a family with italic faces, a family with one face only
   fonts-dejavu-extra fonts-humor-sans

@@ -214,7 +214,7 @@ void FL_ExportSound::ExportAllStreams(int total)
 
     // One frame's samples, and room for the longer of the two counts.
     std::vector<short> buffer((size_t(samplesPerFrame) + 1) * 2);
-    m_movie.CreateFrameUpTo(total);
+    m_movie.CreateFrameUpTo(m_firstMovieFrame + total);
     long d = 0;
     while (d < total) {
         const unsigned want = StreamBlockSamples(static_cast<unsigned long>(d), fps);
@@ -223,7 +223,7 @@ void FL_ExportSound::ExportAllStreams(int total)
             auto* block = new flaBuffer;
             block->sampleCount = static_cast<int32_t>(want);
             MakeADPCMBuffer(buffer.data(), std::min<unsigned long>(n, want), want, 2, *block);
-            m_movie.GetFrame(static_cast<int>(d))->PlaceStreamedSoundInFrame(block);
+            m_movie.GetFrame(m_firstMovieFrame + static_cast<int>(d))->PlaceStreamedSoundInFrame(block);
             ++d;
             continue;
         }

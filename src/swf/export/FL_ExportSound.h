@@ -42,8 +42,10 @@ public:
     void AddStreamedSounds(const AS_SoundCol& sounds) { m_streamed.Merge(sounds); }
     // True when a collected element plays that buffer.
     bool AlreadyExportAsStream(const SE_SoundBufferIntrf* buffer) const;
-    // Mixes and writes the stream over movie frames 0 .. total - 1.
+    // Mixes and writes the stream over the body's frames 0 .. total - 1.
     void ExportAllStreams(int total);
+    // The movie frame of body frame 0 (2 behind a preloader).
+    void SetFirstMovieFrame(int frame) { m_firstMovieFrame = frame < 0 ? 0 : frame; }
     // The event sound of the level at the element frame, into movie frame
     // `movieFrame`: a start at the cell's first frame, a stop at its last
     // frame when its loops would run past it.
@@ -71,6 +73,7 @@ private:
     FL_SizeReporter& m_sizeReporter;
     AS_SoundCol m_streamed;
     unsigned m_firstFrame = 0;
+    int m_firstMovieFrame = 0;
     bool m_collected = false;
 };
 

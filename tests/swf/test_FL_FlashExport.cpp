@@ -1,0 +1,989 @@
+// The SWF export driver and its media sprites: scenes built in memory,
+// exported in exposure-sheet and scene-planning modes, written to a file and
+// read back with swf-parser; the movie is then played tag by tag to get what
+// each frame shows at each depth.
+#include "SwfExportTestSupport.h"
+#include "render/SceneTestSupport.h"
+
+#include "bitmap/BM_PixelMap.h"
+#include "bitmap/BM_VZTBitmap.h"
+#include "canvas/software/SR_BitMapCanvas.h"
+#include "core/base/UT_Progress.h"
+#include "core/settings/UT_MessageHandler.h"
+#include "document/sound/MMX_SoundTrack.h"
+#include "document/sound/SE_SoundBuffer.h"
+#include "document/sound/SE_SoundData.h"
+#include "swf/export/FL_ExportSound.h"
+#include "swf/export/FL_Preloader.h"
+#include "motion/AS_CommonPegLevel.h"
+#include "motion/C3DFunction.h"
+#include "render/frame/SR_BitMapRenderer.h"
+#include "render/frame/VS_FrameRenderer.h"
+#include "vector/bitmaps/GR_BitmapDrawingObj.h"
+#include "document/elements/AS_MotionFunctions.h"
+#include "document/templates/TB_TemplateNode.h"
+#include "render/VL_View.h"
+#include "swf/export/FL_ExportMatrix.h"
+#include "swf/export/FL_ExportMedia.h"
+#include "swf/export/FL_FlashExport.h"
+#include "swf/export/FL_SizeReporter.h"
+#include "swf/flaSprite.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace swfexport;
+using st::SceneBuilder;
+
+namespace {
+
+constexpr unsigned kW = 640, kH = 480;
+
+// ---- playing the movie ----
+
+struct Placed {
+    int id = 0;
+    int clipDepth = 0;
+    int ratio = -1;
+    QJsonObject matrix;
+    QJsonObject colour;
+};
+using DisplayList = std::map<int, Placed>; // by depth
+
+// The root timeline: one display list per ShowFrame.
+std::vector<DisplayList> Play(const QJsonArray& tags)
+{
+    std::vector<DisplayList> frames;
+    DisplayList list;
+    for (const QJsonValue& v : tags) {
+        const QJsonObject t = v.toObject();
+        const QString name = t["tagName"].toString();
+        if (name == "PlaceObject") {
+            const int depth = t["depth"].toInt();
+            Placed& p = list[depth];
+            if (!t["isUpdate"].toBool())
+                p = Placed{};
+            if (t.contains("characterId"))
+                p.id = t["characterId"].toInt();
+            if (t.contains("matrix"))
+                p.matrix = t["matrix"].toObject();
+            if (t.contains("colorTransform"))
+                p.colour = t["colorTransform"].toObject();
+            if (t.contains("ratio"))
+                p.ratio = t["ratio"].toInt();
+            if (t.contains("clipDepth"))
+                p.clipDepth = t["clipDepth"].toInt();
+        } else if (name == "RemoveObject") {
+            list.erase(t["depth"].toInt());
+        } else if (name == "ShowFrame") {
+            frames.push_back(list);
+        }
+    }
+    return frames;
+}
+
+// Per frame of the root timeline, the sprite frames the frame's actions send
+// named instances to: target name (the depth) to frame.
+std::vector<std::map<std::string, int>> SpriteGotos(const QJsonArray& tags)
+{
+    std::vector<std::map<std::string, int>> frames(1);
+    for (const QJsonValue& v : tags) {
+        const QJsonObject t = v.toObject();
+        if (t["tagName"] == "ShowFrame") {
+            frames.emplace_back();
+        } else if (t["tagName"] == "DoAction") {
+            std::string target;
+            for (const QJsonValue& a : t["actions"].toArray()) {
+                const QJsonObject action = a.toObject();
+                if (action["name"] == "SetTarget")
+                    target = action["targetName"].toString().toStdString();
+                else if (action["name"] == "GotoFrame")
+                    frames.back()[target] = action["frame"].toInt();
+            }
+        }
+    }
+    return frames;
+}
+
+std::vector<int> Depths(const DisplayList& list)
+{
+    std::vector<int> depths;
+    for (const auto& [depth, placed] : list)
+        depths.push_back(depth);
+    return depths;
+}
+
+double Fixed(const QJsonObject& o, const char* key) { return o[key].toObject()["epsilons"].toDouble() / 65536.0; }
+int Term(const QJsonObject& colour, const char* key) { return colour[key].toObject()["epsilons"].toInt(); }
+
+// What the message gateway was asked to show.
+struct Messages : UT_MessageHandler {
+    int HandleMessage(MessageType, const UT_String& title, const UT_String& text, const UT_String&, const UT_String&,
+                      const UT_String&) override
+    {
+        shown.push_back(title.utf8() + text.utf8());
+        return 1;
+    }
+    std::vector<std::string> shown;
+};
+
+// ---- exporting ----
+
+struct Options {
+    bool scenePlanning = true;
+    bool mediaAsSprites = true;
+    bool compression = false;
+    bool preloader = false;
+    UT_Progress* progress = nullptr;
+};
+
+// A progress window that reports cancellation once it has been told
+// `limit` times (NextStep in the export pass, PeekAndPump in the preparing one).
+class CancelAt : public UT_Progress {
+public:
+    CancelAt(bool exportPass, unsigned limit) : m_exportPass(exportPass), m_limit(limit) {}
+    void SetRange(unsigned, unsigned, unsigned) override {}
+    unsigned GetLower() const override { return 0; }
+    unsigned GetUpper() const override { return 0; }
+    unsigned GetStep() const override { return 1; }
+    void NextStep() override { m_exportPass && ++m_count; }
+    bool Cancelled() const override { return m_count >= m_limit; }
+    void SetPos(unsigned) override {}
+    unsigned GetPos() const override { return m_count; }
+    void PeekAndPump() override { !m_exportPass && ++m_count; }
+    void SetMsg(const UT_String&) override {}
+    void setCaption(const UT_String&) override {}
+    void Show() override {}
+    void Hide() override {}
+
+private:
+    bool m_exportPass;
+    unsigned m_limit;
+    unsigned m_count = 0;
+};
+
+AS_CellIterator Whole(CDopeSheetObj& scene)
+{
+    AS_CellIterator it(&scene, scene.GetSPCompositionOrder());
+    it.BeginVisibleFullIteration(true);
+    return it;
+}
+
+struct Exported {
+    QTemporaryDir folder;
+    QString path;
+    std::unique_ptr<FL_FlashExport> driver;
+    bool written = false;
+    QJsonObject json;
+    std::vector<DisplayList> frames;
+    // The body's frames (behind a preloader, from movie frame 2).
+    const DisplayList& Body(size_t i) const { return frames.at(i + size_t(driver->GetFirstBodyFrame())); }
+};
+
+// Every scene through both passes, written and read back.
+std::unique_ptr<Exported> Export(const std::vector<CDopeSheetObj*>& scenes, const Options& o = {},
+                                 const QString& target = {})
+{
+    // Scene planning looks through the scene's camera, as a project's scenes always have one.
+    for (CDopeSheetObj* scene : scenes)
+        if (!scene->GetCurrentCamera()) {
+            AS_CameraLevelObj* camera =
+                AS_CameraLevelObj::BuildCamera(UT_String("camera"), DopeSheetLevelId(9000), 10, int(kW), int(kH));
+            scene->AddLevel(camera, false);
+            scene->SetCurrentCamera(camera);
+        }
+    auto e = std::make_unique<Exported>();
+    e->path = target.isEmpty() ? e->folder.filePath("movie.swf") : target;
+    CDopeSheetObj& first = *scenes.front();
+    e->driver = std::make_unique<FL_FlashExport>(o.scenePlanning, 24, kW, kH, false, o.mediaAsSprites, false, 80,
+                                                 o.compression, o.preloader, *first.GetPalList(),
+                                                 first.GetDopeSheetId(), nullptr, o.progress);
+    if (o.preloader)
+        e->driver->ExportPreloader();
+    int total = 0;
+    bool going = true;
+    for (CDopeSheetObj* scene : scenes) {
+        AS_CellIterator it = Whole(*scene);
+        total += it.GetBottomFrame() - it.GetTopFrame() + 1;
+        going = going && e->driver->PrepareScene(it);
+    }
+    if (going) {
+        e->driver->BeginExport(total);
+        for (CDopeSheetObj* scene : scenes)
+            if (going)
+                going = e->driver->ExportScene(Whole(*scene));
+    }
+    e->written = e->driver->EndExport(PL_FileSpec(UT_String(e->path)));
+    if (e->written && !QFile(e->path).fileName().startsWith("/dev/")) {
+        e->json = NodeRead(e->path);
+        e->frames = Play(e->json["tags"].toArray());
+    }
+    return e;
+}
+
+std::unique_ptr<Exported> Export(SceneBuilder& s, const Options& o = {}) { return Export({&s.Scene()}, o); }
+
+FX_ColorTransform* Tint(float mul, float add, bool flatten)
+{
+    auto* t = new FX_ColorTransform;
+    AS_MotionFunctions* f = AS_MotionFunctions::GetInstance();
+    auto constant = [&](float v) { return f->CreateLinearFunction(v, 0, v, 99, v); };
+    t->UpdateRedMultiplicative(constant(mul));
+    t->UpdateGreenMultiplicative(constant(mul));
+    t->UpdateBlueMultiplicative(constant(mul));
+    t->UpdateAlphaMultiplicative(constant(1.0f));
+    t->UpdateRedAdditive(constant(add));
+    t->UpdateGreenAdditive(constant(0));
+    t->UpdateBlueAdditive(constant(0));
+    t->UpdateAlphaAdditive(constant(0));
+    t->SetFlatten(flatten);
+    return t;
+}
+
+// The fill colours of a DefineShape, as "r,g,b".
+std::vector<std::string> FillColours(const QJsonObject& shape)
+{
+    std::vector<std::string> out;
+    for (const QJsonValue& f : shape["shape"].toObject()["initialStyles"].toObject()["fill"].toArray()) {
+        const QJsonObject c = f.toObject()["color"].toObject();
+        out.push_back(std::to_string(c["r"].toInt()) + "," + std::to_string(c["g"].toInt()) + "," +
+                      std::to_string(c["b"].toInt()));
+    }
+    return out;
+}
+
+const QJsonObject* Definition(const std::vector<QJsonObject>& shapes, int id)
+{
+    for (const QJsonObject& s : shapes)
+        if (s["id"].toInt() == id)
+            return &s;
+    return nullptr;
+}
+
+} // namespace
+
+// ---- depths ----
+
+// A level whose cell is empty in some frames keeps its depth, so the level
+// above it never moves down; in both composition modes.
+TEST(FlashExport, EmptyCellKeepsTheDepthsAboveInBothModes)
+{
+    for (const bool planning : {false, true}) {
+        SceneBuilder s;
+        AS_VectorGraphicLevelObj* low = s.Drawing("low", -300, 0, 0, 0, CM_Rgba(200, 0, 0, 255));
+        s.Drawing("high", 300, 0, 0, 0, CM_Rgba(0, 0, 200, 255));
+        low->SetCellDrawingId(DopeSheetDrawingId(-1), 3, 2); // frames 3 and 4 empty
+        Options o;
+        o.scenePlanning = planning;
+        auto e = Export(s, o);
+        ASSERT_TRUE(e->written);
+        ASSERT_EQ(e->frames.size(), 10u) << "planning " << planning;
+        std::optional<int> highDepth;
+        for (size_t f = 0; f < 10; ++f) {
+            const DisplayList& list = e->frames[f];
+            const bool empty = f == 3 || f == 4;
+            ASSERT_EQ(list.size(), empty ? 1u : 2u) << "frame " << f << " planning " << planning;
+            const int top = list.rbegin()->first;
+            if (!highDepth)
+                highDepth = top;
+            EXPECT_EQ(top, *highDepth) << "frame " << f << " planning " << planning;
+            if (!empty) {
+                EXPECT_EQ(list.begin()->first, top - 1);
+            }
+        }
+        EXPECT_EQ(*highDepth, 2) << "the first depth is 1";
+    }
+}
+
+// Pegs and cameras take a depth though they place nothing; sounds take none.
+TEST(FlashExport, PegsAndCamerasTakeADepthSoundsNone)
+{
+    SceneBuilder s;
+    AS_VectorGraphicLevelObj* drawing = s.Drawing("drawing");
+    AS_PegLevelObj* peg = s.Peg("peg");
+    AS_CameraLevelObj* camera = s.Camera("camera");
+    AS_SoundLevel* sound = s.Sound("sound");
+    s.Scene().SetCurrentCamera(camera);
+    const struct {
+        std::vector<AS_DopeSheetLevelObj*> before;
+        unsigned drawnAt;
+    } cases[] = {
+        {{}, 1}, {{peg}, 2}, {{camera}, 2}, {{sound}, 1}, {{peg, sound, camera, sound}, 3},
+    };
+    for (const auto& c : cases) {
+        FL_FlashExport driver(false, 24, kW, kH, false, false, false, 80, false, false, *s.Palettes(), 1, nullptr,
+                              nullptr);
+        ASSERT_TRUE(driver.PrepareScene(Whole(s.Scene())));
+        FL_Info::LevelList list;
+        for (AS_DopeSheetLevelObj* level : c.before)
+            list.emplace_back(level, new FL_Info);
+        list.emplace_back(drawing, new FL_Info);
+        flaFrame frame{int(kW), double(kW) / kH};
+        unsigned depth = 1;
+        ASSERT_TRUE(driver.RenderLevels(frame, 0, list, depth, 0));
+        EXPECT_EQ(frame.GetCharacterCount(), 1);
+        EXPECT_NE(frame.GetCharacterByDepth(int(c.drawnAt)), nullptr) << c.before.size();
+        EXPECT_EQ(depth, c.drawnAt + 1);
+    }
+}
+
+// A drop shadow is one flattened shape in the shadow's colour; unless it
+// hides them, the group's elements follow it; a group with no element takes
+// no depth at all.
+TEST(FlashExport, DropShadowGroups)
+{
+    const struct {
+        const char* what;
+        int members;
+        bool hide;
+        std::vector<int> depths; // the group's, then "above"
+    } cases[] = {
+        {"shown", 2, false, {1, 2, 3, 4}},
+        {"hidden", 2, true, {1, 2}},
+        {"empty", 0, false, {1}},
+    };
+    for (const auto& c : cases) {
+        SceneBuilder s;
+        auto* shadow = new FX_DropShadow;
+        shadow->m_hideElements = c.hide;
+        shadow->m_color = 0x204060; // blue 0x20, green 0x40, red 0x60
+        shadow->m_opacity = 0.5f;
+        AS_EffectLevel* group = s.Effect("shadow", shadow);
+        for (int i = 0; i < c.members; ++i)
+            s.Parent(s.Drawing(i ? "b" : "a", i * 200.0, 0), group);
+        s.Drawing("above", 0, 300, 0, 0, CM_Rgba(0, 200, 0, 255));
+        auto e = Export(s);
+        ASSERT_TRUE(e->written) << c.what;
+        const DisplayList& f = e->frames.at(0);
+        EXPECT_EQ(Depths(f), c.depths) << c.what;
+        if (c.members > 0) {
+            const QJsonObject& colour = f.begin()->second.colour;
+            EXPECT_EQ(Term(colour, "redMult"), 0) << c.what;
+            EXPECT_EQ(colour["redAdd"].toInt(), 0x60) << c.what;
+            EXPECT_EQ(colour["greenAdd"].toInt(), 0x40) << c.what;
+            EXPECT_EQ(colour["blueAdd"].toInt(), 0x20) << c.what;
+            EXPECT_EQ(colour["alphaAdd"].toInt(), 127) << c.what;
+        }
+        // The shadow shape holds both members.
+        const std::vector<QJsonObject> shapes = TagsNamed(e->json, "DefineShape");
+        if (c.members == 2) {
+            const QJsonObject* flat = Definition(shapes, f.begin()->second.id);
+            ASSERT_NE(flat, nullptr);
+            const QJsonObject bounds = (*flat)["bounds"].toObject();
+            EXPECT_GT(bounds["xMax"].toInt() - bounds["xMin"].toInt(), 200 * kW * 20 / 5000) << c.what;
+        }
+    }
+}
+
+// A clip matte clips exactly the entries of its group: the elements after
+// the group are drawn unclipped. A frame without the matte drops the group
+// but keeps its depths.
+TEST(FlashExport, ClipMatteCoversItsGroupOnly)
+{
+    SceneBuilder s;
+    AS_EffectLevel* clip = s.Effect("clip", new FX_ClipEffect);
+    AS_ParamGroupLevel* matteGroup = s.Param("matte group");
+    s.Parent(matteGroup, clip);
+    AS_VectorGraphicLevelObj* matte = s.Drawing("matte", 0, 0, 0, 0, CM_Rgba(0, 0, 0, 255), 100);
+    s.Parent(matte, matteGroup);
+    matte->SetCellDrawingId(DopeSheetDrawingId(-1), 1, 1);
+    s.Parent(s.Drawing("clipped 1", -50, 0), clip);
+    s.Parent(s.Drawing("clipped 2", 50, 0), clip);
+    s.Drawing("after", 0, 300, 0, 0, CM_Rgba(0, 200, 0, 255));
+    auto e = Export(s);
+    ASSERT_TRUE(e->written);
+    const DisplayList& f = e->frames.at(0);
+    ASSERT_EQ(Depths(f), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(f.at(1).clipDepth, 3) << "the matte and the n - 1 = 2 entries after it";
+    EXPECT_EQ(f.at(2).clipDepth, 0);
+    EXPECT_EQ(f.at(4).clipDepth, 0);
+    // Without its matte the group shows nothing, and "after" stays at its depth.
+    EXPECT_EQ(Depths(e->frames.at(1)), std::vector<int>{4});
+    EXPECT_EQ(e->frames.at(1).at(4).id, f.at(4).id);
+}
+
+// A flattened colour-transform group is one shape carrying the folded
+// transform; the same group unflattened places its members one by one.
+TEST(FlashExport, FlattenedColourTransformIsOneShape)
+{
+    for (const bool flatten : {true, false}) {
+        SceneBuilder s;
+        AS_EffectLevel* tint = s.Effect("tint", Tint(0.5f, 40.0f, flatten));
+        s.Parent(s.Drawing("a", -100, 0), tint);
+        s.Parent(s.Drawing("b", 100, 0), tint);
+        auto e = Export(s);
+        ASSERT_TRUE(e->written);
+        const DisplayList& f = e->frames.at(0);
+        ASSERT_EQ(f.size(), flatten ? 1u : 2u);
+        for (const auto& [depth, placed] : f) {
+            EXPECT_EQ(Term(placed.colour, "redMult"), 128) << "flatten " << flatten;
+            EXPECT_EQ(Term(placed.colour, "greenMult"), 128);
+            EXPECT_EQ(placed.colour["redAdd"].toInt(), 40);
+        }
+    }
+}
+
+// ---- scenes ----
+
+// Two scenes in one movie: the second follows the first, each numbers its
+// frames from 1 in the size report, each flattened group shows its own
+// content, and a level keeps the item of the scene that first exported it.
+TEST(FlashExport, TwoScenesInOneMovie)
+{
+    CM_PaletteList palettes;
+    CDopeSheetObj one, two;
+    one.Initialize(1, UT_String("Intro"), &palettes);
+    two.Initialize(2, UT_String("Outro"), &palettes);
+    SceneBuilder a(1, &one, &palettes), b(2, &two, &palettes);
+    AS_EffectLevel* tintA = a.Effect("tint", Tint(1.0f, 0.0f, true));
+    a.Parent(a.Drawing("red", 0, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 20, 3), tintA);
+    AS_EffectLevel* tintB = b.Effect("tint", Tint(1.0f, 0.0f, true));
+    b.Parent(b.Drawing("blue", 0, 0, 0, 0, CM_Rgba(0, 0, 200, 255), 20, 2), tintB);
+    tintA->SetRange(3);
+    tintB->SetRange(2);
+
+    auto e = Export({&one, &two});
+    ASSERT_TRUE(e->written);
+    EXPECT_EQ(e->json["header"].toObject()["frameCount"].toInt(), 5);
+    ASSERT_EQ(e->frames.size(), 5u);
+    const std::vector<QJsonObject> shapes = TagsNamed(e->json, "DefineShape");
+    for (size_t f = 0; f < 5; ++f) {
+        ASSERT_EQ(e->frames[f].size(), 1u) << f;
+        const QJsonObject* shape = Definition(shapes, e->frames[f].begin()->second.id);
+        ASSERT_NE(shape, nullptr) << f;
+        EXPECT_EQ(FillColours(*shape), std::vector<std::string>{f < 3 ? "200,0,0" : "0,0,200"}) << "frame " << f;
+    }
+
+    // The item tree: scenes at the top, their frames numbered from 1.
+    const FL_SizeReporter& r = e->driver->GetSizeReporter();
+    std::map<std::string, std::vector<std::string>> children;
+    std::vector<std::string> names;
+    for (auto it = r.BeginItems(); it != r.EndItems(); ++it)
+        names.push_back(it->GetName().utf8());
+    for (auto it = r.BeginItems(); it != r.EndItems(); ++it)
+        if (it != r.BeginItems() && it->GetParent() != 0)
+            children[names.at(it->GetParent())].push_back(it->GetName().utf8());
+    auto frames = [&](const std::string& scene) {
+        std::vector<std::string> out;
+        for (const std::string& n : children[scene])
+            if (n.rfind("Frame # ", 0) == 0)
+                out.push_back(n);
+        return out;
+    };
+    EXPECT_EQ(frames("Intro"), (std::vector<std::string>{"Frame # 1", "Frame # 2", "Frame # 3"}));
+    EXPECT_EQ(frames("Outro"), (std::vector<std::string>{"Frame # 1", "Frame # 2"}));
+}
+
+TEST(FlashExport, ALevelKeepsTheItemOfTheSceneThatFirstExportedIt)
+{
+    SceneBuilder s;
+    AS_VectorGraphicLevelObj* level = s.Drawing("shared");
+    FL_FlashExport driver(true, 24, kW, kH, false, false, false, 80, false, false, *s.Palettes(), 1, nullptr,
+                          nullptr);
+    const unsigned first = driver.GetLevelCostCode(level, 7);
+    EXPECT_EQ(driver.GetLevelCostCode(level, 9), first);
+    const FL_SizeReporter& r = driver.GetSizeReporter();
+    EXPECT_EQ((r.BeginItems() + first)->GetParent(), 7u);
+    EXPECT_EQ((r.BeginItems() + first)->GetName().utf8(), "shared");
+}
+
+// ---- media sprites ----
+
+namespace {
+
+struct MediaScene {
+    st::MediaDrop drop;
+    SceneBuilder s;
+    AS_MediaObj* media = nullptr;
+    explicit MediaScene(int mediaFrames = 4)
+    {
+        media = drop.Media("clip", 2147483000, [mediaFrames](SceneBuilder& m) {
+            m.Drawing("inside", 500, 0, 0, 0, CM_Rgba(0, 0, 200, 255), 20, mediaFrames);
+        });
+    }
+    AS_MediaLinkLevelObj* Link(const char* name, std::vector<AS_MediaSequence> runs)
+    {
+        AS_MediaLinkLevelObj* link = s.Link(name, nullptr);
+        link->SetSequences(runs);
+        return link;
+    }
+};
+
+std::vector<QJsonObject> Sprites(const QJsonObject& json) { return TagsNamed(json, "DefineSprite"); }
+
+} // namespace
+
+// Shown in two runs: one sprite placed in both runs, sent to the media frame
+// each run starts with. Shown in one run: flattened, no sprite.
+TEST(FlashExport, MediaShownInTwoRunsIsOneSprite)
+{
+    for (const bool twoRuns : {true, false}) {
+        MediaScene m(11);
+        std::vector<AS_MediaSequence> runs = {AS_MediaSequence(m.media, 1, 11, 0)};
+        if (twoRuns)
+            runs.push_back(AS_MediaSequence(m.media, 20, 28, 3)); // media frames 3 to 10
+        m.Link("link", runs);
+        m.s.Drawing("frame", 0, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 20, 31);
+        auto e = Export(m.s);
+        ASSERT_TRUE(e->written);
+        ASSERT_EQ(e->frames.size(), 31u);
+        const std::vector<QJsonObject> sprites = Sprites(e->json);
+        ASSERT_EQ(sprites.size(), twoRuns ? 1u : 0u);
+        const auto gotos = SpriteGotos(e->json["tags"].toArray());
+        for (size_t f = 0; f < 31; ++f) {
+            const bool shown = (f >= 1 && f < 11) || (twoRuns && f >= 20 && f < 28);
+            const DisplayList& list = e->frames[f];
+            if (!twoRuns) {
+                EXPECT_EQ(list.size(), shown ? 2u : 1u) << f;
+                continue;
+            }
+            const int spriteId = sprites[0]["id"].toInt();
+            const auto found = std::find_if(list.begin(), list.end(),
+                                            [&](const auto& p) { return p.second.id == spriteId; });
+            ASSERT_EQ(found != list.end(), shown) << "frame " << f;
+            // The instance is sent to its frame where a run starts; within a
+            // run it plays on by itself.
+            const std::string name = found != list.end() ? std::to_string(found->first) : "";
+            const auto go = shown ? gotos.at(f).find(name) : gotos.at(f).end();
+            if (f == 1 || f == 20) {
+                ASSERT_NE(go, gotos.at(f).end()) << "frame " << f;
+                EXPECT_EQ(go->second, f == 1 ? 0 : 3);
+            } else if (shown) {
+                EXPECT_EQ(go, gotos.at(f).end()) << "frame " << f;
+            }
+        }
+        if (twoRuns) {
+            EXPECT_EQ(sprites[0]["frameCount"].toInt(), 11);
+        }
+    }
+}
+
+// Two links showing one media at once: one sprite at two depths.
+TEST(FlashExport, TwoLinksShareOneSprite)
+{
+    MediaScene m;
+    m.Link("left", {AS_MediaSequence(m.media, 0, 4, 0)});
+    m.Link("right", {AS_MediaSequence(m.media, 0, 4, 0)});
+    auto e = Export(m.s);
+    ASSERT_TRUE(e->written);
+    const std::vector<QJsonObject> sprites = Sprites(e->json);
+    ASSERT_EQ(sprites.size(), 1u);
+    const int id = sprites[0]["id"].toInt();
+    for (const DisplayList& list : e->frames) {
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list.begin()->second.id, id);
+        EXPECT_EQ(list.rbegin()->second.id, id);
+    }
+}
+
+// Inside a sprite the levels are placed through the default drawing view,
+// also when the export runs in scene planning with a camera.
+TEST(FlashExport, InsideASpriteLevelsGoThroughTheDefaultDrawingView)
+{
+    MediaScene m;
+    AS_CameraLevelObj* camera = m.s.Camera("camera");
+    m.s.Scene().SetCurrentCamera(camera);
+    m.Link("left", {AS_MediaSequence(m.media, 0, 4, 0)});
+    m.Link("right", {AS_MediaSequence(m.media, 0, 4, 0)});
+    auto e = Export(m.s);
+    ASSERT_TRUE(e->written);
+    const std::vector<QJsonObject> sprites = Sprites(e->json);
+    ASSERT_EQ(sprites.size(), 1u);
+    const std::vector<DisplayList> inner = Play(sprites[0]["tags"].toArray());
+    ASSERT_EQ(inner.size(), 4u);
+    ASSERT_EQ(inner[0].size(), 1u);
+
+    VL_DrawingView view;
+    view.SetAspectRatio(1.0);
+    view.SetTargetAspectRatio(1.0);
+    VS_Matrix level = VS_Matrix::CreateIdentity();
+    level.Translate(500.0f, 0.0f, 0.0f);
+    std::unique_ptr<flaMatrix> expected(FL_ExportMatrix(nullptr, nullptr, double(kW) / kH).BuildMatrix(level, view));
+    ASSERT_TRUE(expected);
+    const QJsonObject& placed = inner[0].begin()->second.matrix;
+    // Within a twip or two of rounding: a camera would move it by far more.
+    EXPECT_NEAR(placed["translateX"].toInt(), expected->tx * kW * 20.0, 2.0);
+    EXPECT_NEAR(placed["translateY"].toInt(), expected->ty * kW * 20.0, 2.0);
+    EXPECT_NEAR(Fixed(placed, "scaleX"), expected->a, 1e-3);
+}
+
+// A media that gives no scene (so no palette list) gets no sprite, and
+// nothing is placed for it.
+TEST(FlashExport, MediaWithoutPalettesPlacesNothing)
+{
+    st::MediaDrop drop;
+    TB_Node root(UT_Id(), UT_String("Local"));
+    TB_TemplateNode node(UT_Id(), UT_String("unknown"), &root);
+    UT_SharedPtr<AS_MediaObj> media(new AS_MediaObj(node, 77));
+    ASSERT_EQ(media->GetPaletteList(), nullptr);
+    SceneBuilder s;
+    AS_MediaLinkLevelObj* link = s.Link("link", nullptr);
+    link->SetSequences({AS_MediaSequence(media.get(), 0, 2, 0), AS_MediaSequence(media.get(), 3, 5, 0)});
+
+    FL_FlashExport driver(true, 24, kW, kH, false, true, false, 80, false, false, *s.Palettes(), 1, nullptr,
+                          nullptr);
+    FL_SizeReporter sizes(nullptr);
+    FL_ExportMedia exporter(driver, sizes);
+    for (unsigned f = 0; f < 5; ++f)
+        exporter.AddToSeenMediaLinkLevels(link, f);
+    EXPECT_EQ(exporter.GetSeenCount(media.get()), 2) << "runs 0-1 and 3-4";
+    ASSERT_TRUE(exporter.CanBeExportedAsSprite(link, 0));
+    flaFrame frame{int(kW), double(kW) / kH};
+    exporter.ExportLevelAsSprite(frame, 0, FL_Info(), 1, link, 0, flaMatrix());
+    exporter.ExportLevelAsSprite(frame, 3, FL_Info(), 2, link, 0, flaMatrix());
+    EXPECT_EQ(frame.GetCharacterCount(), 0);
+    EXPECT_EQ(exporter.GetSpriteCount(), 1) << "recorded once, without a sprite";
+    EXPECT_EQ(exporter.FindSprite(media.get()), nullptr);
+}
+
+// ---- preloader, cancelling, writing ----
+
+// Behind the preloader the body starts at movie frame 2 with scene frame 0;
+// frames 0 and 1 hold only the preloader, and a scene whose background
+// differs from the body's first frame gets the background character.
+TEST(FlashExport, PreloaderFramesComeFirst)
+{
+    for (const bool preloader : {false, true}) {
+        CM_PaletteList palettes;
+        CDopeSheetObj one, two;
+        one.Initialize(1, UT_String("Red"), &palettes);
+        two.Initialize(2, UT_String("Blue"), &palettes);
+        one.SetBackgroundColor(VS_RGBA(230, 230, 200, 255)); // not the preloader's white
+        two.SetBackgroundColor(VS_RGBA(0, 0, 90, 255));
+        SceneBuilder a(1, &one, &palettes), b(2, &two, &palettes);
+        a.Drawing("red", 0, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 20, 2);
+        b.Drawing("blue", 0, 0, 0, 0, CM_Rgba(0, 0, 200, 255), 20, 2);
+        Options o;
+        o.preloader = preloader;
+        auto e = Export({&one, &two}, o);
+        ASSERT_TRUE(e->written);
+        const size_t body = preloader ? 2 : 0;
+        EXPECT_EQ(e->driver->GetFirstBodyFrame(), int(body));
+        ASSERT_EQ(e->frames.size(), body + 4);
+        EXPECT_EQ(e->json["header"].toObject()["frameCount"].toInt(), int(body + 4));
+        for (size_t f = 0; f < body; ++f)
+            EXPECT_TRUE(e->frames[f].empty() || e->frames[f].begin()->first == 1) << "preloader frame " << f;
+        const std::vector<QJsonObject> shapes = TagsNamed(e->json, "DefineShape");
+        for (size_t f = 0; f < 4; ++f) {
+            const DisplayList& list = e->Body(f);
+            if (f < 2) {
+                ASSERT_EQ(Depths(list), std::vector<int>{1}) << "preloader " << preloader << " frame " << f;
+                EXPECT_EQ(FillColours(*Definition(shapes, list.at(1).id)), std::vector<std::string>{"200,0,0"});
+            } else {
+                ASSERT_EQ(Depths(list), (std::vector<int>{1, 2})) << "preloader " << preloader << " frame " << f;
+                EXPECT_EQ(list.at(1).colour["blueAdd"].toInt(), 90) << "the background character";
+                EXPECT_EQ(FillColours(*Definition(shapes, list.at(2).id)), std::vector<std::string>{"0,0,200"});
+            }
+        }
+        if (preloader) {
+            // The preloader's first frame is intact: its script and bar.
+            const QJsonArray tags = e->json["tags"].toArray();
+            EXPECT_EQ(tags[0].toObject()["tagName"].toString(), "SetBackgroundColor");
+            EXPECT_EQ(tags[1].toObject()["tagName"].toString(), "DoAction");
+        }
+    }
+}
+
+namespace {
+
+// A stream that sounds in every frame up to its stop.
+class ConstantMixer : public MMX_SoundTrackDataIterator {
+public:
+    explicit ConstantMixer(int fps) : m_fps(uint64_t(fps)) {}
+    void AddBuffers(const AS_SoundCol&) override {}
+    void SetStopFrame(long f) override { m_stop = uint64_t(f) * 22050 / m_fps; }
+    void SeekToFrame(long f) override { m_at = uint64_t(f) * 22050 / m_fps; }
+    bool Begin(unsigned long, int, int) override { return true; }
+    bool FillNextBuffer(void* out, unsigned long& frames) override
+    {
+        const unsigned long n = m_at < m_stop ? std::min<unsigned long>(frames, m_stop - m_at) : 0;
+        std::fill_n(static_cast<short*>(out), size_t(n) * 2, short(3000));
+        m_at += n;
+        frames = n;
+        return n > 0;
+    }
+    bool GetNextInterrestingFrame(long&) override { return false; }
+
+private:
+    uint64_t m_fps, m_at = 0, m_stop = 0;
+};
+
+struct ConstantManager : SE_SoundPlayerManagerAbstract {
+    bool IsFormatSupported(const UT_String&) override { return true; }
+    MMX_SoundTrackDataIterator* CreateSoundTrackDataIterator(bool, unsigned long, int, int, int fps) override
+    {
+        return new ConstantMixer(fps);
+    }
+};
+
+struct SilentBuffer : SE_SoundBufferIntrf {
+    SilentBuffer() : SE_SoundBufferIntrf(UT_SharedPtr<SE_SoundData>(new SE_SoundData)) {}
+    void ComputeWaveForm(UT_Progress*) override {}
+    void ComputeFormat() override {}
+    bool IsDisplayable() const override { return false; }
+    bool GetWaveFormAmplitude(SE_WaveForm&, double, double, double&, bool&) override { return false; }
+    long GetSize() const override { return 0; }
+};
+
+} // namespace
+
+// Behind a preloader the stream's blocks start with the body at movie frame
+// 2; the preloader's frames carry none.
+TEST(FlashExport, StreamBlocksFollowThePreloader)
+{
+    ConstantManager manager;
+    SE_SoundPlayerManagerAbstract* previous = SE_SoundPlayerManagerAbstract::m_impl;
+    SE_SoundPlayerManagerAbstract::m_impl = &manager;
+    for (const bool preloader : {false, true}) {
+        flaMovie movie;
+        movie.SetFrameRate(24);
+        FL_ExportPreloader(movie, preloader);
+        FL_SizeReporter sizes(nullptr);
+        FL_ExportSound sound(nullptr, movie, sizes);
+        sound.SetFirstMovieFrame(FL_FirstBodyFrame(movie));
+        SilentBuffer buffer;
+        AS_SoundCol col;
+        col.emplace_back(&buffer);
+        sound.AddStreamedSounds(col);
+        sound.ExportAllStreams(3);
+        const int body = preloader ? 2 : 0;
+        ASSERT_EQ(movie.GetFrameCount(), body + 3);
+        for (int f = 0; f < body + 3; ++f)
+            EXPECT_EQ(movie.GetFrame(f)->GetStreamedSound() != nullptr, f >= body) << "frame " << f;
+        if (preloader) {
+            EXPECT_FALSE(movie.GetFrame(0)->GetActions().empty()) << "the preloader is intact";
+        }
+    }
+    SE_SoundPlayerManagerAbstract::m_impl = previous;
+}
+
+// Cancelling during either pass leaves a movie whose last frame is the last
+// one completed.
+TEST(FlashExport, CancellingKeepsTheCompletedFrames)
+{
+    const struct {
+        bool exportPass;
+        unsigned limit;
+        int frames;
+    } cases[] = {{true, 4, 3}, {true, 1, 0}, {true, 10, 9}, {false, 3, 2}, {true, 11, 10}};
+    for (const auto& c : cases) {
+        SceneBuilder s;
+        s.Drawing("a", -100, 0, 0, 0, CM_Rgba(200, 0, 0, 255));
+        s.Drawing("b", 100, 0, 0, 0, CM_Rgba(0, 0, 200, 255));
+        CancelAt progress(c.exportPass, c.limit);
+        Options o;
+        o.progress = &progress;
+        auto e = Export(s, o);
+        ASSERT_TRUE(e->written);
+        EXPECT_EQ(e->json["header"].toObject()["frameCount"].toInt(), c.frames)
+            << (c.exportPass ? "export" : "preparing") << " pass, cancelled at " << c.limit;
+        EXPECT_EQ(int(e->frames.size()), c.frames);
+        for (const DisplayList& list : e->frames)
+            EXPECT_EQ(list.size(), c.exportPass ? 2u : 0u) << "every kept frame is complete";
+    }
+}
+
+// Compression is kept only when it makes the file smaller; the size report's
+// header names the file, its bytes, the camera size and the rate either way.
+TEST(FlashExport, CompressionAndTheReportHeader)
+{
+    const struct {
+        int frames;
+        bool compressed;
+    } cases[] = {{60, true}, {0, false}};
+    for (const auto& c : cases) {
+        SceneBuilder s;
+        if (c.frames > 0)
+            for (int i = 0; i < 6; ++i)
+                s.Drawing("d", i * 50.0, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 20, c.frames);
+        Options o;
+        o.compression = true;
+        auto e = Export(s, o);
+        ASSERT_TRUE(e->written);
+        QFile file(e->path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_EQ(bytes.left(3), c.compressed ? "CWS" : "FWS") << c.frames;
+        EXPECT_EQ(e->driver->GetCompression(), c.compressed);
+        const FL_SizeReporter& r = e->driver->GetSizeReporter();
+        const unsigned total = r.GetTotalSize() / 8;
+        if (!c.compressed) {
+            EXPECT_EQ(int(total), bytes.size());
+        }
+        const std::string expected = "Export report for " + e->path.toStdString() +
+                                     "\nTotal size: " + std::to_string(total) +
+                                     " bytes\nCamera size: 640 x 480 pixels\nFrame rate: 24 fps\r\n";
+        EXPECT_EQ(r.GetHeader().utf8(), expected);
+    }
+}
+
+// A file that cannot be written gives false, its cause and a message naming
+// it, and no header.
+TEST(FlashExport, WriteFailuresAreReported)
+{
+    QTemporaryDir folder;
+    const QString readOnly = folder.filePath("locked");
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ::chmod(QFile::encodeName(readOnly).constData(), 0555);
+    struct Case {
+        QString path;
+        FL_FlashExport::WriteResult result;
+    };
+    std::vector<Case> cases = {
+        {"/dev/full", FL_FlashExport::WriteResult::kWriteFailed},
+        {folder.filePath("missing/movie.swf"), FL_FlashExport::WriteResult::kFolderNotWritable},
+    };
+    // The superuser writes in a read-only folder.
+    if (::geteuid() != 0)
+        cases.push_back({readOnly + "/movie.swf", FL_FlashExport::WriteResult::kFolderNotWritable});
+    for (const Case& c : cases) {
+        SceneBuilder s;
+        s.Drawing("a");
+        Messages messages;
+        UT_MsgHandlerSetter handler(&messages);
+        auto e = Export({&s.Scene()}, {}, c.path);
+        ASSERT_EQ(messages.shown.size(), 1u) << "shown once through the gateway";
+        EXPECT_NE(messages.shown[0].find(c.path.toStdString()), std::string::npos) << messages.shown[0];
+        EXPECT_FALSE(e->written) << c.path.toStdString();
+        EXPECT_EQ(e->driver->GetWriteResult(), c.result) << c.path.toStdString();
+        EXPECT_NE(e->driver->GetError().utf8().find(c.path.toStdString()), std::string::npos)
+            << e->driver->GetError().utf8();
+        EXPECT_EQ(e->driver->GetSizeReporter().GetHeader().utf8(), "No Header");
+        EXPECT_EQ(e->driver->GetMovie(), nullptr) << "released either way";
+    }
+    ::chmod(QFile::encodeName(readOnly).constData(), 0755);
+}
+
+// ---- the look ----
+
+namespace {
+
+// The movie's frame as the SVG script draws it: the definitions, then the
+// frame's display list placed anew, rasterised by rsvg-convert.
+QImage MovieFrame(const Exported& e, size_t frame, const QString& stem)
+{
+    QJsonArray tags;
+    for (const QJsonValue& t : e.json["tags"].toArray()) {
+        const QString name = t.toObject()["tagName"].toString();
+        if (name.startsWith("Define"))
+            tags.append(t);
+    }
+    for (const auto& [depth, placed] : e.frames.at(frame)) {
+        QJsonObject place{{"tagName", "PlaceObject"}, {"depth", depth}, {"characterId", placed.id},
+                          {"matrix", placed.matrix}, {"isUpdate", false}};
+        tags.append(place);
+    }
+    tags.append(QJsonObject{{"tagName", "ShowFrame"}});
+    const QString json = e.folder.filePath(stem + ".json"), svg = e.folder.filePath(stem + ".svg"),
+                  png = e.folder.filePath(stem + ".png");
+    {
+        QFile out(json);
+        out.open(QIODevice::WriteOnly);
+        out.write(QJsonDocument(QJsonObject{{"header", e.json["header"]}, {"tags", tags}}).toJson());
+    }
+    const swftest::ProcessResult toSvg =
+        swftest::RunProgram("python3", {QString(VZ_SOURCE_ROOT) + "/tests/tools/swf_to_svg.py", json});
+    EXPECT_EQ(toSvg.exitCode, 0) << toSvg.err;
+    {
+        QFile out(svg);
+        out.open(QIODevice::WriteOnly);
+        out.write(QByteArray::fromStdString(toSvg.out));
+    }
+    const swftest::ProcessResult raster = swftest::RunProgram("rsvg-convert", {"-o", png, svg});
+    EXPECT_EQ(raster.exitCode, 0) << raster.err;
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+double Psnr(const QImage& a, const QImage& b)
+{
+    double squared = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const int shift : {0, 8, 16}) {
+                const double d = double((p >> shift) & 0xff) - double((q >> shift) & 0xff);
+                squared += d * d;
+            }
+        }
+    const double mse = squared / (3.0 * a.width() * a.height());
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+} // namespace
+
+// Every frame of a scene seen through its camera (painted art, a bitmap, a
+// peg moving its drawing, a drawing changing) drawn from the movie agrees
+// with the frame renderer's own picture of the same frame.
+TEST(FlashExport, FramesLookLikeTheFrameRenderer)
+{
+    SceneBuilder s;
+    AS_CameraLevelObj* camera = s.Camera("camera");
+    s.Scene().SetCurrentCamera(camera);
+    s.Scene().SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
+    auto picture = std::make_unique<BM_PixelMap<BM_PixelRgb24>>(96, 64);
+    for (unsigned y = 0; y < 64; ++y)
+        for (unsigned x = 0; x < 96; ++x)
+            picture->SetPixelAt(x, y, BM_PixelRgb24{static_cast<unsigned char>(x * 2), 90, static_cast<unsigned char>(y * 3)});
+    auto* bitmap = AS_BitmapLevelObj::BuildLevel(UT_String("photo"), DopeSheetLevelId(500));
+    const DopeSheetDrawingId photo = bitmap->CreateDrawing();
+    bitmap->GetDrawing(photo)->SetDrawingObj(new GR_BitmapDrawingObj(new BM_VZTBitmap(picture.release())));
+    bitmap->SetCellDrawingId(photo, 0, 6);
+    bitmap->SetOffsetEW(-900);
+    bitmap->SetOffsetNS(500);
+    s.Scene().AddLevel(bitmap, false);
+    s.Drawing("still", 700, -400, 0, 0, CM_Rgba(0, 0, 200, 255), 250, 6);
+    AS_VectorGraphicLevelObj* changing = s.Drawing("changing", -700, -500, 0, 0, CM_Rgba(0, 160, 0, 255), 200, 3);
+    {
+        // Frames 3 to 5 show a larger drawing.
+        CGraphicOps ops;
+        const DopeSheetDrawingId big = changing->CreateDrawing();
+        auto* drawing = new GR_VectorDrawingObj;
+        rt::AddPaintedSquare(*drawing, 400, s.Colour(CM_Rgba(0, 160, 0, 255)), ops);
+        changing->GetDrawing(big)->SetDrawingObj(drawing);
+        changing->SetCellDrawingId(big, 3, 3);
+    }
+    AS_PegLevelObj* peg = s.Peg("mover");
+    s.Parent(s.Drawing("moved", 0, 0, 0, 0, CM_Rgba(220, 30, 30, 255), 300, 6), peg);
+    double end = 9;
+    peg->GetPegCommon()->GetPegMotionPath()->MovePoint(1, C3DPoint(1200, 600, 0), end);
+
+    auto e = Export(s);
+    ASSERT_TRUE(e->written);
+    ASSERT_EQ(e->frames.size(), 6u);
+    SR_BitMapCanvasQImage canvas;
+    SR_BitMapRenderer renderer{true, true, true, true, true, true, false};
+    VS_FrameRenderer fr;
+    fr.Setup(true, kW, kH, &canvas, nullptr, &renderer, 32);
+    fr.SetRenderScene(&s.Scene());
+    for (size_t f = 0; f < 6; ++f) {
+        fr.Render(int(f));
+        QImage reference(int(kW), int(kH), QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            QPainter p(&reference);
+            p.drawImage(0, 0, *canvas.GetImage());
+        }
+        const QImage movie = MovieFrame(*e, f, QString("frame%1").arg(f));
+        ASSERT_EQ(movie.size(), reference.size());
+        const double psnr = Psnr(movie, reference);
+        // Antialiasing and the JPEG differ a little; a misplaced, missing or
+        // miscoloured element costs far more.
+        EXPECT_GT(psnr, 28.0) << "frame " << f << ": PSNR " << psnr << " dB, kept in "
+                              << e->folder.path().toStdString();
+        if (psnr <= 28.0) {
+            e->folder.setAutoRemove(false);
+            reference.save(e->folder.filePath(QString("reference%1.png").arg(f)));
+        }
+    }
+    fr.SetRenderScene(nullptr);
+}
