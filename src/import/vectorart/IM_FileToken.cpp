@@ -13,10 +13,15 @@ constexpr size_t kLineMax = IM_FileToken::kBufferLength - 1;
 
 IM_FileToken::IM_FileToken(std::FILE* file) : m_file(file)
 {
-    if (m_file) {
-        m_eol = VA_EndOfLine(m_file);
+    if (m_file)
         std::rewind(m_file);
-    }
+}
+
+char IM_FileToken::GetEndOfLine()
+{
+    if (m_eol == 0)
+        m_eol = m_file ? VA_EndOfLine(m_file) : '\n';
+    return m_eol;
 }
 
 void IM_FileToken::fill(long long pos)

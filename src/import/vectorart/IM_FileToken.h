@@ -12,12 +12,13 @@ class IM_FileToken {
 public:
     static constexpr int kBufferLength = 512;
 
-    // The end-of-line character is '\r' when the file holds no '\n' at all.
     explicit IM_FileToken(std::FILE* file);
     IM_FileToken(const IM_FileToken&) = delete;
     IM_FileToken& operator=(const IM_FileToken&) = delete;
 
-    char GetEndOfLine() const { return m_eol; }
+    // '\r' when the file holds no '\n' at all, else '\n' (found on the first
+    // call: a file without '\n' is read whole once).
+    char GetEndOfLine();
 
     // The line from *from up to and including its end ('\n', '\r' or "\r\n"),
     // at most 511 bytes, its text ending at the first NUL; *to is the
@@ -38,7 +39,7 @@ private:
     void fill(long long pos);
 
     std::FILE* m_file;
-    char m_eol = '\n';
+    char m_eol = 0;
     std::vector<char> m_window;
     long long m_windowStart = -1;
     size_t m_windowSize = 0;
