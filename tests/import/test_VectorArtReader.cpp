@@ -383,12 +383,13 @@ TEST_P(VectorArtLook, TheDrawingLooksAsGhostscriptDrawsTheFile)
     ASSERT_FALSE(expected.isNull()) << "Ghostscript could not draw " << file;
     ASSERT_EQ(expected.size(), QSize(kW, kH));
 
+    // The canvas framework first: gradient colours get their shaders when
+    // they are made, as in the program.
+    OffscreenCanvas surface(OffscreenCanvas::Kind::Painter, kW, kH);
+    ASSERT_TRUE(surface.Valid());
     ASSERT_EQ(run({file}), 1);
     GR_VectorDrawingObj* drawing = drawingAt(0);
     ASSERT_NE(drawing, nullptr);
-
-    OffscreenCanvas surface(OffscreenCanvas::Kind::Painter, kW, kH);
-    ASSERT_TRUE(surface.Valid());
     CGraphicOps ops;
     ops.AttachPalettes(paletteList(), scene->GetDopeSheetId());
     CGraphicOpsRend::Of(ops)->SetVisualCanvas(surface.canvas());
@@ -413,7 +414,7 @@ TEST_P(VectorArtLook, TheDrawingLooksAsGhostscriptDrawsTheFile)
 
     const double psnr = PSNR(drawn, expected);
     std::printf("%s, renderer against Ghostscript: %.2f dB\n", GetParam(), psnr);
-    EXPECT_GT(psnr, 24.0);
+    EXPECT_GT(psnr, 25.0);
     if (HasFailure()) {
         drawn.save(QString::fromStdString("/tmp/vectorart-" + std::string(GetParam()) + "-drawn.png"));
         expected.save(QString::fromStdString("/tmp/vectorart-" + std::string(GetParam()) + "-gs.png"));
