@@ -44,6 +44,8 @@ PACKAGES=(
   x11-utils jq
   # the acceptance suite: a session bus per run with the accessibility bus and registry, read over D-Bus
   dbus-daemon at-spi2-core
+  # the vector-art reader's scanner and parser are generated at build time; its look tests render with Ghostscript
+  flex bison ghostscript
 )
 
 SUDO=""

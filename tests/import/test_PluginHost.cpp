@@ -98,7 +98,8 @@ TEST(PluginHost, ScansThePlugInsFolderOnceAndClosesALibraryWithoutTheEntry)
     ASSERT_EQ(first->GetBitmapImporters().size(), 1u);
     EXPECT_STREQ(first->GetDrawingImporters()[0]->GetFileDescription(), "Sketch Files");
     EXPECT_EQ(first->GetDrawingImporterFor(PL_FileSpec(UT_String("/tmp/a.VzSk"))), first->GetDrawingImporters()[0]);
-    EXPECT_EQ(first->GetDrawingImporterFor(PL_FileSpec(UT_String("/tmp/a.pdf"))), nullptr);
+    EXPECT_EQ(first->GetDrawingImporterFor(PL_FileSpec(UT_String("/tmp/a.PDF"))), first->GetDrawingImporters()[0]);
+    EXPECT_EQ(first->GetDrawingImporterFor(PL_FileSpec(UT_String("/tmp/a.eps"))), nullptr);
 
     // Scanning a folder again loads it again: only GetInstance guards against
     // that, so the guard is what kept the count at one.

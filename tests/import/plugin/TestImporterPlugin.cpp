@@ -267,8 +267,10 @@ public:
     }
 
     const char* GetFileDescription() override { return "Sketch Files"; }
-    int32_t GetNumFileExtensions() override { return 1; }
-    const char* GetExtension(int index) override { return index == 0 ? "vzsk" : nullptr; }
+    // Also ".pdf": files whose first line marks them as PDF come here from
+    // the vector-art reader.
+    int32_t GetNumFileExtensions() override { return 2; }
+    const char* GetExtension(int index) override { return index == 0 ? "vzsk" : index == 1 ? "pdf" : nullptr; }
 
     bool m_cancelled = false;
 
