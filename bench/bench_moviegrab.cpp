@@ -29,9 +29,9 @@ using Clock = std::chrono::steady_clock;
 
 IMAQT_FramePtr CameraFrame(int width, int height)
 {
-    IMAQT_SourceSpec spec;
-    spec.id = "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) + ",format=yuyv422";
-    std::unique_ptr<IMAQT_Input> input = IMAQT_Input::open(spec, nullptr);
+    IMAQT_Source source;
+    source.id = "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) + ",format=yuyv422";
+    std::unique_ptr<IMAQT_Input> input = IMAQT_Input::open(source, nullptr);
     IMAQT_FramePtr frame(av_frame_alloc());
     while (input && input->next(frame.get()) == IMAQT_Input::Read::Again) {
     }

@@ -1,6 +1,6 @@
 // The live-video plug-in's device-list file: read as the driver reads it at
-// every enumeration; each accepted spec announced once as a device whose
-// properties give it back; the file rewritten with every other spec, the
+// every enumeration; each accepted source announced once as a device whose
+// properties give it back; the file rewritten with every other source, the
 // rest announced disconnected; the devices destroyed by their owner.
 #include "FuzzSupport.h"
 
@@ -66,21 +66,21 @@ std::vector<std::string> FuzzSeeds()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const std::vector<IMAQT_SourceSpec> parsed = IMAQT_DeviceList::parse(bytes);
+    const std::vector<IMAQT_Source> parsed = IMAQT_DeviceList::parse(bytes);
     Check(parsed.size() <= IMAQT_DeviceList::kMaxEntries);
     std::set<std::string> ids;
-    for (const IMAQT_SourceSpec& spec : parsed) {
-        Check(!spec.id.empty() && spec.id.size() <= IMAQT_DeviceList::kMaxLineBytes && !spec.name.empty());
-        Check(spec.id.front() != '#' && spec.id.front() != ' ' && spec.id.back() != ' ');
-        Check(std::none_of(spec.id.begin(), spec.id.end(),
+    for (const IMAQT_Source& source : parsed) {
+        Check(!source.id.empty() && source.id.size() <= IMAQT_DeviceList::kMaxLineBytes && !source.name.empty());
+        Check(source.id.front() != '#' && source.id.front() != ' ' && source.id.back() != ' ');
+        Check(std::none_of(source.id.begin(), source.id.end(),
                            [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; }));
-        Check(ids.insert(spec.id).second);
+        Check(ids.insert(source.id).second);
     }
 
     const std::string folder = vzfuzz::FreshFolder("moviegrab");
     const std::string path = folder + "/devices.txt";
     vzfuzz::WriteFile(path, bytes);
-    const std::vector<IMAQT_SourceSpec> read = IMAQT_DeviceList::readFile(path);
+    const std::vector<IMAQT_Source> read = IMAQT_DeviceList::readFile(path);
     Check(size > IMAQT_DeviceList::kMaxFileBytes ? read.empty() : read == parsed);
 
     RecordingSocket socket;
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(Property(device, IMA_KEY_DEVICE_TYPE) == IMA_DEVICE_TYPE_MOTION_CAMERA);
             Check(Property(device, IMA_KEY_PROTOCOL_ID) == "lavfi");
         }
-        // Every other spec kept: the rest go, in list order.
+        // Every other source kept: the rest go, in list order.
         std::string kept;
         for (size_t i = 0; i < read.size(); i += 2)
             kept += read[i].id + "\n";

@@ -6,8 +6,8 @@
 #include "IMAQT_Session.h"
 
 IMAQT_Device::IMAQT_Device(std::shared_ptr<IMAQT_DeviceRegistry> registry, IMA_DeviceSocket* socket,
-                           IMAQT_SourceSpec spec)
-    : m_registry(std::move(registry)), m_socket(socket), m_spec(std::move(spec))
+                           IMAQT_Source source)
+    : m_registry(std::move(registry)), m_socket(socket), m_source(std::move(source))
 {
 }
 
@@ -38,19 +38,19 @@ bool IMAQT_Device::queryProperties(IMA_Parameters const* in, IMA_Parameters* out
             continue;
         const std::string name = asked;
         if (name == IMA_KEY_DEVICE_ID) {
-            out->setString(IMA_KEY_DEVICE_ID, m_spec.id.c_str(), 0);
+            out->setString(IMA_KEY_DEVICE_ID, m_source.id.c_str(), 0);
         } else if (name == IMA_KEY_DEVICE_NAME) {
-            out->setString(IMA_KEY_DEVICE_NAME, m_spec.name.c_str(), 0);
+            out->setString(IMA_KEY_DEVICE_NAME, m_source.name.c_str(), 0);
         } else if (name == IMA_KEY_DEVICE_TYPE) {
             out->setString(IMA_KEY_DEVICE_TYPE, IMA_DEVICE_TYPE_MOTION_CAMERA, 0);
         } else if (name == IMA_KEY_PROTOCOL_ID) {
-            out->setString(IMA_KEY_PROTOCOL_ID, m_spec.protocolID(), 0);
+            out->setString(IMA_KEY_PROTOCOL_ID, m_source.protocolID(), 0);
         } else if (name == IMA_KEY_PROTOCOL_NAME) {
             // libavdevice's own name of the input ("Video4Linux2 device grab").
             IMAQT_RegisterDevices();
-            const AVInputFormat* format = av_find_input_format(m_spec.formatName());
+            const AVInputFormat* format = av_find_input_format(m_source.formatName());
             out->setString(IMA_KEY_PROTOCOL_NAME,
-                           format && format->long_name ? format->long_name : m_spec.protocolID(), 0);
+                           format && format->long_name ? format->long_name : m_source.protocolID(), 0);
         }
         // "deviceNativeName" is listed but has no answer.
     }
@@ -62,11 +62,11 @@ void IMAQT_Device::changeProperties(IMA_Parameters const*, IMA_Parameters*) {}
 IMA_SessionInterface* IMAQT_Device::openSession(IMA_Parameters const*, IMA_Parameters* out)
 {
     std::string error;
-    std::unique_ptr<IMAQT_Input> input = IMAQT_Input::open(m_spec, &error);
+    std::unique_ptr<IMAQT_Input> input = IMAQT_Input::open(m_source, &error);
     if (!input) {
         if (out && !error.empty())
             out->setString(IMA_KEY_ERROR_INFO, error.c_str(), 0);
         return nullptr;
     }
-    return new IMAQT_Session(m_socket, m_spec, std::move(input));
+    return new IMAQT_Session(m_socket, m_source, std::move(input));
 }

@@ -13,7 +13,7 @@ struct IMAQT_DeviceRegistry;
 
 class IMAQT_Device : public IMA_DeviceInterface {
 public:
-    IMAQT_Device(std::shared_ptr<IMAQT_DeviceRegistry> registry, IMA_DeviceSocket* socket, IMAQT_SourceSpec spec);
+    IMAQT_Device(std::shared_ptr<IMAQT_DeviceRegistry> registry, IMA_DeviceSocket* socket, IMAQT_Source source);
     // Takes the device out of its driver's list.
     ~IMAQT_Device() override;
 
@@ -23,11 +23,11 @@ public:
     // Opens the input; null with "errorInfo" (when out is given) on failure.
     IMA_SessionInterface* openSession(IMA_Parameters const* in, IMA_Parameters* out) override;
 
-    const std::string& uniqueID() const { return m_spec.id; }
-    const IMAQT_SourceSpec& spec() const { return m_spec; }
+    const std::string& uniqueID() const { return m_source.id; }
+    const IMAQT_Source& source() const { return m_source; }
 
 private:
     std::shared_ptr<IMAQT_DeviceRegistry> m_registry;
     IMA_DeviceSocket* m_socket;
-    IMAQT_SourceSpec m_spec;
+    IMAQT_Source m_source;
 };

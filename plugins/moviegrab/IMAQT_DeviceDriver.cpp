@@ -45,18 +45,18 @@ void IMAQT_DeviceDriver::start()
 
 bool IMAQT_DeviceDriver::isWatching() const { return m_observer && m_observer->isWatching(); }
 
-void IMAQT_DeviceDriver::deviceAdded(const IMAQT_SourceSpec& spec, std::vector<IMAQT_Device*>& unseen)
+void IMAQT_DeviceDriver::deviceAdded(const IMAQT_Source& source, std::vector<IMAQT_Device*>& unseen)
 {
     auto seen = std::find_if(unseen.begin(), unseen.end(),
-                             [&](IMAQT_Device* d) { return d->uniqueID() == spec.id; });
+                             [&](IMAQT_Device* d) { return d->uniqueID() == source.id; });
     if (seen != unseen.end()) {
         unseen.erase(seen);
         return;
     }
     // Still held by the program after a disconnection: announced nothing.
-    if (m_registry->find(spec.id))
+    if (m_registry->find(source.id))
         return;
-    auto* device = new IMAQT_Device(m_registry, m_socket, spec);
+    auto* device = new IMAQT_Device(m_registry, m_socket, source);
     m_registry->devices.push_back(device);
     if (m_socket)
         m_socket->deviceAdded(this, device);
@@ -67,11 +67,11 @@ void IMAQT_DeviceDriver::pool()
     std::lock_guard<std::recursive_mutex> guard(m_registry->lock);
     std::vector<IMAQT_Device*> unseen = m_registry->devices;
     if (m_listVideoNodes)
-        for (const IMAQT_SourceSpec& spec : IMAQT_DeviceList::listV4L2())
-            deviceAdded(spec, unseen);
+        for (const IMAQT_Source& source : IMAQT_DeviceList::listV4L2())
+            deviceAdded(source, unseen);
     const std::string file = m_listFile.empty() ? IMAQT_DeviceList::listFileFromEnvironment() : m_listFile;
-    for (const IMAQT_SourceSpec& spec : IMAQT_DeviceList::readFile(file))
-        deviceAdded(spec, unseen);
+    for (const IMAQT_Source& source : IMAQT_DeviceList::readFile(file))
+        deviceAdded(source, unseen);
     // Gone from both lists: announced again at every enumeration until the
     // program destroys it. Announcing on the program's thread may destroy
     // it at once, so the copy is not touched after.

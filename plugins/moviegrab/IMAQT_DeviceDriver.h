@@ -65,7 +65,7 @@ public:
     bool isWatching() const;
 
 private:
-    void deviceAdded(const IMAQT_SourceSpec& spec, std::vector<IMAQT_Device*>& unseen);
+    void deviceAdded(const IMAQT_Source& source, std::vector<IMAQT_Device*>& unseen);
     void deviceDisconnected(IMAQT_Device*) {}
 
     IMA_DeviceSocket* m_socket = nullptr;

@@ -30,22 +30,22 @@ bool HasControlCharacters(std::string_view s)
 
 } // namespace
 
-std::string lavfiName(std::string_view spec)
+std::string lavfiName(std::string_view source)
 {
     std::size_t end = 0;
-    while (end < spec.size()) {
-        const char c = spec[end];
+    while (end < source.size()) {
+        const char c = source[end];
         const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!word)
             break;
         ++end;
     }
-    return std::string(end ? spec.substr(0, end) : spec);
+    return std::string(end ? source.substr(0, end) : source);
 }
 
-std::vector<IMAQT_SourceSpec> parse(std::string_view bytes)
+std::vector<IMAQT_Source> parse(std::string_view bytes)
 {
-    std::vector<IMAQT_SourceSpec> result;
+    std::vector<IMAQT_Source> result;
     while (!bytes.empty() && result.size() < kMaxEntries) {
         const std::size_t newline = bytes.find('\n');
         std::string_view line = bytes.substr(0, newline);
@@ -56,20 +56,20 @@ std::vector<IMAQT_SourceSpec> parse(std::string_view bytes)
         if (line.empty() || line.front() == '#' || HasControlCharacters(line))
             continue;
         bool known = false;
-        for (const IMAQT_SourceSpec& s : result)
+        for (const IMAQT_Source& s : result)
             known = known || s.id == line;
         if (known)
             continue;
-        IMAQT_SourceSpec spec;
-        spec.kind = IMAQT_SourceSpec::Kind::Lavfi;
-        spec.id = std::string(line);
-        spec.name = lavfiName(line);
-        result.push_back(std::move(spec));
+        IMAQT_Source source;
+        source.kind = IMAQT_Source::Kind::Lavfi;
+        source.id = std::string(line);
+        source.name = lavfiName(line);
+        result.push_back(std::move(source));
     }
     return result;
 }
 
-std::vector<IMAQT_SourceSpec> readFile(const std::string& path)
+std::vector<IMAQT_Source> readFile(const std::string& path)
 {
     // Only a regular file: a pipe or a device would block the enumeration.
     struct stat st {};
@@ -94,9 +94,9 @@ std::string listFileFromEnvironment()
     return path ? std::string(path) : std::string();
 }
 
-std::vector<IMAQT_SourceSpec> listV4L2()
+std::vector<IMAQT_Source> listV4L2()
 {
-    std::vector<IMAQT_SourceSpec> result;
+    std::vector<IMAQT_Source> result;
     IMAQT_RegisterDevices();
     const AVInputFormat* format = av_find_input_format("video4linux2");
     if (!format)
@@ -107,12 +107,12 @@ std::vector<IMAQT_SourceSpec> listV4L2()
             const AVDeviceInfo* info = list->devices[i];
             if (!info || !info->device_name || !*info->device_name)
                 continue;
-            IMAQT_SourceSpec spec;
-            spec.kind = IMAQT_SourceSpec::Kind::V4L2;
-            spec.id = info->device_name;
-            spec.name = info->device_description && *info->device_description ? info->device_description
+            IMAQT_Source source;
+            source.kind = IMAQT_Source::Kind::V4L2;
+            source.id = info->device_name;
+            source.name = info->device_description && *info->device_description ? info->device_description
                                                                                 : info->device_name;
-            result.push_back(std::move(spec));
+            result.push_back(std::move(source));
         }
     }
     avdevice_free_list_devices(&list);

@@ -6,16 +6,16 @@
 // every enumeration and treated as untrusted: it is read only when it is a
 // regular file of at most kMaxFileBytes; blank lines and lines starting with
 // '#' are skipped; a line with control characters or longer than kMaxLineBytes
-// is refused; a spec listed twice is one device; at most kMaxEntries are kept.
+// is refused; a source listed twice is one device; at most kMaxEntries are kept.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One device: id (the node or the lavfi spec), the name shown, and the
+// One device: id (the node or the lavfi source), the name shown, and the
 // libavdevice input that opens it.
-struct IMAQT_SourceSpec {
+struct IMAQT_Source {
     enum class Kind { V4L2, Lavfi };
     Kind kind = Kind::Lavfi;
     std::string id;
@@ -25,7 +25,7 @@ struct IMAQT_SourceSpec {
     const char* formatName() const { return kind == Kind::V4L2 ? "video4linux2" : "lavfi"; }
     // "V4L2" or "lavfi".
     const char* protocolID() const { return kind == Kind::V4L2 ? "V4L2" : "lavfi"; }
-    bool operator==(const IMAQT_SourceSpec& o) const { return kind == o.kind && id == o.id && name == o.name; }
+    bool operator==(const IMAQT_Source& o) const { return kind == o.kind && id == o.id && name == o.name; }
 };
 
 namespace IMAQT_DeviceList {
@@ -36,16 +36,16 @@ constexpr std::size_t kMaxLineBytes = 1024;
 constexpr std::size_t kMaxEntries = 64;
 
 // The lavfi sources of a device-list file's bytes, in file order.
-std::vector<IMAQT_SourceSpec> parse(std::string_view bytes);
-// The name shown for a lavfi spec: its first filter's name ("testsrc" for
-// "testsrc=size=320x240"), or the spec itself when it starts otherwise.
-std::string lavfiName(std::string_view spec);
+std::vector<IMAQT_Source> parse(std::string_view bytes);
+// The name shown for a lavfi source: its first filter's name ("testsrc" for
+// "testsrc=size=320x240"), or the source itself when it starts otherwise.
+std::string lavfiName(std::string_view source);
 // The sources of the file at path (none when it is missing, not a regular
 // file or too large).
-std::vector<IMAQT_SourceSpec> readFile(const std::string& path);
+std::vector<IMAQT_Source> readFile(const std::string& path);
 // The path the environment variable names, or empty.
 std::string listFileFromEnvironment();
 // The video4linux2 capture devices libavdevice lists now.
-std::vector<IMAQT_SourceSpec> listV4L2();
+std::vector<IMAQT_Source> listV4L2();
 
 } // namespace IMAQT_DeviceList

@@ -5,7 +5,7 @@ int IMAQT_Input::interruptCallback(void* input)
     return static_cast<IMAQT_Input*>(input)->m_interrupted.load() ? 1 : 0;
 }
 
-std::unique_ptr<IMAQT_Input> IMAQT_Input::open(const IMAQT_SourceSpec& spec, std::string* error)
+std::unique_ptr<IMAQT_Input> IMAQT_Input::open(const IMAQT_Source& source, std::string* error)
 {
     IMAQT_RegisterDevices();
     auto fail = [&](int code, const char* text) {
@@ -13,7 +13,7 @@ std::unique_ptr<IMAQT_Input> IMAQT_Input::open(const IMAQT_SourceSpec& spec, std
             *error = text ? std::string(text) : IMAQT_ErrorText(code);
         return std::unique_ptr<IMAQT_Input>();
     };
-    const AVInputFormat* format = av_find_input_format(spec.formatName());
+    const AVInputFormat* format = av_find_input_format(source.formatName());
     if (!format)
         return fail(AVERROR_DEMUXER_NOT_FOUND, nullptr);
 
@@ -23,7 +23,7 @@ std::unique_ptr<IMAQT_Input> IMAQT_Input::open(const IMAQT_SourceSpec& spec, std
         return fail(AVERROR(ENOMEM), nullptr);
     input->m_format->interrupt_callback.callback = &IMAQT_Input::interruptCallback;
     input->m_format->interrupt_callback.opaque = input.get();
-    int rc = avformat_open_input(&input->m_format, spec.id.c_str(), format, nullptr);
+    int rc = avformat_open_input(&input->m_format, source.id.c_str(), format, nullptr);
     if (rc < 0) {
         input->m_format = nullptr; // freed by the failed open
         return fail(rc, nullptr);

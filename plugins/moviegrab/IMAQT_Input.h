@@ -12,7 +12,7 @@
 class IMAQT_Input {
 public:
     // Null on failure, with FFmpeg's description of the error in *error.
-    static std::unique_ptr<IMAQT_Input> open(const IMAQT_SourceSpec& spec, std::string* error);
+    static std::unique_ptr<IMAQT_Input> open(const IMAQT_Source& source, std::string* error);
     ~IMAQT_Input();
     IMAQT_Input(const IMAQT_Input&) = delete;
     IMAQT_Input& operator=(const IMAQT_Input&) = delete;

@@ -19,8 +19,8 @@ constexpr auto kPacingSlack = std::chrono::seconds(1);
 
 } // namespace
 
-IMAQT_Session::IMAQT_Session(IMA_DeviceSocket* socket, IMAQT_SourceSpec spec, std::unique_ptr<IMAQT_Input> input)
-    : m_socket(socket), m_spec(std::move(spec)), m_input(std::move(input))
+IMAQT_Session::IMAQT_Session(IMA_DeviceSocket* socket, IMAQT_Source source, std::unique_ptr<IMAQT_Input> input)
+    : m_socket(socket), m_source(std::move(source)), m_input(std::move(input))
 {
     startReader();
     m_thread = std::thread(&IMAQT_Session::backgroundThread, this);
@@ -418,7 +418,7 @@ void IMAQT_Session::showProperties(void*)
     stopReader();
     m_input.reset();
     std::string error;
-    m_input = IMAQT_Input::open(m_spec, &error);
+    m_input = IMAQT_Input::open(m_source, &error);
     if (!m_input) {
         if (m_socket)
             m_socket->reportError(this, "The video device could not be started again.", error.c_str(), false);

@@ -41,7 +41,7 @@ class IMAQT_Session : public IMA_SessionInterface {
 public:
     // input may be null: a session without a delivery thread, fed through
     // onNewVideoFrame (tests).
-    IMAQT_Session(IMA_DeviceSocket* socket, IMAQT_SourceSpec spec, std::unique_ptr<IMAQT_Input> input);
+    IMAQT_Session(IMA_DeviceSocket* socket, IMAQT_Source source, std::unique_ptr<IMAQT_Input> input);
     // Closes when still open, then ends and joins the background thread.
     ~IMAQT_Session() override;
     IMAQT_Session(const IMAQT_Session&) = delete;
@@ -95,7 +95,7 @@ private:
     void signal();
 
     IMA_DeviceSocket* m_socket;
-    IMAQT_SourceSpec m_spec;
+    IMAQT_Source m_source;
     std::unique_ptr<IMAQT_Input> m_input;
     std::atomic<bool> m_closed{false};
 

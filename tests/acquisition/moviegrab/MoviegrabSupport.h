@@ -276,19 +276,19 @@ private:
     QTemporaryDir m_dir;
 };
 
-inline IMAQT_SourceSpec Lavfi(const std::string& spec)
+inline IMAQT_Source Lavfi(const std::string& source)
 {
-    IMAQT_SourceSpec s;
-    s.kind = IMAQT_SourceSpec::Kind::Lavfi;
-    s.id = spec;
-    s.name = IMAQT_DeviceList::lavfiName(spec);
+    IMAQT_Source s;
+    s.kind = IMAQT_Source::Kind::Lavfi;
+    s.id = source;
+    s.name = IMAQT_DeviceList::lavfiName(source);
     return s;
 }
 
 // A session on a lavfi source, opened as the device opens it.
-inline std::unique_ptr<IMAQT_Session> OpenLavfi(TestSocket& socket, const std::string& spec)
+inline std::unique_ptr<IMAQT_Session> OpenLavfi(TestSocket& socket, const std::string& source)
 {
-    IMAQT_Device device(nullptr, &socket, Lavfi(spec));
+    IMAQT_Device device(nullptr, &socket, Lavfi(source));
     return std::unique_ptr<IMAQT_Session>(static_cast<IMAQT_Session*>(device.openSession(nullptr, nullptr)));
 }
 
@@ -299,9 +299,9 @@ inline std::unique_ptr<IMAQT_Session> FedSession(TestSocket& socket)
 }
 
 // The first frame of a lavfi source.
-inline IMAQT_FramePtr DecodeFirstFrame(const std::string& spec)
+inline IMAQT_FramePtr DecodeFirstFrame(const std::string& source)
 {
-    std::unique_ptr<IMAQT_Input> input = IMAQT_Input::open(Lavfi(spec), nullptr);
+    std::unique_ptr<IMAQT_Input> input = IMAQT_Input::open(Lavfi(source), nullptr);
     if (!input)
         return nullptr;
     IMAQT_FramePtr frame(av_frame_alloc());
@@ -316,10 +316,10 @@ inline IMAQT_FramePtr DecodeFirstFrame(const std::string& spec)
 }
 
 // ffmpeg's first frame of a lavfi source as BGRA bytes (empty on failure).
-inline std::vector<std::uint8_t> FfmpegReference(const std::string& spec)
+inline std::vector<std::uint8_t> FfmpegReference(const std::string& source)
 {
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", QString::fromStdString(spec),
+    ffmpeg.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", QString::fromStdString(source),
                             "-frames:v", "1", "-pix_fmt", "bgra", "-f", "rawvideo", "-"});
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
         return {};

@@ -19,11 +19,11 @@ struct ParseCase {
     std::vector<std::pair<std::string, std::string>> devices; // id, name
 };
 
-std::vector<std::pair<std::string, std::string>> Listed(const std::vector<IMAQT_SourceSpec>& specs)
+std::vector<std::pair<std::string, std::string>> Listed(const std::vector<IMAQT_Source>& sources)
 {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const IMAQT_SourceSpec& s : specs) {
-        EXPECT_EQ(s.kind, IMAQT_SourceSpec::Kind::Lavfi);
+    for (const IMAQT_Source& s : sources) {
+        EXPECT_EQ(s.kind, IMAQT_Source::Kind::Lavfi);
         out.emplace_back(s.id, s.name);
     }
     return out;
@@ -44,7 +44,7 @@ TEST(MoviegrabDeviceList, ParsesTheFileAsUntrusted)
         {"CR LF, blanks, comments, spaces", "# cameras\r\n\r\n  smptebars=size=64x48 \r\n\t\n",
          {{"smptebars=size=64x48", "smptebars"}}},
         {"no final newline", "testsrc", {{"testsrc", "testsrc"}}},
-        {"a spec twice is one device", "testsrc\ntestsrc\n", {{"testsrc", "testsrc"}}},
+        {"a source twice is one device", "testsrc\ntestsrc\n", {{"testsrc", "testsrc"}}},
         {"control bytes refuse the line", std::string(controls, sizeof controls - 1),
          {{"rgbtestsrc", "rgbtestsrc"}}},
         {"an over-long line is refused", longLine + "\nsmptebars\n", {{"smptebars", "smptebars"}}},
@@ -54,7 +54,7 @@ TEST(MoviegrabDeviceList, ParsesTheFileAsUntrusted)
     for (const ParseCase& c : cases)
         EXPECT_EQ(Listed(IMAQT_DeviceList::parse(c.bytes)), c.devices) << c.what;
 
-    const std::vector<IMAQT_SourceSpec> capped = IMAQT_DeviceList::parse(many);
+    const std::vector<IMAQT_Source> capped = IMAQT_DeviceList::parse(many);
     ASSERT_EQ(capped.size(), IMAQT_DeviceList::kMaxEntries);
     EXPECT_EQ(capped.back().id, "testsrc=rate=" + std::to_string(IMAQT_DeviceList::kMaxEntries));
 }

@@ -22,11 +22,11 @@ std::unique_ptr<IMA_ParametersImpl> Async(unsigned long long value)
 
 TEST(MoviegrabCapture, EqualsFfmpegPixelForPixelInEachLayout)
 {
-    const std::string spec = "smptebars=size=320x240";
-    const std::vector<std::uint8_t> bgra = FfmpegReference(spec);
+    const std::string source = "smptebars=size=320x240";
+    const std::vector<std::uint8_t> bgra = FfmpegReference(source);
     ASSERT_EQ(bgra.size(), 320u * 240u * 4u);
     TestSocket socket;
-    std::unique_ptr<IMAQT_Session> session = OpenLavfi(socket, spec);
+    std::unique_ptr<IMAQT_Session> session = OpenLavfi(socket, source);
     ASSERT_TRUE(session);
 
     // The two big-endian layouts hold each pixel's four bytes the other way round.
