@@ -66,7 +66,7 @@ run: build
 # compiles what gcc compiled; see clang-check.
 test: deps $(BUILD_TEST)/build.ninja
 	cmake --build $(BUILD_TEST) -j $(JOBS)
-	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS) || { python3 $(CURDIR)/scripts/ctest_digest.py . 4; exit 8; }
 	python3 scripts/clang_syntax.py $(BUILD_TEST)/compile_commands.json . --jobs $(JOBS)
 
 bench: deps $(BUILD_BENCH)/build.ninja

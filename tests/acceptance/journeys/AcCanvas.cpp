@@ -101,11 +101,10 @@ void AcCanvas::Tool(const QString& name)
         it = m_buttons.insert(name, button);
     }
     m_s.Click(*it);
-    // A menu's or a drawing's input queued behind the click would otherwise
-    // reach the tool chosen before.
-    if (it->role == QLatin1String("check box"))
-        m_s.WaitFor([&] { return m_s.Refresh(*it).Checked(); }, 20000, name + " chosen in its palette");
+    if (it->role != QLatin1String("push button"))
+        AcWaitTool(m_s, name);
 }
+
 
 QImage AcCanvas::Look(const QString& name)
 {

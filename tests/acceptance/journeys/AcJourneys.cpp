@@ -18,11 +18,21 @@ AcWindow AcStartWithNewProject(AcSession& s, const QStringList& args)
 void AcChooseTool(AcSession& s, const QString& tool)
 {
     s.Choose({"Tools", tool});
-    // The palette's button is named after its tool, and checked while the
-    // tool is current.
+    AcWaitTool(s, tool);
+}
+
+void AcWaitTool(AcSession& s, const QString& tool)
+{
+    // A menu's or a drawing's input queued behind the choice would otherwise
+    // reach the tool chosen before. A tool's own button is named after it; a
+    // group's button shows its current tool's tip. Either is checked while
+    // the tool is current.
     auto chosen = [&] {
         for (const AcNode& node : s.FindAll(AcQuery::Role("", tool)))
             if (node.role != QLatin1String("menu item") && node.Checked())
+                return true;
+        for (const AcNode& node : s.FindAll(AcQuery::Role("button with drop down")))
+            if (node.description.startsWith(tool + " (") && node.Checked())
                 return true;
         return false;
     };

@@ -31,6 +31,8 @@ AcWindow AcStartWithNewProject(AcSession& s, const QStringList& args = {});
 // button shows it chosen: the program takes a menu's command after the
 // input already queued, so a drag sent at once could reach the old tool.
 void AcChooseTool(AcSession& s, const QString& tool);
+// Waits until the palette shows tool as the current tool, however it was chosen.
+void AcWaitTool(AcSession& s, const QString& tool);
 
 // The exposure sheet's current cell, found on screen by its highlight, in
 // screen coordinates (empty when none shows within the wait).

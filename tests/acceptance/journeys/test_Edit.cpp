@@ -93,7 +93,7 @@ TEST_P(Edit, EditsShowAtOnceAndUndoAndRedoGiveThePicturesBack)
     // the piece away; both show at once.
     // A point of the piece away from its middle, where the pivot sits.
     const QPoint piece = m + QPoint(-145, 80);
-    s.Choose({"Tools", "Scissor Tool"});
+    AcChooseTool(s, "Scissor Tool");
     c.Drag({m + QPoint(-240, 40), m + QPoint(-130, 120)});
     c.Drag({piece, piece + QPoint(0, 60), piece + QPoint(0, 120)});
     {

@@ -12,6 +12,7 @@
 #include "views/tools/DT_ToolManager.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPointer>
@@ -148,6 +149,23 @@ public:
     {
         top->show();
         VZ_WAIT_TRUE(view->HasPainted());
+    }
+    // Until the window's own paints (exposure, activation) are over: a busy
+    // machine delivers them late, and they would count as the test's.
+    void WaitQuiet()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        int draws = view->draws, paints = canvas->ViewPaintCount();
+        qint64 since = 0;
+        while (clock.elapsed() - since < 300 && clock.elapsed() < 10000) {
+            QTest::qWait(20);
+            if (view->draws != draws || canvas->ViewPaintCount() != paints) {
+                draws = view->draws;
+                paints = canvas->ViewPaintCount();
+                since = clock.elapsed();
+            }
+        }
     }
     ~CanvasWindow()
     {

@@ -105,11 +105,11 @@ TEST(CanvasWidgets, AntialiasingFlagIsWhatWasGranted)
 TEST(CanvasWidgets, FocusDoesNotRepaintAndTheRouterFindsTheView)
 {
     CanvasWindow win;
-    QTest::qWait(50);
+    win.WaitQuiet();
     const int draws = win.view->draws;
     const int paints = win.canvas->ViewPaintCount();
     win.canvas->setFocus(Qt::OtherFocusReason);
-    QTest::qWait(100);
+    QTest::qWait(300);
     EXPECT_EQ(win.view->draws, draws);
     EXPECT_EQ(win.canvas->ViewPaintCount(), paints);
 
@@ -122,6 +122,7 @@ TEST(CanvasWidgets, FocusDoesNotRepaintAndTheRouterFindsTheView)
 TEST(CanvasWidgets, ADirectDrawingShowsWithoutTheViewAndAnInvalidationRedraws)
 {
     CanvasWindow win;
+    win.WaitQuiet();
     EXPECT_EQ(qRed(PixelAt(win.canvas, QPoint(50, 50))), 255);
     const int draws = win.view->draws;
 
@@ -159,13 +160,11 @@ TEST(CanvasWidgets, ADirectDrawingShowsWithoutTheViewAndAnInvalidationRedraws)
 TEST(CanvasWidgets, AnInvalidationThroughTheWindowRedrawsTheView)
 {
     CanvasWindow win;
-    QTest::qWait(50);
+    win.WaitQuiet();
     const int draws = win.view->draws;
     const int paints = win.canvas->ViewPaintCount();
     PL_Window(win.canvas).Invalidate();
-    QTest::qWait(100);
-    EXPECT_GT(win.canvas->ViewPaintCount(), paints);
-    EXPECT_GT(win.view->draws, draws);
+    VZ_WAIT_TRUE(win.canvas->ViewPaintCount() > paints && win.view->draws > draws);
 }
 
 TEST(CanvasViewCommands, ZoomRotationCentreAndReset)
