@@ -7,8 +7,18 @@
 
 #include <QHash>
 
-// "DefaultColor", what a new project's pen and paint draw in.
-inline const QColor kAcInk(178, 24, 17);
+// The ink of the canvas journeys: "Colour 17" of a new project's palette,
+// which they choose in the Colour Palette panel as a user does (the pen
+// takes the colour chosen there).
+inline const QColor kAcInk(158, 11, 14);
+// The row of that colour in the panel's list.
+inline constexpr int kAcInkRow = 16;
+
+// Shows the Colour Palette panel (its tab, or Window > Colour Palette) and
+// chooses the colour at a row of its list as a user does: a click in the
+// list, Home, then the Down key to the row. True when the list was found;
+// opened tells whether the Window menu had to show the panel.
+bool AcChooseColourRow(AcSession& s, int row, bool* opened = nullptr);
 
 // How many pixels of ink lie within radius of p (a square).
 int AcInkCount(const QImage& shot, QPoint p, int radius = 4);
