@@ -106,6 +106,8 @@ CUI_ColorDlg::CUI_ColorDlg(QWidget* parent, const char* name) : GUT_PropertyPane
 {
     if (objectName().isEmpty())
         setObjectName(QString::fromLatin1(kTargetName));
+    // Nothing to show or edit until a document binds the panel.
+    setEnabled(false);
     GUT_ActionTargetList::GetInstance()->RegisterTarget(this);
 }
 
@@ -493,8 +495,10 @@ void CUI_ColorDlg::NotifyPicker()
         return;
     CM_SingleVersionColor single(*colour, style);
     Picker()->SetListener(this, single, true);
-    if (colour->GetColorType() != CM_Color::Solid)
-        m_gradientMode = true;
+    // The mode follows the colour handed over, both ways, as the picker's
+    // own does: a mode left on from an earlier gradient would give the next
+    // plain colour that gradient instead of the colour picked.
+    m_gradientMode = colour->GetColorType() != CM_Color::Solid;
 }
 
 void CUI_ColorDlg::NotifyPenStyle(bool flag)
@@ -736,6 +740,7 @@ void CUI_ColorDlg::OnShowColorPicker()
         return;
     CM_SingleVersionColor single(*colour, found.m_style);
     Picker()->SetListener(this, single, true);
+    m_gradientMode = colour->GetColorType() != CM_Color::Solid;
     Picker()->Show();
 }
 
@@ -1066,6 +1071,13 @@ void CUI_ColorDlg::OnTintBlend(CM_Palette* untinted, const CM_Rgba& colour, int 
 
 // ---------------------------------------------------------------- update slots
 
+// The commands that need no palette still need the panel bound to a
+// document: without one they would do nothing.
+void CUI_ColorDlg::OnUpdateAddPalette(GUT_CmdUI* ui) { ui->SetEnabled(m_paletteList != nullptr); }
+void CUI_ColorDlg::OnUpdateAddColor(GUT_CmdUI* ui) { ui->SetEnabled(GetCurrentPalette() != nullptr); }
+void CUI_ColorDlg::OnUpdateShowColorPicker(GUT_CmdUI* ui) { ui->SetEnabled(m_paletteList != nullptr); }
+void CUI_ColorDlg::OnUpdateAddTexture(GUT_CmdUI* ui) { ui->SetEnabled(GetCurrentPalette() != nullptr); }
+
 void CUI_ColorDlg::OnUpdateDuplicatePalette(GUT_CmdUI* ui)
 {
     ui->SetEnabled(m_paletteList && m_paletteList->GetNumberOfPalettes() >= 1);
@@ -1092,6 +1104,7 @@ void CUI_ColorDlg::OnUpdateRemoveColor(GUT_CmdUI* ui)
 }
 void CUI_ColorDlg::OnUpdateShowHideColorName(GUT_CmdUI* ui)
 {
+    ui->SetEnabled(m_paletteList != nullptr);
     ui->SetCheck(m_colorList && m_colorList->IsTextShown(), true);
 }
 

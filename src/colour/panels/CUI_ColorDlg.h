@@ -108,6 +108,10 @@ public slots:
     void OnTintOffsetDlg();
     void OnTintBlendDlg();
 
+    void OnUpdateAddPalette(GUT_CmdUI* ui);
+    void OnUpdateAddColor(GUT_CmdUI* ui);
+    void OnUpdateShowColorPicker(GUT_CmdUI* ui);
+    void OnUpdateAddTexture(GUT_CmdUI* ui);
     void OnUpdateDuplicatePalette(GUT_CmdUI* ui);
     void OnUpdateRenamePalette(GUT_CmdUI* ui);
     void OnUpdateDeletePalette(GUT_CmdUI* ui);

@@ -41,6 +41,7 @@
 #include "gui/shortcuts/UI_Accelerators.h"
 #include "gui/widgets/UI_OKCancelButtons.h"
 #include "panels/editor/SUI_FunctionEditorWnd.h"
+#include "panels/propertybar/CPropertyTabsWindow.h"
 #include "support/TempDir.h"
 #include "support/UndoRoundTrip.h"
 #include "support/WaitFor.h"
@@ -66,6 +67,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,8 @@ protected:
     // items run it on the panel.
     void Do(const char* id) { GUT_NullTarget::PerformAction(panel, Action(id)->GetSlot()); }
 
+    // Undo and redo may put new palette objects in the list: the tests look
+    // palettes up by id each time instead of keeping pointers.
     CM_Palette* Current() const { return list->GetPalette(panel->GetCurrentPaletteId()); }
     CM_StyleId SceneStyle() const
     {
@@ -269,6 +273,16 @@ protected:
         };
     }
 
+    // Each test leaves the project as it found it, as far as its steps go.
+    void TearDown() override
+    {
+        if (!undo)
+            return;
+        while (undo->GetUndoCount() > 0 && undo->Undo()) {
+        }
+        undo->ClearAll();
+    }
+
     GUT_MessageHandler messages;
     UT_MsgHandlerSetter handler{&messages};
     MainMainWindow* window = nullptr;
@@ -302,15 +316,17 @@ TEST_F(WindowColourPalette, TheSixteenUpdateRulesAndTheContextMenu)
         const char* id;
         bool unbound, fresh, two;
     };
+    // An unbound panel has nothing to act on: every command is off there,
+    // the ones the panel otherwise always offers included.
     const Rule rules[] = {
-        {"addPalette", true, true, true},        {"copyPalette", false, true, true},
+        {"addPalette", false, true, true},       {"copyPalette", false, true, true},
         {"renamePalette", false, true, true},    {"deletePalette", false, false, true},
         {"exportPalette", false, true, true},    {"importPalette", false, true, true},
         {"cloneStyle", false, true, true},       {"renameStyle", false, true, true},
         {"deleteStyle", false, false, true},     {"tintPalette", false, true, true},
-        {"tintBlendPalette", false, true, true}, {"addColor", true, true, true},
-        {"editColor", true, true, true},         {"removeColor", false, true, false},
-        {"addTexture", true, true, true},        {"colorShowHideNames", true, true, true},
+        {"tintBlendPalette", false, true, true}, {"addColor", false, true, true},
+        {"editColor", false, true, true},        {"removeColor", false, true, false},
+        {"addTexture", false, true, true},       {"colorShowHideNames", false, true, true},
     };
     ASSERT_EQ(std::size(rules), 16u);
     ASSERT_EQ(list->GetNumberOfPalettes(), 1u);
@@ -357,7 +373,10 @@ TEST_F(WindowColourPalette, TheSixteenUpdateRulesAndTheContextMenu)
     });
     QTest::mouseClick(panel->ContextButton(), Qt::LeftButton);
     VZ_WAIT_TRUE(!menus.isEmpty());
-    EXPECT_EQ(menus, (QStringList{"&Palette", "&Style", "&Colour..."}));
+    // The titles as read, mnemonic marks aside (the menus may show them or not).
+    for (QString& m : menus)
+        m.remove(QLatin1Char('&'));
+    EXPECT_EQ(menus, (QStringList{"Palette", "Style", "Colour..."}));
     QStringList expected;
     for (const char* id : {"addPalette", "copyPalette", "renamePalette", "deletePalette", "exportPalette",
                            "importPalette", "|", "cloneStyle", "renameStyle", "deleteStyle", "-", "tintPalette",
@@ -377,92 +396,114 @@ TEST_F(WindowColourPalette, TheSixteenUpdateRulesAndTheContextMenu)
 
 TEST_F(WindowColourPalette, ColourFlowsAreOneStepEachAndRoundTrip)
 {
-    CM_Palette* p = Current();
-    ASSERT_NE(p, nullptr);
+    const CM_ColorId_t pid = panel->GetCurrentPaletteId();
+    auto p = [&] { return list->GetPalette(pid); };
+    ASSERT_NE(p(), nullptr);
     const CM_StyleId style = SceneStyle();
 
     // Add: a copy of the current colour at the end, current and painting.
     ClickRow(4);
-    const CM_Rgba fifth = ValueOf(p->GetColors()[4], style);
-    size_t before = p->Size();
-    Trip([&] { Click(panel->AddButton()); });
-    ASSERT_EQ(p->Size(), before + 1);
-    EXPECT_TRUE(Same(ValueOf(p->GetColors().back(), style), fifth));
-    EXPECT_EQ(Str(p->GetColors().back()->GetName()).rfind("New ", 0), 0u);
-    EXPECT_EQ(panel->GetCurrentColorId(), p->GetColors().back()->GetColorId());
-    EXPECT_EQ(GR_GlobalPenStyleObservable().m_penInForce->GetColorID(), panel->GetCurrentColorId());
+    const CM_Rgba fifth = ValueOf(p()->GetColors()[4], style);
+    size_t before = p()->Size();
+    // Done, the added colour is current and the pen's; undone, the colour
+    // now at its row; redone, the palette's notification of an added colour
+    // makes the palette's first colour current.
+    auto pen = [] { return GR_GlobalPenStyleObservable().m_penInForce->GetColorID(); };
+    Trip([&] { Click(panel->AddButton()); },
+         {.afterDo =
+              [&] {
+                  ASSERT_EQ(Current()->Size(), before + 1);
+                  EXPECT_EQ(panel->GetCurrentColorId(), Current()->GetColors().back()->GetColorId());
+                  EXPECT_EQ(panel->ColorList()->currentRow(), static_cast<int>(before));
+                  EXPECT_EQ(pen(), panel->GetCurrentColorId());
+              },
+          .afterUndo =
+              [&] {
+                  ASSERT_EQ(Current()->Size(), before);
+                  EXPECT_EQ(panel->GetCurrentColorId(), Current()->GetColors().back()->GetColorId());
+                  EXPECT_EQ(pen(), panel->GetCurrentColorId());
+              },
+          .afterRedo =
+              [&] {
+                  EXPECT_EQ(panel->GetCurrentColorId(), Current()->GetColors().front()->GetColorId());
+                  EXPECT_EQ(panel->ColorList()->currentRow(), 0);
+                  EXPECT_EQ(pen(), panel->GetCurrentColorId());
+              }});
+    ASSERT_EQ(p()->Size(), before + 1);
+    EXPECT_TRUE(Same(ValueOf(p()->GetColors().back(), style), fifth));
+    EXPECT_EQ(Str(p()->GetColors().back()->GetName()).rfind("New ", 0), 0u);
     EXPECT_EQ(undo->GetUndoLabel().utf8(), "Add Colour");
 
     // Two picker edits are one step; another colour's edit is a second.
     ClickRow(2);
-    const CM_ColorId_t third = p->GetColors()[2]->GetColorId();
+    const CM_ColorId_t third = p()->GetColors()[2]->GetColorId();
     Trip([&] {
         Pick(CM_Rgba(10, 20, 30, 255), "Sky");
         Pick(CM_Rgba(11, 21, 31, 255), "Sky");
     });
-    EXPECT_TRUE(Same(ValueOf(p->GetColor(third), style), CM_Rgba(11, 21, 31, 255)));
-    EXPECT_EQ(Str(p->GetColor(third)->GetName()), "Sky");
+    EXPECT_TRUE(Same(ValueOf(p()->GetColor(third), style), CM_Rgba(11, 21, 31, 255)));
+    EXPECT_EQ(Str(p()->GetColor(third)->GetName()), "Sky");
     EXPECT_EQ(undo->GetUndoLabel().utf8(), "Edit Colour");
     ClickRow(5);
-    const CM_ColorId_t sixth = p->GetColors()[5]->GetColorId();
+    const CM_ColorId_t sixth = p()->GetColors()[5]->GetColorId();
     Trip([&] { Pick(CM_Rgba(200, 100, 50, 255), "Brick"); });
-    EXPECT_TRUE(Same(ValueOf(p->GetColor(sixth), style), CM_Rgba(200, 100, 50, 255)));
-    EXPECT_TRUE(Same(ValueOf(p->GetColor(third), style), CM_Rgba(11, 21, 31, 255)));
+    EXPECT_TRUE(Same(ValueOf(p()->GetColor(sixth), style), CM_Rgba(200, 100, 50, 255)));
+    EXPECT_TRUE(Same(ValueOf(p()->GetColor(third), style), CM_Rgba(11, 21, 31, 255)));
 
     // The colour type of another colour: a gradient from the picker, one
     // step (a change right after an edit of the same colour joins its step).
     ClickRow(6);
-    const CM_ColorId_t seventh = p->GetColors()[6]->GetColorId();
+    const CM_ColorId_t seventh = p()->GetColors()[6]->GetColorId();
     Trip([&] { CUI_ColorPickerCtrl::GetInstance()->OnGradient(true); });
-    EXPECT_NE(static_cast<const CM_Color*>(p->GetColor(seventh))->GetColorType(), CM_Color::Solid);
+    EXPECT_NE(static_cast<const CM_Color*>(p()->GetColor(seventh))->GetColorType(), CM_Color::Solid);
     EXPECT_EQ(undo->GetUndoLabel().utf8(), "Edit Colour");
     CUI_ColorPickerCtrl::GetInstance()->OnGradient(false);
     undo->Undo();
 
     // Delete a colour with two corrections: one step, corrections gone too.
-    auto* base = static_cast<CM_Color*>(p->GetColors()[7]);
+    auto* base = static_cast<CM_Color*>(p()->GetColors()[7]);
     auto* c1 = new CM_CorrectedColor(1, 1, 1, 0.5, style, list, base->GetColorId());
     auto* c2 = new CM_CorrectedColor(1, 1, 1, 0.25, style, list, base->GetColorId());
-    p->AddColor(c1);
-    p->AddColor(c2);
+    p()->AddColor(c1);
+    p()->AddColor(c2);
     base->GetCorrections()[0.5f] = c1->GetColorId();
     base->GetCorrections()[0.25f] = c2->GetColorId();
     const CM_ColorId_t baseId = base->GetColorId(), c1Id = c1->GetColorId(), c2Id = c2->GetColorId();
-    const CM_ColorId_t ninth = p->GetColors()[8]->GetColorId();
+    const CM_ColorId_t ninth = p()->GetColors()[8]->GetColorId();
     ClickRow(7);
-    before = p->Size();
+    before = p()->Size();
     Trip([&] { Click(panel->RemoveButton()); },
          {.afterDo = [&] {
-              EXPECT_EQ(p->GetColor(baseId), nullptr);
-              EXPECT_EQ(p->GetColor(c1Id), nullptr);
-              EXPECT_EQ(p->GetColor(c2Id), nullptr);
-              EXPECT_EQ(p->Size(), before - 3);
+              EXPECT_EQ(p()->GetColor(baseId), nullptr);
+              EXPECT_EQ(p()->GetColor(c1Id), nullptr);
+              EXPECT_EQ(p()->GetColor(c2Id), nullptr);
+              EXPECT_EQ(p()->Size(), before - 3);
               // The colour now at the removed row is current.
               EXPECT_EQ(panel->GetCurrentColorId(), ninth);
           },
           .afterUndo = [&] {
-              ASSERT_NE(p->GetColor(baseId), nullptr);
-              EXPECT_EQ(static_cast<const CM_Color*>(p->GetColor(baseId))->GetCorrections().size(), 2u);
+              ASSERT_NE(p()->GetColor(baseId), nullptr);
+              EXPECT_EQ(static_cast<const CM_Color*>(p()->GetColor(baseId))->GetCorrections().size(), 2u);
           },
           .afterRedo = {}});
     EXPECT_EQ(undo->GetUndoLabel().utf8(), "Delete Colour");
 
     // Adding while a texture is current gives mid-grey in every style.
     Do("cloneStyle");
-    ASSERT_EQ(p->GetNumberOfStyles(), 2u);
+    ASSERT_EQ(p()->GetNumberOfStyles(), 2u);
     QImage image(8, 8, QImage::Format_ARGB32);
     image.fill(Qt::green);
-    auto* texture = new CM_Texture(p->GetStyleFromNdx(0), UT_String("Grass"), image, true);
-    texture->DuplicateStyle(p->GetStyleFromNdx(0), p->GetStyleFromNdx(1));
-    p->AddColor(texture);
+    auto* texture = new CM_Texture(p()->GetStyleFromNdx(0), UT_String("Grass"), image, true);
+    texture->DuplicateStyle(p()->GetStyleFromNdx(0), p()->GetStyleFromNdx(1));
+    p()->AddColor(texture);
     panel->InitNewPalettes(nullptr);
     panel->SetWorkingDoc(VZSWorkingDocument::Get());
     ClickRow(panel->ColorList()->GetIndex(texture->GetColorId()));
     ASSERT_EQ(panel->GetCurrentColorId(), texture->GetColorId());
     Trip([&] { Click(panel->AddButton()); });
-    const CM_BaseColorObj* grey = p->GetColors().back();
+    const CM_BaseColorObj* grey = p()->GetColors().back();
     ASSERT_EQ(grey->GetKindOfColor(), 0);
-    for (const CM_PaletteType& t : p->GetStyles())
+    for (const CM_PaletteType& t : p()->GetStyles())
         EXPECT_TRUE(Same(ValueOf(grey, t.m_styleId), CM_Rgba(128, 128, 128, 255))) << Str(t.m_name);
 }
 
@@ -475,22 +516,23 @@ TEST_F(WindowColourPalette, TexturesFromTwoFilesAreTwoSteps)
     ASSERT_TRUE(image.save(a));
     image.fill(Qt::darkYellow);
     ASSERT_TRUE(image.save(b));
-    CM_Palette* p = Current();
-    const size_t before = p->Size(), steps = undo->GetUndoCount();
+    const CM_ColorId_t pid = panel->GetCurrentPaletteId();
+    auto p = [&] { return list->GetPalette(pid); };
+    const size_t before = p()->Size(), steps = undo->GetUndoCount();
     const UndoRoundTrip::Bytes bytes = Stored();
     auto chooser = NestedAnswer::ChooseFile("\"" + a + "\" \"" + b + "\"");
     Do("addTexture");
     EXPECT_TRUE(chooser->Done());
-    ASSERT_EQ(p->Size(), before + 2);
+    ASSERT_EQ(p()->Size(), before + 2);
     EXPECT_EQ(undo->GetUndoCount(), steps + 2);
     for (size_t i : {before, before + 1}) {
-        const auto* t = dynamic_cast<const CM_Texture*>(p->GetColors()[i]);
+        const auto* t = dynamic_cast<const CM_Texture*>(p()->GetColors()[i]);
         ASSERT_NE(t, nullptr);
         ASSERT_NE(t->GetBitmap(SceneStyle()), nullptr);
         EXPECT_EQ(t->GetBitmap(SceneStyle())->size(), QSize(12, 6));
         EXPECT_TRUE(t->IsTile(SceneStyle()));
     }
-    EXPECT_EQ(panel->GetCurrentColorId(), p->GetColors().back()->GetColorId());
+    EXPECT_EQ(panel->GetCurrentColorId(), p()->GetColors().back()->GetColorId());
     EXPECT_EQ(undo->GetUndoLabel().utf8(), "Add Texture");
     const UndoRoundTrip::Bytes done = Stored();
     undo->Undo();
@@ -542,21 +584,22 @@ TEST_F(WindowColourPalette, PaletteAndStyleFlowsWithTheirQuestions)
     EXPECT_EQ(undo->GetUndoCount(), steps);
 
     // Styles: duplicate, rename, delete.
-    CM_Palette* p = Current();
+    const CM_ColorId_t pid = panel->GetCurrentPaletteId();
+    auto p = [&] { return list->GetPalette(pid); };
     Trip([&] { Do("cloneStyle"); });
-    ASSERT_EQ(p->GetNumberOfStyles(), 2u);
-    EXPECT_EQ(Str(p->GetStyleName(p->GetCurrentStyleId())).rfind("Style ", 0), 0u);
-    EXPECT_EQ(SceneStyle(), p->GetCurrentStyleId());
+    ASSERT_EQ(p()->GetNumberOfStyles(), 2u);
+    EXPECT_EQ(Str(p()->GetStyleName(p()->GetCurrentStyleId())).rfind("Style ", 0), 0u);
+    EXPECT_EQ(SceneStyle(), p()->GetCurrentStyleId());
     EXPECT_EQ(panel->StyleCombo()->currentIndex(), 1);
     said.clear();
     Trip([&] {
-        Answering({Type(p->GetStyleName(p->GetStyleFromNdx(0)).ToQString()), Message(&said, "OK"), Type("Night")},
+        Answering({Type(p()->GetStyleName(p()->GetStyleFromNdx(0)).ToQString()), Message(&said, "OK"), Type("Night")},
                   [&] { Do("renameStyle"); });
     });
     EXPECT_EQ(said, QStringList{"This name already exists."});
-    EXPECT_EQ(Str(p->GetStyleName(p->GetCurrentStyleId())), "Night");
+    EXPECT_EQ(Str(p()->GetStyleName(p()->GetCurrentStyleId())), "Night");
     Trip([&] { Do("deleteStyle"); });
-    EXPECT_EQ(p->GetNumberOfStyles(), 1u);
+    EXPECT_EQ(p()->GetNumberOfStyles(), 1u);
     EXPECT_EQ(undo->GetUndoLabel().utf8(), "Delete Style");
 
     // Delete the palette: asked first; "No" keeps it, "Yes" is one step.
@@ -578,9 +621,17 @@ TEST_F(WindowColourPalette, PaletteAndStyleFlowsWithTheirQuestions)
 
 TEST_F(WindowColourPalette, TintsThroughTheDialogAreOneStepAndNoneAfterCancel)
 {
-    CM_Palette* p = Current();
+    const CM_ColorId_t pid = panel->GetCurrentPaletteId();
+    auto p = [&] { return list->GetPalette(pid); };
     const CM_StyleId style = SceneStyle();
-    const CM_Rgba first = ValueOf(p->GetColors()[1], style);
+    // A colour that a raised red moves (and a blend toward the dialog's
+    // colour): the first whose red is not at its top.
+    size_t row = 0;
+    while (row < p()->Size() && (p()->GetColors()[row]->GetKindOfColor() != 0 ||
+                                 ValueOf(p()->GetColors()[row], style).r > 200))
+        ++row;
+    ASSERT_LT(row, p()->Size());
+    const CM_Rgba first = ValueOf(p()->GetColors()[row], style);
     auto slide = [](QWidget* d, bool ok) {
         // The user drags the red slider (and, blending, the amount).
         for (const char* name : {"rSlider", "blendingSlider"})
@@ -598,10 +649,12 @@ TEST_F(WindowColourPalette, TintsThroughTheDialogAreOneStepAndNoneAfterCancel)
         EXPECT_EQ(undo->GetUndoCount(), steps) << id << ": Cancel recorded a step";
         EXPECT_TRUE(Stored() == bytes) << id << ": Cancel left the palette changed";
         Trip([&] { Answering({[&](QWidget* d) { slide(d, true); }}, [&] { Do(id); }); });
-        EXPECT_FALSE(Same(ValueOf(p->GetColors()[1], style), first)) << id;
+        EXPECT_EQ(undo->GetUndoCount(), steps + 1) << id;
+        EXPECT_FALSE(Stored() == bytes) << id << ": OK left the palette as it was";
+        EXPECT_FALSE(Same(ValueOf(p()->GetColors()[row], style), first)) << id;
         EXPECT_EQ(undo->GetUndoLabel().utf8(), std::string(id) == "tintPalette" ? "Offset Style" : "Blend Style");
         undo->Undo();
-        EXPECT_TRUE(Same(ValueOf(p->GetColors()[1], style), first)) << id;
+        EXPECT_TRUE(Same(ValueOf(p()->GetColors()[row], style), first)) << id;
     }
 }
 
@@ -634,12 +687,19 @@ TEST_F(WindowColourPalette, ExportIsReadBackAndImportIgnoresOtherExtensions)
     for (CM_Palette* r : read)
         delete r;
 
-    // Another extension is ignored without a message or a step.
-    ASSERT_TRUE(QFile::copy(file, Q(tmp, "swatches.txt")));
+    // Another extension is ignored without a message or a step: the file
+    // dialog's type filter ignores case and offers "swatches.VZCP", the
+    // panel takes only the palette extension exactly.
+    ASSERT_TRUE(QFile::copy(file, Q(tmp, "swatches.VZCP")));
     const UndoRoundTrip::Bytes bytes = Stored();
-    auto other = NestedAnswer::ChooseFile(Q(tmp, "swatches.txt"));
-    Do("importPalette");
-    EXPECT_TRUE(other->Done());
+    {
+        // Any message window would be left to this one, and reported.
+        ModalAnswerer unanswered;
+        auto other = NestedAnswer::ChooseFile(Q(tmp, "swatches.VZCP"));
+        Do("importPalette");
+        EXPECT_TRUE(other->Accepted()) << "the file dialog did not offer the file";
+        EXPECT_TRUE(unanswered.Failures().empty()) << unanswered.Failures().front();
+    }
     EXPECT_TRUE(Stored() == bytes);
     EXPECT_EQ(undo->GetUndoCount(), steps);
     // The palette file: one step adding its palette under a unique name.
@@ -647,7 +707,7 @@ TEST_F(WindowColourPalette, ExportIsReadBackAndImportIgnoresOtherExtensions)
     Trip([&] {
         auto chooser = NestedAnswer::ChooseFile(file);
         Do("importPalette");
-        EXPECT_TRUE(chooser->Done());
+        EXPECT_TRUE(chooser->Accepted());
     });
     EXPECT_EQ(list->GetNumberOfPalettes(), count + 1);
     EXPECT_EQ(panel->GetCurrentPaletteId(), list->GetPalette(count)->GetPaletteId());
@@ -662,7 +722,8 @@ TEST_F(WindowColourPalette, ExportIsReadBackAndImportIgnoresOtherExtensions)
 
 TEST_F(WindowColourPalette, NotificationsReselectAsUndoAndRedoRun)
 {
-    CM_Palette* p = Current();
+    const CM_ColorId_t pid = panel->GetCurrentPaletteId();
+    auto p = [&] { return list->GetPalette(pid); };
     // Undo of "Add Colour": the colour now at its row is current.
     ClickRow(10);
     Click(panel->AddButton());
@@ -698,25 +759,25 @@ TEST_F(WindowColourPalette, NotificationsReselectAsUndoAndRedoRun)
     // command, go on undo while another palette is shown.
     Do("addPalette");
     const CM_ColorId_t shown = panel->GetCurrentPaletteId();
-    ASSERT_NE(shown, p->GetPaletteId());
-    auto* base = static_cast<CM_Color*>(p->GetColors()[3]);
-    const CM_StyleId pStyle = list->GetPaletteStyleFor(AS_CurrentCommandScene(), p->GetPaletteId());
+    ASSERT_NE(shown, p()->GetPaletteId());
+    auto* base = static_cast<CM_Color*>(p()->GetColors()[3]);
+    const CM_StyleId pStyle = list->GetPaletteStyleFor(AS_CurrentCommandScene(), p()->GetPaletteId());
     undo->OpenUndoMark();
     std::vector<CM_ColorId_t> corrections;
     for (float alpha : {0.5f, 0.75f}) {
         auto* c = new CM_CorrectedColor(1, 1, 1, alpha, pStyle, list, base->GetColorId());
-        p->AddColor(c);
+        p()->AddColor(c);
         base->GetCorrections()[alpha] = c->GetColorId();
         corrections.push_back(c->GetColorId());
-        undo->AddUndo(new CUI_RemoveCorrectionColorCommand(list, p->GetPaletteId(), c->GetColorId(),
+        undo->AddUndo(new CUI_RemoveCorrectionColorCommand(list, p()->GetPaletteId(), c->GetColorId(),
                                                            AS_CurrentCommandScene(), true),
                       UT_String("Feather Edges"));
     }
-    undo->CloseUndoMark(UT_String("Feather Edges"), new CUI_UpdatePalettesCommand(list, p->GetPaletteId()));
+    undo->CloseUndoMark(UT_String("Feather Edges"), new CUI_UpdatePalettesCommand(list, p()->GetPaletteId()));
     EXPECT_EQ(panel->GetCurrentPaletteId(), shown);
     undo->Undo();
     for (const CM_ColorId_t& id : corrections)
-        EXPECT_EQ(p->GetColor(id), nullptr);
+        EXPECT_EQ(p()->GetColor(id), nullptr);
     EXPECT_TRUE(base->GetCorrections().empty());
     while (list->GetNumberOfPalettes() > 1 && undo->Undo()) {
     }
@@ -725,36 +786,43 @@ TEST_F(WindowColourPalette, NotificationsReselectAsUndoAndRedoRun)
 
 TEST_F(WindowColourPalette, SwitchingScenesRebindsToTheScenesStyle)
 {
-    CM_Palette* p = Current();
+    const CM_ColorId_t pid = panel->GetCurrentPaletteId();
+    auto p = [&] { return list->GetPalette(pid); };
     CDopeSheetObj* first = project->GetCurrentDopeSheet();
+    const unsigned styles = p()->GetNumberOfStyles();
     Do("cloneStyle");
-    ASSERT_EQ(p->GetNumberOfStyles(), 2u);
-    const CM_StyleId firstChoice = p->GetCurrentStyleId();
+    ASSERT_EQ(p()->GetNumberOfStyles(), styles + 1);
+    const CM_StyleId firstChoice = p()->GetCurrentStyleId();
+    ASSERT_EQ(p()->GetStyleNdx(firstChoice), styles);
     // A second scene that shows the palette's first style.
     auto* second = new CDopeSheetObj();
     second->Initialize(project->GetNextDopeSheetId(), UT_String("Scene-2"), list);
     project->AddDopeSheet(second, -1);
     list->AddNewScene(second->GetDopeSheetId());
-    list->SetPaletteStyleFor(second->GetDopeSheetId(), p->GetPaletteId(), p->GetStyleFromNdx(0));
+    list->SetPaletteStyleFor(second->GetDopeSheetId(), p()->GetPaletteId(), p()->GetStyleFromNdx(0));
     AS_RestoreCommandScene(second->GetDopeSheetId());
     EXPECT_EQ(panel->GetPaletteList(), second->GetPalList());
     EXPECT_EQ(panel->StyleCombo()->currentIndex(), 0);
     AS_RestoreCommandScene(first->GetDopeSheetId());
-    EXPECT_EQ(panel->StyleCombo()->currentIndex(), static_cast<int>(p->GetStyleNdx(firstChoice)));
-    undo->ClearAll();
+    EXPECT_EQ(panel->StyleCombo()->currentIndex(), static_cast<int>(p()->GetStyleNdx(firstChoice)));
+    EXPECT_EQ(panel->GetPaletteList(), first->GetPalList());
+    project->DeleteDopeSheet(second->GetDopeSheetId(), false);
+    list->RemoveScene(second->GetDopeSheetId());
+    EXPECT_EQ(panel->StyleCombo()->currentIndex(), static_cast<int>(p()->GetStyleNdx(firstChoice)));
 }
 
 // ---------------------------------------------------------------- pen style and look
 
 TEST_F(WindowColourPalette, ThePenStyleChannelAndTheDrawingColour)
 {
-    CM_Palette* p = Current();
+    const CM_ColorId_t pid = panel->GetCurrentPaletteId();
+    auto p = [&] { return list->GetPalette(pid); };
     CPenStyle* pen = GR_GlobalPenStyleObservable().m_penInForce;
     ASSERT_NE(pen, nullptr);
     {
         PenSpy spy;
         ClickRow(6);
-        EXPECT_EQ(pen->GetColorID(), p->GetColors()[6]->GetColorId());
+        EXPECT_EQ(pen->GetColorID(), p()->GetColors()[6]->GetColorId());
         ASSERT_FALSE(spy.seen.empty());
         const OB_PenStyleUpdateData& d = spy.seen.back();
         EXPECT_EQ(d.kind, 2);
@@ -764,27 +832,53 @@ TEST_F(WindowColourPalette, ThePenStyleChannelAndTheDrawingColour)
     }
     // A change sent as the droppers send it selects that palette and colour.
     Do("addPalette");
-    const CM_ColorId_t target = p->GetColors()[9]->GetColorId();
+    const CM_ColorId_t target = p()->GetColors()[9]->GetColorId();
     pen->SetColorID(target);
     OB_PenStyleUpdateData data;
     data.kind = OB_PenStyleUpdateData::PenColourChanged;
     GR_GlobalPenStyleObservable().UpdateAllObserver(nullptr, data);
-    EXPECT_EQ(panel->GetCurrentPaletteId(), p->GetPaletteId());
+    EXPECT_EQ(panel->GetCurrentPaletteId(), p()->GetPaletteId());
     EXPECT_EQ(panel->GetCurrentColorId(), target);
     EXPECT_EQ(panel->ColorList()->currentRow(), 9);
     // The picker window edits that colour.
     Pick(CM_Rgba(1, 2, 3, 255), "Ink");
-    EXPECT_TRUE(Same(ValueOf(p->GetColor(target), SceneStyle()), CM_Rgba(1, 2, 3, 255)));
+    EXPECT_TRUE(Same(ValueOf(p()->GetColor(target), SceneStyle()), CM_Rgba(1, 2, 3, 255)));
     // The remove button and the last item: deleting it makes the new last current.
     while (list->GetNumberOfPalettes() > 1 && undo->Undo()) {
     }
     undo->ClearAll();
 }
 
+TEST_F(WindowColourPalette, APlainColourChosenAfterAGradientTakesTheColourPicked)
+{
+    // The picker's gradient mode is the colour's own: choosing a plain
+    // colour after editing a gradient must not paint the gradient into it.
+    const CM_ColorId_t pid = panel->GetCurrentPaletteId();
+    auto p = [&] { return list->GetPalette(pid); };
+    const CM_StyleId style = SceneStyle();
+    ClickRow(6);
+    CUI_ColorPickerCtrl::GetInstance()->OnGradient(true);
+    ASSERT_TRUE(panel->IsGradientMode());
+    ASSERT_NE(static_cast<const CM_Color*>(p()->GetColors()[6])->GetColorType(), CM_Color::Solid);
+    ClickRow(8);
+    EXPECT_FALSE(panel->IsGradientMode());
+    const CM_ColorId_t plain = p()->GetColors()[8]->GetColorId();
+    Pick(CM_Rgba(40, 50, 60, 255), "Plain");
+    const auto* edited = static_cast<const CM_Color*>(p()->GetColor(plain));
+    EXPECT_EQ(edited->GetColorType(), CM_Color::Solid);
+    // Plain from end to end: the gradient would end in another colour.
+    EXPECT_TRUE(Same(edited->GetColor(style, 0.0), CM_Rgba(40, 50, 60, 255)));
+    EXPECT_TRUE(Same(edited->GetColor(style, 1.0), CM_Rgba(40, 50, 60, 255)));
+    // Back on the gradient colour, the mode is on again.
+    ClickRow(6);
+    EXPECT_TRUE(panel->IsGradientMode());
+}
+
 TEST_F(WindowColourPalette, RemovingTheLastItemAndTheLastButOne)
 {
     Do("addPalette");
-    CM_Palette* p = Current();
+    const CM_ColorId_t pid = panel->GetCurrentPaletteId();
+    auto p = [&] { return list->GetPalette(pid); };
     ASSERT_EQ(panel->ColorList()->count(), 1);
     EXPECT_FALSE(panel->RemoveButton()->isEnabled()) << "one item left";
     Click(panel->AddButton());
@@ -793,7 +887,7 @@ TEST_F(WindowColourPalette, RemovingTheLastItemAndTheLastButOne)
     ClickRow(2);
     EXPECT_TRUE(panel->RemoveButton()->isEnabled());
     Click(panel->RemoveButton());
-    EXPECT_EQ(panel->GetCurrentColorId(), p->GetColors()[1]->GetColorId()) << "the new last is current";
+    EXPECT_EQ(panel->GetCurrentColorId(), p()->GetColors()[1]->GetColorId()) << "the new last is current";
     EXPECT_EQ(panel->ColorList()->currentRow(), 1);
     Click(panel->RemoveButton());
     EXPECT_EQ(panel->ColorList()->count(), 1);
@@ -808,17 +902,18 @@ TEST_F(WindowColourPalette, TheGrabShowsSolidGradientAndTextureSwatches)
     // A palette of a solid, a linear gradient and a texture, names hidden:
     // the grid's swatches against a QPainter reference from the same palette.
     Do("addPalette");
-    CM_Palette* p = Current();
+    const CM_ColorId_t pid = panel->GetCurrentPaletteId();
+    auto p = [&] { return list->GetPalette(pid); };
     const CM_StyleId style = SceneStyle();
-    static_cast<CM_Color*>(p->GetColors()[0])->Clear(style);
-    static_cast<CM_Color*>(p->GetColors()[0])->AddColorMarker(style, CM_GradientData(0.0, CM_Rgba(200, 30, 30, 255)));
+    static_cast<CM_Color*>(p()->GetColors()[0])->Clear(style);
+    static_cast<CM_Color*>(p()->GetColors()[0])->AddColorMarker(style, CM_GradientData(0.0, CM_Rgba(200, 30, 30, 255)));
     auto* gradient = new CM_Color(style, UT_String("Dusk"), CM_Color::LinearGradient, 0, false);
     gradient->AddColorMarker(style, CM_GradientData(0.0, CM_Rgba(0, 0, 255, 255)));
     gradient->AddColorMarker(style, CM_GradientData(1.0, CM_Rgba(255, 255, 0, 255)));
-    p->AddColor(gradient);
+    p()->AddColor(gradient);
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(QColor(20, 160, 40));
-    p->AddColor(new CM_Texture(style, UT_String("Moss"), image, true));
+    p()->AddColor(new CM_Texture(style, UT_String("Moss"), image, true));
     panel->InitNewPalettes(nullptr);
     panel->SetWorkingDoc(VZSWorkingDocument::Get());
     ASSERT_EQ(panel->ColorList()->count(), 3);
@@ -827,16 +922,28 @@ TEST_F(WindowColourPalette, TheGrabShowsSolidGradientAndTextureSwatches)
     QTest::qWait(100);
     CUI_ColorListBox* l = panel->ColorList();
     const QImage shot = l->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    // The reference: the same palette painted with QPainter into each
-    // swatch's box (solid fills, the gradient from its two stops, the
-    // texture's colour); the inner 10 by 10 pixels of each swatch compared.
+    // The reference: the same palette painted with QPainter into each item's
+    // rectangle, (0, 0) to (width - 1, 14) of its cell (solid fills, the
+    // gradient from its two stops, the texture's colour); the selected item
+    // erased to the list's background with its swatch inset by 3 pixels.
+    // Every pixel of each cell's first 15 by 15 compared (the cells' own
+    // separators lie past them).
     QImage reference = shot.copy();
     QPainter painter(&reference);
+    const QColor background = l->viewport()->palette().color(QPalette::Base);
+    int selected = 0;
     for (int i = 0; i < 3; ++i) {
         const QRect r = l->visualItemRect(l->item(i));
-        const QRect box(r.left() + 1, r.top() + 1, 14, 14);
+        const QRect item(r.topLeft(), QPoint(r.left() + r.width() - 1, r.top() + 14));
+        QRect box = item;
+        painter.fillRect(item, background);
+        if (l->item(i)->isSelected()) {
+            box = item.adjusted(3, 3, -3, -3);
+            ++selected;
+        }
         if (i == 1) {
-            QLinearGradient g(box.left(), 0, box.right(), 0);
+            // Each column takes the colour at its left edge's share of the width.
+            QLinearGradient g(box.left() + 0.5, 0, box.right() + 0.5, 0);
             g.setColorAt(0, QColor(0, 0, 255));
             g.setColorAt(1, QColor(255, 255, 0));
             painter.fillRect(box, g);
@@ -844,22 +951,24 @@ TEST_F(WindowColourPalette, TheGrabShowsSolidGradientAndTextureSwatches)
             painter.fillRect(box, i == 0 ? QColor(200, 30, 30) : QColor(20, 160, 40));
         }
         long difference = 0;
-        for (int y = r.top() + 3; y < r.top() + 13; ++y)
-            for (int x = r.left() + 3; x < r.left() + 13; ++x) {
+        for (int y = r.top(); y < r.top() + 15; ++y)
+            for (int x = r.left(); x < r.left() + 15; ++x) {
                 const QColor a = shot.pixelColor(x, y);
                 const QColor b = reference.pixelColor(x, y);
                 difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
                               std::abs(a.blue() - b.blue());
             }
-        // Mean difference per pixel over the three channels.
-        EXPECT_LE(difference / 100, i == 1 ? 60 : 12) << "swatch " << i;
+        // Mean difference per pixel over the three channels (a gradient's
+        // steps may fall a pixel apart).
+        EXPECT_LE(difference / (15 * 15), i == 1 ? 40 : 6) << "swatch " << i;
         if (i == 1) {
-            const QColor left = shot.pixelColor(r.left() + 3, r.center().y());
-            const QColor right = shot.pixelColor(r.left() + 12, r.center().y());
+            const QColor left = shot.pixelColor(box.left() + 1, box.center().y());
+            const QColor right = shot.pixelColor(box.right() - 1, box.center().y());
             EXPECT_GT(left.blue(), left.red()) << "gradient start";
             EXPECT_GT(right.red(), right.blue()) << "gradient end";
         }
     }
+    EXPECT_EQ(selected, 1) << "the current colour shows selected";
     painter.end();
     if (!qEnvironmentVariableIsEmpty("VZ_COLOUR_SHOT")) {
         window->grab().save(qEnvironmentVariable("VZ_COLOUR_SHOT"));
@@ -872,17 +981,44 @@ TEST_F(WindowColourPalette, TheGrabShowsSolidGradientAndTextureSwatches)
     undo->ClearAll();
 }
 
-TEST_F(WindowColourPalette, ThePropertyTabsPageIsTheSamePanel)
+TEST_F(WindowColourPalette, ThePropertyTabsPageFollowsTheWindowsPanel)
 {
-    CUI_ColorDlg* page = TabsPanel();
+    // The property tabs as the floating workspace makes them (the docked
+    // workspace of this program has none), bound to the open document.
+    auto host = std::make_unique<CPropertyTabsWindow>(window, "ElementProperties");
+    host->SetWorkingDoc(VZSWorkingDocument::Get());
+    host->DisplayTabGroup(CPropertyTabsWindow::kDrawing);
+    host->show();
+    VZ_WAIT_TRUE(host->isVisible());
+    auto* page = qobject_cast<CUI_ColorDlg*>(host->ColourPalette());
     ASSERT_NE(page, nullptr) << "the property tabs hold no colour palette page";
+    EXPECT_EQ(page, TabsPanel());
+    EXPECT_TRUE(page->isEnabled());
     EXPECT_EQ(page->GetPaletteList(), list);
-    auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr);
-    ASSERT_NE(tabs, nullptr);
+    QTabWidget* tabs = host->Tabs();
+    ASSERT_GE(tabs->indexOf(page), 0);
     EXPECT_EQ(tabs->tabText(tabs->indexOf(page)), "Colour Palette");
-    // A selection in the window's panel reaches the page through the pen.
+    tabs->setCurrentIndex(0);
+    ASSERT_NE(tabs->currentWidget(), page);
+    // A colour chosen in the window's panel reaches the page through the
+    // pen, and brings the page's tab forward.
     ClickRow(12);
     EXPECT_EQ(page->GetCurrentColorId(), panel->GetCurrentColorId());
+    EXPECT_EQ(page->ColorList()->currentRow(), 12);
+    EXPECT_EQ(tabs->currentWidget(), page);
+    // And the other way: a click in the page's list.
+    VZ_WAIT_TRUE(page->ColorList()->isVisible() &&
+                 page->ColorList()->visualItemRect(page->ColorList()->item(5)).height() > 0);
+    CUI_ColorListBox* l = page->ColorList();
+    l->scrollToItem(l->item(5));
+    const QRect r = l->visualItemRect(l->item(5));
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 6, r.center().y()));
+    EXPECT_EQ(page->GetCurrentColorId(), l->GetColorID(5));
+    EXPECT_EQ(panel->GetCurrentColorId(), l->GetColorID(5));
+    EXPECT_EQ(GR_GlobalPenStyleObservable().m_penInForce->GetColorID(), l->GetColorID(5));
+    host->SetWorkingDoc(nullptr);
+    EXPECT_FALSE(page->isEnabled());
+    EXPECT_EQ(page->GetPaletteList(), nullptr);
 }
 
 } // namespace
