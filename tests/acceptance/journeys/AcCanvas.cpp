@@ -2,13 +2,15 @@
 
 #include <cstdlib>
 
-namespace {
-
-bool IsInk(QRgb c)
+bool AcIsInk(QRgb c)
 {
     return std::abs(qRed(c) - kAcInk.red()) <= 40 && std::abs(qGreen(c) - kAcInk.green()) <= 40 &&
            std::abs(qBlue(c) - kAcInk.blue()) <= 40;
 }
+
+namespace {
+
+bool IsInk(QRgb c) { return AcIsInk(c); }
 
 } // namespace
 
@@ -93,6 +95,20 @@ bool AcChooseColourRow(AcSession& s, int row, bool* opened)
     return true;
 }
 
+bool AcChooseInk(AcSession& s)
+{
+    bool opened = false;
+    if (!AcChooseColourRow(s, kAcInkRow, &opened))
+        return false;
+    // The view gets back the room the panel took; the pen keeps the colour.
+    if (opened) {
+        s.Choose({"Window", "Colour Palette"});
+        s.WaitFor([&] { return !s.Find(AcQuery::Role("list", "Colours")).Showing(); }, 20000,
+                  "the Colour Palette panel closed");
+    }
+    return true;
+}
+
 AcCanvas::AcCanvas(AcSession& s) : m_s(s)
 {
     if (!AcStartWithNewProject(s).IsValid())
@@ -100,11 +116,7 @@ AcCanvas::AcCanvas(AcSession& s) : m_s(s)
     m_view = s.WaitNode(AcQuery::Role("filler", "Drawing View"));
     if (!m_view.IsValid())
         return;
-    bool opened = false;
-    EXPECT_TRUE(AcChooseColourRow(s, kAcInkRow, &opened)) << "no Colour Palette panel to choose the ink in";
-    // The view gets back the room the panel took; the pen keeps the colour.
-    if (opened)
-        s.Choose({"Window", "Colour Palette"});
+    EXPECT_TRUE(AcChooseInk(s)) << "no Colour Palette panel to choose the ink in";
     m_view = s.WaitNode(AcQuery::Role("filler", "Drawing View"));
     if (m_view.IsValid())
         s.WaitStill(m_view.rect);

@@ -20,6 +20,14 @@ inline constexpr int kAcInkRow = 16;
 // opened tells whether the Window menu had to show the panel.
 bool AcChooseColourRow(AcSession& s, int row, bool* opened = nullptr);
 
+// Chooses the ink ("Colour 17") as the pen's colour in the Colour Palette
+// panel, as a user does, and closes the panel again when the Window menu had
+// to show it (the views get their room back). True when the panel was found.
+bool AcChooseInk(AcSession& s);
+
+// Whether a pixel shows the ink (as drawn, give or take the back ends'
+// rounding and smoothing).
+bool AcIsInk(QRgb c);
 // How many pixels of ink lie within radius of p (a square).
 int AcInkCount(const QImage& shot, QPoint p, int radius = 4);
 inline bool AcInked(const QImage& shot, QPoint p, int radius = 4) { return AcInkCount(shot, p, radius) > 0; }

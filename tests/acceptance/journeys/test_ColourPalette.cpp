@@ -40,19 +40,24 @@ TEST_P(ColourPalette, AColourChosenInThePanelIsTheNextBrushStrokes)
     auto at = [&](QPoint local) { return area.topLeft() + local; };
     const QPoint mid(area.width() / 2, area.height() / 2);
 
-    c.Tool("Brush Tool");
-    s.Drag({at(mid - QPoint(80, 30)), at(mid - QPoint(0, 30)), at(mid + QPoint(80, -30))});
-    s.WaitStill(area);
-    const QImage first = s.Keep("blue-stroke", area);
+    // Each stroke is judged once the view has changed and is still again.
+    auto stroke = [&](const QList<QPoint>& points, const QString& name) {
+        const QImage before = s.Shot(area);
+        c.Tool("Brush Tool");
+        s.Drag(points);
+        s.WaitFor([&] { return AcChangedPixels(before, s.Shot(area)) > 0; }, 20000, name + " drawn");
+        s.WaitStill(area);
+        return s.Keep(name, area);
+    };
+    const QImage first = stroke({at(mid - QPoint(80, 30)), at(mid - QPoint(0, 30)), at(mid + QPoint(80, -30))},
+                                "blue-stroke");
     EXPECT_GT(Near(first, blue), 60) << "the stroke is not in the colour chosen";
     EXPECT_EQ(Near(first, green), 0);
 
     // Green, "Colour 3": the next stroke is green, the first stays blue.
     ASSERT_TRUE(AcChooseColourRow(s, 2));
-    c.Tool("Brush Tool");
-    s.Drag({at(mid + QPoint(-80, 40)), at(mid + QPoint(0, 40)), at(mid + QPoint(80, 40))});
-    s.WaitStill(area);
-    const QImage second = s.Keep("green-stroke", area);
+    const QImage second =
+        stroke({at(mid + QPoint(-80, 40)), at(mid + QPoint(0, 40)), at(mid + QPoint(80, 40))}, "green-stroke");
     EXPECT_GT(Near(second, green), 60) << "the second stroke is not in the second colour";
     EXPECT_GE(Near(second, blue), Near(first, blue) * 9 / 10) << "the first stroke changed colour";
 }
