@@ -222,14 +222,19 @@ bool EX_FlashExporter::DoExport(UT_Progress* progress, UT_String* report, const 
         page.DoExport(m_file);
     }
 
-    const std::vector<UT_String>& warnings = swf.GetWarnings();
+    ReportOutcome(swf.GetWarnings(), swf.GetCompression(), swf.GetSizeReporter(), report);
+    return true;
+}
+
+void EX_FlashExporter::ReportOutcome(const std::vector<UT_String>& warnings, bool compressed,
+                                     const FL_SizeReporter& sizes, UT_String* report)
+{
     if (!warnings.empty()) {
         UT_String text;
         for (const UT_String& warning : warnings)
             text += warning + UT_String("\n");
         UT_WarningMessage(text);
     }
-    if (report && warnings.empty() && !swf.GetCompression())
-        *report += BuildSizeReport(swf.GetSizeReporter());
-    return true;
+    if (report && warnings.empty() && !compressed)
+        *report += BuildSizeReport(sizes);
 }

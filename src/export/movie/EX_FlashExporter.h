@@ -50,6 +50,11 @@ public:
     // The report's lines for a sorted copy of reporter: the header, the
     // title line, then one line per item.
     static UT_String BuildSizeReport(const FL_SizeReporter& reporter);
+    // After a written movie: the warnings in one message; without warnings,
+    // for a movie not written compressed, the size report appended to report
+    // (may be null).
+    static void ReportOutcome(const std::vector<UT_String>& warnings, bool compressed, const FL_SizeReporter& sizes,
+                              UT_String* report);
 
     int GetJpegQuality() const { return m_jpegQuality; }
     bool GetProtectMovie() const { return m_protectMovie; }
