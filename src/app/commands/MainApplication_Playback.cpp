@@ -293,16 +293,22 @@ void MainApplication::OnQuickFlashExport()
     std::unique_ptr<EX_PreviewExporterInterface> exporter(exporters->newFlashExporter());
     if (!exporter)
         return;
-    ExportGuard guard(m_exportInProgress);
-    if (!exporter->PrepareExport(0, file, iterator, view.get()))
-        return;
     bool done = false;
     {
+        ExportGuard guard(m_exportInProgress);
+        if (!exporter->PrepareExport(0, file, iterator, view.get()))
+            return;
         ExportProgress progress(static_cast<QWidget*>(MainWindow()));
         done = exporter->DoExport(progress.get(), &report) && file.IsFile();
     }
-    if (done)
+    if (!done)
+        return;
+    if (dialogs && dialogs->swfPlayerPage)
         ShowPlayback(file, &report);
+    else
+        // No SWF player page here: the written movie stays in the preview
+        // file and the same range is shown as a movie.
+        PlayWithQuickTime(iterator);
 }
 
 void MainApplication::OnUpdateQuickFlashExport(GUT_CmdUI* cmd)
