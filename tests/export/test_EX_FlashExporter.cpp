@@ -12,7 +12,9 @@
 #include "swf/export/FL_SizeReporter.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -428,7 +430,8 @@ TEST(FlashExporter, CancelledOrUnwritableExportsFail)
 }
 
 // The previews' side: format 0, the defaults, no dialog, and the stored
-// settings untouched.
+// settings untouched. A page that cannot be written (a folder holds its
+// name) leaves the export as it was.
 TEST(FlashExporter, PreviewExportWritesAMovieWithTheDefaults)
 {
     TwoScenes p;
@@ -437,6 +440,7 @@ TEST(FlashExporter, PreviewExportWritesAMovieWithTheDefaults)
     const std::map<std::string, int> before = Stored();
     TestTempDir dir;
     const std::string path = dir.file("movie.swf");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.file("movie.html"))));
     std::unique_ptr<EX_PreviewExporterInterface> exporter(new EX_FlashExporter);
     ASSERT_TRUE(exporter->PrepareExport(0, PL_FileSpec(UT_String(path.c_str())), p.WholeAnimation(), nullptr));
     UT_String report;
@@ -445,4 +449,5 @@ TEST(FlashExporter, PreviewExportWritesAMovieWithTheDefaults)
     EXPECT_EQ(Bytes(path, 3), "FWS") << "the defaults do not compress";
     EXPECT_FALSE(report.empty());
     EXPECT_EQ(swfexport::NodeRead(QString::fromStdString(path))["header"].toObject()["frameCount"].toInt(), 7);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(dir.file("movie.html"))).isDir());
 }

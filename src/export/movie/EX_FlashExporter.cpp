@@ -13,6 +13,7 @@
 #include "swf/export/FL_SizeReporter.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -163,7 +164,18 @@ UT_String EX_FlashExporter::BuildSizeReport(const FL_SizeReporter& reporter)
     return text;
 }
 
-bool EX_FlashExporter::DoExport(UT_Progress* progress, UT_String* report, const int&)
+bool EX_FlashExporter::DoExport(UT_Progress* progress, UT_String* report, const int& postExportOperations)
+{
+    // Nothing thrown while the passes run may reach the event loop: the
+    // export then simply did not happen.
+    try {
+        return Export(progress, report, postExportOperations);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool EX_FlashExporter::Export(UT_Progress* progress, UT_String* report, const int&)
 {
     CAnimationSetObj* project = m_range.GetAnimationSet();
     if (!project)

@@ -65,6 +65,7 @@ public:
 
 private:
     void SetDefaults();
+    bool Export(UT_Progress* progress, UT_String* report, const int& postExportOperations);
 
     int m_jpegQuality = kDefaultJpegQuality;
     bool m_protectMovie = false;
