@@ -21,6 +21,8 @@ PACKAGES=(
   file python3 nodejs
   # the web-message tests: xmllint over the authored XML, a test authority made with openssl
   libxml2-utils openssl
+  # the export tests open the HTML pages written beside movies in a headless browser
+  chromium
   # the lip-sync front end's independent references (test-only)
   python3-numpy python3-scipy
   # the lip-sync benchmark: speech made with espeak-ng, pocketsphinx's phone loop as its peer (benchmark-only)

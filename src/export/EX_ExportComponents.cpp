@@ -1,9 +1,20 @@
-// What the export library gives the application when it loads: the movie
-// exporter of the previews.
+// What the export library gives the application when it loads: the
+// exporters of the export commands (the SWF exporter first) and the two
+// preview exporters.
 #include "app/shell/VZS_ComponentFactory.h"
 #include "export/EX_QuickTimeExporter.h"
+#include "export/movie/EX_FlashExporter.h"
+#include "gui/commands/GUT_ExporterList.h"
 
 namespace {
+
+class ExporterList : public GUT_ExporterListSource {
+public:
+    void AppendExporters(std::vector<EX_ExporterBase*>& exporters) override
+    {
+        exporters.push_back(new EX_FlashExporter);
+    }
+};
 
 struct ExportComponents {
     ExportComponents()
@@ -14,7 +25,15 @@ struct ExportComponents {
         factory.exporters->newMovieExporter = []() -> EX_PreviewExporterInterface* {
             return new EX_QuickTimeExporter;
         };
+        factory.exporters->newFlashExporter = []() -> EX_PreviewExporterInterface* { return new EX_FlashExporter; };
+        GUT_ExporterListSource::Install(&m_list);
     }
+    ~ExportComponents()
+    {
+        if (GUT_ExporterListSource::Installed() == &m_list)
+            GUT_ExporterListSource::Install(nullptr);
+    }
+    ExporterList m_list;
 };
 
 const ExportComponents g_exportComponents;

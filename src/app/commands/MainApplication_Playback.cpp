@@ -53,11 +53,23 @@ bool MoviePreviewAvailable()
     return exporters && exporters->newMovieExporter && dialogs && dialogs->playMovie;
 }
 
+// The SWF preview writes its movie whether or not a player page shows it.
 bool SwfPreviewAvailable()
 {
     const VZS_ComponentFactory::Exporters* exporters = Exporters();
-    const VZS_ComponentFactory::PlaybackDialogs* dialogs = PlaybackDialogs();
-    return exporters && exporters->newFlashExporter && dialogs && dialogs->swfPreviewFile && dialogs->swfPlayerPage;
+    return exporters && exporters->newFlashExporter;
+}
+
+// The SWF preview's file: the playback dialogs' preview file or, while they
+// offer none, "movie.swf" in the private temporary folder.
+PL_FileSpec SwfPreviewFile(const VZS_ComponentFactory::PlaybackDialogs* dialogs)
+{
+    if (dialogs && dialogs->swfPreviewFile)
+        return dialogs->swfPreviewFile();
+    const UT_String folder = UT_TempFolder::Get();
+    if (folder.empty())
+        return PL_FileSpec();
+    return PL_FileSpec(folder + UT_String("movie.swf"));
 }
 
 bool HasCurrentScene()
@@ -256,13 +268,12 @@ void MainApplication::OnQuickFlashExport()
     const VZS_ComponentFactory::PlaybackDialogs* dialogs = PlaybackDialogs();
     if (!project || !settings || m_exportInProgress)
         return;
-    const bool swf = exporters && exporters->newFlashExporter && dialogs && dialogs->swfPreviewFile;
     PL_FileSpec file;
-    if (swf) {
-        file = dialogs->swfPreviewFile();
-        if (file.IsFile())
-            file.Delete();
-    }
+    if (exporters && exporters->newFlashExporter)
+        file = SwfPreviewFile(dialogs);
+    const bool swf = file.IsValid();
+    if (file.IsFile())
+        file.Delete();
     const int start = settings->GetPlaybackStartFrame() + 1;
     const int end = settings->GetPlaybackEndFrame() + 1;
     if ((start == 0 && end == 0) || end < start) {
@@ -272,8 +283,8 @@ void MainApplication::OnQuickFlashExport()
     AS_SceneExportIterator iterator;
     iterator.InitIterator(project, true, start, end);
     if (!swf) {
-        // No SWF writer and player here: the same range is previewed as a
-        // movie in the playback dialog.
+        // No SWF writer here: the same range is previewed as a movie in the
+        // playback dialog.
         PlayWithQuickTime(iterator);
         return;
     }
@@ -282,16 +293,22 @@ void MainApplication::OnQuickFlashExport()
     std::unique_ptr<EX_PreviewExporterInterface> exporter(exporters->newFlashExporter());
     if (!exporter)
         return;
-    ExportGuard guard(m_exportInProgress);
-    if (!exporter->PrepareExport(0, file, iterator, view.get()))
-        return;
     bool done = false;
     {
+        ExportGuard guard(m_exportInProgress);
+        if (!exporter->PrepareExport(0, file, iterator, view.get()))
+            return;
         ExportProgress progress(static_cast<QWidget*>(MainWindow()));
         done = exporter->DoExport(progress.get(), &report) && file.IsFile();
     }
-    if (done)
+    if (!done)
+        return;
+    if (dialogs && dialogs->swfPlayerPage)
         ShowPlayback(file, &report);
+    else
+        // No SWF player page here: the written movie stays in the preview
+        // file and the same range is shown as a movie.
+        PlayWithQuickTime(iterator);
 }
 
 void MainApplication::OnUpdateQuickFlashExport(GUT_CmdUI* cmd)

@@ -519,4 +519,30 @@ TEST_F(PlaybackExport, WithoutAnSwfWriterTheQuickPreviewPlaysThePlaybackRangeAsA
     EXPECT_TRUE(ExportLog().isEmpty());
 }
 
+// An SWF writer without a player page for it: the movie is written to the
+// private folder's preview file (with the player page's file or without
+// one), and the same range is shown as a movie.
+TEST_F(PlaybackExport, WithoutAnSwfPlayerPageTheQuickPreviewWritesTheSwfAndPlaysTheRangeAsAMovie)
+{
+    AddDrawing("A", "AAAAAAAAAA");
+    SetPlaybackRange(1, 3);
+    for (bool previewFile : {true, false}) {
+        SCOPED_TRACE(previewFile);
+        ExportLog().clear();
+        VZS_ComponentFactory::Instance().playbackDialogs->swfPlayerPage = nullptr;
+        if (!previewFile)
+            VZS_ComponentFactory::Instance().playbackDialogs->swfPreviewFile = nullptr;
+        App()->OnQuickFlashExport();
+        const QString written = previewFile ? swf : UT_TempFolder::Get().ToQString() + "movie.swf";
+        EXPECT_EQ(ExportLog(),
+                  (QStringList{"swf prepare 0 swf scene in scene-planning order frames 1-3 with view",
+                               "swf export with progress report",
+                               "movie prepare 4d6f6f56 mov scene in scene-planning order frames 1-3 with view",
+                               "movie export with progress no report", "play mov present on the main window",
+                               "movie exporter deleted", "swf exporter deleted"}));
+        EXPECT_TRUE(QFile::exists(written)) << written.toStdString();
+        EXPECT_FALSE(App()->ExportInProgress());
+    }
+}
+
 } // namespace

@@ -1,0 +1,226 @@
+// The page written beside an exported movie: its lines against a golden
+// file, which movies get one, and pages for hostile file names opened by two
+// outside readers: headless Chromium (the title the user sees, the page's
+// structure) and libxml2's HTML parser (the movie references), each
+// reference resolved against the page's own address.
+#include "core/platform/PL_FileSpecs.h"
+#include "export/movie/EX_HTMLExport.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Touch(const std::string& path) { std::ofstream(path, std::ios::binary) << "FWS"; }
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run RunProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    Run r;
+    if (!p.waitForStarted(60000))
+        return r;
+    p.waitForFinished(180000);
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// The page as Chromium's DOM has it after loading.
+QString ChromiumDom(const QString& page)
+{
+    QTemporaryDir profile(QDir::tempPath() + "/vztest-chromium-XXXXXX");
+    const Run r = RunProgram(QStringLiteral("chromium"),
+                             {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                              "--user-data-dir=" + profile.path(), "--dump-dom",
+                              QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded)});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return QString::fromUtf8(r.out);
+}
+
+// One XPath value as libxml2's HTML parser reads the page.
+QString XmllintValue(const QString& page, const QString& xpath)
+{
+    const Run r = RunProgram(QStringLiteral("xmllint"), {"--html", "--xpath", "string(" + xpath + ")", page});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QString value = QString::fromUtf8(r.out);
+    if (value.endsWith('\n'))
+        value.chop(1); // xmllint ends what it prints with a line feed
+    return value;
+}
+
+// The local file a reference on the page leads to.
+QString Resolve(const QString& page, const QString& reference)
+{
+    return QUrl::fromLocalFile(page).resolved(QUrl(reference, QUrl::StrictMode)).toLocalFile();
+}
+
+QString Decode(QString text)
+{
+    text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&#39;", "'");
+    return text.replace("&amp;", "&");
+}
+
+} // namespace
+
+// walk.swf gives walk.html beside it: the 43 lines of the golden file, in
+// order; an older page of that name is replaced.
+TEST(HTMLExport, SwfPageMatchesTheGoldenFileAndReplacesAnOldOne)
+{
+    TestTempDir dir;
+    const std::string movie = dir.file("walk.swf");
+    Touch(movie);
+    std::ofstream(dir.file("walk.html")) << std::string(5000, 'x');
+    PL_FileSpec spec{UT_String(movie.c_str())};
+    EX_HTMLExport page;
+    ASSERT_TRUE(page.DoExport(spec));
+    const std::string golden = ReadAll(std::string(VZ_TEST_DATA) + "/walk.html");
+    EXPECT_EQ(ReadAll(dir.file("walk.html")), golden);
+    EXPECT_EQ(std::count(golden.begin(), golden.end(), '\n'), 43);
+    EXPECT_EQ(EX_HTMLExport::SWFPageLines(UT_String("walk.swf")).size(), 43u);
+}
+
+// Which movies get a page, what it is called and what its title says. The
+// extension is compared exactly; the size is always 640 x 480.
+TEST(HTMLExport, PageNamesTitlesAndSizeFollowTheMovieName)
+{
+    struct Case {
+        const char* movie;
+        bool answered;
+        const char* page; // "" for none
+        const char* title;
+    };
+    const Case cases[] = {
+        {"walk.swf", true, "walk.html", "walk"},
+        {"walk.SWF", false, "", ""},
+        {"my.walk.mov", true, "my.walk.html", "my.walk"},
+        {"walk.MOV", false, "", ""},
+        {"walk.mp4", false, "", ""},
+        {"walk", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.movie);
+        TestTempDir dir;
+        Touch(dir.file(c.movie));
+        PL_FileSpec spec{UT_String(dir.file(c.movie).c_str())};
+        EX_HTMLExport page;
+        page.SetExportFormat(0x4D6F6F56);
+        EXPECT_EQ(page.DoExport(spec), c.answered);
+        const QStringList files = QDir(QString::fromStdString(dir.path())).entryList(QDir::Files);
+        if (!*c.page) {
+            EXPECT_EQ(files.size(), 1) << files.join(",").toStdString();
+            continue;
+        }
+        const std::string text = ReadAll(dir.file(c.page));
+        EXPECT_NE(text.find(std::string("<title>") + c.title + "</title>"), std::string::npos);
+        EXPECT_NE(text.find("charset=utf-8"), std::string::npos);
+        const std::string size = "width=\"640\" height=\"480\"";
+        size_t at = 0;
+        int sizes = 0;
+        while ((at = text.find(size, at)) != std::string::npos) {
+            ++sizes;
+            ++at;
+        }
+        EXPECT_EQ(sizes, 2);
+    }
+}
+
+// The movie page: the platform player's object and embed, in the Part's
+// indentation, with the movie as its source.
+TEST(HTMLExport, MoviePageEmbedsTheMovie)
+{
+    const std::vector<std::string> lines = EX_HTMLExport::MOVPageLines(UT_String("clip.mov"));
+    ASSERT_EQ(lines.size(), 43u);
+    EXPECT_EQ(lines[20], "         <object classid='clsid:02BF25D5-8C17-4B23-BC80-D3488ABDDC6B'\n");
+    EXPECT_EQ(lines[23], "            <param name='src' value=\"clip.mov\">\n");
+    EXPECT_EQ(lines[27], "            <embed src=\"clip.mov\"\n");
+    EXPECT_EQ(lines[28], "                   width=\"640\" height=\"480\" autoplay=\"true\" \n");
+    EXPECT_EQ(lines[29], "                   controller=\"true\" loop=\"true\"\n");
+    EXPECT_EQ(lines[32], "         </object>\n");
+    EXPECT_EQ(lines[3], "<title>clip</title>\n");
+}
+
+// A page that cannot be created is told on the console only; the export
+// that asked for it goes on.
+TEST(HTMLExport, AnUnwritableFolderLeavesTheAnswerAlone)
+{
+    PL_FileSpec movie{UT_String("/proc/vz-no-such-folder/walk.swf")};
+    EX_HTMLExport page;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(page.DoExport(movie));
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("[HTMLExport] Error: Cannot open file for write: /proc/vz-no-such-folder/walk.html"),
+              std::string::npos)
+        << console;
+    EXPECT_FALSE(QFile::exists("/proc/vz-no-such-folder/walk.html"));
+}
+
+// File names with markup characters, a fragment mark, a space and a
+// non-Latin-1 letter: the browser shows the name as the title and builds one
+// object and one embed; both movie references lead to the movie file.
+TEST(HTMLExport, HostileNamesLoadInABrowserAndReachTheMovie)
+{
+    if (QStandardPaths::findExecutable("chromium").isEmpty() || QStandardPaths::findExecutable("xmllint").isEmpty())
+        GTEST_FAIL() << "chromium and xmllint are needed (scripts/deps.sh)";
+    const QString names[] = {
+        QStringLiteral("say \"hi\".swf"), QStringLiteral("a<b>c.swf"), QStringLiteral("fish & chips.swf"),
+        QStringLiteral("take #2.swf"),    QStringLiteral("caf\u00e9 \u0141\u00f3d\u017a.swf"),
+        QStringLiteral("it's <b>&amp;#x.mov"),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir(QDir::tempPath() + "/vztest-page-XXXXXX");
+        const QString movie = dir.filePath(name);
+        Touch(movie.toStdString());
+        PL_FileSpec spec{UT_String(movie)};
+        EX_HTMLExport page;
+        ASSERT_TRUE(page.DoExport(spec));
+        const QString title = name.left(name.lastIndexOf('.'));
+        const QString pagePath = dir.filePath(title + ".html");
+        ASSERT_TRUE(QFile::exists(pagePath));
+
+        const QString dom = ChromiumDom(pagePath);
+        const QRegularExpressionMatch t = QRegularExpression("<title>(.*)</title>").match(dom);
+        ASSERT_TRUE(t.hasMatch()) << dom.toStdString();
+        EXPECT_EQ(Decode(t.captured(1)), title);
+        EXPECT_EQ(dom.count("<object"), 1);
+        EXPECT_EQ(dom.count("<embed"), 1);
+        EXPECT_EQ(dom.count("<title"), 1);
+
+        const bool swf = name.endsWith(".swf");
+        const QString param = swf ? "//param[@name='movie']/@value" : "//param[@name='src']/@value";
+        EXPECT_EQ(Resolve(pagePath, XmllintValue(pagePath, param)), movie);
+        EXPECT_EQ(Resolve(pagePath, XmllintValue(pagePath, "//embed/@src")), movie);
+        EXPECT_EQ(XmllintValue(pagePath, "//title"), title);
+        if (swf) {
+            EXPECT_EQ(XmllintValue(pagePath, "//embed/@name"), name);
+            EXPECT_EQ(XmllintValue(pagePath, "//object/@id"), name + " ");
+        }
+    }
+}
