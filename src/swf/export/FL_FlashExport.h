@@ -115,6 +115,8 @@ private:
     bool ExportLoopEndFrame(AS_CellIterator& iterator, FL_Info::LevelList& list, flaFrame& frame, unsigned count);
     void PrepareLevels(const FL_Info::LevelList& list);
     bool ShouldBeExportedAsSprite(AS_DopeSheetLevelObj* level, unsigned frame) const;
+    // The depths RenderLevels gives one entry of a level list.
+    int DepthsOf(AS_DopeSheetLevelObj* level, const FL_Info& info, unsigned frame) const;
     flaMatrix* LevelMatrix(const FL_Info& info) const;
     bool ExportDrawingLevel(flaFrame& movieFrame, const FL_Info& info, unsigned& depth, AS_DopeSheetLevelObj* level,
                             unsigned parentItem);
