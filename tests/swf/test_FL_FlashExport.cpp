@@ -483,9 +483,10 @@ TEST(FlashExport, TwoLinksShareOneSprite)
     }
 }
 
-// Inside a sprite the levels are placed through the default drawing view,
-// also when the export runs in scene planning with a camera.
-TEST(FlashExport, InsideASpriteLevelsGoThroughTheDefaultDrawingView)
+// Inside a sprite the levels are placed in the media's own field, not
+// through the camera (the sprite's placement goes through it), also when the
+// export runs in scene planning, and not through a drawing view's zoom.
+TEST(FlashExport, InsideASpriteLevelsArePlacedInTheMediaField)
 {
     MediaScene m;
     AS_CameraLevelObj* camera = m.s.Camera("camera");
@@ -500,13 +501,13 @@ TEST(FlashExport, InsideASpriteLevelsGoThroughTheDefaultDrawingView)
     ASSERT_EQ(inner.size(), 4u);
     ASSERT_EQ(inner[0].size(), 1u);
 
-    VL_DrawingView view;
-    view.SetAspectRatio(1.0);
-    view.SetTargetAspectRatio(1.0);
     VS_Matrix level = VS_Matrix::CreateIdentity();
     level.Translate(500.0f, 0.0f, 0.0f);
-    std::unique_ptr<flaMatrix> expected(FL_ExportMatrix(nullptr, nullptr, double(kW) / kH).BuildMatrix(level, view));
+    std::unique_ptr<flaMatrix> expected(FL_ExportMatrix(nullptr, nullptr, double(kW) / kH).BuildMatrix(level));
     ASSERT_TRUE(expected);
+    // 500 drawing units to the right: 500 / 5000 of the camera width.
+    EXPECT_NEAR(expected->tx, 0.1, 1e-6);
+    EXPECT_NEAR(expected->a, 1.0, 1e-6);
     const QJsonObject& placed = inner[0].begin()->second.matrix;
     // Within a twip or two of rounding: a camera would move it by far more.
     EXPECT_NEAR(placed["translateX"].toInt(), expected->tx * kW * 20.0, 2.0);

@@ -578,7 +578,9 @@ flaMatrix* FL_FlashExport::LevelMatrix(const FL_Info& info) const
         m_renderData->GetBoundingCube(cube);
         return m_matrixExporter->BuildMatrix(info.matrix, info.frame, cube);
     }
-    return m_matrixExporter->BuildMatrix(info.matrix, *m_drawingView);
+    // No drawing view: inside a sprite, the media's own field.
+    return m_drawingView ? m_matrixExporter->BuildMatrix(info.matrix, *m_drawingView)
+                         : m_matrixExporter->BuildMatrix(info.matrix);
 }
 
 bool FL_FlashExport::ExportDrawingLevel(flaFrame& movieFrame, const FL_Info& info, unsigned& depth,

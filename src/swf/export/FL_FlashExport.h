@@ -101,6 +101,7 @@ public:
     FL_ExportDrawing& GetDrawingExporter() { return *m_drawingExporter; }
     std::unique_ptr<AS_DopeSheetRenderData>& RenderData() { return m_renderData; }
     bool& ScenePlanning() { return m_scenePlanning; }
+    // Null while a sprite is built: its levels are placed in the media's field.
     std::unique_ptr<VL_DrawingView>& DrawingView() { return m_drawingView; }
     flaMovie& Movie() { return *m_movie; }
     FL_SizeReporter& SizeReporter() { return *m_sizeReporter; }
