@@ -706,6 +706,53 @@ TEST(ExportDrawing, TextRunsBecomeTextCharactersWithTheirGlyphsOnce)
     EXPECT_EQ(a["b"].toInt(), 0);
 }
 
+// Every contour of a glyph's outline reaches the font whole: each starts
+// with a move and closes on its start, as many as the outline has (a
+// contour's last run of edges is kept when the next contour begins).
+TEST(ExportDrawing, GlyphsKeepEveryContourWhole)
+{
+    Movie m;
+    const char* const text = "iBgo%";
+    Texted t(text, false, kRed);
+    ASSERT_TRUE(t.ok) << "DejaVu Sans (fonts-dejavu-core) is needed";
+    ASSERT_TRUE(m.Export(*t.owner, 0));
+    const QJsonObject json = m.WriteAndRead();
+    const std::vector<QJsonObject> fonts = TagsNamed(json, "DefineFont");
+    ASSERT_EQ(fonts.size(), 1u);
+    const QJsonArray glyphs = fonts[0]["glyphs"].toArray(), codes = fonts[0]["codeUnits"].toArray();
+    ASSERT_EQ(glyphs.size(), 5);
+    ASSERT_EQ(codes.size(), 5);
+    for (int g = 0; g < glyphs.size(); ++g) {
+        const unsigned short code = static_cast<unsigned short>(codes[g].toInt());
+        SCOPED_TRACE(std::string(1, char(code)));
+        FM_const_StrokeIterator begin, end;
+        ASSERT_EQ(FontManager::getChar(t.font, FontManager::PLAIN, code, begin, end), 0);
+        int outlineContours = 0;
+        for (FM_const_StrokeIterator it = begin; it != end; ++it)
+            outlineContours += it.type() == 0;
+        int contours = 0;
+        double x = 0, y = 0, startX = 0, startY = 0;
+        for (const QJsonValue& v : glyphs[g].toObject()["records"].toArray()) {
+            const QJsonObject r = v.toObject();
+            if (r.contains("moveTo")) {
+                if (contours > 0) {
+                    EXPECT_NEAR(x, startX, 1.0) << "contour " << contours << " closes";
+                    EXPECT_NEAR(y, startY, 1.0) << "contour " << contours << " closes";
+                }
+                x = startX = r["moveTo"].toObject()["x"].toDouble();
+                y = startY = r["moveTo"].toObject()["y"].toDouble();
+                ++contours;
+            } else if (r.contains("delta")) {
+                x += r["delta"].toObject()["x"].toDouble();
+                y += r["delta"].toObject()["y"].toDouble();
+            }
+        }
+        EXPECT_NEAR(x, startX, 1.0) << "the last contour closes";
+        EXPECT_NEAR(y, startY, 1.0) << "the last contour closes";
+        EXPECT_EQ(contours, outlineContours);
+    }
+}
+
 TEST(ExportDrawing, ColourContextAndMergedDrawings)
 {
     Movie m;

@@ -341,6 +341,8 @@ TEST(FlashExport, TwoScenesInOneMovie)
     CDopeSheetObj one, two;
     one.Initialize(1, UT_String("Intro"), &palettes);
     two.Initialize(2, UT_String("Outro"), &palettes);
+    one.SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
+    two.SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
     SceneBuilder a(1, &one, &palettes), b(2, &two, &palettes);
     AS_EffectLevel* tintA = a.Effect("tint", Tint(1.0f, 0.0f, true));
     a.Parent(a.Drawing("red", 0, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 20, 3), tintA);
@@ -360,6 +362,10 @@ TEST(FlashExport, TwoScenesInOneMovie)
         ASSERT_NE(shape, nullptr) << f;
         EXPECT_EQ(FillColours(*shape), std::vector<std::string>{f < 3 ? "200,0,0" : "0,0,200"}) << "frame " << f;
     }
+    // Drawn, each scene's frames look like the frame renderer's pictures of
+    // that scene.
+    ExpectFramesLookLikeTheRenderer(*e, one, 3, 28.0, "the first scene");
+    ExpectFramesLookLikeTheRenderer(*e, two, 2, 28.0, "the second scene", 3);
 
     // The item tree: scenes at the top, their frames numbered from 1.
     const FL_SizeReporter& r = e->driver->GetSizeReporter();
