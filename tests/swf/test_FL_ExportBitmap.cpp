@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <map>
+#include <new>
 #include <random>
 
 using namespace swfexport;
@@ -438,4 +440,59 @@ TEST(ExportBitmap, BitmapDrawingIsOneFilledRectanglePlacedPerFrame)
     EXPECT_EQ(places[0]["clipDepth"].toInt(), 4) << "masking 2 entries: itself and the next";
     EXPECT_EQ(places[0]["matrix"].toObject()["translateX"].toInt(), 64 * 20);
     EXPECT_EQ(places[0]["colorTransform"].toObject()["redMult"].toObject()["epsilons"].toInt(), 128);
+}
+
+// Bitmaps are freed while the export goes on, and their storage is reused: a
+// bitmap made in the storage of a freed one is another picture and gets a
+// character of its own; the same picture again keeps its character; a
+// bitmap drawing is known by its drawing, not by the address of its pixels.
+TEST(ExportBitmap, NewBitmapInTheStorageOfAFreedOneGetsItsOwnCharacter)
+{
+    using Map = BM_PixelMap<BM_PixelRgb24>;
+    const auto fill = [](Map& map, Pixel colour) {
+        for (unsigned y = 0; y < map.GetHeight(); ++y)
+            for (unsigned x = 0; x < map.GetWidth(); ++x)
+                map.SetPixelAt(x, y, BM_PixelRgb24{static_cast<unsigned char>(colour.r),
+                                                   static_cast<unsigned char>(colour.g),
+                                                   static_cast<unsigned char>(colour.b)});
+    };
+    OneFrameMovie m;
+    FL_ExportBitmap exporter(m.movie, 90, m.exportMatrix, m.sizes);
+    alignas(Map) unsigned char storage[sizeof(Map)];
+    auto* first = new (storage) Map(16, 8);
+    fill(*first, {220, 20, 20, 255});
+    const int red = exporter.AddBitmapToMovie(*first, 1);
+    first->~Map();
+    auto* second = new (storage) Map(16, 8);
+    ASSERT_EQ(static_cast<void*>(first), static_cast<void*>(second));
+    fill(*second, {20, 20, 220, 255});
+    const int blue = exporter.AddBitmapToMovie(*second, 1);
+    second->~Map();
+    Map again(16, 8);
+    fill(again, {220, 20, 20, 255});
+    const int redAgain = exporter.AddBitmapToMovie(again, 1);
+    ASSERT_GT(red, 0);
+    ASSERT_GT(blue, 0);
+    EXPECT_NE(red, blue) << "the second picture is not the first";
+    EXPECT_EQ(redAgain, red) << "the same picture is one character";
+    const FL_ExportBitmap::BitmapKey byDrawing{FL_ExportBitmap::BitmapKey::kDrawing, 7, 1};
+    const int drawn = exporter.AddBitmapToMovie(byDrawing, again, 1);
+    EXPECT_NE(drawn, red) << "a drawing's bitmap is keyed by the drawing";
+    EXPECT_EQ(exporter.AddBitmapToMovie(byDrawing, again, 1), drawn);
+    EXPECT_EQ(exporter.GetBitmapCount(), 3);
+
+    // In the movie: each character decodes to its own colour.
+    const QJsonObject json = m.WriteAndRead();
+    std::map<int, Bytes> decoded;
+    for (const QJsonObject& b : TagsNamed(json, "DefineBitmap")) {
+        const Bytes data = DataOf(b);
+        decoded[b["id"].toInt()] = DecodeJpeg(Bytes(data.begin() + 4, data.end()), m.folder.path());
+    }
+    ASSERT_EQ(decoded.size(), 3u);
+    ASSERT_FALSE(decoded[red].empty());
+    ASSERT_FALSE(decoded[blue].empty());
+    EXPECT_GT(decoded[red][0], 180);
+    EXPECT_LT(decoded[red][2], 60);
+    EXPECT_LT(decoded[blue][0], 60);
+    EXPECT_GT(decoded[blue][2], 180);
 }

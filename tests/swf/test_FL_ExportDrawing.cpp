@@ -1,7 +1,7 @@
 // Vector drawings of the export: painted through the edit facade, exported
 // into one-frame movies by the object library's writer and read back with
 // swf-parser.
-#include "SwfExportTestSupport.h"
+#include "SwfDriverTestSupport.h"
 
 #include "vector/EditHelpers.h"
 
@@ -25,9 +25,7 @@
 
 #include <QFile>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPolygonF>
 #include <QPointF>
 #include <QTemporaryDir>
 
@@ -557,84 +555,74 @@ TEST(ExportDrawing, NewBitmapDrawingInTheStorageOfAFreedOneGetsItsOwnShape)
     EXPECT_NE(Fills(shapes[0])[0].toObject()["bitmapId"].toInt(), Fills(shapes[1])[0].toObject()["bitmapId"].toInt());
 }
 
-// The look: the movie's first frame drawn from swf-parser's reading by
-// tests/tools/swf_to_svg.py and rasterised by rsvg-convert, against the same
-// picture painted with QPainter straight from the drawing's geometry.
-TEST(ExportDrawing, MovieLooksLikeTheDrawing)
+// The look: drawings painted through the edit facade, exported through the
+// driver into one-frame movies, drawn from swf-parser's reading by
+// tests/tools/swf_to_svg.py and rasterised by rsvg-convert, against the frame
+// renderer's picture of the same scene.
+TEST(ExportDrawing, MovieLooksLikeTheFrameRenderer)
 {
-    Movie m;
-    Painted d;
-    d.Square(-1500, -1000, 1000, kRed);
-    Triangle(d, kLinear, 1000);
-    d.access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-    d.access.Insert(vt::Data(MakePath({{-1500, 500}, {-500, 500}, {-500, 1500}, {-1500, 500}}), Placed(kTexture, 100)),
-                    d.layer);
-    d.access.EndOperations(true);
-    d.Add(MakePath({{-2000, -1500}, {1500, -1500}}), 4, 0, 0, 20.0f, kBlue);
-    ASSERT_TRUE(m.Export(*d.owner));
-    const QString swf = m.folder.filePath("movie.swf");
-    ASSERT_TRUE(WriteMovie(m.movie, swf));
-    const swftest::ProcessResult node =
-        swftest::RunProgram("node", {QString(VZ_SOURCE_ROOT) + "/tests/swf/node/read_swf.mjs", swf});
-    ASSERT_EQ(node.exitCode, 0) << node.err;
-    const QString json = m.folder.filePath("movie.json"), svg = m.folder.filePath("movie.svg"),
-                  png = m.folder.filePath("movie.png");
-    {
-        QFile out(json);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QByteArray::fromStdString(node.out));
-    }
-    const swftest::ProcessResult toSvg =
-        swftest::RunProgram("python3", {QString(VZ_SOURCE_ROOT) + "/tests/tools/swf_to_svg.py", json});
-    ASSERT_EQ(toSvg.exitCode, 0) << toSvg.err;
-    {
-        QFile out(svg);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QByteArray::fromStdString(toSvg.out));
-    }
-    const swftest::ProcessResult raster = swftest::RunProgram("rsvg-convert", {"-o", png, svg});
-    ASSERT_EQ(raster.exitCode, 0) << raster.err << "\n(rsvg-convert comes with librsvg2-bin: see scripts/deps.sh)";
-    const QImage movie = QImage(png).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(movie.size(), QSize(kWidth, kHeight));
-
-    // Drawing units to pixels: 5000 units span the width, y up.
-    const auto px = [](double x, double y) { return QPointF(kWidth / 2.0 + x * kWidth / 5000.0, kHeight / 2.0 - y * kWidth / 5000.0); };
-    QImage expected(kWidth, kHeight, QImage::Format_RGB32);
-    expected.fill(Qt::white);
-    {
-        QPainter p(&expected);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(200, 10, 20));
-        p.drawPolygon(QPolygonF({px(-1500, -1000), px(-500, -1000), px(-500, 0), px(-1500, 0)}));
-        QLinearGradient ramp(px(0, 0), px(1000, 0));
-        ramp.setColorAt(0, QColor(255, 0, 0));
-        ramp.setColorAt(1, QColor(0, 0, 255));
-        p.setBrush(ramp);
-        p.drawPolygon(QPolygonF({px(0, 0), px(1000, 0), px(1000, 1000)}));
-        p.setBrush(QColor(30, 160, 90));
-        p.drawPolygon(QPolygonF({px(-1500, 500), px(-500, 500), px(-500, 1500)}));
-        p.setPen(QPen(QColor(0, 0, 255), 2 * 20.0 * kWidth / 5000.0, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(px(-2000, -1500), px(1500, -1500));
-    }
-    double squared = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const QRgb a = movie.pixel(x, y), b = expected.pixel(x, y);
-            for (const int shift : {0, 8, 16}) {
-                const double e = double((a >> shift) & 0xff) - double((b >> shift) & 0xff);
-                squared += e * e;
-            }
-        }
-    const double mse = squared / (3.0 * kWidth * kHeight);
-    const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-    // Antialiased edges and the JPEG texture differ a little; a misplaced,
-    // missing or miscoloured part costs far more than this allows.
-    EXPECT_GT(psnr, 30.0) << "PSNR " << psnr << " dB; movie frame and expected.png kept in "
-                          << m.folder.path().toStdString();
-    if (psnr <= 30.0) {
-        m.folder.setAutoRemove(false);
-        expected.save(m.folder.filePath("expected.png"));
+    const auto text = [](Painted& d, const char* words, long long colour, int size) {
+        GR_TextLayer* layer = d.access.CreateTextLayerAboveNoUndo(nullptr);
+        const unsigned font = swfdriver::DejaVuSans();
+        ASSERT_TRUE(layer && font != ~0u) << "DejaVu Sans (fonts-dejavu-core) is needed";
+        layer->setFont(font);
+        layer->setSize(size);
+        layer->setFillColor(colour);
+        layer->insertString(UT_String(words));
+    };
+    const struct {
+        const char* what;
+        std::function<void(Painted&)> paint;
+    } cases[] = {
+        {"painted art, gradients, a texture and a pencil line",
+         [](Painted& d) {
+             d.Square(-1500, -1000, 1000, kRed);
+             Triangle(d, kLinear, 1000);
+             d.access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+             d.access.Insert(vt::Data(MakePath({{-1500, 500}, {-500, 500}, {-500, 1500}, {-1500, 500}}),
+                                      Placed(kTexture, 100)),
+                             d.layer);
+             d.access.Insert(vt::Data(MakePath({{500, -1500}, {1500, -1500}, {1000, -500}, {500, -1500}}),
+                                      GR_Color::CreateWith(CM_ColorId_t(kRadial),
+                                                           GR_Matrix2x3(600, 0, 0, 600, 1000, -1100))),
+                             d.layer);
+             d.access.EndOperations(true);
+             d.Add(MakePath({{-2000, -1700}, {1500, -1700}}), 4, 0, 0, 20.0f, kBlue);
+             d.Add(Cubic({-2000, 1700}, {-1000, 2500}, {0, 900}, {1500, 1700}), 4, 0, 0, 8.0f, kRed);
+         }},
+        {"text beside painted art",
+         [&](Painted& d) {
+             d.Square(-1800, -1200, 600, kBlue);
+             text(d, "Vorl AV", kRed, 96);
+         }},
+        {"text in a drawing shrunk to the shape range",
+         [&](Painted& d) {
+             // The far square makes the drawing 17000 units wide: 34000
+             // twips, so its shape is shrunk and placed grown back.
+             d.Square(-17000, 0, 500, kBlue);
+             d.Square(300, -1200, 900, kRed);
+             text(d, "Big", kBlue, 120);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Movie m;
+        st::SceneBuilder s(1, nullptr, &m.palettes);
+        s.Scene().SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
+        AS_VectorGraphicLevelObj* level = AS_VectorGraphicLevelObj::BuildLevel(UT_String("art"), DopeSheetLevelId(77));
+        const DopeSheetDrawingId id = level->CreateDrawing();
+        level->SetCellDrawingId(id, 0, 1);
+        s.Scene().AddLevel(level, false);
+        Painted d(level->GetDrawing(id));
+        c.paint(d);
+        if (HasFatalFailure())
+            return;
+        auto e = swfdriver::Export(s);
+        ASSERT_TRUE(e->written);
+        ASSERT_EQ(e->frames.size(), 1u);
+        // Antialiased edges and the JPEG texture differ a little; a misplaced,
+        // missing or miscoloured part costs far more than this allows.
+        swfdriver::ExpectFramesLookLikeTheRenderer(*e, s.Scene(), 1, 28.0, c.what);
     }
 }
 
@@ -716,6 +704,53 @@ TEST(ExportDrawing, TextRunsBecomeTextCharactersWithTheirGlyphsOnce)
     const QJsonObject a = texts[0]["records"].toArray()[0].toObject()["color"].toObject();
     EXPECT_EQ(a["r"].toInt(), 255);
     EXPECT_EQ(a["b"].toInt(), 0);
+}
+
+// Every contour of a glyph's outline reaches the font whole: each starts
+// with a move and closes on its start, as many as the outline has (a
+// contour's last run of edges is kept when the next contour begins).
+TEST(ExportDrawing, GlyphsKeepEveryContourWhole)
+{
+    Movie m;
+    const char* const text = "iBgo%";
+    Texted t(text, false, kRed);
+    ASSERT_TRUE(t.ok) << "DejaVu Sans (fonts-dejavu-core) is needed";
+    ASSERT_TRUE(m.Export(*t.owner, 0));
+    const QJsonObject json = m.WriteAndRead();
+    const std::vector<QJsonObject> fonts = TagsNamed(json, "DefineFont");
+    ASSERT_EQ(fonts.size(), 1u);
+    const QJsonArray glyphs = fonts[0]["glyphs"].toArray(), codes = fonts[0]["codeUnits"].toArray();
+    ASSERT_EQ(glyphs.size(), 5);
+    ASSERT_EQ(codes.size(), 5);
+    for (int g = 0; g < glyphs.size(); ++g) {
+        const unsigned short code = static_cast<unsigned short>(codes[g].toInt());
+        SCOPED_TRACE(std::string(1, char(code)));
+        FM_const_StrokeIterator begin, end;
+        ASSERT_EQ(FontManager::getChar(t.font, FontManager::PLAIN, code, begin, end), 0);
+        int outlineContours = 0;
+        for (FM_const_StrokeIterator it = begin; it != end; ++it)
+            outlineContours += it.type() == 0;
+        int contours = 0;
+        double x = 0, y = 0, startX = 0, startY = 0;
+        for (const QJsonValue& v : glyphs[g].toObject()["records"].toArray()) {
+            const QJsonObject r = v.toObject();
+            if (r.contains("moveTo")) {
+                if (contours > 0) {
+                    EXPECT_NEAR(x, startX, 1.0) << "contour " << contours << " closes";
+                    EXPECT_NEAR(y, startY, 1.0) << "contour " << contours << " closes";
+                }
+                x = startX = r["moveTo"].toObject()["x"].toDouble();
+                y = startY = r["moveTo"].toObject()["y"].toDouble();
+                ++contours;
+            } else if (r.contains("delta")) {
+                x += r["delta"].toObject()["x"].toDouble();
+                y += r["delta"].toObject()["y"].toDouble();
+            }
+        }
+        EXPECT_NEAR(x, startX, 1.0) << "the last contour closes";
+        EXPECT_NEAR(y, startY, 1.0) << "the last contour closes";
+        EXPECT_EQ(contours, outlineContours);
+    }
 }
 
 TEST(ExportDrawing, ColourContextAndMergedDrawings)

@@ -2,8 +2,7 @@
 // exported in exposure-sheet and scene-planning modes, written to a file and
 // read back with swf-parser; the movie is then played tag by tag to get what
 // each frame shows at each depth.
-#include "SwfExportTestSupport.h"
-#include "render/SceneTestSupport.h"
+#include "SwfDriverTestSupport.h"
 
 #include "bitmap/BM_PixelMap.h"
 #include "bitmap/BM_VZTBitmap.h"
@@ -21,6 +20,7 @@
 #include "render/frame/VS_FrameRenderer.h"
 #include "vector/bitmaps/GR_BitmapDrawingObj.h"
 #include "document/elements/AS_MotionFunctions.h"
+#include "document/colour/CM_Texture.h"
 #include "document/templates/TB_TemplateNode.h"
 #include "render/VL_View.h"
 #include "swf/export/FL_ExportMatrix.h"
@@ -42,86 +42,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace swfexport;
-using st::SceneBuilder;
+using namespace swfdriver;
 
 namespace {
-
-constexpr unsigned kW = 640, kH = 480;
-
-// ---- playing the movie ----
-
-struct Placed {
-    int id = 0;
-    int clipDepth = 0;
-    int ratio = -1;
-    QJsonObject matrix;
-    QJsonObject colour;
-};
-using DisplayList = std::map<int, Placed>; // by depth
-
-// The root timeline: one display list per ShowFrame.
-std::vector<DisplayList> Play(const QJsonArray& tags)
-{
-    std::vector<DisplayList> frames;
-    DisplayList list;
-    for (const QJsonValue& v : tags) {
-        const QJsonObject t = v.toObject();
-        const QString name = t["tagName"].toString();
-        if (name == "PlaceObject") {
-            const int depth = t["depth"].toInt();
-            Placed& p = list[depth];
-            if (!t["isUpdate"].toBool())
-                p = Placed{};
-            if (t.contains("characterId"))
-                p.id = t["characterId"].toInt();
-            if (t.contains("matrix"))
-                p.matrix = t["matrix"].toObject();
-            if (t.contains("colorTransform"))
-                p.colour = t["colorTransform"].toObject();
-            if (t.contains("ratio"))
-                p.ratio = t["ratio"].toInt();
-            if (t.contains("clipDepth"))
-                p.clipDepth = t["clipDepth"].toInt();
-        } else if (name == "RemoveObject") {
-            list.erase(t["depth"].toInt());
-        } else if (name == "ShowFrame") {
-            frames.push_back(list);
-        }
-    }
-    return frames;
-}
-
-// Per frame of the root timeline, the sprite frames the frame's actions send
-// named instances to: target name (the depth) to frame.
-std::vector<std::map<std::string, int>> SpriteGotos(const QJsonArray& tags)
-{
-    std::vector<std::map<std::string, int>> frames(1);
-    for (const QJsonValue& v : tags) {
-        const QJsonObject t = v.toObject();
-        if (t["tagName"] == "ShowFrame") {
-            frames.emplace_back();
-        } else if (t["tagName"] == "DoAction") {
-            std::string target;
-            for (const QJsonValue& a : t["actions"].toArray()) {
-                const QJsonObject action = a.toObject();
-                if (action["name"] == "SetTarget")
-                    target = action["targetName"].toString().toStdString();
-                else if (action["name"] == "GotoFrame")
-                    frames.back()[target] = action["frame"].toInt();
-            }
-        }
-    }
-    return frames;
-}
-
-std::vector<int> Depths(const DisplayList& list)
-{
-    std::vector<int> depths;
-    for (const auto& [depth, placed] : list)
-        depths.push_back(depth);
-    return depths;
-}
 
 double Fixed(const QJsonObject& o, const char* key) { return o[key].toObject()["epsilons"].toDouble() / 65536.0; }
 int Term(const QJsonObject& colour, const char* key) { return colour[key].toObject()["epsilons"].toInt(); }
@@ -138,14 +61,6 @@ struct Messages : UT_MessageHandler {
 };
 
 // ---- exporting ----
-
-struct Options {
-    bool scenePlanning = true;
-    bool mediaAsSprites = true;
-    bool compression = false;
-    bool preloader = false;
-    UT_Progress* progress = nullptr;
-};
 
 // A progress window that reports cancellation once it has been told
 // `limit` times (NextStep in the export pass, PeekAndPump in the preparing one).
@@ -171,67 +86,6 @@ private:
     unsigned m_limit;
     unsigned m_count = 0;
 };
-
-AS_CellIterator Whole(CDopeSheetObj& scene)
-{
-    AS_CellIterator it(&scene, scene.GetSPCompositionOrder());
-    it.BeginVisibleFullIteration(true);
-    return it;
-}
-
-struct Exported {
-    QTemporaryDir folder;
-    QString path;
-    std::unique_ptr<FL_FlashExport> driver;
-    bool written = false;
-    QJsonObject json;
-    std::vector<DisplayList> frames;
-    // The body's frames (behind a preloader, from movie frame 2).
-    const DisplayList& Body(size_t i) const { return frames.at(i + size_t(driver->GetFirstBodyFrame())); }
-};
-
-// Every scene through both passes, written and read back.
-std::unique_ptr<Exported> Export(const std::vector<CDopeSheetObj*>& scenes, const Options& o = {},
-                                 const QString& target = {})
-{
-    // Scene planning looks through the scene's camera, as a project's scenes always have one.
-    for (CDopeSheetObj* scene : scenes)
-        if (!scene->GetCurrentCamera()) {
-            AS_CameraLevelObj* camera =
-                AS_CameraLevelObj::BuildCamera(UT_String("camera"), DopeSheetLevelId(9000), 10, int(kW), int(kH));
-            scene->AddLevel(camera, false);
-            scene->SetCurrentCamera(camera);
-        }
-    auto e = std::make_unique<Exported>();
-    e->path = target.isEmpty() ? e->folder.filePath("movie.swf") : target;
-    CDopeSheetObj& first = *scenes.front();
-    e->driver = std::make_unique<FL_FlashExport>(o.scenePlanning, 24, kW, kH, false, o.mediaAsSprites, false, 80,
-                                                 o.compression, o.preloader, *first.GetPalList(),
-                                                 first.GetDopeSheetId(), nullptr, o.progress);
-    if (o.preloader)
-        e->driver->ExportPreloader();
-    int total = 0;
-    bool going = true;
-    for (CDopeSheetObj* scene : scenes) {
-        AS_CellIterator it = Whole(*scene);
-        total += it.GetBottomFrame() - it.GetTopFrame() + 1;
-        going = going && e->driver->PrepareScene(it);
-    }
-    if (going) {
-        e->driver->BeginExport(total);
-        for (CDopeSheetObj* scene : scenes)
-            if (going)
-                going = e->driver->ExportScene(Whole(*scene));
-    }
-    e->written = e->driver->EndExport(PL_FileSpec(UT_String(e->path)));
-    if (e->written && !QFile(e->path).fileName().startsWith("/dev/")) {
-        e->json = NodeRead(e->path);
-        e->frames = Play(e->json["tags"].toArray());
-    }
-    return e;
-}
-
-std::unique_ptr<Exported> Export(SceneBuilder& s, const Options& o = {}) { return Export({&s.Scene()}, o); }
 
 FX_ColorTransform* Tint(float mul, float add, bool flatten)
 {
@@ -412,6 +266,49 @@ TEST(FlashExport, ClipMatteCoversItsGroupOnly)
     EXPECT_EQ(e->frames.at(1).at(4).id, f.at(4).id);
 }
 
+// A drawing's texts take depths of their own after its shape: the matte's
+// clip depth counts them, so the last entry of the group stays clipped and
+// the level after the group stays unclipped. A matte's own texts clip
+// nothing (a clip of their own depth), so the group ends where it did.
+TEST(FlashExport, TextsInAClipGroupTakeDepthsTheMatteCounts)
+{
+    const struct {
+        const char* what;
+        bool textInMatte;
+    } cases[] = {{"text in a clipped drawing", false}, {"text in the matte", true}};
+    for (const auto& c : cases) {
+        SceneBuilder s;
+        s.Scene().SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
+        CM_Color* ink = s.Colour(CM_Rgba(20, 20, 160, 255));
+        AS_EffectLevel* clip = s.Effect("clip", new FX_ClipEffect);
+        AS_ParamGroupLevel* matteGroup = s.Param("matte group");
+        s.Parent(matteGroup, clip);
+        AS_VectorGraphicLevelObj* matte = s.Drawing("matte", 0, 0, 0, 0, CM_Rgba(0, 0, 0, 255), 600);
+        s.Parent(matte, matteGroup);
+        AS_VectorGraphicLevelObj* worded = s.Drawing("worded", -300, -300, 0, 0, CM_Rgba(0, 160, 0, 255), 150);
+        s.Parent(worded, clip);
+        AS_VectorGraphicLevelObj* carrier = c.textInMatte ? matte : worded;
+        ASSERT_TRUE(AddText(*dynamic_cast<GR_VectorDrawingObj*>(carrier->GetDrawing(0)->GetDrawingObj()), "Hi", ink))
+            << "DejaVu Sans (fonts-dejavu-core) is needed";
+        // Wider than the matte: only its middle may show.
+        s.Parent(s.Drawing("last", 400, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 500), clip);
+        s.Drawing("after", 0, 900, 0, 0, CM_Rgba(200, 120, 0, 255), 150);
+        auto e = Export(s);
+        ASSERT_TRUE(e->written) << c.what;
+        const DisplayList& f = e->frames.at(0);
+        // matte shape, [its text], worded shape, [its text], last, after
+        ASSERT_EQ(Depths(f), (std::vector<int>{1, 2, 3, 4, 5})) << c.what;
+        EXPECT_EQ(f.at(1).clipDepth, 4) << c.what << ": the matte clips up to the last entry of its group";
+        if (c.textInMatte) {
+            EXPECT_EQ(f.at(2).clipDepth, 2) << "the matte's text clips nothing";
+        }
+        EXPECT_EQ(f.at(5).clipDepth, 0) << c.what;
+        // Drawn: the last square cut by the matte, the level after whole.
+        if (!c.textInMatte)
+            ExpectFramesLookLikeTheRenderer(*e, s.Scene(), 1, 28.0, c.what);
+    }
+}
+
 // A flattened colour-transform group is one shape carrying the folded
 // transform; the same group unflattened places its members one by one.
 TEST(FlashExport, FlattenedColourTransformIsOneShape)
@@ -444,6 +341,8 @@ TEST(FlashExport, TwoScenesInOneMovie)
     CDopeSheetObj one, two;
     one.Initialize(1, UT_String("Intro"), &palettes);
     two.Initialize(2, UT_String("Outro"), &palettes);
+    one.SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
+    two.SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
     SceneBuilder a(1, &one, &palettes), b(2, &two, &palettes);
     AS_EffectLevel* tintA = a.Effect("tint", Tint(1.0f, 0.0f, true));
     a.Parent(a.Drawing("red", 0, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 20, 3), tintA);
@@ -463,6 +362,10 @@ TEST(FlashExport, TwoScenesInOneMovie)
         ASSERT_NE(shape, nullptr) << f;
         EXPECT_EQ(FillColours(*shape), std::vector<std::string>{f < 3 ? "200,0,0" : "0,0,200"}) << "frame " << f;
     }
+    // Drawn, each scene's frames look like the frame renderer's pictures of
+    // that scene.
+    ExpectFramesLookLikeTheRenderer(*e, one, 3, 28.0, "the first scene");
+    ExpectFramesLookLikeTheRenderer(*e, two, 2, 28.0, "the second scene", 3);
 
     // The item tree: scenes at the top, their frames numbered from 1.
     const FL_SizeReporter& r = e->driver->GetSizeReporter();
@@ -586,9 +489,10 @@ TEST(FlashExport, TwoLinksShareOneSprite)
     }
 }
 
-// Inside a sprite the levels are placed through the default drawing view,
-// also when the export runs in scene planning with a camera.
-TEST(FlashExport, InsideASpriteLevelsGoThroughTheDefaultDrawingView)
+// Inside a sprite the levels are placed in the media's own field, not
+// through the camera (the sprite's placement goes through it), also when the
+// export runs in scene planning, and not through a drawing view's zoom.
+TEST(FlashExport, InsideASpriteLevelsArePlacedInTheMediaField)
 {
     MediaScene m;
     AS_CameraLevelObj* camera = m.s.Camera("camera");
@@ -603,13 +507,13 @@ TEST(FlashExport, InsideASpriteLevelsGoThroughTheDefaultDrawingView)
     ASSERT_EQ(inner.size(), 4u);
     ASSERT_EQ(inner[0].size(), 1u);
 
-    VL_DrawingView view;
-    view.SetAspectRatio(1.0);
-    view.SetTargetAspectRatio(1.0);
     VS_Matrix level = VS_Matrix::CreateIdentity();
     level.Translate(500.0f, 0.0f, 0.0f);
-    std::unique_ptr<flaMatrix> expected(FL_ExportMatrix(nullptr, nullptr, double(kW) / kH).BuildMatrix(level, view));
+    std::unique_ptr<flaMatrix> expected(FL_ExportMatrix(nullptr, nullptr, double(kW) / kH).BuildMatrix(level));
     ASSERT_TRUE(expected);
+    // 500 drawing units to the right: 500 / 5000 of the camera width.
+    EXPECT_NEAR(expected->tx, 0.1, 1e-6);
+    EXPECT_NEAR(expected->a, 1.0, 1e-6);
     const QJsonObject& placed = inner[0].begin()->second.matrix;
     // Within a twip or two of rounding: a camera would move it by far more.
     EXPECT_NEAR(placed["translateX"].toInt(), expected->tx * kW * 20.0, 2.0);
@@ -868,57 +772,6 @@ TEST(FlashExport, WriteFailuresAreReported)
 
 namespace {
 
-// The movie's frame as the SVG script draws it: the definitions, then the
-// frame's display list placed anew, rasterised by rsvg-convert.
-QImage MovieFrame(const Exported& e, size_t frame, const QString& stem)
-{
-    QJsonArray tags;
-    for (const QJsonValue& t : e.json["tags"].toArray()) {
-        const QString name = t.toObject()["tagName"].toString();
-        if (name.startsWith("Define"))
-            tags.append(t);
-    }
-    for (const auto& [depth, placed] : e.frames.at(frame)) {
-        QJsonObject place{{"tagName", "PlaceObject"}, {"depth", depth}, {"characterId", placed.id},
-                          {"matrix", placed.matrix}, {"isUpdate", false}};
-        tags.append(place);
-    }
-    tags.append(QJsonObject{{"tagName", "ShowFrame"}});
-    const QString json = e.folder.filePath(stem + ".json"), svg = e.folder.filePath(stem + ".svg"),
-                  png = e.folder.filePath(stem + ".png");
-    {
-        QFile out(json);
-        out.open(QIODevice::WriteOnly);
-        out.write(QJsonDocument(QJsonObject{{"header", e.json["header"]}, {"tags", tags}}).toJson());
-    }
-    const swftest::ProcessResult toSvg =
-        swftest::RunProgram("python3", {QString(VZ_SOURCE_ROOT) + "/tests/tools/swf_to_svg.py", json});
-    EXPECT_EQ(toSvg.exitCode, 0) << toSvg.err;
-    {
-        QFile out(svg);
-        out.open(QIODevice::WriteOnly);
-        out.write(QByteArray::fromStdString(toSvg.out));
-    }
-    const swftest::ProcessResult raster = swftest::RunProgram("rsvg-convert", {"-o", png, svg});
-    EXPECT_EQ(raster.exitCode, 0) << raster.err;
-    return QImage(png).convertToFormat(QImage::Format_RGB32);
-}
-
-double Psnr(const QImage& a, const QImage& b)
-{
-    double squared = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (const int shift : {0, 8, 16}) {
-                const double d = double((p >> shift) & 0xff) - double((q >> shift) & 0xff);
-                squared += d * d;
-            }
-        }
-    const double mse = squared / (3.0 * a.width() * a.height());
-    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
 } // namespace
 
 // Every frame of a scene seen through its camera (painted art, a bitmap, a
@@ -960,30 +813,167 @@ TEST(FlashExport, FramesLookLikeTheFrameRenderer)
     auto e = Export(s);
     ASSERT_TRUE(e->written);
     ASSERT_EQ(e->frames.size(), 6u);
-    SR_BitMapCanvasQImage canvas;
-    SR_BitMapRenderer renderer{true, true, true, true, true, true, false};
-    VS_FrameRenderer fr;
-    fr.Setup(true, kW, kH, &canvas, nullptr, &renderer, 32);
-    fr.SetRenderScene(&s.Scene());
-    for (size_t f = 0; f < 6; ++f) {
-        fr.Render(int(f));
-        QImage reference(int(kW), int(kH), QImage::Format_RGB32);
-        reference.fill(Qt::white);
-        {
-            QPainter p(&reference);
-            p.drawImage(0, 0, *canvas.GetImage());
-        }
-        const QImage movie = MovieFrame(*e, f, QString("frame%1").arg(f));
-        ASSERT_EQ(movie.size(), reference.size());
-        const double psnr = Psnr(movie, reference);
-        // Antialiasing and the JPEG differ a little; a misplaced, missing or
-        // miscoloured element costs far more.
-        EXPECT_GT(psnr, 28.0) << "frame " << f << ": PSNR " << psnr << " dB, kept in "
-                              << e->folder.path().toStdString();
-        if (psnr <= 28.0) {
-            e->folder.setAutoRemove(false);
-            reference.save(e->folder.filePath(QString("reference%1.png").arg(f)));
-        }
+    // Antialiasing and the JPEG differ a little; a misplaced, missing or
+    // miscoloured element costs far more.
+    ExpectFramesLookLikeTheRenderer(*e, s.Scene(), 6, 28.0, "painted art, a bitmap, a moving peg");
+}
+
+namespace {
+
+// A square of side 2·half centred on (x, y), drawn through the edit facade
+// with its outline of the line type (a thin line draws nothing), the inside
+// painted with fill.
+void PaintedSquare(GR_VectorDrawingObj& drawing, double x, double y, double half, UT_SharedPtr<GR_Color> fill,
+                   int lineType = GR_LineStyle::ThinLine, long long lineColour = 0, float thickness = 1.0f)
+{
+    CGraphicOps ops;
+    GR_DrawingAccess access(&ops);
+    access.SetCurrentDrawing(&drawing);
+    GR_Layer* layer = rt::AddLayer(drawing);
+    GR_StrokeData data;
+    for (const GR_Point2d& p : std::vector<GR_Point2d>{
+             {x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half}, {x - half, y - half}})
+        data.Append(p, true);
+    data.SetLineStyle(GR_LineStyle(GR_LineStyle::LineType(lineType), CM_ColorId_t(lineColour), thickness, true));
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    access.Insert(data, layer);
+    access.EndOperations(true);
+    if (const GR_Contour* face = rt::FaceAt(layer, GR_Point2d(x, y)))
+        access.SetContourColor(const_cast<GR_Contour*>(face), fill);
+}
+
+UT_SharedPtr<GR_Color> Paint(const CM_Color* colour, double scale = 1.0, double x = 0, double y = 0)
+{
+    GR_Matrix2x3 m = GR_Matrix2x3::CreateScale(GR_Vector2d(scale, scale));
+    m.e = x;
+    m.f = y;
+    return GR_Color::CreateWith(colour->GetColorId(), m);
+}
+
+// One look case: a scene built in memory and the frames to compare.
+struct LookCase {
+    const char* what;
+    size_t frames;
+    std::function<void(SceneBuilder&, st::MediaDrop&)> build;
+};
+
+} // namespace
+
+// Every frame of reference scenes drawn from the movie agrees with the frame
+// renderer's picture of the same frame: gradients, a texture, pencil lines,
+// text, a camera move, colour transforms, drop shadows, a clip, a media link
+// exported as a sprite and flattened groups (painted art, a bitmap and a
+// moving peg are in FramesLookLikeTheFrameRenderer).
+TEST(FlashExport, ReferenceScenesLookLikeTheFrameRenderer)
+{
+    const LookCase cases[] = {
+        {"gradients, a texture and pencil lines", 1,
+         [](SceneBuilder& s, st::MediaDrop&) {
+             CM_Palette* palette = s.Palettes()->CreateNewPalette(UT_String("Ramps"), UT_String("s"));
+             const CM_Rgba yellow(250, 220, 0, 255), blue(0, 40, 220, 255), black(10, 10, 10, 255);
+             CM_Color* linear = rt::AddColour(palette, yellow, CM_Color::LinearGradient, &blue);
+             CM_Color* radial = rt::AddColour(palette, CM_Rgba(255, 255, 255, 255), CM_Color::RadialGradient, &black);
+             QImage image(16, 16, QImage::Format_RGB32);
+             for (int y = 0; y < 16; ++y)
+                 for (int x = 0; x < 16; ++x)
+                     image.setPixel(x, y, qRgb(40 + x * 12, 150, 40 + y * 12));
+             auto* texture = new CM_Texture(palette->GetCurrentStyleId(), UT_String("Weave"), image, true, 9001);
+             palette->AddColor(texture);
+             CM_Color* ink = s.Colour(CM_Rgba(120, 0, 90, 255));
+             auto* drawing = new GR_VectorDrawingObj;
+             PaintedSquare(*drawing, -1200, 500, 500, Paint(linear, 1000, -1200, 500));
+             PaintedSquare(*drawing, 1200, 500, 500, Paint(radial, 500, 1200, 500));
+             PaintedSquare(*drawing, 0, -700, 500, GR_Color::CreateWith(texture->GetColorId(),
+                                                                        GR_Matrix2x3::CreateScale(GR_Vector2d(60, 60))),
+                           4, ink->GetColorId().Value(), 12.0f);
+             LevelOf(s, "art", drawing, 0, 0, 1);
+         }},
+        {"text over painted art", 1,
+         [](SceneBuilder& s, st::MediaDrop&) {
+             s.Drawing("under", 0, 0, 0, 0, CM_Rgba(230, 200, 160, 255), 900, 1);
+             auto* drawing = new GR_VectorDrawingObj;
+             PaintedSquare(*drawing, 0, -600, 300, Paint(s.Colour(CM_Rgba(0, 120, 60, 255))));
+             ASSERT_TRUE(AddText(*drawing, "Vorl AV", s.Colour(CM_Rgba(30, 30, 140, 255)), 96))
+                 << "DejaVu Sans (fonts-dejavu-core) is needed";
+             LevelOf(s, "words", drawing, -800, 200, 1);
+         }},
+        {"a camera moving on a peg", 3,
+         [](SceneBuilder& s, st::MediaDrop&) {
+             AS_CameraLevelObj* camera = s.Camera("camera");
+             s.Scene().SetCurrentCamera(camera);
+             AS_PegLevelObj* dolly = s.Peg("dolly");
+             s.Parent(camera, dolly);
+             double end = 2;
+             dolly->GetPegCommon()->GetPegMotionPath()->MovePoint(1, C3DPoint(600, 300, 0), end);
+             s.Drawing("left", -900, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 300, 3);
+             s.Drawing("right", 900, 300, 0, 0, CM_Rgba(0, 0, 200, 255), 300, 3);
+         }},
+        {"colour transforms, one flattened", 1,
+         [](SceneBuilder& s, st::MediaDrop&) {
+             AS_EffectLevel* tint = s.Effect("tint", Tint(0.5f, 100.0f, false));
+             s.Parent(s.Drawing("a", -1400, 0, 0, 0, CM_Rgba(40, 200, 40, 255), 300, 1), tint);
+             s.Parent(s.Drawing("b", -600, 0, 0, 0, CM_Rgba(40, 40, 200, 255), 300, 1), tint);
+             AS_EffectLevel* flat = s.Effect("flat", Tint(0.25f, 150.0f, true));
+             s.Parent(s.Drawing("c", 600, 0, 0, 0, CM_Rgba(40, 200, 200, 255), 300, 1), flat);
+             s.Parent(s.Drawing("d", 1400, 0, 0, 0, CM_Rgba(200, 200, 40, 255), 300, 1), flat);
+         }},
+        {"drop shadows, shown and hiding", 1,
+         [](SceneBuilder& s, st::MediaDrop&) {
+             for (const bool hide : {false, true}) {
+                 auto* shadow = new FX_DropShadow;
+                 shadow->m_hideElements = hide;
+                 shadow->m_color = 0x402010;
+                 shadow->m_opacity = 0.6f;
+                 AS_EffectLevel* group = s.Effect(hide ? "hidden" : "shown", shadow);
+                 const double x = hide ? 900 : -900;
+                 s.Parent(s.Drawing("m", x, 0, 0, 0, CM_Rgba(0, 180, 220, 255), 350, 1), group);
+             }
+         }},
+        {"a clip matte", 1,
+         [](SceneBuilder& s, st::MediaDrop&) {
+             AS_EffectLevel* clip = s.Effect("clip", new FX_ClipEffect);
+             AS_ParamGroupLevel* matteGroup = s.Param("matte group");
+             s.Parent(matteGroup, clip);
+             s.Parent(s.Drawing("matte", 0, 0, 0, 0, CM_Rgba(0, 0, 0, 255), 700, 1), matteGroup);
+             s.Parent(s.Drawing("cut", 600, 400, 0, 0, CM_Rgba(200, 0, 0, 255), 800, 1), clip);
+             s.Drawing("free", -1500, -900, 0, 0, CM_Rgba(0, 150, 0, 255), 300, 1);
+         }},
+        {"a media link shown once, flattened", 3,
+         [](SceneBuilder& s, st::MediaDrop& drop) {
+             AS_MediaObj* media = drop.Media("walk", 2147483000, [](SceneBuilder& m) {
+                 m.Drawing("walker", -600, 0, 0, 0, CM_Rgba(0, 0, 200, 255), 250, 4);
+             });
+             AS_MediaLinkLevelObj* link = s.Link("link", nullptr);
+             link->SetSequences({AS_MediaSequence(media, 0, 3, 0)});
+             s.Drawing("stage", 0, -900, 0, 0, CM_Rgba(120, 120, 120, 255), 300, 3);
+         }},
+        {"a media link shown twice, as one sprite", 6,
+         [](SceneBuilder& s, st::MediaDrop& drop) {
+             AS_MediaObj* media = drop.Media("walk", 2147483000, [](SceneBuilder& m) {
+                 AS_VectorGraphicLevelObj* walker = m.Drawing("walker", -600, 0, 0, 0, CM_Rgba(0, 0, 200, 255), 250, 4);
+                 // Frames 2 and 3 of the media show another drawing.
+                 const DopeSheetDrawingId other = walker->CreateDrawing();
+                 auto* drawing = new GR_VectorDrawingObj;
+                 PaintedSquare(*drawing, 600, 0, 250, Paint(m.Colour(CM_Rgba(220, 120, 0, 255))));
+                 walker->GetDrawing(other)->SetDrawingObj(drawing);
+                 walker->SetCellDrawingId(other, 2, 2);
+             });
+             AS_MediaLinkLevelObj* link = s.Link("link", nullptr);
+             link->SetSequences({AS_MediaSequence(media, 0, 2, 0), AS_MediaSequence(media, 3, 6, 1)});
+             s.Drawing("stage", 0, -900, 0, 0, CM_Rgba(120, 120, 120, 255), 300, 6);
+         }},
+    };
+    for (const LookCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        st::MediaDrop drop;
+        SceneBuilder s;
+        s.Scene().SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
+        c.build(s, drop);
+        if (HasFatalFailure())
+            return;
+        auto e = Export(s);
+        ASSERT_TRUE(e->written);
+        ASSERT_EQ(e->frames.size(), c.frames);
+        ExpectFramesLookLikeTheRenderer(*e, s.Scene(), c.frames, 28.0, c.what);
     }
-    fr.SetRenderScene(nullptr);
 }

@@ -96,9 +96,38 @@ FL_ExportBitmap::DrawingKey FL_ExportBitmap::KeyOf(const AS_DopeSheetDrawingObj&
     return {drawing.GetDrawingId().GetId(), drawing.GetModificationStamp()};
 }
 
+FL_ExportBitmap::BitmapKey FL_ExportBitmap::ContentKey(const BM_Bitmap& bitmap)
+{
+    // Two 64-bit FNV-1a digests of different seeds over the size, the
+    // format and the pixel bytes: equal keys mean equal pictures.
+    uint64_t a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull;
+    const auto mix = [&](const unsigned char* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            a = (a ^ p[i]) * 0x100000001b3ull;
+            b = (b ^ p[i]) * 0x100000001b3ull;
+        }
+    };
+    // The pixels, or the whole buffer when their size was never recorded.
+    unsigned bytes = bitmap.GetPixelDataSize();
+    if (bytes == 0 || bytes > bitmap.GetSize())
+        bytes = bitmap.GetSize();
+    const uint32_t head[4] = {bitmap.GetWidth(), bitmap.GetHeight(), bitmap.GetPixelFormat(), bytes};
+    mix(reinterpret_cast<const unsigned char*>(head), sizeof(head));
+    BM_BufferRef ref;
+    bitmap.GetRef(ref, false);
+    if (const unsigned char* data = bitmap.GetConstData(ref))
+        mix(data, bytes);
+    return {BitmapKey::kContent, int64_t(a), b};
+}
+
 int FL_ExportBitmap::AddBitmapToMovie(const BM_Bitmap& bitmap, unsigned costCode)
 {
-    const auto known = m_bitmapIds.find(&bitmap);
+    return AddBitmapToMovie(ContentKey(bitmap), bitmap, costCode);
+}
+
+int FL_ExportBitmap::AddBitmapToMovie(const BitmapKey& key, const BM_Bitmap& bitmap, unsigned costCode)
+{
+    const auto known = m_bitmapIds.find(key);
     if (known != m_bitmapIds.end())
         return known->second;
 
@@ -137,7 +166,7 @@ int FL_ExportBitmap::AddBitmapToMovie(const BM_Bitmap& bitmap, unsigned costCode
         if (!character)
             character = flaBitsJpeg2::FromJpeg(costCode, jpeg, length);
         const int id = m_movie.AddJPEG(character);
-        m_bitmapIds[&bitmap] = id;
+        m_bitmapIds[key] = id;
         return id;
     } catch (const std::exception&) {
         UT_WarningMessage(
@@ -219,7 +248,11 @@ bool FL_ExportBitmap::ExportStroke(flaGeometry& shape, AS_DopeSheetDrawingObj* d
         const flaColor& f = *known->second;
         fill = child->CreateBitmapColour(f.repeat, f.bitmapId, f.matrix, f.colourId);
     } else {
-        const int id = AddBitmapToMovie(*bitmap, costCode);
+        // The drawing names its picture; without one, the pixels do.
+        const int id = drawing ? AddBitmapToMovie({BitmapKey::kDrawing, drawing->GetDrawingId().GetId(),
+                                                   drawing->GetModificationStamp()},
+                                                  *bitmap, costCode)
+                               : AddBitmapToMovie(*bitmap, costCode);
         if (id == -1)
             return false;
         int cameraWidth = 0, cameraHeight = 0;

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <utility>
 
 class AS_DopeSheetDrawingObj;
@@ -44,9 +45,32 @@ public:
     FL_ExportBitmap(const FL_ExportBitmap&) = delete;
     FL_ExportBitmap& operator=(const FL_ExportBitmap&) = delete;
 
+    // What identifies a bitmap for the whole export: where it comes from, a
+    // stable id and a modification stamp; never its address, since bitmaps
+    // are freed during the export and their storage gets reused.
+    struct BitmapKey {
+        enum Source : int { kContent = 0, kDrawing = 1, kImage = 2 };
+        int source = kContent;
+        int64_t id = 0;
+        uint64_t stamp = 0;
+        bool operator<(const BitmapKey& o) const
+        {
+            return std::tie(source, id, stamp) < std::tie(o.source, o.id, o.stamp);
+        }
+        bool operator==(const BitmapKey& o) const
+        {
+            return source == o.source && id == o.id && stamp == o.stamp;
+        }
+    };
+    // A key from the pixels themselves (size, format and bytes), for bitmaps
+    // that come without an identity of their own.
+    static BitmapKey ContentKey(const BM_Bitmap& bitmap);
+
     // The bitmap's character id, made on first request; -1 when the codec
-    // refuses the image (silently) or memory runs out (with a warning).
+    // refuses the image (silently) or memory runs out (with a warning). The
+    // first form keys the bitmap by its content.
     int AddBitmapToMovie(const BM_Bitmap& bitmap, unsigned costCode);
+    int AddBitmapToMovie(const BitmapKey& key, const BM_Bitmap& bitmap, unsigned costCode);
 
     // The level's cell at cellFrame, placed when it holds a bitmap drawing;
     // true without placing anything otherwise.
@@ -65,7 +89,7 @@ public:
     int GetBitmapCount() const { return int(m_bitmapIds.size()); }
 
 private:
-    std::map<const BM_Bitmap*, int> m_bitmapIds;
+    std::map<BitmapKey, int> m_bitmapIds;
     // Keyed by drawing id and modification stamp, never by address: the
     // driver frees drawings during the export and storage gets reused.
     using DrawingKey = std::pair<int32_t, uint64_t>;

@@ -205,7 +205,8 @@ bool FL_ExportDrawing::ExportDrawing(flaFrame& frame, unsigned& depth, const UT_
     if (!shape && texts.empty())
         return false;
 
-    flaMatrix placement = matrix ? *matrix : flaMatrix();
+    const flaMatrix levelMatrix = matrix ? *matrix : flaMatrix();
+    flaMatrix placement = levelMatrix;
     if (shapeScale != 1.0) {
         VS_Matrix inverse;
         inverse.MatrixInverse(m_exportMatrix);
@@ -218,24 +219,35 @@ bool FL_ExportDrawing::ExportDrawing(flaFrame& frame, unsigned& depth, const UT_
                             m.Get(3, 1) / w);
         placement.Multiply(own, placement);
     }
+    // A matte's shape clips exactly the depths of its group, which the
+    // driver counts with this drawing's texts. The texts of a matte cannot
+    // widen that mask (a player intersects nested clips), so each is a clip
+    // of its own depth alone: hidden, clipping nothing past the group.
+    const int clipEnd = int(depth) + numberToMask - 1;
     const auto place = [&](flaCharacter* character, const flaMatrix& m) {
         flaCharacterInfo info(character, int(depth));
         info.SetMatrix(m);
         info.SetColorTransform(colourTransform);
         if (numberToMask > 0)
-            info.SetClipDepth(uint32_t(int(depth) + numberToMask - 1));
+            info.SetClipDepth(uint32_t(character == shape ? clipEnd : int(depth)));
         frame.PlaceNewCharacterInFrame(info);
         ++depth;
     };
+    // The shape's depth is taken even when only texts are drawn, so the
+    // drawing takes the depths the driver counted for it.
     if (shape)
         place(shape, placement);
+    else
+        ++depth;
     int width = 0, height = 0;
     m_movie.GetFrameSize(width, height);
     for (const auto& [text, own] : texts) {
         // Drawing units to movie units, y down.
         flaMatrix m(own.a, -own.b, -own.c, own.d, own.tx / 5000.0f + 0.5f,
                     own.ty / -5000.0f + 0.5f * float(height) / float(std::max(width, 1)));
-        m.Multiply(m, placement);
+        // Texts are built at their true size: they follow the level's
+        // matrix, never the growth that undoes a shrunk shape.
+        m.Multiply(m, levelMatrix);
         place(text, m);
     }
     return true;
@@ -243,11 +255,12 @@ bool FL_ExportDrawing::ExportDrawing(flaFrame& frame, unsigned& depth, const UT_
 
 bool FL_ExportDrawing::ExportLayer(flaGeometry& shape, GR_Layer* layer)
 {
-    flaSubGeometry* child = shape.AddChildGeometry();
     std::vector<GR_StrokeAccess> order;
     m_optimizer->FindOptimalTraversalOrder(layer, order);
+    // Every child geometry is written with a style list of its own: an empty
+    // layer gets none.
     if (!order.empty())
-        ExportOrderOptimizedStrokes(*child, order);
+        ExportOrderOptimizedStrokes(*shape.AddChildGeometry(), order);
     // Colour definitions are shared only within one layer.
     m_lineColours.clear();
     m_fillColours.clear();
@@ -427,7 +440,7 @@ flaColor* FL_ExportDrawing::ConvertColor(flaSubGeometry& child, const CM_ColorId
 
 const BM_Bitmap* FL_ExportDrawing::TextureBitmap(const QImage& image)
 {
-    auto& slot = m_textures[&image];
+    auto& slot = m_textures[image.cacheKey()];
     if (!slot) {
         const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
         auto map = std::make_unique<BM_PixelMap<BM_PixelRgba32>>(unsigned(rgba.width()), unsigned(rgba.height()));
@@ -454,7 +467,13 @@ flaColor* FL_ExportDrawing::ConvertBitmapColor(flaSubGeometry& child, const CM_C
         return nullptr;
     try {
         const BM_Bitmap* bitmap = TextureBitmap(*image);
-        const int bitmapId = m_bitmaps.AddBitmapToMovie(*bitmap, m_costCode);
+        // Qt's cache key is the image's serial number (never reused) and its
+        // modification count: a texture freed and another made in its place
+        // never share a character.
+        const qint64 cacheKey = image->cacheKey();
+        const int bitmapId = m_bitmaps.AddBitmapToMovie(
+            {FL_ExportBitmap::BitmapKey::kImage, int64_t(uint64_t(cacheKey) >> 32), uint64_t(cacheKey) & 0xffffffffu},
+            *bitmap, m_costCode);
         if (bitmapId == -1)
             return nullptr;
         int movieWidth = 0, movieHeight = 0;
@@ -579,6 +598,9 @@ bool FL_ExportDrawing::createGlyph(unsigned short code, unsigned font, bool bold
         for (FM_const_StrokeIterator it = begin; it != end; ++it) {
             switch (it.type()) {
             case 0:
+                // A new contour: the one before keeps its last run.
+                if (stroke && current && !stroke->empty())
+                    child->AddStroke(stroke.release(), current.release());
                 at = GR_Point2d(it.x(0), it.y(0));
                 stroke.reset();
                 current.reset();
@@ -627,6 +649,26 @@ bool FL_ExportDrawing::createGlyph(unsigned short code, unsigned font, bool bold
     }
     glyph = made.release();
     return true;
+}
+
+int FL_ExportDrawing::CountTexts(GR_VectorDrawingObj& drawing)
+{
+    if (!drawing.HasAnyLayer())
+        return 0;
+    int count = 0;
+    for (GR_TextNode* node = drawing.GetBottomTextNode(); node; node = node->GetNextTextNode()) {
+        GR_TextLayer* layer = node->GetTextLayer();
+        if (!layer)
+            continue;
+        GR_TextLayer::TextCursor cursor = layer->getTraversalCursor();
+        UT_String text;
+        GR_TextLayer::TextCursor::TextCursorState state;
+        unsigned position = 0;
+        while (layer->getData(cursor, text, state, position))
+            if (!text.ToQString().isEmpty())
+                ++count;
+    }
+    return count;
 }
 
 bool FL_ExportDrawing::ExportTexts(const DrawingKey& key, GR_VectorDrawingObj& drawing, const UT_String& drawingName,

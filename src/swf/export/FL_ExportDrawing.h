@@ -17,6 +17,8 @@
 #include "swf/flaGeometry.h"
 #include "vector/drawing/GR_VectorStroke.h"
 
+#include <QtGlobal>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -83,6 +85,10 @@ public:
 
     void MergeDrawings(GR_VectorDrawingObj* source, GR_VectorDrawingObj* target, const VS_Matrix& matrix);
 
+    // The text characters the drawing places after its shape: one per
+    // non-empty run of its text layers.
+    static int CountTexts(GR_VectorDrawingObj& drawing);
+
     bool IsOutOfMemory() const { return m_outOfMemory; }
     int GetTextCount() const { return int(m_texts.size()); }
     // The shape made for the drawing (null: nothing to draw; absent: never exported).
@@ -127,7 +133,8 @@ private:
     std::map<const GR_Color*, flaColor*> m_fillColours;
     std::map<DrawingKey, flaGeometry*> m_shapes;
     std::map<DrawingKey, double> m_shapeScales;
-    std::map<const QImage*, std::unique_ptr<BM_Bitmap>> m_textures;
+    // Texture images by Qt's cache key (serial number and modification count).
+    std::map<qint64, std::unique_ptr<BM_Bitmap>> m_textures;
     FL_ExportBitmap& m_bitmaps;
     unsigned m_costCode = 0;
     const CM_PaletteList* m_palettes;

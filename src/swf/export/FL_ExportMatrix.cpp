@@ -57,6 +57,20 @@ VS_Matrix FL_ExportMatrix::Compose(const VS_Matrix& levelMatrix, const VL_Drawin
     return toDrawingUnits() * levelMatrix * field * copy.GetGrabberMatrix() * toMovieUnits();
 }
 
+VS_Matrix FL_ExportMatrix::Compose(const VS_Matrix& levelMatrix) const
+{
+    // Drawing units to movie units: the driver's own drawing-to-movie matrix.
+    VS_Matrix field = VS_Matrix::CreateIdentity();
+    field.Scale(1.0f / kField, -1.0f / kField, 1.0f);
+    field.Translate(0.5f, float(0.5 / m_aspect), 0.0f);
+    return toDrawingUnits() * levelMatrix * field;
+}
+
+flaMatrix* FL_ExportMatrix::BuildMatrix(const VS_Matrix& levelMatrix) const
+{
+    return finish(Compose(levelMatrix));
+}
+
 flaMatrix* FL_ExportMatrix::finish(const VS_Matrix& m) const
 {
     // Below this the level sits at or behind the camera: no placement, and

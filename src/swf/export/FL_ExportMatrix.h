@@ -31,10 +31,15 @@ public:
     flaMatrix* BuildMatrix(const VS_Matrix& levelMatrix, unsigned frame, const SP_Cube& cube) const;
     // Exposure sheet: through a copy of the drawing view at the movie's aspect.
     flaMatrix* BuildMatrix(const VS_Matrix& levelMatrix, const VL_DrawingView& view) const;
+    // Inside a sprite: the level in the field of the media itself, the
+    // standard field spanning the camera width, as the placement of the
+    // sprite then goes through the camera like the media link's own level.
+    flaMatrix* BuildMatrix(const VS_Matrix& levelMatrix) const;
 
     // The 4 x 4 products themselves, for callers that test them.
     VS_Matrix Compose(const VS_Matrix& levelMatrix, unsigned frame, const SP_Cube& cube) const;
     VS_Matrix Compose(const VS_Matrix& levelMatrix, const VL_DrawingView& view) const;
+    VS_Matrix Compose(const VS_Matrix& levelMatrix) const;
 
     static constexpr float kMinimumW = 0.05f;
 

@@ -70,10 +70,11 @@ flaSprite* FL_ExportMedia::BuildSprite(AS_MediaSequence& sequence, unsigned cost
     std::unique_ptr<AS_DopeSheetRenderData> savedData = std::exchange(m_driver.RenderData(),
                                                                       std::make_unique<AS_DopeSheetRenderData>());
     const bool savedPlanning = std::exchange(m_driver.ScenePlanning(), false);
-    auto view = std::make_unique<VL_DrawingView>();
-    view->SetAspectRatio(1.0);
-    view->SetTargetAspectRatio(1.0);
-    std::unique_ptr<VL_DrawingView> savedView = std::exchange(m_driver.DrawingView(), std::move(view));
+    // Levels inside the sprite are placed in the media's own field, never
+    // through the camera (the sprite's placement goes through it) nor through
+    // a drawing view, whose zoom would shrink the media against the same
+    // media flattened into the main timeline.
+    std::unique_ptr<VL_DrawingView> savedView = std::exchange(m_driver.DrawingView(), nullptr);
 
     flaMovie& movie = m_driver.Movie();
     const unsigned item = m_sizeReporter.AddItem(sequence.GetName(), costCode);

@@ -7,8 +7,9 @@
 //
 // The sprite's frames are rendered through the driver's own level list and
 // rendering operations with the driver switched to the media's context
-// (palettes, scene id, a fresh render data, the default drawing view, not
-// scene planning) and switched back afterwards.
+// (palettes, scene id, a fresh render data, no drawing view and not scene
+// planning: levels are placed in the media's own field, so a sprite looks
+// like the same media flattened) and switched back afterwards.
 //
 // A media without a palette list gets no sprite and nothing is placed for
 // it; a media already being built into a sprite (one that reaches itself

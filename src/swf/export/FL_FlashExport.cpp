@@ -466,10 +466,33 @@ int FL_FlashExport::ComputeNumberOfElementsToMask(const AS_DopeSheetRenderData& 
                 count += ComputeNumberOfElementsToMask(*nested, frame, true);
             continue;
         }
-        if (kind != AS_DopeSheetLevelType::kSound)
+        if (kind == AS_DopeSheetLevelType::kVectorDrawing) {
+            // The shape's depth, then one per text character of the drawing.
+            GR_VectorDrawingObj* drawing =
+                vectorDrawingAt(level, unsigned(std::max(0, contextOf(entry, entries).GetFrame())));
+            count += 1 + (drawing ? FL_ExportDrawing::CountTexts(*drawing) : 0);
+        } else if (kind != AS_DopeSheetLevelType::kSound) {
             count += 1;
+        }
     }
     return count;
+}
+
+int FL_FlashExport::DepthsOf(AS_DopeSheetLevelObj* level, const FL_Info& info, unsigned frame) const
+{
+    switch (kindOf(level)) {
+    case AS_DopeSheetLevelType::kVectorDrawing: {
+        GR_VectorDrawingObj* drawing = vectorDrawingAt(level, info.frame);
+        return 1 + (drawing ? FL_ExportDrawing::CountTexts(*drawing) : 0);
+    }
+    case AS_DopeSheetLevelType::kBitmap:
+    case AS_DopeSheetLevelType::kPeg:
+    case AS_DopeSheetLevelType::kCamera: return 1;
+    case AS_DopeSheetLevelType::kMediaLink:
+        return ShouldBeExportedAsSprite(level, frame) ? 1 : 0;
+    case AS_DopeSheetLevelType::kEffect: return info.children && !info.children->empty() ? 1 : 0;
+    default: return 0;
+    }
 }
 
 bool FL_FlashExport::ShouldBeExportedAsSprite(AS_DopeSheetLevelObj* level, unsigned frame) const
@@ -497,8 +520,17 @@ bool FL_FlashExport::RenderLevels(flaFrame& movieFrame, unsigned frame, const FL
                 // taken so the levels above do not move down.
                 ++depth;
                 if (info.numberToMask > 0) {
+                    // The entries that take the group's other n - 1 depths
+                    // (a drawing with texts takes several); sounds in between
+                    // take none and still play.
                     depth += unsigned(info.numberToMask - 1);
-                    i += size_t(info.numberToMask - 1);
+                    for (int left = info.numberToMask - 1; left > 0 && i + 1 < list.size();) {
+                        ++i;
+                        AS_DopeSheetLevelObj* skipped = list[i].first;
+                        if (kindOf(skipped) == AS_DopeSheetLevelType::kSound)
+                            ExportSoundLevel(movieFrame, *list[i].second, skipped, parentItem);
+                        left -= DepthsOf(skipped, *list[i].second, frame);
+                    }
                     if (i + 1 >= list.size())
                         return true;
                 }
@@ -546,7 +578,9 @@ flaMatrix* FL_FlashExport::LevelMatrix(const FL_Info& info) const
         m_renderData->GetBoundingCube(cube);
         return m_matrixExporter->BuildMatrix(info.matrix, info.frame, cube);
     }
-    return m_matrixExporter->BuildMatrix(info.matrix, *m_drawingView);
+    // No drawing view: inside a sprite, the media's own field.
+    return m_drawingView ? m_matrixExporter->BuildMatrix(info.matrix, *m_drawingView)
+                         : m_matrixExporter->BuildMatrix(info.matrix);
 }
 
 bool FL_FlashExport::ExportDrawingLevel(flaFrame& movieFrame, const FL_Info& info, unsigned& depth,

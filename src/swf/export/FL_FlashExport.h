@@ -101,6 +101,7 @@ public:
     FL_ExportDrawing& GetDrawingExporter() { return *m_drawingExporter; }
     std::unique_ptr<AS_DopeSheetRenderData>& RenderData() { return m_renderData; }
     bool& ScenePlanning() { return m_scenePlanning; }
+    // Null while a sprite is built: its levels are placed in the media's field.
     std::unique_ptr<VL_DrawingView>& DrawingView() { return m_drawingView; }
     flaMovie& Movie() { return *m_movie; }
     FL_SizeReporter& SizeReporter() { return *m_sizeReporter; }
@@ -115,6 +116,8 @@ private:
     bool ExportLoopEndFrame(AS_CellIterator& iterator, FL_Info::LevelList& list, flaFrame& frame, unsigned count);
     void PrepareLevels(const FL_Info::LevelList& list);
     bool ShouldBeExportedAsSprite(AS_DopeSheetLevelObj* level, unsigned frame) const;
+    // The depths RenderLevels gives one entry of a level list.
+    int DepthsOf(AS_DopeSheetLevelObj* level, const FL_Info& info, unsigned frame) const;
     flaMatrix* LevelMatrix(const FL_Info& info) const;
     bool ExportDrawingLevel(flaFrame& movieFrame, const FL_Info& info, unsigned& depth, AS_DopeSheetLevelObj* level,
                             unsigned parentItem);
