@@ -6,6 +6,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
@@ -536,6 +537,8 @@ Gateway::Gateway()
     : m_previousData(SE_SoundDataAbstrFactory::m_impl), m_previousBuffers(SE_SoundBufferFactoryAbstract::m_impl),
       m_previousManager(SE_SoundPlayerManagerAbstract::m_impl)
 {
+    // The decoders' notes on timestamps of MP3 padding are not failures.
+    av_log_set_level(AV_LOG_ERROR);
     SE_SoundDataAbstrFactory::m_impl = &dataFactory;
     SE_SoundBufferFactoryAbstract::m_impl = &buffers;
     SE_SoundPlayerManagerAbstract::m_impl = &manager;

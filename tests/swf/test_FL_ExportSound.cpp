@@ -124,9 +124,10 @@ TEST_F(SoundExport, StreamBlocksKeepToTheirFramesPadTheLastAndSkipSilence)
         }
         const std::vector<short> got = DecodeBlock(*block, n);
         EXPECT_GT(Snr(expected, got), 20.0);
-        if (f == 4) // padded with silence after the clip's end
+        if (f == 4) { // padded with silence after the clip's end
             for (unsigned i = 400; i < n; ++i)
                 ASSERT_LT(std::abs(got[2 * i]), 200) << i;
+        }
     }
 }
 
@@ -327,8 +328,9 @@ TEST_F(SoundExport, LoopingCellsStopAtTheirEndWhenTheirLoopsRunPast)
         EXPECT_EQ(m.GetFrame(0)->GetSoundCount(), 1u);
         EXPECT_EQ(m.GetFrame(11)->GetSoundCount(), c.stop ? 1u : 0u);
         for (int f = 1; f < 14; ++f)
-            if (f != 11)
+            if (f != 11) {
                 EXPECT_EQ(m.GetFrame(f)->GetSoundCount(), 0u) << f;
+            }
     }
     // Each exporter opens the sound once to learn its length, once to decode it.
     EXPECT_EQ(gateway.buffers.opened["tone.wav"], 2 * int(std::size(cases)));
@@ -456,4 +458,43 @@ TEST_F(SoundExport, ScenesAreCollectedAtTheirMovieFrames)
     const std::vector<short> expected = Tone(n, 660);
     EXPECT_GT(Snr(expected, DecodeBlock(*movie.GetFrame(12)->GetStreamedSound(), n)), 20.0);
     EXPECT_TRUE(movie.GetSounds().empty()); // the stream is no event sound
+}
+
+// The test gateway hears the fixtures as the ffmpeg program does: sox's WAV
+// and AIFF files at every rate, mono and stereo, and an MP3, decoded to
+// 22050 Hz stereo (mono on both sides at its own level); its format before
+// decoding is the source's.
+TEST_F(SoundExport, TheGatewayDecodesFixturesAsTheFfmpegProgramDoes)
+{
+    const struct {
+        const char* file;
+        int rate, channels;
+    } cases[] = {
+        {"g8k.wav", 8000, 1},     {"g8k2.aiff", 8000, 2},   {"g16k.aiff", 16000, 1}, {"g16k2.wav", 16000, 2},
+        {"g22k.wav", 22050, 1},   {"g22k2.aiff", 22050, 2}, {"g44k.aiff", 44100, 1}, {"g44k2.wav", 44100, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray bytes = Sox(c.file, c.rate, c.channels, 0.3, 350);
+        const SourceFormat format = Probe(bytes.constData(), size_t(bytes.size()));
+        EXPECT_EQ(format.rate, unsigned(c.rate));
+        EXPECT_EQ(format.channels, c.channels);
+        EXPECT_EQ(format.bits, 16);
+        EXPECT_EQ(format.samples, unsigned(0.3 * c.rate));
+        const std::vector<short> ours = Decode(bytes.constData(), size_t(bytes.size()), 22050, 2);
+        const std::vector<short> theirs =
+            FfmpegDecode(dir.filePath(c.file), {"-af", c.channels == 1 ? "pan=stereo|c0=c0|c1=c0" : "anull", "-ar",
+                                                "22050", "-ac", "2"});
+        ASSERT_FALSE(theirs.empty());
+        EXPECT_NEAR(double(ours.size()), double(theirs.size()), 2.0 * 64);
+        EXPECT_GT(Snr(theirs, ours), 40.0);
+    }
+    const QByteArray mp3 = Make("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=0.5:r=44100", "-c:a",
+                                           "libmp3lame", "-b:a", "96k", dir.filePath("g.mp3")},
+                                "g.mp3");
+    const std::vector<short> ours = Decode(mp3.constData(), size_t(mp3.size()), 22050, 2);
+    const std::vector<short> theirs =
+        FfmpegDecode(dir.filePath("g.mp3"), {"-af", "pan=stereo|c0=c0|c1=c0", "-ar", "22050", "-ac", "2"});
+    EXPECT_GT(Snr(theirs, ours), 40.0);
+    EXPECT_THROW(Probe("RIFF but nothing else", 21), QT_Exception);
 }
