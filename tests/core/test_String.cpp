@@ -6,7 +6,10 @@
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -204,9 +207,29 @@ TEST_F(StringTables, LookupOverridesAndMacros)
     EXPECT_EQ(t, UT_String("x Hello world y"));
     UT_String none("%# no close");
     EXPECT_FALSE(ResolveMacros(none, nullptr));
+}
 
-    const char packed[] = "Key\0Other";
-    EXPECT_EQ(UT_LoadString(packed), UT_String("Other table"));
+// The one-argument form reads its text and nothing after it: texts that end
+// exactly where their memory ends are read safely (the address sanitizer
+// stops any read past them), and bytes after the NUL never pick a table.
+TEST_F(StringTables, PlainTextIsReadUpToItsEndOnly)
+{
+    const struct {
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"Hello", "Hello world"}, {"Key", "Key"}, {"Missing &key", "Missing key"}, {"", ""},
+        {std::string("Key\0Other", 9), "Key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        // A block of exactly the text's bytes and its NUL.
+        const std::unique_ptr<char[]> block(new char[c.text.size() + 1]);
+        std::memcpy(block.get(), c.text.data(), c.text.size());
+        block[c.text.size()] = '\0';
+        EXPECT_EQ(UT_LoadString(block.get()), UT_String(c.expected));
+    }
+    EXPECT_EQ(UT_LoadString(static_cast<const char*>(nullptr)), UT_String());
 }
 
 TEST_F(StringTables, PreferredLocalisationFirst)

@@ -1,335 +1,56 @@
 // The sound export: stream blocks that keep to their frames, event sounds
-// with their sound-info records, MP3 taken over as it is. Sounds are decoded
-// by ffmpeg (the test's stand-in for the media framework), the movies are
+// with their sound-info records, MP3 taken over as it is. Sounds decode and
+// mix through the test gateway over FFmpeg's libraries; the movies are
 // written by the object library's writer and read back by ffmpeg and
 // swf-parser.
 #include "SwfExportTestSupport.h"
-#include "SwfTestSupport.h"
+#include "SwfSoundTestSupport.h"
 
-#include "core/settings/UT_MessageHandler.h"
 #include "document/drawings/AS_CellIterator.h"
 #include "document/project/AS_CompositionOrder.h"
 #include "document/project/CDopeSheetObj.h"
-#include "document/sound/AS_SoundLevel.h"
-#include "document/sound/MMX_SoundTrack.h"
 #include "document/sound/QT_Exception.h"
-#include "document/sound/SE_SoundBuffer.h"
-#include "document/sound/SE_SoundData.h"
-#include "swf/FL_Adpcm.h"
 #include "swf/export/FL_ExportSound.h"
 #include "swf/export/FL_SizeReporter.h"
 #include "swf/flaMovie.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstring>
 #include <map>
 #include <set>
-#include <memory>
 
 using namespace swftest;
 using namespace swfexport;
+using namespace swfsound;
 
 namespace {
 
-// ---- the media framework's stand-in ----
-
-class BytesImpl : public SE_SoundDataImplIntrf {
-public:
-    bool ReadFile(const PL_FileSpec&) override { return false; }
-    bool ImportFile_priv(const PL_FileSpec&) override { return false; }
-    bool ImportFile_priv(const char* bytes, unsigned long size) override
-    {
-        m_block.assign(bytes, size);
-        return true;
-    }
-    bool OpenFile_priv(const UT_String&, const PL_FileSpec&) override { return true; }
-    unsigned long GetDataSize() override { return m_block.size(); }
-    void AddData(const char* bytes, unsigned long size) override { m_block.append(bytes, size); }
-    void LockData(char**) override {}
-    void UnlockData(char**) override {}
-    void LockData() override {}
-    void UnlockData() override {}
-    char** GetHandle() override
-    {
-        m_pointer = m_block.data();
-        return &m_pointer;
-    }
-    bool IsReadFailed() const override { return false; }
-
-private:
-    std::string m_block;
-    char* m_pointer = nullptr;
-};
-
-class BytesFactory : public SE_SoundDataAbstrFactory {
-public:
-    SE_SoundDataImplIntrf* CreateSoundData() override { return new BytesImpl; }
-};
-
-std::vector<short> readShorts(const std::string& bytes)
-{
-    std::vector<short> out(bytes.size() / 2);
-    std::memcpy(out.data(), bytes.data(), out.size() * 2);
-    return out;
-}
-
-// Decodes a sound's bytes with ffmpeg: the source's format from ffprobe,
-// the samples at the rate and channels Begin asks for.
-class FfmpegIterator : public SE_SoundDataIteratorInterface {
-public:
-    FfmpegIterator(const UT_SharedPtr<SE_SoundData>& data, QString folder) : m_folder(std::move(folder))
-    {
-        unsigned long size = 0;
-        const char* bytes = data->GetSoundDataPtr(size);
-        m_path = m_folder + "/decode-" + data->GetName().ToQString();
-        QFile f(m_path);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes, qint64(size));
-        f.close();
-        const ProcessResult probe = RunProgram("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                                                           "stream=sample_rate,channels", "-of", "csv=p=0", m_path});
-        if (probe.exitCode != 0 || probe.out.empty())
-            throw QT_Exception(-2048);
-        const QStringList fields = QString::fromStdString(probe.out).trimmed().split(',');
-        m_rate = fields.value(0).toULong();
-        m_channels = fields.value(1).toInt();
-    }
-    bool Begin(unsigned long rate, int bits, int channels) override
-    {
-        if (bits != 16)
-            return false;
-        m_outChannels = channels;
-        const ProcessResult ff = RunProgram("ffmpeg", {"-v", "error", "-i", m_path, "-f", "s16le", "-ar",
-                                                       QString::number(rate), "-ac", QString::number(channels), "-"});
-        if (ff.exitCode != 0)
-            throw std::runtime_error(ff.err);
-        m_samples = readShorts(ff.out);
-        m_at = 0;
-        return true;
-    }
-    bool FillNextBuffer(void* out, unsigned long& frames) override
-    {
-        const size_t left = (m_samples.size() - m_at) / size_t(m_outChannels);
-        frames = std::min<unsigned long>(frames, left);
-        std::memcpy(out, m_samples.data() + m_at, frames * size_t(m_outChannels) * 2);
-        m_at += frames * size_t(m_outChannels);
-        return frames > 0;
-    }
-    int GetChannels() const override { return m_channels; }
-    unsigned long GetSampleRate() const override { return m_rate; }
-    int GetSampleSize() const override { return 16; }
-
-private:
-    QString m_folder, m_path;
-    unsigned long m_rate = 0;
-    int m_channels = 0;
-    int m_outChannels = 1;
-    std::vector<short> m_samples;
-    size_t m_at = 0;
-};
-
-// A buffer of the stream tests carries its 22050 Hz stereo samples.
-class TestBuffer : public SE_SoundBufferIntrf {
-public:
-    explicit TestBuffer(const UT_SharedPtr<SE_SoundData>& data) : SE_SoundBufferIntrf(data) {}
-    void ComputeWaveForm(UT_Progress*) override {}
-    void ComputeFormat() override {}
-    bool IsDisplayable() const override { return false; }
-    bool GetWaveFormAmplitude(SE_WaveForm&, double, double, double&, bool&) override { return false; }
-    long GetSize() const override { return 0; }
-    std::vector<short> pcm; // interleaved stereo, 22050 Hz
-};
-
-class TestBufferFactory : public SE_SoundBufferFactoryAbstract {
-public:
-    explicit TestBufferFactory(QString folder) : m_folder(std::move(folder)) {}
-    SE_SoundBufferIntrf* Create(UT_SharedPtr<SE_SoundData> data, const SE_SoundBufferDesc& desc) override
-    {
-        auto* b = new TestBuffer(data);
-        b->SetProperties(desc);
-        return b;
-    }
-    SE_SoundBufferIntrf* Create(UT_SharedPtr<SE_SoundData> data, int) override { return data ? new TestBuffer(data) : nullptr; }
-    SE_SoundBufferIntrf* Clone(SE_SoundBufferIntrf* b) override { return Create(b->GetSoundData(), b->GetProperties()); }
-    SE_SoundDataIteratorInterface* GetIterator(SE_SoundBufferIntrf* b) override
-    {
-        ++iterators;
-        return new FfmpegIterator(b->GetSoundData(), m_folder);
-    }
-    int iterators = 0;
-
-private:
-    QString m_folder;
-};
-
-// The scene mix: each clip's samples from frame (offset + start), cut at
-// its end frame; frame f starts at sample floor(f x 22050 / fps).
-class TestMixer : public MMX_SoundTrackDataIterator {
-public:
-    explicit TestMixer(int fps) : m_fps(fps) {}
-    void AddBuffers(const AS_SoundCol& col) override { m_col = col; }
-    void SetStopFrame(long f) override { m_stop = f; }
-    void SeekToFrame(long f) override { m_at = sampleOf(f); }
-    bool Begin(unsigned long, int, int) override { return true; }
-    bool FillNextBuffer(void* out, unsigned long& frames) override
-    {
-        auto* s = static_cast<short*>(out);
-        unsigned long n = 0;
-        const uint64_t stop = sampleOf(m_stop);
-        for (; n < frames && m_at + n < stop; ++n) {
-            bool any = false;
-            int mix[2] = {0, 0};
-            for (const AS_SoundColElem& e : m_col) {
-                const auto* b = static_cast<const TestBuffer*>(e.m_buffer);
-                const uint64_t from = sampleOf(e.m_frameOffset + e.m_startFrame);
-                const uint64_t to = std::min<uint64_t>(from + b->pcm.size() / 2, sampleOf(e.m_frameOffset + e.m_endFrame));
-                const uint64_t at = m_at + n;
-                if (at < from || at >= to)
-                    continue;
-                any = true;
-                mix[0] += b->pcm[2 * (at - from)];
-                mix[1] += b->pcm[2 * (at - from) + 1];
-            }
-            if (!any)
-                break;
-            s[2 * n] = short(std::clamp(mix[0], -32768, 32767));
-            s[2 * n + 1] = short(std::clamp(mix[1], -32768, 32767));
-        }
-        m_at += n;
-        frames = n;
-        return n > 0;
-    }
-    bool GetNextInterrestingFrame(long& frame) override
-    {
-        const long now = long(m_at * uint64_t(m_fps) / 22050);
-        long best = -1;
-        for (const AS_SoundColElem& e : m_col) {
-            const long f = e.m_frameOffset + e.m_startFrame;
-            if (f > now && f < m_stop && (best < 0 || f < best))
-                best = f;
-        }
-        frame = best;
-        return best >= 0;
-    }
-
-private:
-    uint64_t sampleOf(long f) const { return uint64_t(f) * 22050 / uint64_t(m_fps); }
-    int m_fps;
-    AS_SoundCol m_col;
-    long m_stop = 0;
-    uint64_t m_at = 0;
-};
-
-class TestManager : public SE_SoundPlayerManagerAbstract {
-public:
-    bool IsFormatSupported(const UT_String&) override { return true; }
-    MMX_SoundTrackDataIterator* CreateSoundTrackDataIterator(bool, unsigned long, int, int, int fps) override
-    {
-        return new TestMixer(fps);
-    }
-};
-
-int TwentyFour() { return 24; }
-
-// Installs the stand-ins for one test.
-class SoundExport : public ::testing::Test {
+class SoundExport : public SoundTest {
 protected:
     void SetUp() override
     {
-        factory = std::make_unique<TestBufferFactory>(dir.path());
-        SE_SoundDataAbstrFactory::m_impl = &dataFactory;
-        SE_SoundBufferFactoryAbstract::m_impl = factory.get();
-        SE_SoundPlayerManagerAbstract::m_impl = &manager;
-        AS_SoundLevel::SetFrameRateSource(&TwentyFour);
-        previous = UT_GetMessageHandler();
-        UT_SetMessageHandler(&messages);
+        SoundTest::SetUp();
         movie.SetFrameRate(24);
     }
-    void TearDown() override
+    // A clip of the stream at movie frames start..end (exclusive): a WAV of
+    // the samples (22050 Hz stereo) placed by a buffer of the gateway.
+    SE_SoundBufferIntrf* Clip(const std::vector<short>& pcm, int startFrame, int endFrame)
     {
-        UT_SetMessageHandler(previous);
-        AS_SoundLevel::SetFrameRateSource(nullptr);
-        SE_SoundPlayerManagerAbstract::m_impl = nullptr;
-        SE_SoundBufferFactoryAbstract::m_impl = nullptr;
-        SE_SoundDataAbstrFactory::m_impl = nullptr;
-    }
-
-    UT_SharedPtr<SE_SoundData> Data(const QString& name, const QByteArray& bytes)
-    {
-        UT_SharedPtr<SE_SoundData> data(new SE_SoundData);
-        data->ImportFile_priv(bytes.constData(), bytes.size(), UT_String(name));
-        return data;
-    }
-    // A fixture file made by a program, read as bytes.
-    QByteArray Make(const QString& program, const QStringList& args, const QString& file)
-    {
-        const ProcessResult r = RunProgram(program, args);
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        QFile f(dir.filePath(file));
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-    QByteArray Sox(const QString& file, int rate, int channels, double seconds)
-    {
-        return Make("sox", {"-n", "-r", QString::number(rate), "-c", QString::number(channels), "-b", "16",
-                            dir.filePath(file), "synth", QString::number(seconds), "sine", "440"},
-                    file);
-    }
-    // A clip of the stream at a movie frame.
-    TestBuffer* Clip(std::vector<short> pcm, int startFrame, int endFrame)
-    {
-        auto* b = new TestBuffer(Data("clip.wav", "x"));
-        b->pcm = std::move(pcm);
         SE_SoundBufferDesc desc;
         desc.m_startFrame = uint32_t(startFrame);
         desc.m_stopFrame = uint32_t(endFrame);
-        b->SetProperties(desc);
-        clips.emplace_back(b);
-        return b;
+        return Clip(pcm, desc);
+    }
+    SE_SoundBufferIntrf* Clip(const std::vector<short>& pcm, const SE_SoundBufferDesc& desc)
+    {
+        clips.emplace_back(gateway.buffers.Create(Wav("clip" + QString::number(clips.size()) + ".wav", pcm), desc));
+        samplesOf[clips.back().get()] = pcm;
+        return clips.back().get();
     }
 
-    QTemporaryDir dir;
-    BytesFactory dataFactory;
-    std::unique_ptr<TestBufferFactory> factory;
-    TestManager manager;
-    UT_RecordingMessageHandler messages;
-    UT_MessageHandler* previous = nullptr;
     flaMovie movie;
     FL_SizeReporter sizes{nullptr};
-    std::vector<std::unique_ptr<TestBuffer>> clips;
+    std::vector<std::unique_ptr<SE_SoundBufferIntrf>> clips;
+    std::map<const SE_SoundBufferIntrf*, std::vector<short>> samplesOf;
 };
-
-std::vector<short> tone(size_t frames, double freq, double amplitude = 8000)
-{
-    std::vector<short> pcm(frames * 2);
-    for (size_t i = 0; i < frames; ++i) {
-        pcm[2 * i] = short(amplitude * std::sin(2 * M_PI * freq * double(i) / 22050));
-        pcm[2 * i + 1] = short(amplitude * 0.5 * std::sin(2 * M_PI * freq * 1.5 * double(i) / 22050));
-    }
-    return pcm;
-}
-
-std::vector<short> decodeBlock(const flaBuffer& block, unsigned frames)
-{
-    FL_Adpcm decoder(true, 0);
-    std::vector<short> out(size_t(frames) * 2);
-    decoder.Decompress(block.GetData(), block.GetLength(), out.data(), frames);
-    return out;
-}
-
-double snr(const std::vector<short>& ref, const std::vector<short>& got)
-{
-    double signal = 0, noise = 0;
-    for (size_t i = 0; i < std::min(ref.size(), got.size()); ++i) {
-        signal += double(ref[i]) * ref[i];
-        noise += (double(ref[i]) - got[i]) * (double(ref[i]) - got[i]);
-    }
-    return 10 * std::log10(signal / std::max(noise, 1.0));
-}
 
 } // namespace
 
@@ -370,8 +91,8 @@ TEST_F(SoundExport, StreamBlocksKeepToTheirFramesPadTheLastAndSkipSilence)
     // 4), then silence, then a clip from frame 8.
     movie.SetFrameRate(24);
     const unsigned long shortLength = FL_ExportSound::StreamBlockEnd(4, 24) + 300;
-    TestBuffer* a = Clip(tone(shortLength, 440), 0, 10);
-    TestBuffer* b = Clip(tone(FL_ExportSound::StreamBlockEnd(3, 24), 660), 8, 11);
+    SE_SoundBufferIntrf* a = Clip(Tone(shortLength, 440), 0, 10);
+    SE_SoundBufferIntrf* b = Clip(Tone(FL_ExportSound::StreamBlockEnd(3, 24), 660), 8, 11);
     AS_SoundCol col;
     col.emplace_back(a);
     col.emplace_back(b);
@@ -393,19 +114,20 @@ TEST_F(SoundExport, StreamBlocksKeepToTheirFramesPadTheLastAndSkipSilence)
         EXPECT_EQ(block->sampleCount, int(n));
         EXPECT_EQ(block->GetLength(), FL_Adpcm::CompressedSize(n, true, 5));
         // The block holds the frame's own samples of its clip.
-        const TestBuffer* clip = f < 8 ? a : b;
+        const std::vector<short>& pcm = samplesOf[f < 8 ? a : b];
         const unsigned long from = FL_ExportSound::StreamBlockEnd(unsigned(f), 24) -
                                    (f < 8 ? 0 : FL_ExportSound::StreamBlockEnd(8, 24));
         std::vector<short> expected(size_t(n) * 2, 0);
-        for (unsigned i = 0; i < n && (from + i) * 2 < clip->pcm.size(); ++i) {
-            expected[2 * i] = clip->pcm[2 * (from + i)];
-            expected[2 * i + 1] = clip->pcm[2 * (from + i) + 1];
+        for (unsigned i = 0; i < n && (from + i) * 2 < pcm.size(); ++i) {
+            expected[2 * i] = pcm[2 * (from + i)];
+            expected[2 * i + 1] = pcm[2 * (from + i) + 1];
         }
-        const std::vector<short> got = decodeBlock(*block, n);
-        EXPECT_GT(snr(expected, got), 20.0);
-        if (f == 4) // padded with silence after the clip's end
+        const std::vector<short> got = DecodeBlock(*block, n);
+        EXPECT_GT(Snr(expected, got), 20.0);
+        if (f == 4) { // padded with silence after the clip's end
             for (unsigned i = 400; i < n; ++i)
                 ASSERT_LT(std::abs(got[2 * i]), 200) << i;
+        }
     }
 }
 
@@ -416,8 +138,8 @@ TEST_F(SoundExport, StreamDecodedByFfmpegMatchesTheMixAndAClickStaysInItsFrameAf
     const unsigned long total = FL_ExportSound::StreamBlockEnd(frames, 24);
     // A quiet bed under the whole movie, a second tone with a delay, and a
     // click at frame 14000.
-    std::vector<short> bed = tone(total, 300, 2000);
-    std::vector<short> second = tone(22050 * 3, 500, 6000);
+    std::vector<short> bed = Tone(total, 300, 2000);
+    std::vector<short> second = Tone(22050 * 3, 500, 6000);
     std::vector<short> click(2 * 40, 0);
     for (int i = 0; i < 40; ++i)
         click[size_t(2 * i)] = click[size_t(2 * i + 1)] = 20000;
@@ -444,9 +166,9 @@ TEST_F(SoundExport, StreamDecodedByFfmpegMatchesTheMixAndAClickStaysInItsFrameAf
     ASSERT_EQ(ff.exitCode, 0) << ff.err;
     QFile f(raw);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const std::vector<short> decoded = readShorts(f.readAll().toStdString());
+    const std::vector<short> decoded = ReadShorts(f.readAll().toStdString());
     ASSERT_EQ(decoded.size(), mix.size());
-    EXPECT_GT(snr(mix, decoded), 25.0);
+    EXPECT_GT(Snr(mix, decoded), 25.0);
     // The click is found where its frame's samples are.
     size_t loudest = 0;
     for (size_t i = 0; i < decoded.size() / 2; ++i)
@@ -578,6 +300,42 @@ TEST_F(SoundExport, StartSoundRecordsCarryPointsLoopsEnvelopeAndTheStop)
     EXPECT_EQ(movie.GetFrame(31)->GetSoundCount(), 0u);
 }
 
+// A looping cell gets a stop record at its last frame exactly when its loops
+// would run past it, also when it has no out point (it then loops its own
+// length, so a second loop always runs past its end).
+TEST_F(SoundExport, LoopingCellsStopAtTheirEndWhenTheirLoopsRunPast)
+{
+    const auto data = Data("tone.wav", Sox("tone.wav", 22050, 1, 1.0));
+    const struct {
+        float in, out;
+        uint32_t loops;
+        bool stop;
+    } cases[] = {
+        {0.25f, 1.0f, 3, true},  // 0.75 s x 3 against a 0.5 s cell
+        {0.0f, 0.0f, 3, true},   // no out point: three cell lengths
+        {0.0f, 0.0f, 2, true},   // two cell lengths
+        {0.0f, 0.2f, 2, false},  // 0.4 s fits in the cell
+        {0.1f, 0.25f, 3, false}, // 0.45 s fits
+        {0.0f, 0.0f, 1, false},  // played once, cut by its out point
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.in << " " << c.out << " x" << c.loops);
+        flaMovie m;
+        m.SetFrameRate(24);
+        auto level = Level(data, Desc(0, 12, c.in, c.out, c.loops));
+        FL_ExportSound exporter(nullptr, m, sizes);
+        ExportFrames(exporter, m, *level, 14);
+        EXPECT_EQ(m.GetFrame(0)->GetSoundCount(), 1u);
+        EXPECT_EQ(m.GetFrame(11)->GetSoundCount(), c.stop ? 1u : 0u);
+        for (int f = 1; f < 14; ++f)
+            if (f != 11) {
+                EXPECT_EQ(m.GetFrame(f)->GetSoundCount(), 0u) << f;
+            }
+    }
+    // Each exporter opens the sound once to learn its length, once to decode it.
+    EXPECT_EQ(gateway.buffers.opened["tone.wav"], 2 * int(std::size(cases)));
+}
+
 TEST_F(SoundExport, Mp3GoesInAsItIsAndAnUnreadableMp3IsConvertedInstead)
 {
     const QByteArray mp3 = Make("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=1:r=22050", "-c:a",
@@ -632,7 +390,7 @@ TEST_F(SoundExport, UndecodableDataIsReportedOnceWhateverTheFrames)
     ExportFrames(exporter, movie, *other, 30);
     ASSERT_EQ(messages.records.size(), 1u);
     EXPECT_EQ(messages.records[0].text.utf8(), "The format of (noise.wav) is invalid or unsupported.");
-    EXPECT_EQ(factory->iterators, 1);
+    EXPECT_EQ(gateway.buffers.opened["noise.wav"], 1);
     EXPECT_TRUE(movie.GetSounds().empty());
     for (int f = 0; f < 30; ++f)
         EXPECT_EQ(movie.GetFrame(f)->GetSoundCount(), 0u);
@@ -659,9 +417,8 @@ TEST(SoundExportErrors, FrameworkCodesReachTheFormatError)
     SE_SoundPlayerManagerAbstract::ResetMissingFileNotice();
 }
 
-TEST_F(SoundExport, ScenesAreCollectedAtTheirMovieFramesAndTheirElementsGetNoEventSound)
+TEST_F(SoundExport, ScenesAreCollectedAtTheirMovieFrames)
 {
-    const auto data = Data("tone.wav", Sox("tone.wav", 22050, 2, 0.5));
     // Scene one: an element at frames 0..3 and a disabled one; scene two
     // starts at movie frame 10 with an element at its frames 2..4.
     CDopeSheetObj one, two;
@@ -670,9 +427,9 @@ TEST_F(SoundExport, ScenesAreCollectedAtTheirMovieFramesAndTheirElementsGetNoEve
     auto build = [&](CDopeSheetObj& scene, int id, uint32_t start, uint32_t stop, double freq, bool enabled) {
         AS_SoundLevel* level = AS_SoundLevel::BuildLevel(UT_String("Snd"), DopeSheetLevelId(id));
         SE_SoundBufferDesc desc = Desc(start, stop);
+        const auto data = Wav("tone" + QString::number(id) + ".wav",
+                              Tone(FL_ExportSound::StreamBlockEnd(stop - start, 24), freq));
         EXPECT_GT(level->Import(data, desc), 0);
-        static_cast<TestBuffer*>(level->GetBufferAt(int(start)))->pcm =
-            tone(FL_ExportSound::StreamBlockEnd(stop - start, 24), freq);
         level->SetEnabled(enabled);
         scene.AddLevel(level, false);
         return level;
@@ -698,59 +455,46 @@ TEST_F(SoundExport, ScenesAreCollectedAtTheirMovieFramesAndTheirElementsGetNoEve
     EXPECT_EQ(framesWithBlocks, (std::vector<int>{0, 1, 2, 3, 12, 13, 14}));
     // The second scene's block at frame 12 holds the start of its tone.
     const unsigned n = FL_ExportSound::StreamBlockSamples(12, 24);
-    const std::vector<short> expected = tone(n, 660);
-    EXPECT_GT(snr(expected, decodeBlock(*movie.GetFrame(12)->GetStreamedSound(), n)), 20.0);
+    const std::vector<short> expected = Tone(n, 660);
+    EXPECT_GT(Snr(expected, DecodeBlock(*movie.GetFrame(12)->GetStreamedSound(), n)), 20.0);
     EXPECT_TRUE(movie.GetSounds().empty()); // the stream is no event sound
 }
 
-TEST_F(SoundExport, StreamEqualsTheMixSoxMakesOfTheElements)
+// The test gateway hears the fixtures as the ffmpeg program does: sox's WAV
+// and AIFF files at every rate, mono and stereo, and an MP3, decoded to
+// 22050 Hz stereo (mono on both sides at its own level); its format before
+// decoding is the source's.
+TEST_F(SoundExport, TheGatewayDecodesFixturesAsTheFfmpegProgramDoes)
 {
-    // Two fixtures placed as elements: a delay, a trim, two loops, a volume.
-    Make("sox", {"-n", "-r", "22050", "-c", "2", "-b", "16", dir.filePath("a.wav"), "synth", "1.0", "sine", "300",
-                 "sine", "450", "vol", "0.4"},
-         "a.wav");
-    Make("sox", {"-n", "-r", "44100", "-c", "1", "-b", "16", dir.filePath("b.aiff"), "synth", "0.6", "sine", "700", "vol", "0.4"},
-         "b.aiff");
-    // Mono goes to both sides at full level (ffmpeg's own up-mix lowers it).
-    auto decode = [&](const char* file, bool mono) {
-        const ProcessResult r = RunProgram("ffmpeg", {"-v", "error", "-i", dir.filePath(file), "-af",
-                                                      mono ? "pan=stereo|c0=c0|c1=c0" : "anull", "-f", "s16le", "-ar",
-                                                      "22050", "-ac", "2", "-"});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return readShorts(r.out);
+    const struct {
+        const char* file;
+        int rate, channels;
+    } cases[] = {
+        {"g8k.wav", 8000, 1},     {"g8k2.aiff", 8000, 2},   {"g16k.aiff", 16000, 1}, {"g16k2.wav", 16000, 2},
+        {"g22k.wav", 22050, 1},   {"g22k2.aiff", 22050, 2}, {"g44k.aiff", 44100, 1}, {"g44k2.wav", 44100, 2},
     };
-    // a: from frame 12 (0.5 s), in 0.2 s to out 0.7 s, volume 0.5.
-    std::vector<short> a = decode("a.wav", false);
-    a = std::vector<short>(a.begin() + 2 * 4410, a.begin() + 2 * 15435);
-    for (short& s : a)
-        s = short(s / 2);
-    // b: from frame 24 (1 s), played twice.
-    std::vector<short> b = decode("b.aiff", true);
-    b.insert(b.end(), b.begin(), b.end());
-    const int frames = 72;
-    AS_SoundCol col;
-    col.emplace_back(Clip(a, 12, frames));
-    col.emplace_back(Clip(b, 24, frames));
-    // A silent bed keeps the stream whole from frame 0.
-    col.emplace_back(Clip(std::vector<short>(size_t(FL_ExportSound::StreamBlockEnd(frames, 24)) * 2, 0), 0, frames));
-    FL_ExportSound exporter(nullptr, movie, sizes);
-    exporter.AddStreamedSounds(col);
-    exporter.ExportAllStreams(frames);
-    const QString swf = dir.filePath("mix.swf");
-    ASSERT_TRUE(WriteMovie(movie, swf));
-    const ProcessResult ours = RunProgram("ffmpeg", {"-v", "error", "-i", swf, "-f", "s16le", "-ar", "22050", "-ac", "2", "-"});
-    ASSERT_EQ(ours.exitCode, 0) << ours.err;
-
-    const QString mix = dir.filePath("mix.wav");
-    const ProcessResult sox = RunProgram(
-        "sox", {"-m", "-v", "1", "|sox " + dir.filePath("a.wav") + " -p trim 0.2 0.5 vol 0.5 pad 0.5",
-                "-v", "1", "|sox " + dir.filePath("b.aiff") + " -p rate 22050 channels 2 repeat 1 pad 1",
-                "-r", "22050", "-c", "2", "-b", "16", mix, "pad", "0", "2"});
-    ASSERT_EQ(sox.exitCode, 0) << sox.err;
-    const ProcessResult theirs = RunProgram("ffmpeg", {"-v", "error", "-i", mix, "-f", "s16le", "-"});
-    std::vector<short> expected = readShorts(theirs.out);
-    const std::vector<short> got = readShorts(ours.out);
-    ASSERT_EQ(got.size(), size_t(FL_ExportSound::StreamBlockEnd(frames, 24)) * 2);
-    expected.resize(got.size(), 0);
-    EXPECT_GT(snr(expected, got), 20.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray bytes = Sox(c.file, c.rate, c.channels, 0.3, 350);
+        const SourceFormat format = Probe(bytes.constData(), size_t(bytes.size()));
+        EXPECT_EQ(format.rate, unsigned(c.rate));
+        EXPECT_EQ(format.channels, c.channels);
+        EXPECT_EQ(format.bits, 16);
+        EXPECT_EQ(format.samples, unsigned(0.3 * c.rate));
+        const std::vector<short> ours = Decode(bytes.constData(), size_t(bytes.size()), 22050, 2);
+        const std::vector<short> theirs =
+            FfmpegDecode(dir.filePath(c.file), {"-af", c.channels == 1 ? "pan=stereo|c0=c0|c1=c0" : "anull", "-ar",
+                                                "22050", "-ac", "2"});
+        ASSERT_FALSE(theirs.empty());
+        EXPECT_NEAR(double(ours.size()), double(theirs.size()), 2.0 * 64);
+        EXPECT_GT(Snr(theirs, ours), 40.0);
+    }
+    const QByteArray mp3 = Make("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=0.5:r=44100", "-c:a",
+                                           "libmp3lame", "-b:a", "96k", dir.filePath("g.mp3")},
+                                "g.mp3");
+    const std::vector<short> ours = Decode(mp3.constData(), size_t(mp3.size()), 22050, 2);
+    const std::vector<short> theirs =
+        FfmpegDecode(dir.filePath("g.mp3"), {"-af", "pan=stereo|c0=c0|c1=c0", "-ar", "22050", "-ac", "2"});
+    EXPECT_GT(Snr(theirs, ours), 40.0);
+    EXPECT_THROW(Probe("RIFF but nothing else", 21), QT_Exception);
 }

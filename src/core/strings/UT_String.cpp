@@ -611,8 +611,10 @@ UT_String UT_LoadString(const UT_String& key, const char* table)
 
 UT_String UT_LoadString(const char* text)
 {
+    // Nothing past the text's own NUL is read: an ordinary text ends there,
+    // and a table name after it cannot be told from the memory that follows
+    // (callers that name a table use the two-argument form).
     if (!text)
         return UT_String();
-    const char* tableName = text + std::strlen(text) + 1;
-    return UT_LoadString(UT_String(text), tableName);
+    return UT_LoadString(UT_String(text), nullptr);
 }

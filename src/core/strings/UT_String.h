@@ -81,7 +81,7 @@ UT_String UT_FormatMessageV(const UT_String& format, va_list args);
 
 // Localised text of key from the string tables ("overwr_" table first).
 UT_String UT_LoadString(const UT_String& key, const char* table);
-// text holds the key, a NUL, then the table name.
+// The default table's text of key; nothing past its NUL is read.
 UT_String UT_LoadString(const char* text);
 bool ResolveMacros(UT_String& text, const char* table);
 

@@ -2,6 +2,8 @@
 
 #include "core/strings/UT_String.h"
 #include "document/drawings/AS_CellIterator.h"
+#include "document/media/AS_MediaLinkLevelObj.h"
+#include "document/media/AS_MediaObj.h"
 #include "document/sound/MMX_SoundTrack.h"
 #include "document/sound/QT_Exception.h"
 #include "document/sound/SE_SoundBuffer.h"
@@ -183,6 +185,18 @@ void FL_ExportSound::CollectStreamedSounds(const AS_CellIterator& iterator, unsi
     }
     AS_CellIterator walk(iterator);
     walk.BeginVisibleFullIteration(true);
+    if (includeMedia) {
+        // A media's scene is read when it is first shown, which for this
+        // scene happens only later in the pass: read the linked media now so
+        // their sound elements are there to collect.
+        AS_CellIterator links(walk);
+        do {
+            if (auto* link = dynamic_cast<AS_MediaLinkLevelObj*>(links.GetCurrentLevelPtr()))
+                for (const AS_MediaSequence& run : link->GetSequences())
+                    if (const AS_MediaObj* media = run.GetMediaObj())
+                        media->Load();
+        } while (links.NextLevel());
+    }
     AS_SoundUtil::AS_CollectSound(walk, true, includeMedia, m_streamed, static_cast<int>(offset));
 }
 
@@ -284,14 +298,15 @@ void FL_ExportSound::ExportLevel(flaFrame& movieFrame, unsigned frame, const AS_
     const double startFrame = desc.m_startFrame;
     const double endFrame = desc.m_stopFrame;
     const long frameAt = static_cast<long>(frame);
+    // Where each loop ends, in seconds of the sound.
+    double length = (endFrame - startFrame) / frameRate + in;
+    if (out > 0.0)
+        length = desc.m_loopCount == 1 ? std::min(length, out) : out;
 
     if (frameAt == first) {
         flaSoundInfo info(sound->GetSoundId());
         if (in != 0.0)
             info.SetInPoint(samplesAt44k(in));
-        double length = (endFrame - startFrame) / frameRate + in;
-        if (out > 0.0)
-            length = desc.m_loopCount == 1 ? std::min(length, out) : out;
         info.SetOutPoint(samplesAt44k(length));
         if (desc.m_loopCount != 1)
             info.SetLoopCount(static_cast<uint16_t>(std::min<uint32_t>(desc.m_loopCount, 0xFFFF)));
@@ -310,8 +325,11 @@ void FL_ExportSound::ExportLevel(flaFrame& movieFrame, unsigned frame, const AS_
         }
         movieFrame.PlaceSoundInFrame(info);
     }
+    // The loops run from the in point to the out point written above (a cell
+    // without an out point loops its own length, so its loops always run
+    // past its end and need the stop as well).
     if (frameAt == last && desc.m_loopCount != 1 &&
-        (out - in) * double(desc.m_loopCount) * frameRate + startFrame > endFrame) {
+        (length - in) * double(desc.m_loopCount) * frameRate + startFrame > endFrame) {
         flaSoundInfo stop(sound->GetSoundId());
         stop.SetSyncFlags(flaSoundInfo::SyncStop);
         movieFrame.PlaceSoundInFrame(stop);
