@@ -43,7 +43,7 @@ protected:
             dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
         (void)backend;
         UT_TempFolder::SetOverride(UT_String(cache.path().c_str()));
-        SetDevices(true);
+        SetDevices(!NoDevices());
         SheetWindowTest::SetUp();
         UT_SetMessageHandler(&messages);
         manager = std::make_unique<TW_SaneSourceManager>();
@@ -58,6 +58,10 @@ protected:
         UT_SetMessageHandler(nullptr);
         UT_TempFolder::SetOverride(UT_String());
     }
+    // SANE is started once and kept for the whole process (the scanner
+    // plug-in shares it), with the backends it read then: the run without
+    // devices is a process of its own.
+    static bool NoDevices() { return qEnvironmentVariableIsSet("VZ_TEST_SANE_NO_DEVICES"); }
     // SANE reads its backends from this folder only: the test device or
     // none. It keeps the first folder it was given for the whole process,
     // so every test writes into the same one.
@@ -329,7 +333,8 @@ TEST_F(WindowSaneScan, AScanWithoutPagesAddsNoSecondStep)
 
 TEST_F(WindowSaneScan, WithoutASourceTheScanEnds)
 {
-    SetDevices(false);
+    if (!NoDevices())
+        GTEST_SKIP() << "runs in the process started without SANE devices";
     MakeWindow()->show();
     SelectCells(a, 0, 0);
     const size_t steps = Undo().GetUndoCount();
