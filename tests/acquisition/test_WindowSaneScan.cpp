@@ -185,6 +185,23 @@ protected:
                     return false;
         return true;
     }
+    // The device keeps what an earlier scan set (SANE stays started for the
+    // whole process): these options go back to where scanimage starts.
+    static void ResetOptions(QDialog* source)
+    {
+        if (auto* depth = source->findChild<QComboBox*>("depth"))
+            if (const int at = depth->findData(8); at >= 0) {
+                depth->setCurrentIndex(at);
+                emit depth->activated(at);
+            }
+        for (const char* name : {"three-pass", "hand-scanner"})
+            if (auto* box = source->findChild<QCheckBox*>(name))
+                box->setChecked(false);
+        if (auto* order = source->findChild<QComboBox*>("three-pass-order"))
+            emit order->textActivated("RGB");
+        if (auto* feeder = source->findChild<QComboBox*>("source"))
+            emit feeder->textActivated("Flatbed");
+    }
     // Drives the source's window once it shows: the options, then scans
     // pages, then Close. scanned counts the pages the element received.
     // configure sets further options of the source window after the common ones.
@@ -202,6 +219,7 @@ protected:
                 auto* height = source->findChild<QDoubleSpinBox*>("br-y");
                 ASSERT_TRUE(modeBox && picture && resolution && width && height);
                 emit modeBox->textActivated(mode);
+                ResetOptions(source);
                 emit picture->textActivated("Color pattern");
                 resolution->setValue(50);
                 width->setValue(20);
@@ -545,6 +563,7 @@ TEST_F(WindowSaneScan, AFeederScansUntilItIsEmptyAsOneStep)
     WhenModal<QDialog>(
         [](QDialog* source) {
             emit source->findChild<QComboBox*>("mode")->textActivated("Gray");
+            ResetOptions(source);
             emit source->findChild<QComboBox*>("test-picture")->textActivated("Color pattern");
             source->findChild<QDoubleSpinBox*>("resolution")->setValue(50);
             source->findChild<QDoubleSpinBox*>("br-x")->setValue(20);

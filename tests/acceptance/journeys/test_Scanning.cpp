@@ -54,7 +54,8 @@ QRegularExpression Item(const QString& text)
 bool ChooseFromCellMenu(AcSession& s, QPoint cell, const QString& item)
 {
     s.Click(cell, 3);
-    const AcNode import = s.WaitNode(AcQuery::Match("menu item", Item("Import").pattern()), 20000);
+    // A submenu's item is a "menu" for the accessibility tree.
+    const AcNode import = s.WaitNode(AcQuery::Match("menu", Item("Import").pattern()), 20000);
     if (!import.IsValid())
         return false;
     s.Click(import);
