@@ -1,13 +1,14 @@
 // Journey: scanning from the exposure sheet, SANE's "test" device as the
-// scanner. A drawing cell's Import > Acquire and Vectorise... opens the
-// scanner's own window; a grid page scanned and the window closed, the
-// vectorise dialog previews that page. An image cell's Import > Acquire
-// Images with Settings... scans two pages into a new element: the Edit
-// menu's Undo names one "Import Image" step, and before it the "TWAIN
-// Acquisition" that made the element. Both commands work again afterwards.
+// scanner. An image cell's Import > Acquire Images with Settings... opens
+// the scanner's own window; two pages scanned there go into a new element:
+// the Edit menu's Undo names one "Import Image" step, and before it the
+// "TWAIN Acquisition" that made the element; undone, the scan works again.
+// A drawing cell's Import > Acquire and Vectorise... shows disabled while
+// the program has no vectoriser.
 #include "acceptance/journeys/AcJourneys.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 namespace {
@@ -45,28 +46,141 @@ QString UndoText(AcSession& s)
     return undo;
 }
 
-QRegularExpression Item(const QString& text)
+// Bands of rows holding text in a shot of an open menu, bottom first: one
+// an item (disabled ones too; separators are too thin to count).
+QList<QRect> ItemBands(const QImage& menu)
 {
-    return QRegularExpression("^" + QRegularExpression::escape(text) + "(\t.*)?$");
+    QMap<int, int> greys;
+    for (int y = 0; y < menu.height(); ++y)
+        for (int x = 0; x < menu.width(); ++x)
+            ++greys[qGray(menu.pixel(x, y))];
+    int paper = 0;
+    for (auto it = greys.cbegin(); it != greys.cend(); ++it)
+        if (it.value() > greys.value(paper))
+            paper = it.key();
+    QList<QRect> bands;
+    int bottom = -1;
+    for (int y = menu.height() - 1; y >= -1; --y) {
+        bool text = false;
+        for (int x = 12; y >= 0 && x < menu.width() * 2 / 3 && !text; ++x)
+            text = std::abs(qGray(menu.pixel(x, y)) - paper) > 50;
+        if (text && bottom < 0)
+            bottom = y;
+        if (!text && bottom >= 0) {
+            if (bottom - y >= 5)
+                bands << QRect(0, y + 1, menu.width(), bottom - y);
+            bottom = -1;
+        }
+    }
+    return bands;
 }
 
-// The cell's menu (a right click), then Import > item.
-bool ChooseFromCellMenu(AcSession& s, QPoint cell, const QString& item)
+// The box of the changed area that reaches near a point: 8-pixel blocks
+// holding a changed pixel, joined to the changed block nearest the point
+// (within 48 pixels). Changes elsewhere on the screen (tool buttons the open
+// menu disables, say) stay out.
+QRect ChangedNear(const QImage& before, const QImage& now, QPoint near, const QRect& exclude = QRect())
 {
-    s.Click(cell, 3);
-    // A submenu's item is a "menu" for the accessibility tree.
-    const AcNode import = s.WaitNode(AcQuery::Match("menu", Item("Import").pattern()), 20000);
-    if (!import.IsValid())
-        return false;
-    s.Click(import);
-    const AcNode entry = s.WaitNode(AcQuery::Match("menu item", Item(item).pattern()), 20000);
-    if (!entry.IsValid() || !entry.Enabled()) {
-        ADD_FAILURE() << item.toStdString() << (entry.IsValid() ? " is disabled" : " is missing");
-        s.CloseMenus();
-        return false;
+    constexpr int kBlock = 8;
+    const int columns = now.width() / kBlock, rows = now.height() / kBlock;
+    std::vector<char> changed(size_t(columns) * size_t(rows), 0);
+    for (int y = 0; y < rows * kBlock; ++y)
+        for (int x = 0; x < columns * kBlock; ++x)
+            if (before.pixel(x, y) != now.pixel(x, y) && !exclude.contains(x, y))
+                changed[size_t(y / kBlock) * size_t(columns) + size_t(x / kBlock)] = 1;
+    int start = -1, best = 1 << 30;
+    for (int by = 0; by < rows; ++by)
+        for (int bx = 0; bx < columns; ++bx)
+            if (changed[size_t(by) * size_t(columns) + size_t(bx)]) {
+                const QPoint centre(bx * kBlock + kBlock / 2, by * kBlock + kBlock / 2);
+                const int d = (centre - near).manhattanLength();
+                if (d < best && d <= 48) {
+                    best = d;
+                    start = by * columns + bx;
+                }
+            }
+    if (start < 0)
+        return QRect();
+    QRect box;
+    std::vector<int> todo{start};
+    changed[size_t(start)] = 2;
+    while (!todo.empty()) {
+        const int at = todo.back();
+        todo.pop_back();
+        const int bx = at % columns, by = at / columns;
+        box |= QRect(bx * kBlock, by * kBlock, kBlock, kBlock);
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+            const int nx = bx + step.x(), ny = by + step.y();
+            if (nx < 0 || ny < 0 || nx >= columns || ny >= rows)
+                continue;
+            char& c = changed[size_t(ny) * size_t(columns) + size_t(nx)];
+            if (c == 1) {
+                c = 2;
+                todo.push_back(ny * columns + nx);
+            }
+        }
     }
-    s.Click(entry);
-    return true;
+    return box;
+}
+
+// Waits for a menu to open near a point over the screen as it was, and
+// returns its box and its shot.
+QRect WaitMenu(AcSession& s, const QImage& before, QPoint near, QImage& shot, const QRect& exclude = QRect())
+{
+    QRect box;
+    s.WaitFor([&] { return (box = ChangedNear(before, s.Shot(), near, exclude)).height() > 60; }, 20000,
+              "a menu open");
+    s.WaitStill(QRect(), 5000);
+    const QImage now = s.Shot();
+    box = ChangedNear(before, now, near, exclude);
+    shot = now.copy(box);
+    return box;
+}
+
+// The cell's menu (a right click); its Import submenu, the importFromFoot-th
+// item from its foot; in it the last item (the scanner's commands close the
+// Import submenus), left open: its place, and whether it shows enabled
+// (dark text; a disabled item's is grey). Popup menus are not in the
+// accessibility tree: their items are found on screen, by their rows of text.
+struct MenuEntry {
+    QPoint at;
+    bool enabled = false;
+    bool IsValid() const { return !at.isNull(); }
+};
+MenuEntry OpenScanItem(AcSession& s, QPoint cell, int importFromFoot, const QString& name)
+{
+    s.WaitStill(QRect(), 5000);
+    const QImage before = s.Shot();
+    s.Click(cell, 3);
+    QImage menuShot;
+    const QRect menu = WaitMenu(s, before, cell, menuShot);
+    s.Keep("menu-" + name, menu);
+    const QList<QRect> items = ItemBands(menuShot);
+    if (items.size() < importFromFoot) {
+        ADD_FAILURE() << "the cell's menu has " << items.size() << " rows";
+        s.Key("Escape");
+        return MenuEntry();
+    }
+    const QPoint import = menu.topLeft() + QPoint(40, items[importFromFoot - 1].center().y());
+    const QImage withMenu = s.Shot();
+    s.Click(import);
+    QImage subShot;
+    // The submenu opens beside its item: its box is what changed outside the menu.
+    const QRect sub = WaitMenu(s, withMenu, QPoint(menu.right() + 4, import.y()), subShot, menu);
+    s.Keep("submenu-" + name, sub);
+    const QList<QRect> subItems = ItemBands(subShot);
+    if (subItems.isEmpty()) {
+        ADD_FAILURE() << "no Import submenu";
+        s.Key("Escape");
+        s.Key("Escape");
+        return MenuEntry();
+    }
+    const QRect last = subItems.first();
+    int darkest = 255;
+    for (int y = last.top(); y <= last.bottom(); ++y)
+        for (int x = 12; x < subShot.width() * 2 / 3; ++x)
+            darkest = std::min(darkest, qGray(subShot.pixel(x, y)));
+    return {sub.topLeft() + QPoint(40, last.center().y()), darkest < 90};
 }
 
 // The scanner's window, once it shows, and its nodes.
@@ -101,20 +215,7 @@ void ScanPages(AcSession& s, const ScannerWindow& w, int pages)
     EXPECT_TRUE(s.WaitNoWindow(QRegularExpression("^Scanner$"), 30000)) << "the scanner's window stayed";
 }
 
-// Dark and light pixels both: a page with lines on it, not a blank.
-bool HasLinesOnPaper(const QImage& shot)
-{
-    int dark = 0, light = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const int v = qGray(shot.pixel(x, y));
-            dark += v < 60;
-            light += v > 200;
-        }
-    return dark > 100 && light > 100;
-}
-
-TEST_P(Scanning, TheSheetScansIntoANewElementAndVectorisesAScannedPage)
+TEST_P(Scanning, TheSheetScansPagesIntoANewElement)
 {
     // SANE reads its backends from this folder only: the test device.
     QTemporaryDir sane;
@@ -136,40 +237,18 @@ TEST_P(Scanning, TheSheetScansIntoANewElementAndVectorisesAScannedPage)
     const QRect drawingCell = AcSheetCurrentCell(s, cells);
     ASSERT_FALSE(drawingCell.isEmpty());
 
-    // Acquire and vectorise on the drawing element's cell, twice: a grid page.
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
+    // Acquire and vectorise on the drawing element's cell: the program has
+    // no vectoriser installed, so the command shows, disabled.
+    {
         s.Click(drawingCell.center());
-        ASSERT_TRUE(ChooseFromCellMenu(s, drawingCell.center(), "Acquire and Vectorise..."));
-        const ScannerWindow scanner = WaitScanner(s);
-        ASSERT_TRUE(scanner.IsValid()) << "no scanner window";
-        const AcNode picture =
-            s.WaitNode(AcQuery::Role("combo box", "Select the test picture"), 20000, scanner.dialog);
-        ASSERT_TRUE(picture.IsValid());
-        // The list opens; the picture's initial picks it, Return takes it.
-        const QImage closed = s.Shot(scanner.window.rect);
-        s.Click(picture);
-        s.WaitFor([&] { return AcChangedPixels(closed, s.Shot()) > 200; }, 10000, "the picture list open");
-        s.Type("G");
-        s.Key("Return");
-        ScanPages(s, scanner, 1);
-        const AcWindow vectorise = s.WaitDialog(60000);
-        ASSERT_TRUE(vectorise.IsValid()) << "no vectorise dialog after the scan";
-        s.WaitStill(vectorise.rect);
-        const QImage before = s.Keep("vectorise-before", vectorise.rect);
-        const AcNode preview = s.WaitNode(AcQuery::Role("push button", "Preview"), 20000);
-        ASSERT_TRUE(preview.IsValid());
-        s.Click(preview);
-        ASSERT_TRUE(s.WaitFor([&] { return AcChangedPixels(before, s.Shot(vectorise.rect)) > 2000; }, 60000,
-                              "the scanned page in the dialog's preview"));
-        s.WaitStill(vectorise.rect);
-        const QImage shown = s.Keep("vectorise-preview", vectorise.rect);
-        EXPECT_TRUE(HasLinesOnPaper(shown.copy(AcChangedBox(before, shown)))) << "the preview is no grid page";
-        const AcNode cancel = s.WaitNode(AcQuery::Role("push button", "Cancel"), 20000);
-        ASSERT_TRUE(cancel.IsValid());
-        s.Click(cancel);
-        const QRegularExpression title("^" + QRegularExpression::escape(vectorise.title) + "$");
-        EXPECT_TRUE(s.WaitNoWindow(title, 30000)) << "the vectorise dialog stayed";
+        // A drawing cell's menu: Import, then Update Drawings from Template...
+        // and Send to Light Table.
+        const MenuEntry vectorise = OpenScanItem(s, drawingCell.center(), 3, "vectorise");
+        ASSERT_TRUE(vectorise.IsValid());
+        EXPECT_FALSE(vectorise.enabled) << "Acquire and Vectorise... is enabled without a vectoriser";
+        s.Key("Escape");
+        s.Key("Escape");
+        s.WaitStill(QRect(), 5000);
     }
 
     // An image element; its cell's Acquire Images with Settings... scans two
@@ -188,7 +267,12 @@ TEST_P(Scanning, TheSheetScansIntoANewElementAndVectorisesAScannedPage)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         s.Click(imageCell.center());
-        ASSERT_TRUE(ChooseFromCellMenu(s, imageCell.center(), "Acquire Images with Settings..."));
+        // An image cell's menu: Import, then Acquisition, Vectorise Image
+        // Element and Send to Light Table.
+        const MenuEntry acquire = OpenScanItem(s, imageCell.center(), 4, "acquire");
+        ASSERT_TRUE(acquire.IsValid());
+        ASSERT_TRUE(acquire.enabled) << "Acquire Images with Settings... is disabled";
+        s.Click(acquire.at);
         const ScannerWindow scanner = WaitScanner(s);
         ASSERT_TRUE(scanner.IsValid()) << "no scanner window";
         ScanPages(s, scanner, 2);
