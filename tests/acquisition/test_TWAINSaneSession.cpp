@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sane/sane.h>
 
 #include <algorithm>
 #include <functional>
@@ -457,4 +458,16 @@ TEST_F(TWAINSaneSession, TheScannerPluginsSessionAndThisOneShareSaneAndBothKeepW
     }
     held->close();
     delete held;
+}
+
+TEST(TWAINSaneConditions, ADeviceGoneReportsItOfflineOtherFailuresAFailedOperation)
+{
+    struct Row {
+        SANE_Status status;
+        TW_UINT16 condition;
+    } const rows[] = {{SANE_STATUS_IO_ERROR, TWCC_CHECKDEVICEONLINE}, {SANE_STATUS_NO_DOCS, TWCC_OPERATIONERROR},
+                      {SANE_STATUS_JAMMED, TWCC_OPERATIONERROR},     {SANE_STATUS_DEVICE_BUSY, TWCC_OPERATIONERROR},
+                      {SANE_STATUS_CANCELLED, TWCC_OPERATIONERROR}};
+    for (const Row& row : rows)
+        EXPECT_EQ(TW_SaneSourceManager::ConditionFor(row.status), row.condition) << sane_strstatus(row.status);
 }
