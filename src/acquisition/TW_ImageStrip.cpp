@@ -118,3 +118,12 @@ void TW_CopyImageData(const TW_IMAGEINFO& info, const TW_IMAGEMEMXFER& transfer,
         left -= perRow;
     }
 }
+
+TW_UINT32 TW_StripBufferSize(const TW_SETUPMEMXFER& setup, int64_t maximumBytes)
+{
+    uint64_t size = setup.Preferred ? setup.Preferred : std::max<TW_UINT32>(setup.MinBufSize, 65536u);
+    size = std::max<uint64_t>(size, 1);
+    if (maximumBytes > 0)
+        size = std::min<uint64_t>(size, uint64_t(maximumBytes));
+    return static_cast<TW_UINT32>(std::min<uint64_t>(size, 0xFFFFFFFFu));
+}

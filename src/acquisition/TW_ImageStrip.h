@@ -7,6 +7,7 @@
 #include "acquisition/TW_Protocol.h"
 
 #include <cstddef>
+#include <cstdint>
 
 class BM_UncompressedBitmap;
 
@@ -29,3 +30,8 @@ BM_UncompressedBitmap* TW_ChooseBitmap(const TW_IMAGEINFO& info, bool wants8bitG
 // length are left alone.
 void TW_CopyImageData(const TW_IMAGEINFO& info, const TW_IMAGEMEMXFER& transfer, BM_UncompressedBitmap& bitmap,
                       const unsigned char* buffer, size_t length);
+
+// The buffer a strip transfer gets: the source's preferred size, at least
+// its minimum, 64 KiB when it names none, never more than maximumBytes (one
+// bitmap's worth; a source asking for more gets that).
+TW_UINT32 TW_StripBufferSize(const TW_SETUPMEMXFER& setup, int64_t maximumBytes);

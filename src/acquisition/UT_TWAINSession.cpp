@@ -4,17 +4,20 @@
 #include "acquisition/TW_SourceManager.h"
 
 #include "bitmap/BM_PixelMap.h"
+#include "core/settings/PR_Preferences.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/strings/UT_String.h"
 #include "sheetcommands/acquire/UT_TWAINListener.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTimer>
 
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcTwain, "vz.acquisition.twain", QtWarningMsg)
@@ -219,9 +222,13 @@ int UT_TWAINSession::enableDS(UT_TWAINListener* listener)
         if (m_listener)
             m_listener->Start();
         // The source's window is application-modal; its requests come back
-        // through the callback as queued slots, run from here.
-        while (m_state > 4)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+        // through the callback as queued slots, run from this loop, which
+        // waits for events (never spins) and ends when the source is disabled.
+        QEventLoop loop;
+        m_loop = &loop;
+        if (m_state > 4)
+            loop.exec();
+        m_loop = nullptr;
         // A scan that stopped because the source gave no further page (a
         // feeder run dry) ends for the listener too: what it began on Start
         // (an undo mark) is finished, never left open.
@@ -242,8 +249,11 @@ int UT_TWAINSession::disableDS()
     trace("---> MSG_DISABLEDS...");
     const TW_UINT16 rc = entry(&mDSIdentity, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
     trace(std::to_string(rc) + "\n");
-    if (rc == TWRC_SUCCESS)
+    if (rc == TWRC_SUCCESS) {
         m_state = 4;
+        if (m_loop)
+            m_loop->quit();
+    }
     return rc;
 }
 
@@ -283,7 +293,10 @@ void UT_TWAINSession::closeRequest()
 
 void UT_TWAINSession::xferReady()
 {
-    if (m_state > 5)
+    // Only an enabled source has images to give: a transfer announcement
+    // still queued when the source was disabled (or closed) is dropped, so
+    // no transfer request ever reaches a source that is not enabled.
+    if (m_state != 5)
         return;
     m_state = 6;
     while (m_state == 6)
@@ -328,10 +341,20 @@ void UT_TWAINSession::transferOne()
         trace("---> choose 24 bits grayscale image\n");
 
     TW_UINT16 last = TWRC_FAILURE;
+    // The strip buffer's size comes from the source: never more than one
+    // bitmap's worth (a strip past it holds nothing the bitmap could take).
+    const TW_UINT32 size = TW_StripBufferSize(setup, PR_Preferences::GetMaximumSingleBitmapSize());
+    std::vector<unsigned char> buffer;
+    if (bitmap) {
+        try {
+            buffer.resize(size);
+        } catch (const std::bad_alloc&) {
+            UT_ErrorMessage(Tr("Not enough memory. Try to reduce image size or dpi."));
+            bitmap.reset();
+        }
+    }
     if (bitmap) {
         m_state = 7;
-        const TW_UINT32 size = setup.Preferred ? setup.Preferred : 65536u;
-        std::vector<unsigned char> buffer(size);
         do {
             TW_IMAGEMEMXFER transfer;
             transfer.Compression = TWON_DONTCARE16;

@@ -15,6 +15,7 @@
 #include <string>
 
 class BM_UncompressedBitmap;
+class QEventLoop;
 
 class UT_TWAINSession : public QObject, public UT_TWAIN {
     Q_OBJECT
@@ -65,6 +66,8 @@ private:
     TW_IDENTITY m_appIdentity;
     TW_IDENTITY mDSIdentity;
     UT_TWAINListener* m_listener = nullptr;
+    // The loop enableDS runs while the source is enabled; disabling ends it.
+    QEventLoop* m_loop = nullptr;
     std::string m_trace;
 };
 

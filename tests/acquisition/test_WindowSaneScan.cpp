@@ -43,7 +43,7 @@ protected:
             dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
         (void)backend;
         UT_TempFolder::SetOverride(UT_String(cache.path().c_str()));
-        SetDevices(true);
+        SetDevices(!NoDevices());
         SheetWindowTest::SetUp();
         UT_SetMessageHandler(&messages);
         manager = std::make_unique<TW_SaneSourceManager>();
@@ -58,6 +58,10 @@ protected:
         UT_SetMessageHandler(nullptr);
         UT_TempFolder::SetOverride(UT_String());
     }
+    // SANE is started once and kept for the whole process (the scanner
+    // plug-in shares it), with the backends it read then: the run without
+    // devices is a process of its own.
+    static bool NoDevices() { return qEnvironmentVariableIsSet("VZ_TEST_SANE_NO_DEVICES"); }
     // SANE reads its backends from this folder only: the test device or
     // none. It keeps the first folder it was given for the whole process,
     // so every test writes into the same one.
@@ -181,6 +185,23 @@ protected:
                     return false;
         return true;
     }
+    // The device keeps what an earlier scan set (SANE stays started for the
+    // whole process): these options go back to where scanimage starts.
+    static void ResetOptions(QDialog* source)
+    {
+        if (auto* depth = source->findChild<QComboBox*>("depth"))
+            if (const int at = depth->findData(8); at >= 0) {
+                depth->setCurrentIndex(at);
+                emit depth->activated(at);
+            }
+        for (const char* name : {"three-pass", "hand-scanner"})
+            if (auto* box = source->findChild<QCheckBox*>(name))
+                box->setChecked(false);
+        if (auto* order = source->findChild<QComboBox*>("three-pass-order"))
+            emit order->textActivated("RGB");
+        if (auto* feeder = source->findChild<QComboBox*>("source"))
+            emit feeder->textActivated("Flatbed");
+    }
     // Drives the source's window once it shows: the options, then scans
     // pages, then Close. scanned counts the pages the element received.
     // configure sets further options of the source window after the common ones.
@@ -198,6 +219,7 @@ protected:
                 auto* height = source->findChild<QDoubleSpinBox*>("br-y");
                 ASSERT_TRUE(modeBox && picture && resolution && width && height);
                 emit modeBox->textActivated(mode);
+                ResetOptions(source);
                 emit picture->textActivated("Color pattern");
                 resolution->setValue(50);
                 width->setValue(20);
@@ -329,7 +351,8 @@ TEST_F(WindowSaneScan, AScanWithoutPagesAddsNoSecondStep)
 
 TEST_F(WindowSaneScan, WithoutASourceTheScanEnds)
 {
-    SetDevices(false);
+    if (!NoDevices())
+        GTEST_SKIP() << "runs in the process started without SANE devices";
     MakeWindow()->show();
     SelectCells(a, 0, 0);
     const size_t steps = Undo().GetUndoCount();
@@ -540,6 +563,7 @@ TEST_F(WindowSaneScan, AFeederScansUntilItIsEmptyAsOneStep)
     WhenModal<QDialog>(
         [](QDialog* source) {
             emit source->findChild<QComboBox*>("mode")->textActivated("Gray");
+            ResetOptions(source);
             emit source->findChild<QComboBox*>("test-picture")->textActivated("Color pattern");
             source->findChild<QDoubleSpinBox*>("resolution")->setValue(50);
             source->findChild<QDoubleSpinBox*>("br-x")->setValue(20);

@@ -13,6 +13,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -27,6 +28,18 @@ namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("UT_TWAIN", text); }
 
 SANE_Handle H(void* handle) { return static_cast<SANE_Handle>(handle); }
+
+// SANE is started once per process and kept for the whole run: the scanner
+// plug-in loaded by the capture host calls into the same library, and an
+// sane_exit here would close the devices it holds.
+bool StartSane()
+{
+    static const bool started = [] {
+        SANE_Int version = 0;
+        return sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+    }();
+    return started;
+}
 
 // The source's own window: one field per settable option of the device,
 // each change sent to the device at once (the other fields then show what
@@ -50,6 +63,12 @@ public:
                 addField(form, i);
         }
         auto* buttons = new QHBoxLayout;
+        // What the scans gave so far: the pages go elsewhere (the element,
+        // a dialog after Close), so the window says that they went.
+        m_status = new QLabel(this);
+        m_status->setObjectName("statusLabel");
+        buttons->addWidget(m_status);
+        SetPagesSent(0);
         auto* scanButton = new QPushButton(Tr("Scan"), this);
         scanButton->setObjectName("scanButton");
         auto* closeButton = new QPushButton(Tr("Close"), this);
@@ -61,6 +80,11 @@ public:
         connect(scanButton, &QPushButton::clicked, this, [scan] { scan(); });
         connect(closeButton, &QPushButton::clicked, this, [this] { m_close(); });
         refresh();
+    }
+
+    void SetPagesSent(int pages)
+    {
+        m_status->setText(pages ? Tr("Pages scanned: %1").arg(pages) : Tr("No page scanned"));
     }
 
 protected:
@@ -190,6 +214,7 @@ private:
     }
 
     SANE_Handle m_handle;
+    QLabel* m_status = nullptr;
     std::function<void()> m_close;
     std::vector<Field> m_fields;
     bool m_refreshing = false;
@@ -206,8 +231,14 @@ TW_SaneSourceManager::~TW_SaneSourceManager()
         sane_cancel(H(m_handle));
         sane_close(H(m_handle));
     }
-    if (m_open)
-        sane_exit();
+    // SANE stays started: the scanner plug-in shares the library with us.
+}
+
+TW_UINT16 TW_SaneSourceManager::ConditionFor(int saneStatus)
+{
+    // A device that stopped answering (unplugged, switched off) is the
+    // protocol's offline device; anything else is a failed operation.
+    return saneStatus == SANE_STATUS_IO_ERROR ? TWCC_CHECKDEVICEONLINE : TWCC_OPERATIONERROR;
 }
 
 TW_UINT16 TW_SaneSourceManager::fail(TW_UINT16 condition)
@@ -238,8 +269,7 @@ TW_UINT16 TW_SaneSourceManager::control(TW_IDENTITY*, TW_UINT16 dat, TW_UINT16 m
         if (msg == MSG_OPENDSM) {
             if (m_open)
                 return fail(TWCC_SEQERROR);
-            SANE_Int version = 0;
-            if (sane_init(&version, nullptr) != SANE_STATUS_GOOD)
+            if (!StartSane())
                 return fail(TWCC_BUMMER);
             m_open = true;
             return TWRC_SUCCESS;
@@ -247,7 +277,9 @@ TW_UINT16 TW_SaneSourceManager::control(TW_IDENTITY*, TW_UINT16 dat, TW_UINT16 m
         if (msg == MSG_CLOSEDSM) {
             if (!m_open || m_handle)
                 return fail(TWCC_SEQERROR);
-            sane_exit();
+            // Closing the manager never ends SANE: the scanner plug-in may
+            // hold a device of the same library open, and sane_exit would
+            // close it under its feet.
             m_open = false;
             m_devices.clear();
             return TWRC_SUCCESS;
@@ -300,6 +332,9 @@ TW_UINT16 TW_SaneSourceManager::control(TW_IDENTITY*, TW_UINT16 dat, TW_UINT16 m
             return fail(TWCC_SEQERROR);
         auto* pending = static_cast<TW_PENDINGXFERS*>(data);
         if (msg == MSG_ENDXFER) {
+            if (m_pageRunning && m_rowsRead > 0 && m_rowsRead == m_page.lines)
+                if (auto* window = static_cast<SaneSourceWindow*>(m_window.data()))
+                    window->SetPagesSent(++m_pagesSent);
             // A feeder does not say how many pages follow: the next start tells.
             pending->Count = feederSource() ? 0xFFFF : 0;
             m_pageRunning = false;
@@ -439,6 +474,7 @@ void TW_SaneSourceManager::notify(TW_UINT16 msg)
 void TW_SaneSourceManager::showSourceWindow()
 {
     closeSourceWindow();
+    m_pagesSent = 0;
     m_window = new SaneSourceWindow(
         H(m_handle), [this] { notify(MSG_XFERREADY); }, [this] { notify(MSG_CLOSEDSREQ); });
     m_window->show();
@@ -483,9 +519,12 @@ bool TW_SaneSourceManager::startPage()
     // no page has more than three.
     for (;;) {
         SANE_Parameters p;
-        if (sane_start(handle) != SANE_STATUS_GOOD || sane_get_parameters(handle, &p) != SANE_STATUS_GOOD) {
+        SANE_Status status = sane_start(handle);
+        if (status == SANE_STATUS_GOOD)
+            status = sane_get_parameters(handle, &p);
+        if (status != SANE_STATUS_GOOD) {
             sane_cancel(handle);
-            m_condition = TWCC_OPERATIONERROR;
+            m_condition = ConditionFor(status);
             return false;
         }
         TW_SaneFrame frame;
@@ -498,18 +537,21 @@ bool TW_SaneSourceManager::startPage()
         const bool announcedTooLarge = p.lines > 0 && p.pixels_per_line > 0 &&
                                        int64_t(p.pixels_per_line) * p.lines > maximum / 4;
         if (!announcedTooLarge) {
+            SANE_Status failed = SANE_STATUS_GOOD;
             const bool read = TW_ReadSaneFrame(frame, TW_SaneFrameByteLimit(frame, maximum),
-                                               [handle](unsigned char* out, int max, int* count) {
+                                               [handle, &failed](unsigned char* out, int max, int* count) {
                                                    SANE_Int len = 0;
                                                    const SANE_Status status = sane_read(handle, out, max, &len);
                                                    *count = len;
                                                    if (status == SANE_STATUS_EOF)
                                                        return 1;
+                                                   if (status != SANE_STATUS_GOOD)
+                                                       failed = status;
                                                    return status == SANE_STATUS_GOOD ? 0 : -1;
                                                });
             if (!read) {
                 sane_cancel(handle);
-                m_condition = TWCC_OPERATIONERROR;
+                m_condition = ConditionFor(failed);
                 return false;
             }
         }

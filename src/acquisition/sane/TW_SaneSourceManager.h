@@ -32,6 +32,9 @@ public:
     // Object names of the chooser and the source window.
     static constexpr const char* kChooserName = "TW_SourceChooser";
     static constexpr const char* kSourceWindowName = "TW_SaneSourceWindow";
+    // The condition a SANE failure leaves for the next status request: an
+    // I/O error (the device gone) reports the device offline.
+    static TW_UINT16 ConditionFor(int saneStatus);
 
 private:
     struct Device {
@@ -62,6 +65,7 @@ private:
     bool m_pageRunning = false;
     TW_SanePage m_page;
     int m_rowsRead = 0;
+    int m_pagesSent = 0; // whole pages handed out since the window showed
     TW_UINT16 m_condition = TWCC_SUCCESS;
     TW_CALLBACKPROC m_callback = nullptr;
     TW_IDENTITY m_app;

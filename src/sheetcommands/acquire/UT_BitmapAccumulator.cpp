@@ -5,13 +5,18 @@
 
 #include <memory>
 
-UT_BitmapAccumulator::~UT_BitmapAccumulator()
+UT_BitmapAccumulator::~UT_BitmapAccumulator() { Clear(); }
+
+void UT_BitmapAccumulator::Clear()
 {
     for (BM_Bitmap* bitmap : m_bitmaps)
         delete bitmap;
+    m_bitmaps.clear();
 }
 
-void UT_BitmapAccumulator::Start() { m_bitmaps.clear(); }
+// The pages are the accumulator's own: a second acquisition into the same
+// accumulator frees those of the first instead of losing them.
+void UT_BitmapAccumulator::Start() { Clear(); }
 
 void UT_BitmapAccumulator::AddImage(BM_UncompressedBitmap* image)
 {

@@ -15,7 +15,8 @@ public:
     UT_BitmapAccumulator& operator=(const UT_BitmapAccumulator&) = delete;
     ~UT_BitmapAccumulator() override;
 
-    // Forgets the list without destroying the pages (a caller may hold them).
+    // A new acquisition: the pages of an earlier one are destroyed (they are
+    // owned here; a caller keeps none past the next Start).
     void Start() override;
     // A BGRA copy of the page joins the list; the page is destroyed.
     void AddImage(BM_UncompressedBitmap* image) override;
@@ -24,5 +25,6 @@ public:
     const std::vector<BM_Bitmap*>& GetBitmaps() const { return m_bitmaps; }
 
 private:
+    void Clear();
     std::vector<BM_Bitmap*> m_bitmaps;
 };
