@@ -7,6 +7,7 @@
 #include "colour/favourites/CUI_FavoriteColorBuilders.h"
 #include "colour/favourites/CUI_MainColorPickerMgr.h"
 #include "colour/painters/CUI_DrawHelperQt.h"
+#include "core/settings/UT_MessageHandler.h"
 #include "core/settings/UT_SkinsManager.h"
 #include "gui/forms/UI_WidgetFactory.h"
 #include "gui/kit/DUV_BuilderFactory.h"
@@ -237,6 +238,7 @@ TEST_F(FavoriteColorsFile, ChildrenGoWithPotsInOrder)
         const char* what;
         QByteArray file;
         std::vector<CM_Rgba> expected;
+        bool reported = false; // the file does not parse
     } cases[] = {
         {"fewer colours than pots", R"(<colors><color r="1" g="2" b="3" a="255"/></colors>)",
          {{1, 2, 3, 255}, S, S}},
@@ -252,19 +254,29 @@ TEST_F(FavoriteColorsFile, ChildrenGoWithPotsInOrder)
         {"more colours than pots", R"(<c><color r="1" g="1" b="1" a="1"/><color r="2" g="2" b="2" a="2"/>
              <color r="3" g="3" b="3" a="3"/><color r="4" g="4" b="4" a="4"/></c>)",
          {{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}}},
-        {"not XML", "r=1 g=2 b=3 a=4", {S, S, S}},
-        {"cut short", R"(<colors><color r="1" g="2" b="3" a="255"/>)", {S, S, S}},
+        {"not XML", "r=1 g=2 b=3 a=4", {S, S, S}, true},
+        {"cut short", R"(<colors><color r="1" g="2" b="3" a="255"/>)", {S, S, S}, true},
     };
     for (const auto& c : cases) {
         for (CUI_FavoriteColor* pot : pots)
             pot->InitColor(kStart);
+        UT_RecordingMessageHandler messages;
+        UT_MsgHandlerSetter setter(&messages);
         manager->Load(Write(c.file));
         for (size_t i = 0; i < pots.size(); ++i)
             EXPECT_EQ(pots[i]->GetColor(), c.expected[i]) << c.what << ", pot " << i;
+        ASSERT_EQ(messages.records.size(), c.reported ? 1u : 0u) << c.what;
+        if (c.reported) {
+            EXPECT_NE(messages.records[0].text.utf8().find("cannot be read"), std::string::npos);
+        }
     }
+    // No file (a project without favourite colours) is no error.
+    UT_RecordingMessageHandler messages;
+    UT_MsgHandlerSetter setter(&messages);
     manager->Load(UT_String(dir.filePath("missing").toUtf8().constData()));
     manager->Load(UT_String());
     EXPECT_EQ(pots[0]->GetColor(), kStart);
+    EXPECT_TRUE(messages.records.empty());
 }
 
 } // namespace

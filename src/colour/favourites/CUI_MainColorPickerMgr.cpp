@@ -6,6 +6,7 @@
 #include "colour/favourites/CUI_FavoriteColor.h"
 #include "colour/picker/CUI_ColorPickerCtrl.h"
 #include "core/commands/UT_UndoRedoManager.h"
+#include "core/settings/UT_MessageHandler.h"
 #include "document/colour/CM_Color.h"
 #include "document/colour/CM_PaletteList.h"
 #include "document/colour/CUI_PaletteCommands.h"
@@ -194,8 +195,15 @@ void CUI_MainColorPickerMgr::Load(const UT_String& path)
     if (path.empty() || !file.open(QIODevice::ReadOnly))
         return;
     QDomDocument doc;
-    if (!doc.setContent(&file))
+    QString error;
+    int line = 0;
+    if (!doc.setContent(&file, &error, &line)) {
+        UT_ErrorMessage(UT_String(QString("The favourite colours file \"%1\" cannot be read (line %2: %3).")
+                                      .arg(path.ToQString())
+                                      .arg(line)
+                                      .arg(error)));
         return;
+    }
     const QDomNodeList children = doc.documentElement().childNodes();
     const int n = std::min(children.count(), static_cast<int>(m_pots.size()));
     for (int i = 0; i < n; ++i) {

@@ -6,6 +6,7 @@
 // chosen elsewhere selects the pot holding it, or else recolours the
 // current pot.
 
+#include "colour/favourites/CUI_ColorSampling.h"
 #include "core/geometry/CM_Rgba.h"
 #include "core/geometry/UT_Rect.h"
 #include "core/strings/UT_String.h"
@@ -18,8 +19,6 @@
 #include <QPointer>
 
 class CM_SingleVersionColor;
-class CUI_ColorPreview;
-class CUI_ColorSampling;
 class CUI_FavoriteColor;
 class UT_UndoRedoManager;
 class QWidget;
@@ -44,7 +43,8 @@ public:
     virtual void OnColorChanged();
 
     // Favourite colours from an XML file of "color" elements (r, g, b, a);
-    // a file that cannot be read or parsed changes nothing.
+    // a file that cannot be opened changes nothing, one that does not parse
+    // changes nothing and is reported.
     void Load(const UT_String& path);
 
     const QList<CUI_FavoriteColor*>& Pots() const { return m_pots; }

@@ -27,7 +27,11 @@
 #include "document/colour/CM_PaletteList.h"
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
+#include "app/shell/MainMainWindow.h"
+#include "gui/commands/GUT_Action.h"
 #include "gui/kit/DUV_Localizer.h"
+#include "gui/shortcuts/UI_Accelerators.h"
+#include "views/canvas/CCanvasView.h"
 #include "support/WaitFor.h"
 #include "vector/graphics/CPenStyle.h"
 
@@ -384,4 +388,57 @@ TEST_F(WindowFavoriteColorPanel, AnotherPanelTakingThePickerEndsTheEdit)
     CUI_ColorPickerCtrl::GetInstance()->Hide();
 }
 
+// How many pixels of the picture are within 40 of the colour in each channel.
+int Near(const QImage& shot, const CM_Rgba& c)
+{
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor p = shot.pixelColor(x, y);
+            n += std::abs(p.red() - c.r) <= 40 && std::abs(p.green() - c.g) <= 40 && std::abs(p.blue() - c.b) <= 40;
+        }
+    return n;
+}
+
+TEST_F(WindowFavoriteColorPanel, APotClickColoursTheNextBrushStrokeInTheDrawingView)
+{
+    EnsureProject();
+    MainMainWindow* window = App()->MainWindow();
+    ASSERT_NE(window, nullptr);
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    VZSEditorEnvironmentInterface* env = App()->DrawingEnvironment();
+    ASSERT_NE(env, nullptr);
+    auto* view = dynamic_cast<CCanvasView*>(env->GetCanvasView());
+    ASSERT_NE(view, nullptr);
+    QWidget* canvas = view->GetWidget();
+    ASSERT_NE(canvas, nullptr);
+    VZ_WAIT_TRUE(canvas->isVisible() && canvas->width() > 200 && canvas->height() > 200);
+    GUT_Action* brush = App()->GetAccelerators()->GetAction("OnBrushTool");
+    ASSERT_NE(brush, nullptr);
+    brush->activateAction();
+
+    Panel p;
+    ASSERT_NE(p.panel, nullptr);
+    const struct {
+        int pot;
+        int row;
+    } strokes[] = {{4, -40}, {0, 40}}; // blue, then red
+    for (const auto& stroke : strokes) {
+        const CM_Rgba colour = p.Pot(stroke.pot)->GetColor();
+        QTest::mouseClick(p.Pot(stroke.pot), Qt::LeftButton, {}, QPoint(12, 12));
+        ASSERT_EQ(DrawingColour(), colour);
+        const QImage before = canvas->grab().toImage();
+        const int inkBefore = Near(before, colour);
+        const QPoint c = canvas->rect().center() + QPoint(0, stroke.row);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, c - QPoint(80, 0));
+        for (int x = -70; x <= 80; x += 10)
+            QTest::mouseMove(canvas, c + QPoint(x, (x / 10) % 2 ? 3 : -3));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, c + QPoint(80, 0));
+        VZ_WAIT_TRUE(Near(canvas->grab().toImage(), colour) > inkBefore + 200);
+    }
+}
+
 } // namespace
+
