@@ -71,6 +71,11 @@ public:
         std::function<void()> hide;
         std::function<void()> destroy;
     };
+    // The favourite-colour panel (subsystem 18), made with a parent; no step
+    // of the shell makes it.
+    struct FavoriteColor {
+        std::function<GUT_PropertyPanel*(QWidget* parent)> createPanel;
+    };
     // The GUI preference set, loaded and stored beside the core ones.
     struct GuiPreferences {
         std::function<void()> load;
@@ -337,6 +342,7 @@ public:
     std::optional<CanvasWindows> canvasWindows;
     std::optional<WebMessages> webMessages;
     std::optional<ColourPicker> colourPicker;
+    std::optional<FavoriteColor> favoriteColor;
     std::optional<GuiPreferences> guiPreferences;
     std::optional<WorkingDocument> workingDocument;
     std::optional<DocumentCommands> documentCommands;
