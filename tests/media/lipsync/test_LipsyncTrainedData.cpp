@@ -68,35 +68,44 @@ public:
     {
         const int widths[] = {8, 8, 8, 3};
         expectSym(0);
-        expectSym(4), EXPECT_EQ(next(), 5.0f);
-        expectSym(5), EXPECT_EQ(next(), 4.0f);
+        expectSym(4);
+        EXPECT_EQ(next(), 5.0f);
+        expectSym(5);
+        EXPECT_EQ(next(), 4.0f);
         for (int w : widths)
             EXPECT_EQ(next(), float(w));
-        expectSym(6), EXPECT_EQ(next(), 27.0f);
+        expectSym(6);
+        EXPECT_EQ(next(), 27.0f);
         expectSym(12);   // full covariance
         expectSym(500);  // MFCC_E_D_A
         expectSym(7);    // no duration model
         for (int state = 2; state <= 4; ++state) {
-            expectSym(14), EXPECT_EQ(next(), float(state));
+            expectSym(14);
+        EXPECT_EQ(next(), float(state));
             expectSym(3);
             for (int s = 0; s < 4; ++s)
                 EXPECT_EQ(next(), 7.0f);
-            expectSym(18), EXPECT_EQ(next(), 4.0f);
+            expectSym(18);
+        EXPECT_EQ(next(), 4.0f);
             for (int s = 0; s < 4; ++s)
                 EXPECT_EQ(next(), 1.0f);
             for (int s = 0; s < 4; ++s) {
-                expectSym(17), EXPECT_EQ(next(), float(s + 1));
+                expectSym(17);
+        EXPECT_EQ(next(), float(s + 1));
                 double weights = 0.0;
                 for (int m = 1; m <= 7; ++m) {
-                    expectSym(16), EXPECT_EQ(next(), float(m));
+                    expectSym(16);
+        EXPECT_EQ(next(), float(m));
                     const float w = next();
                     EXPECT_GE(w, 0.0f);
                     weights += w;
                     const int n = widths[s];
-                    expectSym(19), EXPECT_EQ(next(), float(n));
+                    expectSym(19);
+        EXPECT_EQ(next(), float(n));
                     for (int i = 0; i < n; ++i)
                         EXPECT_TRUE(std::isfinite(next()));
-                    expectSym(21), EXPECT_EQ(next(), float(n));
+                    expectSym(21);
+        EXPECT_EQ(next(), float(n));
                     std::vector<double> p(std::size_t(n * n));
                     for (int r = 0; r < n; ++r)
                         for (int c = r; c < n; ++c)
@@ -113,7 +122,8 @@ public:
                 EXPECT_LE(weights, 1.01);
             }
         }
-        expectSym(26), EXPECT_EQ(next(), 5.0f);
+        expectSym(26);
+        EXPECT_EQ(next(), 5.0f);
         float t[5][5];
         for (auto& row : t)
             for (float& v : row)
@@ -124,8 +134,9 @@ public:
             for (int j = 0; j < 5; ++j) {
                 sum += t[i][j];
                 const bool allowed = i == 0 ? j == 1 : (j == i || j == i + 1);  // left to right, no skips
-                if (!allowed)
+                if (!allowed) {
                     EXPECT_EQ(t[i][j], 0.0f) << i << "," << j;
+                }
             }
             EXPECT_GE(sum, 0.99) << "row " << i;
             EXPECT_LE(sum, 1.01) << "row " << i;
@@ -220,9 +231,10 @@ TEST(LipsyncTrainedData, BigramRowsAreDistributionsInTheMouthOrder)
         }
         EXPECT_GE(sum, 0.99) << "row " << r;
         EXPECT_LE(sum, 1.01) << "row " << r;
-        if (r < 8)
+        if (r < 8) {
             for (int c = 1; c <= 8; ++c)
                 EXPECT_GT(row[c], 0.0f) << "every mouth may follow every mouth (smoothed)";
+        }
     }
 }
 
