@@ -7,15 +7,21 @@
 #                             (default build/run, configured as `make run` does)
 #              LIPSYNC_LIMIT  texts per set for a quick run (0: all)
 #              LIPSYNC_JOBS   feature jobs at once (default 2)
+#              LIPSYNC_BIN    a folder holding the three tools already built
+#                             (skips the build)
+#              LIPSYNC_WORK, LIPSYNC_DATA, LIPSYNC_FIXTURE  where the work, the
+#                             data files and the fixture go (defaults below):
+#                             a second run elsewhere checks that the data
+#                             files come out byte for byte the same
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$PWD
 BUILD=${LIPSYNC_BUILD:-build/run}
 LIMIT=${LIPSYNC_LIMIT:-0}
 JOBS=${LIPSYNC_JOBS:-2}
-WORK=$ROOT/build/lipsync
-DATA=$ROOT/src/media/lipsync/data
-FIXTURE=$ROOT/tests/media/data/lipsync-heldout-flite
+WORK=$(realpath -m "${LIPSYNC_WORK:-build/lipsync}")
+DATA=$(realpath -m "${LIPSYNC_DATA:-src/media/lipsync/data}")
+FIXTURE=$(realpath -m "${LIPSYNC_FIXTURE:-tests/media/data/lipsync-heldout-flite}")
 
 # The tooling's packages (not the program's: they stay out of scripts/deps.sh).
 PKGS="espeak-ng libespeak-ng-dev flite flite1-dev sox python3-numpy python3-sklearn"
@@ -32,17 +38,21 @@ fi
 # Same numbers on every run: one thread for the numeric libraries.
 export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 MKL_NUM_THREADS=1 PYTHONHASHSEED=0
 
-if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_BUILD_TESTS=OFF
+if [ -n "${LIPSYNC_BIN:-}" ]; then
+  BIN=$(cd "$LIPSYNC_BIN" && pwd)
 else
-  cmake "$BUILD" >/dev/null   # finds the synthesisers' libraries once they are installed
+  if [ ! -f "$BUILD/build.ninja" ]; then
+    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_BUILD_TESTS=OFF
+  else
+    cmake "$BUILD" >/dev/null   # finds the synthesisers' libraries once they are installed
+  fi
+  cmake --build "$BUILD" -j "$JOBS" --target vz_lipsync_features vz_lipsync_eval vz_lipsync_corpus
+  BIN=$(cd "$BUILD/bin" && pwd)
 fi
-cmake --build "$BUILD" -j "$JOBS" --target vz_lipsync_features vz_lipsync_eval vz_lipsync_corpus
-BIN=$(cd "$BUILD/bin" && pwd)
 
 rm -rf "$WORK"
-mkdir -p "$WORK/corpus" "$WORK/features" "$WORK/recognised"
+mkdir -p "$WORK/corpus" "$WORK/features" "$WORK/recognised" "$DATA" "$(dirname "$FIXTURE")"
 PY="/usr/bin/python3 $ROOT/tools/lipsync/lipsync_models.py --work $WORK --limit $LIMIT"
 
 echo "== corpus"

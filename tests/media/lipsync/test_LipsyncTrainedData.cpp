@@ -272,9 +272,9 @@ TEST(LipsyncTrainedData, LoadsThroughTheReaderAndTheDecoderSetUp)
 // The fixture is the first held-out sentence spoken by flite's "slt" voice
 // (a synthesiser absent from training), made by tools/lipsync with its
 // mouth track. Measured when the models were made: the whole flite set
-// (four voices) 0.591 of frames right against a majority baseline of
-// 0.329, and this fixture 0.561 against its own baseline of 0.376; the
-// test asks for at least 0.45 and for a clear lead over the baseline.
+// (four voices) 0.589 of frames right against a majority baseline of
+// 0.302, and this fixture 0.668 against its own baseline of 0.431; the test
+// asks for at least 0.55 and for a clear lead over the baseline.
 TEST(LipsyncTrainedData, HeldOutSynthesiserFixtureAgreesWithItsTrack)
 {
     LipSyncConfigAdaptor::ClearServed();
@@ -315,7 +315,7 @@ TEST(LipsyncTrainedData, HeldOutSynthesiserFixtureAgreesWithItsTrack)
     for (std::size_t c : counts)
         baseline = std::max(baseline, double(c) / double(track.size()));
     RecordProperty("accuracy", std::to_string(accuracy));
-    EXPECT_GE(accuracy, 0.45) << got;
+    EXPECT_GE(accuracy, 0.55) << got;
     EXPECT_GE(accuracy, baseline + 0.1) << got;
 }
 
