@@ -23,7 +23,7 @@ export CCACHE_NOHASHDIR := 1
 
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 
-.PHONY: all deps run build test bench fuzz tsan clang-check clean
+.PHONY: all deps run build test bench fuzz tsan clang-check clean lipsync-models
 
 all: build
 
@@ -84,6 +84,12 @@ fuzz: deps $(BUILD_FUZZ)/build.ninja
 clang-check: deps $(BUILD_TEST)/build.ninja
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	python3 scripts/clang_syntax.py $(BUILD_TEST)/compile_commands.json . --jobs $(JOBS)
+
+# The lip-sync mouth models, regenerated from synthesised speech (installs
+# the synthesisers and the trainer's packages; see tools/lipsync/README.md).
+# CI never runs it: the data files it writes are committed.
+lipsync-models: deps
+	LIPSYNC_BUILD=$(or $(LIPSYNC_BUILD),$(BUILD_RUN)) bash tools/lipsync/make_models.sh
 
 clean:
 	rm -rf build

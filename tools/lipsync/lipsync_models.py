@@ -1,0 +1,483 @@
+#!/usr/bin/python3
+"""The lip-sync mouth models from synthesised speech, reproducibly.
+
+Steps (each a subcommand; `make lipsync-models` runs them all through
+make_models.sh):
+
+  plan      the corpus plan: every utterance with its set, synthesiser,
+            voice, rate, pitch and text (pinned below, texts in texts/)
+  prepare   per utterance: 8 kHz mono 16-bit speech (sox from the
+            synthesiser's own rate, then fixed padding and a faint fixed
+            noise floor), and its mouth track, one mouth per 10 ms frame
+  train     the eight mouth models and the bigram from the features that
+            the recogniser's own front end wrote (vz_lipsync_features)
+  write     the float-token files bigram.bin and A.bin ... X.bin
+  fixture   a short utterance of the held-out synthesiser with its track
+
+Everything is deterministic: fixed seeds, one thread, sorted orders, and
+values written as 32-bit floats through numpy's own rounding.
+"""
+
+import argparse
+import math
+import os
+import struct
+import subprocess
+import sys
+import zlib
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MOUTHS = "ABCDEFGX"
+SEED = 20261217
+
+# Stream layout of the decoder's observation (c1..c8, dc1..dc8, ddc1..ddc8,
+# E, dE, ddE) and the model shape the reader expects.
+STREAM_WIDTHS = (8, 8, 8, 3)
+N_STATES = 5
+N_EMIT = 3
+N_MIX = 7
+FRAME_PERIOD = 0.010
+WINDOW_CENTRE = 0.0125  # a 25 ms window starting at the frame's time
+PAD_SECONDS = 0.30
+NOISE_SIGMA = 6.0       # the noise floor, in 16-bit steps
+
+# The pinned corpus: voices, rates and pitches cycle over the texts.
+TRAIN_VOICES = ["en-us+m1", "en-us+f2", "en+m3", "en-gb-x-rp+f3", "en-029+m6", "en-us-nyc+f1"]
+HELDOUT_VOICES = ["en-us+m4", "en-gb-scotland+f4", "en-gb-x-gbclan+m2"]
+ESPEAK_RATES = [140, 165, 190]
+ESPEAK_PITCHES = [35, 50, 65]
+FLITE_VOICES = ["slt", "rms", "awb", "kal16"]
+FLITE_RATES = [100, 90, 110]
+
+SETS = ("train", "heldtext", "heldvoice", "flite")
+
+
+def read_lines(path):
+    with open(path, encoding="utf-8") as f:
+        return [l.strip() for l in f if l.strip() and not l.startswith("#")]
+
+
+def make_plan(texts_dir, limit=None):
+    """[(id, set, engine, voice, rate, pitch, text)] in a fixed order."""
+    train = read_lines(os.path.join(texts_dir, "train.txt"))
+    held = read_lines(os.path.join(texts_dir, "heldout.txt"))
+    if limit:
+        train = train[:limit]
+        held = held[:max(2, limit // 4)]
+    plan = []
+
+    def espeak(set_name, voices, texts):
+        for vi, voice in enumerate(voices):
+            for ti, text in enumerate(texts):
+                k = vi + ti
+                uid = "%s-%s-%03d" % (set_name, voice.replace("+", "_"), ti)
+                plan.append((uid, set_name, "espeak", voice, ESPEAK_RATES[k % 3],
+                             ESPEAK_PITCHES[(k // 3) % 3], text))
+
+    espeak("train", TRAIN_VOICES, train)
+    espeak("heldtext", TRAIN_VOICES, held)
+    espeak("heldvoice", HELDOUT_VOICES, held)
+    for vi, voice in enumerate(FLITE_VOICES):
+        for ti, text in enumerate(held):
+            uid = "flite-%s-%03d" % (voice, ti)
+            plan.append((uid, "flite", "flite", voice, FLITE_RATES[(vi + ti) % 3], 0, text))
+    return plan
+
+
+def write_plan(plan, path):
+    with open(path, "w", encoding="utf-8") as f:
+        for uid, _set, engine, voice, rate, pitch, text in plan:
+            f.write("%s\t%s\t%s\t%d\t%d\t%s\n" % (uid, engine, voice, rate, pitch, text))
+
+
+def load_phone_table():
+    table = {}
+    for line in read_lines(os.path.join(HERE, "phones.tsv")):
+        engine, phone, mouth = line.split("\t")
+        table[(engine, phone)] = mouth
+    return table
+
+
+def read_phones(path):
+    out = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            a, b, name = line.rstrip("\n").split(" ", 2)
+            out.append((float(a), float(b), name))
+    return out
+
+
+def read_wave(path):
+    with open(path, "rb") as f:
+        b = f.read()
+    if b[:4] != b"RIFF" or b[8:12] != b"WAVE":
+        raise ValueError("%s: not a WAVE file" % path)
+    pos, rate, data = 12, None, None
+    while pos + 8 <= len(b):
+        tag, size = b[pos:pos + 4], struct.unpack("<I", b[pos + 4:pos + 8])[0]
+        body = b[pos + 8:pos + 8 + size]
+        if tag == b"fmt ":
+            fmt, ch, rate, _, _, bits = struct.unpack("<HHIIHH", body[:16])
+            if fmt != 1 or ch != 1 or bits != 16:
+                raise ValueError("%s: not 16-bit mono PCM" % path)
+        elif tag == b"data":
+            data = np.frombuffer(body, dtype="<i2").astype(np.int32)
+        pos += 8 + size + (size & 1)
+    return rate, data
+
+
+def write_wave(path, rate, samples):
+    s = np.clip(samples, -32768, 32767).astype("<i2").tobytes()
+    hdr = b"RIFF" + struct.pack("<I", 36 + len(s)) + b"WAVEfmt " + struct.pack(
+        "<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16) + b"data" + struct.pack("<I", len(s))
+    with open(path, "wb") as f:
+        f.write(hdr + s)
+
+
+def frame_count(n_samples):
+    return 0 if n_samples < 200 else (n_samples - 200) // 80 + 1
+
+
+def mouth_track(phones, engine, table, n_frames, offset):
+    """One mouth per analysis frame: the phone under the window's centre."""
+    track = []
+    j = 0
+    for i in range(n_frames):
+        t = i * FRAME_PERIOD + WINDOW_CENTRE - offset
+        while j < len(phones) and phones[j][1] <= t:
+            j += 1
+        mouth = "X"
+        if j < len(phones) and phones[j][0] <= t < phones[j][1]:
+            key = (engine, phones[j][2])
+            if key not in table:
+                raise KeyError("no mouth for %s phone %r (add it to phones.tsv)" % key)
+            mouth = table[key]
+        track.append(mouth)
+    return "".join(track)
+
+
+def prepare(plan, corpus, table):
+    for uid, _set, engine, _voice, _rate, _pitch, _text in plan:
+        native = os.path.join(corpus, uid + ".native.wav")
+        resampled = os.path.join(corpus, uid + ".sox.wav")
+        subprocess.run(["sox", "-D", "-V1", native, "-r", "8000", "-c", "1", "-b", "16",
+                        "-e", "signed-integer", resampled], check=True)
+        rate, x = read_wave(resampled)
+        assert rate == 8000
+        pad = int(PAD_SECONDS * 8000)
+        rng = np.random.default_rng(zlib.crc32(uid.encode()))
+        y = np.concatenate([np.zeros(pad, np.int32), x, np.zeros(pad, np.int32)]).astype(np.float64)
+        y += np.round(rng.normal(0.0, NOISE_SIGMA, y.shape))
+        write_wave(os.path.join(corpus, uid + ".wav"), 8000, y)
+        os.remove(resampled)
+        phones = read_phones(os.path.join(corpus, uid + ".phn"))
+        track = mouth_track(phones, engine, table, frame_count(len(y)), PAD_SECONDS)
+        with open(os.path.join(corpus, uid + ".mouths"), "w") as f:
+            f.write(track + "\n")
+
+
+# --- features -------------------------------------------------------------
+
+def read_parm(path):
+    """A big-endian parameter file of MFCC_E_D_A frames, in stream order."""
+    with open(path, "rb") as f:
+        b = f.read()
+    n, _period, size, kind = struct.unpack(">iihh", b[:12])
+    if kind != 0x346 or size != 27 * 4:
+        raise ValueError("%s: not MFCC_E_D_A" % path)
+    x = np.frombuffer(b[12:12 + n * size], dtype=">f4").reshape(n, 27).astype(np.float64)
+    # File order c1..c8 E dc1..dc8 dE ddc1..ddc8 ddE; the decoder's streams
+    # take c, dc, ddc, then the three energies.
+    order = list(range(0, 8)) + list(range(9, 17)) + list(range(18, 26)) + [8, 17, 26]
+    return x[:, order]
+
+
+def split_streams(x):
+    out, at = [], 0
+    for w in STREAM_WIDTHS:
+        out.append(x[:, at:at + w])
+        at += w
+    return out
+
+
+def runs_of(track):
+    runs, start = [], 0
+    for i in range(1, len(track) + 1):
+        if i == len(track) or track[i] != track[start]:
+            runs.append((track[start], start, i))
+            start = i
+    return runs
+
+
+def load_set(plan, corpus, features, which):
+    utts = []
+    for uid, set_name, *_ in plan:
+        if set_name != which:
+            continue
+        x = read_parm(os.path.join(features, uid + ".mfcc_e_d_a"))
+        with open(os.path.join(corpus, uid + ".mouths")) as f:
+            track = f.read().strip()
+        if len(track) != len(x):
+            raise ValueError("%s: %d frames, %d mouths" % (uid, len(x), len(track)))
+        utts.append((uid, x, track))
+    return utts
+
+
+# --- training -------------------------------------------------------------
+
+def floor_covariance(cov, floor):
+    """The covariance raised so that it is at least diag(floor) in every
+    direction: every density then has a finite, well-conditioned inverse."""
+    d = np.sqrt(floor)
+    scaled = cov / np.outer(d, d)
+    scaled = 0.5 * (scaled + scaled.T)
+    w, v = np.linalg.eigh(scaled)
+    w = np.maximum(w, 1.0)
+    return (v * w) @ v.T * np.outer(d, d)
+
+
+class Gmm:
+    def __init__(self, weights, means, covs):
+        self.weights, self.means, self.covs = weights, means, covs
+        self.precs = [np.linalg.inv(c) for c in covs]
+        self.logdets = [np.linalg.slogdet(c)[1] for c in covs]
+
+    def score(self, x):
+        n = x.shape[1]
+        parts = []
+        for w, m, p, ld in zip(self.weights, self.means, self.precs, self.logdets):
+            d = x - m
+            q = np.einsum("ij,jk,ik->i", d, p, d)
+            parts.append(math.log(max(w, 1e-30)) - 0.5 * (n * math.log(2 * math.pi) + ld + q))
+        return np.logaddexp.reduce(np.array(parts), axis=0)
+
+
+def fit_gmm(x, floor, seed):
+    from sklearn.mixture import GaussianMixture
+    if len(x) < 2 * N_MIX:
+        # Too little data for seven components: repeat it with small fixed
+        # offsets so every component gets a sound estimate near the data.
+        rng = np.random.default_rng(seed)
+        x = np.concatenate([x + rng.normal(0.0, 1.0, x.shape) * np.sqrt(floor) for _ in range(2 * N_MIX)])
+    g = GaussianMixture(n_components=N_MIX, covariance_type="full", reg_covar=1e-4,
+                        max_iter=200, tol=1e-4, random_state=seed, init_params="kmeans")
+    g.fit(x)
+    order = np.lexsort(g.means_.T[::-1])  # a fixed component order
+    covs = [floor_covariance(g.covariances_[k], floor) for k in order]
+    weights = g.weights_[order] / g.weights_[order].sum()
+    return Gmm(list(weights), [g.means_[k] for k in order], covs)
+
+
+def viterbi_run(loglik, logstay, logmove):
+    """States 0..2 of a left-to-right run without skips: starts in 0, ends in 2."""
+    n = len(loglik)
+    delta = np.full((n, N_EMIT), -np.inf)
+    back = np.zeros((n, N_EMIT), dtype=np.int64)
+    delta[0, 0] = loglik[0, 0]
+    for t in range(1, n):
+        for s in range(N_EMIT):
+            stay = delta[t - 1, s] + logstay[s]
+            move = delta[t - 1, s - 1] + logmove[s - 1] if s > 0 else -np.inf
+            if move > stay:
+                delta[t, s], back[t, s] = move + loglik[t, s], s - 1
+            else:
+                delta[t, s], back[t, s] = stay + loglik[t, s], s
+    states = np.zeros(n, dtype=np.int64)
+    states[-1] = N_EMIT - 1
+    for t in range(n - 1, 0, -1):
+        states[t - 1] = back[t, states[t]]
+    return states
+
+
+def train(plan, corpus, features, passes, log):
+    utts = load_set(plan, corpus, features, "train")
+    allx = np.concatenate([x for _, x, _ in utts])
+    floor = 0.01 * allx.var(axis=0)
+    floors = split_streams(floor[None, :])
+    # Runs of one mouth, each split in thirds for the flat start.
+    runs = {m: [] for m in MOUTHS}
+    for _uid, x, track in utts:
+        for mouth, a, b in runs_of(track):
+            n = b - a
+            runs[mouth].append((x[a:b], np.minimum(np.arange(n) * N_EMIT // n, N_EMIT - 1)))
+    models = {}
+    for p in range(passes + 1):
+        for mi, mouth in enumerate(MOUTHS):
+            rs = runs[mouth]
+            if not rs:
+                raise ValueError("no frames of mouth %s in the training set" % mouth)
+            if p > 0:
+                gmms, logstay, logmove = models[mouth]
+                realigned = []
+                for x, states in rs:
+                    if len(x) < N_EMIT:
+                        realigned.append((x, states))
+                        continue
+                    ll = np.stack([sum(g.score(xs) for g, xs in zip(gmms[s], split_streams(x)))
+                                   for s in range(N_EMIT)], axis=1)
+                    realigned.append((x, viterbi_run(ll, logstay, logmove)))
+                runs[mouth] = rs = realigned
+            xs = np.concatenate([x for x, _ in rs])
+            ss = np.concatenate([s for _, s in rs])
+            gmms = []
+            for s in range(N_EMIT):
+                sel = xs[ss == s]
+                gmms.append([fit_gmm(part, fl[0], SEED + 97 * mi + 13 * s + k)
+                             for k, (part, fl) in enumerate(zip(split_streams(sel), floors))])
+            # Transitions from the mean state durations (runs long enough to
+            # pass all three states).
+            full = [s for x, s in rs if len(x) >= N_EMIT]
+            stay = []
+            for s in range(N_EMIT):
+                frames = sum(int((st == s).sum()) for st in full)
+                mean = max(1.0, frames / max(1, len(full)))
+                stay.append(1.0 - 1.0 / mean)
+            logstay = [math.log(p_) if p_ > 0 else -np.inf for p_ in stay]
+            logmove = [math.log(1.0 - p_) for p_ in stay]
+            models[mouth] = (gmms, logstay, logmove)
+            models[mouth + "_stay"] = stay
+            log("pass %d mouth %s: %d runs, %d frames, stay %s" % (
+                p, mouth, len(rs), len(xs), " ".join("%.3f" % v for v in stay)))
+    bigram = train_bigram([t for _, _, t in utts])
+    return models, bigram
+
+
+def train_bigram(tracks, k=1.0):
+    """10 x 10 in the row order A..G, X, ENTER, EXIT: successive runs counted,
+    add-k over each row's possible successors."""
+    n = len(MOUTHS)
+    c = np.zeros((n + 2, n + 2))
+    for track in tracks:
+        seq = [MOUTHS.index(m) for m, _, _ in runs_of(track)]
+        prev = n  # ENTER
+        for m in seq:
+            c[prev, m] += 1
+            prev = m
+        c[prev, n + 1] += 1  # EXIT
+    p = np.zeros_like(c)
+    for i in range(n):
+        row = c[i].copy()
+        row[:n] += k
+        row[n + 1] += k
+        p[i] = row / row.sum()
+    row = c[n].copy()
+    row[:n] += k
+    p[n] = row / row.sum()
+    p[n + 1, :n] = 1.0 / n  # EXIT has no successors; the row only completes the matrix
+    return p
+
+
+# --- writing --------------------------------------------------------------
+
+def model_floats(gmms, stay):
+    f = []
+    sym = f.append
+    sym(0)
+    sym(4), sym(N_STATES)
+    sym(5), sym(len(STREAM_WIDTHS)), [sym(w) for w in STREAM_WIDTHS]
+    sym(6), sym(sum(STREAM_WIDTHS))
+    sym(12)
+    sym(500)
+    sym(7)
+    for s in range(N_EMIT):
+        sym(14), sym(s + 2)
+        sym(3), [sym(N_MIX) for _ in STREAM_WIDTHS]
+        sym(18), sym(len(STREAM_WIDTHS)), [sym(1.0) for _ in STREAM_WIDTHS]
+        for k, w in enumerate(STREAM_WIDTHS):
+            g = gmms[s][k]
+            sym(17), sym(k + 1)
+            weights = np.float32(g.weights)
+            for m in range(N_MIX):
+                sym(16), sym(m + 1), sym(weights[m])
+                sym(19), sym(w), [sym(v) for v in np.float32(g.means[m])]
+                prec = np.float32(0.5 * (g.precs[m] + g.precs[m].T))
+                sym(21), sym(w)
+                for r in range(w):
+                    for c in range(r, w):
+                        sym(prec[r, c])
+                full = np.triu(prec.astype(np.float64)) + np.triu(prec.astype(np.float64), 1).T
+                sign, logdet = np.linalg.slogdet(full)
+                if sign <= 0 or not np.isfinite(logdet):
+                    raise ValueError("a density's inverse covariance is not positive definite")
+                sym(23), sym(w * math.log(2 * math.pi) - logdet)
+    sym(26), sym(N_STATES)
+    trans = np.zeros((N_STATES, N_STATES))
+    trans[0, 1] = 1.0
+    for s in range(N_EMIT):
+        p = np.float32(stay[s])
+        trans[s + 1, s + 1] = p
+        trans[s + 1, s + 2] = np.float32(1.0) - p
+    [sym(v) for v in trans.reshape(-1)]
+    sym(2)
+    sym(29)
+    return np.array(f, dtype="<f4")
+
+
+def bigram_floats(p):
+    codes = [ord(m) for m in MOUTHS] + [-1, -2]
+    f = [len(codes)]
+    for i, code in enumerate(codes):
+        f.append(code)
+        f.extend(np.float32(p[i]))
+    return np.array(f, dtype="<f4")
+
+
+def write_data(models, bigram, out):
+    os.makedirs(out, exist_ok=True)
+    for mouth in MOUTHS:
+        gmms, _, _ = models[mouth]
+        data = model_floats(gmms, models[mouth + "_stay"]).tobytes()
+        assert len(data) == 15292, len(data)
+        with open(os.path.join(out, mouth + ".bin"), "wb") as f:
+            f.write(data)
+    data = bigram_floats(bigram).tobytes()
+    assert len(data) == 444
+    with open(os.path.join(out, "bigram.bin"), "wb") as f:
+        f.write(data)
+
+
+# --- command line ---------------------------------------------------------
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("step", choices=["plan", "prepare", "train", "fixture", "lists"])
+    ap.add_argument("--work", required=True, help="the work folder (corpus/, features/)")
+    ap.add_argument("--limit", type=int, default=0, help="texts per set (0: all), for a quick run")
+    ap.add_argument("--passes", type=int, default=3, help="Viterbi realignment passes")
+    ap.add_argument("--out", help="train: the data folder; fixture: the fixture's base path")
+    args = ap.parse_args()
+    corpus = os.path.join(args.work, "corpus")
+    features = os.path.join(args.work, "features")
+    plan = make_plan(os.path.join(HERE, "texts"), args.limit or None)
+    if args.step == "plan":
+        os.makedirs(corpus, exist_ok=True)
+        write_plan(plan, os.path.join(args.work, "plan.tsv"))
+    elif args.step == "prepare":
+        prepare(plan, corpus, load_phone_table())
+    elif args.step == "lists":
+        for which in SETS:
+            with open(os.path.join(args.work, which + ".list"), "w") as f:
+                for uid, set_name, *_ in plan:
+                    if set_name == which:
+                        f.write("%s %s\n" % (os.path.join(corpus, uid + ".wav"),
+                                             os.path.join(corpus, uid + ".mouths")))
+    elif args.step == "train":
+        models, bigram = train(plan, corpus, features, args.passes, lambda s: print(s, flush=True))
+        write_data(models, bigram, args.out)
+    elif args.step == "fixture":
+        # The held-out synthesiser's first utterance of the fixture voice.
+        uid = "flite-slt-000"
+        with open(os.path.join(corpus, uid + ".wav"), "rb") as f:
+            wav = f.read()
+        with open(args.out + ".wav", "wb") as f:
+            f.write(wav)
+        with open(os.path.join(corpus, uid + ".mouths")) as f:
+            track = f.read()
+        with open(args.out + ".mouths", "w") as f:
+            f.write(track)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
