@@ -10,8 +10,9 @@ make_models.sh):
             synthesiser's own rate, then fixed padding and a faint fixed
             noise floor), and its mouth track, one mouth per 10 ms frame
   train     the eight mouth models and the bigram from the features that
-            the recogniser's own front end wrote (vz_lipsync_features)
-  write     the float-token files bigram.bin and A.bin ... X.bin
+            the recogniser's own front end wrote (vz_lipsync_features),
+            written as the float-token files bigram.bin and A.bin ... X.bin
+  lists     the evaluation lists of each set ("<speech.wav> <track>")
   fixture   a short utterance of the held-out synthesiser with its track
 
 Everything is deterministic: fixed seeds, one thread, sorted orders, and

@@ -23,6 +23,7 @@ cst_voice* register_cmu_us_awb(const char*);
 cst_voice* register_cmu_us_kal16(const char*);
 }
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
