@@ -135,7 +135,10 @@ TEST_F(WebMessageProvider, FirstErrorClosesTheServerForTheRun)
     WM_MessageProvider* p = start(0);
     ASSERT_TRUE(QTest::qWaitFor([p] { return p->isServerClosed(); }, 20000));
     settle(p);
-    QTest::qWait(200); // the other request's failure, which must be dropped
+    // The other request's failure, which must be dropped: a busy machine
+    // delivers it late.
+    EXPECT_TRUE(QTest::qWaitFor([p] { return p->loader().pendingCount() == 0; }, 20000));
+    QTest::qWait(200);
     const QString out = console.stop();
     EXPECT_EQ(out.count(QStringLiteral("\nClosing all comminication with the server......")), 1) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("because of the error: Host not found"))) << out.toStdString();

@@ -989,11 +989,7 @@ void CUI_ColorDlg::OnDuplicateStyle()
     const AS_DopeSheetId scene = CurrentScene();
     m_paletteList->SetPaletteStyleFor(scene, p->GetPaletteId(), p->GetCurrentStyleId());
     Record(new CUI_RemovePaletteCommand(m_paletteList, p->GetPaletteId(), true, scene), "Duplicate Style");
-    UpdateType();
-    SetCurSel(true);
-    NotifyPicker();
-    NotifyColorEdit();
-    OnUpdateButtonUI();
+    ShowStyleChange();
 }
 
 void CUI_ColorDlg::OnDeleteStyle()
@@ -1008,6 +1004,13 @@ void CUI_ColorDlg::OnDeleteStyle()
         index = static_cast<int>(p->GetCurrentType());
     m_paletteList->RemovePaletteClone(p, p->GetStyleFromNdx(static_cast<unsigned>(index)));
     RepaintList();
+    ShowStyleChange();
+}
+
+// After the style list changed: the type menu, the selection, the picker,
+// the pen and the buttons follow the style now current.
+void CUI_ColorDlg::ShowStyleChange()
+{
     UpdateType();
     SetCurSel(true);
     NotifyPicker();
@@ -1284,10 +1287,6 @@ void CUI_ColorDlg::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data)
         return;
     }
     RepaintList();
-    UpdateType();
-    SetCurSel(true);
-    NotifyPicker();
-    NotifyColorEdit();
-    OnUpdateButtonUI();
+    ShowStyleChange();
     m_sceneOverride = AS_DopeSheetId(-1);
 }

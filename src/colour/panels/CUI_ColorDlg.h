@@ -137,6 +137,7 @@ private:
     // Refreshes.
     void UpdatePalette();
     void UpdateType();
+    void ShowStyleChange();
     void SetFirstPaletteColor();
     void SetCurSel(bool showPanel);
     void AddColorData(CM_BaseColorObj* colour);

@@ -66,14 +66,20 @@ bool AcSameImage(const QImage& a, const QImage& b)
            a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
 }
 
+int AcColourCount(const QImage& image, QRect area, QColor colour, int tolerance)
+{
+    area &= image.rect();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += Near(image.pixel(x, y), colour.rgb(), tolerance) ? 1 : 0;
+    return count;
+}
+
 double AcColourShare(const QImage& image, QRect area, QColor colour, int tolerance)
 {
     area &= image.rect();
     if (area.isEmpty())
         return 0.0;
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += Near(image.pixel(x, y), colour.rgb(), tolerance) ? 1 : 0;
-    return double(count) / double(area.width() * area.height());
+    return double(AcColourCount(image, area, colour, tolerance)) / double(area.width() * area.height());
 }

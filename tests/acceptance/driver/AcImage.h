@@ -14,5 +14,7 @@ QRect AcChangedBox(const QImage& before, const QImage& after, int tolerance = 16
 // How many pixels differ by more than tolerance.
 int AcChangedPixels(const QImage& before, const QImage& after, int tolerance = 16);
 bool AcSameImage(const QImage& a, const QImage& b);
+// How many pixels of the area are within tolerance of colour.
+int AcColourCount(const QImage& image, QRect area, QColor colour, int tolerance = 24);
 // The share (0..1) of pixels of the area within tolerance of colour.
 double AcColourShare(const QImage& image, QRect area, QColor colour, int tolerance = 24);

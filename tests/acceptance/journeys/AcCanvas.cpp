@@ -109,9 +109,9 @@ bool AcChooseInk(AcSession& s)
     return true;
 }
 
-AcCanvas::AcCanvas(AcSession& s) : m_s(s)
+AcCanvas::AcCanvas(AcSession& s, const QRegularExpression& window) : m_s(s)
 {
-    if (!AcStartWithNewProject(s).IsValid())
+    if (!AcStartWithNewProject(s, {}, window).IsValid())
         return;
     m_view = s.WaitNode(AcQuery::Role("filler", "Drawing View"));
     if (!m_view.IsValid())
@@ -160,7 +160,6 @@ void AcCanvas::Tool(const QString& name)
     if (it->role != QLatin1String("push button"))
         AcWaitTool(m_s, name);
 }
-
 
 QImage AcCanvas::Look(const QString& name)
 {

@@ -43,7 +43,7 @@ QRect AcInkBox(const QImage& shot, QRect area = QRect());
 class AcCanvas {
 public:
     // Starts the program with a new project and finds its drawing view.
-    explicit AcCanvas(AcSession& s);
+    explicit AcCanvas(AcSession& s, const QRegularExpression& window = AcProjectTitle("Untitled"));
     bool IsValid() const { return m_view.IsValid(); }
     AcSession& Session() { return m_s; }
     QRect Rect() const { return m_view.rect; }

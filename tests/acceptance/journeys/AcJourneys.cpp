@@ -4,7 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 
-AcWindow AcStartWithNewProject(AcSession& s, const QStringList& args)
+AcWindow AcStartWithNewProject(AcSession& s, const QStringList& args, const QRegularExpression& title)
 {
     s.Start(args);
     const AcNode create = s.WaitNode(AcQuery::Role("push button", "Create"), 60000);
@@ -12,7 +12,7 @@ AcWindow AcStartWithNewProject(AcSession& s, const QStringList& args)
         return AcWindow();
     EXPECT_TRUE(create.Enabled()) << "Create is disabled";
     s.Click(create);
-    return s.WaitWindow(AcProjectTitle("Untitled"), 60000);
+    return s.WaitWindow(title, 60000);
 }
 
 void AcChooseTool(AcSession& s, const QString& tool)

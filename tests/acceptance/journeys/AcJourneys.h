@@ -25,7 +25,10 @@ std::string AcDifferences(const AcFolderBytes& a, const AcFolderBytes& b);
 
 // Starts the program and creates a project from its start page with the
 // name it offers ("Untitled"); the main window naming it.
-AcWindow AcStartWithNewProject(AcSession& s, const QStringList& args = {});
+// Waits for the window titled title (the main window, or in the floating
+// workspace the drawing view) once the project is created.
+AcWindow AcStartWithNewProject(AcSession& s, const QStringList& args = {},
+                               const QRegularExpression& title = AcProjectTitle("Untitled"));
 
 // Chooses a drawing tool from the Tools menu and waits until its palette
 // button shows it chosen: the program takes a menu's command after the

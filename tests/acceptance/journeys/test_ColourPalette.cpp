@@ -10,14 +10,7 @@ class ColourPalette : public ::testing::TestWithParam<AcBackend> {};
 
 int Near(const QImage& shot, const QColor& colour, int tolerance = 40)
 {
-    int n = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            n += std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
-                 std::abs(c.blue() - colour.blue()) <= tolerance;
-        }
-    return n;
+    return AcColourCount(shot, shot.rect(), colour, tolerance);
 }
 
 TEST_P(ColourPalette, AColourChosenInThePanelIsTheNextBrushStrokes)
@@ -60,6 +53,40 @@ TEST_P(ColourPalette, AColourChosenInThePanelIsTheNextBrushStrokes)
         stroke({at(mid + QPoint(-80, 40)), at(mid + QPoint(0, 40)), at(mid + QPoint(80, 40))}, "green-stroke");
     EXPECT_GT(Near(second, green), 60) << "the second stroke is not in the second colour";
     EXPECT_GE(Near(second, blue), Near(first, blue) * 9 / 10) << "the first stroke changed colour";
+}
+
+// The floating workspace has property tabs; their "Colour Palette" tab is
+// the same panel, and a colour chosen there is the next stroke's too.
+TEST_P(ColourPalette, ThePropertyTabsPageChoosesTheNextBrushStrokesColour)
+{
+    AcSession s(GetParam(), AcTestName());
+    s.SeedPreference("General", "LayoutMode", 1);
+    AcCanvas c(s, QRegularExpression("^Drawing View - Untitled$"));
+    ASSERT_TRUE(c.IsValid());
+
+    AcNode tab = s.Find(AcQuery::Role("page tab", "Colour Palette"));
+    if (!tab.IsValid()) {
+        s.Choose({"Window", "Properties"});
+        tab = s.WaitNode(AcQuery::Role("page tab", "Colour Palette"));
+    }
+    ASSERT_TRUE(tab.IsValid()) << "the property tabs show no Colour Palette tab";
+    s.Click(tab);
+    const QColor blue(0, 0, 255);
+    ASSERT_TRUE(AcChooseColourRow(s, 3));
+    const AcNode list = s.WaitNode(AcQuery::Role("list", "Colours"));
+    ASSERT_TRUE(list.IsValid());
+    s.Keep("tab", list.rect.adjusted(-4, -60, 4, 40));
+
+    const AcNode view = s.WaitNode(AcQuery::Role("filler", "Drawing View"));
+    ASSERT_TRUE(view.IsValid());
+    const QRect area = view.rect;
+    const QPoint mid = area.center();
+    const QImage before = s.Shot(area);
+    c.Tool("Brush Tool");
+    s.Drag({mid - QPoint(80, 0), mid, mid + QPoint(80, 0)});
+    s.WaitFor([&] { return AcChangedPixels(before, s.Shot(area)) > 0; }, 20000, "the stroke drawn");
+    s.WaitStill(area);
+    EXPECT_GT(Near(s.Keep("stroke", area), blue), 60) << "the stroke is not in the colour chosen on the tab";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ColourPalette, ::testing::ValuesIn(AcBackends()), AcBackendRowName());

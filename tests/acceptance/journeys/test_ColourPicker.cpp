@@ -9,17 +9,9 @@ namespace {
 
 class ColourPicker : public ::testing::TestWithParam<AcBackend> {};
 
-// How many pixels of the area are within tolerance of the colour.
 int Count(const QImage& shot, const QColor& colour, int tolerance = 6)
 {
-    int n = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            n += std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
-                 std::abs(c.blue() - colour.blue()) <= tolerance;
-        }
-    return n;
+    return AcColourCount(shot, shot.rect(), colour, tolerance);
 }
 
 TEST_P(ColourPicker, TheSheetsElementColourOpensThePickerWhoseDropperReadsTheDrawing)

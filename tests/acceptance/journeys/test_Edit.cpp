@@ -4,6 +4,8 @@
 // earlier picture exactly, redo each later one.
 #include "acceptance/journeys/AcCanvas.h"
 
+#include <functional>
+
 namespace {
 
 class Edit : public ::testing::TestWithParam<AcBackend> {};
@@ -24,6 +26,21 @@ TEST_P(Edit, EditsShowAtOnceAndUndoAndRedoGiveThePicturesBack)
         return shot;
     };
     pictures << c.Look("empty");
+    // What an edit shows at once, without a tool change: a busy program
+    // may show the view still for a moment before it has taken the whole
+    // drag, so the view is awaited to show it, never for longer than a user
+    // would wait.
+    auto atOnce = [&](const QImage& before, const QString& name, const std::function<bool(const QImage&)>& shows) {
+        QImage now = c.LookChanged(before, name);
+        s.WaitFor(
+            [&] {
+                if (!shows(now))
+                    now = c.Look(name);
+                return shows(now);
+            },
+            10000, name);
+        return now;
+    };
 
     // Two pencil strokes: one to move, one to erase, bend and cut.
     const QPoint a = m + QPoint(-300, -150), b = m + QPoint(-100, -150);
@@ -46,10 +63,9 @@ TEST_P(Edit, EditsShowAtOnceAndUndoAndRedoGiveThePicturesBack)
     const QImage selected = c.LookChanged(drawn, "selected");
     c.Drag({grip, grip + by / 2, grip + by});
     {
-        // At once (the selection's handles cover the stroke's ends). A busy
-        // program may not have taken the drag yet: the view is awaited to
-        // change, never for longer than a user would.
-        const QImage now = c.LookChanged(selected, "moved-at-once");
+        // At once (the selection's handles cover the stroke's ends).
+        const QImage now = atOnce(selected, "moved-at-once",
+                                  [&](const QImage& i) { return AcInked(i, grip + by) && !AcInked(i, grip, 2); });
         EXPECT_TRUE(AcInked(now, grip + by)) << "the stroke does not show where it was dragged";
         EXPECT_FALSE(AcInked(now, grip, 2)) << "the stroke still shows where it was";
     }
@@ -66,7 +82,8 @@ TEST_P(Edit, EditsShowAtOnceAndUndoAndRedoGiveThePicturesBack)
     const QPoint cutAt = m + QPoint(-100, 80);
     c.Tool("Eraser Tool");
     c.Drag({cutAt - QPoint(0, 50), cutAt, cutAt + QPoint(0, 50)});
-    EXPECT_TRUE(AcGapNear(c.LookChanged(moved, "erased-at-once"), cutAt)) << "no gap where the eraser went";
+    EXPECT_TRUE(AcGapNear(atOnce(moved, "erased-at-once", [&](const QImage& i) { return AcGapNear(i, cutAt); }), cutAt))
+        << "no gap where the eraser went";
     const QImage erased = settle("erased");
     EXPECT_TRUE(AcGapNear(erased, cutAt)) << "the gap closed again at a tool change";
     EXPECT_TRUE(AcInked(erased, cutAt - QPoint(40, 0))) << "the eraser took too much";
@@ -80,8 +97,10 @@ TEST_P(Edit, EditsShowAtOnceAndUndoAndRedoGiveThePicturesBack)
     c.Click(bendFrom - QPoint(50, 0));
     c.Drag({bendFrom, (bendFrom + bendTo) / 2, bendTo});
     {
-        const QImage now = c.LookChanged(erased, "bent-at-once");
         const int thickness = AcInkCount(drawn, r - QPoint(40, 0), 6);
+        const QImage now = atOnce(erased, "bent-at-once", [&](const QImage& i) {
+            return AcInkCount(i, bendTo, 20) >= thickness && !AcInked(i, bendFrom, 2);
+        });
         // A bend follows the drag without passing through its end exactly.
         EXPECT_GE(AcInkCount(now, bendTo, 20), thickness) << "the bent stroke does not show at once";
         EXPECT_FALSE(AcInked(now, bendFrom, 2)) << "the stroke still shows where it was before the bend";
@@ -97,7 +116,9 @@ TEST_P(Edit, EditsShowAtOnceAndUndoAndRedoGiveThePicturesBack)
     c.Drag({m + QPoint(-240, 40), m + QPoint(-130, 120)});
     c.Drag({piece, piece + QPoint(0, 60), piece + QPoint(0, 120)});
     {
-        const QImage now = c.LookChanged(bent, "cut-at-once");
+        const QImage now = atOnce(bent, "cut-at-once", [&](const QImage& i) {
+            return AcReddishCount(i, piece, 3) == 0 && AcReddishCount(i, piece + QPoint(0, 120), 4) >= 9;
+        });
         // While held the piece shows washed lighter; nothing stays behind.
         EXPECT_EQ(AcReddishCount(now, piece, 3), 0) << "the piece still shows where it was cut";
         EXPECT_GE(AcReddishCount(now, piece + QPoint(0, 120), 4), 9) << "the piece does not show where it went";

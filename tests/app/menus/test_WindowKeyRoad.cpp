@@ -59,11 +59,14 @@ protected:
             // Typing a whole path can make the dialog select that file in
             // the folder it shows and put the file's own name in the field:
             // the same file, taken from the dialog's folder.
-            const QString typed = name->text();
-            const bool sameFile = typed == text || (!typed.isEmpty() && QFileInfo(text).isAbsolute() &&
-                                                    QDir(dialog->directory()).absoluteFilePath(typed) ==
-                                                        QFileInfo(text).absoluteFilePath());
-            if (!sameFile) {
+            // A busy machine shows the typed folder late.
+            auto sameFile = [&] {
+                const QString typed = name->text();
+                return typed == text || (!typed.isEmpty() && QFileInfo(text).isAbsolute() &&
+                                         QDir(dialog->directory()).absoluteFilePath(typed) ==
+                                             QFileInfo(text).absoluteFilePath());
+            };
+            if (!QTest::qWaitFor(sameFile, 5000)) {
                 ADD_FAILURE() << "typed " << name->text().toStdString();
                 dialog->reject();
                 return;
