@@ -36,18 +36,14 @@ public:
         m_timer.start();
     }
     bool Done() const { return m_done; }
-    bool Accepted() const { return m_accepted && *m_accepted; }
 
     // Types path into a file dialog and presses its accept button; an empty
-    // path cancels it. A dialog that will not take the file (its accept
-    // button stays disabled) is cancelled rather than left waiting; Accepted()
-    // tells whether the file was taken.
+    // path cancels it.
     static std::unique_ptr<NestedAnswer> ChooseFile(const QString& path)
     {
-        auto accepted = std::make_shared<bool>(false);
-        auto answer = std::make_unique<NestedAnswer>(
+        return std::make_unique<NestedAnswer>(
             [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
-            [path, accepted](QWidget* w) {
+            [path](QWidget* w) {
                 auto* files = qobject_cast<QFileDialog*>(w);
                 if (path.isEmpty()) {
                     files->reject();
@@ -62,15 +58,9 @@ public:
                 edit->setText(path);
                 QPushButton* ok = box->button(files->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
                                                                                             : QDialogButtonBox::Open);
-                if (!QTest::qWaitFor([&] { return ok && ok->isEnabled(); }, 5000)) {
-                    files->reject();
-                    return;
-                }
-                *accepted = true;
+                QTest::qWaitFor([&] { return ok && ok->isEnabled(); }, 5000);
                 QTest::mouseClick(ok, Qt::LeftButton);
             });
-        answer->m_accepted = accepted;
-        return answer;
     }
     // Records a message box's texts and clicks the button with that text.
     static std::unique_ptr<NestedAnswer> MessageBox(QString* seen, const QString& button)
@@ -94,7 +84,6 @@ public:
 private:
     QTimer m_timer;
     bool m_done = false;
-    std::shared_ptr<bool> m_accepted;
 };
 
 } // namespace colourtest
