@@ -36,14 +36,18 @@ public:
         m_timer.start();
     }
     bool Done() const { return m_done; }
+    bool Accepted() const { return m_accepted && *m_accepted; }
 
     // Types path into a file dialog and presses its accept button; an empty
-    // path cancels it.
+    // path cancels it. A dialog that will not take the file (its accept
+    // button stays disabled) is cancelled rather than left waiting; Accepted()
+    // tells whether the file was taken.
     static std::unique_ptr<NestedAnswer> ChooseFile(const QString& path)
     {
-        return std::make_unique<NestedAnswer>(
+        auto accepted = std::make_shared<bool>(false);
+        auto answer = std::make_unique<NestedAnswer>(
             [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
-            [path](QWidget* w) {
+            [path, accepted](QWidget* w) {
                 auto* files = qobject_cast<QFileDialog*>(w);
                 if (path.isEmpty()) {
                     files->reject();
@@ -58,9 +62,15 @@ public:
                 edit->setText(path);
                 QPushButton* ok = box->button(files->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
                                                                                             : QDialogButtonBox::Open);
-                QTest::qWaitFor([&] { return ok && ok->isEnabled(); }, 5000);
+                if (!QTest::qWaitFor([&] { return ok && ok->isEnabled(); }, 5000)) {
+                    files->reject();
+                    return;
+                }
+                *accepted = true;
                 QTest::mouseClick(ok, Qt::LeftButton);
             });
+        answer->m_accepted = accepted;
+        return answer;
     }
     // Records a message box's texts and clicks the button with that text.
     static std::unique_ptr<NestedAnswer> MessageBox(QString* seen, const QString& button)
@@ -84,6 +94,7 @@ public:
 private:
     QTimer m_timer;
     bool m_done = false;
+    std::shared_ptr<bool> m_accepted;
 };
 
 } // namespace colourtest

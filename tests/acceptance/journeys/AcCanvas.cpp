@@ -2,13 +2,15 @@
 
 #include <cstdlib>
 
-namespace {
-
-bool IsInk(QRgb c)
+bool AcIsInk(QRgb c)
 {
     return std::abs(qRed(c) - kAcInk.red()) <= 40 && std::abs(qGreen(c) - kAcInk.green()) <= 40 &&
            std::abs(qBlue(c) - kAcInk.blue()) <= 40;
 }
+
+namespace {
+
+bool IsInk(QRgb c) { return AcIsInk(c); }
 
 } // namespace
 
@@ -57,10 +59,64 @@ QRect AcInkBox(const QImage& shot, QRect area)
     return box;
 }
 
+bool AcChooseColourRow(AcSession& s, int row, bool* opened)
+{
+    if (opened)
+        *opened = false;
+    AcNode list = s.Find(AcQuery::Role("list", "Colours"));
+    if (!list.IsValid() || !list.Showing()) {
+        const AcNode tab = s.Find(AcQuery::Role("page tab", "Colour Palette"));
+        if (tab.IsValid()) {
+            s.Click(tab);
+        } else {
+            s.Choose({"Window", "Colour Palette"});
+            if (opened)
+                *opened = true;
+        }
+        s.WaitFor([&] { return (list = s.Find(AcQuery::Role("list", "Colours"))).IsValid() && list.Showing(); },
+                  20000, "the Colour Palette panel's list");
+    }
+    if (!list.IsValid())
+        return false;
+    s.WaitStill(list.rect);
+    // Rows are 16 pixels high from the top of a list shown from its start
+    // (as a new project shows it); a row below the fold is reached with the
+    // keys from the first.
+    const QPoint first = list.rect.topLeft() + QPoint(10, 9);
+    if (list.rect.height() > (row + 1) * 16 + 4) {
+        s.Click(first + QPoint(0, row * 16));
+    } else {
+        s.Click(first);
+        s.Key("Home");
+        for (int i = 0; i < row; ++i)
+            s.Key("Down");
+    }
+    s.WaitStill(list.rect);
+    return true;
+}
+
+bool AcChooseInk(AcSession& s)
+{
+    bool opened = false;
+    if (!AcChooseColourRow(s, kAcInkRow, &opened))
+        return false;
+    // The view gets back the room the panel took; the pen keeps the colour.
+    if (opened) {
+        s.Choose({"Window", "Colour Palette"});
+        s.WaitFor([&] { return !s.Find(AcQuery::Role("list", "Colours")).Showing(); }, 20000,
+                  "the Colour Palette panel closed");
+    }
+    return true;
+}
+
 AcCanvas::AcCanvas(AcSession& s, const QRegularExpression& window) : m_s(s)
 {
     if (!AcStartWithNewProject(s, {}, window).IsValid())
         return;
+    m_view = s.WaitNode(AcQuery::Role("filler", "Drawing View"));
+    if (!m_view.IsValid())
+        return;
+    EXPECT_TRUE(AcChooseInk(s)) << "no Colour Palette panel to choose the ink in";
     m_view = s.WaitNode(AcQuery::Role("filler", "Drawing View"));
     if (m_view.IsValid())
         s.WaitStill(m_view.rect);

@@ -7,9 +7,27 @@
 
 #include <QHash>
 
-// "DefaultColor", what a new project's pen and paint draw in.
-inline const QColor kAcInk(178, 24, 17);
+// The ink of the canvas journeys: "Colour 17" of a new project's palette,
+// which they choose in the Colour Palette panel as a user does (the pen
+// takes the colour chosen there).
+inline const QColor kAcInk(158, 11, 14);
+// The row of that colour in the panel's list.
+inline constexpr int kAcInkRow = 16;
 
+// Shows the Colour Palette panel (its tab, or Window > Colour Palette) and
+// chooses the colour at a row of its list as a user does: a click in the
+// list, Home, then the Down key to the row. True when the list was found;
+// opened tells whether the Window menu had to show the panel.
+bool AcChooseColourRow(AcSession& s, int row, bool* opened = nullptr);
+
+// Chooses the ink ("Colour 17") as the pen's colour in the Colour Palette
+// panel, as a user does, and closes the panel again when the Window menu had
+// to show it (the views get their room back). True when the panel was found.
+bool AcChooseInk(AcSession& s);
+
+// Whether a pixel shows the ink (as drawn, give or take the back ends'
+// rounding and smoothing).
+bool AcIsInk(QRgb c);
 // How many pixels of ink lie within radius of p (a square).
 int AcInkCount(const QImage& shot, QPoint p, int radius = 4);
 inline bool AcInked(const QImage& shot, QPoint p, int radius = 4) { return AcInkCount(shot, p, radius) > 0; }

@@ -72,7 +72,7 @@ TEST_P(ColourPicker, TheSheetsElementColourOpensThePickerWhoseDropperReadsTheDra
     s.Click(dropper);
     s.MoveTo(c.At(m + QPoint(10, 10)));
     s.Click(c.At(m + QPoint(10, 10)));
-    EXPECT_TRUE(s.WaitFor([&] { return s.Text(s.Refresh(html)).compare("#b21811", Qt::CaseInsensitive) == 0; },
+    EXPECT_TRUE(s.WaitFor([&] { return s.Text(s.Refresh(html)).compare(kAcInk.name(), Qt::CaseInsensitive) == 0; },
                           10000, "the picked ink in the HTML field"));
     EXPECT_TRUE(s.WaitFor([&] { return Count(s.Shot(header), kAcInk) > 20; }, 10000, "the column in the ink"));
     s.Keep("sheet-picked", header);

@@ -4,7 +4,7 @@
 // shows as a rotation in the camera view and as the function editor's
 // rotation value; the timeline's tab names the current frame; after every
 // step the toolbar's Undo and Redo read as the Edit menu's.
-#include "acceptance/journeys/AcJourneys.h"
+#include "acceptance/journeys/AcCanvas.h"
 
 namespace {
 
@@ -103,22 +103,12 @@ void ExpectUndoLabelsAgree(AcSession& s, const QString& step, const QString& und
         EXPECT_EQ(menuUndo.text.toStdString(), ("Undo " + undoLabel).toStdString());
 }
 
-// The box of the drawing's strokes: the current pen's red (a new project
-// draws in its default colour).
-QRect RedBox(const QImage& shot)
-{
-    QRect box;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            if (c.red() > 150 && c.green() < 70 && c.blue() < 70)
-                box |= QRect(x, y, 1, 1);
-        }
-    return box;
-}
+// The box of the drawing's strokes: the ink the journey chose as the pen's
+// colour in the Colour Palette panel.
+QRect InkBox(const QImage& shot) { return AcInkBox(shot); }
 
-// The red pixel nearest to p (within radius) in a shot, or p itself.
-QPoint NearestRed(const QImage& shot, QPoint p, int radius = 8)
+// The ink pixel nearest to p (within radius) in a shot, or p itself.
+QPoint NearestInk(const QImage& shot, QPoint p, int radius = 8)
 {
     QPoint best = p;
     int bestDistance = radius * radius + 1;
@@ -126,9 +116,8 @@ QPoint NearestRed(const QImage& shot, QPoint p, int radius = 8)
         for (int x = p.x() - radius; x <= p.x() + radius; ++x) {
             if (!shot.rect().contains(x, y))
                 continue;
-            const QColor c = shot.pixelColor(x, y);
             const int d = (x - p.x()) * (x - p.x()) + (y - p.y()) * (y - p.y());
-            if (c.red() > 150 && c.green() < 70 && c.blue() < 70 && d < bestDistance) {
+            if (AcIsInk(shot.pixel(x, y)) && d < bestDistance) {
                 best = QPoint(x, y);
                 bestDistance = d;
             }
@@ -153,7 +142,20 @@ TEST_P(Scene, ADrawingMovedAndTurnedInTheCameraViewShowsInTheProperties)
     // The timeline's tab names the scene and the frame from the start.
     EXPECT_TRUE(s.WaitNode(AcQuery::Role("page tab", "Timeline [Scene-1] - [Frame 1]")).IsValid());
 
-    // A rectangle with a stroke inside it, drawn in the drawing view.
+    // A rectangle with a stroke inside it, drawn in the drawing view in the
+    // ink chosen in the Colour Palette panel.
+    ASSERT_TRUE(AcChooseInk(s));
+    // The panel may share its dock with the Properties, which the journey
+    // reads and types into: their tab comes forward again.
+    const AcNode propertiesTab = s.Find(AcQuery::Role("page tab", "Properties"));
+    if (propertiesTab.IsValid() && propertiesTab.Showing()) {
+        const AcNode colours = s.Find(AcQuery::Role("list", "Colours"));
+        const QImage before = colours.IsValid() ? s.Shot(colours.rect) : QImage();
+        s.Click(propertiesTab);
+        if (!before.isNull())
+            s.WaitFor([&] { return AcChangedPixels(before, s.Shot(colours.rect)) > 0; }, 20000,
+                      "the Properties in front of the Colour Palette");
+    }
     const AcNode drawing = s.WaitNode(AcQuery::Role("filler", "Drawing View"));
     ASSERT_TRUE(drawing.IsValid());
     const QPoint c = drawing.Centre();
@@ -191,7 +193,7 @@ TEST_P(Scene, ADrawingMovedAndTurnedInTheCameraViewShowsInTheProperties)
     s.Click(camera.topLeft() + QPoint(20, 20));
     s.WaitStill(camera);
     const QImage placed = s.Keep("camera-placed", camera);
-    const QRect placedBox = RedBox(placed);
+    const QRect placedBox = InkBox(placed);
     ASSERT_FALSE(placedBox.isEmpty()) << "the camera view shows no drawing";
 
     // The static transform tool moves the element: the camera view shows it
@@ -207,7 +209,7 @@ TEST_P(Scene, ADrawingMovedAndTurnedInTheCameraViewShowsInTheProperties)
     auto onStroke = [&](double t) {
         const QPoint p(placedBox.left() + int(placedBox.width() * (0.25 + 0.5 * t)),
                        placedBox.top() + int(placedBox.height() * (1.0 / 3 + t / 3)));
-        return camera.topLeft() + NearestRed(placed, p);
+        return camera.topLeft() + NearestInk(placed, p);
     };
     const QPoint pick = onStroke(0.05), grip = onStroke(0.25);
     s.Click(pick);
@@ -245,7 +247,7 @@ TEST_P(Scene, ADrawingMovedAndTurnedInTheCameraViewShowsInTheProperties)
     // Nothing selected, the drawing alone shows where it went.
     s.Click(camera.topLeft() + QPoint(20, 20));
     s.WaitStill(camera);
-    const QRect movedBox = RedBox(s.Keep("camera-moved", camera));
+    const QRect movedBox = InkBox(s.Keep("camera-moved", camera));
     EXPECT_LE((movedBox.center() - placedBox.center() - by).manhattanLength(), 6)
         << "moved from " << placedBox.center().x() << "," << placedBox.center().y() << " to "
         << movedBox.center().x() << "," << movedBox.center().y();
@@ -276,8 +278,8 @@ TEST_P(Scene, ADrawingMovedAndTurnedInTheCameraViewShowsInTheProperties)
     s.WaitFor([&] { return s.Text(rotation).startsWith("30"); }, 10000, "the rotation field to read 30");
     s.WaitStill(camera);
     ExpectUndoLabelsAgree(s, "turned");
-    const QRect unturnedBox = RedBox(unturned);
-    const QRect turnedBox = RedBox(s.Keep("camera-turned", camera));
+    const QRect unturnedBox = InkBox(unturned);
+    const QRect turnedBox = InkBox(s.Keep("camera-turned", camera));
     // The 200 x 120 rectangle turned by 30 degrees spans about 233 x 204.
     EXPECT_GT(turnedBox.height() - unturnedBox.height(), unturnedBox.height() / 3)
         << unturnedBox.height() << " -> " << turnedBox.height();

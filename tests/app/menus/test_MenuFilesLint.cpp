@@ -288,6 +288,9 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
         // The scene manager is the panels library's: its tests check its slots.
         if (a.target == "Scene Manager")
             continue;
+        // The colour palette panel is the colour library's: its tests check its slots.
+        if (a.target == "CUI_ColorDlgForm")
+            continue;
         if (a.target.isEmpty() && kCanvasViewSlots.count(a.slot.toStdString()))
             continue;
         const std::vector<const QMetaObject*> receivers = Receivers(a.target);
