@@ -23,9 +23,13 @@ TEST_P(ColourPicker, TheSheetsElementColourOpensThePickerWhoseDropperReadsTheDra
     const QPoint m = QRect(QPoint(0, 0), c.Rect().size()).center();
     c.Tool("Rectangle Tool");
     c.Drag({m - QPoint(60, 60), m + QPoint(60, 60)});
-    c.Tool("Paint Tool");
+    // Chosen from the Tools menu and waited for: the palette's paint button
+    // stands for its group and shows no chosen state of its own, and a click
+    // queued behind the choice would reach the rectangle tool.
+    const QImage outlined = c.Look();
+    AcChooseTool(s, "Paint Tool");
     c.Click(m);
-    const QImage drawn = c.Look("drawn");
+    const QImage drawn = c.LookChanged(outlined, "drawn");
     ASSERT_GT(AcInkCount(drawn, m, 30), 50 * 50) << "no ink to pick";
 
     const AcNode sheetTab = s.Find(AcQuery::Match("page tab", "^Exposure Sheet( |$)"));
