@@ -2,6 +2,10 @@
 // The favourite-colour panel: the pots of its form above the spectrum
 // sampler, tied together by CUI_MainColorPickerMgrEx. The application makes
 // it through the shell's favoriteColor kind (CUI_FavoriteColorDlg::loader).
+// A pot's change is one "Edit Colour" step on the open project's history;
+// without a project the pot changes and nothing is recorded. A spectrum drag
+// changes the drawing colour only on release; a release over a transparent
+// part puts the colour from before the drag back.
 
 #include "document/colour/CM_PaletteListObserver.h"
 #include "gui/panels/GUT_PropertyPanel.h"

@@ -9,7 +9,11 @@
 // colour picker when that is open. Every change it makes to the colour model
 // records the command that brings the former state back on the project's
 // undo manager; when those commands run, their palette-list notifications
-// come back here and the panel re-selects what changed.
+// come back here and the panel re-selects what changed. It never reacts to
+// its own changes (list signals blocked); the removal commands take colours
+// out themselves and the panel only re-selects. Unbound, it is disabled and
+// offers no command; its gradient mode is the colour's own, set each time a
+// colour is handed to the picker.
 //
 // Its form is "forms/CUI_PaletteEditor.ui" (root object "CUI_ColorDlgForm");
 // it answers its commands as the action target of that name.
