@@ -1,0 +1,114 @@
+#include "swf/import/FL_FlashImportCharacter.h"
+
+#include "core/geometry/VS_Matrix.h"
+#include "swf/flaGeometry.h"
+#include "swf/flaMovie.h"
+#include "swf/import/FL_FlashImportPalette.h"
+#include "vector/drawing/GR_Layer.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
+#include "vector/drawing/GR_VectorStroke.h"
+#include "vector/edit/GR_DrawingAccess.h"
+#include "vector/geometry/GR_Bezier2d.h"
+#include "vector/geometry/GR_LineStyle.h"
+#include "vector/graphics/CGraphicOps.h"
+#include "vector/graphics/GR_Color.h"
+
+GR_Point2d ConvertPoint(const flaPoint& point, const VS_Matrix& matrix)
+{
+    const VS_Vector v = matrix.TransformVector(VS_Vector(point.x, point.y, 0.0f));
+    return GR_Point2d(double(v.x), double(v.y));
+}
+
+GR_DrawingObj* FL_FlashImportCharacter::CreateDrawing(const flaGeometry& shape, FL_FlashImportPalette& palette,
+                                                      const VS_Matrix& matrix)
+{
+    auto* drawing = new GR_VectorDrawingObj;
+    GR_VectorDrawingObjFriend::SetImportedfileMergeFlag(drawing);
+    palette.ImportShape(shape);
+    for (const flaSubGeometry* part : shape.GetSubGeometries())
+        BuildLayer(drawing, *part, palette, matrix);
+    if (!GR_VectorDrawingObjFriend::IsDrawingColorCoherent(drawing)) {
+        // The shape's fills disagree across its edges: the edit facade's
+        // self-merge, run when a drawing flagged as imported becomes
+        // current, settles each region on one colour.
+        CGraphicOps ops;
+        ops.AttachPalettes(&palette.GetPaletteList(), palette.GetSceneId());
+        GR_DrawingAccess access(&ops);
+        access.SetCurrentDrawing(drawing);
+    }
+    palette.ClearTemporaryMap();
+    return drawing;
+}
+
+void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const flaSubGeometry& part,
+                                         FL_FlashImportPalette& palette, const VS_Matrix& matrix)
+{
+    auto* layer = new GR_Layer(drawing, static_cast<GR_Layer::LayerType>(kFL_ImportedShapeLayerType));
+    auto* node = new GR_LayerNode(layer);
+    const UT_NodePosition position{0u, unsigned(drawing->GetLayerCount())};
+    if (!GR_VectorDrawingObjFriend::InsertNodeInVectorDrawing(drawing, position, *node)) {
+        delete node;
+        return;
+    }
+    const float scale = matrix.GetScaling().x;
+    for (const flaSubGeometry::StrokeStyle& edge : part.GetStrokes()) {
+        if (!edge.stroke || !edge.style)
+            continue;
+        GR_StrokeData data;
+        const flaStroke& points = *edge.stroke;
+        if (edge.style->straight == 0) {
+            for (size_t i = 0; i + 2 < points.size(); i += 3) {
+                GR_Bezier2d curve(2, GR_Constants::Closed, GR_Constants::Closed);
+                curve.SetPoint(0, ConvertPoint(points[i], matrix));
+                curve.SetPoint(1, ConvertPoint(points[i + 1], matrix));
+                curve.SetPoint(2, ConvertPoint(points[i + 2], matrix));
+                data.GetPath().Append(curve);
+            }
+        } else {
+            for (const flaPoint& p : points)
+                data.GetPath().Append(ConvertPoint(p, matrix), true);
+        }
+        data.SetColor(palette.ConvertColor(edge.style->fillStyle0, matrix), 0);
+        data.SetColor(palette.ConvertColor(edge.style->fillStyle1, matrix), 1);
+
+        GR_LineStyle line(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true);
+        if (const flaColor* lineColour = edge.style->lineStyle) {
+            // A line whose style got no palette colour stays no line: it
+            // has nothing to be drawn with.
+            if (const UT_SharedPtr<GR_Color> reference = palette.ConvertColor(lineColour, matrix)) {
+                if (lineColour->IsHairLine())
+                    line = GR_LineStyle(GR_LineStyle::Hairline, reference->GetColorID(), 1.0f, true);
+                else
+                    line = GR_LineStyle(GR_LineStyle::ThickLine, reference->GetColorID(),
+                                        scale * lineColour->width * 0.5f, true);
+            }
+        }
+        data.SetLineStyle(line);
+        GR_LayerFriend::InsertInLayer(layer, data);
+    }
+}
+
+FL_DrawingCharacterType::FL_DrawingCharacterType(const flaMovie& movie, FL_FlashImportPalette& palette,
+                                                 const VS_Matrix& matrix)
+    : m_palette(palette), m_matrix(matrix)
+{
+    for (int i = 0; i < movie.GetFrameCount(); ++i) {
+        const flaFrame* frame = movie.GetFrame(i);
+        if (!frame)
+            continue;
+        for (flaCharacterInfoIterator it(frame->CharacterBeginIter()); !it.End(); it.Next())
+            if (const flaCharacter* character = it.GetCharacter())
+                m_characters.insert(character);
+    }
+}
+
+GR_DrawingObj* FL_DrawingCharacterType::CreateDrawing(const flaGeometry& shape) const
+{
+    return FL_FlashImportCharacter::CreateDrawing(shape, m_palette, m_matrix);
+}
+
+DopeSheetDrawingId FL_GeometryToDrawing::Find(const flaCharacterBase* character) const
+{
+    const auto found = m_map.find(character);
+    return found == m_map.end() ? DopeSheetDrawingId(-1) : found->second;
+}

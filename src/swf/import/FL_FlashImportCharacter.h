@@ -1,0 +1,71 @@
+#pragma once
+// Shapes of an imported movie as vector drawings: one layer per
+// sub-geometry, one stroke per edge path with the shape's quadratic curves or
+// straight lines, its two fills and its line. Also which characters a movie
+// places at all, and the drawing already made for each shape.
+
+#include "document/elements/AS_LevelIds.h"
+#include "vector/geometry/GR_Geometry.h"
+
+#include <cstddef>
+#include <unordered_map>
+#include <unordered_set>
+
+class FL_FlashImportPalette;
+class GR_DrawingObj;
+class GR_VectorDrawingObj;
+class VS_Matrix;
+class flaCharacter;
+class flaCharacterBase;
+class flaGeometry;
+class flaMovie;
+class flaSubGeometry;
+struct flaPoint;
+
+// The layer type of layers made from a shape's sub-geometries.
+inline constexpr int kFL_ImportedShapeLayerType = 100;
+
+// The point (x, y, 0) through the matrix.
+GR_Point2d ConvertPoint(const flaPoint& point, const VS_Matrix& matrix);
+
+class FL_FlashImportCharacter {
+public:
+    // A new drawing owned by the caller, marked as imported; the palette
+    // gets the shape's colours first.
+    static GR_DrawingObj* CreateDrawing(const flaGeometry& shape, FL_FlashImportPalette& palette,
+                                        const VS_Matrix& matrix);
+    // Appends the sub-geometry's layer to the drawing.
+    static void BuildLayer(GR_VectorDrawingObj* drawing, const flaSubGeometry& part, FL_FlashImportPalette& palette,
+                           const VS_Matrix& matrix);
+};
+
+// The characters some frame of the movie shows, looking into sprites (so
+// never a sprite itself).
+class FL_DrawingCharacterType {
+public:
+    FL_DrawingCharacterType(const flaMovie& movie, FL_FlashImportPalette& palette, const VS_Matrix& matrix);
+    FL_DrawingCharacterType(const FL_DrawingCharacterType&) = delete;
+    FL_DrawingCharacterType& operator=(const FL_DrawingCharacterType&) = delete;
+
+    bool CanImport(const flaCharacter* character) const { return m_characters.count(character) != 0; }
+    GR_DrawingObj* CreateDrawing(const flaGeometry& shape) const;
+    size_t GetCount() const { return m_characters.size(); }
+
+private:
+    FL_FlashImportPalette& m_palette;
+    const VS_Matrix& m_matrix;
+    std::unordered_set<const flaCharacter*> m_characters; // looked up only, never walked
+};
+
+// The drawing made from each character over a whole import.
+class FL_GeometryToDrawing {
+public:
+    // -1 when the character has no drawing yet.
+    DopeSheetDrawingId Find(const flaCharacterBase* character) const;
+    // Keeps the first drawing of a character.
+    void Add(const flaCharacterBase* character, DopeSheetDrawingId id) { m_map.emplace(character, id); }
+    size_t Size() const { return m_map.size(); }
+
+private:
+    std::unordered_map<const flaCharacterBase*, DopeSheetDrawingId> m_map; // looked up only, never walked
+};
