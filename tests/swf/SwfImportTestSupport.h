@@ -44,9 +44,11 @@ inline std::unique_ptr<flaMovie> ReadMovie(const QString& path)
 {
     auto movie = std::make_unique<flaMovie>();
     EXPECT_TRUE(movie->ReadMovieFromFile(PL_FileSpec(UT_String(path)), nullptr)) << path.toStdString();
-    for (flaCharacter* c : movie->GetDictionary())
-        if (auto* shape = dynamic_cast<flaGeometry*>(c))
+    for (flaCharacter* c : movie->GetDictionary()) {
+        if (auto* shape = dynamic_cast<flaGeometry*>(c)) {
             EXPECT_TRUE(shape->BuildBloated()) << "shape " << c->GetId();
+        }
+    }
     return movie;
 }
 
@@ -58,13 +60,13 @@ inline const flaGeometry* Shape(const flaMovie& movie, int id)
     return nullptr;
 }
 
-// Movie units (1 = the frame's width, origin top left, y down) to drawing
-// units (5000 to the width, origin at the centre, y up).
-inline VS_Matrix ImportMatrix(const flaMovie& movie, float scale = 5000.0f)
+// Movie units (1 = the frame's width, y down) to drawing units (5000 to the
+// width, y up). The reader leaves a statically placed shape about the frame's
+// centre, so no translation is needed.
+inline VS_Matrix ImportMatrix(float scale = 5000.0f)
 {
     VS_Matrix m;
     m.IdentityMatrix();
-    m.Translate(-0.5f, -0.5f / float(movie.GetAspect()), 0.0f);
     m.Scale(scale, -scale, 1.0f);
     return m;
 }

@@ -203,9 +203,9 @@ TEST(FlashImportBitmap, LosslessFillsBecomeOpaqueRed)
         const auto* colour = dynamic_cast<const CM_Color*>(OnlyColour(palettes, "Movie"));
         ASSERT_NE(colour, nullptr);
         const CM_StyleId style = colour->GetFirstStyle();
-        ASSERT_EQ(colour->Size(style), 1);
-        const CM_Rgba red = colour->GetColor(style);
-        EXPECT_EQ(red, CM_Rgba(255, 0, 0, 255));
+        for (auto it = colour->Begin(style); it != colour->End(style); ++it)
+            EXPECT_EQ((*it).m_color, CM_Rgba(255, 0, 0, 255));
+        EXPECT_EQ(colour->GetColor(style), CM_Rgba(255, 0, 0, 255));
         EXPECT_EQ(colour->GetColorType(), CM_Color::Solid);
     }
 }

@@ -42,7 +42,7 @@ struct Announcements : CM_PaletteListObserverInterface {
 
 struct Import {
     Import(const flaMovie& movie, CM_PaletteList& list, const char* name = "Movie")
-        : palette(movie, list, UT_String(name), 0), matrix(ImportMatrix(movie))
+        : palette(movie, list, UT_String(name), 0), matrix(ImportMatrix())
     {
     }
     FL_FlashImportPalette palette;
@@ -116,8 +116,9 @@ TEST(FlashImportPalette, StylesBecomeSharedPaletteColours)
         EXPECT_EQ(one->GetColorID(), two->GetColorID());
         EXPECT_NE(one->GetMatrix(), two->GetMatrix());
         EXPECT_EQ(i.palette.ConvertColor(fills.at(0), i.matrix).get(), one.get()) << "one reference per style";
-        // The canonical square's centre lands on the gradient's translation.
-        const GR_Point2d centre = one->GetMatrix().Transform(GR_Point2d(0.5, 0.5));
+        // The middle of the colour's ramp (u = 0.5; v runs down from the top
+        // edge) lands on the gradient's translation.
+        const GR_Point2d centre = one->GetMatrix().Transform(GR_Point2d(0.5, -0.5));
         const GR_Point2d expected = Through(i.matrix, 1000 / 10000.0, 1000 / 10000.0);
         EXPECT_NEAR(centre.x, expected.x, 1e-3);
         EXPECT_NEAR(centre.y, expected.y, 1e-3);

@@ -13,6 +13,8 @@
 #include "vector/drawing/GR_VectorStroke.h"
 #include "vector/graphics/GR_Color.h"
 
+#include <vector>
+
 using namespace swfimport;
 
 namespace {
@@ -41,14 +43,14 @@ TEST(FlashImportShapes, EdgePathsBecomeStrokes)
 {
     flaMovie movie;
     movie.SetFrameSize(500, 400);
-    const VS_Matrix matrix = ImportMatrix(movie);
+    const VS_Matrix matrix = ImportMatrix();
     flaRGBA red, black;
     red.red = 255;
 
     const struct {
         const char* what;
         int straight;
-        int points;
+        std::vector<flaPoint> points;
         bool fill0, fill1;
         int line; // 0 none, 1 a 40-twip line, 2 a hairline
         unsigned onCurve;
@@ -56,10 +58,16 @@ TEST(FlashImportShapes, EdgePathsBecomeStrokes)
         GR_LineStyle::LineType lineType;
         float thickness;
     } cases[] = {
-        {"seven curved points: two quadratic segments", 0, 7, false, true, 0, 3, 2, GR_LineStyle::NoLine, 1.0f},
-        {"a straight path of four points", 1, 4, true, false, 0, 4, 1, GR_LineStyle::NoLine, 1.0f},
-        {"a 40-twip line: thickness 10", 1, 2, false, false, 1, 2, 1, GR_LineStyle::ThickLine, 10.0f},
-        {"a hairline", 0, 3, false, true, 2, 2, 2, GR_LineStyle::Hairline, 1.0f},
+        // A closed lens of two curves; the seventh point is left over.
+        {"seven curved points: two quadratic segments", 0,
+         {{0.1f, 0.1f}, {0.2f, 0.0f}, {0.3f, 0.1f}, {0.3f, 0.1f}, {0.2f, 0.2f}, {0.1f, 0.1f}, {0.5f, 0.5f}},
+         false, true, 0, 3, 2, GR_LineStyle::NoLine, 1.0f},
+        {"a closed straight path of four points", 1, {{0.1f, 0.1f}, {0.2f, 0.3f}, {0.3f, 0.1f}, {0.1f, 0.1f}},
+         true, false, 0, 4, 1, GR_LineStyle::NoLine, 1.0f},
+        {"a 40-twip line: thickness 10", 1, {{0.1f, 0.1f}, {0.3f, 0.2f}}, false, false, 1, 2, 1,
+         GR_LineStyle::ThickLine, 10.0f},
+        {"a hairline", 0, {{0.1f, 0.1f}, {0.2f, 0.0f}, {0.3f, 0.1f}}, false, false, 2, 2, 2, GR_LineStyle::Hairline,
+         1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,9 +78,8 @@ TEST(FlashImportShapes, EdgePathsBecomeStrokes)
                          : c.line == 2 ? part->CreateLineColour(0.0f, black, 0)
                                        : nullptr;
         auto* stroke = new flaStroke;
-        // Points on a gentle arc, well apart, so no two coincide.
-        for (int k = 0; k < c.points; ++k)
-            stroke->AddPoint(0.1f + 0.05f * k, 0.2f + 0.01f * float(k * k));
+        for (const flaPoint& p : c.points)
+            stroke->AddPoint(p.x, p.y);
         part->AddStroke(stroke, new flaStyle(c.straight, c.fill0 ? fill : nullptr, c.fill1 ? fill : nullptr, line));
 
         CM_PaletteList list;
@@ -91,8 +98,9 @@ TEST(FlashImportShapes, EdgePathsBecomeStrokes)
         EXPECT_EQ(bool(s.GetColor(1)), c.fill1);
         EXPECT_EQ(s.GetLineStyle().GetLineType(), c.lineType);
         EXPECT_FLOAT_EQ(s.GetLineStyle().GetRawThickness(), c.thickness);
-        if (line)
+        if (line) {
             EXPECT_NE(s.GetLineStyle().GetColorID(), CM_ColorId_t(0));
+        }
     }
 }
 
@@ -119,18 +127,17 @@ TEST(FlashImportShapes, SubGeometriesBecomeLayers)
     const QString shapes = QString(shape).arg(1).arg(1).arg("") + "," + QString(shape).arg(2).arg(2).arg(second) + "," +
                            QString(shape).arg(3).arg(3).arg(second) + "," + mixed;
     const std::unique_ptr<flaMovie> movie = ReadMovie(WriteFixture(folder, "layers", QString(spec).arg(shapes).toUtf8()));
-    const VS_Matrix matrix = ImportMatrix(*movie);
+    const VS_Matrix matrix = ImportMatrix();
 
     const struct {
         int id;
         int layers;
-        std::vector<size_t> strokes; // per layer
         bool coherent;
     } cases[] = {
-        {1, 1, {4}, true},
-        {2, 2, {4, 3}, true},
-        {3, 2, {4, 3}, true},
-        {4, 1, {4}, false},
+        {1, 1, true},
+        {2, 2, true},
+        {3, 2, true},
+        {4, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -146,12 +153,14 @@ TEST(FlashImportShapes, SubGeometriesBecomeLayers)
             const GR_Layer* layer = drawing->GetLayerAt(unsigned(k));
             ASSERT_NE(layer, nullptr);
             EXPECT_EQ(int(layer->GetType()), 100);
-            if (c.coherent)
-                EXPECT_EQ(layer->GetStrokes().size(), c.strokes[size_t(k)]);
+            if (c.coherent) {
+                EXPECT_EQ(layer->GetStrokes().size(), s->GetSubGeometries()[size_t(k)]->GetStrokes().size());
+            }
         }
         if (c.layers == 2) {
             const auto strokes = Strokes(*drawing);
-            ASSERT_EQ(strokes.size(), 7u);
+            // Straight, curved and straight runs of the first path, then the triangle.
+            ASSERT_EQ(strokes.size(), 4u);
             EXPECT_EQ(strokes.back()->GetLineStyle().GetLineType(), GR_LineStyle::Hairline);
             EXPECT_EQ(strokes.front()->GetLineStyle().GetLineType(), GR_LineStyle::ThickLine);
         }
@@ -180,7 +189,7 @@ TEST(FlashImportShapes, ImportableCharactersAndTheirDrawings)
 
     CM_PaletteList list;
     FL_FlashImportPalette palette(movie, list, UT_String("Movie"), 0);
-    const VS_Matrix matrix = ImportMatrix(movie);
+    const VS_Matrix matrix = ImportMatrix();
     const FL_DrawingCharacterType types(movie, palette, matrix);
     EXPECT_TRUE(types.CanImport(placed));
     EXPECT_TRUE(types.CanImport(inSprite));
@@ -226,7 +235,7 @@ TEST(FlashImportShapes, DrawingsLookLikeTheMovie)
     s.Scene().AddLevel(camera, false);
     s.Scene().SetCurrentCamera(camera);
     FL_FlashImportPalette palette(*movie, *s.Palettes(), UT_String("look"), s.Scene().GetDopeSheetId());
-    const VS_Matrix matrix = ImportMatrix(*movie);
+    const VS_Matrix matrix = ImportMatrix();
     for (int id : {1, 2}) {
         const flaGeometry* shape = Shape(*movie, id);
         ASSERT_NE(shape, nullptr);

@@ -104,8 +104,9 @@ UT_SharedPtr<GR_Color> FL_FlashImportPalette::ConvertColor(const flaColor* colou
     const double w = frameWidth > 0 ? double(frameWidth) : 1.0;
     bool placed = true;
     GR_Matrix2x3 canonical;
-    if (paletteColour->GetKindOfColor() == 1) {
-        const QImage* image = static_cast<const CM_Texture*>(paletteColour)->GetBitmap(style);
+    const auto* texture = dynamic_cast<const CM_Texture*>(paletteColour);
+    if (paletteColour->GetKindOfColor() == 1 && texture) {
+        const QImage* image = texture->GetBitmap(style);
         const double bw = image ? image->width() : 0, bh = image ? image->height() : 0;
         canonical = GR_Matrix2x3(GR_Vector2d(bw / w / 20.0, 0), GR_Vector2d(0, -bh / w / 20.0),
                                  GR_Point2d(0, bh / w / 20.0));
