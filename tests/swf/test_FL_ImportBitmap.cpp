@@ -143,6 +143,8 @@ TEST(FlashImportBitmap, TexturesMatchImageMagick)
         {"JPEG2", R"({"id": 10, "kind": "jpeg2", "jpeg": "source.jpg"})", false},
         {"JPEG3", QString(R"({"id": 10, "kind": "jpeg3", "jpeg": "source.jpg", "alpha": [%1]})").arg(alpha), true},
         {"JPEG3, plane not zlib", R"({"id": 10, "kind": "jpeg3", "jpeg": "source.jpg", "alphaRaw": "deadbeef"})", false},
+        {"JPEG3, plane short of the pixels", R"({"id": 10, "kind": "jpeg3", "jpeg": "source.jpg", "alpha": [0, 1, 128]})",
+         false},
         {"FFmpeg", QString(), false},
     };
     for (const auto& c : cases) {

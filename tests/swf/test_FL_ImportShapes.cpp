@@ -52,7 +52,7 @@ TEST(FlashImportShapes, EdgePathsBecomeStrokes)
         int straight;
         std::vector<flaPoint> points;
         bool fill0, fill1;
-        int line; // 0 none, 1 a 40-twip line, 2 a hairline
+        int line; // 0 none, 1 a 40-twip line, 2 a hairline, 3 a line of an unknown kind
         unsigned onCurve;
         unsigned degree;
         GR_LineStyle::LineType lineType;
@@ -68,6 +68,8 @@ TEST(FlashImportShapes, EdgePathsBecomeStrokes)
          GR_LineStyle::ThickLine, 10.0f},
         {"a hairline", 0, {{0.1f, 0.1f}, {0.2f, 0.0f}, {0.3f, 0.1f}}, false, false, 2, 2, 2, GR_LineStyle::Hairline,
          1.0f},
+        {"a line without a palette colour is no line", 1, {{0.1f, 0.1f}, {0.3f, 0.2f}}, false, false, 3, 2, 1,
+         GR_LineStyle::NoLine, 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,8 +77,10 @@ TEST(FlashImportShapes, EdgePathsBecomeStrokes)
         flaSubGeometry* part = shape.AddChildGeometry();
         flaColor* fill = part->CreateSolidColour(red, 0);
         flaColor* line = c.line == 1 ? part->CreateLineColour(40.0f / (500 * 20), black, 0)
-                         : c.line == 2 ? part->CreateLineColour(0.0f, black, 0)
+                         : c.line >= 2 ? part->CreateLineColour(0.0f, black, 0)
                                        : nullptr;
+        if (c.line == 3)
+            line->kind = static_cast<flaColor::ColorType>(7);
         auto* stroke = new flaStroke;
         for (const flaPoint& p : c.points)
             stroke->AddPoint(p.x, p.y);
@@ -98,9 +102,7 @@ TEST(FlashImportShapes, EdgePathsBecomeStrokes)
         EXPECT_EQ(bool(s.GetColor(1)), c.fill1);
         EXPECT_EQ(s.GetLineStyle().GetLineType(), c.lineType);
         EXPECT_FLOAT_EQ(s.GetLineStyle().GetRawThickness(), c.thickness);
-        if (line) {
-            EXPECT_NE(s.GetLineStyle().GetColorID(), CM_ColorId_t(0));
-        }
+        EXPECT_EQ(s.GetLineStyle().GetColorID() != CM_ColorId_t(0), c.line == 1 || c.line == 2);
     }
 }
 
