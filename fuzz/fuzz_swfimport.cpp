@@ -73,7 +73,13 @@ void Use(flaMovie& movie)
             std::unique_ptr<GR_DrawingObj> drawing(types.CreateDrawing(*shape));
             auto* vector = dynamic_cast<GR_VectorDrawingObj*>(drawing.get());
             Check(vector != nullptr);
-            Check(vector->GetLayerCount() == int(shape->GetSubGeometries().size()));
+            // One layer per sub-geometry; the edit facade's self-merge (run on
+            // a drawing whose fills disagree) may fold layers together.
+            const int layers = int(shape->GetSubGeometries().size());
+            if (vector->GetSelfMergeMode() == GR_VectorDrawingObj::ImportMerge)
+                Check(vector->GetLayerCount() == layers);
+            else
+                Check(vector->GetLayerCount() <= layers);
             std::vector<GR_StrokeData*> strokes;
             vector->GetAllDataStrokes(strokes);
             for (GR_StrokeData* s : strokes) {

@@ -4,6 +4,7 @@
 #include "swf/flaRead.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -171,7 +172,9 @@ bool flaPalette::Read(flaRead& reader)
     for (uint32_t& offset : offsets)
         offset = chunk.GetDWord();
 
-    std::vector<Colour*> slots(colourCount, nullptr);
+    // Owned until the end: a record that runs past the chunk throws, and
+    // the records read before it must not leak.
+    std::vector<std::unique_ptr<Colour>> slots(colourCount);
     const uint32_t base = chunk.GetPosition();
     for (uint32_t i = 0; i < colourCount; ++i) {
         if (chunk.RestOfTagLength() == 0)
@@ -212,21 +215,21 @@ bool flaPalette::Read(flaRead& reader)
         }
         // A record no slot names is dropped; a slot already filled keeps its first.
         if (slot < colourCount && slots[slot] == nullptr)
-            slots[slot] = new Colour(colourName, GetPalette(paletteName), id, slot);
+            slots[slot] = std::make_unique<Colour>(colourName, GetPalette(paletteName), id, slot);
     }
 
     // Slots left empty are closed up; keys naming no colour are dropped.
     std::vector<Colour*> kept;
-    for (Colour*& colour : slots)
-        if (colour) {
+    std::vector<Colour*> renumbered(colourCount, nullptr);
+    for (uint32_t i = 0; i < colourCount; ++i)
+        if (const Colour* colour = slots[i].get()) {
             kept.push_back(new Colour(colour->GetName(), colour->GetPalette(), colour->GetColourId(),
                                       uint32_t(m_colours.size() + kept.size())));
-            delete colour;
-            colour = kept.back();
+            renumbered[i] = kept.back();
         }
     for (const auto& [key, index] : pairs)
-        if (index < colourCount && slots[index])
-            m_keys.emplace(key, slots[index]);
+        if (index < colourCount && renumbered[index])
+            m_keys.emplace(key, renumbered[index]);
     m_colours.insert(m_colours.end(), kept.begin(), kept.end());
     return false;
 }
