@@ -284,6 +284,12 @@ TEST(SwfPalette, WhatTheReaderIgnores)
              EXPECT_EQ(p.GetColourInformation(0x40001)->GetColourId(), 1);
          }},
         {"keys and offsets without records", join({Identification(), pal1({{0x20001, 0}}, {0}, {}, 0)}), 0, nullptr},
+        // The second record's names run past the chunk: the first, already
+        // read, must be freed with the refused tag (the leak checker tells).
+        {"a record cut short after a whole one",
+         join({Identification(), pal1({{0x20001, 0}, {0x40001, 1}}, {0, uint32_t(record.size())},
+                                      join({record, Bytes(two.begin(), two.begin() + 10)}))}),
+         0, nullptr},
         {"counts larger than the chunk", join({Identification(), Bytes{'P', 'A', 'L', '1', 8, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}}), 0, nullptr},
     };
     for (const Case& c : cases) {
