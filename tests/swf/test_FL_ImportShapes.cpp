@@ -206,8 +206,9 @@ TEST(FlashImportShapes, ImportableCharactersAndTheirDrawings)
     EXPECT_EQ(drawings.Find(inSprite), DopeSheetDrawingId(-1));
 }
 
-// The drawing made from each fixture shape, drawn by the frame renderer,
-// against the SVG rendering of the same movie.
+// The drawing made from each fixture shape (plain, gradient and bitmap
+// fills, curves, lines), drawn by the frame renderer, against the SVG
+// rendering of the same movie.
 TEST(FlashImportShapes, DrawingsLookLikeTheMovie)
 {
     using namespace swfdriver;
@@ -223,9 +224,21 @@ TEST(FlashImportShapes, DrawingsLookLikeTheMovie)
       "fills": [{"type": "linear", "matrix": [0.15, 0, 0, 0.15, 10500, 3000], "stops": [[0, 255, 200, 0, 255], [255, 0, 150, 60, 255]]},
                 {"type": "radial", "matrix": [0.1, 0, 0, 0.1, 3000, 8000], "stops": [[0, 255, 255, 255, 255], [255, 120, 0, 160, 255]]}],
       "records": [{"move": [8500, 1000], "fill1": 1}, {"edge": [4000, 0]}, {"edge": [0, 4000]}, {"edge": [-4000, 0]}, {"edge": [0, -4000]},
-                  {"move": [1500, 6500], "fill1": 2}, {"edge": [3000, 0]}, {"edge": [0, 3000]}, {"edge": [-3000, 0]}, {"edge": [0, -3000]}]}],
-     "place": [{"id": 1, "depth": 1}, {"id": 2, "depth": 2}]})";
+                  {"move": [1500, 6500], "fill1": 2}, {"edge": [3000, 0]}, {"edge": [0, 3000]}, {"edge": [-3000, 0]}, {"edge": [0, -3000]}]}
+,
+     {"id": 3, "version": 3, "bounds": [0, 12800, 0, 9600],
+      "fills": [{"type": "bitmap", "bitmap": 10, "matrix": [200, 0, 0, 200, 10000, 6000]}],
+      "records": [{"move": [10000, 6000], "fill1": 1}, {"edge": [2400, 0]}, {"edge": [0, 2400]}, {"edge": [-2400, 0]},
+                  {"edge": [0, -2400]}]}],
+     "bitmaps": [{"id": 10, "kind": "jpeg2", "jpeg": "tile.jpg"}],
+     "place": [{"id": 1, "depth": 1}, {"id": 2, "depth": 2}, {"id": 3, "depth": 3}]})";
     Exported e;
+    // A 12 by 12 bitmap of four flat quarters, each pixel 10 screen pixels.
+    ASSERT_EQ(swftest::RunProgram("convert", {"-size", "6x6", "xc:#d02020", "-size", "6x6", "xc:#20a040", "+append",
+                                              "(", "-size", "6x6", "xc:#2040d0", "-size", "6x6", "xc:#e0c020",
+                                              "+append", ")", "-append", "-quality", "95", e.folder.filePath("tile.jpg")})
+                  .exitCode,
+              0);
     e.path = WriteFixture(e.folder, "look", Json(spec));
     ASSERT_FALSE(e.path.isEmpty());
     e.json = NodeRead(e.path);
@@ -238,12 +251,12 @@ TEST(FlashImportShapes, DrawingsLookLikeTheMovie)
     s.Scene().SetCurrentCamera(camera);
     FL_FlashImportPalette palette(*movie, *s.Palettes(), UT_String("look"), s.Scene().GetDopeSheetId());
     const VS_Matrix matrix = ImportMatrix();
-    for (int id : {1, 2}) {
+    for (int id : {1, 2, 3}) {
         const flaGeometry* shape = Shape(*movie, id);
         ASSERT_NE(shape, nullptr);
         auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(FL_FlashImportCharacter::CreateDrawing(*shape, palette, matrix));
         ASSERT_NE(drawing, nullptr);
-        LevelOf(s, id == 1 ? "one" : "two", drawing, 0, 0, 1);
+        LevelOf(s, std::to_string(id).c_str(), drawing, 0, 0, 1);
     }
     std::vector<CM_ColorId_t> newPalettes, added;
     palette.FinalizeImport(newPalettes, added);
