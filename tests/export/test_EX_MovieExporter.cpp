@@ -481,3 +481,34 @@ TEST(MovieExporter, TheHandOffCopiesIntoTheVideosFolderAndSaysSoOrWarns)
         qputenv("XDG_CONFIG_HOME", previous);
     EXPECT_TRUE(usesVariable) << "the Videos folder follows the user's folder list";
 }
+
+TEST(MovieExporter, SizesACodecCannotTakeAreRoundedUpToItsBlocks)
+{
+    Installed installed;
+    installed.gateway.withSound = false;
+    GrowingSquares p;
+    TestTempDir tmp;
+    struct Row {
+        uint32_t format;
+        uint32_t codec;
+        int width, height;
+        int expectedWidth, expectedHeight;
+        const char* file;
+    };
+    const Row rows[] = {{EX_MovieExportComponent::kAVI, EX_FourCC("cvid"), 18, 14, 20, 16, "c.avi"},
+                        {EX_MovieExportComponent::kQuickTimeMovie, EX_FourCC("mp4v"), 161, 121, 162, 122, "m.mov"},
+                        {EX_MovieExportComponent::kQuickTimeMovie, EX_FourCC("rle "), 161, 121, 161, 121, "r.mov"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        PR_Preferences::StoreUserBinaryPref(kGroup, EX_QuickTimeExporter::SettingsKey(r.format),
+                                            Settings(r.format, r.codec, 24, r.width, r.height));
+        EX_QuickTimeExporter e;
+        ASSERT_TRUE(e.PrepareExport(r.format, Spec(tmp.file(r.file)), p.WholeAnimation(), nullptr,
+                                    EX_ExporterBase::kStoredSettings, nullptr, 0));
+        ASSERT_TRUE(e.DoExport(nullptr, nullptr, 0));
+        const QJsonObject video = Stream(Probe(tmp.file(r.file)), "video");
+        EXPECT_EQ(video["width"].toInt(), r.expectedWidth);
+        EXPECT_EQ(video["height"].toInt(), r.expectedHeight);
+    }
+    PR_Preferences::DeleteUserPref(kGroup);
+}

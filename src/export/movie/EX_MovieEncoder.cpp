@@ -222,6 +222,9 @@ void EX_MovieEncoder::Open(const std::string& target, const Parameters& paramete
     if (!encoder || !muxer)
         throw QT_Exception(QT_Exception::kNilPointer);
 
+    // Encoders chat on the console at their default level.
+    if (av_log_get_level() > AV_LOG_ERROR)
+        av_log_set_level(AV_LOG_ERROR);
     auto impl = std::make_unique<Impl>();
     Impl& w = *impl;
     w.p = parameters;
@@ -240,8 +243,10 @@ void EX_MovieEncoder::Open(const std::string& target, const Parameters& paramete
     // The 4:2:0 and 4:1:1 codecs need even sizes.
     const AVPixelFormat pixels = PixelFormat(parameters.codec, parameters.depth, pal);
     const bool subsampled = pixels != AV_PIX_FMT_RGB24 && pixels != AV_PIX_FMT_ARGB && pixels != AV_PIX_FMT_RGBA;
-    c->width = subsampled ? (parameters.width + 1) & ~1 : parameters.width;
-    c->height = subsampled ? (parameters.height + 1) & ~1 : parameters.height;
+    // Cinepak works on 4 x 4 blocks.
+    const int multiple = parameters.codec == EX_FourCC("cvid") ? 4 : subsampled ? 2 : 1;
+    c->width = (parameters.width + multiple - 1) / multiple * multiple;
+    c->height = (parameters.height + multiple - 1) / multiple * multiple;
     c->pix_fmt = pixels;
     c->time_base = AVRational{parameters.rateDen, parameters.rateNum};
     c->framerate = AVRational{parameters.rateNum, parameters.rateDen};
