@@ -3,7 +3,6 @@
 #include "document/sound/QT_Exception.h"
 #include "export/movie/EX_MovieSources.h"
 
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <exception>
@@ -21,15 +20,15 @@ struct FormatEntry {
 const std::vector<FormatEntry>& FormatTable()
 {
     static const std::vector<FormatEntry> table = {
-        {EX_MovieExportComponent::kQuickTimeMovie, QT_TRANSLATE_NOOP("EX_MovieExportComponent", "QuickTime Movie"),
+        {EX_MovieExportComponent::kQuickTimeMovie, "QuickTime Movie",
          EX_FourCC("mov "), {EX_FourCC("vide"), EX_FourCC("soun")}},
-        {EX_MovieExportComponent::kDVStream, QT_TRANSLATE_NOOP("EX_MovieExportComponent", "DV Stream"),
+        {EX_MovieExportComponent::kDVStream, "DV Stream",
          EX_FourCC("dv  "), {EX_FourCC("vide"), EX_FourCC("soun")}},
-        {EX_MovieExportComponent::kImageSequence, QT_TRANSLATE_NOOP("EX_MovieExportComponent", "Image Sequence"),
+        {EX_MovieExportComponent::kImageSequence, "Image Sequence",
          EX_FourCC("png "), {EX_FourCC("vide")}},
-        {EX_MovieExportComponent::kAVI, QT_TRANSLATE_NOOP("EX_MovieExportComponent", "AVI"), EX_FourCC("avi "),
+        {EX_MovieExportComponent::kAVI, "AVI", EX_FourCC("avi "),
          {EX_FourCC("vide"), EX_FourCC("soun")}},
-        {EX_MovieExportComponent::kMPEG4, QT_TRANSLATE_NOOP("EX_MovieExportComponent", "MPEG-4"), EX_FourCC("mp4 "),
+        {EX_MovieExportComponent::kMPEG4, "MPEG-4", EX_FourCC("mp4 "),
          {EX_FourCC("vide"), EX_FourCC("soun")}},
     };
     return table;
@@ -134,7 +133,7 @@ std::vector<EX_MovieExportComponent::Description> EX_MovieExportComponent::Insta
         Description d;
         d.subType = e.code;
         d.flags = kCanExportFromProcedures | (Dialog() ? kHasSettingsDialog : 0);
-        d.name = UT_String(QCoreApplication::translate("EX_MovieExportComponent", e.name));
+        d.name = UT_LoadString(UT_String(e.name), "Localizable");
         d.extension = e.extension;
         d.mediaTypes = MediaTypeResource(e.media);
         found.push_back(d);

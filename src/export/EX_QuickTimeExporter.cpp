@@ -11,7 +11,6 @@
 #include "export/movie/EX_MovieSources.h"
 #include "render/VL_View.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 
@@ -23,7 +22,7 @@ const UT_String kSettingsGroup("ExportQuickTime");
 const UT_String kExportGroup("Export");
 const UT_String kExportHTMLKey("exportHTML");
 
-QString Tr(const char* text) { return QCoreApplication::translate("EX_QuickTimeExporter", text); }
+QString Tr(const char* text) { return UT_LoadString(UT_String(text), "Localizable").ToQString(); }
 
 void Warn(const QString& text)
 {

@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPixmap>
@@ -20,7 +19,7 @@ Widget* Find(QDialog* dialog, const char* name)
     return dialog ? dialog->findChild<Widget*>(QString::fromLatin1(name)) : nullptr;
 }
 
-QString Tr(const char* text) { return QCoreApplication::translate("EX_MovieSettingsDialog", text); }
+QString Tr(const char* text) { return UT_LoadString(UT_String(text), "Localizable").ToQString(); }
 
 QString CodecName(uint32_t codec)
 {
