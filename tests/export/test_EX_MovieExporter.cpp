@@ -235,6 +235,15 @@ TEST(MovieExporter, DefaultsAndStoredSettingsFollowTheFormatAndThePostExportOper
         EXPECT_EQ(StoredCodec(EX_MovieExportComponent::kQuickTimeMovie), s.codec);
     }
 
+    // The Customize button's path: settings 1 with nothing stored for 'VfW '
+    // stores the defaults and leaves no component open.
+    PR_Preferences::DeleteUserPref(kGroup);
+    EX_QuickTimeExporter configured;
+    EXPECT_TRUE(configured.configureExport(EX_MovieExportComponent::kAVI, Spec(tmp.file("m.avi")), p.WholeAnimation(),
+                                           nullptr, EX_ExporterBase::kStoredSettings, 0));
+    EXPECT_EQ(configured.Component(), nullptr);
+    EXPECT_EQ(StoredCodec(EX_MovieExportComponent::kAVI), cvid);
+
     // No component for a code: "Unknown error" and false.
     Messages messages;
     UT_MsgHandlerSetter setter(&messages);
@@ -413,17 +422,31 @@ TEST(MovieExporter, ACancelOrARefusingFolderLeavesTheEarlierTargetAndNoTemporary
             EXPECT_FALSE(name.startsWith(".walk.mov")) << name.toStdString();
         if (r.cancelFrom > 0)
             EXPECT_EQ(installed.sources.pictures, r.cancelFrom + 1) << "rendering stops at the cancel";
+        if (r.expected) {
+            // The movie has the modes of any new file, not the temporary's.
+            const mode_t mask = umask(0);
+            umask(mask);
+            struct stat st {};
+            ASSERT_EQ(stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+        }
     }
 
-    // A folder that refuses new files fails before any picture is rendered.
+    // A folder that refuses new files fails before any picture is rendered:
+    // a missing one, one of a read-only file system, a read-only one (which
+    // refuses only users other than root).
     const std::string locked = tmp.file("locked");
     QDir().mkpath(QString::fromStdString(locked));
     ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
-    if (access(locked.c_str(), W_OK) != 0) {
+    std::vector<std::string> refusing = {tmp.file("missing/x.mov"), "/proc/vz-movie-export.mov"};
+    if (access(locked.c_str(), W_OK) != 0)
+        refusing.push_back(locked + "/x.mov");
+    for (const std::string& where : refusing) {
+        SCOPED_TRACE(where);
         installed.sources.pictures = 0;
         EX_QuickTimeExporter e;
-        ASSERT_TRUE(e.PrepareExport(EX_MovieExportComponent::kQuickTimeMovie, Spec(locked + "/x.mov"),
-                                    p.WholeAnimation(), nullptr, EX_ExporterBase::kDefaultSettings, nullptr, 0));
+        ASSERT_TRUE(e.PrepareExport(EX_MovieExportComponent::kQuickTimeMovie, Spec(where), p.WholeAnimation(), nullptr,
+                                    EX_ExporterBase::kDefaultSettings, nullptr, 0));
         EXPECT_FALSE(e.DoExport(nullptr, nullptr, 0));
         EXPECT_EQ(installed.sources.pictures, 0);
     }
@@ -497,7 +520,8 @@ TEST(MovieExporter, SizesACodecCannotTakeAreRoundedUpToItsBlocks)
     };
     const Row rows[] = {{EX_MovieExportComponent::kAVI, EX_FourCC("cvid"), 18, 14, 20, 16, "c.avi"},
                         {EX_MovieExportComponent::kQuickTimeMovie, EX_FourCC("mp4v"), 161, 121, 162, 122, "m.mov"},
-                        {EX_MovieExportComponent::kQuickTimeMovie, EX_FourCC("rle "), 161, 121, 161, 121, "r.mov"}};
+                        {EX_MovieExportComponent::kQuickTimeMovie, EX_FourCC("rle "), 161, 121, 161, 121, "r.mov"},
+                        {EX_MovieExportComponent::kMPEG4, EX_FourCC("avc1"), 161, 121, 162, 122, "h.mp4"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.file);
         PR_Preferences::StoreUserBinaryPref(kGroup, EX_QuickTimeExporter::SettingsKey(r.format),

@@ -19,6 +19,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -101,6 +102,10 @@ std::string MakeTemporary(const std::string& target)
     const int fd = mkstemp(pattern.data());
     if (fd < 0)
         throw QT_Exception(kFolderRefused);
+    // mkstemp makes the file private; the movie gets the modes of any new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     return pattern;
 }
