@@ -283,6 +283,11 @@ TEST(MovieExporter, EachFormatWritesTheSceneAndItsSoundAsPlayersReadThem)
             renders[depth == 32].push_back(r.picture.convertToFormat(QImage::Format_RGBA8888));
         }
     }
+    // The 32-bit renders have a clear background, so keeping alpha shows.
+    int clear = 0;
+    for (int y = 0; y < kHeight; ++y)
+        clear += qAlpha(renders[1][0].pixel(0, y)) == 0;
+    ASSERT_EQ(clear, kHeight);
 
     struct Row {
         uint32_t format;
