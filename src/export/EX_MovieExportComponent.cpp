@@ -5,6 +5,10 @@
 
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <exception>
 #include <numeric>
 
@@ -61,6 +65,85 @@ uint32_t Get32(const std::string& b, size_t at)
 }
 
 bool IsAvailable(uint32_t format) { return !EX_MovieEncoder::Codecs(format).empty(); }
+
+// Runs the writing steps in order on a thread of its own, at most two
+// behind, so that the next picture renders while the last one is encoded;
+// the output is the same as writing them in line. A failing step stops the
+// rest and its exception comes back at the next Post or at Finish.
+class WriterThread {
+public:
+    WriterThread() : m_thread([this] { Run(); }) {}
+    ~WriterThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_ready.notify_all();
+        m_thread.join();
+    }
+    WriterThread(const WriterThread&) = delete;
+    WriterThread& operator=(const WriterThread&) = delete;
+
+    void Post(std::function<void()> step)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [&] { return m_steps.size() < 2 || m_error; });
+        if (m_error)
+            std::rethrow_exception(m_error);
+        m_steps.push_back(std::move(step));
+        m_ready.notify_one();
+    }
+    // Waits until every step ran.
+    void Finish()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [&] { return (m_steps.empty() && !m_busy) || m_error; });
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    void Run()
+    {
+        for (;;) {
+            std::function<void()> step;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_ready.wait(lock, [&] { return m_stop || !m_steps.empty(); });
+                if (m_stop) // a cancel or a failure drops what is left
+                    return;
+                step = std::move(m_steps.front());
+                m_steps.pop_front();
+                m_busy = true;
+            }
+            std::exception_ptr error;
+            try {
+                step();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_busy = false;
+                if (error) {
+                    m_error = error;
+                    m_steps.clear();
+                }
+            }
+            m_room.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_room;
+    std::deque<std::function<void()>> m_steps;
+    std::exception_ptr m_error;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread; // last: it starts once the rest is made
+};
 
 } // namespace
 
@@ -381,6 +464,8 @@ int EX_MovieExportComponent::ExportToFile(const std::string& target)
             if (stop != 0)
                 return stop;
         }
+        // Declared after the writers: it stops before they go.
+        WriterThread writer;
         QImage held;
         int64_t heldFrom = -1, heldUntil = -1;
         int64_t soundFed = 0;
@@ -401,7 +486,8 @@ int EX_MovieExportComponent::ExportToFile(const std::string& target)
                     soundEnded = true;
                     break;
                 }
-                movie.AddSound(request.samples.data(), n);
+                request.samples.resize(size_t(n) * 2);
+                writer.Post([&movie, samples = std::move(request.samples), n] { movie.AddSound(samples.data(), n); });
                 soundFed += n;
             }
         };
@@ -422,10 +508,11 @@ int EX_MovieExportComponent::ExportToFile(const std::string& target)
                 heldFrom = request.actualTime;
                 heldUntil = request.actualTime + std::max<int64_t>(request.durationPerSample, 1);
             }
+            // A copy of its own: the source draws the next picture meanwhile.
             if (m_format == kImageSequence)
-                images.AddPicture(held);
+                writer.Post([&images, picture = held.copy()] { images.AddPicture(picture); });
             else
-                movie.AddPicture(held);
+                writer.Post([&movie, picture = held.copy()] { movie.AddPicture(picture); });
             ++written;
             feedSound(std::min<int64_t>(soundLength, (i + 1) * 44100 * rateDen / rateNum));
             if (m_progress) {
@@ -437,6 +524,7 @@ int EX_MovieExportComponent::ExportToFile(const std::string& target)
         if (written == 0)
             return MMX_TrackSource::kEndOfData;
         if (m_format == kImageSequence) {
+            writer.Finish();
             images.Commit();
         } else {
             feedSound(soundLength);
@@ -444,13 +532,16 @@ int EX_MovieExportComponent::ExportToFile(const std::string& target)
             // last pictures are written only when their sound is there.
             if (dv && sound) {
                 const int64_t cover = (frames + 1) * 44100 * rateDen / rateNum;
-                std::vector<int16_t> silence(2 * 1024, 0);
                 while (soundFed < cover) {
                     const int n = int(std::min<int64_t>(1024, cover - soundFed));
-                    movie.AddSound(silence.data(), n);
+                    writer.Post([&movie, n] {
+                        const std::vector<int16_t> silence(size_t(n) * 2, 0);
+                        movie.AddSound(silence.data(), n);
+                    });
                     soundFed += n;
                 }
             }
+            writer.Finish();
             movie.Commit();
         }
         return 0;
