@@ -3,6 +3,7 @@
 // preview exporters.
 #include "app/shell/VZS_ComponentFactory.h"
 #include "export/EX_QuickTimeExporter.h"
+#include "export/dialogs/EX_MovieSettingsDialog.h"
 #include "export/movie/EX_FlashExporter.h"
 #include "gui/commands/GUT_ExporterList.h"
 
@@ -13,6 +14,7 @@ public:
     void AppendExporters(std::vector<EX_ExporterBase*>& exporters) override
     {
         exporters.push_back(new EX_FlashExporter);
+        exporters.push_back(new EX_QuickTimeExporter);
     }
 };
 
@@ -25,6 +27,7 @@ struct ExportComponents {
         factory.exporters->newMovieExporter = []() -> EX_PreviewExporterInterface* {
             return new EX_QuickTimeExporter;
         };
+        EX_MovieSettingsDialog::Install();
         factory.exporters->newFlashExporter = []() -> EX_PreviewExporterInterface* { return new EX_FlashExporter; };
         GUT_ExporterListSource::Install(&m_list);
     }

@@ -7,6 +7,7 @@
 #include "media/MMX_Movie.h"
 #include "render/VL_View.h"
 #include "render/frame/SR_BitMapRenderer.h"
+#include "document/sound/QT_Exception.h"
 
 #include <exception>
 
@@ -120,70 +121,4 @@ int MMX_VideoTrackSource::GetData(int64_t time, int64_t& actualTime, int64_t& du
     } catch (const std::exception&) {
         return kMovieOutOfMemory;
     }
-}
-
-// ---------------------------------------------------------------- component
-
-MMX_MovieExportComponent::MMX_MovieExportComponent()
-{
-    m_settings.codecType = MMX_MovieWriter::kAnimation;
-    m_settings.depth = 24;
-}
-
-MMX_MovieExportComponent::~MMX_MovieExportComponent() = default;
-
-void MMX_MovieExportComponent::AddVideoSource(int width, int height, int depth, const AS_SceneExportIterator& range,
-                                              VL_View* view, int timeScale)
-{
-    m_video = std::make_unique<MMX_VideoTrackSource>(width, height, depth, range, view);
-    m_timeScale = timeScale;
-}
-
-int MMX_MovieExportComponent::ExportToFile(const PL_FileSpec& file, const ProgressProc& progress)
-{
-    if (!m_video)
-        return kMovieBadParameter;
-    try {
-        const uint32_t codec =
-            m_settings.codecType == MMX_MovieWriter::kPNG ? MMX_MovieWriter::kPNG : MMX_MovieWriter::kAnimation;
-        const int depth = m_video->Depth() == 32 ? 32 : 24;
-        MMX_MovieWriter writer;
-        writer.Open(file.GetFilePath(), codec, m_video->Width(), m_video->Height(), depth, m_timeScale);
-        if (progress)
-            progress(0, 0.0);
-        const int64_t length = m_video->Duration() + 1;
-        int64_t time = 0;
-        int written = 0;
-        for (;;) {
-            int64_t actual = 0, duration = 0;
-            QImage picture;
-            const int status = m_video->GetData(time, actual, duration, picture);
-            if (status == kMovieEndOfFile)
-                break;
-            if (status != 0)
-                return status;
-            writer.AddFrame(picture, actual, duration);
-            ++written;
-            time = actual + duration;
-            if (progress && length > 0) {
-                const int stop = progress(1, double(time) / double(length));
-                if (stop != 0)
-                    return stop;
-            }
-        }
-        writer.Close();
-        return written > 0 ? 0 : kMovieEndOfFile;
-    } catch (const QT_Exception& e) {
-        return e.Code() != 0 ? e.Code() : kMovieOutOfMemory;
-    }
-}
-
-void MMX_MovieExportComponent::Install()
-{
-    constexpr uint32_t kQuickTimeMovie = 0x4D6F6F56; // 'MooV'
-    EX_MovieExportComponent::Install([](uint32_t format) -> std::unique_ptr<EX_MovieExportComponent> {
-        if (format != kQuickTimeMovie)
-            return nullptr;
-        return std::make_unique<MMX_MovieExportComponent>();
-    });
 }

@@ -2,12 +2,9 @@
 // The pictures of a movie export: MMX_BitmapExporter renders the frame of a
 // given index of an export (which may span several scenes) onto a software
 // canvas; MMX_VideoTrackSource hands those pictures out by movie time at a
-// time scale of frame rate x 100; MMX_MovieExportComponent is the movie-export
-// component the movie exporter drives, writing the pulled pictures with
-// MMX_MovieWriter.
+// time scale of frame rate x 100.
 
 #include "document/drawings/AS_SceneExportIterator.h"
-#include "export/EX_MovieExportComponent.h"
 #include "render/frame/VS_FrameRenderer.h"
 
 #include <QImage>
@@ -76,26 +73,4 @@ private:
     std::unique_ptr<SR_BitMapCanvasQImage> m_canvas;
     std::unique_ptr<SR_BitMapRenderer> m_renderer;
     std::unique_ptr<MMX_BitmapExporter> m_exporter;
-};
-
-class MMX_MovieExportComponent : public EX_MovieExportComponent {
-public:
-    MMX_MovieExportComponent();
-    ~MMX_MovieExportComponent() override;
-
-    bool TakesVideo() const override { return true; }
-    bool TakesSound() const override { return false; }
-    Settings GetSettings() const override { return m_settings; }
-    void SetSettings(const Settings& settings) override { m_settings = settings; }
-    void AddVideoSource(int width, int height, int depth, const AS_SceneExportIterator& range, VL_View* view,
-                        int timeScale) override;
-    int ExportToFile(const PL_FileSpec& file, const ProgressProc& progress) override;
-
-    // Installs the maker for QuickTime movies ('MooV').
-    static void Install();
-
-private:
-    Settings m_settings;
-    std::unique_ptr<MMX_VideoTrackSource> m_video;
-    int m_timeScale = 0;
 };

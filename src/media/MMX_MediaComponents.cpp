@@ -1,8 +1,7 @@
-// What the media library gives the program when it loads: the movie-export
-// component of the movie exporter and the movie playback dialog.
+// What the media library gives the program when it loads: the movie
+// playback dialog.
 #include "app/shell/VZS_ComponentFactory.h"
 #include "core/platform/PL_FileSpecs.h"
-#include "media/MMX_ExportFrames.h"
 #include "media/MMX_QuickTimePlaybackDlg.h"
 
 namespace {
@@ -10,7 +9,6 @@ namespace {
 struct MediaComponents {
     MediaComponents()
     {
-        MMX_MovieExportComponent::Install();
         VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
         if (!factory.playbackDialogs)
             factory.playbackDialogs.emplace();

@@ -135,15 +135,10 @@ int RedPixels(const QImage& image)
     return n;
 }
 
-struct ComponentInstalled {
-    ComponentInstalled() { MMX_MovieExportComponent::Install(); }
-};
-
 } // namespace
 
 TEST(MovieExport, EveryFrameOfTheAnimationBecomesOnePictureInOrder)
 {
-    ComponentInstalled installed;
     ThreeDrawings p;
     TestTempDir tmp;
     const PL_FileSpec file(UT_String(tmp.file("preview.mov").c_str()));
@@ -154,12 +149,18 @@ TEST(MovieExport, EveryFrameOfTheAnimationBecomesOnePictureInOrder)
     }
     EX_QuickTimeExporter exporter;
     ASSERT_TRUE(exporter.PrepareExport(EX_QuickTimeExporter::kQuickTimeMovie, file, p.WholeAnimation(), nullptr));
-    const EX_MovieExportComponent::Settings settings = exporter.Component()->GetSettings();
-    EXPECT_EQ(settings.codecType, 0x726C6520u) << "the Animation codec";
-    EXPECT_EQ(settings.frameRate, 12);
-    EXPECT_EQ(settings.width, 160);
-    EXPECT_EQ(settings.height, 120);
-    EXPECT_FALSE(settings.soundEnabled);
+    const QT_AtomContainer settings = exporter.Component()->GetSettingsAsAtomContainer();
+    EXPECT_EQ(EX_QuickTimeExporter::TryGetCodecType(settings), 0x726C6520u) << "the Animation codec";
+    EX_TemporalSettings temporal;
+    ASSERT_TRUE(EX_TemporalSettings::Read(settings, temporal));
+    EXPECT_EQ(temporal.frameRate, 12 << 16);
+    int width = 0, height = 0;
+    EX_QuickTimeExporter::TryGetVideoSize(settings, width, height);
+    EXPECT_EQ(width, 160);
+    EXPECT_EQ(height, 120);
+    uint8_t sound = 1;
+    ASSERT_TRUE(QT_AtomContainerGetParameter(settings, 0, 0x656E736F, 1, &sound));
+    EXPECT_EQ(sound, 0) << "no sound in the project";
     Progress progress;
     ASSERT_TRUE(exporter.DoExport(&progress, nullptr));
     EXPECT_EQ(progress.GetUpper(), 65536u);
@@ -222,14 +223,13 @@ TEST(MovieExport, TheVideoSourceAnswersByTimeAndEndsAfterTheLastFrame)
 
 TEST(MovieExport, AFormatWithoutComponentSaysUnknownErrorAndACancelEndsTheExport)
 {
-    ComponentInstalled installed;
     ThreeDrawings p;
     TestTempDir tmp;
     Messages messages;
     UT_MsgHandlerSetter setter(&messages);
-    const PL_FileSpec file(UT_String(tmp.file("out.avi").c_str()));
+    const PL_FileSpec file(UT_String(tmp.file("out.xxx").c_str()));
     EX_QuickTimeExporter avi;
-    EXPECT_FALSE(avi.PrepareExport(0x56665720, file, p.WholeAnimation(), nullptr));
+    EXPECT_FALSE(avi.PrepareExport(uint32_t(0x58585858), file, p.WholeAnimation(), nullptr));
     EXPECT_EQ(messages.shown, std::vector<std::string>{"1 Unknown error"});
     EXPECT_FALSE(avi.DoExport(nullptr, nullptr));
 

@@ -1,6 +1,7 @@
 #include "document/sound/MMX_SoundTrack.h"
 
 #include "document/drawings/AS_CellIterator.h"
+#include "document/drawings/AS_SceneExportIterator.h"
 #include "document/sound/AS_SoundLevel.h"
 
 #include <algorithm>
@@ -31,7 +32,34 @@ void MMX_SoundTrackExporter::BuildSoundTrackForOneScene(AS_CellIterator& iterato
         manager->BuildSoundTrackForOneScene(iterator, shift, column);
 }
 
+void MMX_SoundTrackExporter::DoExport(const AS_SceneExportIterator& range, AS_SoundCol& sounds)
+{
+    sounds.clear();
+    if (SE_SoundPlayerManagerAbstract* manager = SE_SoundPlayerManagerAbstract::m_impl)
+        manager->DoExport(range, sounds);
+}
+
 // ---- the player manager's track services ----
+
+void SE_SoundPlayerManagerAbstract::DoExport(const AS_SceneExportIterator& range, AS_SoundCol& sounds)
+{
+    sounds.clear();
+    try {
+        AS_SceneExportIterator walk(range);
+        AS_CellIterator it;
+        int done = 0; // exported frames of the scenes before this one
+        while (walk.GetNextIterator(it)) {
+            const std::vector<int> chosen = walk.GetExportRange(it);
+            const int first = chosen.empty() ? it.GetTopFrame() : chosen.front();
+            const int count = chosen.empty() ? it.GetBottomFrame() - it.GetTopFrame() + 1 : int(chosen.size());
+            BuildSoundTrackForOneScene(it, done - first, sounds);
+            done += std::max(count, 0);
+        }
+    } catch (...) {
+        sounds.clear();
+        throw;
+    }
+}
 
 void SE_SoundPlayerManagerAbstract::BuildSoundTrackForOneScene(AS_CellIterator& iterator, int shift,
                                                                AS_SoundCol& column)

@@ -8,6 +8,7 @@
 #include "document/sound/SE_SoundBuffer.h"
 
 class AS_SoundCol;
+class AS_SceneExportIterator;
 
 // A data iterator over a column of sound clips.
 class MMX_SoundTrackIteratorBase : public SE_SoundDataIteratorInterface {
@@ -70,4 +71,10 @@ public:
     // range, moved by shift frames, through the installed manager (nothing
     // without one).
     static void BuildSoundTrackForOneScene(AS_CellIterator& iterator, int shift, AS_SoundCol& column);
+    // Clears sounds and fills it with the clips of every scene of the range,
+    // each scene's clips moved to the scene's place in the range (frame 0 is
+    // the first exported frame), through the installed manager (nothing
+    // without one). On an exception sounds is cleared and the exception
+    // passed on.
+    static void DoExport(const AS_SceneExportIterator& range, AS_SoundCol& sounds);
 };

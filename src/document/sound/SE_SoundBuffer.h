@@ -18,6 +18,7 @@
 class AS_CellIterator;
 class AS_DopeSheetSoundCell;
 class AS_SoundCol;
+class AS_SceneExportIterator;
 class MMX_FrameTrackDataIterator;
 class MMX_SoundPlayer;
 class MMX_SoundTrackDataIterator;
@@ -148,6 +149,11 @@ public:
     // A player that owns the iterator from then on; null when none is made
     // (the iterator then stays the caller's).
     virtual MMX_SoundPlayer* CreateSoundPlayer(SE_SoundDataIteratorInterface* iterator);
+    // The sounds of every scene of an export range, for a movie's sound
+    // track: the collection is cleared, then each scene's clips are added,
+    // moved so that frame 0 is the range's first exported frame. On an
+    // exception the collection is cleared and the exception passed on.
+    virtual void DoExport(const AS_SceneExportIterator& range, AS_SoundCol& sounds);
 
     // ---- sound format errors ----
     // "The format of (%S) is invalid or unsupported." for the sound name; for

@@ -1,0 +1,100 @@
+// Journey: a square drawn in a new project, then Play > Play Movie. The
+// movie preview writes the scene as a QuickTime movie (Animation codec,
+// the project's camera size and frame rate) that ffprobe reads while the
+// preview dialog shows it; the file goes when the dialog closes.
+#include "acceptance/journeys/AcJourneys.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace {
+
+class MovieExport : public ::testing::TestWithParam<AcBackend> {};
+
+// The newest non-empty preview movie under the folder; empty when none.
+QString FindPreview(const QString& folder)
+{
+    QString found;
+    QDirIterator it(folder, {"preview*.mov"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).size() == 0)
+            continue;
+        if (found.isEmpty() || QFileInfo(path).lastModified() > QFileInfo(found).lastModified())
+            found = path;
+    }
+    return found;
+}
+
+QJsonObject Probe(const QString& path)
+{
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
+                            "stream=codec_type,codec_name,width,height,nb_read_frames:format=format_name", "-of",
+                            "json", path});
+    probe.waitForFinished(120000);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+}
+
+TEST_P(MovieExport, PlayMovieWritesAMovieThatFfprobeReads)
+{
+    AcSession s(GetParam(), AcTestName());
+    const AcWindow main = AcStartWithNewProject(s);
+    ASSERT_TRUE(main.IsValid());
+    const AcNode view = s.WaitNode(AcQuery::Role("", "Drawing View"));
+    ASSERT_TRUE(view.IsValid());
+
+    // A square with the rectangle tool.
+    s.Key("alt+shift+r");
+    const QPoint c = view.Centre();
+    const QImage before = s.Shot(view.rect);
+    s.Drag({c - QPoint(60, 60), c + QPoint(60, 60)});
+    s.WaitFor([&] { return !AcSameImage(s.Shot(view.rect), before); }, 20000, "the square drawn");
+    s.WaitStill(view.rect);
+
+    s.Choose({"Play", "Play Movie"});
+    const AcWindow dialog = s.WaitWindow(QRegularExpression("^Preview$"), 180000);
+    ASSERT_TRUE(dialog.IsValid()) << "the preview dialog shows the written movie";
+    s.Keep("preview");
+
+    QString movie;
+    s.WaitFor(
+        [&] {
+            movie = FindPreview(s.Home());
+            return !movie.isEmpty();
+        },
+        30000, "the preview movie on disk");
+    ASSERT_FALSE(movie.isEmpty());
+    const QJsonObject probe = Probe(movie);
+    EXPECT_TRUE(probe["format"].toObject()["format_name"].toString().contains("mov"));
+    bool video = false, audio = false;
+    for (const QJsonValue& v : probe["streams"].toArray()) {
+        const QJsonObject stream = v.toObject();
+        if (stream["codec_type"].toString() == "video") {
+            video = true;
+            EXPECT_EQ(stream["codec_name"].toString(), "qtrle");
+            EXPECT_GT(stream["width"].toInt(), 0);
+            EXPECT_GT(stream["height"].toInt(), 0);
+            EXPECT_GE(stream["nb_read_frames"].toString().toInt(), 1);
+        }
+        audio |= stream["codec_type"].toString() == "audio";
+    }
+    EXPECT_TRUE(video);
+    EXPECT_FALSE(audio) << "a project without sound gives a movie without a sound track";
+    // No temporary file of the writer stays beside it.
+    QDirIterator left(QFileInfo(movie).dir().path(), {".preview*"}, QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(left.hasNext());
+
+    s.Key("Escape");
+    s.WaitNoWindow(QRegularExpression("^Preview$"));
+    EXPECT_TRUE(s.Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MovieExport, ::testing::ValuesIn(AcBackends()), AcBackendRowName());
+
+} // namespace
