@@ -2,6 +2,7 @@
 // configurations and the localizer, then the application object, its
 // identity and style, the start-up sequence and the event loop.
 
+#include "core/platform/PL_GraphicsDriver.h"
 #include "app/VZSCoreConfig.h"
 #include "app/VZSGUIConfig.h"
 #include "app/VZSProjectServices.h"
@@ -56,6 +57,11 @@ int main(int argc, char** argv)
         WM_InstallWebMessages();
 
         VZSApplication app(argc, argv);
+        // However the run ends (a start-up failure throws), before the
+        // application object closes the display.
+        struct KeepDriver {
+            ~KeepDriver() { PL_KeepGraphicsDriverLoaded(); }
+        } keepDriver;
         QCoreApplication::setOrganizationName("Vorl Zask Animation");
         QCoreApplication::setOrganizationDomain("vorlzask.example");
         QCoreApplication::setApplicationName(

@@ -35,7 +35,7 @@ protected:
 
 const UT_String kGroup("ExportQuickTime");
 
-PL_FileSpec Spec(const std::string& path) { return PL_FileSpec(UT_String(path.c_str())); }
+PL_FileSpec FileAt(const std::string& path) { return PL_FileSpec(UT_String(path.c_str())); }
 
 std::string Code(uint32_t c) { return std::string{char(c >> 24), char(c >> 16), char(c >> 8), char(c)}; }
 
@@ -180,7 +180,7 @@ TEST(MovieExporter, DefaultsAndStoredSettingsFollowTheFormatAndThePostExportOper
         PR_Preferences::DeleteUserPref(kGroup);
         EXPECT_EQ(EX_QuickTimeExporter::SettingsKey(r.format).utf8(), r.key);
         EX_QuickTimeExporter e;
-        ASSERT_TRUE(e.PrepareExport(r.format, Spec(tmp.file("m")), p.WholeAnimation(), nullptr, r.settings, nullptr,
+        ASSERT_TRUE(e.PrepareExport(r.format, FileAt(tmp.file("m")), p.WholeAnimation(), nullptr, r.settings, nullptr,
                                     r.postOps));
         const QT_AtomContainer c = e.Component()->GetSettingsAsAtomContainer();
         EXPECT_EQ(EX_QuickTimeExporter::TryGetCodecType(c), r.codec);
@@ -229,7 +229,7 @@ TEST(MovieExporter, DefaultsAndStoredSettingsFollowTheFormatAndThePostExportOper
     for (const Stored& s : stored) {
         PR_Preferences::StoreUserBinaryPref(kGroup, UT_String("VooM"), s.bytes);
         EX_QuickTimeExporter e;
-        ASSERT_TRUE(e.PrepareExport(EX_MovieExportComponent::kQuickTimeMovie, Spec(tmp.file("m")), p.WholeAnimation(),
+        ASSERT_TRUE(e.PrepareExport(EX_MovieExportComponent::kQuickTimeMovie, FileAt(tmp.file("m")), p.WholeAnimation(),
                                     nullptr, EX_ExporterBase::kStoredSettings, nullptr, 0));
         EXPECT_EQ(e.VideoDepth(), s.depth);
         EXPECT_EQ(StoredCodec(EX_MovieExportComponent::kQuickTimeMovie), s.codec);
@@ -239,7 +239,7 @@ TEST(MovieExporter, DefaultsAndStoredSettingsFollowTheFormatAndThePostExportOper
     // stores the defaults and leaves no component open.
     PR_Preferences::DeleteUserPref(kGroup);
     EX_QuickTimeExporter configured;
-    EXPECT_TRUE(configured.configureExport(EX_MovieExportComponent::kAVI, Spec(tmp.file("m.avi")), p.WholeAnimation(),
+    EXPECT_TRUE(configured.configureExport(EX_MovieExportComponent::kAVI, FileAt(tmp.file("m.avi")), p.WholeAnimation(),
                                            nullptr, EX_ExporterBase::kStoredSettings, 0));
     EXPECT_EQ(configured.Component(), nullptr);
     EXPECT_EQ(StoredCodec(EX_MovieExportComponent::kAVI), cvid);
@@ -248,7 +248,7 @@ TEST(MovieExporter, DefaultsAndStoredSettingsFollowTheFormatAndThePostExportOper
     Messages messages;
     UT_MsgHandlerSetter setter(&messages);
     EX_QuickTimeExporter none;
-    EXPECT_FALSE(none.PrepareExport(EX_FourCC("XXXX"), Spec(tmp.file("m")), p.WholeAnimation(), nullptr,
+    EXPECT_FALSE(none.PrepareExport(EX_FourCC("XXXX"), FileAt(tmp.file("m")), p.WholeAnimation(), nullptr,
                                     EX_ExporterBase::kDefaultSettings, nullptr, 0));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0], "Unknown error");
@@ -325,7 +325,7 @@ TEST(MovieExporter, EachFormatWritesTheSceneAndItsSoundAsPlayersReadThem)
                                             Settings(r.format, r.codec, r.depth, kWidth, kHeight, r.pal));
         const std::string file = tmp.file(r.file);
         EX_QuickTimeExporter e;
-        ASSERT_TRUE(e.PrepareExport(r.format, Spec(file), p.WholeAnimation(), nullptr,
+        ASSERT_TRUE(e.PrepareExport(r.format, FileAt(file), p.WholeAnimation(), nullptr,
                                     EX_ExporterBase::kStoredSettings, nullptr, 0));
         ASSERT_TRUE(e.HasAudioSource());
         ASSERT_TRUE(e.DoExport(nullptr, nullptr));
@@ -367,7 +367,7 @@ TEST(MovieExporter, EachFormatWritesTheSceneAndItsSoundAsPlayersReadThem)
     PR_Preferences::DeleteUserPref(kGroup);
     QDir().mkpath(QString::fromStdString(tmp.file("seq")));
     EX_QuickTimeExporter seq;
-    ASSERT_TRUE(seq.PrepareExport(EX_MovieExportComponent::kImageSequence, Spec(tmp.file("seq/walk.png")),
+    ASSERT_TRUE(seq.PrepareExport(EX_MovieExportComponent::kImageSequence, FileAt(tmp.file("seq/walk.png")),
                                   p.WholeAnimation(), nullptr, EX_ExporterBase::kDefaultSettings, nullptr, 0));
     EXPECT_FALSE(seq.HasAudioSource()) << "an image sequence takes no sound";
     ASSERT_TRUE(seq.DoExport(nullptr, nullptr));
@@ -389,7 +389,7 @@ TEST(MovieExporter, EachFormatWritesTheSceneAndItsSoundAsPlayersReadThem)
     installed.gateway.withSound = false;
     PR_Preferences::DeleteUserPref(kGroup);
     EX_QuickTimeExporter silent;
-    ASSERT_TRUE(silent.PrepareExport(mov, Spec(tmp.file("silent.mov")), p.WholeAnimation(), nullptr,
+    ASSERT_TRUE(silent.PrepareExport(mov, FileAt(tmp.file("silent.mov")), p.WholeAnimation(), nullptr,
                                      EX_ExporterBase::kDefaultSettings, nullptr, 0));
     ASSERT_TRUE(silent.DoExport(nullptr, nullptr));
     EXPECT_TRUE(Stream(Probe(tmp.file("silent.mov")), "audio").isEmpty());
@@ -415,7 +415,7 @@ TEST(MovieExporter, ACancelOrARefusingFolderLeavesTheEarlierTargetAndNoTemporary
         SCOPED_TRACE(r.cancelFrom);
         installed.sources.pictures = 0;
         EX_QuickTimeExporter e;
-        ASSERT_TRUE(e.PrepareExport(EX_MovieExportComponent::kQuickTimeMovie, Spec(target), p.WholeAnimation(), nullptr,
+        ASSERT_TRUE(e.PrepareExport(EX_MovieExportComponent::kQuickTimeMovie, FileAt(target), p.WholeAnimation(), nullptr,
                                     EX_ExporterBase::kDefaultSettings, nullptr, 0));
         Progress progress(r.cancelFrom);
         EXPECT_EQ(e.DoExport(&progress, nullptr, 0), r.expected);
@@ -450,7 +450,7 @@ TEST(MovieExporter, ACancelOrARefusingFolderLeavesTheEarlierTargetAndNoTemporary
         SCOPED_TRACE(where);
         installed.sources.pictures = 0;
         EX_QuickTimeExporter e;
-        ASSERT_TRUE(e.PrepareExport(EX_MovieExportComponent::kQuickTimeMovie, Spec(where), p.WholeAnimation(), nullptr,
+        ASSERT_TRUE(e.PrepareExport(EX_MovieExportComponent::kQuickTimeMovie, FileAt(where), p.WholeAnimation(), nullptr,
                                     EX_ExporterBase::kDefaultSettings, nullptr, 0));
         EXPECT_FALSE(e.DoExport(nullptr, nullptr, 0));
         EXPECT_EQ(installed.sources.pictures, 0);
@@ -481,7 +481,7 @@ TEST(MovieExporter, TheHandOffCopiesIntoTheVideosFolderAndSaysSoOrWarns)
     const std::string target = tmp.file("walk.mov");
     for (int round = 0; round < 2 && usesVariable; ++round) {
         EX_QuickTimeExporter e;
-        ASSERT_TRUE(e.PrepareExport(EX_MovieExportComponent::kQuickTimeMovie, Spec(target), p.WholeAnimation(),
+        ASSERT_TRUE(e.PrepareExport(EX_MovieExportComponent::kQuickTimeMovie, FileAt(target), p.WholeAnimation(),
                                     nullptr, EX_ExporterBase::kDefaultSettings, nullptr, 3));
         ASSERT_TRUE(e.DoExport(nullptr, nullptr, 3));
     }
@@ -497,7 +497,7 @@ TEST(MovieExporter, TheHandOffCopiesIntoTheVideosFolderAndSaysSoOrWarns)
         messages.types.clear();
         pointVideosAt(QString::fromStdString(tmp.file("walk.mov/Videos")));
         EX_QuickTimeExporter e;
-        ASSERT_TRUE(e.PrepareExport(EX_MovieExportComponent::kQuickTimeMovie, Spec(target), p.WholeAnimation(),
+        ASSERT_TRUE(e.PrepareExport(EX_MovieExportComponent::kQuickTimeMovie, FileAt(target), p.WholeAnimation(),
                                     nullptr, EX_ExporterBase::kDefaultSettings, nullptr, 1));
         ASSERT_TRUE(e.DoExport(nullptr, nullptr, 1));
         ASSERT_EQ(messages.shown.size(), 1u);
@@ -532,7 +532,7 @@ TEST(MovieExporter, SizesACodecCannotTakeAreRoundedUpToItsBlocks)
         PR_Preferences::StoreUserBinaryPref(kGroup, EX_QuickTimeExporter::SettingsKey(r.format),
                                             Settings(r.format, r.codec, 24, r.width, r.height));
         EX_QuickTimeExporter e;
-        ASSERT_TRUE(e.PrepareExport(r.format, Spec(tmp.file(r.file)), p.WholeAnimation(), nullptr,
+        ASSERT_TRUE(e.PrepareExport(r.format, FileAt(tmp.file(r.file)), p.WholeAnimation(), nullptr,
                                     EX_ExporterBase::kStoredSettings, nullptr, 0));
         ASSERT_TRUE(e.DoExport(nullptr, nullptr, 0));
         const QJsonObject video = Stream(Probe(tmp.file(r.file)), "video");

@@ -193,6 +193,27 @@ TEST(MovieExport, EveryFrameOfTheAnimationBecomesOnePictureInOrder)
     EXPECT_FALSE(frames.RenderFrame(5)) << "past the last frame";
 }
 
+// A preview of one frame is a movie of one frame's length whose picture the
+// playback reads (it had no length and could not be shown).
+TEST(MovieExport, AOneFrameMovieLastsOneFrameAndShowsItsPicture)
+{
+    ThreeDrawings p;
+    TestTempDir tmp;
+    const PL_FileSpec file(UT_String(tmp.file("one.mov").c_str()));
+    AS_SceneExportIterator first;
+    first.InitIterator(&p.project, false, 1, 1);
+    EX_QuickTimeExporter exporter;
+    ASSERT_TRUE(exporter.PrepareExport(EX_QuickTimeExporter::kQuickTimeMovie, file, first, nullptr));
+    Progress progress;
+    ASSERT_TRUE(exporter.DoExport(&progress, nullptr));
+    MMX_Movie movie(file.GetFilePath());
+    ASSERT_EQ(movie.FrameCount(), 1);
+    EXPECT_NEAR(movie.Duration(), 1.0 / 12.0, 1e-6);
+    const QImage picture = movie.Picture(movie.FrameAt(0.0));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(RedPixels(picture), 0);
+}
+
 TEST(MovieExport, TheVideoSourceAnswersByTimeAndEndsAfterTheLastFrame)
 {
     ThreeDrawings p;

@@ -4,6 +4,8 @@
 // The user's real configuration and cache folders are never touched: each run
 // gets its own XDG folders under a temporary home. Helper processes that a
 // test starts inherit the same folders through the environment.
+#include "core/platform/PL_GraphicsDriver.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -35,5 +37,7 @@ int main(int argc, char** argv)
     std::unique_ptr<QApplication> app(VzMakeTestApplication ? VzMakeTestApplication(argc, argv)
                                                             : new QApplication(argc, argv));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    PL_KeepGraphicsDriverLoaded();
+    return result;
 }

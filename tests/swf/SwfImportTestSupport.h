@@ -25,13 +25,13 @@
 namespace swfimport {
 
 // Writes the movie the description gives; its path, empty on failure.
-inline QString WriteFixture(const QTemporaryDir& folder, const QString& stem, const QByteArray& spec)
+inline QString WriteFixture(const QTemporaryDir& folder, const QString& stem, const QByteArray& description)
 {
     const QString json = folder.filePath(stem + ".json"), swf = folder.filePath(stem + ".swf");
     QFile out(json);
     if (!out.open(QIODevice::WriteOnly))
         return {};
-    out.write(spec);
+    out.write(description);
     out.close();
     const swftest::ProcessResult run = swftest::RunProgram(
         "python3", {QString(VZ_SOURCE_ROOT) + "/tests/tools/swf_fixture.py", json, swf});

@@ -112,7 +112,7 @@ TEST(FlashImportShapes, EdgePathsBecomeStrokes)
 TEST(FlashImportShapes, SubGeometriesBecomeLayers)
 {
     QTemporaryDir folder;
-    const char* spec = R"({"width": 500, "height": 400, "shapes": [%1]})";
+    const char* description = R"({"width": 500, "height": 400, "shapes": [%1]})";
     const char* shape = R"({"id": %1, "version": %2, "bounds": [0, 5000, 0, 5000],
       "fills": [{"type": "solid", "rgba": [255, 0, 0]}, {"type": "solid", "rgba": [0, 0, 255]}],
       "lines": [{"width": 40, "rgba": [0, 0, 0]}],
@@ -128,7 +128,7 @@ TEST(FlashImportShapes, SubGeometriesBecomeLayers)
                   {"fill1": 2}, {"edge": [-1000, 0]}, {"edge": [0, -1000]}]})";
     const QString shapes = QString(shape).arg(1).arg(1).arg("") + "," + QString(shape).arg(2).arg(2).arg(second) + "," +
                            QString(shape).arg(3).arg(3).arg(second) + "," + mixed;
-    const std::unique_ptr<flaMovie> movie = ReadMovie(WriteFixture(folder, "layers", QString(spec).arg(shapes).toUtf8()));
+    const std::unique_ptr<flaMovie> movie = ReadMovie(WriteFixture(folder, "layers", QString(description).arg(shapes).toUtf8()));
     const VS_Matrix matrix = ImportMatrix();
 
     const struct {
@@ -212,7 +212,7 @@ TEST(FlashImportShapes, ImportableCharactersAndTheirDrawings)
 TEST(FlashImportShapes, DrawingsLookLikeTheMovie)
 {
     using namespace swfdriver;
-    const char* spec = R"({"width": 640, "height": 480, "shapes": [
+    const char* description = R"({"width": 640, "height": 480, "shapes": [
      {"id": 1, "version": 3, "bounds": [0, 12800, 0, 9600],
       "fills": [{"type": "solid", "rgba": [220, 30, 30, 255]}, {"type": "solid", "rgba": [30, 120, 220, 255]}],
       "lines": [{"width": 80, "rgba": [0, 0, 0, 255]}],
@@ -239,7 +239,7 @@ TEST(FlashImportShapes, DrawingsLookLikeTheMovie)
                                               "+append", ")", "-append", "-quality", "95", e.folder.filePath("tile.jpg")})
                   .exitCode,
               0);
-    e.path = WriteFixture(e.folder, "look", Json(spec));
+    e.path = WriteFixture(e.folder, "look", Json(description));
     ASSERT_FALSE(e.path.isEmpty());
     e.json = NodeRead(e.path);
     const std::unique_ptr<flaMovie> movie = ReadMovie(e.path);

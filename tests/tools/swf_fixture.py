@@ -3,9 +3,9 @@
 # published file format, so the importer's tests have movies that no part of
 # this program wrote.
 #
-#   swf_fixture.py SPEC.json OUT.swf
+#   swf_fixture.py DESCRIPTION.json OUT.swf
 #
-# SPEC:
+# DESCRIPTION:
 #   {"width": 500, "height": 400, "rate": 24, "version": 8, "frames": 1,
 #    "background": [r, g, b],
 #    "bitmaps": [{"id": 10, "kind": "jpeg2" | "jpeg3" | "lossless" | "lossless2",
@@ -293,36 +293,36 @@ def resolve(base, path):
     return path if os.path.isabs(path) else os.path.join(base, path)
 
 
-def movie(spec, base="."):
+def movie(description, base="."):
     body = bytearray()
-    bg = spec.get("background", [255, 255, 255])
+    bg = description.get("background", [255, 255, 255])
     body += tag(9, bytes(bg))
-    for m in spec.get("bitmaps", []):
+    for m in description.get("bitmaps", []):
         body += tag(*define_bitmap(m, base))
-    for s in spec.get("shapes", []):
+    for s in description.get("shapes", []):
         body += tag(*define_shape(s))
-    for p in spec.get("place", []):
+    for p in description.get("place", []):
         body += tag(*place(p))
-    for _ in range(spec.get("frames", 1)):
+    for _ in range(description.get("frames", 1)):
         body += tag(1, b"")
     body += tag(0, b"")
     head = Bits()
-    rect(head, 0, spec.get("width", 500) * 20, 0, spec.get("height", 400) * 20)
-    head.u16(spec.get("rate", 24) << 8)
-    head.u16(spec.get("frames", 1))
+    rect(head, 0, description.get("width", 500) * 20, 0, description.get("height", 400) * 20)
+    head.u16(description.get("rate", 24) << 8)
+    head.u16(description.get("frames", 1))
     header = head.data()
     total = 8 + len(header) + len(body)
-    return b"FWS" + bytes([spec.get("version", 8)]) + struct.pack("<I", total) + header + bytes(body)
+    return b"FWS" + bytes([description.get("version", 8)]) + struct.pack("<I", total) + header + bytes(body)
 
 
 def main():
     import os
     if len(sys.argv) != 3:
-        sys.stderr.write("usage: swf_fixture.py SPEC.json OUT.swf\n")
+        sys.stderr.write("usage: swf_fixture.py DESCRIPTION.json OUT.swf\n")
         return 2
     with open(sys.argv[1]) as f:
-        spec = json.load(f)
-    data = movie(spec, os.path.dirname(os.path.abspath(sys.argv[1])))
+        description = json.load(f)
+    data = movie(description, os.path.dirname(os.path.abspath(sys.argv[1])))
     with open(sys.argv[2], "wb") as f:
         f.write(data)
     return 0

@@ -21,6 +21,7 @@
 
 #include <QLabel>
 #include <QTemporaryFile>
+#include <QtGlobal>
 
 #include <memory>
 #include <stdexcept>
@@ -180,7 +181,9 @@ void MainApplication::ShowPlayback(const PL_FileSpec& file, const UT_String* rep
         if (dialogs->stickyError)
             if (const int code = dialogs->stickyError())
                 throw MediaPlaybackError(code);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The user gets the readme's pointer; the log keeps the cause.
+        qWarning("The preview %s could not be played: %s", file.GetUTF8Path().c_str(), e.what());
         if (dialogs->clearStickyError)
             dialogs->clearStickyError();
         UT_MessageBox(UT_MessageHandler::kWarning, UT_String(),

@@ -161,6 +161,10 @@ struct EX_MovieEncoder::Impl {
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return;
             Check(got);
+            // A picture lasts one frame: without a duration the container
+            // gives the last sample none, and a one-frame movie lasts 0 s.
+            if (c == video && packet->duration <= 0)
+                packet->duration = 1;
             av_packet_rescale_ts(packet, c->time_base, s->time_base);
             packet->stream_index = s->index;
             Check(av_interleaved_write_frame(format, packet));

@@ -173,6 +173,12 @@ QImage AcCanvas::LookChanged(const QImage& before, const QString& name, int ms)
     return Look(name);
 }
 
+QImage AcCanvas::LookAs(const QImage& expected, const QString& name, int ms)
+{
+    m_s.WaitFor([&] { return AcSameImage(m_s.Shot(m_view.rect), expected); }, ms, name + ": the view shows it");
+    return Look(name);
+}
+
 QImage AcCanvas::NextFrameAndBack(const QString& name)
 {
     m_s.Key("period");

@@ -59,6 +59,9 @@ public:
     QImage Look(const QString& name = QString());
     // The view once it differs from before and is still.
     QImage LookChanged(const QImage& before, const QString& name, int ms = 10000);
+    // The view once it shows `expected` (an undo or redo may reach the view
+    // in more than one paint on a busy machine), or as it is after `ms`.
+    QImage LookAs(const QImage& expected, const QString& name, int ms = 10000);
     // Next frame by its key, the view there, previous frame by its key.
     QImage NextFrameAndBack(const QString& name);
 

@@ -130,13 +130,13 @@ TEST_P(Edit, EditsShowAtOnceAndUndoAndRedoGiveThePicturesBack)
     // Undo steps back through every picture, redo forward again.
     for (int i = pictures.size() - 2; i >= 1; --i) {
         s.Key("ctrl+z");
-        const QImage now = c.LookChanged(pictures[i + 1], QString("undo-%1").arg(i));
+        const QImage now = c.LookAs(pictures[i], QString("undo-%1").arg(i));
         EXPECT_TRUE(AcSameImage(now, pictures[i])) << "undo to picture " << i << ": "
                                                    << AcChangedPixels(now, pictures[i], 0) << " pixels differ";
     }
     for (int i = 2; i < pictures.size(); ++i) {
         s.Key("ctrl+shift+z");
-        const QImage now = c.LookChanged(pictures[i - 1], QString("redo-%1").arg(i));
+        const QImage now = c.LookAs(pictures[i], QString("redo-%1").arg(i));
         EXPECT_TRUE(AcSameImage(now, pictures[i])) << "redo to picture " << i << ": "
                                                    << AcChangedPixels(now, pictures[i], 0) << " pixels differ";
     }

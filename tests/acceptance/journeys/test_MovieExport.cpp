@@ -6,6 +6,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,8 +50,8 @@ TEST_P(MovieExport, PlayMovieWritesAMovieThatFfprobeReads)
     const AcNode view = s.WaitNode(AcQuery::Role("", "Drawing View"));
     ASSERT_TRUE(view.IsValid());
 
-    // A square with the rectangle tool.
-    s.Key("alt+shift+r");
+    // A square with the rectangle tool, once it is current.
+    AcChooseTool(s, "Rectangle Tool");
     const QPoint c = view.Centre();
     const QImage before = s.Shot(view.rect);
     s.Drag({c - QPoint(60, 60), c + QPoint(60, 60)});
@@ -85,6 +86,19 @@ TEST_P(MovieExport, PlayMovieWritesAMovieThatFfprobeReads)
         audio |= stream["codec_type"].toString() == "audio";
     }
     EXPECT_TRUE(video);
+    // The movie shows the square: its first frame, decoded by ffmpeg, is not
+    // one flat colour.
+    const QString frame = s.Home() + "/first-frame.png";
+    QProcess decode;
+    decode.start("ffmpeg", {"-v", "error", "-y", "-i", movie, "-frames:v", "1", frame});
+    decode.waitForFinished(120000);
+    const QImage first(frame);
+    ASSERT_FALSE(first.isNull()) << decode.readAllStandardError().toStdString();
+    int marked = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            marked += first.pixel(x, y) != first.pixel(0, 0);
+    EXPECT_GT(marked, 100) << "the movie's first frame does not show the square";
     EXPECT_FALSE(audio) << "a project without sound gives a movie without a sound track";
     // No temporary file of the writer stays beside it.
     QDirIterator left(QFileInfo(movie).dir().path(), {".preview*"}, QDir::Files | QDir::Hidden);

@@ -59,10 +59,10 @@ TEST_P(Paint, PaintFillsClosedShapesAndUnpaintClearsThem)
     // Back and forth: the pictures themselves come back, and stay at a redraw.
     s.Key("ctrl+z");
     s.Key("ctrl+z");
-    EXPECT_TRUE(AcSameImage(c.LookChanged(cleared, "undone"), painted)) << "undo of the unpaints";
+    EXPECT_TRUE(AcSameImage(c.LookAs(painted, "undone"), painted)) << "undo of the unpaints";
     s.Key("ctrl+shift+z");
     s.Key("ctrl+shift+z");
-    EXPECT_TRUE(AcSameImage(c.LookChanged(painted, "redone"), cleared)) << "redo of the unpaints";
+    EXPECT_TRUE(AcSameImage(c.LookAs(cleared, "redone"), cleared)) << "redo of the unpaints";
     s.Key("ctrl+z");
     s.Key("ctrl+z");
     c.LookChanged(cleared, "undone-again");
