@@ -1,0 +1,411 @@
+// The structure of imported movies: which drawing element each placed
+// object goes to, the cells and drawings of those elements, the pegs built
+// from the placement matrices and the colour-transform effects, checked
+// against swf-parser's reading of the same fixture movies.
+#include "SwfImportTestSupport.h"
+#include "SwfExportTestSupport.h"
+#include "render/SceneTestSupport.h"
+
+#include "document/drawings/AS_DrawingLevelObj.h"
+#include "document/elements/AS_BaseLevelElement.h"
+#include "document/elements/AS_DopeSheetLevelObjFactory.h"
+#include "document/elements/AS_EffectLevel.h"
+#include "document/elements/FX_Effects.h"
+#include "document/project/AS_CompositionOrder.h"
+#include "motion/AS_PegLevelObj.h"
+#include "motion/C3DFunction.h"
+#include "motion/CFunctionBase.h"
+#include "swf/flaSprite.h"
+#include "swf/import/FL_FlashImportPalette.h"
+#include "swf/import/FL_FrameDepth.h"
+#include "swf/import/FL_ImportColourTrans.h"
+#include "swf/import/FL_ImportLevelDrawing.h"
+#include "swf/import/FL_ImportPeg.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+#include <map>
+#include <random>
+
+using namespace swfimport;
+using st::SceneBuilder;
+
+namespace {
+
+constexpr float kScale = 5000.0f;
+
+// A character the drawing importer can neither draw nor skip: it is placed.
+class OtherCharacter : public flaCharacter {
+public:
+    using flaCharacter::flaCharacter;
+    void SetTransformation(const flaMatrix&) override {}
+    void DumpCharacterInFile(flaDump&) const override {}
+};
+
+// Every placed character of a frame, in walk order.
+class AllObjects : public FL_FrameDepthObjects {
+public:
+    void ListObjects(std::vector<ObjectDepthTag>& tags, const flaFrame& frame) const override
+    {
+        for (flaCharacterInfoIterator it(frame.CharacterBeginIter()); !it.End(); it.Next())
+            tags.push_back({it.GetCharacter()->GetId(), unsigned(it.GetIndex())});
+    }
+    int ObjectCount(const flaFrame& frame) const override
+    {
+        std::vector<ObjectDepthTag> tags;
+        ListObjects(tags, frame);
+        return int(tags.size());
+    }
+};
+
+// A movie built in memory: frames listing character ids bottom to top.
+std::unique_ptr<flaMovie> MemoryMovie(const std::vector<std::vector<int>>& frames, bool others = false)
+{
+    auto movie = std::make_unique<flaMovie>();
+    movie->SetFrameSize(500, 400);
+    std::map<int, flaCharacter*> made;
+    movie->CreateFrames(int(frames.size()));
+    for (size_t f = 0; f < frames.size(); ++f)
+        for (size_t k = 0; k < frames[f].size(); ++k) {
+            const int id = frames[f][k];
+            flaCharacter*& c = made[id];
+            if (!c) {
+                c = others ? static_cast<flaCharacter*>(new OtherCharacter(id)) : new flaGeometry(id);
+                movie->AddNewCharacter(c);
+            }
+            movie->GetFrame(int(f))->PlaceNewCharacterInFrame(flaCharacterInfo(c, int(k + 1)));
+        }
+    return movie;
+}
+
+// One import through the structure builders, frame by frame as the import
+// command drives them.
+struct Import {
+    SceneBuilder s;
+    std::unique_ptr<flaMovie> movie;
+    std::unique_ptr<FL_FlashImportPalette> palette;
+    VS_Matrix matrix = ImportMatrix(kScale);
+    std::unique_ptr<FL_ImportLevelDrawing> importer;
+    FL_GeometryToDrawing drawings;
+    bool pegsMade = true;
+
+    void Run(std::unique_ptr<flaMovie> m, const char* name = "intro")
+    {
+        movie = std::move(m);
+        ASSERT_TRUE(movie);
+        palette = std::make_unique<FL_FlashImportPalette>(*movie, *s.Palettes(), UT_String(name),
+                                                          s.Scene().GetDopeSheetId());
+        importer = std::make_unique<FL_ImportLevelDrawing>(s.Scene(), UT_String(name), *movie, *palette, matrix);
+        const unsigned count = unsigned(movie->GetFrameCount());
+        for (unsigned i = 0; i < count; ++i) {
+            FL_ValueCompactor compactor;
+            importer->ImportFrame(*movie->GetFrame(int(i)), i, count, compactor, matrix, drawings);
+            compactor.Compact();
+        }
+        pegsMade = importer->UpdatePegs();
+        importer->UpdateColourTransforms();
+    }
+    void Run(const QTemporaryDir& folder, const char* stem, const QByteArray& spec, const char* name = "intro")
+    {
+        Run(ReadMovie(WriteFixture(folder, stem, spec)), name);
+    }
+
+    AS_DrawingLevelObj* Element(size_t k)
+    {
+        return dynamic_cast<AS_DrawingLevelObj*>(s.Scene().GetLevelPtr(importer->GetLevels().at(k)));
+    }
+    AS_DopeSheetLevelObj* Parent(const DopeSheetLevelId& id)
+    {
+        AS_SPCompositionOrder* order = s.Scene().GetSPCompositionOrder();
+        const int parent = order->GetParentIdx(order->GetIdxFromLevelId(id));
+        return parent < 0 ? nullptr : s.Scene().GetLevelPtr(order->GetLevelId(parent));
+    }
+    // The drawing ids the element shows, -1 for an empty cell.
+    std::vector<int> Cells(size_t k, int frames)
+    {
+        std::vector<int> ids;
+        for (int f = 0; f < frames; ++f) {
+            const AS_DopeSheetDrawingObj* d = Element(k)->GetDrawing(unsigned(f));
+            ids.push_back(d ? d->GetDrawingId().GetId() : -1);
+        }
+        return ids;
+    }
+};
+
+const char* kSquares = R"("shapes": [
+ {"id": 1, "fills": [{"type": "solid", "rgba": [200, 0, 0, 255]}],
+  "records": [{"move": [0, 0], "fill1": 1}, {"edge": [400, 0]}, {"edge": [0, 400]}, {"edge": [-400, 0]}, {"edge": [0, -400]}]},
+ {"id": 2, "fills": [{"type": "solid", "rgba": [0, 200, 0, 255]}],
+  "records": [{"move": [0, 0], "fill1": 1}, {"edge": [300, 0]}, {"edge": [0, 300]}, {"edge": [-300, 0]}, {"edge": [0, -300]}]},
+ {"id": 3, "fills": [{"type": "solid", "rgba": [0, 0, 200, 255]}],
+  "records": [{"move": [0, 0], "fill1": 1}, {"edge": [200, 0]}, {"edge": [0, 200]}, {"edge": [-200, 0]}, {"edge": [0, -200]}]}])";
+
+QByteArray Spec(const QString& rest) { return (QString("{\"width\": 500, \"height\": 400, ") + kSquares + ", " + rest + "}").toUtf8(); }
+
+// ---- swf-parser's reading, played frame by frame ----
+
+struct Xform {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0; // tx, ty in twips
+    double mult[4] = {1, 1, 1, 1}, add[4] = {0, 0, 0, 0};
+};
+
+// The inner placement seen through the outer one.
+Xform Compose(const Xform& in, const Xform& out)
+{
+    Xform r;
+    r.a = out.a * in.a + out.c * in.b;
+    r.b = out.b * in.a + out.d * in.b;
+    r.c = out.a * in.c + out.c * in.d;
+    r.d = out.b * in.c + out.d * in.d;
+    r.tx = out.a * in.tx + out.c * in.ty + out.tx;
+    r.ty = out.b * in.tx + out.d * in.ty + out.ty;
+    for (int k = 0; k < 4; ++k) {
+        r.mult[k] = in.mult[k] * out.mult[k];
+        r.add[k] = in.add[k] * out.mult[k] + out.add[k];
+    }
+    return r;
+}
+
+struct Entry {
+    int id = 0;
+    int age = 0;
+    Xform x;
+};
+using List = std::map<int, Entry>;
+
+void Apply(const QJsonObject& t, List& list)
+{
+    const int depth = t["depth"].toInt();
+    if (t["tagName"].toString() == "RemoveObject") {
+        list.erase(depth);
+        return;
+    }
+    Entry& e = list[depth];
+    if (!t["isUpdate"].toBool())
+        e = Entry{};
+    if (t.contains("characterId"))
+        e.id = t["characterId"].toInt();
+    if (t.contains("matrix")) {
+        const QJsonObject m = t["matrix"].toObject();
+        auto fx = [&](const char* k) { return m[k].toObject()["epsilons"].toDouble() / 65536.0; };
+        e.x.a = fx("scaleX"), e.x.b = fx("rotateSkew0"), e.x.c = fx("rotateSkew1"), e.x.d = fx("scaleY");
+        e.x.tx = m["translateX"].toDouble(), e.x.ty = m["translateY"].toDouble();
+    }
+    if (t.contains("colorTransform")) {
+        const QJsonObject c = t["colorTransform"].toObject();
+        const char* mult[] = {"redMult", "greenMult", "blueMult", "alphaMult"};
+        const char* add[] = {"redAdd", "greenAdd", "blueAdd", "alphaAdd"};
+        for (int k = 0; k < 4; ++k) {
+            e.x.mult[k] = c[mult[k]].toObject()["epsilons"].toDouble() / 256.0;
+            e.x.add[k] = c[add[k]].toDouble();
+        }
+    }
+}
+
+// Display lists of a timeline, one a frame.
+std::vector<List> Play(const QJsonArray& tags)
+{
+    std::vector<List> frames;
+    List list;
+    for (const QJsonValue& v : tags) {
+        const QJsonObject t = v.toObject();
+        const QString name = t["tagName"].toString();
+        if (name == "PlaceObject" || name == "RemoveObject")
+            Apply(t, list);
+        else if (name == "ShowFrame") {
+            frames.push_back(list);
+            for (auto& [depth, e] : list)
+                ++e.age;
+        }
+    }
+    return frames;
+}
+
+// The composed placement of every object of every root frame, in depth order
+// with sprite contents in place of the sprite.
+std::vector<std::vector<Xform>> Objects(const QJsonObject& parsed)
+{
+    std::map<int, std::vector<List>> sprites;
+    for (const QJsonValue& v : parsed["tags"].toArray())
+        if (v.toObject()["tagName"].toString() == "DefineSprite")
+            sprites[v.toObject()["id"].toInt()] = Play(v.toObject()["tags"].toArray());
+    std::vector<std::vector<Xform>> out;
+    for (const List& frame : Play(parsed["tags"].toArray())) {
+        std::vector<Xform> objects;
+        for (const auto& [depth, e] : frame) {
+            const auto sprite = sprites.find(e.id);
+            if (sprite == sprites.end()) {
+                objects.push_back(e.x);
+                continue;
+            }
+            const List& inner = sprite->second[size_t(e.age) % sprite->second.size()];
+            for (const auto& [d, child] : inner)
+                objects.push_back(Compose(child.x, e.x));
+        }
+        out.push_back(objects);
+    }
+    return out;
+}
+
+} // namespace
+
+// ---- depths ----
+
+TEST(FlashImportStructure, FrameDepthsKeepObjectsOnTheirElements)
+{
+    const struct {
+        const char* what;
+        std::vector<std::vector<int>> frames;
+        size_t elements;
+        std::vector<unsigned> master;
+        std::vector<std::vector<int>> indices; // per frame, per object in depth order
+    } cases[] = {
+        {"a missing middle object leaves its element empty", {{1, 2, 3}, {1, 3}, {1, 2, 3}}, 3, {1, 2, 3},
+         {{0, 1, 2}, {0, 2}, {0, 1, 2}}},
+        {"equally scored candidates: the earliest wins", {{1, 2}, {2, 1}}, 2, {1, 2}, {{0, 1}, {0, 1}}},
+        {"the most agreeing busiest frame is the model", {{4, 2, 3}, {1, 2, 3}, {1, 2, 3}, {3}}, 3, {1, 2, 3},
+         {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {2}}},
+        {"pushing up stops when no element is spare", {{1, 2, 3, 4}, {3, 4, 1}}, 4, {1, 2, 3, 4},
+         {{0, 1, 2, 3}, {1, 2, 3}}},
+        {"objects beyond the last element are left unmapped", {{1, 2, 3}}, 2, {}, {{0, 1, -1}}},
+    };
+    const AllObjects objects;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto movie = MemoryMovie(c.frames);
+        std::vector<DopeSheetLevelId> elements;
+        for (size_t k = 0; k < c.elements; ++k)
+            elements.emplace_back(int32_t(10 + k));
+        FL_FrameDepth depth(elements);
+        depth.BuildMasterDepth(*movie, &objects);
+        EXPECT_EQ(depth.GetMasterDepth(), c.master);
+        for (size_t f = 0; f < c.frames.size(); ++f) {
+            depth.PrepareFrameDepth(*movie->GetFrame(int(f)), &objects);
+            std::vector<int> indices;
+            for (unsigned ordinal = 0; ordinal < c.frames[f].size(); ++ordinal) {
+                const int index = depth.FindLevelIndex(ordinal);
+                indices.push_back(index);
+                EXPECT_EQ(depth.FindDepthLevel(ordinal), index < 0 ? DopeSheetLevelId() : elements[size_t(index)]);
+            }
+            EXPECT_EQ(indices, c.indices[f]) << "frame " << f;
+        }
+    }
+}
+
+// The model frame is chosen by counting agreements per position; it must be
+// the one the pairwise comparison of every candidate with every other picks.
+TEST(FlashImportStructure, MasterDepthIsThePairwiseBest)
+{
+    std::mt19937 random(11);
+    const AllObjects objects;
+    for (int round = 0; round < 200; ++round) {
+        const size_t length = 1 + random() % 4;
+        std::vector<std::vector<int>> frames(2 + random() % 8);
+        for (auto& frame : frames) {
+            const size_t n = random() % 3 == 0 ? random() % length + 0 : length;
+            for (size_t k = 0; k < n; ++k)
+                frame.push_back(1 + int(random() % 3));
+        }
+        frames.push_back(std::vector<int>(length, 1)); // at least one busiest frame
+        const auto movie = MemoryMovie(frames);
+        std::vector<DopeSheetLevelId> elements(length, DopeSheetLevelId(1));
+        FL_FrameDepth depth(elements);
+        depth.BuildMasterDepth(*movie, &objects);
+
+        std::vector<std::vector<unsigned>> candidates;
+        for (const auto& frame : frames)
+            if (frame.size() == length)
+                candidates.emplace_back(frame.begin(), frame.end());
+        size_t best = 0, bestScore = 0;
+        for (size_t k = 0; k < candidates.size(); ++k) {
+            BestDepth score(candidates[k]);
+            for (const auto& other : candidates)
+                score(other);
+            if (k == 0 || score.Count() > bestScore)
+                best = k, bestScore = score.Count();
+        }
+        ASSERT_EQ(depth.GetMasterDepth(), candidates[best]) << "round " << round;
+    }
+}
+
+// ---- elements and cells ----
+
+TEST(FlashImportStructure, ElementsCellsAndDrawings)
+{
+    QTemporaryDir folder;
+    // Frames 0-5: shape 1 everywhere; shape 2 from frame 3 (gone at 4);
+    // shape 3 twice in frame 5 beside shape 1.
+    Import i;
+    i.Run(folder, "cells", Spec(R"("timeline": [
+        [{"place": 1, "depth": 1}], [], [],
+        [{"place": 2, "depth": 2}], [{"remove": 2}],
+        [{"place": 3, "depth": 2}, {"place": 3, "depth": 3, "matrix": [1, 0, 0, 1, 2000, 0]}]])"));
+    ASSERT_EQ(i.importer->GetLevels().size(), 3u);
+    // The main element named after the movie, the others its clones sharing
+    // its drawings.
+    EXPECT_EQ(i.Element(0)->GetLevelName().utf8(), "intro");
+    for (size_t k = 1; k < 3; ++k)
+        EXPECT_EQ(i.Element(k)->GetCommon(), i.Element(0)->GetCommon());
+    const std::vector<int> shape1 = i.Cells(0, 6);
+    for (int id : shape1)
+        EXPECT_EQ(id, shape1[0]) << "a shape shown in every frame is one drawing";
+    EXPECT_NE(shape1[0], -1);
+    const std::vector<int> second = i.Cells(1, 6), third = i.Cells(2, 6);
+    EXPECT_EQ((std::vector<int>{-1, -1, -1, second[3], -1, second[5]}), second);
+    EXPECT_NE(second[3], -1);
+    EXPECT_NE(second[5], second[3]);
+    // One shape placed twice in a frame: two elements, one drawing.
+    EXPECT_EQ(third[5], second[5]);
+    EXPECT_EQ(i.drawings.Size(), 3u);
+    EXPECT_EQ(i.Element(0)->GetCommon()->GetDrawingCount(), 3u);
+    // Shape 1 never moves: its element takes the placement itself. The
+    // other two elements change placement (shape 3 is placed at two
+    // places), so each gets a peg above it, named after the movie.
+    std::vector<DopeSheetLevelId> created;
+    i.importer->GetCreatedLevels(created);
+    ASSERT_EQ(created.size(), 5u);
+    EXPECT_EQ(std::vector<DopeSheetLevelId>(created.begin(), created.begin() + 3), i.importer->GetLevels());
+    EXPECT_EQ(i.Parent(created[0]), nullptr);
+    const char* names[] = {"introPeg", "introPeg 2"};
+    for (size_t k = 1; k < 3; ++k) {
+        AS_DopeSheetLevelObj* peg = i.Parent(created[k]);
+        ASSERT_NE(dynamic_cast<AS_PegLevelObj*>(peg), nullptr);
+        EXPECT_EQ(peg->GetLevelId(), created[2 + k]);
+        EXPECT_EQ(peg->GetLevelName().utf8(), names[k - 1]);
+        EXPECT_EQ(dynamic_cast<AS_PegLevelObj*>(peg)->GetPegDuration(), 6);
+    }
+    EXPECT_TRUE(i.pegsMade);
+}
+
+TEST(FlashImportStructure, OtherCharactersTakeASlotButFillNoCell)
+{
+    // Character 9 is no shape: it counts among the frame's objects, so the
+    // shape above it lands on the second element.
+    QTemporaryDir folder;
+    auto mixed = ReadMovie(WriteFixture(folder, "other", Spec(R"("timeline": [[{"place": 1, "depth": 1}], []])")));
+    ASSERT_EQ(mixed->GetFrameCount(), 2);
+    auto* foreign = new OtherCharacter(9);
+    mixed->AddNewCharacter(foreign);
+    for (int f = 0; f < 2; ++f)
+        mixed->GetFrame(f)->PlaceNewCharacterInFrame(flaCharacterInfo(foreign, 0));
+    Import i;
+    i.Run(std::move(mixed));
+    ASSERT_EQ(i.importer->GetLevels().size(), 2u);
+    EXPECT_EQ(i.Cells(0, 2), (std::vector<int>{-1, -1}));
+    const std::vector<int> top = i.Cells(1, 2);
+    EXPECT_NE(top[0], -1);
+    EXPECT_EQ(top[1], top[0]);
+}
+
+TEST(FlashImportStructure, MovieWithoutObjectsMakesNothing)
+{
+    Import i;
+    i.Run(MemoryMovie({{}, {}}));
+    std::vector<DopeSheetLevelId> created;
+    i.importer->GetCreatedLevels(created);
+    EXPECT_TRUE(created.empty());
+    EXPECT_EQ(i.importer->GetPegs(), nullptr);
+    EXPECT_EQ(i.importer->GetColourTransforms(), nullptr);
+    EXPECT_TRUE(i.pegsMade);
+}
