@@ -409,3 +409,208 @@ TEST(FlashImportStructure, MovieWithoutObjectsMakesNothing)
     EXPECT_EQ(i.importer->GetColourTransforms(), nullptr);
     EXPECT_TRUE(i.pegsMade);
 }
+
+// ---- pegs ----
+
+namespace {
+
+// Shape 1 moves, scales, turns and mirrors; sprite 5 turns, and its shape
+// alternates between two placements inside it; sprite 6 holds shape 3 still.
+QByteArray MotionSpec()
+{
+    return Spec(R"(
+ "sprites": [{"id": 5, "timeline": [[{"place": 2, "depth": 1, "matrix": [1, 0, 0, 1, 100, 0]}],
+                                     [{"move": 1, "matrix": [2, 0, 0, 2, 200, 100]}]]},
+             {"id": 6, "timeline": [[{"place": 3, "depth": 1}]]}],
+ "timeline": [
+  [{"place": 1, "depth": 1}, {"place": 5, "depth": 2, "matrix": [1, 0, 0, 1, 1000, 1000]},
+   {"place": 6, "depth": 3, "matrix": [2, 0, 0, 2, 1000, 1000]}],
+  [{"move": 1, "matrix": [1.5, 0, 0, 0.5, 800, -400]}, {"move": 2, "matrix": [0.9396, 0.3420, -0.3420, 0.9396, 1100, 1000]}],
+  [{"move": 1, "matrix": [0.866, 0.5, -0.5, 0.866, 1600, 200]}, {"move": 2, "matrix": [0.7660, 0.6428, -0.6428, 0.7660, 1200, 1000]}],
+  [{"move": 1, "matrix": [-1, 0, 0, 1, 2400, 600]}, {"move": 2, "matrix": [-0.5, 0.866, -0.866, -0.5, 1300, 1000]}],
+  [{"move": 1, "matrix": [0, 1, 1, 0, 3000, 100]}, {"move": 2, "matrix": [0, -1, 1, 0, 1400, 1000]}]])");
+}
+
+struct Channels {
+    double ew, ns, fb, scaleEW, scaleNS, angle;
+};
+
+// What a peg should carry for a placement read by swf-parser: the reader
+// measures translations from the frame's centre in frame widths, the import
+// scales them to drawing units with y up.
+Channels Expected(const Xform& x, double fb)
+{
+    const double width = 500 * 20.0, aspect = 500.0 / 400.0;
+    const bool mirrored = x.a * x.d - x.b * x.c < 0; // no skew in these movies
+    return {(x.tx / width - 0.5) * kScale,
+            -(x.ty / width - 0.5 / aspect) * kScale,
+            fb,
+            (mirrored ? -1 : 1) * std::hypot(x.a, x.b),
+            std::hypot(x.c, x.d),
+            std::atan2(x.c, x.d) * -180.0 / M_PI};
+}
+
+} // namespace
+
+TEST(FlashImportStructure, PegsFollowTheMovieFrameByFrame)
+{
+    QTemporaryDir folder;
+    const QString path = WriteFixture(folder, "motion", MotionSpec());
+    const std::vector<std::vector<Xform>> objects = Objects(swfexport::NodeRead(path));
+    ASSERT_EQ(objects.size(), 5u);
+    Import i;
+    i.Run(ReadMovie(path));
+    ASSERT_TRUE(i.pegsMade);
+    ASSERT_EQ(i.importer->GetLevels().size(), 3u);
+
+    // The two moving objects: a peg each, evaluated at every frame.
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "the moving shape" : "the shape in the turning sprite");
+        auto* peg = dynamic_cast<AS_PegLevelObj*>(i.Parent(i.importer->GetLevels()[k]));
+        ASSERT_NE(peg, nullptr);
+        EXPECT_EQ(peg->GetLevelName().utf8(), k == 0 ? "introPeg" : "introPeg 2");
+        for (size_t f = 0; f < objects.size(); ++f) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            ASSERT_EQ(objects[f].size(), 3u);
+            const Channels want = Expected(objects[f][k], double(k) / 256.0);
+            const C3DPoint at = peg->GetPegMotionPath()->ValueAt(double(f));
+            EXPECT_NEAR(at.x, want.ew, 0.5);
+            EXPECT_NEAR(at.y, want.ns, 0.5);
+            EXPECT_NEAR(at.z, want.fb, 1e-6);
+            EXPECT_NEAR(peg->GetPegScaleEW()->ValueAt(double(f)), want.scaleEW, 1e-3);
+            EXPECT_NEAR(peg->GetPegScaleNS()->ValueAt(double(f)), want.scaleNS, 1e-3);
+            EXPECT_NEAR(peg->GetPegRotationAngle()->ValueAt(double(f)), want.angle, 0.05);
+        }
+    }
+    // The still sprite: no peg; its element holds the placement itself. The
+    // reader folds the still shape's own placement into its outline, so the
+    // element carries the sprite's: scale 2 at (1000, 1000) twips, seen
+    // through the sprite's centre.
+    auto* still = dynamic_cast<AS_BaseLevelElement*>(i.Element(2));
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(i.Parent(still->GetLevelId()), nullptr);
+    EXPECT_NEAR(still->GetOffsetEW(), (2 * 0.5 + 0.1 - 0.5) * kScale, 0.5);
+    EXPECT_NEAR(still->GetOffsetNS(), -(2 * 0.4 + 0.1 - 0.4) * kScale, 0.5);
+    EXPECT_NEAR(still->GetOffsetFB(), 2.0 / 256, 1e-9);
+    EXPECT_NEAR(still->GetPegStaticScaleEW(), 2, 1e-6);
+    EXPECT_NEAR(still->GetPegStaticScaleNS(), 2, 1e-6);
+    std::vector<DopeSheetLevelId> created;
+    i.importer->GetCreatedLevels(created);
+    EXPECT_EQ(created.size(), 5u) << "three elements, two pegs and no effect";
+}
+
+// Without pegs (the peg maker is gone) the moving elements stay as they were,
+// the still one is still placed, and the import learns of the failure.
+TEST(FlashImportStructure, PegThatCannotBeMadeLeavesTheElementStill)
+{
+    QTemporaryDir folder;
+    AS_MotionLevelMaker* maker = AS_DopeSheetLevelObjFactory::SetMotionLevelMaker(nullptr);
+    Import i;
+    i.Run(folder, "motion", MotionSpec());
+    AS_DopeSheetLevelObjFactory::SetMotionLevelMaker(maker);
+    EXPECT_FALSE(i.pegsMade);
+    std::vector<DopeSheetLevelId> created;
+    i.importer->GetCreatedLevels(created);
+    EXPECT_EQ(created, i.importer->GetLevels());
+    for (size_t k = 0; k < 2; ++k) {
+        auto* moving = dynamic_cast<AS_BaseLevelElement*>(i.Element(k));
+        EXPECT_EQ(moving->GetOffsetEW(), 0.0);
+        EXPECT_EQ(moving->GetOffsetFB(), 0.0);
+        EXPECT_EQ(moving->GetPegStaticScaleEW(), 1.0);
+    }
+    EXPECT_NEAR(dynamic_cast<AS_BaseLevelElement*>(i.Element(2))->GetPegStaticScaleEW(), 2, 1e-6);
+}
+
+TEST(FlashImportStructure, MatrixDecomposition)
+{
+    const struct {
+        float a, b, c, d;
+        double scaleEW, scaleNS, angle;
+    } cases[] = {
+        {1, 0, 0, 1, 1, 1, 0},
+        {-1, 0, 0, 1, -1, 1, 0},                        // mirrored left to right
+        {1, 0, 0, -1, -1, 1, -180},                      // upside down: a mirror turned half round
+        {-1, 0, 0, -1, 1, 1, -180},                      // half a turn
+        {0, 1, -1, 0, 1, 1, 90},                         // a quarter turn
+        {0, -1, 1, 0, 1, 1, -90},
+        {0, 1, 1, 0, -1, 1, -90},                        // a mirror across the diagonal
+        {0, -1, -1, 0, -1, 1, 90},
+        {0.5f, 0, 0.3f, 0, 0.5, 0.3, -90},               // d is 0, b is 0: no mirror
+        {1, 2, 3, 1, std::sqrt(5.0), std::sqrt(10.0), std::atan2(3.0, 1.0) * -180 / M_PI}, // skew is not kept
+    };
+    const auto movie = MemoryMovie({{1}});
+    const std::vector<DopeSheetLevelId> elements{DopeSheetLevelId(1)};
+    FL_FrameDepth depth(elements);
+    const AllObjects objects;
+    depth.PrepareFrameDepth(*movie->GetFrame(0), &objects);
+    SceneBuilder s;
+    FL_ImportPeg pegs(s.Scene(), UT_String("m"), *movie, elements, depth);
+    const VS_Matrix matrix = ImportMatrix(kScale);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.a << ' ' << c.b << ' ' << c.c << ' ' << c.d);
+        pegs.ApplyMatrix(flaMatrix(c.a, c.b, c.c, c.d, 0.25f, -0.125f), 0, 0, matrix);
+        EXPECT_NEAR(pegs.Values(FL_ImportPeg::kScaleEW, 0)[0], c.scaleEW, 1e-6);
+        EXPECT_NEAR(pegs.Values(FL_ImportPeg::kScaleNS, 0)[0], c.scaleNS, 1e-6);
+        EXPECT_NEAR(pegs.Values(FL_ImportPeg::kRotation, 0)[0], c.angle, 1e-4);
+        EXPECT_EQ(pegs.Values(FL_ImportPeg::kOffsetEW, 0)[0], 1250.0);
+        EXPECT_EQ(pegs.Values(FL_ImportPeg::kOffsetNS, 0)[0], 625.0);
+    }
+}
+
+TEST(FlashImportStructure, FrontBackCompactionAndMotionTest)
+{
+    double values[] = {5, 0, 2};
+    FL_ValueCompactor compactor;
+    compactor.ReserveMore(3);
+    for (double& v : values)
+        compactor.AddValue(&v);
+    compactor.Compact();
+    EXPECT_EQ(values[0], 2.0 / 256);
+    EXPECT_EQ(values[1], 0.0);
+    EXPECT_EQ(values[2], 1.0 / 256);
+
+    const struct {
+        FL_ImportPeg::ListValue values;
+        bool motion;
+    } lists[] = {
+        {{}, false},
+        {{0.1}, false},
+        {{0.1, 0.1 + 1e-12, 0.1}, false}, // beyond single precision
+        {{0.1, 0.1, 0.1001}, true},
+        {{-0.0, 0.0}, false},
+    };
+    for (const auto& l : lists)
+        EXPECT_EQ(l.values.ContainsMotion(), l.motion) << l.values.size();
+}
+
+// A movie too short for a path still gets pegs two frames long.
+TEST(FlashImportStructure, ShortMoviesGetTwoFramePegs)
+{
+    QTemporaryDir folder;
+    const struct {
+        const char* timeline;
+        bool moves;
+    } cases[] = {
+        {R"([[{"place": 1, "depth": 1, "matrix": [1, 0, 0, 1, 100, 0]}]])", false},
+        {R"([[{"place": 1, "depth": 1, "matrix": [1, 0, 0, 1, 100, 0]}], [{"move": 1, "matrix": [1, 0, 0, 1, 300, 0]}]])", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeline);
+        Import i;
+        i.Run(folder, ("short" + std::to_string(n++)).c_str(),
+              Spec(QString("\"timeline\": ") + c.timeline));
+        std::vector<DopeSheetLevelId> created;
+        i.importer->GetCreatedLevels(created);
+        ASSERT_EQ(created.size(), c.moves ? 2u : 1u);
+        // A still one-frame movie: the peg made on request is as long.
+        const DopeSheetLevelId id = c.moves ? created[1] : i.importer->GetPegs()->CreatePegLevels(0);
+        auto* peg = dynamic_cast<AS_PegLevelObj*>(i.s.Scene().GetLevelPtr(id));
+        ASSERT_NE(peg, nullptr);
+        EXPECT_EQ(peg->GetPegDuration(), 2);
+        if (c.moves) {
+            EXPECT_NEAR(peg->GetPegMotionPath()->ValueAt(0).x, (100 / 10000.0 - 0.5) * kScale, 0.01);
+            EXPECT_NEAR(peg->GetPegMotionPath()->ValueAt(1).x, (300 / 10000.0 - 0.5) * kScale, 0.01);
+        }
+    }
+}
