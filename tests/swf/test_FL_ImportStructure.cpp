@@ -375,6 +375,11 @@ TEST(FlashImportStructure, ElementsCellsAndDrawings)
         EXPECT_EQ(peg->GetLevelName().utf8(), names[k - 1]);
         EXPECT_EQ(dynamic_cast<AS_PegLevelObj*>(peg)->GetPegDuration(), 6);
     }
+    // Where its object is gone the element keeps its last placement.
+    C3DFunction* path = dynamic_cast<AS_PegLevelObj*>(i.Parent(created[1]))->GetPegMotionPath();
+    EXPECT_EQ(path->ValueAt(4), path->ValueAt(3));
+    EXPECT_EQ(path->ValueAt(0).x, 0.0f);
+    EXPECT_NE(path->ValueAt(5).x, path->ValueAt(3).x);
     EXPECT_TRUE(i.pegsMade);
 }
 
@@ -612,5 +617,102 @@ TEST(FlashImportStructure, ShortMoviesGetTwoFramePegs)
             EXPECT_NEAR(peg->GetPegMotionPath()->ValueAt(0).x, (100 / 10000.0 - 0.5) * kScale, 0.01);
             EXPECT_NEAR(peg->GetPegMotionPath()->ValueAt(1).x, (300 / 10000.0 - 0.5) * kScale, 0.01);
         }
+    }
+}
+
+// ---- colour transforms ----
+
+namespace {
+
+FX_ColorTransform* EffectOf(AS_DopeSheetLevelObj* level)
+{
+    auto* effect = dynamic_cast<AS_EffectLevel*>(level);
+    return effect ? dynamic_cast<FX_ColorTransform*>(effect->GetEffect()) : nullptr;
+}
+
+// The eight terms of the effect at a frame beside the composed transform
+// swf-parser read.
+void ExpectTerms(FX_ColorTransform* effect, const Xform& want, int frame)
+{
+    for (int k = 0; k < 4; ++k) {
+        const auto channel = FX_ColorTransform::Channel(k);
+        EXPECT_NEAR(effect->GetFunction(channel, false)->ValueAt(frame), want.mult[k], 1.0 / 256)
+            << "multiply " << k << " at " << frame;
+        EXPECT_NEAR(effect->GetFunction(channel, true)->ValueAt(frame), want.add[k], 1.0)
+            << "add " << k << " at " << frame;
+    }
+}
+
+} // namespace
+
+// A shape moving over 30 frames fades in over frames 10 to 19, tinted red,
+// and is shown untransformed afterwards.
+TEST(FlashImportStructure, FadeBecomesOneEffectBetweenPegAndElement)
+{
+    QString frames;
+    for (int f = 0; f < 30; ++f) {
+        QString op = QString(R"({"%1": 1, %2"matrix": [1, 0, 0, 1, %3, 0])")
+                         .arg(f == 0 ? "place" : "move", f == 0 ? "\"depth\": 1, " : "")
+                         .arg(100 * f);
+        if (f >= 10 && f < 20)
+            op += QString(R"(, "cxform": [256, 256, 256, %1, %2, 0, 0, 0])").arg((f - 10) * 25).arg(20 - f);
+        else if (f == 20)
+            op += R"(, "cxform": [256, 256, 256, 256, 0, 0, 0, 0])";
+        frames += QString(f ? ", " : "") + "[" + op + "}]";
+    }
+    QTemporaryDir folder;
+    const QString path = WriteFixture(folder, "fade", Spec("\"timeline\": [" + frames + "]"));
+    const std::vector<std::vector<Xform>> objects = Objects(swfexport::NodeRead(path));
+    ASSERT_EQ(objects.size(), 30u);
+    Import i;
+    i.Run(ReadMovie(path));
+
+    std::vector<DopeSheetLevelId> created;
+    i.importer->GetCreatedLevels(created);
+    ASSERT_EQ(created.size(), 3u) << "the element, its peg, one effect";
+    AS_DopeSheetLevelObj* effectLevel = i.s.Scene().GetLevelPtr(created[2]);
+    FX_ColorTransform* effect = EffectOf(effectLevel);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effectLevel->GetLevelName().utf8(), "Prefix");
+    // Peg, then the effect, then the element.
+    EXPECT_EQ(i.Parent(created[0]), effectLevel);
+    EXPECT_EQ(i.Parent(created[2]), i.s.Scene().GetLevelPtr(created[1]));
+    EXPECT_NE(dynamic_cast<AS_PegLevelObj*>(i.Parent(created[2])), nullptr);
+
+    for (int f = 0; f < 30; ++f)
+        ExpectTerms(effect, objects[size_t(f)][0], f);
+    // Nothing is carried over: the ramp, and 1.0 on both sides of it.
+    const CFunctionBase* alpha = effect->GetFunction(FX_ColorTransform::kAlpha, false);
+    EXPECT_EQ(const_cast<CFunctionBase*>(alpha)->ValueAt(9), 1.0);
+    EXPECT_EQ(const_cast<CFunctionBase*>(alpha)->ValueAt(10), 0.0);
+    EXPECT_NEAR(const_cast<CFunctionBase*>(alpha)->ValueAt(19), 225.0 / 256, 1e-9);
+    EXPECT_EQ(const_cast<CFunctionBase*>(alpha)->ValueAt(20), 1.0);
+    EXPECT_EQ(alpha->GetPointCount(), 30);
+}
+
+// One frame: a tint composed through a sprite becomes functions with keys at
+// frames 0 and 1.
+TEST(FlashImportStructure, TintedOneFrameMovie)
+{
+    QTemporaryDir folder;
+    const QString path = WriteFixture(folder, "tint", Spec(R"(
+ "sprites": [{"id": 5, "timeline": [[{"place": 1, "depth": 1, "cxform": [128, 256, 256, 256, 0, 0, 30, 0]}]]}],
+ "timeline": [[{"place": 5, "depth": 1, "cxform": [256, 200, 256, 100, 10, 0, 0, -5]}]])"));
+    const std::vector<std::vector<Xform>> objects = Objects(swfexport::NodeRead(path));
+    ASSERT_EQ(objects.size(), 1u);
+    Import i;
+    i.Run(ReadMovie(path));
+    std::vector<DopeSheetLevelId> created;
+    i.importer->GetCreatedLevels(created);
+    ASSERT_EQ(created.size(), 2u) << "the element and one effect";
+    FX_ColorTransform* effect = EffectOf(i.s.Scene().GetLevelPtr(created[1]));
+    ASSERT_NE(effect, nullptr);
+    ExpectTerms(effect, objects[0][0], 0);
+    ExpectTerms(effect, objects[0][0], 1);
+    for (int k = 0; k < 8; ++k) {
+        const CFunctionBase* function = effect->GetFunction(FX_ColorTransform::Channel(k % 4), k >= 4);
+        ASSERT_EQ(function->GetPointCount(), 2) << k;
+        EXPECT_EQ(function->GetPointList().front()->GetFrame(), 0.0);
+        EXPECT_EQ(function->GetPointList().back()->GetFrame(), 1.0);
     }
 }
