@@ -716,3 +716,33 @@ TEST(FlashImportStructure, TintedOneFrameMovie)
         EXPECT_EQ(function->GetPointList().back()->GetFrame(), 1.0);
     }
 }
+
+// When fewer elements could be made than the busiest frame needs, the
+// objects beyond the last element carry nothing anywhere.
+TEST(FlashImportStructure, ObjectsBeyondTheElementsAreSkipped)
+{
+    const auto movie = MemoryMovie({{1, 2, 3}});
+    const std::vector<DopeSheetLevelId> elements{DopeSheetLevelId(1), DopeSheetLevelId(2)};
+    FL_FrameDepth depth(elements);
+    const AllObjects objects;
+    depth.BuildMasterDepth(*movie, &objects);
+    depth.PrepareFrameDepth(*movie->GetFrame(0), &objects);
+    SceneBuilder s;
+    FL_ImportColourTrans colours(s.Scene(), UT_String("m"), *movie, 3, elements, depth);
+    ASSERT_EQ(colours.Transforms().size(), 2u);
+    FL_ImportColourTrans::ObjectTag tint;
+    tint.mult[0] = 0.5;
+    for (int ordinal : {2, 1}) {
+        tint.ordinal = ordinal;
+        colours.ImportFrame({tint}, 0);
+    }
+    EXPECT_TRUE(colours.Transforms()[0].values[0].empty());
+    EXPECT_EQ(colours.Transforms()[1].values[0], std::vector<double>{0.5});
+
+    FL_ImportPeg pegs(s.Scene(), UT_String("m"), *movie, elements, depth);
+    FL_ValueCompactor compactor;
+    pegs.ImportFrame({{flaMatrix(2, 0, 0, 2, 0, 0), 2}, {flaMatrix(3, 0, 0, 3, 0, 0), 1}}, 0, compactor,
+                     ImportMatrix(kScale));
+    EXPECT_EQ(pegs.Values(FL_ImportPeg::kScaleNS, 0)[0], 0.0);
+    EXPECT_EQ(pegs.Values(FL_ImportPeg::kScaleNS, 1)[0], 3.0);
+}
