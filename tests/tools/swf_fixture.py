@@ -15,7 +15,14 @@
 #                 "width": w, "height": h, "rgba": [r, g, b, a]}],   (lossless: one colour)
 #    "shapes": [{"id": 1, "version": 1 | 2 | 3, "bounds": [xmin, xmax, ymin, ymax],
 #                "fills": [FILL...], "lines": [LINE...], "records": [RECORD...]}],
-#    "place": [{"id": 1, "depth": 1, "matrix": [a, b, c, d, tx, ty]}]}
+#    "place": [{"id": 1, "depth": 1, "matrix": [a, b, c, d, tx, ty]}],
+#    "sprites": [{"id": 5, "timeline": [[OP...], ...]}],
+#    "timeline": [[OP...], ...]}                 (one list a frame; replaces "place")
+#   OP: {"place": id, "depth": d, "matrix": [...], "cxform": CX}   (a new object)
+#       {"move": d, "matrix": [...], "cxform": CX}                  (changes it)
+#       {"remove": d}
+#   CX: [rMul, gMul, bMul, aMul, rAdd, gAdd, bAdd, aAdd], multiply terms in
+#       256ths; written as CXFORMWITHALPHA with both groups.
 #   FILL: {"type": "solid", "rgba": [r, g, b, a]}
 #         {"type": "linear" | "radial", "matrix": [...], "stops": [[ratio, r, g, b, a], ...]}
 #         {"type": "bitmap", "bitmap": id, "matrix": [...], "repeat": true}
@@ -282,6 +289,52 @@ def place(p):
     return 26, b.data()
 
 
+def cxform(b, cx):
+    b.align()
+    mult, add = cx[:4], cx[4:]
+    n = sbits(*cx)
+    b.u(1, 1)  # add terms
+    b.u(1, 1)  # multiply terms
+    b.u(n, 4)
+    for v in mult + add:
+        b.s(v, n)
+    b.align()
+
+
+def place2(op):
+    """One PlaceObject2 (a new object, a move) or RemoveObject2."""
+    b = Bits()
+    if "remove" in op:
+        b.u16(op["remove"])
+        return 28, b.data()
+    move = "move" in op
+    flags = (0x01 if move else 0x02) | (0x04 if "matrix" in op else 0) | (0x08 if "cxform" in op else 0)
+    b.byte(flags)
+    b.u16(op["move"] if move else op["depth"])
+    if not move:
+        b.u16(op["place"])
+    if "matrix" in op:
+        matrix(b, op["matrix"])
+    if "cxform" in op:
+        cxform(b, op["cxform"])
+    return 26, b.data()
+
+
+def timeline(frames):
+    body = bytearray()
+    for ops in frames:
+        for op in ops:
+            body += tag(*place2(op))
+        body += tag(1, b"")
+    return body
+
+
+def define_sprite(sp):
+    frames = sp["timeline"]
+    body = struct.pack("<HH", sp["id"], len(frames)) + bytes(timeline(frames)) + tag(0, b"")
+    return 39, body
+
+
 def tag(code, body):
     if len(body) < 0x3F:
         return struct.pack("<H", (code << 6) | len(body)) + body
@@ -301,15 +354,22 @@ def movie(description, base="."):
         body += tag(*define_bitmap(m, base))
     for s in description.get("shapes", []):
         body += tag(*define_shape(s))
-    for p in description.get("place", []):
-        body += tag(*place(p))
-    for _ in range(description.get("frames", 1)):
-        body += tag(1, b"")
+    for sp in description.get("sprites", []):
+        body += tag(*define_sprite(sp))
+    frames = description.get("frames", 1)
+    if "timeline" in description:
+        frames = len(description["timeline"])
+        body += timeline(description["timeline"])
+    else:
+        for p in description.get("place", []):
+            body += tag(*place(p))
+        for _ in range(frames):
+            body += tag(1, b"")
     body += tag(0, b"")
     head = Bits()
     rect(head, 0, description.get("width", 500) * 20, 0, description.get("height", 400) * 20)
     head.u16(description.get("rate", 24) << 8)
-    head.u16(description.get("frames", 1))
+    head.u16(frames)
     header = head.data()
     total = 8 + len(header) + len(body)
     return b"FWS" + bytes([description.get("version", 8)]) + struct.pack("<I", total) + header + bytes(body)
