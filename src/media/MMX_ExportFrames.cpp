@@ -8,6 +8,7 @@
 #include "render/VL_View.h"
 #include "render/frame/SR_BitMapRenderer.h"
 #include "document/sound/QT_Exception.h"
+#include "export/movie/EX_MovieSources.h"
 
 #include <exception>
 
@@ -17,17 +18,7 @@ MMX_BitmapExporter::MMX_BitmapExporter(SR_BitMapRenderer* renderer, VS_Canvas* c
                                        const AS_SceneExportIterator& iterator, VL_View* view)
     : m_renderer(renderer), m_canvas(canvas), m_iterator(iterator)
 {
-    if (m_iterator.InScenePlanning()) {
-        m_view = new VL_CameraView(VL_CameraView::NoFixedViewPoint, 1.0f);
-        m_ownsView = true;
-    } else if (view) {
-        m_view = view;
-    } else {
-        auto* drawing = new VL_DrawingView;
-        drawing->m_fieldSize = 5000;
-        m_view = drawing;
-        m_ownsView = true;
-    }
+    m_view = EX_ExportView(m_iterator.InScenePlanning(), view, m_ownsView);
     unsigned width = 0, height = 0;
     if (m_canvas)
         m_canvas->GetDimension(width, height);

@@ -18,6 +18,18 @@ MMX_TrackSource::~MMX_TrackSource() = default;
 EX_MovieSourceFactory::~EX_MovieSourceFactory() = default;
 EX_MovieSourceFactory* EX_MovieSourceFactory::_instance = nullptr;
 
+VL_View* EX_ExportView(bool camera, VL_View* given, bool& owns)
+{
+    owns = camera || !given;
+    if (camera)
+        return new VL_CameraView(VL_CameraView::NoFixedViewPoint, 1.0f);
+    if (given)
+        return given;
+    auto* drawing = new VL_DrawingView;
+    drawing->m_fieldSize = 5000;
+    return drawing;
+}
+
 namespace {
 
 constexpr int kSampleRate = 44100;
@@ -33,17 +45,7 @@ public:
         if (width <= 0 || height <= 0 || !m_canvas.Create(unsigned(width), unsigned(height), 32))
             throw QT_Exception(MMX_TrackSource::kNoMemory);
         m_renderer = std::make_unique<SR_BitMapRenderer>(true, true, true, true, true, true, depth == 32);
-        if (camera || m_range.InScenePlanning()) {
-            m_view = new VL_CameraView(VL_CameraView::NoFixedViewPoint, 1.0f);
-            m_ownsView = true;
-        } else if (view) {
-            m_view = view;
-        } else {
-            auto* drawing = new VL_DrawingView;
-            drawing->m_fieldSize = 5000;
-            m_view = drawing;
-            m_ownsView = true;
-        }
+        m_view = EX_ExportView(camera || m_range.InScenePlanning(), view, m_ownsView);
         m_frames.Setup(camera || m_range.InScenePlanning(), unsigned(width), unsigned(height), &m_canvas, m_view,
                        m_renderer.get(), 32);
     }

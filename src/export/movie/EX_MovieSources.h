@@ -28,6 +28,11 @@ struct MovieExportGetDataParams {
     std::vector<int16_t> samples;  // a sound track's frames: 44100 Hz, 16-bit stereo, interleaved
 };
 
+// The view exported frames are seen through: the camera's (scene planning,
+// or when asked), else the given view, else a default drawing view. owns
+// tells whether the caller deletes it.
+VL_View* EX_ExportView(bool camera, VL_View* given, bool& owns);
+
 class MMX_TrackSource {
 public:
     // Property types.
