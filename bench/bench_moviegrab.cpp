@@ -1,10 +1,10 @@
 // Delivering a live-video frame: the plug-in's conversion into the program's
-// pixel buffer (libswscale into the converter's buffer, then the copy under
-// the buffer's lock) and the socket message that carries it to the program's
-// thread, beside a bare sws_scale of the same frame into a buffer of the same
-// layout, in the same iteration. Frames are a camera's usual YUYV at 640x480
-// and 1920x1080. Counters: microseconds per frame of each and the ratio
-// delivery / bare sws_scale.
+// pixel buffer (libswscale straight into it under the buffer's lock, with no
+// buffer of the converter's own and no copy) and the socket message that
+// carries it to the program's thread, beside a bare sws_scale of the same
+// frame into a buffer of the same layout, in the same iteration. Frames are a
+// camera's usual YUYV at 640x480 and 1920x1080. Counters: microseconds per
+// frame of each and the ratio delivery / bare sws_scale.
 #include "BenchQtMain.h"
 
 #include "acquisition/IMA_ParametersImpl.h"
