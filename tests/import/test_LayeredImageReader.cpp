@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
+#include <new>
 
 using namespace layered;
 
@@ -344,6 +346,63 @@ TEST(LayeredImageReader, DamagedDocumentsAreRefusedWithoutLargeAllocations)
             EXPECT_EQ(k.height, 3);
             EXPECT_EQ(k.pixels[0].green, k.pixels[0].red);
         }
+    }
+}
+
+namespace {
+
+// A reader whose memory runs out for images of one size.
+class StarvedReader : public PSD_DrawingImporter {
+public:
+    StarvedReader(uint32_t w, uint32_t h) : PSD_DrawingImporter(kLimit), m_w(w), m_h(h) {}
+
+protected:
+    std::unique_ptr<SDK_Image_Base<unsigned char>> NewImage(uint32_t w, uint32_t h) const override
+    {
+        if (w == m_w && h == m_h)
+            throw std::bad_alloc();
+        return PSD_DrawingImporter::NewImage(w, h);
+    }
+
+private:
+    uint32_t m_w, m_h;
+};
+
+} // namespace
+
+// Wherever an image's pixels are made (a blank layer's only as it is handed
+// over), no memory for them fails the file like damage does: nothing handed
+// over, nothing kept.
+TEST(LayeredImageReader, NoMemoryForAnImageFailsTheRead)
+{
+    TestTempDir tmp;
+    const std::string blankThenGrey =
+        Document(4, 3, 1, 1,
+                 LayerSection({{0, 0, 2, 2, {{0, std::string("\0\0", 2)}}}, {0, 0, 3, 4, {{0, RawPlane(4, 3, 0x80)}}}}),
+                 Bytes().u16(0).raw(std::string(12, '\0')).s);
+    const std::string composite = Document(4, 3, 1, 1, "", Bytes().u16(0).raw(std::string(12, '\x40')).s);
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        uint32_t w, h; // the size that finds no memory
+        int result;
+    } cases[] = {
+        {"enough memory", blankThenGrey, 0, 0, 2},
+        {"a blank layer's, made as it is handed over", blankThenGrey, 2, 2, 0},
+        {"a painted layer's, made while reading", blankThenGrey, 4, 3, 0},
+        {"the composite's", composite, 4, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tmp.file("starved.psd");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        StarvedReader reader(c.w, c.h);
+        KeepingFactory factory;
+        int result = -1;
+        EXPECT_NO_THROW(result = reader.Import(Spec(path), factory, true));
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(factory.kept.size(), size_t(c.result));
+        EXPECT_TRUE(reader.GetImages().empty());
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <sys/stat.h>
 
@@ -270,15 +271,6 @@ uint32_t u32(ibuf& in)
 // bytes per run of at most 128.
 uint64_t leastPackedBytes(uint64_t w, uint64_t h) { return h * 2 * ((w + 127) / 128); }
 
-// A new image of opaque black.
-std::unique_ptr<Image> blackImage(uint32_t w, uint32_t h)
-{
-    auto image = std::make_unique<Image>(static_cast<int32_t>(w), static_cast<int32_t>(h));
-    for (SDK_RGBA_Base<unsigned char>& p : image->pixels)
-        p.alpha = 255;
-    return image;
-}
-
 // What one stored plane of a channel writes: a kind, or none (-1); reset
 // asks for every alpha to be set to 255 first. id -1: the composite's plane
 // number `plane`; otherwise the mapped channel id of a layer channel.
@@ -495,11 +487,19 @@ int PSD_DrawingImporter::readLayerInfo(ibuf& in, int64_t& remaining, std::vector
     return count;
 }
 
+std::unique_ptr<Image> PSD_DrawingImporter::NewImage(uint32_t w, uint32_t h) const
+{
+    auto image = std::make_unique<Image>(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    for (SDK_RGBA_Base<unsigned char>& p : image->pixels)
+        p.alpha = 255;
+    return image;
+}
+
 void PSD_DrawingImporter::materialise(Entry& entry) const
 {
     if (entry.image || !fits(entry.width, entry.height))
         return;
-    entry.image = blackImage(entry.width, entry.height);
+    entry.image = NewImage(entry.width, entry.height);
     psd::SetOpacity(*entry.image, entry.opacity);
 }
 
@@ -530,7 +530,7 @@ void PSD_DrawingImporter::readChannel(ibuf& in, const Layer& layer, Entry* entry
         if (data < least)
             throw Refused{};
         if (!entry->image)
-            entry->image = blackImage(w, h);
+            entry->image = NewImage(w, h);
         entry->blank = false;
         image = entry->image.get();
         if (plane.resetAlpha)
@@ -641,7 +641,7 @@ bool PSD_DrawingImporter::readComposite(ibuf& in, const Header& header)
             throw Refused{};
     }
     if (fits(w, h))
-        entry.image = blackImage(w, h);
+        entry.image = NewImage(w, h);
     std::vector<unsigned char> row;
     for (unsigned c = 0; c < planes; ++c) {
         const PlaneKind plane = planeKind(channels, m_mode, -1, c);
@@ -702,20 +702,27 @@ int32_t PSD_DrawingImporter::Import(const SDK_FileSpec& file, SDK_BitmapFactory&
         m_factory = nullptr;
         return 0;
     }
-    for (Entry& entry : m_images) {
-        if (factory.CancelImport()) {
-            m_factory = nullptr;
-            return 0;
+    try {
+        for (Entry& entry : m_images) {
+            if (factory.CancelImport()) {
+                m_factory = nullptr;
+                return 0;
+            }
+            if (!fits(entry.width, entry.height))
+                continue;
+            // An image no channel painted is made only now, one at a time.
+            const bool made = !entry.image;
+            materialise(entry);
+            factory.AddBitmap(file.path, static_cast<int>(entry.width), static_cast<int>(entry.height),
+                              entry.values, entry.visible, entry.image->pixels.data());
+            if (made)
+                entry.image.reset();
         }
-        if (!fits(entry.width, entry.height))
-            continue;
-        // An image no channel painted is made only now, one at a time.
-        const bool made = !entry.image;
-        materialise(entry);
-        factory.AddBitmap(file.path, static_cast<int>(entry.width), static_cast<int>(entry.height), entry.values,
-                          entry.visible, entry.image->pixels.data());
-        if (made)
-            entry.image.reset();
+    } catch (const std::bad_alloc&) {
+        // No memory for an image's pixels: the file fails as one that cannot be read.
+        ClearBitmapList();
+        m_factory = nullptr;
+        return 0;
     }
     const int32_t count = static_cast<int32_t>(m_images.size());
     ClearBitmapList();

@@ -164,6 +164,11 @@ public:
     static bool readHeader(psd::ibuf& in, Header& header);
     static int readLayerInfo(psd::ibuf& in, int64_t& remaining, std::vector<Layer>& layers);
 
+protected:
+    // Every image's pixels come from here: w x h of opaque black. Throws
+    // std::bad_alloc when memory runs out, which Import turns into a failed read.
+    virtual std::unique_ptr<SDK_Image_Base<unsigned char>> NewImage(uint32_t w, uint32_t h) const;
+
 private:
     bool readLayers(psd::ibuf& in, uint32_t sectionLength);
     bool readComposite(psd::ibuf& in, const Header& header);
