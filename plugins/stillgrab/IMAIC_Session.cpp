@@ -80,7 +80,10 @@ struct ScanRun {
         });
     }
 
-    void deliver(const IMAIC_Page& page, IMA_PixelData* model, bool feeder)
+    // Every page says more will come, from the flatbed too: the end message
+    // always follows, and the host ends its capture at each result that says
+    // none will (a flatbed page saying so would end it twice).
+    void deliver(const IMAIC_Page& page, IMA_PixelData* model)
     {
         IMA_PixelData* fresh = model ? model->createCompatible() : nullptr;
         if (!fresh)
@@ -91,7 +94,7 @@ struct ScanRun {
         toSession([&](IMA_SessionInterface* session) {
             IMA_Parameters* p = socket->createParameters();
             p->setUInteger(IMA_KEY_TYPE, type, 0);
-            p->setUInteger(IMA_KEY_FEEDER_WILL_SEND_MORE, feeder ? 1 : 0, 0);
+            p->setUInteger(IMA_KEY_FEEDER_WILL_SEND_MORE, 1, 0);
             socket->sessionCapture(session, p, fresh, true);
             delete p;
         });
@@ -174,7 +177,7 @@ void RunScan(ScanRun run, IMA_PixelDataPtr model, bool feeder, std::atomic<bool>
             break;
         }
         ++pages;
-        run.deliver(page, model.p, feeder);
+        run.deliver(page, model.p);
         if (!feeder || run.stop->load())
             break;
         const SANE_Status s = sane_start(run.scanner);

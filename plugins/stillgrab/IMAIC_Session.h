@@ -12,8 +12,9 @@
 // to a worker thread, which reads page after page (from a feeder, until it is
 // empty) and reports through the socket: "completion" (rows read over rows)
 // as the pages come, each page in a buffer of its own as sessionCapture with
-// "type" and "feeder_will_send_more", then the end as sessionCapture with a
-// null buffer and "type" alone; the worker then closes the scanner. Pages
+// "type" and "feeder_will_send_more" 1 (from the flatbed too: the end follows),
+// then the end as sessionCapture with a null buffer and "type" alone, which
+// alone ends the host's capture; the worker then closes the scanner. Pages
 // are read from SANE straight into memory; no file is written.
 //
 // Threads: the host calls on its GUI thread. The worker reaches the session

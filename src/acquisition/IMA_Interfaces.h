@@ -219,7 +219,9 @@ public:
     // Progress: "completion" and "type".
     virtual void sessionCaptureStatus(IMA_SessionInterface* session, IMA_Parameters const* status) = 0;
     // An asynchronous frame or image ("type", "feeder_will_send_more"); buffer
-    // may be null. The socket copies the set and takes its own reference.
+    // may be null. A capture's result whose "feeder_will_send_more" is 0 or
+    // missing ends that capture for the host, so a capture sends exactly one.
+    // The socket copies the set and takes its own reference.
     virtual void sessionCapture(IMA_SessionInterface* session, IMA_Parameters const* result, IMA_PixelData* buffer,
                                 bool force) = 0;
 };

@@ -1,8 +1,8 @@
 // The program's side with the scanner plug-in where a built program finds it
 // (<build>/Frameworks beside the programs' folder): the device manager lists
-// SANE's test devices through it, and a session captures a page with its
-// signals, equal to scanimage's page; opening, scanning and closing again
-// and again leaves nothing behind.
+// SANE's test devices through it, and a session captures pages with its
+// signals, equal to scanimage's, each capture ending once; opening, scanning
+// and closing again and again leaves nothing behind.
 #include "StillgrabFixture.h"
 
 #include "acquisition/devices/IMA_Device.h"
@@ -41,11 +41,26 @@ TEST(StillgrabHost, TheHostListsTheTestScannerAndCapturesPagesThroughASession)
         EXPECT_EQ(scanners[size_t(i)]->protocolName(), "SANE");
         EXPECT_TRUE(scanners[size_t(i)]->deviceNativeName().isEmpty());
     }
-    const QImage reference = ScanimageReference("test:0", 75, false);
-    ASSERT_FALSE(reference.isNull());
+    const QImage flatbedPage = ScanimageReference("test:0", 75, false);
+    const QImage feederPage = ScanimageReference("test:0", 75, true);
+    ASSERT_FALSE(flatbedPage.isNull());
+    ASSERT_FALSE(feederPage.isNull());
 
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
+    // Each capture ends exactly once: from the flatbed, from the feeder (a
+    // page after page), and cancelled (no page shown, the end still told).
+    struct Case {
+        const char* name;
+        const char* source;
+        bool cancel;
+        int pages;
+        const QImage& page;
+    } cases[] = {
+        {"flatbed", "Flatbed", false, 1, flatbedPage},
+        {"feeder", "Feeder", false, kFeederPages, feederPage},
+        {"cancelled", "Flatbed", true, 0, flatbedPage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         IMA_Session* session = scanners[0]->openSession();
         ASSERT_NE(session, nullptr);
         EXPECT_EQ(scanners[0]->openSession(), nullptr); // one session a device
@@ -61,24 +76,35 @@ TEST(StillgrabHost, TheHostListsTheTestScannerAndCapturesPagesThroughASession)
         EXPECT_EQ(session->resolutions(), expected);
         session->setResolution(75);
         EXPECT_EQ(session->resolution(), 75.0);
+        session->setSource(c.source);
+        EXPECT_EQ(session->source(), c.source);
 
         QSignalSpy begin(session, &IMA_Session::captureBegin);
         QSignalSpy status(session, &IMA_Session::captureStatus);
         QSignalSpy captured(session, qOverload<QImage>(&IMA_Session::captured));
+        QSignalSpy cancelled(session, &IMA_Session::captureCancelled);
         QSignalSpy end(session, &IMA_Session::captureEnd);
         QSignalSpy errors(session, &IMA_Session::errorMessage);
-        EXPECT_TRUE(session->capture(true, true).isNull()); // the page comes later
+        EXPECT_TRUE(session->capture(true, true).isNull()); // the pages come later
         EXPECT_EQ(begin.count(), 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return captured.count() == 1 && end.count() >= 1; }, 120000));
-        // The scan's end arrives after its page.
-        QCoreApplication::sendPostedEvents(manager.socket(), 0);
-        EXPECT_EQ(errors.count(), 0);
-        EXPECT_EQ(captured.count(), 1);
-        EXPECT_TRUE(captured.first().first().value<QImage>().convertToFormat(QImage::Format_RGB888) == reference);
-        ASSERT_GE(status.count(), 1);
-        EXPECT_EQ(status.last().first().toDouble(), 1.0);
-
+        if (c.cancel) {
+            EXPECT_FALSE(session->cancelCapture()); // the scanner goes on; the program stops listening
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return end.count() >= 1; }, 120000));
+        // Closing waits for the scan's worker, which has then sent all it
+        // will: a second end would be among the messages delivered now.
         session->close();
+        QCoreApplication::sendPostedEvents(manager.socket(), 0);
+        EXPECT_EQ(end.count(), 1);
+        EXPECT_EQ(cancelled.count(), c.cancel ? 1 : 0);
+        EXPECT_EQ(errors.count(), 0);
+        ASSERT_EQ(captured.count(), c.pages);
+        for (const QList<QVariant>& page : captured)
+            EXPECT_TRUE(page.first().value<QImage>().convertToFormat(QImage::Format_RGB888) == c.page);
+        if (!c.cancel) {
+            ASSERT_GE(status.count(), 1);
+            EXPECT_EQ(status.last().first().toDouble(), 1.0);
+        }
         delete session;
     }
     // Withdrawn devices and sessions all went with the manager (ASan counts leaks).

@@ -262,7 +262,8 @@ TEST_F(StillgrabScan, FlatbedPagesEqualScanimageInEveryLayout)
             EXPECT_EQ(captures[0].buffer->pixelFormat(), format);
             EXPECT_EQ(captures[0].parameters->getUInteger(IMA_KEY_TYPE, 0), 0u);
             EXPECT_EQ(captures[0].parameters->parameterType(IMA_KEY_FEEDER_WILL_SEND_MORE, 0), IMA_TYPE_UINTEGER);
-            EXPECT_EQ(captures[0].parameters->getUInteger(IMA_KEY_FEEDER_WILL_SEND_MORE, 0), 0u);
+            // The end follows the flatbed's page too: only the end ends the capture.
+            EXPECT_EQ(captures[0].parameters->getUInteger(IMA_KEY_FEEDER_WILL_SEND_MORE, 0), 1u);
             EXPECT_TRUE(PageImage(captures[0].buffer.p) == reference);
             EXPECT_EQ(captures[1].buffer.p, nullptr);
             EXPECT_EQ(captures[1].parameters->getUInteger(IMA_KEY_TYPE, 0), 0u);
