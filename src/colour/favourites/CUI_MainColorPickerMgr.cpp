@@ -66,15 +66,18 @@ std::set<PaletteColour> ColoursOf(const CM_PaletteList* list)
     return ids;
 }
 
+// Pot edits running now: the drawing colour changes they cause on the way
+// are not for the pots to follow (the pot's own click ends each one).
+int g_potStepsRunning = 0;
+
 // One "Edit Colour" of a pot. The pot's new colour becomes the drawing
 // colour, and the palettes gain an "Auto" colour when none holds that value:
 // the step takes such colours with it, so that undo gives the palettes back
 // as they were and redo brings the same colours (same ids, same rows) back.
-// It puts back the colours its last run took out, runs the pot's edit, then
-// takes out the colours the run before added; the pot goes first so that the
-// drawing colour has left a colour before it goes. The palette views are told
-// the palette's colours changed: a removal notice would make the palette
-// panel choose another drawing colour, and with it recolour the pot.
+// It puts back the colours its last run took out and takes out those the run
+// before added, telling the palette views each time; the views then choose
+// a drawing colour of their own, so the pot's edit (which clicks the pot)
+// comes last and makes the pot's colour the drawing colour again.
 class PotColourStep : public UT_Command {
 public:
     PotColourStep(std::unique_ptr<CUI_EditFavoriteColorCommand> edit, CM_PaletteList* palettes, AS_DopeSheetId scene,
@@ -94,6 +97,10 @@ public:
 
     UT_Command* Execute() override
     {
+        struct Running {
+            Running() { ++g_potStepsRunning; }
+            ~Running() { --g_potStepsRunning; }
+        } running;
         bool changed = false;
         std::vector<PaletteColour> putBack;
         for (const std::unique_ptr<CUI_AddColorCommand>& add : m_putBack)
@@ -101,21 +108,6 @@ public:
                 putBack.push_back({add->GetPaletteId(), add->GetColorId()});
                 changed = true;
             }
-
-        const std::set<PaletteColour> before = ColoursOf(m_list);
-        std::unique_ptr<UT_Command> potInverse(m_edit ? m_edit->Execute() : nullptr);
-        std::unique_ptr<CUI_EditFavoriteColorCommand> reverse(
-            dynamic_cast<CUI_EditFavoriteColorCommand*>(potInverse.get()));
-        if (reverse) {
-            potInverse.release();
-            changed = true;
-        }
-        // What applying the pot added goes again with the undo.
-        std::vector<PaletteColour> added;
-        for (const PaletteColour& id : ColoursOf(m_list))
-            if (!before.count(id))
-                added.push_back(id);
-
         std::vector<std::unique_ptr<CUI_AddColorCommand>> takenOut;
         for (const PaletteColour& id : m_takeOut) {
             CM_Palette* palette = m_list ? m_list->GetPalette(id.first) : nullptr;
@@ -128,11 +120,25 @@ public:
             m_list->UpdateAllObserver(nullptr, data);
             changed = true;
         }
-        if (!changed && added.empty()) {
+
+        const std::set<PaletteColour> before = ColoursOf(m_list);
+        std::unique_ptr<UT_Command> potInverse(m_edit ? m_edit->Execute() : nullptr);
+        std::unique_ptr<CUI_EditFavoriteColorCommand> reverse(
+            dynamic_cast<CUI_EditFavoriteColorCommand*>(potInverse.get()));
+        if (reverse) {
+            potInverse.release();
+            changed = true;
+        }
+        // What applying the pot added goes again with the undo.
+        for (const PaletteColour& id : ColoursOf(m_list))
+            if (!before.count(id)) {
+                putBack.push_back(id);
+                changed = true;
+            }
+        if (!changed) {
             SetChangedNothing(true);
             return nullptr;
         }
-        putBack.insert(putBack.end(), added.begin(), added.end());
         return new PotColourStep(std::move(reverse), m_list, m_scene, std::move(takenOut), std::move(putBack));
     }
 
@@ -208,6 +214,8 @@ void CUI_MainColorPickerMgr::OnColorChanged()
 
 void CUI_MainColorPickerMgr::OnUpdatePenstyleEditor(const OB_PenStyleUpdateData&)
 {
+    if (g_potStepsRunning)
+        return;
     CAnimationSetObj* project = OpenProject();
     CDopeSheetObj* scene = project ? project->GetCurrentDopeSheet() : nullptr;
     CM_PaletteList* palettes = project ? project->GetCurrentPaletteList() : nullptr;
