@@ -8,8 +8,10 @@
 #include "core/commands/UT_UndoRedoManager.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "document/colour/CM_Color.h"
+#include "document/colour/CM_Palette.h"
 #include "document/colour/CM_PaletteList.h"
 #include "document/colour/CUI_PaletteCommands.h"
+#include "document/project/AS_CommandScene.h"
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
 
@@ -18,6 +20,9 @@
 #include <QWidget>
 
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,6 +52,103 @@ int Number(const QDomElement& e, const char* name)
     const int v = e.attribute(name).toInt(&ok, 10);
     return ok ? v : 0;
 }
+
+// A palette and one of its colours.
+using PaletteColour = std::pair<CM_ColorId_t, CM_ColorId_t>;
+
+std::set<PaletteColour> ColoursOf(const CM_PaletteList* list)
+{
+    std::set<PaletteColour> ids;
+    if (list)
+        for (const CM_Palette* p : list->GetPalettes())
+            for (const CM_BaseColorObj* c : *p)
+                ids.insert({p->GetPaletteId(), c->GetColorId()});
+    return ids;
+}
+
+// Pot edits running now: the drawing colour changes they cause on the way
+// are not for the pots to follow (the pot's own click ends each one).
+int g_potStepsRunning = 0;
+
+// One "Edit Colour" of a pot. The pot's new colour becomes the drawing
+// colour, and the palettes gain an "Auto" colour when none holds that value:
+// the step takes such colours with it, so that undo gives the palettes back
+// as they were and redo brings the same colours (same ids, same rows) back.
+// It puts back the colours its last run took out and takes out those the run
+// before added, telling the palette views each time; the views then choose
+// a drawing colour of their own, so the pot's edit (which clicks the pot)
+// comes last and makes the pot's colour the drawing colour again.
+class PotColourStep : public UT_Command {
+public:
+    PotColourStep(std::unique_ptr<CUI_EditFavoriteColorCommand> edit, CM_PaletteList* palettes, AS_DopeSheetId scene,
+                  std::vector<std::unique_ptr<CUI_AddColorCommand>> putBack = {},
+                  std::vector<PaletteColour> takeOut = {})
+        : m_edit(std::move(edit)), m_list(palettes), m_scene(scene), m_putBack(std::move(putBack)),
+          m_takeOut(std::move(takeOut))
+    {
+    }
+
+    void RestoreContext() override
+    {
+        if (!m_putBack.empty() || !m_takeOut.empty())
+            AS_RestoreCommandScene(m_scene);
+    }
+    size_t GetSize() const override { return 500 + 500 * (m_putBack.size() + m_takeOut.size()); }
+
+    UT_Command* Execute() override
+    {
+        struct Running {
+            Running() { ++g_potStepsRunning; }
+            ~Running() { --g_potStepsRunning; }
+        } running;
+        bool changed = false;
+        std::vector<PaletteColour> putBack;
+        for (const std::unique_ptr<CUI_AddColorCommand>& add : m_putBack)
+            if (std::unique_ptr<UT_Command>(add->Execute())) {
+                putBack.push_back({add->GetPaletteId(), add->GetColorId()});
+                changed = true;
+            }
+        std::vector<std::unique_ptr<CUI_AddColorCommand>> takenOut;
+        for (const PaletteColour& id : m_takeOut) {
+            CM_Palette* palette = m_list ? m_list->GetPalette(id.first) : nullptr;
+            CM_BaseColorObj* colour = palette ? palette->GetColor(id.second) : nullptr;
+            if (!colour)
+                continue;
+            takenOut.push_back(std::make_unique<CUI_AddColorCommand>(m_list, id.first, colour, m_scene, true));
+            palette->RemoveColor(id.second);
+            CM_PaletteListData data(CM_PaletteListData::PaletteColorsChanged, id.first);
+            m_list->UpdateAllObserver(nullptr, data);
+            changed = true;
+        }
+
+        const std::set<PaletteColour> before = ColoursOf(m_list);
+        std::unique_ptr<UT_Command> potInverse(m_edit ? m_edit->Execute() : nullptr);
+        std::unique_ptr<CUI_EditFavoriteColorCommand> reverse(
+            dynamic_cast<CUI_EditFavoriteColorCommand*>(potInverse.get()));
+        if (reverse) {
+            potInverse.release();
+            changed = true;
+        }
+        // What applying the pot added goes again with the undo.
+        for (const PaletteColour& id : ColoursOf(m_list))
+            if (!before.count(id)) {
+                putBack.push_back(id);
+                changed = true;
+            }
+        if (!changed) {
+            SetChangedNothing(true);
+            return nullptr;
+        }
+        return new PotColourStep(std::move(reverse), m_list, m_scene, std::move(takenOut), std::move(putBack));
+    }
+
+private:
+    std::unique_ptr<CUI_EditFavoriteColorCommand> m_edit;
+    CM_PaletteList* m_list;
+    AS_DopeSheetId m_scene;
+    std::vector<std::unique_ptr<CUI_AddColorCommand>> m_putBack;
+    std::vector<PaletteColour> m_takeOut;
+};
 
 } // namespace
 
@@ -112,6 +214,8 @@ void CUI_MainColorPickerMgr::OnColorChanged()
 
 void CUI_MainColorPickerMgr::OnUpdatePenstyleEditor(const OB_PenStyleUpdateData&)
 {
+    if (g_potStepsRunning)
+        return;
     CAnimationSetObj* project = OpenProject();
     CDopeSheetObj* scene = project ? project->GetCurrentDopeSheet() : nullptr;
     CM_PaletteList* palettes = project ? project->GetCurrentPaletteList() : nullptr;
@@ -181,11 +285,17 @@ void CUI_MainColorPickerMgr::EditCurrentPot(const CM_Rgba& colour, const UT_Poin
     // The same colour at the same place still applies the pot, but leaves
     // no step that would undo nothing.
     const bool changes = m_current->GetColor() != colour || m_current->GetColorPos() != position;
-    CUI_EditFavoriteColorCommand command(m_current, colour, position);
-    std::unique_ptr<UT_Command> inverse(command.Execute());
-    if (!inverse || !changes)
+    auto edit = std::make_unique<CUI_EditFavoriteColorCommand>(m_current, colour, position);
+    UT_UndoRedoManager* undo = ProjectUndoManager();
+    if (!undo) {
+        // Nothing to record in: the pot changes all the same.
+        std::unique_ptr<UT_Command>(edit->Execute());
         return;
-    if (UT_UndoRedoManager* undo = ProjectUndoManager())
+    }
+    CAnimationSetObj* project = OpenProject();
+    PotColourStep step(std::move(edit), project->GetCurrentPaletteList(), AS_CurrentCommandScene());
+    std::unique_ptr<UT_Command> inverse(step.Execute());
+    if (inverse && changes)
         undo->AddUndo(std::move(inverse), Tr("Edit Colour"));
 }
 

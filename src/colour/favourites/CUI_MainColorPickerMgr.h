@@ -62,8 +62,10 @@ public slots:
 
 protected:
     // Gives the current pot a colour and position through the pot's edit
-    // command; its inverse goes to the project's history as "Edit Colour"
-    // (without a project the pot changes and nothing is recorded).
+    // command; its inverse goes to the project's history as "Edit Colour",
+    // together with the colours the palettes gained as the pot's colour
+    // became the drawing colour (without a project the pot changes and
+    // nothing is recorded).
     void EditCurrentPot(const CM_Rgba& colour, const UT_Point& position);
     // The advanced picker was opened here and has not been given to another
     // listener since.

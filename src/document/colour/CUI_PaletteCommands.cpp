@@ -642,25 +642,29 @@ UT_Command* CUI_UpdatePalettesCommand::Execute()
 
 CUI_EditFavoriteColorCommand::CUI_EditFavoriteColorCommand(CM_FavoriteColorBase* pot, const CM_Rgba& colour,
                                                            const UT_Point& position)
-    : m_pot(pot), m_color(colour), m_position(position)
+    : m_pot(pot), m_potAlive(pot ? pot->Lifetime() : std::weak_ptr<const void>()), m_color(colour),
+      m_position(position)
 {
 }
 
 UT_Command* CUI_EditFavoriteColorCommand::GetReverseCommand() const
 {
-    return new CUI_EditFavoriteColorCommand(m_pot, m_pot->GetColor(), m_pot->GetColorPos());
+    CM_FavoriteColorBase* pot = LivePot();
+    return pot ? new CUI_EditFavoriteColorCommand(pot, pot->GetColor(), pot->GetColorPos()) : nullptr;
 }
 
 UT_Command* CUI_EditFavoriteColorCommand::Execute()
 {
-    if (!m_pot) {
+    CM_FavoriteColorBase* pot = LivePot();
+    if (!pot) {
+        // The history keeps its other steps: this one just has nothing left to change.
         SetChangedNothing(true);
         return nullptr;
     }
     UT_Command* inverse = GetReverseCommand();
-    m_pot->InitColor(m_color);
-    m_pot->SetColorPos(m_position);
-    m_pot->Activated();
+    pot->InitColor(m_color);
+    pot->SetColorPos(m_position);
+    pot->Activated();
     return inverse;
 }
 

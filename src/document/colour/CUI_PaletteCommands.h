@@ -20,6 +20,7 @@
 #include "document/project/AS_CommandScene.h"
 
 #include <list>
+#include <memory>
 
 class CM_BaseColorObj;
 class CM_Palette;
@@ -36,12 +37,24 @@ public:
 // A favourite-colour pot as its edit command sees it.
 class CM_FavoriteColorBase {
 public:
+    CM_FavoriteColorBase() = default;
+    // A copy is another pot, with a life of its own.
+    CM_FavoriteColorBase(const CM_FavoriteColorBase&) {}
+    CM_FavoriteColorBase& operator=(const CM_FavoriteColorBase&) { return *this; }
     virtual ~CM_FavoriteColorBase();
     virtual void InitColor(const CM_Rgba& color) = 0;
     virtual CM_Rgba GetColor() const = 0;
     virtual void SetColorPos(const UT_Point& position) = 0;
     virtual UT_Point GetColorPos() const = 0;
     virtual void Activated() = 0;
+
+    // Expires when the pot goes. The pots belong to their panel, the edit
+    // steps to the project's history, which outlives the panel: a step
+    // reaches its pot only while this has not expired.
+    std::weak_ptr<const void> Lifetime() const { return m_alive; }
+
+private:
+    std::shared_ptr<const void> m_alive = std::make_shared<char>(0);
 };
 
 // What every palette command keeps: the list (not owned), the palette and
@@ -296,17 +309,23 @@ public:
     UT_Command* GetReverseCommand() const;
 };
 
-// Gives a favourite-colour pot a colour and a position.
+// Gives a favourite-colour pot a colour and a position. Once the pot is
+// gone (its panel closed or rebuilt) the command changes nothing and has no
+// inverse.
 class CUI_EditFavoriteColorCommand : public UT_Command {
 public:
     CUI_EditFavoriteColorCommand(CM_FavoriteColorBase* pot, const CM_Rgba& colour, const UT_Point& position);
     UT_Command* Execute() override;
     void RestoreContext() override {}
     size_t GetSize() const override { return 500; }
+    // Null once the pot is gone.
     UT_Command* GetReverseCommand() const;
+    // The pot while it lives, else null.
+    CM_FavoriteColorBase* LivePot() const { return m_potAlive.expired() ? nullptr : m_pot; }
 
 private:
     CM_FavoriteColorBase* m_pot;
+    std::weak_ptr<const void> m_potAlive;
     CM_Rgba m_color;
     UT_Point m_position;
 };

@@ -22,9 +22,12 @@
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/UT_ConfigStrings.h"
 #include "core/settings/UT_MessageHandler.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
 #include "document/colour/CM_Color.h"
 #include "document/colour/CM_Palette.h"
 #include "document/colour/CM_PaletteList.h"
+#include "document/project/AS_CommandScene.h"
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
 #include "app/shell/MainMainWindow.h"
@@ -32,6 +35,7 @@
 #include "gui/kit/DUV_Localizer.h"
 #include "gui/shortcuts/UI_Accelerators.h"
 #include "views/canvas/CCanvasView.h"
+#include "support/UndoRoundTrip.h"
 #include "support/WaitFor.h"
 #include "vector/graphics/CPenStyle.h"
 
@@ -108,6 +112,38 @@ size_t PaletteColourCount()
     for (const CM_Palette* p : Project()->GetCurrentPaletteList()->GetPalettes())
         n += p->Size();
     return n;
+}
+
+// The palette list as the project stores it: palettes, styles and every
+// scene's style choice.
+UndoRoundTrip::Bytes StoredPalettes()
+{
+    CM_PaletteList* list = Project()->GetCurrentPaletteList();
+    DB_MemFile file;
+    {
+        CPersistentStore store(&file, true);
+        store.SetFileVersion(CPersistentStore::kCurrentVersion);
+        store.SetColorContext(list, AS_CurrentCommandScene());
+        EXPECT_TRUE(store.StoreObject(list));
+    }
+    return UndoRoundTrip::Bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+}
+
+// A point of the spectrum whose colour no palette holds; (-1, -1) if none.
+QPoint UnheldSpectrumPoint(const CUI_ColorSampling& s)
+{
+    const CM_PaletteList* list = Project()->GetCurrentPaletteList();
+    const AS_DopeSheetId scene = Project()->GetCurrentDopeSheet()->GetDopeSheetId();
+    for (int y : {8, 20, 44, 56})
+        for (int x = 5; x < 175; x += 7) {
+            const QRgb c = s.GetColor(QPoint(x, y));
+            bool held = qAlpha(c) != 255;
+            for (const CM_Palette* p : list->GetPalettes())
+                held = held || !p->GetColors(list->GetPaletteStyleFor(scene, p->GetPaletteId()), Rgba(c)).empty();
+            if (!held)
+                return QPoint(x, y);
+        }
+    return QPoint(-1, -1);
 }
 
 // Counts what the pen-style channel sends.
@@ -216,6 +252,10 @@ TEST_F(WindowFavoriteColorPanel, EveryPotSnapsToTheSpectrumAtConstruction)
         const QPoint first = p.Sampler()->GetFirstPoint(qRgba(c.r, c.g, c.b, 255));
         EXPECT_NE(first, QPoint(-1, -1)) << pot->objectName().toStdString();
         EXPECT_EQ(pot->GetColorPos(), Pt(first)) << pot->objectName().toStdString();
+        // The form also gives each pot where its colour lies.
+        const QVariant x = pot->property("posX"), y = pot->property("posY");
+        ASSERT_TRUE(x.isValid() && y.isValid()) << pot->objectName().toStdString();
+        EXPECT_EQ(QPoint(x.toInt(), y.toInt()), first) << pot->objectName().toStdString();
     }
     EXPECT_TRUE(p.Pot(0)->isSelected());
 
@@ -299,6 +339,47 @@ TEST_F(WindowFavoriteColorPanel, ADragRecolorsThePotLiveAndItsReleaseIsOneUndoab
     p.Drag({{60, 30}, {400, 400}});
     EXPECT_EQ(pot->GetColor(), chosen);
     EXPECT_EQ(undo.GetUndoCount(), after);
+}
+
+// Releasing on a colour no palette holds adds it ("Auto") as the pot's
+// colour becomes the drawing colour: undo takes it out again and redo puts
+// it back, also once the panel (and its pots) are gone while the steps stay
+// in the project's history.
+TEST_F(WindowFavoriteColorPanel, UndoingAPotEditGivesThePalettesBackAlsoOnceThePanelIsGone)
+{
+    EnsureProject();
+    for (const bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst ? "panel closed after the edit" : "panel open");
+        Panel p;
+        ASSERT_NE(p.panel, nullptr);
+        CUI_FavoriteColor* pot = p.Pot(5);
+        QTest::mouseClick(pot, Qt::LeftButton, {}, QPoint(12, 12));
+        const CM_Rgba before = pot->GetColor();
+        const QPoint at = UnheldSpectrumPoint(*p.Sampler());
+        ASSERT_NE(at, QPoint(-1, -1));
+        const size_t colours = PaletteColourCount();
+
+        UndoRoundTrip trip(*Project());
+        trip.SetStore(StoredPalettes);
+        UndoRoundTripHooks hooks;
+        hooks.afterDo = [&] {
+            EXPECT_EQ(PaletteColourCount(), colours + 1) << "the palettes gained the pot's colour";
+            if (closeFirst)
+                p.panel.reset();
+        };
+        hooks.afterUndo = [&] {
+            if (!closeFirst) {
+                EXPECT_EQ(pot->GetColor(), before);
+                EXPECT_EQ(DrawingColour(), before);
+            }
+        };
+        const UndoRoundTrip::Result r = trip.Run([&] { p.Drag({QPoint(10, 10), at}); }, hooks);
+        EXPECT_FALSE(r.done == r.before);
+        EXPECT_EQ(PaletteColourCount(), colours + 1);
+        if (!closeFirst) {
+            EXPECT_EQ(DrawingColour(), Rgba(p.Sampler()->GetColor(at)));
+        }
+    }
 }
 
 TEST_F(WindowFavoriteColorPanel, ADrawingColourChosenElsewhereSelectsItsPotOrRecolorsTheCurrentOne)

@@ -186,8 +186,10 @@ protected:
         return list->GetPaletteStyleFor(AS_CurrentCommandScene(), panel->GetCurrentPaletteId());
     }
 
-    // The palette list as the project stores it (its palettes, styles and
-    // every scene's style choices).
+    // The palette list as the project's save writes it (its palettes, styles
+    // and every scene's style choices). The new project has no folder to be
+    // saved in, and the rest of its stream holds the pen styles, whose colour
+    // follows the panel's selection (which undo moves by rule).
     UndoRoundTrip::Bytes Stored() const
     {
         DB_MemFile file;
