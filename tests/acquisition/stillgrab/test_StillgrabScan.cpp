@@ -8,10 +8,28 @@
 
 #include <sane/sane.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 
 using namespace stillgrab_test;
+
+// SANE's test backend lets its reader thread be cancelled at any instruction
+// (asynchronously) when a scan stops before its end, as a failed read makes
+// it: stopped inside the allocator, the thread would leave the allocator's
+// lock held and the process would hang at exit. In this program the
+// cancellation waits for the reader's next write or sleep instead, never
+// inside the allocator. Exported (see tests/CMakeLists.txt) so the backend,
+// loaded later, calls this one.
+extern "C" int pthread_setcanceltype(int, int* old)
+{
+    using Real = int (*)(int, int*);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pthread_setcanceltype"));
+    return real ? real(PTHREAD_CANCEL_DEFERRED, old) : ENOSYS;
+}
 
 namespace {
 
@@ -509,6 +527,9 @@ TEST_F(StillgrabScan, AScanThatFailsIsReportedAndStillEnds)
     const char* variant = getenv("VZ_STILLGRAB_SANE_VARIANT");
     if (!variant || std::string(variant) != "read-error")
         GTEST_SKIP() << "needs VZ_STILLGRAB_SANE_VARIANT=read-error";
+    // The backend closes its pipe before it stops the reader, whose next
+    // write would otherwise end the process.
+    signal(SIGPIPE, SIG_IGN);
     IMA_SessionInterface* s = Open(0);
     ASSERT_NE(s, nullptr);
     ASSERT_FALSE(Change(s, "resolution", 75));
