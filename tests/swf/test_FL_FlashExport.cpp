@@ -600,6 +600,9 @@ TEST(FlashExport, DrawingBuiltInTheStorageOfAFreedMatteIsNoMatte)
     two.Initialize(2, UT_String("Outro"), &palettes);
     SceneBuilder a(1, &one, &palettes), b(2, &two, &palettes);
     CGraphicOps ops;
+    // Clip groups are composed in scene planning, through the scene's camera.
+    for (SceneBuilder* s : {&a, &b})
+        s->Scene().SetCurrentCamera(s->Camera("camera"));
     // The first scene's clip group, its matte drawn in the storage.
     AS_EffectLevel* clip = a.Effect("clip", new FX_ClipEffect);
     AS_ParamGroupLevel* matteGroup = a.Param("matte group");
@@ -614,7 +617,7 @@ TEST(FlashExport, DrawingBuiltInTheStorageOfAFreedMatteIsNoMatte)
     // The second scene's plain level; its drawing comes later.
     AS_VectorGraphicLevelObj* plain = b.Drawing("plain", 0, 0, 0, 0, CM_Rgba(0, 0, 200, 255), 100, 2);
 
-    FL_FlashExport driver(false, 24, kW, kH, false, false, false, 80, false, false, palettes, 1, nullptr, nullptr);
+    FL_FlashExport driver(true, 24, kW, kH, false, false, false, 80, false, false, palettes, 1, nullptr, nullptr);
     ASSERT_TRUE(driver.PrepareScene(Whole(one)));
     // The matte's drawing goes; a drawing of two layers takes its storage.
     matteCell->SetDrawingObj(nullptr);
