@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 
 using namespace swfexport;
 
@@ -136,13 +137,14 @@ struct Painted {
         access.EndOperations(true);
     }
     // A square with its fill inside, counterclockwise.
-    void Square(double x, double y, double s, long long fill, int lineType = 0, float thickness = 1.0f)
+    void Square(double x, double y, double s, long long fill, int lineType = 0, float thickness = 1.0f,
+                long long lineColour = kBlue)
     {
         access.BeginOperations(GR_DrawingAccess::TopologicalFill);
         const TestPoint p[5] = {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}};
         for (int i = 0; i < 4; ++i) {
             GR_StrokeData d = vt::Data(MakePath({p[i], p[i + 1]}), et::Colour(int(fill)), {});
-            d.SetLineStyle(GR_LineStyle(GR_LineStyle::LineType(lineType), CM_ColorId_t(kBlue), thickness, true));
+            d.SetLineStyle(GR_LineStyle(GR_LineStyle::LineType(lineType), CM_ColorId_t(lineColour), thickness, true));
             access.Insert(d, layer);
         }
         access.EndOperations(true);
@@ -484,42 +486,83 @@ TEST(ExportDrawing, NewDrawingInTheStorageOfAFreedOneGetsItsOwnShape)
     EXPECT_EQ(Fills(shapes[1])[0].toObject()["color"].toObject()["b"].toInt(), 255);
 }
 
+// Palette information: every coloured style of a shape names its colour once
+// with the colour id, the colour name and the name of the first palette
+// holding it; a colour of id 0 (a palette's, or a texture line's) is never
+// named; nothing at all when the tag is off.
 TEST(ExportDrawing, PaletteInformationNamesEachColouredStyleOnce)
 {
-    for (const bool on : {true, false}) {
-        SCOPED_TRACE(on);
+    enum : long long { kWood = 108 };
+    struct Named {
+        long long id;
+        const char* name;
+        const char* palette;
+    };
+    const struct {
+        const char* what;
+        bool tag;
+        long long fill;
+        int lineType;
+        long long line;
+        std::optional<Named> fillInfo, lineInfo; // none: no information for the style
+    } cases[] = {
+        {"held by two palettes: the first one names it", true, kRed, 4, kBlue, Named{kRed, "Red", "Characters"},
+         Named{kBlue, "Blue", "Characters"}},
+        {"held by the second palette alone", true, kWood, 4, kWood, Named{kWood, "Wood", "Props"},
+         Named{kWood, "Wood", "Props"}},
+        {"colour id 0: a palette's fill and a texture line", true, 0, 4, kTexture, std::nullopt, std::nullopt},
+        {"tag off", false, kRed, 4, kBlue, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         Movie m;
-        m.movie.m_paletteFlag = on;
+        m.movie.m_paletteFlag = c.tag;
+        m.Solid(0, "Zero", {10, 10, 10, 255});
+        // A second palette after the first, sharing one colour id with it.
+        m.palette = m.palettes.CreateNewPalette(UT_String("Props"), UT_String("Day"));
+        m.Solid(kRed, "Crimson", {150, 0, 0, 255});
+        m.Solid(kWood, "Wood", {120, 80, 40, 255});
         Painted d;
-        d.Square(0, 0, 1000, kRed, 4);
+        d.Square(0, 0, 1000, c.fill, c.lineType, 1.0f, c.line);
         ASSERT_TRUE(m.Export(*d.owner));
         const flaGeometry* shape = m.exporter.FindShape(*d.owner);
         ASSERT_NE(shape, nullptr);
-        if (!on) {
-            EXPECT_EQ(m.movie.GetExistingPaletteInformation(), nullptr);
+        const flaPalette* info = m.movie.GetExistingPaletteInformation();
+        if (!c.tag) {
+            EXPECT_EQ(info, nullptr);
             continue;
         }
-        const flaPalette* info = m.movie.GetExistingPaletteInformation();
-        ASSERT_NE(info, nullptr);
+        // Made with the first colour it names.
+        EXPECT_EQ(info != nullptr, c.fillInfo || c.lineInfo);
+        const auto expect = [&](const flaColor* style, const std::optional<Named>& named, const char* kind) {
+            const flaPalette::ColourInfo* found = info ? info->GetColourInformation(style->flashKey) : nullptr;
+            if (!named) {
+                EXPECT_EQ(found, nullptr) << kind << " named " << (found ? found->GetName().utf8() : "")
+                                          << ", colour " << (found ? found->GetColourId() : 0);
+                return;
+            }
+            ASSERT_NE(found, nullptr) << kind;
+            EXPECT_EQ(found->GetColourId(), named->id) << kind;
+            EXPECT_EQ(found->GetName().utf8(), named->name) << kind;
+            EXPECT_EQ(found->GetPaletteName().utf8(), named->palette) << kind;
+        };
         int fills = 0, lines = 0;
         for (const flaSubGeometry* child : shape->GetSubGeometries()) {
             for (const flaColor* fill : child->GetFills()) {
                 ++fills;
-                const flaPalette::ColourInfo* c = info->GetColourInformation(fill->flashKey);
-                ASSERT_NE(c, nullptr);
-                EXPECT_EQ(c->GetColourId(), kRed);
-                EXPECT_EQ(c->GetName().utf8(), "Red");
-                EXPECT_EQ(c->GetPaletteName().utf8(), "Characters");
+                expect(fill, c.fillInfo, "fill");
             }
             for (const flaColor* line : child->GetLines()) {
                 ++lines;
-                const flaPalette::ColourInfo* c = info->GetColourInformation(line->flashKey);
-                ASSERT_NE(c, nullptr);
-                EXPECT_EQ(c->GetColourId(), kBlue);
+                expect(line, c.lineInfo, "line");
             }
         }
-        EXPECT_EQ(fills, 1);
-        EXPECT_GE(lines, 1);
+        EXPECT_EQ(fills, 1) << "one style, named once";
+        if (c.lineType == 4) {
+            EXPECT_GE(lines, 1);
+        } else {
+            EXPECT_EQ(lines, 0);
+        }
     }
 }
 

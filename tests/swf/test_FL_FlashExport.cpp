@@ -9,6 +9,7 @@
 #include "canvas/software/SR_BitMapCanvas.h"
 #include "core/base/UT_Progress.h"
 #include "core/settings/UT_MessageHandler.h"
+#include "core/store/CPersistentType.h"
 #include "document/sound/MMX_SoundTrack.h"
 #include "document/sound/SE_SoundBuffer.h"
 #include "document/sound/SE_SoundData.h"
@@ -23,10 +24,12 @@
 #include "document/colour/CM_Texture.h"
 #include "document/templates/TB_TemplateNode.h"
 #include "render/VL_View.h"
+#include "swf/export/FL_ExportDrawing.h"
 #include "swf/export/FL_ExportMatrix.h"
 #include "swf/export/FL_ExportMedia.h"
 #include "swf/export/FL_FlashExport.h"
 #include "swf/export/FL_SizeReporter.h"
+#include "swf/flaGeometry.h"
 #include "swf/flaSprite.h"
 
 #include <QFile>
@@ -124,6 +127,56 @@ const QJsonObject* Definition(const std::vector<QJsonObject>& shapes, int id)
     return nullptr;
 }
 
+// The composition modes, which must export these scenes alike.
+constexpr bool kModes[] = {false, true};
+std::string ModeName(bool planning) { return planning ? "scene planning" : "exposure sheet"; }
+Options InMode(bool planning, Options o = {})
+{
+    o.scenePlanning = planning;
+    return o;
+}
+
+// The size report's items: name and the parent's name.
+struct Item {
+    std::string name, parent;
+};
+std::vector<Item> Items(const FL_SizeReporter& r)
+{
+    std::vector<std::string> names;
+    for (auto it = r.BeginItems(); it != r.EndItems(); ++it)
+        names.push_back(it->GetName().utf8());
+    std::vector<Item> items;
+    for (auto it = r.BeginItems(); it != r.EndItems(); ++it)
+        items.push_back({it->GetName().utf8(), it == r.BeginItems() ? std::string() : names.at(it->GetParent())});
+    return items;
+}
+// The parents of the items of that name, in order.
+std::vector<std::string> ParentsOf(const FL_SizeReporter& r, const std::string& name)
+{
+    std::vector<std::string> parents;
+    for (const Item& item : Items(r))
+        if (item.name == name)
+            parents.push_back(item.parent);
+    return parents;
+}
+
+// Objects of T built one after another in one storage, as the memory of a
+// freed object goes to the next one; their owners free them as usual.
+template <class T>
+struct InOneStorage : T {
+    using T::T;
+    static void* operator new(std::size_t size)
+    {
+        EXPECT_EQ(size, sizeof(T));
+        EXPECT_FALSE(taken) << "the storage is still in use";
+        taken = true;
+        return storage;
+    }
+    static void operator delete(void*) { taken = false; }
+    alignas(T) static inline unsigned char storage[sizeof(T)];
+    static inline bool taken = false;
+};
+
 } // namespace
 
 // ---- depths ----
@@ -193,7 +246,8 @@ TEST(FlashExport, PegsAndCamerasTakeADepthSoundsNone)
 
 // A drop shadow is one flattened shape in the shadow's colour; unless it
 // hides them, the group's elements follow it; a group with no element takes
-// no depth at all.
+// no depth at all. (Effects, clips and flattened groups exist in scene
+// planning only: the exposure sheet's composition leaves effects out.)
 TEST(FlashExport, DropShadowGroups)
 {
     const struct {
@@ -309,6 +363,55 @@ TEST(FlashExport, TextsInAClipGroupTakeDepthsTheMatteCounts)
     }
 }
 
+// A drawing whose placement is refused (behind the camera) still takes the
+// depths counted for it, its shape's and its texts': the level above keeps
+// its depth. As a matte it drops exactly its group, and the level after the
+// group stays at its depth, shown.
+TEST(FlashExport, DrawingPlacedBehindTheCameraKeepsTheDepthsOfItsTexts)
+{
+    const struct {
+        const char* what;
+        bool matte;
+        int aboveDepth; // of the last level, whether the drawing is placed or not
+    } cases[] = {{"a drawing with a text", false, 3}, {"a matte with a text", true, 4}};
+    for (const auto& c : cases)
+        for (const bool behind : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (behind ? ", behind the camera" : ", in front"));
+            SceneBuilder s;
+            AS_CameraLevelObj* camera = s.Camera("camera");
+            s.Scene().SetCurrentCamera(camera);
+            const double z = behind ? camera->GetPositionFB() + 400 : 0;
+            AS_EffectLevel* clip = c.matte ? s.Effect("clip", new FX_ClipEffect) : nullptr;
+            AS_VectorGraphicLevelObj* worded = s.Drawing("worded", 0, 0, z, 0, CM_Rgba(0, 0, 0, 255), 400, 1);
+            ASSERT_TRUE(AddText(*dynamic_cast<GR_VectorDrawingObj*>(worded->GetDrawing(0)->GetDrawingObj()), "Hi",
+                                s.Colour(CM_Rgba(20, 20, 160, 255))))
+                << "DejaVu Sans (fonts-dejavu-core) is needed";
+            if (clip) {
+                AS_ParamGroupLevel* matteGroup = s.Param("matte group");
+                s.Parent(matteGroup, clip);
+                s.Parent(worded, matteGroup);
+                s.Parent(s.Drawing("clipped", 100, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 300, 1), clip);
+            }
+            // Of element type 1: composed after every element of type 0
+            // whatever its depth, so after the drawing behind the camera.
+            s.Drawing("above", 0, 900, 0, 1, CM_Rgba(0, 200, 0, 255), 150, 1);
+            auto e = Export(s);
+            ASSERT_TRUE(e->written);
+            const DisplayList& f = e->frames.at(0);
+            ASSERT_FALSE(f.empty()) << "the level above is shown";
+            EXPECT_EQ(f.rbegin()->first, c.aboveDepth);
+            EXPECT_EQ(f.rbegin()->second.clipDepth, 0);
+            if (behind) {
+                EXPECT_EQ(f.size(), 1u) << "only the level above: the drawing and what it clips are not shown";
+            } else {
+                EXPECT_EQ(int(f.size()), c.aboveDepth);
+                if (c.matte) {
+                    EXPECT_EQ(f.at(1).clipDepth, 3) << "the matte, its text and the clipped drawing";
+                }
+            }
+        }
+}
+
 // A flattened colour-transform group is one shape carrying the folded
 // transform; the same group unflattened places its members one by one.
 TEST(FlashExport, FlattenedColourTransformIsOneShape)
@@ -332,72 +435,208 @@ TEST(FlashExport, FlattenedColourTransformIsOneShape)
 
 // ---- scenes ----
 
-// Two scenes in one movie: the second follows the first, each numbers its
-// frames from 1 in the size report, each flattened group shows its own
-// content, and a level keeps the item of the scene that first exported it.
+// Two scenes in one movie, in both modes: the second follows the first, each
+// numbers its frames from 1 in the size report, each flattened group (in
+// scene planning) shows its own content, and each scene's levels have their
+// own items though their level ids are the same.
 TEST(FlashExport, TwoScenesInOneMovie)
 {
+    for (const bool planning : kModes) {
+        SCOPED_TRACE(ModeName(planning));
+        CM_PaletteList palettes;
+        CDopeSheetObj one, two;
+        one.Initialize(1, UT_String("Intro"), &palettes);
+        two.Initialize(2, UT_String("Outro"), &palettes);
+        one.SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
+        two.SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
+        SceneBuilder a(1, &one, &palettes), b(2, &two, &palettes);
+        AS_EffectLevel* tintA = a.Effect("tint", Tint(1.0f, 0.0f, true));
+        a.Parent(a.Drawing("red", 0, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 20, 3), tintA);
+        AS_EffectLevel* tintB = b.Effect("tint", Tint(1.0f, 0.0f, true));
+        b.Parent(b.Drawing("blue", 0, 0, 0, 0, CM_Rgba(0, 0, 200, 255), 20, 2), tintB);
+        tintA->SetRange(3);
+        tintB->SetRange(2);
+        a.Drawing("left", -300, 0, 0, 0, CM_Rgba(0, 150, 0, 255), 20, 3);
+        b.Drawing("right", 300, 0, 0, 0, CM_Rgba(0, 150, 150, 255), 20, 2);
+
+        auto e = Export({&one, &two}, InMode(planning));
+        ASSERT_TRUE(e->written);
+        EXPECT_EQ(e->json["header"].toObject()["frameCount"].toInt(), 5);
+        ASSERT_EQ(e->frames.size(), 5u);
+        const std::vector<QJsonObject> shapes = TagsNamed(e->json, "DefineShape");
+        for (size_t f = 0; f < 5; ++f) {
+            ASSERT_EQ(e->frames[f].size(), 2u) << f;
+            const QJsonObject* shape = Definition(shapes, e->frames[f].begin()->second.id);
+            ASSERT_NE(shape, nullptr) << f;
+            EXPECT_EQ(FillColours(*shape), std::vector<std::string>{f < 3 ? "200,0,0" : "0,0,200"}) << "frame " << f;
+        }
+        // Drawn, each scene's frames look like the frame renderer's pictures
+        // of that scene.
+        if (planning) {
+            ExpectFramesLookLikeTheRenderer(*e, one, 3, 28.0, "the first scene");
+            ExpectFramesLookLikeTheRenderer(*e, two, 2, 28.0, "the second scene", 3);
+        }
+
+        // The item tree: scenes at the top, their frames numbered from 1,
+        // each scene's levels under it.
+        const FL_SizeReporter& r = e->driver->GetSizeReporter();
+        std::map<std::string, std::vector<std::string>> frames;
+        for (const Item& item : Items(r))
+            if (item.name.rfind("Frame # ", 0) == 0)
+                frames[item.parent].push_back(item.name);
+        EXPECT_EQ(frames["Intro"], (std::vector<std::string>{"Frame # 1", "Frame # 2", "Frame # 3"}));
+        EXPECT_EQ(frames["Outro"], (std::vector<std::string>{"Frame # 1", "Frame # 2"}));
+        EXPECT_EQ(ParentsOf(r, "left"), std::vector<std::string>{"Intro"});
+        EXPECT_EQ(ParentsOf(r, "right"), std::vector<std::string>{"Outro"});
+        if (planning) {
+            EXPECT_EQ(ParentsOf(r, "tint"), (std::vector<std::string>{"Intro", "Outro"}));
+        }
+    }
+}
+
+// Two scenes sharing a level (the level of a media linked in both, flattened
+// into each): the level keeps the item of the scene that first exported it,
+// and its drawing first shown in the second scene is reported under it.
+TEST(FlashExport, ALevelKeepsTheItemOfTheSceneThatFirstExportedIt)
+{
+    for (const bool planning : kModes) {
+        SCOPED_TRACE(ModeName(planning));
+        st::MediaDrop drop;
+        AS_MediaObj* media = drop.Media("clip", 2147483000, [](SceneBuilder& m) {
+            AS_VectorGraphicLevelObj* inside = m.Drawing("inside", 500, 0, 0, 0, CM_Rgba(0, 0, 200, 255), 20, 4);
+            // Media frames 2 and 3 show another drawing.
+            CGraphicOps ops;
+            const DopeSheetDrawingId other = inside->CreateDrawing();
+            auto* drawing = new GR_VectorDrawingObj;
+            rt::AddPaintedSquare(*drawing, 60, m.Colour(CM_Rgba(220, 120, 0, 255)), ops);
+            inside->GetDrawing(other)->SetDrawingObj(drawing);
+            inside->SetCellDrawingId(other, 2, 2);
+        });
+        CM_PaletteList palettes;
+        CDopeSheetObj one, two;
+        one.Initialize(1, UT_String("Intro"), &palettes);
+        two.Initialize(2, UT_String("Outro"), &palettes);
+        SceneBuilder a(1, &one, &palettes), b(2, &two, &palettes);
+        a.Link("link", nullptr)->SetSequences({AS_MediaSequence(media, 0, 2, 0)}); // media frames 0-1
+        b.Link("link", nullptr)->SetSequences({AS_MediaSequence(media, 0, 2, 2)}); // media frames 2-3
+        Options o = InMode(planning);
+        o.mediaAsSprites = false;
+        auto e = Export({&one, &two}, o);
+        ASSERT_TRUE(e->written);
+        ASSERT_EQ(e->frames.size(), 4u);
+        for (const DisplayList& list : e->frames)
+            EXPECT_EQ(list.size(), 1u);
+        EXPECT_NE(e->frames[0].begin()->second.id, e->frames[2].begin()->second.id) << "two drawings";
+
+        const FL_SizeReporter& r = e->driver->GetSizeReporter();
+        EXPECT_EQ(ParentsOf(r, "inside"), std::vector<std::string>{"Intro"}) << "one item, the first scene's";
+        // Both drawings' items hang under that one level item.
+        int drawings = 0;
+        for (const Item& item : Items(r))
+            if (item.name.rfind("inside-", 0) == 0) {
+                ++drawings;
+                EXPECT_EQ(item.parent, "inside") << item.name;
+            }
+        EXPECT_EQ(drawings, 2);
+    }
+}
+
+// A level freed during the export and another built in its storage (level 5
+// of the next scene) gets a size-report item of its own.
+TEST(FlashExport, LevelBuiltInTheStorageOfAFreedOneGetsItsOwnItem)
+{
+    using Level = InOneStorage<AS_VectorGraphicLevelObj>;
     CM_PaletteList palettes;
     CDopeSheetObj one, two;
     one.Initialize(1, UT_String("Intro"), &palettes);
     two.Initialize(2, UT_String("Outro"), &palettes);
-    one.SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
-    two.SetBackgroundColor(VS_RGBA(255, 255, 255, 255));
     SceneBuilder a(1, &one, &palettes), b(2, &two, &palettes);
-    AS_EffectLevel* tintA = a.Effect("tint", Tint(1.0f, 0.0f, true));
-    a.Parent(a.Drawing("red", 0, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 20, 3), tintA);
-    AS_EffectLevel* tintB = b.Effect("tint", Tint(1.0f, 0.0f, true));
-    b.Parent(b.Drawing("blue", 0, 0, 0, 0, CM_Rgba(0, 0, 200, 255), 20, 2), tintB);
-    tintA->SetRange(3);
-    tintB->SetRange(2);
-
-    auto e = Export({&one, &two});
-    ASSERT_TRUE(e->written);
-    EXPECT_EQ(e->json["header"].toObject()["frameCount"].toInt(), 5);
-    ASSERT_EQ(e->frames.size(), 5u);
-    const std::vector<QJsonObject> shapes = TagsNamed(e->json, "DefineShape");
-    for (size_t f = 0; f < 5; ++f) {
-        ASSERT_EQ(e->frames[f].size(), 1u) << f;
-        const QJsonObject* shape = Definition(shapes, e->frames[f].begin()->second.id);
-        ASSERT_NE(shape, nullptr) << f;
-        EXPECT_EQ(FillColours(*shape), std::vector<std::string>{f < 3 ? "200,0,0" : "0,0,200"}) << "frame " << f;
-    }
-    // Drawn, each scene's frames look like the frame renderer's pictures of
-    // that scene.
-    ExpectFramesLookLikeTheRenderer(*e, one, 3, 28.0, "the first scene");
-    ExpectFramesLookLikeTheRenderer(*e, two, 2, 28.0, "the second scene", 3);
-
-    // The item tree: scenes at the top, their frames numbered from 1.
-    const FL_SizeReporter& r = e->driver->GetSizeReporter();
-    std::map<std::string, std::vector<std::string>> children;
-    std::vector<std::string> names;
-    for (auto it = r.BeginItems(); it != r.EndItems(); ++it)
-        names.push_back(it->GetName().utf8());
-    for (auto it = r.BeginItems(); it != r.EndItems(); ++it)
-        if (it != r.BeginItems() && it->GetParent() != 0)
-            children[names.at(it->GetParent())].push_back(it->GetName().utf8());
-    auto frames = [&](const std::string& scene) {
-        std::vector<std::string> out;
-        for (const std::string& n : children[scene])
-            if (n.rfind("Frame # ", 0) == 0)
-                out.push_back(n);
-        return out;
+    CGraphicOps ops;
+    // Level 5 of its scene, showing one painted square on frames 0-1.
+    const auto build = [&](SceneBuilder& s, const char* name, const CM_Rgba& colour) {
+        auto* level = new Level(DopeSheetLevelId(5), new AS_CommonVectorDrawingLevel(UT_String(name), AS_CommonLevelId(5)));
+        const DopeSheetDrawingId id = level->CreateDrawing();
+        auto* drawing = new GR_VectorDrawingObj;
+        rt::AddPaintedSquare(*drawing, 100, s.Colour(colour), ops);
+        level->GetDrawing(id)->SetDrawingObj(drawing);
+        level->SetCellDrawingId(id, 0, 2);
+        s.Scene().AddLevel(level, false);
+        return level;
     };
-    EXPECT_EQ(frames("Intro"), (std::vector<std::string>{"Frame # 1", "Frame # 2", "Frame # 3"}));
-    EXPECT_EQ(frames("Outro"), (std::vector<std::string>{"Frame # 1", "Frame # 2"}));
+    Level* first = build(a, "first", CM_Rgba(200, 0, 0, 255));
+    b.Drawing("other", 300, 0, 0, 0, CM_Rgba(0, 150, 0, 255), 20, 2);
+
+    FL_FlashExport driver(false, 24, kW, kH, false, false, false, 80, false, false, palettes, 1, nullptr, nullptr);
+    ASSERT_TRUE(driver.PrepareScene(Whole(one)));
+    ASSERT_TRUE(driver.PrepareScene(Whole(two)));
+    driver.BeginExport(4);
+    ASSERT_TRUE(driver.ExportScene(Whole(one)));
+    one.DiscardLevels({first->GetLevelId()});
+    Level* second = build(b, "second", CM_Rgba(0, 0, 200, 255));
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(Level::storage));
+    ASSERT_TRUE(driver.ExportScene(Whole(two)));
+
+    const FL_SizeReporter& r = driver.GetSizeReporter();
+    EXPECT_EQ(ParentsOf(r, "first"), std::vector<std::string>{"Intro"});
+    EXPECT_EQ(ParentsOf(r, "second"), std::vector<std::string>{"Outro"});
+    EXPECT_EQ(ParentsOf(r, "second-1"), std::vector<std::string>{"second"}) << "its drawing's item";
+    QTemporaryDir folder;
+    EXPECT_TRUE(driver.EndExport(PL_FileSpec(UT_String(folder.filePath("movie.swf")))));
 }
 
-TEST(FlashExport, ALevelKeepsTheItemOfTheSceneThatFirstExportedIt)
+// A matte's drawing freed during the export and a plain drawing built in its
+// storage is no matte: its layers stay apart rather than merged into the
+// one layer of a matte's shape.
+TEST(FlashExport, DrawingBuiltInTheStorageOfAFreedMatteIsNoMatte)
 {
-    SceneBuilder s;
-    AS_VectorGraphicLevelObj* level = s.Drawing("shared");
-    FL_FlashExport driver(true, 24, kW, kH, false, false, false, 80, false, false, *s.Palettes(), 1, nullptr,
-                          nullptr);
-    const unsigned first = driver.GetLevelCostCode(level, 7);
-    EXPECT_EQ(driver.GetLevelCostCode(level, 9), first);
-    const FL_SizeReporter& r = driver.GetSizeReporter();
-    EXPECT_EQ((r.BeginItems() + first)->GetParent(), 7u);
-    EXPECT_EQ((r.BeginItems() + first)->GetName().utf8(), "shared");
+    using Drawing = InOneStorage<GR_VectorDrawingObj>;
+    // Stored (so copied by the exporter) as the vector drawing it is.
+    unsigned short vectorId = 0;
+    ASSERT_TRUE(CTypeInfoRepository::FindTypeId(typeid(GR_VectorDrawingObj), vectorId));
+    CTypeInfoRepository::RegisterClassInfo(nullptr, vectorId, typeid(Drawing), CTypeInfoRepository::FindType(vectorId));
+    CM_PaletteList palettes;
+    CDopeSheetObj one, two;
+    one.Initialize(1, UT_String("Intro"), &palettes);
+    two.Initialize(2, UT_String("Outro"), &palettes);
+    SceneBuilder a(1, &one, &palettes), b(2, &two, &palettes);
+    CGraphicOps ops;
+    // Clip groups are composed in scene planning, through the scene's camera.
+    for (SceneBuilder* s : {&a, &b})
+        s->Scene().SetCurrentCamera(s->Camera("camera"));
+    // The first scene's clip group, its matte drawn in the storage.
+    AS_EffectLevel* clip = a.Effect("clip", new FX_ClipEffect);
+    AS_ParamGroupLevel* matteGroup = a.Param("matte group");
+    a.Parent(matteGroup, clip);
+    AS_VectorGraphicLevelObj* matte = a.Drawing("matte", 0, 0, 0, 0, CM_Rgba(0, 0, 0, 255), 100, 2);
+    a.Parent(matte, matteGroup);
+    a.Parent(a.Drawing("clipped", 50, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 100, 2), clip);
+    AS_DopeSheetDrawingObj* matteCell = matte->GetDrawing(0u);
+    auto* matteDrawing = new Drawing;
+    rt::AddPaintedSquare(*matteDrawing, 100, a.Colour(CM_Rgba(0, 0, 0, 255)), ops);
+    matteCell->SetDrawingObj(matteDrawing);
+    // The second scene's plain level; its drawing comes later.
+    AS_VectorGraphicLevelObj* plain = b.Drawing("plain", 0, 0, 0, 0, CM_Rgba(0, 0, 200, 255), 100, 2);
+
+    FL_FlashExport driver(true, 24, kW, kH, false, false, false, 80, false, false, palettes, 1, nullptr, nullptr);
+    ASSERT_TRUE(driver.PrepareScene(Whole(one)));
+    // The matte's drawing goes; a drawing of two layers takes its storage.
+    matteCell->SetDrawingObj(nullptr);
+    auto* layered = new Drawing;
+    ASSERT_EQ(static_cast<void*>(layered), static_cast<void*>(matteDrawing));
+    rt::AddPaintedSquare(*layered, 100, b.Colour(CM_Rgba(0, 0, 200, 255)), ops);
+    rt::AddPaintedSquare(*layered, 40, b.Colour(CM_Rgba(0, 200, 200, 255)), ops);
+    AS_DopeSheetDrawingObj* plainCell = plain->GetDrawing(0u);
+    plainCell->SetDrawingObj(layered);
+    ASSERT_TRUE(driver.PrepareScene(Whole(two)));
+    driver.BeginExport(4);
+    ASSERT_TRUE(driver.ExportScene(Whole(one)));
+    ASSERT_TRUE(driver.ExportScene(Whole(two)));
+
+    const flaGeometry* shape = driver.GetDrawingExporter().FindShape(*plainCell);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->GetSubGeometries().size(), 2u) << "one per layer, as a drawing that clips nothing";
+    QTemporaryDir folder;
+    EXPECT_TRUE(driver.EndExport(PL_FileSpec(UT_String(folder.filePath("movie.swf")))));
 }
 
 // ---- media sprites ----
@@ -427,98 +666,108 @@ std::vector<QJsonObject> Sprites(const QJsonObject& json) { return TagsNamed(jso
 } // namespace
 
 // Shown in two runs: one sprite placed in both runs, sent to the media frame
-// each run starts with. Shown in one run: flattened, no sprite.
+// each run starts with. Shown in one run: flattened, no sprite. In both
+// modes.
 TEST(FlashExport, MediaShownInTwoRunsIsOneSprite)
 {
-    for (const bool twoRuns : {true, false}) {
-        MediaScene m(11);
-        std::vector<AS_MediaSequence> runs = {AS_MediaSequence(m.media, 1, 11, 0)};
-        if (twoRuns)
-            runs.push_back(AS_MediaSequence(m.media, 20, 28, 3)); // media frames 3 to 10
-        m.Link("link", runs);
-        m.s.Drawing("frame", 0, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 20, 31);
-        auto e = Export(m.s);
-        ASSERT_TRUE(e->written);
-        ASSERT_EQ(e->frames.size(), 31u);
-        const std::vector<QJsonObject> sprites = Sprites(e->json);
-        ASSERT_EQ(sprites.size(), twoRuns ? 1u : 0u);
-        const auto gotos = SpriteGotos(e->json["tags"].toArray());
-        for (size_t f = 0; f < 31; ++f) {
-            const bool shown = (f >= 1 && f < 11) || (twoRuns && f >= 20 && f < 28);
-            const DisplayList& list = e->frames[f];
-            if (!twoRuns) {
-                EXPECT_EQ(list.size(), shown ? 2u : 1u) << f;
-                continue;
+    for (const bool planning : kModes)
+        for (const bool twoRuns : {true, false}) {
+            SCOPED_TRACE(ModeName(planning));
+            MediaScene m(11);
+            std::vector<AS_MediaSequence> runs = {AS_MediaSequence(m.media, 1, 11, 0)};
+            if (twoRuns)
+                runs.push_back(AS_MediaSequence(m.media, 20, 28, 3)); // media frames 3 to 10
+            m.Link("link", runs);
+            m.s.Drawing("frame", 0, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 20, 31);
+            auto e = Export(m.s, InMode(planning));
+            ASSERT_TRUE(e->written);
+            ASSERT_EQ(e->frames.size(), 31u);
+            const std::vector<QJsonObject> sprites = Sprites(e->json);
+            ASSERT_EQ(sprites.size(), twoRuns ? 1u : 0u);
+            const auto gotos = SpriteGotos(e->json["tags"].toArray());
+            for (size_t f = 0; f < 31; ++f) {
+                const bool shown = (f >= 1 && f < 11) || (twoRuns && f >= 20 && f < 28);
+                const DisplayList& list = e->frames[f];
+                if (!twoRuns) {
+                    EXPECT_EQ(list.size(), shown ? 2u : 1u) << f;
+                    continue;
+                }
+                const int spriteId = sprites[0]["id"].toInt();
+                const auto found = std::find_if(list.begin(), list.end(),
+                                                [&](const auto& p) { return p.second.id == spriteId; });
+                ASSERT_EQ(found != list.end(), shown) << "frame " << f;
+                // The instance is sent to its frame where a run starts; within a
+                // run it plays on by itself.
+                const std::string name = found != list.end() ? std::to_string(found->first) : "";
+                const auto go = shown ? gotos.at(f).find(name) : gotos.at(f).end();
+                if (f == 1 || f == 20) {
+                    ASSERT_NE(go, gotos.at(f).end()) << "frame " << f;
+                    EXPECT_EQ(go->second, f == 1 ? 0 : 3);
+                } else if (shown) {
+                    EXPECT_EQ(go, gotos.at(f).end()) << "frame " << f;
+                }
             }
-            const int spriteId = sprites[0]["id"].toInt();
-            const auto found = std::find_if(list.begin(), list.end(),
-                                            [&](const auto& p) { return p.second.id == spriteId; });
-            ASSERT_EQ(found != list.end(), shown) << "frame " << f;
-            // The instance is sent to its frame where a run starts; within a
-            // run it plays on by itself.
-            const std::string name = found != list.end() ? std::to_string(found->first) : "";
-            const auto go = shown ? gotos.at(f).find(name) : gotos.at(f).end();
-            if (f == 1 || f == 20) {
-                ASSERT_NE(go, gotos.at(f).end()) << "frame " << f;
-                EXPECT_EQ(go->second, f == 1 ? 0 : 3);
-            } else if (shown) {
-                EXPECT_EQ(go, gotos.at(f).end()) << "frame " << f;
+            if (twoRuns) {
+                EXPECT_EQ(sprites[0]["frameCount"].toInt(), 11);
             }
         }
-        if (twoRuns) {
-            EXPECT_EQ(sprites[0]["frameCount"].toInt(), 11);
-        }
-    }
 }
 
-// Two links showing one media at once: one sprite at two depths.
+// Two links showing one media at once: one sprite at two depths; in both
+// modes.
 TEST(FlashExport, TwoLinksShareOneSprite)
 {
-    MediaScene m;
-    m.Link("left", {AS_MediaSequence(m.media, 0, 4, 0)});
-    m.Link("right", {AS_MediaSequence(m.media, 0, 4, 0)});
-    auto e = Export(m.s);
-    ASSERT_TRUE(e->written);
-    const std::vector<QJsonObject> sprites = Sprites(e->json);
-    ASSERT_EQ(sprites.size(), 1u);
-    const int id = sprites[0]["id"].toInt();
-    for (const DisplayList& list : e->frames) {
-        ASSERT_EQ(list.size(), 2u);
-        EXPECT_EQ(list.begin()->second.id, id);
-        EXPECT_EQ(list.rbegin()->second.id, id);
+    for (const bool planning : kModes) {
+        SCOPED_TRACE(ModeName(planning));
+        MediaScene m;
+        m.Link("left", {AS_MediaSequence(m.media, 0, 4, 0)});
+        m.Link("right", {AS_MediaSequence(m.media, 0, 4, 0)});
+        auto e = Export(m.s, InMode(planning));
+        ASSERT_TRUE(e->written);
+        const std::vector<QJsonObject> sprites = Sprites(e->json);
+        ASSERT_EQ(sprites.size(), 1u);
+        const int id = sprites[0]["id"].toInt();
+        for (const DisplayList& list : e->frames) {
+            ASSERT_EQ(list.size(), 2u);
+            EXPECT_EQ(list.begin()->second.id, id);
+            EXPECT_EQ(list.rbegin()->second.id, id);
+        }
     }
 }
 
-// Inside a sprite the levels are placed in the media's own field, not
-// through the camera (the sprite's placement goes through it), also when the
-// export runs in scene planning, and not through a drawing view's zoom.
+// Inside a sprite the levels are placed in the media's own field in both
+// modes: never through the camera in scene planning (the sprite's placement
+// goes through it), nor through the drawing view's zoom in the exposure sheet.
 TEST(FlashExport, InsideASpriteLevelsArePlacedInTheMediaField)
 {
-    MediaScene m;
-    AS_CameraLevelObj* camera = m.s.Camera("camera");
-    m.s.Scene().SetCurrentCamera(camera);
-    m.Link("left", {AS_MediaSequence(m.media, 0, 4, 0)});
-    m.Link("right", {AS_MediaSequence(m.media, 0, 4, 0)});
-    auto e = Export(m.s);
-    ASSERT_TRUE(e->written);
-    const std::vector<QJsonObject> sprites = Sprites(e->json);
-    ASSERT_EQ(sprites.size(), 1u);
-    const std::vector<DisplayList> inner = Play(sprites[0]["tags"].toArray());
-    ASSERT_EQ(inner.size(), 4u);
-    ASSERT_EQ(inner[0].size(), 1u);
+    for (const bool planning : kModes) {
+        SCOPED_TRACE(ModeName(planning));
+        MediaScene m;
+        AS_CameraLevelObj* camera = m.s.Camera("camera");
+        m.s.Scene().SetCurrentCamera(camera);
+        m.Link("left", {AS_MediaSequence(m.media, 0, 4, 0)});
+        m.Link("right", {AS_MediaSequence(m.media, 0, 4, 0)});
+        auto e = Export(m.s, InMode(planning));
+        ASSERT_TRUE(e->written);
+        const std::vector<QJsonObject> sprites = Sprites(e->json);
+        ASSERT_EQ(sprites.size(), 1u);
+        const std::vector<DisplayList> inner = Play(sprites[0]["tags"].toArray());
+        ASSERT_EQ(inner.size(), 4u);
+        ASSERT_EQ(inner[0].size(), 1u);
 
-    VS_Matrix level = VS_Matrix::CreateIdentity();
-    level.Translate(500.0f, 0.0f, 0.0f);
-    std::unique_ptr<flaMatrix> expected(FL_ExportMatrix(nullptr, nullptr, double(kW) / kH).BuildMatrix(level));
-    ASSERT_TRUE(expected);
-    // 500 drawing units to the right: 500 / 5000 of the camera width.
-    EXPECT_NEAR(expected->tx, 0.1, 1e-6);
-    EXPECT_NEAR(expected->a, 1.0, 1e-6);
-    const QJsonObject& placed = inner[0].begin()->second.matrix;
-    // Within a twip or two of rounding: a camera would move it by far more.
-    EXPECT_NEAR(placed["translateX"].toInt(), expected->tx * kW * 20.0, 2.0);
-    EXPECT_NEAR(placed["translateY"].toInt(), expected->ty * kW * 20.0, 2.0);
-    EXPECT_NEAR(Fixed(placed, "scaleX"), expected->a, 1e-3);
+        VS_Matrix level = VS_Matrix::CreateIdentity();
+        level.Translate(500.0f, 0.0f, 0.0f);
+        std::unique_ptr<flaMatrix> expected(FL_ExportMatrix(nullptr, nullptr, double(kW) / kH).BuildMatrix(level));
+        ASSERT_TRUE(expected);
+        // 500 drawing units to the right: 500 / 5000 of the camera width.
+        EXPECT_NEAR(expected->tx, 0.1, 1e-6);
+        EXPECT_NEAR(expected->a, 1.0, 1e-6);
+        const QJsonObject& placed = inner[0].begin()->second.matrix;
+        // Within a twip or two of rounding: a camera would move it by far more.
+        EXPECT_NEAR(placed["translateX"].toInt(), expected->tx * kW * 20.0, 2.0);
+        EXPECT_NEAR(placed["translateY"].toInt(), expected->ty * kW * 20.0, 2.0);
+        EXPECT_NEAR(Fixed(placed, "scaleX"), expected->a, 1e-3);
+    }
 }
 
 // A media that gives no scene (so no palette list) gets no sprite, and

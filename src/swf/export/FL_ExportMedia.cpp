@@ -84,7 +84,9 @@ flaSprite* FL_ExportMedia::BuildSprite(AS_MediaSequence& sequence, unsigned cost
 
     const int length = std::max(0, media->GetLength());
     sprite->CreateFrames(length);
-    const FL_Info root;
+    // The sprite's levels are the media scene's own.
+    FL_Info root;
+    root.home = media->GetDopeSheetId();
     for (int i = 0; i < length; ++i) {
         flaFrame* spriteFrame = sprite->GetFrame(i);
         spriteFrame->SetCostCode(item);

@@ -84,12 +84,19 @@ void setContext(FL_Info& out, const AS_DopeSheetRenderData& context)
     out.frame = unsigned(std::max(0, context.GetFrame()));
 }
 
-// The vector drawing in the level's cell at the frame, if any.
-GR_VectorDrawingObj* vectorDrawingAt(AS_DopeSheetLevelObj* level, unsigned frame)
+// The level's drawing at the frame when it holds a vector drawing.
+AS_DopeSheetDrawingObj* vectorCellAt(AS_DopeSheetLevelObj* level, unsigned frame)
 {
     auto* drawings = dynamic_cast<AS_DrawingLevelObj*>(level);
     AS_DopeSheetDrawingObj* drawing = drawings ? drawings->GetDrawing(frame) : nullptr;
-    return drawing ? dynamic_cast<GR_VectorDrawingObj*>(drawing->GetDrawingObj()) : nullptr;
+    return drawing && dynamic_cast<GR_VectorDrawingObj*>(drawing->GetDrawingObj()) ? drawing : nullptr;
+}
+
+// The vector drawing in the level's cell at the frame, if any.
+GR_VectorDrawingObj* vectorDrawingAt(AS_DopeSheetLevelObj* level, unsigned frame)
+{
+    AS_DopeSheetDrawingObj* drawing = vectorCellAt(level, frame);
+    return drawing ? static_cast<GR_VectorDrawingObj*>(drawing->GetDrawingObj()) : nullptr;
 }
 
 } // namespace
@@ -101,7 +108,7 @@ FL_FlashExport::FL_FlashExport(bool sceneplanning, unsigned frameRate, unsigned 
     : m_cameraWidth(cameraWidth), m_cameraHeight(cameraHeight),
       m_aspect(cameraHeight > 0 ? float(cameraWidth) / float(cameraHeight) : 1.0f),
       m_mediaAsSprites(mediaAsSprites), m_compression(compression), m_preloader(preloader), m_progress(progress),
-      m_scenePlanning(sceneplanning), m_palettes(&palettes), m_sceneId(scene)
+      m_scenePlanning(sceneplanning), m_palettes(&palettes), m_sceneId(scene), m_walkedScene(scene)
 {
     if (!(m_aspect > 0.0f) || !std::isfinite(m_aspect))
         m_aspect = 1.0f;
@@ -178,6 +185,8 @@ bool FL_FlashExport::PrepareScene(const AS_CellIterator& iterator)
 {
     if (!m_movie)
         return false;
+    CDopeSheetObj* scene = iterator.GetDopeSheet();
+    m_walkedScene = scene ? scene->GetDopeSheetId() : m_sceneId;
     m_exportPass = false;
     m_frameStep = &FL_FlashExport::PrepareLoopEndFrame;
     m_soundExporter->CollectStreamedSounds(iterator, m_frameTotal, !m_mediaAsSprites);
@@ -201,6 +210,7 @@ bool FL_FlashExport::ExportScene(const AS_CellIterator& iterator)
     if (!m_movie)
         return false;
     CDopeSheetObj* scene = iterator.GetDopeSheet();
+    m_walkedScene = scene ? scene->GetDopeSheetId() : m_sceneId;
     m_currentSceneItem = m_sizeReporter->AddItem(scene ? scene->GetName() : UT_String(), 0);
     m_exportPass = true;
     m_frameStep = &FL_FlashExport::ExportLoopEndFrame;
@@ -277,14 +287,12 @@ void FL_FlashExport::PrepareLevels(const FL_Info::LevelList& list)
             const double x = double(m.m[0]) + double(m.m[4]), y = double(m.m[1]) + double(m.m[5]),
                          z = double(m.m[2]) + double(m.m[6]);
             const float s = float(std::sqrt(x * x + y * y + z * z) / std::sqrt(2.0));
-            const auto known = m_levelScales.find(level);
-            if (known == m_levelScales.end())
-                m_levelScales.emplace(level, s);
-            else if (s > known->second)
+            const auto [known, added] = m_levelScales.emplace(KeyOf(level, *info), s);
+            if (!added && s > known->second)
                 known->second = s;
             if (info->numberToMask > 0)
-                if (GR_VectorDrawingObj* drawing = vectorDrawingAt(level, info->frame))
-                    m_maskDrawings[drawing] = true;
+                if (AS_DopeSheetDrawingObj* drawing = vectorCellAt(level, info->frame))
+                    m_maskDrawings.insert(FL_ExportDrawing::KeyOf(*drawing));
         } else if (kind == AS_DopeSheetLevelType::kEffect && info->children) {
             PrepareLevels(*info->children);
         }
@@ -376,6 +384,7 @@ void FL_FlashExport::AddLevels(FL_Info::LevelList& list, const AS_DopeSheetRende
             combineColours(*info, entry, parent, read ? mult : nullptr, add);
             info->matrix.MatrixMult(entry.m_levelMatrix, parent.matrix);
             setContext(*info, context);
+            info->home = parent.home;
             info->children = children;
             list.emplace_back(level, info);
             if (dropShadow && !dropShadow->m_hideElements && nested)
@@ -394,6 +403,8 @@ void FL_FlashExport::AddLevels(FL_Info::LevelList& list, const AS_DopeSheetRende
                     FL_Info self;
                     combineColours(self, entry, parent, nullptr, nullptr);
                     self.matrix.MatrixMult(entry.m_levelMatrix, parent.matrix);
+                    // The media's levels are its own scene's.
+                    self.home = nested->GetSceneId();
                     AddLevels(list, *nested, frame, true, self, nullptr);
                 }
                 continue;
@@ -420,6 +431,7 @@ void FL_FlashExport::AddLevels(FL_Info::LevelList& list, const AS_DopeSheetRende
             info->matrix = shadowed;
         }
         setContext(*info, context);
+        info->home = parent.home;
         // A sprite is placed through the camera at the scene's frame, not
         // at the frame inside its media.
         if (kind == AS_DopeSheetLevelType::kMediaLink)
@@ -515,16 +527,19 @@ bool FL_FlashExport::RenderLevels(flaFrame& movieFrame, unsigned frame, const FL
             if (!ExportDrawingLevel(movieFrame, info, depth, level, parentItem)) {
                 if (m_drawingExporter->IsOutOfMemory())
                     return false;
-                // The empty place keeps its depth, and what it would have
-                // clipped is not shown unclipped; the group's depths stay
-                // taken so the levels above do not move down.
-                ++depth;
+                // The empty place keeps the depths counted for it (its
+                // shape's and its texts', when its placement was refused),
+                // and what it would have clipped is not shown unclipped; the
+                // group's depths stay taken so the levels above do not move.
+                const int own = DepthsOf(level, info, frame);
+                depth += unsigned(own);
                 if (info.numberToMask > 0) {
-                    // The entries that take the group's other n - 1 depths
+                    // The entries that take the rest of the group's depths
                     // (a drawing with texts takes several); sounds in between
                     // take none and still play.
-                    depth += unsigned(info.numberToMask - 1);
-                    for (int left = info.numberToMask - 1; left > 0 && i + 1 < list.size();) {
+                    const int rest = std::max(0, info.numberToMask - own);
+                    depth += unsigned(rest);
+                    for (int left = rest; left > 0 && i + 1 < list.size();) {
                         ++i;
                         AS_DopeSheetLevelObj* skipped = list[i].first;
                         if (kindOf(skipped) == AS_DopeSheetLevelType::kSound)
@@ -559,14 +574,26 @@ bool FL_FlashExport::RenderLevels(flaFrame& movieFrame, unsigned frame, const FL
     return true;
 }
 
-unsigned FL_FlashExport::GetLevelCostCode(const AS_DopeSheetLevelObj* level, unsigned parentItem)
+FL_FlashExport::LevelKey FL_FlashExport::KeyOf(const AS_DopeSheetLevelObj* level, const FL_Info& entry) const
 {
-    const auto known = m_levelCostCodes.find(level);
+    return {entry.home != -1 ? entry.home : m_walkedScene, level ? level->GetLevelId().GetId() : -1};
+}
+
+unsigned FL_FlashExport::GetLevelCostCode(const AS_DopeSheetLevelObj* level, const FL_Info& entry,
+                                          unsigned parentItem)
+{
+    const LevelKey key = KeyOf(level, entry);
+    const auto known = m_levelCostCodes.find(key);
     if (known != m_levelCostCodes.end())
         return known->second;
     const unsigned code = m_sizeReporter->AddItem(level ? level->GetLevelName() : UT_String(), parentItem);
-    m_levelCostCodes.emplace(level, code);
+    m_levelCostCodes.emplace(key, code);
     return code;
+}
+
+unsigned FL_FlashExport::GetLevelCostCode(const AS_DopeSheetLevelObj* level, unsigned parentItem)
+{
+    return GetLevelCostCode(level, FL_Info(), parentItem);
 }
 
 flaMatrix* FL_FlashExport::LevelMatrix(const FL_Info& info) const
@@ -587,19 +614,19 @@ bool FL_FlashExport::ExportDrawingLevel(flaFrame& movieFrame, const FL_Info& inf
                                         AS_DopeSheetLevelObj* level, unsigned parentItem)
 {
     auto* drawings = dynamic_cast<AS_DrawingLevelObj*>(level);
-    const unsigned code = GetLevelCostCode(level, parentItem);
+    const unsigned code = GetLevelCostCode(level, info, parentItem);
     if (!drawings || !drawings->GetDrawing(info.frame))
         return false;
     std::unique_ptr<flaMatrix> matrix(LevelMatrix(info));
     if (!matrix)
         return false;
-    GR_VectorDrawingObj* drawing = vectorDrawingAt(level, info.frame);
-    const bool mask = drawing && m_maskDrawings.count(drawing);
+    AS_DopeSheetDrawingObj* drawing = vectorCellAt(level, info.frame);
+    const bool mask = drawing && m_maskDrawings.count(FL_ExportDrawing::KeyOf(*drawing));
     const CM_PaletteList* savedPalettes = m_drawingExporter->GetPalette();
     const AS_DopeSheetId savedScene = m_drawingExporter->GetDopeSheetId();
     if (info.paletteList)
         m_drawingExporter->SetColorContext(*info.paletteList, info.sceneId);
-    const auto scale = m_levelScales.find(level);
+    const auto scale = m_levelScales.find(KeyOf(level, info));
     const bool placed = m_drawingExporter->ExportLevel(movieFrame, depth, info.frame, matrix.get(), *drawings, code,
                                                        info.GetFlaColorTransform(), info.numberToMask,
                                                        scale == m_levelScales.end() ? 1.0f : scale->second, mask);
@@ -612,7 +639,7 @@ bool FL_FlashExport::ExportBitmapLevel(flaFrame& movieFrame, const FL_Info& info
                                        AS_DopeSheetLevelObj* level, unsigned parentItem)
 {
     auto* drawings = dynamic_cast<AS_DrawingLevelObj*>(level);
-    const unsigned code = GetLevelCostCode(level, parentItem);
+    const unsigned code = GetLevelCostCode(level, info, parentItem);
     if (!drawings || !drawings->GetDrawing(info.frame))
         return true;
     std::unique_ptr<flaMatrix> matrix(LevelMatrix(info));
@@ -628,7 +655,7 @@ void FL_FlashExport::ExportSoundLevel(flaFrame& movieFrame, const FL_Info& info,
     auto* sound = dynamic_cast<AS_SoundLevel*>(level);
     if (!sound)
         return;
-    const unsigned code = GetLevelCostCode(level, parentItem);
+    const unsigned code = GetLevelCostCode(level, info, parentItem);
     // Sound elements stream by default: one already in the mixed stream
     // starts no event sound as well.
     std::vector<SE_SoundBufferIntrf*> buffers;
@@ -645,7 +672,7 @@ void FL_FlashExport::ExportMediaLevelAsSprite(flaFrame& movieFrame, unsigned fra
     auto* link = dynamic_cast<AS_MediaLinkLevelObj*>(level);
     if (!link || !link->GetMediaSequenceUnderSeq(int(frame), 1))
         return;
-    const unsigned code = GetLevelCostCode(level, parentItem);
+    const unsigned code = GetLevelCostCode(level, info, parentItem);
     std::unique_ptr<flaMatrix> matrix(LevelMatrix(info));
     if (!matrix)
         return;
@@ -706,14 +733,14 @@ void FL_FlashExport::ExportFlattenedDrawingLevels(flaFrame& movieFrame, const FL
             m.m[14] -= z;
             m_drawingExporter->MergeDrawings(source, merged, m);
         }
-        const auto known = m_levelScales.find(child);
+        const auto known = m_levelScales.find(KeyOf(child, *childInfo));
         if (known != m_levelScales.end())
             scale = std::max(scale, known->second);
     }
     // Set after the merge: the drawing's stamp then names this content, so
     // a group of another frame or scene never reuses its shape.
     target->SetDrawingObj(merged);
-    const unsigned code = GetLevelCostCode(effectLevel, parentItem);
+    const unsigned code = GetLevelCostCode(effectLevel, info, parentItem);
     m_drawingExporter->ExportLevel(movieFrame, depth, frame, groupMatrix.get(), *m_flatteningLevel, code,
                                    info.GetFlaColorTransform(), info.numberToMask, scale > 0.0f ? scale : 1.0f, true);
 }

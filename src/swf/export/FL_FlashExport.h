@@ -17,14 +17,23 @@
 //
 // Behind a preloader (movie frames 0 and 1) the scenes, the stream blocks and
 // the background reference start at movie frame 2.
+//
+// Levels and drawings are known by stable identities for the whole export
+// (a level by the scene or media it belongs to and its level id, a drawing
+// by its drawing id and stamp), never by address: objects may be freed
+// during the export and others built in their storage.
 
 #include "core/base/AS_DopeSheetId.h"
 #include "core/geometry/VS_Matrix.h"
 #include "core/strings/UT_String.h"
+#include "swf/export/FL_ExportDrawing.h"
 #include "swf/export/FL_Info.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 class AS_CellIterator;
@@ -35,7 +44,6 @@ class AS_MediaLinkLevelObj;
 class AS_VectorGraphicLevelObj;
 class CM_PaletteList;
 class FL_ExportBitmap;
-class FL_ExportDrawing;
 class FL_ExportMatrix;
 class FL_ExportMedia;
 class FL_ExportSound;
@@ -52,6 +60,16 @@ class FL_FlashExport {
 public:
     // What EndExport met.
     enum class WriteResult { kWritten, kFolderNotWritable, kWriteFailed, kOutOfMemory, kFailed, kNoMovie };
+
+    // What identifies a level for the whole export.
+    struct LevelKey {
+        AS_DopeSheetId home = -1;
+        int32_t level = -1;
+        bool operator<(const LevelKey& o) const { return std::tie(home, level) < std::tie(o.home, o.level); }
+    };
+    // The level of a level-list entry (an entry without a home is of the
+    // scene being exported).
+    LevelKey KeyOf(const AS_DopeSheetLevelObj* level, const FL_Info& entry) const;
 
     FL_FlashExport(bool sceneplanning, unsigned frameRate, unsigned cameraWidth, unsigned cameraHeight, bool protect,
                    bool mediaAsSprites, bool paletteTag, unsigned jpegQuality, bool compression, bool preloader,
@@ -95,6 +113,10 @@ public:
     // Places the list from depth on (depth advances); false to stop the export.
     bool RenderLevels(flaFrame& movieFrame, unsigned frame, const FL_Info::LevelList& list, unsigned& depth,
                       unsigned parentItem);
+    // The level's size-report item, made on first use under parentItem: a
+    // level keeps the item of the scene that first exported it. Without an
+    // entry the level is one of the scene being exported.
+    unsigned GetLevelCostCode(const AS_DopeSheetLevelObj* level, const FL_Info& entry, unsigned parentItem);
     unsigned GetLevelCostCode(const AS_DopeSheetLevelObj* level, unsigned parentItem);
 
     // ---- the context the media exporter switches while it builds a sprite ----
@@ -138,9 +160,10 @@ private:
     FrameStep m_frameStep = nullptr;
     std::unique_ptr<FL_SizeReporter> m_sizeReporter;
     std::vector<UT_String> m_warnings;
-    std::map<const AS_DopeSheetLevelObj*, unsigned> m_levelCostCodes;
-    std::map<const AS_DopeSheetLevelObj*, float> m_levelScales;
-    std::map<const GR_VectorDrawingObj*, bool> m_maskDrawings;
+    std::map<LevelKey, unsigned> m_levelCostCodes;
+    std::map<LevelKey, float> m_levelScales;
+    // The drawings some frame uses as a matte.
+    std::set<FL_ExportDrawing::DrawingKey> m_maskDrawings;
     std::unique_ptr<flaMovie> m_movie;
     unsigned m_cameraWidth;
     unsigned m_cameraHeight;
@@ -155,6 +178,8 @@ private:
     unsigned m_frameTotal = 0;
     const CM_PaletteList* m_palettes;
     AS_DopeSheetId m_sceneId;
+    // The scene the current pass walks.
+    AS_DopeSheetId m_walkedScene;
     std::unique_ptr<AS_VectorGraphicLevelObj> m_flatteningLevel;
     std::unique_ptr<FL_ExportBitmap> m_bitmapExporter;
     std::unique_ptr<FL_ExportDrawing> m_drawingExporter;

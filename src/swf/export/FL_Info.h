@@ -44,6 +44,10 @@ public:
     // n > 0: a masking drawing level clipping the n - 1 entries after it.
     int numberToMask = 0;
     CM_PaletteList* paletteList = nullptr;
+    // The colour context's scene (the export's own for a scene's levels).
     AS_DopeSheetId sceneId = 0;
+    // The scene or media the level belongs to, which with its level id names
+    // it for the whole export; -1 for the scene being exported.
+    AS_DopeSheetId home = -1;
     unsigned frame = 0; // the exposure frame the level's cell is read at
 };
