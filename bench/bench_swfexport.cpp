@@ -1,15 +1,23 @@
 // The SWF export of a 1,000-frame scene (10 drawing elements cycling through
-// 5 painted drawings each, 50 distinct drawings, and 5 bitmap elements of
-// 512 x 384) through the export driver in scene planning, split into
-// composing (compositor and level lists), shapes (the 50 drawings through
-// the drawing exporter), bitmaps (the 5 bitmaps encoded), sound (60 s of
-// stereo 22,050 Hz mixed into ADPCM stream blocks at 24 fps) and writing
-// (the movie to its file); the whole export's seconds and megabytes.
+// 5 painted drawings each, 50 distinct drawings, 5 bitmap elements of
+// 512 x 384 and a sound element of 60 s of stereo 22,050 Hz) through the
+// export driver in scene planning. The movie runs at 16 fps, so its 1,000
+// frames (62.5 s) hold the whole sound: the export's seconds and megabytes
+// include the streamed sound.
+//
+// Split: composing (compositor and level lists of every frame), shapes (the
+// 50 drawings through the drawing exporter), bitmaps (the 5 bitmaps
+// encoded), sound (the export's own step: the sound element mixed into one
+// ADPCM stream block per frame), writing (the movie to its file); the export
+// pass and the whole export. The sound data is decoded by the tests' FFmpeg
+// gateway (tests/swf/SwfSoundGateway), the stand-in until the media library
+// installs its own.
+//
 // Peers timed in the same run: the frame renderer's software adaptor
 // rendering the same 1,000 frames at the camera size (640 x 480), ffmpeg
 // encoding the same 60 s of sound with adpcm_swf, and libjpeg-turbo's cjpeg
-// encoding the same 5 bitmaps at the same quality. Counters give seconds and
-// the ratio of each of our steps to its peer.
+// encoding the same 5 bitmaps at the same quality. Counters give seconds,
+// megabytes and the ratio of each of our steps to its peer.
 //
 //   build/bench/bin/bench_swfexport
 
@@ -23,7 +31,6 @@
 #include "render/scene/AS_DopeSheetRenderData.h"
 #include "swf/export/FL_ExportBitmap.h"
 #include "swf/export/FL_ExportDrawing.h"
-#include "swf/export/FL_ExportSound.h"
 #include "swf/export/FL_FlashExport.h"
 #include "swf/export/FL_SizeReporter.h"
 #include "swf/flaMovie.h"
@@ -32,6 +39,7 @@
 #include "BenchGuiMain.h"
 #include "BenchTiming.h"
 #include "render/SceneTestSupport.h"
+#include "swf/SwfSoundGateway.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,9 +55,12 @@
 
 namespace {
 
-constexpr unsigned kW = 640, kH = 480, kFrames = 1000, kFps = 24;
+constexpr unsigned kW = 640, kH = 480, kFrames = 1000, kFps = 16;
 constexpr unsigned kBitmapW = 512, kBitmapH = 384, kQuality = 80;
 constexpr unsigned kSoundSeconds = 60, kRate = 22050;
+static_assert(kFrames >= kSoundSeconds * kFps, "the movie holds the whole sound");
+
+int FramesPerSecond() { return int(kFps); }
 
 std::unique_ptr<BM_PixelMap<BM_PixelRgb24>> Picture(unsigned seed)
 {
@@ -71,8 +82,14 @@ struct Scene {
     std::vector<AS_DopeSheetDrawingObj*> drawings;
     std::vector<const BM_PixelMap<BM_PixelRgb24>*> pictures;
     CGraphicOps ops;
-    Scene()
+    explicit Scene(const std::vector<short>& sound)
     {
+        // The sound element: the whole sound from frame 0.
+        SE_SoundBufferDesc cell;
+        cell.m_startFrame = 0;
+        cell.m_stopFrame = kSoundSeconds * kFps;
+        AS_SoundLevel* track = s.Sound("track");
+        track->Import(swfsound::Gateway::Data("track.wav", swfsound::WavBytes(sound, kRate, 2)), cell);
         AS_CameraLevelObj* camera = s.Camera("camera");
         s.Scene().SetCurrentCamera(camera);
         for (int i = 0; i < 5; ++i) {
@@ -133,19 +150,20 @@ std::vector<short> Sound()
     return samples;
 }
 
-// Stream blocks as the export makes them, one per frame.
-size_t OurSound(const std::vector<short>& samples)
+// The frame count in the header of an uncompressed movie file (0 when
+// unreadable): after the signature, version, length and the frame rectangle
+// (5 bits of field size, then four fields), the rate and the count.
+int MovieFrames(const QString& path)
 {
-    size_t bytes = 0;
-    const unsigned long frames = (unsigned long)kSoundSeconds * kFps;
-    for (unsigned long n = 0; n < frames; ++n) {
-        const unsigned long start = FL_ExportSound::StreamBlockEnd(n, kFps);
-        const unsigned count = FL_ExportSound::StreamBlockSamples(n, kFps);
-        flaBuffer block;
-        MakeADPCMBuffer(samples.data() + start * 2, count, count, 2, block);
-        bytes += block.GetLength();
-    }
-    return bytes;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(64);
+    if (head.size() < 9 || head.left(3) != "FWS")
+        return 0;
+    const int bits = (uchar(head[8]) >> 3) & 0x1f;
+    const int at = 8 + (5 + 4 * bits + 7) / 8 + 2;
+    return at + 2 <= head.size() ? uchar(head[at]) | (uchar(head[at + 1]) << 8) : 0;
 }
 
 double RunPeer(const QString& program, const QStringList& arguments)
@@ -162,14 +180,18 @@ double RunPeer(const QString& program, const QStringList& arguments)
 
 void BM_SwfExport(benchmark::State& state)
 {
-    Scene scene;
+    // Sound elements place their cells at the movie's rate.
+    AS_SoundLevel::SetFrameRateSource(&FramesPerSecond);
+    swfsound::Gateway gateway;
+    const std::vector<short> samples = Sound();
+    Scene scene(samples);
     QTemporaryDir folder;
     const QString movie = folder.filePath("movie.swf");
-    const std::vector<short> samples = Sound();
 
-    double composeMs = 0, exportMs = 0, writeMs = 0, shapesMs = 0, bitmapsMs = 0, soundMs = 0;
+    double composeMs = 0, prepareMs = 0, soundMs = 0, passMs = 0, writeMs = 0, shapesMs = 0, bitmapsMs = 0;
     double rendererMs = 0, ffmpegMs = 0, cjpegMs = 0;
     qint64 bytes = 0;
+    int movieFrames = 0;
     for (auto _ : state) {
         // Composing: the compositor and the level lists of every frame.
         {
@@ -190,19 +212,17 @@ void BM_SwfExport(benchmark::State& state)
                 },
                 1);
         }
-        // The whole export, then the file.
+        // The whole export step by step: the preparing pass, the sound (the
+        // stream mixed and encoded), the export pass, then the file.
         {
             FL_FlashExport driver(true, kFps, kW, kH, false, true, false, kQuality, false, false,
                                   *scene.s.Palettes(), 1, nullptr, nullptr);
-            exportMs = Millis(
-                [&] {
-                    driver.PrepareScene(scene.Whole());
-                    driver.BeginExport(int(kFrames));
-                    driver.ExportScene(scene.Whole());
-                },
-                1);
+            prepareMs = Millis([&] { driver.PrepareScene(scene.Whole()); }, 1);
+            soundMs = Millis([&] { driver.BeginExport(int(kFrames)); }, 1);
+            passMs = Millis([&] { driver.ExportScene(scene.Whole()); }, 1);
             writeMs = Millis([&] { driver.EndExport(PL_FileSpec(UT_String(movie))); }, 1);
             bytes = QFileInfo(movie).size();
+            movieFrames = MovieFrames(movie);
         }
         // Shapes and bitmaps alone, in a movie of their own.
         {
@@ -232,7 +252,6 @@ void BM_SwfExport(benchmark::State& state)
                 },
                 1);
         }
-        soundMs = Millis([&] { benchmark::DoNotOptimize(OurSound(samples)); }, 1);
 
         // The peers.
         {
@@ -282,19 +301,24 @@ void BM_SwfExport(benchmark::State& state)
             }
         }
     }
-    state.counters["compose_s"] = composeMs / 1000.0;
+    const double exportMs = prepareMs + soundMs + passMs + writeMs;
     state.counters["export_s"] = exportMs / 1000.0;
-    state.counters["write_s"] = writeMs / 1000.0;
+    state.counters["movie_MB"] = double(bytes) / 1e6;
+    state.counters["movie_frames"] = movieFrames;
+    state.counters["compose_s"] = composeMs / 1000.0;
     state.counters["shapes_s"] = shapesMs / 1000.0;
     state.counters["bitmaps_s"] = bitmapsMs / 1000.0;
     state.counters["sound_s"] = soundMs / 1000.0;
-    state.counters["movie_MB"] = double(bytes) / 1e6;
+    state.counters["write_s"] = writeMs / 1000.0;
+    state.counters["prepare_pass_s"] = prepareMs / 1000.0;
+    state.counters["export_pass_s"] = passMs / 1000.0;
     state.counters["renderer_s"] = rendererMs / 1000.0;
     state.counters["ffmpeg_s"] = ffmpegMs / 1000.0;
     state.counters["cjpeg_s"] = cjpegMs / 1000.0;
-    state.counters["export_vs_renderer"] = rendererMs > 0 ? (exportMs + writeMs) / rendererMs : -1.0;
+    state.counters["export_vs_renderer"] = rendererMs > 0 ? exportMs / rendererMs : -1.0;
     state.counters["sound_vs_ffmpeg"] = ffmpegMs > 0 ? soundMs / ffmpegMs : -1.0;
     state.counters["bitmaps_vs_cjpeg"] = cjpegMs > 0 ? bitmapsMs / cjpegMs : -1.0;
+    AS_SoundLevel::SetFrameRateSource(nullptr);
 }
 
 } // namespace
