@@ -208,7 +208,16 @@ EX_ExportDialog::EX_ExportDialog(const std::vector<EX_ExporterBase*>& exporters,
     qDebug() << "ExportDialgo flags: " << dialog->windowFlags();
 }
 
-EX_ExportDialog::~EX_ExportDialog() = default;
+EX_ExportDialog::~EX_ExportDialog()
+{
+    // The form goes with the base class, after this part: a field losing
+    // the focus then must not reach these slots.
+    if (QDialog* dialog = GetDialog()) {
+        dialog->disconnect(this);
+        for (QObject* child : dialog->findChildren<QObject*>())
+            child->disconnect(this);
+    }
+}
 
 bool EX_ExportDialog::Execute() { return Exec() == kAccepted; }
 
@@ -359,7 +368,13 @@ void EX_ExportDialog::OnExportFormatChange()
         SetEnabled(m_customize, true);
         m_uploadTarget = false;
     }
-    if (const EX_ExporterBase::FormatInfo* f = FindFormat(nullptr)) {
+    const EX_ExporterBase::FormatInfo* f = FindFormat(nullptr);
+    if (!f && m_uploadTarget) {
+        // No movie format to upload: the exporter stays, the box stays off.
+        updateLaunchPad();
+        return;
+    }
+    if (f) {
         m_file.SetExtension(f->extension);
         updateLaunchPad();
         SetUserPath();
