@@ -6,6 +6,9 @@
 #include "ExportTestSupport.h"
 #include "gui/ModalAnswerer.h"
 
+#include "app/shell/VZS_ComponentFactory.h"
+#include "export/dialogs/EX_ExportSnapshotDlg.h"
+
 #include "core/settings/PR_Preferences.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/project/CDopeSheetObj.h"
@@ -28,6 +31,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 namespace {
 
@@ -72,6 +77,9 @@ protected:
         dialog->SetResult(EX_ExportDialogInterface::kStillOpen);
         dialog->Show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog->GetDialog()));
+        // Typed fields report their value as the focus leaves them.
+        dialog->GetDialog()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog->GetDialog()));
         return *dialog;
     }
     template <class W>
@@ -109,6 +117,7 @@ protected:
     {
         auto* edit = Get<QLineEdit>(field);
         edit->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 5000)) << field;
         edit->selectAll();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Tab); // editing finished
@@ -500,6 +509,27 @@ TEST_F(WindowExportDialog, CustomizeRunsTheFormatsSettingsWindowThenChoosesCusto
     }
     EXPECT_FALSE(PR_Preferences::LoadUserBinaryPref(UT_String("ExportQuickTime"), UT_String("VooM")).empty())
         << "the accepted movie settings are stored";
+}
+
+static_assert(std::is_base_of_v<UI_DialogController, EX_ExportDialog> &&
+              std::is_base_of_v<EX_ExportDialogInterface, EX_ExportDialog> &&
+              std::is_base_of_v<UI_DialogController, EX_ExportPostOperations> &&
+              std::is_base_of_v<UI_DialogController, EX_ExportSnapshotDlg>);
+
+// The application asks the exporters kind for its export dialog: a window
+// of its own, whatever parent is offered.
+TEST_F(WindowExportDialog, TheExportersKindMakesTheDialog)
+{
+    const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    ASSERT_TRUE(factory.exporters && factory.exporters->createExportDialog);
+    QWidget parent;
+    std::unique_ptr<EX_ExportDialogInterface> made(
+        factory.exporters->createExportDialog(exporters, &scenes.project, &parent));
+    auto* real = dynamic_cast<EX_ExportDialog*>(made.get());
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(real->GetDialog()->parentWidget(), nullptr);
+    EXPECT_EQ(real->GetExporterFormats().size(), 2u);
+    EXPECT_FALSE(made->FileAccessChecked());
 }
 
 TEST_F(WindowExportDialog, ClosingTheWindowCountsAsCancel)
