@@ -511,6 +511,28 @@ TEST_F(WindowExportDialog, CustomizeRunsTheFormatsSettingsWindowThenChoosesCusto
         << "the accepted movie settings are stored";
 }
 
+// Browse: the file dialog's answer takes the format's extension and shows.
+TEST_F(WindowExportDialog, BrowseTakesTheAnswerWithTheFormatsExtension)
+{
+    Open();
+    ChooseFormat("QuickTime Movie");
+    QDir().mkpath(QString::fromStdString(tmp.file("clips")));
+    answerer.Then([&](QWidget* window) {
+        auto* edit = window->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(tmp.file("clips/run")));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    ModalAnswerer::Click(Get<QPushButton>("browse"));
+    EXPECT_EQ(answerer.Pending(), 0u);
+    PL_FileSpec file;
+    dialog->GetFileSpec(file);
+    EXPECT_EQ(file.GetFilePath().utf8(), tmp.file("clips/run.mov"));
+    EXPECT_EQ(Get<QLineEdit>("filename")->text().toStdString(), tmp.file("clips/run.mov"));
+    ChooseFormat("Flash Movie");
+    EXPECT_EQ(Get<QLineEdit>("filename")->text().toStdString(), tmp.file("clips/run.swf"));
+}
+
 static_assert(std::is_base_of_v<UI_DialogController, EX_ExportDialog> &&
               std::is_base_of_v<EX_ExportDialogInterface, EX_ExportDialog> &&
               std::is_base_of_v<UI_DialogController, EX_ExportPostOperations> &&
