@@ -1,8 +1,9 @@
 // What the export library gives the application when it loads: the
-// exporters of the export commands (the SWF exporter first) and the two
-// preview exporters.
+// exporters of the export commands (the SWF exporter first), the export
+// dialog and the two preview exporters.
 #include "app/shell/VZS_ComponentFactory.h"
 #include "export/EX_QuickTimeExporter.h"
+#include "export/dialogs/EX_ExportDialog.h"
 #include "export/dialogs/EX_MovieSettingsDialog.h"
 #include "export/movie/EX_FlashExporter.h"
 #include "gui/commands/GUT_ExporterList.h"
@@ -30,6 +31,13 @@ struct ExportComponents {
         EX_MovieSettingsDialog::Install();
         factory.exporters->newFlashExporter = []() -> EX_PreviewExporterInterface* { return new EX_FlashExporter; };
         GUT_ExporterListSource::Install(&m_list);
+        // The dialog has no parent window, whatever the caller offers: it
+        // stays up beside the main window while the export waits for it.
+        factory.exporters->createExportDialog = [](const std::vector<EX_ExporterBase*>& exporters,
+                                                   CAnimationSetObj* project,
+                                                   QWidget*) -> EX_ExportDialogInterface* {
+            return new EX_ExportDialog(exporters, project, nullptr);
+        };
     }
     ~ExportComponents()
     {

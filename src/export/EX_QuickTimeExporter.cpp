@@ -267,9 +267,11 @@ void EX_QuickTimeExporter::SetDefaultSettings()
     }
 }
 
-void EX_QuickTimeExporter::InitGraphicsExporter()
+void EX_QuickTimeExporter::InitGraphicsExporter() { InitGraphicsExporter(*m_component); }
+
+void EX_QuickTimeExporter::InitGraphicsExporter(EX_MovieExportComponent& component)
 {
-    QT_AtomContainer c = m_component->GetSettingsAsAtomContainer();
+    QT_AtomContainer c = component.GetSettingsAsAtomContainer();
     if (QT_AtomContainerHasParameter(c, EX_MovieExportComponent::kVideoMedia, EX_MovieExportComponent::kSpatial))
         return;
     EX_SpatialSettings sp;
@@ -279,7 +281,7 @@ void EX_QuickTimeExporter::InitGraphicsExporter()
     const std::string bytes = sp.Bytes();
     QT_AtomContainerInsertParameter(c, EX_MovieExportComponent::kVideoMedia, EX_MovieExportComponent::kSpatial,
                                     bytes.size(), bytes.data());
-    Apply(*m_component, c);
+    Apply(component, c);
 }
 
 void EX_QuickTimeExporter::DisableSounds()

@@ -84,6 +84,8 @@ public:
     static int TryGetDepth(const QT_AtomContainer& c, int defaultDepth);
     static void TrySetDepth(QT_AtomContainer& c, int depth);
     static uint32_t TryGetCodecType(const QT_AtomContainer& c);
+    // The graphics-image component's defaults: PNG, depth left to the codec.
+    static void InitGraphicsExporter(EX_MovieExportComponent& component);
 
 protected:
     void preparePlainExport(uint32_t format, const PL_FileSpec& file, const AS_SceneExportIterator& range,
