@@ -338,6 +338,15 @@ TEST_F(WindowItemList, IconModeThumbnailsMatchTheFrameRenderer)
                                             "/resources/icons/TemplateBrowserLib/large_sound.png"))
                   .convertToFormat(Named(*list, "Snd.wav")->GetLargePicture().toImage().format()));
 
+    // A double click shows the item in the preview.
+    TB_RightListCtrlItem* walkItem = Named(*list, "Walk.vzt");
+    const QRect rect = list->iconView()->visualItemRect(walkItem->iconEntry());
+    QTest::mousePress(list->iconView()->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseRelease(list->iconView()->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(list->iconView()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(preview->GetSelectedItemId(), walkItem->GetItemId());
+    EXPECT_EQ(preview->GetFrameCount(), 3);
+
     list->OnViewDetails();
     EXPECT_FALSE(list->IsThumbnailTimerActive()) << "only icon mode runs the timer";
 }
@@ -445,7 +454,18 @@ TEST_F(WindowItemList, PropertiesOfATemplateThenOfAnImage)
     EXPECT_FALSE(shown.isNull());
     EXPECT_EQ(MagickDifferentPixels(shown, DirectItem(*walk, Base())), 0) << "rendered by force in list mode";
 
-    list->FillPropertyDialog(TB_ItemElem(pic));
+    // Shown from the selection, then refilled as the user clicks another item.
+    list->Update(items.Add(TB_ItemElem(local)));
+    auto click = [&](const char* name) {
+        const QRect rect = list->iconView()->visualItemRect(Named(*list, name)->iconEntry());
+        QTest::mouseClick(list->iconView()->viewport(), Qt::LeftButton, {}, rect.center());
+    };
+    click("Walk.vzt");
+    list->OnTbContextProperties();
+    ASSERT_TRUE(dialog->IsVisible());
+    EXPECT_EQ(text("m_filenameLabel"), "Walk.vzt");
+    EXPECT_EQ(rows().size(), 2u);
+    click("Pic.png");
     EXPECT_EQ(text("m_filenameLabel"), "Pic.png");
     EXPECT_TRUE(rows().empty()) << "only the image's rows (none) remain";
     pic->SetLinkSrcId(walk->GetId());
