@@ -200,12 +200,9 @@ TB_RightListCtrl::TB_RightListCtrl(TB_ItemCol& items, TB_PreviewCtrl* preview, Q
 TB_RightListCtrl::~TB_RightListCtrl()
 {
     m_timer.stop();
-    // The collection outlives the list: its ids go with the items.
-    for (int row = 0; row < count(); ++row)
-        if (TB_RightListCtrlItem* item = ItemAt(row))
-            m_items.RemoveItem(item->GetItemId());
-    // The views' signals must not reach this part of the object while the
-    // base empties them.
+    // The collection is not touched here: the host may have destroyed it
+    // already (children go after the host's members). The views' signals
+    // must not reach this part of the object while the base empties them.
     disconnect(this, nullptr, this, nullptr);
     clear();
     m_renderer.SetRenderScene(nullptr);
