@@ -126,6 +126,26 @@ TEST_F(WindowItemList, DetailsOnlyWhileTheLeftSelectionIsALibraryNode)
     list->Update(drawings);
     EXPECT_EQ(list->mode(), UI_MultipleListView::List) << "a non-library parent leaves details";
     EXPECT_EQ(Names(*list), (std::vector<std::string>{"Walk-1"}));
+
+    // Refresh lists again, or has the left pane read a locked library anew.
+    tree.selected = local->GetId();
+    list->Update(root);
+    const TB_ItemId listed = list->ItemAt(0)->GetItemId();
+    list->OnRefresh();
+    EXPECT_EQ(tree.reloads, 0);
+    EXPECT_FALSE(list->ItemAt(0)->GetItemId() == listed);
+    ASSERT_TRUE(local->Lock(true));
+    list->OnRefresh();
+    EXPECT_EQ(tree.reloads, 1);
+    local->Lock(false);
+
+    // A companion widget sits at the right edge, vertically centred.
+    QWidget companion(window.get());
+    companion.resize(20, 20);
+    TB_RightListCtrl other(items, nullptr, window.get(), &companion, false);
+    other.setGeometry(10, 30, 300, 200);
+    other.show();
+    EXPECT_EQ(companion.geometry(), QRect(10 + 300 - 20, 30 + 90, 20, 20));
 }
 
 TEST_F(WindowItemList, ItemsWhoseDataFailedAreNamedAndListedAllTheSame)
@@ -383,6 +403,11 @@ TEST_F(WindowItemList, AChangedDrawingIsRenderedAgainAtTheNextTickInIconModeOnly
     EXPECT_EQ(MagickDifferentPixels(list->ItemAt(0)->GetLargePicture().toImage(),
                                     DirectDrawing(element->GetDrawing(id), scene, Base())),
               0);
+
+    // The list's own timer brings the next change.
+    const QImage shown = list->ItemAt(0)->GetLargePicture().toImage();
+    rt::AddPaintedSquare(*art, 3, build->Colour(kBlue), ops);
+    QTRY_VERIFY_WITH_TIMEOUT(list->ItemAt(0)->GetLargePicture().toImage() != shown, 10000);
 }
 
 // Pictures are cached under names, never under addresses: a drawing made

@@ -739,7 +739,10 @@ void TB_RightListCtrl::resizeEvent(QResizeEvent* event)
     UI_MultipleListView::resizeEvent(event);
     if (!m_companion)
         return;
-    m_companion->move(width() - m_companion->width(), (height() - m_companion->height()) / 2);
+    // At the list's right edge, vertically centred, wherever the companion lives.
+    QWidget* home = m_companion->parentWidget();
+    const QPoint origin = home ? home->mapFromGlobal(mapToGlobal(QPoint())) : mapToGlobal(QPoint());
+    m_companion->move(origin + QPoint(width() - m_companion->width(), (height() - m_companion->height()) / 2));
     m_companion->raise();
 }
 
