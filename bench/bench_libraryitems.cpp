@@ -7,7 +7,9 @@
 //   StampTick  one tick of the drawing-thumbnail timer over 500 listed
 //              drawings, nothing changed, and with one drawing changed
 // Floor is timed in the same run as each listing; the counter "x_floor" is
-// the listing's time over the floor's (best of three), "floor_ms" the floor.
+// the listing's best wall time over the floor's (best of three), "floor_ms"
+// the floor; "x_floor_cpu" the same with the process's processor time, which
+// a loaded machine disturbs less.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include "BenchTiming.h"
@@ -34,6 +36,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -163,28 +166,45 @@ Fixture& F()
     return *g_fixture;
 }
 
-void ReportFloor(benchmark::State& state, double listMs)
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void ReportFloor(benchmark::State& state, double listMs, double listCpuMs)
 {
     const double floor = Millis([] { F().Floor(); });
+    double floorCpu = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        const double c0 = CpuMs();
+        F().Floor();
+        floorCpu = std::min(floorCpu, CpuMs() - c0);
+    }
     state.counters["floor_ms"] = floor;
     state.counters["x_floor"] = listMs / floor;
+    state.counters["x_floor_cpu"] = listCpuMs / floorCpu;
 }
 
 void BM_ListCold(benchmark::State& state)
 {
     Fixture& f = F();
     double best = 1e30;
+    double bestCpu = 1e30;
     for (auto _ : state) {
         QPixmapCache::clear();
         const long before = TB_RightListCtrl::RenderCount();
+        const double c0 = CpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         f.list->Refresh(f.catalog, false);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        bestCpu = std::min(bestCpu, CpuMs() - c0);
         state.SetIterationTime(ms / 1000.0);
         best = std::min(best, ms);
         state.counters["renders"] = double(TB_RightListCtrl::RenderCount() - before);
     }
-    ReportFloor(state, best);
+    ReportFloor(state, best, bestCpu);
 }
 BENCHMARK(BM_ListCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -194,16 +214,19 @@ void BM_ListWarm(benchmark::State& state)
     QPixmapCache::setCacheLimit(64 * 1024);
     f.list->Refresh(f.catalog, false);
     double best = 1e30;
+    double bestCpu = 1e30;
     for (auto _ : state) {
         const long before = TB_RightListCtrl::RenderCount();
+        const double c0 = CpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         f.list->Refresh(f.catalog, false);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        bestCpu = std::min(bestCpu, CpuMs() - c0);
         state.SetIterationTime(ms / 1000.0);
         best = std::min(best, ms);
         state.counters["renders"] = double(TB_RightListCtrl::RenderCount() - before);
     }
-    ReportFloor(state, best);
+    ReportFloor(state, best, bestCpu);
 }
 BENCHMARK(BM_ListWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
