@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -213,6 +214,11 @@ EX_ExportPrinterDlg::EX_ExportPrinterDlg(CAnimationSetObj* project, const std::v
         connect(m_from, &QLineEdit::editingFinished, this, &EX_ExportPrinterDlg::rangeFromChanged);
     if (m_to)
         connect(m_to, &QLineEdit::editingFinished, this, &EX_ExportPrinterDlg::rangeToChanged);
+    // A validator holds back editingFinished for text it finds incomplete
+    // ("0"); leaving the field must still correct it.
+    for (QLineEdit* field : {m_from, m_to})
+        if (field)
+            field->installEventFilter(this);
     if (m_individDrawingsOnly)
         connect(m_individDrawingsOnly, &QCheckBox::stateChanged, this, &EX_ExportPrinterDlg::individDrawingsChanged);
     if (m_typeGroup)
@@ -476,6 +482,17 @@ void EX_ExportPrinterDlg::collateChanged(int)
 }
 
 void EX_ExportPrinterDlg::individDrawingsChanged(int state) { m_individualDrawings = state == Qt::Checked; }
+
+bool EX_ExportPrinterDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == m_from)
+            rangeFromChanged();
+        else if (watched == m_to)
+            rangeToChanged();
+    }
+    return UI_DialogController::eventFilter(watched, event);
+}
 
 void EX_ExportPrinterDlg::rangeFromChanged()
 {

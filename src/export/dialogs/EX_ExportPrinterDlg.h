@@ -99,6 +99,9 @@ public slots:
     void collateChanged(int state);
     void individDrawingsChanged(int state);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void LoadPreferences();
     void SavePreferences();

@@ -403,15 +403,26 @@ bool EX_PrinterExporter::PrintFolder(const QString& folder, UT_Progress* progres
     }
     if (!painter.end())
         return false;
-    local.setCopyCount(copiesAsked);
-    local.setPrinterName(printerName);
-    const bool delivered = Deliver(pdf, target, local);
+    EX_PrintQueue::Job job;
+    job.printer = printerName;
+    job.file = pdf;
+    job.title = ProductName();
+    job.copies = copiesAsked;
+    job.collate = m_collate;
+    switch (m_printer->duplex()) {
+    case QPrinter::DuplexLongSide: job.sides = QStringLiteral("two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: job.sides = QStringLiteral("two-sided-short-edge"); break;
+    default: break;
+    }
+    job.colour = m_printer->colorMode() == QPrinter::Color;
+    const bool delivered = Deliver(job, target);
     QFile::remove(pdf);
     return delivered;
 }
 
-bool EX_PrinterExporter::Deliver(const QString& pdf, const QString& target, const QPrinter& local)
+bool EX_PrinterExporter::Deliver(const EX_PrintQueue::Job& job, const QString& target)
 {
+    const QString& pdf = job.file;
     if (!target.isEmpty()) {
         if (QFileInfo(target).suffix().compare(QStringLiteral("ps"), Qt::CaseInsensitive) == 0) {
             const QString converter = PostScriptConverter();
@@ -438,18 +449,6 @@ bool EX_PrinterExporter::Deliver(const QString& pdf, const QString& target, cons
         out.write(in.readAll());
         return out.commit();
     }
-    EX_PrintQueue::Job job;
-    job.printer = local.printerName();
-    job.file = pdf;
-    job.title = ProductName();
-    job.copies = local.copyCount();
-    job.collate = local.collateCopies();
-    switch (local.duplex()) {
-    case QPrinter::DuplexLongSide: job.sides = QStringLiteral("two-sided-long-edge"); break;
-    case QPrinter::DuplexShortSide: job.sides = QStringLiteral("two-sided-short-edge"); break;
-    default: break;
-    }
-    job.colour = local.colorMode() == QPrinter::Color;
     QString error;
     if (EX_PrintQueue::Submit(job, &error) != 0)
         return true;

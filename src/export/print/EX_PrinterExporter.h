@@ -13,6 +13,7 @@
 
 #include "export/EX_ExporterBase.h"
 #include "export/EX_QuickTimeExporter.h"
+#include "export/print/EX_PrintQueue.h"
 
 #include <QPageLayout>
 #include <QRectF>
@@ -85,7 +86,7 @@ public:
     QPageLayout::Orientation Orientation() const { return m_orientation; }
 
 private:
-    bool Deliver(const QString& pdf, const QString& target, const QPrinter& local);
+    bool Deliver(const EX_PrintQueue::Job& job, const QString& target);
     void RemoveWorkingFolder();
 
     EX_QuickTimeExporter m_renderer;
