@@ -213,7 +213,7 @@ public:
     }
     static bool NoCollate(const Job& job) { return job.attributes.contains("nocollate"); }
 
-private:
+    // Points the client library at a scheduler (empty: the default one).
     static void SetServer(const QString& server)
     {
         QLibrary cups;
@@ -222,6 +222,7 @@ private:
         if (auto set = reinterpret_cast<Set>(cups.resolve("cupsSetServer")))
             set(server.isEmpty() ? nullptr : server.toLocal8Bit().constData());
     }
+private:
     static void Write(const QString& path, const QString& text)
     {
         QFile f(path);

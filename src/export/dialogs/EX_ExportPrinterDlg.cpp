@@ -594,16 +594,19 @@ void EX_ExportPrinterDlg::UpdateLayoutInterface()
 {
     if (m_bookletButton) {
         const bool booklet = IsOn(m_bookletButton);
+        // The file's field and button serve only while printing to a file,
+        // page set-up only with a printer to set up.
+        const bool toFile = !booklet && IsOn(m_printToFile);
         if (m_printToFile)
             m_printToFile->setEnabled(!booklet);
         if (m_filename)
-            m_filename->setEnabled(!booklet);
+            m_filename->setEnabled(toFile);
         if (m_browse)
-            m_browse->setEnabled(!booklet);
+            m_browse->setEnabled(toFile);
         if (m_pageProps)
-            m_pageProps->setEnabled(booklet || (m_printerList && m_printerList->count() > 0));
+            m_pageProps->setEnabled(m_printerList && m_printerList->count() > 0);
         if (m_asPdf)
-            m_asPdf->setEnabled(!booklet && IsOn(m_printToFile) && !EX_PrinterExporter::PostScriptConverter().isEmpty());
+            m_asPdf->setEnabled(toFile && !EX_PrinterExporter::PostScriptConverter().isEmpty());
     }
     if (m_multiDrawings) {
         const bool grid = IsOn(m_multiDrawings);
