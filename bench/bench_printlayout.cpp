@@ -3,7 +3,8 @@
 // paper, 1650 x 1237), beside ImageMagick's montage laying out the same PNG
 // files eight to a page, in the same run. Debian's ImageMagick policy
 // refuses to write PDF, so the peer writes its pages as PNG files: the same
-// layout and the same lossless compression of the pictures.
+// layout and the same lossless compression of the pictures; its disk limit
+// refuses the 100 frames at once, so montage runs once per page.
 // layout_vs_montage is our time over montage's (the target is at most 1).
 //
 //   build/bench/bin/bench_printlayout
@@ -20,6 +21,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -69,18 +73,23 @@ void BM_FlipbookPdf(benchmark::State& state)
             if (!e.PrintFolder(frames, nullptr))
                 state.SkipWithError("the layout failed");
         }, 2);
-        QStringList args;
+        // Eight strips a page, two columns of four, each frame at its size;
+        // a page per run, as the policy's disk limit refuses all 100 at once.
         const QStringList names = QDir(frames).entryList({"*.png"}, QDir::Files, QDir::Name);
-        for (const QString& n : names)
-            args << QDir(frames).filePath(n);
-        // Eight strips a page, two columns of four, each frame at its size.
-        args << "-tile" << "2x4" << "-geometry" << QString("%1x%2+40+40").arg(size.width()).arg(size.height())
-             << dir.filePath("montage-%02d.png");
         montageMs = Millis([&] {
-            QProcess m;
-            m.start("montage", args);
-            if (!m.waitForFinished(-1) || m.exitCode() != 0)
-                state.SkipWithError("montage failed");
+            for (int first = 0; first < names.size(); first += 8) {
+                QStringList args;
+                for (int i = first; i < std::min<int>(first + 8, names.size()); ++i)
+                    args << QDir(frames).filePath(names[i]);
+                args << "-tile" << "2x4" << "-geometry" << QString("%1x%2+40+40").arg(size.width()).arg(size.height())
+                     << dir.filePath(QString::asprintf("montage-%02d.png", first / 8));
+                QProcess m;
+                m.start("montage", args);
+                if (!m.waitForFinished(-1) || m.exitCode() != 0) {
+                    state.SkipWithError("montage failed");
+                    return;
+                }
+            }
         }, 2);
     }
     state.counters["frames"] = kFrames;

@@ -6,6 +6,7 @@
 #include "PrintTestSupport.h"
 
 #include "core/settings/PR_Preferences.h"
+#include "core/settings/RM_CoreResource.h"
 #include "export/dialogs/EX_ExportPrinterDlg.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -437,7 +439,15 @@ TEST_F(WindowPrintDialog, PrintsThroughACupsQueue)
     EXPECT_FALSE(collate->isEnabled());
     Child<QSpinBox>(*d, "numCopies")->setValue(3);
     EXPECT_TRUE(collate->isEnabled());
+    // The picture beside the box shows what collation does.
+    auto picture = [&d] { return Child<QLabel>(*d, "_collateImage")->pixmap().toImage(); };
+    auto resource = [](const char* name) {
+        return QImage(RM_CoreResource::RM_GetResourcePath(UT_String(name)).ToQString()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    EXPECT_EQ(picture().convertToFormat(QImage::Format_ARGB32_Premultiplied), resource("icons/collate_off.png"));
     Click(collate);
+    EXPECT_EQ(picture().convertToFormat(QImage::Format_ARGB32_Premultiplied), resource("icons/collate_on.png"));
+    EXPECT_NE(resource("icons/collate_on.png"), resource("icons/collate_off.png"));
     d->Accept();
     ASSERT_EQ(d->Result(), 1);
     prtest::MakePictures(m_dir.filePath("frames"), 2);

@@ -350,4 +350,17 @@ TEST(PrinterExporterCups, CopiesAreAskedOfTheQueueOnlyWithoutCollation)
         EXPECT_EQ(prtest::PrivateCups::NoCollate(job), !r.collate);
         EXPECT_EQ(prtest::PdfPages(job.pdf), r.pages);
     }
+    // A queue that went away after it was chosen: the job is refused and the
+    // user told which printer.
+    extest::Messages messages;
+    UT_MsgHandlerSetter handler(&messages);
+    EX_PrinterExporter e;
+    e.ExportPrinter()->setOutputFormat(QPrinter::NativeFormat);
+    e.ExportPrinter()->setPrinterName("vzq");
+    ASSERT_EQ(prtest::Tool("lpadmin", {"-h", cups.Socket(), "-x", "vzq"}).exitCode, 0);
+    EXPECT_FALSE(e.PrintFolder(dir.filePath("frames"), nullptr));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.types[0], UT_MessageHandler::kError);
+    EXPECT_NE(messages.shown[0].find("Printing aborted!"), std::string::npos);
+    EXPECT_NE(messages.shown[0].find("(vzq)"), std::string::npos);
 }

@@ -270,7 +270,8 @@ bool EX_PrinterExporter::PrintFolder(const QString& folder, UT_Progress* progres
     QPrinter local(QPrinter::HighResolution);
     GetExportPrinter(local);
     const QString target = local.outputFileName();
-    const QString printerName = local.printerName();
+    // The export printer's own name: the copy drops a queue that went away.
+    const QString printerName = m_printer->outputFormat() == QPrinter::NativeFormat ? m_printer->printerName() : QString();
     const int copiesAsked = m_collate ? 1 : std::max(m_copies, 1);
     local.setCopyCount(copiesAsked);
     local.setOutputFileName(pdf);
