@@ -353,6 +353,29 @@ TEST_F(WindowPrintDialog, EveryPreferenceIsReadBackByTheNextDialog)
     }
 }
 
+TEST_F(WindowPrintDialog, DamagedPrinterPreferencesKeepThePrintersOwnSettings)
+{
+    QPrinter reference(QPrinter::HighResolution);
+    struct Row {
+        const char* key;
+        int value;
+    } rows[] = {{"colorMode", 7},         {"doubleSidePrinting", -1}, {"orientation", 9},
+                {"printerPageOrder", 5},  {"printerPaperSource", 99}, {"printerPrintRange", 12},
+                {"printerResolution", 0}, {"printerFromPage", 9},     {"printerToPage", 3}};
+    for (const Row& r : rows)
+        PR_Preferences::StoreUserPref(kGroup, UT_String(r.key), r.value);
+    auto d = Open();
+    QPrinter* p = d->GetPrinterExporter()->ExportPrinter();
+    EXPECT_EQ(p->colorMode(), reference.colorMode());
+    EXPECT_EQ(p->pageLayout().orientation(), reference.pageLayout().orientation());
+    EXPECT_EQ(p->pageOrder(), reference.pageOrder());
+    EXPECT_EQ(p->printRange(), reference.printRange());
+    EXPECT_EQ(p->resolution(), reference.resolution());
+    EXPECT_EQ(p->fromPage(), reference.fromPage());
+    EXPECT_EQ(p->toPage(), reference.toPage());
+    EXPECT_GT(p->pageRect(QPrinter::DevicePixel).width(), 0);
+}
+
 TEST_F(WindowPrintDialog, TheFramesFollowTheTypeAndRangeChosen)
 {
     using Choice = EX_ExportPrinterDlg::IteratorChoice;

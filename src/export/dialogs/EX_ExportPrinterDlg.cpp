@@ -282,14 +282,25 @@ void EX_ExportPrinterDlg::LoadPreferences()
         m_numCopies->setValue(Load("numberOfCopies", m_numCopies->value()));
         SetNumCopies(m_numCopies->value());
     }
-    printer->setColorMode(QPrinter::ColorMode(Load("colorMode", printer->colorMode())));
-    printer->setDuplex(QPrinter::DuplexMode(Load("doubleSidePrinting", printer->duplex())));
-    printer->setFromTo(Load("printerFromPage", printer->fromPage()), Load("printerToPage", printer->toPage()));
-    printer->setPageOrientation(QPageLayout::Orientation(Load("orientation", printer->pageLayout().orientation())));
-    printer->setPageOrder(QPrinter::PageOrder(Load("printerPageOrder", printer->pageOrder())));
-    printer->setPaperSource(QPrinter::PaperSource(Load("printerPaperSource", printer->paperSource())));
-    printer->setPrintRange(QPrinter::PrintRange(Load("printerPrintRange", printer->printRange())));
-    printer->setResolution(Load("printerResolution", printer->resolution()));
+    // The stored numbers come from a file the user can edit: a value outside
+    // its setting's range keeps the printer's own.
+    auto inRange = [](const char* key, int current, int low, int high) {
+        const int v = Load(key, current);
+        return v >= low && v <= high ? v : current;
+    };
+    printer->setColorMode(QPrinter::ColorMode(inRange("colorMode", printer->colorMode(), 0, 1)));
+    printer->setDuplex(QPrinter::DuplexMode(inRange("doubleSidePrinting", printer->duplex(), 0, 3)));
+    const int from = inRange("printerFromPage", printer->fromPage(), 0, 1 << 20);
+    const int to = inRange("printerToPage", printer->toPage(), 0, 1 << 20);
+    if ((from == 0) == (to == 0) && from <= to)
+        printer->setFromTo(from, to);
+    printer->setPageOrientation(
+        QPageLayout::Orientation(inRange("orientation", printer->pageLayout().orientation(), 0, 1)));
+    printer->setPageOrder(QPrinter::PageOrder(inRange("printerPageOrder", printer->pageOrder(), 0, 1)));
+    printer->setPaperSource(
+        QPrinter::PaperSource(inRange("printerPaperSource", printer->paperSource(), 0, QPrinter::LastPaperSource)));
+    printer->setPrintRange(QPrinter::PrintRange(inRange("printerPrintRange", printer->printRange(), 0, 3)));
+    printer->setResolution(inRange("printerResolution", printer->resolution(), 1, 9600));
 
     if (m_printToFile) {
         m_printToFile->setChecked(Load("printToFile", m_printToFile->isChecked()) != 0);
