@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -458,6 +459,27 @@ TEST_F(WindowPrintDialog, PrintsThroughACupsQueue)
     auto d = Open();
     EXPECT_EQ(Child<QComboBox>(*d, "printerList")->currentText(), "vzq");
     EXPECT_TRUE(Child<QPushButton>(*d, "pageProps")->isEnabled());
+    // Page set-up: landscape chosen in the toolkit's dialog reaches the layout.
+    QPrinter* printer = d->GetPrinterExporter()->ExportPrinter();
+    const auto format = printer->outputFormat();
+    bool answered = false;
+    QTimer::singleShot(300, [&answered] {
+        QWidget* setup = QApplication::activeModalWidget();
+        if (!setup)
+            return;
+        for (QRadioButton* b : setup->findChildren<QRadioButton*>())
+            if (b->text().remove('&') == "Landscape")
+                b->click();
+        if (auto* dialog = qobject_cast<QDialog*>(setup)) {
+            answered = true;
+            dialog->accept();
+        }
+    });
+    Child<QPushButton>(*d, "pageProps")->click();
+    EXPECT_TRUE(answered);
+    EXPECT_GT(d->CapturedPageRect().width(), d->CapturedPageRect().height());
+    EXPECT_GT(d->CapturedPaperRect().width(), d->CapturedPaperRect().height());
+    EXPECT_EQ(printer->outputFormat(), format);
     auto* collate = Child<QCheckBox>(*d, "collate");
     EXPECT_FALSE(collate->isEnabled());
     Child<QSpinBox>(*d, "numCopies")->setValue(3);
