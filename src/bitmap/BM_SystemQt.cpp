@@ -14,12 +14,14 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QMimeDatabase>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -70,6 +72,66 @@ void reportTooBig(const UT_String& name)
         log->AddErrorMessage(text);
     else
         UT_WarningMessage(text);
+}
+
+// The pixels of a map in one of the toolkit's byte layouts, read in place
+// (ref keeps them loaded); null for any other map.
+QImage viewOf(const BM_Bitmap& bitmap, BM_BufferRef& ref)
+{
+    QImage::Format format = QImage::Format_Invalid;
+    if (bitmap.GetPixelFormat() == BM_PixelRgba32::kFormat)
+        format = QImage::Format_RGBA8888;
+    else if (bitmap.GetPixelFormat() == BM_PixelRgb24::kFormat)
+        format = QImage::Format_RGB888;
+    else if (bitmap.GetPixelFormat() == BM_PixelBgra32::kFormat)
+        format = QImage::Format_ARGB32; // B, G, R, A is ARGB32 in memory here
+    const auto* rows = dynamic_cast<const BM_UncompressedBitmap*>(&bitmap);
+    if (format == QImage::Format_Invalid || !rows || QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        return QImage();
+    bitmap.GetRef(ref, true);
+    const unsigned char* data = bitmap.GetConstData(ref);
+    if (!data || bitmap.GetWidth() == 0 || bitmap.GetHeight() == 0)
+        return QImage();
+    return QImage(data, static_cast<int>(bitmap.GetWidth()), static_cast<int>(bitmap.GetHeight()),
+                  static_cast<qsizetype>(rows->GetRowBytes()), format);
+}
+
+// The decoded pixels as RGB or RGBA rows: the toolkit converts, then each
+// row is copied.
+template <class P>
+BM_Bitmap* copyRows(const QImage& image, QImage::Format format, bool persistent)
+{
+    // 32-bit decodes (ARGB32, B G R A in memory here) are swizzled straight
+    // into the map: no second full-size image on the way.
+    const bool swizzle = (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32) &&
+                         QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    const QImage rows = swizzle || image.format() == format ? image : image.convertToFormat(format);
+    if (rows.isNull())
+        return nullptr;
+    const unsigned w = static_cast<unsigned>(rows.width()), h = static_cast<unsigned>(rows.height());
+    auto map = std::make_unique<BM_PixelMap<P>>(w, h, typename BM_PixelMap<P>::OwnerPersData(true, persistent));
+    BM_BufferRef ref;
+    map->GetRef(ref, true);
+    unsigned char* out = map->GetData(ref);
+    if (!out || map->GetWidth() != w || map->GetHeight() != h)
+        return nullptr;
+    const bool opaque = rows.format() == QImage::Format_RGB32;
+    for (unsigned y = 0; y < h; ++y) {
+        unsigned char* d = out + y * static_cast<size_t>(map->GetRowBytes());
+        const unsigned char* in = rows.constScanLine(static_cast<int>(y));
+        if (!swizzle) {
+            std::memcpy(d, in, w * sizeof(P));
+            continue;
+        }
+        for (unsigned x = 0; x < w; ++x, in += 4, d += sizeof(P)) {
+            d[0] = in[2];
+            d[1] = in[1];
+            d[2] = in[0];
+            if constexpr (sizeof(P) == 4)
+                d[3] = opaque ? 255 : in[3];
+        }
+    }
+    return map.release();
 }
 
 } // namespace
@@ -139,18 +201,9 @@ BM_Bitmap* BM_SystemQt::FromImage(const QImage& image, bool persistent, unsigned
     if (depth == 0)
         depth = image.hasAlphaChannel() ? 32 : 24;
     try {
-        BM_Bitmap* map = nullptr;
         if (depth == 24)
-            map = new BM_PixelMap<BM_PixelRgb24>(BM_PixelMap<BM_PixelRgb24>::OwnerPersData(true, persistent));
-        else
-            map = new BM_PixelMap<BM_PixelRgba32>(BM_PixelMap<BM_PixelRgba32>::OwnerPersData(true, persistent));
-        BM_Util::Convert(image, *map);
-        if (map->GetWidth() != static_cast<unsigned>(image.width()) ||
-            map->GetHeight() != static_cast<unsigned>(image.height())) {
-            delete map;
-            return nullptr;
-        }
-        return map;
+            return copyRows<BM_PixelRgb24>(image, QImage::Format_RGB888, persistent);
+        return copyRows<BM_PixelRgba32>(image, QImage::Format_RGBA8888, persistent);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -231,8 +284,12 @@ bool BM_SystemQt::Store(const BM_Bitmap& bitmap, unsigned quality, BM_StoredBitm
             return false;
         bytes = QByteArray::fromStdString(encoded);
     } else {
-        QImage image;
-        BM_Util::Convert(bitmap, image);
+        // The writers only read: the map's own rows when the toolkit has
+        // their layout, else a converted copy.
+        BM_BufferRef ref;
+        QImage image = viewOf(bitmap, ref);
+        if (image.isNull())
+            BM_Util::Convert(bitmap, image);
         if (image.isNull())
             return false;
         QBuffer buffer(&bytes);

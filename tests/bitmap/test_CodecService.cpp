@@ -131,6 +131,12 @@ TEST_F(CodecService, DepthRules)
         ASSERT_TRUE(map) << c.file << " " << c.depth;
         EXPECT_EQ(map->GetPixelFormat(), c.format) << c.file << " " << c.depth;
         EXPECT_TRUE(map->GetBuffer().IsPersistent());
+        // The colour survives whatever the layout; alpha only where kept.
+        BM_PixelMap<BM_PixelRgba32> back(BM_PixelMap<BM_PixelRgba32>::OwnerPersData(true, true));
+        BM_Util::Convert(back, *map);
+        const BM_PixelRgba32* p = back.GetPixelAt(4, 2);
+        const int alpha = c.format == BM_PixelRgba32::kFormat && std::string(c.file) == "clear.png" ? 4 : 255;
+        EXPECT_EQ(std::vector<int>({p->r, p->g, p->b, p->a}), std::vector<int>({1, 2, 3, alpha})) << c.file << " " << c.depth;
     }
 }
 
