@@ -83,7 +83,7 @@ TEST_F(ImporterTest, ImagesGoToConsecutiveFramesOnlyTheFirstScaledAndACancelStop
     // A file that is no image is named, the others still come in.
     UT_ComplexCommand command;
     AS_CellIterator at = Cell(bmp, 0);
-    EXPECT_TRUE(importer.ImportImageFile({Spec(Fixture("tone.wav")), Spec(Fixture("img_00ffff.png"))}, at, &command,
+    EXPECT_TRUE(importer.ImportImageFile({Spec(Fixture("tone.wav")), Spec(Fixture("grey.tif"))}, at, &command,
                                          true, nullptr, false));
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_EQ(Errors()[0].utf8(), "Cannot import file tone.wav");

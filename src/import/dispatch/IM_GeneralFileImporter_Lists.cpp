@@ -336,7 +336,6 @@ bool IM_GeneralFileImporter::AddAndInsertIllustratorFile(int kind, const std::ve
         at.SetSelection(at.GetCurrentFrame(), column, at.GetCurrentFrame(), column);
     }
     const int frame = at.GetCurrentFrame();
-    const AS_COVisIdx column = at.GetCurrentPos().m_visIdx;
 
     auto backToStart = [&] {
         AS_GlobalCellIteratorObservable.SetCurrentFrame(frame);
