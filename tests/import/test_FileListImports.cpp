@@ -324,15 +324,25 @@ TEST_F(ImporterTest, TheVectorRunListsAtMostFortyLinesAndOnlyUnsupportedFilesRet
     }
 }
 
-TEST_F(ImporterTest, TheVectorRunReportsPlugInMessagesUnderTheFilesPath)
+TEST_F(ImporterTest, TheVectorRunReportsInOrderUnderItsHeadings)
 {
+    // The PDF file goes to the plug-in through the vector-art reader, the
+    // sketch straight to the plug-in; both warn of an unsupported feature.
+    const std::string pdf = Temp("doc.pdf");
+    std::ofstream(pdf) << "%PDF-1.4\npage P\nstroke 0 0 100 100\nendpage\nwarn 1\n";
     const std::string sketch = Temp("warned.vzsk");
     std::ofstream(sketch) << "page P\nstroke 0 0 100 100\nendpage\nwarn 1\n";
     UT_String errors;
-    EXPECT_TRUE(IM_DrawingFactoryImpl::ImportDrawingsFromList(Cell(walk, 0), {Spec(sketch), Spec(Temp("x.xyz"))},
-                                                              project.get(), errors, false, nullptr));
+    EXPECT_TRUE(IM_DrawingFactoryImpl::ImportDrawingsFromList(
+        Cell(walk, 0), {Spec(sketch), Spec(Temp("x.xyz")), Spec(pdf)}, project.get(), errors, false, nullptr));
     const std::string text = errors.utf8();
-    EXPECT_EQ(text.rfind(sketch + ":\n", 0), 0u) << text;
+    const size_t pdfHeading = text.find("PDF and Illustrator files reported the following messages:\n");
+    const size_t sketchHeading = text.find(sketch + ":\n");
     const size_t unsupported = text.find("\nThe file " + Temp("x.xyz") + " is of an unsupported file format.\n");
-    EXPECT_NE(unsupported, std::string::npos) << text;
+    EXPECT_EQ(pdfHeading, 0u) << text;
+    ASSERT_NE(sketchHeading, std::string::npos) << text;
+    ASSERT_NE(unsupported, std::string::npos) << text;
+    EXPECT_LT(pdfHeading, sketchHeading);
+    EXPECT_LT(sketchHeading, unsupported);
+    EXPECT_EQ(text.substr(text.size() - 1), "\n") << "complete: no ellipsis";
 }
