@@ -38,6 +38,14 @@ public:
     std::vector<std::string> calls;
 };
 
+// Checks run on the done state of a round trip.
+UndoRoundTripHooks AfterDo(std::function<void()> check)
+{
+    UndoRoundTripHooks hooks;
+    hooks.afterDo = std::move(check);
+    return hooks;
+}
+
 std::vector<PL_FileSpec> Images()
 {
     return {Spec(Fixture("wide.png")), Spec(Fixture("img_00ff00.png")), Spec(Fixture("img_0000ff.png")),
@@ -64,7 +72,7 @@ TEST_F(ImporterTest, ImagesGoToConsecutiveFramesOnlyTheFirstScaledAndACancelStop
         EXPECT_TRUE(importer.ImportImageFile(Images(), at, command.get(), true, &progress, true));
         kept = command.get();
         Undo().AddUndo(command.release(), UT_String("Insert Files"));
-    }, {[&] {
+    }, AfterDo([&] {
         EXPECT_EQ(BitmapWidth(bmp, 0), 1440);
         EXPECT_EQ(BitmapWidth(bmp, 1), 16);
         EXPECT_EQ(BitmapWidth(bmp, 2), 0);
@@ -74,7 +82,7 @@ TEST_F(ImporterTest, ImagesGoToConsecutiveFramesOnlyTheFirstScaledAndACancelStop
         auto* scaling = dynamic_cast<UT_ComplexCommand*>(kept->GetCommand(0));
         ASSERT_TRUE(scaling);
         EXPECT_EQ(scaling->GetCount(), 3u);
-    }});
+    }));
     EXPECT_EQ(progress.calls,
               (std::vector<std::string>{"caption Import", "range 0 4 1", "msg Import", "msg wide.png", "step",
                                         "msg img_00ff00.png", "step"}));
@@ -224,14 +232,14 @@ TEST_F(ImporterTest, LayeredFilesOneElementEachAndRefusedModesComeInFlat)
                                                          false, command.get(), at, true, nullptr, true, false, true,
                                                          false));
         Undo().AddUndo(command.release(), UT_String("Insert Files"));
-    }, {[&] {
+    }, AfterDo([&] {
         // The refused mode comes in flat, which the toolkit cannot read
         // either: that file's element is taken back.
         ASSERT_EQ(scene->GetLevelList().size(), levels + 1);
         EXPECT_EQ(scene->GetLevelList()[levels].m_level->GetLevelName().utf8(), "a_layered_image_");
         ASSERT_EQ(Errors().size(), 1u);
         EXPECT_EQ(Errors()[0].utf8(), "Cannot import file cmyk.psd");
-    }});
+    }));
 }
 
 TEST_F(ImporterTest, VectorArtOneElementPerFileAndAFailingFileLeavesNothing)
@@ -245,14 +253,14 @@ TEST_F(ImporterTest, VectorArtOneElementPerFileAndAFailingFileLeavesNothing)
     trip.Run([&] {
         EXPECT_TRUE(importer.AddAndInsertVectorArtFile(DC_AbstractFileImporter::kVectorArt, {Spec(first), Spec(second)},
                                                        false, nullptr, false, true, false));
-    }, {[&] {
+    }, AfterDo([&] {
         ASSERT_EQ(scene->GetLevelList().size(), levels + 2);
         const std::string a = scene->GetLevelList()[levels].m_level->GetLevelName().utf8();
         const std::string b = scene->GetLevelList()[levels + 1].m_level->GetLevelName().utf8();
         EXPECT_EQ(a.substr(0, 16), "a_vector_drawing");
         EXPECT_EQ(b.substr(0, 16), "a_vector_drawing");
         EXPECT_NE(a, b);
-    }});
+    }));
     EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Insert Files");
 
     // A file the reader cannot read: its element is taken back, the history
@@ -319,8 +327,9 @@ TEST_F(ImporterTest, TheVectorRunListsAtMostFortyLinesAndOnlyUnsupportedFilesRet
             ++lines;
         EXPECT_EQ(lines, static_cast<size_t>(c.listed)) << c.failingVectorArt << " " << c.unsupported;
         EXPECT_EQ(text.size() >= 3 && text.substr(text.size() - 3) == "...", c.ellipsis) << text.substr(0, 200);
-        if (c.failingVectorArt == 0)
+        if (c.failingVectorArt == 0) {
             EXPECT_EQ(text.rfind("\nThe file " + Temp("file0.xyz") + " is of an unsupported file format.\n", 0), 0u);
+        }
     }
 }
 
