@@ -76,8 +76,8 @@ bool IM_DrawingFactoryImpl::ImportDrawingsFromList(const AS_CellIterator& at, co
         IM_CancellationAdapter cancel(importer, progress);
         framework->SetCurrentProject(project);
         IM_DrawingFactoryImpl factory(multiLayer, progress);
-        const SDK_FileSpec spec = IM_MakeFileSpec(file.GetFilePath());
-        if (importer->Import(spec, factory) >= 0)
+        const SDK_FileSpec record = IM_MakeFileSpec(file.GetFilePath());
+        if (importer->Import(record, factory) >= 0)
             ++read;
         text.clear();
         n = 0;
