@@ -19,8 +19,8 @@ public:
     void InvalidFormatError(const UT_String& name, long code) override;
 
     // The general file importer's tables of sounds and of movies.
-    bool MFCObtainDefaultExtensionAndFilterForImport(std::map<std::string, std::set<std::string>>& table);
-    bool GetMovieDefaultExtensionAndFilterForImport(std::map<std::string, std::set<std::string>>& table);
+    bool MFCObtainDefaultExtensionAndFilterForImport(std::map<std::string, std::set<std::string>>& table) override;
+    bool GetMovieDefaultExtensionAndFilterForImport(std::map<std::string, std::set<std::string>>& table) override;
 
     static MMX_MediaGateway& Instance();
 };
