@@ -149,7 +149,10 @@ TEST_P(Library, ALocalLibrarySurvivesOpenAndSave)
     s.WaitStill(cells.rect);
     const QImage sheetBefore = s.Shot(cells.rect);
     EXPECT_EQ(DragFileFromAnotherProgram(s, image, emptyColumns), "drag ended 1") << "the image was not taken";
-    // The importer takes it: a new element, nothing to tell.
+    // The importer takes it: a new element, nothing to tell. Its progress
+    // window can stay up for a while on a slow display, so wait for it to go.
+    s.WaitNoWindow(QRegularExpression("^Import$"), 60000);
+    s.WaitFor([&] { return !AcSameImage(s.Shot(cells.rect), sheetBefore); }, 30000, "the dropped image in the sheet");
     s.WaitStill(cells.rect);
     EXPECT_FALSE(AcSameImage(s.Keep("image-dropped", cells.rect), sheetBefore)) << "the dropped image did not come in";
     for (const AcWindow& window : s.Windows())
