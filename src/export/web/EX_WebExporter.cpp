@@ -22,6 +22,12 @@ QString Tr(const char* text) { return UT_LoadString(UT_String(text), "Localizabl
 // that follows does not show a second message.
 constexpr const char* kSslReported = "vzSslReported";
 
+EX_WebExporter::LoginRunner& Runner()
+{
+    static EX_WebExporter::LoginRunner runner;
+    return runner;
+}
+
 } // namespace
 
 EX_WebExporter::EX_WebExporter() = default;
@@ -51,6 +57,8 @@ bool EX_WebExporter::Setup(const QString& moviePath, bool configured, const QStr
     return true;
 }
 
+void EX_WebExporter::SetLoginRunner(LoginRunner runner) { Runner() = std::move(runner); }
+
 void EX_WebExporter::StartUpload()
 {
     if (!m_loginDialog) {
@@ -62,7 +70,8 @@ void EX_WebExporter::StartUpload()
         }
     }
     for (;;) {
-        if (m_loginDialog->exec() != QDialog::Accepted)
+        const int result = Runner() ? Runner()(m_loginDialog) : m_loginDialog->exec();
+        if (result != QDialog::Accepted)
             return;
         if (ValidateInfo()) {
             InitializeWizard();

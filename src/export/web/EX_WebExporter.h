@@ -22,6 +22,8 @@
 #include <QPointer>
 #include <QSslError>
 
+#include <functional>
+
 class EX_UploadBody;
 class QDialog;
 class QFile;
@@ -43,6 +45,11 @@ public:
     void StartUpload();
     // The whole movie (empty when it cannot be read); the file stays open.
     QByteArray GetFileBytes();
+
+    // How the login dialog is run: modally (exec) unless a program without a
+    // user at the screen installs its own runner; null restores exec.
+    using LoginRunner = std::function<int(QDialog* dialog)>;
+    static void SetLoginRunner(LoginRunner runner);
 
     // The text shown for a network error kind; empty for the kinds that show
     // nothing (the service's refusal, whose reply says more).
