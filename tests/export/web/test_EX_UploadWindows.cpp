@@ -481,3 +481,28 @@ TEST(WindowFacebook, LimitsLabelsAndErrorCodes)
         }
     }
 }
+
+TEST(WindowYouTube, CategoriesUnderAnotherRootGiveNoneAndTheDialogStillOpens)
+{
+    Server server({{"routes", QJsonArray{route("GET", "/schemas/2007/categories.cat", "",
+                                               "<?xml version='1.0'?><app:service xmlns:app='urn:a' "
+                                               "xmlns:atom='urn:b' xmlns:yt='urn:c'><atom:category term='Film'>"
+                                               "<yt:assignable/></atom:category></app:service>")}}});
+    Configure(server.host());
+    Messages messages;
+    UT_MsgHandlerSetter handler(&messages);
+    ModalDriver driver;
+    int items = -1;
+    driver.then("YouTubeAuthentication", [&](QDialog* d) {
+        items = d->findChild<QComboBox*>("category")->count();
+        ClickCancel(d);
+    });
+    EX_YouTubeExporter client{PL_FileSpec(UT_String("/nowhere/walk.mp4"))};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.pending() == 0; }, 20000));
+    EXPECT_EQ(items, 0);
+    EXPECT_TRUE(client.CategoryList().empty());
+    EXPECT_FALSE(client.CategoriesWindow()->isVisible());
+    QTest::qWait(200);
+    EXPECT_EQ(server.requests().size(), 1u); // the categories only: cancelling sent nothing
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
