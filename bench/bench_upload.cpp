@@ -4,7 +4,7 @@
 // login form filled by a runner. Throughput in MiB/s and the process's peak
 // memory above what it held before. The peer, timed in the same run against
 // the same server: curl posting the same file with the same headers
-// (--data-binary @file), its own peak memory. Ratios: throughput over
+// (-T file: streamed from the file), its own peak memory. Ratios: throughput over
 // curl's, and peak memory over curl's.
 //
 //   build/bench/bin/bench_upload
@@ -21,6 +21,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -44,7 +46,10 @@ extern char** environ;
 
 namespace {
 
-constexpr qint64 kMovieBytes = qint64(1) << 30;
+// 1 GiB unless VZ_UPLOAD_BENCH_MIB says otherwise.
+const qint64 kMovieBytes = qEnvironmentVariableIntValue("VZ_UPLOAD_BENCH_MIB") > 0
+                               ? qint64(qEnvironmentVariableIntValue("VZ_UPLOAD_BENCH_MIB")) << 20
+                               : qint64(1) << 30;
 
 QString Source(const char* rel) { return QStringLiteral(VZ_SOURCE_ROOT "/") + QLatin1String(rel); }
 
@@ -69,6 +74,7 @@ long CurrentKb()
 }
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// Records the messages.
 class Silent : public UT_MessageHandler {
 public:
     int HandleMessage(MessageType, const UT_String&, const UT_String& text, const UT_String&, const UT_String&,
@@ -122,7 +128,7 @@ struct Fixture {
         server.setArguments({Source("tests/export/data/upload_test_server.py"), "serve", certs + "/server.pem",
                              certs + "/server.key", script, log, portFile});
         server.start();
-        QTest::qWaitFor([&] { return QFileInfo::exists(portFile); }, 10000);
+        (void)QTest::qWaitFor([&] { return QFileInfo::exists(portFile); }, 10000);
         QFile p(portFile);
         p.open(QIODevice::ReadOnly);
         port = p.readAll().trimmed().toInt();
@@ -176,6 +182,8 @@ double g_clientMiBs = 0, g_clientPeakMiB = 0;
 void BM_UploadClient(benchmark::State& state)
 {
     Fixture& fx = TheFixture();
+    // The client's windows come and go; none of them ends the run.
+    QApplication::setQuitOnLastWindowClosed(false);
     EX_WebExporter::SetLoginRunner([](QDialog* d) {
         auto* user = d->findChild<QLineEdit*>("username");
         if (!user)
@@ -195,7 +203,12 @@ void BM_UploadClient(benchmark::State& state)
         timer.start();
         {
             EX_YouTubeExporter client{PL_FileSpec(UT_String(fx.movie))};
-            if (!QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 600000))
+            // Events as they come, as the program's loop takes them: no polling pauses.
+            QElapsedTimer limit;
+            limit.start();
+            while (messages.shown.isEmpty() && limit.elapsed() < 600000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            if (messages.shown.isEmpty())
                 state.SkipWithError("the upload did not finish");
         }
         const double seconds = timer.nsecsElapsed() / 1e9;
@@ -223,8 +236,8 @@ void BM_CurlPeer(benchmark::State& state)
         int status = 0;
         const long peak = RunCurl({"curl", "-s", "-o", "/dev/null", "--cacert", (fx.certs + "/ca.pem").toStdString(),
                                    "-H", "Content-Type: multipart/related; boundary=\"99a3299\"", "-H",
-                                   "Authorization: GoogleLogin auth=tok", "-H", "Expect:", "--data-binary",
-                                   "@" + fx.movie.toStdString(),
+                                   "Authorization: GoogleLogin auth=tok", "-H", "Expect:", "-X", "POST", "-T",
+                                   fx.movie.toStdString(),
                                    QStringLiteral("https://127.0.0.1:%1/feeds/api/users/anne/uploads").arg(fx.port).toStdString()},
                                   status);
         const double seconds = timer.nsecsElapsed() / 1e9;

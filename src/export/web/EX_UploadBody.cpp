@@ -11,28 +11,22 @@ EX_UploadBody::EX_UploadBody(QByteArray header, const QString& moviePath, QByteA
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-bool EX_UploadBody::seek(qint64 pos)
-{
-    if (pos < 0 || pos > size())
-        return false;
-    QIODevice::seek(pos);
-    m_pos = pos;
-    return true;
-}
-
 qint64 EX_UploadBody::readData(char* data, qint64 maxSize)
 {
+    // The device's own position is where this read starts: peeking readers
+    // (the network layer peeks, then skips) move it back without a seek.
+    qint64 pos = this->pos();
     qint64 done = 0;
     const qint64 headerEnd = m_header.size();
     const qint64 fileEnd = headerEnd + m_fileSize;
-    while (done < maxSize && m_pos < size()) {
+    while (done < maxSize && pos < size()) {
         qint64 n = 0;
-        if (m_pos < headerEnd) {
-            n = std::min(maxSize - done, headerEnd - m_pos);
-            std::memcpy(data + done, m_header.constData() + m_pos, size_t(n));
-        } else if (m_pos < fileEnd) {
-            const qint64 want = std::min(maxSize - done, fileEnd - m_pos);
-            if (m_file.pos() != m_pos - headerEnd && !m_file.seek(m_pos - headerEnd))
+        if (pos < headerEnd) {
+            n = std::min(maxSize - done, headerEnd - pos);
+            std::memcpy(data + done, m_header.constData() + pos, size_t(n));
+        } else if (pos < fileEnd) {
+            const qint64 want = std::min(maxSize - done, fileEnd - pos);
+            if (m_file.pos() != pos - headerEnd && !m_file.seek(pos - headerEnd))
                 return done > 0 ? done : -1;
             n = m_file.read(data + done, want);
             // A movie that shrank or failed under us: the announced length can
@@ -40,11 +34,11 @@ qint64 EX_UploadBody::readData(char* data, qint64 maxSize)
             if (n <= 0)
                 return done > 0 ? done : -1;
         } else {
-            n = std::min(maxSize - done, size() - m_pos);
-            std::memcpy(data + done, m_footer.constData() + (m_pos - fileEnd), size_t(n));
+            n = std::min(maxSize - done, size() - pos);
+            std::memcpy(data + done, m_footer.constData() + (pos - fileEnd), size_t(n));
         }
         done += n;
-        m_pos += n;
+        pos += n;
     }
     return done;
 }

@@ -16,9 +16,6 @@ public:
 
     bool isSequential() const override { return false; }
     qint64 size() const override { return m_header.size() + m_fileSize + m_footer.size(); }
-    bool seek(qint64 pos) override;
-    bool atEnd() const override { return m_pos >= size(); }
-    qint64 bytesAvailable() const override { return size() - m_pos + QIODevice::bytesAvailable(); }
 
     // The whole body in memory (small bodies, tests).
     QByteArray readAllBytes();
@@ -32,5 +29,4 @@ private:
     QFile m_file;
     qint64 m_fileSize = 0;
     QByteArray m_footer;
-    qint64 m_pos = 0;
 };

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QProgressBar>
 #include <QProgressDialog>
 
 namespace {
@@ -152,8 +153,13 @@ void EX_WebExporter::OnAuthRequired(QNetworkReply*, QAuthenticator*)
 
 void EX_WebExporter::OnUploadProgress(qint64 bytesSent, qint64)
 {
-    if (m_progress)
-        m_progress->setValue(BarValue(bytesSent));
+    if (!m_progress)
+        return;
+    // The bar alone: a modal progress dialog's own setValue pumps events from
+    // inside this slot, and the network layer's requests for more body bytes
+    // handled there are lost, which stalls the upload.
+    if (auto* bar = m_progress->findChild<QProgressBar*>())
+        bar->setValue(BarValue(bytesSent));
 }
 
 void EX_WebExporter::OnDownloadProgress(qint64, qint64) {}

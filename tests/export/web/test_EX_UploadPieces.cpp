@@ -30,6 +30,16 @@ TEST(UploadBody, JoinsHeaderFileAndFooterUnchangedAndRewinds)
             got.append(chunk, n);
         EXPECT_EQ(got, QByteArray("HEAD\r\n" + bytes + "\r\nFOOT").mid(round ? 3 : 0));
     }
+    // Peeked, then skipped, as the network layer reads it.
+    ASSERT_TRUE(body.seek(0));
+    QByteArray peeked;
+    while (!body.atEnd()) {
+        const QByteArray piece = body.peek(32768);
+        ASSERT_FALSE(piece.isEmpty());
+        peeked += piece;
+        ASSERT_EQ(body.skip(piece.size()), piece.size());
+    }
+    EXPECT_TRUE(peeked == "HEAD\r\n" + bytes + "\r\nFOOT");
     // An unreadable movie is an empty part.
     EX_UploadBody missing("H", dir.path() + "/none.mp4", "F");
     EXPECT_EQ(missing.readAllBytes(), "HF");

@@ -9,6 +9,8 @@
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QProgressBar>
+#include <QEventLoop>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -505,4 +507,45 @@ TEST(WindowYouTube, CategoriesUnderAnotherRootGiveNoneAndTheDialogStillOpens)
     QTest::qWait(200);
     EXPECT_EQ(server.requests().size(), 1u); // the categories only: cancelling sent nothing
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// The upload under a plain event loop, as the program runs (no polling that
+// would wake it): the modal progress window must not stall it.
+TEST(WindowYouTube, ALargeMovieUploadsWhileTheProgressWindowShows)
+{
+    Server server({{"routes", QJsonArray{route("GET", "/schemas/2007/categories.cat", "", CategoriesDoc()),
+                                         route("POST", "/youtube/accounts/ClientLogin", "", "Auth=tok\n"),
+                                         route("POST", "/feeds/api/users/anne/uploads", "",
+                                               "<yt:state name='processing'/>")}}});
+    Configure(server.host());
+    QTemporaryDir dir;
+    const QString movie = WriteMovie(dir, "walk.mp4", 24 << 20);
+    class Quitting : public Messages {
+    public:
+        int HandleMessage(MessageType t, const UT_String& a, const UT_String& text, const UT_String& b,
+                          const UT_String& c, const UT_String& d) override
+        {
+            Messages::HandleMessage(t, a, text, b, c, d);
+            loop.quit();
+            return 1;
+        }
+        QEventLoop loop;
+    } messages;
+    UT_MsgHandlerSetter handler(&messages);
+    EX_WebExporter::SetLoginRunner([](QDialog* d) {
+        d->findChild<QLineEdit*>("username")->setText("anne");
+        d->findChild<QLineEdit*>("password")->setText("pw");
+        d->findChild<QLineEdit*>("title")->setText("Walk");
+        d->findChild<QTextEdit*>("description")->setPlainText("A walk");
+        return int(QDialog::Accepted);
+    });
+    {
+        EX_YouTubeExporter client{PL_FileSpec(UT_String(movie))};
+        QTimer::singleShot(120000, &messages.loop, &QEventLoop::quit);
+        messages.loop.exec();
+    }
+    EX_WebExporter::SetLoginRunner(nullptr);
+    EXPECT_EQ(messages.shown, QStringList{"Your animation has been successfully exported to your YouTube account."});
+    ASSERT_EQ(server.requests().size(), 3u);
+    EXPECT_GT(server.requests()[2].value("length").toInteger(), qint64(24) << 20);
 }
