@@ -10,6 +10,10 @@
 #include "media/MMX_Util.h"
 #include "media/framework/QT_GWorld.h"
 #include "media/framework/QT_Init.h"
+#include "import/dispatch/IM_GeneralFileImporter.h"
+
+#include <QStringList>
+#include <qpa/qplatformdialoghelper.h>
 
 #include <gtest/gtest.h>
 
@@ -264,4 +268,19 @@ TEST_F(MediaLayer, InstalledWhenTheLibraryLoads)
     EXPECT_TRUE(gateway->MediaInitialize());
     EXPECT_TRUE(BM_System::GetInstance()->Initialize());
     EXPECT_TRUE(messages.records.empty());
+}
+
+// File > Import asks the installed importer for every kind at once: with the
+// media library loaded, its sounds and movies are offered beside the pictures.
+TEST_F(MediaLayer, TheImportDialogOffersTheCataloguesSoundsAndMovies)
+{
+    IM_GeneralFileImporter importer;
+    UT_String filter;
+    importer.GetAllFilterForImport(filter, 0x11111);
+    const QStringList entries = filter.ToQString().split(";;");
+    ASSERT_FALSE(entries.isEmpty());
+    const QStringList all = QPlatformFileDialogHelper::cleanFilterList(entries.front());
+    for (const char* pattern : {"*.wav", "*.aiff", "*.mp3", "*.mov", "*.avi", "*.png"})
+        EXPECT_TRUE(all.contains(QString::fromLatin1(pattern))) << pattern << " in " << filter.utf8();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Wave (*.wav *.wave )"))) << filter.utf8();
 }
