@@ -1,6 +1,7 @@
 #include "canvas/VS_TextureShader.h"
 
 #include "bitmap/BM_Bitmap.h"
+#include "bitmap/BM_SystemQt.h"
 #include "canvas/VS_CanvasObj.h"
 #include "canvas/VS_Framework.h"
 #include "canvas/VS_RenderContext.h"
@@ -11,6 +12,12 @@
 VS_TextureShader::VS_TextureShader(BM_VZTBitmap* payload) : m_payload(payload) {}
 
 VS_TextureShader::~VS_TextureShader() = default;
+
+void VS_TextureShader::OwnPayload(std::unique_ptr<BM_VZTBitmap> payload)
+{
+    if (payload && payload.get() == m_payload)
+        m_ownedPayload = std::move(payload);
+}
 
 void VS_TextureShader::SetDirty(bool dirty)
 {
@@ -182,12 +189,30 @@ void CM_ColorCanvasObjRegisterImplementation::AddGradientCanvasObj(VS_CanvasObjI
         VS_CanvasObjManager::Instance().AddCanvasObj(id, SmPtr<VS_Shader>(shader), 0.0f);
 }
 
-void CM_ColorCanvasObjRegisterImplementation::AddTextureCanvasObj(VS_CanvasObjId id, BM_VZTBitmap* bitmap)
+void CM_ColorCanvasObjRegisterImplementation::AddTextureCanvasObj(VS_CanvasObjId id, const QImage& image)
 {
     if (!VS_Framework::m_pInst)
         return;
-    if (VS_Shader* shader = VS_Framework::m_pInst->CreateTextureShader(bitmap))
-        VS_CanvasObjManager::Instance().AddCanvasObj(id, SmPtr<VS_Shader>(shader), 0.0f);
+    VS_CanvasObjManager& cache = VS_CanvasObjManager::Instance();
+    bool tile = true;
+    if (auto* held = dynamic_cast<VS_TextureShader*>(cache.GetCanvasObj(id, 0.0f, 2.0f).get()))
+        tile = held->GetTile();
+    cache.DestroyAllCanvasObj(id);
+    // A null image (or one too large to hold) gives a payload without pixels:
+    // the fill shows nothing, as a missing file does.
+    std::unique_ptr<BM_VZTBitmap> payload(new BM_VZTBitmap(BM_SystemQt::FromImage(image, false)));
+    VS_Shader* shader = VS_Framework::m_pInst->CreateTextureShader(payload.get());
+    if (!shader)
+        return;
+    auto* texture = dynamic_cast<VS_TextureShader*>(shader);
+    if (!texture) {
+        // Nothing would keep the payload alive for it.
+        delete shader;
+        return;
+    }
+    texture->OwnPayload(std::move(payload));
+    texture->SetTile(tile);
+    cache.AddCanvasObj(id, SmPtr<VS_Shader>(shader), 0.0f);
 }
 
 void CM_ColorCanvasObjRegisterImplementation::DestroyAllCanvasObj(VS_CanvasObjId id)

@@ -12,6 +12,8 @@
 #include "canvas/VS_Shader.h"
 #include "core/base/VS_CanvasObjRegisterIntrf.h"
 
+#include <memory>
+
 
 // What the texture shader needs of a bitmap payload: its display image (the
 // reduced tiled copy when that copy is usable, else the full image). The
@@ -36,7 +38,7 @@ public:
     // Regions are tiled over at most this many cells along each axis.
     static constexpr int kMaxCellsPerAxis = 1024;
 
-    // The shader does not own its payload.
+    // The shader does not own its payload, unless it is given it (OwnPayload).
     explicit VS_TextureShader(BM_VZTBitmap* payload);
     ~VS_TextureShader() override;
 
@@ -62,6 +64,8 @@ public:
     void SetTile(bool tile) { m_tile = tile; }
     bool GetTile() const { return m_tile; }
     BM_VZTBitmap* GetPayload() const { return m_payload; }
+    // The shader keeps payload, the one it was made with, until it dies.
+    void OwnPayload(std::unique_ptr<BM_VZTBitmap> payload);
     // The display list of one copy, null when none is held (not restored).
     VS_Shader* GetTexture() const { return m_texture.Raw(); }
 
@@ -70,6 +74,8 @@ public:
     static void Cells(const VS_Vector& min, const VS_Vector& max, int& x0, int& y0, int& x1, int& y1);
 
 private:
+    // Destroyed after the derived shaders' images of it.
+    std::unique_ptr<BM_VZTBitmap> m_ownedPayload;
     BM_VZTBitmap* m_payload;
     bool m_tile = true;
     UT_CacheablePtr<VS_Shader> m_texture{nullptr, 0, true, false};
@@ -102,8 +108,9 @@ public:
 
     // A gradient shader of the colour from the current framework, cached at scale 0.
     void AddGradientCanvasObj(VS_CanvasObjId id, CM_Color* colour) override;
-    // A texture shader of the payload from the current framework, cached at scale 0.
-    void AddTextureCanvasObj(VS_CanvasObjId id, BM_VZTBitmap* bitmap) override;
+    // A texture shader of a payload made from the image, from the current
+    // framework, cached at scale 0 (replacing the id's shader, its tiling kept).
+    void AddTextureCanvasObj(VS_CanvasObjId id, const QImage& image) override;
     void DestroyAllCanvasObj(VS_CanvasObjId id) override;
     // The cached texture shader of id, when there is one, takes the tiling.
     void SetTile(VS_CanvasObjId id, bool tile) override;

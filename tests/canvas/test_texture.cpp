@@ -4,6 +4,8 @@
 #include "canvas/VS_Framework.h"
 #include "canvas/VS_TextureShader.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -185,13 +187,28 @@ TEST(TextureShader, RegistrationThroughTheFramework)
     } fake;
     VS_Framework::m_pInst = &fake;
     registration->AddGradientCanvasObj(gradientId, nullptr);
-    registration->AddTextureCanvasObj(textureId, FakeAccess::Payload());
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(QColor(200, 40, 10));
+    registration->AddTextureCanvasObj(textureId, image);
     EXPECT_TRUE(dynamic_cast<VS_GradientShader*>(cache.GetCanvasObj(gradientId, 0.0f, 2.0f).get()));
     auto* texture = dynamic_cast<VS_TextureShader*>(cache.GetCanvasObj(textureId, 0.0f, 2.0f).get());
     ASSERT_TRUE(texture);
-    EXPECT_EQ(texture->GetPayload(), FakeAccess::Payload());
+    // The shader's own payload holds the image's pixels.
+    ASSERT_NE(texture->GetPayload(), nullptr);
+    const BM_Bitmap* pixels = texture->GetPayload()->GetBitmap(false);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->GetWidth(), 3u);
+    EXPECT_EQ(pixels->GetHeight(), 2u);
     EXPECT_TRUE(texture->GetTile());
     registration->SetTile(textureId, false);
+    EXPECT_FALSE(texture->GetTile());
+    // A new image replaces the shader; the tiling stays.
+    registration->AddTextureCanvasObj(textureId, image.scaled(5, 4));
+    EXPECT_EQ(cache.Count(textureId), 1u);
+    texture = dynamic_cast<VS_TextureShader*>(cache.GetCanvasObj(textureId, 0.0f, 2.0f).get());
+    ASSERT_TRUE(texture);
+    ASSERT_NE(texture->GetPayload(), nullptr);
+    EXPECT_EQ(texture->GetPayload()->GetBitmap(false)->GetWidth(), 5u);
     EXPECT_FALSE(texture->GetTile());
     registration->SetTile(gradientId, false); // not a texture: nothing
     registration->SetTile(VS_CanvasObjIdFriend::CreateCanvasObjId(-5), true);

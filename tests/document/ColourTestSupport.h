@@ -89,7 +89,7 @@ public:
     RecordingCanvasRegistry() : previous(_instance) { _instance = this; }
     ~RecordingCanvasRegistry() override { _instance = previous; }
     void AddGradientCanvasObj(VS_CanvasObjId id, CM_Color*) override { calls.push_back({'G', Id(id), false}); }
-    void AddTextureCanvasObj(VS_CanvasObjId id, BM_VZTBitmap*) override { calls.push_back({'T', Id(id), false}); }
+    void AddTextureCanvasObj(VS_CanvasObjId id, const QImage&) override { calls.push_back({'T', Id(id), false}); }
     void DestroyAllCanvasObj(VS_CanvasObjId id) override { calls.push_back({'D', Id(id), false}); }
     void SetTile(VS_CanvasObjId id, bool tile) override { calls.push_back({'S', Id(id), tile}); }
     static int Id(VS_CanvasObjId id) { return VS_CanvasObjIdFriend::GetId(id); }

@@ -90,6 +90,43 @@ TEST(TemplateLibraryNames, RenameKeepsTheItemsExtension)
     }
 }
 
+// A rename and the rename back (its undo) leave the node's stored bytes as
+// they were, whether or not the library was ever saved.
+TEST(TemplateLibraryNames, RenamingBackGivesTheStoredBytesBack)
+{
+    TB_CatalogRootNode root(U("Lib"));
+    auto bytes = [](const TB_Node& node) {
+        DB_MemFile file;
+        {
+            CPersistentStore store(&file, true);
+            node.Store(store);
+        }
+        return std::string(reinterpret_cast<const char*>(file.GetBuffer()), file.GetLength());
+    };
+    struct Case {
+        bool catalog;
+        bool saved;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.catalog ? "catalog" : "template") + (c.saved ? ", saved" : ", never saved"));
+        std::unique_ptr<TB_Node> node;
+        if (c.catalog)
+            node = std::make_unique<TB_CatalogNode>(&root, U("Animals"), false);
+        else
+            node = std::make_unique<TB_VorlZaskTemplate>(&root, U("Bird.vzt"), false);
+        if (c.saved)
+            node->SaveWasSuccessfull();
+        const UT_String name = node->GetName();
+        const std::string before = bytes(*node);
+        ASSERT_TRUE(node->Rename(U("Eagle")));
+        EXPECT_TRUE(node->IsRename());
+        EXPECT_EQ(node->GetSavedName().utf8(), name.utf8()) << "the file keeps its name until the save";
+        ASSERT_TRUE(node->Rename(name));
+        EXPECT_FALSE(node->IsRename());
+        EXPECT_EQ(bytes(*node), before);
+    }
+}
+
 TEST(TemplateLibraryNames, SavePathsAvoidNamesInUseAndEnd)
 {
     TestTempDir tmp;

@@ -262,6 +262,50 @@ TEST_F(Clipboard, APasteInsideACallersOpenMarkJoinsIt)
     EXPECT_EQ(Undo().GetUndoLabel(), UT_String("Paste"));
 }
 
+// The sheet's own paste (overwriting, drawings by the item's mode) into an
+// element without cells, from the sheet's cursor (keeping the item's
+// options) and onto given columns: undo takes the pasted drawings out of
+// the element again, so a save writes none of their files, and the bytes
+// are as before.
+TEST_F(Clipboard, UndoOfAPasteIntoAnElementWithoutCellsTakesItsDrawingsOut)
+{
+    Copy(anna, 0, 1);
+    for (const bool fromCursor : {true, false}) {
+        SCOPED_TRACE(fromCursor ? "from the cursor" : "onto a column");
+        AS_VectorGraphicLevelObj* carl = AddVector(fromCursor ? "Carl" : "Dora");
+        ASSERT_EQ(carl->GetCommon()->GetDrawingCount(), 0u);
+        ASSERT_TRUE(carl->GetCells().empty());
+        UndoRoundTrip trip = Trip({carl});
+        DD_DropMode mode = Mode();
+        mode.SetWriteMode(DD_DropMode::kOverwrite);
+        mode.SetDrawingMode(2);
+        UndoRoundTripHooks hooks;
+        hooks.afterDo = [&] {
+            for (const std::string& name : Names(carl, 0, 2))
+                EXPECT_FALSE(name.empty()) << "both cells pasted";
+            EXPECT_EQ(carl->GetCommon()->GetDrawingCount(), 2u);
+        };
+        hooks.afterUndo = [&] {
+            EXPECT_EQ(carl->GetCommon()->GetDrawingCount(), 0u) << "no pasted drawing stays in the element";
+            EXPECT_TRUE(carl->GetCells().empty());
+        };
+        hooks.afterRedo = hooks.afterDo;
+        const auto result = trip.Run(
+            [&] {
+                if (fromCursor) {
+                    AS_CellIterator cursor = Select(carl, 0, 0);
+                    unsigned frames = 0, levels = 0;
+                    ASSERT_TRUE(DC_ClipBoardInfo::PasteFromClipboard(project.get(), cursor, mode, true, frames, levels));
+                } else {
+                    ASSERT_TRUE(DC_ClipBoardInfo::PasteFromClipboard(project.get(), scene, Order(), {Column(carl)}, 0,
+                                                                     mode, false));
+                }
+            },
+            hooks);
+        EXPECT_TRUE(result.recorded);
+    }
+}
+
 TEST_F(Clipboard, TheLibraryFormsCarryAPayloadBothWays)
 {
     std::unique_ptr<DB_MemFile> snapshot(DD_DragUtilCmd::StoreSelection(At(anna, 0, 2), DD_DragMode(false), Mode()));

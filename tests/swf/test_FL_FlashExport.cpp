@@ -412,6 +412,39 @@ TEST(FlashExport, DrawingPlacedBehindTheCameraKeepsTheDepthsOfItsTexts)
         }
 }
 
+// A bitmap behind the camera is left out of the frame: the export goes on,
+// a bitmap in front shows, and the levels above keep their depths.
+TEST(FlashExport, BitmapBehindTheCameraIsLeftOutOfTheFrame)
+{
+    SceneBuilder s;
+    AS_CameraLevelObj* camera = s.Camera("camera");
+    s.Scene().SetCurrentCamera(camera);
+    auto addBitmap = [&](const char* name, int id, double z) {
+        auto picture = std::make_unique<BM_PixelMap<BM_PixelRgb24>>(16, 16);
+        for (unsigned y = 0; y < 16; ++y)
+            for (unsigned x = 0; x < 16; ++x)
+                picture->SetPixelAt(x, y, BM_PixelRgb24{200, 90, 30});
+        auto* bitmap = AS_BitmapLevelObj::BuildLevel(UT_String(name), DopeSheetLevelId(id));
+        const DopeSheetDrawingId photo = bitmap->CreateDrawing();
+        bitmap->GetDrawing(photo)->SetDrawingObj(new GR_BitmapDrawingObj(new BM_VZTBitmap(picture.release())));
+        bitmap->SetCellDrawingId(photo, 0, 2);
+        bitmap->SetOffsetFB(z);
+        s.Scene().AddLevel(bitmap, false);
+    };
+    addBitmap("behind", 500, camera->GetPositionFB() + 400);
+    addBitmap("front", 501, 0);
+    s.Drawing("above", 0, 600, 0, 1, CM_Rgba(0, 200, 0, 255), 150, 2);
+    auto e = Export(s);
+    ASSERT_TRUE(e->written) << "a bitmap behind the camera does not stop the export";
+    ASSERT_EQ(e->frames.size(), 2u);
+    for (size_t frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        const DisplayList& f = e->frames.at(frame);
+        ASSERT_EQ(f.size(), 2u) << "the bitmap in front and the level above";
+        EXPECT_EQ(f.rbegin()->first, 3) << "the level above keeps its depth";
+    }
+}
+
 // A flattened colour-transform group is one shape carrying the folded
 // transform; the same group unflattened places its members one by one.
 TEST(FlashExport, FlattenedColourTransformIsOneShape)

@@ -284,7 +284,7 @@ TEST(DrawingModel, AllDataStrokesAndClear)
 class RecordingRegister : public VS_CanvasObjRegisterIntrf {
 public:
     void AddGradientCanvasObj(VS_CanvasObjId, CM_Color*) override {}
-    void AddTextureCanvasObj(VS_CanvasObjId, BM_VZTBitmap*) override {}
+    void AddTextureCanvasObj(VS_CanvasObjId, const QImage&) override {}
     void DestroyAllCanvasObj(VS_CanvasObjId id) override { destroyed.push_back(VS_CanvasObjIdFriend::GetId(id)); }
     void SetTile(VS_CanvasObjId, bool) override {}
     std::vector<int> destroyed;

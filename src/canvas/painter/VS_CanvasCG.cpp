@@ -2,6 +2,7 @@
 
 #include "canvas/VS_CanvasObj.h"
 #include "canvas/VS_RenderContext.h"
+#include "canvas/VS_ScanConvert.h"
 #include "canvas/painter/VS_ShadersCG.h"
 #include "core/platform/PL_KeptFrameRegion.h"
 #include "core/settings/PR_Preferences.h"
@@ -379,11 +380,31 @@ void VS_CanvasCG::StrokeShape(const QPainterPath& path)
     if (!m_context)
         return;
     QPen pen(ToColour(m_strokeColour));
-    pen.setWidthF(m_lineWidth);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     NoteDrawn(path, 0.5 * std::max(1.0, double(m_lineWidth)));
-    m_context->strokePath(path, pen);
+    if (m_context->testRenderHint(QPainter::Antialiasing)) {
+        pen.setWidthF(m_lineWidth);
+        m_context->strokePath(path, pen);
+        return;
+    }
+    // Unsmoothed (the picking pass, whose colours must come back exact), the
+    // raster engine paints a pen under a pixel wide with its colour scaled by
+    // the width: another object's index. Such a line covers one whole pixel
+    // instead, as on OpenGL. A point within VS_Scan::kEdgeTolerance of a
+    // pixel edge is taken as on it, as the other picking rasters take it, so
+    // the line lands in the row and column the window draws it in.
+    pen.setWidthF(std::max(1.0f, m_lineWidth));
+    QPainterPath snapped = path;
+    auto snap = [](qreal c) {
+        const qreal whole = std::round(c);
+        return std::abs(c - whole) <= qreal(VS_Scan::kEdgeTolerance) ? whole : c;
+    };
+    for (int i = 0; i < snapped.elementCount(); ++i) {
+        const QPainterPath::Element e = snapped.elementAt(i);
+        snapped.setElementPositionAt(i, snap(e.x), snap(e.y));
+    }
+    m_context->strokePath(snapped, pen);
 }
 
 std::vector<QPointF> VS_CanvasCG::Gather(unsigned count, const VS_Vector* v) const

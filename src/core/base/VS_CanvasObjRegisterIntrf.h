@@ -7,14 +7,16 @@
 
 #include "core/geometry/VS_RGBA.h"
 
-class BM_VZTBitmap;
 class CM_Color;
+class QImage;
 
 class VS_CanvasObjRegisterIntrf {
 public:
     virtual ~VS_CanvasObjRegisterIntrf() = default;
     virtual void AddGradientCanvasObj(VS_CanvasObjId id, CM_Color* colour) = 0;
-    virtual void AddTextureCanvasObj(VS_CanvasObjId id, BM_VZTBitmap* bitmap) = 0;
+    // The texture shader of the image (the shader keeps its own copy of the
+    // pixels); a second call for the id replaces the image, keeping the tiling.
+    virtual void AddTextureCanvasObj(VS_CanvasObjId id, const QImage& image) = 0;
     virtual void DestroyAllCanvasObj(VS_CanvasObjId id) = 0;
     virtual void SetTile(VS_CanvasObjId id, bool tile) = 0;
 

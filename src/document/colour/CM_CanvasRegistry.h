@@ -9,7 +9,7 @@
 class VS_NullCanvasObjRegister : public VS_CanvasObjRegisterIntrf {
 public:
     void AddGradientCanvasObj(VS_CanvasObjId, CM_Color*) override {}
-    void AddTextureCanvasObj(VS_CanvasObjId, BM_VZTBitmap*) override {}
+    void AddTextureCanvasObj(VS_CanvasObjId, const QImage&) override {}
     void DestroyAllCanvasObj(VS_CanvasObjId) override {}
     void SetTile(VS_CanvasObjId, bool) override {}
     static VS_NullCanvasObjRegister* Get();

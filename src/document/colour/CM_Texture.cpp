@@ -208,10 +208,8 @@ CM_ShareTextureData::~CM_ShareTextureData()
 
 void CM_ShareTextureData::Register()
 {
-    // The image lives in this layer as a QImage; the bitmap payload the
-    // canvas's texture shader takes belongs to the bitmap library above, so
-    // the shader is registered under the id without one for now.
-    CM_CanvasRegistry()->AddTextureCanvasObj(m_canvasObjId, nullptr);
+    // The screens paint the fill from the shader registered under the id.
+    CM_CanvasRegistry()->AddTextureCanvasObj(m_canvasObjId, m_image.GetImage());
 }
 
 void CM_ShareTextureData::Store(CPersistentStore& store) const

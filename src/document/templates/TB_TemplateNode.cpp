@@ -80,6 +80,7 @@ void TB_Node::Load(CPersistentStore& store)
         store >> m_savedName;
     else
         m_savedName.clear();
+    m_savedNameFromRename = false;
     uint32_t type = 0;
     store >> m_name >> m_id >> m_extension >> m_savePath >> type;
     // The class decides what the node is; a record naming another kind
@@ -134,6 +135,7 @@ void TB_Node::SaveWasSuccessfull()
 {
     m_modified = false;
     m_savedName = m_name;
+    m_savedNameFromRename = false;
 }
 
 void TB_Node::SetParentNode(TB_CatalogNode* parent) { m_parent = parent; }
@@ -223,9 +225,15 @@ bool TB_Node::Rename(const UT_String& newName)
     }
     if (UT_CompareNoCase(result, m_name) == 0)
         return false;
-    if (m_savedName.empty())
+    if (m_savedName.empty()) {
         m_savedName = m_name;
+        m_savedNameFromRename = true;
+    }
     m_name = result;
+    if (m_savedNameFromRename && m_name == m_savedName) {
+        m_savedName.clear();
+        m_savedNameFromRename = false;
+    }
     m_modified = true;
     return true;
 }

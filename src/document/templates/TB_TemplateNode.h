@@ -153,6 +153,9 @@ protected:
     TB_Node* m_parent = nullptr; // not owned
     UT_String m_name;
     UT_String m_savedName;
+    // m_savedName was empty before a rename set it: renaming back to it
+    // empties it again, so that a rename and its undo leave the node as it was.
+    bool m_savedNameFromRename = false;
     UT_String m_savePath;
     UT_String m_thumbnailPath;
     UT_String m_extension;

@@ -519,6 +519,31 @@ bool FL_FlashExport::ShouldBeExportedAsSprite(AS_DopeSheetLevelObj* level, unsig
 bool FL_FlashExport::RenderLevels(flaFrame& movieFrame, unsigned frame, const FL_Info::LevelList& list,
                                   unsigned& depth, unsigned parentItem)
 {
+    // A level left out of this frame (its placement refused: behind the
+    // camera) keeps the depths counted for it, and what it would have
+    // clipped is not shown unclipped; the group's depths stay taken so the
+    // levels above do not move. False when the list is used up.
+    auto leaveOut = [&](size_t& i) {
+        AS_DopeSheetLevelObj* level = list[i].first;
+        const FL_Info& info = *list[i].second;
+        const int own = DepthsOf(level, info, frame);
+        depth += unsigned(own);
+        if (info.numberToMask <= 0)
+            return true;
+        // The entries that take the rest of the group's depths (a drawing
+        // with texts takes several); sounds in between take none and still
+        // play.
+        const int rest = std::max(0, info.numberToMask - own);
+        depth += unsigned(rest);
+        for (int left = rest; left > 0 && i + 1 < list.size();) {
+            ++i;
+            AS_DopeSheetLevelObj* skipped = list[i].first;
+            if (kindOf(skipped) == AS_DopeSheetLevelType::kSound)
+                ExportSoundLevel(movieFrame, *list[i].second, skipped, parentItem);
+            left -= DepthsOf(skipped, *list[i].second, frame);
+        }
+        return i + 1 < list.size();
+    };
     for (size_t i = 0; i < list.size(); ++i) {
         AS_DopeSheetLevelObj* level = list[i].first;
         const FL_Info& info = *list[i].second;
@@ -527,35 +552,22 @@ bool FL_FlashExport::RenderLevels(flaFrame& movieFrame, unsigned frame, const FL
             if (!ExportDrawingLevel(movieFrame, info, depth, level, parentItem)) {
                 if (m_drawingExporter->IsOutOfMemory())
                     return false;
-                // The empty place keeps the depths counted for it (its
-                // shape's and its texts', when its placement was refused),
-                // and what it would have clipped is not shown unclipped; the
-                // group's depths stay taken so the levels above do not move.
-                const int own = DepthsOf(level, info, frame);
-                depth += unsigned(own);
-                if (info.numberToMask > 0) {
-                    // The entries that take the rest of the group's depths
-                    // (a drawing with texts takes several); sounds in between
-                    // take none and still play.
-                    const int rest = std::max(0, info.numberToMask - own);
-                    depth += unsigned(rest);
-                    for (int left = rest; left > 0 && i + 1 < list.size();) {
-                        ++i;
-                        AS_DopeSheetLevelObj* skipped = list[i].first;
-                        if (kindOf(skipped) == AS_DopeSheetLevelType::kSound)
-                            ExportSoundLevel(movieFrame, *list[i].second, skipped, parentItem);
-                        left -= DepthsOf(skipped, *list[i].second, frame);
-                    }
-                    if (i + 1 >= list.size())
-                        return true;
-                }
+                if (!leaveOut(i))
+                    return true;
             }
             break;
-        case AS_DopeSheetLevelType::kBitmap:
-            if (!ExportBitmapLevel(movieFrame, info, depth, level, parentItem))
+        case AS_DopeSheetLevelType::kBitmap: {
+            bool placed = true;
+            if (!ExportBitmapLevel(movieFrame, info, depth, level, parentItem, placed))
                 return false;
+            if (!placed) {
+                if (!leaveOut(i))
+                    return true;
+                break;
+            }
             ++depth;
             break;
+        }
         case AS_DopeSheetLevelType::kSound: ExportSoundLevel(movieFrame, info, level, parentItem); break;
         case AS_DopeSheetLevelType::kPeg:
         case AS_DopeSheetLevelType::kCamera: ++depth; break;
@@ -636,15 +648,19 @@ bool FL_FlashExport::ExportDrawingLevel(flaFrame& movieFrame, const FL_Info& inf
 }
 
 bool FL_FlashExport::ExportBitmapLevel(flaFrame& movieFrame, const FL_Info& info, unsigned depth,
-                                       AS_DopeSheetLevelObj* level, unsigned parentItem)
+                                       AS_DopeSheetLevelObj* level, unsigned parentItem, bool& placed)
 {
+    placed = true;
     auto* drawings = dynamic_cast<AS_DrawingLevelObj*>(level);
     const unsigned code = GetLevelCostCode(level, info, parentItem);
     if (!drawings || !drawings->GetDrawing(info.frame))
         return true;
     std::unique_ptr<flaMatrix> matrix(LevelMatrix(info));
-    if (!matrix)
-        return false;
+    if (!matrix) {
+        // Behind the camera in this frame: left out of it, not a failure.
+        placed = false;
+        return true;
+    }
     return m_bitmapExporter->ExportLevel(movieFrame, info.frame, matrix.get(), *drawings, code, int(depth),
                                          info.GetFlaColorTransform(), info.numberToMask);
 }

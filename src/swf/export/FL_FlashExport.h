@@ -143,8 +143,10 @@ private:
     flaMatrix* LevelMatrix(const FL_Info& info) const;
     bool ExportDrawingLevel(flaFrame& movieFrame, const FL_Info& info, unsigned& depth, AS_DopeSheetLevelObj* level,
                             unsigned parentItem);
+    // False when the bitmap exporter fails; placed false when the level's
+    // placement is refused in this frame (nothing exported, no failure).
     bool ExportBitmapLevel(flaFrame& movieFrame, const FL_Info& info, unsigned depth, AS_DopeSheetLevelObj* level,
-                           unsigned parentItem);
+                           unsigned parentItem, bool& placed);
     void ExportSoundLevel(flaFrame& movieFrame, const FL_Info& info, AS_DopeSheetLevelObj* level,
                           unsigned parentItem);
     void ExportMediaLevelAsSprite(flaFrame& movieFrame, unsigned frame, const FL_Info& info, unsigned depth,

@@ -443,10 +443,12 @@ void GR_VectorDrawingObj::BuildColorRecoveryMap(CPersistentStore& store, CM_Colo
         }
     };
     collect(*this, true);
-    for (const GR_TextNode* t = GetBottomTextNode(); t; t = t->GetNextTextNode()) {
-        if (auto* outlines = dynamic_cast<const GR_VectorDrawingObj*>(t->GetTextLayer()->getCachedDrawing()))
-            collect(*outlines, false);
-    }
+    // The texts' colours from the texts themselves: their outlines exist only
+    // once drawn, and the stored bytes must not depend on that.
+    for (const GR_TextNode* t = GetBottomTextNode(); t; t = t->GetNextTextNode())
+        if (const GR_TextLayer* text = t->GetTextLayer())
+            for (long long id : text->getFillColors())
+                makeEntry(UT_Id::FromInt64(id));
 }
 
 void GR_VectorDrawingObj::Store(CPersistentStore& store) const

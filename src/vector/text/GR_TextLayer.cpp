@@ -1436,6 +1436,23 @@ bool GR_TextLayer::setFont(unsigned font) { touch(); return m_selection.setFont(
 bool GR_TextLayer::setKerning(int amount) { touch(); return m_selection.setKerning(amount); }
 bool GR_TextLayer::setFillColor(long long colour) { touch(); return m_selection.setFillColor(colour); }
 
+std::set<long long> GR_TextLayer::getFillColors() const
+{
+    // A walk over a copy: the layer's own caret stays where it is.
+    TextStream copy(m_stream);
+    TextCursor walk(copy);
+    walk.reset(false);
+    std::set<long long> colours;
+    while (!walk.atEnd()) {
+        const uint32_t n = walk.getCharCntInCurrentRecord();
+        if (n != 0xFFFFFFFFu && n > 0)
+            colours.insert(walk.getState().fillColor);
+        if (!walk.skipRecord())
+            break;
+    }
+    return colours;
+}
+
 bool GR_TextLayer::goToFirstChar()
 {
     m_selection.setSelection(m_selection.getStart(), 0);

@@ -413,6 +413,9 @@ public:
     // The outlines of the text, made by the layout; owned. Every change of
     // content, format or paragraph drops it.
     CPersistentObjBase* getCachedDrawing() const { return m_drawing.get(); }
+    // The fill colour ids its characters are drawn in (none for an empty
+    // text), read from the text itself whether or not outlines were made.
+    std::set<long long> getFillColors() const;
     void setCachedDrawing(CPersistentObjBase* drawing) { m_drawing.reset(drawing); }
     bool isChanged() const { return m_changed; }
     // Told of every text layer being destroyed (caches keyed by layer drop

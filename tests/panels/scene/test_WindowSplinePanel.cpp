@@ -290,7 +290,15 @@ TEST_F(WindowSplinePanel, OutOfRangeParametersWarnAndChangeNothing)
         EXPECT_TRUE(UndoRoundTrip(*doc.project).Store() == before) << "the point is as it was";
         EXPECT_EQ(Text(row.field), shown);
         EXPECT_FLOAT_EQ(Point(2)->GetTension(), 0.25f);
-        VZ_WAIT_TRUE(Field(row.field)->hasFocus());
+        // The field keeps the focus of its window; the window has it back
+        // once the box is gone and the window is active again (on a busy
+        // display the window manager may be slow to hand activation back).
+        VZ_WAIT_TRUE(QApplication::activeModalWidget() == nullptr);
+        QWidget* window = Field(row.field)->window();
+        EXPECT_EQ(window->focusWidget(), Field(row.field));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_TRUE(Field(row.field)->hasFocus());
     }
     // The bounds themselves are values.
     const auto trip = UndoRoundTrip(*doc.project).Run([&] { Type("tension", "-1"); });

@@ -3,6 +3,7 @@
 // and on the QPainter canvas. Painted squares, a gradient, a texture, text,
 // hairlines and translucent pencil lines that overlap: the frames agree but
 // for edges, and the overlapping pencil lines cover their crossing once on
+// all three. A texture tiled 4 x 3 times over a square shows in every cell on
 // all three.
 
 #include "render/SceneTestSupport.h"
@@ -25,6 +26,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 using namespace st;
 
@@ -66,6 +68,18 @@ bool OnEdge(const QImage& image, int x, int y)
     return false;
 }
 
+const QRgb kOrange = qRgb(240, 120, 0), kDark = qRgb(20, 20, 20);
+
+// 8 x 8 pixels: orange and dark quarters, orange top left.
+QImage Checker()
+{
+    QImage checker(8, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            checker.setPixel(x, y, (x / 4 + y / 4) % 2 ? kDark : kOrange);
+    return checker;
+}
+
 // Model units: the camera frame is about 2,400 units wide at depth 0.
 struct ParityScene {
     ParityScene()
@@ -79,11 +93,7 @@ struct ParityScene {
         CM_Palette* palette = s.Palettes()->CreateNewPalette(UT_String("G"), UT_String("s"));
         const CM_Rgba blue(30, 60, 220, 255);
         CM_Color* gradient = rt::AddColour(palette, CM_Rgba(250, 200, 0, 255), CM_Color::LinearGradient, &blue);
-        QImage checker(8, 8, QImage::Format_ARGB32);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                checker.setPixel(x, y, (x / 4 + y / 4) % 2 ? qRgb(20, 20, 20) : qRgb(240, 120, 0));
-        auto* texture = new CM_Texture(palette->GetCurrentStyleId(), UT_String("t"), checker, false);
+        auto* texture = new CM_Texture(palette->GetCurrentStyleId(), UT_String("t"), Checker(), false);
         palette->AddColor(texture);
         const CM_ColorId_t ink = s.Colour(CM_Rgba(20, 20, 120, 128))->GetColorId();
         const CM_ColorId_t hair = s.Colour(CM_Rgba(0, 0, 0, 255))->GetColorId();
@@ -119,6 +129,9 @@ struct ParityScene {
         text->setFillColor(static_cast<long long>(s.Colour(CM_Rgba(20, 120, 40, 255))->GetColorId().Value()));
         text->setTransform(GR_Matrix2x3(1, 0, 0, 1, -300, -1050));
     }
+    // The texture's square's top-left and bottom-right corners.
+    static std::vector<GR_Point2d> Points() { return {GR_Point2d(-1000, -200), GR_Point2d(-400, -700)}; }
+
     static void Paint(GR_Layer* layer, const GR_Point2d& at, const UT_SharedPtr<GR_Color>& colour)
     {
         if (const GR_Contour* face = rt::FaceAt(layer, at))
@@ -129,12 +142,52 @@ struct ParityScene {
     SceneBuilder s;
 };
 
-// Device pixels of the pencil lines' crossing and of a point on one line only.
-struct Probes {
-    GR_Point2d crossing, single;
-    GR_Point2d textureMin, textureMax;
+// A square of 2,400 x 1,800 units painted with an 8 x 8 checker tiled in
+// 4 x 3 cells of 600 units.
+struct TiledScene {
+    static constexpr double kLeft = -1200, kBottom = -900, kCell = 600;
+    TiledScene()
+    {
+        auto* art = s.Drawing("art", 0, 0, 0, 0, CM_Rgba(40, 160, 60, 255), 60);
+        s.Scene().SetCurrentCamera(s.Camera("camera"));
+        auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(art->GetDrawing(0u)->GetDrawingObj());
+        CM_Palette* palette = s.Palettes()->CreateNewPalette(UT_String("T"), UT_String("s"));
+        auto* texture = new CM_Texture(palette->GetCurrentStyleId(), UT_String("t"), Checker(), true);
+        palette->AddColor(texture);
+        GR_Layer* fills = rt::AddLayer(*drawing);
+        const double right = kLeft + 4 * kCell, top = kBottom + 3 * kCell;
+        rt::AddRing(fills, {{kLeft, kBottom}, {right, kBottom}, {right, top}, {kLeft, top}});
+        if (const GR_Contour* face = rt::FaceAt(fills, GR_Point2d(0, 0)))
+            const_cast<GR_Contour*>(face)->SetContourColor(
+                GR_Color::CreateWith(texture->GetColorId(), GR_Matrix2x3(kCell, 0, 0, kCell, kLeft, kBottom)));
+    }
+    // Per cell, row by row from the bottom: points a quarter of the cell in
+    // from its left and its right side, at a quarter of its height, either
+    // side of the checker's middle column.
+    static std::vector<GR_Point2d> Points()
+    {
+        std::vector<GR_Point2d> points;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 4; ++i) {
+                const double x = kLeft + i * kCell, y = kBottom + (j + 0.25) * kCell;
+                points.emplace_back(x + kCell / 4, y);
+                points.emplace_back(x + kCell * 3 / 4, y);
+            }
+        return points;
+    }
+
+    MediaDrop drop;
+    SceneBuilder s;
 };
 
+// Device pixels of the pencil lines' crossing and of a point on one line
+// only, and those of the scene's own points.
+struct Probes {
+    GR_Point2d crossing, single;
+    std::vector<GR_Point2d> points;
+};
+
+template <class Scene>
 QImage Render(Kind kind, bool& valid, Probes* probes = nullptr)
 {
     valid = true;
@@ -155,7 +208,7 @@ QImage Render(Kind kind, bool& valid, Probes* probes = nullptr)
         canvas = screen->canvas();
     }
     // Made after the framework, which learns of the colours as they are made.
-    ParityScene scene;
+    Scene scene;
     QImage image(int(W), int(H), QImage::Format_RGB32);
     {
         VS_FrameRenderer fr;
@@ -174,8 +227,11 @@ QImage Render(Kind kind, bool& valid, Probes* probes = nullptr)
         if (probes) {
             fr.GetGraphicOps()->WorldToDevice(GR_Point2d(600, 400), probes->crossing);
             fr.GetGraphicOps()->WorldToDevice(GR_Point2d(350, 250), probes->single);
-            fr.GetGraphicOps()->WorldToDevice(GR_Point2d(-1000, -200), probes->textureMin);
-            fr.GetGraphicOps()->WorldToDevice(GR_Point2d(-400, -700), probes->textureMax);
+            for (const GR_Point2d& p : Scene::Points()) {
+                GR_Point2d device;
+                fr.GetGraphicOps()->WorldToDevice(p, device);
+                probes->points.push_back(device);
+            }
         }
         image = screen ? screen->Image()
                        : static_cast<SR_BitMapCanvasQImage*>(canvas)->GetImage()->convertToFormat(QImage::Format_RGB32);
@@ -190,53 +246,45 @@ TEST(FrameRendererParity, SoftwareGLAndQPainterAgree)
 {
     bool valid = true;
     Probes at;
-    const QImage software = Render(Kind::Software, valid, &at);
-    const QImage painter = Render(Kind::Painter, valid);
-    const QImage gl = Render(Kind::GL, valid);
+    const QImage software = Render<ParityScene>(Kind::Software, valid, &at);
+    const QImage painter = Render<ParityScene>(Kind::Painter, valid);
+    const QImage gl = Render<ParityScene>(Kind::GL, valid);
     if (std::getenv("VZ_WRITE_PARITY")) {
         software.save("/tmp/parity_software.png");
         painter.save("/tmp/parity_painter.png");
         if (valid)
             gl.save("/tmp/parity_gl.png");
     }
-    // The screen canvases show no texture fills yet (the colour model registers
-    // texture shaders without their image): the texture's square is compared
-    // in software only, against the checker.
-    auto inTexture = [&at](int x, int y) {
-        return x >= at.textureMin.x - 2 && x <= at.textureMax.x + 2 && y >= at.textureMin.y - 2 &&
-               y <= at.textureMax.y + 2;
-    };
-    auto masked = [&](const QImage& image) {
-        QImage out = image;
-        for (int y = 0; y < out.height(); ++y)
-            for (int x = 0; x < out.width(); ++x)
-                if (inTexture(x, y))
-                    out.setPixel(x, y, software.pixel(x, y));
-        return out;
-    };
-    const QImage painterMasked = masked(painter), glMasked = valid ? masked(gl) : QImage();
-    EXPECT_GT(PSNR(software, painterMasked), 30.0) << "software and QPainter";
-    EXPECT_NEAR(ComparePSNR(software, painterMasked), PSNR(software, painterMasked), 0.5) << "as ImageMagick reads the PNGs";
+    // The texture's checker, magnified about three times, has its edges
+    // sampled otherwise by the QPainter canvas: a little under GL's figure.
+    EXPECT_GT(PSNR(software, painter), 29.0) << "software and QPainter";
+    EXPECT_NEAR(ComparePSNR(software, painter), PSNR(software, painter), 0.5) << "as ImageMagick reads the PNGs";
     if (valid) {
-        EXPECT_GT(PSNR(software, glMasked), 30.0) << "software and GL";
-        EXPECT_GT(ComparePSNR(software, glMasked), 30.0);
+        EXPECT_GT(PSNR(software, gl), 30.0) << "software and GL";
+        EXPECT_GT(ComparePSNR(software, gl), 30.0);
     }
-    {
-        const int qx = int((at.textureMin.x * 3 + at.textureMax.x) / 4), qy = int((at.textureMin.y * 3 + at.textureMax.y) / 4);
-        EXPECT_LE(sw::Distance(software.pixel(qx, qy), qRgb(240, 120, 0)), 8) << "the checker's top-left quarter";
-        const int rx = int((at.textureMin.x + at.textureMax.x * 3) / 4);
-        EXPECT_LE(sw::Distance(software.pixel(rx, qy), qRgb(20, 20, 20)), 8) << "its top-right quarter";
+    // The texture shows its checker on every canvas.
+    ASSERT_EQ(at.points.size(), 2u);
+    const GR_Point2d min = at.points[0], max = at.points[1];
+    const int qx = int((min.x * 3 + max.x) / 4), qy = int((min.y * 3 + max.y) / 4);
+    const int rx = int((min.x + max.x * 3) / 4);
+    for (const QImage* image : {&software, &painter, &gl}) {
+        if (image == &gl && !valid)
+            continue;
+        const char* which = image == &software ? "software" : image == &gl ? "GL" : "QPainter";
+        EXPECT_LE(sw::Distance(image->pixel(qx, qy), kOrange), 8) << which << ": the checker's top-left quarter";
+        EXPECT_LE(sw::Distance(image->pixel(rx, qy), kDark), 8) << which << ": its top-right quarter";
     }
 
-    for (const QImage* other : {&painterMasked, &glMasked}) {
-        if (other == &glMasked && !valid)
+    for (const QImage* other : {&painter, &gl}) {
+        if (other == &gl && !valid)
             continue;
         int offEdge = 0;
         for (int y = 0; y < int(H); ++y)
             for (int x = 0; x < int(W); ++x)
                 if (sw::Distance(software.pixel(x, y), other->pixel(x, y)) > 40 && !OnEdge(software, x, y))
                     ++offEdge;
-        EXPECT_LE(offEdge, 0) << (other == &glMasked ? "GL" : "QPainter") << ": differences away from edges";
+        EXPECT_LE(offEdge, 0) << (other == &gl ? "GL" : "QPainter") << ": differences away from edges";
     }
 
     // Translucent pencil lines of one colour cover their crossing once.
@@ -250,5 +298,28 @@ TEST(FrameRendererParity, SoftwareGLAndQPainterAgree)
         const QRgb one = image->pixel(sx, sy), both = image->pixel(cx, cy);
         EXPECT_GT(sw::Distance(one, image->pixel(2, 2)), 30) << which << ": the line shows";
         EXPECT_LE(sw::Distance(one, both), 6) << which;
+    }
+}
+
+TEST(FrameRendererParity, ATiledTextureFillsEveryCellOnEveryCanvas)
+{
+    bool valid = true;
+    Probes at;
+    const QImage software = Render<TiledScene>(Kind::Software, valid, &at);
+    const QImage painter = Render<TiledScene>(Kind::Painter, valid);
+    const QImage gl = Render<TiledScene>(Kind::GL, valid);
+    ASSERT_EQ(at.points.size(), 24u);
+    for (const QImage* image : {&software, &painter, &gl}) {
+        if (image == &gl && !valid)
+            continue;
+        const char* which = image == &software ? "software" : image == &gl ? "GL" : "QPainter";
+        for (size_t c = 0; c < 12; ++c) {
+            const GR_Point2d& l = at.points[2 * c];
+            const GR_Point2d& r = at.points[2 * c + 1];
+            const QRgb a = image->pixel(int(l.x), int(l.y)), b = image->pixel(int(r.x), int(r.y));
+            // The cell's lower row of quarters: dark then orange.
+            EXPECT_LE(sw::Distance(a, kDark), 8) << which << ", cell " << c << " left";
+            EXPECT_LE(sw::Distance(b, kOrange), 8) << which << ", cell " << c << " right";
+        }
     }
 }

@@ -123,11 +123,6 @@ struct Scene {
     GR_VectorDrawingObj* drawing = nullptr;
 };
 
-// The QPainter back end's picking pass finds fills where they are but
-// answers lines with the record of another object, so the cases that pick
-// lines run on OpenGL.
-bool PicksLines(Backend backend) { return backend == Backend::OpenGL; }
-
 class Dropper : public testing::TestWithParam<Backend> {};
 
 TEST_P(Dropper, TakesTheColourUnderThePointerOrLeavesThePenAlone)
@@ -139,23 +134,20 @@ TEST_P(Dropper, TakesTheColourUnderThePointerOrLeavesThePenAlone)
         const char* what;
         QPoint at;
         CM_ColorId_t expected;  // the pen's colour afterwards
-        bool line = false;      // the case picks a line
     };
     const std::vector<Case> cases = {
-        {"the line over the fill", {60, 60}, scene.blue, true},
+        {"the line over the fill", {60, 60}, scene.blue},
         {"the fill beside the line", {60, 35}, scene.red},
         {"a corrected colour", {160, 60}, scene.green},
         {"a texture", {260, 60}, scene.other},
         {"a fill without colour", {60, 170}, scene.other},
         {"empty paper", {250, 200}, scene.other},
-        {"beside the thin line", {170, 180}, scene.other, true},
+        {"beside the thin line", {170, 180}, scene.other},
     };
     const auto before = StoredDrawingRecord(*scene.drawing);
     const size_t steps = t.Undo().GetUndoCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.line && !PicksLines(GetParam()))
-            continue;
         t.SetPen(6, 2, scene.other);
         PenObserver observer;
         QTest::mouseClick(t.editor.Canvas(), Qt::LeftButton, {}, c.at);
@@ -203,8 +195,6 @@ TEST_P(Dropper, WorksOnALockedDrawing)
 
 TEST_P(Dropper, ThePickingObjectFindsALineFivePixelsAwayTheDropperOnlyExactlyUnder)
 {
-    if (!PicksLines(GetParam()))
-        GTEST_SKIP() << "the QPainter picking pass gives lines the index of another object";
     dtt::ToolEditor t(GetParam(), M::kDropper);
     Scene scene(t);
     // Where the dropper takes the line: exactly under the pointer only.

@@ -11,6 +11,10 @@
 #include "support/UndoRoundTrip.h"
 
 #include "core/commands/UT_UndoRedoManager.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
+#include "document/colour/CM_ColorDefs.h"
+#include "document/colour/CM_PaletteList.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "document/drawings/AS_DrawingLevelObj.h"
 #include "document/project/CAnimationSetObj.h"
@@ -244,6 +248,39 @@ TEST(RepositionAllToolWindow, EachHandleDragChangesEveryUnlockedDrawingOnceAsOne
         ASSERT_NE(textAfter, nullptr);
         EXPECT_FALSE(textAfter->getTransform() == textBefore) << row.drag << ": the text follows";
     }
+}
+
+// A text in the palette list's fixed "DefaultColor" moves with the rest:
+// undo and redo give the bytes of before and after, palettes included (no
+// palette gained on the way that redo would not bring again).
+TEST(RepositionAllToolWindow, ATextInTheDefaultColourRedoesToTheBytesOfTheDoingPalettesIncluded)
+{
+    RepositionSetup s;
+    GR_TextLayer* text = s.current->GetTextLayerAt(0);
+    ASSERT_NE(text, nullptr);
+    text->selectAll();
+    ASSERT_TRUE(text->setFillColor(static_cast<long long>(kCM_DefaultColorId.Value())));
+    CM_PaletteList* palettes = s.editor.Project()->GetMainPaletteList();
+    UndoRoundTrip scenes(*s.editor.Project());
+    UndoRoundTrip trip(*s.editor.Project());
+    trip.SetStore([&] {
+        UndoRoundTrip::Bytes bytes = scenes.Store();
+        DB_MemFile file;
+        {
+            CPersistentStore store(&file, true);
+            store.SetFileVersion(CPersistentStore::kCurrentVersion);
+            EXPECT_TRUE(store.StoreObject(palettes));
+        }
+        bytes.insert(bytes.end(), file.GetBuffer(), file.GetBuffer() + file.GetLength());
+        return bytes;
+    });
+    const unsigned count = palettes->GetNumberOfPalettes();
+    const GR_Matrix2x3 before = text->getTransform();
+    const auto result = trip.Run([&] { Drag(s.editor, QPoint(110, 145), QPoint(130, 155)); });
+    EXPECT_TRUE(result.recorded);
+    EXPECT_EQ(palettes->GetNumberOfPalettes(), count) << "no palette made for the colour";
+    ASSERT_NE(s.current->GetTextLayerAt(0), nullptr);
+    EXPECT_FALSE(s.current->GetTextLayerAt(0)->getTransform() == before) << "the text moved";
 }
 
 TEST(RepositionAllToolWindow, InPerspectiveModeTheLatticeWarpsAllAndRotationAndPivotDoNothing)
