@@ -1,0 +1,394 @@
+// The library tree in a real window over a real project: what it shows and
+// how it follows the project, the library commands with answered dialogs,
+// catalog editing recorded as undo steps, and the drag-over decision.
+
+#include "BrowserEnv.h"
+
+#include "gui/commands/GUT_CmdUI.h"
+#include "library/browser/TB_LeftTreeCtrl.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+
+using namespace lb_test;
+
+namespace {
+
+class WindowTree : public BrowserFixture {
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        window = std::make_unique<QWidget>();
+        window->resize(640, 480);
+        tree = new TB_LeftTreeCtrl(items, nullptr, window.get());
+        tree->setGeometry(0, 0, 300, 460);
+        list = new TB_RightListCtrl(items, nullptr, window.get(), nullptr, false);
+        list->setGeometry(320, 0, 300, 460);
+        list->ConnectToAnimationSet(project.get());
+        list->SetLeftPane(tree);
+        tree->SetRightPane(list);
+        tree->ConnectToAnimationSet(project.get());
+    }
+    void Show()
+    {
+        tree->CrtlSyncToRootNodes();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        BrowserFixture::TearDown();
+    }
+    // Item texts below an item, depth-first, indented by two per level.
+    std::vector<std::string> Lines(QTreeWidgetItem* item, int depth = 0) const
+    {
+        std::vector<std::string> out{std::string(size_t(depth) * 2, ' ') + item->text(0).toStdString()};
+        for (int i = 0; i < item->childCount(); ++i)
+            for (auto& line : Lines(item->child(i), depth + 1))
+                out.push_back(line);
+        return out;
+    }
+    void Select(TB_Node* node) { tree->SelectNode(node, false); }
+    UT_UndoRedoManager& Undo() { return *project->GetUndoRedoManager(); }
+    std::vector<std::string> Children(TB_CatalogNode* catalog) const
+    {
+        std::vector<std::string> names;
+        for (auto it = catalog->Begin(); it != catalog->End(); ++it)
+            names.push_back((*it)->GetName().utf8());
+        return names;
+    }
+
+    std::unique_ptr<QWidget> window;
+    TB_LeftTreeCtrl* tree = nullptr;
+    TB_RightListCtrl* list = nullptr;
+};
+
+TEST_F(WindowTree, ProjectPartScenesElementsOnceAndCaptions)
+{
+    AddElement("Walk", {kRed});
+    CDopeSheetObj* second = SourceScene("Second", kBlue, 2);
+    ASSERT_GT(second->GetSPCompositionOrder()->GetSize(), 0);
+    auto* catalog = new TB_CatalogNode(local, U("Animals"), true);
+    local->AddChild(catalog);
+    auto* sub = new TB_CatalogNode(catalog, U("Cats"), true);
+    catalog->AddChild(sub);
+    Show();
+
+    const std::vector<std::string> projectPart = Lines(tree->GetProjectItem());
+    EXPECT_EQ(projectPart, (std::vector<std::string>{"Animation", "  Scene", "    Walk", "    Foreground", "  Second", "    Art"}));
+    EXPECT_EQ(Lines(tree->TopItem(1)), (std::vector<std::string>{"Local", "  Animals", "    Cats"}));
+
+    QSignalSpy captions(tree, &TB_LeftTreeCtrl::ChangeParentName);
+    Select(sub);
+    ASSERT_FALSE(captions.isEmpty());
+    EXPECT_EQ(captions.last().at(0).toString(), "Library - Local\\Animals\\Cats");
+    tree->setCurrentItem(tree->GetProjectItem()->child(1)->child(0));
+    EXPECT_EQ(captions.last().at(0).toString(), "Library - Animation : Second : Art");
+    EXPECT_EQ(list->GetParentItemId(), tree->GetSelectedTreeItemId()) << "the list shows the selection";
+}
+
+TEST_F(WindowTree, DocumentChannelReactions)
+{
+    Show();
+    auto* proxy = project->GetDopeSheetNotifProxy();
+    using K = AS_DopeSheetUpdateData;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> expected;
+    };
+    CDopeSheetObj* added = nullptr;
+    const std::vector<Case> cases = {
+        {"a scene added",
+         [&] {
+             added = SourceScene("Added", kRed, 1);
+             proxy->NotifyDopeSheet(nullptr, K::SceneAdded, *added);
+         },
+         {"Animation", "  Scene", "    Foreground", "  Added", "    Art"}},
+        {"a scene renamed",
+         [&] {
+             added->Rename(U("Renamed"));
+             proxy->NotifyDopeSheet(nullptr, K::SceneRenamed, *added);
+         },
+         {"Animation", "  Scene", "    Foreground", "  Renamed", "    Art"}},
+        {"kind 6 ignored",
+         [&] {
+             added->Rename(U("Ignored"));
+             proxy->NotifyDopeSheet(nullptr, K::CurrentSceneChanging, *added);
+         },
+         {"Animation", "  Scene", "    Foreground", "  Renamed", "    Art"}},
+        {"a scene removed",
+         [&] { proxy->NotifyDopeSheet(nullptr, K::SceneRemoving, *added); },
+         {"Animation", "  Scene", "    Foreground"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(Lines(tree->GetProjectItem()), c.expected);
+    }
+}
+
+TEST_F(WindowTree, NewCatalogEntersRenamingAndRenameRules)
+{
+    auto* taken = new TB_CatalogNode(local, U("Taken"), true);
+    local->AddChild(taken);
+    Show();
+    Select(local);
+    const std::string before = StoredBytes(*local);
+    tree->OnTbLeftContextNewCatalog();
+    ASSERT_EQ(Children(local), (std::vector<std::string>{"Taken", "NewCatalog"}));
+    ASSERT_TRUE(tree->IsRenaming()) << "a new catalog enters renaming";
+    auto* editor = tree->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+
+    struct Case {
+        QString typed;
+        const char* message; // null: accepted
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"", "Please specify a filename.", "NewCatalog"},
+        {"taken", "This name is already in use.", "NewCatalog"},
+        {"Birds", nullptr, "Birds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        messages.records.clear();
+        editor = tree->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << "renaming runs";
+        editor->setText(c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(50);
+        if (c.message) {
+            ASSERT_EQ(messages.records.size(), 1u);
+            EXPECT_EQ(messages.records[0].title.utf8(), "Error Renaming File");
+            EXPECT_EQ(messages.records[0].text.utf8(), c.message);
+            EXPECT_TRUE(tree->IsRenaming()) << "renaming restarts";
+        } else {
+            EXPECT_TRUE(messages.records.empty());
+            EXPECT_FALSE(tree->IsRenaming());
+        }
+        EXPECT_EQ(Children(local).back(), c.name);
+    }
+    // New catalog and rename: two steps; undoing both gives the bytes back.
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(Children(local).back(), "NewCatalog");
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(StoredBytes(*local), before);
+    ASSERT_TRUE(Undo().Redo());
+    ASSERT_TRUE(Undo().Redo());
+    EXPECT_EQ(Children(local).back(), "Birds");
+    EXPECT_NE(tree->FindItem((*std::prev(local->End()))->GetId()), nullptr) << "the tree follows redo";
+}
+
+TEST_F(WindowTree, DeleteCatalogAndCopyPasteThroughTheClipboard)
+{
+    auto* catalog = new TB_CatalogNode(local, U("Animals"), true);
+    local->AddChild(catalog);
+    auto* other = new TB_CatalogNode(local, U("Other"), true);
+    local->AddChild(other);
+    AddTemplate(catalog, "walk.vzt", kRed, 2);
+    Show();
+
+    Select(catalog);
+    tree->copy();
+    Select(other);
+    GUT_CmdUI paste;
+    tree->updatePaste(&paste);
+    EXPECT_TRUE(paste.IsEnabled());
+    tree->paste();
+    ASSERT_EQ(Children(other), (std::vector<std::string>{"Animals"}));
+    EXPECT_NE(tree->FindItem((*other->Begin())->GetId()), nullptr);
+
+    Select(catalog);
+    const UT_Id gone = catalog->GetId();
+    tree->OnTbLeftContextDelete();
+    EXPECT_EQ(Children(local), (std::vector<std::string>{"Other"}));
+    EXPECT_EQ(tree->FindItem(gone), nullptr);
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(Children(local), (std::vector<std::string>{"Other", "Animals"}));
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_TRUE(Children(other).empty());
+}
+
+TEST_F(WindowTree, ReturnWhileRenamingEndsTheRenamingOnly)
+{
+    // In a dialog whose default button would take a Return the tree lets pass.
+    QDialog dialog;
+    dialog.resize(400, 400);
+    QPushButton ok("OK", &dialog);
+    ok.setGeometry(300, 360, 80, 30);
+    ok.setDefault(true);
+    int clicked = 0;
+    QObject::connect(&ok, &QPushButton::clicked, [&] { ++clicked; });
+    tree->setParent(&dialog);
+    tree->setGeometry(0, 0, 290, 350);
+    tree->CrtlSyncToRootNodes();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    Select(local);
+    tree->OnTbLeftContextNewCatalog();
+    auto* editor = tree->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Named");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(clicked, 0) << "Return ended the renaming, nothing else";
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Children(local).back(), "Named");
+    tree->setParent(window.get());
+}
+
+TEST_F(WindowTree, WriteAccessTakenReleasedAndHeldElsewhere)
+{
+    const std::string dir = tmp.file("Shared");
+    QDir().mkpath(QString::fromStdString(dir));
+    Show();
+    tree->chooseFolder = [&](const QString&) { return QString::fromStdString(dir); };
+    tree->OnNewLibrary();
+    const std::string file = dir + "/Shared.vzc";
+    ASSERT_TRUE(Exists(file)) << "a new library is written at once";
+    TB_CatalogRootNode* shared = Mgr().GetRootList().back();
+    const std::string lock = dir + "/Shared.lock";
+
+    // Release: read-only, no lock file.
+    Select(shared);
+    tree->OnLock();
+    shared = Mgr().GetRootList().back();
+    EXPECT_TRUE(shared->IsLocked());
+    EXPECT_FALSE(Exists(lock));
+    // Take: writable, lock file present.
+    Select(shared);
+    tree->OnLock();
+    shared = Mgr().GetRootList().back();
+    EXPECT_FALSE(shared->IsLocked());
+    EXPECT_TRUE(Exists(lock));
+    Select(shared);
+    tree->OnLock();
+    shared = Mgr().GetRootList().back();
+    EXPECT_FALSE(Exists(lock));
+
+    // Another running copy holds the lock file.
+    QProcess other;
+    other.start("python3", {"-c", QString("import time,os\nf=open(%1,'w');f.write('other copy');f.close()\n"
+                                          "print('held',flush=True)\ntime.sleep(60)")
+                                      .arg("'" + QString::fromStdString(lock) + "'")});
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    messages.records.clear();
+    Select(shared);
+    const std::string bytes = StoredBytes(*shared);
+    tree->OnLock();
+    EXPECT_EQ(Warnings(), (std::vector<std::string>{"Cannot obtain write access on this library"}));
+    EXPECT_TRUE(Mgr().GetRootList().back()->IsLocked());
+    EXPECT_EQ(StoredBytes(*Mgr().GetRootList().back()), bytes);
+    other.kill();
+    other.waitForFinished();
+}
+
+TEST_F(WindowTree, NewOpenAndDeleteLibraryKeepsUnrelatedFiles)
+{
+    const std::string dir = tmp.file("Lib");
+    QDir().mkpath(QString::fromStdString(dir));
+    Show();
+    tree->chooseFolder = [&](const QString&) { return QString::fromStdString(dir); };
+    tree->OnNewLibrary();
+    TB_CatalogRootNode* lib = Mgr().GetRootList().back();
+    EXPECT_EQ(lib->GetName().utf8(), "Lib");
+    EXPECT_FALSE(lib->IsLocked());
+
+    // The same folder again: already open, asked again (then cancelled).
+    int asked = 0;
+    tree->chooseFolder = [&](const QString&) { return ++asked == 1 ? QString::fromStdString(dir) : QString(); };
+    messages.records.clear();
+    tree->OnNewLibrary();
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(Warnings().size(), 1u);
+
+    // Properties.
+    Select(lib);
+    messages.records.clear();
+    tree->OnProperty();
+    ASSERT_EQ(messages.records.size(), 1u);
+    EXPECT_EQ(messages.records[0].text.utf8(), "Library: Lib \nPath: " + dir + "/Lib.vzc ");
+
+    // Delete: its files and nothing else; an unrelated file keeps the folder.
+    WriteFile(dir + "/notes.txt", "mine");
+    WriteFile(tmp.file("outside.txt"), "outside");
+    Select(lib);
+    messages.records.clear();
+    const UT_Id libId = lib->GetId();
+    tree->OnDeleteLibrary();
+    EXPECT_FALSE(Exists(dir + "/Lib.vzc"));
+    EXPECT_TRUE(Exists(dir + "/notes.txt"));
+    EXPECT_TRUE(Exists(tmp.file("outside.txt")));
+    EXPECT_EQ(tree->FindItem(libId), nullptr);
+
+    // A second library in an emptied folder: the folder goes with it.
+    const std::string dir2 = tmp.file("Lib2");
+    QDir().mkpath(QString::fromStdString(dir2));
+    tree->chooseFolder = [&](const QString&) { return QString::fromStdString(dir2); };
+    tree->OnNewLibrary();
+    Select(Mgr().GetRootList().back());
+    tree->OnDeleteLibrary();
+    EXPECT_FALSE(Exists(dir2));
+}
+
+// ---- the drag-over decision ----
+
+TEST(TreeDragOver, DecisionTable)
+{
+    using T = TB_DragOverFacts::Target;
+    using D = TB_DragOverFacts::Dragged;
+    using A = TB_DropAction;
+    const auto node = [](std::function<void(TB_DragOverFacts&)> set) {
+        TB_DragOverFacts f;
+        f.target = T::LibraryNode;
+        f.dragged = D::LibraryNode;
+        set(f);
+        return f;
+    };
+    struct Case {
+        const char* what;
+        TB_DragOverFacts facts;
+        A expected;
+    };
+    const std::vector<Case> cases = {
+        {"no item", TB_DragOverFacts{}, A::None},
+        {"read-only target", node([](auto& f) { f.targetReadOnly = true; f.copyKey = true; }), A::None},
+        {"own parent", node([](auto& f) { f.draggedIsParent = true; }), A::None},
+        {"own parent with copy key", node([](auto& f) { f.draggedIsParent = true; f.copyKey = true; }), A::Copy},
+        {"onto itself", node([](auto& f) { f.draggedIsTarget = true; f.copyKey = true; }), A::None},
+        {"onto a descendant", node([](auto& f) { f.draggedIsAncestor = true; }), A::None},
+        {"a library root dragged", node([](auto& f) { f.draggedIsLibrary = true; }), A::None},
+        {"writable source moves", node([](auto&) {}), A::Move},
+        {"read-only source copies", node([](auto& f) { f.draggedReadOnly = true; }), A::Copy},
+        {"project item onto a catalog", node([](auto& f) { f.dragged = D::ProjectItem; }), A::Copy},
+        {"project item without project",
+         node([](auto& f) { f.dragged = D::ProjectItem; f.draggedHasProject = false; }), A::None},
+        {"outside payload without cells", node([](auto& f) { f.dragged = D::Nothing; }), A::None},
+        {"outside cells", node([](auto& f) { f.dragged = D::Nothing; f.levelDescriptors = true; }), A::Copy},
+        {"element with cells", node([](auto& f) { f.target = T::Element; f.levelDescriptors = true; }), A::Copy},
+        {"element without cells", node([](auto& f) { f.target = T::Element; }), A::None},
+        {"catalog payload on element",
+         node([](auto& f) { f.target = T::Element; f.levelDescriptors = true; f.catalogFile = true; }), A::None},
+        {"scene", node([](auto& f) { f.target = T::SceneOrClip; }), A::Copy},
+        {"scene with link key", node([](auto& f) { f.target = T::SceneOrClip; f.linkKey = true; }), A::Link},
+        {"catalog payload on scene", node([](auto& f) { f.target = T::SceneOrClip; f.catalogFile = true; }),
+         A::None},
+        {"scene without project", node([](auto& f) { f.target = T::SceneOrClip; f.hasProject = false; }), A::None},
+        {"project root", node([](auto& f) { f.target = T::Project; f.copyKey = true; }), A::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TB_DecideDragOver(c.facts), c.expected) << c.what;
+}
+
+} // namespace
