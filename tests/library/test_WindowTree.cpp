@@ -7,7 +7,14 @@
 #include "gui/commands/GUT_CmdUI.h"
 #include "library/browser/TB_LeftTreeCtrl.h"
 
+#include "core/settings/RM_CoreResource.h"
+#include "gui/resource/RM_GuiResource.h"
+#include "gui/shortcuts/UI_Accelerators.h"
+
+#include <QMenu>
+
 #include <QDialog>
+#include <QDomDocument>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProcess>
@@ -340,6 +347,40 @@ TEST_F(WindowTree, NewOpenAndDeleteLibraryKeepsUnrelatedFiles)
     Select(Mgr().GetRootList().back());
     tree->OnDeleteLibrary();
     EXPECT_FALSE(Exists(dir2));
+}
+
+TEST_F(WindowTree, ContextMenuNamesTheTreesSlots)
+{
+    // The program's command registry, from its action file.
+    UI_Accelerators registry;
+    QObject owner;
+    UI_Accelerators* previous = UI_Accelerators::GetInstance();
+    RM_GuiResource::RM_LoadActions(UT_String("actions.xml"), registry, &owner);
+    UI_Accelerators::SetInstance(&registry);
+    TB_LeftTreeCtrl withMenu(items, nullptr, window.get());
+    UI_Accelerators::SetInstance(previous);
+    ASSERT_NE(withMenu.GetContextMenu(), nullptr) << "the context menu is loaded";
+    QStringList texts;
+    for (QAction* a : withMenu.GetContextMenu()->actions())
+        if (!a->isSeparator())
+            texts << a->text().remove('&');
+    EXPECT_EQ(texts.size(), 11) << texts.join(", ").toStdString();
+
+    QDomDocument doc;
+    QFile file(QString::fromStdString(RM_CoreResource::RM_GetResourcePath(UT_String("actions.xml")).utf8()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(doc.setContent(&file));
+    const QDomNodeList all = doc.elementsByTagName("action");
+    int mine = 0;
+    for (int i = 0; i < all.count(); ++i) {
+        const QDomElement e = all.at(i).toElement();
+        if (e.attribute("target") != tree->objectName())
+            continue;
+        ++mine;
+        const QByteArray slot = QMetaObject::normalizedSignature(e.attribute("slot").toLatin1());
+        EXPECT_GE(tree->metaObject()->indexOfSlot(slot.constData()), 0) << slot.constData();
+    }
+    EXPECT_EQ(mine, 11);
 }
 
 // ---- the drag-over decision ----
