@@ -383,6 +383,140 @@ TEST_F(WindowTree, ContextMenuNamesTheTreesSlots)
     EXPECT_EQ(mine, 11);
 }
 
+TEST_F(WindowTree, DropsOntoCatalogsCopyRenameAndRefusedMove)
+{
+    auto* animals = new TB_CatalogNode(local, U("Animals"), true);
+    local->AddChild(animals);
+    auto* other = new TB_CatalogNode(local, U("Other"), true);
+    local->AddChild(other);
+    TB_VorlZaskTemplate* walk = AddTemplate(animals, "walk.vzt", kRed, 2);
+    AddTemplate(other, "walk.vzt", kBlue, 1);
+    Show();
+    const std::string before = StoredBytes(*local);
+
+    // A catalog copied onto its own parent: a unique name, which enters renaming.
+    DD_DropMode allowed;
+    auto payload = tree->GetDragObject(TB_ItemElem(animals), allowed);
+    ASSERT_TRUE(payload);
+    EXPECT_TRUE(allowed.IsCopy() && allowed.IsMove() && !allowed.IsLink());
+    DD_DropMode copy;
+    copy.SetCopy(true);
+    ASSERT_TRUE(tree->DropObject(tree->FindItem(local->GetId()), TB_ItemElem(animals), copy, *payload));
+    ASSERT_EQ(Children(local).size(), 3u);
+    const std::string copied = Children(local).back();
+    EXPECT_NE(copied, "Animals");
+    EXPECT_TRUE(tree->IsRenaming());
+    tree->findChild<QLineEdit*>()->setText("Copied");
+    QTest::keyClick(tree->findChild<QLineEdit*>(), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(Children(local).back(), "Copied");
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Rename");
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Move to Catalog");
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(StoredBytes(*local), before);
+    ASSERT_TRUE(Undo().Redo());
+    EXPECT_EQ(Children(local).back(), copied);
+
+    // A move onto a catalog holding that name: refused, nothing recorded.
+    const size_t steps = Undo().GetUndoCount();
+    messages.records.clear();
+    DD_DropMode move;
+    move.SetMove(true);
+    auto walkPayload = tree->GetDragObject(TB_ItemElem(walk), allowed);
+    ASSERT_TRUE(walkPayload);
+    tree->DropObject(tree->FindItem(other->GetId()), TB_ItemElem(walk), move, *walkPayload);
+    EXPECT_EQ(Warnings(), (std::vector<std::string>{"A template with this name already exist"}));
+    EXPECT_EQ(Children(animals), (std::vector<std::string>{"walk.vzt"}));
+    EXPECT_EQ(Children(other), (std::vector<std::string>{"walk.vzt"}));
+    EXPECT_EQ(Undo().GetUndoCount(), steps);
+
+    // A move without collision: one "Move" step, undone and redone.
+    auto* empty = new TB_CatalogNode(local, U("Empty"), true);
+    local->AddChild(empty);
+    tree->InsertTBItem(empty, local->GetId());
+    tree->DropObject(tree->FindItem(empty->GetId()), TB_ItemElem(walk), move, *walkPayload);
+    EXPECT_EQ(Children(empty), (std::vector<std::string>{"walk.vzt"}));
+    EXPECT_TRUE(Children(animals).empty());
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Move");
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(Children(animals), (std::vector<std::string>{"walk.vzt"}));
+    ASSERT_TRUE(Undo().Redo());
+    EXPECT_TRUE(Children(animals).empty());
+}
+
+TEST_F(WindowTree, ReadOnlyLibraryRefusesEditsWithoutChange)
+{
+    const std::string dir = tmp.file("Shared");
+    QDir().mkpath(QString::fromStdString(dir));
+    Show();
+    tree->chooseFolder = [&](const QString&) { return QString::fromStdString(dir); };
+    tree->OnNewLibrary();
+    TB_CatalogRootNode* shared = Mgr().GetRootList().back();
+    Select(shared);
+    tree->OnLock(); // released: read-only
+    shared = Mgr().GetRootList().back();
+    ASSERT_TRUE(shared->IsLocked());
+    Select(shared);
+    const std::string bytes = StoredBytes(*shared);
+    GUT_CmdUI ui;
+    tree->OnUpdateTbLeftContextNewCatalog(&ui);
+    EXPECT_FALSE(ui.IsEnabled());
+    tree->OnTbLeftContextNewCatalog();
+    tree->OnTbLeftContextRename();
+    EXPECT_FALSE(tree->IsRenaming());
+    DD_DropMode copy;
+    copy.SetCopy(true);
+    auto* catalog = new TB_CatalogNode(local, U("Animals"), true);
+    local->AddChild(catalog);
+    DD_DropMode allowed;
+    auto payload = tree->GetDragObject(TB_ItemElem(catalog), allowed);
+    EXPECT_FALSE(tree->DropObject(tree->FindItem(shared->GetId()), TB_ItemElem(catalog), copy, *payload));
+    EXPECT_EQ(StoredBytes(*shared), bytes);
+    // A library itself gives no payload.
+    EXPECT_FALSE(tree->GetDragObject(TB_ItemElem(shared), allowed));
+}
+
+TEST_F(WindowTree, TemplateOntoElementAndOntoScene)
+{
+    AS_VectorGraphicLevelObj* element = AddElement("Walk", {kRed});
+    TB_VorlZaskTemplate* walk = AddTemplate(local, "walk.vzt", kBlue, 3);
+    Show();
+    const size_t drawingsBefore = element->GetCommon()->GetDrawingCount();
+    DD_DropMode allowed;
+    auto payload = tree->GetDragObject(TB_ItemElem(walk), allowed);
+    ASSERT_TRUE(payload);
+    DD_DropMode copy;
+    copy.SetCopy(true);
+    TB_LeftTreeCtrlItem* sceneItem = tree->GetProjectItem()->Child(0);
+    TB_LeftTreeCtrlItem* elementItem = nullptr;
+    for (int i = 0; i < sceneItem->childCount(); ++i)
+        if (sceneItem->child(i)->text(0) == "Walk")
+            elementItem = sceneItem->Child(i);
+    ASSERT_NE(elementItem, nullptr);
+
+    ASSERT_TRUE(tree->DropObject(elementItem, TB_ItemElem(), copy, *payload));
+    ASSERT_FALSE(Undo().IsUndoListEmpty());
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "internal");
+    const size_t drawingsAfter = element->GetCommon()->GetDrawingCount();
+    EXPECT_GT(drawingsAfter, drawingsBefore) << "the template's drawings reach the element";
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(element->GetCommon()->GetDrawingCount(), drawingsBefore);
+    ASSERT_TRUE(Undo().Redo());
+    EXPECT_EQ(element->GetCommon()->GetDrawingCount(), drawingsAfter);
+
+    // Onto the scene: its elements are added.
+    const int columns = scene->GetSPCompositionOrder()->GetSize();
+    ASSERT_TRUE(tree->DropObject(sceneItem, TB_ItemElem(), copy, *payload));
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "internal drop to dopesheet from library");
+    EXPECT_GT(scene->GetSPCompositionOrder()->GetSize(), columns);
+    EXPECT_GT(sceneItem->childCount(), 2) << "the tree follows the new elements";
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(scene->GetSPCompositionOrder()->GetSize(), columns);
+    ASSERT_TRUE(Undo().Redo());
+    EXPECT_GT(scene->GetSPCompositionOrder()->GetSize(), columns);
+}
+
 // ---- the drag-over decision ----
 
 TEST(TreeDragOver, DecisionTable)

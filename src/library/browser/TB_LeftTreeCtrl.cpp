@@ -1449,11 +1449,18 @@ bool TB_LeftTreeCtrl::DropToLevel(AS_DopeSheetLevelObj* level, CDopeSheetObj* sc
         return false;
     DD_TemplateUpdateDragAdapter adapter(parts.levels, parts.levelDescriptors, parts.bitmaps);
     AS_CellIterator cursor(scene, scene->GetSPCompositionOrder());
+    // Colours recovered on the way belong to the same gesture: one step.
+    UT_UndoRedoManager* undo = Undo();
+    const bool ownMark = undo && !undo->IsUndoMarkOpen();
+    if (ownMark)
+        undo->OpenUndoMark();
     UT_Command* command = adapter.DropToLevel(m_project, *scene, cursor, mode, level);
-    if (command && Undo())
-        Undo()->AddUndo(command, UT_String("internal"));
+    if (command && undo)
+        undo->AddUndo(command, UT_String("internal"));
     else
         delete command;
+    if (ownMark)
+        undo->CloseUndoMark(UT_String("internal"));
     // The parts stay the payload's.
     adapter.ReleaseDragDataObject();
     adapter.ReleaseDragObjectDescriptor();
@@ -1473,16 +1480,25 @@ bool TB_LeftTreeCtrl::DropToDopeSheet(CDopeSheetObj* scene, DD_DragObject& paylo
         return false;
     const AS_COVisIdx column(3, order->GetVisibleSize(AS_COVisIdx::eVisGroup(3)));
     unsigned levels = 0, frames = 0;
+    const UT_String label("internal drop to dopesheet from library");
+    UT_UndoRedoManager* undo = Undo();
+    const bool ownMark = undo && !undo->IsUndoMarkOpen();
+    if (ownMark)
+        undo->OpenUndoMark();
     UT_Command* command = DD_DragUtilCmd::DropObjectToDopeSheet(payload, nullptr, nullptr, mode, m_project, *scene,
                                                                *order, column, 0, true, false, false, true, levels,
                                                                frames);
-    if (!command)
-        return false;
-    if (Undo())
-        Undo()->AddUndo(command, UT_String("internal drop to dopesheet from library"));
+    if (command && undo)
+        undo->AddUndo(command, label);
     else
         delete command;
-    return true;
+    if (ownMark) {
+        if (command)
+            undo->CloseUndoMark(label);
+        else
+            undo->CancelUndoMark();
+    }
+    return command != nullptr;
 }
 
 // ---- keys and menu ----
