@@ -13,7 +13,11 @@
 
 #include <QMenu>
 
+#include "gui/ModalAnswerer.h"
+
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QDomDocument>
 #include <QLineEdit>
 #include <QPushButton>
@@ -515,6 +519,134 @@ TEST_F(WindowTree, TemplateOntoElementAndOntoScene)
     EXPECT_EQ(scene->GetSPCompositionOrder()->GetSize(), columns);
     ASSERT_TRUE(Undo().Redo());
     EXPECT_GT(scene->GetSPCompositionOrder()->GetSize(), columns);
+}
+
+TEST_F(WindowTree, DeletingALibraryNeverReachesOutsideItsFolder)
+{
+    namespace fs = std::filesystem;
+    const std::string dir = tmp.file("Hostile");
+    QDir().mkpath(QString::fromStdString(dir));
+    Show();
+    tree->chooseFolder = [&](const QString&) { return QString::fromStdString(dir); };
+    tree->OnNewLibrary();
+    TB_CatalogRootNode* lib = Mgr().GetRootList().back();
+    const std::string victim = tmp.file("victim.txt");
+    const std::string linked = tmp.file("linked.txt");
+    WriteFile(victim, "keep");
+    WriteFile(linked, "keep");
+    fs::create_symlink(linked, dir + "/link.vzt");
+    WriteFile(dir + "/inside.vzt", "item");
+    struct Path {
+        const char* save;
+        const char* thumbnail;
+    };
+    // Save paths a damaged or hostile catalog file may hold.
+    const std::vector<Path> paths = {
+        {"../victim.txt", ""},
+        {"inside.vzt", ""},
+        {"link.vzt", ""},
+        {"a.vzt", "../victim.txt"},
+    };
+    int n = 0;
+    for (const Path& p : paths) {
+        TB_VorlZaskTemplate* node = AddTemplate(lib, ("n" + std::to_string(n++) + ".vzt").c_str(), kRed, 1);
+        node->SetSavePath(U(p.save));
+        node->SetThumbnailSavePath(U(p.thumbnail));
+    }
+    AddTemplate(lib, "abs.vzt", kRed, 1)->SetSavePath(U(victim));
+    Select(lib);
+    tree->OnDeleteLibrary();
+    EXPECT_EQ(ReadFile(victim), "keep");
+    EXPECT_EQ(ReadFile(linked), "keep");
+    EXPECT_FALSE(Exists(dir + "/inside.vzt"));
+    EXPECT_FALSE(Exists(dir + "/Hostile.vzc"));
+    EXPECT_TRUE(fs::is_symlink(dir + "/link.vzt")) << "a link is never followed nor removed";
+    EXPECT_TRUE(Exists(dir)) << "the folder still holds the link";
+}
+
+TEST_F(WindowTree, ClipsFollowTheMediaManager)
+{
+    TB_VorlZaskTemplate* walk = AddTemplate(local, "walk.vzt", kBlue, 2);
+    Show();
+    // The project item has children (the scene): an added clip is listed.
+    AS_MediaObj* clip = Media().FindOrAddTemplate(*walk);
+    ASSERT_NE(clip, nullptr);
+    const std::vector<std::string> lines = Lines(tree->GetProjectItem());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "  walk.vzt"), lines.end()) << ::testing::PrintToString(lines);
+
+    // A tree whose project item is empty does not list an added clip.
+    TB_ItemCol others;
+    TB_LeftTreeCtrl empty(others, nullptr, window.get());
+    empty.ConnectToAnimationSet(project.get());
+    empty.CrtlSyncToRootNodes();
+    while (empty.GetProjectItem()->childCount() > 0)
+        delete empty.GetProjectItem()->takeChild(0);
+    TB_VorlZaskTemplate* run = AddTemplate(local, "run.vzt", kRed, 1);
+    Media().FindOrAddTemplate(*run);
+    EXPECT_EQ(empty.GetProjectItem()->childCount(), 0);
+}
+
+TEST_F(WindowTree, OpenAndCloseLibrariesWithAnsweredDialogs)
+{
+    // A library on disk, written by the program, not open.
+    const std::string dir = tmp.file("OnDisk");
+    QDir().mkpath(QString::fromStdString(dir));
+    Show();
+    tree->chooseFolder = [&](const QString&) { return QString::fromStdString(dir); };
+    tree->OnNewLibrary();
+    Select(Mgr().GetRootList().back());
+    tree->OnCloseLibrary();
+    ASSERT_EQ(Mgr().GetRootList().back()->GetName().utf8(), "Global");
+    // New library in that folder: the existing file is opened instead.
+    tree->OnNewLibrary();
+    ASSERT_EQ(Mgr().GetRootList().back()->GetName().utf8(), "OnDisk");
+    TB_CatalogRootNode* lib = Mgr().GetRootList().back();
+    Select(lib);
+    tree->OnCloseLibrary();
+
+    // Open: an unreadable file is asked again, then the real one opens.
+    WriteFile(tmp.file("Broken/Broken.vzc"), "not a library");
+    const auto pick = [](const std::string& path) {
+        return [path](QWidget* dialog) {
+            auto* d = qobject_cast<QFileDialog*>(dialog);
+            ASSERT_NE(d, nullptr);
+            auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromStdString(path));
+            auto* box = d->findChild<QDialogButtonBox*>("buttonBox");
+            ASSERT_NE(box, nullptr);
+            QPushButton* open = box->button(QDialogButtonBox::Open);
+            ASSERT_NE(open, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return open->isEnabled(); }, 5000));
+            ModalAnswerer::Click(open);
+        };
+    };
+    ModalAnswerer answers;
+    answers.Then(pick(tmp.file("Broken/Broken.vzc")));
+    answers.Then(pick(dir + "/OnDisk.vzc"));
+    messages.records.clear();
+    tree->OnOpenLibrary();
+    EXPECT_TRUE(answers.Failures().empty()) << ::testing::PrintToString(answers.Failures());
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_EQ(Warnings()[0], "Cannot open following library:\nPath:\"" + tmp.file("Broken/Broken.vzc") + "\"");
+    ASSERT_EQ(Mgr().GetRootList().back()->GetName().utf8(), "OnDisk");
+
+    // Close with changes: the question; "No" keeps it open, "Yes" closes.
+    lib = Mgr().GetRootList().back();
+    auto* catalog = new TB_CatalogNode(lib, U("Changed"), true);
+    lib->AddChild(catalog);
+    Select(lib);
+    messages.records.clear();
+    messages.messageReply = 0;
+    tree->OnCloseLibrary();
+    ASSERT_EQ(messages.records.size(), 1u);
+    EXPECT_EQ(messages.records[0].text.utf8(),
+              "Closing a modified library. Changes done to this library will not be saved.\nDo you want to close "
+              "this library?");
+    EXPECT_EQ(Mgr().GetRootList().back(), lib);
+    messages.messageReply = 1;
+    tree->OnCloseLibrary();
+    EXPECT_NE(Mgr().GetRootList().back(), lib);
 }
 
 // ---- the drag-over decision ----

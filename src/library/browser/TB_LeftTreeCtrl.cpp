@@ -101,11 +101,8 @@ void RemoveInside(const std::filesystem::path& folder, const std::filesystem::pa
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path base = fs::weakly_canonical(folder, ec);
-    if (ec)
-        return;
-    const fs::path full = path.is_absolute() ? path : folder / path;
-    const fs::path norm = full.lexically_normal();
+    const fs::path base = folder.lexically_normal();
+    const fs::path norm = (path.is_absolute() ? path : base / path).lexically_normal();
     const fs::path rel = norm.lexically_relative(base);
     if (rel.empty() || *rel.begin() == "..")
         return;
