@@ -117,6 +117,7 @@ TEST_F(WindowTree, DocumentChannelReactions)
         std::vector<std::string> expected;
     };
     CDopeSheetObj* added = nullptr;
+    AS_VectorGraphicLevelObj* level = nullptr;
     const std::vector<Case> cases = {
         {"a scene added",
          [&] {
@@ -138,6 +139,21 @@ TEST_F(WindowTree, DocumentChannelReactions)
          {"Animation", "  Scene", "    Foreground", "  Renamed", "    Art"}},
         {"a scene removed",
          [&] { proxy->NotifyDopeSheet(nullptr, K::SceneRemoving, *added); },
+         {"Animation", "  Scene", "    Foreground"}},
+        {"an element added",
+         [&] {
+             level = AddElement("Walk", {kRed});
+             proxy->NotifyLevelList(nullptr, K::LevelsAdded, *scene, {}, {level->GetCommonLevelId()});
+         },
+         {"Animation", "  Scene", "    Foreground", "    Walk"}},
+        {"an element renamed",
+         [&] {
+             level->SetLevelName(U("Run"));
+             proxy->NotifyLevel(nullptr, K::LevelRenamed, *scene, level);
+         },
+         {"Animation", "  Scene", "    Foreground", "    Run"}},
+        {"an element removed",
+         [&] { proxy->NotifyLevelList(nullptr, K::LevelsRemoved, *scene, {}, {level->GetCommonLevelId()}); },
          {"Animation", "  Scene", "    Foreground"}},
     };
     for (const Case& c : cases) {
