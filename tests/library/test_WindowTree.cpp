@@ -8,6 +8,7 @@
 #include "library/browser/TB_LeftTreeCtrl.h"
 
 #include "core/settings/RM_CoreResource.h"
+#include "sheetcommands/clipboard/DC_ClipBoardInfo.h"
 #include "gui/resource/RM_GuiResource.h"
 #include "gui/shortcuts/UI_Accelerators.h"
 
@@ -663,6 +664,30 @@ TEST_F(WindowTree, OpenAndCloseLibrariesWithAnsweredDialogs)
     messages.messageReply = 1;
     tree->OnCloseLibrary();
     EXPECT_NE(Mgr().GetRootList().back(), lib);
+}
+
+TEST_F(WindowTree, UndecodablePasteChangesNothing)
+{
+    auto* catalog = new TB_CatalogNode(local, U("Animals"), true);
+    local->AddChild(catalog);
+    Show();
+    Select(catalog);
+    tree->OnTbLeftContextNewCatalog(); // one step in the history
+    QTest::keyClick(tree->findChild<QLineEdit*>(), Qt::Key_Escape);
+    const std::string before = StoredBytes(*local);
+    const size_t steps = Undo().GetUndoCount();
+    // Bytes of another program under our clipboard format.
+    DB_MemFile file;
+    const char garbage[] = "\x01\xff\xfe not a payload at all";
+    file.Write(garbage, sizeof garbage);
+    file.Reset();
+    ASSERT_TRUE(DC_ClipBoardInfo::SetClipboardData(file));
+    messages.records.clear();
+    Select(catalog);
+    tree->paste();
+    EXPECT_FALSE(messages.records.empty()) << "the paste is refused with a message";
+    EXPECT_EQ(StoredBytes(*local), before);
+    EXPECT_EQ(Undo().GetUndoCount(), steps);
 }
 
 // ---- the drag-over decision ----
