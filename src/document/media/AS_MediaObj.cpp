@@ -190,7 +190,9 @@ void AS_MediaObj::LoadMedia(const TB_TemplateNode& node) const
     m_length = -1;
 
     auto scene = std::make_unique<CDopeSheetObj>();
-    auto palettes = std::make_unique<CM_PaletteList>();
+    // The clip's own palettes: what recovery recreates in them is not a
+    // step of the project's history (the list dies with the clip).
+    auto palettes = std::make_unique<CM_PaletteList>(false);
     scene->Initialize(m_sceneId, SceneName(node.GetName()), palettes.get());
     palettes->AddNewScene(m_sceneId);
 

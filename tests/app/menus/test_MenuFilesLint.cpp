@@ -291,6 +291,9 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
         // The colour palette panel is the colour library's: its tests check its slots.
         if (a.target == "CUI_ColorDlgForm")
             continue;
+        // The library tree is the library's: its tests check its slots.
+        if (a.target == "Template Browser Left Tree Ctrl")
+            continue;
         if (a.target.isEmpty() && kCanvasViewSlots.count(a.slot.toStdString()))
             continue;
         const std::vector<const QMetaObject*> receivers = Receivers(a.target);
