@@ -1,7 +1,8 @@
 // What the export library gives the application when it loads: the
 // exporters of the export commands (the SWF exporter first), the export
-// dialog and the two preview exporters.
+// dialog, the two preview exporters and the export commands themselves.
 #include "app/shell/VZS_ComponentFactory.h"
+#include "export/EX_Export.h"
 #include "export/EX_QuickTimeExporter.h"
 #include "export/dialogs/EX_ExportDialog.h"
 #include "export/dialogs/EX_MovieSettingsDialog.h"
@@ -38,6 +39,11 @@ struct ExportComponents {
                                                    QWidget*) -> EX_ExportDialogInterface* {
             return new EX_ExportDialog(exporters, project, nullptr);
         };
+        // The export commands. The image series has no comic-strip exporter
+        // to write with, so its command stays without an entry (disabled).
+        factory.exporters->userExport = &EX_Export::DoUserExport;
+        factory.exporters->snapshotExport = &EX_Export::DoSnapshotExport;
+        factory.exporters->pdfExport = &EX_Export::DoPdfExport;
     }
     ~ExportComponents()
     {
