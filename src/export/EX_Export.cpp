@@ -294,10 +294,13 @@ void PdfExport(CAnimationSetObj*, PL_FileSpec& file)
     if (CDopeSheetObj* scene = cell.GetDopeSheet())
         pdf.setSceneId(scene->GetDopeSheetId());
     const QString path = file.GetFilePath().ToQString();
-    if (pdf.ExportJXQ(drawing, path, 12.0))
+    if (pdf.ExportJXQ(drawing, path, 12.0)) {
+        // A place is remembered only where a file is: a new name again now.
+        PR_Preferences::StoreUserPathPref(UT_String("UserFilePath"), UT_String("PDF_Export"), file);
         UT_InfoMessage(UT_String(Tr("Drawing exported to: ").ToQString() + path));
-    else
+    } else {
         ExportFailed();
+    }
 }
 
 } // namespace

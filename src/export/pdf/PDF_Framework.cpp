@@ -363,10 +363,20 @@ private:
     std::map<int, HPDF_ExtGState> m_fillStates, m_strokeStates;
 };
 
+QStringList& Override()
+{
+    static QStringList candidates;
+    return candidates;
+}
+
 } // namespace
+
+void PDF_Framework::SetCandidates(const QStringList& candidates) { Override() = candidates; }
 
 QStringList PDF_Framework::DefaultCandidates()
 {
+    if (!Override().isEmpty())
+        return Override();
     QStringList out;
     for (const QString& folder : oswUtil::libraryFolders()) {
         out << QDir(folder).filePath(kSoname) << QDir(folder).filePath("libhpdf.so");

@@ -53,6 +53,9 @@ public:
     // first, then its soname on the system library path (never the working
     // folder).
     static QStringList DefaultCandidates();
+    // Replaces the default places (tests: a library path without it); an
+    // empty list restores them.
+    static void SetCandidates(const QStringList& candidates);
     // True at once when loaded; otherwise tries each candidate in order and
     // binds every function. A missing function unloads the library.
     static bool initFramework(const QStringList& candidates);
