@@ -48,6 +48,8 @@ PACKAGES=(
   dbus-daemon at-spi2-core
   # the vector-art reader's scanner and parser are generated at build time; its look tests render with Ghostscript
   flex bison ghostscript
+  # the print tests: a private CUPS scheduler and its client tools (the program loads libcups at run time)
+  cups-daemon cups-client libcups2
 )
 
 SUDO=""
