@@ -14,6 +14,7 @@
 #include "export/EX_ExporterBase.h"
 #include "export/EX_SnapshotExporter.h"
 #include "export/dialogs/EX_ExportDialogInterface.h"
+#include "export/dialogs/EX_ExportPrinterDlg.h"
 #include "export/dialogs/EX_ExportSnapshotDlg.h"
 #include "export/dialogs/EX_FlashSettingsDialog.h"
 #include "export/movie/EX_FlashExporter.h"
@@ -234,6 +235,45 @@ void SnapshotExport(CAnimationSetObj* project, VL_View* view, PL_FileSpec& file,
     }
 }
 
+void PrinterExport(CAnimationSetObj* project, VL_View* view, UT_String& report, QWidget* parent)
+{
+    ExporterList list;
+    EX_ExportPrinterDlg dialog(project, list.exporters, parent);
+    if (QDialog* window = dialog.GetDialog())
+        window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::CustomizeWindowHint);
+    if (dialog.Exec() != 1)
+        return;
+    AS_SceneExportIterator iterator;
+    dialog.GetIterator(iterator);
+    if (iterator.GetTotalNbOfFrames() == 0) {
+        Info("No frame to export.");
+        return;
+    }
+    // A booklet needs a comic-strip exporter, which no list offers.
+    EX_ExporterBase* exporter = dialog.GetExporter();
+    if (!exporter)
+        return;
+    bool prepared = false;
+    {
+        EX_FlashSettingsDialog settings(parent);
+        if (dialog.IsBookletExport())
+            prepared = exporter->PrepareExport(dialog.GetComicStripExportFormatInfo(), dialog.GetFileSpec(), iterator,
+                                               DrawingView(view), EX_ExporterBase::kDefaultSettings, &settings, 0);
+        else
+            prepared = exporter->PrepareExport(EX_SnapshotExporter::kGraphicsExporter, PL_FileSpec(), iterator,
+                                               DrawingView(view), EX_ExporterBase::kDefaultSettings, nullptr, 0);
+    }
+    if (!prepared)
+        return;
+    Progress progress(parent, "Print...");
+    const int none = 0;
+    if (!exporter->DoExport(progress.get(), &report, none)) {
+        progress.Hide();
+        ExportFailed();
+    }
+}
+
 QString AskPdfFile(const QString& start)
 {
     if (EX_Export::s_askPdfFile)
@@ -353,6 +393,11 @@ void EX_Export::DoUserExport(CAnimationSetObj* project, VL_View* view, PL_FileSp
 void EX_Export::DoPdfExport(CAnimationSetObj* project, VL_View*, PL_FileSpec& file, bool&, UT_String&, QWidget*)
 {
     Guarded([&] { PdfExport(project, file); });
+}
+
+void EX_Export::DoPrinterExport(CAnimationSetObj* project, VL_View* view, UT_String& report, QWidget* parent)
+{
+    Guarded([&] { PrinterExport(project, view, report, parent); });
 }
 
 void EX_Export::DoSnapshotExport(CAnimationSetObj* project, VL_View* view, PL_FileSpec& file, UT_String& report,

@@ -1,7 +1,8 @@
 #pragma once
 // The export commands of the application, from the command to the written
 // file: the full export with its dialog and the uploads after it, the
-// vector PDF of the current drawing and the image snapshot. They keep nothing between calls, tell the user every outcome and
+// vector PDF of the current drawing, the image snapshot and the print or PDF
+// layout. They keep nothing between calls, tell the user every outcome and
 // let no exception out. Non-modal dialogs are waited for in a nested event
 // loop; a dialog closed any other way than by OK counts as cancelled.
 
@@ -27,6 +28,7 @@ public:
                              UT_String& report, QWidget* parent, EX_WebExporterInterface*& uploader);
     static void DoPdfExport(CAnimationSetObj* project, VL_View* view, PL_FileSpec& file, bool& launchPlayer,
                             UT_String& report, QWidget* parent);
+    static void DoPrinterExport(CAnimationSetObj* project, VL_View* view, UT_String& report, QWidget* parent);
     static void DoSnapshotExport(CAnimationSetObj* project, VL_View* view, PL_FileSpec& file, UT_String& report,
                                  QWidget* parent);
     // Loads and binds the PDF library; a failure tells the user that vector

@@ -44,6 +44,7 @@ struct ExportComponents {
         factory.exporters->userExport = &EX_Export::DoUserExport;
         factory.exporters->snapshotExport = &EX_Export::DoSnapshotExport;
         factory.exporters->pdfExport = &EX_Export::DoPdfExport;
+        factory.exporters->printerExport = &EX_Export::DoPrinterExport;
     }
     ~ExportComponents()
     {
