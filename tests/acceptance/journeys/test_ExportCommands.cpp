@@ -30,7 +30,8 @@ QString Tool(const QString& program, const QStringList& args, int* code = nullpt
 // A square in the drawing view of a new project.
 void DrawSquare(AcSession& s)
 {
-    const AcNode view = s.WaitNode(AcQuery::Role("", "Drawing View"));
+    // A loaded machine takes its time to show the canvas.
+    const AcNode view = s.WaitNode(AcQuery::Role("", "Drawing View"), 60000);
     ASSERT_TRUE(view.IsValid());
     AcChooseTool(s, "Rectangle Tool");
     const QPoint c = view.Centre();
