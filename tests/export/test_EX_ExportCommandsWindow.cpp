@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <stdexcept>
 
 namespace {
 
@@ -90,6 +91,8 @@ public:
     {
         ++g_prepared;
         m_file = file;
+        if (throws)
+            throw std::runtime_error("component gone");
         return true;
     }
     bool DoExport(UT_Progress*, UT_String*, const int&) override
@@ -100,6 +103,7 @@ public:
         return out.open(QIODevice::WriteOnly) && out.write("movie") == 5;
     }
     static inline bool fails = false;
+    static inline bool throws = false;
 
 private:
     PL_FileSpec m_file;
@@ -213,6 +217,7 @@ protected:
         AS_GlobalCellIteratorObservable.Initialize(scene, scene->GetSPCompositionOrder());
         g_alive = g_prepared = 0;
         FakeMovie::fails = false;
+        FakeMovie::throws = false;
     }
     void TearDown() override
     {
@@ -341,6 +346,21 @@ TEST_F(WindowExportCommands, AFailedExportSaysSoAndTheUploadClientIsHandedBack)
     EXPECT_EQ(answers.shown[0], kFailed);
     EXPECT_EQ(answers.titles[0], "");
     EXPECT_EQ(answers.types[0], UT_MessageHandler::kWarning);
+
+    // An exception of the exporter's ends in the same message, the
+    // exporters deleted.
+    FakeMovie::fails = false;
+    FakeMovie::throws = true;
+    answers = Answers();
+    driver.Then([](QDialog* d) {
+        Choose(d, "Fake Movie");
+        ClickOK(d);
+    });
+    o = UserExport();
+    FakeMovie::throws = false;
+    ASSERT_EQ(answers.shown.size(), 1u);
+    EXPECT_EQ(answers.shown[0], kFailed);
+    EXPECT_EQ(g_alive, 0);
 
     // Uploaded: the client made for the written movie comes back.
     FakeMovie::fails = false;
