@@ -13,6 +13,7 @@
 #include "BenchPaintedSquares.h"
 #include "BenchQtMain.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
@@ -55,7 +56,8 @@ struct Art {
             const CM_Color* paint = i % 4 == 0 ? gradient : solids[size_t(i % 8)];
             for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it)
                 if (!(*it)->IsOutlineContour()) {
-                    access.SetContourColor(*it, GR_Color::CreateWith(paint->GetColorId()));
+                    UT_SharedPtr<GR_Color> colour = GR_Color::CreateWith(paint->GetColorId());
+                    access.SetContourColor(*it, colour);
                     break;
                 }
         }

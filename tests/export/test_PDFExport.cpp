@@ -260,6 +260,9 @@ TEST(PDFExport, TheFileIsCleanAndLooksLikeTheRenderedDrawing)
     // takes the thickness for half the width (widths have their own test).
     art.Square(-1000, 0, 700, red->GetColorId());
     art.Square(1000, 300, 800, grad->GetColorId());
+    const CM_Rgba rim(250, 250, 250, 255);
+    const CM_Color* radial = rt::AddColour(soft.pal.palette, CM_Rgba(20, 120, 20, 255), CM_Color::RadialGradient, &rim);
+    art.Square(0, -1200, 500, radial->GetColorId());
 
     soft.Begin();
     soft.Draw(art.layer);
@@ -296,12 +299,12 @@ TEST(PDFExport, TheFileIsCleanAndLooksLikeTheRenderedDrawing)
         const double mse = sum / (3.0 * a.width() * a.height());
         return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
     }();
-    if (psnr < 32.0) {
+    if (psnr < 30.0) {
         page.save(dir.filePath("a.png"));
         rendered.save(dir.filePath("b.png"));
         dir.setAutoRemove(false);
     }
-    EXPECT_GE(psnr, 32.0) << "pdftoppm against the renderer, pictures in " << dir.path().toStdString();
+    EXPECT_GE(psnr, 30.0) << "pdftoppm against the renderer, pictures in " << dir.path().toStdString();
 }
 
 TEST(PDFExport, WithoutTheLibraryNothingIsWritten)

@@ -35,6 +35,7 @@ namespace {
     X(HPDF_Page_CurveTo)                                                                                               \
     X(HPDF_Page_ClosePath)                                                                                             \
     X(HPDF_Page_Fill)                                                                                                  \
+    X(HPDF_Page_Eofill)                                                                                                \
     X(HPDF_Page_Stroke)                                                                                                \
     X(HPDF_Page_EndPath)                                                                                               \
     X(HPDF_Page_Clip)                                                                                                  \
@@ -242,28 +243,65 @@ public:
         m_f.HPDF_Page_EndPath(m_page);
         m_f.HPDF_Page_Concat(m_page, HPDF_REAL(a), HPDF_REAL(b), HPDF_REAL(c), HPDF_REAL(d), HPDF_REAL(e),
                              HPDF_REAL(f));
-        // One band per step of the unit range; past the ends the end colours.
-        constexpr int kBands = 256;
+        // Bands at most a point wide along the gradient, only where the clip
+        // can show them; neighbours of one colour are drawn as one band.
+        const double along = g.radial ? std::max(std::hypot(a, b), std::hypot(c, d)) : std::hypot(a, b);
+        const int bands = int(std::clamp(std::ceil(along), 256.0, 4096.0));
         if (!g.radial) {
             const double lo = std::min(u0, 0.0), hi = std::max(u1, 1.0);
             Band(ColourAt(g, 0.0), lo, v0, 0.0 - lo, v1 - v0);
             Band(ColourAt(g, 1.0), 1.0, v0, hi - 1.0, v1 - v0);
-            for (int i = 0; i < kBands; ++i) {
-                const double s = double(i) / kBands, t = double(i + 1) / kBands;
-                const Rgba colour = ColourAt(g, (s + t) / 2.0);
+            const int first = std::clamp(int(std::floor(u0 * bands)), 0, bands);
+            const int last = std::clamp(int(std::ceil(u1 * bands)), 0, bands);
+            for (int i = first; i < last;) {
+                const Rgba colour = ColourAt(g, (i + 0.5) / bands);
+                int j = i + 1;
+                while (j < last && ColourAt(g, (j + 0.5) / bands) == colour)
+                    ++j;
                 // Opaque bands overlap a little so no seam shows between them.
-                const double overlap = colour.a == 255 ? 0.5 / kBands : 0.0;
-                Band(colour, s, v0, t - s + overlap, v1 - v0);
+                const double overlap = colour.a == 255 && j < last ? 0.5 / bands : 0.0;
+                Band(colour, double(i) / bands, v0, double(j - i) / bands + overlap, v1 - v0);
+                i = j;
             }
         } else {
-            Band(ColourAt(g, 1.0), u0, v0, u1 - u0, v1 - v0);
-            for (int i = kBands; i > 0; --i) {
-                const double r = double(i) / kBands;
-                const Rgba colour = ColourAt(g, r - 0.5 / kBands);
+            // The radii the clip reaches: from its nearest to its farthest point.
+            double far = 0.0;
+            for (const auto& [u, v] : {std::pair{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}})
+                far = std::max(far, std::hypot(u, v));
+            const double nu = std::clamp(0.0, u0, u1), nv = std::clamp(0.0, v0, v1);
+            const double near = std::hypot(nu, nv);
+            const int outer = std::clamp(int(std::ceil(far * bands)), 0, bands);
+            const int inner = std::clamp(int(std::floor(near * bands)), 0, bands);
+            // Translucent colours must not pile up: each ring leaves out the
+            // discs inside it (even-odd), where opaque ones may cover them.
+            const bool opaque = std::all_of(g.stops.begin(), g.stops.end(),
+                                            [](const PDF_GradientStop& x) { return x.alpha >= 255; });
+            const Rgba beyond = ColourAt(g, 1.0);
+            SetAlpha(beyond.a, true);
+            m_f.HPDF_Page_SetRGBFill(m_page, beyond.r / 255.0f, beyond.g / 255.0f, beyond.b / 255.0f);
+            m_f.HPDF_Page_Rectangle(m_page, HPDF_REAL(u0), HPDF_REAL(v0), HPDF_REAL(u1 - u0), HPDF_REAL(v1 - v0));
+            if (opaque) {
+                m_f.HPDF_Page_Fill(m_page);
+            } else {
+                m_f.HPDF_Page_Circle(m_page, 0, 0, HPDF_REAL(double(outer) / bands));
+                m_f.HPDF_Page_Eofill(m_page);
+            }
+            for (int i = outer; i > inner;) {
+                const Rgba colour = ColourAt(g, (i - 0.5) / bands);
+                int j = i - 1;
+                while (j > inner && ColourAt(g, (j - 0.5) / bands) == colour)
+                    --j;
+                // The ring (j, i] of one colour.
                 SetAlpha(colour.a, true);
                 m_f.HPDF_Page_SetRGBFill(m_page, colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f);
-                m_f.HPDF_Page_Circle(m_page, 0, 0, HPDF_REAL(r));
-                m_f.HPDF_Page_Fill(m_page);
+                m_f.HPDF_Page_Circle(m_page, 0, 0, HPDF_REAL(double(i) / bands));
+                if (opaque || j == 0) {
+                    m_f.HPDF_Page_Fill(m_page);
+                } else {
+                    m_f.HPDF_Page_Circle(m_page, 0, 0, HPDF_REAL(double(j) / bands));
+                    m_f.HPDF_Page_Eofill(m_page);
+                }
+                i = j;
             }
         }
         m_f.HPDF_Page_GRestore(m_page);
@@ -272,6 +310,7 @@ public:
 private:
     struct Rgba {
         int r = 0, g = 0, b = 0, a = 255;
+        bool operator==(const Rgba&) const = default;
     };
     struct Gradient {
         bool radial = false;
