@@ -7,6 +7,8 @@
 #include "export/dialogs/EX_ExportDialog.h"
 #include "export/dialogs/EX_MovieSettingsDialog.h"
 #include "export/movie/EX_FlashExporter.h"
+#include "export/web/EX_FacebookExporter.h"
+#include "export/web/EX_YouTubeExporter.h"
 #include "gui/commands/GUT_ExporterList.h"
 
 namespace {
@@ -45,6 +47,13 @@ struct ExportComponents {
         factory.exporters->snapshotExport = &EX_Export::DoSnapshotExport;
         factory.exporters->pdfExport = &EX_Export::DoPdfExport;
         factory.exporters->printerExport = &EX_Export::DoPrinterExport;
+        // The clients a full export leaves behind for its upload target.
+        EX_Export::s_newYouTubeClient = [](const PL_FileSpec& movie) -> EX_WebExporterInterface* {
+            return new EX_YouTubeExporter(movie);
+        };
+        EX_Export::s_newFacebookClient = [](const PL_FileSpec& movie, double seconds) -> EX_WebExporterInterface* {
+            return new EX_FacebookExporter(movie, seconds);
+        };
     }
     ~ExportComponents()
     {

@@ -215,6 +215,7 @@ protected:
         m_savedCursor = AS_GlobalCellIteratorObservable;
         CDopeSheetObj* scene = scenes.project.GetCurrentDopeSheet();
         AS_GlobalCellIteratorObservable.Initialize(scene, scene->GetSPCompositionOrder());
+        m_youTube = EX_Export::s_newYouTubeClient;
         g_alive = g_prepared = 0;
         FakeMovie::fails = false;
         FakeMovie::throws = false;
@@ -223,7 +224,7 @@ protected:
     {
         GUT_ExporterListSource::Install(m_previousList);
         AS_GlobalCellIteratorObservable = m_savedCursor;
-        EX_Export::s_newYouTubeClient = nullptr;
+        EX_Export::s_newYouTubeClient = m_youTube;
         EX_Export::s_askPdfFile = nullptr;
         PDF_Framework::SetCandidates({});
     }
@@ -254,6 +255,7 @@ protected:
     Answers answers;
     DialogDriver driver;
     GUT_ExporterListSource* m_previousList = nullptr;
+    std::function<EX_WebExporterInterface*(const PL_FileSpec&)> m_youTube;
     AS_CellIterator m_savedCursor;
 };
 

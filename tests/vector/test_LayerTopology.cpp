@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -376,6 +377,48 @@ TEST(LayerTopology, KeptWalksAndBoxFollowEdits)
         EXPECT_TRUE(sameBox(l->GetBox(), expected));
     }
     ASSERT_FALSE(strokes.empty());
+}
+
+// The layer's box after one stroke is erased from a known box: kept when the
+// stroke shaped no edge, shrunk when it alone reached one, unchanged when
+// another stroke reaches the same edge.
+TEST(LayerTopology, BoxAfterErasingOneStroke)
+{
+    struct Case {
+        const char* name;
+        double x0, y0, x1, y1; // the stroke erased
+        double minX, minY, maxX, maxY; // the box after
+    };
+    // Around it: a frame of strokes from (0, 0) to (100, 50).
+    const Case cases[] = {
+        {"inside", 20, 10, 60, 40, 0, 0, 100, 50},
+        {"alone beyond the left edge", -30, 10, 20, 20, 0, 0, 100, 50},
+        {"alone beyond the top", 30, 20, 40, 80, 0, 0, 100, 50},
+        {"on the left edge with the frame", 0, 10, 20, 20, 0, 0, 100, 50},
+        {"touching the right edge from inside", 50, 25, 100, 25, 0, 0, 100, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GR_VectorDrawingObj d;
+        GR_Layer* l = AddLayer(d);
+        AddSegment(l, 0, 0, 100, 0);
+        AddSegment(l, 100, 0, 100, 50);
+        AddSegment(l, 100, 50, 0, 50);
+        AddSegment(l, 0, 50, 0, 0);
+        GR_VectorStroke* s = AddSegment(l, c.x0, c.y0, c.x1, c.y1);
+        ASSERT_NE(s, nullptr);
+        // Asked once with the stroke in, as a batch does before it cuts.
+        const GR_Box2d with = l->GetBox();
+        EXPECT_EQ(with.GetMin().x, std::min(0.0, std::min(c.x0, c.x1)));
+        EXPECT_EQ(with.GetMax().y, std::max(50.0, std::max(c.y0, c.y1)));
+        l->Erase(s);
+        delete s;
+        const GR_Box2d box = l->GetBox();
+        EXPECT_EQ(box.GetMin().x, c.minX);
+        EXPECT_EQ(box.GetMin().y, c.minY);
+        EXPECT_EQ(box.GetMax().x, c.maxX);
+        EXPECT_EQ(box.GetMax().y, c.maxY);
+    }
 }
 
 } // namespace

@@ -94,7 +94,16 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
         m_stale = true;
     }
     m_strokes.erase(stroke);
-    m_boxCurrent = false;
+    // A stroke strictly inside the box on all four sides shaped none of its
+    // edges: the union of the others is the same box, and a dense layer is
+    // not walked again after every erased piece.
+    if (m_boxCurrent) {
+        const GR_Box2d b = stroke->GetBox();
+        const bool inside = !b.IsEmpty() && !m_box.IsEmpty() && b.GetMin().x > m_box.GetMin().x &&
+                            b.GetMin().y > m_box.GetMin().y && b.GetMax().x < m_box.GetMax().x &&
+                            b.GetMax().y < m_box.GetMax().y;
+        m_boxCurrent = inside;
+    }
     for (int e = 0; e < 2; ++e) {
         GR_StrokeAccess a(stroke, e);
         NoteChangedJoint(a.GetJointPosition());

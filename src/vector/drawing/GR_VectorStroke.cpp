@@ -31,8 +31,6 @@ GR_Point2d GR_StrokeAccess::GetJointPosition() const
 
 GR_Vector2d GR_StrokeAccess::GetTangent() const { return m_stroke->GetTangent(m_extremity); }
 
-GR_StrokeAccess GR_StrokeAccess::GetRightTurn() const { return m_stroke->GetRightTurnLink(m_extremity); }
-
 void GR_StrokeAccess::SetRightTurn(const GR_StrokeAccess& access) const
 {
     m_stroke->SetRightTurnLink(m_extremity, access);
@@ -60,16 +58,6 @@ int GR_StrokeAccess::GetJointDegree() const
     return n;
 }
 
-const UT_SharedPtr<GR_Color>& GR_StrokeAccess::GetInsideColor() const
-{
-    return m_stroke->GetColor(m_extremity == Tail ? 1 : 0);
-}
-
-const UT_SharedPtr<GR_Color>& GR_StrokeAccess::GetOutsideColor() const
-{
-    return m_stroke->GetColor(m_extremity == Tail ? 0 : 1);
-}
-
 void GR_StrokeAccess::SetInsideColor(const UT_SharedPtr<GR_Color>& color) const
 {
     m_stroke->SetColor(color, m_extremity == Tail ? 1 : 0);
@@ -78,21 +66,6 @@ void GR_StrokeAccess::SetInsideColor(const UT_SharedPtr<GR_Color>& color) const
 void GR_StrokeAccess::SetOutsideColor(const UT_SharedPtr<GR_Color>& color) const
 {
     m_stroke->SetColor(color, m_extremity == Tail ? 0 : 1);
-}
-
-bool GR_StrokeAccess::IsMarked() const
-{
-    return m_stroke->HasFlag(m_extremity == Tail ? GR_VectorStroke::TailMark : GR_VectorStroke::HeadMark);
-}
-
-void GR_StrokeAccess::Mark() const
-{
-    m_stroke->SetFlag(m_extremity == Tail ? GR_VectorStroke::TailMark : GR_VectorStroke::HeadMark);
-}
-
-void GR_StrokeAccess::Unmark() const
-{
-    m_stroke->ClearFlag(m_extremity == Tail ? GR_VectorStroke::TailMark : GR_VectorStroke::HeadMark);
 }
 
 namespace {
@@ -186,7 +159,6 @@ void GR_VectorStroke::SetToLayer(GR_Layer* layer)
 
 GR_VectorDrawingObj* GR_VectorStroke::GetDrawing() const { return m_toLayer ? m_toLayer->GetDrawing() : nullptr; }
 
-const GR_BezierPath2d& GR_VectorStroke::GetPath() const { return m_shared->path; }
 
 void GR_VectorStroke::GetStrokeData(GR_StrokeData& data) const
 {

@@ -86,7 +86,7 @@ public:
 
     GR_Point2d GetJointPosition() const;
     GR_Vector2d GetTangent() const;
-    GR_StrokeAccess GetRightTurn() const;
+    inline GR_StrokeAccess GetRightTurn() const;
     void SetRightTurn(const GR_StrokeAccess& access) const;
     // The access whose right turn is this one.
     GR_StrokeAccess GetLeftTurn() const;
@@ -96,14 +96,14 @@ public:
 
     // The colour on the right of the direction of travel: side 1 for a tail
     // access, side 0 for a head access.
-    const UT_SharedPtr<GR_Color>& GetInsideColor() const;
-    const UT_SharedPtr<GR_Color>& GetOutsideColor() const;
+    inline const UT_SharedPtr<GR_Color>& GetInsideColor() const;
+    inline const UT_SharedPtr<GR_Color>& GetOutsideColor() const;
     void SetInsideColor(const UT_SharedPtr<GR_Color>& color) const;
     void SetOutsideColor(const UT_SharedPtr<GR_Color>& color) const;
 
-    bool IsMarked() const;
-    void Mark() const;
-    void Unmark() const;
+    inline bool IsMarked() const;
+    inline void Mark() const;
+    inline void Unmark() const;
 
     // Around a joint: by angle of the tangents in (−π, π]; aligned tangents
     // put heads before tails, heads by ascending serial, tails by descending.
@@ -167,7 +167,7 @@ public:
     void SetToLayer(GR_Layer* layer);
     GR_VectorDrawingObj* GetDrawing() const;
 
-    const GR_BezierPath2d& GetPath() const;
+    inline const GR_BezierPath2d& GetPath() const;
     GR_SharedPath* GetSharedPath() const { return m_shared; }
     void GetStrokeData(GR_StrokeData& data) const;
     void CopyAttributes(GR_StrokeData& data) const;
@@ -260,3 +260,34 @@ struct GR_SharedPath {
     GR_BezierPath2d path;
     GR_VectorStroke::StrokeSet strokes;
 };
+
+// Walks of colour resolution and topology call these once per access of a
+// dense layer: kept inline.
+const GR_BezierPath2d& GR_VectorStroke::GetPath() const { return m_shared->path; }
+
+GR_StrokeAccess GR_StrokeAccess::GetRightTurn() const { return m_stroke->GetRightTurnLink(m_extremity); }
+
+const UT_SharedPtr<GR_Color>& GR_StrokeAccess::GetInsideColor() const
+{
+    return m_stroke->GetColor(m_extremity == Tail ? 1 : 0);
+}
+
+const UT_SharedPtr<GR_Color>& GR_StrokeAccess::GetOutsideColor() const
+{
+    return m_stroke->GetColor(m_extremity == Tail ? 0 : 1);
+}
+
+bool GR_StrokeAccess::IsMarked() const
+{
+    return m_stroke->HasFlag(m_extremity == Tail ? GR_VectorStroke::TailMark : GR_VectorStroke::HeadMark);
+}
+
+void GR_StrokeAccess::Mark() const
+{
+    m_stroke->SetFlag(m_extremity == Tail ? GR_VectorStroke::TailMark : GR_VectorStroke::HeadMark);
+}
+
+void GR_StrokeAccess::Unmark() const
+{
+    m_stroke->ClearFlag(m_extremity == Tail ? GR_VectorStroke::TailMark : GR_VectorStroke::HeadMark);
+}

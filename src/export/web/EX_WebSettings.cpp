@@ -1,0 +1,73 @@
+#include "export/web/EX_WebSettings.h"
+
+#include "core/settings/PR_Preferences.h"
+
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace {
+
+QString Load(const char* key)
+{
+    return PR_Preferences::LoadUserPref(UT_String("WebUpload"), UT_String(key), UT_String()).ToQString().trimmed();
+}
+
+bool ValidHost(const QString& host) { return EX_WebSettings::Endpoint(host, QStringLiteral("/")).isValid(); }
+
+} // namespace
+
+EX_WebSettings EX_WebSettings::fromPreferences()
+{
+    EX_WebSettings s;
+    s.youTubeSchemaHost = Load("YouTubeSchemaHost");
+    s.youTubeAccountsHost = Load("YouTubeAccountsHost");
+    s.youTubeUploadHost = Load("YouTubeUploadHost");
+    s.youTubeDeveloperKey = Load("YouTubeDeveloperKey");
+    s.youTubeClientId = Load("YouTubeClientId");
+    s.facebookApiHost = Load("FacebookApiHost");
+    s.facebookVideoHost = Load("FacebookVideoHost");
+    s.facebookWebHost = Load("FacebookWebHost");
+    s.facebookApiKey = Load("FacebookApiKey");
+    s.facebookSecret = Load("FacebookSecret");
+    s.trustedCertificates = Load("TrustedCertificates");
+    return s;
+}
+
+bool EX_WebSettings::youTubeConfigured() const
+{
+    return ValidHost(youTubeSchemaHost) && ValidHost(youTubeAccountsHost) && ValidHost(youTubeUploadHost) &&
+           !youTubeDeveloperKey.isEmpty() && !youTubeClientId.isEmpty();
+}
+
+bool EX_WebSettings::facebookConfigured() const
+{
+    return ValidHost(facebookApiHost) && ValidHost(facebookVideoHost) && ValidHost(facebookWebHost) &&
+           !facebookApiKey.isEmpty() && !facebookSecret.isEmpty();
+}
+
+QUrl EX_WebSettings::Endpoint(const QString& host, const QString& path)
+{
+    // Only a host and a port: user info, paths or queries in the setting
+    // would change where the request goes.
+    static const QRegularExpression bare(QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9.-]+)(:[0-9]{1,5})?$"));
+    if (!bare.match(host).hasMatch())
+        return {};
+    QUrl url(QStringLiteral("https://") + host, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || url.port(443) <= 0 || url.port(443) > 65535)
+        return {};
+    url.setPath(path);
+    return url;
+}
+
+void EX_WebSettings::Secure(QNetworkRequest& request) const
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!trustedCertificates.isEmpty())
+        tls.addCaCertificates(QSslCertificate::fromPath(trustedCertificates, QSsl::Pem,
+                                                        QSslCertificate::PatternSyntax::FixedString));
+    request.setSslConfiguration(tls);
+}
