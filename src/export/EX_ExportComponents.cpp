@@ -1,11 +1,14 @@
 // What the export library gives the application when it loads: the
 // exporters of the export commands (the SWF exporter first), the export
-// dialog and the two preview exporters.
+// dialog, the two preview exporters and the export commands themselves.
 #include "app/shell/VZS_ComponentFactory.h"
+#include "export/EX_Export.h"
 #include "export/EX_QuickTimeExporter.h"
 #include "export/dialogs/EX_ExportDialog.h"
 #include "export/dialogs/EX_MovieSettingsDialog.h"
 #include "export/movie/EX_FlashExporter.h"
+#include "export/web/EX_FacebookExporter.h"
+#include "export/web/EX_YouTubeExporter.h"
 #include "gui/commands/GUT_ExporterList.h"
 
 namespace {
@@ -37,6 +40,19 @@ struct ExportComponents {
                                                    CAnimationSetObj* project,
                                                    QWidget*) -> EX_ExportDialogInterface* {
             return new EX_ExportDialog(exporters, project, nullptr);
+        };
+        // The export commands. The image series has no comic-strip exporter
+        // to write with, so its command stays without an entry (disabled).
+        factory.exporters->userExport = &EX_Export::DoUserExport;
+        factory.exporters->snapshotExport = &EX_Export::DoSnapshotExport;
+        factory.exporters->pdfExport = &EX_Export::DoPdfExport;
+        factory.exporters->printerExport = &EX_Export::DoPrinterExport;
+        // The clients a full export leaves behind for its upload target.
+        EX_Export::s_newYouTubeClient = [](const PL_FileSpec& movie) -> EX_WebExporterInterface* {
+            return new EX_YouTubeExporter(movie);
+        };
+        EX_Export::s_newFacebookClient = [](const PL_FileSpec& movie, double seconds) -> EX_WebExporterInterface* {
+            return new EX_FacebookExporter(movie, seconds);
         };
     }
     ~ExportComponents()
