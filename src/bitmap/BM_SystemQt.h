@@ -16,29 +16,52 @@ class QImage;
 
 class BM_SystemQt : public BM_System {
 public:
-    bool Initialize() override { return true; }
-    BM_Bitmap* Load(const PL_FileSpec& file, unsigned flags, bool persistent) override;
-    BM_Bitmap* Load(const BM_StoredBitmap& stored, unsigned flags) override;
+    // The media framework's version query (installed by the media library):
+    // the codec works only with a framework above 0x040FFFFF. Unset, the
+    // codec stands on the toolkit alone.
+    using VersionQuery = long (*)();
+    static void SetFrameworkVersion(VersionQuery query);
+
+    // A framework recent enough and at least one writer.
+    bool Initialize() override;
+    // depth: 0 for the image's own (32 with alpha, else 24), 24 or 32. An
+    // image over the maximum single-bitmap size at that depth is refused;
+    // a file load says so in the error log.
+    BM_Bitmap* Load(const PL_FileSpec& file, unsigned depth, bool persistent) override;
+    BM_Bitmap* Load(const BM_StoredBitmap& stored, unsigned depth) override;
     // The handle is a QImage* handed over by the acquisition host.
     BM_Bitmap* LoadForTWAIN(void* imageHandle) override;
-    // "tga" goes to our writer (eight alpha bits declared, rows from the top); any other
-    // extension the toolkit can write goes to its writer.
-    bool Save(const PL_FileSpec& file, const BM_Bitmap& bitmap, const char* extension, unsigned long flags) override;
-    // Encodes into the stored bitmap's extension ("png" when it has none).
-    bool Store(const BM_Bitmap& bitmap, unsigned flags, BM_StoredBitmap& stored) override;
+    // Store, then the bytes as one block; true only when they were all
+    // written and the file closed cleanly (a partial file is removed).
+    bool Save(const PL_FileSpec& file, const BM_Bitmap& bitmap, const char* extension, unsigned long type) override;
+    // Encodes with the writer of the stored bitmap's extension (any case);
+    // false, touching nothing, when no writer has it. For JPEG, quality is
+    // the encoder's quality when at most 100, else the best.
+    bool Store(const BM_Bitmap& bitmap, unsigned quality, BM_StoredBitmap& stored) override;
+    // The MIME type of the importer that lists the extension (any case).
     bool GetMimeTypeFromExtension(const std::string& extension, std::string& mimeType) override;
-    // extensions: "*.png;*.jpg;..."; filter: "Images (*.png *.jpg ...)".
-    bool GetExtensionAndFilterForImport(UT_String& extensions, UT_String& filter) override;
+    // extension "bmp"; filter "Supported Image Formats (...);;...;;All Files (*)".
+    bool GetExtensionAndFilterForImport(UT_String& extension, UT_String& filter) override;
     using BM_System::GetExtensionAndFilterForImport;
     FormatTable& Sg_FindGraphicsImporterFormat() override;
 
-    // A map of the decoded image: Rgb24 without alpha, else Rgba32; owner,
-    // persistent as asked. Null for a null image.
-    static BM_Bitmap* FromImage(const QImage& image, bool persistent);
+    // Extension (lower case, at most three letters) -> the writer's format
+    // name; "tga" is our own writer.
+    using ExporterTable = std::map<std::string, std::string>;
+    static const ExporterTable& Sg_FindGraphicsExporterComponents();
+
+    // The JPEG quality a Save asks for: the best.
+    static constexpr unsigned kBestQuality = 1024;
+
+    // A map of the decoded image: Rgb24 for depth 24, else Rgba32 (depth 0:
+    // Rgba32 only with alpha); owner, persistent as asked. Null for a null
+    // image.
+    static BM_Bitmap* FromImage(const QImage& image, bool persistent, unsigned depth = 0);
 
 private:
-    // name is for the message about an image over the maximum size.
-    static BM_Bitmap* Decode(PL_ImageReader& reader, const UT_String& name, bool persistent);
+    // name: for the message about an image over the maximum size (null: no
+    // message).
+    static BM_Bitmap* Decode(PL_ImageReader& reader, unsigned depth, bool persistent, const UT_String* name);
 
     FormatTable m_formats;
     bool m_formatsFilled = false;

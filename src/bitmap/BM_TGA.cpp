@@ -77,28 +77,48 @@ private:
 
 } // namespace
 
-bool BM_TGA::Write(const UT_String& path, const BM_Bitmap& bitmap, unsigned char descriptor, bool footer,
-                   const std::string* developerBlock)
+namespace {
+
+// The same bytes in memory.
+class OutBytes {
+public:
+    explicit OutBytes(std::string& bytes) : m_bytes(bytes) { m_bytes.clear(); }
+    bool IsOpen() const { return true; }
+    bool Write(const void* bytes, size_t n)
+    {
+        m_bytes.append(static_cast<const char*>(bytes), n);
+        return true;
+    }
+    unsigned long long Written() const { return m_bytes.size(); }
+    bool Close() { return true; }
+
+private:
+    std::string& m_bytes;
+};
+
+// The pixels as B, G, R, A; false for what the format cannot hold.
+bool prepare(const BM_Bitmap& bitmap, const std::string* developerBlock, BM_PixelMap<BM_PixelBgra32>& bgra)
 {
     const unsigned width = bitmap.GetWidth();
     const unsigned height = bitmap.GetHeight();
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
-        return false;
-    // Persistent: a scratch copy never goes to the disk cache.
-    BM_PixelMap<BM_PixelBgra32> bgra(BM_PixelMap<BM_PixelBgra32>::OwnerPersData(true, true));
-    if (!BM_Util::Convert(bgra, bitmap) || bgra.GetWidth() != width || bgra.GetHeight() != height)
-        return false;
-    BM_BufferRef ref;
-    const unsigned char* pixels = bgra.GetConstData(ref);
-    if (!pixels)
+    if (width == 0 || height == 0 || width > BM_TGA::kMaxSide || height > BM_TGA::kMaxSide)
         return false;
     if (developerBlock && developerBlock->size() > 0xFFFFFFFFull)
         return false;
+    return BM_Util::Convert(bgra, bitmap) && bgra.GetWidth() == width && bgra.GetHeight() == height;
+}
 
-    OutFile out(path);
-    if (!out.IsOpen())
+template <class Out>
+bool writeTga(Out& out, const BM_PixelMap<BM_PixelBgra32>& bgra, unsigned char descriptor, bool footer,
+          const std::string* developerBlock)
+{
+    const unsigned width = bgra.GetWidth();
+    const unsigned height = bgra.GetHeight();
+    BM_BufferRef ref;
+    const unsigned char* pixels = bgra.GetConstData(ref);
+    if (!pixels || !out.IsOpen())
         return false;
-    unsigned char header[kHeaderBytes] = {};
+    unsigned char header[BM_TGA::kHeaderBytes] = {};
     header[2] = 2; // uncompressed true colour
     put16(header + 12, width);
     put16(header + 14, height);
@@ -107,7 +127,7 @@ bool BM_TGA::Write(const UT_String& path, const BM_Bitmap& bitmap, unsigned char
     out.Write(header, sizeof header);
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     const size_t stride = bgra.GetRowBytes();
-    if (descriptor & kTopOrigin) {
+    if (descriptor & BM_TGA::kTopOrigin) {
         for (unsigned y = 0; y < height; ++y)
             out.Write(pixels + y * stride, rowBytes);
     } else {
@@ -125,7 +145,7 @@ bool BM_TGA::Write(const UT_String& path, const BM_Bitmap& bitmap, unsigned char
                 return false;
             unsigned char directory[12];
             put16(directory, 1);
-            put16(directory + 2, kDeveloperTag);
+            put16(directory + 2, BM_TGA::kDeveloperTag);
             put32(directory + 4, blockAt);
             put32(directory + 8, developerBlock->size());
             out.Write(directory, sizeof directory);
@@ -136,6 +156,29 @@ bool BM_TGA::Write(const UT_String& path, const BM_Bitmap& bitmap, unsigned char
         out.Write(tail, sizeof tail);
     }
     return out.Close();
+}
+
+} // namespace
+
+bool BM_TGA::Write(const UT_String& path, const BM_Bitmap& bitmap, unsigned char descriptor, bool footer,
+                   const std::string* developerBlock)
+{
+    // Persistent: a scratch copy never goes to the disk cache.
+    BM_PixelMap<BM_PixelBgra32> bgra(BM_PixelMap<BM_PixelBgra32>::OwnerPersData(true, true));
+    if (!prepare(bitmap, developerBlock, bgra))
+        return false;
+    OutFile out(path);
+    return writeTga(out, bgra, descriptor, footer, developerBlock);
+}
+
+bool BM_TGA::Encode(const BM_Bitmap& bitmap, unsigned char descriptor, bool footer, std::string& bytes,
+                    const std::string* developerBlock)
+{
+    BM_PixelMap<BM_PixelBgra32> bgra(BM_PixelMap<BM_PixelBgra32>::OwnerPersData(true, true));
+    if (!prepare(bitmap, developerBlock, bgra))
+        return false;
+    OutBytes out(bytes);
+    return writeTga(out, bgra, descriptor, footer, developerBlock);
 }
 
 bool BM_TGA::ReadDeveloperBlock(const UT_String& path, std::string& block)

@@ -30,6 +30,9 @@ constexpr unsigned char kTopOrigin = 0x20;
 // or any write or the close fails.
 bool Write(const UT_String& path, const BM_Bitmap& bitmap, unsigned char descriptor, bool footer,
            const std::string* developerBlock = nullptr);
+// The same file's bytes into bytes; false in the same cases.
+bool Encode(const BM_Bitmap& bitmap, unsigned char descriptor, bool footer, std::string& bytes,
+            const std::string* developerBlock = nullptr);
 
 // Our developer block of a TGA file; false when the file has none or its
 // footer, directory or block do not fit the file.

@@ -1,8 +1,14 @@
-// What the media library gives the program when it loads: the movie
-// playback dialog.
+// What the media library gives the program when it loads: the start-up
+// check of the media framework, the media gateway of the lower libraries,
+// the framework's version for the image codec and the movie playback dialog.
 #include "app/shell/VZS_ComponentFactory.h"
+#include "bitmap/BM_SystemQt.h"
 #include "core/platform/PL_FileSpecs.h"
+#include "media/MMX_MediaGateway.h"
 #include "media/MMX_QuickTimePlaybackDlg.h"
+#include "media/framework/QT_Init.h"
+
+#include <QStringList>
 
 namespace {
 
@@ -10,6 +16,22 @@ struct MediaComponents {
     MediaComponents()
     {
         VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+        // In place of the shell's own check: the framework entered, then a
+        // picture encoder; what is missing is named in the message.
+        VZS_ComponentFactory::MediaCheck check;
+        check.initialise = [] { return QT_Init::InitQTML(); };
+        check.installedCheck = [] { return QT_Init::CheckForImageCompresionMgr(); };
+        check.missing = [] {
+            QStringList names;
+            for (const std::string& lib : QT_Init::MissingLibraries())
+                names << QString::fromStdString(lib);
+            if (names.isEmpty())
+                names << QStringLiteral("an FFmpeg picture encoder (libavcodec)");
+            return QStringLiteral("FFmpeg: %1").arg(names.join(QStringLiteral(", ")));
+        };
+        factory.mediaCheck = check;
+        SE_SoundPlayerManagerAbstract::m_impl = &MMX_MediaGateway::Instance();
+        BM_SystemQt::SetFrameworkVersion(&QT_Init::GetQuickTimeVersion);
         if (!factory.playbackDialogs)
             factory.playbackDialogs.emplace();
         factory.playbackDialogs->playMovie = [](const PL_FileSpec& file, bool controls, bool loop,

@@ -12,6 +12,9 @@
 #include "core/strings/UT_String.h"
 #include "document/elements/AS_LevelIds.h"
 
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 class AS_CellIterator;
@@ -107,9 +110,11 @@ public:
     // Kinds beside those of Kind: vector art, and the formats of the importer plug-ins.
     static constexpr int kVectorArt = 0x1000;
     static constexpr int kPlugInFormats = 50;
-    // The open-dialog filter of the kinds (bits of Kind and kVectorArt):
-    // first every supported extension together, then one entry per kind
-    // ("Name (*.a *.b)" joined by ";;"). Empty when none is supported.
+    // The open-dialog filter of the kinds (bits of Kind and kVectorArt),
+    // entries joined by ";;": "All Supported Files" with every pattern, then
+    // a group entry for each kind of two or more labels, then one entry per
+    // label; each pattern "*.ext " listed once, under the first label that
+    // names it. Empty when the filter table has no entries.
     virtual void GetAllFilterForImport(UT_String& filter, int kinds);
     // The extensions (lower case, no dot) offered for a kind: those of a
     // list of common formats that IsFormatSupported takes (for images, also
@@ -133,8 +138,15 @@ public:
                                                          bool resolution, double offsetX, double offsetY,
                                                          double scaleX, double scaleY);
 
+    // Label -> extensions (without dot), both ordered by their bytes.
+    using ImportFilterMap = std::map<std::string, std::set<std::string>>;
+
 protected:
     void SetNumberOfAddedLevels(int count) { m_addedLevels = count; }
+    // Kind -> its labels and extensions, for the dialog filter. The base
+    // offers the common formats of each kind that IsFormatSupported takes,
+    // one label per kind. False: no table.
+    virtual bool GetImportFilterTable(std::map<int, ImportFilterMap>& table);
 
 private:
     std::vector<UT_String> m_errors;

@@ -34,17 +34,6 @@ const std::vector<KindFormats>& Formats()
     return formats;
 }
 
-UT_String Patterns(const std::vector<UT_String>& extensions)
-{
-    UT_String patterns;
-    for (const UT_String& extension : extensions) {
-        if (!patterns.empty())
-            patterns += UT_String(" ");
-        patterns += UT_String("*.") + extension;
-    }
-    return patterns;
-}
-
 } // namespace
 
 std::vector<UT_String> DC_AbstractFileImporter::GetExtensionsForImport(int kind)
@@ -62,23 +51,62 @@ std::vector<UT_String> DC_AbstractFileImporter::GetExtensionsForImport(int kind)
     return out;
 }
 
+bool DC_AbstractFileImporter::GetImportFilterTable(std::map<int, ImportFilterMap>& table)
+{
+    table.clear();
+    for (const KindFormats& formats : Formats()) {
+        ImportFilterMap& labels = table[formats.kind];
+        for (const UT_String& extension : GetExtensionsForImport(formats.kind))
+            labels[formats.name].insert(UT_W2S(extension));
+    }
+    return true;
+}
+
 void DC_AbstractFileImporter::GetAllFilterForImport(UT_String& filter, int kinds)
 {
-    std::vector<UT_String> all;
-    UT_String entries;
-    for (const KindFormats& formats : Formats()) {
-        if ((kinds & formats.kind) == 0)
+    filter = UT_String();
+    std::map<int, ImportFilterMap> table;
+    if (!GetImportFilterTable(table) || table.empty())
+        return;
+    // The group entries' headings; SWF's stays untranslated.
+    auto groupHeading = [](int kind) -> UT_String {
+        switch (kind) {
+        case kSwf: return UT_String("Flash");
+        case kImage: return UT_LoadString(UT_String("Supported Image Formats"), nullptr);
+        case kSound: return UT_LoadString(UT_String("Supported Sound Formats"), nullptr);
+        case kVectorArt: return UT_LoadString(UT_String("All Illustrator Supported Files"), nullptr);
+        case kMovie: return UT_LoadString(UT_String("Supported Movie Formats"), nullptr);
+        default: return UT_String();
+        }
+    };
+    UT_String all = UT_LoadString(UT_String("All Supported Files"), nullptr) + UT_String(" (");
+    UT_String groups, labels;
+    for (const auto& [kind, entries] : table) {
+        if ((kind & kinds) == 0)
             continue;
-        const std::vector<UT_String> extensions = GetExtensionsForImport(formats.kind);
-        if (extensions.empty())
-            continue;
-        all.insert(all.end(), extensions.begin(), extensions.end());
-        entries += UT_String(";;") + UT_LoadString(UT_String(formats.name), nullptr) + UT_String(" (") + Patterns(extensions) +
-                   UT_String(")");
+        const bool grouped = entries.size() >= 2;
+        UT_String group = grouped ? groupHeading(kind) + UT_String(" (") : UT_String();
+        for (const auto& [label, extensions] : entries) {
+            UT_String entry = UT_S2W(label) + UT_String(" (");
+            for (const std::string& extension : extensions) {
+                const UT_String pattern = UT_String("*.") + UT_S2W(extension) + UT_String(" ");
+                // Listed once, where it first appears.
+                if (all.find(pattern) != UT_String::npos)
+                    continue;
+                all += pattern;
+                if (grouped)
+                    group += pattern;
+                entry += pattern;
+            }
+            labels += entry + UT_String(");;");
+        }
+        if (grouped)
+            groups += group + UT_String(");;");
     }
-    filter = all.empty() ? UT_String()
-                         : UT_LoadString(UT_String("All Supported Files"), nullptr) + UT_String(" (") + Patterns(all) + UT_String(")") +
-                               entries;
+    all += UT_String(");;");
+    filter = all + groups + labels;
+    if (filter.size() >= 2 && filter.substr(filter.size() - 2) == UT_String(";;"))
+        filter = filter.substr(0, filter.size() - 2);
 }
 
 bool DC_AbstractFileImporter::AddAndInsertVectorArtFile(int kind, const std::vector<PL_FileSpec>& files,

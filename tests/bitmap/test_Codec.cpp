@@ -343,7 +343,7 @@ TEST_F(Codec, SaveStoreAndFormats)
     EXPECT_EQ(mime, "image/jpeg");
     UT_String extensions, filter;
     EXPECT_TRUE(BM_System::GetInstance()->GetExtensionAndFilterForImport(extensions, filter));
-    EXPECT_NE(extensions.utf8().find("*.png"), std::string::npos);
+    EXPECT_NE(filter.utf8().find("*.png"), std::string::npos);
 }
 
 TEST_F(Codec, FormatTableLookupsAndThePredicate)

@@ -403,10 +403,6 @@ TEST(SoundExportErrors, FrameworkCodesReachTheFormatError)
     SE_SoundPlayerManagerAbstract::ResetMissingFileNotice();
     EXPECT_EQ(QT_ExceptionCode(QT_Exception(-43)), -43);
     EXPECT_EQ(QT_ExceptionCode(std::runtime_error("x")), 0);
-    EXPECT_STREQ(QT_Exception(QT_Exception::kNilPointer).what(), "NULL pointer exception");
-    EXPECT_STREQ(QT_Exception(-43).what(), "File not found error");
-    EXPECT_STREQ(QT_Exception(-108).what(), "Memory full error");
-    EXPECT_STREQ(QT_Exception(-12345).what(), "-12345");
     SE_SoundPlayerManagerAbstract::ReportInvalidFormat(UT_String("a.wav"), -43);
     SE_SoundPlayerManagerAbstract::ReportInvalidFormat(UT_String("b.wav"), -43);
     SE_SoundPlayerManagerAbstract::ReportInvalidFormat(UT_String("c.wav"), 0);

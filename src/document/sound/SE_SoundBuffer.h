@@ -13,6 +13,9 @@
 #include "document/sound/SE_SoundBufferDesc.h"
 #include "document/sound/SE_SoundData.h"
 
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 class AS_CellIterator;
@@ -154,6 +157,13 @@ public:
     // moved so that frame 0 is the range's first exported frame. On an
     // exception the collection is cleared and the exception passed on.
     virtual void DoExport(const AS_SceneExportIterator& range, AS_SoundCol& sounds);
+
+    // ---- import tables of the general file importer ----
+    // Label -> extensions (without dot) of the sounds and of the movies the
+    // framework imports; false (and nothing added) until one is installed.
+    using ImportTable = std::map<std::string, std::set<std::string>>;
+    virtual bool MFCObtainDefaultExtensionAndFilterForImport(ImportTable& table) { (void)table; return false; }
+    virtual bool GetMovieDefaultExtensionAndFilterForImport(ImportTable& table) { (void)table; return false; }
 
     // ---- sound format errors ----
     // "The format of (%S) is invalid or unsupported." for the sound name; for

@@ -39,6 +39,7 @@ class CM_BaseColorObj;
 class GR_Color;
 class GR_Layer;
 class GR_VectorDrawingObj;
+class PL_FileSpec;
 class UT_Progress;
 
 class IM_DrawingFactoryImpl : public SDK_DrawingFactory {
@@ -117,6 +118,17 @@ public:
     static void InsertDrawings(CAnimationSetObj* project, AS_CellIterator& at, const Results& results);
     static void InsertDrawingIntoCell(CAnimationSetObj* project, AS_CellIterator& at, GR_VectorDrawingObj* drawing);
     static bool AddVectorLevel(CAnimationSetObj* project, AS_CellIterator& at, const UT_String& name, bool first);
+
+    // The vector import run: ".ai" and ".pdf" files go to the vector-art
+    // reader, every other file to the drawing importer claiming its
+    // extension; the drawings go into cells from the iterator on. The report
+    // (messages of both, then the unsupported files, at most 40 lines in
+    // all, "..." when some were left out) is appended to errors. True when
+    // at least one file was read.
+    static bool ImportDrawingsFromList(const AS_CellIterator& at, const std::vector<PL_FileSpec>& files,
+                                       CAnimationSetObj* project, UT_String& errors, bool multiLayer,
+                                       UT_Progress* progress);
+    static constexpr int kMaxReportedMessages = 40;
 
 private:
     void attachPalettes();

@@ -1,8 +1,8 @@
 // Journey: a project whose local library holds a catalog, an image, a sound,
 // a movie and a template is opened with File > Open, changed and saved; the
 // library's catalog and item files come back byte for byte. Files dragged in
-// from another program onto its exposure sheet: an image is taken (and the
-// user told that nothing installed imports it yet), a text file refused.
+// from another program onto its exposure sheet: an image is taken and comes
+// in as a new element, a text file refused.
 #include "acceptance/journeys/AcJourneys.h"
 
 #include <QDir>
@@ -149,16 +149,11 @@ TEST_P(Library, ALocalLibrarySurvivesOpenAndSave)
     s.WaitStill(cells.rect);
     const QImage sheetBefore = s.Shot(cells.rect);
     EXPECT_EQ(DragFileFromAnotherProgram(s, image, emptyColumns), "drag ended 1") << "the image was not taken";
-    const AcSession::Message told = s.WaitMessage(60000);
-    EXPECT_TRUE(told.IsValid()) << "the drop said nothing";
-    if (told.IsValid()) {
-        s.Keep("image-dropped");
-        EXPECT_TRUE(told.text.contains("Cannot import file " + image)) << told.text.toStdString();
-        s.Key("Return");
-        s.WaitNoWindow(QRegularExpression("^" + QRegularExpression::escape(told.window.title) + "$"));
-    }
+    // The importer takes it: a new element, nothing to tell.
     s.WaitStill(cells.rect);
-    EXPECT_TRUE(AcSameImage(s.Shot(cells.rect), sheetBefore)) << "the sheet changed though nothing was imported";
+    EXPECT_FALSE(AcSameImage(s.Keep("image-dropped", cells.rect), sheetBefore)) << "the dropped image did not come in";
+    for (const AcWindow& window : s.Windows())
+        EXPECT_FALSE(window.dialog) << "the drop said something: " << window.title.toStdString();
     const QString text = s.Home() + "/notes.txt";
     QFile notes(text);
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));

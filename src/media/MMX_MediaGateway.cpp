@@ -1,0 +1,42 @@
+#include "media/MMX_MediaGateway.h"
+
+#include "media/MMX_Util.h"
+
+#include <climits>
+
+MMX_MediaGateway& MMX_MediaGateway::Instance()
+{
+    static MMX_MediaGateway gateway;
+    return gateway;
+}
+
+bool MMX_MediaGateway::IsFormatSupported(const UT_String& extension) { return MMX_Util::IsFormatSupported(extension); }
+
+bool MMX_MediaGateway::MediaInitialize() { return MMX_Util::Initialize(); }
+
+// The exposure sheet's movie import offers no SWF movies.
+bool MMX_MediaGateway::GetMovieImportFilter(UT_String& extension, UT_String& filter)
+{
+    return MMX_Util::GetMovieDefaultExtensionAndFilterForImport(extension, filter, false);
+}
+
+bool MMX_MediaGateway::GetSoundImportFilter(UT_String& extension, UT_String& filter)
+{
+    return MMX_Util::MFCObtainDefaultExtensionAndFilterForImport(extension, filter);
+}
+
+void MMX_MediaGateway::InvalidFormatError(const UT_String& name, long code)
+{
+    // Codes beyond an int are no file-not-found status.
+    MMX_Util::InvalidFormatError(name, code < INT_MIN || code > INT_MAX ? 0 : static_cast<int>(code));
+}
+
+bool MMX_MediaGateway::MFCObtainDefaultExtensionAndFilterForImport(std::map<std::string, std::set<std::string>>& table)
+{
+    return MMX_Util::MFCObtainDefaultExtensionAndFilterForImport(table);
+}
+
+bool MMX_MediaGateway::GetMovieDefaultExtensionAndFilterForImport(std::map<std::string, std::set<std::string>>& table)
+{
+    return MMX_Util::GetMovieDefaultExtensionAndFilterForImport(table);
+}

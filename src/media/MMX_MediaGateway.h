@@ -1,0 +1,26 @@
+#pragma once
+// The media library's one object behind SE_SoundPlayerManagerAbstract: the
+// lower libraries' way to the media catalogue (MMX_Util) and, as later
+// parts of the library land, to its players. Installed as m_impl when the
+// library loads (MMX_MediaComponents.cpp).
+
+#include "document/sound/SE_SoundBuffer.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+class MMX_MediaGateway : public SE_SoundPlayerManagerAbstract {
+public:
+    bool IsFormatSupported(const UT_String& extension) override;
+    bool MediaInitialize() override;
+    bool GetMovieImportFilter(UT_String& extension, UT_String& filter) override;
+    bool GetSoundImportFilter(UT_String& extension, UT_String& filter) override;
+    void InvalidFormatError(const UT_String& name, long code) override;
+
+    // The general file importer's tables of sounds and of movies.
+    bool MFCObtainDefaultExtensionAndFilterForImport(std::map<std::string, std::set<std::string>>& table) override;
+    bool GetMovieDefaultExtensionAndFilterForImport(std::map<std::string, std::set<std::string>>& table) override;
+
+    static MMX_MediaGateway& Instance();
+};
