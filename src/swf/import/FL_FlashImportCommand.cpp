@@ -314,6 +314,12 @@ FL_FlashImportCommand::FL_FlashImportCommand(const PL_FileSpec& file, const UT_S
 {
 }
 
+FL_FlashImportCommand::FL_FlashImportCommand(const PL_FileSpec& file, const UT_String& name, CDopeSheetObj& scene,
+                                             CAnimationSetObj& project, UT_Progress* progress, bool report)
+    : m_name(name), m_progress(progress), m_project(&project), m_scene(&scene), m_file(file), m_report(report)
+{
+}
+
 FL_FlashImportCommand::FL_FlashImportCommand(const char* data, int length, const UT_String& name,
                                              CDopeSheetObj& scene, CAnimationSetObj& project, UT_Progress& progress)
     : m_name(name), m_progress(&progress), m_project(&project), m_scene(&scene), m_data(data),

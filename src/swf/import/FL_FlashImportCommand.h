@@ -10,6 +10,7 @@
 #include "core/settings/UT_MessageHandler.h"
 #include "core/strings/UT_String.h"
 #include "document/colour/CM_ColorDefs.h"
+#include "document/payloads/UT_ImportCommandMakers.h"
 #include "document/elements/AS_LevelIds.h"
 #include "gui/commands/GUT_CommandContext.h"
 #include "swf/import/FL_FlashImportCharacter.h"
@@ -95,11 +96,14 @@ private:
     GUT_CommandContext m_context;
 };
 
-class FL_FlashImportCommand : public UT_Command {
+class FL_FlashImportCommand : public UT_FileImportCommand {
 public:
     // A file; failures are reported only when `report` is set.
     FL_FlashImportCommand(const PL_FileSpec& file, const UT_String& name, CDopeSheetObj& scene,
                           CAnimationSetObj& project, UT_Progress& progress, bool report);
+    // The same without a progress window (the general importer's may be null).
+    FL_FlashImportCommand(const PL_FileSpec& file, const UT_String& name, CDopeSheetObj& scene,
+                          CAnimationSetObj& project, UT_Progress* progress, bool report);
     // Bytes in memory (not owned, kept by the caller); failures are reported.
     FL_FlashImportCommand(const char* data, int length, const UT_String& name, CDopeSheetObj& scene,
                           CAnimationSetObj& project, UT_Progress& progress);
