@@ -15,9 +15,16 @@
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "document/drawings/AS_DrawingLevelObj.h"
 #include "document/project/CDopeSheetObj.h"
+#include "core/base/UT_Progress.h"
+#include "core/commands/UT_Command.h"
+#include "document/project/CAnimationSetObj.h"
+#include "document/sound/AS_SoundFileManager.h"
+#include "document/sound/SE_SoundData.h"
+#include "swf/FL_Adpcm.h"
 #include "swf/flaDump.h"
 #include "swf/flaGeometry.h"
 #include "swf/flaMovie.h"
+#include "swf/import/FL_FlashImportCommand.h"
 #include "swf/import/FL_FlashImportPalette.h"
 #include "swf/import/FL_ImportLevelDrawing.h"
 #include "swf/import/FL_ImportPeg.h"
@@ -40,7 +47,7 @@ namespace {
 
 constexpr int kFrames = 3000, kObjects = 20, kWidth = 640;
 
-std::string MakeMovie()
+std::string MakeMovie(int kFrames = ::kFrames, int kObjects = ::kObjects, bool stream = false)
 {
     flaMovie movie;
     movie.SetFrameSize(kWidth, 480);
@@ -74,6 +81,24 @@ std::string MakeMovie()
                 info.SetColorTransform(flaColorXForm(256, 256, 256, short(128 + (f + k) % 128), 0, 0, 0, 0));
             movie.GetFrame(f)->PlaceNewCharacterInFrame(info);
         }
+    if (stream) {
+        // 22050 Hz stereo ADPCM at 12 frames a second, one block a frame.
+        const int perFrame = 22050 / 12;
+        movie.SetFrameRate(12);
+        movie.ActivateStreamedSoundExport(perFrame);
+        for (int f = 0; f < kFrames; ++f) {
+            std::vector<short> samples(size_t(perFrame) * 2);
+            for (int i = 0; i < perFrame; ++i)
+                samples[size_t(i) * 2] = samples[size_t(i) * 2 + 1] =
+                    short(8000.0 * std::sin(0.05 * double(f * perFrame + i)));
+            FL_Adpcm encoder(true, 4);
+            auto* block = new unsigned char[FL_Adpcm::CompressedSize(unsigned(perFrame), true, 4)];
+            const unsigned n = encoder.Compress(samples.data(), block, unsigned(perFrame));
+            auto* buffer = new flaBuffer;
+            buffer->SetData(block, n);
+            movie.GetFrame(f)->PlaceStreamedSoundInFrame(buffer);
+        }
+    }
     flaDump dump(kWidth, nullptr);
     movie.DumpHeaderToBuffer(dump);
     movie.DumpMovieToBuffer(dump);
@@ -176,6 +201,108 @@ void BM_SwfStructureImport(benchmark::State& state)
     state.counters["project_kB"] = double(r.projectBytes) / 1024.0;
 }
 BENCHMARK(BM_SwfStructureImport)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Sound bytes kept in memory: the import only stores them.
+class MemorySoundData : public SE_SoundDataImplIntrf {
+public:
+    bool ReadFile(const PL_FileSpec&) override { return false; }
+    bool ImportFile_priv(const PL_FileSpec&) override { return false; }
+    bool ImportFile_priv(const char* bytes, unsigned long size) override
+    {
+        m_block.assign(bytes, size);
+        return true;
+    }
+    bool OpenFile_priv(const UT_String&, const PL_FileSpec&) override { return true; }
+    unsigned long GetDataSize() override { return m_block.size(); }
+    void AddData(const char* bytes, unsigned long size) override { m_block.append(bytes, size); }
+    void LockData(char**) override {}
+    void UnlockData(char**) override {}
+    void LockData() override {}
+    void UnlockData() override {}
+    char** GetHandle() override
+    {
+        m_pointer = m_block.data();
+        return &m_pointer;
+    }
+    bool IsReadFailed() const override { return false; }
+
+private:
+    std::string m_block;
+    char* m_pointer = nullptr;
+};
+
+class MemorySoundFactory : public SE_SoundDataAbstrFactory {
+public:
+    SE_SoundDataImplIntrf* CreateSoundData() override { return new MemorySoundData; }
+};
+
+class QuietProgress : public UT_Progress {
+public:
+    void SetRange(unsigned, unsigned, unsigned) override {}
+    unsigned GetLower() const override { return 0; }
+    unsigned GetUpper() const override { return 1000; }
+    unsigned GetStep() const override { return 1; }
+    void NextStep() override {}
+    bool Cancelled() const override { return false; }
+    void SetPos(unsigned) override {}
+    unsigned GetPos() const override { return 0; }
+    void PeekAndPump() override {}
+    void SetMsg(const UT_String&) override {}
+    void setCaption(const UT_String&) override {}
+    void Show() override {}
+    void Hide() override {}
+};
+
+// The whole undoable import (read, shapes, structure, the streamed sound as
+// one AIFC image, palettes, the inverse) of 1,000 frames of 50 shapes into a
+// new scene, beside swf-parser parsing the same file.
+void BM_SwfImportCommand(benchmark::State& state)
+{
+    const std::string bytes = MakeMovie(1000, 50, true);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("movie.swf");
+    {
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes.data(), qint64(bytes.size()));
+    }
+    MemorySoundFactory factory;
+    SE_SoundDataAbstrFactory::m_impl = &factory;
+    AS_SoundFileManager sounds;
+    AS_SoundFileManager::SetInstance(&sounds);
+    double ms = 0;
+    size_t soundBytes = 0;
+    for (auto _ : state) {
+        CAnimationSetObj project;
+        CAnimationSetObj::SetOpenProject(&project);
+        project.InitializeEmptyAnim(UT_String("Scene"));
+        QuietProgress progress;
+        std::unique_ptr<UT_Command> undo;
+        ms = Millis(
+            [&] {
+                FL_FlashImportCommand command(PL_FileSpec(UT_String(path)), UT_String("bench"),
+                                              *project.GetCurrentDopeSheet(), project, progress, true);
+                undo.reset(command.Execute());
+            },
+            1);
+        for (const auto& s : sounds.GetSounds()) {
+            unsigned long size = 0;
+            s->GetSoundDataHandle(size);
+            soundBytes = size;
+        }
+        undo.reset();
+        CAnimationSetObj::SetOpenProject(nullptr);
+    }
+    AS_SoundFileManager::SetInstance(nullptr);
+    SE_SoundDataAbstrFactory::m_impl = nullptr;
+    const double peer = NodeParseMs(path);
+    state.counters["import_ms"] = ms;
+    state.counters["swfparser_ms"] = peer;
+    state.counters["ratio_import_to_swfparser"] = ms / peer;
+    state.counters["movie_kB"] = double(bytes.size()) / 1024.0;
+    state.counters["sound_kB"] = double(soundBytes) / 1024.0;
+}
+BENCHMARK(BM_SwfImportCommand)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -342,6 +342,8 @@ public:
     const flaBitsLosslessList& GetBitsLossless() const { return m_lossless; }
     const flaBitsLossless2List& GetBitsLossless2() const { return m_lossless2; }
 
+    // A Protect tag was read (reading stopped there).
+    bool IsProtected() const { return m_protect; }
     // The palette tag's content: created on first use when the palette flag
     // is set, otherwise null.
     flaPalette* GetPaletteInformation() { return m_paletteFlag ? m_vzData.GetPaletteInformation() : nullptr; }

@@ -310,6 +310,7 @@ bool flaSound::MP3RipInfo(std::istream& stream, unsigned long size)
     stream.seekg(at);
     const unsigned long header = ULong(head, false);
     m_format = MP3;
+    m_formatCode = MP3;
     m_channels = ((header >> 6) & 3) == 3 ? 1 : 2;
     const unsigned long bytes = size - static_cast<unsigned long>(at);
     SetMP3SampleCount(bytes);
@@ -351,6 +352,7 @@ bool flaSound::RipInfo()
 void flaSound::readFormat(flaRead& reader)
 {
     const uint32_t format = reader.GetBits(4);
+    m_formatCode = uint8_t(format);
     if (format <= 2)
         m_format = static_cast<CompressFormat_e>(format);
     static const unsigned long rates[4] = {5500, 11025, 22050, 44100};

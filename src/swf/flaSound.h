@@ -132,7 +132,10 @@ public:
     bool IsWritten() const { return m_written; }
     void ClearWritten() { m_written = false; }
     CompressFormat_e GetCompressFormat() const { return m_format; }
-    void SetCompressFormat(CompressFormat_e format) { m_format = format; }
+    void SetCompressFormat(CompressFormat_e format) { m_format = format; m_formatCode = uint8_t(format); }
+    // The format field as stored (3 little-endian raw, 4 to 6 Nellymoser...),
+    // which GetCompressFormat folds into the three formats the writer knows.
+    unsigned GetFormatCode() const { return m_formatCode; }
     unsigned short GetChannels() const { return m_channels; }
     void SetChannels(unsigned short channels) { m_channels = channels; }
     unsigned long GetSampleRate() const { return m_sampleRate; }
@@ -171,6 +174,7 @@ private:
     bool m_supported = false;
     bool m_written = false;
     CompressFormat_e m_format = NotCompressed;
+    uint8_t m_formatCode = 0;
     unsigned short m_channels = 1;
     unsigned long m_sampleRate = 5500;
     unsigned short m_sampleSize = 16;

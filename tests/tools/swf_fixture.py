@@ -335,6 +335,77 @@ def define_sprite(sp):
     return 39, body
 
 
+def sound_format(b, s):
+    b.u(s.get("format", 0), 4)
+    b.u(s.get("rate", 3), 2)
+    b.u(1 if s.get("bits16", True) else 0, 1)
+    b.u(1 if s.get("stereo", False) else 0, 1)
+
+
+def define_sound(s):
+    b = Bits()
+    b.u16(s["id"])
+    sound_format(b, s)
+    b.u32(s.get("count", 0))
+    if s.get("format", 0) == 2:
+        b.u16(s.get("seek", 0))
+    b.raw(bytes.fromhex(s.get("data", "")))
+    return 14, b.data()
+
+
+def stream_head(st):
+    b = Bits()
+    b.byte(0)
+    sound_format(b, st)
+    b.u16(st.get("per_frame", 0))
+    return 45, b.data()
+
+
+def stream_block(st, hexdata):
+    body = bytes.fromhex(hexdata)
+    if st.get("format", 0) == 2:
+        body = struct.pack("<Hh", st.get("per_frame", 0), 0) + body
+    return 19, body
+
+
+def start_sound(st):
+    b = Bits()
+    b.u16(st["id"])
+    b.u(0, 2)
+    b.u(1 if st.get("stop") else 0, 1)
+    b.u(0, 1)
+    b.u(1 if "envelope" in st else 0, 1)
+    b.u(1 if "loops" in st else 0, 1)
+    b.u(1 if "out" in st else 0, 1)
+    b.u(1 if "in" in st else 0, 1)
+    if "in" in st:
+        b.u32(st["in"])
+    if "out" in st:
+        b.u32(st["out"])
+    if "loops" in st:
+        b.u16(st["loops"])
+    if "envelope" in st:
+        b.byte(len(st["envelope"]))
+        for pos, left, right in st["envelope"]:
+            b.u32(pos)
+            b.u16(left)
+            b.u16(right)
+    return 15, b.data()
+
+
+def frame_extras(description, index):
+    """Stream blocks, sound starts and raw tags of one frame ("frame_tags": {index: [[code, hex]]})."""
+    body = bytearray()
+    st = description.get("stream")
+    if st and str(index) in st.get("blocks", {}):
+        body += tag(*stream_block(st, st["blocks"][str(index)]))
+    for start in description.get("starts", {}).get(str(index), []):
+        body += tag(*start_sound(start))
+    for code, hexdata in description.get("frame_tags", {}).get(str(index), []):
+        body += tag(code, bytes.fromhex(hexdata))
+    return body
+
+
 def tag(code, body):
     if len(body) < 0x3F:
         return struct.pack("<H", (code << 6) | len(body)) + body
@@ -350,6 +421,12 @@ def movie(description, base="."):
     body = bytearray()
     bg = description.get("background", [255, 255, 255])
     body += tag(9, bytes(bg))
+    for code, hexdata in description.get("head_tags", []):
+        body += tag(code, bytes.fromhex(hexdata))
+    for snd in description.get("sounds", []):
+        body += tag(*define_sound(snd))
+    if "stream" in description:
+        body += tag(*stream_head(description["stream"]))
     for m in description.get("bitmaps", []):
         body += tag(*define_bitmap(m, base))
     for s in description.get("shapes", []):
@@ -363,7 +440,8 @@ def movie(description, base="."):
     else:
         for p in description.get("place", []):
             body += tag(*place(p))
-        for _ in range(frames):
+        for index in range(frames):
+            body += frame_extras(description, index)
             body += tag(1, b"")
     body += tag(0, b"")
     head = Bits()

@@ -76,7 +76,9 @@ void FL_ImportPeg::ApplyMatrix(const flaMatrix& m, int ordinal, unsigned frame, 
         mirrored = b != 0 && c != 0 && (b < 0) == (c < 0);
     const double scaleEW = std::sqrt(a * a + b * b);
     m_channels[kScaleEW][e][frame] = mirrored ? -scaleEW : scaleEW;
-    m_channels[kRotation][e][frame] = std::atan2(c, d) * -180.0 / M_PI;
+    // + 0.0 makes an unturned object's -0 a plain 0: stored as -0, it would
+    // not survive the element's removal and restoration byte for byte.
+    m_channels[kRotation][e][frame] = std::atan2(c, d) * -180.0 / M_PI + 0.0;
 }
 
 bool FL_ImportPeg::ContainsMotion(int element) const

@@ -1,5 +1,6 @@
 // Journey: files of other programs brought into a new project. File >
-// Import Files... takes an image, a layered image and a vector-art file,
+// Import Files... takes an image, a layered image, a vector-art file and an
+// SWF movie,
 // each as one "Insert Files" step that the Edit menu names: the timeline
 // gains the element, undone it looks as before. An image dragged from
 // another program (a file manager) onto the timeline is one such step too.
@@ -135,13 +136,16 @@ TEST_P(Import, FilesComeInAsOneInsertFilesStepEach)
     ASSERT_TRUE(sky.save(image));
     const QString layered = Copy(s, "tests/import/data/layered/layers_rgb_rle.psd", "Layers.psd");
     const QString vectorArt = Copy(s, "tests/import/data/vectorart/ai8_shapes.ai", "Shapes.ai");
+    // A movie of shapes, gradients and layers, as another program wrote it.
+    const QString movie = Copy(s, "fuzz/corpus/swfcommand/fixture-layers-gradients", "Movie.swf");
     ASSERT_FALSE(layered.isEmpty());
     ASSERT_FALSE(vectorArt.isEmpty());
+    ASSERT_FALSE(movie.isEmpty());
 
     s.WaitStill(timeline.rect);
     const QImage before = s.Keep("timeline-before", timeline.rect);
     const QString undoBefore = UndoText(s);
-    for (const QString& file : {image, layered, vectorArt}) {
+    for (const QString& file : {image, layered, vectorArt, movie}) {
         const QString name = file.section('/', -1);
         ASSERT_TRUE(s.MenuItem({"File", "Import Files..."}).Enabled()) << "no importer behind File > Import";
         s.CloseMenus();
