@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 
 AcWindow AcStartWithNewProject(AcSession& s, const QStringList& args, const QRegularExpression& title)
 {
@@ -113,3 +114,81 @@ bool AcFinishQuit(AcSession& s)
         s.Click(close);
     return s.WaitExit(60000);
 }
+
+QString AcUndoText(AcSession& s)
+{
+    const AcNode edit = s.MenuItem({"Edit"});
+    if (!edit.IsValid())
+        return QString();
+    s.Click(edit);
+    AcNode menu;
+    s.WaitFor(
+        [&] {
+            for (const AcNode& child : s.Children(edit))
+                if (child.role == QLatin1String("popup menu") && child.Showing()) {
+                    menu = child;
+                    return true;
+                }
+            return false;
+        },
+        10000, "the Edit menu open");
+    QString undo;
+    for (const AcNode& item : menu.IsValid() ? s.Children(menu) : QList<AcNode>()) {
+        const QString text = item.name.section(QLatin1Char('\t'), 0, 0);
+        if (item.role == QLatin1String("menu item") && text.startsWith("Undo")) {
+            undo = text;
+            break;
+        }
+    }
+    s.CloseMenus();
+    return undo;
+}
+
+#ifdef VZ_DD_PEER
+QByteArray AcDragFileFromAnotherProgram(AcSession& s, const QString& file, QPoint to)
+{
+    const QString list = s.Home() + "/dragged.uris";
+    QFile uris(list);
+    if (!uris.open(QIODevice::WriteOnly))
+        return QByteArray();
+    uris.write("file://" + QFile::encodeName(file) + "\r\n");
+    uris.close();
+    QProcess peer;
+    QProcessEnvironment env = s.Environment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    peer.setProcessEnvironment(env);
+    peer.start(VZ_DD_PEER, {"drag", "text/uri-list", list});
+    QByteArray said;
+    QPoint from;
+    s.WaitFor(
+        [&] {
+            peer.waitForReadyRead(50);
+            said += peer.readAllStandardOutput();
+            const int at = said.indexOf("ready ");
+            if (at < 0 || said.indexOf('\n', at) < 0)
+                return false;
+            const QList<QByteArray> parts = said.mid(at, said.indexOf('\n', at) - at).split(' ');
+            from = QPoint(parts.value(1).toInt(), parts.value(2).toInt());
+            return true;
+        },
+        20000, "the other program's window");
+    if (from.isNull())
+        return QByteArray();
+    // Out of the press point first, then a rest over the target so the
+    // drop target answers before the release.
+    QList<QPoint> path{from, from + QPoint(-18, -18), to};
+    for (int i = 0; i < 6; ++i)
+        path << to + QPoint(i % 2, 0);
+    s.Drag(path, 10);
+    s.WaitFor(
+        [&] {
+            peer.waitForReadyRead(50);
+            said += peer.readAllStandardOutput();
+            return said.contains("drag ended");
+        },
+        20000, "the drag's end");
+    peer.waitForFinished(5000);
+    return said.mid(said.indexOf("drag ended")).trimmed();
+}
+#endif

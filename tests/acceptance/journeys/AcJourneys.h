@@ -49,6 +49,17 @@ bool AcQuit(AcSession& s, bool viaMenu = false);
 // quit popup's message and waits for the end.
 bool AcFinishQuit(AcSession& s);
 
+// The Edit menu's Undo item text (without its shortcut), read with the menu
+// open, then closed.
+QString AcUndoText(AcSession& s);
+
+#ifdef VZ_DD_PEER
+// Drags a file from another program (as a file manager offers it: a URI
+// list) and drops it at the point; what that program said of the drag's end
+// ("drag ended 1": copied, "drag ended 0": refused).
+QByteArray AcDragFileFromAnotherProgram(AcSession& s, const QString& file, QPoint to);
+#endif
+
 // The name given to each back end's row of a table.
 struct AcBackendRowName {
     std::string operator()(const ::testing::TestParamInfo<AcBackend>& info) const

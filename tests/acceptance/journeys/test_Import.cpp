@@ -15,36 +15,6 @@ namespace {
 
 class Import : public ::testing::TestWithParam<AcBackend> {};
 
-// The Edit menu's Undo item text (without its shortcut), read with the menu
-// open, then closed.
-QString UndoText(AcSession& s)
-{
-    const AcNode edit = s.MenuItem({"Edit"});
-    if (!edit.IsValid())
-        return QString();
-    s.Click(edit);
-    AcNode menu;
-    s.WaitFor(
-        [&] {
-            for (const AcNode& child : s.Children(edit))
-                if (child.role == QLatin1String("popup menu") && child.Showing()) {
-                    menu = child;
-                    return true;
-                }
-            return false;
-        },
-        10000, "the Edit menu open");
-    QString undo;
-    for (const AcNode& item : menu.IsValid() ? s.Children(menu) : QList<AcNode>()) {
-        const QString text = item.name.section(QLatin1Char('\t'), 0, 0);
-        if (item.role == QLatin1String("menu item") && text.startsWith("Undo")) {
-            undo = text;
-            break;
-        }
-    }
-    s.CloseMenus();
-    return undo;
-}
 
 // The largest node of a panel's title ("Timeline [Scene-1] - [Frame 1]").
 AcNode Panel(AcSession& s, const QString& name)
@@ -72,54 +42,6 @@ QString Copy(AcSession& s, const QString& source, const QString& name)
     return QFile::copy(QString(VZ_SOURCE_ROOT) + "/" + source, to) ? to : QString();
 }
 
-#ifdef VZ_DD_PEER
-// Drags a file from another program (a URI list, as a file manager offers
-// it) and drops it at the point; what that program said of the drag's end.
-QByteArray DragFileFromAnotherProgram(AcSession& s, const QString& file, QPoint to)
-{
-    const QString list = s.Home() + "/dragged.uris";
-    QFile uris(list);
-    if (!uris.open(QIODevice::WriteOnly))
-        return QByteArray();
-    uris.write("file://" + QFile::encodeName(file) + "\r\n");
-    uris.close();
-    QProcess peer;
-    QProcessEnvironment env = s.Environment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    peer.setProcessEnvironment(env);
-    peer.start(VZ_DD_PEER, {"drag", "text/uri-list", list});
-    QByteArray said;
-    QPoint from;
-    s.WaitFor(
-        [&] {
-            peer.waitForReadyRead(50);
-            said += peer.readAllStandardOutput();
-            const int at = said.indexOf("ready ");
-            if (at < 0 || said.indexOf('\n', at) < 0)
-                return false;
-            const QList<QByteArray> parts = said.mid(at, said.indexOf('\n', at) - at).split(' ');
-            from = QPoint(parts.value(1).toInt(), parts.value(2).toInt());
-            return true;
-        },
-        20000, "the other program's window");
-    if (from.isNull())
-        return QByteArray();
-    QList<QPoint> path{from, from + QPoint(-18, -18), to};
-    for (int i = 0; i < 6; ++i)
-        path << to + QPoint(i % 2, 0);
-    s.Drag(path, 10);
-    s.WaitFor(
-        [&] {
-            peer.waitForReadyRead(50);
-            said += peer.readAllStandardOutput();
-            return said.contains("drag ended");
-        },
-        20000, "the drag's end");
-    peer.waitForFinished(5000);
-    return said.mid(said.indexOf("drag ended")).trimmed();
-}
-#endif
 
 } // namespace
 
@@ -144,7 +66,7 @@ TEST_P(Import, FilesComeInAsOneInsertFilesStepEach)
 
     s.WaitStill(timeline.rect);
     const QImage before = s.Keep("timeline-before", timeline.rect);
-    const QString undoBefore = UndoText(s);
+    const QString undoBefore = AcUndoText(s);
     for (const QString& file : {image, layered, vectorArt, movie}) {
         const QString name = file.section('/', -1);
         ASSERT_TRUE(s.MenuItem({"File", "Import Files..."}).Enabled()) << "no importer behind File > Import";
@@ -154,16 +76,16 @@ TEST_P(Import, FilesComeInAsOneInsertFilesStepEach)
         s.Key("ctrl+a");
         s.Type(file);
         s.Key("Return");
-        s.WaitFor([&] { return UndoText(s) == "Undo Insert Files"; }, 60000, "the Insert Files step of " + name);
+        s.WaitFor([&] { return AcUndoText(s) == "Undo Insert Files"; }, 60000, "the Insert Files step of " + name);
         // Nothing to tell: no message box.
         for (const AcWindow& window : s.Windows())
             EXPECT_FALSE(window.dialog) << name.toStdString() << ": " << window.title.toStdString();
         s.WaitStill(timeline.rect);
         const QImage imported = s.Keep("timeline-" + name, timeline.rect);
-        EXPECT_EQ(UndoText(s), "Undo Insert Files") << name.toStdString();
+        EXPECT_EQ(AcUndoText(s), "Undo Insert Files") << name.toStdString();
         EXPECT_FALSE(AcChangedBox(before, imported).isEmpty()) << name.toStdString() << " left the timeline as it was";
         s.Choose({"Edit", "Undo Insert Files"});
-        s.WaitFor([&] { return UndoText(s) == undoBefore; }, 30000, "the undo of " + name);
+        s.WaitFor([&] { return AcUndoText(s) == undoBefore; }, 30000, "the undo of " + name);
         s.WaitStill(timeline.rect);
         EXPECT_TRUE(AcSameImage(s.Keep("timeline-undone-" + name, timeline.rect), before))
             << name.toStdString() << " undone differs from before";
@@ -172,8 +94,8 @@ TEST_P(Import, FilesComeInAsOneInsertFilesStepEach)
 #ifdef VZ_DD_PEER
     // An image from another program dropped on the timeline's layers.
     const QPoint layers(timeline.rect.left() + timeline.rect.width() / 6, timeline.rect.top() + timeline.rect.height() / 2);
-    EXPECT_EQ(DragFileFromAnotherProgram(s, image, layers), "drag ended 1") << "the timeline refused the image";
-    EXPECT_TRUE(s.WaitFor([&] { return UndoText(s) == "Undo Insert Files"; }, 60000, "the drop's step"));
+    EXPECT_EQ(AcDragFileFromAnotherProgram(s, image, layers), "drag ended 1") << "the timeline refused the image";
+    EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo Insert Files"; }, 60000, "the drop's step"));
     s.WaitStill(timeline.rect);
     EXPECT_FALSE(AcChangedBox(before, s.Keep("timeline-dropped", timeline.rect)).isEmpty());
 #endif

@@ -49,57 +49,6 @@ void DrawRectangle(AcSession& s)
     s.Drag({c - QPoint(100, 60), c + QPoint(100, 60)});
 }
 
-#ifdef VZ_DD_PEER
-// Drags a file from another program (as a file manager offers it: a URI
-// list) and drops it at the point; what that program said of the drag's end
-// ("drag ended 1": copied, "drag ended 0": refused).
-QByteArray DragFileFromAnotherProgram(AcSession& s, const QString& file, QPoint to)
-{
-    const QString list = s.Home() + "/dragged.uris";
-    QFile uris(list);
-    if (!uris.open(QIODevice::WriteOnly))
-        return QByteArray();
-    uris.write("file://" + QFile::encodeName(file) + "\r\n");
-    uris.close();
-    QProcess peer;
-    QProcessEnvironment env = s.Environment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    peer.setProcessEnvironment(env);
-    peer.start(VZ_DD_PEER, {"drag", "text/uri-list", list});
-    QByteArray said;
-    QPoint from;
-    s.WaitFor(
-        [&] {
-            peer.waitForReadyRead(50);
-            said += peer.readAllStandardOutput();
-            const int at = said.indexOf("ready ");
-            if (at < 0 || said.indexOf('\n', at) < 0)
-                return false;
-            const QList<QByteArray> parts = said.mid(at, said.indexOf('\n', at) - at).split(' ');
-            from = QPoint(parts.value(1).toInt(), parts.value(2).toInt());
-            return true;
-        },
-        20000, "the other program's window");
-    if (from.isNull())
-        return QByteArray();
-    // Out of the press point first, then a rest over the target so the
-    // drop target answers before the release.
-    QList<QPoint> path{from, from + QPoint(-18, -18), to};
-    for (int i = 0; i < 6; ++i)
-        path << to + QPoint(i % 2, 0);
-    s.Drag(path, 10);
-    s.WaitFor(
-        [&] {
-            peer.waitForReadyRead(50);
-            said += peer.readAllStandardOutput();
-            return said.contains("drag ended");
-        },
-        20000, "the drag's end");
-    peer.waitForFinished(5000);
-    return said.mid(said.indexOf("drag ended")).trimmed();
-}
-#endif
 
 TEST_P(Library, ALocalLibrarySurvivesOpenAndSave)
 {
@@ -148,7 +97,7 @@ TEST_P(Library, ALocalLibrarySurvivesOpenAndSave)
     ASSERT_TRUE(sky.save(image));
     s.WaitStill(cells.rect);
     const QImage sheetBefore = s.Shot(cells.rect);
-    EXPECT_EQ(DragFileFromAnotherProgram(s, image, emptyColumns), "drag ended 1") << "the image was not taken";
+    EXPECT_EQ(AcDragFileFromAnotherProgram(s, image, emptyColumns), "drag ended 1") << "the image was not taken";
     // The importer takes it: a new element, nothing to tell. Its progress
     // window can stay up for a while on a slow display, so wait for it to go.
     s.WaitNoWindow(QRegularExpression("^Import$"), 60000);
@@ -162,7 +111,7 @@ TEST_P(Library, ALocalLibrarySurvivesOpenAndSave)
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("not a picture\n");
     notes.close();
-    EXPECT_EQ(DragFileFromAnotherProgram(s, text, emptyColumns), "drag ended 0") << "a text file was taken";
+    EXPECT_EQ(AcDragFileFromAnotherProgram(s, text, emptyColumns), "drag ended 0") << "a text file was taken";
     EXPECT_TRUE(s.Running());
 #endif
     EXPECT_TRUE(s.WaitWindow(AcProjectTitle("Zoo", true)).IsValid());

@@ -15,36 +15,6 @@ namespace {
 
 class Scanning : public ::testing::TestWithParam<AcBackend> {};
 
-// The Edit menu's Undo item (its text without the shortcut), read with the
-// menu open, then closed.
-QString UndoText(AcSession& s)
-{
-    const AcNode edit = s.MenuItem({"Edit"});
-    if (!edit.IsValid())
-        return QString();
-    s.Click(edit);
-    AcNode menu;
-    s.WaitFor(
-        [&] {
-            for (const AcNode& child : s.Children(edit))
-                if (child.role == QLatin1String("popup menu") && child.Showing()) {
-                    menu = child;
-                    return true;
-                }
-            return false;
-        },
-        10000, "the Edit menu open");
-    QString undo;
-    for (const AcNode& item : menu.IsValid() ? s.Children(menu) : QList<AcNode>()) {
-        const QString text = item.name.section(QLatin1Char('\t'), 0, 0);
-        if (item.role == QLatin1String("menu item") && text.startsWith("Undo")) {
-            undo = text;
-            break;
-        }
-    }
-    s.CloseMenus();
-    return undo;
-}
 
 // Bands of rows holding text in a shot of an open menu, bottom first: one
 // an item (disabled ones too; separators are too thin to count).
@@ -263,7 +233,7 @@ TEST_P(Scanning, TheSheetScansPagesIntoANewElement)
     const QRect imageCell = AcSheetCurrentCell(s, cells);
     ASSERT_FALSE(imageCell.isEmpty());
     s.Keep("image-cell");
-    const QString undoBefore = UndoText(s);
+    const QString undoBefore = AcUndoText(s);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         s.Click(imageCell.center());
@@ -278,18 +248,18 @@ TEST_P(Scanning, TheSheetScansPagesIntoANewElement)
         ScanPages(s, scanner, 2);
         s.WaitStill(cells.rect);
         s.Keep(QString("acquired-%1").arg(round));
-        EXPECT_EQ(UndoText(s).toStdString(), "Undo Import Image");
+        EXPECT_EQ(AcUndoText(s).toStdString(), "Undo Import Image");
         s.Key("ctrl+z");
-        EXPECT_TRUE(s.WaitFor([&] { return UndoText(s) == "Undo TWAIN Acquisition"; }, 20000,
+        EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo TWAIN Acquisition"; }, 20000,
                               "the element's own step before the pages"));
         s.Key("ctrl+z");
-        EXPECT_TRUE(s.WaitFor([&] { return UndoText(s) == undoBefore; }, 20000, "the steps before the scan"));
+        EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == undoBefore; }, 20000, "the steps before the scan"));
         s.WaitStill(cells.rect);
     }
     s.Key("ctrl+shift+z");
-    EXPECT_TRUE(s.WaitFor([&] { return UndoText(s) == "Undo TWAIN Acquisition"; }, 20000, "the element redone"));
+    EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo TWAIN Acquisition"; }, 20000, "the element redone"));
     s.Key("ctrl+shift+z");
-    EXPECT_TRUE(s.WaitFor([&] { return UndoText(s) == "Undo Import Image"; }, 20000, "the pages redone"));
+    EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo Import Image"; }, 20000, "the pages redone"));
     EXPECT_TRUE(s.Running());
 }
 

@@ -85,25 +85,9 @@ TEST(WindowProgram, ShowsItsTitledMainWindowQuitsWithZeroAndStoresWhatTheRunSet)
 
 TEST(WindowProgram, AFailingMediaCheckShowsItsMessageThenExitsWithMinusOne)
 {
-    // The program copied beside a toolkit configuration whose plug-in folder
-    // has the platform plug-ins but no image-format plug-ins.
-    QTemporaryDir dir(QFileInfo(QStringLiteral(VZ_PROGRAM)).absolutePath() + "/../media-check-XXXXXX");
-    ASSERT_TRUE(dir.isValid());
-    const QString program = dir.path() + "/vzstudio";
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VZ_PROGRAM), program));
-    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
-    ASSERT_TRUE(QDir().mkpath(dir.path() + "/plugins"));
-    for (const char* kind : {"platforms", "xcbglintegrations", "platforminputcontexts"})
-        QFile::link(plugins + "/" + kind, dir.path() + "/plugins/" + kind);
-    {
-        QFile conf(dir.path() + "/qt.conf");
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write(("[Paths]\nPlugins = " + dir.path() + "/plugins\n").toUtf8());
-    }
-    ProgramRun run(program);
-    run.Env().insert("LD_LIBRARY_PATH", QFileInfo(QStringLiteral(VZ_PROGRAM)).absolutePath());
-    run.Env().insert("VZ_RESOURCES", QFileInfo(QStringLiteral(VZ_PROGRAM)).absolutePath() + "/resources");
-    run.Env().remove("QT_PLUGIN_PATH");
+    // The media framework's codec library looks missing to the program.
+    ProgramRun run;
+    run.Env().insert("VZ_MEDIA_HIDE_LIBRARIES", "libavcodec");
     run.Start();
 
     // A message dialog (the splash has gone), and the program waits for its answer.
