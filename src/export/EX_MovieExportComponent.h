@@ -5,6 +5,11 @@
 // container ('enso', 'vide'/'sptl', 'tprl', 'wdth', 'hegt'), takes data
 // sources for its tracks and writes the movie from them, reporting progress
 // through a procedure that may stop it.
+// Codes: 'MooV' .mov (qtrle 'rle ', mpeg4 'mp4v', PNG, Photo-JPEG), 'dvc!' .dv
+// (NTSC 720x480 at 30000/1001 or PAL 720x576 at 25, 48 kHz), 'grex' numbered
+// pictures through QImageWriter, 'VfW ' .avi (Cinepak), 'M4V ' .mp4 (mpeg4 or
+// H.264, AAC). Settings containers are big-endian ('vide'/'sptl' 14 bytes,
+// 'tprl' 12, 'vide'/'dvst' NTSC or PAL); damaged or out-of-range ones are refused.
 
 #include "core/strings/UT_String.h"
 #include "document/sound/QT_AtomContainer.h"
