@@ -14,6 +14,8 @@
 #include "core/settings/PR_Preferences.h"
 #include "document/project/CAnimationSetObj.h"
 #include "gui/commands/GUT_Validators.h"
+#include "gui/dialogs/GUT_MessageHandler.h"
+#include "core/settings/UT_MessageHandler.h"
 #include "support/WaitFor.h"
 
 #include <QAction>
@@ -347,17 +349,17 @@ const std::set<QString> kStillSilent = {
     // before it left the camera or the timeline current), the drawing tool
     // becomes current unseen: its check shows only once the drawing view is
     // worked in again. Seen silent in one run of three.
-    "Tools > Rotate View Tool",
-    // Seen silent in this test program's state after the export items
-    // before it, though the ExportCommands journey shows it writing a PDF
-    // in the running program; why it shows nothing here is not found yet.
-    "File > Export PDF..."};
+    "Tools > Rotate View Tool"};
 
 TEST_F(WindowEveryMenuAction, EveryEnabledItemDoesSomethingTheUserSees)
 {
     const std::vector<QStringList> items = Items();
     ASSERT_GT(items.size(), 100u) << "the menu bar is not built";
     QStringList silent, acting, disabled;
+    // The program's message boxes, as the program itself installs them: a
+    // command that only answers with a message is not silent to the user.
+    GUT_MessageHandler messages;
+    UT_MsgHandlerSetter gateway(&messages);
     for (const QStringList& path : items) {
         const QString name = path.join(" > ");
         if (kEndsTheRun.count(name))
