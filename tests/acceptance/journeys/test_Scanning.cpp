@@ -5,7 +5,8 @@
 // "TWAIN Acquisition" that made the element; undone, the scan works again.
 // Before that, a drawing cell's Import > Acquire and Vectorise... scans two
 // pages and shows the first in the vectorise dialog's preview (the page
-// itself while the program has no vectoriser); cancelled, it adds no step.
+// itself while the program has no vectoriser); cancelled, it adds no step,
+// and it runs again the same way.
 #include "acceptance/journeys/AcJourneys.h"
 
 #include <QFile>
@@ -218,9 +219,11 @@ TEST_P(Scanning, TheSheetScansPagesIntoANewElement)
     ASSERT_FALSE(drawingCell.isEmpty());
 
     // Acquire and vectorise on the drawing element's cell: two pages
-    // scanned, the first shown in the dialog, cancelled without a step.
+    // scanned, the first shown in the dialog, cancelled without a step;
+    // the second run finds the scanner as the first left it.
     const QString undoFirst = AcUndoText(s);
-    {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
         s.Click(drawingCell.center());
         // A drawing cell's menu: Import, then Update Drawings from Template...
         // and Send to Light Table.
@@ -244,7 +247,7 @@ TEST_P(Scanning, TheSheetScansPagesIntoANewElement)
         EXPECT_TRUE(s.WaitFor(
             [&] { return AcColourCount(s.Shot(dialog.rect), inside, Qt::black, 8) > blackBefore + 20000; }, 30000,
             "the first page in the preview"));
-        s.Keep("vectorise-preview", dialog.rect);
+        s.Keep(QString("vectorise-preview-%1").arg(round), dialog.rect);
         s.Click(cancel);
         EXPECT_TRUE(s.WaitNoWindow(QRegularExpression("^Import and Vectorise$"), 30000)) << "the dialog stayed";
         s.WaitStill(QRect(), 5000);
