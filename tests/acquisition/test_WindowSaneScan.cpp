@@ -21,6 +21,7 @@
 #include "document/drawings/AS_CommonDrawingLevel.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/payloads/UT_ImportProviderAbstract.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "vector/bitmaps/GR_BitmapDrawingObj.h"
 
@@ -560,6 +561,12 @@ TEST_F(WindowSaneScan, ScanAndVectoriseShowsTheFirstOfThePagesAndVectorisesThemA
 
 TEST_F(WindowSaneScan, WithoutAVectoriserScanAndVectoriseStillShowsTheFirstPageAndSaysWhyNothingIsVectorised)
 {
+    // No vectoriser, whatever the program's libraries installed.
+    struct NoVectoriser {
+        UT_ImportProviderAbstract* kept = UT_ImportProviderAbstract::_instance;
+        NoVectoriser() { UT_ImportProviderAbstract::_instance = nullptr; }
+        ~NoVectoriser() { UT_ImportProviderAbstract::_instance = kept; }
+    } none;
     MakeWindow()->show();
     SelectCells(a, 1, 1);
     // Reachable with a scanner alone.

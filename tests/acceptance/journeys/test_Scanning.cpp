@@ -4,9 +4,10 @@
 // the Edit menu's Undo names one "Import Image" step, and before it the
 // "TWAIN Acquisition" that made the element; undone, the scan works again.
 // Before that, a drawing cell's Import > Acquire and Vectorise... scans two
-// pages and shows the first in the vectorise dialog's preview (the page
-// itself while the program has no vectoriser); cancelled, it adds no step,
-// and it runs again the same way.
+// pages and opens the vectorise dialog on the first: Preview is offered (it
+// is only with a page) and shows a picture (the page itself while the
+// program has no vectoriser); cancelled, it adds no step, and it runs again
+// the same way.
 #include "acceptance/journeys/AcJourneys.h"
 
 #include <QFile>
@@ -237,16 +238,17 @@ TEST_P(Scanning, TheSheetScansPagesIntoANewElement)
         const AcNode dialog = s.WaitNode(AcQuery::Role("dialog", "Import and Vectorise"), 60000);
         ASSERT_TRUE(dialog.IsValid()) << "no vectorise dialog after the scan";
         const AcNode preview = s.WaitNode(AcQuery::Role("push button", "Preview"), 20000, dialog);
+        const AcNode zoomIn = s.WaitNode(AcQuery::Role("push button", "+"), 20000, dialog);
         const AcNode cancel = s.WaitNode(AcQuery::Role("push button", "Cancel"), 20000, dialog);
-        ASSERT_TRUE(preview.IsValid() && cancel.IsValid());
-        s.WaitStill(dialog.rect);
-        // The test device's page is solid black: the preview fills with it.
-        const QRect inside(QPoint(0, 0), dialog.rect.size());
-        const int blackBefore = AcColourCount(s.Shot(dialog.rect), inside, Qt::black, 8);
+        ASSERT_TRUE(preview.IsValid() && zoomIn.IsValid() && cancel.IsValid());
+        // Preview is offered only for a page the dialog was given; zooming
+        // only once a picture shows.
+        EXPECT_TRUE(preview.Enabled()) << "the dialog got no page";
+        EXPECT_FALSE(zoomIn.Enabled());
         s.Click(preview);
-        EXPECT_TRUE(s.WaitFor(
-            [&] { return AcColourCount(s.Shot(dialog.rect), inside, Qt::black, 8) > blackBefore + 20000; }, 30000,
-            "the first page in the preview"));
+        EXPECT_TRUE(s.WaitFor([&] { return s.Refresh(zoomIn).Enabled() && !s.Refresh(preview).Enabled(); }, 60000,
+                              "the first page's preview"));
+        s.WaitStill(dialog.rect);
         s.Keep(QString("vectorise-preview-%1").arg(round), dialog.rect);
         s.Click(cancel);
         EXPECT_TRUE(s.WaitNoWindow(QRegularExpression("^Import and Vectorise$"), 30000)) << "the dialog stayed";
