@@ -32,7 +32,7 @@ PACKAGES=(
   # the SWF drawing tests rasterise the SVG made from an exported movie (tests/tools/swf_to_svg.py)
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev lib2geom-dev libboost-dev libcairo2-dev libpotrace-dev libeigen3-dev
-  imagemagick sox ffmpeg lame qpdf poppler-utils unzip zip
+  imagemagick potrace sox ffmpeg lame qpdf poppler-utils unzip zip
   # the capture preview's benchmark peer (bench only): OpenCV's core and image processing
   libopencv-core-dev libopencv-imgproc-dev
   # the SWF export benchmark's JPEG peer (bench only): libjpeg-turbo's cjpeg

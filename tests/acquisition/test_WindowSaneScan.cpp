@@ -2,7 +2,9 @@
 // scanner: the source chooser lists it, the source's window takes the
 // options and scans, the pages land in a new element as one step after the
 // element's own, equal pixel for pixel to what scanimage writes with the
-// same options; no page adds no second step; no source ends the scan.
+// same options; no page adds no second step; no source ends the scan;
+// scanning to vectorise shows the first page in the vectorise dialog, with
+// a vectoriser or without one.
 #include "exposuresheet/DialogTestSupport.h"
 #include "exposuresheet/RecordingVectorizer.h"
 #include "exposuresheet/window/SheetWindowFixture.h"
@@ -19,12 +21,17 @@
 #include "document/drawings/AS_CommonDrawingLevel.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "document/drawings/AS_DrawingLevelKinds.h"
+#include "document/payloads/UT_ImportProviderAbstract.h"
+#include "gui/commands/GUT_CmdUI.h"
 #include "vector/bitmaps/GR_BitmapDrawingObj.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QListWidget>
 #include <QSpinBox>
 
@@ -546,6 +553,60 @@ TEST_F(WindowSaneScan, ScanAndVectoriseShowsTheFirstOfThePagesAndVectorisesThemA
     EXPECT_TRUE(provider.log.runs[0].progress);
     EXPECT_EQ(provider.log.made, provider.log.deleted);
     // The vectoriser's conversion made no step here; the scanner is closed again.
+    EXPECT_EQ(Undo().GetUndoCount(), steps);
+    auto* session = dynamic_cast<UT_TWAINSession*>(Impl()->GetTWAIN());
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->GetState(), 2);
+}
+
+TEST_F(WindowSaneScan, WithoutAVectoriserScanAndVectoriseStillShowsTheFirstPageAndSaysWhyNothingIsVectorised)
+{
+    // No vectoriser, whatever the program's libraries installed.
+    struct NoVectoriser {
+        UT_ImportProviderAbstract* kept = UT_ImportProviderAbstract::_instance;
+        NoVectoriser() { UT_ImportProviderAbstract::_instance = nullptr; }
+        ~NoVectoriser() { UT_ImportProviderAbstract::_instance = kept; }
+    } none;
+    MakeWindow()->show();
+    SelectCells(a, 1, 1);
+    // Reachable with a scanner alone.
+    GUT_CmdUI record;
+    record.SetEnabled(false);
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "OnUpdateTWAINAcquireAndVectorize",
+                                          Q_ARG(GUT_CmdUI*, &record)));
+    EXPECT_TRUE(record.IsEnabled());
+    auto delivered = [this] {
+        int n = 0;
+        if (auto* session = dynamic_cast<UT_TWAINSession*>(Impl()->GetTWAIN())) {
+            const std::string& trace = session->Trace();
+            for (size_t at = trace.find("Send image"); at != std::string::npos; at = trace.find("Send image", at + 1))
+                ++n;
+        }
+        return n;
+    };
+    DriveSource("Color", 2, delivered);
+    QImage shown;
+    bool okEnabled = false;
+    WhenModal<QDialog>(
+        [&](QDialog* dialog) {
+            QTest::mouseClick(dialog->findChild<QAbstractButton*>("_previewBtn"), Qt::LeftButton);
+            if (auto* view = dialog->findChild<QGraphicsView*>("_previewGV"))
+                for (QGraphicsItem* item : view->scene()->items())
+                    if (auto* picture = dynamic_cast<QGraphicsPixmapItem*>(item))
+                        shown = picture->pixmap().toImage().convertToFormat(QImage::Format_RGB888);
+            QAbstractButton* ok = dialog->findChild<UI_OKCancelButtons*>("m_OKCancelButtons")->getOKButton();
+            okEnabled = ok->isEnabled();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        },
+        [](QDialog* d) { return d->findChild<QWidget*>("m_filtersGroup") != nullptr; });
+    const size_t steps = Undo().GetUndoCount();
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "OnTWAINAcquireAndVectorize"));
+    EXPECT_EQ(delivered(), 2);
+    // The preview is the first page as scanned.
+    EXPECT_TRUE(SamePixels(shown, ScanImage("Color")));
+    EXPECT_TRUE(okEnabled);
+    ASSERT_EQ(messages.records.size(), 1u);
+    EXPECT_EQ(messages.records[0].text.utf8(), "Images cannot be vectorised: no vectoriser is installed.");
     EXPECT_EQ(Undo().GetUndoCount(), steps);
     auto* session = dynamic_cast<UT_TWAINSession*>(Impl()->GetTWAIN());
     ASSERT_NE(session, nullptr);

@@ -2,6 +2,7 @@
 
 #include "bitmap/BM_Bitmap.h"
 #include "bitmap/BM_System.h"
+#include "bitmap/BM_Util.h"
 #include "bitmap/IM_BmpVectorize.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
@@ -16,6 +17,8 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGroupBox>
+#include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -211,6 +214,20 @@ void DS_ImportVectorizeDlg::OnUpdatePreview()
         vectorizer->GetPreview(pixmap, UT_Rect(0, 0, kPreviewSize, kPreviewSize), GetThreshold(), GetFilter(),
                                m_typeButtons->checkedId() == 1 ? 1u : 0u, &progress);
         progress.Hide();
+    } else if (m_bitmap) {
+        // No vectoriser to ask: the page itself, so the user still sees
+        // what would be vectorised.
+        QImage page;
+        BM_Util::Convert(*m_bitmap, page);
+        if (!page.isNull()) {
+            if (page.width() > kPreviewSize || page.height() > kPreviewSize)
+                page = page.scaled(kPreviewSize, kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            // On opaque white, as a vectorised preview is.
+            QImage shown(page.size(), QImage::Format_RGB32);
+            shown.fill(Qt::white);
+            QPainter(&shown).drawImage(0, 0, page);
+            pixmap = QPixmap::fromImage(shown);
+        }
     }
     // A cancelled or failed preview shows as an empty picture.
     vectorizer.reset();

@@ -4,6 +4,7 @@
 
 #include "exposuresheet/window/DS_DopeSheetViewImpl.h"
 #include "gui/commands/GUT_CmdUI.h"
+#include "sheetcommands/acquire/UT_TWAIN.h"
 
 void CDopeSheetView::OnDopeSheetImportImages() { m_impl->DopeSheetImportImages(); }
 void CDopeSheetView::OnUpdateDopeSheetImportImages(GUT_CmdUI* record)
@@ -58,7 +59,12 @@ void CDopeSheetView::OnUpdateTWAINAcquire(GUT_CmdUI* record) { OnUpdateDopeSheet
 void CDopeSheetView::OnMenuTWAINAcquire() { m_impl->DopeSheetTWAINAcquire(true); }
 
 void CDopeSheetView::OnTWAINAcquireAndVectorize() { m_impl->DopeSheetTWAINAcquireVectorize(); }
-void CDopeSheetView::OnUpdateTWAINAcquireAndVectorize(GUT_CmdUI* record) { OnUpdateImportAndVectorize(record); }
+void CDopeSheetView::OnUpdateTWAINAcquireAndVectorize(GUT_CmdUI* record)
+{
+    // The scan is what the command needs first: its pages show in the
+    // vectorise dialog even while no vectoriser is installed.
+    record->SetEnabled(UT_TWAIN::IsAvailable() && m_impl->OnlyOneCellSelected() && m_impl->IsVectorColumn());
+}
 
 void CDopeSheetView::OnTWAINSelectSource() { m_impl->DopeSheetTWAINSelectSource(); }
 void CDopeSheetView::OnUpdateTWAINSelectSource(GUT_CmdUI*) {}

@@ -437,11 +437,6 @@ void DS_DopeSheetViewImpl::DopeSheetTWAINAcquire(bool newElement)
 
 void DS_DopeSheetViewImpl::DopeSheetTWAINAcquireVectorize()
 {
-    // No scan goes to waste on a vectoriser that is not there.
-    if (!UT_ImportProviderAbstract::_instance) {
-        SayNoVectorizer();
-        return;
-    }
     UT_TWAIN* session = twain();
     if (!session || session->openDS() != 0)
         return;
@@ -452,7 +447,12 @@ void DS_DopeSheetViewImpl::DopeSheetTWAINAcquireVectorize()
         return;
     }
     DS_ImportVectorizeDlg dialog(MainWindowWidget(), false, pages.GetBitmaps().front());
-    if (dialog.Exec() == 1)
+    // Without a vectoriser the dialog still shows the first page as scanned;
+    // accepting it then says why nothing is vectorised.
+    const bool accepted = dialog.Exec() == 1;
+    if (accepted && !UT_ImportProviderAbstract::_instance)
+        SayNoVectorizer();
+    if (accepted)
         if (UT_ImportProviderAbstract* provider = UT_ImportProviderAbstract::_instance) {
             std::unique_ptr<IM_BmpVectorize> vectorizer(provider->CreateBitmapsBmpVectorize(
                 AS_GlobalCellIteratorObservable, CAnimationSetObj::s_pAS, pages.GetBitmaps(), dialog.GetThreshold(),

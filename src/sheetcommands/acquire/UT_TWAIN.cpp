@@ -32,3 +32,5 @@ UT_TWAIN* UT_TWAIN::CreateInstance()
 }
 
 void UT_TWAIN::InstallMaker(Maker maker) { InstalledMaker() = std::move(maker); }
+
+bool UT_TWAIN::IsAvailable() { return s_instance || static_cast<bool>(InstalledMaker()); }

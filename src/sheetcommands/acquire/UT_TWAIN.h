@@ -20,6 +20,8 @@ public:
     using Maker = std::function<UT_TWAIN*()>;
     // Replaces the maker; an empty one removes it.
     static void InstallMaker(Maker maker);
+    // Whether scanning can start: a session exists or a maker can make one.
+    static bool IsAvailable();
 
     // Lets the user choose the source; the result code of the last request.
     virtual int selectDS() = 0;

@@ -3,8 +3,11 @@
 // the scanner's own window; two pages scanned there go into a new element:
 // the Edit menu's Undo names one "Import Image" step, and before it the
 // "TWAIN Acquisition" that made the element; undone, the scan works again.
-// A drawing cell's Import > Acquire and Vectorise... shows disabled while
-// the program has no vectoriser.
+// Before that, a drawing cell's Import > Acquire and Vectorise... scans two
+// pages and opens the vectorise dialog on the first: Preview is offered (it
+// is only with a page) and shows a picture (the page itself while the
+// program has no vectoriser); cancelled, it adds no step, and it runs again
+// the same way.
 #include "acceptance/journeys/AcJourneys.h"
 
 #include <QFile>
@@ -17,7 +20,8 @@ class Scanning : public ::testing::TestWithParam<AcBackend> {};
 
 
 // Bands of rows holding text in a shot of an open menu, bottom first: one
-// an item (disabled ones too; separators are too thin to count).
+// an item (disabled ones too; separators are too thin to count, borders and
+// shadows hold no paper).
 QList<QRect> ItemBands(const QImage& menu)
 {
     QMap<int, int> greys;
@@ -31,13 +35,21 @@ QList<QRect> ItemBands(const QImage& menu)
     QList<QRect> bands;
     int bottom = -1;
     for (int y = menu.height() - 1; y >= -1; --y) {
-        bool text = false;
-        for (int x = 12; y >= 0 && x < menu.width() * 2 / 3 && !text; ++x)
-            text = std::abs(qGray(menu.pixel(x, y)) - paper) > 50;
+        // Text marks a row here and there on paper; a border or a shadow
+        // below the menu runs across it without paper between.
+        bool inked = false, bare = false;
+        for (int x = 12; y >= 0 && x < menu.width() * 2 / 3 && !(inked && bare); ++x) {
+            const int off = std::abs(qGray(menu.pixel(x, y)) - paper);
+            inked = inked || off > 50;
+            bare = bare || off < 10;
+        }
+        const bool text = inked && bare;
         if (text && bottom < 0)
             bottom = y;
         if (!text && bottom >= 0) {
-            if (bottom - y >= 5)
+            // Items sit inside the menu's frame: a band cut by the shot's
+            // edge is what changed beside the menu.
+            if (bottom - y >= 5 && bottom < menu.height() - 1 && y >= 0)
                 bands << QRect(0, y + 1, menu.width(), bottom - y);
             bottom = -1;
         }
@@ -207,18 +219,41 @@ TEST_P(Scanning, TheSheetScansPagesIntoANewElement)
     const QRect drawingCell = AcSheetCurrentCell(s, cells);
     ASSERT_FALSE(drawingCell.isEmpty());
 
-    // Acquire and vectorise on the drawing element's cell: the program has
-    // no vectoriser installed, so the command shows, disabled.
-    {
+    // Acquire and vectorise on the drawing element's cell: two pages
+    // scanned, the first shown in the dialog, cancelled without a step;
+    // the second run finds the scanner as the first left it.
+    const QString undoFirst = AcUndoText(s);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
         s.Click(drawingCell.center());
         // A drawing cell's menu: Import, then Update Drawings from Template...
         // and Send to Light Table.
         const MenuEntry vectorise = OpenScanItem(s, drawingCell.center(), 3, "vectorise");
         ASSERT_TRUE(vectorise.IsValid());
-        EXPECT_FALSE(vectorise.enabled) << "Acquire and Vectorise... is enabled without a vectoriser";
-        s.Key("Escape");
-        s.Key("Escape");
+        ASSERT_TRUE(vectorise.enabled) << "Acquire and Vectorise... is disabled";
+        s.Click(vectorise.at);
+        const ScannerWindow scanner = WaitScanner(s);
+        ASSERT_TRUE(scanner.IsValid()) << "no scanner window";
+        ScanPages(s, scanner, 2);
+        const AcNode dialog = s.WaitNode(AcQuery::Role("dialog", "Import and Vectorise"), 60000);
+        ASSERT_TRUE(dialog.IsValid()) << "no vectorise dialog after the scan";
+        const AcNode preview = s.WaitNode(AcQuery::Role("push button", "Preview"), 20000, dialog);
+        const AcNode zoomIn = s.WaitNode(AcQuery::Role("push button", "+"), 20000, dialog);
+        const AcNode cancel = s.WaitNode(AcQuery::Role("push button", "Cancel"), 20000, dialog);
+        ASSERT_TRUE(preview.IsValid() && zoomIn.IsValid() && cancel.IsValid());
+        // Preview is offered only for a page the dialog was given; zooming
+        // only once a picture shows.
+        EXPECT_TRUE(preview.Enabled()) << "the dialog got no page";
+        EXPECT_FALSE(zoomIn.Enabled());
+        s.Click(preview);
+        EXPECT_TRUE(s.WaitFor([&] { return s.Refresh(zoomIn).Enabled() && !s.Refresh(preview).Enabled(); }, 60000,
+                              "the first page's preview"));
+        s.WaitStill(dialog.rect);
+        s.Keep(QString("vectorise-preview-%1").arg(round), dialog.rect);
+        s.Click(cancel);
+        EXPECT_TRUE(s.WaitNoWindow(QRegularExpression("^Import and Vectorise$"), 30000)) << "the dialog stayed";
         s.WaitStill(QRect(), 5000);
+        EXPECT_EQ(AcUndoText(s), undoFirst) << "a cancelled vectorise left a step";
     }
 
     // An image element; its cell's Acquire Images with Settings... scans two

@@ -19,6 +19,7 @@
 #include "exposuresheet/dialogs/DS_ImportKeyingDlg.h"
 #include "gui/widgets/UI_OKCancelButtons.h"
 #include "sheetcommands/DC_LevelCommands.h"
+#include "sheetcommands/acquire/UT_TWAIN.h"
 
 #include "bitmap/BM_VZTBitmap.h"
 #include "document/drawings/AS_DrawingLevelKinds.h"
@@ -163,9 +164,10 @@ private:
 TEST_F(WindowInsertFiles, UpdateSlotsFollowTheColumnAndTheSelection)
 {
     MakeWindow();
-    // Without a vectoriser or a media framework their commands are disabled
-    // whatever the selection.
-    for (const char* slot : {"OnUpdateVectorizeBitmapLevel", "OnUpdateImportMovie"}) {
+    // Without a vectoriser, a media framework or a scanner their commands
+    // are disabled whatever the selection.
+    for (const char* slot :
+         {"OnUpdateVectorizeBitmapLevel", "OnUpdateImportMovie", "OnUpdateTWAINAcquireAndVectorize"}) {
         SelectCells(scan, 1, 1);
         GUT_CmdUI record;
         record.SetEnabled(true);
@@ -174,6 +176,11 @@ TEST_F(WindowInsertFiles, UpdateSlotsFollowTheColumnAndTheSelection)
     }
     MovieMedia media;
     RecordingImportProvider vectorizer;
+    // A scanner can be reached (no session is made by an update slot).
+    struct Scanner {
+        Scanner() { UT_TWAIN::InstallMaker([]() -> UT_TWAIN* { return nullptr; }); }
+        ~Scanner() { UT_TWAIN::InstallMaker({}); }
+    } scanner;
     struct Row {
         const char* slot;
         bool bitmapOne, bitmapMany, vectorOne, vectorMany;
