@@ -66,7 +66,7 @@ Scans& Images()
         }
         args << scans.PaperPath();
         Convert(args);
-        Convert({scans.PaperPath(), "-transparent", "white", scans.dir.filePath("cutout.png")});
+        Convert({scans.PaperPath(), "-transparent", "white", "PNG32:" + scans.dir.filePath("cutout.png")});
         BM_System* system = BM_System::GetInstance();
         scans.paper.reset(system->Load(PL_FileSpec(UT_String(scans.PaperPath().toUtf8().constData())), 0, false));
         scans.cutout.reset(
