@@ -86,8 +86,9 @@ void Vectorise(benchmark::State& state)
     }
     IM_BmpVectorizeImpl v(AS_CellIterator(), nullptr, std::vector<BM_Bitmap*>{image}, 127, 4,
                           texture ? BM_BmpVectorizeBase::eWithTexture : BM_BmpVectorizeBase::eBlackAndWhite);
+    // Textures are traced unfiltered, as a run does.
     IM_BmpVectorizeImpl::FilterList filters;
-    IM_BmpVectorizeImpl::CreateFilterList(4, filters);
+    IM_BmpVectorizeImpl::CreateFilterList(texture ? 0 : 4, filters);
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         if (texture)

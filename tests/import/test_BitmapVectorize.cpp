@@ -828,3 +828,21 @@ TEST_F(BitmapVectorize, TheProviderImportsSwfFromMemoryAndItsCommandFormsReturnT
                                                   100.0f, *scene, project.get(), nullptr),
               nullptr);
 }
+
+TEST_F(BitmapVectorize, TexturesIgnoreFiltersThatWouldTurnTransparencyIntoShape)
+{
+    // A mean filter makes full transparency 254, the texture threshold.
+    ASSERT_TRUE(Magick({"-size", "60x60", "xc:none", "-fill", "red", "-draw", "rectangle 20,20 39,39",
+                        File("cut.png")}));
+    std::unique_ptr<BM_Bitmap> cut(Load(File("cut.png")));
+    ASSERT_TRUE(cut);
+    for (unsigned flags : {0u, 2u, 4u, 128u}) {
+        auto v = Over({cut.get()}, 127, flags, BM_BmpVectorizeBase::eWithTexture);
+        std::unique_ptr<GR_VectorDrawingObj> drawing(v->VectorizeBitmap(cut.get()));
+        ASSERT_TRUE(drawing);
+        const Box b = BoxOf(v->GetStrokes());
+        // The widened square, not the whole image.
+        EXPECT_LT(b.x1 - b.x0, 2500.0) << flags;
+        EXPECT_GT(b.x1 - b.x0, 1500.0) << flags;
+    }
+}
