@@ -23,6 +23,8 @@
 #include "render/frame/VS_FrameRenderer.h"
 #include "sheetcommands/DS_VectorizeCommands.h"
 #include "vector/bitmaps/GR_BitmapDrawingObj.h"
+#include "vector/pages/GR_PageElementStyle.h"
+#include "vector/pages/GR_PageObj.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 #include "vector/drawing/GR_VectorStroke.h"
 
@@ -30,6 +32,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -628,10 +631,10 @@ TEST_F(BitmapVectorize, ThePreviewIsTheRenderedDrawingOfTheRunAndLeavesNoPalette
                         "gray40", "-draw", "rectangle 5,5 30,80", File("p.png")}));
     std::unique_ptr<BM_Bitmap> image(Load(File("p.png")));
     ASSERT_TRUE(image);
-    const size_t palettes = Palettes();
-    const size_t steps = project->GetUndoRedoManager()->GetUndoCount();
-    const QByteArray stored = StoredAll();
     for (unsigned type : {0u, 1u}) {
+        const size_t palettes = Palettes();
+        const size_t steps = project->GetUndoRedoManager()->GetUndoCount();
+        const QByteArray stored = StoredAll();
         UT_ImportProviderAbstract& provider = *UT_ImportProviderAbstract::_instance;
         std::unique_ptr<IM_BmpVectorize> v(provider.CreateBmpVectorize(At(0), project.get(),
                                                                        UT_ImportProviderAbstract::eBlackAndWhite, false));
@@ -642,6 +645,12 @@ TEST_F(BitmapVectorize, ThePreviewIsTheRenderedDrawingOfTheRunAndLeavesNoPalette
         ScriptedProgress progress;
         ASSERT_TRUE(v->GetPreview(preview, UT_Rect(0, 0, 1024, 1024), 127, 4, type, &progress));
         ASSERT_EQ(preview.size(), QSize(1024, 1024));
+        // No palette and no step left behind; the vectoriser's own empty
+        // palette goes with it.
+        v.reset();
+        EXPECT_EQ(Palettes(), palettes) << type;
+        EXPECT_EQ(project->GetUndoRedoManager()->GetUndoCount(), steps) << type;
+        EXPECT_EQ(StoredAll(), stored) << type << " " << FirstDifference(StoredAll(), stored);
 
         // The same drawing made by a run, rendered the way the renderer renders one drawing.
         IM_BmpVectorizeImpl run(At(0), project.get(), std::vector<BM_Bitmap*>{image.get()}, 127, 4,
@@ -657,11 +666,104 @@ TEST_F(BitmapVectorize, ThePreviewIsTheRenderedDrawingOfTheRunAndLeavesNoPalette
         // The preview itself shows ink.
         EXPECT_NE(preview.toImage().convertToFormat(QImage::Format_RGB32).pixel(512, 512), qRgb(255, 255, 255)) << type;
     }
-    // The runs above announced their palettes through the undo stack; the
-    // previews left nothing of their own.
-    (void)palettes;
-    (void)steps;
-    (void)stored;
+}
+
+// ---- page elements ----
+
+class PageVectorize : public VectorizeRun {
+protected:
+    // A page element whose current page element frames box.
+    void MakePage(const GR_Box2d& box)
+    {
+        pageLevel = AS_PageLevelObj::BuildLevel(UT_String("Page"), scene->GetNextLevelId());
+        scene->AddLevel(pageLevel, false);
+        const DopeSheetDrawingId id = pageLevel->CreateDrawing();
+        auto* page = new GR_PageObj();
+        pageLevel->GetDrawing(id)->SetDrawingObj(page);
+        Expose(pageLevel, id, 0, 1);
+        element = page->CreatePageElement(nullptr);
+        // The element's frame: a square of 100 that SetBBox maps onto the box.
+        const UT_Id styleId = UT_Id::FromInt64(4711);
+        static const bool styled = [&] {
+            auto* style = new GR_PageElementStyle(GR_PageElementStyle::Type(0));
+            GR_BezierPath2d frame;
+            for (auto [x, y] : {std::pair{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}})
+                frame.Append(GR_Point2d(x, y), true);
+            style->SetFrameCountour({frame});
+            GR_PageElementStyleRepository::Instance().AddStyleWithID(style, styleId);
+            return true;
+        }();
+        ASSERT_TRUE(styled);
+        element->SetStyleID(styleId, false);
+        page->AddPageElement(element, true);
+        page->SetCurrentPageElement(element);
+        element->SetBBox(box);
+        cursor = Select(pageLevel, 0, 0);
+        cursor.SetCurrentPos(0, cursor.GetLeftIdx());
+        spy.Clear();
+    }
+    AS_PageLevelObj* pageLevel = nullptr;
+    GR_PageElementObj* element = nullptr;
+    AS_CellIterator cursor;
+};
+
+TEST_F(PageVectorize, AnImageFitsWideAndTallBoxesCentred)
+{
+    ASSERT_TRUE(Magick({"-size", "100x50", "xc:black", File("img.png")}));
+    std::unique_ptr<BM_Bitmap> image(Load(File("img.png")));
+    ASSERT_TRUE(image);
+    const struct {
+        GR_Box2d box;
+        double scale, x0, x1, y0, y1;
+    } cases[] = {
+        // Wide, but the height limits: 800 / 50.
+        {GR_Box2d().SetPoints(GR_Point2d(-1000, -200), GR_Point2d(1000, 600)), 16.0, -800, 800, -200, 600},
+        // Wide and the width limits: 2000 / 100.
+        {GR_Box2d().SetPoints(GR_Point2d(0, 0), GR_Point2d(2000, 1500)), 20.0, 0, 2000, 250, 1250},
+        // Tall: the width limits, 300 / 100.
+        {GR_Box2d().SetPoints(GR_Point2d(-150, -500), GR_Point2d(150, 500)), 3.0, -150, 150, -75, 75},
+    };
+    for (const auto& c : cases) {
+        MakePage(c.box);
+        IM_BmpVectorizeImpl v(cursor, project.get(), std::vector<BM_Bitmap*>{image.get()}, 0, 0,
+                              BM_BmpVectorizeBase::eWithTexture);
+        const GR_Matrix2x3 m = v.BuildGRMatrix(*image);
+        EXPECT_DOUBLE_EQ(v.GetScale(), c.scale);
+        EXPECT_DOUBLE_EQ(m.e, c.x0);
+        EXPECT_DOUBLE_EQ(m.f, c.y0);
+        std::unique_ptr<GR_VectorDrawingObj> drawing(v.VectorizeBitmap(image.get()));
+        ASSERT_TRUE(drawing);
+        const Box b = BoxOf(v.GetStrokes());
+        EXPECT_NEAR(b.x0, c.x0, 1e-3);
+        EXPECT_NEAR(b.x1, c.x1, 1e-3);
+        EXPECT_NEAR(b.y0, c.y0, 1e-3);
+        EXPECT_NEAR(b.y1, c.y1, 1e-3);
+    }
+}
+
+TEST_F(PageVectorize, AnImageDroppedOnAPageElementIsOneStepThroughTheUndoListener)
+{
+    MakePage(GR_Box2d().SetPoints(GR_Point2d(-1000, -500), GR_Point2d(1000, 500)));
+    ASSERT_TRUE(Magick({"-size", "60x40", "xc:none", "-fill", "red", "-draw", "circle 30,20 30,5", File("drop.png")}));
+    const std::vector<PL_FileSpec> files{PL_FileSpec(UT_String(File("drop.png").toUtf8().constData()))};
+    UT_UndoRedoManager* undo = project->GetUndoRedoManager();
+    const size_t steps = undo->GetUndoCount();
+    const size_t palettes = Palettes();
+    const QByteArray before = StoredAll();
+    ASSERT_EQ(element->GetContent()->GetLayerCount(), 0);
+    undo->OpenUndoMark();
+    EXPECT_TRUE(UT_ImportProviderAbstract::_instance->VectorizeBmp(cursor, project.get(), files, nullptr));
+    undo->CloseUndoMark(UT_String("Drop"), nullptr);
+    EXPECT_EQ(undo->GetUndoCount(), steps + 1);
+    EXPECT_EQ(element->GetContent()->GetLayerCount(), 1);
+    EXPECT_EQ(Palettes(), palettes + 1);
+    const QByteArray done = StoredAll();
+    ASSERT_TRUE(undo->Undo());
+    EXPECT_EQ(element->GetContent()->GetLayerCount(), 0);
+    EXPECT_EQ(Palettes(), palettes);
+    EXPECT_EQ(StoredAll(), before) << FirstDifference(StoredAll(), before);
+    ASSERT_TRUE(undo->Redo());
+    EXPECT_EQ(element->GetContent()->GetLayerCount(), 1);
 }
 
 // ---- provider ----
@@ -690,4 +792,57 @@ TEST_F(BitmapVectorize, TheProviderInstallsItselfAndItsVectoriserHandleOwnsItsOb
         At(0), project.get(), UT_ImportProviderAbstract::eWithTexture, true);
     GR_VectorDrawingObj notBitmap;
     EXPECT_EQ(v->VectorizeBitmapDrawingObj(&notBitmap), nullptr);
+}
+
+TEST_F(BitmapVectorize, TheProviderImportsSwfFromMemoryAndItsCommandFormsReturnTheirInverses)
+{
+    QFile file(QString(VZ_SOURCE_ROOT) + "/fuzz/corpus/swfcommand/fixture-layers-gradients");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    UT_ImportProviderAbstract* provider = UT_ImportProviderAbstract::_instance;
+    ASSERT_TRUE(provider);
+    const int levels = scene->GetNumberOfLevel();
+
+    // Straight into the scene.
+    EXPECT_TRUE(provider->ImportFromBuffer(UT_String("Direct"), *scene, nullptr, bytes.data(),
+                                           static_cast<unsigned>(bytes.size())));
+    const int direct = scene->GetNumberOfLevel();
+    EXPECT_GT(direct, levels);
+
+    // As a command: its inverse takes the movie out again, and gives back its own.
+    std::unique_ptr<UT_Command> inverse(provider->ExecuteFlashImportCommand(
+        reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()),
+        UT_String("Undoable"), *scene, project.get(), nullptr));
+    ASSERT_TRUE(inverse);
+    EXPECT_GT(scene->GetNumberOfLevel(), direct);
+    std::unique_ptr<UT_Command> again(inverse->Execute());
+    EXPECT_TRUE(again);
+    scene->PurgeDeletedLevels();
+    EXPECT_EQ(scene->GetNumberOfLevel(), direct);
+    EXPECT_EQ(provider->ExecuteFlashImportCommand(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                                  static_cast<unsigned long>(bytes.size()), UT_String("None"), *scene,
+                                                  nullptr, nullptr),
+              nullptr);
+    // No movie importer is installed here: no movie command.
+    EXPECT_EQ(provider->ExecuteMovieClipImportCmd(PL_FileSpec(UT_String("/nowhere/clip.mov")), UT_String("clip"), 24,
+                                                  100.0f, *scene, project.get(), nullptr),
+              nullptr);
+}
+
+TEST_F(BitmapVectorize, TexturesIgnoreFiltersThatWouldTurnTransparencyIntoShape)
+{
+    // A mean filter makes full transparency 254, the texture threshold.
+    ASSERT_TRUE(Magick({"-size", "60x60", "xc:none", "-fill", "red", "-draw", "rectangle 20,20 39,39",
+                        File("cut.png")}));
+    std::unique_ptr<BM_Bitmap> cut(Load(File("cut.png")));
+    ASSERT_TRUE(cut);
+    for (unsigned flags : {0u, 2u, 4u, 128u}) {
+        auto v = Over({cut.get()}, 127, flags, BM_BmpVectorizeBase::eWithTexture);
+        std::unique_ptr<GR_VectorDrawingObj> drawing(v->VectorizeBitmap(cut.get()));
+        ASSERT_TRUE(drawing);
+        const Box b = BoxOf(v->GetStrokes());
+        // The widened square, not the whole image.
+        EXPECT_LT(b.x1 - b.x0, 2500.0) << flags;
+        EXPECT_GT(b.x1 - b.x0, 1500.0) << flags;
+    }
 }

@@ -125,6 +125,14 @@ bool IM_BmpVectorizeImpl::sourceOffsets(double& ox, double& oy) const
 
 // ---- filters ----
 
+unsigned int IM_BmpVectorizeImpl::activeFilters() const
+{
+    // Textures trace every pixel that is not fully transparent (threshold
+    // 254); a mean filter turns full transparency into 254 and so would
+    // trace the whole rectangle. The dialog offers no filter for textures.
+    return m_type == eWithTexture ? 0u : m_filterSetting;
+}
+
 void IM_BmpVectorizeImpl::CreateFilterList(unsigned int flags, FilterList& list)
 {
     list.clear();
@@ -498,7 +506,7 @@ UT_Command* IM_BmpVectorizeImpl::VectorizeBmpCommand(UT_Progress* progress, bool
             return nullptr;
     }
     m_count = 0;
-    CreateFilterList(m_filterSetting, m_filterList);
+    CreateFilterList(activeFilters(), m_filterList);
     const AS_DopeSheetId scene = sceneId();
     auto skipAt = [this](int frame) {
         const auto found = m_framesWithoutBitmap.find(frame);
@@ -602,7 +610,7 @@ GR_VectorDrawingObj* IM_BmpVectorizeImpl::VectorizeBitmap(const BM_Bitmap* bitma
 {
     if (!bitmap)
         return nullptr;
-    CreateFilterList(m_filterSetting, m_filterList);
+    CreateFilterList(activeFilters(), m_filterList);
     bool cancelled = false;
     return VectorizeAndCreateVectorDrawing(bitmap, cancelled, nullptr, nullptr, nullptr);
 }
@@ -631,7 +639,7 @@ bool IM_BmpVectorizeImpl::GetPreview(QPixmap& out, UT_Rect rect, unsigned char t
     m_type = type == eWithTexture ? eWithTexture : eBlackAndWhite;
     m_threshold = m_type == eWithTexture ? kTextureThreshold : threshold;
     m_filterSetting = filterFlags;
-    CreateFilterList(m_filterSetting, m_filterList);
+    CreateFilterList(activeFilters(), m_filterList);
     m_colours.clear();
     bool processed = false;
     if (m_type == eBlackAndWhite) {

@@ -103,6 +103,8 @@ public:
 
 private:
     void init();
+    // The filter flags a run applies: none for textures.
+    unsigned int activeFilters() const;
     void recreatePalette();
     bool createBWPalette(UT_ComplexCommand* command);
     bool createTexturePalette(const BM_Bitmap& bitmap, UT_ComplexCommand* command);
