@@ -4,6 +4,7 @@
 
 #include "ImageFormatsDouble.h"
 
+#include "core/settings/UT_ConfigCore.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/store/CPersistentStore.h"
 #include "core/store/DB_MemFile.h"
@@ -207,10 +208,15 @@ public:
         ++drops;
         dropMode = mode;
         data = object.GetDragDataObject() != nullptr;
-        if (auto* files = dynamic_cast<DD_DragExternalFileDescriptor*>(object.GetDragObjectDescriptor()))
+        if (auto* files = dynamic_cast<DD_DragExternalFileDescriptor*>(object.GetDragObjectDescriptor())) {
             paths = files->m_paths;
+            templates = files->m_templates;
+        }
         return data;
     }
+    bool TakesOutsideTemplates() const override { return takesTemplates; }
+    bool takesTemplates = false;
+    std::vector<UT_String> templates;
     int enters = 0, overs = 0, leaves = 0, drops = 0;
     bool data = false;
     DD_DropMode answer;
@@ -408,6 +414,46 @@ TEST_F(WidgetDrops, FilesFromOutsideAllowCopyOnly)
     ASSERT_EQ(receiver.paths.size(), 3u);
     EXPECT_EQ(receiver.paths[2].utf8(), "/a/three.png");
     EXPECT_EQ(DD_QtDragSource::m_actionTaken, 1);
+}
+
+// Template files from a file manager reach only a receiver that reads them;
+// others see the images of the drag alone, or no drag at all.
+TEST_F(WidgetDrops, TemplateFilesReachOnlyAReceiverThatTakesThem)
+{
+    ImageFormatsDouble formats;
+    const auto savedStrings = UT_Config<UT_ConfigCore>::_stringConfigs;
+    UT_Config<UT_ConfigCore>::_stringConfigs[UT_ConfigCore::kString8_TemplateExtension] = UT_String("vzt");
+    receiver.AddSupportedObject(*DD_DragExternalFileDescriptor::s_pObjectType);
+    struct Row {
+        const char* uris;
+        bool takes;
+        bool accepted;
+        std::vector<std::string> images, templates;
+    };
+    const Row rows[] = {
+        {"file:///a/walk.vzt", false, false, {}, {}},
+        {"file:///a/walk.vzt", true, true, {}, {"/a/walk.vzt"}},
+        {"file:///a/one.png\r\nfile:///a/Walk.VZT", false, true, {"/a/one.png"}, {}},
+        {"file:///a/one.png\r\nfile:///a/Walk.VZT\r\nfile:///a/notes.txt", true, true, {"/a/one.png"},
+         {"/a/Walk.VZT"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.uris);
+        receiver.takesTemplates = row.takes;
+        receiver.paths.clear();
+        receiver.templates.clear();
+        QMimeData data;
+        data.setData(DD_MimeWrapper::UriListType(), QByteArray(row.uris));
+        EXPECT_EQ(Drag(data).second, row.accepted) << "dropped";
+        std::vector<std::string> images, templates;
+        for (const UT_String& p : receiver.paths)
+            images.push_back(p.utf8());
+        for (const UT_String& p : receiver.templates)
+            templates.push_back(p.utf8());
+        EXPECT_EQ(images, row.images);
+        EXPECT_EQ(templates, row.templates);
+    }
+    UT_Config<UT_ConfigCore>::_stringConfigs = savedStrings;
 }
 
 } // namespace
