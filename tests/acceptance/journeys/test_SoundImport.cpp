@@ -3,9 +3,9 @@
 // decoded and placed on the exposure sheet as one "Insert Files" step, and
 // the sheet shows the sound on as many cells as it lasts frames at the new
 // project's 12 frames a second (duration x rate + 1, whole frames): 0.3 s
-// of WAV on 4 cells, 0.24 s of MP3 on 3 (with its encoder delay and padding
-// it would reach a fourth); the first names the sound, the others are numbered, the cells after
-// stay empty.
+// of WAV on 4 cells, 0.24 s of MP3 on 3 (with its encoder delay and
+// padding it would reach a fourth); the first names the sound, the others
+// are numbered, the cells after stay empty.
 #include "acceptance/journeys/AcJourneys.h"
 #include "acceptance/driver/AcImage.h"
 
