@@ -1,5 +1,6 @@
 // What the media library gives the program when it loads: the start-up
 // check of the media framework, the media gateway of the lower libraries,
+// the sound byte store and sound buffer factories,
 // the framework's version for the image codec and the movie playback dialog.
 #include "app/shell/VZS_ComponentFactory.h"
 #include "bitmap/BM_SystemQt.h"
@@ -7,6 +8,8 @@
 #include "media/MMX_MediaGateway.h"
 #include "media/MMX_QuickTimePlaybackDlg.h"
 #include "media/framework/QT_Init.h"
+#include "media/sound/MMX_SoundBuffer.h"
+#include "media/sound/MMX_SoundDataImpl.h"
 
 #include <QStringList>
 
@@ -31,6 +34,10 @@ struct MediaComponents {
         };
         factory.mediaCheck = check;
         SE_SoundPlayerManagerAbstract::m_impl = &MMX_MediaGateway::Instance();
+        // Every project sound keeps its bytes here and is decoded by our
+        // iterators from then on.
+        SE_SoundDataAbstrFactory::m_impl = &MMX_SoundDataFactory::Instance();
+        SE_SoundBufferFactoryAbstract::m_impl = &MMX_SoundBufferFactory::Instance();
         BM_SystemQt::SetFrameworkVersion(&QT_Init::GetQuickTimeVersion);
         if (!factory.playbackDialogs)
             factory.playbackDialogs.emplace();

@@ -1,5 +1,6 @@
 #include "document/sound/MMX_SoundWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -39,17 +40,24 @@ MMX_SoundWriter::MMX_SoundWriter(bool aifc, unsigned long sampleRate, int bits, 
     if ((bits != 8 && bits != 16) || channels < 1 || channels > 2 || sampleRate == 0 ||
         sampleRate > std::numeric_limits<uint32_t>::max())
         throw std::invalid_argument("unsupported sound format");
-    m_image.resize(HeaderSize());
 }
 
 void MMX_SoundWriter::AddSamples(const unsigned char* data, unsigned long sampleFrames)
 {
     const uint64_t frameBytes = uint64_t(m_bits / 8) * unsigned(m_channels);
     const uint64_t bytes = uint64_t(sampleFrames) * frameBytes;
-    // Both formats count the file in 32 bits, header included.
-    if (bytes > uint64_t(std::numeric_limits<uint32_t>::max()) - HeaderSize() - m_dataSize)
+    if (bytes == 0)
+        return;
+    // Both formats count the file in 32 bits, header and pad byte included.
+    if (bytes > uint64_t(std::numeric_limits<uint32_t>::max()) - HeaderSize() - 1 - m_dataSize)
         throw std::length_error("sound too long for its file format");
-    const size_t at = m_image.size();
+    if (m_capacity < m_dataSize + bytes) {
+        // Doubling keeps many small appends cheap; the image stays one block.
+        const uint64_t grown = std::max<uint64_t>(uint64_t(m_capacity) * 2, m_dataSize + bytes);
+        m_image.reserve(size_t(HeaderSize() + grown + 1));
+        m_capacity = (unsigned long)grown;
+    }
+    const size_t at = HeaderSize() + m_dataSize;
     m_image.resize(at + size_t(bytes));
     unsigned char* out = m_image.data() + at;
     if (m_bits == 16) {
@@ -63,15 +71,26 @@ void MMX_SoundWriter::AddSamples(const unsigned char* data, unsigned long sample
             else
                 putLE16(out + i, v);
         }
-    } else if (bytes) {
+    } else {
         std::memcpy(out, data, size_t(bytes));
     }
     m_dataSize += (unsigned long)bytes;
 }
 
-const unsigned char* MMX_SoundWriter::GetData(unsigned long& size)
+const unsigned char* MMX_SoundWriter::GetData(unsigned long& size) const
 {
-    writeHeader();
+    if (m_dataSize == 0) {
+        size = 0;
+        return nullptr;
+    }
+    // The samples end where AddSamples left them; an odd count gets its pad.
+    const size_t end = HeaderSize() + m_dataSize;
+    m_image.resize(end + (m_dataSize & 1u));
+    if (m_dataSize & 1u)
+        m_image[end] = 0;
+    SoundFileHeader header;
+    BuildHeader(header, m_dataSize);
+    std::memcpy(m_image.data(), header.bytes, HeaderSize());
     size = (unsigned long)m_image.size();
     return m_image.data();
 }
@@ -97,14 +116,16 @@ void MMX_SoundWriter::ToExtended80(double value, unsigned char out[10])
         out[2 + i] = uint8_t(mantissa >> (56 - 8 * i));
 }
 
-void MMX_SoundWriter::writeHeader()
+void MMX_SoundWriter::BuildHeader(SoundFileHeader& header, unsigned long dataSize) const
 {
-    unsigned char* h = m_image.data();
-    const uint32_t data = uint32_t(m_dataSize);
+    unsigned char* h = header.bytes;
+    std::memset(h, 0, sizeof header.bytes);
+    const uint32_t data = uint32_t(dataSize);
+    const uint32_t pad = data & 1u;
     const uint32_t frameBytes = uint32_t(m_bits / 8 * m_channels);
     if (m_aifc) {
         put4(h, "FORM");
-        putBE32(h + 4, data + 64);
+        putBE32(h + 4, data + 64 + pad);
         put4(h + 8, "AIFC");
         put4(h + 12, "FVER");
         putBE32(h + 16, 4);
@@ -124,7 +145,7 @@ void MMX_SoundWriter::writeHeader()
         putBE32(h + 68, 0);
     } else {
         put4(h, "RIFF");
-        putLE32(h + 4, data + 36);
+        putLE32(h + 4, data + 36 + pad);
         put4(h + 8, "WAVE");
         put4(h + 12, "fmt ");
         putLE32(h + 16, 16);

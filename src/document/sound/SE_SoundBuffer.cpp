@@ -72,6 +72,25 @@ void SE_SoundPlayerManagerAbstract::ResetMissingFileNotice() { s_missingFileShow
 
 bool SE_SoundDataIteratorInterface::Begin(unsigned long, int, int) { return false; }
 
+unsigned long SE_SoundDataIteratorInterface::SecondsToFrame(float seconds, unsigned long rate)
+{
+    const float frame = float(rate) * seconds;
+    if (!(frame > 0.0f))
+        return 0;
+    // 2^32 is exact in single precision; everything from there saturates.
+    if (frame >= 4294967296.0f)
+        return 4294967295ul;
+    return static_cast<unsigned long>(frame);
+}
+
+void SE_SoundDataIteratorInterface::Seek(float seconds) { Seek(SecondsToFrame(seconds, GetSampleRate())); }
+
+float SE_SoundDataIteratorInterface::GetPlayTime() const
+{
+    const unsigned long rate = GetSampleRate();
+    return rate ? float(GetSampleCount()) / float(rate) : 0.0f;
+}
+
 bool SE_SoundDataIteratorInterface::FillNextBuffer(void*, unsigned long& frames)
 {
     frames = 0;

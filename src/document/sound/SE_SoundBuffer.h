@@ -67,10 +67,17 @@ protected:
 // A decoding iterator tells the source's format before Begin; Begin sets the
 // output format and goes to the start. Undecodable data throws QT_Exception
 // or another standard exception. The bases read nothing.
+//
+// Frames are one sample of every channel, interleaved left first; 16-bit
+// samples are signed in the machine's order, 8-bit ones unsigned (silence
+// 128). Lengths and positions count frames of the output format.
 class SE_SoundDataIteratorInterface {
 public:
     virtual ~SE_SoundDataIteratorInterface();
     virtual bool Begin(unsigned long sampleRate, int bits, int channels);
+    // Positions at an output frame (past the end: at the end). The base
+    // does nothing.
+    virtual void Seek(unsigned long frame) { (void)frame; }
     // Fills up to `frames` sample frames; `frames` becomes the number
     // written; false when none was written.
     virtual bool FillNextBuffer(void* out, unsigned long& frames);
@@ -78,6 +85,17 @@ public:
     virtual unsigned long GetSampleRate() const { return 0; }
     virtual int GetSampleSize() const { return 0; }
     virtual unsigned long GetSampleCount() const { return 0; }
+    // Frames delivered since Begin, or the frame last sought to plus what
+    // was delivered since.
+    virtual unsigned long GetPosition() const { return 0; }
+
+    // Seek(rate x seconds), in single precision, saturated to 0 ..
+    // 2^32 - 1 (a negative or NaN time is 0).
+    void Seek(float seconds);
+    // The length in seconds at the output rate (0 without a rate).
+    float GetPlayTime() const;
+    // The saturating float-to-frame conversion every sound time uses.
+    static unsigned long SecondsToFrame(float seconds, unsigned long rate);
 };
 
 class SE_SoundBufferFactoryAbstract {

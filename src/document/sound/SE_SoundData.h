@@ -61,13 +61,14 @@ public:
 class SE_SoundData {
 public:
     // Sample rate, bits per sample and channels (two 16-bit values), the
-    // duration in seconds, one more word of the media framework.
+    // duration in seconds, the length in frames of the source format (the
+    // decoders trust it instead of decoding a compressed sound to count).
     struct SoundFormat {
         uint32_t m_sampleRate = 0;
         uint16_t m_bitsPerSample = 0;
         uint16_t m_channels = 0;
         float m_duration = 0.0f;
-        uint32_t m_extra = 0;
+        uint32_t m_sourceFrames = 0;
     };
 
     SE_SoundData();
