@@ -87,9 +87,13 @@ DD_DragExternalFileDescriptor::DD_DragExternalFileDescriptor(std::vector<UT_Stri
 {
     if (clean)
         std::for_each(paths.begin(), paths.end(), DD_CleanExtFilePath());
+    // Images and SWF movies are what a drop of outside files imports; the
+    // rest is left out (nothing left: the drag is refused).
     paths.erase(std::remove_if(paths.begin(), paths.end(),
                                [](const UT_String& path) {
-                                   return !DD_FileFormatSupport::IsImage(PL_FileSpec(path).GetExtension());
+                                   const UT_String extension = PL_FileSpec(path).GetExtension();
+                                   return !DD_FileFormatSupport::IsImage(extension) &&
+                                          extension.compare_nocase(UT_String("swf")) != 0;
                                }),
                 paths.end());
     m_paths = std::move(paths);
