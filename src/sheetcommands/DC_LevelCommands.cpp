@@ -8,6 +8,7 @@
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/elements/AS_ClonableLevel.h"
 #include "document/elements/AS_DopeSheetLevelObj.h"
+#include "document/elements/AS_PegLevelBase.h"
 #include "document/project/AS_CompositionOrder.h"
 #include "document/project/AS_DopeSheetObservable.h"
 #include "document/project/CAnimationSetObj.h"
@@ -27,6 +28,31 @@ constexpr unsigned short kClone = 2;
 AS_DopeSheetLevelObj* KeptBrother(CDopeSheetObj* scene, const std::vector<DopeSheetLevelId>& ids, size_t i)
 {
     return scene->FindCloneBrotherLevel(ids[i], ids.begin() + static_cast<long>(i), ids.end());
+}
+
+// Reading an element with a peg part turns its loop into a fixed length of
+// the range it has before its cells are read: the snapshot keeps the loop
+// settings beside each element so that adding it back gives it as it was.
+void StoreLoop(CPersistentStore& store, AS_DopeSheetLevelObj* level)
+{
+    const auto* peg = dynamic_cast<const AS_PegLevelBase*>(level);
+    store << static_cast<unsigned char>(peg ? 1 : 0);
+    if (peg)
+        store << peg->GetPegValues().loopType << peg->GetPegValues().loopValue;
+}
+
+void RestoreLoop(CPersistentStore& store, CPersistentObjBase* level)
+{
+    unsigned char kept = 0;
+    store >> kept;
+    if (!kept)
+        return;
+    int32_t type = 0, value = 0;
+    store >> type >> value;
+    if (auto* peg = dynamic_cast<AS_PegLevelBase*>(level)) {
+        peg->PegValuesInUse().loopType = type;
+        peg->PegValuesInUse().loopValue = value;
+    }
 }
 
 std::map<int, bool> EveryIndexTo(const std::vector<int>& indices, bool value)
@@ -68,6 +94,7 @@ DC_AddLevelCommand::DC_AddLevelCommand(CAnimationSetObj* project, bool notify, c
             if (!store->StoreObject(level))
                 throw DB_Exception(UT_String("The element ") + level->GetLevelName() + " cannot be stored.");
         }
+        StoreLoop(*store, level);
     }
     sceneObj->GetSPCompositionOrder()->Store(*store);
 }
@@ -95,6 +122,7 @@ UT_Command* DC_AddLevelCommand::Execute()
                 clonable->LoadWithoutCommon(*store);
                 DopeSheetLevelId brother;
                 *store >> brother;
+                RestoreLoop(*store, object.get());
                 object.release();
                 clones.emplace_back(clonable, brother);
             } else if (tag == kWhole) {
@@ -106,6 +134,7 @@ UT_Command* DC_AddLevelCommand::Execute()
                 auto* level = dynamic_cast<AS_DopeSheetLevelObj*>(object.get());
                 if (!level)
                     store->ThrowUnexpected();
+                RestoreLoop(*store, level);
                 object.release();
                 scene->AddLevel(level, false);
                 commons.push_back(level->GetCommonLevelId());

@@ -416,11 +416,13 @@ TEST_F(WithFormats, UriListCleaningAndImageFilter)
     }
 
     std::unique_ptr<DD_DragExternalFileDescriptor> d(DD_DragExternalFileDescriptor::FromUriList(
-        "file:///tmp/one.png\r\nfile:///tmp/notes.txt\r\n\r\nfile:///tmp/two.JPG\r\nfile:///tmp/three.png"));
-    ASSERT_EQ(d->m_paths.size(), 3u);
+        "file:///tmp/one.png\r\nfile:///tmp/notes.txt\r\n\r\nfile:///tmp/two.JPG\r\nfile:///tmp/intro.SWF\r\n"
+        "file:///tmp/three.png"));
+    ASSERT_EQ(d->m_paths.size(), 4u);
     EXPECT_EQ(d->m_paths[0].utf8(), "/tmp/one.png");
     EXPECT_EQ(d->m_paths[1].utf8(), "/tmp/two.JPG");
-    EXPECT_EQ(d->m_paths[2].utf8(), "/tmp/three.png");
+    EXPECT_EQ(d->m_paths[2].utf8(), "/tmp/intro.SWF") << "a movie the drop imports";
+    EXPECT_EQ(d->m_paths[3].utf8(), "/tmp/three.png");
 
     DD_DragExternalFileDescriptor none({UT_String("/a/b.txt"), UT_String("/a/c")}, false);
     EXPECT_TRUE(none.m_paths.empty());

@@ -60,6 +60,8 @@ public:
 
     bool IsFormatSupported(const UT_String& extension, int kind) override
     {
+        if (kind == kSwf)
+            return Lower(extension) == "swf";
         return kind == kImage && IsFormatInSet(extension, kSetImages);
     }
     bool IsFormatInSet(const UT_String& extension, int set) override
@@ -116,10 +118,13 @@ public:
     {
         return false;
     }
-    bool ImportFlashFile(const std::vector<PL_FileSpec>&, AS_CellIterator&, UT_ComplexCommand*, bool,
-                         UT_Progress*) override
+    // A movie makes one bitmap element of its own, named after it.
+    bool ImportFlashFile(const std::vector<PL_FileSpec>& files, AS_CellIterator& iterator, UT_ComplexCommand* command,
+                         bool, UT_Progress*) override
     {
-        return false;
+        imported.push_back(files.at(0).GetName(true).utf8());
+        importedAt.push_back(iterator.GetLeftIdx().GetIndex());
+        return AddBitmapElement(1, files.at(0).GetName(false), 0, iterator, false, command, true);
     }
     bool ImportMovieFile(const std::vector<PL_FileSpec>&, AS_CellIterator&, UT_ComplexCommand*, float, UT_Progress*,
                          bool, bool, bool) override
@@ -520,6 +525,38 @@ TEST_F(FileDrops, ThreeOutsideFilesAsNewElementsRunTheDialogForLayersAndImagesAn
     EXPECT_EQ(importer.imported, std::vector<std::string>{"sky.png"}) << "the text file is ignored";
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_TRUE(importer.GetErrors().empty());
+}
+
+// SWF movies dropped from outside go to the SWF import in their place among
+// the images, one step with them; a movie alone asks for no options, and
+// into an existing element a movie is left out.
+TEST_F(FileDrops, OutsideSwfMoviesAreImportedAsNewElementsInDropOrder)
+{
+    OptionsDialog dialog;
+    const std::vector<UT_String> paths = {UT_String(Plain("intro.swf").c_str()), Image("sky.png").GetFilePath(),
+                                          UT_String(Plain("outro.swf").c_str())};
+    const auto trip = RunDrop([&] { return DropOutside(paths, Column(back), true, false, &dialog); },
+                              UndoRoundTripHooks{[&] {
+                                  EXPECT_EQ(importer.imported, (std::vector<std::string>{"intro.swf", "sky.png",
+                                                                                         "outro.swf"}));
+                              }, [&] { EXPECT_EQ(Names(), "Hero Back Voice Camera"); }, nullptr});
+    EXPECT_TRUE(trip.recorded);
+    EXPECT_EQ(dialog.enabled, std::vector<int>{8}) << "the image's options only";
+
+    importer.imported.clear();
+    dialog.enabled.clear();
+    std::unique_ptr<UT_Command> alone(
+        DropOutside({UT_String(Plain("solo.swf").c_str())}, Column(back), true, false, &dialog));
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(importer.imported, std::vector<std::string>{"solo.swf"});
+    EXPECT_TRUE(dialog.enabled.empty()) << "a movie alone has no options";
+    std::unique_ptr<UT_Command>(alone->Execute());
+
+    importer.imported.clear();
+    const QByteArray before = Stored();
+    EXPECT_EQ(DropOutside({UT_String(Plain("into.swf").c_str())}, Column(back), false, false), nullptr);
+    EXPECT_TRUE(importer.imported.empty()) << "a movie is no picture of an existing element";
+    EXPECT_EQ(Stored(), before);
 }
 
 TEST_F(FileDrops, ATargetPastTheLastColumnTargetsTheLastColumnNotExistingAndNotAfter)

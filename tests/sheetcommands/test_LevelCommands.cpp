@@ -3,6 +3,7 @@
 #include "SheetTestSupport.h"
 #include "support/UndoRoundTrip.h"
 
+#include "document/elements/AS_PegLevelBase.h"
 #include "sheetcommands/DC_LevelCommands.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,45 @@ TEST_F(LevelCommands, AnElementRemovedWithItsCloneComesBackWholeThenAsItsClone)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->GetCommon(), second->GetCommon());
     EXPECT_NE(first->GetDrawing(drawing)->GetLoadedDrawingObj(), nullptr);
+}
+
+// Reading an element turns its loop into a fixed length; removing and
+// adding back gives its loop settings as they were, whole or as a clone.
+TEST_F(LevelCommands, RemovedElementsComeBackWithTheirLoopSettings)
+{
+    const struct {
+        const char* what;
+        bool loop;
+        AS_PegLevelBase::enPegLoopTypes_t type;
+        int value;
+    } cases[] = {
+        {"a new element's defaults", false, AS_PegLevelBase::LoopCycles, 1},
+        {"three cycles", true, AS_PegLevelBase::LoopCycles, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AS_VectorGraphicLevelObj* cara = AddVector("Cara");
+        Expose(cara, AddDrawing(cara, 1, 4.0), 0, 2);
+        const DopeSheetLevelId caraId = cara->GetLevelId();
+        const DopeSheetLevelId caraClone = scene->CloneLevel(caraId, DopeSheetLevelId(-1), false);
+        for (AS_DopeSheetLevelObj* level : {static_cast<AS_DopeSheetLevelObj*>(cara), scene->GetLevelPtr(caraClone)}) {
+            auto* peg = dynamic_cast<AS_PegLevelBase*>(level);
+            ASSERT_NE(peg, nullptr);
+            peg->SetLoopFlag(c.loop);
+            peg->SetLoopType(c.type);
+            peg->SetLoopValue(c.value);
+        }
+        DC_RemoveLevelCommand remove(project.get(), true, scene->GetDopeSheetId(), {caraClone, caraId});
+        RunCommandRoundTrip(Undo(), remove, stored(), "Delete Element");
+        ASSERT_TRUE(Undo().Undo());
+        // Added back, the elements are new objects.
+        for (const DopeSheetLevelId& id : {caraId, caraClone}) {
+            auto* back = dynamic_cast<AS_PegLevelBase*>(scene->GetLevelPtr(id));
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->GetLoopType(), c.type);
+            EXPECT_EQ(back->GetLoopValue(), c.value);
+        }
+    }
 }
 
 TEST_F(LevelCommands, RenameRoundTripsAndRefusesNamesThatCannotNameFiles)

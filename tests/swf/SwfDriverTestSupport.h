@@ -114,6 +114,7 @@ struct Options {
     bool mediaAsSprites = true;
     bool compression = false;
     bool preloader = false;
+    bool paletteTag = false;
     UT_Progress* progress = nullptr;
 };
 
@@ -150,7 +151,7 @@ inline std::unique_ptr<Exported> Export(const std::vector<CDopeSheetObj*>& scene
     auto e = std::make_unique<Exported>();
     e->path = target.isEmpty() ? e->folder.filePath("movie.swf") : target;
     CDopeSheetObj& first = *scenes.front();
-    e->driver = std::make_unique<FL_FlashExport>(o.scenePlanning, 24, kW, kH, false, o.mediaAsSprites, false, 80,
+    e->driver = std::make_unique<FL_FlashExport>(o.scenePlanning, 24, kW, kH, false, o.mediaAsSprites, o.paletteTag, 80,
                                                  o.compression, o.preloader, *first.GetPalList(),
                                                  first.GetDopeSheetId(), nullptr, o.progress);
     if (o.preloader)

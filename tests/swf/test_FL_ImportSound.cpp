@@ -10,6 +10,7 @@
 #include "core/commands/UT_UndoRedoManager.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "document/colour/CM_PaletteList.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
 #include "document/project/CAnimationSetObj.h"
 #include "document/sound/AS_DopeSheetSoundCell.h"
 #include "document/sound/AS_SoundFileManager.h"
@@ -20,6 +21,8 @@
 #include "swf/FL_Adpcm.h"
 #include "swf/import/FL_FlashImportCommand.h"
 #include "swf/import/FL_ImportLevelSound.h"
+#include "vector/drawing/GR_Layer.h"
+#include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -448,6 +451,35 @@ TEST_F(SwfProject, UnreadableAndProtectedMoviesReportOnlyWhenAsked)
     EXPECT_EQ(filters, (std::map<std::string, std::set<std::string>>{{"Flash", {"swf"}}}));
 }
 
+// A movie whose frame is one pixel wide puts a large shape far beyond the
+// drawing area: its edges are left out, the small shape beside it kept, and
+// the import can be stored and undone.
+TEST_F(SwfProject, EdgesBeyondTheDrawingAreaAreLeftOut)
+{
+    QJsonObject d = Movie(1, false, 1, 1);
+    const char* big = R"({"id": 2, "fills": [{"type": "solid", "rgba": [0, 0, 200, 255]}],
+      "records": [{"move": [0, 0], "fill1": 1}, {"edge": [8000, 0]}, {"edge": [0, 8000]}, {"edge": [-8000, 0]},
+                  {"edge": [0, -8000]}]})";
+    d["shapes"] = QJsonArray{QJsonDocument::fromJson(kSquare).object(), QJsonDocument::fromJson(big).object()};
+    d["place"] = QJsonArray{QJsonObject{{"id", 1}, {"depth", 1}}, QJsonObject{{"id", 2}, {"depth", 2}}};
+    std::unique_ptr<UT_Command> undo = ImportFile(Write("tiny", d), "tiny");
+    ASSERT_TRUE(undo);
+    size_t strokes = 0;
+    for (const auto& e : scene->GetLevelList()) {
+        auto* level = dynamic_cast<AS_VectorGraphicLevelObj*>(e.m_level);
+        AS_DopeSheetDrawingObj* cell = level ? level->GetDrawing(0u) : nullptr;
+        if (auto* drawing = cell ? dynamic_cast<GR_VectorDrawingObj*>(cell->GetDrawingObj()) : nullptr)
+            for (GR_LayerNode* node = drawing->GetBottomLayerNode(); node; node = node->GetNextLayerNode())
+                strokes += node->GetLayer() ? node->GetLayer()->GetStrokeCount() : 0;
+    }
+    EXPECT_EQ(strokes, 1u) << "the small square's outline alone";
+    UndoRoundTrip stored(*project);
+    EXPECT_NO_THROW(stored.Store());
+    std::unique_ptr<UT_Command> redo;
+    EXPECT_NO_THROW(redo.reset(undo->Execute()));
+    EXPECT_TRUE(redo);
+}
+
 TEST(FlashImportMessages, CollectorKeepsEachTextOnceAndAnswersQuestionsUnseen)
 {
     RecordingHandler shown;
@@ -480,32 +512,38 @@ TEST_F(SwfProject, ImportUndoRedoAndTheBufferForm)
     const QString path = Write("undo", d);
     const size_t palettesBefore = project->GetMainPaletteList()->GetPalettes().size();
 
-    UndoRoundTrip trip(*project);
-    const std::vector<std::string> before = LevelNames();
-    const int32_t lastBefore = scene->GetLastLevelId();
     // Import, undo: the stored scene equals the one before (the element id
-    // counter may only advance); redo: the same elements and palettes again.
-    const UndoRoundTrip::Bytes stored = trip.Store();
+    // counter may only advance), the new palette removed; redo: the bytes of
+    // the import exactly, the palette back. Undo keeps removed elements
+    // marked: they are purged, as a save does, so the redo builds them from
+    // the bytes the undo kept.
+    UndoRoundTrip trip(*project, {{"element ids", [&] { return (long long)scene->GetLastLevelId(); },
+                                   [&](long long v) { scene->SetLastLevelId(int32_t(v)); }}});
+    const std::vector<std::string> before = LevelNames();
     UT_UndoRedoManager* manager = project->GetUndoRedoManager();
-    {
-        std::unique_ptr<UT_Command> undo = ImportFile(path, "intro");
-        ASSERT_TRUE(undo);
-        manager->AddUndo(undo.release(), UT_String("Import"));
-    }
-    const std::vector<std::string> afterDo = LevelNames();
+    std::vector<std::string> afterDo;
+    size_t palettesAfter = 0;
+    const UndoRoundTrip::Result r = trip.Run(
+        [&] {
+            std::unique_ptr<UT_Command> undo = ImportFile(path, "intro");
+            ASSERT_TRUE(undo);
+            manager->AddUndo(undo.release(), UT_String("Import"));
+            afterDo = LevelNames();
+            palettesAfter = project->GetMainPaletteList()->GetPalettes().size();
+        },
+        UndoRoundTripHooks{nullptr,
+                           [&] {
+                               scene->PurgeDeletedLevels();
+                               EXPECT_EQ(project->GetMainPaletteList()->GetPalettes().size(), palettesBefore)
+                                   << "the new palette is removed";
+                           },
+                           [&] {
+                               EXPECT_EQ(LevelNames(), afterDo);
+                               EXPECT_EQ(project->GetMainPaletteList()->GetPalettes().size(), palettesAfter);
+                           }});
+    ASSERT_TRUE(r.recorded);
     EXPECT_EQ(afterDo.size() - before.size(), 2u) << "a drawing and a sound element";
-    const size_t palettesAfter = project->GetMainPaletteList()->GetPalettes().size();
     EXPECT_GT(palettesAfter, palettesBefore);
-    const int32_t lastId = scene->GetLastLevelId();
-    ASSERT_TRUE(manager->Undo());
-    scene->PurgeDeletedLevels();
-    EXPECT_EQ(project->GetMainPaletteList()->GetPalettes().size(), palettesBefore) << "the new palette is removed";
-    scene->SetLastLevelId(lastBefore);
-    EXPECT_TRUE(trip.Store() == stored) << "undo did not give back the stored bytes";
-    scene->SetLastLevelId(lastId);
-    ASSERT_TRUE(manager->Redo());
-    EXPECT_EQ(LevelNames(), afterDo);
-    EXPECT_EQ(project->GetMainPaletteList()->GetPalettes().size(), palettesAfter);
 
     // The buffer form: the same elements, no undo step, no notification.
     const size_t created = afterDo.size() - before.size();

@@ -87,10 +87,13 @@ DD_DragExternalFileDescriptor::DD_DragExternalFileDescriptor(std::vector<UT_Stri
 {
     if (clean)
         std::for_each(paths.begin(), paths.end(), DD_CleanExtFilePath());
+    // Images and SWF movies are what a drop of outside files imports,
+    // templates what it drops as elements; the rest is left out (nothing
+    // left: the drag is refused).
     const UT_String templateExtension = UT_Config<UT_ConfigCore>::GetConfig(UT_ConfigCore::kString8_TemplateExtension);
     for (UT_String& path : paths) {
         const UT_String extension = PL_FileSpec(path).GetExtension();
-        if (DD_FileFormatSupport::IsImage(extension))
+        if (DD_FileFormatSupport::IsImage(extension) || extension.compare_nocase(UT_String("swf")) == 0)
             m_paths.push_back(std::move(path));
         else if (!templateExtension.empty() && extension.compare_nocase(templateExtension) == 0)
             m_templates.push_back(std::move(path));

@@ -171,22 +171,30 @@ DD_DropMode DD_FileDragAdapter::CanDrop(const DD_DropMode& mode, const std::stri
 }
 
 int DD_FileDragAdapter::SortOutsideFiles(const std::vector<UT_String>& paths, std::vector<PL_FileSpec>& layered,
-                                         std::vector<PL_FileSpec>& images)
+                                         std::vector<PL_FileSpec>& images, std::vector<PL_FileSpec>* movies)
 {
     DC_AbstractFileImporter* importer = DC_AbstractFileImporter::_instance;
     if (!importer)
         return 0;
+    bool anyImage = false;
     for (const UT_String& path : paths) {
         const PL_FileSpec file(path);
         const UT_String extension = file.GetExtension();
-        if (importer->IsFormatInSet(extension, DC_AbstractFileImporter::kSetLayeredBitmaps))
+        if (importer->IsFormatInSet(extension, DC_AbstractFileImporter::kSetLayeredBitmaps)) {
             layered.push_back(file);
-        else if (importer->IsFormatInSet(extension, DC_AbstractFileImporter::kSetImages))
+        } else if (importer->IsFormatInSet(extension, DC_AbstractFileImporter::kSetImages)) {
             images.push_back(file);
+            anyImage = true;
+        } else if (movies && importer->IsFormatSupported(extension, DC_AbstractFileImporter::kSwf)) {
+            // An SWF movie makes its own elements: the insert-file command
+            // hands it to the SWF import in its place among the images.
+            images.push_back(file);
+            movies->push_back(file);
+        }
     }
     if (!layered.empty())
         return UT_ImportOptionDlg::kLayeredBitmap | UT_ImportOptionDlg::kImage;
-    if (!images.empty())
+    if (anyImage)
         return UT_ImportOptionDlg::kImage;
     return 0;
 }
@@ -462,12 +470,15 @@ UT_Command* DD_FileDragAdapter::DropExtFile(CDopeSheetObj& scene, AS_SPCompositi
         }
         return complex->IsEmpty() ? nullptr : complex.release();
     }
-    std::vector<PL_FileSpec> layered, images;
-    const int kinds = SortOutsideFiles(outside->m_paths, layered, images);
-    const bool templatesOnly = kinds == 0 && !outside->m_templates.empty();
+    std::vector<PL_FileSpec> layered, images, movies;
+    // SWF movies only become new elements; into an existing element they are left out.
+    const int kinds = SortOutsideFiles(outside->m_paths, layered, images, newElements ? &movies : nullptr);
+    const bool templatesOnly = layered.empty() && images.empty() && !outside->m_templates.empty();
 
+    // Movies alone have no options to ask for.
+    const bool ask = kinds != 0 || movies.empty();
     ImportOptions options;
-    if (newElements && !templatesOnly && !RunOptions(m_importOptions, kinds, options))
+    if (newElements && !templatesOnly && ask && !RunOptions(m_importOptions, kinds, options))
         return nullptr;
 
     RollBackOnThrow guard(*complex);

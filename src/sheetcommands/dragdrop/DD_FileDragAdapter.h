@@ -85,10 +85,12 @@ public:
                                         bool undo, UT_Progress* progress);
 
     // The outside paths sorted by what the importer makes of them: layered
-    // bitmaps, images; anything else is left out. Returns the option kinds
-    // for the dialog: 12 with a layered file, else 8 with an image, else 0.
+    // bitmaps, images (with the SWF movies, in drop order, when movies is
+    // given: both go through the insert-file command); anything else is left
+    // out. Returns the option kinds for the dialog: 12 with a layered file,
+    // else 8 with an image, else 0 (an SWF movie has no options).
     static int SortOutsideFiles(const std::vector<UT_String>& paths, std::vector<PL_FileSpec>& layered,
-                                std::vector<PL_FileSpec>& images);
+                                std::vector<PL_FileSpec>& images, std::vector<PL_FileSpec>* movies = nullptr);
     // The option kinds of a library file with this extension: 12 for a
     // layered bitmap, 10 for a drawing-importer file, else 8.
     static int LibraryFileKinds(const UT_String& extension);

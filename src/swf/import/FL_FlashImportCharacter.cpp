@@ -13,11 +13,31 @@
 #include "vector/graphics/CGraphicOps.h"
 #include "vector/graphics/GR_Color.h"
 
+#include <cmath>
+
 GR_Point2d ConvertPoint(const flaPoint& point, const VS_Matrix& matrix)
 {
     const VS_Vector v = matrix.TransformVector(VS_Vector(point.x, point.y, 0.0f));
     return GR_Point2d(double(v.x), double(v.y));
 }
+
+namespace {
+// A path the drawing could not store (a point beyond the drawing area or not
+// finite, as a movie of a tiny frame gives): such an edge is left out, so
+// the drawing can be saved and the import undone.
+bool Storable(const GR_BezierPath2d& path)
+{
+    if (!path.IsFinite())
+        return false;
+    for (unsigned i = 0; i < path.GetNumPoints(); ++i) {
+        const GR_Point2d p = path.GetPoint(i);
+        if (std::fabs(p.x) > GR_BezierPath2d::kMaxStoredCoordinate ||
+            std::fabs(p.y) > GR_BezierPath2d::kMaxStoredCoordinate)
+            return false;
+    }
+    return true;
+}
+} // namespace
 
 GR_DrawingObj* FL_FlashImportCharacter::CreateDrawing(const flaGeometry& shape, FL_FlashImportPalette& palette,
                                                       const VS_Matrix& matrix)
@@ -68,6 +88,8 @@ void FL_FlashImportCharacter::BuildLayer(GR_VectorDrawingObj* drawing, const fla
             for (const flaPoint& p : points)
                 data.GetPath().Append(ConvertPoint(p, matrix), true);
         }
+        if (!Storable(data.GetPath()))
+            continue;
         data.SetColor(palette.ConvertColor(edge.style->fillStyle0, matrix), 0);
         data.SetColor(palette.ConvertColor(edge.style->fillStyle1, matrix), 1);
 

@@ -2,8 +2,9 @@
 // Import Files... takes an image, a layered image, a vector-art file and an
 // SWF movie,
 // each as one "Insert Files" step that the Edit menu names: the timeline
-// gains the element, undone it looks as before. An image dragged from
-// another program (a file manager) onto the timeline is one such step too.
+// gains the element, undone it looks as before. An image and the SWF movie
+// dragged from another program (a file manager) onto the timeline are one
+// such step each, and the movie dropped on the exposure sheet is one step.
 #include "acceptance/journeys/AcJourneys.h"
 #include "acceptance/driver/AcImage.h"
 
@@ -98,9 +99,56 @@ TEST_P(Import, FilesComeInAsOneInsertFilesStepEach)
     EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo Insert Files"; }, 60000, "the drop's step"));
     s.WaitStill(timeline.rect);
     EXPECT_FALSE(AcChangedBox(before, s.Keep("timeline-dropped", timeline.rect)).isEmpty());
+    s.Choose({"Edit", "Undo Insert Files"});
+    s.WaitFor([&] { return AcUndoText(s) == undoBefore; }, 30000, "the undo of the dropped image");
+    s.WaitStill(timeline.rect);
+
+    // The SWF movie dropped on the timeline's layers: its elements come in
+    // as one "Insert Files" step, which one undo takes back.
+    EXPECT_EQ(AcDragFileFromAnotherProgram(s, movie, layers), "drag ended 1") << "the timeline refused the movie";
+    EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo Insert Files"; }, 60000, "the movie drop's step"));
+    s.WaitNoWindow(QRegularExpression("^Import$"), 60000);
+    for (const AcWindow& window : s.Windows())
+        EXPECT_FALSE(window.dialog) << "the movie drop said something: " << window.title.toStdString();
+    s.WaitStill(timeline.rect);
+    EXPECT_FALSE(AcChangedBox(before, s.Keep("timeline-movie-dropped", timeline.rect)).isEmpty())
+        << "the dropped movie did not come in";
+    s.Choose({"Edit", "Undo Insert Files"});
+    s.WaitFor([&] { return AcUndoText(s) == undoBefore; }, 30000, "the undo of the dropped movie");
+    s.WaitStill(timeline.rect);
+    EXPECT_TRUE(AcSameImage(s.Keep("timeline-movie-undone", timeline.rect), before))
+        << "the dropped movie undone differs from before";
+
+    // The same movie dropped right of the exposure sheet's last column,
+    // where new elements go: one step too.
+    const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"));
+    if (sheetTab.IsValid())
+        s.Click(sheetTab);
+    const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
+    ASSERT_TRUE(cells.IsValid());
+    const QPoint emptyColumns(cells.rect.right() - 30, cells.rect.top() + 40);
+    s.WaitStill(cells.rect);
+    const QImage sheetBefore = s.Keep("sheet-before", cells.rect);
+    EXPECT_EQ(AcDragFileFromAnotherProgram(s, movie, emptyColumns), "drag ended 1") << "the sheet refused the movie";
+    QString dropStep;
+    EXPECT_TRUE(s.WaitFor([&] { return (dropStep = AcUndoText(s)) != undoBefore; }, 60000, "the sheet drop's step"));
+    s.WaitNoWindow(QRegularExpression("^Import$"), 60000);
+    for (const AcWindow& window : s.Windows())
+        EXPECT_FALSE(window.dialog) << "the sheet drop said something: " << window.title.toStdString();
+    s.WaitStill(cells.rect);
+    const QRect added = AcChangedBox(sheetBefore, s.Keep("sheet-movie-dropped", cells.rect));
+    EXPECT_FALSE(added.isEmpty()) << "the movie dropped on the sheet did not come in";
+    s.Choose({"Edit", dropStep});
+    s.WaitFor([&] { return AcUndoText(s) == undoBefore; }, 30000, "the undo of the sheet drop");
+    s.WaitStill(cells.rect);
+    // Undone, the movie's columns are gone; the sheet's cursor may stay on a cell of the columns before.
+    const QRect left = AcChangedBox(sheetBefore, s.Keep("sheet-movie-undone", cells.rect));
+    EXPECT_TRUE(left.isEmpty() || left.right() < added.right())
+        << "the sheet drop undone still shows the movie's columns";
 #endif
     EXPECT_TRUE(s.Running());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Import, ::testing::ValuesIn(AcBackends()),
                          [](const auto& info) { return AcBackendName(info.param); });
+
