@@ -401,7 +401,8 @@ TEST_F(WindowTree, ContextMenuNamesTheTreesSlots)
         const QByteArray slot = QMetaObject::normalizedSignature(e.attribute("slot").toLatin1());
         EXPECT_GE(tree->metaObject()->indexOfSlot(slot.constData()), 0) << slot.constData();
     }
-    EXPECT_EQ(mine, 11);
+    // The menu's eleven and the library window's create and delete buttons.
+    EXPECT_EQ(mine, 13);
 }
 
 TEST_F(WindowTree, DropsOntoCatalogsCopyRenameAndRefusedMove)
