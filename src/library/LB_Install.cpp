@@ -37,6 +37,8 @@ void InstallWindow()
     kind.createBrowser = [](QWidget* parent, bool compact, const UT_String& text, bool preview,
                             bool listFlag) -> TB_FrameInterface* {
         auto* frame = new TB_Frame(parent, compact, text, preview, listFlag);
+        // Made hidden like every panel: Window > Library shows it.
+        frame->hide();
         g_window = frame;
         QObject::connect(frame, &QObject::destroyed, [frame] {
             if (g_window == frame)
