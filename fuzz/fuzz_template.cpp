@@ -1,7 +1,9 @@
 // Template files ("vzt"): the header and body read, the item made from the
 // file and turned into a drag object whose cells are dropped into a new
-// scene, and the bitmap section unpacked into a fresh folder. Whatever the
-// file names, every file written lies inside that folder or the cache.
+// scene, the file dropped onto a scene as from a file manager (undone to the
+// scene's stored bytes), and the bitmap section unpacked into a fresh
+// folder. Whatever the file names, every file written lies inside that
+// folder or the cache.
 #include "FuzzPayloads.h"
 #include "FuzzSupport.h"
 
@@ -16,8 +18,13 @@
 #include "document/payloads/DD_DragUtil.h"
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
+#include "document/colour/CM_PaletteList.h"
 #include "document/templates/TB_TemplateFile.h"
 #include "document/templates/TB_TemplateKinds.h"
+#include "core/commands/UT_Command.h"
+#include "document/payloads/DD_DropMode.h"
+#include "motion/SP_SelectionManager.h"
+#include "sheetcommands/dragdrop/DD_FileDragAdapter.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -144,6 +151,62 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (levels && descriptors)
             vzfuzz::DropCells(*std::make_unique<DD_DragObject>(levels.release(), descriptors.release(), nullptr,
                                                                version));
+    }
+
+    // Dropped from another program onto a scene of the project: new
+    // elements as one command whose undo gives the scene's stored bytes back
+    // once purged (the element id counter only moving on), or nothing
+    // changed (a damaged file is refused whole). The scene is the same for
+    // every input.
+    {
+        CAnimationSetObj& project = *vzfuzz::PayloadProject();
+        static CDopeSheetObj* const scene = [&] {
+            auto* made = new CDopeSheetObj();
+            const AS_DopeSheetId id = project.GetNextDopeSheetId();
+            made->Initialize(id, UT_String("Outside"), project.GetMainPaletteList());
+            made->AddDefaultLevelsForNewScene(640, 480);
+            project.AddDopeSheet(made, -1);
+            project.GetMainPaletteList()->AddNewScene(id);
+            return made;
+        }();
+        AS_SPCompositionOrder& order = *scene->GetSPCompositionOrder();
+        const auto stored = [&] {
+            return vzfuzz::Encode([&](CPersistentStore& s) {
+                s.SetFileVersion(CPersistentStore::kCurrentVersion);
+                s.SetColorContext(project.GetMainPaletteList(), scene->GetDopeSheetId());
+                s.StoreObject(scene);
+            });
+        };
+        const std::string before = stored();
+        const int32_t lastLevel = scene->GetLastLevelId();
+        DD_DropMode copy(DD_DropMode::kInsert);
+        copy.SetCopy(true);
+        UT_ComplexCommand done;
+        bool dropped = false;
+        const bool clean = vzfuzz::Guard([&] {
+            dropped = DD_FileDragAdapter::DropOutsideTemplates(
+                {UT_String(path.c_str())}, *scene, order, copy, true,
+                AS_COVisIdx(AS_COVisIdx::AllGroup, order.GetVisibleSize(AS_COVisIdx::AllGroup)), 0, false, &project,
+                true, done);
+        });
+        if (clean && !dropped && !done.IsEmpty())
+            std::abort();
+        if (dropped)
+            stored(); // the new elements store
+        std::unique_ptr<UT_Command> redo;
+        if (dropped || !clean)
+            redo.reset(done.Execute());
+        if (scene->GetLastLevelId() < lastLevel)
+            std::abort();
+        scene->SetLastLevelId(lastLevel);
+        // Undone elements are kept for a redo until purged, as a save does.
+        redo.reset();
+        scene->PurgeDeletedLevels();
+        if (stored() != before)
+            std::abort();
+        // The drop's notices gave the global selection manager the cursor;
+        // let it go, so nothing of it is left to unhook at exit.
+        SP_GlobalSelectionMgrObservable.Disconnect();
     }
 
     // The bitmap section unpacked: only into the extraction folder (and,

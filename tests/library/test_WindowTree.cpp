@@ -5,6 +5,8 @@
 #include "BrowserEnv.h"
 
 #include "gui/commands/GUT_CmdUI.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "edittools/selection/DT_Selection.h"
 #include "library/browser/TB_LeftTreeCtrl.h"
 
 #include "core/settings/RM_CoreResource.h"
@@ -15,10 +17,18 @@
 #include <QMenu>
 
 #include "gui/ModalAnswerer.h"
+#include "gui/StepScript.h"
+#include "gui/XTestDriver.h"
+#include "support/WaitFor.h"
+#include "core/settings/UT_ConfigCore.h"
+#include "exposuresheet/grid/DS_DopeSheetGrid.h"
+#include "exposuresheet/window/CDopeSheetView.h"
+#include "exposuresheet/window/DS_DopeSheetViewImpl.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QDomDocument>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +37,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <map>
 
 using namespace lb_test;
 
@@ -385,7 +396,7 @@ TEST_F(WindowTree, ContextMenuNamesTheTreesSlots)
     for (QAction* a : withMenu.GetContextMenu()->actions())
         if (!a->isSeparator())
             texts << a->text().remove('&');
-    EXPECT_EQ(texts.size(), 11) << texts.join(", ").toStdString();
+    EXPECT_EQ(texts.size(), 12) << texts.join(", ").toStdString();
 
     QDomDocument doc;
     QFile file(QString::fromStdString(RM_CoreResource::RM_GetResourcePath(UT_String("actions.xml")).utf8()));
@@ -401,8 +412,205 @@ TEST_F(WindowTree, ContextMenuNamesTheTreesSlots)
         const QByteArray slot = QMetaObject::normalizedSignature(e.attribute("slot").toLatin1());
         EXPECT_GE(tree->metaObject()->indexOfSlot(slot.constData()), 0) << slot.constData();
     }
-    // The menu's eleven and the library window's create and delete buttons.
-    EXPECT_EQ(mine, 13);
+    // The menu's twelve and the library window's create and delete buttons.
+    EXPECT_EQ(mine, 14);
+}
+
+TEST_F(WindowTree, ExportFromTheDrawingSelectionUpToTheLimit)
+{
+    AS_VectorGraphicLevelObj* walk = AddElement("Walk", {kRed});
+    // 95 templates: the export is still offered.
+    const std::unique_ptr<DD_DragDataStore> data = TemplateData(kBlue, 1);
+    for (int i = 0; i < 95; ++i)
+        local->AddChild(new TB_VorlZaskTemplate(local, U(("T" + std::to_string(i) + ".vzt").c_str()), data.get(), true));
+    Show();
+    Select(local);
+    ASSERT_EQ(list->count(), 95);
+
+    // The cursor on Walk's drawing; the selection is its painted square.
+    AS_SPCompositionOrder* order = scene->GetSPCompositionOrder();
+    const AS_COVisIdx column = order->GetVisIdxFromLevelId(AS_COVisIdx::AllGroup, walk->GetLevelId());
+    AS_GlobalCellIteratorObservable.Initialize(scene, order);
+    AS_GlobalCellIteratorObservable.SetSelection(0, column, 0, column);
+    AS_GlobalCellIteratorObservable.SetCurrentPos(0, column);
+    auto* art = dynamic_cast<GR_VectorDrawingObj*>(walk->GetDrawing(walk->GetCellDrawingId(0))->GetDrawingObj());
+    ASSERT_NE(art, nullptr);
+    bool present = false;
+    tree->hasDrawingSelection = [&] { return present; };
+    tree->copyDrawingSelection = [&](TB_LeftTreeCtrl::DrawingSelection& copy) {
+        copy.selection = std::make_unique<DT_Selection>();
+        copy.selection->GetPaintedZoneSelection().AddToSelection(*art->GetBottomLayerNode()->GetLayer());
+        copy.ops = &ops;
+        return present;
+    };
+    auto enabled = [&] {
+        GUT_CmdUI ui;
+        tree->UpdateExportTemplate(&ui);
+        return ui.IsEnabled();
+    };
+    EXPECT_FALSE(enabled()) << "no drawing selection";
+    present = true;
+    EXPECT_TRUE(enabled());
+
+    messages.records.clear();
+    tree->ExportTemplate();
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Export Template");
+    ASSERT_EQ(Children(local).size(), 96u) << (messages.records.empty() ? "" : messages.records[0].text.utf8());
+    EXPECT_EQ(list->count(), 96);
+    EXPECT_EQ(Children(local).back(), "Walk.vzt") << "named after the cursor's element";
+    ASSERT_NE(list->GetSelectedItemId(), TB_ItemId(0));
+    EXPECT_EQ(items.Get(list->GetSelectedItemId())->GetNode()->GetName().utf8(), "Walk.vzt") << "the new entry is selected";
+    ASSERT_EQ(messages.records.size(), 1u);
+    EXPECT_EQ(messages.records[0].title.utf8(), "Maximum Number of Template Reached");
+    EXPECT_EQ(messages.records[0].text.utf8(),
+              "You have reached the maximum number of Template. Please delete some one or create a new collection.");
+    EXPECT_FALSE(enabled()) << "96 items";
+
+    // Undone, the template is gone again; a read-only library takes none.
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(list->count(), 95);
+    EXPECT_TRUE(enabled());
+    local->Lock(true);
+    EXPECT_FALSE(enabled());
+    tree->ExportTemplate();
+    EXPECT_EQ(list->count(), 95);
+}
+
+TEST_F(WindowTree, TheShippedLibraryOpensReadOnlyOnceAndIsRemembered)
+{
+    const std::string shippedFile =
+        RM_CoreResource::RM_GetResourcePath(UT_String("Templates/Vorl Zask Templates.vzc")).utf8();
+    const QString folder = QFileInfo(QString::fromStdString(shippedFile)).absolutePath();
+    auto snapshot = [&] {
+        std::map<QString, QByteArray> bytes;
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+            QFile f(folder + "/" + name);
+            if (f.open(QIODevice::ReadOnly))
+                bytes[name] = f.readAll();
+        }
+        return bytes;
+    };
+    const auto before = snapshot();
+    ASSERT_EQ(before.count("Vorl Zask Templates.vzc"), 1u) << folder.toStdString();
+    Show();
+    const size_t open = Mgr().GetRootList().size();
+    tree->OpenTemplateLibrary();
+    ASSERT_EQ(Mgr().GetRootList().size(), open + 1);
+    TB_CatalogRootNode* shipped = Mgr().GetRootList().back();
+    EXPECT_TRUE(shipped->IsLocked()) << "read-only";
+    EXPECT_EQ(Lines(tree->TopItem(tree->topLevelItemCount() - 1)),
+              (std::vector<std::string>{"Vorl Zask Templates", "  Scenery"}));
+    // Its templates, written by this program, give their cells.
+    std::vector<std::string> readable;
+    std::function<void(TB_CatalogNode*)> walk = [&](TB_CatalogNode* catalog) {
+        for (auto it = catalog->Begin(); it != catalog->End(); ++it) {
+            if (auto* sub = dynamic_cast<TB_CatalogNode*>(*it)) {
+                walk(sub);
+            } else if (auto* templ = dynamic_cast<TB_VorlZaskTemplate*>(*it)) {
+                std::unique_ptr<DD_DragLevelList> levels;
+                std::unique_ptr<DD_DragLevelDescriptorList> descriptors;
+                std::unique_ptr<DD_DragBmpList> bitmaps;
+                int version = 0;
+                templ->GetDragLevelList(levels, descriptors, bitmaps, version);
+                if (levels && descriptors && levels->CountLevel() > 0)
+                    readable.push_back(templ->GetName().utf8());
+            }
+        }
+    };
+    walk(shipped);
+    EXPECT_EQ(readable, (std::vector<std::string>{"Ball.vzt", "Walk.vzt", "Sky.vzt"}));
+    // Listed among the global libraries the preferences remember.
+    const int count = PR_Preferences::LoadUserPref(U("Template"), U("GlobalTemplateCount"), 0);
+    std::vector<std::string> listed;
+    for (int i = 1; i <= count; ++i)
+        listed.push_back(PR_Preferences::LoadUserPathPref(U("Template"), UT_FormatMessage("GlobalTemplatePath%i", i),
+                                                         PL_FileSpec())
+                             .GetFilePath()
+                             .utf8());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), shippedFile), listed.end());
+    // Asked again (a later start): nothing more is opened; the shipped
+    // files are never written.
+    tree->OpenTemplateLibrary();
+    EXPECT_EQ(Mgr().GetRootList().size(), open + 1);
+    EXPECT_TRUE(snapshot() == before);
+}
+
+// Drags out of the tree run through the X server's pointer: the toolkit's
+// drag loop follows only real events.
+TEST_F(WindowTree, DragsOutThroughTheXServer)
+{
+    XTestDriver x;
+    ASSERT_TRUE(x.IsOpen());
+    const UT_CoreConfig::IntMap savedInts = UT_CoreConfig::_intConfigs;
+    UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt13_DopeSheetColumnWidth] = 100;
+    UT_CoreConfig::_intConfigs[UT_ConfigCore::kInt14_DopeSheetColumnResetWidth] = 60;
+    PR_Preferences::StoreUserPref(UT_String(CDopeSheetView::kShowElementListKey), UT_String(), 0);
+    PR_Preferences::StoreUserPref(UT_String(CDopeSheetView::kShowLightTableKey), UT_String(), 0);
+    AddElement("Walk", {kRed, kBlue});
+    auto* animals = new TB_CatalogNode(local, U("Animals"), true);
+    local->AddChild(animals);
+    AS_SPCompositionOrder* order = scene->GetSPCompositionOrder();
+    order->UpdateVisibleLevels();
+    AS_GlobalCellIteratorObservable.Initialize(scene, order);
+    Show();
+    window->move(0, 0);
+    tree->expandAll();
+    auto sheet = std::make_unique<CDopeSheetView>();
+    sheet->resize(560, 420);
+    sheet->move(680, 0);
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    auto centre = [&](QTreeWidgetItem* item) {
+        return tree->viewport()->mapToGlobal(tree->visualItemRect(item).center());
+    };
+    auto drag = [&](QPoint from, QPoint to) {
+        StepScript script;
+        script.Add("over the item", [&] { x.MoveTo(from); });
+        script.Add("press", [&] { x.Press(1); }, 80);
+        for (int d : {4, 8, 12, 16, 24})
+            script.Add("start moving", [&, d] { x.MoveTo(from + QPoint(d, 2)); }, 40);
+        script.Add("drag running", [] {}, 30, [&] { return tree->GetDraggedItemId() != TB_ItemId(0); });
+        script.Add("approach", [&] { x.MoveTo(to + QPoint(2, 2)); }, 80);
+        script.Add("over the target", [&] { x.MoveTo(to); }, 150);
+        script.Add("rest", [&] { x.MoveTo(to + QPoint(1, 0)); }, 150);
+        script.Add("release", [&] { x.Release(1); }, 100);
+        script.Add("drag over", [] {}, 30, [&] { return tree->GetDraggedItemId() == TB_ItemId(0); });
+        script.Start(20000);
+        VZ_WAIT_TRUE_T(script.Finished(), 40000);
+        EXPECT_EQ(script.Failure(), "");
+    };
+
+    // A catalog dropped where nothing takes it: no step, nothing changed.
+    const std::string bytes = StoredBytes(*local);
+    const size_t steps = Undo().GetUndoCount();
+    drag(centre(tree->FindItem(animals->GetId())), QPoint(1000, 900));
+    EXPECT_EQ(Undo().GetUndoCount(), steps) << "a drag without drop left a step";
+    EXPECT_EQ(StoredBytes(*local), bytes);
+
+    // The element copied onto the sheet, right of its last column: one
+    // "Copy" step adding an element with Walk's drawings.
+    QTreeWidgetItem* walkItem = nullptr;
+    for (int i = 0; i < tree->GetProjectItem()->child(0)->childCount(); ++i)
+        if (tree->GetProjectItem()->child(0)->child(i)->text(0) == "Walk")
+            walkItem = tree->GetProjectItem()->child(0)->child(i);
+    ASSERT_NE(walkItem, nullptr);
+    DS_DopeSheetGrid* grid = sheet->GetController()->GetGrid();
+    const QPoint emptyColumns = grid->viewport()->mapToGlobal(QPoint(grid->viewport()->width() - 20, 30));
+    const int levels = order->GetSize();
+    drag(centre(walkItem), emptyColumns);
+    VZ_WAIT_TRUE_T(order->GetSize() > levels, 10000);
+    EXPECT_EQ(order->GetSize(), levels + 1);
+    EXPECT_EQ(Undo().GetUndoCount(), steps + 1);
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Copy");
+    ASSERT_TRUE(Undo().Undo());
+    EXPECT_EQ(order->GetSize(), levels);
+    ASSERT_TRUE(Undo().Redo());
+    EXPECT_EQ(order->GetSize(), levels + 1);
+    sheet.reset();
+    UT_CoreConfig::_intConfigs = savedInts;
 }
 
 TEST_F(WindowTree, DropsOntoCatalogsCopyRenameAndRefusedMove)

@@ -9,6 +9,7 @@
 #include "bitmap/BM_Bitmap.h"
 #include "bitmap/BM_System.h"
 #include "bitmap/BM_VZTBitmap.h"
+#include "core/settings/UT_ConfigCore.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/base/UT_Progress.h"
 #include "core/store/DB_Exception.h"
@@ -419,6 +420,18 @@ protected:
         parts.m_importOptions = dialog;
         return DD_FileDropHandler::GetInstance()->DropToDopsheetObject(parts, *scene, *order, Copy(), newElements,
                                                                        All(column), frame, after, project.get(), true);
+    }
+    // Outside template files.
+    UT_Command* DropOutsideTemplates(std::vector<UT_String> paths, UT_ImportOptionDlg* dialog = nullptr)
+    {
+        DD_DragExternalFileDescriptor descriptor;
+        descriptor.m_templates = std::move(paths);
+        DD_FileDropParts parts;
+        parts.m_outsideFiles = &descriptor;
+        parts.m_importOptions = dialog;
+        return DD_FileDropHandler::GetInstance()->DropToDopsheetObject(
+            parts, *scene, *order, Copy(DD_DropMode::kInsert), true, All(order->GetVisibleSize(AS_COVisIdx::AllGroup)),
+            0, false, project.get(), true);
     }
     // A library item.
     UT_Command* DropItem(const TB_TemplateNode& node, DD_DragFileDescriptor* descriptor, const DD_DropMode& mode,
@@ -843,8 +856,8 @@ TEST_F(FileDrops, ALibraryFileOnAMediaLinkIsLinkedAndTheLinkUndone)
 // Reads one embedded bitmap out of any template file; notes each file read.
 class TemplateReader : public TB_TemplateBitmapReader {
 public:
-    TemplateReader() { SetInstance(this); }
-    ~TemplateReader() override { SetInstance(nullptr); }
+    TemplateReader() : m_previous(SetInstance(this)) {}
+    ~TemplateReader() override { SetInstance(m_previous); }
     bool ReadEmbeddedBitmaps(const PL_FileSpec& file, std::vector<TB_EmbeddedBitmap>& out) override
     {
         read.push_back(file.GetFilePath().utf8());
@@ -852,6 +865,7 @@ public:
         return true;
     }
     std::vector<std::string> read;
+    TB_TemplateBitmapReader* m_previous;
 };
 
 TEST_F(FileDrops, ALibraryItemsBitmapsAreReadOnlyFromATemplateFileInATrustedFolder)
@@ -899,6 +913,80 @@ TEST_F(FileDrops, ATemplateInWriteMode4DropsTheExposureSheetSelectionNotItsOwnCe
                                                    project.get(), true, nullptr),
               nullptr);
     EXPECT_EQ(walk.asked, 1);
+}
+
+TEST_F(FileDrops, TemplateFilesFromAnotherProgramBecomeElementsAndADamagedOneChangesNothing)
+{
+    // The product's template extension.
+    const auto savedStrings = UT_Config<UT_ConfigCore>::_stringConfigs;
+    UT_Config<UT_ConfigCore>::_stringConfigs[UT_ConfigCore::kString8_TemplateExtension] = UT_String("vzt");
+    struct Restore {
+        const UT_ConfigCore::StringMap& strings;
+        ~Restore() { UT_Config<UT_ConfigCore>::_stringConfigs = strings; }
+    } restore{savedStrings};
+    // Hero's three cells, two drawings, written as a template file by our
+    // own writer.
+    const DopeSheetDrawingId first = SheetProject::AddDrawing(hero, 2, 1.0);
+    const DopeSheetDrawingId second = SheetProject::AddDrawing(hero, 3, 2.0);
+    SheetProject::Expose(hero, first, 0, 2);
+    SheetProject::Expose(hero, second, 2, 1);
+    const std::string file = env.file("Walk.VZT");
+    {
+        DD_CellItrDragAdapter cells(*scene, *order, AS_COVisIdxCol{All(Column(hero))}, 0, 2, DD_DragMode());
+        TB_VorlZaskTemplate written(nullptr, UT_String("Walk.vzt"), cells, true);
+        written.SaveTemplateToDisk(PL_FileSpec(UT_String(file.c_str())));
+    }
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(file)));
+    // Taken apart from the images by the drag's descriptor, the extension in
+    // any case.
+    const DD_DragExternalFileDescriptor sorted({UT_String(file.c_str()), UT_String(Plain("notes.txt").c_str())},
+                                               false);
+    EXPECT_TRUE(sorted.m_paths.empty());
+    ASSERT_EQ(sorted.m_templates.size(), 1u);
+
+    OptionsDialog dialog;
+    const auto trip = RunDrop([&] { return DropOutsideTemplates(sorted.m_templates, &dialog); },
+                              UndoRoundTripHooks{[&] { EXPECT_EQ(Names(), "Hero Back Voice Camera Hero 2"); },
+                                                 [&] { EXPECT_EQ(Names(), "Hero Back Voice Camera"); }, nullptr});
+    EXPECT_TRUE(trip.recorded);
+    EXPECT_TRUE(dialog.enabled.empty()) << "a template asks no import options";
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(importer.imported.empty() && importer.layered.empty()) << "the importer never sees a template";
+    // The round trip ends redone.
+    const auto* copy = dynamic_cast<AS_DrawingLevelObj*>(
+        scene->GetLevelPtr(order->GetVisibleLevelId(AS_COVisIdx::AllGroup, 4)));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetCellDrawingId(0), copy->GetCellDrawingId(1));
+    EXPECT_NE(copy->GetCellDrawingId(0), copy->GetCellDrawingId(2));
+    EXPECT_NE(copy->GetCellDrawingId(2), DopeSheetDrawingId());
+
+    // Damaged: cut inside the body, a bitmap section claiming more bytes
+    // than the file holds, or no template at all. One message each, the
+    // scene as it was.
+    const std::string bytes = ReadFileBytes(file);
+    const std::string cut = env.file("cut.vzt"), section = env.file("section.vzt"), text = env.file("text.vzt");
+    WriteFileBytes(cut, bytes.substr(0, bytes.size() - 40));
+    // The written section holds no entry (count 0): it is replaced by one
+    // entry "sky.t" of 1000 bytes holding three.
+    ASSERT_EQ(bytes.substr(bytes.size() - 4), std::string(4, '\0'));
+    WriteFileBytes(section, bytes.substr(0, bytes.size() - 4) + std::string("\x01\0\0\0\x05\0\0\0", 8) +
+                                std::string("s\0k\0y\0.\0t\0", 10) + std::string("\xe8\x03\0\0", 4) + "abc");
+    WriteFileBytes(text, "not a template at all");
+    for (const std::string& damaged : {cut, section, text}) {
+        SCOPED_TRACE(damaged);
+        messages.texts.clear();
+        const QByteArray before = Stored();
+        std::unique_ptr<UT_Command> undo;
+        try {
+            undo.reset(DropOutsideTemplates({UT_String(damaged.c_str())}));
+        } catch (const std::exception& e) {
+            // The sheet catches this and says so once.
+            messages.texts.push_back(e.what());
+        }
+        EXPECT_EQ(undo, nullptr);
+        EXPECT_EQ(Stored(), before);
+        EXPECT_EQ(messages.texts.size(), 1u);
+    }
 }
 
 TEST(MediaPayloads, TheCreatorIsInstalledWhenTheLibraryLoads)

@@ -87,12 +87,14 @@ DD_DragExternalFileDescriptor::DD_DragExternalFileDescriptor(std::vector<UT_Stri
 {
     if (clean)
         std::for_each(paths.begin(), paths.end(), DD_CleanExtFilePath());
-    paths.erase(std::remove_if(paths.begin(), paths.end(),
-                               [](const UT_String& path) {
-                                   return !DD_FileFormatSupport::IsImage(PL_FileSpec(path).GetExtension());
-                               }),
-                paths.end());
-    m_paths = std::move(paths);
+    const UT_String templateExtension = UT_Config<UT_ConfigCore>::GetConfig(UT_ConfigCore::kString8_TemplateExtension);
+    for (UT_String& path : paths) {
+        const UT_String extension = PL_FileSpec(path).GetExtension();
+        if (DD_FileFormatSupport::IsImage(extension))
+            m_paths.push_back(std::move(path));
+        else if (!templateExtension.empty() && extension.compare_nocase(templateExtension) == 0)
+            m_templates.push_back(std::move(path));
+    }
 }
 
 DD_DragExternalFileDescriptor::~DD_DragExternalFileDescriptor() = default;

@@ -73,16 +73,20 @@ class DD_DragExternalFileDescriptor : public DD_DragObjectDescriptor {
     DD_DECLARE_DRAG_OBJECT_TYPE()
 public:
     DD_DragExternalFileDescriptor() = default;
-    // With clean set every path goes through DD_CleanExtFilePath; then only
-    // the paths of image formats the bitmap system reads are kept, in order.
+    // With clean set every path goes through DD_CleanExtFilePath; then the
+    // paths of image formats the bitmap system reads are kept in m_paths and
+    // template files in m_templates, each in order; anything else is left out.
     DD_DragExternalFileDescriptor(std::vector<UT_String> paths, bool clean);
     ~DD_DragExternalFileDescriptor() override;
 
     virtual std::string GetDragCompareInfo() const;
 
     // Splits a "text/uri-list" at line feeds (empty lines skipped) and builds
-    // the cleaned, image-only descriptor from the lines.
+    // the cleaned descriptor (images and templates) from the lines.
     static DD_DragExternalFileDescriptor* FromUriList(const std::string& uriList);
 
     std::vector<UT_String> m_paths;
+    // Template files travel apart from the images: only a receiver that
+    // reads templates (the exposure sheet) gets to see them.
+    std::vector<UT_String> m_templates;
 };

@@ -1036,6 +1036,7 @@ DD_DropMode DS_DopeSheetGrid::DragEnter(const DD_DragMessage& message, const DD_
     if (outside) {
         m_dropOutside = true;
         m_outsideInfo = outside->GetDragCompareInfo();
+        m_outsideTemplatesOnly = outside->m_paths.empty();
         m_targetInfo = DD_CellItrDragAdapter::CreateCellItrCompareInfo(cursor);
         m_dropOffset = 0;
         m_dropSpan = 1;
@@ -1148,7 +1149,7 @@ DD_DropMode DS_DopeSheetGrid::CanDrop(const DD_DragMessage& message, const DD_Dr
     DD_DropMode answer;
     if (m_dropCells)
         answer = DD_CellItrDragAdapter::CanDrop(result, m_cellsInfo, m_targetInfo, column);
-    if (m_dropOutside)
+    if (m_dropOutside && !m_outsideTemplatesOnly)
         answer = DD_FileDragAdapter::CanDrop(result, m_outsideInfo, m_targetInfo, column);
     if (m_dropFiles && !answer.IsCopy() && !answer.IsLink())
         answer = DD_FileDragAdapter::CanDrop(result, m_filesInfo, m_targetInfo, column);

@@ -198,6 +198,8 @@ public:
     void DragLeave() override;
     // Sends DropDrag for a drop with copy, move or link of an accepted payload.
     bool DropObject(const DD_DropMode& mode, DD_DragObject& object) override;
+    // Template files from the file manager become new elements here.
+    bool TakesOutsideTemplates() const override { return true; }
     DD_DropMode CanDrop(const DD_DragMessage& message, const DD_DragObjectDescriptor& descriptor);
     // A drag of the selected cells starting from this grid: sends
     // SelectionChange then StartDrag, whose observer runs the whole drag.
@@ -315,6 +317,8 @@ private:
 
     // Drop state of the drag hovering now.
     bool m_dropFiles = false, m_dropCells = false, m_dropOutside = false;
+    // Outside files that are all templates: they go only into new columns.
+    bool m_outsideTemplatesOnly = false;
     std::string m_targetInfo, m_cellsInfo, m_filesInfo, m_outsideInfo;
     int m_dropColumn = -1, m_dropFrame = -1, m_dropOffset = 0, m_dropSpan = 1;
     bool m_dropNewColumn = false, m_dropInsertFrames = false;

@@ -297,6 +297,7 @@ void DS_DopeSheetViewImpl::DropDrag(const DS_WebVorlGridUpdateData& data)
             // The payload dies with the drop event.
             m_pendingDropEvent.dragObject = nullptr;
             m_pendingDropFiles = parts.externalFiles->m_paths;
+            m_pendingDropTemplates = parts.externalFiles->m_templates;
             m_pendingDropFrame = target;
             m_pendingDropOwnsMark = ownsMark;
             m_pendingDropProject = p;
@@ -355,6 +356,8 @@ void DS_DopeSheetViewImpl::DropExtFile()
         return;
     const std::vector<UT_String> files = std::move(m_pendingDropFiles);
     m_pendingDropFiles.clear();
+    const std::vector<UT_String> templates = std::move(m_pendingDropTemplates);
+    m_pendingDropTemplates.clear();
     const DS_WebVorlGridUpdateData event = m_pendingDropEvent;
     const bool ownsMark = m_pendingDropOwnsMark;
     m_pendingDropOwnsMark = false;
@@ -368,6 +371,7 @@ void DS_DopeSheetViewImpl::DropExtFile()
             std::unique_ptr<UT_ImportOptionDlg> options = UT_ImportOptionDlg::Make(0, GUT_MainWindow::Get());
             auto* descriptor = new DD_DragExternalFileDescriptor;
             descriptor->m_paths = files;
+            descriptor->m_templates = templates;
             DD_FileDragAdapter adapter(new DD_DragObjectDataList, descriptor, options.get(), &progress);
             command = adapter.DropToDopsheetObject(*scene, *scene->GetSPCompositionOrder(), event.dropMode,
                                                    event.newColumn, event.column, m_pendingDropFrame, false, p, true);

@@ -345,6 +345,7 @@ private:
     int m_dropTargetFrame = 0;
     DS_WebVorlGridUpdateData m_pendingDropEvent;
     std::vector<UT_String> m_pendingDropFiles;
+    std::vector<UT_String> m_pendingDropTemplates;
     int m_pendingDropFrame = 0;
     bool m_pendingDropOwnsMark = false;
     CAnimationSetObj* m_pendingDropProject = nullptr;

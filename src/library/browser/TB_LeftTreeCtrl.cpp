@@ -33,6 +33,14 @@
 #include "sheetcommands/dragdrop/DD_DragUtilCmd.h"
 #include "sheetcommands/templates/DC_UpdateFromTemplate.h"
 #include "sheetcommands/toolkit/DD_QtDragSource.h"
+#include "app/editors/VZSAppCommandInterface.h"
+#include "core/settings/UT_ConfigStrings.h"
+#include "core/store/CPersistentStore.h"
+#include "core/store/DB_MemFile.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "edittools/selection/DT_Selection.h"
+#include "sheetcommands/templates/DC_TemplateCommands.h"
+#include "views/tools/DT_DrawingToolManager.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -451,7 +459,9 @@ TB_ItemId TB_LeftTreeCtrl::GetSelectedTreeItemId() const
     return item ? item->GetItemId() : TB_ItemId();
 }
 
-UT_Id TB_LeftTreeCtrl::GetSelectedItemId() const { return UT_Id(GetSelectedTreeItemId().Value()); }
+// The item list asks for the selected library node (it matches the nodes a
+// command adds or removes under it); an item of the project has none.
+UT_Id TB_LeftTreeCtrl::GetSelectedItemId() const { return ElementOf(Selected()).GetGuid(); }
 
 const TB_ItemElem& TB_LeftTreeCtrl::GetSelectedItemElem()
 {
@@ -989,6 +999,102 @@ void TB_LeftTreeCtrl::OnUpdateLock(GUT_CmdUI* ui)
 }
 
 void TB_LeftTreeCtrl::OnUpdateProperty(GUT_CmdUI* ui) { ui->SetEnabled(ElementOf(Selected()).GetNode() != nullptr); }
+
+// ---- a template from the drawing selection ----
+
+namespace {
+
+// The drawing tool manager: the current tool manager when it draws, else
+// its twin.
+DT_DrawingToolManager* DrawingTools()
+{
+    VZSAppCommandInterface* app = VZSAppCommandInterface::_instance;
+    if (!app)
+        return nullptr;
+    DT_ToolManagerInterface* current = app->GetCurrentToolManager();
+    if (auto* drawing = dynamic_cast<DT_DrawingToolManager*>(current))
+        return drawing;
+    if (auto* manager = dynamic_cast<DT_ToolManager*>(current))
+        if (auto* twin = dynamic_cast<DT_DrawingToolManager*>(manager->GetTwinToolManager()))
+            return twin;
+    return dynamic_cast<DT_DrawingToolManager*>(app->GetDrawingToolManager());
+}
+
+bool DrawingSelectionPresent()
+{
+    DT_DrawingToolManager* tools = DrawingTools();
+    return tools && !tools->IsSelectionEmpty() && tools->GetCurrentSelectionTool();
+}
+
+// The selection goes through a memory stream: the command works on a copy
+// while the tool keeps its own.
+bool CopyDrawingSelection(TB_LeftTreeCtrl::DrawingSelection& copy)
+{
+    DT_DrawingToolManager* tools = DrawingTools();
+    CDrawTool* tool = tools ? tools->GetCurrentSelectionTool() : nullptr;
+    if (!tool || tools->IsSelectionEmpty() || !tool->GetCurrentToolContext())
+        return false;
+    DB_MemFile file;
+    {
+        CPersistentStore store(&file, true);
+        tools->StoreSelection(store);
+    }
+    file.Reset();
+    copy.selection = std::make_unique<DT_Selection>();
+    {
+        CPersistentStore store(&file, true);
+        if (!copy.selection->Restore(*tool->GetCurrentToolContext(), store))
+            return false;
+    }
+    copy.ops = tool->GetCurrentGrOps();
+    return copy.ops != nullptr;
+}
+
+} // namespace
+
+void TB_LeftTreeCtrl::UpdateExportTemplate(GUT_CmdUI* ui)
+{
+    const TB_ItemElem& element = ElementOf(Selected());
+    const bool present = hasDrawingSelection ? hasDrawingSelection() : DrawingSelectionPresent();
+    ui->SetEnabled(IsLibrary(element) && !element.IsLocked() && present && isVisible() &&
+                   (!m_list || m_list->count() < kMaxTemplates));
+}
+
+void TB_LeftTreeCtrl::ExportTemplate()
+{
+    const TB_ItemElem element = GetSelectedItemElem();
+    auto* root = dynamic_cast<TB_CatalogRootNode*>(element.GetNode());
+    if (!root || root->IsLocked() || !m_project)
+        return;
+    DrawingSelection copy;
+    if (!(copyDrawingSelection ? copyDrawingSelection(copy) : CopyDrawingSelection(copy)) || !copy.selection)
+        return;
+    const AS_CellIterator cursor(AS_GlobalCellIteratorObservable);
+    const AS_DopeSheetLevelObj* level = cursor.GetCurrentLevelPtr();
+    const UT_String name = level ? level->GetLevelName() : UT_String();
+    DC_NewTemplateFromSelectionCommand command(m_project, CurrentScene(), true, root, *copy.selection, copy.ops,
+                                               cursor, name, ListPane(), this);
+    if (UT_Command* inverse = command.Execute()) {
+        UT_ConfigStrings* strings = UT_Config<UT_ConfigStrings>::GetInstance();
+        Undo()->AddUndo(inverse, strings ? strings->GetTranslatedConfigString(UT_ConfigStrings::kExportTemplate)
+                                         : Tr("Export Template"));
+    }
+    m_current = nullptr;
+    if (!m_list)
+        return;
+    for (int row = 0; row < m_list->count(); ++row)
+        if (TB_RightListCtrlItem* item = m_list->ItemAt(row); item && item->text(0) == command.GetName().ToQString()) {
+            m_list->setCurrentItem(item);
+            m_list->setSelected(item, true);
+            break;
+        }
+    m_list->activateWindow();
+    if (m_list->count() > kMaxTemplates - 1)
+        UT_MessageBox(UT_MessageHandler::kInformation, Tr("Maximum Number of Template Reached"),
+                      Tr("You have reached the maximum number of Template. Please delete some one or create a new "
+                         "collection."),
+                      UT_String(), UT_String(), UT_String());
+}
 
 // ---- catalog commands ----
 

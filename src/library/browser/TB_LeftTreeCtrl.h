@@ -29,6 +29,8 @@
 
 class CAnimationSetObj;
 class CDopeSheetObj;
+class CGraphicOps;
+class DT_Selection;
 class GUT_CmdUI;
 class QMenu;
 class TB_CatalogRootNode;
@@ -138,6 +140,16 @@ public:
     // replaced. An empty result means cancelled.
     std::function<QString(const QString& start)> chooseFolder;
 
+    // The drawing selection a template is exported from: whether there is
+    // one, and a copy of it with the selection tool's render context. By
+    // default the drawing tool manager's (the current one, else its twin).
+    struct DrawingSelection {
+        std::unique_ptr<DT_Selection> selection;
+        CGraphicOps* ops = nullptr;
+    };
+    std::function<bool()> hasDrawingSelection;
+    std::function<bool(DrawingSelection& copy)> copyDrawingSelection;
+
 signals:
     void ChangeParentName(QString caption);
 
@@ -152,6 +164,8 @@ public slots:
     void OnUpdateDeleteLibrary(GUT_CmdUI* ui);
     void OnUpdateLock(GUT_CmdUI* ui);
     void OnUpdateProperty(GUT_CmdUI* ui);
+    void ExportTemplate();
+    void UpdateExportTemplate(GUT_CmdUI* ui);
     void OnTbLeftContextNewCatalog();
     void OnTbLeftContextRename();
     void OnTbLeftContextDelete();

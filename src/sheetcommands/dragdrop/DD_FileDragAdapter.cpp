@@ -437,14 +437,21 @@ UT_Command* DD_FileDragAdapter::DropIntoElement(const TB_TemplateNode* node, CDo
 }
 
 UT_Command* DD_FileDragAdapter::DropExtFile(CDopeSheetObj& scene, AS_SPCompositionOrder& order,
-                                            const DD_DropMode&, bool newElements, const AS_COVisIdx& column,
+                                            const DD_DropMode& mode, bool newElements, const AS_COVisIdx& column,
                                             int frame, bool after, CAnimationSetObj* project, bool undo)
 {
     auto* outside = dynamic_cast<DD_DragExternalFileDescriptor*>(GetDragObjectDescriptor());
     DC_AbstractFileImporter* importer = DC_AbstractFileImporter::_instance;
     if (!outside)
         return nullptr;
+    auto complex = std::make_unique<UT_ComplexCommand>();
     if (!importer) {
+        // Templates need no importer.
+        if (!outside->m_templates.empty()) {
+            RollBackOnThrow guard(*complex);
+            DropOutsideTemplates(outside->m_templates, scene, order, mode, newElements, column, frame, after, project,
+                                 undo, *complex);
+        }
         // The files were taken as images, but nothing installed reads them
         // in: the user is told, not left with a drop that did nothing.
         if (!outside->m_paths.empty()) {
@@ -453,20 +460,27 @@ UT_Command* DD_FileDragAdapter::DropExtFile(CDopeSheetObj& scene, AS_SPCompositi
                 text += UT_FormatMessage(Translate("Cannot import file %S").c_str(), path.c_str()) + UT_String("\n");
             UT_WarningMessage(text + Translate("No importer is installed."));
         }
-        return nullptr;
+        return complex->IsEmpty() ? nullptr : complex.release();
     }
-    auto complex = std::make_unique<UT_ComplexCommand>();
     std::vector<PL_FileSpec> layered, images;
     const int kinds = SortOutsideFiles(outside->m_paths, layered, images);
+    const bool templatesOnly = kinds == 0 && !outside->m_templates.empty();
 
     ImportOptions options;
-    if (newElements && !RunOptions(m_importOptions, kinds, options))
+    if (newElements && !templatesOnly && !RunOptions(m_importOptions, kinds, options))
         return nullptr;
+
+    RollBackOnThrow guard(*complex);
+    bool imported = false;
+    if (!outside->m_templates.empty()) {
+        imported = DropOutsideTemplates(outside->m_templates, scene, order, mode, newElements, column, frame, after,
+                                        project, undo, *complex);
+        if (templatesOnly)
+            return complex->IsEmpty() ? nullptr : complex.release();
+    }
 
     AS_CellIterator target;
     const bool exists = TargetColumn(scene, order, column, frame, after, target);
-    RollBackOnThrow guard(*complex);
-    bool imported = false;
     if (!layered.empty())
         imported = importer->AddAndInsertIllustratorFile(DC_AbstractFileImporter::kSetLayeredBitmaps, layered,
                                                          options.layeredBitmaps, complex.get(), target, exists,
@@ -489,6 +503,54 @@ UT_Command* DD_FileDragAdapter::DropExtFile(CDopeSheetObj& scene, AS_SPCompositi
     if (!imported && complex->IsEmpty())
         return nullptr;
     return complex.release();
+}
+
+bool DD_FileDragAdapter::DropOutsideTemplates(const std::vector<UT_String>& paths, CDopeSheetObj& scene,
+                                              AS_SPCompositionOrder& order, const DD_DropMode& mode,
+                                              bool newElements, const AS_COVisIdx& column, int frame, bool after,
+                                              CAnimationSetObj* project, bool undo, UT_ComplexCommand& done)
+{
+    // Dropped into a column, the templates still come in as new elements:
+    // right after it.
+    const bool intoColumn = !newElements;
+    bool dropped = false;
+    for (const UT_String& path : paths) {
+        const PL_FileSpec file(path);
+        TB_VorlZaskTemplate templ(nullptr, file.GetName(true), file, false);
+        std::unique_ptr<DD_DragLevelList> levels;
+        std::unique_ptr<DD_DragLevelDescriptorList> descriptors;
+        std::unique_ptr<DD_DragBmpList> named;
+        int version = 0;
+        if (templ.GetStoredVersion() != 0)
+            templ.GetDragLevelList(levels, descriptors, named, version);
+        // A damaged bitmap section refuses the whole file: the levels would
+        // come in without the pictures they show.
+        std::vector<TB_EmbeddedBitmap> embedded;
+        TB_TemplateBitmapReader* reader = TB_TemplateBitmapReader::GetInstance();
+        const bool sectionReadable = !reader || reader->ReadEmbeddedBitmaps(file, embedded);
+        if (!levels || !descriptors || !sectionReadable) {
+            UT_WarningMessage(UT_FormatMessage(Translate("Cannot import file %S").c_str(), path.c_str()));
+            continue;
+        }
+        // The bitmap sources the template's list names are some other
+        // machine's files, or anyone's: never read. Its bitmaps come out of
+        // its own section, unpacked into the extraction folder before the
+        // levels are built, and the list names only those.
+        auto bitmaps = std::make_unique<DD_DragBmpList>();
+        if (named)
+            TB_VorlZaskTemplate::ExtractBitmapsFromTemplate(file, *bitmaps);
+        DD_CellItrDragAdapter payload(levels.release(), descriptors.release(), bitmaps.release());
+        DD_DropMode templateMode = mode;
+        templateMode.SetDrawingMode(0);
+        if (templateMode.GetWriteMode() == DD_DropMode::kMerge || intoColumn)
+            templateMode.SetWriteMode(DD_DropMode::kInsert);
+        if (UT_Command* inverse = payload.DropToDopsheetObject(scene, order, templateMode, true, column, frame,
+                                                               after || intoColumn, project, false, undo)) {
+            done.AddCommand(inverse);
+            dropped = true;
+        }
+    }
+    return dropped;
 }
 
 UT_Command* DD_FileDragAdapter::DropTemplateSequence(const TB_TemplateNode* node, CDopeSheetObj& scene,

@@ -4,7 +4,8 @@
 //   - files dragged in from another program: an outside-files descriptor
 //     holding their paths, with an empty data list; images and layered
 //     bitmaps become new elements, or cells of the bitmap element they are
-//     dropped on, through the general file importer;
+//     dropped on, through the general file importer; template files become
+//     new elements through the cells-and-levels adapter;
 //   - one template-library item: a DD_DragFile (the item's id) with a file
 //     descriptor of its kind and maybe a bitmap list; movies go through the
 //     import provider, templates through the cells-and-levels adapter, other
@@ -35,6 +36,7 @@ class DD_DragObjectDataList;
 class PL_FileSpec;
 class TB_TemplateNode;
 class UT_Command;
+class UT_ComplexCommand;
 class UT_ImportOptionDlg;
 class UT_Progress;
 
@@ -61,6 +63,15 @@ public:
     UT_Command* DropExtFile(CDopeSheetObj& scene, AS_SPCompositionOrder& order, const DD_DropMode& mode,
                             bool newElements, const AS_COVisIdx& column, int frame, bool after,
                             CAnimationSetObj* project, bool undo);
+
+    // Template files from another program, each read on its own: its cells
+    // as new elements, its bitmaps taken only from its own bitmap section.
+    // A file that is not a readable template is named in a warning and
+    // skipped. The inverses join done; true when one was dropped.
+    static bool DropOutsideTemplates(const std::vector<UT_String>& paths, CDopeSheetObj& scene,
+                                     AS_SPCompositionOrder& order, const DD_DropMode& mode, bool newElements,
+                                     const AS_COVisIdx& column, int frame, bool after, CAnimationSetObj* project,
+                                     bool undo, UT_ComplexCommand& done);
 
     // A library template: its cells and elements, or in write mode 4 the
     // current exposure-sheet selection (merged into the existing drawings).

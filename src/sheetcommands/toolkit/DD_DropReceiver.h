@@ -51,6 +51,9 @@ public:
     // False: nothing taken.
     virtual bool DropObject(const DD_DropMode& mode, DD_DragObject& object);
     virtual int CanRenderWith(const DD_DragObjectDescriptor& descriptor) const;
+    // Whether template files dragged in from another program reach this
+    // receiver; other receivers see only the images of such a drag.
+    virtual bool TakesOutsideTemplates() const { return false; }
 
     // Appends a type (not owned) to the accepted list.
     void AddSupportedObject(const DD_DragObjectType& type);

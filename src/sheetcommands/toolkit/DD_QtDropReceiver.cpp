@@ -221,7 +221,9 @@ void DD_QtDropReceiver::onDragEnter(QDragMoveEvent& event)
         m_sourceMode = DD_DropMode();
         m_sourceMode.SetCopy(true);
         auto files = std::make_unique<DD_DragExternalFileDescriptor>(LocalPathsFromUris(*data), false);
-        if (files->m_paths.empty()) {
+        if (!GetReceiver().TakesOutsideTemplates())
+            files->m_templates.clear();
+        if (files->m_paths.empty() && files->m_templates.empty()) {
             m_sourceMode.SetCopy(false);
             m_sourceMode.SetMove(false);
             m_sourceMode.SetLink(false);

@@ -6,6 +6,8 @@
 #include "acceptance/journeys/AcJourneys.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -122,6 +124,87 @@ TEST_P(Library, ALocalLibrarySurvivesOpenAndSave)
     EXPECT_TRUE(AcQuit(s)) << "Quit asked something after saving";
     EXPECT_EQ(AcDifferences(AcSnapshot(templates), library), "");
 }
+
+#ifdef VZ_DD_PEER
+// Journey: template files dragged from a file manager onto the exposure
+// sheet of a new project. The shipped "Sky" template (a drawing element and
+// a bitmap element, written by this program) comes in as new elements, one
+// undo step, its bitmap saved with the project; a damaged copy of it gives
+// one message and leaves the sheet and the history as they were.
+TEST_P(Library, TemplateFilesFromAFileManagerOntoTheSheet)
+{
+    AcSession s(GetParam(), AcTestName());
+    ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
+    const QString shipped =
+        QFileInfo(QStringLiteral(VZ_PROGRAM)).dir().filePath("resources/Templates/Sky.vzt");
+    const QString sky = s.Home() + "/Sky.vzt";
+    ASSERT_TRUE(QFile::copy(shipped, sky)) << shipped.toStdString();
+    QFile whole(sky);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    whole.close();
+    const QString broken = s.Home() + "/Broken.vzt";
+    QFile cut(broken);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+
+    const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"));
+    if (sheetTab.IsValid())
+        s.Click(sheetTab);
+    const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
+    ASSERT_TRUE(cells.IsValid());
+    const QPoint emptyColumns(cells.rect.right() - 30, cells.rect.top() + 40);
+    s.WaitStill(cells.rect);
+    const QString undoBefore = AcUndoText(s);
+    const QImage sheetBefore = s.Shot(cells.rect);
+
+    EXPECT_EQ(AcDragFileFromAnotherProgram(s, sky, emptyColumns), "drag ended 1") << "the template was refused";
+    s.WaitFor([&] { return !AcSameImage(s.Shot(cells.rect), sheetBefore); }, 30000, "the template's cells");
+    s.WaitStill(cells.rect);
+    const QImage sheetDropped = s.Keep("template-dropped", cells.rect);
+    EXPECT_FALSE(AcSameImage(sheetDropped, sheetBefore)) << "the template's elements did not come in";
+    for (const AcWindow& window : s.Windows())
+        EXPECT_FALSE(window.dialog) << "the drop said something: " << window.title.toStdString();
+    const QString undoDropped = AcUndoText(s);
+    EXPECT_NE(undoDropped, undoBefore) << "the drop is no undo step";
+
+    // Damaged: one message, nothing changed.
+    EXPECT_EQ(AcDragFileFromAnotherProgram(s, broken, emptyColumns), "drag ended 1");
+    const AcSession::Message message = s.WaitMessage(30000);
+    ASSERT_TRUE(message.IsValid()) << "the damaged template went by unmentioned";
+    s.Keep("damaged-message");
+    s.Activate(message.window);
+    s.Key("Return");
+    EXPECT_TRUE(s.WaitFor([&] {
+        for (const AcWindow& window : s.Windows())
+            if (window.dialog)
+                return false;
+        return true;
+    }, 20000, "the message closed")) << "a second message followed the first";
+    s.WaitStill(cells.rect);
+    EXPECT_TRUE(AcSameImage(s.Shot(cells.rect), sheetDropped)) << "the damaged template changed the sheet";
+    EXPECT_EQ(AcUndoText(s), undoDropped) << "the damaged template left an undo step";
+
+    // Saved, the project holds the template's bitmap.
+    s.Key("ctrl+s");
+    ASSERT_TRUE(s.WaitWindow(QRegularExpression("^Save As$")).IsValid());
+    s.Key("ctrl+a");
+    s.Type(s.Home() + "/Skies");
+    s.Key("Return");
+    ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Skies"), 60000).IsValid());
+    s.WaitNoWindow(QRegularExpression("^Saving Project$"));
+    QStringList bitmaps;
+    QDirIterator files(s.Home() + "/Skies.vzpd", QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.contains("/Bitmap/"))
+            bitmaps << path;
+    }
+    EXPECT_EQ(bitmaps.size(), 1) << bitmaps.join(", ").toStdString();
+    EXPECT_TRUE(AcQuit(s));
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Backends, Library, ::testing::ValuesIn(AcBackends()), AcBackendRowName());
 

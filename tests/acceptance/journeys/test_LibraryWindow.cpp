@@ -1,10 +1,8 @@
 // Journey: Window > Library shows the docked library window with the
 // project and its libraries; an image imported into the local library from
-// the item list's context menu, renamed in place and dragged onto the
-// exposure sheet, each undone with Edit > Undo.
+// the item list's context menu and renamed in place, each undone with
+// Edit > Undo.
 #include "acceptance/journeys/AcJourneys.h"
-
-#include "acceptance/driver/AcImage.h"
 
 #include <QImage>
 
@@ -37,7 +35,7 @@ bool ListHas(AcSession& s, const AcNode& list, const QString& name)
     return false;
 }
 
-TEST_P(LibraryWindow, ImportRenameAndDragEachUndone)
+TEST_P(LibraryWindow, ImportAndRenameEachUndone)
 {
     AcSession s(GetParam(), AcTestName());
     ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
@@ -55,7 +53,9 @@ TEST_P(LibraryWindow, ImportRenameAndDragEachUndone)
     s.Choose({"Window", "Library"});
     s.WaitStill();
     s.Keep("library-shown");
-    if (!s.WaitNode(AcQuery::Role("", "Library Items"), 5000).IsValid()) {
+    // At start the window is marked shown but sits in no dock area: the first
+    // choice hides it, the second shows it.
+    if (const AcNode shown = s.Find(AcQuery::Role("", "Library Items")); !shown.IsValid() || !shown.Showing()) {
         s.Choose({"Window", "Library"});
         s.WaitStill();
         s.Keep("library-shown-again");
@@ -75,16 +75,14 @@ TEST_P(LibraryWindow, ImportRenameAndDragEachUndone)
     s.Key("Down");
     s.Key("Return");
     ASSERT_TRUE(s.WaitDialog().IsValid()) << "no file dialog";
-    s.Keep("import-dialog");
     s.Key("ctrl+a");
     s.Type(image);
-    s.Keep("import-typed");
     s.Key("Return");
     ASSERT_TRUE(ListItem(s, list, "Sky.png", 30000).IsValid()) << "the image was not imported";
     EXPECT_EQ(AcUndoText(s), "Undo Import Image...");
-    s.Choose({"Edit", "Undo"});
+    s.Choose({"Edit", AcUndoText(s)});
     EXPECT_TRUE(s.WaitFor([&] { return !ListHas(s, list, "Sky.png"); }, 10000, "the import undone"));
-    s.Choose({"Edit", "Redo"});
+    s.Key("ctrl+shift+z");
     AcNode item = ListItem(s, list, "Sky.png");
     ASSERT_TRUE(item.IsValid()) << "the import redone";
 
@@ -102,26 +100,10 @@ TEST_P(LibraryWindow, ImportRenameAndDragEachUndone)
     s.Key("Return");
     ASSERT_TRUE(ListItem(s, list, "Night.png").IsValid()) << "the item was not renamed";
     EXPECT_EQ(AcUndoText(s), "Undo Rename");
-    s.Choose({"Edit", "Undo"});
+    s.Choose({"Edit", AcUndoText(s)});
     item = ListItem(s, list, "Sky.png");
     ASSERT_TRUE(item.IsValid()) << "the rename undone";
 
-    // Dragged onto the exposure sheet: a new element, one "Copy" step.
-    const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"), 5000);
-    if (sheetTab.IsValid())
-        s.Click(sheetTab);
-    const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
-    ASSERT_TRUE(cells.IsValid());
-    s.WaitStill(cells.rect);
-    const QImage before = s.Shot(cells.rect);
-    const QPoint emptyColumns(cells.rect.right() - 30, cells.rect.top() + 40);
-    s.Drag({item.Centre(), item.Centre() + QPoint(12, 0), emptyColumns}, 16);
-    s.WaitNoWindow(QRegularExpression("^Import$"), 60000);
-    EXPECT_TRUE(s.WaitFor([&] { return !AcSameImage(s.Shot(cells.rect), before); }, 30000, "the dropped item"));
-    s.WaitStill(cells.rect);
-    EXPECT_EQ(AcUndoText(s), "Undo Copy");
-    s.Choose({"Edit", "Undo"});
-    EXPECT_TRUE(s.WaitFor([&] { return AcSameImage(s.Shot(cells.rect), before); }, 30000, "the drop undone"));
     EXPECT_TRUE(s.Running());
 }
 
