@@ -1,8 +1,12 @@
 // What the library installs when it loads: the maker of the command that
-// adds a node to a catalog, and the announcement of every library folder the
-// manager opens to the drop path guard.
+// adds a node to a catalog, the announcement of every library folder the
+// manager opens to the drop path guard, and the library window as the
+// shell's template-library kind.
 
 #include "library/commands/TB_Commands.h"
+
+#include "app/shell/VZS_ComponentFactory.h"
+#include "library/browser/TB_Frame.h"
 
 #include "document/templates/TB_CatalogNode.h"
 #include "document/templates/TB_TemplateNode.h"
@@ -20,12 +24,43 @@ public:
     }
 };
 
+// The one library window the shell makes (the previous one, if any, is
+// already deleted when a new one is asked for).
+TB_Frame* g_window = nullptr;
+
+void InstallWindow()
+{
+    VZS_ComponentFactory::TemplateLibrary kind;
+    const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    if (factory.templateLibrary)
+        kind = *factory.templateLibrary; // keeps what others filled in
+    kind.createBrowser = [](QWidget* parent, bool compact, const UT_String& text, bool preview,
+                            bool listFlag) -> TB_FrameInterface* {
+        auto* frame = new TB_Frame(parent, compact, text, preview, listFlag);
+        // Made hidden like every panel: Window > Library shows it.
+        frame->hide();
+        g_window = frame;
+        QObject::connect(frame, &QObject::destroyed, [frame] {
+            if (g_window == frame)
+                g_window = nullptr;
+        });
+        return frame;
+    };
+    kind.browserExists = [] { return g_window != nullptr; };
+    kind.reloadTemplates = [] {
+        if (g_window)
+            g_window->ReloadVZSTemplates();
+    };
+    VZS_ComponentFactory::Instance().templateLibrary = kind;
+}
+
 struct Installer {
     Installer()
     {
         static NewNodeMaker maker;
         TB_NewNodeCommandMaker::SetInstance(&maker);
         TB_TemplateMgr::SetFolderListener(&DD_DropPathGuard::AddLibraryFolder);
+        InstallWindow();
     }
 } s_installer;
 } // namespace

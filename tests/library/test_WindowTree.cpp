@@ -412,7 +412,8 @@ TEST_F(WindowTree, ContextMenuNamesTheTreesSlots)
         const QByteArray slot = QMetaObject::normalizedSignature(e.attribute("slot").toLatin1());
         EXPECT_GE(tree->metaObject()->indexOfSlot(slot.constData()), 0) << slot.constData();
     }
-    EXPECT_EQ(mine, 12);
+    // The menu's twelve and the library window's create and delete buttons.
+    EXPECT_EQ(mine, 14);
 }
 
 TEST_F(WindowTree, ExportFromTheDrawingSelectionUpToTheLimit)

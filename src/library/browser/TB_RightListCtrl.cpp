@@ -192,6 +192,9 @@ TB_RightListCtrl::TB_RightListCtrl(TB_ItemCol& items, TB_PreviewCtrl* preview, Q
             [this](UI_MultipleListViewItem* item, const QPoint&, int) { OnDoubleClicked(item); });
     connect(this, &UI_MultipleListView::modeChanged, this, [this](UI_MultipleListView::Mode) { OnModeChanged(); });
     connect(&m_timer, &QTimer::timeout, this, &TB_RightListCtrl::UpdateDrawingThumbnails);
+    connect(this, &UI_MultipleListView::itemRenamed, this, &TB_RightListCtrl::OnItemRenamed);
+    connect(this, &UI_MultipleListView::contextMenuRequested, this, &TB_RightListCtrl::OnContextMenuRequested);
+    CreateMenus();
     setSelectionMode(Single);
     setFrameStyle(Gui::GetConfig(GUT_ConfigGUI::LibraryListFrameStyle) | QFrame::Plain);
     setAccessibleName(QTr("Library Items"));
@@ -636,20 +639,6 @@ void TB_RightListCtrl::RefreshForRename(const UT_Id& parent, const UT_Id& node)
     if (TB_RightListCtrlItem* item = FindItem(nodeId))
         SetItemTexts(item);
 }
-
-// ---- drops (the library window's) ----
-
-DD_DropMode TB_RightListCtrl::DragEnter(const DD_DragMessage&, const DD_DragObjectDescriptor&)
-{
-    return DD_DropMode();
-}
-
-DD_DropMode TB_RightListCtrl::DragOver(const DD_DragMessage&, const DD_DragObjectDescriptor&)
-{
-    return DD_DropMode();
-}
-
-bool TB_RightListCtrl::DropObject(const DD_DropMode&, DD_DragObject&) { return false; }
 
 // ---- view commands ----
 

@@ -14,9 +14,11 @@
 // library item's key is its picture file path, and the entry is dropped
 // when the item's content changes (its version id moves).
 //
-// Context commands, renaming, deletion, drag and drop and import are the
-// library window's; until they come the list has no context menu and
-// takes no drops.
+// The list's own commands (TB_RightListCtrlCommands.cpp): import of files
+// into the selected catalog, renaming and deleting items and drawings,
+// dragging items out and payloads in, copying a drawing into the current
+// frame, editing a template and returning to the scene. Each change is one
+// undo step or nothing.
 
 #include "document/templates/TB_CatalogNode.h"
 #include "canvas/software/SR_BitMapCanvas.h"
@@ -31,9 +33,16 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class AS_DopeSheetDrawingObj;
+class CPersistentObjBase;
+class DT_DrawingToolManager;
+class DD_DragLevelDescriptorList;
+class DD_DragLevelList;
+class QMenu;
 class CAnimationSetObj;
 class CDopeSheetObj;
 class GUT_CmdUI;
@@ -41,6 +50,8 @@ class TB_PreviewCtrl;
 class TB_PropertyDialog;
 class TB_RightListCtrl;
 class TB_TemplateNode;
+class UT_UndoRedoManager;
+class QMimeData;
 
 class TB_RightListCtrlItem : public UI_MultipleListViewItem {
 public:
@@ -110,10 +121,56 @@ public:
     void RefreshForRename(const UT_Id& parent, const UT_Id& node) override;
     void triggerUpdate() override { UI_MultipleListView::triggerUpdate(); }
 
-    // Drops are the library window's: none is taken yet.
+    // Drops of payloads onto the list make library items.
     DD_DropMode DragEnter(const DD_DragMessage& message, const DD_DragObjectDescriptor& descriptor) override;
     DD_DropMode DragOver(const DD_DragMessage& message, const DD_DragObjectDescriptor& descriptor) override;
+    void DragLeave() override {}
     bool DropObject(const DD_DropMode& mode, DD_DragObject& object) override;
+    int CanRenderWith(const DD_DragObjectDescriptor& descriptor) const override;
+
+    // Drags of the selected item (the icon modes call startDrag, the details
+    // mode dragObject); the drag runs here and nothing is handed back.
+    QMimeData* dragObject() override;
+    void startDrag(Qt::DropActions actions) override;
+    // The drag of the selected item, run by the given runner (the toolkit's
+    // drag by default; tests answer with the mode a drop took).
+    using DragRunner = std::function<DD_DropMode(const DD_DropMode& allowed, DD_DragObject& payload)>;
+    void RunDrag(const DragRunner& runner);
+    // What a drag of the element would offer, and its payload (null: none).
+    std::unique_ptr<DD_DragObject> MakeDragObject(const TB_ItemElem& element, DD_DropMode& mode);
+    bool IsDragging() const { return m_dragging; }
+
+    // Imports files into the catalog the left pane selects, as one undo step.
+    void Import(const UT_String& filter, const UT_String& label);
+    // The chooser of the files to import: the toolkit's dialog unless
+    // replaced (tests give files).
+    std::function<std::vector<PL_FileSpec>(const UT_String& filter)> chooseFiles;
+    // Deletes the selected item or drawing.
+    void DeleteSelection();
+    // The item's texts after in-place renaming.
+    void OnItemRenamed(UI_MultipleListViewItem* item, int column, const QString& text);
+    // Starts in-place renaming of the item (after the window is activated).
+    void StartRenaming(TB_RightListCtrlItem* item);
+    // Opens the template for editing.
+    void EditMediaNode(const TB_ItemId& id);
+    int GetReturnSceneId() const { return m_returnScene; }
+    // Parses the first drawing of a payload for the drawing tool manager;
+    // takes both lists over.
+    void SetPreviewStrokes(std::unique_ptr<DD_DragLevelList>& levels,
+                           std::unique_ptr<DD_DragLevelDescriptorList>& descriptors, int& count,
+                           bool automaticColours);
+    CPersistentObjBase* GetPreparsedDroppedDrawObj() const { return m_dropped.get(); }
+    QMenu* GetContextMenu() const { return m_menu; }
+    void CreateMenus();
+    void SetDuplicateNamesAllowed(bool on) { m_duplicateNames = on; }
+    // Where an exported item goes: the toolkit's dialog unless replaced.
+    std::function<PL_FileSpec(const UT_String& name)> exportTarget;
+    // The warning text of a name with a forbidden character.
+    static UT_String InvalidCharacterText();
+    // The drawing tool manager the list hands dropped drawings to: the
+    // application's current one or its twin, unless replaced.
+    static DT_DrawingToolManager* DrawingTools();
+    static std::function<DT_DrawingToolManager*()> s_drawingTools;
 
 public slots:
     void OnViewLargeIcon();
@@ -130,8 +187,37 @@ public slots:
     void OnModeChanged();
     void UpdateDrawingThumbnails();
 
+    void OnTbContextImportImage();
+    void OnTbContextImportMovie();
+    void OnTbContextImportSound();
+    void OnTbContextImportTemplate();
+    void OnUpdateTbContextImportImage(GUT_CmdUI* cmdUI);
+    void OnUpdateTbContextImportMovie(GUT_CmdUI* cmdUI);
+    void OnUpdateTbContextImportSound(GUT_CmdUI* cmdUI);
+    void OnUpdateTbContextImportTemplate(GUT_CmdUI* cmdUI);
+    void OnContextRename();
+    void OnUpdateContextRename(GUT_CmdUI* cmdUI);
+    void OnContextEdit();
+    void OnUpdateContextEdit(GUT_CmdUI* cmdUI);
+    void OnTbReturnToScene();
+    void OnUpdateTbReturnToScene(GUT_CmdUI* cmdUI);
+    void OnUpdateTbContextProperties(GUT_CmdUI* cmdUI);
+    void OnTbCopyDrawingToScene();
+    void OnUpdateTbCopyDrawingToScene(GUT_CmdUI* cmdUI);
+    void OnTbContextExport();
+    void OnUpdateTbContextExport(GUT_CmdUI* cmdUI);
+    void copy();
+    void updateCopy(GUT_CmdUI* cmdUI);
+    void paste();
+    void updatePaste(GUT_CmdUI* cmdUI);
+    void OnClear();
+    void OnUpdateClear(GUT_CmdUI* cmdUI);
+    void OnContextMenuRequested(UI_MultipleListViewItem* item, const QPoint& point, int column);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The library node an imported file becomes (null: passed over).
+    virtual TB_Node* MakeImportNode(TB_CatalogNode& catalog, const PL_FileSpec& file);
 
 private:
     void RefreshAllItem(bool keepPreview);
@@ -149,6 +235,12 @@ private:
     const TB_ItemElem& LeftSelection() const;
     bool IsLeftSelection(const UT_Id& parent) const;
     QPixmap RenderedPicture(const TB_ItemElem& element);
+    bool ImportEnabled() const;
+    UT_UndoRedoManager* Undo() const;
+    AS_DopeSheetId CurrentScene() const;
+    TB_Node* SelectedNode() const;
+    void RestartRenaming(const TB_ItemId& id, const QString& text);
+    void ResetDropState();
 
     TB_ItemCol& m_items;
     TB_PreviewCtrl* m_preview;
@@ -174,4 +266,8 @@ private:
     bool m_contextMenuDisabled = false;
     int m_sortColumn = 0;
     bool m_sortAscending = true;
+    QMenu* m_menu = nullptr;
+    std::unique_ptr<CPersistentObjBase> m_dropped;
+    // Text the renamed item showed before the editor opened.
+    QString m_renameBefore;
 };

@@ -38,6 +38,7 @@ class CPersistentObjBase;
 class CPersistentStore;
 class DT_OverlayWindow;
 class DT_Selection;
+class DT_DrawingSelection;
 class DT_ToolContext;
 class DT_ToolsSettings;
 class DT_VectorToolContext;
@@ -237,6 +238,9 @@ public:
         bool shown = false;
         const void* object = nullptr;           // the library's dragged object
         bool onPageElements = false;            // drawn only over a page element
+        bool dropOption = false;                // the library list's drop option
+        // The dragged drawing's parts, selected (the library list's parse).
+        std::shared_ptr<DT_DrawingSelection> drawingSelection;
     };
     DragPreview& GetDragPreview() { return m_preview; }
 

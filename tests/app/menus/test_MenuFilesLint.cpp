@@ -292,7 +292,8 @@ TEST(MenuFilesLint, EverySlotAndUpdateSlotExistsOnItsTargetsClass)
         if (a.target == "CUI_ColorDlgForm")
             continue;
         // The library tree is the library's: its tests check its slots.
-        if (a.target == "Template Browser Left Tree Ctrl")
+        if (a.target == "Template Browser Left Tree Ctrl" || a.target == "Template Browser Right List Ctrl" ||
+            a.target == "Library")
             continue;
         if (a.target.isEmpty() && kCanvasViewSlots.count(a.slot.toStdString()))
             continue;
