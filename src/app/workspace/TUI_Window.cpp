@@ -6,6 +6,9 @@
 #include "gui/commands/GUT_CommandRouter.h"
 #include "gui/docking/GUT_MainWindowDock.h"
 
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QTabBar>
 #include <QWidget>
 
 namespace {
@@ -14,6 +17,23 @@ std::function<bool(const TUI_Window*)>& CentralQuery()
 {
     static std::function<bool(const TUI_Window*)> query;
     return query;
+}
+
+// Whether a dock tabbed with others in the main window lies behind another
+// tab: shown to the toolkit, yet not seen. The tab bars name their docks in
+// the tabs' data.
+bool BehindAnotherTab(const QWidget* window)
+{
+    const auto* dock = qobject_cast<const QDockWidget*>(window);
+    auto* main = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
+    if (!main || dock->isFloating() || main->tabifiedDockWidgets(const_cast<QDockWidget*>(dock)).isEmpty())
+        return false;
+    const auto id = reinterpret_cast<quintptr>(dock);
+    for (const QTabBar* bar : main->findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabData(i).value<quintptr>() == id)
+                return i != bar->currentIndex();
+    return false;
 }
 
 } // namespace
@@ -126,6 +146,9 @@ void TUI_Window::OnShowHide()
     } else if (m_window->isMinimized()) {
         m_window->showNormal();
         m_window->raise();
+    } else if (BehindAnotherTab(m_window)) {
+        // Raising a tabbed dock makes its tab the current one.
+        Show();
     } else {
         Hide();
     }
@@ -133,7 +156,7 @@ void TUI_Window::OnShowHide()
 
 void TUI_Window::OnUpdateShowHide(GUT_CmdUI* cmdUI)
 {
-    const bool visible = m_window && m_window->isVisible();
+    const bool visible = m_window && m_window->isVisible() && !BehindAnotherTab(m_window);
     cmdUI->SetEnabled(true);
     cmdUI->SetCheck(visible, true);
     cmdUI->SetText(m_title);

@@ -1,4 +1,5 @@
-// Journey: Window > Library shows the docked library window with the
+// Journey: Window > Library shows the docked library window (its tab is
+// behind the colour palette at start: one choice brings it forward) with the
 // project and its libraries; an image imported into the local library from
 // the item list's context menu and renamed in place, each undone with
 // Edit > Undo.
@@ -48,18 +49,13 @@ TEST_P(LibraryWindow, ImportAndRenameEachUndone)
     const AcNode show = s.MenuItem({"Window", "Library"});
     ASSERT_TRUE(show.IsValid()) << "no Window > Library";
     EXPECT_TRUE(show.Enabled());
+    // At start the library is a tab behind the colour palette: not checked.
+    EXPECT_FALSE(show.Checked()) << "a tab behind another counts as shown";
     s.Keep("window-menu");
     s.CloseMenus();
     s.Choose({"Window", "Library"});
     s.WaitStill();
     s.Keep("library-shown");
-    // At start the window is marked shown but sits in no dock area: the first
-    // choice hides it, the second shows it.
-    if (const AcNode shown = s.Find(AcQuery::Role("", "Library Items")); !shown.IsValid() || !shown.Showing()) {
-        s.Choose({"Window", "Library"});
-        s.WaitStill();
-        s.Keep("library-shown-again");
-    }
     const AcNode list = s.WaitNode(AcQuery::Role("", "Library Items"), 30000);
     ASSERT_TRUE(list.IsValid()) << "no library window";
     const AcNode local = s.WaitNode(AcQuery::Role("", "Local"), 10000);

@@ -237,6 +237,34 @@ TEST_F(WindowLayoutManager, APanelThatWouldOpenTooThinGetsAUsableSize)
     VZ_WAIT_TRUE(Dock(3)->isVisible() && Dock(3)->width() >= TUI_LayoutManagerInterface::kUnusableExtent);
 }
 
+// A panel docked as a tab behind another (the library behind the colour
+// palette at start) is not seen: its command is unchecked and brings its tab
+// forward, and only then hides it.
+TEST_F(WindowLayoutManager, ATabBehindAnotherIsBroughtForwardBeforeItIsHidden)
+{
+    Start(TUI_Layout::kDocking);
+    manager.UpdateLayout();
+    VZ_WAIT_TRUE(Dock(15)->isVisible());
+    ASSERT_TRUE(main.tabifiedDockWidgets(Dock(15)).contains(Dock(7)));
+    const auto checked = [&](int id) {
+        GUT_CmdUI ui;
+        manager.GetWindow(id)->OnUpdateShowHide(&ui);
+        return ui.IsChecked();
+    };
+    EXPECT_TRUE(checked(15));
+    EXPECT_FALSE(checked(7));
+
+    TUI_Window* library = manager.GetWindow(7);
+    library->OnShowHide();
+    QTest::qWait(50);
+    EXPECT_FALSE(Dock(7)->isHidden());
+    EXPECT_TRUE(checked(7));
+    EXPECT_FALSE(checked(15));
+    library->OnShowHide();
+    VZ_WAIT_TRUE(Dock(7)->isHidden());
+    EXPECT_FALSE(checked(7));
+}
+
 // What stood in the centre before a project opened (the start page) may
 // have grown the main window past its screen: applying the workspace brings
 // it back, docks and all.
