@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -537,6 +538,20 @@ TEST_F(VectorizeRun, ABitmapElementBecomesVectorCellsWithItsTimingSharingOneDraw
         EXPECT_EQ(Palettes(), palettesBefore + 1) << when;
     };
     check("done");
+    // The views hear of each drawing the run filled, once its art is in
+    // place: a view showing the new cell's empty drawing draws it again.
+    {
+        auto* made = dynamic_cast<AS_DrawingLevelObj*>(scene->GetLevelPtr(madeId));
+        ASSERT_TRUE(made);
+        for (unsigned frame : {0u, 2u, 6u}) {
+            const DopeSheetDrawingId id = made->GetCells()[frame].GetDrawingId();
+            const bool told = std::any_of(spy.records.begin(), spy.records.end(), [&](const AS_DopeSheetUpdateData& r) {
+                return r.m_kind == AS_DopeSheetUpdateData::DrawingAdded && r.m_drawingKey.GetDrawingId() == id &&
+                       r.m_drawingKey.GetCommonLevelId() == made->GetCommonLevelId();
+            });
+            EXPECT_TRUE(told) << "frame " << frame;
+        }
+    }
     ASSERT_TRUE(undo->Undo());
     for (CDopeSheetObj* each : project->GetDopeSheetOrder())
         each->PurgeDeletedLevels();
@@ -844,5 +859,31 @@ TEST_F(BitmapVectorize, TexturesIgnoreFiltersThatWouldTurnTransparencyIntoShape)
         // The widened square, not the whole image.
         EXPECT_LT(b.x1 - b.x0, 2500.0) << flags;
         EXPECT_GT(b.x1 - b.x0, 1500.0) << flags;
+    }
+}
+
+// A page scanned black throughout previews as black ink over the page's
+// rectangle less its cleared border; a page of one pixel (what a scanner
+// set to a fraction of a dot per inch sends) has nothing left to trace.
+TEST_F(BitmapVectorize, ABlackPagePreviewsAsInkUnlessItIsTooSmallToTrace)
+{
+    const struct {
+        QSize size;
+        bool ink;
+    } pages[] = {{QSize(157, 196), true}, {QSize(1, 1), false}};
+    for (const auto& page : pages) {
+        Grey black(page.size.width(), page.size.height());
+        for (int y = 0; y < page.size.height(); ++y)
+            for (int x = 0; x < page.size.width(); ++x)
+                black.GetPixelAt(x, y)->v = 0;
+        std::unique_ptr<IM_BmpVectorize> v(UT_ImportProviderAbstract::_instance->CreateBmpVectorize(
+            At(0), project.get(), UT_ImportProviderAbstract::eBlackAndWhite, false));
+        v->Init(&black);
+        QPixmap preview;
+        // The dialog's defaults: 70 per cent, no filter.
+        ASSERT_TRUE(v->GetPreview(preview, UT_Rect(0, 0, 1024, 1024), 178, 1, 0, nullptr));
+        const QImage shown = preview.toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), QSize(1024, 1024));
+        EXPECT_EQ(qGray(shown.pixel(512, 512)) < 60, page.ink) << page.size.width();
     }
 }

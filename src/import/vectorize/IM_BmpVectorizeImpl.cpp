@@ -11,6 +11,7 @@
 #include "document/colour/CM_PaletteList.h"
 #include "document/colour/CM_Texture.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "document/drawings/AS_DrawingLevelObj.h"
 #include "document/elements/AS_CellLevelInterface.h"
 #include "document/payloads/DD_DropMode.h"
 #include "document/project/CAnimationSetObj.h"
@@ -323,6 +324,20 @@ void IM_BmpVectorizeImpl::processVectorizedStrokes(std::vector<GR_StrokeData*>& 
     in.clear();
 }
 
+void IM_BmpVectorizeImpl::announceArt(AS_DopeSheetDrawingObj& cell) const
+{
+    // The cell was announced with the empty drawing it was made with; views
+    // that drew that one must hear that it holds art now.
+    CDopeSheetObj* scene = m_cursor.GetDopeSheet();
+    auto* level = dynamic_cast<AS_DrawingLevelObj*>(m_cursor.GetCurrentLevelPtr());
+    AS_DopeSheetObservable* channel = m_project ? m_project->GetDopeSheetNotifProxy() : nullptr;
+    if (!scene || !level || !channel)
+        return;
+    const AS_DrawingKey key(scene->GetDopeSheetId(), level->GetCommonLevelId(), cell.GetDrawingId(), UT_Id(-1));
+    channel->NotifyDrawingLevel(nullptr, AS_DopeSheetUpdateData::DrawingAdded, key, *scene, level, nullptr);
+    channel->NotifyDrawingLevel(nullptr, AS_DopeSheetUpdateData::DrawingRestored, key, *scene, level, nullptr);
+}
+
 void IM_BmpVectorizeImpl::deleteStrokes()
 {
     for (GR_StrokeData* stroke : m_strokes)
@@ -564,6 +579,7 @@ UT_Command* IM_BmpVectorizeImpl::VectorizeBmpCommand(UT_Progress* progress, bool
                     const DopeSheetDrawingId id = cell->GetDrawingId();
                     cell->DeleteDrawing();
                     cell->SetDrawingObj(drawing);
+                    announceArt(*cell);
                     if (entry.drawingId != DopeSheetDrawingId(-1) &&
                         (mapped == DopeSheetDrawingId(-1) || mapped == id))
                         m_drawingMap[entry.drawingId] = id;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class AS_DopeSheetDrawingObj;
 class CM_PaletteList;
 class GR_PageElementObj;
 class GR_StrokeData;
@@ -110,6 +111,7 @@ private:
     bool createTexturePalette(const BM_Bitmap& bitmap, UT_ComplexCommand* command);
     void processVectorizedStrokes(std::vector<GR_StrokeData*>& in);
     void deleteStrokes();
+    void announceArt(AS_DopeSheetDrawingObj& cell) const;
     GR_PageElementObj* currentPageElement() const;
     AS_DopeSheetId sceneId() const;
     bool sourceOffsets(double& ox, double& oy) const;

@@ -274,10 +274,16 @@ void CDrawingView::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data)
     // another one.
     const bool cells = data.m_category == AS_DopeSheetUpdateData::TimingCategory ||
                        data.m_category == AS_DopeSheetUpdateData::LevelCategory;
-    if (cells) {
+    // The drawing shown got its art from elsewhere than the tools (a
+    // vectorised scan put into the cell made for it, say).
+    const bool art = data.m_category == AS_DopeSheetUpdateData::DrawingLevelCategory &&
+                     (data.m_kind == AS_DopeSheetUpdateData::DrawingAdded ||
+                      data.m_kind == AS_DopeSheetUpdateData::DrawingRestored) &&
+                     !m_shownDrawing.IsEmpty() && data.m_drawingKey == m_shownDrawing;
+    if (cells || art) {
         const DT_DrawingToolManager* tools = GetDrawingToolManager();
         const bool toolsDrawHere = tools && tools->GetDrawingView() == static_cast<CCanvasViewInterface*>(this);
-        if (!toolsDrawHere && HasPainted() && CurrentCellDrawing() != m_shownDrawing)
+        if (!toolsDrawHere && HasPainted() && (art || CurrentCellDrawing() != m_shownDrawing))
             InvalidateCanvas();
         return;
     }

@@ -1,6 +1,7 @@
 #include "acceptance/journeys/AcJourneys.h"
 
 #include <QDir>
+#include <QMap>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
@@ -192,3 +193,142 @@ QByteArray AcDragFileFromAnotherProgram(AcSession& s, const QString& file, QPoin
     return said.mid(said.indexOf("drag ended")).trimmed();
 }
 #endif
+
+// ---- a cell's Import submenu (popup menus are found on screen) ----
+namespace {
+// Bands of rows holding text in a shot of an open menu, bottom first: one
+// an item (disabled ones too; separators are too thin to count, borders and
+// shadows hold no paper).
+QList<QRect> ItemBands(const QImage& menu)
+{
+    QMap<int, int> greys;
+    for (int y = 0; y < menu.height(); ++y)
+        for (int x = 0; x < menu.width(); ++x)
+            ++greys[qGray(menu.pixel(x, y))];
+    int paper = 0;
+    for (auto it = greys.cbegin(); it != greys.cend(); ++it)
+        if (it.value() > greys.value(paper))
+            paper = it.key();
+    QList<QRect> bands;
+    int bottom = -1;
+    for (int y = menu.height() - 1; y >= -1; --y) {
+        // Text marks a row here and there on paper; a border or a shadow
+        // below the menu runs across it without paper between.
+        bool inked = false, bare = false;
+        for (int x = 12; y >= 0 && x < menu.width() * 2 / 3 && !(inked && bare); ++x) {
+            const int off = std::abs(qGray(menu.pixel(x, y)) - paper);
+            inked = inked || off > 50;
+            bare = bare || off < 10;
+        }
+        const bool text = inked && bare;
+        if (text && bottom < 0)
+            bottom = y;
+        if (!text && bottom >= 0) {
+            // Items sit inside the menu's frame: a band cut by the shot's
+            // edge is what changed beside the menu.
+            if (bottom - y >= 5 && bottom < menu.height() - 1 && y >= 0)
+                bands << QRect(0, y + 1, menu.width(), bottom - y);
+            bottom = -1;
+        }
+    }
+    return bands;
+}
+
+// The box of the changed area that reaches near a point: 8-pixel blocks
+// holding a changed pixel, joined to the changed block nearest the point
+// (within 48 pixels). Changes elsewhere on the screen (tool buttons the open
+// menu disables, say) stay out.
+QRect ChangedNear(const QImage& before, const QImage& now, QPoint near, const QRect& exclude = QRect())
+{
+    constexpr int kBlock = 8;
+    const int columns = now.width() / kBlock, rows = now.height() / kBlock;
+    std::vector<char> changed(size_t(columns) * size_t(rows), 0);
+    for (int y = 0; y < rows * kBlock; ++y)
+        for (int x = 0; x < columns * kBlock; ++x)
+            if (before.pixel(x, y) != now.pixel(x, y) && !exclude.contains(x, y))
+                changed[size_t(y / kBlock) * size_t(columns) + size_t(x / kBlock)] = 1;
+    int start = -1, best = 1 << 30;
+    for (int by = 0; by < rows; ++by)
+        for (int bx = 0; bx < columns; ++bx)
+            if (changed[size_t(by) * size_t(columns) + size_t(bx)]) {
+                const QPoint centre(bx * kBlock + kBlock / 2, by * kBlock + kBlock / 2);
+                const int d = (centre - near).manhattanLength();
+                if (d < best && d <= 48) {
+                    best = d;
+                    start = by * columns + bx;
+                }
+            }
+    if (start < 0)
+        return QRect();
+    QRect box;
+    std::vector<int> todo{start};
+    changed[size_t(start)] = 2;
+    while (!todo.empty()) {
+        const int at = todo.back();
+        todo.pop_back();
+        const int bx = at % columns, by = at / columns;
+        box |= QRect(bx * kBlock, by * kBlock, kBlock, kBlock);
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+            const int nx = bx + step.x(), ny = by + step.y();
+            if (nx < 0 || ny < 0 || nx >= columns || ny >= rows)
+                continue;
+            char& c = changed[size_t(ny) * size_t(columns) + size_t(nx)];
+            if (c == 1) {
+                c = 2;
+                todo.push_back(ny * columns + nx);
+            }
+        }
+    }
+    return box;
+}
+
+// Waits for a menu to open near a point over the screen as it was, and
+// returns its box and its shot.
+QRect WaitMenu(AcSession& s, const QImage& before, QPoint near, QImage& shot, const QRect& exclude = QRect())
+{
+    QRect box;
+    s.WaitFor([&] { return (box = ChangedNear(before, s.Shot(), near, exclude)).height() > 60; }, 20000,
+              "a menu open");
+    s.WaitStill(QRect(), 5000);
+    const QImage now = s.Shot();
+    box = ChangedNear(before, now, near, exclude);
+    shot = now.copy(box);
+    return box;
+}
+
+} // namespace
+
+AcMenuEntry AcCellImportItem(AcSession& s, QPoint cell, int importFromFoot, int itemFromFoot, const QString& name)
+{
+    s.WaitStill(QRect(), 5000);
+    const QImage before = s.Shot();
+    s.Click(cell, 3);
+    QImage menuShot;
+    const QRect menu = WaitMenu(s, before, cell, menuShot);
+    s.Keep("menu-" + name, menu);
+    const QList<QRect> items = ItemBands(menuShot);
+    if (items.size() < importFromFoot) {
+        ADD_FAILURE() << "the cell's menu has " << items.size() << " rows";
+        s.Key("Escape");
+        return AcMenuEntry();
+    }
+    const QPoint import = menu.topLeft() + QPoint(40, items[importFromFoot - 1].center().y());
+    const QImage withMenu = s.Shot();
+    s.Click(import);
+    QImage subShot;
+    const QRect sub = WaitMenu(s, withMenu, QPoint(menu.right() + 4, import.y()), subShot, menu);
+    s.Keep("submenu-" + name, sub);
+    const QList<QRect> subItems = ItemBands(subShot);
+    if (subItems.size() < itemFromFoot) {
+        ADD_FAILURE() << "the Import submenu has " << subItems.size() << " rows";
+        s.Key("Escape");
+        s.Key("Escape");
+        return AcMenuEntry();
+    }
+    const QRect item = subItems[itemFromFoot - 1];
+    int darkest = 255;
+    for (int y = item.top(); y <= item.bottom(); ++y)
+        for (int x = 12; x < subShot.width() * 2 / 3; ++x)
+            darkest = std::min(darkest, qGray(subShot.pixel(x, y)));
+    return {sub.topLeft() + QPoint(40, item.center().y()), darkest < 90};
+}

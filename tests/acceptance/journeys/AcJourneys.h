@@ -41,6 +41,18 @@ void AcWaitTool(AcSession& s, const QString& tool);
 // screen coordinates (empty when none shows within the wait).
 QRect AcSheetCurrentCell(AcSession& s, const AcNode& cells);
 
+// An item of a cell's Import submenu, left open: the cell's menu (a right
+// click), its importFromFoot-th row from the foot, then in the submenu the
+// itemFromFoot-th row from the foot; its place and whether it shows enabled
+// (dark text). Popup menus are not in the accessibility tree: their rows are
+// found on screen.
+struct AcMenuEntry {
+    QPoint at;
+    bool enabled = false;
+    bool IsValid() const { return !at.isNull(); }
+};
+AcMenuEntry AcCellImportItem(AcSession& s, QPoint cell, int importFromFoot, int itemFromFoot, const QString& name);
+
 // Quits as a user does (ctrl+q, or File > Quit with viaMenu) and closes the
 // quit popup's message with its "Close" button; true when the program ended
 // without asking anything else.

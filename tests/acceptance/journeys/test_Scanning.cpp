@@ -5,165 +5,18 @@
 // "TWAIN Acquisition" that made the element; undone, the scan works again.
 // Before that, a drawing cell's Import > Acquire and Vectorise... scans two
 // pages and opens the vectorise dialog on the first: Preview is offered (it
-// is only with a page) and shows a picture (the page itself while the
-// program has no vectoriser); cancelled, it adds no step, and it runs again
-// the same way.
+// is only with a page) and shows the traced page (all white here: at its
+// own default resolution, a fraction of a dot per inch, the test device
+// sends pages of one pixel, and the tracer clears a two-pixel border);
+// cancelled, it adds no step, and it runs again the same way.
 #include "acceptance/journeys/AcJourneys.h"
 
 #include <QFile>
-#include <QMap>
 #include <QTemporaryDir>
 
 namespace {
 
 class Scanning : public ::testing::TestWithParam<AcBackend> {};
-
-
-// Bands of rows holding text in a shot of an open menu, bottom first: one
-// an item (disabled ones too; separators are too thin to count, borders and
-// shadows hold no paper).
-QList<QRect> ItemBands(const QImage& menu)
-{
-    QMap<int, int> greys;
-    for (int y = 0; y < menu.height(); ++y)
-        for (int x = 0; x < menu.width(); ++x)
-            ++greys[qGray(menu.pixel(x, y))];
-    int paper = 0;
-    for (auto it = greys.cbegin(); it != greys.cend(); ++it)
-        if (it.value() > greys.value(paper))
-            paper = it.key();
-    QList<QRect> bands;
-    int bottom = -1;
-    for (int y = menu.height() - 1; y >= -1; --y) {
-        // Text marks a row here and there on paper; a border or a shadow
-        // below the menu runs across it without paper between.
-        bool inked = false, bare = false;
-        for (int x = 12; y >= 0 && x < menu.width() * 2 / 3 && !(inked && bare); ++x) {
-            const int off = std::abs(qGray(menu.pixel(x, y)) - paper);
-            inked = inked || off > 50;
-            bare = bare || off < 10;
-        }
-        const bool text = inked && bare;
-        if (text && bottom < 0)
-            bottom = y;
-        if (!text && bottom >= 0) {
-            // Items sit inside the menu's frame: a band cut by the shot's
-            // edge is what changed beside the menu.
-            if (bottom - y >= 5 && bottom < menu.height() - 1 && y >= 0)
-                bands << QRect(0, y + 1, menu.width(), bottom - y);
-            bottom = -1;
-        }
-    }
-    return bands;
-}
-
-// The box of the changed area that reaches near a point: 8-pixel blocks
-// holding a changed pixel, joined to the changed block nearest the point
-// (within 48 pixels). Changes elsewhere on the screen (tool buttons the open
-// menu disables, say) stay out.
-QRect ChangedNear(const QImage& before, const QImage& now, QPoint near, const QRect& exclude = QRect())
-{
-    constexpr int kBlock = 8;
-    const int columns = now.width() / kBlock, rows = now.height() / kBlock;
-    std::vector<char> changed(size_t(columns) * size_t(rows), 0);
-    for (int y = 0; y < rows * kBlock; ++y)
-        for (int x = 0; x < columns * kBlock; ++x)
-            if (before.pixel(x, y) != now.pixel(x, y) && !exclude.contains(x, y))
-                changed[size_t(y / kBlock) * size_t(columns) + size_t(x / kBlock)] = 1;
-    int start = -1, best = 1 << 30;
-    for (int by = 0; by < rows; ++by)
-        for (int bx = 0; bx < columns; ++bx)
-            if (changed[size_t(by) * size_t(columns) + size_t(bx)]) {
-                const QPoint centre(bx * kBlock + kBlock / 2, by * kBlock + kBlock / 2);
-                const int d = (centre - near).manhattanLength();
-                if (d < best && d <= 48) {
-                    best = d;
-                    start = by * columns + bx;
-                }
-            }
-    if (start < 0)
-        return QRect();
-    QRect box;
-    std::vector<int> todo{start};
-    changed[size_t(start)] = 2;
-    while (!todo.empty()) {
-        const int at = todo.back();
-        todo.pop_back();
-        const int bx = at % columns, by = at / columns;
-        box |= QRect(bx * kBlock, by * kBlock, kBlock, kBlock);
-        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
-            const int nx = bx + step.x(), ny = by + step.y();
-            if (nx < 0 || ny < 0 || nx >= columns || ny >= rows)
-                continue;
-            char& c = changed[size_t(ny) * size_t(columns) + size_t(nx)];
-            if (c == 1) {
-                c = 2;
-                todo.push_back(ny * columns + nx);
-            }
-        }
-    }
-    return box;
-}
-
-// Waits for a menu to open near a point over the screen as it was, and
-// returns its box and its shot.
-QRect WaitMenu(AcSession& s, const QImage& before, QPoint near, QImage& shot, const QRect& exclude = QRect())
-{
-    QRect box;
-    s.WaitFor([&] { return (box = ChangedNear(before, s.Shot(), near, exclude)).height() > 60; }, 20000,
-              "a menu open");
-    s.WaitStill(QRect(), 5000);
-    const QImage now = s.Shot();
-    box = ChangedNear(before, now, near, exclude);
-    shot = now.copy(box);
-    return box;
-}
-
-// The cell's menu (a right click); its Import submenu, the importFromFoot-th
-// item from its foot; in it the last item (the scanner's commands close the
-// Import submenus), left open: its place, and whether it shows enabled
-// (dark text; a disabled item's is grey). Popup menus are not in the
-// accessibility tree: their items are found on screen, by their rows of text.
-struct MenuEntry {
-    QPoint at;
-    bool enabled = false;
-    bool IsValid() const { return !at.isNull(); }
-};
-MenuEntry OpenScanItem(AcSession& s, QPoint cell, int importFromFoot, const QString& name)
-{
-    s.WaitStill(QRect(), 5000);
-    const QImage before = s.Shot();
-    s.Click(cell, 3);
-    QImage menuShot;
-    const QRect menu = WaitMenu(s, before, cell, menuShot);
-    s.Keep("menu-" + name, menu);
-    const QList<QRect> items = ItemBands(menuShot);
-    if (items.size() < importFromFoot) {
-        ADD_FAILURE() << "the cell's menu has " << items.size() << " rows";
-        s.Key("Escape");
-        return MenuEntry();
-    }
-    const QPoint import = menu.topLeft() + QPoint(40, items[importFromFoot - 1].center().y());
-    const QImage withMenu = s.Shot();
-    s.Click(import);
-    QImage subShot;
-    // The submenu opens beside its item: its box is what changed outside the menu.
-    const QRect sub = WaitMenu(s, withMenu, QPoint(menu.right() + 4, import.y()), subShot, menu);
-    s.Keep("submenu-" + name, sub);
-    const QList<QRect> subItems = ItemBands(subShot);
-    if (subItems.isEmpty()) {
-        ADD_FAILURE() << "no Import submenu";
-        s.Key("Escape");
-        s.Key("Escape");
-        return MenuEntry();
-    }
-    const QRect last = subItems.first();
-    int darkest = 255;
-    for (int y = last.top(); y <= last.bottom(); ++y)
-        for (int x = 12; x < subShot.width() * 2 / 3; ++x)
-            darkest = std::min(darkest, qGray(subShot.pixel(x, y)));
-    return {sub.topLeft() + QPoint(40, last.center().y()), darkest < 90};
-}
 
 // The scanner's window, once it shows, and its nodes.
 struct ScannerWindow {
@@ -227,8 +80,8 @@ TEST_P(Scanning, TheSheetScansPagesIntoANewElement)
         SCOPED_TRACE(round);
         s.Click(drawingCell.center());
         // A drawing cell's menu: Import, then Update Drawings from Template...
-        // and Send to Light Table.
-        const MenuEntry vectorise = OpenScanItem(s, drawingCell.center(), 3, "vectorise");
+        // and Send to Light Table; Acquire and Vectorise... ends Import.
+        const AcMenuEntry vectorise = AcCellImportItem(s, drawingCell.center(), 3, 1, "vectorise");
         ASSERT_TRUE(vectorise.IsValid());
         ASSERT_TRUE(vectorise.enabled) << "Acquire and Vectorise... is disabled";
         s.Click(vectorise.at);
@@ -274,7 +127,7 @@ TEST_P(Scanning, TheSheetScansPagesIntoANewElement)
         s.Click(imageCell.center());
         // An image cell's menu: Import, then Acquisition, Vectorise Image
         // Element and Send to Light Table.
-        const MenuEntry acquire = OpenScanItem(s, imageCell.center(), 4, "acquire");
+        const AcMenuEntry acquire = AcCellImportItem(s, imageCell.center(), 4, 1, "acquire");
         ASSERT_TRUE(acquire.IsValid());
         ASSERT_TRUE(acquire.enabled) << "Acquire Images with Settings... is disabled";
         s.Click(acquire.at);
