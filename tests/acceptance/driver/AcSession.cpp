@@ -287,14 +287,19 @@ void AcSession::SeedTyped(const QString& group, const QString& key, const QStrin
         if (in.open(QIODevice::ReadOnly))
             root = QJsonDocument::fromJson(in.readAll()).object();
     }
-    // The store's typed form: {"group": {"dict": {"key": {"int": value}}}}.
-    QJsonObject dict = root.value(group).toObject().value("dict").toObject();
+    // The store's typed form: {"group": {"dict": {"key": {"int": value}}}},
+    // or {"group": {"int": value}} for a group's own value (no key).
     QJsonObject typed;
     typed.insert(type, value);
-    dict.insert(key, typed);
-    QJsonObject wrapped;
-    wrapped.insert("dict", dict);
-    root.insert(group, wrapped);
+    if (key.isEmpty()) {
+        root.insert(group, typed);
+    } else {
+        QJsonObject dict = root.value(group).toObject().value("dict").toObject();
+        dict.insert(key, typed);
+        QJsonObject wrapped;
+        wrapped.insert("dict", dict);
+        root.insert(group, wrapped);
+    }
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     out.write(QJsonDocument(root).toJson());

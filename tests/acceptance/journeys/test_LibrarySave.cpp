@@ -63,6 +63,9 @@ TEST_P(LibrarySave, ChangedGlobalLibrariesAskBeforeClosing)
 {
     AcSession s(GetParam(), AcTestName());
     s.SeedPreference("Template", "GlobalTemplateCount", 1);
+    // A run after the first: the first run opens the shipped library and
+    // records the list of global libraries anew.
+    s.SeedPreference("FirstRun", "", QStringLiteral("false"));
     s.Start();
     const AcNode create = s.WaitNode(AcQuery::Role("push button", "Create"), 60000);
     ASSERT_TRUE(create.IsValid());
