@@ -1318,6 +1318,20 @@ void TB_LeftTreeCtrl::updatePaste(GUT_CmdUI* ui)
 
 // ---- dragging out ----
 
+void TB_LeftTreeCtrl::CloseDragUndoMark(UT_UndoRedoManager* undo, const DD_DropMode& done)
+{
+    if (!undo)
+        return;
+    if (done.IsCopy())
+        undo->CloseUndoMark(Tr("Copy"));
+    else if (done.IsMove())
+        undo->CloseUndoMark(Tr("Move"));
+    else if (done.IsLink())
+        undo->CloseUndoMark(Tr("Link"));
+    else
+        undo->CancelUndoMark();
+}
+
 void TB_LeftTreeCtrl::startDrag(Qt::DropActions)
 {
     TB_LeftTreeCtrlItem* item = Selected();
@@ -1342,16 +1356,7 @@ void TB_LeftTreeCtrl::startDrag(Qt::DropActions)
         done = DD_DropMode();
         done.SetCopy(false);
     }
-    if (undo) {
-        if (done.IsCopy())
-            undo->CloseUndoMark(Tr("Copy"));
-        else if (done.IsMove())
-            undo->CloseUndoMark(Tr("Move"));
-        else if (done.IsLink())
-            undo->CloseUndoMark(Tr("Link"));
-        else
-            undo->CancelUndoMark();
-    }
+    CloseDragUndoMark(undo, done);
     m_dragged = TB_ItemId();
 }
 

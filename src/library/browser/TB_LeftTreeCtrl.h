@@ -100,6 +100,10 @@ public:
     void triggerUpdate() override { viewport()->update(); }
 
     // Drops.
+    // Ends the undo mark a drag out opened, named by what the drop did (none
+    // cancels it); the tree and the item list share it.
+    static void CloseDragUndoMark(UT_UndoRedoManager* undo, const DD_DropMode& done);
+
     DD_DropMode DragEnter(const DD_DragMessage& message, const DD_DragObjectDescriptor& descriptor) override;
     DD_DropMode DragOver(const DD_DragMessage& message, const DD_DragObjectDescriptor& descriptor) override;
     void DragLeave() override {}

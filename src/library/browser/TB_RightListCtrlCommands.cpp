@@ -623,16 +623,7 @@ void TB_RightListCtrl::RunDrag(const DragRunner& runner)
         done = DD_DropMode();
         done.SetCopy(false);
     }
-    if (undo) {
-        if (done.IsCopy())
-            undo->CloseUndoMark(Tr("Copy"));
-        else if (done.IsMove())
-            undo->CloseUndoMark(Tr("Move"));
-        else if (done.IsLink())
-            undo->CloseUndoMark(Tr("Link"));
-        else
-            undo->CancelUndoMark();
-    }
+    TB_LeftTreeCtrl::CloseDragUndoMark(undo, done);
     m_dragItem = TB_ItemId();
     m_dragging = false;
     ResetDropState();
