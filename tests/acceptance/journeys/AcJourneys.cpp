@@ -1,10 +1,12 @@
 #include "acceptance/journeys/AcJourneys.h"
 
 #include <QDir>
-#include <QMap>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QThread>
 
 AcWindow AcStartWithNewProject(AcSession& s, const QStringList& args, const QRegularExpression& title)
 {
@@ -14,7 +16,21 @@ AcWindow AcStartWithNewProject(AcSession& s, const QStringList& args, const QReg
         return AcWindow();
     EXPECT_TRUE(create.Enabled()) << "Create is disabled";
     s.Click(create);
-    return s.WaitWindow(title, 60000);
+    const AcWindow window = s.WaitWindow(title, 60000);
+    if (window.IsValid())
+        AcWaitWorkspace(s, window);
+    return window;
+}
+
+void AcWaitWorkspace(AcSession& s, const AcWindow& window)
+{
+    // The panels are made after the title changes; on a loaded machine that
+    // takes longer than a journey's next wait allows for one node.
+    QElapsedTimer clock;
+    clock.start();
+    while (!s.Find(AcQuery::Role("", "Drawing View")).IsValid() && clock.elapsed() < 90000 && s.Running())
+        QThread::msleep(100);
+    s.WaitStill(window.rect);
 }
 
 void AcChooseTool(AcSession& s, const QString& tool)

@@ -29,6 +29,9 @@ std::string AcDifferences(const AcFolderBytes& a, const AcFolderBytes& b);
 // workspace the drawing view) once the project is created.
 AcWindow AcStartWithNewProject(AcSession& s, const QStringList& args = {},
                                const QRegularExpression& title = AcProjectTitle("Untitled"));
+// Waits until the workspace of a project just opened in window has its
+// panels (none fails: the journey's own waits say what is missing).
+void AcWaitWorkspace(AcSession& s, const AcWindow& window);
 
 // Chooses a drawing tool from the Tools menu and waits until its palette
 // button shows it chosen: the program takes a menu's command after the

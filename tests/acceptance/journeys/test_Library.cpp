@@ -87,7 +87,7 @@ TEST_P(Library, ALocalLibrarySurvivesOpenAndSave)
 #ifdef VZ_DD_PEER
     // Files from another program dropped right of the sheet's last column,
     // where new elements go.
-    const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"));
+    const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"), 60000);
     if (sheetTab.IsValid())
         s.Click(sheetTab);
     const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
@@ -149,7 +149,7 @@ TEST_P(Library, TemplateFilesFromAFileManagerOntoTheSheet)
     cut.write(bytes.left(bytes.size() / 2));
     cut.close();
 
-    const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"));
+    const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"), 60000);
     if (sheetTab.IsValid())
         s.Click(sheetTab);
     const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));

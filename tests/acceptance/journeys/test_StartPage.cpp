@@ -94,7 +94,7 @@ TEST_P(StartPage, TheOfferedNameIsValidAndCreateOpensAUsableWorkspace)
     AcWindow main = s.WaitWindow(AcProjectTitle("Untitled"), 60000);
     ASSERT_TRUE(main.IsValid());
     EXPECT_FALSE(s.Find(AcQuery::Role("push button", "Create")).IsValid()) << "the start page stayed";
-    s.WaitStill(main.rect);
+    AcWaitWorkspace(s, main);
     main = s.WaitWindow(AcProjectTitle("Untitled"));
     s.Keep("workspace");
     // The window the workspace is laid out for: on the small screen the
