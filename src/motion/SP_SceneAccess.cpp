@@ -31,10 +31,12 @@ public:
     }
 };
 
+// Never destroyed: selections held by other statics let go of the cursor
+// through the access at exit, after function statics made later are gone.
 SP_SceneAccess& defaultAccess()
 {
-    static SP_SceneAccess access;
-    return access;
+    static SP_SceneAccess* access = new SP_SceneAccess;
+    return *access;
 }
 
 SP_SceneAccess* s_access = nullptr;
@@ -60,8 +62,8 @@ AS_SPCompositionOrder* SP_SceneAccess::GetSPCompositionOrder(CDopeSheetObj* scen
 }
 SP_CellIterator* SP_SceneAccess::GetGlobalCellIterator()
 {
-    static GlobalCursor cursor;
-    return &cursor;
+    static GlobalCursor* cursor = new GlobalCursor; // outlives every selection, as the access does
+    return cursor;
 }
 
 VS_Vector SP_SceneAccess::GetVectorDrawingPivot(AS_DopeSheetLevelObj* level, int frame)

@@ -95,3 +95,17 @@ TEST(InstalledSceneSelection, FollowsTheProjectsChannelAndCurrentScene)
     AS_GlobalCellIteratorObservable.ResetCompOrder();
     AS_GlobalCellIteratorObservable.resetSelection();
 }
+
+// The program ends with the global selection still on the cell cursor: the
+// cursor and the scene access made after the selection are gone by the time
+// the selection lets go of the cursor.
+TEST(InstalledSceneSelectionDeathTest, ExitWhileTheSelectionHoldsTheCursorEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SP_GlobalSelectionMgrObservable.InitializeForDopesheet(nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
