@@ -162,7 +162,7 @@ TEST_P(LibrarySave, ChangedLibrariesSaveWithTheProjectOrOnTheirOwn)
     ASSERT_FALSE(sky.isEmpty() || grass.isEmpty() || sun.isEmpty());
 
     const QString project = s.Home() + "/Walk.vzpd";
-    s.Key("ctrl+shift+s");
+    s.Choose({"File", "Save As..."});
     ASSERT_TRUE(s.WaitWindow(QRegularExpression("^Save As$")).IsValid());
     s.Key("ctrl+a");
     s.Type(s.Home() + "/Walk");
