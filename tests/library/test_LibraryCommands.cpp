@@ -2,9 +2,10 @@
 // and redone through the project's undo manager, the library's stored bytes
 // compared at every step.
 
-#include "LibraryEnv.h"
+#include "BrowserEnv.h"
 
 #include "library/commands/TB_Commands.h"
+#include "document/project/AS_DopeSheetObservable.h"
 
 using namespace lb_test;
 
@@ -183,6 +184,63 @@ TEST_F(LibraryCommands, ANodeNoLongerRegisteredChangesNothing)
     EXPECT_FALSE(Undo().ExecuteCommand(&orphan, U("x")));
     EXPECT_EQ(Undo().GetRedoCount(), 1u);
     EXPECT_EQ(StoredBytes(*root), before);
+}
+
+// A template the project uses as a clip: its rename announces the clip's
+// scene (kind 8) so that the views showing the clip show the new name, and
+// undo gives the old name and the library's stored bytes back, on a saved
+// library as on one never saved (whose items have no name on disk yet).
+class LibraryClipRename : public BrowserFixture {
+protected:
+    UT_UndoRedoManager& Undo() { return *project->GetUndoRedoManager(); }
+};
+
+TEST_F(LibraryClipRename, RenamingATemplateUsedAsAClipAnnouncesItsScene)
+{
+    struct Recorder : AS_DopeSheetObserverInterface {
+        void OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data) override
+        {
+            if (data.m_category == AS_DopeSheetUpdateData::SceneCategory)
+                seen.emplace_back(data.m_kind, data.m_scene);
+        }
+        std::vector<std::pair<int, CDopeSheetObj*>> seen;
+    };
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved library" : "never-saved library");
+        TB_VorlZaskTemplate* walk = AddTemplate(local, saved ? "Walk.vzt" : "Jump.vzt", kRed, 2);
+        if (saved)
+            ASSERT_TRUE(Save());
+        AS_MediaObj* clip = walk->GetMediaObj(true, true);
+        ASSERT_TRUE(clip && clip->GetDopeSheet()) << "the template is not used as a clip";
+        CDopeSheetObj* clipScene = clip->GetDopeSheet();
+        const std::string oldName = walk->GetName().utf8();
+        const std::string before = StoredBytes(*local);
+
+        Recorder recorder;
+        AS_DopeSheetNotifProxy* channel = AS_DopeSheetNotifProxy::GetInstance();
+        ASSERT_TRUE(channel);
+        channel->AddObserver(&recorder);
+        RecordingList list;
+        TB_RenameNodeCommand command(walk->GetId(), U("Run"), &list, nullptr, scene->GetDopeSheetId());
+        ASSERT_TRUE(Undo().ExecuteCommand(&command, U("Rename")));
+        EXPECT_EQ(walk->GetName().utf8(), "Run.vzt");
+        EXPECT_EQ(clipScene->GetName().utf8(), AS_MediaObj::SceneName(U("Run.vzt")).utf8());
+        const std::vector<std::pair<int, CDopeSheetObj*>> renamed{{AS_DopeSheetUpdateData::SceneRenamed, clipScene}};
+        EXPECT_EQ(recorder.seen, renamed);
+        EXPECT_EQ(list.calls, (std::vector<PaneCall>{{"list.rename", local->GetId().Value(), walk->GetId().Value()}}));
+        const std::string after = StoredBytes(*local);
+        EXPECT_TRUE(after != before);
+
+        recorder.seen.clear();
+        ASSERT_TRUE(Undo().Undo());
+        EXPECT_EQ(walk->GetName().utf8(), oldName);
+        EXPECT_EQ(clipScene->GetName().utf8(), AS_MediaObj::SceneName(U(oldName)).utf8());
+        EXPECT_EQ(recorder.seen, renamed);
+        EXPECT_TRUE(StoredBytes(*local) == before) << "undone, the library stores other bytes";
+        ASSERT_TRUE(Undo().Redo());
+        EXPECT_TRUE(StoredBytes(*local) == after) << "redone, the library stores other bytes";
+        channel->RemoveObserver(&recorder);
+    }
 }
 
 } // namespace

@@ -4,10 +4,65 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 
 namespace {
 
 class LibrarySave : public ::testing::TestWithParam<AcBackend> {};
+
+// The item named in the library window's list, or an invalid node.
+AcNode ListItem(AcSession& s, const AcNode& list, const QString& name, int timeout = 30000)
+{
+    AcNode found;
+    s.WaitFor(
+        [&] {
+            for (const AcNode& node : s.FindAll(AcQuery::Role("", name), list))
+                if (node.Showing()) {
+                    found = node;
+                    return true;
+                }
+            return false;
+        },
+        timeout, qPrintable("the item " + name));
+    return found;
+}
+
+// Imports an image into the library shown by its tree item, from the item
+// list's context menu (its first item, Import Image...).
+bool ImportInto(AcSession& s, const AcNode& library, const AcNode& list, const QString& image)
+{
+    s.Click(library);
+    s.WaitStill();
+    s.Click(list.Centre() + QPoint(0, list.rect.height() / 3), 3);
+    s.WaitStill();
+    s.Key("Down");
+    s.Key("Return");
+    if (!s.WaitDialog().IsValid())
+        return false;
+    s.Key("ctrl+a");
+    s.Type(image);
+    s.Key("Return");
+    return ListItem(s, list, QFileInfo(image).fileName()).IsValid();
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The files a snapshot holds that another lacks or holds with other bytes.
+QStringList Changed(const AcFolderBytes& now, const AcFolderBytes& before)
+{
+    QStringList changed;
+    for (const auto& [path, bytes] : now) {
+        const auto it = before.find(path);
+        if (it == before.end() || it->second != bytes)
+            changed << path;
+    }
+    return changed;
+}
 
 // Saving under a new name writes the project's local library into its
 // "Templates" folder inside the same save, and the default global library
@@ -85,6 +140,95 @@ TEST_P(LibrarySave, ChangedGlobalLibrariesAskBeforeClosing)
     if (s.WaitNode(AcQuery::Role("push button", "Don't Save"), 5000).IsValid())
         s.Click(s.WaitNode(AcQuery::Role("push button", "Don't Save")));
     EXPECT_TRUE(AcFinishQuit(s)) << "the program did not quit";
+}
+
+// Changed libraries are written by the project's own save, the global ones
+// alone by Library > Save Global Libraries, and a quit with library changes
+// not yet saved asks the save question.
+TEST_P(LibrarySave, ChangedLibrariesSaveWithTheProjectOrOnTheirOwn)
+{
+    AcSession s(GetParam(), AcTestName());
+    QDir().mkpath(s.Home() + "/Documents");
+    ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
+    const QString globalFolder = s.Home() + "/Documents/Vorl Zask Studio - Global Library 5.0";
+    auto makeImage = [&](const QString& name, QColor colour) {
+        QImage image(48, 32, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = s.Home() + "/" + name;
+        return image.save(path) ? path : QString();
+    };
+    const QString sky = makeImage("Sky.png", Qt::blue), grass = makeImage("Grass.png", Qt::green),
+                  sun = makeImage("Sun.png", Qt::yellow);
+    ASSERT_FALSE(sky.isEmpty() || grass.isEmpty() || sun.isEmpty());
+
+    const QString project = s.Home() + "/Walk.vzpd";
+    s.Choose({"File", "Save As..."});
+    ASSERT_TRUE(s.WaitWindow(QRegularExpression("^Save As$")).IsValid());
+    s.Key("ctrl+a");
+    s.Type(s.Home() + "/Walk");
+    s.Key("Return");
+    ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Walk"), 60000).IsValid()) << "the save did not complete";
+    ASSERT_TRUE(s.WaitFor([&] { return QFile::exists(project + "/Walk.vzp"); }, 30000, "the main file"));
+    s.WaitNoWindow(QRegularExpression("^Saving Project$"));
+    s.WaitStill();
+    const AcFolderBytes firstSave = AcSnapshot(project);
+    const AcFolderBytes firstGlobals = AcSnapshot(globalFolder);
+    ASSERT_TRUE(firstSave.count("Templates/Local.vzc"));
+    ASSERT_TRUE(firstGlobals.count("Global.vzc"));
+
+    s.Choose({"Window", "Library"});
+    s.WaitStill();
+    const AcNode list = s.WaitNode(AcQuery::Role("", "Library Items"), 30000);
+    ASSERT_TRUE(list.IsValid()) << "no library window";
+    const AcNode local = s.WaitNode(AcQuery::Role("", "Local"), 10000);
+    const AcNode global = s.WaitNode(AcQuery::Role("", "Global"), 10000);
+    ASSERT_TRUE(local.IsValid() && global.IsValid());
+
+    // An image in the local library: nothing is written until File > Save,
+    // which writes the library inside the project's save.
+    ASSERT_TRUE(ImportInto(s, local, list, sky)) << "the image was not imported into the local library";
+    s.WaitStill();
+    EXPECT_EQ(AcDifferences(AcSnapshot(project), firstSave), "") << "the import wrote the project";
+    s.Choose({"File", "Save"});
+    ASSERT_TRUE(s.WaitFor([&] { return FileBytes(project + "/Templates/Local.vzc") != firstSave.at("Templates/Local.vzc"); },
+                          60000, "the local library saved"));
+    s.WaitNoWindow(QRegularExpression("^Saving Project$"));
+    s.WaitStill();
+    const AcFolderBytes secondSave = AcSnapshot(project);
+    QStringList written = Changed(secondSave, firstSave);
+    EXPECT_TRUE(written.contains("Templates/Local.vzc")) << written.join(", ").toStdString();
+    bool itemFile = false;
+    for (const QString& path : written)
+        itemFile |= path.startsWith("Templates/") && path != "Templates/Local.vzc" &&
+                    secondSave.at(path).size() > 0;
+    EXPECT_TRUE(itemFile) << "no item file beside the library: " << written.join(", ").toStdString();
+    for (const auto& [path, bytes] : secondSave)
+        EXPECT_FALSE(path.endsWith(".new") || path.endsWith(".deleted")) << path.toStdString();
+    EXPECT_EQ(AcDifferences(AcSnapshot(globalFolder), firstGlobals), "") << "the unchanged global library was written";
+
+    // An image in the global library: Library > Save Global Libraries writes
+    // it and leaves the project alone.
+    ASSERT_TRUE(ImportInto(s, global, list, grass)) << "the image was not imported into the global library";
+    s.WaitStill();
+    EXPECT_EQ(AcDifferences(AcSnapshot(globalFolder), firstGlobals), "") << "the import wrote the global library";
+    s.Choose({"Library", "Save Global Libraries"});
+    ASSERT_TRUE(s.WaitFor([&] { return FileBytes(globalFolder + "/Global.vzc") != firstGlobals.at("Global.vzc"); },
+                          60000, "the global library saved"));
+    s.WaitStill();
+    written = Changed(AcSnapshot(globalFolder), firstGlobals);
+    EXPECT_GE(written.size(), 2) << "no item file beside the global library: " << written.join(", ").toStdString();
+    EXPECT_EQ(AcDifferences(AcSnapshot(project), secondSave), "") << "saving the global libraries wrote the project";
+
+    // A change not yet saved: quitting asks; not saving writes nothing.
+    ASSERT_TRUE(ImportInto(s, local, list, sun)) << "the second image was not imported";
+    s.WaitStill();
+    s.Choose({"File", "Quit"});
+    const AcNode dontSave = s.WaitNode(AcQuery::Role("push button", "Don't Save"), 30000);
+    ASSERT_TRUE(dontSave.IsValid()) << "quitting asked nothing about the changed library";
+    s.Keep("question");
+    s.Click(dontSave);
+    EXPECT_TRUE(AcFinishQuit(s)) << "the program did not quit";
+    EXPECT_EQ(AcDifferences(AcSnapshot(project), secondSave), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LibrarySave, ::testing::ValuesIn(AcBackends()), AcBackendRowName());
