@@ -1,7 +1,7 @@
 // The capture widget with the steerable driver plug-in, its controls bound by
 // object name in a small window: device sessions and their lists, media
 // checks, single and live preview, a capture with its progress dialog and its
-// cancelling, and the timed auto-capture.
+// cancelling, the timed auto-capture, and a capture into a real project.
 #include "CaptureTestApplication.h"
 
 #include "FakeDriverFixture.h"
@@ -9,6 +9,14 @@
 #include "acquisition/IA_PreviewWidget.h"
 #include "acquisition/capture/IA_CaptureInterface.h"
 #include "acquisition/capture/IA_CaptureWidget.h"
+#include "acquisition/capture/IA_ImageAcquisitionControler.h"
+#include "bitmap/BM_VZTBitmap.h"
+#include "core/cache/UT_InstanceFile.h"
+#include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "import/dispatch/IM_GeneralFileImporter.h"
+#include "sheetcommands/SheetTestSupport.h"
+#include "support/TempDir.h"
+#include "vector/bitmaps/GR_BitmapDrawingObj.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "support/WaitFor.h"
 
@@ -477,4 +485,63 @@ TEST_F(WindowCaptureWidget, ADisconnectedDeviceLeavesTheListAndTheCurrentOneFall
     EXPECT_EQ(Items(form->deviceList), (QStringList{"None", "Device b"}));
     EXPECT_EQ(w->currentDevice(), nullptr);
     EXPECT_EQ(w->currentSession(), nullptr);
+}
+
+namespace {
+
+// The widget handing its frames to the real controller over a project with
+// one bitmap element.
+class WindowCaptureIntoProject : public WindowCaptureWidget, public SheetProject {
+protected:
+    void SetUp() override
+    {
+        WindowCaptureWidget::SetUp();
+        UT_TempFolder::SetOverride(UT_String((m_cache.path() + "/").c_str()));
+        bmp = AS_BitmapLevelObj::BuildLevel(UT_String("Bmp"), scene->GetNextLevelId());
+        scene->AddLevel(bmp, false);
+        project->SetCurrentDopeSheet(scene->GetDopeSheetId());
+        AS_GlobalCellIteratorObservable.Initialize(scene, scene->GetSPCompositionOrder());
+        AS_GlobalCellIteratorObservable.SetCurrentPos(0, AS_COVisIdx(AS_COVisIdx::AllGroup, 0));
+        AS_GlobalCellIteratorObservable.SetSelectionToCurrentPos();
+        m_previousImporter = DC_AbstractFileImporter::_instance;
+        DC_AbstractFileImporter::_instance = &IM_GeneralFileImporter::stackInstance;
+        real = std::make_unique<IA_ImageAcquisitionControler>();
+        w->setController(real.get());
+    }
+    void TearDown() override
+    {
+        w->setController(nullptr);
+        real.reset();
+        DC_AbstractFileImporter::_instance = m_previousImporter;
+        AS_GlobalCellIteratorObservable.ResetCompOrder();
+        AS_GlobalCellIteratorObservable.resetSelection();
+        UT_TempFolder::SetOverride(UT_String());
+        WindowCaptureWidget::TearDown();
+    }
+
+    TestTempDir m_cache;
+    AS_BitmapLevelObj* bmp = nullptr;
+    std::unique_ptr<IA_ImageAcquisitionControler> real;
+    DC_AbstractFileImporter* m_previousImporter = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowCaptureIntoProject, TheCaptureButtonPutsTheFrameIntoTheElementAsOneStep)
+{
+    ASSERT_EQ(AS_GlobalCellIteratorObservable.GetCurrentLevelPtr(), bmp);
+    Choose(Device("a", "scanner", {{"capture_ui", 0}}));
+    QTest::mouseClick(form->scan, Qt::LeftButton);
+    ASSERT_NE(w->captureProgressDialog(), nullptr);
+    Command(Session(), {{"join", 1}});
+    Deliver();
+    EXPECT_EQ(w->captureProgressDialog(), nullptr);
+    UT_UndoRedoManager& undo = *project->GetUndoRedoManager();
+    ASSERT_EQ(undo.GetUndoCount(), 1u);
+    EXPECT_EQ(undo.GetUndoLabel().utf8(), "Camera Capture Import");
+    AS_DopeSheetDrawingObj* drawing = bmp->GetDrawing(0u);
+    auto* bitmap = drawing ? dynamic_cast<GR_BitmapDrawingObj*>(drawing->GetDrawingObj()) : nullptr;
+    ASSERT_TRUE(bitmap && bitmap->GetBitmap());
+    EXPECT_EQ(bitmap->GetBitmap()->GetWidth(), 6);
+    EXPECT_EQ(bitmap->GetBitmap()->GetHeight(), 5);
 }
