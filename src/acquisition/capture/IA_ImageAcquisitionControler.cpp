@@ -37,6 +37,28 @@ bool CellIsEmpty(AS_DopeSheetLevelObj* level, int frame)
     return level->IsEmpty(frame, frame);
 }
 
+// The application's next-frame action; when it leaves the cursor where it
+// was (a drawing tool in use, a scene-bounded cursor at its last frame, no
+// such action), the cursor moves itself: the frame must not go into the
+// filled cell, where the import would push the drawings there one frame on.
+void MoveOneFrameOn()
+{
+    AS_CellIteratorObservable& cursor = Cursor();
+    const int frame = cursor.GetCurrentFrame();
+    const AS_COVisIdx column = cursor.GetCurrentPos().m_visIdx;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "OnGlobalNextFrame", Qt::DirectConnection);
+    if (cursor.GetCurrentFrame() != frame)
+        return;
+    const bool hadSelection = !cursor.IsEmptySelection();
+    cursor.SetCurrentPos(frame + 1, column);
+    if (hadSelection)
+        cursor.SetSelectionToCurrentPos();
+    AS_CellIteratorObserverData data(hadSelection ? AS_CellIteratorObserverData::SelectionChanged
+                                                  : AS_CellIteratorObserverData::FrameMoved);
+    data.m_value = -1;
+    cursor.UpdateAllObserver(nullptr, data);
+}
+
 } // namespace
 
 IA_ImageAcquisitionControler::IA_ImageAcquisitionControler(QObject* parent)
@@ -91,7 +113,7 @@ void IA_ImageAcquisitionControler::captured(const QImage& image)
     if (kind != AS_DopeSheetLevelType::kVectorDrawing && kind != AS_DopeSheetLevelType::kBitmap)
         return;
     if (!CellIsEmpty(level, Cursor().GetCurrentFrame()))
-        QMetaObject::invokeMethod(QCoreApplication::instance(), "OnGlobalNextFrame", Qt::DirectConnection);
+        MoveOneFrameOn();
 
     BM_PixelMap<BM_PixelRgba32> pixels(static_cast<unsigned>(image.width()), static_cast<unsigned>(image.height()));
     BM_Util::Convert(image, pixels);

@@ -5,6 +5,8 @@
 void CaptureTestApplication::OnGlobalNextFrame()
 {
     ++nextFrames;
+    if (refuseNextFrame)
+        return;
     AS_CellIteratorObservable& cursor = AS_GlobalCellIteratorObservable;
     const bool hadSelection = !cursor.IsEmptySelection();
     if (!cursor.NextFrameUnbounded())

@@ -12,6 +12,8 @@ public:
     CaptureTestApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
     int nextFrames = 0;
+    // The action does nothing, as while a drawing tool is in use.
+    bool refuseNextFrame = false;
 
 public slots:
     void OnGlobalNextFrame();

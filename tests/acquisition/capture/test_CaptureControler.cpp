@@ -221,20 +221,25 @@ TEST_F(CaptureProject, AFilledCellMovesOneFrameOnAnEmptyCellIsFilled)
     const struct {
         const char* what;
         int from;
+        bool actionRefused;
         int landsAt;
         int nextFrames;
-    } cases[] = {{"filled cell", 0, 1, 1}, {"empty cell", 3, 3, 0}};
+    } cases[] = {{"filled cell, the next-frame action does nothing", 0, true, 1, 1},
+                 {"filled cell", 0, false, 1, 1},
+                 {"empty cell", 3, false, 3, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Put(bmp, c.from);
         CaptureApp()->nextFrames = 0;
+        CaptureApp()->refuseNextFrame = c.actionRefused;
         UndoRoundTrip trip = Trip();
         trip.Run([&] { controller->captured(Frame(11, 2)); });
         EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Camera Capture Import");
+        CaptureApp()->refuseNextFrame = false;
         EXPECT_EQ(CaptureApp()->nextFrames, c.nextFrames);
         EXPECT_EQ(Cursor().GetCurrentFrame(), c.landsAt);
         EXPECT_EQ(Width(bmp, c.landsAt), 11);
-        EXPECT_EQ(Width(bmp, 0), c.landsAt == 0 ? 11 : 5); // never replaced
+        EXPECT_EQ(Width(bmp, 0), c.landsAt == 0 ? 11 : 5); // never replaced nor pushed on
         EXPECT_EQ(controller->CaptureLevelName(), bmp->GetDecoratedLevelName());
     }
 }
