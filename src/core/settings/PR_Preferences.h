@@ -28,6 +28,9 @@ public:
 
     static PR_Preferences* GetInstance();
 
+    // The largest scanner resolution, in dots per inch, the capture panel offers.
+    static constexpr int MAXIMUM_DEVICE_DPI = 400;
+
     bool LoadAllPreferences();
     bool StoreAllPreferences();
 

@@ -12,7 +12,12 @@
 //           on gives no image), "blank_shots" "a,b" (capture calls that give no
 //           image), "gated" 1 (asynchronous pages wait for "step" n),
 //           "send_previews" n (from a worker; "join" waits for it),
-//           "resolution", "source", "size_px" (kept), "refuse_me" (refused).
+//           "resolution", "source", "size_px" (kept), "refuse_me" (refused),
+//           "media" n (the media status it reports).
+//   device  what the sessions it opens from then on offer: "sources" "a,b"
+//           (empty: none), "resolutions" "150,300" (numbers), "scale" text,
+//           "capture_ui" 0 or 1 (a capture interface of its own);
+//           "refuse_sessions" 1 (opening fails).
 // Read-only answers report what the program asked ("asked_frequence",
 // "last_window", "shots"), what was sent ("previews_sent") and what lives ("live_devices", "live_sessions").
 #include "acquisition/IMA_Interfaces.h"
@@ -96,9 +101,21 @@ void Fill(IMA_PixelData* buffer, int shot, int page)
     buffer->unlock();
 }
 
+// What a device's new sessions offer (the defaults: two sources, a mixed
+// resolution list, their own capture interface).
+struct SessionOffer {
+    bool defaultSources = true;
+    std::vector<std::string> sources;
+    bool defaultResolutions = true;
+    std::vector<double> resolutions;
+    std::string scale = "dpi";
+    int captureUI = 1;
+};
+
 class FakeSession : public IMA_SessionInterface {
 public:
-    FakeSession(IMA_DeviceSocket* socket, std::shared_ptr<Live> live) : m_socket(socket), m_live(std::move(live))
+    FakeSession(IMA_DeviceSocket* socket, std::shared_ptr<Live> live, SessionOffer offer = {})
+        : m_socket(socket), m_live(std::move(live)), m_offer(std::move(offer))
     {
         ++m_live->sessions;
     }
@@ -125,17 +142,23 @@ public:
             else if (n == IMA_KEY_MAX_HEIGHT_PX) out->setInteger(k, 480, 0);
             else if (n == IMA_KEY_MAX_DEPTH) out->setInteger(k, 32, 0);
             else if (n == IMA_KEY_RESOLUTION) out->setDouble(k, m_resolution, 0);
-            else if (n == IMA_KEY_RESOLUTIONS) {
+            else if (n == IMA_KEY_RESOLUTIONS && m_offer.defaultResolutions) {
                 out->setDouble(k, 75, 0);
                 out->setString(k, "fine", IMA_APPEND);
                 out->setInteger(k, 300, IMA_APPEND);
-            } else if (n == IMA_KEY_RESOLUTION_SCALE) out->setString(k, "dpi", 0);
+            } else if (n == IMA_KEY_RESOLUTIONS) {
+                for (double r : m_offer.resolutions)
+                    out->setDouble(k, r, IMA_APPEND);
+            } else if (n == IMA_KEY_RESOLUTION_SCALE) out->setString(k, m_offer.scale.c_str(), 0);
             else if (n == IMA_KEY_DEFAULT_PREVIEW_RESOLUTION) out->setDouble(k, 75, 0);
             else if (n == IMA_KEY_DEFAULT_CAPTURE_RESOLUTION) out->setDouble(k, 300, 0);
             else if (n == IMA_KEY_SOURCE) out->setString(k, m_source.c_str(), 0);
-            else if (n == IMA_KEY_SOURCES) {
+            else if (n == IMA_KEY_SOURCES && m_offer.defaultSources) {
                 out->setString(k, "Flatbed", 0);
                 out->setString(k, "Document Feeder", IMA_APPEND);
+            } else if (n == IMA_KEY_SOURCES) {
+                for (const std::string& source : m_offer.sources)
+                    out->setString(k, source.c_str(), IMA_APPEND);
             } else if (n == IMA_KEY_MAX_FPS) out->setDouble(k, 30, 0);
             else if (n == IMA_KEY_SIZES_PX) {
                 out->setUIntegerPair(k, IMASizePair(320, 240), 0);
@@ -143,7 +166,7 @@ public:
             } else if (n == IMA_KEY_SIZE_PX) out->setUIntegerPair(k, m_size, 0);
             else if (n == IMA_KEY_HAS_PROPERTIES_DIALOG) out->setInteger(k, 1, 0);
             else if (n == IMA_KEY_SOURCE_IS_FEEDER) out->setInteger(k, m_pages > 1 ? 1 : 0, 0);
-            else if (n == IMA_KEY_CAPTURE_TRIGGER_UI) out->setInteger(k, 1, 0);
+            else if (n == IMA_KEY_CAPTURE_TRIGGER_UI) out->setInteger(k, m_offer.captureUI, 0);
             else if (n == "asked_frequence") out->setDouble(k, m_askedFrequence, 0);
             else if (n == "last_window") out->setUInteger(k, m_lastWindow, 0);
             else if (n == "shots") out->setInteger(k, m_shots, 0);
@@ -179,6 +202,8 @@ public:
                 joinWorker();
             } else if (n == "refuse_me") {
                 out->setInteger(k, -1, 0);
+            } else if (n == "media") {
+                m_status = eMediaStatus(in->getInteger(k, 0));
             }
         });
     }
@@ -366,6 +391,7 @@ private:
 
     IMA_DeviceSocket* m_socket;
     std::shared_ptr<Live> m_live;
+    SessionOffer m_offer;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::mutex m_threadMutex;
@@ -386,7 +412,7 @@ private:
     uintptr_t m_lastWindow = 0;
     IMA_PixelData* m_previewBuffer = nullptr;
     std::atomic<int> m_previewsSent{0};
-    eMediaStatus m_status = eMediaNotStarted;
+    std::atomic<eMediaStatus> m_status{eMediaNotStarted};
 };
 
 class FakeDevice : public IMA_DeviceInterface {
@@ -420,21 +446,45 @@ public:
         });
         return true;
     }
-    void changeProperties(IMA_Parameters const*, IMA_Parameters*) override {}
+    void changeProperties(IMA_Parameters const* in, IMA_Parameters*) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ForEachAsked(in, [&](const std::string& n) {
+            if (n == "sources") {
+                m_offer.defaultSources = false;
+                m_offer.sources = Split(Text(in, n), ',');
+            } else if (n == "resolutions") {
+                m_offer.defaultResolutions = false;
+                m_offer.resolutions.clear();
+                for (const std::string& r : Split(Text(in, n), ','))
+                    m_offer.resolutions.push_back(std::stod(r));
+            } else if (n == "scale") {
+                m_offer.scale = Text(in, n);
+            } else if (n == "capture_ui") {
+                m_offer.captureUI = int(in->getInteger(n.c_str(), 0));
+            } else if (n == "refuse_sessions") {
+                m_refuse = in->getInteger(n.c_str(), 0) != 0;
+            }
+        });
+    }
     IMA_SessionInterface* openSession(IMA_Parameters const* in, IMA_Parameters* out) override
     {
-        if (in && in->getInteger("busy", 0)) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_refuse || (in && in->getInteger("busy", 0))) {
             if (out)
                 out->setString(IMA_KEY_ERROR_INFO, "busy", 0);
             return nullptr;
         }
-        return new FakeSession(m_socket, m_live);
+        return new FakeSession(m_socket, m_live, m_offer);
     }
 
 private:
     IMA_DeviceSocket* m_socket;
     std::shared_ptr<Live> m_live;
     std::string m_id, m_name, m_type;
+    std::mutex m_mutex;
+    SessionOffer m_offer;
+    bool m_refuse = false;
 };
 
 class FakeDriver : public IMA_DeviceDriverInterface {
