@@ -3,7 +3,7 @@
 // project and its libraries; an image imported into the local library from
 // the item list's context menu, renamed in place, dragged onto the exposure
 // sheet, and a shipped template dragged there too, each undone with
-// Edit > Undo.
+// Edit > Undo; the project saved and opened again still holds the item.
 #include "acceptance/journeys/AcJourneys.h"
 
 #include "acceptance/driver/AcImage.h"
@@ -144,6 +144,40 @@ TEST_P(LibraryWindow, ImportRenameAndDragEachUndone)
     s.Click(shipped);
     s.WaitStill();
     dragOntoSheet("Ball.vzt");
+
+    // Saved, closed and opened again: the imported item is in the project's
+    // local library.
+    s.Key("ctrl+s");
+    ASSERT_TRUE(s.WaitWindow(QRegularExpression("^Save As$")).IsValid());
+    s.Key("ctrl+a");
+    s.Type(s.Home() + "/Skies");
+    s.Key("Return");
+    ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Skies"), 60000).IsValid());
+    s.WaitNoWindow(QRegularExpression("^Saving Project$"));
+    ASSERT_TRUE(AcQuit(s));
+    s.Start();
+    ASSERT_TRUE(s.MainWindow().IsValid());
+    s.Choose({"File", "Open..."});
+    ASSERT_TRUE(s.WaitWindow(QRegularExpression("^Open$")).IsValid());
+    s.Type(s.Home() + "/Skies.vzpd/Skies.vzp");
+    s.Key("Return");
+    ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Skies"), 60000).IsValid());
+    s.WaitStill();
+    // Shown unless it opened as a tab behind another panel.
+    const bool shown = s.MenuItem({"Window", "Library"}).Checked();
+    s.CloseMenus();
+    if (!shown) {
+        s.Choose({"Window", "Library"});
+        s.WaitStill();
+    }
+    const AcNode reopened = s.WaitNode(AcQuery::Role("", "Library Items"), 30000);
+    ASSERT_TRUE(reopened.IsValid()) << "no library window after opening";
+    const AcNode localAgain = s.WaitNode(AcQuery::Role("", "Local"), 10000);
+    ASSERT_TRUE(localAgain.IsValid());
+    s.Click(localAgain);
+    s.WaitStill();
+    s.Keep("reopened");
+    EXPECT_TRUE(ListItem(s, reopened, "Sky.png").IsValid()) << "the item did not survive the save";
 
     EXPECT_TRUE(s.Running());
 }
