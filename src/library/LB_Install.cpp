@@ -1,7 +1,8 @@
 // What the library installs when it loads: the maker of the command that
 // adds a node to a catalog, the announcement of every library folder the
 // manager opens to the drop path guard, and the library window as the
-// shell's template-library kind.
+// shell's template-library kind (with the mark of the former default global
+// library when the global library location changes).
 
 #include "library/commands/TB_Commands.h"
 
@@ -46,6 +47,7 @@ void InstallWindow()
         });
         return frame;
     };
+    kind.keepOutOfStoredLocations = [](const QString& previous) { TB_Frame::KeepOutOfStoredLocations(previous); };
     kind.browserExists = [] { return g_window != nullptr; };
     kind.reloadTemplates = [] {
         if (g_window)

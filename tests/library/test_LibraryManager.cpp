@@ -5,7 +5,9 @@
 
 #include "LibraryEnv.h"
 
+#include "app/shell/VZS_ComponentFactory.h"
 #include "document/storage/DB_FileOperations.h"
+#include "library/browser/TB_Frame.h"
 
 #include <QProcess>
 
@@ -348,6 +350,41 @@ TEST_F(LibraryManager, PreferredListInThePreferenceStore)
     ASSERT_EQ(messages.records.size(), 1u);
     EXPECT_EQ(messages.records[0].title.utf8(), "Error");
     EXPECT_EQ(messages.records[0].text.utf8(), "Cannot open library");
+}
+
+// When the global library location moves, the application marks the
+// default library of the former location: saves stop listing it (so the
+// next run opens the new location's default library), while a library in a
+// folder of its own stays listed.
+TEST_F(LibraryManager, TheFormerDefaultGlobalLibraryLeavesTheStoredListWhenTheLocationMoves)
+{
+    const std::string a = tmp.file("A");
+    WriteLibrary(a, "A.vzc", "A");
+    SetUpLibraries();
+    ASSERT_TRUE(Mgr().OpenGlobalRootNode(F(a + "/A.vzc"), true, false, false));
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(Jq("GlobalTemplateCount"), "1");
+    const std::string before = GlobalLocation();
+    const std::string moved = tmp.file("Moved");
+    QDir().mkpath(QString::fromStdString(moved));
+    SetGlobalLocation(moved);
+
+    // The shell's hook, as the preferences dialog's change calls it (a
+    // trailing separator names the same folder).
+    const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    ASSERT_TRUE(factory.templateLibrary && factory.templateLibrary->keepOutOfStoredLocations);
+    factory.templateLibrary->keepOutOfStoredLocations(QString::fromStdString(before + "/"));
+    EXPECT_TRUE(Root(1)->m_defaultFolder) << "the former default library";
+    EXPECT_FALSE(Root(2)->m_defaultFolder);
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(Jq("GlobalTemplateCount"), "1");
+    EXPECT_TRUE(HoldsPath(Jq("GlobalTemplatePath1"), a + "/A.vzc"));
+
+    // A location holding no open library marks nothing.
+    Root(1)->m_defaultFolder = false;
+    EXPECT_FALSE(TB_Frame::KeepOutOfStoredLocations(QString::fromStdString(tmp.file("Elsewhere"))));
+    EXPECT_FALSE(Root(1)->m_defaultFolder);
+    EXPECT_FALSE(Root(2)->m_defaultFolder);
 }
 
 // ---- opening and closing ----

@@ -3,12 +3,19 @@
 
 #include "BrowserEnv.h"
 
+#include "support/UndoRoundTrip.h"
+
+#include "core/commands/UT_UndoRedoManager.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
 #include "gui/commands/GUT_Action.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/resource/RM_GuiResource.h"
 #include "gui/shortcuts/UI_Accelerators.h"
 #include "library/browser/TB_Frame.h"
 #include "library/browser/TB_LeftTreeCtrl.h"
+#include "vector/pages/GR_PageObj.h"
+#include "views/tools/DT_DrawingToolManager.h"
 
 #include <QMenu>
 #include <QMetaMethod>
@@ -41,6 +48,55 @@ protected:
                          new GUT_Action(&owner, id));
         UI_Accelerators::SetInstance(&registry);
     }
+    // A template of one page element whose only drawing is a page.
+    TB_VorlZaskTemplate* AddPageTemplate(const char* name)
+    {
+        auto* source = new CDopeSheetObj();
+        source->Initialize(project->GetNextDopeSheetId(), U("Pages"), project->GetMainPaletteList());
+        project->AddDopeSheet(source, -1);
+        project->GetMainPaletteList()->AddNewScene(source->GetDopeSheetId());
+        AS_PageLevelObj* page = AS_PageLevelObj::BuildLevel(U("Page"), source->GetNextLevelId());
+        source->AddLevel(page, false);
+        page->CreateCells(0, true, 1);
+        const DopeSheetDrawingId drawing = page->CreateDrawing();
+        page->SetCellDrawingId(drawing, 0, 1);
+        page->GetDrawing(drawing)->SetDrawingObj(new GR_PageObj);
+        AS_SPCompositionOrder* order = source->GetSPCompositionOrder();
+        AS_COVisIdxCol columns;
+        for (int i = 0; i < order->GetVisibleSize(AS_COVisIdx::AllGroup); ++i)
+            columns.push_back(AS_COVisIdx(AS_COVisIdx::AllGroup, i));
+        DD_CellItrDragAdapter payload(*source, *order, columns, 0, 0, DD_DragMode());
+        auto* node = new TB_VorlZaskTemplate(local, U(name), payload, true);
+        local->AddChild(node);
+        return node;
+    }
+    // The cursor on the element's first cell (a page element: no page
+    // element chosen).
+    void CursorOn(AS_DopeSheetLevelObj* level)
+    {
+        AS_SPCompositionOrder* order = scene->GetSPCompositionOrder();
+        const AS_COVisIdx column = order->GetVisIdxFromLevelId(AS_COVisIdx::AllGroup, level->GetLevelId());
+        AS_GlobalCellIteratorObservable.Initialize(scene, order);
+        AS_GlobalCellIteratorObservable.SetSelection(0, column, 0, column);
+        AS_GlobalCellIteratorObservable.SetCurrentPos(0, column);
+        Moved();
+    }
+    // Tells the cursor's observers (the drawing tool manager) it moved.
+    static void Moved()
+    {
+        AS_CellIteratorObserverData data(AS_CellIteratorObserverData::SelectionChanged);
+        AS_GlobalCellIteratorObservable.UpdateAllObserver(nullptr, data);
+    }
+    void Select(TB_Frame& frame, const char* name)
+    {
+        TB_RightListCtrl* list = frame.GetList();
+        list->Update(frame.GetItems().Find(local->GetId()));
+        TB_RightListCtrlItem* item = Named(*list, name);
+        ASSERT_NE(item, nullptr) << name;
+        list->setCurrentItem(item);
+        list->setSelected(item, true);
+    }
+
     UI_Accelerators* previous = nullptr;
     QObject owner;
 };
@@ -195,6 +251,86 @@ TEST_F(WindowFrame, TheMenuAndButtonsNameTheirTargetsSlots)
     }
     EXPECT_EQ(checked, 20);
     EXPECT_EQ(frame.GetLibraryButtons().size(), 3u);
+}
+
+// Over a page element with no page element chosen, a template of drawings
+// cannot be imported; a template holding a page can, and over a drawing
+// element both can.
+TEST_F(WindowFrame, ImportTemplateOverAPageElementNeedsATemplateWithAPage)
+{
+    AddTemplate(local, "Walk.vzt", kRed, 1);
+    AddPageTemplate("Sheet.vzt");
+    ASSERT_TRUE(Save());
+    AS_VectorGraphicLevelObj* art = AddElement("Art", {kBlue});
+    AS_PageLevelObj* page = AS_PageLevelObj::BuildLevel(U("Page"), scene->GetNextLevelId());
+    scene->AddLevel(page, false);
+    UI_Accelerators registry;
+    Only(registry, {"importTemplate"});
+    TB_Frame frame(nullptr, false, UT_String(), true, false);
+    frame.ConnectToAnimationSet(project.get());
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    struct Row {
+        const char* item;
+        AS_DopeSheetLevelObj* cursor;
+        bool vectorDrawing;
+        bool enabled;
+    };
+    const Row rows[] = {{"Walk.vzt", page, true, false},
+                        {"Sheet.vzt", page, false, true},
+                        {"Walk.vzt", art, true, true},
+                        {"Sheet.vzt", art, false, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.item) + (row.cursor == page ? " over the page element" : " over the drawing"));
+        Select(frame, row.item);
+        CursorOn(row.cursor);
+        EXPECT_EQ(frame.ItsVectorDrawingObjTemplate(frame.GetList()->GetSelectedItemId()), row.vectorDrawing);
+        GUT_CmdUI ui;
+        frame.UpdateImportTemplate(&ui);
+        EXPECT_EQ(ui.IsEnabled(), row.enabled);
+    }
+    AS_GlobalCellIteratorObservable.Initialize(nullptr, nullptr);
+    frame.ConnectToAnimationSet(nullptr);
+}
+
+// The import into the current drawing is one step "Import Template", into a
+// drawing the cell held and into one the import had to make: undo gives the
+// project's stored bytes back, redo those of the import.
+TEST_F(WindowFrame, ImportingATemplateIsOneStepThatUndoAndRedoGiveBack)
+{
+    AddTemplate(local, "Walk.vzt", kRed, 1);
+    ASSERT_TRUE(Save());
+    AS_VectorGraphicLevelObj* art = AddElement("Art", {kBlue});
+    DT_DrawingToolManager tools(project.get());
+    TB_RightListCtrl::s_drawingTools = [&] { return &tools; };
+    UI_Accelerators registry;
+    Only(registry, {"importTemplate"});
+    TB_Frame frame(nullptr, false, UT_String(), true, false);
+    frame.ConnectToAnimationSet(project.get());
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    Select(frame, "Walk.vzt");
+    for (const bool emptyCell : {false, true}) {
+        SCOPED_TRACE(emptyCell ? "an empty cell" : "a drawing");
+        CursorOn(art);
+        if (emptyCell) {
+            AS_GlobalCellIteratorObservable.SetSelection(3, AS_GlobalCellIteratorObservable.GetLeftIdx(), 3,
+                                                         AS_GlobalCellIteratorObservable.GetLeftIdx());
+            AS_GlobalCellIteratorObservable.SetCurrentPos(3, AS_GlobalCellIteratorObservable.GetLeftIdx());
+            Moved();
+        }
+        UndoRoundTrip trip(*project);
+        const UndoRoundTrip::Result r = trip.Run([&] { frame.ImportTemplate(); });
+        ASSERT_TRUE(r.recorded);
+        EXPECT_FALSE(r.done == r.before) << "the import changed nothing";
+        EXPECT_EQ(project->GetUndoRedoManager()->GetUndoLabel().utf8(), "Import Template");
+        EXPECT_EQ(tools.GetDragPreview().object, frame.GetList()->GetPreparsedDroppedDrawObj())
+            << "the template's drawing went to the drawing tool manager";
+        EXPECT_NE(tools.GetDragPreview().object, nullptr);
+    }
+    TB_RightListCtrl::s_drawingTools = nullptr;
+    AS_GlobalCellIteratorObservable.Initialize(nullptr, nullptr);
+    frame.ConnectToAnimationSet(nullptr);
 }
 
 } // namespace

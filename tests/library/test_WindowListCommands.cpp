@@ -11,6 +11,7 @@
 #include "document/drawings/AS_DrawingLevelObj.h"
 #include "document/sound/SE_SoundBuffer.h"
 #include "document/storage/DB_ErrorLog.h"
+#include "edittools/selection/DT_DrawingSelection.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "library/items/TB_SwfTest.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
@@ -508,6 +509,52 @@ TEST_F(WindowListCommands, CopyingADrawingThatCannotGoIntoTheFrameSaysWhy)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->type, UT_MessageHandler::kError);
     EXPECT_EQ(Text(shown->text), "Unable to copy the drawing to the current frame. Wrong Element Type.");
+}
+
+// The first drawing of a template goes to the drawing tool manager as the
+// dropped drawing, its layers selected, with the list's drop option; the
+// lists handed in are taken over. A payload whose first level holds no
+// drawing data gives the manager none.
+TEST_F(WindowListCommands, SetPreviewStrokesHandsTheFirstDrawingToTheDrawingToolManager)
+{
+    TB_VorlZaskTemplate* walk = AddTemplate(local, "Walk.vzt", kRed, 2);
+    DT_DrawingToolManager tools(project.get());
+    TB_RightListCtrl::s_drawingTools = [&] { return &tools; };
+    DT_DrawingToolManager::DragPreview& preview = tools.GetDragPreview();
+    TB_RightListCtrl optioned(items, nullptr, window.get(), nullptr, true);
+    Connect(&optioned);
+    for (TB_RightListCtrl* l : {list, &optioned}) {
+        SCOPED_TRACE(l == list ? "without the drop option" : "with the drop option");
+        preview.shown = true;
+        std::unique_ptr<DD_DragLevelList> levels;
+        std::unique_ptr<DD_DragLevelDescriptorList> descriptors;
+        std::unique_ptr<DD_DragBmpList> bitmaps;
+        int version = 0;
+        walk->GetDragLevelList(levels, descriptors, bitmaps, version);
+        ASSERT_TRUE(levels && descriptors);
+        l->SetPreviewStrokes(levels, descriptors, version, false);
+        EXPECT_FALSE(levels) << "the level list is taken over";
+        EXPECT_FALSE(descriptors) << "the descriptor list is taken over";
+        auto* drawing = dynamic_cast<GR_VectorDrawingObj*>(l->GetPreparsedDroppedDrawObj());
+        ASSERT_NE(drawing, nullptr) << "the template's first drawing was not read";
+        EXPECT_GT(drawing->GetLayerCount(), 0);
+        EXPECT_FALSE(preview.shown) << "the drop preview is cleared";
+        EXPECT_EQ(preview.object, drawing);
+        EXPECT_EQ(preview.dropOption, l == &optioned);
+        ASSERT_TRUE(preview.drawingSelection);
+        EXPECT_EQ(preview.drawingSelection->GetLayers().size(), size_t(drawing->GetLayerCount()))
+            << "every layer is selected";
+
+        auto none = std::make_unique<DD_DragLevelList>();
+        auto noDescriptors = std::make_unique<DD_DragLevelDescriptorList>();
+        l->SetPreviewStrokes(none, noDescriptors, version, false);
+        EXPECT_EQ(l->GetPreparsedDroppedDrawObj(), nullptr);
+        EXPECT_EQ(preview.object, nullptr);
+        EXPECT_FALSE(preview.dropOption);
+        ASSERT_TRUE(preview.drawingSelection);
+        EXPECT_TRUE(preview.drawingSelection->IsEmpty());
+    }
+    TB_RightListCtrl::s_drawingTools = nullptr;
 }
 
 TEST_F(WindowListCommands, UpdateSlotsTextsAndStates)

@@ -75,7 +75,9 @@ TEST(MimeWrapper, VersionFieldBitmapFlagAndPreviewAsTheTableSays)
         int written;
         int flagAt; // -1: no bitmap flag
     };
-    const Case cases[] = {{31, false, CPersistentStore::kCurrentVersion, kModeBytes + 4},
+    // 0 is the writing store's own version (a library item's payload).
+    const Case cases[] = {{0, false, CPersistentStore::kCurrentVersion, kModeBytes + 4},
+                          {31, false, CPersistentStore::kCurrentVersion, kModeBytes + 4},
                           {30, true, CPersistentStore::kCurrentVersion, kModeBytes + 4},
                           {57, false, 57, -1},
                           {57, true, 57, -1},

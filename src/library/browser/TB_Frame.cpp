@@ -30,6 +30,8 @@
 #include "vector/pages/GR_PageObj.h"
 #include "views/tools/DT_DrawingToolManager.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QSplitter>
@@ -58,6 +60,25 @@ GUT_Action* KnownAction(const char* id)
 } // namespace
 
 int TB_Frame::FramesMade() { return g_frames - 1; }
+
+bool TB_Frame::KeepOutOfStoredLocations(const QString& previous)
+{
+    TB_TemplateMgr* manager = TB_TemplateMgr::GetInstance();
+    if (!manager || previous.isEmpty())
+        return false;
+    const QString location = QDir::cleanPath(previous);
+    for (TB_CatalogRootNode* root : manager->GetRootList()) {
+        PL_FileSpec folder;
+        if (!root || !root->IsGlobal() || !root->GetTemplateFolder(folder) || folder.GetFilePath().empty())
+            continue;
+        const QString parent = QFileInfo(QDir::cleanPath(folder.GetFilePath().ToQString())).path();
+        if (parent == location) {
+            root->m_defaultFolder = true;
+            return true;
+        }
+    }
+    return false;
+}
 
 TB_Frame::TB_Frame(QWidget* parent, bool compact, const UT_String& catalogName, bool withPreview, bool listOption)
     : QWidget(parent), m_catalogName(catalogName)

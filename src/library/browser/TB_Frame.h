@@ -46,6 +46,11 @@ public:
     const std::vector<QToolButton*>& GetLibraryButtons() const { return m_libraryButtons; }
     // Frames made in this process so far.
     static int FramesMade();
+    // After the global library location moved away from previous: the first
+    // open global library whose folder lies directly in previous (the former
+    // default library) is marked, so saves stop listing it and the next run
+    // opens the new location's default library. True when one was marked.
+    static bool KeepOutOfStoredLocations(const QString& previous);
 
 public slots:
     void setCaption(const QString& caption) override;

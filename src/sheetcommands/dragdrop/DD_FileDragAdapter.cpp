@@ -32,6 +32,9 @@
 #include "sheetcommands/dragdrop/DD_DropPathGuard.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <exception>
@@ -119,6 +122,35 @@ const TB_TemplateNode* FindNode(CAnimationSetObj* project, const UT_Id& id)
     if (!libraries)
         return nullptr;
     return dynamic_cast<const TB_TemplateNode*>(static_cast<TB_Node*>(libraries->FindTemplateNode(id)));
+}
+
+// The file an image item is imported from: the one it stores, or, when its
+// bytes are held only in memory (a library never saved, or an item brought
+// back by undo), a private copy of them in folder, which goes with it.
+PL_FileSpec ItemImageFile(const TB_TemplateNode& node, std::unique_ptr<QTemporaryDir>& folder)
+{
+    const PL_FileSpec stored = node.GetOrigFile();
+    if (stored.IsValid() && !stored.GetFilePath().empty() && QFileInfo(stored.GetFilePath().ToQString()).isFile())
+        return stored;
+    std::unique_ptr<DD_DragDataStore> data(node.GetDataStore());
+    if (!data || data->GetStoreSize() == 0 || !data->GetBuffer())
+        return PL_FileSpec();
+    const QString root = PL_FileSpec::PrivateCacheRoot().GetFilePath().ToQString();
+    folder = std::make_unique<QTemporaryDir>(root + QStringLiteral("/item-XXXXXX"));
+    if (!folder->isValid())
+        return PL_FileSpec();
+    // The element is named after the file: keep the item's name, never a path.
+    QString name = node.GetName().ToQString();
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).remove(QChar(0));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("item.") + node.GetFileExtension().ToQString();
+    QFile out(folder->filePath(name));
+    const auto size = static_cast<qint64>(data->GetStoreSize());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(reinterpret_cast<const char*>(data->GetBuffer()), size) != size)
+        return PL_FileSpec();
+    out.close();
+    return PL_FileSpec(UT_String(out.fileName()));
 }
 
 void NotifyLevelAdded(CAnimationSetObj* project, CDopeSheetObj& scene, AS_DopeSheetLevelObj* level)
@@ -308,7 +340,11 @@ UT_Command* DD_FileDragAdapter::ImportLibraryImage(const TB_TemplateNode* node, 
     ImportOptions options;
     if (!RunOptions(m_importOptions, kinds, options))
         return nullptr;
-    std::vector<PL_FileSpec> files{node->GetOrigFile()};
+    std::unique_ptr<QTemporaryDir> copyFolder;
+    const PL_FileSpec source = ItemImageFile(*node, copyFolder);
+    if (!source.IsValid() || source.GetFilePath().empty())
+        return nullptr;
+    std::vector<PL_FileSpec> files{source};
     AS_CellIterator target;
     const bool exists = TargetColumn(scene, order, column, frame, after, target);
     auto complex = std::make_unique<UT_ComplexCommand>();

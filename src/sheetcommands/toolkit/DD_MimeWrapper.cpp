@@ -97,7 +97,9 @@ QByteArray DD_MimeWrapper::Write(const DD_DragObject& object, const DD_DropMode&
         store.SetFileVersion(CPersistentStore::kCurrentVersion);
         store << mode;
         const int dataVersion = object.GetDataVersion();
-        if (dataVersion == 30 || dataVersion == 31) {
+        // 0 stands for the writing store's own version (a library item
+        // travels so); 30 and 31 are older than the header needs.
+        if (dataVersion == 0 || dataVersion == 30 || dataVersion == 31) {
             store << static_cast<int32_t>(store.GetFileVersion());
         } else {
             store.SetFileVersion(dataVersion);

@@ -11,7 +11,7 @@
 //   7 descriptor           tagged DD_DragObjectDescriptor
 //   8 data object          tagged
 //
-// Writing: a drag object of data version 30 or 31 is written with the store's
+// Writing: a drag object of data version 0, 30 or 31 is written with the store's
 // own current version in field 2; any other version is written as it is and
 // the store switches to it.
 //

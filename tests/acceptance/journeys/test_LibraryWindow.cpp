@@ -1,9 +1,12 @@
 // Journey: Window > Library shows the docked library window (its tab is
 // behind the colour palette at start: one choice brings it forward) with the
 // project and its libraries; an image imported into the local library from
-// the item list's context menu and renamed in place, each undone with
-// Edit > Undo.
+// the item list's context menu, renamed in place, dragged onto the exposure
+// sheet, and a shipped template dragged there too, each undone with
+// Edit > Undo; the project saved and opened again still holds the item.
 #include "acceptance/journeys/AcJourneys.h"
+
+#include "acceptance/driver/AcImage.h"
 
 #include <QImage>
 
@@ -36,7 +39,7 @@ bool ListHas(AcSession& s, const AcNode& list, const QString& name)
     return false;
 }
 
-TEST_P(LibraryWindow, ImportAndRenameEachUndone)
+TEST_P(LibraryWindow, ImportRenameAndDragEachUndone)
 {
     AcSession s(GetParam(), AcTestName());
     ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
@@ -99,6 +102,82 @@ TEST_P(LibraryWindow, ImportAndRenameEachUndone)
     s.Choose({"Edit", AcUndoText(s)});
     item = ListItem(s, list, "Sky.png");
     ASSERT_TRUE(item.IsValid()) << "the rename undone";
+
+    // Dragged onto the exposure sheet right of its last column, where new
+    // elements go: the image item, then a template of the shipped library,
+    // each one "Copy" step that Edit > Undo takes back.
+    const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"), 5000);
+    if (sheetTab.IsValid())
+        s.Click(sheetTab);
+    const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
+    ASSERT_TRUE(cells.IsValid());
+    const QPoint emptyColumns(cells.rect.right() - 30, cells.rect.top() + 40);
+    // The columns, without the status line under them (it names the last
+    // element the pointer passed).
+    const QRect columns(cells.rect.topLeft(), QSize(cells.rect.width(), cells.rect.height() - 50));
+    const auto dragOntoSheet = [&](const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        const QString undoBefore = AcUndoText(s);
+        s.WaitStill(cells.rect);
+        const QImage before = s.Keep("sheet-before-" + name, columns);
+        const AcNode dragged = ListItem(s, list, name);
+        ASSERT_TRUE(dragged.IsValid());
+        s.Drag({dragged.Centre(), dragged.Centre() + QPoint(12, 0), emptyColumns}, 16);
+        EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo Copy"; }, 60000, "the Copy step"))
+            << "the drop left " << AcUndoText(s).toStdString();
+        s.WaitNoWindow(QRegularExpression("^Import$"), 60000);
+        for (const AcWindow& window : s.Windows())
+            EXPECT_FALSE(window.dialog) << "the drop said something: " << window.title.toStdString();
+        s.WaitStill(cells.rect);
+        const QRect added = AcChangedBox(before, s.Keep("sheet-dropped-" + name, columns));
+        EXPECT_FALSE(added.isEmpty()) << "the dropped item did not come in";
+        s.Choose({"Edit", "Undo Copy"});
+        EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == undoBefore; }, 30000, "the drop undone"));
+        s.WaitStill(cells.rect);
+        // Undone, the new columns are gone; the sheet's cursor may stay where the drop put it.
+        const QRect left = AcChangedBox(before, s.Keep("sheet-undone-" + name, columns));
+        EXPECT_TRUE(left.isEmpty() || left.right() < added.right()) << "the undone drop still shows";
+    };
+    dragOntoSheet("Sky.png");
+    const AcNode shipped = s.WaitNode(AcQuery::Role("", "Vorl Zask Templates"), 10000);
+    ASSERT_TRUE(shipped.IsValid()) << "the shipped library is not shown";
+    s.Click(shipped);
+    s.WaitStill();
+    dragOntoSheet("Ball.vzt");
+
+    // Saved, closed and opened again: the imported item is in the project's
+    // local library.
+    s.Key("ctrl+s");
+    ASSERT_TRUE(s.WaitWindow(QRegularExpression("^Save As$")).IsValid());
+    s.Key("ctrl+a");
+    s.Type(s.Home() + "/Skies");
+    s.Key("Return");
+    ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Skies"), 60000).IsValid());
+    s.WaitNoWindow(QRegularExpression("^Saving Project$"));
+    ASSERT_TRUE(AcQuit(s));
+    s.Start();
+    ASSERT_TRUE(s.MainWindow().IsValid());
+    s.Choose({"File", "Open..."});
+    ASSERT_TRUE(s.WaitWindow(QRegularExpression("^Open$")).IsValid());
+    s.Type(s.Home() + "/Skies.vzpd/Skies.vzp");
+    s.Key("Return");
+    ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Skies"), 60000).IsValid());
+    s.WaitStill();
+    // Shown unless it opened as a tab behind another panel.
+    const bool shown = s.MenuItem({"Window", "Library"}).Checked();
+    s.CloseMenus();
+    if (!shown) {
+        s.Choose({"Window", "Library"});
+        s.WaitStill();
+    }
+    const AcNode reopened = s.WaitNode(AcQuery::Role("", "Library Items"), 30000);
+    ASSERT_TRUE(reopened.IsValid()) << "no library window after opening";
+    const AcNode localAgain = s.WaitNode(AcQuery::Role("", "Local"), 10000);
+    ASSERT_TRUE(localAgain.IsValid());
+    s.Click(localAgain);
+    s.WaitStill();
+    s.Keep("reopened");
+    EXPECT_TRUE(ListItem(s, reopened, "Sky.png").IsValid()) << "the item did not survive the save";
 
     EXPECT_TRUE(s.Running());
 }
