@@ -162,6 +162,29 @@ TEST_P(SoundImport, TheInsertedSoundShowsItsWaveformAndKeepsItsOverview)
     }
     EXPECT_GE(dots, width / 2) << "the silent half shows no baseline";
 
+    // The exposure sheet's thumbnails (Show Thumbnails, fourth from the foot
+    // of its menu beside the frame numbers): the sound's cells draw the
+    // overview, a loud frame as black bars either side of each channel's axis.
+    const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
+    ASSERT_TRUE(cells.IsValid());
+    s.WaitStill(cells.rect);
+    const QImage plain = s.Keep("sheet-plain", cells.rect);
+    const AcMenuEntry show = AcPopupItem(s, QPoint(cells.rect.left() - 12, cells.rect.top() + 30), 4, "sheet");
+    ASSERT_TRUE(show.IsValid());
+    ASSERT_TRUE(show.enabled);
+    s.Click(show.at);
+    s.WaitFor([&] { return !AcChangedBox(plain, s.Shot(cells.rect)).isEmpty(); }, 30000, "the thumbnails");
+    s.WaitStill(cells.rect);
+    const QImage thumbnails = s.Keep("sheet-thumbnails", cells.rect);
+    const QRect current = AcSheetCurrentCell(s, cells).translated(-cells.rect.topLeft());
+    ASSERT_FALSE(current.isEmpty());
+    int black = 0;
+    // Above the cell's text strip (its last 20 rows).
+    for (int y = current.top(); y < current.bottom() - 20; ++y)
+        for (int x = current.left(); x <= current.right(); ++x)
+            black += QColor(thumbnails.pixel(x, y)).lightness() < 30;
+    EXPECT_GE(black, 300) << "the first frame's cell shows no waveform";
+
     // Saved: the overview lies beside the sound, one pair per 1/1500 s.
     s.Key("ctrl+s");
     ASSERT_TRUE(s.WaitWindow(QRegularExpression("^Save As$")).IsValid());
