@@ -1,7 +1,9 @@
 // A project's sound overview file (".wff" beside the sound in the project's
 // "Sound" folder): read as a sound of the folder reads it, then used (drawn
 // frame by frame as the exposure sheet's sound thumbnails draw it, mono and
-// stereo), written in the binary form and read back to the same pairs.
+// stereo), written in the binary form and read back to the same pairs; then
+// taken by a sound buffer as the sound's overview without decoding the sound
+// (there is none) and cut into stretches of time as the views ask for them.
 //
 // Input: the overview file's bytes.
 #include "FuzzSupport.h"
@@ -9,6 +11,7 @@
 #include "core/platform/PL_FileSpecs.h"
 #include "document/sound/SE_SoundData.h"
 #include "exposuresheet/thumbnails/DS_SoundThumbnailMgr.h"
+#include "media/sound/MMX_SoundBuffer.h"
 
 #include <QColor>
 #include <QImage>
@@ -102,5 +105,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fclose(out);
     if (!back || *back != *overview)
         fault("the written overview reads back to other pairs");
+
+    // The sound's format known (its length from the overview, stereo when
+    // the first pair says so): the buffer takes the file as it is.
+    UT_SharedPtr<SE_SoundData> shared(new SE_SoundData);
+    shared->OpenFile_priv(UT_String("voice.wav"), PL_FileSpec(UT_String(folder.c_str())));
+    SE_SoundData::SoundFormat format;
+    format.m_sampleRate = 22050;
+    format.m_bitsPerSample = 16;
+    format.m_channels = !overview->empty() && (overview->front().first & 1) ? 2 : 1;
+    format.m_duration = float(overview->size()) / 1500.0f;
+    shared->SetSoundFormat(format);
+    std::unique_ptr<SE_SoundBufferIntrf> buffer(
+        MMX_SoundBufferFactory::Instance().Create(shared, SE_SoundBufferDesc()));
+    if (!buffer || !static_cast<MMX_SoundBuffer*>(buffer.get())->SampleWaveForm(nullptr))
+        fault("a saved overview is not taken");
+    if (!shared->GetWFFData() || *shared->GetWFFData() != *overview)
+        fault("the buffer's overview is not the saved one");
+    const double length = double(format.m_duration);
+    const double cuts[][2] = {{0, length}, {length / 3, length / 2}, {length / 2, length / 3},
+                              {-1, length + 1}, {length, 2 * length + 1}, {0, 0}};
+    for (const auto& cut : cuts) {
+        SE_WaveForm pairs;
+        double duration = 0;
+        bool stereo = false;
+        const bool ok = buffer->GetWaveFormAmplitude(pairs, cut[0], cut[1], duration, stereo);
+        if (ok != (format.m_duration > 0.0f))
+            fault("a stretch of a known overview refused, or of an empty one given");
+        if (pairs.size() > overview->size())
+            fault("a stretch longer than the overview");
+        if (ok && stereo != (format.m_channels == 2))
+            fault("a stretch with the other channel count");
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "media/MMX_MediaGateway.h"
 
 #include "media/MMX_Util.h"
+#include "media/sound/MMX_SoundTrackMix.h"
 
 #include <climits>
 
@@ -39,4 +40,16 @@ bool MMX_MediaGateway::MFCObtainDefaultExtensionAndFilterForImport(std::map<std:
 bool MMX_MediaGateway::GetMovieDefaultExtensionAndFilterForImport(std::map<std::string, std::set<std::string>>& table)
 {
     return MMX_Util::GetMovieDefaultExtensionAndFilterForImport(table);
+}
+
+MMX_FrameTrackDataIterator* MMX_MediaGateway::CreateFrameTrackDataIterator(unsigned long sampleRate, int bits,
+                                                                           int channels, int frameRate)
+{
+    return new MMX_FrameTrackMix(sampleRate, bits, channels, frameRate);
+}
+
+MMX_SoundTrackDataIterator* MMX_MediaGateway::CreateSoundTrackDataIterator(bool continuous, unsigned long sampleRate,
+                                                                           int bits, int channels, int frameRate)
+{
+    return new MMX_SoundTrackMix(continuous, sampleRate, bits, channels, frameRate);
 }

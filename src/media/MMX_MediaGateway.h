@@ -22,5 +22,12 @@ public:
     bool MFCObtainDefaultExtensionAndFilterForImport(std::map<std::string, std::set<std::string>>& table) override;
     bool GetMovieDefaultExtensionAndFilterForImport(std::map<std::string, std::set<std::string>>& table) override;
 
+    // ---- a scene's sound track ----
+    // The scene mix and the frame-triggered mix (MMX_SoundTrackMix.h).
+    MMX_FrameTrackDataIterator* CreateFrameTrackDataIterator(unsigned long sampleRate, int bits, int channels,
+                                                             int frameRate) override;
+    MMX_SoundTrackDataIterator* CreateSoundTrackDataIterator(bool continuous, unsigned long sampleRate, int bits,
+                                                             int channels, int frameRate) override;
+
     static MMX_MediaGateway& Instance();
 };

@@ -1,6 +1,9 @@
 #include "media/sound/MMX_SoundBuffer.h"
 
+#include "core/base/UT_Progress.h"
+#include "core/settings/UT_MessageHandler.h"
 #include "document/sound/QT_Exception.h"
+#include "media/sound/MMX_SoundBufferDataIterator.h"
 #include "media/sound/MMX_SoundDataIterator.h"
 
 #include <memory>
@@ -13,6 +16,23 @@ MMX_SoundBuffer::MMX_SoundBuffer(const UT_SharedPtr<SE_SoundData>& data) : SE_So
 
 MMX_SoundBuffer::~MMX_SoundBuffer() { SE_SoundBufferFactoryAbstract::Unregister(this); }
 
+namespace {
+
+// The sound's format as its decoding iterator reads it, before Begin.
+void storeFormat(SE_SoundData& data, const MMX_SoundDataIterator& decoder)
+{
+    SE_SoundData::SoundFormat format;
+    format.m_sampleRate = uint32_t(decoder.GetSourceRate());
+    format.m_bitsPerSample = uint16_t(decoder.GetSourceBits());
+    format.m_channels = uint16_t(decoder.GetSourceChannels());
+    format.m_sourceFrames = uint32_t(decoder.GetSourceFrameCount());
+    // Before Begin the output format is the source's.
+    format.m_duration = decoder.GetPlayTime();
+    data.SetSoundFormat(format);
+}
+
+} // namespace
+
 void MMX_SoundBuffer::ComputeFormat()
 {
     if (!m_data)
@@ -24,19 +44,53 @@ void MMX_SoundBuffer::ComputeFormat()
     auto* decoder = dynamic_cast<MMX_SoundDataIterator*>(it.get());
     if (!decoder)
         throw QT_Exception(QT_Exception::kNilPointer);
-    format.m_sampleRate = uint32_t(decoder->GetSourceRate());
-    format.m_bitsPerSample = uint16_t(decoder->GetSourceBits());
-    format.m_channels = uint16_t(decoder->GetSourceChannels());
-    format.m_sourceFrames = uint32_t(decoder->GetSourceFrameCount());
-    // Before Begin the output format is the source's.
-    format.m_duration = decoder->GetPlayTime();
-    m_data->SetSoundFormat(format);
+    storeFormat(*m_data, *decoder);
 }
 
-void MMX_SoundBuffer::ComputeWaveForm(UT_Progress*)
+bool MMX_SoundBuffer::SampleWaveForm(UT_Progress* progress)
 {
-    if (m_data)
-        m_data->LoadWFFData();
+    if (!m_data)
+        return false;
+    const bool loaded = m_data->LoadWFFData() != nullptr;
+    if (loaded && m_data->IsFormatKnown())
+        return true;
+    std::unique_ptr<SE_SoundDataIteratorInterface> it;
+    try {
+        it.reset(MMX_SoundDataIterator::CreateSoundIterator(m_data));
+    } catch (const std::exception&) {
+        it.reset();
+    }
+    auto* decoder = dynamic_cast<MMX_SoundDataIterator*>(it.get());
+    if (!decoder)
+        return false;
+    if (!m_data->IsFormatKnown())
+        storeFormat(*m_data, *decoder);
+    if (loaded)
+        return true;
+
+    auto overview = std::make_unique<SE_WaveForm>();
+    decoder->Begin(1500, 16, 2);
+    std::vector<int16_t> block(size_t(MMX_SoundBufferFactory::kWaveFormBlock) * 2);
+    if (progress) {
+        progress->SetMsg(UT_LoadString(UT_String("Waveform sampling"), nullptr));
+        progress->SetRange(0, unsigned(decoder->GetSampleCount() >> 15), 1);
+        progress->SetPos(0);
+    }
+    for (;;) {
+        unsigned long frames = MMX_SoundBufferFactory::kWaveFormBlock;
+        if (!decoder->FillNextBuffer(block.data(), frames))
+            break;
+        overview->reserve(overview->size() + frames);
+        for (unsigned long f = 0; f < frames; ++f)
+            overview->emplace_back(static_cast<char>(block[2 * f] >> 8), static_cast<char>(block[2 * f + 1] >> 8));
+        if (progress) {
+            progress->NextStep();
+            if (progress->Cancelled())
+                return false;
+        }
+    }
+    m_data->SetWFFData(overview.release());
+    return true;
 }
 
 bool MMX_SoundBuffer::IsDisplayable() const { return m_data && m_data->GetWFFData() && m_data->IsFormatKnown(); }
@@ -62,7 +116,8 @@ bool MMX_SoundBuffer::GetWaveFormAmplitude(SE_WaveForm& pairs, double from, doub
     return true;
 }
 
-long MMX_SoundBuffer::GetSize() const { return long(sizeof(MMX_SoundBuffer)); }
+// The fixed estimate the undo history counts for a buffer.
+long MMX_SoundBuffer::GetSize() const { return 60; }
 
 SE_SoundBufferIntrf* MMX_SoundBufferFactory::Create(UT_SharedPtr<SE_SoundData> data, const SE_SoundBufferDesc& desc)
 {
@@ -105,7 +160,7 @@ SE_SoundDataIteratorInterface* MMX_SoundBufferFactory::GetIterator(SE_SoundBuffe
     if (!buffer)
         return nullptr;
     try {
-        return MMX_SoundDataIterator::CreateSoundIterator(buffer->GetSoundData());
+        return new MMX_SoundBufferDataIterator(buffer, -1);
     } catch (const std::exception&) {
         return nullptr;
     }

@@ -6,9 +6,15 @@
 // of WAV on 4 cells, 0.24 s of MP3 on 3 (with its encoder delay and
 // padding it would reach a fourth); the first names the sound, the others
 // are numbered, the cells after stay empty.
+//
+// A sound loud in its first half and silent in its second shows that
+// waveform in the timeline once inserted: tall columns over the loud half,
+// the baseline alone over the silent half; saved, the project holds its
+// overview beside it, the upper bytes of sox's 1500 Hz rendering.
 #include "acceptance/journeys/AcJourneys.h"
 #include "acceptance/driver/AcImage.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -44,7 +50,177 @@ int TextRuns(const QImage& sheet, const QRect& box)
     return runs;
 }
 
+// Columns of the shot holding a dark vertical run of at least `tall`
+// pixels (the timeline draws waveform columns black from a baseline up).
+std::vector<bool> TallDarkColumns(const QImage& shot, int tall)
+{
+    std::vector<bool> columns(size_t(shot.width()), false);
+    for (int x = 0; x < shot.width(); ++x) {
+        int run = 0;
+        for (int y = 0; y < shot.height() && !columns[size_t(x)]; ++y) {
+            run = QColor(shot.pixel(x, y)).lightness() < 40 ? run + 1 : 0;
+            columns[size_t(x)] = run >= tall;
+        }
+    }
+    return columns;
+}
+
+// The longest run of set columns: (first, length).
+std::pair<int, int> LongestRun(const std::vector<bool>& columns)
+{
+    std::pair<int, int> best{-1, 0};
+    for (int x = 0, start = -1; x <= int(columns.size()); ++x) {
+        const bool set = x < int(columns.size()) && columns[size_t(x)];
+        if (set && start < 0)
+            start = x;
+        if (!set && start >= 0) {
+            if (x - start > best.second)
+                best = {start, x - start};
+            start = -1;
+        }
+    }
+    return best;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
+
+TEST_P(SoundImport, TheInsertedSoundShowsItsWaveformAndKeepsItsOverview)
+{
+    AcSession s(GetParam(), AcTestName());
+    const QString wav = s.Home() + "/Wave.wav";
+    // 1 s of stereo: loud low tones (faded out, so that no step rings in
+    // the resamplers), then as long silent.
+    ASSERT_TRUE(Make("sox", {"-n", "-r", "22050", "-c", "2", "-b", "16", wav, "synth", "0.5", "sine", "110", "sine",
+                             "70", "gain", "-1", "fade", "t", "0", "0.5", "0.04", "pad", "0", "0.5"}));
+    ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
+    // The timeline panel: the largest node named by its title.
+    AcNode timeline;
+    s.WaitFor(
+        [&] {
+            for (const AcNode& node : s.FindAll(AcQuery::Match("", "^Timeline \\[")))
+                if (node.role != "page tab" && node.rect.width() * node.rect.height() >
+                                                   timeline.rect.width() * timeline.rect.height())
+                    timeline = node;
+            return timeline.IsValid();
+        },
+        20000, "the timeline");
+    ASSERT_TRUE(timeline.IsValid());
+    s.WaitStill(timeline.rect);
+    const QImage before = s.Keep("timeline-before", timeline.rect);
+
+    s.Choose({"File", "Import Files..."});
+    ASSERT_TRUE(s.WaitDialog().IsValid());
+    s.Key("ctrl+a");
+    s.Type(wav);
+    s.Key("Return");
+    s.WaitFor([&] { return AcUndoText(s) == "Undo Insert Files"; }, 60000, "the Insert Files step");
+    s.WaitStill(timeline.rect);
+    const QRect changed = AcChangedBox(before, s.Keep("timeline-sound", timeline.rect));
+    ASSERT_FALSE(changed.isEmpty()) << "the timeline shows no new element";
+    // The waveform command, third from the foot of the tracks' menu (no
+    // element selected): hidden, then shown again, which computes them.
+    const QPoint empty(timeline.rect.left() + timeline.rect.width() * 7 / 10,
+                       timeline.rect.top() + timeline.rect.height() * 7 / 10);
+    s.Click(empty);
+    s.WaitStill(timeline.rect);
+    const QImage deselected = s.Keep("timeline-deselected", timeline.rect);
+    EXPECT_LT(LongestRun(TallDarkColumns(deselected, 6)).second, 20) << "a waveform before the command";
+    for (const char* step : {"hide", "show"}) {
+        s.Click(empty, 3);
+        s.WaitStill(timeline.rect.adjusted(0, 0, 300, 300));
+        s.Keep(QString("menu-") + step, timeline.rect.adjusted(0, 0, 300, 300));
+        for (int i = 0; i < 3; ++i)
+            s.Key("Up");
+        s.Key("Return");
+        s.WaitStill(timeline.rect);
+    }
+    // Sampling the sound takes a moment: the waveform shows once it is done.
+    s.WaitFor([&] { return LongestRun(TallDarkColumns(s.Shot(timeline.rect), 6)).second >= 20; }, 30000,
+              "the waveform");
+    s.WaitStill(timeline.rect);
+    const QImage after = s.Keep("timeline-waveform", timeline.rect);
+    EXPECT_FALSE(AcChangedBox(deselected, after).isEmpty()) << "the waveform command changed nothing";
+    // The loud half: one run of tall columns; right after it, as wide
+    // again, the silent half leaves only the baseline.
+    const std::vector<bool> tall = TallDarkColumns(after, 6);
+    const auto [first, width] = LongestRun(tall);
+    ASSERT_GE(width, 20) << "no waveform over the loud half";
+    int dots = 0;
+    for (int x = first + width + 2; x < std::min(after.width(), first + 2 * width - 2); ++x) {
+        EXPECT_FALSE(tall[size_t(x)]) << "a tall column over the silent half at " << x;
+        for (int y = 0; y < after.height(); ++y)
+            if (QColor(after.pixel(x, y)).lightness() < 40 && y > changed.top() && y <= changed.bottom()) {
+                ++dots;
+                break;
+            }
+    }
+    EXPECT_GE(dots, width / 2) << "the silent half shows no baseline";
+
+    // The exposure sheet's thumbnails (Show Thumbnails, fourth from the foot
+    // of its menu beside the frame numbers): the sound's cells draw the
+    // overview, a loud frame as black bars either side of each channel's axis.
+    const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
+    ASSERT_TRUE(cells.IsValid());
+    s.WaitStill(cells.rect);
+    const QImage plain = s.Keep("sheet-plain", cells.rect);
+    const AcMenuEntry show = AcPopupItem(s, QPoint(cells.rect.left() - 12, cells.rect.top() + 30), 4, "sheet");
+    ASSERT_TRUE(show.IsValid());
+    ASSERT_TRUE(show.enabled);
+    s.Click(show.at);
+    s.WaitFor([&] { return !AcChangedBox(plain, s.Shot(cells.rect)).isEmpty(); }, 30000, "the thumbnails");
+    s.WaitStill(cells.rect);
+    const QImage thumbnails = s.Keep("sheet-thumbnails", cells.rect);
+    const QRect current = AcSheetCurrentCell(s, cells).translated(-cells.rect.topLeft());
+    ASSERT_FALSE(current.isEmpty());
+    int black = 0;
+    // Above the cell's text strip (its last 20 rows).
+    for (int y = current.top(); y < current.bottom() - 20; ++y)
+        for (int x = current.left(); x <= current.right(); ++x)
+            black += QColor(thumbnails.pixel(x, y)).lightness() < 30;
+    EXPECT_GE(black, 300) << "the first frame's cell shows no waveform";
+
+    // Saved: the overview lies beside the sound, one pair per 1/1500 s.
+    s.Key("ctrl+s");
+    ASSERT_TRUE(s.WaitWindow(QRegularExpression("^Save As$")).IsValid());
+    s.Key("ctrl+a");
+    s.Type(s.Home() + "/Waves");
+    s.Key("Return");
+    QString wff;
+    s.WaitFor(
+        [&] {
+            QDirIterator it(s.Home() + "/Waves.vzpd", {"*.wff"}, QDir::Files, QDirIterator::Subdirectories);
+            wff = it.hasNext() ? it.next() : QString();
+            return !wff.isEmpty();
+        },
+        30000, "the saved overview");
+    ASSERT_FALSE(wff.isEmpty());
+    QProcess sox;
+    sox.start("sox", {"-V1", wav, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-r", "1500", "-c", "2", "-"});
+    ASSERT_TRUE(sox.waitForFinished(60000));
+    const QByteArray ref = sox.readAllStandardOutput();
+    QByteArray ours;
+    s.WaitFor([&] { return (ours = ReadAll(wff)).size() == 4 + ref.size() / 2; }, 30000, "the whole overview file");
+    ASSERT_EQ(ours.left(4), QByteArray("BINW"));
+    ASSERT_EQ(ours.size(), 4 + ref.size() / 2);
+    int most = 0, where = -1;
+    // The first and last pairs are each resampler's own filter edge.
+    for (int i = 4; i + 4 < ref.size() / 2; ++i) {
+        const int16_t sample = int16_t(uint8_t(ref[2 * i]) | (uint8_t(ref[2 * i + 1]) << 8));
+        const int d = std::abs(int(static_cast<signed char>(ours[4 + i])) - (sample >> 8));
+        if (d > most) {
+            most = d;
+            where = i;
+        }
+    }
+    EXPECT_LE(most, 1) << "at byte " << where << " of " << ref.size() / 2;
+    EXPECT_TRUE(s.Running());
+}
 
 TEST_P(SoundImport, WavAndMp3ShowTheirLengthInFrames)
 {

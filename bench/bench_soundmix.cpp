@@ -1,0 +1,159 @@
+// The waveform overview and the scene mix.
+//
+// Overview: a 1-hour sound (a 22050 Hz 16-bit mono WAV, held in memory)
+// sampled into its 1500 Hz overview by a buffer, beside `sox in -r 1500 -c 2
+// -b 16 -t raw` of the same file to /dev/null (its start-up included).
+//
+// Scene mix: 32 clips of a 60 s stereo sound at 24 fps, each with an 8-point
+// envelope and 2 to 5 loops of a 3 to 10 s stretch, keyed every 30 frames,
+// mixed to 22050/16/2 for 2 minutes of scene: frames produced per second.
+// Beside it sox -m of the same 32 clips, rendered and padded beforehand to
+// WAV files (so sox only reads and mixes; our mix also decodes, loops and
+// shapes each clip). Counters: our time, the peer's, ours over theirs.
+#include "BenchTiming.h"
+
+#include "document/sound/AS_SoundLevel.h"
+#include "media/sound/MMX_SoundBuffer.h"
+#include "media/sound/MMX_SoundTrackMix.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string folder()
+{
+    static const std::string dir = [] {
+        const std::string d = "/tmp/vz-bench-soundmix-" + std::to_string(::getpid());
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+struct Cleanup {
+    ~Cleanup()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder(), ec);
+    }
+} g_cleanup;
+
+void run(const std::string& command)
+{
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+}
+
+UT_SharedPtr<SE_SoundData> sound(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    UT_SharedPtr<SE_SoundData> s(new SE_SoundData());
+    s->ImportFile_priv(bytes.constData(), (unsigned long)bytes.size(),
+                       UT_String(std::filesystem::path(path).filename().string().c_str()));
+    return s;
+}
+
+void BM_OverviewOfOneHour(benchmark::State& state)
+{
+    const std::string file = folder() + "/hour.wav";
+    if (!std::filesystem::exists(file))
+        run("sox -n -r 22050 -c 1 -b 16 " + file + " synth 3600 sine 200-2000 gain -6");
+    const UT_SharedPtr<SE_SoundData> s = sound(file);
+    std::unique_ptr<SE_SoundBufferIntrf> buffer(MMX_SoundBufferFactory::Instance().Create(s, 24));
+    auto* ours = static_cast<MMX_SoundBuffer*>(buffer.get());
+    auto sample = [&] {
+        s->SetWFFData(nullptr);
+        ours->SampleWaveForm(nullptr);
+    };
+    for (auto _ : state)
+        sample();
+    const double oursMs = Millis(sample, 1);
+    const double soxMs = Millis([&] { run("sox " + file + " -r 1500 -c 2 -b 16 -t raw /dev/null"); }, 1);
+    state.counters["pairs"] = double(s->GetWFFData() ? s->GetWFFData()->size() : 0);
+    state.counters["ours_ms"] = oursMs;
+    state.counters["sox_ms"] = soxMs;
+    state.counters["ours/sox"] = oursMs / soxMs;
+}
+BENCHMARK(BM_OverviewOfOneHour)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SceneMix32Clips(benchmark::State& state)
+{
+    const std::string file = folder() + "/minute.wav";
+    if (!std::filesystem::exists(file))
+        run("sox -n -r 22050 -c 2 -b 16 " + file + " synth 60 sine 300-900 sawtooth 140 gain -12");
+    const UT_SharedPtr<SE_SoundData> s = sound(file);
+    constexpr int kFps = 24;
+    constexpr unsigned long kRate = 22050;
+    constexpr long kSceneFrames = 120 * kFps;
+    std::vector<std::unique_ptr<SE_SoundBufferIntrf>> buffers;
+    std::vector<std::string> padded;
+    AS_SoundCol column;
+    for (int i = 0; i < 32; ++i) {
+        SE_SoundBufferDesc desc;
+        const float length = 3.0f + float(i % 8);
+        desc.m_inTime = float(i % 40);
+        desc.m_outTime = desc.m_inTime + length;
+        desc.m_loopCount = uint32_t(2 + i % 4);
+        desc.m_startFrame = uint32_t(i * 30);
+        desc.m_stopFrame = uint32_t(kSceneFrames);
+        for (int p = 0; p < 8; ++p)
+            desc.m_envelope.AddPoint({float(p) * length * float(desc.m_loopCount) / 7.0f,
+                                      float(0.5 + 0.5 * std::sin(p + i)), float(0.5 + 0.5 * std::cos(p + i))});
+        buffers.emplace_back(MMX_SoundBufferFactory::Instance().Create(s, desc));
+        column.emplace_back(buffers.back().get());
+        // The same clip for sox: the stretch repeated, padded to its key.
+        const std::string clip = folder() + "/clip" + std::to_string(i) + ".wav";
+        const unsigned long s0 = (unsigned long)(float(kRate) * desc.m_inTime);
+        const unsigned long L = (unsigned long)(float(kRate) * desc.m_outTime) - s0;
+        const unsigned long pad = (unsigned long)std::ceil(float(desc.m_startFrame) * float(kRate) / float(kFps));
+        run("sox -D " + file + " " + clip + " trim " + std::to_string(s0) + "s " + std::to_string(L) + "s repeat " +
+            std::to_string(desc.m_loopCount - 1) + " pad " + std::to_string(pad) + "s");
+        padded.push_back(clip);
+    }
+    unsigned long produced = 0;
+    auto mixAll = [&] {
+        MMX_SoundTrackMix mix(true, kRate, 16, 2, kFps);
+        mix.AddBuffers(column);
+        mix.Begin(kRate, 16, 2);
+        std::vector<int16_t> buffer(8192 * 2);
+        produced = 0;
+        for (;;) {
+            unsigned long n = 8192;
+            if (!mix.FillNextBuffer(buffer.data(), n) && n == 0)
+                break;
+            produced += n;
+        }
+    };
+    for (auto _ : state)
+        mixAll();
+    const double oursMs = Millis(mixAll, 1);
+    std::string command = "sox -D -m";
+    for (const std::string& clip : padded)
+        command += " -v 1 " + clip;
+    command += " -t raw -e signed-integer -b 16 /dev/null";
+    const double soxMs = Millis([&] { run(command); }, 1);
+    state.counters["frames"] = double(produced);
+    state.counters["ours_frames_per_s"] = double(produced) / (oursMs / 1000.0);
+    state.counters["x_real_time"] = double(produced) / double(kRate) / (oursMs / 1000.0);
+    state.counters["ours_ms"] = oursMs;
+    state.counters["sox_ms"] = soxMs;
+    state.counters["ours/sox"] = oursMs / soxMs;
+}
+BENCHMARK(BM_SceneMix32Clips)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+BENCHMARK_MAIN();
