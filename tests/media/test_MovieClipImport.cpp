@@ -26,6 +26,7 @@
 #include "document/sound/AS_SoundLevel.h"
 #include "media/MMX_MovieClipImportCommand.h"
 #include "media/sound/MMX_QTSoundDataIterator.h"
+#include "import/dispatch/IM_GeneralFileImporter.h"
 #include "sheetcommands/DC_AbstractFileImporter.h"
 #include "support/TempDir.h"
 #include "vector/bitmaps/GR_BitmapDrawingObj.h"
@@ -445,8 +446,9 @@ TEST_F(MovieImport, CancelAtAnyStepLeavesTheStoredBytesAsBefore)
 // never a crash; a cursor off any bitmap element imports nothing.
 TEST_F(MovieImport, DamagedMoviesAreFilesTheImporterCannotImport)
 {
-    DC_AbstractFileImporter* importer = DC_AbstractFileImporter::_instance;
-    ASSERT_NE(importer, nullptr);
+    // The general file importer of the import library (other tests may have
+    // put another in its place).
+    DC_AbstractFileImporter* importer = &IM_GeneralFileImporter::stackInstance;
     ASSERT_NE(UT_MovieClipImportCommandMaker::_instance, nullptr) << "installed when the media library loads";
     const struct {
         const char* movie;
