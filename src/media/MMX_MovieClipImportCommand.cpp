@@ -91,6 +91,7 @@ bool MMX_MovieClipImportCommand::cancelled()
 UT_Command* MMX_MovieClipImportCommand::Execute()
 {
     m_created.clear();
+    m_cellsRecord.reset();
     m_startFrame = m_endFrame = 0;
     m_inserted = false;
     m_hasSound = false;
@@ -111,9 +112,15 @@ UT_Command* MMX_MovieClipImportCommand::Execute()
                     return nullptr;
                 if (frames > 0 && !place(pictures, frames))
                     return nullptr;
+                // The cells' record is made while the column is where the
+                // cells went: a sound element made after it may move it.
+                if (!m_newLevel && m_inserted && m_project)
+                    m_cellsRecord.reset(cellsRecord());
             }
         }
-        if (m_hasSound && m_importSound)
+        // Into the element at the cursor the sound comes only with the
+        // pictures: nothing may change that the undo record does not cover.
+        if (m_hasSound && m_importSound && (m_newLevel || m_inserted))
             importSound();
     } catch (const std::exception&) {
         // What was made so far stays and is recorded below.
@@ -262,9 +269,32 @@ UT_Command* MMX_MovieClipImportCommand::undoRecord()
         else
             proxy->NotifyTiming(nullptr, AS_DopeSheetUpdateData::TimingChanged, AS_CellIterator(m_iterator));
     }
+    if (!m_newLevel) {
+        UT_Command* cells = m_cellsRecord ? m_cellsRecord.release() : cellsRecord();
+        if (m_created.empty())
+            return cells;
+        // Cells inserted and a sound element made: the record takes back
+        // both, the element first (the cells' column is as it was then).
+        auto* both = new UT_ComplexCommand;
+        both->AddCommand(cells);
+        const std::vector<CM_ColorId_t> none;
+        both->AddCommand(new FL_UndoImport(m_project, m_scene->GetDopeSheetId(), m_created, true, m_iterator,
+                                           *m_scene->GetPalList(), none, none));
+        return both;
+    }
     const AS_COVisIdx column = m_iterator.GetCurrentPos().m_visIdx;
     m_iterator.SetSelection(m_startFrame, column, m_endFrame, column);
     const std::vector<CM_ColorId_t> none;
-    return new FL_UndoImport(m_project, m_scene->GetDopeSheetId(), m_created, m_newLevel, m_iterator,
+    return new FL_UndoImport(m_project, m_scene->GetDopeSheetId(), m_created, true, m_iterator,
+                             *m_scene->GetPalList(), none, none);
+}
+
+UT_Command* MMX_MovieClipImportCommand::cellsRecord()
+{
+    const AS_COVisIdx column = m_iterator.GetCurrentPos().m_visIdx;
+    m_iterator.SetSelection(m_startFrame, column, m_endFrame, column);
+    AS_CellIterator selected(m_iterator);
+    const std::vector<CM_ColorId_t> none;
+    return new FL_UndoImport(m_project, m_scene->GetDopeSheetId(), std::vector<DopeSheetLevelId>(), false, selected,
                              *m_scene->GetPalList(), none, none);
 }

@@ -58,6 +58,8 @@ private:
     bool place(Captured& pictures, int frames);
     void importSound();
     UT_Command* undoRecord();
+    // The record taking back the inserted cells and their drawings.
+    UT_Command* cellsRecord();
     bool cancelled();
 
     UT_String m_name;
@@ -78,4 +80,5 @@ private:
     int m_endFrame = 0;
     bool m_inserted = false;
     bool m_hasSound = false;
+    std::unique_ptr<UT_Command> m_cellsRecord;
 };

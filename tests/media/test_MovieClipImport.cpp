@@ -404,7 +404,7 @@ TEST_F(MovieImport, SoundTrackSamplesMatchFfmpegAndABadTrackLeavesThePictures)
 
 // Into Bmp at frame 3: the 48 cells are inserted there and Bmp's later
 // cells move down by 48; the import is one undo step that gives back the
-// stored bytes.
+// stored bytes. No sound comes this way unless asked for.
 TEST_F(MovieImport, CurrentElementModeInsertsAtTheCursorAndUndoRemovesExactlyThoseCells)
 {
     const DopeSheetDrawingId third = bmp->GetCellDrawingId(4);
@@ -416,7 +416,7 @@ TEST_F(MovieImport, CurrentElementModeInsertsAtTheCursorAndUndoRemovesExactlyTho
         ASSERT_TRUE(undo);
         manager->AddUndo(undo.release(), UT_String("Insert Files"));
         EXPECT_EQ(Levels<AS_BitmapLevelObj>().size(), bitmaps) << "no new element";
-        EXPECT_TRUE(Levels<AS_SoundLevel>().empty()) << "no sound in this mode";
+        EXPECT_TRUE(Levels<AS_SoundLevel>().empty()) << "a movie without sound";
         ASSERT_EQ(bmp->GetCells().size(), 6u + 48u);
         EXPECT_EQ(bmp->GetCellDrawingId(3 + 48), bmp->GetCellDrawingId(2)) << "frame 3 moved down";
         EXPECT_EQ(bmp->GetCellDrawingId(4 + 48), third);
@@ -424,6 +424,16 @@ TEST_F(MovieImport, CurrentElementModeInsertsAtTheCursorAndUndoRemovesExactlyTho
             EXPECT_NE(BitmapAt(*bmp, frame), nullptr) << frame;
     });
     EXPECT_TRUE(r.recorded);
+
+    // With its sound too: the sound element is one more thing the same
+    // step takes back.
+    const UndoRoundTrip::Result withSound = trip.Run([&] {
+        std::unique_ptr<UT_Command> undo = Import(Fixture("sine"), 100.0f, nullptr, false, true, 1);
+        ASSERT_TRUE(undo);
+        manager->AddUndo(undo.release(), UT_String("Insert Files"));
+        EXPECT_EQ(Levels<AS_SoundLevel>().size(), 1u);
+    }, UndoRoundTripHooks{nullptr, [&] { scene->PurgeDeletedLevels(); }, nullptr});
+    EXPECT_TRUE(withSound.recorded);
 }
 
 // Cancelled at the k-th step, in capture (24 pictures) or in placement (48
