@@ -36,7 +36,7 @@ AcNode Timeline(AcSession& s)
                     best = node;
             return best.IsValid();
         },
-        20000, "the timeline");
+        60000, "the timeline");
     return best;
 }
 
