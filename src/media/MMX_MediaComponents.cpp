@@ -1,11 +1,14 @@
 // What the media library gives the program when it loads: the start-up
 // check of the media framework, the media gateway of the lower libraries,
 // the sound byte store and sound buffer factories,
-// the framework's version for the image codec and the movie playback dialog.
+// the framework's version for the image codec, the movie playback dialog,
+// the movie-clip import and the import options dialog.
 #include "app/shell/VZS_ComponentFactory.h"
 #include "bitmap/BM_SystemQt.h"
 #include "core/platform/PL_FileSpecs.h"
+#include "media/MMX_ImportOptionDlg.h"
 #include "media/MMX_MediaGateway.h"
+#include "media/MMX_MovieClipImportCommand.h"
 #include "media/MMX_QuickTimePlaybackDlg.h"
 #include "media/framework/QT_Init.h"
 #include "media/sound/MMX_SoundBuffer.h"
@@ -14,6 +17,20 @@
 #include <QStringList>
 
 namespace {
+
+class MovieClipImportMaker : public UT_MovieClipImportCommandMaker {
+public:
+    std::unique_ptr<UT_FileImportCommand> Make(const PL_FileSpec& file, const UT_String& name, int frameRate,
+                                               float alphaScale, CDopeSheetObj& scene, CAnimationSetObj& project,
+                                               UT_Progress* progress, const AS_CellIterator& cursor, bool newLevel,
+                                               bool importSound) override
+    {
+        return std::make_unique<MMX_MovieClipImportCommand>(file, name, frameRate, alphaScale, scene, project,
+                                                            progress, cursor, newLevel, importSound);
+    }
+};
+
+MovieClipImportMaker g_movieClipImportMaker;
 
 struct MediaComponents {
     MediaComponents()
@@ -49,6 +66,10 @@ struct MediaComponents {
         // stays behind to ask about afterwards.
         factory.playbackDialogs->stickyError = [] { return 0; };
         factory.playbackDialogs->clearStickyError = [] {};
+        UT_MovieClipImportCommandMaker::_instance = &g_movieClipImportMaker;
+        UT_ImportOptionDlg::Install([](int kinds, QWidget* parent) -> std::unique_ptr<UT_ImportOptionDlg> {
+            return std::make_unique<MMX_ImportOptionDlg>(kinds, parent);
+        });
     }
 };
 

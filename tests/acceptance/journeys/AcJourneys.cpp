@@ -161,6 +161,29 @@ QString AcUndoText(AcSession& s)
     return undo;
 }
 
+bool AcAnswerImportOptions(AcSession& s, const std::function<void(const AcNode& dialog)>& before)
+{
+    if (!s.FindWindow(QRegularExpression("^Import Options$")).IsValid())
+        return false;
+    const AcNode dialog = s.WaitNode(AcQuery::Role("dialog", "Import Options"), 10000);
+    if (!dialog.IsValid())
+        return false;
+    if (before)
+        before(dialog);
+    const AcNode ok = s.WaitNode(AcQuery::Role("push button", "OK"), 10000, dialog);
+    if (!ok.IsValid())
+        return false;
+    s.Click(ok);
+    return s.WaitNoWindow(QRegularExpression("^Import Options$"), 10000);
+}
+
+bool AcWaitAndAnswerImportOptions(AcSession& s, int ms, const std::function<void(const AcNode& dialog)>& before)
+{
+    if (!s.WaitWindow(QRegularExpression("^Import Options$"), ms).IsValid())
+        return false;
+    return AcAnswerImportOptions(s, before);
+}
+
 #ifdef VZ_DD_PEER
 QByteArray AcDragFileFromAnotherProgram(AcSession& s, const QString& file, QPoint to)
 {
@@ -198,13 +221,17 @@ QByteArray AcDragFileFromAnotherProgram(AcSession& s, const QString& file, QPoin
     for (int i = 0; i < 6; ++i)
         path << to + QPoint(i % 2, 0);
     s.Drag(path, 10);
+    // A drop that asks for import options holds the drag open until the
+    // options are answered.
     s.WaitFor(
         [&] {
             peer.waitForReadyRead(50);
             said += peer.readAllStandardOutput();
+            if (!said.contains("drag ended"))
+                AcAnswerImportOptions(s);
             return said.contains("drag ended");
         },
-        20000, "the drag's end");
+        40000, "the drag's end");
     peer.waitForFinished(5000);
     return said.mid(said.indexOf("drag ended")).trimmed();
 }

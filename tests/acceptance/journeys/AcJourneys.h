@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -71,10 +72,19 @@ bool AcFinishQuit(AcSession& s);
 // open, then closed.
 QString AcUndoText(AcSession& s);
 
+// The import options dialog, when it is up: its OK pressed (true), after
+// `before` has had the dialog's node; false when no such dialog shows.
+bool AcAnswerImportOptions(AcSession& s, const std::function<void(const AcNode& dialog)>& before = {});
+// Waits for the import options dialog (up to ms) and presses its OK.
+bool AcWaitAndAnswerImportOptions(AcSession& s, int ms = 30000,
+                                  const std::function<void(const AcNode& dialog)>& before = {});
+
 #ifdef VZ_DD_PEER
 // Drags a file from another program (as a file manager offers it: a URI
 // list) and drops it at the point; what that program said of the drag's end
-// ("drag ended 1": copied, "drag ended 0": refused).
+// ("drag ended 1": copied, "drag ended 0": refused). Import options asked
+// while the drag is held are accepted as they stand; a drop taken after the
+// drag's end asks afterwards (AcWaitAndAnswerImportOptions).
 QByteArray AcDragFileFromAnotherProgram(AcSession& s, const QString& file, QPoint to);
 #endif
 

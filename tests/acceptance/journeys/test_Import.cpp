@@ -1,6 +1,6 @@
 // Journey: files of other programs brought into a new project. File >
 // Import Files... takes an image, a layered image, a vector-art file and an
-// SWF movie,
+// SWF movie (the first three after the import options dialog),
 // each as one "Insert Files" step that the Edit menu names: the timeline
 // gains the element, undone it looks as before. An image and the SWF movie
 // dragged from another program (a file manager) onto the timeline are one
@@ -77,6 +77,11 @@ TEST_P(Import, FilesComeInAsOneInsertFilesStepEach)
         s.Key("ctrl+a");
         s.Type(file);
         s.Key("Return");
+        // Images, layered images and vector art ask for the import options
+        // first; an SWF movie has none.
+        if (file != movie) {
+            EXPECT_TRUE(AcWaitAndAnswerImportOptions(s)) << "no import options for " << name.toStdString();
+        }
         s.WaitFor([&] { return AcUndoText(s) == "Undo Insert Files"; }, 60000, "the Insert Files step of " + name);
         // Nothing to tell: no message box.
         for (const AcWindow& window : s.Windows())
@@ -96,6 +101,8 @@ TEST_P(Import, FilesComeInAsOneInsertFilesStepEach)
     // An image from another program dropped on the timeline's layers.
     const QPoint layers(timeline.rect.left() + timeline.rect.width() / 6, timeline.rect.top() + timeline.rect.height() / 2);
     EXPECT_EQ(AcDragFileFromAnotherProgram(s, image, layers), "drag ended 1") << "the timeline refused the image";
+    // The image's options are asked once the drop is taken; an SWF movie has none.
+    EXPECT_TRUE(AcWaitAndAnswerImportOptions(s)) << "no import options for the dropped image";
     EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo Insert Files"; }, 60000, "the drop's step"));
     s.WaitStill(timeline.rect);
     EXPECT_FALSE(AcChangedBox(before, s.Keep("timeline-dropped", timeline.rect)).isEmpty());

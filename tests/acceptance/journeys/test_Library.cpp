@@ -100,7 +100,9 @@ TEST_P(Library, ALocalLibrarySurvivesOpenAndSave)
     s.WaitStill(cells.rect);
     const QImage sheetBefore = s.Shot(cells.rect);
     EXPECT_EQ(AcDragFileFromAnotherProgram(s, image, emptyColumns), "drag ended 1") << "the image was not taken";
-    // The importer takes it: a new element, nothing to tell. Its progress
+    // Its import options are asked once the drop is taken.
+    EXPECT_TRUE(AcWaitAndAnswerImportOptions(s)) << "no import options for the dropped image";
+    // The importer takes it: a new element, nothing more to tell. Its progress
     // window can stay up for a while on a slow display, so wait for it to go.
     s.WaitNoWindow(QRegularExpression("^Import$"), 60000);
     s.WaitFor([&] { return !AcSameImage(s.Shot(cells.rect), sheetBefore); }, 30000, "the dropped image in the sheet");

@@ -7,16 +7,22 @@
 
 #include "timeline/app/AppTimelineFixture.h"
 
+#include "gui/widgets/UI_OKCancelButtons.h"
 #include "motion/AS_PegLevelObj.h"
 #include "support/TempDir.h"
 #include "timeline/drops/DropTestSupport.h"
 #include "timeline/views/TL_TracksControl.h"
 #include "timeline/views/TL_TracksView.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QUrl>
 
 namespace {
@@ -91,6 +97,22 @@ TEST_F(WindowTimelineAppDrags, ImageFilesFromAnotherProgramOntoTheLayersAreOneSt
     const int at = IndexOf(drawing);
     UT_RecordingMessageHandler messages;
     UT_MsgHandlerSetter setter(&messages);
+    // The program asks for the image's import options once it takes the
+    // drop: OK is pressed in the dialog as it shows (a timer fires inside
+    // the dialog's own event loop too).
+    int asked = 0;
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible() &&
+                                                           dialog->windowTitle() == QStringLiteral("Import Options"))
+                if (auto* buttons = dialog->findChild<UI_OKCancelButtons*>(QStringLiteral("m_OKCancelButtons"))) {
+                    ++asked;
+                    buttons->getOKButton()->click();
+                }
+    });
+    answer.start();
     Step([&] {
         peer.start(VZ_DD_PEER, {"drag", "text/uri-list", QString::fromStdString(list)});
         ASSERT_TRUE(peer.waitForStarted(5000));
@@ -113,6 +135,8 @@ TEST_F(WindowTimelineAppDrags, ImageFilesFromAnotherProgramOntoTheLayersAreOneSt
         const QByteArray said = peer.readAllStandardOutput();
         EXPECT_TRUE(said.contains("drag ended 1")) << said.toStdString();
     }, "Insert Files");
+    answer.stop();
+    EXPECT_EQ(asked, 1) << "the import options were not asked once";
     for (const auto& record : messages.records)
         ADD_FAILURE() << "message: " << record.text.utf8();
     ASSERT_EQ(Order()->GetSize(), size + 1);
