@@ -7,16 +7,15 @@
 #include "media/sound/MMX_SoundBufferDataIterator.h"
 #include "media/sound/MMX_SoundTrackMix.h"
 #include "media/sound/SoundFixtures.h"
+#include "media/sound/SoundMixThreads.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -264,6 +263,16 @@ Samples Slice(const Samples& s, size_t fromFrame, size_t frames)
 
 } // namespace
 
+// The thread test (test_SoundMixThreads.cpp) plays the three clips.
+std::unique_ptr<SoundMixThreadClips> MakeSoundMixThreadClips()
+{
+    struct Clips : SoundMixThreadClips {
+        Clips() { column = three.column; }
+        ThreeClips three;
+    };
+    return std::make_unique<Clips>();
+}
+
 TEST(SoundSceneMix, ThreeClipsAtTheirFramesEqualSoxMix)
 {
     ThreeClips clips;
@@ -397,30 +406,4 @@ TEST(SoundFrameMix, TriggeredFramesStartAndReseekClips)
     // Never ends by itself: silence after every clip.
     const Samples tail = fill(30000);
     EXPECT_TRUE(std::all_of(tail.begin() + 20000 * 2, tail.end(), [](int16_t s) { return s == 0; }));
-}
-
-TEST(SoundFrameMix, TriggeringWhileAnotherThreadFillsIsClean)
-{
-    ThreeClips clips;
-    MMX_FrameTrackMix mix(kRate, 16, 2, kFps);
-    mix.AddBuffers(clips.column);
-    mix.Begin(kRate, 16, 2);
-    std::atomic<bool> done{false};
-    std::thread player([&] {
-        std::vector<int16_t> buffer(512 * 2);
-        for (int round = 0; round < 10000; ++round) {
-            unsigned long n = 512;
-            mix.FillNextBuffer(buffer.data(), n);
-            ASSERT_EQ(n, 512u);
-        }
-        done = true;
-    });
-    unsigned long frame = 0;
-    for (int round = 0; !done; ++round) {
-        // Mostly forward, now and then back.
-        frame = round % 7 == 6 ? frame / 2 : frame + 1;
-        mix.TriggerFrame(frame % 40);
-    }
-    player.join();
-    EXPECT_EQ(mix.GetPosition(), 10000u * 512u);
 }
