@@ -95,10 +95,11 @@ TB_ArtLibrary::TB_ArtLibrary(DT_DrawingToolManager* manager, QWidget* parent) : 
         {"Export Template", [this] { ExportTemplate(); }},
         {"Import Template", [this] { ImportTemplate(); }},
     };
-    for (const auto& [text, run] : commands) {
+    for (const auto& command : commands) {
+        const std::function<void()> run = command.second;
         auto* button = new QToolButton(this);
-        button->setText(Tr(text).ToQString());
-        button->setAccessibleName(Tr(text).ToQString());
+        button->setText(Tr(command.first).ToQString());
+        button->setAccessibleName(Tr(command.first).ToQString());
         connect(button, &QToolButton::clicked, this, [run, this] {
             run();
             UpdateButtons();

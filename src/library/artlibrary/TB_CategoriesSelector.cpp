@@ -365,6 +365,8 @@ TB_CategoriesSelectorItem* TB_CategoriesSelector::AddCover(const TB_ItemElem& el
     m_covers.insert(at, Item{std::move(cover)});
     if (TB_ItemElem* stored = m_items.Get(id))
         stored->SetTreeItem(raw);
+    if (element.GetNode())
+        raw->setAccessibleName(element.GetNode()->GetName().ToQString());
     UpdateThumbnailof(raw);
     raw->show();
     if (m_selected)
