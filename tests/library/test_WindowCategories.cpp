@@ -11,6 +11,10 @@
 #include "library/artlibrary/TB_ArtLibrary.h"
 #include "library/artlibrary/TB_CategoriesSelector.h"
 #include "support/WaitFor.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
+#include "edittools/selection/DT_Selection.h"
+#include "views/tools/DT_DrawingToolManager.h"
+#include "views/tools/DT_ToolContext.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -361,6 +365,74 @@ TEST_F(WindowArtLibrary, PanelListSwitchesAnswerCacheAndSaveOnDelete)
         EXPECT_TRUE(log->Execute());
     }
     EXPECT_TRUE(Exists(LocalDir() + "/Local.vzc"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowArtLibrary, ExportOverARealDrawingToolManagerUpToTheLimit)
+{
+    AS_VectorGraphicLevelObj* walk = AddElement("Walk", {kRed});
+    const std::unique_ptr<DD_DragDataStore> data = TemplateData(kBlue, 1);
+    for (int i = 0; i < 95; ++i)
+        local->AddChild(new TB_VorlZaskTemplate(local, U(("T" + std::to_string(i) + ".vzt").c_str()), data.get(), true));
+    AS_SPCompositionOrder* order = scene->GetSPCompositionOrder();
+    const AS_COVisIdx column = order->GetVisIdxFromLevelId(AS_COVisIdx::AllGroup, walk->GetLevelId());
+    AS_GlobalCellIteratorObservable.Initialize(scene, order);
+    AS_GlobalCellIteratorObservable.SetSelection(0, column, 0, column);
+    AS_GlobalCellIteratorObservable.SetCurrentPos(0, column);
+
+    // The drawing tool manager with the select tool holding Walk's square.
+    DT_DrawingToolManager tools(project.get());
+    AS_DopeSheetDrawingObj* cell = walk->GetDrawing(walk->GetCellDrawingId(0));
+    tools.SetCurrentDrawing(cell);
+    // The render context a drawing view would give the tools.
+    tools.GetToolContext(1)->SetGrOps(&ops);
+    tools.SelectTool(DT_DrawingToolManager::kSelect);
+    ASSERT_NE(tools.GetCurrentSelectionTool(), nullptr);
+    auto* art = dynamic_cast<GR_VectorDrawingObj*>(cell->GetDrawingObj());
+    ASSERT_NE(art, nullptr);
+
+    auto panel = std::make_unique<TB_ArtLibrary>(&tools, nullptr);
+    panel->resize(480, 400);
+    panel->ConnectToAnimationSet(project.get());
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    ASSERT_EQ(panel->GetList()->count(), 95);
+    auto enabled = [&] {
+        GUT_CmdUI ui;
+        panel->UpdateExportTemplate(&ui);
+        return ui.IsEnabled();
+    };
+    EXPECT_FALSE(enabled()) << "nothing selected in the drawing";
+    tools.GetSelection().GetPaintedZoneSelection().AddToSelection(*art->GetBottomLayerNode()->GetLayer());
+    ASSERT_FALSE(tools.IsSelectionEmpty());
+    EXPECT_TRUE(enabled()) << "95 items";
+
+    messages.records.clear();
+    panel->ExportTemplate();
+    EXPECT_EQ(project->GetUndoRedoManager()->GetUndoLabel().utf8(), "Export Template");
+    ASSERT_EQ(panel->GetList()->count(), 96);
+    ASSERT_EQ(messages.records.size(), 1u) << "told once";
+    EXPECT_EQ(messages.records[0].title.utf8(), "Maximum Number of Template Reached");
+    EXPECT_EQ(messages.records[0].text.utf8(),
+              "You have reached the maximum number of Template. Please delete some one or create a new collection.");
+    ASSERT_NE(panel->GetList()->GetSelectedItemId(), TB_ItemId(0));
+    EXPECT_EQ(panel->GetItems().At(panel->GetList()->GetSelectedItemId()).GetNode()->GetName().utf8(), "Walk.vzt");
+    EXPECT_FALSE(enabled()) << "96 items";
+
+    // Another library with room takes exports; a chosen catalog does not.
+    panel->GetSelector()->OnSelectNext();
+    EXPECT_TRUE(enabled()) << "the global library";
+    auto* catalog = new TB_CatalogNode(local, U("Sub"), true);
+    local->AddChild(catalog);
+    ASSERT_TRUE(panel->GetSelector()->InsertTBItem(catalog, local->GetId()));
+    panel->GetSelector()->SelectNode(catalog);
+    EXPECT_FALSE(enabled()) << "a catalog inside a library";
+    tools.GetSelection().Clear();
+    panel.reset();
+    tools.SetCurrentDrawing(nullptr);
 }
 
 } // namespace
