@@ -10,6 +10,7 @@
 #include "gui/XTestDriver.h"
 #include "library/artlibrary/TB_ArtLibrary.h"
 #include "library/artlibrary/TB_CategoriesSelector.h"
+#include "support/UndoRoundTrip.h"
 #include "support/WaitFor.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "edittools/selection/DT_Selection.h"
@@ -431,6 +432,50 @@ TEST_F(WindowArtLibrary, ExportOverARealDrawingToolManagerUpToTheLimit)
     panel->GetSelector()->SelectNode(catalog);
     EXPECT_FALSE(enabled()) << "a catalog inside a library";
     tools.GetSelection().Clear();
+    panel.reset();
+    tools.SetCurrentDrawing(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowArtLibrary, ImportMergesTheTemplateIntoTheDrawingAsOneStep)
+{
+    AS_VectorGraphicLevelObj* walk = AddElement("Walk", {kRed});
+    AddTemplate(local, "Blue.vzt", kBlue, 1);
+    AS_SPCompositionOrder* order = scene->GetSPCompositionOrder();
+    const AS_COVisIdx column = order->GetVisIdxFromLevelId(AS_COVisIdx::AllGroup, walk->GetLevelId());
+    AS_GlobalCellIteratorObservable.Initialize(scene, order);
+    AS_GlobalCellIteratorObservable.SetSelection(0, column, 0, column);
+    AS_GlobalCellIteratorObservable.SetCurrentPos(0, column);
+    DT_DrawingToolManager tools(project.get());
+    AS_DopeSheetDrawingObj* cell = walk->GetDrawing(walk->GetCellDrawingId(0));
+    tools.SetCurrentDrawing(cell);
+    tools.GetToolContext(1)->SetGrOps(&ops);
+
+    auto panel = std::make_unique<TB_ArtLibrary>(&tools, nullptr);
+    panel->resize(480, 400);
+    panel->ConnectToAnimationSet(project.get());
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    ASSERT_EQ(panel->GetList()->count(), 1);
+    panel->GetList()->setSelected(panel->GetList()->ItemAt(0), true);
+
+    UndoRoundTrip trip(*project);
+    trip.SetStore([&] {
+        DB_MemFile file;
+        {
+            CPersistentStore store(&file, true);
+            store.SetFileVersion(CPersistentStore::kCurrentVersion);
+            store.SetColorContext(project->GetMainPaletteList(), scene->GetDopeSheetId());
+            EXPECT_TRUE(store.StoreObject(scene));
+        }
+        return UndoRoundTrip::Bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+    });
+    const UndoRoundTrip::Result r = trip.Run([&] { panel->ImportTemplate(); });
+    EXPECT_NE(r.done, r.before) << "the drawing took the template's art";
+    EXPECT_EQ(project->GetUndoRedoManager()->GetUndoLabel().utf8(), "Import Template");
     panel.reset();
     tools.SetCurrentDrawing(nullptr);
 }
