@@ -7,6 +7,7 @@
 
 #include "document/payloads/DD_DragFileDescriptor.h"
 #include "gui/commands/GUT_CmdUI.h"
+#include "gui/StepScript.h"
 #include "gui/XTestDriver.h"
 #include "library/artlibrary/TB_ArtLibrary.h"
 #include "library/artlibrary/TB_CategoriesSelector.h"
@@ -215,6 +216,48 @@ TEST_F(WindowCategories, TemplateDraggedOverItsCoverPreviewsAndDropKeepsIt)
     EXPECT_GT(ColourShare(cover->pixmap().toImage(), QColor(40, 40, 200)), 0.005);
     strip->RefreshForAdd(lib->GetId(), red);
     EXPECT_GT(ColourShare(cover->pixmap().toImage(), QColor(40, 40, 200)), 0.005) << "rebuilt from the source";
+}
+
+TEST_F(WindowCategories, TemplateDraggedFromTheListOntoItsCoverThroughTheXServer)
+{
+    XTestDriver x;
+    ASSERT_TRUE(x.IsOpen());
+    TB_CatalogRootNode* lib = Library("Drag");
+    AddTemplate(lib, "Red.vzt", kRed, 1);
+    TB_VorlZaskTemplate* blue = AddTemplate(lib, "Blue.vzt", kBlue, 1);
+    Show();
+    window->move(0, 0);
+    list->setMode(UI_MultipleListView::LargeIcons);
+    strip->SelectNode(lib);
+    ASSERT_EQ(list->count(), 2);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    TB_CategoriesSelectorItem* cover = strip->CoverOf(lib->GetId());
+    ASSERT_NE(cover, nullptr);
+    ASSERT_EQ(ColourShare(cover->pixmap().toImage(), QColor(40, 40, 200)), 0.0) << "red is the cover at first";
+    const QPoint from = list->iconView()->viewport()->mapToGlobal(
+        list->iconView()->visualItemRect(Named(*list, "Blue.vzt")->iconEntry()).center());
+    const QPoint to = cover->mapToGlobal(cover->rect().center());
+
+    double previewShare = 0;
+    StepScript script;
+    script.Add("over the item", [&] { x.MoveTo(from); });
+    script.Add("press", [&] { x.Press(1); }, 80);
+    for (int d : {4, 8, 12, 16, 24})
+        script.Add("start moving", [&, d] { x.MoveTo(from + QPoint(d, -2)); }, 40);
+    script.Add("drag running", [] {}, 30, [&] { return list->IsDragging(); });
+    script.Add("approach", [&] { x.MoveTo(to + QPoint(2, 2)); }, 80);
+    script.Add("over the cover", [&] { x.MoveTo(to); }, 150);
+    script.Add("previewed", [&] { previewShare = ColourShare(cover->pixmap().toImage(), QColor(40, 40, 200)); },
+               30, [&] { return cover->IsDragAccepted(); });
+    script.Add("release", [&] { x.Release(1); }, 100);
+    script.Add("drag over", [] {}, 30, [&] { return !list->IsDragging(); });
+    script.Start(20000);
+    VZ_WAIT_TRUE_T(script.Finished(), 40000);
+    EXPECT_EQ(script.Failure(), "");
+    EXPECT_GT(previewShare, 0.005) << "the dragged template shows as the cover while over it";
+    EXPECT_EQ(lib->GetThumbnailSource(), blue) << "dropped: the library's cover for good";
+    EXPECT_GT(ColourShare(cover->pixmap().toImage(), QColor(40, 40, 200)), 0.005);
 }
 
 TEST_F(WindowCategories, LibraryCommandsWithAnsweredQuestions)
