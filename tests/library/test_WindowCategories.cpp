@@ -7,6 +7,7 @@
 
 #include "document/payloads/DD_DragFileDescriptor.h"
 #include "gui/commands/GUT_CmdUI.h"
+#include "gui/ModalAnswerer.h"
 #include "gui/StepScript.h"
 #include "gui/XTestDriver.h"
 #include "library/artlibrary/TB_ArtLibrary.h"
@@ -18,7 +19,11 @@
 #include "views/tools/DT_DrawingToolManager.h"
 #include "views/tools/DT_ToolContext.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QTest>
 
@@ -339,6 +344,57 @@ TEST_F(WindowCategories, LibraryCommandsWithAnsweredQuestions)
     EXPECT_EQ(strip->Selected(), nullptr);
     EXPECT_EQ(strip->SelectionLabel()->text(), "0 / 0");
     EXPECT_EQ(list->count(), 0);
+}
+
+TEST_F(WindowCategories, OpenAsksAgainForAnOpenOrUnreadableLibrary)
+{
+    // Two libraries on disk, written by the program; the second closed.
+    Show();
+    const auto fileOf = [&](TB_CatalogRootNode* root) {
+        const std::string n = root->GetName().utf8();
+        return DefaultGlobalDir() + "/" + n + "/" + n + ".vzc";
+    };
+    strip->OnNewLibrary();
+    const std::string open = fileOf(Mgr().GetRootList().back());
+    strip->OnNewLibrary();
+    const std::string name = Mgr().GetRootList().back()->GetName().utf8();
+    const std::string file = fileOf(Mgr().GetRootList().back());
+    ASSERT_TRUE(Exists(open));
+    ASSERT_TRUE(Exists(file));
+    WriteFile(tmp.file("Broken/Broken.vzc"), "not a library");
+    strip->OnCloseLibrary();
+    const int covers = strip->CoverCount();
+    const std::string chosen = SelectedName();
+
+    const auto pick = [](const std::string& path) {
+        return [path](QWidget* dialog) {
+            auto* d = qobject_cast<QFileDialog*>(dialog);
+            ASSERT_NE(d, nullptr);
+            auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromStdString(path));
+            auto* box = d->findChild<QDialogButtonBox*>("buttonBox");
+            ASSERT_NE(box, nullptr);
+            QPushButton* button = box->button(QDialogButtonBox::Open);
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 5000));
+            ModalAnswerer::Click(button);
+        };
+    };
+    ModalAnswerer answers;
+    answers.Then(pick(open));
+    answers.Then(pick(tmp.file("Broken/Broken.vzc")));
+    answers.Then(pick(file));
+    messages.records.clear();
+    strip->OnOpenLibrary();
+    EXPECT_TRUE(answers.Failures().empty()) << ::testing::PrintToString(answers.Failures());
+    EXPECT_EQ(Warnings(), (std::vector<std::string>{
+                              "A template library in this folder is already opened. Choose a different template "
+                              "library.",
+                              "Cannot open following library:\nPath:\"" + tmp.file("Broken/Broken.vzc") + "\""}));
+    ASSERT_EQ(strip->CoverCount(), covers + 1);
+    EXPECT_EQ(Mgr().GetRootList().back()->GetName().utf8(), name);
+    EXPECT_EQ(SelectedName(), chosen) << "opening chooses nothing";
 }
 
 TEST_F(WindowCategories, DeletingAChosenCatalogIsOneStep)
