@@ -1,13 +1,16 @@
 // What the library installs when it loads: the maker of the command that
 // adds a node to a catalog, the announcement of every library folder the
-// manager opens to the drop path guard, and the library window as the
-// shell's template-library kind (with the mark of the former default global
-// library when the global library location changes).
+// manager opens to the drop path guard, the library window as the shell's
+// template-library kind (with the mark of the former default global library
+// when the global library location changes) and the art-library panel as
+// its artLibrary kind.
 
 #include "library/commands/TB_Commands.h"
 
 #include "app/shell/VZS_ComponentFactory.h"
+#include "library/artlibrary/TB_ArtLibrary.h"
 #include "library/browser/TB_Frame.h"
+#include "views/tools/DT_DrawingToolManager.h"
 
 #include "document/templates/TB_CatalogNode.h"
 #include "document/templates/TB_TemplateNode.h"
@@ -56,6 +59,15 @@ void InstallWindow()
     VZS_ComponentFactory::Instance().templateLibrary = kind;
 }
 
+// The art-library panel as the shell's artLibrary kind.
+void InstallArtLibrary()
+{
+    VZS_ComponentFactory::Instance().artLibrary = VZS_ComponentFactory::ArtLibrary{
+        [](DT_DrawingToolManagerInterface* tools, QWidget* parent) -> TB_ArtLibraryInterface* {
+            return new TB_ArtLibrary(dynamic_cast<DT_DrawingToolManager*>(tools), parent);
+        }};
+}
+
 struct Installer {
     Installer()
     {
@@ -63,6 +75,7 @@ struct Installer {
         TB_NewNodeCommandMaker::SetInstance(&maker);
         TB_TemplateMgr::SetFolderListener(&DD_DropPathGuard::AddLibraryFolder);
         InstallWindow();
+        InstallArtLibrary();
     }
 } s_installer;
 } // namespace

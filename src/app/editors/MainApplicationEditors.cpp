@@ -276,6 +276,25 @@ void MainApplication::DeleteTemplateBrowser(TB_FrameInterface*& browser)
     DeleteAndNull(browser);
 }
 
+void MainApplication::CreateArtLibrary(TB_ArtLibraryInterface*& panel)
+{
+    DeleteArtLibrary(panel);
+    const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    if (!factory.artLibrary || !factory.artLibrary->create)
+        return;
+    panel = factory.artLibrary->create(GetDrawingToolManager(), nullptr);
+    if (panel)
+        panel->ConnectToAnimationSet(Project());
+}
+
+void MainApplication::DeleteArtLibrary(TB_ArtLibraryInterface*& panel)
+{
+    if (!panel)
+        return;
+    panel->ConnectToAnimationSet(nullptr);
+    DeleteAndNull(panel);
+}
+
 void MainApplication::CreateFctEditor(SUI_FunctionEditorWndInterface*& window)
 {
     const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();

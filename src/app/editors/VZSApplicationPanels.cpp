@@ -186,6 +186,16 @@ void VZSApplication::CreateWindows()
     // new windows name the scene and the frame from the start.
     UpdateTimelineTitle();
     UpdateExposureSheetTitle();
+    // The art-library panel has no command of its own: it comes in a window
+    // of its own only when asked for on the command line.
+    if (arguments().contains(QStringLiteral("--art-library"))) {
+        CreateArtLibrary(m_artLibrary);
+        if (QWidget* panel = m_artLibrary ? m_artLibrary->widget() : nullptr) {
+            panel->setWindowTitle(tr("Art Library"));
+            panel->resize(420, 360);
+            panel->show();
+        }
+    }
 }
 
 void VZSApplication::ClearWindows()
@@ -194,6 +204,7 @@ void VZSApplication::ClearWindows()
         MainApplication::ClearWindows();
         return;
     }
+    DeleteArtLibrary(m_artLibrary);
     RemoveWindow(VZS_Window::kTimeline, true);
     if (DopeSheetView())
         RemoveWindow(VZS_Window::kExposureSheet, true);

@@ -27,6 +27,8 @@
 #include <map>
 #include <vector>
 
+class TB_ArtLibraryInterface;
+
 class GUT_BasePanelDlg;
 class GUT_CmdUI;
 class GUT_LanguageMenuHandler;
@@ -426,6 +428,11 @@ public slots:
     virtual void CreateImageAcquisitionDlg(IA_ImageAcquisitionDialogInterface*& dialog);
     virtual void DeleteImageAcquisitionDlg(IA_ImageAcquisitionDialogInterface*& dialog);
     void DeleteTemplateBrowser(TB_FrameInterface*& browser);
+    // The art-library panel over the document's drawing tool manager,
+    // without parent, connected to the project; nothing here makes one
+    // unless the program was started with "--art-library".
+    void CreateArtLibrary(TB_ArtLibraryInterface*& panel);
+    void DeleteArtLibrary(TB_ArtLibraryInterface*& panel);
     void DeleteFctEditor(SUI_FunctionEditorWndInterface*& window);
     void DeleteTimelineView(TL_TimelineCommandHandlerInterface*& handler, TL_TimelineInterface*& timeline,
                             TL_DockWindowInterface*& dock);
@@ -535,6 +542,7 @@ protected:
     TL_DockWindowInterface* m_timelineDock = nullptr;
     SUI_FunctionEditorWndInterface* m_fctEditor = nullptr;
     TB_FrameInterface* m_templateBrowser = nullptr;
+    TB_ArtLibraryInterface* m_artLibrary = nullptr;
     SQ_SceneListDlgInterface* m_sceneList = nullptr;
     CPropertyTabsWindowInterface* m_propertyTabs = nullptr;
     GUT_PropertyPanel* m_propertyBar = nullptr;

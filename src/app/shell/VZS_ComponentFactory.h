@@ -35,6 +35,15 @@ class PL_FileSpec;
 class UT_Command;
 class VL_View;
 
+// The art-library panel the shell can make (subsystem 19).
+class TB_ArtLibraryInterface {
+public:
+    virtual ~TB_ArtLibraryInterface() = default;
+    virtual QWidget* widget() = 0;
+    // Null detaches.
+    virtual void ConnectToAnimationSet(CAnimationSetObj* project) = 0;
+};
+
 class VZS_ComponentFactory {
 public:
     // The media framework's start-up check (subsystem 23). initialise is
@@ -133,6 +142,12 @@ public:
             createBrowser;
         // The browser reloads the product's own libraries.
         std::function<void()> reloadTemplates;
+    };
+    // The art-library panel, made over the document's drawing tool manager
+    // with a parent; no step of the shell makes it by itself.
+    struct ArtLibrary {
+        std::function<TB_ArtLibraryInterface*(DT_DrawingToolManagerInterface* drawingTools, QWidget* parent)>
+            create;
     };
     // The onion-skin state, reloaded after the preferences changed.
     struct OnionSkin {
@@ -350,6 +365,7 @@ public:
     std::optional<ToolManagers> toolManagers;
     std::optional<LayoutManager> layoutManager;
     std::optional<TemplateLibrary> templateLibrary;
+    std::optional<ArtLibrary> artLibrary;
     std::optional<OnionSkin> onionSkin;
     std::optional<Panels> panels;
     std::optional<ProjectSettings> projectSettings;

@@ -219,3 +219,18 @@ bool TB_CatalogRootNode::UpgradeWantedOrNotNeeded(bool ask)
         GetName().c_str());
     return UT_MessageBox(UT_MessageHandler::kInformation, UT_String(), text, Tr("Yes"), Tr("No"), UT_String()) == 1;
 }
+
+TB_Node* TB_CatalogRootNode::GetThumbnailSource() const
+{
+    if (m_thumbnailSource == UT_Id(0))
+        return nullptr;
+    for (auto it = Begin(); it != End(); ++it)
+        if ((*it)->GetId() == m_thumbnailSource)
+            return *it;
+    return nullptr;
+}
+
+void TB_CatalogRootNode::SetThumbnailSource(TB_Node* node)
+{
+    m_thumbnailSource = node && node->GetParent() == this ? node->GetId() : UT_Id(0);
+}

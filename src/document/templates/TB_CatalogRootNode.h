@@ -88,8 +88,10 @@ public:
     int GetStoredVersion() const { return m_storedVersion; }
     void SetStoredVersion(int version) { m_storedVersion = version; }
 
-    TB_Node* GetThumbnailSource() const { return nullptr; }
-    void SetThumbnailSource(TB_Node*) {}
+    // The direct child chosen as the library's cover picture, while it is
+    // still there (kept by id for the session, not stored in the file).
+    TB_Node* GetThumbnailSource() const;
+    void SetThumbnailSource(TB_Node* node);
 
     // Set on the global library lying directly in a newly chosen default
     // folder; the manager leaves it out of the preferred libraries.
@@ -102,4 +104,5 @@ private:
     PL_LockFile m_lockFile;
     bool m_global = true;
     int m_storedVersion = kCurrentVersion;
+    UT_Id m_thumbnailSource = UT_Id(0);
 };

@@ -163,6 +163,17 @@ public:
     QMenu* GetContextMenu() const { return m_menu; }
     void CreateMenus();
     void SetDuplicateNamesAllowed(bool on) { m_duplicateNames = on; }
+    // A host's switches: no copy, no paste, duplicate names, no context menu.
+    void SetHostOptions(bool copyDisabled, bool pasteDisabled, bool duplicateNames, bool contextMenuDisabled)
+    {
+        m_copyDisabled = copyDisabled;
+        m_pasteDisabled = pasteDisabled;
+        m_duplicateNames = duplicateNames;
+        m_contextMenuDisabled = contextMenuDisabled;
+    }
+    bool IsCopyDisabled() const { return m_copyDisabled; }
+    bool IsPasteDisabled() const { return m_pasteDisabled; }
+    bool IsContextMenuDisabled() const { return m_contextMenuDisabled; }
     // Where an exported item goes: the toolkit's dialog unless replaced.
     std::function<PL_FileSpec(const UT_String& name)> exportTarget;
     // The warning text of a name with a forbidden character.

@@ -109,9 +109,9 @@ bool AcChooseInk(AcSession& s)
     return true;
 }
 
-AcCanvas::AcCanvas(AcSession& s, const QRegularExpression& window) : m_s(s)
+AcCanvas::AcCanvas(AcSession& s, const QRegularExpression& window, const QStringList& args) : m_s(s)
 {
-    if (!AcStartWithNewProject(s, {}, window).IsValid())
+    if (!AcStartWithNewProject(s, args, window).IsValid())
         return;
     m_view = s.WaitNode(AcQuery::Role("filler", "Drawing View"));
     if (!m_view.IsValid())

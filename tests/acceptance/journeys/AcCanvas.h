@@ -43,7 +43,9 @@ QRect AcInkBox(const QImage& shot, QRect area = QRect());
 class AcCanvas {
 public:
     // Starts the program with a new project and finds its drawing view.
-    explicit AcCanvas(AcSession& s, const QRegularExpression& window = AcProjectTitle("Untitled"));
+    // args: the program's command line.
+    explicit AcCanvas(AcSession& s, const QRegularExpression& window = AcProjectTitle("Untitled"),
+                      const QStringList& args = {});
     bool IsValid() const { return m_view.IsValid(); }
     AcSession& Session() { return m_s; }
     QRect Rect() const { return m_view.rect; }

@@ -1,0 +1,55 @@
+#include "library/artlibrary/TB_LibraryFiles.h"
+
+#include "document/templates/TB_CatalogRootNode.h"
+
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Removes path when it names a regular file lying inside folder (no link
+// followed on the way, none removed).
+void RemoveInside(const fs::path& folder, const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path base = folder.lexically_normal();
+    const fs::path norm = (path.is_absolute() ? path : base / path).lexically_normal();
+    const fs::path rel = norm.lexically_relative(base);
+    if (rel.empty() || *rel.begin() == "..")
+        return;
+    fs::path walk = base;
+    for (const fs::path& part : rel) {
+        walk /= part;
+        if (fs::is_symlink(fs::symlink_status(walk, ec)))
+            return;
+    }
+    if (fs::is_regular_file(fs::symlink_status(norm, ec)))
+        fs::remove(norm, ec);
+}
+
+} // namespace
+
+void TB_DeleteLibraryFiles(TB_CatalogRootNode* root)
+{
+    PL_FileSpec folderSpec;
+    if (!root || !root->GetTemplateFolder(folderSpec))
+        return;
+    const fs::path folder(folderSpec.GetUTF8Path());
+    if (folder.empty())
+        return;
+    std::set<UT_String> paths;
+    root->GetAllSavePath(paths);
+    for (const UT_String& path : paths)
+        if (!path.empty())
+            RemoveInside(folder, fs::path(path.utf8()));
+    RemoveInside(folder, fs::path(root->GetSavePath().utf8()));
+    // A lock file this copy holds goes with the library.
+    if (root->HoldsLockFile())
+        root->Lock(true);
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(folder, ec)) && fs::is_directory(folder, ec) && fs::is_empty(folder, ec))
+        fs::remove(folder, ec);
+}
