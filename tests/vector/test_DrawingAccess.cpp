@@ -231,6 +231,54 @@ TEST_F(DrawingAccessTest, TwoCrossingStrokesGiveFourAndOneJointOfDegreeFour)
     EXPECT_EQ(access.GetStrokeIndex(), before);
 }
 
+// A dense drawing's stroke index has finer cells over the same 8192-unit
+// grid; a line across a lattice of them is still cut at every crossing.
+TEST(DrawingAccessIndex, FinerCellsForDenseDrawingsFindEveryCrossing)
+{
+    struct Case {
+        int lines;        // per direction, evenly across the extent
+        double extent;    // drawing units
+        double cellWidth; // of the index after the lattice is drawn
+    };
+    const Case cases[] = {{4, 1000.0, 64.0}, {8, 500.0, 64.0}, {10, 200.0, 32.0}, {30, 60.0, 16.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        GR_VectorDrawingObj drawing;
+        GR_DrawingAccess lattice(nullptr);
+        lattice.SetCurrentDrawing(&drawing);
+        GR_Layer* layer = vt::AddLayer(drawing);
+        const int n = c.lines;
+        const double e = c.extent;
+        lattice.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        for (int i = 0; i < n; ++i) {
+            const double at = e * (i + 0.5) / n;
+            lattice.Insert(Line({{0, at}, {e, at}}, 2), layer);
+            lattice.Insert(Line({{at, 0}, {at, e}}, 2), layer);
+        }
+        lattice.EndOperations(true);
+        const std::size_t strokes = std::size_t(2 * n * (n + 1));
+        ASSERT_EQ(layer->GetStrokeCount(), strokes);
+        ASSERT_EQ(layer->GetJoints().size(), std::size_t(n * n + 4 * n));
+
+        GR_DrawingAccess access(nullptr);
+        access.SetCurrentDrawing(&drawing);
+        access.LoadMatrix();
+        const GR_GeometricHashTable* index = access.GetStrokeIndex();
+        ASSERT_NE(index, nullptr);
+        EXPECT_EQ(index->GetCellWidth(), c.cellWidth);
+        EXPECT_EQ(index->GetGridBox().GetWidth(), 8192.0);
+        EXPECT_EQ(index->GetStrokeCount(), strokes);
+        // Between two rows: it meets each column once, away from the joints.
+        const double y = e / n;
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        access.Insert(Line({{-1, y}, {e + 1, y}}, 2), layer);
+        access.EndOperations(true);
+        EXPECT_EQ(layer->GetStrokeCount(), strokes + std::size_t(n + 1) + std::size_t(n));
+        EXPECT_EQ(layer->GetJoints().size(), std::size_t(n * n + 4 * n + n + 2));
+        EXPECT_TRUE(IsPlanar(layer));
+    }
+}
+
 TEST_F(DrawingAccessTest, EndingOnAStrokeCutsOnlyThatStroke)
 {
     GR_Layer* layer = vt::AddLayer(drawing);

@@ -200,6 +200,10 @@ void DT_CutterTool::SplitDrawingIn2WithCuttingLayer(GR_DrawingAccess& access, co
     if (!drawing)
         return;
     const GR_Box2d cutBox = cuttingLayer.GetBox();
+    // A stroke clear of the shape's box is neither its cut line nor inside
+    // it; the margin keeps a middle point rounded past its stroke's box.
+    GR_Box2d nearBox = cutBox;
+    nearBox.Enlarge(1.0);
     std::vector<GR_Layer*> inner;
     access.BeginOperations(GR_DrawingAccess::TopologicalFill);
     for (GR_Layer* layer : LayersOf(*drawing)) {
@@ -211,6 +215,8 @@ void DT_CutterTool::SplitDrawingIn2WithCuttingLayer(GR_DrawingAccess& access, co
         inner.push_back(above);
         const std::vector<GR_VectorStroke*> strokes(layer->GetStrokes().begin(), layer->GetStrokes().end());
         for (GR_VectorStroke* S : strokes) {
+            if (!S->GetBox().IsIntersecting(nearBox))
+                continue;
             if (GR_VectorStroke* line = cuttingLayer.FindStroke(S)) {
                 // The cut line: each side's fill stays with the part of the
                 // drawing on that side.

@@ -151,6 +151,29 @@ int GR_Contour::GetIntersections(const GR_Segment2d& segment, GR_BezierPath2d::I
     return n;
 }
 
+namespace {
+// True when every point of the path lies above, below or left of the level
+// ray from `from`: its pieces' boxes miss the ray's, so it counts nothing.
+// A long contour (a cut line of hundreds of pieces) passes most pieces here
+// without building their curves.
+bool clearOfLevelRay(const GR_BezierPath2d& path, const GR_Point2d& from)
+{
+    const unsigned n = path.GetNumPoints();
+    if (n == 0)
+        return false;
+    bool above = true, below = true, left = true;
+    for (unsigned i = 0; i < n; ++i) {
+        const GR_Point2d q = path.GetPoint(i);
+        above = above && q.y > from.y;
+        below = below && q.y < from.y;
+        left = left && q.x < from.x;
+        if (!above && !below && !left)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool GR_Contour::IsContaining(const GR_Point2d& p, GR_Constants::FillType fill, double* x) const
 {
     if (!GR_Box2d::IsContaining(p))
@@ -159,6 +182,8 @@ bool GR_Contour::IsContaining(const GR_Point2d& p, GR_Constants::FillType fill, 
     int sum = 0;
     double nearest = 1.0;
     for (const GR_StrokeAccess& a : GetWalk()) {
+        if (clearOfLevelRay(a.GetStroke()->GetPath(), p))
+            continue;
         bool touched = false;
         const int count = a.GetStroke()->GetPath().CountDirectedIntersections(ray, touched, nearest);
         if (touched)

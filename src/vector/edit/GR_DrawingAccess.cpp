@@ -13,6 +13,10 @@
 #include <unordered_map>
 
 namespace {
+// The strokes per cell, over the drawing's box, beyond which the stroke
+// index halves its cells (at most twice).
+constexpr double kIndexStrokesPerCell = 4.0;
+
 UT_NodePosition extended(const UT_NodePosition& p, unsigned index)
 {
     UT_NodePosition r = p;
@@ -152,7 +156,24 @@ void GR_DrawingAccess::LoadMatrix() const
         return;
     delete m_index;
     m_index = nullptr;
-    m_index = new GR_GeometricHashTable(m_drawing->GetBox(), 128, 64.0);
+    // The grid always spans 8192 units (so it grows on the same strokes), but
+    // a dense drawing gets finer cells: with a hundred strokes per cell every
+    // intersection search met most of its neighbourhood.
+    const GR_Box2d box = m_drawing->GetBox();
+    std::size_t strokes = 0;
+    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
+        strokes += n->GetLayer()->GetStrokeCount();
+    int split = 1;
+    if (!box.IsEmpty() && std::isfinite(box.GetWidth()) && std::isfinite(box.GetHeight())) {
+        while (split < 4) {
+            const double cell = 64.0 / split;
+            const double cells = std::ceil(box.GetWidth() / cell + 1.0) * std::ceil(box.GetHeight() / cell + 1.0);
+            if (double(strokes) <= kIndexStrokesPerCell * cells)
+                break;
+            split *= 2;
+        }
+    }
+    m_index = new GR_GeometricHashTable(box, 128 * split, 64.0 / split);
     for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
         for (GR_VectorStroke* s : n->GetLayer()->GetStrokes())
             m_index->Insert(s);

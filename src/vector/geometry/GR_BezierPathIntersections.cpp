@@ -143,6 +143,10 @@ bool GR_BezierPath2d::IsIntersecting(const GR_BezierPath2d& other, bool sharedEn
 int GR_BezierPath2d::CountDirectedIntersections(const GR_Segment2d& ray, bool& touched, double& nearest) const
 {
     touched = false;
+    // Every piece's box lies in the hull of all points: a ray missing the
+    // hull meets no piece (contour tests pass hundreds of such pieces).
+    if (!GetBox().IsIntersecting(ray.GetBox()))
+        return 0;
     unsigned n = GetNumPointsOnCurve();
     int count = 0;
     for (unsigned k = 0; k + 1 < n; ++k) {
