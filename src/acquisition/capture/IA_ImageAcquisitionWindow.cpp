@@ -235,6 +235,9 @@ void IA_ImageAcquisitionWindow::BindWindowControls()
 void IA_ImageAcquisitionWindow::SetUpControls()
 {
     FillDeviceList();
+    // A list shows its choice; screen readers need to know which list.
+    if (m_devices)
+        m_devices->setAccessibleName(Tr("Capture Device"));
     if (m_closeButton)
         m_closeButton->setEnabled(true);
     if (m_updatePreview)
