@@ -9,6 +9,7 @@
 #include "acquisition/capture/IA_ImageAcquisitionWindow.h"
 #include "core/cache/UT_InstanceFile.h"
 #include "core/commands/UT_UndoRedoManager.h"
+#include "gui/commands/GUT_CommandRouter.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "import/dispatch/IM_GeneralFileImporter.h"
 #include "sheetcommands/DC_AbstractFileImporter.h"
@@ -185,4 +186,35 @@ TEST_F(WindowCaptureDialog, ARenamedReferenceLeavesNoSelectionUntilTheNextShowin
     EXPECT_EQ(list->findText("Renamed"), 1);
     EXPECT_EQ(list->currentIndex(), -1);
     Show(false, [&] { EXPECT_EQ(list->currentText(), "Disabled"); });
+}
+
+TEST_F(WindowCaptureDialog, TheDialogIsTheTargetOfTheAcquisitionCommands)
+{
+    {
+        GUT_ActionTarget target("ImageAcquisition");
+        ASSERT_TRUE(GUT_ActionTargetList::GetInstance()->ResolveTarget(target));
+        EXPECT_EQ(target.GetObject(), dialog.get());
+    }
+    // Every command of the target, and its enabling, as the command router calls them.
+    for (const char* slot : {"OnFileCaptureDevice()", "OnFile_TWAIN_Acquire()", "OnFile_TWAIN_AcquireAndVectorize()",
+                             "OnFile_TWAIN_SelectSource()"}) {
+        const std::string signature = std::string("1") + slot;
+        EXPECT_TRUE(GUT_NullTarget::RespondsToSlot(dialog.get(), signature.c_str())) << slot;
+        EXPECT_TRUE(GUT_NullTarget::RespondsToSlot(
+            dialog.get(), GUT_NullTarget::GenerateUpdateSlotName(signature).c_str()))
+            << slot;
+    }
+    // The camera command shows the dialog on the listed device.
+    IMA_Session* open = nullptr;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        open = window->currentSession();
+        dialog->accept();
+    });
+    QMetaObject::invokeMethod(dialog.get(), "OnFileCaptureDevice");
+    EXPECT_NE(open, nullptr);
+    EXPECT_EQ(window->currentSession(), nullptr);
+
+    dialog.reset();
+    GUT_ActionTarget gone("ImageAcquisition");
+    EXPECT_FALSE(GUT_ActionTargetList::GetInstance()->ResolveTarget(gone) && gone.GetObject());
 }
