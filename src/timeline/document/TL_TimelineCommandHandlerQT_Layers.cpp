@@ -7,6 +7,7 @@
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/elements/AS_DopeSheetLevelObj.h"
 #include "gui/commands/GUT_CmdUI.h"
+#include "gui/commands/GUT_CommandRouter.h"
 #include "timeline/document/TL_WebVorlTimeline.h"
 #include "timeline/layers/TL_Layer.h"
 
@@ -296,8 +297,19 @@ void TL_TimelineCommandHandlerQT::OnUpdateUnsetAsNoteLevel(GUT_CmdUI* cmdUI)
 
 void TL_TimelineCommandHandlerQT::OnUpdateEditSound(GUT_CmdUI* cmdUI) { enable(cmdUI, true); }
 
-void TL_TimelineCommandHandlerQT::OnFileCaptureDevice() {}
+// The capture dialog (a higher library) is the acquisition commands' target:
+// reached by its registered name.
+static void ForwardToCapture(const char* slot)
+{
+    GUT_ActionTarget target("ImageAcquisition");
+    if (!GUT_ActionTargetList::GetInstance()->ResolveTarget(target))
+        return;
+    if (QObject* capture = target.GetObject())
+        QMetaObject::invokeMethod(capture, slot, Qt::DirectConnection);
+}
 
-void TL_TimelineCommandHandlerQT::OnFile_TWAIN_Acquire() {}
+void TL_TimelineCommandHandlerQT::OnFileCaptureDevice() { ForwardToCapture("OnFileCaptureDevice"); }
 
-void TL_TimelineCommandHandlerQT::OnFile_TWAIN_SelectSource() {}
+void TL_TimelineCommandHandlerQT::OnFile_TWAIN_Acquire() { ForwardToCapture("OnFile_TWAIN_Acquire"); }
+
+void TL_TimelineCommandHandlerQT::OnFile_TWAIN_SelectSource() { ForwardToCapture("OnFile_TWAIN_SelectSource"); }

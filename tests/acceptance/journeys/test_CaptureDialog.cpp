@@ -1,0 +1,100 @@
+// Journey: capturing from a camera. File > Acquire Images... opens the capture
+// dialog; a test-picture camera (a lavfi source of the live-video plug-in,
+// listed through its device file) is chosen in its device list, the Capture
+// button comes on with the first frame, and two captures go into one new
+// image element: after closing, the Edit menu's Undo names the two
+// "Camera Capture Import" steps and under them the "Capture Image Import"
+// that made the element. The dialog shown again opens the same camera at
+// once (the first closing let it go).
+#include "acceptance/journeys/AcJourneys.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class CaptureDialog : public ::testing::TestWithParam<AcBackend> {};
+
+struct CaptureWindow {
+    AcNode dialog, devices, capture, close;
+    bool IsValid() const { return dialog.IsValid() && devices.IsValid() && capture.IsValid() && close.IsValid(); }
+};
+
+CaptureWindow OpenCapture(AcSession& s)
+{
+    CaptureWindow w;
+    s.Choose({"File", "Acquire Images..."});
+    if (!s.WaitWindow(QRegularExpression("^Capture$"), 60000).IsValid())
+        return w;
+    w.dialog = s.WaitNode(AcQuery::Role("dialog", "Capture"), 20000);
+    // A list is known by the text it shows: the device list is the one
+    // showing "None" that is enabled (keying and effect lists are not yet).
+    if (s.WaitNode(AcQuery::Role("combo box", "None"), 20000, w.dialog).IsValid())
+        for (const AcNode& list : s.FindAll(AcQuery::Role("combo box", "None"), w.dialog))
+            if (list.Enabled()) {
+                w.devices = list;
+                break;
+            }
+    w.capture = s.WaitNode(AcQuery::Role("push button", "Capture"), 20000, w.dialog);
+    w.close = s.WaitNode(AcQuery::Role("push button", "Close"), 20000, w.dialog);
+    return w;
+}
+
+// The camera, the list's first device, chosen as a user does; true once the
+// capture button comes on.
+bool ChooseCamera(AcSession& s, const CaptureWindow& w)
+{
+    s.Click(w.devices);
+    s.Key("Down");
+    s.Key("Return");
+    return s.WaitFor([&] { return s.Refresh(w.capture).Enabled(); }, 60000, "the camera's first frame");
+}
+
+} // namespace
+
+TEST_P(CaptureDialog, TwoCapturesFromTheMenuMakeOneNewElement)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile cameras(folder.path() + "/cameras");
+    ASSERT_TRUE(cameras.open(QIODevice::WriteOnly));
+    cameras.write("testsrc=size=160x120:rate=10\n");
+    cameras.close();
+    qputenv("VZ_MOVIEGRAB_DEVICES", cameras.fileName().toUtf8());
+    // No scanner: SANE reads its backends from an empty folder.
+    qputenv("SANE_CONFIG_DIR", folder.path().toUtf8());
+
+    AcSession s(GetParam(), AcTestName());
+    AcStartWithNewProject(s);
+    const QString undoBefore = AcUndoText(s);
+
+    CaptureWindow w = OpenCapture(s);
+    ASSERT_TRUE(w.IsValid()) << "no capture dialog";
+    EXPECT_FALSE(w.capture.Enabled()) << "Capture is on before a device";
+    ASSERT_TRUE(ChooseCamera(s, w));
+    s.Keep("camera-chosen", w.dialog.rect);
+    for (int shot = 0; shot < 2; ++shot) {
+        s.Click(w.capture);
+        // Each capture ends with the Capture button usable again.
+        s.WaitStill(QRect(), 3000);
+        ASSERT_TRUE(s.WaitFor([&] { return s.Refresh(w.capture).Enabled(); }, 60000, "the capture's end"));
+    }
+    s.Click(w.close);
+    ASSERT_TRUE(s.WaitNoWindow(QRegularExpression("^Capture$"), 30000)) << "the dialog stayed";
+
+    // Undone one step at a time: two captures, then the element.
+    EXPECT_EQ(AcUndoText(s), "Undo Camera Capture Import");
+    for (const QString& next : {QString("Undo Camera Capture Import"), QString("Undo Capture Image Import"), undoBefore}) {
+        s.Key("ctrl+z");
+        EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == next; }, 20000, next));
+    }
+
+    // Shown again: the camera is free and comes on again.
+    w = OpenCapture(s);
+    ASSERT_TRUE(w.IsValid()) << "no capture dialog the second time";
+    EXPECT_TRUE(ChooseCamera(s, w)) << "the camera did not open again";
+    s.Click(w.close);
+    EXPECT_TRUE(s.WaitNoWindow(QRegularExpression("^Capture$"), 30000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CaptureDialog, ::testing::ValuesIn(AcBackends()), AcBackendRowName());
