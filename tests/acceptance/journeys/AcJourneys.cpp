@@ -314,6 +314,28 @@ QRect WaitMenu(AcSession& s, const QImage& before, QPoint near, QImage& shot, co
 
 } // namespace
 
+AcMenuEntry AcCellMenuItem(AcSession& s, QPoint cell, int itemFromFoot, const QString& name)
+{
+    s.WaitStill(QRect(), 5000);
+    const QImage before = s.Shot();
+    s.Click(cell, 3);
+    QImage menuShot;
+    const QRect menu = WaitMenu(s, before, cell, menuShot);
+    s.Keep("menu-" + name, menu);
+    const QList<QRect> items = ItemBands(menuShot);
+    if (items.size() < itemFromFoot) {
+        ADD_FAILURE() << "the cell's menu has " << items.size() << " rows";
+        s.Key("Escape");
+        return AcMenuEntry();
+    }
+    const QRect item = items[itemFromFoot - 1];
+    int darkest = 255;
+    for (int y = item.top(); y <= item.bottom(); ++y)
+        for (int x = 12; x < menuShot.width() * 2 / 3; ++x)
+            darkest = std::min(darkest, qGray(menuShot.pixel(x, y)));
+    return {menu.topLeft() + QPoint(40, item.center().y()), darkest < 90};
+}
+
 AcMenuEntry AcCellImportItem(AcSession& s, QPoint cell, int importFromFoot, int itemFromFoot, const QString& name)
 {
     s.WaitStill(QRect(), 5000);

@@ -54,6 +54,9 @@ struct AcMenuEntry {
     bool enabled = false;
     bool IsValid() const { return !at.isNull(); }
 };
+// A row of a cell's own menu, left open: the menu (a right click), its
+// itemFromFoot-th row from the foot; its place and whether it shows enabled.
+AcMenuEntry AcCellMenuItem(AcSession& s, QPoint cell, int itemFromFoot, const QString& name);
 AcMenuEntry AcCellImportItem(AcSession& s, QPoint cell, int importFromFoot, int itemFromFoot, const QString& name);
 
 // Quits as a user does (ctrl+q, or File > Quit with viaMenu) and closes the
