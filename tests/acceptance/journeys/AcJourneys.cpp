@@ -314,17 +314,17 @@ QRect WaitMenu(AcSession& s, const QImage& before, QPoint near, QImage& shot, co
 
 } // namespace
 
-AcMenuEntry AcCellMenuItem(AcSession& s, QPoint cell, int itemFromFoot, const QString& name)
+AcMenuEntry AcPopupItem(AcSession& s, QPoint at, int itemFromFoot, const QString& name)
 {
     s.WaitStill(QRect(), 5000);
     const QImage before = s.Shot();
-    s.Click(cell, 3);
+    s.Click(at, 3);
     QImage menuShot;
-    const QRect menu = WaitMenu(s, before, cell, menuShot);
+    const QRect menu = WaitMenu(s, before, at, menuShot);
     s.Keep("menu-" + name, menu);
     const QList<QRect> items = ItemBands(menuShot);
     if (items.size() < itemFromFoot) {
-        ADD_FAILURE() << "the cell's menu has " << items.size() << " rows";
+        ADD_FAILURE() << "the menu has " << items.size() << " rows";
         s.Key("Escape");
         return AcMenuEntry();
     }

@@ -54,10 +54,10 @@ struct AcMenuEntry {
     bool enabled = false;
     bool IsValid() const { return !at.isNull(); }
 };
-// A row of a cell's own menu, left open: the menu (a right click), its
-// itemFromFoot-th row from the foot; its place and whether it shows enabled.
-AcMenuEntry AcCellMenuItem(AcSession& s, QPoint cell, int itemFromFoot, const QString& name);
 AcMenuEntry AcCellImportItem(AcSession& s, QPoint cell, int importFromFoot, int itemFromFoot, const QString& name);
+// The itemFromFoot-th row from the foot of the menu a right click at the
+// point opens, left open (found on screen as above).
+AcMenuEntry AcPopupItem(AcSession& s, QPoint at, int itemFromFoot, const QString& name);
 
 // Quits as a user does (ctrl+q, or File > Quit with viaMenu) and closes the
 // quit popup's message with its "Close" button; true when the program ended

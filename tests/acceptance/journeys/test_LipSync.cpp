@@ -52,7 +52,7 @@ TEST_P(LipSync, SpeechBecomesMouthsAndMouthsBecomeDrawings)
     const QImage imported = s.Keep("imported", cells.rect);
 
     // Lip-Sync, the last row of the sound cell's menu.
-    const AcMenuEntry show = AcCellMenuItem(s, soundCell.center(), 1, "sound");
+    const AcMenuEntry show = AcPopupItem(s, soundCell.center(), 1, "sound");
     ASSERT_TRUE(show.IsValid());
     EXPECT_TRUE(show.enabled) << "Lip-Sync shows disabled";
     s.Click(show.at);
@@ -79,7 +79,7 @@ TEST_P(LipSync, SpeechBecomesMouthsAndMouthsBecomeDrawings)
 
     // Map Lip-Sync to Drawings..., seventh row from the foot of the menu of
     // a cell showing mouths; the dialog accepted as it comes.
-    const AcMenuEntry map = AcCellMenuItem(s, soundCell.center(), 7, "lipsync");
+    const AcMenuEntry map = AcPopupItem(s, soundCell.center(), 7, "lipsync");
     ASSERT_TRUE(map.IsValid());
     s.Click(map.at);
     const AcWindow dialog = s.WaitWindow(QRegularExpression("^Lip-Sync Mapping$"));
