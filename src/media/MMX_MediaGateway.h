@@ -18,6 +18,12 @@ public:
     bool GetSoundImportFilter(UT_String& extension, UT_String& filter) override;
     void InvalidFormatError(const UT_String& name, long code) override;
 
+    // ---- lip-sync windows (media/lipsyncui) ----
+    // A CLipSyncProgress on that parent; the mapping dialog, run modally.
+    SE_SoundConverterProgressIntrf* CreateLipSyncProgress(QWidget* parent) override;
+    bool LipSyncMapping(QWidget* parent, const UT_String& soundName, const std::vector<UT_String>& elements,
+                        int& chosen, std::vector<UT_String>& mapping) override;
+
     // The general file importer's tables of sounds and of movies.
     bool MFCObtainDefaultExtensionAndFilterForImport(std::map<std::string, std::set<std::string>>& table) override;
     bool GetMovieDefaultExtensionAndFilterForImport(std::map<std::string, std::set<std::string>>& table) override;

@@ -529,6 +529,7 @@ namespace {
 // Gives every frame of the cell mouth A (1), reporting one step.
 class FakeConverter : public SE_SoundConverter {
 public:
+    using SE_SoundConverter::CoreLipSyncCompute;
     void CoreLipSyncCompute(AS_DopeSheetSoundCell* cell, double rate, SE_SoundConverterProgressIntrf* progress) override
     {
         lastRate = rate;
@@ -536,7 +537,7 @@ public:
             cell->SetLipSyncInfo(static_cast<long>(f), 1, false);
         cell->ValidateLipSync();
         if (progress)
-            progress->SetProgress(1.0);
+            progress->StepTo(1);
     }
     double lastRate = 0;
 };
@@ -549,7 +550,11 @@ public:
 
 class CountingProgress : public SE_SoundConverterProgressIntrf {
 public:
-    void SetProgress(double) override { ++steps; }
+    void Show() override {}
+    void Hide() override {}
+    void SetBuffNumber(int) override {}
+    void SetMax(int) override {}
+    bool StepTo(int) override { return ++steps > 0; }
     int steps = 0;
 };
 

@@ -50,6 +50,7 @@ inline bool MakeMagickImage(const std::string& path, int width = 8, int height =
 // first frame a name; counts the analyses.
 class CountingConverter : public SE_SoundConverter {
 public:
+    using SE_SoundConverter::CoreLipSyncCompute;
     void CoreLipSyncCompute(AS_DopeSheetSoundCell* cell, double, SE_SoundConverterProgressIntrf* progress) override
     {
         ++analyses;
@@ -58,7 +59,7 @@ public:
         cell->SetLipSyncInfo(static_cast<long>(cell->GetStartFrame()), UT_String("start"));
         cell->ValidateLipSync();
         if (progress)
-            progress->SetProgress(1.0);
+            progress->StepTo(1);
     }
     int analyses = 0;
 };
@@ -74,7 +75,11 @@ public:
 
 class SilentProgress : public SE_SoundConverterProgressIntrf {
 public:
-    void SetProgress(double) override {}
+    void Show() override {}
+    void Hide() override {}
+    void SetBuffNumber(int) override {}
+    void SetMax(int) override {}
+    bool StepTo(int) override { return true; }
 };
 
 class CountingPlayers : public SE_SoundPlayerManagerAbstract {

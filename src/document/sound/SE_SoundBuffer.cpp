@@ -100,6 +100,14 @@ bool SE_SoundDataIteratorInterface::FillNextBuffer(void*, unsigned long& frames)
 SE_SoundConverterProgressIntrf::~SE_SoundConverterProgressIntrf() = default;
 SE_SoundConverterFactory::~SE_SoundConverterFactory() = default;
 
+void SE_SoundConverter::CoreLipSyncCompute(std::vector<AS_DopeSheetSoundCell*>&, double, SE_SoundConverterProgressIntrf*) {}
+void SE_SoundConverter::CoreLipSyncCompute(AS_DopeSheetSoundCell*, double, SE_SoundConverterProgressIntrf*) {}
+
+UT_SharedPtr<SE_SoundConverter> SE_SoundConverterFactory::Converter()
+{
+    return UT_SharedPtr<SE_SoundConverter>(new SE_SoundConverter);
+}
+
 UT_String SE_SoundBufferIntrf::GetSoundName() const { return m_data ? m_data->GetName() : UT_String(); }
 
 bool SE_SoundBufferIntrf::GetSoundFormat(SE_SoundData::SoundFormat& format) const

@@ -204,24 +204,38 @@ public:
     virtual void Stop() = 0;
 };
 
-// Progress of a lip-sync computation.
+// Progress and cancellation of one lip-sync computation. The computation
+// first says how many chunks of speech it expects, then for each chunk how
+// many analysis frames it holds, and reports every frame decoded.
 class SE_SoundConverterProgressIntrf {
 public:
     virtual ~SE_SoundConverterProgressIntrf();
-    virtual void SetProgress(double fraction) = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    // The number of chunks the whole run expects.
+    virtual void SetBuffNumber(int chunks) = 0;
+    // The analysis frames of the chunk about to be decoded; each call starts
+    // a new chunk.
+    virtual void SetMax(int frames) = 0;
+    // The 1-based frame just decoded; false once the user has cancelled.
+    virtual bool StepTo(int frame) = 0;
 };
 
+// Turns the speech of sound cells into one mouth code per frame (1..7 for
+// A..G, 8 for X), written into the cells. The base computes nothing.
 class SE_SoundConverter : public UT_ShareBase {
 public:
-    // Fills the mouth code of every frame of the cell (1..7 for A..G, 8 for X).
+    virtual void CoreLipSyncCompute(std::vector<AS_DopeSheetSoundCell*>& cells, double frameRate,
+                                    SE_SoundConverterProgressIntrf* progress);
     virtual void CoreLipSyncCompute(AS_DopeSheetSoundCell* cell, double frameRate,
-                                    SE_SoundConverterProgressIntrf* progress) = 0;
+                                    SE_SoundConverterProgressIntrf* progress);
 };
 
 class SE_SoundConverterFactory {
 public:
     virtual ~SE_SoundConverterFactory();
-    virtual UT_SharedPtr<SE_SoundConverter> Converter() = 0;
+    // The base gives a converter that computes nothing.
+    virtual UT_SharedPtr<SE_SoundConverter> Converter();
     // Registered by the lip-sync code; may be null until then.
     static SE_SoundConverterFactory* _instance;
 };

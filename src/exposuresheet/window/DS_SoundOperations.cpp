@@ -46,7 +46,11 @@ AS_DopeSheetId currentSceneId(CAnimationSetObj* project)
 // the analysis still needs somewhere to report.
 class QuietLipSyncProgress : public SE_SoundConverterProgressIntrf {
 public:
-    void SetProgress(double) override {}
+    void Show() override {}
+    void Hide() override {}
+    void SetBuffNumber(int) override {}
+    void SetMax(int) override {}
+    bool StepTo(int) override { return true; }
 };
 
 std::unique_ptr<SE_SoundConverterProgressIntrf> lipSyncProgress(QWidget* parent)

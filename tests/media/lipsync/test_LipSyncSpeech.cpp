@@ -1,0 +1,194 @@
+// The committed speech fixture (a held-out synthesiser's sentence with its
+// 10 ms mouth track) as a sound cell: its WAV is brought to 22.05 kHz
+// stereo by sox, read back through the media library's own sound path
+// (decoded and resampled to 8 kHz mono) and turned into frame codes by the
+// registered converter. The codes are compared with the track at 24 fps.
+#include "document/sound/AS_DopeSheetSoundCell.h"
+#include "document/sound/SE_SoundBuffer.h"
+#include "document/sound/SE_SoundData.h"
+#include "media/lipsync/LS_LipSincer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+const QString kFixture = QStringLiteral(VZ_SOURCE_ROOT "/tests/media/data/lipsync-heldout-flite");
+constexpr double kRate = 24.0;
+// The fixture's length: 30960 samples at 8 kHz.
+constexpr double kPeriod = 30960.0 / 8000.0;
+
+class QuietProgress : public SE_SoundConverterProgressIntrf {
+public:
+    void Show() override {}
+    void Hide() override {}
+    void SetBuffNumber(int) override {}
+    void SetMax(int) override {}
+    bool StepTo(int) override { return true; }
+};
+
+std::string Track()
+{
+    QFile f(kFixture + ".mouths");
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll().trimmed().toStdString();
+}
+
+bool Sox(const QStringList& args)
+{
+    QProcess p;
+    p.start("sox", args);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+struct SpeechCell {
+    std::unique_ptr<SE_SoundBufferIntrf> buffer;
+    AS_DopeSheetSoundCell cell;
+    double seconds = 0;
+};
+
+// A cell playing the file loops times from frame 0, computed at 24 fps.
+SpeechCell Computed(const QString& file, unsigned loops)
+{
+    SpeechCell out;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QByteArray bytes = f.readAll();
+    UT_SharedPtr<SE_SoundData> sound(new SE_SoundData());
+    if (!sound->ImportFile_priv(bytes.constData(), (unsigned long)bytes.size(), UT_String("speech.wav")))
+        return out;
+    SE_SoundBufferFactoryAbstract* factory = SE_SoundBufferFactoryAbstract::m_impl;
+    std::unique_ptr<SE_SoundBufferIntrf> whole(factory->Create(sound, int(kRate)));
+    SE_SoundData::SoundFormat format;
+    if (!whole || !sound->GetSoundFormat(format))
+        return out;
+    out.seconds = format.m_duration;
+    SE_SoundBufferDesc desc;
+    desc.m_inTime = 0.0f;
+    desc.m_outTime = float(format.m_duration);
+    desc.m_loopCount = loops;
+    desc.m_stopFrame = uint32_t(std::ceil(format.m_duration * loops * kRate)) + 2;
+    out.buffer.reset(factory->Create(sound, desc));
+    if (!out.buffer)
+        return out;
+    out.cell = AS_DopeSheetSoundCell(out.buffer.get());
+    QuietProgress progress;
+    SE_SoundConverterFactory::_instance->Converter()->CoreLipSyncCompute(&out.cell, kRate, &progress);
+    return out;
+}
+
+// Share of frames first .. last - 1 whose code is the track's mouth at the
+// frame's centre moved by shift frames (the track repeats with the sound).
+double Agreement(const std::vector<char>& codes, const std::string& track, int first, int last, int shift = 0)
+{
+    int right = 0, total = 0;
+    for (int k = first; k < last && k < int(codes.size()); ++k) {
+        const double t = std::fmod((k + 0.5 + shift) / kRate, kPeriod);
+        const int i = std::clamp(int(std::lround((t - 0.0125) / 0.01)), 0, int(track.size()) - 1);
+        right += codes[size_t(k)] == LipSincer::MouthCode(track[size_t(i)]);
+        ++total;
+    }
+    return total ? double(right) / total : 0.0;
+}
+
+// The shift (in frames) at which the codes agree best with the track.
+int BestShift(const std::vector<char>& codes, const std::string& track, int first, int last)
+{
+    int best = 0;
+    double bestAgreement = -1;
+    for (int shift = -3; shift <= 3; ++shift) {
+        const double a = Agreement(codes, track, first, last, shift);
+        if (a > bestAgreement + 1e-9) {
+            bestAgreement = a;
+            best = shift;
+        }
+    }
+    return best;
+}
+
+class LipSyncSpeech : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_track = Track();
+        ASSERT_EQ(m_track.size(), 385u);
+        ASSERT_NE(SE_SoundConverterFactory::_instance, nullptr);
+        ASSERT_NE(SE_SoundBufferFactoryAbstract::m_impl, nullptr);
+    }
+    QString Made(const QString& name, const QStringList& effects)
+    {
+        const QString path = m_dir.filePath(name);
+        QStringList args{kFixture + ".wav", "-r", "22050", "-c", "2", "-b", "16", path};
+        EXPECT_TRUE(Sox(args + effects)) << name.toStdString();
+        return path;
+    }
+    QTemporaryDir m_dir;
+    std::string m_track;
+};
+
+// At 22.05 kHz stereo the threshold the recogniser's own data test keeps at
+// 10 ms (0.55 of frames right) holds frame by frame at 24 fps.
+TEST_F(LipSyncSpeech, TheFixtureAgreesWithItsTrack)
+{
+    SpeechCell s = Computed(Made("fixture.wav", {}), 1);
+    ASSERT_NEAR(s.seconds, kPeriod, 0.01);
+    const std::vector<char>& codes = s.cell.GetMouths();
+    EXPECT_EQ(int(codes.size()), int(std::lround(kPeriod * kRate)));
+    const double a = Agreement(codes, m_track, 0, int(codes.size()));
+    RecordProperty("agreement", std::to_string(a));
+    EXPECT_GE(a, 0.55);
+}
+
+// Repeated to 40 s the sound takes three chunks; the last one (from 32 s)
+// agrees as well and at the same shift as the first: no drift.
+TEST_F(LipSyncSpeech, FortySecondsStayInStepInTheLastChunk)
+{
+    SpeechCell s = Computed(Made("forty.wav", {"repeat", "11", "trim", "0", "40"}), 1);
+    ASSERT_NEAR(s.seconds, 40.0, 0.01);
+    const std::vector<char>& codes = s.cell.GetMouths();
+    ASSERT_EQ(codes.size(), 960u);
+    const int firstShift = BestShift(codes, m_track, 0, 384);
+    const int lastShift = BestShift(codes, m_track, 768, 960);
+    const double last = Agreement(codes, m_track, 768, 960);
+    RecordProperty("last_chunk_agreement", std::to_string(last));
+    EXPECT_GE(last, 0.55);
+    EXPECT_EQ(lastShift, firstShift);
+}
+
+// A clip played twice gives codes for both passes, each agreeing with the
+// track.
+TEST_F(LipSyncSpeech, ALoopCountOfTwoGivesCodesForBothPasses)
+{
+    const QString file = Made("twice.wav", {});
+    {
+        // The clip's repeats are the sound iterator's to play.
+        SpeechCell probe = Computed(file, 1);
+        SE_SoundBufferDesc desc = probe.buffer->GetProperties();
+        desc.m_loopCount = 2;
+        std::unique_ptr<SE_SoundBufferIntrf> twice(
+            SE_SoundBufferFactoryAbstract::m_impl->Create(probe.buffer->GetSoundData(), desc));
+        std::unique_ptr<SE_SoundDataIteratorInterface> it(SE_SoundBufferFactoryAbstract::m_impl->GetIterator(twice.get()));
+        ASSERT_TRUE(it);
+        it->Begin(8000, 16, 1);
+        if (it->GetSampleCount() < 2 * 30000)
+            GTEST_SKIP() << "the installed clip iterator does not repeat clips";
+    }
+    SpeechCell s = Computed(file, 2);
+    const std::vector<char>& codes = s.cell.GetMouths();
+    const int pass = int(std::lround(kPeriod * kRate));
+    ASSERT_EQ(int(codes.size()), int(std::lround(2 * kPeriod * kRate)));
+    EXPECT_GE(Agreement(codes, m_track, 0, pass), 0.55);
+    EXPECT_GE(Agreement(codes, m_track, pass, int(codes.size())), 0.55);
+}
+
+} // namespace
