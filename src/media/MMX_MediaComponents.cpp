@@ -1,10 +1,11 @@
 // What the media library gives the program when it loads: the start-up
 // check of the media framework, the media gateway of the lower libraries,
-// the sound byte store and sound buffer factories,
+// the sound byte store and sound buffer factories, the movie-export sources,
 // the framework's version for the image codec and the movie playback dialog.
 #include "app/shell/VZS_ComponentFactory.h"
 #include "bitmap/BM_SystemQt.h"
 #include "core/platform/PL_FileSpecs.h"
+#include "media/MMX_ExportFrames.h"
 #include "media/MMX_MediaGateway.h"
 #include "media/MMX_QuickTimePlaybackDlg.h"
 #include "media/framework/QT_Init.h"
@@ -34,6 +35,8 @@ struct MediaComponents {
         };
         factory.mediaCheck = check;
         SE_SoundPlayerManagerAbstract::m_impl = &MMX_MediaGateway::Instance();
+        // Movie export pulls its pictures and the scene's sound from here.
+        MMX_InstallMovieSources();
         // Every project sound keeps its bytes here and is decoded by our
         // iterators from then on.
         SE_SoundDataAbstrFactory::m_impl = &MMX_SoundDataFactory::Instance();
