@@ -51,14 +51,18 @@ bool MMX_QuickTimeCanvas::BeginDraw(bool, bool clear, bool)
     m_world->GetPixelFormat(bytes, red, green, blue, alpha);
     const unsigned rows = std::min<unsigned>(m_height, unsigned(m_world->GetImage().height()));
     const unsigned columns = std::min<unsigned>(m_width, unsigned(m_world->GetImage().width()));
+    // The four bytes at their indices make one pixel word, written whole.
+    unsigned char pixel[4] = {0, 0, 0, 0};
+    pixel[red & 3] = bg.red;
+    pixel[green & 3] = bg.green;
+    pixel[blue & 3] = bg.blue;
+    pixel[alpha & 3] = bg.alpha;
+    uint32_t word = 0;
+    std::memcpy(&word, pixel, 4);
     for (unsigned y = 0; y < rows; ++y) {
-        auto* p = reinterpret_cast<unsigned char*>(m_world->GetPixelLine(y));
-        for (unsigned x = 0; x < columns; ++x, p += bytes) {
-            p[red] = bg.red;
-            p[green] = bg.green;
-            p[blue] = bg.blue;
-            p[alpha] = bg.alpha;
-        }
+        char* line = m_world->GetPixelLine(y);
+        for (unsigned x = 0; x < columns; ++x)
+            std::memcpy(line + size_t(x) * 4, &word, 4);
     }
     return true;
 }
