@@ -364,6 +364,7 @@ int EX_MovieExportComponent::AddDataSource(uint32_t mediaType, int timeScale, MM
         return -50;
     }
     source->m_trackId = m_nextTrack++;
+    source->m_component = this;
     return 0;
 }
 

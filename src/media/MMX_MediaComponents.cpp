@@ -1,11 +1,12 @@
 // What the media library gives the program when it loads: the start-up
 // check of the media framework, the media gateway of the lower libraries,
-// the sound byte store and sound buffer factories,
+// the sound byte store and sound buffer factories, the movie-export sources,
 // the framework's version for the image codec, the movie playback dialog,
 // the movie-clip import and the import options dialog.
 #include "app/shell/VZS_ComponentFactory.h"
 #include "bitmap/BM_SystemQt.h"
 #include "core/platform/PL_FileSpecs.h"
+#include "media/MMX_ExportFrames.h"
 #include "media/MMX_ImportOptionDlg.h"
 #include "media/MMX_MediaGateway.h"
 #include "media/MMX_MovieClipImportCommand.h"
@@ -51,6 +52,8 @@ struct MediaComponents {
         };
         factory.mediaCheck = check;
         SE_SoundPlayerManagerAbstract::m_impl = &MMX_MediaGateway::Instance();
+        // Movie export pulls its pictures and the scene's sound from here.
+        MMX_InstallMovieSources();
         // Every project sound keeps its bytes here and is decoded by our
         // iterators from then on.
         SE_SoundDataAbstrFactory::m_impl = &MMX_SoundDataFactory::Instance();

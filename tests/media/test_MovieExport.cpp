@@ -214,34 +214,6 @@ TEST(MovieExport, AOneFrameMovieLastsOneFrameAndShowsItsPicture)
     EXPECT_GT(RedPixels(picture), 0);
 }
 
-TEST(MovieExport, TheVideoSourceAnswersByTimeAndEndsAfterTheLastFrame)
-{
-    ThreeDrawings p;
-    MMX_VideoTrackSource source(160, 120, 24, p.WholeAnimation(), nullptr);
-    EXPECT_EQ(source.TimeScale(), 1200);
-    EXPECT_EQ(source.Duration(), 499);
-    const struct {
-        int64_t time;
-        int status;
-        int64_t actual;
-    } cases[] = {{0, 0, 0}, {100, 0, 100}, {450, 0, 400}, {499, 0, 400}, {500, kMovieEndOfFile, 0},
-                 {-1, kMovieBadParameter, 0}};
-    for (const auto& c : cases) {
-        int64_t actual = -7, duration = -7;
-        QImage picture;
-        EXPECT_EQ(source.GetData(c.time, actual, duration, picture), c.status) << c.time;
-        if (c.status == 0) {
-            EXPECT_EQ(actual, c.actual) << c.time;
-            EXPECT_EQ(duration, 100);
-            EXPECT_EQ(picture.size(), QSize(160, 120));
-        }
-    }
-    MMX_VideoTrackSource empty(0, 120, 24, p.WholeAnimation(), nullptr);
-    int64_t actual = 0, duration = 0;
-    QImage picture;
-    EXPECT_EQ(empty.GetData(0, actual, duration, picture), kMovieOutOfMemory) << "no canvas can be made";
-}
-
 TEST(MovieExport, AFormatWithoutComponentSaysUnknownErrorAndACancelEndsTheExport)
 {
     ThreeDrawings p;

@@ -158,6 +158,19 @@ bool QT_AtomContainerGetParameter(const QT_AtomContainer& container, unsigned lo
     return true;
 }
 
+bool QT_AtomContainerGetParameterData(const QT_AtomContainer& container, unsigned long parentType,
+                                      unsigned long childType, std::string& out)
+{
+    Atom root;
+    if (!Parse(container, root))
+        return false;
+    const Atom* child = Find(root, parentType, childType);
+    if (!child || !child->leaf)
+        return false;
+    out = child->data;
+    return true;
+}
+
 bool QT_AtomContainerHasParameter(const QT_AtomContainer& container, unsigned long parentType,
                                   unsigned long childType)
 {

@@ -26,6 +26,9 @@ bool QT_AtomContainerGetParameter(const QT_AtomContainer& container, unsigned lo
 // when the container is damaged or an atom is missing.
 void QT_AtomContainerSetParameter(QT_AtomContainer& container, unsigned long parentType, unsigned long childType,
                                   unsigned long size, const void* data);
+// The whole data of the child atom, whatever its size; false as above.
+bool QT_AtomContainerGetParameterData(const QT_AtomContainer& container, unsigned long parentType,
+                                      unsigned long childType, std::string& out);
 // True when the child atom (id 1) exists under its parent (id 1; 0 the root).
 bool QT_AtomContainerHasParameter(const QT_AtomContainer& container, unsigned long parentType,
                                   unsigned long childType);

@@ -15,6 +15,7 @@
 
 class AS_SceneExportIterator;
 class AS_SoundCol;
+class EX_MovieExportComponent;
 class VL_View;
 
 // One request to a data source, and its answer.
@@ -52,6 +53,9 @@ public:
     virtual int GetData(MovieExportGetDataParams* params) = 0;
 
     long m_trackId = 0; // set when the source is added to a component
+    // The component the source was added to (not owned): its settings
+    // answer the properties the source does not know itself.
+    const EX_MovieExportComponent* m_component = nullptr;
 };
 
 class EX_MovieSourceFactory {

@@ -1,7 +1,9 @@
 // Journey: a square drawn in a new project, then Play > Play Movie. The
 // movie preview writes the scene as a QuickTime movie (Animation codec,
 // the project's camera size and frame rate) that ffprobe reads while the
-// preview dialog shows it; the file goes when the dialog closes.
+// preview dialog shows it; the file goes when the dialog closes. A second
+// journey inserts a sound and exports through File > Export...: the movie
+// holds both streams, the sound as long as the pictures.
 #include "acceptance/journeys/AcJourneys.h"
 
 #include <QDirIterator>
@@ -106,6 +108,63 @@ TEST_P(MovieExport, PlayMovieWritesAMovieThatFfprobeReads)
 
     s.Key("Escape");
     s.WaitNoWindow(QRegularExpression("^Preview$"));
+    EXPECT_TRUE(s.Running());
+}
+
+TEST_P(MovieExport, ExportOfAProjectWithSoundHoldsBothStreamsOfOneLength)
+{
+    AcSession s(GetParam(), AcTestName());
+    const QString wav = s.Home() + "/Tone.wav";
+    QProcess sox;
+    sox.start("sox", {"-n", "-r", "22050", "-c", "2", "-b", "16", wav, "synth", "3.0", "sine", "330", "sine", "520",
+                      "gain", "-6"});
+    ASSERT_TRUE(sox.waitForFinished(60000) && sox.exitCode() == 0);
+    s.SeedPreference("Export", "UserPath", s.Home() + "/talk");
+    s.SeedPreference("Export", "Format", "QuickTime Movie");
+    s.SeedPreference("Export", "launchPlayer", 0);
+    ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
+    s.Choose({"File", "Import Files..."});
+    ASSERT_TRUE(s.WaitDialog().IsValid());
+    s.Key("ctrl+a");
+    s.Type(wav);
+    s.Key("Return");
+    s.WaitFor([&] { return AcUndoText(s) == "Undo Insert Files"; }, 60000, "the Insert Files step");
+
+    s.Choose({"File", "Export..."});
+    const AcWindow dialog = s.WaitWindow(QRegularExpression("^Export$"));
+    ASSERT_TRUE(dialog.IsValid());
+    const AcNode ok = s.WaitNode(AcQuery::Role("push button", "OK"));
+    ASSERT_TRUE(ok.IsValid());
+    s.Click(ok);
+    const QString movie = s.Home() + "/talk.mov";
+    qint64 last = -1;
+    ASSERT_TRUE(s.WaitFor(
+        [&] {
+            const qint64 size = QFileInfo(movie).size();
+            const bool still = size > 0 && size == last;
+            last = size;
+            return still;
+        },
+        180000, "the movie written"));
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
+                            "stream=codec_type,nb_read_frames,duration,sample_rate", "-of", "json", movie});
+    probe.waitForFinished(120000);
+    const QJsonArray streams = QJsonDocument::fromJson(probe.readAllStandardOutput()).object()["streams"].toArray();
+    double video = -1, audio = -1;
+    for (const QJsonValue& v : streams) {
+        const QJsonObject stream = v.toObject();
+        if (stream["codec_type"].toString() == "video") {
+            video = stream["duration"].toString().toDouble();
+            EXPECT_GE(stream["nb_read_frames"].toString().toInt(), 1);
+        } else if (stream["codec_type"].toString() == "audio") {
+            audio = stream["duration"].toString().toDouble();
+            EXPECT_EQ(stream["sample_rate"].toString(), "44100");
+        }
+    }
+    ASSERT_GT(video, 0);
+    ASSERT_GT(audio, 0) << "the inserted sound gives the movie a sound track";
+    EXPECT_NEAR(audio, video, 1024.0 / 44100.0) << "the sound lasts to the end of the last frame";
     EXPECT_TRUE(s.Running());
 }
 
