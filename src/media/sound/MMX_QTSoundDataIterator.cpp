@@ -16,6 +16,7 @@ extern "C" {
 #include <limits>
 #include <new>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -390,9 +391,16 @@ bool MMX_QTSoundDataIterator::openConverter()
     const AVSampleFormat format = m_bits == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
     const int status = swr_alloc_set_opts2(&m_converter, &out, format, int(m_rate), &in, m_decoder->sample_fmt,
                                            m_decoder->sample_rate, 0, nullptr);
+    // A mono sound plays at its own level on every output channel; the
+    // converter's default spreads it 3 dB quieter, as a centre speaker.
+    bool matrixSet = true;
+    if (status >= 0 && in.nb_channels == 1 && out.nb_channels > 1) {
+        const std::vector<double> everyChannel(size_t(out.nb_channels), 1.0);
+        matrixSet = swr_set_matrix(m_converter, everyChannel.data(), 1) >= 0;
+    }
     av_channel_layout_uninit(&in);
     av_channel_layout_uninit(&out);
-    if (status < 0 || swr_init(m_converter) < 0) {
+    if (status < 0 || !matrixSet || swr_init(m_converter) < 0) {
         swr_free(&m_converter);
         return false;
     }

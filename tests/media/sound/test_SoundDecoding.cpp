@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -26,6 +27,18 @@ std::vector<uint8_t> DecodeFrom(MMX_QTSoundDataIterator& it, unsigned long frame
 }
 
 std::vector<uint8_t> DecodeAll(MMX_QTSoundDataIterator& it) { return DecodeFrom(it, ~0ul); }
+
+double Rms(const std::vector<uint8_t>& samples)
+{
+    double sum = 0;
+    const size_t n = samples.size() / 2;
+    for (size_t i = 0; i < n; ++i) {
+        int16_t v;
+        std::memcpy(&v, &samples[2 * i], 2);
+        sum += double(v) * v;
+    }
+    return n ? std::sqrt(sum / double(n)) : 0.0;
+}
 
 struct Source {
     const char* fixture;
@@ -90,6 +103,8 @@ TEST_P(SoundDecoding, OwnFormatAndConversionsAgreeWithTheReferenceDecoders)
         // Different resamplers: the same sound within a stated error.
         EXPECT_GT(soundfx::Snr(theirs, ours), s.rate == 8000 && f.rate == 8000 ? 60.0 : 25.0)
             << f.rate << " Hz, " << f.channels << " channels";
+        // At the same level: a mono sound on two channels is as loud on each.
+        EXPECT_NEAR(Rms(ours) / Rms(theirs), 1.0, 0.05) << f.rate << " Hz, " << f.channels << " channels";
     }
 }
 
