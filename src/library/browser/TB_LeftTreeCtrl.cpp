@@ -1,5 +1,7 @@
 #include "library/browser/TB_LeftTreeCtrl.h"
 
+#include "library/artlibrary/TB_LibraryFiles.h"
+
 #include "app/shell/MainApplication.h"
 #include "core/commands/UT_UndoRedoManager.h"
 #include "core/settings/PR_Preferences.h"
@@ -51,9 +53,6 @@
 #include <QMenu>
 #include <QTimer>
 
-#include <filesystem>
-#include <set>
-#include <system_error>
 
 namespace {
 
@@ -101,28 +100,6 @@ TB_CatalogNode* CatalogOf(const TB_ItemElem& element)
     if (auto* catalog = dynamic_cast<TB_CatalogNode*>(element.GetNode()))
         return catalog;
     return element.GetNode() ? element.GetNode()->GetParentCatalog() : nullptr;
-}
-
-// Removes path when it names a regular file lying inside folder (no link
-// followed on the way, none removed).
-void RemoveInside(const std::filesystem::path& folder, const std::filesystem::path& path)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path base = folder.lexically_normal();
-    const fs::path norm = (path.is_absolute() ? path : base / path).lexically_normal();
-    const fs::path rel = norm.lexically_relative(base);
-    if (rel.empty() || *rel.begin() == "..")
-        return;
-    // Every step below the folder must be a real folder or file, never a link.
-    fs::path walk = base;
-    for (const fs::path& part : rel) {
-        walk /= part;
-        if (fs::is_symlink(fs::symlink_status(walk, ec)))
-            return;
-    }
-    if (fs::is_regular_file(fs::symlink_status(norm, ec)))
-        fs::remove(norm, ec);
 }
 
 } // namespace
@@ -854,24 +831,6 @@ void TB_LeftTreeCtrl::OnCloseLibrary()
     m_current = nullptr;
 }
 
-void TB_LeftTreeCtrl::DeleteLibraryFiles(TB_CatalogRootNode* root)
-{
-    namespace fs = std::filesystem;
-    PL_FileSpec folderSpec;
-    if (!root->GetTemplateFolder(folderSpec))
-        return;
-    const fs::path folder(folderSpec.GetUTF8Path());
-    std::set<UT_String> paths;
-    root->GetAllSavePath(paths);
-    for (const UT_String& path : paths)
-        if (!path.empty())
-            RemoveInside(folder, fs::path(path.utf8()));
-    RemoveInside(folder, fs::path(root->GetSavePath().utf8()));
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(folder, ec)) && fs::is_directory(folder, ec) && fs::is_empty(folder, ec))
-        fs::remove(folder, ec);
-}
-
 void TB_LeftTreeCtrl::OnDeleteLibrary()
 {
     const TB_ItemElem element = GetSelectedItemElem();
@@ -883,7 +842,7 @@ void TB_LeftTreeCtrl::OnDeleteLibrary()
         return;
     LeaveTemplateScene();
     ClearUndo();
-    DeleteLibraryFiles(root);
+    TB_DeleteLibraryFiles(root);
     RemoveLibraryItem(root);
     TB_TemplateMgr::GetInstance()->DeleteRootNode(root);
     if (m_list)

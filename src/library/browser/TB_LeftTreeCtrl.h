@@ -217,7 +217,6 @@ private:
     TB_RightListCtrlIntr* ListPane() const;
     void RemoveLibraryItem(TB_CatalogRootNode* root);
     bool OpenLibraryFile(const PL_FileSpec& file, bool& askAgain);
-    void DeleteLibraryFiles(TB_CatalogRootNode* root);
     bool DropToLevel(AS_DopeSheetLevelObj* level, CDopeSheetObj* scene, DD_DragObject& payload,
                      const DD_DropMode& mode);
     bool DropToDopeSheet(CDopeSheetObj* scene, DD_DragObject& payload, const DD_DropMode& mode);
