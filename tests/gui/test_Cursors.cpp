@@ -136,11 +136,13 @@ TEST_F(Cursors, EveryTableEntryGivesItsShapeOrImageWithItsHotSpot)
         EXPECT_GT(qAlpha(source.pixel(e.hotX, e.hotY)), 0) << e.file;
     }
     EXPECT_EQ(tableFiles.size(), 60u);
-    // No image in the folder is left out of the table.
+    // No image in the folder is left out of the table, but for those a
+    // window loads by name (the capture window's cross).
+    const std::set<QString> loadedByName = {"cc_cursor.png"};
     const QStringList onDisk = QDir(kSourceCursors).entryList({"*.png"}, QDir::Files);
-    EXPECT_EQ(onDisk.size(), 60);
+    EXPECT_EQ(onDisk.size(), 60 + int(loadedByName.size()));
     for (const QString& f : onDisk)
-        EXPECT_TRUE(tableFiles.count(f)) << f.toStdString();
+        EXPECT_TRUE(tableFiles.count(f) || loadedByName.count(f)) << f.toStdString();
 }
 
 TEST_F(Cursors, ValuesWithoutCursorChangeNothing)
