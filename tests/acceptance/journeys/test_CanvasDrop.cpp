@@ -57,6 +57,7 @@ TEST_P(CanvasDrop, AnImageFromAnotherProgramBecomesAnElementInOneStep)
     EXPECT_EQ(AcUndoText(s), undoBefore);
 
     EXPECT_EQ(AcDragFileFromAnotherProgram(s, image, target), "drag ended 1") << "the view refused the image";
+    EXPECT_TRUE(AcWaitAndAnswerImportOptions(s)) << "no import options for the dropped image";
     ASSERT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo Internal drop to canvas command"; }, 60000,
                           "the drop's step"));
     for (const AcWindow& window : s.Windows())

@@ -115,7 +115,7 @@ TEST_P(LibraryWindow, ImportRenameAndDragEachUndone)
     // The columns, without the status line under them (it names the last
     // element the pointer passed).
     const QRect columns(cells.rect.topLeft(), QSize(cells.rect.width(), cells.rect.height() - 50));
-    const auto dragOntoSheet = [&](const QString& name) {
+    const auto dragOntoSheet = [&](const QString& name, bool asksImportOptions) {
         SCOPED_TRACE(name.toStdString());
         const QString undoBefore = AcUndoText(s);
         s.WaitStill(cells.rect);
@@ -123,6 +123,9 @@ TEST_P(LibraryWindow, ImportRenameAndDragEachUndone)
         const AcNode dragged = ListItem(s, list, name);
         ASSERT_TRUE(dragged.IsValid());
         s.Drag({dragged.Centre(), dragged.Centre() + QPoint(12, 0), emptyColumns}, 16);
+        if (asksImportOptions) {
+            EXPECT_TRUE(AcWaitAndAnswerImportOptions(s)) << "no import options for the dropped image";
+        }
         EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo Copy"; }, 60000, "the Copy step"))
             << "the drop left " << AcUndoText(s).toStdString();
         s.WaitNoWindow(QRegularExpression("^Import$"), 60000);
@@ -138,12 +141,12 @@ TEST_P(LibraryWindow, ImportRenameAndDragEachUndone)
         const QRect left = AcChangedBox(before, s.Keep("sheet-undone-" + name, columns));
         EXPECT_TRUE(left.isEmpty() || left.right() < added.right()) << "the undone drop still shows";
     };
-    dragOntoSheet("Sky.png");
+    dragOntoSheet("Sky.png", true);
     const AcNode shipped = s.WaitNode(AcQuery::Role("", "Vorl Zask Templates"), 10000);
     ASSERT_TRUE(shipped.IsValid()) << "the shipped library is not shown";
     s.Click(shipped);
     s.WaitStill();
-    dragOntoSheet("Ball.vzt");
+    dragOntoSheet("Ball.vzt", false);
 
     // Saved, closed and opened again: the imported item is in the project's
     // local library.
