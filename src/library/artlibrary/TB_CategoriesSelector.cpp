@@ -721,29 +721,7 @@ void TB_CategoriesSelector::OnLock()
     TB_CatalogRootNode* root = SelectedRoot();
     if (!root)
         return;
-    const bool locked = root->IsLocked();
-    if (!locked) {
-        if (root->IsSomethingModified() &&
-            UT_MessageBox(UT_MessageHandler::kInformation, UT_String(),
-                          Tr("Any changes done to this library will not be saved. The original version will be "
-                             "reloaded from the disk.\nDo you want to release all rights to modify this library?"),
-                          Tr("Yes"), Tr("No"), UT_String()) != 1)
-            return;
-        ClearUndo();
-    }
-    if (!root->Lock(!locked)) {
-        UT_WarningMessage(Tr("Cannot obtain write access on this library"));
-        return;
-    }
-    // The reloaded copy takes the lock file over: this one lets it go first.
-    if (locked)
-        root->Lock(true);
-    TB_CatalogRootNode* fresh = ReloadSelectedRoot();
-    if (!fresh)
-        return;
-    fresh->Lock(true);
-    if (locked && !fresh->Lock(false))
-        UT_WarningMessage(Tr("Cannot obtain write access on this library"));
+    TB_ToggleLibraryLock(root, [this] { ClearUndo(); }, [this] { return ReloadSelectedRoot(); });
 }
 
 TB_CatalogRootNode* TB_CategoriesSelector::ReloadSelectedRoot()

@@ -1,5 +1,7 @@
 #include "library/artlibrary/TB_LibraryFiles.h"
 
+#include "core/settings/UT_MessageHandler.h"
+#include "core/strings/UT_String.h"
 #include "document/templates/TB_CatalogRootNode.h"
 
 #include <filesystem>
@@ -52,4 +54,38 @@ void TB_DeleteLibraryFiles(TB_CatalogRootNode* root)
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(folder, ec)) && fs::is_directory(folder, ec) && fs::is_empty(folder, ec))
         fs::remove(folder, ec);
+}
+
+bool TB_ToggleLibraryLock(TB_CatalogRootNode* root, const std::function<void()>& clearUndo,
+                          const std::function<TB_CatalogRootNode*()>& reload)
+{
+    if (!root)
+        return false;
+    const bool taking = root->IsLocked();
+    if (!taking) {
+        if (root->IsSomethingModified() &&
+            UT_MessageBox(UT_MessageHandler::kInformation, UT_String(),
+                          UT_LoadString("Any changes done to this library will not be saved. The original version "
+                                        "will be reloaded from the disk.\nDo you want to release all rights to "
+                                        "modify this library?"),
+                          UT_LoadString("Yes"), UT_LoadString("No"), UT_String()) != 1)
+            return false;
+        clearUndo();
+    }
+    if (!root->Lock(!taking)) {
+        UT_WarningMessage(UT_LoadString("Cannot obtain write access on this library"));
+        return false;
+    }
+    // The fresh copy takes the lock file over: the old one lets it go first.
+    if (taking)
+        root->Lock(true);
+    TB_CatalogRootNode* fresh = reload();
+    if (!fresh)
+        return true;
+    // The fresh copy may come back in either state: it is set read-only
+    // first, so taking write access always creates its own lock file.
+    fresh->Lock(true);
+    if (taking && !fresh->Lock(false))
+        UT_WarningMessage(UT_LoadString("Cannot obtain write access on this library"));
+    return true;
 }

@@ -4,6 +4,16 @@
 // each only when it resolves inside the folder without passing a link, and
 // the folder itself only when nothing else is left in it.
 
+#include <functional>
+
 class TB_CatalogRootNode;
 
 void TB_DeleteLibraryFiles(TB_CatalogRootNode* root);
+
+// Gives up or takes write access to a global library, as the tree and the
+// cover strip offer it: giving up asks first when the library has changes and
+// then forgets the undo history (clearUndo); either way the library is
+// reloaded from disk (reload gives the fresh copy) and the fresh copy owns the
+// lock file. False when nothing was changed.
+bool TB_ToggleLibraryLock(TB_CatalogRootNode* root, const std::function<void()>& clearUndo,
+                          const std::function<TB_CatalogRootNode*()>& reload);

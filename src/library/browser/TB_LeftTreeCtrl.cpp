@@ -884,31 +884,8 @@ void TB_LeftTreeCtrl::OnLock()
     auto* root = dynamic_cast<TB_CatalogRootNode*>(element.GetNode());
     if (!root || !root->IsGlobal())
         return;
-    const bool taking = root->IsLocked();
-    if (!taking) {
-        if (root->IsSomethingModified() &&
-            UT_MessageBox(UT_MessageHandler::kInformation, UT_String(),
-                          Tr("Any changes done to this library will not be saved. The original version will be "
-                             "reloaded from the disk.\nDo you want to release all rights to modify this library?"),
-                          Tr("Yes"), Tr("No"), UT_String()) != 1)
-            return;
-        ClearUndo();
-    }
-    if (!root->Lock(!taking)) {
-        UT_WarningMessage(Tr("Cannot obtain write access on this library"));
+    if (!TB_ToggleLibraryLock(root, [this] { ClearUndo(); }, [this] { return ReloadSelectedRoot(); }))
         return;
-    }
-    // The fresh copy takes the lock file over: the old one lets it go first.
-    if (taking)
-        root->Lock(true);
-    TB_CatalogRootNode* fresh = ReloadSelectedRoot();
-    if (!fresh)
-        return;
-    // The fresh copy may come back in either state: it is set read-only
-    // first, so taking write access always creates its own lock file.
-    fresh->Lock(true);
-    if (taking && !fresh->Lock(false))
-        UT_WarningMessage(Tr("Cannot obtain write access on this library"));
     RefreshIcons();
     OnSelectionChanged();
 }
