@@ -105,12 +105,41 @@ QRect AcSheetCurrentCell(AcSession& s, const AcNode& cells)
     return selected.width() > 20 && selected.height() > 8 ? selected.translated(cells.rect.topLeft()) : QRect();
 }
 
+namespace {
+
+// True as soon as the program ended or shows its quit popup; no failure when
+// neither happens within ms.
+bool QuitAnswered(AcSession& s, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (!s.Running() || s.Find(AcQuery::Role("push button", "Close")).IsValid())
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace
+
 bool AcQuit(AcSession& s, bool viaMenu)
 {
-    if (viaMenu)
+    if (viaMenu) {
         s.Choose({"File", "Quit"});
-    else
+        return AcFinishQuit(s);
+    }
+    // The key goes to the focused window: a dialog that just closed can leave
+    // the focus nowhere on a loaded X server, so the main window takes it
+    // first, and once more when the first press was lost.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const AcWindow main = s.FindWindow(QRegularExpression("^Vorl Zask Studio"));
+        if (main.IsValid())
+            s.Activate(main);
         s.Key("ctrl+q");
+        if (QuitAnswered(s, 20000))
+            break;
+    }
     return AcFinishQuit(s);
 }
 
