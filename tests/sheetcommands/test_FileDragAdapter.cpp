@@ -264,6 +264,8 @@ public:
     {
         calls.push_back("clip " + file.GetFilePath().utf8() + " " + name.utf8() + " " + std::to_string(rate) + " " +
                         std::to_string(static_cast<int>(alpha)));
+        QFile source(file.GetFilePath().ToQString());
+        clipBytes = source.open(QIODevice::ReadOnly) ? source.readAll().toStdString() : std::string("(no file)");
         return AddElement(scene, project, name);
     }
     UT_Command* AddElement(CDopeSheetObj& scene, CAnimationSetObj* project, const UT_String& name)
@@ -272,6 +274,7 @@ public:
         return new DC_RemoveLevelCommand(project, true, scene.GetDopeSheetId(), {level->GetLevelId()});
     }
     std::vector<std::string> calls;
+    std::string clipBytes; // what the last clip import could read from its file
 
 private:
     UT_ImportProviderAbstract* m_previous;
@@ -697,6 +700,25 @@ TEST_F(FileDrops, LibraryMoviesGoThroughTheProviderAtAlpha100WithoutADialog)
     provider.calls.clear();
     EXPECT_EQ(DropItem(picture, new DD_DragMovieFileDescriptor, Copy(), 0, true), nullptr);
     EXPECT_TRUE(provider.calls.empty());
+}
+
+// A movie item of a library never saved holds its bytes only in memory: the
+// import reads a private copy named after the item, with its extension.
+TEST_F(FileDrops, ALibraryMovieHeldOnlyInMemoryIsImportedFromACopyOfItsBytes)
+{
+    RecordingProvider provider;
+    MovieEntry& clip = Library(std::make_unique<MovieEntry>("walk", "", "mov", "/nowhere/walk.mov"));
+    const std::string bytes = "moov-bytes\x00\x01 of the clip";
+    auto* buffer = new unsigned char[bytes.size()];
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    const DD_DragDataStore data(buffer, bytes.size());
+    clip.UpdateDataStore(&data);
+    std::unique_ptr<UT_Command> undo(DropItem(clip, new DD_DragMovieFileDescriptor, Copy(), 0, true));
+    EXPECT_TRUE(undo);
+    ASSERT_EQ(provider.calls.size(), 1u);
+    EXPECT_EQ(provider.clipBytes, bytes);
+    EXPECT_NE(provider.calls[0].find("/walk.mov walk "), std::string::npos) << provider.calls[0];
+    EXPECT_EQ(provider.calls[0].find("/nowhere/"), std::string::npos);
 }
 
 TEST_F(FileDrops, ALibraryImageAsANewElementGoesThroughTheInsertCommandWithKind8)

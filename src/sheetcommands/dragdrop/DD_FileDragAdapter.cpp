@@ -124,10 +124,10 @@ const TB_TemplateNode* FindNode(CAnimationSetObj* project, const UT_Id& id)
     return dynamic_cast<const TB_TemplateNode*>(static_cast<TB_Node*>(libraries->FindTemplateNode(id)));
 }
 
-// The file an image item is imported from: the one it stores, or, when its
-// bytes are held only in memory (a library never saved, or an item brought
-// back by undo), a private copy of them in folder, which goes with it.
-PL_FileSpec ItemImageFile(const TB_TemplateNode& node, std::unique_ptr<QTemporaryDir>& folder)
+// The file an image or movie item is imported from: the one it stores, or,
+// when its bytes are held only in memory (a library never saved, or an item
+// brought back by undo), a private copy of them in folder, which goes with it.
+PL_FileSpec ItemFile(const TB_TemplateNode& node, std::unique_ptr<QTemporaryDir>& folder)
 {
     const PL_FileSpec stored = node.GetOrigFile();
     if (stored.IsValid() && !stored.GetFilePath().empty() && QFileInfo(stored.GetFilePath().ToQString()).isFile())
@@ -142,8 +142,12 @@ PL_FileSpec ItemImageFile(const TB_TemplateNode& node, std::unique_ptr<QTemporar
     // The element is named after the file: keep the item's name, never a path.
     QString name = node.GetName().ToQString();
     name.replace(QLatin1Char('/'), QLatin1Char('_')).remove(QChar(0));
+    const QString extension = node.GetFileExtension().ToQString();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        name = QStringLiteral("item.") + node.GetFileExtension().ToQString();
+        name = QStringLiteral("item");
+    // Readers pick their decoder by the extension; the element's name drops it again.
+    if (!extension.isEmpty() && !name.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+        name += QLatin1Char('.') + extension;
     QFile out(folder->filePath(name));
     const auto size = static_cast<qint64>(data->GetStoreSize());
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -326,7 +330,12 @@ UT_Command* DD_FileDragAdapter::DropMovie(const TB_TemplateNode* node, CDopeShee
         return provider->ExecuteFlashImportCommand(bytes.get(), movie->GetSize(), movie->GetName(), scene, project,
                                                    m_progress);
     }
-    const PL_FileSpec source = movie->GetOrigFile();
+    // A copy of bytes held only in memory lives until the import has read it;
+    // with neither, the stored path goes on so the importer names what is missing.
+    std::unique_ptr<QTemporaryDir> copyFolder;
+    PL_FileSpec source = ItemFile(*movie, copyFolder);
+    if (!source.IsValid() || source.GetFilePath().empty())
+        source = movie->GetOrigFile();
     return provider->ExecuteMovieClipImportCmd(source, source.GetName(false), project->GetFrameRate(),
                                                options.alphaScale, scene, project, m_progress);
 }
@@ -341,7 +350,7 @@ UT_Command* DD_FileDragAdapter::ImportLibraryImage(const TB_TemplateNode* node, 
     if (!RunOptions(m_importOptions, kinds, options))
         return nullptr;
     std::unique_ptr<QTemporaryDir> copyFolder;
-    const PL_FileSpec source = ItemImageFile(*node, copyFolder);
+    const PL_FileSpec source = ItemFile(*node, copyFolder);
     if (!source.IsValid() || source.GetFilePath().empty())
         return nullptr;
     std::vector<PL_FileSpec> files{source};
