@@ -1175,9 +1175,8 @@ bool DS_DopeSheetGrid::DropObject(const DD_DropMode& mode, DD_DragObject& object
     bool taken = false;
     if ((m_dropCells || m_dropFiles || m_dropOutside) && mode.IsDrop()) {
         m_dropFrame = std::max(m_dropFrame, 0);
-        WVDropDrag(nullptr, &object, mode, m_dropNewColumn, m_dropInsertFrames,
-                   AS_COVisIdx(AS_COVisIdx::ColumnGroup, m_dropColumn), m_dropFrame);
-        taken = true;
+        taken = WVDropDrag(nullptr, &object, mode, m_dropNewColumn, m_dropInsertFrames,
+                           AS_COVisIdx(AS_COVisIdx::ColumnGroup, m_dropColumn), m_dropFrame);
     }
     DragLeave();
     return taken;

@@ -71,7 +71,7 @@ void DS_WebVorlGridObservable::WVStartDrag(DS_WebVorlGridObserverInterface* send
     send(sender, data);
 }
 
-void DS_WebVorlGridObservable::WVDropDrag(DS_WebVorlGridObserverInterface* sender, DD_DragObject* object,
+bool DS_WebVorlGridObservable::WVDropDrag(DS_WebVorlGridObserverInterface* sender, DD_DragObject* object,
                                           const DD_DropMode& mode, bool newColumn, bool insertFrames,
                                           AS_COVisIdx column, long frame)
 {
@@ -83,7 +83,10 @@ void DS_WebVorlGridObservable::WVDropDrag(DS_WebVorlGridObserverInterface* sende
     data.insertFrames = insertFrames;
     data.column = column;
     data.frame = static_cast<int>(frame);
+    bool taken = true;
+    data.dropTaken = &taken;
     send(sender, data);
+    return taken;
 }
 
 void DS_WebVorlGridObservable::WVGUpdateDragExposure(DS_WebVorlGridObserverInterface* sender, AS_COVisIdx source,

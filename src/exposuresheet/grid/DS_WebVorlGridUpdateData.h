@@ -49,6 +49,9 @@ public:
     bool newColumn = false;
     bool insertFrames = false;
     bool renameExposure = false;
+    // For DropDrag: true on delivery; an observer that took nothing sets it
+    // false, so the drag's source learns that no action happened.
+    bool* dropTaken = nullptr;
 };
 
 class DS_WebVorlGridObserverInterface {
@@ -73,7 +76,8 @@ public:
     void WVListReOrder(DS_WebVorlGridObserverInterface* sender, int from, int to);
     void WVLevelHide(DS_WebVorlGridObserverInterface* sender, int index);
     void WVStartDrag(DS_WebVorlGridObserverInterface* sender);
-    void WVDropDrag(DS_WebVorlGridObserverInterface* sender, DD_DragObject* object, const DD_DropMode& mode,
+    // False when the observer that handled the drop took nothing.
+    bool WVDropDrag(DS_WebVorlGridObserverInterface* sender, DD_DragObject* object, const DD_DropMode& mode,
                     bool newColumn, bool insertFrames, AS_COVisIdx column, long frame);
     void WVGUpdateDragExposure(DS_WebVorlGridObserverInterface* sender, AS_COVisIdx source, int sourceFrame,
                                AS_COVisIdx target, int endFrame);

@@ -247,8 +247,12 @@ void DS_DopeSheetViewImpl::DropDrag(const DS_WebVorlGridUpdateData& data)
 {
     CAnimationSetObj* p = project();
     CDopeSheetObj* scene = GetCurrentDopeSheet();
+    const auto tookNothing = [&] {
+        if (data.dropTaken)
+            *data.dropTaken = false;
+    };
     if (!p || !scene || !data.dragObject)
-        return;
+        return tookNothing();
     UT_UndoRedoManager* undo = p->GetUndoRedoManager();
     AS_SPCompositionOrder* order = scene->GetSPCompositionOrder();
 
@@ -296,6 +300,7 @@ void DS_DopeSheetViewImpl::DropDrag(const DS_WebVorlGridUpdateData& data)
             m_pendingDropEvent = data;
             // The payload dies with the drop event.
             m_pendingDropEvent.dragObject = nullptr;
+            m_pendingDropEvent.dropTaken = nullptr;
             m_pendingDropFiles = parts.externalFiles->m_paths;
             m_pendingDropTemplates = parts.externalFiles->m_templates;
             m_pendingDropFrame = target;
@@ -324,7 +329,7 @@ void DS_DopeSheetViewImpl::DropDrag(const DS_WebVorlGridUpdateData& data)
         if (ownsMark)
             undo->CancelUndoMark();
         m_droppedOnSheet = false;
-        return;
+        return tookNothing();
     }
     undo->AddUndo(command, UT_String(kDropLabel));
     if (ownsMark)

@@ -8,6 +8,8 @@
 
 #include "SheetDropFixture.h"
 
+#include "document/payloads/DD_DragObject.h"
+
 #include <QProcess>
 #include <QTimer>
 
@@ -134,6 +136,29 @@ TEST_F(WindowSheetDrag, ADragLetGoOverNothingRecordsNothing)
     EXPECT_EQ(Stored(), before);
     EXPECT_FALSE(Grid()->IsDropHovering());
     EXPECT_FALSE(Impl()->IsDoDrag());
+}
+
+// The drag's source learns from the grid whether the sheet took anything: a
+// payload with nothing the sheet can drop records no step and is not taken.
+TEST_F(WindowSheetDrag, ADropThatBringsNothingIsNotTakenAndACellDropIs)
+{
+    DD_DropMode copy;
+    copy.SetCopy(true);
+    copy.SetWriteMode(DD_DropMode::kInsert);
+    const AS_COVisIdx into(AS_COVisIdx::ColumnGroup, Column(b));
+    const QByteArray before = Stored();
+    const size_t steps = Undo().GetUndoCount();
+    DD_DragObject empty(new DD_DragObjectDataList, new DD_DragObjectDescriptorList, nullptr, 1);
+    EXPECT_FALSE(Grid()->WVDropDrag(nullptr, &empty, copy, true, false, into, 2));
+    EXPECT_EQ(Undo().GetUndoCount(), steps);
+    EXPECT_FALSE(Undo().IsUndoMarkOpen());
+    EXPECT_EQ(Stored(), before);
+
+    AS_CellIterator cells(scene, Order());
+    cells.SetSelection(AS_COVisIdx::ColumnGroup, 0, Column(a), 2, Column(a));
+    DD_CellItrDragAdapter payload(cells, DD_DragMode());
+    EXPECT_TRUE(Grid()->WVDropDrag(nullptr, &payload, copy, true, false, into, 2));
+    EXPECT_EQ(Undo().GetUndoCount(), steps + 1);
 }
 
 TEST_F(WindowSheetDrag, AWholeColumnCarriesEveryDrawingAndTheWholeExposure)
