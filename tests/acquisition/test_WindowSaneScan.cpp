@@ -84,6 +84,13 @@ protected:
         ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
         conf.write(testDevice ? "test\n" : "\n");
         conf.close();
+        // Without its own configuration the test device starts at a resolution
+        // of 50/65536 dpi (its default written as an integer into a fixed-point
+        // option); configured, it starts at 50 dpi as on a usual install.
+        QFile test(QString::fromStdString(config.file("test.conf")));
+        ASSERT_TRUE(test.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        test.write("resolution 50.0\n");
+        test.close();
         qputenv("SANE_CONFIG_DIR", QByteArray::fromStdString(config.path()));
     }
     UT_UndoRedoManager& Undo() { return *project->GetUndoRedoManager(); }
@@ -228,6 +235,9 @@ protected:
                 emit modeBox->textActivated(mode);
                 ResetOptions(source);
                 emit picture->textActivated("Color pattern");
+                // The window shows the device's resolution in dots per inch
+                // (50 at the start, and every drive leaves it there).
+                EXPECT_DOUBLE_EQ(resolution->value(), 50.0) << resolution->text().toStdString();
                 resolution->setValue(50);
                 width->setValue(20);
                 height->setValue(15);

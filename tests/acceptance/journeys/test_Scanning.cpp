@@ -59,6 +59,11 @@ TEST_P(Scanning, TheSheetScansPagesIntoANewElement)
     ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
     conf.write("test\n");
     conf.close();
+    // As installed: unconfigured, the test device starts at 50/65536 dpi.
+    QFile test(sane.path() + "/test.conf");
+    ASSERT_TRUE(test.open(QIODevice::WriteOnly));
+    test.write("resolution 50.0\n");
+    test.close();
     qputenv("SANE_CONFIG_DIR", sane.path().toUtf8());
 
     AcSession s(GetParam(), AcTestName());
