@@ -36,25 +36,10 @@ namespace {
 
 constexpr int kFrames = 1000, kFps = 24;
 
-class QuietProgress : public UT_Progress {
+class QuietProgress : public UT_SilentProgress {
 public:
-    void SetRange(unsigned, unsigned, unsigned) override {}
-    unsigned GetLower() const override { return 0; }
-    unsigned GetUpper() const override { return 65536; }
-    unsigned GetStep() const override { return 1; }
-    void NextStep() override {}
-    bool Cancelled() const override { return false; }
-    void SetPos(unsigned pos) override { m_pos = pos; }
-    unsigned GetPos() const override { return m_pos; }
     void PeekAndPump() override { ++pumps; }
-    void SetMsg(const UT_String&) override {}
-    void setCaption(const UT_String&) override {}
-    void Show() override {}
-    void Hide() override {}
     int pumps = 0;
-
-private:
-    unsigned m_pos = 0;
 };
 
 struct Project {

@@ -236,23 +236,6 @@ public:
     SE_SoundDataImplIntrf* CreateSoundData() override { return new MemorySoundData; }
 };
 
-class QuietProgress : public UT_Progress {
-public:
-    void SetRange(unsigned, unsigned, unsigned) override {}
-    unsigned GetLower() const override { return 0; }
-    unsigned GetUpper() const override { return 1000; }
-    unsigned GetStep() const override { return 1; }
-    void NextStep() override {}
-    bool Cancelled() const override { return false; }
-    void SetPos(unsigned) override {}
-    unsigned GetPos() const override { return 0; }
-    void PeekAndPump() override {}
-    void SetMsg(const UT_String&) override {}
-    void setCaption(const UT_String&) override {}
-    void Show() override {}
-    void Hide() override {}
-};
-
 // The whole undoable import (read, shapes, structure, the streamed sound as
 // one AIFC image, palettes, the inverse) of 1,000 frames of 50 shapes into a
 // new scene, beside swf-parser parsing the same file.
@@ -276,7 +259,7 @@ void BM_SwfImportCommand(benchmark::State& state)
         CAnimationSetObj project;
         CAnimationSetObj::SetOpenProject(&project);
         project.InitializeEmptyAnim(UT_String("Scene"));
-        QuietProgress progress;
+        UT_SilentProgress progress;
         std::unique_ptr<UT_Command> undo;
         ms = Millis(
             [&] {

@@ -27,23 +27,6 @@ void Check(bool ok)
         std::abort();
 }
 
-class QuietProgress : public UT_Progress {
-public:
-    void SetRange(unsigned, unsigned, unsigned) override {}
-    unsigned GetLower() const override { return 0; }
-    unsigned GetUpper() const override { return 1000; }
-    unsigned GetStep() const override { return 1; }
-    void NextStep() override {}
-    bool Cancelled() const override { return false; }
-    void SetPos(unsigned) override {}
-    unsigned GetPos() const override { return 0; }
-    void PeekAndPump() override {}
-    void SetMsg(const UT_String&) override {}
-    void setCaption(const UT_String&) override {}
-    void Show() override {}
-    void Hide() override {}
-};
-
 // Sound bytes kept in memory: the import only stores them.
 class MemorySoundData : public SE_SoundDataImplIntrf {
 public:
@@ -110,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
 
-    QuietProgress progress;
+    UT_SilentProgress progress;
     std::unique_ptr<UT_Command> undo;
     vzfuzz::Guard([&] {
         FL_FlashImportCommand command(reinterpret_cast<const char*>(data), int(size), UT_String("movie"), *scene,

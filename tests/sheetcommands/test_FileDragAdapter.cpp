@@ -153,21 +153,10 @@ public:
     bool drawingLayers = false, bitmapLayers = false, scaled = false;
 };
 
-class CaptionProgress : public UT_Progress {
+class CaptionProgress : public UT_SilentProgress {
 public:
-    void SetRange(unsigned, unsigned, unsigned) override {}
-    unsigned GetLower() const override { return 0; }
-    unsigned GetUpper() const override { return 0; }
-    unsigned GetStep() const override { return 0; }
-    void NextStep() override {}
-    bool Cancelled() const override { return false; }
-    void SetPos(unsigned) override {}
-    unsigned GetPos() const override { return 0; }
-    void PeekAndPump() override {}
-    void SetMsg(const UT_String&) override {}
     void setCaption(const UT_String& text) override { caption = text.utf8(); }
     void Show() override { ++shown; }
-    void Hide() override {}
     std::string caption;
     int shown = 0;
 };

@@ -34,23 +34,6 @@ using namespace swfimport;
 
 namespace {
 
-class QuietProgress : public UT_Progress {
-public:
-    void SetRange(unsigned, unsigned, unsigned) override {}
-    unsigned GetLower() const override { return 0; }
-    unsigned GetUpper() const override { return 1000; }
-    unsigned GetStep() const override { return 1; }
-    void NextStep() override {}
-    bool Cancelled() const override { return false; }
-    void SetPos(unsigned) override {}
-    unsigned GetPos() const override { return 0; }
-    void PeekAndPump() override {}
-    void SetMsg(const UT_String&) override {}
-    void setCaption(const UT_String&) override {}
-    void Show() override {}
-    void Hide() override {}
-};
-
 // Every message shown, by kind; questions answered with `answer`.
 class RecordingHandler : public UT_MessageHandler {
 public:
@@ -164,7 +147,7 @@ protected:
     AS_SoundFileManager sounds;
     std::unique_ptr<CAnimationSetObj> project;
     CDopeSheetObj* scene = nullptr;
-    QuietProgress progress;
+    UT_SilentProgress progress;
     RecordingHandler messages;
     UT_MessageHandler* previous = nullptr;
 };

@@ -51,6 +51,34 @@ public:
     virtual void Hide() = 0;
 };
 
+// A progress with no window, for callers that show none: it keeps the range
+// and position it is given and is never cancelled. Tests override the calls
+// they watch.
+class UT_SilentProgress : public UT_Progress {
+public:
+    void SetRange(unsigned lower, unsigned upper, unsigned step) override
+    {
+        m_lower = lower;
+        m_upper = upper;
+        m_step = step;
+    }
+    unsigned GetLower() const override { return m_lower; }
+    unsigned GetUpper() const override { return m_upper; }
+    unsigned GetStep() const override { return m_step; }
+    void NextStep() override { m_pos += m_step; }
+    bool Cancelled() const override { return false; }
+    void SetPos(unsigned pos) override { m_pos = pos; }
+    unsigned GetPos() const override { return m_pos; }
+    void PeekAndPump() override {}
+    void SetMsg(const UT_String&) override {}
+    void setCaption(const UT_String&) override {}
+    void Show() override {}
+    void Hide() override {}
+
+private:
+    unsigned m_lower = 0, m_upper = 0, m_step = 0, m_pos = 0;
+};
+
 class UT_ProgressLogger {
 public:
     enum eStepType { eMainStep = 0, eDetailStep = 1 };

@@ -16,24 +16,6 @@
 
 namespace {
 
-// Where a caller gives no progress window: never cancelled.
-class SilentProgress : public UT_Progress {
-public:
-    void SetRange(unsigned, unsigned, unsigned) override {}
-    unsigned GetLower() const override { return 0; }
-    unsigned GetUpper() const override { return 0; }
-    unsigned GetStep() const override { return 0; }
-    void NextStep() override {}
-    bool Cancelled() const override { return false; }
-    void SetPos(unsigned) override {}
-    unsigned GetPos() const override { return 0; }
-    void PeekAndPump() override {}
-    void SetMsg(const UT_String&) override {}
-    void setCaption(const UT_String&) override {}
-    void Show() override {}
-    void Hide() override {}
-};
-
 BM_BmpVectorizeBase::eVectorizationType bitmapType(UT_ImportProviderAbstract::eVectorizationType type)
 {
     return type == UT_ImportProviderAbstract::eWithTexture ? BM_BmpVectorizeBase::eWithTexture
@@ -92,7 +74,7 @@ UT_Command* IM_ImportProvider::ExecuteFlashImportCommand(const unsigned char* by
 {
     if (!bytes || !project || size > static_cast<unsigned long>(std::numeric_limits<int>::max()))
         return nullptr;
-    SilentProgress silent;
+    UT_SilentProgress silent;
     FL_FlashImportCommand command(reinterpret_cast<const char*>(bytes), static_cast<int>(size), name, scene, *project,
                                   progress ? *progress : silent);
     return command.Execute();
