@@ -19,6 +19,8 @@
 #include "media/lipsync/LS_Memory.h"
 #include "media/lipsync/LS_ParmFile.h"
 
+#include "BenchScratch.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -41,24 +43,7 @@ constexpr int kRate = 8000;
 constexpr int kSeconds = 300;
 constexpr int kChunk = 128000;  // 16 s, the driver's chunk
 
-std::string folder()
-{
-    static const std::string dir = [] {
-        const std::string d = "/tmp/vz-bench-lipsync-" + std::to_string(::getpid());
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
-
-struct Cleanup
-{
-    ~Cleanup()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder(), ec);
-    }
-} s_cleanup;
+const std::string& folder() { return BenchScratchFolder("lipsync"); }
 
 std::string readFile(const std::string& path)
 {
@@ -68,10 +53,7 @@ std::string readFile(const std::string& path)
     return s.str();
 }
 
-bool run(const std::string& cmd)
-{
-    return std::system(cmd.c_str()) == 0;
-}
+bool run(const std::string& cmd) { return BenchRun(cmd); }
 
 // 300 s of 8 kHz speech, written as s8k.wav in the folder too.
 const std::vector<short>& speech()

@@ -5,6 +5,7 @@
 // of speech per second. Beside it in the same run, the floor: the media
 // library's plain decode of the same sound to 8000/16/1. Counters: both
 // rates and the road's time over the decode's.
+#include "BenchScratch.h"
 #include "BenchTiming.h"
 
 #include "document/sound/AS_DopeSheetSoundCell.h"
@@ -27,23 +28,7 @@ namespace {
 
 constexpr double kSeconds = 300.0;
 
-std::string folder()
-{
-    static const std::string dir = [] {
-        const std::string d = "/tmp/vz-bench-lipsyncroad-" + std::to_string(::getpid());
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
-
-struct Cleanup {
-    ~Cleanup()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder(), ec);
-    }
-} g_cleanup;
+const std::string& folder() { return BenchScratchFolder("lipsyncroad"); }
 
 const std::string& speech()
 {
@@ -51,8 +36,7 @@ const std::string& speech()
         const std::string p = folder() + "/speech300.wav";
         const std::string command = std::string("sox " VZ_SOURCE_ROOT "/tests/media/data/lipsync-heldout-flite.wav") +
                                     " -r 44100 -c 2 -b 16 " + p + " repeat 78 trim 0 300";
-        if (std::system(command.c_str()) != 0)
-            std::fprintf(stderr, "failed: %s\n", command.c_str());
+        BenchRun(command);
         return p;
     }();
     return path;

@@ -8,6 +8,7 @@
 // Counters: our time per picture, ffmpeg's, ours over ffmpeg's, and the peak
 // resident memory of this process and of ffmpeg. The pictures beyond the
 // memory budget take about 9 GB of the disk cache while it runs.
+#include "BenchScratch.h"
 #include "BenchTiming.h"
 
 #include "core/cache/UT_InstanceFile.h"
@@ -30,29 +31,9 @@ namespace {
 constexpr int kSeconds = 60;
 constexpr int kRate = 24;
 
-std::string folder()
-{
-    static const std::string dir = [] {
-        const std::string d = "/tmp/vz-bench-movieclip-" + std::to_string(::getpid());
-        std::filesystem::create_directories(d + "/cache");
-        return d;
-    }();
-    return dir;
-}
+const std::string& folder() { return BenchScratchFolder("movieclip"); }
 
-struct Cleanup {
-    ~Cleanup()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder(), ec);
-    }
-} g_cleanup;
-
-void run(const std::string& command)
-{
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
-}
+void run(const std::string& command) { BenchRun(command); }
 
 const std::string& movie()
 {
@@ -91,6 +72,7 @@ size_t Import()
 
 void BM_MovieClipImportHD(benchmark::State& state)
 {
+    std::filesystem::create_directories(folder() + "/cache");
     UT_TempFolder::SetOverride(UT_String((folder() + "/cache/").c_str()));
     movie();
     const int pictures = kSeconds * kRate;

@@ -21,6 +21,7 @@
 #include "export/EX_QuickTimeExporter.h"
 #include "export/movie/EX_MovieSources.h"
 
+#include "BenchExportScene.h"
 #include "BenchGuiMain.h"
 #include "BenchTiming.h"
 #include "render/SceneTestSupport.h"
@@ -42,39 +43,8 @@ public:
     int pumps = 0;
 };
 
-struct Project {
-    CM_PaletteList palettes;
-    CAnimationSetObj project;
-    std::unique_ptr<st::SceneBuilder> builder;
-    CGraphicOps ops;
-    Project()
-    {
-        project.SettingsChanged(kFps, 640, 480);
-        auto* scene = new CDopeSheetObj;
-        scene->Initialize(project.GetNextDopeSheetId(), UT_String("S"), &palettes);
-        builder = std::make_unique<st::SceneBuilder>(scene->GetDopeSheetId(), scene, &palettes);
-        AS_VectorGraphicLevelObj* level = builder->Drawing("A", 0, 0, 0, 0, CM_Rgba(200, 40, 40, 255), 60, 1);
-        CM_Color* colour = builder->Colour(CM_Rgba(40, 160, 60, 255));
-        for (int i = 0; i < 20; ++i) {
-            const DopeSheetDrawingId id = level->CreateDrawing();
-            auto* drawing = new GR_VectorDrawingObj;
-            level->GetDrawing(id)->SetDrawingObj(drawing);
-            rt::AddPaintedSquare(*drawing, 200.0 + 90.0 * i, colour, ops);
-            level->SetCellDrawingId(id, unsigned(50 * i), 50u);
-        }
-        builder->Drawing("B", 900, 300, 0, 0, CM_Rgba(40, 40, 200, 255), 300, kFrames);
-        builder->Scene().SetCurrentCamera(builder->Camera("camera"));
-        project.AddDopeSheet(scene, 1000);
-        project.SetCurrentDopeSheet(scene, CAnimationSetObj::ProjectScene);
-        CAnimationSetObj::SetOpenProject(&project);
-    }
-    ~Project() { CAnimationSetObj::SetOpenProject(nullptr); }
-    AS_SceneExportIterator Range()
-    {
-        AS_SceneExportIterator it;
-        it.InitIterator(&project, AS_SceneExportIterator::kNoData);
-        return it;
-    }
+struct Project : BenchExportScene {
+    Project() : BenchExportScene(kFps, 640, 480, kFrames, 20, 50, 90.0) {}
 };
 
 QT_AtomContainer Settings(uint32_t codec, int width, int height)

@@ -8,6 +8,7 @@
 // of sound), and ffmpeg -ss / sox trim for seeks (sox decodes an MP3 from its
 // start to reach a time, so it is timed on 10 seeks and scaled).
 // Counters: our time, the peers', and ours over theirs.
+#include "BenchScratch.h"
 #include "BenchTiming.h"
 
 #include "media/sound/MMX_QTSoundDataIterator.h"
@@ -26,29 +27,9 @@
 
 namespace {
 
-std::string folder()
-{
-    static const std::string dir = [] {
-        const std::string d = "/tmp/vz-bench-sound-" + std::to_string(::getpid());
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
+const std::string& folder() { return BenchScratchFolder("sound"); }
 
-struct Cleanup {
-    ~Cleanup()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder(), ec);
-    }
-} g_cleanup;
-
-void run(const std::string& command)
-{
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
-}
+void run(const std::string& command) { BenchRun(command); }
 
 const std::string& wav()
 {

@@ -10,6 +10,7 @@
 // Beside it sox -m of the same 32 clips, rendered and padded beforehand to
 // WAV files (so sox only reads and mixes; our mix also decodes, loops and
 // shapes each clip). Counters: our time, the peer's, ours over theirs.
+#include "BenchScratch.h"
 #include "BenchTiming.h"
 
 #include "document/sound/AS_SoundLevel.h"
@@ -31,29 +32,9 @@
 
 namespace {
 
-std::string folder()
-{
-    static const std::string dir = [] {
-        const std::string d = "/tmp/vz-bench-soundmix-" + std::to_string(::getpid());
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
+const std::string& folder() { return BenchScratchFolder("soundmix"); }
 
-struct Cleanup {
-    ~Cleanup()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder(), ec);
-    }
-} g_cleanup;
-
-void run(const std::string& command)
-{
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
-}
+void run(const std::string& command) { BenchRun(command); }
 
 UT_SharedPtr<SE_SoundData> sound(const std::string& path)
 {

@@ -13,6 +13,7 @@
 #include "media/MMX_ExportFrames.h"
 #include "render/frame/SR_BitMapRenderer.h"
 
+#include "BenchExportScene.h"
 #include "BenchGuiMain.h"
 #include "BenchTiming.h"
 #include "render/SceneTestSupport.h"
@@ -27,39 +28,8 @@ constexpr int kFrames = 240, kFps = 24, kW = 1920, kH = 1080;
 
 // A square growing over 12 drawings held 20 frames each and a second square
 // on every frame.
-struct Project {
-    CM_PaletteList palettes;
-    CAnimationSetObj project;
-    std::unique_ptr<st::SceneBuilder> builder;
-    CGraphicOps ops;
-    Project()
-    {
-        project.SettingsChanged(kFps, kW, kH);
-        auto* scene = new CDopeSheetObj;
-        scene->Initialize(project.GetNextDopeSheetId(), UT_String("S"), &palettes);
-        builder = std::make_unique<st::SceneBuilder>(scene->GetDopeSheetId(), scene, &palettes);
-        AS_VectorGraphicLevelObj* level = builder->Drawing("A", 0, 0, 0, 0, CM_Rgba(200, 40, 40, 255), 60, 1);
-        CM_Color* colour = builder->Colour(CM_Rgba(40, 160, 60, 255));
-        for (int i = 0; i < 12; ++i) {
-            const DopeSheetDrawingId id = level->CreateDrawing();
-            auto* drawing = new GR_VectorDrawingObj;
-            level->GetDrawing(id)->SetDrawingObj(drawing);
-            rt::AddPaintedSquare(*drawing, 200.0 + 120.0 * i, colour, ops);
-            level->SetCellDrawingId(id, unsigned(20 * i), 20u);
-        }
-        builder->Drawing("B", 900, 300, 0, 0, CM_Rgba(40, 40, 200, 255), 300, kFrames);
-        builder->Scene().SetCurrentCamera(builder->Camera("camera"));
-        project.AddDopeSheet(scene, 1000);
-        project.SetCurrentDopeSheet(scene, CAnimationSetObj::ProjectScene);
-        CAnimationSetObj::SetOpenProject(&project);
-    }
-    ~Project() { CAnimationSetObj::SetOpenProject(nullptr); }
-    AS_SceneExportIterator Range()
-    {
-        AS_SceneExportIterator it;
-        it.InitIterator(&project, AS_SceneExportIterator::kNoData);
-        return it;
-    }
+struct Project : BenchExportScene {
+    Project() : BenchExportScene(kFps, kW, kH, kFrames, 12, 20, 120.0) {}
 };
 
 void BM_VideoSource(benchmark::State& state)
