@@ -53,6 +53,24 @@ void AfterFile(UT_Progress* progress)
 
 bool Cancelled(const UT_Progress* progress) { return progress && progress->Cancelled(); }
 
+// Names the file in the progress window before it is read.
+void BeforeFile(UT_Progress* progress, const PL_FileSpec& file)
+{
+    if (!progress)
+        return;
+    progress->SetMsg(file.GetName(true));
+    progress->Show();
+}
+
+// A file's inverse joins the caller's command; without one it is let go.
+void KeepInverse(UT_ComplexCommand* command, UT_Command* inverse)
+{
+    if (command)
+        command->AddCommand(inverse);
+    else
+        delete inverse;
+}
+
 UT_String CannotImport(const PL_FileSpec& file)
 {
     return UT_FormatMessage(Tr("Cannot import file %S").c_str(), file.GetName(true).c_str());
@@ -87,10 +105,7 @@ bool IM_GeneralFileImporter::ImportImageFile(const std::vector<PL_FileSpec>& fil
     SetUpProgress(progress, Tr("Import"), files.size());
     bool imported = false;
     for (const PL_FileSpec& file : files) {
-        if (progress) {
-            progress->SetMsg(file.GetName(true));
-            progress->Show();
-        }
+        BeforeFile(progress, file);
         CDopeSheetObj* scene = at.GetDopeSheet();
         UT_Command* inverse = nullptr;
         if (project && scene) {
@@ -101,10 +116,7 @@ bool IM_GeneralFileImporter::ImportImageFile(const std::vector<PL_FileSpec>& fil
             // Only the first image sets the element's scale, before its own inverse.
             if (!imported && scaleToScene && command)
                 command->AddCommand(ScaleBitmapLevelToSceneRes(at, project));
-            if (command)
-                command->AddCommand(inverse);
-            else
-                delete inverse;
+            KeepInverse(command, inverse);
             imported = true;
             at.NextFrameUnbounded();
         } else {
@@ -159,10 +171,7 @@ bool IM_GeneralFileImporter::ImportFlashFile(const std::vector<PL_FileSpec>& fil
     SetUpProgress(progress, Tr("Importing Flash Movie"), files.size());
     bool imported = false;
     for (const PL_FileSpec& file : files) {
-        if (progress) {
-            progress->SetMsg(file.GetName(true));
-            progress->Show();
-        }
+        BeforeFile(progress, file);
         UT_Command* inverse = nullptr;
         if (maker && scene) {
             if (std::unique_ptr<UT_FileImportCommand> import =
@@ -170,10 +179,7 @@ bool IM_GeneralFileImporter::ImportFlashFile(const std::vector<PL_FileSpec>& fil
                 inverse = import->Execute();
         }
         if (inverse) {
-            if (command)
-                command->AddCommand(inverse);
-            else
-                delete inverse;
+            KeepInverse(command, inverse);
             imported = true;
         } else {
             AddError(UT_FormatMessage(Tr("The file %S is an invalid Flash file or it is protected").c_str(),
@@ -217,10 +223,7 @@ bool IM_GeneralFileImporter::ImportSoundFile(const std::vector<PL_FileSpec>& fil
             UT_Command* inverse =
                 project && scene ? DC_ImportSoundFile(project, notify, at, file, scene->GetDopeSheetId()) : nullptr;
             if (inverse) {
-                if (command)
-                    command->AddCommand(inverse);
-                else
-                    delete inverse;
+                KeepInverse(command, inverse);
                 imported = true;
                 at.NextFrameUnbounded();
             } else {
@@ -245,10 +248,7 @@ bool IM_GeneralFileImporter::ImportMovieFile(const std::vector<PL_FileSpec>& fil
     SetUpProgress(progress, Tr("Importing Movie"), files.size());
     bool imported = false;
     for (const PL_FileSpec& file : files) {
-        if (progress) {
-            progress->SetMsg(file.GetName(true));
-            progress->Show();
-        }
+        BeforeFile(progress, file);
         UT_Command* inverse = nullptr;
         UT_String message;
         if (maker && scene) {
@@ -260,10 +260,7 @@ bool IM_GeneralFileImporter::ImportMovieFile(const std::vector<PL_FileSpec>& fil
             }
         }
         if (inverse) {
-            if (command)
-                command->AddCommand(inverse);
-            else
-                delete inverse;
+            KeepInverse(command, inverse);
             imported = true;
             if (!message.empty())
                 AddError(message);
