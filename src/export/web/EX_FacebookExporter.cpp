@@ -374,13 +374,5 @@ QWidget* EX_FacebookExporter::GetLoginDialog()
 
 bool EX_FacebookExporter::ValidateInfo()
 {
-    QString missing;
-    if (!m_description || m_description->toPlainText().isEmpty())
-        missing += Tr("Please enter a description.\n");
-    if (!m_title || m_title->text().isEmpty())
-        missing += Tr("Please enter a title.");
-    if (missing.isEmpty())
-        return true;
-    UT_InfoMessage(UT_String(missing));
-    return false;
+    return TitleAndDescriptionGiven(QString());
 }

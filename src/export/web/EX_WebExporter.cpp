@@ -10,10 +10,12 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QTextEdit>
 
 namespace {
 
@@ -219,3 +221,15 @@ EX_UploadBody* EX_WebExporter::MakeBody()
 }
 
 int EX_WebExporter::BarValue(qint64 bytes) const { return int(std::max<qint64>(0, bytes) >> m_barShift); }
+
+bool EX_WebExporter::TitleAndDescriptionGiven(QString missing) const
+{
+    if (!m_description || m_description->toPlainText().isEmpty())
+        missing += Tr("Please enter a description.\n");
+    if (!m_title || m_title->text().isEmpty())
+        missing += Tr("Please enter a title.");
+    if (missing.isEmpty())
+        return true;
+    UT_InfoMessage(UT_String(missing));
+    return false;
+}

@@ -97,6 +97,9 @@ protected:
     EX_UploadBody* MakeBody();
     // Progress bar values for a body that may pass the bar's int range.
     int BarValue(qint64 bytes) const;
+    // Adds what the title and description fields lack to missing; true when
+    // nothing is missing, otherwise the user reads the whole list.
+    bool TitleAndDescriptionGiven(QString missing) const;
 
     bool m_success = true;
     QNetworkAccessManager* m_network = nullptr;

@@ -172,14 +172,7 @@ bool EX_YouTubeExporter::ValidateInfo()
     QString missing;
     if (!m_username || !m_password || m_username->text().isEmpty() || m_password->text().isEmpty())
         missing += Tr("Please enter your login and password.\n");
-    if (!m_description || m_description->toPlainText().isEmpty())
-        missing += Tr("Please enter a description.\n");
-    if (!m_title || m_title->text().isEmpty())
-        missing += Tr("Please enter a title.");
-    if (missing.isEmpty())
-        return true;
-    UT_InfoMessage(UT_String(missing));
-    return false;
+    return TitleAndDescriptionGiven(missing);
 }
 
 void EX_YouTubeExporter::Authenticate()
