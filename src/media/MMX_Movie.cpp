@@ -1,5 +1,7 @@
 #include "media/MMX_Movie.h"
 
+#include "media/MMX_Av.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -15,28 +17,6 @@ namespace {
 
 constexpr int kMissing = 0x6E696C70; // 'nilp'
 
-std::string AvText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-void Check(int code, const char* what)
-{
-    if (code < 0)
-        throw QT_Exception(code, std::string(what) + ": " + AvText(code));
-}
-
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-
 } // namespace
 
 // ---------------------------------------------------------------- writer
@@ -46,8 +26,8 @@ struct MMX_MovieWriter::Impl {
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
     SwsContext* scaler = nullptr;
-    FramePtr frame;
-    PacketPtr packet;
+    MMX_AvFramePtr frame;
+    MMX_AvPacketPtr packet;
     int width = 0;
     int height = 0;
     bool headerWritten = false;
@@ -74,12 +54,12 @@ struct MMX_MovieWriter::Impl {
             const int got = avcodec_receive_packet(codec, packet.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return;
-            Check(got, "encoding a picture");
+            MMX_AvCheck(got, "encoding a picture");
             if (packet->duration <= 0)
                 packet->duration = lastDuration;
             av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            Check(av_interleaved_write_frame(format, packet.get()), "writing a picture");
+            MMX_AvCheck(av_interleaved_write_frame(format, packet.get()), "writing a picture");
         }
     }
 };
@@ -93,7 +73,7 @@ void MMX_MovieWriter::Open(const UT_String& path, uint32_t codec, int width, int
         throw QT_Exception(-50, "bad movie parameters");
     auto impl = std::make_unique<Impl>();
     const QByteArray file = path.ToQString().toUtf8();
-    Check(avformat_alloc_output_context2(&impl->format, nullptr, "mov", file.constData()), "making the movie");
+    MMX_AvCheck(avformat_alloc_output_context2(&impl->format, nullptr, "mov", file.constData()), "making the movie");
     const AVCodecID id = codec == kPNG ? AV_CODEC_ID_PNG : AV_CODEC_ID_QTRLE;
     const AVCodec* encoder = avcodec_find_encoder(id);
     if (!encoder)
@@ -112,12 +92,12 @@ void MMX_MovieWriter::Open(const UT_String& path, uint32_t codec, int width, int
         c->pix_fmt = depth == 32 ? AV_PIX_FMT_ARGB : AV_PIX_FMT_RGB24;
     if (impl->format->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    Check(avcodec_open2(c, encoder, nullptr), "opening the encoder");
-    Check(avcodec_parameters_from_context(impl->stream->codecpar, c), "describing the track");
+    MMX_AvCheck(avcodec_open2(c, encoder, nullptr), "opening the encoder");
+    MMX_AvCheck(avcodec_parameters_from_context(impl->stream->codecpar, c), "describing the track");
     impl->stream->time_base = c->time_base;
-    Check(avio_open(&impl->format->pb, file.constData(), AVIO_FLAG_WRITE), "creating the movie file");
+    MMX_AvCheck(avio_open(&impl->format->pb, file.constData(), AVIO_FLAG_WRITE), "creating the movie file");
     impl->ioOpen = true;
-    Check(avformat_write_header(impl->format, nullptr), "writing the movie header");
+    MMX_AvCheck(avformat_write_header(impl->format, nullptr), "writing the movie header");
     impl->headerWritten = true;
     impl->frame.reset(av_frame_alloc());
     impl->packet.reset(av_packet_alloc());
@@ -126,7 +106,7 @@ void MMX_MovieWriter::Open(const UT_String& path, uint32_t codec, int width, int
     impl->frame->format = c->pix_fmt;
     impl->frame->width = width;
     impl->frame->height = height;
-    Check(av_frame_get_buffer(impl->frame.get(), 0), "making a picture buffer");
+    MMX_AvCheck(av_frame_get_buffer(impl->frame.get(), 0), "making a picture buffer");
     impl->width = width;
     impl->height = height;
     m_impl = std::move(impl);
@@ -145,14 +125,14 @@ void MMX_MovieWriter::AddFrame(const QImage& picture, int64_t time, int64_t dura
                                     w.codec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!w.scaler)
         throw QT_Exception(-108, "no picture converter");
-    Check(av_frame_make_writable(w.frame.get()), "reusing the picture buffer");
+    MMX_AvCheck(av_frame_make_writable(w.frame.get()), "reusing the picture buffer");
     const uint8_t* planes[1] = {source.constBits()};
     const int strides[1] = {int(source.bytesPerLine())};
     sws_scale(w.scaler, planes, strides, 0, source.height(), w.frame->data, w.frame->linesize);
     w.frame->pts = time;
     w.frame->pkt_duration = duration;
     w.lastDuration = std::max<int64_t>(duration, 1);
-    Check(avcodec_send_frame(w.codec, w.frame.get()), "encoding a picture");
+    MMX_AvCheck(avcodec_send_frame(w.codec, w.frame.get()), "encoding a picture");
     w.drain();
 }
 
@@ -161,9 +141,9 @@ void MMX_MovieWriter::Close()
     if (!m_impl)
         return;
     std::unique_ptr<Impl> w = std::move(m_impl);
-    Check(avcodec_send_frame(w->codec, nullptr), "finishing the encoder");
+    MMX_AvCheck(avcodec_send_frame(w->codec, nullptr), "finishing the encoder");
     w->drain();
-    Check(av_write_trailer(w->format), "writing the movie index");
+    MMX_AvCheck(av_write_trailer(w->format), "writing the movie index");
 }
 
 // ---------------------------------------------------------------- reader
@@ -173,8 +153,8 @@ struct MMX_Movie::Impl {
     AVCodecContext* codec = nullptr;
     SwsContext* scaler = nullptr;
     int stream = -1;
-    PacketPtr packet{av_packet_alloc()};
-    FramePtr frame{av_frame_alloc()};
+    MMX_AvPacketPtr packet{av_packet_alloc()};
+    MMX_AvFramePtr frame{av_frame_alloc()};
     // The decoder's position: the timestamp of the last frame it returned,
     // so a later frame is decoded on without seeking.
     int64_t lastPts = INT64_MIN;
@@ -268,8 +248,8 @@ MMX_Movie::MMX_Movie(const UT_String& path) : m_impl(std::make_unique<Impl>())
     if (!m.packet || !m.frame)
         throw QT_Exception(-108, "out of memory");
     const QByteArray file = path.ToQString().toUtf8();
-    Check(avformat_open_input(&m.format, file.constData(), nullptr, nullptr), "opening the movie");
-    Check(avformat_find_stream_info(m.format, nullptr), "reading the movie");
+    MMX_AvCheck(avformat_open_input(&m.format, file.constData(), nullptr, nullptr), "opening the movie");
+    MMX_AvCheck(avformat_find_stream_info(m.format, nullptr), "reading the movie");
     const AVCodec* decoder = nullptr;
     m.stream = av_find_best_stream(m.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (m.stream < 0 || !decoder)
@@ -281,8 +261,8 @@ MMX_Movie::MMX_Movie(const UT_String& path) : m_impl(std::make_unique<Impl>())
     m.codec = avcodec_alloc_context3(decoder);
     if (!m.codec)
         throw QT_Exception(-108, "out of memory");
-    Check(avcodec_parameters_to_context(m.codec, video->codecpar), "reading the track");
-    Check(avcodec_open2(m.codec, decoder, nullptr), "opening the decoder");
+    MMX_AvCheck(avcodec_parameters_to_context(m.codec, video->codecpar), "reading the track");
+    MMX_AvCheck(avcodec_open2(m.codec, decoder, nullptr), "opening the decoder");
     m_size = QSize(video->codecpar->width, video->codecpar->height);
     // A picture larger than any screen or export is a damaged header.
     if (m_size.width() <= 0 || m_size.height() <= 0 || m_size.width() > 16384 || m_size.height() > 16384)

@@ -1,5 +1,7 @@
 #include "media/MMX_MovieClipReader.h"
 
+#include "media/MMX_Av.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -17,28 +19,6 @@ extern "C" {
 
 namespace {
 
-std::string AvText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-void Check(int code, const char* what)
-{
-    if (code < 0)
-        throw QT_Exception(code, std::string(what) + ": " + AvText(code));
-}
-
-struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
-
 constexpr int64_t kNone = -1;
 
 } // namespace
@@ -51,11 +31,11 @@ struct MMX_MovieClipReader::Impl {
     AVRational timeBase{1, 1};
     AVRational units{1, 600};
     int64_t start = 0;
-    PacketPtr packet{av_packet_alloc()};
+    MMX_AvPacketPtr packet{av_packet_alloc()};
     // The picture on show and the one after it (decoded ahead, so the time
     // the picture on show ends is known).
-    FramePtr current{av_frame_alloc()};
-    FramePtr next{av_frame_alloc()};
+    MMX_AvFramePtr current{av_frame_alloc()};
+    MMX_AvFramePtr next{av_frame_alloc()};
     bool hasCurrent = false;
     bool hasNext = false;
     int64_t currentTime = kNone;
@@ -115,7 +95,7 @@ struct MMX_MovieClipReader::Impl {
             // A file cut short or damaged midway is no movie to import: a
             // part of it would pass for the whole.
             if (read < 0 && read != AVERROR_EOF)
-                throw QT_Exception(read, "reading the movie: " + AvText(read));
+                throw QT_Exception(read, "reading the movie: " + MMX_AvText(read));
             if (read < 0) {
                 if (stream >= 0 && format->streams[stream]->nb_frames > 0 &&
                     packets < format->streams[stream]->nb_frames)
@@ -145,8 +125,8 @@ MMX_MovieClipReader::MMX_MovieClipReader(const UT_String& path) : m_impl(std::ma
     if (!m.packet || !m.current || !m.next)
         throw QT_Exception(-108, "out of memory");
     const QByteArray file = path.ToQString().toUtf8();
-    Check(avformat_open_input(&m.format, file.constData(), nullptr, nullptr), "opening the movie");
-    Check(avformat_find_stream_info(m.format, nullptr), "reading the movie");
+    MMX_AvCheck(avformat_open_input(&m.format, file.constData(), nullptr, nullptr), "opening the movie");
+    MMX_AvCheck(avformat_find_stream_info(m.format, nullptr), "reading the movie");
 
     for (unsigned i = 0; i < m.format->nb_streams; ++i)
         if (m.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
@@ -182,9 +162,9 @@ MMX_MovieClipReader::MMX_MovieClipReader(const UT_String& path) : m_impl(std::ma
     m.codec = avcodec_alloc_context3(decoder);
     if (!m.codec)
         throw QT_Exception(-108, "out of memory");
-    Check(avcodec_parameters_to_context(m.codec, s->codecpar), "reading the track");
+    MMX_AvCheck(avcodec_parameters_to_context(m.codec, s->codecpar), "reading the track");
     m.codec->thread_count = 0;
-    Check(avcodec_open2(m.codec, decoder, nullptr), "opening the decoder");
+    MMX_AvCheck(avcodec_open2(m.codec, decoder, nullptr), "opening the decoder");
 
     const AVRational aspect = av_guess_sample_aspect_ratio(m.format, s, nullptr);
     int64_t width = m.codec->width;
