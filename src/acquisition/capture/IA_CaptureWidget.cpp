@@ -61,53 +61,28 @@ void IA_CaptureWidget::BindControls(QWidget* root)
 {
     if (!root)
         return;
-    auto find = [root](auto*& out, const char* name) {
-        using T = std::remove_pointer_t<std::remove_reference_t<decltype(out)>>;
+    const auto bind = [root](auto& out, const char* name) {
+        using T = std::remove_pointer_t<decltype(out.data())>;
         out = root->findChild<T*>(QString::fromLatin1(name));
     };
-    QComboBox* combo = nullptr;
-    find(combo, "_deviceList");
-    m_deviceList = combo;
-    find(combo, "_source");
-    m_sourceList = combo;
-    find(combo, "_resolution");
-    m_resolutionList = combo;
-    find(combo, "_imageSize");
-    m_imageSizeList = combo;
-    find(combo, "_keyingTypeComboBox");
-    m_keyingTypeList = combo;
-    find(combo, "_onionSkinComboBox");
-    m_onionSkinList = combo;
-    find(combo, "_aspectRatioComboBox");
-    m_aspectRatioList = combo;
-    find(combo, "_intervalUnit");
-    m_intervalUnit = combo;
-    QPushButton* button = nullptr;
-    find(button, "_updatePreview");
-    m_updatePreviewButton = button;
-    find(button, "_scanButton");
-    m_captureButton = button;
-    find(button, "_deviceParamsButton");
-    m_deviceParamsButton = button;
-    find(button, "_autoScanButton");
-    m_autoCaptureButton = button;
-    QToolButton* lock = nullptr;
-    find(lock, "_lockCaptureToolButton");
-    m_lockButton = lock;
-    QCheckBox* box = nullptr;
-    find(box, "_noiseReductionCheckBox");
-    m_noiseReductionBox = box;
-    QGroupBox* group = nullptr;
-    find(group, "_keyingGroupBox");
-    m_keyingGroup = group;
-    find(group, "_lightTableGroupBox");
-    m_lightTableGroup = group;
-    QSlider* slider = nullptr;
-    find(slider, "_blendSlider");
-    m_blendSlider = slider;
-    QSpinBox* spin = nullptr;
-    find(spin, "_captureInterval");
-    m_intervalSpin = spin;
+    bind(m_deviceList, "_deviceList");
+    bind(m_sourceList, "_source");
+    bind(m_resolutionList, "_resolution");
+    bind(m_imageSizeList, "_imageSize");
+    bind(m_keyingTypeList, "_keyingTypeComboBox");
+    bind(m_onionSkinList, "_onionSkinComboBox");
+    bind(m_aspectRatioList, "_aspectRatioComboBox");
+    bind(m_intervalUnit, "_intervalUnit");
+    bind(m_updatePreviewButton, "_updatePreview");
+    bind(m_captureButton, "_scanButton");
+    bind(m_deviceParamsButton, "_deviceParamsButton");
+    bind(m_autoCaptureButton, "_autoScanButton");
+    bind(m_lockButton, "_lockCaptureToolButton");
+    bind(m_noiseReductionBox, "_noiseReductionCheckBox");
+    bind(m_keyingGroup, "_keyingGroupBox");
+    bind(m_lightTableGroup, "_lightTableGroupBox");
+    bind(m_blendSlider, "_blendSlider");
+    bind(m_intervalSpin, "_captureInterval");
 }
 
 void IA_CaptureWidget::ConnectControls()
