@@ -20,6 +20,7 @@
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "library/artlibrary/TB_CategoriesSelector.h"
+#include "library/artlibrary/TB_LibraryFiles.h"
 #include "library/browser/TB_RightListCtrl.h"
 #include "render/CCanvas.h"
 #include "sheetcommands/templates/DC_TemplateCommands.h"
@@ -47,23 +48,6 @@ std::map<TB_ItemId, bool>*& Answers()
 {
     static std::map<TB_ItemId, bool>* answers = nullptr;
     return answers;
-}
-
-// What a template's levels say: false when one holds a page.
-bool VectorDrawingTemplate(TB_Node* node)
-{
-    auto* templ = dynamic_cast<TB_VorlZaskTemplate*>(node);
-    if (!templ)
-        return true;
-    std::unique_ptr<DD_DragLevelList> levels;
-    std::unique_ptr<DD_DragLevelDescriptorList> descriptors;
-    std::unique_ptr<DD_DragBmpList> bitmaps;
-    int version = 0;
-    templ->GetDragLevelList(levels, descriptors, bitmaps, version);
-    unsigned short pageType = 0;
-    if (!CTypeInfoRepository::FindTypeId(typeid(GR_PageObj), pageType))
-        return true;
-    return !DD_DragUtilCmd::ContainsObjectWithTypeID(pageType, levels.get(), descriptors.get());
 }
 
 } // namespace
@@ -155,7 +139,7 @@ bool TB_ArtLibrary::ItsVectorDrawingObjTemplate(const TB_ItemId& id)
     const auto known = answers->find(id);
     if (known != answers->end())
         return known->second;
-    const bool answer = VectorDrawingTemplate(m_items.At(id).GetNode());
+    const bool answer = TB_IsVectorDrawingTemplate(m_items.At(id).GetNode());
     (*answers)[id] = answer;
     return answer;
 }

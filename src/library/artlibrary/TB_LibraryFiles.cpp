@@ -2,9 +2,16 @@
 
 #include "core/settings/UT_MessageHandler.h"
 #include "core/strings/UT_String.h"
+#include "core/store/CPersistentType.h"
+#include "document/payloads/DD_DragLevel.h"
+#include "document/payloads/DD_DragLevelDescriptor.h"
 #include "document/templates/TB_CatalogRootNode.h"
+#include "document/templates/TB_TemplateKinds.h"
+#include "sheetcommands/dragdrop/DD_DragUtilCmd.h"
+#include "vector/pages/GR_PageObj.h"
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <system_error>
 
@@ -88,4 +95,20 @@ bool TB_ToggleLibraryLock(TB_CatalogRootNode* root, const std::function<void()>&
     if (taking && !fresh->Lock(false))
         UT_WarningMessage(UT_LoadString("Cannot obtain write access on this library"));
     return true;
+}
+
+bool TB_IsVectorDrawingTemplate(TB_Node* node)
+{
+    auto* templ = dynamic_cast<TB_VorlZaskTemplate*>(node);
+    if (!templ)
+        return true;
+    std::unique_ptr<DD_DragLevelList> levels;
+    std::unique_ptr<DD_DragLevelDescriptorList> descriptors;
+    std::unique_ptr<DD_DragBmpList> bitmaps;
+    int version = 0;
+    templ->GetDragLevelList(levels, descriptors, bitmaps, version);
+    unsigned short pageType = 0;
+    if (!CTypeInfoRepository::FindTypeId(typeid(GR_PageObj), pageType))
+        return true;
+    return !DD_DragUtilCmd::ContainsObjectWithTypeID(pageType, levels.get(), descriptors.get());
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class TB_CatalogRootNode;
+class TB_Node;
 
 void TB_DeleteLibraryFiles(TB_CatalogRootNode* root);
 
@@ -17,3 +18,7 @@ void TB_DeleteLibraryFiles(TB_CatalogRootNode* root);
 // lock file. False when nothing was changed.
 bool TB_ToggleLibraryLock(TB_CatalogRootNode* root, const std::function<void()>& clearUndo,
                           const std::function<TB_CatalogRootNode*()>& reload);
+
+// False for a template whose elements hold a page: such a template cannot be
+// imported into a vector drawing. Any other node is true.
+bool TB_IsVectorDrawingTemplate(TB_Node* node);

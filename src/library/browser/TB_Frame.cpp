@@ -20,6 +20,7 @@
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "gui/shortcuts/UI_Accelerators.h"
+#include "library/artlibrary/TB_LibraryFiles.h"
 #include "library/browser/TB_LeftTreeCtrl.h"
 #include "library/browser/TB_PreviewCtrl.h"
 #include "library/browser/TB_RightListCtrl.h"
@@ -228,18 +229,7 @@ void TB_Frame::ConnectToAnimationSet(CAnimationSetObj* project)
 
 bool TB_Frame::ItsVectorDrawingObjTemplate(const TB_ItemId& id) const
 {
-    auto* templ = dynamic_cast<TB_VorlZaskTemplate*>(m_items.At(id).GetNode());
-    if (!templ)
-        return true;
-    std::unique_ptr<DD_DragLevelList> levels;
-    std::unique_ptr<DD_DragLevelDescriptorList> descriptors;
-    std::unique_ptr<DD_DragBmpList> bitmaps;
-    int version = 0;
-    templ->GetDragLevelList(levels, descriptors, bitmaps, version);
-    unsigned short pageType = 0;
-    if (!CTypeInfoRepository::FindTypeId(typeid(GR_PageObj), pageType))
-        return true;
-    return !DD_DragUtilCmd::ContainsObjectWithTypeID(pageType, levels.get(), descriptors.get());
+    return TB_IsVectorDrawingTemplate(m_items.At(id).GetNode());
 }
 
 void TB_Frame::UpdateImportTemplate(GUT_CmdUI* cmdUI)
