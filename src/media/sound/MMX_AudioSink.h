@@ -28,7 +28,8 @@ public:
     virtual uint64_t NowNs() const = 0;
 
     // The sound output when there is one, else a silent sink; a maker set
-    // by the tests comes first.
+    // by the tests comes first, and VZ_SOUND_RECORD (a file every block
+    // heard is appended to) makes it the silent sink.
     static std::unique_ptr<MMX_AudioSink> Create();
     static std::function<std::unique_ptr<MMX_AudioSink>()> s_maker;
 

@@ -1,0 +1,97 @@
+// Sound heard from the exposure sheet: an imported sound played from a
+// selected frame sounds from that frame's time. Xvfb has no sound output; the program's
+// silent output appends every block it would have played to the file
+// VZ_SOUND_RECORD names, which the journey compares with sox's rendering.
+
+#include "acceptance/journeys/AcJourneys.h"
+
+#include <algorithm>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class SoundPlayback : public ::testing::TestWithParam<AcBackend> {};
+
+QByteArray RunTool(const QString& program, const QStringList& args, bool* ok)
+{
+    QProcess p;
+    p.start(program, args);
+    *ok = p.waitForFinished(60000) && p.exitCode() == 0;
+    return p.readAllStandardOutput();
+}
+
+std::vector<int16_t> Samples(const QByteArray& raw)
+{
+    std::vector<int16_t> out(size_t(raw.size()) / 2);
+    std::memcpy(out.data(), raw.constData(), out.size() * 2);
+    return out;
+}
+
+} // namespace
+
+TEST_P(SoundPlayback, PlayCurrentSoundSoundsFromTheSelectedFrame)
+{
+    AcSession s(GetParam(), AcTestName());
+    const QString wav = s.Home() + "/Tone.wav";
+    const QString heard = s.Home() + "/heard.raw";
+    bool ok = false;
+    RunTool("sox", {"-r", "22050", "-c", "2", "-n", "-b", "16", wav, "synth", "3", "sine", "300", "sine", "450", "gain",
+                "-6"},
+        &ok);
+    ASSERT_TRUE(ok);
+    const std::vector<int16_t> reference = Samples(RunTool(
+        "sox", {"-D", "-V1", wav, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-r", "22050", "-c", "2", "-"},
+        &ok));
+    ASSERT_TRUE(ok);
+    qputenv("VZ_SOUND_RECORD", heard.toLocal8Bit());
+    const bool started = AcStartWithNewProject(s).IsValid();
+    qunsetenv("VZ_SOUND_RECORD");
+    ASSERT_TRUE(started);
+
+    s.Choose({"File", "Import Files..."});
+    ASSERT_TRUE(s.WaitDialog().IsValid());
+    s.Key("ctrl+a");
+    s.Type(wav);
+    s.Key("Return");
+    s.WaitFor([&] { return AcUndoText(s) == "Undo Insert Files"; }, 60000, "the Insert Files step");
+    EXPECT_FALSE(QFile::exists(heard)) << "sound before any playback";
+
+    // The sound's cell on frame 5 selected, its menu's Play Current Sound
+    // (third row from the foot): the sound from frame 5's time (4 / 24 s).
+    const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"));
+    if (sheetTab.IsValid())
+        s.Click(sheetTab);
+    const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
+    ASSERT_TRUE(cells.IsValid());
+    const QRect first = AcSheetCurrentCell(s, cells);
+    ASSERT_FALSE(first.isEmpty());
+    const QPoint fifth = first.center() + QPoint(0, 4 * first.height());
+    s.Click(fifth);
+    s.WaitStill(cells.rect);
+    const AcMenuEntry play = AcPopupItem(s, fifth, 3, "play-current-sound");
+    ASSERT_TRUE(play.IsValid());
+    EXPECT_TRUE(play.enabled);
+    s.Click(play.at);
+    s.WaitFor([&] { return QFileInfo(heard).size() >= 2 * 8192 * 4; }, 30000, "two blocks heard");
+    QFile file(heard);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::vector<int16_t> got = Samples(file.readAll());
+    const size_t from = 2 * (22050 * 4 / 24);
+    ASSERT_GE(got.size(), size_t(2 * 8192 * 2));
+    ASSERT_GE(reference.size(), from + got.size());
+    int worst = 0;
+    for (size_t i = 0; i < 2 * 8192 * 2; ++i)
+        worst = std::max(worst, std::abs(int(got[i]) - int(reference[from + i])));
+    EXPECT_LE(worst, 2);
+    EXPECT_TRUE(s.Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SoundPlayback, ::testing::ValuesIn(AcBackends()),
+                         [](const auto& info) { return AcBackendName(info.param); });
