@@ -8,9 +8,12 @@
 #include <algorithm>
 
 #include <QFile>
+#include <QColor>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -90,6 +93,79 @@ TEST_P(SoundPlayback, PlayCurrentSoundSoundsFromTheSelectedFrame)
     for (size_t i = 0; i < 2 * 8192 * 2; ++i)
         worst = std::max(worst, std::abs(int(got[i]) - int(reference[from + i])));
     EXPECT_LE(worst, 2);
+    EXPECT_TRUE(s.Running());
+}
+
+TEST_P(SoundPlayback, ScrubbingTheTimelineRulerSoundsASliceAFrame)
+{
+    AcSession s(GetParam(), AcTestName());
+    const QString wav = s.Home() + "/Tone.wav";
+    const QString heard = s.Home() + "/heard.raw";
+    bool ok = false;
+    RunTool("sox", {"-r", "22050", "-c", "2", "-n", "-b", "16", wav, "synth", "3", "sine", "300", "sine", "450",
+                    "gain", "-6"},
+            &ok);
+    ASSERT_TRUE(ok);
+    const std::vector<int16_t> reference = Samples(RunTool(
+        "sox", {"-D", "-V1", wav, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-r", "22050", "-c", "2", "-"},
+        &ok));
+    ASSERT_TRUE(ok);
+    qputenv("VZ_SOUND_RECORD", heard.toLocal8Bit());
+    const bool started = AcStartWithNewProject(s).IsValid();
+    qunsetenv("VZ_SOUND_RECORD");
+    ASSERT_TRUE(started);
+    AcNode timeline;
+    s.WaitFor(
+        [&] {
+            for (const AcNode& node : s.FindAll(AcQuery::Match("", "^Timeline \\[")))
+                if (node.role != "page tab" && node.rect.width() * node.rect.height() >
+                                                   timeline.rect.width() * timeline.rect.height())
+                    timeline = node;
+            return timeline.IsValid();
+        },
+        20000, "the timeline");
+    ASSERT_TRUE(timeline.IsValid());
+
+    s.Choose({"File", "Import Files..."});
+    ASSERT_TRUE(s.WaitDialog().IsValid());
+    s.Key("ctrl+a");
+    s.Type(wav);
+    s.Key("Return");
+    s.WaitFor([&] { return AcUndoText(s) == "Undo Insert Files"; }, 60000, "the Insert Files step");
+    s.WaitStill(timeline.rect);
+
+    // The current frame's marker (pure red) starts in the ruler: dragged
+    // from there along the ruler, frame by frame.
+    const QImage shot = s.Keep("timeline", timeline.rect);
+    QPoint marker;
+    for (int y = 0; y < shot.height() && marker.isNull(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60) {
+                marker = QPoint(x, y + 4);
+                break;
+            }
+        }
+    ASSERT_FALSE(marker.isNull()) << "no current-frame marker";
+    const QPoint from = timeline.rect.topLeft() + marker;
+    s.Drag({from, from + QPoint(30, 0), from + QPoint(60, 0), from + QPoint(90, 0)});
+    // Slices of about one frame at 24 fps (918 frames) each.
+    s.WaitFor([&] { return QFileInfo(heard).size() >= 2 * 918 * 4; }, 30000, "two slices heard");
+    QFile file(heard);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::vector<int16_t> got = Samples(file.readAll());
+    // The first is the sound of the frame the press landed on: frame k
+    // starts k x 22050 / 24 frames in.
+    ASSERT_GE(got.size(), size_t(2 * 918));
+    int best = INT_MAX;
+    for (int k = 0; k < 70; ++k) {
+        const size_t from = 2 * size_t(float(k) / 24.0f * 22050.0f);
+        int worst = 0;
+        for (size_t i = 0; i < 2 * 918; ++i)
+            worst = std::max(worst, std::abs(int(got[i]) - int(reference[from + i])));
+        best = std::min(best, worst);
+    }
+    EXPECT_LE(best, 2);
     EXPECT_TRUE(s.Running());
 }
 
