@@ -24,7 +24,7 @@ public:
     // Copies the frames; the block number comes back in the report.
     virtual void Queue(int block, const int16_t* samples, unsigned long frames) = 0;
     virtual void Silence() = 0;
-    // A monotonic clock in nanoseconds.
+    // A monotonic clock in nanoseconds (a device's counts what was heard).
     virtual uint64_t NowNs() const = 0;
 
     // The sound output when there is one, else a silent sink; a maker set

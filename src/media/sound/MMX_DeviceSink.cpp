@@ -2,7 +2,8 @@
 // of its own, fed by MMX_DeviceFeed. The feed pads with silence when no
 // block is waiting, so the stream never idles and the sink's processed
 // position counts stream frames; a block is heard once that position has
-// passed its last frame.
+// passed its last frame. The sink's clock is the feed's: frames of blocks
+// heard, so the play time follows the processed position.
 
 #include "media/sound/MMX_AudioSink.h"
 #include "media/sound/MMX_DeviceFeed.h"
@@ -58,6 +59,8 @@ public:
                 format.setSampleFormat(QAudioFormat::Int16);
                 m_feeder = new Feeder(m_feed);
                 m_audio = new QAudioSink(device, format);
+                // About 0.19 s ahead: a scrub or a frame step is heard soon.
+                m_audio->setBufferSize(4096 * kFrameBytes);
                 m_audio->start(m_feeder);
                 m_opened = m_audio->error() == QAudio::NoError && m_audio->state() != QAudio::StoppedState;
                 m_timer = new QTimer;
@@ -95,7 +98,7 @@ public:
     // lock, which the caller may hold.
     void Silence() override { m_feed.Silence(); }
 
-    uint64_t NowNs() const override { return SteadyNowNs(); }
+    uint64_t NowNs() const override { return FramesToNs(m_feed.AudibleFrames()); }
 
 private:
     // On the sink's thread.
@@ -109,8 +112,8 @@ private:
             return;
         }
         const uint64_t processed = static_cast<uint64_t>(m_audio->processedUSecs()) * kRate / 1000000u;
-        for (int block : m_feed.TakeHeard(processed))
-            Report(block, SteadyNowNs());
+        for (const MMX_DeviceFeed::Heard& heard : m_feed.TakeHeard(processed))
+            Report(heard.block, FramesToNs(heard.audible));
     }
 
     MMX_DeviceFeed m_feed;

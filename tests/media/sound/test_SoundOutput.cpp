@@ -4,13 +4,18 @@
 
 #include "media/sound/MMX_AudioSink.h"
 #include "media/sound/MMX_DeviceFeed.h"
+#include "media/sound/MMX_SinkSoundPlayer.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,6 +35,31 @@ std::vector<int16_t> Pull(MMX_DeviceFeed& feed, uint64_t frames)
     feed.Read(out.data(), frames);
     return out;
 }
+
+// Silence of a given length.
+class QuietIterator : public SE_SoundDataIteratorInterface {
+public:
+    using SE_SoundDataIteratorInterface::Seek;
+    explicit QuietIterator(unsigned long frames) : m_count(frames) {}
+    bool Begin(unsigned long, int, int) override { return true; }
+    void Seek(unsigned long frame) override { m_position = std::min(frame, m_count); }
+    bool FillNextBuffer(void* out, unsigned long& frames) override
+    {
+        frames = std::min(frames, m_count - m_position);
+        std::fill_n(static_cast<int16_t*>(out), frames * 2, int16_t(0));
+        m_position += frames;
+        return frames > 0;
+    }
+    int GetChannels() const override { return 2; }
+    unsigned long GetSampleRate() const override { return 22050; }
+    int GetSampleSize() const override { return 16; }
+    unsigned long GetSampleCount() const override { return m_count; }
+    unsigned long GetPosition() const override { return m_position; }
+
+private:
+    unsigned long m_count;
+    unsigned long m_position = 0;
+};
 
 } // namespace
 
@@ -52,15 +82,20 @@ TEST(SoundOutput, BlocksAreHeardOnceTheProcessedPositionPassesTheirEnd)
     EXPECT_EQ(stream[2 * (8192 + 1807)], 10000 + 1807);
     EXPECT_EQ(stream[2 * 10000], 0) << "silence once nothing waits";
 
+    using H = MMX_DeviceFeed::Heard;
     struct Step {
         uint64_t processed;
-        std::vector<int> heard;
+        std::vector<H> heard;
+        uint64_t audible;
     };
     const Step steps[] = {
-        {0, {}}, {8191, {}}, {8192, {0}}, {8192, {}}, {9999, {}}, {10000, {1}}, {12000, {}},
+        {0, {}, 0},           {8191, {}, 8191},        {8192, {{0, 8192}}, 8192}, {8192, {}, 8192},
+        {9999, {}, 9999}, {10000, {{1, 10000}}, 10000}, {12000, {}, 10000},
     };
-    for (const Step& step : steps)
-        EXPECT_EQ(feed.TakeHeard(step.processed), step.heard) << step.processed;
+    for (const Step& step : steps) {
+        EXPECT_TRUE(feed.TakeHeard(step.processed) == step.heard) << step.processed;
+        EXPECT_EQ(feed.AudibleFrames(), step.audible) << step.processed;
+    }
 }
 
 TEST(SoundOutput, SilenceDropsEveryBlockUntilTheOutputRestarts)
@@ -70,6 +105,7 @@ TEST(SoundOutput, SilenceDropsEveryBlockUntilTheOutputRestarts)
     feed.Queue(0, a.data(), 8192);
     feed.Queue(1, a.data(), 8192);
     (void)Pull(feed, 8192 + 10); // block 0 handed over, block 1 begun
+    EXPECT_EQ(feed.TakeHeard(8192 + 5).size(), 1u) << "block 0 heard, 5 frames of block 1";
     feed.Silence();
     EXPECT_TRUE(feed.ResetWanted());
     EXPECT_TRUE(feed.TakeHeard(1u << 30).empty()) << "dropped blocks are never reported";
@@ -83,7 +119,30 @@ TEST(SoundOutput, SilenceDropsEveryBlockUntilTheOutputRestarts)
     EXPECT_EQ(after[0], 20000);
     EXPECT_EQ(after[2 * 100], 0);
     EXPECT_TRUE(feed.TakeHeard(99).empty());
-    EXPECT_EQ(feed.TakeHeard(100), std::vector<int>{0});
+    // The clock kept what was heard before the silence (block 0 and 5
+    // frames of block 1) and goes on from there.
+    const std::vector<MMX_DeviceFeed::Heard> heard = feed.TakeHeard(100);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].block, 0);
+    EXPECT_EQ(heard[0].audible, 8192u + 5u + 100u);
+}
+
+TEST(SoundOutput, TheClockStandsStillWhileTheOutputPlaysSilence)
+{
+    MMX_DeviceFeed feed;
+    // The output had read ahead before the sound came.
+    (void)Pull(feed, 3000);
+    const std::vector<int16_t> a = Numbered(1, 1000);
+    feed.Queue(0, a.data(), 1000);
+    (void)Pull(feed, 3000);
+    struct Step {
+        uint64_t processed;
+        uint64_t audible;
+    };
+    for (const Step& step : {Step{1000, 0}, Step{3000, 0}, Step{3500, 500}, Step{4000, 1000}, Step{5900, 1000}}) {
+        (void)feed.TakeHeard(step.processed);
+        EXPECT_EQ(feed.AudibleFrames(), step.audible) << step.processed;
+    }
 }
 
 TEST(SoundOutput, WithoutAnOutputDeviceThePlayerRunsOnTheSilentSink)
@@ -94,4 +153,33 @@ TEST(SoundOutput, WithoutAnOutputDeviceThePlayerRunsOnTheSilentSink)
     const std::unique_ptr<MMX_AudioSink> sink = MMX_AudioSink::Create();
     ASSERT_TRUE(sink);
     EXPECT_TRUE(dynamic_cast<MMX_SilentSink*>(sink.get()));
+}
+
+TEST(SoundOutput, OnAnOutputDeviceASoundEndsOnceHeard)
+{
+    if (QMediaDevices::defaultAudioOutput().isNull())
+        GTEST_SKIP() << "this machine has no sound output";
+    std::unique_ptr<MMX_AudioSink> sink = MMX_CreateDeviceSink();
+    ASSERT_TRUE(sink) << "the output did not open";
+    // 20000 frames (0.91 s): a full block and a short last one.
+    MMX_SinkSoundPlayer player(new QuietIterator(20000), std::move(sink));
+    std::atomic<int> notices{0};
+    player.SetStoppedNotice([&notices] { ++notices; });
+    const auto start = std::chrono::steady_clock::now();
+    player.Play();
+    ASSERT_TRUE(player.IsPlaying());
+    float last = 0;
+    while (notices == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        const float now = player.GetCurrentPlayTime();
+        if (now >= 0) {
+            EXPECT_GE(now + 0.02f, last) << "the play time never goes back";
+            last = now;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(notices.load(), 1);
+    // Not before it could have been heard.
+    EXPECT_GE(seconds, 20000.0 / 22050.0 - 0.02);
+    EXPECT_FALSE(player.IsPlaying());
 }
