@@ -173,10 +173,23 @@ TEST(SoundPlayer, StreamsBlocksOfTheSoundAndEndsOnce)
         rig.sink->Advance(Seconds(2 * 8192));
         ASSERT_TRUE(notices.WaitFor(1));
         EXPECT_EQ(BlockSizes(*rig.sink), c.blocks);
+        // What was heard, as a WAV file sox reads back, against sox's
+        // rendering of the sound.
         const std::vector<int16_t> heard = rig.sink->Samples();
-        const std::vector<int16_t> reference = SoxRaw(path);
         ASSERT_EQ(heard.size(), 2 * c.frames);
-        EXPECT_TRUE(heard == reference);
+        const QString raw = soundfx::Folder() + QString("/heard%1.raw").arg(c.frames);
+        const QString wav = soundfx::Folder() + QString("/heard%1.wav").arg(c.frames);
+        QFile out(raw);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(reinterpret_cast<const char*>(heard.data()), qint64(heard.size() * 2));
+        out.close();
+        bool ok = false;
+        soundfx::Run("sox", {"-t", "raw", "-r", "22050", "-e", "signed-integer", "-b", "16", "-c", "2", "-L", raw, wav},
+                     &ok);
+        ASSERT_TRUE(ok);
+        const std::vector<int16_t> written = SoxRaw(wav);
+        ASSERT_EQ(written.size(), 2 * c.frames);
+        EXPECT_TRUE(written == SoxRaw(path));
         rig.player->Stop();
         EXPECT_FALSE(rig.player->IsPlaying());
         EXPECT_EQ(notices.count, 1);
