@@ -1,6 +1,10 @@
 #include "media/MMX_MediaGateway.h"
 
 #include "media/MMX_Util.h"
+#include "media/sound/MMX_AudioSink.h"
+#include "media/sound/MMX_MediaSoundPlayer.h"
+#include "media/sound/MMX_SinkSoundPlayer.h"
+#include "media/sound/MMX_SoundPlayerManager.h"
 #include "media/sound/MMX_SoundTrackMix.h"
 
 #include <climits>
@@ -52,4 +56,34 @@ MMX_SoundTrackDataIterator* MMX_MediaGateway::CreateSoundTrackDataIterator(bool 
                                                                            int bits, int channels, int frameRate)
 {
     return new MMX_SoundTrackMix(continuous, sampleRate, bits, channels, frameRate);
+}
+
+void MMX_MediaGateway::PlayerStart(SE_SoundBufferIntrf* buffer, long end, double frameRate, double startTime)
+{
+    MMX_SoundPlayerManager::Instance().PlayerStart(buffer, end, frameRate, startTime);
+}
+
+void MMX_MediaGateway::PlayerStop(SE_SoundBufferIntrf* buffer) { MMX_SoundPlayerManager::Instance().PlayerStop(buffer); }
+
+bool MMX_MediaGateway::PlayerIsPlaying(SE_SoundBufferIntrf* buffer)
+{
+    return MMX_SoundPlayerManager::Instance().PlayerIsPlaying(buffer);
+}
+
+double MMX_MediaGateway::PlayerGetCurrentTime(SE_SoundBufferIntrf* buffer)
+{
+    return MMX_SoundPlayerManager::Instance().PlayerGetCurrentTime(buffer);
+}
+
+void MMX_MediaGateway::PlayerStopAll() { MMX_SoundPlayerManager::Instance().PlayerStopAll(); }
+
+MMX_SoundPlayer* MMX_MediaGateway::CreateSoundPlayer(SE_SoundDataIteratorInterface* iterator)
+{
+    // On an exception the iterator stays the caller's.
+    return iterator ? new MMX_SinkSoundPlayer(iterator, MMX_AudioSink::Create()) : nullptr;
+}
+
+SE_MediaSoundPlayerIntrf* MMX_MediaGateway::CreateMediaSoundPlayer(const AS_CellIterator& cursor)
+{
+    return new MMX_MediaSoundPlayer(cursor);
 }

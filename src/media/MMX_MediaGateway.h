@@ -35,5 +35,15 @@ public:
     MMX_SoundTrackDataIterator* CreateSoundTrackDataIterator(bool continuous, unsigned long sampleRate, int bits,
                                                              int channels, int frameRate) override;
 
+    // ---- players (MMX_SoundPlayerManager, MMX_SinkSoundPlayer) ----
+    void PlayerStart(SE_SoundBufferIntrf* buffer, long end, double frameRate, double startTime) override;
+    void PlayerStop(SE_SoundBufferIntrf* buffer) override;
+    bool PlayerIsPlaying(SE_SoundBufferIntrf* buffer) override;
+    double PlayerGetCurrentTime(SE_SoundBufferIntrf* buffer);
+    void PlayerStopAll() override;
+    // A player on the default sound output (a silent one without a device).
+    MMX_SoundPlayer* CreateSoundPlayer(SE_SoundDataIteratorInterface* iterator) override;
+    SE_MediaSoundPlayerIntrf* CreateMediaSoundPlayer(const AS_CellIterator& cursor) override;
+
     static MMX_MediaGateway& Instance();
 };

@@ -48,6 +48,16 @@ public:
     MMX_SoundPlayer& operator=(const MMX_SoundPlayer&) = delete;
     virtual ~MMX_SoundPlayer();
     virtual void Play() = 0;
+    virtual void Stop() {}
+    // Positions the sound at a time in seconds before Play.
+    virtual void Seek(float seconds) { (void)seconds; }
+    virtual bool IsPlaying() const { return false; }
+    // Seconds heard, -1 when not playing.
+    virtual float GetCurrentPlayTime() const { return -1.0f; }
+    // A short loop from time (at most duration, 3 s) that follows DoScrubbing.
+    virtual void StartScrubbing(float time, float duration) { (void)time; (void)duration; }
+    virtual void DoScrubbing(float time) { (void)time; }
+    virtual void StopScrubbing() {}
     virtual void StartFrameMode() = 0;
     virtual void StopFrameMode() = 0;
     // Plays the sound of one frame at a frame rate.
