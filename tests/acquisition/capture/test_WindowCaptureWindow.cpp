@@ -432,15 +432,34 @@ TEST_F(WindowCaptureWindow, DroppingQueuedFramesMakesNoSecondDeviceManager)
     EXPECT_EQ(manager->drivers().size(), 1);
 }
 
+// What the driver was asked about live previews while the scene played:
+// a motion camera's previews stop with playback and start again (at the
+// usual rate) once it stops; other devices preview no live pictures.
 TEST_F(WindowCaptureWindow, PlaybackPausesAMotionCamerasPreviewAndResumesIt)
 {
-    Choose("cam", "motionCamera");
-    IMA_Session* session = window->currentSession();
-    ASSERT_NE(session, nullptr);
-    emit window->controler()->playbackStarted();
-    // What the driver was last asked shows when the preview starts again.
-    session->startPreviewing(3);
-    emit window->controler()->playbackStopped();
-    EXPECT_DOUBLE_EQ(session->sessionProperty("asked_frequence").toDouble(), 3.0);
-    ASSERT_TRUE(WaitFor([&] { return session->sessionProperty("asked_frequence").toDouble() == 8.0; }));
+    struct Case {
+        const char* type;
+        const char* chosen;  // the log once the device is chosen
+        const char* playing; // once playback started
+        const char* resumed; // once playback stopped (empty: nothing new)
+    };
+    int n = 0;
+    for (const Case& c : std::vector<Case>{{"motionCamera", "start 8", "start 8;stop", "start 8;stop;start 8"},
+                                           {"scanner", "", "", ""}}) {
+        SCOPED_TRACE(c.type);
+        Choose(QString("d%1").arg(n++), c.type);
+        IMA_Session* session = window->currentSession();
+        ASSERT_NE(session, nullptr);
+        auto log = [&] { return session->sessionProperty("preview_log").toString().toStdString(); };
+        EXPECT_EQ(log(), c.chosen);
+        emit window->controler()->playbackStarted();
+        EXPECT_EQ(log(), c.playing);
+        emit window->controler()->playbackStopped();
+        // Not at once: the resumption waits for the playback to wind down.
+        EXPECT_EQ(log(), c.playing);
+        if (std::string(c.resumed) != c.playing)
+            EXPECT_TRUE(WaitFor([&] { return log() == c.resumed; })) << log();
+        QTest::qWait(IA_ImageAcquisitionWindow::kResumeDelayMs * 5);
+        EXPECT_EQ(log(), c.resumed);
+    }
 }
