@@ -9,6 +9,7 @@
 #include "acquisition/capture/IA_ImageAcquisitionDialog.h"
 #include "acquisition/capture/IA_ImageAcquisitionWindow.h"
 #include "core/settings/UT_MessageHandler.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
 #include "gui/forms/CUI_EyeDropper.h"
 #include "gui/forms/UI_ColorLabel.h"
 #include "gui/forms/UI_WidgetFactory.h"
@@ -432,19 +433,24 @@ TEST_F(WindowCaptureWindow, DroppingQueuedFramesMakesNoSecondDeviceManager)
     EXPECT_EQ(manager->drivers().size(), 1);
 }
 
-// What the driver was asked about live previews while the scene played:
-// a motion camera's previews stop with playback and start again (at the
-// usual rate) once it stops; other devices preview no live pictures.
+// What the driver was asked about live previews while the scene played (the
+// cursor's notices, a tick per frame shown, then the stop): a motion
+// camera's previews stop with playback and start again (at the usual rate)
+// once it stops; other devices preview no live pictures.
 TEST_F(WindowCaptureWindow, PlaybackPausesAMotionCamerasPreviewAndResumesIt)
 {
+    auto notify = [](AS_CellIteratorObserverData::State state) {
+        AS_CellIteratorObserverData data(state);
+        AS_GlobalCellIteratorObservable.UpdateAllObserver(nullptr, data);
+    };
     struct Case {
         const char* type;
         const char* chosen;  // the log once the device is chosen
-        const char* playing; // once playback started
-        const char* resumed; // once playback stopped (empty: nothing new)
+        const char* playing; // after two frames of playback
+        const char* resumed; // once playback stopped
     };
     int n = 0;
-    for (const Case& c : std::vector<Case>{{"motionCamera", "start 8", "start 8;stop", "start 8;stop;start 8"},
+    for (const Case& c : std::vector<Case>{{"motionCamera", "start 8", "start 8;stop;stop", "start 8;stop;stop;start 8"},
                                            {"scanner", "", "", ""}}) {
         SCOPED_TRACE(c.type);
         Choose(QString("d%1").arg(n++), c.type);
@@ -452,9 +458,10 @@ TEST_F(WindowCaptureWindow, PlaybackPausesAMotionCamerasPreviewAndResumesIt)
         ASSERT_NE(session, nullptr);
         auto log = [&] { return session->sessionProperty("preview_log").toString().toStdString(); };
         EXPECT_EQ(log(), c.chosen);
-        emit window->controler()->playbackStarted();
+        notify(AS_CellIteratorObserverData::PlaybackTick);
+        notify(AS_CellIteratorObserverData::PlaybackTick);
         EXPECT_EQ(log(), c.playing);
-        emit window->controler()->playbackStopped();
+        notify(AS_CellIteratorObserverData::PlaybackStopped);
         // Not at once: the resumption waits for the playback to wind down.
         EXPECT_EQ(log(), c.playing);
         if (std::string(c.resumed) != c.playing)
