@@ -419,7 +419,7 @@ TEST_F(WindowCaptureWindow, ACaptureWithoutAnImageSaysSoAndReturnsToNone)
     EXPECT_NE(window->currentSession(), nullptr);
 }
 
-TEST_F(WindowCaptureWindow, DroppingQueuedFramesMakesNoSecondDeviceManager)
+TEST_F(WindowCaptureWindow, DroppingQueuedFramesEmptiesTheOwnQueueAndMakesNoSecondDeviceManager)
 {
     auto managers = [] {
         int count = 0;
@@ -428,7 +428,13 @@ TEST_F(WindowCaptureWindow, DroppingQueuedFramesMakesNoSecondDeviceManager)
         return count;
     };
     ASSERT_EQ(managers(), 1);
+    // Live frames waiting in the window's own manager's queue.
+    Choose("cam", "motionCamera");
+    ASSERT_NE(window->currentSession(), nullptr);
+    FakeDriverFixture_Command(window->currentSession()->interfacePtr(), {{"send_previews", 3}, {"join", 1}});
+    ASSERT_EQ(manager->socket()->pendingPreviews(), 3);
     emit preview->RemoveQueuedCaptureEvent();
+    EXPECT_EQ(manager->socket()->pendingPreviews(), 0);
     EXPECT_EQ(managers(), 1);
     EXPECT_EQ(manager->drivers().size(), 1);
 }
