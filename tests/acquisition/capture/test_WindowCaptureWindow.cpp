@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -241,6 +242,93 @@ TEST_F(WindowCaptureWindow, TheControlsStartFromTheSameValuesEveryTime)
     window.reset(IA_ImageAcquisitionWindow::Load(nullptr));
     ASSERT_NE(window, nullptr);
     check("second window");
+}
+
+// The lists act on the user's choice alone: a change the program makes
+// leaves the preview as it was; the same entry chosen by the user applies.
+TEST_F(WindowCaptureWindow, ListsFollowTheUsersChoiceOnly)
+{
+    QMetaObject::invokeMethod(window.get(), "EnableControls", Q_ARG(bool, true));
+    SelectByUser("_effectComboBox", 1);
+    struct Case {
+        const char* list;
+        int entry;
+        std::function<double()> seen;
+        double before, after;
+    };
+    const std::vector<Case> cases{
+        {"_keyingTypeComboBox", 2, [&] { return double(preview->colorSpace()); }, 0, 2},
+        {"_effectComboBox", 4, [&] { return double(preview->effectFilter()); }, 1, 4},
+        {"_effectFilterIntensityCB", 1, [&] { return preview->effectFilterIntensity(); }, 1.0, 2.0},
+        {"_aspectRatioComboBox", 2, [&] { return double(preview->onionSkinAspectRatio()); }, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        auto* list = Find<QComboBox>(c.list);
+        list->setCurrentIndex(c.entry);
+        EXPECT_EQ(c.seen(), c.before);
+        emit list->activated(c.entry);
+        EXPECT_EQ(c.seen(), c.after);
+    }
+}
+
+// The show-tab button hides the options pane and shows it again, its arrow
+// turning each time.
+TEST_F(WindowCaptureWindow, TheShowTabButtonTogglesTheOptionsPane)
+{
+    auto* button = Find<QToolButton>("_showTabToolButton");
+    auto* pane = Find<QFrame>("_optionsFrame");
+    auto arrow = [&] { return button->icon().pixmap(button->iconSize()).toImage(); };
+    const QImage first = arrow();
+    ASSERT_TRUE(pane->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_FALSE(window->optionsShown());
+    EXPECT_FALSE(arrow() == first);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(window->optionsShown());
+    EXPECT_TRUE(arrow() == first);
+}
+
+// A source or resolution the user picks goes to the session, and the list
+// shows what the session then reports; the program's own changes send nothing.
+TEST_F(WindowCaptureWindow, TheChosenSourceAndResolutionGoToTheSession)
+{
+    FakeDriverFixture_Command(driver->interfacePtr(), {{"announce", "s|Device s|scanner"}});
+    Deliver();
+    IMA_Device* device = manager->deviceForID("s");
+    ASSERT_NE(device, nullptr);
+    FakeDriverFixture_Command(device->interfacePtr(), {{"resolutions", "150,300"}, {"scale", "dpi"}});
+    auto* devices = Find<QComboBox>("_deviceList");
+    devices->setCurrentIndex(devices->findText("Device s"));
+    emit devices->textActivated(devices->currentText());
+    IMA_Session* session = window->currentSession();
+    ASSERT_NE(session, nullptr);
+    auto* resolutions = Find<QComboBox>("_resolution");
+    auto* sources = Find<QComboBox>("_source");
+    ASSERT_EQ(Items(resolutions), QStringList({"150 dpi", "300 dpi"}));
+    EXPECT_EQ(window->currentResolution(), 150.0);
+
+    SelectByUser("_resolution", 1);
+    EXPECT_EQ(session->resolution(), 300.0);
+    EXPECT_EQ(resolutions->currentText(), "300 dpi");
+    EXPECT_EQ(window->currentResolution(), 300.0);
+    SelectByUser("_source", sources->findText("Document Feeder"));
+    EXPECT_EQ(session->source(), "Document Feeder");
+    EXPECT_EQ(window->currentSource(), "Document Feeder");
+
+    resolutions->setCurrentIndex(0);
+    sources->setCurrentIndex(sources->findText("Flatbed"));
+    EXPECT_EQ(session->resolution(), 300.0);
+    EXPECT_EQ(session->source(), "Document Feeder");
+    // A text no resolution of the session gives.
+    resolutions->addItem("999 dpi");
+    resolutions->setCurrentIndex(resolutions->count() - 1);
+    EXPECT_EQ(window->currentResolution(), -1.0);
+    EXPECT_FALSE(window->setResolution(600));
+    EXPECT_TRUE(window->setSource("Flatbed"));
+    EXPECT_FALSE(window->setSource("flatbed"));
 }
 
 TEST_F(WindowCaptureWindow, AThresholdSliderNeverPassesTheOther)
