@@ -331,6 +331,44 @@ TEST_F(WindowCaptureWindow, TheChosenSourceAndResolutionGoToTheSession)
     EXPECT_FALSE(window->setSource("flatbed"));
 }
 
+// The capture controls come on when the device delivers its first picture
+// (a motion camera's first live frame, a scanner's preview) and go off
+// again with "None".
+TEST_F(WindowCaptureWindow, TheControlsComeOnWhenTheDeviceDelivers)
+{
+    // (The keying type list comes on with the choice itself.)
+    const char* const followers[] = {"_scanButton", "_autoScanButton", "_lockCaptureToolButton",
+                                     "_onionSkinComboBox", "_deviceParamsButton"};
+    auto on = [&](const char* name) { return Find<QWidget>(name)->isEnabled(); };
+    auto expectAll = [&](bool expected) {
+        for (const char* name : followers)
+            EXPECT_EQ(on(name), expected) << name;
+    };
+    struct Case {
+        const char* type;
+        bool noiseReduction;
+    };
+    int n = 0;
+    for (const Case& c : std::vector<Case>{{"scanner", false}, {"motionCamera", true}}) {
+        SCOPED_TRACE(c.type);
+        Choose(QString("d%1").arg(n++), c.type);
+        ASSERT_NE(window->currentSession(), nullptr);
+        expectAll(false);
+        if (std::string(c.type) == "motionCamera") {
+            FakeDriverFixture_Command(window->currentSession()->interfacePtr(), {{"send_previews", 1}, {"join", 1}});
+            Deliver();
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return on("_scanButton"); }));
+        }
+        expectAll(true);
+        EXPECT_EQ(on("_noiseReductionCheckBox"), c.noiseReduction);
+        SelectByUser("_deviceList", 0);
+        emit Find<QComboBox>("_deviceList")->textActivated("None");
+        expectAll(false);
+        EXPECT_FALSE(on("_noiseReductionCheckBox"));
+    }
+}
+
 TEST_F(WindowCaptureWindow, AThresholdSliderNeverPassesTheOther)
 {
     SelectByUser("_keyingTypeComboBox", 1);
