@@ -6,7 +6,8 @@
 // the capture dialog, where the camera comes on; Select Scanner... offers the
 // test device; From Scanner... opens the scanner's window. Closing each
 // leaves the project as it was. An image element's Import Images >
-// From Camera... captures into it as one undo step.
+// From Camera... captures into it as one undo step. The capture plug-ins
+// are loaded once in the whole run.
 //
 // With no scanner and a camera that cannot be opened: From Scanner... says
 // the connection failed; From Camera... opens the dialog, the camera chosen
@@ -247,6 +248,14 @@ TEST_P(TimelineAcquire, TheTrackMenuOpensTheCaptureDialogAndTheScanner)
     EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo Camera Capture Import"; }, 20000, "the capture's step"));
     s.Key("ctrl+z");
     EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == undoImage; }, 20000, "one undo takes the capture back"));
+
+    // The capture plug-ins were looked for once in the whole run (a device
+    // manager says where it looks, the program's and its "Frameworks"
+    // folder), however often the live pictures were shown.
+    int lookups = 0;
+    for (const QString& line : s.Log().split('\n'))
+        lookups += line.endsWith("/Frameworks");
+    EXPECT_EQ(lookups, 1) << "the capture plug-ins were loaded more than once";
     EXPECT_TRUE(s.Running());
 }
 
