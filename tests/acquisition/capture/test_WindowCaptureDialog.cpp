@@ -1,9 +1,10 @@
 // The capture dialog over a real project, shown as the shell's two capture
 // commands show it: into a new element or into the current one, each capture
 // one undo step, the device released when the dialog closes; and the light
-// table's element list after a rename.
+// table: its element list after a rename, the chosen drawing under the picture.
 #include "FakeDriverFixture.h"
 
+#include "acquisition/IA_PreviewWidget.h"
 #include "acquisition/capture/IA_ImageAcquisitionControler.h"
 #include "acquisition/capture/IA_ImageAcquisitionDialog.h"
 #include "acquisition/capture/IA_ImageAcquisitionWindow.h"
@@ -11,12 +12,14 @@
 #include "core/commands/UT_UndoRedoManager.h"
 #include "gui/commands/GUT_CommandRouter.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
+#include "bitmap/IMA_Filters.h"
 #include "import/dispatch/IM_GeneralFileImporter.h"
 #include "sheetcommands/DC_AbstractFileImporter.h"
 #include "sheetcommands/SheetTestSupport.h"
 #include "support/TempDir.h"
 
 #include <QComboBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -217,4 +220,75 @@ TEST_F(WindowCaptureDialog, TheDialogIsTheTargetOfTheAcquisitionCommands)
     dialog.reset();
     GUT_ActionTarget gone("ImageAcquisition");
     EXPECT_FALSE(GUT_ActionTargetList::GetInstance()->ResolveTarget(gone) && gone.GetObject());
+}
+
+// The light table as the user sets it up: an element chosen in its list shows
+// its drawing under the live picture, fitted by the chosen aspect mode. What
+// shows on screen is the picture run through the colour filter, enlarged to
+// the display and blended with the drawing scaled that way.
+TEST_F(WindowCaptureDialog, TheChosenElementShowsUnderThePictureInEachAspectMode)
+{
+    // A wide shot captured into "Bmp" becomes its drawing; the live pictures are tall.
+    Show(false, [&] {
+        Command(window->currentSession()->interfacePtr(), {{"frame_size", "12,4"}});
+        Capture();
+    });
+    ASSERT_NE(bmp->GetDrawing(0u), nullptr);
+    auto* lightTable = window->findChild<QComboBox*>("_onionSkinComboBox");
+    auto* aspect = window->findChild<QComboBox*>("_aspectRatioComboBox");
+    auto* preview = window->findChild<IA_PreviewWidget*>("Preview");
+    ASSERT_TRUE(lightTable && aspect && preview);
+    AS_GlobalCellIteratorObservable.SetCurrentPos(0, AS_COVisIdx(AS_COVisIdx::AllGroup, 0));
+    AS_GlobalCellIteratorObservable.SetSelectionToCurrentPos();
+
+    struct Case {
+        int entry;
+        Qt::AspectRatioMode scaling;
+    };
+    std::vector<QImage> shown;
+    Show(false, [&] {
+        IMA_Session* session = window->currentSession();
+        ASSERT_NE(session, nullptr);
+        Command(session->interfacePtr(), {{"join", 1}, {"frame_size", "5,6"}});
+        QCoreApplication::sendPostedEvents(manager->socket(), 0);
+        const int bmpEntry = lightTable->findText("Bmp");
+        ASSERT_GE(bmpEntry, 1);
+        lightTable->setCurrentIndex(bmpEntry);
+        emit lightTable->activated(bmpEntry);
+        EXPECT_TRUE(preview->showOnionSkin());
+        const QImage drawing = window->controler()->getReferenceDrawing();
+        ASSERT_FALSE(drawing.isNull());
+        for (const Case& c : {Case{2, Qt::IgnoreAspectRatio}, Case{0, Qt::KeepAspectRatio},
+                              Case{1, Qt::KeepAspectRatioByExpanding}}) {
+            SCOPED_TRACE(c.entry);
+            aspect->setCurrentIndex(c.entry);
+            emit aspect->activated(c.entry);
+            // The mode shows with the next picture.
+            window->updatePreview();
+            Command(session->interfacePtr(), {{"join", 1}});
+            QCoreApplication::sendPostedEvents(manager->socket(), 0);
+            const QImage frame = preview->frame();
+            ASSERT_EQ(frame.size(), QSize(5, 6));
+            const QImage screen = preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+            QImage filtered;
+            const QImage checkerboard = IMA_Filters::CreateDamier(frame.width(), frame.height());
+            IMA_Filters::filterColor(1.0, 1.0, frame, filtered, &checkerboard);
+            const QImage picture = filtered.scaled(preview->displaySize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            QImage under = drawing.scaled(picture.width(), picture.height(), c.scaling, Qt::SmoothTransformation);
+            if (under.depth() != 8 && under.depth() != 24 && under.depth() != 32)
+                under = under.convertToFormat(QImage::Format_ARGB32);
+            const QImage expected = IMA_Filters::blend(0.5, picture, under, Qt::white);
+            QImage onWhite(preview->size(), QImage::Format_RGB32);
+            onWhite.fill(Qt::white);
+            QPainter(&onWhite).drawImage(preview->displayPosition(), expected);
+            EXPECT_TRUE(screen == onWhite) << "the preview differs from the filtered picture over the drawing";
+            shown.push_back(screen);
+        }
+    });
+    ASSERT_EQ(shown.size(), 3u);
+    // The drawing is wider than the picture: each mode fits it differently.
+    EXPECT_FALSE(shown[0] == shown[1]);
+    EXPECT_FALSE(shown[1] == shown[2]);
+    EXPECT_FALSE(shown[0] == shown[2]);
 }

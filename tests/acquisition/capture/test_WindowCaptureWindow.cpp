@@ -9,6 +9,7 @@
 #include "acquisition/capture/IA_ImageAcquisitionDialog.h"
 #include "acquisition/capture/IA_ImageAcquisitionWindow.h"
 #include "core/settings/UT_MessageHandler.h"
+#include "document/drawings/AS_CellIteratorObservable.h"
 #include "gui/forms/CUI_EyeDropper.h"
 #include "gui/forms/UI_ColorLabel.h"
 #include "gui/forms/UI_WidgetFactory.h"
@@ -30,6 +31,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -242,6 +244,131 @@ TEST_F(WindowCaptureWindow, TheControlsStartFromTheSameValuesEveryTime)
     check("second window");
 }
 
+// The lists act on the user's choice alone: a change the program makes
+// leaves the preview as it was; the same entry chosen by the user applies.
+TEST_F(WindowCaptureWindow, ListsFollowTheUsersChoiceOnly)
+{
+    QMetaObject::invokeMethod(window.get(), "EnableControls", Q_ARG(bool, true));
+    SelectByUser("_effectComboBox", 1);
+    struct Case {
+        const char* list;
+        int entry;
+        std::function<double()> seen;
+        double before, after;
+    };
+    const std::vector<Case> cases{
+        {"_keyingTypeComboBox", 2, [&] { return double(preview->colorSpace()); }, 0, 2},
+        {"_effectComboBox", 4, [&] { return double(preview->effectFilter()); }, 1, 4},
+        {"_effectFilterIntensityCB", 1, [&] { return preview->effectFilterIntensity(); }, 1.0, 2.0},
+        {"_aspectRatioComboBox", 2, [&] { return double(preview->onionSkinAspectRatio()); }, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        auto* list = Find<QComboBox>(c.list);
+        list->setCurrentIndex(c.entry);
+        EXPECT_EQ(c.seen(), c.before);
+        emit list->activated(c.entry);
+        EXPECT_EQ(c.seen(), c.after);
+    }
+}
+
+// The show-tab button hides the options pane and shows it again, its arrow
+// turning each time.
+TEST_F(WindowCaptureWindow, TheShowTabButtonTogglesTheOptionsPane)
+{
+    auto* button = Find<QToolButton>("_showTabToolButton");
+    auto* pane = Find<QFrame>("_optionsFrame");
+    auto arrow = [&] { return button->icon().pixmap(button->iconSize()).toImage(); };
+    const QImage first = arrow();
+    ASSERT_TRUE(pane->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_FALSE(window->optionsShown());
+    EXPECT_FALSE(arrow() == first);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(window->optionsShown());
+    EXPECT_TRUE(arrow() == first);
+}
+
+// A source or resolution the user picks goes to the session, and the list
+// shows what the session then reports; the program's own changes send nothing.
+TEST_F(WindowCaptureWindow, TheChosenSourceAndResolutionGoToTheSession)
+{
+    FakeDriverFixture_Command(driver->interfacePtr(), {{"announce", "s|Device s|scanner"}});
+    Deliver();
+    IMA_Device* device = manager->deviceForID("s");
+    ASSERT_NE(device, nullptr);
+    FakeDriverFixture_Command(device->interfacePtr(), {{"resolutions", "150,300"}, {"scale", "dpi"}});
+    auto* devices = Find<QComboBox>("_deviceList");
+    devices->setCurrentIndex(devices->findText("Device s"));
+    emit devices->textActivated(devices->currentText());
+    IMA_Session* session = window->currentSession();
+    ASSERT_NE(session, nullptr);
+    auto* resolutions = Find<QComboBox>("_resolution");
+    auto* sources = Find<QComboBox>("_source");
+    ASSERT_EQ(Items(resolutions), QStringList({"150 dpi", "300 dpi"}));
+    EXPECT_EQ(window->currentResolution(), 150.0);
+
+    SelectByUser("_resolution", 1);
+    EXPECT_EQ(session->resolution(), 300.0);
+    EXPECT_EQ(resolutions->currentText(), "300 dpi");
+    EXPECT_EQ(window->currentResolution(), 300.0);
+    SelectByUser("_source", sources->findText("Document Feeder"));
+    EXPECT_EQ(session->source(), "Document Feeder");
+    EXPECT_EQ(window->currentSource(), "Document Feeder");
+
+    resolutions->setCurrentIndex(0);
+    sources->setCurrentIndex(sources->findText("Flatbed"));
+    EXPECT_EQ(session->resolution(), 300.0);
+    EXPECT_EQ(session->source(), "Document Feeder");
+    // A text no resolution of the session gives.
+    resolutions->addItem("999 dpi");
+    resolutions->setCurrentIndex(resolutions->count() - 1);
+    EXPECT_EQ(window->currentResolution(), -1.0);
+    EXPECT_FALSE(window->setResolution(600));
+    EXPECT_TRUE(window->setSource("Flatbed"));
+    EXPECT_FALSE(window->setSource("flatbed"));
+}
+
+// The capture controls come on when the device delivers its first picture
+// (a motion camera's first live frame, a scanner's preview) and go off
+// again with "None".
+TEST_F(WindowCaptureWindow, TheControlsComeOnWhenTheDeviceDelivers)
+{
+    // (The keying type list comes on with the choice itself.)
+    const char* const followers[] = {"_scanButton", "_autoScanButton", "_lockCaptureToolButton",
+                                     "_onionSkinComboBox", "_deviceParamsButton"};
+    auto on = [&](const char* name) { return Find<QWidget>(name)->isEnabled(); };
+    auto expectAll = [&](bool expected) {
+        for (const char* name : followers)
+            EXPECT_EQ(on(name), expected) << name;
+    };
+    struct Case {
+        const char* type;
+        bool noiseReduction;
+    };
+    int n = 0;
+    for (const Case& c : std::vector<Case>{{"scanner", false}, {"motionCamera", true}}) {
+        SCOPED_TRACE(c.type);
+        Choose(QString("d%1").arg(n++), c.type);
+        ASSERT_NE(window->currentSession(), nullptr);
+        expectAll(false);
+        if (std::string(c.type) == "motionCamera") {
+            FakeDriverFixture_Command(window->currentSession()->interfacePtr(), {{"send_previews", 1}, {"join", 1}});
+            Deliver();
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return on("_scanButton"); }));
+        }
+        expectAll(true);
+        EXPECT_EQ(on("_noiseReductionCheckBox"), c.noiseReduction);
+        SelectByUser("_deviceList", 0);
+        emit Find<QComboBox>("_deviceList")->textActivated("None");
+        expectAll(false);
+        EXPECT_FALSE(on("_noiseReductionCheckBox"));
+    }
+}
+
 TEST_F(WindowCaptureWindow, AThresholdSliderNeverPassesTheOther)
 {
     SelectByUser("_keyingTypeComboBox", 1);
@@ -418,7 +545,7 @@ TEST_F(WindowCaptureWindow, ACaptureWithoutAnImageSaysSoAndReturnsToNone)
     EXPECT_NE(window->currentSession(), nullptr);
 }
 
-TEST_F(WindowCaptureWindow, DroppingQueuedFramesMakesNoSecondDeviceManager)
+TEST_F(WindowCaptureWindow, DroppingQueuedFramesEmptiesTheOwnQueueAndMakesNoSecondDeviceManager)
 {
     auto managers = [] {
         int count = 0;
@@ -427,20 +554,51 @@ TEST_F(WindowCaptureWindow, DroppingQueuedFramesMakesNoSecondDeviceManager)
         return count;
     };
     ASSERT_EQ(managers(), 1);
+    // Live frames waiting in the window's own manager's queue.
+    Choose("cam", "motionCamera");
+    ASSERT_NE(window->currentSession(), nullptr);
+    FakeDriverFixture_Command(window->currentSession()->interfacePtr(), {{"send_previews", 3}, {"join", 1}});
+    ASSERT_EQ(manager->socket()->pendingPreviews(), 3);
     emit preview->RemoveQueuedCaptureEvent();
+    EXPECT_EQ(manager->socket()->pendingPreviews(), 0);
     EXPECT_EQ(managers(), 1);
     EXPECT_EQ(manager->drivers().size(), 1);
 }
 
+// What the driver was asked about live previews while the scene played (the
+// cursor's notices, a tick per frame shown, then the stop): a motion
+// camera's previews stop with playback and start again (at the usual rate)
+// once it stops; other devices preview no live pictures.
 TEST_F(WindowCaptureWindow, PlaybackPausesAMotionCamerasPreviewAndResumesIt)
 {
-    Choose("cam", "motionCamera");
-    IMA_Session* session = window->currentSession();
-    ASSERT_NE(session, nullptr);
-    emit window->controler()->playbackStarted();
-    // What the driver was last asked shows when the preview starts again.
-    session->startPreviewing(3);
-    emit window->controler()->playbackStopped();
-    EXPECT_DOUBLE_EQ(session->sessionProperty("asked_frequence").toDouble(), 3.0);
-    ASSERT_TRUE(WaitFor([&] { return session->sessionProperty("asked_frequence").toDouble() == 8.0; }));
+    auto notify = [](AS_CellIteratorObserverData::State state) {
+        AS_CellIteratorObserverData data(state);
+        AS_GlobalCellIteratorObservable.UpdateAllObserver(nullptr, data);
+    };
+    struct Case {
+        const char* type;
+        const char* chosen;  // the log once the device is chosen
+        const char* playing; // after two frames of playback
+        const char* resumed; // once playback stopped
+    };
+    int n = 0;
+    for (const Case& c : std::vector<Case>{{"motionCamera", "start 8", "start 8;stop;stop", "start 8;stop;stop;start 8"},
+                                           {"scanner", "", "", ""}}) {
+        SCOPED_TRACE(c.type);
+        Choose(QString("d%1").arg(n++), c.type);
+        IMA_Session* session = window->currentSession();
+        ASSERT_NE(session, nullptr);
+        auto log = [&] { return session->sessionProperty("preview_log").toString().toStdString(); };
+        EXPECT_EQ(log(), c.chosen);
+        notify(AS_CellIteratorObserverData::PlaybackTick);
+        notify(AS_CellIteratorObserverData::PlaybackTick);
+        EXPECT_EQ(log(), c.playing);
+        notify(AS_CellIteratorObserverData::PlaybackStopped);
+        // Not at once: the resumption waits for the playback to wind down.
+        EXPECT_EQ(log(), c.playing);
+        if (std::string(c.resumed) != c.playing)
+            EXPECT_TRUE(WaitFor([&] { return log() == c.resumed; })) << log();
+        QTest::qWait(IA_ImageAcquisitionWindow::kResumeDelayMs * 5);
+        EXPECT_EQ(log(), c.resumed);
+    }
 }

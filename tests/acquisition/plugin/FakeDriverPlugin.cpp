@@ -13,13 +13,17 @@
 //           image), "gated" 1 (asynchronous pages wait for "step" n),
 //           "send_previews" n (from a worker; "join" waits for it),
 //           "resolution", "source", "size_px" (kept), "refuse_me" (refused),
-//           "media" n (the media status it reports).
+//           "media" n (the media status it reports), "frame_size" "w,h" (the
+//           size of every picture it makes from then on; 6 by 5 at first).
 //   device  what the sessions it opens from then on offer: "sources" "a,b"
 //           (empty: none), "resolutions" "150,300" (numbers), "scale" text,
 //           "capture_ui" 0 or 1 (a capture interface of its own);
 //           "refuse_sessions" 1 (opening fails).
 // Read-only answers report what the program asked ("asked_frequence",
-// "last_window", "shots"), what was sent ("previews_sent") and what lives ("live_devices", "live_sessions").
+// "last_window", "shots", "preview_log": each start of live previews as
+// "start <frames a second>" and each stop as "stop", in order, joined by
+// ";"), what was sent ("previews_sent") and what lives ("live_devices",
+// "live_sessions").
 #include "acquisition/IMA_Interfaces.h"
 
 #include <dlfcn.h>
@@ -83,10 +87,10 @@ std::string LibraryPath()
 }
 
 // Native words 0xAARRGGBB that differ by place, shot and page.
-void Fill(IMA_PixelData* buffer, int shot, int page)
+void Fill(IMA_PixelData* buffer, int shot, int page, IMASizePair size = IMASizePair(6, 5))
 {
     buffer->lock();
-    buffer->setSize(6, 5);
+    buffer->setSize(size.first, size.second);
     for (unsigned y = 0; y < buffer->height(); ++y) {
         auto* row = static_cast<uint32_t*>(buffer->pixels(y));
         if (!row)
@@ -171,6 +175,7 @@ public:
             else if (n == "last_window") out->setUInteger(k, m_lastWindow, 0);
             else if (n == "shots") out->setInteger(k, m_shots, 0);
             else if (n == "previews_sent") out->setInteger(k, m_previewsSent.load(), 0);
+            else if (n == "preview_log") out->setString(k, m_previewLog.c_str(), 0);
         });
         return true;
     }
@@ -204,6 +209,10 @@ public:
                 out->setInteger(k, -1, 0);
             } else if (n == "media") {
                 m_status = eMediaStatus(in->getInteger(k, 0));
+            } else if (n == "frame_size") {
+                const std::vector<std::string> wh = Split(Text(in, n), ',');
+                if (wh.size() == 2)
+                    m_frameSize = IMASizePair(unsigned(std::stoul(wh[0])), unsigned(std::stoul(wh[1])));
             }
         });
     }
@@ -219,13 +228,13 @@ public:
             joinWorker();
             buffer->incRef();
             startWorker([this, buffer] {
-                Fill(buffer, 0, 0);
+                Fill(buffer, 0, 0, frameSize());
                 send(IMA_CAPTURE_TYPE_PREVIEW, buffer, 0);
                 buffer->decRef();
             });
             return;
         }
-        Fill(buffer, 0, 0);
+        Fill(buffer, 0, 0, frameSize());
     }
 
     void capture(IMA_Parameters const* in, IMA_Parameters* out, IMA_PixelData* buffer) override
@@ -250,7 +259,7 @@ public:
             m_page = 0;
         lock.unlock();
         if (buffer && !blank) {
-            Fill(buffer, shot, page);
+            Fill(buffer, shot, page, frameSize());
         } else if (buffer) {
             // No image this time (the buffer may hold an earlier shot's).
             buffer->lock();
@@ -272,13 +281,20 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_askedFrequence = in ? in->getDouble(IMA_KEY_FREQUENCE, 0) : 0;
+        std::ostringstream entry;
+        entry << "start " << m_askedFrequence;
+        Log(entry.str());
         if (buffer)
             buffer->incRef();
         if (m_previewBuffer)
             m_previewBuffer->decRef();
         m_previewBuffer = buffer;
     }
-    void stopPreviewing(IMA_Parameters const*, IMA_Parameters*) override {}
+    void stopPreviewing(IMA_Parameters const*, IMA_Parameters*) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Log("stop");
+    }
     void close(IMA_Parameters*) override { stopWorker(); }
     void showProperties(void* window) override
     {
@@ -290,6 +306,14 @@ public:
 
 private:
     static constexpr unsigned long long kFormats[] = {IMA_PIXELFORMAT_BGRA32, IMA_PIXELFORMAT_END};
+
+    // Under m_mutex.
+    void Log(const std::string& entry) { m_previewLog += (m_previewLog.empty() ? "" : ";") + entry; }
+    IMASizePair frameSize() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frameSize;
+    }
 
     template <class F>
     void startWorker(F f)
@@ -338,7 +362,7 @@ private:
         for (int i = 0; i < count; ++i) {
             IMA_PixelData* frame = model->createCompatible();
             frame->incRef();
-            Fill(frame, i, 0);
+            Fill(frame, i, 0, frameSize());
             send(IMA_CAPTURE_TYPE_PREVIEW, frame, 0);
             frame->decRef();
             ++m_previewsSent;
@@ -377,7 +401,7 @@ private:
                 buffer->incRef();
             }
             if (buffer)
-                Fill(buffer, 0, page);
+                Fill(buffer, 0, page, frameSize());
             const bool last = page == pages || cancelled;
             send(IMA_CAPTURE_TYPE_CAPTURE, buffer, last ? 0 : 1);
             if (buffer)
@@ -409,6 +433,8 @@ private:
     std::string m_source = "Flatbed";
     IMASizePair m_size = IMASizePair(320, 240);
     double m_askedFrequence = 0;
+    std::string m_previewLog;
+    IMASizePair m_frameSize = IMASizePair(6, 5);
     uintptr_t m_lastWindow = 0;
     IMA_PixelData* m_previewBuffer = nullptr;
     std::atomic<int> m_previewsSent{0};
