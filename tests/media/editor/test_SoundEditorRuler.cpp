@@ -124,7 +124,11 @@ struct RangeWindow {
     ~RangeWindow() { editfx::Release(cells); }
     void Hold(int x)
     {
-        QCursor::setPos(scroller->mapToGlobal(QPoint(x, 8)));
+        // The server moves the cursor in its own time: wait for it, then
+        // for a few pulses.
+        const QPoint to = scroller->mapToGlobal(QPoint(x, 8));
+        QCursor::setPos(to);
+        QTest::qWaitFor([&] { return QCursor::pos() == to; }, 2000);
         QTest::qWait(40);
     }
     float Start() const

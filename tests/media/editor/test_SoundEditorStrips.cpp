@@ -97,12 +97,18 @@ struct StripWindow {
     // As a user presses: the pointer is where the press is.
     void Press(int x, int y = 8)
     {
-        QCursor::setPos(scroller->mapToGlobal(QPoint(x, y)));
+        const QPoint to = scroller->mapToGlobal(QPoint(x, y));
+        QCursor::setPos(to);
+        QTest::qWaitFor([&] { return QCursor::pos() == to; }, 2000);
         QTest::mousePress(scroller, Qt::LeftButton, {}, QPoint(x, y));
     }
     void Hold(int x, int y = 8)
     {
-        QCursor::setPos(scroller->mapToGlobal(QPoint(x, y)));
+        // The server moves the cursor in its own time: wait for it, then
+        // for a few pulses.
+        const QPoint to = scroller->mapToGlobal(QPoint(x, y));
+        QCursor::setPos(to);
+        QTest::qWaitFor([&] { return QCursor::pos() == to; }, 2000);
         QTest::qWait(40);
     }
     QWidget top;
@@ -212,6 +218,28 @@ TEST(WindowSoundEditorStrips, LevelStripPlacesEachClipAtItsStartFrame)
     EXPECT_EQ(shot.pixelColor(300, 25), QColor(0x40, 0x80, 0xc0)); // B's body, selected
     // The pointer: red, with its head.
     EXPECT_EQ(shot.pixelColor(pointer, 100), QColor(255, 0, 0));
+}
+
+TEST(WindowSoundEditorStrips, NarrowClipsShowTheirLabelsOutside)
+{
+    Clips c;
+    c.data.SetStopFrame(2, 31); // C one frame long: 20 pixels, too narrow for both labels
+    auto* level = new SE_SoundLevelView(&c.data, SE_ScrollerQt::kHeight);
+    {
+        StripWindow<SE_SoundLevelView> w(level);
+        level->UpdateDisplay();
+        const QImage shot = w.Shot();
+        const int x = int(31 * 20.75f), width = int(20.75f);
+        const int labelY = 23 + 8;
+        EXPECT_EQ(shot.pixelColor(x - 2, labelY), QColor(200, 200, 200)); // start label left of the clip
+        EXPECT_EQ(shot.pixelColor(x + width + 1, labelY), QColor(200, 200, 200)); // stop label right of it
+        EXPECT_EQ(shot.pixelColor(x - 2, 100), QColor(Qt::white));
+        // A wide clip keeps both inside.
+        EXPECT_EQ(shot.pixelColor(185, labelY), QColor(Qt::white));
+    }
+    // The strip is gone with its window: the edit data tells no one.
+    c.data.SetSelection(0);
+    c.data.SetStopFrame(2, 33);
 }
 
 // The sound strip's reference for the selected clip: the one-pass fill,

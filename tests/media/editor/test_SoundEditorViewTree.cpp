@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -91,6 +93,11 @@ TEST(SoundEditorViewTree, PointsConvertBothWaysThroughThreeScrolledLevels)
         EXPECT_EQ(r.view->View2CWndPoint(r.view->CWnd2ViewPoint(r.p)), r.p);
         EXPECT_EQ(r.view->CWnd2ViewPoint(r.view->View2CWndPoint(r.p)), r.p);
     }
+    // Sub-views sit in their super-view's image: moving a view carries
+    // them along by exactly as much on the widget.
+    b->MoveViewBy(15, -4);
+    EXPECT_EQ(c->View2CWndPoint(UT_Point(0, 0)), UT_Point(10 + 50 - 120 + 7 - 33 + 15, 5 + 20 + 3 - 4));
+    EXPECT_EQ(c->GetViewPosition(), UT_Point(7, 3));
 }
 
 TEST(SoundEditorViewTree, BindingsFollowTheSuperViewsSizeAndScroll)
@@ -371,6 +378,36 @@ TEST(WindowSoundEditorScroller, WholeTreeIsDrawnOnlyForWidthScrollOrFullRefresh)
     view->ResizeImageTo(w.scroller->width() + 40, 128);
     EXPECT_EQ(w.bar->maximum(), 40);
     EXPECT_EQ(view->GetImagePosition().x, 40);
+}
+
+// Shows the horizontal-resize cursor over its frame.
+class Edge : public Probe {
+public:
+    using Probe::Probe;
+    bool OnAdjustCursor(int, int) override
+    {
+        ChangeCursor(7);
+        return true;
+    }
+};
+
+TEST(WindowSoundEditorScroller, ViewsSetTheCursorThroughTheCursorManager)
+{
+    Window w;
+    Probe* view = new Probe(1, 0, 0, UT_Point(0, 0), nullptr, 3000, 128);
+    new Edge(2, 10, 50, UT_Point(100, 40), view);
+    view->SetBinding({true, true, true, true});
+    w.scroller->InstallView(view);
+    w.Show();
+    auto move = [&](QPoint p) {
+        QMouseEvent event(QEvent::MouseMove, p, w.scroller->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w.scroller, &event);
+    };
+    move(QPoint(105, 60));
+    EXPECT_TRUE(w.scroller->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(w.scroller->cursor().shape(), Qt::SizeHorCursor);
+    move(QPoint(300, 60));
+    EXPECT_FALSE(w.scroller->testAttribute(Qt::WA_SetCursor));
 }
 
 TEST(WindowSoundEditorScroller, FormsBuildTheScrollerByClassName)
