@@ -218,6 +218,26 @@ TEST(WindowSoundEditorStrips, LevelStripPlacesEachClipAtItsStartFrame)
     EXPECT_EQ(shot.pixelColor(300, 25), QColor(0x40, 0x80, 0xc0)); // B's body, selected
     // The pointer: red, with its head.
     EXPECT_EQ(shot.pixelColor(pointer, 100), QColor(255, 0, 0));
+
+    // Clip frames changed in the edit data: the clip view follows.
+    SE_View* clipC = level->GetSubViews().back();
+    c.data.SetStartFrame(2, 33);
+    EXPECT_EQ(clipC->GetViewPosition().x, int(34 * ppf));
+    EXPECT_EQ(clipC->GetWidth(), int(3 * ppf));
+    // The playback range widens to the clips, never narrows.
+    float a = 0, b = 0;
+    c.data.GetRange(a, b);
+    EXPECT_EQ(a, 1.f);
+    EXPECT_EQ(b, 37.f);
+    c.data.SetRange(5, 10);
+    level->ExtendPlaybackRange();
+    c.data.GetRange(a, b);
+    EXPECT_EQ(a, 1.f);
+    EXPECT_EQ(b, 37.f);
+    c.data.SetRange(1, 60);
+    level->ExtendPlaybackRange();
+    c.data.GetRange(a, b);
+    EXPECT_EQ(b, 60.f);
 }
 
 TEST(WindowSoundEditorStrips, NarrowClipsShowTheirLabelsOutside)
