@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <exception>
 
 MMX_EditSoundLevelCmd::MMX_EditSoundLevelCmd(CAnimationSetObj* project, const AS_CellIterator& iterator,

@@ -561,7 +561,8 @@ void SE_SoundLevelDlgData::DrawWave(PL_DeviceContext& dc, SE_WaveForm::const_ite
     bool newColumn = true;
     int count = 0, low = 0, high = 0;
     for (auto it = begin; it != end && x < static_cast<double>(right); ++it) {
-        const int v = left ? it->first : it->second;
+        // Overview values are signed bytes whatever the platform's char.
+        const int v = static_cast<signed char>(left ? it->first : it->second);
         if (newColumn) {
             low = high = v;
             count = 0;

@@ -6,10 +6,57 @@
 #include "media/sound/MMX_SoundBufferDataIterator.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
 
 #include <functional>
 #include <vector>
+
+// The toolkit's event queue locks out of the race checker's sight; these
+// marks tell it that a posted notice was handed over.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#define VZ_HAND_OVER(p) __tsan_release(p)
+#define VZ_TAKE_OVER(p) __tsan_acquire(p)
+#else
+#define VZ_HAND_OVER(p) ((void)(p))
+#define VZ_TAKE_OVER(p) ((void)(p))
+#endif
+
+namespace {
+
+// The end of a run, posted from its streaming thread.
+class EndNotice : public QEvent {
+public:
+    static QEvent::Type Kind()
+    {
+        static const QEvent::Type kind = QEvent::Type(QEvent::registerEventType());
+        return kind;
+    }
+    explicit EndNotice(uint64_t serial) : QEvent(Kind()), m_serial(serial) {}
+    // Delivered or dropped with its receiver: either way on the GUI thread.
+    ~EndNotice() override { VZ_TAKE_OVER(this); }
+    const uint64_t m_serial;
+};
+
+// Lives on the GUI thread and hands the notices to the manager there.
+class NoticeReceiver : public QObject {
+public:
+    explicit NoticeReceiver(MMX_SoundPlayerManager& manager) : m_manager(manager) {}
+    bool event(QEvent* e) override
+    {
+        VZ_TAKE_OVER(e);
+        if (e->type() != EndNotice::Kind())
+            return QObject::event(e);
+        m_manager.NotifSoundStopped(static_cast<EndNotice*>(e)->m_serial);
+        return true;
+    }
+
+private:
+    MMX_SoundPlayerManager& m_manager;
+};
+
+} // namespace
 
 MMX_SoundPlayerManager::MMX_SoundPlayerManager() = default;
 
@@ -34,13 +81,15 @@ void MMX_SoundPlayerManager::Start(SE_SoundBufferIntrf* buffer, float time,
         std::unique_ptr<MMX_SinkSoundPlayer> player(make());
         const uint64_t serial = m_nextSerial++;
         if (!m_receiver && QCoreApplication::instance()) {
-            m_receiver = std::make_unique<QObject>();
+            (void)EndNotice::Kind();
+            m_receiver = std::make_unique<NoticeReceiver>(*this);
             m_receiver->moveToThread(QCoreApplication::instance()->thread());
         }
         if (QObject* receiver = m_receiver.get())
-            player->SetStoppedNotice([this, receiver, serial] {
-                QMetaObject::invokeMethod(receiver, [this, serial] { NotifSoundStopped(serial); },
-                                          Qt::QueuedConnection);
+            player->SetStoppedNotice([receiver, serial] {
+                auto* notice = new EndNotice(serial);
+                VZ_HAND_OVER(notice);
+                QCoreApplication::postEvent(receiver, notice);
             });
         fresh = player.get();
         m_players[buffer] = Entry{std::move(player), serial};

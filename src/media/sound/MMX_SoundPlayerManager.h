@@ -4,7 +4,7 @@
 // player per buffer, destroyed when its sound ends or when it is stopped.
 //
 // A player's end is reported on its streaming thread; the report is carried
-// to the GUI thread as a queued call with the player's serial number, and
+// to the GUI thread as a posted event with the player's serial number, and
 // only the entry with that number is destroyed there. (A report matched by
 // player address could destroy a newer player made at the same address, and
 // a player destroyed on its own streaming thread could never join it.)

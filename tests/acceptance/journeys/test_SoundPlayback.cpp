@@ -1,5 +1,6 @@
-// Sound heard from the exposure sheet: an imported sound played from a
-// selected frame sounds from that frame's time. Xvfb has no sound output; the program's
+// Sound heard from the exposure sheet and the timeline: an imported sound
+// played from a selected frame sounds from that frame's time; the playback
+// range plays it while the current frame advances. Xvfb has no sound output; the program's
 // silent output appends every block it would have played to the file
 // VZ_SOUND_RECORD names, which the journey compares with sox's rendering.
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <climits>
 #include <cstdlib>
@@ -166,6 +168,81 @@ TEST_P(SoundPlayback, ScrubbingTheTimelineRulerSoundsASliceAFrame)
         best = std::min(best, worst);
     }
     EXPECT_LE(best, 2);
+    EXPECT_TRUE(s.Running());
+}
+
+TEST_P(SoundPlayback, PlayRangeSoundsTheSceneWhileTheCurrentFrameAdvances)
+{
+    AcSession s(GetParam(), AcTestName());
+    const QString wav = s.Home() + "/Tone.wav";
+    const QString heard = s.Home() + "/heard.raw";
+    bool ok = false;
+    RunTool("sox", {"-r", "22050", "-c", "2", "-n", "-b", "16", wav, "synth", "3", "sine", "300", "sine", "450",
+                    "gain", "-6"},
+            &ok);
+    ASSERT_TRUE(ok);
+    const std::vector<int16_t> reference = Samples(RunTool(
+        "sox", {"-D", "-V1", wav, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-r", "22050", "-c", "2", "-"},
+        &ok));
+    ASSERT_TRUE(ok);
+    qputenv("VZ_SOUND_RECORD", heard.toLocal8Bit());
+    const bool started = AcStartWithNewProject(s).IsValid();
+    qunsetenv("VZ_SOUND_RECORD");
+    ASSERT_TRUE(started);
+    const AcNode view = s.WaitNode(AcQuery::Role("", "Drawing View"));
+    ASSERT_TRUE(view.IsValid());
+    // The current frame as the timeline's title names it.
+    auto frameShown = [&](int frame) {
+        return s.WaitFor([&] { return s.Find(AcQuery::Match("", QString("\\[Frame %1\\]$").arg(frame))).IsValid(); },
+                         20000, QString("frame %1 current").arg(frame));
+    };
+
+    // A 3 s sound from frame 1, and drawings on frames 1 and 24: the
+    // playback range fits the drawn frames, 1 to 24.
+    s.Choose({"File", "Import Files..."});
+    ASSERT_TRUE(s.WaitDialog().IsValid());
+    s.Key("ctrl+a");
+    s.Type(wav);
+    s.Key("Return");
+    s.WaitFor([&] { return AcUndoText(s) == "Undo Insert Files"; }, 60000, "the Insert Files step");
+    // The drawing element's first cell, beside the sound's, made current.
+    const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"));
+    if (sheetTab.IsValid())
+        s.Click(sheetTab);
+    const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
+    ASSERT_TRUE(cells.IsValid());
+    const QRect soundCell = AcSheetCurrentCell(s, cells);
+    ASSERT_FALSE(soundCell.isEmpty());
+    s.Click(soundCell.center() + QPoint(soundCell.width(), 0));
+    s.WaitStill(cells.rect);
+    s.Key("alt+shift+r");
+    const QPoint c = view.Centre();
+    s.Drag({c - QPoint(30, 30), c + QPoint(30, 30)});
+    s.WaitStill(view.rect);
+    for (int frame = 2; frame <= 24; ++frame) {
+        s.Key("period");
+        ASSERT_TRUE(frameShown(frame));
+    }
+    s.Drag({c - QPoint(50, 50), c + QPoint(50, 50)});
+    s.WaitStill(view.rect);
+    s.Choose({"Play", "Go to Start"});
+    ASSERT_TRUE(frameShown(1));
+    EXPECT_FALSE(QFile::exists(heard)) << "sound before any playback";
+
+    // Played from the Play menu: the title says so while it plays, the
+    // sound is heard from the range's start, and the range plays to its
+    // end frame.
+    s.Choose({"Play", "Play Range"});
+    s.WaitFor([&] { return QFileInfo(heard).size() >= 8192 * 4; }, 30000, "a block heard");
+    ASSERT_TRUE(frameShown(24)) << "the playback ends on the range's last frame";
+    QFile file(heard);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::vector<int16_t> got = Samples(file.readAll());
+    ASSERT_GE(got.size(), size_t(2 * 8192));
+    int worst = 0;
+    for (size_t i = 0; i < 2 * 8192; ++i)
+        worst = std::max(worst, std::abs(int(got[i]) - int(reference[i])));
+    EXPECT_LE(worst, 2);
     EXPECT_TRUE(s.Running());
 }
 

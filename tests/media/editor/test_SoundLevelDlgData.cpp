@@ -310,3 +310,41 @@ TEST_F(SoundEditData, PlaybackCollectionAndLipSyncByFrame)
     EXPECT_EQ(code, 3);
     EXPECT_FALSE(data.GetLipSyncInfo(6, name, code));
 }
+
+namespace {
+
+// Notes the cell and frame rate each analysis is asked for.
+class NotingConverter : public SE_SoundConverter {
+public:
+    using SE_SoundConverter::CoreLipSyncCompute;
+    void CoreLipSyncCompute(AS_DopeSheetSoundCell* cell, double frameRate, SE_SoundConverterProgressIntrf*) override
+    {
+        cells.push_back(cell);
+        rates.push_back(frameRate);
+    }
+    std::vector<AS_DopeSheetSoundCell*> cells;
+    std::vector<double> rates;
+};
+
+class NotingConverters : public SE_SoundConverterFactory {
+public:
+    NotingConverters() : m_before(_instance) { _instance = this; }
+    ~NotingConverters() override { _instance = m_before; }
+    UT_SharedPtr<SE_SoundConverter> Converter() override { return converter; }
+    UT_SharedPtr<NotingConverter> converter{new NotingConverter};
+
+private:
+    SE_SoundConverterFactory* m_before;
+};
+
+} // namespace
+
+TEST_F(SoundEditData, ComputeLipSyncAnalysesTheClipAtTheEditorsFrameRate)
+{
+    Use({{0, 5}, {8, 12}}, 15);
+    NotingConverters converters;
+    data.ComputeLipSync(1, nullptr);
+    ASSERT_EQ(converters.converter->cells.size(), 1u);
+    EXPECT_EQ(converters.converter->cells[0], &cells[1]);
+    EXPECT_EQ(converters.converter->rates[0], 15.0);
+}

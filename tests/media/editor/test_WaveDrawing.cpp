@@ -193,11 +193,13 @@ TEST(WaveDrawing, EachColumnSpansItsValues)
         float pps;
         int channels;
         float from, to;
+        bool split = false;
     } cases[] = {
         {"100 pixels a second, stereo", 100.0f, 2, 0.0f, -1.0f},
         {"100 pixels a second, mono", 100.0f, 1, 0.5f, 1.5f},
         {"1500 pixels a second: one segment a value", 1500.0f, 2, 0.0f, 0.4f},
         {"a right limit inside the sound", 960.0f, 1, 0.0f, -1.0f},
+        {"a mono sound split in two", 100.0f, 1, 0.0f, 1.0f, true},
     };
     const UT_Point origin(5, 20);
     const UT_Size size(700, 200);
@@ -207,7 +209,7 @@ TEST(WaveDrawing, EachColumnSpansItsValues)
         LineRecorder device;
         QPainter painter(&device);
         PL_DeviceContext dc(&painter);
-        clip.data.DrawWave(0, dc, c.pps, origin, size, c.from, c.to, 0x00FF0000, false);
+        clip.data.DrawWave(0, dc, c.pps, origin, size, c.from, c.to, 0x00FF0000, c.split);
         painter.end();
 
         const float to = c.to < 0 ? 2.0f : c.to;
@@ -216,7 +218,8 @@ TEST(WaveDrawing, EachColumnSpansItsValues)
         const double step = c.pps * (to - c.from) / static_cast<double>(part.size());
         const long right = origin.x + size.width;
         std::vector<std::vector<QPoint>> paths;
-        if (c.channels == 2) {
+        const bool two = c.channels == 2 || c.split;
+        if (two) {
             paths.push_back(ExpectedPath(part, true, origin.x, step, 200 / 512.0, 20 + 50, right));
             paths.push_back(ExpectedPath(part, false, origin.x, step, 200 / 512.0, 20 + 150, right));
         } else {
@@ -230,7 +233,7 @@ TEST(WaveDrawing, EachColumnSpansItsValues)
         const int centres[2][2] = {{20 + 100, 0}, {20 + 50, 20 + 150}};
         for (size_t k = 0; k < paths.size(); ++k) {
             // Each path starts on its centre line at the left edge.
-            const auto segments = Segments(QPoint(origin.x, centres[c.channels - 1][k]), paths[k]);
+            const auto segments = Segments(QPoint(origin.x, centres[two ? 1 : 0][k]), paths[k]);
             expected.insert(expected.end(), segments.begin(), segments.end());
         }
         for (const QLine& l : device.Lines())

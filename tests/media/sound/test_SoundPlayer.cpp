@@ -11,6 +11,7 @@
 #include "media/sound/MMX_SoundPlayerManager.h"
 #include "media/sound/ManualSink.h"
 #include "media/sound/SoundFixtures.h"
+#include "media/sound/SoundPlayerThreads.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -133,6 +134,15 @@ std::vector<size_t> BlockSizes(const ManualSink& sink)
         sizes.push_back(r.block < 0 ? 0 : r.samples.size() / 2);
     return sizes;
 }
+
+} // namespace
+
+std::unique_ptr<SE_SoundBufferIntrf> MakeShortSoundBuffer(unsigned long frames)
+{
+    return WholeBuffer(SoxSound(frames));
+}
+
+namespace {
 
 int16_t Faded(int16_t value, double g) { return static_cast<int16_t>(value * std::clamp(g, 0.0, 1.0)); }
 
@@ -471,30 +481,6 @@ TEST(SoundPlayerManager, ALateEndNoticeSparesTheNextPlayerOfTheBuffer)
         QCoreApplication::processEvents();
     EXPECT_TRUE(manager.PlayerIsPlaying(buffer.get()));
     EXPECT_EQ(manager.PlayerCount(), 1u);
-}
-
-TEST(SoundPlayerManager, ShortSoundsEndingWhilePlayersComeAndGo)
-{
-    // Real-time silent sinks: each sound lasts about 2 ms.
-    std::unique_ptr<SE_SoundBufferIntrf> a = WholeBuffer(SoxSound(40));
-    std::unique_ptr<SE_SoundBufferIntrf> b = WholeBuffer(SoxSound(60));
-    MMX_AudioSink::s_maker = [] { return std::unique_ptr<MMX_AudioSink>(std::make_unique<MMX_SilentSink>()); };
-    {
-        MMX_SoundPlayerManager manager;
-        for (int round = 0; round < 500; ++round) {
-            manager.PlayerStart(a.get(), 0.0f);
-            manager.PlayerStart(b.get(), 0.0f);
-            if (round % 3 == 0)
-                manager.PlayerStop(a.get());
-            if (round % 5 == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            QCoreApplication::processEvents();
-            if (round % 7 == 0)
-                manager.PlayerStopAll();
-        }
-        EXPECT_TRUE(ManagerRig::SettleTo(manager, 0));
-    }
-    MMX_AudioSink::s_maker = nullptr;
 }
 
 // ---- media sound player ----

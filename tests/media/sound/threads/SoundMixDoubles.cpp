@@ -1,13 +1,14 @@
-// Stand-ins for the ThreadSanitizer program, which builds the mixes and the
-// clip iterator from their sources and links none of the libraries: the
-// sound element's column, the buffer and sound bases, the track iterator
-// bases and a decoder that gives a 2 s tone for every sound.
+// Stand-ins for the ThreadSanitizer programs, which build the mixes, the
+// players and the clip iterator from their sources and link none of the
+// libraries: the sound element's column, the buffer and sound bases, the
+// track iterator bases and a decoder that gives a 2 s tone for every sound.
 
 #include "document/sound/AS_SoundLevel.h"
 #include "document/sound/MMX_SoundTrack.h"
 #include "document/sound/SE_SoundBuffer.h"
 #include "media/sound/MMX_SoundDataIterator.h"
 #include "media/sound/SoundMixThreads.h"
+#include "media/sound/SoundPlayerThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,4 +155,11 @@ std::unique_ptr<SoundMixThreadClips> MakeSoundMixThreadClips()
         std::unique_ptr<ToneBuffer> buffers[3];
     };
     return std::make_unique<Clips>();
+}
+
+// The first frames of the tone.
+std::unique_ptr<SE_SoundBufferIntrf> MakeShortSoundBuffer(unsigned long frames)
+{
+    const UT_SharedPtr<SE_SoundData> sound(new SE_SoundData);
+    return std::make_unique<ToneBuffer>(sound, Desc(0.0f, float(frames) / 22050.0f, 1, 0, 1000));
 }
