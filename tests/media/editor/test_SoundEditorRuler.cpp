@@ -128,7 +128,7 @@ struct RangeWindow {
         // for a few pulses.
         const QPoint to = scroller->mapToGlobal(QPoint(x, 8));
         QCursor::setPos(to);
-        QTest::qWaitFor([&] { return QCursor::pos() == to; }, 2000);
+        (void)QTest::qWaitFor([&] { return QCursor::pos() == to; }, 2000); // off screen: clamped
         QTest::qWait(40);
     }
     float Start() const
