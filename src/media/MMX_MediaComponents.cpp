@@ -2,7 +2,8 @@
 // check of the media framework, the media gateway of the lower libraries,
 // the sound byte store and sound buffer factories, the movie-export sources,
 // the framework's version for the image codec, the movie playback dialog,
-// the movie-clip import and the import options dialog.
+// the movie-clip import, the import options dialog and the sound element
+// editor.
 #include "app/shell/VZS_ComponentFactory.h"
 #include "bitmap/BM_SystemQt.h"
 #include "core/platform/PL_FileSpecs.h"
@@ -11,6 +12,7 @@
 #include "media/MMX_MediaGateway.h"
 #include "media/MMX_MovieClipImportCommand.h"
 #include "media/MMX_QuickTimePlaybackDlg.h"
+#include "media/editor/MMX_EditSoundLevelCmd.h"
 #include "media/framework/QT_Init.h"
 #include "media/sound/MMX_SoundBuffer.h"
 #include "media/sound/MMX_SoundDataImpl.h"
@@ -32,6 +34,7 @@ public:
 };
 
 MovieClipImportMaker g_movieClipImportMaker;
+MMX_SoundLevelEditing g_soundLevelEditing;
 
 struct MediaComponents {
     MediaComponents()
@@ -73,6 +76,7 @@ struct MediaComponents {
         UT_ImportOptionDlg::Install([](int kinds, QWidget* parent) -> std::unique_ptr<UT_ImportOptionDlg> {
             return std::make_unique<MMX_ImportOptionDlg>(kinds, parent);
         });
+        SE_SoundLevelEditing::Install(&g_soundLevelEditing);
     }
 };
 
