@@ -64,5 +64,6 @@ private:
 };
 
 // The default sound output, a QAudioSink pulling the queued blocks on a
-// thread of its own; null when the system has no output device.
+// thread of its own (MMX_DeviceFeed); null when the system has no output
+// device or it does not open.
 std::unique_ptr<MMX_AudioSink> MMX_CreateDeviceSink();

@@ -1,51 +1,31 @@
 // The sound output on Qt Multimedia: a QAudioSink in pull mode on a thread
-// of its own. The feeder hands the queued blocks over and pads with silence
-// when none is waiting, so the stream never idles and the sink's processed
+// of its own, fed by MMX_DeviceFeed. The feed pads with silence when no
+// block is waiting, so the stream never idles and the sink's processed
 // position counts stream frames; a block is heard once that position has
 // passed its last frame.
 
 #include "media/sound/MMX_AudioSink.h"
+#include "media/sound/MMX_DeviceFeed.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QDebug>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 
-#include <algorithm>
-#include <cstring>
-#include <deque>
-#include <mutex>
-#include <vector>
+#include <atomic>
 
 namespace {
 
 constexpr int kFrameBytes = 4;
 
-struct Shared {
-    struct Pending {
-        int block;
-        std::vector<int16_t> samples;
-        unsigned long frames;
-        unsigned long handed = 0;
-    };
-    struct Sent {
-        int block;
-        uint64_t endFrame;
-    };
-    std::mutex mutex;
-    std::deque<Pending> pending;
-    std::deque<Sent> sent;
-    uint64_t streamFrames = 0;
-    bool resetWanted = false;
-};
-
 class Feeder : public QIODevice {
 public:
-    explicit Feeder(Shared& shared) : m_shared(shared) { open(QIODevice::ReadOnly); }
+    explicit Feeder(MMX_DeviceFeed& feed) : m_feed(feed) { open(QIODevice::ReadOnly); }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return 4096 * kFrameBytes + QIODevice::bytesAvailable(); }
 
@@ -53,28 +33,13 @@ protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
         const qint64 frames = maxSize / kFrameBytes;
-        std::lock_guard lock(m_shared.mutex);
-        qint64 done = 0;
-        while (done < frames && !m_shared.resetWanted && !m_shared.pending.empty()) {
-            Shared::Pending& front = m_shared.pending.front();
-            const unsigned long n = std::min<unsigned long>(front.frames - front.handed, frames - done);
-            std::memcpy(data + done * kFrameBytes, front.samples.data() + front.handed * 2, n * kFrameBytes);
-            front.handed += n;
-            done += n;
-            m_shared.streamFrames += n;
-            if (front.handed == front.frames) {
-                m_shared.sent.push_back({front.block, m_shared.streamFrames});
-                m_shared.pending.pop_front();
-            }
-        }
-        std::memset(data + done * kFrameBytes, 0, (frames - done) * kFrameBytes);
-        m_shared.streamFrames += frames - done;
+        m_feed.Read(reinterpret_cast<int16_t*>(data), static_cast<uint64_t>(frames));
         return frames * kFrameBytes;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    Shared& m_shared;
+    MMX_DeviceFeed& m_feed;
 };
 
 class DeviceSink : public MMX_AudioSink {
@@ -82,19 +47,19 @@ public:
     explicit DeviceSink(const QAudioDevice& device)
     {
         m_thread.start();
-        QObject* context = new QObject;
-        context->moveToThread(&m_thread);
-        m_context = context;
+        m_context = new QObject;
+        m_context->moveToThread(&m_thread);
         QMetaObject::invokeMethod(
-            context,
+            m_context,
             [this, device] {
                 QAudioFormat format;
                 format.setSampleRate(static_cast<int>(kRate));
                 format.setChannelCount(2);
                 format.setSampleFormat(QAudioFormat::Int16);
-                m_feeder = new Feeder(m_shared);
+                m_feeder = new Feeder(m_feed);
                 m_audio = new QAudioSink(device, format);
                 m_audio->start(m_feeder);
+                m_opened = m_audio->error() == QAudio::NoError && m_audio->state() != QAudio::StoppedState;
                 m_timer = new QTimer;
                 QObject::connect(m_timer, &QTimer::timeout, [this] { Poll(); });
                 m_timer->start(5);
@@ -118,21 +83,17 @@ public:
         m_thread.wait();
     }
 
+    // False when the output refused to start (busy, gone, format refused).
+    bool Opened() const { return m_opened; }
+
     void Queue(int block, const int16_t* samples, unsigned long frames) override
     {
-        std::lock_guard lock(m_shared.mutex);
-        m_shared.pending.push_back({block, std::vector<int16_t>(samples, samples + frames * 2), frames});
+        m_feed.Queue(block, samples, frames);
     }
 
-    void Silence() override
-    {
-        // Never waits for the sink's thread: its reports take the player's
-        // lock, which the caller may hold.
-        std::lock_guard lock(m_shared.mutex);
-        m_shared.pending.clear();
-        m_shared.sent.clear();
-        m_shared.resetWanted = true;
-    }
+    // Never waits for the sink's thread: its reports take the player's
+    // lock, which the caller may hold.
+    void Silence() override { m_feed.Silence(); }
 
     uint64_t NowNs() const override { return SteadyNowNs(); }
 
@@ -140,43 +101,25 @@ private:
     // On the sink's thread.
     void Poll()
     {
-        bool reset = false;
-        {
-            std::lock_guard lock(m_shared.mutex);
-            reset = m_shared.resetWanted;
-        }
-        if (reset) {
+        if (m_feed.ResetWanted()) {
             m_audio->reset();
-            {
-                std::lock_guard lock(m_shared.mutex);
-                m_shared.sent.clear();
-                m_shared.streamFrames = 0;
-                m_shared.resetWanted = false;
-            }
-            // Pulls at once: outside the lock the feeder takes.
+            m_feed.Restarted();
+            // Pulls at once: outside the feed's lock.
             m_audio->start(m_feeder);
             return;
         }
         const uint64_t processed = static_cast<uint64_t>(m_audio->processedUSecs()) * kRate / 1000000u;
-        for (;;) {
-            int block = -1;
-            {
-                std::lock_guard lock(m_shared.mutex);
-                if (m_shared.resetWanted || m_shared.sent.empty() || m_shared.sent.front().endFrame > processed)
-                    break;
-                block = m_shared.sent.front().block;
-                m_shared.sent.pop_front();
-            }
+        for (int block : m_feed.TakeHeard(processed))
             Report(block, SteadyNowNs());
-        }
     }
 
-    Shared m_shared;
+    MMX_DeviceFeed m_feed;
     QThread m_thread;
     QObject* m_context = nullptr;
     Feeder* m_feeder = nullptr;
     QAudioSink* m_audio = nullptr;
     QTimer* m_timer = nullptr;
+    std::atomic<bool> m_opened{false};
 };
 
 } // namespace
@@ -186,5 +129,14 @@ std::unique_ptr<MMX_AudioSink> MMX_CreateDeviceSink()
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull())
         return nullptr;
-    return std::make_unique<DeviceSink>(device);
+    auto sink = std::make_unique<DeviceSink>(device);
+    if (!sink->Opened()) {
+        // The player keeps time on the silent sink instead: an output that
+        // will not open must not leave a sound playing for ever.
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            qWarning() << "The sound output" << device.description() << "did not open: sounds play silently";
+        return nullptr;
+    }
+    return sink;
 }

@@ -6,61 +6,67 @@
 #include "media/sound/MMX_SoundBufferDataIterator.h"
 
 #include <QCoreApplication>
-#include <QEvent>
+#include <QSocketNotifier>
+#include <QThread>
 
 #include <functional>
 #include <vector>
 
-// The toolkit's event queue locks out of the race checker's sight; these
-// marks tell it that a posted notice was handed over.
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_acquire(void* addr);
-extern "C" void __tsan_release(void* addr);
-#define VZ_HAND_OVER(p) __tsan_release(p)
-#define VZ_TAKE_OVER(p) __tsan_acquire(p)
-#else
-#define VZ_HAND_OVER(p) ((void)(p))
-#define VZ_TAKE_OVER(p) ((void)(p))
-#endif
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-namespace {
-
-// The end of a run, posted from its streaming thread.
-class EndNotice : public QEvent {
-public:
-    static QEvent::Type Kind()
+// The ends of runs, handed from the streaming threads to the GUI thread: the
+// serial numbers wait in a list under a lock of our own and an event counter
+// wakes the GUI thread's notifier. (Nothing of it goes through the toolkit's
+// event queue across threads, whose locks the race checker cannot see.)
+struct MMX_SoundPlayerManager::Notices {
+    explicit Notices(MMX_SoundPlayerManager& manager) : fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
     {
-        static const QEvent::Type kind = QEvent::Type(QEvent::registerEventType());
-        return kind;
+        if (fd < 0)
+            return;
+        notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, &manager] {
+            for (uint64_t serial : Take())
+                manager.NotifSoundStopped(serial);
+        });
     }
-    explicit EndNotice(uint64_t serial) : QEvent(Kind()), m_serial(serial) {}
-    // Delivered or dropped with its receiver: either way on the GUI thread.
-    ~EndNotice() override { VZ_TAKE_OVER(this); }
-    const uint64_t m_serial;
-};
-
-// Lives on the GUI thread and hands the notices to the manager there.
-class NoticeReceiver : public QObject {
-public:
-    explicit NoticeReceiver(MMX_SoundPlayerManager& manager) : m_manager(manager) {}
-    bool event(QEvent* e) override
+    ~Notices()
     {
-        VZ_TAKE_OVER(e);
-        if (e->type() != EndNotice::Kind())
-            return QObject::event(e);
-        m_manager.NotifSoundStopped(static_cast<EndNotice*>(e)->m_serial);
-        return true;
+        notifier.reset();
+        if (fd >= 0)
+            close(fd);
+    }
+    // Any thread.
+    void Post(uint64_t serial)
+    {
+        {
+            std::lock_guard lock(mutex);
+            ended.push_back(serial);
+        }
+        const uint64_t one = 1;
+        (void)!write(fd, &one, sizeof one);
+    }
+    std::vector<uint64_t> Take()
+    {
+        uint64_t count = 0;
+        (void)!read(fd, &count, sizeof count);
+        std::lock_guard lock(mutex);
+        return std::exchange(ended, {});
     }
 
-private:
-    MMX_SoundPlayerManager& m_manager;
+    int fd;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::mutex mutex;
+    std::vector<uint64_t> ended;
 };
-
-} // namespace
 
 MMX_SoundPlayerManager::MMX_SoundPlayerManager() = default;
 
-MMX_SoundPlayerManager::~MMX_SoundPlayerManager() { PlayerStopAll(); }
+MMX_SoundPlayerManager::~MMX_SoundPlayerManager()
+{
+    // Every run joined first: no notice is posted after this.
+    PlayerStopAll();
+}
 
 MMX_SoundPlayerManager& MMX_SoundPlayerManager::Instance()
 {
@@ -80,17 +86,15 @@ void MMX_SoundPlayerManager::Start(SE_SoundBufferIntrf* buffer, float time,
             return;
         std::unique_ptr<MMX_SinkSoundPlayer> player(make());
         const uint64_t serial = m_nextSerial++;
-        if (!m_receiver && QCoreApplication::instance()) {
-            (void)EndNotice::Kind();
-            m_receiver = std::make_unique<NoticeReceiver>(*this);
-            m_receiver->moveToThread(QCoreApplication::instance()->thread());
+        // Made on the GUI thread, the one that delivers the notices.
+        if (!m_notices && QCoreApplication::instance() &&
+            QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            auto notices = std::make_unique<Notices>(*this);
+            if (notices->notifier)
+                m_notices = std::move(notices);
         }
-        if (QObject* receiver = m_receiver.get())
-            player->SetStoppedNotice([receiver, serial] {
-                auto* notice = new EndNotice(serial);
-                VZ_HAND_OVER(notice);
-                QCoreApplication::postEvent(receiver, notice);
-            });
+        if (Notices* notices = m_notices.get())
+            player->SetStoppedNotice([notices, serial] { notices->Post(serial); });
         fresh = player.get();
         m_players[buffer] = Entry{std::move(player), serial};
     }

@@ -4,14 +4,13 @@
 // player per buffer, destroyed when its sound ends or when it is stopped.
 //
 // A player's end is reported on its streaming thread; the report is carried
-// to the GUI thread as a posted event with the player's serial number, and
+// to the GUI thread with the player's serial number (a notifier there), and
 // only the entry with that number is destroyed there. (A report matched by
 // player address could destroy a newer player made at the same address, and
 // a player destroyed on its own streaming thread could never join it.)
 
-#include <QObject>
-
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +49,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<SE_SoundBufferIntrf*, Entry> m_players;
     uint64_t m_nextSerial = 1;
-    // Receives the queued end notices on the GUI thread; gone with the manager.
-    std::unique_ptr<QObject> m_receiver;
+    // Carries the end notices to the GUI thread; gone with the manager.
+    struct Notices;
+    std::unique_ptr<Notices> m_notices;
 };

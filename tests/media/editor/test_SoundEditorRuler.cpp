@@ -128,7 +128,7 @@ struct RangeWindow {
         // for a few pulses.
         const QPoint to = scroller->mapToGlobal(QPoint(x, 8));
         QCursor::setPos(to);
-        QTest::qWaitFor([&] { return QCursor::pos() == to; }, 2000);
+        (void)QTest::qWaitFor([&] { return QCursor::pos() == to; }, 2000); // off screen: clamped
         QTest::qWait(40);
     }
     float Start() const
@@ -158,6 +158,14 @@ TEST(WindowSoundEditorRuler, RangeHandlesStayAUnitInside)
     RangeWindow w;
     ASSERT_EQ(w.ruler->GetWidth(), 1000);
     ASSERT_EQ(w.ruler->GetHeight(), SE_Ruler::kHeight);
+    // The range 5-20 at 10 pixels a frame: its bar between the handles,
+    // a black diamond on each.
+    const QImage shot = w.scroller->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(105, 10), QColor(242, 238, 230));
+    EXPECT_EQ(shot.pixelColor(105, 15), kBack);
+    EXPECT_EQ(shot.pixelColor(50, 8), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(200, 8), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(265, 10), kBack);
 
     // The start handle (x 50) taken 11 pixels off; a press 12 away takes nothing.
     QTest::mousePress(w.scroller, Qt::LeftButton, {}, QPoint(62, 8));

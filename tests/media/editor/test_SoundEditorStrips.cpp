@@ -99,7 +99,7 @@ struct StripWindow {
     {
         const QPoint to = scroller->mapToGlobal(QPoint(x, y));
         QCursor::setPos(to);
-        QTest::qWaitFor([&] { return QCursor::pos() == to; }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == to; }, 2000));
         QTest::mousePress(scroller, Qt::LeftButton, {}, QPoint(x, y));
     }
     void Hold(int x, int y = 8)
@@ -108,7 +108,7 @@ struct StripWindow {
         // for a few pulses.
         const QPoint to = scroller->mapToGlobal(QPoint(x, y));
         QCursor::setPos(to);
-        QTest::qWaitFor([&] { return QCursor::pos() == to; }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == to; }, 2000));
         QTest::qWait(40);
     }
     QWidget top;

@@ -103,6 +103,32 @@ TEST(SoundPlayerThreads, EveryRunEndsOnceWhateverTheOwnerDoes)
     EXPECT_EQ(notices.load(), runs);
 }
 
+TEST(SoundPlayerThreads, ScrubMovesAndFrameStepsWhileTheOutputReports)
+{
+    // The scrub loop refilled on the streaming thread while the GUI thread
+    // moves it; frame slices queued while the output reports the last ones.
+    for (int round = 0; round < 20; ++round) {
+        MMX_SinkSoundPlayer player(new RampIterator(2 * 22050), std::make_unique<MMX_SilentSink>());
+        player.StartScrubbing(0.5f, 0.05f);
+        for (int i = 0; i < 200; ++i) {
+            player.DoScrubbing(static_cast<float>((i * 7 + round) % 40) / 20.0f);
+            EXPECT_GE(player.GetCurrentPlayTime(), 0.0f);
+            if (i % 20 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        player.StopScrubbing();
+        EXPECT_FALSE(player.IsPlaying());
+        player.StartFrameMode();
+        for (int frame = 0; frame < 100; ++frame) {
+            // Mostly forward, now and then a jump back.
+            EXPECT_TRUE(player.PlayFrame(frame % 17 == 16 ? frame / 2 : frame, 480.0f));
+            if (frame % 10 == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        player.StopFrameMode();
+    }
+}
+
 TEST(SoundPlayerThreads, ShortSoundsEndingWhilePlayersComeAndGo)
 {
     // Each sound lasts about 2 ms: its end notices cross the GUI thread's
