@@ -1,4 +1,4 @@
-// Drags on the sound editor's level strip in a real window: a press, cursor
+// Drags on the sound editor's two strips in a real window: a press, cursor
 // moves the strip reads on its 10 ms pulses, a release. While the drag runs
 // the edit data keeps the values of the press; the release writes once.
 
@@ -6,6 +6,7 @@
 
 #include "media/editor/SE_Ruler.h"
 #include "media/editor/SE_ScrollerQt.h"
+#include "media/editor/SE_SingleWaveView.h"
 #include "media/editor/SE_SoundLevelView.h"
 
 #include <gtest/gtest.h>
@@ -170,4 +171,127 @@ TEST(WindowSoundEditorLevelDrags, TheResizeCursorShowsOnlyNearASelectedClipsEdge
                 {right - 7, true}, {right - 1, true}};
     for (const Row& r : rows)
         EXPECT_EQ(move(r.x), r.resize) << r.x - left;
+}
+
+namespace {
+
+// One clip, frames 0 to 18, of a 4 s stand-in sound on the sound strip at
+// 249 pixels a second; the strip's clip area lies below the ruler.
+struct SoundWindow {
+    SoundWindow(float in, float out, const std::vector<float>& envelopeTimes = {})
+        : cells(editfx::Cells({{0, 18, in, out, 4.0f}}))
+    {
+        if (!envelopeTimes.empty()) {
+            SE_SoundBufferDesc d = cells[0].GetSoundBuffer()->GetProperties();
+            for (float t : envelopeTimes)
+                d.m_envelope.AddPoint({t, 1.0f, 1.0f});
+            cells[0].GetSoundBuffer()->SetProperties(d);
+        }
+        data.SetPars(&cells, streamed, kFrameRate, 0x00c08040);
+        data.SetZoomFactor(kZoom);
+        data.SetSelection(0);
+        scroller = new SE_ScrollerQt(&top);
+        top.resize(1000, SE_ScrollerQt::kHeight);
+        scroller->resize(1000, SE_ScrollerQt::kHeight);
+        strip = new SE_SingleWaveView(SE_ScrollerQt::kHeight);
+        strip->CreateInit();
+        strip->SetBinding({true, true, true, true});
+        scroller->InstallView(strip);
+        strip->SetDisplayData(&data);
+        strip->UpdateDisplay();
+        top.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&top));
+    }
+    ~SoundWindow()
+    {
+        delete scroller;
+        editfx::Release(cells);
+    }
+    // p in the clip area's image coordinates.
+    QPoint At(QPoint p) const
+    {
+        const UT_Point at = strip->GetWaveView()->GetViewPosition();
+        return p + QPoint(at.x, at.y);
+    }
+    void MoveTo(QPoint p)
+    {
+        const QPoint to = scroller->mapToGlobal(At(p));
+        QCursor::setPos(to);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == to; }, 2000));
+        QTest::qWait(40);
+    }
+    std::vector<AS_DopeSheetSoundCell> cells;
+    bool streamed = false;
+    SE_SoundLevelDlgData data;
+    QWidget top;
+    SE_ScrollerQt* scroller;
+    SE_SingleWaveView* strip;
+};
+
+} // namespace
+
+TEST(WindowSoundEditorSoundDrags, DragsOfThePlayedPartTheStopFrameAndTheEnvelope)
+{
+    // The played part 1 s to 2 s spans x 249 to 499; the clip area's
+    // rectangle runs from y 8 to 99: level-1 lines at y 8 and 58; the stop
+    // frame 18 (1.5 s after the start frame) is drawn at x 622.
+    struct Row {
+        const char* what;
+        float in, out;
+        std::vector<float> envelope;
+        std::vector<QPoint> path; // press, moves...; released at the last
+        float start, stop;        // afterwards
+        long stopFrame;
+        std::vector<float> level2; // the envelope's second-channel levels afterwards
+    };
+    const float s = 1.0f / 249.0f; // a pixel in seconds
+    const Row rows[] = {
+        {"stop edge", 1, 2, {}, {{499, 70}, {549, 70}}, 1, 2 + 50 * s, 18, {}},
+        {"start edge", 1, 2, {}, {{249, 70}, {200, 70}}, 1 - 49 * s, 2, 18, {}},
+        {"both edges, left", 1, 1.02f, {}, {{251, 70}, {231, 70}}, 1 - 20 * s, 1.02f, 18, {}},
+        {"both edges, right", 1, 1.02f, {}, {{251, 70}, {271, 70}}, 1, 1.02f + 20 * s, 18, {}},
+        {"whole part past the end", 1, 2, {}, {{374, 70}, {874, 70}, {990, 70}}, 3, 4, 18, {}},
+        {"whole part past the start", 1, 2, {}, {{374, 70}, {100, 70}, {5, 70}}, 0, 1, 18, {}},
+        {"stop frame", 1, 2, {}, {{622, 70}, {672, 70}}, 1, 2, 20, {}},
+        // A line press adds a point; 41 pixels below the rectangle it goes,
+        // back inside it comes back at the cursor (half way down the band).
+        {"envelope line", 1, 2, {}, {{374, 58}, {374, 140}, {374, 78}}, 1, 2, 18, {0.5f}},
+        {"envelope line, 41 below", 1, 2, {}, {{374, 58}, {374, 140}}, 1, 2, 18, {}},
+        {"envelope line, 41 above", 1, 2, {}, {{374, 58}, {374, -33}}, 1, 2, 18, {}},
+        {"envelope line, 40 below", 1, 2, {}, {{374, 58}, {374, 139}}, 1, 2, 18, {0.0f}},
+        // Eight points: the press adds none and nothing changes.
+        {"eight points", 1, 2, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f}, {{470, 58}, {470, 78}}, 1, 2, 18,
+         {1, 1, 1, 1, 1, 1, 1, 1}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SoundWindow w(r.in, r.out, r.envelope);
+        SE_EnvelopeDesc before;
+        w.data.GetEnvelope(0, before);
+        w.MoveTo(r.path.front());
+        QTest::mousePress(w.scroller, Qt::LeftButton, {}, w.At(r.path.front()));
+        ASSERT_TRUE(w.strip->GetWaveView()->InDrag());
+        for (size_t i = 1; i < r.path.size(); ++i)
+            w.MoveTo(r.path[i]);
+        // Nothing written before the release.
+        EXPECT_FLOAT_EQ(w.data.GetStartTime(0), r.in);
+        EXPECT_FLOAT_EQ(w.data.GetStopTime(0), r.out);
+        EXPECT_EQ(w.data.GetStopFrame(0), 18);
+        SE_EnvelopeDesc held;
+        w.data.GetEnvelope(0, held);
+        EXPECT_EQ(held.GetPoints(), before.GetPoints());
+        QTest::mouseRelease(w.scroller, Qt::LeftButton, {}, w.At(r.path.back()));
+        EXPECT_FALSE(w.strip->GetWaveView()->InDrag());
+        EXPECT_NEAR(w.data.GetStartTime(0), r.start, 1e-4);
+        EXPECT_NEAR(w.data.GetStopTime(0), r.stop, 1e-4);
+        EXPECT_EQ(w.data.GetStopFrame(0), r.stopFrame);
+        SE_EnvelopeDesc after;
+        w.data.GetEnvelope(0, after);
+        std::vector<float> levels;
+        for (const auto& p : after.GetPoints())
+            levels.push_back(p.m_level2);
+        ASSERT_EQ(levels.size(), r.level2.size());
+        for (size_t i = 0; i < levels.size(); ++i)
+            EXPECT_NEAR(levels[i], r.level2[i], 0.03f);
+    }
 }
