@@ -12,6 +12,7 @@
 #include "document/sound/SE_SoundBuffer.h"
 #include "gui/widgets/UI_OKCancelButtons.h"
 #include "media/editor/MMX_EditSoundLevelCmd.h"
+#include "media/editor/SE_SingleWaveView.h"
 #include "media/editor/SE_SoundElementEditorDlg.h"
 #include "media/sound/MMX_AudioSink.h"
 #include "support/UndoRoundTrip.h"
@@ -357,4 +358,61 @@ TEST_F(EditorThroughCommand, OkIsOneUndoStep)
         EXPECT_EQ(first.m_startFrame, 0u);
     };
     UndoRoundTrip(*project).RunCommand(std::move(command), UT_String("Edit Sound Element"), hooks);
+}
+
+TEST(WindowSoundEditorDialog, PlayingTheSoundNearItsEndRestartsFromTheClipStart)
+{
+    struct Row {
+        float pointer; // seconds in the sound
+        float shownAfterPlay;
+    };
+    SE_SoundData::SoundFormat format;
+    {
+        Playing probe;
+        probe.dlg->Data().GetSoundFormat(0, format);
+    }
+    const float duration = float(format.m_duration);
+    const float sample = 1.0f / float(format.m_sampleRate);
+    const Row rows[] = {
+        {0.25f, 0.25f},                   // plays from the pointer
+        {duration - 3 * sample, 0.0f},    // within 6 samples of the end: from the start
+        {duration - 0.1f, duration - 0.1f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pointer);
+        Playing p;
+        p.dlg->Data().SetSelection(0);
+        p.dlg->WaveView()->SetPlaybackPointer(r.pointer, ePointerToNearEdge);
+        Child<QToolButton>(*p.dlg, "playStopWave")->setChecked(true);
+        ASSERT_NE(p.dlg->Player(), nullptr);
+        EXPECT_FALSE(p.dlg->PlayingLevel());
+        EXPECT_NEAR(p.dlg->WaveView()->GetPlaybackPointer(), r.shownAfterPlay, 1e-4);
+        EXPECT_FALSE(Child<QToolButton>(*p.dlg, "rewindWave")->isEnabled());
+        Child<QToolButton>(*p.dlg, "playStopWave")->setChecked(false);
+        EXPECT_EQ(p.dlg->Player(), nullptr);
+    }
+}
+
+TEST(WindowSoundEditorDialog, TheOneSoundVariant)
+{
+    std::vector<AS_DopeSheetSoundCell> cells = editfx::Cells({{0, 30, 1.25f, 2.75f, 4.0f}});
+    bool streamed = false;
+    {
+        SE_SimpleSoundLevelEditorDlg dlg(nullptr);
+        dlg.SetPars(&cells, streamed, kFrameRate, 0);
+        dlg.GetDialog()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.GetDialog()));
+        EXPECT_FALSE(Child<QWidget>(dlg, "levelScroller")->isVisible());
+        EXPECT_FALSE(Child<QWidget>(dlg, "levelScrollBar")->isVisible());
+        EXPECT_EQ(Child<QSlider>(dlg, "zoomSlider")->value(), 0);
+        EXPECT_EQ(dlg.Data().GetSelection(), 0);
+        EXPECT_EQ(Child<QLineEdit>(dlg, "startTimeEdit")->text(), QStringLiteral("1"));
+        EXPECT_EQ(Child<QLineEdit>(dlg, "stopTimeEdit")->text(), QStringLiteral("3"));
+        EXPECT_TRUE(Child<QPushButton>(dlg, "deleteButton")->isEnabled());
+        EXPECT_FALSE(Child<QPushButton>(dlg, "importButton")->isEnabled());
+        QTest::mouseClick(Child<QPushButton>(dlg, "deleteButton"), Qt::LeftButton);
+        EXPECT_EQ(dlg.Data().GetNbOfBuffer(), 0);
+        EXPECT_TRUE(Child<QPushButton>(dlg, "importButton")->isEnabled()) << "import only without a clip";
+    }
+    editfx::Release(cells);
 }
