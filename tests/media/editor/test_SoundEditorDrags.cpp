@@ -295,3 +295,32 @@ TEST(WindowSoundEditorSoundDrags, DragsOfThePlayedPartTheStopFrameAndTheEnvelope
             EXPECT_NEAR(levels[i], r.level2[i], 0.03f);
     }
 }
+
+TEST(WindowSoundEditorSoundDrags, TheResizeCursorShowsOverEdgesAndTheStopFrameMarkerButNotOverHandles)
+{
+    struct Row {
+        std::vector<float> envelope;
+        QPoint at;
+        bool resize;
+    };
+    const Row rows[] = {
+        {{}, {249, 70}, true},   // the played part's left edge
+        {{}, {249, 58}, false},  // ... at the second channel's default handle
+        {{}, {249, 8}, false},   // ... at the first channel's
+        {{}, {499, 70}, true},   // the right edge
+        {{}, {622, 70}, true},   // the stop-frame marker
+        {{}, {374, 70}, false},  // inside
+        {{0.0f}, {249, 58}, false}, // an envelope point's handle
+        {{0.0f}, {249, 70}, true},  // the left edge beside it
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.at.x() << "," << r.at.y() << " points " << r.envelope.size());
+        SoundWindow w(1, 2, r.envelope);
+        const QPoint p = w.At(r.at);
+        QMouseEvent event(QEvent::MouseMove, p, w.scroller->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w.scroller, &event);
+        EXPECT_EQ(w.scroller->testAttribute(Qt::WA_SetCursor) && w.scroller->cursor().shape() == Qt::SizeHorCursor,
+                  r.resize);
+    }
+}
