@@ -416,3 +416,55 @@ TEST(WindowSoundEditorDialog, TheOneSoundVariant)
     }
     editfx::Release(cells);
 }
+
+TEST(WindowSoundEditorDialog, LoopOnPlaysTheRangeAgainUntilStopped)
+{
+    Playing p;
+    int start = 0, end = 0;
+    p.dlg->Data().GetPlaybackRangeSelection(start, end);
+    Child<QToolButton>(*p.dlg, "loopLevel")->setChecked(true);
+    Child<QToolButton>(*p.dlg, "playStopLevel")->setChecked(true);
+    ASSERT_NE(p.dlg->Player(), nullptr);
+    // Hears the sound out on the manual clock, a tick at a time, until the
+    // pointer has come back to frame 1 after reaching the range's end.
+    int highest = 1;
+    bool again = false;
+    for (int tick = 0; tick < 400 && !again; ++tick) {
+        if (!p.sinks.empty())
+            p.sinks.back()->Advance(0.05);
+        // The streaming thread queues the next blocks meanwhile.
+        QTest::qWait(5);
+        p.dlg->OnPlaybackTimer();
+        const int pointer = p.dlg->LevelView()->GetPlaybackPointer();
+        again = highest > 3 && pointer == 1;
+        highest = std::max(highest, pointer);
+    }
+    EXPECT_TRUE(again) << "the element did not play again; the pointer reached " << highest;
+    EXPECT_NE(p.dlg->Player(), nullptr) << "still playing";
+    EXPECT_TRUE(p.dlg->PlayingLevel());
+    // Stopped by the user: the pointer stays, it does not jump to the range end.
+    const int pointer = p.dlg->LevelView()->GetPlaybackPointer();
+    Child<QToolButton>(*p.dlg, "playStopLevel")->setChecked(false);
+    EXPECT_EQ(p.dlg->Player(), nullptr);
+    EXPECT_EQ(p.dlg->LevelView()->GetPlaybackPointer(), pointer);
+    EXPECT_LT(pointer, end);
+}
+
+TEST(WindowSoundEditorDialog, WithoutLoopThePlayEndsOnTheRangeEnd)
+{
+    Playing p;
+    int start = 0, end = 0;
+    p.dlg->Data().GetPlaybackRangeSelection(start, end);
+    Child<QToolButton>(*p.dlg, "playStopLevel")->setChecked(true);
+    ASSERT_NE(p.dlg->Player(), nullptr);
+    for (int tick = 0; tick < 400 && p.dlg->Player(); ++tick) {
+        if (!p.sinks.empty())
+            p.sinks.back()->Advance(0.05);
+        QTest::qWait(5);
+        p.dlg->OnPlaybackTimer();
+    }
+    EXPECT_EQ(p.dlg->Player(), nullptr);
+    EXPECT_EQ(p.dlg->LevelView()->GetPlaybackPointer(), end);
+    EXPECT_FALSE(Child<QToolButton>(*p.dlg, "playStopLevel")->isChecked());
+    EXPECT_TRUE(Child<QToolButton>(*p.dlg, "nextFrameLevel")->isEnabled());
+}
