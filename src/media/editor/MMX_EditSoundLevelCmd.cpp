@@ -6,6 +6,7 @@
 #include "document/project/CDopeSheetObj.h"
 #include "document/sound/AS_SoundLevel.h"
 #include "document/sound/SE_SoundBuffer.h"
+#include "media/editor/SE_SoundElementEditorDlg.h"
 #include "media/editor/SE_SoundLevelEditorDlgIntr.h"
 
 #include <QCoreApplication>
@@ -151,7 +152,10 @@ void MMX_EditSoundLevelCmd::RestoreContext()
         m_iterator.InitializeOnlyCompOrder(scene, scene->GetSPCompositionOrder());
 }
 
-std::unique_ptr<SE_SoundLevelEditorDlg> MMX_SoundLevelEditing::CreateEditorDialog(QWidget*) { return nullptr; }
+std::unique_ptr<SE_SoundLevelEditorDlg> MMX_SoundLevelEditing::CreateEditorDialog(QWidget* parent)
+{
+    return std::make_unique<SE_SoundElementEditorDlg>(parent);
+}
 
 std::unique_ptr<SE_EditSoundLevelCmd> MMX_SoundLevelEditing::CreateEditCommand(CAnimationSetObj* project,
                                                                              const AS_CellIterator& iterator,

@@ -57,7 +57,7 @@ private:
 // when the media library loads.
 class MMX_SoundLevelEditing : public SE_SoundLevelEditing {
 public:
-    // Null while the program has no editor dialog.
+    // The full editor dialog.
     std::unique_ptr<SE_SoundLevelEditorDlg> CreateEditorDialog(QWidget* parent) override;
     std::unique_ptr<SE_EditSoundLevelCmd> CreateEditCommand(CAnimationSetObj* project, const AS_CellIterator& iterator,
                                                             const AS_DopeSheetId& scene) override;

@@ -241,24 +241,198 @@ bool SE_WaveViewWithSel::HasSelection() const
     return m_data && m_data->GetSelection() >= 0 && m_data->GetSelection() < m_data->GetNbOfBuffer();
 }
 
+// A running drag shows its own values; the edit data keeps those of the press.
 float SE_WaveViewWithSel::GetSelectionStartTime() const
 {
-    return m_data->GetStartTime(m_data->GetSelection());
+    return m_drag ? m_drag->GetCurrentStartTime() : m_data->GetStartTime(m_data->GetSelection());
 }
 
 float SE_WaveViewWithSel::GetSelectionStopTime() const
 {
-    return m_data->GetStopTime(m_data->GetSelection());
+    return m_drag ? m_drag->GetCurrentStopTime() : m_data->GetStopTime(m_data->GetSelection());
 }
 
 long SE_WaveViewWithSel::GetSelectionStopFrame() const
 {
-    return m_data->GetStopFrame(m_data->GetSelection());
+    return m_drag ? m_drag->GetCurrentStopFrame() : m_data->GetStopFrame(m_data->GetSelection());
 }
 
 bool SE_WaveViewWithSel::GetSelectionEnvelope(SE_EnvelopeDesc& envelope) const
 {
-    return m_data->GetEnvelope(m_data->GetSelection(), envelope);
+    return m_drag ? m_drag->GetCurrentEnvelope(envelope) : m_data->GetEnvelope(m_data->GetSelection(), envelope);
+}
+
+// ---- drags ----
+
+bool SE_SingleWaveView::InDrag() const { return m_wave && m_wave->InDrag(); }
+
+int SE_WaveViewWithSel::UpperY(const UT_Rect& r, float level) const
+{
+    const int centre = (r.Top() + r.Bottom()) / 2;
+    const int band = (r.Bottom() - r.Top() - 8) / 2;
+    return int(float(centre - 4) - float(band) * level);
+}
+
+int SE_WaveViewWithSel::LowerY(const UT_Rect& r, float level) const
+{
+    const int band = (r.Bottom() - r.Top() - 8) / 2;
+    return int(float(r.Bottom()) - float(band) * level);
+}
+
+int SE_WaveViewWithSel::StopFrameX(const UT_Rect& r, float pps) const
+{
+    const int i = m_data->GetSelection();
+    return r.Left() + int(float(GetSelectionStopFrame() - m_data->GetStartFrame(i)) / float(m_data->GetFrameRate()) * pps);
+}
+
+bool SE_WaveViewWithSel::DoLineHitDetection(int x, int y, const UT_Point& p1, const UT_Point& p2)
+{
+    if (!(p1.x < x && x < p2.x))
+        return false;
+    const int lineY = int(float(p1.y) + float(x - p1.x) * (float(p2.y - p1.y) / float(p2.x - p1.x)));
+    return std::abs(y - lineY) < kNear;
+}
+
+std::unique_ptr<SE_SoundBufferDragOperation> SE_WaveViewWithSel::ChooseDrag(int x, int y)
+{
+    using StartStop = SE_SoundBufferDragStartStopTime;
+    const int i = m_data->GetSelection();
+    const float pps = m_data->GetPixelPerSecond();
+    UT_Rect onePass, all;
+    CalcSelRect(onePass, all, pps);
+    auto nearX = [&](int at) { return std::abs(x - at) < kNear; };
+    auto nearXY = [&](int ax, int ay) { return nearX(ax) && std::abs(y - ay) < kNear; };
+
+    // 1. The stop-frame marker.
+    if (nearX(StopFrameX(all, pps)))
+        return std::make_unique<SE_SoundBufferDragStopFrame>(m_data, i);
+
+    // 2. The envelope's handles.
+    SE_EnvelopeDesc envelope;
+    const bool hasEnvelope = GetSelectionEnvelope(envelope) && !envelope.GetPoints().empty();
+    const auto& points = envelope.GetPoints();
+    auto pointX = [&](const SE_EnvelopeDesc::TimeAndLevels& p) { return int(float(all.Left()) + pps * p.m_time); };
+    if (hasEnvelope) {
+        for (size_t k = 0; k < points.size(); ++k) {
+            const int px = pointX(points[k]);
+            if (nearXY(px, UpperY(all, points[k].m_level1)))
+                return std::make_unique<SE_SoundBufferDragEnvelopePoint>(m_data, i, int(k), true, x, all);
+            if (nearXY(px, LowerY(all, points[k].m_level2)))
+                return std::make_unique<SE_SoundBufferDragEnvelopePoint>(m_data, i, int(k), false, x, all);
+        }
+    } else {
+        if (nearXY(all.Left(), LowerY(all, 1.0f)))
+            return std::make_unique<SE_SoundBufferDragEnvelopePoint>(m_data, i, -1, false, x, all);
+        if (nearXY(all.Left(), UpperY(all, 1.0f)))
+            return std::make_unique<SE_SoundBufferDragEnvelopePoint>(m_data, i, -1, true, x, all);
+    }
+
+    // 3. The played part's edges.
+    const bool right = nearX(onePass.Right());
+    if (nearX(onePass.Left()))
+        return std::make_unique<StartStop>(m_data, i, right ? StartStop::eEitherEdge : StartStop::eStart, x);
+    if (right)
+        return std::make_unique<StartStop>(m_data, i, StartStop::eStop, x);
+
+    // 4. The envelope's lines: a new point.
+    auto line = [&](const UT_Point& a, const UT_Point& b) { return DoLineHitDetection(x, y, a, b); };
+    if (!hasEnvelope) {
+        for (const bool first : {true, false}) {
+            const int ly = first ? UpperY(all, 1.0f) : LowerY(all, 1.0f);
+            if (line(UT_Point(all.Left(), ly), UT_Point(all.Right(), ly)))
+                return std::make_unique<SE_SoundBufferDragEnvelopePoint>(m_data, i, -1, first, x, all);
+        }
+    } else {
+        for (size_t k = 0; k < points.size(); ++k) {
+            const auto& p = points[k];
+            const auto& before = k == 0 ? points[0] : points[k - 1];
+            const int bx = k == 0 ? all.Left() : pointX(before);
+            if (line(UT_Point(bx, UpperY(all, before.m_level1)), UT_Point(pointX(p), UpperY(all, p.m_level1))))
+                return std::make_unique<SE_SoundBufferDragEnvelopePoint>(m_data, i, -1, true, x, all);
+            if (line(UT_Point(bx, LowerY(all, before.m_level2)), UT_Point(pointX(p), LowerY(all, p.m_level2))))
+                return std::make_unique<SE_SoundBufferDragEnvelopePoint>(m_data, i, -1, false, x, all);
+        }
+        const auto& last = points.back();
+        if (line(UT_Point(pointX(last), UpperY(all, last.m_level1)), UT_Point(all.Right(), UpperY(all, last.m_level1))))
+            return std::make_unique<SE_SoundBufferDragEnvelopePoint>(m_data, i, -1, true, x, all);
+        if (line(UT_Point(pointX(last), LowerY(all, last.m_level2)), UT_Point(all.Right(), LowerY(all, last.m_level2))))
+            return std::make_unique<SE_SoundBufferDragEnvelopePoint>(m_data, i, -1, false, x, all);
+    }
+
+    // 5. Inside the played part: move it.
+    if (x >= onePass.Left() && x < onePass.Right() && y >= onePass.Top() && y < onePass.Bottom())
+        return std::make_unique<StartStop>(m_data, i, StartStop::eMove, x);
+    return nullptr;
+}
+
+void SE_WaveViewWithSel::OnMouseDown(int x, int y)
+{
+    if (!HasSelection() || m_drag)
+        return;
+    m_drag = ChooseDrag(x, y);
+    if (m_drag)
+        StartPulse();
+}
+
+void SE_WaveViewWithSel::OnPulse()
+{
+    if (!m_drag) {
+        StopPulse();
+        return;
+    }
+    UT_Point cursor;
+    if (!GetCursorPosition(cursor))
+        return;
+    const UT_Point p = CWnd2ViewPoint(cursor);
+    m_drag->MouseDragged(p);
+    UpdateDisplaySize(m_height);
+    Refresh(true);
+    if (m_super) {
+        const UT_Point inParent = m_super->CWnd2ViewPoint(cursor);
+        if (m_super->AutoScrollImage(UT_Point(inParent.x - m_super->GetImagePosition().x,
+                                              inParent.y - m_super->GetImagePosition().y)))
+            Refresh(true);
+    }
+}
+
+void SE_WaveViewWithSel::OnMouseUp(int, int)
+{
+    StopPulse();
+    if (!m_drag)
+        return;
+    // Taken out first: the strips redraw from the edit data on its notice.
+    std::unique_ptr<SE_SoundBufferDragOperation> drag = std::move(m_drag);
+    drag->MouseUp();
+    drag.reset();
+    UpdateDisplaySize(m_height);
+    Refresh(true);
+}
+
+bool SE_WaveViewWithSel::OnAdjustCursor(int x, int y)
+{
+    if (!HasSelection() || m_drag)
+        return false;
+    const float pps = m_data->GetPixelPerSecond();
+    UT_Rect onePass, all;
+    CalcSelRect(onePass, all, pps);
+    auto nearX = [&](int at) { return std::abs(x - at) < kNear; };
+    auto nearXY = [&](int ax, int ay) { return nearX(ax) && std::abs(y - ay) < kNear; };
+    SE_EnvelopeDesc envelope;
+    const bool hasEnvelope = GetSelectionEnvelope(envelope) && !envelope.GetPoints().empty();
+    if (hasEnvelope)
+        for (const auto& p : envelope.GetPoints()) {
+            const int px = int(float(all.Left()) + pps * p.m_time);
+            if (nearXY(px, UpperY(all, p.m_level1)) || nearXY(px, LowerY(all, p.m_level2)))
+                return false;
+        }
+    bool resize = false;
+    if (nearX(onePass.Left()))
+        resize = hasEnvelope || !(nearXY(all.Left(), UpperY(all, 1.0f)) || nearXY(all.Left(), LowerY(all, 1.0f)));
+    else
+        resize = nearX(onePass.Right()) || nearX(StopFrameX(all, pps));
+    if (resize)
+        ChangeCursor(7); // horizontal resize
+    return resize;
 }
 
 float SE_WaveViewWithSel::GetNbOfSecondWidth() const

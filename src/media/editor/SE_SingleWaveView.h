@@ -7,6 +7,7 @@
 // A press on the ruler near the pointer scrubs around the pointer time.
 
 #include "media/editor/SE_PlaybackPointerDisplay.h"
+#include "media/editor/SE_SoundBufferDragOperation.h"
 #include "media/editor/SE_View.h"
 
 #include <memory>
@@ -56,7 +57,7 @@ public:
 private:
     int PointerX(float time) const;
     void FitRuler();
-    bool InDrag() const { return false; } // body and envelope drags come later
+    bool InDrag() const;
 
     SE_Ruler* m_ruler = nullptr;
     SE_WaveViewWithSel* m_wave = nullptr;
@@ -84,8 +85,25 @@ public:
     void CalcSelRect(UT_Rect& onePass, UT_Rect& allPasses, float pps) const;
 
     void OnDraw(PL_DeviceContext& ctx) override;
+    void OnMouseDown(int x, int y) override;
+    void OnMouseUp(int x, int y) override;
+    void OnPulse() override;
+    bool OnAdjustCursor(int x, int y) override;
+    bool InDrag() const { return m_drag != nullptr; }
+    SE_SoundBufferDragOperation* GetDrag() const { return m_drag.get(); }
+
+    // Closer than this (exclusive) on each axis tested is near.
+    static constexpr int kNear = 8;
+    // True when p1.x < x < p2.x and y lies near the line through p1 and p2.
+    static bool DoLineHitDetection(int x, int y, const UT_Point& p1, const UT_Point& p2);
 
 private:
+    // Handle heights of the two channels' bands for a level.
+    int UpperY(const UT_Rect& allPasses, float level) const;
+    int LowerY(const UT_Rect& allPasses, float level) const;
+    int StopFrameX(const UT_Rect& allPasses, float pps) const;
+    std::unique_ptr<SE_SoundBufferDragOperation> ChooseDrag(int x, int y);
+
     bool HasSelection() const;
     void DrawWave(PL_DeviceContext& ctx, float pps, const UT_Rect& band);
     void DrawEnvelope(PL_DeviceContext& ctx, const UT_Rect& allPasses, float pps);
@@ -93,4 +111,5 @@ private:
     void DrawStopFrame(PL_DeviceContext& ctx, int left, float pps);
 
     SE_SoundLevelDlgData* m_data = nullptr;
+    std::unique_ptr<SE_SoundBufferDragOperation> m_drag;
 };

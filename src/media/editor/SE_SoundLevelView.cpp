@@ -175,6 +175,11 @@ bool SE_SoundLevelView::BufferIsSelected(int index) const
 
 void SE_SoundLevelView::GetStartAndStopFrame(int index, long& start, long& stop) const
 {
+    // A running drag shows its own values; the edit data keeps those of the press.
+    if (m_drag) {
+        m_drag->GetStartAndStopFrame(index, start, stop);
+        return;
+    }
     start = m_data->GetStartFrame(index);
     stop = m_data->GetStopFrame(index);
 }
@@ -280,8 +285,62 @@ void SE_SoundLevelView::MouseDown(int x, int y)
     SE_View::MouseDown(x, y);
 }
 
+void SE_SoundLevelView::StartDrag(int type, int index, int x)
+{
+    if (!m_data || !m_ruler || m_drag)
+        return;
+    const float ppf = GetPixelPerFrame();
+    const float value = m_ruler->CalcValue(float(x - m_ruler->GetViewPosition().x));
+    if (!(ppf > 0.0f) || !std::isfinite(value))
+        return;
+    const long frame = long(value - 1.0f);
+    m_grabOffset = int(float(x) - float(frame) * ppf);
+    switch (type) {
+    case eDragStartFrame:
+        m_drag = std::make_unique<SE_SoundLevelDragStartFrame>(m_data, index, frame);
+        break;
+    case eDragStopFrame:
+        m_grabOffset = int(float(m_grabOffset) - ppf);
+        m_drag = std::make_unique<SE_SoundLevelDragStopFrame>(m_data, index, frame);
+        break;
+    default:
+        m_drag = std::make_unique<SE_SoundLevelDragClip>(m_data, index, frame);
+        break;
+    }
+    StartPulse();
+}
+
+void SE_SoundLevelView::StopDrag()
+{
+    StopPulse();
+    if (!m_drag)
+        return;
+    // Taken out first: the edit data's notice may rebuild the clip views.
+    std::unique_ptr<SE_SoundLevelDragOperation> drag = std::move(m_drag);
+    drag->MouseUp();
+    drag.reset();
+    UpdateDisplay();
+    Refresh(true);
+}
+
 void SE_SoundLevelView::OnPulse()
 {
+    if (m_drag) {
+        UT_Point cursor;
+        if (!GetCursorPosition(cursor) || !m_ruler)
+            return;
+        const UT_Point p = CWnd2ViewPoint(cursor);
+        const float ppf = GetPixelPerFrame();
+        // The cell whose middle lies nearest to where the grabbed point is now.
+        const long frame =
+            long(m_ruler->CalcValue(float(int(ppf * 0.5f + float(p.x - m_grabOffset - m_ruler->GetViewPosition().x)))));
+        m_drag->MouseDragged(frame);
+        UpdateDisplay();
+        Refresh(true);
+        if (AutoScrollImage(UT_Point(p.x - m_imagePosition.x, p.y - m_imagePosition.y)))
+            Refresh(true);
+        return;
+    }
     if (m_pointerDrag) {
         UT_Point cursor;
         if (!GetCursorPosition(cursor) || !m_ruler)
@@ -350,6 +409,37 @@ void SE_WaveViewForSoundLevel::UpdateDisplay()
     const float ppf = level->GetPixelPerFrame();
     MoveViewTo(int(float(start + 1) * ppf), m_location.y);
     ResizeViewTo(int(float(stop - start) * ppf), m_clipHeight);
+}
+
+void SE_WaveViewForSoundLevel::OnMouseDown(int x, int)
+{
+    SE_SoundLevelView* level = Level();
+    if (sClickCount != 1 || !level || !level->GetData() || GetIndex() < 0)
+        return;
+    // Selecting may rebuild the clip views: only copies from here on.
+    const int index = GetIndex();
+    const int type = x < kEdge ? SE_SoundLevelView::eDragStartFrame
+                     : x > m_width - kEdge ? SE_SoundLevelView::eDragStopFrame
+                                           : SE_SoundLevelView::eDragClip;
+    const int stripX = x + m_location.x;
+    level->SetSelection(index);
+    level->StartDrag(type, index, stripX);
+}
+
+void SE_WaveViewForSoundLevel::OnMouseUp(int, int)
+{
+    // The release may rebuild the clip views, this one included: last.
+    if (SE_SoundLevelView* level = Level())
+        level->StopDrag();
+}
+
+bool SE_WaveViewForSoundLevel::OnAdjustCursor(int x, int)
+{
+    SE_SoundLevelView* level = Level();
+    if (!level || level->InDrag() || !level->BufferIsSelected(GetIndex()) || !(x < kEdge || x > m_width - kEdge))
+        return false;
+    ChangeCursor(7); // horizontal resize
+    return true;
 }
 
 void SE_WaveViewForSoundLevel::OnDraw(PL_DeviceContext& ctx)

@@ -6,6 +6,7 @@
 // each pulse and every new frame plays that frame's slice of the element.
 
 #include "media/editor/SE_PlaybackPointerDisplay.h"
+#include "media/editor/SE_SoundLevelDragOperation.h"
 #include "media/editor/SE_SoundLevelDlgData.h"
 #include "media/editor/SE_View.h"
 
@@ -73,8 +74,14 @@ public:
     SE_Ruler* GetRuler() const { return m_ruler; }
     int GetClipHeight() const { return m_clipHeight; }
 
-    // Clip drags are a later addition; none runs yet.
-    virtual bool InDrag() const { return false; }
+    // Drags of a clip's start frame, stop frame or the whole clip.
+    enum drag_type { eDragStartFrame = 0, eDragStopFrame = 1, eDragClip = 2 };
+    // x in the strip's image coordinates; the frame cell under it is the
+    // press frame.
+    void StartDrag(int type, int index, int x);
+    void StopDrag();
+    virtual bool InDrag() const { return m_drag != nullptr; }
+    SE_SoundLevelDragOperation* GetDrag() const { return m_drag.get(); }
 
     void StartScrubbing();
     void StopScrubbing();
@@ -101,6 +108,8 @@ private:
     int m_clipHeight = 0;
     std::unique_ptr<MMX_SoundPlayer> m_player;
     bool m_observing = false;
+    std::unique_ptr<SE_SoundLevelDragOperation> m_drag;
+    int m_grabOffset = 0; // pixels from the press frame's left edge to the press
 };
 
 // One clip of the level strip; its id is the clip index plus one.
@@ -113,6 +122,12 @@ public:
     int GetIndex() const { return m_id - 1; }
 
     void OnDraw(PL_DeviceContext& ctx) override;
+    void OnMouseDown(int x, int y) override;
+    void OnMouseUp(int x, int y) override;
+    bool OnAdjustCursor(int x, int y) override;
+
+    // Presses this close to an edge drag that edge.
+    static constexpr int kEdge = 8;
 
 private:
     SE_SoundLevelView* Level() const;
