@@ -13,6 +13,7 @@
 #include <map>
 #include <new>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -262,6 +263,15 @@ void GR_Component::InsertContour(GR_Contour* c)
     m_contours.push_back(c);
     m_box.Add(c->GetBox());
     m_innerBox.Add(c->GetInnerBox());
+}
+
+void GR_Component::CopyShape(const GR_Component& o, std::vector<GR_Contour*>&& contours, GR_Contour* outline)
+{
+    m_contours = std::move(contours);
+    m_outline = outline;
+    m_box = o.m_box;
+    m_innerBox = o.m_innerBox;
+    m_placeable = o.m_placeable;
 }
 
 bool GR_Component::GetLineThrough(GR_Segment2d& segment, bool& vertical) const
@@ -895,6 +905,97 @@ void GR_Layer::UpdateTopologyLocally() const
     m_dissolved.clear();
     m_stale = false;
     TraverseTopology();
+}
+
+void GR_Layer::CloneTopology(const GR_Layer& source, const StrokeCopies& strokes) const
+{
+    // The copies are made in the order of the originals' serials, so they
+    // sort as the originals do (and as a whole build of the copy would make them).
+    struct Made {
+        uint64_t serial;
+        const GR_Component* component;
+        const GR_Contour* contour;
+    };
+    std::vector<Made> order;
+    order.reserve(source.m_ownedComponents.size() + source.m_ownedContours.size());
+    for (const GR_Component* c : source.m_ownedComponents)
+        order.push_back({c->GetSerial(), c, nullptr});
+    for (const GR_Contour* c : source.m_ownedContours)
+        order.push_back({c->GetSerial(), nullptr, c});
+    std::sort(order.begin(), order.end(), [](const Made& a, const Made& b) { return a.serial < b.serial; });
+
+    m_built = true;
+    m_stale = false;
+    m_topologyId = nextTopologyId();
+    std::unordered_map<const GR_Component*, GR_Component*> components;
+    std::unordered_map<const GR_Contour*, GR_Contour*> contours;
+    components.reserve(source.m_ownedComponents.size());
+    contours.reserve(source.m_ownedContours.size());
+    std::vector<GR_StrokeAccess> walk;
+    for (const Made& m : order) {
+        if (m.component) {
+            components.emplace(m.component, makeComponent());
+            continue;
+        }
+        walk.clear();
+        walk.reserve(m.contour->GetWalk().size());
+        for (const GR_StrokeAccess& a : m.contour->GetWalk())
+            walk.emplace_back(strokes.at(a.GetStroke()), a.GetExtremity());
+        contours.emplace(m.contour, makeContour(std::vector<GR_StrokeAccess>(walk.begin(), walk.end())));
+    }
+    auto contourOf = [&contours](const GR_Contour* c) { return c ? contours.at(c) : nullptr; };
+    auto componentOf = [&components](const GR_Component* c) { return c ? components.at(c) : nullptr; };
+
+    m_ownedComponents.reserve(source.m_ownedComponents.size());
+    for (const GR_Component* c : source.m_ownedComponents) {
+        GR_Component* copy = components.at(c);
+        std::vector<GR_Contour*> inner;
+        inner.reserve(c->GetContours().size());
+        for (const GR_Contour* k : c->GetContours())
+            inner.push_back(contours.at(k));
+        copy->CopyShape(*c, std::move(inner), contourOf(c->GetOutline()));
+        copy->SetParentContour(contourOf(c->GetParentContour()));
+        m_ownedComponents.push_back(copy);
+    }
+    m_ownedContours.reserve(source.m_ownedContours.size());
+    for (const GR_Contour* c : source.m_ownedContours) {
+        GR_Contour* copy = contours.at(c);
+        copy->SetComponent(componentOf(c->GetComponent()));
+        for (const GR_Component* child : c->GetChildren())
+            copy->AddChild(components.at(child));
+        m_ownedContours.push_back(copy);
+    }
+    // Each stroke learns its component; a component's key is the lowest
+    // serial of its strokes, as when it was walked.
+    for (GR_Component* copy : m_ownedComponents) {
+        uint64_t key = 0;
+        auto mark = [&](const GR_Contour* k) {
+            if (!k)
+                return;
+            for (const GR_StrokeAccess& a : k->GetWalk()) {
+                a.GetStroke()->SetTopologyComponent(copy, m_topologyId);
+                if (!key || a.GetStroke()->GetSerial() < key)
+                    key = a.GetStroke()->GetSerial();
+            }
+        };
+        mark(copy->GetOutline());
+        for (const GR_Contour* k : copy->GetContours())
+            mark(k);
+        copy->SetKey(key);
+    }
+    auto mapAll = [&componentOf](const ComponentVector& from, ComponentVector& to) {
+        to.clear();
+        to.reserve(from.size());
+        for (const GR_Component* c : from)
+            to.push_back(componentOf(c));
+    };
+    mapAll(source.m_topLevel, m_topLevel);
+    mapAll(source.m_sweep, m_sweep);
+    mapAll(source.m_components, m_components);
+    m_contours.clear();
+    m_contours.reserve(source.m_contours.size());
+    for (const GR_Contour* c : source.m_contours)
+        m_contours.push_back(contourOf(c));
 }
 
 void GR_Layer::Traverse(GR_Component* c) const

@@ -112,6 +112,9 @@ public:
     const GR_Box2d& GetInnerBox() const { return m_innerBox; }
 
     void InsertContour(GR_Contour* c);
+    // The other component's shape over copies of its contours (the outline
+    // among them, or null), for a copy of its layer; its key stays to be set.
+    void CopyShape(const GR_Component& o, std::vector<GR_Contour*>&& contours, GR_Contour* outline);
     void FindOutlineContour();
     void GetComponentStrokes(GR_VectorStroke::StrokeSet& out) const;
     bool GetPointOnComponent(GR_Point2d& p) const;
