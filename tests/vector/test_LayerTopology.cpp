@@ -422,3 +422,72 @@ TEST(LayerTopology, BoxAfterErasingOneStroke)
 }
 
 } // namespace
+
+namespace {
+
+// A long walk's inside test visits only the pieces at the point's level: the
+// answers (inside, and the nearest crossing to the right) must be those of
+// the whole walk, at every level, those of anchor points included. A comb of
+// tall teeth, whose pieces cross most levels, is tested whole.
+TEST(LayerTopology, BandedInsideTestsAnswerAsTheWholeWalk)
+{
+    struct Shape {
+        const char* name;
+        std::vector<GR_Point2d> points;
+    };
+    std::vector<GR_Point2d> zigzag, comb;
+    for (int i = 0; i <= 40; ++i)
+        zigzag.push_back({i * 5.0, (i % 2) * 1.5});
+    for (int i = 1; i <= 30; ++i)
+        zigzag.push_back({200.0 - (i % 2) * 4.0, i * 3.25});
+    for (int i = 39; i >= 0; --i)
+        zigzag.push_back({i * 5.0, 97.5 + (i % 3) * 0.75});
+    for (int i = 29; i >= 1; --i)
+        zigzag.push_back({(i % 2) * 4.0 - 2.0, i * 3.25});
+    for (int i = 0; i < 24; ++i) {
+        comb.push_back({i * 8.0, 0.0});
+        comb.push_back({i * 8.0, 100.0});
+        comb.push_back({i * 8.0 + 4.0, 100.0});
+        comb.push_back({i * 8.0 + 4.0, 2.0});
+    }
+    comb.push_back({192.0, 0.0});
+    comb.push_back({192.0, -10.0});
+    comb.push_back({0.0, -10.0});
+    for (const Shape& shape : {Shape{"zigzag", zigzag}, Shape{"comb", comb}}) {
+        SCOPED_TRACE(shape.name);
+        GR_VectorDrawingObj d;
+        GR_Layer* l = AddLayer(d);
+        const std::vector<GR_Point2d>& p = shape.points;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            ASSERT_TRUE(AddSegment(l, p[i].x, p[i].y, p[(i + 1) % p.size()].x, p[(i + 1) % p.size()].y));
+        const GR_Contour* face = nullptr;
+        for (const GR_Contour* c : Contours(l))
+            if (!c->IsOutlineContour())
+                face = c;
+        ASSERT_TRUE(face);
+        ASSERT_GE(face->GetWalk().size(), 64u);
+        std::vector<double> levels;
+        for (const GR_Point2d& q : p)
+            levels.push_back(q.y);
+        for (double y = -12.0; y <= 104.0; y += 0.875)
+            levels.push_back(y);
+        int inside = 0, outside = 0;
+        for (double y : levels)
+            for (double x = -6.0; x <= 206.0; x += 1.75) {
+                const GR_Point2d q(x, y);
+                double bandedX = -1.0, wholeX = -1.0;
+                GR_Contour::SetBandedTests(true);
+                const bool banded = face->IsContaining(q, GR_Constants::NonZero, &bandedX);
+                GR_Contour::SetBandedTests(false);
+                const bool whole = face->IsContaining(q, GR_Constants::NonZero, &wholeX);
+                GR_Contour::SetBandedTests(true);
+                ASSERT_EQ(banded, whole) << x << ", " << y;
+                ASSERT_EQ(bandedX, wholeX) << x << ", " << y;
+                ++(banded ? inside : outside);
+            }
+        EXPECT_GT(inside, 500);
+        EXPECT_GT(outside, 500);
+    }
+}
+
+} // namespace

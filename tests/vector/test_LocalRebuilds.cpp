@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -228,6 +229,83 @@ TEST(LocalRebuilds, FacadeRecordsEqualThoseOfWholeRebuilds)
             ASSERT_EQ(whole[i], local[i]) << "after batch " << i;
         EXPECT_GT(whole.back().size(), 2000u);
     }
+}
+
+// A direct copy of a drawing must equal its store-and-load copy in every
+// respect an edit can see: the stored bytes, each layer's topology (walks,
+// nesting, serial order) and the records of the same edits made after; and
+// it keeps a current topology, so the next edit does not build it again.
+struct CloneCase {
+    const char* name;
+    unsigned seed;
+    bool listOutOfSerialOrder;
+};
+
+TEST(LocalRebuilds, ADirectCopyEqualsTheStoredAndLoadedOne)
+{
+    const LocalRebuilds on(true);
+    for (const CloneCase& c :
+         {CloneCase{"edits 1", 1, false}, CloneCase{"edits 2", 2, false}, CloneCase{"list out of serial order", 4, true}}) {
+        SCOPED_TRACE(c.name);
+        GR_VectorDrawingObj source;
+        std::vector<vt::Bytes> ignored;
+        Edit(source, c.seed, ignored);
+        if (c.listOutOfSerialOrder) {
+            // A square whose strokes join the list last made first.
+            GR_Layer* l = vt::AddLayer(source);
+            const GR_Point2d p[5] = {{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}};
+            std::vector<GR_VectorStroke*> made;
+            for (int k = 0; k < 4; ++k) {
+                GR_StrokeData d;
+                d.GetPath().Append(p[k], true);
+                d.GetPath().Append(p[k + 1], true);
+                d.SetColor(Colour(7), 0);
+                made.push_back(new GR_VectorStroke(d, l));
+            }
+            for (auto it = made.rbegin(); it != made.rend(); ++it)
+                ASSERT_TRUE(l->Insert(*it));
+        }
+        // Every layer's topology current, as a shown drawing's is.
+        for (GR_LayerNode* n = source.GetBottomLayerNode(); n; n = n->GetNextLayerNode())
+            n->GetLayer()->UpdateTopology();
+        ASSERT_GE(source.GetLayerCount(), 2);
+
+        const vt::Bytes bytes = vt::Encode([&](CPersistentStore& s) { source.Store(s); });
+        GR_VectorDrawingObj loaded;
+        {
+            vt::Reader r(bytes);
+            loaded.Load(r.store);
+        }
+        std::unique_ptr<GR_VectorDrawingObj> clone = source.CloneContent();
+        ASSERT_TRUE(clone);
+        EXPECT_EQ(vt::Encode([&](CPersistentStore& s) { clone->Store(s); }), bytes);
+        ASSERT_EQ(clone->GetLayerCount(), loaded.GetLayerCount());
+        for (int i = 0; i < loaded.GetLayerCount(); ++i) {
+            SCOPED_TRACE(i);
+            const GR_Layer* from = source.GetLayerAt(unsigned(i));
+            const GR_Layer* copy = clone->GetLayerAt(unsigned(i));
+            std::vector<const GR_VectorStroke*> list(from->GetStrokes().begin(), from->GetStrokes().end());
+            const bool inOrder = std::is_sorted(list.begin(), list.end(), GR_VectorStroke::SerialLess());
+            EXPECT_EQ(copy->IsTopologyBuilt(), inOrder);
+            EXPECT_EQ(Describe(copy), Describe(loaded.GetLayerAt(unsigned(i))));
+        }
+        std::vector<vt::Bytes> afterLoad, afterClone;
+        Edit(loaded, c.seed + 10, afterLoad);
+        Edit(*clone, c.seed + 10, afterClone);
+        ASSERT_EQ(afterLoad.size(), afterClone.size());
+        for (std::size_t i = 0; i < afterLoad.size(); ++i)
+            ASSERT_EQ(afterLoad[i], afterClone[i]) << "after batch " << i;
+    }
+}
+
+// What only a load reproduces is not copied directly.
+TEST(LocalRebuilds, NoDirectCopyOfAPendingSelfMerge)
+{
+    GR_VectorDrawingObj d;
+    vt::AddSegment(vt::AddLayer(d), 0, 0, 10, 0);
+    EXPECT_TRUE(d.CloneContent());
+    d.SetSelfMergeMode(GR_VectorDrawingObj::ImportMerge);
+    EXPECT_FALSE(d.CloneContent());
 }
 
 } // namespace

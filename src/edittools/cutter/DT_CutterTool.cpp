@@ -265,14 +265,20 @@ void DT_CutterTool::CutCurrentDrawing(std::unique_ptr<GR_VectorDrawingObj>& work
     GR_VectorDrawingObj* current = currentVectorDrawing();
     if (!current)
         return;
-    const AS_CellIterator& it = AS_GlobalCellIteratorObservable;
-    CDopeSheetObj* scene = it.GetDopeSheet();
-    GR_VectorDrawingObj* copy = nullptr;
-    DB_CopyObject(current, copy, scene ? scene->GetPalList() : nullptr,
-                  scene ? scene->GetDopeSheetId() : AS_DopeSheetId(-1));
-    if (!copy)
-        return;
-    working.reset(copy);
+    // A direct copy keeps the drawing's topology, so the cut rebuilds only
+    // what it crosses; what only a load reproduces goes through the record.
+    working = current->CloneContent();
+    if (!working) {
+        const AS_CellIterator& it = AS_GlobalCellIteratorObservable;
+        CDopeSheetObj* scene = it.GetDopeSheet();
+        GR_VectorDrawingObj* loaded = nullptr;
+        DB_CopyObject(current, loaded, scene ? scene->GetPalList() : nullptr,
+                      scene ? scene->GetDopeSheetId() : AS_DopeSheetId(-1));
+        if (!loaded)
+            return;
+        working.reset(loaded);
+    }
+    GR_VectorDrawingObj* copy = working.get();
     GR_DrawingAccess access(GetCurrentGrOps());
     access.SetCurrentDrawing(copy);
     GR_DrawingAccess::GR_ChangeListener changes;

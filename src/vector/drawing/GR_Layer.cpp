@@ -5,6 +5,8 @@
 #include "vector/graphics/GR_Color.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 
+#include <memory>
+
 uint64_t GR_NextSerial()
 {
     static uint64_t s_serial = 0;
@@ -218,4 +220,46 @@ bool GR_Layer::TopologyEventLess::operator()(const TopologyEvent& a, const Topol
     const uint64_t pa = a.component ? a.component->GetSerial() : 0;
     const uint64_t pb = b.component ? b.component->GetSerial() : 0;
     return pa < pb;
+}
+
+GR_Layer* GR_Layer::CloneInto(GR_VectorDrawingObj* drawing, const SharedPathCopies& paths) const
+{
+    auto layer = std::make_unique<GR_Layer>(drawing, m_type);
+    StrokeCopies copies;
+    copies.reserve(m_strokes.size());
+    bool serialOrder = true;
+    const GR_VectorStroke* last = nullptr;
+    for (const GR_VectorStroke* s : m_strokes) {
+        auto* copy = new GR_VectorStroke(*s, layer.get(), paths.at(s->GetSharedPath()));
+        layer->m_strokes.push_back(copy);
+        copies.emplace(s, copy);
+        serialOrder = serialOrder && (!last || last->GetSerial() < s->GetSerial());
+        last = s;
+    }
+    layer->m_box = GetBox();
+    layer->m_boxCurrent = true;
+    if (!serialOrder) {
+        // The copies' serials follow the list, not the source's: ties of
+        // aligned ends may sort otherwise, so the joints are made afresh and
+        // the topology waits for its first query, as after a load.
+        for (GR_VectorStroke* s : layer->m_strokes)
+            layer->FixJoint(s);
+        return layer.release();
+    }
+    // The copies sort as their sources do: the joints' circles are the same.
+    auto mapped = [&copies](const GR_StrokeAccess& a) {
+        return a.IsNull() ? GR_StrokeAccess() : GR_StrokeAccess(copies.at(a.GetStroke()), a.GetExtremity());
+    };
+    for (const auto& [point, joint] : m_joints)
+        layer->m_joints.emplace_hint(layer->m_joints.end(), point, GR_Joint(mapped(joint.GetFirst()).GetStroke(),
+                                                                           joint.GetFirst().GetExtremity()));
+    for (const auto& [source, copy] : copies)
+        for (int e = 0; e < 2; ++e)
+            copy->SetRightTurnLink(e, mapped(source->GetRightTurnLink(e)));
+    if (IsTopologyBuilt()) {
+        layer->m_changedJoints = m_changedJoints;
+        layer->m_allJointsChanged = m_allJointsChanged;
+        layer->CloneTopology(*this, copies);
+    }
+    return layer.release();
 }

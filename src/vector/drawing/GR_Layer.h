@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -124,6 +125,16 @@ public:
     // Contours whose colour is not opaque as the render context resolves it.
     GR_Box2d GetSemiTransparentContourBox(CGraphicOps& ops) const;
 
+    // A copy of the layer for another drawing, as a store and load would give
+    // it: the strokes in list order with fresh serials, their joints, the
+    // box. When the layer's topology is current and its strokes are in serial
+    // order (the copy's serials then keep the same order), the topology and
+    // the joints' state since the last clean-up are copied too, so the copy
+    // is not built again from nothing. paths gives the drawing's entry for
+    // each of this layer's shared paths.
+    using SharedPathCopies = std::unordered_map<const GR_SharedPath*, GR_SharedPath*>;
+    GR_Layer* CloneInto(GR_VectorDrawingObj* drawing, const SharedPathCopies& paths) const;
+
     // The layer record; Load hands the strokes it refused to the vector.
     void Store(CPersistentStore& store) const;
     void Load(CPersistentStore& store, std::vector<GR_VectorStroke*>& refused);
@@ -131,6 +142,9 @@ public:
     void LoadLegacy(CPersistentStore& store, std::vector<GR_VectorStroke*>& refused);
 
 private:
+    using StrokeCopies = std::unordered_map<const GR_VectorStroke*, GR_VectorStroke*>;
+    // The source's current topology over this layer's copies of its strokes.
+    void CloneTopology(const GR_Layer& source, const StrokeCopies& strokes) const;
     void BuildContoursAndComponents() const;
     void BuildTopology() const;
     void TraverseTopology() const;

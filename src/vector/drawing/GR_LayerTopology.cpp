@@ -13,6 +13,7 @@
 #include <map>
 #include <new>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -174,6 +175,86 @@ bool clearOfLevelRay(const GR_BezierPath2d& path, const GR_Point2d& from)
 }
 } // namespace
 
+namespace {
+// Walks shorter than this are tested whole.
+constexpr std::size_t kBandedWalk = 64;
+std::atomic<bool> s_bandedTests{true};
+} // namespace
+
+void GR_Contour::SetBandedTests(bool on) { s_bandedTests = on; }
+
+bool GR_Contour::BandedTests() { return s_bandedTests; }
+
+std::size_t GR_Contour::Bands::Band(double y) const
+{
+    // Monotonic in y, so a piece's bands from its lowest to its highest
+    // point hold every level between.
+    const double f = std::floor((y - y0) * scale);
+    const double last = double(start.size() - 2);
+    return f <= 0.0 ? 0 : f >= last ? std::size_t(last) : std::size_t(f);
+}
+
+const GR_Contour::Bands& GR_Contour::GetBands() const
+{
+    if (m_bands)
+        return *m_bands;
+    m_bands = std::make_unique<Bands>();
+    Bands& b = *m_bands;
+    const std::size_t n = m_walk.size();
+    // Each place's lowest and highest point; a path without points is in every band.
+    std::vector<std::pair<double, double>> levels(n);
+    double lo = 0.0, hi = 0.0;
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const GR_BezierPath2d& path = m_walk[i].GetStroke()->GetPath();
+        const unsigned points = path.GetNumPoints();
+        if (points == 0) {
+            levels[i] = {-HUGE_VAL, HUGE_VAL};
+            continue;
+        }
+        double a = path.GetPoint(0).y, z = a;
+        for (unsigned k = 1; k < points; ++k) {
+            a = std::min(a, path.GetPoint(k).y);
+            z = std::max(z, path.GetPoint(k).y);
+        }
+        levels[i] = {a, z};
+        lo = any ? std::min(lo, a) : a;
+        hi = any ? std::max(hi, z) : z;
+        any = true;
+    }
+    if (!any || !(hi > lo) || !std::isfinite(hi - lo))
+        return b;
+    const std::size_t bands = n;
+    b.y0 = lo;
+    b.scale = double(bands) / (hi - lo);
+    b.start.assign(bands + 2, 0);
+    // Counts through differences; a walk of tall pieces crossing most bands
+    // is tested whole instead.
+    std::vector<std::pair<std::size_t, std::size_t>> span(n);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        span[i] = {b.Band(levels[i].first), b.Band(levels[i].second)};
+        total += span[i].second - span[i].first + 1;
+        if (total > 8 * n + 1024) {
+            b.start.clear();
+            return b;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = span[i].first; k <= span[i].second; ++k)
+            ++b.start[k + 1];
+    for (std::size_t k = 1; k < b.start.size(); ++k)
+        b.start[k] += b.start[k - 1];
+    b.places.resize(total);
+    std::vector<uint32_t> fill(b.start.begin(), b.start.end() - 1);
+    // In walk order within each band, as the whole walk is visited.
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = span[i].first; k <= span[i].second; ++k)
+            b.places[fill[k]++] = uint32_t(i);
+    b.usable = true;
+    return b;
+}
+
 bool GR_Contour::IsContaining(const GR_Point2d& p, GR_Constants::FillType fill, double* x) const
 {
     if (!GR_Box2d::IsContaining(p))
@@ -181,14 +262,22 @@ bool GR_Contour::IsContaining(const GR_Point2d& p, GR_Constants::FillType fill, 
     const GR_Segment2d ray(p, p + GR_Vector2d(GetWidth() + 1.0, 0.0));
     int sum = 0;
     double nearest = 1.0;
-    for (const GR_StrokeAccess& a : GetWalk()) {
+    // A place skipped by its band lies wholly above or below the ray, and
+    // would be skipped below as well: the count is the same.
+    const Bands* bands = m_walk.size() >= kBandedWalk && s_bandedTests ? &GetBands() : nullptr;
+    if (bands && !bands->usable)
+        bands = nullptr;
+    const std::size_t band = bands ? bands->Band(p.y) : 0;
+    const std::size_t count = bands ? bands->start[band + 1] - bands->start[band] : m_walk.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const GR_StrokeAccess& a = bands ? m_walk[bands->places[bands->start[band] + k]] : m_walk[k];
         if (clearOfLevelRay(a.GetStroke()->GetPath(), p))
             continue;
         bool touched = false;
-        const int count = a.GetStroke()->GetPath().CountDirectedIntersections(ray, touched, nearest);
+        const int crossings = a.GetStroke()->GetPath().CountDirectedIntersections(ray, touched, nearest);
         if (touched)
             return false;
-        sum += a.GetExtremity() == GR_StrokeAccess::Tail ? count : -count;
+        sum += a.GetExtremity() == GR_StrokeAccess::Tail ? crossings : -crossings;
     }
     if (x)
         *x = ray.Interpolate(nearest).x;
@@ -262,6 +351,15 @@ void GR_Component::InsertContour(GR_Contour* c)
     m_contours.push_back(c);
     m_box.Add(c->GetBox());
     m_innerBox.Add(c->GetInnerBox());
+}
+
+void GR_Component::CopyShape(const GR_Component& o, std::vector<GR_Contour*>&& contours, GR_Contour* outline)
+{
+    m_contours = std::move(contours);
+    m_outline = outline;
+    m_box = o.m_box;
+    m_innerBox = o.m_innerBox;
+    m_placeable = o.m_placeable;
 }
 
 bool GR_Component::GetLineThrough(GR_Segment2d& segment, bool& vertical) const
@@ -895,6 +993,97 @@ void GR_Layer::UpdateTopologyLocally() const
     m_dissolved.clear();
     m_stale = false;
     TraverseTopology();
+}
+
+void GR_Layer::CloneTopology(const GR_Layer& source, const StrokeCopies& strokes) const
+{
+    // The copies are made in the order of the originals' serials, so they
+    // sort as the originals do (and as a whole build of the copy would make them).
+    struct Made {
+        uint64_t serial;
+        const GR_Component* component;
+        const GR_Contour* contour;
+    };
+    std::vector<Made> order;
+    order.reserve(source.m_ownedComponents.size() + source.m_ownedContours.size());
+    for (const GR_Component* c : source.m_ownedComponents)
+        order.push_back({c->GetSerial(), c, nullptr});
+    for (const GR_Contour* c : source.m_ownedContours)
+        order.push_back({c->GetSerial(), nullptr, c});
+    std::sort(order.begin(), order.end(), [](const Made& a, const Made& b) { return a.serial < b.serial; });
+
+    m_built = true;
+    m_stale = false;
+    m_topologyId = nextTopologyId();
+    std::unordered_map<const GR_Component*, GR_Component*> components;
+    std::unordered_map<const GR_Contour*, GR_Contour*> contours;
+    components.reserve(source.m_ownedComponents.size());
+    contours.reserve(source.m_ownedContours.size());
+    std::vector<GR_StrokeAccess> walk;
+    for (const Made& m : order) {
+        if (m.component) {
+            components.emplace(m.component, makeComponent());
+            continue;
+        }
+        walk.clear();
+        walk.reserve(m.contour->GetWalk().size());
+        for (const GR_StrokeAccess& a : m.contour->GetWalk())
+            walk.emplace_back(strokes.at(a.GetStroke()), a.GetExtremity());
+        contours.emplace(m.contour, makeContour(std::vector<GR_StrokeAccess>(walk.begin(), walk.end())));
+    }
+    auto contourOf = [&contours](const GR_Contour* c) { return c ? contours.at(c) : nullptr; };
+    auto componentOf = [&components](const GR_Component* c) { return c ? components.at(c) : nullptr; };
+
+    m_ownedComponents.reserve(source.m_ownedComponents.size());
+    for (const GR_Component* c : source.m_ownedComponents) {
+        GR_Component* copy = components.at(c);
+        std::vector<GR_Contour*> inner;
+        inner.reserve(c->GetContours().size());
+        for (const GR_Contour* k : c->GetContours())
+            inner.push_back(contours.at(k));
+        copy->CopyShape(*c, std::move(inner), contourOf(c->GetOutline()));
+        copy->SetParentContour(contourOf(c->GetParentContour()));
+        m_ownedComponents.push_back(copy);
+    }
+    m_ownedContours.reserve(source.m_ownedContours.size());
+    for (const GR_Contour* c : source.m_ownedContours) {
+        GR_Contour* copy = contours.at(c);
+        copy->SetComponent(componentOf(c->GetComponent()));
+        for (const GR_Component* child : c->GetChildren())
+            copy->AddChild(components.at(child));
+        m_ownedContours.push_back(copy);
+    }
+    // Each stroke learns its component; a component's key is the lowest
+    // serial of its strokes, as when it was walked.
+    for (GR_Component* copy : m_ownedComponents) {
+        uint64_t key = 0;
+        auto mark = [&](const GR_Contour* k) {
+            if (!k)
+                return;
+            for (const GR_StrokeAccess& a : k->GetWalk()) {
+                a.GetStroke()->SetTopologyComponent(copy, m_topologyId);
+                if (!key || a.GetStroke()->GetSerial() < key)
+                    key = a.GetStroke()->GetSerial();
+            }
+        };
+        mark(copy->GetOutline());
+        for (const GR_Contour* k : copy->GetContours())
+            mark(k);
+        copy->SetKey(key);
+    }
+    auto mapAll = [&componentOf](const ComponentVector& from, ComponentVector& to) {
+        to.clear();
+        to.reserve(from.size());
+        for (const GR_Component* c : from)
+            to.push_back(componentOf(c));
+    };
+    mapAll(source.m_topLevel, m_topLevel);
+    mapAll(source.m_sweep, m_sweep);
+    mapAll(source.m_components, m_components);
+    m_contours.clear();
+    m_contours.reserve(source.m_contours.size());
+    for (const GR_Contour* c : source.m_contours)
+        m_contours.push_back(contourOf(c));
 }
 
 void GR_Layer::Traverse(GR_Component* c) const

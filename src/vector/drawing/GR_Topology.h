@@ -10,6 +10,7 @@
 #include "vector/drawing/GR_VectorStroke.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -75,9 +76,26 @@ public:
     bool IsContaining(const GR_BezierPath2d& path, GR_Constants::FillType fill) const;
     // A line that crosses the contour and meets no anchor point.
     bool GetLineThrough(GR_Segment2d& segment, bool& vertical) const;
+    // Process-wide: a long walk's inside tests visit only the pieces at the
+    // point's level (on), or the whole walk (off); the answers are the same.
+    static void SetBandedTests(bool on);
+    static bool BandedTests();
 
 private:
     void AddWalkBoxes();
+    // The walk's places by level band, made at the first inside test of a
+    // long walk (the walk never changes): a level ray from a point meets only
+    // pieces whose points reach its level, and a cut line of hundreds of
+    // pieces is then not walked whole for every point asked.
+    struct Bands {
+        bool usable = false;
+        double y0 = 0.0;
+        double scale = 0.0;
+        std::vector<uint32_t> start;
+        std::vector<uint32_t> places;
+        std::size_t Band(double y) const;
+    };
+    const Bands& GetBands() const;
 
     GR_StrokeAccess m_first;
     std::vector<GR_StrokeAccess> m_walk;
@@ -85,6 +103,7 @@ private:
     std::vector<GR_Component*> m_children;
     GR_Box2d m_innerBox;
     uint64_t m_serial;
+    mutable std::unique_ptr<Bands> m_bands;
 };
 
 class GR_Component {
@@ -112,6 +131,9 @@ public:
     const GR_Box2d& GetInnerBox() const { return m_innerBox; }
 
     void InsertContour(GR_Contour* c);
+    // The other component's shape over copies of its contours (the outline
+    // among them, or null), for a copy of its layer; its key stays to be set.
+    void CopyShape(const GR_Component& o, std::vector<GR_Contour*>&& contours, GR_Contour* outline);
     void FindOutlineContour();
     void GetComponentStrokes(GR_VectorStroke::StrokeSet& out) const;
     bool GetPointOnComponent(GR_Point2d& p) const;

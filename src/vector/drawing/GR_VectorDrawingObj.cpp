@@ -4,6 +4,7 @@
 #include "vector/text/GR_TextLayer.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 // ---- GR_LayerNode ----
 
@@ -370,6 +371,62 @@ void GR_VectorDrawingObj::GetAllDataStrokes(std::vector<GR_StrokeData*>& out) co
 }
 
 // ---- content ----
+
+namespace {
+// The layer tree under node, copied into drawing; false at a text node.
+bool cloneTree(const UT_Node& node, GR_VectorDrawingObj& drawing, const GR_Layer::SharedPathCopies& paths,
+               std::unique_ptr<UT_Node>& out)
+{
+    if (dynamic_cast<const GR_TextNode*>(&node))
+        return false;
+    if (auto* layerNode = dynamic_cast<const GR_LayerNode*>(&node))
+        out = std::make_unique<GR_LayerNode>(layerNode->GetLayer()->CloneInto(&drawing, paths));
+    else
+        out = std::make_unique<UT_Node>();
+    for (const UT_Node* c = node.GetFirstChild(); c; c = c->GetNext()) {
+        std::unique_ptr<UT_Node> child;
+        if (!cloneTree(*c, drawing, paths, child))
+            return false;
+        out->AppendChild(*child.release());
+    }
+    return true;
+}
+} // namespace
+
+std::unique_ptr<GR_VectorDrawingObj> GR_VectorDrawingObj::CloneContent() const
+{
+    if (m_textRoot || m_selfMerge != NoMerge)
+        return nullptr;
+    auto copy = std::make_unique<GR_VectorDrawingObj>();
+    // The entries the layers' strokes use, in the registry's order.
+    std::unordered_set<const GR_SharedPath*> used;
+    for (const GR_LayerNode* n = GetBottomLayerNode(); n; n = n->GetNextLayerNode())
+        for (const GR_VectorStroke* s : n->GetLayer()->GetStrokes()) {
+            if (!s->GetSharedPath() || s->GetDrawing() != this)
+                return nullptr;
+            used.insert(s->GetSharedPath());
+        }
+    GR_Layer::SharedPathCopies paths;
+    paths.reserve(used.size());
+    for (const auto& [key, entry] : m_sharedPaths) {
+        if (!used.count(entry.get()))
+            continue;
+        auto fresh = std::make_unique<GR_SharedPath>();
+        fresh->path = entry->path;
+        GR_SharedPath* raw = fresh.get();
+        copy->m_sharedPaths.emplace_hint(copy->m_sharedPaths.end(), &raw->path, std::move(fresh));
+        paths.emplace(entry.get(), raw);
+    }
+    if (paths.size() != used.size())
+        return nullptr;
+    if (m_root) {
+        std::unique_ptr<UT_Node> root;
+        if (!cloneTree(*m_root, *copy, paths, root))
+            return nullptr;
+        copy->m_root = root.release();
+    }
+    return copy;
+}
 
 void GR_VectorDrawingObj::ClearContent()
 {

@@ -127,6 +127,12 @@ public:
         m_pivotSet = true;
     }
 
+    // A copy of the content made directly, as a store and load in the same
+    // scene would give it (no pivot, the same colour objects shared): layers
+    // with their strokes, joints and current topology. Null for what only a
+    // load reproduces: text layers, or a self-merge still pending.
+    std::unique_ptr<GR_VectorDrawingObj> CloneContent() const;
+
     // ---- shared-path registry (used by GR_VectorStroke) ----
     void Insert(GR_VectorStroke* stroke, const GR_StrokeData& data);
     void Copy(GR_VectorStroke* stroke, const GR_VectorStroke* source);

@@ -143,6 +143,22 @@ GR_VectorStroke::GR_VectorStroke(const GR_VectorStroke& o)
     ComputeTangents();
 }
 
+GR_VectorStroke::GR_VectorStroke(const GR_VectorStroke& o, GR_Layer* layer, GR_SharedPath* entry)
+    : m_layer(layer), m_toLayer(layer), m_serial(GR_NextSerial())
+{
+    m_attributes.SetHeadCut(o.m_attributes.GetHeadCut());
+    m_attributes.SetTailCut(o.m_attributes.GetTailCut());
+    m_attributes.SetColor(o.GetColor(0), 0);
+    m_attributes.SetColor(o.GetColor(1), 1);
+    m_attributes.SetLineStyle(o.GetLineStyle());
+    m_attributes.SetPenAttributes(o.m_attributes.GetPen());
+    entry->strokes.insert(this);
+    m_shared = entry;
+    // The same path: the same tangents.
+    m_tangent[0] = o.m_tangent[0];
+    m_tangent[1] = o.m_tangent[1];
+}
+
 GR_VectorStroke::~GR_VectorStroke()
 {
     if (m_toLayer && m_shared)

@@ -155,6 +155,9 @@ public:
     GR_VectorStroke(const GR_StrokeData& data, GR_Layer* layer);
     // Keeps the other stroke's layers and flags; shares its path.
     GR_VectorStroke(const GR_VectorStroke& o);
+    // A copy for another drawing's layer, as a store and load would make it
+    // (fresh flags), using that drawing's entry for the same path.
+    GR_VectorStroke(const GR_VectorStroke& o, GR_Layer* layer, GR_SharedPath* entry);
     GR_VectorStroke& operator=(const GR_VectorStroke&) = delete;
     // The stroke must be in no list; it leaves its shared path.
     ~GR_VectorStroke() override;
