@@ -13,6 +13,8 @@
 
 #include "media/sound/MMX_QTSoundDataIterator.h"
 
+#include "BenchSoundFixtures.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -54,16 +56,7 @@ const std::string& mp3()
     return path;
 }
 
-UT_SharedPtr<SE_SoundData> sound(const std::string& path)
-{
-    QFile f(QString::fromStdString(path));
-    f.open(QIODevice::ReadOnly);
-    const QByteArray bytes = f.readAll();
-    UT_SharedPtr<SE_SoundData> s(new SE_SoundData());
-    s->ImportFile_priv(bytes.constData(), (unsigned long)bytes.size(),
-                       UT_String(std::filesystem::path(path).filename().string().c_str()));
-    return s;
-}
+UT_SharedPtr<SE_SoundData> sound(const std::string& path) { return BenchSoundData(path); }
 
 unsigned long decodeAll(const UT_SharedPtr<SE_SoundData>& s, unsigned long rate, int channels)
 {

@@ -17,6 +17,8 @@
 #include "media/sound/MMX_SoundBuffer.h"
 #include "media/sound/MMX_SoundTrackMix.h"
 
+#include "BenchSoundFixtures.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -36,16 +38,7 @@ const std::string& folder() { return BenchScratchFolder("soundmix"); }
 
 void run(const std::string& command) { BenchRun(command); }
 
-UT_SharedPtr<SE_SoundData> sound(const std::string& path)
-{
-    QFile f(QString::fromStdString(path));
-    f.open(QIODevice::ReadOnly);
-    const QByteArray bytes = f.readAll();
-    UT_SharedPtr<SE_SoundData> s(new SE_SoundData());
-    s->ImportFile_priv(bytes.constData(), (unsigned long)bytes.size(),
-                       UT_String(std::filesystem::path(path).filename().string().c_str()));
-    return s;
-}
+UT_SharedPtr<SE_SoundData> sound(const std::string& path) { return BenchSoundData(path); }
 
 void BM_OverviewOfOneHour(benchmark::State& state)
 {
@@ -72,38 +65,10 @@ BENCHMARK(BM_OverviewOfOneHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SceneMix32Clips(benchmark::State& state)
 {
-    const std::string file = folder() + "/minute.wav";
-    if (!std::filesystem::exists(file))
-        run("sox -n -r 22050 -c 2 -b 16 " + file + " synth 60 sine 300-900 sawtooth 140 gain -12");
-    const UT_SharedPtr<SE_SoundData> s = sound(file);
-    constexpr int kFps = 24;
-    constexpr unsigned long kRate = 22050;
-    constexpr long kSceneFrames = 120 * kFps;
-    std::vector<std::unique_ptr<SE_SoundBufferIntrf>> buffers;
-    std::vector<std::string> padded;
-    AS_SoundCol column;
-    for (int i = 0; i < 32; ++i) {
-        SE_SoundBufferDesc desc;
-        const float length = 3.0f + float(i % 8);
-        desc.m_inTime = float(i % 40);
-        desc.m_outTime = desc.m_inTime + length;
-        desc.m_loopCount = uint32_t(2 + i % 4);
-        desc.m_startFrame = uint32_t(i * 30);
-        desc.m_stopFrame = uint32_t(kSceneFrames);
-        for (int p = 0; p < 8; ++p)
-            desc.m_envelope.AddPoint({float(p) * length * float(desc.m_loopCount) / 7.0f,
-                                      float(0.5 + 0.5 * std::sin(p + i)), float(0.5 + 0.5 * std::cos(p + i))});
-        buffers.emplace_back(MMX_SoundBufferFactory::Instance().Create(s, desc));
-        column.emplace_back(buffers.back().get());
-        // The same clip for sox: the stretch repeated, padded to its key.
-        const std::string clip = folder() + "/clip" + std::to_string(i) + ".wav";
-        const unsigned long s0 = (unsigned long)(float(kRate) * desc.m_inTime);
-        const unsigned long L = (unsigned long)(float(kRate) * desc.m_outTime) - s0;
-        const unsigned long pad = (unsigned long)std::ceil(float(desc.m_startFrame) * float(kRate) / float(kFps));
-        run("sox -D " + file + " " + clip + " trim " + std::to_string(s0) + "s " + std::to_string(L) + "s repeat " +
-            std::to_string(desc.m_loopCount - 1) + " pad " + std::to_string(pad) + "s");
-        padded.push_back(clip);
-    }
+    const BenchSceneMix32 scene(folder());
+    constexpr int kFps = BenchSceneMix32::kFps;
+    constexpr unsigned long kRate = BenchSceneMix32::kRate;
+    const AS_SoundCol& column = scene.column;
     unsigned long produced = 0;
     auto mixAll = [&] {
         MMX_SoundTrackMix mix(true, kRate, 16, 2, kFps);
@@ -121,11 +86,7 @@ void BM_SceneMix32Clips(benchmark::State& state)
     for (auto _ : state)
         mixAll();
     const double oursMs = Millis(mixAll, 1);
-    std::string command = "sox -D -m";
-    for (const std::string& clip : padded)
-        command += " -v 1 " + clip;
-    command += " -t raw -e signed-integer -b 16 /dev/null";
-    const double soxMs = Millis([&] { run(command); }, 1);
+    const double soxMs = Millis([&] { run(scene.SoxMixCommand()); }, 1);
     state.counters["frames"] = double(produced);
     state.counters["ours_frames_per_s"] = double(produced) / (oursMs / 1000.0);
     state.counters["x_real_time"] = double(produced) / double(kRate) / (oursMs / 1000.0);
