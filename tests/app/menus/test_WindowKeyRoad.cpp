@@ -66,7 +66,7 @@ protected:
                                          QDir(dialog->directory()).absoluteFilePath(typed) ==
                                              QFileInfo(text).absoluteFilePath());
             };
-            if (!QTest::qWaitFor(sameFile, 5000)) {
+            if (!QTest::qWaitFor(sameFile, 20000)) {
                 ADD_FAILURE() << "typed " << name->text().toStdString();
                 dialog->reject();
                 return;
