@@ -186,20 +186,24 @@ long SE_SoundLevelDlgData::ClipStartFrame(int i, long frame) const
     return frame;
 }
 
-void SE_SoundLevelDlgData::SetStartFrame(int i, long frame)
+void SE_SoundLevelDlgData::moveClipEdge(int i, uint32_t SE_SoundBufferDesc::*edge, long newFrame)
 {
     SE_SoundBufferDesc d = desc(i);
-    const long oldFrame = d.m_startFrame;
-    const long newFrame = ClipStartFrame(i, frame);
+    const long oldFrame = d.*edge;
     if (newFrame == oldFrame)
         return;
     float start = m_rangeStart, end = m_rangeEnd;
     moveMarker(start, oldFrame, newFrame);
     moveMarker(end, oldFrame, newFrame);
-    d.m_startFrame = static_cast<uint32_t>(newFrame);
+    d.*edge = static_cast<uint32_t>(newFrame);
     SetSoundDesc(i, d);
     notify(SE_UpdateData::eClipFrames);
     SetRange(start, end);
+}
+
+void SE_SoundLevelDlgData::SetStartFrame(int i, long frame)
+{
+    moveClipEdge(i, &SE_SoundBufferDesc::m_startFrame, ClipStartFrame(i, frame));
 }
 
 long SE_SoundLevelDlgData::ClipStopFrame(int i, long frame) const
@@ -214,18 +218,7 @@ long SE_SoundLevelDlgData::ClipStopFrame(int i, long frame) const
 
 void SE_SoundLevelDlgData::SetStopFrame(int i, long frame)
 {
-    SE_SoundBufferDesc d = desc(i);
-    const long oldFrame = d.m_stopFrame;
-    const long newFrame = ClipStopFrame(i, frame);
-    if (newFrame == oldFrame)
-        return;
-    float start = m_rangeStart, end = m_rangeEnd;
-    moveMarker(start, oldFrame, newFrame);
-    moveMarker(end, oldFrame, newFrame);
-    d.m_stopFrame = static_cast<uint32_t>(newFrame);
-    SetSoundDesc(i, d);
-    notify(SE_UpdateData::eClipFrames);
-    SetRange(start, end);
+    moveClipEdge(i, &SE_SoundBufferDesc::m_stopFrame, ClipStopFrame(i, frame));
 }
 
 float SE_SoundLevelDlgData::ClipStartTime(int i, float t) const

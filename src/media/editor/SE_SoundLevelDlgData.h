@@ -177,6 +177,9 @@ private:
     void notify(uint32_t flags);
     // Markers on old (or strictly between old and new) go to new + 1.
     static void moveMarker(float& marker, long oldFrame, long newFrame);
+    // Moves one edge of clip i (its start or stop frame) to a frame already
+    // clipped, the range's markers with it.
+    void moveClipEdge(int i, uint32_t SE_SoundBufferDesc::*edge, long newFrame);
     void insertCell(long frame, SE_SoundBufferIntrf* buffer);
 
     std::vector<AS_DopeSheetSoundCell>* m_cells = nullptr;
