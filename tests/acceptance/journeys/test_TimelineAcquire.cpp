@@ -271,7 +271,11 @@ TEST_P(TimelineAcquire, WithoutAWorkingDeviceTheUserIsToldAndNothingChanges)
     s.WaitStill(timeline.rect);
     const QPoint cell = FirstTrackCell(s, timeline);
     ASSERT_FALSE(cell.isNull()) << "no current-frame head in the timeline";
+    // The click selects the track and its cell: the picture to compare with
+    // is the one after that selection shows, late on a loaded machine.
+    const QImage unselected = s.Shot(timeline.rect);
     s.Click(cell);
+    s.WaitFor([&] { return !AcSameImage(s.Shot(timeline.rect), unselected); }, 20000, "the click's selection");
     s.WaitStill(timeline.rect);
     const QImage before = s.Keep("timeline-before", timeline.rect);
     const QString undoBefore = AcUndoText(s);

@@ -22,6 +22,18 @@ int DarkPixels(const QImage& image)
     return dark;
 }
 
+// The sheet's cells as they show above the main window's status bar, which
+// names the cursor's element from the selection's last change on (the cells'
+// own area reaches below the window).
+QRect SheetArea(AcSession& s, const AcNode& cells)
+{
+    QRect area = cells.rect;
+    const AcNode bar = s.Find(AcQuery::Role("status bar"));
+    if (bar.IsValid() && bar.rect.top() > area.top() && bar.rect.top() <= area.bottom())
+        area.setBottom(bar.rect.top() - 1);
+    return area;
+}
+
 } // namespace
 
 TEST_P(Vectorize, AScanThroughTheDialogAndItsPreviewBecomesOneUndoableStep)
@@ -54,8 +66,9 @@ TEST_P(Vectorize, AScanThroughTheDialogAndItsPreviewBecomesOneUndoableStep)
     // and Send to Light Table; in Import, from the foot: Acquire and
     // Vectorise, to Panel, as Texture, Import and Vectorise.
     s.Click(drawingCell.center());
-    s.WaitStill(cells.rect);
-    const QImage sheetBefore = s.Keep("sheet-before", cells.rect);
+    const QRect sheet = SheetArea(s, cells);
+    s.WaitStill(sheet);
+    const QImage sheetBefore = s.Keep("sheet-before", sheet);
     const AcMenuEntry item = AcCellImportItem(s, drawingCell.center(), 3, 4, "import-vectorise");
     ASSERT_TRUE(item.IsValid());
     ASSERT_TRUE(item.enabled) << "Import and Vectorise... is disabled";
@@ -101,14 +114,14 @@ TEST_P(Vectorize, AScanThroughTheDialogAndItsPreviewBecomesOneUndoableStep)
     s.WaitStill(view.rect);
     const QImage after = s.Keep("view-after", view.rect);
     EXPECT_GT(DarkPixels(after), DarkPixels(before) + 300) << "the drawing view shows no strokes";
-    s.WaitStill(cells.rect);
-    EXPECT_GT(AcChangedPixels(sheetBefore, s.Keep("sheet-after", cells.rect)), 50) << "the sheet shows no new cell";
+    s.WaitStill(sheet);
+    EXPECT_GT(AcChangedPixels(sheetBefore, s.Keep("sheet-after", sheet)), 50) << "the sheet shows no new cell";
     s.Choose({"Edit", "Undo Bitmap Vectorization Import"});
     EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == undoBefore; }, 30000, "the undo"));
     s.WaitStill(view.rect);
     EXPECT_TRUE(AcSameImage(s.Keep("view-undone", view.rect), before)) << "undone differs from before";
-    s.WaitStill(cells.rect);
-    EXPECT_TRUE(AcSameImage(s.Keep("sheet-undone", cells.rect), sheetBefore)) << "the undone sheet differs";
+    s.WaitStill(sheet);
+    EXPECT_TRUE(AcSameImage(s.Keep("sheet-undone", sheet), sheetBefore)) << "the undone sheet differs";
     EXPECT_TRUE(s.Running());
 }
 
