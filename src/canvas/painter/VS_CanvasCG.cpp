@@ -690,8 +690,22 @@ void VS_CanvasCG::AddEllipseImpl(const VS_Vector& a, const VS_Vector& b)
     m_path->addPath(map.map(circle));
 }
 
+bool VS_CanvasCG::SkipShape()
+{
+    // Outside a mask, a flattened group or a colour reference a path shape
+    // leaves nothing behind but its path used up.
+    if (!m_stateOnly || !m_stencilPaths.empty() || m_flattenPath || GetId(m_colorRefId) != 0)
+        return false;
+    m_pending.clear();
+    m_pendingOnly = false;
+    m_path.reset();
+    return true;
+}
+
 void VS_CanvasCG::FillPathImpl()
 {
+    if (SkipShape())
+        return;
     if (GetId(m_colorRefId) != 0) {
         // Kept for the colour reference's clip.
         Materialise();
@@ -714,6 +728,8 @@ void VS_CanvasCG::FillPathImpl()
 
 void VS_CanvasCG::StrokePathImpl()
 {
+    if (SkipShape())
+        return;
     if (Prepared* prepared = TakePrepared()) {
         StrokePrepared(*prepared);
         return;
@@ -726,6 +742,8 @@ void VS_CanvasCG::StrokePathImpl()
 
 void VS_CanvasCG::FillAndStrokePathImpl()
 {
+    if (SkipShape())
+        return;
     Prepared* prepared = TakePrepared();
     const QPainterPath* path = prepared ? &prepared->path : m_path.get();
     if (!path)

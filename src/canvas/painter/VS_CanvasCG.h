@@ -224,6 +224,9 @@ private:
     void SaveState();
     void RestoreState();
     void Clip(const QPainterPath& path);
+    // During a replay for state only: uses up the current path of a shape
+    // that changes nothing else; false when the shape must be followed.
+    bool SkipShape();
     void Sign(uint64_t tag);
     void SignPath(const QPainterPath& path);
     void SignPainter();
