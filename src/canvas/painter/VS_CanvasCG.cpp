@@ -1312,9 +1312,11 @@ bool VS_CanvasCG::BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTransfo
 {
     m_topReplay = false;
     m_topHit = false;
-    if (!s_frameMemo || !m_drawing || !m_sigValid || m_sigSuspended || transform || !m_context || !m_replay.memo ||
-        list.Vertices().size() < s_frameMemoThreshold)
+    if (!s_frameMemo || !m_drawing || !m_sigValid || m_sigSuspended || transform || !m_context || !m_replay.memo)
         return false;
+    // A small list is signed as a whole too (cheaper than its shapes), but
+    // no copy is kept after it.
+    m_topKeep = list.Vertices().size() >= s_frameMemoThreshold;
     // A path, mask, flattened group or colour reference under way would take
     // the list's shapes in: the list is then not a whole of its own.
     if (m_path || !m_pending.empty() || m_flattenPath || !m_stencilPaths.empty() || GetId(m_colorRefId) != 0)
@@ -1342,7 +1344,7 @@ bool VS_CanvasCG::BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTransfo
     m_topBefore = m_sig;
     m_topList = key;
     m_sigSuspended = true;
-    for (size_t i = 0; i < m_frameCopies.size(); ++i) {
+    for (size_t i = 0; m_topKeep && i < m_frameCopies.size(); ++i) {
         FrameCopy& copy = m_frameCopies[i];
         if (copy.before == m_sig && copy.list == key && PutBack(i)) {
             copy.used = ++m_copyClock;
@@ -1365,7 +1367,7 @@ void VS_CanvasCG::EndTopReplay()
     if (!m_sigValid)
         return;
     m_sig = MixWord(MixWord(m_topBefore, 0x5157u), m_topList);
-    if (!m_topHit)
+    if (!m_topHit && m_topKeep)
         KeepCopy();
 }
 

@@ -245,6 +245,7 @@ private:
     bool m_stateOnly = false;
     bool m_topReplay = false;
     bool m_topHit = false;
+    bool m_topKeep = false;
     uint64_t m_topBefore = 0;
     uint64_t m_topList = 0;
     // The cleared area in the target image's pixels.
