@@ -7,8 +7,8 @@
 // it, in the same run, Qt's raster QPainter fills the same paths (contour
 // fills and stroke outlines made once, outside the timing) into a 1920 x 1080
 // QImage. Counters: ms per paint (goal: under 16) and the ratio of our time
-// to QPainter's; on OpenGL also the paint with every display list drawn
-// (the canvas's frame memo off) and its ratio.
+// to QPainter's; also the paint with every display list drawn (the canvas's
+// frame memo off) and its ratio.
 //
 //   xvfb-run -a build/bench/bin/bench_drawingview
 
@@ -260,17 +260,17 @@ void BM_DrawingViewPaint(benchmark::State& state)
     const double first = Millis([&] { view.Paint(canvas); }, 1);
     for (auto _ : state)
         view.Paint(canvas);
-    const unsigned long long hits = VS_CanvasGLQt::FrameMemoHits();
+    const bool gl = state.range(0) == GL;
+    auto hits = [gl] { return gl ? VS_CanvasGLQt::FrameMemoHits() : VS_CanvasCG::FrameMemoHits(); };
+    auto memo = [gl](bool on) { gl ? VS_CanvasGLQt::SetFrameMemo(on) : VS_CanvasCG::SetFrameMemo(on); };
+    const unsigned long long before = hits();
     const double ours = Millis([&] { view.Paint(canvas); }, 5);
-    // On OpenGL the drawing's list comes from the frame copy kept after it
-    // (the canvas's frame memo); the same paint with every list drawn.
-    double drawn = ours, fromCopy = 0.0;
-    if (state.range(0) == GL) {
-        fromCopy = double(VS_CanvasGLQt::FrameMemoHits() - hits) / 5.0;
-        VS_CanvasGLQt::SetFrameMemo(false);
-        drawn = Millis([&] { view.Paint(canvas); }, 5);
-        VS_CanvasGLQt::SetFrameMemo(true);
-    }
+    // The drawing's list comes from the frame copy kept after it (the
+    // canvas's frame memo); the same paint with every list drawn.
+    const double fromCopy = double(hits() - before) / 5.0;
+    memo(false);
+    const double drawn = Millis([&] { view.Paint(canvas); }, 5);
+    memo(true);
 
     const QtPeer peer(project, *view.view->GetGrOps());
     QImage image(int(W), int(H), QImage::Format_ARGB32_Premultiplied);

@@ -14,14 +14,13 @@
 #include "canvas/opengl/VS_CanvasGL.h"
 
 #include "canvas/VS_CanvasObj.h"
+#include "canvas/VS_FrameSignature.h"
 #include "canvas/opengl/VS_GLHost.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 
 #include <GL/gl.h>
-
-#include <cstring>
 
 bool VS_CanvasGLQt::s_frameMemo = true;
 size_t VS_CanvasGLQt::s_frameMemoThreshold = 20000;
@@ -30,68 +29,14 @@ unsigned long long VS_CanvasGLQt::s_frameMemoCopies = 0;
 
 namespace {
 
-uint64_t MixWord(uint64_t h, uint64_t w)
-{
-    h = (h ^ w) * 0x100000001b3ull;
-    return h ^ (h >> 29);
-}
-
-uint64_t MixBytes(uint64_t h, const void* data, size_t bytes)
-{
-    const auto* p = static_cast<const unsigned char*>(data);
-    size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = MixWord(h, w);
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, p + i, bytes - i);
-    return MixWord(h, tail ^ (uint64_t(bytes) << 56));
-}
+using VS_FrameSig::MixBytes;
+using VS_FrameSig::MixWord;
 
 // Set in a list's replay memo slot by this back end: a number of its own for
 // each content the list has had (the list drops the memo when it changes).
 struct ListContent : VS_Canvas::ReplayMemo {
-    ListContent() : serial(++s_serials) {}
-    uint64_t serial;
-    static uint64_t s_serials;
+    uint64_t serial = VS_FrameSig::NewContentSerial();
 };
-uint64_t ListContent::s_serials = 0;
-
-// The list's content and the replay's arguments as one value; false when the
-// list draws what its own content does not fix (other lists by reference,
-// shaders, textures).
-bool ListKey(const VS_CanvasObj& list, uint64_t serial, bool cull, const VS_Vector& viewMin,
-             const VS_Vector& viewMax, unsigned char passMask, uint64_t& key)
-{
-    using namespace VS_Record;
-    uint64_t h = MixWord(0x9e3779b97f4a7c15ull, serial);
-    for (unsigned pos = list.PrimitiveBegin(); pos < list.PrimitiveEnd(); pos = list.NextPrimitive(pos)) {
-        const uint32_t tag = list.TagAt(pos);
-        if (tag >= kTagCount || tag == 20)
-            return false;
-        if (tag == 35) {
-            const auto* r = list.RecordAt<BeginColorRef>(pos);
-            if (r->id != 0)
-                return false;
-        } else if (tag >= 28 && tag <= 33) {
-            if (list.RecordAt<Shape>(pos)->textureIndex != 0)
-                return false;
-        } else if (tag == 45 || tag == 46) {
-            h = MixBytes(h, &list.RecordAt<MonadicColour>(pos)->value, sizeof(VS_RGBA));
-        }
-    }
-    const VS_ArrayType<VS_RGBA>& colours = list.Colours();
-    if (!colours.empty())
-        h = MixBytes(h, colours.Data(), colours.size() * sizeof(VS_RGBA));
-    const float box[6] = {viewMin.x, viewMin.y, viewMin.z, viewMax.x, viewMax.y, viewMax.z};
-    h = MixWord(h, (uint64_t(passMask) << 8) | (cull ? 1 : 0));
-    if (cull)
-        h = MixBytes(h, box, sizeof box);
-    key = h;
-    return true;
-}
 
 } // namespace
 
@@ -175,7 +120,7 @@ bool VS_CanvasGLQt::BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTrans
         content = static_cast<ListContent*>(m_replay.memo->get());
     }
     uint64_t key = 0;
-    if (!ListKey(list, content->serial, cull, viewMin, viewMax, passMask, key))
+    if (!VS_FrameSig::ListKey(list, content->serial, cull, viewMin, viewMax, passMask, key))
         return false;
     FlushPending();
     m_topReplay = true;

@@ -1,6 +1,7 @@
 #include "canvas/painter/VS_CanvasCG.h"
 
 #include "canvas/VS_CanvasObj.h"
+#include "canvas/VS_FrameSignature.h"
 #include "canvas/VS_RenderContext.h"
 #include "canvas/VS_ScanConvert.h"
 #include "canvas/painter/VS_ShadersCG.h"
@@ -86,6 +87,8 @@ CarriedPaths* Carried()
 uint64_t g_pathsPrepared = 0;
 
 struct PreparedPaths : VS_Canvas::ReplayMemo {
+    // This content of the list (the list drops its memo when it changes).
+    uint64_t serial = VS_FrameSig::NewContentSerial();
     // By record position.
     std::unordered_map<unsigned, VS_CanvasCG::Prepared> at;
     std::unordered_map<unsigned, PreparedLines> lines;
@@ -372,7 +375,7 @@ void VS_CanvasCG::FillShape(const QPainterPath& path)
     if (!m_context)
         return;
     NoteDrawn(path);
-    m_context->fillPath(path, ToColour(m_currentColour));
+    Fill(path, ToColour(m_currentColour));
 }
 
 void VS_CanvasCG::StrokeShape(const QPainterPath& path)
@@ -385,7 +388,7 @@ void VS_CanvasCG::StrokeShape(const QPainterPath& path)
     NoteDrawn(path, 0.5 * std::max(1.0, double(m_lineWidth)));
     if (m_context->testRenderHint(QPainter::Antialiasing)) {
         pen.setWidthF(m_lineWidth);
-        m_context->strokePath(path, pen);
+        Stroke(path, pen);
         return;
     }
     // Unsmoothed (the picking pass, whose colours must come back exact), the
@@ -404,7 +407,7 @@ void VS_CanvasCG::StrokeShape(const QPainterPath& path)
         const QPainterPath::Element e = snapped.elementAt(i);
         snapped.setElementPositionAt(i, snap(e.x), snap(e.y));
     }
-    m_context->strokePath(snapped, pen);
+    Stroke(snapped, pen);
 }
 
 std::vector<QPointF> VS_CanvasCG::Gather(unsigned count, const VS_Vector* v) const
@@ -515,7 +518,7 @@ bool VS_CanvasCG::StrokePreparedLines(unsigned count, const VS_Vector* v, bool p
     const QColor colour = ToColour(m_strokeColour);
     for (const QPainterPath& outline : p.outlines) {
         NoteDrawn(outline);
-        m_context->fillPath(outline, colour);
+        Fill(outline, colour);
     }
     return true;
 }
@@ -664,7 +667,7 @@ void VS_CanvasCG::StrokePrepared(Prepared& p)
         p.outlineWidth = m_lineWidth;
     }
     NoteDrawn(p.outline);
-    m_context->fillPath(p.outline, ToColour(m_strokeColour));
+    Fill(p.outline, ToColour(m_strokeColour));
 }
 
 void VS_CanvasCG::AddEllipseImpl(const VS_Vector& a, const VS_Vector& b)
@@ -687,8 +690,22 @@ void VS_CanvasCG::AddEllipseImpl(const VS_Vector& a, const VS_Vector& b)
     m_path->addPath(map.map(circle));
 }
 
+bool VS_CanvasCG::SkipShape()
+{
+    // Outside a mask, a flattened group or a colour reference a path shape
+    // leaves nothing behind but its path used up.
+    if (!m_stateOnly || !m_stencilPaths.empty() || m_flattenPath || GetId(m_colorRefId) != 0)
+        return false;
+    m_pending.clear();
+    m_pendingOnly = false;
+    m_path.reset();
+    return true;
+}
+
 void VS_CanvasCG::FillPathImpl()
 {
+    if (SkipShape())
+        return;
     if (GetId(m_colorRefId) != 0) {
         // Kept for the colour reference's clip.
         Materialise();
@@ -704,13 +721,15 @@ void VS_CanvasCG::FillPathImpl()
         m_flattenPath->addPath(*path);
     else if (m_context) {
         NoteDrawn(*path);
-        m_context->fillPath(*path, ToColour(m_fillColour));
+        Fill(*path, ToColour(m_fillColour));
     }
     m_path.reset();
 }
 
 void VS_CanvasCG::StrokePathImpl()
 {
+    if (SkipShape())
+        return;
     if (Prepared* prepared = TakePrepared()) {
         StrokePrepared(*prepared);
         return;
@@ -723,6 +742,8 @@ void VS_CanvasCG::StrokePathImpl()
 
 void VS_CanvasCG::FillAndStrokePathImpl()
 {
+    if (SkipShape())
+        return;
     Prepared* prepared = TakePrepared();
     const QPainterPath* path = prepared ? &prepared->path : m_path.get();
     if (!path)
@@ -731,7 +752,7 @@ void VS_CanvasCG::FillAndStrokePathImpl()
         m_stencilPaths.back().addPath(*path);
     if (m_context) {
         NoteDrawn(*path);
-        m_context->fillPath(*path, ToColour(m_fillColour));
+        Fill(*path, ToColour(m_fillColour));
     }
     if (prepared)
         StrokePrepared(*prepared);
@@ -745,20 +766,20 @@ void VS_CanvasCG::SetClippingPathImpl()
     Materialise();
     if (!m_context)
         return;
-    m_context->save();
+    SaveState();
     QPainterPath clip;
     if (m_path) {
         clip = *m_path;
         m_path.reset();
     }
     clip.setFillRule(Qt::WindingFill);
-    m_context->setClipPath(clip, Qt::IntersectClip);
+    Clip(clip);
 }
 
 void VS_CanvasCG::ClearClippingPathImpl()
 {
     if (m_context)
-        m_context->restore();
+        RestoreState();
 }
 
 // ---------------------------------------------------------------- stencil and flattening
@@ -778,14 +799,14 @@ void VS_CanvasCG::EndStencil()
     m_stencilPaths.pop_back();
     if (!m_context)
         return;
-    m_context->save();
-    m_context->setClipPath(clip, Qt::IntersectClip);
+    SaveState();
+    Clip(clip);
 }
 
 void VS_CanvasCG::ClearStencil()
 {
     if (m_context)
-        m_context->restore();
+        RestoreState();
 }
 
 void VS_CanvasCG::BeginFlatten(CGraphicOps&, bool flatten)
@@ -793,7 +814,7 @@ void VS_CanvasCG::BeginFlatten(CGraphicOps&, bool flatten)
     if (!flatten)
         return;
     if (m_context)
-        m_context->save();
+        SaveState();
     m_flattenPath = std::make_unique<QPainterPath>();
     m_flattenPath->setFillRule(Qt::WindingFill);
 }
@@ -806,8 +827,8 @@ void VS_CanvasCG::EndFlatten(CGraphicOps&, bool flatten, const VS_RGBA& colour)
     m_fillColour = colour;
     if (m_context) {
         NoteDrawn(*path);
-        m_context->fillPath(*path, ToColour(colour, true));
-        m_context->restore();
+        Fill(*path, ToColour(colour, true));
+        RestoreState();
     }
 }
 
@@ -825,7 +846,7 @@ void VS_CanvasCG::BeginColorRefImpl(VS_ColorTransform*, unsigned passMask, const
         m_colorRefColour = VS_RGBA(0, 0, 0, 255);
         m_fillColour = m_strokeColour = m_colorRefColour;
         if (m_context)
-            m_context->save();
+            SaveState();
     } else if (colour) {
         m_colorRefId = CreateCanvasObjId(0);
         m_colorRefColour = *colour;
@@ -845,7 +866,7 @@ void VS_CanvasCG::EndColorRefImpl(VS_ColorTransform* transform, unsigned passMas
     }
     clip.setFillRule(Qt::WindingFill);
     if (m_context)
-        m_context->setClipPath(clip, Qt::IntersectClip);
+        Clip(clip);
     SmPtr<VS_Shader> shader = VS_CanvasObjManager::Instance().GetCanvasObj(m_colorRefId, 0.0f, 2.0f);
     if (shader) {
         PushMatrix();
@@ -854,7 +875,7 @@ void VS_CanvasCG::EndColorRefImpl(VS_ColorTransform* transform, unsigned passMas
         PopMatrix();
     }
     if (m_context)
-        m_context->restore();
+        RestoreState();
     m_colorRefId = CreateCanvasObjId(0);
 }
 
@@ -882,6 +903,10 @@ void VS_CanvasCG::DrawGradient(const QBrush& brush)
     const VS_Vector Y = m_final.TransformVector(VS_Vector(0, 1, 0)) - O;
     QBrush placed(brush);
     placed.setTransform(QTransform(X.x, X.y, Y.x, Y.y, O.x, O.y));
+    m_sigValid = false;
+    if (m_stateOnly)
+        return;
+    FlushPutBack();
     NoteDrawn(DeviceBounds());
     m_context->fillRect(DeviceBounds(), placed);
 }
@@ -890,11 +915,15 @@ void VS_CanvasCG::DrawTextureImage(const QImage& image)
 {
     if (!m_context || image.isNull())
         return;
+    m_sigValid = false;
+    if (m_stateOnly)
+        return;
+    FlushPutBack();
     UpdateFinalMatrix();
     const VS_Vector O = m_final.TransformVector(VS_Vector(0, 0, 0));
     const VS_Vector X = m_final.TransformVector(VS_Vector(1, 0, 0)) - O;
     const VS_Vector Y = m_final.TransformVector(VS_Vector(0, 1, 0)) - O;
-    m_context->save();
+    SaveState();
     // The unit square in the image's own top-down rows: row 0 along y = 1.
     const QTransform unit(X.x, X.y, Y.x, Y.y, O.x, O.y);
     const QTransform rows(1.0 / image.width(), 0, 0, -1.0 / image.height(), 0, 1);
@@ -902,7 +931,7 @@ void VS_CanvasCG::DrawTextureImage(const QImage& image)
     m_context->setRenderHint(QPainter::SmoothPixmapTransform, PR_Preferences::GetInstance()->m_smoothTextures);
     NoteDrawn(QRectF(0, 0, image.width(), image.height()));
     m_context->drawImage(QPointF(0, 0), image);
-    m_context->restore();
+    RestoreState();
 }
 
 // ---------------------------------------------------------------- the surface
@@ -991,6 +1020,7 @@ bool VS_CanvasCG::BeginDraw(bool backBuffer, bool clear, bool)
     if (!m_context)
         return false;
     ++m_drawCounter;
+    FlushPutBack();
     if (clear) {
         const QRectF rect = m_ownPainter ? QRectF(0, 0, m_width, m_height) : QRectF(m_x, m_y, m_width, m_height);
         const QPainter::CompositionMode mode = m_context->compositionMode();
@@ -1003,6 +1033,9 @@ bool VS_CanvasCG::BeginDraw(bool backBuffer, bool clear, bool)
         NoteDrawn(rect);
         m_context->fillRect(rect, background);
         m_context->setCompositionMode(mode);
+        StartSignature(rect);
+    } else {
+        m_sigValid = false;
     }
     m_drawing = true;
     return true;
@@ -1012,6 +1045,7 @@ void VS_CanvasCG::EndDraw(bool)
 {
     if (!m_drawing)
         return;
+    FlushPutBack();
     if (m_keptPainter) {
         m_keptPainter->end();
         m_keptPainter.reset();
@@ -1059,11 +1093,282 @@ uint64_t VS_CanvasCG::PathsPrepared()
 
 VS_RGBA VS_CanvasCG::GetPixel(unsigned x, unsigned y)
 {
+    FlushPutBack();
     if (x >= m_width || y >= m_height || m_image.isNull() || x >= static_cast<unsigned>(m_image.width()) ||
         y >= static_cast<unsigned>(m_image.height()))
         return VS_RGBA(0, 0, 0, 255);
     const uchar* p = m_image.constScanLine(static_cast<int>(y)) + x * 4;
     return VS_RGBA(p[0], p[1], p[2], p[3]);
+}
+
+// ---------------------------------------------------------------- the kept frame
+
+// Two frames of one signature hold the same pixels in the cleared area: so
+// after a list of the same content and starting state drawn over a frame of
+// the same signature, the area is the one copied after it last time.
+
+bool VS_CanvasCG::s_frameMemo = true;
+size_t VS_CanvasCG::s_frameMemoThreshold = 20000;
+unsigned long long VS_CanvasCG::s_frameMemoHits = 0;
+unsigned long long VS_CanvasCG::s_frameMemoCopies = 0;
+
+using VS_FrameSig::MixBytes;
+using VS_FrameSig::MixWord;
+
+void VS_CanvasCG::Sign(uint64_t tag)
+{
+    if (m_sigValid && !m_sigSuspended)
+        m_sig = MixWord(m_sig, tag);
+}
+
+void VS_CanvasCG::SignPath(const QPainterPath& path)
+{
+    if (!m_sigValid || m_sigSuspended)
+        return;
+    const int count = path.elementCount();
+    m_sig = MixWord(m_sig, (uint64_t(path.fillRule()) << 32) | uint32_t(count));
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const double xy[2] = {e.x, e.y};
+        m_sig = MixBytes(MixWord(m_sig, uint64_t(e.type)), xy, sizeof xy);
+    }
+}
+
+void VS_CanvasCG::SignPainter()
+{
+    if (!m_sigValid || m_sigSuspended || !m_context)
+        return;
+    const QTransform t = m_context->transform();
+    const double m[9] = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()};
+    m_sig = MixBytes(m_sig, m, sizeof m);
+    const double opacity = m_context->opacity();
+    m_sig = MixBytes(m_sig, &opacity, sizeof opacity);
+    m_sig = MixWord(m_sig, (uint64_t(m_context->renderHints()) << 32) | (uint64_t(m_context->compositionMode()) << 1) |
+                               (m_context->hasClipping() ? 1 : 0));
+}
+
+void VS_CanvasCG::Fill(const QPainterPath& path, const QColor& colour)
+{
+    if (!m_stateOnly)
+        FlushPutBack();
+    if (m_sigValid && !m_sigSuspended) {
+        Sign(1);
+        SignPainter();
+        m_sig = MixWord(m_sig, colour.rgba64());
+        SignPath(path);
+    }
+    if (!m_stateOnly)
+        m_context->fillPath(path, colour);
+}
+
+void VS_CanvasCG::Stroke(const QPainterPath& path, const QPen& pen)
+{
+    if (!m_stateOnly)
+        FlushPutBack();
+    if (m_sigValid && !m_sigSuspended) {
+        Sign(2);
+        SignPainter();
+        const double width = pen.widthF();
+        m_sig = MixBytes(m_sig, &width, sizeof width);
+        m_sig = MixWord(m_sig, (uint64_t(pen.capStyle()) << 40) | (uint64_t(pen.joinStyle()) << 24) |
+                                   (uint64_t(pen.style()) << 8) | (pen.isCosmetic() ? 1 : 0));
+        m_sig = MixWord(m_sig, pen.color().rgba64());
+        SignPath(path);
+    }
+    if (!m_stateOnly)
+        m_context->strokePath(path, pen);
+}
+
+void VS_CanvasCG::SaveState()
+{
+    Sign(3);
+    m_context->save();
+}
+
+void VS_CanvasCG::RestoreState()
+{
+    Sign(4);
+    m_context->restore();
+}
+
+void VS_CanvasCG::Clip(const QPainterPath& path)
+{
+    Sign(5);
+    SignPath(path);
+    m_context->setClipPath(path, Qt::IntersectClip);
+}
+
+QImage* VS_CanvasCG::TargetImage() const
+{
+    QPaintDevice* device = m_context ? m_context->device() : nullptr;
+    return device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+}
+
+void VS_CanvasCG::StartSignature(const QRectF& cleared)
+{
+    m_sigSuspended = false;
+    m_stateOnly = false;
+    m_topReplay = false;
+    QImage* target = s_frameMemo ? TargetImage() : nullptr;
+    m_sigValid = target && (target->depth() % 8) == 0;
+    if (!m_sigValid)
+        return;
+    QRect pixels = m_context->deviceTransform().mapRect(cleared).toAlignedRect();
+    if (m_context->hasClipping())
+        pixels &= m_context->deviceTransform().mapRect(m_context->clipBoundingRect()).toAlignedRect();
+    m_clearedPixels = pixels & target->rect();
+    uint64_t h = 0xcbf29ce484222325ull;
+    h = MixWord(h, reinterpret_cast<uintptr_t>(target));
+    const int32_t geometry[8] = {target->width(), target->height(), int32_t(target->format()),
+                                 m_clearedPixels.x(), m_clearedPixels.y(), m_clearedPixels.width(),
+                                 m_clearedPixels.height(), int32_t(m_windowCanvas) | (int32_t(m_antiAlias) << 1)};
+    h = MixBytes(h, geometry, sizeof geometry);
+    const double ratio = target->devicePixelRatio();
+    h = MixBytes(h, &ratio, sizeof ratio);
+    h = MixBytes(h, &m_background, sizeof m_background);
+    m_sig = h;
+    SignPainter();
+}
+
+bool VS_CanvasCG::PutBack(size_t index)
+{
+    QImage* target = TargetImage();
+    const FrameCopy& copy = m_frameCopies[index];
+    if (!target || target != copy.target || copy.rect != m_clearedPixels || copy.pixels.format() != target->format() ||
+        copy.pixels.size() != copy.rect.size() || !target->rect().contains(copy.rect))
+        return false;
+    m_putBackPixels = copy.pixels;
+    m_putBackRect = copy.rect;
+    return true;
+}
+
+void VS_CanvasCG::FlushPutBack()
+{
+    if (m_putBackPixels.isNull())
+        return;
+    const QImage pixels = std::move(m_putBackPixels);
+    m_putBackPixels = QImage();
+    QImage* target = TargetImage();
+    if (!target || pixels.format() != target->format() || !target->rect().contains(m_putBackRect))
+        return;
+    const size_t bytesPerPixel = size_t(target->depth() / 8);
+    const size_t rowBytes = size_t(m_putBackRect.width()) * bytesPerPixel;
+    // The painter paints straight into these bytes: writing them in place
+    // keeps the painter's buffer (bits() could detach a shared image).
+    for (int y = 0; y < m_putBackRect.height(); ++y) {
+        auto* row = const_cast<uchar*>(target->constScanLine(m_putBackRect.y() + y)) +
+                    size_t(m_putBackRect.x()) * bytesPerPixel;
+        std::memcpy(row, pixels.constScanLine(y), rowBytes);
+    }
+    if (m_keptPainter)
+        m_keptDrawn |= m_putBackRect;
+}
+
+void VS_CanvasCG::KeepCopy()
+{
+    FlushPutBack();
+    QImage* target = TargetImage();
+    if (!target || m_clearedPixels.isEmpty())
+        return;
+    auto same = std::find_if(m_frameCopies.begin(), m_frameCopies.end(), [&](const FrameCopy& c) {
+        return c.before == m_topBefore && c.list == m_topList;
+    });
+    if (same == m_frameCopies.end()) {
+        if (m_frameCopies.size() < kMaxFrameCopies) {
+            m_frameCopies.emplace_back();
+            same = m_frameCopies.end() - 1;
+        } else {
+            same = std::min_element(m_frameCopies.begin(), m_frameCopies.end(),
+                                    [](const FrameCopy& a, const FrameCopy& b) { return a.used < b.used; });
+        }
+    }
+    FrameCopy& copy = *same;
+    // The copy's own buffer is written again where it can be.
+    if (copy.pixels.size() == m_clearedPixels.size() && copy.pixels.format() == target->format() &&
+        copy.pixels.isDetached()) {
+        const size_t bytesPerPixel = size_t(target->depth() / 8);
+        const size_t rowBytes = size_t(m_clearedPixels.width()) * bytesPerPixel;
+        for (int y = 0; y < m_clearedPixels.height(); ++y)
+            std::memcpy(copy.pixels.scanLine(y),
+                        target->constScanLine(m_clearedPixels.y() + y) + size_t(m_clearedPixels.x()) * bytesPerPixel,
+                        rowBytes);
+    } else {
+        copy.pixels = target->copy(m_clearedPixels);
+    }
+    if (copy.pixels.isNull()) {
+        m_frameCopies.erase(same);
+        return;
+    }
+    copy.before = m_topBefore;
+    copy.list = m_topList;
+    copy.target = target;
+    copy.rect = m_clearedPixels;
+    copy.used = ++m_copyClock;
+    ++s_frameMemoCopies;
+}
+
+bool VS_CanvasCG::BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTransform* transform, bool cull,
+                                 const VS_Vector& viewMin, const VS_Vector& viewMax, unsigned char passMask)
+{
+    m_topReplay = false;
+    m_topHit = false;
+    if (!s_frameMemo || !m_drawing || !m_sigValid || m_sigSuspended || transform || !m_context || !m_replay.memo)
+        return false;
+    // A small list is signed as a whole too (cheaper than its shapes), but
+    // no copy is kept after it.
+    m_topKeep = list.Vertices().size() >= s_frameMemoThreshold;
+    // A path, mask, flattened group or colour reference under way would take
+    // the list's shapes in: the list is then not a whole of its own.
+    if (m_path || !m_pending.empty() || m_flattenPath || !m_stencilPaths.empty() || GetId(m_colorRefId) != 0)
+        return false;
+    auto* memo = dynamic_cast<PreparedPaths*>(m_replay.memo->get());
+    if (!memo) {
+        *m_replay.memo = std::make_unique<PreparedPaths>();
+        memo = static_cast<PreparedPaths*>(m_replay.memo->get());
+    }
+    uint64_t key = 0;
+    if (!VS_FrameSig::ListKey(list, memo->serial, cull, viewMin, viewMax, passMask, key))
+        return false;
+    // The state the list starts from: matrices, window, colours and widths.
+    key = MixBytes(key, m_projection.m, sizeof m_projection.m);
+    key = MixBytes(key, m_model.m, sizeof m_model.m);
+    key = MixBytes(key, m_device.m, sizeof m_device.m);
+    const int32_t window[4] = {m_x, m_y, int32_t(m_width), int32_t(m_height)};
+    key = MixBytes(key, window, sizeof window);
+    const VS_RGBA colours[4] = {m_currentColour, m_fillColour, m_strokeColour, m_background};
+    key = MixBytes(key, colours, sizeof colours);
+    const float widths[2] = {m_lineWidth, m_pointSize};
+    key = MixBytes(key, widths, sizeof widths);
+    key = MixWord(key, (uint64_t(m_transparency) << 1) | uint64_t(m_smoothing));
+    m_topReplay = true;
+    m_topBefore = m_sig;
+    m_topList = key;
+    m_sigSuspended = true;
+    for (size_t i = 0; m_topKeep && i < m_frameCopies.size(); ++i) {
+        FrameCopy& copy = m_frameCopies[i];
+        if (copy.before == m_sig && copy.list == key && PutBack(i)) {
+            copy.used = ++m_copyClock;
+            m_topHit = true;
+            m_stateOnly = true;
+            ++s_frameMemoHits;
+            break;
+        }
+    }
+    return m_stateOnly;
+}
+
+void VS_CanvasCG::EndTopReplay()
+{
+    if (!m_topReplay)
+        return;
+    m_topReplay = false;
+    m_sigSuspended = false;
+    m_stateOnly = false;
+    if (!m_sigValid)
+        return;
+    m_sig = MixWord(MixWord(m_topBefore, 0x5157u), m_topList);
+    if (!m_topHit && m_topKeep)
+        KeepCopy();
 }
 
 // ---------------------------------------------------------------- the window guard

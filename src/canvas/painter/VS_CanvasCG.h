@@ -14,9 +14,19 @@
 //
 // Device space has its origin at the bottom-left corner, y up; row 0 of the
 // image memory is the top row.
+//
+// On an image (its own or a window's kept frame) the canvas signs each
+// cleared frame: every shape it paints (device path, colour or pen, the
+// painter's transform, hints and mode), every change of clip, and a display
+// list drawn at the top level by its content and the state it starts from.
+// After a large top-level list it keeps a copy of the cleared area; the same
+// list over a frame of the same signature puts that copy back and is replayed
+// for its state only. A gradient or texture painted outside such a list
+// leaves the frame unsigned (no copy kept or used) until the next clear.
 
 #include "canvas/VS_Canvas.h"
 #include "canvas/VS_Framework.h"
+#include "canvas/VS_ListReplayHooks.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -25,10 +35,11 @@
 #include <vector>
 
 class QBrush;
+class QPen;
 class QPainter;
 class QWidget;
 
-class VS_CanvasCG : public VS_Canvas {
+class VS_CanvasCG : public VS_Canvas, public VS_ListReplayHooks {
 public:
     // A window canvas: no surface until Create(PL_Window) and a frame.
     VS_CanvasCG();
@@ -128,6 +139,19 @@ public:
     // from the lists an edit just dropped).
     static uint64_t PathsPrepared();
 
+    bool BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTransform* transform, bool cull,
+                        const VS_Vector& viewMin, const VS_Vector& viewMax, unsigned char passMask) override;
+    void EndTopReplay() override;
+    // The kept frame: on or off, the least vertex count of a list kept after,
+    // how many lists were put back from a copy and how many copies were made.
+    static void SetFrameMemo(bool on) { s_frameMemo = on; }
+    // The copies kept now.
+    size_t FrameCopies() const { return m_frameCopies.size(); }
+    static void SetFrameMemoThreshold(size_t vertices) { s_frameMemoThreshold = vertices; }
+    static size_t FrameMemoThreshold() { return s_frameMemoThreshold; }
+    static unsigned long long FrameMemoHits() { return s_frameMemoHits; }
+    static unsigned long long FrameMemoCopies() { return s_frameMemoCopies; }
+
 private:
     QPainter* Context() const { return m_context; }
     QColor ToColour(const VS_RGBA& c, bool ownAlpha = false) const;
@@ -192,6 +216,61 @@ private:
             NoteDrawn(path.controlPointRect(), pad);
     }
     QRect m_keptDrawn;
+
+    // The painter calls, signed; during a replay for state only the shapes
+    // are not painted.
+    void Fill(const QPainterPath& path, const QColor& colour);
+    void Stroke(const QPainterPath& path, const QPen& pen);
+    void SaveState();
+    void RestoreState();
+    void Clip(const QPainterPath& path);
+    // During a replay for state only: uses up the current path of a shape
+    // that changes nothing else; false when the shape must be followed.
+    bool SkipShape();
+    void Sign(uint64_t tag);
+    void SignPath(const QPainterPath& path);
+    void SignPainter();
+    void StartSignature(const QRectF& cleared);
+    // The image the painter paints on, or null.
+    QImage* TargetImage() const;
+    // Puts the copy found for a list back before anything reads or paints
+    // the pixels: of lists taken one after the other only the last is put.
+    bool PutBack(size_t copy);
+    void FlushPutBack();
+    void KeepCopy();
+
+    uint64_t m_sig = 0;
+    bool m_sigValid = false;
+    bool m_sigSuspended = false;
+    bool m_stateOnly = false;
+    bool m_topReplay = false;
+    bool m_topHit = false;
+    bool m_topKeep = false;
+    uint64_t m_topBefore = 0;
+    uint64_t m_topList = 0;
+    // The cleared area in the target image's pixels.
+    QRect m_clearedPixels;
+    // A copy of the cleared area after a list drawn over a frame of the
+    // signature before. One per large list of the last frames (a changed
+    // layer then finds the copies of the layers under it), the least
+    // recently used going first.
+    struct FrameCopy {
+        uint64_t before = 0;
+        uint64_t list = 0;
+        const QImage* target = nullptr;
+        QRect rect;
+        QImage pixels;
+        uint64_t used = 0;
+    };
+    std::vector<FrameCopy> m_frameCopies;
+    uint64_t m_copyClock = 0;
+    QImage m_putBackPixels;
+    QRect m_putBackRect;
+    static constexpr size_t kMaxFrameCopies = 6;
+    static bool s_frameMemo;
+    static size_t s_frameMemoThreshold;
+    static unsigned long long s_frameMemoHits;
+    static unsigned long long s_frameMemoCopies;
 };
 
 // Put by the views around their painting: opens the painter of the widget's
