@@ -6,6 +6,7 @@
 #include "media/MMX_QuickTimePlaybackDlg.h"
 #include "media/MMX_QuickTimeWnd.h"
 #include "media/sound/ManualSink.h"
+#include "support/ImagePSNR.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
 
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 
@@ -245,7 +247,7 @@ std::unique_ptr<MMX_Movie> FfmpegMovie(const TestTempDir& tmp, double seconds, b
 {
     const QString path = QString::fromStdString(tmp.file(sound ? "tone.mov" : "silent.mov"));
     const QString length = QString::number(seconds);
-    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=" + length};
+    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=" + length};
     if (sound)
         args << "-f" << "lavfi" << "-i" << "sine=frequency=440:sample_rate=22050:duration=" + length << "-c:a"
              << "pcm_s16le";
@@ -371,4 +373,58 @@ TEST(MoviePlaybackDialog, ALongMovieShowsItsTotalAndDraggingTheSliderStopsThere)
     ASSERT_TRUE(ticks.wait());
     EXPECT_EQ(ticks.count(), 1);
     EXPECT_TRUE(forward->isEnabled());
+}
+
+namespace {
+
+// The picture ffmpeg's program extracts from the movie at t seconds.
+QImage FfmpegFrame(const TestTempDir& tmp, const MMX_Movie& movie, double t)
+{
+    const QString out = QString::fromStdString(tmp.file("frame.png"));
+    QFile::remove(out);
+    QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", movie.Path().ToQString(), "-ss", QString::number(t, 'f', 3),
+                                 "-frames:v", "1", out});
+    return QImage(out).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TEST(WindowMovieView, EachStepShowsTheFrameFfmpegExtractsAndLoopingRestarts)
+{
+    TestTempDir tmp;
+    auto movie = FfmpegMovie(tmp, 1.0, false);
+    ASSERT_TRUE(movie);
+    MMX_QuickTimeInnerWnd view;
+    view.SetMovie(movie.get());
+    view.resize(movie->NaturalSize());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    // Forward through every frame and past the end, then back to the start
+    // and once more: each picture shown is the one at the new time.
+    const int frames = movie->FrameCount();
+    ASSERT_EQ(frames, 10);
+    std::vector<int> steps(frames, 1);
+    steps.insert(steps.end(), frames + 1, -1);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        view.Step(steps[i]);
+        const double t = view.GetTimePointer();
+        SCOPED_TRACE(testing::Message() << "step " << i << " to " << t << " s");
+        if (i + 1 == size_t(frames))
+            EXPECT_NEAR(t, movie->Duration(), 1e-6) << "forward from the last frame: the end";
+        if (i + 1 == steps.size())
+            EXPECT_EQ(t, 0.0) << "back from the first frame: the beginning";
+        const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage expected = FfmpegFrame(tmp, *movie, std::min(t + 1e-4, movie->FrameTimes().back()));
+        ASSERT_EQ(shown.size(), expected.size());
+        EXPECT_GE(PSNR(shown, expected), 40.0);
+    }
+
+    // Looping: the time passes the middle, then starts over.
+    view.ToggleLooping();
+    view.Play();
+    VZ_WAIT_TRUE(view.GetTimePointer() > 0.6f);
+    VZ_WAIT_TRUE(view.GetTimePointer() < 0.4f);
+    EXPECT_TRUE(view.MovieIsPlaying());
+    view.Stop();
 }
