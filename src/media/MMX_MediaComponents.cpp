@@ -2,8 +2,8 @@
 // check of the media framework, the media gateway of the lower libraries,
 // the sound byte store and sound buffer factories, the movie-export sources,
 // the framework's version for the image codec, the movie playback dialog,
-// the movie-clip import, the import options dialog and the sound element
-// editor.
+// the SWF quick playback, the movie-clip import, the import options dialog,
+// the sound element editor and the software renderer's texture smoothing.
 #include "app/shell/VZS_ComponentFactory.h"
 #include "bitmap/BM_SystemQt.h"
 #include "core/platform/PL_FileSpecs.h"
@@ -12,10 +12,12 @@
 #include "media/MMX_MediaGateway.h"
 #include "media/MMX_MovieClipImportCommand.h"
 #include "media/MMX_QuickTimePlaybackDlg.h"
+#include "media/MMX_SwfPlaybackDlg.h"
 #include "media/editor/MMX_EditSoundLevelCmd.h"
 #include "media/framework/QT_Init.h"
 #include "media/sound/MMX_SoundBuffer.h"
 #include "media/sound/MMX_SoundDataImpl.h"
+#include "render/frame/MMX_SoftRenderOptions.h"
 
 #include <QStringList>
 
@@ -62,6 +64,8 @@ struct MediaComponents {
         SE_SoundDataAbstrFactory::m_impl = &MMX_SoundDataFactory::Instance();
         SE_SoundBufferFactoryAbstract::m_impl = &MMX_SoundBufferFactory::Instance();
         BM_SystemQt::SetFrameworkVersion(&QT_Init::GetQuickTimeVersion);
+        // Textures are smoothed in software renders; nothing turns it off.
+        MMX_SoftRenderOptions_SetTextureUseAA(true);
         if (!factory.playbackDialogs)
             factory.playbackDialogs.emplace();
         factory.playbackDialogs->playMovie = [](const PL_FileSpec& file, bool controls, bool loop,
@@ -70,6 +74,10 @@ struct MediaComponents {
         };
         // Failures surface as exceptions of the playback itself: nothing
         // stays behind to ask about afterwards.
+        factory.playbackDialogs->swfPlayerPage = [](const PL_FileSpec& swf, const UT_String* report) {
+            return MMX_SwfPlaybackDlg::DoPlayback(swf, report, nullptr);
+        };
+        factory.playbackDialogs->swfPreviewFile = [] { return MMX_SwfPlaybackDlg::GetPreviewFileSpec(); };
         factory.playbackDialogs->stickyError = [] { return 0; };
         factory.playbackDialogs->clearStickyError = [] {};
         UT_MovieClipImportCommandMaker::_instance = &g_movieClipImportMaker;

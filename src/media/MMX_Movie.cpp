@@ -242,7 +242,7 @@ struct MMX_Movie::Impl {
     }
 };
 
-MMX_Movie::MMX_Movie(const UT_String& path) : m_impl(std::make_unique<Impl>())
+MMX_Movie::MMX_Movie(const UT_String& path) : m_impl(std::make_unique<Impl>()), m_path(path)
 {
     Impl& m = *m_impl;
     if (!m.packet || !m.frame)

@@ -55,6 +55,8 @@ public:
     MMX_Movie(const MMX_Movie&) = delete;
     MMX_Movie& operator=(const MMX_Movie&) = delete;
 
+    // The file the movie was opened from.
+    const UT_String& Path() const { return m_path; }
     double Duration() const { return m_duration; }
     QSize NaturalSize() const { return m_size; }
     bool HasSound() const { return m_hasSound; }
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<Impl> m_impl;
     std::vector<double> m_times;
     std::vector<int64_t> m_pts;
+    UT_String m_path;
     double m_duration = 0.0;
     QSize m_size;
     bool m_hasSound = false;

@@ -1,18 +1,71 @@
 #include "media/MMX_QuickTimeWnd.h"
 
 #include "media/MMX_Movie.h"
+#include "media/sound/MMX_AudioSink.h"
+#include "media/sound/MMX_QTSoundDataIterator.h"
+#include "media/sound/MMX_SinkSoundPlayer.h"
+
+#include "core/platform/PL_FileSpecs.h"
+#include "document/sound/SE_SoundData.h"
 
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 // How often a playing movie looks at its clock: often enough for any
 // movie rate, without spinning the event loop.
 constexpr int kPlayTickMs = 10;
+
+// Plays the movie's sound at the movie's volume: every block is scaled by
+// the level on its way to the real sink (silent at 0 or below, so a muted
+// movie keeps the level it comes back to).
+class LevelSink : public MMX_AudioSink {
+public:
+    LevelSink(std::unique_ptr<MMX_AudioSink> sink, std::shared_ptr<std::atomic<int>> level)
+        : m_sink(std::move(sink)), m_level(std::move(level))
+    {
+        m_sink->SetFinished([this](int block, uint64_t endNs) { Report(block, endNs); });
+    }
+    void Queue(int block, const int16_t* samples, unsigned long frames) override
+    {
+        const int level = m_level->load();
+        m_scaled.assign(samples, samples + frames * 2);
+        for (int16_t& sample : m_scaled)
+            sample = level <= 0 ? int16_t(0)
+                                : int16_t(std::clamp(int(sample) * std::min(level, 256) / 256, -32768, 32767));
+        m_sink->Queue(block, m_scaled.data(), frames);
+    }
+    void Silence() override { m_sink->Silence(); }
+    uint64_t NowNs() const override { return m_sink->NowNs(); }
+
+private:
+    std::unique_ptr<MMX_AudioSink> m_sink;
+    std::shared_ptr<std::atomic<int>> m_level;
+    std::vector<int16_t> m_scaled; // only the player's queuing thread uses it
+};
+
+// A player of the movie file's sound; null when it cannot be decoded (the
+// movie then plays silently).
+std::unique_ptr<MMX_SinkSoundPlayer> MakeSoundPlayer(const MMX_Movie& movie, std::shared_ptr<std::atomic<int>> level)
+{
+    try {
+        UT_SharedPtr<SE_SoundData> sound(new SE_SoundData());
+        if (!sound->ImportFile_priv(PL_FileSpec(movie.Path()), movie.Path()))
+            return nullptr;
+        auto iterator = std::make_unique<MMX_QTSoundDataIterator>(sound);
+        auto player = std::make_unique<MMX_SinkSoundPlayer>(
+            iterator.get(), std::make_unique<LevelSink>(MMX_AudioSink::Create(), std::move(level)));
+        (void)iterator.release(); // the player's now
+        return player;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
 
 } // namespace
 
@@ -24,12 +77,15 @@ MMX_QuickTimeInnerWnd::MMX_QuickTimeInnerWnd(QWidget* parent) : QFrame(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-MMX_QuickTimeInnerWnd::~MMX_QuickTimeInnerWnd() = default;
+MMX_QuickTimeInnerWnd::~MMX_QuickTimeInnerWnd() { stopSound(); }
 
 void MMX_QuickTimeInnerWnd::SetMovie(MMX_Movie* movie)
 {
     Stop();
+    m_sound.reset();
     m_movie = movie;
+    if (m_movie && m_movie->HasSound())
+        m_sound = MakeSoundPlayer(*m_movie, m_level);
     m_time = 0.0;
     m_shown = -1;
     m_picture = QImage();
@@ -93,6 +149,7 @@ void MMX_QuickTimeInnerWnd::Play()
     m_playFrom = m_time;
     m_clock.start();
     m_playing = true;
+    startSound();
     if (m_timerId == 0)
         m_timerId = startTimer(kPlayTickMs, Qt::PreciseTimer);
 }
@@ -104,6 +161,7 @@ void MMX_QuickTimeInnerWnd::Stop()
     if (m_playing)
         m_time = std::min(clockTime(), m_movie->Duration());
     m_playing = false;
+    stopSound();
     if (m_timerId != 0) {
         killTimer(m_timerId);
         m_timerId = 0;
@@ -125,9 +183,13 @@ void MMX_QuickTimeInnerWnd::timerEvent(QTimerEvent* event)
         m_playFrom = 0.0;
         m_clock.restart();
         t = 0.0;
+        stopSound();
+        m_time = 0.0;
+        startSound();
     } else if (done) {
         m_playing = false;
         t = m_movie->Duration();
+        stopSound();
     }
     m_time = t;
     try {
@@ -138,12 +200,35 @@ void MMX_QuickTimeInnerWnd::timerEvent(QTimerEvent* event)
 
 void MMX_QuickTimeInnerWnd::ToggleLooping() { m_looping = !m_looping; }
 
+bool MMX_QuickTimeInnerWnd::SoundIsPlaying() const { return m_sound && m_sound->IsPlaying(); }
+
+void MMX_QuickTimeInnerWnd::startSound()
+{
+    if (!m_sound)
+        return;
+    m_sound->Stop();
+    m_sound->Seek(float(m_time));
+    m_sound->Play();
+}
+
+void MMX_QuickTimeInnerWnd::stopSound()
+{
+    if (m_sound)
+        m_sound->Stop();
+}
+
+void MMX_QuickTimeInnerWnd::setLevel(short level)
+{
+    m_volume = level;
+    m_level->store(level);
+}
+
 void MMX_QuickTimeInnerWnd::SetVolume(float vol)
 {
     if (!m_movie)
         return;
     const auto level = short(vol * 256.f);
-    m_volume = m_muted ? short(-level) : level;
+    setLevel(m_muted ? short(-level) : level);
 }
 
 void MMX_QuickTimeInnerWnd::Mute(bool muted)
@@ -152,14 +237,14 @@ void MMX_QuickTimeInnerWnd::Mute(bool muted)
         return;
     m_muted = muted;
     // A negative level is silent and keeps the level to come back to.
-    m_volume = short(-m_volume);
+    setLevel(short(-m_volume));
 }
 
 float MMX_QuickTimeInnerWnd::InitVolume()
 {
     if (!m_movie)
         return 0.f;
-    m_volume = m_muted ? short(-85) : short(85);
+    setLevel(m_muted ? short(-85) : short(85));
     Mute(false);
     return 0.33333334f;
 }

@@ -9,7 +9,11 @@
 #include <QFrame>
 #include <QImage>
 
+#include <atomic>
+#include <memory>
+
 class MMX_Movie;
+class MMX_SinkSoundPlayer;
 
 class MMX_QuickTimeInnerWnd : public QFrame {
     Q_OBJECT
@@ -35,6 +39,8 @@ public:
     void DrawMovie();
     // The index of the picture shown; -1 without a movie.
     int ShownFrame() const { return m_shown; }
+    // True while the movie's sound is playing.
+    bool SoundIsPlaying() const;
 
     QSize sizeHint() const override;
 
@@ -54,6 +60,10 @@ protected:
 
 private:
     void setTime(double seconds);
+    void setLevel(short level);
+    // The movie's sound from the picture's time on, or silence.
+    void startSound();
+    void stopSound();
     // The movie time now: the clock while playing.
     double clockTime() const;
 
@@ -68,6 +78,10 @@ private:
     QElapsedTimer m_clock;
     int m_shown = -1;
     QImage m_picture;
+    // The movie's sound: its player, and the level its sink plays at (the
+    // movie's volume: 256 full, 0 or less silent).
+    std::shared_ptr<std::atomic<int>> m_level = std::make_shared<std::atomic<int>>(0);
+    std::unique_ptr<MMX_SinkSoundPlayer> m_sound;
 };
 
 class MMX_QuickTimeWnd : public QFrame {

@@ -5,6 +5,8 @@
 #include "media/MMX_Movie.h"
 #include "media/MMX_QuickTimePlaybackDlg.h"
 #include "media/MMX_QuickTimeWnd.h"
+#include "media/sound/ManualSink.h"
+#include "support/ImagePSNR.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
 
@@ -20,6 +22,10 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -52,14 +58,28 @@ TEST(MovieView, TheOuterFrameLetterboxesTheMovie)
 {
     TestTempDir tmp;
     auto movie = MakeMovie(tmp, 2, 320, 240, 10);
-    MMX_QuickTimeWnd view;
-    view.SetMovie(movie.get());
-    EXPECT_EQ(view.size(), QSize(320, 240)) << "the movie's natural size";
-    view.show();
-    view.resize(400, 400);
-    EXPECT_EQ(view.Inner()->geometry(), QRect(0, 50, 400, 300));
-    view.resize(500, 200);
-    EXPECT_EQ(view.Inner()->geometry(), QRect(117, 0, 266, 200));
+    const struct {
+        bool withMovie;
+        QSize frame;
+        QRect inner;
+    } cases[] = {
+        {true, {400, 400}, {0, 50, 400, 300}},
+        {true, {200, 100}, {33, 0, 133, 100}}, // too wide: the height fills the frame
+        {true, {500, 200}, {117, 0, 266, 200}},
+        {false, {200, 100}, {}}, // no movie: the inner frame stays as it was
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame.width());
+        MMX_QuickTimeWnd view;
+        if (c.withMovie) {
+            view.SetMovie(movie.get());
+            EXPECT_EQ(view.size(), QSize(320, 240)) << "the movie's natural size";
+        }
+        view.show();
+        const QRect before = view.Inner()->geometry();
+        view.resize(c.frame);
+        EXPECT_EQ(view.Inner()->geometry(), c.withMovie ? c.inner : before);
+    }
 }
 
 TEST(MovieView, StepsStopAtBothEndsAndPlayFromTheEndStartsOver)
@@ -218,4 +238,193 @@ TEST(MoviePlaybackDialog, AFileThatIsNoMovieRaisesTheMediaError)
                                                       true, nullptr, nullptr),
                  QT_Exception);
     EXPECT_EQ(MMX_QuickTimePlaybackDlg::Running(), nullptr);
+}
+
+namespace {
+
+// A movie with ffmpeg's test picture and a 440 Hz tone (or none).
+std::unique_ptr<MMX_Movie> FfmpegMovie(const TestTempDir& tmp, double seconds, bool sound)
+{
+    const QString path = QString::fromStdString(tmp.file(sound ? "tone.mov" : "silent.mov"));
+    const QString length = QString::number(seconds);
+    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=" + length};
+    if (sound)
+        args << "-f" << "lavfi" << "-i" << "sine=frequency=440:sample_rate=22050:duration=" + length << "-c:a"
+             << "pcm_s16le";
+    args << "-c:v" << "png" << path;
+    if (QProcess::execute("ffmpeg", args) != 0)
+        return nullptr;
+    return std::make_unique<MMX_Movie>(UT_String(path));
+}
+
+struct SinkCatcher {
+    SinkCatcher()
+    {
+        MMX_AudioSink::s_maker = [this] {
+            auto sink = std::make_unique<ManualSink>();
+            sinks.push_back(sink.get());
+            return sink;
+        };
+    }
+    ~SinkCatcher() { MMX_AudioSink::s_maker = nullptr; }
+    std::vector<ManualSink*> sinks;
+};
+
+// The loudest sample of the blocks received from block `from` on.
+int Loudest(const ManualSink& sink, size_t from)
+{
+    int loudest = 0;
+    const auto received = sink.GetReceived();
+    for (size_t i = from; i < received.size(); ++i)
+        for (int16_t sample : received[i].samples)
+            loudest = std::max(loudest, std::abs(int(sample)));
+    return loudest;
+}
+
+} // namespace
+
+TEST(MovieView, TheSoundPlaysAtTheMovieVolumeAndStaysSilentWhileMuted)
+{
+    TestTempDir tmp;
+    SinkCatcher catcher;
+    auto movie = FfmpegMovie(tmp, 2.0, true);
+    ASSERT_TRUE(movie && movie->HasSound());
+    MMX_QuickTimeInnerWnd view;
+    view.SetMovie(movie.get());
+    ASSERT_EQ(catcher.sinks.size(), 1u);
+    ManualSink& sink = *catcher.sinks[0];
+    view.InitVolume();
+
+    // Each row plays from the beginning; the blocks heard are scaled by
+    // the level, silent while muted whatever the volume was set to.
+    const struct {
+        const char* step;
+        bool mute;
+        float volume;
+        int level; // of 256
+    } rows[] = {{"full volume", false, 1.0f, 256}, {"muted", true, 0.5f, 0}, {"still muted", true, 0.25f, 0},
+                {"unmuted", false, -1.f, 64}};
+    int full = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.step);
+        view.Mute(r.mute);
+        if (r.volume >= 0.f)
+            view.SetVolume(r.volume);
+        const size_t from = sink.GetReceived().size();
+        view.GoToBeginning();
+        view.Play();
+        ASSERT_TRUE(sink.WaitForReceived(from + 1));
+        EXPECT_TRUE(view.SoundIsPlaying());
+        view.Stop();
+        EXPECT_FALSE(view.SoundIsPlaying());
+        const int loudest = Loudest(sink, from);
+        if (r.level == 256)
+            full = loudest;
+        EXPECT_GT(full, 3000) << "the tone is heard";
+        EXPECT_NEAR(loudest, full * r.level / 256, full / 50);
+    }
+}
+
+TEST(MoviePlaybackDialog, ALongMovieShowsItsTotalAndDraggingTheSliderStopsThere)
+{
+    TestTempDir tmp;
+    const std::string path = tmp.file("long.mov");
+    MMX_MovieWriter writer;
+    writer.Open(UT_String(path.c_str()), MMX_MovieWriter::kAnimation, 32, 24, 24, 100);
+    QImage image(32, 24, QImage::Format_ARGB32);
+    for (int i = 0; i < 251; ++i) { // 125.5 s in half seconds
+        image.fill(qRgb(i % 256, 0, 0));
+        writer.AddFrame(image, int64_t(i) * 50, 50);
+    }
+    writer.Close();
+    MMX_Movie movie{UT_String(path.c_str())};
+    MMX_QuickTimePlaybackDlg dialog(&movie, false, true, nullptr, nullptr);
+    QDialog* d = dialog.GetDialog();
+    d->show();
+    EXPECT_EQ(Child<QLabel>(d, "m_totalLabel")->text(), "Total : 00:02:05.50");
+    Child<QToolButton>(d, "m_btnGoToLast")->click();
+    EXPECT_EQ(Child<QLabel>(d, "m_timeLabel")->text(), "Time : 00:02:05.50");
+    Child<QToolButton>(d, "m_btnGoToFirst")->click();
+
+    auto* play = Child<QToolButton>(d, "m_btnPlayStop");
+    auto* forward = Child<QToolButton>(d, "m_btnFor");
+    auto* slider = Child<QSlider>(d, "m_sldTime");
+    play->click();
+    ASSERT_TRUE(dialog.View()->Inner()->MovieIsPlaying());
+    EXPECT_FALSE(forward->isEnabled());
+    // A drag moves the slider through its positions.
+    slider->setSliderDown(true);
+    for (int value : {100, 300, 500})
+        slider->setValue(value);
+    slider->setSliderDown(false);
+    EXPECT_FALSE(dialog.View()->Inner()->MovieIsPlaying());
+    EXPECT_NEAR(dialog.View()->Inner()->GetTimePointer(), 62.75f, 1e-3);
+    VZ_WAIT_TRUE(forward->isEnabled()); // the next timer tick
+    EXPECT_FALSE(play->isChecked());
+    EXPECT_EQ(slider->value(), 500);
+    EXPECT_EQ(Child<QLabel>(d, "m_timeLabel")->text(), "Time : 00:01:02.75");
+
+    // Stopping with the button re-enables the navigation within one tick.
+    play->click();
+    EXPECT_FALSE(forward->isEnabled());
+    QSignalSpy ticks(dialog.PlaybackTimer(), &QTimer::timeout);
+    play->click();
+    EXPECT_FALSE(dialog.View()->Inner()->MovieIsPlaying());
+    ASSERT_TRUE(ticks.wait());
+    EXPECT_EQ(ticks.count(), 1);
+    EXPECT_TRUE(forward->isEnabled());
+}
+
+namespace {
+
+// The picture ffmpeg's program extracts from the movie at t seconds.
+QImage FfmpegFrame(const TestTempDir& tmp, const MMX_Movie& movie, double t)
+{
+    const QString out = QString::fromStdString(tmp.file("frame.png"));
+    QFile::remove(out);
+    QProcess::execute("ffmpeg", {"-v", "error", "-y", "-i", movie.Path().ToQString(), "-ss", QString::number(t, 'f', 3),
+                                 "-frames:v", "1", out});
+    return QImage(out).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TEST(WindowMovieView, EachStepShowsTheFrameFfmpegExtractsAndLoopingRestarts)
+{
+    TestTempDir tmp;
+    auto movie = FfmpegMovie(tmp, 1.0, false);
+    ASSERT_TRUE(movie);
+    MMX_QuickTimeInnerWnd view;
+    view.SetMovie(movie.get());
+    view.resize(movie->NaturalSize());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    // Forward through every frame and past the end, then back to the start
+    // and once more: each picture shown is the one at the new time.
+    const int frames = movie->FrameCount();
+    ASSERT_EQ(frames, 10);
+    std::vector<int> steps(frames, 1);
+    steps.insert(steps.end(), frames + 1, -1);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        view.Step(steps[i]);
+        const double t = view.GetTimePointer();
+        SCOPED_TRACE(testing::Message() << "step " << i << " to " << t << " s");
+        if (i + 1 == size_t(frames))
+            EXPECT_NEAR(t, movie->Duration(), 1e-6) << "forward from the last frame: the end";
+        if (i + 1 == steps.size())
+            EXPECT_EQ(t, 0.0) << "back from the first frame: the beginning";
+        const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage expected = FfmpegFrame(tmp, *movie, std::min(t + 1e-4, movie->FrameTimes().back()));
+        ASSERT_EQ(shown.size(), expected.size());
+        EXPECT_GE(PSNR(shown, expected), 40.0);
+    }
+
+    // Looping: the time passes the middle, then starts over.
+    view.ToggleLooping();
+    view.Play();
+    VZ_WAIT_TRUE(view.GetTimePointer() > 0.6f);
+    VZ_WAIT_TRUE(view.GetTimePointer() < 0.4f);
+    EXPECT_TRUE(view.MovieIsPlaying());
+    view.Stop();
 }

@@ -103,6 +103,10 @@ public:
     // Writes one integer preference into the program's store before it starts.
     void SeedPreference(const QString& group, const QString& key, int value);
     void SeedPreference(const QString& group, const QString& key, const QString& value);
+    // Puts a recording opener first on the program's PATH before it starts:
+    // what the program hands the desktop to open (pages, files) is written
+    // one a line to the returned file instead of opening.
+    QString RecordOpenedUrls();
     // Starts the program with these arguments; unprivileged: as the user
     // "nobody" (HOME handed over to it), for journeys about permissions.
     void Start(const QStringList& args = {}, bool unprivileged = false);
@@ -192,6 +196,7 @@ private:
     QString m_artefacts;
     QTemporaryDir m_root;
     QString m_display;
+    QString m_openerFolder; // the recording opener's folder, when asked for
     bool m_unprivileged = false;
     QProcess m_xvfb, m_wm, m_bus, m_program;
     QString m_busAddress;

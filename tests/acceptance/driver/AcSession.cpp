@@ -197,7 +197,23 @@ QProcessEnvironment AcSession::BaseEnvironment() const
     env.insert("XDG_DATA_HOME", Home() + "/.local/share");
     env.insert("XDG_RUNTIME_DIR", m_root.path() + "/run");
     env.insert("LC_ALL", "C.UTF-8");
+    if (!m_openerFolder.isEmpty())
+        env.insert("PATH", m_openerFolder + ":" + env.value("PATH"));
     return env;
+}
+
+QString AcSession::RecordOpenedUrls()
+{
+    m_openerFolder = m_root.path() + "/opener";
+    QDir().mkpath(m_openerFolder);
+    const QString record = m_root.path() + "/opened.txt";
+    QFile script(m_openerFolder + "/xdg-open");
+    if (script.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(record).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                          QFile::ExeOther);
+    return record;
 }
 
 void AcSession::StartWindowManager()

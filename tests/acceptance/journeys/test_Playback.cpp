@@ -4,6 +4,8 @@
 // order, and the held drawing on every frame it is exposed.
 #include "acceptance/journeys/AcJourneys.h"
 
+#include <QFile>
+
 namespace {
 
 class Playback : public ::testing::TestWithParam<AcBackend> {};
@@ -52,6 +54,7 @@ void ExpectInOrderWithTheHeldDrawingRepeated(const QList<QImage>& p, const char*
 TEST_P(Playback, FramesDrawnInTurnPlayInOrderInTheViewsAsAMovieAndAsAPreview)
 {
     AcSession s(GetParam(), AcTestName());
+    const QString opened = s.RecordOpenedUrls();
     const AcWindow main = AcStartWithNewProject(s);
     ASSERT_TRUE(main.IsValid());
     const AcNode view = s.WaitNode(AcQuery::Role("", "Drawing View"));
@@ -178,13 +181,19 @@ TEST_P(Playback, FramesDrawnInTurnPlayInOrderInTheViewsAsAMovieAndAsAPreview)
     s.WaitStill(view.rect, 2000);
     EXPECT_TRUE(AcSameImage(stopped, s.Shot(view.rect))) << "stopped";
 
-    // As a movie from the toolbar, and as a preview from the Play menu.
+    // As a movie from the toolbar; the preview from the Play menu is an SWF
+    // movie whose player page goes to the desktop (journey QuickPlayback).
     const AcNode playMovie = s.WaitNode(AcQuery::Role("push button", "Play Movie"));
     ASSERT_TRUE(playMovie.IsValid());
     s.Click(playMovie);
     ExpectInOrderWithTheHeldDrawingRepeated(MoviePictures(s, "movie", 5), "Play Movie");
     s.Choose({"Play", "Preview as Movie"});
-    ExpectInOrderWithTheHeldDrawingRepeated(MoviePictures(s, "preview", 5), "Preview as Movie");
+    EXPECT_TRUE(s.WaitFor(
+        [&] {
+            QFile file(opened);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("player.html");
+        },
+        60000, "the preview's player page opened"));
     s.Key("ctrl+Return");
     EXPECT_EQ(MoviePictures(s, "by-key", 5).size(), 5) << "Play Movie by its key";
     EXPECT_TRUE(s.Running());

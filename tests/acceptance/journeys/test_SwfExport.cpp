@@ -1,7 +1,7 @@
 // Journey: a square drawn in a new project, then Play > Preview as Movie.
 // The quick preview writes the scene as an SWF movie into the preview file
 // (read back here by swf-parser: a shape placed on every frame) with its
-// page beside it, and shows the same frames in the preview dialog.
+// page beside it, and hands the player page to the desktop.
 #include "acceptance/journeys/AcJourneys.h"
 
 #include <QDirIterator>
@@ -41,6 +41,7 @@ QJsonObject ReadSwf(const QString& path)
 TEST_P(SwfExport, QuickPreviewWritesAnSwfMovieThatAReaderOpens)
 {
     AcSession s(GetParam(), AcTestName());
+    const QString opened = s.RecordOpenedUrls();
     const AcWindow main = AcStartWithNewProject(s);
     ASSERT_TRUE(main.IsValid());
     const AcNode view = s.WaitNode(AcQuery::Role("", "Drawing View"));
@@ -56,10 +57,13 @@ TEST_P(SwfExport, QuickPreviewWritesAnSwfMovieThatAReaderOpens)
     s.Keep("drawn", view.rect);
 
     s.Choose({"Play", "Preview as Movie"});
-    // The same frames in the preview dialog once the movie is written.
-    const AcWindow dialog = s.WaitWindow(QRegularExpression("^Preview$"), 120000);
-    EXPECT_TRUE(dialog.IsValid()) << "the preview dialog";
-    s.Keep("preview");
+    // The player page goes to the desktop once the movie is written.
+    EXPECT_TRUE(s.WaitFor(
+        [&] {
+            QFile file(opened);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("swfPlayer/player.html");
+        },
+        120000, "the player page opened"));
 
     QString movie;
     s.WaitFor(
@@ -84,10 +88,6 @@ TEST_P(SwfExport, QuickPreviewWritesAnSwfMovieThatAReaderOpens)
     EXPECT_EQ(shown, header["frameCount"].toInt());
     EXPECT_TRUE(QFile::exists(QFileInfo(movie).dir().filePath("movie.html"))) << "the page beside the movie";
 
-    if (dialog.IsValid()) {
-        s.Key("Escape");
-        s.WaitNoWindow(QRegularExpression("^Preview$"));
-    }
     EXPECT_TRUE(s.Running());
 }
 
