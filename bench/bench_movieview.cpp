@@ -4,6 +4,7 @@
 // in the same run: ffmpeg -i in -f null - decoding the same file (its
 // start-up included). Counters: our frames a second, ffmpeg's, and ours over
 // ffmpeg's.
+#include "BenchQtMain.h"
 #include "BenchScratch.h"
 #include "BenchTiming.h"
 
@@ -61,13 +62,4 @@ BENCHMARK(BM_MovieViewPlaysHD)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInQtApplication(argc, argv); }
