@@ -42,8 +42,13 @@ def clang_command(entry, clang, clangxx):
             continue
         if a in ("-c", "-MD", "-MMD") or a.startswith(("-MF", "-MT", "-MQ")) or (a.startswith("-o") and len(a) > 2):
             continue
-        # gcc's precompiled headers: clang reads the headers themselves.
+        # gcc's precompiled headers: the fuzz build (clang) has none, so each
+        # file must compile on its own includes; clang would also take the
+        # .gch beside CMake's header for a PCH of its own and refuse it.
         if a == "-Winvalid-pch":
+            continue
+        if a == "-include" and i < len(args) and os.path.basename(args[i]) in ("cmake_pch.hxx", "cmake_pch.h"):
+            i += 1
             continue
         if a == "-Xclang":
             i += 1
