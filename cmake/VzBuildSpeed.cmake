@@ -8,11 +8,15 @@
 #     the document library's files a third more than it saved. Only gcc:
 #     a gcc .gch is no clang PCH; the fuzz build (clang) compiles without
 #     one, as scripts/clang_syntax.py checks the sources with clang.
-#   - the test programs in VZ_UNITY_TEST_PROGRAMS unity builds (below).
-# The test programs get no precompiled header: their time goes into code
-# generation under the sanitizers, and loading a header of GoogleTest and the
-# toolkit costs a file about what parsing them did (measured: no gain).
-# New libraries need nothing: every library of ours is found here.
+#   - the code of the tests (every target defined under tests/ and fuzz/ in a
+#     test build) no optimisation and line tables only (VZ_LIGHT_TEST_CODE):
+#     the libraries they test keep the build's flags, so what runs long still
+#     runs optimised, and the sanitizers' reports keep their file and line.
+#     Test files then spend two thirds of their compile parsing the standard
+#     library, the toolkit and GoogleTest, so they share one precompiled
+#     header of those (VZ_TEST_PCH).
+#   - the test programs unity builds (below).
+# New libraries and test programs need nothing: every target is found here.
 option(VZ_PCH "Precompile the standard and toolkit headers of our widget libraries (gcc)" ON)
 set(VZ_PCH_MIN_SOURCES 6 CACHE STRING "Fewest C++ files for a target of its own precompiled header")
 
@@ -28,22 +32,175 @@ set(VZ_PCH_WIDGETS_HEADERS
     <QtWidgets/QDialog> <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QMainWindow>
     <QtWidgets/QMenu> <QtWidgets/QPushButton> <QtWidgets/QToolButton> <QtWidgets/QWidget>)
 
-# Test programs compiled as unity builds: their files joined eight to a
-# compile, so the inline code of the toolkit, GoogleTest and our headers that
-# every file instantiates is compiled once a batch, not once a file (about
-# 40 % less processor time on the document tests). A file whose file-local
-# names clash with another's (anonymous namespaces, static helpers of the
-# same name and signature) is listed in VZ_UNITY_SKIP and compiles alone;
-# adding a test file can shift the batches, so a clash that appears later is
-# mended the same way.
-option(VZ_UNITY "Compile the test programs listed in VZ_UNITY_TEST_PROGRAMS as unity builds" ON)
-set(VZ_UNITY_TEST_PROGRAMS test_document)
+option(VZ_LIGHT_TEST_CODE "Compile test code with -O0 -g1 (the libraries keep the build's flags)" ON)
+option(VZ_TEST_PCH "One precompiled header of GoogleTest, the standard and toolkit headers for the test code (gcc)" ON)
+set(VZ_PCH_TEST_HEADERS <gtest/gtest.h>)
+
+# Every test program of more than one file is a unity build: its files are
+# joined eight to a compile, so the inline code of the toolkit, GoogleTest
+# and our headers that every file instantiates is compiled once a batch, not
+# once a file (59 % less processor time on a batch of the document tests,
+# with the precompiled header and light flags above already in place). A
+# file whose file-local names clash with another's (anonymous namespaces,
+# static helpers of the same name) is listed in VZ_UNITY_SKIP and compiles
+# alone; adding a test file can shift the batches, so a clash that appears
+# later is mended the same way (or the helper renamed).
+option(VZ_UNITY "Compile the test programs as unity builds" ON)
 set(VZ_UNITY_SKIP
-    tests/document/test_Drawings.cpp          # Cat and Str overloads of its own
-    tests/document/test_ElementTransform.cpp  # Float and Double byte helpers
-    tests/document/test_Palette.cpp           # a Recorder of its own
-    tests/document/test_SoundData.cpp         # a Spec helper of its own
-    tests/document/test_TemplateFile.cpp)     # Read and Write helpers of its own
+    # File-local names clashing with another file of their batch, or the X11
+    # headers, whose macros Status, Bool, Cursor and None break the files after.
+    tests/acceptance/driver/AcX11.cpp
+    tests/acceptance/journeys/test_LibraryWindow.cpp
+    tests/acceptance/journeys/test_MovieImport.cpp
+    tests/acquisition/test_PixelData.cpp
+    tests/acquisition/test_PluginContract.cpp
+    tests/app/program/test_WindowStartPageOverProject.cpp
+    tests/app/program/test_WindowToolIcons.cpp
+    tests/bitmap/test_KeyingFilters.cpp
+    tests/bitmap/test_RunLength.cpp
+    tests/canvas/gl/test_CanvasGLReplay.cpp
+    tests/canvas/test_CanvasCGFrameMemo.cpp
+    tests/canvas/test_CanvasCGKeptFrame.cpp
+    tests/canvas/test_SoftwareRasterCairo.cpp
+    tests/canvas/test_SoftwareRasterCanvas.cpp
+    tests/canvas/test_SoftwareRasterGolden.cpp
+    tests/canvas/test_SoftwareRasterRows.cpp
+    tests/canvas/test_SoftwareRasterSampling.cpp
+    tests/canvas/test_SoftwareRasterStrokeGroup.cpp
+    tests/canvas/test_SoftwareRasterStrokeRows.cpp
+    tests/canvas/test_displaylist.cpp
+    tests/colour/test_FavoriteColor.cpp
+    tests/colour/test_WindowColorPicker.cpp
+    tests/core/test_Prefs.cpp
+    tests/core/test_Resources.cpp
+    tests/core/test_StoreStreams.cpp
+    tests/core/test_String.cpp
+    tests/document/test_Drawings.cpp
+    tests/document/test_ElementTransform.cpp
+    tests/document/test_Palette.cpp
+    tests/document/test_SoundData.cpp
+    tests/document/test_TemplateFile.cpp
+    tests/edittools/test_SelectionTransform.cpp
+    tests/export/test_EX_ExportDialogWindow.cpp
+    tests/export/test_EX_ExportPrinterDlg.cpp
+    tests/export/test_EX_FlashExporter.cpp
+    tests/export/test_EX_MovieExporter.cpp
+    tests/export/web/test_EX_UploadWindows.cpp
+    tests/exposuresheet/grid/test_WindowGridDropTable.cpp
+    tests/exposuresheet/insert/test_WindowInsertSound.cpp
+    tests/gui/XTestDriver.cpp
+    tests/gui/test_WindowDocking.cpp
+    tests/gui/test_WindowStateRecords.cpp
+    tests/gui/toolbars/test_WindowToolbars.cpp
+    tests/import/test_FileListImports.cpp
+    tests/import/test_GeneralFileImporter.cpp
+    tests/import/test_LayeredImageReader.cpp
+    tests/media/editor/test_SoundEditorDrags.cpp
+    tests/media/editor/test_SoundEditorStrips.cpp
+    tests/media/editor/test_WaveDrawing.cpp
+    tests/media/lipsync/test_LipsyncDecoder.cpp
+    tests/media/test_MovieClipImport.cpp
+    tests/media/test_MovieExport.cpp
+    tests/motion/test_PegSequence.cpp
+    tests/panels/scene/XShiftKey.cpp
+    tests/panels/scene/test_SplineForms.cpp
+    tests/panels/scene/test_WindowElementPanel.cpp
+    tests/panels/scene/test_WindowPegPanel.cpp
+    tests/panels/test_FunctionDescription.cpp
+    tests/panels/test_WindowCurveOperations.cpp
+    tests/panels/test_WindowFunctionEditor.cpp
+    tests/render/gl/test_FrameRendererParity.cpp
+    tests/render/gl/test_ImageCanvases.cpp
+    tests/render/gl/test_OverlayCanvasGL.cpp
+    tests/render/gl/test_RenderCanvases.cpp
+    tests/render/gl/test_SceneGizmoCanvases.cpp
+    tests/render/gl/test_SceneReference.cpp
+    tests/render/test_Decorators.cpp
+    tests/render/test_MediaDecorators.cpp
+    tests/render/test_SceneGizmos.cpp
+    tests/render/test_SceneRenderer.cpp
+    tests/render/test_TextDrawer.cpp
+    tests/scenetools/gl/test_ScaleShadowToolsWindow.cpp
+    tests/scenetools/gl/test_ScenePickingWindow.cpp
+    tests/scenetools/test_ElementCommands.cpp
+    tests/scenetools/test_ScenePicking.cpp
+    tests/scenetools/transform/test_TransformToolRules.cpp
+    tests/sheetcommands/test_DropCells.cpp
+    tests/sheetcommands/window/XKeys.cpp
+    tests/support/EditorFixture.cpp
+    tests/swf/test_FL_ExportDrawing.cpp
+    tests/swf/test_FL_ExportMatrix.cpp
+    tests/swf/test_FL_FlashExport.cpp
+    tests/swf/test_FL_ImportBitmap.cpp
+    tests/swf/test_FL_ImportRoundTrip.cpp
+    tests/swf/test_FL_ImportShapes.cpp
+    tests/swf/test_FL_ImportSound.cpp
+    tests/swf/test_FL_ImportStructure.cpp
+    tests/swf/test_FL_Preloader.cpp
+    tests/swf/test_SwfAdpcmFfmpeg.cpp
+    tests/swf/test_SwfMovieReadBack.cpp
+    tests/swf/test_SwfReadBack.cpp
+    tests/swf/test_flaActions.cpp
+    tests/swf/test_flaBitmaps.cpp
+    tests/swf/test_flaDump.cpp
+    tests/swf/test_flaGeometry.cpp
+    tests/swf/test_flaMovieWriter.cpp
+    tests/swf/test_flaPalette.cpp
+    tests/swf/test_flaText.cpp
+    tests/timeline/clipboard/test_WindowTimelineInsertCells.cpp
+    tests/timeline/drops/test_TrackDrops.cpp
+    tests/timeline/edits/test_BarEdits.cpp
+    tests/timeline/panel/test_LayersControlDrops.cpp
+    tests/timeline/views/test_RulerAndZoom.cpp
+    tests/timeline/views/test_WindowTracksView.cpp
+    tests/timeline/window/test_WindowLayerRows.cpp
+    tests/vector/test_BezierPaths.cpp
+    tests/vector/test_ColorReferences.cpp
+    tests/vector/test_GeometryValues.cpp
+    tests/vector/test_PageStyles.cpp
+    tests/vector/test_Pages.cpp
+    tests/vector/test_PenStyles.cpp
+    tests/vector/test_Triangulation.cpp
+    tests/views/gl/drawtools/test_BrushCommitFrame.cpp
+    tests/views/gl/drawtools/test_BrushReplayCache.cpp
+    tests/views/gl/drawtools/test_BrushTool.cpp
+    tests/views/gl/drawtools/test_ConvertCommands.cpp
+    tests/views/gl/drawtools/test_Dropper.cpp
+    tests/views/gl/drawtools/test_EraserTool.cpp
+    tests/views/gl/drawtools/test_ExtractCentreLine.cpp
+    tests/views/gl/drawtools/test_FeatherEdges.cpp
+    tests/views/gl/drawtools/test_PencilToBrush.cpp
+    tests/views/gl/drawtools/test_PencilTool.cpp
+    tests/views/gl/drawtools/test_ShapeTools.cpp
+    tests/views/gl/drawtools/test_StrokeTools.cpp
+    tests/views/gl/drawtools/test_ViewTools.cpp
+    tests/views/gl/edittools/test_BaseSelectionTool.cpp
+    tests/views/gl/edittools/test_ContourEditingAnchors.cpp
+    tests/views/gl/edittools/test_ContourEditingDrags.cpp
+    tests/views/gl/edittools/test_ContourEditingTool.cpp
+    tests/views/gl/edittools/test_CutterToolWindow.cpp
+    tests/views/gl/edittools/test_DrawingClipboard.cpp
+    tests/views/gl/edittools/test_DrawingCommands.cpp
+    tests/views/gl/edittools/test_EditTransformTool.cpp
+    tests/views/gl/edittools/test_FrontMostPick.cpp
+    tests/views/gl/edittools/test_LatticeTool.cpp
+    tests/views/gl/edittools/test_ObjectManipulatorWindow.cpp
+    tests/views/gl/edittools/test_RepositionAllTool.cpp
+    tests/views/gl/edittools/test_SelectTool.cpp
+    tests/views/gl/edittools/test_SelectToolPaste.cpp
+    tests/views/gl/edittools/test_SelectToolStyles.cpp
+    tests/views/gl/test_CanvasWidgets.cpp
+    tests/views/gl/test_DrawingView.cpp
+    tests/views/gl/test_EditorFixture.cpp
+    tests/views/gl/test_HostWindow.cpp
+    tests/views/gl/test_LevelModifier.cpp
+    tests/views/gl/test_OverlayWindow.cpp
+    tests/views/gl/test_PaintTool.cpp
+    tests/views/gl/test_PolylineTool.cpp
+    tests/views/gl/test_TextSwapCommand.cpp
+    tests/views/gl/test_TextTool.cpp
+    tests/views/test_ToolActions.cpp
+    tests/webmessages/test_WebMessageProvider.cpp)
 
 function(_vz_unity target)
   if(NOT VZ_UNITY)
@@ -109,19 +266,89 @@ function(_vz_links target item out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-function(vz_speed_up_build)
-  foreach(t IN LISTS VZ_UNITY_TEST_PROGRAMS)
-    if(TARGET ${t})
-      _vz_unity(${t})
+# True for a target that compiles code: test code is any such target defined
+# under tests/ or fuzz/.
+function(_vz_is_test_code target out)
+  set(${out} FALSE PARENT_SCOPE)
+  get_target_property(type ${target} TYPE)
+  if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY)$")
+    return()
+  endif()
+  get_target_property(dir ${target} SOURCE_DIR)
+  if(dir MATCHES "^${PROJECT_SOURCE_DIR}/(tests|fuzz)(/|$)")
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# In a test build, the test code light and sharing one precompiled header.
+function(_vz_light_test_code targets)
+  if(NOT VZ_BUILD_TESTS OR VZ_FUZZ OR NOT VZ_LIGHT_TEST_CODE)
+    return()
+  endif()
+  set(light $<$<COMPILE_LANGUAGE:CXX>:-O0> $<$<COMPILE_LANGUAGE:CXX>:-g1>)
+  set(pch FALSE)
+  if(VZ_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Each header is built once, by a target of its own with the same flags,
+    # and reused by the test targets (REUSE_FROM needs matching flags): one
+    # with GoogleTest for the test programs, one without for the rest.
+    _vz_cxx_only(qt_entries ${VZ_PCH_CORE_HEADERS} ${VZ_PCH_WIDGETS_HEADERS})
+    _vz_cxx_only(gtest_entries ${VZ_PCH_TEST_HEADERS})
+    foreach(anchor_target IN ITEMS vz_test_pch vz_test_qt_pch)
+      set(anchor ${CMAKE_BINARY_DIR}/${anchor_target}.cpp)
+      if(NOT EXISTS ${anchor})
+        file(WRITE ${anchor} "// Anchors a precompiled header of the test code.\n")
+      endif()
+      add_library(${anchor_target} OBJECT ${anchor})
+      target_link_libraries(${anchor_target} PRIVATE Qt6::Widgets)
+      target_compile_options(${anchor_target} PRIVATE ${light})
+    endforeach()
+    target_link_libraries(vz_test_pch PRIVATE GTest::gtest)
+    target_precompile_headers(vz_test_pch PRIVATE ${qt_entries} ${gtest_entries})
+    target_precompile_headers(vz_test_qt_pch PRIVATE ${qt_entries})
+    set(pch TRUE)
+  endif()
+  foreach(t IN LISTS targets)
+    _vz_is_test_code(${t} test_code)
+    if(NOT test_code)
+      continue()
+    endif()
+    target_compile_options(${t} PRIVATE ${light})
+    _vz_cxx_source_count(${t} n)
+    if(NOT pch OR n EQUAL 0)
+      continue()
+    endif()
+    # gcc takes a header only where the toolkit's (and GoogleTest's) macros
+    # are defined as they were for it.
+    _vz_links(${t} Qt6::Widgets widgets)
+    _vz_links(${t} GTest::gtest gtest)
+    if(widgets AND gtest)
+      target_precompile_headers(${t} REUSE_FROM vz_test_pch)
+    elseif(widgets)
+      target_precompile_headers(${t} REUSE_FROM vz_test_qt_pch)
     endif()
   endforeach()
+endfunction()
+
+function(vz_speed_up_build)
+  _vz_targets_below(${PROJECT_SOURCE_DIR} targets)
+  if(VZ_BUILD_TESTS AND NOT VZ_FUZZ)
+    foreach(t IN LISTS targets)
+      _vz_is_test_code(${t} test_code)
+      get_target_property(type ${t} TYPE)
+      _vz_cxx_source_count(${t} n)
+      if(test_code AND type STREQUAL "EXECUTABLE" AND n GREATER 1)
+        _vz_unity(${t})
+      endif()
+    endforeach()
+  endif()
+  _vz_light_test_code("${targets}")
   if(NOT VZ_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
-  _vz_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
-    if(type STREQUAL "SHARED_LIBRARY" AND t MATCHES "^vz_")
+    _vz_is_test_code(${t} test_code)
+    if(type STREQUAL "SHARED_LIBRARY" AND t MATCHES "^vz_" AND NOT test_code)
       _vz_cxx_source_count(${t} n)
       if(n LESS VZ_PCH_MIN_SOURCES)
         continue()

@@ -7,6 +7,7 @@
 
 #include "core/commands/UT_Command.h"
 #include "core/commands/UT_UndoRedoManager.h"
+#include "support/ReloadedLoops.h"
 #include "support/UndoRoundTrip.h"
 
 #include <algorithm>
@@ -35,17 +36,6 @@ public:
     void FillTracksViewMenu(TL_Menu&) override {}
     void SetSoloMode(bool on) override { setSoloFlag(on); }
 };
-
-// An element with a common peg part turns a cycle loop into a fixed length
-// of its range when it is read back.
-inline void SettleAsReloaded(AS_DopeSheetLevelObj* level)
-{
-    auto* peg = dynamic_cast<AS_PegLevelBase*>(level);
-    if (peg && peg->GetCommonPegLevel() && peg->GetLoopType() != AS_PegLevelBase::LoopFixedLength) {
-        peg->SetLoopType(AS_PegLevelBase::LoopFixedLength);
-        peg->SetLoopValue(0);
-    }
-}
 
 // Over any binding class: EditBinding, or the whole binding with its menus and visibility.
 template <class Binding>
