@@ -397,29 +397,31 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
                 break;
         }
     };
-    // One pass over the strokes: each learns its layer; the no-line and
-    // cutting-line strokes, the only ones the colour test below can touch,
-    // are noted (the joints' pairs change no existing stroke's style or
-    // colours); and, when every joint is to be looked at, the joints of two
-    // or more accesses are found (an access that is its own right turn is
-    // alone, and a joint of one access holds no pair).
+    // Each stroke learns its layer; the no-line and cutting-line strokes,
+    // the only ones the colour test below can touch, are noted (the joints'
+    // pairs change no existing stroke's style or colours). The layer keeps
+    // both kinds of stroke, so only when every joint is to be looked at does
+    // one pass over the strokes find the joints of two or more accesses (an
+    // access that is its own right turn is alone, and a joint of one access
+    // holds no pair), and these with them.
     std::vector<GR_Point2d> changed;
     const bool onlyChanged = layer->TakeChangedJoints(changed);
     std::vector<GR_VectorStroke*> styled;
-    for (GR_VectorStroke* s : layer->GetStrokes()) {
-        s->SetLayer(layer);
-        const GR_LineStyle::LineType type = s->GetLineStyle().GetLineType();
-        if (type == GR_LineStyle::NoLine || type == GR_LineStyle::CuttingLine)
-            styled.push_back(s);
-        if (onlyChanged)
-            continue;
-        for (int e = 0; e < 2; ++e) {
-            const GR_StrokeAccess a(s, e);
-            if (s->GetRightTurnLink(e) != a)
-                changed.push_back(a.GetJointPosition());
+    if (onlyChanged) {
+        for (GR_VectorStroke* s : layer->GetStrangerStrokes())
+            s->SetLayer(layer);
+        styled = layer->GetLinelessStrokes();
+    } else {
+        for (GR_VectorStroke* s : layer->GetStrokes()) {
+            s->SetLayer(layer);
+            if (s->IsLineless())
+                styled.push_back(s);
+            for (int e = 0; e < 2; ++e) {
+                const GR_StrokeAccess a(s, e);
+                if (s->GetRightTurnLink(e) != a)
+                    changed.push_back(a.GetJointPosition());
+            }
         }
-    }
-    if (!onlyChanged) {
         // In point order, as the layer keeps its joints.
         const GR_Layer::JointLessXY less;
         std::sort(changed.begin(), changed.end(), less);
