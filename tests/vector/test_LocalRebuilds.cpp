@@ -236,7 +236,17 @@ TEST(LocalRebuilds, FacadeRecordsEqualThoseOfWholeRebuilds)
 // strokes come, go and change) once it looks only at changed joints. Changes
 // made between batches, away from the joints the next batch changes, must
 // reach that clean-up as a walk over the whole layer finds them.
-enum class Between { Nothing, NoLine, CuttingLine, CuttingLineNoColours, LineBack, NamesLayerBelow, ErasedAndBack };
+enum class Between {
+    Nothing,
+    NoLine,
+    CuttingLine,
+    CuttingLineNoColours,
+    LineBack,
+    NamesLayerBelow,
+    ErasedAndBack,
+    NestedGivenColour,
+    NestedColourTakenAway
+};
 
 struct BetweenCase {
     const char* name;
@@ -245,8 +255,8 @@ struct BetweenCase {
     int lineTypeAfter;    // of the changed stroke, when it stays
 };
 
-// A filled square (its bottom edge is the one changed) and a lone segment on
-// the art layer above another layer; a batch far away from both after the
+// A filled square (its bottom edge is the one changed) and a lone segment
+// inside a square without fill on the art layer above another layer; a batch far away from both after the
 // change. The records after each batch, and the art's strokes' layers.
 std::vector<vt::Bytes> EditBetween(const BetweenCase& c, int& gone, int& lineType, bool& namesItsLayer)
 {
@@ -269,6 +279,7 @@ std::vector<vt::Bytes> EditBetween(const BetweenCase& c, int& gone, int& lineTyp
            c.change == Between::LineBack ? GR_LineStyle::NoLine : GR_LineStyle::ThinLine);
     GR_StrokeData lone = Line({{100, 0}, {140, 0}}, GR_LineStyle::ThinLine);
     access.Insert(lone, art);
+    Square(access, art, 90, -20, 60, UT_SharedPtr<GR_Color>(), GR_LineStyle::ThinLine);
     access.EndOperations(true);
     records.push_back(vt::Encode([&](CPersistentStore& s) { drawing.Store(s); }));
     // A batch elsewhere on the art: from here on a local clean-up looks at
@@ -284,7 +295,7 @@ std::vector<vt::Bytes> EditBetween(const BetweenCase& c, int& gone, int& lineTyp
         return records;
     GR_VectorStroke* loneStroke = nullptr;
     for (GR_VectorStroke* s : art->GetStrokes())
-        if (s->Head().x >= 100 && s->Head().y == 0)
+        if (s->Head().x >= 100 && s->Head().x <= 140 && s->Head().y == 0)
             loneStroke = s;
     const auto style = [](GR_LineStyle::LineType t) { return GR_LineStyle(t, CM_ColorId_t(0), 1.0f, true); };
     GR_VectorStroke* changed = edge;
@@ -326,6 +337,19 @@ std::vector<vt::Bytes> EditBetween(const BetweenCase& c, int& gone, int& lineTyp
         changed = nullptr;
         break;
     }
+    case Between::NestedGivenColour: {
+        // Its face, and so its sides, are without colour: the batch takes it away.
+        UT_SharedPtr<GR_Color> red = Colour(120);
+        access.SetColor(loneStroke, red, GR_VectorStroke::Left);
+        changed = loneStroke;
+        break;
+    }
+    case Between::NestedColourTakenAway: {
+        // The square's fill taken off one side of its edge only.
+        UT_SharedPtr<GR_Color> none;
+        access.SetColor(edge, none, GR_VectorStroke::Left);
+        break;
+    }
     }
     const std::size_t before = art->GetStrokeCount();
     const uint64_t serial = changed ? changed->GetSerial() : 0;
@@ -352,6 +376,8 @@ TEST(LocalRebuilds, CleanUpSeesChangesMadeBetweenBatches)
              BetweenCase{"no line given a line back", Between::LineBack, 0, GR_LineStyle::ThinLine},
              BetweenCase{"names the layer below", Between::NamesLayerBelow, 0, GR_LineStyle::NoLine},
              BetweenCase{"erased and inserted again", Between::ErasedAndBack, 0, -1},
+             BetweenCase{"nested stroke given a colour", Between::NestedGivenColour, 0, GR_LineStyle::ThinLine},
+             BetweenCase{"fill taken off an edge", Between::NestedColourTakenAway, 0, GR_LineStyle::ThinLine},
          }) {
         SCOPED_TRACE(c.name);
         int goneWhole = 0, goneLocal = 0, typeWhole = 0, typeLocal = 0;

@@ -142,6 +142,8 @@ void GR_Layer::Hold(GR_VectorStroke* stroke)
         m_lineless.insert(stroke);
     if (stroke->GetLayer() != this)
         m_strangers.insert(stroke);
+    if (stroke->HasColor())
+        m_colored.insert(stroke);
 }
 
 void GR_Layer::Release(GR_VectorStroke* stroke)
@@ -149,6 +151,7 @@ void GR_Layer::Release(GR_VectorStroke* stroke)
     stroke->m_holder = nullptr;
     m_lineless.erase(stroke);
     m_strangers.erase(stroke);
+    m_colored.erase(stroke);
 }
 
 void GR_Layer::NoteStrokeLayer(GR_VectorStroke* stroke, const GR_Layer* layer)
@@ -165,6 +168,14 @@ void GR_Layer::NoteStrokeLine(GR_VectorStroke* stroke, bool lineless)
         m_lineless.insert(stroke);
     else
         m_lineless.erase(stroke);
+}
+
+void GR_Layer::NoteStrokeColor(GR_VectorStroke* stroke, bool colored)
+{
+    if (colored)
+        m_colored.insert(stroke);
+    else
+        m_colored.erase(stroke);
 }
 
 namespace {

@@ -89,6 +89,10 @@ public:
     // naming another layer (GetLayer) than this one; each by serial.
     std::vector<GR_VectorStroke*> GetLinelessStrokes() const;
     std::vector<GR_VectorStroke*> GetStrangerStrokes() const;
+    // The top-level components, in the layer's order, whose nesting holds a
+    // stroke with a colour on either side (builds the topology); all of them
+    // when local rebuilds are off. Every face of the others is without colour.
+    void GetColoredTopLevelComponents(ComponentVector& out) const;
     GR_Box2d GetBox() const;
     GR_Box2d GetLineStyleBox() const;
     CM_ColorId_t GetLineStyleColor() const;
@@ -169,6 +173,7 @@ private:
     void Release(GR_VectorStroke* stroke);
     void NoteStrokeLayer(GR_VectorStroke* stroke, const GR_Layer* layer);
     void NoteStrokeLine(GR_VectorStroke* stroke, bool lineless);
+    void NoteStrokeColor(GR_VectorStroke* stroke, bool colored);
     void LoadStrokes(CPersistentStore& store, std::vector<GR_VectorStroke*>& refused);
 
     GR_VectorDrawingObj* m_drawing;
@@ -177,6 +182,7 @@ private:
     StrokeList m_strokes;
     std::unordered_set<GR_VectorStroke*> m_lineless;
     std::unordered_set<GR_VectorStroke*> m_strangers;
+    std::unordered_set<GR_VectorStroke*> m_colored;
     JointMap m_joints;
     mutable bool m_built = false;
     mutable ComponentVector m_topLevel;

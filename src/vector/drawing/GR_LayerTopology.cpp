@@ -1078,6 +1078,8 @@ void GR_Layer::CloneTopology(const GR_Layer& source, const StrokeCopies& strokes
             to.push_back(componentOf(c));
     };
     mapAll(source.m_topLevel, m_topLevel);
+    for (std::size_t i = 0; i < m_topLevel.size(); ++i)
+        m_topLevel[i]->SetTopLevelIndex(i);
     mapAll(source.m_sweep, m_sweep);
     mapAll(source.m_components, m_components);
     m_contours.clear();
@@ -1104,8 +1106,41 @@ void GR_Layer::TraverseTopology() const
     m_contours.clear();
     m_components.reserve(m_ownedComponents.size());
     m_contours.reserve(m_ownedContours.size());
-    for (GR_Component* c : m_topLevel)
-        Traverse(c);
+    for (std::size_t i = 0; i < m_topLevel.size(); ++i) {
+        m_topLevel[i]->SetTopLevelIndex(i);
+        Traverse(m_topLevel[i]);
+    }
+}
+
+void GR_Layer::GetColoredTopLevelComponents(ComponentVector& out) const
+{
+    UpdateTopology();
+    out.clear();
+    if (!LocalRebuilds()) {
+        out = m_topLevel;
+        return;
+    }
+    std::vector<std::size_t> at;
+    at.reserve(m_colored.size());
+    for (const GR_VectorStroke* s : m_colored) {
+        GR_Component* c = s->GetTopologyComponent(m_topologyId);
+        if (!c) {
+            // Held but in no component: nothing to go by but the whole list.
+            out = m_topLevel;
+            return;
+        }
+        for (std::size_t guard = 0; c->GetParentContour() && guard <= m_ownedComponents.size(); ++guard)
+            c = c->GetParentContour()->GetComponent();
+        // Nested nowhere and not listed (not placeable): no pass reaches it.
+        const std::size_t i = c->GetTopLevelIndex();
+        if (i < m_topLevel.size() && m_topLevel[i] == c)
+            at.push_back(i);
+    }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    out.reserve(at.size());
+    for (std::size_t i : at)
+        out.push_back(m_topLevel[i]);
 }
 
 GR_Layer::ContourVector::const_iterator GR_Layer::GetContourBegin() const

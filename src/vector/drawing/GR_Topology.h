@@ -123,6 +123,10 @@ public:
     // Taken apart by an edit of its layer, to be rebuilt with its neighbours.
     bool IsDissolved() const { return m_dissolved; }
     void SetDissolved() { m_dissolved = true; }
+    // Its place in the layer's top-level list when it was last listed there
+    // (stale once it is no longer: check the list).
+    std::size_t GetTopLevelIndex() const { return m_topLevelIndex; }
+    void SetTopLevelIndex(std::size_t i) { m_topLevelIndex = i; }
     // Whether it has a point to be placed by (GetPointOnComponent), as found
     // when it was made.
     bool IsPlaceable() const { return m_placeable; }
@@ -147,6 +151,7 @@ private:
     GR_Box2d m_innerBox;
     uint64_t m_serial;
     uint64_t m_key = 0;
+    std::size_t m_topLevelIndex = 0;
     bool m_dissolved = false;
     bool m_placeable = false;
 };

@@ -180,6 +180,14 @@ void GR_VectorStroke::SetLayer(GR_Layer* layer)
     m_layer = layer;
 }
 
+void GR_VectorStroke::SetColor(const UT_SharedPtr<GR_Color>& color, int side)
+{
+    const bool had = HasColor();
+    m_attributes.SetColor(color, side);
+    if (m_holder && had != HasColor())
+        m_holder->NoteStrokeColor(this, !had);
+}
+
 void GR_VectorStroke::SetLineStyle(const GR_LineStyle& style)
 {
     if (m_holder && IsLineless() != IsLinelessStyle(style))

@@ -181,7 +181,9 @@ public:
     const GR_StrokeData& GetAttributes() const { return m_attributes; }
 
     const UT_SharedPtr<GR_Color>& GetColor(int side) const { return m_attributes.GetColor(side); }
-    void SetColor(const UT_SharedPtr<GR_Color>& color, int side) { m_attributes.SetColor(color, side); }
+    // The holding layer hears when the stroke gains its first colour or loses its last.
+    void SetColor(const UT_SharedPtr<GR_Color>& color, int side);
+    bool HasColor() const { return GetColor(0) || GetColor(1); }
     const GR_LineStyle& GetLineStyle() const { return m_attributes.GetLineStyle(); }
     // The holding layer hears when the stroke gains or loses a drawn line.
     void SetLineStyle(const GR_LineStyle& style);
