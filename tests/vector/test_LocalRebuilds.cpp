@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -160,7 +161,8 @@ TEST(LocalRebuilds, ChangedJointsAreTakenOnce)
 }
 
 // A sequence of facade batches: coloured lines crossing the art, filled
-// squares, eraser bands and brush layers, on topological and heuristic fills.
+// squares, eraser bands and brush layers, on topological and heuristic fills;
+// between them, colours and lines of the art's strokes changed.
 void Edit(GR_VectorDrawingObj& drawing, unsigned seed, std::vector<vt::Bytes>& records)
 {
     GR_DrawingAccess access(nullptr);
@@ -172,6 +174,27 @@ void Edit(GR_VectorDrawingObj& drawing, unsigned seed, std::vector<vt::Bytes>& r
         // The bottom layer takes the art (an eraser may have emptied and removed it).
         GR_LayerNode* bottom = drawing.GetBottomLayerNode();
         GR_Layer* art = bottom ? bottom->GetLayer() : vt::AddLayer(drawing);
+        // Now and then, between batches, a stroke of the art given a colour
+        // or none on one side, or its line taken off or given back, as tools
+        // do through the facade outside a batch.
+        if (art->GetStrokeCount() > 0 && pick(0, 2) == 0) {
+            auto it = art->GetStrokes().begin();
+            std::advance(it, pick(0, int(art->GetStrokeCount()) - 1));
+            GR_VectorStroke* s = *it;
+            switch (pick(0, 2)) {
+            case 0: {
+                UT_SharedPtr<GR_Color> c = pick(0, 1) ? Colour(130 + pick(0, 1)) : UT_SharedPtr<GR_Color>();
+                access.SetColor(s, c, pick(0, 1) ? GR_VectorStroke::Right : GR_VectorStroke::Left);
+                break;
+            }
+            case 1:
+                access.SetLineStyle(s, GR_LineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true));
+                break;
+            default:
+                access.SetLineStyle(s, GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(4), 1.0f, true));
+                break;
+            }
+        }
         const int kind = pick(0, 9);
         if (kind <= 4) {
             access.BeginOperations(kind == 4 ? GR_DrawingAccess::HeuristicFill : GR_DrawingAccess::TopologicalFill);

@@ -969,10 +969,19 @@ void GR_Layer::UpdateTopologyLocally() const
         for (GR_Component* c : m_sweep)
             if (!c->IsDissolved())
                 stay.push_back(c);
+        // The few new ones find their places by search: a merge would compare
+        // every component of a dense layer.
         std::sort(made.begin(), made.end(), sweepComponentLess);
         m_sweep.clear();
-        std::merge(stay.begin(), stay.end(), made.begin(), made.end(), std::back_inserter(m_sweep),
-                   sweepComponentLess);
+        m_sweep.reserve(stay.size() + made.size());
+        auto from = stay.begin();
+        for (GR_Component* comp : made) {
+            const auto to = std::upper_bound(from, stay.end(), comp, sweepComponentLess);
+            m_sweep.insert(m_sweep.end(), from, to);
+            m_sweep.push_back(comp);
+            from = to;
+        }
+        m_sweep.insert(m_sweep.end(), from, stay.end());
         for (GR_Component* comp : m_sweep) {
             if (!comp->IsPlaceable())
                 continue;
