@@ -277,6 +277,66 @@ BENCHMARK(BM_ConsecutiveStrokes)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The same eraser strokes over art whose every stroke closes a filled face:
+// a small triangle per cell, its inside red. Every component of the art holds
+// a colour here, so colour resolution walks all it meets, as in a drawing
+// whose line art is painted.
+GR_Layer* FillDenseFilled(GR_VectorDrawingObj& d, int count)
+{
+    auto* layer = new GR_Layer(&d, GR_Layer::General);
+    d.InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer));
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> jitter(-4.0, 4.0);
+    const int side = int(std::ceil(std::sqrt(double(count))));
+    const double cell = 40.0, origin = -side * cell / 2.0;
+    UT_SharedPtr<GR_Color> red = GR_Color::CreateWith(CM_ColorId_t(100));
+    for (int i = 0; i < count; ++i) {
+        const double x = origin + (i % side) * cell + jitter(rng), y = origin + (i / side) * cell + jitter(rng);
+        GR_StrokeData data;
+        data.Append(GR_Point2d(x, y), true);
+        data.Append(GR_Point2d(x + cell * 0.6, y), true);
+        data.Append(GR_Point2d(x + cell * 0.3, y + cell * 0.5), true);
+        data.Append(GR_Point2d(x, y), true);
+        data.SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(5), 1.0f, true));
+        data.SetColor(red, 0);
+        layer->Insert(data);
+    }
+    return layer;
+}
+
+void BM_ConsecutiveErasesOverFills(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const bool local = state.range(1) != 0;
+    constexpr int kStrokes = 200;
+    const UT_SharedPtr<GR_Color> colour = GR_Color::CreateWith(kCM_EraserColorId);
+    for (auto _ : state) {
+        auto drawing = std::make_unique<GR_VectorDrawingObj>();
+        GR_Layer* layer = FillDenseFilled(*drawing, count);
+        GR_DrawingAccess access(nullptr);
+        access.SetCurrentDrawing(drawing.get());
+        Settle(access, layer);
+        std::vector<double> ms;
+        for (int k = 0; k < kStrokes; ++k) {
+            std::vector<GR_StrokeData*> strokes(1, Band(k, local, colour));
+            const auto t0 = std::chrono::steady_clock::now();
+            access.Erase(strokes);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        state.SetIterationTime(Percentile(ms, 0.5) / 1e3);
+        state.counters["p50_ms"] = Percentile(ms, 0.5);
+        state.counters["p95_ms"] = Percentile(ms, 0.95);
+        state.counters["max_ms"] = Percentile(ms, 1.0);
+        state.counters["art_after"] = double(layer->GetStrokeCount());
+    }
+}
+BENCHMARK(BM_ConsecutiveErasesOverFills)
+    ->ArgNames({"strokes", "local"})
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 void BM_SelfMerge(benchmark::State& state)
 {
     for (auto _ : state) {

@@ -1125,7 +1125,9 @@ void GR_Layer::GetColoredTopLevelComponents(ComponentVector& out) const
 {
     UpdateTopology();
     out.clear();
-    if (!LocalRebuilds()) {
+    // With colours on most components, finding them one by one costs more
+    // than walking them all.
+    if (!LocalRebuilds() || 2 * m_colored.size() > m_topLevel.size()) {
         out = m_topLevel;
         return;
     }
