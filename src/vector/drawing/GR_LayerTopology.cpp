@@ -1142,10 +1142,16 @@ void GR_Layer::GetColoredTopLevelComponents(ComponentVector& out) const
         }
         for (std::size_t guard = 0; c->GetParentContour() && guard <= m_ownedComponents.size(); ++guard)
             c = c->GetParentContour()->GetComponent();
-        // Nested nowhere and not listed (not placeable): no pass reaches it.
+        // Nested nowhere and not placeable: not listed, no pass reaches it.
+        if (!c->IsPlaceable())
+            continue;
         const std::size_t i = c->GetTopLevelIndex();
-        if (i < m_topLevel.size() && m_topLevel[i] == c)
-            at.push_back(i);
+        if (i >= m_topLevel.size() || m_topLevel[i] != c) {
+            // Not where the list was last indexed: nothing to go by but the list.
+            out = m_topLevel;
+            return;
+        }
+        at.push_back(i);
     }
     std::sort(at.begin(), at.end());
     at.erase(std::unique(at.begin(), at.end()), at.end());
