@@ -1335,8 +1335,15 @@ bool VS_CanvasCG::BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTransfo
     key = MixBytes(key, m_device.m, sizeof m_device.m);
     const int32_t window[4] = {m_x, m_y, int32_t(m_width), int32_t(m_height)};
     key = MixBytes(key, window, sizeof window);
+    // A list of one colour per shape sets all three colours from its own as
+    // its arrays are bound, before it draws: the colours left by whatever ran
+    // before (recording a list moves them) do not change what it draws.
+    const bool setsColours = !list.ColourPerVertex() && !list.Vertices().empty();
     const VS_RGBA colours[4] = {m_currentColour, m_fillColour, m_strokeColour, m_background};
-    key = MixBytes(key, colours, sizeof colours);
+    if (setsColours)
+        key = MixBytes(key, &m_background, sizeof m_background);
+    else
+        key = MixBytes(key, colours, sizeof colours);
     const float widths[2] = {m_lineWidth, m_pointSize};
     key = MixBytes(key, widths, sizeof widths);
     key = MixWord(key, (uint64_t(m_transparency) << 1) | uint64_t(m_smoothing));
