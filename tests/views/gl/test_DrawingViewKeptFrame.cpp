@@ -1,9 +1,10 @@
 // The drawing view on the QPainter back end with the onion skin and the
-// automatic light table on, over a dense drawing whose large layer's list the
-// canvas keeps the frame after. Every paint, through changes of the onion
-// skin, of the light table and edits of drawings, must show the pixels the
-// same view draws with every list drawn (the kept frame off), and the kept
-// copies must be used where nothing under a list changed.
+// automatic light table on, over a dense drawing after a dense onion-skin
+// drawing (drawn faded): the canvas keeps the frame after each one's large
+// list. Every paint, through changes of the onion skin, of the light table
+// and edits of drawings, must show the pixels the same view draws with every
+// list drawn (the kept frame off), and the kept copies must be used where
+// nothing under a list changed.
 #include "views/gl/drawtools/BrushTestSupport.h"
 
 #include "canvas/painter/VS_CanvasCG.h"
@@ -134,15 +135,15 @@ struct Frame {
     unsigned long long fromCopy = 0;
 };
 
-// What a step does before the view paints, and what the kept frame should
-// give: a copy put back (the frame under the dense layer is as before), none,
-// or either (the view may have painted while it was set up).
-enum class Copy { Used, NotUsed, Either };
-
+// What a step does before the view paints, whether the frame shows a change,
+// and how many copies the kept frame should put back: one per dense list (the
+// onion-skin drawing before, then the current drawing) over the same frame as
+// before; -1 where the view may have painted while it was set up.
 struct Step {
     std::string what;
     std::function<void(EditorFixture&, AppDouble&)> change;
-    Copy copy;
+    bool shows;
+    int copies;
 };
 
 std::vector<Step> Steps()
@@ -150,28 +151,29 @@ std::vector<Step> Steps()
     PR_Preferences* p = PR_Preferences::GetInstance();
     auto nothing = [](EditorFixture&, AppDouble&) {};
     return {
-        {"first paint", nothing, Copy::Either},
-        {"the same again", nothing, Copy::Used},
-        {"onion skin opaque", [p](EditorFixture&, AppDouble&) { p->m_enableOSTransparency = false; }, Copy::NotUsed},
-        {"onion skin faded again", [p](EditorFixture&, AppDouble&) { p->m_enableOSTransparency = true; }, Copy::Used},
-        {"onion skin untinted", [p](EditorFixture&, AppDouble&) { p->m_enableOSShade = false; }, Copy::NotUsed},
-        {"onion skin two drawings before", [](EditorFixture&, AppDouble& app) { app.before = 2; }, Copy::NotUsed},
-        {"light table unwashed", [p](EditorFixture&, AppDouble&) { p->m_enableALTShade = false; }, Copy::NotUsed},
-        {"light table off", [](EditorFixture&, AppDouble& app) { app.lightTable = false; }, Copy::NotUsed},
-        {"light table on again", [](EditorFixture&, AppDouble& app) { app.lightTable = true; }, Copy::Used},
-        // A layer above the dense one: the dense layer still comes from its copy.
-        {"a layer added over the dense one", [](EditorFixture& e, AppDouble&) { AddLayer(e, 12, 77, 3.0, 20); },
-         Copy::Used},
-        {"an onion-skin drawing edited",
+        {"first paint", nothing, false, -1},
+        {"the same again", nothing, false, 2},
+        {"onion skin opaque", [p](EditorFixture&, AppDouble&) { p->m_enableOSTransparency = false; }, true, 0},
+        {"onion skin faded again", [p](EditorFixture&, AppDouble&) { p->m_enableOSTransparency = true; }, true, 2},
+        {"onion skin untinted", [p](EditorFixture&, AppDouble&) { p->m_enableOSShade = false; }, true, 0},
+        {"onion skin two drawings before", [](EditorFixture&, AppDouble& app) { app.before = 2; }, true, 0},
+        {"light table unwashed", [p](EditorFixture&, AppDouble&) { p->m_enableALTShade = false; }, true, 0},
+        {"light table off", [](EditorFixture&, AppDouble& app) { app.lightTable = false; }, true, 0},
+        {"light table on again", [](EditorFixture&, AppDouble& app) { app.lightTable = true; }, true, 2},
+        // Over the dense layer: both dense lists still come from their copies.
+        {"a layer added over the dense one", [](EditorFixture& e, AppDouble&) { AddLayer(e, 12, 77, 3.0, 20); }, true,
+         2},
+        {"the farthest onion-skin drawing edited",
          [](EditorFixture& e, AppDouble&) {
              e.Goto(e.Vector(), 0);
              AddLayer(e, 6, 78, 6.0, 20);
              e.Goto(e.Vector(), 2);
          },
-         Copy::NotUsed},
-        {"the same again after the edit", nothing, Copy::Used},
-        {"a line drawn into the dense layer", [](EditorFixture& e, AppDouble&) { AddToDenseLayer(e); }, Copy::NotUsed},
-        {"the same again after the line", nothing, Copy::Used},
+         true, 0},
+        {"the same again after the edit", nothing, false, 2},
+        // The onion-skin drawing under it still comes from its copy.
+        {"a line drawn into the dense layer", [](EditorFixture& e, AppDouble&) { AddToDenseLayer(e); }, true, 1},
+        {"the same again after the line", nothing, false, 2},
     };
 }
 
@@ -192,7 +194,7 @@ std::vector<Frame> PaintSteps(bool keep)
         AppDouble app;
         SheetCommands sheet;
         EditorFixture editor(EditorFixture::Backend::Painter);
-        // Drawings at frames 0 to 3 of the vector element: the dense one at
+        // Drawings at frames 0 to 3 of the vector element: a dense one at
         // frame 2, current, with the others in its onion skin; a drawing of
         // another vector element at frame 2 under it in the light table.
         for (int frame : {0, 1, 3}) {
@@ -200,6 +202,9 @@ std::vector<Frame> PaintSteps(bool keep)
             editor.MakeDrawing();
             AddLayer(editor, 20, unsigned(frame + 1), 4.0, 20);
         }
+        // The drawing just before is as dense: drawn faded, it is kept too.
+        editor.Goto(editor.Vector(), 1);
+        AddLayer(editor, 2000, 13, 0.8, 5);
         AddLightTableElement(editor, 2);
         editor.Goto(editor.Vector(), 2);
         editor.MakeDrawing();
@@ -246,12 +251,12 @@ TEST(DrawingViewKeptFrame, PaintsWithOnionSkinAndLightTableEqualThoseWithEveryLi
         ASSERT_EQ(drawn[i].image.size(), kept[i].image.size());
         EXPECT_EQ(Differ(drawn[i].image, kept[i].image), 0);
         EXPECT_EQ(drawn[i].fromCopy, 0u);
-        if (steps[i].copy == Copy::Used) {
-            EXPECT_GE(kept[i].fromCopy, 1u) << "the dense layer from its copy";
-        } else if (steps[i].copy == Copy::NotUsed) {
-            EXPECT_EQ(kept[i].fromCopy, 0u) << "the frame under the dense layer changed";
-            // The change shows: a copy wrongly put back would be seen.
-            EXPECT_GT(Differ(drawn[i - 1].image, drawn[i].image), 200);
+        if (steps[i].copies >= 0) {
+            EXPECT_EQ(kept[i].fromCopy, unsigned(steps[i].copies)) << "copies put back";
+        }
+        // A copy wrongly put back would be seen.
+        if (steps[i].shows) {
+            EXPECT_GT(Differ(drawn[i - 1].image, drawn[i].image), 200) << "the change shows";
         }
         EXPECT_GT(InkCount(kept[i].image), 500);
     }
