@@ -264,6 +264,14 @@ void VS_CanvasCG::RenderVertices(unsigned kind, unsigned count, unsigned first, 
     if (!m_vertices)
         return;
     UpdateFinalMatrix();
+    // Replayed for its state only, a shape of vertices paints nothing and
+    // leaves only the stroke colour its lines take: no points gathered, no
+    // path made (a path shape is built on, and dropped by its fill).
+    if (m_stateOnly && kind != VS_CanvasObjBuilder::Path && kind != SubPath) {
+        if (kind == LineList || (kind == VS_CanvasObjBuilder::Polyline && count > 1))
+            m_strokeColour = m_currentColour;
+        return;
+    }
     const VS_Vector* v = m_vertices + first;
     switch (kind) {
     case TriangleList: Triangles(count, v); break;
@@ -311,6 +319,12 @@ void VS_CanvasCG::RenderIndexVertices(unsigned kind, unsigned count, const unsig
     if (!m_vertices || !indices)
         return;
     UpdateFinalMatrix();
+    if (m_stateOnly) {
+        if (kind == VS_CanvasObjBuilder::IndexedLineSet ||
+            (kind == VS_CanvasObjBuilder::IndexedPolyLineSet && count > 1))
+            m_strokeColour = m_currentColour;
+        return;
+    }
     switch (kind) {
     case VS_CanvasObjBuilder::IndexedTriangleSet: IndexedTriangleSet(count, indices); break;
     case VS_CanvasObjBuilder::IndexedTriangleDuv: IndexedTriangleDuv(count, indices); break;
