@@ -761,3 +761,67 @@ TEST(DrawingAccessBatch, CuttingThatNeverSettlesStops)
     EXPECT_GE(l->GetStrokeCount(), 2u);
     EXPECT_LE(l->GetStrokeCount(), 8u);
 }
+
+// Moving strokes apart out of their layers skips only the search of two
+// strokes that sat in the same layer: every result is that of a plain move.
+namespace {
+struct ApartCase {
+    const char* name;
+    // A second source layer whose strokes cross the first's.
+    bool secondLayer;
+    // A crossing stroke inserted into the first layer in the moving batch.
+    bool insertedInBatch;
+};
+
+// Filled squares and a diagonal in one layer (cut where they cross), maybe a
+// crossing layer; then the strokes left of x = 25 of those layers go into a
+// new top layer, by Move or by MoveApart.
+vt::Bytes MovedLeftHalf(const ApartCase& c, bool apart, std::size_t& moved, bool& planar)
+{
+    GR_VectorDrawingObj d;
+    GR_DrawingAccess a(nullptr);
+    a.SetCurrentDrawing(&d);
+    GR_Layer* first = vt::AddLayer(d);
+    GR_Layer* second = c.secondLayer ? vt::AddLayer(d) : nullptr;
+    a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (int i = 0; i < 4; ++i)
+        Square(a, first, i * 12.0, (i % 2) * 5.0, 10.0, Colour(3 + i));
+    a.Insert(Line({{-2, -2}, {50, 17}}, 2), first);
+    if (second)
+        Square(a, second, 3.0, 3.0, 30.0, Colour(9));
+    a.EndOperations(true);
+    GR_Layer* target = a.CreateLayerAbove(GR_Layer::General, nullptr);
+    a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    std::vector<GR_VectorStroke*> left;
+    for (GR_Layer* l : {first, second})
+        if (l)
+            for (GR_VectorStroke* s : l->GetStrokes())
+                if (s->GetBox().GetMax().x <= 25.0)
+                    left.push_back(s);
+    if (c.insertedInBatch)
+        left.push_back(a.Insert(Line({{1, 12}, {24, -1}}, 2), first));
+    for (GR_VectorStroke* s : left)
+        apart ? a.MoveApart(s, target) : a.Move(s, target);
+    a.EndOperations(true);
+    moved = target->GetStrokeCount();
+    planar = IsPlanar(target);
+    return vt::Encode([&](CPersistentStore& s) { d.Store(s); });
+}
+} // namespace
+
+TEST(DrawingAccessBatch, MovingApartGivesWhatMovingGives)
+{
+    for (const ApartCase& c : {ApartCase{"one layer", false, false}, ApartCase{"two crossing layers", true, false},
+                               ApartCase{"a stroke inserted in the batch", false, true}}) {
+        SCOPED_TRACE(c.name);
+        std::size_t movedPlain = 0, movedApart = 0;
+        bool planarPlain = false, planarApart = false;
+        const vt::Bytes plain = MovedLeftHalf(c, false, movedPlain, planarPlain);
+        const vt::Bytes apart = MovedLeftHalf(c, true, movedApart, planarApart);
+        EXPECT_GT(movedPlain, 8u);
+        EXPECT_TRUE(planarPlain);
+        EXPECT_TRUE(planarApart);
+        EXPECT_EQ(movedApart, movedPlain);
+        EXPECT_EQ(apart, plain);
+    }
+}

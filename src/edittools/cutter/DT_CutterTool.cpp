@@ -229,7 +229,7 @@ void DT_CutterTool::SplitDrawingIn2WithCuttingLayer(GR_DrawingAccess& access, co
             const GR_Point2d middle = S->GetPath().Evaluate(0.5);
             const GR_Contour* contour = cuttingLayer.FindContainingContour(middle);
             if (contour && contour->GetInsideColor())
-                access.Move(S, above);
+                access.MoveApart(S, above);
         }
     }
     access.EndOperations(true);

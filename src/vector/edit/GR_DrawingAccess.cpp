@@ -58,6 +58,7 @@ GR_DrawingAccess::GR_DrawingAccess(const GR_DrawingAccess& o)
       m_fillType(o.m_fillType),
       m_inBatch(o.m_inBatch),
       m_pending(o.m_pending),
+      m_movedApart(o.m_movedApart),
       m_touched(o.m_touched),
       m_tally(o.m_tally)
 {
@@ -77,6 +78,7 @@ GR_DrawingAccess& GR_DrawingAccess::operator=(const GR_DrawingAccess& o)
     m_fillType = o.m_fillType;
     m_inBatch = o.m_inBatch;
     m_pending = o.m_pending;
+    m_movedApart = o.m_movedApart;
     m_touched = o.m_touched;
     m_tally = o.m_tally;
     return *this;
@@ -257,6 +259,18 @@ void GR_DrawingAccess::Move(GR_VectorStroke* stroke, GR_Layer* layer)
         op = Moved;
     if (op == Inserted || op == Moved)
         stroke->SetToLayer(layer);
+}
+
+void GR_DrawingAccess::MoveApart(GR_VectorStroke* stroke, GR_Layer* layer)
+{
+    if (!stroke || !layer)
+        return;
+    const auto it = m_pending.find(stroke);
+    // Only a stroke still where it was (no pending edit) is known to meet
+    // its layer's other strokes at their ends alone.
+    if (it == m_pending.end() && stroke->GetToLayer() && stroke->IsLinked())
+        m_movedApart.emplace(stroke->GetSerial(), stroke->GetToLayer()->GetSerial());
+    Move(stroke, layer);
 }
 
 GR_DrawingAccess::Operation GR_DrawingAccess::GetOperation(const GR_VectorStroke* stroke) const

@@ -190,6 +190,10 @@ public:
     GR_VectorStroke* Copy(const GR_VectorStroke* stroke, GR_Layer* layer);
     void Erase(GR_VectorStroke* stroke);
     void Move(GR_VectorStroke* stroke, GR_Layer* layer);
+    // As Move, for a stroke that sits in its layer: the strokes of one layer
+    // already meet only at their ends, so the batch does not search two
+    // strokes moved this way out of the same layer against each other.
+    void MoveApart(GR_VectorStroke* stroke, GR_Layer* layer);
     void Erase(GR_Layer* layer);
     void Move(const GR_Layer* from, GR_Layer* to);
     void Clear();
@@ -291,6 +295,10 @@ private:
     bool m_inBatch = false;
     bool m_cancelled = false;
     OperationMap m_pending;
+    // The strokes given to MoveApart in this batch (stroke serial to the
+    // serial of the layer they sat in): serials, as a stroke the batch frees
+    // may give its address to a new piece.
+    std::unordered_map<uint64_t, uint64_t> m_movedApart;
     LayerSet m_touched;
     std::set<ColorElement> m_tally;
     // The stamp of the running topological resolution: strokes carry their

@@ -82,6 +82,7 @@ void GR_DrawingAccess::discardCancelled()
         if (!s->IsLinked())
             orphans.push_back(s);
     m_pending.clear();
+    m_movedApart.clear();
     for (GR_VectorStroke* s : orphans) {
         eraseFromIndex(s);
         delete s;
@@ -130,6 +131,7 @@ void GR_DrawingAccess::EndOperations(bool cleanUpColours)
         FindIntersections(m_pending, cuts);
         SplitStrokes(cuts, m_pending);
     }
+    m_movedApart.clear();
     if (m_cancelled) {
         discardCancelled();
         return;
@@ -222,6 +224,13 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
 
         const GR_BezierPath2d& path = S->GetPath();
         const double lastS = lastParameter(path);
+        // The layer S was moved apart from, if it was (0: none).
+        uint64_t apartFrom = 0;
+        if (!m_movedApart.empty()) {
+            const auto a = m_movedApart.find(S->GetSerial());
+            if (a != m_movedApart.end())
+                apartFrom = a->second;
+        }
         cells.clear();
         if (m_index)
             m_index->RangeQuery(path, cells);
@@ -254,6 +263,11 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
             }
             if (pending || T->GetSharedPath() == S->GetSharedPath())
                 continue;
+            if (apartFrom) {
+                const auto a = m_movedApart.find(T->GetSerial());
+                if (a != m_movedApart.end() && a->second == apartFrom)
+                    continue;
+            }
             GR_VectorStroke* repT = *T->GetSharingStrokesBegin();
             const double lastT = lastParameter(T->GetPath());
             GR_BezierPath2d::IntersectionVector found;
