@@ -771,6 +771,8 @@ struct ApartCase {
     bool secondLayer;
     // A crossing stroke inserted into the first layer in the moving batch.
     bool insertedInBatch;
+    // A crossing stroke already in the layer the strokes go into.
+    bool targetHeld;
 };
 
 // Filled squares and a diagonal in one layer (cut where they cross), maybe a
@@ -791,6 +793,11 @@ vt::Bytes MovedLeftHalf(const ApartCase& c, bool apart, std::size_t& moved, bool
         Square(a, second, 3.0, 3.0, 30.0, Colour(9));
     a.EndOperations(true);
     GR_Layer* target = a.CreateLayerAbove(GR_Layer::General, nullptr);
+    if (c.targetHeld) {
+        a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        a.Insert(Line({{2, 14}, {22, 0}}, 2), target);
+        a.EndOperations(true);
+    }
     a.BeginOperations(GR_DrawingAccess::TopologicalFill);
     std::vector<GR_VectorStroke*> left;
     for (GR_Layer* l : {first, second})
@@ -811,8 +818,10 @@ vt::Bytes MovedLeftHalf(const ApartCase& c, bool apart, std::size_t& moved, bool
 
 TEST(DrawingAccessBatch, MovingApartGivesWhatMovingGives)
 {
-    for (const ApartCase& c : {ApartCase{"one layer", false, false}, ApartCase{"two crossing layers", true, false},
-                               ApartCase{"a stroke inserted in the batch", false, true}}) {
+    for (const ApartCase& c :
+         {ApartCase{"one layer", false, false, false}, ApartCase{"two crossing layers", true, false, false},
+          ApartCase{"a stroke inserted in the batch", false, true, false},
+          ApartCase{"a crossing stroke already there", false, false, true}}) {
         SCOPED_TRACE(c.name);
         std::size_t movedPlain = 0, movedApart = 0;
         bool planarPlain = false, planarApart = false;
