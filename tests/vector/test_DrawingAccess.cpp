@@ -834,3 +834,64 @@ TEST(DrawingAccessBatch, MovingApartGivesWhatMovingGives)
         EXPECT_EQ(apart, plain);
     }
 }
+
+// A batch over an index of only the strokes near a region gives what it gives
+// over the whole drawing's index, within the region and beyond it.
+namespace {
+struct NearCase {
+    const char* name;
+    // The region the index is made for.
+    GR_Box2d region;
+    // The stroke the batch inserts.
+    std::initializer_list<TestPoint> stroke;
+};
+
+vt::Bytes CutNear(const NearCase& c, bool partial, std::size_t& indexed, std::size_t& strokes)
+{
+    GR_VectorDrawingObj d;
+    GR_DrawingAccess a(nullptr);
+    a.SetCurrentDrawing(&d);
+    GR_Layer* layer = vt::AddLayer(d);
+    a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (int i = 0; i < 25; ++i)
+        Square(a, layer, (i % 5) * 12.0, (i / 5) * 12.0, 10.0, Colour(3 + i % 4));
+    a.Insert(Line({{-5, 30}, {65, 31}}, 2), layer);
+    a.EndOperations(true);
+    GR_DrawingAccess b(nullptr);
+    b.SetCurrentDrawing(&d);
+    if (partial)
+        b.LoadMatrixNear(c.region);
+    indexed = b.GetStrokeIndex() ? b.GetStrokeIndex()->GetStrokeCount() : 0;
+    strokes = layer->GetStrokeCount();
+    b.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    b.Insert(Line(c.stroke, 2, Colour(9)), layer);
+    b.EndOperations(true);
+    EXPECT_TRUE(IsPlanar(layer));
+    return vt::Encode([&](CPersistentStore& s) { d.Store(s); });
+}
+
+GR_Box2d Box(double x0, double y0, double x1, double y1)
+{
+    GR_Box2d b;
+    b.AddClosed(GR_Point2d(x0, y0));
+    b.AddClosed(GR_Point2d(x1, y1));
+    return b;
+}
+} // namespace
+
+TEST(DrawingAccessIndex, APartialIndexCutsAsTheWholeOne)
+{
+    for (const NearCase& c :
+         {NearCase{"within the region", Box(2, 2, 20, 34), {{3, 3}, {19, 3}, {19, 33}, {3, 33}, {3, 3}}},
+          NearCase{"beyond the region", Box(2, -1, 8, 8), {{40, 20}, {58, 40}, {40, 58}}}}) {
+        SCOPED_TRACE(c.name);
+        std::size_t indexedPartial = 0, indexedWhole = 0, strokes = 0;
+        const vt::Bytes whole = CutNear(c, false, indexedWhole, strokes);
+        const vt::Bytes partial = CutNear(c, true, indexedPartial, strokes);
+        EXPECT_EQ(indexedWhole, 0u);
+        EXPECT_GT(indexedPartial, 0u);
+        EXPECT_LT(indexedPartial, strokes / 2);
+        EXPECT_EQ(partial, whole);
+        EXPECT_GT(partial.size(), 1000u);
+    }
+}

@@ -281,6 +281,9 @@ void DT_CutterTool::CutCurrentDrawing(std::unique_ptr<GR_VectorDrawingObj>& work
     GR_VectorDrawingObj* copy = working.get();
     GR_DrawingAccess access(GetCurrentGrOps());
     access.SetCurrentDrawing(copy);
+    // The cut searches only strokes near its path: the copy's index holds
+    // just those, not the whole drawing's.
+    access.LoadMatrixNear(m_cuttingPath.GetBox());
     GR_DrawingAccess::GR_ChangeListener changes;
     {
         Listening listening(access, changes);

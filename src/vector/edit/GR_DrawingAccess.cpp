@@ -71,6 +71,7 @@ GR_DrawingAccess& GR_DrawingAccess::operator=(const GR_DrawingAccess& o)
         return *this;
     delete m_index;
     m_index = nullptr;
+    m_indexRegion.SetEmpty();
     m_indexStamp = ++GR_DrawingObjModif::m_globalVal;
     m_drawing = o.m_drawing;
     m_ops = o.m_ops;
@@ -154,10 +155,42 @@ void GR_DrawingAccess::LoadMatrix() const
     if (!m_drawing)
         return;
     const uint64_t stamp = m_drawing->GetModifCounter().GetValue();
-    if (m_index && stamp == m_indexStamp)
+    if (m_index && stamp == m_indexStamp && m_indexRegion.IsEmpty())
         return;
+    newIndex();
+    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
+        for (GR_VectorStroke* s : n->GetLayer()->GetStrokes())
+            m_index->Insert(s);
+    m_indexStamp = stamp;
+}
+
+void GR_DrawingAccess::LoadMatrixNear(const GR_Box2d& near) const
+{
+    if (!m_drawing || near.IsEmpty())
+        return;
+    GR_Box2d region = near;
+    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
+        for (GR_VectorStroke* s : n->GetLayer()->GetStrokes()) {
+            const GR_Box2d box = s->GetBox();
+            if (box.IsIntersecting(near))
+                region.Add(box);
+        }
+    // A margin for the rounding of pieces cut from those strokes.
+    region.Enlarge(1.0);
+    newIndex();
+    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
+        for (GR_VectorStroke* s : n->GetLayer()->GetStrokes())
+            if (s->GetBox().IsIntersecting(region))
+                m_index->Insert(s);
+    m_indexRegion = region;
+    m_indexStamp = m_drawing->GetModifCounter().GetValue();
+}
+
+void GR_DrawingAccess::newIndex() const
+{
     delete m_index;
     m_index = nullptr;
+    m_indexRegion.SetEmpty();
     // The grid always spans 8192 units (so it grows on the same strokes), but
     // a dense drawing gets finer cells: with a hundred strokes per cell every
     // intersection search met most of its neighbourhood.
@@ -176,10 +209,6 @@ void GR_DrawingAccess::LoadMatrix() const
         }
     }
     m_index = new GR_GeometricHashTable(box, 128 * split, 64.0 / split);
-    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
-        for (GR_VectorStroke* s : n->GetLayer()->GetStrokes())
-            m_index->Insert(s);
-    m_indexStamp = stamp;
 }
 
 void GR_DrawingAccess::eraseFromIndex(GR_VectorStroke* stroke)

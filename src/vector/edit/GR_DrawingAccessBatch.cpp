@@ -145,7 +145,11 @@ void GR_DrawingAccess::BeginOperations(FillType fill)
     m_inBatch = true;
     m_fillType = fill;
     m_touched.clear();
-    LoadMatrix();
+    // A partial index made for the batches of one region stays while current.
+    const bool partialCurrent = m_index && !m_indexRegion.IsEmpty() && m_drawing &&
+                                m_drawing->GetModifCounter().GetValue() == m_indexStamp;
+    if (!partialCurrent)
+        LoadMatrix();
 }
 
 bool GR_DrawingAccess::pollCancel()
@@ -277,6 +281,13 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
             const auto a = m_movedApart.find(S->GetSerial());
             if (a != m_movedApart.end())
                 apartFrom = a->second;
+        }
+        if (!m_indexRegion.IsEmpty() && !m_indexRegion.IsContaining(S->GetBox())) {
+            // Beyond the partial index: the whole one, as the batch would
+            // hold it now (the strokes still to be searched not in it).
+            LoadMatrix();
+            for (const auto& [s, op] : map)
+                eraseFromIndex(s);
         }
         if (apartFrom && state == Moved && group.size() == 1 && apartOnly.count(S->GetToLayer())) {
             // Every stroke S could meet in its layer is one it is not searched against.
