@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -29,6 +30,16 @@ struct LocalRebuilds {
 // their walks (stroke by its place in the stroke list), outline flag, parent
 // face and children; the top-level components; and the ranks of the contours
 // and components by serial.
+// A box to the last bit.
+std::string Exact(const GR_Box2d& b)
+{
+    if (b.IsEmpty())
+        return " empty";
+    char text[128];
+    std::snprintf(text, sizeof text, " %a %a %a %a", b.GetMin().x, b.GetMin().y, b.GetMax().x, b.GetMax().y);
+    return text;
+}
+
 std::string Describe(const GR_Layer* l)
 {
     std::map<const GR_VectorStroke*, int> strokeIndex;
@@ -50,6 +61,7 @@ std::string Describe(const GR_Layer* l)
                std::to_string(componentIndex.at(c->GetComponent())) + ":";
         for (const GR_StrokeAccess& a : c->GetWalk())
             out += " " + std::to_string(strokeIndex.at(a.GetStroke())) + (a.GetExtremity() ? "t" : "h");
+        out += " box" + Exact(c->GetBox()) + " inner" + Exact(c->GetInnerBox());
         out += " children";
         for (const GR_Component* k : c->GetChildren())
             out += " k" + std::to_string(componentIndex.at(k));

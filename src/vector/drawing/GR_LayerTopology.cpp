@@ -89,6 +89,15 @@ GR_Contour::GR_Contour(std::vector<GR_StrokeAccess>&& walk)
     AddWalkBoxes();
 }
 
+GR_Contour::GR_Contour(std::vector<GR_StrokeAccess>&& walk, const GR_Contour& source)
+    : GR_Box2d(source.GetBox()),
+      m_first(walk.empty() ? GR_StrokeAccess() : walk.front()),
+      m_walk(std::move(walk)),
+      m_innerBox(source.m_innerBox),
+      m_serial(GR_NextSerial())
+{
+}
+
 void GR_Contour::Renumber() { m_serial = GR_NextSerial(); }
 
 void GR_Contour::AddWalkBoxes()
@@ -541,6 +550,10 @@ void drop(int kind, T* t)
 
 GR_Component* makeComponent() { return make<GR_Component>(0); }
 GR_Contour* makeContour(std::vector<GR_StrokeAccess>&& walk) { return make<GR_Contour>(1, std::move(walk)); }
+GR_Contour* copyContour(std::vector<GR_StrokeAccess>&& walk, const GR_Contour& source)
+{
+    return make<GR_Contour>(1, std::move(walk), source);
+}
 void dropComponent(GR_Component* c) { drop(0, c); }
 void dropContour(GR_Contour* c) { drop(1, c); }
 
@@ -1038,7 +1051,7 @@ void GR_Layer::CloneTopology(const GR_Layer& source, const StrokeCopies& strokes
         walk.reserve(m.contour->GetWalk().size());
         for (const GR_StrokeAccess& a : m.contour->GetWalk())
             walk.emplace_back(strokes.at(a.GetStroke()), a.GetExtremity());
-        contours.emplace(m.contour, makeContour(std::vector<GR_StrokeAccess>(walk.begin(), walk.end())));
+        contours.emplace(m.contour, copyContour(std::vector<GR_StrokeAccess>(walk.begin(), walk.end()), *m.contour));
     }
     auto contourOf = [&contours](const GR_Contour* c) { return c ? contours.at(c) : nullptr; };
     auto componentOf = [&components](const GR_Component* c) { return c ? components.at(c) : nullptr; };

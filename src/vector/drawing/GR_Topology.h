@@ -42,6 +42,8 @@ public:
     explicit GR_Contour(const GR_StrokeAccess& first);
     // The walk already taken from its first access (the layer's build has it).
     explicit GR_Contour(std::vector<GR_StrokeAccess>&& walk);
+    // A copy's walk over the same paths as the source's: its boxes are the source's.
+    GR_Contour(std::vector<GR_StrokeAccess>&& walk, const GR_Contour& source);
 
     uint64_t GetSerial() const { return m_serial; }
     const GR_StrokeAccess& GetFirstAccess() const { return m_first; }
