@@ -1350,7 +1350,7 @@ bool VS_CanvasCG::BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTransfo
     if (!VS_FrameSig::ListKey(list, memo->serial, cull, viewMin, viewMax, passMask, key))
         return false;
     if (colourTransform)
-        key = SignTransformed(list, *colourTransform, key);
+        key = VS_FrameSig::TransformedKey(list, *colourTransform, GetSwap(), key);
     // The state the list starts from: matrices, window, colours and widths.
     key = MixBytes(key, m_projection.m, sizeof m_projection.m);
     key = MixBytes(key, m_model.m, sizeof m_model.m);
@@ -1384,33 +1384,6 @@ bool VS_CanvasCG::BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTransfo
         }
     }
     return m_stateOnly;
-}
-
-// The colours a transform makes of the list's own, in the order the replay
-// asks them: the onion skin's tints and fades and the light table's wash
-// (the list's content is signed apart).
-uint64_t VS_CanvasCG::SignTransformed(const VS_CanvasObj& list, VS_ColorTransform& transform, uint64_t key) const
-{
-    const VS_ArrayType<VS_RGBA>& colours = list.Colours();
-    if (!colours.empty()) {
-        VS_ArrayType<VS_RGBA> in, out;
-        in.Resize(colours.size());
-        out.Resize(colours.size());
-        // The replay hands the transform red-first colours on a swapping canvas.
-        for (size_t i = 0; i < colours.size(); ++i)
-            in[i] = GetSwap() ? VS_RGBA(colours[i].blue, colours[i].green, colours[i].red, colours[i].alpha)
-                              : colours[i];
-        transform.ApplyColorTransform(in.begin(), in.end(), out.begin());
-        key = MixBytes(key, out.Data(), out.size() * sizeof(VS_RGBA));
-    }
-    for (unsigned pos = list.PrimitiveBegin(); pos < list.PrimitiveEnd(); pos = list.NextPrimitive(pos)) {
-        const uint32_t tag = list.TagAt(pos);
-        if (tag == 45 || tag == 46) {
-            const VS_RGBA c = transform.ApplyColorTransform(list.RecordAt<VS_Record::MonadicColour>(pos)->value);
-            key = MixBytes(key, &c, sizeof c);
-        }
-    }
-    return MixWord(key, 0x7f4a7c15u);
 }
 
 void VS_CanvasCG::EndTopReplay()

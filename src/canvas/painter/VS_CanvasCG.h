@@ -233,9 +233,6 @@ private:
     void SignPath(const QPainterPath& path);
     void SignPainter();
     void StartSignature(const QRectF& cleared);
-    // The key of a list drawn under a colour transform, with what the
-    // transform makes of its colours.
-    uint64_t SignTransformed(const VS_CanvasObj& list, VS_ColorTransform& transform, uint64_t key) const;
     // The image the painter paints on, or null.
     QImage* TargetImage() const;
     // Puts the copy found for a list back before anything reads or paints

@@ -1,12 +1,13 @@
-// The drawing view on the QPainter back end with the onion skin and the
-// automatic light table on, over a dense drawing after a dense onion-skin
-// drawing (drawn faded): the canvas keeps the frame after each one's large
-// list. Every paint, through changes of the onion skin, of the light table
+// The drawing view on the QPainter and OpenGL back ends with the onion skin
+// and the automatic light table on, over a dense drawing after a dense
+// onion-skin drawing (drawn faded): the canvas keeps the frame after each
+// one's large list. Every paint, through changes of the onion skin, of the light table
 // and edits of drawings, must show the pixels the same view draws with every
 // list drawn (the kept frame off), and the kept copies must be used where
 // nothing under a list changed.
 #include "views/gl/drawtools/BrushTestSupport.h"
 
+#include "canvas/opengl/VS_CanvasGL.h"
 #include "canvas/painter/VS_CanvasCG.h"
 #include "core/settings/PR_Preferences.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
@@ -177,23 +178,43 @@ std::vector<Step> Steps()
     };
 }
 
-QImage Paint(EditorFixture& editor, VZSCanvasWidget& raster)
+// A back end's kept frame: switched, and the copies it put back so far.
+struct Backend {
+    const char* name;
+    EditorFixture::Backend kind;
+    void (*setMemo)(bool);
+    unsigned long long (*hits)();
+    unsigned long long (*copies)();
+};
+
+const Backend kBackends[] = {
+    {"QPainter", EditorFixture::Backend::Painter, VS_CanvasCG::SetFrameMemo, VS_CanvasCG::FrameMemoHits,
+     VS_CanvasCG::FrameMemoCopies},
+    {"OpenGL", EditorFixture::Backend::OpenGL, VS_CanvasGLQt::SetFrameMemo, VS_CanvasGLQt::FrameMemoHits,
+     VS_CanvasGLQt::FrameMemoCopies},
+};
+
+// The view drawn anew and what it drew: the QPainter canvas's image, the
+// OpenGL canvas's back frame.
+QImage Paint(EditorFixture& editor)
 {
     editor.View().InvalidateCanvas();
-    raster.repaint();
+    editor.Canvas()->repaint();
     QCoreApplication::processEvents();
-    return static_cast<QImage*>(raster.FrameDevice())->copy();
+    if (auto* raster = qobject_cast<VZSCanvasWidget*>(editor.Canvas()))
+        return static_cast<QImage*>(raster->FrameDevice())->copy();
+    return BackFrame(editor);
 }
 
-std::vector<Frame> PaintSteps(bool keep)
+std::vector<Frame> PaintSteps(const Backend& backend, bool keep)
 {
-    VS_CanvasCG::SetFrameMemo(keep);
+    backend.setMemo(keep);
     std::vector<Frame> frames;
     {
         Prefs prefs;
         AppDouble app;
         SheetCommands sheet;
-        EditorFixture editor(EditorFixture::Backend::Painter);
+        EditorFixture editor(backend.kind);
         // Drawings at frames 0 to 3 of the vector element: a dense one at
         // frame 2, current, with the others in its onion skin; a drawing of
         // another vector element at frame 2 under it in the light table.
@@ -210,19 +231,14 @@ std::vector<Frame> PaintSteps(bool keep)
         editor.MakeDrawing();
         AddLayer(editor, 2000, 12, 0.8, 5);
         QCoreApplication::processEvents();
-        auto* raster = qobject_cast<VZSCanvasWidget*>(editor.Canvas());
-        if (!raster) {
-            ADD_FAILURE() << "the QPainter back end's canvas widget";
-            return frames;
-        }
         for (const Step& step : Steps()) {
             step.change(editor, app);
-            const unsigned long long before = VS_CanvasCG::FrameMemoHits();
-            QImage image = Paint(editor, *raster);
-            frames.push_back(Frame{step.what, image, VS_CanvasCG::FrameMemoHits() - before});
+            const unsigned long long before = backend.hits();
+            QImage image = Paint(editor);
+            frames.push_back(Frame{step.what, image, backend.hits() - before});
         }
     }
-    VS_CanvasCG::SetFrameMemo(true);
+    backend.setMemo(true);
     return frames;
 }
 
@@ -237,28 +253,31 @@ int Differ(const QImage& a, const QImage& b)
 
 TEST(DrawingViewKeptFrame, PaintsWithOnionSkinAndLightTableEqualThoseWithEveryListDrawn)
 {
-    const unsigned long long copies = VS_CanvasCG::FrameMemoCopies();
-    const std::vector<Frame> drawn = PaintSteps(false);
-    EXPECT_EQ(VS_CanvasCG::FrameMemoCopies(), copies) << "nothing kept with the kept frame off";
-    const std::vector<Frame> kept = PaintSteps(true);
-    EXPECT_GT(VS_CanvasCG::FrameMemoCopies(), copies) << "the dense layer's list is large enough to keep";
-    const std::vector<Step> steps = Steps();
-    ASSERT_EQ(drawn.size(), steps.size());
-    ASSERT_EQ(kept.size(), steps.size());
-    for (size_t i = 0; i < steps.size(); ++i) {
-        SCOPED_TRACE(steps[i].what);
-        ASSERT_FALSE(drawn[i].image.isNull());
-        ASSERT_EQ(drawn[i].image.size(), kept[i].image.size());
-        EXPECT_EQ(Differ(drawn[i].image, kept[i].image), 0);
-        EXPECT_EQ(drawn[i].fromCopy, 0u);
-        if (steps[i].copies >= 0) {
-            EXPECT_EQ(kept[i].fromCopy, unsigned(steps[i].copies)) << "copies put back";
+    for (const Backend& backend : kBackends) {
+        SCOPED_TRACE(backend.name);
+        const unsigned long long copies = backend.copies();
+        const std::vector<Frame> drawn = PaintSteps(backend, false);
+        EXPECT_EQ(backend.copies(), copies) << "nothing kept with the kept frame off";
+        const std::vector<Frame> kept = PaintSteps(backend, true);
+        EXPECT_GT(backend.copies(), copies) << "the dense layer's list is large enough to keep";
+        const std::vector<Step> steps = Steps();
+        ASSERT_EQ(drawn.size(), steps.size());
+        ASSERT_EQ(kept.size(), steps.size());
+        for (size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(steps[i].what);
+            ASSERT_FALSE(drawn[i].image.isNull());
+            ASSERT_EQ(drawn[i].image.size(), kept[i].image.size());
+            EXPECT_EQ(Differ(drawn[i].image, kept[i].image), 0);
+            EXPECT_EQ(drawn[i].fromCopy, 0u);
+            if (steps[i].copies >= 0) {
+                EXPECT_EQ(kept[i].fromCopy, unsigned(steps[i].copies)) << "copies put back";
+            }
+            // A copy wrongly put back would be seen.
+            if (steps[i].shows) {
+                EXPECT_GT(Differ(drawn[i - 1].image, drawn[i].image), 200) << "the change shows";
+            }
+            EXPECT_GT(InkCount(kept[i].image), 500);
         }
-        // A copy wrongly put back would be seen.
-        if (steps[i].shows) {
-            EXPECT_GT(Differ(drawn[i - 1].image, drawn[i].image), 200) << "the change shows";
-        }
-        EXPECT_GT(InkCount(kept[i].image), 500);
     }
 }
 
