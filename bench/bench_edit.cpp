@@ -166,28 +166,39 @@ BENCHMARK(BM_EraseBandCold)->ArgName("strokes")->Arg(10000)->Unit(benchmark::kMi
 // Art of constant density (the pitch at which 10,000 strokes cover 4000 ×
 // 4000 units), centred on the origin: the strokes below stay within 600
 // units of it and so meet the same art at 1,000, 10,000 and 50,000 strokes.
-GR_Layer* FillDense(GR_VectorDrawingObj& d, int count)
+// put(data, row, i, x, y, cell, nudge, red) shapes the stroke of the i-th
+// cell, whose corner is (x, y); nudge() gives the next jitter.
+template <class Put>
+GR_Layer* FillLattice(GR_VectorDrawingObj& d, int count, Put put)
 {
     auto* layer = new GR_Layer(&d, GR_Layer::General);
     d.InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer));
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> jitter(-4.0, 4.0);
+    auto nudge = [&] { return jitter(rng); };
     const int side = int(std::ceil(std::sqrt(double(count))));
     const double cell = 40.0, origin = -side * cell / 2.0;
     UT_SharedPtr<GR_Color> red = GR_Color::CreateWith(CM_ColorId_t(100));
     for (int i = 0; i < count; ++i) {
-        const double x = origin + (i % side) * cell, y = origin + (i / side) * cell;
         GR_StrokeData data;
-        data.Append(GR_Point2d(x + jitter(rng), y + jitter(rng)), true);
-        if (i % 3 == 0)
-            data.Append(GR_Point2d(x + cell * 0.3, y + cell * 0.4), false);
-        data.Append(GR_Point2d(x + cell * 0.6 + jitter(rng), y + cell * 0.5 + jitter(rng)), true);
+        put(data, i / side, i, origin + (i % side) * cell, origin + (i / side) * cell, cell, nudge, red);
         data.SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(5), 1.0f, true));
-        if ((i / side) % 10 == 0)
-            data.SetColor(red, 0);
         layer->Insert(data);
     }
     return layer;
+}
+
+GR_Layer* FillDense(GR_VectorDrawingObj& d, int count)
+{
+    return FillLattice(d, count, [](GR_StrokeData& data, int row, int i, double x, double y, double cell, auto& nudge,
+                                    const UT_SharedPtr<GR_Color>& red) {
+        data.Append(GR_Point2d(x + nudge(), y + nudge()), true);
+        if (i % 3 == 0)
+            data.Append(GR_Point2d(x + cell * 0.3, y + cell * 0.4), false);
+        data.Append(GR_Point2d(x + cell * 0.6 + nudge(), y + cell * 0.5 + nudge()), true);
+        if (row % 10 == 0)
+            data.SetColor(red, 0);
+    });
 }
 
 // The outline of the k-th stroke of a sequence, as the brush's tracing gives
@@ -240,15 +251,15 @@ double Percentile(std::vector<double> v, double q)
 // stroke timings; p50, p95 and max reported. Beside them in the same run the
 // same strokes beyond the art (local 1): the floor of a stroke that meets
 // nothing in a drawing of the same size.
-void BM_ConsecutiveStrokes(benchmark::State& state)
+// Commits the 200 strokes over the art fill() lays down and reports them.
+void CommitConsecutive(benchmark::State& state, GR_Layer* (*fill)(GR_VectorDrawingObj&, int), int count, bool eraser,
+                       bool local)
 {
-    const int count = int(state.range(0));
-    const bool eraser = state.range(1) != 0, local = state.range(2) != 0;
     constexpr int kStrokes = 200;
     const UT_SharedPtr<GR_Color> colour = GR_Color::CreateWith(eraser ? kCM_EraserColorId : CM_ColorId_t(7));
     for (auto _ : state) {
         auto drawing = std::make_unique<GR_VectorDrawingObj>();
-        GR_Layer* layer = FillDense(*drawing, count);
+        GR_Layer* layer = fill(*drawing, count);
         GR_DrawingAccess access(nullptr);
         access.SetCurrentDrawing(drawing.get());
         Settle(access, layer);
@@ -270,9 +281,43 @@ void BM_ConsecutiveStrokes(benchmark::State& state)
         state.counters["layers_after"] = double(drawing->GetLayerCount());
     }
 }
+
+void BM_ConsecutiveStrokes(benchmark::State& state)
+{
+    CommitConsecutive(state, FillDense, int(state.range(0)), state.range(1) != 0, state.range(2) != 0);
+}
 BENCHMARK(BM_ConsecutiveStrokes)
     ->ArgNames({"strokes", "eraser", "local"})
     ->ArgsProduct({{1000, 10000, 50000}, {0, 1}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same eraser strokes over art whose every stroke closes a filled face:
+// a small triangle per cell, its inside red. Every component of the art holds
+// a colour here, so colour resolution walks all it meets, as in a drawing
+// whose line art is painted.
+GR_Layer* FillDenseFilled(GR_VectorDrawingObj& d, int count)
+{
+    return FillLattice(d, count, [](GR_StrokeData& data, int, int, double x, double y, double cell, auto& nudge,
+                                    const UT_SharedPtr<GR_Color>& red) {
+        x += nudge();
+        y += nudge();
+        data.Append(GR_Point2d(x, y), true);
+        data.Append(GR_Point2d(x + cell * 0.6, y), true);
+        data.Append(GR_Point2d(x + cell * 0.3, y + cell * 0.5), true);
+        data.Append(GR_Point2d(x, y), true);
+        data.SetColor(red, 0);
+    });
+}
+
+void BM_ConsecutiveErasesOverFills(benchmark::State& state)
+{
+    CommitConsecutive(state, FillDenseFilled, int(state.range(0)), true, state.range(1) != 0);
+}
+BENCHMARK(BM_ConsecutiveErasesOverFills)
+    ->ArgNames({"strokes", "local"})
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "canvas/VS_FrameSignature.h"
 
 #include "canvas/VS_CanvasObj.h"
+#include "canvas/VS_Shader.h"
 
 namespace VS_FrameSig {
 
@@ -39,6 +40,28 @@ bool ListKey(const VS_CanvasObj& list, uint64_t serial, bool cull, const VS_Vect
         h = MixBytes(h, box, sizeof box);
     key = h;
     return true;
+}
+
+uint64_t TransformedKey(const VS_CanvasObj& list, VS_ColorTransform& transform, bool swap, uint64_t key)
+{
+    const VS_ArrayType<VS_RGBA>& colours = list.Colours();
+    if (!colours.empty()) {
+        VS_ArrayType<VS_RGBA> in, out;
+        in.Resize(colours.size());
+        out.Resize(colours.size());
+        for (size_t i = 0; i < colours.size(); ++i)
+            in[i] = swap ? VS_RGBA(colours[i].blue, colours[i].green, colours[i].red, colours[i].alpha) : colours[i];
+        transform.ApplyColorTransform(in.begin(), in.end(), out.begin());
+        key = MixBytes(key, out.Data(), out.size() * sizeof(VS_RGBA));
+    }
+    for (unsigned pos = list.PrimitiveBegin(); pos < list.PrimitiveEnd(); pos = list.NextPrimitive(pos)) {
+        const uint32_t tag = list.TagAt(pos);
+        if (tag == 45 || tag == 46) {
+            const VS_RGBA c = transform.ApplyColorTransform(list.RecordAt<VS_Record::MonadicColour>(pos)->value);
+            key = MixBytes(key, &c, sizeof c);
+        }
+    }
+    return MixWord(key, 0x7f4a7c15u);
 }
 
 } // namespace VS_FrameSig

@@ -8,6 +8,7 @@
 #include <cstring>
 
 class VS_CanvasObj;
+class VS_ColorTransform;
 class VS_Vector;
 
 namespace VS_FrameSig {
@@ -41,5 +42,12 @@ uint64_t NewContentSerial();
 // by reference, shaders, textures).
 bool ListKey(const VS_CanvasObj& list, uint64_t serial, bool cull, const VS_Vector& viewMin,
              const VS_Vector& viewMax, unsigned char passMask, uint64_t& key);
+
+// A list's key drawn under a colour transform that does not depend on the
+// object drawn (the onion skin's tints and fades, the light table's wash):
+// such a transform is a function of the colour alone, so the colours it makes
+// of the list's own, in the order the replay asks them, fix what it draws.
+// The replay hands the transform red-first colours on a swapping canvas.
+uint64_t TransformedKey(const VS_CanvasObj& list, VS_ColorTransform& transform, bool swap, uint64_t key);
 
 } // namespace VS_FrameSig

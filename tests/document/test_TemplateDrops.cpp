@@ -40,8 +40,9 @@ using Entry = TestTemplateFileNode;
 
 class Movie : public TB_MovieFileNode {
 public:
-    Movie(const char* name, std::string bytes, const char* extension, const char* file)
-        : TB_MovieFileNode(UT_Id(), UT_String(name)), m_bytes(std::move(bytes)), m_extension(extension), m_file(file)
+    Movie(const char* name, std::string bytes, const char* extension, std::string file)
+        : TB_MovieFileNode(UT_Id(), UT_String(name)), m_bytes(std::move(bytes)), m_extension(extension),
+          m_file(std::move(file))
     {
     }
     unsigned char* CloneFileBuffer() const override
@@ -54,12 +55,12 @@ public:
     }
     unsigned long GetSize() const override { return m_bytes.size(); }
     UT_String GetFileExtension() const override { return UT_String(m_extension); }
-    PL_FileSpec GetOrigFile() const override { return PL_FileSpec(UT_String(m_file)); }
+    PL_FileSpec GetOrigFile() const override { return PL_FileSpec(UT_String(m_file.c_str())); }
 
 private:
     std::string m_bytes;
     const char* m_extension;
-    const char* m_file;
+    std::string m_file;
 };
 
 // A template holding the cells of one element "Hero" (drawings 1, 2, 1).
@@ -127,10 +128,21 @@ public:
         return nullptr;
     }
     UT_Command* ExecuteMovieClipImportCmd(const PL_FileSpec& file, const UT_String& name, int rate, float value,
-                                          CDopeSheetObj&, CAnimationSetObj*, UT_Progress*) override
+                                          CDopeSheetObj& scene, CAnimationSetObj*, UT_Progress*) override
     {
         clips.push_back(file.GetFilePath().utf8() + "|" + name.utf8() + "|" + std::to_string(rate) + "|" +
                         std::to_string(static_cast<int>(value)));
+        // A readable clip becomes an element of two cells showing one
+        // drawing named after the bytes.
+        QFile in(QString::fromStdString(file.GetFilePath().utf8()));
+        if (!in.open(QIODevice::ReadOnly))
+            return nullptr;
+        const QByteArray bytes = in.readAll();
+        auto* level = AS_VectorGraphicLevelObj::BuildLevel(name, scene.GetNextLevelId());
+        const DopeSheetDrawingId drawing = level->CreateDrawing(UT_String(bytes.toHex().constData()));
+        level->CreateCells(0, false, 2);
+        level->SetCellDrawingId(drawing, 0, 2);
+        scene.AddLevel(level, false);
         return nullptr;
     }
     std::vector<std::string> buffers, clips;
@@ -323,6 +335,48 @@ TEST_F(TemplateDrops, MoviesGoThroughTheImportProvider)
     Entry notAMovie("n", "x", "mov");
     UT_ImportOptionDlg::ImportPars options;
     EXPECT_FALSE(DD_DropTemplateNodeUtil::DropMovieSequence(&notAMovie, options, scene));
+}
+
+// A movie item of a library never saved holds its bytes only in memory: its
+// drop reads a private copy of them and gives what the stored item gives.
+TEST_F(TemplateDrops, AMovieHeldOnlyInMemoryDropsAsTheSameMovieStoredOnDisk)
+{
+    Provider provider;
+    CAnimationSetObj project;
+    CAnimationSetObj::SetOpenProject(&project);
+    const std::string bytes("moov\x00\x01" "clip", 10);
+    const auto dropped = [&](const Movie& movie) {
+        CDopeSheetObj target;
+        target.Initialize(2, UT_String("T"), nullptr);
+        UT_ImportOptionDlg::ImportPars options;
+        options.m_value = 100.0f;
+        EXPECT_TRUE(DD_DropTemplateNodeUtil::DropMovieSequence(&movie, options, target));
+        std::string out;
+        for (const AS_CompositionOrder::Node& n : target.GetSPCompositionOrder()->GetNodes()) {
+            const auto* level = dynamic_cast<const AS_DrawingLevelObj*>(target.GetLevelPtr(n.m_levelId));
+            out += level->GetLevelName().utf8() + ":";
+            for (unsigned frame = 0; frame < level->GetCellCount(); ++frame)
+                out += " " + level->GetCellName(frame).utf8();
+        }
+        return out;
+    };
+    TestTempDir folder;
+    QFile stored(QString::fromStdString(folder.file("walk.mov")));
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    ASSERT_EQ(stored.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+    stored.close();
+    const std::string onDisk = dropped(Movie("walk", "", "mov", folder.file("walk.mov")));
+    EXPECT_EQ(onDisk, "walk: walk-6d6f6f760001636c6970 walk-6d6f6f760001636c6970");
+
+    Movie held("walk", "", "mov", "/nowhere/walk.mov");
+    auto* buffer = new unsigned char[bytes.size()];
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    const DD_DragDataStore data(buffer, bytes.size());
+    held.UpdateDataStore(&data);
+    EXPECT_EQ(dropped(held), onDisk);
+    ASSERT_EQ(provider.clips.size(), 2u);
+    EXPECT_EQ(provider.clips[1].find("/nowhere/"), std::string::npos) << provider.clips[1];
+    CAnimationSetObj::SetOpenProject(nullptr);
 }
 
 TEST_F(TemplateDrops, MediaObjectsDropTemplatesThroughTheInstalledDrop)

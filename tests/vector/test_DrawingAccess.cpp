@@ -761,3 +761,137 @@ TEST(DrawingAccessBatch, CuttingThatNeverSettlesStops)
     EXPECT_GE(l->GetStrokeCount(), 2u);
     EXPECT_LE(l->GetStrokeCount(), 8u);
 }
+
+// Moving strokes apart out of their layers skips only the search of two
+// strokes that sat in the same layer: every result is that of a plain move.
+namespace {
+struct ApartCase {
+    const char* name;
+    // A second source layer whose strokes cross the first's.
+    bool secondLayer;
+    // A crossing stroke inserted into the first layer in the moving batch.
+    bool insertedInBatch;
+    // A crossing stroke already in the layer the strokes go into.
+    bool targetHeld;
+};
+
+// Filled squares and a diagonal in one layer (cut where they cross), maybe a
+// crossing layer; then the strokes left of x = 25 of those layers go into a
+// new top layer, by Move or by MoveApart.
+vt::Bytes MovedLeftHalf(const ApartCase& c, bool apart, std::size_t& moved, bool& planar)
+{
+    GR_VectorDrawingObj d;
+    GR_DrawingAccess a(nullptr);
+    a.SetCurrentDrawing(&d);
+    GR_Layer* first = vt::AddLayer(d);
+    GR_Layer* second = c.secondLayer ? vt::AddLayer(d) : nullptr;
+    a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (int i = 0; i < 4; ++i)
+        Square(a, first, i * 12.0, (i % 2) * 5.0, 10.0, Colour(3 + i));
+    a.Insert(Line({{-2, -2}, {50, 17}}, 2), first);
+    if (second)
+        Square(a, second, 3.0, 3.0, 30.0, Colour(9));
+    a.EndOperations(true);
+    GR_Layer* target = a.CreateLayerAbove(GR_Layer::General, nullptr);
+    if (c.targetHeld) {
+        a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        a.Insert(Line({{2, 14}, {22, 0}}, 2), target);
+        a.EndOperations(true);
+    }
+    a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    std::vector<GR_VectorStroke*> left;
+    for (GR_Layer* l : {first, second})
+        if (l)
+            for (GR_VectorStroke* s : l->GetStrokes())
+                if (s->GetBox().GetMax().x <= 25.0)
+                    left.push_back(s);
+    if (c.insertedInBatch)
+        left.push_back(a.Insert(Line({{1, 12}, {24, -1}}, 2), first));
+    for (GR_VectorStroke* s : left)
+        apart ? a.MoveApart(s, target) : a.Move(s, target);
+    a.EndOperations(true);
+    moved = target->GetStrokeCount();
+    planar = IsPlanar(target);
+    return vt::Encode([&](CPersistentStore& s) { d.Store(s); });
+}
+} // namespace
+
+TEST(DrawingAccessBatch, MovingApartGivesWhatMovingGives)
+{
+    for (const ApartCase& c :
+         {ApartCase{"one layer", false, false, false}, ApartCase{"two crossing layers", true, false, false},
+          ApartCase{"a stroke inserted in the batch", false, true, false},
+          ApartCase{"a crossing stroke already there", false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        std::size_t movedPlain = 0, movedApart = 0;
+        bool planarPlain = false, planarApart = false;
+        const vt::Bytes plain = MovedLeftHalf(c, false, movedPlain, planarPlain);
+        const vt::Bytes apart = MovedLeftHalf(c, true, movedApart, planarApart);
+        EXPECT_GT(movedPlain, 8u);
+        EXPECT_TRUE(planarPlain);
+        EXPECT_TRUE(planarApart);
+        EXPECT_EQ(movedApart, movedPlain);
+        EXPECT_EQ(apart, plain);
+    }
+}
+
+// A batch over an index of only the strokes near a region gives what it gives
+// over the whole drawing's index, within the region and beyond it.
+namespace {
+struct NearCase {
+    const char* name;
+    // The region the index is made for.
+    GR_Box2d region;
+    // The stroke the batch inserts.
+    std::initializer_list<TestPoint> stroke;
+};
+
+vt::Bytes CutNear(const NearCase& c, bool partial, std::size_t& indexed, std::size_t& strokes)
+{
+    GR_VectorDrawingObj d;
+    GR_DrawingAccess a(nullptr);
+    a.SetCurrentDrawing(&d);
+    GR_Layer* layer = vt::AddLayer(d);
+    a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (int i = 0; i < 25; ++i)
+        Square(a, layer, (i % 5) * 12.0, (i / 5) * 12.0, 10.0, Colour(3 + i % 4));
+    a.Insert(Line({{-5, 30}, {65, 31}}, 2), layer);
+    a.EndOperations(true);
+    GR_DrawingAccess b(nullptr);
+    b.SetCurrentDrawing(&d);
+    if (partial)
+        b.LoadMatrixNear(c.region);
+    indexed = b.GetStrokeIndex() ? b.GetStrokeIndex()->GetStrokeCount() : 0;
+    strokes = layer->GetStrokeCount();
+    b.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    b.Insert(Line(c.stroke, 2, Colour(9)), layer);
+    b.EndOperations(true);
+    EXPECT_TRUE(IsPlanar(layer));
+    return vt::Encode([&](CPersistentStore& s) { d.Store(s); });
+}
+
+GR_Box2d Box(double x0, double y0, double x1, double y1)
+{
+    GR_Box2d b;
+    b.AddClosed(GR_Point2d(x0, y0));
+    b.AddClosed(GR_Point2d(x1, y1));
+    return b;
+}
+} // namespace
+
+TEST(DrawingAccessIndex, APartialIndexCutsAsTheWholeOne)
+{
+    for (const NearCase& c :
+         {NearCase{"within the region", Box(2, 2, 20, 34), {{3, 3}, {19, 3}, {19, 33}, {3, 33}, {3, 3}}},
+          NearCase{"beyond the region", Box(2, -1, 8, 8), {{40, 20}, {58, 40}, {40, 58}}}}) {
+        SCOPED_TRACE(c.name);
+        std::size_t indexedPartial = 0, indexedWhole = 0, strokes = 0;
+        const vt::Bytes whole = CutNear(c, false, indexedWhole, strokes);
+        const vt::Bytes partial = CutNear(c, true, indexedPartial, strokes);
+        EXPECT_EQ(indexedWhole, 0u);
+        EXPECT_GT(indexedPartial, 0u);
+        EXPECT_LT(indexedPartial, strokes / 2);
+        EXPECT_EQ(partial, whole);
+        EXPECT_GT(partial.size(), 1000u);
+    }
+}

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -28,6 +30,16 @@ struct LocalRebuilds {
 // their walks (stroke by its place in the stroke list), outline flag, parent
 // face and children; the top-level components; and the ranks of the contours
 // and components by serial.
+// A box to the last bit.
+std::string Exact(const GR_Box2d& b)
+{
+    if (b.IsEmpty())
+        return " empty";
+    char text[128];
+    std::snprintf(text, sizeof text, " %a %a %a %a", b.GetMin().x, b.GetMin().y, b.GetMax().x, b.GetMax().y);
+    return text;
+}
+
 std::string Describe(const GR_Layer* l)
 {
     std::map<const GR_VectorStroke*, int> strokeIndex;
@@ -49,6 +61,7 @@ std::string Describe(const GR_Layer* l)
                std::to_string(componentIndex.at(c->GetComponent())) + ":";
         for (const GR_StrokeAccess& a : c->GetWalk())
             out += " " + std::to_string(strokeIndex.at(a.GetStroke())) + (a.GetExtremity() ? "t" : "h");
+        out += " box" + Exact(c->GetBox()) + " inner" + Exact(c->GetInnerBox());
         out += " children";
         for (const GR_Component* k : c->GetChildren())
             out += " k" + std::to_string(componentIndex.at(k));
@@ -160,7 +173,8 @@ TEST(LocalRebuilds, ChangedJointsAreTakenOnce)
 }
 
 // A sequence of facade batches: coloured lines crossing the art, filled
-// squares, eraser bands and brush layers, on topological and heuristic fills.
+// squares, eraser bands and brush layers, on topological and heuristic fills;
+// between them, colours and lines of the art's strokes changed.
 void Edit(GR_VectorDrawingObj& drawing, unsigned seed, std::vector<vt::Bytes>& records)
 {
     GR_DrawingAccess access(nullptr);
@@ -172,6 +186,27 @@ void Edit(GR_VectorDrawingObj& drawing, unsigned seed, std::vector<vt::Bytes>& r
         // The bottom layer takes the art (an eraser may have emptied and removed it).
         GR_LayerNode* bottom = drawing.GetBottomLayerNode();
         GR_Layer* art = bottom ? bottom->GetLayer() : vt::AddLayer(drawing);
+        // Now and then, between batches, a stroke of the art given a colour
+        // or none on one side, or its line taken off or given back, as tools
+        // do through the facade outside a batch.
+        if (art->GetStrokeCount() > 0 && pick(0, 2) == 0) {
+            auto it = art->GetStrokes().begin();
+            std::advance(it, pick(0, int(art->GetStrokeCount()) - 1));
+            GR_VectorStroke* s = *it;
+            switch (pick(0, 2)) {
+            case 0: {
+                UT_SharedPtr<GR_Color> c = pick(0, 1) ? Colour(130 + pick(0, 1)) : UT_SharedPtr<GR_Color>();
+                access.SetColor(s, c, pick(0, 1) ? GR_VectorStroke::Right : GR_VectorStroke::Left);
+                break;
+            }
+            case 1:
+                access.SetLineStyle(s, GR_LineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true));
+                break;
+            default:
+                access.SetLineStyle(s, GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(4), 1.0f, true));
+                break;
+            }
+        }
         const int kind = pick(0, 9);
         if (kind <= 4) {
             access.BeginOperations(kind == 4 ? GR_DrawingAccess::HeuristicFill : GR_DrawingAccess::TopologicalFill);
@@ -228,6 +263,178 @@ TEST(LocalRebuilds, FacadeRecordsEqualThoseOfWholeRebuilds)
         for (std::size_t i = 0; i < whole.size(); ++i)
             ASSERT_EQ(whole[i], local[i]) << "after batch " << i;
         EXPECT_GT(whole.back().size(), 2000u);
+    }
+}
+
+// What a batch's clean-up weighs by colours, and the layer each stroke must
+// name after it, come from the layer's own account of its strokes (kept as
+// strokes come, go and change) once it looks only at changed joints. Changes
+// made between batches, away from the joints the next batch changes, must
+// reach that clean-up as a walk over the whole layer finds them.
+enum class Between {
+    Nothing,
+    NoLine,
+    CuttingLine,
+    CuttingLineNoColours,
+    LineBack,
+    NamesLayerBelow,
+    ErasedAndBack,
+    NestedGivenColour,
+    NestedColourTakenAway
+};
+
+struct BetweenCase {
+    const char* name;
+    Between change;
+    int strokesGone;      // from the art layer in the last batch
+    int lineTypeAfter;    // of the changed stroke, when it stays
+};
+
+// A filled square (its bottom edge is the one changed) and a lone segment
+// inside a square without fill on the art layer above another layer; a batch far away from both after the
+// change. The records after each batch, and the art's strokes' layers.
+std::vector<vt::Bytes> EditBetween(const BetweenCase& c, int& gone, int& lineType, bool& namesItsLayer)
+{
+    std::vector<vt::Bytes> records;
+    GR_VectorDrawingObj drawing;
+    GR_Layer* below = vt::AddLayer(drawing);
+    GR_Layer* art = vt::AddLayer(drawing);
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&drawing);
+    auto farBatch = [&](GR_Layer* layer, double x) {
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        GR_StrokeData d = Line({{x, 500}, {x + 10, 500}}, GR_LineStyle::ThinLine);
+        access.Insert(d, layer);
+        access.EndOperations(true);
+        records.push_back(vt::Encode([&](CPersistentStore& s) { drawing.Store(s); }));
+    };
+    farBatch(below, 0);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    Square(access, art, 0, 0, 40, Colour(100),
+           c.change == Between::LineBack ? GR_LineStyle::NoLine : GR_LineStyle::ThinLine);
+    GR_StrokeData lone = Line({{100, 0}, {140, 0}}, GR_LineStyle::ThinLine);
+    access.Insert(lone, art);
+    Square(access, art, 90, -20, 60, UT_SharedPtr<GR_Color>(), GR_LineStyle::ThinLine);
+    access.EndOperations(true);
+    records.push_back(vt::Encode([&](CPersistentStore& s) { drawing.Store(s); }));
+    // A batch elsewhere on the art: from here on a local clean-up looks at
+    // changed joints only.
+    farBatch(art, 200);
+
+    GR_VectorStroke* edge = nullptr;
+    for (GR_VectorStroke* s : art->GetStrokes())
+        if (s->Head().y == 0 && s->Tail().y == 0 && s->Tail().x <= 40 && s->Head().x <= 40)
+            edge = s;
+    EXPECT_TRUE(edge);
+    if (!edge)
+        return records;
+    GR_VectorStroke* loneStroke = nullptr;
+    for (GR_VectorStroke* s : art->GetStrokes())
+        if (s->Head().x >= 100 && s->Head().x <= 140 && s->Head().y == 0)
+            loneStroke = s;
+    const auto style = [](GR_LineStyle::LineType t) { return GR_LineStyle(t, CM_ColorId_t(0), 1.0f, true); };
+    GR_VectorStroke* changed = edge;
+    switch (c.change) {
+    case Between::Nothing:
+        break;
+    case Between::NoLine:
+        // Both sides alike once the batch resolves the lone stroke's colours.
+        changed = loneStroke;
+        access.SetLineStyle(loneStroke, style(GR_LineStyle::NoLine));
+        break;
+    case Between::CuttingLine:
+        access.SetLineStyle(edge, style(GR_LineStyle::CuttingLine));
+        break;
+    case Between::CuttingLineNoColours:
+        changed = loneStroke;
+        access.SetLineStyle(loneStroke, style(GR_LineStyle::CuttingLine));
+        break;
+    case Between::LineBack:
+        access.SetLineStyle(edge, style(GR_LineStyle::ThinLine));
+        break;
+    case Between::NamesLayerBelow:
+        edge->SetLayer(below);
+        break;
+    case Between::ErasedAndBack: {
+        // Out of the layer as a stranger without a line, back as neither.
+        loneStroke->SetLayer(below);
+        access.SetLineStyle(loneStroke, style(GR_LineStyle::NoLine));
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        GR_StrokeData d;
+        loneStroke->GetStrokeData(d);
+        access.Erase(loneStroke);
+        access.EndOperations(true);
+        records.push_back(vt::Encode([&](CPersistentStore& s) { drawing.Store(s); }));
+        d.SetLineStyle(style(GR_LineStyle::ThinLine));
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        access.Insert(d, art);
+        access.EndOperations(true);
+        changed = nullptr;
+        break;
+    }
+    case Between::NestedGivenColour: {
+        // Its face, and so its sides, are without colour: the batch takes it away.
+        UT_SharedPtr<GR_Color> red = Colour(120);
+        access.SetColor(loneStroke, red, GR_VectorStroke::Left);
+        changed = loneStroke;
+        break;
+    }
+    case Between::NestedColourTakenAway: {
+        // The square's fill taken off one side of its edge only.
+        UT_SharedPtr<GR_Color> none;
+        access.SetColor(edge, none, GR_VectorStroke::Left);
+        break;
+    }
+    }
+    const std::size_t before = art->GetStrokeCount();
+    const uint64_t serial = changed ? changed->GetSerial() : 0;
+    farBatch(art, 300);
+    gone = int(before) + 1 - int(art->GetStrokeCount());
+    lineType = -1;
+    for (GR_VectorStroke* s : art->GetStrokes())
+        if (s->GetSerial() == serial)
+            lineType = int(s->GetLineStyle().GetLineType());
+    namesItsLayer = true;
+    for (GR_VectorStroke* s : art->GetStrokes())
+        namesItsLayer = namesItsLayer && s->GetLayer() == art;
+    return records;
+}
+
+TEST(LocalRebuilds, CleanUpSeesChangesMadeBetweenBatches)
+{
+    const int kGoneTo = -1;
+    for (const BetweenCase& c : {
+             BetweenCase{"nothing", Between::Nothing, 0, GR_LineStyle::ThinLine},
+             BetweenCase{"no line, colours alike", Between::NoLine, 1, kGoneTo},
+             BetweenCase{"cutting line between fill and none", Between::CuttingLine, 0, GR_LineStyle::NoLine},
+             BetweenCase{"cutting line, no colours", Between::CuttingLineNoColours, 1, kGoneTo},
+             BetweenCase{"no line given a line back", Between::LineBack, 0, GR_LineStyle::ThinLine},
+             BetweenCase{"names the layer below", Between::NamesLayerBelow, 0, GR_LineStyle::NoLine},
+             BetweenCase{"erased and inserted again", Between::ErasedAndBack, 0, -1},
+             BetweenCase{"nested stroke given a colour", Between::NestedGivenColour, 0, GR_LineStyle::ThinLine},
+             BetweenCase{"fill taken off an edge", Between::NestedColourTakenAway, 0, GR_LineStyle::ThinLine},
+         }) {
+        SCOPED_TRACE(c.name);
+        int goneWhole = 0, goneLocal = 0, typeWhole = 0, typeLocal = 0;
+        bool namesWhole = false, namesLocal = false;
+        std::vector<vt::Bytes> whole, local;
+        {
+            const LocalRebuilds off(false);
+            whole = EditBetween(c, goneWhole, typeWhole, namesWhole);
+        }
+        {
+            const LocalRebuilds on(true);
+            local = EditBetween(c, goneLocal, typeLocal, namesLocal);
+        }
+        ASSERT_EQ(whole.size(), local.size());
+        for (std::size_t i = 0; i < whole.size(); ++i)
+            ASSERT_EQ(whole[i], local[i]) << "after batch " << i;
+        EXPECT_EQ(goneWhole, c.strokesGone);
+        EXPECT_EQ(goneLocal, c.strokesGone);
+        EXPECT_EQ(typeWhole, c.lineTypeAfter);
+        EXPECT_EQ(typeLocal, c.lineTypeAfter);
+        EXPECT_TRUE(namesWhole);
+        EXPECT_TRUE(namesLocal);
     }
 }
 

@@ -259,6 +259,17 @@ void MainApplication::OnUpdateDopeSheetObj(const AS_DopeSheetUpdateData& data)
         }
         SetupMainWindowTitle();
         return;
+    // The cursor keeps its position: an element added, removed (an undone
+    // drop), renamed or moved puts another name there, or none.
+    case AS_DopeSheetUpdateData::LevelRemovedRefresh:
+    case AS_DopeSheetUpdateData::LevelRenamed:
+    case AS_DopeSheetUpdateData::LevelsAdded:
+    case AS_DopeSheetUpdateData::LevelsCreated:
+    case AS_DopeSheetUpdateData::LevelsRemoved:
+    case AS_DopeSheetUpdateData::CompositionOrderChanged:
+    case AS_DopeSheetUpdateData::ElementMoved:
+        RefreshStatusBar();
+        return;
     default:
         break;
     }

@@ -174,6 +174,8 @@ protected:
 
     uint64_t m_sig = 0;
     bool m_sigValid = false;
+    // Cleared frames signed so far.
+    unsigned long long m_signedFrames = 0;
     // Inside a list replay whose content the signature takes as a whole.
     bool m_sigSuspended = false;
     // Drawing operations draw nothing (a list replayed for its state only).
@@ -252,9 +254,11 @@ public:
 
     // A display list drawn at the top level whose vertices reach a threshold
     // leaves a copy of the frame as it stands after it, with the frame's
-    // signature before it and the list's content. The same list drawn again
-    // over a frame of the same signature puts the copy back and replays only
-    // its changes of state (VS_CanvasGLFrameMemo.cpp).
+    // signature before it and the list's content (under a colour transform
+    // that does not depend on the object drawn, also the colours the
+    // transform makes of the list's). The same list drawn again over a frame
+    // of the same signature puts the copy back and replays only its changes
+    // of state (VS_CanvasGLFrameMemo.cpp).
     bool BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTransform* transform, bool cull,
                         const VS_Vector& viewMin, const VS_Vector& viewMax, unsigned char passMask) override;
     void EndTopReplay() override;
@@ -295,8 +299,13 @@ private:
         // Framebuffer objects are not shared between contexts: the copy
         // serves only the context it was made in.
         const QOpenGLContext* context = nullptr;
+        // The cleared frame that last made or used it.
+        unsigned long long frame = 0;
     };
-    FrameCopy m_frameCopy;
+    // Up to kFrameCopies, one per large list (the onion skin's drawings, the
+    // light table's elements and the current drawing each have one).
+    static constexpr size_t kFrameCopies = 4;
+    std::vector<FrameCopy> m_frameCopies;
     // The top-level replay under way.
     bool m_topReplay = false;
     bool m_topHit = false;

@@ -7,14 +7,17 @@
 // at the top level enters it as a whole: its content (records, vertices and
 // indices, which the list's replay memo stands for: the list drops it on
 // every change), its colours and the values recolouring writes into its
-// records, and the replay's arguments. Two frames of one signature hold the
-// same pixels, so after a list of the same content drawn over a frame of the
-// same signature the frame is the one copied after it last time.
+// records, and the replay's arguments; under a colour transform that does
+// not depend on the object drawn, also the colours the transform makes of the
+// list's. Two frames of one signature hold the same pixels, so after a list of
+// the same content drawn over a frame of the same signature the frame is the
+// one copied after it last time.
 
 #include "canvas/opengl/VS_CanvasGL.h"
 
 #include "canvas/VS_CanvasObj.h"
 #include "canvas/VS_FrameSignature.h"
+#include "canvas/VS_Shader.h"
 #include "canvas/opengl/VS_GLHost.h"
 
 #include <QOpenGLContext>
@@ -83,6 +86,7 @@ void VS_CanvasGL::NoteIndexed(unsigned tag, unsigned count, const unsigned long*
 void VS_CanvasGL::StartSignature()
 {
     m_sigValid = true;
+    ++m_signedFrames;
     m_sigSuspended = false;
     m_stateOnly = false;
     uint64_t h = 0xcbf29ce484222325ull;
@@ -111,8 +115,13 @@ bool VS_CanvasGLQt::BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTrans
 {
     m_topReplay = false;
     m_topHit = false;
-    if (!s_frameMemo || !m_drawing || !m_sigValid || transform || !m_host || !m_replay.memo ||
+    if (!s_frameMemo || !m_drawing || !m_sigValid || !m_host || !m_replay.memo ||
         list.Vertices().size() < s_frameMemoThreshold)
+        return false;
+    // A colour transform that changes with the object drawn (picking) gives
+    // colours the list's content does not fix.
+    auto* colourTransform = const_cast<VS_ColorTransform*>(transform);
+    if (colourTransform && colourTransform->NeedReference())
         return false;
     auto* content = dynamic_cast<ListContent*>(m_replay.memo->get());
     if (!content) {
@@ -122,17 +131,23 @@ bool VS_CanvasGLQt::BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTrans
     uint64_t key = 0;
     if (!VS_FrameSig::ListKey(list, content->serial, cull, viewMin, viewMax, passMask, key))
         return false;
+    if (colourTransform)
+        key = VS_FrameSig::TransformedKey(list, *colourTransform, GetSwap(), key);
     FlushPending();
     m_topReplay = true;
     m_topBefore = m_sig;
     m_topList = key;
     m_sigSuspended = true;
-    if (m_frameCopy.valid && m_frameCopy.before == m_sig && m_frameCopy.list == key &&
-        m_frameCopy.framebuffer == BackFramebuffer() && m_frameCopy.context == QOpenGLContext::currentContext() &&
-        CopyFrame(m_frameCopy.fbo, false)) {
-        m_topHit = true;
-        m_stateOnly = true;
-        ++s_frameMemoHits;
+    const QOpenGLContext* context = QOpenGLContext::currentContext();
+    for (FrameCopy& copy : m_frameCopies) {
+        if (copy.valid && copy.before == m_sig && copy.list == key && copy.framebuffer == BackFramebuffer() &&
+            copy.context == context && CopyFrame(copy.fbo, false)) {
+            copy.frame = m_signedFrames;
+            m_topHit = true;
+            m_stateOnly = true;
+            ++s_frameMemoHits;
+            break;
+        }
     }
     return m_stateOnly;
 }
@@ -150,22 +165,39 @@ void VS_CanvasGLQt::EndTopReplay()
     m_sig = MixWord(MixWord(m_topBefore, 0x5157u), m_topList);
     if (m_topHit)
         return;
-    // A copy made after a later list over this very frame stays: of two
-    // large lists drawn one after the other, the upper one is then taken
-    // from it every time instead of each copy replacing the other.
+    // The slot: the copy of this list over this frame (its copy could not be
+    // put back), a free one, else the one least recently used in an earlier
+    // frame. Copies used in this frame stay: with more large lists than
+    // copies, the lower lists keep theirs instead of each copy pushing out
+    // the one the next list needs.
     QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (m_frameCopy.valid && m_frameCopy.before == m_sig && m_frameCopy.framebuffer == BackFramebuffer() &&
-        m_frameCopy.context == context)
-        return;
-    m_frameCopy.valid = false;
-    if (m_frameCopy.context != context)
-        m_frameCopy.fbo.reset();
-    m_frameCopy.context = context;
-    if (CopyFrame(m_frameCopy.fbo, true)) {
-        m_frameCopy.valid = true;
-        m_frameCopy.before = m_topBefore;
-        m_frameCopy.list = m_topList;
-        m_frameCopy.framebuffer = BackFramebuffer();
+    FrameCopy* slot = nullptr;
+    for (FrameCopy& copy : m_frameCopies)
+        if (copy.valid && copy.before == m_topBefore && copy.list == m_topList &&
+            copy.framebuffer == BackFramebuffer() && copy.context == context)
+            slot = &copy;
+    for (size_t i = 0; !slot && i < m_frameCopies.size(); ++i)
+        if (!m_frameCopies[i].valid)
+            slot = &m_frameCopies[i];
+    if (!slot && m_frameCopies.size() < kFrameCopies)
+        slot = &m_frameCopies.emplace_back();
+    if (!slot) {
+        for (FrameCopy& copy : m_frameCopies)
+            if (copy.frame != m_signedFrames && (!slot || copy.frame < slot->frame))
+                slot = &copy;
+        if (!slot)
+            return;
+    }
+    slot->valid = false;
+    if (slot->context != context)
+        slot->fbo.reset();
+    slot->context = context;
+    if (CopyFrame(slot->fbo, true)) {
+        slot->valid = true;
+        slot->before = m_topBefore;
+        slot->list = m_topList;
+        slot->framebuffer = BackFramebuffer();
+        slot->frame = m_signedFrames;
         ++s_frameMemoCopies;
     }
 }

@@ -264,6 +264,14 @@ void VS_CanvasCG::RenderVertices(unsigned kind, unsigned count, unsigned first, 
     if (!m_vertices)
         return;
     UpdateFinalMatrix();
+    // Replayed for its state only, a shape of vertices paints nothing and
+    // leaves only the stroke colour its lines take: no points gathered, no
+    // path made (a path shape is built on, and dropped by its fill).
+    if (m_stateOnly && kind != VS_CanvasObjBuilder::Path && kind != SubPath) {
+        if (kind == LineList || (kind == VS_CanvasObjBuilder::Polyline && count > 1))
+            m_strokeColour = m_currentColour;
+        return;
+    }
     const VS_Vector* v = m_vertices + first;
     switch (kind) {
     case TriangleList: Triangles(count, v); break;
@@ -311,6 +319,12 @@ void VS_CanvasCG::RenderIndexVertices(unsigned kind, unsigned count, const unsig
     if (!m_vertices || !indices)
         return;
     UpdateFinalMatrix();
+    if (m_stateOnly) {
+        if (kind == VS_CanvasObjBuilder::IndexedLineSet ||
+            (kind == VS_CanvasObjBuilder::IndexedPolyLineSet && count > 1))
+            m_strokeColour = m_currentColour;
+        return;
+    }
     switch (kind) {
     case VS_CanvasObjBuilder::IndexedTriangleSet: IndexedTriangleSet(count, indices); break;
     case VS_CanvasObjBuilder::IndexedTriangleDuv: IndexedTriangleDuv(count, indices); break;
@@ -1312,7 +1326,13 @@ bool VS_CanvasCG::BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTransfo
 {
     m_topReplay = false;
     m_topHit = false;
-    if (!s_frameMemo || !m_drawing || !m_sigValid || m_sigSuspended || transform || !m_context || !m_replay.memo)
+    if (!s_frameMemo || !m_drawing || !m_sigValid || m_sigSuspended || !m_context || !m_replay.memo)
+        return false;
+    // A colour transform that changes with the object drawn (picking) gives
+    // colours the list's content does not fix; any other is a function of the
+    // colour alone, signed below by what it makes of the list's colours.
+    auto* colourTransform = const_cast<VS_ColorTransform*>(transform);
+    if (colourTransform && colourTransform->NeedReference())
         return false;
     // A small list is signed as a whole too (cheaper than its shapes), but
     // no copy is kept after it.
@@ -1329,14 +1349,23 @@ bool VS_CanvasCG::BeginTopReplay(const VS_CanvasObj& list, const VS_ColorTransfo
     uint64_t key = 0;
     if (!VS_FrameSig::ListKey(list, memo->serial, cull, viewMin, viewMax, passMask, key))
         return false;
+    if (colourTransform)
+        key = VS_FrameSig::TransformedKey(list, *colourTransform, GetSwap(), key);
     // The state the list starts from: matrices, window, colours and widths.
     key = MixBytes(key, m_projection.m, sizeof m_projection.m);
     key = MixBytes(key, m_model.m, sizeof m_model.m);
     key = MixBytes(key, m_device.m, sizeof m_device.m);
     const int32_t window[4] = {m_x, m_y, int32_t(m_width), int32_t(m_height)};
     key = MixBytes(key, window, sizeof window);
+    // A list of one colour per shape sets all three colours from its own as
+    // its arrays are bound, before it draws: the colours left by whatever ran
+    // before (recording a list moves them) do not change what it draws.
+    const bool setsColours = !list.ColourPerVertex() && !list.Vertices().empty();
     const VS_RGBA colours[4] = {m_currentColour, m_fillColour, m_strokeColour, m_background};
-    key = MixBytes(key, colours, sizeof colours);
+    if (setsColours)
+        key = MixBytes(key, &m_background, sizeof m_background);
+    else
+        key = MixBytes(key, colours, sizeof colours);
     const float widths[2] = {m_lineWidth, m_pointSize};
     key = MixBytes(key, widths, sizeof widths);
     key = MixWord(key, (uint64_t(m_transparency) << 1) | uint64_t(m_smoothing));

@@ -18,7 +18,9 @@
 // On an image (its own or a window's kept frame) the canvas signs each
 // cleared frame: every shape it paints (device path, colour or pen, the
 // painter's transform, hints and mode), every change of clip, and a display
-// list drawn at the top level by its content and the state it starts from.
+// list drawn at the top level by its content and the state it starts from
+// (under a colour transform that does not depend on the object drawn, also by
+// the colours the transform makes of the list's).
 // After a large top-level list it keeps a copy of the cleared area; the same
 // list over a frame of the same signature puts that copy back and is replayed
 // for its state only. A gradient or texture painted outside such a list

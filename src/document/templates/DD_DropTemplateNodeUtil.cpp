@@ -12,7 +12,10 @@
 #include "document/payloads/DD_DragUtil.h"
 #include "document/payloads/DD_DropMode.h"
 #include "document/payloads/DD_SharedCellsBank.h"
+#include "document/templates/TB_ItemFile.h"
 #include "document/templates/TB_TemplateKinds.h"
+
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -120,7 +123,13 @@ bool DD_DropTemplateNodeUtil::DropMovieSequence(const TB_TemplateNode* node,
         return imported && scene.GetNumberOfLevel() >= 1;
     }
     case 1: {
-        const PL_FileSpec file = movie->GetOrigFile();
+        // A copy of bytes held only in memory lives until the import has read
+        // it; with neither, the stored path goes on so the importer names what
+        // is missing.
+        std::unique_ptr<QTemporaryDir> copyFolder;
+        PL_FileSpec file = TB_ItemFile(*movie, copyFolder);
+        if (!file.IsValid() || file.GetFilePath().empty())
+            file = movie->GetOrigFile();
         const UT_String name = file.GetName(false);
         const int rate = CAnimationSetObj::s_pAS ? CAnimationSetObj::s_pAS->GetFrameRate() : 1;
         // Without a project nothing is recorded: the undo command is let go.

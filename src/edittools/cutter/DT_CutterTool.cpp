@@ -229,7 +229,7 @@ void DT_CutterTool::SplitDrawingIn2WithCuttingLayer(GR_DrawingAccess& access, co
             const GR_Point2d middle = S->GetPath().Evaluate(0.5);
             const GR_Contour* contour = cuttingLayer.FindContainingContour(middle);
             if (contour && contour->GetInsideColor())
-                access.Move(S, above);
+                access.MoveApart(S, above);
         }
     }
     access.EndOperations(true);
@@ -281,6 +281,9 @@ void DT_CutterTool::CutCurrentDrawing(std::unique_ptr<GR_VectorDrawingObj>& work
     GR_VectorDrawingObj* copy = working.get();
     GR_DrawingAccess access(GetCurrentGrOps());
     access.SetCurrentDrawing(copy);
+    // The cut searches only strokes near its path: the copy's index holds
+    // just those, not the whole drawing's.
+    access.LoadMatrixNear(m_cuttingPath.GetBox());
     GR_DrawingAccess::GR_ChangeListener changes;
     {
         Listening listening(access, changes);

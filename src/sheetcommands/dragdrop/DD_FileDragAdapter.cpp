@@ -20,6 +20,7 @@
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
 #include "document/templates/DD_DropTemplateNodeUtil.h"
+#include "document/templates/TB_ItemFile.h"
 #include "document/templates/TB_TemplateKinds.h"
 #include "sheetcommands/DC_AbstractFileImporter.h"
 #include "sheetcommands/DC_InsertFileCommand.h"
@@ -32,8 +33,6 @@
 #include "sheetcommands/dragdrop/DD_DropPathGuard.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -122,39 +121,6 @@ const TB_TemplateNode* FindNode(CAnimationSetObj* project, const UT_Id& id)
     if (!libraries)
         return nullptr;
     return dynamic_cast<const TB_TemplateNode*>(static_cast<TB_Node*>(libraries->FindTemplateNode(id)));
-}
-
-// The file an image or movie item is imported from: the one it stores, or,
-// when its bytes are held only in memory (a library never saved, or an item
-// brought back by undo), a private copy of them in folder, which goes with it.
-PL_FileSpec ItemFile(const TB_TemplateNode& node, std::unique_ptr<QTemporaryDir>& folder)
-{
-    const PL_FileSpec stored = node.GetOrigFile();
-    if (stored.IsValid() && !stored.GetFilePath().empty() && QFileInfo(stored.GetFilePath().ToQString()).isFile())
-        return stored;
-    std::unique_ptr<DD_DragDataStore> data(node.GetDataStore());
-    if (!data || data->GetStoreSize() == 0 || !data->GetBuffer())
-        return PL_FileSpec();
-    const QString root = PL_FileSpec::PrivateCacheRoot().GetFilePath().ToQString();
-    folder = std::make_unique<QTemporaryDir>(root + QStringLiteral("/item-XXXXXX"));
-    if (!folder->isValid())
-        return PL_FileSpec();
-    // The element is named after the file: keep the item's name, never a path.
-    QString name = node.GetName().ToQString();
-    name.replace(QLatin1Char('/'), QLatin1Char('_')).remove(QChar(0));
-    const QString extension = node.GetFileExtension().ToQString();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        name = QStringLiteral("item");
-    // Readers pick their decoder by the extension; the element's name drops it again.
-    if (!extension.isEmpty() && !name.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
-        name += QLatin1Char('.') + extension;
-    QFile out(folder->filePath(name));
-    const auto size = static_cast<qint64>(data->GetStoreSize());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(reinterpret_cast<const char*>(data->GetBuffer()), size) != size)
-        return PL_FileSpec();
-    out.close();
-    return PL_FileSpec(UT_String(out.fileName()));
 }
 
 void NotifyLevelAdded(CAnimationSetObj* project, CDopeSheetObj& scene, AS_DopeSheetLevelObj* level)
@@ -333,7 +299,7 @@ UT_Command* DD_FileDragAdapter::DropMovie(const TB_TemplateNode* node, CDopeShee
     // A copy of bytes held only in memory lives until the import has read it;
     // with neither, the stored path goes on so the importer names what is missing.
     std::unique_ptr<QTemporaryDir> copyFolder;
-    PL_FileSpec source = ItemFile(*movie, copyFolder);
+    PL_FileSpec source = TB_ItemFile(*movie, copyFolder);
     if (!source.IsValid() || source.GetFilePath().empty())
         source = movie->GetOrigFile();
     return provider->ExecuteMovieClipImportCmd(source, source.GetName(false), project->GetFrameRate(),
@@ -350,7 +316,7 @@ UT_Command* DD_FileDragAdapter::ImportLibraryImage(const TB_TemplateNode* node, 
     if (!RunOptions(m_importOptions, kinds, options))
         return nullptr;
     std::unique_ptr<QTemporaryDir> copyFolder;
-    const PL_FileSpec source = ItemFile(*node, copyFolder);
+    const PL_FileSpec source = TB_ItemFile(*node, copyFolder);
     if (!source.IsValid() || source.GetFilePath().empty())
         return nullptr;
     std::vector<PL_FileSpec> files{source};

@@ -5,6 +5,7 @@
 #include "vector/graphics/GR_Color.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 
+#include <algorithm>
 #include <memory>
 
 uint64_t GR_NextSerial()
@@ -44,6 +45,7 @@ bool GR_Layer::Insert(GR_VectorStroke* stroke)
     if (!stroke || stroke->IsDegenerate())
         return false;
     m_strokes.push_back(stroke);
+    Hold(stroke);
     FixJoint(stroke);
     if (m_boxCurrent)
         m_box.Add(stroke->GetBox());
@@ -96,6 +98,7 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
         m_stale = true;
     }
     m_strokes.erase(stroke);
+    Release(stroke);
     // A stroke strictly inside the box on all four sides shaped none of its
     // edges: the union of the others is the same box, and a dense layer is
     // not walked again after every erased piece.
@@ -125,11 +128,68 @@ void GR_Layer::FreeStrokes()
     while (!m_strokes.empty()) {
         GR_VectorStroke* s = m_strokes.front();
         m_strokes.erase(s);
+        Release(s);
         delete s;
     }
     m_box.SetEmpty();
     m_boxCurrent = true;
 }
+
+void GR_Layer::Hold(GR_VectorStroke* stroke)
+{
+    stroke->m_holder = this;
+    if (stroke->IsLineless())
+        m_lineless.insert(stroke);
+    if (stroke->GetLayer() != this)
+        m_strangers.insert(stroke);
+    if (stroke->HasColor())
+        m_colored.insert(stroke);
+}
+
+void GR_Layer::Release(GR_VectorStroke* stroke)
+{
+    stroke->m_holder = nullptr;
+    m_lineless.erase(stroke);
+    m_strangers.erase(stroke);
+    m_colored.erase(stroke);
+}
+
+void GR_Layer::NoteStrokeLayer(GR_VectorStroke* stroke, const GR_Layer* layer)
+{
+    if (layer == this)
+        m_strangers.erase(stroke);
+    else
+        m_strangers.insert(stroke);
+}
+
+void GR_Layer::NoteStrokeLine(GR_VectorStroke* stroke, bool lineless)
+{
+    if (lineless)
+        m_lineless.insert(stroke);
+    else
+        m_lineless.erase(stroke);
+}
+
+void GR_Layer::NoteStrokeColor(GR_VectorStroke* stroke, bool colored)
+{
+    if (colored)
+        m_colored.insert(stroke);
+    else
+        m_colored.erase(stroke);
+}
+
+namespace {
+std::vector<GR_VectorStroke*> bySerial(const std::unordered_set<GR_VectorStroke*>& strokes)
+{
+    std::vector<GR_VectorStroke*> out(strokes.begin(), strokes.end());
+    std::sort(out.begin(), out.end(), GR_VectorStroke::SerialLess());
+    return out;
+}
+} // namespace
+
+std::vector<GR_VectorStroke*> GR_Layer::GetLinelessStrokes() const { return bySerial(m_lineless); }
+
+std::vector<GR_VectorStroke*> GR_Layer::GetStrangerStrokes() const { return bySerial(m_strangers); }
 
 GR_VectorStroke* GR_Layer::FindStroke(const GR_VectorStroke* stroke) const
 {
@@ -232,6 +292,7 @@ GR_Layer* GR_Layer::CloneInto(GR_VectorDrawingObj* drawing, const SharedPathCopi
     for (const GR_VectorStroke* s : m_strokes) {
         auto* copy = new GR_VectorStroke(*s, layer.get(), paths.at(s->GetSharedPath()));
         layer->m_strokes.push_back(copy);
+        layer->Hold(copy);
         copies.emplace(s, copy);
         serialOrder = serialOrder && (!last || last->GetSerial() < s->GetSerial());
         last = s;

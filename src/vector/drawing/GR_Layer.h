@@ -84,6 +84,15 @@ public:
     void Erase(GR_VectorStroke* stroke);
     void FreeStrokes();
     GR_VectorStroke* FindStroke(const GR_VectorStroke* stroke) const;
+    // Kept as strokes come, go and change, so a batch's clean-up need not
+    // walk the layer: the strokes of no line or a cutting line, and those
+    // naming another layer (GetLayer) than this one; each by serial.
+    std::vector<GR_VectorStroke*> GetLinelessStrokes() const;
+    std::vector<GR_VectorStroke*> GetStrangerStrokes() const;
+    // The top-level components, in the layer's order, whose nesting holds a
+    // stroke with a colour on either side (builds the topology); all of them
+    // when local rebuilds are off. Every face of the others is without colour.
+    void GetColoredTopLevelComponents(ComponentVector& out) const;
     GR_Box2d GetBox() const;
     GR_Box2d GetLineStyleBox() const;
     CM_ColorId_t GetLineStyleColor() const;
@@ -142,6 +151,7 @@ public:
     void LoadLegacy(CPersistentStore& store, std::vector<GR_VectorStroke*>& refused);
 
 private:
+    friend class GR_VectorStroke;
     using StrokeCopies = std::unordered_map<const GR_VectorStroke*, GR_VectorStroke*>;
     // The source's current topology over this layer's copies of its strokes.
     void CloneTopology(const GR_Layer& source, const StrokeCopies& strokes) const;
@@ -158,12 +168,21 @@ private:
     void Dissolve(GR_Component* component) const;
     GR_Contour* FindParentContour(GR_Component* component, const ContourVector& inner) const;
     void NoteChangedJoint(const GR_Point2d& p);
+    // The stroke enters or leaves the list; it changed its layer or its line.
+    void Hold(GR_VectorStroke* stroke);
+    void Release(GR_VectorStroke* stroke);
+    void NoteStrokeLayer(GR_VectorStroke* stroke, const GR_Layer* layer);
+    void NoteStrokeLine(GR_VectorStroke* stroke, bool lineless);
+    void NoteStrokeColor(GR_VectorStroke* stroke, bool colored);
     void LoadStrokes(CPersistentStore& store, std::vector<GR_VectorStroke*>& refused);
 
     GR_VectorDrawingObj* m_drawing;
     GR_LayerNode* m_node = nullptr;
     LayerType m_type;
     StrokeList m_strokes;
+    std::unordered_set<GR_VectorStroke*> m_lineless;
+    std::unordered_set<GR_VectorStroke*> m_strangers;
+    std::unordered_set<GR_VectorStroke*> m_colored;
     JointMap m_joints;
     mutable bool m_built = false;
     mutable ComponentVector m_topLevel;

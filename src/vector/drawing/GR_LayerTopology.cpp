@@ -89,6 +89,15 @@ GR_Contour::GR_Contour(std::vector<GR_StrokeAccess>&& walk)
     AddWalkBoxes();
 }
 
+GR_Contour::GR_Contour(std::vector<GR_StrokeAccess>&& walk, const GR_Contour& source)
+    : GR_Box2d(source.GetBox()),
+      m_first(walk.empty() ? GR_StrokeAccess() : walk.front()),
+      m_walk(std::move(walk)),
+      m_innerBox(source.m_innerBox),
+      m_serial(GR_NextSerial())
+{
+}
+
 void GR_Contour::Renumber() { m_serial = GR_NextSerial(); }
 
 void GR_Contour::AddWalkBoxes()
@@ -541,6 +550,10 @@ void drop(int kind, T* t)
 
 GR_Component* makeComponent() { return make<GR_Component>(0); }
 GR_Contour* makeContour(std::vector<GR_StrokeAccess>&& walk) { return make<GR_Contour>(1, std::move(walk)); }
+GR_Contour* copyContour(std::vector<GR_StrokeAccess>&& walk, const GR_Contour& source)
+{
+    return make<GR_Contour>(1, std::move(walk), source);
+}
 void dropComponent(GR_Component* c) { drop(0, c); }
 void dropContour(GR_Contour* c) { drop(1, c); }
 
@@ -969,10 +982,19 @@ void GR_Layer::UpdateTopologyLocally() const
         for (GR_Component* c : m_sweep)
             if (!c->IsDissolved())
                 stay.push_back(c);
+        // The few new ones find their places by search: a merge would compare
+        // every component of a dense layer.
         std::sort(made.begin(), made.end(), sweepComponentLess);
         m_sweep.clear();
-        std::merge(stay.begin(), stay.end(), made.begin(), made.end(), std::back_inserter(m_sweep),
-                   sweepComponentLess);
+        m_sweep.reserve(stay.size() + made.size());
+        auto from = stay.begin();
+        for (GR_Component* comp : made) {
+            const auto to = std::upper_bound(from, stay.end(), comp, sweepComponentLess);
+            m_sweep.insert(m_sweep.end(), from, to);
+            m_sweep.push_back(comp);
+            from = to;
+        }
+        m_sweep.insert(m_sweep.end(), from, stay.end());
         for (GR_Component* comp : m_sweep) {
             if (!comp->IsPlaceable())
                 continue;
@@ -1029,7 +1051,7 @@ void GR_Layer::CloneTopology(const GR_Layer& source, const StrokeCopies& strokes
         walk.reserve(m.contour->GetWalk().size());
         for (const GR_StrokeAccess& a : m.contour->GetWalk())
             walk.emplace_back(strokes.at(a.GetStroke()), a.GetExtremity());
-        contours.emplace(m.contour, makeContour(std::vector<GR_StrokeAccess>(walk.begin(), walk.end())));
+        contours.emplace(m.contour, copyContour(std::vector<GR_StrokeAccess>(walk.begin(), walk.end()), *m.contour));
     }
     auto contourOf = [&contours](const GR_Contour* c) { return c ? contours.at(c) : nullptr; };
     auto componentOf = [&components](const GR_Component* c) { return c ? components.at(c) : nullptr; };
@@ -1078,6 +1100,8 @@ void GR_Layer::CloneTopology(const GR_Layer& source, const StrokeCopies& strokes
             to.push_back(componentOf(c));
     };
     mapAll(source.m_topLevel, m_topLevel);
+    for (std::size_t i = 0; i < m_topLevel.size(); ++i)
+        m_topLevel[i]->SetTopLevelIndex(i);
     mapAll(source.m_sweep, m_sweep);
     mapAll(source.m_components, m_components);
     m_contours.clear();
@@ -1104,8 +1128,49 @@ void GR_Layer::TraverseTopology() const
     m_contours.clear();
     m_components.reserve(m_ownedComponents.size());
     m_contours.reserve(m_ownedContours.size());
-    for (GR_Component* c : m_topLevel)
-        Traverse(c);
+    for (std::size_t i = 0; i < m_topLevel.size(); ++i) {
+        m_topLevel[i]->SetTopLevelIndex(i);
+        Traverse(m_topLevel[i]);
+    }
+}
+
+void GR_Layer::GetColoredTopLevelComponents(ComponentVector& out) const
+{
+    UpdateTopology();
+    out.clear();
+    // With colours on most components, finding them one by one costs more
+    // than walking them all.
+    if (!LocalRebuilds() || 2 * m_colored.size() > m_topLevel.size()) {
+        out = m_topLevel;
+        return;
+    }
+    std::vector<std::size_t> at;
+    at.reserve(m_colored.size());
+    for (const GR_VectorStroke* s : m_colored) {
+        GR_Component* c = s->GetTopologyComponent(m_topologyId);
+        if (!c) {
+            // Held but in no component: nothing to go by but the whole list.
+            out = m_topLevel;
+            return;
+        }
+        for (std::size_t guard = 0; c->GetParentContour() && guard <= m_ownedComponents.size(); ++guard)
+            c = c->GetParentContour()->GetComponent();
+        // Nested nowhere and not placeable: not listed, no pass reaches it.
+        if (!c->IsPlaceable())
+            continue;
+        const std::size_t i = c->GetTopLevelIndex();
+        if (i >= m_topLevel.size() || m_topLevel[i] != c) {
+            // Not where the list was last indexed: nothing to go by but the list.
+            out = m_topLevel;
+            return;
+        }
+        at.push_back(i);
+    }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    out.reserve(at.size());
+    for (std::size_t i : at)
+        out.push_back(m_topLevel[i]);
 }
 
 GR_Layer::ContourVector::const_iterator GR_Layer::GetContourBegin() const

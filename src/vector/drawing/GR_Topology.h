@@ -42,6 +42,8 @@ public:
     explicit GR_Contour(const GR_StrokeAccess& first);
     // The walk already taken from its first access (the layer's build has it).
     explicit GR_Contour(std::vector<GR_StrokeAccess>&& walk);
+    // A copy's walk over the same paths as the source's: its boxes are the source's.
+    GR_Contour(std::vector<GR_StrokeAccess>&& walk, const GR_Contour& source);
 
     uint64_t GetSerial() const { return m_serial; }
     const GR_StrokeAccess& GetFirstAccess() const { return m_first; }
@@ -123,6 +125,10 @@ public:
     // Taken apart by an edit of its layer, to be rebuilt with its neighbours.
     bool IsDissolved() const { return m_dissolved; }
     void SetDissolved() { m_dissolved = true; }
+    // Its place in the layer's top-level list when it was last listed there
+    // (stale once it is no longer: check the list).
+    std::size_t GetTopLevelIndex() const { return m_topLevelIndex; }
+    void SetTopLevelIndex(std::size_t i) { m_topLevelIndex = i; }
     // Whether it has a point to be placed by (GetPointOnComponent), as found
     // when it was made.
     bool IsPlaceable() const { return m_placeable; }
@@ -147,6 +153,7 @@ private:
     GR_Box2d m_innerBox;
     uint64_t m_serial;
     uint64_t m_key = 0;
+    std::size_t m_topLevelIndex = 0;
     bool m_dissolved = false;
     bool m_placeable = false;
 };

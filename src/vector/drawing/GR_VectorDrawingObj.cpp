@@ -4,7 +4,9 @@
 #include "vector/text/GR_TextLayer.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
+#include <vector>
 
 // ---- GR_LayerNode ----
 
@@ -399,17 +401,20 @@ std::unique_ptr<GR_VectorDrawingObj> GR_VectorDrawingObj::CloneContent() const
         return nullptr;
     auto copy = std::make_unique<GR_VectorDrawingObj>();
     // The entries the layers' strokes use, in the registry's order.
-    std::unordered_set<const GR_SharedPath*> used;
+    // (A sorted list: a set of ten thousand entries costs more than the copy.)
+    std::vector<const GR_SharedPath*> used;
     for (const GR_LayerNode* n = GetBottomLayerNode(); n; n = n->GetNextLayerNode())
         for (const GR_VectorStroke* s : n->GetLayer()->GetStrokes()) {
             if (!s->GetSharedPath() || s->GetDrawing() != this)
                 return nullptr;
-            used.insert(s->GetSharedPath());
+            used.push_back(s->GetSharedPath());
         }
+    std::sort(used.begin(), used.end(), std::less<const GR_SharedPath*>());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
     GR_Layer::SharedPathCopies paths;
     paths.reserve(used.size());
     for (const auto& [key, entry] : m_sharedPaths) {
-        if (!used.count(entry.get()))
+        if (!std::binary_search(used.begin(), used.end(), entry.get(), std::less<const GR_SharedPath*>()))
             continue;
         auto fresh = std::make_unique<GR_SharedPath>();
         fresh->path = entry->path;

@@ -173,6 +173,28 @@ void GR_VectorStroke::SetToLayer(GR_Layer* layer)
     m_toLayer = layer;
 }
 
+void GR_VectorStroke::SetLayer(GR_Layer* layer)
+{
+    if (m_holder && (m_layer == m_holder) != (layer == m_holder))
+        m_holder->NoteStrokeLayer(this, layer);
+    m_layer = layer;
+}
+
+void GR_VectorStroke::SetColor(const UT_SharedPtr<GR_Color>& color, int side)
+{
+    const bool had = HasColor();
+    m_attributes.SetColor(color, side);
+    if (m_holder && had != HasColor())
+        m_holder->NoteStrokeColor(this, !had);
+}
+
+void GR_VectorStroke::SetLineStyle(const GR_LineStyle& style)
+{
+    if (m_holder && IsLineless() != IsLinelessStyle(style))
+        m_holder->NoteStrokeLine(this, IsLinelessStyle(style));
+    m_attributes.SetLineStyle(style);
+}
+
 GR_VectorDrawingObj* GR_VectorStroke::GetDrawing() const { return m_toLayer ? m_toLayer->GetDrawing() : nullptr; }
 
 

@@ -164,7 +164,11 @@ public:
 
     uint64_t GetSerial() const { return m_serial; }
     GR_Layer* GetLayer() const { return m_layer; }
-    void SetLayer(GR_Layer* layer) { m_layer = layer; }
+    // The layer whose list holds the stroke hears of a change that makes the
+    // stroke name another layer than it, or name it again.
+    void SetLayer(GR_Layer* layer);
+    // The layer whose list holds the stroke (null in none).
+    GR_Layer* GetHolder() const { return m_holder; }
     GR_Layer* GetToLayer() const { return m_toLayer; }
     // Moves the path to the new layer's drawing first when it differs.
     void SetToLayer(GR_Layer* layer);
@@ -177,9 +181,18 @@ public:
     const GR_StrokeData& GetAttributes() const { return m_attributes; }
 
     const UT_SharedPtr<GR_Color>& GetColor(int side) const { return m_attributes.GetColor(side); }
-    void SetColor(const UT_SharedPtr<GR_Color>& color, int side) { m_attributes.SetColor(color, side); }
+    // The holding layer hears when the stroke gains its first colour or loses its last.
+    void SetColor(const UT_SharedPtr<GR_Color>& color, int side);
+    bool HasColor() const { return GetColor(0) || GetColor(1); }
     const GR_LineStyle& GetLineStyle() const { return m_attributes.GetLineStyle(); }
-    void SetLineStyle(const GR_LineStyle& style) { m_attributes.SetLineStyle(style); }
+    // The holding layer hears when the stroke gains or loses a drawn line.
+    void SetLineStyle(const GR_LineStyle& style);
+    // No line or a cutting line: what a batch's clean-up weighs by colours.
+    bool IsLineless() const { return IsLinelessStyle(GetLineStyle()); }
+    static bool IsLinelessStyle(const GR_LineStyle& style)
+    {
+        return style.GetLineType() == GR_LineStyle::NoLine || style.GetLineType() == GR_LineStyle::CuttingLine;
+    }
 
     uint16_t GetFlags() const { return m_flags; }
     void SetFlags(uint16_t flags) { m_flags = flags; }
@@ -243,9 +256,12 @@ public:
 
 private:
     friend class GR_VectorDrawingObj;
+    friend class GR_Layer;
 
     GR_StrokeAccess m_rightTurn[2];
     GR_Layer* m_layer = nullptr;
+    // Set and cleared by the layer as it links and unlinks the stroke.
+    GR_Layer* m_holder = nullptr;
     GR_Layer* m_toLayer = nullptr;
     Vector m_tangent[2];
     uint16_t m_flags = NewStroke;

@@ -58,6 +58,7 @@ GR_DrawingAccess::GR_DrawingAccess(const GR_DrawingAccess& o)
       m_fillType(o.m_fillType),
       m_inBatch(o.m_inBatch),
       m_pending(o.m_pending),
+      m_movedApart(o.m_movedApart),
       m_touched(o.m_touched),
       m_tally(o.m_tally)
 {
@@ -70,6 +71,7 @@ GR_DrawingAccess& GR_DrawingAccess::operator=(const GR_DrawingAccess& o)
         return *this;
     delete m_index;
     m_index = nullptr;
+    m_indexRegion.SetEmpty();
     m_indexStamp = ++GR_DrawingObjModif::m_globalVal;
     m_drawing = o.m_drawing;
     m_ops = o.m_ops;
@@ -77,6 +79,7 @@ GR_DrawingAccess& GR_DrawingAccess::operator=(const GR_DrawingAccess& o)
     m_fillType = o.m_fillType;
     m_inBatch = o.m_inBatch;
     m_pending = o.m_pending;
+    m_movedApart = o.m_movedApart;
     m_touched = o.m_touched;
     m_tally = o.m_tally;
     return *this;
@@ -152,10 +155,42 @@ void GR_DrawingAccess::LoadMatrix() const
     if (!m_drawing)
         return;
     const uint64_t stamp = m_drawing->GetModifCounter().GetValue();
-    if (m_index && stamp == m_indexStamp)
+    if (m_index && stamp == m_indexStamp && m_indexRegion.IsEmpty())
         return;
+    newIndex();
+    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
+        for (GR_VectorStroke* s : n->GetLayer()->GetStrokes())
+            m_index->Insert(s);
+    m_indexStamp = stamp;
+}
+
+void GR_DrawingAccess::LoadMatrixNear(const GR_Box2d& near) const
+{
+    if (!m_drawing || near.IsEmpty())
+        return;
+    GR_Box2d region = near;
+    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
+        for (GR_VectorStroke* s : n->GetLayer()->GetStrokes()) {
+            const GR_Box2d box = s->GetBox();
+            if (box.IsIntersecting(near))
+                region.Add(box);
+        }
+    // A margin for the rounding of pieces cut from those strokes.
+    region.Enlarge(1.0);
+    newIndex();
+    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
+        for (GR_VectorStroke* s : n->GetLayer()->GetStrokes())
+            if (s->GetBox().IsIntersecting(region))
+                m_index->Insert(s);
+    m_indexRegion = region;
+    m_indexStamp = m_drawing->GetModifCounter().GetValue();
+}
+
+void GR_DrawingAccess::newIndex() const
+{
     delete m_index;
     m_index = nullptr;
+    m_indexRegion.SetEmpty();
     // The grid always spans 8192 units (so it grows on the same strokes), but
     // a dense drawing gets finer cells: with a hundred strokes per cell every
     // intersection search met most of its neighbourhood.
@@ -174,10 +209,6 @@ void GR_DrawingAccess::LoadMatrix() const
         }
     }
     m_index = new GR_GeometricHashTable(box, 128 * split, 64.0 / split);
-    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
-        for (GR_VectorStroke* s : n->GetLayer()->GetStrokes())
-            m_index->Insert(s);
-    m_indexStamp = stamp;
 }
 
 void GR_DrawingAccess::eraseFromIndex(GR_VectorStroke* stroke)
@@ -257,6 +288,18 @@ void GR_DrawingAccess::Move(GR_VectorStroke* stroke, GR_Layer* layer)
         op = Moved;
     if (op == Inserted || op == Moved)
         stroke->SetToLayer(layer);
+}
+
+void GR_DrawingAccess::MoveApart(GR_VectorStroke* stroke, GR_Layer* layer)
+{
+    if (!stroke || !layer)
+        return;
+    const auto it = m_pending.find(stroke);
+    // Only a stroke still where it was (no pending edit) is known to meet
+    // its layer's other strokes at their ends alone.
+    if (it == m_pending.end() && stroke->GetToLayer() && stroke->IsLinked())
+        m_movedApart.emplace(stroke->GetSerial(), stroke->GetToLayer()->GetSerial());
+    Move(stroke, layer);
 }
 
 GR_DrawingAccess::Operation GR_DrawingAccess::GetOperation(const GR_VectorStroke* stroke) const

@@ -182,6 +182,12 @@ public:
     // Node rule: a layer node's Insert or Modify is heard once per batch.
     void Notify(const UT_Node& node, const Event& event);
     void LoadMatrix() const;
+    // The stroke index over only the strokes near a region, for batches
+    // whose strokes all lie near it (the cutter's): the region grows by the
+    // boxes of the strokes meeting it, and the index takes every stroke
+    // meeting that. A batch keeps it while current; a search of a stroke
+    // beyond it, and every other query, index the whole drawing first.
+    void LoadMatrixNear(const GR_Box2d& region) const;
     const GR_GeometricHashTable* GetStrokeIndex() const { return m_index; }
 
     // ---- stroke edits (inside a batch) ----
@@ -190,6 +196,10 @@ public:
     GR_VectorStroke* Copy(const GR_VectorStroke* stroke, GR_Layer* layer);
     void Erase(GR_VectorStroke* stroke);
     void Move(GR_VectorStroke* stroke, GR_Layer* layer);
+    // As Move, for a stroke that sits in its layer: the strokes of one layer
+    // already meet only at their ends, so the batch does not search two
+    // strokes moved this way out of the same layer against each other.
+    void MoveApart(GR_VectorStroke* stroke, GR_Layer* layer);
     void Erase(GR_Layer* layer);
     void Move(const GR_Layer* from, GR_Layer* to);
     void Clear();
@@ -274,6 +284,8 @@ private:
     uint64_t colorRank(const UT_SharedPtr<GR_Color>& color);
     void discardCancelled();
     bool pollCancel();
+    // An empty index on the grid a whole index of the drawing takes.
+    void newIndex() const;
     void eraseFromIndex(GR_VectorStroke* stroke);
     void insertInIndex(GR_VectorStroke* stroke);
     // Ends a batch's cutting: the pending strokes stay as executed.
@@ -286,11 +298,17 @@ private:
     CGraphicOps* m_ops = nullptr;
     mutable GR_GeometricHashTable* m_index = nullptr;
     mutable uint64_t m_indexStamp = 0;
+    // Where a partial index answers for (empty: the index is whole).
+    mutable GR_Box2d m_indexRegion;
     ListenerSet m_listeners;
     FillType m_fillType = TopologicalFill;
     bool m_inBatch = false;
     bool m_cancelled = false;
     OperationMap m_pending;
+    // The strokes given to MoveApart in this batch (stroke serial to the
+    // serial of the layer they sat in): serials, as a stroke the batch frees
+    // may give its address to a new piece.
+    std::unordered_map<uint64_t, uint64_t> m_movedApart;
     LayerSet m_touched;
     std::set<ColorElement> m_tally;
     // The stamp of the running topological resolution: strokes carry their

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 // Cutting settles in a pass or two. Where rounding keeps finding that the
@@ -51,6 +53,50 @@ bool sameTangent(const GR_Vector2d& a, const GR_Vector2d& b) { return a.x == b.x
 
 bool isCutting(const GR_VectorStroke* s) { return s->GetLineStyle().GetLineType() == GR_LineStyle::CuttingLine; }
 
+std::unordered_set<const GR_Layer*> layersMovedApartInto(const std::unordered_map<uint64_t, uint64_t>& movedApart,
+                                                         const GR_DrawingAccess::OperationMap& map)
+{
+    // The layers that strokes moved apart out of one same layer go into,
+    // where every other stroke is still to be searched and newer than all
+    // of those (so searched after them): a stroke moved apart meets there
+    // only strokes the search passes over.
+    std::unordered_set<const GR_Layer*> out;
+    if (movedApart.empty())
+        return out;
+    struct Into {
+        uint64_t from = 0;
+        uint64_t newest = 0;
+        bool mixed = false;
+    };
+    std::unordered_map<const GR_Layer*, Into> into;
+    for (const auto& [s, op] : map) {
+        const auto a = movedApart.find(s->GetSerial());
+        if (op != GR_DrawingAccess::Moved || a == movedApart.end())
+            continue;
+        Into& t = into[s->GetToLayer()];
+        t.mixed = t.mixed || (t.from && t.from != a->second);
+        t.from = a->second;
+        t.newest = std::max(t.newest, s->GetSerial());
+    }
+    for (const auto& [layer, t] : into) {
+        if (t.mixed)
+            continue;
+        bool only = true;
+        for (const GR_VectorStroke* T : layer->GetStrokes()) {
+            const auto a = movedApart.find(T->GetSerial());
+            if (a != movedApart.end() && a->second == t.from)
+                continue;
+            if (T->GetSerial() > t.newest && map.count(const_cast<GR_VectorStroke*>(T)))
+                continue;
+            only = false;
+            break;
+        }
+        if (only)
+            out.insert(layer);
+    }
+    return out;
+}
+
 double lastParameter(const GR_BezierPath2d& path)
 {
     const unsigned n = path.GetNumPointsOnCurve();
@@ -82,6 +128,7 @@ void GR_DrawingAccess::discardCancelled()
         if (!s->IsLinked())
             orphans.push_back(s);
     m_pending.clear();
+    m_movedApart.clear();
     for (GR_VectorStroke* s : orphans) {
         eraseFromIndex(s);
         delete s;
@@ -98,7 +145,11 @@ void GR_DrawingAccess::BeginOperations(FillType fill)
     m_inBatch = true;
     m_fillType = fill;
     m_touched.clear();
-    LoadMatrix();
+    // A partial index made for the batches of one region stays while current.
+    const bool partialCurrent = m_index && !m_indexRegion.IsEmpty() && m_drawing &&
+                                m_drawing->GetModifCounter().GetValue() == m_indexStamp;
+    if (!partialCurrent)
+        LoadMatrix();
 }
 
 bool GR_DrawingAccess::pollCancel()
@@ -130,6 +181,7 @@ void GR_DrawingAccess::EndOperations(bool cleanUpColours)
         FindIntersections(m_pending, cuts);
         SplitStrokes(cuts, m_pending);
     }
+    m_movedApart.clear();
     if (m_cancelled) {
         discardCancelled();
         return;
@@ -205,6 +257,7 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
     // Kept across the batch's strokes: a crossing stroke cuts thousands.
     GR_GeometricHashTable::NodeVector cells;
     std::vector<GR_VectorStroke*> candidates;
+    const std::unordered_set<const GR_Layer*> apartOnly = layersMovedApartInto(m_movedApart, map);
     while (!map.empty()) {
         GR_VectorStroke* S = map.begin()->first;
         const Operation state = map.begin()->second;
@@ -222,6 +275,26 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
 
         const GR_BezierPath2d& path = S->GetPath();
         const double lastS = lastParameter(path);
+        // The layer S was moved apart from, if it was (0: none).
+        uint64_t apartFrom = 0;
+        if (!m_movedApart.empty()) {
+            const auto a = m_movedApart.find(S->GetSerial());
+            if (a != m_movedApart.end())
+                apartFrom = a->second;
+        }
+        if (!m_indexRegion.IsEmpty() && !m_indexRegion.IsContaining(S->GetBox())) {
+            // Beyond the partial index: the whole one, as the batch would
+            // hold it now (the strokes still to be searched not in it).
+            LoadMatrix();
+            for (const auto& [s, op] : map)
+                eraseFromIndex(s);
+        }
+        if (apartFrom && state == Moved && group.size() == 1 && apartOnly.count(S->GetToLayer())) {
+            // Every stroke S could meet in its layer is one it is not searched against.
+            insertInIndex(S);
+            map.erase(map.begin());
+            continue;
+        }
         cells.clear();
         if (m_index)
             m_index->RangeQuery(path, cells);
@@ -254,6 +327,11 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
             }
             if (pending || T->GetSharedPath() == S->GetSharedPath())
                 continue;
+            if (apartFrom) {
+                const auto a = m_movedApart.find(T->GetSerial());
+                if (a != m_movedApart.end() && a->second == apartFrom)
+                    continue;
+            }
             GR_VectorStroke* repT = *T->GetSharingStrokesBegin();
             const double lastT = lastParameter(T->GetPath());
             GR_BezierPath2d::IntersectionVector found;
@@ -397,29 +475,31 @@ void GR_DrawingAccess::CleanUpStrokes(GR_Layer* layer, bool cleanUpColours)
                 break;
         }
     };
-    // One pass over the strokes: each learns its layer; the no-line and
-    // cutting-line strokes, the only ones the colour test below can touch,
-    // are noted (the joints' pairs change no existing stroke's style or
-    // colours); and, when every joint is to be looked at, the joints of two
-    // or more accesses are found (an access that is its own right turn is
-    // alone, and a joint of one access holds no pair).
+    // Each stroke learns its layer; the no-line and cutting-line strokes,
+    // the only ones the colour test below can touch, are noted (the joints'
+    // pairs change no existing stroke's style or colours). The layer keeps
+    // both kinds of stroke, so only when every joint is to be looked at does
+    // one pass over the strokes find the joints of two or more accesses (an
+    // access that is its own right turn is alone, and a joint of one access
+    // holds no pair), and these with them.
     std::vector<GR_Point2d> changed;
     const bool onlyChanged = layer->TakeChangedJoints(changed);
     std::vector<GR_VectorStroke*> styled;
-    for (GR_VectorStroke* s : layer->GetStrokes()) {
-        s->SetLayer(layer);
-        const GR_LineStyle::LineType type = s->GetLineStyle().GetLineType();
-        if (type == GR_LineStyle::NoLine || type == GR_LineStyle::CuttingLine)
-            styled.push_back(s);
-        if (onlyChanged)
-            continue;
-        for (int e = 0; e < 2; ++e) {
-            const GR_StrokeAccess a(s, e);
-            if (s->GetRightTurnLink(e) != a)
-                changed.push_back(a.GetJointPosition());
+    if (onlyChanged) {
+        for (GR_VectorStroke* s : layer->GetStrangerStrokes())
+            s->SetLayer(layer);
+        styled = layer->GetLinelessStrokes();
+    } else {
+        for (GR_VectorStroke* s : layer->GetStrokes()) {
+            s->SetLayer(layer);
+            if (s->IsLineless())
+                styled.push_back(s);
+            for (int e = 0; e < 2; ++e) {
+                const GR_StrokeAccess a(s, e);
+                if (s->GetRightTurnLink(e) != a)
+                    changed.push_back(a.GetJointPosition());
+            }
         }
-    }
-    if (!onlyChanged) {
         // In point order, as the layer keeps its joints.
         const GR_Layer::JointLessXY less;
         std::sort(changed.begin(), changed.end(), less);

@@ -22,6 +22,21 @@ UT_NodePosition positionOf(const GR_Layer* layer)
 }
 
 bool isEraser(const UT_SharedPtr<GR_Color>& c) { return c && c->GetColorID() == kCM_EraserColorId; }
+
+// Calls f on every contour of the component and of the components nested in it.
+template <class F>
+void forEachContour(const GR_Component* component, const F& f)
+{
+    if (component->GetOutline())
+        f(component->GetOutline());
+    for (GR_Contour* contour : component->GetContours()) {
+        if (contour == component->GetOutline())
+            continue;
+        f(contour);
+        for (const GR_Component* child : contour->GetChildren())
+            forEachContour(child, f);
+    }
+}
 } // namespace
 
 bool GR_DrawingAccess::ColorElement::operator<(const ColorElement& o) const
@@ -131,18 +146,25 @@ void GR_DrawingAccess::TopologicalResolveColors(GR_Layer* layer)
     if (!layer)
         return;
     ClearColorTally();
+    // Only the top-level components holding a colour are walked: in one
+    // whose strokes have none, every face comes out without colour again,
+    // no line changes, and the tally and the colours' ranks (first met,
+    // first ranked) are left as they were for the components after it.
+    std::vector<GR_Component*> top;
+    layer->GetColoredTopLevelComponents(top);
     // Each access learns its contour under a stamp of this pass (a map of
     // every access of a dense layer costs more than the walk itself).
     static std::atomic<uint64_t> s_passes{0};
     m_contourPass = ++s_passes;
     m_contourAccesses = 0;
-    for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it)
-        for (const GR_StrokeAccess& a : (*it)->GetWalk()) {
-            a.Unmark();
-            a.GetStroke()->SetPassContour(a.GetExtremity(), *it, m_contourPass);
-            ++m_contourAccesses;
-        }
-    const std::vector<GR_Component*> top(layer->GetTopLevelComponentBegin(), layer->GetTopLevelComponentEnd());
+    for (const GR_Component* c : top)
+        forEachContour(c, [this](GR_Contour* contour) {
+            for (const GR_StrokeAccess& a : contour->GetWalk()) {
+                a.Unmark();
+                a.GetStroke()->SetPassContour(a.GetExtremity(), contour, m_contourPass);
+                ++m_contourAccesses;
+            }
+        });
     for (GR_Component* c : top)
         if (c->GetOutline())
             TopologicalResolveColors(c->GetOutline());
@@ -315,7 +337,10 @@ void GR_DrawingAccess::CleanUpColors(GR_Layer* layer)
 {
     if (!layer)
         return;
-    const std::vector<GR_Component*> top(layer->GetTopLevelComponentBegin(), layer->GetTopLevelComponentEnd());
+    // A component without colours keeps its faces without colour: only those
+    // holding one are looked at.
+    std::vector<GR_Component*> top;
+    layer->GetColoredTopLevelComponents(top);
     for (GR_Component* c : top)
         CleanUpColors(c);
 }

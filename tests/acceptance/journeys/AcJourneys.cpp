@@ -86,6 +86,15 @@ std::string AcDifferences(const AcFolderBytes& a, const AcFolderBytes& b)
     return differ.join(", ").toStdString();
 }
 
+QRect AcSheetArea(AcSession& s, const AcNode& cells)
+{
+    QRect area = cells.rect;
+    const AcNode bar = s.Find(AcQuery::Role("status bar"));
+    if (bar.IsValid() && bar.rect.top() > area.top() && bar.rect.top() <= area.bottom())
+        area.setBottom(bar.rect.top() - 1);
+    return area;
+}
+
 QRect AcSheetCurrentCell(AcSession& s, const AcNode& cells)
 {
     QRect selected;

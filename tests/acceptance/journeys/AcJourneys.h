@@ -45,6 +45,11 @@ void AcWaitTool(AcSession& s, const QString& tool);
 // screen coordinates (empty when none shows within the wait).
 QRect AcSheetCurrentCell(AcSession& s, const AcNode& cells);
 
+// The sheet's cells as they show above the main window's status bar, which
+// names the element at the cursor and follows the elements' changes (the
+// cells' own area reaches below the window).
+QRect AcSheetArea(AcSession& s, const AcNode& cells);
+
 // An item of a cell's Import submenu, left open: the cell's menu (a right
 // click), its importFromFoot-th row from the foot, then in the submenu the
 // itemFromFoot-th row from the foot; its place and whether it shows enabled

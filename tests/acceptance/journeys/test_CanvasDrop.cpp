@@ -44,7 +44,7 @@ TEST_P(CanvasDrop, AnImageFromAnotherProgramBecomesAnElementInOneStep)
     s.WaitStill(view.rect);
     s.WaitStill(cells.rect);
     const QImage viewBefore = s.Keep("view-before", view.rect);
-    const QImage sheetBefore = s.Keep("sheet-before", cells.rect);
+    const QImage sheetBefore = s.Keep("sheet-before", AcSheetArea(s, cells));
     const QString undoBefore = AcUndoText(s);
     // Left of the view's centre: the other program's window stands in the
     // middle of the screen.
@@ -66,14 +66,14 @@ TEST_P(CanvasDrop, AnImageFromAnotherProgramBecomesAnElementInOneStep)
     const QImage dropped = s.Keep("view-dropped", view.rect);
     EXPECT_GT(AcColourCount(dropped, dropped.rect(), kPicture), 500) << "the drawing view does not show the picture";
     s.WaitStill(cells.rect);
-    EXPECT_GT(AcChangedPixels(sheetBefore, s.Keep("sheet-dropped", cells.rect)), 50) << "the sheet shows no new element";
+    EXPECT_GT(AcChangedPixels(sheetBefore, s.Keep("sheet-dropped", AcSheetArea(s, cells))), 50) << "the sheet shows no new element";
 
     s.Choose({"Edit", "Undo Internal drop to canvas command"});
     ASSERT_TRUE(s.WaitFor([&] { return AcUndoText(s) == undoBefore; }, 30000, "the undo"));
     s.WaitStill(view.rect);
     EXPECT_TRUE(AcSameImage(s.Keep("view-undone", view.rect), viewBefore)) << "undone, the view differs from before";
     s.WaitStill(cells.rect);
-    EXPECT_TRUE(AcSameImage(s.Keep("sheet-undone", cells.rect), sheetBefore)) << "undone, the sheet differs";
+    EXPECT_TRUE(AcSameImage(s.Keep("sheet-undone", AcSheetArea(s, cells)), sheetBefore)) << "undone, the sheet differs";
     EXPECT_TRUE(s.Running());
 #endif
 }

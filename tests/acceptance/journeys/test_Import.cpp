@@ -133,23 +133,24 @@ TEST_P(Import, FilesComeInAsOneInsertFilesStepEach)
         s.Click(sheetTab);
     const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
     ASSERT_TRUE(cells.IsValid());
-    const QPoint emptyColumns(cells.rect.right() - 30, cells.rect.top() + 40);
-    s.WaitStill(cells.rect);
-    const QImage sheetBefore = s.Keep("sheet-before", cells.rect);
+    const QRect sheet = AcSheetArea(s, cells);
+    const QPoint emptyColumns(sheet.right() - 30, sheet.top() + 40);
+    s.WaitStill(sheet);
+    const QImage sheetBefore = s.Keep("sheet-before", sheet);
     EXPECT_EQ(AcDragFileFromAnotherProgram(s, movie, emptyColumns), "drag ended 1") << "the sheet refused the movie";
     QString dropStep;
     EXPECT_TRUE(s.WaitFor([&] { return (dropStep = AcUndoText(s)) != undoBefore; }, 60000, "the sheet drop's step"));
     s.WaitNoWindow(QRegularExpression("^Import$"), 60000);
     for (const AcWindow& window : s.Windows())
         EXPECT_FALSE(window.dialog) << "the sheet drop said something: " << window.title.toStdString();
-    s.WaitStill(cells.rect);
-    const QRect added = AcChangedBox(sheetBefore, s.Keep("sheet-movie-dropped", cells.rect));
+    s.WaitStill(sheet);
+    const QRect added = AcChangedBox(sheetBefore, s.Keep("sheet-movie-dropped", sheet));
     EXPECT_FALSE(added.isEmpty()) << "the movie dropped on the sheet did not come in";
     s.Choose({"Edit", dropStep});
     s.WaitFor([&] { return AcUndoText(s) == undoBefore; }, 30000, "the undo of the sheet drop");
-    s.WaitStill(cells.rect);
+    s.WaitStill(sheet);
     // Undone, the movie's columns are gone; the sheet's cursor may stay on a cell of the columns before.
-    const QRect left = AcChangedBox(sheetBefore, s.Keep("sheet-movie-undone", cells.rect));
+    const QRect left = AcChangedBox(sheetBefore, s.Keep("sheet-movie-undone", sheet));
     EXPECT_TRUE(left.isEmpty() || left.right() < added.right())
         << "the sheet drop undone still shows the movie's columns";
 #endif

@@ -3,7 +3,7 @@
 // project and its libraries; an image imported into the local library from
 // the item list's context menu, renamed in place, dragged onto the exposure
 // sheet, and a shipped template dragged there too, each undone with
-// Edit > Undo; the project saved and opened again still holds the item.
+// Edit > Undo (the status bar names none of the elements taken away); the project saved and opened again still holds the item.
 #include "acceptance/journeys/AcJourneys.h"
 
 #include "acceptance/driver/AcImage.h"
@@ -29,6 +29,17 @@ AcNode ListItem(AcSession& s, const AcNode& list, const QString& name, int timeo
         },
         timeout, qPrintable("the item " + name));
     return found;
+}
+
+// The texts the main window's status bar shows, one after the other.
+QString StatusText(AcSession& s)
+{
+    QString text;
+    const AcNode bar = s.Find(AcQuery::Role("status bar"));
+    if (bar.IsValid())
+        for (const AcNode& label : s.FindAll(AcQuery::Role("label"), bar))
+            text += s.Text(label) + QLatin1Char('|');
+    return text;
 }
 
 bool ListHas(AcSession& s, const AcNode& list, const QString& name)
@@ -137,6 +148,9 @@ TEST_P(LibraryWindow, ImportRenameAndDragEachUndone)
         s.Choose({"Edit", "Undo Copy"});
         EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == undoBefore; }, 30000, "the drop undone"));
         s.WaitStill(cells.rect);
+        // The status bar no longer names an element the undo took away.
+        const QString stem = name.section(QLatin1Char('.'), 0, 0);
+        EXPECT_FALSE(StatusText(s).contains(stem)) << StatusText(s).toStdString();
         // Undone, the new columns are gone; the sheet's cursor may stay where the drop put it.
         const QRect left = AcChangedBox(before, s.Keep("sheet-undone-" + name, columns));
         EXPECT_TRUE(left.isEmpty() || left.right() < added.right()) << "the undone drop still shows";

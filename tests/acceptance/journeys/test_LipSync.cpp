@@ -49,7 +49,7 @@ TEST_P(LipSync, SpeechBecomesMouthsAndMouthsBecomeDrawings)
     const QRect soundCell = AcSheetCurrentCell(s, cells);
     ASSERT_FALSE(soundCell.isEmpty());
     s.WaitStill(cells.rect);
-    const QImage imported = s.Keep("imported", cells.rect);
+    const QImage imported = s.Keep("imported", AcSheetArea(s, cells));
 
     // Lip-Sync, the last row of the sound cell's menu.
     const AcMenuEntry show = AcPopupItem(s, soundCell.center(), 1, "sound");
@@ -63,7 +63,7 @@ TEST_P(LipSync, SpeechBecomesMouthsAndMouthsBecomeDrawings)
     for (const AcWindow& window : s.Windows())
         EXPECT_FALSE(window.dialog) << "left open: " << window.title.toStdString();
     s.WaitStill(cells.rect);
-    const QImage mouths = s.Keep("mouths", cells.rect);
+    const QImage mouths = s.Keep("mouths", AcSheetArea(s, cells));
     EXPECT_FALSE(AcChangedBox(imported, mouths).isEmpty()) << "the sheet shows no mouths";
 
     // Saved as it stands.
@@ -93,7 +93,7 @@ TEST_P(LipSync, SpeechBecomesMouthsAndMouthsBecomeDrawings)
     EXPECT_TRUE(s.WaitNoWindow(QRegularExpression("^Lip-Sync Mapping$")));
     ASSERT_TRUE(s.WaitNode(AcQuery::Role("push button", "Undo Modify Lip-Sync Mapping..."), 60000).IsValid());
     s.WaitStill(cells.rect);
-    const QImage mapped = s.Keep("mapped", cells.rect);
+    const QImage mapped = s.Keep("mapped", AcSheetArea(s, cells));
     const QRect changed = AcChangedBox(mouths, mapped);
     ASSERT_FALSE(changed.isEmpty()) << "no drawing exposed";
     // Drawings were exposed down the sheet, frame after frame.
@@ -104,7 +104,7 @@ TEST_P(LipSync, SpeechBecomesMouthsAndMouthsBecomeDrawings)
     ASSERT_TRUE(s.WaitNode(AcQuery::Role("push button", "Redo Modify Lip-Sync Mapping..."), 30000).IsValid());
     EXPECT_EQ(AcUndoText(s), "Undo Show Lip-Sync");
     s.WaitStill(cells.rect);
-    EXPECT_TRUE(AcChangedBox(mouths, s.Keep("undone", cells.rect)).isEmpty());
+    EXPECT_TRUE(AcChangedBox(mouths, s.Keep("undone", AcSheetArea(s, cells))).isEmpty());
     s.Key("ctrl+s");
     s.WaitWindow(AcProjectTitle("Talk"));
     EXPECT_EQ(AcDifferences(AcSnapshot(folder), beforeMapping), "");

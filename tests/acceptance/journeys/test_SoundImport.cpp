@@ -168,14 +168,14 @@ TEST_P(SoundImport, TheInsertedSoundShowsItsWaveformAndKeepsItsOverview)
     const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
     ASSERT_TRUE(cells.IsValid());
     s.WaitStill(cells.rect);
-    const QImage plain = s.Keep("sheet-plain", cells.rect);
+    const QImage plain = s.Keep("sheet-plain", AcSheetArea(s, cells));
     const AcMenuEntry show = AcPopupItem(s, QPoint(cells.rect.left() - 12, cells.rect.top() + 30), 4, "sheet");
     ASSERT_TRUE(show.IsValid());
     ASSERT_TRUE(show.enabled);
     s.Click(show.at);
-    s.WaitFor([&] { return !AcChangedBox(plain, s.Shot(cells.rect)).isEmpty(); }, 30000, "the thumbnails");
+    s.WaitFor([&] { return !AcChangedBox(plain, s.Shot(AcSheetArea(s, cells))).isEmpty(); }, 30000, "the thumbnails");
     s.WaitStill(cells.rect);
-    const QImage thumbnails = s.Keep("sheet-thumbnails", cells.rect);
+    const QImage thumbnails = s.Keep("sheet-thumbnails", AcSheetArea(s, cells));
     const QRect current = AcSheetCurrentCell(s, cells).translated(-cells.rect.topLeft());
     ASSERT_FALSE(current.isEmpty());
     int black = 0;
@@ -247,7 +247,7 @@ TEST_P(SoundImport, WavAndMp3ShowTheirLengthInFrames)
     for (const auto& sound : sounds) {
         const QString name = sound.file.section('/', -1);
         s.WaitStill(cells.rect);
-        const QImage before = s.Keep("sheet-before-" + name, cells.rect);
+        const QImage before = s.Keep("sheet-before-" + name, AcSheetArea(s, cells));
         ASSERT_TRUE(s.MenuItem({"File", "Import Files..."}).Enabled());
         s.CloseMenus();
         s.Choose({"File", "Import Files..."});
@@ -259,7 +259,7 @@ TEST_P(SoundImport, WavAndMp3ShowTheirLengthInFrames)
         for (const AcWindow& window : s.Windows())
             EXPECT_FALSE(window.dialog) << name.toStdString() << ": " << window.title.toStdString();
         s.WaitStill(cells.rect);
-        const QImage after = s.Keep("sheet-" + name, cells.rect);
+        const QImage after = s.Keep("sheet-" + name, AcSheetArea(s, cells));
         ASSERT_FALSE(AcChangedBox(before, after).isEmpty()) << name.toStdString() << " left the sheet as it was";
         // The new sound's first cell is the current one (its name); the
         // cells below it are numbered 2 to the sound's length, then empty.

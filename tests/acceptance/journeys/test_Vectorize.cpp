@@ -22,18 +22,6 @@ int DarkPixels(const QImage& image)
     return dark;
 }
 
-// The sheet's cells as they show above the main window's status bar, which
-// names the cursor's element from the selection's last change on (the cells'
-// own area reaches below the window).
-QRect SheetArea(AcSession& s, const AcNode& cells)
-{
-    QRect area = cells.rect;
-    const AcNode bar = s.Find(AcQuery::Role("status bar"));
-    if (bar.IsValid() && bar.rect.top() > area.top() && bar.rect.top() <= area.bottom())
-        area.setBottom(bar.rect.top() - 1);
-    return area;
-}
-
 } // namespace
 
 TEST_P(Vectorize, AScanThroughTheDialogAndItsPreviewBecomesOneUndoableStep)
@@ -66,7 +54,7 @@ TEST_P(Vectorize, AScanThroughTheDialogAndItsPreviewBecomesOneUndoableStep)
     // and Send to Light Table; in Import, from the foot: Acquire and
     // Vectorise, to Panel, as Texture, Import and Vectorise.
     s.Click(drawingCell.center());
-    const QRect sheet = SheetArea(s, cells);
+    const QRect sheet = AcSheetArea(s, cells);
     s.WaitStill(sheet);
     const QImage sheetBefore = s.Keep("sheet-before", sheet);
     const AcMenuEntry item = AcCellImportItem(s, drawingCell.center(), 3, 4, "import-vectorise");

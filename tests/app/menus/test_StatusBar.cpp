@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include <functional>
+
 namespace {
 
 class StatusBar : public DocumentTest {
@@ -289,6 +291,52 @@ TEST_F(StatusBar, ObserverReactionsByKind)
     switched.m_kind = AS_DopeSheetUpdateData::CurrentSceneChanged;
     App()->OnUpdateDopeSheetObj(switched);
     EXPECT_TRUE(calls.isEmpty());
+}
+
+// Undoing a drop takes away the element the cursor stood on, a rename or a
+// reorder puts another name at its place: the long message follows at once,
+// never naming an element that is gone.
+TEST_F(StatusBar, AChangeOfTheElementsRenamesWhatTheCursorStandsOn)
+{
+    AS_VectorGraphicLevelObj* a = AddDrawing("A");
+    AS_VectorGraphicLevelObj* b = AddDrawing("B");
+    const auto notify = [](AS_DopeSheetUpdateData::enNotifKind kind, int category) {
+        AS_DopeSheetUpdateData data;
+        data.m_kind = kind;
+        data.m_category = category;
+        App()->OnUpdateDopeSheetObj(data);
+    };
+    const struct {
+        AS_DopeSheetUpdateData::enNotifKind kind;
+        int category;
+        std::function<void()> change;
+        const char* text;
+    } cases[] = {
+        {AS_DopeSheetUpdateData::LevelRenamed, AS_DopeSheetUpdateData::LevelCategory,
+         [&] { b->SetLevelName(UT_String("Sky")); }, "Drawing : Sky"},
+        {AS_DopeSheetUpdateData::CompositionOrderChanged, AS_DopeSheetUpdateData::CompositionOrderCategory,
+         [&] { scene->GetSPCompositionOrder()->ReorderLevel(1, 0, true); }, "Drawing : A"},
+        {AS_DopeSheetUpdateData::LevelsAdded, AS_DopeSheetUpdateData::LevelCategory,
+         [&] {
+             scene->AddLevel(AS_VectorGraphicLevelObj::BuildLevel(UT_String("C"), scene->GetNextLevelId()), false);
+             scene->GetSPCompositionOrder()->ReorderLevel(2, 0, true);
+         },
+         "Drawing : Sky"},
+        {AS_DopeSheetUpdateData::LevelsRemoved, AS_DopeSheetUpdateData::LevelCategory,
+         [&] {
+             scene->DeleteLevel(b->GetLevelId(), true);
+             scene->DeleteLevel(a->GetLevelId(), true);
+         },
+         "Drawing : C"},
+    };
+    AS_GlobalCellIteratorObservable.SetSelection(b);
+    App()->RefreshStatusBar();
+    ASSERT_EQ(Text(App()->StatusLongMessage()), "Drawing : B");
+    for (const auto& c : cases) {
+        c.change();
+        notify(c.kind, c.category);
+        EXPECT_EQ(Text(App()->StatusLongMessage()), QString(c.text)) << "kind " << c.kind;
+    }
 }
 
 } // namespace

@@ -264,7 +264,7 @@ TEST_F(GLReplay, FramesFromTheKeptCopyEqualTheFramesDrawn)
         std::function<void(GLReplay&, VS_CanvasObj&)> apply;
         // Frames that draw the list from the copy: the second, and the
         // third when the change left the list and what is under it alone,
-        // and the fourth when the list can still be taken as a whole.
+        // and the fourth.
         unsigned long long hits;
         // Whether the change shows in the frame.
         bool shows;
@@ -308,7 +308,9 @@ TEST_F(GLReplay, FramesFromTheKeptCopyEqualTheFramesDrawn)
              t.canvas->EndDraw(false);
          },
          3, false},
-        {"the list drawn through a transform", [](GLReplay& t, VS_CanvasObj&) { t.transformed = true; }, 1, true},
+        // Keyed with the colours the transform makes: drawn at the third
+        // frame, taken from its own copy at the fourth.
+        {"the list drawn through a transform", [](GLReplay& t, VS_CanvasObj&) { t.transformed = true; }, 2, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.change);
@@ -356,7 +358,7 @@ TEST_F(GLReplay, FramesFromTheKeptCopyEqualTheFramesDrawn)
     }
 }
 
-TEST_F(GLReplay, TheUpperOfTwoLargeListsComesFromTheCopy)
+TEST_F(GLReplay, EachOfTwoLargeListsComesFromItsCopy)
 {
     Frame frames[2][4];
     unsigned long long hits = 0, copies = 0;
@@ -377,10 +379,114 @@ TEST_F(GLReplay, TheUpperOfTwoLargeListsComesFromTheCopy)
     }
     for (int k = 0; k < 4; ++k)
         EXPECT_TRUE(frames[0][k] == frames[1][k]) << "frame " << k;
-    // The first frame copies after each list; then the lower one is drawn
-    // and the upper one taken from the copy.
+    // The first frame copies after each list; then both come from the copies.
     EXPECT_EQ(copies, 2u);
-    EXPECT_EQ(hits, 3u);
+    EXPECT_EQ(hits, 6u);
+}
+
+namespace {
+
+// Tints every colour towards one, as the onion skin and light table do.
+struct Tint : VS_ColorTransform {
+    explicit Tint(VS_RGBA c) : to(c) {}
+    bool ShadeTexture() const override { return false; }
+    void ApplyColorTransform(const_iterator begin, const_iterator end, iterator out) override
+    {
+        for (; begin != end; ++begin, ++out)
+            *out = ApplyColorTransform(*begin);
+    }
+    VS_RGBA ApplyColorTransform(const VS_RGBA& c) override
+    {
+        return VS_RGBA(uint8_t((c.red + to.red) / 2), uint8_t((c.green + to.green) / 2),
+                       uint8_t((c.blue + to.blue) / 2), uint8_t(c.alpha * to.alpha / 255));
+    }
+    bool NeedReference() override { return false; }
+    void SetReference(unsigned) override {}
+    int GetColorId() override { return 0; }
+    VS_RGBA to;
+};
+
+// Colours each object by its id, as picking does: what it makes is not
+// fixed by the list's colours.
+struct ByObject : VS_ColorTransform {
+    bool ShadeTexture() const override { return false; }
+    void ApplyColorTransform(const_iterator begin, const_iterator end, iterator out) override
+    {
+        for (; begin != end; ++begin, ++out)
+            *out = ApplyColorTransform(*begin);
+    }
+    VS_RGBA ApplyColorTransform(const VS_RGBA& c) override
+    {
+        return VS_RGBA(uint8_t(id * 40), uint8_t(255 - id * 3), c.blue, 255);
+    }
+    bool NeedReference() override { return true; }
+    void SetReference(unsigned reference) override { id = reference; }
+    int GetColorId() override { return int(id); }
+    unsigned id = 0;
+};
+
+} // namespace
+
+TEST_F(GLReplay, ListsUnderColourTransformsComeFromTheirCopies)
+{
+    enum Through { None, Tinted, Faded, Picked };
+    struct Row {
+        std::string what;
+        // How each large list is drawn, lowest first.
+        std::vector<Through> lists;
+        // The faded list's tint from the third frame on.
+        VS_RGBA fadedLater;
+        // Lists put back from copies over the four frames, copies made.
+        unsigned long long hits, copies;
+    };
+    const VS_RGBA fade(250, 250, 240, 90);
+    const std::vector<Row> rows = {
+        // The onion skin's drawings, then the current one.
+        {"two transformed lists under a plain one", {Tinted, Faded, None}, fade, 9, 3},
+        // The faded list and the one over it drawn again at the third frame.
+        {"a transform that changes", {Tinted, Faded, None}, VS_RGBA(0, 120, 250, 90), 7, 5},
+        // Signed shape by shape: the list over it still comes from its copy.
+        {"a transform that depends on the object", {Tinted, Picked, None}, fade, 6, 2},
+        // The lowest four keep their copies; the fifth is drawn every time.
+        {"more large lists than copies", {None, Tinted, None, Faded, None}, fade, 12, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Frame frames[2][4];
+        unsigned long long hits = 0, copies = 0;
+        for (int memo : {0, 1}) {
+            VS_CanvasGLQt::SetFrameMemo(memo != 0);
+            std::vector<std::unique_ptr<VS_CanvasObj>> lists;
+            for (size_t i = 0; i < row.lists.size(); ++i)
+                lists.emplace_back(Record(*canvas, 20 + int(i)));
+            const unsigned long long hitsBefore = VS_CanvasGLQt::FrameMemoHits();
+            const unsigned long long copiesBefore = VS_CanvasGLQt::FrameMemoCopies();
+            for (int k = 0; k < 4; ++k) {
+                Tint tinted(VS_RGBA(255, 0, 0, 255)), faded(k >= 2 ? row.fadedLater : fade);
+                ByObject picked;
+                ASSERT_TRUE(canvas->BeginDraw(true, true, false));
+                Quad(10, 10, 60, 50, under);
+                for (size_t i = 0; i < lists.size(); ++i) {
+                    VS_ColorTransform* through[] = {nullptr, &tinted, &faded, &picked};
+                    Replay(*lists[i], through[row.lists[i]]);
+                }
+                frames[memo][k] = Read();
+                canvas->EndDraw(true);
+            }
+            hits = VS_CanvasGLQt::FrameMemoHits() - hitsBefore;
+            copies = VS_CanvasGLQt::FrameMemoCopies() - copiesBefore;
+            if (memo == 0) {
+                EXPECT_EQ(hits, 0u);
+                EXPECT_EQ(copies, 0u);
+            }
+        }
+        for (int k = 0; k < 4; ++k)
+            EXPECT_TRUE(frames[0][k] == frames[1][k])
+                << "frame " << k << ": " << frames[0][k].Differing(frames[1][k]) << " bytes differ";
+        EXPECT_EQ(frames[0][1] == frames[0][2], row.fadedLater == fade) << "the changed tint shows";
+        EXPECT_EQ(hits, row.hits) << "lists put back from copies";
+        EXPECT_EQ(copies, row.copies) << "copies made";
+    }
 }
 
 TEST_F(GLReplay, AClearedFrameStartsFromTheBackgroundInEveryChannel)

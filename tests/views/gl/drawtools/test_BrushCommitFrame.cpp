@@ -129,11 +129,11 @@ TEST(BrushCommitFrame, FramesEqualThoseOfEveryShapeDrawnByItself)
         // The art and the strokes show.
         EXPECT_GT(InkCount(fast[i].image), 500);
     }
-    // Each release redraws the art under the new layer from the copy made
-    // at the view's last paint (after an undo, a zoom or a pan, the paint
-    // that showed it).
+    // Each release redraws the art under the new layer, and the large list
+    // drawn under the art, each from its own copy made at the view's last
+    // paint (after an undo, a zoom or a pan, the paint that showed it).
     for (const Frame& f : fast)
-        EXPECT_EQ(f.fromCopy, 1u) << f.what;
+        EXPECT_EQ(f.fromCopy, 2u) << f.what;
 }
 
 } // namespace
