@@ -174,7 +174,7 @@ bool flaPalette::Read(flaRead& reader)
 
     // Owned until the end: a record that runs past the chunk throws, and
     // the records read before it must not leak.
-    std::vector<std::unique_ptr<Colour>> slots(colourCount);
+    std::vector<std::unique_ptr<Colour>> bySlot(colourCount);
     const uint32_t base = chunk.GetPosition();
     for (uint32_t i = 0; i < colourCount; ++i) {
         if (chunk.RestOfTagLength() == 0)
@@ -214,15 +214,15 @@ bool flaPalette::Read(flaRead& reader)
                 }
         }
         // A record no slot names is dropped; a slot already filled keeps its first.
-        if (slot < colourCount && slots[slot] == nullptr)
-            slots[slot] = std::make_unique<Colour>(colourName, GetPalette(paletteName), id, slot);
+        if (slot < colourCount && bySlot[slot] == nullptr)
+            bySlot[slot] = std::make_unique<Colour>(colourName, GetPalette(paletteName), id, slot);
     }
 
     // Slots left empty are closed up; keys naming no colour are dropped.
     std::vector<Colour*> kept;
     std::vector<Colour*> renumbered(colourCount, nullptr);
     for (uint32_t i = 0; i < colourCount; ++i)
-        if (const Colour* colour = slots[i].get()) {
+        if (const Colour* colour = bySlot[i].get()) {
             kept.push_back(new Colour(colour->GetName(), colour->GetPalette(), colour->GetColourId(),
                                       uint32_t(m_colours.size() + kept.size())));
             renumbered[i] = kept.back();

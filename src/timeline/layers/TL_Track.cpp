@@ -22,9 +22,9 @@ void TL_Track::SetStartFrame(int frame, bool alsoExposure)
 
 void TL_Track::SetNumberOfFrames(int count, bool alsoExposure)
 {
-    const size_t slots = static_cast<size_t>(std::max(count, 0));
-    m_symbols.assign(slots, nullptr);
-    m_exposure.assign(slots, nullptr);
+    const size_t frames = static_cast<size_t>(std::max(count, 0));
+    m_symbols.assign(frames, nullptr);
+    m_exposure.assign(frames, nullptr);
     m_boxes.clear();
     m_count = count;
     if (alsoExposure)
