@@ -5,6 +5,7 @@
 #include "ImportTestSupport.h"
 
 #include "core/settings/PL_UserSettings.h"
+#include "import/layered/PSD_DrawingImporter.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -202,7 +203,9 @@ TEST(PluginHost, MapFiltersListEveryImporterIncludingTheBuiltInBitmapReader)
     FakeBitmapImporter builtIn;
     IM_FrameworkImpl::SetBuiltInBitmapImporter(&builtIn);
     EXPECT_TRUE(local.framework.GetAllBitmapImportersDialogFilter(map));
-    IM_FrameworkImpl::SetBuiltInBitmapImporter(nullptr);
+    // The program's own reader back: the tests that run after this one in the
+    // same program import layered files through it.
+    IM_FrameworkImpl::SetBuiltInBitmapImporter(&PSD_DrawingImporter::BuiltIn());
     EXPECT_EQ(map, (std::map<std::string, std::set<std::string>>{{"Layered Sketches", {"LSK2", "lsk"}}}));
 }
 
