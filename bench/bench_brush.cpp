@@ -672,6 +672,7 @@ void WindowConsecutive(benchmark::State& state)
         Show(w.editor.Canvas());
         std::vector<double> commits, shown;
         double crossed = 0.0, crossedMax = 0.0;
+        unsigned long long hits = 0, copies = 0;
         for (int k = 0; k < kStrokes; ++k) {
             const double c = Crossed(*w.drawing, w.Ops(), k);
             crossed += c;
@@ -683,11 +684,15 @@ void WindowConsecutive(benchmark::State& state)
                 w.Send(DT_ToolManager::kMove, &p, &pressure, 1);
             }
             Show(w.editor.Canvas());
+            const unsigned long long hitsThen = VS_CanvasGLQt::FrameMemoHits(),
+                                     copiesThen = VS_CanvasGLQt::FrameMemoCopies();
             const auto t0 = std::chrono::steady_clock::now();
             w.Release(ZigzagSample(k, 66));
             commits.push_back(1e3 * Since(t0));
             Show(w.editor.Canvas());
             shown.push_back(1e3 * Since(t0));
+            hits += VS_CanvasGLQt::FrameMemoHits() - hitsThen;
+            copies += VS_CanvasGLQt::FrameMemoCopies() - copiesThen;
         }
         state.SetIterationTime(Percentile(shown, 0.5) / 1e3);
         const std::string tag = std::string(eraser ? "eraser " : "brush ") + WindowTag(openGL, art);
@@ -702,6 +707,12 @@ void WindowConsecutive(benchmark::State& state)
         state.counters["crossed_mean"] = crossed / kStrokes;
         state.counters["crossed_max"] = crossedMax;
         state.counters["undo_steps"] = double(w.Undo().GetUndoCount());
+        // On OpenGL: lists put back from a kept frame copy and copies made,
+        // per stroke, from the release to the frame shown.
+        if (openGL) {
+            state.counters["copies_back_per_stroke"] = double(hits) / kStrokes;
+            state.counters["copies_made_per_stroke"] = double(copies) / kStrokes;
+        }
     }
 }
 
