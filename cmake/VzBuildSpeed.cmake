@@ -12,6 +12,7 @@
 #     test build) no optimisation and line tables only (VZ_LIGHT_TEST_CODE):
 #     the libraries they test keep the build's flags, so what runs long still
 #     runs optimised, and the sanitizers' reports keep their file and line.
+#     With the sanitizers on, test code keeps AddressSanitizer only.
 #     Test files then spend two thirds of their compile parsing the standard
 #     library, the toolkit and GoogleTest, so they share one precompiled
 #     header of those (VZ_TEST_PCH).
@@ -286,6 +287,14 @@ function(_vz_light_test_code targets)
     return()
   endif()
   set(light $<$<COMPILE_LANGUAGE:CXX>:-O0> $<$<COMPILE_LANGUAGE:CXX>:-g1>)
+  if(VZ_SANITIZE)
+    # The undefined-behaviour checks are for the libraries under test; in the
+    # test code they cost a third of its compile (a batch of the sheet tests:
+    # 34 s with them, 21.5 s with AddressSanitizer alone). AddressSanitizer
+    # stays: a test's own stack and heap must be guarded for the library
+    # code that reads them.
+    list(APPEND light $<$<COMPILE_LANGUAGE:CXX>:-fno-sanitize=undefined,float-cast-overflow>)
+  endif()
   set(pch FALSE)
   if(VZ_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Each header is built once, by a target of its own with the same flags,
