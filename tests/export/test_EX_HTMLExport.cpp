@@ -52,13 +52,16 @@ Run RunProgram(const QString& program, const QStringList& arguments)
     return r;
 }
 
-// The page as Chromium's DOM has it after loading.
+// The page as Chromium's DOM has it after loading. An embed of a movie file
+// no plug-in plays keeps the page's load from ever ending, and the dump then
+// waits for the browser's own half-minute limit: a second of virtual time
+// lets the parsed page settle and be dumped at once.
 QString ChromiumDom(const QString& page)
 {
     QTemporaryDir profile(QDir::tempPath() + "/vztest-chromium-XXXXXX");
     const Run r = RunProgram(QStringLiteral("chromium"),
                              {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                              "--user-data-dir=" + profile.path(), "--dump-dom",
+                              "--user-data-dir=" + profile.path(), "--virtual-time-budget=1000", "--dump-dom",
                               QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded)});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return QString::fromUtf8(r.out);
