@@ -516,3 +516,267 @@ TEST(LocalRebuilds, NoDirectCopyOfAPendingSelfMerge)
 }
 
 } // namespace
+
+// ---- one layer rebuilt locally edit after edit ----
+//
+// A layer edited step after step and only ever rebuilt locally (its lists
+// asked for now and then, or only its top-level components), beside a twin
+// given the same strokes in the same order and rebuilt whole before every
+// look: the nesting lists a local rebuild edits in place (the components by
+// key, the sweep, the top level, each face's children, the faces that can
+// hold a component) must stay those of a whole build however many rebuilds
+// follow one another without the contours being listed.
+
+namespace {
+
+struct TopologyStep {
+    enum Op { Square, Segment, Erase, Colour, Look, Peek } op;
+    double x = 0.0, y = 0.0, size = 0.0;
+    // Erase, Colour: the stroke by its place among those added and not erased.
+    int index = 0;
+};
+
+TopologyStep Sq(double x, double y, double s) { return {TopologyStep::Square, x, y, s, 0}; }
+TopologyStep Seg(double x, double y, double l) { return {TopologyStep::Segment, x, y, l, 0}; }
+TopologyStep Er(int i) { return {TopologyStep::Erase, 0, 0, 0, i}; }
+TopologyStep Co(int i) { return {TopologyStep::Colour, 0, 0, 0, i}; }
+TopologyStep Look() { return {TopologyStep::Look}; }
+TopologyStep Peek() { return {TopologyStep::Peek}; }
+
+// A component by the place of its first stroke in the layer's list.
+int FirstStroke(const GR_Layer* l, const GR_Component* c)
+{
+    GR_VectorStroke::StrokeSet strokes;
+    c->GetComponentStrokes(strokes);
+    int n = 0;
+    for (const GR_VectorStroke* s : l->GetStrokes()) {
+        if (strokes.count(const_cast<GR_VectorStroke*>(s)))
+            return n;
+        ++n;
+    }
+    return -1;
+}
+
+bool HoldsColour(const GR_Component* c)
+{
+    GR_VectorStroke::StrokeSet strokes;
+    c->GetComponentStrokes(strokes);
+    for (const GR_VectorStroke* s : strokes)
+        if (s->GetColor(0) || s->GetColor(1))
+            return true;
+    auto faces = c->GetContours();
+    for (const GR_Contour* f : faces)
+        for (const GR_Component* child : f->GetChildren())
+            if (HoldsColour(child))
+                return true;
+    return false;
+}
+
+// The top level, then the coloured top level, by first strokes; the twin's
+// coloured list is the top level filtered, the layer's is what it answers.
+std::string TopLevels(const GR_Layer* l, bool answered)
+{
+    std::string out = "top";
+    for (auto it = l->GetTopLevelComponentBegin(); it != l->GetTopLevelComponentEnd(); ++it)
+        out += " " + std::to_string(FirstStroke(l, *it));
+    out += "\ncoloured";
+    if (answered) {
+        GR_Layer::ComponentVector coloured;
+        l->GetColoredTopLevelComponents(coloured);
+        for (const GR_Component* c : coloured)
+            out += " " + std::to_string(FirstStroke(l, c));
+    } else {
+        // With colours on most components the answer is the whole list.
+        std::size_t colouredStrokes = 0;
+        for (const GR_VectorStroke* s : l->GetStrokes())
+            colouredStrokes += s->GetColor(0) || s->GetColor(1);
+        const bool all = 2 * colouredStrokes > std::size_t(l->GetTopLevelComponentEnd() - l->GetTopLevelComponentBegin());
+        for (auto it = l->GetTopLevelComponentBegin(); it != l->GetTopLevelComponentEnd(); ++it)
+            if (all || HoldsColour(*it))
+                out += " " + std::to_string(FirstStroke(l, *it));
+    }
+    return out;
+}
+
+struct TopologyCase {
+    const char* name;
+    std::vector<TopologyStep> steps;
+};
+
+void RunTopologyCase(const TopologyCase& c)
+{
+    SCOPED_TRACE(c.name);
+    const LocalRebuilds on(true);
+    GR_VectorDrawingObj da, db;
+    GR_Layer* la = vt::AddLayer(da);
+    GR_Layer* lb = vt::AddLayer(db);
+    std::vector<std::pair<GR_VectorStroke*, GR_VectorStroke*>> strokes;
+    const UT_SharedPtr<GR_Color> red = GR_Color::CreateWith(CM_ColorId_t(3));
+    int step = 0;
+    for (const TopologyStep& s : c.steps) {
+        SCOPED_TRACE(step++);
+        switch (s.op) {
+        case TopologyStep::Square:
+        case TopologyStep::Segment: {
+            const GR_BezierPath2d path = s.op == TopologyStep::Square ? Square(s.x, s.y, s.size, step % 2 == 0)
+                                                                      : MakePath({{s.x, s.y}, {s.x + s.size, s.y}});
+            GR_VectorStroke* a = AddPath(la, path);
+            GR_VectorStroke* b = AddPath(lb, path);
+            ASSERT_EQ(a == nullptr, b == nullptr);
+            if (a)
+                strokes.emplace_back(a, b);
+            break;
+        }
+        case TopologyStep::Erase: {
+            ASSERT_LT(std::size_t(s.index), strokes.size());
+            auto [a, b] = strokes[std::size_t(s.index)];
+            strokes.erase(strokes.begin() + s.index);
+            la->Erase(a);
+            lb->Erase(b);
+            delete a;
+            delete b;
+            break;
+        }
+        case TopologyStep::Colour:
+            ASSERT_LT(std::size_t(s.index), strokes.size());
+            strokes[std::size_t(s.index)].first->SetColor(red, 0);
+            strokes[std::size_t(s.index)].second->SetColor(red, 0);
+            break;
+        case TopologyStep::Look:
+            lb->ResetTopology();
+            EXPECT_EQ(Describe(la), Describe(lb));
+            EXPECT_EQ(TopLevels(la, true), TopLevels(lb, false));
+            break;
+        case TopologyStep::Peek:
+            lb->ResetTopology();
+            EXPECT_EQ(TopLevels(la, true), TopLevels(lb, false));
+            break;
+        }
+    }
+    lb->ResetTopology();
+    EXPECT_EQ(Describe(la), Describe(lb));
+}
+
+std::vector<TopologyCase> TopologyCases()
+{
+    std::vector<TopologyCase> cases = {
+        {"a face drawn around lone strokes takes them in",
+         {Seg(10, 10, 5), Seg(30, 30, 5), Seg(50, 10, 5), Seg(200, 10, 5), Co(1), Look(), Sq(0, 0, 80), Peek(), Look()}},
+        {"a face erased lets its children out",
+         {Sq(0, 0, 80), Seg(10, 10, 5), Seg(40, 40, 5), Co(2), Peek(), Er(0), Peek(), Look()}},
+        {"faces three deep, the middle one erased and drawn again",
+         {Sq(0, 0, 120), Sq(10, 10, 100), Sq(20, 20, 80), Seg(40, 40, 5), Co(3), Look(), Er(1), Peek(), Look(),
+          Sq(10, 10, 100), Peek(), Sq(15, 15, 2), Look()}},
+        {"children come one by one in no order and some go",
+         {Sq(0, 0, 200), Seg(150, 20, 5), Peek(), Seg(20, 150, 5), Peek(), Seg(90, 90, 5), Seg(20, 20, 5), Co(2),
+          Peek(), Seg(150, 150, 5), Er(1), Peek(), Er(3), Seg(100, 30, 5), Look()}},
+        {"a stroke joins two faces' components into one",
+         {Sq(0, 0, 40), Sq(100, 0, 40), Seg(10, 10, 5), Seg(110, 10, 5), Peek(), Seg(40, 0, 60), Peek(), Look(),
+          Er(4), Look()}},
+        {"faces side by side and overlapping, colours coming and going",
+         {Sq(0, 0, 50), Sq(60, 0, 50), Sq(25, 25, 50), Seg(5, 5, 3), Seg(65, 5, 3), Seg(30, 40, 3), Co(4),
+          Peek(), Co(0), Peek(), Er(4), Peek(), Look()}},
+    };
+    // Many faces, then a batch too big to place one by one (the sweep places
+    // it), then small edits over the sweep's lists.
+    {
+        TopologyCase big{"a big batch over many faces, then small edits", {}};
+        for (int i = 0; i < 200; ++i)
+            big.steps.push_back(Sq(30.0 * (i % 20), 30.0 * (i / 20), 20));
+        big.steps.push_back(Peek());
+        for (int i = 0; i < 150; ++i)
+            big.steps.push_back(Seg(30.0 * (i % 20) + 5, 30.0 * (i / 20) + 10, 3));
+        big.steps.push_back(Peek());
+        big.steps.push_back(Sq(-5, -5, 100));
+        big.steps.push_back(Co(300));
+        big.steps.push_back(Peek());
+        big.steps.push_back(Er(2));
+        big.steps.push_back(Peek());
+        big.steps.push_back(Look());
+        cases.push_back(big);
+    }
+    // Random edits with only the top level asked between them.
+    for (unsigned seed : {3u, 11u}) {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        TopologyCase run{seed == 3u ? "random edits, seed 3" : "random edits, seed 11", {}};
+        int alive = 0;
+        for (int i = 0; i < 120; ++i) {
+            const int r = pick(0, 9);
+            if (r < 3) {
+                run.steps.push_back(Sq(8.0 * pick(0, 12), 8.0 * pick(0, 12), 8.0 * pick(1, 8)));
+                ++alive;
+            } else if (r < 6) {
+                run.steps.push_back(Seg(4.0 * pick(0, 25), 4.0 * pick(0, 25), 4.0 * pick(1, 4)));
+                ++alive;
+            } else if (r < 8 && alive > 0) {
+                run.steps.push_back(Er(pick(0, alive - 1)));
+                --alive;
+            } else if (alive > 0) {
+                run.steps.push_back(Co(pick(0, alive - 1)));
+            }
+            run.steps.push_back(i % 10 == 9 ? Look() : Peek());
+        }
+        cases.push_back(run);
+    }
+    return cases;
+}
+
+} // namespace
+
+TEST(LocalRebuilds, ListsEditedInPlaceEqualAWholeBuildsOverManyRebuilds)
+{
+    for (const TopologyCase& c : TopologyCases())
+        RunTopologyCase(c);
+}
+
+// Every build of a layer, a local one too, gives each contour and component
+// a serial it never had, all above every serial before, in the order a
+// whole build gives; a layer built later numbers above one built earlier.
+TEST(LocalRebuilds, EveryRebuildGivesFreshSerialsInTheWholeBuildsOrder)
+{
+    const LocalRebuilds on(true);
+    GR_VectorDrawingObj d;
+    GR_Layer* l = vt::AddLayer(d);
+    GR_Layer* other = vt::AddLayer(d);
+    for (int i = 0; i < 6; ++i)
+        AddPath(l, Square(40.0 * i, 0, 20 + i));
+    vt::AddSegment(other, 0, 0, 5, 5);
+    auto serials = [](const GR_Layer* layer) {
+        std::map<const GR_Contour*, GR_TopologySerial> out;
+        for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it)
+            out[*it] = (*it)->GetSerial();
+        return out;
+    };
+    auto before = serials(l);
+    ASSERT_EQ(before.size(), 12u);
+    const GR_TopologySerial otherFirst = (*other->GetContourBegin())->GetSerial();
+    for (const auto& [c, s] : before)
+        EXPECT_LT(s, otherFirst);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // A lone stroke far off: every other component stays as it was.
+        vt::AddSegment(l, 1000.0 + 10 * round, 0, 1005.0 + 10 * round, 0);
+        const auto after = serials(l);
+        EXPECT_EQ(after.size(), before.size() + 1);
+        GR_TopologySerial highestBefore;
+        for (const auto& [c, s] : before)
+            highestBefore = std::max(highestBefore, s);
+        int kept = 0;
+        for (const auto& [c, s] : after) {
+            EXPECT_GT(s, highestBefore);
+            EXPECT_GT(s, otherFirst);
+            if (before.count(c)) {
+                ++kept;
+                EXPECT_NE(s, before.at(c));
+            }
+        }
+        EXPECT_EQ(kept, 12 + round) << "the components the edit did not touch were kept";
+        // Those kept keep their order among themselves.
+        for (const auto& [c, s] : before)
+            for (const auto& [c2, s2] : before)
+                if (after.count(c) && after.count(c2))
+                    EXPECT_EQ(s < s2, after.at(c) < after.at(c2));
+        before = after;
+    }
+}

@@ -273,12 +273,12 @@ void GR_Layer::FixJoint(GR_VectorStroke* stroke)
 
 bool GR_Layer::TopologyEventLess::operator()(const TopologyEvent& a, const TopologyEvent& b) const
 {
-    const uint64_t ca = a.contour ? a.contour->GetSerial() : 0;
-    const uint64_t cb = b.contour ? b.contour->GetSerial() : 0;
+    const GR_TopologySerial ca = a.contour ? a.contour->GetSerial() : GR_TopologySerial();
+    const GR_TopologySerial cb = b.contour ? b.contour->GetSerial() : GR_TopologySerial();
     if (ca != cb)
         return ca < cb;
-    const uint64_t pa = a.component ? a.component->GetSerial() : 0;
-    const uint64_t pb = b.component ? b.component->GetSerial() : 0;
+    const GR_TopologySerial pa = a.component ? a.component->GetSerial() : GR_TopologySerial();
+    const GR_TopologySerial pb = b.component ? b.component->GetSerial() : GR_TopologySerial();
     return pa < pb;
 }
 

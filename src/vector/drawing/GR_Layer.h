@@ -166,7 +166,12 @@ private:
     // The stroke's component is taken apart; the stroke waits for the rebuild.
     void Detach(GR_VectorStroke* stroke) const;
     void Dissolve(GR_Component* component) const;
-    GR_Contour* FindParentContour(GR_Component* component, const ContourVector& inner) const;
+    // The parent a sweep would give the component, among the inner contours.
+    GR_Contour* FindParentContour(GR_Component* component) const;
+    void GatherInnerContours() const;
+    // Built and current, with the lists in nesting order made (they are made
+    // when first asked for after a build).
+    void UpdateTraversal() const;
     void NoteChangedJoint(const GR_Point2d& p);
     // The stroke enters or leaves the list; it changed its layer or its line.
     void Hold(GR_VectorStroke* stroke);
@@ -188,9 +193,24 @@ private:
     mutable ComponentVector m_topLevel;
     mutable ComponentVector m_components;
     mutable ContourVector m_contours;
-    // Everything built, owned here: a component nested nowhere is in no list.
+    // Everything built, by key, owned here (each component its contours): a
+    // component nested nowhere is in no other list.
     mutable ComponentVector m_ownedComponents;
-    mutable ContourVector m_ownedContours;
+    // The serials' build number: fresh at every build, local ones too.
+    mutable uint64_t m_build = 0;
+    // Whether m_components and m_contours are made for the current topology.
+    mutable bool m_traversed = false;
+    // The components' inner contours (the faces that can hold a component)
+    // by key and rank, each with a copy of its box; current when
+    // m_innerCurrent (a whole build leaves them to be gathered).
+    struct InnerContour {
+        GR_Box2d box;
+        uint64_t key;
+        uint32_t rank;
+        GR_Contour* contour;
+    };
+    mutable std::vector<InnerContour> m_inner;
+    mutable bool m_innerCurrent = false;
     mutable GR_Box2d m_box;
     // Whether m_box is the union of the strokes' boxes now.
     mutable bool m_boxCurrent = false;
