@@ -869,6 +869,8 @@ void GR_Layer::Dissolve(GR_Component* component) const
     // apart from its component before it leaves.
     if (component->IsDissolved())
         return;
+    // What nests it is to be resolved again without it.
+    UnsettleColors(component);
     component->SetDissolved();
     m_dissolved.push_back(component);
     auto take = [&](const GR_Contour* contour) {
@@ -965,9 +967,15 @@ void GR_Layer::UpdateTopologyLocally() const
         sweep = work > budget;
     }
     m_topLevel.clear();
+    // What nested the components placed again is to be resolved again
+    // without them, and what nests them after with them.
+    for (GR_Component* comp : again)
+        UnsettleColors(comp);
     if (sweep) {
-        for (GR_Component* comp : all)
+        for (GR_Component* comp : all) {
             comp->SetParentContour(nullptr);
+            comp->SetColorSettled(false);
+        }
         m_ownedComponents.swap(all);
         BuildTopology();
     } else {
@@ -1004,6 +1012,10 @@ void GR_Layer::UpdateTopologyLocally() const
                 m_topLevel.push_back(comp);
         }
         m_ownedComponents.swap(all);
+        for (GR_Component* comp : made)
+            UnsettleColors(comp);
+        for (GR_Component* comp : again)
+            UnsettleColors(comp);
     }
 
     for (GR_Component* c : m_dissolved) {
@@ -1132,6 +1144,21 @@ void GR_Layer::TraverseTopology() const
         m_topLevel[i]->SetTopLevelIndex(i);
         Traverse(m_topLevel[i]);
     }
+}
+
+GR_Component* GR_Layer::GetTopLevelComponent(const GR_VectorStroke* stroke) const
+{
+    if (!m_built || m_stale)
+        return nullptr;
+    GR_Component* c = stroke->GetTopologyComponent(m_topologyId);
+    if (!c)
+        return nullptr;
+    for (std::size_t guard = 0; c->GetParentContour() && guard <= m_ownedComponents.size(); ++guard)
+        c = c->GetParentContour()->GetComponent();
+    if (!c->IsPlaceable())
+        return nullptr;
+    const std::size_t i = c->GetTopLevelIndex();
+    return i < m_topLevel.size() && m_topLevel[i] == c ? c : nullptr;
 }
 
 void GR_Layer::GetColoredTopLevelComponents(ComponentVector& out) const
