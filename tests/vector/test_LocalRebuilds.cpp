@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -731,6 +732,68 @@ TEST(LocalRebuilds, SettledColoursEqualAWholeResolution)
                 EXPECT_EQ(fillsLocal[std::size_t(2 * i + j)], erased ? 0 : TriangleFill(c, i))
                     << "triangle " << i << (j ? " high" : " low");
             }
+        }
+    }
+}
+
+// The layer's strokes by colour object, kept as strokes come, go and change
+// colour: what a walk of the layer finds, and a limit reached says so.
+TEST(LocalRebuilds, StrokesByColourObjectFollowTheEdits)
+{
+    struct Step {
+        const char* name;
+        std::function<void(std::vector<GR_VectorStroke*>&, GR_Layer*, const UT_SharedPtr<GR_Color>*)> edit;
+        // The strokes holding each of the three objects after it.
+        std::size_t held[3];
+    };
+    GR_VectorDrawingObj d;
+    GR_Layer* l = vt::AddLayer(d);
+    const UT_SharedPtr<GR_Color> colours[3] = {Colour(100), Colour(101), Colour(100)};
+    std::vector<GR_VectorStroke*> strokes;
+    for (int i = 0; i < 6; ++i)
+        strokes.push_back(vt::AddSegment(l, 10.0 * i, 0, 10.0 * i, 10));
+    for (const Step& step : {
+             Step{"nothing coloured", [](auto&, GR_Layer*, auto*) {}, {0, 0, 0}},
+             Step{"left sides given the first",
+                  [](auto& s, GR_Layer*, auto* c) {
+                      for (int i = 0; i < 4; ++i)
+                          s[std::size_t(i)]->SetColor(c[0], 0);
+                  }, {4, 0, 0}},
+             Step{"both sides of one the first",
+                  [](auto& s, GR_Layer*, auto* c) { s[0]->SetColor(c[0], 1); }, {4, 0, 0}},
+             Step{"one side of it the second", [](auto& s, GR_Layer*, auto* c) { s[0]->SetColor(c[1], 0); }, {4, 1, 0}},
+             Step{"an equal colour, another object", [](auto& s, GR_Layer*, auto* c) { s[1]->SetColor(c[2], 0); }, {3, 1, 1}},
+             Step{"a side taken off", [](auto& s, GR_Layer*, auto*) { s[2]->SetColor({}, 0); }, {2, 1, 1}},
+             Step{"a coloured stroke erased",
+                  [](auto& s, GR_Layer* l, auto*) {
+                      l->Erase(s[3]);
+                      delete s[3];
+                      s.erase(s.begin() + 3);
+                  }, {1, 1, 1}},
+             Step{"a coloured stroke inserted",
+                  [](auto& s, GR_Layer* l, auto* c) {
+                      GR_StrokeData data = Line({{100, 0}, {100, 10}}, GR_LineStyle::ThinLine, c[1], c[1]);
+                      auto* n = new GR_VectorStroke(data, l);
+                      ASSERT_TRUE(l->Insert(n));
+                      s.push_back(n);
+                  }, {1, 2, 1}},
+         }) {
+        SCOPED_TRACE(step.name);
+        step.edit(strokes, l, colours);
+        for (int k = 0; k < 3; ++k) {
+            const UT_SharedPtr<GR_Color>& c = colours[k];
+            std::vector<GR_VectorStroke*> walked;
+            for (GR_VectorStroke* s : l->GetStrokes())
+                if (s->GetColor(0) == c || s->GetColor(1) == c)
+                    walked.push_back(s);
+            std::vector<GR_VectorStroke*> listed;
+            EXPECT_TRUE(l->GetStrokesWithColor(c.get(), walked.size(), listed));
+            std::sort(walked.begin(), walked.end());
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed, walked);
+            EXPECT_EQ(listed.size(), step.held[k]) << "colour " << k;
+            if (!walked.empty())
+                EXPECT_FALSE(l->GetStrokesWithColor(c.get(), walked.size() - 1, listed));
         }
     }
 }
