@@ -177,6 +177,8 @@ private:
     void Detach(GR_VectorStroke* stroke) const;
     void Dissolve(GR_Component* component) const;
     GR_Contour* FindParentContour(GR_Component* component, const ContourVector& inner) const;
+    // The same for each of the components, in one pass over the contours.
+    void FindParentContours(const ComponentVector& components, const ContourVector& inner, ContourVector& out) const;
     void NoteChangedJoint(const GR_Point2d& p);
     // The stroke enters or leaves the list; it changed its layer or its line.
     void Hold(GR_VectorStroke* stroke);

@@ -851,6 +851,79 @@ GR_Contour* GR_Layer::FindParentContour(GR_Component* comp, const ContourVector&
     return best;
 }
 
+namespace {
+// Whether a's closed box holds b's: what every kind of containment of boxes needs.
+inline bool closedHolds(const GR_Box2d& a, const GR_Box2d& b)
+{
+    return !a.IsEmpty() && !b.IsEmpty() && a.GetMin().x <= b.GetMin().x && a.GetMin().y <= b.GetMin().y &&
+           a.GetMax().x >= b.GetMax().x && a.GetMax().y >= b.GetMax().y;
+}
+} // namespace
+
+void GR_Layer::FindParentContours(const ComponentVector& components, const ContourVector& inner,
+                                  ContourVector& out) const
+{
+    // FindParentContour of each, the contours looked at in the same order:
+    // a dense filled layer has a face per stroke, and a pass over them all
+    // for each component placed costs more than the rest of the rebuild.
+    struct Query {
+        GR_Component* comp;
+        GR_Point2d p;
+        SweepEvent at;
+        GR_Box2d inner;
+        GR_Contour* best = nullptr;
+        double bestX = 0.0;
+    };
+    out.assign(components.size(), nullptr);
+    std::vector<Query> queries;
+    std::vector<std::size_t> slot;
+    queries.reserve(components.size());
+    // A contour holding any of the boxes has its lower corner below the
+    // highest of their lower corners, its upper above the lowest upper.
+    double loX = 0.0, loY = 0.0, hiX = 0.0, hiY = 0.0;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        GR_Component* comp = components[i];
+        GR_Point2d p;
+        if (!comp->GetPointOnComponent(p) || comp->GetInnerBox().IsEmpty())
+            continue;
+        const GR_Box2d& b = comp->GetInnerBox();
+        if (queries.empty()) {
+            loX = b.GetMin().x;
+            loY = b.GetMin().y;
+            hiX = b.GetMax().x;
+            hiY = b.GetMax().y;
+        } else {
+            loX = std::max(loX, b.GetMin().x);
+            loY = std::max(loY, b.GetMin().y);
+            hiX = std::min(hiX, b.GetMax().x);
+            hiY = std::min(hiY, b.GetMax().y);
+        }
+        queries.push_back(Query{comp, p, componentEvent(comp), b});
+        slot.push_back(i);
+    }
+    if (queries.empty())
+        return;
+    for (GR_Contour* c : inner) {
+        const GR_Box2d& box = *c;
+        if (box.IsEmpty() || box.GetMin().x > loX || box.GetMin().y > loY || box.GetMax().x < hiX ||
+            box.GetMax().y < hiY)
+            continue;
+        for (Query& q : queries) {
+            if (!closedHolds(box, q.inner) || c->GetComponent() == q.comp || !box.IsContaining(q.inner))
+                continue;
+            if (!sweepLess(contourEvent(c, 0), q.at) || !sweepLess(q.at, contourEvent(c, 1)))
+                continue;
+            double x = 0.0;
+            if (c->IsContaining(q.p, GR_Constants::NonZero, &x) && (!q.best || x < q.bestX)) {
+                q.best = c;
+                q.bestX = x;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < queries.size(); ++k)
+        out[slot[k]] = queries[k].best;
+}
+
 void GR_Layer::Detach(GR_VectorStroke* stroke) const
 {
     if (GR_Component* c = stroke->GetTopologyComponent(m_topologyId)) {
@@ -952,7 +1025,8 @@ void GR_Layer::UpdateTopologyLocally() const
         GR_Component* comp = kept[i];
         const GR_Contour* parent = comp->GetParentContour();
         bool redo = parent && parent->GetComponent()->IsDissolved();
-        if (!redo && !fresh.empty() && freshBox.IsContaining(comp->GetInnerBox()))
+        if (!redo && !fresh.empty() && closedHolds(freshBox, comp->GetInnerBox()) &&
+            freshBox.IsContaining(comp->GetInnerBox()))
             for (const GR_Contour* c : fresh) {
                 ++work;
                 if (c->GR_Box2d::IsContaining(comp->GetInnerBox())) {
@@ -979,10 +1053,12 @@ void GR_Layer::UpdateTopologyLocally() const
         m_ownedComponents.swap(all);
         BuildTopology();
     } else {
-        for (GR_Component* comp : made)
-            comp->SetParentContour(FindParentContour(comp, inner));
-        for (GR_Component* comp : again)
-            comp->SetParentContour(FindParentContour(comp, inner));
+        ComponentVector asked(made);
+        asked.insert(asked.end(), again.begin(), again.end());
+        ContourVector parents;
+        FindParentContours(asked, inner, parents);
+        for (std::size_t i = 0; i < asked.size(); ++i)
+            asked[i]->SetParentContour(parents[i]);
 
         // The sweep's order of the components; the nesting lists in that order.
         ComponentVector stay;
