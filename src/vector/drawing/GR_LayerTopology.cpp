@@ -1049,6 +1049,7 @@ void GR_Layer::UpdateTopologyLocally() const
         for (GR_Component* comp : all) {
             comp->SetParentContour(nullptr);
             comp->SetColorSettled(false);
+            comp->SetColorPass(0);
         }
         m_ownedComponents.swap(all);
         BuildTopology();
