@@ -182,10 +182,11 @@ bool GR_DrawingAccess::planResolution(GR_Layer* layer, const std::vector<GR_Comp
         if (!layer->GetStrokesWithColor(color, budget - seen, holders))
             return false;
         seen += holders.size();
-        // Any holder listed before the first walked one is in a settled component.
+        // Any holder listed before the first walked one is in a settled
+        // component; a walk of all meets its colours from its outline.
         std::size_t earliest = at.first;
         for (const GR_VectorStroke* s : holders)
-            if (const GR_Component* t = layer->GetTopLevelComponent(s))
+            if (const GR_Component* t = layer->GetTopLevelComponent(s); t && t->GetOutline())
                 earliest = std::min(earliest, t->GetTopLevelIndex());
         if (earliest < at.first)
             early.emplace_back(earliest, at.second);
