@@ -798,4 +798,83 @@ TEST(LocalRebuilds, StrokesByColourObjectFollowTheEdits)
     }
 }
 
+// The same at random: triangles whose fills are a few colour objects shared
+// between components (kept by every clean-up), patches of those colours and
+// eraser bands laid over them in batches, and fills changed between.
+std::vector<vt::Bytes> PatchesOverSharedFills(unsigned seed, int& settled)
+{
+    std::vector<vt::Bytes> records;
+    GR_VectorDrawingObj drawing;
+    GR_Layer* art = vt::AddLayer(drawing);
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&drawing);
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<UT_SharedPtr<GR_Color>> pool;
+    for (int i = 0; i < 4; ++i)
+        pool.push_back(GR_Color::CreateWith(CM_ColorId_t(100 + i), GR_Matrix2x3(1, 0, 0, 1, 0, 0)));
+    const UT_SharedPtr<GR_Color> eraser = GR_Color::CreateWith(kCM_EraserColorId);
+    auto record = [&] { records.push_back(vt::Encode([&](CPersistentStore& s) { drawing.Store(s); })); };
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (int i = 0; i < 36; ++i) {
+        const double x = 40.0 * (i % 6), y = 40.0 * (i / 6);
+        GR_StrokeData d = Line({{x, y}, {x + 24, y}, {x + 12, y + 20}, {x, y}}, GR_LineStyle::ThinLine,
+                               pool[std::size_t(pick(0, 3))]);
+        access.Insert(d, art);
+    }
+    access.EndOperations(true);
+    record();
+    for (int batch = 0; batch < 30; ++batch) {
+        if (pick(0, 3) == 0 && art->GetStrokeCount() > 0) {
+            auto it = art->GetStrokes().begin();
+            std::advance(it, pick(0, int(art->GetStrokeCount()) - 1));
+            UT_SharedPtr<GR_Color> c = pool[std::size_t(pick(0, 3))];
+            access.SetColor(*it, c, pick(0, 1) ? GR_VectorStroke::Right : GR_VectorStroke::Left);
+        }
+        const double x = pick(-10, 230), y = pick(-10, 230), w = pick(4, 60), h = pick(4, 12);
+        GR_StrokeData* d = new GR_StrokeData;
+        for (const GR_Point2d& p : {GR_Point2d(x, y), GR_Point2d(x + w, y), GR_Point2d(x + w, y + h),
+                                    GR_Point2d(x, y + h), GR_Point2d(x, y)})
+            d->Append(p, true);
+        d->SetLineStyle(GR_LineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true));
+        if (pick(0, 1)) {
+            d->SetColor(eraser, 0);
+            std::vector<GR_StrokeData*> band(1, d);
+            access.Erase(band);
+        } else {
+            d->SetColor(pool[std::size_t(pick(0, 3))], 0);
+            access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+            access.Insert(*d, art);
+            access.EndOperations(true);
+            delete d;
+        }
+        record();
+    }
+    settled = 0;
+    for (auto it = art->GetTopLevelComponentBegin(); it != art->GetTopLevelComponentEnd(); ++it)
+        settled += (*it)->IsColorSettled() ? 1 : 0;
+    return records;
+}
+
+TEST(LocalRebuilds, SettledSharedFillsEqualAWholeResolution)
+{
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        int settledWhole = 0, settledLocal = 0;
+        std::vector<vt::Bytes> whole, local;
+        {
+            const LocalRebuilds off(false);
+            whole = PatchesOverSharedFills(seed, settledWhole);
+        }
+        {
+            const LocalRebuilds on(true);
+            local = PatchesOverSharedFills(seed, settledLocal);
+        }
+        ASSERT_EQ(whole.size(), local.size());
+        for (std::size_t i = 0; i < whole.size(); ++i)
+            ASSERT_EQ(whole[i], local[i]) << "after batch " << i;
+        EXPECT_GT(settledLocal, 10);
+    }
+}
+
 } // namespace
