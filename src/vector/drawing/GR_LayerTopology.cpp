@@ -851,34 +851,82 @@ void GR_Layer::BuildTopology() const
     active.clear();
 }
 
-GR_Contour* GR_Layer::FindParentContour(GR_Component* comp) const
+namespace {
+// Whether a's closed box holds b's: what every kind of containment of boxes needs.
+inline bool closedHolds(const GR_Box2d& a, const GR_Box2d& b)
 {
-    // What the sweep finds, asked of one component: the contours open at its
-    // event are those whose lower corner comes before it and upper after.
-    // The inner contours are walked by their boxes, kept beside them: most
-    // hold nothing of the component and are passed without a visit.
-    GR_Point2d p;
-    if (!comp->GetPointOnComponent(p))
-        return nullptr;
-    const SweepEvent at = componentEvent(comp);
-    const GR_Box2d& inner = comp->GetInnerBox();
-    GR_Contour* best = nullptr;
-    double bestX = 0.0;
+    return !a.IsEmpty() && !b.IsEmpty() && a.GetMin().x <= b.GetMin().x && a.GetMin().y <= b.GetMin().y &&
+           a.GetMax().x >= b.GetMax().x && a.GetMax().y >= b.GetMax().y;
+}
+} // namespace
+
+void GR_Layer::FindParentContours(const ComponentVector& components, ContourVector& out) const
+{
+    // What the sweep finds, asked of each component: the contours open at
+    // its event are those whose lower corner comes before it and upper after.
+    // One pass over the inner contours, by the boxes kept beside them, for
+    // all the components (the contours met in the same order for each): a
+    // dense filled layer has a face per stroke, and a pass over them all
+    // for each component placed costs more than the rest of the rebuild.
+    struct Query {
+        GR_Component* comp;
+        GR_Point2d p;
+        SweepEvent at;
+        GR_Box2d inner;
+        GR_Contour* best = nullptr;
+        double bestX = 0.0;
+    };
+    out.assign(components.size(), nullptr);
+    static thread_local std::vector<Query> queries;
+    static thread_local std::vector<std::size_t> slot;
+    queries.clear();
+    slot.clear();
+    // A contour holding any of the boxes has its lower corner below the
+    // highest of their lower corners, its upper above the lowest upper.
+    double loX = 0.0, loY = 0.0, hiX = 0.0, hiY = 0.0;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        GR_Component* comp = components[i];
+        GR_Point2d p;
+        // An empty box is held by none.
+        if (!comp->GetPointOnComponent(p) || comp->GetInnerBox().IsEmpty())
+            continue;
+        const GR_Box2d& b = comp->GetInnerBox();
+        if (queries.empty()) {
+            loX = b.GetMin().x;
+            loY = b.GetMin().y;
+            hiX = b.GetMax().x;
+            hiY = b.GetMax().y;
+        } else {
+            loX = std::max(loX, b.GetMin().x);
+            loY = std::max(loY, b.GetMin().y);
+            hiX = std::min(hiX, b.GetMax().x);
+            hiY = std::min(hiY, b.GetMax().y);
+        }
+        queries.push_back(Query{comp, p, componentEvent(comp), b});
+        slot.push_back(i);
+    }
+    if (queries.empty())
+        return;
     for (const InnerContour& e : m_inner) {
-        if (!e.box.IsContaining(inner))
+        const GR_Box2d& box = e.box;
+        if (box.IsEmpty() || box.GetMin().x > loX || box.GetMin().y > loY || box.GetMax().x < hiX ||
+            box.GetMax().y < hiY)
             continue;
         GR_Contour* c = e.contour;
-        if (c->GetComponent() == comp)
-            continue;
-        if (!sweepLess(contourEvent(c, 0), at) || !sweepLess(at, contourEvent(c, 1)))
-            continue;
-        double x = 0.0;
-        if (c->IsContaining(p, GR_Constants::NonZero, &x) && (!best || x < bestX)) {
-            best = c;
-            bestX = x;
+        for (Query& q : queries) {
+            if (!closedHolds(box, q.inner) || !box.IsContaining(q.inner) || c->GetComponent() == q.comp)
+                continue;
+            if (!sweepLess(contourEvent(c, 0), q.at) || !sweepLess(q.at, contourEvent(c, 1)))
+                continue;
+            double x = 0.0;
+            if (c->IsContaining(q.p, GR_Constants::NonZero, &x) && (!q.best || x < q.bestX)) {
+                q.best = c;
+                q.bestX = x;
+            }
         }
     }
-    return best;
+    for (std::size_t k = 0; k < queries.size(); ++k)
+        out[slot[k]] = queries[k].best;
 }
 
 void GR_Layer::Detach(GR_VectorStroke* stroke) const
@@ -899,6 +947,8 @@ void GR_Layer::Dissolve(GR_Component* component) const
     // apart from its component before it leaves.
     if (component->IsDissolved())
         return;
+    // What nests it is to be resolved again without it.
+    UnsettleColors(component);
     component->SetDissolved();
     m_dissolved.push_back(component);
     auto take = [&](const GR_Contour* contour) {
@@ -1066,7 +1116,8 @@ void GR_Layer::UpdateTopologyLocally() const
         for (; it != m_sweep.end() && (*it)->GetInnerBox().GetMax().x <= freshBox.GetMax().x; ++it) {
             GR_Component* comp = *it;
             ++work;
-            if (comp->IsDissolved() || !freshBox.IsContaining(comp->GetInnerBox()))
+            if (comp->IsDissolved() || !closedHolds(freshBox, comp->GetInnerBox()) ||
+                !freshBox.IsContaining(comp->GetInnerBox()))
                 continue;
             for (const GR_Contour* c : fresh) {
                 ++work;
@@ -1080,19 +1131,29 @@ void GR_Layer::UpdateTopologyLocally() const
     std::sort(again.begin(), again.end(), keyLess);
     again.erase(std::unique(again.begin(), again.end()), again.end());
 
-    // Asked one by one; when that would cost more than a sweep over the
-    // whole layer, the sweep places them all.
+    // What nested the components placed again is to be resolved again
+    // without them, and what nests them after with them.
+    for (GR_Component* comp : again)
+        UnsettleColors(comp);
+    // Asked together in one pass; when that would cost more than a sweep
+    // over the whole layer, the sweep places them all.
     const std::size_t budget = 16 * (m_ownedComponents.size() + 2 * m_inner.size()) + 4096;
     work += (made.size() + again.size()) * m_inner.size();
     if (work > budget) {
         for (GR_Component* comp : m_ownedComponents) {
             comp->SetParentContour(nullptr);
+            comp->SetColorSettled(false);
+            comp->SetColorPass(0);
             for (GR_Contour* c : comp->GetContours())
                 c->ClearChildren();
         }
         m_topLevel.clear();
         BuildTopology();
     } else {
+        ComponentVector asked(again);
+        asked.insert(asked.end(), made.begin(), made.end());
+        ContourVector parents;
+        FindParentContours(asked, parents);
         // Who was top level, before the parents change.
         auto topLevel = [](const GR_Component* c) { return c->IsPlaceable() && !c->GetParentContour(); };
         ComponentVector leave, join;
@@ -1103,9 +1164,10 @@ void GR_Layer::UpdateTopologyLocally() const
                 if (!parent->GetComponent()->IsDissolved())
                     eraseBySweep(parent->Children(), d);
         }
-        for (GR_Component* comp : again) {
+        for (std::size_t i = 0; i < again.size(); ++i) {
+            GR_Component* comp = again[i];
             GR_Contour* from = comp->GetParentContour();
-            GR_Contour* to = FindParentContour(comp);
+            GR_Contour* to = parents[i];
             if (from == to)
                 continue;
             comp->SetParentContour(to);
@@ -1120,8 +1182,9 @@ void GR_Layer::UpdateTopologyLocally() const
             else
                 join.push_back(comp);
         }
-        for (GR_Component* comp : made) {
-            GR_Contour* to = FindParentContour(comp);
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            GR_Component* comp = made[i];
+            GR_Contour* to = parents[again.size() + i];
             comp->SetParentContour(to);
             if (!comp->IsPlaceable())
                 continue;
@@ -1139,6 +1202,10 @@ void GR_Layer::UpdateTopologyLocally() const
         std::sort(sweepGone.begin(), sweepGone.end(), sweepComponentLess);
         std::sort(sweepCome.begin(), sweepCome.end(), sweepComponentLess);
         editSorted(m_sweep, sweepGone, sweepCome, sweepComponentLess, sameComponent);
+        for (GR_Component* comp : made)
+            UnsettleColors(comp);
+        for (GR_Component* comp : again)
+            UnsettleColors(comp);
     }
 
     for (GR_Component* c : m_dissolved)
@@ -1256,6 +1323,31 @@ void GR_Layer::TraverseTopology() const
     for (GR_Component* c : m_topLevel)
         Traverse(c);
     m_traversed = true;
+}
+
+GR_Component* GR_Layer::GetTopLevelComponent(const GR_VectorStroke* stroke) const
+{
+    if (!m_built || m_stale)
+        return nullptr;
+    GR_Component* c = stroke->GetTopologyComponent(m_topologyId);
+    if (!c)
+        return nullptr;
+    for (std::size_t guard = 0; c->GetParentContour() && guard <= m_ownedComponents.size(); ++guard)
+        c = c->GetParentContour()->GetComponent();
+    return GetTopLevelPlace(c) < m_topLevel.size() ? c : nullptr;
+}
+
+std::size_t GR_Layer::GetTopLevelPlace(const GR_Component* component) const
+{
+    // The top-level list is in the sweep's order (edited in place, it keeps
+    // no index in its components).
+    if (!component || !component->IsPlaceable() || component->GetParentContour())
+        return std::size_t(-1);
+    auto* c = const_cast<GR_Component*>(component);
+    auto it = std::lower_bound(m_topLevel.begin(), m_topLevel.end(), c, sweepComponentLess);
+    if (it == m_topLevel.end() || *it != c)
+        it = std::find(m_topLevel.begin(), m_topLevel.end(), c);
+    return it == m_topLevel.end() ? std::size_t(-1) : std::size_t(it - m_topLevel.begin());
 }
 
 void GR_Layer::GetColoredTopLevelComponents(ComponentVector& out) const

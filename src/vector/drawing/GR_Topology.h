@@ -160,6 +160,15 @@ public:
     // when it was made.
     bool IsPlaceable() const { return m_placeable; }
     void SetPlaceable(bool placeable) { m_placeable = placeable; }
+    // Of a top-level component: its faces, with those nested in it, hold the
+    // colours the last colour resolution and clean-up gave them, and nothing
+    // that resolution reads (their strokes' colours and layers, its shape,
+    // its nesting) changed since; resolving and cleaning it again would
+    // change nothing. The pass is the resolution that walked it last.
+    bool IsColorSettled() const { return m_colorSettled; }
+    void SetColorSettled(bool settled) { m_colorSettled = settled; }
+    uint64_t GetColorPass() const { return m_colorPass; }
+    void SetColorPass(uint64_t pass) { m_colorPass = pass; }
     const GR_Box2d& GetBox() const { return m_box; }
     const GR_Box2d& GetInnerBox() const { return m_innerBox; }
 
@@ -180,8 +189,10 @@ private:
     GR_Box2d m_innerBox;
     const uint64_t* m_build = nullptr;
     uint64_t m_key = 0;
+    uint64_t m_colorPass = 0;
     bool m_dissolved = false;
     bool m_placeable = false;
+    bool m_colorSettled = false;
 };
 
 // One Bezier piece of a stroke seen from one of its ends.
