@@ -5,10 +5,12 @@
 // edit facade, the same drawing records.
 
 #include "EditHelpers.h"
+#include "document/colour/CM_ColorDefs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -515,4 +517,683 @@ TEST(LocalRebuilds, NoDirectCopyOfAPendingSelfMerge)
     EXPECT_FALSE(d.CloneContent());
 }
 
+
+// Colour resolution walks only the components an edit or a change between
+// batches unsettled; every other keeps what the last one gave it. Filled
+// triangles on a grid (each a closed stroke of its own), eraser bands cut
+// out of them one after another, and between two of them a change far from
+// the bands. The records after each batch must be those of resolving the
+// whole layer each time, and the fills those the bands leave.
+enum class Settle {
+    Erases,
+    ColourGiven,
+    ColourTakenAway,
+    SharedColour,
+    CornersOfSharedColour,
+    NamesLayerBelow,
+    NestedInNewFill,
+    NestingFillErased,
+    HeuristicBatch,
+    ManyPlacedInOneBatch
+};
+
+struct SettleCase {
+    const char* name;
+    Settle change;
+};
+
+constexpr int kGrid = 8;
+constexpr double kPitch = 40.0;
+constexpr int kBands = 12;
+
+// The k-th band: 6 units high, 200 wide, over row k % 6, low or high in it
+// or just above the triangle's apex (meeting it not).
+GR_Box2d BandBox(int k)
+{
+    const double offsets[3] = {2.0, 12.0, 26.0};
+    const double x0 = -10.0 + kPitch * (k % 4), y0 = kPitch * (k % 6) + offsets[k % 3];
+    GR_Box2d b;
+    b.AddClosed(GR_Point2d(x0, y0)).AddClosed(GR_Point2d(x0 + 200.0, y0 + 6.0));
+    return b;
+}
+
+int TriangleFill(const SettleCase& c, int i)
+{
+    if ((c.change == Settle::SharedColour || c.change == Settle::CornersOfSharedColour) && i % 2)
+        return 105;
+    return 100 + i % 3;
+}
+
+std::vector<vt::Bytes> EraseOverFills(const SettleCase& c, std::vector<int>& fills, int& settled)
+{
+    std::vector<vt::Bytes> records;
+    GR_VectorDrawingObj drawing;
+    GR_Layer* below = vt::AddLayer(drawing);
+    GR_Layer* art = vt::AddLayer(drawing);
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&drawing);
+    auto record = [&] { records.push_back(vt::Encode([&](CPersistentStore& s) { drawing.Store(s); })); };
+    // One colour object held by every other triangle, its matrix set, so no
+    // clean-up replaces it: the components share it.
+    const UT_SharedPtr<GR_Color> shared = GR_Color::CreateWith(CM_ColorId_t(105), GR_Matrix2x3(1, 0, 0, 1, 0, 0));
+    const UT_SharedPtr<GR_Color> eraser = GR_Color::CreateWith(kCM_EraserColorId);
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (int i = 0; i < kGrid * kGrid; ++i) {
+        const double x = kPitch * (i % kGrid), y = kPitch * (i / kGrid);
+        const int id = TriangleFill(c, i);
+        GR_StrokeData d = Line({{x, y}, {x + 24, y}, {x + 12, y + 20}, {x, y}}, GR_LineStyle::ThinLine,
+                               id == 105 ? shared : Colour(id));
+        access.Insert(d, art);
+    }
+    access.EndOperations(true);
+    record();
+    // The stroke of the triangle in row 7, column 6: no band reaches it.
+    auto far = [&]() -> GR_VectorStroke* {
+        for (GR_VectorStroke* s : art->GetStrokes())
+            if (s->GetBox().IsContaining(GR_Point2d(kPitch * 6 + 12, kPitch * 7 + 10)))
+                return s;
+        return nullptr;
+    };
+    for (int k = 0; k < kBands; ++k) {
+        if (k == 5) {
+            GR_VectorStroke* s = far();
+            EXPECT_TRUE(s);
+            UT_SharedPtr<GR_Color> none, given = Colour(130);
+            switch (c.change) {
+            case Settle::ColourGiven:
+                access.SetColor(s, given, GR_VectorStroke::Left);
+                break;
+            case Settle::ColourTakenAway:
+                access.SetColor(s, none, GR_VectorStroke::Left);
+                break;
+            case Settle::NamesLayerBelow:
+                s->SetLayer(below);
+                break;
+            case Settle::NestedInNewFill:
+            case Settle::NestingFillErased:
+                // A filled square round the triangles of row 7, columns 5 to 7.
+                access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+                Square(access, art, kPitch * 5 - 6, kPitch * 7 - 6, 3 * kPitch, Colour(140), GR_LineStyle::ThinLine);
+                access.EndOperations(true);
+                record();
+                break;
+            case Settle::CornersOfSharedColour: {
+                // Small filled bands of the art's own over the corners of
+                // the shared colour's triangles in row 7, each in a batch of
+                // its own: the band's colour and the shared one meet in a
+                // face (the later met wins), in either order of the walk.
+                const UT_SharedPtr<GR_Color> patch = Colour(150);
+                for (int col = 1; col < kGrid; col += 2) {
+                    const double x = kPitch * col, y = kPitch * 7;
+                    const GR_Point2d corners[3] = {{x - 5, y}, {x + 29, y}, {x + 12, y + 20}};
+                    for (const GR_Point2d& o : corners) {
+                        GR_StrokeData d;
+                        for (const GR_Point2d& p : {GR_Point2d(o.x - 6, o.y - 3), GR_Point2d(o.x + 6, o.y - 3),
+                                                    GR_Point2d(o.x + 6, o.y + 3), GR_Point2d(o.x - 6, o.y + 3),
+                                                    GR_Point2d(o.x - 6, o.y - 3)})
+                            d.Append(p, true);
+                        d.SetLineStyle(GR_LineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true));
+                        d.SetColor(patch, 0);
+                        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+                        access.Insert(d, art);
+                        access.EndOperations(true);
+                        record();
+                    }
+                }
+                break;
+            }
+            case Settle::HeuristicBatch: {
+                access.BeginOperations(GR_DrawingAccess::HeuristicFill);
+                GR_StrokeData d = Line({{0, 330}, {300, 330}}, GR_LineStyle::ThinLine);
+                access.Insert(d, art);
+                access.EndOperations(true);
+                record();
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        if (k == 5 && c.change == Settle::ManyPlacedInOneBatch) {
+            // In one batch, small fills inside the triangles of rows 6 and 7
+            // (each nested in its triangle's face) and one outside them all.
+            access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+            for (int col = 0; col < kGrid; col += 2)
+                for (int row = 6; row < 8; ++row)
+                    Square(access, art, kPitch * col + 9, kPitch * row + 7, 4, Colour(160 + row), GR_LineStyle::ThinLine);
+            Square(access, art, kPitch * kGrid + 10, 0, 8, Colour(170), GR_LineStyle::ThinLine);
+            access.EndOperations(true);
+            record();
+        }
+        if (k == 8 && c.change == Settle::ManyPlacedInOneBatch) {
+            // A band through the triangles of row 6 under the small fills:
+            // their faces go, the small fills are placed again in the pieces.
+            std::vector<GR_StrokeData*> band(1, new GR_StrokeData);
+            const double y = kPitch * 6 + 2;
+            for (const GR_Point2d& p : {GR_Point2d(-10, y), GR_Point2d(kPitch * kGrid, y),
+                                        GR_Point2d(kPitch * kGrid, y + 3), GR_Point2d(-10, y + 3), GR_Point2d(-10, y)})
+                band[0]->Append(p, true);
+            band[0]->SetLineStyle(GR_LineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true));
+            band[0]->SetColor(eraser, 0);
+            access.Erase(band);
+            record();
+        }
+        if (k == 8 && c.change == Settle::NestingFillErased) {
+            // The square's bottom edge goes: the triangles are top level again.
+            std::vector<GR_StrokeData*> band(1, new GR_StrokeData);
+            for (const GR_Point2d& p : {GR_Point2d(kPitch * 5, kPitch * 7 - 8), GR_Point2d(kPitch * 7, kPitch * 7 - 8),
+                                        GR_Point2d(kPitch * 7, kPitch * 7 - 4), GR_Point2d(kPitch * 5, kPitch * 7 - 4),
+                                        GR_Point2d(kPitch * 5, kPitch * 7 - 8)})
+                band[0]->Append(p, true);
+            band[0]->SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(1), 1.0f, false));
+            access.Erase(band);
+            record();
+        }
+        const GR_Box2d b = BandBox(k);
+        std::vector<GR_StrokeData*> band(1, new GR_StrokeData);
+        for (const GR_Point2d& p : {b.GetMin(), GR_Point2d(b.GetMax().x, b.GetMin().y), b.GetMax(),
+                                    GR_Point2d(b.GetMin().x, b.GetMax().y), b.GetMin()})
+            band[0]->Append(p, true);
+        // As the eraser's tracing gives it: no line, the eraser inside.
+        band[0]->SetLineStyle(GR_LineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true));
+        band[0]->SetColor(eraser, 0);
+        access.Erase(band);
+        record();
+    }
+    // Low and high inside each triangle.
+    fills.clear();
+    for (int i = 0; i < kGrid * kGrid; ++i)
+        for (double dy : {5.0, 15.0})
+            fills.push_back(FillIdAt(art, kPitch * (i % kGrid) + 12, kPitch * (i / kGrid) + dy));
+    settled = 0;
+    for (auto it = art->GetTopLevelComponentBegin(); it != art->GetTopLevelComponentEnd(); ++it)
+        settled += (*it)->IsColorSettled() ? 1 : 0;
+    return records;
+}
+
+TEST(LocalRebuilds, SettledColoursEqualAWholeResolution)
+{
+    for (const SettleCase& c : {
+             SettleCase{"erases only", Settle::Erases},
+             SettleCase{"a far fill given another colour", Settle::ColourGiven},
+             SettleCase{"a far fill taken away", Settle::ColourTakenAway},
+             SettleCase{"one colour object shared by components", Settle::SharedColour},
+             SettleCase{"corners of the shared colour's fills erased", Settle::CornersOfSharedColour},
+             SettleCase{"a far stroke names the layer below", Settle::NamesLayerBelow},
+             SettleCase{"far fills nested in a new fill", Settle::NestedInNewFill},
+             SettleCase{"the nesting fill erased again", Settle::NestingFillErased},
+             SettleCase{"a heuristic batch between", Settle::HeuristicBatch},
+             SettleCase{"many fills placed in one batch, then their faces cut", Settle::ManyPlacedInOneBatch},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> fillsWhole, fillsLocal;
+        int settledWhole = 0, settledLocal = 0;
+        std::vector<vt::Bytes> whole, local;
+        {
+            const LocalRebuilds off(false);
+            whole = EraseOverFills(c, fillsWhole, settledWhole);
+        }
+        {
+            const LocalRebuilds on(true);
+            local = EraseOverFills(c, fillsLocal, settledLocal);
+        }
+        ASSERT_EQ(whole.size(), local.size());
+        for (std::size_t i = 0; i < whole.size(); ++i)
+            ASSERT_EQ(whole[i], local[i]) << "after batch " << i;
+        EXPECT_EQ(fillsWhole, fillsLocal);
+        // Whole resolutions settle nothing; the local ones leave most settled.
+        EXPECT_EQ(settledWhole, 0);
+        EXPECT_GT(settledLocal, kGrid * kGrid / 2);
+        // By hand: a probe in a band so far is erased, any other keeps its
+        // triangle's fill (the far triangle aside, which the change may take).
+        for (int i = 0; i < kGrid * kGrid; ++i) {
+            const bool nested = c.change == Settle::NestedInNewFill || c.change == Settle::NestingFillErased;
+            if (i == 7 * kGrid + 6 || (nested && i >= 7 * kGrid + 5) ||
+                (c.change == Settle::ManyPlacedInOneBatch && i >= 6 * kGrid))
+                continue;
+            for (int j = 0; j < 2; ++j) {
+                const GR_Point2d probe(kPitch * (i % kGrid) + 12, kPitch * (i / kGrid) + (j ? 15.0 : 5.0));
+                bool erased = false;
+                for (int k = 0; k < kBands; ++k)
+                    erased = erased || BandBox(k).IsContaining(probe);
+                EXPECT_EQ(fillsLocal[std::size_t(2 * i + j)], erased ? 0 : TriangleFill(c, i))
+                    << "triangle " << i << (j ? " high" : " low");
+            }
+        }
+    }
+}
+
+// The layer's strokes by colour object, kept as strokes come, go and change
+// colour: what a walk of the layer finds, and a limit reached says so.
+TEST(LocalRebuilds, StrokesByColourObjectFollowTheEdits)
+{
+    struct Step {
+        const char* name;
+        std::function<void(std::vector<GR_VectorStroke*>&, GR_Layer*, const UT_SharedPtr<GR_Color>*)> edit;
+        // The strokes holding each of the three objects after it.
+        std::size_t held[3];
+    };
+    GR_VectorDrawingObj d;
+    GR_Layer* l = vt::AddLayer(d);
+    const UT_SharedPtr<GR_Color> colours[3] = {Colour(100), Colour(101), Colour(100)};
+    std::vector<GR_VectorStroke*> strokes;
+    for (int i = 0; i < 6; ++i)
+        strokes.push_back(vt::AddSegment(l, 10.0 * i, 0, 10.0 * i, 10));
+    for (const Step& step : {
+             Step{"nothing coloured", [](auto&, GR_Layer*, auto*) {}, {0, 0, 0}},
+             Step{"left sides given the first",
+                  [](auto& s, GR_Layer*, auto* c) {
+                      for (int i = 0; i < 4; ++i)
+                          s[std::size_t(i)]->SetColor(c[0], 0);
+                  }, {4, 0, 0}},
+             Step{"both sides of one the first",
+                  [](auto& s, GR_Layer*, auto* c) { s[0]->SetColor(c[0], 1); }, {4, 0, 0}},
+             Step{"one side of it the second", [](auto& s, GR_Layer*, auto* c) { s[0]->SetColor(c[1], 0); }, {4, 1, 0}},
+             Step{"an equal colour, another object", [](auto& s, GR_Layer*, auto* c) { s[1]->SetColor(c[2], 0); }, {3, 1, 1}},
+             Step{"a side taken off", [](auto& s, GR_Layer*, auto*) { s[2]->SetColor({}, 0); }, {2, 1, 1}},
+             Step{"a coloured stroke erased",
+                  [](auto& s, GR_Layer* l, auto*) {
+                      l->Erase(s[3]);
+                      delete s[3];
+                      s.erase(s.begin() + 3);
+                  }, {1, 1, 1}},
+             Step{"a coloured stroke inserted",
+                  [](auto& s, GR_Layer* l, auto* c) {
+                      GR_StrokeData data = Line({{100, 0}, {100, 10}}, GR_LineStyle::ThinLine, c[1], c[1]);
+                      auto* n = new GR_VectorStroke(data, l);
+                      ASSERT_TRUE(l->Insert(n));
+                      s.push_back(n);
+                  }, {1, 2, 1}},
+         }) {
+        SCOPED_TRACE(step.name);
+        step.edit(strokes, l, colours);
+        for (int k = 0; k < 3; ++k) {
+            const UT_SharedPtr<GR_Color>& c = colours[k];
+            std::vector<GR_VectorStroke*> walked;
+            for (GR_VectorStroke* s : l->GetStrokes())
+                if (s->GetColor(0) == c || s->GetColor(1) == c)
+                    walked.push_back(s);
+            std::vector<GR_VectorStroke*> listed;
+            EXPECT_TRUE(l->GetStrokesWithColor(c.get(), walked.size(), listed));
+            std::sort(walked.begin(), walked.end());
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed, walked);
+            EXPECT_EQ(listed.size(), step.held[k]) << "colour " << k;
+            if (!walked.empty())
+                EXPECT_FALSE(l->GetStrokesWithColor(c.get(), walked.size() - 1, listed));
+        }
+    }
+}
+
+// The same at random: triangles whose fills are a few colour objects shared
+// between components (kept by every clean-up), patches of those colours and
+// eraser bands laid over them in batches, and fills changed between.
+std::vector<vt::Bytes> PatchesOverSharedFills(unsigned seed, int& settled)
+{
+    std::vector<vt::Bytes> records;
+    GR_VectorDrawingObj drawing;
+    GR_Layer* art = vt::AddLayer(drawing);
+    GR_DrawingAccess access(nullptr);
+    access.SetCurrentDrawing(&drawing);
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<UT_SharedPtr<GR_Color>> pool;
+    for (int i = 0; i < 4; ++i)
+        pool.push_back(GR_Color::CreateWith(CM_ColorId_t(100 + i), GR_Matrix2x3(1, 0, 0, 1, 0, 0)));
+    const UT_SharedPtr<GR_Color> eraser = GR_Color::CreateWith(kCM_EraserColorId);
+    auto record = [&] { records.push_back(vt::Encode([&](CPersistentStore& s) { drawing.Store(s); })); };
+    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (int i = 0; i < 36; ++i) {
+        const double x = 40.0 * (i % 6), y = 40.0 * (i / 6);
+        GR_StrokeData d = Line({{x, y}, {x + 24, y}, {x + 12, y + 20}, {x, y}}, GR_LineStyle::ThinLine,
+                               pool[std::size_t(pick(0, 3))]);
+        access.Insert(d, art);
+    }
+    access.EndOperations(true);
+    record();
+    for (int batch = 0; batch < 30; ++batch) {
+        if (pick(0, 3) == 0 && art->GetStrokeCount() > 0) {
+            auto it = art->GetStrokes().begin();
+            std::advance(it, pick(0, int(art->GetStrokeCount()) - 1));
+            UT_SharedPtr<GR_Color> c = pool[std::size_t(pick(0, 3))];
+            access.SetColor(*it, c, pick(0, 1) ? GR_VectorStroke::Right : GR_VectorStroke::Left);
+        }
+        const double x = pick(-10, 230), y = pick(-10, 230), w = pick(4, 60), h = pick(4, 12);
+        GR_StrokeData* d = new GR_StrokeData;
+        for (const GR_Point2d& p : {GR_Point2d(x, y), GR_Point2d(x + w, y), GR_Point2d(x + w, y + h),
+                                    GR_Point2d(x, y + h), GR_Point2d(x, y)})
+            d->Append(p, true);
+        d->SetLineStyle(GR_LineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true));
+        if (pick(0, 1)) {
+            d->SetColor(eraser, 0);
+            std::vector<GR_StrokeData*> band(1, d);
+            access.Erase(band);
+        } else {
+            d->SetColor(pool[std::size_t(pick(0, 3))], 0);
+            access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+            access.Insert(*d, art);
+            access.EndOperations(true);
+            delete d;
+        }
+        record();
+    }
+    settled = 0;
+    for (auto it = art->GetTopLevelComponentBegin(); it != art->GetTopLevelComponentEnd(); ++it)
+        settled += (*it)->IsColorSettled() ? 1 : 0;
+    return records;
+}
+
+TEST(LocalRebuilds, SettledSharedFillsEqualAWholeResolution)
+{
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        int settledWhole = 0, settledLocal = 0;
+        std::vector<vt::Bytes> whole, local;
+        {
+            const LocalRebuilds off(false);
+            whole = PatchesOverSharedFills(seed, settledWhole);
+        }
+        {
+            const LocalRebuilds on(true);
+            local = PatchesOverSharedFills(seed, settledLocal);
+        }
+        ASSERT_EQ(whole.size(), local.size());
+        for (std::size_t i = 0; i < whole.size(); ++i)
+            ASSERT_EQ(whole[i], local[i]) << "after batch " << i;
+        EXPECT_GT(settledLocal, 10);
+    }
+}
+
 } // namespace
+
+// ---- one layer rebuilt locally edit after edit ----
+//
+// A layer edited step after step and only ever rebuilt locally (its lists
+// asked for now and then, or only its top-level components), beside a twin
+// given the same strokes in the same order and rebuilt whole before every
+// look: the nesting lists a local rebuild edits in place (the components by
+// key, the sweep, the top level, each face's children, the faces that can
+// hold a component) must stay those of a whole build however many rebuilds
+// follow one another without the contours being listed.
+
+namespace {
+
+struct TopologyStep {
+    enum Op { Square, Segment, Erase, Colour, Look, Peek } op;
+    double x = 0.0, y = 0.0, size = 0.0;
+    // Erase, Colour: the stroke by its place among those added and not erased.
+    int index = 0;
+};
+
+TopologyStep Sq(double x, double y, double s) { return {TopologyStep::Square, x, y, s, 0}; }
+TopologyStep Seg(double x, double y, double l) { return {TopologyStep::Segment, x, y, l, 0}; }
+TopologyStep Er(int i) { return {TopologyStep::Erase, 0, 0, 0, i}; }
+TopologyStep Co(int i) { return {TopologyStep::Colour, 0, 0, 0, i}; }
+TopologyStep Look() { return {TopologyStep::Look}; }
+TopologyStep Peek() { return {TopologyStep::Peek}; }
+
+// A component by the place of its first stroke in the layer's list.
+int FirstStroke(const GR_Layer* l, const GR_Component* c)
+{
+    GR_VectorStroke::StrokeSet strokes;
+    c->GetComponentStrokes(strokes);
+    int n = 0;
+    for (const GR_VectorStroke* s : l->GetStrokes()) {
+        if (strokes.count(const_cast<GR_VectorStroke*>(s)))
+            return n;
+        ++n;
+    }
+    return -1;
+}
+
+bool HoldsColour(const GR_Component* c)
+{
+    GR_VectorStroke::StrokeSet strokes;
+    c->GetComponentStrokes(strokes);
+    for (const GR_VectorStroke* s : strokes)
+        if (s->GetColor(0) || s->GetColor(1))
+            return true;
+    auto faces = c->GetContours();
+    for (const GR_Contour* f : faces)
+        for (const GR_Component* child : f->GetChildren())
+            if (HoldsColour(child))
+                return true;
+    return false;
+}
+
+// The top level, then the coloured top level, by first strokes; the twin's
+// coloured list is the top level filtered, the layer's is what it answers.
+std::string TopLevels(const GR_Layer* l, bool answered)
+{
+    std::string out = "top";
+    for (auto it = l->GetTopLevelComponentBegin(); it != l->GetTopLevelComponentEnd(); ++it)
+        out += " " + std::to_string(FirstStroke(l, *it));
+    out += "\ncoloured";
+    if (answered) {
+        GR_Layer::ComponentVector coloured;
+        l->GetColoredTopLevelComponents(coloured);
+        for (const GR_Component* c : coloured)
+            out += " " + std::to_string(FirstStroke(l, c));
+    } else {
+        // With colours on most components the answer is the whole list.
+        std::size_t colouredStrokes = 0;
+        for (const GR_VectorStroke* s : l->GetStrokes())
+            colouredStrokes += s->GetColor(0) || s->GetColor(1);
+        const bool all = 2 * colouredStrokes > std::size_t(l->GetTopLevelComponentEnd() - l->GetTopLevelComponentBegin());
+        for (auto it = l->GetTopLevelComponentBegin(); it != l->GetTopLevelComponentEnd(); ++it)
+            if (all || HoldsColour(*it))
+                out += " " + std::to_string(FirstStroke(l, *it));
+    }
+    return out;
+}
+
+// Each top-level component is found at its place in the list, and each
+// stroke's top-level component is the listed one whose nesting holds it.
+void ExpectTopLevelPlaces(const GR_Layer* l)
+{
+    std::map<const GR_VectorStroke*, const GR_Component*> top;
+    std::size_t i = 0;
+    for (auto it = l->GetTopLevelComponentBegin(); it != l->GetTopLevelComponentEnd(); ++it, ++i) {
+        EXPECT_EQ(l->GetTopLevelPlace(*it), i);
+        std::vector<const GR_Component*> todo(1, *it);
+        while (!todo.empty()) {
+            const GR_Component* c = todo.back();
+            todo.pop_back();
+            GR_VectorStroke::StrokeSet strokes;
+            c->GetComponentStrokes(strokes);
+            for (const GR_VectorStroke* s : strokes)
+                top[s] = *it;
+            for (const GR_Contour* f : c->GetContours())
+                todo.insert(todo.end(), f->GetChildren().begin(), f->GetChildren().end());
+        }
+    }
+    for (const GR_VectorStroke* s : l->GetStrokes()) {
+        const auto found = top.find(s);
+        EXPECT_EQ(l->GetTopLevelComponent(s), found == top.end() ? nullptr : found->second);
+    }
+}
+
+struct TopologyCase {
+    const char* name;
+    std::vector<TopologyStep> steps;
+};
+
+void RunTopologyCase(const TopologyCase& c)
+{
+    SCOPED_TRACE(c.name);
+    const LocalRebuilds on(true);
+    GR_VectorDrawingObj da, db;
+    GR_Layer* la = vt::AddLayer(da);
+    GR_Layer* lb = vt::AddLayer(db);
+    std::vector<std::pair<GR_VectorStroke*, GR_VectorStroke*>> strokes;
+    const UT_SharedPtr<GR_Color> red = GR_Color::CreateWith(CM_ColorId_t(3));
+    int step = 0;
+    for (const TopologyStep& s : c.steps) {
+        SCOPED_TRACE(step++);
+        switch (s.op) {
+        case TopologyStep::Square:
+        case TopologyStep::Segment: {
+            const GR_BezierPath2d path = s.op == TopologyStep::Square ? Square(s.x, s.y, s.size, step % 2 == 0)
+                                                                      : MakePath({{s.x, s.y}, {s.x + s.size, s.y}});
+            GR_VectorStroke* a = AddPath(la, path);
+            GR_VectorStroke* b = AddPath(lb, path);
+            ASSERT_EQ(a == nullptr, b == nullptr);
+            if (a)
+                strokes.emplace_back(a, b);
+            break;
+        }
+        case TopologyStep::Erase: {
+            ASSERT_LT(std::size_t(s.index), strokes.size());
+            auto [a, b] = strokes[std::size_t(s.index)];
+            strokes.erase(strokes.begin() + s.index);
+            la->Erase(a);
+            lb->Erase(b);
+            delete a;
+            delete b;
+            break;
+        }
+        case TopologyStep::Colour:
+            ASSERT_LT(std::size_t(s.index), strokes.size());
+            strokes[std::size_t(s.index)].first->SetColor(red, 0);
+            strokes[std::size_t(s.index)].second->SetColor(red, 0);
+            break;
+        case TopologyStep::Look:
+            lb->ResetTopology();
+            EXPECT_EQ(Describe(la), Describe(lb));
+            EXPECT_EQ(TopLevels(la, true), TopLevels(lb, false));
+            ExpectTopLevelPlaces(la);
+            break;
+        case TopologyStep::Peek:
+            lb->ResetTopology();
+            EXPECT_EQ(TopLevels(la, true), TopLevels(lb, false));
+            ExpectTopLevelPlaces(la);
+            break;
+        }
+    }
+    lb->ResetTopology();
+    EXPECT_EQ(Describe(la), Describe(lb));
+}
+
+std::vector<TopologyCase> TopologyCases()
+{
+    std::vector<TopologyCase> cases = {
+        {"a face drawn around lone strokes takes them in",
+         {Seg(10, 10, 5), Seg(30, 30, 5), Seg(50, 10, 5), Seg(200, 10, 5), Co(1), Look(), Sq(0, 0, 80), Peek(), Look()}},
+        {"a face erased lets its children out",
+         {Sq(0, 0, 80), Seg(10, 10, 5), Seg(40, 40, 5), Co(2), Peek(), Er(0), Peek(), Look()}},
+        {"faces three deep, the middle one erased and drawn again",
+         {Sq(0, 0, 120), Sq(10, 10, 100), Sq(20, 20, 80), Seg(40, 40, 5), Co(3), Look(), Er(1), Peek(), Look(),
+          Sq(10, 10, 100), Peek(), Sq(15, 15, 2), Look()}},
+        {"children come one by one in no order and some go",
+         {Sq(0, 0, 200), Seg(150, 20, 5), Peek(), Seg(20, 150, 5), Peek(), Seg(90, 90, 5), Seg(20, 20, 5), Co(2),
+          Peek(), Seg(150, 150, 5), Er(1), Peek(), Er(3), Seg(100, 30, 5), Look()}},
+        {"a stroke joins two faces' components into one",
+         {Sq(0, 0, 40), Sq(100, 0, 40), Seg(10, 10, 5), Seg(110, 10, 5), Peek(), Seg(40, 0, 60), Peek(), Look(),
+          Er(4), Look()}},
+        {"faces side by side and overlapping, colours coming and going",
+         {Sq(0, 0, 50), Sq(60, 0, 50), Sq(25, 25, 50), Seg(5, 5, 3), Seg(65, 5, 3), Seg(30, 40, 3), Co(4),
+          Peek(), Co(0), Peek(), Er(4), Peek(), Look()}},
+    };
+    // Many faces, then a batch too big to place one by one (the sweep places
+    // it), then small edits over the sweep's lists.
+    {
+        TopologyCase big{"a big batch over many faces, then small edits", {}};
+        for (int i = 0; i < 200; ++i)
+            big.steps.push_back(Sq(30.0 * (i % 20), 30.0 * (i / 20), 20));
+        big.steps.push_back(Peek());
+        for (int i = 0; i < 150; ++i)
+            big.steps.push_back(Seg(30.0 * (i % 20) + 5, 30.0 * (i / 20) + 10, 3));
+        big.steps.push_back(Peek());
+        big.steps.push_back(Sq(-5, -5, 100));
+        big.steps.push_back(Co(300));
+        big.steps.push_back(Peek());
+        big.steps.push_back(Er(2));
+        big.steps.push_back(Peek());
+        big.steps.push_back(Look());
+        cases.push_back(big);
+    }
+    // Random edits with only the top level asked between them.
+    for (unsigned seed : {3u, 11u}) {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        TopologyCase run{seed == 3u ? "random edits, seed 3" : "random edits, seed 11", {}};
+        int alive = 0;
+        for (int i = 0; i < 120; ++i) {
+            const int r = pick(0, 9);
+            if (r < 3) {
+                run.steps.push_back(Sq(8.0 * pick(0, 12), 8.0 * pick(0, 12), 8.0 * pick(1, 8)));
+                ++alive;
+            } else if (r < 6) {
+                run.steps.push_back(Seg(4.0 * pick(0, 25), 4.0 * pick(0, 25), 4.0 * pick(1, 4)));
+                ++alive;
+            } else if (r < 8 && alive > 0) {
+                run.steps.push_back(Er(pick(0, alive - 1)));
+                --alive;
+            } else if (alive > 0) {
+                run.steps.push_back(Co(pick(0, alive - 1)));
+            }
+            run.steps.push_back(i % 10 == 9 ? Look() : Peek());
+        }
+        cases.push_back(run);
+    }
+    return cases;
+}
+
+} // namespace
+
+TEST(LocalRebuilds, ListsEditedInPlaceEqualAWholeBuildsOverManyRebuilds)
+{
+    for (const TopologyCase& c : TopologyCases())
+        RunTopologyCase(c);
+}
+
+// Every build of a layer, a local one too, gives each contour and component
+// a serial it never had, all above every serial before, in the order a
+// whole build gives; a layer built later numbers above one built earlier.
+TEST(LocalRebuilds, EveryRebuildGivesFreshSerialsInTheWholeBuildsOrder)
+{
+    const LocalRebuilds on(true);
+    GR_VectorDrawingObj d;
+    GR_Layer* l = vt::AddLayer(d);
+    GR_Layer* other = vt::AddLayer(d);
+    for (int i = 0; i < 6; ++i)
+        AddPath(l, Square(40.0 * i, 0, 20 + i));
+    vt::AddSegment(other, 0, 0, 5, 5);
+    auto serials = [](const GR_Layer* layer) {
+        std::map<const GR_Contour*, GR_TopologySerial> out;
+        for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it)
+            out[*it] = (*it)->GetSerial();
+        return out;
+    };
+    auto before = serials(l);
+    ASSERT_EQ(before.size(), 12u);
+    const GR_TopologySerial otherFirst = (*other->GetContourBegin())->GetSerial();
+    for (const auto& [c, s] : before)
+        EXPECT_LT(s, otherFirst);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // A lone stroke far off: every other component stays as it was.
+        vt::AddSegment(l, 1000.0 + 10 * round, 0, 1005.0 + 10 * round, 0);
+        const auto after = serials(l);
+        EXPECT_EQ(after.size(), before.size() + 1);
+        GR_TopologySerial highestBefore;
+        for (const auto& [c, s] : before)
+            highestBefore = std::max(highestBefore, s);
+        int kept = 0;
+        for (const auto& [c, s] : after) {
+            EXPECT_GT(s, highestBefore);
+            EXPECT_GT(s, otherFirst);
+            if (before.count(c)) {
+                ++kept;
+                EXPECT_NE(s, before.at(c));
+            }
+        }
+        EXPECT_EQ(kept, 12 + round) << "the components the edit did not touch were kept";
+        // Those kept keep their order among themselves.
+        for (const auto& [c, s] : before)
+            for (const auto& [c2, s2] : before)
+                if (after.count(c) && after.count(c2))
+                    EXPECT_EQ(s < s2, after.at(c) < after.at(c2));
+        before = after;
+    }
+}

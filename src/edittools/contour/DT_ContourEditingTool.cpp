@@ -187,7 +187,7 @@ void DT_ContourEditingTool::AnchorPointsCanvasObj::DrawControlPoints(CGraphicOps
 
 DT_ContourEditingTool::SelectedComponentCanvasObj::SelectedComponentCanvasObj(GR_Layer* layer, GR_Component* component)
     : m_layer(layer), m_component(component), m_layerSerial(layer ? layer->GetSerial() : 0),
-      m_componentSerial(component ? component->GetSerial() : 0)
+      m_componentSerial(component ? component->GetSerial() : GR_TopologySerial())
 {
 }
 

@@ -121,7 +121,7 @@ public:
         // Taken while both are alive: the order and the liveness check never
         // read an object an edit may have freed.
         uint64_t m_layerSerial = 0;
-        uint64_t m_componentSerial = 0;
+        GR_TopologySerial m_componentSerial;
     };
 
     // One anchor of a stored selection: its position rounded to 1/1024 and its selected flag.

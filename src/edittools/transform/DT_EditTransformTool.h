@@ -92,7 +92,7 @@ private:
     DT_Picking m_picking{CGraphicOps::PickToolPass};
     GR_Contour* m_contour = nullptr;
     // A layer rebuilt after an edit may keep the contour object but numbers it anew.
-    uint64_t m_contourSerial = 0;
+    GR_TopologySerial m_contourSerial;
     // Where the area and the selection were taken, to tell whether they still hold.
     GR_Layer* m_layer = nullptr;
     const void* m_drawing = nullptr;

@@ -8,6 +8,7 @@
 // graph that is not clean before the library sees it, and reads back only
 // triangles whose corners are input points.
 
+#include "vector/drawing/GR_Topology.h"
 #include "vector/geometry/GR_Geometry.h"
 
 #include <cstdint>
@@ -99,7 +100,7 @@ private:
     std::vector<Segment> m_segments;
     std::vector<GR_Point2d> m_holePoints;
     // Hole contours still waiting for their inside point, in serial order.
-    std::map<uint64_t, const GR_Contour*> m_holeContours;
+    std::map<GR_TopologySerial, const GR_Contour*> m_holeContours;
     std::map<GR_Point2d, int32_t, PointLess> m_positions;
     triangulateio* m_record;
 };

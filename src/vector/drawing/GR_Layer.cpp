@@ -144,6 +144,9 @@ void GR_Layer::Hold(GR_VectorStroke* stroke)
         m_strangers.insert(stroke);
     if (stroke->HasColor())
         m_colored.insert(stroke);
+    for (int side = 0; side < 2; ++side)
+        if (const GR_Color* c = stroke->GetColor(side).get())
+            m_byColor.emplace(c, stroke);
 }
 
 void GR_Layer::Release(GR_VectorStroke* stroke)
@@ -152,6 +155,9 @@ void GR_Layer::Release(GR_VectorStroke* stroke)
     m_lineless.erase(stroke);
     m_strangers.erase(stroke);
     m_colored.erase(stroke);
+    for (int side = 0; side < 2; ++side)
+        if (const GR_Color* c = stroke->GetColor(side).get())
+            m_byColor.erase({c, stroke});
 }
 
 void GR_Layer::NoteStrokeLayer(GR_VectorStroke* stroke, const GR_Layer* layer)
@@ -168,6 +174,50 @@ void GR_Layer::NoteStrokeLine(GR_VectorStroke* stroke, bool lineless)
         m_lineless.insert(stroke);
     else
         m_lineless.erase(stroke);
+}
+
+void GR_Layer::NoteStrokeColorObject(GR_VectorStroke* stroke, const GR_Color* before, int side)
+{
+    if (before && stroke->GetColor(0).get() != before && stroke->GetColor(1).get() != before)
+        m_byColor.erase({before, stroke});
+    if (const GR_Color* now = stroke->GetColor(side).get())
+        m_byColor.emplace(now, stroke);
+    if (!m_colorPassRunning)
+        UnsettleColors(stroke);
+}
+
+void GR_Layer::NoteStrokeLayerChange(GR_VectorStroke* stroke) { UnsettleColors(stroke); }
+
+void GR_Layer::UnsettleColors(const GR_VectorStroke* stroke) const
+{
+    if (m_built)
+        if (const GR_Component* c = stroke->GetTopologyComponent(m_topologyId))
+            UnsettleColors(c);
+}
+
+void GR_Layer::UnsettleColors(const GR_Component* component) const
+{
+    // Up the nesting to the top: the settled mark is kept there.
+    auto* c = const_cast<GR_Component*>(component);
+    for (std::size_t guard = 0; c && guard <= m_ownedComponents.size(); ++guard) {
+        c->SetColorSettled(false);
+        c->SetColorPass(0);
+        const GR_Contour* parent = c->GetParentContour();
+        c = parent ? parent->GetComponent() : nullptr;
+    }
+}
+
+bool GR_Layer::GetStrokesWithColor(const GR_Color* color, std::size_t limit, std::vector<GR_VectorStroke*>& out) const
+{
+    out.clear();
+    if (!color)
+        return true;
+    for (auto it = m_byColor.lower_bound({color, nullptr}); it != m_byColor.end() && it->first == color; ++it) {
+        if (out.size() == limit)
+            return false;
+        out.push_back(it->second);
+    }
+    return true;
 }
 
 void GR_Layer::NoteStrokeColor(GR_VectorStroke* stroke, bool colored)
@@ -273,12 +323,12 @@ void GR_Layer::FixJoint(GR_VectorStroke* stroke)
 
 bool GR_Layer::TopologyEventLess::operator()(const TopologyEvent& a, const TopologyEvent& b) const
 {
-    const uint64_t ca = a.contour ? a.contour->GetSerial() : 0;
-    const uint64_t cb = b.contour ? b.contour->GetSerial() : 0;
+    const GR_TopologySerial ca = a.contour ? a.contour->GetSerial() : GR_TopologySerial();
+    const GR_TopologySerial cb = b.contour ? b.contour->GetSerial() : GR_TopologySerial();
     if (ca != cb)
         return ca < cb;
-    const uint64_t pa = a.component ? a.component->GetSerial() : 0;
-    const uint64_t pb = b.component ? b.component->GetSerial() : 0;
+    const GR_TopologySerial pa = a.component ? a.component->GetSerial() : GR_TopologySerial();
+    const GR_TopologySerial pb = b.component ? b.component->GetSerial() : GR_TopologySerial();
     return pa < pb;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -93,6 +94,18 @@ public:
     // stroke with a colour on either side (builds the topology); all of them
     // when local rebuilds are off. Every face of the others is without colour.
     void GetColoredTopLevelComponents(ComponentVector& out) const;
+    // The top-level component whose nesting holds the stroke, as listed now
+    // (null while the topology is not current, or when it is in none listed).
+    GR_Component* GetTopLevelComponent(const GR_VectorStroke* stroke) const;
+    // The component's place in the top-level list as listed now, found by
+    // its order there; npos when it is not listed.
+    std::size_t GetTopLevelPlace(const GR_Component* component) const;
+    // The strokes holding the colour object on either side, up to limit of
+    // them: false when there are more.
+    bool GetStrokesWithColor(const GR_Color* color, std::size_t limit, std::vector<GR_VectorStroke*>& out) const;
+    // While a colour resolution or clean-up runs on the layer, the colours
+    // it gives do not unsettle the components it walks (it settles them).
+    void SetColorPassRunning(bool running) { m_colorPassRunning = running; }
     GR_Box2d GetBox() const;
     GR_Box2d GetLineStyleBox() const;
     CM_ColorId_t GetLineStyleColor() const;
@@ -166,7 +179,13 @@ private:
     // The stroke's component is taken apart; the stroke waits for the rebuild.
     void Detach(GR_VectorStroke* stroke) const;
     void Dissolve(GR_Component* component) const;
-    GR_Contour* FindParentContour(GR_Component* component, const ContourVector& inner) const;
+    // The parent a sweep would give each of the components, among the inner
+    // contours, in one pass over them.
+    void FindParentContours(const ComponentVector& components, ContourVector& out) const;
+    void GatherInnerContours() const;
+    // Built and current, with the lists in nesting order made (they are made
+    // when first asked for after a build).
+    void UpdateTraversal() const;
     void NoteChangedJoint(const GR_Point2d& p);
     // The stroke enters or leaves the list; it changed its layer or its line.
     void Hold(GR_VectorStroke* stroke);
@@ -174,6 +193,12 @@ private:
     void NoteStrokeLayer(GR_VectorStroke* stroke, const GR_Layer* layer);
     void NoteStrokeLine(GR_VectorStroke* stroke, bool lineless);
     void NoteStrokeColor(GR_VectorStroke* stroke, bool colored);
+    // The stroke's colour object on the side changed from before; its layer changed.
+    void NoteStrokeColorObject(GR_VectorStroke* stroke, const GR_Color* before, int side);
+    void NoteStrokeLayerChange(GR_VectorStroke* stroke);
+    // The top-level component holding the component is to be resolved again.
+    void UnsettleColors(const GR_Component* component) const;
+    void UnsettleColors(const GR_VectorStroke* stroke) const;
     void LoadStrokes(CPersistentStore& store, std::vector<GR_VectorStroke*>& refused);
 
     GR_VectorDrawingObj* m_drawing;
@@ -183,14 +208,33 @@ private:
     std::unordered_set<GR_VectorStroke*> m_lineless;
     std::unordered_set<GR_VectorStroke*> m_strangers;
     std::unordered_set<GR_VectorStroke*> m_colored;
+    // Every (colour object, stroke) pair of the held strokes' sides: the
+    // strokes of one colour without a walk of the layer.
+    std::set<std::pair<const GR_Color*, GR_VectorStroke*>> m_byColor;
+    bool m_colorPassRunning = false;
     JointMap m_joints;
     mutable bool m_built = false;
     mutable ComponentVector m_topLevel;
     mutable ComponentVector m_components;
     mutable ContourVector m_contours;
-    // Everything built, owned here: a component nested nowhere is in no list.
+    // Everything built, by key, owned here (each component its contours): a
+    // component nested nowhere is in no other list.
     mutable ComponentVector m_ownedComponents;
-    mutable ContourVector m_ownedContours;
+    // The serials' build number: fresh at every build, local ones too.
+    mutable uint64_t m_build = 0;
+    // Whether m_components and m_contours are made for the current topology.
+    mutable bool m_traversed = false;
+    // The components' inner contours (the faces that can hold a component)
+    // by key and rank, each with a copy of its box; current when
+    // m_innerCurrent (a whole build leaves them to be gathered).
+    struct InnerContour {
+        GR_Box2d box;
+        uint64_t key;
+        uint32_t rank;
+        GR_Contour* contour;
+    };
+    mutable std::vector<InnerContour> m_inner;
+    mutable bool m_innerCurrent = false;
     mutable GR_Box2d m_box;
     // Whether m_box is the union of the strokes' boxes now.
     mutable bool m_boxCurrent = false;

@@ -71,7 +71,7 @@ int GR_Joint::GetJointDegree() const { return m_first.IsNull() ? 0 : m_first.Get
 
 // ---- GR_Contour ----
 
-GR_Contour::GR_Contour(const GR_StrokeAccess& first) : m_first(first), m_serial(GR_NextSerial())
+GR_Contour::GR_Contour(const GR_StrokeAccess& first) : m_first(first)
 {
     if (m_first.IsNull())
         return;
@@ -84,7 +84,7 @@ GR_Contour::GR_Contour(const GR_StrokeAccess& first) : m_first(first), m_serial(
 }
 
 GR_Contour::GR_Contour(std::vector<GR_StrokeAccess>&& walk)
-    : m_first(walk.empty() ? GR_StrokeAccess() : walk.front()), m_walk(std::move(walk)), m_serial(GR_NextSerial())
+    : m_first(walk.empty() ? GR_StrokeAccess() : walk.front()), m_walk(std::move(walk))
 {
     AddWalkBoxes();
 }
@@ -94,11 +94,16 @@ GR_Contour::GR_Contour(std::vector<GR_StrokeAccess>&& walk, const GR_Contour& so
       m_first(walk.empty() ? GR_StrokeAccess() : walk.front()),
       m_walk(std::move(walk)),
       m_innerBox(source.m_innerBox),
-      m_serial(GR_NextSerial())
+      m_rank(source.m_rank)
 {
 }
 
-void GR_Contour::Renumber() { m_serial = GR_NextSerial(); }
+GR_TopologySerial GR_Contour::GetSerial() const
+{
+    GR_TopologySerial s = m_component ? m_component->GetSerial() : GR_TopologySerial();
+    s.rank = m_rank;
+    return s;
+}
 
 void GR_Contour::AddWalkBoxes()
 {
@@ -349,10 +354,6 @@ bool GR_Contour::GetLineThrough(GR_Segment2d& segment, bool& vertical) const
 
 // ---- GR_Component ----
 
-GR_Component::GR_Component() : m_serial(GR_NextSerial()) {}
-
-void GR_Component::Renumber() { m_serial = GR_NextSerial(); }
-
 void GR_Component::InsertContour(GR_Contour* c)
 {
     if (c == m_outline)
@@ -581,26 +582,45 @@ void GR_Layer::UpdateTopology() const
     m_built = true;
     m_stale = false;
     m_topologyId = nextTopologyId();
+    m_build = GR_NextSerial();
+    m_traversed = false;
+    m_innerCurrent = false;
     BuildContoursAndComponents();
     BuildTopology();
-    TraverseTopology();
 }
+
+void GR_Layer::UpdateTraversal() const
+{
+    UpdateTopology();
+    if (!m_traversed)
+        TraverseTopology();
+}
+
+namespace {
+void dropShape(GR_Component* c)
+{
+    dropContour(c->GetOutline());
+    for (GR_Contour* k : c->GetContours())
+        dropContour(k);
+    dropComponent(c);
+}
+} // namespace
 
 void GR_Layer::ResetTopology() const
 {
     m_waiting.clear();
     m_dissolved.clear();
     m_sweep.clear();
+    m_inner.clear();
+    m_innerCurrent = false;
+    m_traversed = false;
     m_stale = false;
     if (!m_built)
         return;
     m_built = false;
     for (GR_Component* c : m_ownedComponents)
-        dropComponent(c);
-    for (GR_Contour* c : m_ownedContours)
-        dropContour(c);
+        dropShape(c);
     m_ownedComponents.clear();
-    m_ownedContours.clear();
     m_components.clear();
     m_contours.clear();
     m_topLevel.clear();
@@ -618,6 +638,8 @@ void GR_Layer::BuildContoursAndComponents() const
         std::sort(order.begin(), order.end(), GR_VectorStroke::SerialLess());
     ComponentVector made;
     WalkComponents(order, made);
+    // Made by key.
+    m_ownedComponents.insert(m_ownedComponents.end(), made.begin(), made.end());
 }
 
 bool GR_Layer::WalkComponents(const std::vector<GR_VectorStroke*>& order, ComponentVector& made) const
@@ -644,9 +666,10 @@ bool GR_Layer::WalkComponents(const std::vector<GR_VectorStroke*>& order, Compon
         if (next == order.size())
             break;
         auto* component = makeComponent();
+        component->SetBuild(&m_build);
         component->SetKey(order[next]->GetSerial());
-        m_ownedComponents.push_back(component);
         made.push_back(component);
+        uint32_t rank = 0;
         todo.assign(1, GR_StrokeAccess(order[next], GR_StrokeAccess::Head));
         while (!todo.empty()) {
             const GR_StrokeAccess x0 = todo.front();
@@ -672,7 +695,7 @@ bool GR_Layer::WalkComponents(const std::vector<GR_VectorStroke*>& order, Compon
                 x = x.GetNextInContour();
             } while (!x.IsNull() && x != x0 && walk.size() < kWalkGuard);
             auto* contour = makeContour(std::vector<GR_StrokeAccess>(walk.begin(), walk.end()));
-            m_ownedContours.push_back(contour);
+            contour->SetRank(++rank);
             component->InsertContour(contour);
             contour->SetComponent(component);
         }
@@ -713,11 +736,12 @@ bool sweepLess(const SweepEvent& a, const SweepEvent& b)
     return a.end < b.end;
 }
 
-SweepEvent componentEvent(const GR_Component* c) { return {c->GetInnerBox().GetMax(), c->GetSerial(), 0, 0}; }
+// Within one layer the order of serials is that of keys and ranks.
+SweepEvent componentEvent(const GR_Component* c) { return {c->GetInnerBox().GetMax(), c->GetKey(), 0, 0}; }
 
 SweepEvent contourEvent(const GR_Contour* c, int end)
 {
-    return {end ? c->GetMax() : c->GetMin(), c->GetComponent()->GetSerial(), c->GetSerial(), end};
+    return {end ? c->GetMax() : c->GetMin(), c->GetComponent()->GetKey(), c->GetRank(), end};
 }
 
 bool sweepComponentLess(const GR_Component* a, const GR_Component* b)
@@ -827,28 +851,82 @@ void GR_Layer::BuildTopology() const
     active.clear();
 }
 
-GR_Contour* GR_Layer::FindParentContour(GR_Component* comp, const ContourVector& inner) const
+namespace {
+// Whether a's closed box holds b's: what every kind of containment of boxes needs.
+inline bool closedHolds(const GR_Box2d& a, const GR_Box2d& b)
 {
-    // What the sweep finds, asked of one component: the contours open at its
-    // event are those whose lower corner comes before it and upper after.
-    GR_Point2d p;
-    if (!comp->GetPointOnComponent(p))
-        return nullptr;
-    const SweepEvent at = componentEvent(comp);
-    GR_Contour* best = nullptr;
-    double bestX = 0.0;
-    for (GR_Contour* c : inner) {
-        if (c->GetComponent() == comp || !c->GR_Box2d::IsContaining(comp->GetInnerBox()))
+    return !a.IsEmpty() && !b.IsEmpty() && a.GetMin().x <= b.GetMin().x && a.GetMin().y <= b.GetMin().y &&
+           a.GetMax().x >= b.GetMax().x && a.GetMax().y >= b.GetMax().y;
+}
+} // namespace
+
+void GR_Layer::FindParentContours(const ComponentVector& components, ContourVector& out) const
+{
+    // What the sweep finds, asked of each component: the contours open at
+    // its event are those whose lower corner comes before it and upper after.
+    // One pass over the inner contours, by the boxes kept beside them, for
+    // all the components (the contours met in the same order for each): a
+    // dense filled layer has a face per stroke, and a pass over them all
+    // for each component placed costs more than the rest of the rebuild.
+    struct Query {
+        GR_Component* comp;
+        GR_Point2d p;
+        SweepEvent at;
+        GR_Box2d inner;
+        GR_Contour* best = nullptr;
+        double bestX = 0.0;
+    };
+    out.assign(components.size(), nullptr);
+    static thread_local std::vector<Query> queries;
+    static thread_local std::vector<std::size_t> slot;
+    queries.clear();
+    slot.clear();
+    // A contour holding any of the boxes has its lower corner below the
+    // highest of their lower corners, its upper above the lowest upper.
+    double loX = 0.0, loY = 0.0, hiX = 0.0, hiY = 0.0;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        GR_Component* comp = components[i];
+        GR_Point2d p;
+        // An empty box is held by none.
+        if (!comp->GetPointOnComponent(p) || comp->GetInnerBox().IsEmpty())
             continue;
-        if (!sweepLess(contourEvent(c, 0), at) || !sweepLess(at, contourEvent(c, 1)))
+        const GR_Box2d& b = comp->GetInnerBox();
+        if (queries.empty()) {
+            loX = b.GetMin().x;
+            loY = b.GetMin().y;
+            hiX = b.GetMax().x;
+            hiY = b.GetMax().y;
+        } else {
+            loX = std::max(loX, b.GetMin().x);
+            loY = std::max(loY, b.GetMin().y);
+            hiX = std::min(hiX, b.GetMax().x);
+            hiY = std::min(hiY, b.GetMax().y);
+        }
+        queries.push_back(Query{comp, p, componentEvent(comp), b});
+        slot.push_back(i);
+    }
+    if (queries.empty())
+        return;
+    for (const InnerContour& e : m_inner) {
+        const GR_Box2d& box = e.box;
+        if (box.IsEmpty() || box.GetMin().x > loX || box.GetMin().y > loY || box.GetMax().x < hiX ||
+            box.GetMax().y < hiY)
             continue;
-        double x = 0.0;
-        if (c->IsContaining(p, GR_Constants::NonZero, &x) && (!best || x < bestX)) {
-            best = c;
-            bestX = x;
+        GR_Contour* c = e.contour;
+        for (Query& q : queries) {
+            if (!closedHolds(box, q.inner) || !box.IsContaining(q.inner) || c->GetComponent() == q.comp)
+                continue;
+            if (!sweepLess(contourEvent(c, 0), q.at) || !sweepLess(q.at, contourEvent(c, 1)))
+                continue;
+            double x = 0.0;
+            if (c->IsContaining(q.p, GR_Constants::NonZero, &x) && (!q.best || x < q.bestX)) {
+                q.best = c;
+                q.bestX = x;
+            }
         }
     }
-    return best;
+    for (std::size_t k = 0; k < queries.size(); ++k)
+        out[slot[k]] = queries[k].best;
 }
 
 void GR_Layer::Detach(GR_VectorStroke* stroke) const
@@ -869,6 +947,8 @@ void GR_Layer::Dissolve(GR_Component* component) const
     // apart from its component before it leaves.
     if (component->IsDissolved())
         return;
+    // What nests it is to be resolved again without it.
+    UnsettleColors(component);
     component->SetDissolved();
     m_dissolved.push_back(component);
     auto take = [&](const GR_Contour* contour) {
@@ -886,172 +966,282 @@ void GR_Layer::Dissolve(GR_Component* component) const
         take(c);
 }
 
+
+namespace {
+bool keyLess(const GR_Component* a, const GR_Component* b) { return a->GetKey() < b->GetKey(); }
+
+// Takes the elements gone (each in v) out of v and puts those come (none
+// in v) in, both sorted by less as v is: a pass of copies over v, its
+// elements compared only where the few edits fall. same(a, b): a is b.
+template <class T, class Less, class Same>
+void editSorted(std::vector<T>& v, const std::vector<T>& gone, const std::vector<T>& come, Less less, Same same)
+{
+    if (gone.empty() && come.empty())
+        return;
+    std::vector<std::size_t> at;
+    at.reserve(gone.size());
+    for (const T& g : gone) {
+        auto it = std::lower_bound(v.begin(), v.end(), g, less);
+        if (it == v.end() || !same(*it, g))
+            it = std::find_if(v.begin(), v.end(), [&](const T& x) { return same(x, g); });
+        if (it != v.end())
+            at.push_back(std::size_t(it - v.begin()));
+    }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    // Made in a buffer kept from the last edit and copied back: fresh memory
+    // for a list of a dense layer costs more than the copies.
+    static thread_local std::vector<T> scratch;
+    std::vector<T>& w = scratch;
+    w.clear();
+    w.reserve(v.size() - at.size() + come.size());
+    std::size_t next = 0;
+    // v's [from, to) without the places taken out.
+    auto copy = [&](std::size_t from, std::size_t to) {
+        while (from < to) {
+            while (next < at.size() && at[next] < from)
+                ++next;
+            const std::size_t end = next < at.size() && at[next] < to ? at[next] : to;
+            w.insert(w.end(), v.begin() + long(from), v.begin() + long(end));
+            from = end == to ? to : end + 1;
+        }
+    };
+    std::size_t from = 0;
+    for (const T& c : come) {
+        const std::size_t to = std::size_t(std::upper_bound(v.begin() + long(from), v.end(), c, less) - v.begin());
+        copy(from, to);
+        w.push_back(c);
+        from = to;
+    }
+    copy(from, v.size());
+    v.assign(w.begin(), w.end());
+    // A buffer grown for a layer far bigger than the next ones goes back.
+    if (w.capacity() > 4 * v.capacity() + 4096) {
+        w.clear();
+        w.shrink_to_fit();
+    }
+}
+
+bool sameComponent(const GR_Component* a, const GR_Component* b) { return a == b; }
+
+// A nesting list (top level or a face's children), in the order of the sweep.
+void insertBySweep(GR_Layer::ComponentVector& list, GR_Component* c)
+{
+    list.insert(std::upper_bound(list.begin(), list.end(), c, sweepComponentLess), c);
+}
+
+void eraseBySweep(GR_Layer::ComponentVector& list, GR_Component* c)
+{
+    auto it = std::lower_bound(list.begin(), list.end(), c, sweepComponentLess);
+    if (it == list.end() || *it != c)
+        it = std::find(list.begin(), list.end(), c);
+    if (it != list.end())
+        list.erase(it);
+}
+} // namespace
+
+void GR_Layer::GatherInnerContours() const
+{
+    m_inner.clear();
+    for (const GR_Component* comp : m_ownedComponents)
+        for (GR_Contour* c : comp->GetContours())
+            m_inner.push_back({c->GetBox(), comp->GetKey(), c->GetRank(), c});
+    m_innerCurrent = true;
+}
+
 void GR_Layer::UpdateTopologyLocally() const
 {
     // The waiting strokes form whole components: build those as a whole
     // build would, then place them and the components whose parent went or
-    // that a new face may hold; every other component stays as it was.
+    // that a new face may hold; every other component stays as it was, and
+    // the lists of the layer change only where these fall. A fresh build
+    // number gives every object of the layer a fresh serial, in the order a
+    // whole build gives.
     std::vector<GR_VectorStroke*> order(m_waiting.begin(), m_waiting.end());
     std::sort(order.begin(), order.end(), GR_VectorStroke::SerialLess());
-    const std::size_t before = m_ownedComponents.size();
     ComponentVector made;
     if (!WalkComponents(order, made)) {
+        m_ownedComponents.insert(m_ownedComponents.end(), made.begin(), made.end());
         ResetTopology();
         UpdateTopology();
         return;
     }
     m_waiting.clear();
+    m_build = GR_NextSerial();
+    m_traversed = false;
+    if (!m_innerCurrent)
+        GatherInnerContours();
 
-    // Every component in the order a whole build makes them, with fresh
-    // serials in that order (the order of serials it would give).
-    ComponentVector kept;
-    kept.reserve(before);
-    for (std::size_t i = 0; i < before; ++i)
-        if (!m_ownedComponents[i]->IsDissolved())
-            kept.push_back(m_ownedComponents[i]);
-    ComponentVector all;
-    all.reserve(kept.size() + made.size());
-    std::merge(kept.begin(), kept.end(), made.begin(), made.end(), std::back_inserter(all),
-               [](const GR_Component* a, const GR_Component* b) { return a->GetKey() < b->GetKey(); });
-    std::vector<GR_Contour*> contours;
-    m_ownedContours.clear();
-    for (GR_Component* comp : all) {
-        comp->Renumber();
-        contours.clear();
-        if (comp->GetOutline())
-            contours.push_back(comp->GetOutline());
-        contours.insert(contours.end(), comp->GetContours().begin(), comp->GetContours().end());
-        std::sort(contours.begin(), contours.end(),
-                  [](const GR_Contour* a, const GR_Contour* b) { return a->GetSerial() < b->GetSerial(); });
-        for (GR_Contour* c : contours) {
-            c->Renumber();
-            c->ClearChildren();
-            m_ownedContours.push_back(c);
-        }
+    // Every component by key, as a whole build makes them; the inner
+    // contours by key and rank.
+    ComponentVector gone(m_dissolved.begin(), m_dissolved.end());
+    std::sort(gone.begin(), gone.end(), keyLess);
+    editSorted(m_ownedComponents, gone, made, keyLess, sameComponent);
+    {
+        auto innerLess = [](const InnerContour& a, const InnerContour& b) {
+            return a.key != b.key ? a.key < b.key : a.rank < b.rank;
+        };
+        auto sameInner = [](const InnerContour& a, const InnerContour& b) { return a.contour == b.contour; };
+        std::vector<InnerContour> out, in;
+        for (const GR_Component* comp : gone)
+            for (GR_Contour* c : comp->GetContours())
+                out.push_back({c->GetBox(), comp->GetKey(), c->GetRank(), c});
+        for (const GR_Component* comp : made)
+            for (GR_Contour* c : comp->GetContours())
+                in.push_back({c->GetBox(), comp->GetKey(), c->GetRank(), c});
+        editSorted(m_inner, out, in, innerLess, sameInner);
     }
 
-    // Parents: of the new components, of those whose parent went, and of
-    // those a new face may hold, asked one by one; when that would cost more
-    // than a sweep over the whole layer, the sweep places them all.
-    ContourVector inner, fresh;
-    for (GR_Component* comp : all)
-        inner.insert(inner.end(), comp->GetContours().begin(), comp->GetContours().end());
+    // To place again: the children of the faces that went, and the kept
+    // components a new face may hold (their inner boxes within a new face's
+    // box: the sweep order, by the inner box's upper corner, has them in
+    // one run from the left of the new faces to their right).
+    ContourVector fresh;
     GR_Box2d freshBox;
     for (GR_Component* comp : made)
         for (GR_Contour* c : comp->GetContours()) {
             fresh.push_back(c);
             freshBox.Add(c->GetBox());
         }
-    const std::size_t budget = 16 * (all.size() + 2 * inner.size()) + 4096;
-    std::size_t work = made.size() * inner.size();
     ComponentVector again;
-    bool sweep = work > budget;
-    for (std::size_t i = 0; !sweep && i < kept.size(); ++i) {
-        GR_Component* comp = kept[i];
-        const GR_Contour* parent = comp->GetParentContour();
-        bool redo = parent && parent->GetComponent()->IsDissolved();
-        if (!redo && !fresh.empty() && freshBox.IsContaining(comp->GetInnerBox()))
+    for (const GR_Component* d : gone)
+        for (const GR_Contour* c : d->GetContours())
+            for (GR_Component* child : c->GetChildren())
+                if (!child->IsDissolved())
+                    again.push_back(child);
+    std::size_t work = 0;
+    if (!fresh.empty()) {
+        auto it = std::lower_bound(m_sweep.begin(), m_sweep.end(), freshBox.GetMin().x,
+                                   [](const GR_Component* c, double x) { return c->GetInnerBox().GetMax().x < x; });
+        for (; it != m_sweep.end() && (*it)->GetInnerBox().GetMax().x <= freshBox.GetMax().x; ++it) {
+            GR_Component* comp = *it;
+            ++work;
+            if (comp->IsDissolved() || !closedHolds(freshBox, comp->GetInnerBox()) ||
+                !freshBox.IsContaining(comp->GetInnerBox()))
+                continue;
             for (const GR_Contour* c : fresh) {
                 ++work;
                 if (c->GR_Box2d::IsContaining(comp->GetInnerBox())) {
-                    redo = true;
+                    again.push_back(comp);
                     break;
                 }
             }
-        if (redo) {
-            again.push_back(comp);
-            work += inner.size();
         }
-        sweep = work > budget;
     }
-    m_topLevel.clear();
-    if (sweep) {
-        for (GR_Component* comp : all)
+    std::sort(again.begin(), again.end(), keyLess);
+    again.erase(std::unique(again.begin(), again.end()), again.end());
+
+    // What nested the components placed again is to be resolved again
+    // without them, and what nests them after with them.
+    for (GR_Component* comp : again)
+        UnsettleColors(comp);
+    // Asked together in one pass; when that would cost more than a sweep
+    // over the whole layer, the sweep places them all.
+    const std::size_t budget = 16 * (m_ownedComponents.size() + 2 * m_inner.size()) + 4096;
+    work += (made.size() + again.size()) * m_inner.size();
+    if (work > budget) {
+        for (GR_Component* comp : m_ownedComponents) {
             comp->SetParentContour(nullptr);
-        m_ownedComponents.swap(all);
+            comp->SetColorSettled(false);
+            comp->SetColorPass(0);
+            for (GR_Contour* c : comp->GetContours())
+                c->ClearChildren();
+        }
+        m_topLevel.clear();
         BuildTopology();
     } else {
-        for (GR_Component* comp : made)
-            comp->SetParentContour(FindParentContour(comp, inner));
-        for (GR_Component* comp : again)
-            comp->SetParentContour(FindParentContour(comp, inner));
-
-        // The sweep's order of the components; the nesting lists in that order.
-        ComponentVector stay;
-        stay.reserve(m_sweep.size());
-        for (GR_Component* c : m_sweep)
-            if (!c->IsDissolved())
-                stay.push_back(c);
-        // The few new ones find their places by search: a merge would compare
-        // every component of a dense layer.
-        std::sort(made.begin(), made.end(), sweepComponentLess);
-        m_sweep.clear();
-        m_sweep.reserve(stay.size() + made.size());
-        auto from = stay.begin();
-        for (GR_Component* comp : made) {
-            const auto to = std::upper_bound(from, stay.end(), comp, sweepComponentLess);
-            m_sweep.insert(m_sweep.end(), from, to);
-            m_sweep.push_back(comp);
-            from = to;
+        ComponentVector asked(again);
+        asked.insert(asked.end(), made.begin(), made.end());
+        ContourVector parents;
+        FindParentContours(asked, parents);
+        // Who was top level, before the parents change.
+        auto topLevel = [](const GR_Component* c) { return c->IsPlaceable() && !c->GetParentContour(); };
+        ComponentVector leave, join;
+        for (GR_Component* d : gone) {
+            if (topLevel(d))
+                leave.push_back(d);
+            else if (GR_Contour* parent = d->GetParentContour())
+                if (!parent->GetComponent()->IsDissolved())
+                    eraseBySweep(parent->Children(), d);
         }
-        m_sweep.insert(m_sweep.end(), from, stay.end());
-        for (GR_Component* comp : m_sweep) {
+        for (std::size_t i = 0; i < again.size(); ++i) {
+            GR_Component* comp = again[i];
+            GR_Contour* from = comp->GetParentContour();
+            GR_Contour* to = parents[i];
+            if (from == to)
+                continue;
+            comp->SetParentContour(to);
             if (!comp->IsPlaceable())
                 continue;
-            if (GR_Contour* parent = comp->GetParentContour())
-                parent->AddChild(comp);
+            if (from && !from->GetComponent()->IsDissolved())
+                eraseBySweep(from->Children(), comp);
+            else if (!from)
+                leave.push_back(comp);
+            if (to)
+                insertBySweep(to->Children(), comp);
             else
-                m_topLevel.push_back(comp);
+                join.push_back(comp);
         }
-        m_ownedComponents.swap(all);
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            GR_Component* comp = made[i];
+            GR_Contour* to = parents[again.size() + i];
+            comp->SetParentContour(to);
+            if (!comp->IsPlaceable())
+                continue;
+            if (to)
+                insertBySweep(to->Children(), comp);
+            else
+                join.push_back(comp);
+        }
+        std::sort(leave.begin(), leave.end(), sweepComponentLess);
+        std::sort(join.begin(), join.end(), sweepComponentLess);
+        editSorted(m_topLevel, leave, join, sweepComponentLess, sameComponent);
+        // The few new ones find their places by search: a merge would compare
+        // every component of a dense layer.
+        ComponentVector sweepGone = gone, sweepCome = made;
+        std::sort(sweepGone.begin(), sweepGone.end(), sweepComponentLess);
+        std::sort(sweepCome.begin(), sweepCome.end(), sweepComponentLess);
+        editSorted(m_sweep, sweepGone, sweepCome, sweepComponentLess, sameComponent);
+        for (GR_Component* comp : made)
+            UnsettleColors(comp);
+        for (GR_Component* comp : again)
+            UnsettleColors(comp);
     }
 
-    for (GR_Component* c : m_dissolved) {
-        dropContour(c->GetOutline());
-        for (GR_Contour* k : c->GetContours())
-            dropContour(k);
-        dropComponent(c);
-    }
+    for (GR_Component* c : m_dissolved)
+        dropShape(c);
     m_dissolved.clear();
     m_stale = false;
-    TraverseTopology();
 }
 
 void GR_Layer::CloneTopology(const GR_Layer& source, const StrokeCopies& strokes) const
 {
-    // The copies are made in the order of the originals' serials, so they
-    // sort as the originals do (and as a whole build of the copy would make them).
-    struct Made {
-        uint64_t serial;
-        const GR_Component* component;
-        const GR_Contour* contour;
-    };
-    std::vector<Made> order;
-    order.reserve(source.m_ownedComponents.size() + source.m_ownedContours.size());
-    for (const GR_Component* c : source.m_ownedComponents)
-        order.push_back({c->GetSerial(), c, nullptr});
-    for (const GR_Contour* c : source.m_ownedContours)
-        order.push_back({c->GetSerial(), nullptr, c});
-    std::sort(order.begin(), order.end(), [](const Made& a, const Made& b) { return a.serial < b.serial; });
-
+    if (!source.m_traversed)
+        source.TraverseTopology();
     m_built = true;
     m_stale = false;
     m_topologyId = nextTopologyId();
+    m_build = GR_NextSerial();
+    m_innerCurrent = false;
     std::unordered_map<const GR_Component*, GR_Component*> components;
     std::unordered_map<const GR_Contour*, GR_Contour*> contours;
     components.reserve(source.m_ownedComponents.size());
-    contours.reserve(source.m_ownedContours.size());
     std::vector<GR_StrokeAccess> walk;
-    for (const Made& m : order) {
-        if (m.component) {
-            components.emplace(m.component, makeComponent());
-            continue;
-        }
+    auto copyOf = [&](const GR_Contour* k) {
         walk.clear();
-        walk.reserve(m.contour->GetWalk().size());
-        for (const GR_StrokeAccess& a : m.contour->GetWalk())
+        walk.reserve(k->GetWalk().size());
+        for (const GR_StrokeAccess& a : k->GetWalk())
             walk.emplace_back(strokes.at(a.GetStroke()), a.GetExtremity());
-        contours.emplace(m.contour, copyContour(std::vector<GR_StrokeAccess>(walk.begin(), walk.end()), *m.contour));
+        contours.emplace(k, copyContour(std::vector<GR_StrokeAccess>(walk.begin(), walk.end()), *k));
+    };
+    for (const GR_Component* c : source.m_ownedComponents) {
+        GR_Component* copy = makeComponent();
+        copy->SetBuild(&m_build);
+        components.emplace(c, copy);
+        if (c->GetOutline())
+            copyOf(c->GetOutline());
+        for (const GR_Contour* k : c->GetContours())
+            copyOf(k);
     }
     auto contourOf = [&contours](const GR_Contour* c) { return c ? contours.at(c) : nullptr; };
     auto componentOf = [&components](const GR_Component* c) { return c ? components.at(c) : nullptr; };
@@ -1066,14 +1256,17 @@ void GR_Layer::CloneTopology(const GR_Layer& source, const StrokeCopies& strokes
         copy->CopyShape(*c, std::move(inner), contourOf(c->GetOutline()));
         copy->SetParentContour(contourOf(c->GetParentContour()));
         m_ownedComponents.push_back(copy);
-    }
-    m_ownedContours.reserve(source.m_ownedContours.size());
-    for (const GR_Contour* c : source.m_ownedContours) {
-        GR_Contour* copy = contours.at(c);
-        copy->SetComponent(componentOf(c->GetComponent()));
-        for (const GR_Component* child : c->GetChildren())
-            copy->AddChild(components.at(child));
-        m_ownedContours.push_back(copy);
+        auto link = [&](const GR_Contour* k) {
+            if (!k)
+                return;
+            GR_Contour* kc = contours.at(k);
+            kc->SetComponent(componentOf(k->GetComponent()));
+            for (const GR_Component* child : k->GetChildren())
+                kc->AddChild(components.at(child));
+        };
+        link(c->GetOutline());
+        for (const GR_Contour* k : c->GetContours())
+            link(k);
     }
     // Each stroke learns its component; a component's key is the lowest
     // serial of its strokes, as when it was walked.
@@ -1100,14 +1293,13 @@ void GR_Layer::CloneTopology(const GR_Layer& source, const StrokeCopies& strokes
             to.push_back(componentOf(c));
     };
     mapAll(source.m_topLevel, m_topLevel);
-    for (std::size_t i = 0; i < m_topLevel.size(); ++i)
-        m_topLevel[i]->SetTopLevelIndex(i);
     mapAll(source.m_sweep, m_sweep);
     mapAll(source.m_components, m_components);
     m_contours.clear();
     m_contours.reserve(source.m_contours.size());
     for (const GR_Contour* c : source.m_contours)
         m_contours.push_back(contourOf(c));
+    m_traversed = true;
 }
 
 void GR_Layer::Traverse(GR_Component* c) const
@@ -1127,11 +1319,35 @@ void GR_Layer::TraverseTopology() const
     m_components.clear();
     m_contours.clear();
     m_components.reserve(m_ownedComponents.size());
-    m_contours.reserve(m_ownedContours.size());
-    for (std::size_t i = 0; i < m_topLevel.size(); ++i) {
-        m_topLevel[i]->SetTopLevelIndex(i);
-        Traverse(m_topLevel[i]);
-    }
+    m_contours.reserve(2 * m_ownedComponents.size());
+    for (GR_Component* c : m_topLevel)
+        Traverse(c);
+    m_traversed = true;
+}
+
+GR_Component* GR_Layer::GetTopLevelComponent(const GR_VectorStroke* stroke) const
+{
+    if (!m_built || m_stale)
+        return nullptr;
+    GR_Component* c = stroke->GetTopologyComponent(m_topologyId);
+    if (!c)
+        return nullptr;
+    for (std::size_t guard = 0; c->GetParentContour() && guard <= m_ownedComponents.size(); ++guard)
+        c = c->GetParentContour()->GetComponent();
+    return GetTopLevelPlace(c) < m_topLevel.size() ? c : nullptr;
+}
+
+std::size_t GR_Layer::GetTopLevelPlace(const GR_Component* component) const
+{
+    // The top-level list is in the sweep's order (edited in place, it keeps
+    // no index in its components).
+    if (!component || !component->IsPlaceable() || component->GetParentContour())
+        return std::size_t(-1);
+    auto* c = const_cast<GR_Component*>(component);
+    auto it = std::lower_bound(m_topLevel.begin(), m_topLevel.end(), c, sweepComponentLess);
+    if (it == m_topLevel.end() || *it != c)
+        it = std::find(m_topLevel.begin(), m_topLevel.end(), c);
+    return it == m_topLevel.end() ? std::size_t(-1) : std::size_t(it - m_topLevel.begin());
 }
 
 void GR_Layer::GetColoredTopLevelComponents(ComponentVector& out) const
@@ -1144,8 +1360,15 @@ void GR_Layer::GetColoredTopLevelComponents(ComponentVector& out) const
         out = m_topLevel;
         return;
     }
-    std::vector<std::size_t> at;
-    at.reserve(m_colored.size());
+    // Each found with its place in the sweep (the order of the top-level
+    // list), sorted by it without visiting the components again.
+    struct Found {
+        GR_Point2d at;
+        uint64_t key;
+        GR_Component* component;
+    };
+    std::vector<Found> found;
+    found.reserve(m_colored.size());
     for (const GR_VectorStroke* s : m_colored) {
         GR_Component* c = s->GetTopologyComponent(m_topologyId);
         if (!c) {
@@ -1158,60 +1381,65 @@ void GR_Layer::GetColoredTopLevelComponents(ComponentVector& out) const
         // Nested nowhere and not placeable: not listed, no pass reaches it.
         if (!c->IsPlaceable())
             continue;
-        const std::size_t i = c->GetTopLevelIndex();
-        if (i >= m_topLevel.size() || m_topLevel[i] != c) {
-            // Not where the list was last indexed: nothing to go by but the list.
+        if (c->GetParentContour()) {
+            // A broken nesting: nothing to go by but the list.
             out = m_topLevel;
             return;
         }
-        at.push_back(i);
+        found.push_back({c->GetInnerBox().GetMax(), c->GetKey(), c});
     }
-    std::sort(at.begin(), at.end());
-    at.erase(std::unique(at.begin(), at.end()), at.end());
-    out.reserve(at.size());
-    for (std::size_t i : at)
-        out.push_back(m_topLevel[i]);
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (pointLessXY(a.at, b.at))
+            return true;
+        if (pointLessXY(b.at, a.at))
+            return false;
+        return a.key < b.key;
+    });
+    out.reserve(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (i == 0 || found[i].component != found[i - 1].component)
+            out.push_back(found[i].component);
 }
 
 GR_Layer::ContourVector::const_iterator GR_Layer::GetContourBegin() const
 {
-    UpdateTopology();
+    UpdateTraversal();
     return m_contours.begin();
 }
 
 GR_Layer::ContourVector::const_iterator GR_Layer::GetContourEnd() const
 {
-    UpdateTopology();
+    UpdateTraversal();
     return m_contours.end();
 }
 
 GR_Layer::ContourVector::const_reverse_iterator GR_Layer::GetContourReverseBegin() const
 {
-    UpdateTopology();
+    UpdateTraversal();
     return m_contours.rbegin();
 }
 
 GR_Layer::ContourVector::const_reverse_iterator GR_Layer::GetContourReverseEnd() const
 {
-    UpdateTopology();
+    UpdateTraversal();
     return m_contours.rend();
 }
 
 int GR_Layer::GetNumContours() const
 {
-    UpdateTopology();
+    UpdateTraversal();
     return int(m_contours.size());
 }
 
 GR_Layer::ComponentVector::const_iterator GR_Layer::GetComponentBegin() const
 {
-    UpdateTopology();
+    UpdateTraversal();
     return m_components.begin();
 }
 
 GR_Layer::ComponentVector::const_iterator GR_Layer::GetComponentEnd() const
 {
-    UpdateTopology();
+    UpdateTraversal();
     return m_components.end();
 }
 
@@ -1231,6 +1459,9 @@ GR_Layer::ContourVector::const_iterator GR_Layer::GetContourByNdx(int i) const
 {
     if (m_stale)
         return m_contours.end();
+    // Lists what is built (builds nothing).
+    if (m_built && !m_traversed)
+        TraverseTopology();
     if (i < 0 || std::size_t(i) >= m_contours.size())
         return m_contours.end();
     const GR_Contour* wanted = m_contours[std::size_t(i)];
@@ -1244,7 +1475,7 @@ GR_Contour* GR_Layer::FindContour(const GR_StrokeAccess& access) const
 {
     if (access.IsNull() || access.GetStroke()->GetLayer() != this)
         return nullptr;
-    UpdateTopology();
+    UpdateTraversal();
     for (GR_Contour* c : m_contours)
         if (c->ContainsAccess(access))
             return c;
@@ -1255,7 +1486,7 @@ GR_Component* GR_Layer::FindComponent(const GR_VectorStroke* stroke) const
 {
     if (!stroke || stroke->GetLayer() != this)
         return nullptr;
-    UpdateTopology();
+    UpdateTraversal();
     for (GR_Component* c : m_components) {
         GR_VectorStroke::StrokeSet strokes;
         c->GetComponentStrokes(strokes);
@@ -1267,7 +1498,7 @@ GR_Component* GR_Layer::FindComponent(const GR_VectorStroke* stroke) const
 
 GR_Contour* GR_Layer::FindContainingContour(const GR_Point2d& p) const
 {
-    UpdateTopology();
+    UpdateTraversal();
     if (!GetBox().IsContaining(p))
         return nullptr;
     for (auto it = m_contours.rbegin(); it != m_contours.rend(); ++it) {
@@ -1279,7 +1510,7 @@ GR_Contour* GR_Layer::FindContainingContour(const GR_Point2d& p) const
 
 GR_Box2d GR_Layer::GetColoredContourBox() const
 {
-    UpdateTopology();
+    UpdateTraversal();
     GR_Box2d box;
     for (const GR_Contour* c : m_contours)
         if (!c->IsOutlineContour() && c->GetInsideColor())
@@ -1289,7 +1520,7 @@ GR_Box2d GR_Layer::GetColoredContourBox() const
 
 GR_Box2d GR_Layer::GetSemiTransparentContourBox(CGraphicOps& ops) const
 {
-    UpdateTopology();
+    UpdateTraversal();
     GR_Box2d box;
     for (const GR_Contour* c : m_contours) {
         if (c->IsOutlineContour() || !c->GetInsideColor())

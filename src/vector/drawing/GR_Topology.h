@@ -18,6 +18,34 @@ class CGraphicOps;
 class GR_Component;
 class GR_Layer;
 
+// The serial of a contour or component: the layer's build that made or last
+// rebuilt it, then its place in the order a whole build of the layer makes
+// them (its component's key, then a contour's place among its component's
+// walks; a component comes before its contours). Every build of a layer, a
+// local one too, takes a fresh build number: the serials compare as fresh
+// serial numbers handed out in a whole build's order would, and no object
+// keeps its serial across a rebuild, yet a local rebuild renumbers nothing.
+struct GR_TopologySerial {
+    uint64_t build = 0;
+    uint64_t key = 0;
+    uint32_t rank = 0;
+
+    friend bool operator<(const GR_TopologySerial& a, const GR_TopologySerial& b)
+    {
+        if (a.build != b.build)
+            return a.build < b.build;
+        if (a.key != b.key)
+            return a.key < b.key;
+        return a.rank < b.rank;
+    }
+    friend bool operator>(const GR_TopologySerial& a, const GR_TopologySerial& b) { return b < a; }
+    friend bool operator==(const GR_TopologySerial& a, const GR_TopologySerial& b)
+    {
+        return a.build == b.build && a.key == b.key && a.rank == b.rank;
+    }
+    friend bool operator!=(const GR_TopologySerial& a, const GR_TopologySerial& b) { return !(a == b); }
+};
+
 // The accesses leaving one point, linked in a circle through their right turns.
 class GR_Joint {
 public:
@@ -45,16 +73,18 @@ public:
     // A copy's walk over the same paths as the source's: its boxes are the source's.
     GR_Contour(std::vector<GR_StrokeAccess>&& walk, const GR_Contour& source);
 
-    uint64_t GetSerial() const { return m_serial; }
+    GR_TopologySerial GetSerial() const;
+    // Its place among its component's walks, from 1 in the order walked.
+    uint32_t GetRank() const { return m_rank; }
+    void SetRank(uint32_t rank) { m_rank = rank; }
     const GR_StrokeAccess& GetFirstAccess() const { return m_first; }
     GR_Component* GetComponent() const { return m_component; }
     void SetComponent(GR_Component* c) { m_component = c; }
     const std::vector<GR_Component*>& GetChildren() const { return m_children; }
     void AddChild(GR_Component* c) { m_children.push_back(c); }
     void ClearChildren() { m_children.clear(); }
-    // A fresh serial, as if made now (a layer's local rebuild keeps the
-    // order a whole rebuild would give).
-    void Renumber();
+    // The children, kept in the order of the nesting sweep.
+    std::vector<GR_Component*>& Children() { return m_children; }
     const GR_Box2d& GetInnerBox() const { return m_innerBox; }
     const GR_Box2d& GetBox() const { return *this; }
 
@@ -104,15 +134,17 @@ private:
     GR_Component* m_component = nullptr;
     std::vector<GR_Component*> m_children;
     GR_Box2d m_innerBox;
-    uint64_t m_serial;
+    uint32_t m_rank = 0;
     mutable std::unique_ptr<Bands> m_bands;
 };
 
 class GR_Component {
 public:
-    GR_Component();
+    GR_Component() = default;
 
-    uint64_t GetSerial() const { return m_serial; }
+    GR_TopologySerial GetSerial() const { return {m_build ? *m_build : 0, m_key, 0}; }
+    // The build number of the layer that holds it (read at every GetSerial).
+    void SetBuild(const uint64_t* build) { m_build = build; }
     const std::vector<GR_Contour*>& GetContours() const { return m_contours; }
     GR_Contour* GetOutline() const { return m_outline; }
     GR_Contour* GetParentContour() const { return m_parent; }
@@ -121,18 +153,22 @@ public:
     // the layer makes its components.
     uint64_t GetKey() const { return m_key; }
     void SetKey(uint64_t key) { m_key = key; }
-    void Renumber();
     // Taken apart by an edit of its layer, to be rebuilt with its neighbours.
     bool IsDissolved() const { return m_dissolved; }
     void SetDissolved() { m_dissolved = true; }
-    // Its place in the layer's top-level list when it was last listed there
-    // (stale once it is no longer: check the list).
-    std::size_t GetTopLevelIndex() const { return m_topLevelIndex; }
-    void SetTopLevelIndex(std::size_t i) { m_topLevelIndex = i; }
     // Whether it has a point to be placed by (GetPointOnComponent), as found
     // when it was made.
     bool IsPlaceable() const { return m_placeable; }
     void SetPlaceable(bool placeable) { m_placeable = placeable; }
+    // Of a top-level component: its faces, with those nested in it, hold the
+    // colours the last colour resolution and clean-up gave them, and nothing
+    // that resolution reads (their strokes' colours and layers, its shape,
+    // its nesting) changed since; resolving and cleaning it again would
+    // change nothing. The pass is the resolution that walked it last.
+    bool IsColorSettled() const { return m_colorSettled; }
+    void SetColorSettled(bool settled) { m_colorSettled = settled; }
+    uint64_t GetColorPass() const { return m_colorPass; }
+    void SetColorPass(uint64_t pass) { m_colorPass = pass; }
     const GR_Box2d& GetBox() const { return m_box; }
     const GR_Box2d& GetInnerBox() const { return m_innerBox; }
 
@@ -151,11 +187,12 @@ private:
     GR_Contour* m_parent = nullptr;
     GR_Box2d m_box;
     GR_Box2d m_innerBox;
-    uint64_t m_serial;
+    const uint64_t* m_build = nullptr;
     uint64_t m_key = 0;
-    std::size_t m_topLevelIndex = 0;
+    uint64_t m_colorPass = 0;
     bool m_dissolved = false;
     bool m_placeable = false;
+    bool m_colorSettled = false;
 };
 
 // One Bezier piece of a stroke seen from one of its ends.

@@ -177,15 +177,23 @@ void GR_VectorStroke::SetLayer(GR_Layer* layer)
 {
     if (m_holder && (m_layer == m_holder) != (layer == m_holder))
         m_holder->NoteStrokeLayer(this, layer);
+    // Colour resolution tells the strokes of one layer from another's.
+    if (m_holder && layer != m_layer)
+        m_holder->NoteStrokeLayerChange(this);
     m_layer = layer;
 }
 
 void GR_VectorStroke::SetColor(const UT_SharedPtr<GR_Color>& color, int side)
 {
     const bool had = HasColor();
+    const GR_Color* before = GetColor(side).get();
     m_attributes.SetColor(color, side);
-    if (m_holder && had != HasColor())
+    if (!m_holder)
+        return;
+    if (had != HasColor())
         m_holder->NoteStrokeColor(this, !had);
+    if (before != GetColor(side).get())
+        m_holder->NoteStrokeColorObject(this, before, side);
 }
 
 void GR_VectorStroke::SetLineStyle(const GR_LineStyle& style)

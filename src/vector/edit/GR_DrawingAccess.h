@@ -282,6 +282,12 @@ private:
     void announce(GR_Layer* layer, Event::Type type);
     void callListeners(const UT_Node& node, const Event& event);
     uint64_t colorRank(const UT_SharedPtr<GR_Color>& color);
+    // The layer's top-level components a resolution need walk (those not
+    // settled), and the colours of theirs that a walk of all would have met
+    // first in a settled one, with its place; false when all are to be walked.
+    using EarlyColors = std::vector<std::pair<std::size_t, UT_SharedPtr<GR_Color>>>;
+    bool planResolution(GR_Layer* layer, const std::vector<GR_Component*>& top, std::vector<GR_Component*>& walk,
+                        EarlyColors& early);
     void discardCancelled();
     bool pollCancel();
     // An empty index on the grid a whole index of the drawing takes.
@@ -327,6 +333,12 @@ private:
     // keeps the object alive so its entry can never be reused.
     std::unordered_map<const GR_Color*, std::pair<uint64_t, UT_SharedPtr<GR_Color>>> m_colorRanks;
     uint64_t m_nextColorRank = 0;
+    // The last topological resolution of a layer, for its clean-up to settle
+    // the components it walked; and whether a clean-up left a colour that a
+    // later one could replace (a palette's kind of colour can change).
+    const GR_Layer* m_settlingLayer = nullptr;
+    uint64_t m_settlingPass = 0;
+    bool m_cleanUpFragile = false;
 };
 
 // The colour most common, by stroke length, along a contour's boundary

@@ -11,7 +11,9 @@
 #include "vector/edit/GR_DrawingAccess.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 
+#include <algorithm>
 #include <atomic>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -141,6 +143,62 @@ void GR_DrawingAccess::ResolveColors(GR_Layer* layer)
     }
 }
 
+bool GR_DrawingAccess::planResolution(GR_Layer* layer, const std::vector<GR_Component*>& top,
+                                      std::vector<GR_Component*>& walk, EarlyColors& early)
+{
+    // A settled component resolves to what it holds, and its walk leaves
+    // the tally as it found it: skipping it changes nothing but the colours'
+    // ranks (first met, first ranked). Those matter only for colours the
+    // walked components hold; one a settled component before them holds too
+    // is ranked where a walk of all would have met it. When two such are
+    // met first in one settled component (their order there unknown), or
+    // the colours are held too widely to look them up, all are walked.
+    walk.clear();
+    early.clear();
+    if (!GR_Layer::LocalRebuilds())
+        return false;
+    for (GR_Component* c : top)
+        if (!c->IsColorSettled())
+            walk.push_back(c);
+    if (walk.size() == top.size())
+        return false;
+    std::unordered_map<const GR_Color*, std::pair<std::size_t, UT_SharedPtr<GR_Color>>> first;
+    std::size_t accesses = 0;
+    for (GR_Component* c : walk) {
+        const std::size_t at = layer->GetTopLevelPlace(c);
+        forEachContour(c, [&](GR_Contour* contour) {
+            for (const GR_StrokeAccess& a : contour->GetWalk()) {
+                ++accesses;
+                for (int side = 0; side < 2; ++side)
+                    if (const UT_SharedPtr<GR_Color>& k = a.GetStroke()->GetColor(side))
+                        first.emplace(k.get(), std::make_pair(at, k));
+            }
+        });
+    }
+    const std::size_t budget = 8 * accesses + 4096;
+    std::size_t seen = 0;
+    std::vector<GR_VectorStroke*> holders;
+    for (const auto& [color, at] : first) {
+        if (!layer->GetStrokesWithColor(color, budget - seen, holders))
+            return false;
+        seen += holders.size();
+        // Any holder listed before the first walked one is in a settled
+        // component; a walk of all meets its colours from its outline.
+        std::size_t earliest = at.first;
+        for (const GR_VectorStroke* s : holders)
+            if (const GR_Component* t = layer->GetTopLevelComponent(s); t && t->GetOutline())
+                earliest = std::min(earliest, layer->GetTopLevelPlace(t));
+        if (earliest < at.first)
+            early.emplace_back(earliest, at.second);
+    }
+    std::sort(early.begin(), early.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < early.size(); ++i)
+        if (early[i].first == early[i - 1].first)
+            return false;
+    return true;
+}
+
 void GR_DrawingAccess::TopologicalResolveColors(GR_Layer* layer)
 {
     if (!layer)
@@ -150,14 +208,22 @@ void GR_DrawingAccess::TopologicalResolveColors(GR_Layer* layer)
     // whose strokes have none, every face comes out without colour again,
     // no line changes, and the tally and the colours' ranks (first met,
     // first ranked) are left as they were for the components after it.
+    // Of those, only the ones not settled since the last resolution.
     std::vector<GR_Component*> top;
     layer->GetColoredTopLevelComponents(top);
+    std::vector<GR_Component*> walk;
+    EarlyColors early;
+    if (!planResolution(layer, top, walk, early)) {
+        walk.swap(top);
+        early.clear();
+    }
     // Each access learns its contour under a stamp of this pass (a map of
     // every access of a dense layer costs more than the walk itself).
     static std::atomic<uint64_t> s_passes{0};
     m_contourPass = ++s_passes;
     m_contourAccesses = 0;
-    for (const GR_Component* c : top)
+    layer->SetColorPassRunning(true);
+    for (const GR_Component* c : walk)
         forEachContour(c, [this](GR_Contour* contour) {
             for (const GR_StrokeAccess& a : contour->GetWalk()) {
                 a.Unmark();
@@ -165,9 +231,19 @@ void GR_DrawingAccess::TopologicalResolveColors(GR_Layer* layer)
                 ++m_contourAccesses;
             }
         });
-    for (GR_Component* c : top)
+    std::size_t next = 0;
+    for (GR_Component* c : walk) {
+        if (next < early.size())
+            for (const std::size_t at = layer->GetTopLevelPlace(c); next < early.size() && early[next].first < at;
+                 ++next)
+                colorRank(early[next].second);
         if (c->GetOutline())
             TopologicalResolveColors(c->GetOutline());
+        c->SetColorPass(m_contourPass);
+    }
+    layer->SetColorPassRunning(false);
+    m_settlingLayer = layer;
+    m_settlingPass = m_contourPass;
     ClearColorTally();
     m_contourPass = 0;
     m_contourAccesses = 0;
@@ -338,11 +414,26 @@ void GR_DrawingAccess::CleanUpColors(GR_Layer* layer)
     if (!layer)
         return;
     // A component without colours keeps its faces without colour: only those
-    // holding one are looked at.
+    // holding one are looked at; of them, a settled one keeps its colours.
     std::vector<GR_Component*> top;
     layer->GetColoredTopLevelComponents(top);
-    for (GR_Component* c : top)
+    const bool skipSettled = GR_Layer::LocalRebuilds();
+    const uint64_t pass = m_settlingLayer == layer ? m_settlingPass : 0;
+    m_settlingLayer = nullptr;
+    m_settlingPass = 0;
+    layer->SetColorPassRunning(true);
+    for (GR_Component* c : top) {
+        if (skipSettled && c->IsColorSettled())
+            continue;
+        m_cleanUpFragile = false;
         CleanUpColors(c);
+        // Resolved by this batch's resolution, nothing changed since, and
+        // cleaned to colours a clean-up keeps: settled.
+        if (pass && skipSettled && !m_cleanUpFragile && c->GetColorPass() == pass)
+            c->SetColorSettled(true);
+    }
+    m_cleanUpFragile = false;
+    layer->SetColorPassRunning(false);
 }
 
 void GR_DrawingAccess::CleanUpColors(GR_Component* component)
@@ -361,6 +452,9 @@ void GR_DrawingAccess::CleanUpColors(GR_Contour* contour)
         const CM_BaseColorObj* palette = m_ops ? m_ops->GetColor(color->GetColorID()).m_color : nullptr;
         if (palette && palette->GetKindOfColor() != 0) {
             contour->SetContourAndChildrenColor(color);
+            // Kept without a matrix: the palette's kind decides the next time.
+            if (!color->IsMatrixInitialized())
+                m_cleanUpFragile = true;
         } else if (!color->IsMatrixInitialized() || !IsContourAndChildrenColorEqual(contour, color)) {
             GR_Matrix2x3 matrix = color->GetMatrix();
             if (!color->IsMatrixInitialized()) {

@@ -742,7 +742,7 @@ TEST(ContourEditorRecord, AnEditThatRebuildsTheTopologyReselectsByPosition)
     Click(s.editor, s.OnArch(0.5));
     Click(s.editor, s.Dev(s.E));
     ASSERT_EQ(s.Selected(), PointSet({s.E}));
-    const uint64_t before = s.T().GetSelectedComponents().begin()->m_componentSerial;
+    const GR_TopologySerial before = s.T().GetSelectedComponents().begin()->m_componentSerial;
     // A stroke added to the arch's layer: the layer's components are built anew.
     GR_DrawingAccess& access = Context(s.editor).GetCurrentDrawingAccess();
     access.BeginOperations(GR_DrawingAccess::TopologicalFill);
