@@ -51,12 +51,19 @@ public:
         if (!m_widget->context())
             return false;
         m_widget->makeCurrent();
+        // Whatever the canvas does next may change the widget's frame: the
+        // shown one is copied out first if it was not yet.
+        m_widget->settleKeptFrame();
         m_widget->context()->extraFunctions()->glBindFramebuffer(GL_FRAMEBUFFER, BackFramebuffer());
         return true;
     }
     QOpenGLContext* Context() const override { return m_widget->context(); }
     unsigned BackFramebuffer() const override { return m_widget->defaultFramebufferObject(); }
-    unsigned FrontFramebuffer() const override { return m_widget->m_kept ? m_widget->m_kept->handle() : 0; }
+    unsigned FrontFramebuffer() const override
+    {
+        m_widget->settleKeptFrame();
+        return m_widget->m_kept ? m_widget->m_kept->handle() : 0;
+    }
     void Present() override { m_widget->Present(); }
     QSize Size() const override { return m_widget->size() * m_widget->devicePixelRatio(); }
     unsigned long Invalidations() const override { return m_widget->m_invalidations; }
@@ -160,12 +167,14 @@ void VZSCanvasGL::initializeGL()
     m_blitter = std::make_unique<QOpenGLTextureBlitter>();
     m_blitter->create();
     m_invalid = true;
+    m_keptLags = false;
     ++m_invalidations;
 }
 
 void VZSCanvasGL::resizeGL(int, int)
 {
     m_kept.reset();
+    m_keptLags = false;
     m_invalid = true;
     ++m_invalidations;
 }
@@ -174,34 +183,50 @@ void VZSCanvasGL::Present()
 {
     if (!context())
         return;
-    makeCurrent();
-    keepFrame();
+    // The widget's framebuffer keeps its content between paints: until
+    // the canvas touches it again it is the kept frame, and the copy waits.
+    m_keptLags = true;
     update();
+}
+
+void VZSCanvasGL::settleKeptFrame()
+{
+    if (!m_keptLags || !context() || QOpenGLContext::currentContext() != context())
+        return;
+    m_keptLags = false;
+    keepFrame();
 }
 
 void VZSCanvasGL::keepFrame()
 {
     const QSize size = this->size() * devicePixelRatio();
+    QOpenGLExtraFunctions* f = context()->extraFunctions();
+    GLint read = 0, draw = 0;
+    f->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
     if (!m_kept || m_kept->size() != size)
         m_kept = std::make_unique<QOpenGLFramebufferObject>(size);
-    QOpenGLExtraFunctions* f = context()->extraFunctions();
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, defaultFramebufferObject());
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_kept->handle());
     f->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(), GL_COLOR_BUFFER_BIT,
                          GL_NEAREST);
-    f->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
 }
 
 void VZSCanvasGL::paintGL()
 {
     QOpenGLFunctions* f = context()->functions();
+    // The framebuffer still holds the frame last presented: nothing to put back.
+    if (!m_invalid && m_keptLags)
+        return;
     if (m_invalid || !m_kept) {
         if (!delegate)
             return;
         ++m_viewPaints;
         PaintDelegate(delegate);
         m_invalid = false;
-        keepFrame();
+        m_keptLags = true;
         return;
     }
     // Only the kept frame: what a tool drew since is part of it.

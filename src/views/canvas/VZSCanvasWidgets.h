@@ -72,12 +72,18 @@ protected:
     void enterEvent(QEnterEvent*) override {}
 
 private:
+    // Copies the widget's framebuffer into the kept frame.
     void keepFrame();
+    // Takes the copy a presented frame still owes (the context current).
+    void settleKeptFrame();
     class Host;
     std::unique_ptr<Host> m_host;
     std::unique_ptr<QOpenGLFramebufferObject> m_kept;
     std::unique_ptr<QOpenGLTextureBlitter> m_blitter;
     bool m_invalid = true;
+    // The kept frame is the widget's framebuffer as it stands, not yet
+    // copied: the frame was presented and nothing has drawn since.
+    bool m_keptLags = false;
     int m_viewPaints = 0;
     unsigned long m_invalidations = 0;
 };

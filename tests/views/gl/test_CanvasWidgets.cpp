@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // Canvas widgets share the application's context, as the program sets up.
@@ -152,6 +154,100 @@ TEST(CanvasWidgets, ADirectDrawingShowsWithoutTheViewAndAnInvalidationRedraws)
     EXPECT_GT(win.view->draws, draws);
     EXPECT_EQ(qRed(after), 255);
     EXPECT_EQ(qBlue(after), 0);
+}
+
+// The kept frame is copied out of the widget only when the canvas touches
+// the widget's framebuffer again or reads the front: whatever the order of
+// draws, presents, front reads and plain paints, the widget shows the frame
+// last presented and the front holds it.
+TEST(CanvasWidgets, TheKeptFrameIsTheFrameLastPresentedWhateverTheOrder)
+{
+    enum Kind { Draw, DrawAndPresent, Paint, ReadFront };
+    struct Step {
+        Kind kind;
+        int x = 0; // a 20 x 6 band at (x, 56) in logical pixels, drawn blue
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> shownBlue, shownNot; // bands shown blue / not after a last paint
+    };
+    const std::vector<Case> cases = {
+        {"presented then painted", {{DrawAndPresent, 20}, {Paint}}, {20}, {120}},
+        {"drawn without presenting is undone", {{DrawAndPresent, 20}, {Draw, 120}, {Paint}}, {20}, {120}},
+        {"two presents in a row", {{DrawAndPresent, 20}, {DrawAndPresent, 120}}, {20, 120}, {}},
+        {"front read at once", {{DrawAndPresent, 20}, {ReadFront, 20}, {Draw, 120}, {Paint}}, {20}, {120}},
+        {"paints between presents", {{DrawAndPresent, 20}, {Paint}, {Paint}, {DrawAndPresent, 120}, {Paint}},
+         {20, 120}, {}},
+        {"unpresented band then a present", {{Draw, 120}, {DrawAndPresent, 20}, {Paint}}, {20, 120}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasWindow win;
+        win.WaitQuiet();
+        VS_GLHost* host = VS_GLHost::ForWidget(win.canvas);
+        ASSERT_NE(host, nullptr);
+        const qreal dpr = win.canvas->devicePixelRatio();
+        const int h = int(win.canvas->height() * dpr);
+        auto band = [&](int x) {
+            ASSERT_TRUE(host->MakeCurrent());
+            QOpenGLFunctions* f = host->Context()->functions();
+            f->glEnable(GL_SCISSOR_TEST);
+            f->glScissor(int(x * dpr), h - int(62 * dpr), int(20 * dpr), int(6 * dpr));
+            f->glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+            f->glClear(GL_COLOR_BUFFER_BIT);
+            f->glDisable(GL_SCISSOR_TEST);
+        };
+        for (const Step& step : c.steps) {
+            switch (step.kind) {
+            case Draw:
+                band(step.x);
+                break;
+            case DrawAndPresent:
+                band(step.x);
+                host->Present();
+                break;
+            case Paint:
+                win.canvas->update();
+                QTest::qWait(30);
+                break;
+            case ReadFront: {
+                // Straight after the present, with the context still current.
+                QOpenGLExtraFunctions* f = host->Context()->extraFunctions();
+                const unsigned front = host->FrontFramebuffer();
+                ASSERT_NE(front, 0u);
+                unsigned char rgba[4] = {0, 0, 0, 0};
+                f->glBindFramebuffer(GL_READ_FRAMEBUFFER, front);
+                f->glReadPixels(int((step.x + 10) * dpr), h - int(59 * dpr), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+                f->glBindFramebuffer(GL_READ_FRAMEBUFFER, host->BackFramebuffer());
+                EXPECT_EQ(rgba[2], 255);
+                EXPECT_EQ(rgba[0], 0);
+                break;
+            }
+            }
+        }
+        win.canvas->update();
+        QTest::qWait(30);
+        for (int x : c.shownBlue) {
+            const QRgb p = PixelAt(win.canvas, QPoint(x + 10, 59));
+            EXPECT_EQ(qBlue(p), 255) << x;
+            EXPECT_EQ(qRed(p), 0) << x;
+        }
+        for (int x : c.shownNot) {
+            const QRgb p = PixelAt(win.canvas, QPoint(x + 10, 59));
+            EXPECT_EQ(qRed(p), 255) << x;
+        }
+        // The front holds what is shown.
+        ASSERT_TRUE(host->MakeCurrent());
+        QOpenGLExtraFunctions* f = host->Context()->extraFunctions();
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, host->FrontFramebuffer());
+        for (int x : c.shownBlue) {
+            unsigned char rgba[4] = {0, 0, 0, 0};
+            f->glReadPixels(int((x + 10) * dpr), h - int(59 * dpr), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            EXPECT_EQ(rgba[2], 255) << "front " << x;
+        }
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, host->BackFramebuffer());
+    }
 }
 
 // A tool asks for a redraw through its canvas's window (CCanvas::Invalidate):
