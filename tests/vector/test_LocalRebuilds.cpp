@@ -517,7 +517,6 @@ TEST(LocalRebuilds, NoDirectCopyOfAPendingSelfMerge)
     EXPECT_FALSE(d.CloneContent());
 }
 
-
 // Colour resolution walks only the components an edit or a change between
 // batches unsettled; every other keeps what the last one gave it. Filled
 // triangles on a grid (each a closed stroke of its own), eraser bands cut

@@ -966,7 +966,6 @@ void GR_Layer::Dissolve(GR_Component* component) const
         take(c);
 }
 
-
 namespace {
 bool keyLess(const GR_Component* a, const GR_Component* b) { return a->GetKey() < b->GetKey(); }
 

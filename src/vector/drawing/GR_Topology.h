@@ -9,6 +9,7 @@
 #include "vector/geometry/GR_Constants.h"
 #include "vector/drawing/GR_VectorStroke.h"
 
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -30,20 +31,8 @@ struct GR_TopologySerial {
     uint64_t key = 0;
     uint32_t rank = 0;
 
-    friend bool operator<(const GR_TopologySerial& a, const GR_TopologySerial& b)
-    {
-        if (a.build != b.build)
-            return a.build < b.build;
-        if (a.key != b.key)
-            return a.key < b.key;
-        return a.rank < b.rank;
-    }
-    friend bool operator>(const GR_TopologySerial& a, const GR_TopologySerial& b) { return b < a; }
-    friend bool operator==(const GR_TopologySerial& a, const GR_TopologySerial& b)
-    {
-        return a.build == b.build && a.key == b.key && a.rank == b.rank;
-    }
-    friend bool operator!=(const GR_TopologySerial& a, const GR_TopologySerial& b) { return !(a == b); }
+    // Build, then key, then rank.
+    friend auto operator<=>(const GR_TopologySerial&, const GR_TopologySerial&) = default;
 };
 
 // The accesses leaving one point, linked in a circle through their right turns.
