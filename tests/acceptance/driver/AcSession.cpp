@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -341,6 +342,15 @@ void AcSession::Start(const QStringList& args, bool unprivileged)
     QString program = QStringLiteral(VZ_PROGRAM);
     QStringList arguments = args;
     if (unprivileged) {
+        // The other user must reach the program: a checkout under a folder
+        // only its owner may enter (as mktemp -d makes) leaves it nothing to
+        // start, and the window would just never come.
+        for (QDir dir = QFileInfo(program).absoluteDir();;) {
+            ASSERT_TRUE(QFileInfo(dir.absolutePath()).permission(QFileDevice::ExeOther))
+                << dir.absolutePath().toStdString() << " is closed to other users: the program cannot start as one";
+            if (!dir.cdUp())
+                break;
+        }
         // The user reaches its HOME and the shared folder, nothing else here.
         QFile::setPermissions(m_root.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                  QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
