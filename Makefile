@@ -65,12 +65,11 @@ run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
 	  QT_QPA_PLATFORM=offscreen $(BUILD_RUN)/bin/vzstudio; else $(BUILD_RUN)/bin/vzstudio; fi
 
-# After the tests, clang's front end proves the fuzz build (clang) still
-# compiles what gcc compiled; see clang-check.
+# Beside the tests, clang's front end proves the fuzz build (clang) still
+# compiles what gcc compiled; see clang-check and scripts/run_tests.sh.
 test: deps $(BUILD_TEST)/build.ninja
 	cmake --build $(BUILD_TEST) -j $(JOBS)
-	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS) || { python3 $(CURDIR)/scripts/ctest_digest.py . 4; exit 8; }
-	python3 scripts/clang_syntax.py $(BUILD_TEST)/compile_commands.json . --jobs $(JOBS)
+	bash scripts/run_tests.sh $(BUILD_TEST) $(JOBS)
 
 bench: deps $(BUILD_BENCH)/build.ninja
 	cmake --build $(BUILD_BENCH) -j $(JOBS)

@@ -5,9 +5,9 @@
 #     header of the standard and toolkit headers most of its files include:
 #     a fifth less processor time on those files. Below the widgets a file
 #     includes far less than such a header, and loading it cost a sample of
-#     the document library's files a third more than it saved. Only gcc:
-#     a gcc .gch is no clang PCH; the fuzz build (clang) compiles without
-#     one, as scripts/clang_syntax.py checks the sources with clang.
+#     the document library's files a third more than it saved. The fuzz
+#     build (clang) precompiles the same headers for the same libraries, as
+#     scripts/clang_syntax.py does when it checks the sources with clang.
 #   - the code of the tests (every target defined under tests/ and fuzz/ in a
 #     test build) no optimisation and line tables only (VZ_LIGHT_TEST_CODE):
 #     the libraries they test keep the build's flags, so what runs long still
@@ -16,7 +16,9 @@
 #     Test files then spend two thirds of their compile parsing the standard
 #     library, the toolkit and GoogleTest, so they share one precompiled
 #     header of those (VZ_TEST_PCH).
-#   - the test programs unity builds (below).
+#   - the test programs and, in a test build, the libraries unity builds
+#     (below). The other builds compile the libraries file by file, as the
+#     fuzz build and scripts/clang_syntax.py do.
 # New libraries and test programs need nothing: every target is found here.
 option(VZ_PCH "Precompile the standard and toolkit headers of our widget libraries (gcc)" ON)
 set(VZ_PCH_MIN_SOURCES 6 CACHE STRING "Fewest C++ files for a target of its own precompiled header")
@@ -46,7 +48,7 @@ set(VZ_PCH_TEST_HEADERS <gtest/gtest.h>)
 # static helpers of the same name) is listed in VZ_UNITY_SKIP and compiles
 # alone; adding a test file can shift the batches, so a clash that appears
 # later is mended the same way (or the helper renamed).
-option(VZ_UNITY "Compile the test programs as unity builds" ON)
+option(VZ_UNITY "Compile the test programs, and the libraries of a test build, as unity builds" ON)
 set(VZ_UNITY_SKIP
     # File-local names clashing with another file of their batch, or the X11
     # headers, whose macros Status, Bool, Cursor and None break the files after.
@@ -202,6 +204,147 @@ set(VZ_UNITY_SKIP
     tests/views/gl/test_TextTool.cpp
     tests/views/test_ToolActions.cpp
     tests/webmessages/test_WebMessageProvider.cpp)
+# Library files whose file-local names clash with another file of their batch
+# (the libraries of a test build are unity builds too: a third less processor
+# time on a batch of the widget libraries' files).
+list(APPEND VZ_UNITY_SKIP
+    src/panels/scenes/SQ_Install.cpp
+    src/bitmap/BM_VectorServices.cpp
+    src/timeline/document/TL_TimelineCommandHandlerQT_Cells.cpp
+    src/scenetools/tools/SP_CanvasTool.cpp
+    src/scenetools/DC_UpdateCameraCommand.cpp
+    src/panels/controls/CToolsDlg.cpp
+    src/export/dialogs/EX_FlashSettingsDialog.cpp
+    src/drawtools/convert/DT_TracePass.cpp
+    src/core/settings/UT_SkinsManager.cpp
+    src/canvas/software/SR_Polygon.cpp
+    src/bitmap/BM_RasterUtil.cpp
+    src/app/editors/VZSApplicationPanels.cpp
+    src/exposuresheet/window/CDopeSheetViewOperations.cpp
+    src/drawtools/text/DT_TextTool.cpp
+    src/drawtools/paint/DT_PaintToolRows.cpp
+    src/timeline/document/TL_TimelineCommandHandlerQT_Elements.cpp
+    src/scenetools/skew/SP_CanvasSkewTool.cpp
+    src/panels/scene/CSplineTabDlg.cpp
+    src/panels/effects/FXUI_DropShadow.cpp
+    src/library/browser/TB_RightListCtrl.cpp
+    src/exposuresheet/insert/DS_InsertOperations.cpp
+    src/export/web/EX_WebExporter.cpp
+    src/export/dialogs/EX_ExportSnapshotDlg.cpp
+    src/edittools/select/DT_SelectToolStyles.cpp
+    src/edittools/perspective/DT_LatticeTool.cpp
+    src/edittools/manipulators/DT_TransformManipulator.cpp
+    src/drawtools/polyline/DT_PolylineToolRows.cpp
+    src/drawtools/feather/DT_EdgeSoftener.cpp
+    src/app/document/VZSDocument.cpp
+    src/views/undo/DT_VectorDrawingCommand.cpp
+    src/views/tools/DT_DrawingToolManagerSettings.cpp
+    src/views/tools/DT_DrawingToolManagerEdit.cpp
+    src/views/tools/DT_DrawingToolManagerDispatch.cpp
+    src/views/host/CScrollDrawViewDrops.cpp
+    src/timeline/layers/TL_TrackDrawing.cpp
+    src/timeline/edits/TL_WebVorlLayerList_Import.cpp
+    src/timeline/edits/TL_WebVorlLayerList_Elements.cpp
+    src/timeline/document/TL_TimelineCommandHandlerQT_View.cpp
+    src/timeline/document/TL_TimelineCommandHandlerQT_Selection.cpp
+    src/timeline/document/TL_TimelineCommandHandlerQT_Layers.cpp
+    src/timeline/document/TL_TimelineCommandHandlerQT_Display.cpp
+    src/swf/flaWriteMovie.cpp
+    src/swf/flaText.cpp
+    src/swf/flaSprite.cpp
+    src/swf/flaSound.cpp
+    src/sheetcommands/dragdrop/DD_FileDragAdapter.cpp
+    src/sheetcommands/dragdrop/DC_SheetCommandMaker.cpp
+    src/scenetools/transform/SP_TransformToolHandles.cpp
+    src/scenetools/transform/SP_CanvasTransformTool.cpp
+    src/scenetools/scale/SP_CanvasScaleTool.cpp
+    src/scenetools/motion/SP_CanvasControlPointTool.cpp
+    src/scenetools/commands/DC_InteractiveSelectCommand.cpp
+    src/scenetools/commands/DC_InteractiveScaleCommand.cpp
+    src/scenetools/SP_Keyframe.cpp
+    src/scenetools/DC_UpdatePegCommand.cpp
+    src/panels/scene/CScenePanelStack.cpp
+    src/panels/scene/CPegTabDlg.cpp
+    src/panels/scene/CElementTabDlg.cpp
+    src/panels/pens/GTL_ShapeComboBox.cpp
+    src/panels/pens/CPenStyleEditorDlg.cpp
+    src/panels/pens/CPenSizeListBox.cpp
+    src/panels/fonts/FUI_FontTabDlg.cpp
+    src/panels/effects/FXUI_ColorTransform.cpp
+    src/panels/editor/CFunctionEditorEdits.cpp
+    src/media/editor/SE_SingleWaveView.cpp
+    src/media/MMX_QuickTimePlaybackDlg.cpp
+    src/library/browser/TB_RightListCtrlCommands.cpp
+    src/library/browser/TB_LeftTreeCtrl.cpp
+    src/library/browser/TB_Frame.cpp
+    src/library/artlibrary/TB_CategoriesSelector.cpp
+    src/import/vectorize/IM_BmpVectorizeImpl.cpp
+    src/import/plugins/IM_DrawingFactoryImpl_Run.cpp
+    src/import/plugins/IM_DrawingFactoryImpl.cpp
+    src/exposuresheet/operations/DS_ClipboardDragOperations.cpp
+    src/exposuresheet/dialogs/DS_ImportVectorizeDlg.cpp
+    src/exposuresheet/dialogs/DS_ImportKeyingDlg.cpp
+    src/exposuresheet/dialogs/DS_ElementDialogs.cpp
+    src/exposuresheet/dialogs/DS_CellDialogs.cpp
+    src/export/web/EX_YouTubeExporter.cpp
+    src/export/movie/EX_FlashExporter.cpp
+    src/export/dialogs/EX_MovieSettingsDialog.cpp
+    src/export/dialogs/EX_ExportDialog.cpp
+    src/export/EX_SnapshotExporter.cpp
+    src/export/EX_QuickTimeExporter.cpp
+    src/export/EX_ExportComponents.cpp
+    src/edittools/select/DT_SelectTool.cpp
+    src/edittools/reposition/DT_RepositionAllDrawingTool.cpp
+    src/edittools/perspective/DT_SelectableLatticeManipulator.cpp
+    src/edittools/manipulators/DT_SelectionManipulator.cpp
+    src/edittools/manipulators/DT_SelectableObjectManipulator.cpp
+    src/edittools/cutter/DT_CutterToolClipboard.cpp
+    src/edittools/cutter/DT_CutterTool.cpp
+    src/edittools/contour/DT_ContourEditingToolDrag.cpp
+    src/edittools/contour/DT_ContourEditingToolAnchors.cpp
+    src/drawtools/unpainted/DT_PaintUnpaintedTool.cpp
+    src/drawtools/text/DT_TextAccess.cpp
+    src/drawtools/stroke/DT_StrokeToolRows.cpp
+    src/drawtools/stroke/DT_StrokeTool.cpp
+    src/drawtools/shapes/DT_RectTool.cpp
+    src/drawtools/pencil/DT_PenTool.cpp
+    src/drawtools/paint/DT_BasePaintTool.cpp
+    src/drawtools/convert/DT_PencilToBrush.cpp
+    src/drawtools/closegap/DT_CloseGapTool.cpp
+    src/drawtools/centreline/DT_CenterLineExtractor.cpp
+    src/drawtools/brush/DT_BrushTool.cpp
+    src/drawtools/brush/DT_BrushSelectionTool.cpp
+    src/colour/panels/CUI_ColorDlg.cpp
+    src/colour/palette/CUI_TintOffsetDlg.cpp
+    src/colour/palette/CUI_TexturePropertiesDlg.cpp
+    src/colour/palette/CUI_ColorListBox.cpp
+    src/app/workspace/TUI_LayoutManagerMacImpl.cpp
+    src/app/workspace/TUI_LayoutManagerInterface.cpp
+    src/app/startup/SU_ProjectWizard.cpp
+    src/app/startup/SU_PageFormatDlg.cpp
+    src/app/shell/MainApplicationDocument.cpp
+    src/app/commands/MainApplication_Playback.cpp
+    src/acquisition/capture/IA_ImageAcquisitionWindow.cpp
+    src/acquisition/capture/IA_ImageAcquisitionControler.cpp
+    src/gui/toolbars/RM_GuiResource_ToolBars.cpp
+    src/gui/fields/GUT_Coordinate.cpp
+    src/render/scene/SP_PegDrawingObj.cpp
+    src/render/GR_LayerRendererStrokes.cpp
+    src/motion/AS_CommonPegLevel.cpp
+    src/vector/geometry/GR_BezierPathIntersections.cpp
+    src/vector/geometry/GR_Segment2d.cpp
+    src/vector/geometry/GR_BezierPath2d.cpp
+    src/vector/centreline/GR_TriangleIOWrapper.cpp
+    src/document/templates/TB_VorlZaskTemplate.cpp
+    src/document/templates/TB_TemplateNode.cpp
+    src/document/templates/TB_TemplateMgr.cpp
+    src/document/templates/TB_TemplateFile.cpp
+    src/document/storage/DB_SaveLog.cpp
+    src/document/project/CDopeSheetObj.cpp
+    src/document/project/CDatabaseManager.cpp
+    src/document/media/AS_MediaObj.cpp
+    src/document/elements/FX_Effects.cpp
+    )
 
 function(_vz_unity target)
   if(NOT VZ_UNITY)
@@ -347,11 +490,13 @@ function(vz_speed_up_build)
       _vz_cxx_source_count(${t} n)
       if(test_code AND type STREQUAL "EXECUTABLE" AND n GREATER 1)
         _vz_unity(${t})
+      elseif(NOT test_code AND t MATCHES "^vz_" AND type MATCHES "^(SHARED|STATIC)_LIBRARY$" AND n GREATER 1)
+        _vz_unity(${t})
       endif()
     endforeach()
   endif()
   _vz_light_test_code("${targets}")
-  if(NOT VZ_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT VZ_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     return()
   endif()
   foreach(t IN LISTS targets)

@@ -10,6 +10,12 @@ clang while CI builds with gcc: this keeps a construct only gcc accepts from
 going unnoticed. Prints each refused file with clang's diagnostics and exits 1
 when any was refused.
 
+A unity batch of the build is checked file by file, as the fuzz build
+compiles it. A file the build gave a precompiled header gets one of clang's,
+built once for every set of flags that uses it from the same header: the fuzz
+build precompiles the same headers, so a file need not include what its header
+holds in either build.
+
 A translation unit clang accepted is stamped (in <database folder>/clang_syntax)
 and checked again only once the build has compiled its object anew, that is
 once the file or a header it includes changed: a clean build pays for every
@@ -21,6 +27,7 @@ import concurrent.futures
 import hashlib
 import json
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -28,10 +35,16 @@ import sys
 import time
 
 
+def arguments(entry):
+    return entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+
+
 def clang_command(entry, clang, clangxx):
-    args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    """The front-end command for entry, and the build's precompiled header it used (or None)."""
+    args = arguments(entry)
     source = entry["file"]
     out = [clang if source.endswith(".c") else clangxx]
+    header = None
     i = 1
     while i < len(args):
         a = args[i]
@@ -42,12 +55,16 @@ def clang_command(entry, clang, clangxx):
             continue
         if a in ("-c", "-MD", "-MMD") or a.startswith(("-MF", "-MT", "-MQ")) or (a.startswith("-o") and len(a) > 2):
             continue
-        # gcc's precompiled headers: the fuzz build (clang) has none, so each
-        # file must compile on its own includes; clang would also take the
-        # .gch beside CMake's header for a PCH of its own and refuse it.
+        # gcc's precompiled header: clang would take the .gch beside CMake's
+        # header for a PCH of its own and refuse it, so the header is
+        # precompiled anew by clang (see precompile).
         if a == "-Winvalid-pch":
             continue
         if a == "-include" and i < len(args) and os.path.basename(args[i]) in ("cmake_pch.hxx", "cmake_pch.h"):
+            # The test code's header is the test build's alone: the fuzz build
+            # compiles its harnesses without one.
+            if os.path.basename(os.path.dirname(args[i])) not in ("vz_test_pch.dir", "vz_test_qt_pch.dir"):
+                header = os.path.join(entry["directory"], args[i])
             i += 1
             continue
         if a == "-Xclang":
@@ -56,11 +73,25 @@ def clang_command(entry, clang, clangxx):
         if os.path.realpath(os.path.join(entry["directory"], a)) == source:
             continue
         out.append(a)
-    return out + ["-fsyntax-only", "-w", source]
+    return out, header
+
+
+def unity_members(entry):
+    """The files a unity batch of the build joins, or None for a file of its own."""
+    source = entry["file"]
+    if not re.search(r"/Unity/unity_[0-9]+_(cxx|c)\.(cxx|c)$", source):
+        return None
+    members = []
+    with open(source) as f:
+        for line in f:
+            m = re.match(r'\s*#include\s+"([^"]+)"', line)
+            if m:
+                members.append(os.path.realpath(os.path.join(os.path.dirname(source), m.group(1))))
+    return members
 
 
 def object_of(entry):
-    args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    args = arguments(entry)
     for i, a in enumerate(args):
         if a == "-o" and i + 1 < len(args):
             return os.path.join(entry["directory"], args[i + 1])
@@ -88,20 +119,30 @@ def main():
     stamps = os.path.join(os.path.dirname(os.path.abspath(options.database)), "clang_syntax")
     os.makedirs(stamps, exist_ok=True)
     commands = {}
+    headers = {}  # precompiled header file -> (directory, command that makes it, header)
     skipped = 0
     for e in entries:
-        source = os.path.realpath(os.path.join(e["directory"], e["file"]))
-        if not any(source.startswith(f) for f in folders):
-            continue
-        e = dict(e, file=source)
-        command = clang_command(e, options.clang, options.clangxx)
-        stamp = os.path.join(stamps, hashlib.sha1(" ".join(command).encode()).hexdigest())
-        obj = object_of(e)
-        if obj and os.path.exists(stamp) and os.path.exists(obj) and os.path.getmtime(stamp) >= os.path.getmtime(obj):
-            skipped += 1
-            continue
-        # The same file built twice with the same flags is checked once.
-        commands[tuple(command)] = (e["directory"], source, stamp)
+        e = dict(e, file=os.path.realpath(os.path.join(e["directory"], e["file"])))
+        members = unity_members(e)
+        for source in members if members is not None else [e["file"]]:
+            if not any(source.startswith(f) for f in folders):
+                continue
+            flags, header = clang_command(e, options.clang, options.clangxx)
+            pch = None
+            if header:
+                key = hashlib.sha1(" ".join(flags + [header]).encode()).hexdigest()
+                pch = os.path.join(stamps, key + ".pch")
+                language = "c-header" if header.endswith(".h") else "c++-header"
+                headers[pch] = (e["directory"], flags + ["-w", "-x", language, header, "-o", pch], header)
+                flags = flags + ["-include-pch", pch]
+            command = flags + ["-fsyntax-only", "-w", source]
+            stamp = os.path.join(stamps, hashlib.sha1(" ".join(command).encode()).hexdigest())
+            obj = object_of(e)
+            if obj and os.path.exists(stamp) and os.path.exists(obj) and os.path.getmtime(stamp) >= os.path.getmtime(obj):
+                skipped += 1
+                continue
+            # The same file built twice with the same flags is checked once.
+            commands[tuple(command)] = (e["directory"], source, stamp, pch)
     if not commands and not skipped:
         print("no sources found under " + ", ".join(options.folders), file=sys.stderr)
         return 1
@@ -109,19 +150,38 @@ def main():
     start = time.monotonic()
     refused = []
 
+    def run(command, directory):
+        return subprocess.run(list(command), cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
     def check(item):
-        command, (directory, source, stamp) = item
-        r = subprocess.run(list(command), cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        command, (directory, source, stamp, pch) = item
+        if pch in failed_headers:
+            return source, 0, None
+        r = run(command, directory)
         if r.returncode == 0:
             with open(stamp, "w"):
                 pass
         return source, r.returncode, r.stdout
 
+    failed_headers = set()
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
+        # Only the headers the files left to check use, each made anew: a
+        # header's content follows the build's and is cheap beside its files.
+        needed = {pch for (_, _, _, pch) in commands.values() if pch}
+        made = pool.map(lambda pch: (pch, run(headers[pch][1], headers[pch][0])), sorted(needed))
+        for pch, r in made:
+            if r.returncode != 0:
+                failed_headers.add(pch)
+                refused.append(headers[pch][2])
+                print(f"clang refuses the precompiled header {os.path.relpath(headers[pch][2], root)}:\n{r.stdout}",
+                      file=sys.stderr)
         for source, code, output in pool.map(check, commands.items()):
             if code != 0:
                 refused.append(source)
                 print(f"clang refuses {os.path.relpath(source, root)}:\n{output}", file=sys.stderr)
+        for pch in needed:
+            if os.path.exists(pch):
+                os.remove(pch)
     elapsed = time.monotonic() - start
     print(f"{len(commands)} translation units checked with {options.clangxx} in {elapsed:.0f} s "
           f"({options.jobs} at once), {skipped} unchanged since their last check; {len(refused)} refused")

@@ -40,8 +40,13 @@
 #include <exception>
 #include <memory>
 
-std::function<EX_WebExporterInterface*(const PL_FileSpec&)> EX_Export::s_newYouTubeClient;
-std::function<EX_WebExporterInterface*(const PL_FileSpec&, double)> EX_Export::s_newFacebookClient;
+// Built before any other object of the library: the export components
+// install these from a static object of their own, and a hook built after
+// its installer would be emptied again.
+__attribute__((init_priority(101))) std::function<EX_WebExporterInterface*(const PL_FileSpec&)>
+    EX_Export::s_newYouTubeClient;
+__attribute__((init_priority(101))) std::function<EX_WebExporterInterface*(const PL_FileSpec&, double)>
+    EX_Export::s_newFacebookClient;
 std::function<QString(const QString&)> EX_Export::s_askPdfFile;
 
 namespace {

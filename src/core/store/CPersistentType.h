@@ -83,4 +83,4 @@ public:
 #define VZ_PERSISTENT_TYPE(Class, id, name)                                                          \
     template <>                                                                                      \
     const unsigned short CPersistentType<Class>::s_id = (id);                                        \
-    static CPersistentType<Class> VZ_PERSISTENT_TYPE_CONCAT(s_persistentType_, __LINE__)(name)
+    static CPersistentType<Class> VZ_PERSISTENT_TYPE_CONCAT(s_persistentType_, __COUNTER__)(name)

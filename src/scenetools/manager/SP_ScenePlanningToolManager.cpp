@@ -27,8 +27,13 @@ constexpr int kCreationOrder[] = {1, 2, 3, 10, 4, 5, 6, 7, 9, 8};
 
 } // namespace
 
-SP_ScenePlanningToolManager::AdapterMaker SP_ScenePlanningToolManager::s_makeSceneCanvasAdapter;
-SP_ScenePlanningToolManager::PickableOf SP_ScenePlanningToolManager::s_scenePickableOf;
+// Built before any other object of the library: the overlay and picking
+// files install these from their own static objects, and a hook built after
+// its installer would be emptied again.
+__attribute__((init_priority(101))) SP_ScenePlanningToolManager::AdapterMaker
+    SP_ScenePlanningToolManager::s_makeSceneCanvasAdapter;
+__attribute__((init_priority(101))) SP_ScenePlanningToolManager::PickableOf
+    SP_ScenePlanningToolManager::s_scenePickableOf;
 
 int SP_ScenePlanningToolManager::SP_ToolGroup::GetToolIndex(int tool) const
 {
