@@ -220,7 +220,7 @@ void DT_LayerJournal::Erasing(GR_VectorStroke* stroke)
         for (const GR_VectorStroke* s : m_layer->GetStrokes()) {
             if (m_before.size() == m_count)
                 break;
-            m_before.push_back(s->GetSerial());
+            m_before.push_back(s);
         }
         m_haveBefore = true;
     }
@@ -233,7 +233,7 @@ void DT_LayerJournal::Erasing(GR_VectorStroke* stroke)
         data.SetLineStyle(c->second.lineStyle);
         m_changed.erase(c);
     }
-    m_removed.emplace(stroke->GetSerial(), std::move(data));
+    m_removed.emplace(stroke, std::move(data));
 }
 
 void DT_LayerJournal::Changing(GR_VectorStroke* stroke)
@@ -256,7 +256,23 @@ std::unique_ptr<DT_LayerDelta> DT_LayerJournal::Seal()
     delta->m_typeAfter = m_layer->GetType();
     delta->m_countBefore = m_count;
     delta->m_countAfter = m_layer->GetStrokeCount();
-    if (!m_added.empty() || !m_changed.empty()) {
+    // The capture only appends: the strokes it added still there are then
+    // the list's last ones, and with no kept stroke changed the list need
+    // not be walked.
+    bool tail = m_changed.empty() && m_added.size() <= delta->m_countAfter;
+    if (tail && !m_added.empty()) {
+        const GR_VectorStroke* s = m_layer->GetStrokes().back();
+        for (std::size_t n = 0; tail; ) {
+            tail = m_added.count(const_cast<GR_VectorStroke*>(s)) != 0;
+            if (++n == m_added.size())
+                break;
+            s = static_cast<const GR_VectorStroke*>(s->GetPreviousNode());
+        }
+    }
+    if (tail) {
+        for (std::size_t i = delta->m_countAfter - m_added.size(); i < delta->m_countAfter; ++i)
+            delta->m_added.push_back(i);
+    } else {
         std::size_t i = 0;
         for (GR_VectorStroke* s : m_layer->GetStrokes()) {
             if (m_added.count(s)) {
@@ -270,7 +286,7 @@ std::unique_ptr<DT_LayerDelta> DT_LayerJournal::Seal()
         }
     }
     if (!m_removed.empty())
-        for (std::size_t i = 0; i < m_before.size(); ++i) {
+        for (std::size_t i = 0; i < m_before.size() && delta->m_removed.size() < m_removed.size(); ++i) {
             const auto r = m_removed.find(m_before[i]);
             if (r != m_removed.end())
                 delta->m_removed.emplace_back(i, std::move(r->second));

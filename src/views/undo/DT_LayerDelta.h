@@ -91,11 +91,13 @@ private:
     GR_Layer* m_layer;
     GR_Layer::LayerType m_type;
     std::size_t m_count;
-    // The serials of the list when attached, taken before its first
-    // stroke is unlinked.
-    std::vector<uint64_t> m_before;
+    // The list when attached, taken before its first stroke is unlinked.
+    // Only compared, never followed: the strokes of the list then were all
+    // alive at once, so their addresses name them among themselves, and a
+    // stroke the capture adds at a freed address is told apart by m_added.
+    std::vector<const void*> m_before;
     bool m_haveBefore = false;
     std::unordered_set<GR_VectorStroke*> m_added;
     std::unordered_map<GR_VectorStroke*, DT_LayerDelta::Attributes> m_changed;
-    std::unordered_map<uint64_t, GR_StrokeData> m_removed;
+    std::unordered_map<const void*, GR_StrokeData> m_removed;
 };
