@@ -1,9 +1,12 @@
 #pragma once
 // The undoable record of changes made to vector drawings through the drawing
 // access. Each recorded change keeps what is needed to reverse it: the node
-// as it was before an erase or a modify; nothing for an insert or a move.
-// Executing the command replays the record backwards (newest first) and
-// returns the inverse, built from fresh snapshots, so undo and redo alternate
+// as it was before an erase or a modify; nothing for an insert or a move. A
+// capture that follows layers keeps, for a layer modified in place, only
+// what the change did to its strokes (DT_LayerDelta), and stores the node
+// when the command is stored. Executing the command replays the record
+// backwards (newest first) and returns the inverse, built from fresh
+// snapshots or from the changes taken back, so undo and redo alternate
 // without limit. Optionally it also carries the tool selection from before
 // the changes and brings it back.
 
