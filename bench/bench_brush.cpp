@@ -45,6 +45,7 @@
 #include "views/canvas/CCanvasView.h"
 #include "views/tools/DT_DrawingToolManager.h"
 #include "views/tools/DT_ToolContext.h"
+#include "views/undo/DT_VectorDrawingCommand.h"
 
 #include <QApplication>
 #include <QImage>
@@ -716,6 +717,122 @@ void WindowConsecutive(benchmark::State& state)
     }
 }
 
+// ---- the undo capture of consecutive commits ----
+
+// Hears the facade as the undo capture does, following layers changed in
+// place (or storing them whole: the capture as it was, the peer).
+class CaptureListener : public GR_DrawingAccess::GR_Listener {
+public:
+    explicit CaptureListener(bool follow)
+    {
+        command = std::make_unique<DT_VectorDrawingCommand>();
+        command->SetFollowLayers(follow);
+    }
+    void Notify(const GR_VectorDrawingObj& drawing, const UT_Node& node, const Event& event) override
+    {
+        command->AddEvent(drawing, node, event);
+    }
+    std::unique_ptr<DT_VectorDrawingCommand> command;
+};
+
+// Art as the edit benchmarks lay it: 2-point strokes on a 40-unit lattice
+// centred on the origin, every tenth row with a fill on one side.
+GR_Layer* FillLattice(GR_VectorDrawingObj& d, int count)
+{
+    auto* layer = new GR_Layer(&d, GR_Layer::General);
+    d.InsertNodeAt(UT_NodePosition{0, 0}, *new GR_LayerNode(layer));
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> jitter(-4.0, 4.0);
+    const int side = int(std::ceil(std::sqrt(double(count))));
+    const double cell = 40.0, origin = -side * cell / 2.0;
+    UT_SharedPtr<GR_Color> red = GR_Color::CreateWith(CM_ColorId_t(100));
+    for (int i = 0; i < count; ++i) {
+        const double x = origin + (i % side) * cell, y = origin + (i / side) * cell;
+        GR_StrokeData data;
+        data.Append(GR_Point2d(x + jitter(rng), y + jitter(rng)), true);
+        data.Append(GR_Point2d(x + cell * 0.6 + jitter(rng), y + cell * 0.5 + jitter(rng)), true);
+        if ((i / side) % 10 == 0)
+            data.SetColor(red, 0);
+        data.SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(5), 1.0f, true));
+        layer->Insert(data);
+    }
+    return layer;
+}
+
+// A closed band 22 units wide around a zigzag of 66 steps, within 600 units
+// of the origin: the outline the brush's tracing gives a stroke.
+GR_StrokeData* Band(int k, const UT_SharedPtr<GR_Color>& inside)
+{
+    const double x0 = -600.0 + double((k * 7919) % 700), y0 = -600.0 + double((k * 104729) % 1100);
+    std::vector<GR_Point2d> centre;
+    for (int i = 0; i <= 66; ++i) {
+        const int phase = i % 16;
+        centre.emplace_back(x0 + 8.0 * i, y0 + 6.0 * (phase < 8 ? phase : 16 - phase));
+    }
+    std::vector<GR_Point2d> left, right;
+    for (std::size_t i = 0; i < centre.size(); ++i) {
+        const GR_Point2d& a = centre[i == 0 ? 0 : i - 1];
+        const GR_Point2d& b = centre[i + 1 == centre.size() ? i : i + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y, n = std::hypot(dx, dy);
+        left.emplace_back(centre[i].x - dy / n * 11.0, centre[i].y + dx / n * 11.0);
+        right.emplace_back(centre[i].x + dy / n * 11.0, centre[i].y - dx / n * 11.0);
+    }
+    auto* band = new GR_StrokeData;
+    for (const GR_Point2d& p : right)
+        band->Append(p, true);
+    for (auto it = left.rbegin(); it != left.rend(); ++it)
+        band->Append(*it, true);
+    band->Append(right.front(), true);
+    band->SetLineStyle(GR_LineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true));
+    band->SetColor(inside, 0);
+    return band;
+}
+
+// 200 eraser bands (or brush layers) committed one after another through
+// the facade with the undo capture listening, nothing undone between them;
+// the step then filed (its size summed, as the undo memory counts it). The
+// capture following the layers changed in place (follow 1) beside the one
+// storing them whole (0) in the same run. Per stroke p50 / p95 / max.
+void CaptureConsecutive(benchmark::State& state)
+{
+    const int art = int(state.range(0));
+    const bool eraser = state.range(1) != 0, follow = state.range(2) != 0;
+    constexpr int kStrokes = 200;
+    const UT_SharedPtr<GR_Color> colour = GR_Color::CreateWith(eraser ? kCM_EraserColorId : CM_ColorId_t(7));
+    for (auto _ : state) {
+        auto drawing = std::make_unique<GR_VectorDrawingObj>();
+        GR_Layer* layer = FillLattice(*drawing, art);
+        GR_DrawingAccess access(nullptr);
+        access.SetCurrentDrawing(drawing.get());
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        access.EndOperations(true);
+        layer->UpdateTopology();
+        std::vector<double> ms;
+        double bytes = 0.0;
+        for (int k = 0; k < kStrokes; ++k) {
+            std::vector<GR_StrokeData*> strokes(1, Band(k, colour));
+            const auto t0 = std::chrono::steady_clock::now();
+            CaptureListener capture(follow);
+            access.AddListener(&capture);
+            if (eraser)
+                access.Erase(strokes);
+            else
+                access.CreateLayerAbove(strokes, GR_Layer::Brush, nullptr);
+            access.RemoveListener(&capture);
+            capture.command->EndCapture();
+            bytes += double(capture.command->GetSize());
+            ms.push_back(1e3 * Since(t0));
+            for (GR_StrokeData* d : strokes)
+                delete d;
+        }
+        state.SetIterationTime(Percentile(ms, 0.5) / 1e3);
+        state.counters["p50_ms"] = Percentile(ms, 0.5);
+        state.counters["p95_ms"] = Percentile(ms, 0.95);
+        state.counters["max_ms"] = Percentile(ms, 1.0);
+        state.counters["step_kb_mean"] = bytes / kStrokes / 1024.0;
+    }
+}
+
 void WindowConsecutiveArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"gl", "strokes", "eraser"});
@@ -757,6 +874,12 @@ BENCHMARK(PeerPotrace)->Unit(benchmark::kMillisecond);
 BENCHMARK(WindowStrokeToScreen)->Apply(WindowStrokeArgs);
 BENCHMARK(WindowCommit)->Apply(WindowCommitArgs);
 BENCHMARK(WindowConsecutive)->Apply(WindowConsecutiveArgs);
+BENCHMARK(CaptureConsecutive)
+    ->ArgNames({"strokes", "eraser", "follow"})
+    ->ArgsProduct({{1000, 10000, 50000}, {1, 0}, {1, 0}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -7,6 +7,8 @@
 #include "views/DrawingEditSupport.h"
 
 #include "vector/DrawingHelpers.h"
+#include "vector/EditHelpers.h"
+#include "views/undo/DT_LayerDelta.h"
 #include "views/util/DT_Util.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +57,7 @@ std::string Kinds(const DT_VectorDrawingCommand& command)
     for (const auto& info : command.GetEvents()) {
         out += out.empty() ? "" : " ";
         out += names[info.event.GetType()];
-        out += info.node ? "+" : "";
+        out += info.HasSnapshot() ? "+" : "";
     }
     return out;
 }
@@ -283,6 +285,271 @@ TEST_F(DrawingUndo, UndoGivesBackTheRecordByteForByteAndRedoTheEditedOne)
             ASSERT_EQ(DrawingRecord(*drawing), edited) << "round " << round;
             EXPECT_EQ(brush->selected, 22);
         }
+    }
+}
+
+// ---------------------------------------------------------------- in place
+
+Bytes Encoded(const std::function<void(CPersistentStore&)>& write, int version);
+
+// Records as the undo capture does: a layer changed in place is followed.
+class FollowingListener : public GR_DrawingAccess::GR_Listener {
+public:
+    FollowingListener() : command(std::make_unique<DT_VectorDrawingCommand>()) { command->SetFollowLayers(true); }
+    void Notify(const GR_VectorDrawingObj& drawing, const UT_Node& node, const Event& event) override
+    {
+        command->AddEvent(drawing, node, event);
+    }
+    std::unique_ptr<DT_VectorDrawingCommand> command;
+};
+
+// A layer of crossing-free segments (a grid of short strokes), one stroke
+// in nine without a line, colours on some sides.
+GR_Layer* DenseLayer(DrawingUndo& t, int rows, const UT_SharedPtr<GR_Color>& colour)
+{
+    GR_DrawingAccess& a = t.Access();
+    GR_Layer* layer = a.CreateLayerAbove(GR_Layer::General, nullptr);
+    a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 8; ++c) {
+            const double x = 10.0 * c, y = 10.0 * r;
+            const int type = (r * 8 + c) % 9 == 4 ? 0 : 2;
+            a.Insert(et::Line({{x, y}, {x + 6, y + 3}}, type, (c % 3 == 0) ? colour : UT_SharedPtr<GR_Color>()),
+                     layer);
+        }
+    a.EndOperations(true);
+    return layer;
+}
+
+// The n-th stroke of a layer in list order.
+GR_VectorStroke* StrokeAt(GR_Layer* layer, std::size_t n)
+{
+    for (GR_VectorStroke* s : layer->GetStrokes())
+        if (n-- == 0)
+            return s;
+    return nullptr;
+}
+
+TEST_F(DrawingUndo, ALayerChangedInPlaceKeepsItsChangeOnlyAndUndoesRedoesAndStoresAsTheWholeLayerWould)
+{
+    const UT_SharedPtr<GR_Color> shared = et::Colour(5);
+    struct Case {
+        const char* name;
+        std::function<void(DrawingUndo&)> before;  // outside the capture
+        std::function<void(DrawingUndo&)> edit;
+        const char* kinds;
+    } cases[] = {
+        {"a stroke crossing a dense layer cuts it", [&](DrawingUndo& t) { DenseLayer(t, 6, shared); },
+         [](DrawingUndo& t) {
+             GR_DrawingAccess& a = t.Access();
+             a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+             a.Insert(et::Line({{-5, -5}, {85, 55}}, 2), t.drawing->GetTopLayer());
+             a.EndOperations(true);
+         },
+         "modify+"},
+        {"an eraser path through two layers", [&](DrawingUndo& t) {
+             DenseLayer(t, 5, shared);
+             DenseLayer(t, 4, shared);
+         },
+         [](DrawingUndo& t) {
+             std::vector<GR_StrokeData*> eraser{new GR_StrokeData(
+                 et::Line({{12, -4}, {38, -4}, {38, 44}, {12, 44}, {12, -4}}, 2))};
+             t.Access().Erase(eraser);
+         },
+         "insert modify+ modify+"},
+        {"the first, a middle and the last stroke erased", [&](DrawingUndo& t) { DenseLayer(t, 4, shared); },
+         [](DrawingUndo& t) {
+             GR_Layer* layer = t.drawing->GetTopLayer();
+             GR_DrawingAccess& a = t.Access();
+             a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+             a.Erase(StrokeAt(layer, 0));
+             a.Erase(StrokeAt(layer, 13));
+             a.Erase(StrokeAt(layer, layer->GetStrokeCount() - 1));
+             a.EndOperations(true);
+         },
+         "modify+"},
+        {"a fill given and a line style changed", [&](DrawingUndo& t) {
+             GR_DrawingAccess& a = t.Access();
+             GR_Layer* layer = a.CreateLayerAbove(GR_Layer::General, nullptr);
+             a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+             et::Square(a, layer, 0, 0, 20, shared);
+             et::Square(a, layer, 30, 0, 20, shared);
+             a.EndOperations(true);
+         },
+         [](DrawingUndo& t) {
+             GR_Layer* layer = t.drawing->GetTopLayer();
+             GR_DrawingAccess& a = t.Access();
+             UT_SharedPtr<GR_Color> red = et::Colour(9);
+             a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+             a.SetColor(StrokeAt(layer, 1), red, GR_VectorStroke::Left);
+             a.SetLineStyle(StrokeAt(layer, 5), GR_LineStyle(GR_LineStyle::ThickLine, CM_ColorId_t(3), 4.0f, true));
+             a.EndOperations(true);
+         },
+         "modify+"},
+        {"a square cut in two over layers sharing its colour", [&](DrawingUndo& t) {
+             GR_DrawingAccess& a = t.Access();
+             for (int i = 0; i < 2; ++i) {
+                 GR_Layer* layer = a.CreateLayerAbove(GR_Layer::General, nullptr);
+                 a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+                 et::Square(a, layer, 40.0 * i, 0, 30, shared);
+                 a.EndOperations(true);
+             }
+         },
+         [](DrawingUndo& t) {
+             GR_DrawingAccess& a = t.Access();
+             a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+             a.Insert(et::Line({{-5, 15}, {75, 15}}, 2), t.drawing->GetTopLayer());
+             a.Insert(et::Line({{15, -5}, {15, 35}}, 1), t.drawing->GetLayerAt(UT_NodePosition{0, 0}));
+             a.EndOperations(true);
+         },
+         "modify+ modify+"},
+        {"strokes moved to another layer", [&](DrawingUndo& t) {
+             DenseLayer(t, 3, shared);
+             DenseLayer(t, 2, UT_SharedPtr<GR_Color>());
+         },
+         [](DrawingUndo& t) {
+             GR_Layer* from = t.drawing->GetLayerAt(UT_NodePosition{0, 0});
+             GR_DrawingAccess& a = t.Access();
+             a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+             a.Move(StrokeAt(from, 2), t.drawing->GetTopLayer());
+             a.Move(StrokeAt(from, 9), t.drawing->GetTopLayer());
+             a.EndOperations(true);
+         },
+         "modify+ modify+"},
+        {"every stroke of a layer erased: the layer goes", [&](DrawingUndo& t) {
+             DenseLayer(t, 1, shared);
+             DenseLayer(t, 2, shared);
+         },
+         [](DrawingUndo& t) {
+             GR_Layer* layer = t.drawing->GetLayerAt(UT_NodePosition{0, 0});
+             GR_DrawingAccess& a = t.Access();
+             a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+             a.Erase(StrokeAt(layer, 3));
+             a.EndOperations(true);
+             a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+             std::vector<GR_VectorStroke*> all(layer->GetStrokes().begin(), layer->GetStrokes().end());
+             for (GR_VectorStroke* s : all)
+                 a.Erase(s);
+             a.EndOperations(true);
+         },
+         "erase+"},
+        {"a layer changed, moved over another, both then changed", [&](DrawingUndo& t) {
+             DenseLayer(t, 2, shared);
+             DenseLayer(t, 2, shared);
+         },
+         [](DrawingUndo& t) {
+             GR_DrawingAccess& a = t.Access();
+             GR_Layer* layer = t.drawing->GetLayerAt(UT_NodePosition{0, 0});
+             a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+             a.Erase(StrokeAt(layer, 4));
+             a.EndOperations(true);
+             a.MoveNode(UT_NodePosition{0, 2}, UT_NodePosition{0, 0});
+             a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+             a.Insert(et::Line({{-5, 2}, {85, 2}}, 2), layer);
+             a.Insert(et::Line({{-5, 12}, {85, 12}}, 2), t.drawing->GetLayerAt(UT_NodePosition{0, 0}));
+             a.EndOperations(true);
+         },
+         "modify+ move modify+"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Goto(project.vector, static_cast<int>(&c - cases) + 1);
+        drawing = MakeDrawing();
+        ASSERT_NE(drawing, nullptr);
+        c.before(*this);
+        const Bytes original = DrawingRecord(*drawing);
+
+        // The same edit heard by a whole-layer recorder and a following one.
+        DT_Util::UndoListener whole;
+        FollowingListener following;
+        Access().AddListener(&whole);
+        Access().AddListener(&following);
+        c.edit(*this);
+        Access().RemoveListener(&following);
+        Access().RemoveListener(&whole);
+        std::unique_ptr<DT_VectorDrawingCommand> wholeCommand(whole.Retrieve());
+        std::unique_ptr<DT_VectorDrawingCommand> command = std::move(following.command);
+        command->EndCapture();
+        ASSERT_NE(wholeCommand, nullptr);
+        const Bytes edited = DrawingRecord(*drawing);
+        ASSERT_NE(edited, original);
+        EXPECT_EQ(Kinds(*command), c.kinds);
+        EXPECT_EQ(Kinds(*wholeCommand), c.kinds);
+        bool inPlace = false;
+        for (const auto& info : command->GetEvents())
+            inPlace = inPlace || info.delta;
+        EXPECT_EQ(inPlace, std::string(c.kinds).find("modify+") != std::string::npos);
+        // Stored, the change is the record of the layer as it was.
+        EXPECT_EQ(Encoded([&](CPersistentStore& s) { command->Store(s); }, 64),
+                      Encoded([&](CPersistentStore& s) { wholeCommand->Store(s); }, 64));
+
+        std::unique_ptr<UT_Command> step(command.release());
+        for (int round = 0; round < 3; ++round) {
+            std::unique_ptr<UT_Command> undone(step->Execute());
+            ASSERT_NE(undone, nullptr);
+            ASSERT_EQ(DrawingRecord(*drawing), original) << "round " << round;
+            step.reset(undone->Execute());
+            ASSERT_NE(step, nullptr);
+            ASSERT_EQ(DrawingRecord(*drawing), edited) << "round " << round;
+        }
+    }
+}
+
+TEST_F(DrawingUndo, ManyCapturedChangesOfADenseLayerUndoneAndRedoneStepByStep)
+{
+    Goto(project.vector, 12);
+    drawing = MakeDrawing();
+    ASSERT_NE(drawing, nullptr);
+    const UT_SharedPtr<GR_Color> shared = et::Colour(5);
+    GR_Layer* layer = DenseLayer(*this, 12, shared);
+    DenseLayer(*this, 3, shared);
+    std::mt19937 random(17);
+    std::vector<Bytes> records{DrawingRecord(*drawing)};
+    const size_t steps = Undo().GetUndoCount();
+    for (int k = 0; k < 40; ++k) {
+        const double x = double(random() % 70), y = double(random() % 100);
+        Capture([&] {
+            GR_DrawingAccess& a = Access();
+            switch (k % 4) {
+            case 0: {  // a brush-like layer over it
+                std::vector<GR_StrokeData*> strokes{new GR_StrokeData(et::Line({{x, y}, {x + 9, y + 14}}, 2))};
+                a.CreateLayerAbove(strokes, GR_Layer::Brush, nullptr);
+                for (GR_StrokeData* s : strokes)
+                    delete s;
+                break;
+            }
+            case 1: {  // an eraser path
+                std::vector<GR_StrokeData*> eraser{new GR_StrokeData(
+                    et::Line({{x, y}, {x + 8, y}, {x + 8, y + 8}, {x, y + 8}, {x, y}}, 2))};
+                a.Erase(eraser);
+                break;
+            }
+            case 2:  // a crossing line
+                a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+                a.Insert(et::Line({{x - 20, y - 7}, {x + 25, y + 9}}, 2), layer);
+                a.EndOperations(true);
+                break;
+            default: {  // a colour given
+                UT_SharedPtr<GR_Color> colour = et::Colour(int(random() % 4));
+                a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+                a.SetColor(StrokeAt(layer, random() % layer->GetStrokeCount()), colour, GR_VectorStroke::Right);
+                a.EndOperations(true);
+                break;
+            }
+            }
+        });
+        // Each filed step with the record it leaves.
+        if (Undo().GetUndoCount() == steps + records.size())
+            records.push_back(DrawingRecord(*drawing));
+        ASSERT_EQ(Undo().GetUndoCount(), steps + records.size() - 1) << "step " << k;
+    }
+    for (size_t i = records.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(Undo().Undo());
+        ASSERT_EQ(DrawingRecord(*drawing), records[i - 1]) << "undo to " << i - 1;
+    }
+    for (size_t i = 1; i < records.size(); ++i) {
+        ASSERT_TRUE(Undo().Redo());
+        ASSERT_EQ(DrawingRecord(*drawing), records[i]) << "redo to " << i;
     }
 }
 

@@ -24,6 +24,10 @@ GR_Layer::GR_Layer(GR_VectorDrawingObj* drawing, LayerType type)
 
 GR_Layer::~GR_Layer()
 {
+    if (GR_LayerJournal* journal = m_journal) {
+        m_journal = nullptr;
+        journal->LayerGone();
+    }
     ResetTopology();
     FreeStrokes();
     m_joints.clear();
@@ -40,12 +44,21 @@ int GR_Layer::GetCanvasObjId() const
     return m_canvasObjId;
 }
 
-bool GR_Layer::Insert(GR_VectorStroke* stroke)
+void GR_Layer::DropCanvasObjects() const
+{
+    if (m_canvasObjId != 0 && VS_CanvasObjRegisterIntrf::_instance)
+        VS_CanvasObjRegisterIntrf::_instance->DestroyAllCanvasObj(
+            VS_CanvasObjIdFriend::CreateCanvasObjId(m_canvasObjId));
+}
+
+bool GR_Layer::Insert(GR_VectorStroke* stroke, GR_VectorStroke* before)
 {
     if (!stroke || stroke->IsDegenerate())
         return false;
-    m_strokes.push_back(stroke);
+    m_strokes.insert(stroke, before);
     Hold(stroke);
+    if (m_journal)
+        m_journal->Inserted(stroke);
     FixJoint(stroke);
     if (m_boxCurrent)
         m_box.Add(stroke->GetBox());
@@ -89,6 +102,8 @@ void GR_Layer::Erase(GR_VectorStroke* stroke)
 {
     if (!stroke || !stroke->IsLinked())
         return;
+    if (m_journal && stroke->m_holder == this)
+        m_journal->Erasing(stroke);
     const bool local = m_built && LocalRebuilds();
     if (local) {
         // Its component is rebuilt without it.
@@ -127,6 +142,8 @@ void GR_Layer::FreeStrokes()
 {
     while (!m_strokes.empty()) {
         GR_VectorStroke* s = m_strokes.front();
+        if (m_journal)
+            m_journal->Erasing(s);
         m_strokes.erase(s);
         Release(s);
         delete s;

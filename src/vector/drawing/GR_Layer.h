@@ -21,6 +21,20 @@ class CPersistentStore;
 class GR_LayerNode;
 class GR_VectorDrawingObj;
 
+// Hears, while attached to a layer, every change of the layer's record: a
+// stroke linked (after), a stroke about to be unlinked, a linked stroke's
+// stored attributes about to change. The undo capture keeps with it what a
+// change of a few strokes of a dense layer needs to be taken back.
+class GR_LayerJournal {
+public:
+    virtual ~GR_LayerJournal() = default;
+    virtual void Inserted(GR_VectorStroke* stroke) = 0;
+    virtual void Erasing(GR_VectorStroke* stroke) = 0;
+    virtual void Changing(GR_VectorStroke* stroke) = 0;
+    // The layer is being destroyed: the journal is detached.
+    virtual void LayerGone() = 0;
+};
+
 class GR_Layer {
 public:
     // Which tool made the layer; the model treats all alike.
@@ -76,9 +90,10 @@ public:
     // through Insert and Erase, which keep the joints.
     StrokeList& GetStrokes() { return m_strokes; }
     std::size_t GetStrokeCount() const { return m_strokes.size(); }
-    // Refuses a degenerate stroke (false, untouched); else appends it and
-    // enters its ends into the joints.
-    bool Insert(GR_VectorStroke* stroke);
+    // Refuses a degenerate stroke (false, untouched); else appends it (links
+    // it before the given stroke of this layer) and enters its ends into the
+    // joints.
+    bool Insert(GR_VectorStroke* stroke, GR_VectorStroke* before = nullptr);
     // A new stroke from the data; deleted again when refused.
     bool Insert(GR_StrokeData& data);
     // Unlinks (does not delete) the stroke and takes its ends out of the joints.
@@ -109,6 +124,13 @@ public:
     GR_Box2d GetBox() const;
     GR_Box2d GetLineStyleBox() const;
     CM_ColorId_t GetLineStyleColor() const;
+
+    // At most one journal at a time (null detaches); not owned.
+    void SetJournal(GR_LayerJournal* journal) { m_journal = journal; }
+    GR_LayerJournal* GetJournal() const { return m_journal; }
+    // The display lists kept for the layer are dropped (its content changed
+    // in place where a tool's listener does not see it).
+    void DropCanvasObjects() const;
 
     // ---- topology ----
     const JointMap& GetJoints() const { return m_joints; }
@@ -250,6 +272,7 @@ private:
     std::vector<GR_Point2d> m_changedJoints;
     bool m_allJointsChanged = true;
     mutable int m_canvasObjId = 0;
+    GR_LayerJournal* m_journal = nullptr;
     uint64_t m_serial;
 };
 

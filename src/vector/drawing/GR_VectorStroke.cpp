@@ -187,6 +187,8 @@ void GR_VectorStroke::SetColor(const UT_SharedPtr<GR_Color>& color, int side)
 {
     const bool had = HasColor();
     const GR_Color* before = GetColor(side).get();
+    if (m_holder && m_holder->m_journal)
+        m_holder->m_journal->Changing(this);
     m_attributes.SetColor(color, side);
     if (!m_holder)
         return;
@@ -198,6 +200,8 @@ void GR_VectorStroke::SetColor(const UT_SharedPtr<GR_Color>& color, int side)
 
 void GR_VectorStroke::SetLineStyle(const GR_LineStyle& style)
 {
+    if (m_holder && m_holder->m_journal)
+        m_holder->m_journal->Changing(this);
     if (m_holder && IsLineless() != IsLinelessStyle(style))
         m_holder->NoteStrokeLine(this, IsLinelessStyle(style));
     m_attributes.SetLineStyle(style);

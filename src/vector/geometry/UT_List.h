@@ -100,6 +100,25 @@ public:
         ++m_count;
     }
 
+    // Links the element before another of this list (at the end when that is
+    // null). An element already linked is left alone.
+    void insert(Element* element, Element* before)
+    {
+        if (!before) {
+            push_back(element);
+            return;
+        }
+        Node* n = element;
+        if (n->IsLinked())
+            return;
+        Node* at = before;
+        n->m_previous = at->m_previous;
+        n->m_next = at;
+        at->m_previous->m_next = n;
+        at->m_previous = n;
+        ++m_count;
+    }
+
     // Unlinks an element of this list; it then points to itself.
     void erase(Element* element)
     {

@@ -29,6 +29,7 @@ DT_UndoListener::DT_UndoListener(const UT_String& label, DT_DrawingToolManager* 
 DT_UndoListener::~DT_UndoListener()
 {
     if (m_command) {
+        m_command->EndCapture();
         if (m_command->IsEmpty() || !m_undo)
             delete m_command;
         else
@@ -41,6 +42,7 @@ void DT_UndoListener::Notify(const GR_VectorDrawingObj& drawing, const UT_Node& 
 {
     if (!m_command) {
         m_command = new DT_VectorDrawingCommand(m_snapshot, CurrentSceneId(), true);
+        m_command->SetFollowLayers(true);
         m_snapshot = nullptr;
     }
     m_command->AddEvent(drawing, node, event);

@@ -12,6 +12,7 @@
 #include "vector/drawing/GR_VectorDrawingObj.h"
 #include "vector/pages/GR_PageObj.h"
 #include "views/tools/DT_DrawingToolManager.h"
+#include "views/undo/DT_LayerDelta.h"
 
 #include <memory>
 
@@ -96,6 +97,21 @@ void DT_VectorDrawingCommand::AddEvent(const GR_VectorDrawingObj& drawing, const
     }
     const auto previous = GetPreviousEvent(key, event.GetFirstPosition());
     if (previous == m_events.end()) {
+        // A layer changed in place: its change is followed, not the whole
+        // layer stored (a dense layer would cost its every stroke).
+        const auto* layerNode = dynamic_cast<const GR_LayerNode*>(&node);
+        GR_Layer* layer = layerNode ? layerNode->GetLayer() : nullptr;
+        if (event.GetType() == Event::Modify && layer && layer->GetJournal())
+            for (const Info& info : m_events)
+                if (info.journal && info.journal.get() == layer->GetJournal())
+                    return;  // followed since an earlier change of this command
+        if (m_followLayers && event.GetType() == Event::Modify && layer && !layer->GetJournal() && !node.GetFirstChild() &&
+            layer->GetDrawing() == &drawing) {
+            Info info = makeInfo(key, event, UT_SharedPtr<DB_MemFile>());
+            info.journal = std::make_shared<DT_LayerJournal>(*layer);
+            m_events.push_back(std::move(info));
+            return;
+        }
         m_events.push_back(makeInfo(key, event, StoreNode(node, drawing)));
         return;
     }
@@ -109,6 +125,19 @@ void DT_VectorDrawingCommand::AddEvent(const GR_VectorDrawingObj& drawing, const
     }
     if (earlier == Event::Modify) {
         UT_SharedPtr<DB_MemFile> older = previous->node;
+        if (previous->journal) {
+            // The layer goes: its record from before the change is made now,
+            // while the layer is as the change left it.
+            std::unique_ptr<DT_LayerDelta> delta = previous->journal->Seal();
+            previous->journal.reset();
+            const auto* layerNode = dynamic_cast<const GR_LayerNode*>(&node);
+            if (delta && layerNode && layerNode->GetLayer())
+                older = delta->StoreBefore(*layerNode->GetLayer());
+        } else if (previous->delta) {
+            const auto* layerNode = dynamic_cast<const GR_LayerNode*>(&node);
+            if (layerNode && layerNode->GetLayer())
+                older = previous->delta->StoreBefore(*layerNode->GetLayer());
+        }
         EraseEvent(previous);
         m_events.push_back(makeInfo(key, event, older));
         return;
@@ -167,6 +196,25 @@ void DT_VectorDrawingCommand::EraseEvent(InfoList::iterator removed)
         }
     }
     m_events.erase(removed);
+}
+
+void DT_VectorDrawingCommand::EndCapture()
+{
+    for (auto it = m_events.begin(); it != m_events.end();) {
+        if (!it->journal) {
+            ++it;
+            continue;
+        }
+        std::unique_ptr<DT_LayerDelta> delta = it->journal->Seal();
+        it->journal.reset();
+        if (!delta) {
+            // The layer went without its erase being heard: nothing to take back.
+            it = m_events.erase(it);
+            continue;
+        }
+        it->delta = std::move(delta);
+        ++it;
+    }
 }
 
 // ---------------------------------------------------------------- snapshots
@@ -302,6 +350,7 @@ DT_DrawingToolManager* DT_VectorDrawingCommand::GetToolManager() const
 
 UT_Command* DT_VectorDrawingCommand::Execute()
 {
+    EndCapture();
     if (m_events.empty())
         return nullptr;
     DT_DrawingToolManager* manager = GetToolManager();
@@ -322,6 +371,20 @@ UT_Command* DT_VectorDrawingCommand::Execute()
             break;
         case Event::Modify:
             if (UT_Node* node = drawing->GetNodeAt(first)) {
+                if (it->delta) {
+                    auto* layerNode = dynamic_cast<GR_LayerNode*>(node);
+                    GR_Layer* layer = layerNode ? layerNode->GetLayer() : nullptr;
+                    std::unique_ptr<DT_LayerDelta> redo = layer ? it->delta->Revert(*layer) : nullptr;
+                    if (redo) {
+                        Info info = makeInfo(it->key, event, UT_SharedPtr<DB_MemFile>());
+                        info.delta = std::move(redo);
+                        inverse->m_events.push_back(std::move(info));
+                        // Changed in place: the lists drawn from it are stale.
+                        layer->DropCanvasObjects();
+                        drawing->UpdateModificationFlags();
+                    }
+                    break;
+                }
                 inverse->m_events.push_back(makeInfo(it->key, event, StoreNode(*node, *drawing)));
                 UT_Node* older = it->node ? LoadNode(*it->node, *drawing) : new UT_Node;
                 node->AddBefore(*older);
@@ -363,9 +426,10 @@ UT_Command* DT_VectorDrawingCommand::Execute()
 
 size_t DT_VectorDrawingCommand::GetSize() const
 {
+    const_cast<DT_VectorDrawingCommand*>(this)->EndCapture();
     size_t size = 0;
     for (const Info& info : m_events)
-        size += 92 + (info.node ? info.node->GetLength() : 0);
+        size += 92 + (info.node ? info.node->GetLength() : 0) + (info.delta ? info.delta->GetSize() : 0);
     return size;
 }
 
@@ -378,18 +442,43 @@ void DT_VectorDrawingCommand::RestoreContext()
 
 void DT_VectorDrawingCommand::Store(CPersistentStore& store) const
 {
+    const_cast<DT_VectorDrawingCommand*>(this)->EndCapture();
     store << m_toolState;
     store << (m_snapshot != nullptr);
     if (m_snapshot)
         m_snapshot->Store(store);
     store << static_cast<int32_t>(m_context.GetSceneId());
     store << static_cast<uint32_t>(m_events.size());
-    for (const Info& info : m_events) {
+    // Records made here live to the end: the store names objects by address.
+    std::vector<UT_SharedPtr<DB_MemFile>> made;
+    for (auto it = m_events.begin(); it != m_events.end(); ++it) {
+        const Info& info = *it;
         store << info.key;
         store << static_cast<uint32_t>(info.event.GetType());
         StorePosition(store, info.event.GetFirstPosition());
         StorePosition(store, info.event.GetSecondPosition());
-        store.StoreRegisteredObj(info.node.get());
+        if (info.delta) {
+            // The record holds the node as it was: made from the layer,
+            // found where the later changes of its drawing put it.
+            UT_NodePosition now = info.event.GetFirstPosition();
+            for (auto later = std::next(it); later != m_events.end() && !now.IsEmpty(); ++later)
+                if (later->key == info.key)
+                    now = GR_Utilities::TransformForwardWithEvent(later->event, now);
+            UT_SharedPtr<DB_MemFile> node;
+            try {
+                Info at = info;
+                GR_VectorDrawingObj* drawing = now.IsEmpty() ? nullptr : GetDrawingWithInfo(at, false);
+                const auto* layerNode = drawing ? dynamic_cast<const GR_LayerNode*>(drawing->GetNodeAt(now)) : nullptr;
+                if (layerNode && layerNode->GetLayer())
+                    node = info.delta->StoreBefore(*layerNode->GetLayer());
+            } catch (const DT_DrawingCommandError&) {
+                // The drawing is gone: the record keeps no node.
+            }
+            store.StoreRegisteredObj(node.get());
+            made.push_back(node);
+        } else {
+            store.StoreRegisteredObj(info.node.get());
+        }
         store << info.selection;
         store << info.position;
         if (store.GetFileVersion() > 63)

@@ -1,9 +1,12 @@
 #pragma once
 // The undoable record of changes made to vector drawings through the drawing
 // access. Each recorded change keeps what is needed to reverse it: the node
-// as it was before an erase or a modify; nothing for an insert or a move.
-// Executing the command replays the record backwards (newest first) and
-// returns the inverse, built from fresh snapshots, so undo and redo alternate
+// as it was before an erase or a modify; nothing for an insert or a move. A
+// capture that follows layers keeps, for a layer modified in place, only
+// what the change did to its strokes (DT_LayerDelta), and stores the node
+// when the command is stored. Executing the command replays the record
+// backwards (newest first) and returns the inverse, built from fresh
+// snapshots or from the changes taken back, so undo and redo alternate
 // without limit. Optionally it also carries the tool selection from before
 // the changes and brings it back.
 
@@ -18,11 +21,14 @@
 #include "vector/edit/GR_DrawingAccess.h"
 
 #include <list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 class CPersistentStore;
 class DT_DrawingToolManager;
+class DT_LayerDelta;
+class DT_LayerJournal;
 class GR_VectorDrawingObj;
 class UT_Node;
 
@@ -41,8 +47,13 @@ public:
         AS_DrawingKey key;
         Event event;
         UT_SharedPtr<DB_MemFile> node;  // the node before the change, or none
+        // In place of the node, for a layer changed in place: what the
+        // change did to it (gathered until the capture ends).
+        std::shared_ptr<DT_LayerDelta> delta;
+        std::shared_ptr<DT_LayerJournal> journal;
         AS_LevelsSelection selection;   // the cell iterator's selection then
         CSelection position;            // and its current cell
+        bool HasSnapshot() const { return node || delta || journal; }
     };
     using InfoList = std::list<Info>;
 
@@ -58,6 +69,13 @@ public:
 
     // Records one change reported by the drawing access.
     void AddEvent(const GR_VectorDrawingObj& drawing, const UT_Node& node, const Event& event);
+    // The capture is over: layers changed in place are no longer followed.
+    // Replaying, storing or sizing the command ends it too.
+    void EndCapture();
+    // Whether a layer changed in place is followed (until EndCapture) rather
+    // than stored whole; off by default, for recorders that cannot say when
+    // their capture ends.
+    void SetFollowLayers(bool on) { m_followLayers = on; }
     bool IsEmpty() const { return m_events.empty(); }
     const InfoList& GetEvents() const { return m_events; }
     bool GetToolState() const { return m_toolState; }
@@ -88,6 +106,7 @@ private:
     Info makeInfo(const AS_DrawingKey& key, const Event& event, UT_SharedPtr<DB_MemFile> node) const;
 
     bool m_toolState = false;
+    bool m_followLayers = false;
     InfoList m_events;
     DB_MemFile* m_snapshot = nullptr;
     GUT_CommandContext m_context{-1};

@@ -35,6 +35,8 @@ DT_VectorDrawingCommand* UndoListener::Retrieve()
 {
     DT_VectorDrawingCommand* command = m_command;
     m_command = nullptr;
+    if (command)
+        command->EndCapture();
     return command;
 }
 
