@@ -149,6 +149,9 @@ struct Step {
     bool partial;
 };
 
+// The brush strokes first: the eraser tool, once used, leaves the pens in
+// force its own until the brush is chosen in the menu, which the later tests
+// of the program would find.
 std::vector<Step> Steps()
 {
     PR_Preferences* p = PR_Preferences::GetInstance();
@@ -158,14 +161,10 @@ std::vector<Step> Steps()
         {"the same again", nothing, true},
         {"a brush stroke", [](EditorFixture& e, AppDouble&) { Brush(e, {{100, 100}, {120, 110}, {140, 104}}); },
          true},
-        {"an eraser stroke across the dense layer",
-         [](EditorFixture& e, AppDouble&) { Erase(e, {{150, 60}, {170, 80}, {190, 70}, {210, 90}}); }, true},
         {"a brush stroke shown as it goes",
          [](EditorFixture& e, AppDouble&) { LiveBrush(e, {{30, 120}, {45, 126}, {60, 118}, {75, 130}}); }, true},
         {"a brush stroke at the view's top left corner",
          [](EditorFixture& e, AppDouble&) { Brush(e, {{1, 1}, {12, 6}, {20, 2}}); }, true},
-        {"an eraser stroke at the view's right edge",
-         [](EditorFixture& e, AppDouble&) { Erase(e, {{300, 200}, {318, 210}, {319, 230}}); }, true},
         {"a thin line into the dense layer",
          [](EditorFixture& e, AppDouble&) { AddToDenseLayer(e, {{40, 150}, {60, 170}, {80, 160}}, 0.7); }, true},
         {"a closing line into the dense layer (fills)",
@@ -188,8 +187,8 @@ std::vector<Step> Steps()
          [](EditorFixture& e, AppDouble&) { Brush(e, {{60, 60}, {70, 80}, {66, 90}}); }, true},
         {"light table on again", [](EditorFixture&, AppDouble& app) { app.lightTable = true; }, false},
         {"zoomed in", [](EditorFixture& e, AppDouble&) { e.View().OnCanvasZoomIn(); }, false},
-        {"an eraser stroke zoomed in",
-         [](EditorFixture& e, AppDouble&) { Erase(e, {{120, 120}, {140, 130}, {150, 118}}); }, true},
+        {"a brush stroke zoomed in",
+         [](EditorFixture& e, AppDouble&) { Brush(e, {{120, 60}, {140, 70}, {150, 58}}); }, true},
         {"panned",
          [](EditorFixture& e, AppDouble&) {
              int x = 0, y = 0;
@@ -199,6 +198,15 @@ std::vector<Step> Steps()
          false},
         {"a brush stroke panned", [](EditorFixture& e, AppDouble&) { Brush(e, {{250, 40}, {270, 50}, {280, 44}}); },
          true},
+        {"an eraser stroke panned and zoomed in",
+         [](EditorFixture& e, AppDouble&) { Erase(e, {{120, 120}, {140, 130}, {150, 118}}); }, true},
+        // The view's zoom outlives the fixture: put back (its place after).
+        {"zoom reset", [](EditorFixture& e, AppDouble&) { e.View().OnResetCanvasZoom(); }, false},
+        {"an eraser stroke across the dense layer",
+         [](EditorFixture& e, AppDouble&) { Erase(e, {{150, 60}, {170, 80}, {190, 70}, {210, 90}}); }, true},
+        {"an eraser stroke at the view's right edge",
+         [](EditorFixture& e, AppDouble&) { Erase(e, {{300, 200}, {318, 210}, {319, 230}}); }, true},
+        {"the same again after erasing", nothing, true},
     };
 }
 
@@ -242,6 +250,8 @@ std::vector<Frame> PaintSteps(bool log)
         auto* raster = qobject_cast<VZSCanvasWidget*>(editor.Canvas());
         if (!raster)
             return frames;
+        int x0 = 0, y0 = 0;
+        editor.View().GetCanvasPosition(x0, y0);
         for (const Step& step : Steps()) {
             step.change(editor, app);
             const unsigned long long partialBefore = VS_CanvasCG::FrameLogPartial();
@@ -254,6 +264,8 @@ std::vector<Frame> PaintSteps(bool log)
             frame.partial = VS_CanvasCG::FrameLogPartial() > partialBefore;
             frames.push_back(std::move(frame));
         }
+        editor.View().OnResetCanvasZoom();
+        editor.View().SetCanvasPosition(x0, y0);
     }
     VS_CanvasCG::SetFrameLog(true);
     return frames;
