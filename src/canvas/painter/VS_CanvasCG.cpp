@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <memory_resource>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -75,7 +76,15 @@ struct PreparedLines {
     std::vector<VS_CanvasCG::PathStamp> outlineStamps;
 };
 
-using PreparedAt = std::unordered_map<unsigned, VS_CanvasCG::Prepared>;
+// A list's prepared paths by record position, their entries taken from a pool
+// of the list's own: made one after the other as the list is first replayed,
+// freed all at once.
+struct PreparedAt {
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> pool =
+        std::make_unique<std::pmr::monotonic_buffer_resource>(size_t(16384));
+    std::pmr::unordered_map<unsigned, VS_CanvasCG::Prepared> map{pool.get()};
+    bool empty() const { return map.empty(); }
+};
 using PreparedLinesAt = std::unordered_map<unsigned, PreparedLines>;
 
 // Where prepared paths nobody needs any more are freed: on a thread of its
@@ -166,7 +175,7 @@ private:
 thread_local bool t_carriedGone = false;
 struct CarriedPaths {
     static constexpr size_t kLimit = 200000;
-    std::vector<PreparedAt> blocks;
+    std::vector<std::unique_ptr<PreparedAt>> blocks;
     size_t count = 0;
     // Open addressing by content; null where free.
     std::vector<std::pair<uint64_t, VS_CanvasCG::Prepared*>> index;
@@ -191,8 +200,8 @@ struct CarriedPaths {
             while (size < 2 * count)
                 size *= 2;
             index.assign(size, {0, nullptr});
-            for (PreparedAt& block : blocks)
-                for (auto& entry : block) {
+            for (std::unique_ptr<PreparedAt>& block : blocks)
+                for (auto& entry : block->map) {
                     VS_CanvasCG::Prepared& p = entry.second;
                     if (p.content == 0 || p.path.isEmpty())
                         continue;
@@ -230,18 +239,18 @@ struct PreparedPaths : VS_Canvas::ReplayMemo {
     // This content of the list (the list drops its memo when it changes).
     uint64_t serial = VS_FrameSig::NewContentSerial();
     // By record position.
-    PreparedAt at;
+    std::unique_ptr<PreparedAt> at = std::make_unique<PreparedAt>();
     PreparedLinesAt lines;
 
     ~PreparedPaths() override
     {
         Graveyard::Bury(std::move(lines));
-        CarriedPaths* carried = at.empty() ? nullptr : Carried();
+        CarriedPaths* carried = at->empty() ? nullptr : Carried();
         if (!carried || carried->count >= CarriedPaths::kLimit) {
-            Graveyard::Bury(std::move(at));
+            Graveyard::Bury(std::move(*at));
             return;
         }
-        carried->count += at.size();
+        carried->count += at->map.size();
         carried->blocks.push_back(std::move(at));
         carried->drawsSinceFilled = 0;
     }
@@ -780,7 +789,7 @@ VS_CanvasCG::Prepared* VS_CanvasCG::TakePrepared()
         *m_replay.memo = std::make_unique<PreparedPaths>();
         memo = static_cast<PreparedPaths*>(m_replay.memo->get());
     }
-    Prepared& p = memo->at[m_replay.record];
+    Prepared& p = memo->at->map[m_replay.record];
     if (p.key != m_pendingKey || !(p.final == m_pendingFinal) || p.path.isEmpty()) {
         size_t vertexCount = 0;
         const uint64_t content = ContentKey(m_pending, m_pendingFinal, vertexCount);
@@ -1662,6 +1671,7 @@ bool VS_CanvasCG::StartLog()
     m_logging = true;
     m_logDepth = 0;
     m_log.clear();
+    m_logPens.clear();
     m_clipStack.clear();
     m_clipHash = 0x636c6970ull;
     return true;
@@ -1690,7 +1700,8 @@ void VS_CanvasCG::LogShape(LoggedCall::Kind kind, const QPainterPath& path, cons
     uint64_t h = MixWord(MixWord(m_clipHash, uint64_t(kind)), s.hash);
     double pad = 0.0;
     if (pen) {
-        call.pen = *pen;
+        call.pen = int(m_logPens.size());
+        m_logPens.push_back(*pen);
         const double width = pen->widthF();
         h = MixBytes(h, &width, sizeof width);
         h = MixWord(h, (uint64_t(pen->capStyle()) << 40) | (uint64_t(pen->joinStyle()) << 24) |
@@ -1785,7 +1796,7 @@ void VS_CanvasCG::PaintLogged(QPainter& painter, const QRect& damage, bool shape
             break;
         case LoggedCall::StrokePath:
             if (shapes && (all || call.bounds.intersects(damage)))
-                painter.strokePath(call.path, call.pen);
+                painter.strokePath(call.path, m_logPens[size_t(call.pen)]);
             break;
         }
     }
@@ -1799,6 +1810,7 @@ void VS_CanvasCG::AbortLog()
     UnwindPainter();
     PaintLogged(*m_context, QRect(), true);
     m_log.clear();
+    m_logPens.clear();
     // The frame is not all in the log: the next one is painted whole.
     ForgetLastFrame();
 }
@@ -1920,6 +1932,7 @@ void VS_CanvasCG::FinishLog()
         }
     }
     m_log.clear();
+    m_logPens.clear();
     m_lastFrame = std::move(now);
     m_lastTarget = target;
     m_lastKey = target ? target->cacheKey() : 0;

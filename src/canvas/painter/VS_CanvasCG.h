@@ -305,7 +305,7 @@ private:
         Kind kind;
         QPainterPath path;
         QColor colour;
-        QPen pen;
+        int pen = -1; // in m_logPens
         QRectF rect;
         uint64_t hash = 0;
         QRect bounds; // device pixels a shape may touch
@@ -331,6 +331,7 @@ private:
     bool m_logging = false;
     int m_logDepth = 0;
     std::vector<LoggedCall> m_log;
+    std::vector<QPen> m_logPens;
     std::vector<uint64_t> m_clipStack;
     uint64_t m_clipHash = 0;
     QTransform m_logTransform;
