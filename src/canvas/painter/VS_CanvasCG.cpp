@@ -1764,6 +1764,16 @@ void VS_CanvasCG::UnwindPainter()
 void VS_CanvasCG::PaintLogged(QPainter& painter, const QRect& damage, bool shapes)
 {
     const bool all = damage.isNull();
+    // A fill reaching beyond the box is clipped to it (in whole pixels, the
+    // clip takes nothing from the coverage of the pixels inside it): a shape
+    // as large as the view costs only the box. Thin lines are not: the
+    // stroker would cut them at the clip and step along them from there.
+    QRectF clip;
+    if (!all && shapes) {
+        clip = m_logDevice.inverted().mapRect(QRectF(damage));
+        if (m_logDevice.mapRect(clip) != QRectF(damage))
+            clip = QRectF();
+    }
     for (const LoggedCall& call : m_log) {
         switch (call.kind) {
         case LoggedCall::Save: painter.save(); break;
@@ -1791,8 +1801,16 @@ void VS_CanvasCG::PaintLogged(QPainter& painter, const QRect& damage, bool shape
             }
             break;
         case LoggedCall::FillPath:
-            if (shapes && (all || call.bounds.intersects(damage)))
+            if (!shapes || !(all || call.bounds.intersects(damage)))
+                break;
+            if (!clip.isNull() && !damage.contains(call.bounds)) {
+                painter.save();
+                painter.setClipRect(clip, Qt::IntersectClip);
                 painter.fillPath(call.path, call.colour);
+                painter.restore();
+            } else {
+                painter.fillPath(call.path, call.colour);
+            }
             break;
         case LoggedCall::StrokePath:
             if (shapes && (all || call.bounds.intersects(damage)))

@@ -2,7 +2,8 @@
 // differ from the last frame's (the canvas's frame log). Through a run of
 // edits (brush and eraser strokes drawn with the mouse, lines and fills put
 // in the dense layer, strokes at the view's edge whose anti-aliasing crosses
-// the border of the area painted), with the onion skin and light table on,
+// the border of the area painted, a stroke inside a fill much larger than
+// that area), with the onion skin and light table on,
 // changes of those, zoom and pan, a stroke drawn live and undone before the
 // view paints, every frame must equal the one the same
 // view paints whole (the frame log off), pixel for pixel; and the edits that
@@ -16,8 +17,10 @@
 #include "document/drawings/AS_DrawingLevelKinds.h"
 #include "document/project/CDopeSheetObj.h"
 #include "render/VZSAppRenderInterface.h"
+#include "vector/drawing/GR_Topology.h"
 #include "vector/drawing/GR_VectorDrawingObj.h"
 #include "vector/edit/GR_DrawingAccess.h"
+#include "vector/graphics/GR_Color.h"
 #include "views/canvas/CCanvasView.h"
 #include "views/canvas/VZSCanvasWidgets.h"
 
@@ -115,6 +118,42 @@ void AddToDenseLayer(EditorFixture& editor, const std::vector<QPoint>& points, d
     access.EndOperations(true);
 }
 
+// A square of the view (device pixels) in a layer of its own on top, its
+// inside painted: a fill reaching far beyond what a small edit changes.
+void AddPaintedSquare(EditorFixture& editor, QRect r, CM_ColorId_t colour)
+{
+    CGraphicOps& ops = ViewOps(editor);
+    auto* line = new GR_StrokeData;
+    for (QPoint p : {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft(), r.topLeft()}) {
+        GR_Point2d model;
+        ops.DeviceToModel(GR_Point2d(p.x(), p.y()), model);
+        line->Append(model, true);
+    }
+    line->SetLineStyle(GR_LineStyle(GR_LineStyle::ThickLine, kInk, float(ops.DeviceToModel(1.0)), true));
+    std::vector<GR_StrokeData*> strokes{line};
+    GR_DrawingAccess& access = VectorContext(editor).GetCurrentDrawingAccess();
+    access.CreateLayerAbove(strokes, GR_Layer::General, nullptr);
+    for (GR_StrokeData* s : strokes)
+        delete s; // the access takes (and nulls) those it keeps
+    GR_Point2d centre;
+    ops.DeviceToModel(GR_Point2d(r.center().x(), r.center().y()), centre);
+    GR_VectorDrawingObj* drawing = editor.CurrentDrawing();
+    for (int i = drawing->GetLayerCount() - 1; i >= 0; --i) {
+        GR_Layer* layer = drawing->GetLayerAt(unsigned(i));
+        GR_Contour* face = nullptr;
+        for (auto it = layer->GetContourBegin(); it != layer->GetContourEnd(); ++it)
+            if (!(*it)->IsOutlineContour() && (*it)->IsContaining(centre, GR_Constants::EvenOdd) &&
+                (!face || (*it)->GetArea() < face->GetArea()))
+                face = *it;
+        if (face) {
+            UT_SharedPtr<GR_Color> inside = GR_Color::CreateWith(colour);
+            access.SetContourColor(face, inside);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no face in the square";
+}
+
 void Brush(EditorFixture& editor, const std::vector<QPoint>& path)
 {
     Use<CFreehandTool>(editor, DT_DrawingToolManager::kBrush, Pen(ViewOps(editor), 2, 6, true, 2));
@@ -172,6 +211,10 @@ std::vector<Step> Steps()
              AddToDenseLayer(e, {{200, 140}, {240, 150}, {230, 190}, {195, 180}, {200, 140}}, 3.0);
          },
          true},
+        {"a painted square over most of the view",
+         [](EditorFixture& e, AppDouble&) { AddPaintedSquare(e, QRect(30, 25, 250, 190), CM_ColorId_t(1)); }, false},
+        {"a brush stroke inside the painted square",
+         [](EditorFixture& e, AppDouble&) { Brush(e, {{150, 110}, {165, 118}, {180, 112}}); }, true},
         {"the same again after the edits", nothing, true},
         // The drawing is as the last frame showed it, but not the kept image:
         // the stroke drawn live on it must go.
@@ -198,8 +241,9 @@ std::vector<Step> Steps()
          false},
         {"a brush stroke panned", [](EditorFixture& e, AppDouble&) { Brush(e, {{250, 40}, {270, 50}, {280, 44}}); },
          true},
+        // It cuts the painted square's edge there: the whole fill changes.
         {"an eraser stroke panned and zoomed in",
-         [](EditorFixture& e, AppDouble&) { Erase(e, {{120, 120}, {140, 130}, {150, 118}}); }, true},
+         [](EditorFixture& e, AppDouble&) { Erase(e, {{120, 120}, {140, 130}, {150, 118}}); }, false},
         // The view's zoom outlives the fixture: put back (its place after).
         {"zoom reset", [](EditorFixture& e, AppDouble&) { e.View().OnResetCanvasZoom(); }, false},
         {"an eraser stroke across the dense layer",
