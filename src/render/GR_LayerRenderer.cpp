@@ -83,12 +83,51 @@ void FillAndSortStrokeCol(std::vector<std::vector<GR_VectorStroke*>>& groups, co
     // group sorted by serial at the end (the set's order). A cut end stops
     // the walk from one side only, so a stroke may join more than one group:
     // the map holds the last group that met it, and any entry means taken.
-    std::unordered_map<const GR_VectorStroke*, unsigned> met;
-    met.reserve(pending.size());
+    // Open addressing by address (no node per stroke): the group that met
+    // each stroke last; grown at half full (a walk may meet strokes beyond
+    // the layer's).
+    struct Met {
+        std::vector<std::pair<const GR_VectorStroke*, unsigned>> table;
+        size_t used = 0;
+        explicit Met(size_t expected)
+        {
+            size_t size = 16;
+            while (size < 2 * expected)
+                size *= 2;
+            table.assign(size, {nullptr, 0u});
+        }
+        std::pair<const GR_VectorStroke*, unsigned>& Slot(const GR_VectorStroke* s)
+        {
+            const size_t mask = table.size() - 1;
+            size_t i = size_t((uint64_t(reinterpret_cast<uintptr_t>(s)) >> 3) * 0x9e3779b97f4a7c15ull >> 32) & mask;
+            while (table[i].first && table[i].first != s)
+                i = (i + 1) & mask;
+            return table[i];
+        }
+        // The stroke's entry, made (with number 0) where there was none.
+        std::pair<const GR_VectorStroke*, unsigned>& Entry(const GR_VectorStroke* s, bool& added)
+        {
+            if (2 * (used + 1) > table.size()) {
+                std::vector<std::pair<const GR_VectorStroke*, unsigned>> old(2 * table.size(), {nullptr, 0u});
+                old.swap(table);
+                for (const auto& e : old)
+                    if (e.first)
+                        Slot(e.first) = e;
+            }
+            auto& e = Slot(s);
+            added = !e.first;
+            if (added) {
+                e = {s, 0u};
+                ++used;
+            }
+            return e;
+        }
+    } met(pending.size());
+    groups.reserve(pending.size());
     std::vector<GR_VectorStroke*> todo, next;
     unsigned number = 0;
     for (GR_VectorStroke* first : pending) {
-        if (met.count(first))
+        if (met.Slot(first).first)
             continue;
         ++number;
         std::vector<GR_VectorStroke*> group;
@@ -98,12 +137,11 @@ void FillAndSortStrokeCol(std::vector<std::vector<GR_VectorStroke*>>& groups, co
             todo.pop_back();
             if (!s)
                 continue;
-            auto [at, added] = met.emplace(s, number);
-            if (!added) {
-                if (at->second == number)
-                    continue;
-                at->second = number;
-            }
+            bool added = false;
+            auto& at = met.Entry(s, added);
+            if (!added && at.second == number)
+                continue;
+            at.second = number;
             group.push_back(s);
             next.clear();
             for (int e = 0; e < 2; ++e) {

@@ -15,13 +15,20 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <memory_resource>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 QPainter* VS_CanvasCG::s_context = nullptr;
 int SetCurrentCGContext::s_success = 0;
 const QWidget* SetCurrentCGContext::s_widget = nullptr;
+const QImage* SetCurrentCGContext::s_image = nullptr;
+qint64 SetCurrentCGContext::s_keyBefore = 0;
+qint64 SetCurrentCGContext::s_keyAfter = 0;
 
 namespace {
 // Paths and pixels share one device space, y up from the bottom edge.
@@ -52,6 +59,8 @@ struct VS_CanvasCG::Prepared {
     QPainterPath path;
     QPainterPath outline;
     float outlineWidth = -1.0f;
+    PathStamp pathStamp;
+    PathStamp outlineStamp;
 };
 
 namespace {
@@ -63,18 +72,158 @@ struct PreparedLines {
     std::vector<QPainterPath> paths;
     std::vector<QPainterPath> outlines;
     float outlineWidth = -1.0f;
+    std::vector<VS_CanvasCG::PathStamp> pathStamps;
+    std::vector<VS_CanvasCG::PathStamp> outlineStamps;
 };
 
-// Paths of display lists that were just dropped, by content. An edit rebuilds
-// a whole layer's lists though most of its strokes did not change; the next
-// frame takes their paths and outlines from here instead of making them again.
+// A list's prepared paths by record position, their entries taken from a pool
+// of the list's own: made one after the other as the list is first replayed,
+// freed all at once.
+struct PreparedAt {
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> pool =
+        std::make_unique<std::pmr::monotonic_buffer_resource>(size_t(16384));
+    std::pmr::unordered_map<unsigned, VS_CanvasCG::Prepared> map{pool.get()};
+    bool empty() const { return map.empty(); }
+};
+using PreparedLinesAt = std::unordered_map<unsigned, PreparedLines>;
+
+// Where prepared paths nobody needs any more are freed: on a thread of its
+// own, so that dropping a dense layer's lists (an edit drops them all) costs
+// the edit and the next frame nothing but handing them over.
+class Graveyard {
+public:
+    struct Grave {
+        virtual ~Grave() = default;
+    };
+    template <class T>
+    struct Held : Grave {
+        explicit Held(T&& v) : value(std::move(v)) {}
+        T value;
+    };
+    template <class T>
+    static void Bury(T&& value)
+    {
+        if (value.empty())
+            return;
+        std::unique_ptr<Grave> grave = std::make_unique<Held<T>>(std::move(value));
+        if (Graveyard* g = Instance())
+            g->Add(std::move(grave));
+    }
+
+private:
+    static Graveyard* Instance()
+    {
+        static Graveyard graveyard;
+        return s_gone ? nullptr : &graveyard;
+    }
+    Graveyard()
+    {
+        try {
+            m_thread = std::thread([this] { Run(); });
+        } catch (...) {
+        }
+    }
+    ~Graveyard()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        m_queue.clear();
+        s_gone = true;
+    }
+    void Add(std::unique_ptr<Grave> grave)
+    {
+        if (!m_thread.joinable())
+            return; // freed here, as grave goes
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push_back(std::move(grave));
+        }
+        m_wake.notify_one();
+    }
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            std::vector<std::unique_ptr<Grave>> taken;
+            taken.swap(m_queue);
+            lock.unlock();
+            taken.clear();
+            lock.lock();
+            if (m_stop && m_queue.empty())
+                return;
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<std::unique_ptr<Grave>> m_queue;
+    std::thread m_thread;
+    bool m_stop = false;
+    static inline bool s_gone = false;
+};
+
+// Paths of display lists that were just dropped, found by content. An edit
+// rebuilds a whole layer's lists though most of its strokes did not change;
+// the next frame takes their paths and outlines from here instead of making
+// them again. A dropped list hands its paths over whole; they are looked up
+// through an index made at the first look-up after.
 thread_local bool t_carriedGone = false;
 struct CarriedPaths {
     static constexpr size_t kLimit = 200000;
-    std::unordered_map<uint64_t, VS_CanvasCG::Prepared> byContent;
+    std::vector<std::unique_ptr<PreparedAt>> blocks;
+    size_t count = 0;
+    // Open addressing by content; null where free.
+    std::vector<std::pair<uint64_t, VS_CanvasCG::Prepared*>> index;
+    size_t indexedBlocks = 0;
     int drawsSinceFilled = 0;
     bool takenThisDraw = false;
     ~CarriedPaths() { t_carriedGone = true; }
+
+    bool empty() const { return blocks.empty(); }
+    void Clear()
+    {
+        Graveyard::Bury(std::move(blocks));
+        blocks.clear();
+        count = 0;
+        index.clear();
+        indexedBlocks = 0;
+    }
+    VS_CanvasCG::Prepared* Find(uint64_t content)
+    {
+        if (indexedBlocks != blocks.size()) {
+            size_t size = 16;
+            while (size < 2 * count)
+                size *= 2;
+            index.assign(size, {0, nullptr});
+            for (std::unique_ptr<PreparedAt>& block : blocks)
+                for (auto& entry : block->map) {
+                    VS_CanvasCG::Prepared& p = entry.second;
+                    if (p.content == 0 || p.path.isEmpty())
+                        continue;
+                    for (size_t i = size_t(p.content) & (size - 1);; i = (i + 1) & (size - 1)) {
+                        if (!index[i].second) {
+                            index[i] = {p.content, &p};
+                            break;
+                        }
+                        if (index[i].first == p.content)
+                            break; // the first one dropped stays
+                    }
+                }
+            indexedBlocks = blocks.size();
+        }
+        if (index.empty())
+            return nullptr;
+        const size_t mask = index.size() - 1;
+        for (size_t i = size_t(content) & mask; index[i].second; i = (i + 1) & mask)
+            if (index[i].first == content)
+                return index[i].second->content == content ? index[i].second : nullptr;
+        return nullptr;
+    }
 };
 CarriedPaths* Carried()
 {
@@ -90,20 +239,19 @@ struct PreparedPaths : VS_Canvas::ReplayMemo {
     // This content of the list (the list drops its memo when it changes).
     uint64_t serial = VS_FrameSig::NewContentSerial();
     // By record position.
-    std::unordered_map<unsigned, VS_CanvasCG::Prepared> at;
-    std::unordered_map<unsigned, PreparedLines> lines;
+    std::unique_ptr<PreparedAt> at = std::make_unique<PreparedAt>();
+    PreparedLinesAt lines;
 
     ~PreparedPaths() override
     {
-        CarriedPaths* carried = at.empty() ? nullptr : Carried();
-        if (!carried)
+        Graveyard::Bury(std::move(lines));
+        CarriedPaths* carried = at->empty() ? nullptr : Carried();
+        if (!carried || carried->count >= CarriedPaths::kLimit) {
+            Graveyard::Bury(std::move(*at));
             return;
-        for (auto& entry : at) {
-            VS_CanvasCG::Prepared& p = entry.second;
-            if (p.content == 0 || p.path.isEmpty() || carried->byContent.size() >= CarriedPaths::kLimit)
-                continue;
-            carried->byContent.try_emplace(p.content, std::move(p));
         }
+        carried->count += at->map.size();
+        carried->blocks.push_back(std::move(at));
         carried->drawsSinceFilled = 0;
     }
 };
@@ -392,7 +540,7 @@ void VS_CanvasCG::FillShape(const QPainterPath& path)
     Fill(path, ToColour(m_currentColour));
 }
 
-void VS_CanvasCG::StrokeShape(const QPainterPath& path)
+void VS_CanvasCG::StrokeShape(const QPainterPath& path, PathStamp* stamp)
 {
     if (!m_context)
         return;
@@ -402,7 +550,7 @@ void VS_CanvasCG::StrokeShape(const QPainterPath& path)
     NoteDrawn(path, 0.5 * std::max(1.0, double(m_lineWidth)));
     if (m_context->testRenderHint(QPainter::Antialiasing)) {
         pen.setWidthF(m_lineWidth);
-        Stroke(path, pen);
+        Stroke(path, pen, stamp);
         return;
     }
     // Unsmoothed (the picking pass, whose colours must come back exact), the
@@ -518,9 +666,11 @@ bool VS_CanvasCG::StrokePreparedLines(unsigned count, const VS_Vector* v, bool p
             }
         }
     }
+    if (p.pathStamps.size() != p.paths.size())
+        p.pathStamps.assign(p.paths.size(), PathStamp());
     if (!(m_lineWidth > 1.0f)) {
-        for (const QPainterPath& path : p.paths)
-            StrokeShape(path);
+        for (size_t i = 0; i < p.paths.size(); ++i)
+            StrokeShape(p.paths[i], &p.pathStamps[i]);
         return true;
     }
     if (p.outlineWidth != m_lineWidth) {
@@ -528,11 +678,12 @@ bool VS_CanvasCG::StrokePreparedLines(unsigned count, const VS_Vector* v, bool p
         for (const QPainterPath& path : p.paths)
             p.outlines.push_back(Outline(path, m_lineWidth));
         p.outlineWidth = m_lineWidth;
+        p.outlineStamps.assign(p.outlines.size(), PathStamp());
     }
     const QColor colour = ToColour(m_strokeColour);
-    for (const QPainterPath& outline : p.outlines) {
-        NoteDrawn(outline);
-        Fill(outline, colour);
+    for (size_t i = 0; i < p.outlines.size(); ++i) {
+        NoteDrawn(p.outlines[i]);
+        Fill(p.outlines[i], colour, &p.outlineStamps[i]);
     }
     return true;
 }
@@ -638,16 +789,15 @@ VS_CanvasCG::Prepared* VS_CanvasCG::TakePrepared()
         *m_replay.memo = std::make_unique<PreparedPaths>();
         memo = static_cast<PreparedPaths*>(m_replay.memo->get());
     }
-    Prepared& p = memo->at[m_replay.record];
+    Prepared& p = memo->at->map[m_replay.record];
     if (p.key != m_pendingKey || !(p.final == m_pendingFinal) || p.path.isEmpty()) {
         size_t vertexCount = 0;
         const uint64_t content = ContentKey(m_pending, m_pendingFinal, vertexCount);
         CarriedPaths* carried = Carried();
-        auto found = carried ? carried->byContent.find(content) : decltype(carried->byContent)::iterator();
-        if (carried && found != carried->byContent.end() && found->second.vertexCount == vertexCount &&
-            found->second.final == m_pendingFinal) {
-            p = std::move(found->second);
-            carried->byContent.erase(found);
+        Prepared* found = carried && !carried->empty() ? carried->Find(content) : nullptr;
+        if (found && found->vertexCount == vertexCount && found->final == m_pendingFinal) {
+            p = std::move(*found);
+            found->content = 0;
             carried->takenThisDraw = true;
         } else {
             Materialise();
@@ -673,15 +823,16 @@ void VS_CanvasCG::StrokePrepared(Prepared& p)
     // Pens of a pixel or less go through the painter's own thin-line stroker;
     // wider ones are the outline the painter would make, made once.
     if (!(m_lineWidth > 1.0f)) {
-        StrokeShape(p.path);
+        StrokeShape(p.path, &p.pathStamp);
         return;
     }
     if (p.outlineWidth != m_lineWidth) {
         p.outline = Outline(p.path, m_lineWidth);
         p.outlineWidth = m_lineWidth;
+        p.outlineStamp = PathStamp();
     }
     NoteDrawn(p.outline);
-    Fill(p.outline, ToColour(m_strokeColour));
+    Fill(p.outline, ToColour(m_strokeColour), &p.outlineStamp);
 }
 
 void VS_CanvasCG::AddEllipseImpl(const VS_Vector& a, const VS_Vector& b)
@@ -725,7 +876,7 @@ void VS_CanvasCG::FillPathImpl()
         Materialise();
         return;
     }
-    const Prepared* prepared = TakePrepared();
+    Prepared* prepared = TakePrepared();
     const QPainterPath* path = prepared ? &prepared->path : m_path.get();
     if (!path)
         return;
@@ -735,7 +886,7 @@ void VS_CanvasCG::FillPathImpl()
         m_flattenPath->addPath(*path);
     else if (m_context) {
         NoteDrawn(*path);
-        Fill(*path, ToColour(m_fillColour));
+        Fill(*path, ToColour(m_fillColour), prepared ? &prepared->pathStamp : nullptr);
     }
     m_path.reset();
 }
@@ -766,7 +917,7 @@ void VS_CanvasCG::FillAndStrokePathImpl()
         m_stencilPaths.back().addPath(*path);
     if (m_context) {
         NoteDrawn(*path);
-        Fill(*path, ToColour(m_fillColour));
+        Fill(*path, ToColour(m_fillColour), prepared ? &prepared->pathStamp : nullptr);
     }
     if (prepared)
         StrokePrepared(*prepared);
@@ -917,6 +1068,8 @@ void VS_CanvasCG::DrawGradient(const QBrush& brush)
     const VS_Vector Y = m_final.TransformVector(VS_Vector(0, 1, 0)) - O;
     QBrush placed(brush);
     placed.setTransform(QTransform(X.x, X.y, Y.x, Y.y, O.x, O.y));
+    if (m_logging)
+        AbortLog();
     m_sigValid = false;
     if (m_stateOnly)
         return;
@@ -929,6 +1082,8 @@ void VS_CanvasCG::DrawTextureImage(const QImage& image)
 {
     if (!m_context || image.isNull())
         return;
+    if (m_logging)
+        AbortLog();
     m_sigValid = false;
     if (m_stateOnly)
         return;
@@ -1013,13 +1168,20 @@ bool VS_CanvasCG::BeginDraw(bool backBuffer, bool clear, bool)
     Materialise();
     if (!m_context && s_context) {
         m_context = s_context;
-        m_context->setClipRect(QRectF(m_x, m_y, m_width, m_height), Qt::IntersectClip);
+        if (clear && StartLog()) {
+            LoggedCall call{LoggedCall::ClipRect};
+            call.rect = QRectF(m_x, m_y, m_width, m_height);
+            LogState(std::move(call));
+        } else {
+            m_context->setClipRect(QRectF(m_x, m_y, m_width, m_height), Qt::IntersectClip);
+        }
     } else if (!m_context && backBuffer && m_windowCanvas && m_widget) {
         // Between paints a window canvas draws on the frame its widget keeps
         // (when it keeps one), as the OpenGL canvas draws on its back buffer.
         const PL_WindowAdapter* adapter = PL_Window::GetAdapter();
         QPaintDevice* frame = adapter ? adapter->KeptFrame(m_widget) : nullptr;
         if (frame) {
+            m_keptKeyBefore = frame->devType() == QInternal::Image ? static_cast<QImage*>(frame)->cacheKey() : 0;
             auto painter = std::make_unique<QPainter>();
             if (painter->begin(frame)) {
                 painter->setRenderHint(QPainter::Antialiasing, true);
@@ -1045,9 +1207,31 @@ bool VS_CanvasCG::BeginDraw(bool backBuffer, bool clear, bool)
         if (m_windowCanvas)
             background.setAlpha(255);
         NoteDrawn(rect);
-        m_context->fillRect(rect, background);
+        if (m_logging) {
+            // Cleared as the fill would: whole pixels of the opaque colour.
+            const QRectF device = m_logDevice.mapRect(rect);
+            LoggedCall call{LoggedCall::Clear};
+            call.rect = rect;
+            call.colour = background;
+            call.bounds = device.toAlignedRect();
+            const double corners[4] = {rect.x(), rect.y(), rect.width(), rect.height()};
+            call.hash = VS_FrameSig::MixBytes(VS_FrameSig::MixWord(0x636c656172ull, uint64_t(background.rgba())), corners, sizeof corners);
+            if (background.alpha() == 255 && QRectF(call.bounds) == device) {
+                m_log.push_back(std::move(call));
+            } else {
+                AbortLog();
+                m_context->setCompositionMode(QPainter::CompositionMode_Source);
+                m_context->fillRect(rect, background);
+            }
+        } else {
+            m_context->fillRect(rect, background);
+        }
         m_context->setCompositionMode(mode);
         StartSignature(rect);
+        // A logged frame paints only part of the image: copies of it would
+        // not be whole.
+        if (m_logging)
+            m_sigValid = false;
     } else {
         m_sigValid = false;
     }
@@ -1060,11 +1244,22 @@ void VS_CanvasCG::EndDraw(bool)
     if (!m_drawing)
         return;
     FlushPutBack();
+    if (m_logging)
+        FinishLog();
     if (m_keptPainter) {
+        const QPaintDevice* keptDevice = m_keptPainter->device();
         m_keptPainter->end();
         m_keptPainter.reset();
         const QRect drawn = m_keptDrawn;
         m_keptDrawn = QRect();
+        // The last logged frame stays the kept image's but for what was drawn
+        // on it since, painted again with the next frame's differences.
+        if (m_lastTarget && keptDevice == m_lastTarget && m_keptKeyBefore == m_lastKey) {
+            m_pendingDamage |= drawn;
+            m_lastKey = m_lastTarget->cacheKey();
+        } else if (keptDevice == m_lastTarget) {
+            ForgetLastFrame();
+        }
         if (const PL_WindowAdapter* adapter = PL_Window::GetAdapter()) {
             if (const auto* region = dynamic_cast<const PL_KeptFrameRegion*>(adapter)) {
                 if (!drawn.isEmpty())
@@ -1078,9 +1273,9 @@ void VS_CanvasCG::EndDraw(bool)
         m_context = nullptr;
     m_drawing = false;
     // What the frame did not take back was deleted for good.
-    if (CarriedPaths* carried = Carried(); carried && !carried->byContent.empty()) {
+    if (CarriedPaths* carried = Carried(); carried && !carried->empty()) {
         if (carried->takenThisDraw || ++carried->drawsSinceFilled > 4)
-            carried->byContent.clear();
+            carried->Clear();
         carried->takenThisDraw = false;
     }
 }
@@ -1161,8 +1356,12 @@ void VS_CanvasCG::SignPainter()
                                (m_context->hasClipping() ? 1 : 0));
 }
 
-void VS_CanvasCG::Fill(const QPainterPath& path, const QColor& colour)
+void VS_CanvasCG::Fill(const QPainterPath& path, const QColor& colour, PathStamp* stamp)
 {
+    if (m_logging) {
+        LogShape(LoggedCall::FillPath, path, colour, nullptr, stamp);
+        return;
+    }
     if (!m_stateOnly)
         FlushPutBack();
     if (m_sigValid && !m_sigSuspended) {
@@ -1175,8 +1374,12 @@ void VS_CanvasCG::Fill(const QPainterPath& path, const QColor& colour)
         m_context->fillPath(path, colour);
 }
 
-void VS_CanvasCG::Stroke(const QPainterPath& path, const QPen& pen)
+void VS_CanvasCG::Stroke(const QPainterPath& path, const QPen& pen, PathStamp* stamp)
 {
+    if (m_logging) {
+        LogShape(LoggedCall::StrokePath, path, QColor(), &pen, stamp);
+        return;
+    }
     if (!m_stateOnly)
         FlushPutBack();
     if (m_sigValid && !m_sigSuspended) {
@@ -1196,12 +1399,22 @@ void VS_CanvasCG::Stroke(const QPainterPath& path, const QPen& pen)
 void VS_CanvasCG::SaveState()
 {
     Sign(3);
+    if (m_logging) {
+        LogState(LoggedCall{LoggedCall::Save});
+        return;
+    }
     m_context->save();
 }
 
 void VS_CanvasCG::RestoreState()
 {
     Sign(4);
+    if (m_logging && m_logDepth == 0)
+        AbortLog();
+    if (m_logging) {
+        LogState(LoggedCall{LoggedCall::Restore});
+        return;
+    }
     m_context->restore();
 }
 
@@ -1209,6 +1422,12 @@ void VS_CanvasCG::Clip(const QPainterPath& path)
 {
     Sign(5);
     SignPath(path);
+    if (m_logging) {
+        LoggedCall call{LoggedCall::ClipPath};
+        call.path = path;
+        LogState(std::move(call));
+        return;
+    }
     m_context->setClipPath(path, Qt::IntersectClip);
 }
 
@@ -1260,6 +1479,8 @@ void VS_CanvasCG::FlushPutBack()
 {
     if (m_putBackPixels.isNull())
         return;
+    if (m_logging)
+        AbortLog();
     const QImage pixels = std::move(m_putBackPixels);
     m_putBackPixels = QImage();
     QImage* target = TargetImage();
@@ -1400,6 +1621,342 @@ void VS_CanvasCG::EndTopReplay()
         KeepCopy();
 }
 
+// ---------------------------------------------------------------- the frame log
+
+// Two frames paint the same pixel alike when the calls that may touch it are
+// equal and in the same order in both: so with the calls of the two logs
+// matched in order, a pixel outside the boxes of the unmatched calls of
+// either keeps its value.
+
+bool VS_CanvasCG::s_frameLog = true;
+unsigned long long VS_CanvasCG::s_frameLogPartial = 0;
+unsigned long long VS_CanvasCG::s_frameLogFull = 0;
+
+namespace {
+uint64_t PathHash(const QPainterPath& path)
+{
+    const int count = path.elementCount();
+    uint64_t h = MixWord(0x70617468ull, (uint64_t(path.fillRule()) << 32) | uint32_t(count));
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        uint64_t x, y;
+        std::memcpy(&x, &e.x, sizeof x);
+        std::memcpy(&y, &e.y, sizeof y);
+        h = MixWord(MixWord(MixWord(h, uint64_t(e.type)), x), y);
+    }
+    return h;
+}
+
+} // namespace
+
+bool VS_CanvasCG::StartLog()
+{
+    if (!s_frameLog || m_logging || !m_context || !m_windowCanvas)
+        return false;
+    QImage* target = TargetImage();
+    // Only the painter a window's paint opens, as it opens it.
+    if (!target || target != SetCurrentCGContext::Image() || target->format() != QImage::Format_ARGB32_Premultiplied ||
+        m_context->hasClipping() || m_context->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        m_context->opacity() != 1.0)
+        return false;
+    // The kept image holds the last logged frame (and what the kept painter
+    // drew since, noted) unless something else painted on it.
+    if (m_lastTarget != target || SetCurrentCGContext::KeyBefore() != m_lastKey ||
+        target->cacheKey() != SetCurrentCGContext::KeyAfter())
+        ForgetLastFrame();
+    m_logTransform = m_context->transform();
+    m_logDevice = m_context->deviceTransform();
+    m_logHints = m_context->renderHints();
+    m_context->save();
+    m_logging = true;
+    m_logDepth = 0;
+    m_log.clear();
+    m_logPens.clear();
+    m_clipStack.clear();
+    m_clipHash = 0x636c6970ull;
+    return true;
+}
+
+void VS_CanvasCG::ForgetLastFrame()
+{
+    m_lastFrame.clear();
+    m_lastTarget = nullptr;
+    m_lastKey = 0;
+    m_pendingDamage = QRect();
+}
+
+void VS_CanvasCG::LogShape(LoggedCall::Kind kind, const QPainterPath& path, const QColor& colour, const QPen* pen,
+                           PathStamp* stamp)
+{
+    PathStamp local;
+    PathStamp& s = stamp ? *stamp : local;
+    if (!s.valid) {
+        s.hash = PathHash(path);
+        s.bounds = path.controlPointRect();
+        s.valid = true;
+    }
+    LoggedCall call{kind};
+    call.path = path;
+    uint64_t h = MixWord(MixWord(m_clipHash, uint64_t(kind)), s.hash);
+    double pad = 0.0;
+    if (pen) {
+        call.pen = int(m_logPens.size());
+        m_logPens.push_back(*pen);
+        const double width = pen->widthF();
+        h = MixBytes(h, &width, sizeof width);
+        h = MixWord(h, (uint64_t(pen->capStyle()) << 40) | (uint64_t(pen->joinStyle()) << 24) |
+                           (uint64_t(pen->style()) << 8) | (pen->isCosmetic() ? 1 : 0));
+        h = MixWord(h, pen->color().rgba64());
+        pad = 0.5 * std::max(1.0, width);
+        if (pen->joinStyle() == Qt::MiterJoin || pen->joinStyle() == Qt::SvgMiterJoin)
+            pad *= std::max(1.0, pen->miterLimit());
+        if (pen->capStyle() == Qt::SquareCap)
+            pad *= 1.5;
+    } else {
+        call.colour = colour;
+        h = MixWord(h, colour.rgba64());
+    }
+    call.hash = h;
+    // Anti-aliasing reaches a pixel beyond the shape.
+    QRectF device = m_logDevice.mapRect(s.bounds.adjusted(-pad, -pad, pad, pad));
+    if (pen && pen->isCosmetic())
+        device.adjust(-pad, -pad, pad, pad);
+    call.bounds = device.toAlignedRect().adjusted(-2, -2, 2, 2);
+    m_log.push_back(std::move(call));
+}
+
+void VS_CanvasCG::LogState(LoggedCall call)
+{
+    switch (call.kind) {
+    case LoggedCall::Save:
+        m_clipStack.push_back(m_clipHash);
+        ++m_logDepth;
+        m_context->save();
+        break;
+    case LoggedCall::Restore:
+        m_clipHash = m_clipStack.back();
+        m_clipStack.pop_back();
+        --m_logDepth;
+        m_context->restore();
+        break;
+    case LoggedCall::ClipPath:
+        m_clipHash = MixWord(MixWord(m_clipHash, 5), PathHash(call.path));
+        m_context->setClipPath(call.path, Qt::IntersectClip);
+        break;
+    case LoggedCall::ClipRect: {
+        const double r[4] = {call.rect.x(), call.rect.y(), call.rect.width(), call.rect.height()};
+        m_clipHash = MixBytes(MixWord(m_clipHash, 6), r, sizeof r);
+        m_context->setClipRect(call.rect, Qt::IntersectClip);
+        break;
+    }
+    default: break;
+    }
+    m_log.push_back(std::move(call));
+}
+
+void VS_CanvasCG::UnwindPainter()
+{
+    for (int i = 0; i <= m_logDepth; ++i)
+        m_context->restore();
+    m_logDepth = 0;
+}
+
+void VS_CanvasCG::PaintLogged(QPainter& painter, const QRect& damage, bool shapes)
+{
+    const bool all = damage.isNull();
+    // A fill reaching beyond the box is clipped to it (in whole pixels, the
+    // clip takes nothing from the coverage of the pixels inside it): a shape
+    // as large as the view costs only the box. Thin lines are not: the
+    // stroker would cut them at the clip and step along them from there.
+    QRectF clip;
+    if (!all && shapes) {
+        clip = m_logDevice.inverted().mapRect(QRectF(damage));
+        if (m_logDevice.mapRect(clip) != QRectF(damage))
+            clip = QRectF();
+    }
+    for (const LoggedCall& call : m_log) {
+        switch (call.kind) {
+        case LoggedCall::Save: painter.save(); break;
+        case LoggedCall::Restore: painter.restore(); break;
+        case LoggedCall::ClipPath: painter.setClipPath(call.path, Qt::IntersectClip); break;
+        case LoggedCall::ClipRect: painter.setClipRect(call.rect, Qt::IntersectClip); break;
+        case LoggedCall::Clear:
+            if (!shapes)
+                break;
+            if (all) {
+                const QPainter::CompositionMode mode = painter.compositionMode();
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(call.rect, call.colour);
+                painter.setCompositionMode(mode);
+            } else if (QImage* image = painter.device()->devType() == QInternal::Image
+                                           ? static_cast<QImage*>(painter.device())
+                                           : nullptr) {
+                // The opaque colour's whole pixels, as the fill leaves them.
+                const QRect r = call.bounds & damage & image->rect();
+                const QRgb pixel = call.colour.rgba();
+                for (int y = r.top(); y <= r.bottom() && !r.isEmpty(); ++y) {
+                    auto* row = reinterpret_cast<QRgb*>(const_cast<uchar*>(image->constScanLine(y)));
+                    std::fill(row + r.left(), row + r.left() + r.width(), pixel);
+                }
+            }
+            break;
+        case LoggedCall::FillPath:
+            if (!shapes || !(all || call.bounds.intersects(damage)))
+                break;
+            if (!clip.isNull() && !damage.contains(call.bounds)) {
+                painter.save();
+                painter.setClipRect(clip, Qt::IntersectClip);
+                painter.fillPath(call.path, call.colour);
+                painter.restore();
+            } else {
+                painter.fillPath(call.path, call.colour);
+            }
+            break;
+        case LoggedCall::StrokePath:
+            if (shapes && (all || call.bounds.intersects(damage)))
+                painter.strokePath(call.path, m_logPens[size_t(call.pen)]);
+            break;
+        }
+    }
+}
+
+void VS_CanvasCG::AbortLog()
+{
+    if (!m_logging)
+        return;
+    m_logging = false;
+    UnwindPainter();
+    PaintLogged(*m_context, QRect(), true);
+    m_log.clear();
+    m_logPens.clear();
+    // The frame is not all in the log: the next one is painted whole.
+    ForgetLastFrame();
+}
+
+namespace {
+// The longest increasing run of the old positions matched (patience sort).
+std::vector<char> LongestInOrder(const std::vector<int>& at)
+{
+    std::vector<char> kept(at.size(), 0);
+    std::vector<int> tails, tailIndex, previous(at.size(), -1);
+    for (size_t j = 0; j < at.size(); ++j) {
+        if (at[j] < 0)
+            continue;
+        const auto it = std::lower_bound(tails.begin(), tails.end(), at[j]);
+        const size_t k = size_t(it - tails.begin());
+        if (it == tails.end()) {
+            tails.push_back(at[j]);
+            tailIndex.push_back(int(j));
+        } else {
+            *it = at[j];
+            tailIndex[k] = int(j);
+        }
+        previous[j] = k > 0 ? tailIndex[k - 1] : -1;
+    }
+    for (int j = tailIndex.empty() ? -1 : tailIndex.back(); j >= 0; j = previous[size_t(j)])
+        kept[size_t(j)] = 1;
+    return kept;
+}
+} // namespace
+
+void VS_CanvasCG::FinishLog()
+{
+    m_logging = false;
+    QImage* target = TargetImage();
+    std::vector<CallStamp> now;
+    now.reserve(m_log.size());
+    for (const LoggedCall& call : m_log)
+        if (call.kind == LoggedCall::Clear || call.kind == LoggedCall::FillPath ||
+            call.kind == LoggedCall::StrokePath)
+            now.push_back(CallStamp{call.hash, call.bounds});
+    bool whole = !target || m_lastTarget != target;
+    QRect damage = m_pendingDamage;
+    if (!whole) {
+        // The calls alike at both ends first; in between each call of now
+        // takes the first call of before of its hash not yet taken, and of
+        // those the longest run in the same order is kept.
+        const size_t oldCount = m_lastFrame.size(), newCount = now.size();
+        size_t head = 0;
+        while (head < oldCount && head < newCount && m_lastFrame[head].hash == now[head].hash)
+            ++head;
+        size_t tail = 0;
+        while (tail < oldCount - head && tail < newCount - head &&
+               m_lastFrame[oldCount - 1 - tail].hash == now[newCount - 1 - tail].hash)
+            ++tail;
+        std::vector<std::pair<uint64_t, int>> sorted;
+        sorted.reserve(oldCount - head - tail);
+        for (size_t i = head; i < oldCount - tail; ++i)
+            sorted.emplace_back(m_lastFrame[i].hash, int(i));
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<int> cursor(sorted.size());
+        for (size_t k = 0; k < sorted.size(); ++k)
+            cursor[k] = int(k);
+        std::vector<int> at(newCount - head - tail, -1);
+        for (size_t j = head; j < newCount - tail; ++j) {
+            const uint64_t h = now[j].hash;
+            const auto it = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(h, -1));
+            if (it == sorted.end() || it->first != h)
+                continue;
+            const size_t group = size_t(it - sorted.begin());
+            const int k = cursor[group];
+            if (size_t(k) < sorted.size() && sorted[size_t(k)].first == h) {
+                at[j - head] = sorted[size_t(k)].second;
+                cursor[group] = k + 1;
+            }
+        }
+        const std::vector<char> kept = LongestInOrder(at);
+        std::vector<char> oldKept(oldCount - head - tail, 0);
+        for (size_t j = 0; j < at.size(); ++j) {
+            if (kept[j])
+                oldKept[size_t(at[j]) - head] = 1;
+            else
+                damage |= now[head + j].bounds;
+        }
+        for (size_t i = 0; i < oldKept.size(); ++i)
+            if (!oldKept[i])
+                damage |= m_lastFrame[head + i].bounds;
+        damage &= target->rect();
+        // Most of the frame: painted whole, without the copy.
+        whole = qint64(damage.width()) * damage.height() * 10 > qint64(target->width()) * target->height() * 6;
+    }
+    UnwindPainter();
+    if (whole || !target) {
+        PaintLogged(*m_context, QRect(), true);
+        m_lastDamage = target ? target->rect() : QRect();
+        ++s_frameLogFull;
+    } else {
+        PaintLogged(*m_context, QRect(), false);
+        m_lastDamage = damage;
+        ++s_frameLogPartial;
+        if (!damage.isEmpty()) {
+            if (m_scratch.size() != target->size() || m_scratch.format() != target->format())
+                m_scratch = QImage(target->size(), target->format());
+            m_scratch.setDevicePixelRatio(target->devicePixelRatio());
+            const size_t rowBytes = size_t(damage.width()) * 4;
+            // The pixels outside what the frame clears are the kept ones.
+            for (int y = damage.top(); y <= damage.bottom(); ++y)
+                std::memcpy(m_scratch.scanLine(y) + size_t(damage.left()) * 4,
+                            target->constScanLine(y) + size_t(damage.left()) * 4, rowBytes);
+            {
+                QPainter painter(&m_scratch);
+                painter.setRenderHints(QPainter::RenderHints(~0), false);
+                painter.setRenderHints(m_logHints, true);
+                painter.setTransform(m_logTransform);
+                PaintLogged(painter, damage, true);
+            }
+            for (int y = damage.top(); y <= damage.bottom(); ++y)
+                std::memcpy(const_cast<uchar*>(target->constScanLine(y)) + size_t(damage.left()) * 4,
+                            m_scratch.constScanLine(y) + size_t(damage.left()) * 4, rowBytes);
+        }
+    }
+    m_log.clear();
+    m_logPens.clear();
+    m_lastFrame = std::move(now);
+    m_lastTarget = target;
+    m_lastKey = target ? target->cacheKey() : 0;
+    m_pendingDamage = QRect();
+}
+
 // ---------------------------------------------------------------- the window guard
 
 SetCurrentCGContext::SetCurrentCGContext(const QWidget* widget)
@@ -1418,11 +1975,16 @@ SetCurrentCGContext::SetCurrentCGContext(const QWidget* widget)
     QPaintDevice* device = (adapter && target) ? adapter->PaintDevice(target) : nullptr;
     if (!device)
         return;
+    auto* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    const qint64 keyBefore = image ? image->cacheKey() : 0;
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(device))
         return;
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setTransform(Flip(static_cast<unsigned>(device->height())));
+    s_image = image;
+    s_keyBefore = keyBefore;
+    s_keyAfter = image ? image->cacheKey() : 0;
     g_windowPainter = painter.release();
     VS_CanvasCG::s_context = g_windowPainter;
     ++s_success;
@@ -1441,6 +2003,7 @@ SetCurrentCGContext::~SetCurrentCGContext()
         }
         VS_CanvasCG::s_context = nullptr;
         s_widget = nullptr;
+        s_image = nullptr;
     }
 }
 

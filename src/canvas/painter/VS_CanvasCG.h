@@ -25,13 +25,26 @@
 // list over a frame of the same signature puts that copy back and is replayed
 // for its state only. A gradient or texture painted outside such a list
 // leaves the frame unsigned (no copy kept or used) until the next clear.
+//
+// A cleared frame of a window's paint on its kept image is logged instead of
+// painted straight away (the frame log): its painter calls, each with a hash
+// and the device pixels it may touch. At the end the log is matched against
+// the last frame's (the longest run of equal calls in the same order); only
+// the box around the calls that differ is painted again, on a scratch image
+// of the same size (so every shape rasterises as in a full paint) from which
+// that box is copied, the kept image's other pixels being those of the last
+// frame. Kept copies are neither used nor made while the frame is logged.
 
 #include "canvas/VS_Canvas.h"
 #include "canvas/VS_Framework.h"
 #include "canvas/VS_ListReplayHooks.h"
 
+#include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
+#include <QPen>
+#include <QTransform>
 
 #include <memory>
 #include <vector>
@@ -153,13 +166,29 @@ public:
     static size_t FrameMemoThreshold() { return s_frameMemoThreshold; }
     static unsigned long long FrameMemoHits() { return s_frameMemoHits; }
     static unsigned long long FrameMemoCopies() { return s_frameMemoCopies; }
+    // The frame log: on or off; how many window frames were painted only in
+    // part and how many were logged in full; the device rectangle the last
+    // logged frame painted (empty when nothing differed).
+    static void SetFrameLog(bool on) { s_frameLog = on; }
+    static bool FrameLog() { return s_frameLog; }
+    static unsigned long long FrameLogPartial() { return s_frameLogPartial; }
+    static unsigned long long FrameLogFull() { return s_frameLogFull; }
+    QRect LastFrameDamage() const { return m_lastDamage; }
+
+    // A path's hash and bounds (in the painter's coordinates), worked out
+    // once for a path kept from frame to frame.
+    struct PathStamp {
+        bool valid = false;
+        uint64_t hash = 0;
+        QRectF bounds;
+    };
 
 private:
     QPainter* Context() const { return m_context; }
     QColor ToColour(const VS_RGBA& c, bool ownAlpha = false) const;
     QPointF Device(const VS_Vector& v) const;
     void FillShape(const QPainterPath& path);
-    void StrokeShape(const QPainterPath& path);
+    void StrokeShape(const QPainterPath& path, PathStamp* stamp = nullptr);
     void DrawPolygon(const std::vector<QPointF>& points);
     void DrawStripOutline(const std::vector<QPointF>& points);
     std::vector<QPointF> Gather(unsigned count, const VS_Vector* v) const;
@@ -221,8 +250,8 @@ private:
 
     // The painter calls, signed; during a replay for state only the shapes
     // are not painted.
-    void Fill(const QPainterPath& path, const QColor& colour);
-    void Stroke(const QPainterPath& path, const QPen& pen);
+    void Fill(const QPainterPath& path, const QColor& colour, PathStamp* stamp = nullptr);
+    void Stroke(const QPainterPath& path, const QPen& pen, PathStamp* stamp = nullptr);
     void SaveState();
     void RestoreState();
     void Clip(const QPainterPath& path);
@@ -269,6 +298,56 @@ private:
     QImage m_putBackPixels;
     QRect m_putBackRect;
     static constexpr size_t kMaxFrameCopies = 6;
+
+    // ---- the frame log ----
+    struct LoggedCall {
+        enum Kind : uint8_t { Clear, FillPath, StrokePath, Save, Restore, ClipPath, ClipRect };
+        Kind kind;
+        QPainterPath path;
+        QColor colour;
+        int pen = -1; // in m_logPens
+        QRectF rect;
+        uint64_t hash = 0;
+        QRect bounds; // device pixels a shape may touch
+    };
+    struct CallStamp {
+        uint64_t hash;
+        QRect bounds;
+    };
+    // Starts logging the frame about to be cleared when the painter is as a
+    // window's paint opens it; false when it paints straight away.
+    bool StartLog();
+    void LogShape(LoggedCall::Kind kind, const QPainterPath& path, const QColor& colour, const QPen* pen,
+                  PathStamp* stamp);
+    void LogState(LoggedCall call);
+    // Paints what was logged so far on the painter and stops logging (a call
+    // the log does not keep follows).
+    void AbortLog();
+    void FinishLog();
+    // Puts the painter back in the state logging started from.
+    void UnwindPainter();
+    void PaintLogged(QPainter& painter, const QRect& damage, bool shapes);
+    void ForgetLastFrame();
+    bool m_logging = false;
+    int m_logDepth = 0;
+    std::vector<LoggedCall> m_log;
+    std::vector<QPen> m_logPens;
+    std::vector<uint64_t> m_clipStack;
+    uint64_t m_clipHash = 0;
+    QTransform m_logTransform;
+    QTransform m_logDevice;
+    QPainter::RenderHints m_logHints;
+    std::vector<CallStamp> m_lastFrame;
+    const QImage* m_lastTarget = nullptr;
+    qint64 m_lastKey = 0;
+    QRect m_pendingDamage;
+    QRect m_lastDamage;
+    QImage m_scratch;
+    // The kept image's key before the kept painter opened on it.
+    qint64 m_keptKeyBefore = 0;
+    static bool s_frameLog;
+    static unsigned long long s_frameLogPartial;
+    static unsigned long long s_frameLogFull;
     static bool s_frameMemo;
     static size_t s_frameMemoThreshold;
     static unsigned long long s_frameMemoHits;
@@ -286,10 +365,19 @@ public:
     SetCurrentCGContext& operator=(const SetCurrentCGContext&) = delete;
 
     static int Count() { return s_success; }
+    // The image the outermost guard opened its painter on (null for another
+    // device) and its cache key just before and just after: the frame log
+    // tells from them that nothing else painted on it since its last frame.
+    static const QImage* Image() { return s_image; }
+    static qint64 KeyBefore() { return s_keyBefore; }
+    static qint64 KeyAfter() { return s_keyAfter; }
 
 private:
     static int s_success;
     static const QWidget* s_widget;
+    static const QImage* s_image;
+    static qint64 s_keyBefore;
+    static qint64 s_keyAfter;
 };
 
 class VS_FrameworkCG : public VS_Framework {

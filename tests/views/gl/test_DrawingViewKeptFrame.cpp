@@ -208,6 +208,9 @@ QImage Paint(EditorFixture& editor)
 
 std::vector<Frame> PaintSteps(const Backend& backend, bool keep)
 {
+    // The kept copies are what this test watches: the QPainter canvas's frame
+    // log, which paints without them, is off.
+    VS_CanvasCG::SetFrameLog(false);
     backend.setMemo(keep);
     std::vector<Frame> frames;
     {
@@ -239,6 +242,7 @@ std::vector<Frame> PaintSteps(const Backend& backend, bool keep)
         }
     }
     backend.setMemo(true);
+    VS_CanvasCG::SetFrameLog(true);
     return frames;
 }
 
