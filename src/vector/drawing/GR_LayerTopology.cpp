@@ -1331,6 +1331,9 @@ void GR_Layer::CloneTopology(const GR_Layer& source, const StrokeCopies& strokes
             inner.push_back(contours.at(k));
         copy->CopyShape(*c, std::move(inner), contourOf(c->GetOutline()));
         copy->SetParentContour(contourOf(c->GetParentContour()));
+        // Same strokes, colours, shape and nesting: settled as its source is
+        // (with no pass: none of the copy's batches walked it).
+        copy->SetColorSettled(c->IsColorSettled());
         m_ownedComponents.push_back(copy);
         auto link = [&](const GR_Contour* k) {
             if (!k)
