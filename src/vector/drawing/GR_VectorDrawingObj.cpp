@@ -466,13 +466,14 @@ void GR_VectorDrawingObj::DeleteSharedBezierPaths()
 
 GR_SharedPath* GR_VectorDrawingObj::EnterPath(const GR_BezierPath2d& path)
 {
-    auto it = m_sharedPaths.find(&path);
-    if (it != m_sharedPaths.end())
+    // One search: comparing paths point by point is most of a load's cost.
+    auto it = m_sharedPaths.lower_bound(&path);
+    if (it != m_sharedPaths.end() && !m_sharedPaths.key_comp()(&path, it->first))
         return it->second.get();
     auto entry = std::make_unique<GR_SharedPath>();
     entry->path = path;
     GR_SharedPath* raw = entry.get();
-    m_sharedPaths.emplace(&raw->path, std::move(entry));
+    m_sharedPaths.emplace_hint(it, &raw->path, std::move(entry));
     return raw;
 }
 
