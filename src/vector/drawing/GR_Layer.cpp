@@ -25,6 +25,11 @@ GR_Layer::GR_Layer(GR_VectorDrawingObj* drawing, LayerType type)
 GR_Layer::~GR_Layer()
 {
     ResetTopology();
+    // The accounts of strokes go as a whole, not stroke by stroke as each is freed.
+    m_lineless.clear();
+    m_strangers.clear();
+    m_colored.clear();
+    m_byColor.clear();
     FreeStrokes();
     m_joints.clear();
     if (m_canvasObjId != 0 && VS_CanvasObjRegisterIntrf::_instance)
