@@ -418,6 +418,7 @@ std::unique_ptr<GR_VectorDrawingObj> GR_VectorDrawingObj::CloneContent() const
             continue;
         auto fresh = std::make_unique<GR_SharedPath>();
         fresh->path = entry->path;
+        fresh->box = entry->box;
         GR_SharedPath* raw = fresh.get();
         copy->m_sharedPaths.emplace_hint(copy->m_sharedPaths.end(), &raw->path, std::move(fresh));
         paths.emplace(entry.get(), raw);
@@ -472,6 +473,7 @@ GR_SharedPath* GR_VectorDrawingObj::EnterPath(const GR_BezierPath2d& path)
         return it->second.get();
     auto entry = std::make_unique<GR_SharedPath>();
     entry->path = path;
+    entry->box = entry->path.GetBox();
     GR_SharedPath* raw = entry.get();
     m_sharedPaths.emplace_hint(it, &raw->path, std::move(entry));
     return raw;
