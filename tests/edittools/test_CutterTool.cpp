@@ -212,6 +212,68 @@ TEST_F(CutterTool, ApplyingIsOneUndoableStepAndFollowsTheMatrix)
     EXPECT_NEAR(tool->GetSelectionBoundingBox().GetMin().x, 2 * (box.GetMin().x + 400), 1e-6);
 }
 
+// An apply replaces every top-level node, whatever the tree holds beside the
+// art: the drawing then stores as the working copy does, and undo and redo
+// give back the stored bytes of before and after.
+TEST_F(CutterTool, ApplyOverLayersGroupsAndEmptyLayersUndoesToTheSameBytes)
+{
+    struct Case {
+        const char* name;
+        std::function<void(GR_DrawingAccess&)> add;
+    };
+    auto squareLayer = [this](GR_DrawingAccess& a, GR_Layer* l, double x) {
+        a.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        et::Square(a, l, x, 10, 60, fill, 3);
+        a.EndOperations(false);
+    };
+    // Each case adds to the tree the cases before it left.
+    auto top = [this]() { return drawing->GetRootnode() ? drawing->GetRootnode()->CountImmediateChildren() : 0u; };
+    const Case cases[] = {
+        {"one layer", [](GR_DrawingAccess&) {}},
+        {"a second layer across the cut",
+         [&](GR_DrawingAccess& a) { squareLayer(a, a.CreateLayerAbove(GR_Layer::General, nullptr), 120); }},
+        {"a group holding a layer",
+         [&](GR_DrawingAccess& a) {
+             const unsigned n = top();
+             ASSERT_NE(a.CreateGroupNodeAt(UT_NodePosition{0, n}), nullptr);
+             GR_LayerNode* layerNode = a.CreateLayerNodeAt(GR_Layer::General, UT_NodePosition{0, n, 0});
+             ASSERT_NE(layerNode, nullptr);
+             squareLayer(a, layerNode->GetLayer(), 120);
+         }},
+        {"an empty layer, then a group last",
+         [&](GR_DrawingAccess& a) {
+             const unsigned n = top();
+             ASSERT_NE(a.CreateLayerNodeAt(GR_Layer::General, UT_NodePosition{0, n}), nullptr);
+             ASSERT_NE(a.CreateGroupNodeAt(UT_NodePosition{0, n + 1}), nullptr);
+             GR_LayerNode* layerNode = a.CreateLayerNodeAt(GR_Layer::General, UT_NodePosition{0, n + 1, 0});
+             ASSERT_NE(layerNode, nullptr);
+             squareLayer(a, layerNode->GetLayer(), 400);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.add(Access());
+        Cut(Rect(50, -20, 150, 120));
+        ASSERT_FALSE(tool->GetPiecePositions().empty());
+        const Bytes before = DrawingRecord(*drawing);
+        const size_t steps = Undo().GetUndoCount();
+        tool->ModifySelectionPermenantly(GR_Matrix2x3::CreateTranslate(GR_Vector2d(3, 7)), true);
+        ASSERT_EQ(Undo().GetUndoCount(), steps + 1);
+        const Bytes after = DrawingRecord(*drawing);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after, DrawingRecord(*tool->GetWorkingDrawing()));
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(Undo().Undo());
+            EXPECT_EQ(DrawingRecord(*drawing), before);
+            ASSERT_TRUE(Undo().Redo());
+            EXPECT_EQ(DrawingRecord(*drawing), after);
+        }
+        ASSERT_TRUE(Undo().Undo());
+        ASSERT_EQ(DrawingRecord(*drawing), before);
+        tool->ResetTool();
+    }
+}
+
 TEST_F(CutterTool, AnIdentityApplyLeavesTheGeometry)
 {
     Cut(Rect(50, -20, 150, 120));

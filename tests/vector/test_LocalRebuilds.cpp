@@ -145,6 +145,76 @@ TEST(LocalRebuilds, TopologyEqualsTheWholeRebuildAfterEveryEdit)
     EXPECT_GT(l->GetNumContours(), 40);
 }
 
+// Hundreds of components placed by one local rebuild: each is tested only
+// against the faces whose box reaches its lower corner's cell (or that are
+// wide), and must get the parent and place a whole sweep gives. Layouts that
+// spread the corners or line them up on one axis,
+// nest the new shapes in old faces, in new faces, in each other, or make new
+// faces around many old shapes.
+struct NestCase {
+    const char* name;
+    std::function<void(GR_Layer*)> before;
+    std::function<void(GR_Layer*)> batch;
+};
+
+TEST(LocalRebuilds, ManyComponentsNestedAtOnceEqualTheWholeRebuild)
+{
+    const LocalRebuilds on(true);
+    auto squares = [](GR_Layer* l, int n, double pitch, double size, double x0, double y0) {
+        const int side = int(std::ceil(std::sqrt(double(n))));
+        for (int i = 0; i < n; ++i)
+            AddPath(l, Square(x0 + (i % side) * pitch, y0 + (i / side) * pitch, size, i % 3 != 0));
+    };
+    const NestCase cases[] = {
+        {"small squares into old frames and between them", [&](GR_Layer* l) { squares(l, 25, 100, 80, 0, 0); },
+         [&](GR_Layer* l) { squares(l, 625, 20, 6, 3, 3); }},
+        {"a column of squares in one tall old frame", [](GR_Layer* l) { AddPath(l, Square(-5, -5, 7000)); },
+         [](GR_Layer* l) {
+             for (int i = 0; i < 600; ++i)
+                 AddPath(l, Square(0, 11.0 * i, 5 + (i % 4)));
+         }},
+        {"a row of squares under one wide new frame", [&](GR_Layer* l) { squares(l, 16, 30, 10, 10000, 0); },
+         [](GR_Layer* l) {
+             AddPath(l, Square(-5, -5, 7000, false));
+             for (int i = 0; i < 600; ++i)
+                 AddPath(l, Square(11.0 * i, 0, 5 + (i % 4)));
+         }},
+        {"new rings nested in each other", [](GR_Layer* l) { AddPath(l, Square(-2000, -2000, 4000)); },
+         [](GR_Layer* l) {
+             for (int i = 1; i <= 600; ++i)
+                 AddPath(l, Square(-1.5 * i, -1.5 * i, 3.0 * i, i % 2 == 0));
+         }},
+        {"new frames around many old squares", [&](GR_Layer* l) { squares(l, 900, 10, 6, 0, 0); },
+         [](GR_Layer* l) {
+             for (int i = 0; i < 36; ++i)
+                 AddPath(l, Square(-2 + (i % 6) * 50.0, -2 + (i / 6) * 50.0, 49));
+             for (int i = 0; i < 600; ++i)
+                 AddPath(l, Square(400 + (i % 25) * 10.0, (i / 25) * 10.0, 6));
+         }},
+        {"a row of squares across old frames", [&](GR_Layer* l) { squares(l, 9, 700, 650, -20, -20); },
+         [](GR_Layer* l) {
+             for (int i = 0; i < 600; ++i)
+                 AddPath(l, Square(11.0 * i, 0, 5 + (i % 4), i % 2 == 0));
+         }},
+    };
+    for (const NestCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GR_VectorDrawingObj d;
+        GR_Layer* l = vt::AddLayer(d);
+        c.before(l);
+        const std::string first = Describe(l);
+        l->ResetTopology();
+        ASSERT_EQ(first, Describe(l));
+        c.batch(l);
+        EXPECT_FALSE(l->IsTopologyBuilt());
+        const std::string local = Describe(l);
+        l->ResetTopology();
+        const std::string whole = Describe(l);
+        ASSERT_EQ(local, whole);
+        EXPECT_NE(whole.find(" children k"), std::string::npos);
+    }
+}
+
 // The clean-up's joints: only those changed since they were last taken, in
 // point order, without repeats; all of them at first and when switched off.
 TEST(LocalRebuilds, ChangedJointsAreTakenOnce)

@@ -633,14 +633,20 @@ void DT_CutterTool::replaceCurrentContent()
     GR_VectorDrawingObj* drawing = access.GetCurrentDrawing();
     if (!drawing)
         return;
-    access.Clear();
-    // What the clearing keeps (layers without strokes, groups) would push the
-    // pasted nodes away from the working drawing's positions.
+    // Every top-level node goes whole, last first: the undo capture keeps each
+    // as it was, as it would from a batch erasing every stroke (whose layers
+    // then go empty), without the batch's index and its stroke-by-stroke
+    // unlinking of a layer about to be deleted. Nothing may be left to push
+    // the pasted nodes away from the working drawing's positions.
+    bool erased = false;
     while (UT_Node* root = drawing->GetRootnode()) {
-        const unsigned n = root->CountImmediateChildren();
-        if (n == 0 || !access.EraseNodeAt(UT_NodePosition{0, n - 1}))
+        UT_Node* last = root->GetLastChild();
+        if (!last || !access.LowLevelEraseNode(last))
             break;
+        erased = true;
     }
+    if (erased)
+        drawing->UpdateModificationFlags();
     access.Paste(m_working.get());
 }
 

@@ -29,6 +29,11 @@ GR_Layer::~GR_Layer()
         journal->LayerGone();
     }
     ResetTopology();
+    // The accounts of strokes go as a whole, not stroke by stroke as each is freed.
+    m_lineless.clear();
+    m_strangers.clear();
+    m_colored.clear();
+    m_byColor.clear();
     FreeStrokes();
     m_joints.clear();
     if (m_canvasObjId != 0 && VS_CanvasObjRegisterIntrf::_instance)
@@ -356,14 +361,32 @@ GR_Layer* GR_Layer::CloneInto(GR_VectorDrawingObj* drawing, const SharedPathCopi
     copies.reserve(m_strokes.size());
     bool serialOrder = true;
     const GR_VectorStroke* last = nullptr;
+    layer->m_colored.reserve(m_colored.size());
+    // The by-colour list made at once from its sorted entries: one insert
+    // per entry into a set of tens of thousands costs more than the sort.
+    std::vector<std::pair<const GR_Color*, GR_VectorStroke*>> byColor;
+    byColor.reserve(m_byColor.size());
     for (const GR_VectorStroke* s : m_strokes) {
         auto* copy = new GR_VectorStroke(*s, layer.get(), paths.at(s->GetSharedPath()));
         layer->m_strokes.push_back(copy);
-        layer->Hold(copy);
+        // Held as Hold does, the by-colour entries kept aside.
+        copy->m_holder = layer.get();
+        if (copy->IsLineless())
+            layer->m_lineless.insert(copy);
+        if (copy->GetLayer() != layer.get())
+            layer->m_strangers.insert(copy);
+        if (copy->HasColor())
+            layer->m_colored.insert(copy);
+        for (int side = 0; side < 2; ++side)
+            if (const GR_Color* c = copy->GetColor(side).get())
+                byColor.emplace_back(c, copy);
         copies.emplace(s, copy);
         serialOrder = serialOrder && (!last || last->GetSerial() < s->GetSerial());
         last = s;
     }
+    std::sort(byColor.begin(), byColor.end());
+    byColor.erase(std::unique(byColor.begin(), byColor.end()), byColor.end());
+    layer->m_byColor.insert(byColor.begin(), byColor.end());
     layer->m_box = GetBox();
     layer->m_boxCurrent = true;
     if (!serialOrder) {

@@ -202,8 +202,8 @@ private:
     void Detach(GR_VectorStroke* stroke) const;
     void Dissolve(GR_Component* component) const;
     // The parent a sweep would give each of the components, among the inner
-    // contours, in one pass over them.
-    void FindParentContours(const ComponentVector& components, ContourVector& out) const;
+    // contours; false (out unset) when the tests would number more than budget.
+    bool FindParentContours(const ComponentVector& components, ContourVector& out, std::size_t budget) const;
     void GatherInnerContours() const;
     // Built and current, with the lists in nesting order made (they are made
     // when first asked for after a build).

@@ -860,30 +860,27 @@ inline bool closedHolds(const GR_Box2d& a, const GR_Box2d& b)
 }
 } // namespace
 
-void GR_Layer::FindParentContours(const ComponentVector& components, ContourVector& out) const
+bool GR_Layer::FindParentContours(const ComponentVector& components, ContourVector& out, std::size_t budget) const
 {
     // What the sweep finds, asked of each component: the contours open at
     // its event are those whose lower corner comes before it and upper after.
-    // One pass over the inner contours, by the boxes kept beside them, for
-    // all the components (the contours met in the same order for each): a
-    // dense filled layer has a face per stroke, and a pass over them all
-    // for each component placed costs more than the rest of the rebuild.
+    // A contour can hold a component only if its box holds the component's
+    // lower corner: the inner contours go into a grid over the corners asked
+    // about, so each component is tested against the few whose box reaches
+    // its cell (and the wide ones), in the order of the inner list, which
+    // keeps the tie-breaks of a pass over them all. A dense filled layer has
+    // a face per stroke, and a pass over them all for each component placed
+    // costs more than the rest of the rebuild.
     struct Query {
         GR_Component* comp;
         GR_Point2d p;
         SweepEvent at;
         GR_Box2d inner;
-        GR_Contour* best = nullptr;
-        double bestX = 0.0;
+        std::size_t slot;
     };
-    out.assign(components.size(), nullptr);
     static thread_local std::vector<Query> queries;
-    static thread_local std::vector<std::size_t> slot;
     queries.clear();
-    slot.clear();
-    // A contour holding any of the boxes has its lower corner below the
-    // highest of their lower corners, its upper above the lowest upper.
-    double loX = 0.0, loY = 0.0, hiX = 0.0, hiY = 0.0;
+    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
     for (std::size_t i = 0; i < components.size(); ++i) {
         GR_Component* comp = components[i];
         GR_Point2d p;
@@ -891,42 +888,124 @@ void GR_Layer::FindParentContours(const ComponentVector& components, ContourVect
         if (!comp->GetPointOnComponent(p) || comp->GetInnerBox().IsEmpty())
             continue;
         const GR_Box2d& b = comp->GetInnerBox();
+        const GR_Point2d& lo = b.GetMin();
         if (queries.empty()) {
-            loX = b.GetMin().x;
-            loY = b.GetMin().y;
-            hiX = b.GetMax().x;
-            hiY = b.GetMax().y;
+            x0 = x1 = lo.x;
+            y0 = y1 = lo.y;
         } else {
-            loX = std::max(loX, b.GetMin().x);
-            loY = std::max(loY, b.GetMin().y);
-            hiX = std::min(hiX, b.GetMax().x);
-            hiY = std::min(hiY, b.GetMax().y);
+            x0 = std::min(x0, lo.x);
+            y0 = std::min(y0, lo.y);
+            x1 = std::max(x1, lo.x);
+            y1 = std::max(y1, lo.y);
         }
-        queries.push_back(Query{comp, p, componentEvent(comp), b});
-        slot.push_back(i);
+        queries.push_back(Query{comp, p, componentEvent(comp), b, i});
     }
-    if (queries.empty())
-        return;
-    for (const InnerContour& e : m_inner) {
-        const GR_Box2d& box = e.box;
-        if (box.IsEmpty() || box.GetMin().x > loX || box.GetMin().y > loY || box.GetMax().x < hiX ||
-            box.GetMax().y < hiY)
+    if (queries.empty()) {
+        out.assign(components.size(), nullptr);
+        return true;
+    }
+    const bool finite = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+    // About two contours a cell, at most 256 a side.
+    const double cells = std::max(1.0, std::min(65536.0, double(m_inner.size()) / 2.0));
+    const double w = x1 - x0, h = y1 - y0;
+    std::size_t gx = 1, gy = 1;
+    if (finite && w > 0.0 && h > 0.0) {
+        const double r = std::sqrt(cells * w / h);
+        gx = std::size_t(std::clamp(r, 1.0, 256.0));
+        gy = std::size_t(std::clamp(cells / double(gx), 1.0, 256.0));
+    } else if (finite && w > 0.0) {
+        gx = std::size_t(std::clamp(cells, 1.0, 256.0));
+    } else if (finite && h > 0.0) {
+        gy = std::size_t(std::clamp(cells, 1.0, 256.0));
+    }
+    // Monotonic in the coordinate, so a box reaching a corner reaches its cell.
+    auto cellOf = [](double v, double from, double size, std::size_t n) -> std::size_t {
+        if (n == 1)
+            return 0;
+        const double t = std::floor((v - from) / size * double(n));
+        if (!(t > 0.0))
+            return 0;
+        return t >= double(n - 1) ? n - 1 : std::size_t(t);
+    };
+    // The cells each inner contour's closed box reaches (none: it holds no
+    // corner asked about); a contour over many cells is tested for every one.
+    constexpr std::size_t kWide = 64;
+    static thread_local std::vector<uint32_t> count, start, filed, wide;
+    count.assign(gx * gy + 1, 0);
+    wide.clear();
+    struct Span {
+        uint32_t cx0, cx1, cy0, cy1;
+    };
+    static thread_local std::vector<Span> spans;
+    spans.assign(m_inner.size(), Span{1, 0, 1, 0});
+    std::size_t work = m_inner.size();
+    for (std::size_t k = 0; k < m_inner.size(); ++k) {
+        const GR_Box2d& box = m_inner[k].box;
+        if (box.IsEmpty())
             continue;
-        GR_Contour* c = e.contour;
-        for (Query& q : queries) {
-            if (!closedHolds(box, q.inner) || !box.IsContaining(q.inner) || c->GetComponent() == q.comp)
+        if (finite && (box.GetMax().x < x0 || box.GetMin().x > x1 || box.GetMax().y < y0 || box.GetMin().y > y1))
+            continue;
+        Span s{uint32_t(cellOf(box.GetMin().x, x0, w, gx)), uint32_t(cellOf(box.GetMax().x, x0, w, gx)),
+               uint32_t(cellOf(box.GetMin().y, y0, h, gy)), uint32_t(cellOf(box.GetMax().y, y0, h, gy))};
+        if (!finite || std::size_t(s.cx1 - s.cx0 + 1) * std::size_t(s.cy1 - s.cy0 + 1) > kWide) {
+            wide.push_back(uint32_t(k));
+            continue;
+        }
+        spans[k] = s;
+        for (uint32_t cy = s.cy0; cy <= s.cy1; ++cy)
+            for (uint32_t cx = s.cx0; cx <= s.cx1; ++cx)
+                ++count[cy * gx + cx];
+    }
+    start.assign(gx * gy + 1, 0);
+    for (std::size_t c = 0; c < gx * gy; ++c)
+        start[c + 1] = start[c] + count[c];
+    // What the tests will number, before any is made.
+    for (const Query& q : queries) {
+        const std::size_t c = finite ? cellOf(q.inner.GetMin().y, y0, h, gy) * gx + cellOf(q.inner.GetMin().x, x0, w, gx)
+                                     : 0;
+        work += count[c] + wide.size();
+    }
+    work += std::size_t(start[gx * gy]);
+    if (work > budget)
+        return false;
+    filed.assign(start[gx * gy], 0);
+    count.assign(gx * gy, 0);
+    for (std::size_t k = 0; k < m_inner.size(); ++k) {
+        const Span& s = spans[k];
+        for (uint32_t cy = s.cy0; cy <= s.cy1; ++cy)
+            for (uint32_t cx = s.cx0; cx <= s.cx1; ++cx) {
+                const std::size_t c = cy * gx + cx;
+                filed[start[c] + count[c]++] = uint32_t(k);
+            }
+    }
+    out.assign(components.size(), nullptr);
+    for (const Query& q : queries) {
+        const std::size_t c = finite ? cellOf(q.inner.GetMin().y, y0, h, gy) * gx + cellOf(q.inner.GetMin().x, x0, w, gx)
+                                     : 0;
+        const uint32_t* a = filed.data() + start[c];
+        const uint32_t* aEnd = filed.data() + start[c + 1];
+        const uint32_t* b = wide.data();
+        const uint32_t* bEnd = wide.data() + wide.size();
+        GR_Contour* best = nullptr;
+        double bestX = 0.0;
+        while (a != aEnd || b != bEnd) {
+            const uint32_t k = (b == bEnd || (a != aEnd && *a < *b)) ? *a++ : *b++;
+            const InnerContour& e = m_inner[k];
+            const GR_Box2d& box = e.box;
+            GR_Contour* contour = e.contour;
+            if (!closedHolds(box, q.inner) || !box.IsContaining(q.inner) || contour->GetComponent() == q.comp)
                 continue;
-            if (!sweepLess(contourEvent(c, 0), q.at) || !sweepLess(q.at, contourEvent(c, 1)))
+            if (!sweepLess(contourEvent(contour, 0), q.at) || !sweepLess(q.at, contourEvent(contour, 1)))
                 continue;
             double x = 0.0;
-            if (c->IsContaining(q.p, GR_Constants::NonZero, &x) && (!q.best || x < q.bestX)) {
-                q.best = c;
-                q.bestX = x;
+            if (contour->IsContaining(q.p, GR_Constants::NonZero, &x) && (!best || x < bestX)) {
+                best = contour;
+                bestX = x;
             }
         }
+        out[q.slot] = best;
     }
-    for (std::size_t k = 0; k < queries.size(); ++k)
-        out[slot[k]] = queries[k].best;
+    return true;
 }
 
 void GR_Layer::Detach(GR_VectorStroke* stroke) const
@@ -1134,11 +1213,13 @@ void GR_Layer::UpdateTopologyLocally() const
     // without them, and what nests them after with them.
     for (GR_Component* comp : again)
         UnsettleColors(comp);
-    // Asked together in one pass; when that would cost more than a sweep
-    // over the whole layer, the sweep places them all.
+    // Asked together; when that would cost more than a sweep over the whole
+    // layer, the sweep places them all.
     const std::size_t budget = 16 * (m_ownedComponents.size() + 2 * m_inner.size()) + 4096;
-    work += (made.size() + again.size()) * m_inner.size();
-    if (work > budget) {
+    ComponentVector asked(again);
+    asked.insert(asked.end(), made.begin(), made.end());
+    ContourVector parents;
+    if (work > budget || !FindParentContours(asked, parents, budget - work)) {
         for (GR_Component* comp : m_ownedComponents) {
             comp->SetParentContour(nullptr);
             comp->SetColorSettled(false);
@@ -1149,10 +1230,6 @@ void GR_Layer::UpdateTopologyLocally() const
         m_topLevel.clear();
         BuildTopology();
     } else {
-        ComponentVector asked(again);
-        asked.insert(asked.end(), made.begin(), made.end());
-        ContourVector parents;
-        FindParentContours(asked, parents);
         // Who was top level, before the parents change.
         auto topLevel = [](const GR_Component* c) { return c->IsPlaceable() && !c->GetParentContour(); };
         ComponentVector leave, join;
@@ -1254,6 +1331,9 @@ void GR_Layer::CloneTopology(const GR_Layer& source, const StrokeCopies& strokes
             inner.push_back(contours.at(k));
         copy->CopyShape(*c, std::move(inner), contourOf(c->GetOutline()));
         copy->SetParentContour(contourOf(c->GetParentContour()));
+        // Same strokes, colours, shape and nesting: settled as its source is
+        // (with no pass: none of the copy's batches walked it).
+        copy->SetColorSettled(c->IsColorSettled());
         m_ownedComponents.push_back(copy);
         auto link = [&](const GR_Contour* k) {
             if (!k)

@@ -418,6 +418,7 @@ std::unique_ptr<GR_VectorDrawingObj> GR_VectorDrawingObj::CloneContent() const
             continue;
         auto fresh = std::make_unique<GR_SharedPath>();
         fresh->path = entry->path;
+        fresh->box = entry->box;
         GR_SharedPath* raw = fresh.get();
         copy->m_sharedPaths.emplace_hint(copy->m_sharedPaths.end(), &raw->path, std::move(fresh));
         paths.emplace(entry.get(), raw);
@@ -466,13 +467,15 @@ void GR_VectorDrawingObj::DeleteSharedBezierPaths()
 
 GR_SharedPath* GR_VectorDrawingObj::EnterPath(const GR_BezierPath2d& path)
 {
-    auto it = m_sharedPaths.find(&path);
-    if (it != m_sharedPaths.end())
+    // One search: comparing paths point by point is most of a load's cost.
+    auto it = m_sharedPaths.lower_bound(&path);
+    if (it != m_sharedPaths.end() && !m_sharedPaths.key_comp()(&path, it->first))
         return it->second.get();
     auto entry = std::make_unique<GR_SharedPath>();
     entry->path = path;
+    entry->box = entry->path.GetBox();
     GR_SharedPath* raw = entry.get();
-    m_sharedPaths.emplace(&raw->path, std::move(entry));
+    m_sharedPaths.emplace_hint(it, &raw->path, std::move(entry));
     return raw;
 }
 

@@ -230,7 +230,7 @@ GR_Point2d GR_VectorStroke::Head() const { return GetPath().GetFromPoint(); }
 
 GR_Point2d GR_VectorStroke::Tail() const { return GetPath().GetToPoint(); }
 
-GR_Box2d GR_VectorStroke::GetBox() const { return GetPath().GetBox(); }
+GR_Box2d GR_VectorStroke::GetBox() const { return m_shared->box; }
 
 GR_Box2d GR_VectorStroke::GetInnerBox() const { return GetPath().GetInnerBox(); }
 

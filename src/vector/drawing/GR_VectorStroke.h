@@ -277,6 +277,9 @@ private:
 
 struct GR_SharedPath {
     GR_BezierPath2d path;
+    // The path's box, made with it: the path never changes while entered
+    // (it is the registry's key), and strokes are boxed far more often than made.
+    GR_Box2d box;
     GR_VectorStroke::StrokeSet strokes;
 };
 
