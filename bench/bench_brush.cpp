@@ -55,6 +55,8 @@
 #include <QTemporaryDir>
 #include <QPainter>
 #include <QPaintEvent>
+#include "BenchBands.h"
+
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <potracelib.h>
@@ -759,34 +761,6 @@ GR_Layer* FillLattice(GR_VectorDrawingObj& d, int count)
     return layer;
 }
 
-// A closed band 22 units wide around a zigzag of 66 steps, within 600 units
-// of the origin: the outline the brush's tracing gives a stroke.
-GR_StrokeData* Band(int k, const UT_SharedPtr<GR_Color>& inside)
-{
-    const double x0 = -600.0 + double((k * 7919) % 700), y0 = -600.0 + double((k * 104729) % 1100);
-    std::vector<GR_Point2d> centre;
-    for (int i = 0; i <= 66; ++i) {
-        const int phase = i % 16;
-        centre.emplace_back(x0 + 8.0 * i, y0 + 6.0 * (phase < 8 ? phase : 16 - phase));
-    }
-    std::vector<GR_Point2d> left, right;
-    for (std::size_t i = 0; i < centre.size(); ++i) {
-        const GR_Point2d& a = centre[i == 0 ? 0 : i - 1];
-        const GR_Point2d& b = centre[i + 1 == centre.size() ? i : i + 1];
-        const double dx = b.x - a.x, dy = b.y - a.y, n = std::hypot(dx, dy);
-        left.emplace_back(centre[i].x - dy / n * 11.0, centre[i].y + dx / n * 11.0);
-        right.emplace_back(centre[i].x + dy / n * 11.0, centre[i].y - dx / n * 11.0);
-    }
-    auto* band = new GR_StrokeData;
-    for (const GR_Point2d& p : right)
-        band->Append(p, true);
-    for (auto it = left.rbegin(); it != left.rend(); ++it)
-        band->Append(*it, true);
-    band->Append(right.front(), true);
-    band->SetLineStyle(GR_LineStyle(GR_LineStyle::NoLine, CM_ColorId_t(0), 1.0f, true));
-    band->SetColor(inside, 0);
-    return band;
-}
 
 // 200 eraser bands (or brush layers) committed one after another through
 // the facade with the undo capture listening, nothing undone between them;
@@ -810,7 +784,7 @@ void CaptureConsecutive(benchmark::State& state)
         std::vector<double> ms;
         double bytes = 0.0;
         for (int k = 0; k < kStrokes; ++k) {
-            std::vector<GR_StrokeData*> strokes(1, Band(k, colour));
+            std::vector<GR_StrokeData*> strokes(1, Band(k, false, colour));
             const auto t0 = std::chrono::steady_clock::now();
             CaptureListener capture(follow);
             access.AddListener(&capture);

@@ -9,6 +9,7 @@
 // view paints whole (the frame log off), pixel for pixel; and the edits that
 // touch a small part of the view must be painted only in part.
 #include "views/gl/drawtools/BrushTestSupport.h"
+#include "views/gl/OnionSkinSupport.h"
 
 #include "canvas/painter/VS_CanvasCG.h"
 #include "core/commands/UT_UndoRedoManager.h"
@@ -35,43 +36,8 @@ using namespace brushtest;
 namespace framelogtest {
 namespace {
 
-class AppDouble : public VZSAppRenderInterface {
-public:
-    AppDouble() : m_previous(SetInstance(this)) {}
-    ~AppDouble() override { SetInstance(m_previous); }
-    bool InPlayback() const override { return false; }
-    int GetOnionSkinPreviousDrawing() const override { return 1; }
-    int GetOnionSkinNextDrawing() const override { return 1; }
-    bool AutoLightTableEnabled() const override { return lightTable; }
-    bool lightTable = true;
-
-private:
-    VZSAppRenderInterface* m_previous;
-};
-
-struct Prefs {
-    Prefs()
-    {
-        PR_Preferences* p = PR_Preferences::GetInstance();
-        saved[0] = p->m_enableOSShade;
-        saved[1] = p->m_enableOSTransparency;
-        saved[2] = p->m_outlineOnOnionSkin;
-        saved[3] = p->m_enableALTShade;
-        p->m_enableOSShade = true;
-        p->m_enableOSTransparency = true;
-        p->m_outlineOnOnionSkin = false;
-        p->m_enableALTShade = true;
-    }
-    ~Prefs()
-    {
-        PR_Preferences* p = PR_Preferences::GetInstance();
-        p->m_enableOSShade = saved[0];
-        p->m_enableOSTransparency = saved[1];
-        p->m_outlineOnOnionSkin = saved[2];
-        p->m_enableALTShade = saved[3];
-    }
-    bool saved[4];
-};
+using onionskintest::AppDouble;
+using onionskintest::Prefs;
 
 // Bent lines spread over the view (and a little beyond), in a layer of their
 // own on top of the current drawing.

@@ -6,6 +6,7 @@
 // list drawn (the kept frame off), and the kept copies must be used where
 // nothing under a list changed.
 #include "views/gl/drawtools/BrushTestSupport.h"
+#include "views/gl/OnionSkinSupport.h"
 
 #include "canvas/opengl/VS_CanvasGL.h"
 #include "canvas/painter/VS_CanvasCG.h"
@@ -29,49 +30,8 @@ using namespace brushtest;
 
 namespace {
 
-// The application's onion-skin and light-table answers.
-class AppDouble : public VZSAppRenderInterface {
-public:
-    AppDouble() : m_previous(SetInstance(this)) {}
-    ~AppDouble() override { SetInstance(m_previous); }
-    bool InPlayback() const override { return false; }
-    int GetOnionSkinPreviousDrawing() const override { return before; }
-    int GetOnionSkinNextDrawing() const override { return after; }
-    bool AutoLightTableEnabled() const override { return lightTable; }
-    int before = 1, after = 1;
-    bool lightTable = true;
-
-private:
-    VZSAppRenderInterface* m_previous;
-};
-
-// The onion skin and light table preferences the steps change, put back after.
-struct Prefs {
-    Prefs()
-    {
-        PR_Preferences* p = PR_Preferences::GetInstance();
-        saved[0] = p->m_enableOSShade;
-        saved[1] = p->m_enableOSTransparency;
-        saved[2] = p->m_outlineOnOnionSkin;
-        saved[3] = p->m_enableALTShade;
-        saved[4] = p->m_openGLFSAA;
-        p->m_enableOSShade = true;
-        p->m_enableOSTransparency = true;
-        p->m_outlineOnOnionSkin = false;
-        p->m_enableALTShade = true;
-        p->m_openGLFSAA = false;
-    }
-    ~Prefs()
-    {
-        PR_Preferences* p = PR_Preferences::GetInstance();
-        p->m_enableOSShade = saved[0];
-        p->m_enableOSTransparency = saved[1];
-        p->m_outlineOnOnionSkin = saved[2];
-        p->m_enableALTShade = saved[3];
-        p->m_openGLFSAA = saved[4];
-    }
-    bool saved[5];
-};
+using onionskintest::AppDouble;
+using onionskintest::Prefs;
 
 // Bent lines of a few points spread over the view, in a layer of their own
 // on top of the current drawing.
