@@ -38,51 +38,10 @@ namespace {
 
 using onionskintest::AppDouble;
 using onionskintest::Prefs;
+using onionskintest::AddLayer;
+using onionskintest::AddToDenseLayer;
 
-// Bent lines spread over the view (and a little beyond), in a layer of their
-// own on top of the current drawing.
-void AddLayer(EditorFixture& editor, int count, unsigned seed, double width, double step)
-{
-    CGraphicOps& ops = ViewOps(editor);
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> x(-10, 330), y(-10, 250), d(-step, step);
-    std::vector<GR_StrokeData*> strokes;
-    for (int i = 0; i < count; ++i) {
-        auto* stroke = new GR_StrokeData;
-        GR_Point2d at(x(rng), y(rng));
-        for (int k = 0; k < 5; ++k) {
-            GR_Point2d model;
-            ops.DeviceToModel(at, model);
-            stroke->Append(model, true);
-            at = at + GR_Vector2d(d(rng) + step / 2, d(rng));
-        }
-        const CM_ColorId_t colour = i % 3 ? kInk : CM_ColorId_t(1);
-        stroke->SetLineStyle(
-            GR_LineStyle(GR_LineStyle::ThickLine, colour, float(ops.DeviceToModel(width)), (i % 2) == 0));
-        strokes.push_back(stroke);
-    }
-    VectorContext(editor).GetCurrentDrawingAccess().CreateLayerAbove(strokes, GR_Layer::General, nullptr);
-    for (GR_StrokeData* s : strokes)
-        delete s;
-}
 
-// A line through the points (device pixels) into the bottom (dense) layer,
-// with the fill the access makes of the regions it closes.
-void AddToDenseLayer(EditorFixture& editor, const std::vector<QPoint>& points, double width)
-{
-    CGraphicOps& ops = ViewOps(editor);
-    GR_StrokeData line;
-    for (QPoint p : points) {
-        GR_Point2d model;
-        ops.DeviceToModel(GR_Point2d(p.x(), p.y()), model);
-        line.Append(model, true);
-    }
-    line.SetLineStyle(GR_LineStyle(GR_LineStyle::ThickLine, kInk, float(ops.DeviceToModel(width)), true));
-    GR_DrawingAccess& access = VectorContext(editor).GetCurrentDrawingAccess();
-    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-    access.Insert(line, editor.CurrentDrawing()->GetLayerAt(0u));
-    access.EndOperations(true);
-}
 
 // A square of the view (device pixels) in a layer of its own on top, its
 // inside painted: a fill reaching far beyond what a small edit changes.

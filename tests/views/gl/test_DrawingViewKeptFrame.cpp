@@ -32,33 +32,16 @@ namespace {
 
 using onionskintest::AppDouble;
 using onionskintest::Prefs;
+using onionskintest::AddLayer;
+using onionskintest::AddToDenseLayer;
 
-// Bent lines of a few points spread over the view, in a layer of their own
-// on top of the current drawing.
-void AddLayer(EditorFixture& editor, int count, unsigned seed, double width, double step = 6)
+// One line across the current drawing's bottom (dense) layer, as a tool
+// commits it.
+void AddToDenseLayer(EditorFixture& editor)
 {
-    CGraphicOps& ops = ViewOps(editor);
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> x(-10, 330), y(-10, 250), d(-step, step);
-    std::vector<GR_StrokeData*> strokes;
-    for (int i = 0; i < count; ++i) {
-        auto* stroke = new GR_StrokeData;
-        GR_Point2d at(x(rng), y(rng));
-        for (int k = 0; k < 5; ++k) {
-            GR_Point2d model;
-            ops.DeviceToModel(at, model);
-            stroke->Append(model, true);
-            at = at + GR_Vector2d(d(rng) + step / 2, d(rng));
-        }
-        const CM_ColorId_t colour = i % 3 ? kInk : CM_ColorId_t(1);
-        stroke->SetLineStyle(
-            GR_LineStyle(GR_LineStyle::ThickLine, colour, float(ops.DeviceToModel(width)), (i % 2) == 0));
-        strokes.push_back(stroke);
-    }
-    VectorContext(editor).GetCurrentDrawingAccess().CreateLayerAbove(strokes, GR_Layer::General, nullptr);
-    for (GR_StrokeData* s : strokes)
-        delete s;
+    AddToDenseLayer(editor, {QPoint(20, 30), QPoint(160, 120), QPoint(300, 200)}, 5.0);
 }
+
 
 // A second vector element whose drawing at the frame shows in the light table.
 void AddLightTableElement(EditorFixture& editor, int frame)
@@ -72,23 +55,6 @@ void AddLightTableElement(EditorFixture& editor, int frame)
     AddLayer(editor, 30, 11, 4.0, 20);
 }
 
-// One line across the current drawing's bottom (dense) layer, as a tool
-// commits it.
-void AddToDenseLayer(EditorFixture& editor)
-{
-    CGraphicOps& ops = ViewOps(editor);
-    GR_StrokeData line;
-    for (QPoint p : {QPoint(20, 30), QPoint(160, 120), QPoint(300, 200)}) {
-        GR_Point2d model;
-        ops.DeviceToModel(GR_Point2d(p.x(), p.y()), model);
-        line.Append(model, true);
-    }
-    line.SetLineStyle(GR_LineStyle(GR_LineStyle::ThickLine, kInk, float(ops.DeviceToModel(5.0)), true));
-    GR_DrawingAccess& access = VectorContext(editor).GetCurrentDrawingAccess();
-    access.BeginOperations(GR_DrawingAccess::TopologicalFill);
-    access.Insert(line, editor.CurrentDrawing()->GetLayerAt(0u));
-    access.EndOperations(true);
-}
 
 struct Frame {
     std::string what;
