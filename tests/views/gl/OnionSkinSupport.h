@@ -8,6 +8,7 @@
 #include "vector/edit/GR_DrawingAccess.h"
 #include "render/VZSAppRenderInterface.h"
 
+#include <QImage>
 #include <QPoint>
 
 #include <random>
@@ -109,6 +110,16 @@ inline void AddToDenseLayer(EditorFixture& editor, const std::vector<QPoint>& po
     access.BeginOperations(GR_DrawingAccess::TopologicalFill);
     access.Insert(line, editor.CurrentDrawing()->GetLayerAt(0u));
     access.EndOperations(true);
+}
+
+// How many pixels of two images of one size differ.
+inline int Differ(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
 }
 
 } // namespace onionskintest

@@ -40,6 +40,7 @@ using onionskintest::AppDouble;
 using onionskintest::Prefs;
 using onionskintest::AddLayer;
 using onionskintest::AddToDenseLayer;
+using onionskintest::Differ;
 
 
 
@@ -238,15 +239,6 @@ std::vector<Frame> PaintSteps(bool log)
     }
     VS_CanvasCG::SetFrameLog(true);
     return frames;
-}
-
-int Differ(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
 }
 
 TEST(DrawingViewFrameLog, FramesPaintedInPartEqualFramesPaintedWhole)

@@ -34,6 +34,7 @@ using onionskintest::AppDouble;
 using onionskintest::Prefs;
 using onionskintest::AddLayer;
 using onionskintest::AddToDenseLayer;
+using onionskintest::Differ;
 
 // One line across the current drawing's bottom (dense) layer, as a tool
 // commits it.
@@ -170,15 +171,6 @@ std::vector<Frame> PaintSteps(const Backend& backend, bool keep)
     backend.setMemo(true);
     VS_CanvasCG::SetFrameLog(true);
     return frames;
-}
-
-int Differ(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
 }
 
 TEST(DrawingViewKeptFrame, PaintsWithOnionSkinAndLightTableEqualThoseWithEveryListDrawn)
