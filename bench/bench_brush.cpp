@@ -341,6 +341,10 @@ bool HasDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb
 // its window's next update would.
 void Show(QWidget* canvas)
 {
+    // As the application's loop would: until the window system's replies
+    // to the last frame are read, the toolkit composes no new frame (on
+    // OpenGL a repaint then paints nothing).
+    QCoreApplication::processEvents();
     if (auto* gl = qobject_cast<QOpenGLWidget*>(canvas)) {
         canvas->repaint();
         gl->makeCurrent();
@@ -697,10 +701,22 @@ void WindowConsecutive(benchmark::State& state)
             hits += VS_CanvasGLQt::FrameMemoHits() - hitsThen;
             copies += VS_CanvasGLQt::FrameMemoCopies() - copiesThen;
         }
+        // The floor of "shown": the window showing its kept frame again,
+        // nothing drawn (the toolkit's composition and the copy to the
+        // screen every shown frame costs).
+        std::vector<double> again;
+        for (int k = 0; k < 40; ++k) {
+            const auto t0 = std::chrono::steady_clock::now();
+            w.editor.Canvas()->update();
+            Show(w.editor.Canvas());
+            again.push_back(1e3 * Since(t0));
+        }
         state.SetIterationTime(Percentile(shown, 0.5) / 1e3);
         const std::string tag = std::string(eraser ? "eraser " : "brush ") + WindowTag(openGL, art);
         g_sequences["commit " + tag] = commits;
         g_sequences["shown " + tag] = shown;
+        g_sequences["again " + tag] = again;
+        state.counters["shown_again_p50_ms"] = Percentile(again, 0.5);
         state.counters["commit_p50_ms"] = Percentile(commits, 0.5);
         state.counters["commit_p95_ms"] = Percentile(commits, 0.95);
         state.counters["commit_max_ms"] = Percentile(commits, 1.0);
@@ -889,13 +905,15 @@ int main(int argc, char** argv)
             for (const char* tool : {"brush ", "eraser "})
                 for (const char* art : {"0", "1000", "10000", "50000"}) {
                     const std::string t = std::string(tool) + backend + art;
-                    const auto c = g_sequences.find("commit " + t), f = g_sequences.find("shown " + t);
-                    if (c == g_sequences.end() || f == g_sequences.end())
+                    const auto c = g_sequences.find("commit " + t), f = g_sequences.find("shown " + t),
+                               g = g_sequences.find("again " + t);
+                    if (c == g_sequences.end() || f == g_sequences.end() || g == g_sequences.end())
                         continue;
-                    std::printf("  %s%s strokes: commit %.1f / %.1f / %.1f, to the frame shown %.1f / %.1f / %.1f\n",
+                    std::printf("  %s%s strokes: commit %.1f / %.1f / %.1f, to the frame shown %.1f / %.1f / %.1f "
+                                "(the kept frame shown again: %.1f)\n",
                                 tool, (std::string(backend) + art).c_str(), Percentile(c->second, 0.5),
                                 Percentile(c->second, 0.95), Percentile(c->second, 1.0), Percentile(f->second, 0.5),
-                                Percentile(f->second, 0.95), Percentile(f->second, 1.0));
+                                Percentile(f->second, 0.95), Percentile(f->second, 1.0), Percentile(g->second, 0.5));
                 }
     }
     bool window = false;

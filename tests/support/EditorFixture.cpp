@@ -279,7 +279,10 @@ EditorFixture::EditorFixture(Backend backend, QSize canvasSize)
     Goto(p.vector, 0);
     p.window->show();
     p.window->activateWindow();
-    if (!QTest::qWaitFor([&] { return p.view->HasPainted(); }, 20000))
+    // Exposed as well as painted: the X server exposes a new window a while
+    // after its first paint, and until then an update paints nothing.
+    if (!QTest::qWaitFor([&] { return p.view->HasPainted(); }, 20000) ||
+        !QTest::qWaitForWindowExposed(p.window->window()->windowHandle(), 20000))
         throw std::runtime_error("EditorFixture: the canvas never painted");
     p.window->giveFocus2ChildWidget();
 }
