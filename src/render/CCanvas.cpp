@@ -93,6 +93,14 @@ bool CCanvas::Draw(CGraphicOps& ops, CCanvasObj& object)
     return true;
 }
 
+bool CCanvas::RedrawAtPaint()
+{
+    if (!m_canvas || !m_canvas->IsWindowCanvas() || !m_window.GetQWidget())
+        return false;
+    Invalidate();
+    return true;
+}
+
 bool CCanvas::savesFront() const { return m_canvas && m_canvas->IsOverlaySaved(); }
 
 bool CCanvas::fastPath() const { return m_canvas && m_canvas->IsWindowCanvas() && m_canvas->IsBackEqFront(); }

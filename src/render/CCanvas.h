@@ -67,6 +67,10 @@ public:
     // otherwise the list (with sceneOps) and, unless skipObject, the band.
     bool DrawOverlay(CGraphicOps& sceneOps, CGraphicOps& overlayOps, CCanvasObj& object, bool skipObject);
     bool DrawObject(CGraphicOps& ops, CCanvasObj& object, bool skipObject);
+    // A window's canvas asks its window for a paint, which draws the whole
+    // list once: true. Any other canvas draws only when told to: false, and
+    // nothing is done.
+    bool RedrawAtPaint();
 
     // Bracket an interactive gesture; EndOverlay is false when no overlay
     // was begun on a canvas that keeps its front frame.

@@ -329,7 +329,7 @@ void CFreehandTool::OnLButtonUp(PL_Keyboard::Flags flags, const UT_Point& point)
     }
     for (GR_StrokeData* stroke : strokes)
         delete stroke;
-    if (redraw)
+    if (redraw && !GetCanvas()->RedrawAtPaint())
         if (CGraphicOps* ops = GetCurrentGrOps())
             GetCanvas()->Draw(*ops);
 }

@@ -162,17 +162,24 @@ void CDrawTool::UpdateAndDrawLayerObject(GR_Layer* layer) const
     auto* vector = dynamic_cast<DT_VectorToolContext*>(m_context);
     CCanvas* canvas = GetCanvas();
     const unsigned recorded = static_cast<unsigned>(canvas->Count());
+    // A window's frame is drawn whole at its next paint, once: drawing it
+    // here as well drew every commit's frame two or three times.
+    bool atPaint = false;
+    auto redrawAll = [&] {
+        atPaint = canvas->RedrawAtPaint();
+        if (ops && !atPaint)
+            canvas->Draw(*ops);
+    };
     if (settings && settings->m_mergeWithTopLayer && !opaque) {
         if (vector)
             vector->MergeLastTwoLayersPolicy();
-        if (ops)
-            canvas->Draw(*ops);
+        redrawAll();
         return;
     }
     const bool wash = m_context->GetManager() && m_context->GetManager()->GetShowStroke();
     if (ops) {
         if (wash || (settings && settings->GetDrawOnTop())) {
-            canvas->Draw(*ops);
+            redrawAll();
         } else {
             LayerCanvasObj object(layer);
             canvas->DrawObject(*ops, object, true);
@@ -180,6 +187,7 @@ void CDrawTool::UpdateAndDrawLayerObject(GR_Layer* layer) const
     }
     if (vector)
         vector->MergeLastTwoLayersPolicy();
-    if (ops)
+    // What the merge added to the list; the rest was drawn (or will be).
+    if (ops && !atPaint && canvas->Count() > recorded)
         canvas->DrawFrom(*ops, recorded);
 }

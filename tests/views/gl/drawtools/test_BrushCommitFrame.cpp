@@ -1,8 +1,9 @@
-// A brush stroke's release redraws the drawing view at once on the OpenGL
-// canvas. With the art's display list taken from the frame copy kept after
-// it (the canvas's frame memo) and list shapes sent in runs, the frame each
-// release draws must be the one drawn with every shape sent by itself; also
-// after an undo, a zoom and a pan, after which the copy must be made anew.
+// A brush stroke's release has the drawing view drawn again at the OpenGL
+// canvas's next paint. With the art's display list taken from the frame copy
+// kept after it (the canvas's frame memo) and list shapes sent in runs, the
+// frame each release brings must be the one drawn with every shape sent by
+// itself; also after an undo, a zoom and a pan, after which the copy must be
+// made anew.
 #include "views/gl/drawtools/BrushTestSupport.h"
 
 #include "canvas/opengl/VS_CanvasGL.h"
@@ -83,8 +84,9 @@ std::vector<Frame> CommitFrames(bool memo, bool batching)
         auto commit = [&](const std::string& what) {
             const unsigned long long before = VS_CanvasGLQt::FrameMemoHits();
             MouseStroke(canvas, {{30, y}, {40, y + 4}, {150, y + 20}, {290, y}});
-            frames.push_back(Frame{what, BackFrame(editor), VS_CanvasGLQt::FrameMemoHits() - before});
-            // The widget shows it, as it would at the next event.
+            // The paint the release asked for.
+            const QImage shown = Shown(canvas);
+            frames.push_back(Frame{what, shown, VS_CanvasGLQt::FrameMemoHits() - before});
             QCoreApplication::processEvents();
             y += 30;
         };
@@ -129,9 +131,9 @@ TEST(BrushCommitFrame, FramesEqualThoseOfEveryShapeDrawnByItself)
         // The art and the strokes show.
         EXPECT_GT(InkCount(fast[i].image), 500);
     }
-    // Each release redraws the art under the new layer, and the large list
-    // drawn under the art, each from its own copy made at the view's last
-    // paint (after an undo, a zoom or a pan, the paint that showed it).
+    // Each release's paint draws the art under the new layer, and the large
+    // list drawn under the art, each from its own copy made at the view's
+    // last paint (after an undo, a zoom or a pan, the paint that showed it).
     for (const Frame& f : fast)
         EXPECT_EQ(f.fromCopy, 2u) << f.what;
 }

@@ -355,9 +355,33 @@ TEST_P(BrushWindow, ASelectionIsFlushedAndTheCanvasRedrawnAfterTheStep)
     MouseStroke(editor.Canvas(), {{40, 120}, {120, 120}});
     EXPECT_TRUE(selection.IsEmpty());
     EXPECT_EQ(drawing->GetLayerCount(), 2);
-    // The canvas list was drawn again after the step.
+    // The canvas list is drawn again at the paint after the step.
+    Shown(editor.Canvas());
+    EXPECT_GT(*draws, 0);
+}
+
+// A step's frame is drawn once, by the window's next paint, and shows what
+// a paint of the whole view shows; the release itself draws no frame.
+TEST_P(BrushWindow, TheStepIsDrawnOnceAtTheNextPaint)
+{
+    SheetCommands sheet;
+    EditorFixture editor(GetParam());
+    editor.Goto(editor.Vector(), 0);
+    GR_VectorDrawingObj* drawing = editor.MakeDrawing();
+    Use<CFreehandTool>(editor, DT_DrawingToolManager::kBrush, Pen(ViewOps(editor), 4, 4, true, 2));
+    MouseStroke(editor.Canvas(), {{40, 40}, {120, 60}});
+    Shown(editor.Canvas());
+    auto draws = std::make_shared<int>(0);
+    VectorContext(editor).GetCanvas()->AddCanvasObj(new CountingObj(draws));
+
+    MouseStroke(editor.Canvas(), {{60, 150}, {140, 130}, {220, 160}});
+    ASSERT_EQ(drawing->GetLayerCount(), 2);
+    EXPECT_EQ(*draws, 0);
+    const QImage shown = Shown(editor.Canvas()).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(*draws, 1);
+    EXPECT_TRUE(IsInk(shown.pixel(140, 130)));
     if (Pixels())
-        EXPECT_GT(*draws, 0);
+        EXPECT_EQ(shown, editor.Grab().convertToFormat(QImage::Format_RGB32));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BrushWindow,
