@@ -337,14 +337,22 @@ TEST_P(BrushWindow, TheLiveStrokeShowsBeforeTheReleaseWithoutTheViewDrawing)
     }
 }
 
+// A drawing at frame 0 with one mouse stroke of a 4-pixel brush, the brush
+// still chosen.
+GR_VectorDrawingObj* BrushedOnce(EditorFixture& editor, const std::vector<QPoint>& path)
+{
+    editor.Goto(editor.Vector(), 0);
+    GR_VectorDrawingObj* drawing = editor.MakeDrawing();
+    Use<CFreehandTool>(editor, DT_DrawingToolManager::kBrush, Pen(ViewOps(editor), 4, 4, true, 2));
+    MouseStroke(editor.Canvas(), path);
+    return drawing;
+}
+
 TEST_P(BrushWindow, ASelectionIsFlushedAndTheCanvasRedrawnAfterTheStep)
 {
     SheetCommands sheet;
     EditorFixture editor(GetParam());
-    editor.Goto(editor.Vector(), 0);
-    GR_VectorDrawingObj* drawing = editor.MakeDrawing();
-    Use<CFreehandTool>(editor, DT_DrawingToolManager::kBrush, Pen(ViewOps(editor), 4, 4, true, 2));
-    MouseStroke(editor.Canvas(), {{40, 40}, {120, 40}});
+    GR_VectorDrawingObj* drawing = BrushedOnce(editor, {{40, 40}, {120, 40}});
     ASSERT_EQ(drawing->GetLayerCount(), 1);
     DT_Selection& selection = editor.DrawingTools().GetSelection();
     ASSERT_TRUE(selection.GetPaintedZoneSelection().AddToSelection(*drawing->GetTopLayer()));
@@ -366,10 +374,7 @@ TEST_P(BrushWindow, TheStepIsDrawnOnceAtTheNextPaint)
 {
     SheetCommands sheet;
     EditorFixture editor(GetParam());
-    editor.Goto(editor.Vector(), 0);
-    GR_VectorDrawingObj* drawing = editor.MakeDrawing();
-    Use<CFreehandTool>(editor, DT_DrawingToolManager::kBrush, Pen(ViewOps(editor), 4, 4, true, 2));
-    MouseStroke(editor.Canvas(), {{40, 40}, {120, 60}});
+    GR_VectorDrawingObj* drawing = BrushedOnce(editor, {{40, 40}, {120, 60}});
     Shown(editor.Canvas());
     auto draws = std::make_shared<int>(0);
     VectorContext(editor).GetCanvas()->AddCanvasObj(new CountingObj(draws));
