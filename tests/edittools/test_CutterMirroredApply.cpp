@@ -175,6 +175,18 @@ TEST_F(CutterMirroredApply, StoresAndUndoesAsTheWholeReplacement)
         // An empty layer on top.
         ASSERT_NE(a.CreateLayerAbove(GR_Layer::General, nullptr), nullptr);
     };
+    auto unresolved = [&](CutterMirroredApply&, GR_DrawingAccess& a) {
+        // Strokes put in without a batch: their fill objects stay unplaced.
+        GR_Layer* layer = a.CreateLayerAbove(GR_Layer::General, nullptr);
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 4; ++k) {
+                const double x = 30.0 * i;
+                const TestPoint p[5] = {{x, 0}, {x + 20, 0}, {x + 20, 20}, {x, 20}, {x, 0}};
+                GR_StrokeData d = et::Line({p[k], p[k + 1]}, 3, fill);
+                ASSERT_TRUE(GR_LayerFriend::InsertInLayer(layer, d));
+            }
+        grid(a, a.CreateLayerAbove(GR_Layer::General, nullptr), 2, other, 200);
+    };
     const GR_BezierPath2d across = MirrorRect(10, 10, 65, 65);
     const GR_BezierPath2d around = MirrorRect(25, 25, 85, 85);
     const Step cutAcross{Step::kCut, across, {}};
@@ -195,6 +207,7 @@ TEST_F(CutterMirroredApply, StoresAndUndoesAsTheWholeReplacement)
         {"placed fills follow", gradient, {cutAcross, far, right}},
         {"a group beside the layers", grouped, {cutAcross, right, far}},
         {"open strokes and an empty layer", loose, {cutAcross, right, far}},
+        {"unplaced fill objects", unresolved, {cutAcross, right, far}},
     };
     int frame = 1;
     for (const Case& c : cases) {

@@ -725,6 +725,14 @@ bool DT_CutterTool::mirrorCurrentContent(GR_DrawingAccess& access, GR_VectorDraw
     }
     if (order != kept)
         return false;
+    // The whole replacement gives every colour object of the drawing a
+    // placed copy (its id and matrix, initialised): it stores the same only
+    // when each object is placed already.
+    for (const GR_Layer* layer : mine)
+        for (const GR_VectorStroke* s : layer->GetStrokes())
+            for (int side = 0; side < 2; ++side)
+                if (const GR_Color* c = s->GetColor(side).get(); c && !c->IsMatrixInitialized())
+                    return false;
     std::vector<GR_LayerTracker::Change> changes(m_mirrors.size());
     for (std::size_t m : kept)
         if (!m_mirrors[m].tracker->Take(changes[m]))

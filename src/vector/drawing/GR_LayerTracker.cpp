@@ -1,5 +1,7 @@
 #include "vector/drawing/GR_LayerTracker.h"
 
+#include <algorithm>
+
 GR_LayerTracker::GR_LayerTracker(GR_Layer& layer)
     : m_layer(&layer), m_type(layer.GetType()), m_count(layer.GetStrokeCount())
 {
@@ -28,8 +30,9 @@ void GR_LayerTracker::Erasing(GR_VectorStroke* stroke)
         }
         m_haveBefore = true;
     }
-    m_changed.erase(stroke);
-    m_removed.insert(stroke);
+    if (!m_changed.empty())
+        m_changed.erase(stroke);
+    m_removed.push_back(stroke);
 }
 
 void GR_LayerTracker::Changing(GR_VectorStroke* stroke)
@@ -59,9 +62,13 @@ bool GR_LayerTracker::Take(Change& out) const
             ++i;
         }
     }
-    for (std::size_t i = 0; i < m_before.size() && out.removed.size() < m_removed.size(); ++i)
-        if (m_removed.count(m_before[i]))
-            out.removed.push_back(i);
+    if (!m_removed.empty()) {
+        std::vector<const void*> removed(m_removed);
+        std::sort(removed.begin(), removed.end());
+        for (std::size_t i = 0; i < m_before.size() && out.removed.size() < removed.size(); ++i)
+            if (std::binary_search(removed.begin(), removed.end(), m_before[i]))
+                out.removed.push_back(i);
+    }
     return out.added.size() == m_added.size() && out.removed.size() == m_removed.size() &&
            now - out.added.size() == m_count - out.removed.size();
 }

@@ -57,6 +57,8 @@ private:
     std::vector<const void*> m_before;
     bool m_haveBefore = false;
     std::unordered_set<GR_VectorStroke*> m_added;
-    std::unordered_set<const void*> m_removed;
+    // Each once: a stroke of the list then is unlinked for good only once
+    // (linked again, it is an added one).
+    std::vector<const void*> m_removed;
     std::unordered_set<GR_VectorStroke*> m_changed;
 };

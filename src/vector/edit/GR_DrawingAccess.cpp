@@ -169,19 +169,23 @@ void GR_DrawingAccess::LoadMatrixNear(const GR_Box2d& near) const
     if (!m_drawing || near.IsEmpty())
         return;
     GR_Box2d region = near;
-    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
+    // The boxes are read once, in layer order: a dense drawing's strokes
+    // are not walked a second time.
+    std::vector<std::pair<GR_VectorStroke*, GR_Box2d>> boxes;
+    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode()) {
+        boxes.reserve(boxes.size() + n->GetLayer()->GetStrokeCount());
         for (GR_VectorStroke* s : n->GetLayer()->GetStrokes()) {
-            const GR_Box2d box = s->GetBox();
-            if (box.IsIntersecting(near))
-                region.Add(box);
+            boxes.emplace_back(s, s->GetBox());
+            if (boxes.back().second.IsIntersecting(near))
+                region.Add(boxes.back().second);
         }
+    }
     // A margin for the rounding of pieces cut from those strokes.
     region.Enlarge(1.0);
     newIndex();
-    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
-        for (GR_VectorStroke* s : n->GetLayer()->GetStrokes())
-            if (s->GetBox().IsIntersecting(region))
-                m_index->Insert(s);
+    for (const auto& [s, box] : boxes)
+        if (box.IsIntersecting(region))
+            m_index->Insert(s);
     m_indexRegion = region;
     m_indexStamp = m_drawing->GetModifCounter().GetValue();
 }
