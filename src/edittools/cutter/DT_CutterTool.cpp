@@ -229,16 +229,26 @@ void DT_CutterTool::SplitDrawingIn2WithCuttingLayer(GR_DrawingAccess& access, co
     std::vector<GR_Layer*> inner;
     access.BeginOperations(GR_DrawingAccess::TopologicalFill);
     for (GR_Layer* layer : LayersOf(*drawing)) {
-        if (layer == &cuttingLayer || !layer->GetBox().IsIntersecting(cutBox))
+        if (layer == &cuttingLayer)
+            continue;
+        // One walk of a dense layer: the strokes near the shape, and the
+        // union of all boxes (the layer's box, which an edit may have left
+        // to be walked for again).
+        std::vector<GR_VectorStroke*> strokes;
+        GR_Box2d layerBox;
+        for (GR_VectorStroke* S : layer->GetStrokes()) {
+            const GR_Box2d box = S->GetBox();
+            layerBox.Add(box);
+            if (box.IsIntersecting(nearBox))
+                strokes.push_back(S);
+        }
+        if (!layerBox.IsIntersecting(cutBox))
             continue;
         GR_Layer* above = access.CreateLayerAbove(layer->GetType(), layer->GetLayerNode());
         if (!above)
             continue;
         inner.push_back(above);
-        const std::vector<GR_VectorStroke*> strokes(layer->GetStrokes().begin(), layer->GetStrokes().end());
         for (GR_VectorStroke* S : strokes) {
-            if (!S->GetBox().IsIntersecting(nearBox))
-                continue;
             if (GR_VectorStroke* line = cuttingLayer.FindStroke(S)) {
                 // The cut line: each side's fill stays with the part of the
                 // drawing on that side.
