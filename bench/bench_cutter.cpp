@@ -1,8 +1,8 @@
 // The cutter on drawings of 1,000 and 10,000 strokes (filled squares of four
 // strokes on a grid, one layer): the cut of a working copy along a rectangle
 // over a quarter of the drawing, the move-apply (the piece moved in the
-// working copy and the whole drawing's content replaced under the undo
-// capture) and the undo of that step. Beside them, in the same run, the
+// working copy and the drawing given its content under the undo capture:
+// only what the copy changed is redone there) and the undo of that step. Beside them, in the same run, the
 // peer: storing the whole drawing once. Each benchmark reports the ratio of
 // its time to the peer's. The goal: the apply under 100 ms at 10,000 strokes.
 #include "BenchQtMain.h"

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -69,6 +70,27 @@ std::vector<GR_Layer*> LayersOf(GR_VectorDrawingObj& drawing)
             out.push_back(n->GetLayer());
     return out;
 }
+
+// The layers of a drawing whose tree holds only layer nodes under its root
+// (and no text), bottom to top; false for any other tree.
+bool FlatLayers(const GR_VectorDrawingObj& drawing, std::vector<GR_Layer*>& out)
+{
+    out.clear();
+    if (drawing.GetTextRootnode())
+        return false;
+    const UT_Node* root = drawing.GetConstRootnode();
+    if (!root)
+        return true;
+    for (const UT_Node* c = root->GetFirstChild(); c; c = c->GetNext()) {
+        const auto* node = dynamic_cast<const GR_LayerNode*>(c);
+        if (!node || !node->GetLayer() || c->GetFirstChild())
+            return false;
+        out.push_back(node->GetLayer());
+    }
+    return true;
+}
+
+bool g_mirroredApply = true;
 
 bool Holds(GR_VectorDrawingObj& drawing, const GR_Layer* layer)
 {
@@ -207,16 +229,26 @@ void DT_CutterTool::SplitDrawingIn2WithCuttingLayer(GR_DrawingAccess& access, co
     std::vector<GR_Layer*> inner;
     access.BeginOperations(GR_DrawingAccess::TopologicalFill);
     for (GR_Layer* layer : LayersOf(*drawing)) {
-        if (layer == &cuttingLayer || !layer->GetBox().IsIntersecting(cutBox))
+        if (layer == &cuttingLayer)
+            continue;
+        // One walk of a dense layer: the strokes near the shape, and the
+        // union of all boxes (the layer's box, which an edit may have left
+        // to be walked for again).
+        std::vector<GR_VectorStroke*> strokes;
+        GR_Box2d layerBox;
+        for (GR_VectorStroke* S : layer->GetStrokes()) {
+            const GR_Box2d box = S->GetBox();
+            layerBox.Add(box);
+            if (box.IsIntersecting(nearBox))
+                strokes.push_back(S);
+        }
+        if (!layerBox.IsIntersecting(cutBox))
             continue;
         GR_Layer* above = access.CreateLayerAbove(layer->GetType(), layer->GetLayerNode());
         if (!above)
             continue;
         inner.push_back(above);
-        const std::vector<GR_VectorStroke*> strokes(layer->GetStrokes().begin(), layer->GetStrokes().end());
         for (GR_VectorStroke* S : strokes) {
-            if (!S->GetBox().IsIntersecting(nearBox))
-                continue;
             if (GR_VectorStroke* line = cuttingLayer.FindStroke(S)) {
                 // The cut line: each side's fill stays with the part of the
                 // drawing on that side.
@@ -267,7 +299,13 @@ void DT_CutterTool::CutCurrentDrawing(std::unique_ptr<GR_VectorDrawingObj>& work
         return;
     // A direct copy keeps the drawing's topology, so the cut rebuilds only
     // what it crosses; what only a load reproduces goes through the record.
+    stopFollowing();
     working = current->CloneContent();
+    // A direct copy shares the drawing's colour objects and equals it layer
+    // for layer: what the cut and the moves change in it can be redone on
+    // the drawing at the apply. A copy through the record is not followed.
+    if (working)
+        followWorking(*working, *current);
     if (!working) {
         const AS_CellIterator& it = AS_GlobalCellIteratorObservable;
         CDopeSheetObj* scene = it.GetDopeSheet();
@@ -590,6 +628,7 @@ void DT_CutterTool::OnLButtonUp(PL_Keyboard::Flags, const UT_Point& point)
             if (!m_positions.empty())
                 m_perspectiveState = kCut;
         } else {
+            stopFollowing();
             m_working.reset();
             m_positions.clear();
         }
@@ -624,6 +663,116 @@ void DT_CutterTool::OnLButtonUp(PL_Keyboard::Flags, const UT_Point& point)
 
 // ---------------------------------------------------------------- applying
 
+void DT_CutterTool::SetMirroredApply(bool on) { g_mirroredApply = on; }
+
+bool DT_CutterTool::MirroredApply() { return g_mirroredApply; }
+
+void DT_CutterTool::stopFollowing()
+{
+    m_mirrors.clear();
+    m_mirrorOf = nullptr;
+    m_mirrorWorking = nullptr;
+    m_mirrorStamp = 0;
+}
+
+void DT_CutterTool::followWorking(GR_VectorDrawingObj& working, const GR_VectorDrawingObj& current)
+{
+    stopFollowing();
+    if (!g_mirroredApply)
+        return;
+    std::vector<GR_Layer*> mine, theirs;
+    if (!FlatLayers(working, mine) || !FlatLayers(current, theirs) || mine.size() != theirs.size())
+        return;
+    for (GR_Layer* layer : mine)
+        if (layer->GetJournal())
+            return;
+    m_mirrors.reserve(mine.size());
+    for (std::size_t i = 0; i < mine.size(); ++i)
+        m_mirrors.push_back(Mirror{std::make_unique<GR_LayerTracker>(*mine[i]), theirs[i]});
+    m_mirrorOf = &current;
+    m_mirrorWorking = &working;
+    m_mirrorStamp = current.GetModifCounter().GetValue();
+}
+
+bool DT_CutterTool::mirrorCurrentContent(GR_DrawingAccess& access, GR_VectorDrawingObj& drawing)
+{
+    if (!g_mirroredApply || !m_working || m_mirrorWorking != m_working.get() || m_mirrorOf != &drawing ||
+        drawing.GetModifCounter().GetValue() != m_mirrorStamp || access.IsInBatch())
+        return false;
+    std::vector<GR_Layer*> mine, theirs;
+    if (!FlatLayers(*m_working, mine) || !FlatLayers(drawing, theirs) || theirs.size() != m_mirrors.size())
+        return false;
+    // Which mirror each of the copy's layers is followed by (none: a layer
+    // new in the copy), and which of the drawing's layers each stands for.
+    constexpr std::size_t kNew = std::size_t(-1);
+    std::unordered_map<const GR_LayerJournal*, std::size_t> byTracker;
+    std::unordered_map<const GR_Layer*, std::size_t> byTarget;
+    for (std::size_t m = 0; m < m_mirrors.size(); ++m) {
+        byTracker.emplace(m_mirrors[m].tracker.get(), m);
+        byTarget.emplace(m_mirrors[m].target, m);
+    }
+    std::vector<std::size_t> kept;
+    std::vector<std::size_t> mirrorOf(mine.size(), kNew);
+    std::vector<bool> alive(m_mirrors.size(), false);
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        const auto it = byTracker.find(mine[i]->GetJournal());
+        if (it == byTracker.end())
+            continue;
+        if (m_mirrors[it->second].tracker->GetLayer() != mine[i])
+            return false;
+        mirrorOf[i] = it->second;
+        alive[it->second] = true;
+        kept.push_back(it->second);
+    }
+    // Every layer of the drawing is one followed, the kept ones in the copy's order.
+    std::vector<std::size_t> order;
+    for (GR_Layer* layer : theirs) {
+        const auto it = byTarget.find(layer);
+        if (it == byTarget.end())
+            return false;
+        if (alive[it->second])
+            order.push_back(it->second);
+    }
+    if (order != kept)
+        return false;
+    // The whole replacement gives every colour object of the drawing a
+    // placed copy (its id and matrix, initialised): it stores the same only
+    // when each object is placed already.
+    for (const GR_Layer* layer : mine)
+        for (const GR_VectorStroke* s : layer->GetStrokes())
+            for (int side = 0; side < 2; ++side)
+                if (const GR_Color* c = s->GetColor(side).get(); c && !c->IsMatrixInitialized())
+                    return false;
+    std::vector<GR_LayerTracker::Change> changes(m_mirrors.size());
+    for (std::size_t m : kept)
+        if (!m_mirrors[m].tracker->Take(changes[m]))
+            return false;
+
+    // The layers the copy dropped go, top first.
+    for (auto it = theirs.rbegin(); it != theirs.rend(); ++it)
+        if (!alive[byTarget.at(*it)])
+            access.LowLevelEraseNode((*it)->GetLayerNode());
+    // The kept ones take the copy's changes, or its layer whole.
+    for (std::size_t m : kept) {
+        GR_Layer* target = m_mirrors[m].target;
+        const GR_Layer* source = m_mirrors[m].tracker->GetLayer();
+        const GR_LayerTracker::Change& change = changes[m];
+        if (change.IsEmpty() && target->GetType() == source->GetType())
+            continue;
+        if (access.MirrorLayer(*target, *source, change))
+            continue;
+        const UT_NodePosition at(target->GetLayerNode());
+        access.LowLevelEraseNode(target->GetLayerNode());
+        access.PasteNodeAtPriv(at, *source->GetLayerNode());
+    }
+    // The new ones come at their places, bottom first.
+    for (std::size_t i = 0; i < mine.size(); ++i)
+        if (mirrorOf[i] == kNew)
+            access.PasteNodeAtPriv(UT_NodePosition{0, unsigned(i)}, *mine[i]->GetLayerNode());
+    drawing.UpdateModificationFlags();
+    return true;
+}
+
 void DT_CutterTool::replaceCurrentContent()
 {
     DT_VectorToolContext* vector = vectorContext();
@@ -633,6 +782,12 @@ void DT_CutterTool::replaceCurrentContent()
     GR_VectorDrawingObj* drawing = access.GetCurrentDrawing();
     if (!drawing)
         return;
+    if (mirrorCurrentContent(access, *drawing)) {
+        // Equal again: followed afresh from here.
+        followWorking(*m_working, *drawing);
+        return;
+    }
+    stopFollowing();
     // Every top-level node goes whole, last first: the undo capture keeps each
     // as it was, as it would from a batch erasing every stroke (whose layers
     // then go empty), without the batch's index and its stroke-by-stroke
@@ -877,6 +1032,7 @@ void DT_CutterTool::ResetTool()
     DT_BaseSelectionTool::ResetTool();
     m_recorder.reset();
     m_perspectiveState = kNoPiece;
+    stopFollowing();
     m_working.reset();
     m_source = nullptr;
     m_positions.clear();

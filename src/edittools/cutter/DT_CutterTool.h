@@ -16,6 +16,7 @@
 #include "core/geometry/VS_RGBA.h"
 #include "edittools/base/DT_BaseSelectionTool.h"
 #include "vector/drawing/GR_Layer.h"
+#include "vector/drawing/GR_LayerTracker.h"
 #include "vector/geometry/GR_BezierPath2d.h"
 
 #include <map>
@@ -133,6 +134,12 @@ public:
     // The cached piece box as it is (empty: to be recomputed).
     const GR_Box2d& GetCachedPieceBox() const { return m_pieceBox; }
 
+    // Process-wide: an apply redoes on the drawing only what the working copy
+    // changed since it last equalled the drawing (on), or replaces the whole
+    // content (off). Both store the same drawing and undo to the same bytes.
+    static void SetMirroredApply(bool on);
+    static bool MirroredApply();
+
     // The colour the piece's outlines are drawn in, and its wash.
     static const VS_RGBA kOutlineColour;
     static constexpr float kPieceWash = 0.65f;
@@ -151,6 +158,16 @@ private:
     // The current drawing's content replaced by the working drawing's (the
     // drawing's own attributes stay); the caller holds the undo capture.
     void replaceCurrentContent();
+    // The working copy is followed from now on as equal to the current
+    // drawing, layer by layer (not when either tree holds more than layers).
+    void followWorking(GR_VectorDrawingObj& working, const GR_VectorDrawingObj& current);
+    void stopFollowing();
+    // As replaceCurrentContent, redoing on the drawing only what the working
+    // copy changed since it was last equal to it: layers the copy dropped go,
+    // its new layers come, followed layers take the copy's stroke changes
+    // (or are replaced whole when that would not give what a paste gives).
+    // False, nothing changed, when the drawing is no longer as followed.
+    bool mirrorCurrentContent(GR_DrawingAccess& access, GR_VectorDrawingObj& drawing);
     // The working drawing and the piece cut along the cutting path.
     void cutNow();
     // Whether the working copy belongs to the current drawing.
@@ -173,6 +190,17 @@ private:
     std::unique_ptr<DT_BezierPathRecorder> m_recorder;
     UT_Point m_pressPoint;
     mutable DT_DrawingSelection m_selection;
+    // The working copy's layers followed since the copy last equalled the
+    // current drawing, each with the drawing's layer it equalled then; they
+    // hold as long as the drawing keeps the stamp it had then.
+    struct Mirror {
+        std::unique_ptr<GR_LayerTracker> tracker;
+        GR_Layer* target = nullptr;
+    };
+    std::vector<Mirror> m_mirrors;
+    const GR_VectorDrawingObj* m_mirrorOf = nullptr;
+    const GR_VectorDrawingObj* m_mirrorWorking = nullptr;
+    uint64_t m_mirrorStamp = 0;
     VS_Matrix m_lastProjection = VS_Matrix::CreateIdentity();
 };
 

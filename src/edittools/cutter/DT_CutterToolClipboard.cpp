@@ -217,6 +217,7 @@ bool DT_CutterTool::AddFromStore(CPersistentStore& store)
     m_pieceBox.SetEmpty();
     GR_VectorDrawingObj* copy = nullptr;
     DB_CopyObject(currentVectorDrawing(), copy, store.GetPalettes(), store.GetDopeSheetId());
+    stopFollowing();
     m_working.reset(copy);
     m_source = m_working ? currentVectorDrawing() : nullptr;
     UpdateSelection();
@@ -300,6 +301,7 @@ bool DT_CutterTool::RestoreSelection(CPersistentStore& store)
     const bool matches = m_context && key == m_context->GetCurrentDrawingId();
     if (applied) {
         m_pieceBox.SetEmpty();
+        stopFollowing();
         m_working.reset();
         if (current && matches) {
             const AS_CellIterator& it = AS_GlobalCellIteratorObservable;
@@ -321,6 +323,7 @@ bool DT_CutterTool::RestoreSelection(CPersistentStore& store)
         }
     } else if (matches) {
         m_cuttingPath = path;
+        stopFollowing();
         m_working.reset();
         m_positions.clear();
         m_perspectiveState = kNoPiece;

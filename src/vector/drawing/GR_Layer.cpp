@@ -354,11 +354,9 @@ bool GR_Layer::TopologyEventLess::operator()(const TopologyEvent& a, const Topol
     return pa < pb;
 }
 
-GR_Layer* GR_Layer::CloneInto(GR_VectorDrawingObj* drawing, const SharedPathCopies& paths) const
+GR_Layer* GR_Layer::CloneInto(GR_VectorDrawingObj* drawing) const
 {
     auto layer = std::make_unique<GR_Layer>(drawing, m_type);
-    StrokeCopies copies;
-    copies.reserve(m_strokes.size());
     bool serialOrder = true;
     const GR_VectorStroke* last = nullptr;
     layer->m_colored.reserve(m_colored.size());
@@ -367,7 +365,7 @@ GR_Layer* GR_Layer::CloneInto(GR_VectorDrawingObj* drawing, const SharedPathCopi
     std::vector<std::pair<const GR_Color*, GR_VectorStroke*>> byColor;
     byColor.reserve(m_byColor.size());
     for (const GR_VectorStroke* s : m_strokes) {
-        auto* copy = new GR_VectorStroke(*s, layer.get(), paths.at(s->GetSharedPath()));
+        auto* copy = new GR_VectorStroke(*s, layer.get(), s->GetSharedPath()->copy);
         layer->m_strokes.push_back(copy);
         // Held as Hold does, the by-colour entries kept aside.
         copy->m_holder = layer.get();
@@ -380,7 +378,7 @@ GR_Layer* GR_Layer::CloneInto(GR_VectorDrawingObj* drawing, const SharedPathCopi
         for (int side = 0; side < 2; ++side)
             if (const GR_Color* c = copy->GetColor(side).get())
                 byColor.emplace_back(c, copy);
-        copies.emplace(s, copy);
+        s->m_copy = copy;
         serialOrder = serialOrder && (!last || last->GetSerial() < s->GetSerial());
         last = s;
     }
@@ -398,19 +396,19 @@ GR_Layer* GR_Layer::CloneInto(GR_VectorDrawingObj* drawing, const SharedPathCopi
         return layer.release();
     }
     // The copies sort as their sources do: the joints' circles are the same.
-    auto mapped = [&copies](const GR_StrokeAccess& a) {
-        return a.IsNull() ? GR_StrokeAccess() : GR_StrokeAccess(copies.at(a.GetStroke()), a.GetExtremity());
+    auto mapped = [](const GR_StrokeAccess& a) {
+        return a.IsNull() ? GR_StrokeAccess() : GR_StrokeAccess(a.GetStroke()->m_copy, a.GetExtremity());
     };
     for (const auto& [point, joint] : m_joints)
         layer->m_joints.emplace_hint(layer->m_joints.end(), point, GR_Joint(mapped(joint.GetFirst()).GetStroke(),
                                                                            joint.GetFirst().GetExtremity()));
-    for (const auto& [source, copy] : copies)
+    for (const GR_VectorStroke* source : m_strokes)
         for (int e = 0; e < 2; ++e)
-            copy->SetRightTurnLink(e, mapped(source->GetRightTurnLink(e)));
+            source->m_copy->SetRightTurnLink(e, mapped(source->GetRightTurnLink(e)));
     if (IsTopologyBuilt()) {
         layer->m_changedJoints = m_changedJoints;
         layer->m_allJointsChanged = m_allJointsChanged;
-        layer->CloneTopology(*this, copies);
+        layer->CloneTopology(*this);
     }
     return layer.release();
 }

@@ -174,10 +174,9 @@ public:
     // box. When the layer's topology is current and its strokes are in serial
     // order (the copy's serials then keep the same order), the topology and
     // the joints' state since the last clean-up are copied too, so the copy
-    // is not built again from nothing. paths gives the drawing's entry for
-    // each of this layer's shared paths.
-    using SharedPathCopies = std::unordered_map<const GR_SharedPath*, GR_SharedPath*>;
-    GR_Layer* CloneInto(GR_VectorDrawingObj* drawing, const SharedPathCopies& paths) const;
+    // is not built again from nothing. Each of this layer's shared paths
+    // names the drawing's entry for it (GR_SharedPath::copy).
+    GR_Layer* CloneInto(GR_VectorDrawingObj* drawing) const;
 
     // The layer record; Load hands the strokes it refused to the vector.
     void Store(CPersistentStore& store) const;
@@ -187,9 +186,9 @@ public:
 
 private:
     friend class GR_VectorStroke;
-    using StrokeCopies = std::unordered_map<const GR_VectorStroke*, GR_VectorStroke*>;
-    // The source's current topology over this layer's copies of its strokes.
-    void CloneTopology(const GR_Layer& source, const StrokeCopies& strokes) const;
+    // The source's current topology over this layer's copies of its strokes
+    // (each source stroke names its copy).
+    void CloneTopology(const GR_Layer& source) const;
     void BuildContoursAndComponents() const;
     void BuildTopology() const;
     void TraverseTopology() const;

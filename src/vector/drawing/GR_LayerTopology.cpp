@@ -1290,7 +1290,7 @@ void GR_Layer::UpdateTopologyLocally() const
     m_stale = false;
 }
 
-void GR_Layer::CloneTopology(const GR_Layer& source, const StrokeCopies& strokes) const
+void GR_Layer::CloneTopology(const GR_Layer& source) const
 {
     if (!source.m_traversed)
         source.TraverseTopology();
@@ -1307,7 +1307,7 @@ void GR_Layer::CloneTopology(const GR_Layer& source, const StrokeCopies& strokes
         walk.clear();
         walk.reserve(k->GetWalk().size());
         for (const GR_StrokeAccess& a : k->GetWalk())
-            walk.emplace_back(strokes.at(a.GetStroke()), a.GetExtremity());
+            walk.emplace_back(a.GetStroke()->m_copy, a.GetExtremity());
         contours.emplace(k, copyContour(std::vector<GR_StrokeAccess>(walk.begin(), walk.end()), *k));
     };
     for (const GR_Component* c : source.m_ownedComponents) {

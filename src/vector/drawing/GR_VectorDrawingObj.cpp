@@ -376,18 +376,17 @@ void GR_VectorDrawingObj::GetAllDataStrokes(std::vector<GR_StrokeData*>& out) co
 
 namespace {
 // The layer tree under node, copied into drawing; false at a text node.
-bool cloneTree(const UT_Node& node, GR_VectorDrawingObj& drawing, const GR_Layer::SharedPathCopies& paths,
-               std::unique_ptr<UT_Node>& out)
+bool cloneTree(const UT_Node& node, GR_VectorDrawingObj& drawing, std::unique_ptr<UT_Node>& out)
 {
     if (dynamic_cast<const GR_TextNode*>(&node))
         return false;
     if (auto* layerNode = dynamic_cast<const GR_LayerNode*>(&node))
-        out = std::make_unique<GR_LayerNode>(layerNode->GetLayer()->CloneInto(&drawing, paths));
+        out = std::make_unique<GR_LayerNode>(layerNode->GetLayer()->CloneInto(&drawing));
     else
         out = std::make_unique<UT_Node>();
     for (const UT_Node* c = node.GetFirstChild(); c; c = c->GetNext()) {
         std::unique_ptr<UT_Node> child;
-        if (!cloneTree(*c, drawing, paths, child))
+        if (!cloneTree(*c, drawing, child))
             return false;
         out->AppendChild(*child.release());
     }
@@ -400,34 +399,46 @@ std::unique_ptr<GR_VectorDrawingObj> GR_VectorDrawingObj::CloneContent() const
     if (m_textRoot || m_selfMerge != NoMerge)
         return nullptr;
     auto copy = std::make_unique<GR_VectorDrawingObj>();
-    // The entries the layers' strokes use, in the registry's order.
-    // (A sorted list: a set of ten thousand entries costs more than the copy.)
-    std::vector<const GR_SharedPath*> used;
+    // Each entry the layers' strokes use names its copy while the copy runs;
+    // a mark first tells the entries used from the others (a sorted list or
+    // a set of ten thousand entries costs more than the copy).
+    static GR_SharedPath s_used;
+    struct Scratch {
+        std::vector<const GR_SharedPath*> marked;
+        ~Scratch()
+        {
+            for (const GR_SharedPath* entry : marked)
+                entry->copy = nullptr;
+        }
+    } scratch;
     for (const GR_LayerNode* n = GetBottomLayerNode(); n; n = n->GetNextLayerNode())
         for (const GR_VectorStroke* s : n->GetLayer()->GetStrokes()) {
-            if (!s->GetSharedPath() || s->GetDrawing() != this)
+            const GR_SharedPath* entry = s->GetSharedPath();
+            if (!entry || s->GetDrawing() != this)
                 return nullptr;
-            used.push_back(s->GetSharedPath());
+            if (!entry->copy) {
+                entry->copy = &s_used;
+                scratch.marked.push_back(entry);
+            }
         }
-    std::sort(used.begin(), used.end(), std::less<const GR_SharedPath*>());
-    used.erase(std::unique(used.begin(), used.end()), used.end());
-    GR_Layer::SharedPathCopies paths;
-    paths.reserve(used.size());
+    std::size_t copied = 0;
     for (const auto& [key, entry] : m_sharedPaths) {
-        if (!std::binary_search(used.begin(), used.end(), entry.get(), std::less<const GR_SharedPath*>()))
+        if (entry->copy != &s_used)
             continue;
         auto fresh = std::make_unique<GR_SharedPath>();
         fresh->path = entry->path;
         fresh->box = entry->box;
         GR_SharedPath* raw = fresh.get();
         copy->m_sharedPaths.emplace_hint(copy->m_sharedPaths.end(), &raw->path, std::move(fresh));
-        paths.emplace(entry.get(), raw);
+        entry->copy = raw;
+        ++copied;
     }
-    if (paths.size() != used.size())
+    // A stroke naming an entry of another registry: no direct copy.
+    if (copied != scratch.marked.size())
         return nullptr;
     if (m_root) {
         std::unique_ptr<UT_Node> root;
-        if (!cloneTree(*m_root, *copy, paths, root))
+        if (!cloneTree(*m_root, *copy, root))
             return nullptr;
         copy->m_root = root.release();
     }

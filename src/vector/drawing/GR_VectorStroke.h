@@ -273,10 +273,16 @@ private:
     mutable uint64_t m_passStamp[2] = {0, 0};
     mutable GR_Component* m_topoComponent = nullptr;
     mutable uint64_t m_topoOwner = 0;
+    // Scratch of a layer's copy (never stored or copied): this stroke's copy,
+    // good only while the copy that set it runs.
+    mutable GR_VectorStroke* m_copy = nullptr;
 };
 
 struct GR_SharedPath {
     GR_BezierPath2d path;
+    // Scratch of a drawing's copy (never stored or copied): the copy's entry
+    // for this one, good only while the copy that set it runs.
+    mutable GR_SharedPath* copy = nullptr;
     // The path's box, made with it: the path never changes while entered
     // (it is the registry's key), and strokes are boxed far more often than made.
     GR_Box2d box;

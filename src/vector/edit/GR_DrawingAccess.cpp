@@ -169,19 +169,23 @@ void GR_DrawingAccess::LoadMatrixNear(const GR_Box2d& near) const
     if (!m_drawing || near.IsEmpty())
         return;
     GR_Box2d region = near;
-    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
+    // The boxes are read once, in layer order: a dense drawing's strokes
+    // are not walked a second time.
+    std::vector<std::pair<GR_VectorStroke*, GR_Box2d>> boxes;
+    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode()) {
+        boxes.reserve(boxes.size() + n->GetLayer()->GetStrokeCount());
         for (GR_VectorStroke* s : n->GetLayer()->GetStrokes()) {
-            const GR_Box2d box = s->GetBox();
-            if (box.IsIntersecting(near))
-                region.Add(box);
+            boxes.emplace_back(s, s->GetBox());
+            if (boxes.back().second.IsIntersecting(near))
+                region.Add(boxes.back().second);
         }
+    }
     // A margin for the rounding of pieces cut from those strokes.
     region.Enlarge(1.0);
     newIndex();
-    for (const GR_LayerNode* n = m_drawing->LayerBegin(); n; n = n->GetNextLayerNode())
-        for (GR_VectorStroke* s : n->GetLayer()->GetStrokes())
-            if (s->GetBox().IsIntersecting(region))
-                m_index->Insert(s);
+    for (const auto& [s, box] : boxes)
+        if (box.IsIntersecting(region))
+            m_index->Insert(s);
     m_indexRegion = region;
     m_indexStamp = m_drawing->GetModifCounter().GetValue();
 }
@@ -650,6 +654,73 @@ void GR_DrawingAccess::pasteLayerCopies(GR_Layer* layer, const GR_Layer* source)
         if (!layer->Insert(c))
             delete c;
     }
+}
+
+bool GR_DrawingAccess::MirrorLayer(GR_Layer& layer, const GR_Layer& source, const GR_LayerTracker::Change& change)
+{
+    GR_LayerNode* node = layer.GetLayerNode();
+    if (!m_drawing || layer.GetDrawing() != m_drawing || !node || &layer == &source)
+        return false;
+    const std::size_t count = source.GetStrokeCount();
+    if (layer.GetStrokeCount() != change.countBefore || change.removed.size() > change.countBefore ||
+        count != change.countBefore - change.removed.size() + change.added.size())
+        return false;
+    for (std::size_t k = 0; k < change.added.size(); ++k)
+        if (change.added[k] != count - change.added.size() + k)
+            return false;
+    {
+        uint64_t last = 0;
+        for (const GR_VectorStroke* s : layer.GetStrokes()) {
+            if (s->GetSerial() <= last)
+                return false;
+            last = s->GetSerial();
+        }
+    }
+    m_touched.insert(&layer);
+    callListeners(*node, Event(Event::Modify, UT_NodePosition(node)));
+    if (!change.removed.empty()) {
+        const std::vector<GR_VectorStroke*> list(layer.GetStrokes().begin(), layer.GetStrokes().end());
+        for (std::size_t place : change.removed) {
+            GR_VectorStroke* s = list[place];
+            eraseFromIndex(s);
+            layer.Erase(s);
+            delete s;
+        }
+    }
+    if (!change.changed.empty()) {
+        // The kept strokes are the list's first ones on both sides, in order.
+        auto kept = layer.GetStrokes().begin();
+        auto from = source.GetStrokes().begin();
+        std::size_t i = 0;
+        for (std::size_t place : change.changed) {
+            for (; i < place; ++i, ++kept, ++from) {
+            }
+            GR_VectorStroke* s = *kept;
+            const GR_VectorStroke* o = *from;
+            if (s->GetColor(0).get() != o->GetColor(0).get())
+                s->SetColor(o->GetColor(0), 0);
+            if (s->GetColor(1).get() != o->GetColor(1).get())
+                s->SetColor(o->GetColor(1), 1);
+            if (!(s->GetLineStyle() == o->GetLineStyle()))
+                s->SetLineStyle(o->GetLineStyle());
+        }
+    }
+    if (!change.added.empty()) {
+        auto from = source.GetStrokes().begin();
+        for (std::size_t i = 0; i < count - change.added.size(); ++i)
+            ++from;
+        for (; from != source.GetStrokes().end(); ++from) {
+            auto* c = new GR_VectorStroke(**from);
+            c->SetToLayer(&layer);
+            c->SetLayer(&layer);
+            if (!layer.Insert(c))
+                delete c;
+        }
+    }
+    if (layer.GetType() != source.GetType())
+        layer.SetType(source.GetType());
+    layer.DropCanvasObjects();
+    return true;
 }
 
 void GR_DrawingAccess::PasteNodeAtPriv(const UT_NodePosition& position, const UT_Node& node)

@@ -18,6 +18,7 @@
 #include "core/base/UT_SharedPtr.h"
 #include "vector/geometry/GR_Geometry.h"
 #include "vector/drawing/GR_Layer.h"
+#include "vector/drawing/GR_LayerTracker.h"
 #include "vector/drawing/GR_VectorStroke.h"
 
 #include <cstdint>
@@ -235,6 +236,18 @@ public:
     void PasteNodeAtPriv(const UT_NodePosition& position, const UT_Node& node);
     void PasteOnEmptyDrawing(const GR_VectorDrawingObj* source);
     void Paste(const GR_VectorDrawingObj* source);
+    // Outside a batch: brings the layer, which held what the source held
+    // when the tracker's change began, to what the source holds now by
+    // redoing that change only (strokes copied as a paste copies them, kept
+    // strokes given the source's colour objects and line style, the source's
+    // type). The listeners hear the layer's Modify first, whatever the batch
+    // heard before, so an undo capture keeps just the change. False, the
+    // layer untouched, when its strokes are not the ones the change started
+    // from by count, or when the result would not be what a paste of the
+    // source gives: the layer's strokes out of serial order, or strokes
+    // linked elsewhere than after the kept ones (their serials would then
+    // not follow the list as a paste's do).
+    bool MirrorLayer(GR_Layer& layer, const GR_Layer& source, const GR_LayerTracker::Change& change);
 
     // ---- queries ----
     bool GetClosestPoint(const GR_Point2d& p, double maxDistanceSquared,

@@ -12,7 +12,17 @@ VZ_PERSISTENT_TYPE(CPenStyleList, 201, "CPenStyleList");
 
 // ---- pen ---------------------------------------------------------------------
 
-CPenStyle::CPenStyle() : m_name("Pen") {}
+namespace {
+// Every stroke's attributes hold a pen: its default name is made once, not
+// decoded again for each of a dense drawing's strokes.
+const UT_String& DefaultPenName()
+{
+    static const UT_String name("Pen");
+    return name;
+}
+} // namespace
+
+CPenStyle::CPenStyle() : m_name(DefaultPenName()) {}
 
 CPenStyle::CPenStyle(unsigned minimum, unsigned maximum, unsigned smoothing, PenStyleEnum shape, const UT_String& name)
     : m_minSize(minimum), m_maxSize(maximum), m_name(name), m_shape(shape), m_smoothing(smoothing)

@@ -37,9 +37,50 @@ void listOf(const GR_Layer& layer, std::vector<GR_VectorStroke*>& out)
 
 // ---------------------------------------------------------------- the change
 
+void DT_LayerDelta::anchor(const GR_Layer& layer, const std::unordered_set<const GR_VectorStroke*>& skipped)
+{
+    m_anchors.clear();
+    std::unordered_set<const GR_Color*> wanted;
+    for (const auto& [place, data] : m_removed)
+        for (int side = 0; side < 2; ++side)
+            if (const GR_Color* c = data.GetColor(side).get())
+                wanted.insert(c);
+    for (const auto& [place, attributes] : m_changed)
+        for (const UT_SharedPtr<GR_Color>& c : attributes.color)
+            if (c)
+                wanted.insert(c.get());
+    if (wanted.empty())
+        return;
+    std::size_t i = 0;
+    for (const GR_VectorStroke* s : layer.GetStrokes()) {
+        if (!skipped.count(s))
+            for (int side = 0; side < 2; ++side) {
+                const GR_Color* c = s->GetColor(side).get();
+                if (c && wanted.erase(c))
+                    m_anchors.push_back(Anchor{c, i, side});
+            }
+        if (wanted.empty())
+            break;
+        ++i;
+    }
+}
+
+DT_LayerDelta::ColorMap DT_LayerDelta::renamedColors(const std::vector<GR_VectorStroke*>& after) const
+{
+    ColorMap renamed;
+    for (const Anchor& a : m_anchors) {
+        if (a.place >= after.size())
+            continue;
+        const UT_SharedPtr<GR_Color>& now = after[a.place]->GetColor(a.side);
+        if (now && now.get() != a.color)
+            renamed.emplace(a.color, now);
+    }
+    return renamed;
+}
+
 std::size_t DT_LayerDelta::GetSize() const
 {
-    std::size_t size = 64 + 8 * m_added.size() + 48 * m_changed.size();
+    std::size_t size = 64 + 8 * m_added.size() + 48 * m_changed.size() + 24 * m_anchors.size();
     for (const auto& [place, data] : m_removed)
         size += 96 + 16 * data.GetNumPoints();
     return size;
@@ -77,6 +118,11 @@ std::unique_ptr<DT_LayerDelta> DT_LayerDelta::Revert(GR_Layer& layer) const
         return nullptr;
     std::vector<GR_VectorStroke*> after;
     listOf(layer, after);
+    const ColorMap renamed = renamedColors(after);
+    auto rename = [&renamed](const UT_SharedPtr<GR_Color>& c) {
+        const auto it = c ? renamed.find(c.get()) : renamed.end();
+        return it == renamed.end() ? c : it->second;
+    };
     auto redo = std::make_unique<DT_LayerDelta>();
     redo->m_typeBefore = m_typeAfter;
     redo->m_typeAfter = m_typeBefore;
@@ -110,7 +156,10 @@ std::unique_ptr<DT_LayerDelta> DT_LayerDelta::Revert(GR_Layer& layer) const
     for (std::size_t c = 0; c < m_changed.size(); ++c) {
         GR_VectorStroke* s = after[m_changed[c].first];
         changed.emplace_back(rankOfChanged[c], Attributes::Of(*s));
-        m_changed[c].second.ApplyTo(*s);
+        Attributes back = m_changed[c].second;
+        for (UT_SharedPtr<GR_Color>& colour : back.color)
+            colour = rename(colour);
+        back.ApplyTo(*s);
     }
 
     // The new strokes go; the redo keeps their content.
@@ -127,15 +176,19 @@ std::unique_ptr<DT_LayerDelta> DT_LayerDelta::Revert(GR_Layer& layer) const
     // The removed strokes come back at their places, in ascending order: the
     // list up to a place is then the list before up to it.
     redo->m_added.reserve(m_removed.size());
+    std::unordered_set<const GR_VectorStroke*> added;
     std::size_t back = 0;
     for (const auto& [place, data] : m_removed) {
         GR_VectorStroke* next = place - back < kept.size() ? kept[place - back] : nullptr;
         GR_StrokeData copy(data);
+        for (int side = 0; side < 2; ++side)
+            copy.SetColor(rename(copy.GetColor(side)), side);
         auto* s = new GR_VectorStroke(copy, &layer);
         if (!layer.Insert(s, next)) {
             delete s;
             continue;
         }
+        added.insert(s);
         redo->m_added.push_back(place);
         ++back;
     }
@@ -153,6 +206,7 @@ std::unique_ptr<DT_LayerDelta> DT_LayerDelta::Revert(GR_Layer& layer) const
         }
     }
     layer.SetType(m_typeBefore);
+    redo->anchor(layer, added);
     return redo;
 }
 
@@ -166,6 +220,11 @@ UT_SharedPtr<DB_MemFile> DT_LayerDelta::StoreBefore(const GR_Layer& layer) const
         changedAt.emplace(place, &attributes);
     std::vector<GR_VectorStroke*> after;
     const auto list = before(layer, after);
+    const ColorMap renamed = renamedColors(after);
+    auto rename = [&renamed](const UT_SharedPtr<GR_Color>& c) {
+        const auto it = c ? renamed.find(c.get()) : renamed.end();
+        return it == renamed.end() ? c : it->second;
+    };
     std::unordered_map<const GR_VectorStroke*, std::size_t> placeAfter;
     if (!changedAt.empty())
         for (std::size_t i = 0; i < after.size(); ++i)
@@ -182,12 +241,14 @@ UT_SharedPtr<DB_MemFile> DT_LayerDelta::StoreBefore(const GR_Layer& layer) const
             const auto p = placeAfter.find(kept);
             const auto c = p == placeAfter.end() ? changedAt.end() : changedAt.find(p->second);
             if (c != changedAt.end()) {
-                data.SetColor(c->second->color[0], 0);
-                data.SetColor(c->second->color[1], 1);
+                data.SetColor(rename(c->second->color[0]), 0);
+                data.SetColor(rename(c->second->color[1]), 1);
                 data.SetLineStyle(c->second->lineStyle);
             }
         } else {
             data = *removed;
+            for (int side = 0; side < 2; ++side)
+                data.SetColor(rename(data.GetColor(side)), side);
         }
         copy->Insert(data);
     }
@@ -291,6 +352,10 @@ std::unique_ptr<DT_LayerDelta> DT_LayerJournal::Seal()
             if (r != m_removed.end())
                 delta->m_removed.emplace_back(i, std::move(r->second));
         }
+    if (!delta->m_removed.empty() || !delta->m_changed.empty()) {
+        const std::unordered_set<const GR_VectorStroke*> added(m_added.begin(), m_added.end());
+        delta->anchor(*m_layer, added);
+    }
     m_added.clear();
     m_changed.clear();
     m_removed.clear();

@@ -54,6 +54,25 @@ public:
 
 private:
     friend class DT_LayerJournal;
+    // A colour object the record holds that a kept stroke held too when the
+    // record was made: the kept stroke's place in the list after and side.
+    // Its node may be stored and read again meanwhile (an undo of an earlier
+    // step and its redo), which gives the kept strokes new colour objects:
+    // the record then takes the kept stroke's object in place of its own, so
+    // strokes that shared one share one again.
+    struct Anchor {
+        const GR_Color* color;
+        std::size_t place;
+        int side;
+    };
+    // The record's own colour objects that a kept stroke holds now under
+    // another object, each with that object.
+    using ColorMap = std::unordered_map<const GR_Color*, UT_SharedPtr<GR_Color>>;
+    ColorMap renamedColors(const std::vector<GR_VectorStroke*>& after) const;
+    // The anchors of the record's colour objects among the layer's strokes
+    // not in skipped (by place in the list as it is).
+    void anchor(const GR_Layer& layer, const std::unordered_set<const GR_VectorStroke*>& skipped);
+
     // The list before: the kept strokes of the list after in order, the
     // removed ones put back at their places; each with the attributes it had.
     std::vector<std::pair<GR_VectorStroke*, const GR_StrokeData*>> before(const GR_Layer& layer,
@@ -69,6 +88,7 @@ private:
     std::vector<std::size_t> m_added;
     // Ascending places in the list after of kept strokes, with their attributes before.
     std::vector<std::pair<std::size_t, Attributes>> m_changed;
+    std::vector<Anchor> m_anchors;
 };
 
 // Gathers one layer's change from the moment it is attached.
