@@ -246,6 +246,7 @@ VS_CanvasObj* GR_LayerRenderer::BuildCanvasObj(CGraphicOps& ops, const GR_Layer*
 
     builder->Begin(false);
     Init(ops);
+    BeginLayerMemo(layer);
     unsigned counter = 0;
     ContourCol contours;
     GetSortedDrawableContours(layer, contours, counter);
@@ -269,6 +270,7 @@ VS_CanvasObj* GR_LayerRenderer::BuildCanvasObj(CGraphicOps& ops, const GR_Layer*
         DrawStrokeGroups(ops, builder, layer, counter);
     }
 
+    EndLayerMemo();
     ops.m_pickMode = mode;
     return builder->End();
 }
