@@ -240,7 +240,21 @@ protected:
     GR_VZTriangulation m_triangulation;
     double m_scale = 0.1;
     std::vector<GR_Point2d> m_points;
-    std::unordered_map<const GR_VectorStroke*, DiscretizedVectorStrokeInfo> m_strokeMap;
+    // The strokes flattened in this build into m_points: open addressing by
+    // address, no node per stroke (a dense layer meets thousands).
+    class StrokeInfoTable {
+    public:
+        void clear();
+        const DiscretizedVectorStrokeInfo* find(const GR_VectorStroke* stroke) const;
+        void emplace(const GR_VectorStroke* stroke, const DiscretizedVectorStrokeInfo& info);
+
+    private:
+        size_t Slot(const GR_VectorStroke* stroke) const;
+        std::vector<std::pair<const GR_VectorStroke*, DiscretizedVectorStrokeInfo>> m_slots;
+        size_t m_used = 0;
+    };
+    StrokeInfoTable m_strokeMap;
+    std::vector<std::vector<GR_VectorStroke*>> m_groups; // the stroke groups of the build
     std::vector<VS_Vector> m_unused;
     mutable GR_Box2d m_strokeBox;
 };

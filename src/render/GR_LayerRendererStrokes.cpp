@@ -125,9 +125,8 @@ GR_LayerRenderer::DiscretizedVectorStrokeInfo GR_LayerRenderer::GetDiscretizedSt
 {
     if (!stroke)
         return {};
-    const auto it = m_strokeMap.find(stroke);
-    if (it != m_strokeMap.end())
-        return it->second;
+    if (const DiscretizedVectorStrokeInfo* met = m_strokeMap.find(stroke))
+        return *met;
     DiscretizedVectorStrokeInfo info;
     info.first = static_cast<uint32_t>(m_points.size());
     const StrokeMemo* kept = m_memo ? m_memo->Find(stroke->GetSerial()) : nullptr;
@@ -153,6 +152,51 @@ GR_LayerRenderer::DiscretizedVectorStrokeInfo GR_LayerRenderer::GetDiscretizedSt
     }
     m_strokeMap.emplace(stroke, info);
     return info;
+}
+
+// ---- the strokes of a build ----
+
+void GR_LayerRenderer::StrokeInfoTable::clear()
+{
+    if (m_used == 0)
+        return;
+    std::fill(m_slots.begin(), m_slots.end(), std::make_pair(nullptr, DiscretizedVectorStrokeInfo()));
+    m_used = 0;
+}
+
+size_t GR_LayerRenderer::StrokeInfoTable::Slot(const GR_VectorStroke* stroke) const
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t i = size_t((uint64_t(reinterpret_cast<uintptr_t>(stroke)) >> 3) * 0x9e3779b97f4a7c15ull >> 32) & mask;
+    while (m_slots[i].first && m_slots[i].first != stroke)
+        i = (i + 1) & mask;
+    return i;
+}
+
+const GR_LayerRenderer::DiscretizedVectorStrokeInfo*
+GR_LayerRenderer::StrokeInfoTable::find(const GR_VectorStroke* stroke) const
+{
+    if (m_used == 0)
+        return nullptr;
+    const auto& slot = m_slots[Slot(stroke)];
+    return slot.first ? &slot.second : nullptr;
+}
+
+void GR_LayerRenderer::StrokeInfoTable::emplace(const GR_VectorStroke* stroke, const DiscretizedVectorStrokeInfo& info)
+{
+    if (2 * (m_used + 1) > m_slots.size()) {
+        std::vector<std::pair<const GR_VectorStroke*, DiscretizedVectorStrokeInfo>> old(
+            std::max<size_t>(64, 2 * m_slots.size()), std::make_pair(nullptr, DiscretizedVectorStrokeInfo()));
+        old.swap(m_slots);
+        for (const auto& e : old)
+            if (e.first)
+                m_slots[Slot(e.first)] = e;
+    }
+    auto& slot = m_slots[Slot(stroke)];
+    if (slot.first)
+        return; // as the map's emplace: the first entry stays
+    slot = std::make_pair(stroke, info);
+    ++m_used;
 }
 
 // ---- the memo of the last build ----
@@ -261,7 +305,7 @@ void GR_LayerRenderer::EndLayerMemo()
 void GR_LayerRenderer::DrawStrokeGroups(CGraphicOps& ops, VS_CanvasObjBuilder* builder, const GR_Layer* layer,
                                         unsigned& counter)
 {
-    std::vector<std::vector<GR_VectorStroke*>> groups;
+    std::vector<std::vector<GR_VectorStroke*>>& groups = m_groups;
     FillAndSortStrokeCol(groups, layer);
 
     if (builder->SupportHighLevelContour()) {
