@@ -207,6 +207,10 @@ public:
     void BeginSubPath() { StartShapePrimitive(SubPath); }
 
     void AddVertice(const VS_Vector& v) { m_vertices.Add(v); }
+    // n vertices as they are, in one go.
+    void AppendVertices(const VS_Vector* v, size_t n) { m_vertices.Items().insert(m_vertices.Items().end(), v, v + n); }
+    // The vertices added since Begin (or since the last primitive drawn when not recording).
+    const VS_ArrayType<VS_Vector>& AddedVertices() const { return m_vertices; }
     // n points of any type with double members x and y, at z = 0.
     template <class P>
     void AddVertices(const P* points, int n)

@@ -69,7 +69,14 @@ void GR_LayerRenderer::GetSortedDrawableContours(const GR_Layer* layer, ContourC
 
 void FillAndSortStrokeCol(std::vector<std::vector<GR_VectorStroke*>>& groups, const GR_Layer* layer)
 {
-    groups.clear();
+    // The groups already in the list are reused as they are filled again:
+    // a renderer passing the same list on every build allocates nothing.
+    size_t made = 0;
+    struct Trim {
+        std::vector<std::vector<GR_VectorStroke*>>& groups;
+        size_t& made;
+        ~Trim() { groups.resize(made); }
+    } trim{groups, made};
     if (!layer)
         return;
     std::vector<GR_VectorStroke*> pending;
@@ -123,14 +130,16 @@ void FillAndSortStrokeCol(std::vector<std::vector<GR_VectorStroke*>>& groups, co
             return e;
         }
     } met(pending.size());
-    groups.reserve(pending.size());
     std::vector<GR_VectorStroke*> todo, next;
     unsigned number = 0;
     for (GR_VectorStroke* first : pending) {
         if (met.Slot(first).first)
             continue;
         ++number;
-        std::vector<GR_VectorStroke*> group;
+        if (made == groups.size())
+            groups.emplace_back();
+        std::vector<GR_VectorStroke*>& group = groups[made++];
+        group.clear();
         todo.assign(1, first);
         while (!todo.empty()) {
             GR_VectorStroke* s = todo.back();
@@ -155,7 +164,6 @@ void FillAndSortStrokeCol(std::vector<std::vector<GR_VectorStroke*>>& groups, co
             todo.insert(todo.end(), next.rbegin(), next.rend());
         }
         std::sort(group.begin(), group.end(), GR_VectorStroke::SerialLess());
-        groups.push_back(std::move(group));
     }
 }
 
@@ -246,6 +254,7 @@ VS_CanvasObj* GR_LayerRenderer::BuildCanvasObj(CGraphicOps& ops, const GR_Layer*
 
     builder->Begin(false);
     Init(ops);
+    BeginLayerMemo(layer);
     unsigned counter = 0;
     ContourCol contours;
     GetSortedDrawableContours(layer, contours, counter);
@@ -269,6 +278,7 @@ VS_CanvasObj* GR_LayerRenderer::BuildCanvasObj(CGraphicOps& ops, const GR_Layer*
         DrawStrokeGroups(ops, builder, layer, counter);
     }
 
+    EndLayerMemo();
     ops.m_pickMode = mode;
     return builder->End();
 }

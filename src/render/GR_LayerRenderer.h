@@ -28,6 +28,7 @@
 #include "vector/geometry/GR_VZTriangulation.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +60,7 @@ public:
     struct DiscretizedVectorStrokeInfo {
         uint32_t first = 0; // index of the stroke's first point in the shared point list
         uint32_t count = 0;
+        uint32_t memo = ~0u; // the stroke's entry in the build's layer memo, if any
     };
     struct ContourElem {
         const GR_Contour* contour = nullptr;
@@ -167,6 +169,10 @@ public:
     template <class OnContour, class OnStroke>
     void ForEachColorRef(CGraphicOps& ops, const GR_Layer* layer, OnContour&& onContour, OnStroke&& onStroke);
 
+    // How many strokes the renderers have flattened from their paths (not
+    // taken from an earlier build), for tests and benchmarks.
+    static uint64_t StrokesMade() { return s_strokesMade; }
+
     // Scratch state, exposed for the text layer renderer and tests.
     const std::vector<GR_Point2d>& GetSharedPoints() const { return m_points; }
     double GetCurrentScale() const { return m_scale; }
@@ -175,12 +181,80 @@ public:
 protected:
     void DrawStrokeGroups(CGraphicOps& ops, VS_CanvasObjBuilder* builder, const GR_Layer* layer,
                           unsigned& counter);
+    // DrawStroke for a stroke of the layer being built: the line recorded by
+    // an earlier build of the layer is recorded again when the stroke's
+    // points and line parameters are those it was made from.
+    void DrawLayerStroke(CGraphicOps& ops, DiscretizedVectorStrokeInfo& info,
+                         VS_RGBA colour, bool hairline, float halfWidth, bool roundedEnds, unsigned id,
+                         unsigned flags);
+    // The shape of a line: a polyline or triangles, as DrawStroke records
+    // them between the flat object's colour and its end.
+    void RecordStrokeShape(VS_CanvasObjBuilder* builder, const GR_Point2d* points, size_t n, float halfWidth,
+                           float width, bool roundedEnds) const;
+
+    // What one build of a layer keeps of each stroke for the next build of
+    // the same layer at the same scale, so that an edit flattens and
+    // tessellates only the strokes it touched: the flattened points and the
+    // line last recorded from them. A stroke's path never changes while it
+    // names the same entry of its drawing (the entry is the registry's key)
+    // and serials are never reused, so an entry serves the stroke of its
+    // serial while that stroke names the same path entry; what a build did
+    // not meet is dropped after it.
+    struct StrokeMemo {
+        uint64_t serial = 0;
+        const GR_BezierPath2d* path = nullptr;
+        uint32_t pointFirst = 0, pointCount = 0;   // in LayerMemo::points
+        uint32_t vertexFirst = 0, vertexCount = 0; // in LayerMemo::vertices
+        bool shaped = false;                       // the line below is valid
+        bool hairline = false, rounded = false;
+        float halfWidth = 0.0f;
+        unsigned kind = 0;
+        GR_Box2d box;
+    };
+    struct LayerMemo {
+        const GR_Layer* layer = nullptr;
+        double scale = 0.0;
+        // The last build's entries, found by serial through an open table of
+        // entry index + 1 (0 free).
+        std::vector<StrokeMemo> strokes;
+        std::vector<uint32_t> table;
+        // The entries of the build under way.
+        std::vector<StrokeMemo> met;
+        // Where the entries' points and lines are; grows until what no entry
+        // names outweighs the rest, then is packed.
+        std::vector<GR_Point2d> points;
+        std::vector<VS_Vector> vertices;
+        const StrokeMemo* Find(uint64_t serial) const;
+        void Index();
+        void Pack();
+    };
+    // The memos of the layers built last, the most recent at the back.
+    static constexpr size_t kLayerMemos = 8;
+    void BeginLayerMemo(const GR_Layer* layer);
+    void EndLayerMemo();
+    std::vector<std::unique_ptr<LayerMemo>> m_layerMemos;
+    static inline uint64_t s_strokesMade = 0;
+    LayerMemo* m_memo = nullptr; // of the build under way
 
     std::vector<int> m_indexMap;
     GR_VZTriangulation m_triangulation;
     double m_scale = 0.1;
     std::vector<GR_Point2d> m_points;
-    std::unordered_map<const GR_VectorStroke*, DiscretizedVectorStrokeInfo> m_strokeMap;
+    // The strokes flattened in this build into m_points: open addressing by
+    // address, no node per stroke (a dense layer meets thousands).
+    class StrokeInfoTable {
+    public:
+        void clear();
+        const DiscretizedVectorStrokeInfo* find(const GR_VectorStroke* stroke) const;
+        void emplace(const GR_VectorStroke* stroke, const DiscretizedVectorStrokeInfo& info);
+
+    private:
+        size_t Slot(const GR_VectorStroke* stroke) const;
+        std::vector<std::pair<const GR_VectorStroke*, DiscretizedVectorStrokeInfo>> m_slots;
+        size_t m_used = 0;
+    };
+    StrokeInfoTable m_strokeMap;
+    std::vector<std::vector<GR_VectorStroke*>> m_groups; // the stroke groups of the build
     std::vector<VS_Vector> m_unused;
     mutable GR_Box2d m_strokeBox;
 };

@@ -125,14 +125,179 @@ GR_LayerRenderer::DiscretizedVectorStrokeInfo GR_LayerRenderer::GetDiscretizedSt
 {
     if (!stroke)
         return {};
-    const auto it = m_strokeMap.find(stroke);
-    if (it != m_strokeMap.end())
-        return it->second;
+    if (const DiscretizedVectorStrokeInfo* met = m_strokeMap.find(stroke))
+        return *met;
     DiscretizedVectorStrokeInfo info;
     info.first = static_cast<uint32_t>(m_points.size());
-    info.count = static_cast<uint32_t>(std::max(0, DiscretizeBezierPath(m_scale, m_points, stroke->GetPath())));
+    const StrokeMemo* kept = m_memo ? m_memo->Find(stroke->GetSerial()) : nullptr;
+    if (kept && kept->path == &stroke->GetPath()) {
+        const GR_Point2d* from = m_memo->points.data() + kept->pointFirst;
+        m_points.insert(m_points.end(), from, from + kept->pointCount);
+        info.count = kept->pointCount;
+        info.memo = static_cast<uint32_t>(m_memo->met.size());
+        m_memo->met.push_back(*kept);
+    } else {
+        info.count = static_cast<uint32_t>(std::max(0, DiscretizeBezierPath(m_scale, m_points, stroke->GetPath())));
+        ++s_strokesMade;
+        if (m_memo) {
+            StrokeMemo made;
+            made.serial = stroke->GetSerial();
+            made.path = &stroke->GetPath();
+            made.pointFirst = static_cast<uint32_t>(m_memo->points.size());
+            made.pointCount = info.count;
+            m_memo->points.insert(m_memo->points.end(), m_points.begin() + info.first, m_points.end());
+            info.memo = static_cast<uint32_t>(m_memo->met.size());
+            m_memo->met.push_back(made);
+        }
+    }
     m_strokeMap.emplace(stroke, info);
     return info;
+}
+
+// ---- the strokes of a build ----
+
+void GR_LayerRenderer::StrokeInfoTable::clear()
+{
+    if (m_used == 0)
+        return;
+    std::fill(m_slots.begin(), m_slots.end(), std::make_pair(nullptr, DiscretizedVectorStrokeInfo()));
+    m_used = 0;
+}
+
+size_t GR_LayerRenderer::StrokeInfoTable::Slot(const GR_VectorStroke* stroke) const
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t i = size_t((uint64_t(reinterpret_cast<uintptr_t>(stroke)) >> 3) * 0x9e3779b97f4a7c15ull >> 32) & mask;
+    while (m_slots[i].first && m_slots[i].first != stroke)
+        i = (i + 1) & mask;
+    return i;
+}
+
+const GR_LayerRenderer::DiscretizedVectorStrokeInfo*
+GR_LayerRenderer::StrokeInfoTable::find(const GR_VectorStroke* stroke) const
+{
+    if (m_used == 0)
+        return nullptr;
+    const auto& slot = m_slots[Slot(stroke)];
+    return slot.first ? &slot.second : nullptr;
+}
+
+void GR_LayerRenderer::StrokeInfoTable::emplace(const GR_VectorStroke* stroke, const DiscretizedVectorStrokeInfo& info)
+{
+    if (2 * (m_used + 1) > m_slots.size()) {
+        std::vector<std::pair<const GR_VectorStroke*, DiscretizedVectorStrokeInfo>> old(
+            std::max<size_t>(64, 2 * m_slots.size()), std::make_pair(nullptr, DiscretizedVectorStrokeInfo()));
+        old.swap(m_slots);
+        for (const auto& e : old)
+            if (e.first)
+                m_slots[Slot(e.first)] = e;
+    }
+    auto& slot = m_slots[Slot(stroke)];
+    if (slot.first)
+        return; // as the map's emplace: the first entry stays
+    slot = std::make_pair(stroke, info);
+    ++m_used;
+}
+
+// ---- the memo of the last build ----
+
+namespace {
+size_t SerialSlot(uint64_t serial, size_t mask) { return size_t((serial * 0x9e3779b97f4a7c15ull) >> 29) & mask; }
+} // namespace
+
+const GR_LayerRenderer::StrokeMemo* GR_LayerRenderer::LayerMemo::Find(uint64_t serial) const
+{
+    if (table.empty())
+        return nullptr;
+    const size_t mask = table.size() - 1;
+    for (size_t i = SerialSlot(serial, mask);; i = (i + 1) & mask) {
+        const uint32_t at = table[i];
+        if (at == 0)
+            return nullptr;
+        if (strokes[at - 1].serial == serial)
+            return &strokes[at - 1];
+    }
+}
+
+void GR_LayerRenderer::LayerMemo::Index()
+{
+    size_t size = 16;
+    while (size < 2 * strokes.size())
+        size *= 2;
+    table.assign(size, 0u);
+    const size_t mask = size - 1;
+    for (size_t k = 0; k < strokes.size(); ++k) {
+        size_t i = SerialSlot(strokes[k].serial, mask);
+        while (table[i] != 0)
+            i = (i + 1) & mask;
+        table[i] = static_cast<uint32_t>(k + 1);
+    }
+}
+
+void GR_LayerRenderer::LayerMemo::Pack()
+{
+    size_t livePoints = 0, liveVertices = 0;
+    for (const StrokeMemo& e : strokes) {
+        livePoints += e.pointCount;
+        liveVertices += e.shaped ? e.vertexCount : 0;
+    }
+    if (points.size() <= 2 * livePoints + 4096 && vertices.size() <= 2 * liveVertices + 4096)
+        return;
+    std::vector<GR_Point2d> packedPoints;
+    std::vector<VS_Vector> packedVertices;
+    packedPoints.reserve(livePoints);
+    packedVertices.reserve(liveVertices);
+    for (StrokeMemo& e : strokes) {
+        const uint32_t pointFirst = static_cast<uint32_t>(packedPoints.size());
+        packedPoints.insert(packedPoints.end(), points.begin() + e.pointFirst,
+                            points.begin() + e.pointFirst + e.pointCount);
+        e.pointFirst = pointFirst;
+        if (e.shaped) {
+            const uint32_t vertexFirst = static_cast<uint32_t>(packedVertices.size());
+            packedVertices.insert(packedVertices.end(), vertices.begin() + e.vertexFirst,
+                                  vertices.begin() + e.vertexFirst + e.vertexCount);
+            e.vertexFirst = vertexFirst;
+        }
+    }
+    points.swap(packedPoints);
+    vertices.swap(packedVertices);
+}
+
+void GR_LayerRenderer::BeginLayerMemo(const GR_Layer* layer)
+{
+    m_memo = nullptr;
+    if (!layer)
+        return;
+    auto found = std::find_if(m_layerMemos.begin(), m_layerMemos.end(), [&](const std::unique_ptr<LayerMemo>& m) {
+        return m->layer == layer && m->scale == m_scale;
+    });
+    std::unique_ptr<LayerMemo> memo;
+    if (found != m_layerMemos.end()) {
+        memo = std::move(*found);
+        m_layerMemos.erase(found);
+    } else {
+        if (m_layerMemos.size() >= kLayerMemos)
+            m_layerMemos.erase(m_layerMemos.begin());
+        memo = std::make_unique<LayerMemo>();
+        memo->layer = layer;
+        memo->scale = m_scale;
+    }
+    memo->met.clear();
+    memo->met.reserve(memo->strokes.size());
+    m_memo = memo.get();
+    m_layerMemos.push_back(std::move(memo));
+}
+
+void GR_LayerRenderer::EndLayerMemo()
+{
+    if (!m_memo)
+        return;
+    // Only what this build met is kept: a removed stroke leaves the memo.
+    m_memo->strokes.swap(m_memo->met);
+    m_memo->met.clear();
+    m_memo->Pack();
+    m_memo->Index();
+    m_memo = nullptr;
 }
 
 // ---- the build ----
@@ -140,7 +305,7 @@ GR_LayerRenderer::DiscretizedVectorStrokeInfo GR_LayerRenderer::GetDiscretizedSt
 void GR_LayerRenderer::DrawStrokeGroups(CGraphicOps& ops, VS_CanvasObjBuilder* builder, const GR_Layer* layer,
                                         unsigned& counter)
 {
-    std::vector<std::vector<GR_VectorStroke*>> groups;
+    std::vector<std::vector<GR_VectorStroke*>>& groups = m_groups;
     FillAndSortStrokeCol(groups, layer);
 
     if (builder->SupportHighLevelContour()) {
@@ -196,15 +361,39 @@ void GR_LayerRenderer::DrawStrokeGroups(CGraphicOps& ops, VS_CanvasObjBuilder* b
 
     const bool stencil = UseStencilForPencils();
     bool maskOpen = false;
+    // The parameters depend on the style alone within one build: runs of
+    // strokes of one style look them up once.
+    struct StyleParameters {
+        bool known = false;
+        GR_LineStyle::LineType type{};
+        CM_ColorId_t colourId{};
+        float thickness = 0.0f;
+        bool flag = false;
+        VS_RGBA colour;
+        bool hairline = false, rounded = true, visible = false;
+        float halfWidth = 0.0f;
+    } last;
     for (const auto& group : groups) {
         ++counter;
         for (GR_VectorStroke* s : group) {
-            VS_RGBA colour;
-            bool hairline = false, rounded = true;
-            float halfWidth = 0;
             const GR_LineStyle& style = s->GetLineStyle();
-            const bool visible = GetStrokeRenderingParameter(ops, style, colour, hairline, halfWidth, rounded);
-            if (visible) {
+            if (!last.known || last.type != style.GetLineType() || !(last.colourId == style.GetColorID()) ||
+                last.thickness != style.GetThickness() || last.flag != style.GetLineFlag()) {
+                last.known = true;
+                last.type = style.GetLineType();
+                last.colourId = style.GetColorID();
+                last.thickness = style.GetThickness();
+                last.flag = style.GetLineFlag();
+                last.hairline = false;
+                last.rounded = true;
+                last.halfWidth = 0;
+                last.visible =
+                    GetStrokeRenderingParameter(ops, style, last.colour, last.hairline, last.halfWidth, last.rounded);
+            }
+            const VS_RGBA colour = last.colour;
+            const bool hairline = last.hairline, rounded = last.rounded;
+            const float halfWidth = last.halfWidth;
+            if (last.visible) {
                 if (stencil && style.GetLineType() == GR_LineStyle::ThickLine && !maskOpen) {
                     // Overlapping parts of translucent pencil lines then
                     // cover each pixel once.
@@ -212,10 +401,10 @@ void GR_LayerRenderer::DrawStrokeGroups(CGraphicOps& ops, VS_CanvasObjBuilder* b
                     maskOpen = true;
                 }
                 DiscretizedVectorStrokeInfo info = GetDiscretizedStrokeInfo(s);
-                DrawStroke(ops, info, colour, hairline, halfWidth, rounded, counter, 3);
+                DrawLayerStroke(ops, info, colour, hairline, halfWidth, rounded, counter, 3);
             } else if (style.GetLineType() == GR_LineStyle::ThinLine) {
                 DiscretizedVectorStrokeInfo info = GetDiscretizedStrokeInfo(s);
-                DrawStroke(ops, info, colour, hairline, halfWidth, rounded, counter, 2);
+                DrawLayerStroke(ops, info, colour, hairline, halfWidth, rounded, counter, 2);
             }
         }
     }
@@ -250,7 +439,58 @@ void GR_LayerRenderer::DrawStroke(CGraphicOps& ops, DiscretizedVectorStrokeInfo&
     m_strokeBox.Add(box);
     builder->BeginFlatObject(At(box.GetMin(), 0), At(box.GetMax(), 0), id, static_cast<unsigned char>(flags));
     builder->AddColor(colour);
+    RecordStrokeShape(builder, P, n, t, w, rounded);
+    builder->EndFlatObject();
+}
 
+void GR_LayerRenderer::DrawLayerStroke(CGraphicOps& ops, DiscretizedVectorStrokeInfo& info, VS_RGBA colour,
+                                       bool hairline, float t, bool rounded, unsigned id, unsigned flags)
+{
+    VS_CanvasObjBuilder* builder = Builder(ops);
+    if (!m_memo || info.memo >= m_memo->met.size() || !builder || !builder->IsRecording() || info.count == 0 ||
+        size_t(info.first) + info.count > m_points.size()) {
+        DrawStroke(ops, info, colour, hairline, t, rounded, id, flags);
+        return;
+    }
+    StrokeMemo& memo = m_memo->met[info.memo];
+    if (memo.shaped && memo.hairline == hairline && memo.halfWidth == t && memo.rounded == rounded) {
+        m_strokeBox.Add(memo.box);
+        builder->BeginFlatObject(At(memo.box.GetMin(), 0), At(memo.box.GetMax(), 0), id,
+                                 static_cast<unsigned char>(flags));
+        builder->AddColor(colour);
+        if (memo.kind == VS_CanvasObjBuilder::Polyline)
+            builder->BeginPolyline();
+        else
+            builder->BeginTriangleList();
+        builder->AppendVertices(m_memo->vertices.data() + memo.vertexFirst, memo.vertexCount);
+        builder->EndObject();
+        builder->EndFlatObject();
+        return;
+    }
+    // Recorded as DrawStroke records it, keeping the box and vertices.
+    const size_t before = builder->AddedVertices().size();
+    const GR_Box2d strokeBoxBefore = m_strokeBox;
+    m_strokeBox = GR_Box2d();
+    DrawStroke(ops, info, colour, hairline, t, rounded, id, flags);
+    memo.box = m_strokeBox;
+    m_strokeBox = strokeBoxBefore;
+    m_strokeBox.Add(memo.box);
+    const std::vector<VS_Vector>& added = builder->AddedVertices().Items();
+    const size_t from = std::min(before, added.size());
+    memo.vertexFirst = static_cast<uint32_t>(m_memo->vertices.size());
+    memo.vertexCount = static_cast<uint32_t>(added.size() - from);
+    m_memo->vertices.insert(m_memo->vertices.end(), added.begin() + static_cast<std::ptrdiff_t>(from), added.end());
+    const float width = hairline ? 1.0f : static_cast<float>(std::fabs(m_scale * t * 2.0));
+    memo.kind = width <= 1.2f ? VS_CanvasObjBuilder::Polyline : VS_CanvasObjBuilder::TriangleList;
+    memo.hairline = hairline;
+    memo.halfWidth = t;
+    memo.rounded = rounded;
+    memo.shaped = true;
+}
+
+void GR_LayerRenderer::RecordStrokeShape(VS_CanvasObjBuilder* builder, const GR_Point2d* P, size_t n, float t,
+                                         float w, bool rounded) const
+{
     if (w <= 1.2f) {
         builder->BeginPolyline();
         for (size_t i = 0; i < n; ++i)
@@ -287,7 +527,6 @@ void GR_LayerRenderer::DrawStroke(CGraphicOps& ops, DiscretizedVectorStrokeInfo&
         }
         builder->EndObject();
     }
-    builder->EndFlatObject();
 }
 
 // ---- segment shapes ----
