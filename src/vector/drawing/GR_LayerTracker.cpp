@@ -2,24 +2,22 @@
 
 #include <algorithm>
 
-GR_LayerTracker::GR_LayerTracker(GR_Layer& layer)
+GR_LayerFollower::GR_LayerFollower(GR_Layer& layer)
     : m_layer(&layer), m_type(layer.GetType()), m_count(layer.GetStrokeCount())
 {
     layer.SetJournal(this);
 }
 
-GR_LayerTracker::~GR_LayerTracker()
+GR_LayerFollower::~GR_LayerFollower()
 {
     if (m_layer && m_layer->GetJournal() == this)
         m_layer->SetJournal(nullptr);
 }
 
-void GR_LayerTracker::Inserted(GR_VectorStroke* stroke) { m_added.insert(stroke); }
-
-void GR_LayerTracker::Erasing(GR_VectorStroke* stroke)
+bool GR_LayerFollower::KeptStrokeErasing(GR_VectorStroke* stroke)
 {
     if (m_added.erase(stroke))
-        return;
+        return false;
     if (!m_haveBefore) {
         // Nothing of the list then has gone yet: it is the list's start.
         m_before.reserve(m_count);
@@ -30,6 +28,13 @@ void GR_LayerTracker::Erasing(GR_VectorStroke* stroke)
         }
         m_haveBefore = true;
     }
+    return true;
+}
+
+void GR_LayerTracker::Erasing(GR_VectorStroke* stroke)
+{
+    if (!KeptStrokeErasing(stroke))
+        return;
     if (!m_changed.empty())
         m_changed.erase(stroke);
     m_removed.push_back(stroke);
@@ -40,8 +45,6 @@ void GR_LayerTracker::Changing(GR_VectorStroke* stroke)
     if (!m_added.count(stroke))
         m_changed.insert(stroke);
 }
-
-void GR_LayerTracker::LayerGone() { m_layer = nullptr; }
 
 bool GR_LayerTracker::Take(Change& out) const
 {

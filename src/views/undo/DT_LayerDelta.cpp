@@ -257,34 +257,10 @@ UT_SharedPtr<DB_MemFile> DT_LayerDelta::StoreBefore(const GR_Layer& layer) const
 
 // ---------------------------------------------------------------- journal
 
-DT_LayerJournal::DT_LayerJournal(GR_Layer& layer)
-    : m_layer(&layer), m_type(layer.GetType()), m_count(layer.GetStrokeCount())
-{
-    layer.SetJournal(this);
-}
-
-DT_LayerJournal::~DT_LayerJournal()
-{
-    if (m_layer && m_layer->GetJournal() == this)
-        m_layer->SetJournal(nullptr);
-}
-
-void DT_LayerJournal::Inserted(GR_VectorStroke* stroke) { m_added.insert(stroke); }
-
 void DT_LayerJournal::Erasing(GR_VectorStroke* stroke)
 {
-    if (m_added.erase(stroke))
+    if (!KeptStrokeErasing(stroke))
         return;
-    if (!m_haveBefore) {
-        // Nothing of the list before has gone yet: it is the list's start.
-        m_before.reserve(m_count);
-        for (const GR_VectorStroke* s : m_layer->GetStrokes()) {
-            if (m_before.size() == m_count)
-                break;
-            m_before.push_back(s);
-        }
-        m_haveBefore = true;
-    }
     GR_StrokeData data;
     stroke->GetStrokeData(data);
     const auto c = m_changed.find(stroke);
@@ -303,8 +279,6 @@ void DT_LayerJournal::Changing(GR_VectorStroke* stroke)
         return;
     m_changed.emplace(stroke, DT_LayerDelta::Attributes::Of(*stroke));
 }
-
-void DT_LayerJournal::LayerGone() { m_layer = nullptr; }
 
 std::unique_ptr<DT_LayerDelta> DT_LayerJournal::Seal()
 {

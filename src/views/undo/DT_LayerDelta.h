@@ -16,6 +16,7 @@
 #include "core/base/UT_SharedPtr.h"
 #include "core/store/DB_MemFile.h"
 #include "vector/drawing/GR_Layer.h"
+#include "vector/drawing/GR_LayerTracker.h"
 #include "vector/drawing/GR_VectorStroke.h"
 
 #include <cstddef>
@@ -92,32 +93,18 @@ private:
 };
 
 // Gathers one layer's change from the moment it is attached.
-class DT_LayerJournal : public GR_LayerJournal {
+class DT_LayerJournal : public GR_LayerFollower {
 public:
     // Attaches itself to the layer.
-    explicit DT_LayerJournal(GR_Layer& layer);
-    ~DT_LayerJournal() override;
+    explicit DT_LayerJournal(GR_Layer& layer) : GR_LayerFollower(layer) {}
 
-    void Inserted(GR_VectorStroke* stroke) override;
     void Erasing(GR_VectorStroke* stroke) override;
     void Changing(GR_VectorStroke* stroke) override;
-    void LayerGone() override;
 
-    GR_Layer* GetLayer() const { return m_layer; }
     // Detaches and returns the change since attached (null when the layer went away).
     std::unique_ptr<DT_LayerDelta> Seal();
 
 private:
-    GR_Layer* m_layer;
-    GR_Layer::LayerType m_type;
-    std::size_t m_count;
-    // The list when attached, taken before its first stroke is unlinked.
-    // Only compared, never followed: the strokes of the list then were all
-    // alive at once, so their addresses name them among themselves, and a
-    // stroke the capture adds at a freed address is told apart by m_added.
-    std::vector<const void*> m_before;
-    bool m_haveBefore = false;
-    std::unordered_set<GR_VectorStroke*> m_added;
     std::unordered_map<GR_VectorStroke*, DT_LayerDelta::Attributes> m_changed;
     std::unordered_map<const void*, GR_StrokeData> m_removed;
 };
