@@ -126,6 +126,10 @@ public:
     // 100 ms apart all alike (more for what may pause a while, as playback
     // over a held drawing does).
     void WaitStill(QRect area = QRect(), int ms = 10000, int quiet = 2);
+    // A round trip through the program's event loop (its accessibility
+    // bridge answers on the loop's thread): what was sent before it has been
+    // read, and what that asked for is at most one pass away.
+    void Sync();
 
     // ---- windows
     QList<AcWindow> Windows() const;

@@ -404,14 +404,25 @@ bool AcSession::WaitFor(const std::function<bool()>& ready, int ms, const QStrin
     return false;
 }
 
+void AcSession::Sync()
+{
+    if (m_unprivileged || m_busAddress.isEmpty() || !Running())
+        return;
+    A11y().Applications();
+}
+
 void AcSession::WaitStill(QRect area, int ms, int quiet)
 {
+    // A busy program shows an unchanged screen too: each shot follows a
+    // round trip through its loop, so "still" means it has caught up.
+    Sync();
     QImage last = Shot(area);
     int still = 0;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms) {
         Pause(100);
+        Sync();
         const QImage now = Shot(area);
         still = now == last ? still + 1 : 0;
         if (still >= quiet)
