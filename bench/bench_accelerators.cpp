@@ -62,6 +62,9 @@ struct Window {
         widget.activateWindow();
         widget.setFocus();
         QTest::qWaitForWindowExposed(&widget);
+        // An application shortcut fires only once the application is active:
+        // presses before that would time nothing.
+        QTest::qWaitForWindowActive(&widget);
     }
     QWidget widget;
 };

@@ -31,7 +31,11 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#if defined(VZ_MIMALLOC)
+#include <mimalloc.h>
+#else
 #include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <map>
@@ -46,7 +50,23 @@ constexpr int kFrames = 10000;
 constexpr int kLevels = 200;
 constexpr int kW = 1600, kH = 1000;
 
+#if defined(VZ_MIMALLOC)
+// The bytes in the blocks this thread's heap holds (the widgets are made on it).
+size_t HeapInUse()
+{
+    size_t used = 0;
+    mi_heap_visit_blocks(
+        mi_heap_get_default(), false,
+        [](const mi_heap_t*, const mi_heap_area_t* area, void*, size_t, void* sum) {
+            *static_cast<size_t*>(sum) += area->used * area->block_size;
+            return true;
+        },
+        &used);
+    return used;
+}
+#else
 size_t HeapInUse() { return mallinfo2().uordblks; }
+#endif
 
 // The scene: every element exposes drawings held 4 frames each.
 struct Sheet {

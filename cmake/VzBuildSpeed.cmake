@@ -208,9 +208,6 @@ set(VZ_UNITY_SKIP
 # (the libraries of a test build are unity builds too: a third less processor
 # time on a batch of the widget libraries' files).
 list(APPEND VZ_UNITY_SKIP
-    # Its static initialiser sets up the process; alone, it leaves the
-    # batches of its library as they were.
-    src/core/platform/PL_Memory.cpp
     src/panels/scenes/SQ_Install.cpp
     src/bitmap/BM_VectorServices.cpp
     src/timeline/document/TL_TimelineCommandHandlerQT_Cells.cpp

@@ -17,6 +17,8 @@ PACKAGES=(
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libharfbuzz-bin
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavdevice-dev libavutil-dev
   libmp3lame-dev libsane-dev libhpdf-dev libtriangle-dev
+  # the process allocator of the program's release build (not of the sanitizer builds)
+  libmimalloc-dev
   # tests and benchmarks (the SWF tests read files back with file, Python's zlib and node)
   file python3 nodejs
   # the web-message tests: xmllint over the authored XML, a test authority made with openssl
