@@ -7,6 +7,8 @@
 #include "core/platform/PL_GraphicsDriver.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -32,6 +34,14 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", root + "/runtime");
         QDir().mkpath(home->path() + "/runtime");
         QFile::setPermissions(home->path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The documents folder holds the global template library, which a
+        // project save writes: shared by test programs running at once, two
+        // saves wrote its catalog at the same time and one failed.
+        QDir().mkpath(home->path() + "/config");
+        QDir().mkpath(home->path() + "/Documents");
+        QFile dirs(home->path() + "/config/user-dirs.dirs");
+        if (dirs.open(QIODevice::WriteOnly))
+            dirs.write("XDG_DOCUMENTS_DIR=\"" + root + "/Documents\"\n");
     }
 
     std::unique_ptr<QApplication> app(VzMakeTestApplication ? VzMakeTestApplication(argc, argv)

@@ -497,7 +497,8 @@ TEST_F(ProjectSave, RoundTripGivesAByteIdenticalMainFile)
     {
         auto doc = NewDocument();
         doc->saveAsChoices.push_back(dir.file("Round"));
-        ASSERT_TRUE(doc->saveAs());
+        // What the save told the user names the step that refused.
+        ASSERT_TRUE(doc->saveAs()) << ::testing::PrintToString(messages.Texts());
         first = ReadBytes(dir.file("Round.vzpd/Round.vzp"));
         ASSERT_TRUE(doc->DoFileSave(false, true));
         EXPECT_EQ(ReadBytes(dir.file("Round.vzpd/Round.vzp")) == first, true);
