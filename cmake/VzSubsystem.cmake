@@ -29,7 +29,14 @@ endfunction()
 
 # What every test program runs with: sanitizers halt on the first error, leaks are
 # reported except those the suppression file names.
-set(VZ_SANITIZER_ENV "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+# intercept_tls_get_addr=0: gcc 12's sanitizer runtime takes a dynamic TLS
+# block that happens to start 16 bytes into a page for one with the header
+# glibc before 2.25 put there, and reads the words before it as the block's
+# address and size; the leak check's tracer then dies at exit ("Tracer caught
+# signal 11: addr=0x1010"), now and then, after every test passed. Without the
+# interceptor the check still scans every thread's stack and static TLS
+# (tests/CMakeLists.txt proves it still reports a leak).
+set(VZ_SANITIZER_ENV "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 # Tests on a real display (Xvfb): the xcb platform and Mesa's software driver,
 # which renders on the calling thread so no driver thread outlives a test.
 set(VZ_DISPLAY_TEST_ENV "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0;${VZ_SANITIZER_ENV}")

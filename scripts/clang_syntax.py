@@ -10,11 +10,12 @@ clang while CI builds with gcc: this keeps a construct only gcc accepts from
 going unnoticed. Prints each refused file with clang's diagnostics and exits 1
 when any was refused.
 
-A unity batch of the build is checked file by file, as the fuzz build
-compiles it. A file the build gave a precompiled header gets one of clang's,
-built once for every set of flags that uses it from the same header: the fuzz
-build precompiles the same headers, so a file need not include what its header
-holds in either build.
+A unity batch of the build is checked whole, as gcc compiled it (the fuzz
+build, which compiles file by file, sees what a single file lacks). A file
+the build gave a precompiled header gets one of clang's, built once for every
+set of flags that uses it from the same header: the fuzz build precompiles the
+same headers, so a file need not include what its header holds in either
+build.
 
 A translation unit clang accepted is stamped (in <database folder>/clang_syntax)
 and checked again only once the build has compiled its object anew, that is
@@ -124,8 +125,12 @@ def main():
     for e in entries:
         e = dict(e, file=os.path.realpath(os.path.join(e["directory"], e["file"])))
         members = unity_members(e)
-        for source in members if members is not None else [e["file"]]:
-            if not any(source.startswith(f) for f in folders):
+        # A unity batch is checked whole, as gcc compiled it: an eighth of the
+        # front-end runs of checking its files one by one. Batches of the test
+        # programs are left out: the few library files they compile again are
+        # checked in their libraries' batches.
+        for source in [e["file"]]:
+            if not all(any(m.startswith(f) for f in folders) for m in (members or [source])):
                 continue
             flags, header = clang_command(e, options.clang, options.clangxx)
             pch = None

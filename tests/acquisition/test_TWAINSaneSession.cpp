@@ -16,6 +16,7 @@
 #include "bitmap/BM_PixelMap.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "sheetcommands/acquire/UT_TWAINListener.h"
+#include "support/ChildProgram.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -235,19 +236,12 @@ protected:
                 args << "--" + o.name << o.value;
         }
         args << "--format=pnm";
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            QProcess p;
-            p.start("scanimage", args);
-            if (!p.waitForFinished(60000)) {
-                p.kill();
-                p.waitForFinished(5000);
-                continue;
-            }
-            EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-            return ReadPnm(p.readAllStandardOutput());
+        const vztest::ChildResult run = vztest::RunChild("scanimage", args, 60000, vztest::ScanimageEnvironment());
+        if (!run.Ok()) {
+            ADD_FAILURE() << run.Report();
+            return Pnm();
         }
-        ADD_FAILURE() << "scanimage did not finish in three tries";
-        return Pnm();
+        return ReadPnm(run.out);
     }
 
     std::vector<std::string> Texts() const

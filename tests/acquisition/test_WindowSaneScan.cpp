@@ -8,6 +8,7 @@
 #include "exposuresheet/DialogTestSupport.h"
 #include "exposuresheet/RecordingVectorizer.h"
 #include "exposuresheet/window/SheetWindowFixture.h"
+#include "support/ChildProgram.h"
 #include "support/TempDir.h"
 #include "support/UndoRoundTrip.h"
 #include "support/WaitFor.h"
@@ -121,22 +122,12 @@ protected:
         const QStringList args = QStringList{"-d", "test:0", "--mode", mode, "--test-picture", "Color pattern",
                                              "--resolution", "50", "-x", "20", "-y", "15"} +
                                  extra + QStringList{"--format=pnm", "-o", file};
-        // scanimage now and then hangs on the test device's three-pass modes
-        // on a loaded machine (a second takes well under a second): a hung run
-        // is killed and tried again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            QProcess p;
-            p.start("scanimage", args);
-            if (!p.waitForFinished(20000)) {
-                p.kill();
-                p.waitForFinished(5000);
-                continue;
-            }
-            EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-            return ReadPnm(file);
+        const vztest::ChildResult run = vztest::RunChild("scanimage", args, 60000, vztest::ScanimageEnvironment());
+        if (!run.Ok()) {
+            ADD_FAILURE() << run.Report();
+            return QImage();
         }
-        ADD_FAILURE() << "scanimage did not finish in three tries";
-        return QImage();
+        return ReadPnm(file);
     }
     // A PNM file as RGB: bitmaps black where set, sixteen-bit samples by
     // their high byte (the file's first, big-endian).

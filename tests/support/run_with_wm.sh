@@ -23,19 +23,8 @@ until xdotool get_desktop >/dev/null 2>&1; do
   fi
   sleep 0.05
 done
-# VZ_WINDOW_TEST_RUNS (default 1): how many times a failing program is run.
-# The dock-drag tests time pointer rests against the window manager's late
-# placement of new windows; on a busy machine one run in a few misses it.
-runs=${VZ_WINDOW_TEST_RUNS:-1}
-while :; do
-  "$@"
-  rc=$?
-  runs=$((runs - 1))
-  if [ "$rc" -eq 0 ] || [ "$runs" -le 0 ]; then
-    break
-  fi
-  echo "run_with_wm: the program failed ($rc); running it again" >&2
-done
+"$@"
+rc=$?
 kill "$wm" 2>/dev/null
 wait "$wm" 2>/dev/null
 exit $rc

@@ -49,5 +49,10 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     PL_KeepGraphicsDriverLoaded();
+    // Proves the leak check runs with the options the tests use.
+    if (!qEnvironmentVariableIsEmpty("VZ_TEST_LEAK_ON_PURPOSE")) {
+        static char* volatile block = new char[64];
+        block = nullptr;
+    }
     return result;
 }

@@ -156,17 +156,22 @@ TEST_P(SoundPlayback, ScrubbingTheTimelineRulerSoundsASliceAFrame)
     QFile file(heard);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::vector<int16_t> got = Samples(file.readAll());
-    // The first is the sound of the frame the press landed on: frame k
-    // starts k x 22050 / 24 frames in.
+    // The first slice heard is one frame's sound. A jump to frame j starts at
+    // j x 22050 / 24 frames in; each following frame goes on where the last
+    // slice ended (918 frames a slice). On a busy machine the pointer can
+    // reach a later frame before the press's slice is heard: the slices not
+    // yet heard are dropped, and the first heard continues a run begun at an
+    // earlier jump.
     ASSERT_GE(got.size(), size_t(2 * 918));
     int best = INT_MAX;
-    for (int k = 0; k < 70; ++k) {
-        const size_t from = 2 * size_t(float(k) / 24.0f * 22050.0f);
-        int worst = 0;
-        for (size_t i = 0; i < 2 * 918; ++i)
-            worst = std::max(worst, std::abs(int(got[i]) - int(reference[from + i])));
-        best = std::min(best, worst);
-    }
+    for (int j = 0; j < 70; ++j)
+        for (int m = 0; j + m < 70; ++m) {
+            const size_t from = 2 * (size_t(float(j) / 24.0f * 22050.0f) + 918 * size_t(m));
+            int worst = 0;
+            for (size_t i = 0; i < 2 * 918 && worst <= best; ++i)
+                worst = std::max(worst, std::abs(int(got[i]) - int(reference[from + i])));
+            best = std::min(best, worst);
+        }
     EXPECT_LE(best, 2);
     EXPECT_TRUE(s.Running());
 }

@@ -89,7 +89,8 @@ inline const std::string& SaneConfig()
 // Runs a program (no shell) and gives what it wrote on its standard output;
 // false when it could not run, failed or took longer than half a minute. A
 // plain fork, which the race checker follows (the toolkit's process class
-// starts programs in a way it does not).
+// starts programs in a way it does not). The child keeps SANE's reader
+// cancellation deferred (tests/support/DeferredCancel.c).
 inline bool RunProgram(const std::vector<std::string>& args, QByteArray& output)
 {
     int fds[2];
@@ -100,6 +101,7 @@ inline bool RunProgram(const std::vector<std::string>& args, QByteArray& output)
         return false;
     if (pid == 0) {
         dup2(fds[1], 1);
+        setenv("LD_PRELOAD", VZ_TEST_DEFERRED_CANCEL, 1);
         close(fds[0]);
         close(fds[1]);
         std::vector<char*> argv;
@@ -136,8 +138,7 @@ inline bool RunProgram(const std::vector<std::string>& args, QByteArray& output)
 }
 
 // The page scanimage writes for the device with the plug-in's options: colour,
-// 8 bits, the whole bed. Null when scanimage fails three times (it now and then
-// hangs on the test device).
+// 8 bits, the whole bed. Null when scanimage fails.
 inline QImage ScanimageReference(const char* device, int dpi, bool feeder)
 {
     SaneConfig();
@@ -146,15 +147,12 @@ inline QImage ScanimageReference(const char* device, int dpi, bool feeder)
                                            feeder ? "Automatic Document Feeder" : "Flatbed",
                                            "-l", "0", "-t", "0", "-x", std::to_string(kBedMm), "-y",
                                            std::to_string(kBedMm), "--format=pnm"};
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        QByteArray output;
-        if (!RunProgram(args, output))
-            continue;
-        QImage image = QImage::fromData(output, "PPM");
-        if (!image.isNull())
-            return image.convertToFormat(QImage::Format_RGB888);
+    QByteArray output;
+    if (!RunProgram(args, output)) {
+        ADD_FAILURE() << "scanimage failed or did not finish";
+        return QImage();
     }
-    return QImage();
+    return QImage::fromData(output, "PPM").convertToFormat(QImage::Format_RGB888);
 }
 
 // A pixel buffer of any format, rows padded to a multiple of 16 bytes, with

@@ -17,20 +17,6 @@
 
 using namespace stillgrab_test;
 
-// SANE's test backend lets its reader thread be cancelled at any instruction
-// (asynchronously) when a scan stops before its end, as a failed read makes
-// it: stopped inside the allocator, the thread would leave the allocator's
-// lock held and the process would hang at exit. In this program the
-// cancellation waits for the reader's next write or sleep instead, never
-// inside the allocator. Exported (see tests/CMakeLists.txt) so the backend,
-// loaded later, calls this one.
-extern "C" int pthread_setcanceltype(int, int* old)
-{
-    using Real = int (*)(int, int*);
-    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pthread_setcanceltype"));
-    return real ? real(PTHREAD_CANCEL_DEFERRED, old) : ENOSYS;
-}
-
 namespace {
 
 class StillgrabScan : public ::testing::Test {

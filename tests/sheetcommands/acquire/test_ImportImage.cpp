@@ -2,6 +2,7 @@
 // scanned by SANE's "test" device go into a bitmap element as new drawings,
 // one undo step each run, checked by the stored bytes and by the pixels.
 #include "sheetcommands/CellTestSupport.h"
+#include "support/ChildProgram.h"
 #include "support/TempDir.h"
 
 #include "bitmap/BM_PixelMap.h"
@@ -29,28 +30,24 @@ namespace {
 
 using Cells = std::vector<std::string>;
 
-// Runs a tool with arguments; its standard error when it fails.
+// Runs a tool with arguments; what went wrong when it fails.
 bool RunTool(const QString& program, const QStringList& arguments, QString* error = nullptr)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        if (error)
-            *error = QString::fromUtf8(process.readAllStandardError());
-        return false;
-    }
-    return true;
+    const vztest::ChildResult run = vztest::RunChild(program, arguments);
+    if (!run.Ok() && error)
+        *error = QString::fromStdString(run.Report());
+    return run.Ok();
 }
 
 // ImageMagick's count of differing pixels between two images ("AE").
 long long Differences(const std::string& a, const std::string& b)
 {
-    QProcess process;
-    process.start("compare", {"-metric", "AE", QString::fromStdString(a), QString::fromStdString(b), "null:"});
-    if (!process.waitForFinished(60000))
+    const vztest::ChildResult run =
+        vztest::RunChild("compare", {"-metric", "AE", QString::fromStdString(a), QString::fromStdString(b), "null:"});
+    if (!run.finished)
         return -1;
     bool ok = false;
-    const long long count = QString::fromUtf8(process.readAllStandardError()).trimmed().toLongLong(&ok);
+    const long long count = QString::fromUtf8(run.err).trimmed().toLongLong(&ok);
     return ok ? count : -1;
 }
 
@@ -67,11 +64,13 @@ public:
     {
         for (int i = 0; i < pages; ++i) {
             const QString file = QString::fromStdString(m_folder) + QString("/page%1.png").arg(m_files.size());
-            QString error;
-            if (!RunTool("scanimage", {"-d", "test", "--format=png", "--mode", mode, "--test-picture", picture,
-                                   "--resolution", "50", "-l", QString::number(i), "-x", "20", "-y", "15", "-o", file},
-                     &error)) {
-                ADD_FAILURE() << "scanimage: " << error.toStdString();
+            const vztest::ChildResult run = vztest::RunChild(
+                "scanimage",
+                {"-d", "test", "--format=png", "--mode", mode, "--test-picture", picture, "--resolution", "50", "-l",
+                 QString::number(i), "-x", "20", "-y", "15", "-o", file},
+                60000, vztest::ScanimageEnvironment());
+            if (!run.Ok()) {
+                ADD_FAILURE() << run.Report();
                 return false;
             }
             m_files.push_back(file.toStdString());

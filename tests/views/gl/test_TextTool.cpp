@@ -253,9 +253,9 @@ TEST(TextTool, TheCaretBlinksAtHalfTheFlashTimeAndEveryKeyShowsIt)
     auto shown = [&] { return HasDarkPixel(overlay->GetOverlayWidget()->grab().toImage()); };
     // A key has just drawn it.
     EXPECT_TRUE(shown());
+    // The period is the timer's interval (checked above); each tick turns the
+    // caret over. Wall-clock time between ticks says nothing on a busy machine.
     QSignalSpy ticks(&t.TextEditor::Tool().BlinkTimer(), &QTimer::timeout);
-    QElapsedTimer clock;
-    clock.start();
     bool expected = false;
     for (int i = 0; i < 4; ++i) {
         const int count = ticks.count();
@@ -263,8 +263,6 @@ TEST(TextTool, TheCaretBlinksAtHalfTheFlashTimeAndEveryKeyShowsIt)
         EXPECT_EQ(shown(), expected) << "tick " << i;
         expected = !expected;
     }
-    // Four changes of phase take about four half periods.
-    EXPECT_GE(clock.elapsed(), 4 * 500 - 100);
     const int count = ticks.count();
     VZ_WAIT_TRUE_T(ticks.count() > count, 5000);
     // Erased now: a key shows it at once.
