@@ -411,10 +411,11 @@ TEST_F(WindowDockWidgets, AFloatingSizeLeftAloneIsRememberedAndComesBack)
     VZ_WAIT_TRUE(d->isFloating() && d->isVisible());
     QTest::qWait(GUT_DockWidget::kFloatingSizeDelayMs + 100); // the sizes of floating settle
     // Held for no time at all: not remembered; held 400 ms: remembered.
-    d->resize(333, 222);
-    d->resize(400, 300);
+    // The clock starts before the size does: it can only run long.
     QElapsedTimer held;
     held.start();
+    d->resize(333, 222);
+    d->resize(400, 300);
     VZ_WAIT_EQ(d->lastFloatingSize(), QSize(400, 300));
     EXPECT_GE(held.elapsed(), GUT_DockWidget::kFloatingSizeDelayMs - 20);
     QTest::qWait(GUT_DockWidget::kFloatingSizeDelayMs + 200);

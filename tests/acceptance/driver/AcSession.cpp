@@ -31,6 +31,13 @@ QString StoreFile(const QString& home)
     return home + "/.config/Vorl Zask Animation/Vorl Zask Studio.json";
 }
 
+// The session's processes end with this one, also when ctest stops it at its
+// time limit: a program left running would load the next journeys' machine.
+void EndWithDriver(QProcess& process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 void Stop(QProcess& process, int graceMs = 5000)
 {
     if (process.state() == QProcess::NotRunning)
@@ -157,6 +164,7 @@ void AcSession::StartDisplay(QSize screen)
         if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
             continue;
         m_xvfb.setStandardErrorFile(QProcess::nullDevice());
+        EndWithDriver(m_xvfb);
         m_xvfb.start("Xvfb", {QStringLiteral(":%1").arg(n), "-screen", "0",
                               QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), "-nolisten",
                               "tcp", "-ac", "-displayfd", "1"});
@@ -225,6 +233,7 @@ void AcSession::StartWindowManager()
     // On a busy machine openbox can end at once when the display was not
     // ready for it yet: started again then.
     for (int start = 0; start < 5; ++start) {
+        EndWithDriver(m_wm);
         m_wm.start("openbox", {"--sm-disable"});
         if (!m_wm.waitForStarted(10000))
             break;
@@ -244,6 +253,7 @@ void AcSession::StartBus()
 {
     m_bus.setProcessEnvironment(BaseEnvironment());
     m_bus.setStandardErrorFile(QProcess::nullDevice());
+    EndWithDriver(m_bus);
     m_bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
     if (!m_bus.waitForStarted(10000)) {
         ADD_FAILURE() << "dbus-daemon does not start";
@@ -356,9 +366,14 @@ void AcSession::Start(const QStringList& args, bool unprivileged)
                                                  QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
         HandOver(Home(), kNobody, kNoGroup);
         HandOver(m_root.path() + "/run", kNobody, kNoGroup);
-        arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", program} + args;
+        // A change of user clears the signal asked for at the parent's end:
+        // setpriv asks for it again.
+        arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--pdeathsig", "KILL", "--",
+                                program} +
+                    args;
         program = "setpriv";
     }
+    EndWithDriver(m_program);
     m_program.start(program, arguments);
     ASSERT_TRUE(m_program.waitForStarted(20000)) << program.toStdString();
 }

@@ -431,9 +431,10 @@ TEST_F(EditorPanels, TwoRequestsFromOneViewRepaintTheOtherShownViewsOnce1000msAf
     const std::vector<int> before = Counts(v);
     App()->RefreshAllEditors(v.drawing);
     QTest::qWait(300);
+    // The clock starts before the request does: it can only run long.
     QElapsedTimer sinceSecond;
-    App()->RefreshAllEditors(v.drawing);
     sinceSecond.start();
+    App()->RefreshAllEditors(v.drawing);
     EXPECT_EQ(App()->RefreshExclusion(), v.drawing);
     QTest::qWait(850);
     if (sinceSecond.elapsed() < 1000) // a busy machine may wake later

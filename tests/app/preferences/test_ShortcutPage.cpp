@@ -50,7 +50,9 @@ protected:
         m_dialog = std::make_unique<PR_PreferencesDlg>(&m_prefs, &m_registry, nullptr);
         m_dialog->Show();
         m_dialog->GetDialog()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog->GetDialog()));
+        // Keys go to the active window: a window the window manager makes
+        // active late takes the focus from the recording button when it does.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog->GetDialog()));
         auto* tabs = W<QTabWidget>("m_tabWidget");
         tabs->setCurrentWidget(W<QWidget>("m_shortcutsPage"));
     }

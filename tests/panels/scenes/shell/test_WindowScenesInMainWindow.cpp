@@ -217,9 +217,9 @@ TEST(WindowScenesInMainWindow, TheSceneManagerAndTheDropDownsDriveTheOpenProject
         SCOPED_TRACE(round);
         if (round == 1)
             emit sceneMenu->aboutToShow();
-        ItemWithId(*sceneMenu, 0)->trigger();
         QElapsedTimer clock;
         clock.start();
+        ItemWithId(*sceneMenu, 0)->trigger();
         EXPECT_EQ(project->GetCurrentDopeSheet(), project->GetDopeSheetOrder()[0]);
         EXPECT_EQ(layers.GetNumberOfInternalLayers(),
                   project->GetDopeSheetOrder()[0]->GetSPCompositionOrder()->GetSize());
