@@ -42,12 +42,14 @@ struct ChildResult {
 
 inline ChildResult RunChild(const QString& program, const QStringList& args, int timeoutMs = 60000,
                             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                            const QByteArray& input = QByteArray())
+                            const QByteArray& input = QByteArray(), const QString& workingFolder = QString())
 {
     ChildResult r;
     r.what = program + " " + args.join(' ');
     QProcess p;
     p.setProcessEnvironment(env);
+    if (!workingFolder.isEmpty())
+        p.setWorkingDirectory(workingFolder);
     p.start(program, args);
     r.started = p.waitForStarted(timeoutMs);
     if (!r.started)

@@ -3,9 +3,11 @@
 #include "core/cache/UT_Cache.h"
 #include "core/cache/UT_InstanceFile.h"
 #include "document/project/CAnimationSetObj.h"
+#include "support/ChildProgram.h"
 
 #include <QProcess>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -60,20 +62,15 @@ std::string Differences(const FolderSnapshot& a, const FolderSnapshot& b)
 
 int RunTool(const std::vector<std::string>& argv, const std::string& workingFolder)
 {
-    QProcess process;
-    process.setProgram(QString::fromStdString(argv.front()));
     QStringList args;
     for (size_t i = 1; i < argv.size(); ++i)
         args << QString::fromStdString(argv[i]);
-    process.setArguments(args);
-    if (!workingFolder.empty())
-        process.setWorkingDirectory(QString::fromStdString(workingFolder));
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start();
-    if (!process.waitForStarted(-1))
-        return -1;
-    process.waitForFinished(-1);
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const vztest::ChildResult run =
+        vztest::RunChild(QString::fromStdString(argv.front()), args, 120000, QProcessEnvironment::systemEnvironment(),
+                         QByteArray(), QString::fromStdString(workingFolder));
+    if (!run.Ok())
+        std::fprintf(stderr, "%s\n", run.Report().c_str());
+    return run.finished ? run.exitCode : -1;
 }
 
 void DocumentTest::SetUpTestSuite()
