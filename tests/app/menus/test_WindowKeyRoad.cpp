@@ -54,19 +54,27 @@ protected:
             // reaches the field; the text is checked before Return.
             name->setCompleter(nullptr);
             name->setFocus();
+            // A whole path typed at once lets the dialog select the file as
+            // the keys arrive and put the file's own name in the field while
+            // it still shows another folder. As a user does, the folder is
+            // typed first (Return goes there), then the file's name.
+            const QFileInfo file(text);
+            if (file.isAbsolute()) {
+                name->selectAll();
+                QTest::keyClicks(name, file.absolutePath());
+                QTest::keyClick(name, Qt::Key_Return);
+                if (!QTest::qWaitFor([&] { return QDir(dialog->directory()) == file.absoluteDir(); }, 20000)) {
+                    ADD_FAILURE() << "the dialog did not go to " << file.absolutePath().toStdString() << " but shows "
+                                  << dialog->directory().absolutePath().toStdString() << ", field "
+                                  << name->text().toStdString();
+                    dialog->reject();
+                    return;
+                }
+            }
+            const QString typed = file.isAbsolute() ? file.fileName() : text;
             name->selectAll();
-            QTest::keyClicks(name, text);
-            // Typing a whole path can make the dialog select that file in
-            // the folder it shows and put the file's own name in the field:
-            // the same file, taken from the dialog's folder.
-            // A busy machine shows the typed folder late.
-            auto sameFile = [&] {
-                const QString typed = name->text();
-                return typed == text || (!typed.isEmpty() && QFileInfo(text).isAbsolute() &&
-                                         QDir(dialog->directory()).absoluteFilePath(typed) ==
-                                             QFileInfo(text).absoluteFilePath());
-            };
-            if (!QTest::qWaitFor(sameFile, 20000)) {
+            QTest::keyClicks(name, typed);
+            if (!QTest::qWaitFor([&] { return name->text() == typed; }, 20000)) {
                 ADD_FAILURE() << "typed " << name->text().toStdString();
                 dialog->reject();
                 return;
