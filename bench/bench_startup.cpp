@@ -85,7 +85,9 @@ Launch Run(const QString& program, const std::string& title, bool seedNewProject
     env.insert("XDG_DATA_HOME", home.path() + "/data");
     env.insert("VZ_PREFERENCES", home.path() + "/prefs");
     env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("VZ_STARTUP_TRACE", "1");
+    // The program's clock marks, as bare lines.
+    env.insert("QT_LOGGING_RULES", "vz.startup.timing.info=true");
+    env.insert("QT_MESSAGE_PATTERN", "%{message}");
     if (seedNewProject) {
         const std::string prefs = (home.path() + "/prefs").toStdString();
         UserSettings::SetStoreFolders(prefs, prefs + "/machine");
@@ -204,8 +206,8 @@ double At(const Launch& run, const std::string& line)
 
 void ReportWhereTimeGoes()
 {
-    // Spans between the marks the program writes as each step starts (its
-    // error output with VZ_STARTUP_TRACE), in the order of the first run.
+    // Spans between the marks the program logs as each step starts (in
+    // vz.startup.timing), in the order of the first run.
     std::vector<std::string> marks;
     for (const auto& [text, ms] : g_vzRuns.front().lines)
         if (text.rfind("step ", 0) == 0 || text.rfind("document ", 0) == 0)

@@ -208,6 +208,7 @@ set(VZ_UNITY_SKIP
 # (the libraries of a test build are unity builds too: a third less processor
 # time on a batch of the widget libraries' files).
 list(APPEND VZ_UNITY_SKIP
+    src/core/settings/UT_ConfigCore.cpp
     src/panels/scenes/SQ_Install.cpp
     src/bitmap/BM_VectorServices.cpp
     src/timeline/document/TL_TimelineCommandHandlerQT_Cells.cpp

@@ -4,6 +4,7 @@
 #include "acquisition/TW_SourceManager.h"
 
 #include "bitmap/BM_PixelMap.h"
+#include "core/base/UT_Logging.h"
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/strings/UT_String.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QLoggingCategory>
 #include <QTimer>
 
 #include <cstring>
@@ -19,8 +19,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-Q_LOGGING_CATEGORY(lcTwain, "vz.acquisition.twain", QtWarningMsg)
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "app/shell/TUI_Localizer.h"
 #include "app/shell/VZSApplication.h"
 #include "app/shell/VZS_ComponentFactory.h"
+#include "canvas/opengl/VS_GLHost.h"
 #include "core/settings/UT_ConfigStrings.h"
 #include "exposuresheet/window/DS_ExposureSheetComponent.h"
 #include "panels/editor/SUI_FunctionEditorWnd.h"
@@ -19,6 +20,7 @@
 #include "webmessages/WM_Install.h"
 
 #include <QByteArray>
+#include <QSurfaceFormat>
 
 #include <cstdio>
 #include <exception>
@@ -31,8 +33,12 @@ int main(int argc, char** argv)
     // through XWayland unless a platform was chosen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    // Every OpenGL canvas shares textures and display lists with the others.
+    // Every OpenGL canvas shares textures and display lists with the others,
+    // through the global context the application object makes with the
+    // default format: the canvases' profile and buffers from the start (a
+    // default changed later may keep contexts from sharing).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QSurfaceFormat::setDefaultFormat(VS_GLHost::Format());
 
     auto handler = std::make_unique<GUT_MessageHandler>();
     UT_MsgHandlerSetter messages(handler.get());

@@ -1,5 +1,6 @@
 #include "bitmap/BM_CacheableBitmapBuffer.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/cache/UT_Cache.h"
 #include "core/settings/UT_MessageHandler.h"
 
@@ -43,7 +44,7 @@ BM_CacheableBitmapBuffer::BM_CacheableBitmapBuffer(BM_Bitmap* bitmap, unsigned c
 BM_CacheableBitmapBuffer::~BM_CacheableBitmapBuffer()
 {
     if (m_own && m_data) {
-        qDebug() << "Deleting BM_CacheableBitmapBuffer" << static_cast<const void*>(this);
+        qCDebug(lcCache) << "Deleting BM_CacheableBitmapBuffer" << static_cast<const void*>(this);
         delete[] m_data;
     }
     m_data = nullptr;
@@ -78,7 +79,7 @@ void BM_CacheableBitmapBuffer::FreeMemory()
         UT_CacheFiles::Length(m_singleFilePath) < m_singleFilePos + static_cast<long long>(m_size))
         m_hasCopy = false;
     if (m_own && m_data && m_hasCopy) {
-        qDebug() << "BM_CacheableBitmapBuffer::FreeMemory" << static_cast<const void*>(this);
+        qCDebug(lcCache) << "BM_CacheableBitmapBuffer::FreeMemory" << static_cast<const void*>(this);
         delete[] m_data;
         m_data = nullptr;
     }
@@ -209,7 +210,7 @@ unsigned BM_CacheableBitmapBuffer::WriteUsingSingleFile(DB_File* file)
 
 void BM_CacheableBitmapBuffer::LoadUsingSingleFile(DB_File* file)
 {
-    qDebug() << "BM_CacheableBitmapBuffer::LoadUsingSingleFile";
+    qCDebug(lcCache) << "BM_CacheableBitmapBuffer::LoadUsingSingleFile";
     if (m_data) {
         // Bytes still in memory are the current ones.
         return;

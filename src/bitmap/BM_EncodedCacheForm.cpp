@@ -16,6 +16,7 @@
 #include "bitmap/BM_System.h"
 #include "bitmap/BM_TGA.h"
 #include "bitmap/BM_Util.h"
+#include "core/base/UT_Logging.h"
 
 #include <QDebug>
 
@@ -153,7 +154,7 @@ bool readRaw(BM_CacheableBitmapBuffer& buffer, const UT_String& path)
 
 bool readEncoded(BM_CacheableBitmapBuffer& buffer, const UT_String& path)
 {
-    qDebug() << "BM_CacheableBitmapBuffer::Load";
+    qCDebug(lcCache) << "BM_CacheableBitmapBuffer::Load";
     if (PL_FileSpec(path).GetExtension() == "rdc")
         return readRaw(buffer, path);
     const UT_String file = UT_CacheFiles::WithExtension(path, "tga");

@@ -6,6 +6,7 @@
 // T implements UT_CacheableObj and names its cache type in kDefaultCacheType.
 
 #include "bitmap/UT_CacheableObj.h"
+#include "core/base/UT_Logging.h"
 #include "core/cache/UT_Cache.h"
 #include "core/cache/UT_CacheablePtrInterface.h"
 #include "core/base/UT_Id.h"
@@ -265,18 +266,18 @@ public:
         bool pending = m_pendingStore;
         m_pendingStore = false;
         if (!pending) {
-            qDebug() << "No need to delete, object was reloaded";
+            qCDebug(lcCache) << "No need to delete, object was reloaded";
             return 0;
         }
         PersistentScope scope(this);
-        qDebug() << "DeferredStoreToCache: Starting free" << static_cast<const void*>(this);
+        qCDebug(lcCache) << "DeferredStoreToCache: Starting free" << static_cast<const void*>(this);
         unsigned result = 0;
         if (m_object && !m_path.empty()) {
             result = m_object->FreeMemoryToFile(m_path);
             m_modified = false;
             s_warned = false;
         }
-        qDebug() << "DeferredStoreToCache: Done free";
+        qCDebug(lcCache) << "DeferredStoreToCache: Done free";
         return result;
     }
 
@@ -380,14 +381,14 @@ private:
         m_pendingStore = false;
         m_path.clear();
         if (pending) {
-            qDebug() << "LoadFromCache: Cancel deletion";
+            qCDebug(lcCache) << "LoadFromCache: Cancel deletion";
             return;
         }
         PersistentScope scope(this);
-        qDebug() << "LoadFromCache: Loading from disk";
+        qCDebug(lcCache) << "LoadFromCache: Loading from disk";
         if (m_object)
             load();
-        qDebug() << "LoadFromCache: Done load";
+        qCDebug(lcCache) << "LoadFromCache: Done load";
     }
 
     // Nothing re-enters the cache while the object is written or read.

@@ -2,8 +2,8 @@
 
 #include "canvas/VS_CanvasObj.h"
 #include "canvas/VS_RenderContext.h"
+#include "core/base/UT_Logging.h"
 
-#include <cstdio>
 #include <utility>
 
 // ---------------------------------------------------------------- state
@@ -77,8 +77,7 @@ void VS_CanvasObjBuilder::AddEllipseImpl(const VS_Vector&, const VS_Vector&) {}
 bool VS_CanvasObjBuilder::Begin(bool colourPerVertex)
 {
     if (m_recording) {
-        std::printf("Error... nested canvas obj...\n");
-        std::fflush(stdout);
+        qCWarning(lcCanvas, "Error... nested canvas obj...");
         delete m_recording;
         m_recording = nullptr;
     }

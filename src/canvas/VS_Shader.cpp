@@ -1,5 +1,7 @@
 #include "canvas/VS_Shader.h"
 
+#include "core/base/UT_Logging.h"
+
 #include <QDebug>
 
 unsigned VS_Shader::FreeMemoryToFile(UT_String&)
@@ -20,13 +22,13 @@ unsigned VS_Shader::WriteUsingSingleFile(DB_File*)
 
 void VS_Shader::FreeMemory()
 {
-    qDebug() << "VS_Shader::FreeMemory";
+    qCDebug(lcCache) << "VS_Shader::FreeMemory";
     SetDirty(true);
 }
 
 void VS_Shader::Load(const UT_String&, unsigned)
 {
-    qDebug() << "VS_Shader::Load";
+    qCDebug(lcCache) << "VS_Shader::Load";
 }
 
 void VS_Shader::LoadUsingSingleFile(DB_File*) {}

@@ -2,6 +2,7 @@
 // exporters, dialogs and progress windows live for one call.
 #include "export/EX_Export.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/base/UT_Progress.h"
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/UT_MessageHandler.h"
@@ -36,7 +37,6 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -124,7 +124,7 @@ void Guarded(F&& body)
     try {
         body();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "export: %s\n", e.what());
+        qCWarning(lcExport, "export: %s", e.what());
         ExportFailed();
     } catch (...) {
         ExportFailed();
@@ -377,9 +377,9 @@ bool EX_Export::openFrameWork()
 {
     if (PDF_Framework::initFramework())
         return true;
-    std::fprintf(stderr, "PDF export failed.... could not initialize pdf exporter (%s) %s\n",
-                 PDF_Framework::lastPath().toLocal8Bit().constData(),
-                 PDF_Framework::lastError().toLocal8Bit().constData());
+    qCWarning(lcExport, "PDF export failed.... could not initialize pdf exporter (%s) %s",
+              PDF_Framework::lastPath().toLocal8Bit().constData(),
+              PDF_Framework::lastError().toLocal8Bit().constData());
     UT_MessageBox(UT_MessageHandler::kWarning, UT_String(),
                   Tr("Vector PDF export is unavailable: the PDF library (libhpdf) could not be loaded."), UT_String(),
                   UT_String(), UT_String());

@@ -1,5 +1,6 @@
 #include "export/EX_QuickTimeExporter.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/base/UT_Progress.h"
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/UT_MessageHandler.h"
@@ -346,7 +347,7 @@ bool EX_QuickTimeExporter::prepare(uint32_t format, const PL_FileSpec& file, con
             DefaultSize(width, height);
             TryGetVideoSize(c, width, height);
             int depth = TryGetDepth(c, 24);
-            qDebug() << "Depth:" << depth;
+            qCDebug(lcExport) << "Depth:" << depth;
             if (depth == 0) {
                 const uint32_t codec = TryGetCodecType(c);
                 depth = codec == kPhotoJPEG || codec == kWRLE ? 24 : 32;

@@ -1,5 +1,6 @@
 #include "media/MMX_SwfPlaybackDlg.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/cache/UT_InstanceFile.h"
 #include "core/settings/RM_CoreResource.h"
 
@@ -131,7 +132,7 @@ UT_String MMX_SwfPlaybackDlg::DoPlayback(const PL_FileSpec& movie, const UT_Stri
     if (!RebuildPlayerFolder(player, resources.ToQString()))
         return UT_String();
     if (!CopyFolder(resources.ToQString(), player))
-        qDebug() << "The SWF player could not be copied whole.";
+        qCWarning(lcMedia) << "The SWF player could not be copied whole.";
 
     const bool isPreview = s_previewFileSpec.IsValid() && SameFile(movie.GetFilePath(), s_previewFileSpec.GetFilePath());
     if (!isPreview) {
@@ -143,8 +144,8 @@ UT_String MMX_SwfPlaybackDlg::DoPlayback(const PL_FileSpec& movie, const UT_Stri
     }
 
     const UT_String page(QString::fromStdString((player / kPageName).string()));
-    qDebug().noquote() << "Launching " + page.ToQString();
+    qCDebug(lcMedia).noquote() << "Launching " + page.ToQString();
     if (!QFileInfo::exists(page.ToQString()))
-        qDebug() << "HTML player not found.";
+        qCWarning(lcMedia) << "HTML player not found.";
     return page;
 }

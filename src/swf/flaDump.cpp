@@ -1,5 +1,6 @@
 #include "swf/flaDump.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/platform/PL_FileSpecs.h"
 
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -174,7 +174,7 @@ void flaDump::ChunkDump(const void* source, unsigned int length)
 void flaDump::FixData(int position, const char* source, int width, int bitCount, bool packed)
 {
     if (packed) {
-        std::fprintf(stderr, "Error: Can't fix a not align byte\n");
+        qCWarning(lcSwf, "Error: Can't fix a not align byte");
         return;
     }
     if (width != 8 && width != 16 && width != 32)
@@ -182,7 +182,7 @@ void flaDump::FixData(int position, const char* source, int width, int bitCount,
     // A patch only ever rewrites bytes that exist: one reaching past the end
     // would leave a hole or grow the movie behind the writer's back.
     if (position < 0 || size_t(position) + size_t(width / 8) > m_buffer.size()) {
-        std::fprintf(stderr, "Error: Can't fix data outside the written bytes\n");
+        qCWarning(lcSwf, "Error: Can't fix data outside the written bytes");
         return;
     }
     SizeCallback* const callback = m_callback;
@@ -266,7 +266,7 @@ bool flaDump::WriteFileOnDisk(const PL_FileSpec& file, bool& compress)
         }
     }
     if (!opened) {
-        std::fprintf(stderr, "Cannot open file for write: %s\n", path.c_str());
+        qCWarning(lcSwf, "Cannot open file for write: %s", path.c_str());
         return false;
     }
 
@@ -310,7 +310,7 @@ bool flaDump::WriteFileOnDisk(const PL_FileSpec& file, bool& compress)
         saveFile.cancelWriting();
     }
     if (!written || !closed) {
-        std::fprintf(stderr, "Cannot write file: %s\n", path.c_str());
+        qCWarning(lcSwf, "Cannot write file: %s", path.c_str());
         return false;
     }
     compress = compressed;

@@ -6,10 +6,10 @@
 #include "swf/flaSprite.h"
 #include "swf/flaText.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/platform/PL_FileSpecs.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -91,9 +91,9 @@ bool guarded(Read read)
     try {
         return read();
     } catch (const flaRead::dekompressError&) {
-        std::fprintf(stderr, "Compressed SWF could not be decompressed\n");
+        qCWarning(lcSwf, "Compressed SWF could not be decompressed");
     } catch (const std::exception&) {
-        std::fprintf(stderr, "Some error while importing SWF\n");
+        qCWarning(lcSwf, "Some error while importing SWF");
     }
     return false;
 }
@@ -155,14 +155,14 @@ bool flaMovie::ReadMovie(flaRead& reader, Progress* progress)
     unsigned char header[8];
     reader.GetHeader(header);
     if (header[0] != 'F' || header[1] != 'W' || header[2] != 'S') {
-        std::printf("ERROR: Illegal Header - not a Shockwave Flash File\n");
+        qCWarning(lcSwf, "ERROR: Illegal Header - not a Shockwave Flash File");
         return false;
     }
     reader.SetVersion(header[3]);
     int32_t stored;
     std::memcpy(&stored, header + 4, 4); // little-endian on every platform this builds for
     if (stored <= 20) {
-        std::printf("ERROR: file size is too short\n");
+        qCWarning(lcSwf, "ERROR: file size is too short");
         return false;
     }
 

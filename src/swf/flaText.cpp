@@ -1,12 +1,12 @@
 #include "swf/flaText.h"
 
+#include "core/base/UT_Logging.h"
 #include "swf/flaDump.h"
 #include "swf/flaMovie.h"
 #include "swf/flaRead.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -575,7 +575,7 @@ bool flaTextGeometry::BuildBloated(const flaMovie& movie)
                         for (const auto& stroke : sub->GetStrokes())
                             points += stroke.stroke->size() + 1;
                     if (points > kMaxOutlinePoints) {
-                        std::fprintf(stderr, "SWF text expands to more glyph outlines than the reader keeps\n");
+                        qCWarning(lcSwf, "SWF text expands to more glyph outlines than the reader keeps");
                         m_outlines.DestroyBloated();
                         return false;
                     }
@@ -758,7 +758,7 @@ void flaMovie::AddImportFont(ImportFont* font, int tagCode)
         table.defineFontInfo2.push_back(std::move(owned));
         break;
     default:
-        std::fprintf(stderr, "Invalid SWF font tag code\n");
+        qCWarning(lcSwf, "Invalid SWF font tag code");
         break;
     }
 }
@@ -783,8 +783,8 @@ void flaMovie::buildBloatedFonts()
             if (match)
                 static_cast<ImportDefineFontInfo*>(record.get())->buildBloated(*match);
             else
-                std::fprintf(stderr, "Cannot match %s (font id %d) to any previously defined font\n", name,
-                             record->getId());
+                qCWarning(lcSwf, "Cannot match %s (font id %d) to any previously defined font", name,
+                          record->getId());
         }
         list.clear();
     };

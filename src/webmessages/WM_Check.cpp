@@ -1,6 +1,7 @@
 #include "webmessages/WM_Check.h"
 
-#include <cstdio>
+#include "core/base/UT_Logging.h"
+
 #include <cstring>
 
 namespace {
@@ -15,20 +16,24 @@ const char* baseName(const char* path)
 
 void WM_Print(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    qCDebug(lcWebMessages).noquote() << text;
+}
+
+void WM_Warn(const QString& text)
+{
+    qCWarning(lcWebMessages).noquote() << text;
 }
 
 bool WM_CheckFailed(const char* condition, const char* file, int line)
 {
-    WM_Print(QStringLiteral("\nWM_ASSERT: \"") + QString::fromUtf8(condition) + QStringLiteral("\" in ") +
-             QString::fromUtf8(baseName(file)) + QStringLiteral(" (") + QString::number(line) + QStringLiteral(")"));
+    qCWarning(lcWebMessages).noquote() << QStringLiteral("WM_ASSERT: \"") + QString::fromUtf8(condition) +
+                                              QStringLiteral("\" in ") + QString::fromUtf8(baseName(file)) +
+                                              QStringLiteral(" (") + QString::number(line) + QStringLiteral(")");
     return false;
 }
 
 void WM_FailWith(const QString& message, const char* file, int line)
 {
     WM_CheckFailed("0", file, line);
-    WM_Print(QStringLiteral("\n") + message);
+    WM_Warn(message);
 }

@@ -82,7 +82,7 @@ bool WM_Config::addContext(const WM_Context& context)
     for (const WM_Context& known : _contexts)
         found = found || known.id == context.id;
     if (!WM_ASSERT(!found)) {
-        WM_Print(QStringLiteral("\nTrying to add a new web message context, but a existing context have the same ID"));
+        WM_Warn(QStringLiteral("Trying to add a new web message context, but a existing context have the same ID"));
         return false;
     }
     _contexts.append(context);

@@ -49,7 +49,7 @@ void WM_MessageProvider::storeSavedMessages() const
         const QStringList entries = prefDir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString& name : entries)
             if (!prefDir.remove(name))
-                WM_Print(QStringLiteral("\nCannot remove file %1").arg(name));
+                WM_Warn(QStringLiteral("Cannot remove file %1").arg(name));
     } else {
         WM_ASSERT(prefDir.mkpath(WM_StoreLoad::WebMessageSubFolder));
         if (!prefDir.cd(WM_StoreLoad::WebMessageSubFolder))

@@ -73,7 +73,7 @@ int WM_MessageLoader::DoMessageDataRequest(const QString& msgContext, WM_WebMess
         url.setQuery(text.mid(question + 1), QUrl::TolerantMode);
 
     const int reqID = send(url, true, to, nullptr);
-    WM_Print(QStringLiteral("\nNEW DATA REQUEST(id=%1) : %2").arg(reqID).arg(text));
+    WM_Print(QStringLiteral("NEW DATA REQUEST(id=%1) : %2").arg(reqID).arg(text));
     return reqID;
 }
 
@@ -92,7 +92,7 @@ int WM_MessageLoader::DoMessageImageRequest(const QUrl& url, QPixmap* to)
     target.setPath(url.path(QUrl::FullyEncoded), QUrl::TolerantMode);
 
     const int reqID = send(target, false, nullptr, to);
-    WM_Print(QStringLiteral("\nNEW IMAGE REQUEST(id=%1) : %2").arg(reqID).arg(url.path()));
+    WM_Print(QStringLiteral("NEW IMAGE REQUEST(id=%1) : %2").arg(reqID).arg(url.path()));
     return reqID;
 }
 
@@ -255,7 +255,7 @@ void WM_MessageLoader::onRequestFinished(int reqID, bool bError)
             forget(reqID);
         }
         if (e.type() == WM_Error::NoError)
-            WM_Print(QStringLiteral("\nREQUEST RECEIVED SUCCESSFULY (ID=%1)").arg(reqID));
+            WM_Print(QStringLiteral("REQUEST RECEIVED SUCCESSFULY (ID=%1)").arg(reqID));
     }
 
     if (e.type() != WM_Error::NoError)

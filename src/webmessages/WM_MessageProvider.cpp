@@ -87,7 +87,7 @@ bool WM_MessageProvider::takeReply(int reqID, bool reportInvalid, Pending& entry
     if (entry.message->info()->isValid() && !entry.message->info()->isOutOfDate())
         return true;
     if (reportInvalid)
-        WM_Print(QStringLiteral("\nWEB MESSAGE ON SERVER IS INVALID OR OUT OF DATE..."));
+        WM_Print(QStringLiteral("WEB MESSAGE ON SERVER IS INVALID OR OUT OF DATE..."));
     delete entry.message;
     return false;
 }
@@ -143,7 +143,7 @@ void WM_MessageProvider::onError(WM_Error err)
         delete found->second.message;
         _pendingMessage.erase(found);
     }
-    WM_Print(QStringLiteral("\n") + err.userFriendlyMessage() +
+    WM_Print(err.userFriendlyMessage() +
              QStringLiteral("\nClosing all comminication with the server......"));
     _serverClosed = true;
     closeServerConnection();
@@ -198,7 +198,7 @@ WM_WebMessage WM_MessageProvider::loadDefaultMessage(int context) const
             return WM_WebMessage(data, image);
         }
         if (exists) {
-            WM_Print(QStringLiteral("\nInvalid default file for context %1").arg(context));
+            WM_Warn(QStringLiteral("Invalid default file for context %1").arg(context));
             WM_ASSERT_TEXT(false, "0");
         } else {
             WM_FAIL(QStringLiteral("Invalid default file for context %1").arg(context));

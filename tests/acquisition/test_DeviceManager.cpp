@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,9 +21,18 @@ void CollectDebug(QtMsgType, const QMessageLogContext&, const QString& text)
     g_debugLines.append(text);
 }
 
+// The device manager's traces, turned on while it lives.
 struct DebugCapture {
-    DebugCapture() : previous(qInstallMessageHandler(CollectDebug)) { g_debugLines.clear(); }
-    ~DebugCapture() { qInstallMessageHandler(previous); }
+    DebugCapture() : previous(qInstallMessageHandler(CollectDebug))
+    {
+        g_debugLines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("vz.acquisition.debug=true"));
+    }
+    ~DebugCapture()
+    {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous);
+    }
     QString all() const { return g_debugLines.join(QLatin1Char('\n')); }
     QtMessageHandler previous;
 };

@@ -5,6 +5,7 @@
 #include "core/settings/UT_MessageHandler.h"
 #include "support/TempDir.h"
 
+#include <QLoggingCategory>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -27,11 +28,14 @@ public:
         UT_TempFolder::SetOverride(UT_String(g_dir->path() + "/temporary"));
         g_handler = new UT_RecordingMessageHandler;
         UT_SetMessageHandler(g_handler);
+        // The caches' traces are what several tests read.
+        QLoggingCategory::setFilterRules(QStringLiteral("vz.cache.debug=true"));
         qInstallMessageHandler(messages);
     }
     void TearDown() override
     {
         qInstallMessageHandler(nullptr);
+        QLoggingCategory::setFilterRules(QString());
         UT_SetMessageHandler(nullptr);
         delete g_handler;
         g_handler = nullptr;

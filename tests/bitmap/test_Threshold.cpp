@@ -62,8 +62,9 @@ TEST(Threshold, DistinctValuesAndTheThresholdItself)
 }
 
 // An independent model: stamp the disc, clear outside the stamp when the
-// Part's condition holds, then keep only ink farther than R - G four-neighbour
-// steps from paper (the first row and column counting as paper).
+// stamp is at least two wider than the growth (R >= 2, G <= R - 2), then keep
+// only ink farther than R - G four-neighbour steps from paper (the first row
+// and column counting as paper).
 struct Model {
     std::vector<int> mask; // 1 = ink after the whole operation (before inversion)
     std::vector<int> grey; // inverted grey after clearing

@@ -1,6 +1,7 @@
 #include "TraceCanvas.h"
 
 #include "bitmap/BM_PixelMap.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -281,9 +282,11 @@ TEST(CanvasBuilder, NestedBeginStartsOver)
     TraceCanvas canvas;
     canvas.Begin(false);
     canvas.PushMatrix();
-    testing::internal::CaptureStdout();
-    canvas.Begin(false);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error... nested canvas obj...\n");
+    {
+        LogCapture log;
+        canvas.Begin(false);
+        EXPECT_EQ(log.Texts(), QStringList{"Error... nested canvas obj..."});
+    }
     std::unique_ptr<VS_CanvasObj> list(canvas.End());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->PrimitiveEnd(), 0u);

@@ -5,6 +5,7 @@
 // reference resolved against the page's own address.
 #include "core/platform/PL_FileSpecs.h"
 #include "export/movie/EX_HTMLExport.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -154,8 +155,9 @@ TEST(HTMLExport, PageNamesTitlesAndSizeFollowTheMovieName)
     }
 }
 
-// The movie page: the platform player's object and embed, in the Part's
-// indentation, with the movie as its source.
+// The movie page: the platform player's object and embed, line for line
+// with the page's fixed indentation (pages are compared as text), with the
+// movie as its source.
 TEST(HTMLExport, MoviePageEmbedsTheMovie)
 {
     const std::vector<std::string> lines = EX_HTMLExport::MOVPageLines(UT_String("clip.mov"));
@@ -169,15 +171,16 @@ TEST(HTMLExport, MoviePageEmbedsTheMovie)
     EXPECT_EQ(lines[3], "<title>clip</title>\n");
 }
 
-// A page that cannot be created is told on the console only; the export
-// that asked for it goes on.
+// A page that cannot be created is told in the log only (a warning); the
+// export that asked for it goes on.
 TEST(HTMLExport, AnUnwritableFolderLeavesTheAnswerAlone)
 {
     PL_FileSpec movie{UT_String("/proc/vz-no-such-folder/walk.swf")};
     EX_HTMLExport page;
-    testing::internal::CaptureStdout();
+    LogCapture log;
     EXPECT_TRUE(page.DoExport(movie));
-    const std::string console = testing::internal::GetCapturedStdout();
+    log.Stop();
+    const std::string console = log.Text();
     EXPECT_NE(console.find("[HTMLExport] Error: Cannot open file for write: /proc/vz-no-such-folder/walk.html"),
               std::string::npos)
         << console;

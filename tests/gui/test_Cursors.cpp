@@ -8,7 +8,6 @@
 #include <QBitmap>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QWidget>
 
 #include <map>
@@ -98,11 +97,7 @@ const Expected kTable[] = {
 
 const QString kSourceCursors = QStringLiteral(VZ_SOURCE_ROOT "/resources/cursors/macos/");
 
-class Cursors : public ::testing::Test {
-protected:
-    void SetUp() override { QLoggingCategory::setFilterRules("vz.gui.cursor.debug=false"); }
-    void TearDown() override { QLoggingCategory::setFilterRules(QString()); }
-};
+class Cursors : public ::testing::Test {};
 
 } // namespace
 

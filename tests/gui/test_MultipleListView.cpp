@@ -5,6 +5,7 @@
 #include "gui/ViewsTestSupport.h"
 
 #include "gui/commands/GUT_CmdUI.h"
+#include "support/LogCapture.h"
 
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -296,9 +297,12 @@ TEST_F(MultipleListView, ContextRequestForAForeignEntryWritesError)
 {
     QListWidgetItem foreign("stranger");
     QSignalSpy context(view.get(), &UI_MultipleListView::contextMenuRequested);
-    testing::internal::CaptureStdout();
+    LogCapture log;
     emit view->iconView()->contextMenuRequested(&foreign, QPoint(1, 1));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR\n");
+    log.Stop();
+    ASSERT_EQ(log.Lines().size(), 1);
+    EXPECT_EQ(log.Lines()[0].type, QtWarningMsg);
+    EXPECT_EQ(log.Lines()[0].text, "ERROR");
     ASSERT_EQ(context.count(), 1);
     EXPECT_EQ(context[0][0].value<UI_MultipleListViewItem*>(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include "SwfTestSupport.h"
 
 #include "core/platform/PL_FileSpecs.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -33,7 +34,7 @@ struct WriterCase {
     const char* name;
     std::function<void(flaDump&)> ops;
     Bytes expected;
-    std::string console; // what the writer prints, if anything
+    std::string console; // the warnings the writer logs, if any
     int position;        // the write position afterwards, when it matters (-1: not checked)
 };
 
@@ -50,9 +51,11 @@ TEST_P(BitWriter, WritesTheExpectedBytes)
     const WriterCase& c = GetParam();
     RecordingCallback callback;
     flaDump dump(550, &callback);
-    testing::internal::CaptureStderr();
-    c.ops(dump);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.console);
+    {
+        LogCapture log;
+        c.ops(dump);
+        EXPECT_EQ(log.Text(), c.console);
+    }
     EXPECT_EQ(Hex(dump.GetBuffer()), Hex(c.expected));
     if (c.position >= 0) {
         EXPECT_EQ(dump.GetCurrentPosition(), c.position);
@@ -322,16 +325,18 @@ TEST(SwfFile, NonLatinNameIsWrittenAsGiven)
     EXPECT_EQ(ReadFile(folder.filePath(name).toStdString()), dump.GetBuffer());
 }
 
-TEST(SwfFile, AFolderThatCannotHoldTheFileGivesFalseAndItsConsoleLine)
+TEST(SwfFile, AFolderThatCannotHoldTheFileGivesFalseAndItsWarning)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("missing/movie.swf");
     flaDump dump(550, nullptr);
     FillMovie(dump, 6, Bytes(40, 1));
     bool compress = true;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(dump.WriteFileOnDisk(Spec(path), compress));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot open file for write: " + path.toStdString() + "\n");
+    {
+        LogCapture log;
+        EXPECT_FALSE(dump.WriteFileOnDisk(Spec(path), compress));
+        EXPECT_EQ(log.Text(), "Cannot open file for write: " + path.toStdString() + "\n");
+    }
     EXPECT_TRUE(compress);
     EXPECT_TRUE(FolderEntries(folder.path()).empty());
 }
@@ -345,9 +350,9 @@ TEST(SwfFile, AFullDeviceGivesFalseAndStaysADevice)
         flaDump dump(550, nullptr);
         FillMovie(dump, 6, RandomBytes(70000, 3));
         bool compress = ask;
-        testing::internal::CaptureStderr();
+        LogCapture log;
         EXPECT_FALSE(dump.WriteFileOnDisk(Spec("/dev/full"), compress));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot write file: /dev/full\n");
+        EXPECT_EQ(log.Text(), "Cannot write file: /dev/full\n");
     }
     struct stat after {};
     ASSERT_EQ(stat("/dev/full", &after), 0);

@@ -3,6 +3,7 @@
 #include "SwfShapeBytes.h"
 
 #include "core/platform/PL_FileSpecs.h"
+#include "support/LogCapture.h"
 #include "swf/flaGeometry.h"
 #include "swf/flaMovie.h"
 #include "swf/flaRead.h"
@@ -57,7 +58,8 @@ Bytes Compress(const Bytes& plain, long storedDelta = 0)
 
 struct ReadResult {
     bool ok = false;
-    std::string out, err;
+    std::string console; // written past the log, straight to the terminal
+    std::string log;     // the reader's warnings
 };
 
 ReadResult Read(flaMovie& movie, const Bytes& file, flaMovie::Progress* progress = nullptr)
@@ -65,9 +67,12 @@ ReadResult Read(flaMovie& movie, const Bytes& file, flaMovie::Progress* progress
     ReadResult r;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    r.ok = movie.ReadMovieFromBuffer(file.data(), int(file.size()), progress);
-    r.out = testing::internal::GetCapturedStdout();
-    r.err = testing::internal::GetCapturedStderr();
+    {
+        LogCapture log;
+        r.ok = movie.ReadMovieFromBuffer(file.data(), int(file.size()), progress);
+        r.log = log.Text();
+    }
+    r.console = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     return r;
 }
 
@@ -154,7 +159,7 @@ TEST(flaRead, HeaderAndTagCases)
         const char* name;
         Bytes file;
         bool ok;
-        std::string out, err;
+        std::string log;
         std::function<void(flaMovie&)> check;
     };
     MovieHeader rate30, rate0, rate101, zeroWidth, zeroHeight, portrait, tooShort, notF, notW;
@@ -182,23 +187,23 @@ TEST(flaRead, HeaderAndTagCases)
         EXPECT_TRUE(AllFinite(g->GetTransformation()));
     };
     const std::vector<Case> cases = {
-        {"not FWS", Movie(placed, notF), false, "ERROR: Illegal Header - not a Shockwave Flash File\n", "", {}},
-        {"F but not W", Movie(placed, notW), false, "ERROR: Illegal Header - not a Shockwave Flash File\n", "", {}},
-        {"stored length 20", Movie(placed, tooShort), false, "ERROR: file size is too short\n", "", {}},
-        {"shorter than the header", Bytes{'F', 'W', 'S', 6, 30}, false, "", "Some error while importing SWF\n", {}},
-        {"compressed, right length", Compress(plain), true, "", "",
+        {"not FWS", Movie(placed, notF), false, "ERROR: Illegal Header - not a Shockwave Flash File\n", {}},
+        {"F but not W", Movie(placed, notW), false, "ERROR: Illegal Header - not a Shockwave Flash File\n", {}},
+        {"stored length 20", Movie(placed, tooShort), false, "ERROR: file size is too short\n", {}},
+        {"shorter than the header", Bytes{'F', 'W', 'S', 6, 30}, false, "Some error while importing SWF\n", {}},
+        {"compressed, right length", Compress(plain), true, "",
          [](flaMovie& m) {
              EXPECT_EQ(m.GetFrameCount(), 3);
              EXPECT_EQ(m.GetFrame(1)->GetCharacterCount(), 3);
          }},
-        {"compressed, wrong length", Compress(plain, 5), false, "", "Compressed SWF could not be decompressed\n", {}},
-        {"compressed, short claim", Compress(plain, -5), false, "", "Compressed SWF could not be decompressed\n", {}},
-        {"rate 0x1E00", Movie(placed, rate30), true, "", "", rateIs(30)},
-        {"rate 0x0000", Movie(placed, rate0), true, "", "", rateIs(24)},
-        {"rate 0x6500", Movie(placed, rate101), true, "", "", rateIs(24)},
-        {"zero width", Movie(placed, zeroWidth), true, "", "", defaultSizeFinite},
-        {"zero height", Movie(placed, zeroHeight), true, "", "", defaultSizeFinite},
-        {"portrait", Movie(placed, portrait), true, "", "",
+        {"compressed, wrong length", Compress(plain, 5), false, "Compressed SWF could not be decompressed\n", {}},
+        {"compressed, short claim", Compress(plain, -5), false, "Compressed SWF could not be decompressed\n", {}},
+        {"rate 0x1E00", Movie(placed, rate30), true, "", rateIs(30)},
+        {"rate 0x0000", Movie(placed, rate0), true, "", rateIs(24)},
+        {"rate 0x6500", Movie(placed, rate101), true, "", rateIs(24)},
+        {"zero width", Movie(placed, zeroWidth), true, "", defaultSizeFinite},
+        {"zero height", Movie(placed, zeroHeight), true, "", defaultSizeFinite},
+        {"portrait", Movie(placed, portrait), true, "",
          [](flaMovie& m) {
              EXPECT_DOUBLE_EQ(m.GetAspect(), 0.5);
              // Normalised: the root origin at the frame's centre, the static
@@ -211,7 +216,7 @@ TEST(flaRead, HeaderAndTagCases)
          }},
         {"PlaceObject2 without move at a taken depth",
          Movie(Concat({DefineShape3(1), DefineShape3(2), Place2(1, 1, false), Place2(2, 1, false), ShowFrame(), End()})),
-         true, "", "",
+         true, "",
          [](flaMovie& m) {
              EXPECT_EQ(m.GetDisplayList()->Size(), 2u);
              EXPECT_EQ(m.GetFrame(0)->GetCharacterByDepth(1)->GetCharacter(), m.GetCharacter(1));
@@ -219,16 +224,16 @@ TEST(flaRead, HeaderAndTagCases)
         {"RemoveObject of an unknown id",
          Movie(Concat({DefineShape3(1), Place2(1, 1, false), Tag(5, BitString().u16(9).u16(1).bytes()), ShowFrame(),
                        End()})),
-         true, "", "", [](flaMovie& m) { EXPECT_EQ(m.GetFrame(0)->GetCharacterCount(), 1); }},
+         true, "", [](flaMovie& m) { EXPECT_EQ(m.GetFrame(0)->GetCharacterCount(), 1); }},
         {"Protect before the first ShowFrame",
-         Movie(Concat({DefineShape3(1), Place2(1, 1, false), Tag(24, {}), ShowFrame(), End()})), true, "", "",
+         Movie(Concat({DefineShape3(1), Place2(1, 1, false), Tag(24, {}), ShowFrame(), End()})), true, "",
          [](flaMovie& m) {
              EXPECT_TRUE(m.m_protect);
              EXPECT_EQ(m.GetFrame(0)->GetCharacterCount(), 0);
          }},
         {"DoAction and FrameLabel recorded once",
          Movie(Concat({Tag(12, {0}), Tag(43, {'a', 0}), Tag(12, {0}), ShowFrame(), Tag(43, {'b', 0}), End()})), true,
-         "", "",
+         "",
          [](flaMovie& m) {
              const std::vector<int> codes(m.GetUnsupported().GetUnsupportedElementBegin(),
                                           m.GetUnsupported().GetUnsupportedElementEnd());
@@ -236,7 +241,7 @@ TEST(flaRead, HeaderAndTagCases)
          }},
         {"a header counting fewer frames than are shown",
          Movie(Concat({DefineShape3(1), Place2(1, 1, false), ShowFrame(), Tag(9, {7, 8, 9}), ShowFrame(), End()})),
-         true, "", "",
+         true, "",
          [](flaMovie& m) {
              ASSERT_EQ(m.GetFrameCount(), 2);
              EXPECT_EQ(m.GetFrame(1)->GetCharacterCount(), 1);
@@ -246,17 +251,17 @@ TEST(flaRead, HeaderAndTagCases)
          }},
         {"a string running past its tag",
          Movie(Concat({DefineShape3(1), Tag(26, BitString().u8(0x22).u16(1).u16(1).u8('x').bytes()), ShowFrame()})),
-         false, "", "Some error while importing SWF\n", {}},
+         false, "Some error while importing SWF\n", {}},
         {"a tag longer than the file", Movie(Concat({Tag(9, {1, 2, 3}), BitString().u16(2 << 6 | 40).bytes()})), false,
-         "", "Some error while importing SWF\n", {}},
+         "Some error while importing SWF\n", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         flaMovie movie;
         const ReadResult r = Read(movie, c.file);
         EXPECT_EQ(r.ok, c.ok);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.console, "");
+        EXPECT_EQ(r.log, c.log);
         if (c.check && r.ok)
             c.check(movie);
     }
@@ -311,7 +316,7 @@ TEST(flaRead, InflationBeyondTheClaimIsRefusedWithinTheCap)
     flaMovie movie;
     ReadResult r = Read(movie, bomb);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.err, "Compressed SWF could not be decompressed\n");
+    EXPECT_EQ(r.log, "Compressed SWF could not be decompressed\n");
 
     // A claim beyond 1,000 × the compressed size is refused before inflating.
     Bytes claim = Compress(SampleMovie());
@@ -321,7 +326,7 @@ TEST(flaRead, InflationBeyondTheClaimIsRefusedWithinTheCap)
     flaMovie other;
     r = Read(other, claim);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.err, "Compressed SWF could not be decompressed\n");
+    EXPECT_EQ(r.log, "Compressed SWF could not be decompressed\n");
 }
 
 TEST(flaRead, EveryTruncationAndBitFlipReadsCleanly)

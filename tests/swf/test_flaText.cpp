@@ -2,6 +2,7 @@
 // how font and text tags decode, and the independent reader's view of both.
 #include "SwfTestSupport.h"
 
+#include "support/LogCapture.h"
 #include "swf/flaDump.h"
 #include "swf/flaMovie.h"
 #include "swf/flaRead.h"
@@ -537,18 +538,18 @@ TEST(SwfFontDecoding, FontInfoMatchingNoFontSaysSo)
 {
     const Bytes info = BitString().u16(77).u8(0).bits("00000000").bytes();
     const Bytes info2 = BitString().u16(78).u8(0).bits("00000000").u8(1).bytes();
-    testing::internal::CaptureStderr();
+    LogCapture log;
     ReadBack back(FileOf({{13, info}, {62, info2}}));
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = log.Text();
     EXPECT_NE(err.find("Cannot match DefineFontInfo (font id 77) to any previously defined font\n"),
               std::string::npos)
         << err;
     EXPECT_NE(err.find("Cannot match DefineFontInfo2 (font id 78) to any previously defined font\n"),
               std::string::npos);
-    testing::internal::CaptureStderr();
+    LogCapture tag;
     flaMovie movie;
     movie.AddImportFont(new ImportDefineFont, 11);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Invalid SWF font tag code\n");
+    EXPECT_EQ(tag.Text(), "Invalid SWF font tag code\n");
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "CenterLineShapes.h"
 
+#include "support/LogCapture.h"
 #include "vector/centreline/GR_CenterLineExtractor.h"
 #include "vector/centreline/GR_ConstraintGraph.h"
 #include "vector/centreline/GR_TriangleIOWrapper.h"
@@ -209,15 +210,15 @@ TEST(CenterLineGraph, TJunctionMeetsAtOneVertexWithThreeBranches)
     EXPECT_EQ(paths.size(), 3u);
 }
 
-TEST(CenterLineGraph, TriangulationPrintsNothing)
+TEST(CenterLineGraph, TriangulationLogsNothing)
 {
     GR_TriangleIOWrapper in;
     FillInput(in, Ring());
     GR_CenterLineExtractor x;
-    fflush(stdout);
-    testing::internal::CaptureStdout();
+    LogCapture log(QStringLiteral("vz.*.debug=true"));
     const bool built = x.BuildGraph(in);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    log.Stop();
+    EXPECT_EQ(log.Text(), "");
     EXPECT_TRUE(built);
 }
 

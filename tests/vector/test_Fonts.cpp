@@ -1,4 +1,5 @@
 #include "FontConfigPin.h"
+#include "support/LogCapture.h"
 #include "vector/text/FontManager.h"
 
 #include <QProcess>
@@ -287,9 +288,11 @@ TEST(FontManager, IteratorStopsAtAnUnknownRecord)
     EXPECT_EQ(6, it.y(0));
     ++it;
     EXPECT_EQ(9, it.type());
-    testing::internal::CaptureStderr();
-    ++it;
-    EXPECT_EQ("FM_const_StrokeIterator::operator ++: BAD StrokeType\n", testing::internal::GetCapturedStderr());
+    {
+        LogCapture log;
+        ++it;
+        EXPECT_EQ(log.Texts(), QStringList{"FM_const_StrokeIterator::operator ++: BAD StrokeType"});
+    }
     EXPECT_TRUE(it == end);
     // An empty outline: begin equals end, type -1.
     FM_VectorGlyphSized empty(72.0f, nullptr, nullptr, u'x', 0);

@@ -1,5 +1,6 @@
 #include "FontConfigPin.h"
 #include "StoreHelpers.h"
+#include "support/LogCapture.h"
 #include "vector/text/GR_GlyphContourSink.h"
 #include "vector/text/GR_TextLayer.h"
 
@@ -7,6 +8,7 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <random>
 
 namespace {
@@ -108,10 +110,10 @@ TEST(TextLayout, EmptyLayerHasTheDefaultFontsCaret)
 {
     GR_TextLayer layer;
     // Font 0 is "DejaVu Sans", which here has only its bold face.
-    testing::internal::CaptureStderr();
+    LogCapture log(QStringLiteral("vz.text.debug=true"));
     const GR_Box2d box = layer.getPlainBox();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, err.find("Font DejaVu Sans, style PLAIN not available\n"));
+    log.Stop();
+    EXPECT_TRUE(log.Contains("Font DejaVu Sans, style PLAIN not available")) << log.Text();
     const FontManager::SizeMetrics& m = metrics(0, FontManager::BOLD);
     const double d = float(-m.descent * sigma(36));
     const double a = float(m.ascent * sigma(36));
@@ -438,14 +440,14 @@ TEST(TextLayout, FontsOfAText)
     layer.setFont(4);
     layer.insertString(UT_String("z"));
     std::set<unsigned> used;
-    testing::internal::CaptureStderr();
+    auto log = std::make_unique<LogCapture>();
     layer.getUsedFonts(used);
     EXPECT_EQ((std::set<unsigned>{0, 4, 5}), used);
     const uint32_t caret = layer.getSelection().cursor().getCharPos();
 
     std::map<unsigned, unsigned> missing;
     layer.swapFonts({{4, 1}}, &missing);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = log->Text();
     EXPECT_EQ(GR_TextLayer::FONT, layer.getStream().bytes[0]);
     used.clear();
     layer.getUsedFonts(used);
@@ -456,17 +458,18 @@ TEST(TextLayout, FontsOfAText)
     EXPECT_EQ(caret, layer.getSelection().cursor().getCharPos());
 
     // Without a map of missing fonts every marker is reported.
-    testing::internal::CaptureStderr();
+    log = std::make_unique<LogCapture>();
     layer.swapFonts({}, nullptr);
-    err = testing::internal::GetCapturedStderr();
+    err = log->Text();
     size_t count = 0;
     for (size_t at = err.find("Font 0 in"); at != std::string::npos; at = err.find("Font 0 in", at + 1))
         ++count;
     EXPECT_GE(count, 2u);
     // A known conversion is silent.
-    testing::internal::CaptureStderr();
+    log = std::make_unique<LogCapture>();
     layer.swapFonts({{0, 2}, {1, 2}}, nullptr);
-    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("", log->Text());
+    log.reset();
     used.clear();
     layer.getUsedFonts(used);
     EXPECT_EQ((std::set<unsigned>{2}), used);

@@ -1,5 +1,7 @@
 #include "vector/geometry/GR_VZTriangulation.h"
 
+#include "support/LogCapture.h"
+
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -624,23 +626,26 @@ TEST(Triangulation, GlyphOutlines)
     EXPECT_EQ(checked, 5);
 }
 
-TEST(Triangulation, LastResolutionPassPrintsTheWarning)
+TEST(Triangulation, LastResolutionPassLogsTheWarning)
 {
     Shape eight = {{{0, 0}, {100, 100}, {100, 0}, {0, 100}}};
     GR_VZTriangulation tr(nullptr);
     Feed(tr, eight);
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    tr.Triangulate();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    {
+        LogCapture log;
+        tr.Triangulate();
+        EXPECT_EQ(log.Texts(), QStringList());
+    }
 
     // A single allowed pass: the warning comes after it, whatever it found,
     // and the sweep runs on the points as they are.
     tr.SetResolvePassLimit(1);
     Feed(tr, eight);
-    testing::internal::CaptureStdout();
-    tr.Triangulate();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning.... infinite loop detected in triangulation.");
+    {
+        LogCapture log;
+        tr.Triangulate();
+        EXPECT_EQ(log.Texts(), QStringList{"Warning.... infinite loop detected in triangulation."});
+    }
     EXPECT_EQ(tr.GetAddedPointCount(), 2);
     EXPECT_NEAR(TotalArea(tr), 2 * 2500, 1e-9);
 }
@@ -652,10 +657,11 @@ TEST(Triangulation, CrossingsThatNeverSettleStopAfterTwentyOnePasses)
     Shape wild = {{{0, 1e155}, {1, 0}, {2, 3}, {0, 3}, {2, 0}}};
     GR_VZTriangulation tr(nullptr);
     Feed(tr, wild);
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    tr.Triangulate();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning.... infinite loop detected in triangulation.");
+    {
+        LogCapture log;
+        tr.Triangulate();
+        EXPECT_EQ(log.Texts(), QStringList{"Warning.... infinite loop detected in triangulation."});
+    }
     const int points = tr.GetPoints().Size();
     EXPECT_EQ(points - tr.GetAddedPointCount(), 5);
     for (const Tri& t : tr.GetTriangles())

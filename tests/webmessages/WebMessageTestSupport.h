@@ -1,10 +1,11 @@
 #pragma once
-// Shared pieces of the web-message tests: the console captured around a
+// Shared pieces of the web-message tests: the log captured around a
 // step, an application context answering what a test sets, a resource
 // folder written by the test, and the local HTTPS server (data/
 // wm_test_server.py) with its test authorities made by openssl.
 
 #include "gui/dialogs/WM_AppContext.h"
+#include "support/LogCapture.h"
 #include "webmessages/WM_MessageProvider.h"
 
 #include <QDir>
@@ -18,51 +19,33 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace wmtest {
 
-// Standard output captured between start() and stop().
+// The web messages' own log (their traces turned on) captured between
+// start() and stop(); the toolkit's messages are left out.
 class ConsoleCapture {
 public:
     ConsoleCapture() { start(); }
-    ~ConsoleCapture()
-    {
-        if (m_saved >= 0)
-            stop();
-    }
-    void start()
-    {
-        std::fflush(stdout);
-        m_file = std::tmpfile();
-        m_saved = dup(1);
-        dup2(fileno(m_file), 1);
-    }
-    // Everything printed since start().
+    void start() { m_log = std::make_unique<LogCapture>(QStringLiteral("vz.webmessages.debug=true")); }
+    // Everything logged since start(), each message after a new line.
     QString stop()
     {
-        std::fflush(stdout);
-        dup2(m_saved, 1);
-        close(m_saved);
-        m_saved = -1;
-        std::rewind(m_file);
-        QByteArray bytes;
-        char chunk[4096];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, m_file)) > 0)
-            bytes.append(chunk, qsizetype(n));
-        std::fclose(m_file);
-        m_text = QString::fromUtf8(bytes);
+        if (m_log) {
+            m_text.clear();
+            for (const LogCapture::Line& line : m_log->Lines())
+                if (line.category == QLatin1String("vz.webmessages"))
+                    m_text += QLatin1Char('\n') + line.text;
+            m_log.reset();
+        }
         return m_text;
     }
-    // The lines printed (each diagnostic starts with a new line), with the
-    // source place of failed checks left out: WM_ASSERT: "cond".
+    // The lines logged, with the source place of failed checks left out:
+    // WM_ASSERT: "cond".
     QStringList lines()
     {
-        if (m_saved >= 0)
-            stop();
+        stop();
         static const QRegularExpression place(QStringLiteral("\" in [^ ]+ \\(\\d+\\)$"));
         QStringList out;
         for (QString line : m_text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -71,8 +54,7 @@ public:
     }
 
 private:
-    FILE* m_file = nullptr;
-    int m_saved = -1;
+    std::unique_ptr<LogCapture> m_log;
     QString m_text;
 };
 

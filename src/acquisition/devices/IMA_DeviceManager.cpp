@@ -5,6 +5,7 @@
 #include "acquisition/devices/IMA_DeviceDriver.h"
 #include "acquisition/devices/IMA_DeviceManagerSocket.h"
 #include "acquisition/devices/IMA_Session.h"
+#include "core/base/UT_Logging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -67,7 +68,7 @@ void IMA_DeviceManager::init()
     const QString programFolder = m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
     if (!QDir::isAbsolutePath(programFolder)) {
         // Never load plug-ins relative to the current folder.
-        qDebug().noquote() << "plug-in folder is not absolute:" << programFolder;
+        qCWarning(lcAcquisition).noquote() << "plug-in folder is not absolute:" << programFolder;
         return;
     }
     QDir executable(programFolder);
@@ -76,7 +77,7 @@ void IMA_DeviceManager::init()
     const bool hasFrameworks = library.cd(QStringLiteral("Frameworks"));
     const QString executablePath = QDir::cleanPath(executable.absolutePath());
     const QString libraryPath = QDir::cleanPath(library.absolutePath());
-    qDebug().noquote() << executablePath + QLatin1Char('\n') + libraryPath;
+    qCDebug(lcAcquisition).noquote() << executablePath + QLatin1Char('\n') + libraryPath;
 
     // Only the two named folders: without "Frameworks" nothing is loaded (its
     // parent is not one of them).
@@ -89,7 +90,7 @@ void IMA_DeviceManager::init()
 bool IMA_DeviceManager::addDriver(const QString& path)
 {
     if (!QDir::isAbsolutePath(path)) {
-        qDebug().noquote() << "plug-in path is not absolute:" << path;
+        qCWarning(lcAcquisition).noquote() << "plug-in path is not absolute:" << path;
         return false;
     }
     // A child of the manager: the library stays loaded for the life of the
@@ -100,7 +101,7 @@ bool IMA_DeviceManager::addDriver(const QString& path)
         if (create)
             return addDriver(create());
     }
-    qDebug().noquote() << library->errorString();
+    qCDebug(lcAcquisition).noquote() << library->errorString();
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "app/shell/MainMainWindow.h"
 #include "app/shell/VZS_ComponentFactory.h"
 #include "app/workspace/TUI_LayoutManagerInterface.h"
+#include "core/base/UT_Logging.h"
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/RM_CoreResource.h"
 #include "core/settings/UT_Config.h"
@@ -26,18 +27,9 @@
 #include <QFile>
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
-
-// The debug console, flushed so the order with other output stays.
-void Console(const QString& line)
-{
-    std::fputs(line.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 TUI_DocumentInterface* WorkingDoc()
 {
@@ -244,7 +236,7 @@ Panel* MainApplication::LoadFormPanel(const char* form)
     if (!panel) {
         // The window steps skip an absent panel; the program goes on without it.
         delete widget;
-        Console(QStringLiteral("Unable to load the panel form %1").arg(QString::fromLatin1(form)));
+        qCWarning(lcPanels, "Unable to load the panel form %s", form);
         return nullptr;
     }
     panel->FinishCreate();

@@ -9,6 +9,7 @@
 #include "app/shell/VZS_ComponentFactory.h"
 #include "app/workspace/TUI_LayoutManagerInterface.h"
 #include "app/workspace/TUI_Window.h"
+#include "core/base/UT_Logging.h"
 #include "core/settings/UT_Config.h"
 #include "core/settings/UT_ConfigStrings.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
@@ -21,15 +22,12 @@
 #include <QApplication>
 #include <QWidget>
 
-#include <cstdio>
-
 namespace {
 
+// A step of the document's set-up, in start-up's category.
 void Console(const char* line)
 {
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    qCDebug(lcStartup, "%s", line);
 }
 
 CDopeSheetObj* CurrentScene()

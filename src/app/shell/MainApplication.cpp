@@ -13,6 +13,7 @@
 #include "bitmap/BM_System.h"
 #include "canvas/VS_Framework.h"
 #include "canvas/VS_Shader.h"
+#include "core/base/UT_Logging.h"
 #include "core/cache/UT_SimpleCacheMgr.h"
 #include "core/geometry/UT_TimeUnits.h"
 #include "core/platform/PL_Bundle.h"
@@ -52,19 +53,14 @@
 #include <QTranslator>
 
 #include <chrono>
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
 
-// The debug console: standard output, flushed so the order with other
-// output stays.
-void Print(const char* text, bool newline = true)
+// A start-up step for whoever turned the category on.
+void Print(const char* text)
 {
-    std::fputs(text, stdout);
-    if (newline)
-        std::fputc('\n', stdout);
-    std::fflush(stdout);
+    qCDebug(lcStartup, "%s", text);
 }
 
 QPointer<QWidget> g_cachedFocusOwner;
@@ -246,13 +242,13 @@ void MainApplication::PrintStartupMark(const QByteArray& what)
     const long long ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
-    std::fprintf(stderr, "startup %lld %s\n", ns, what.constData());
+    qCInfo(lcStartupTiming, "startup %lld %s", ns, what.constData());
 }
 
 bool MainApplication::StartupTimingWanted()
 {
-    static const bool wanted = qEnvironmentVariableIsSet("VZ_STARTUP_TRACE");
-    return wanted;
+    // Asked each time: rules may change while the program runs.
+    return lcStartupTiming().isInfoEnabled();
 }
 
 void MainApplication::FailMediaCheck(const QString& message)
@@ -299,10 +295,9 @@ void MainApplication::ManageStartup()
 
     // 3, 4. The media framework: there, complete, and the bitmap system up.
     Trace("3 media framework");
-    Print("Check for media framework", false);
+    Print("Check for media framework");
     const QString appName = UT_Config<UT_ConfigCore>::GetInstance()->BuildProductNameTextForDisplay().ToQString();
     if (factory.mediaCheck && factory.mediaCheck->initialise && factory.mediaCheck->initialise() != 0) {
-        Print("");
         const QString what = factory.mediaCheck->missing ? factory.mediaCheck->missing() : QString();
         FailMediaCheck(tr("The media framework is not installed on this machine (%1). You must install it to run %2.")
                            .arg(what, appName));
@@ -311,13 +306,11 @@ void MainApplication::ManageStartup()
     const bool complete = !factory.mediaCheck || !factory.mediaCheck->installedCheck ||
                           factory.mediaCheck->installedCheck();
     if (!complete || !BM_System::GetInstance()->Initialize()) {
-        Print("");
         QString what = complete ? tr("an image codec") : QString();
         if (!complete && factory.mediaCheck->missing)
             what = factory.mediaCheck->missing();
         FailMediaCheck(tr("%1 cannot run: %2 is missing. Install it and start %1 again.").arg(appName, what));
     }
-    Print("");
 
     // 5. Layout editing.
     Trace("5 layout editing");
@@ -388,9 +381,8 @@ void MainApplication::ManageStartup()
     // 15. The style sheet and its editor.
     Trace("15 style sheet");
     m_styleEditor = new UI_StyleSheetEditor(nullptr);
-    Print("Apply style sheet", false);
+    Print("Apply style sheet");
     ApplyStyleSheet(prefs->CurrentStyleSheetFile());
-    Print("");
     if (m_styleEditing)
         m_styleEditor->Show();
 

@@ -570,8 +570,8 @@ protected:
 private:
     void Trace(const char* step);
     void DocumentStep(const char* step);
-    // VZ_STARTUP_TRACE set: start-up steps and the main window's first
-    // paint are written to the error output as they happen.
+    // With vz.startup.timing's info on: start-up steps and the main window's
+    // first paint are logged with the clock as they happen.
     static bool StartupTimingWanted();
     static void PrintStartupMark(const QByteArray& what);
     // True when an installed document-commands kind ran the slot instead.

@@ -9,6 +9,7 @@
 #include "app/shell/MainMainWindow.h"
 #include "app/shell/VZS_ComponentFactory.h"
 #include "app/workspace/TUI_LayoutManagerInterface.h"
+#include "core/base/UT_Logging.h"
 #include "core/settings/GUT_ConfigGUI.h"
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/UT_ConfigCore.h"
@@ -31,16 +32,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 namespace {
 
-// The debug console, like start-up's.
+// A set-up step, in start-up's category.
 void Print(const char* text)
 {
-    std::fputs(text, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    qCDebug(lcStartup, "%s", text);
 }
 
 VZS_ComponentFactory::DocumentSteps* Steps()

@@ -4,6 +4,7 @@
 
 #include "app/workspace/TUI_LayoutManagerInterface.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/settings/GUT_ConfigGUI.h"
 #include "core/settings/PL_UserSettings.h"
 #include "core/settings/PR_Preferences.h"
@@ -179,10 +180,10 @@ bool TUI_LayoutManagerInterface::SavePresetLayoutInFile(const UT_String& name, c
         const QByteArray record = LayoutBytes(layout);
         const QByteArray state = layout.GetMainWindowState();
         const QString layoutName = layout.GetName().ToQString();
-        qDebug().noquote() << "Stream (in char) of layout " + layoutName + " --> " +
-                                  ToHex(std::string(record.constData(), size_t(record.size()))).ToQString();
-        qDebug().noquote() << "Stream of the mainwindow state of " + layoutName + " --> " +
-                                  ToHex(std::string(state.constData(), size_t(state.size()))).ToQString();
+        qCDebug(lcWorkspace).noquote() << "Stream (in char) of layout " + layoutName + " --> " +
+                                              ToHex(std::string(record.constData(), size_t(record.size()))).ToQString();
+        qCDebug(lcWorkspace).noquote() << "Stream of the mainwindow state of " + layoutName + " --> " +
+                                              ToHex(std::string(state.constData(), size_t(state.size()))).ToQString();
     }
     return out.status() == QDataStream::Ok && file.commit();
 }

@@ -1,5 +1,6 @@
 #include "core/cache/UT_Cache.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/platform/PL_FileSpecs.h"
 #include "core/cache/UT_InstanceFile.h"
 
@@ -24,7 +25,7 @@ void removeTree(const UT_String& folder)
     std::error_code ec;
     fs::remove_all(fs::path(folder.utf8()), ec);
     if (ec)
-        qDebug() << "UT_Cache: cannot clear" << folder.ToQString() << ec.message().c_str();
+        qCWarning(lcCache) << "UT_Cache: cannot clear" << folder.ToQString() << ec.message().c_str();
 }
 
 // Copies a file and checks that the copy holds every byte; a partial copy is
@@ -245,7 +246,7 @@ void UT_Cache::LoadFromCache(UT_CacheablePtrInterface* obj)
     if (obj->IsUsingSingleFile()) {
         auto it = m_singleFiles.find(obj->Type());
         if (it == m_singleFiles.end() || !it->second.file) {
-            qDebug() << "No single file for this type";
+            qCWarning(lcCache) << "No single file for this type";
             return;
         }
         obj->LoadSingleFileFromCache(it->second.file.get());
@@ -253,7 +254,7 @@ void UT_Cache::LoadFromCache(UT_CacheablePtrInterface* obj)
     }
     auto it = m_entries.find(obj->Id());
     if (it == m_entries.end()) {
-        qDebug() << "Id not found";
+        qCWarning(lcCache) << "Id not found";
         return;
     }
     obj->LoadFromCache(it->second.cachedPath, it->second.writeResult);

@@ -1,5 +1,6 @@
 #include "core/cache/UT_InstanceFile.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/settings/UT_ConfigCore.h"
 
 #include <QCoreApplication>
@@ -58,8 +59,8 @@ UT_String UT_TempFolder::Get()
     if (folder.empty())
         return folder;
     if (!MakePrivate(folder)) {
-        qDebug().noquote() << "ERROR: the temporary folder" << folder.ToQString()
-                           << "cannot be made private to this user";
+        qCWarning(lcFiles).noquote() << "ERROR: the temporary folder" << folder.ToQString()
+                                     << "cannot be made private to this user";
         return UT_String();
     }
     return folder;
@@ -164,13 +165,13 @@ void UT_MultipleInstancesUtil::LogMyInstance() const
     // old stamp or the new one, never a half-written file it would take for stale.
     QSaveFile file(path.ToQString());
     if (!file.open(QIODevice::WriteOnly)) {
-        qDebug().noquote() << "ERROR: Cannot write the instance file" << path.ToQString();
+        qCWarning(lcFiles).noquote() << "ERROR: Cannot write the instance file" << path.ToQString();
         return;
     }
     QDataStream out(&file);
     out << Now();
     if (out.status() != QDataStream::Ok || !file.commit()) {
-        qDebug().noquote() << "ERROR: Cannot write the instance file" << path.ToQString();
+        qCWarning(lcFiles).noquote() << "ERROR: Cannot write the instance file" << path.ToQString();
         return;
     }
     m_writtenPath = path;

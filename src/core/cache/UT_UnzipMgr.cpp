@@ -1,5 +1,6 @@
 #include "core/cache/UT_UnzipMgr.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/platform/PL_FileSpecs.h"
 #include "core/cache/UT_InstanceFile.h"
 
@@ -170,7 +171,7 @@ void DeleteTree(const UT_String& path)
     if (path.empty())
         return;
     if (const int err = PL_FileSpec(path).Delete())
-        qDebug().noquote() << "ERROR: Cannot delete" << path.ToQString() << "error" << err;
+        qCWarning(lcFiles).noquote() << "ERROR: Cannot delete" << path.ToQString() << "error" << err;
 }
 
 void DeleteContents(const QString& folder)
@@ -211,12 +212,12 @@ bool UT_ZipUnzipUtils::UnZip(const UT_String& archive, const UT_String& folder)
     // a leading "-") reaches the tool.
     const UT_String temp = UT_TempFolder::Get();
     if (temp.empty()) {
-        qDebug().noquote() << "ERROR: no private temporary folder to unzip" << archive.ToQString();
+        qCWarning(lcFiles).noquote() << "ERROR: no private temporary folder to unzip" << archive.ToQString();
         return false;
     }
     QTemporaryDir staging(temp.ToQString() + "unzip-staging-XXXXXX");
     if (!staging.isValid()) {
-        qDebug().noquote() << "ERROR: Cannot create the folder" << staging.path();
+        qCWarning(lcFiles).noquote() << "ERROR: Cannot create the folder" << staging.path();
         return false;
     }
     const QString staged = staging.filePath(QStringLiteral("archive.zip"));
@@ -225,7 +226,7 @@ bool UT_ZipUnzipUtils::UnZip(const UT_String& archive, const UT_String& folder)
 
     const QString reason = RefusalReason(staged, staging.path());
     if (!reason.isEmpty()) {
-        qDebug().noquote() << "ERROR: Refused the archive" << archive.ToQString() << ":" << reason;
+        qCWarning(lcFiles).noquote() << "ERROR: Refused the archive" << archive.ToQString() << ":" << reason;
         return false;
     }
 
@@ -235,8 +236,8 @@ bool UT_ZipUnzipUtils::UnZip(const UT_String& archive, const UT_String& folder)
 
     if (!HoldsOnlyFilesAndFolders(targetPath)) {
         DeleteContents(targetPath);
-        qDebug().noquote() << "ERROR: Refused the archive" << archive.ToQString()
-                           << ": it made something other than files and folders";
+        qCWarning(lcFiles).noquote() << "ERROR: Refused the archive" << archive.ToQString()
+                                     << ": it made something other than files and folders";
         return false;
     }
     return true;
@@ -303,7 +304,7 @@ UT_String UT_UnzipMgr::GetUnzipDir(const UT_String& archive, bool refresh)
 
     const UT_String folder = GetNextCacheFolder();
     if (folder.empty() || (!QFileInfo(folder.ToQString()).isDir() && !UT_TempFolder::MakePrivate(folder))) {
-        qDebug().noquote() << (UT_String("ERROR:`Cannot create the folder ") + folder).ToQString();
+        qCWarning(lcFiles).noquote() << (UT_String("ERROR:`Cannot create the folder ") + folder).ToQString();
         return UT_String();
     }
 
@@ -317,7 +318,7 @@ UT_String UT_UnzipMgr::GetUnzipDir(const UT_String& archive, bool refresh)
         }
     }
     if (!unpacked) {
-        qDebug().noquote()
+        qCWarning(lcFiles).noquote()
             << (UT_String("ERROR: Cannot unzip the file ") + archive + " to the path " + folder).ToQString();
         DeleteTree(folder);
         return UT_String();

@@ -1,5 +1,6 @@
 #include "core/platform/PL_FileSpecs.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/base/UT_Progress.h"
 
 #include <QDebug>
@@ -503,7 +504,7 @@ bool PL_FileSpec::HasExtensionInList(const UT_String& list) const
     for (;;) {
         size_t sep = list.find(static_cast<unsigned short>(';'), start);
         UT_String item = list.substr(start, sep == UT_String::npos ? UT_String::npos : sep - start);
-        qDebug().noquote() << "HasExtensionInList: comparing" << item.ToQString() << "with" << ext.ToQString();
+        qCDebug(lcFiles).noquote() << "HasExtensionInList: comparing" << item.ToQString() << "with" << ext.ToQString();
         if (item.compare_nocase(ext) == 0)
             return true;
         if (sep == UT_String::npos)

@@ -1,5 +1,6 @@
 #include "core/settings/UT_SkinsManager.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/settings/RM_CoreResource.h"
 #include "core/settings/UT_ConfigCore.h"
 
@@ -96,7 +97,7 @@ bool UT_LocaleManager::LoadLocaleInfo(const UT_String& path, LocaleFileInfo& inf
     return ReadXml(path, "locale-def", [&info](QXmlStreamReader& xml) {
         if (xml.name() == QLatin1String("localizedName")) {
             info.localizedName = ValueAttribute(xml);
-            qDebug() << info.localizedName.ToQString();
+            qCDebug(lcSettings) << info.localizedName.ToQString();
         } else if (xml.name() == QLatin1String("shortName")) {
             info.shortName = ValueAttribute(xml);
         }

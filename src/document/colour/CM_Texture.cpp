@@ -1,5 +1,6 @@
 #include "document/colour/CM_Texture.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/store/CPersistentType.h"
 #include "core/platform/PL_ImageReader.h"
 #include "core/settings/PR_Preferences.h"
@@ -215,7 +216,7 @@ void CM_ShareTextureData::Register()
 void CM_ShareTextureData::Store(CPersistentStore& store) const
 {
     const QString folder = TexturesFolder();
-    qDebug() << "CM_ShareTextureData::Store" << folder;
+    qCDebug(lcDocument) << "CM_ShareTextureData::Store" << folder;
     // Without a project folder there is nowhere to put the file: inline.
     const bool isFile = !store.IsStream1File() && !folder.isEmpty();
     store << isFile;
@@ -226,7 +227,7 @@ void CM_ShareTextureData::Store(CPersistentStore& store) const
     const UT_String name = m_image.GetFileName();
     QDir().mkpath(folder);
     const QString target = QDir(folder).filePath(name.ToQString());
-    qDebug() << "CM_ShareTextureData::Store" << target;
+    qCDebug(lcDocument) << "CM_ShareTextureData::Store" << target;
     // A missing image still writes its name: its file may come back.
     m_image.Save(PL_FileSpec(UT_String(target)));
     store << name;
@@ -238,7 +239,7 @@ void CM_ShareTextureData::Load(CPersistentStore& store)
         m_image.LoadRecord(store);
     } else {
         const QString folder = TexturesFolder();
-        qDebug() << "CM_ShareTextureData::Load" << folder;
+        qCDebug(lcDocument) << "CM_ShareTextureData::Load" << folder;
         bool isFile = false;
         store >> isFile;
         if (isFile) {

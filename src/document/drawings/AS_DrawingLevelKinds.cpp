@@ -1,5 +1,6 @@
 #include "document/drawings/AS_DrawingLevelKinds.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/store/CPersistentStore.h"
 #include "core/store/CPersistentType.h"
 #include "core/cache/UT_Cache.h"
@@ -133,7 +134,7 @@ void AS_CommonPageLevel::Load(CPersistentObjBase* drawing, const UT_String& name
     PL_FileSpec file;
     if (!GetFullFileSpec(name, file) || !drawing)
         return;
-    qDebug().noquote() << file.GetFilePath().ToQString();
+    qCDebug(lcDocument).noquote() << file.GetFilePath().ToQString();
     CDatabaseManager::LoadPageObj(file, drawing, GetPalettes());
 }
 
@@ -142,7 +143,7 @@ bool AS_CommonPageLevel::Save(CPersistentObjBase* drawing, const UT_String& name
     PL_FileSpec file;
     if (!drawing || !GetFullFileSpec(name, file))
         return false;
-    qDebug().noquote() << file.GetFilePath().ToQString();
+    qCDebug(lcDocument).noquote() << file.GetFilePath().ToQString();
     CDatabaseManager::StorePageObj(file, drawing, GetPalettes(), scene);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "document/templates/TB_TemplateNode.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/commands/UT_UndoRedoManager.h"
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/RM_CoreResource.h"
@@ -364,14 +365,14 @@ bool TB_TemplateMgr::ResolveFolder(TB_CatalogRootNode* root, PL_FileSpec& folder
     if (GetTemplateFolder(folder, !root->IsGlobal())) {
         // The local library follows the project wherever it was saved.
         if (folder.GetFilePath() != previous.GetFilePath()) {
-            qDebug() << "library folder taken from its default:" << (root->IsGlobal() ? "global" : "local")
-                     << folder.GetFilePath().ToQString();
+            qCDebug(lcLibrary) << "library folder taken from its default:" << (root->IsGlobal() ? "global" : "local")
+                               << folder.GetFilePath().ToQString();
             root->SetTemplateFolder(folder);
             Announce(folder);
         }
         return true;
     }
-    qDebug() << "no folder for the library" << root->GetName().ToQString();
+    qCDebug(lcLibrary) << "no folder for the library" << root->GetName().ToQString();
     return root->GetTemplateFolder(folder);
 }
 

@@ -3,6 +3,7 @@
 #include "app/editors/VZS_EditorInterfaces.h"
 #include "canvas/VS_Canvas.h"
 #include "canvas/VS_RenderContext.h"
+#include "core/base/UT_Logging.h"
 #include "core/commands/UT_UndoRedoManager.h"
 #include "core/geometry/VS_Matrix.h"
 #include "core/geometry/VS_RGBA.h"
@@ -274,7 +275,7 @@ void DT_TextTool::OnMouseMove(PL_Keyboard::Flags, const UT_Point* points, const 
         m_handlePoint.x = std::max(p.x, m_anchorPoint.x + kMinimumWidth);
         m_corners[1].x = m_handlePoint.x;
         m_corners[2].x = m_handlePoint.x;
-        qDebug() << "Current Point : " << p.x;
+        qCDebug(lcTools) << "Current Point : " << p.x;
         break;
     case kSelecting:
         m_access->ContinueHighlighting(p);

@@ -3,6 +3,7 @@
 #include "app/document/VZSDocument.h"
 #include "app/shell/MainApplication.h"
 #include "app/shell/MainMainWindow.h"
+#include "core/base/UT_Logging.h"
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
@@ -205,7 +206,7 @@ EX_ExportDialog::EX_ExportDialog(const std::vector<EX_ExporterBase*>& exporters,
             KeptLaunchState() = m_launchPlayer;
     }
     UpdateInterface();
-    qDebug() << "ExportDialgo flags: " << dialog->windowFlags();
+    qCDebug(lcExport) << "ExportDialgo flags: " << dialog->windowFlags();
 }
 
 EX_ExportDialog::~EX_ExportDialog()
@@ -438,7 +439,7 @@ void EX_ExportDialog::SetUserPath()
 
 void EX_ExportDialog::OnBrowse()
 {
-    qDebug() << "EX_ExportDialog::OnBrowse() -->ExportDialgo flags: " << GetDialog()->windowFlags();
+    qCDebug(lcExport) << "EX_ExportDialog::OnBrowse() -->ExportDialgo flags: " << GetDialog()->windowFlags();
     MainApplication* app = MainApplication::Instance();
     QWidget* parent = app && app->MainWindow() ? static_cast<QWidget*>(app->MainWindow()) : GetDialog();
     PL_FileSpec folder(m_file);

@@ -1,5 +1,6 @@
 #include "export/movie/EX_HTMLExport.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/platform/PL_FileSpecs.h"
 
 #include <QByteArray>
@@ -154,8 +155,7 @@ bool EX_HTMLExport::WriteHTMLFile(PL_FileSpec& page, const std::vector<std::stri
 {
     FILE* file = page.get_fs("w");
     if (!file) {
-        std::printf("[HTMLExport] Error: Cannot open file for write: %s\n", page.GetFilePath().utf8().c_str());
-        std::fflush(stdout);
+        qCWarning(lcExport, "[HTMLExport] Error: Cannot open file for write: %s", page.GetFilePath().utf8().c_str());
         return false;
     }
     bool written = true;
@@ -163,7 +163,7 @@ bool EX_HTMLExport::WriteHTMLFile(PL_FileSpec& page, const std::vector<std::stri
         written = std::fwrite(line.data(), 1, line.size(), file) == line.size() && written;
     written = std::fclose(file) == 0 && written;
     if (!written)
-        std::printf("[HTMLExport] Error: Cannot write file: %s\n", page.GetFilePath().utf8().c_str());
+        qCWarning(lcExport, "[HTMLExport] Error: Cannot write file: %s", page.GetFilePath().utf8().c_str());
     return written;
 }
 

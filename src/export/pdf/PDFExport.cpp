@@ -4,6 +4,7 @@
 // are whole points, as the page operations take them.
 #include "export/pdf/PDFExport.h"
 
+#include "core/base/UT_Logging.h"
 #include "document/colour/CM_Color.h"
 #include "document/colour/CM_PaletteList.h"
 #include "document/colour/CM_Texture.h"
@@ -16,7 +17,6 @@
 #include "vector/text/GR_TextLayer.h"
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 class PDFExportInternal {
@@ -218,7 +218,7 @@ QString PDFExportInternal::ExportColor(const CM_ColorId_t& id, bool fill)
         return QString();
     }
     if (dynamic_cast<const CM_Texture*>(found.m_color)) {
-        std::fputs("Textures and gradients are not supported yet\n", stderr);
+        qCWarning(lcExport, "Textures and gradients are not supported yet");
         set(255, 255, 0, 255);
         return QString();
     }

@@ -1,5 +1,6 @@
 #include "export/web/EX_YouTubeExporter.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/strings/UT_String.h"
 #include "export/web/EX_UploadBody.h"
@@ -14,7 +15,6 @@
 #include <QNetworkRequest>
 #include <QTextEdit>
 
-#include <cstdio>
 
 namespace {
 
@@ -127,7 +127,7 @@ void EX_YouTubeExporter::ExtractCategories(const QByteArray& reply)
     auto qualified = [](const QDomNode& n) {
         return n.prefix().isEmpty() ? n.localName() : n.prefix() + QLatin1Char(':') + n.localName();
     };
-    std::printf("[YouTube] categories root: %s\n", qualified(root).toUtf8().constData());
+    qCDebug(lcExport, "[YouTube] categories root: %s", qualified(root).toUtf8().constData());
     if (qualified(root) == QLatin1String("app:categories")) {
         for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
             if (!child.isElement() || qualified(child) != QLatin1String("atom:category"))

@@ -1,5 +1,6 @@
 #include "gui/dialogs/GUT_FileDialog.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/UT_MessageHandler.h"
 
@@ -158,7 +159,7 @@ std::vector<PL_FileSpec> GUT_FileDialog::GetOpenFileName(bool multiple, const PL
 {
     const PL_FileSpec start = GUT_GetUserFilePath(key, defaultFolder);
     const UT_String cleaned = CleanFilter(filter);
-    qDebug().noquote() << "New filter: " + cleaned.ToQString();
+    qCDebug(lcGui).noquote() << "New filter: " + cleaned.ToQString();
 
     QStringList answers;
     {

@@ -1,5 +1,6 @@
 #include "gui/forms/UI_DialogController.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/settings/RM_CoreResource.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "gui/commands/GUT_Action.h"
@@ -75,9 +76,9 @@ int UI_DialogController::Exec()
 {
     if (m_dialog == nullptr)
         return m_result;
-    qDebug() << "UI_DialogController::Exec() -->flags = " << m_dialog->windowFlags();
-    qDebug() << "UI_DialogController::Exec() -->parent = " << m_dialog->parent();
-    qDebug() << "UI_DialogController::Exec() -->parentWidget = " << m_dialog->parentWidget();
+    qCDebug(lcGui) << "UI_DialogController::Exec() -->flags = " << m_dialog->windowFlags();
+    qCDebug(lcGui) << "UI_DialogController::Exec() -->parent = " << m_dialog->parent();
+    qCDebug(lcGui) << "UI_DialogController::Exec() -->parentWidget = " << m_dialog->parentWidget();
     m_result = -1;
     const int own = m_dialog->exec();
     // Closed by its own buttons, its close box or the close shortcut.

@@ -1,5 +1,6 @@
 #include "gui/kit/DUV_InterativeAnimatedElement.h"
 
+#include "core/base/UT_Logging.h"
 #include "gui/kit/DUV_Localizer.h"
 
 #include <QAction>
@@ -172,11 +173,12 @@ void DUV_InterativeAnimatedElement::setBaseImagePath(const QString& path, bool c
     {
         DUV_Animation test(nullptr, absolute, cacheAll, m_states[0].replaceAfterLoop, speedPercent);
         if (!test.isUsable()) {
-            qDebug().noquote() << "ERROR in DUV_InterativeAnimatedElement::setBaseImagePath: no normal image, file "
-                                  "not found or bad format ("
-                               << absolute << ")";
-            qDebug().noquote() << "QMovie number of supported file format "
-                               << QMovie::supportedFormats().size();
+            qCWarning(lcGui).noquote()
+                << "ERROR in DUV_InterativeAnimatedElement::setBaseImagePath: no normal image, file "
+                   "not found or bad format ("
+                << absolute << ")";
+            qCWarning(lcGui).noquote() << "QMovie number of supported file format "
+                                       << QMovie::supportedFormats().size();
             return;
         }
     }
@@ -221,8 +223,8 @@ void DUV_InterativeAnimatedElement::setBaseImagePath(const QString& path, bool c
                 }
             }
             if (!animation->isUsable())
-                qDebug().noquote() << "ERROR: Cannot generate image [Image = " + QFileInfo(path).fileName() +
-                                          "], [State = " + s.name + "]";
+                qCWarning(lcGui).noquote() << "ERROR: Cannot generate image [Image = " + QFileInfo(path).fileName() +
+                                                  "], [State = " + s.name + "]";
         }
         if (animation->isUsable()) {
             s.animation = animation;
@@ -297,9 +299,10 @@ int DUV_InterativeAnimatedElement::selectPriorityElementState()
 void DUV_InterativeAnimatedElement::ChangeCurrentAnimation(int state)
 {
     if (!haveValidAnimationFor(state)) {
-        qDebug().noquote() << "WARNING: DUV_InterativeAnimatedElement::ChangeCurrentAnimation : trying to set a "
-                              "invalid movie ["
-                           << state << "]";
+        qCWarning(lcGui).noquote()
+            << "WARNING: DUV_InterativeAnimatedElement::ChangeCurrentAnimation : trying to set a "
+               "invalid movie ["
+            << state << "]";
         return;
     }
     StateInfo& s = m_states[state];
@@ -382,7 +385,7 @@ void DUV_InterativeAnimatedElement::OnClicked(bool)
         return;
     // The desktop handler would start programs for file: and other schemes.
     if (!IsOpenableUrl(m_url)) {
-        qDebug().noquote() << "WARNING: DUV_InterativeAnimatedElement: refusing to open" << m_url;
+        qCWarning(lcGui).noquote() << "WARNING: DUV_InterativeAnimatedElement: refusing to open" << m_url;
         return;
     }
     QDesktopServices::openUrl(QUrl(m_url, QUrl::StrictMode));

@@ -1,5 +1,6 @@
 #include "gui/kit/DUV_Layout.h"
 
+#include "core/base/UT_Logging.h"
 #include "gui/kit/DUV_BuilderFactory.h"
 
 #include <QDebug>
@@ -127,7 +128,7 @@ bool DUV_Layout::parse(const QDomNode& start)
             const int rowSpan = ce.attribute("rowspan", "1").toInt();
             const int colSpan = ce.attribute("colspan", "1").toInt();
             if (rowSpan > kMaxSpan || colSpan > kMaxSpan || row >= kMaxSpan || col >= kMaxSpan) {
-                qDebug().noquote() << "ERROR: layout cell span too large";
+                qCWarning(lcGui).noquote() << "ERROR: layout cell span too large";
                 return false;
             }
             const int lastRow = row + std::max(0, rowSpan - 1);
@@ -175,7 +176,7 @@ bool DUV_Layout::parse(const QDomNode& start, int firstRow, int lastRow, int fir
     }
     QWidget* widget = DUV_BuilderFactory::getWidget(node, m_owner, m_container);
     if (!widget) {
-        qDebug().noquote() << node.nodeName() + " failed";
+        qCWarning(lcGui).noquote() << node.nodeName() + " failed";
         return false;
     }
     m_grid->addWidget(widget, firstRow, firstCol, rowSpan, colSpan, alignment);

@@ -1,13 +1,11 @@
 #include "gui/resource/RM_GuiResource.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/settings/RM_CoreResource.h"
 
 #include <QDebug>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QPixmap>
-
-Q_LOGGING_CATEGORY(vzCursorLog, "vz.gui.cursor")
 
 UT_String RM_GuiResource::SuffixedName(const UT_String& name, const char* suffix)
 {
@@ -94,6 +92,6 @@ QCursor RM_GuiResource::RM_LoadCursor(const UT_String& name, int hotX, int hotY)
     // A cursor made from an empty pixmap shows no pointer at all; the arrow
     // at least keeps the pointer visible.
     const QCursor cursor = pixmap.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(pixmap, hotX, hotY);
-    qCDebug(vzCursorLog) << name.ToQString() << cursor;
+    qCDebug(lcCursor) << name.ToQString() << cursor;
     return cursor;
 }

@@ -1,5 +1,6 @@
 #include "gui/skins/UI_StyleSheetEditor.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/platform/PL_FileSpecs.h"
 #include "core/settings/RM_CoreResource.h"
 #include "core/settings/UT_MessageHandler.h"
@@ -56,7 +57,7 @@ void UI_StyleSheetEditor::refill()
 void UI_StyleSheetEditor::GetStyleSheetList(std::list<UI_StyleSheet>& sheets)
 {
     const QString root = RM_CoreResource::RM_StyleSheetPath().ToQString();
-    qDebug() << "UI_StyleSheetEditor::GetStyleSheetList" << root;
+    qCDebug(lcGui) << "UI_StyleSheetEditor::GetStyleSheetList" << root;
     const QDir top(root);
     for (const QFileInfo& folder : top.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted)) {
         if (folder.isSymLink())

@@ -1,5 +1,6 @@
 #include "gui/views/UI_MultipleListView.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/settings/GUT_ConfigGUI.h"
 
 #include <QCursor>
@@ -7,7 +8,6 @@
 #include <QScrollBar>
 
 #include <cmath>
-#include <cstdio>
 
 // ---- UI_MultipleListViewItem ----
 
@@ -435,8 +435,7 @@ void UI_MultipleListView::onMouseButtonPressed(int button, QTreeWidgetItem* item
 void UI_MultipleListView::onContextMenuRequested(QListWidgetItem* item, const QPoint& point)
 {
     if (item && !dynamic_cast<IconViewItem*>(item)) {
-        std::printf("ERROR\n");
-        std::fflush(stdout);
+        qCWarning(lcGui, "ERROR");
     }
     emit contextMenuRequested(Owner(item), point, 0);
 }

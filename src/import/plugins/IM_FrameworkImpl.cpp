@@ -2,6 +2,7 @@
 
 #include "import/plugins/IM_PaletteManagerImpl.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/platform/PL_Bundle.h"
 #include "core/platform/PL_FileSpecs.h"
 #include "document/project/CAnimationSetObj.h"
@@ -11,7 +12,6 @@
 #include <QLibrary>
 
 #include <algorithm>
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -155,8 +155,9 @@ void IM_FrameworkImpl::ScanFolder(const std::string& folder)
     if (!info.isDir())
         return;
     if (writableByOthers(folder)) {
-        std::fprintf(stderr, "Importer plug-ins: the folder %s may be written by others than its owner; nothing loaded from it\n",
-                     folder.c_str());
+        qCWarning(lcImport,
+                  "Importer plug-ins: the folder %s may be written by others than its owner; nothing loaded from it",
+                  folder.c_str());
         return;
     }
     const QDir dir(info.absoluteFilePath());
@@ -165,7 +166,7 @@ void IM_FrameworkImpl::ScanFolder(const std::string& folder)
             continue;
         const std::string path = entry.absoluteFilePath().toStdString();
         if (writableByOthers(path)) {
-            std::fprintf(stderr, "Importer plug-ins: %s may be written by others than its owner; skipped\n", path.c_str());
+            qCWarning(lcImport, "Importer plug-ins: %s may be written by others than its owner; skipped", path.c_str());
             continue;
         }
         std::unique_ptr<QLibrary> module = LoadModule(path);
@@ -176,7 +177,7 @@ void IM_FrameworkImpl::ScanFolder(const std::string& folder)
             module->unload();
             continue;
         }
-        std::fprintf(stderr, "Importer plug-in loaded: %s\n", path.c_str());
+        qCDebug(lcImport, "Importer plug-in loaded: %s", path.c_str());
         m_modules.push_back(std::move(module));
         init(this);
     }

@@ -33,7 +33,7 @@ constexpr unsigned long kMaxRate = 768000;
 // A frame count the length fields of the sound formats never reach.
 constexpr int64_t kLengthUnknown = std::numeric_limits<int64_t>::max();
 
-// The platform statuses the sound Parts report.
+// The platform statuses the sound readers report.
 constexpr long kFileNotFound = -43;
 constexpr long kNoCodec = -8961;
 constexpr long kInvalidMedia = -2008;

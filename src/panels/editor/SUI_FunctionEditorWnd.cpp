@@ -16,6 +16,18 @@
 #include <QToolBar>
 #include <QToolButton>
 
+namespace {
+
+// The editing panel's dock shows no title bar. A bare widget's size hint is
+// invalid, and the dock's layout would add that -1 to its minimum height.
+class NoTitleBar : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QSize(0, 0); }
+};
+
+} // namespace
+
 // ---------------------------------------------------------------- status bar
 
 SU_FctEditorStatusBar::SU_FctEditorStatusBar(QWidget* parent, QCheckBox* syncBox)
@@ -120,7 +132,7 @@ SUI_FunctionEditorWnd::SUI_FunctionEditorWnd(CAnimationSetObj* project, SPO_Sett
     connect(m_statusBar, &SU_FctEditorStatusBar::showToolBar, this, &SUI_FunctionEditorWnd::OnShowHideToolBar);
 
     m_dock = new GUT_DockWidget(UT_String("name"), UT_String("title"), this);
-    m_dock->setTitleBarWidget(new QWidget(m_dock));
+    m_dock->setTitleBarWidget(new NoTitleBar(m_dock));
     m_panel = new SUI_FctEditorPanel(m_dock);
     m_panel->AddWidget(values1D);
     m_panel->AddWidget(values);

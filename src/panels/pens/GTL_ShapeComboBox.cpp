@@ -1,5 +1,6 @@
 #include "panels/pens/GTL_ShapeComboBox.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/platform/PL_DeviceContext.h"
 #include "gui/forms/UI_WidgetFactory.h"
 #include "gui/painting/GUT_PenStyleRender.h"
@@ -86,7 +87,7 @@ GTL_ShapeComboBox::GTL_ShapeComboBox(QWidget* parent, const char* name) : QCombo
     m_list->setFixedSize(GridSize(count));
     setModel(m_list->model());
     setView(m_list);
-    qDebug() << "GTL_ShapeComboBox parent" << m_list->parentWidget();
+    qCDebug(lcPanels) << "GTL_ShapeComboBox parent" << m_list->parentWidget();
     fitPopupFrame();
 }
 

@@ -1,5 +1,6 @@
 #include "panels/propertybar/PropertyHostForms.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/settings/RM_CoreResource.h"
 #include "core/settings/UT_ConfigCore.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
@@ -12,8 +13,6 @@
 #include <QIcon>
 #include <QPalette>
 #include <QWidget>
-
-#include <cstdio>
 
 namespace PropertyHostForms {
 
@@ -37,9 +36,7 @@ GUT_PropertyPanel* LoadPanel(const char* form, QWidget* parent)
     if (!panel) {
         // The host shows a blank page in its place and goes on.
         delete root;
-        std::fputs(MissingFormLine(form).toLocal8Bit().constData(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+        qCWarning(lcPanels).noquote() << MissingFormLine(form);
         return nullptr;
     }
     panel->FinishCreate();

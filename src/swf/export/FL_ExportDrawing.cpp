@@ -1,6 +1,7 @@
 #include "swf/export/FL_ExportDrawing.h"
 
 #include "bitmap/BM_PixelMap.h"
+#include "core/base/UT_Logging.h"
 #include "document/colour/CM_Color.h"
 #include "document/colour/CM_Palette.h"
 #include "document/colour/CM_PaletteList.h"
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <new>
 
 namespace {
@@ -545,7 +545,7 @@ FontManager::FontStyle_ FixedStyle(unsigned font, bool bold, bool italic)
     if (style != asked) {
         UT_String name;
         FontManager::getFontName(font, name);
-        std::fprintf(stderr, "Font %s, style %d not available\n", name.utf8().c_str(), int(asked));
+        qCDebug(lcSwfExport, "Font %s, style %d not available", name.utf8().c_str(), int(asked));
     }
     return style;
 }
@@ -567,12 +567,12 @@ bool FL_ExportDrawing::createGlyph(unsigned short code, unsigned font, bool bold
             if (x != 0 && y != 0)
                 glyphMatrix.Scale(GR_Vector2d(1.0 / x, 1.0 / y));
             else
-                std::fputs("No kidding\n", stderr);
+                qCDebug(lcSwfExport, "No kidding");
             if (general->unitsPerEm > 0 && general->unitsPerEm != kSwfEmSize)
                 glyphMatrix.Scale(GR_Vector2d(double(kSwfEmSize) / general->unitsPerEm,
                                               double(kSwfEmSize) / general->unitsPerEm));
         } else {
-            std::fputs("Oh shit!\n", stderr);
+            qCDebug(lcSwfExport, "Oh shit!");
         }
         // The outline without the export's translation: glyphs sit at their own origin.
         VS_Matrix noTranslation = m_exportMatrix;
@@ -640,7 +640,7 @@ bool FL_ExportDrawing::createGlyph(unsigned short code, unsigned font, bool bold
                 break;
             }
             default:
-                std::fputs("FM_const_StrokeIterator::operator ++: BAD StrokeType\n", stderr);
+                qCDebug(lcSwfExport, "FM_const_StrokeIterator::operator ++: BAD StrokeType");
                 break;
             }
         }
@@ -696,7 +696,7 @@ bool FL_ExportDrawing::ExportTexts(const DrawingKey& key, GR_VectorDrawingObj& d
             } else {
                 UT_String fontName;
                 if (FontManager::getFontName(state.font, fontName) != 0) {
-                    std::fputs("Houston, we have a problem\n", stderr);
+                    qCDebug(lcSwfExport, "Houston, we have a problem");
                     fontName = UT_String("arial");
                 }
                 flaFont* font = m_movie.getFont(fontInfo(fontName, state.bold, state.italic));
@@ -741,7 +741,7 @@ bool FL_ExportDrawing::ExportTexts(const DrawingKey& key, GR_VectorDrawingObj& d
                     const GR_Point2d p = Through(linear, positions.front());
                     made->setRecordOffset({float(p.x), float(p.y)}, {float(p.x), float(p.y)});
                 } else {
-                    std::fputs("oups\n", stderr);
+                    qCDebug(lcSwfExport, "oups");
                 }
                 const double glyphScale = double(state.size) * GR_TextLayer::dFontScaleFactor;
                 unsigned short previous = 0;

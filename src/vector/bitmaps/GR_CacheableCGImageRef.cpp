@@ -1,5 +1,6 @@
 #include "vector/bitmaps/GR_CacheableCGImageRef.h"
 
+#include "core/base/UT_Logging.h"
 #include "vector/bitmaps/GR_BitmapServices.h"
 
 #include <QDebug>
@@ -26,14 +27,14 @@ void GR_CacheableCGImageRef::ReleasePixmapCallback(void* info)
 {
     if (info)
         delete static_cast<GR_Argb32Pixels*>(info);
-    qDebug() << "Pixmap deleted";
+    qCDebug(lcCache) << "Pixmap deleted";
 }
 
 void GR_CacheableCGImageRef::LoadBitmap()
 {
     if (!m_bitmap)
         return;
-    qDebug() << "Loading bitmap" << static_cast<const void*>(m_bitmap);
+    qCDebug(lcCache) << "Loading bitmap" << static_cast<const void*>(m_bitmap);
     ReleaseImage();
     const GR_BitmapServices* services = GR_BitmapServices::Get();
     GR_Argb32Pixels* pixels = services ? services->ConvertToArgb32(*m_bitmap) : nullptr;
@@ -43,7 +44,7 @@ void GR_CacheableCGImageRef::LoadBitmap()
     }
     unsigned char* data = pixels->Data();
     if (!data || pixels->Width() <= 0 || pixels->Height() <= 0) {
-        qDebug() << "GR_CacheableCGImageRef No data found";
+        qCDebug(lcCache) << "GR_CacheableCGImageRef No data found";
         delete pixels;
         m_size = 0;
     } else {
@@ -60,8 +61,8 @@ void GR_CacheableCGImageRef::LoadBitmap()
         }
         m_image = new QImage(data, w, h, stride, QImage::Format_ARGB32, &ReleasePixmapCallback, pixels);
     }
-    qDebug() << "Bitmap loaded, size:" << m_size << "buffer:" << static_cast<const void*>(data)
-             << "image:" << static_cast<const void*>(m_image);
+    qCDebug(lcCache) << "Bitmap loaded, size:" << m_size << "buffer:" << static_cast<const void*>(data)
+                     << "image:" << static_cast<const void*>(m_image);
 }
 
 unsigned GR_CacheableCGImageRef::FreeMemoryToFile(UT_String&)
@@ -78,18 +79,18 @@ void GR_CacheableCGImageRef::FreeMemory()
 {
     m_size = 0;
     ReleaseImage();
-    qDebug() << "GR_CacheableCGImageRef::FreeMemory";
+    qCDebug(lcCache) << "GR_CacheableCGImageRef::FreeMemory";
 }
 
 void GR_CacheableCGImageRef::Load(const UT_String&, unsigned)
 {
     LoadBitmap();
-    qDebug() << "GR_CacheableCGImageRef::Load";
+    qCDebug(lcCache) << "GR_CacheableCGImageRef::Load";
 }
 
 void GR_CacheableCGImageRef::LoadUsingSingleFile(DB_File*) {}
 
 void GR_CacheableCGImageRef::RemovedFromCache(const UT_String&) const
 {
-    qDebug() << "GR_CacheableCGImageRef::Removed from Cache";
+    qCDebug(lcCache) << "GR_CacheableCGImageRef::Removed from Cache";
 }

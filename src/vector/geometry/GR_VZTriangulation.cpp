@@ -1,8 +1,9 @@
 #include "vector/geometry/GR_VZTriangulation.h"
 
+#include "core/base/UT_Logging.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -305,8 +306,7 @@ void GR_VZTriangulation::ResolveIntersections()
             }
         }
         if (pass >= m_resolvePassLimit) {
-            std::printf("Warning.... infinite loop detected in triangulation.");
-            std::fflush(stdout);
+            qCWarning(lcVector, "Warning.... infinite loop detected in triangulation.");
             break;
         }
         if (!found)
@@ -371,8 +371,7 @@ int32_t GR_VZTriangulation::BreakSegment(int32_t a, int32_t b, const GR_Point2d&
     np.pathPrevious = -1;
     np.pathNext = -1;
     if (m_points.AddPoint(np) != n) {
-        std::printf("VZTriangulation::BreakSegment error\n");
-        std::fflush(stdout);
+        qCWarning(lcVector, "VZTriangulation::BreakSegment error");
         return -1;
     }
     ++m_addedPoints;

@@ -1,5 +1,6 @@
 #include "vector/text/FontManager.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/strings/DB_MacRoman.h"
 
 #include <fontconfig/fontconfig.h>
@@ -12,7 +13,6 @@
 #include <hb-ot.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 #include <tuple>
 
@@ -62,7 +62,7 @@ FM_const_StrokeIterator& FM_const_StrokeIterator::operator++()
         return *this;
     const int n = recordSize(m_type);
     if (n == 0 || m_limit - m_rec < n) {
-        std::fputs("FM_const_StrokeIterator::operator ++: BAD StrokeType\n", stderr);
+        qCWarning(lcText, "FM_const_StrokeIterator::operator ++: BAD StrokeType");
         m_rec = m_limit;  // nothing after an unreadable record can be trusted
     } else {
         m_rec += n;

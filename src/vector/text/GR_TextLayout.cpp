@@ -4,13 +4,13 @@
 // Glyphs, advances, kerning and metrics come from the font manager at 72
 // points; the run's size scales them.
 
+#include "core/base/UT_Logging.h"
 #include "vector/text/GR_GlyphContourSink.h"
 #include "vector/text/GR_TextLayer.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 
 using Cursor = GR_TextLayer::TextCursor;
 using Metrix = Cursor::TextMetrix_;
@@ -262,7 +262,7 @@ bool Cursor::fixFontStyle(unsigned font, bool bold, bool italic, FontStyle& styl
     if (style != requested) {
         UT_String name;
         FontManager::getFontName(font, name);
-        std::fprintf(stderr, "Font %s, style %s not available\n", name.utf8().c_str(),
+        qCDebug(lcText, "Font %s, style %s not available", name.utf8().c_str(),
                      FontManager::styleName(requested));
     }
     return true;
@@ -568,7 +568,7 @@ void Cursor::swapFonts(const std::map<unsigned, unsigned>& conversion, std::map<
                 if (it != conversion.end()) {
                     to = it->second;
                 } else if (!missing || !missing->count(f)) {
-                    std::fprintf(stderr, "Font %d in textLayer not found in font conversion map\n", int(f));
+                    qCWarning(lcText, "Font %d in textLayer not found in font conversion map", int(f));
                     if (missing)
                         (*missing)[f] = 0;
                 }
@@ -787,7 +787,7 @@ bool GR_TextLayer::getData(TextCursor& cursor, UT_String& text, TextCursor::Text
 {
     std::vector<TextCursor::TextMetrix_> lines;
     if (!cursor.compLines(lines, nullptr, paragraph())) {
-        std::fputs("Could not compute line lenghts\n", stderr);
+        qCWarning(lcText, "Could not compute line lenghts");
         return false;
     }
     return cursor.getData(lines, m_alignment == JUSTIFY ? 1 : -1, text, format, position);

@@ -87,7 +87,6 @@ QSurfaceFormat VZSCanvasGL::CanvasFormat()
 bool VZSCanvasGL::CommonContextGLCreate()
 {
     const QSurfaceFormat format = CanvasFormat();
-    QSurfaceFormat::setDefaultFormat(format);
     // A context made with the canvas format tells what the driver grants.
     QOffscreenSurface surface;
     surface.setFormat(format);
@@ -104,10 +103,8 @@ bool VZSCanvasGL::CommonContextGLCreate()
         s_softwareRenderer = IsSoftwareRenderer(
             QByteArray(reinterpret_cast<const char*>(probe.functions()->glGetString(GL_RENDERER))));
         probe.doneCurrent();
-        if (s_softwareRenderer) {
+        if (s_softwareRenderer)
             granted = false;
-            QSurfaceFormat::setDefaultFormat(CanvasFormat());
-        }
     }
     if (PR_Preferences* prefs = PR_Preferences::GetInstance())
         prefs->SetStartupFullScreenAntiAliasing(granted);

@@ -52,10 +52,11 @@ public:
     unsigned long Invalidations() const { return m_invalidations; }
 
     // The format every canvas widget asks for (4 samples when "OpenGLFSAA"
-    // is 1); made the toolkit's default by CommonContextGLCreate.
+    // is 1). The toolkit's default stays the one the program set before the
+    // application object made the global context every canvas shares.
     static QSurfaceFormat CanvasFormat();
-    // Start-up: brings the driver up, sets the default format and records in
-    // the preferences whether multisampling was really granted.
+    // Start-up: brings the driver up and records in the preferences whether
+    // multisampling was really granted.
     static bool CommonContextGLCreate();
     static void CommonContextGLDestroy();
 

@@ -6,6 +6,7 @@
 
 #include "app/editors/VZSAppCommandInterface.h"
 #include "canvas/VS_CanvasObj.h"
+#include "core/base/UT_Logging.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "core/store/DB_Exception.h"
 #include "core/commands/UT_UndoRedoManager.h"
@@ -38,7 +39,6 @@
 
 #include <QCoreApplication>
 
-#include <cstdio>
 #include <memory>
 
 DT_DrawingToolManager::PageElementCommandMaker DT_DrawingToolManager::s_makeCreatePageElementCommand;
@@ -579,7 +579,7 @@ void DT_DrawingToolManager::OnUpdatePenstyleEditor(const OB_PenStyleUpdateData& 
             drawing->UpdateModificationFlags();
         InvalidateView();
     } else {
-        std::fprintf(stderr, "New style not applied\n");
+        qCDebug(lcTools, "New style not applied");
     }
     if (textCurrent && data.flags[1])
         text->SetPenStyle(pen, data);

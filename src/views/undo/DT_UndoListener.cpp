@@ -1,5 +1,6 @@
 #include "views/undo/DT_UndoListener.h"
 
+#include "core/base/UT_Logging.h"
 #include "core/commands/UT_UndoRedoManager.h"
 #include "core/store/DB_MemFile.h"
 #include "document/project/CAnimationSetObj.h"
@@ -7,7 +8,6 @@
 #include "views/tools/DT_ToolContext.h"
 #include "views/undo/DT_VectorDrawingCommand.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -70,7 +70,7 @@ void DT_DrawingUndoRedo::start(const UT_String& label, DB_MemFile* snapshot)
 
 void DT_DrawingUndoRedo::BeginUndo(const UT_String& label)
 {
-    std::fprintf(stderr, "DT_DrawingToolManager::UndoRedo::BeginUndo %s\n", label.utf8().c_str());
+    qCDebug(lcTools, "DT_DrawingToolManager::UndoRedo::BeginUndo %s", label.utf8().c_str());
     start(label, DT_VectorDrawingCommand::StoreCurrentToolSelection(*m_manager));
 }
 
@@ -87,7 +87,7 @@ void DT_DrawingUndoRedo::BeginUndo(const UT_String& label, GR_DrawingAccess& acc
 
 void DT_DrawingUndoRedo::EndUndo()
 {
-    std::fprintf(stderr, "DT_DrawingToolManager::UndoRedo::EndUndo\n");
+    qCDebug(lcTools, "DT_DrawingToolManager::UndoRedo::EndUndo");
     if (!m_listener)
         return;
     if (m_access)

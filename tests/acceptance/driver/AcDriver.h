@@ -156,8 +156,12 @@ public:
     void Click(const AcNode& node) { Click(node.Centre()); }
     void DoubleClick(QPoint p);
     // Presses at the first point, moves through every point with steps
-    // intermediate moves between each two, releases at the last.
-    void Drag(const QList<QPoint>& path, int steps = 8, int button = 1);
+    // intermediate moves between each two, releases at the last. With
+    // releaseWhen, the pointer rests at the last point (moving a pixel to
+    // and fro, as a hand does) until releaseWhen holds or releaseWaitMs
+    // passed, as a user holds a drag over a target until it shows it takes it.
+    void Drag(const QList<QPoint>& path, int steps = 8, int button = 1,
+              const std::function<bool()>& releaseWhen = {}, int releaseWaitMs = 0);
     // A key with modifiers: "ctrl+s", "alt+F4", "Return", "ctrl+shift+z".
     void Key(const QString& combo);
     void Type(const QString& text);

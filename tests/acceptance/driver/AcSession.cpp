@@ -566,7 +566,8 @@ void AcSession::DoubleClick(QPoint p)
     }
 }
 
-void AcSession::Drag(const QList<QPoint>& path, int steps, int button)
+void AcSession::Drag(const QList<QPoint>& path, int steps, int button, const std::function<bool()>& releaseWhen,
+                     int releaseWaitMs)
 {
     if (!m_x || path.isEmpty())
         return;
@@ -580,6 +581,15 @@ void AcSession::Drag(const QList<QPoint>& path, int steps, int button)
             m_x->MoveTo(from + (to - from) * s / steps);
             Pause(15);
         }
+    }
+    if (releaseWhen) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; !releaseWhen() && clock.elapsed() < releaseWaitMs; ++i) {
+            m_x->MoveTo(path.last() + QPoint(i % 2, 0));
+            Pause(50);
+        }
+        m_x->MoveTo(path.last());
     }
     Pause(40);
     m_x->Button(button, false);

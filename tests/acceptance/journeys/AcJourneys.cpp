@@ -253,12 +253,25 @@ QByteArray AcDragFileFromAnotherProgram(AcSession& s, const QString& file, QPoin
         20000, "the other program's window");
     if (from.isNull())
         return QByteArray();
-    // Out of the press point first, then a rest over the target so the
-    // drop target answers before the release.
-    QList<QPoint> path{from, from + QPoint(-18, -18), to};
-    for (int i = 0; i < 6; ++i)
-        path << to + QPoint(i % 2, 0);
-    s.Drag(path, 10);
+    // Out of the press point first, then a rest over the target until it has
+    // answered a position sent after the pointer got there: the source sends
+    // the next position only once the last was answered, so the second
+    // answer counted from the arrival is one. Released sooner, the drop
+    // would go where the target last saw the pointer.
+    const QList<QPoint> path{from, from + QPoint(-18, -18), to};
+    auto statuses = [&] {
+        peer.waitForReadyRead(20);
+        said += peer.readAllStandardOutput();
+        return said.count("status ");
+    };
+    int arrival = -1;
+    s.Drag(path, 10, 1,
+           [&] {
+               if (arrival < 0)
+                   arrival = statuses();
+               return statuses() >= arrival + 2;
+           },
+           30000);
     // A drop that asks for import options holds the drag open until the
     // options are answered.
     s.WaitFor(
@@ -271,7 +284,8 @@ QByteArray AcDragFileFromAnotherProgram(AcSession& s, const QString& file, QPoin
         },
         40000, "the drag's end");
     peer.waitForFinished(5000);
-    return said.mid(said.indexOf("drag ended")).trimmed();
+    const int ended = said.indexOf("drag ended");
+    return ended < 0 ? QByteArray() : said.mid(ended, said.indexOf('\n', ended) - ended).trimmed();
 }
 #endif
 

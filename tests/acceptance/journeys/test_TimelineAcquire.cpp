@@ -182,6 +182,11 @@ TEST_P(TimelineAcquire, TheTrackMenuOpensTheCaptureDialogAndTheScanner)
 {
     Devices devices("testsrc=size=160x120:rate=10\n", true);
     ASSERT_TRUE(devices.folder.isValid());
+    // Where the device manager looks is a trace of vz.acquisition, off unless asked for.
+    struct Traced {
+        Traced() { qputenv("QT_LOGGING_RULES", "vz.acquisition.debug=true"); }
+        ~Traced() { qunsetenv("QT_LOGGING_RULES"); }
+    } traced;
     AcSession s(GetParam(), AcTestName());
     ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
     const AcNode timeline = Timeline(s);

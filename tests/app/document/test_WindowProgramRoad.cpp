@@ -21,6 +21,7 @@ TEST_F(WindowProgramRoad, OpensTheSavedFolderGivenAsArgumentAndExitsCleanly)
     const FolderSnapshot saved = Snapshot(folder);
 
     ProgramRun run;
+    run.Env().insert("QT_LOGGING_RULES", "vz.startup.debug=true");
     run.Start({QString::fromStdString(folder)});
     const QString id = run.FindWindow("^Vorl Zask Studio 5\\.0 - Walk$");
     ASSERT_FALSE(id.isEmpty()) << "no main window naming the project";
@@ -30,7 +31,7 @@ TEST_F(WindowProgramRoad, OpensTheSavedFolderGivenAsArgumentAndExitsCleanly)
     Tool("xdotool", {"key", "--clearmodifiers", "alt+F4"});
     ASSERT_TRUE(run.FinishPastQuitMessage()) << "the program did not end when its main window closed";
     EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
-    EXPECT_TRUE(run.Out().contains("Done new document")) << run.Out().toStdString();
+    EXPECT_TRUE(run.Err().contains("vz.startup: Done new document")) << run.Err().toStdString();
     EXPECT_FALSE(run.Err().contains("ERROR: AddressSanitizer")) << run.Err().toStdString();
     // Opened, never changed: nothing asked, nothing written into the project.
     EXPECT_TRUE(Snapshot(folder) == saved) << Differences(Snapshot(folder), saved);

@@ -8,6 +8,7 @@
 #include "document/project/CAnimationSetObj.h"
 #include "gui/forms/UI_WidgetFactory.h"
 #include "render/VL_View.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -578,11 +579,11 @@ void EditorTest::WriteDamagedForm(const QString& file)
 std::string EditorTest::NewDocument(int layoutMode)
 {
     App()->LayoutManager()->SetCurrentLayout(TUI_Layout::DefaultLayout(layoutMode), false);
-    ::testing::internal::CaptureStdout();
+    LogCapture console(QStringLiteral("vz.startup.debug=true"));
     auto* document = new VZSDocument(App());
     VZSWorkingDocument::Set(document);
     document->InitDocument();
-    return ::testing::internal::GetCapturedStdout();
+    return console.Text();
 }
 
 void EditorTest::CloseDocument()

@@ -230,7 +230,7 @@ protected:
     void TearDown() override;
 
     // A new project as the working document in the given layout mode
-    // (TUI_Layout::kDocking or kFloating); the console lines of its set-up.
+    // (TUI_Layout::kDocking or kFloating); the lines its set-up logged.
     std::string NewDocument(int layoutMode);
     // Closes it (the whole tear-down runs).
     void CloseDocument();

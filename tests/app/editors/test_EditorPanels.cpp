@@ -22,6 +22,7 @@
 #include "motion/SPO_Settings.h"
 #include "render/VL_View.h"
 #include "render/VZSAppRenderInterface.h"
+#include "support/LogCapture.h"
 
 #include <QElapsedTimer>
 
@@ -396,9 +397,11 @@ TEST_F(EditorPanels, AFormThatDoesNotLoadLeavesItsPanelOutAndSaysSo)
     // A form whose root is no panel is not taken either.
     WriteForm("CUI_PaletteEditor.ui", "QLabel");
     GUT_PropertyPanel* colour = nullptr;
-    ::testing::internal::CaptureStdout();
-    App()->CreateColorWnd(colour);
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Unable to load the panel form"), std::string::npos);
+    {
+        LogCapture log;
+        App()->CreateColorWnd(colour);
+        EXPECT_TRUE(log.Contains("Unable to load the panel form")) << log.Text();
+    }
     EXPECT_EQ(colour, nullptr);
     CloseDocument();
     EXPECT_FALSE(App()->LayoutManager()->HasWindow(13));

@@ -5,6 +5,7 @@
 #include "app/shell/TUI_Localizer.h"
 #include "core/settings/UT_ConfigStrings.h"
 #include "gui/kit/DUV_Localizer.h"
+#include "support/LogCapture.h"
 
 #include <QTest>
 #include <QWidget>
@@ -36,9 +37,10 @@ public:
     {
         ComponentLog log;
         log.InstallAll();
-        ::testing::internal::CaptureStdout();
+        LogCapture console(QStringLiteral("vz.startup.debug=true"));
         App()->ManageStartup();
-        g_startup.console = ::testing::internal::GetCapturedStdout();
+        console.Stop();
+        g_startup.console = console.Text();
         // The start action runs on the event loop's first turn.
         QTest::qWait(50);
         g_startup.calls = log.calls;

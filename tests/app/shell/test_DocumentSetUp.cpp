@@ -14,6 +14,7 @@
 #include "gui/commands/GUT_CommandRouter.h"
 #include "gui/commands/GUT_DropDownButtonHandler.h"
 #include "gui/toolbars/UI_DropDownMenu.h"
+#include "support/LogCapture.h"
 #include "vector/graphics/CPenStyle.h"
 
 #include <QMenu>
@@ -190,14 +191,14 @@ protected:
     }
 
     // A new untitled project as the working document, the way "OnFileNew()"
-    // makes it; the console lines it printed.
+    // makes it; the steps it logged.
     std::string NewDocument()
     {
-        ::testing::internal::CaptureStdout();
+        LogCapture console(QStringLiteral("vz.startup.debug=true"));
         auto* document = new VZSDocument(App());
         VZSWorkingDocument::Set(document);
         document->InitDocument();
-        return ::testing::internal::GetCapturedStdout();
+        return console.Text();
     }
 
     std::map<VZS_EditorEnvironment*, QWidget*> m_windows;

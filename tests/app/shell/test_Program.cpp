@@ -19,6 +19,9 @@
 
 namespace {
 
+// The start-up steps, logged on the error output as "vz.startup: <step>".
+const QString kStartupSteps = QStringLiteral("vz.startup.debug=true");
+
 // Each line appears, in this order.
 void ExpectLinesInOrder(const QString& out, const QStringList& lines)
 {
@@ -42,11 +45,13 @@ TEST(ProgramRunning, AFailureBeforeThePreferencesLoadLeavesTheStoredValuesAsThey
     ASSERT_FALSE(before.isEmpty());
     run.Env().insert("VZ_RESOURCES", run.PrefsFolder() + "/no-such-resources");
     run.Env().insert("QT_QPA_PLATFORM", "offscreen");
+    run.Env().insert("QT_LOGGING_RULES", kStartupSteps);
     run.Start();
     ASSERT_TRUE(run.Finish());
     EXPECT_EQ(run.ExitCode(), 255) << run.Err().toStdString();
     EXPECT_TRUE(run.Err().contains("Resource folder not found")) << run.Err().toStdString();
-    EXPECT_FALSE(run.Out().contains("Loaded preferences"));
+    EXPECT_TRUE(run.Err().contains("vz.startup: start processEvents()")) << run.Err().toStdString();
+    EXPECT_FALSE(run.Err().contains("Loaded preferences"));
     EXPECT_EQ(run.StoreBytes(), before) << "the destructor stored what was never loaded";
     EXPECT_EQ(run.Jq(".Renderer.dict.Type.int"), "13");
     EXPECT_EQ(run.Jq(".Shortcut.dict.OnQuit.string"), "Ctrl+Shift+Q");
@@ -60,6 +65,7 @@ TEST(WindowProgram, ShowsItsTitledMainWindowQuitsWithZeroAndStoresWhatTheRunSet)
         PR_Preferences::StoreUserPref(UT_String("Renderer"), UT_String("Type"), 13);
         PR_Preferences::StoreUserPref(UT_String("Shortcut"), UT_String("OnQuit"), UT_String("Ctrl+Shift+Q"));
     });
+    run.Env().insert("QT_LOGGING_RULES", kStartupSteps);
     run.Start();
     const QString id = run.FindWindow("^Vorl Zask Studio 5\\.0$");
     ASSERT_FALSE(id.isEmpty()) << "no main window";
@@ -72,9 +78,12 @@ TEST(WindowProgram, ShowsItsTitledMainWindowQuitsWithZeroAndStoresWhatTheRunSet)
     ASSERT_TRUE(run.FinishPastQuitMessage()) << "the program did not end when its main window closed";
     EXPECT_EQ(run.ExitCode(), 0) << run.Err().toStdString();
 
-    ExpectLinesInOrder(run.Out(), {"start processEvents()\n", "done processEvents()\n", "Start ManageStartup\n",
-                                   "Loaded preferences\n", "Check for media framework\n", "Start Init application\n",
-                                   "Finish init application\n", "Load Actions\n", "Apply style sheet\n"});
+    ExpectLinesInOrder(run.Err(), {"vz.startup: start processEvents()\n", "vz.startup: done processEvents()\n",
+                                   "vz.startup: Start ManageStartup\n", "vz.startup: Loaded preferences\n",
+                                   "vz.startup: Check for media framework\n", "vz.startup: Start Init application\n",
+                                   "vz.startup: Finish init application\n", "vz.startup: Load Actions\n",
+                                   "vz.startup: Apply style sheet\n"});
+    EXPECT_EQ(run.Out(), "") << "the steps are logged, never printed as output";
     // What the user had stays; what the run read with its defaults is stored.
     EXPECT_EQ(run.Jq(".Renderer.dict.Type.int"), "13");
     EXPECT_EQ(run.Jq(".Renderer.dict.bitmapRAMPercent.int"), "20");
@@ -88,6 +97,7 @@ TEST(WindowProgram, AFailingMediaCheckShowsItsMessageThenExitsWithMinusOne)
     // The media framework's codec library looks missing to the program.
     ProgramRun run;
     run.Env().insert("VZ_MEDIA_HIDE_LIBRARIES", "libavcodec");
+    run.Env().insert("QT_LOGGING_RULES", kStartupSteps);
     run.Start();
 
     // A message dialog (the splash has gone), and the program waits for its answer.
@@ -99,8 +109,8 @@ TEST(WindowProgram, AFailingMediaCheckShowsItsMessageThenExitsWithMinusOne)
     ASSERT_TRUE(run.Finish());
     EXPECT_EQ(run.ExitCode(), 255) << run.Err().toStdString();
     EXPECT_TRUE(run.Err().contains("media framework missing")) << run.Err().toStdString();
-    EXPECT_TRUE(run.Out().contains("Check for media framework")) << run.Out().toStdString();
-    EXPECT_FALSE(run.Out().contains("Start Init application")) << "no window after a failed check";
+    EXPECT_TRUE(run.Err().contains("vz.startup: Check for media framework")) << run.Err().toStdString();
+    EXPECT_FALSE(run.Err().contains("Start Init application")) << "no window after a failed check";
 }
 
 TEST(WindowProgram, StyleShowsTheStyleSheetEditor)

@@ -8,6 +8,7 @@
 
 #include "core/settings/PL_UserSettings.h"
 #include "gui/commands/GUT_CmdUI.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <QDataStream>
@@ -342,12 +343,12 @@ TEST_F(WindowWorkspaceLists, LayoutEditingModeWritesTheRunsLayoutsIntoTheWorking
         manager.OnNewLayout();
     }
     const std::list<TUI_Layout> made = manager.UserLayouts();
-    static QStringList console;
-    console.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { console << text; });
-    manager.ClosingApplication();
-    qInstallMessageHandler(previous);
+    QStringList console;
+    {
+        LogCapture log(QStringLiteral("vz.workspace.debug=true"));
+        manager.ClosingApplication();
+        console = log.Texts();
+    }
     PR_Preferences::GetInstance()->SetEditLayoutMode(false);
     QDir::setCurrent(before);
 

@@ -22,6 +22,7 @@
 #include "panels/scene/CElementTabDlg.h"
 #include "panels/scene/CPegTabDlg.h"
 #include "panels/scene/CSplineTabDlg.h"
+#include "support/LogCapture.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -394,10 +395,11 @@ TEST_F(WindowPropertyHosts, AFormThatGivesNoPanelLeavesABlankPageAndAConsoleLine
         }
     } restore;
 
-    ::testing::internal::CaptureStdout();
+    LogCapture log;
     std::unique_ptr<GUT_PropertyPanel> made = MakeBar();
     std::unique_ptr<CPropertyTabsWindowInterface> handle = MakeTabs();
-    const std::string console = ::testing::internal::GetCapturedStdout();
+    log.Stop();
+    const std::string console = log.Text();
     auto* bar = dynamic_cast<Bar*>(made.get());
     auto* window = dynamic_cast<Tabs*>(handle->widget());
     ASSERT_TRUE(bar && window);

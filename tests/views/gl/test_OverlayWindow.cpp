@@ -91,7 +91,9 @@ QImage SettledScreen(QWidget* canvas)
     return last;
 }
 
-// Marks drawn with QPainter as the overlay is specified to draw them.
+// The marks the overlay draws, drawn again here with QPainter on their own:
+// bands and paths in translucent blue (a 60% pen, a 22% fill), the caret a
+// black line.
 struct Marks {
     explicit Marks(QSize size) : image(size, QImage::Format_ARGB32_Premultiplied) { image.fill(Qt::transparent); }
     void Band(int x0, int y0, int x1, int y1)

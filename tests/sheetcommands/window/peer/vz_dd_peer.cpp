@@ -8,13 +8,16 @@
 //                                        prints the art of each pasted cell
 //
 // It prints "ready <x> <y>" (the window's centre on the screen) once shown,
-// and what happened after that, one line each.
+// and what happened after that, one line each; while it drags, "status <n>
+// <accepted>" for every answer of the window under the pointer (each answers
+// the position sent before it, and the next position goes only after it).
 
 #include "sheetcommands/SheetTestSupport.h"
 
 #include "core/settings/UT_MessageHandler.h"
 #include "sheetcommands/clipboard/DC_ClipBoardInfo.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDrag>
@@ -27,6 +30,8 @@
 
 #include <cstdio>
 
+#include <xcb/xcb.h>
+
 namespace {
 
 void say(const QByteArray& line)
@@ -34,6 +39,37 @@ void say(const QByteArray& line)
     std::fprintf(stdout, "%s\n", line.constData());
     std::fflush(stdout);
 }
+
+// Reports every drag-and-drop status message the target sends.
+class StatusWatch : public QAbstractNativeEventFilter {
+public:
+    StatusWatch()
+    {
+        if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            xcb_connection_t* c = x11->connection();
+            const char name[] = "XdndStatus";
+            if (xcb_intern_atom_reply_t* r =
+                    xcb_intern_atom_reply(c, xcb_intern_atom(c, false, sizeof name - 1, name), nullptr)) {
+                m_status = r->atom;
+                free(r);
+            }
+        }
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if (type != "xcb_generic_event_t" || m_status == 0 || (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
+        if (client->type == m_status)
+            say("status " + QByteArray::number(++m_count) + " " + QByteArray::number(client->data.data32[1] & 1));
+        return false;
+    }
+
+private:
+    xcb_atom_t m_status = 0;
+    int m_count = 0;
+};
 
 class Peer : public QWidget {
 public:
@@ -108,6 +144,8 @@ int paste()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    StatusWatch statuses;
+    app.installNativeEventFilter(&statuses);
     const QStringList args = app.arguments();
     if (args.size() >= 2 && args[1] == "paste")
         return paste();
