@@ -15,6 +15,8 @@ FUZZ_PARALLEL ?= 1
 FUZZ_HARNESSES ?=
 # 1: keep fuzzing after a crash (fork mode), every finding kept.
 FUZZ_KEEP_GOING ?= 0
+# Seconds past FUZZ_SECONDS after which a harness still running is stopped as hung.
+FUZZ_GRACE ?= 120
 
 export CCACHE_DIR ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/ccache
 export CCACHE_BASEDIR := $(ROOT)
@@ -77,9 +79,11 @@ bench: deps $(BUILD_BENCH)/build.ninja
 
 # Builds each harness on its own (one that does not compile is reported and
 # the others still run) and runs each for FUZZ_SECONDS from its seeds and its
-# regression corpus; crashes land in build/fuzz/artifacts/<harness>.
+# regression corpus; crashes land in build/fuzz/artifacts/<harness>. A harness
+# that does not end is stopped and reported; build/fuzz/summary.txt has a
+# line for every harness.
 fuzz: deps $(BUILD_FUZZ)/build.ninja
-	FUZZ_JOBS=$(JOBS) FUZZ_KEEP_GOING=$(FUZZ_KEEP_GOING) bash fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_HARNESSES)
+	FUZZ_JOBS=$(JOBS) FUZZ_KEEP_GOING=$(FUZZ_KEEP_GOING) FUZZ_GRACE=$(FUZZ_GRACE) bash fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_HARNESSES)
 
 # clang's front end over the sources the test build compiled, with its flags:
 # a quick look for constructs only gcc accepts, without a clang build.

@@ -11,10 +11,20 @@ namespace IMAQT_DeviceList {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+
+// A byte-order mark (editors write one at the start) counts as leading
+// space: the parameter channel drops it from the front of a text.
 std::string_view Trim(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
+    for (;;) {
+        if (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+            s.remove_prefix(1);
+        else if (s.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+            s.remove_prefix(kByteOrderMark.size());
+        else
+            break;
+    }
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
@@ -26,6 +36,48 @@ bool HasControlCharacters(std::string_view s)
         if (c < 0x20 || c == 0x7f)
             return true;
     return false;
+}
+
+// Well-formed UTF-8 only (no over-long forms, surrogates or code points past
+// U+10FFFF): a device's id goes to the program as UTF-8 text and must come
+// back the same when the program opens the device.
+bool IsUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t more = 0;
+        unsigned char low = 0x80, high = 0xbf; // the range of the first continuation byte
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xc2 && c <= 0xdf) {
+            more = 1;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            more = 2;
+            if (c == 0xe0)
+                low = 0xa0;
+            else if (c == 0xed)
+                high = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            more = 3;
+            if (c == 0xf0)
+                low = 0x90;
+            else if (c == 0xf4)
+                high = 0x8f;
+        } else {
+            return false;
+        }
+        if (s.size() - i <= more)
+            return false;
+        for (std::size_t k = 1; k <= more; ++k) {
+            const unsigned char b = static_cast<unsigned char>(s[i + k]);
+            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xbf))
+                return false;
+        }
+        i += more + 1;
+    }
+    return true;
 }
 
 } // namespace
@@ -53,7 +105,7 @@ std::vector<IMAQT_Source> parse(std::string_view bytes)
         if (line.size() > kMaxLineBytes)
             continue;
         line = Trim(line);
-        if (line.empty() || line.front() == '#' || HasControlCharacters(line))
+        if (line.empty() || line.front() == '#' || HasControlCharacters(line) || !IsUtf8(line))
             continue;
         bool known = false;
         for (const IMAQT_Source& s : result)

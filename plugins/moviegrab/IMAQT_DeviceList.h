@@ -5,8 +5,10 @@
 // "smptebars" or "testsrc=size=320x240:rate=30"). The file is read again at
 // every enumeration and treated as untrusted: it is read only when it is a
 // regular file of at most kMaxFileBytes; blank lines and lines starting with
-// '#' are skipped; a line with control characters or longer than kMaxLineBytes
-// is refused; a source listed twice is one device; at most kMaxEntries are kept.
+// '#' are skipped; spaces, tabs and byte-order marks around a source are not
+// part of it; a line with control characters, one that is not UTF-8 or one
+// longer than kMaxLineBytes is refused; a source listed twice is one device;
+// at most kMaxEntries are kept.
 
 #include <cstddef>
 #include <string>

@@ -145,10 +145,12 @@ void WM_MessageProvider::loadSavedMessages()
             WM_ASSERT_TEXT(false, "0");
             continue;
         }
-        const WM_WebMessageData data(file.readAll());
+        // A message is shown as its picture, and one without it could not
+        // be cached again at quit: a picture gone or unreadable drops it.
         QPixmap image;
-        if (QFileInfo::exists(imageFile))
-            image.load(imageFile);
+        if (!WM_ASSERT_TEXT(image.load(imageFile), "image.load(imageFile)"))
+            continue;
+        const WM_WebMessageData data(file.readAll());
         _loadedMessages[contextId].append(new WM_WebMessage(data, image));
     }
     cleanupLoadedMessages();

@@ -19,6 +19,7 @@
 #include "document/payloads/DD_DragUtil.h"
 #include "document/payloads/DD_FileFormatSupport.h"
 #include "document/templates/TB_TemplateFile.h"
+#include "support/AllocationWatch.h"
 
 #include <QProcess>
 
@@ -171,6 +172,38 @@ TEST_F(TemplateFiles, DamageAfterTheVersionThrowsAndTheItemCatchesIt)
     EXPECT_EQ(node.GetStoredVersion(), 0);
     std::unique_ptr<DD_DragObject> drag(node.ConvertToDragObject());
     EXPECT_EQ(drag, nullptr);
+}
+
+TEST_F(TemplateFiles, ABodyClaimedPastTheEndOfTheFileIsNeverAllocated)
+{
+    const std::string path = Fixture("claims.vzt", {"v5.0", "64", "--copyright", "Claims"});
+    std::string bytes = ReadFile(path);
+    // The body size is the word before the bitmap-list flag, where the header ends.
+    unsigned long headerEnd = 0;
+    {
+        DB_File in;
+        ASSERT_TRUE(in.OpenForInput(PL_FileSpec(UT_String(path.c_str()))));
+        CPersistentStore store(&in, false);
+        TB_VorlZaskTemplateReader reader(store, TB_VorlZaskTemplateReader::kHeader);
+        ASSERT_TRUE(reader.IsValid());
+        ASSERT_EQ(reader.GetBodySize(), bytes.size() - in.Pos());
+        headerEnd = in.Pos();
+    }
+    for (const uint32_t claimed : {0xffffff00u, 0x10000000u, uint32_t(bytes.size())}) {
+        for (int b = 0; b < 4; ++b)
+            bytes[headerEnd - 5 + b] = char(claimed >> (8 * b));
+        WriteFile(path, bytes);
+        TB_VorlZaskTemplate node(nullptr, U("claims.vzt"), PL_FileSpec(UT_String(path.c_str())), false);
+        std::unique_ptr<DD_DragObject> drag;
+        const size_t largest = alloc_watch::LargestAllocationDuring([&] {
+            node.GetCopyright();
+            drag.reset(node.ConvertToDragObject());
+        });
+        ASSERT_TRUE(alloc_watch::Available());
+        EXPECT_LT(largest, size_t(1) << 20) << "a block sized by the header's " << claimed;
+        // The file is cut short of what its header says: nothing to drop.
+        EXPECT_EQ(drag, nullptr) << claimed;
+    }
 }
 
 TEST(TemplateVersions, SupportedStoreVersions)

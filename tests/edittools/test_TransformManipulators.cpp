@@ -428,6 +428,31 @@ TEST(TransformManipulatorHits, OverlappingHandlesOfATinyTextureGoByTheFixedOrder
             << row.model.x << ", " << row.model.y;
 }
 
+// Handles far off the screen lie beyond the range of device pixels: the
+// pointer at the screen's far edge, in either direction, hits none of them,
+// and the handles on the screen still answer.
+TEST(TransformManipulatorHits, HandlesBeyondTheRangeOfPixelsAreNeverHit)
+{
+    View view(1.0);
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    for (const double length : {1e12, -1e12}) {
+        // The first axis and everything past it far out in x; the move handle
+        // and the second axis on the screen.
+        const GR_Matrix2x3 far(length, 0.0, 0.0, 20.0, 0.0, 0.0);
+        DT_TextureManipulator texture(far);
+        DT_LinearGradientManipulator linear(far);
+        for (const int x : {kMax, kMin, kMax - 2, kMin + 2})
+            for (const int y : {view.DevInt(GR_Point2d(0, 0)).y, view.DevInt(GR_Point2d(0, 20)).y}) {
+                const UT_Point p(x, y);
+                EXPECT_EQ(texture.IsOverManipulator(p, view.ops), 0) << length << ": " << x << ", " << y;
+                EXPECT_EQ(linear.IsOverManipulator(p, view.ops), 0) << length << ": " << x << ", " << y;
+            }
+        EXPECT_EQ(texture.IsOverManipulator(view.DevInt(GR_Point2d(0, 0)), view.ops), 1) << length;
+        EXPECT_EQ(texture.IsOverManipulator(view.DevInt(GR_Point2d(0, 20)), view.ops), 4) << length;
+    }
+}
+
 TEST(TransformManipulatorHits, TheCursorAngleFollowsTheHandlesDirectionOnScreen)
 {
     for (double turn : {0.0, 30.0, -70.0}) {

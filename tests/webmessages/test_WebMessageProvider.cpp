@@ -263,6 +263,35 @@ TEST_F(WebMessageProvider, ExpiredAndStrayFilesLeaveAtQuit)
     EXPECT_EQ(xpath(QStringLiteral("count(/Messages/message)")), QStringLiteral("1"));
 }
 
+// A message is shown as its picture: one whose cached picture is gone or
+// unreadable is not taken (it could not be cached again at quit either), and
+// what is taken comes back the same after the next quit and start.
+TEST_F(WebMessageProvider, MessagesWithoutTheirPictureAreNotTaken)
+{
+    seedCache({{1, message(80)}, {1, message(81)}, {2, message(82)}}, QDateTime::currentDateTime());
+    ASSERT_TRUE(QFile::remove(cacheFile(QStringLiteral("image1.png"))));
+    QFile damaged(cacheFile(QStringLiteral("image2.png")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not a picture");
+    damaged.close();
+
+    ConsoleCapture console;
+    WM_MessageProvider* p = start(server().port(), false);
+    const QStringList lines = console.lines();
+    EXPECT_EQ(p->loadedIds(1), QList<int>{80});
+    EXPECT_TRUE(p->loadedIds(2).isEmpty());
+    EXPECT_EQ(lines.count(QStringLiteral("WM_ASSERT: \"image.load(imageFile)\"")), 2)
+        << lines.join(QLatin1Char('\n')).toStdString();
+    WM_MessageProvider::close();
+
+    p = start(server().port(), false);
+    EXPECT_EQ(p->loadedIds(1), QList<int>{80});
+    EXPECT_TRUE(p->loadedIds(2).isEmpty());
+    WM_WebMessage shown;
+    ASSERT_TRUE(p->getCurrentMessage(1, shown));
+    EXPECT_EQ(shown.image()->size(), QSize(20, 10));
+}
+
 TEST_F(WebMessageProvider, IndexEntriesOutsideTheCacheAreSkipped)
 {
     seedCache({{1, message(70)}}, QDateTime::currentDateTime());

@@ -491,6 +491,13 @@ bool TB_TemplateNode::LoadTemplateFromDisk(const PL_FileSpec& file, unsigned lon
     if (!file.IsValid() || !file.IsFile() || !file.get_fstream(in, std::ios_base::in | std::ios_base::binary))
         return m_data != nullptr;
     try {
+        // The length may be what the file's own header claims: a damaged one
+        // must not get a block larger than the file itself.
+        in.seekg(0, std::ios_base::end);
+        const std::streamoff available = in.tellg();
+        in.seekg(0, std::ios_base::beg);
+        if (available < 0 || static_cast<unsigned long long>(available) < length)
+            throw std::runtime_error("past the end of the file");
         std::unique_ptr<unsigned char[]> bytes(new unsigned char[length > 0 ? length : 1]);
         if (length > 0 && !in.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(length)))
             throw std::runtime_error("short read");

@@ -29,12 +29,15 @@ GR_LayerRenderer& Renderer()
     return renderer;
 }
 
+// The handle's pixel, rounded as a device point is, but kept in doubles: a
+// handle far off the screen lies past int's range, where a saturated pixel
+// would sit on the screen's edge (and the difference overflow).
 bool Hits(const UT_Point& point, const GR_Point2d& handle, const CGraphicOps& ops)
 {
-    UT_Point device(0, 0);
+    GR_Point2d device;
     ops.ModelToDevice(handle, device);
-    return std::abs(point.x - device.x) <= DT_TransformManipulator::kHitDistance &&
-           std::abs(point.y - device.y) <= DT_TransformManipulator::kHitDistance;
+    return std::fabs(point.x - std::floor(device.x + 0.5)) <= DT_TransformManipulator::kHitDistance &&
+           std::fabs(point.y - std::floor(device.y + 0.5)) <= DT_TransformManipulator::kHitDistance;
 }
 
 // v projected on axis: axis × ((v · axis) / (axis · axis)).

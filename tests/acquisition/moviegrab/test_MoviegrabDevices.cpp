@@ -59,6 +59,28 @@ TEST(MoviegrabDeviceList, ParsesTheFileAsUntrusted)
     EXPECT_EQ(capped.back().id, "testsrc=rate=" + std::to_string(IMAQT_DeviceList::kMaxEntries));
 }
 
+// A device's id reaches the program as UTF-8 text of the parameter channel
+// (and back when the program opens it): a line that is not UTF-8 would come
+// back as another id, and a byte-order mark before a source is dropped by
+// the channel.
+TEST(MoviegrabDeviceList, KeepsOnlyLinesThatAreUtf8)
+{
+    const std::vector<ParseCase> cases = {
+        {"a stray continuation byte", "r\x95gbtestsrc\nsmptebars\n", {{"smptebars", "smptebars"}}},
+        {"a lead byte cut short", "testsrc\xc3\nsmptebars\n", {{"smptebars", "smptebars"}}},
+        {"an over-long form", "test\xc0\xafsrc\n", {}},
+        {"an encoded surrogate", "test\xed\xa0\x80src\n", {}},
+        {"past the last code point", "test\xf4\x90\x80\x80src\n", {}},
+        {"Latin-1 text", "testsrc=text=caf\xe9\n", {}},
+        {"UTF-8 text is kept", "testsrc=text=caf\xc3\xa9 \xf0\x9f\x8e\xa5\n",
+         {{"testsrc=text=caf\xc3\xa9 \xf0\x9f\x8e\xa5", "testsrc"}}},
+        {"a byte-order mark is not part of the source", "\xef\xbb\xbfsmptebars\n\xef\xbb\xbf \xef\xbb\xbftestsrc\n",
+         {{"smptebars", "smptebars"}, {"testsrc", "testsrc"}}},
+    };
+    for (const ParseCase& c : cases)
+        EXPECT_EQ(Listed(IMAQT_DeviceList::parse(c.bytes)), c.devices) << c.what;
+}
+
 TEST(MoviegrabDeviceList, ReadsOnlyRegularFilesOfBoundedSize)
 {
     ListFile file;
