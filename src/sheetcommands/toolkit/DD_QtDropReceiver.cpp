@@ -318,6 +318,10 @@ CPersistentObjBase* DD_QtDragObject::ConvertNativeData()
         }
         if (!m_data->data(DD_MimeWrapper::UriListType()).isEmpty())
             return new DD_DragObjectDataList;
+        // The drag offered its data, but at the drop none came: the program
+        // it comes from may have ended, or not answered in time.
+        m_failed = true;
+        m_error = UT_String("The program the data came from gave none.");
     } catch (const std::bad_alloc&) {
         m_failed = true;
         m_error = UT_String("Not enough memory to read the drag data");

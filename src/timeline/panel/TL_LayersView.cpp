@@ -343,7 +343,7 @@ void TL_LayersView::OnLeftDoubleClick(int x, int y, PL_Keyboard::Flags flags)
 
 void TL_LayersView::OnContinueMouseOperation(int x, int y, PL_Keyboard::Flags flags, TL_VisualControl* capture)
 {
-    m_scroll.OnContinueMouseOperation(x, y, flags, capture);
+    m_scroll.OnContinueMouseOperation(x - m_scroll.GetPositionX(), y - m_scroll.GetPositionY(), flags, capture);
 }
 
 void TL_LayersView::OnPauseMouseOperation(TL_VisualControl* capture) { m_scroll.OnPauseMouseOperation(capture); }

@@ -228,25 +228,28 @@ QString AcSession::RecordOpenedUrls()
 void AcSession::StartWindowManager()
 {
     m_wm.setProcessEnvironment(BaseEnvironment());
-    m_wm.setStandardOutputFile(QProcess::nullDevice());
-    m_wm.setStandardErrorFile(QProcess::nullDevice());
-    // On a busy machine openbox can end at once when the display was not
-    // ready for it yet: started again then.
-    for (int start = 0; start < 5; ++start) {
-        EndWithDriver(m_wm);
-        m_wm.start("openbox", {"--sm-disable"});
-        if (!m_wm.waitForStarted(10000))
-            break;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 30000 && m_wm.state() == QProcess::Running) {
-            if (m_x->WindowManagerRunning())
-                return;
-            Pause(50);
-        }
-        Stop(m_wm, 1000);
+    // Its own words say why, should it not manage the display.
+    const QString log = m_artefacts + "/openbox.log";
+    m_wm.setStandardOutputFile(log);
+    m_wm.setProcessChannelMode(QProcess::MergedChannels);
+    EndWithDriver(m_wm);
+    m_wm.start("openbox", {"--sm-disable"});
+    if (!m_wm.waitForStarted(10000)) {
+        ADD_FAILURE() << "openbox does not start";
+        return;
     }
-    ADD_FAILURE() << "openbox does not manage the display";
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000 && m_wm.state() == QProcess::Running) {
+        if (m_x->WindowManagerRunning())
+            return;
+        Pause(50);
+    }
+    QFile said(log);
+    said.open(QIODevice::ReadOnly);
+    ADD_FAILURE() << "openbox does not manage the display " << m_display.toStdString() << " ("
+                  << (m_wm.state() == QProcess::Running ? "still running" : "it ended") << "): "
+                  << said.readAll().toStdString();
 }
 
 void AcSession::StartBus()

@@ -231,18 +231,37 @@ QByteArray AcDragFileFromAnotherProgram(AcSession& s, const QString& file, QPoin
         return QByteArray();
     uris.write("file://" + QFile::encodeName(file) + "\r\n");
     uris.close();
+    // The other program lives on its own, as a file manager does, until the
+    // program says it is done with the drop: the program reads the data from
+    // it while it takes the drop, and a source ended by then (as a QProcess
+    // going out of scope would end it) leaves it nothing to read. The session
+    // ends it with its other processes should it stay.
+    const QString output = s.Home() + "/dragged.out";
+    QFile::remove(output);
     QProcess peer;
     QProcessEnvironment env = s.Environment();
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
     peer.setProcessEnvironment(env);
-    peer.start(VZ_DD_PEER, {"drag", "text/uri-list", list});
+    peer.setProgram(VZ_DD_PEER);
+    peer.setArguments({"drag", "text/uri-list", list});
+    peer.setStandardOutputFile(output);
+    peer.setStandardErrorFile(QProcess::nullDevice());
+    if (!peer.startDetached()) {
+        ADD_FAILURE() << "the other program does not start";
+        return QByteArray();
+    }
     QByteArray said;
+    const auto read = [&] {
+        QFile out(output);
+        if (out.open(QIODevice::ReadOnly))
+            said = out.readAll();
+        return said;
+    };
     QPoint from;
     s.WaitFor(
         [&] {
-            peer.waitForReadyRead(50);
-            said += peer.readAllStandardOutput();
+            read();
             const int at = said.indexOf("ready ");
             if (at < 0 || said.indexOf('\n', at) < 0)
                 return false;
@@ -259,33 +278,30 @@ QByteArray AcDragFileFromAnotherProgram(AcSession& s, const QString& file, QPoin
     // answer counted from the arrival is one. Released sooner, the drop
     // would go where the target last saw the pointer.
     const QList<QPoint> path{from, from + QPoint(-18, -18), to};
-    auto statuses = [&] {
-        peer.waitForReadyRead(20);
-        said += peer.readAllStandardOutput();
-        return said.count("status ");
-    };
     int arrival = -1;
     s.Drag(path, 10, 1,
            [&] {
+               const int statuses = int(read().count("status "));
                if (arrival < 0)
-                   arrival = statuses();
-               return statuses() >= arrival + 2;
+                   arrival = statuses;
+               return statuses >= arrival + 2;
            },
            30000);
-    // A drop that asks for import options holds the drag open until the
-    // options are answered.
-    s.WaitFor(
-        [&] {
-            peer.waitForReadyRead(50);
-            said += peer.readAllStandardOutput();
-            if (!said.contains("drag ended"))
-                AcAnswerImportOptions(s);
-            return said.contains("drag ended");
-        },
-        40000, "the drag's end");
-    peer.waitForFinished(5000);
+    s.WaitFor([&] { return read().contains("drag ended"); }, 40000, "the drag's end");
     const int ended = said.indexOf("drag ended");
-    return ended < 0 ? QByteArray() : said.mid(ended, said.indexOf('\n', ended) - ended).trimmed();
+    if (ended < 0)
+        return QByteArray();
+    const QByteArray line = said.mid(ended, said.indexOf('\n', ended) - ended).trimmed();
+    // A drop made is over once the program has finished it, or holds it open
+    // with the import options it asks while taking it (answered by the caller).
+    if (line != "drag ended 0")
+        s.WaitFor(
+            [&] {
+                return read().contains("finished ") ||
+                       s.FindWindow(QRegularExpression("^Import Options$")).IsValid();
+            },
+            40000, "the program to finish the drop");
+    return line;
 }
 #endif
 

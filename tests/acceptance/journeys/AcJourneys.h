@@ -87,9 +87,9 @@ bool AcWaitAndAnswerImportOptions(AcSession& s, int ms = 30000,
 #ifdef VZ_DD_PEER
 // Drags a file from another program (as a file manager offers it: a URI
 // list) and drops it at the point; what that program said of the drag's end
-// ("drag ended 1": copied, "drag ended 0": refused). Import options asked
-// while the drag is held are accepted as they stand; a drop taken after the
-// drag's end asks afterwards (AcWaitAndAnswerImportOptions).
+// ("drag ended 1": the target offered to copy, "drag ended 0": refused),
+// once the program has finished the drop or asks its import options, which
+// the caller answers (AcWaitAndAnswerImportOptions).
 QByteArray AcDragFileFromAnotherProgram(AcSession& s, const QString& file, QPoint to);
 #endif
 

@@ -245,7 +245,9 @@ protected:
                     said += peer->readAllStandardOutput();
                     return said.contains("drag ended");
                 });
-        peer->waitForFinished(5000);
+        // The other program waits for the drop to be finished: it has its data to give till then.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return peer->state() == QProcess::NotRunning; }, 20000));
+        said += peer->readAllStandardOutput();
         return said;
     }
 

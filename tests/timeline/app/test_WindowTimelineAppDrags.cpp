@@ -131,7 +131,8 @@ TEST_F(WindowTimelineAppDrags, ImageFilesFromAnotherProgramOntoTheLayersAreOneSt
         const QPoint below = Layers()->mapToGlobal(LayerAt(Row(drawing), 150) + QPoint(0, kRow / 2 - 2));
         RealDrag(from, below,
                  [&] { return Order()->GetSize() == size + 1 && !List().GetPendingExtFileDrop().pending; }, false);
-        peer.waitForFinished(5000);
+        // The other program waits for the drop to be finished: it has its data to give till then.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, 20000));
         const QByteArray said = peer.readAllStandardOutput();
         EXPECT_TRUE(said.contains("drag ended 1")) << said.toStdString();
     }, "Insert Files");

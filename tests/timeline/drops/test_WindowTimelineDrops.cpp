@@ -199,7 +199,9 @@ protected:
         script.Start(20000);
         EXPECT_TRUE(QTest::qWaitFor([&] { return script.Finished(); }, 40000)) << "the drag did not end";
         EXPECT_EQ(script.Failure(), "");
-        peer.waitForFinished(5000);
+        // The other program waits for the drop to be finished: it has its data to give till then.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, 20000));
+        said += peer.readAllStandardOutput();
         return said;
     }
 
@@ -412,4 +414,63 @@ TEST_F(WindowTimelineDrops, OnlyADropThatWasMadeReportsItsAction)
     EXPECT_EQ(made.action, Qt::CopyAction);
     VZ_WAIT_TRUE(Order()->GetSize() == size + 1);
     EXPECT_EQ(messages.records.size(), 1u);
+}
+
+// A drop that comes with no move after the drag entered (a quick flick from
+// a file manager) goes where the pointer entered, as it does after a move:
+// the entering point is read in the rows' own place, below the header.
+TEST_F(WindowTimelineDrops, ADropRightAfterEnteringGoesWhereThePointerIs)
+{
+    const Qt::DropActions offered = Qt::CopyAction;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.file("sky.png")))});
+    // Where the pending import is aimed, with or without a move before the drop.
+    const auto dropAt = [&](int row, bool move) {
+        const QPoint at = layersWidget()->mapFromGlobal(BelowRow(row));
+        QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(layersWidget(), &enter);
+        if (move) {
+            QDragMoveEvent over(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(layersWidget(), &over);
+        }
+        QDropEvent drop(QPointF(at), offered, &data, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(layersWidget(), &drop);
+        const TL_WebVorlLayerList::ExtFileDrop pending = list().GetPendingExtFileDrop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !list().GetPendingExtFileDrop().pending; }, 20000));
+        return std::make_tuple(pending.pending, pending.target, pending.below);
+    };
+    // Below rows 2 and 3 the fixture's scene takes files.
+    for (int row : {2, 3}) {
+        const auto moved = dropAt(row, true);
+        EXPECT_TRUE(std::get<0>(moved)) << "row " << row;
+        EXPECT_EQ(dropAt(row, false), moved) << "row " << row;
+    }
+}
+
+// Files offered by a program that gives nothing at the drop (it ended, or
+// did not answer in time): the drop is refused with a message, nothing is
+// imported.
+TEST_F(WindowTimelineDrops, ADropWhoseDataNeverComesIsRefusedWithAMessage)
+{
+    UT_RecordingMessageHandler messages;
+    UT_MsgHandlerSetter setter(&messages);
+    const QPoint at = layersWidget()->mapFromGlobal(BelowRow(3));
+    QMimeData offered;
+    offered.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.file("sky.png")))});
+    QDragEnterEvent enter(at, Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(layersWidget(), &enter);
+    QDragMoveEvent over(at, Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(layersWidget(), &over);
+    ASSERT_TRUE(over.isAccepted());
+    QMimeData gone;
+    gone.setData(DD_MimeWrapper::UriListType(), QByteArray());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &gone, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(layersWidget(), &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_FALSE(list().GetPendingExtFileDrop().pending);
+    ASSERT_EQ(messages.records.size(), 1u);
+    EXPECT_NE(messages.records[0].text.utf8().find("could not be read"), std::string::npos)
+        << messages.records[0].text.utf8();
+    QTest::qWait(50);
+    EXPECT_TRUE(importer.calls.empty());
 }

@@ -270,7 +270,8 @@ TEST_F(WindowToolkitDrops, ADamagedPayloadFromAnotherProgramIsRefused)
         said += peer.readAllStandardOutput();
         return said.contains("drag ended");
     });
-    peer.waitForFinished(5000);
+    // The other program waits for the drop to be finished: it has its data to give till then.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, 20000));
     EXPECT_GT(receiver.continues, 0);
     EXPECT_TRUE(log.empty()) << log.front();
     ASSERT_EQ(messages.records.size(), 1u);

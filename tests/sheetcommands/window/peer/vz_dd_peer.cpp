@@ -11,6 +11,10 @@
 // and what happened after that, one line each; while it drags, "status <n>
 // <accepted>" for every answer of the window under the pointer (each answers
 // the position sent before it, and the next position goes only after it).
+// After a drop it stays, as a file manager does, until the target says it
+// has finished with the data ("finished <accepted>"): the target reads the
+// data from this program while it handles the drop, and a source gone by
+// then leaves it nothing to read.
 
 #include "sheetcommands/SheetTestSupport.h"
 
@@ -29,6 +33,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
 
 #include <xcb/xcb.h>
 
@@ -40,36 +45,49 @@ void say(const QByteArray& line)
     std::fflush(stdout);
 }
 
-// Reports every drag-and-drop status message the target sends.
+xcb_atom_t Atom(const char* name)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return 0;
+    xcb_connection_t* c = x11->connection();
+    xcb_atom_t atom = 0;
+    if (xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, false, strlen(name), name), nullptr)) {
+        atom = r->atom;
+        free(r);
+    }
+    return atom;
+}
+
+// Reports every drag-and-drop status message the target sends, and its
+// message that the drop is finished.
 class StatusWatch : public QAbstractNativeEventFilter {
 public:
-    StatusWatch()
-    {
-        if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-            xcb_connection_t* c = x11->connection();
-            const char name[] = "XdndStatus";
-            if (xcb_intern_atom_reply_t* r =
-                    xcb_intern_atom_reply(c, xcb_intern_atom(c, false, sizeof name - 1, name), nullptr)) {
-                m_status = r->atom;
-                free(r);
-            }
-        }
-    }
+    StatusWatch() : m_status(Atom("XdndStatus")), m_finished(Atom("XdndFinished")) {}
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         auto* event = static_cast<xcb_generic_event_t*>(message);
-        if (type != "xcb_generic_event_t" || m_status == 0 || (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+        if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
             return false;
         auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
-        if (client->type == m_status)
+        if (m_status != 0 && client->type == m_status)
             say("status " + QByteArray::number(++m_count) + " " + QByteArray::number(client->data.data32[1] & 1));
+        if (m_finished != 0 && client->type == m_finished) {
+            say("finished " + QByteArray::number(client->data.data32[1] & 1));
+            m_done = true;
+        }
         return false;
     }
+    bool Finished() const { return m_done; }
 
 private:
     xcb_atom_t m_status = 0;
+    xcb_atom_t m_finished = 0;
     int m_count = 0;
+    bool m_done = false;
 };
+
+StatusWatch* g_watch = nullptr;
 
 class Peer : public QWidget {
 public:
@@ -100,7 +118,17 @@ protected:
         drag->setMimeData(data);
         const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
         say("drag ended " + QByteArray::number(int(action)));
-        QTimer::singleShot(100, qApp, &QCoreApplication::quit);
+        // A refused drag sent no drop: nothing will come to finish it.
+        if (action == Qt::IgnoreAction) {
+            QTimer::singleShot(100, qApp, &QCoreApplication::quit);
+            return;
+        }
+        auto* wait = new QTimer(qApp);
+        QObject::connect(wait, &QTimer::timeout, qApp, [] {
+            if (g_watch && g_watch->Finished())
+                QCoreApplication::quit();
+        });
+        wait->start(20);
     }
     void dragEnterEvent(QDragEnterEvent* e) override { e->acceptProposedAction(); }
     void dragMoveEvent(QDragMoveEvent* e) override { e->acceptProposedAction(); }
@@ -145,6 +173,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     StatusWatch statuses;
+    g_watch = &statuses;
     app.installNativeEventFilter(&statuses);
     const QStringList args = app.arguments();
     if (args.size() >= 2 && args[1] == "paste")
