@@ -88,6 +88,7 @@ set(VZ_UNITY_SKIP
     tests/export/test_EX_ExportPrinterDlg.cpp
     tests/export/test_EX_FlashExporter.cpp
     tests/export/test_EX_MovieExporter.cpp
+    tests/export/test_ExportFullDisk.cpp
     tests/export/web/test_EX_UploadWindows.cpp
     tests/exposuresheet/grid/test_WindowGridDropTable.cpp
     tests/exposuresheet/insert/test_WindowInsertSound.cpp
