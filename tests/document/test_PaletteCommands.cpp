@@ -138,10 +138,11 @@ TEST_F(PaletteCommands, EveryLabelUndoesToTheStoredBytesAndRedoes)
              return Expected{{Kind::StyleChanged}, t.Pid(), CM_ColorId_t(), false};
          }},
         {"Duplicate Style",
-         // Duplicating the last style: undo removes the copy, current then.
+         // Duplicating a style that is not the last: undo removes the copy
+         // and shows the style copied again, not the last one.
          [](PaletteCommands& t) {
-             t.base->SetCurrentType(1);
-             t.list->SetPaletteStyleFor(t.scene, t.Pid(), t.Style(1));
+             t.base->SetCurrentType(0);
+             t.list->SetPaletteStyleFor(t.scene, t.Pid(), t.Style(0));
          },
          [](PaletteCommands& t) {
              t.base->Clone(UT_String("Night copy"));
@@ -422,15 +423,31 @@ TEST_F(PaletteCommands, StylesAndTints)
     EXPECT_FALSE(tex->IsTile(Style(0)));
     undo()->ClearAll();
 
-    // Undoing a duplication removes the style current then.
+    // Undoing a duplication removes the copy and shows the style it was
+    // copied from, the first of two here; so again after a redo.
+    base->SetCurrentType(0);
+    list->SetPaletteStyleFor(scene, base->GetPaletteId(), Style(0));
+    const CM_StyleId first = Style(0);
     base->Clone(UT_String("Copy"));
     const CM_StyleId copy = base->GetCurrentStyleId();
+    list->SetPaletteStyleFor(scene, base->GetPaletteId(), copy);
     undo()->AddUndo(new CUI_RemovePaletteCommand(list, base->GetPaletteId(), true, scene),
                     UT_String("Duplicate Style"));
-    ASSERT_TRUE(undo()->Undo());
-    EXPECT_EQ(base->GetNumberOfStyles(), 2u);
-    for (const CM_PaletteType& type : base->GetStyles())
-        EXPECT_NE(type.m_styleId, copy);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(undo()->Undo());
+        Refresh();
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->GetNumberOfStyles(), 2u);
+        for (const CM_PaletteType& type : base->GetStyles())
+            EXPECT_NE(type.m_styleId, copy);
+        EXPECT_EQ(base->GetCurrentStyleId(), first);
+        EXPECT_EQ(list->GetPaletteStyleFor(scene, base->GetPaletteId()), first);
+        ASSERT_TRUE(undo()->Redo());
+        Refresh();
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->GetCurrentStyleId(), copy);
+    }
 }
 
 TEST_F(PaletteCommands, ImportAddsUniqueNamesAsOneStepAndRefusesForeignFiles)

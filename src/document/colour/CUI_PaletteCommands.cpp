@@ -375,14 +375,14 @@ UT_Command* CUI_AddPaletteCommand::Execute()
 }
 
 CUI_ClonePaletteCommand::CUI_ClonePaletteCommand(CM_PaletteList* palettes, const CM_ColorId_t& palette,
-                                                 AS_DopeSheetId scene)
-    : CUI_AddPaletteCommand(palettes, palette, scene)
+                                                 AS_DopeSheetId scene, std::optional<CM_StyleId> shownAfter)
+    : CUI_AddPaletteCommand(palettes, palette, scene), m_shownAfter(std::move(shownAfter))
 {
 }
 
 UT_Command* CUI_ClonePaletteCommand::GetReverseCommand() const
 {
-    return new CUI_RemovePaletteCommand(m_list, m_paletteId, true, m_scene);
+    return new CUI_RemovePaletteCommand(m_list, m_paletteId, m_scene, m_shownAfter);
 }
 
 UT_Command* CUI_ClonePaletteCommand::Execute()
@@ -406,6 +406,18 @@ CUI_RemovePaletteCommand::CUI_RemovePaletteCommand(CM_PaletteList* palettes, con
                                                    bool style, AS_DopeSheetId scene)
     : CUI_BaseCommand(palettes, palette, scene), m_style(style)
 {
+    // Only the palette knows, and only until it is replaced by a snapshot,
+    // which style its current one was copied from: asked now, the answer
+    // travels with the redo and undo commands from here on.
+    if (CM_Palette* p = style ? LivePalette() : nullptr)
+        if (const CM_StyleId* source = p->ClonedFrom(p->GetCurrentStyleId()))
+            m_shownAfter = *source;
+}
+
+CUI_RemovePaletteCommand::CUI_RemovePaletteCommand(CM_PaletteList* palettes, const CM_ColorId_t& palette,
+                                                   AS_DopeSheetId scene, std::optional<CM_StyleId> shownAfter)
+    : CUI_BaseCommand(palettes, palette, scene), m_style(true), m_shownAfter(std::move(shownAfter))
+{
 }
 
 void CUI_RemovePaletteCommand::RestoreContext() { AS_RestoreCommandScene(m_scene); }
@@ -413,7 +425,7 @@ void CUI_RemovePaletteCommand::RestoreContext() { AS_RestoreCommandScene(m_scene
 UT_Command* CUI_RemovePaletteCommand::GetReverseCommand() const
 {
     if (m_style)
-        return new CUI_ClonePaletteCommand(m_list, m_paletteId, m_scene);
+        return new CUI_ClonePaletteCommand(m_list, m_paletteId, m_scene, m_shownAfter);
     return new CUI_AddPaletteCommand(m_list, m_paletteId, m_scene);
 }
 
@@ -427,7 +439,15 @@ UT_Command* CUI_RemovePaletteCommand::Execute()
     }
     std::unique_ptr<UT_Command> inverse(GetReverseCommand());
     if (m_style) {
-        m_list->RemovePaletteClone(palette, palette->GetCurrentStyleId());
+        const CM_StyleId removed = palette->GetCurrentStyleId();
+        // The style to show afterwards is made current first, at the index it
+        // will have once the removed one is gone: the scenes that showed the
+        // removed style then follow it too.
+        if (m_shownAfter && *m_shownAfter != removed && palette->HasStyle(*m_shownAfter)) {
+            const unsigned int at = palette->GetStyleNdx(*m_shownAfter);
+            palette->SetCurrentType(at > palette->GetCurrentType() ? at - 1 : at);
+        }
+        m_list->RemovePaletteClone(palette, removed);
         Notify(CM_PaletteListData::StyleRemoved);
     } else {
         m_list->RemovePalette(m_paletteId);
