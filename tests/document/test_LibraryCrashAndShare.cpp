@@ -538,6 +538,23 @@ TEST_F(LibraryCrash, TwoCopiesOnOneLibrary)
     EXPECT_EQ(Describe(*fresh).at("A/First.png"), "the first copy's work");
 }
 
+// Where no lock file can be made (here a folder holds its name), the library
+// opens read-only, and the user is told why, not that another copy has it.
+TEST_F(LibraryCrash, ALibraryWithoutALockFileOpensReadOnlyAndSaysWhy)
+{
+    MakeOldState(false);
+    QDir().mkpath(QString::fromStdString(Dir("A") + "/A.lock"));
+    messages.records.clear();
+    OwnManager own;
+    TB_CatalogRootNode* root = own.mgr.OpenGlobalRootNode(F(CatalogOf("A")), true, false, false);
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->IsLocked());
+    ASSERT_EQ(messages.records.size(), 1u);
+    const std::string told = messages.records[0].text.utf8();
+    EXPECT_NE(told.find("cannot be made"), std::string::npos) << told;
+    EXPECT_EQ(told.find("another running copy"), std::string::npos) << told;
+}
+
 // ---- saves that cannot write every library ----
 
 class LibrarySaveOutcome : public LibraryTest {

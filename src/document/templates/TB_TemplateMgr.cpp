@@ -86,12 +86,15 @@ void TakeWriteAccess(TB_CatalogRootNode* root)
     root->Lock(true);
     if (root->Lock(false))
         return;
-    UT_WarningMessage(UT_FormatMessage(
-        Tr("The library \"%1$S\" is being edited by another running copy of Vorl Zask Studio, which holds "
-           "%2$S.\nIt is opened read-only here: changes to it can be made in that copy, or here once that copy "
-           "has closed it.")
-            .c_str(),
-        root->GetName().c_str(), root->GetLockFileSpec().GetDisplayFilePath(true).c_str()));
+    const PL_FileSpec lock = root->GetLockFileSpec();
+    const char* text =
+        lock.IsValid() && lock.IsFile()
+            ? "The library \"%1$S\" is being edited by another running copy of Vorl Zask Studio, which holds "
+              "%2$S.\nIt is opened read-only here: changes to it can be made in that copy, or here once that copy "
+              "has closed it."
+            : "The library \"%1$S\" is opened read-only: its lock file %2$S cannot be made in its folder.";
+    UT_WarningMessage(
+        UT_FormatMessage(Tr(text).c_str(), root->GetName().c_str(), lock.GetDisplayFilePath(true).c_str()));
 }
 
 // A catalog file there to read, once a save of it that was interrupted (its
