@@ -188,7 +188,8 @@ TEST(LockFile, StaleLocksAreRecognised)
 {
     TestTempDir tmp;
     const std::string host = PL_LockFile::HostName();
-    // old: the file was last written an hour ago, not just now.
+    // old: the file was last written an hour ago; otherwise its time is not
+    // yet past (as for a file being written right now).
     struct Case {
         std::string content;
         bool old;
@@ -213,10 +214,8 @@ TEST(LockFile, StaleLocksAreRecognised)
         SCOPED_TRACE(c.content + (c.old ? " (old)" : " (new)"));
         const std::string path = tmp.file("l" + std::to_string(i++));
         std::ofstream(path) << c.content;
-        if (c.old) {
-            const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
-            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-        }
+        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + (c.old ? -3600 : 3600), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
         PL_LockFile::Owner owner;
         EXPECT_EQ(PL_LockFile::ReadOwner(spec(path), owner), c.readable);
         EXPECT_EQ(PL_LockFile::IsStale(spec(path)), c.stale);
