@@ -53,7 +53,22 @@ protected:
             // took "/" alone and went to the root. Without it every key
             // reaches the field; the text is checked before Return.
             name->setCompleter(nullptr);
+            // Keys go to a field that has the focus, as a user's do: until
+            // the dialog is the active window the field has none, and each
+            // folder that a path typed then passes through stays selected in
+            // the list, which the dialog takes before the typed text (it went
+            // to "/", the first of them).
+            if (!QTest::qWaitForWindowActive(dialog, 20000)) {
+                ADD_FAILURE() << "the file dialog never became the active window";
+                dialog->reject();
+                return;
+            }
             name->setFocus();
+            if (!QTest::qWaitFor([&] { return name->hasFocus(); }, 20000)) {
+                ADD_FAILURE() << "the file name field never had the focus";
+                dialog->reject();
+                return;
+            }
             // A whole path typed at once lets the dialog select the file as
             // the keys arrive and put the file's own name in the field while
             // it still shows another folder. As a user does, the folder is
