@@ -232,16 +232,15 @@ TEST_F(BitmapFactory, ThreeLayersFillTheCellAndTwoNewElementsInTheComplexCommand
     UndoRoundTripHooks hooks;
     hooks.afterDo = [&] {
         EXPECT_EQ(outcome.result, 3);
-        EXPECT_TRUE(outcome.errors.empty());
+        EXPECT_TRUE(outcome.errors.empty()) << outcome.errors.utf8();
         ASSERT_EQ(columns(), 7);
         // The new elements go right after Bmp, the last made nearest to it;
-        // the first keeps the cut name, the second is made unique.
+        // each is named as its layer is.
         ASSERT_EQ(columnOf(bmp), 2);
         AS_DopeSheetLevelObj* first = column(4);
         AS_DopeSheetLevelObj* second = column(3);
-        EXPECT_EQ(first->GetLevelName(), UT_String("a_long_layered_p"));
-        EXPECT_NE(second->GetLevelName(), first->GetLevelName());
-        EXPECT_EQ(second->GetLevelName().substr(0, 16), UT_String("a_long_layered_p"));
+        EXPECT_EQ(first->GetLevelName(), UT_String("two"));
+        EXPECT_EQ(second->GetLevelName(), UT_String("three"));
         EXPECT_EQ(column(5), walk);
         EXPECT_EQ(cellImage(bmp), png("three_agpsd.0.png"));
         EXPECT_EQ(cellImage(first), png("three_agpsd.1.png"));
@@ -281,7 +280,7 @@ TEST_F(BitmapFactory, AHiddenLayersElementIsHiddenAndStepsGoToTheHistory)
     ASSERT_EQ(columns(), 6);
     ASSERT_EQ(columnOf(bmp), 3) << "the new element goes in front of the caller's column";
     AS_DopeSheetLevelObj* made = column(2);
-    EXPECT_EQ(made->GetLevelName(), UT_String("hidden.psd"));
+    EXPECT_EQ(made->GetLevelName(), UT_String("hidden")) << "named as its layer is";
     EXPECT_EQ(cellImage(bmp), png("hidden_agpsd.0.png"));
     EXPECT_EQ(cellImage(made), png("hidden_agpsd.1.png"));
     EXPECT_TRUE(order()->IsSceneVisible(order()->GetIdxFromLevelId(bmp->GetLevelId())));
@@ -315,11 +314,11 @@ TEST_F(BitmapFactory, TheRunsListsAndMessages)
     Outcome o = run({rgb16, big, two, cmyk, cut}, atBmp(), nullptr, false, 12801);
     EXPECT_EQ(o.result, 2);
     EXPECT_EQ(o.tooLargeList, path(big) + "\n");
-    EXPECT_EQ(o.unsupportedList, path(rgb16) + "\n" + path(cmyk) + "\n");
-    ASSERT_EQ(o.unsupported.size(), 2u);
-    EXPECT_EQ(o.unsupported[1].GetFilePath(), path(cmyk));
-    EXPECT_EQ(o.errors, UT_String("PSD files reported the following messages:\n") + "\n" +
-                            "\nUnsupported Features:\n" + path(cut) + "\n");
+    EXPECT_EQ(o.unsupportedList, path(cmyk) + "\n");
+    ASSERT_EQ(o.unsupported.size(), 1u);
+    EXPECT_EQ(o.unsupported[0].GetFilePath(), path(cmyk));
+    EXPECT_EQ(o.errors, UT_String("PSD files reported the following messages:\n") + "\nCannot be imported:\n" +
+                            path(cut) + ": its layer data does not fit the file\n");
 
     // Nothing read: the result is 0, whatever came before.
     o = run({cut}, atBmp(), nullptr, false);
