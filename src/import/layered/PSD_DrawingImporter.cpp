@@ -719,7 +719,13 @@ void PSD_DrawingImporter::readChannel(ibuf& in, const Layer& layer, Entry* entry
             resetAlpha(image);
     }
     if (image && viaPlane) {
-        std::vector<unsigned char> stored(static_cast<size_t>(data));
+        // Only as many bytes as the plane could need are held: a length
+        // beyond that is read no further (the rest is skipped below).
+        const uint64_t rowBytes = uint64_t(w) * bps;
+        const uint64_t most = compression == 0   ? rowBytes * h
+                              : compression == 1 ? 2 * uint64_t(h) + h * (2 * rowBytes + 2)
+                                                 : 2 * rowBytes * h + 65536;
+        std::vector<unsigned char> stored(static_cast<size_t>(std::min(data, most)));
         in.read(stored.data(), stored.size());
         std::vector<unsigned char> samples;
         planeFromStored(stored, compression, w, h, bps, samples);
@@ -884,7 +890,8 @@ bool PSD_DrawingImporter::readCompositePlanes(ibuf& in, const Header& header, ui
     entry.image = NewImage(w, h);
     std::vector<unsigned char> samples;
     if (compression >= 2) {
-        zipped.resize(static_cast<size_t>(in.remaining()));
+        // ZIP never needs much more than the data it unpacks to.
+        zipped.resize(static_cast<size_t>(std::min<uint64_t>(in.remaining(), 2 * planes * planeBytes + 65536)));
         in.read(zipped.data(), zipped.size());
         samples.resize(size_t(planes * planeBytes));
         if (!inflateInto(zipped.data(), zipped.size(), samples))
