@@ -121,6 +121,10 @@ UT_String ImageProblem(const PL_FileSpec& file)
                              .arg(FormatName(content), extension));
     QImageReader reader(PathOf(file), content.isEmpty() ? named.toLatin1() : content.toLatin1());
     reader.setAutoTransform(false);
+    // Formats without a signature cannot be told from other bytes.
+    const bool unsigned_ = named == "tga" || named == "pct" || named == "pict";
+    if (!reader.canRead() && content.isEmpty() && unsigned_)
+        return UT_String(Tr("this %1 image cannot be decoded").ToQString().arg(FormatName(named)));
     if (!reader.canRead())
         return !content.isEmpty() && content == named
                    ? UT_String(Tr("this kind of %1 image cannot be decoded").ToQString().arg(FormatName(content)))
