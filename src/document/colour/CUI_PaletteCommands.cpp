@@ -1,5 +1,9 @@
 #include "document/colour/CUI_PaletteCommands.h"
 
+#include "core/settings/UT_MessageHandler.h"
+
+#include <QFileInfo>
+
 #include "document/colour/CM_Color.h"
 #include "document/colour/CM_Palette.h"
 #include "document/colour/CM_PaletteFile.h"
@@ -612,15 +616,42 @@ UT_Command* CUI_ImportPaletteCommand::Execute()
 {
     std::list<CM_Palette*> read;
     if (m_list) {
+        // Why nothing came, for the message: a file that adds nothing is
+        // never passed over in silence.
+        UT_String reason;
         try {
             CM_PaletteFileReader reader(m_file, m_list);
             reader.GetPaletteList(read);
-        } catch (const DB_Exception&) {
+            if (read.empty()) {
+                const QFileInfo info(m_file.GetFilePath().ToQString());
+                if (!info.exists())
+                    reason = UT_LoadString(UT_String("the file does not exist"), nullptr);
+                else if (!info.isReadable() || info.isDir())
+                    reason = UT_LoadString(UT_String("the file cannot be read"), nullptr);
+                else if (info.size() == 0)
+                    reason = UT_LoadString(UT_String("the file is empty"), nullptr);
+                else if (reader.GetSignature() != CM_PaletteFileReader::kSignature())
+                    reason = UT_LoadString(UT_String("it is not a palette file (its signature is wrong)"), nullptr);
+                else if (!reader.IsValid())
+                    reason = UT_String(UT_LoadString(UT_String("its version %1 is not supported"), nullptr)
+                                           .ToQString()
+                                           .arg(reader.GetVersion()));
+                else
+                    reason = UT_LoadString(UT_String("it holds no palettes"), nullptr);
+            }
+        } catch (const DB_Exception& e) {
             // A damaged file adds nothing.
             for (CM_Palette* p : read)
                 delete p;
             read.clear();
+            reason = UT_String(UT_LoadString(UT_String("the file is damaged or cut short (%1)"), nullptr)
+                                   .ToQString()
+                                   .arg(QString::fromUtf8(e.what())));
         }
+        if (read.empty())
+            UT_WarningMessage(UT_FormatMessage(UT_LoadString(UT_String("Cannot import palette file %S"), nullptr).c_str(),
+                                               m_file.GetName(true).c_str()) +
+                              UT_String(": ") + reason);
     }
     std::list<CM_ColorId_t> added;
     for (CM_Palette* p : read) {
