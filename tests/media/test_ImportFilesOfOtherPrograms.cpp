@@ -262,8 +262,8 @@ TEST_F(OtherPrograms, Mpeg4MoviesComeInAndDamagedFilesAreRefusedWithTheirReason)
         EXPECT_TRUE(stored() == before) << "undone, the project differs";
     }
 
-    // A PNG named as a layered image: the mode text stays, and the file is
-    // named with what it really holds.
+    // A PNG named as a layered image: the layered-image reader refuses it by
+    // its signature, naming the file and why.
     const QString misnamed = write("Layers.psd", png);
     IM_GeneralFileImporter& importer = IM_GeneralFileImporter::stackInstance;
     UT_ComplexCommand complex;
@@ -273,8 +273,7 @@ TEST_F(OtherPrograms, Mpeg4MoviesComeInAndDamagedFilesAreRefusedWithTheirReason)
     std::string errors;
     for (const UT_String& e : importer.GetErrors())
         errors += e.utf8() + "\n";
-    EXPECT_NE(errors.find("This PSD mode is not supported"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("Layers.psd: it is not a PSD file: its contents are a PNG image"), std::string::npos)
+    EXPECT_NE(errors.find("Layers.psd: it is not a PSD file (its signature is not 8BPS)"), std::string::npos)
         << errors;
     importer.ClearError();
     if (!complex.IsEmpty())
