@@ -258,7 +258,7 @@ void PL_LockFile::hold(int fd)
     m_inode = st.st_ino;
 }
 
-bool PL_LockFile::Lock(const PL_FileSpec& path)
+bool PL_LockFile::heldAlready(const PL_FileSpec& path, std::string& native)
 {
     if (m_fd >= 0) {
         if (path == m_spec && stillOurs())
@@ -266,7 +266,15 @@ bool PL_LockFile::Lock(const PL_FileSpec& path)
         Unlock();
     }
     m_spec = path;
-    const std::string native = path.GetUTF8Path();
+    native = path.GetUTF8Path();
+    return false;
+}
+
+bool PL_LockFile::Lock(const PL_FileSpec& path)
+{
+    std::string native;
+    if (heldAlready(path, native))
+        return true;
     if (native.empty())
         return false;
     const int fd = Publish(native);
@@ -278,13 +286,9 @@ bool PL_LockFile::Lock(const PL_FileSpec& path)
 
 bool PL_LockFile::TakeOverStale(const PL_FileSpec& path)
 {
-    if (m_fd >= 0) {
-        if (path == m_spec && stillOurs())
-            return true;
-        Unlock();
-    }
-    m_spec = path;
-    const std::string native = path.GetUTF8Path();
+    std::string native;
+    if (heldAlready(path, native))
+        return true;
     if (native.empty())
         return false;
     Step("open");

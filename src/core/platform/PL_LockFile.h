@@ -58,6 +58,9 @@ public:
     static void SetStepHook(StepHook hook);
 
 private:
+    // True when this lock holds path already; otherwise lets go of any other
+    // file it holds, takes path as its own and gives its native form.
+    bool heldAlready(const PL_FileSpec& path, std::string& native);
     bool stillOurs() const;
     void hold(int fd);
 

@@ -24,21 +24,6 @@ bool OtherProgramMakes(const QString& program, const QStringList& args)
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-AcNode ImportTimeline(AcSession& s)
-{
-    AcNode best;
-    s.WaitFor(
-        [&] {
-            for (const AcNode& node : s.FindAll(AcQuery::Match("", "^Timeline( \\[.*)?$")))
-                if (node.role != "page tab" && node.role != "menu item" &&
-                    (!best.IsValid() || node.rect.width() * node.rect.height() > best.rect.width() * best.rect.height()))
-                    best = node;
-            return best.IsValid();
-        },
-        60000, "the timeline");
-    return best;
-}
-
 void ChooseFileToImport(AcSession& s, const QString& file)
 {
     ASSERT_TRUE(s.MenuItem({"File", "Import Files..."}).Enabled()) << "no importer behind File > Import";
@@ -76,7 +61,7 @@ TEST_P(ImportOtherPrograms, PsdTgaAndMp4ComeInAsOneStepEach)
     }
 
     ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
-    const AcNode timeline = ImportTimeline(s);
+    const AcNode timeline = AcTimelinePanel(s);
     ASSERT_TRUE(timeline.IsValid());
     s.WaitStill(timeline.rect);
     const QImage before = s.Keep("timeline-before", timeline.rect);

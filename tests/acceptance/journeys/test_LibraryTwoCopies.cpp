@@ -14,51 +14,11 @@ class LibraryTwoCopies : public ::testing::TestWithParam<AcBackend> {};
 
 const char* const kGlobalFolder = "/Documents/Vorl Zask Studio - Global Library 5.0";
 
-AcNode ShownItem(AcSession& s, const AcNode& list, const QString& name)
-{
-    AcNode found;
-    s.WaitFor(
-        [&] {
-            for (const AcNode& node : s.FindAll(AcQuery::Role("", name), list))
-                if (node.Showing()) {
-                    found = node;
-                    return true;
-                }
-            return false;
-        },
-        30000, qPrintable("the item " + name));
-    return found;
-}
-
-// An image imported into the library shown by its tree item, from the item
-// list's context menu (its first item, Import Image...).
-bool ImportImage(AcSession& s, const AcNode& library, const AcNode& list, const QString& image)
-{
-    s.Click(library);
-    s.WaitStill();
-    s.Click(list.Centre() + QPoint(0, list.rect.height() / 3), 3);
-    s.WaitStill();
-    s.Key("Down");
-    s.Key("Return");
-    if (!s.WaitDialog().IsValid())
-        return false;
-    s.Key("ctrl+a");
-    s.Type(image);
-    s.Key("Return");
-    return ShownItem(s, list, QFileInfo(image).fileName()).IsValid();
-}
-
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Whether the catalog file names the item (names are stored as UTF-16).
 bool CatalogNames(const QString& catalog, const QString& item)
 {
     const QByteArray name(reinterpret_cast<const char*>(item.utf16()), item.size() * 2);
-    return Bytes(catalog).contains(name);
+    return AcFileBytes(catalog).contains(name);
 }
 
 // Saves the open project under a new name in HOME, as a user does.
@@ -105,7 +65,7 @@ TEST_P(LibraryTwoCopies, TheSecondCopyIsToldAndBothCopiesWorkSurvives)
     const AcNode list = first.WaitNode(AcQuery::Role("", "Library Items"), 30000);
     const AcNode global = first.WaitNode(AcQuery::Role("", "Global"), 10000);
     ASSERT_TRUE(list.IsValid() && global.IsValid()) << "no library window in the first copy";
-    ASSERT_TRUE(ImportImage(first, global, list, sky)) << "the image was not imported";
+    ASSERT_TRUE(AcImportIntoLibrary(first, global, list, sky)) << "the image was not imported";
     first.Choose({"Library", "Save Global Libraries"});
     ASSERT_TRUE(first.WaitFor([&] { return CatalogNames(catalog, "Sky.png"); }, 60000, "the global library saved"));
     first.WaitStill();
@@ -126,12 +86,12 @@ TEST_P(LibraryTwoCopies, TheSecondCopyIsToldAndBothCopiesWorkSurvives)
     second.Key("Return");
     ASSERT_TRUE(second.WaitWindow(AcProjectTitle("Untitled"), 60000).IsValid());
     second.WaitStill();
-    const QByteArray beforeSecond = Bytes(catalog);
+    const QByteArray beforeSecond = AcFileBytes(catalog);
     ASSERT_TRUE(SaveProjectAs(second, "Second")) << "the second copy's project was not saved";
-    EXPECT_EQ(Bytes(catalog), beforeSecond) << "the second copy wrote the library the first holds";
+    EXPECT_EQ(AcFileBytes(catalog), beforeSecond) << "the second copy wrote the library the first holds";
 
     // The first copy goes on and saves again.
-    ASSERT_TRUE(ImportImage(first, global, list, sun)) << "the second image was not imported";
+    ASSERT_TRUE(AcImportIntoLibrary(first, global, list, sun)) << "the second image was not imported";
     first.Choose({"Library", "Save Global Libraries"});
     ASSERT_TRUE(first.WaitFor([&] { return CatalogNames(catalog, "Sun.png"); }, 60000, "the global library saved again"));
     first.WaitStill();
