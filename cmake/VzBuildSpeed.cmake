@@ -59,6 +59,7 @@ set(VZ_UNITY_SKIP
     tests/acquisition/test_PluginContract.cpp
     tests/app/program/test_WindowStartPageOverProject.cpp
     tests/app/program/test_WindowToolIcons.cpp
+    tests/app/workspace/test_LayoutFileFullDisk.cpp
     tests/bitmap/test_KeyingFilters.cpp
     tests/bitmap/test_RunLength.cpp
     tests/canvas/gl/test_CanvasGLReplay.cpp
@@ -78,16 +79,19 @@ set(VZ_UNITY_SKIP
     tests/core/test_Resources.cpp
     tests/core/test_StoreStreams.cpp
     tests/core/test_String.cpp
+    tests/core/test_FullDiskStores.cpp
     tests/document/test_Drawings.cpp
     tests/document/test_ElementTransform.cpp
     tests/document/test_Palette.cpp
     tests/document/test_SoundData.cpp
     tests/document/test_TemplateFile.cpp
+    tests/document/test_TextureFullDisk.cpp
     tests/edittools/test_SelectionTransform.cpp
     tests/export/test_EX_ExportDialogWindow.cpp
     tests/export/test_EX_ExportPrinterDlg.cpp
     tests/export/test_EX_FlashExporter.cpp
     tests/export/test_EX_MovieExporter.cpp
+    tests/export/test_ExportFullDisk.cpp
     tests/export/web/test_EX_UploadWindows.cpp
     tests/exposuresheet/grid/test_WindowGridDropTable.cpp
     tests/exposuresheet/insert/test_WindowInsertSound.cpp

@@ -35,6 +35,8 @@ PACKAGES=(
   librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev lib2geom-dev libboost-dev libcairo2-dev libpotrace-dev libeigen3-dev
   imagemagick potrace sox ffmpeg lame qpdf poppler-utils unzip zip
+  # the vector-art import tests convert an EPS written by cairo with pstoedit (ps2ai, plot-ai)
+  pstoedit
   # sox reads MP3 for the sound decoding tests (soxi lengths, reference samples)
   libsox-fmt-mp3
   # the capture preview's benchmark peer (bench only): OpenCV's core and image processing

@@ -11,12 +11,14 @@
 #include "document/storage/DB_ErrorLog.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QMimeDatabase>
 #include <QSysInfo>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -194,6 +196,48 @@ BM_Bitmap* BM_SystemQt::Decode(PL_ImageReader& reader, unsigned depth, bool pers
     return nullptr;
 }
 
+namespace {
+
+void reportUnreadable(const UT_String& name, const std::string& reason)
+{
+    UT_String format = UT_LoadString(UT_String("%S cannot be imported: %S."), nullptr);
+    UT_String text = UT_FormatMessage(format.c_str(), name.c_str(), UT_String(reason.c_str()).c_str());
+    if (DB_ErrorLog* log = DB_ErrorLog::GetLive())
+        log->AddErrorMessage(text);
+    else
+        UT_WarningMessage(text);
+}
+
+bool isTGA(const std::string& extension)
+{
+    return extension.size() == 3 && std::tolower(static_cast<unsigned char>(extension[0])) == 't' &&
+           std::tolower(static_cast<unsigned char>(extension[1])) == 'g' &&
+           std::tolower(static_cast<unsigned char>(extension[2])) == 'a';
+}
+
+} // namespace
+
+BM_Bitmap* BM_SystemQt::DecodeTGA(const unsigned char* bytes, size_t size, unsigned depth, bool persistent,
+                                  const UT_String* name)
+{
+    const unsigned long long limit = static_cast<unsigned long long>(PR_Preferences::GetMaximumSingleBitmapSize());
+    QImage image;
+    std::string reason;
+    switch (BM_TGA::Decode(bytes, size, limit, image, reason)) {
+    case BM_TGA::ReadStatus::kDecoded:
+        return FromImage(image, persistent, depth);
+    case BM_TGA::ReadStatus::kTooBig:
+        if (name)
+            reportTooBig(*name);
+        return nullptr;
+    case BM_TGA::ReadStatus::kDamaged:
+        if (name)
+            reportUnreadable(*name, reason);
+        return nullptr;
+    }
+    return nullptr;
+}
+
 BM_Bitmap* BM_SystemQt::FromImage(const QImage& image, bool persistent, unsigned depth)
 {
     if (image.isNull())
@@ -213,8 +257,23 @@ BM_Bitmap* BM_SystemQt::Load(const PL_FileSpec& file, unsigned depth, bool persi
 {
     if (!Initialize() || !file.IsFile())
         return nullptr;
-    PL_ImageReader reader(file.GetFilePath().ToQString());
     const UT_String name = file.GetName(true);
+    if (isTGA(file.GetExtension().utf8())) {
+        QFile in(file.GetFilePath().ToQString());
+        if (!in.open(QIODevice::ReadOnly)) {
+            reportUnreadable(name, "the file cannot be opened");
+            return nullptr;
+        }
+        // No TGA the reader takes needs more than its largest run-length
+        // form (a packet byte per pixel besides the pixel): a longer file
+        // is read only that far.
+        const unsigned long long limit = static_cast<unsigned long long>(PR_Preferences::GetMaximumSingleBitmapSize());
+        const qint64 most = static_cast<qint64>(std::min<unsigned long long>(limit / 4 * 5 + (1u << 20), 1ull << 40));
+        const QByteArray bytes = in.read(std::min(in.size(), most));
+        return DecodeTGA(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()),
+                         depth, persistent, &name);
+    }
+    PL_ImageReader reader(file.GetFilePath().ToQString());
     return Decode(reader, depth, persistent, &name);
 }
 
@@ -222,6 +281,9 @@ BM_Bitmap* BM_SystemQt::Load(const BM_StoredBitmap& stored, unsigned depth)
 {
     if (!Initialize() || !stored.GetBuffer() || stored.GetBufferSize() == 0)
         return nullptr;
+    if (isTGA(stored.GetExtension()))
+        return DecodeTGA(reinterpret_cast<const unsigned char*>(stored.GetBuffer()), stored.GetBufferSize(), depth,
+                         false, nullptr);
     QByteArray bytes = QByteArray::fromRawData(stored.GetBuffer(), static_cast<qsizetype>(stored.GetBufferSize()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -62,6 +62,10 @@ private:
     // name: for the message about an image over the maximum size (null: no
     // message).
     static BM_Bitmap* Decode(PL_ImageReader& reader, unsigned depth, bool persistent, const UT_String* name);
+    // TGA through our own reader (the toolkit's takes only a few kinds);
+    // a refused file is reported with its reason when name is given.
+    static BM_Bitmap* DecodeTGA(const unsigned char* bytes, size_t size, unsigned depth, bool persistent,
+                                const UT_String* name);
 
     FormatTable m_formats;
     bool m_formatsFilled = false;

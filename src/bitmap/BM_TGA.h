@@ -7,6 +7,8 @@
 
 #include "core/strings/UT_String.h"
 
+#include <QImage>
+
 #include <string>
 
 class BM_Bitmap;
@@ -33,6 +35,17 @@ bool Write(const UT_String& path, const BM_Bitmap& bitmap, unsigned char descrip
 // The same file's bytes into bytes; false in the same cases.
 bool Encode(const BM_Bitmap& bitmap, unsigned char descriptor, bool footer, std::string& bytes,
             const std::string* developerBlock = nullptr);
+
+// The reader: every TGA kind other programs write (colour-mapped, true
+// colour and grey; raw and run-length; 8, 15/16, 24 and 32 bits; rows and
+// columns from any corner). The bytes are untrusted: every size comes from
+// the header and is checked against the bytes there are and against
+// maxBytes (width x height x 4) before anything is allocated.
+enum class ReadStatus { kDecoded, kDamaged, kTooBig };
+// image: ARGB32 (not premultiplied) when the file has alpha, else RGB32.
+// reason: why the file was refused (kDamaged), for the user.
+ReadStatus Decode(const unsigned char* bytes, size_t size, unsigned long long maxBytes, QImage& image,
+                  std::string& reason);
 
 // Our developer block of a TGA file; false when the file has none or its
 // footer, directory or block do not fit the file.

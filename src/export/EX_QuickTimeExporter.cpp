@@ -213,26 +213,49 @@ void EX_QuickTimeExporter::preparePlainExport(uint32_t format, const PL_FileSpec
     m_range = range;
     m_view = view;
     MMX_SoundTrackExporter::DoExport(m_range, m_sounds);
-    if (m_sounds.empty()) {
-        DisableSounds();
+    // The component's sound goes off once the settings are settled
+    // (SilenceSettledSettings): turned off here, the defaults, the dialog and
+    // the stored settings would all take the range's silence for the user's
+    // choice.
+    m_silent = m_sounds.empty();
+    m_soundChoice.reset();
+    if (m_silent)
         hasSound = false;
+}
+
+void EX_QuickTimeExporter::SilenceSettledSettings()
+{
+    m_soundChoice.reset();
+    if (!m_silent)
+        return;
+    try {
+        const QT_AtomContainer c = m_component->GetSettingsAsAtomContainer();
+        uint8_t on = 1;
+        if (QT_AtomContainerGetParameter(c, 0, EX_MovieExportComponent::kSoundEnabled, 1, &on))
+            m_soundChoice = on;
+    } catch (const std::exception&) {
     }
+    DisableSounds();
 }
 
 bool EX_QuickTimeExporter::configureExport(uint32_t format, Settings settings, bool, bool)
 {
+    bool settled = true;
     switch (settings) {
-    case kDefaultSettings: SetDefaultSettings(); return true;
+    case kDefaultSettings: SetDefaultSettings(); break;
     case kStoredSettings:
         if (!LoadSettings(format))
             SetDefaultSettings();
-        return true;
+        break;
     case kCustomizationDialog:
         if (!LoadSettings(format))
             SetDefaultSettings();
-        return RunCustomizationDialog();
-    default: return true;
+        settled = RunCustomizationDialog();
+        break;
+    default: break;
     }
+    SilenceSettledSettings();
+    return settled;
 }
 
 void EX_QuickTimeExporter::SetDefaultSettings()
@@ -307,8 +330,12 @@ bool EX_QuickTimeExporter::LoadSettings(uint32_t format)
 void EX_QuickTimeExporter::SaveSettings(uint32_t format)
 {
     try {
-        PR_Preferences::StoreUserBinaryPref(kSettingsGroup, SettingsKey(format),
-                                            m_component->GetSettingsAsAtomContainer());
+        QT_AtomContainer c = m_component->GetSettingsAsAtomContainer();
+        // A silent range's export keeps the user's sound choice for the
+        // movies that have sound.
+        if (m_soundChoice && QT_AtomContainerHasParameter(c, 0, EX_MovieExportComponent::kSoundEnabled))
+            QT_AtomContainerSetParameter(c, 0, EX_MovieExportComponent::kSoundEnabled, 1, &*m_soundChoice);
+        PR_Preferences::StoreUserBinaryPref(kSettingsGroup, SettingsKey(format), c);
     } catch (const std::exception&) {
     }
 }

@@ -18,6 +18,7 @@
 #include "export/movie/EX_MovieSources.h"
 
 #include <memory>
+#include <optional>
 
 class EX_QuickTimeExporter : public EX_ExporterBase, public EX_PreviewExporterInterface {
 public:
@@ -94,6 +95,9 @@ protected:
     void SetDefaultSettings();
     void InitGraphicsExporter();
     void DisableSounds();
+    // A silent range: notes the settled sound choice, then turns the
+    // component's sound off for this export.
+    void SilenceSettledSettings();
     bool LoadSettings(uint32_t format);
     void SaveSettings(uint32_t format);
     bool RunCustomizationDialog();
@@ -116,4 +120,6 @@ private:
     int m_overrideHeight = 0;
     int m_postExportOperations = 0;
     int m_videoDepth = 0;
+    bool m_silent = false;
+    std::optional<uint8_t> m_soundChoice; // the settled choice a silent range's export stores
 };

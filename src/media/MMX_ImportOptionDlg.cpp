@@ -91,7 +91,11 @@ bool MMX_ImportOptionDlg::GetPsdLayerPreserve() const
 
 bool MMX_ImportOptionDlg::GetIfImageScaled() const
 {
-    return m_scaleBox->isEnabled() && !m_scaleBox->isChecked();
+    // The box reads "Keep images at their own size": ticked, each image pixel
+    // is one pixel at the project's resolution (the importer scales the
+    // element by the image's width over the camera's); unticked, the image
+    // fits the camera frame as every element does unscaled.
+    return m_scaleBox->isEnabled() && m_scaleBox->isChecked();
 }
 
 void MMX_ImportOptionDlg::Accept()

@@ -31,8 +31,8 @@ public:
     float GetAlphaScale() const override;
     bool GetIllustratorLayerPreserve() const override;
     bool GetPsdLayerPreserve() const override;
-    // True when the box is enabled and not checked (a checked box keeps
-    // images at their own size).
+    // True when the box is enabled and checked: images keep their own size,
+    // shown at the project's resolution.
     bool GetIfImageScaled() const override;
     float GetImageScaleFactor() const { return 1.0f; }
 

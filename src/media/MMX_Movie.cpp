@@ -170,6 +170,10 @@ struct MMX_Movie::Impl {
 
     QImage convert(const AVFrame* f)
     {
+        // The stream's size was checked when it opened; a picture that
+        // changes its size midway is checked again.
+        if (!MMX_PictureSizeAllowed(f->width, f->height))
+            return {};
         scaler = sws_getCachedContext(scaler, f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
                                       AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
@@ -249,7 +253,8 @@ MMX_Movie::MMX_Movie(const UT_String& path) : m_impl(std::make_unique<Impl>()), 
         throw QT_Exception(-108, "out of memory");
     const QByteArray file = path.ToQString().toUtf8();
     MMX_AvCheck(avformat_open_input(&m.format, file.constData(), nullptr, nullptr), "opening the movie");
-    MMX_AvCheck(avformat_find_stream_info(m.format, nullptr), "reading the movie");
+    std::vector<MMX_DeclaredSize> declared;
+    MMX_AvCheck(MMX_FindStreamInfo(m.format, declared), "reading the movie");
     const AVCodec* decoder = nullptr;
     m.stream = av_find_best_stream(m.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (m.stream < 0 || !decoder)
@@ -258,15 +263,16 @@ MMX_Movie::MMX_Movie(const UT_String& path) : m_impl(std::make_unique<Impl>()), 
         if (m.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
             m_hasSound = true;
     AVStream* video = m.format->streams[m.stream];
+    // A picture larger than any screen or export is a damaged header:
+    // refused before a decoder allocates it.
+    MMX_CheckStreamPictureSize(m.format, m.stream, declared);
     m.codec = avcodec_alloc_context3(decoder);
     if (!m.codec)
         throw QT_Exception(-108, "out of memory");
     MMX_AvCheck(avcodec_parameters_to_context(m.codec, video->codecpar), "reading the track");
+    m.codec->max_pixels = kMMX_MaxPicturePixels;
     MMX_AvCheck(avcodec_open2(m.codec, decoder, nullptr), "opening the decoder");
     m_size = QSize(video->codecpar->width, video->codecpar->height);
-    // A picture larger than any screen or export is a damaged header.
-    if (m_size.width() <= 0 || m_size.height() <= 0 || m_size.width() > 16384 || m_size.height() > 16384)
-        throw QT_Exception(-50, "the movie's picture size is out of range");
 
     // The frame index, from the packets alone.
     int64_t end = 0;

@@ -20,6 +20,7 @@ extern "C" {
 namespace {
 
 constexpr int64_t kNone = -1;
+static_assert(MMX_MovieClipReader::kMaxSide == kMMX_MaxPictureSide);
 
 } // namespace
 
@@ -126,7 +127,8 @@ MMX_MovieClipReader::MMX_MovieClipReader(const UT_String& path) : m_impl(std::ma
         throw QT_Exception(-108, "out of memory");
     const QByteArray file = path.ToQString().toUtf8();
     MMX_AvCheck(avformat_open_input(&m.format, file.constData(), nullptr, nullptr), "opening the movie");
-    MMX_AvCheck(avformat_find_stream_info(m.format, nullptr), "reading the movie");
+    std::vector<MMX_DeclaredSize> declared;
+    MMX_AvCheck(MMX_FindStreamInfo(m.format, declared), "reading the movie");
 
     for (unsigned i = 0; i < m.format->nb_streams; ++i)
         if (m.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
@@ -159,21 +161,24 @@ MMX_MovieClipReader::MMX_MovieClipReader(const UT_String& path) : m_impl(std::ma
     m_timeScale = m.units.den;
     m.start = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
 
+    // The decoded picture and the displayed one (the bitmaps made from it)
+    // are both bounded, before a decoder allocates anything.
+    MMX_CheckStreamPictureSize(m.format, video, declared);
     m.codec = avcodec_alloc_context3(decoder);
     if (!m.codec)
         throw QT_Exception(-108, "out of memory");
     MMX_AvCheck(avcodec_parameters_to_context(m.codec, s->codecpar), "reading the track");
     m.codec->thread_count = 0;
+    m.codec->max_pixels = kMMX_MaxPicturePixels;
     MMX_AvCheck(avcodec_open2(m.codec, decoder, nullptr), "opening the decoder");
 
     const AVRational aspect = av_guess_sample_aspect_ratio(m.format, s, nullptr);
     int64_t width = m.codec->width;
     if (aspect.num > 0 && aspect.den > 0 && aspect.num != aspect.den)
         width = av_rescale(width, aspect.num, aspect.den);
-    m_width = int(std::min<int64_t>(width, kMaxSide + 1));
+    MMX_CheckPictureSize(width, m.codec->height);
+    m_width = int(width);
     m_height = m.codec->height;
-    if (m_width <= 0 || m_height <= 0 || m_width > kMaxSide || m_height > kMaxSide)
-        throw QT_Exception(-50, "the movie's picture size is out of range");
     const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(m.codec->pix_fmt);
     m_keepAlpha = layout && (layout->flags & AV_PIX_FMT_FLAG_ALPHA);
 
@@ -238,7 +243,7 @@ void MMX_MovieClipReader::CopyPicture(unsigned char* pixels, int rowBytes, bool 
         }
     };
     const AVFrame* f = m.current.get();
-    if (!m.hasCurrent || f->width <= 0 || f->height <= 0) {
+    if (!m.hasCurrent || !MMX_PictureSizeAllowed(f->width, f->height)) {
         black();
         return;
     }

@@ -15,7 +15,8 @@
 
 class MMX_MovieClipReader {
 public:
-    // The largest picture side taken; larger ones are damaged headers.
+    // The largest picture side taken (and no more pixels in all than
+    // kMMX_MaxPicturePixels of MMX_Av.h); larger ones are damaged headers.
     static constexpr int kMaxSide = 16384;
     // Longer movies are damaged headers: their cells alone would not fit.
     static constexpr double kMaxSeconds = 12.0 * 3600.0;

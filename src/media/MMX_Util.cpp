@@ -61,7 +61,7 @@ const MMX_Util::FormatTable& MMX_Util::GetSupportedMovieFormat()
         {"AVI", {"avi"}},
         {"MPEG", {"mpg"}},
         {"QuickTime movie", {"mov", "moov"}},
-        {"MPEG-4 Video", {"m4v"}},
+        {"MPEG-4 Video", {"m4v", "mp4"}},
     };
     return table;
 }

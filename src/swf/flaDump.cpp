@@ -300,7 +300,13 @@ bool flaDump::WriteFileOnDisk(const PL_FileSpec& file, bool& compress)
     bool closed = false;
     if (written) {
         if (out == &saveFile) {
-            closed = saveFile.commit();
+            // What the writes left in the file's buffer goes out here: commit()
+            // alone would rename a file its own flush failed to fill.
+            closed = saveFile.flush() && saveFile.error() == QFileDevice::NoError;
+            if (closed)
+                closed = saveFile.commit();
+            else
+                saveFile.cancelWriting();
         } else {
             closed = directFile.flush() && directFile.error() == QFileDevice::NoError;
             directFile.close();

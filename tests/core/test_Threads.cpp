@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 
 #include <atomic>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,27 +188,74 @@ TEST(LockFile, StaleLocksAreRecognised)
 {
     TestTempDir tmp;
     const std::string host = PL_LockFile::HostName();
+    // old: the file was last written an hour ago; otherwise its time is not
+    // yet past (as for a file being written right now).
     struct Case {
         std::string content;
+        bool old;
         bool readable;
         bool stale;
     } cases[] = {
-        {"999999999 " + host + "\n", true, true},     // no such process here
-        {std::to_string(::getpid()) + " " + host + "\n", true, false},
-        {"999999999 another-host\n", true, false},   // cannot tell for another host
-        {"", false, false},
-        {"12 no-newline", false, false},
-        {"-5 " + host + "\n", false, false},
-        {"abc " + host + "\n", false, false},
+        {"999999999 " + host + "\n", false, true, true}, // no such process here
+        {std::to_string(::getpid()) + " " + host + "\n", false, true, false},
+        {std::to_string(::getpid()) + " " + host + "\n", true, true, false},
+        {"999999999 another-host\n", true, true, false}, // cannot tell for another host
+        // Without an owner: being written now, or left by a crash long ago.
+        {"", false, false, false},
+        {"12 no-newline", false, false, false},
+        {"-5 " + host + "\n", false, false, false},
+        {"abc " + host + "\n", false, false, false},
+        {"", true, false, true},
+        {"12 no-newline", true, false, true},
+        {"abc " + host + "\n", true, false, true},
     };
     int i = 0;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.content + (c.old ? " (old)" : " (new)"));
         const std::string path = tmp.file("l" + std::to_string(i++));
         std::ofstream(path) << c.content;
+        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + (c.old ? -3600 : 3600), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
         PL_LockFile::Owner owner;
-        EXPECT_EQ(PL_LockFile::ReadOwner(spec(path), owner), c.readable) << c.content;
-        EXPECT_EQ(PL_LockFile::IsStale(spec(path)), c.stale) << c.content;
+        EXPECT_EQ(PL_LockFile::ReadOwner(spec(path), owner), c.readable);
+        EXPECT_EQ(PL_LockFile::IsStale(spec(path)), c.stale);
     }
+}
+
+// A lock file a running process holds is never stale, whatever it holds
+// and however old; once released by its process's end it is taken over, in
+// one step, by one of the processes asking.
+TEST(LockFile, AHeldLockIsNeverStaleAndALeftOneIsTakenOverOnce)
+{
+    TestTempDir tmp;
+    const std::string path = tmp.file("held.lock");
+    PL_LockFile holder;
+    ASSERT_TRUE(holder.Lock(spec(path)));
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_FALSE(PL_LockFile::IsStale(spec(path)));
+    PL_LockFile other;
+    EXPECT_FALSE(other.TakeOverStale(spec(path)));
+    EXPECT_FALSE(other.IsLocked());
+    EXPECT_EQ(readFile(path), "");
+
+    // A lock made by a process that ended is taken over by exactly one.
+    ASSERT_EQ(holder.Unlock(), 0);
+    std::ofstream(path) << "999999999 " << PL_LockFile::HostName() << "\n";
+    PL_LockFile first, second;
+    EXPECT_TRUE(first.TakeOverStale(spec(path)));
+    EXPECT_FALSE(second.TakeOverStale(spec(path)));
+    PL_LockFile::Owner owner;
+    ASSERT_TRUE(PL_LockFile::ReadOwner(spec(path), owner));
+    EXPECT_EQ(owner.pid, static_cast<long>(::getpid()));
+    EXPECT_EQ(first.Unlock(), 0);
+    EXPECT_FALSE(exists(path));
+    // Nothing of the takeover is left beside it.
+    std::vector<std::string> left;
+    for (const auto& entry : QDir(QString::fromStdString(tmp.path())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        left.push_back(entry.toStdString());
+    EXPECT_TRUE(left.empty()) << left.front();
 }
 
 // Run in a child process by the test below: waits for the start signal, tries

@@ -4,6 +4,7 @@
 #include "PaletteCommandSupport.h"
 
 #include "document/colour/CM_PaletteFile.h"
+#include "core/settings/UT_MessageHandler.h"
 
 #include <QFile>
 
@@ -138,10 +139,11 @@ TEST_F(PaletteCommands, EveryLabelUndoesToTheStoredBytesAndRedoes)
              return Expected{{Kind::StyleChanged}, t.Pid(), CM_ColorId_t(), false};
          }},
         {"Duplicate Style",
-         // Duplicating the last style: undo removes the copy, current then.
+         // Duplicating a style that is not the last: undo removes the copy
+         // and shows the style copied again, not the last one.
          [](PaletteCommands& t) {
-             t.base->SetCurrentType(1);
-             t.list->SetPaletteStyleFor(t.scene, t.Pid(), t.Style(1));
+             t.base->SetCurrentType(0);
+             t.list->SetPaletteStyleFor(t.scene, t.Pid(), t.Style(0));
          },
          [](PaletteCommands& t) {
              t.base->Clone(UT_String("Night copy"));
@@ -422,15 +424,31 @@ TEST_F(PaletteCommands, StylesAndTints)
     EXPECT_FALSE(tex->IsTile(Style(0)));
     undo()->ClearAll();
 
-    // Undoing a duplication removes the style current then.
+    // Undoing a duplication removes the copy and shows the style it was
+    // copied from, the first of two here; so again after a redo.
+    base->SetCurrentType(0);
+    list->SetPaletteStyleFor(scene, base->GetPaletteId(), Style(0));
+    const CM_StyleId first = Style(0);
     base->Clone(UT_String("Copy"));
     const CM_StyleId copy = base->GetCurrentStyleId();
+    list->SetPaletteStyleFor(scene, base->GetPaletteId(), copy);
     undo()->AddUndo(new CUI_RemovePaletteCommand(list, base->GetPaletteId(), true, scene),
                     UT_String("Duplicate Style"));
-    ASSERT_TRUE(undo()->Undo());
-    EXPECT_EQ(base->GetNumberOfStyles(), 2u);
-    for (const CM_PaletteType& type : base->GetStyles())
-        EXPECT_NE(type.m_styleId, copy);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(undo()->Undo());
+        Refresh();
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->GetNumberOfStyles(), 2u);
+        for (const CM_PaletteType& type : base->GetStyles())
+            EXPECT_NE(type.m_styleId, copy);
+        EXPECT_EQ(base->GetCurrentStyleId(), first);
+        EXPECT_EQ(list->GetPaletteStyleFor(scene, base->GetPaletteId()), first);
+        ASSERT_TRUE(undo()->Redo());
+        Refresh();
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->GetCurrentStyleId(), copy);
+    }
 }
 
 TEST_F(PaletteCommands, ImportAddsUniqueNamesAsOneStepAndRefusesForeignFiles)
@@ -465,6 +483,60 @@ TEST_F(PaletteCommands, ImportAddsUniqueNamesAsOneStepAndRefusesForeignFiles)
     EXPECT_EQ(undo()->GetUndoCount(), undoCount);
     EXPECT_EQ(undo()->GetRedoCount(), 0u);
     EXPECT_TRUE(ListBytes() == now);
+}
+
+// A palette file that gives nothing says why, naming the file; nothing is
+// added and the history stays as it was.
+TEST_F(PaletteCommands, ImportOfADamagedFileSaysWhyAndAddsNothing)
+{
+    struct Collect : UT_MessageHandler {
+        int HandleMessage(MessageType, const UT_String&, const UT_String& text, const UT_String&, const UT_String&,
+                          const UT_String&) override
+        {
+            shown.push_back(text.utf8());
+            return 1;
+        }
+        std::vector<std::string> shown;
+    } messages;
+    UT_MessageHandler* previous = UT_GetMessageHandler();
+    UT_SetMessageHandler(&messages);
+    QFile whole(QString::fromStdString(
+        PaletteFile("whole.vzcp", {base->GetPaletteId()}).GetFilePath().utf8()));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QByteArray random;
+    uint32_t state = 12345;
+    for (int i = 0; i < 2048; ++i) {
+        state = state * 1103515245u + 12345u;
+        random.append(char(state >> 24));
+    }
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* says;
+    } cases[] = {
+        {"random.vzcp", random, "Cannot import palette file random.vzcp: it is not a palette file"},
+        {"cut.vzcp", bytes.left(bytes.size() / 2), "Cannot import palette file cut.vzcp: the file is damaged or cut short"},
+        {"empty.vzcp", QByteArray(), "Cannot import palette file empty.vzcp: the file is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(QString::fromStdString(tmp.file(c.name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        messages.shown.clear();
+        const size_t undoCount = undo()->GetUndoCount();
+        const auto now = ListBytes();
+        CUI_ImportPaletteCommand import(list, base->GetPaletteId(), scene, PL_FileSpec(UT_String(tmp.file(c.name))));
+        EXPECT_FALSE(undo()->ExecuteCommand(&import, UT_String("Import Palette")));
+        EXPECT_EQ(undo()->GetUndoCount(), undoCount);
+        EXPECT_TRUE(ListBytes() == now);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown.front().rfind(c.says, 0), 0u) << messages.shown.front();
+    }
+    UT_SetMessageHandler(previous);
 }
 
 TEST_F(PaletteCommands, UpdateCommandNotifiesAfterUndoAndRedo)

@@ -206,6 +206,65 @@ TEST_F(TemplateFiles, ABodyClaimedPastTheEndOfTheFileIsNeverAllocated)
     }
 }
 
+// A library item of 180 bytes whose header (with a bitmap list) claims a body
+// of 4 GiB: showing its properties asks for no large block and tells the
+// user the file is damaged, once; the same item with its true size reads.
+TEST_F(TemplateFiles, AnItemClaimingABodyPastItsEndIsReportedDamaged)
+{
+    const std::string path = Fixture("claims.vzt", {"v5.0", "64", "--copyright", "Claims", "--artist", "Ann",
+                                                    "--bitmaps", "sky.png=/p/sky.png", "--section", "a:#13"});
+    std::string bytes = ReadFile(path);
+    ASSERT_EQ(bytes.size(), 180u);
+    unsigned long headerEnd = 0;
+    uint32_t body = 0;
+    {
+        DB_File in;
+        ASSERT_TRUE(in.OpenForInput(PL_FileSpec(UT_String(path.c_str()))));
+        CPersistentStore store(&in, false);
+        TB_VorlZaskTemplateReader reader(store, TB_VorlZaskTemplateReader::kHeader);
+        ASSERT_TRUE(reader.IsValid());
+        ASSERT_TRUE(reader.GetBmpList(false));
+        headerEnd = in.Pos();
+        body = reader.GetBodySize();
+    }
+    // The body size is the word before the bitmap-list flag.
+    const size_t at = 0x48;
+    ASSERT_EQ(uint8_t(bytes[at + 4]), 1u);
+    const struct {
+        uint32_t claimed;
+        bool damaged;
+    } cases[] = {{0xffffff00u, true}, {0xffffffffu, true}, {uint32_t(bytes.size() - headerEnd + 1), true},
+                 {body, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.claimed);
+        for (int b = 0; b < 4; ++b)
+            bytes[at + size_t(b)] = char(c.claimed >> (8 * b));
+        // An item of a library, its bytes read when its properties are shown.
+        std::unique_ptr<TB_CatalogRootNode> root = NewRoot();
+        auto* node = AddSavedItem<TB_VorlZaskTemplate>(*root, "item.vzt", bytes);
+        const std::string item = LibPath("item.vzt");
+        messages.records.clear();
+        UT_String copyright, artist;
+        const size_t largest = alloc_watch::LargestAllocationDuring([&] {
+            copyright = node->GetCopyright();
+            artist = node->GetArtistName();
+            (void)node->GetSize();
+        });
+        ASSERT_TRUE(alloc_watch::Available());
+        EXPECT_LT(largest, size_t(1) << 20) << "a block sized by the header";
+        EXPECT_EQ(copyright.utf8(), c.damaged ? "" : "Claims");
+        EXPECT_EQ(artist.utf8(), c.damaged ? "" : "Ann");
+        if (c.damaged) {
+            ASSERT_EQ(messages.records.size(), 1u) << "one message, however often the properties are asked";
+            EXPECT_EQ(messages.records[0].type, UT_MessageHandler::kWarning);
+            EXPECT_EQ(messages.records[0].text.utf8(),
+                      "The template " + item + " is damaged: its header claims more than the file holds.");
+        } else {
+            EXPECT_TRUE(messages.records.empty());
+        }
+    }
+}
+
 TEST(TemplateVersions, SupportedStoreVersions)
 {
     const std::pair<int, bool> cases[] = {{63, false}, {40, false}, {29, false}, {50, false}, {65, false},

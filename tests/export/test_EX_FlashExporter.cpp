@@ -4,12 +4,16 @@
 #include "ExportTestSupport.h"
 #include "swf/SwfExportTestSupport.h"
 
+#include "bitmap/BM_PixelMap.h"
+#include "bitmap/BM_VZTBitmap.h"
 #include "core/settings/PR_Preferences.h"
+#include "document/drawings/AS_DrawingLevelKinds.h"
 #include "export/EX_ExporterBase.h"
 #include "export/dialogs/EX_FlashSettingsDialogIntrf.h"
 #include "export/movie/EX_FlashExporter.h"
 #include "gui/commands/GUT_ExporterList.h"
 #include "swf/export/FL_SizeReporter.h"
+#include "vector/bitmaps/GR_BitmapDrawingObj.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -427,6 +431,40 @@ TEST(FlashExporter, CancelledOrUnwritableExportsFail)
         EXPECT_TRUE(report.empty());
         EXPECT_EQ(messages.shown.size(), 1u) << "the driver's one message on the failed write";
     }
+}
+
+// A scene that stops part-way (its second frame shows a picture wider than
+// the JPEG codec takes) is no export: false, a message, and the movie that
+// was there is left as it was, with no page written beside it.
+TEST(FlashExporter, AnExportStoppedPartWayWritesNothing)
+{
+    TwoScenes p;
+    ForgetExportPreferences();
+    auto picture = std::make_unique<BM_PixelMap<BM_PixelRgb24>>(70000, 1);
+    for (unsigned x = 0; x < 70000; ++x)
+        picture->SetPixelAt(x, 0, BM_PixelRgb24{200, 90, 30});
+    auto* wide = AS_BitmapLevelObj::BuildLevel(UT_String("too wide"), DopeSheetLevelId(500));
+    const DopeSheetDrawingId photo = wide->CreateDrawing();
+    wide->GetDrawing(photo)->SetDrawingObj(new GR_BitmapDrawingObj(new BM_VZTBitmap(picture.release())));
+    wide->SetCellDrawingId(photo, 1, 1);
+    p.builders.back()->Scene().AddLevel(wide, false);
+
+    TestTempDir dir;
+    const std::string path = dir.file("kept.swf");
+    std::ofstream(path) << "the earlier movie";
+    EX_FlashExporter exporter;
+    ASSERT_TRUE(exporter.PrepareExport(0, PL_FileSpec(UT_String(path.c_str())), p.WholeAnimation(), nullptr,
+                                       EX_ExporterBase::kDefaultSettings, nullptr, 0));
+    Messages messages;
+    UT_MsgHandlerSetter setter(&messages);
+    UT_String report;
+    const int none = 0;
+    EXPECT_FALSE(exporter.DoExport(nullptr, &report, none));
+    EXPECT_TRUE(report.empty());
+    EXPECT_FALSE(messages.shown.empty()) << "the user is told";
+    EXPECT_EQ(Bytes(path, 100), "the earlier movie");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("kept.html"))));
+    EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 // The previews' side: format 0, the defaults, no dialog, and the stored

@@ -199,13 +199,19 @@ TEST(MovieExporter, DefaultsAndStoredSettingsFollowTheFormatAndThePostExportOper
             EXPECT_EQ(e.VideoDepth(), 32) << "depth 0 with PNG renders 32-bit frames";
         }
         uint8_t sound = 1;
-        if (QT_AtomContainerGetParameter(c, 0, EX_FourCC("enso"), 1, &sound))
+        const bool hasSound = QT_AtomContainerGetParameter(c, 0, EX_FourCC("enso"), 1, &sound);
+        if (hasSound)
             EXPECT_EQ(sound, 0) << "a range without sound disables the component's sound";
         EXPECT_FALSE(e.HasAudioSource());
-        // Settings 1 with nothing stored uses the defaults and stores them;
+        // Settings 1 with nothing stored uses the defaults and stores them,
+        // their sound on: the range's silence is no choice of the user's;
         // settings 0 stores nothing.
+        QT_AtomContainer defaults = c;
+        const uint8_t on = 1;
+        if (hasSound)
+            QT_AtomContainerSetParameter(defaults, 0, EX_FourCC("enso"), 1, &on);
         if (r.settings == EX_ExporterBase::kStoredSettings)
-            EXPECT_EQ(PR_Preferences::LoadUserBinaryPref(kGroup, UT_String(r.key)), c);
+            EXPECT_EQ(PR_Preferences::LoadUserBinaryPref(kGroup, UT_String(r.key)), defaults);
         else
             EXPECT_TRUE(PR_Preferences::LoadUserBinaryPref(kGroup, UT_String(r.key)).empty());
     }
@@ -394,6 +400,74 @@ TEST(MovieExporter, EachFormatWritesTheSceneAndItsSoundAsPlayersReadThem)
     ASSERT_TRUE(silent.DoExport(nullptr, nullptr));
     EXPECT_TRUE(Stream(Probe(tmp.file("silent.mov")), "audio").isEmpty());
     EXPECT_FALSE(Stream(Probe(tmp.file("silent.mov")), "video").isEmpty());
+}
+
+// A silent range's export, with stored settings or through the settings
+// dialog, leaves the user's sound choice as it was (the defaults' when none
+// was stored), so the next movie with sound keeps its sound (read by ffprobe).
+TEST(MovieExporter, ASilentRangeKeepsTheStoredSoundChoiceForTheNextMovie)
+{
+    Installed installed;
+    GrowingSquares p;
+    TestTempDir tmp;
+    const uint32_t mov = EX_MovieExportComponent::kQuickTimeMovie;
+    // The settings dialog, accepted as shown.
+    int dialogs = 0;
+    EX_MovieExportComponent::InstallDialog([&dialogs](EX_MovieExportComponent&, const QImage&, bool& cancelled) {
+        ++dialogs;
+        cancelled = false;
+        return 0;
+    });
+    struct Row {
+        int stored; // the stored sound choice, -1: nothing stored
+        EX_ExporterBase::Settings settings;
+        bool expected;
+    };
+    const Row rows[] = {{-1, EX_ExporterBase::kStoredSettings, true},
+                        {-1, EX_ExporterBase::kCustomizationDialog, true},
+                        {1, EX_ExporterBase::kCustomizationDialog, true},
+                        {0, EX_ExporterBase::kStoredSettings, false},
+                        {0, EX_ExporterBase::kCustomizationDialog, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.stored) + " settings " + std::to_string(int(r.settings)));
+        PR_Preferences::DeleteUserPref(kGroup);
+        if (r.stored >= 0) {
+            QT_AtomContainer c = Settings(mov, EX_FourCC("rle "), 24);
+            const uint8_t choice = uint8_t(r.stored);
+            QT_AtomContainerSetParameter(c, 0, EX_FourCC("enso"), 1, &choice);
+            PR_Preferences::StoreUserBinaryPref(kGroup, EX_QuickTimeExporter::SettingsKey(mov), c);
+        }
+        dialogs = 0;
+        installed.gateway.withSound = false;
+        {
+            EX_QuickTimeExporter silent;
+            ASSERT_TRUE(silent.PrepareExport(mov, FileAt(tmp.file("silent.mov")), p.WholeAnimation(), nullptr,
+                                             r.settings, nullptr, 0));
+            EXPECT_EQ(dialogs, r.settings == EX_ExporterBase::kCustomizationDialog ? 1 : 0);
+            uint8_t sound = 1;
+            ASSERT_TRUE(QT_AtomContainerGetParameter(silent.Component()->GetSettingsAsAtomContainer(), 0,
+                                                     EX_FourCC("enso"), 1, &sound));
+            EXPECT_EQ(sound, 0) << "this export has no sound";
+            ASSERT_TRUE(silent.DoExport(nullptr, nullptr));
+            EXPECT_TRUE(Stream(Probe(tmp.file("silent.mov")), "audio").isEmpty());
+        }
+        uint8_t stored = 9;
+        ASSERT_TRUE(QT_AtomContainerGetParameter(
+            PR_Preferences::LoadUserBinaryPref(kGroup, EX_QuickTimeExporter::SettingsKey(mov)), 0, EX_FourCC("enso"), 1,
+            &stored));
+        EXPECT_EQ(stored, r.expected ? 1 : 0) << "the stored sound choice";
+
+        installed.gateway.withSound = true;
+        EX_QuickTimeExporter voiced;
+        ASSERT_TRUE(voiced.PrepareExport(mov, FileAt(tmp.file("voiced.mov")), p.WholeAnimation(), nullptr,
+                                         EX_ExporterBase::kStoredSettings, nullptr, 0));
+        ASSERT_TRUE(voiced.DoExport(nullptr, nullptr));
+        const QJsonObject probe = Probe(tmp.file("voiced.mov"));
+        EXPECT_FALSE(Stream(probe, "video").isEmpty());
+        EXPECT_EQ(!Stream(probe, "audio").isEmpty(), r.expected) << "the next movie's sound";
+    }
+    EX_MovieExportComponent::InstallDialog(nullptr);
+    PR_Preferences::DeleteUserPref(kGroup);
 }
 
 TEST(MovieExporter, ACancelOrARefusingFolderLeavesTheEarlierTargetAndNoTemporaryFile)

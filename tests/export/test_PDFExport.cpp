@@ -10,6 +10,7 @@
 #include "vector/text/GR_TextLayer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -168,16 +169,19 @@ TEST(PDFExport, OneGradientIsDefinedOnceAndFilledTwice)
     EXPECT_EQ(r.fills[1].gradient, r.defined[0].name);
 }
 
-TEST(PDFExport, LineWidthsAreWholePoints)
+TEST(PDFExport, PencilLinesAreTwiceTheirThicknessWide)
 {
     struct Row {
         GR_LineStyle::LineType type;
         float thickness;
         double width;
     };
-    // 10 units are 1.728 points; a hairline is one point.
-    for (const Row& row : {Row{GR_LineStyle::ThickLine, 10.0f, 1.0}, Row{GR_LineStyle::ThickLine, 40.0f, 6.0},
-                           Row{GR_LineStyle::Hairline, 10.0f, 1.0}, Row{GR_LineStyle::ThinLine, 10.0f, -1.0}}) {
+    // The thickness is half the width, as on screen: 10 units each side are
+    // 3.456 points; a thin pencil line keeps its fraction of a point; a
+    // hairline is one point.
+    for (const Row& row : {Row{GR_LineStyle::ThickLine, 10.0f, 3.456}, Row{GR_LineStyle::ThickLine, 40.0f, 13.824},
+                           Row{GR_LineStyle::ThickLine, 2.5f, 0.864}, Row{GR_LineStyle::Hairline, 10.0f, 1.0},
+                           Row{GR_LineStyle::ThinLine, 10.0f, -1.0}}) {
         Drawing d;
         const CM_Color* blue = rt::AddColour(d.palette, CM_Rgba(0, 0, 255, 255));
         d.art.Line({{-100, 0}, {100, 30}}, GR_LineStyle(row.type, blue->GetColorId(), row.thickness, true));
@@ -187,7 +191,7 @@ TEST(PDFExport, LineWidthsAreWholePoints)
             continue;
         }
         ASSERT_EQ(r.strokes.size(), 1u) << int(row.type);
-        EXPECT_EQ(r.strokes[0].width, row.width) << int(row.type) << " " << row.thickness;
+        EXPECT_NEAR(r.strokes[0].width, row.width, 1e-9) << int(row.type) << " " << row.thickness;
         EXPECT_EQ((std::array<int, 3>{r.strokes[0].r, r.strokes[0].g, r.strokes[0].b}),
                   (std::array<int, 3>{0, 0, 255}));
         EXPECT_EQ(std::tie(r.cap, r.join), std::make_tuple(1, 1));
@@ -256,8 +260,7 @@ TEST(PDFExport, TheFileIsCleanAndLooksLikeTheRenderedDrawing)
     const CM_Color* red = soft.pal.Add(CM_Rgba(220, 30, 30, 255));
     const CM_Rgba end(30, 30, 220, 255);
     const CM_Color* grad = rt::AddColour(soft.pal.palette, CM_Rgba(250, 250, 40, 255), CM_Color::LinearGradient, &end);
-    // Fills only: the page's lines are whole points wide where the renderer
-    // takes the thickness for half the width (widths have their own test).
+    // Fills only: lines have their own test.
     art.Square(-1000, 0, 700, red->GetColorId());
     art.Square(1000, 300, 800, grad->GetColorId());
     const CM_Rgba rim(250, 250, 250, 255);
@@ -305,6 +308,67 @@ TEST(PDFExport, TheFileIsCleanAndLooksLikeTheRenderedDrawing)
         dir.setAutoRemove(false);
     }
     EXPECT_GE(psnr, 30.0) << "pdftoppm against the renderer, pictures in " << dir.path().toStdString();
+}
+
+// The darkness summed down one column: a horizontal line's width in pixels.
+double ColumnInk(const QImage& image, int x)
+{
+    double ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        ink += (255.0 - qGray(image.pixel(x, y))) / 255.0;
+    return ink;
+}
+
+// A pencil line as wide on the page as on screen: the width the content
+// stream sets (read by qpdf), and the stroke poppler draws against the
+// software renderer's, at 288 dpi (four pixels a point; poppler rounds a
+// stroke to whole pixels).
+TEST(PDFExport, PencilLinesAreAsWideOnThePageAsOnScreen)
+{
+    ASSERT_TRUE(PDF_Framework::initFramework()) << PDF_Framework::lastError().toStdString();
+    SR_BitMapRenderer renderer(true, true, false, false, true, true, false);
+    auto across = [](sw::Soft& s) {
+        s.Begin();
+        const double x = s.Device({2500, 0}).x - s.Device({-2500, 0}).x;
+        s.End();
+        return x;
+    };
+    for (float thickness : {3.0f, 10.0f, 25.0f}) {
+        SCOPED_TRACE(thickness);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("line.pdf");
+        sw::Soft probe(&renderer, 3456, 2592, 1.0);
+        sw::Soft soft(&renderer, 3456, 2592, 3456.0 / across(probe));
+        ASSERT_NEAR(across(soft), 3456.0, 1.0);
+        sw::Art art;
+        const CM_Color* ink = soft.pal.Add(CM_Rgba(0, 0, 0, 255));
+        art.Line({{-1500, 0}, {1500, 0}}, GR_LineStyle(GR_LineStyle::ThickLine, ink->GetColorId(), thickness, true));
+        soft.Begin();
+        soft.Draw(art.layer);
+        soft.End();
+        const double screen = ColumnInk(*soft.canvas.GetImage(), 1728);
+
+        PDFExport pdf;
+        pdf.setPaletteList(&soft.pal.list);
+        pdf.setSceneId(0);
+        ASSERT_TRUE(pdf.ExportJXQ(&art.drawing, path, 12.0));
+        int code = -1;
+        const QString qdf = dir.filePath("line.qdf");
+        Tool("qpdf", {"--qdf", "--object-streams=disable", path, qdf}, &code);
+        ASSERT_EQ(code, 0);
+        QFile plain(qdf);
+        ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+        const QRegularExpressionMatch set =
+            QRegularExpression("([0-9.]+) w\\s").match(QString::fromLatin1(plain.readAll()));
+        ASSERT_TRUE(set.hasMatch()) << "a line width in the content stream";
+        EXPECT_NEAR(set.captured(1).toDouble(), 2.0 * thickness * 0.1728, 1e-3);
+
+        Tool("pdftoppm", {"-r", "288", "-gray", "-png", "-singlefile", path, dir.filePath("page")});
+        const QImage page(dir.filePath("page.png"));
+        ASSERT_EQ(page.width(), 3456);
+        const double printed = ColumnInk(page, 1728);
+        EXPECT_NEAR(printed, screen, 1.0) << "pixels of ink across the line, page against screen";
+    }
 }
 
 TEST(PDFExport, WithoutTheLibraryNothingIsWritten)

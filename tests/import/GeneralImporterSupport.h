@@ -88,7 +88,8 @@ public:
                                                const AS_CellIterator&, bool flag1, bool flag2) override
     {
         calls.push_back({file.GetFilePath().utf8(), name, frameRate, alphaScale, flag1, flag2});
-        const std::string path = file.GetFilePath().utf8();
+        // By the file name alone: the folder is a random one.
+        const std::string path = file.GetName(true).utf8();
         return std::make_unique<ScriptedImport>(
             path.find("bad") == std::string::npos,
             path.find("sound") != std::string::npos ? UT_String("The media sound could not been imported.")

@@ -28,13 +28,16 @@ public:
         std::vector<double> values;
         bool visible = true;
         std::vector<SDK_RGBA_Base<unsigned char>> pixels;
+        std::u16string name;
     };
     SDK_Framework* GetFramework() override { return nullptr; }
     bool CancelImport() override { return ++asked > cancelAfter && cancelAfter >= 0; }
-    void AddBitmap(const unsigned short*, int width, int height, std::vector<double> values, bool visible,
+    void AddBitmap(const unsigned short* name, int width, int height, std::vector<double> values, bool visible,
                    const SDK_RGBA_Base<unsigned char>* pixels) override
     {
         Kept k;
+        for (size_t i = 0; name && name[i] != 0; ++i)
+            k.name.push_back(static_cast<char16_t>(name[i]));
         k.width = width;
         k.height = height;
         k.values = values;

@@ -24,6 +24,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -232,16 +233,15 @@ TEST_F(BitmapFactory, ThreeLayersFillTheCellAndTwoNewElementsInTheComplexCommand
     UndoRoundTripHooks hooks;
     hooks.afterDo = [&] {
         EXPECT_EQ(outcome.result, 3);
-        EXPECT_TRUE(outcome.errors.empty());
+        EXPECT_TRUE(outcome.errors.empty()) << outcome.errors.utf8();
         ASSERT_EQ(columns(), 7);
         // The new elements go right after Bmp, the last made nearest to it;
-        // the first keeps the cut name, the second is made unique.
+        // each is named as its layer is.
         ASSERT_EQ(columnOf(bmp), 2);
         AS_DopeSheetLevelObj* first = column(4);
         AS_DopeSheetLevelObj* second = column(3);
-        EXPECT_EQ(first->GetLevelName(), UT_String("a_long_layered_p"));
-        EXPECT_NE(second->GetLevelName(), first->GetLevelName());
-        EXPECT_EQ(second->GetLevelName().substr(0, 16), UT_String("a_long_layered_p"));
+        EXPECT_EQ(first->GetLevelName(), UT_String("two"));
+        EXPECT_EQ(second->GetLevelName(), UT_String("three"));
         EXPECT_EQ(column(5), walk);
         EXPECT_EQ(cellImage(bmp), png("three_agpsd.0.png"));
         EXPECT_EQ(cellImage(first), png("three_agpsd.1.png"));
@@ -281,7 +281,7 @@ TEST_F(BitmapFactory, AHiddenLayersElementIsHiddenAndStepsGoToTheHistory)
     ASSERT_EQ(columns(), 6);
     ASSERT_EQ(columnOf(bmp), 3) << "the new element goes in front of the caller's column";
     AS_DopeSheetLevelObj* made = column(2);
-    EXPECT_EQ(made->GetLevelName(), UT_String("hidden.psd"));
+    EXPECT_EQ(made->GetLevelName(), UT_String("hidden")) << "named as its layer is";
     EXPECT_EQ(cellImage(bmp), png("hidden_agpsd.0.png"));
     EXPECT_EQ(cellImage(made), png("hidden_agpsd.1.png"));
     EXPECT_TRUE(order()->IsSceneVisible(order()->GetIdxFromLevelId(bmp->GetLevelId())));
@@ -315,15 +315,72 @@ TEST_F(BitmapFactory, TheRunsListsAndMessages)
     Outcome o = run({rgb16, big, two, cmyk, cut}, atBmp(), nullptr, false, 12801);
     EXPECT_EQ(o.result, 2);
     EXPECT_EQ(o.tooLargeList, path(big) + "\n");
-    EXPECT_EQ(o.unsupportedList, path(rgb16) + "\n" + path(cmyk) + "\n");
-    ASSERT_EQ(o.unsupported.size(), 2u);
-    EXPECT_EQ(o.unsupported[1].GetFilePath(), path(cmyk));
-    EXPECT_EQ(o.errors, UT_String("PSD files reported the following messages:\n") + "\n" +
-                            "\nUnsupported Features:\n" + path(cut) + "\n");
+    EXPECT_EQ(o.unsupportedList, path(cmyk) + "\n");
+    ASSERT_EQ(o.unsupported.size(), 1u);
+    EXPECT_EQ(o.unsupported[0].GetFilePath(), path(cmyk));
+    EXPECT_EQ(o.errors, UT_String("PSD files reported the following messages:\n") + "\nCannot be imported:\n" +
+                            path(cut) + ": its layer data does not fit the file\n");
 
     // Nothing read: the result is 0, whatever came before.
     o = run({cut}, atBmp(), nullptr, false);
     EXPECT_EQ(o.result, 0);
+}
+
+// An ImageMagick document with named layers comes in as one element per
+// layer, named as the layers are; damaged copies are each refused with their
+// reason and leave the project's stored bytes as they were.
+TEST_F(BitmapFactory, ImageMagickLayersAreNamedAndDamagedCopiesAreRefusedWithTheirReason)
+{
+    const std::string d = m_tmp.path();
+    auto im = [&](const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(QString::fromStdString(d));
+        p.start("convert", args);
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(im({"-size", "16x12", "gradient:#336699-#cc8800", "-depth", "8", "PNG24:sky.png"}));
+    ASSERT_TRUE(im({"-size", "6x4", "gradient:#10e020-#2010e0", "-depth", "8", "PNG24:patch.png"}));
+    ASSERT_TRUE(im({"(", "sky.png", "-set", "label", "Sky", ")", "(", "sky.png", "-set", "label", "Sky", ")", "(",
+                    "patch.png", "-set", "label", "Patch", "-repage", "+4+2", ")", "-depth", "8", "-adjoin",
+                    "named.psd"}));
+    const std::string named = m_tmp.file("named.psd");
+    QFile source(QString::fromStdString(named));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray good = source.readAll();
+    source.close();
+
+    struct Damage {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } damages[] = {
+        {"signature.psd", QByteArray(good).replace(0, 4, "8BPX"), "it is not a PSD file (its signature is not 8BPS)"},
+        {"version.psd", QByteArray(good).replace(4, 2, QByteArray("\0\7", 2)), "its version is not 1"},
+        {"empty.psd", QByteArray(), "the file is empty"},
+    };
+    const QByteArray before = StoredAll();
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        const std::string path = m_tmp.file(damage.name);
+        QFile out(QString::fromStdString(path));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(damage.bytes);
+        out.close();
+        const PL_FileSpec file{UT_String(path.c_str())};
+        const Outcome o = run({file}, atBmp(), nullptr, false);
+        EXPECT_EQ(o.result, 0);
+        EXPECT_EQ(o.errors.utf8(), "PSD files reported the following messages:\n\nCannot be imported:\n" + path +
+                                       ": " + damage.reason + "\n");
+        EXPECT_TRUE(o.unsupportedList.empty());
+        EXPECT_TRUE(o.tooLargeList.empty());
+        EXPECT_EQ(StoredAll(), before) << "a refused file changes nothing";
+    }
+
+    const Outcome o = run({PL_FileSpec(UT_String(named.c_str()))}, atBmp(), nullptr, false);
+    EXPECT_EQ(o.result, 2);
+    EXPECT_TRUE(o.errors.empty()) << o.errors.utf8();
+    ASSERT_EQ(columns(), 6);
+    EXPECT_EQ(column(columnOf(bmp) + 1)->GetLevelName(), UT_String("Patch"));
 }
 
 TEST(BitmapFactoryAdd, BitmapsKeepPixelsAndPlacementAndRefuseWhatCannotBeABitmap)

@@ -94,7 +94,7 @@ TEST_F(ImporterTest, ImagesGoToConsecutiveFramesOnlyTheFirstScaledAndACancelStop
     EXPECT_TRUE(importer.ImportImageFile({Spec(Fixture("tone.wav")), Spec(Fixture("grey.tif"))}, at, &command,
                                          true, nullptr, false));
     ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_EQ(Errors()[0].utf8(), "Cannot import file tone.wav");
+    EXPECT_EQ(Errors()[0].utf8(), "Cannot import file tone.wav: its contents are not a .wav image");
     EXPECT_EQ(command.GetCount(), 1u);
     delete command.Execute();
 }
@@ -144,8 +144,14 @@ TEST_F(ImporterTest, SwfAndMovieFilesGoThroughTheirCommandsAndTheirFailuresAreLi
     ASSERT_EQ(flash.calls.size(), 2u);
     EXPECT_EQ(flash.calls[0].name.utf8(), "good");
     EXPECT_FALSE(flash.calls[0].flag1);
-    EXPECT_TRUE(importer.ImportMovieFile({Spec("/x/sound.mov"), Spec("/x/bad.mov"), Spec("/x/clip.mov")}, at,
-                                         &command, 40.0f, nullptr, true, true, false));
+    // The smallest QuickTime files: a file type and an (empty) movie box.
+    for (const char* name : {"sound.mov", "bad.mov", "clip.mov"}) {
+        QFile file(QString::fromStdString(Temp(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\0\0\0\x10" "ftypqt  \0\0\0\0" "\0\0\0\x08" "moov", 24));
+    }
+    EXPECT_TRUE(importer.ImportMovieFile({Spec(Temp("sound.mov")), Spec(Temp("bad.mov")), Spec(Temp("clip.mov"))},
+                                         at, &command, 40.0f, nullptr, true, true, false));
     ASSERT_EQ(movie.calls.size(), 3u);
     EXPECT_EQ(movie.calls[0].name.utf8(), "sound");
     EXPECT_EQ(movie.calls[0].frameRate, project->GetFrameRate());
@@ -156,9 +162,10 @@ TEST_F(ImporterTest, SwfAndMovieFilesGoThroughTheirCommandsAndTheirFailuresAreLi
     std::vector<std::string> errors;
     for (const UT_String& e : Errors())
         errors.push_back(e.utf8());
-    EXPECT_EQ(errors, (std::vector<std::string>{"The file bad.swf is an invalid Flash file or it is protected",
-                                                "The media sound could not been imported.",
-                                                "Cannot import file bad.mov"}));
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "The file bad.swf is an invalid Flash file or it is protected: the file does not exist",
+                          "The media sound could not been imported.",
+                          "Cannot import file bad.mov: no pictures or sound could be read from it"}));
 
     // Nothing installed to read them: each file named, nothing imported.
     UT_FlashImportCommandMaker::_instance = nullptr;
@@ -238,7 +245,7 @@ TEST_F(ImporterTest, LayeredFilesOneElementEachAndRefusedModesComeInFlat)
         ASSERT_EQ(scene->GetLevelList().size(), levels + 1);
         EXPECT_EQ(scene->GetLevelList()[levels].m_level->GetLevelName().utf8(), "a_layered_image_");
         ASSERT_EQ(Errors().size(), 1u);
-        EXPECT_EQ(Errors()[0].utf8(), "Cannot import file cmyk.psd");
+        EXPECT_EQ(Errors()[0].utf8(), "Cannot import file cmyk.psd: this kind of PSD image cannot be decoded");
     }));
 }
 
@@ -290,7 +297,7 @@ TEST_F(ImporterTest, VectorArtOneElementPerFileAndAFailingFileLeavesNothing)
     EXPECT_FALSE(importer.AddAndInsertIllustratorFile(0x1000, {Spec(Temp("drawing.xyz"))}, false, &command, at, true,
                                                       nullptr, true, false, true, false));
     ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_EQ(Errors()[0].utf8(), "Cannot import file drawing.xyz");
+    EXPECT_EQ(Errors()[0].utf8(), "Cannot import file drawing.xyz: files named .xyz are not of this kind");
     EXPECT_EQ(Live(), before);
 }
 

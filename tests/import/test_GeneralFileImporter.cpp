@@ -58,11 +58,16 @@ TEST_F(Filters, TheStringsOfEachMaskAsTheDialogReadsThem)
         // Movies without a media library: the all-files entry alone.
         {0x10000, "All Supported Files ()"},
         // "jpg" only where it comes first; the label left without patterns stays.
-        {0x10, "All Supported Files (*.jpeg *.jpg *.png );;Supported Image Formats (*.jpeg *.jpg *.png );;"
-               "JPEG image (*.jpeg *.jpg );;PNG image (*.png );;Zeta ()"},
+        // Layered images come with the images, after them.
+        // (the layered images of the built-in reader and the test plug-in among them).
+        {0x10, "All Supported Files (*.jpeg *.jpg *.png *.psd *.vzsb );;"
+               "Supported Image Formats (*.jpeg *.jpg *.png *.psd *.vzsb );;"
+               "JPEG image (*.jpeg *.jpg );;PNG image (*.png );;PSD File (*.psd );;Sketch Bitmaps (*.vzsb );;Zeta ()"},
         // A pattern met under an earlier kind is not repeated under a later one.
-        {0x11, "All Supported Files (*.swf *.jpeg *.jpg *.png );;Supported Image Formats (*.jpeg *.jpg *.png );;"
-               "Flash (*.swf );;JPEG image (*.jpeg *.jpg );;PNG image (*.png );;Zeta ()"},
+        {0x11, "All Supported Files (*.swf *.jpeg *.jpg *.png *.psd *.vzsb );;"
+               "Supported Image Formats (*.jpeg *.jpg *.png *.psd *.vzsb );;"
+               "Flash (*.swf );;JPEG image (*.jpeg *.jpg );;PNG image (*.png );;PSD File (*.psd );;"
+               "Sketch Bitmaps (*.vzsb );;Zeta ()"},
     };
     for (const auto& c : cases) {
         const std::string filter = Filter(c.mask);
@@ -75,6 +80,17 @@ TEST_F(Filters, TheStringsOfEachMaskAsTheDialogReadsThem)
                 << entry.toStdString();
         }
     }
+}
+
+// MPEG-4 movies are offered and taken as movies beside the framework's table.
+TEST_F(Filters, Mpeg4MoviesAreMovies)
+{
+    EXPECT_EQ(Filter(0x10000), "All Supported Files (*.avi *.mpg *.mp4 *.moov *.mov *.m4v );;"
+                               "Supported Movie Formats (*.avi *.mpg *.mp4 *.moov *.mov *.m4v );;"
+                               "AVI (*.avi );;MPEG (*.mpg );;MPEG-4 Movie (*.mp4 );;QuickTime movie (*.moov *.mov );;"
+                               "iPod (*.m4v )");
+    EXPECT_TRUE(importer.IsFormatSupported(UT_String("MP4"), DC_AbstractFileImporter::kMovie));
+    EXPECT_FALSE(importer.IsFormatSupported(UT_String("mp4"), DC_AbstractFileImporter::kImage));
 }
 
 TEST_F(Filters, ExtensionsBelongToTheirKindsInAnyCase)

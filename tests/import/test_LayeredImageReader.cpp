@@ -162,16 +162,29 @@ TEST(LayeredImageReader, AgPsdLayersCarryPixelsPlacementOpacityAndVisibility)
                 ASSERT_EQ(p.alpha, s[3] == 255 ? 128 : 50) << x << "," << y;
             }
     }
-    // ZIP-compressed layer channels are refused (ag-psd keeps the composite
-    // run-length; a ZIP composite is among the damaged documents below).
-    EXPECT_EQ(import(Fixture("zip_agpsd.psd"), true).result, 0);
+    // Every layer carries its own name.
+    for (int i = 0; i < layers.size(); ++i)
+        EXPECT_EQ(run.factory.kept[size_t(i)].name, layers[i].toObject()["name"].toString().toStdU16String()) << i;
+    // ZIP-compressed layer channels read as the others (ag-psd keeps the
+    // composite run-length; a damaged ZIP composite is among the damaged
+    // documents below).
+    QFile zipManifest(QString::fromStdString(Fixture("zip_agpsd.json")));
+    ASSERT_TRUE(zipManifest.open(QIODevice::ReadOnly));
+    const QJsonArray zipLayers = QJsonDocument::fromJson(zipManifest.readAll()).object()["layers"].toArray();
+    ReadRun zipped = import(Fixture("zip_agpsd.psd"), true);
+    ASSERT_EQ(zipped.result, zipLayers.size());
+    for (int i = 0; i < zipLayers.size(); ++i)
+        EXPECT_EQ(DifferingPixels(zipped.factory.kept[size_t(i)],
+                                  Fixture(zipLayers[i].toObject()["png"].toString().toStdString()), tmp.path()),
+                  0)
+            << i;
     // The 100 x 50 layer at 0, 0 of the 200 x 100 document.
     EXPECT_EQ(run.factory.kept[0].values, (std::vector<double>{-0.5, -0.25, 0.5, 0.5}));
 }
 
-TEST(LayeredImageReader, SixteenBitCmykAndIndexedDocumentsAreAnUnsupportedMode)
+TEST(LayeredImageReader, CmykAndIndexedDocumentsAreAnUnsupportedMode)
 {
-    for (const char* file : {"rgb16.psd", "cmyk.psd", "indexed.psd"}) {
+    for (const char* file : {"cmyk.psd", "indexed.psd"}) {
         SCOPED_TRACE(file);
         PSD_DrawingImporter reader(kLimit);
         bool supported = true;

@@ -222,6 +222,71 @@ TEST(VectorArtParser, Outcomes)
     }
 }
 
+TEST(VectorArtParser, PostScriptNumberForms)
+{
+    // Every way PostScript writes a number is one number, and the dash
+    // operator takes any number form after its array.
+    const std::string path = "0 0 m 1 1 l S";
+    const std::vector<std::string> stroke = {"clear", "on 0 0", "on 1 1", "type 4", "curve"};
+    struct Case {
+        std::string body;
+        int result;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {"[] 0.0000 d\n" + path, 0, stroke},
+        {"[]0 d\n" + path, 0, stroke},
+        {"[] 0 d\n" + path, 0, stroke},
+        {"[3 2.5] 0.5 d\n" + path, 0, stroke},
+        {"[] -1 d\n" + path, 0, stroke},
+        {"1.0 i 0 J 0 j 1.0 w 10.0 M [] 0 d\n" + path, 0, {"thickness 4.5", "clear", "on 0 0", "on 1 1", "type 4", "curve"}},
+        {".5 g", 0, {"fill cmyk 0 0 0 127"}},
+        {"+.5 g", 0, {"fill cmyk 0 0 0 127"}},
+        {"-.5 0 m 5. -5. l S", 0, {"clear", "on -0.5 0", "on 5 -5", "type 4", "curve"}},
+        {"1e0 g", 0, {"fill cmyk 0 0 0 0"}},
+        {"1E2 2.5e-1 m 1.0E+1 +3 l S", 0, {"clear", "on 100 0.25", "on 10 3", "type 4", "curve"}},
+        {"16#FF 2#101 m 8#17 36#z l S", 0, {"clear", "on 255 5", "on 15 35", "type 4", "curve"}},
+        {"16#FG g", 1, {}},
+        {"37#1 g", 1, {}},
+        // A clipping path ("h W n", "W n") bounds what follows and is no shape.
+        {"0 0 m 1 0 l 1 1 l h W\nn\n" + path, 0,
+         {"clear", "on 0 0", "on 1 0", "on 1 1", "clear", "on 0 0", "on 1 1", "type 4", "curve"}},
+        {"0 0 m 1 0 l W n\n" + path, 0, {"clear", "on 0 0", "on 1 0", "clear", "on 0 0", "on 1 1", "type 4", "curve"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        Recorder r;
+        EXPECT_EQ(parse(c.body + "\n%%PageTrailer\n", r), c.result);
+        EXPECT_EQ(r.calls, c.calls);
+    }
+}
+
+TEST(VectorArtParser, WhereAParseStops)
+{
+    struct Case {
+        std::string body;
+        long long offset;
+        std::string token;
+        bool atEnd;
+    };
+    const std::vector<Case> cases = {
+        {"1 g\n0 0 m\n1 g S\n%%PageTrailer\n", 12, "g", false},
+        {"1 g\n0 0 m (a long text that is cut where it is named by its first forty bytes) S\n", 10, "(a long text that is cut where it is nam", false},
+        {"1 g\n0 0 m 1 1 l\n", 16, "", true},
+        {"1 g\n16#Z1 g\n%%PageTrailer", 4, "16#Z1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        Recorder r;
+        MemoryFile in(c.body);
+        VA_ParseStop stop;
+        EXPECT_EQ(VA_Parse(in.file, '\n', r, &stop), 1);
+        EXPECT_EQ(stop.offset, c.offset);
+        EXPECT_EQ(stop.token, c.token);
+        EXPECT_EQ(stop.atEnd, c.atEnd);
+    }
+}
+
 TEST(VectorArtParser, ColourBytes)
 {
     struct Case {

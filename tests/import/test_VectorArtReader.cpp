@@ -9,7 +9,9 @@
 
 #include "canvas/VS_CanvasObj.h"
 #include "core/settings/UT_MessageHandler.h"
+#include "document/colour/CM_Color.h"
 #include "document/colour/CM_Palette.h"
+#include "document/colour/CM_PaletteList.h"
 #include "document/drawings/AS_DopeSheetDrawingObj.h"
 #include "render/CGraphicOpsRend.h"
 #include "render/GR_LayerRenderer.h"
@@ -24,10 +26,14 @@
 #include <QImage>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -103,24 +109,33 @@ TEST_F(VectorArtReader, HeaderChecksAndTheirWarnings)
         std::vector<std::string> warnings;
     };
     const std::vector<Case> cases = {
-        {"plain.ai", "hello\n%%Creator: Adobe Illustrator(R) 8.0\n", 0, {"The file plain.ai is not an Illustrator file."}},
+        {"plain.ai", "hello\n%%Creator: Adobe Illustrator(R) 8.0\n", 0,
+         {"The file plain.ai is not an Illustrator file: its first line has no %!PS-Adobe."}},
         {"nocreator.ai", "%!PS-Adobe-3.0\n%%Title: x\n%%EndSetup\n" + path, 0,
-         {"The file nocreator.ai is not an Illustrator file."}},
+         {"The file nocreator.ai is not an Illustrator file: it has no %%Creator: line."}},
         {"other.ai", "%!PS-Adobe-3.0\n%%Creator: Some Drawing Program 8.0\n%%EndSetup\n" + path, 0,
-         {"The file other.ai is not an Illustrator or Freehand file."}},
-        {"v9.ai", "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 9.0\n%%EndSetup\n" + path, 0, {"Illustrator"}},
-        {"v4.ai", "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator 4.0\n%%EndSetup\n" + path, 0, {"Illustrator"}},
+         {"The file other.ai is not an Illustrator or Freehand file: its creator is Some Drawing Program 8.0."}},
+        {"v9.ai", "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 9.0\n%%EndSetup\n" + path, 0,
+         {"The file v9.ai was written by Illustrator 9: versions 5 to 8 are read."}},
+        {"v4.ai", "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator 4.0\n%%EndSetup\n" + path, 0,
+         {"The file v4.ai was written by Illustrator 4: versions 5 to 8 are read."}},
         {"noversion.ai", "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R)\n%%EndSetup\n" + path, 0,
          {"Could not read Illustrator version for file noversion.ai."}},
         {"v8.ai", std::string(kAi8) + path, 1, {}},
         {"v5.ai", "%!PS-Adobe-2.0\n%%Creator: Adobe Illustrator(TM) 5.0\n%%EndSetup\n" + path, 1, {}},
         {"freehand.ai", std::string(kFreeHand) + "0 0 m 10 0 l 10 10 l S\n%%PageTrailer\n", 1, {}},
-        {"nosetup.ai", "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n" + path, 0, {"Error"}},
-        {"nolayer.ai", std::string(kAi8) + "0 0 m 10 0 l S\n%%PageTrailer\n", 0, {"Error"}},
-        {"syntax.ai", std::string(kAi8) + kLayer + "0 0 m 10 0 l 0 g S\n%%PageTrailer\n", 0, {"Illustrator"}},
-        {"trailer.ai", std::string(kFreeHand) + "%%PageTrailer\n", 0, {"Illustrator"}},
-        {"cut.ai", std::string(kAi8) + kLayer + "0 0 m 10 0 l S\n", 0, {"Illustrator"}},
-        {"huge.ai", std::string(kFreeHand) + "0 0 m 1000000000 0 l S\n%%PageTrailer\n", 0, {"Illustrator"}},
+        {"nosetup.ai", "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n" + path, 0,
+         {"The file nosetup.ai has no %%EndSetup line: where its drawing starts cannot be found."}},
+        {"nolayer.ai", std::string(kAi8) + "0 0 m 10 0 l S\n%%PageTrailer\n", 0,
+         {"The file nolayer.ai has no %AI5_BeginLayer line: where its drawing starts cannot be found."}},
+        {"syntax.ai", std::string(kAi8) + kLayer + "0 0 m 10 0 l 0 g S\n%%PageTrailer\n", 0,
+         {"The file syntax.ai cannot be read: line 6 has g where it is not expected."}},
+        {"trailer.ai", std::string(kFreeHand) + "%%PageTrailer\n", 0,
+         {"The file trailer.ai cannot be read: line 4 has %%PageTrailer where it is not expected."}},
+        {"cut.ai", std::string(kAi8) + kLayer + "0 0 m 10 0 l S\n", 0,
+         {"The file cut.ai ends on line 6 before its drawing is complete."}},
+        {"huge.ai", std::string(kFreeHand) + "0 0 m 1000000000 0 l S\n%%PageTrailer\n", 0,
+         {"The file huge.ai holds a value out of range on line 4, at l."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,6 +368,206 @@ TEST_F(VectorArtReader, OneUndoStepPerRunGivesBackTheStoredBytes)
     CM_Palette* palette = paletteList()->GetPaletteByName(UT_String("Illustrator"));
     ASSERT_NE(palette, nullptr);
     EXPECT_EQ(palette->Size(), 7u) << "five plain colours of the shapes, a gradient colour for each gradient instance";
+}
+
+// ---- files from the converters packaged for this system ----
+
+// Runs a program to its end; its standard error when it fails.
+bool runTool(const QString& program, const QStringList& arguments, std::string* error)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        *error = program.toStdString() + ": " + tool.errorString().toStdString() + " " +
+                 tool.readAllStandardError().toStdString();
+        return false;
+    }
+    return true;
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The line (from 1) of the first line of text holding what.
+int lineOf(const std::string& text, const std::string& what)
+{
+    const size_t at = text.find(what);
+    return at == std::string::npos ? 0 : 1 + int(std::count(text.begin(), text.begin() + long(at), '\n'));
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class ConvertedVectorArt : public VectorArtReader {
+protected:
+    // Three filled shapes (red, blue, green) and the green one's black
+    // outline, drawn by cairo into an EPS and converted by pstoedit.
+    void SetUp() override
+    {
+        const std::string svg = m_tmp.file("shapes.svg");
+        std::ofstream(svg) << "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200' viewBox='0 0 200 200'>"
+                              "<rect x='20' y='20' width='60' height='50' fill='#ff0000'/>"
+                              "<circle cx='140' cy='60' r='30' fill='#0000ff'/>"
+                              "<path d='M20 150 L180 150 L100 190 Z' fill='#00ff00' stroke='#000000' "
+                              "stroke-width='3'/></svg>\n";
+        const QString eps = QString::fromStdString(m_tmp.file("shapes.eps"));
+        std::string error;
+        ASSERT_TRUE(runTool("rsvg-convert", {"-f", "eps", "-o", eps, QString::fromStdString(svg)}, &error)) << error;
+        ASSERT_TRUE(readAll(eps.toStdString()).find("%%Creator: cairo") != std::string::npos);
+        for (const char* format : {"ps2ai", "plot-ai"}) {
+            const std::string out = m_tmp.file(std::string(format) + ".ai");
+            ASSERT_TRUE(runTool("pstoedit", {"-q", "-f", format, eps, QString::fromStdString(out)}, &error)) << error;
+            converted[format] = readAll(out);
+            ASSERT_FALSE(converted[format].empty()) << format;
+        }
+    }
+
+    // Per layer from the bottom: the fill colour of its first stroke as
+    // "#rrggbb" ("-" for none), "+line #rrggbb" when it draws a line.
+    std::vector<std::string> layers(GR_VectorDrawingObj* drawing)
+    {
+        CM_Palette* palette = paletteList()->GetPaletteByName(UT_String("Illustrator"));
+        auto name = [palette](const CM_ColorId_t& id) {
+            auto* colour = palette ? dynamic_cast<CM_Color*>(palette->GetColor(id)) : nullptr;
+            if (!colour)
+                return std::string("?");
+            const CM_Rgba v = colour->GetColor(palette->GetCurrentStyleId());
+            char text[8];
+            std::snprintf(text, sizeof text, "#%02x%02x%02x", v.r, v.g, v.b);
+            return std::string(text);
+        };
+        std::vector<std::string> out;
+        for (GR_LayerNode* n = drawing->GetBottomLayerNode(); n; n = n->GetNextLayerNode()) {
+            const GR_Layer* layer = n->GetLayer();
+            if (layer->GetStrokeCount() == 0) {
+                out.push_back("empty");
+                continue;
+            }
+            // The fill may sit on either side of any of the layer's strokes.
+            std::set<std::string> fills, lines;
+            for (const GR_VectorStroke* stroke : layer->GetStrokes()) {
+                for (int side : {0, 1})
+                    if (stroke->GetColor(side))
+                        fills.insert(name(stroke->GetColor(side)->GetColorID()));
+                if (stroke->GetLineStyle().GetLineType() != GR_LineStyle::NoLine &&
+                    stroke->GetLineStyle().GetRawThickness() > 0)
+                    lines.insert(name(stroke->GetLineStyle().GetColorID()));
+            }
+            std::string text;
+            for (const std::string& f : fills)
+                text += (text.empty() ? "" : " ") + f;
+            if (text.empty())
+                text = "-";
+            for (const std::string& l : lines)
+                text += " +line " + l;
+            out.push_back(text);
+        }
+        return out;
+    }
+
+    std::map<std::string, std::string> converted;
+};
+
+TEST_F(ConvertedVectorArt, FilesFromPstoeditImportWithTheirShapesAndColours)
+{
+    const std::vector<std::string> shapes = {"#ff0000", "#0000ff", "#00ff00", "- +line #000000"};
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> layers;
+        size_t colours;
+    };
+    const std::string plot = converted["plot-ai"];
+    const std::vector<Case> cases = {
+        // ps2ai writes no layers and a clipping path first: the clip is no shape.
+        {"ps2ai.ai", converted["ps2ai"], shapes, 4},
+        {"plot-ai.ai", plot, shapes, 4},
+        // The same body under Illustrator's own name: its dash operators
+        // ("[] 0.0000 d") are read as the numbers they are.
+        {"plot-ai-as-illustrator.ai",
+         replaced(plot, "%%Creator: GNU libplot drawing library 4.4", "%%Creator: Adobe Illustrator(R) 8.0"), shapes, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler.records.clear();
+        const size_t steps = Undo().GetUndoCount();
+        const int read = run({write(c.name, c.text)});
+        EXPECT_EQ(warnings(), std::vector<std::string>{});
+        EXPECT_EQ(read, 1);
+        if (read != 1)
+            continue;
+        EXPECT_EQ(Undo().GetUndoCount(), steps + 1);
+        GR_VectorDrawingObj* drawing = drawingAt(0);
+        ASSERT_NE(drawing, nullptr);
+        EXPECT_EQ(layers(drawing), c.layers);
+        CM_Palette* palette = paletteList()->GetPaletteByName(UT_String("Illustrator"));
+        ASSERT_NE(palette, nullptr);
+        EXPECT_EQ(palette->Size(), c.colours);
+        // Undone, the import takes its palette along: the next file starts afresh.
+        ASSERT_TRUE(Undo().Undo());
+        EXPECT_EQ(paletteList()->GetPaletteByName(UT_String("Illustrator")), nullptr);
+    }
+}
+
+TEST_F(ConvertedVectorArt, DamagedFilesAreRefusedWithTheCheckOrLineThatStoppedThem)
+{
+    const std::string plot = converted["plot-ai"];
+    const std::string ps2ai = converted["ps2ai"];
+    const std::string colour = "0.0000 1.0000 1.0000 0.0000 k\n";
+    const std::string half = plot.substr(0, plot.find("127.5000 92.5742"));
+    const std::string l = std::to_string(lineOf(plot, colour));
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string warning;
+    };
+    const std::vector<Case> cases = {
+        {"cut.ai", half,
+         "The file cut.ai ends on line " + std::to_string(1 + std::count(half.begin(), half.end() - 1, '\n')) +
+             " before its drawing is complete."},
+        {"token.ai", replaced(plot, colour, "0.0000 1.0000 1.0000 k\n"),
+         "The file token.ai cannot be read: line " + l + " has k where it is not expected."},
+        {"radix.ai", replaced(plot, colour, "0.0000 1.0000 1.0000 16#1G k\n"),
+         "The file radix.ai cannot be read: line " + l + " has 16#1G where it is not expected."},
+        {"range.ai", replaced(plot, "60.0000 97.5000 L", "6e9 97.5000 L"),
+         "The file range.ai holds a value out of range on line " + std::to_string(lineOf(plot, "60.0000 97.5000 L")) +
+             ", at L."},
+        {"ps2ai-cut.ai", ps2ai.substr(0, ps2ai.find("\n*u\n") + 1),
+         "The file ps2ai-cut.ai ends on line " + std::to_string(lineOf(ps2ai, "\n*u\n")) + " before its drawing is complete."},
+        {"signature.ai", replaced(plot, "%!PS-Adobe-3.0", "%!PS"),
+         "The file signature.ai is not an Illustrator file: its first line has no %!PS-Adobe."},
+        {"nocreator.ai", replaced(plot, "%%Creator:", "%%Maker:"),
+         "The file nocreator.ai is not an Illustrator file: it has no %%Creator: line."},
+        {"creator.ai", replaced(plot, "GNU libplot drawing library 4.4", "Some Drawing Program 1.0"),
+         "The file creator.ai is not an Illustrator or Freehand file: its creator is Some Drawing Program 1.0."},
+        {"version.ai", replaced(plot, "GNU libplot drawing library 4.4", "Adobe Illustrator(R) 9.0"),
+         "The file version.ai was written by Illustrator 9: versions 5 to 8 are read."},
+        {"nolayer.ai", replaced(plot, "%AI5_BeginLayer", "%AI5_Layer"),
+         "The file nolayer.ai has no %AI5_BeginLayer line: where its drawing starts cannot be found."},
+        {"nosetup.ai", replaced(ps2ai, "%%EndSetup", "%%Setup"),
+         "The file nosetup.ai has no %%EndSetup line: where its drawing starts cannot be found."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler.records.clear();
+        const QByteArray before = StoredAll();
+        const size_t steps = Undo().GetUndoCount();
+        EXPECT_EQ(run({write(c.name, c.text)}), 0);
+        EXPECT_EQ(warnings(), std::vector<std::string>{c.warning});
+        EXPECT_EQ(Undo().GetUndoCount(), steps);
+        EXPECT_EQ(StoredAll(), before) << "a refused file leaves the project as it was";
+    }
 }
 
 // ---- the look: our renderer against Ghostscript ----

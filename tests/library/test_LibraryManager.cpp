@@ -109,8 +109,15 @@ TEST_F(LibraryManager, SetUpTable)
         for (TB_CatalogRootNode* root : Mgr().GetRootList())
             names.push_back(root->GetName().utf8());
         EXPECT_EQ(names, c.names);
-        // Nothing is written or changed by set-up (the local folder is made).
+        // Nothing is written or changed by set-up (the local folder is made),
+        // but a writable global library holds its lock file while it is open.
         auto after = Tree(place.path());
+        for (TB_CatalogRootNode* root : Mgr().GetRootList())
+            if (root->HoldsLockFile())
+                EXPECT_EQ(after.erase(QDir(QString::fromStdString(place.path()))
+                                          .relativeFilePath(root->GetLockFileSpec().GetFilePath().ToQString())
+                                          .toStdString()),
+                          1u);
         after.erase("P/Templates");
         after.erase("G/Vorl Zask Studio - Global Library 5.0");
         auto expected = before;

@@ -466,6 +466,55 @@ TEST_F(WindowListCommands, ImportingFilesIsOneStepAndProtectedSwfFilesAreSkipped
     EXPECT_EQ(Children(local).size(), 4u);
 }
 
+// Files named as templates that are none are refused, each named with its
+// reason in one error; the good template still comes in.
+TEST_F(WindowListCommands, ImportTemplateRefusesFilesThatAreNoTemplateSayingWhy)
+{
+    ASSERT_TRUE(Save());
+    ShowLocal();
+    const std::string dir = tmp.file("bad");
+    QDir().mkpath(QString::fromStdString(dir));
+    TB_VorlZaskTemplate(local, U("T.vzt"), *Payload(kRed, 1), true).SaveTemplateToDisk(F(dir + "/Walk.vzt"));
+    QFile walk(QString::fromStdString(dir + "/Walk.vzt"));
+    ASSERT_TRUE(walk.open(QIODevice::ReadOnly));
+    const QByteArray bytes = walk.readAll();
+    QByteArray random;
+    uint32_t state = 777;
+    for (int i = 0; i < 4096; ++i) {
+        state = state * 1103515245u + 12345u;
+        random.append(char(state >> 24));
+    }
+    for (const auto& [name, content] : {std::pair<const char*, QByteArray>{"random.vzt", random},
+                                        {"cut.vzt", bytes.left(bytes.size() / 2)},
+                                        {"empty.vzt", QByteArray()}}) {
+        QFile out(QString::fromStdString(dir + "/" + name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    const std::string before = StoredBytes(*local);
+    const size_t steps = Undo().GetUndoCount();
+    list->chooseFiles = [&](const UT_String&) {
+        return std::vector<PL_FileSpec>{F(dir + "/random.vzt"), F(dir + "/cut.vzt"), F(dir + "/empty.vzt")};
+    };
+    messages.records.clear();
+    list->OnTbContextImportTemplate();
+    EXPECT_TRUE(Children(local).empty());
+    EXPECT_EQ(Undo().GetUndoCount(), steps);
+    EXPECT_EQ(StoredBytes(*local), before);
+    ASSERT_EQ(messages.records.size(), 1u);
+    EXPECT_EQ(messages.records[0].type, UT_MessageHandler::kError);
+    EXPECT_EQ(Text(messages.records[0].text),
+              "Cannot import file random.vzt in library: it is not a template file (its signature is wrong)\n"
+              "Cannot import file cut.vzt in library: the template is damaged or cut short\n"
+              "Cannot import file empty.vzt in library: the file is empty");
+
+    list->chooseFiles = [&](const UT_String&) { return std::vector<PL_FileSpec>{F(dir + "/Walk.vzt")}; };
+    messages.records.clear();
+    list->OnTbContextImportTemplate();
+    EXPECT_EQ(Children(local), (std::vector<std::string>{"Walk.vzt"}));
+    EXPECT_TRUE(messages.records.empty());
+}
+
 TEST_F(WindowListCommands, AFileThatCannotBeStoredKeepsTheFilesBeforeItUndoableAndStops)
 {
     ASSERT_TRUE(Save());

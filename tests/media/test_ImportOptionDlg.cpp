@@ -86,7 +86,7 @@ TEST_F(WindowImportOptions, FirstUseShowsScaleCheckedAndOpacityFifty)
     }));
     EXPECT_TRUE(checkedSeen);
     EXPECT_FLOAT_EQ(dlg.GetAlphaScale(), 100.0f);
-    EXPECT_FALSE(dlg.GetIfImageScaled());
+    EXPECT_TRUE(dlg.GetIfImageScaled()) << "the ticked box keeps images at their own size";
     EXPECT_FLOAT_EQ(dlg.GetImageScaleFactor(), 1.0f);
     EXPECT_EQ(Read("checkedItems"), 8);
     EXPECT_EQ(Read("alphaScale"), 50);
@@ -148,14 +148,15 @@ TEST_F(WindowImportOptions, OpacityIsLimitedWhenReadAndHundredWithoutItsBox)
     }
 }
 
-// The scale answer: true only for an enabled box left unchecked.
-TEST_F(WindowImportOptions, ScaleAnswerNeedsAnEnabledUncheckedBox)
+// The scale answer ("keep images at their own size"): true only for an
+// enabled, ticked box.
+TEST_F(WindowImportOptions, ScaleAnswerNeedsAnEnabledTickedBox)
 {
     const struct {
         int enabled;
         int checked;
         bool scaled;
-    } cases[] = {{1, 8, false}, {8, 8, false}, {8, 0, true}, {1, 0, false}};
+    } cases[] = {{1, 8, false}, {8, 8, true}, {8, 0, false}, {1, 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.enabled) + "/" + std::to_string(c.checked));
         Store(c.checked, 50);

@@ -12,7 +12,7 @@ TEST(ImportProviderMovies, MovieExtensionsOfTheMediaTableIgnoringCase)
     const struct {
         const char* extension;
         bool movie;
-    } cases[] = {{"MOV", true}, {"mov", true}, {"Avi", true}, {"m4v", true}, {"swf", false}, {"png", false}};
+    } cases[] = {{"MOV", true}, {"mov", true}, {"Avi", true}, {"m4v", true}, {"MP4", true}, {"swf", false}, {"png", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(provider->IsMovieFormatSupported(UT_String(c.extension)), c.movie) << c.extension;
         EXPECT_EQ(MMX_Util::IsMovieFormatSupported(UT_String(c.extension)), c.movie) << c.extension;

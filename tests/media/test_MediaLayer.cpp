@@ -155,7 +155,7 @@ TEST(MediaCatalogue, SupportedExtensions)
         bool movie;
     } cases[] = {
         {"WAV", true, false}, {"wav", true, false}, {"aifc", true, false}, {"m4a", true, false},
-        {"mov", true, true},  {"MOOV", true, true}, {"m4v", true, true},   {"swf", false, false},
+        {"mov", true, true},  {"MOOV", true, true}, {"m4v", true, true},   {"MP4", true, true},  {"swf", false, false},
         {"", false, false},   {"wa", false, false},
     };
     for (const auto& c : cases) {
@@ -175,11 +175,11 @@ TEST(MediaCatalogue, DialogFilters)
 
     ASSERT_TRUE(MMX_Util::GetMovieDefaultExtensionAndFilterForImport(extension, filter, false));
     EXPECT_EQ(extension.utf8(), "");
-    EXPECT_EQ(filter.utf8(), "Supported Movie Formats (*.avi *.mpg *.m4v *.moov *.mov);;AVI (*.avi);;MPEG (*.mpg);;"
-                             "MPEG-4 Video (*.m4v);;QuickTime movie (*.moov *.mov);;All Files (*)");
+    EXPECT_EQ(filter.utf8(), "Supported Movie Formats (*.avi *.mpg *.m4v *.mp4 *.moov *.mov);;AVI (*.avi);;MPEG (*.mpg);;"
+                             "MPEG-4 Video (*.m4v *.mp4);;QuickTime movie (*.moov *.mov);;All Files (*)");
     ASSERT_TRUE(MMX_Util::GetMovieDefaultExtensionAndFilterForImport(extension, filter, true));
-    EXPECT_EQ(filter.utf8(), "Supported Movie Formats (*.avi *.mpg *.m4v *.moov *.mov *.swf);;AVI (*.avi);;"
-                             "MPEG (*.mpg);;MPEG-4 Video (*.m4v);;QuickTime movie (*.moov *.mov);;Flash (*.swf);;"
+    EXPECT_EQ(filter.utf8(), "Supported Movie Formats (*.avi *.mpg *.m4v *.mp4 *.moov *.mov *.swf);;AVI (*.avi);;"
+                             "MPEG (*.mpg);;MPEG-4 Video (*.m4v *.mp4);;QuickTime movie (*.moov *.mov);;Flash (*.swf);;"
                              "All Files (*)");
 
     MMX_Util::FormatTable sounds, movies;

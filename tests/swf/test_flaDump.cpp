@@ -384,26 +384,50 @@ TEST(SwfFile, AFileSizeLimitGivesFalseAndLeavesNoFile)
     EXPECT_TRUE(FolderEntries(folder.path()).empty());
 }
 
-TEST(SwfFile, AFailedWriteKeepsTheFileThatWasThere)
+TEST(SwfFile, AWriteCutByTheFileSizeLimitKeepsTheFileThatWasThere)
 {
-    QTemporaryDir folder;
-    const std::string path = folder.filePath("kept.swf").toStdString();
-    std::ofstream(path) << "earlier movie";
-    flaDump dump(550, nullptr);
-    FillMovie(dump, 6, RandomBytes(200000, 9));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{16384, 16384};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        bool compress = false;
-        _exit(dump.WriteFileOnDisk(Spec(QString::fromStdString(path)), compress) ? 1 : 0);
+    // The limit cuts the movie once it is past 1 KB: a small movie fails only
+    // when its buffered bytes go out, a large one while it is written; one
+    // that packs below the limit is written whole.
+    constexpr rlim_t kLimit = 1024;
+    struct Row {
+        const char* name;
+        Bytes body;
+        bool compress;
+        bool fits;
+    };
+    const Row rows[] = {{"small", RandomBytes(4000, 9), false, false},
+                        {"small, incompressible", RandomBytes(4000, 10), true, false},
+                        {"large", RandomBytes(200000, 11), false, false},
+                        {"packs below the limit", Bytes(4000, 'a'), true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("kept.swf").toStdString();
+        std::ofstream(path) << "earlier movie";
+        flaDump dump(550, nullptr);
+        FillMovie(dump, 6, row.body);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{kLimit, kLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            bool compress = row.compress;
+            _exit(dump.WriteFileOnDisk(Spec(QString::fromStdString(path)), compress) ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), row.fits ? 1 : 0) << "what the write reported";
+        EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"kept.swf"});
+        const Bytes kept = ReadFile(path);
+        if (row.fits) {
+            ASSERT_GT(kept.size(), 8u);
+            EXPECT_EQ(std::string(kept.begin(), kept.begin() + 3), "CWS");
+        } else {
+            EXPECT_TRUE(std::string(kept.begin(), kept.end()) == "earlier movie")
+                << "the earlier movie was replaced by " << kept.size() << " bytes";
+        }
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"kept.swf"});
-    const Bytes kept = ReadFile(path);
-    EXPECT_EQ(std::string(kept.begin(), kept.end()), "earlier movie");
 }

@@ -185,7 +185,13 @@ bool TUI_LayoutManagerInterface::SavePresetLayoutInFile(const UT_String& name, c
         qCDebug(lcWorkspace).noquote() << "Stream of the mainwindow state of " + layoutName + " --> " +
                                               ToHex(std::string(state.constData(), size_t(state.size()))).ToQString();
     }
-    return out.status() == QDataStream::Ok && file.commit();
+    // The stream's status sees only what reached the file's buffer: the
+    // buffer's own write is checked before the file replaces the old one.
+    if (out.status() != QDataStream::Ok || !file.flush() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 void TUI_LayoutManagerInterface::LoadPresetLayoutFromPref(std::list<TUI_Layout>& list)

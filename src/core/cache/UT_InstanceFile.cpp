@@ -170,7 +170,11 @@ void UT_MultipleInstancesUtil::LogMyInstance() const
     }
     QDataStream out(&file);
     out << Now();
-    if (out.status() != QDataStream::Ok || !file.commit()) {
+    // The stream's status sees only the buffer; the flush is the real write.
+    const bool written = out.status() == QDataStream::Ok && file.flush() && file.error() == QFileDevice::NoError;
+    if (!written)
+        file.cancelWriting();
+    if (!written || !file.commit()) {
         qCWarning(lcFiles).noquote() << "ERROR: Cannot write the instance file" << path.ToQString();
         return;
     }

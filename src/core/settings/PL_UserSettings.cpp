@@ -145,7 +145,9 @@ bool SaveStore(const std::string& path, const QJsonObject& root)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size()) {
+    // A store smaller than the file's buffer is only written by the flush:
+    // its failure must keep the old file.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
     }

@@ -102,8 +102,11 @@ UT_String::UT_String(const std::string& utf8)
     *this = UT_DecodeUTF8(utf8.c_str(), std::strlen(utf8.c_str()));
 }
 
+// constData, not utf16: utf16 reallocates a null or raw-data string in place
+// to end it with a 0, so reading a name turned a stored null string into an
+// empty one and the record that held it wrote back other bytes.
 UT_String::UT_String(const QString& s)
-    : Base(reinterpret_cast<const unsigned short*>(s.utf16()), static_cast<size_t>(s.size()))
+    : Base(reinterpret_cast<const unsigned short*>(s.constData()), static_cast<size_t>(s.size()))
 {
 }
 

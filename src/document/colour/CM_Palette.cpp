@@ -201,7 +201,22 @@ void CM_Palette::Clone(const UT_String& styleName)
             else
                 c->DuplicateStyle(c->GetFirstStyle(), added);
         });
+    m_cloneSources[added] = current;
     m_current = static_cast<unsigned int>(m_styles.size() - 1);
+}
+
+const CM_StyleId* CM_Palette::ClonedFrom(const CM_StyleId& style) const
+{
+    const auto found = m_cloneSources.find(style);
+    if (found == m_cloneSources.end() || !HasStyle(found->first) || !HasStyle(found->second))
+        return nullptr;
+    return &found->second;
+}
+
+bool CM_Palette::HasStyle(const CM_StyleId& style) const
+{
+    return std::any_of(m_styles.begin(), m_styles.end(),
+                       [&](const CM_PaletteType& t) { return t.m_styleId == style; });
 }
 
 void CM_Palette::RemoveStyle(const CM_StyleId& style)
@@ -213,6 +228,7 @@ void CM_Palette::RemoveStyle(const CM_StyleId& style)
     for (CM_BaseColorObj* color : m_colors)
         ForEachVersioned(color, [&](auto* c) { c->RemoveVersion(removed); });
     m_styles.erase(m_styles.begin() + k);
+    m_cloneSources.erase(removed);
     for (size_t i = 0; i < m_styles.size(); ++i)
         m_styles[i].m_index = static_cast<unsigned int>(i);
     if (!m_styles.empty() && m_current >= m_styles.size())

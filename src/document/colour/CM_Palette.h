@@ -83,6 +83,11 @@ public:
     bool DoesStyleExist(const UT_String& name) const;
     // Adds a style copied from the current one and makes it current.
     void Clone(const UT_String& styleName);
+    // The style Clone copied the style from, while both are in this palette
+    // object (null otherwise; never stored): what the undo of a duplication
+    // shows again.
+    const CM_StyleId* ClonedFrom(const CM_StyleId& style) const;
+    bool HasStyle(const CM_StyleId& style) const;
     void RemoveStyle(const CM_StyleId& style);
 
     // ---- colours ----
@@ -136,6 +141,7 @@ private:
     std::vector<CM_PaletteType> m_styles;
     unsigned int m_current = 0;
     std::unique_ptr<CM_ColorMap> m_map;
+    std::map<CM_StyleId, CM_StyleId> m_cloneSources; // copy -> the style it was copied from
 };
 
 // Visible palettes are offered by the colour panels.

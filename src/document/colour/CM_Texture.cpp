@@ -140,7 +140,15 @@ bool CM_TextureImage::Save(const PL_FileSpec& file) const
     }
     // Written beside and renamed: an old image is never half overwritten.
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    // A small image sits in the file's buffer until the flush: its failure
+    // must stop the rename.
+    if (out.write(bytes) != bytes.size() || !out.flush() || out.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit())
         return false;
     m_source = file.GetFilePath();
     return true;

@@ -1,5 +1,9 @@
 #include "document/colour/CUI_PaletteCommands.h"
 
+#include "core/settings/UT_MessageHandler.h"
+
+#include <QFileInfo>
+
 #include "document/colour/CM_Color.h"
 #include "document/colour/CM_Palette.h"
 #include "document/colour/CM_PaletteFile.h"
@@ -375,14 +379,14 @@ UT_Command* CUI_AddPaletteCommand::Execute()
 }
 
 CUI_ClonePaletteCommand::CUI_ClonePaletteCommand(CM_PaletteList* palettes, const CM_ColorId_t& palette,
-                                                 AS_DopeSheetId scene)
-    : CUI_AddPaletteCommand(palettes, palette, scene)
+                                                 AS_DopeSheetId scene, std::optional<CM_StyleId> shownAfter)
+    : CUI_AddPaletteCommand(palettes, palette, scene), m_shownAfter(std::move(shownAfter))
 {
 }
 
 UT_Command* CUI_ClonePaletteCommand::GetReverseCommand() const
 {
-    return new CUI_RemovePaletteCommand(m_list, m_paletteId, true, m_scene);
+    return new CUI_RemovePaletteCommand(m_list, m_paletteId, m_scene, m_shownAfter);
 }
 
 UT_Command* CUI_ClonePaletteCommand::Execute()
@@ -406,6 +410,18 @@ CUI_RemovePaletteCommand::CUI_RemovePaletteCommand(CM_PaletteList* palettes, con
                                                    bool style, AS_DopeSheetId scene)
     : CUI_BaseCommand(palettes, palette, scene), m_style(style)
 {
+    // Only the palette knows, and only until it is replaced by a snapshot,
+    // which style its current one was copied from: asked now, the answer
+    // travels with the redo and undo commands from here on.
+    if (CM_Palette* p = style ? LivePalette() : nullptr)
+        if (const CM_StyleId* source = p->ClonedFrom(p->GetCurrentStyleId()))
+            m_shownAfter = *source;
+}
+
+CUI_RemovePaletteCommand::CUI_RemovePaletteCommand(CM_PaletteList* palettes, const CM_ColorId_t& palette,
+                                                   AS_DopeSheetId scene, std::optional<CM_StyleId> shownAfter)
+    : CUI_BaseCommand(palettes, palette, scene), m_style(true), m_shownAfter(std::move(shownAfter))
+{
 }
 
 void CUI_RemovePaletteCommand::RestoreContext() { AS_RestoreCommandScene(m_scene); }
@@ -413,7 +429,7 @@ void CUI_RemovePaletteCommand::RestoreContext() { AS_RestoreCommandScene(m_scene
 UT_Command* CUI_RemovePaletteCommand::GetReverseCommand() const
 {
     if (m_style)
-        return new CUI_ClonePaletteCommand(m_list, m_paletteId, m_scene);
+        return new CUI_ClonePaletteCommand(m_list, m_paletteId, m_scene, m_shownAfter);
     return new CUI_AddPaletteCommand(m_list, m_paletteId, m_scene);
 }
 
@@ -427,7 +443,15 @@ UT_Command* CUI_RemovePaletteCommand::Execute()
     }
     std::unique_ptr<UT_Command> inverse(GetReverseCommand());
     if (m_style) {
-        m_list->RemovePaletteClone(palette, palette->GetCurrentStyleId());
+        const CM_StyleId removed = palette->GetCurrentStyleId();
+        // The style to show afterwards is made current first, at the index it
+        // will have once the removed one is gone: the scenes that showed the
+        // removed style then follow it too.
+        if (m_shownAfter && *m_shownAfter != removed && palette->HasStyle(*m_shownAfter)) {
+            const unsigned int at = palette->GetStyleNdx(*m_shownAfter);
+            palette->SetCurrentType(at > palette->GetCurrentType() ? at - 1 : at);
+        }
+        m_list->RemovePaletteClone(palette, removed);
         Notify(CM_PaletteListData::StyleRemoved);
     } else {
         m_list->RemovePalette(m_paletteId);
@@ -592,15 +616,42 @@ UT_Command* CUI_ImportPaletteCommand::Execute()
 {
     std::list<CM_Palette*> read;
     if (m_list) {
+        // Why nothing came, for the message: a file that adds nothing is
+        // never passed over in silence.
+        UT_String reason;
         try {
             CM_PaletteFileReader reader(m_file, m_list);
             reader.GetPaletteList(read);
-        } catch (const DB_Exception&) {
+            if (read.empty()) {
+                const QFileInfo info(m_file.GetFilePath().ToQString());
+                if (!info.exists())
+                    reason = UT_LoadString(UT_String("the file does not exist"), nullptr);
+                else if (!info.isReadable() || info.isDir())
+                    reason = UT_LoadString(UT_String("the file cannot be read"), nullptr);
+                else if (info.size() == 0)
+                    reason = UT_LoadString(UT_String("the file is empty"), nullptr);
+                else if (reader.GetSignature() != CM_PaletteFileReader::kSignature())
+                    reason = UT_LoadString(UT_String("it is not a palette file (its signature is wrong)"), nullptr);
+                else if (!reader.IsValid())
+                    reason = UT_String(UT_LoadString(UT_String("its version %1 is not supported"), nullptr)
+                                           .ToQString()
+                                           .arg(reader.GetVersion()));
+                else
+                    reason = UT_LoadString(UT_String("it holds no palettes"), nullptr);
+            }
+        } catch (const DB_Exception& e) {
             // A damaged file adds nothing.
             for (CM_Palette* p : read)
                 delete p;
             read.clear();
+            reason = UT_String(UT_LoadString(UT_String("the file is damaged or cut short (%1)"), nullptr)
+                                   .ToQString()
+                                   .arg(QString::fromUtf8(e.what())));
         }
+        if (read.empty())
+            UT_WarningMessage(UT_FormatMessage(UT_LoadString(UT_String("Cannot import palette file %S"), nullptr).c_str(),
+                                               m_file.GetName(true).c_str()) +
+                              UT_String(": ") + reason);
     }
     std::list<CM_ColorId_t> added;
     for (CM_Palette* p : read) {

@@ -21,6 +21,7 @@
 
 #include <list>
 #include <memory>
+#include <optional>
 
 class CM_BaseColorObj;
 class CM_Palette;
@@ -207,16 +208,28 @@ protected:
 // by the recorded ones (kinds 9, then 6): the undo of a style deletion.
 class CUI_ClonePaletteCommand : public CUI_AddPaletteCommand {
 public:
-    CUI_ClonePaletteCommand(CM_PaletteList* palettes, const CM_ColorId_t& palette, AS_DopeSheetId scene);
+    // shownAfter: the style its inverse (removing the current style) makes
+    // current, when that is known.
+    CUI_ClonePaletteCommand(CM_PaletteList* palettes, const CM_ColorId_t& palette, AS_DopeSheetId scene,
+                            std::optional<CM_StyleId> shownAfter = std::nullopt);
     UT_Command* Execute() override;
     UT_Command* GetReverseCommand() const;
+
+private:
+    std::optional<CM_StyleId> m_shownAfter;
 };
 
 // Removes the whole palette (kind 10) or only its current style (kind 12).
 class CUI_RemovePaletteCommand : public UT_Command, public CUI_BaseCommand {
 public:
+    // A style removal recorded right after a duplication makes current
+    // again the style the copy was made from.
     CUI_RemovePaletteCommand(CM_PaletteList* palettes, const CM_ColorId_t& palette, bool style,
                              AS_DopeSheetId scene = AS_CurrentCommandScene());
+    // Removes the current style and makes shownAfter current, when given
+    // and still in the palette.
+    CUI_RemovePaletteCommand(CM_PaletteList* palettes, const CM_ColorId_t& palette, AS_DopeSheetId scene,
+                             std::optional<CM_StyleId> shownAfter);
     UT_Command* Execute() override;
     void RestoreContext() override;
     size_t GetSize() const override { return 500; }
@@ -225,6 +238,7 @@ public:
 
 private:
     bool m_style;
+    std::optional<CM_StyleId> m_shownAfter;
 };
 
 // Gives the palette the name it has now (kind 5).

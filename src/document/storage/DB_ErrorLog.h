@@ -26,6 +26,9 @@ public:
 
     void AddErrorMessage(const DB_Exception& e);
     void AddErrorMessage(const UT_String& text);
+    // A part the save leaves out and goes on without (a library whose
+    // folder cannot be used): shown with the others, failing nothing.
+    void AddLeftOutMessage(const UT_String& text) { m_messages.push_back(text); }
     bool IsEmpty() const { return m_messages.empty(); }
     const std::vector<UT_String>& GetMessages() const { return m_messages; }
 

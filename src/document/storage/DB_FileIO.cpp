@@ -180,6 +180,18 @@ void DB_FileIO::StoreDynamicFile(const PL_FileSpec& spec, CPersistentObjBase* ob
 
 CPersistentObjBase* DB_FileIO::LoadDynamicFile(const PL_FileSpec& spec, FileType type)
 {
+    // A library saved in its own folder: a save of it that was interrupted
+    // is completed (or undone) first, as a project's is. The folder may be
+    // one of the user's own, so only the catalog's own strays are cleared.
+    PL_FileSpec folder(spec);
+    UT_String failure;
+    if (folder.Up() == 0 && !DB_SaveLog::Recover(folder, spec, &failure, false))
+        throw DB_Exception(UT_FormatMessage(
+            DB_Translate("%1$S cannot be opened: its last save was interrupted and can be neither completed nor "
+                         "undone. %2$S")
+                .c_str(),
+            spec.GetName(true).c_str(), failure.c_str()));
+
     DB_File file;
     if (!file.OpenForInput(spec))
         throwInvalid(spec.GetName(true));

@@ -48,7 +48,8 @@ public:
                                CM_PaletteList* palettes);
     // Header, then the object as a tagged object, no colour context (catalogs).
     static void StoreDynamicFile(const PL_FileSpec& file, CPersistentObjBase* object, FileType type);
-    // A new object of the stored class; the caller owns it.
+    // A new object of the stored class; the caller owns it. An interrupted
+    // save of the file's folder is recovered first (DB_SaveLog::Recover).
     static CPersistentObjBase* LoadDynamicFile(const PL_FileSpec& file, FileType type);
 
     // The id of the open project's current scene, written into the colour

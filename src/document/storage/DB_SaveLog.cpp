@@ -424,6 +424,20 @@ SmPtr<DB_SaveLog>& sharedHandle()
     return handle;
 }
 
+// Without a journal nothing was renamed yet: a parked main file gets its
+// name back and its temporary goes; nothing else in the folder is touched.
+void clearOwnStrays(const PL_FileSpec& mainFile)
+{
+    auto& ops = DB_FileOperations::Current();
+    const PL_FileSpec parked = withExtension(mainFile, "deleted");
+    const PL_FileSpec temporary = withExtension(mainFile, "new");
+    if (!exists(mainFile) && kindOf(parked) == ItemKind::File)
+        ops.Rename(parked, mainFile.GetName(true));
+    if (kindOf(temporary) == ItemKind::File)
+        ops.Delete(temporary);
+    ops.Sync(parentOf(mainFile));
+}
+
 } // namespace
 
 // ---- Entry ----
@@ -1052,25 +1066,29 @@ bool DB_SaveLog::performAll()
         return false;
     }
 
-    // The journal, in the order the entries are performed, is the point of
+    // The journals, in the order the entries are performed, are the point of
     // no return: from here an interrupted save is completed on the next open.
-    const PL_FileSpec journalFolder = GetJournalFolder();
-    PL_FileSpec journal;
-    if (journalFolder.IsValid()) {
-        std::vector<const Entry*> order;
-        for (const auto& e : m_entries.m_list)
-            if (e.m_operation == Entry::kDeleteCachedFile)
-                order.push_back(&e);
-        for (const auto& e : m_entries.m_list)
-            if (e.m_operation != Entry::kDeleteCachedFile)
-                order.push_back(&e);
-        journal = child(journalFolder, UT_String(JournalName()));
-        if (ops.WriteFile(journal, serializeJournal(journalFolder, order)) != 0 || ops.Sync(journalFolder) != 0) {
+    // An inner folder's journal exists only while the outer one's does (it
+    // is written after it and deleted before it), so a recovery of the
+    // outer folder that finds no journal never sweeps an inner one's files.
+    std::vector<JournalGroup> journals = journalGroups();
+    auto deleteJournals = [&] {
+        for (auto it = journals.rbegin(); it != journals.rend(); ++it)
+            if (it->journal.IsValid()) {
+                ops.Delete(it->journal);
+                ops.Sync(it->folder);
+            }
+    };
+    for (auto& group : journals) {
+        const PL_FileSpec journal = child(group.folder, UT_String(JournalName()));
+        if (ops.WriteFile(journal, serializeJournal(group.folder, group.order)) != 0 || ops.Sync(group.folder) != 0) {
             ops.Delete(journal);
+            deleteJournals();
             m_message = format1("Unable to write %1$S to disk.", journal.GetName(true));
             failAndClear();
             return false;
         }
+        group.journal = journal;
     }
 
     std::set<PL_FileSpec> folders;
@@ -1089,10 +1107,7 @@ bool DB_SaveLog::performAll()
                 copies.push_back(e.m_second);
         ops.SyncAll(copies, std::vector<PL_FileSpec>(folders.begin(), folders.end()), nullptr);
         undo.DeleteTemporaryFile(0); // the parked old files
-        if (journal.IsValid()) {
-            ops.Delete(journal);
-            ops.Sync(journalFolder);
-        }
+        deleteJournals();
         return true;
     }
 
@@ -1111,15 +1126,93 @@ bool DB_SaveLog::performAll()
         if (!done[i++] && e.m_operation == Entry::kNewFile)
             ops.Delete(e.m_first);
     syncFolders(folders);
-    if (journal.IsValid()) {
-        ops.Delete(journal);
-        ops.Sync(journalFolder);
-    }
+    deleteJournals();
     m_message = failure;
     return false;
 }
 
-bool DB_SaveLog::Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile, UT_String* message)
+void DB_SaveLog::AddJournalFolder(const PL_FileSpec& folder)
+{
+    if (folder.IsValid() && std::find(m_journalFolders.begin(), m_journalFolders.end(), folder) == m_journalFolders.end())
+        m_journalFolders.push_back(folder);
+}
+
+std::vector<DB_SaveLog::JournalGroup> DB_SaveLog::journalGroups() const
+{
+    std::vector<JournalGroup> groups;
+    const PL_FileSpec main = GetJournalFolder();
+    if (!main.IsValid())
+        return groups;
+    std::vector<std::pair<std::string, PL_FileSpec>> roots{{main.GetUTF8Path(), main}};
+    for (const auto& f : m_journalFolders)
+        roots.emplace_back(f.GetUTF8Path(), f);
+    std::map<std::string, size_t> index;
+    auto groupOf = [&](const std::string& key, const PL_FileSpec& folder) -> JournalGroup& {
+        auto [it, added] = index.try_emplace(key, groups.size());
+        if (added) {
+            groups.emplace_back();
+            groups.back().folder = folder;
+        }
+        return groups[it->second];
+    };
+    groupOf(roots.front().first, main);
+    auto inside = [](const std::string& root, const std::string& path) {
+        return path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
+    };
+    auto place = [&](const Entry& e) {
+        // The files of the folders saved: a cache file lies elsewhere.
+        std::string files[2];
+        size_t count = 0;
+        if (e.m_operation != Entry::kMoveCachedFile)
+            files[count++] = e.m_first.GetUTF8Path();
+        if (e.m_operation != Entry::kDeleteCachedFile && e.m_second.IsValid())
+            files[count++] = e.m_second.GetUTF8Path();
+        auto holdsAll = [&](const std::string& root) {
+            for (size_t i = 0; i < count; ++i)
+                if (!inside(root, files[i]))
+                    return false;
+            return true;
+        };
+        const std::pair<std::string, PL_FileSpec>* best = nullptr;
+        for (const auto& root : roots)
+            if ((!best || root.first.size() > best->first.size()) && holdsAll(root.first))
+                best = &root;
+        if (best) {
+            groupOf(best->first, best->second).order.push_back(&e);
+            return;
+        }
+        // Outside every folder named: in the folder of its file, when both
+        // of its files are there.
+        std::string folder, name;
+        if (count > 0 && splitPath(files[0], folder, name) && holdsAll(folder)) {
+            const PL_FileSpec& file = e.m_operation == Entry::kMoveCachedFile ? e.m_second : e.m_first;
+            groupOf(folder, parentOf(file)).order.push_back(&e);
+            return;
+        }
+        groupOf(roots.front().first, main).order.push_back(&e);
+    };
+    for (const auto& e : m_entries.m_list)
+        if (e.m_operation == Entry::kDeleteCachedFile)
+            place(e);
+    for (const auto& e : m_entries.m_list)
+        if (e.m_operation != Entry::kDeleteCachedFile)
+            place(e);
+    // Only folders with something to journal; outer folders first.
+    groups.erase(std::remove_if(groups.begin(), groups.end(), [](const JournalGroup& g) { return g.order.empty(); }),
+                 groups.end());
+    std::stable_sort(groups.begin(), groups.end(), [](const JournalGroup& a, const JournalGroup& b) {
+        return a.folder.GetFilePath().size() < b.folder.GetFilePath().size();
+    });
+    return groups;
+}
+
+bool DB_SaveLog::Interrupted(const PL_FileSpec& folder, const PL_FileSpec& mainFile)
+{
+    return exists(child(folder, UT_String(JournalName()))) ||
+           (mainFile.IsValid() && (exists(withExtension(mainFile, "new")) || exists(withExtension(mainFile, "deleted"))));
+}
+
+bool DB_SaveLog::Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile, UT_String* message, bool wholeTree)
 {
     auto& ops = DB_FileOperations::Current();
     const PL_FileSpec journal = child(folder, UT_String(JournalName()));
@@ -1136,8 +1229,12 @@ bool DB_SaveLog::Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile,
     }
     if (!haveJournal) {
         if (mainFile.IsValid() &&
-            (!exists(mainFile) || exists(withExtension(mainFile, "new")) || exists(withExtension(mainFile, "deleted"))))
-            clearStrays(folder);
+            (!exists(mainFile) || exists(withExtension(mainFile, "new")) || exists(withExtension(mainFile, "deleted")))) {
+            if (wholeTree)
+                clearStrays(folder);
+            else
+                clearOwnStrays(mainFile);
+        }
         return true;
     }
     std::vector<Entry> list;

@@ -28,6 +28,10 @@
 // rename. A folder that is no longer empty when the log is performed, or
 // that another entry names a file in, goes back to the plain way (each file
 // beside its target) before anything is flushed.
+// A save may also write into folders outside the journal's folder (a global
+// template library lies anywhere): the entries of each such folder get a
+// journal of their own in it, written after the main one and deleted before
+// it, so each folder is completed or undone by itself when it is opened.
 // A save interrupted between step 2 and the end (a crash) is completed when
 // the folder is next opened: Recover() finishes the queued operations (all
 // new files were on disk before the first rename), or undoes them when one
@@ -153,14 +157,26 @@ public:
     void SetJournalFolder(const PL_FileSpec& folder) { m_journalFolder = folder; }
     PL_FileSpec GetJournalFolder() const;
     static const char* JournalName() { return "SaveLog.journal"; }
+    // Entries whose files lie in folder (and in no deeper folder added) are
+    // journalled in folder itself: a library folder, which is recovered
+    // when the library is opened, not when the project is. Entries outside
+    // every folder the log knows are journalled in the folder of their file.
+    void AddJournalFolder(const PL_FileSpec& folder);
 
     // Completes or undoes a save of folder that was interrupted; also clears
     // stray temporaries when mainFile (when given) is missing or has a ".new"
-    // or ".deleted" companion. True when the folder is in a complete state
-    // (or nothing was to do); false with message when it could not be. A
-    // save that needs files outside the folder which are gone, both to be
-    // completed and to be undone, is left untouched, journal included.
-    static bool Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile, UT_String* message = nullptr);
+    // or ".deleted" companion: in the whole tree under folder, or, with
+    // wholeTree false (a folder the program does not own, such as a library
+    // kept among the user's files), only mainFile's own. True when the
+    // folder is in a complete state (or nothing was to do); false with
+    // message when it could not be. A save that needs files outside the
+    // folder which are gone, both to be completed and to be undone, is left
+    // untouched, journal included.
+    static bool Recover(const PL_FileSpec& folder, const PL_FileSpec& mainFile, UT_String* message = nullptr,
+                        bool wholeTree = true);
+    // True when a save of folder was interrupted there: its journal, or a
+    // parked or temporary companion of mainFile, is left.
+    static bool Interrupted(const PL_FileSpec& folder, const PL_FileSpec& mainFile);
 
     // The one live log: an owning handle, created when none lives. The log
     // lives as long as some operation holds a handle.
@@ -229,6 +245,18 @@ private:
     std::unordered_map<std::string, long> m_folderRoute;      // folder -> index in m_newFolders, or -1
     std::unordered_map<std::string, size_t> m_newFolderTemps; // temporary's path -> index
     void clearNewFolders();
+
+    // One journal of a save: its folder, the entries it names in the order
+    // they are performed, and the file once written.
+    struct JournalGroup {
+        PL_FileSpec folder;
+        std::vector<const Entries::Entry*> order;
+        PL_FileSpec journal;
+    };
+    // The queued entries shared out among the journals, in the order the
+    // journals are written (outer folders first); empty without a journal.
+    std::vector<JournalGroup> journalGroups() const;
+    std::vector<PL_FileSpec> m_journalFolders;
 
     Entries m_entries;
     // The deletions queued (operation, file), each once.

@@ -155,12 +155,11 @@ bool TB_CatalogRootNode::Lock(bool locked)
         } else if (!(m_lockFile.IsLocked() && m_lockFile.GetFileSpec() == lock && lock.IsFile())) {
             if (!lock.IsValid())
                 return false;
-            if (!m_lockFile.Lock(lock)) {
-                // A copy of the program that ended without releasing the
-                // library does not keep it for ever: its lock is taken over.
-                if (!PL_LockFile::IsStale(lock) || lock.Delete() != 0 || !m_lockFile.Lock(lock))
-                    return false;
-            }
+            // A copy of the program that ended without releasing the library
+            // does not keep it for ever: its lock is taken over (and when the
+            // holder let it go meanwhile, it is free to take).
+            if (!m_lockFile.Lock(lock) && !m_lockFile.TakeOverStale(lock) && !m_lockFile.Lock(lock))
+                return false;
         }
     }
     m_locked = locked;

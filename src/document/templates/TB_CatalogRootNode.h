@@ -6,10 +6,12 @@
 //
 // A global library is shared by every project and every running copy of
 // the program: while one copy has it unlocked, the file "<name>.lock" in its
-// folder (created exclusively, holding pid and host) keeps the others out.
-// A lock left by a copy that ended on this host without releasing it (its
-// process is gone) is taken over; a live owner or another host still keeps
-// it. A local library takes no lock file.
+// folder (PL_LockFile: it appears with the holder's pid and host in it, and
+// the holder keeps an advisory lock on it) keeps the others out. The library
+// manager unlocks a writable global library as it opens it. A lock left by
+// a copy that ended (nobody holds it, and its owner on this host is gone or
+// it has no owner at all) is taken over; a live holder or another host's
+// owner still keeps it. A local library takes no lock file.
 //
 // Saving (Store on a file store) writes modified items through the running
 // save log under unique names, then queues the deletion of every file the

@@ -75,6 +75,39 @@ bool InResourceFolder(const PL_FileSpec& file)
     return !resources.isEmpty() && !folder.isEmpty() && (folder == resources || folder.startsWith(resources + "/"));
 }
 
+// A writable global library is held by its lock file while it is open, so
+// that a second running copy of the program cannot write it too: that copy
+// opens it read-only and says so.
+void TakeWriteAccess(TB_CatalogRootNode* root)
+{
+    PL_FileSpec folder;
+    if (!root->IsGlobal() || root->IsLocked() || root->HoldsLockFile() || !root->GetTemplateFolder(folder))
+        return;
+    root->Lock(true);
+    if (root->Lock(false))
+        return;
+    const PL_FileSpec lock = root->GetLockFileSpec();
+    const char* text =
+        lock.IsValid() && lock.IsFile()
+            ? "The library \"%1$S\" is being edited by another running copy of Vorl Zask Studio, which holds "
+              "%2$S.\nIt is opened read-only here: changes to it can be made in that copy, or here once that copy "
+              "has closed it."
+            : "The library \"%1$S\" is opened read-only: its lock file %2$S cannot be made in its folder.";
+    UT_WarningMessage(
+        UT_FormatMessage(Tr(text).c_str(), root->GetName().c_str(), lock.GetDisplayFilePath(true).c_str()));
+}
+
+// A catalog file there to read, once a save of it that was interrupted (its
+// catalog parked, or its journal left) is completed or undone. One that can
+// be neither is read all the same, so that the reading layer says why.
+bool CatalogToRead(const PL_FileSpec& file)
+{
+    if (!file.IsFile() && DB_SaveLog::Interrupted(FolderOf(file), file) &&
+        !DB_SaveLog::Recover(FolderOf(file), file, nullptr, false))
+        return true;
+    return file.IsFile() && file.TestAccess(false) == 0;
+}
+
 void CannotOpen()
 {
     UT_MessageBox(UT_MessageHandler::kWarning, Tr("Error"), Tr("Cannot open library"), Tr("OK"), UT_String(),
@@ -224,7 +257,7 @@ void TB_TemplateMgr::SetRootNode_priv(const UT_String& name, bool local)
         folder.CreateFolder();
         PL_FileSpec file(folder);
         if (folder.TestAccess(false) == 0 && AddFilenameToPath(file, local) && file.AddExtension(UT_String("vzc")) == 0 &&
-            file.IsFile() && file.TestAccess(false) == 0) {
+            CatalogToRead(file)) {
             try {
                 root.reset(dynamic_cast<TB_CatalogRootNode*>(CDatabaseManager::LoadTemplateRoot(file)));
             } catch (...) {
@@ -250,6 +283,8 @@ void TB_TemplateMgr::SetRootNode_priv(const UT_String& name, bool local)
     }
     if (local)
         raw->SetModif(true);
+    else
+        TakeWriteAccess(raw);
 }
 
 int TB_TemplateMgr::LoadPreferedGlobals()
@@ -282,7 +317,7 @@ void TB_TemplateMgr::LoadCataloglist_priv(const std::vector<UT_String>& paths, b
 
 TB_CatalogRootNode* TB_TemplateMgr::OpenGlobalRootNode(const PL_FileSpec& file, bool insert, bool hidden, bool readOnly)
 {
-    if (!file.IsValid() || !file.IsFile() || file.TestAccess(false) != 0)
+    if (!file.IsValid() || !CatalogToRead(file))
         return nullptr;
     std::unique_ptr<TB_CatalogRootNode> root;
     try {
@@ -299,6 +334,10 @@ TB_CatalogRootNode* TB_TemplateMgr::OpenGlobalRootNode(const PL_FileSpec& file, 
         raw->SetTemplateFolder(FolderOf(file));
     if (readOnly || InResourceFolder(file))
         raw->Lock(true);
+    // One not registered is a copy being made (a reload): its caller gives
+    // it its state.
+    if (insert)
+        TakeWriteAccess(raw);
     return raw;
 }
 
@@ -307,6 +346,7 @@ TB_CatalogRootNode* TB_TemplateMgr::NewGlobalRootNode(const PL_FileSpec& file, c
     auto* root = new TB_CatalogRootNode(name);
     root->SetGlobal(true);
     InsertRootNode(root, file, false);
+    TakeWriteAccess(root);
     return root;
 }
 
@@ -334,8 +374,15 @@ TB_CatalogRootNode* TB_TemplateMgr::ReloadRootNode(TB_CatalogRootNode* root)
     TB_CatalogRootNode* fresh = OpenGlobalRootNode(file, false, false, false);
     if (!fresh)
         return nullptr;
+    // The copy keeps the library's state: read-only stays read-only, and the
+    // lock file of a writable one passes to it once the old copy let it go.
+    const bool locked = root->IsLocked();
     DeleteRootNode(root);
     InsertRootNode(fresh, file, false);
+    if (locked)
+        fresh->Lock(true);
+    else
+        TakeWriteAccess(fresh);
     return fresh;
 }
 
@@ -380,18 +427,27 @@ void TB_TemplateMgr::SaveTemplates(bool globalsOnly, bool ask) { GetInstance()->
 
 void TB_TemplateMgr::SaveTemplates_priv(bool globalsOnly, bool ask)
 {
+    // A save of the libraries alone (no project save holds the log): it is
+    // committed here, where its outcome is known, rather than unchecked when
+    // the last handle goes.
+    const bool ownLog = DB_SaveLog::GetLive() == nullptr;
     const SmPtr<DB_SaveLog> saveLog = CDatabaseManager::GetSaveLog();
     const SmPtr<DB_ErrorLog> errors = CDatabaseManager::GetErrorLog();
     if (!errors->IsHeadlineSet())
         errors->SetHeadline(Tr("Unable to save the template libraries."));
+    m_unwritten.clear();
+    m_commitFailed = false;
     PL_FileSpec defaultFolder;
     GetTemplateFolder(defaultFolder, false);
     int count = 0;
     for (TB_CatalogRootNode* root : m_roots) {
         if (globalsOnly && !root->IsGlobal())
             continue;
-        if (root->IsGlobal() && !root->UpgradeWantedOrNotNeeded(ask))
+        if (root->IsGlobal() && !root->UpgradeWantedOrNotNeeded(ask)) {
+            // Not written: its changes wait for a save that may convert it.
+            m_unwritten.insert(root->GetId());
             continue;
+        }
         PL_FileSpec own;
         const bool ownFolder = root->GetTemplateFolder(own);
         PL_FileSpec folder;
@@ -410,17 +466,23 @@ void TB_TemplateMgr::SaveTemplates_priv(bool globalsOnly, bool ask)
                 saveLog->SetFailed(true);
                 errors->AddErrorMessage(
                     UT_FormatMessage(Tr("Unable to save the library %S").c_str(), root->GetSavePath().c_str()));
+                m_unwritten.insert(root->GetId());
                 continue;
             }
+            // Each library folder keeps the record of its part of the save,
+            // which is completed or undone when the library is next opened.
+            saveLog->AddJournalFolder(folder);
             try {
                 const PL_FileSpec temporary = saveLog->AddNewFileEntry(target);
                 CDatabaseManager::StoreTemplateRoot(temporary, root);
                 root->SetStoredVersion(TB_CatalogRootNode::kCurrentVersion);
             } catch (const DB_Exception&) {
                 saveLog->SetFailed(true);
+                m_unwritten.insert(root->GetId());
             } catch (const std::exception& e) {
                 saveLog->SetFailed(true);
                 errors->AddErrorMessage(UT_String(e.what()));
+                m_unwritten.insert(root->GetId());
             }
             continue;
         }
@@ -437,16 +499,28 @@ void TB_TemplateMgr::SaveTemplates_priv(bool globalsOnly, bool ask)
             message += Tr("(In this case, you can go change the global library path in the preferences\nand it will "
                           "take effect immediately.)");
         }
-        saveLog->SetFailed(true);
-        errors->AddErrorMessage(message);
+        // Reported, and the library keeps its changes; the others and the
+        // project are still written.
+        errors->AddLeftOutMessage(message);
+        m_unwritten.insert(root->GetId());
     }
     PR_Preferences::StoreUserPref(UT_String(kGroup), UT_String(kCount), count);
+    if (ownLog && !saveLog->Execute()) {
+        m_commitFailed = true;
+        if (!saveLog->GetMessage().empty())
+            errors->AddErrorMessage(saveLog->GetMessage());
+    }
 }
 
 void TB_TemplateMgr::SaveWasSuccessfull(bool globalsOnly)
 {
+    // Nothing of a save that did not commit counts as saved.
+    if (m_commitFailed) {
+        m_commitFailed = false;
+        return;
+    }
     for (TB_CatalogRootNode* root : m_roots)
-        if (!root->IsLocked() && (!globalsOnly || root->IsGlobal()))
+        if (!root->IsLocked() && (!globalsOnly || root->IsGlobal()) && !m_unwritten.count(root->GetId()))
             root->SaveWasSuccessfull();
     if (CAnimationSetObj* project = CAnimationSetObj::s_pAS)
         if (UT_UndoRedoManager* undo = project->GetUndoRedoManager())

@@ -284,10 +284,14 @@ public:
     virtual int LoadPreferedGlobals();
     // Opens the shipped resource libraries and the listed ones.
     virtual void LoadGlobals();
+    // Reads a library file (completing or undoing a save of it that was
+    // interrupted). A registered writable library takes its lock file; when
+    // another running copy holds it, the library opens read-only and the
+    // user is told.
     virtual TB_CatalogRootNode* OpenGlobalRootNode(const PL_FileSpec& file, bool insert, bool hidden,
                                                    bool readOnly);
-    // An empty writable global library registered in the open list; nothing
-    // is written.
+    // An empty writable global library registered in the open list (holding
+    // its lock file); nothing is written.
     virtual TB_CatalogRootNode* NewGlobalRootNode(const PL_FileSpec& file, const UT_String& name);
     virtual bool DeleteRootNode(TB_CatalogRootNode* root);
     // The library read again from its file (appended to the open list);
@@ -303,9 +307,14 @@ public:
     // Queues every writable library (only global ones with globalsOnly) as
     // new files of the shared save log and rewrites the preferred list;
     // failures go to the error log. With ask, libraries of an older version
-    // first ask to be converted.
+    // first ask to be converted. A library whose folder cannot be used is
+    // reported and left out; the rest is still written. When no save holds
+    // the log, the save is committed here.
     virtual void SaveTemplates(bool globalsOnly, bool ask);
-    // Marks the written libraries as saved.
+    // Marks the libraries the last SaveTemplates wrote as saved: one it left
+    // out (an older version not converted, a folder that cannot be used)
+    // keeps its changes, and nothing counts as saved after a save it
+    // committed itself failed.
     virtual void SaveWasSuccessfull(bool globalsOnly);
     virtual bool IsSomethingModified() const;
     virtual bool AreGlobalsTemplateModified() const;
@@ -337,4 +346,8 @@ private:
 
     RootList m_roots;
     RootList m_hidden;
+    // Of the last SaveTemplates: the libraries it could not write (they keep
+    // their changes), and whether the save it committed itself failed.
+    std::set<UT_Id> m_unwritten;
+    bool m_commitFailed = false;
 };

@@ -430,14 +430,29 @@ bool TB_VorlZaskTemplate::LoadTemplateFromDisk(const PL_FileSpec& file)
     if (!file.IsValid() || !file.IsFile())
         return TB_TemplateNode::LoadTemplateFromDisk(file);
     try {
-        unsigned long length = file.GetFileLength();
+        const unsigned long fileLength = file.GetFileLength();
+        unsigned long length = fileLength;
         {
             DB_File in;
             if (in.OpenForInput(file)) {
                 CPersistentStore store(&in, false);
                 TB_VorlZaskTemplateReader reader(store, TB_VorlZaskTemplateReader::kHeader);
-                if (reader.IsValid() && reader.GetStoreVersion() >= kFirstSizedVersion)
-                    length = in.Pos() + static_cast<unsigned long>(reader.GetBodySize());
+                if (reader.IsValid() && reader.GetStoreVersion() >= kFirstSizedVersion) {
+                    // The body size is the header's word: the body must end
+                    // within the file. Compared, not added, so nothing wraps.
+                    const unsigned long headerEnd = in.Pos();
+                    const unsigned long body = reader.GetBodySize();
+                    if (headerEnd > fileLength || body > fileLength - headerEnd) {
+                        UT_WarningMessage(
+                            UT_FormatMessage(Tr("The template %S is damaged: its header claims more than the file "
+                                                "holds.")
+                                                 .c_str(),
+                                             file.GetFilePath().c_str()));
+                        SetData(nullptr);
+                        return false;
+                    }
+                    length = headerEnd + body;
+                }
             }
         }
         if (TB_TemplateNode::LoadTemplateFromDisk(file, length) && ExtractInfo())

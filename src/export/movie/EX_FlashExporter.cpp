@@ -219,7 +219,16 @@ bool EX_FlashExporter::Export(UT_Progress* progress, UT_String* report, const in
     while (exporting.GetNextIterator(cell)) {
         if (cancelled())
             return false;
-        swf.ExportScene(cell);
+        // A scene that stops part-way (a picture the codec refuses, no memory
+        // left) would give a movie cut short: nothing is written and the
+        // file that was there stays.
+        if (!swf.ExportScene(cell)) {
+            if (!cancelled())
+                UT_WarningMessage(UT_LoadString(
+                    UT_String("Unable to generate full movie: a frame could not be exported. No file was written."),
+                    "Localizable"));
+            return false;
+        }
     }
     if (cancelled())
         return false;

@@ -2,6 +2,8 @@
 
 #include "document/sound/QT_Exception.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
 
 extern "C" {
@@ -448,10 +450,25 @@ void EX_ImageSequenceWriter::AddPicture(const QImage& picture)
     const std::string name = fs::path(PictureName(m_target, m_codec, m_written, m_frames)).filename().string();
     const bool alpha = m_depth == 32 && m_codec != EX_FourCC("jpeg") && m_codec != EX_FourCC("BMPf");
     const QImage image = picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    QImageWriter writer(QString::fromStdString((fs::path(m_folder) / name).string()), ImageFormat(m_codec));
-    if (m_quality >= 0)
-        writer.setQuality(m_quality);
-    if (!writer.write(image))
+    // Encoded in memory, then written and flushed with every step checked:
+    // the image writer does not look at its file's flush, so a full disk
+    // would give a cut picture taken for a whole one.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, ImageFormat(m_codec));
+        if (m_quality >= 0)
+            writer.setQuality(m_quality);
+        if (!writer.write(image))
+            throw QT_Exception(kWriteFailed);
+    }
+    QFile file(QString::fromStdString((fs::path(m_folder) / name).string()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError)
+        throw QT_Exception(kWriteFailed);
+    file.close();
+    if (file.error() != QFileDevice::NoError)
         throw QT_Exception(kWriteFailed);
     ++m_written;
 }

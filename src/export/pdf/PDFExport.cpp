@@ -196,8 +196,10 @@ void PDFExportInternal::ExportLayer(const GR_Layer& layer, const GR_Matrix2x3* t
 void PDFExportInternal::ExportLineStyle(const GR_LineStyle& style)
 {
     ExportColor(style.GetColorID(), false);
+    // A pencil line's thickness is half its width, as the screen draws it;
+    // the width stays fractional, so thin lines keep their width.
     if (style.GetLineType() == 4)
-        m_canvas->SetLineWidth(std::trunc(double(style.GetThickness()) * m_scale));
+        m_canvas->SetLineWidth(2.0 * double(style.GetThickness()) * m_scale);
     else
         m_canvas->SetLineWidth(1.0);
     m_canvas->SetLineCap(1);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QSaveFile>
 
 #include <hpdf.h>
 
@@ -23,7 +24,9 @@ namespace {
 #define VZ_PDF_FUNCTIONS(X)                                                                                            \
     X(HPDF_New)                                                                                                        \
     X(HPDF_Free)                                                                                                       \
-    X(HPDF_SaveToFile)                                                                                                 \
+    X(HPDF_SaveToStream)                                                                                               \
+    X(HPDF_GetStreamSize)                                                                                              \
+    X(HPDF_ReadFromStream)                                                                                             \
     X(HPDF_SetCompressionMode)                                                                                         \
     X(HPDF_AddPage)                                                                                                    \
     X(HPDF_Page_SetWidth)                                                                                              \
@@ -124,22 +127,41 @@ public:
     {
         if (!m_doc)
             return false;
-        // Written apart, then renamed: a failure leaves no half file.
-        const QString temporary = m_file + ".part";
-        const bool written = m_f.HPDF_SaveToFile(m_doc, QFile::encodeName(temporary).constData()) == HPDF_OK;
+        // The document is made in memory and written here: libharu's own file
+        // writer leaves the last buffered bytes unchecked, so a full disk
+        // would pass for a written file.
+        QByteArray bytes;
+        bool made = m_f.HPDF_SaveToStream(m_doc) == HPDF_OK;
+        const HPDF_UINT32 size = made ? m_f.HPDF_GetStreamSize(m_doc) : 0;
+        made = made && size > 0;
+        if (made) {
+            bytes.resize(qsizetype(size));
+            HPDF_UINT32 done = 0;
+            while (done < size) {
+                HPDF_UINT32 n = size - done;
+                const HPDF_STATUS status =
+                    m_f.HPDF_ReadFromStream(m_doc, reinterpret_cast<HPDF_BYTE*>(bytes.data()) + done, &n);
+                done += n;
+                if ((status != HPDF_OK && status != HPDF_STREAM_EOF) || n == 0)
+                    break;
+            }
+            made = done == size;
+        }
         m_f.HPDF_Free(m_doc);
         m_doc = nullptr;
         m_page = nullptr;
-        if (!written) {
-            QFile::remove(temporary);
+        if (!made)
+            return false;
+        // Written beside and renamed over the target once every byte is out:
+        // a failure leaves the file that was there.
+        QSaveFile out(m_file);
+        if (!out.open(QIODevice::WriteOnly))
+            return false;
+        if (out.write(bytes) != bytes.size() || !out.flush() || out.error() != QFileDevice::NoError) {
+            out.cancelWriting();
             return false;
         }
-        QFile::remove(m_file);
-        if (!QFile::rename(temporary, m_file)) {
-            QFile::remove(temporary);
-            return false;
-        }
-        return true;
+        return out.commit();
     }
 
     void SetFillColor(int r, int g, int b, int a) override { m_fill = {r, g, b, a}; }

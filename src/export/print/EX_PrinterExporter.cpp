@@ -54,6 +54,16 @@ void PrintingAborted(const QString& printer)
     UT_MessageBox(UT_MessageHandler::kError, title, text, Text("OK"), UT_String(), UT_String());
 }
 
+// Qt's PDF engine reports no failed write: a file cut short (a full disk)
+// does not end with the end-of-file line the engine writes last.
+bool EndsWhole(const QString& pdf)
+{
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 16 || !file.seek(file.size() - 16))
+        return false;
+    return file.read(16).endsWith("%%EOF\n");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- construction
@@ -402,8 +412,13 @@ bool EX_PrinterExporter::PrintFolder(const QString& folder, UT_Progress* progres
         QFile::remove(pdf);
         return false;
     }
-    if (!painter.end())
+    if (!painter.end() || !EndsWhole(pdf)) {
+        QFile::remove(pdf);
+        UT_MessageBox(UT_MessageHandler::kWarning, UT_String(),
+                      Text("The pages could not be written completely: the disk may be full."), UT_String(),
+                      UT_String(), UT_String());
         return false;
+    }
     EX_PrintQueue::Job job;
     job.printer = printerName;
     job.file = pdf;
@@ -447,7 +462,14 @@ bool EX_PrinterExporter::Deliver(const EX_PrintQueue::Job& job, const QString& t
         QSaveFile out(target);
         if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
             return false;
-        out.write(in.readAll());
+        const QByteArray bytes = in.readAll();
+        // Every byte written and flushed before the copy replaces the old
+        // file; a failure leaves that file as it was.
+        if (in.error() != QFileDevice::NoError || out.write(bytes) != bytes.size() || !out.flush() ||
+            out.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            return false;
+        }
         return out.commit();
     }
     QString error;

@@ -31,6 +31,18 @@ IM_GeneralFileImporter::~IM_GeneralFileImporter()
 
 // ---- tables ----
 
+namespace {
+
+bool Lists(const IM_GeneralFileImporter::FilterMap& map, const std::string& extension)
+{
+    for (const auto& [label, extensions] : map)
+        if (extensions.count(extension))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void IM_GeneralFileImporter::ResetTables()
 {
     m_filters.clear();
@@ -50,8 +62,13 @@ void IM_GeneralFileImporter::BuildExtensionList()
     if (media && media->MFCObtainDefaultExtensionAndFilterForImport(map))
         m_filters[kSound] = map;
     map.clear();
-    if (media && media->GetMovieDefaultExtensionAndFilterForImport(map))
+    if (media && media->GetMovieDefaultExtensionAndFilterForImport(map)) {
+        // MPEG-4 files are read by the same decoder as .m4v, whatever name
+        // the framework's table gives them.
+        if (!Lists(map, "mp4"))
+            map["MPEG-4 Movie"].insert("mp4");
         m_filters[kMovie] = map;
+    }
     // SWF movies are offered once something imports them.
     if (UT_FlashImportCommandMaker::_instance)
         m_filters[kSwf] = FilterMap{{"Flash", {"swf"}}};
@@ -85,6 +102,11 @@ const IM_GeneralFileImporter::FilterTable& IM_GeneralFileImporter::GetBitmapImpo
 bool IM_GeneralFileImporter::GetImportFilterTable(std::map<int, FilterMap>& table)
 {
     table = GetFilterTable();
+    // Layered images are imported from the same dialog, so the dialog offers
+    // them, among the images.
+    for (const auto& [key, map] : GetBitmapImporterTable())
+        for (const auto& [label, extensions] : map)
+            table[kImage][label].insert(extensions.begin(), extensions.end());
     return true;
 }
 

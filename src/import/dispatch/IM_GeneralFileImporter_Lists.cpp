@@ -18,6 +18,7 @@
 #include "document/payloads/UT_ImportCommandMakers.h"
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
+#include "import/dispatch/IM_ImportReasons.h"
 #include "import/plugins/IM_BitmapFactoryImpl.h"
 #include "import/plugins/IM_DrawingFactoryImpl.h"
 #include "sheetcommands/DC_SoundCommands.h"
@@ -76,6 +77,18 @@ UT_String CannotImport(const PL_FileSpec& file)
     return UT_FormatMessage(Tr("Cannot import file %S").c_str(), file.GetName(true).c_str());
 }
 
+// The same text with what is wrong with the file after a colon.
+UT_String CannotImport(const PL_FileSpec& file, const UT_String& reason)
+{
+    return IM_ImportReasons::WithReason(CannotImport(file), reason);
+}
+
+UT_String ImageReason(const PL_FileSpec& file)
+{
+    const UT_String reason = IM_ImportReasons::ImageProblem(file);
+    return reason.empty() ? Tr("the image could not be decoded") : reason;
+}
+
 // The image drops of the general importer: a new cell, written in front of
 // what follows.
 DD_DropMode ImageDropMode()
@@ -108,7 +121,11 @@ bool IM_GeneralFileImporter::ImportImageFile(const std::vector<PL_FileSpec>& fil
         BeforeFile(progress, file);
         CDopeSheetObj* scene = at.GetDopeSheet();
         UT_Command* inverse = nullptr;
-        if (project && scene) {
+        // A cut image would come in as the part its decoder could read.
+        const UT_String cut = IM_ImportReasons::ImageCutShort(file);
+        if (!cut.empty()) {
+            AddError(CannotImport(file, cut));
+        } else if (project && scene) {
             DC_ImportImageCommand import(project, notify, at, file, ImageDropMode(), scene->GetDopeSheetId());
             inverse = import.Execute();
         }
@@ -119,8 +136,8 @@ bool IM_GeneralFileImporter::ImportImageFile(const std::vector<PL_FileSpec>& fil
             KeepInverse(command, inverse);
             imported = true;
             at.NextFrameUnbounded();
-        } else {
-            AddError(CannotImport(file));
+        } else if (cut.empty()) {
+            AddError(CannotImport(file, ImageReason(file)));
         }
         AfterFile(progress);
         if (Cancelled(progress))
@@ -182,8 +199,16 @@ bool IM_GeneralFileImporter::ImportFlashFile(const std::vector<PL_FileSpec>& fil
             KeepInverse(command, inverse);
             imported = true;
         } else {
-            AddError(UT_FormatMessage(Tr("The file %S is an invalid Flash file or it is protected").c_str(),
-                                      file.GetName(true).c_str()));
+            bool videoOnly = false;
+            const UT_String reason = IM_ImportReasons::FlashProblem(file, videoOnly);
+            // A movie of video alone is sound, only nothing in it is imported.
+            if (videoOnly)
+                AddError(CannotImport(file, reason));
+            else
+                AddError(IM_ImportReasons::WithReason(
+                    UT_FormatMessage(Tr("The file %S is an invalid Flash file or it is protected").c_str(),
+                                     file.GetName(true).c_str()),
+                    reason));
         }
         AfterFile(progress);
         if (Cancelled(progress))
@@ -227,7 +252,7 @@ bool IM_GeneralFileImporter::ImportSoundFile(const std::vector<PL_FileSpec>& fil
                 imported = true;
                 at.NextFrameUnbounded();
             } else {
-                AddError(CannotImport(file));
+                AddError(CannotImport(file, IM_ImportReasons::SoundProblem(file)));
             }
         }
         AfterFile(progress);
@@ -251,7 +276,12 @@ bool IM_GeneralFileImporter::ImportMovieFile(const std::vector<PL_FileSpec>& fil
         BeforeFile(progress, file);
         UT_Command* inverse = nullptr;
         UT_String message;
-        if (maker && scene) {
+        // A file that is empty or cut short is refused before the decoder
+        // sees it: the decoder would take what it can and say nothing.
+        const UT_String problem = IM_ImportReasons::MovieProblem(file);
+        if (!problem.empty()) {
+            AddError(CannotImport(file, problem));
+        } else if (maker && scene) {
             if (std::unique_ptr<UT_FileImportCommand> import =
                     maker->Make(file, file.GetName(false), project->GetFrameRate(), alphaScale, *scene, *project,
                                 progress, at, flag2, flag3)) {
@@ -264,8 +294,8 @@ bool IM_GeneralFileImporter::ImportMovieFile(const std::vector<PL_FileSpec>& fil
             imported = true;
             if (!message.empty())
                 AddError(message);
-        } else {
-            AddError(CannotImport(file));
+        } else if (problem.empty()) {
+            AddError(CannotImport(file, Tr("no pictures or sound could be read from it")));
         }
         AfterFile(progress);
         if (Cancelled(progress))
@@ -297,10 +327,17 @@ bool IM_GeneralFileImporter::ImportPhotoshopFile(const std::vector<PL_FileSpec>&
         it, files, CAnimationSetObj::s_pAS, command, errors, placement, keepLayers, unsupportedModeFiles, modes,
         sizes, scaleToScene, static_cast<unsigned long>(PR_Preferences::GetMaximumSingleBitmapSize()), progress);
     SetNumberOfAddedLevels(placed);
-    if (!unsupportedModeFiles.empty() && keepLayers)
+    if (!unsupportedModeFiles.empty() && keepLayers) {
+        // A file that is no layered image at all is not a mode question:
+        // each such file is named with what it holds.
+        UT_String notLayered;
+        for (const PL_FileSpec& file : unsupportedModeFiles)
+            if (const UT_String reason = IM_ImportReasons::LayeredImageProblem(file); !reason.empty())
+                notLayered += file.GetName(true) + UT_String(": ") + reason + UT_String("\n");
         errors += Tr("This PSD mode is not supported. Original layers not preserved\n(Supported modes are 8 bit "
                      "RGB, Grayscale and Multichannel)\n") +
-                  modes;
+                  modes + notLayered;
+    }
     if (!sizes.empty())
         errors += Tr("The following files are of unsupported size:\n") + sizes;
     if (!errors.empty())
@@ -348,7 +385,8 @@ bool IM_GeneralFileImporter::AddAndInsertIllustratorFile(int kind, const std::ve
         const bool known = (kind == kVectorArt || kind == kLayered) && scene;
         if (!IsFormatSupported(extension, kind) || !known) {
             if (!IsFormatSupported(extension, kind))
-                AddError(CannotImport(file));
+                AddError(CannotImport(file, UT_String(Tr("files named .%1 are not of this kind").ToQString().arg(
+                                                extension.ToQString()))));
             backToStart();
             AfterFile(progress);
             if (Cancelled(progress))

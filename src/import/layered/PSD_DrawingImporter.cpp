@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include <zlib.h>
+
 #include <sys/stat.h>
 
 namespace psd {
@@ -250,8 +252,11 @@ using Image = SDK_Image_Base<unsigned char>;
 
 namespace {
 
-// Damage found in the file (or an unsupported encoding in it): read fails.
-struct Refused {};
+// Damage found in the file (or an unsupported encoding in it): read fails,
+// saying why.
+struct Refused {
+    const char* why = "its layer data does not fit the file";
+};
 
 uint16_t u16(ibuf& in)
 {
@@ -315,6 +320,16 @@ void resetAlpha(Image* image)
         p.alpha = 255;
 }
 
+// A Pascal layer name as text: UTF-8 when it is that, else Latin-1.
+std::u16string nameOf(const std::string& stored)
+{
+    const QByteArray bytes = QByteArray::fromStdString(stored);
+    QString text = QString::fromUtf8(bytes);
+    if (text.contains(QChar::ReplacementCharacter))
+        text = QString::fromLatin1(bytes);
+    return text.toStdU16String();
+}
+
 // A raw plane: h rows of w bytes.
 void rawPlane(ibuf& in, Image* image, psd::ChannelType kind, uint32_t w, uint32_t h, std::vector<unsigned char>& row)
 {
@@ -346,6 +361,135 @@ void packedPlane(ibuf& in, Image* image, psd::ChannelType kind, const unsigned c
         psd::span bytes{row.data(), count, 0};
         psd::decompressLine(bytes, image, static_cast<int>(y), kind, count);
     }
+}
+
+// One PackBits row into rowBytes bytes: what goes beyond the row is
+// dropped, a row that comes short keeps zeros.
+void unpackBytes(const unsigned char* in, size_t count, unsigned char* out, size_t rowBytes)
+{
+    size_t at = 0, x = 0;
+    while (at < count) {
+        const auto n = static_cast<signed char>(in[at++]);
+        if (n == -128)
+            continue;
+        if (n < 0) {
+            if (at >= count)
+                break;
+            const unsigned char v = in[at++];
+            for (size_t i = 0, repeat = 1 + size_t(-int(n)); i < repeat && x < rowBytes; ++i)
+                out[x++] = v;
+        } else {
+            const size_t k = std::min<size_t>(size_t(n) + 1, count - at);
+            for (size_t i = 0; i < k && x < rowBytes; ++i)
+                out[x++] = in[at + i];
+            at += k;
+        }
+    }
+}
+
+// ZIP data into exactly out.size() bytes (more data may follow, as in a
+// composite whose planes are not all read); false when it holds fewer or is
+// damaged.
+bool inflateInto(const unsigned char* in, size_t n, std::vector<unsigned char>& out)
+{
+    if (n > 0xFFFFFFFFu || out.size() > 0xFFFFFFFFu)
+        return false;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = static_cast<uInt>(n);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    // Some writers give each plane of a composite its own stream: one
+    // stream's end goes on into the next.
+    bool ok = true;
+    while (ok && z.avail_out > 0) {
+        const int r = inflate(&z, Z_FINISH);
+        if (r == Z_STREAM_END && z.avail_out > 0 && z.avail_in > 0)
+            ok = inflateReset(&z) == Z_OK;
+        else
+            ok = (r == Z_STREAM_END || r == Z_BUF_ERROR || r == Z_OK) && z.avail_out == 0;
+    }
+    inflateEnd(&z);
+    return ok;
+}
+
+// Undoes ZIP prediction: each sample of a row was stored as its difference
+// from the one before (16-bit samples as 16-bit numbers).
+void unpredict(std::vector<unsigned char>& plane, uint32_t w, uint32_t h, unsigned bps, size_t at = 0)
+{
+    for (uint32_t y = 0; y < h; ++y) {
+        unsigned char* row = plane.data() + at + size_t(y) * w * bps;
+        if (bps == 1) {
+            for (uint32_t x = 1; x < w; ++x)
+                row[x] = static_cast<unsigned char>(row[x] + row[x - 1]);
+        } else {
+            for (uint32_t x = 1; x < w; ++x) {
+                const unsigned v = ((unsigned(row[2 * x]) << 8) | row[2 * x + 1]) +
+                                   ((unsigned(row[2 * x - 2]) << 8) | row[2 * x - 1]);
+                row[2 * x] = static_cast<unsigned char>(v >> 8);
+                row[2 * x + 1] = static_cast<unsigned char>(v);
+            }
+        }
+    }
+}
+
+// ZIP packs at most about 1032 to 1: data claiming more is damage, found
+// before anything that size is allocated.
+bool zipCanHold(uint64_t stored, uint64_t unpacked) { return unpacked <= stored * 1032 + 64; }
+
+// The samples of a plane (w x h, bps bytes each, big-endian) into the
+// image's channel. 16-bit samples are divided by 257, truncated: 8-bit
+// values stored as 16 bits (times 257) come back exactly, and the result is
+// ImageMagick's own reduction to 8 bits.
+void putPlane(Image* image, psd::ChannelType kind, const unsigned char* plane, uint32_t w, uint32_t h, unsigned bps)
+{
+    if (!image)
+        return;
+    const size_t n = size_t(w) * h;
+    SDK_RGBA_Base<unsigned char>* pixels = image->pixels.data();
+    if (bps == 1) {
+        for (size_t i = 0; i < n; ++i)
+            psd::put(pixels[i], kind, plane[i]);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned v = (unsigned(plane[2 * i]) << 8) | plane[2 * i + 1];
+        psd::put(pixels[i], kind, static_cast<unsigned char>(v / 257));
+    }
+}
+
+// One layer channel's stored bytes (after its compression word) as the
+// plane's samples.
+void planeFromStored(const std::vector<unsigned char>& data, uint16_t compression, uint32_t w, uint32_t h,
+                     unsigned bps, std::vector<unsigned char>& plane)
+{
+    const size_t rowBytes = size_t(w) * bps;
+    plane.assign(rowBytes * h, 0);
+    if (compression == 0) {
+        if (data.size() < plane.size())
+            throw Refused{"a channel holds fewer bytes than its pixels need"};
+        std::memcpy(plane.data(), data.data(), plane.size());
+        return;
+    }
+    if (compression == 1) {
+        if (data.size() < 2 * size_t(h))
+            throw Refused{"a channel holds fewer bytes than its pixels need"};
+        size_t at = 2 * size_t(h);
+        for (uint32_t y = 0; y < h; ++y) {
+            const size_t count = (size_t(data[2 * y]) << 8) | data[2 * y + 1];
+            if (count > data.size() - at)
+                throw Refused{"a channel's rows run past its data"};
+            unpackBytes(data.data() + at, count, plane.data() + rowBytes * y, rowBytes);
+            at += count;
+        }
+        return;
+    }
+    if (!zipCanHold(data.size(), plane.size()) || !inflateInto(data.data(), data.size(), plane))
+        throw Refused{"a channel's ZIP data does not unpack to its pixels"};
+    if (compression == 3)
+        unpredict(plane, w, h, bps);
 }
 
 } // namespace
@@ -396,7 +540,19 @@ bool supported(const PSD_DrawingImporter::Header& h)
 {
     return (h.mode == PSD_DrawingImporter::kGrayscale || h.mode == PSD_DrawingImporter::kRGB ||
             h.mode == PSD_DrawingImporter::kMultichannel) &&
-           h.depth <= 8;
+           (h.depth == 8 || h.depth == 16);
+}
+
+// Why a header that is no PSD document's is refused; null when it is one.
+const char* notADocument(const PSD_DrawingImporter::Header& h)
+{
+    if (h.signature != 0x38425053u) // "8BPS"
+        return "it is not a PSD file (its signature is not 8BPS)";
+    if (h.version == 2)
+        return "it is a large-document (PSB) file, which is not read";
+    if (h.version != 1)
+        return "its version is not 1";
+    return nullptr;
 }
 
 bool sideOk(uint64_t side) { return side >= 1 && side <= PSD_DrawingImporter::kMaxSide; }
@@ -409,9 +565,18 @@ bool PSD_DrawingImporter::IsSizeOkAndSupportedMode(const SDK_FileSpec& file, boo
     if (!in.opened())
         return false;
     Header header;
-    if (!readHeader(in, header))
+    m_reason.clear();
+    if (!readHeader(in, header)) {
+        m_reason = in.size() == 0 ? "the file is empty" : "the file ends inside its header";
         return false;
+    }
+    if (const char* why = notADocument(header)) {
+        m_reason = why;
+        return false;
+    }
     supportedMode = supported(header);
+    if (supportedMode && (!sideOk(header.width) || !sideOk(header.height)))
+        m_reason = "its width or height is 0 or above 30000";
     return supportedMode && sideOk(header.width) && sideOk(header.height) && fits(header.width, header.height);
 }
 
@@ -472,12 +637,25 @@ int PSD_DrawingImporter::readLayerInfo(ibuf& in, int64_t& remaining, std::vector
             const unsigned padded = (length + 1 + 3) / 4 * 4;
             skipWithin(std::min<uint64_t>(padded - length - 1, left()));
             // Additional layer information: signature, key, length, data.
+            // 'luni' holds the name in full (UTF-16, a 4-byte count first).
             while (left() > 12) {
                 u32(in);
-                u32(in);
+                const uint32_t key = u32(in);
                 const uint32_t size = u32(in);
                 if (size > left())
                     break;
+                if (key == 0x6C756E69u && size >= 4) {
+                    const uint32_t units = u32(in);
+                    if (units <= (size - 4) / 2) {
+                        layer.unicode.resize(units);
+                        for (uint32_t u = 0; u < units; ++u)
+                            layer.unicode[u] = static_cast<char16_t>(u16(in));
+                        in.skip(size - 4 - 2 * uint64_t(units));
+                    } else {
+                        in.skip(size - 4);
+                    }
+                    continue;
+                }
                 in.skip(size);
             }
             in.skip(left());
@@ -517,18 +695,22 @@ void PSD_DrawingImporter::readChannel(ibuf& in, const Layer& layer, Entry* entry
     const uint16_t compression = u16(in);
     if (length == 2)
         return;
-    // ZIP data would decode as PackBits garbage.
-    if (compression == 2 || compression == 3)
-        throw Refused{};
+    if (compression > 3)
+        throw Refused{"a channel's compression is none that PSD files use"};
+    const unsigned bps = m_depth == 16 ? 2 : 1;
+    // ZIP and 16-bit samples go through a whole plane of samples; 8-bit raw
+    // and PackBits rows straight into the pixels.
+    const bool viaPlane = compression >= 2 || bps == 2;
     const PlaneKind plane = planeKind(static_cast<unsigned>(layer.channels.size()), m_mode, channel.id, 0);
     const uint64_t data = length - 2;
     Image* image = nullptr;
     if (plane.kind >= 0 && fits(w, h)) {
         // The pixels must come from the file: a channel too short to hold
         // them is damage, found before anything is allocated.
-        const uint64_t least = compression == 0 ? uint64_t(w) * h : 2 * uint64_t(h) + leastPackedBytes(w, h);
-        if (data < least)
-            throw Refused{};
+        const uint64_t samples = uint64_t(w) * bps;
+        const uint64_t least = compression == 0 ? samples * h : 2 * uint64_t(h) + leastPackedBytes(samples, h);
+        if (compression < 2 ? data < least : !zipCanHold(data, samples * h))
+            throw Refused{"a channel holds fewer bytes than its pixels need"};
         if (!entry->image)
             entry->image = NewImage(w, h);
         entry->blank = false;
@@ -536,7 +718,19 @@ void PSD_DrawingImporter::readChannel(ibuf& in, const Layer& layer, Entry* entry
         if (plane.resetAlpha)
             resetAlpha(image);
     }
-    if (image) {
+    if (image && viaPlane) {
+        // Only as many bytes as the plane could need are held: a length
+        // beyond that is read no further (the rest is skipped below).
+        const uint64_t rowBytes = uint64_t(w) * bps;
+        const uint64_t most = compression == 0   ? rowBytes * h
+                              : compression == 1 ? 2 * uint64_t(h) + h * (2 * rowBytes + 2)
+                                                 : 2 * rowBytes * h + 65536;
+        std::vector<unsigned char> stored(static_cast<size_t>(std::min(data, most)));
+        in.read(stored.data(), stored.size());
+        std::vector<unsigned char> samples;
+        planeFromStored(stored, compression, w, h, bps, samples);
+        putPlane(image, static_cast<psd::ChannelType>(plane.kind), samples.data(), w, h, bps);
+    } else if (image) {
         std::vector<unsigned char> row;
         if (compression == 0) {
             rawPlane(in, image, static_cast<psd::ChannelType>(plane.kind), w, h, row);
@@ -571,7 +765,7 @@ bool PSD_DrawingImporter::readLayers(ibuf& in, uint32_t sectionLength)
     bool anyRead = false;
     for (const Layer& layer : layers) {
         if (m_factory && m_factory->CancelImport())
-            throw Refused{};
+            throw Refused{"the import was cancelled"};
         const int64_t w = int64_t(layer.right) - layer.left;
         const int64_t h = int64_t(layer.bottom) - layer.top;
         Entry* entry = nullptr;
@@ -585,6 +779,7 @@ bool PSD_DrawingImporter::readLayers(ibuf& in, uint32_t sectionLength)
             e.height = static_cast<uint32_t>(h);
             e.values = LayerValues(e.width, e.height, layer.left, layer.top, m_width, m_height);
             e.blank = true;
+            e.name = layer.unicode.empty() ? nameOf(layer.name) : layer.unicode;
             m_images.push_back(std::move(e));
             entry = &m_images.back();
         }
@@ -608,7 +803,7 @@ bool PSD_DrawingImporter::readLayers(ibuf& in, uint32_t sectionLength)
     in.skip(uint64_t(remaining));
     in.skip(uint64_t(sectionLength) - infoLength - 4);
     if (!anyRead)
-        throw Refused{};
+        throw Refused{"none of its layers has pixels"};
     return true;
 }
 
@@ -616,8 +811,10 @@ bool PSD_DrawingImporter::readComposite(ibuf& in, const Header& header)
 {
     const uint32_t w = header.width, h = header.height;
     const uint16_t compression = u16(in);
-    if (compression == 2 || compression == 3)
-        throw Refused{};
+    if (compression > 3)
+        throw Refused{"the image's compression is none that PSD files use"};
+    if (compression >= 2 || header.depth == 16)
+        return readCompositePlanes(in, header, compression);
     const unsigned channels = header.channels;
     const unsigned planes = std::min(channels, 4u);
     Entry entry;
@@ -659,22 +856,112 @@ bool PSD_DrawingImporter::readComposite(ibuf& in, const Header& header)
     return true;
 }
 
+bool PSD_DrawingImporter::readCompositePlanes(ibuf& in, const Header& header, uint16_t compression)
+{
+    const uint32_t w = header.width, h = header.height;
+    const unsigned bps = header.depth == 16 ? 2 : 1;
+    const unsigned channels = header.channels;
+    const unsigned planes = std::min(channels, 4u);
+    const size_t rowBytes = size_t(w) * bps;
+    const uint64_t planeBytes = uint64_t(rowBytes) * h;
+    Entry entry;
+    entry.width = w;
+    entry.height = h;
+    entry.values = {0.0, 0.0, 1.0, 1.0};
+    const char* cut = "the file ends before its image does";
+    std::vector<unsigned char> counts;
+    std::vector<unsigned char> zipped;
+    if (compression == 0) {
+        if (planes * planeBytes > in.remaining())
+            throw Refused{cut};
+    } else if (compression == 1) {
+        const uint64_t countBytes = uint64_t(channels) * h * 2;
+        if (countBytes + planes * leastPackedBytes(rowBytes, h) > in.remaining())
+            throw Refused{cut};
+        counts.resize(size_t(countBytes));
+        in.read(counts.data(), counts.size());
+    } else if (!zipCanHold(in.remaining(), planes * planeBytes)) {
+        throw Refused{cut};
+    }
+    if (!fits(w, h)) {
+        m_images.push_back(std::move(entry));
+        return true;
+    }
+    entry.image = NewImage(w, h);
+    std::vector<unsigned char> samples;
+    if (compression >= 2) {
+        // ZIP never needs much more than the data it unpacks to.
+        zipped.resize(static_cast<size_t>(std::min<uint64_t>(in.remaining(), 2 * planes * planeBytes + 65536)));
+        in.read(zipped.data(), zipped.size());
+        samples.resize(size_t(planes * planeBytes));
+        if (!inflateInto(zipped.data(), zipped.size(), samples))
+            throw Refused{"the image's ZIP data does not unpack to its pixels"};
+        zipped.clear();
+    }
+    std::vector<unsigned char> plane(static_cast<size_t>(planeBytes));
+    std::vector<unsigned char> row;
+    for (unsigned c = 0; c < planes; ++c) {
+        const PlaneKind kind = planeKind(channels, m_mode, -1, c);
+        if (kind.kind < 0)
+            break;
+        if (kind.resetAlpha)
+            resetAlpha(entry.image.get());
+        if (compression == 0) {
+            in.read(plane.data(), plane.size());
+        } else if (compression == 1) {
+            std::fill(plane.begin(), plane.end(), 0);
+            for (uint32_t y = 0; y < h; ++y) {
+                const size_t at = (size_t(c) * h + y) * 2;
+                const size_t count = (size_t(counts[at]) << 8) | counts[at + 1];
+                row.resize(count);
+                in.read(row.data(), count);
+                unpackBytes(row.data(), count, plane.data() + rowBytes * y, rowBytes);
+            }
+        } else {
+            std::memcpy(plane.data(), samples.data() + size_t(c) * planeBytes, plane.size());
+            if (compression == 3)
+                unpredict(plane, w, h, bps);
+        }
+        putPlane(entry.image.get(), static_cast<psd::ChannelType>(kind.kind), plane.data(), w, h, bps);
+    }
+    m_images.push_back(std::move(entry));
+    return true;
+}
+
 bool PSD_DrawingImporter::read(const SDK_FileSpec& file, bool keepLayers)
 {
     ClearBitmapList();
+    m_reason.clear();
     ibuf in(file);
     if (!in.opened())
         return false;
     try {
         Header header;
-        if (!readHeader(in, header) || !supported(header))
+        if (!readHeader(in, header)) {
+            m_reason = in.size() == 0 ? "the file is empty" : "the file ends inside its header";
             return false;
+        }
+        if (const char* why = notADocument(header)) {
+            m_reason = why;
+            return false;
+        }
+        if (!supported(header)) {
+            m_reason = "its colour mode or bit depth is not read (8- or 16-bit grey, RGB or multichannel are)";
+            return false;
+        }
         const unsigned needed = header.mode == kRGB ? 3 : 1;
-        if (!sideOk(header.width) || !sideOk(header.height) || header.channels < needed)
+        if (!sideOk(header.width) || !sideOk(header.height)) {
+            m_reason = "its width or height is 0 or above 30000";
             return false;
+        }
+        if (header.channels < needed) {
+            m_reason = "it has fewer channels than its colour mode needs";
+            return false;
+        }
         m_width = header.width;
         m_height = header.height;
         m_mode = header.mode;
+        m_depth = header.depth;
         in.skip(u32(in)); // colour mode data
         in.skip(u32(in)); // image resources
         const uint32_t section = u32(in);
@@ -686,10 +973,13 @@ bool PSD_DrawingImporter::read(const SDK_FileSpec& file, bool keepLayers)
             return true;
         return readComposite(in, header);
     } catch (int) {
+        m_reason = "the file ends before its data does";
         return false;
-    } catch (const Refused&) {
+    } catch (const Refused& refused) {
+        m_reason = refused.why;
         return false;
     } catch (const std::bad_alloc&) {
+        m_reason = "there is not enough memory for its images";
         return false;
     }
 }
@@ -713,7 +1003,11 @@ int32_t PSD_DrawingImporter::Import(const SDK_FileSpec& file, SDK_BitmapFactory&
             // An image no channel painted is made only now, one at a time.
             const bool made = !entry.image;
             materialise(entry);
-            factory.AddBitmap(file.path, static_cast<int>(entry.width), static_cast<int>(entry.height),
+            // A layer is named as in the file; an unnamed one after the file.
+            std::u16string name = entry.name;
+            name.push_back(u'\0');
+            factory.AddBitmap(entry.name.empty() ? file.path : reinterpret_cast<const unsigned short*>(name.data()),
+                              static_cast<int>(entry.width), static_cast<int>(entry.height),
                               entry.values, entry.visible, entry.image->pixels.data());
             if (made)
                 entry.image.reset();

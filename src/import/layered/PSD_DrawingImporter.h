@@ -1,14 +1,18 @@
 #pragma once
-// The built-in layered-image reader: 8-bit grayscale, RGB and multichannel
-// PSD documents (big-endian), read either layer by layer, each layer an image
-// placed relative to the document, or as the flattened composite. It is a
+// The built-in layered-image reader: 8- and 16-bit grayscale, RGB and
+// multichannel PSD documents (big-endian; 16-bit samples are brought down to
+// 8 bits), read either layer by layer, each layer an image placed relative
+// to the document and named as the layer is, or as the flattened composite.
+// Channels may be raw, PackBits or ZIP (with or without prediction). It is a
 // bitmap importer like any plug-in's, but made directly by its users.
 //
 // The file is untrusted. The reader refuses, instead of decoding:
 // - a document or a non-empty layer rectangle whose width or height is not
 //   within 1..30000 (an empty layer rectangle stays a group marker);
 // - a document with fewer channels than its colour mode needs;
-// - ZIP-compressed channels (compressions 2 and 3);
+// - a signature other than "8BPS" or a version other than 1 (PSB files,
+//   version 2, are not read);
+// - ZIP data that does not unpack to exactly its plane's size;
 // - channel data that does not fit its declared length or the file.
 // Sizes are computed in 64 bits and compared with the maximum image size
 // before anything is allocated; an image at or above the maximum is walked
@@ -113,7 +117,8 @@ public:
         std::vector<Channel> channels;
         uint32_t blendSignature = 0, blendKey = 0;
         uint8_t opacity = 255, clipping = 0, flags = 0;
-        std::string name;
+        std::string name;      // the Pascal name, as stored
+        std::u16string unicode; // the 'luni' block's name, when there is one
     };
     // One image read: its pixels (null when it reached the maximum size, or
     // while it is still plain opaque black: made when handed over), its size,
@@ -126,6 +131,8 @@ public:
         // No channel gave it pixels: opaque black with the layer's opacity.
         bool blank = false;
         uint8_t opacity = 255;
+        // The layer's name (empty for the composite or an unnamed layer).
+        std::u16string name;
     };
 
     explicit PSD_DrawingImporter(unsigned long maxImageBytes);
@@ -147,6 +154,9 @@ public:
 
     // The reading step of Import: fills the image list.
     bool read(const SDK_FileSpec& file, bool keepLayers);
+    // Why the last header check or read refused the file, for the user;
+    // empty when it did not, or the file could not be opened.
+    const std::string& GetReason() const { return m_reason; }
     void ClearBitmapList() { m_images.clear(); }
 
     const std::vector<Entry>& GetImages() const { return m_images; }
@@ -172,6 +182,8 @@ protected:
 private:
     bool readLayers(psd::ibuf& in, uint32_t sectionLength);
     bool readComposite(psd::ibuf& in, const Header& header);
+    // A composite of 16-bit samples or in ZIP, through whole planes.
+    bool readCompositePlanes(psd::ibuf& in, const Header& header, uint16_t compression);
     // One layer channel, confined to its data length.
     void readChannel(psd::ibuf& in, const Layer& layer, Entry* entry, const Channel& channel, uint32_t w, uint32_t h);
     // Gives entry its pixels (opaque black) when it fits and has none yet.
@@ -182,5 +194,7 @@ private:
     uint32_t m_width = 0;
     uint32_t m_height = 0;
     uint16_t m_mode = 0;
+    uint16_t m_depth = 8;
     unsigned long m_maxBytes;
+    std::string m_reason;
 };

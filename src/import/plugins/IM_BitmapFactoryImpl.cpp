@@ -166,7 +166,10 @@ bool IM_BitmapFactoryImpl::InsertBitmaps(CAnimationSetObj* project, AS_CellItera
         if (i > 0) {
             if (!importer)
                 return false;
-            UT_String name = PL_FileSpec(entry.first.second).GetDisplayName();
+            // A layer's own name is used as it is; an unnamed layer comes
+            // with its file's path, which gives the file's name.
+            const UT_String& given = entry.first.second;
+            UT_String name = !given.empty() && given[0] == '/' ? PL_FileSpec(given).GetDisplayName() : given;
             if (name.size() > 16)
                 name = UT_String(name.substr(0, 16));
             if (scene)
@@ -232,6 +235,14 @@ int IM_BitmapFactoryImpl::ImportFiles(const AS_CellIterator& at, const std::vect
     AS_CellIterator iterator(at);
     UT_String report;
     std::vector<PL_FileSpec> failed;
+    // Files refused for a reason the reader gave: each is listed with it.
+    UT_String refused;
+    auto refuse = [&](const PL_FileSpec& file, const std::string& reason) {
+        refused += file.GetFilePath();
+        refused += ": ";
+        refused += UT_String(reason.c_str());
+        refused += "\n";
+    };
     int result = 0;
     bool anyRead = false;
     for (const PL_FileSpec& file : files) {
@@ -241,7 +252,9 @@ int IM_BitmapFactoryImpl::ImportFiles(const AS_CellIterator& at, const std::vect
         PSD_DrawingImporter reader(maxBytes);
         bool supportedMode = true;
         if (!reader.IsSizeOkAndSupportedMode(spec, supportedMode)) {
-            if (supportedMode) {
+            if (!reader.GetReason().empty()) {
+                refuse(file, reader.GetReason());
+            } else if (supportedMode) {
                 tooLargeList += file.GetDisplayFilePath(true);
                 tooLargeList += "\n";
             } else {
@@ -253,9 +266,12 @@ int IM_BitmapFactoryImpl::ImportFiles(const AS_CellIterator& at, const std::vect
         }
         framework->SetCurrentProject(project);
         IM_BitmapFactoryImpl factory(layers, progress);
-        if (reader.Import(spec, factory, layers) <= 0)
-            failed.push_back(file);
-        else
+        if (reader.Import(spec, factory, layers) <= 0) {
+            if (!reader.GetReason().empty())
+                refuse(file, reader.GetReason());
+            else
+                failed.push_back(file);
+        } else
             anyRead = true;
 
         UT_String text;
@@ -290,6 +306,12 @@ int IM_BitmapFactoryImpl::ImportFiles(const AS_CellIterator& at, const std::vect
         result = 0;
     if (!report.empty())
         errors += report;
+    if (!refused.empty()) {
+        if (errors.empty())
+            errors += UT_LoadString(UT_String("PSD files reported the following messages:\n"), nullptr);
+        errors += UT_LoadString(UT_String("\nCannot be imported:\n"), nullptr);
+        errors += refused;
+    }
     if (!failed.empty()) {
         UT_String text = UT_LoadString(UT_String("\nUnsupported Features:\n"), nullptr);
         for (const PL_FileSpec& file : failed) {

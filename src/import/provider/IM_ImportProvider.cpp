@@ -53,6 +53,9 @@ bool IM_ImportProvider::IsMovieFormatSupported(const UT_String& extension)
     if (!media || !media->GetMovieDefaultExtensionAndFilterForImport(table))
         return false;
     const std::string wanted = extension.ToQString().toLower().toStdString();
+    // MPEG-4 movies are read as .m4v ones are, listed or not.
+    if (wanted == "mp4")
+        return true;
     for (const auto& [label, extensions] : table)
         if (extensions.count(wanted))
             return true;

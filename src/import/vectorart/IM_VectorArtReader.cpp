@@ -20,7 +20,11 @@
 #include "vector/graphics/CGraphicOps.h"
 #include "vector/graphics/GR_Color.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <numbers>
 
 namespace {
@@ -30,6 +34,44 @@ UT_String tr(const char* text) { return UT_LoadString(UT_String(text), nullptr);
 UT_String format(const UT_String& text, const UT_String& argument)
 {
     return UT_FormatMessage(text.c_str(), argument.c_str());
+}
+
+UT_String format2(const UT_String& text, const UT_String& a, const UT_String& b)
+{
+    return UT_FormatMessage(text.c_str(), a.c_str(), b.c_str());
+}
+
+UT_String format3(const UT_String& text, const UT_String& a, const UT_String& b, const UT_String& c)
+{
+    return UT_FormatMessage(text.c_str(), a.c_str(), b.c_str(), c.c_str());
+}
+
+std::string trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+UT_String number(long long n) { return UT_String(std::to_string(n).c_str()); }
+
+// The line (from 1) holding the byte at pos: the line ends before it,
+// counted as the line reader counts them ("\r\n" is one end).
+long long lineAt(std::FILE* file, long long pos, char eol)
+{
+    long long line = 1;
+    if (!file || std::fseek(file, 0, SEEK_SET) != 0)
+        return line;
+    char block[65536];
+    long long at = 0;
+    size_t n;
+    while (at < pos && (n = std::fread(block, 1, sizeof block, file)) > 0) {
+        for (size_t i = 0; i < n && at < pos; ++i, ++at)
+            if (block[i] == eol)
+                ++line;
+    }
+    return line;
 }
 
 AS_DopeSheetId sceneOf(const AS_CellIterator& at)
@@ -178,14 +220,15 @@ bool IM_VectorArtReader::importBody(eFileType type)
     IM_FileToken reader(m_file);
     const long long zero = 0;
     long long at = 0;
+    const UT_String missing = tr("The file %1$S has no %2$S line: where its drawing starts cannot be found.");
     if (!reader.GetTokenPosition("%%EndSetup", &at, &zero)) {
-        UT_WarningMessage(format(tr("Error"), name));
+        UT_WarningMessage(format2(missing, name, UT_String("%%EndSetup")));
         return false;
     }
-    if (type == eIllustrator) {
+    if (type == eIllustrator || type == eIllustratorLayers) {
         const long long from = at;
         if (!reader.GetTokenPosition("%AI5_BeginLayer", &at, &from)) {
-            UT_WarningMessage(format(tr("Error"), name));
+            UT_WarningMessage(format2(missing, name, UT_String("%AI5_BeginLayer")));
             return false;
         }
     }
@@ -201,15 +244,33 @@ bool IM_VectorArtReader::importBody(eFileType type)
         return false;
     }
     m_refused = false;
-    const int result = VA_Parse(input, reader.GetEndOfLine(), *this);
-    std::fclose(input);
+    const char eol = reader.GetEndOfLine();
+    VA_ParseStop stop;
+    const int result = VA_Parse(input, eol, *this, &stop);
     if (result != 0) {
         // Nothing of a file read in part is kept.
         m_curves.clear();
         m_path.Clear();
-        UT_WarningMessage(format(tr("Illustrator"), name));
+        // Say where the drawing stopped, so the user can find the line.
+        // An input that ends is named by its last line, not the empty one after it.
+        const long long pos = m_bodyStart + stop.offset - (stop.atEnd && stop.offset > 0 ? 1 : 0);
+        const UT_String line = number(lineAt(input, pos, eol));
+        const UT_String token(stop.token.c_str());
+        if (result == 2)
+            UT_WarningMessage(format2(tr("The file %1$S could not be read past line %2$S."), name, line));
+        else if (m_refused)
+            UT_WarningMessage(format3(tr("The file %1$S holds a value out of range on line %2$S, at %3$S."), name,
+                                      line, token));
+        else if (stop.atEnd)
+            UT_WarningMessage(format2(tr("The file %1$S ends on line %2$S before its drawing is complete."), name,
+                                      line));
+        else
+            UT_WarningMessage(format3(tr("The file %1$S cannot be read: line %2$S has %3$S where it is not expected."),
+                                      name, line, token));
+        std::fclose(input);
         return false;
     }
+    std::fclose(input);
     return true;
 }
 
@@ -258,12 +319,14 @@ bool IM_VectorArtReader::ReadHeaderTokens(eFileType& type)
     std::string line;
     reader.GetLine(&zero, line, &to);
     if (line.find("%!PS-Adobe") == std::string::npos) {
-        UT_WarningMessage(format(tr("The file %S is not an Illustrator file."), name));
+        UT_WarningMessage(format2(tr("The file %1$S is not an Illustrator file: its first line has no %2$S."), name,
+                                  UT_String("%!PS-Adobe")));
         return false;
     }
     long long at = 0;
     if (!reader.GetTokenPosition("%%Creator:", &at, &zero)) {
-        UT_WarningMessage(format(tr("The file %S is not an Illustrator file."), name));
+        UT_WarningMessage(format2(tr("The file %1$S is not an Illustrator file: it has no %2$S line."), name,
+                                  UT_String("%%Creator:")));
         return false;
     }
     reader.GetLine(&at, line, &to);
@@ -271,8 +334,15 @@ bool IM_VectorArtReader::ReadHeaderTokens(eFileType& type)
         type = eIllustrator;
     } else if (line.find("FreeHand") != std::string::npos) {
         type = eFreeHand;
+    } else if (line.find("GNU libplot") != std::string::npos) {
+        // The converters packaged for this system (pstoedit's plot-ai and
+        // ps2ai, plotutils) write the Illustrator format under their own name.
+        type = eIllustratorLayers;
+    } else if (line.find("ps2ai.ps") != std::string::npos) {
+        type = eIllustratorNoLayers;
     } else {
-        UT_WarningMessage(format(tr("The file %S is not an Illustrator or Freehand file."), name));
+        UT_WarningMessage(format2(tr("The file %1$S is not an Illustrator or Freehand file: its creator is %2$S."), name,
+                                  UT_String(trimmed(line.substr(std::min<size_t>(line.size(), 10))).c_str())));
         return false;
     }
     if (type == eIllustrator) {
@@ -282,7 +352,8 @@ bool IM_VectorArtReader::ReadHeaderTokens(eFileType& type)
             return false;
         }
         if (version < kMinVersion || version > kMaxVersion) {
-            UT_WarningMessage(format(tr("Illustrator"), name));
+            UT_WarningMessage(format2(tr("The file %1$S was written by Illustrator %2$S: versions 5 to 8 are read."),
+                                      name, UT_String(QString::number(version, 'g', 4).toUtf8().constData())));
             return false;
         }
     }

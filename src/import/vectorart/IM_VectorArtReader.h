@@ -1,7 +1,8 @@
 #pragma once
 // The vector-art reader: PostScript-based drawing files written by the
-// vector programs of versions 5 to 8 ("Illustrator" files) or by FreeHand,
-// one new exposure cell per file. It checks each file's header, finds where
+// vector programs of versions 5 to 8 ("Illustrator" files), by FreeHand, or
+// in the Illustrator format by the converters packaged for this system
+// (pstoedit's ps2ai and plot-ai, GNU libplot), one new exposure cell per file. It checks each file's header, finds where
 // the drawing body starts, runs the generated scanner and parser over it
 // (their actions call back here to build paths, colours and gradients),
 // turns the paths into strokes of a new drawing and puts the drawing into a
@@ -10,7 +11,8 @@
 //
 // A file is taken whole or not at all: a parse that does not end in the
 // page trailer (syntax error, a value out of range, no memory) skips the
-// file with a warning and keeps nothing of its paths.
+// file with a warning naming the line and token it stopped at, and keeps
+// nothing of its paths. A refused header names the check it failed.
 //
 // All warnings go through the message gateway in force (the import run
 // installs its collector).
@@ -44,7 +46,11 @@ class UT_UndoRedoManager;
 
 class IM_VectorArtReader : public VA_Builder {
 public:
-    enum eFileType : int { eNeither = 0, eIllustrator = 1, eFreeHand = 2 };
+    // eIllustratorLayers and eIllustratorNoLayers: the Illustrator format
+    // written by a converter under its own name (no Illustrator version to
+    // check); the first has layers (its body starts at the first layer), the
+    // second none (its body starts after the set-up, as FreeHand's does).
+    enum eFileType : int { eNeither = 0, eIllustrator = 1, eFreeHand = 2, eIllustratorLayers = 3, eIllustratorNoLayers = 4 };
 
     // A path of the file: its stroke, the compound flag when it was added and
     // the compound path it belongs to (counted from 1 in the file).

@@ -28,7 +28,7 @@ enum VA_TokenCode : int {
     VA_END_LAYER, VA_PAGE_TRAILER, VA_GRAY_TINT_STROKE, VA_GRAY_TINT_FILL, VA_LINE_TO_l, VA_LINE_WIDTH,
     VA_FILL_RULE, VA_LINE_TO_L, VA_NEW_PATH, VA_CLOSE_PATH, VA_BEGIN_GRAD, VA_GRAD_DATA, VA_FILL_COLOR,
     VA_CONTOUR_COLOR, VA_MOVE_TO, VA_CLOSE, VA_CURVE_TO_c, VA_CURVE_TO_C, VA_CURVE_TO_v, VA_CURVE_TO_y,
-    VA_FILL_COLOR_RGB, VA_CONTOUR_COLOR_RGB, VA_CLOSE_S, VA_GROUP, VA_UNGROUP
+    VA_FILL_COLOR_RGB, VA_CONTOUR_COLOR_RGB, VA_CLOSE_S, VA_GROUP, VA_UNGROUP, VA_CLIP
 };
 
 // What the parser's rule actions build with: the reader, or a recorder in tests.
@@ -68,10 +68,18 @@ struct VA_Token {
 // The end-of-line character of a file: '\n' unless it holds no '\n' at all.
 char VA_EndOfLine(std::FILE* file);
 
+// Where a parse stopped: the offset from the parse's start of the token it
+// could not take and the token's first bytes, or the end of the input.
+struct VA_ParseStop {
+    long long offset = 0;
+    std::string token;
+    bool atEnd = false;
+};
+
 // Parses from the file's position to the first page trailer after at least
 // one item: 0 accepted, 1 syntax error (or a value the builder refused),
-// 2 out of memory or unreadable input.
-int VA_Parse(std::FILE* in, char eol, VA_Builder& builder);
+// 2 out of memory or unreadable input. stop, when given, says where it ended.
+int VA_Parse(std::FILE* in, char eol, VA_Builder& builder, VA_ParseStop* stop = nullptr);
 
 // The tokens of the input from the file's position to its end (tests).
 std::vector<VA_Token> VA_Tokenize(std::FILE* in, char eol, VA_Builder* builder);

@@ -82,6 +82,7 @@ CM_Rgba rgba(float r, float g, float b)
 %token CLOSE_S 287
 %token GROUP 288
 %token UNGROUP 289
+%token CLIP 290
 
 %destructor { delete $$; } <s>
 
@@ -101,6 +102,7 @@ layerList
 
 layerInfo
     : colorInfo | bezierInfo | NEW_PATH | fillRule | setLineWidth | CLOSE_PATH | group | junkText | layerEnd | layerBegin
+    | CLIP                                              /* a clip with no path of its own */
     ;
 
 layerBegin
@@ -167,6 +169,7 @@ close
     | CLOSE_S                                           { /* 33 */ builder.SetLineType(4); builder.AddCurveToList(false, false); }
     | NEW_PATH                                          /* 34 */
     | CLOSE_PATH                                        { /* 35 */ builder.SetLineType(0); builder.AddCurveToList(true, false); }
+    | CLIP                                              /* a clipping path bounds what follows; it is not a shape */
     ;
 
 points

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 struct VA_ScanContext {
     std::FILE* in = nullptr;
@@ -17,6 +18,11 @@ struct VA_ScanContext {
     // raster section is skipped whole only when its end is still to come.
     long long lastEndRaster = -1;
     bool readError = false;
+    // The last text matched: where it starts, its first bytes; and whether
+    // the input ended (what a failed parse stopped at).
+    long long lastStart = 0;
+    std::string lastText;
+    bool atEnd = false;
 };
 
 // The scanner cannot go on (its buffer cannot grow): the parse ends with 2.
@@ -26,5 +32,7 @@ struct VA_ScanFailure : std::runtime_error {
 
 // Reads up to max bytes (at most 8192) and folds their line ends; 0 at the end.
 size_t VA_ReadBlock(VA_ScanContext& context, char* buffer, size_t max);
+// Counts a match into the offset and keeps it as the last text.
+void VA_NoteMatch(VA_ScanContext& context, const char* text, size_t length);
 // Fills lastEndRaster from the input's position on, then seeks back.
 void VA_FindLastEndRaster(VA_ScanContext& context);

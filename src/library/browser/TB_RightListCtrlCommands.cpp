@@ -4,6 +4,8 @@
 
 #include "library/browser/TB_RightListCtrl.h"
 
+#include <QFileInfo>
+
 #include "app/shell/MainApplication.h"
 #include "app/shell/MainMainWindow.h"
 #include "bitmap/BM_System.h"
@@ -15,6 +17,7 @@
 #include "core/settings/UT_MessageHandler.h"
 #include "core/store/DB_Exception.h"
 #include "core/store/CPersistentStore.h"
+#include "core/store/DB_File.h"
 #include "document/colour/CM_PaletteList.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
 #include "document/drawings/AS_CommonDrawingLevel.h"
@@ -297,6 +300,39 @@ void TB_RightListCtrl::OnTbContextImportTemplate()
 
 // ---- import ----
 
+namespace {
+
+// Why a file named as a template is not one; empty when its header is sound
+// and its body is all there.
+UT_String TemplateProblem(const PL_FileSpec& file)
+{
+    const QFileInfo info(file.GetFilePath().ToQString());
+    if (!info.exists())
+        return Tr("the file does not exist");
+    if (info.size() == 0)
+        return Tr("the file is empty");
+    DB_File in;
+    if (!in.OpenForInput(file))
+        return Tr("the file cannot be read");
+    try {
+        CPersistentStore store(&in, true);
+        TB_VorlZaskTemplateReader reader(store, TB_VorlZaskTemplateReader::kHeader);
+        if (reader.GetSignature() != TB_Version::kSignature())
+            return Tr("it is not a template file (its signature is wrong)");
+        if (!reader.IsValid())
+            return Tr("its template version is not supported");
+        if (reader.GetStoreVersion() >= 58)
+            store.CheckAvailable(reader.GetBodySize());
+    } catch (const std::exception&) {
+        in.Close();
+        return Tr("the template is damaged or cut short");
+    }
+    in.Close();
+    return {};
+}
+
+} // namespace
+
 TB_Node* TB_RightListCtrl::MakeImportNode(TB_CatalogNode& catalog, const PL_FileSpec& file)
 {
     return catalog.CreateNodeFromFile(file, TB_Utilities::GetFileFormat(file.GetExtension()), UT_String());
@@ -324,10 +360,20 @@ void TB_RightListCtrl::Import(const UT_String& filter, const UT_String& label)
     undo->OpenUndoMark();
     int imported = 0;
     bool protectedSkipped = false;
+    UT_String refused;
     for (const PL_FileSpec& file : files) {
         if (TB_SwfTest::IsFormatSupported(file.GetExtension()) && TB_SwfTest::IsProtected(file)) {
             protectedSkipped = true;
             continue;
+        }
+        // A file named as a template that is none would become an item that
+        // shows nothing, cannot be dropped and is lost at quit: it is refused.
+        if (file.GetExtension().ToQString().compare("vzt", Qt::CaseInsensitive) == 0) {
+            if (const UT_String reason = TemplateProblem(file); !reason.empty()) {
+                refused += UT_FormatMessage(Tr("Cannot import file %S in library").c_str(), file.GetName(true).c_str()) +
+                           UT_String(": ") + reason + UT_String("\n");
+                continue;
+            }
         }
         std::unique_ptr<TB_Node> node;
         try {
@@ -368,6 +414,9 @@ void TB_RightListCtrl::Import(const UT_String& filter, const UT_String& label)
         undo->CloseUndoMark(label);
     else
         undo->CancelUndoMark();
+    if (!refused.empty())
+        UT_MessageBox(UT_MessageHandler::kError, Tr("Import Error"), refused.substr(0, refused.size() - 1), UT_String(),
+                      UT_String(), UT_String());
     if (protectedSkipped)
         UT_MessageBox(UT_MessageHandler::kWarning, Tr("Import Error"), Tr("Could not import some protected SWF files"),
                       UT_String(), UT_String(), UT_String());

@@ -381,13 +381,20 @@ void MMX_QTSoundDataIterator::startAt(unsigned long frame)
 bool MMX_QTSoundDataIterator::openConverter()
 {
     swr_free(&m_converter);
-    AVChannelLayout out;
+    // Both start zeroed: av_channel_layout_copy frees what its destination
+    // holds first, and av_channel_layout_default leaves the mask and the
+    // opaque pointer alone for a channel count it has no layout for.
+    AVChannelLayout out{};
     av_channel_layout_default(&out, m_channels);
-    AVChannelLayout in;
-    if (m_decoder->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && av_channel_layout_check(&m_decoder->ch_layout))
-        av_channel_layout_copy(&in, &m_decoder->ch_layout);
-    else
+    AVChannelLayout in{};
+    if (m_decoder->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && av_channel_layout_check(&m_decoder->ch_layout)) {
+        if (av_channel_layout_copy(&in, &m_decoder->ch_layout) < 0) {
+            av_channel_layout_uninit(&out);
+            return false;
+        }
+    } else {
         av_channel_layout_default(&in, m_decoder->ch_layout.nb_channels);
+    }
     const AVSampleFormat format = m_bits == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
     const int status = swr_alloc_set_opts2(&m_converter, &out, format, int(m_rate), &in, m_decoder->sample_fmt,
                                            m_decoder->sample_rate, 0, nullptr);

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <map>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -47,6 +49,24 @@ void Stop(QProcess& process, int graceMs = 5000)
         process.kill();
         process.waitForFinished(30000);
     }
+}
+
+// The sessions alive in this process (a journey may run two programs, each
+// on its display), each with the processes it runs: a session that ends
+// leaves the others' processes alone.
+std::map<const void*, std::function<QList<qint64>()>>& LiveSessions()
+{
+    static std::map<const void*, std::function<QList<qint64>()>> sessions;
+    return sessions;
+}
+
+QList<qint64> OtherSessionsProcesses(const void* self)
+{
+    QList<qint64> pids;
+    for (const auto& [session, processes] : LiveSessions())
+        if (session != self)
+            pids << processes();
+    return pids;
 }
 
 // Processes left to this one when their parents ended (the accessibility
@@ -124,6 +144,13 @@ AcSession::AcSession(AcBackend backend, const QString& name, QSize screen)
     QFile::setPermissions(m_root.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     SeedPreference("Renderer", "Type", backend == AcBackend::QPainter ? 13 : 14);
 
+    LiveSessions()[this] = [this] {
+        QList<qint64> pids;
+        for (const QProcess* process : {&m_xvfb, &m_wm, &m_bus, &m_program})
+            if (process->processId() > 0)
+                pids << process->processId();
+        return pids;
+    };
     StartDisplay(screen);
     if (m_x && m_x->IsOpen()) {
         StartWindowManager();
@@ -136,6 +163,7 @@ AcSession::~AcSession()
     if (m_x && m_x->IsOpen())
         Keep("end");
     StopAll();
+    LiveSessions().erase(this);
     // AC_KEEP set keeps everything of a passed journey too, to compare its
     // log and shots with a failing row.
     const bool failed = ::testing::Test::HasFailure() || qEnvironmentVariableIsSet("AC_KEEP");
@@ -288,11 +316,12 @@ void AcSession::StopAll()
     }
     m_a11y.reset();
     Stop(m_bus, 2000);
-    EndOrphans({m_wm.processId(), m_xvfb.processId()});
+    const QList<qint64> others = OtherSessionsProcesses(this);
+    EndOrphans(QList<qint64>{m_wm.processId(), m_xvfb.processId()} + others);
     m_x.reset();
     Stop(m_wm, 2000);
     Stop(m_xvfb, 3000);
-    EndOrphans();
+    EndOrphans(others);
 }
 
 // ------------------------------------------------------------- the program

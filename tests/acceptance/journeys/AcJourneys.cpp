@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QThread>
@@ -197,6 +198,59 @@ QString AcUndoText(AcSession& s)
     }
     s.CloseMenus();
     return undo;
+}
+
+AcNode AcTimelinePanel(AcSession& s)
+{
+    AcNode best;
+    s.WaitFor(
+        [&] {
+            for (const AcNode& node : s.FindAll(AcQuery::Match("", "^Timeline( \\[.*)?$")))
+                if (node.role != "page tab" && node.role != "menu item" &&
+                    (!best.IsValid() || node.rect.width() * node.rect.height() > best.rect.width() * best.rect.height()))
+                    best = node;
+            return best.IsValid();
+        },
+        60000, "the timeline");
+    return best;
+}
+
+AcNode AcLibraryListItem(AcSession& s, const AcNode& list, const QString& name, int ms)
+{
+    AcNode found;
+    s.WaitFor(
+        [&] {
+            for (const AcNode& node : s.FindAll(AcQuery::Role("", name), list))
+                if (node.Showing()) {
+                    found = node;
+                    return true;
+                }
+            return false;
+        },
+        ms, "the item " + name);
+    return found;
+}
+
+bool AcImportIntoLibrary(AcSession& s, const AcNode& library, const AcNode& list, const QString& image)
+{
+    s.Click(library);
+    s.WaitStill();
+    s.Click(list.Centre() + QPoint(0, list.rect.height() / 3), 3);
+    s.WaitStill();
+    s.Key("Down");
+    s.Key("Return");
+    if (!s.WaitDialog().IsValid())
+        return false;
+    s.Key("ctrl+a");
+    s.Type(image);
+    s.Key("Return");
+    return AcLibraryListItem(s, list, QFileInfo(image).fileName()).IsValid();
+}
+
+QByteArray AcFileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool AcAnswerImportOptions(AcSession& s, const std::function<void(const AcNode& dialog)>& before)

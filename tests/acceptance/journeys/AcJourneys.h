@@ -73,6 +73,19 @@ bool AcQuit(AcSession& s, bool viaMenu = false);
 // quit popup's message and waits for the end.
 bool AcFinishQuit(AcSession& s);
 
+// The timeline panel: the largest node named after it (waited for up to a
+// minute), or an invalid node.
+AcNode AcTimelinePanel(AcSession& s);
+// The showing node named in a library window's item list (waited for up to
+// ms), or an invalid node.
+AcNode AcLibraryListItem(AcSession& s, const AcNode& list, const QString& name, int ms = 30000);
+// An image imported into the library shown by its tree item, from the item
+// list's context menu (its first item, Import Image...): true once its item
+// shows in the list.
+bool AcImportIntoLibrary(AcSession& s, const AcNode& library, const AcNode& list, const QString& image);
+// A file's bytes, empty when it cannot be read.
+QByteArray AcFileBytes(const QString& path);
+
 // The Edit menu's Undo item text (without its shortcut), read with the menu
 // open, then closed.
 QString AcUndoText(AcSession& s);

@@ -11,47 +11,6 @@ namespace {
 
 class LibrarySave : public ::testing::TestWithParam<AcBackend> {};
 
-// The item named in the library window's list, or an invalid node.
-AcNode ListItem(AcSession& s, const AcNode& list, const QString& name, int timeout = 30000)
-{
-    AcNode found;
-    s.WaitFor(
-        [&] {
-            for (const AcNode& node : s.FindAll(AcQuery::Role("", name), list))
-                if (node.Showing()) {
-                    found = node;
-                    return true;
-                }
-            return false;
-        },
-        timeout, qPrintable("the item " + name));
-    return found;
-}
-
-// Imports an image into the library shown by its tree item, from the item
-// list's context menu (its first item, Import Image...).
-bool ImportInto(AcSession& s, const AcNode& library, const AcNode& list, const QString& image)
-{
-    s.Click(library);
-    s.WaitStill();
-    s.Click(list.Centre() + QPoint(0, list.rect.height() / 3), 3);
-    s.WaitStill();
-    s.Key("Down");
-    s.Key("Return");
-    if (!s.WaitDialog().IsValid())
-        return false;
-    s.Key("ctrl+a");
-    s.Type(image);
-    s.Key("Return");
-    return ListItem(s, list, QFileInfo(image).fileName()).IsValid();
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The files a snapshot holds that another lacks or holds with other bytes.
 QStringList Changed(const AcFolderBytes& now, const AcFolderBytes& before)
 {
@@ -186,11 +145,11 @@ TEST_P(LibrarySave, ChangedLibrariesSaveWithTheProjectOrOnTheirOwn)
 
     // An image in the local library: nothing is written until File > Save,
     // which writes the library inside the project's save.
-    ASSERT_TRUE(ImportInto(s, local, list, sky)) << "the image was not imported into the local library";
+    ASSERT_TRUE(AcImportIntoLibrary(s, local, list, sky)) << "the image was not imported into the local library";
     s.WaitStill();
     EXPECT_EQ(AcDifferences(AcSnapshot(project), firstSave), "") << "the import wrote the project";
     s.Choose({"File", "Save"});
-    ASSERT_TRUE(s.WaitFor([&] { return FileBytes(project + "/Templates/Local.vzc") != firstSave.at("Templates/Local.vzc"); },
+    ASSERT_TRUE(s.WaitFor([&] { return AcFileBytes(project + "/Templates/Local.vzc") != firstSave.at("Templates/Local.vzc"); },
                           60000, "the local library saved"));
     s.WaitNoWindow(QRegularExpression("^Saving Project$"));
     s.WaitStill();
@@ -208,11 +167,11 @@ TEST_P(LibrarySave, ChangedLibrariesSaveWithTheProjectOrOnTheirOwn)
 
     // An image in the global library: Library > Save Global Libraries writes
     // it and leaves the project alone.
-    ASSERT_TRUE(ImportInto(s, global, list, grass)) << "the image was not imported into the global library";
+    ASSERT_TRUE(AcImportIntoLibrary(s, global, list, grass)) << "the image was not imported into the global library";
     s.WaitStill();
     EXPECT_EQ(AcDifferences(AcSnapshot(globalFolder), firstGlobals), "") << "the import wrote the global library";
     s.Choose({"Library", "Save Global Libraries"});
-    ASSERT_TRUE(s.WaitFor([&] { return FileBytes(globalFolder + "/Global.vzc") != firstGlobals.at("Global.vzc"); },
+    ASSERT_TRUE(s.WaitFor([&] { return AcFileBytes(globalFolder + "/Global.vzc") != firstGlobals.at("Global.vzc"); },
                           60000, "the global library saved"));
     s.WaitStill();
     written = Changed(AcSnapshot(globalFolder), firstGlobals);
@@ -220,7 +179,7 @@ TEST_P(LibrarySave, ChangedLibrariesSaveWithTheProjectOrOnTheirOwn)
     EXPECT_EQ(AcDifferences(AcSnapshot(project), secondSave), "") << "saving the global libraries wrote the project";
 
     // A change not yet saved: quitting asks; not saving writes nothing.
-    ASSERT_TRUE(ImportInto(s, local, list, sun)) << "the second image was not imported";
+    ASSERT_TRUE(AcImportIntoLibrary(s, local, list, sun)) << "the second image was not imported";
     s.WaitStill();
     s.Choose({"File", "Quit"});
     const AcNode dontSave = s.WaitNode(AcQuery::Role("push button", "Don't Save"), 30000);

@@ -14,23 +14,6 @@ namespace {
 
 class LibraryWindow : public ::testing::TestWithParam<AcBackend> {};
 
-// The item named in the list, or an invalid node.
-AcNode ListItem(AcSession& s, const AcNode& list, const QString& name, int timeout = 10000)
-{
-    AcNode found;
-    s.WaitFor(
-        [&] {
-            for (const AcNode& node : s.FindAll(AcQuery::Role("", name), list))
-                if (node.Showing()) {
-                    found = node;
-                    return true;
-                }
-            return false;
-        },
-        timeout, qPrintable("the item " + name));
-    return found;
-}
-
 // The texts the main window's status bar shows, one after the other.
 QString StatusText(AcSession& s)
 {
@@ -88,12 +71,12 @@ TEST_P(LibraryWindow, ImportRenameAndDragEachUndone)
     s.Key("ctrl+a");
     s.Type(image);
     s.Key("Return");
-    ASSERT_TRUE(ListItem(s, list, "Sky.png", 30000).IsValid()) << "the image was not imported";
+    ASSERT_TRUE(AcLibraryListItem(s, list, "Sky.png", 30000).IsValid()) << "the image was not imported";
     EXPECT_EQ(AcUndoText(s), "Undo Import Image...");
     s.Choose({"Edit", AcUndoText(s)});
     EXPECT_TRUE(s.WaitFor([&] { return !ListHas(s, list, "Sky.png"); }, 10000, "the import undone"));
     s.Key("ctrl+shift+z");
-    AcNode item = ListItem(s, list, "Sky.png");
+    AcNode item = AcLibraryListItem(s, list, "Sky.png", 10000);
     ASSERT_TRUE(item.IsValid()) << "the import redone";
 
     // Rename in place from the context menu: no dot keeps the extension.
@@ -108,10 +91,10 @@ TEST_P(LibraryWindow, ImportRenameAndDragEachUndone)
     s.Key("ctrl+a");
     s.Type("Night");
     s.Key("Return");
-    ASSERT_TRUE(ListItem(s, list, "Night.png").IsValid()) << "the item was not renamed";
+    ASSERT_TRUE(AcLibraryListItem(s, list, "Night.png", 10000).IsValid()) << "the item was not renamed";
     EXPECT_EQ(AcUndoText(s), "Undo Rename");
     s.Choose({"Edit", AcUndoText(s)});
-    item = ListItem(s, list, "Sky.png");
+    item = AcLibraryListItem(s, list, "Sky.png", 10000);
     ASSERT_TRUE(item.IsValid()) << "the rename undone";
 
     // Dragged onto the exposure sheet right of its last column, where new
@@ -131,7 +114,7 @@ TEST_P(LibraryWindow, ImportRenameAndDragEachUndone)
         const QString undoBefore = AcUndoText(s);
         s.WaitStill(cells.rect);
         const QImage before = s.Keep("sheet-before-" + name, columns);
-        const AcNode dragged = ListItem(s, list, name);
+        const AcNode dragged = AcLibraryListItem(s, list, name, 10000);
         ASSERT_TRUE(dragged.IsValid());
         s.Drag({dragged.Centre(), dragged.Centre() + QPoint(12, 0), emptyColumns}, 16);
         if (asksImportOptions) {
@@ -194,7 +177,7 @@ TEST_P(LibraryWindow, ImportRenameAndDragEachUndone)
     s.Click(localAgain);
     s.WaitStill();
     s.Keep("reopened");
-    EXPECT_TRUE(ListItem(s, reopened, "Sky.png").IsValid()) << "the item did not survive the save";
+    EXPECT_TRUE(AcLibraryListItem(s, reopened, "Sky.png", 10000).IsValid()) << "the item did not survive the save";
 
     EXPECT_TRUE(s.Running());
 }

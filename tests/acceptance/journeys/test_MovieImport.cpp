@@ -24,22 +24,6 @@ bool MakeMovie(const QString& path)
     return p.waitForFinished(60000) && p.exitCode() == 0;
 }
 
-// The largest node named after the timeline panel.
-AcNode Timeline(AcSession& s)
-{
-    AcNode best;
-    s.WaitFor(
-        [&] {
-            for (const AcNode& node : s.FindAll(AcQuery::Match("", "^Timeline( \\[.*)?$")))
-                if (node.role != "page tab" && node.role != "menu item" &&
-                    (!best.IsValid() || node.rect.width() * node.rect.height() > best.rect.width() * best.rect.height()))
-                    best = node;
-            return best.IsValid();
-        },
-        60000, "the timeline");
-    return best;
-}
-
 } // namespace
 
 TEST_P(MovieImport, MovieAndItsSoundComeInAsOneStep)
@@ -48,7 +32,7 @@ TEST_P(MovieImport, MovieAndItsSoundComeInAsOneStep)
     const QString movie = s.Home() + "/Clip.mov";
     ASSERT_TRUE(MakeMovie(movie));
     ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
-    const AcNode timeline = Timeline(s);
+    const AcNode timeline = AcTimelinePanel(s);
     ASSERT_TRUE(timeline.IsValid());
     s.WaitStill(timeline.rect);
     const QImage before = s.Keep("timeline-before", timeline.rect);

@@ -22,22 +22,6 @@ namespace {
 
 class TimelineAcquire : public ::testing::TestWithParam<AcBackend> {};
 
-// The largest node named after the timeline panel.
-AcNode Timeline(AcSession& s)
-{
-    AcNode best;
-    s.WaitFor(
-        [&] {
-            for (const AcNode& node : s.FindAll(AcQuery::Match("", "^Timeline( \\[.*)?$")))
-                if (node.role != "page tab" && node.role != "menu item" &&
-                    (!best.IsValid() || node.rect.width() * node.rect.height() > best.rect.width() * best.rect.height()))
-                    best = node;
-            return best.IsValid();
-        },
-        60000, "the timeline");
-    return best;
-}
-
 // The current-frame head (the red marker in the ruler) in a shot of the timeline.
 QRect Head(const QImage& shot)
 {
@@ -189,7 +173,7 @@ TEST_P(TimelineAcquire, TheTrackMenuOpensTheCaptureDialogAndTheScanner)
     } traced;
     AcSession s(GetParam(), AcTestName());
     ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
-    const AcNode timeline = Timeline(s);
+    const AcNode timeline = AcTimelinePanel(s);
     ASSERT_TRUE(timeline.IsValid());
     s.WaitStill(timeline.rect);
     const QPoint cell = FirstTrackCell(s, timeline);
@@ -271,7 +255,7 @@ TEST_P(TimelineAcquire, WithoutAWorkingDeviceTheUserIsToldAndNothingChanges)
     ASSERT_TRUE(devices.folder.isValid());
     AcSession s(GetParam(), AcTestName());
     ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
-    const AcNode timeline = Timeline(s);
+    const AcNode timeline = AcTimelinePanel(s);
     ASSERT_TRUE(timeline.IsValid());
     s.WaitStill(timeline.rect);
     const QPoint cell = FirstTrackCell(s, timeline);

@@ -1,0 +1,180 @@
+// The layered-image reader against documents ImageMagick writes at test
+// time: the layered form of its manual (composite first, then the layers),
+// -adjoin, grey and 16-bit, each layer judged against the image it came from
+// (ImageMagick's own decode, brought to 8 bits) with compare AE 0; and damaged copies, refused with their reason.
+#include "LayeredImageSupport.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace layered;
+
+namespace {
+
+constexpr unsigned long kToolDocLimit = 64ul << 20;
+
+// Runs ImageMagick's convert in folder; false (with its output) on failure.
+::testing::AssertionResult imConvert(const std::string& folder, const QStringList& args)
+{
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(folder));
+    p.start("convert", args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return ::testing::AssertionFailure() << "convert " << args.join(' ').toStdString() << ": "
+                                             << p.readAllStandardError().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+std::string toolDocBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeToolDoc(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class LayeredImageMadeByTools : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string d = tmp.path();
+        // A background, a half-transparent square and a small patch, in
+        // colours no mode would take for grey. Stored as true colour: a
+        // palette image becomes a layer of bare colour indices, which no
+        // reader (ImageMagick's own included) can give colours.
+        ASSERT_TRUE(imConvert(d, {"-size", "9x6", "gradient:#336699-#cc8800", "-depth", "8", "PNG24:bg.png"}));
+        ASSERT_TRUE(imConvert(d, {"-size", "9x6", "xc:none", "-fill", "rgba(200,30,10,0.5)", "-draw",
+                                "rectangle 1,1 5,3", "-depth", "8", "PNG32:a.png"}));
+        ASSERT_TRUE(imConvert(d, {"-size", "4x3", "gradient:#10e020-#2010e0", "-rotate", "90", "-depth", "8",
+                                "PNG24:b.png"}));
+        ASSERT_TRUE(imConvert(d, {"-size", "9x6", "gradient:#000000-#ffffff", "-depth", "16", "PNG48:bg16.png"}));
+    }
+    std::string file(const std::string& name) const { return tmp.file(name); }
+    TestTempDir tmp;
+};
+
+struct ToolRead {
+    int result = 0;
+    KeepingFactory factory;
+    std::string reason;
+    uint32_t width = 0, height = 0;
+};
+
+ToolRead readTool(const std::string& path, bool layers)
+{
+    ToolRead r;
+    PSD_DrawingImporter reader(kToolDocLimit);
+    r.result = reader.Import(Spec(path), r.factory, layers);
+    r.reason = reader.GetReason();
+    r.width = reader.GetDocumentWidth();
+    r.height = reader.GetDocumentHeight();
+    return r;
+}
+
+} // namespace
+
+// Each document: how many images come out, and what each must equal (an
+// image ImageMagick reads, a layer name, and where it sits).
+TEST_F(LayeredImageMadeByTools, EveryLayerEqualsItsSourceAndKeepsItsNameAndPlace)
+{
+    const std::string d = tmp.path();
+    ASSERT_TRUE(imConvert(d, {"(", "bg.png", "a.png", "b.png", "-flatten", ")", "bg.png", "a.png", "b.png", "-depth",
+                            "8", "layers.psd"}));
+    ASSERT_TRUE(imConvert(d, {"(", "bg.png", "-set", "label", "Sky", ")", "(", "a.png", "-set", "label", "Glass", ")",
+                            "(", "b.png", "-set", "label", "Patch", "-repage", "+3+2", ")", "-depth", "8", "-adjoin",
+                            "adjoin.psd"}));
+    ASSERT_TRUE(imConvert(d, {"bg.png", "-colorspace", "Gray", "-depth", "8", "grey.psd"}));
+    ASSERT_TRUE(imConvert(d, {"(", "bg16.png", "a.png", "-flatten", ")", "bg16.png", "a.png", "-depth", "16",
+                            "layers16.psd"}));
+    // ImageMagick's decode of the 16-bit document, brought to 8 bits.
+    for (const char* i : {"0", "1", "2"})
+        ASSERT_TRUE(imConvert(d, {QString("layers16.psd[%1]").arg(i), "-depth", "8",
+                                  QString("PNG32:layers16_%1.png").arg(i)}));
+
+    struct Layer {
+        std::string reference;
+        std::u16string name; // empty: not checked
+        int left = 0, top = 0;
+    };
+    struct Case {
+        const char* file;
+        bool layers;
+        std::vector<Layer> expected;
+    } cases[] = {
+        {"layers.psd", true, {{"layers.psd[1]", u"L1"}, {"layers.psd[2]", u"L2"}, {"layers.psd[3]", u"L3"}}},
+        {"layers.psd", false, {{"layers.psd[0]"}}},
+        // -adjoin keeps the first image as the composite.
+        {"adjoin.psd", true, {{"adjoin.psd[1]", u"Glass"}, {"adjoin.psd[2]", u"Patch", 3, 2}}},
+        {"grey.psd", false, {{"grey.psd[0]"}}},
+        {"layers16.psd", true, {{"layers16_1.png", u"L1"}, {"layers16_2.png", u"L2"}}},
+        {"layers16.psd", false, {{"layers16_0.png"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.layers ? " layers" : " composite"));
+        ToolRead r = readTool(file(c.file), c.layers);
+        EXPECT_EQ(r.reason, "");
+        ASSERT_EQ(r.result, int(c.expected.size()));
+        ASSERT_EQ(r.factory.kept.size(), c.expected.size());
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            const KeepingFactory::Kept& k = r.factory.kept[i];
+            const Layer& e = c.expected[i];
+            EXPECT_EQ(DifferingPixels(k, file(e.reference), d), 0);
+            if (!e.name.empty())
+                EXPECT_EQ(k.name, e.name);
+            if (c.layers)
+                EXPECT_EQ(k.values, PSD_DrawingImporter::LayerValues(uint32_t(k.width), uint32_t(k.height), e.left,
+                                                                     e.top, r.width, r.height));
+        }
+    }
+}
+
+// Damaged copies of a real document: refused with what is wrong, nothing
+// handed over.
+TEST_F(LayeredImageMadeByTools, DamagedDocumentsAreRefusedWithTheirReason)
+{
+    const std::string d = tmp.path();
+    ASSERT_TRUE(imConvert(d, {"(", "bg.png", "a.png", "-flatten", ")", "bg.png", "a.png", "-depth", "8", "good.psd"}));
+    const std::string good = toolDocBytes(file("good.psd"));
+    ASSERT_GT(good.size(), 200u);
+    auto with = [&](size_t at, const std::string& bytes) {
+        std::string s = good;
+        s.replace(at, bytes.size(), bytes);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty", "", "the file is empty"},
+        {"header_cut", good.substr(0, 20), "the file ends inside its header"},
+        {"signature", with(0, "8BPX"), "it is not a PSD file (its signature is not 8BPS)"},
+        {"version7", with(4, std::string("\0\7", 2)), "its version is not 1"},
+        {"psb", with(4, std::string("\0\2", 2)), "it is a large-document (PSB) file, which is not read"},
+        {"no_side", with(14, std::string(4, '\0')), "its width or height is 0 or above 30000"},
+        {"cut", good.substr(0, good.size() / 2), "its layer data does not fit the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(std::string(c.name) + ".psd");
+        writeToolDoc(path, c.bytes);
+        for (bool layers : {true, false}) {
+            ToolRead r = readTool(path, layers);
+            EXPECT_EQ(r.result, 0);
+            EXPECT_TRUE(r.factory.kept.empty());
+            if (std::string(c.name) != "cut" || layers)
+                EXPECT_EQ(r.reason, c.reason) << layers;
+            else
+                EXPECT_FALSE(r.reason.empty());
+        }
+    }
+}
