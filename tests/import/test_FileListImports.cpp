@@ -12,9 +12,12 @@
 #include "import/plugins/IM_DrawingFactoryImpl.h"
 #include "scenetools/DC_UpdateElementCommand.h"
 #include "sheetcommands/acquire/DC_ImportImageCommand.h"
+#include "core/geometry/UT_Measure.h"
+#include "render/GR_ImageRenderer.h"
 #include "vector/bitmaps/GR_BitmapDrawingObj.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -361,4 +364,44 @@ TEST_F(ImporterTest, TheVectorRunReportsInOrderUnderItsHeadings)
     EXPECT_LT(pdfHeading, sketchHeading);
     EXPECT_LT(sketchHeading, unsupported);
     EXPECT_EQ(text.substr(text.size() - 1), "\n") << "complete: no ellipsis";
+}
+
+// A layered image ImageMagick writes, its layers kept: each element's matrix
+// puts the layer's picture on its own rectangle of the document, the
+// document being as wide as the world.
+TEST_F(ImporterTest, EachKeptLayerIsPlacedOnItsOwnRectangle)
+{
+    const QString dir = QString::fromStdString(Temp(""));
+    for (const QStringList& args :
+         {QStringList{"-size", "200x100", "xc:red", "a.png"}, QStringList{"-size", "60x40", "xc:blue", "b.png"},
+          QStringList{"(", "a.png", "b.png", "-flatten", ")", "a.png", "(", "b.png", "-repage", "+30+20", ")",
+                      "-depth", "8", "layers.psd"}}) {
+        QProcess p;
+        p.setWorkingDirectory(dir);
+        p.start("convert", args);
+        ASSERT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    }
+    const size_t levels = scene->GetLevelList().size();
+    UT_ComplexCommand command;
+    std::vector<PL_FileSpec> refused;
+    AS_CellIterator at = Cell(bmp, 0);
+    ASSERT_TRUE(importer.ImportPhotoshopFile({Spec(Temp("layers.psd"))}, at, true, true, &command, refused, false,
+                                             nullptr));
+    ASSERT_EQ(scene->GetLevelList().size(), levels + 1);
+    struct Expected {
+        AS_DopeSheetLevelObj* level;
+        int width, height, left, top;
+    } cases[] = {{bmp, 200, 100, 0, 0}, {scene->GetLevelList()[levels].m_level, 60, 40, 30, 20}};
+    const double px = UT_COORDINATE_WORLD_SIZE / 200.0;
+    for (const Expected& e : cases) {
+        SCOPED_TRACE(e.width);
+        VS_Matrix m = VS_Matrix::CreateIdentity();
+        e.level->GetMatrix(m, 0.0);
+        const GR_ImageRenderer::Rect r = GR_ImageRenderer::ImageRect(e.width, e.height);
+        const VS_Vector ul = m.TransformVector(r.upperLeft), lr = m.TransformVector(r.lowerRight);
+        EXPECT_NEAR(ul.x, -2500 + e.left * px, 0.5);
+        EXPECT_NEAR(ul.y, 1250 - e.top * px, 0.5);
+        EXPECT_NEAR(lr.x, -2500 + (e.left + e.width) * px, 0.5);
+        EXPECT_NEAR(lr.y, 1250 - (e.top + e.height) * px, 0.5);
+    }
 }
