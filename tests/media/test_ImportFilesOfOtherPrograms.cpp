@@ -213,6 +213,9 @@ TEST_F(OtherPrograms, Mpeg4MoviesComeInAndDamagedFilesAreRefusedWithTheirReason)
         {videoSwf, false, "Cannot import file Video.swf: it holds only video, which is not imported"},
         {write("Cut.swf", QByteArray("FWS\x08\xff\x00\x00\x00", 8) + QByteArray(40, '\0')), false,
          "The file Cut.swf is an invalid Flash file or it is protected: the movie is cut short"},
+        // A compressed movie whose header claims 2.4 GB from a few bytes.
+        {write("Claims.swf", QByteArray("CWS\x08\x53\x47\x37\x93", 8) + QByteArray(64, '\0')), false,
+         "The file Claims.swf is an invalid Flash file or it is protected: its compressed body is damaged or cut short"},
     };
     for (const auto& c : cases) {
         const std::string name = c.file.section('/', -1).toStdString();

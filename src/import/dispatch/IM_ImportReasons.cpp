@@ -248,6 +248,10 @@ UT_String FlashProblem(const PL_FileSpec& file, bool& videoOnly)
         // qUncompress wants the expected length first, big-endian.
         QByteArray packed;
         const uint32_t expected = length >= 8 ? length - 8 : 0;
+        // Deflate never expands more than 1032 to 1: a header claiming more
+        // than the packed bytes could give is damage, and is not allocated.
+        if (uint64_t(expected) > uint64_t(all.size() - 8) * 1032 + 64)
+            return Tr("its compressed body is damaged or cut short");
         packed.append(char(expected >> 24)).append(char(expected >> 16)).append(char(expected >> 8)).append(char(expected));
         packed.append(all.mid(8));
         body = qUncompress(packed);
