@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
 namespace {
 
 class FixedClock : public ::testing::Test {
@@ -35,6 +40,34 @@ TEST_F(FixedClock, SameMillisecondDiffersOnlyInCounter)
     UT_Id a, b;
     EXPECT_EQ(a.Value() >> 20, b.Value() >> 20);
     EXPECT_EQ(((b.Value() & 0xFFFFF) - (a.Value() & 0xFFFFF)) & 0xFFFFF, 1);
+}
+
+TEST_F(FixedClock, IdsMadeOnSeveralThreadsInOneMillisecondAreUnique)
+{
+    // Bitmaps made side by side on the render threads each take an id; one
+    // id shared by two objects lets either one's removal drop the other's
+    // cache references.
+    at(3, 4, 5, 6, 7.5);
+    constexpr int kThreads = 8;
+    constexpr int kEach = 40000;  // all within the counter's 20 bits
+    std::vector<std::vector<int64_t>> made(kThreads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            made[t].reserve(kEach);
+            ++ready;
+            while (ready.load() < kThreads) {
+            }
+            for (int i = 0; i < kEach; ++i)
+                made[t].push_back(UT_Id().Value());
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<int64_t> distinct;
+    for (const auto& ids : made)
+        distinct.insert(ids.begin(), ids.end());
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(kThreads * kEach));
 }
 
 TEST_F(FixedClock, DayAndHourBitsOverlap)

@@ -1,5 +1,6 @@
 #include "core/base/UT_Id.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <random>
@@ -14,7 +15,9 @@ uint32_t initialCounter()
     return rd() & 0xFFFFF;
 }
 
-uint32_t g_counter = initialCounter();
+// Ids are made on the render threads too: one atomic step each, so two
+// threads in one millisecond never take the same counter value.
+std::atomic<uint32_t> g_counter{initialCounter()};
 std::function<UT_IdTime()> g_clock;
 
 UT_IdTime systemTime()
@@ -53,9 +56,7 @@ int64_t UT_ComposeId(const UT_IdTime& t, uint32_t counter)
 int64_t Sg_GiveUniqueID()
 {
     UT_IdTime t = g_clock ? g_clock() : systemTime();
-    int64_t id = UT_ComposeId(t, g_counter);
-    ++g_counter;
-    return id;
+    return UT_ComposeId(t, g_counter.fetch_add(1, std::memory_order_relaxed));
 }
 
 void UT_SetIdClock(std::function<UT_IdTime()> clock) { g_clock = std::move(clock); }

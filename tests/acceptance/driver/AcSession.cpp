@@ -113,6 +113,40 @@ void HandOver(const QString& folder, uid_t uid, gid_t gid)
             ADD_FAILURE() << "cannot hand " << it.filePath().toStdString() << " over";
 }
 
+bool OpenToOthers(const QString& path)
+{
+    for (QDir dir = QFileInfo(path).absoluteDir();;) {
+        if (!QFileInfo(dir.absolutePath()).permission(QFileDevice::ExeOther))
+            return false;
+        if (!dir.cdUp())
+            return true;
+    }
+}
+
+// Mirrors `from` into `to`, file by file: a hard link where both lie on one
+// file system, a copy otherwise. Modes are kept, so the other user may run
+// and read what it could in the build folder. Of the files directly in
+// `from`, only those `keep` accepts (the other test programs stay behind).
+void Mirror(const QString& from, const QString& to, const std::function<bool(const QString&)>& keep = {})
+{
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDir().mkpath(to);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir()) {
+            QDir().mkpath(target);
+            continue;
+        }
+        if (keep && info.absolutePath() == QDir(from).absolutePath() && !keep(info.fileName()))
+            continue;
+        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0 &&
+            !QFile::copy(source, target))
+            ADD_FAILURE() << "cannot place " << source.toStdString() << " where another user reaches it";
+    }
+}
+
 } // namespace
 
 const char* AcBackendName(AcBackend backend)
@@ -383,16 +417,29 @@ void AcSession::Start(const QStringList& args, bool unprivileged)
     m_program.setStandardOutputFile(m_artefacts + "/program.log", QIODevice::Append);
     QString program = QStringLiteral(VZ_PROGRAM);
     QStringList arguments = args;
-    if (unprivileged) {
-        // The other user must reach the program: a checkout under a folder
-        // only its owner may enter (as mktemp -d makes) leaves it nothing to
-        // start, and the window would just never come.
-        for (QDir dir = QFileInfo(program).absoluteDir();;) {
-            ASSERT_TRUE(QFileInfo(dir.absolutePath()).permission(QFileDevice::ExeOther))
-                << dir.absolutePath().toStdString() << " is closed to other users: the program cannot start as one";
-            if (!dir.cdUp())
-                break;
+    // Another user must reach the program: a checkout under a folder only
+    // its owner may enter (as mktemp -d makes) gets the program and the
+    // folders beside it placed in the session's own root, which it can
+    // enter. Every start of the session runs the placed copy, so that paths
+    // the program stores (preferences, libraries) are the same for all of
+    // them. The program finds its libraries and plug-ins from its own
+    // folder, so the copy runs as the built one does.
+    if (!OpenToOthers(program)) {
+        const QDir bin = QFileInfo(program).absoluteDir();
+        QDir build = bin;
+        build.cdUp();
+        const QString placed = m_root.path() + "/program";
+        const QString placedProgram = placed + "/" + bin.dirName() + "/" + QFileInfo(program).fileName();
+        if (!QFileInfo::exists(placedProgram)) {
+            const QString name = QFileInfo(program).fileName();
+            Mirror(bin.absolutePath(), placed + "/" + bin.dirName(),
+                   [&](const QString& file) { return file == name || file.endsWith(".so"); });
+            if (build.exists("Frameworks"))
+                Mirror(build.absoluteFilePath("Frameworks"), placed + "/Frameworks");
         }
+        program = placedProgram;
+    }
+    if (unprivileged) {
         // The user reaches its HOME and the shared folder, nothing else here.
         QFile::setPermissions(m_root.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                  QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
@@ -446,8 +493,17 @@ bool AcSession::WaitFor(const std::function<bool()>& ready, int ms, const QStrin
             break;
         Pause(50);
     }
+    // Without its window manager nothing is framed, activated or listed:
+    // say so rather than leave the wait to be read as the program's fault.
+    QString wm;
+    if (m_wm.processId() != 0 && m_wm.state() == QProcess::NotRunning)
+        wm = QStringLiteral(" (the window manager ended: %1 %2)")
+                 .arg(m_wm.exitStatus() == QProcess::CrashExit ? "signal" : "exit code")
+                 .arg(m_wm.exitCode());
+    else if (m_x && !m_x->WindowManagerRunning())
+        wm = QStringLiteral(" (no window manager manages the display)");
     ADD_FAILURE() << "waited " << ms << " ms for: " << what.toStdString()
-                  << (Running() ? "" : " (the program is not running)");
+                  << (Running() ? "" : " (the program is not running)") << wm.toStdString();
     return false;
 }
 
