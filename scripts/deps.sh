@@ -37,6 +37,8 @@ PACKAGES=(
   imagemagick potrace sox ffmpeg lame qpdf poppler-utils unzip zip
   # the vector-art import tests convert an EPS written by cairo with pstoedit (ps2ai, plot-ai)
   pstoedit
+  # the layered-image tests read documents GIMP writes in batch mode (offsets, opacity, hidden layers)
+  gimp
   # sox reads MP3 for the sound decoding tests (soxi lengths, reference samples)
   libsox-fmt-mp3
   # the capture preview's benchmark peer (bench only): OpenCV's core and image processing

@@ -7,10 +7,13 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 using namespace layered;
 
@@ -134,6 +137,76 @@ TEST_F(LayeredImageMadeByTools, EveryLayerEqualsItsSourceAndKeepsItsNameAndPlace
                 EXPECT_EQ(k.values, PSD_DrawingImporter::LayerValues(uint32_t(k.width), uint32_t(k.height), e.left,
                                                                      e.top, r.width, r.height));
         }
+    }
+}
+
+// A document GIMP writes in batch mode: layers placed apart from the
+// corner, one at half opacity and one hidden. Each comes out named, in its
+// place, with the opacity in its alpha (as ImageMagick reads it) and the
+// hidden one handed over as not visible.
+TEST_F(LayeredImageMadeByTools, GimpLayersKeepTheirNamePlaceOpacityAndVisibility)
+{
+    const std::string d = tmp.path();
+    const char* script = R"((let* ((img (car (gimp-image-new 12 8 RGB)))
+       (paper (car (gimp-layer-new img 12 8 RGBA-IMAGE "Paper" 100 LAYER-MODE-NORMAL)))
+       (offset (car (gimp-layer-new img 5 4 RGBA-IMAGE "Offset" 100 LAYER-MODE-NORMAL)))
+       (half (car (gimp-layer-new img 6 5 RGBA-IMAGE "Half" 50 LAYER-MODE-NORMAL)))
+       (hidden (car (gimp-layer-new img 3 3 RGBA-IMAGE "Hidden" 100 LAYER-MODE-NORMAL))))
+  (gimp-image-insert-layer img paper 0 0)
+  (gimp-context-set-foreground '(51 102 153))
+  (gimp-drawable-fill paper FILL-FOREGROUND)
+  (gimp-image-insert-layer img offset 0 0)
+  (gimp-context-set-foreground '(200 30 10))
+  (gimp-drawable-fill offset FILL-FOREGROUND)
+  (gimp-layer-set-offsets offset 4 3)
+  (gimp-image-insert-layer img half 0 0)
+  (gimp-context-set-foreground '(16 224 32))
+  (gimp-drawable-fill half FILL-FOREGROUND)
+  (gimp-layer-set-offsets half 1 2)
+  (gimp-image-insert-layer img hidden 0 0)
+  (gimp-context-set-foreground '(250 250 0))
+  (gimp-drawable-fill hidden FILL-FOREGROUND)
+  (gimp-layer-set-offsets hidden 8 1)
+  (gimp-item-set-visible hidden FALSE)
+  (file-psd-save RUN-NONINTERACTIVE img (car (gimp-image-get-active-drawable img)) "gimp.psd" "gimp.psd" 0 0)
+  (gimp-quit 0)))";
+    QProcess gimp;
+    gimp.setWorkingDirectory(QString::fromStdString(d));
+    // GIMP keeps its settings under HOME: the test's own folder, not the user's.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(d));
+    gimp.setProcessEnvironment(env);
+    gimp.setProcessChannelMode(QProcess::MergedChannels);
+    gimp.start("gimp-console", {"-i", "-d", "-f", "--batch-interpreter", "plug-in-script-fu-eval", "-b", script});
+    ASSERT_TRUE(gimp.waitForFinished(120000)) << "gimp-console did not finish: " << gimp.readAll().toStdString();
+    const std::string said = gimp.readAll().toStdString();
+    ASSERT_TRUE(gimp.exitStatus() == QProcess::NormalExit && gimp.exitCode() == 0) << said;
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(file("gimp.psd")))) << said;
+
+    struct Layer {
+        std::u16string name;
+        int left, top;
+        bool visible;
+    } expected[] = {
+        {u"Paper", 0, 0, true}, {u"Offset", 4, 3, true}, {u"Half", 1, 2, true}, {u"Hidden", 8, 1, false}};
+    ToolRead r = readTool(file("gimp.psd"), true);
+    EXPECT_EQ(r.reason, "");
+    EXPECT_EQ(r.width, 12u);
+    EXPECT_EQ(r.height, 8u);
+    ASSERT_EQ(r.factory.kept.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const KeepingFactory::Kept& k = r.factory.kept[i];
+        const Layer& e = expected[i];
+        EXPECT_EQ(k.name, e.name);
+        EXPECT_EQ(k.visible, e.visible);
+        // ImageMagick's decode through a PNG: compare set straight on a
+        // half-transparent PSD layer counts every pixel as differing.
+        const QString reference = QString("gimp_%1.png").arg(i + 1);
+        ASSERT_TRUE(imConvert(d, {QString("gimp.psd[%1]").arg(i + 1), "PNG32:" + reference}));
+        EXPECT_EQ(DifferingPixels(k, file(reference.toStdString()), d), 0);
+        EXPECT_EQ(k.values, PSD_DrawingImporter::LayerValues(uint32_t(k.width), uint32_t(k.height), e.left, e.top,
+                                                             r.width, r.height));
     }
 }
 
