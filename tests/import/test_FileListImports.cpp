@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSize>
 
 #include <gtest/gtest.h>
 
@@ -381,27 +382,33 @@ TEST_F(ImporterTest, EachKeptLayerIsPlacedOnItsOwnRectangle)
         p.start("convert", args);
         ASSERT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
     }
-    const size_t levels = scene->GetLevelList().size();
-    UT_ComplexCommand command;
-    std::vector<PL_FileSpec> refused;
-    AS_CellIterator at = Cell(bmp, 0);
-    ASSERT_TRUE(importer.ImportPhotoshopFile({Spec(Temp("layers.psd"))}, at, true, true, &command, refused, false,
-                                             nullptr));
-    ASSERT_EQ(scene->GetLevelList().size(), levels + 1);
-    struct Expected {
-        AS_DopeSheetLevelObj* level;
-        int width, height, left, top;
-    } cases[] = {{bmp, 200, 100, 0, 0}, {scene->GetLevelList()[levels].m_level, 60, 40, 30, 20}};
-    const double px = UT_COORDINATE_WORLD_SIZE / 200.0;
-    for (const Expected& e : cases) {
-        SCOPED_TRACE(e.width);
-        VS_Matrix m = VS_Matrix::CreateIdentity();
-        e.level->GetMatrix(m, 0.0);
-        const GR_ImageRenderer::Rect r = GR_ImageRenderer::ImageRect(e.width, e.height);
-        const VS_Vector ul = m.TransformVector(r.upperLeft), lr = m.TransformVector(r.lowerRight);
-        EXPECT_NEAR(ul.x, -2500 + e.left * px, 0.5);
-        EXPECT_NEAR(ul.y, 1250 - e.top * px, 0.5);
-        EXPECT_NEAR(lr.x, -2500 + (e.left + e.width) * px, 0.5);
-        EXPECT_NEAR(lr.y, 1250 - (e.top + e.height) * px, 0.5);
+    // The layer sits where it sits in its document whatever the camera's
+    // shape: 4:3, wide and square.
+    for (const QSize camera : {QSize(720, 540), QSize(1920, 1080), QSize(500, 500)}) {
+        SCOPED_TRACE(camera.width());
+        project->SettingsChanged(project->GetFrameRate(), camera.width(), camera.height());
+        const size_t levels = scene->GetLevelList().size();
+        UT_ComplexCommand command;
+        std::vector<PL_FileSpec> refused;
+        AS_CellIterator at = Cell(bmp, 0);
+        ASSERT_TRUE(importer.ImportPhotoshopFile({Spec(Temp("layers.psd"))}, at, true, true, &command, refused,
+                                                 false, nullptr));
+        ASSERT_EQ(scene->GetLevelList().size(), levels + 1);
+        struct Expected {
+            AS_DopeSheetLevelObj* level;
+            int width, height, left, top;
+        } cases[] = {{bmp, 200, 100, 0, 0}, {scene->GetLevelList()[levels].m_level, 60, 40, 30, 20}};
+        const double px = UT_COORDINATE_WORLD_SIZE / 200.0;
+        for (const Expected& e : cases) {
+            SCOPED_TRACE(e.width);
+            VS_Matrix m = VS_Matrix::CreateIdentity();
+            e.level->GetMatrix(m, 0.0);
+            const GR_ImageRenderer::Rect r = GR_ImageRenderer::ImageRect(e.width, e.height);
+            const VS_Vector ul = m.TransformVector(r.upperLeft), lr = m.TransformVector(r.lowerRight);
+            EXPECT_NEAR(ul.x, -2500 + e.left * px, 0.5);
+            EXPECT_NEAR(ul.y, 1250 - e.top * px, 0.5);
+            EXPECT_NEAR(lr.x, -2500 + (e.left + e.width) * px, 0.5);
+            EXPECT_NEAR(lr.y, 1250 - (e.top + e.height) * px, 0.5);
+        }
     }
 }

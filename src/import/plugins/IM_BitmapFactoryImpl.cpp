@@ -137,9 +137,13 @@ void IM_BitmapFactoryImpl::AddBitmap(const unsigned short* name, int width, int 
 std::vector<double> IM_BitmapFactoryImpl::Placement(const ScaleOffset& v, unsigned width, unsigned height,
                                                     int cameraWidth, int cameraHeight, bool resolution)
 {
+    // The offsets were scaled for the 4:3 field when the bitmap was added;
+    // dividing by that aspect, not the camera's, keeps each layer where it
+    // sits in its document under a camera of any shape.
+    (void)cameraHeight;
+    constexpr double kFieldAspect = 0.75;
     const double r = width ? double(height) / double(width) : 0.0;
-    const double c = cameraWidth ? double(cameraHeight) / double(cameraWidth) : 0.0;
-    std::vector<double> out{c != 0 ? r * v.xOffset / c : 0.0, c != 0 ? r * v.yOffset / c : 0.0, v.xScale, v.yScale};
+    std::vector<double> out{r * v.xOffset / kFieldAspect, r * v.yOffset / kFieldAspect, v.xScale, v.yScale};
     if (resolution && cameraWidth != 0) {
         const double f = double(width) / double(cameraWidth);
         for (double& x : out)
