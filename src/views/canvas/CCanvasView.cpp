@@ -59,6 +59,12 @@ CCanvasView::CCanvasView(CAnimationSetObj* document, bool useSceneBackground, co
         proxy->AddObserver(this);
     AS_GlobalCellIteratorObservable.AddObserver(this);
     VZSTabletState::InstallProximityFilter();
+    // A stroke is every point the pointer passed. The window system's queue
+    // otherwise keeps only the last of the moves waiting while the program
+    // is busy, even across presses and releases: strokes drawn meanwhile
+    // shrank to their ends, and a second press without the moves before it
+    // read as a double click.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
 }
 
 CCanvasView::~CCanvasView()

@@ -20,6 +20,23 @@
 
 #include <memory>
 
+// Last: Xlib's macros would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+#undef Always
+#undef Success
+#undef KeyPress
+#undef KeyRelease
+#undef FocusIn
+#undef FocusOut
+#undef CursorShape
+#undef Unsorted
+
 using namespace brushtest;
 
 namespace {
@@ -172,6 +189,64 @@ TEST_P(BrushWindow, PressureSetsTheWidthUnlessTheSwitchIsOff)
                 EXPECT_NEAR(w, 20, 2);
         }
     }
+}
+
+// Strokes the user draws while the program is busy wait in the window
+// system's queue; when the program comes back to them, each must land whole,
+// with its own path, not reduced to the press and the release nor joined to
+// the next. The input goes through the X server, as a mouse's does.
+TEST_P(BrushWindow, StrokesQueuedWhileTheProgramIsBusyEachLandWithTheirPath)
+{
+    SheetCommands sheet;
+    EditorFixture editor(GetParam());
+    editor.Goto(editor.Vector(), 3);
+    ASSERT_EQ(editor.CurrentDrawing(), nullptr);
+    CGraphicOps& ops = ViewOps(editor);
+    ASSERT_NE(Use<CFreehandTool>(editor, DT_DrawingToolManager::kBrush, Pen(ops, 2, 4, false, 0)), nullptr);
+    QWidget* canvas = editor.Canvas();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas->window()));
+    canvas->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(canvas->window()));
+    const size_t stepsBefore = Undo(editor).GetUndoCount();
+
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    auto moveTo = [&](QPoint local) {
+        const QPoint p = canvas->mapToGlobal(local);
+        XTestFakeMotionEvent(x, -1, p.x(), p.y(), 0);
+    };
+    // Three strokes, each bent 30 pixels down in its middle, sent at once:
+    // the program reads none of it until all are queued.
+    constexpr int kStrokes = 3;
+    for (int i = 0; i < kStrokes; ++i) {
+        const int y = 60 + 50 * i;
+        moveTo({60, y});
+        XTestFakeButtonEvent(x, 1, 1, 0);
+        for (int step = 1; step <= 20; ++step) {
+            const int dx = 10 * step;
+            moveTo({60 + dx, y + (step <= 10 ? 3 * step : 3 * (20 - step))});
+        }
+        XTestFakeButtonEvent(x, 1, 0, 0);
+    }
+    XSync(x, 0);
+    XCloseDisplay(x);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Undo(editor).GetUndoCount() >= stepsBefore + kStrokes; }, 20000))
+        << Undo(editor).GetUndoCount() - stepsBefore << " of " << kStrokes << " strokes landed";
+    QTest::qWait(0);
+    ASSERT_EQ(Undo(editor).GetUndoCount(), stepsBefore + kStrokes) << "strokes were lost or joined";
+    // Each stroke alone, from the last: its box holds its bend.
+    for (int i = kStrokes - 1; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        GR_VectorDrawingObj* drawing = editor.CurrentDrawing();
+        ASSERT_NE(drawing, nullptr);
+        const double allHeight = drawing->GetBox().GetHeight();
+        EXPECT_GT(allHeight, ops.DeviceToModel(50.0 * i + 26.0)) << "a stroke lost its path";
+        if (i > 0)
+            ASSERT_TRUE(Undo(editor).Undo());
+    }
+    const GR_Box2d first = editor.CurrentDrawing()->GetBox();
+    EXPECT_GT(first.GetHeight(), ops.DeviceToModel(26.0)) << "the first stroke lost its bend";
+    EXPECT_LT(first.GetHeight(), ops.DeviceToModel(40.0)) << "the first stroke took the others in";
 }
 
 TEST_P(BrushWindow, AClickMakesOneDotAtThePressPressure)
