@@ -33,22 +33,7 @@
 #include <stdexcept>
 
 // Last: Xlib's macros would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-#undef None
-#undef Bool
-#undef Status
-#undef True
-#undef False
-#undef Always
-#undef Success
-#undef KeyPress
-#undef KeyRelease
-#undef FocusIn
-#undef FocusOut
-#undef CursorShape
-#undef Unsorted
+#include "support/XTestLast.h"
 
 std::vector<unsigned char> StoredDrawingRecord(const GR_VectorDrawingObj& drawing)
 {

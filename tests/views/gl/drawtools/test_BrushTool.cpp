@@ -21,21 +21,7 @@
 #include <memory>
 
 // Last: Xlib's macros would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#undef None
-#undef Bool
-#undef Status
-#undef True
-#undef False
-#undef Always
-#undef Success
-#undef KeyPress
-#undef KeyRelease
-#undef FocusIn
-#undef FocusOut
-#undef CursorShape
-#undef Unsorted
+#include "support/XTestLast.h"
 
 using namespace brushtest;
 
