@@ -440,7 +440,10 @@ TEST_F(WindowExportCommands, ASnapshotThatFailsSaysSo)
         EXPECT_TRUE(d->isVisible()) << "a folder is no picture file";
         d->findChild<QLineEdit*>("filename")->setText(gone + "/shot.png");
         ClickOK(d);
-        EXPECT_FALSE(d->isVisible());
+        if (d->isVisible()) {
+            ADD_FAILURE() << "the typed path is not taken";
+            d->reject(); // nobody else answers it
+        }
         QDir(gone).removeRecursively();
     });
     PL_FileSpec file;
@@ -720,6 +723,10 @@ TEST_F(WindowExportCommands, ATypedPathIsExportedAndABadFolderStopsBeforeAnyRend
         EXPECT_EQ(g_prepared, 0);
         field->setText(QString::fromStdString(tmp.file("typed/run")));
         ClickOK(d);
+        if (d->isVisible()) {
+            ADD_FAILURE() << "the typed path is not taken";
+            d->reject(); // nobody else answers it
+        }
     });
     const Outcome o = UserExport();
     ASSERT_GE(answers.shown.size(), 1u);
