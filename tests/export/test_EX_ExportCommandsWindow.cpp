@@ -738,3 +738,38 @@ TEST_F(WindowExportCommands, ATypedPathIsExportedAndABadFolderStopsBeforeAnyRend
 }
 
 } // namespace
+
+namespace {
+
+class SequenceList : public GUT_ExporterListSource {
+public:
+    void AppendExporters(std::vector<EX_ExporterBase*>& exporters) override
+    {
+        exporters.push_back(new CountedFlash);
+        exporters.push_back(new EX_QuickTimeExporter);
+    }
+};
+
+// An image sequence cannot be shown in the player: the notice names the
+// pictures, how many, after what and where.
+TEST_F(WindowExportCommands, AWrittenImageSequenceIsToldWithItsPictures)
+{
+    SequenceList sequences;
+    GUT_ExporterListSource::Install(&sequences);
+    driver.Then([](QDialog* d) {
+        Choose(d, "Image Sequence");
+        ClickOK(d);
+    });
+    const Outcome o = UserExport();
+    EXPECT_FALSE(o.launch);
+    const QStringList pictures =
+        QDir(QString::fromStdString(tmp.path())).entryList({"walk[0-9][0-9][0-9][0-9].png"}, QDir::Files);
+    ASSERT_FALSE(pictures.isEmpty());
+    ASSERT_EQ(answers.shown.size(), 1u);
+    EXPECT_EQ(answers.titles[0], "Export Complete");
+    EXPECT_EQ(answers.shown[0], "Your export was successful.\n" + std::to_string(pictures.size()) +
+                                    " numbered pictures named after \"walk\" were written to the folder \"" +
+                                    tmp.path() + "\".");
+}
+
+} // namespace
