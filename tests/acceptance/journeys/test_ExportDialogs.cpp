@@ -197,6 +197,8 @@ TEST_P(ExportDialogs, ExportImageWritesTheFramesAsPicturesImageMagickReads)
 {
     AcSession s(GetParam(), AcTestName());
     s.SeedPreference("ExportSnapshot", "UserPath", s.Home() + "/shot.png");
+    s.SeedPreference("Export", "Format", "QuickTime Movie");
+    s.SeedPreference("Export", "launchPlayer", 0);
     ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
     DialogsDrawSquare(s);
 
@@ -247,6 +249,18 @@ TEST_P(ExportDialogs, ExportImageWritesTheFramesAsPicturesImageMagickReads)
     bool number = false;
     const double db = psnr.section(' ', 0, 0).toDouble(&number);
     EXPECT_TRUE((number && db >= 28.0) || psnr.trimmed() == "inf") << psnr.toStdString();
+
+    // As many pictures as the whole project has frames: those of a movie of
+    // it, counted by ffprobe (the export dialog starts from the series' name).
+    s.Choose({"File", "Export..."});
+    ASSERT_TRUE(s.WaitWindow(QRegularExpression("^Export$")).IsValid());
+    DialogsClick(s, "OK");
+    DialogsCompletion(s, s.Home() + "/comic.mov");
+    const QString movie = s.Home() + "/comic.mov";
+    ASSERT_TRUE(DialogsWritten(s, movie));
+    const QString frames = DialogsTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
+                                                   "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", movie});
+    EXPECT_EQ(frames.trimmed().toInt(), pictures.size()) << frames.toStdString();
     EXPECT_TRUE(s.Running());
 }
 
