@@ -514,8 +514,10 @@ EX_ExporterBase* EX_Export::DoExportToJpg(const std::vector<EX_ExporterBase*>& e
     start.SetExtension(extension);
     for (;;) {
         const QString answer = AskImageSeriesFile(start.GetFilePath().ToQString());
-        if (answer.isEmpty())
+        if (answer.isEmpty()) {
+            file = PL_FileSpec(); // nothing chosen
             return nullptr;
+        }
         file = PL_FileSpec(UT_String(QFileInfo(answer).absoluteFilePath()));
         if (!file.HasExtension(extension))
             file.AddExtension(extension);

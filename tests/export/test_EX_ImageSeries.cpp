@@ -187,6 +187,7 @@ TEST_F(ImageSeries, AFolderThatCannotTakeThePicturesIsNamedAndNothingIsWritten)
         starts.clear();
         answers = {QString::fromStdString(r.answer)};
         const PL_FileSpec file = Run(&squares.project);
+        EXPECT_FALSE(file.IsValid()) << "cancelled: no file";
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0], r.said);
         EXPECT_EQ(messages.types[0], UT_MessageHandler::kWarning);
