@@ -13,6 +13,7 @@
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
 #include "export/EX_ExporterBase.h"
+#include "export/EX_MovieExportComponent.h"
 #include "export/EX_SnapshotExporter.h"
 #include "export/dialogs/EX_ExportDialogInterface.h"
 #include "export/dialogs/EX_ExportPrinterDlg.h"
@@ -22,6 +23,7 @@
 #include "export/movie/EX_MovieSources.h"
 #include "export/pdf/PDFExport.h"
 #include "export/pdf/PDF_Framework.h"
+#include "export/print/EX_PrinterExporter.h"
 #include "gui/commands/GUT_ExporterList.h"
 #include "gui/dialogs/GUT_ProgressWnd.h"
 #include "gui/forms/UI_DialogController.h"
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -48,6 +51,7 @@ __attribute__((init_priority(101))) std::function<EX_WebExporterInterface*(const
 __attribute__((init_priority(101))) std::function<EX_WebExporterInterface*(const PL_FileSpec&, double)>
     EX_Export::s_newFacebookClient;
 std::function<QString(const QString&)> EX_Export::s_askPdfFile;
+std::function<QString(const QString&)> EX_Export::s_askImageSeriesFile;
 
 namespace {
 
@@ -72,6 +76,22 @@ bool ReplaceExisting(UT_MessageHandler::MessageType kind, const PL_FileSpec& fil
 bool Readable(const PL_FileSpec& file) { return file.IsFile() && file.TestAccess(false) == 0; }
 
 VL_DrawingView* DrawingView(VL_View* view) { return dynamic_cast<VL_DrawingView*>(view); }
+
+// The completion notice of a movie or of numbered pictures.
+void TellWritten(const PL_FileSpec& file, bool pictures, int frames)
+{
+    const QString path = QDir::toNativeSeparators(file.GetFilePath().ToQString());
+    QString text = Tr("Your export was successful.").ToQString() + QLatin1Char('\n');
+    if (pictures)
+        text += Tr("%1 numbered pictures named after \"%2\" were written to the folder \"%3\".")
+                    .ToQString()
+                    .arg(frames)
+                    .arg(QFileInfo(path).completeBaseName(), QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    else
+        text += Tr("The movie was written to \"%1\".").ToQString().arg(path);
+    UT_MessageBox(UT_MessageHandler::kInformation, Tr("Export Complete"), UT_String(text), UT_String(), UT_String(),
+                  UT_String());
+}
 
 // Deletes the exporters of a list when the call ends, however it ends.
 struct ExporterList {
@@ -101,20 +121,36 @@ private:
     GUT_ProgressWnd m_window;
 };
 
-// Quits the loop when the watched dialog is hidden by the program (OK,
-// Cancel, Escape, the close box), not when the window system hides it.
+// Wakes the wait each time the watched dialog is hidden by the program (OK,
+// Cancel, Escape, the close box, or stepping aside for a settings window),
+// not when the window system hides it. The wait ends once the dialog's
+// result has left "still open", or once the dialog is hidden with no window
+// of its own in front of it: a dialog that steps aside for Customize comes
+// back, one closed some other way is a cancel.
 class HideWatcher : public QObject {
 public:
-    explicit HideWatcher(QEventLoop& loop) : m_loop(loop) {}
+    HideWatcher(QEventLoop& loop, QDialog* dialog, const std::function<int()>& result)
+        : m_loop(loop), m_dialog(dialog), m_result(result)
+    {
+    }
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Hide && !event->spontaneous())
-            m_loop.quit();
+            // Looked at once the hiding is over: the result is set after
+            // the window goes, and a settings window comes up after it.
+            QMetaObject::invokeMethod(this, &HideWatcher::Check, Qt::QueuedConnection);
         return false;
+    }
+    void Check()
+    {
+        if (!m_dialog || m_result() != 3 || (!m_dialog->isVisible() && !QApplication::activeModalWidget()))
+            m_loop.quit();
     }
 
 private:
     QEventLoop& m_loop;
+    QPointer<QDialog> m_dialog;
+    const std::function<int()>& m_result;
 };
 
 // No exception leaves a command: it becomes the failure message.
@@ -189,6 +225,15 @@ void UserExport(CAnimationSetObj* project, VL_View* view, PL_FileSpec& file, boo
     const bool swf = dynamic_cast<EX_FlashExporter*>(exporter) != nullptr;
     if (!swf || !report.empty()) {
         launchPlayer = wantsPlayer;
+        // Without the player to show the result, the user is told where it
+        // went; an upload and the hand-off to the media library say so
+        // themselves.
+        if (!swf && !wantsPlayer &&
+            !(operations & (EX_ExporterBase::kYouTube | EX_ExporterBase::kFacebook | EX_ExporterBase::kMediaLibrary))) {
+            progress.Hide();
+            TellWritten(file, dialog->GetFormat() == EX_MovieExportComponent::kImageSequence,
+                        iterator.GetTotalNbOfFrames());
+        }
     } else {
         progress.Hide();
         UT_MessageBox(UT_MessageHandler::kInformation, Tr("Flash Export Complete"),
@@ -289,6 +334,50 @@ QString AskPdfFile(const QString& start)
                                         QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
 }
 
+QString AskImageSeriesFile(const QString& start)
+{
+    if (EX_Export::s_askImageSeriesFile)
+        return EX_Export::s_askImageSeriesFile(start);
+    QString selected = Tr("JPEG pictures (*.jpg)").ToQString();
+    return QFileDialog::getSaveFileName(nullptr, Tr("Save As").ToQString(), start, selected, &selected,
+                                        QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+}
+
+void JpgExport(CAnimationSetObj* project, VL_View* view, PL_FileSpec& file, QWidget* parent)
+{
+    ExporterList list;
+    // The system's list writes no image series: the comic-strip exporter
+    // joins it for this command.
+    list.exporters.push_back(new EX_ComicStripExporter);
+    AS_SceneExportIterator iterator;
+    iterator.InitIterator(project, AS_SceneExportIterator::kNoData);
+    const int frames = iterator.GetTotalNbOfFrames();
+    if (frames == 0) {
+        Info("No frame to export.");
+        return;
+    }
+    EX_ExporterBase* exporter = EX_Export::DoExportToJpg(list.exporters, file, parent);
+    if (!exporter)
+        return;
+    bool prepared = false;
+    {
+        EX_FlashSettingsDialog settings(parent);
+        prepared = exporter->PrepareExport(EX_ComicStripExporter::kComicStripImages, file, iterator,
+                                           DrawingView(view), EX_ExporterBase::kDefaultSettings, &settings, 0);
+    }
+    if (!prepared)
+        return; // the exporter has said why
+    Progress progress(parent, "Exporting");
+    const int none = 0;
+    if (!exporter->DoExport(progress.get(), nullptr, none)) {
+        progress.Hide();
+        ExportFailed();
+        return;
+    }
+    progress.Hide();
+    TellWritten(file, true, frames);
+}
+
 void PdfExport(CAnimationSetObj*, PL_FileSpec& file)
 {
     const AS_CellIterator cell = AS_GlobalCellIteratorObservable;
@@ -361,7 +450,7 @@ int EX_Export::WaitForDialog(QDialog* dialog, const std::function<int()>& result
 {
     if (dialog && dialog->isVisible() && result() == 3) {
         QEventLoop loop;
-        HideWatcher watcher(loop);
+        HideWatcher watcher(loop, dialog, result);
         QPointer<QDialog> guard(dialog);
         dialog->installEventFilter(&watcher);
         QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
@@ -393,6 +482,57 @@ void EX_Export::DoUserExport(CAnimationSetObj* project, VL_View* view, PL_FileSp
     launchPlayer = false;
     report.clear();
     Guarded([&] { UserExport(project, view, file, launchPlayer, report, parent, uploader); });
+}
+
+EX_ExporterBase* EX_Export::DoExportToJpg(const std::vector<EX_ExporterBase*>& exporters, PL_FileSpec& file,
+                                           QWidget*)
+{
+    EX_ExporterBase* chosen = nullptr;
+    UT_String extension;
+    for (EX_ExporterBase* e : exporters) {
+        if (!dynamic_cast<EX_ComicStripExporter*>(e))
+            continue;
+        std::vector<EX_ExporterBase::FormatInfo> formats;
+        e->GetFormatsInfo(formats);
+        for (const EX_ExporterBase::FormatInfo& f : formats)
+            if (f.formatId == EX_ComicStripExporter::kComicStripImages) {
+                chosen = e;
+                extension = f.extension;
+                break;
+            }
+        if (chosen)
+            break;
+    }
+    if (!chosen)
+        return nullptr;
+    const UT_String stored = PR_Preferences::LoadUserPref(UT_String("Export"), UT_String("UserPath"), UT_String());
+    PL_FileSpec start(stored);
+    if (!start.IsValid()) {
+        start.InitUserDocumentsFolder();
+        start.Add(Tr("My comic"));
+    }
+    start.SetExtension(extension);
+    for (;;) {
+        const QString answer = AskImageSeriesFile(start.GetFilePath().ToQString());
+        if (answer.isEmpty()) {
+            file = PL_FileSpec(); // nothing chosen
+            return nullptr;
+        }
+        file = PL_FileSpec(UT_String(QFileInfo(answer).absoluteFilePath()));
+        if (!file.HasExtension(extension))
+            file.AddExtension(extension);
+        if (chosen->CanUseFileNameFor(EX_ComicStripExporter::kComicStripImages, file.GetFilePath()))
+            break;
+        start = file;
+    }
+    PR_Preferences::StoreUserPref(UT_String("Export"), UT_String("UserPath"), file.GetFilePath());
+    return chosen;
+}
+
+void EX_Export::DoJpgExport(CAnimationSetObj* project, VL_View* view, PL_FileSpec& file, QWidget* parent)
+{
+    file = PL_FileSpec();
+    Guarded([&] { JpgExport(project, view, file, parent); });
 }
 
 void EX_Export::DoPdfExport(CAnimationSetObj* project, VL_View*, PL_FileSpec& file, bool&, UT_String&, QWidget*)

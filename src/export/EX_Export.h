@@ -31,6 +31,14 @@ public:
     static void DoPrinterExport(CAnimationSetObj* project, VL_View* view, UT_String& report, QWidget* parent);
     static void DoSnapshotExport(CAnimationSetObj* project, VL_View* view, PL_FileSpec& file, UT_String& report,
                                  QWidget* parent);
+    // The image series: every frame of the project as numbered pictures
+    // named after a file asked for; file receives it.
+    static void DoJpgExport(CAnimationSetObj* project, VL_View* view, PL_FileSpec& file, QWidget* parent);
+    // The exporter of the list that writes the series, once the file it is
+    // named after is chosen into file; null when there is none or the user
+    // cancels.
+    static EX_ExporterBase* DoExportToJpg(const std::vector<EX_ExporterBase*>& exporters, PL_FileSpec& file,
+                                          QWidget* parent);
     // Loads and binds the PDF library; a failure tells the user that vector
     // PDF export is unavailable.
     static bool openFrameWork();
@@ -48,4 +56,6 @@ public:
     // The save question of the vector PDF: the chosen path, empty when
     // cancelled (the toolkit's save dialog unless a test replaces it).
     static std::function<QString(const QString& start)> s_askPdfFile;
+    // The same for the image series' file.
+    static std::function<QString(const QString& start)> s_askImageSeriesFile;
 };

@@ -41,9 +41,9 @@ struct ExportComponents {
                                                    QWidget*) -> EX_ExportDialogInterface* {
             return new EX_ExportDialog(exporters, project, nullptr);
         };
-        // The export commands. The image series has no comic-strip exporter
-        // to write with, so its command stays without an entry (disabled).
+        // The export commands.
         factory.exporters->userExport = &EX_Export::DoUserExport;
+        factory.exporters->jpgExport = &EX_Export::DoJpgExport;
         factory.exporters->snapshotExport = &EX_Export::DoSnapshotExport;
         factory.exporters->pdfExport = &EX_Export::DoPdfExport;
         factory.exporters->printerExport = &EX_Export::DoPrinterExport;

@@ -291,17 +291,25 @@ void EX_QuickTimeExporter::SetDefaultSettings()
     }
 }
 
-void EX_QuickTimeExporter::InitGraphicsExporter() { InitGraphicsExporter(*m_component); }
+void EX_QuickTimeExporter::InitGraphicsExporter()
+{
+    InitGraphicsExporter(*m_component, m_graphicsCodec, m_graphicsQuality);
+}
 
 void EX_QuickTimeExporter::InitGraphicsExporter(EX_MovieExportComponent& component)
+{
+    InitGraphicsExporter(component, kPNG, 0x400);
+}
+
+void EX_QuickTimeExporter::InitGraphicsExporter(EX_MovieExportComponent& component, uint32_t codec, uint32_t quality)
 {
     QT_AtomContainer c = component.GetSettingsAsAtomContainer();
     if (QT_AtomContainerHasParameter(c, EX_MovieExportComponent::kVideoMedia, EX_MovieExportComponent::kSpatial))
         return;
     EX_SpatialSettings sp;
-    sp.codecType = kPNG;
+    sp.codecType = codec;
     sp.depth = 0;
-    sp.spatialQuality = 0x400;
+    sp.spatialQuality = quality;
     const std::string bytes = sp.Bytes();
     QT_AtomContainerInsertParameter(c, EX_MovieExportComponent::kVideoMedia, EX_MovieExportComponent::kSpatial,
                                     bytes.size(), bytes.data());
@@ -395,8 +403,11 @@ bool EX_QuickTimeExporter::prepare(uint32_t format, const PL_FileSpec& file, con
         if (settings != kDefaultSettings)
             SaveSettings(format);
         return true;
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Whatever stopped the preparation, nothing leaves this call.
         m_component.reset();
+        m_video.reset();
+        m_audio.reset();
         Warn(Tr("Unknown error"));
         return false;
     }
@@ -495,8 +506,7 @@ bool EX_QuickTimeExporter::DoExport(UT_Progress* progress, UT_String* report, co
     } catch (const std::exception&) {
         return false;
     } catch (...) {
-        Warn(Tr("Adobe Flash playback must be enabled in the QuickTime preferences for the preview to work. Please "
-                "refer to the readme file for more information."));
+        Warn(Tr("The movie could not be written: an unexpected error stopped the export."));
         return false;
     }
 }

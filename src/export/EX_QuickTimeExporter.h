@@ -87,6 +87,15 @@ public:
     static uint32_t TryGetCodecType(const QT_AtomContainer& c);
     // The graphics-image component's defaults: PNG, depth left to the codec.
     static void InitGraphicsExporter(EX_MovieExportComponent& component);
+    // The same with another picture codec and spatial quality.
+    static void InitGraphicsExporter(EX_MovieExportComponent& component, uint32_t codec, uint32_t quality);
+    // The picture codec and quality the image sequence's defaults take
+    // (PNG, lossless unless set).
+    void SetGraphicsDefaults(uint32_t codec, uint32_t quality)
+    {
+        m_graphicsCodec = codec;
+        m_graphicsQuality = quality;
+    }
 
 protected:
     void preparePlainExport(uint32_t format, const PL_FileSpec& file, const AS_SceneExportIterator& range,
@@ -120,6 +129,8 @@ private:
     int m_overrideHeight = 0;
     int m_postExportOperations = 0;
     int m_videoDepth = 0;
+    uint32_t m_graphicsCodec = kPNG;
+    uint32_t m_graphicsQuality = 0x400;
     bool m_silent = false;
     std::optional<uint8_t> m_soundChoice; // the settled choice a silent range's export stores
 };

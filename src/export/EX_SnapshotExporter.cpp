@@ -37,8 +37,7 @@ bool TakesVideo(const std::string& resource)
 void WarnUnknownFailure()
 {
     UT_MessageBox(UT_MessageHandler::kWarning, UT_String(),
-                  UT_LoadString(UT_String("Adobe Flash playback must be enabled in the QuickTime preferences for the "
-                                          "preview to work. Please refer to the readme file for more information."),
+                  UT_LoadString(UT_String("The snapshot could not be written: an unexpected error stopped the export."),
                                 "Localizable"),
                   UT_String(), UT_String(), UT_String());
 }

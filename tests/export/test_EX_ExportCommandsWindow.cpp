@@ -5,6 +5,8 @@
 // its remembered file.
 #include "ExportTestSupport.h"
 #include "MovieTestSupport.h"
+#include "gui/ModalAnswerer.h"
+#include "export/EX_QuickTimeExporter.h"
 
 #include "core/settings/PR_Preferences.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
@@ -426,20 +428,36 @@ TEST_F(WindowExportCommands, NoFrameToExport)
 
 TEST_F(WindowExportCommands, ASnapshotThatFailsSaysSo)
 {
-    // A folder where the picture should go: it cannot be written.
+    // A folder where the picture should go is refused before the export;
+    // a folder that goes once OK has been clicked makes the export fail.
     const QString taken = QString::fromStdString(tmp.file("shot.png"));
+    const QString gone = QString::fromStdString(tmp.file("gone"));
     ASSERT_TRUE(QDir().mkpath(taken));
+    ASSERT_TRUE(QDir().mkpath(gone));
     PR_Preferences::StoreUserPref(UT_String("ExportSnapshot"), UT_String("UserPath"), UT_String(taken));
-    driver.Then([](QDialog* d) { ClickOK(d); });
+    driver.Then([&](QDialog* d) {
+        ClickOK(d);
+        EXPECT_TRUE(d->isVisible()) << "a folder is no picture file";
+        d->findChild<QLineEdit*>("filename")->setText(gone + "/shot.png");
+        ClickOK(d);
+        if (d->isVisible()) {
+            ADD_FAILURE() << "the typed path is not taken";
+            d->reject(); // nobody else answers it
+        }
+        QDir(gone).removeRecursively();
+    });
     PL_FileSpec file;
     UT_String report;
     {
         UT_MsgHandlerSetter setter(&answers);
         EXPECT_NO_THROW(EX_Export::DoSnapshotExport(&scenes.project, nullptr, file, report, nullptr));
     }
-    ASSERT_EQ(answers.shown.size(), 1u);
-    EXPECT_EQ(answers.shown[0], kFailed);
+    ASSERT_EQ(answers.shown.size(), 2u);
+    EXPECT_EQ(answers.shown[0], "Invalid File Name parameter.\n\"" + taken.toStdString() +
+                                    "\" is a folder: type or choose the name of a file in it.");
+    EXPECT_EQ(answers.shown[1], kFailed);
     ASSERT_TRUE(QDir(taken).removeRecursively());
+    PR_Preferences::StoreUserPref(UT_String("ExportSnapshot"), UT_String("UserPath"), UT_String(taken));
 
     // Written: no message.
     answers = Answers();
@@ -566,6 +584,192 @@ TEST_F(WindowExportCommands, WithoutThePdfLibraryTheUserIsToldAndNoFileIsWritten
     EXPECT_FALSE(QFile::exists(QString::fromStdString(tmp.file("none.pdf"))));
     PDF_Framework::SetCandidates({});
     EXPECT_TRUE(PDF_Framework::initFramework());
+}
+
+} // namespace
+
+namespace {
+
+// A movie exporter that records how it is prepared and writes nothing.
+class RecordingMovie : public EX_QuickTimeExporter {
+public:
+    RecordingMovie() { ++g_alive; }
+    ~RecordingMovie() override { --g_alive; }
+    bool PrepareExport(unsigned long format, const PL_FileSpec& file, const AS_SceneExportIterator&, VL_DrawingView*,
+                       Settings settings, UT_Dialog*, int) override
+    {
+        ++g_prepared;
+        preparedFormat = format;
+        preparedSettings = settings;
+        preparedFile = file;
+        return false;
+    }
+    static inline unsigned long preparedFormat = 0;
+    static inline int preparedSettings = -1;
+    static inline PL_FileSpec preparedFile;
+};
+
+class MovieList : public GUT_ExporterListSource {
+public:
+    void AppendExporters(std::vector<EX_ExporterBase*>& exporters) override
+    {
+        exporters.push_back(new CountedFlash);
+        exporters.push_back(new RecordingMovie);
+    }
+};
+
+void ClickNamed(QDialog* d, const char* name)
+{
+    auto* b = d->findChild<QPushButton*>(QString::fromLatin1(name));
+    ASSERT_NE(b, nullptr) << name;
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+}
+
+// Customize, OK in the movie settings window: the export dialog comes back
+// with the format chosen, and its OK exports with that format and the
+// customized ("Custom": stored) settings.
+TEST_F(WindowExportCommands, CustomizeBringsTheDialogBackAndItsOkExportsThatFormat)
+{
+    MovieList movies;
+    GUT_ExporterListSource::Install(&movies);
+    ModalAnswerer settings;
+    RecordingMovie::preparedFormat = 0;
+    RecordingMovie::preparedSettings = -1;
+    driver.Then([&](QDialog* d) {
+        Choose(d, "QuickTime Movie");
+        settings.Then([](QWidget* window) { ModalAnswerer::Click(ModalAnswerer::Button(window, "OK")); });
+        ClickNamed(d, "customize");
+    });
+    QString formatBack;
+    driver.Then([&](QDialog* d) {
+        formatBack = d->findChild<QComboBox*>("exportFormat")->currentText();
+        ClickOK(d);
+    });
+    const Outcome o = UserExport();
+    EXPECT_EQ(settings.Pending(), 0u);
+    EXPECT_TRUE(settings.Failures().empty());
+    EXPECT_EQ(driver.Shown(), 2) << "the dialog is shown again after the settings window";
+    EXPECT_EQ(formatBack, "QuickTime Movie");
+    EXPECT_EQ(g_prepared, 1);
+    EXPECT_EQ(RecordingMovie::preparedFormat, kMooV);
+    EXPECT_EQ(RecordingMovie::preparedSettings, EX_ExporterBase::kStoredSettings);
+    EXPECT_EQ(RecordingMovie::preparedFile.GetName(true).utf8(), "walk.mov");
+    EXPECT_EQ(g_alive, 0);
+}
+
+// The snapshot's Customize, OK in the picture settings window: back in the
+// snapshot dialog, whose OK writes the picture.
+TEST_F(WindowExportCommands, SnapshotCustomizeBringsTheDialogBackAndItsOkWrites)
+{
+    const QString picture = QString::fromStdString(tmp.file("shot.png"));
+    PR_Preferences::StoreUserPref(UT_String("ExportSnapshot"), UT_String("UserPath"), UT_String(picture));
+    ModalAnswerer settings;
+    driver.Then([&](QDialog* d) {
+        settings.Then([](QWidget* window) { ModalAnswerer::Click(ModalAnswerer::Button(window, "OK")); });
+        ClickNamed(d, "customize");
+    });
+    driver.Then([](QDialog* d) { ClickOK(d); });
+    PL_FileSpec file;
+    UT_String report;
+    {
+        UT_MsgHandlerSetter setter(&answers);
+        EXPECT_NO_THROW(EX_Export::DoSnapshotExport(&scenes.project, nullptr, file, report, nullptr));
+    }
+    EXPECT_EQ(settings.Pending(), 0u);
+    EXPECT_EQ(driver.Shown(), 2);
+    EXPECT_TRUE(answers.shown.empty());
+    EXPECT_TRUE(QFile::exists(picture));
+}
+
+// A movie written without the player to show it: the user is told where it
+// went. With the player: no message, the player shows it.
+TEST_F(WindowExportCommands, AWrittenMovieIsToldUnlessThePlayerShowsIt)
+{
+    for (const bool launch : {false, true}) {
+        SCOPED_TRACE(launch);
+        answers = Answers();
+        driver.Then([launch](QDialog* d) {
+            Choose(d, "Fake Movie");
+            SetLaunch(d, launch);
+            ClickOK(d);
+        });
+        const Outcome o = UserExport();
+        ASSERT_TRUE(o.file.IsFile());
+        EXPECT_EQ(o.launch, launch);
+        if (launch) {
+            EXPECT_TRUE(answers.shown.empty());
+        } else {
+            ASSERT_EQ(answers.shown.size(), 1u);
+            EXPECT_EQ(answers.titles[0], "Export Complete");
+            EXPECT_EQ(answers.types[0], UT_MessageHandler::kInformation);
+            EXPECT_EQ(answers.shown[0],
+                      "Your export was successful.\nThe movie was written to \"" + tmp.file("walk.mov") + "\".");
+        }
+        QFile::remove(o.file.GetFilePath().ToQString());
+    }
+}
+
+// A typed path that names a folder which does not exist: the dialog says
+// so and stays; nothing is prepared until a good path is typed.
+TEST_F(WindowExportCommands, ATypedPathIsExportedAndABadFolderStopsBeforeAnyRendering)
+{
+    QDir().mkpath(QString::fromStdString(tmp.file("typed")));
+    driver.Then([&](QDialog* d) {
+        Choose(d, "Fake Movie");
+        auto* field = d->findChild<QLineEdit*>("filename");
+        field->setText(QString::fromStdString(tmp.file("missing/run")));
+        ClickOK(d);
+        EXPECT_TRUE(d->isVisible()) << "still open after the warning";
+        EXPECT_EQ(g_prepared, 0);
+        field->setText(QString::fromStdString(tmp.file("typed/run")));
+        ClickOK(d);
+        if (d->isVisible()) {
+            ADD_FAILURE() << "the typed path is not taken";
+            d->reject(); // nobody else answers it
+        }
+    });
+    const Outcome o = UserExport();
+    ASSERT_GE(answers.shown.size(), 1u);
+    EXPECT_EQ(answers.shown[0],
+              "Invalid File Name parameter.\nThe folder \"" + tmp.file("missing") + "\" does not exist.");
+    EXPECT_EQ(g_prepared, 1);
+    EXPECT_EQ(o.file.GetFilePath().utf8(), tmp.file("typed/run.mov"));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(tmp.file("typed/run.mov"))));
+}
+
+} // namespace
+
+namespace {
+
+class SequenceList : public GUT_ExporterListSource {
+public:
+    void AppendExporters(std::vector<EX_ExporterBase*>& exporters) override
+    {
+        exporters.push_back(new CountedFlash);
+        exporters.push_back(new EX_QuickTimeExporter);
+    }
+};
+
+// An image sequence cannot be shown in the player: the notice names the
+// pictures, how many, after what and where.
+TEST_F(WindowExportCommands, AWrittenImageSequenceIsToldWithItsPictures)
+{
+    SequenceList sequences;
+    GUT_ExporterListSource::Install(&sequences);
+    driver.Then([](QDialog* d) {
+        Choose(d, "Image Sequence");
+        ClickOK(d);
+    });
+    const Outcome o = UserExport();
+    EXPECT_FALSE(o.launch);
+    const QStringList pictures =
+        QDir(QString::fromStdString(tmp.path())).entryList({"walk[0-9][0-9][0-9][0-9].png"}, QDir::Files);
+    ASSERT_FALSE(pictures.isEmpty());
+    ASSERT_EQ(answers.shown.size(), 1u);
+    EXPECT_EQ(answers.titles[0], "Export Complete");
+    EXPECT_EQ(answers.shown[0], "Your export was successful.\n" + std::to_string(pictures.size()) +
+                                    " numbered pictures named after \"walk\" were written to the folder \"" +
+                                    tmp.path() + "\".");
 }
 
 } // namespace

@@ -312,7 +312,8 @@ TEST_F(WindowExportDialog, AcceptWarnsOnABadPathThenWritesEveryChoice)
                                   UT_String(QString::fromStdString(tmp.file("missing/walk"))));
     Open();
     ClickOK();
-    ASSERT_EQ(messages.shown, std::vector<std::string>{"Invalid File Name parameter."});
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].rfind("Invalid File Name parameter.\n", 0), 0u) << messages.shown[0];
     EXPECT_EQ(dialog->GetResult(), EX_ExportDialogInterface::kStillOpen);
     EXPECT_TRUE(dialog->GetDialog()->isVisible());
     EXPECT_EQ(Stored("type"), -99) << "nothing written";
@@ -559,6 +560,95 @@ TEST_F(WindowExportDialog, ClosingTheWindowCountsAsCancel)
     Open();
     QTest::keyClick(dialog->GetDialog(), Qt::Key_Escape);
     EXPECT_EQ(dialog->GetResult(), EX_ExportDialogInterface::kCancelled);
+}
+
+} // namespace
+
+namespace {
+
+// A path typed into the file field is the file: "~", a relative name and a
+// name without extension are made whole; a folder that is missing or takes
+// no files, or a folder for a file, is named in the warning and keeps the
+// dialog open.
+TEST_F(WindowExportDialog, ATypedPathIsTheFileAndABadFolderIsNamed)
+{
+    Messages messages;
+    UT_MsgHandlerSetter setter(&messages);
+    QDir().mkpath(QString::fromStdString(tmp.file("clips")));
+    Open();
+    ChooseFormat("QuickTime Movie");
+    EXPECT_FALSE(Get<QLineEdit>("filename")->isReadOnly());
+
+    struct Typed {
+        QString text;
+        std::string file; // the file afterwards
+    };
+    const Typed typed[] = {{QString::fromStdString(tmp.file("clips/run")), tmp.file("clips/run.mov")},
+                           {QString::fromStdString(tmp.file("clips/jump.avi")), tmp.file("clips/jump.avi")},
+                           {"walk2", tmp.file("clips/walk2.mov")},
+                           {"~/vz-typed-name", QDir::homePath().toStdString() + "/vz-typed-name.mov"}};
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.text.toStdString());
+        TypeInto("filename", t.text);
+        PL_FileSpec file;
+        dialog->GetFileSpec(file);
+        EXPECT_EQ(file.GetFilePath().utf8(), t.file);
+        EXPECT_EQ(Get<QLineEdit>("filename")->text().toStdString(), t.file);
+    }
+
+    struct Bad {
+        QString text;
+        std::string said;
+    };
+    const std::string invalid = "Invalid File Name parameter.\n";
+    const Bad bad[] = {
+        {QString::fromStdString(tmp.file("nowhere/run")),
+         invalid + "The folder \"" + tmp.file("nowhere") + "\" does not exist."},
+        {"/proc/run", invalid + "The folder \"/proc\" cannot be written to."},
+        {QString::fromStdString(tmp.file("clips")) + "/",
+         invalid + "Type or choose the name of the file to write."},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.text.toStdString());
+        messages.shown.clear();
+        TypeInto("filename", b.text);
+        ClickOK();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0], b.said);
+        EXPECT_EQ(dialog->GetResult(), EX_ExportDialogInterface::kStillOpen);
+        EXPECT_TRUE(dialog->GetDialog()->isVisible());
+    }
+    EXPECT_EQ(Stored("type"), -99) << "nothing written";
+
+    // Typed, then OK at once: the typed file is the one exported.
+    messages.shown.clear();
+    auto* edit = Get<QLineEdit>("filename");
+    edit->setText(QString::fromStdString(tmp.file("clips/last")));
+    ClickOK();
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(dialog->GetResult(), EX_ExportDialogInterface::kAccepted);
+    PL_FileSpec file;
+    dialog->GetFileSpec(file);
+    EXPECT_EQ(file.GetFilePath().utf8(), tmp.file("clips/last.mov"));
+    EXPECT_EQ(StoredText("UserPath"), tmp.file("clips/last.mov"));
+}
+
+// Customize's accepted settings are the format's: a dialog opened after it,
+// even after a cancel, offers that format with "Custom".
+TEST_F(WindowExportDialog, CustomizedFormatAndSettingsComeBackAfterACancel)
+{
+    Open();
+    ChooseFormat("QuickTime Movie");
+    answerer.Then([&](QWidget* window) { ModalAnswerer::Click(ModalAnswerer::Button(window, "OK")); });
+    ModalAnswerer::Click(Get<QPushButton>("customize"));
+    EXPECT_EQ(answerer.Pending(), 0u);
+    EXPECT_TRUE(dialog->GetDialog()->isVisible()) << "back in the export dialog";
+    EXPECT_EQ(Get<QComboBox>("exportFormat")->currentText(), "QuickTime Movie");
+    EXPECT_EQ(Get<QComboBox>("exportSettings")->currentData().toInt(), 2);
+    dialog->Reject();
+    Open();
+    EXPECT_EQ(Get<QComboBox>("exportFormat")->currentText(), "QuickTime Movie");
+    EXPECT_EQ(Get<QComboBox>("exportSettings")->currentData().toInt(), 2);
 }
 
 } // namespace

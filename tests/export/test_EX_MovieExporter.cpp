@@ -615,3 +615,64 @@ TEST(MovieExporter, SizesACodecCannotTakeAreRoundedUpToItsBlocks)
     }
     PR_Preferences::DeleteUserPref(kGroup);
 }
+
+namespace {
+
+// Sources that fail with something other than a standard exception: while
+// they are made (the preparation) or while a picture is drawn (the export).
+class OddFailingSources : public EX_MovieSourceFactory {
+public:
+    std::unique_ptr<MMX_TrackSource> CreateVideoSource(int width, int height, int depth,
+                                                       const AS_SceneExportIterator& range, VL_View* view) override
+    {
+        if (whileMade)
+            throw 42;
+        class Throwing : public MMX_TrackSource {
+        public:
+            explicit Throwing(std::unique_ptr<MMX_TrackSource> inner) : m_inner(std::move(inner)) {}
+            int GetProperty(unsigned long type, void* value) const override { return m_inner->GetProperty(type, value); }
+            int GetData(MovieExportGetDataParams*) override { throw 42; }
+            std::unique_ptr<MMX_TrackSource> m_inner;
+        };
+        return std::make_unique<Throwing>(EX_MovieSourceFactory::CreateVideoSource(width, height, depth, range, view));
+    }
+    bool whileMade = false;
+};
+
+} // namespace
+
+// An unexpected failure is told in this program's words, once, and nothing
+// leaves the exporter: "Unknown error" from the preparation, a message that
+// the movie could not be written from the export.
+TEST(MovieExporter, AnUnexpectedFailureIsToldOnceAndNothingEscapes)
+{
+    GrowingSquares p;
+    TestTempDir tmp;
+    OddFailingSources failing;
+    EX_MovieSourceFactory* previous = EX_MovieSourceFactory::_instance;
+    EX_MovieSourceFactory::_instance = &failing;
+    Messages messages;
+    {
+        UT_MsgHandlerSetter setter(&messages);
+        failing.whileMade = true;
+        EX_QuickTimeExporter made;
+        bool prepared = true;
+        EXPECT_NO_THROW(prepared = made.PrepareExport(EX_MovieExportComponent::kQuickTimeMovie,
+                                                      FileAt(tmp.file("a.mov")), p.WholeAnimation(), nullptr,
+                                                      EX_ExporterBase::kDefaultSettings, nullptr, 0));
+        EXPECT_FALSE(prepared);
+
+        failing.whileMade = false;
+        EX_QuickTimeExporter drawn;
+        ASSERT_TRUE(drawn.PrepareExport(EX_MovieExportComponent::kQuickTimeMovie, FileAt(tmp.file("b.mov")),
+                                        p.WholeAnimation(), nullptr, EX_ExporterBase::kDefaultSettings, nullptr, 0));
+        bool written = true;
+        EXPECT_NO_THROW(written = drawn.DoExport(nullptr, nullptr, 0));
+        EXPECT_FALSE(written);
+    }
+    EX_MovieSourceFactory::_instance = previous;
+    EXPECT_EQ(messages.shown, (std::vector<std::string>{
+                                  "Unknown error",
+                                  "The movie could not be written: an unexpected error stopped the export."}));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(tmp.file("b.mov"))));
+}

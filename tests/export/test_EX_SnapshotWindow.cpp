@@ -111,14 +111,15 @@ TEST_F(WindowSnapshot, ThePathIsRememberedAndABadFolderWarns)
     EXPECT_EQ(file.GetFilePath().ToQString(), QDir(movies).filePath("output")) << "nothing stored";
     auto* name = d->GetDialog()->findChild<QLineEdit*>("filename");
     ASSERT_NE(name, nullptr);
-    EXPECT_TRUE(name->isReadOnly());
+    EXPECT_FALSE(name->isReadOnly()) << "a path may be typed";
     EXPECT_EQ(name->text(), file.GetDisplayFilePath(true).ToQString());
 
     PR_Preferences::StoreUserPref(kSnapshot, UT_String("UserPath"),
                                   UT_String(QString::fromStdString(tmp.file("missing/shot.png"))));
     d = Open();
     ClickOK(*d);
-    EXPECT_EQ(messages.shown, std::vector<std::string>{"Invalid File Name parameter."});
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"Invalid File Name parameter.\nThe folder \"" +
+                                                       tmp.file("missing") + "\" does not exist."});
     EXPECT_EQ(d->Result(), 3);
     EXPECT_TRUE(d->GetDialog()->isVisible());
 
@@ -142,6 +143,25 @@ TEST_F(WindowSnapshot, ThePathIsRememberedAndABadFolderWarns)
 
     QTest::keyClick(d->GetDialog(), Qt::Key_Escape);
     EXPECT_EQ(d->Result(), 0) << "closing the window cancels";
+
+    // A typed path is the file; a bare name gets the picture format's
+    // extension.
+    QDir().mkpath(QString::fromStdString(tmp.file("typed")));
+    d = Open();
+    name = d->GetDialog()->findChild<QLineEdit*>("filename");
+    d->GetDialog()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d->GetDialog()));
+    name->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([name] { return name->hasFocus(); }, 5000));
+    name->selectAll();
+    QTest::keyClicks(name, QString::fromStdString(tmp.file("typed/frame")));
+    QTest::keyClick(name, Qt::Key_Tab);
+    d->GetFileSpec(file);
+    EXPECT_EQ(file.GetFilePath().utf8(), tmp.file("typed/frame.png"));
+    ClickOK(*d);
+    EXPECT_EQ(d->Result(), 1);
+    EXPECT_EQ(PR_Preferences::LoadUserPref(kSnapshot, UT_String("UserPath"), UT_String()).utf8(),
+              tmp.file("typed/frame.png"));
 }
 
 TEST_F(WindowSnapshot, FirstUseWritesThePngOfTheCurrentFrame)
@@ -235,7 +255,8 @@ TEST_F(WindowSnapshot, AFailingExportEndsInFalseAndNothingEscapes)
         EXPECT_FALSE(result);
     }
     EX_MovieSourceFactory::_instance = previous;
-    EXPECT_EQ(messages.shown.size(), 1u) << "a standard failure is silent, another one warns once";
+    ASSERT_EQ(messages.shown.size(), 1u) << "a standard failure is silent, another one warns once";
+    EXPECT_EQ(messages.shown[0], "The snapshot could not be written: an unexpected error stopped the export.");
 
     // A folder that goes away before the export.
     QDir().mkpath(QString::fromStdString(tmp.file("gone")));

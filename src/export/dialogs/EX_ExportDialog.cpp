@@ -11,6 +11,7 @@
 #include "document/project/CAnimationSetObj.h"
 #include "export/EX_QuickTimeExporter.h"
 #include "export/dialogs/EX_ExportPostOperations.h"
+#include "export/dialogs/EX_OutputFile.h"
 #include "export/dialogs/EX_FlashSettingsDialog.h"
 #include "export/movie/EX_FlashExporter.h"
 #include "gui/dialogs/GUT_FileDialog.h"
@@ -103,8 +104,9 @@ EX_ExportDialog::EX_ExportDialog(const std::vector<EX_ExporterBase*>& exporters,
     m_freeRange = Find<QRadioButton>(dialog, "freeRange");
     m_postExportOps = Find<QPushButton>(dialog, "postExportOps");
     m_launchPlayerBox = Find<QCheckBox>(dialog, "_launchPlayer");
+    // The path may be typed as well as browsed for.
     if (m_filename)
-        m_filename->setReadOnly(true);
+        m_filename->setReadOnly(false);
     if (m_exportSettings) {
         m_exportSettings->clear();
         m_exportSettings->addItem(Tr("Default"), kExportDefaultSettings);
@@ -135,6 +137,8 @@ EX_ExportDialog::EX_ExportDialog(const std::vector<EX_ExporterBase*>& exporters,
 
     if (m_browse)
         connect(m_browse, &QPushButton::clicked, this, &EX_ExportDialog::OnBrowse);
+    if (m_filename)
+        connect(m_filename, &QLineEdit::editingFinished, this, &EX_ExportDialog::filenameEdited);
     if (m_customize)
         connect(m_customize, &QPushButton::clicked, this, &EX_ExportDialog::OnCustomize);
     if (m_exportFormat)
@@ -435,6 +439,17 @@ void EX_ExportDialog::SetUserPath()
         m_filename->setText(m_file.GetDisplayFilePath(true).ToQString());
 }
 
+void EX_ExportDialog::filenameEdited()
+{
+    if (!m_filename)
+        return;
+    const EX_ExporterBase::FormatInfo* f = FindFormat(nullptr);
+    m_file = EX_TypedFile(m_filename->text(), m_file, f ? f->extension : UT_String());
+    // A path that names no file stays as typed, for the warning on OK.
+    if (m_file.IsValid())
+        SetUserPath();
+}
+
 // ---------------------------------------------------------------- buttons
 
 void EX_ExportDialog::OnBrowse()
@@ -477,15 +492,27 @@ void EX_ExportDialog::OnCustomize()
         } catch (const std::exception&) {
             accepted = false; // no component for the format: nothing to customise
         }
-        if (accepted)
+        if (accepted) {
             SelectSettings(kExportCustomSettings);
+            RememberCustomized();
+        }
         Show();
     } else if (auto* swf = dynamic_cast<EX_FlashExporter*>(m_exporter)) {
         EX_FlashSettingsDialog settings(GetDialog() ? GetDialog()->parentWidget() : nullptr);
         swf->PrepareExport(format, file, range, nullptr, EX_ExporterBase::kCustomizationDialog, &settings, 0);
         SelectSettings(kExportCustomSettings);
+        RememberCustomized();
         updateLaunchPad();
     }
+}
+
+void EX_ExportDialog::RememberCustomized()
+{
+    // The settings just stored belong to this format: the next export
+    // dialog offers them again, even when this one is cancelled.
+    if (m_exportFormat)
+        PR_Preferences::StoreUserPref(kGroup, UT_String("Format"), UT_String(m_exportFormat->currentText()));
+    PR_Preferences::StoreUserPref(kSettingsIndexGroup, kSettingsIndexKey, kExportCustomSettings);
 }
 
 void EX_ExportDialog::OnPostExportOpsClicked()
@@ -514,14 +541,16 @@ void EX_ExportDialog::OnPostExportOpsClicked()
 
 void EX_ExportDialog::Accept()
 {
-    // A file that is no folder, in a folder that exists.
-    const QString path = m_file.GetFilePath().ToQString();
-    const QFileInfo info(path);
-    const QFileInfo folder(QDir::cleanPath(info.absolutePath()));
-    if (!m_file.IsValid() || info.isDir() || !folder.isDir()) {
-        UT_WarningMessage(UT_String(Tr("Invalid File Name parameter.")));
+    // What the field shows is the file, typed or chosen.
+    if (m_filename && m_filename->text() != m_file.GetDisplayFilePath(true).ToQString())
+        filenameEdited();
+    // A file that is no folder, in a folder that exists and takes files.
+    const QString refusal = EX_OutputFileRefusal(m_file);
+    if (!refusal.isEmpty()) {
+        UT_WarningMessage(UT_String(refusal));
         return;
     }
+    const QString path = m_file.GetFilePath().ToQString();
 
     const bool facebook = m_exportFormat && m_exportFormat->currentText() == Tr("Facebook");
     const bool youtube = m_exportFormat && m_exportFormat->currentText() == Tr("YouTube");

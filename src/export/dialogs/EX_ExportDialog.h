@@ -57,6 +57,8 @@ public slots:
     void rangeFromChanged();
     void rangeToChanged();
     void filenameChanged() { SetUserPath(); }
+    // The path typed into the file field becomes the file.
+    void filenameEdited();
 
 private:
     // The chosen format: the first 'MooV' one for an upload target, else the
@@ -67,6 +69,7 @@ private:
     int CheckedId(const QButtonGroup* group) const;
     void Select(QButtonGroup* group, int id);
     void ShowRange();
+    void RememberCustomized();
 
     bool m_noRange = false;
     bool m_exportHTML = false;

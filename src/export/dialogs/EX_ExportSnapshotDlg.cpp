@@ -9,6 +9,7 @@
 #include "document/project/CAnimationSetObj.h"
 #include "document/project/CDopeSheetObj.h"
 #include "export/EX_SnapshotExporter.h"
+#include "export/dialogs/EX_OutputFile.h"
 #include "gui/dialogs/GUT_FileDialog.h"
 
 #include <QDialog>
@@ -36,8 +37,11 @@ EX_ExportSnapshotDlg::EX_ExportSnapshotDlg(EX_SnapshotExporter* exporter, CAnima
     auto* browse = dialog->findChild<QPushButton*>(QStringLiteral("browse"));
     m_customize = dialog->findChild<QPushButton*>(QStringLiteral("customize"));
     m_filename = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
-    if (m_filename)
-        m_filename->setReadOnly(true);
+    // The path may be typed as well as browsed for.
+    if (m_filename) {
+        m_filename->setReadOnly(false);
+        connect(m_filename, &QLineEdit::editingFinished, this, &EX_ExportSnapshotDlg::filenameEdited);
+    }
     if (browse)
         connect(browse, &QPushButton::clicked, this, &EX_ExportSnapshotDlg::OnBrowse);
     if (m_customize)
@@ -77,12 +81,25 @@ void EX_ExportSnapshotDlg::GetIterator(AS_SceneExportIterator& range) const
     range.InitIterator(m_project, true, frame, frame);
 }
 
+void EX_ExportSnapshotDlg::filenameEdited()
+{
+    if (!m_filename)
+        return;
+    m_file = EX_TypedFile(m_filename->text(), m_file,
+                          EX_SnapshotExporter::StoredExtension(EX_SnapshotExporter::kGraphicsExporter));
+    // A path that names no file stays as typed, for the warning on OK.
+    if (m_file.IsValid())
+        SetUserPath();
+}
+
 void EX_ExportSnapshotDlg::Accept()
 {
-    const QFileInfo info(m_file.GetFilePath().ToQString());
-    const QFileInfo folder(QDir::cleanPath(info.absolutePath()));
-    if (!m_file.IsValid() || !folder.isDir()) {
-        UT_WarningMessage(UT_String(Tr("Invalid File Name parameter.")));
+    // What the field shows is the file, typed or chosen.
+    if (m_filename && m_filename->text() != m_file.GetDisplayFilePath(true).ToQString())
+        filenameEdited();
+    const QString refusal = EX_OutputFileRefusal(m_file);
+    if (!refusal.isEmpty()) {
+        UT_WarningMessage(UT_String(refusal));
         return;
     }
     PR_Preferences::StoreUserPref(kGroup, kUserPathKey, m_file.GetFilePath());

@@ -29,6 +29,8 @@ public:
 public slots:
     void OnBrowse();
     void filenameChanged() { SetUserPath(); }
+    // The path typed into the file field becomes the file.
+    void filenameEdited();
     void Accept() override;
     void OnCustomize();
 

@@ -404,6 +404,10 @@ void EX_MovieEncoder::Abort() { m_impl.reset(); }
 
 // ---------------------------------------------------------------- image sequences
 
+// The image writer's compression scale (0 to 100) reaches zlib's levels
+// as value * 9 / 91: 67 gives level 6, zlib's default.
+static constexpr int kPngDefaultCompression = 67;
+
 EX_ImageSequenceWriter::~EX_ImageSequenceWriter() { Abort(); }
 
 const char* EX_ImageSequenceWriter::ImageFormat(uint32_t codec)
@@ -458,8 +462,14 @@ void EX_ImageSequenceWriter::AddPicture(const QImage& picture)
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, ImageFormat(m_codec));
-        if (m_quality >= 0)
+        if (std::string(ImageFormat(m_codec)) == "png") {
+            // PNG is lossless at every level: the quality would only choose
+            // how hard zlib works, and the top quality means no compression
+            // at all. zlib's own default level (6) it is.
+            writer.setCompression(kPngDefaultCompression);
+        } else if (m_quality >= 0) {
             writer.setQuality(m_quality);
+        }
         if (!writer.write(image))
             throw QT_Exception(kWriteFailed);
     }

@@ -19,6 +19,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -105,13 +106,18 @@ private:
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
 };
 
-// The booklet printer. The system lists none; a booklet is printed only
-// when an exporter of this kind offers kBookletLandscape or kBookletPortrait.
+// The booklet printer and the image series. It offers only the image
+// series (kComicStripImages): every frame of the range as a numbered JPEG
+// picture named after the chosen file ("My comic0001.jpg", ...). Booklets
+// are not offered, so the print dialog prints none.
 class EX_ComicStripExporter : public EX_ExporterBase {
 public:
     static constexpr unsigned long kBookletLandscape = 1029;
     static constexpr unsigned long kBookletPortrait = 1031;
     static constexpr unsigned long kComicStripImages = 516;
+    // The pictures' codec and spatial quality (0x400 lossless): 90 %.
+    static constexpr uint32_t kPictureCodec = EX_FourCC("jpeg");
+    static constexpr uint32_t kPictureQuality = 0x3A0;
 
     EX_ComicStripExporter();
     ~EX_ComicStripExporter() override;
@@ -119,6 +125,24 @@ public:
     virtual void SetExportPrinter(QPrinter* source);
     QPrinter& Printer() { return *m_printer; }
 
+    // ---- EX_ExporterBase: the image series ----
+    void GetFormatsInfo(std::vector<FormatInfo>& formats) const override;
+    int GetSpportedPostExportOperations() const override { return 0; }
+    // Only kComicStripImages; the settings, dialog and operations play no part.
+    bool PrepareExport(unsigned long format, const PL_FileSpec& file, const AS_SceneExportIterator& range,
+                       VL_DrawingView* view, Settings settings, UT_Dialog* settingsDialog,
+                       int postExportOperations) override;
+    bool DoExport(UT_Progress* progress, UT_String* report, const int& postExportOperations) override;
+    using EX_ExporterBase::DoExport;
+    // The chosen name must lie in a folder that takes files (a warning
+    // otherwise), and pictures of an earlier series under that name are
+    // replaced only when the user says so.
+    bool CanUseFileNameFor(unsigned long format, const UT_String& path) override;
+
+    // The existing pictures a series named after file would replace.
+    static QStringList ExistingPictures(const PL_FileSpec& file);
+
 private:
     std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<EX_QuickTimeExporter> m_renderer;
 };
