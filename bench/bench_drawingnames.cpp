@@ -47,6 +47,29 @@ void BM_CreateDrawings(benchmark::State& state)
 }
 BENCHMARK(BM_CreateDrawings)->ArgName("drawings")->Arg(30)->Arg(300)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
+// Drawings made from a labelled sequence, as an import makes them: each label
+// looked up among the drawings first (a taken label gets the next name).
+// Still a walk per lookup, so 30 to 3,000 only.
+void CreateLabelled(int count)
+{
+    std::unique_ptr<AS_VectorGraphicLevelObj> level(AS_VectorGraphicLevelObj::BuildLevel(UT_String("e"), 1));
+    for (int i = 0; i < count; ++i) {
+        const UT_String label(std::to_string(i % 2 ? i : i / 2).c_str());
+        benchmark::DoNotOptimize(level->CreateDrawing(level->GetDrawing(label) ? level->GetNextDrawingName() : label));
+    }
+}
+
+void BM_CreateLabelledDrawings(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state)
+        CreateLabelled(count);
+    const double ours = Millis([&] { CreateLabelled(count); });
+    const double peer = Millis([&] { PlainMap(count); });
+    state.counters["x_map"] = ours / peer;
+}
+BENCHMARK(BM_CreateLabelledDrawings)->ArgName("drawings")->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+
 void BM_PlainMap(benchmark::State& state)
 {
     for (auto _ : state)

@@ -227,6 +227,16 @@ TEST(Drawings, NamesAreFoundWithoutRegardToCase)
     EXPECT_EQ(level->GetDrawing(UT_String("a")), level->GetDrawing(a));
     EXPECT_EQ(level->FindDrawing(UT_String("a")), a);
     EXPECT_EQ(level->FindDrawing(UT_String("b")).GetId(), -1);
+    // The first in id order of those that match; the whole name only.
+    const DopeSheetDrawingId first = level->CreateDrawing(UT_String("Walk"));
+    level->CreateDrawing(UT_String("WALK"));
+    level->CreateDrawing(UT_String("Walk2"));
+    EXPECT_EQ(level->FindDrawing(UT_String("wAlK")), first);
+    EXPECT_EQ(level->FindDrawing(UT_String("walk2")).GetId(), first.GetId() + 2);
+    EXPECT_EQ(level->FindDrawing(UT_String("Wal")).GetId(), -1);
+    EXPECT_EQ(level->FindDrawing(UT_String("")).GetId(), -1);
+    std::unique_ptr<AS_VectorGraphicLevelObj> empty(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Bush"), 8));
+    EXPECT_EQ(empty->FindDrawing(UT_String("a")).GetId(), -1);
 }
 
 TEST(Drawings, ProjectSaveWritesFilesThatLoadLazily)

@@ -3,6 +3,9 @@
 #include "core/store/CPersistentStore.h"
 #include "document/project/AS_ProjectServices.h"
 
+#include <QCollator>
+#include <QString>
+
 #include <algorithm>
 
 AS_CommonDrawingLevel::AS_CommonDrawingLevel() = default;
@@ -57,8 +60,15 @@ AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::GetDrawing(const DopeSheetDrawing
 
 AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::GetDrawing(const UT_String& name)
 {
+    if (m_drawings.empty())
+        return nullptr;
+    // As UT_CompareNoCase compares, with one collator for the whole walk
+    // (making one costs far more than a comparison).
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QString text = name.ToQString();
     for (auto& [id, drawing] : m_drawings)
-        if (UT_CompareNoCase(drawing.GetNameSuffix(), name) == 0)
+        if (collator.compare(drawing.GetNameSuffix().ToQString(), text) == 0)
             return &drawing;
     return nullptr;
 }
