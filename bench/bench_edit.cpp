@@ -290,6 +290,64 @@ BENCHMARK(BM_ConsecutiveErasesOverFills)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// A long stroke over dense art that meets the same strokes whatever the
+// drawing's size: a 200-segment wave within 200 units of the origin, over
+// the constant-density art above (100 strokes already cover 400 × 400
+// units), so it cuts the same couple of hundred strokes at 100, 1,000,
+// 10,000 and 100,000 strokes. Each iteration is one commit on a fresh
+// drawing; p50, p95 and max of the commits are reported, and "x_10k" is the
+// ratio of the p50 to that of 10,000 strokes in the same run.
+GR_StrokeData LocalCrossing()
+{
+    GR_StrokeData data;
+    for (int i = 0; i <= 200; ++i)
+        data.Append(GR_Point2d(-180.0 + i * 1.8, -180.0 + i * 1.8 + (i % 2 ? 30.0 : -30.0)), true);
+    data.SetLineStyle(GR_LineStyle(GR_LineStyle::ThinLine, CM_ColorId_t(6), 1.0f, true));
+    return data;
+}
+
+double s_localCrossing10k = 0.0;
+
+void BM_LocalCrossingStroke(benchmark::State& state)
+{
+    const GR_StrokeData crossing = LocalCrossing();
+    const int count = int(state.range(0));
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto drawing = std::make_unique<GR_VectorDrawingObj>();
+        GR_Layer* layer = FillDense(*drawing, count);
+        GR_DrawingAccess access(nullptr);
+        access.SetCurrentDrawing(drawing.get());
+        Settle(access, layer);
+        access.LoadMatrix();
+        const std::size_t before = layer->GetStrokeCount();
+        const auto t0 = std::chrono::steady_clock::now();
+        access.BeginOperations(GR_DrawingAccess::TopologicalFill);
+        access.Insert(crossing, layer);
+        access.EndOperations(true);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        state.SetIterationTime(ms.back() / 1e3);
+        state.counters["strokes_added"] = double(layer->GetStrokeCount()) - double(before);
+    }
+    state.counters["p50_ms"] = Percentile(ms, 0.5);
+    state.counters["p95_ms"] = Percentile(ms, 0.95);
+    state.counters["max_ms"] = Percentile(ms, 1.0);
+    if (count == 10000)
+        s_localCrossing10k = Percentile(ms, 0.5);
+    if (s_localCrossing10k > 0.0)
+        state.counters["x_10k"] = Percentile(ms, 0.5) / s_localCrossing10k;
+}
+// 10,000 first, so the larger size has its ratio.
+BENCHMARK(BM_LocalCrossingStroke)
+    ->ArgName("strokes")
+    ->Arg(10000)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 void BM_SelfMerge(benchmark::State& state)
 {
     for (auto _ : state) {

@@ -4,7 +4,9 @@
 // same way in the same run. Run it on a display with a window manager, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" sh tests/support/run_with_wm.sh build/bench/bin/bench_startup
 // It ends with the medians, their ratio and where vzstudio's start-up time
-// goes, read from the console lines the program prints at its steps.
+// goes, read from the console lines the program prints at its steps. Last,
+// the peak resident memory of a start-up (each program under /usr/bin/time
+// -v, killed once shown) beside Pencil2D's on the same screen, and the ratio.
 #include "core/settings/PL_UserSettings.h"
 #include "core/settings/PR_Preferences.h"
 
@@ -18,6 +20,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <signal.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,7 +47,12 @@ bool IsTitled(Display* display, Window window, const std::string& title)
     if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
             Success &&
         data) {
-        match = std::string(reinterpret_cast<char*>(data), count) == title;
+        const std::string name(reinterpret_cast<char*>(data), count);
+        // "*x": any title ending in x (a peer whose title names its build).
+        match = title.rfind('*', 0) == 0 ? name.size() >= title.size() - 1 &&
+                                               name.compare(name.size() - (title.size() - 1), title.size() - 1,
+                                                            title, 1, std::string::npos) == 0
+                                         : name == title;
         XFree(data);
     }
     return match;
@@ -69,13 +79,45 @@ bool FindMapped(Display* display, Window parent, const std::string& title, int d
 
 struct Launch {
     double seconds = -1;
+    // Under /usr/bin/time -v: the peak resident set it reported, in kB.
+    long peakKb = -1;
     // Console lines with the milliseconds since launch they arrived at.
     std::vector<std::pair<std::string, double>> lines;
 };
 
+// The process ids /proc lists as children of pid.
+std::vector<pid_t> ChildrenOf(qint64 pid)
+{
+    std::vector<pid_t> out;
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children").c_str(), "r");
+    if (!f)
+        return out;
+    long child = 0;
+    while (std::fscanf(f, "%ld", &child) == 1)
+        out.push_back(pid_t(child));
+    std::fclose(f);
+    return out;
+}
+
+// "Maximum resident set size (kbytes): N" of a report of /usr/bin/time -v.
+long PeakOfTimeReport(const QString& file)
+{
+    std::FILE* f = std::fopen(file.toLocal8Bit().constData(), "r");
+    if (!f)
+        return -1;
+    char line[512];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, " Maximum resident set size (kbytes): %ld", &kb) == 1)
+            break;
+    std::fclose(f);
+    return kb;
+}
+
 // Launches program with a fresh configuration and waits for its titled
-// window; the process is ended afterwards.
-Launch Run(const QString& program, const std::string& title, bool seedNewProject)
+// window; the process is ended afterwards. With timed, the program runs
+// under /usr/bin/time -v and is killed once shown, so time reports its peak.
+Launch Run(const QString& program, const std::string& title, bool seedNewProject, bool timed = false)
 {
     Launch result;
     QTemporaryDir home;
@@ -107,7 +149,11 @@ Launch Run(const QString& program, const std::string& title, bool seedNewProject
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(program, QStringList());
+    const QString report = home.path() + "/time.txt";
+    if (timed)
+        process.start("/usr/bin/time", QStringList{"-v", "-o", report, program});
+    else
+        process.start(program, QStringList());
     QByteArray out, err;
     double mapped = -1, done = seedNewProject ? -1 : 0;
     // The program's marks: "startup <steady-clock ns> <what>", written as
@@ -144,6 +190,12 @@ Launch Run(const QString& program, const std::string& title, bool seedNewProject
         }
     }
     XCloseDisplay(display);
+    if (timed) {
+        for (pid_t child : ChildrenOf(process.processId()))
+            ::kill(child, SIGKILL);
+        process.waitForFinished(5000);
+        result.peakKb = PeakOfTimeReport(report);
+    }
     process.kill();
     process.waitForFinished(5000);
     return result;
@@ -185,6 +237,40 @@ void BM_StartupBareQtMainWindow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartupBareQtMainWindow)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of a start-up to the shown window, beside Pencil2D
+// started the same way (its first window, whatever document it opens).
+std::vector<double> g_vzPeak, g_pencilPeak;
+
+void BM_StartupPeakMemoryVzStudio(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const Launch launch = Run(Beside("vzstudio"), "Vorl Zask Studio 5.0 - Untitled", true, true);
+        if (launch.seconds < 0 || launch.peakKb < 0) {
+            state.SkipWithError("no main window or no time report");
+            return;
+        }
+        state.SetIterationTime(launch.seconds);
+        state.counters["peak_MB"] = launch.peakKb / 1024.0;
+        g_vzPeak.push_back(launch.peakKb / 1024.0);
+    }
+}
+BENCHMARK(BM_StartupPeakMemoryVzStudio)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+void BM_StartupPeakMemoryPencil2D(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const Launch launch = Run("/usr/bin/pencil2d", "*Pencil2D", false, true);
+        if (launch.seconds < 0 || launch.peakKb < 0) {
+            state.SkipWithError("no Pencil2D window (apt-get install pencil2d) or no time report");
+            return;
+        }
+        state.SetIterationTime(launch.seconds);
+        state.counters["peak_MB"] = launch.peakKb / 1024.0;
+        g_pencilPeak.push_back(launch.peakKb / 1024.0);
+    }
+}
+BENCHMARK(BM_StartupPeakMemoryPencil2D)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 double Median(std::vector<double> v)
 {
@@ -255,6 +341,11 @@ int main(int argc, char** argv)
         std::printf("  ratio vzstudio / bare Qt: %.2f\n", vz / peer);
     if (!g_vzRuns.empty())
         ReportWhereTimeGoes();
+    if (!g_vzPeak.empty() && !g_pencilPeak.empty()) {
+        const double a = Median(g_vzPeak), b = Median(g_pencilPeak);
+        std::printf("\nPeak resident memory at start-up (/usr/bin/time -v, median):\n");
+        std::printf("  vzstudio  %.1f MB\n  Pencil2D  %.1f MB\n  ratio vzstudio / Pencil2D: %.2f\n", a, b, a / b);
+    }
     // VZ_BENCH_LINES=1: the console lines of the median run with their times.
     if (qEnvironmentVariableIsSet("VZ_BENCH_LINES") && !g_vzRuns.empty()) {
         std::vector<Launch> runs = g_vzRuns;

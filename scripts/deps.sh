@@ -45,6 +45,8 @@ PACKAGES=(
   libopencv-core-dev libopencv-imgproc-dev
   # the SWF export benchmark's JPEG peer (bench only): libjpeg-turbo's cjpeg
   libjpeg-turbo-progs
+  # the start-up memory benchmark's peer (bench only), and /usr/bin/time that measures both
+  pencil2d time
   xvfb xauth fonts-dejavu-core sane-utils libsane1
   # the font panel's tests: a family with italic faces, a family with one face only
   fonts-dejavu-extra fonts-humor-sans

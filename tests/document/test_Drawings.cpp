@@ -140,6 +140,85 @@ TEST(Drawings, NextNameIsOneAboveTheLargestNumber)
     EXPECT_TRUE(level->GetCells().empty()) << "creating a drawing changes no cell";
 }
 
+// Each script is run on one element part: "+S" makes a drawing named S,
+// "n" one named by the next-name rule, "rK=S" renames the K-th drawing made
+// (from 0), "-K" deletes it, "c" replaces the part by a clone of it, "l"
+// by what its record reads back as, "o" renames a drawing of another part,
+// "?N" checks that the next name is N. The names are worked out by hand
+// from the rule: one above the largest leading number (atoi), "1" when no
+// suffix has a positive one.
+TEST(Drawings, NextNamesFollowEveryCreateRenameDeleteAndRead)
+{
+    DrawingEnvironment env;
+    const struct {
+        const char* what;
+        std::vector<const char*> steps;
+    } cases[] = {
+        {"empty", {"?1", "n", "?2", "n", "n", "?4"}},
+        {"gaps", {"+1", "+5", "+3", "?6", "n", "?7"}},
+        {"prefixes and text", {"+A", "+x9", "?1", "+12b", "?13", "+ 7", "?13", "+007", "?13"}},
+        {"signs", {"+-40", "?1", "++3", "?4", "+2147483646", "?2147483647"}},
+        {"rename the largest down", {"+1", "+2", "+3", "?4", "r2=A", "?3", "r1=0", "?2", "r0=", "?1"}},
+        {"rename up and back", {"+1", "+2", "r0=50", "?51", "r0=1", "?3", "r1=B", "?2"}},
+        {"rename a smaller one", {"+4", "+8", "r0=6", "?9", "r0=7", "?9", "r1=5", "?8"}},
+        {"delete", {"+1", "+9", "+4", "?10", "-1", "?5", "-2", "?2", "-0", "?1", "n", "?2"}},
+        {"clone", {"+3", "+11", "?12", "c", "?12", "r0=20", "?21", "-0", "?12"}},
+        {"read back", {"+3", "+11", "?12", "l", "?12", "r1=2", "?4", "n", "?5"}},
+        {"another part", {"+6", "?7", "o", "?7", "n", "?8", "o", "?8"}},
+        {"same name twice", {"+5", "+5", "?6", "r0=1", "?6", "r1=1", "?2"}},
+    };
+    for (const auto& c : cases) {
+        auto common = std::make_unique<AS_CommonVectorDrawingLevel>(UT_String("Tree"), 1);
+        AS_CommonVectorDrawingLevel other(UT_String("Bush"), 2);
+        other.CreateDrawing().SetNameSuffix(UT_String("1000"));
+        std::vector<DopeSheetDrawingId> made;
+        int otherName = 0;
+        for (const std::string step : c.steps) {
+            const std::string arg = step.substr(1);
+            switch (step[0]) {
+            case '+':
+                made.push_back(common->CreateDrawing().GetDrawingId());
+                common->GetDrawing(made.back())->SetNameSuffix(UT_String(arg.c_str()));
+                break;
+            case 'n': {
+                const UT_String name = common->GetNextDrawingName();
+                made.push_back(common->CreateDrawing().GetDrawingId());
+                common->GetDrawing(made.back())->SetNameSuffix(name);
+                break;
+            }
+            case 'r': {
+                const std::size_t eq = arg.find('=');
+                common->GetDrawing(made.at(std::stoul(arg.substr(0, eq))))
+                    ->Rename(UT_String(arg.substr(eq + 1).c_str()));
+                break;
+            }
+            case '-':
+                common->DeleteDrawing(made.at(std::stoul(arg)));
+                break;
+            case 'c': {
+                auto clone = std::make_unique<AS_CommonVectorDrawingLevel>(UT_String("Tree"), 1);
+                clone->CloneDrawings(common.get());
+                common = std::move(clone);
+                break;
+            }
+            case 'l': {
+                const Bytes record = SaveCommon(*common);
+                auto loaded = std::make_unique<AS_CommonVectorDrawingLevel>();
+                EXPECT_EQ(Load(false, 64, record, [&](CPersistentStore& st) { loaded->Load(st); }), 0u) << c.what;
+                common = std::move(loaded);
+                break;
+            }
+            case 'o':
+                other.BeginDrawing()->second.SetNameSuffix(UT_String(std::to_string(otherName += 100).c_str()));
+                break;
+            case '?':
+                EXPECT_EQ(common->GetNextDrawingName(), UT_String(arg.c_str())) << c.what << " at " << step;
+                break;
+            }
+        }
+    }
+}
+
 TEST(Drawings, NamesAreFoundWithoutRegardToCase)
 {
     DrawingEnvironment env;
@@ -148,6 +227,16 @@ TEST(Drawings, NamesAreFoundWithoutRegardToCase)
     EXPECT_EQ(level->GetDrawing(UT_String("a")), level->GetDrawing(a));
     EXPECT_EQ(level->FindDrawing(UT_String("a")), a);
     EXPECT_EQ(level->FindDrawing(UT_String("b")).GetId(), -1);
+    // The first in id order of those that match; the whole name only.
+    const DopeSheetDrawingId first = level->CreateDrawing(UT_String("Walk"));
+    level->CreateDrawing(UT_String("WALK"));
+    level->CreateDrawing(UT_String("Walk2"));
+    EXPECT_EQ(level->FindDrawing(UT_String("wAlK")), first);
+    EXPECT_EQ(level->FindDrawing(UT_String("walk2")).GetId(), first.GetId() + 2);
+    EXPECT_EQ(level->FindDrawing(UT_String("Wal")).GetId(), -1);
+    EXPECT_EQ(level->FindDrawing(UT_String("")).GetId(), -1);
+    std::unique_ptr<AS_VectorGraphicLevelObj> empty(AS_VectorGraphicLevelObj::BuildLevel(UT_String("Bush"), 8));
+    EXPECT_EQ(empty->FindDrawing(UT_String("a")).GetId(), -1);
 }
 
 TEST(Drawings, ProjectSaveWritesFilesThatLoadLazily)

@@ -143,6 +143,41 @@ TEST(TemplateLibraryNames, SavePathsAvoidNamesInUseAndEnd)
     EXPECT_EQ(root.GetSavePath(U("Note")).GetName(true).utf8(), "Note11");
 }
 
+// Save paths in catalogs at any depth count, any case, and a path changed
+// between two searches is seen as it is now.
+TEST(TemplateLibraryNames, SavePathsFollowNestedAndChangedPaths)
+{
+    TestTempDir tmp;
+    TB_CatalogRootNode root(U("Lib"));
+    root.SetTemplateFolder(PL_FileSpec(UT_String(tmp.path().c_str())));
+    auto* fox = new TB_ImageFileNode(&root, U("Fox.png"), false);
+    fox->SetSavePath(U("Fox.png"));
+    root.AddChild(fox);
+    auto* birds = new TB_CatalogNode(&root, U("Birds"), false);
+    root.AddChild(birds);
+    auto* deeper = new TB_CatalogNode(birds, U("Owls"), false);
+    birds->AddChild(deeper);
+    auto* owl = new TB_ImageFileNode(deeper, U("Owl.png"), false);
+    owl->SetSavePath(U("Owl.png"));
+    deeper->AddChild(owl);
+    auto* unsaved = new TB_ImageFileNode(birds, U("Wren.png"), false);
+    birds->AddChild(unsaved);
+    const struct {
+        const char* name;
+        const char* path;
+    } cases[] = {{"fox.png", "fox1.png"}, {"OWL.PNG", "OWL1.PNG"}, {"Wren.png", "Wren.png"}, {"Owl1.png", "Owl1.png"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(root.GetSavePath(U(c.name)).GetName(true).utf8(), c.path) << c.name;
+    fox->SetSavePath(U("Wolf.png"));
+    owl->SetSavePath(U("owl1.png"));
+    const struct {
+        const char* name;
+        const char* path;
+    } after[] = {{"fox.png", "fox.png"}, {"wolf.png", "wolf1.png"}, {"Owl.png", "Owl.png"}, {"Owl1.png", "Owl11.png"}};
+    for (const auto& c : after)
+        EXPECT_EQ(root.GetSavePath(U(c.name)).GetName(true).utf8(), c.path) << c.name;
+}
+
 TEST(TemplateLibraryNames, FindFollowsWholeNamesOnly)
 {
     TB_CatalogRootNode root(U("Lib"));

@@ -362,4 +362,76 @@ TEST(PathIntersections, ColinearPiecesReportBothEnds)
     EXPECT_EQ(out[3].second.ratio, 1.0);
 }
 
+// Paths on a small grid of whole numbers, so that points tie on every side
+// of their boxes, some with off-curve points.
+GR_BezierPath2d GridPath(std::mt19937& rng, int onCurve)
+{
+    std::uniform_int_distribution<int> coord(0, 6), kind(0, 4);
+    GR_BezierPath2d p;
+    p.Append(GR_Point2d(coord(rng), coord(rng)), true);
+    for (int k = 1; k < onCurve; ++k) {
+        const int controls = kind(rng) == 0 ? 2 : kind(rng) == 1 ? 1 : 0;
+        for (int c = 0; c < controls; ++c)
+            p.Append(GR_Point2d(coord(rng) - 0.5, coord(rng) + 0.5), false);
+        p.Append(GR_Point2d(coord(rng), coord(rng)), true);
+    }
+    return p;
+}
+
+TEST(PathIntersections, TabledIntervalBoxesAreTheWalkedOnes)
+{
+    std::mt19937 rng(5);
+    const GR_Constants::Boundary kinds[] = {GR_Constants::Closed, GR_Constants::Open};
+    for (int n = 0; n < 60; ++n) {
+        const GR_BezierPath2d path = GridPath(rng, 2 + n % 23);
+        const GR_BezierPath2d::IntervalBoxes boxes(path);
+        ASSERT_TRUE(boxes.IsUsable());
+        const unsigned count = path.GetNumPointsOnCurve();
+        for (unsigned first = 0; first < count; ++first)
+            for (unsigned last = first; last < count; ++last)
+                for (auto start : kinds)
+                    for (auto end : kinds) {
+                        const GR_BezierPath2d::Interval i{uint16_t(first), uint16_t(last), start, end};
+                        const GR_Box2d want = path.GetBox(i), got = boxes.GetBox(i);
+                        SCOPED_TRACE(testing::Message() << "path " << n << " [" << first << ", " << last << "]");
+                        ASSERT_EQ(got.IsEmpty(), want.IsEmpty());
+                        if (want.IsEmpty())
+                            continue;
+                        EXPECT_EQ(got.GetMin(), want.GetMin());
+                        EXPECT_EQ(got.GetMax(), want.GetMax());
+                        EXPECT_EQ(got.GetMinXKind(), want.GetMinXKind());
+                        EXPECT_EQ(got.GetMinYKind(), want.GetMinYKind());
+                        EXPECT_EQ(got.GetMaxXKind(), want.GetMaxXKind());
+                        EXPECT_EQ(got.GetMaxYKind(), want.GetMaxYKind());
+                    }
+    }
+    GR_BezierPath2d bad = MakePath({{0, 0}, {1, 1}, {2, 0}});
+    bad.SetPoint(1, GR_Point2d(std::numeric_limits<double>::quiet_NaN(), 1.0));
+    EXPECT_FALSE(GR_BezierPath2d::IntervalBoxes(bad).IsUsable());
+}
+
+TEST(PathIntersections, TabledBoxesFindTheSameCrossingsInTheSameOrder)
+{
+    std::mt19937 rng(9);
+    int crossings = 0;
+    for (int n = 0; n < 300; ++n) {
+        const GR_BezierPath2d a = GridPath(rng, 2 + n % 40), b = GridPath(rng, 2 + n % 5);
+        const GR_BezierPath2d::IntervalBoxes boxes(a);
+        for (bool shared : {false, true}) {
+            std::vector<I> want, got;
+            const int w = a.GetIntersections(b, shared, want);
+            EXPECT_EQ(a.GetIntersections(b, shared, boxes, got), w);
+            ASSERT_EQ(got.size(), want.size()) << n;
+            for (std::size_t k = 0; k < want.size(); ++k) {
+                EXPECT_EQ(got[k].first.point, want[k].first.point) << n << " " << k;
+                EXPECT_EQ(got[k].first.ratio, want[k].first.ratio) << n << " " << k;
+                EXPECT_EQ(got[k].second.point, want[k].second.point) << n << " " << k;
+                EXPECT_EQ(got[k].second.ratio, want[k].second.ratio) << n << " " << k;
+            }
+            crossings += w;
+        }
+    }
+    EXPECT_GT(crossings, 1000) << "the paths cross often";
+}
+
 }  // namespace

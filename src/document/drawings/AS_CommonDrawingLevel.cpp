@@ -3,6 +3,9 @@
 #include "core/store/CPersistentStore.h"
 #include "document/project/AS_ProjectServices.h"
 
+#include <QCollator>
+#include <QString>
+
 #include <algorithm>
 
 AS_CommonDrawingLevel::AS_CommonDrawingLevel() = default;
@@ -43,7 +46,11 @@ AS_DopeSheetDrawingObj& AS_CommonDrawingLevel::CreateDrawing()
     return InsertDrawing(DopeSheetDrawingId(m_nextId));
 }
 
-void AS_CommonDrawingLevel::DeleteDrawing(const DopeSheetDrawingId& id) { m_drawings.erase(id); }
+void AS_CommonDrawingLevel::DeleteDrawing(const DopeSheetDrawingId& id)
+{
+    m_drawings.erase(id);
+    m_largestKnown = false;
+}
 
 AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::GetDrawing(const DopeSheetDrawingId& id)
 {
@@ -53,18 +60,47 @@ AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::GetDrawing(const DopeSheetDrawing
 
 AS_DopeSheetDrawingObj* AS_CommonDrawingLevel::GetDrawing(const UT_String& name)
 {
+    if (m_drawings.empty())
+        return nullptr;
+    // As UT_CompareNoCase compares, with one collator for the whole walk
+    // (making one costs far more than a comparison).
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QString text = name.ToQString();
     for (auto& [id, drawing] : m_drawings)
-        if (UT_CompareNoCase(drawing.GetNameSuffix(), name) == 0)
+        if (collator.compare(drawing.GetNameSuffix().ToQString(), text) == 0)
             return &drawing;
     return nullptr;
 }
 
 UT_String AS_CommonDrawingLevel::GetNextDrawingName() const
 {
-    int largest = 0;
-    for (const auto& [id, drawing] : m_drawings)
-        largest = std::max(largest, UT_W2Int(drawing.GetNameSuffix()));
-    return UT_FormatMessage("%d", largest + 1);
+    const uint64_t generation = AS_DopeSheetDrawingObj::SuffixGeneration();
+    if (!m_largestKnown || m_largestAt != generation) {
+        int largest = 0;
+        for (const auto& [id, drawing] : m_drawings)
+            largest = std::max(largest, UT_W2Int(drawing.GetNameSuffix()));
+        m_largest = largest;
+        m_largestKnown = true;
+        m_largestAt = generation;
+    }
+    return UT_FormatMessage("%d", m_largest + 1);
+}
+
+bool AS_CommonDrawingLevel::SuffixChanged(const AS_DopeSheetDrawingObj& drawing, const UT_String& before)
+{
+    // Only a drawing held here, under its own id, is known to count here.
+    const auto it = m_drawings.find(drawing.GetDrawingId());
+    if (it == m_drawings.end() || &it->second != &drawing)
+        return false;
+    if (!m_largestKnown || m_largestAt != AS_DopeSheetDrawingObj::SuffixGeneration())
+        return true;
+    const int now = UT_W2Int(drawing.GetNameSuffix());
+    if (now >= m_largest)
+        m_largest = now;
+    else if (UT_W2Int(before) >= m_largest)
+        m_largestKnown = false;
+    return true;
 }
 
 void AS_CommonDrawingLevel::SetLevelName(const UT_String& name)

@@ -43,6 +43,7 @@ public:
     void SetFontRenumbering(std::shared_ptr<const FontRenumbering> renumber) { m_fontRenumber = std::move(renumber); }
     bool HasFontRenumbering() const { return m_fontRenumber != nullptr; }
     void DrawingLoaded(CPersistentObjBase* drawing) override;
+    bool SuffixChanged(const AS_DopeSheetDrawingObj& drawing, const UT_String& before) override;
 
     void SetRoot(const PL_FileSpec& root) { m_root = root; }
     const PL_FileSpec& GetRoot() const { return m_root; }
@@ -113,4 +114,10 @@ private:
     mutable PL_FileSpec m_checkedFolder;
     mutable PL_FileSpec m_checkedRoot;
     mutable uint64_t m_checkedIn = 0;
+    // The largest numeric suffix (at least 0), known while m_largestKnown
+    // and the drawings' suffix generation is still m_largestAt: a new
+    // drawing's name then costs no walk over the others.
+    mutable int m_largest = 0;
+    mutable bool m_largestKnown = false;
+    mutable uint64_t m_largestAt = 0;
 };

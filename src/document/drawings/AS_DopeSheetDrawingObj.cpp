@@ -6,6 +6,7 @@
 #include "core/settings/UT_MessageHandler.h"
 #include "document/drawings/AS_DrawingObjServices.h"
 
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -18,6 +19,16 @@ AS_DrawingObjCreator::~AS_DrawingObjCreator() = default;
 
 void AS_DrawingObjCreator::DrawingLoaded(CPersistentObjBase*) {}
 
+bool AS_DrawingObjCreator::SuffixChanged(const AS_DopeSheetDrawingObj&, const UT_String&) { return false; }
+
+namespace {
+std::atomic<uint64_t> s_suffixGeneration{0};
+}
+
+uint64_t AS_DopeSheetDrawingObj::SuffixGeneration() { return s_suffixGeneration.load(std::memory_order_relaxed); }
+
+void AS_DopeSheetDrawingObj::suffixChangedUnnoted() { s_suffixGeneration.fetch_add(1, std::memory_order_relaxed); }
+
 AS_DopeSheetDrawingObj::AS_DopeSheetDrawingObj() : m_stamp(AS_DrawingObjServices::Get().NextModificationStamp()) {}
 
 AS_DopeSheetDrawingObj::AS_DopeSheetDrawingObj(AS_DopeSheetDrawingObj&& o) noexcept
@@ -26,6 +37,7 @@ AS_DopeSheetDrawingObj::AS_DopeSheetDrawingObj(AS_DopeSheetDrawingObj&& o) noexc
       m_templateDrawingId(o.m_templateDrawingId), m_templateId(o.m_templateId),
       m_templateVersionId(o.m_templateVersionId)
 {
+    suffixChangedUnnoted();
 }
 
 AS_DopeSheetDrawingObj& AS_DopeSheetDrawingObj::operator=(AS_DopeSheetDrawingObj&& o) noexcept
@@ -33,6 +45,7 @@ AS_DopeSheetDrawingObj& AS_DopeSheetDrawingObj::operator=(AS_DopeSheetDrawingObj
     if (this != &o) {
         delete m_drawing;
         m_suffix = std::move(o.m_suffix);
+        suffixChangedUnnoted();
         m_id = o.m_id;
         m_hasFile = o.m_hasFile;
         m_drawing = std::exchange(o.m_drawing, nullptr);
@@ -47,7 +60,12 @@ AS_DopeSheetDrawingObj& AS_DopeSheetDrawingObj::operator=(AS_DopeSheetDrawingObj
     return *this;
 }
 
-AS_DopeSheetDrawingObj::~AS_DopeSheetDrawingObj() { delete m_drawing; }
+AS_DopeSheetDrawingObj::~AS_DopeSheetDrawingObj()
+{
+    delete m_drawing;
+    if (!m_suffix.empty())
+        suffixChangedUnnoted();
+}
 
 void AS_DopeSheetDrawingObj::Init(DopeSheetDrawingId id, AS_DrawingObjCreator* creator)
 {
@@ -59,7 +77,9 @@ void AS_DopeSheetDrawingObj::Init(DopeSheetDrawingId id, AS_DrawingObjCreator* c
 
 void AS_DopeSheetDrawingObj::SetNameSuffix(const UT_String& suffix)
 {
-    m_suffix = suffix;
+    const UT_String before = std::exchange(m_suffix, suffix);
+    if (!m_creator || !m_creator->SuffixChanged(*this, before))
+        suffixChangedUnnoted();
     if (m_drawing)
         AS_DrawingObjServices::Get().UpdateModificationFlags(m_drawing);
 }
@@ -238,6 +258,8 @@ void AS_DopeSheetDrawingObj::Load(CPersistentStore& store)
         UT_String unused;
         store >> unused;
     }
+    // Before the read, which may stop half way.
+    suffixChangedUnnoted();
     store >> m_suffix >> m_id >> m_locked;
     if (version > 10000) {
         store >> m_templateDrawingId >> m_templateId;

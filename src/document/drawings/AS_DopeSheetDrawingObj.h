@@ -28,6 +28,7 @@
 class CM_PaletteList;
 class CPersistentObjBase;
 class CPersistentStore;
+class AS_DopeSheetDrawingObj;
 
 // What a drawing needs of the element part that owns it: making, finding,
 // reading and writing drawing objects by drawing name ("<element>-<suffix>").
@@ -52,6 +53,11 @@ public:
     // A drawing was just read from its file (modified flag cleared): the
     // part may bring what the file holds up to date (the base does nothing).
     virtual void DrawingLoaded(CPersistentObjBase* drawing);
+    // The drawing's suffix was just changed from before. True when the
+    // creator took note of it (it holds the drawing and keeps what it knows
+    // of its suffixes up to date); false (the base) makes every holder of
+    // drawings forget what it knew of their suffixes.
+    virtual bool SuffixChanged(const AS_DopeSheetDrawingObj& drawing, const UT_String& before);
 };
 
 class AS_DopeSheetDrawingObj {
@@ -113,8 +119,13 @@ public:
 
     // Whether the missing-file message was shown in this run.
     static bool MissingFileMessageShown();
+    // Counts the suffix changes no creator took note of (reads, moves,
+    // drawings gone): what was learnt of suffixes at an older count is stale.
+    static uint64_t SuffixGeneration();
 
 private:
+    void suffixChangedUnnoted();
+
     UT_String m_suffix;
     DopeSheetDrawingId m_id;
     bool m_hasFile = false;

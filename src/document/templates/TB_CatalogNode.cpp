@@ -172,6 +172,12 @@ bool TB_CatalogNode::IsUniqueSavePath(const UT_String& name) const
                        [&](const TB_Node* child) { return child->IsUniqueSavePath(name); });
 }
 
+bool TB_CatalogNode::IsUniqueSavePath(const QString& name, const QCollator& collator) const
+{
+    return std::all_of(m_children.begin(), m_children.end(),
+                       [&](const TB_Node* child) { return child->IsUniqueSavePath(name, collator); });
+}
+
 void TB_CatalogNode::GetAllSavePath(std::set<UT_String>& paths) const
 {
     for (const TB_Node* child : m_children)

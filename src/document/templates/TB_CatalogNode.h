@@ -108,6 +108,7 @@ public:
     void SetParentNode(TB_CatalogNode* parent) override;
     void RemoveFromOldPath(const PL_FileSpec& folder) override;
     bool IsUniqueSavePath(const UT_String& name) const override;
+    bool IsUniqueSavePath(const QString& name, const QCollator& collator) const override;
     void GetAllSavePath(std::set<UT_String>& paths) const override;
 
     iterator Begin() { return m_children.begin(); }

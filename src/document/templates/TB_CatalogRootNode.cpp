@@ -1,5 +1,7 @@
 #include "document/templates/TB_CatalogRootNode.h"
 
+#include <QCollator>
+
 #include "core/settings/UT_MessageHandler.h"
 #include "core/store/CPersistentStore.h"
 #include "document/project/CDatabaseManager.h"
@@ -197,7 +199,10 @@ void TB_CatalogRootNode::DeleteObsoleteFiles(const std::set<UT_String>& before) 
 PL_FileSpec TB_CatalogRootNode::GetSavePath(const UT_String& name) const
 {
     UT_String candidate = TB_SafeFileName::Map(name);
-    while (!IsUniqueSavePath(candidate)) {
+    // As UT_CompareNoCase compares, with one collator for every node.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    while (!IsUniqueSavePath(candidate.ToQString(), collator)) {
         const size_t dot = candidate.rfind('.');
         // A name without "." grows at its end.
         candidate.insert(dot == UT_String::npos ? candidate.size() : dot, 1, static_cast<unsigned short>('1'));

@@ -1,5 +1,8 @@
 #include "document/templates/TB_TemplateNode.h"
 
+#include <QCollator>
+#include <QString>
+
 #include "core/platform/PL_FileSpecs.h"
 #include "core/settings/UT_ConfigCore.h"
 #include "core/settings/UT_MessageHandler.h"
@@ -190,6 +193,15 @@ DD_DragObject* TB_Node::ConvertToDragObject() const
 }
 
 bool TB_Node::IsUniqueSavePath(const UT_String& name) const { return UT_CompareNoCase(name, m_savePath) != 0; }
+
+bool TB_Node::IsUniqueSavePath(const QString& name, const QCollator& collator) const
+{
+    if (!m_savePathText || m_savePathTextOf != m_savePath) {
+        m_savePathText = std::make_shared<const QString>(m_savePath.ToQString());
+        m_savePathTextOf = m_savePath;
+    }
+    return collator.compare(name, *m_savePathText) != 0;
+}
 
 void TB_Node::GetAllSavePath(std::set<UT_String>& paths) const
 {

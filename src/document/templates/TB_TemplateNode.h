@@ -46,6 +46,8 @@
 #include <set>
 #include <vector>
 
+class QCollator;
+class QString;
 class CPersistentStore;
 class DD_DragFile;
 class DD_DragFileDescriptor;
@@ -109,6 +111,11 @@ public:
     virtual DD_DragObject* ConvertToDragObject() const;
     // True when name differs (any case) from the save path.
     virtual bool IsUniqueSavePath(const UT_String& name) const;
+    // The same, with the comparison UT_CompareNoCase makes done by one
+    // collator for a whole walk of the library (making a collator costs
+    // far more than comparing): name is the name as text, collator a
+    // case-insensitive one of the default locale.
+    virtual bool IsUniqueSavePath(const QString& name, const QCollator& collator) const;
     // Adds the save path and thumbnail path when the save path is set.
     virtual void GetAllSavePath(std::set<UT_String>& paths) const;
     // The text after the last "." of the name given at construction.
@@ -157,6 +164,10 @@ protected:
     // empties it again, so that a rename and its undo leave the node as it was.
     bool m_savedNameFromRename = false;
     UT_String m_savePath;
+    // The save path as text for the collator, and the path it was made of:
+    // remade when the path changed since.
+    mutable UT_String m_savePathTextOf;
+    mutable std::shared_ptr<const QString> m_savePathText;
     UT_String m_thumbnailPath;
     UT_String m_extension;
     UT_Id m_id;

@@ -435,13 +435,28 @@ void GR_GeometricHashTable::RangeQuery(const NodeVector& cells, NodeVector& rang
 void GR_GeometricHashTable::RangeQuery(const NodeVector& cells, std::vector<GR_VectorStroke*>& out,
                                        const LayerSet& layers) const
 {
+    collect(cells, out, layers, nullptr);
+}
+
+void GR_GeometricHashTable::RangeQuery(const NodeVector& cells, std::vector<GR_VectorStroke*>& out,
+                                       const LayerSet& layers, const GR_Box2d& meeting) const
+{
+    collect(cells, out, layers, &meeting);
+}
+
+void GR_GeometricHashTable::collect(const NodeVector& cells, std::vector<GR_VectorStroke*>& out,
+                                    const LayerSet& layers, const GR_Box2d* meeting) const
+{
     out.clear();
     const GR_Layer* only = layers.size() == 1 ? *layers.begin() : nullptr;
     for (const IndexStrokeSegment& q : cells)
         for (const IndexStrokeSegment* n = GetCellHead(q.cell); n; n = n->next) {
             GR_Layer* layer = n->stroke->GetToLayer();
-            if (only ? layer == only : layers.count(layer) != 0)
-                out.push_back(n->stroke);
+            if (!(only ? layer == only : layers.count(layer) != 0))
+                continue;
+            if (meeting && !meeting->IsIntersecting(n->stroke->GetSharedPath()->box))
+                continue;
+            out.push_back(n->stroke);
         }
     std::sort(out.begin(), out.end(), GR_VectorStroke::SerialLess());
     out.erase(std::unique(out.begin(), out.end()), out.end());

@@ -70,6 +70,11 @@ public:
                     const LayerSet& layers) const;
     // The strokes of those layers in the cells, each once, by serial.
     void RangeQuery(const NodeVector& cells, std::vector<GR_VectorStroke*>& out, const LayerSet& layers) const;
+    // Those of them whose path's box meets meeting: a stroke whose box
+    // misses it cannot cross a path inside it. After cutting, a cell holds
+    // dozens of pieces a short piece never reaches.
+    void RangeQuery(const NodeVector& cells, std::vector<GR_VectorStroke*>& out, const LayerSet& layers,
+                    const GR_Box2d& meeting) const;
 
     const GR_Box2d& GetGridBox() const { return m_box; }
     int GetRowCount() const { return m_rows; }
@@ -82,6 +87,8 @@ public:
     std::size_t GetStrokeCount() const { return m_strokes.size(); }
 
 private:
+    void collect(const NodeVector& cells, std::vector<GR_VectorStroke*>& out, const LayerSet& layers,
+                 const GR_Box2d* meeting) const;
     // Whether no piece of a curve within b can enter a cell.
     bool isBeyondGrid(const GR_Box2d& b) const;
     void collect(const NodeVector& nodes, StrokeSet& out) const;

@@ -654,12 +654,54 @@ bool GR_Layer::WalkComponents(const std::vector<GR_VectorStroke*>& order, Compon
         s->SetWalkStamp(inLayer);
     bool closed = true;
     std::size_t next = 0;
-    // The accesses still to walk, by serial (few at a time: a sorted vector).
-    std::vector<GR_StrokeAccess> todo;
+    // The accesses still to walk, by serial: few at a time as a rule (a
+    // sorted vector), but a long stroke cut into thousands of pieces makes
+    // one component of them all, whose vector would be shifted at every
+    // step: past a few dozen, a set.
+    const GR_StrokeAccess::SerialLess less;
+    struct Todo {
+        explicit Todo(const GR_StrokeAccess::SerialLess& l) : less(l), big(l) {}
+        const GR_StrokeAccess::SerialLess& less;
+        std::vector<GR_StrokeAccess> small;
+        std::set<GR_StrokeAccess, GR_StrokeAccess::SerialLess> big;
+        bool isBig = false;
+        void Reset(const GR_StrokeAccess& first)
+        {
+            small.assign(1, first);
+            big.clear();
+            isBig = false;
+        }
+        bool Empty() const { return isBig ? big.empty() : small.empty(); }
+        GR_StrokeAccess Front() const { return isBig ? *big.begin() : small.front(); }
+        void Add(const GR_StrokeAccess& o)
+        {
+            if (isBig) {
+                big.insert(o);
+                return;
+            }
+            auto at = std::lower_bound(small.begin(), small.end(), o, less);
+            if (at == small.end() || less(o, *at))
+                small.insert(at, o);
+            if (small.size() > 48) {
+                big.insert(small.begin(), small.end());
+                small.clear();
+                isBig = true;
+            }
+        }
+        void Remove(const GR_StrokeAccess& x)
+        {
+            if (isBig) {
+                big.erase(x);
+                return;
+            }
+            auto at = std::lower_bound(small.begin(), small.end(), x, less);
+            if (at != small.end() && !less(x, *at))
+                small.erase(at);
+        }
+    } todo(less);
     // One walk at a time, copied out at its size: most walks of a dense
     // layer are the two sides of a lone stroke.
     std::vector<GR_StrokeAccess> walk;
-    const GR_StrokeAccess::SerialLess less;
     for (;;) {
         while (next < order.size() && order[next]->GetWalkStamp() != inLayer)
             ++next;
@@ -670,9 +712,9 @@ bool GR_Layer::WalkComponents(const std::vector<GR_VectorStroke*>& order, Compon
         component->SetKey(order[next]->GetSerial());
         made.push_back(component);
         uint32_t rank = 0;
-        todo.assign(1, GR_StrokeAccess(order[next], GR_StrokeAccess::Head));
-        while (!todo.empty()) {
-            const GR_StrokeAccess x0 = todo.front();
+        todo.Reset(GR_StrokeAccess(order[next], GR_StrokeAccess::Head));
+        while (!todo.Empty()) {
+            const GR_StrokeAccess x0 = todo.Front();
             GR_StrokeAccess x = x0;
             walk.clear();
             do {
@@ -682,16 +724,11 @@ bool GR_Layer::WalkComponents(const std::vector<GR_VectorStroke*>& order, Compon
                 if (stamp == inLayer) {
                     stroke->SetWalkStamp(walked);
                     stroke->SetTopologyComponent(component, m_topologyId);
-                    const GR_StrokeAccess o = x.GetOpposite();
-                    auto at = std::lower_bound(todo.begin(), todo.end(), o, less);
-                    if (at == todo.end() || less(o, *at))
-                        todo.insert(at, o);
+                    todo.Add(x.GetOpposite());
                 } else if (stamp != walked) {
                     closed = false;
                 }
-                auto at = std::lower_bound(todo.begin(), todo.end(), x, less);
-                if (at != todo.end() && !less(x, *at))
-                    todo.erase(at);
+                todo.Remove(x);
                 x = x.GetNextInContour();
             } while (!x.IsNull() && x != x0 && walk.size() < kWalkGuard);
             auto* contour = makeContour(std::vector<GR_StrokeAccess>(walk.begin(), walk.end()));
@@ -1188,17 +1225,24 @@ void GR_Layer::UpdateTopologyLocally() const
                 if (!child->IsDissolved())
                     again.push_back(child);
     std::size_t work = 0;
+    // Placing them by search costs at most this much; beyond it, a sweep over
+    // the whole layer costs less.
+    const std::size_t budget = 16 * (m_ownedComponents.size() + 2 * m_inner.size()) + 4096;
     if (!fresh.empty()) {
         auto it = std::lower_bound(m_sweep.begin(), m_sweep.end(), freshBox.GetMin().x,
                                    [](const GR_Component* c, double x) { return c->GetInnerBox().GetMax().x < x; });
-        for (; it != m_sweep.end() && (*it)->GetInnerBox().GetMax().x <= freshBox.GetMax().x; ++it) {
+        // Past the budget below the whole sweep places them all, whatever
+        // the rest of this run would add.
+        for (; it != m_sweep.end() && (*it)->GetInnerBox().GetMax().x <= freshBox.GetMax().x && work <= budget;
+             ++it) {
             GR_Component* comp = *it;
             ++work;
             if (comp->IsDissolved() || !closedHolds(freshBox, comp->GetInnerBox()) ||
                 !freshBox.IsContaining(comp->GetInnerBox()))
                 continue;
             for (const GR_Contour* c : fresh) {
-                ++work;
+                if (++work > budget)
+                    break;
                 if (c->GR_Box2d::IsContaining(comp->GetInnerBox())) {
                     again.push_back(comp);
                     break;
@@ -1210,12 +1254,11 @@ void GR_Layer::UpdateTopologyLocally() const
     again.erase(std::unique(again.begin(), again.end()), again.end());
 
     // What nested the components placed again is to be resolved again
-    // without them, and what nests them after with them.
-    for (GR_Component* comp : again)
-        UnsettleColors(comp);
-    // Asked together; when that would cost more than a sweep over the whole
-    // layer, the sweep places them all.
-    const std::size_t budget = 16 * (m_ownedComponents.size() + 2 * m_inner.size()) + 4096;
+    // without them, and what nests them after with them (a whole sweep
+    // unsettles every component anyway).
+    if (work <= budget)
+        for (GR_Component* comp : again)
+            UnsettleColors(comp);
     ComponentVector asked(again);
     asked.insert(asked.end(), made.begin(), made.end());
     ContourVector parents;

@@ -10,6 +10,7 @@
 #include "vector/drawing/GR_VectorDrawingObj.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -96,6 +97,10 @@ std::unordered_set<const GR_Layer*> layersMovedApartInto(const std::unordered_ma
     }
     return out;
 }
+
+// On-curve points from which a stroke's interval boxes are tabled for the
+// search (below it, walking the points costs no more).
+constexpr unsigned kIndexedBoxesFrom = 16;
 
 double lastParameter(const GR_BezierPath2d& path)
 {
@@ -275,6 +280,9 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
 
         const GR_BezierPath2d& path = S->GetPath();
         const double lastS = lastParameter(path);
+        // A long stroke is searched against every stroke it meets: its boxes
+        // are looked up rather than walked again for each.
+        std::optional<GR_BezierPath2d::IntervalBoxes> boxes;
         // The layer S was moved apart from, if it was (0: none).
         uint64_t apartFrom = 0;
         if (!m_movedApart.empty()) {
@@ -310,9 +318,11 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
 
         // The strokes met, by serial; only the first of a sharing group is
         // looked at.
+        // Only strokes whose box meets S's can cross it (the search below
+        // finds nothing for the others); the rest keep their serial order.
         candidates.clear();
         if (m_index)
-            m_index->RangeQuery(cells, candidates, layers);
+            m_index->RangeQuery(cells, candidates, layers, S->GetSharedPath()->box);
         for (GR_VectorStroke* T : candidates)
             T->ClearFlag(GR_VectorStroke::Visited);
 
@@ -335,7 +345,13 @@ void GR_DrawingAccess::FindIntersections(OperationMap& map, IntersectionSet& cut
             GR_VectorStroke* repT = *T->GetSharingStrokesBegin();
             const double lastT = lastParameter(T->GetPath());
             GR_BezierPath2d::IntersectionVector found;
-            path.GetIntersections(T->GetPath(), false, found);
+            if (path.GetNumPointsOnCurve() >= kIndexedBoxesFrom) {
+                if (!boxes)
+                    boxes.emplace(path);
+                path.GetIntersections(T->GetPath(), false, *boxes, found);
+            } else {
+                path.GetIntersections(T->GetPath(), false, found);
+            }
             for (const auto& r : found) {
                 if (r.first.ratio != 0.0 && r.first.ratio != lastS)
                     cuts.insert(Intersection{r.first.point, rep, r.first.ratio, isCutting(T)});

@@ -156,6 +156,32 @@ public:
     int GetIntersections(const GR_BezierPath2d& other, const Interval& a, const Interval& b,
                          IntersectionVector& out) const;
     int GetIntersections(const Interval& a, IntersectionVector& out) const;
+
+    // The boxes GetBox(Interval) gives for one path, each found in constant
+    // time from tables over its points: for a long path searched against
+    // many others (a stroke crossing dense art), where the halving search
+    // would otherwise walk the path's points again at every level for every
+    // other path. The path must outlive it and stay unchanged.
+    class IntervalBoxes {
+    public:
+        explicit IntervalBoxes(const GR_BezierPath2d& path);
+        // False when a point is not finite: the tables would not order such
+        // values as the box does, so the search goes without them.
+        bool IsUsable() const { return m_usable; }
+        GR_Box2d GetBox(const Interval& i) const;
+
+    private:
+        const GR_BezierPath2d* m_path;
+        bool m_usable = false;
+        unsigned m_count = 0;
+        // Level k holds, for each point i, the least x and y and the
+        // greatest x and y of the points i .. i + 2^k - 1.
+        std::vector<std::vector<GR_Point2d>> m_low, m_high;
+    };
+    // The same crossings, in the same order, as GetIntersections(other,
+    // sharedEnds, out); boxes must be this path's.
+    int GetIntersections(const GR_BezierPath2d& other, bool sharedEnds, const IntervalBoxes& boxes,
+                         IntersectionVector& out) const;
     bool IsIntersecting(const GR_BezierPath2d& other, bool sharedEnds) const;
     int CountDirectedIntersections(const GR_Segment2d& ray, bool& touched, double& nearest) const;
     bool IsContaining(const GR_Point2d& p, GR_Constants::FillType fill) const;
@@ -178,6 +204,8 @@ private:
     void PushPoint(const GR_Point2d& p);
     void PushIndex(size_t index);
     static void SplitInterval(const Interval& i, Interval& left, Interval& right);
+    int intersectionsWithin(const GR_BezierPath2d& other, const Interval& a, const Interval& b,
+                            const IntervalBoxes* boxes, IntersectionVector& out) const;
     static bool Search(GR_Bezier2d::SearchKind kind, const Interval& a, const Interval& b, IntersectionInfo& info);
     bool StartSearch(GR_Bezier2d::SearchKind kind, const GR_BezierPath2d& other, const Intersection& reference,
                      double gap, const GR_Bezier2d::GapTest& test, Intersection& out) const;

@@ -4,6 +4,7 @@
 
 #include "vector/geometry/GR_BezierPath2d.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,27 +50,112 @@ void GR_BezierPath2d::SplitInterval(const Interval& i, Interval& left, Interval&
     right = {mid, i.last, kClosed, i.end};
 }
 
+GR_BezierPath2d::IntervalBoxes::IntervalBoxes(const GR_BezierPath2d& path) : m_path(&path)
+{
+    m_count = path.GetNumPoints();
+    if (m_count == 0)
+        return;
+    std::vector<GR_Point2d> points(m_count);
+    for (unsigned i = 0; i < m_count; ++i) {
+        points[i] = path.GetPoint(i);
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y))
+            return;
+    }
+    m_low.push_back(points);
+    m_high.push_back(std::move(points));
+    for (unsigned span = 1; 2 * span <= m_count; span *= 2) {
+        const std::vector<GR_Point2d>& lo = m_low.back();
+        const std::vector<GR_Point2d>& hi = m_high.back();
+        std::vector<GR_Point2d> nextLo(m_count - 2 * span + 1), nextHi(m_count - 2 * span + 1);
+        for (unsigned i = 0; i < nextLo.size(); ++i) {
+            nextLo[i] = GR_Point2d(std::min(lo[i].x, lo[i + span].x), std::min(lo[i].y, lo[i + span].y));
+            nextHi[i] = GR_Point2d(std::max(hi[i].x, hi[i + span].x), std::max(hi[i].y, hi[i + span].y));
+        }
+        m_low.push_back(std::move(nextLo));
+        m_high.push_back(std::move(nextHi));
+    }
+    m_usable = true;
+}
+
+GR_Box2d GR_BezierPath2d::IntervalBoxes::GetBox(const Interval& i) const
+{
+    // As GR_BezierPath2d::GetBox adds them: the ends with the interval's
+    // boundaries, the points between closed. Adding those as the two
+    // corners of their own box, closed, leaves each side at the same value
+    // and of the same kind (a closed point that reaches a side makes it
+    // closed, ties included), so the box is the very same.
+    GR_Box2d box;
+    const unsigned s = m_path->GetOnCurveIndex(i.first);
+    const unsigned e = m_path->GetOnCurveIndex(i.last);
+    if (s >= e)
+        return box;
+    box.Add(m_path->GetPoint(s), i.start);
+    if (e - s >= 2) {
+        const unsigned from = s + 1, count = e - s - 1;
+        unsigned level = 0;
+        while ((2u << level) <= count)
+            ++level;
+        const unsigned other = from + count - (1u << level);
+        const GR_Point2d& a = m_low[level][from];
+        const GR_Point2d& b = m_low[level][other];
+        const GR_Point2d& c = m_high[level][from];
+        const GR_Point2d& d = m_high[level][other];
+        box.AddClosed(GR_Point2d(std::min(a.x, b.x), std::min(a.y, b.y)));
+        box.AddClosed(GR_Point2d(std::max(c.x, d.x), std::max(c.y, d.y)));
+    }
+    box.Add(m_path->GetPoint(e), i.end);
+    return box;
+}
+
+namespace {
+// The whole intervals of a search of a against b, with the ends a shares
+// with b open unless shared ends count.
+bool wholeIntervals(const GR_BezierPath2d& a, const GR_BezierPath2d& b, bool sharedEnds,
+                    GR_BezierPath2d::Interval& ia, GR_BezierPath2d::Interval& ib)
+{
+    if (a.GetNumPointsOnCurve() < 2 || b.GetNumPointsOnCurve() < 2)
+        return false;
+    ia = a.GetWholeInterval();
+    ib = b.GetWholeInterval();
+    if (!sharedEnds) {
+        GR_Point2d from = a.GetFromPoint(), to = a.GetToPoint();
+        GR_Point2d oFrom = b.GetFromPoint(), oTo = b.GetToPoint();
+        if (from == oFrom || from == oTo)
+            ia.start = GR_Constants::Open;
+        if (to == oFrom || to == oTo)
+            ia.end = GR_Constants::Open;
+    }
+    return true;
+}
+} // namespace
+
 int GR_BezierPath2d::GetIntersections(const GR_BezierPath2d& other, bool sharedEnds, IntersectionVector& out) const
 {
-    if (GetNumPointsOnCurve() < 2 || other.GetNumPointsOnCurve() < 2)
+    Interval a, b;
+    if (!wholeIntervals(*this, other, sharedEnds, a, b))
         return 0;
-    Interval a = GetWholeInterval();
-    Interval b = other.GetWholeInterval();
-    if (!sharedEnds) {
-        GR_Point2d from = GetFromPoint(), to = GetToPoint();
-        GR_Point2d oFrom = other.GetFromPoint(), oTo = other.GetToPoint();
-        if (from == oFrom || from == oTo)
-            a.start = GR_Constants::Open;
-        if (to == oFrom || to == oTo)
-            a.end = GR_Constants::Open;
-    }
-    return GetIntersections(other, a, b, out);
+    return intersectionsWithin(other, a, b, nullptr, out);
+}
+
+int GR_BezierPath2d::GetIntersections(const GR_BezierPath2d& other, bool sharedEnds, const IntervalBoxes& boxes,
+                                      IntersectionVector& out) const
+{
+    Interval a, b;
+    if (!wholeIntervals(*this, other, sharedEnds, a, b))
+        return 0;
+    return intersectionsWithin(other, a, b, boxes.IsUsable() ? &boxes : nullptr, out);
 }
 
 int GR_BezierPath2d::GetIntersections(const GR_BezierPath2d& other, const Interval& a, const Interval& b,
                                       IntersectionVector& out) const
 {
-    if (!GetBox(a).IsIntersecting(other.GetBox(b)))
+    return intersectionsWithin(other, a, b, nullptr, out);
+}
+
+int GR_BezierPath2d::intersectionsWithin(const GR_BezierPath2d& other, const Interval& a, const Interval& b,
+                                         const IntervalBoxes* boxes, IntersectionVector& out) const
+{
+    if (!(boxes ? boxes->GetBox(a) : GetBox(a)).IsIntersecting(other.GetBox(b)))
         return 0;
     const bool leafA = a.IsLeaf();
     const bool leafB = b.IsLeaf();
@@ -82,19 +168,19 @@ int GR_BezierPath2d::GetIntersections(const GR_BezierPath2d& other, const Interv
     Interval al, ar, bl, br;
     if (leafA) {
         SplitInterval(b, bl, br);
-        int n = GetIntersections(other, a, bl, out);
-        return n + GetIntersections(other, a, br, out);
+        int n = intersectionsWithin(other, a, bl, boxes, out);
+        return n + intersectionsWithin(other, a, br, boxes, out);
     }
     SplitInterval(a, al, ar);
     if (leafB) {
-        int n = GetIntersections(other, al, b, out);
-        return n + GetIntersections(other, ar, b, out);
+        int n = intersectionsWithin(other, al, b, boxes, out);
+        return n + intersectionsWithin(other, ar, b, boxes, out);
     }
     SplitInterval(b, bl, br);
-    int n = GetIntersections(other, al, bl, out);
-    n += GetIntersections(other, al, br, out);
-    n += GetIntersections(other, ar, bl, out);
-    return n + GetIntersections(other, ar, br, out);
+    int n = intersectionsWithin(other, al, bl, boxes, out);
+    n += intersectionsWithin(other, al, br, boxes, out);
+    n += intersectionsWithin(other, ar, bl, boxes, out);
+    return n + intersectionsWithin(other, ar, br, boxes, out);
 }
 
 int GR_BezierPath2d::GetIntersections(bool closure, IntersectionVector& out) const
