@@ -8,7 +8,8 @@
 // The page is looked at on every painted frame until it shows a pixel within
 // 8 % of the colour R,G,B (the movie is playing: exit 0), or its fallback
 // text is visible (exit 3); OUT.png is the last picture taken. Errors the
-// page logs are printed and exit 1. One JSON line says what was seen.
+// page logs are printed, and fail a playing page (exit 1). One JSON line
+// says what was seen.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -31,6 +32,8 @@ if (serve) {
   const root = path.resolve(serve);
   server = http.createServer((req, res) => {
     const wanted = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    // The browser asks for an icon no page names: none, and no error either.
+    if (wanted === '/favicon.ico') { res.writeHead(204); res.end(); return; }
     const file = path.resolve(root, '.' + wanted);
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404); res.end(); return;
@@ -96,8 +99,7 @@ try {
   fs.rmSync(profile, { recursive: true, force: true });
 }
 console.log(JSON.stringify({ address, seen, errors }));
-if (errors.length) {
-  console.error(errors.join('\n'));
-  process.exit(1);
-}
-process.exit(seen.state === 'movie' ? 0 : seen.state === 'fallback' ? 3 : 1);
+if (errors.length) console.error(errors.join('\n'));
+// A page without its player fails to load it: the fallback shows all the same.
+if (seen.state === 'fallback') process.exit(3);
+process.exit(seen.state === 'movie' && errors.length === 0 ? 0 : 1);
