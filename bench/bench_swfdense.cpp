@@ -7,7 +7,8 @@
 // (one DefineShape3 of straight edges a frame, placed and shown; written
 // here straight from the format, no drawing library), and the plain parse of
 // the exported file by our own reader (flaMovie::ReadMovieFromBuffer, the
-// import's first step, without building drawings). Counters: seconds, the
+// import's first step, without building drawings) and by swf-parser (node,
+// its start included). Counters: seconds, the
 // ratios, and milliseconds per frame (equal per-frame costs over the sizes
 // mean linear). Arguments: frames (250, 500, 1000).
 //
@@ -32,6 +33,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -207,13 +209,27 @@ std::string MinimalMovie(unsigned frames)
     return file + length.out + head.out + tags;
 }
 
+// swf-parser (node) parsing the same file, the process's start included.
+double SwfParserMs(const QString& path)
+{
+    const QString script = QString(VZ_SOURCE_ROOT) + "/tests/swf/node/read_swf.mjs";
+    return Millis(
+        [&] {
+            QProcess node;
+            node.setStandardOutputFile(QProcess::nullDevice());
+            node.start("node", {script, path});
+            node.waitForFinished(-1);
+        },
+        1);
+}
+
 void BM_SwfDenseArt(benchmark::State& state)
 {
     const unsigned frames = unsigned(state.range(0));
     Scene scene(frames);
     QTemporaryDir folder;
     const QString movie = folder.filePath("dense.swf"), minimal = folder.filePath("minimal.swf");
-    double exportMs = 0, minimalMs = 0, parseMs = 0, importMs = 0;
+    double exportMs = 0, minimalMs = 0, parseMs = 0, importMs = 0, swfParserMs = 0;
     qint64 bytes = 0;
     size_t minimalBytes = 0;
     for (auto _ : state) {
@@ -262,6 +278,7 @@ void BM_SwfDenseArt(benchmark::State& state)
             1);
         undo.reset();
         CAnimationSetObj::SetOpenProject(nullptr);
+        swfParserMs = SwfParserMs(movie);
     }
     state.counters["frames"] = frames;
     state.counters["export_s"] = exportMs / 1000.0;
@@ -270,6 +287,8 @@ void BM_SwfDenseArt(benchmark::State& state)
     state.counters["import_s"] = importMs / 1000.0;
     state.counters["plain_parse_s"] = parseMs / 1000.0;
     state.counters["import_vs_parse"] = parseMs > 0 ? importMs / parseMs : -1.0;
+    state.counters["swfparser_s"] = swfParserMs / 1000.0;
+    state.counters["import_vs_swfparser"] = swfParserMs > 0 ? importMs / swfParserMs : -1.0;
     state.counters["export_ms_per_frame"] = exportMs / frames;
     state.counters["import_ms_per_frame"] = importMs / frames;
     state.counters["movie_MB"] = double(bytes) / 1e6;
