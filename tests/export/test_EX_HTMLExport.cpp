@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 
 namespace {
@@ -62,10 +63,12 @@ Run RunProgram(const QString& program, const QStringList& arguments)
 QString ChromiumDom(const QString& page)
 {
     QTemporaryDir profile(QDir::tempPath() + "/vztest-chromium-XXXXXX");
-    const Run r = RunProgram(QStringLiteral("chromium"),
-                             {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                              "--user-data-dir=" + profile.path(), "--virtual-time-budget=1000", "--dump-dom",
-                              QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded)});
+    QStringList arguments = {"--headless", "--disable-gpu", "--no-first-run", "--user-data-dir=" + profile.path(),
+                             "--virtual-time-budget=1000", "--dump-dom",
+                             QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded)};
+    if (::geteuid() == 0)
+        arguments.prepend("--no-sandbox"); // Chromium's sandbox refuses the superuser only
+    const Run r = RunProgram(QStringLiteral("chromium"), arguments);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return QString::fromUtf8(r.out);
 }
