@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 
 #include <functional>
 
@@ -54,8 +55,14 @@ std::map<int, QImage> RuffleFrames(const Exported& e, const std::vector<int>& fr
                              out};
     for (const int f : frames)
         arguments << QString::number(f);
-    const swftest::ProcessResult run = swftest::RunProgram("node", arguments);
-    EXPECT_EQ(run.exitCode, 0) << "Ruffle said:\n" << run.err << run.out;
+    // The script bounds each frame itself and closes its browser.
+    QProcess node;
+    node.start("node", arguments);
+    EXPECT_TRUE(node.waitForStarted(30000));
+    node.waitForFinished(-1);
+    const int exitCode = node.exitStatus() == QProcess::NormalExit ? node.exitCode() : -1;
+    EXPECT_EQ(exitCode, 0) << "Ruffle said:\n"
+                           << node.readAllStandardError().toStdString() << node.readAllStandardOutput().toStdString();
     std::map<int, QImage> images;
     for (const int f : frames)
         images[f] = QImage(out + QString("/frame%1.png").arg(f)).convertToFormat(QImage::Format_RGB32);

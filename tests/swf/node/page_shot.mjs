@@ -78,8 +78,11 @@ try {
   tab.on('pageerror', (e) => errors.push(`page: ${e.message}`));
   await tab.goto(address, { waitUntil: 'load' });
   // Looked at once a painted frame, until the movie's colour or the fallback
-  // shows; the harness's limit ends a page that never gets there.
+  // shows; the bound only keeps a page that never gets there from leaving
+  // the browser behind (it fails, it never passes).
+  const started = Date.now();
   for (;;) {
+    if (Date.now() - started > 120000) { errors.push('harness: neither the movie nor the fallback showed'); break; }
     await tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
     const fallback = await tab.evaluate(() => {
       const f = document.getElementById('fallback');

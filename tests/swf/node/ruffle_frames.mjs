@@ -22,6 +22,7 @@ if (!rufflePath || !moviePath || !outDir || frameArgs.length === 0) {
   process.exit(2);
 }
 const frames = frameArgs.map((f) => Number.parseInt(f, 10));
+const kBoundMs = 60000;
 
 // ---- the movie, uncompressed, cut into tags ----
 
@@ -227,9 +228,11 @@ try {
     await tab.goto(`${origin}/page.html`, { waitUntil: 'load' });
     const mark = `vz-frame-${f}`;
     await tab.evaluate((url) => window.vzLoad(url), `/movie${f}.swf`);
-    // No clock here: the wait ends on the movie's own mark, on the first
-    // error, or on the harness's limit should the movie never get there.
-    const arrived = tab.waitForFunction((m) => window.vzMarks.includes(m), { timeout: 0, polling: 'raf' }, mark);
+    // The wait ends on the movie's own mark or on the first error; the
+    // bound only keeps a movie that never gets there from leaving the
+    // browser behind (it fails the frame, it never passes one).
+    const arrived = tab.waitForFunction((m) => window.vzMarks.includes(m), { timeout: kBoundMs, polling: 'raf' }, mark)
+      .catch(() => fail(`frame ${f}: its mark never arrived`));
     await Promise.race([arrived, anError]);
     if (errors.length) break;
     await tab.evaluate(() => window.vzPainted());
