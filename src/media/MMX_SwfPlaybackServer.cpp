@@ -19,6 +19,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
@@ -138,6 +139,10 @@ private:
             if (fds[0].revents & POLLIN) {
                 const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
                 if (client >= 0) {
+                    // A client that stops reading cannot hold the server (or
+                    // the program's exit) for longer than this either.
+                    const timeval idle{kIdleMilliseconds / 1000, 0};
+                    ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &idle, sizeof idle);
                     Serve(client);
                     ::close(client);
                 }
