@@ -71,13 +71,14 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-# The independent readers and writers of the SWF and import tests: npm
-# packages pinned by the lock files in tests/swf/node and tests/import/node,
-# installed there once per lock.
+# The independent readers and writers of the SWF and import tests (with the
+# headless-browser driver that plays SWF movies), and the open SWF player the
+# program's SWF pages load (third_party/ruffle, copied into the build's
+# resources): npm packages pinned by the lock files, installed there once per lock.
 install_node_readers() {
   local root dir lock
   root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-  for dir in "$root/tests/swf/node" "$root/tests/import/node"; do
+  for dir in "$root/tests/swf/node" "$root/tests/import/node" "$root/third_party/ruffle"; do
     lock="$dir/node_modules/.vz-installed-lock"
     [ -f "$dir/package-lock.json" ] || continue
     if ! command -v npm >/dev/null 2>&1; then

@@ -13,6 +13,7 @@
 #include "media/MMX_MovieClipImportCommand.h"
 #include "media/MMX_QuickTimePlaybackDlg.h"
 #include "media/MMX_SwfPlaybackDlg.h"
+#include "media/MMX_SwfPlaybackServer.h"
 #include "media/editor/MMX_EditSoundLevelCmd.h"
 #include "media/framework/QT_Init.h"
 #include "media/sound/MMX_SoundBuffer.h"
@@ -74,8 +75,14 @@ struct MediaComponents {
         };
         // Failures surface as exceptions of the playback itself: nothing
         // stays behind to ask about afterwards.
+        // The page is handed out by its address on the playback server: the
+        // player it loads cannot run from a file: address.
         factory.playbackDialogs->swfPlayerPage = [](const PL_FileSpec& swf, const UT_String* report) {
-            return MMX_SwfPlaybackDlg::DoPlayback(swf, report, nullptr);
+            const UT_String page = MMX_SwfPlaybackDlg::DoPlayback(swf, report, nullptr);
+            if (page.empty())
+                return page;
+            const UT_String address = MMX_SwfPlaybackServer::AddressOf(MMX_SwfPlaybackDlg::GetPlaybackFolder(), page);
+            return address.empty() ? page : address;
         };
         factory.playbackDialogs->swfPreviewFile = [] { return MMX_SwfPlaybackDlg::GetPreviewFileSpec(); };
         factory.playbackDialogs->stickyError = [] { return 0; };

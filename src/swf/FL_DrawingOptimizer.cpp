@@ -398,10 +398,13 @@ int FL_DrawingOptimizer::Cost(GR_StrokeAccess& from, GR_StrokeAccess& to) const
         cost += m_colorCost;
     if (!(a->GetLineStyle() == b->GetLineStyle()))
         cost += m_lineStyleCost;
-    const GR_Point2d p = from.GetJointPosition();
-    const GR_Point2d q = to.GetJointPosition();
+    return cost + MoveCost(from.GetJointPosition(), to.GetJointPosition());
+}
+
+int FL_DrawingOptimizer::MoveCost(const GR_Point2d& p, const GR_Point2d& q) const
+{
     if (p.x == q.x && p.y == q.y)
-        return cost;
+        return 0;
     auto moveBits = [](double twips) {
         const double t = std::fabs(twips + 0.5);
         const uint64_t v = t < 4.0e18 ? uint64_t(t) : uint64_t(4.0e18);
@@ -409,7 +412,55 @@ int FL_DrawingOptimizer::Cost(GR_StrokeAccess& from, GR_StrokeAccess& to) const
     };
     const int dx = moveBits((p.x - q.x) * double(m_frameWidth) * 20.0 * m_scaleX);
     const int dy = moveBits((p.y - q.y) * double(m_frameHeight) * 20.0 * m_scaleY);
-    return cost + std::max(dx, dy);
+    return std::max(dx, dy);
+}
+
+bool FL_DrawingOptimizer::BestOfEntries(const GR_StrokeAccess& current, GR_StrokeAccess& best, int& bestCost) const
+{
+    const GR_VectorStroke* a = current.GetStroke();
+    const auto found = a ? m_entryIndex.find(a) : m_entryIndex.end();
+    if (found == m_entryIndex.end())
+        return false;
+    const TraversalEntry& from = m_entries[found->second];
+    const GR_Point2d p = current.GetJointPosition();
+    bool chosen = false;
+    const TraversalEntry* bestEntry = nullptr;
+    int bestEnd = 0;
+    GR_Point2d bestAt;
+    for (const TraversalEntry& e : m_entries) {
+        if (e.visited)
+            continue;
+        int attributes = 0;
+        if (from.colour1 != e.colour1)
+            attributes += m_colorCost;
+        if (from.colour0 != e.colour0)
+            attributes += m_colorCost;
+        if (from.lineStyle != e.lineStyle)
+            attributes += m_lineStyleCost;
+        for (int end : {int(GR_StrokeAccess::Tail), int(GR_StrokeAccess::Head)}) {
+            const GR_Point2d& q = end == int(GR_StrokeAccess::Tail) ? e.tail : e.head;
+            const int c = attributes + MoveCost(p, q);
+            bool take = !chosen || c < bestCost;
+            if (!take && c == bestCost) {
+                if (GR_Point2d::PointLessYX(q, bestAt))
+                    take = true;
+                else if (q.x == bestAt.x && q.y == bestAt.y &&
+                         GR_Vector2d::VectorLessSignedAngle(GR_StrokeAccess(e.stroke, end).GetTangent(),
+                                                            GR_StrokeAccess(bestEntry->stroke, bestEnd).GetTangent()))
+                    take = true;
+            }
+            if (take) {
+                bestEntry = &e;
+                bestEnd = end;
+                bestAt = q;
+                bestCost = c;
+                chosen = true;
+            }
+        }
+    }
+    if (chosen)
+        best = GR_StrokeAccess(bestEntry->stroke, bestEnd);
+    return chosen;
 }
 
 GR_StrokeAccess FL_DrawingOptimizer::GetBestNextStrokeAccess(const GR_Layer* layer, GR_StrokeAccess& current)
@@ -436,6 +487,8 @@ GR_StrokeAccess FL_DrawingOptimizer::GetBestNextStrokeAccess(const GR_Layer* lay
             candidate = candidate.GetRightTurn();
         }
     }
+    if (!chosen && layer == m_entriesLayer && BestOfEntries(current, best, bestCost))
+        return best.GetOpposite();
     if (!chosen) {
         for (GR_VectorStroke* stroke : strokesOf(layer)) {
             if (m_visited.count(stroke))
@@ -480,6 +533,26 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
     }
     m_colorCost = indexCost(m_colors.size());
     m_lineStyleCost = indexCost(m_lineStyles.size());
+    m_entries.clear();
+    m_entryIndex.clear();
+    for (GR_VectorStroke* stroke : strokesOf(layer)) {
+        TraversalEntry e;
+        e.stroke = stroke;
+        e.tail = GR_StrokeAccess(stroke, GR_StrokeAccess::Tail).GetJointPosition();
+        e.head = GR_StrokeAccess(stroke, GR_StrokeAccess::Head).GetJointPosition();
+        e.colour0 = stroke->GetColor(0).get();
+        e.colour1 = stroke->GetColor(1).get();
+        e.lineStyle = size_t(std::find(m_lineStyles.begin(), m_lineStyles.end(), stroke->GetLineStyle()) -
+                             m_lineStyles.begin());
+        m_entryIndex.emplace(stroke, m_entries.size());
+        m_entries.push_back(e);
+    }
+    m_entriesLayer = layer;
+    const auto markVisited = [this](GR_VectorStroke* stroke) {
+        m_visited.insert(stroke);
+        if (const auto it = m_entryIndex.find(stroke); it != m_entryIndex.end())
+            m_entries[it->second].visited = true;
+    };
 
     const GR_Layer::JointMap& joints = layer->GetJoints();
     GR_StrokeAccess current;
@@ -502,7 +575,7 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
     if (current.IsNull())
         current = GR_StrokeAccess(strokesOf(layer).front(), GR_StrokeAccess::Tail);
 
-    m_visited.insert(current.GetStroke());
+    markVisited(current.GetStroke());
     for (;;) {
         order.push_back(current);
         if (m_visited.size() >= layer->GetStrokeCount())
@@ -511,6 +584,9 @@ void FL_DrawingOptimizer::FindOptimalTraversalOrder(const GR_Layer* layer, std::
         if (next.IsNull() || m_visited.count(next.GetStroke()))
             break; // nothing left to reach: the layer's count and list disagree
         current = next;
-        m_visited.insert(current.GetStroke());
+        markVisited(current.GetStroke());
     }
+    m_entriesLayer = nullptr;
+    m_entries.clear();
+    m_entryIndex.clear();
 }

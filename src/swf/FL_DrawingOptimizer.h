@@ -22,6 +22,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -112,6 +113,22 @@ public:
     CGraphicOps& GetGraphicOps() { return m_ops; }
 
 private:
+    // The traversal's view of one stroke of the layer being ordered, in the
+    // layer's order: what the cost of reaching it reads, read once.
+    struct TraversalEntry {
+        GR_VectorStroke* stroke = nullptr;
+        GR_Point2d tail, head;
+        const GR_Color* colour0 = nullptr;
+        const GR_Color* colour1 = nullptr;
+        size_t lineStyle = 0; // index in m_lineStyles
+        bool visited = false;
+    };
+    // The bits of a move between two joint positions (0 when they are one).
+    int MoveCost(const GR_Point2d& from, const GR_Point2d& to) const;
+    // GetBestNextStrokeAccess's search of every unvisited stroke, on the
+    // entries: the same choice, without reading each stroke again.
+    bool BestOfEntries(const GR_StrokeAccess& current, GR_StrokeAccess& best, int& bestCost) const;
+
     GR_Point2d toPixels(const GR_Point2d& p) const;
     const GR_StrokeData* simplified(GR_VectorStroke* stroke) const;
 
@@ -120,6 +137,10 @@ private:
     // Looked up for every candidate of every step: hashed.
     std::unordered_set<GR_VectorStroke*> m_visited;
     std::vector<GR_LineStyle> m_lineStyles;
+    // Filled while FindOptimalTraversalOrder orders m_entriesLayer.
+    std::vector<TraversalEntry> m_entries;
+    std::unordered_map<const GR_VectorStroke*, size_t> m_entryIndex;
+    const GR_Layer* m_entriesLayer = nullptr;
     std::set<const GR_Color*> m_colors;
     SimplifiedMap m_simplified;
     int32_t m_colorCost = 4;

@@ -372,6 +372,9 @@ public:
     flaFrame* GetFrame(int index);
     const flaFrame* GetFrame(int index) const;
     int GetFrameCount() const { return static_cast<int>(m_frames.size()); }
+    // The most frames a movie's header or a sprite can count (an unsigned
+    // 16-bit field); writing more throws flaFormatLimit.
+    static constexpr int kMaxFrameCount = 65535;
     // Deletes the frames from index to the last, unless index names the last one.
     void RemoveFramesToEnd(int index);
 

@@ -116,6 +116,8 @@ void flaSprite::DumpSpriteInFile(flaDump& dump) const
                 sound->DumpSoundInFile(dump);
         frame->DumpAllCharactersInFile(dump);
     }
+    if (GetFrameCount() > kMaxFrameCount)
+        throw flaFormatLimit(flaFormatLimit::kSpriteFrameCount, GetFrameCount(), kMaxFrameCount);
     const unsigned int costCode = GetCostCode();
     dump.SetCostCode(costCode);
     dump.DataU16(static_cast<unsigned short>(39 << 6 | 0x3F));

@@ -433,6 +433,11 @@ void flaTextGeometry::DumpTextRecordInFile(flaDump& dump, const flaMovie& movie,
     const bool empty = m_bounds.MinX() > m_bounds.MaxX();
     const int x = truncClamp(s * double(m_recordOffset.x));
     const int y = truncClamp(s * (double(m_recordOffset.y) + (empty ? 0.0 : m_bounds.MaxY())));
+    // The first record places the text by its offset alone: one that does
+    // not fit its signed 16-bit field would put the text elsewhere.
+    for (const int offset : {x, y})
+        if (offset < std::numeric_limits<int16_t>::min() || offset > std::numeric_limits<int16_t>::max())
+            throw flaFormatLimit(flaFormatLimit::kTextOffset, offset, std::numeric_limits<int16_t>::max());
     const std::vector<Entry> entries = textEntries(m_text, m_kerning, *font, m_fontSize, widthRatio(movie));
     const uint16_t height = static_cast<uint16_t>(
         std::clamp(std::trunc(float(m_fontSize) * 0.5785f * 20.0f), 0.0f, 65535.0f));

@@ -3,6 +3,7 @@
 // transform, the bounding box and the owned byte buffer.
 
 #include <cstdint>
+#include <stdexcept>
 
 class flaDump;
 class flaRead;
@@ -102,4 +103,28 @@ public:
 private:
     unsigned char* m_data = nullptr;
     uint32_t m_length = 0;
+};
+
+// A movie the file format cannot hold as it is: a count or an offset past
+// the field the format gives it. The writer stops with it before a byte of
+// the file is written, so no wrapped value ever reaches a file.
+class flaFormatLimit : public std::runtime_error {
+public:
+    enum Kind {
+        kFrameCount,       // the movie's frames (16-bit header field)
+        kSpriteFrameCount, // a sprite's frames (16-bit field)
+        kTextOffset,       // a text record's offset from its text's origin, in twips (signed 16-bit field)
+    };
+    flaFormatLimit(Kind kind, long long value, long long limit)
+        : std::runtime_error("an SWF field limit is exceeded"), m_kind(kind), m_value(value), m_limit(limit)
+    {
+    }
+    Kind GetKind() const { return m_kind; }
+    long long GetValue() const { return m_value; }
+    long long GetLimit() const { return m_limit; }
+
+private:
+    Kind m_kind;
+    long long m_value;
+    long long m_limit;
 };

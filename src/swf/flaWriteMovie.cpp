@@ -198,6 +198,8 @@ bool flaMovie::DumpHeaderToBuffer(flaDump& dump)
     dump.SignedBits(height, bits);
     dump.WriteZeroToAlignBlock();
     dump.DataU16(static_cast<unsigned short>(m_frameRate * 256));
+    if (GetFrameCount() > kMaxFrameCount)
+        throw flaFormatLimit(flaFormatLimit::kFrameCount, GetFrameCount(), kMaxFrameCount);
     dump.DataU16(static_cast<unsigned short>(GetFrameCount()));
     return true;
 }

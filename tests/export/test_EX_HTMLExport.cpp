@@ -3,6 +3,7 @@
 // outside readers: headless Chromium (the title the user sees, the page's
 // structure) and libxml2's HTML parser (the movie references), each
 // reference resolved against the page's own address.
+#include "core/platform/PL_Bundle.h"
 #include "core/platform/PL_FileSpecs.h"
 #include "export/movie/EX_HTMLExport.h"
 #include "support/LogCapture.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 
 namespace {
@@ -60,10 +63,12 @@ Run RunProgram(const QString& program, const QStringList& arguments)
 QString ChromiumDom(const QString& page)
 {
     QTemporaryDir profile(QDir::tempPath() + "/vztest-chromium-XXXXXX");
-    const Run r = RunProgram(QStringLiteral("chromium"),
-                             {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                              "--user-data-dir=" + profile.path(), "--virtual-time-budget=1000", "--dump-dom",
-                              QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded)});
+    QStringList arguments = {"--headless", "--disable-gpu", "--no-first-run", "--user-data-dir=" + profile.path(),
+                             "--virtual-time-budget=1000", "--dump-dom",
+                             QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded)};
+    if (::geteuid() == 0)
+        arguments.prepend("--no-sandbox"); // Chromium's sandbox refuses the superuser only
+    const Run r = RunProgram(QStringLiteral("chromium"), arguments);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return QString::fromUtf8(r.out);
 }
@@ -93,7 +98,7 @@ QString Decode(QString text)
 
 } // namespace
 
-// walk.swf gives walk.html beside it: the 43 lines of the golden file, in
+// walk.swf gives walk.html beside it: the 39 lines of the golden file, in
 // order; an older page of that name is replaced.
 TEST(HTMLExport, SwfPageMatchesTheGoldenFileAndReplacesAnOldOne)
 {
@@ -106,8 +111,8 @@ TEST(HTMLExport, SwfPageMatchesTheGoldenFileAndReplacesAnOldOne)
     ASSERT_TRUE(page.DoExport(spec));
     const std::string golden = ReadAll(std::string(VZ_TEST_DATA) + "/walk.html");
     EXPECT_EQ(ReadAll(dir.file("walk.html")), golden);
-    EXPECT_EQ(std::count(golden.begin(), golden.end(), '\n'), 43);
-    EXPECT_EQ(EX_HTMLExport::SWFPageLines(UT_String("walk.swf")).size(), 43u);
+    EXPECT_EQ(std::count(golden.begin(), golden.end(), '\n'), 39);
+    EXPECT_EQ(EX_HTMLExport::SWFPageLines(UT_String("walk.swf")).size(), 39u);
 }
 
 // Which movies get a page, what it is called and what its title says. The
@@ -151,7 +156,7 @@ TEST(HTMLExport, PageNamesTitlesAndSizeFollowTheMovieName)
             ++sizes;
             ++at;
         }
-        EXPECT_EQ(sizes, 2);
+        EXPECT_EQ(sizes, QString(c.movie).endsWith(".swf") ? 1 : 2) << "the object's, and the movie page's embed";
     }
 }
 
@@ -194,6 +199,12 @@ TEST(HTMLExport, HostileNamesLoadInABrowserAndReachTheMovie)
 {
     if (QStandardPaths::findExecutable("chromium").isEmpty() || QStandardPaths::findExecutable("xmllint").isEmpty())
         GTEST_FAIL() << "chromium and xmllint are needed (scripts/deps.sh)";
+    // The pages as written, without the player that would take the object over.
+    TestTempDir noResources;
+    PL_Bundle::SetResourceFolder(noResources.path());
+    struct Restore {
+        ~Restore() { PL_Bundle::SetResourceFolder(std::string()); }
+    } restore;
     const QString names[] = {
         QStringLiteral("say \"hi\".swf"), QStringLiteral("a<b>c.swf"), QStringLiteral("fish & chips.swf"),
         QStringLiteral("take #2.swf"),    QStringLiteral("caf\u00e9 \u0141\u00f3d\u017a.swf"),
@@ -215,18 +226,80 @@ TEST(HTMLExport, HostileNamesLoadInABrowserAndReachTheMovie)
         const QRegularExpressionMatch t = QRegularExpression("<title>(.*)</title>").match(dom);
         ASSERT_TRUE(t.hasMatch()) << dom.toStdString();
         EXPECT_EQ(Decode(t.captured(1)), title);
+        const bool swf = name.endsWith(".swf");
         EXPECT_EQ(dom.count("<object"), 1);
-        EXPECT_EQ(dom.count("<embed"), 1);
+        EXPECT_EQ(dom.count("<embed"), swf ? 0 : 1);
+        EXPECT_EQ(dom.count("</embed>"), 0) << "an embed has no end tag";
         EXPECT_EQ(dom.count("<title"), 1);
 
-        const bool swf = name.endsWith(".swf");
         const QString param = swf ? "//param[@name='movie']/@value" : "//param[@name='src']/@value";
         EXPECT_EQ(Resolve(pagePath, XmllintValue(pagePath, param)), movie);
-        EXPECT_EQ(Resolve(pagePath, XmllintValue(pagePath, "//embed/@src")), movie);
+        EXPECT_EQ(Resolve(pagePath, XmllintValue(pagePath, swf ? "//object/@data" : "//embed/@src")), movie);
         EXPECT_EQ(XmllintValue(pagePath, "//title"), title);
         if (swf) {
-            EXPECT_EQ(XmllintValue(pagePath, "//embed/@name"), name);
-            EXPECT_EQ(XmllintValue(pagePath, "//object/@id"), name + " ");
+            EXPECT_EQ(XmllintValue(pagePath, "//object/@name"), name);
+            EXPECT_EQ(XmllintValue(pagePath, "//object/@id"), name) << "the id is the name, no space after it";
+            EXPECT_EQ(Resolve(pagePath, XmllintValue(pagePath, "//object/p/a/@href")), movie);
         }
+    }
+}
+
+namespace {
+
+// A movie of one red rectangle on white, written by the tests' own SWF
+// writer straight from the file format.
+bool WriteRedMovie(const QString& path)
+{
+    const QString description = path + ".json";
+    QFile json(description);
+    if (!json.open(QIODevice::WriteOnly))
+        return false;
+    json.write(R"({"width": 640, "height": 480, "rate": 12, "version": 8, "frames": 1, "background": [255, 255, 255],
+ "shapes": [{"id": 1, "version": 3, "bounds": [0, 4000, 0, 3000], "fills": [{"type": "solid", "rgba": [230, 20, 20, 255]}],
+   "lines": [], "records": [{"move": [0, 0], "fill1": 1}, {"edge": [4000, 0]}, {"edge": [0, 3000]}, {"edge": [-4000, 0]},
+   {"edge": [0, -3000]}]}],
+ "place": [{"id": 1, "depth": 1, "matrix": [1, 0, 0, 1, 2000, 1500]}]})");
+    json.close();
+    const Run r = RunProgram("python3", {QString(VZ_SOURCE_ROOT) + "/tests/tools/swf_fixture.py", description, path});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return r.exitCode == 0;
+}
+
+// What headless Chromium shows of the page, served from 127.0.0.1 with its
+// folder: 0 when the movie's red shows, 3 when the page's fallback text does.
+int PageShows(const QString& folder, const QString& page)
+{
+    const Run r = RunProgram("node", {QString(VZ_SOURCE_ROOT) + "/tests/swf/node/page_shot.mjs", "--serve", folder, page,
+                                      folder + "/shot.png", "230,20,20"});
+    return r.exitCode;
+}
+
+} // namespace
+
+// The SWF page plays its movie with the open SWF player copied beside it;
+// without the player's resources nothing is copied and the browser shows
+// the page's own text, naming the movie.
+TEST(HTMLExport, SwfPagePlaysTheMovieWithThePlayerBesideIt)
+{
+    ASSERT_TRUE(QFileInfo::exists(QString(VZ_SWF_PLAYER_DIR) + "/ruffle.js"))
+        << "the SWF player is installed by scripts/deps.sh and copied by the build";
+    for (const bool player : {true, false}) {
+        SCOPED_TRACE(player ? "with the player" : "without it");
+        TestTempDir resources;
+        const QString playerFolder = QString::fromStdString(resources.file("swfPlayer/ruffle"));
+        QDir().mkpath(playerFolder);
+        if (player)
+            for (const QFileInfo& f : QDir(VZ_SWF_PLAYER_DIR).entryInfoList(QDir::Files))
+                ASSERT_TRUE(QFile::copy(f.absoluteFilePath(), playerFolder + "/" + f.fileName()));
+        PL_Bundle::SetResourceFolder(resources.path());
+        TestTempDir dir;
+        const QString movie = QString::fromStdString(dir.file("walk.swf"));
+        ASSERT_TRUE(WriteRedMovie(movie));
+        PL_FileSpec spec{UT_String(movie)};
+        EX_HTMLExport page;
+        EXPECT_TRUE(page.DoExport(spec));
+        PL_Bundle::SetResourceFolder(std::string());
+        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(dir.file("ruffle/ruffle.js"))), player);
+        EXPECT_EQ(PageShows(QString::fromStdString(dir.path()), "walk.html"), player ? 0 : 3);
     }
 }

@@ -3,6 +3,7 @@
 // itself, and nothing outside the private playback folder touched.
 
 #include "media/MMX_SwfPlaybackDlg.h"
+#include "media/MMX_SwfPlaybackServer.h"
 #include "support/TempDir.h"
 
 #include "app/shell/MainApplication.h"
@@ -10,12 +11,15 @@
 #include "core/cache/UT_InstanceFile.h"
 #include "core/platform/PL_Bundle.h"
 #include "core/platform/PL_FileSpecs.h"
+#include "core/settings/UT_MessageHandler.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -96,8 +100,6 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
-} // namespace
-
 TEST_F(SwfPlayback, TwoPlaybacksRebuildThePlayerFolder)
 {
     const UT_String page = MMX_SwfPlaybackDlg::DoPlayback(Movie("FWS1"), nullptr, nullptr);
@@ -173,21 +175,125 @@ TEST_F(SwfPlayback, LinksPlantedInThePlaybackFolderAreNotFollowed)
     }
 }
 
-TEST_F(SwfPlayback, TheShellOpensTheReturnedPage)
+// What a client gets for a path on the playback server: status and body.
+struct Fetched {
+    int status = 0;
+    QByteArray body;
+};
+
+Fetched Fetch(const QString& address)
+{
+    // Python's own HTTP client, raw paths left as they are.
+    QProcess client;
+    client.start("python3", {"-c", "import sys, http.client, urllib.parse\n"
+                                   "u = urllib.parse.urlsplit(sys.argv[1])\n"
+                                   "c = http.client.HTTPConnection(u.hostname, u.port)\n"
+                                   "c.putrequest('GET', sys.argv[1][len(u.scheme) + 3 + len(u.netloc):], skip_accept_encoding=True)\n"
+                                   "c.endheaders()\n"
+                                   "r = c.getresponse()\n"
+                                   "sys.stdout.write(str(r.status) + '\\n')\n"
+                                   "sys.stdout.flush()\n"
+                                   "sys.stdout.buffer.write(r.read())\n",
+                             address});
+    client.waitForFinished(60000);
+    const QByteArray out = client.readAllStandardOutput();
+    const qsizetype line = out.indexOf('\n');
+    Fetched f;
+    if (line > 0) {
+        f.status = out.left(line).toInt();
+        f.body = out.mid(line + 1);
+    }
+    return f;
+}
+
+// What the message gateway was asked to show.
+struct Shown : UT_MessageHandler {
+    int HandleMessage(MessageType, const UT_String& title, const UT_String& text, const UT_String&, const UT_String&,
+                      const UT_String&) override
+    {
+        texts << (title.ToQString() + text.ToQString());
+        return 1;
+    }
+    QStringList texts;
+};
+
+} // namespace
+
+// The shell opens the page by its address on the program's own server on
+// 127.0.0.1, which serves the playback folder (and nothing else) to the
+// browser: the player cannot run from a file: address.
+TEST_F(SwfPlayback, TheShellOpensThePageOnThePlaybackServer)
 {
     const VZS_ComponentFactory::PlaybackDialogs* dialogs = VZS_ComponentFactory::Instance().playbackDialogs
                                                                ? &*VZS_ComponentFactory::Instance().playbackDialogs
                                                                : nullptr;
     ASSERT_TRUE(dialogs && dialogs->swfPlayerPage && dialogs->swfPreviewFile);
     EXPECT_EQ(dialogs->swfPreviewFile().GetFilePath().ToQString(), Playback() + "/movie.swf");
+    WriteFile(QString::fromStdString(m_root.file("outside.txt")), "private");
 
     UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
     const UT_String page = dialogs->swfPlayerPage(Movie("FWS1"), nullptr);
-    MainApplication::ShowURL(page, true);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_TRUE(MainApplication::OpenPlayerPage(page));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     ASSERT_EQ(recorder.urls.size(), 1);
-    EXPECT_EQ(recorder.urls[0], QUrl::fromLocalFile(Playback() + "/swfPlayer/player.html"));
+    const QUrl opened = recorder.urls[0];
+    EXPECT_EQ(opened.host(), "127.0.0.1");
+    const QRegularExpressionMatch m =
+        QRegularExpression("^/([0-9a-f]{32})/swfPlayer/player\\.html$").match(opened.path());
+    ASSERT_TRUE(m.hasMatch()) << opened.toString().toStdString();
+    const QString base = opened.toString(QUrl::RemovePath) + "/" + m.captured(1) + "/";
+
+    const Fetched pageBytes = Fetch(opened.toString());
+    EXPECT_EQ(pageBytes.status, 200);
+    EXPECT_EQ(pageBytes.body, "<html>page</html>");
+    // The page's own reference to the movie, resolved as the browser does.
+    const Fetched movie = Fetch(opened.resolved(QUrl("../movie.swf")).toString());
+    EXPECT_EQ(movie.status, 200);
+    EXPECT_EQ(movie.body, "FWS1");
+    EXPECT_EQ(Fetch(base + "swfPlayer/lib/play.js").body, "play()");
+
+    // Nothing but the playback folder's files under the run's token.
+    QFile::link(QString::fromStdString(m_root.file("outside.txt")), Playback() + "/planted.txt");
+    const QString refused[] = {
+        base + "../outside.txt",
+        base + "%2e%2e/%2e%2e/outside.txt",
+        base + "planted.txt",
+        base + "swfPlayer",
+        base + "swfPlayer/missing.js",
+        opened.toString(QUrl::RemovePath) + "/0123456789abcdef0123456789abcdef/movie.swf",
+        opened.toString(QUrl::RemovePath) + "/movie.swf",
+    };
+    for (const QString& address : refused) {
+        SCOPED_TRACE(address.toStdString());
+        const Fetched f = Fetch(address);
+        EXPECT_EQ(f.status, 404);
+        EXPECT_FALSE(f.body.contains("private"));
+    }
+    MMX_SwfPlaybackServer::Stop();
+}
+
+// No browser can be started: the user is told what failed, through the
+// message gateway, instead of nothing happening.
+TEST_F(SwfPlayback, NoBrowserTellsTheUserWhatFailed)
+{
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
+    TestTempDir empty;
+    qputenv("PATH", QByteArray::fromStdString(empty.path()));
+    qunsetenv("BROWSER");
+    Shown shown;
+    bool opened = true;
+    {
+        UT_MsgHandlerSetter setter(&shown);
+        opened = MainApplication::OpenPlayerPage(UT_String("http://127.0.0.1:9/0/swfPlayer/player.html"));
+    }
+    qputenv("PATH", path);
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(shown.texts.size(), 1);
+    EXPECT_TRUE(shown.texts[0].contains("xdg-open")) << shown.texts[0].toStdString();
+    EXPECT_TRUE(shown.texts[0].contains("not installed")) << shown.texts[0].toStdString();
 }
 
 #include "test_SwfPlayback.moc"

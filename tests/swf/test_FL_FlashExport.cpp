@@ -1050,6 +1050,25 @@ TEST(FlashExport, WriteFailuresAreReported)
     ::chmod(QFile::encodeName(readOnly).constData(), 0755);
 }
 
+// A scene longer than an SWF movie's header can count: the export is
+// refused with a message that says why, no file is left, and the header
+// never carries a wrapped count.
+TEST(FlashExport, AMovieLongerThanTheFormatCountsIsRefusedWithAMessage)
+{
+    SceneBuilder s;
+    s.Drawing("a", 0, 0, 0, 0, CM_Rgba(200, 0, 0, 255), 100, 65536);
+    Messages messages;
+    UT_MsgHandlerSetter handler(&messages);
+    auto e = Export(s);
+    EXPECT_FALSE(e->written);
+    EXPECT_FALSE(QFile::exists(e->path));
+    EXPECT_EQ(e->driver->GetWriteResult(), FL_FlashExport::WriteResult::kFailed);
+    ASSERT_EQ(messages.shown.size(), 1u) << "shown once through the gateway";
+    EXPECT_NE(messages.shown[0].find("65536 frames"), std::string::npos) << messages.shown[0];
+    EXPECT_NE(messages.shown[0].find("at most 65535"), std::string::npos) << messages.shown[0];
+    EXPECT_NE(messages.shown[0].find(e->path.toStdString()), std::string::npos) << messages.shown[0];
+}
+
 // ---- the look ----
 
 namespace {

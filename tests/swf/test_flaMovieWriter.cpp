@@ -8,11 +8,13 @@
 #include "swf/flaActions.h"
 #include "swf/flaBitmaps.h"
 #include "swf/flaMovie.h"
+#include "swf/flaSprite.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -354,4 +356,63 @@ TEST(SwfMovieWriter, AFailedWriteIsReportedAsFailure)
     const QString missing = dir.filePath("no such folder/movie.swf");
     EXPECT_FALSE(full.movie.DumpMovieToFile(PL_FileSpec(UT_String(missing)), dump, compress));
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// The header counts frames in 16 bits, and so does a sprite: one frame more
+// is refused before a byte of the file is written, never wrapped.
+TEST(SwfMovieWriter, FrameCountsPastTheirFieldAreRefusedNotWrapped)
+{
+    struct Row {
+        const char* what;
+        int movieFrames;
+        int spriteFrames; // 0: no sprite
+        bool written;
+    };
+    const Row rows[] = {
+        {"the most frames a movie holds", 65535, 0, true},
+        {"one frame more", 65536, 0, false},
+        {"a sprite of the most frames", 1, 65535, true},
+        {"a sprite of one frame more", 1, 65536, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir dir;
+        flaMovie movie;
+        movie.SetFrameSize(640, 480);
+        movie.SetFrameRate(24);
+        movie.CreateFrames(r.movieFrames);
+        if (r.spriteFrames) {
+            auto* sprite = new flaSprite(movie.GetNewCharacterId(), &movie);
+            sprite->CreateFrames(r.spriteFrames);
+            movie.AddNewCharacter(sprite);
+            movie.GetFrame(0)->PlaceNewCharacterInFrame(flaCharacterInfo(sprite, 1, flaMatrix(), -1));
+        }
+        flaDump dump(640, nullptr);
+        bool compress = false;
+        const QString path = dir.filePath("movie.swf");
+        if (r.written) {
+            ASSERT_TRUE(movie.DumpMovieToFile(PL_FileSpec(UT_String(path)), dump, compress));
+            const Bytes file = ReadFile(path);
+            const std::vector<Tag> tags = WalkTags(file, FirstTagOffset(file));
+            ASSERT_GE(file.size(), 21u);
+            // 640 x 480 takes 15 bits a bound: 5 + 60 bits, 9 bytes from byte 8.
+            EXPECT_EQ(file[19] | file[20] << 8, r.movieFrames);
+            if (r.spriteFrames) {
+                const auto sprite = std::find_if(tags.begin(), tags.end(), [](const Tag& t) { return t.code == 39; });
+                ASSERT_NE(sprite, tags.end());
+                EXPECT_EQ(sprite->body[2] | sprite->body[3] << 8, r.spriteFrames);
+            }
+        } else {
+            try {
+                movie.DumpMovieToFile(PL_FileSpec(UT_String(path)), dump, compress);
+                ADD_FAILURE() << "written";
+            } catch (const flaFormatLimit& limit) {
+                EXPECT_EQ(limit.GetKind(),
+                          r.spriteFrames ? flaFormatLimit::kSpriteFrameCount : flaFormatLimit::kFrameCount);
+                EXPECT_EQ(limit.GetValue(), 65536);
+                EXPECT_EQ(limit.GetLimit(), 65535);
+            }
+            EXPECT_FALSE(QFile::exists(path));
+        }
+    }
 }

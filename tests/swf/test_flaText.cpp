@@ -775,3 +775,42 @@ TEST(SwfFontReference, DejaVuGlyphsReadBackByTheIndependentReader)
         ExpectSameEdges(edges, expected[i], "our reader, glyph " + std::to_string(i));
     }
 }
+
+// A text's first record places it by offsets of 16 signed bits (twips): an
+// offset past them is refused before anything is written, never wrapped
+// onto the other side of the drawing.
+TEST(SwfText, OffsetsPastTheirFieldAreRefusedNotWrapped)
+{
+    struct Row {
+        float x, y; // the record offset; the box's maximum y (4) is added to y
+        bool written;
+    };
+    const Row rows[] = {
+        {1638.0f, 0.0f, true},    // 32760 twips
+        {1639.0f, 0.0f, false},   // 32780
+        {-1638.0f, 0.0f, true},
+        {-1639.0f, 0.0f, false},
+        {0.0f, 1634.0f, true},    // (1634 + 4) x 20 = 32760
+        {0.0f, 1636.0f, false},   // 32800
+        {0.0f, -1643.0f, false},  // -32780
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.x << ", " << r.y);
+        TextFixture f;
+        f.text->setText(UT_String("AC"));
+        f.text->setRecordOffset({r.x, r.y}, {9, 9});
+        if (r.written) {
+            const std::vector<Tag> tags = TagsOf(f.Write());
+            ASSERT_GE(tags.size(), 2u);
+            EXPECT_EQ(tags[1].code, 11);
+            continue;
+        }
+        try {
+            f.Write();
+            ADD_FAILURE() << "written";
+        } catch (const flaFormatLimit& limit) {
+            EXPECT_EQ(limit.GetKind(), flaFormatLimit::kTextOffset);
+            EXPECT_GT(std::abs(limit.GetValue()), 32767);
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include "app/document/VZSDocument.h"
 #include "app/shell/MainMainWindow.h"
 #include "app/shell/VZS_ComponentFactory.h"
+#include "app/shell/VZSApplication.h"
 #include "core/cache/UT_InstanceFile.h"
 #include "core/settings/UT_MessageHandler.h"
 #include "document/drawings/AS_CellIteratorObservable.h"
@@ -19,7 +20,10 @@
 #include "motion/SPO_Settings.h"
 #include "render/VL_View.h"
 
+#include <QDesktopServices>
 #include <QLabel>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QTemporaryFile>
 #include <QtGlobal>
 
@@ -162,6 +166,25 @@ void MainApplication::PlayWithQuickTime(const AS_SceneExportIterator& iterator)
         ShowPlayback(file, nullptr);
 }
 
+bool MainApplication::OpenPlayerPage(const UT_String& page)
+{
+    const QString text = page.ToQString();
+    if (!VZSApplication::IsOpenableWebAddress(text))
+        return ShowURL(page, true); // a file: refused or failed openings say so themselves
+    if (QDesktopServices::openUrl(QUrl(text, QUrl::StrictMode)))
+        return true;
+    // The desktop hands web pages to xdg-open: say whether it is missing or
+    // could not open the page.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    const QString why =
+        opener.isEmpty()
+            ? tr("No web browser could be started to play the preview: the program xdg-open, which opens web pages "
+                 "in the browser, is not installed (the package xdg-utils has it).")
+            : tr("No web browser could be started to play the preview: %1 could not open %2.").arg(opener, text);
+    UT_ErrorMessage(UT_String(why));
+    return false;
+}
+
 void MainApplication::ShowPlayback(const PL_FileSpec& file, const UT_String* report)
 {
     const VZS_ComponentFactory::PlaybackDialogs* dialogs = PlaybackDialogs();
@@ -172,7 +195,7 @@ void MainApplication::ShowPlayback(const PL_FileSpec& file, const UT_String* rep
             return;
         const UT_String page = dialogs->swfPlayerPage(file, report);
         if (!page.empty())
-            ShowURL(page, true);
+            OpenPlayerPage(page);
         return;
     }
     try {

@@ -155,6 +155,10 @@ public:
     // address with isFile set, is a local file handed to the desktop by
     // OpenExternFile's rules. False when refused.
     static bool ShowURL(const UT_String& address, bool isFile);
+    // Opens the SWF player's page (a web address, or a file's path) in the
+    // user's browser. When no browser can be started the user is told what
+    // failed through the message gateway; false then.
+    static bool OpenPlayerPage(const UT_String& page);
     // What the set-up built; null and empty while no document is open.
     VZS_DocumentParts& DocumentParts() { return m_parts; }
     const std::vector<UI_DropDownMenu*>& DropDownMenus() const { return m_dropDownMenus; }

@@ -325,8 +325,10 @@ public:
             createExportDialog;
     };
     // The playback dialogs (subsystem 23): the modal movie player (it may
-    // throw a std::exception), the SWF player page made for a movie (its
-    // path), the SWF preview file, and the media framework's sticky error.
+    // throw a std::exception), the SWF player page made for a movie (its web
+    // address on the playback server, or its path when there is no server;
+    // empty when there is no page), the SWF preview file, and the media
+    // framework's sticky error.
     struct PlaybackDialogs {
         std::function<void(const PL_FileSpec& file, bool controls, bool loop, const UT_String* report,
                            QWidget* parent)>

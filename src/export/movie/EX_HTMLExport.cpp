@@ -3,18 +3,22 @@
 #include "core/base/UT_Logging.h"
 #include "core/platform/PL_FileSpecs.h"
 
+#include "core/settings/RM_CoreResource.h"
+
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Addresses the page points a browser at.
 constexpr const char* kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
-constexpr const char* kSwfPlayerCab =
-    "https://fpdownload.macromedia.com/pub/shockwave/cabs/flash/swflash.cab#version=8,0,0,0";
-constexpr const char* kSwfPlayerDownload = "https://www.adobe.com/go/getflashplayer";
 constexpr const char* kMoviePlayerCab = "https://www.apple.com/qtactivex/qtplugin.cab";
 constexpr const char* kMoviePlayerDownload = "https://www.apple.com/quicktime/download/";
 constexpr const char* kMakerSite = "https://www.vorlzask.example/studio/";
@@ -24,9 +28,12 @@ std::string Height() { return std::to_string(EX_HTMLExport::kHeight); }
 
 std::string Indent(int spaces) { return std::string(size_t(spaces), ' '); }
 
-std::vector<std::string> Head(const UT_String& title)
+// The open SWF player's folder, as the page loads it: beside the page.
+constexpr const char* kPlayerFolder = "ruffle";
+
+std::vector<std::string> Head(const UT_String& title, bool swfPlayer)
 {
-    return {
+    std::vector<std::string> head = {
         std::string("<html xmlns=\"") + kXhtmlNamespace + "\" xml:lang=\"en\" lang=\"en\">\n",
         "<head>\n",
         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n",
@@ -40,6 +47,10 @@ std::vector<std::string> Head(const UT_String& title)
         ".style2 {color: #CC6633}\n",
         "-->\n",
         "</style>\n",
+    };
+    if (swfPlayer)
+        head.push_back(std::string("<script src=\"") + kPlayerFolder + "/ruffle.js\"></script>\n");
+    const std::vector<std::string> body = {
         "</head>\n",
         "<body bgcolor=\"#ffffff\">\n",
         Indent(3) + "<table border='0' cellpadding='0' align=\"left\">\n",
@@ -48,6 +59,8 @@ std::vector<std::string> Head(const UT_String& title)
         Indent(6) + "</td></tr>\n",
         Indent(6) + "<tr><td>\n",
     };
+    head.insert(head.end(), body.begin(), body.end());
+    return head;
 }
 
 void AppendTail(std::vector<std::string>& lines)
@@ -106,20 +119,19 @@ std::vector<std::string> EX_HTMLExport::SWFPageLines(const UT_String& movieFileN
 {
     const std::string name = Escape(movieFileName);
     const std::string ref = Reference(movieFileName);
-    std::vector<std::string> lines = Head(Title(movieFileName));
+    std::vector<std::string> lines = Head(Title(movieFileName), true);
+    // The open SWF player beside the page takes the object over; a browser
+    // without it shows the object's own text instead.
     const std::vector<std::string> body = {
-        Indent(9) + "<object classid=\"clsid:d27cdb6e-ae6d-11cf-96b8-444553540000\"\n",
-        Indent(17) + "codebase=\"" + kSwfPlayerCab + "\"\n",
-        Indent(17) + "width=\"" + Width() + "\" height=\"" + Height() + "\" id=\"" + name + " \" align=\"middle\">\n",
+        Indent(9) + "<object type=\"application/x-shockwave-flash\" data=\"" + ref + "\"\n",
+        Indent(17) + "width=\"" + Width() + "\" height=\"" + Height() + "\" id=\"" + name + "\" name=\"" + name +
+            "\" align=\"middle\">\n",
         Indent(13) + "<param name=\"allowScriptAccess\" value=\"sameDomain\" />\n",
         Indent(13) + "<param name=\"movie\" value=\"" + ref + "\" />\n",
         Indent(13) + "<param name=\"quality\" value=\"high\" />\n",
         Indent(13) + "<param name=\"bgcolor\" value=\"#ffffff\" />\n",
-        Indent(10) + "<embed src=\"" + ref + "\" quality=\"high\" bgcolor=\"#ffffff\"\n",
-        Indent(17) + "width=\"" + Width() + "\" height=\"" + Height() + "\" name=\"" + name + "\" align=\"middle\"\n",
-        Indent(17) + "allowScriptAccess=\"sameDomain\" type=\"application/x-shockwave-flash\"\n",
-        Indent(17) + "pluginspage=\"" + kSwfPlayerDownload + "\" />\n",
-        Indent(10) + "</embed>\n",
+        Indent(13) + "<p id=\"fallback\">This browser cannot play SWF movies, so the movie cannot be shown here. "
+                     "The movie is this file: <a href=\"" + ref + "\">" + name + "</a>.</p>\n",
         Indent(9) + "</object>\n",
     };
     lines.insert(lines.end(), body.begin(), body.end());
@@ -130,7 +142,7 @@ std::vector<std::string> EX_HTMLExport::SWFPageLines(const UT_String& movieFileN
 std::vector<std::string> EX_HTMLExport::MOVPageLines(const UT_String& movieFileName)
 {
     const std::string ref = Reference(movieFileName);
-    std::vector<std::string> lines = Head(Title(movieFileName));
+    std::vector<std::string> lines = Head(Title(movieFileName), false);
     const std::vector<std::string> body = {
         Indent(9) + "<object classid='clsid:02BF25D5-8C17-4B23-BC80-D3488ABDDC6B'\n",
         Indent(17) + "width=\"" + Width() + "\" height=\"" + Height() + "\"\n",
@@ -167,8 +179,43 @@ bool EX_HTMLExport::WriteHTMLFile(PL_FileSpec& page, const std::vector<std::stri
     return written;
 }
 
+bool EX_HTMLExport::CopyPlayerBeside(const UT_String& folder)
+{
+    const UT_String resources = RM_CoreResource::RM_GetResourcePath(UT_String("swfPlayer"));
+    const QString source = resources.ToQString() + QLatin1Char('/') + QLatin1String(kPlayerFolder);
+    if (resources.empty() || !QFileInfo::exists(source + QStringLiteral("/ruffle.js")))
+        return false; // the page shows its own text
+    const QString target = folder.ToQString() + QLatin1String(kPlayerFolder);
+    const std::string native = target.toStdString();
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) {
+            qCWarning(lcExport, "[HTMLExport] Error: %s is not a folder; the SWF player is not copied",
+                      native.c_str());
+            return false;
+        }
+    } else if (::mkdir(native.c_str(), 0755) != 0) {
+        qCWarning(lcExport, "[HTMLExport] Error: Cannot create folder: %s", native.c_str());
+        return false;
+    }
+    bool copied = true;
+    for (const QFileInfo& item : QDir(source).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString to = target + QLatin1Char('/') + item.fileName();
+        // An older copy, or a link planted in its place, goes; a link's
+        // target stays.
+        ::unlink(to.toStdString().c_str());
+        if (!QFile::copy(item.absoluteFilePath(), to)) {
+            qCWarning(lcExport, "[HTMLExport] Error: Cannot write file: %s", to.toStdString().c_str());
+            copied = false;
+        }
+    }
+    return copied;
+}
+
 bool EX_HTMLExport::GenerateHTMLForSWF(PL_FileSpec& movie, PL_FileSpec& page)
 {
+    const QString path = page.GetFilePath().ToQString();
+    CopyPlayerBeside(UT_String(path.left(path.lastIndexOf(QLatin1Char('/')) + 1)));
     return WriteHTMLFile(page, SWFPageLines(movie.GetName(true)));
 }
 

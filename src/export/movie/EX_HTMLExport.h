@@ -5,6 +5,13 @@
 // exactly ("swf", "mov"); any other movie gets no page. The page is always
 // 640 x 480.
 //
+// The SWF page plays the movie with the open SWF player the program ships
+// (its "swfPlayer/ruffle" resources), copied into a "ruffle" folder beside
+// the page, which loads it from there; without those resources nothing is
+// copied and a browser shows the page's own text where the movie would be.
+// The player runs once the folder is on a web server (browsers keep it from
+// running from a file: address and say so).
+//
 // Pages are UTF-8 and say so. The title, the element id and name come from
 // the file name and are escaped as markup text; the movie reference is
 // percent-encoded, so no file name can break the page or add markup to it.
@@ -35,6 +42,10 @@ public:
     // Replaces the page with the lines, as they are; false when it cannot be
     // opened.
     static bool WriteHTMLFile(PL_FileSpec& page, const std::vector<std::string>& lines);
+    // Copies the SWF player's files into the folder's "ruffle" folder
+    // (folder ends with "/"); false when there is no player to copy or it
+    // could not be copied whole (told on the console).
+    static bool CopyPlayerBeside(const UT_String& folder);
 
     // The page's lines (each ending in a line feed) for a movie file name.
     static std::vector<std::string> SWFPageLines(const UT_String& movieFileName);

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <unistd.h>
@@ -763,6 +764,30 @@ void FL_FlashExport::ExportFlattenedDrawingLevels(flaFrame& movieFrame, const FL
 
 // ---------------------------------------------------------------- the file
 
+UT_String FL_FlashExport::LimitMessage(const flaFormatLimit& limit, const UT_String& path)
+{
+    QString why;
+    switch (limit.GetKind()) {
+    case flaFormatLimit::kFrameCount:
+        why = tr("it has %1 frames, and an SWF movie holds at most %2. Export a shorter range of frames.")
+                  .arg(limit.GetValue())
+                  .arg(limit.GetLimit());
+        break;
+    case flaFormatLimit::kSpriteFrameCount:
+        why = tr("an element in it is exported as a clip of %1 frames, and an SWF clip holds at most %2.")
+                  .arg(limit.GetValue())
+                  .arg(limit.GetLimit());
+        break;
+    case flaFormatLimit::kTextOffset:
+        why = tr("a text lies about %1 pixels from the centre of its drawing, and an SWF movie places a text at most "
+                 "%2 pixels from it. Move the text nearer the drawing's centre.")
+                  .arg(std::abs(limit.GetValue()) / 20)
+                  .arg(limit.GetLimit() / 20);
+        break;
+    }
+    return UT_String(tr("Unable to write the movie %1: %2").arg(path.ToQString(), why));
+}
+
 void FL_FlashExport::Fail(WriteResult result, const UT_String& message)
 {
     m_writeResult = result;
@@ -810,6 +835,9 @@ bool FL_FlashExport::EndExport(const PL_FileSpec& file)
                                           .constData(),
                                       path.c_str()));
         }
+    } catch (const flaFormatLimit& limit) {
+        written = false;
+        Fail(WriteResult::kFailed, LimitMessage(limit, path));
     } catch (const std::bad_alloc&) {
         written = false;
         Fail(WriteResult::kOutOfMemory, UT_String(tr("Unable to generate full movie: No enough memory")));

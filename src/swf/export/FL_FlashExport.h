@@ -36,6 +36,7 @@
 #include <tuple>
 #include <vector>
 
+class flaFormatLimit;
 class AS_CellIterator;
 class AS_DopeSheetLevelObj;
 class AS_DopeSheetRenderData;
@@ -158,6 +159,8 @@ private:
     // frame the movie's full-frame background character.
     void ForceBackgroundColour(int index);
     void Fail(WriteResult result, const UT_String& message);
+    // What the user is told of a movie the format cannot hold.
+    static UT_String LimitMessage(const flaFormatLimit& limit, const UT_String& path);
 
     FrameStep m_frameStep = nullptr;
     std::unique_ptr<FL_SizeReporter> m_sizeReporter;
