@@ -48,6 +48,9 @@ void IMAIC_DeviceDriver::pool()
     // Before start the list was never read: nothing to compare with.
     if (!m_listRead)
         return;
+    for (IMAIC_Device* device : devices())
+        if (device->currentSession())
+            return;
     std::vector<IMAIC_Sane::DeviceEntry> list;
     if (!IMAIC_Sane::ListDevices(list))
         return;

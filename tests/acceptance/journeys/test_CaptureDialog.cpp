@@ -97,4 +97,54 @@ TEST_P(CaptureDialog, TwoCapturesFromTheMenuMakeOneNewElement)
     EXPECT_TRUE(s.WaitNoWindow(QRegularExpression("^Capture$"), 30000));
 }
 
+// With SANE's two test scanners and a test-picture camera, the dialog's
+// device list holds "None" and each device once (the two scanners share a
+// name), shown and shown again.
+TEST_P(CaptureDialog, TheDeviceListHoldsEachDeviceOnce)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile cameras(folder.path() + "/cameras");
+    ASSERT_TRUE(cameras.open(QIODevice::WriteOnly));
+    cameras.write("testsrc=size=160x120:rate=10\n");
+    cameras.close();
+    qputenv("VZ_MOVIEGRAB_DEVICES", cameras.fileName().toUtf8());
+    QFile conf(folder.path() + "/dll.conf");
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("test\n");
+    conf.close();
+    qputenv("SANE_CONFIG_DIR", folder.path().toUtf8());
+
+    AcSession s(GetParam(), AcTestName());
+    AcStartWithNewProject(s);
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        const CaptureWindow w = OpenCapture(s);
+        ASSERT_TRUE(w.IsValid()) << "no capture dialog";
+        // The list's entries, read from its open popup.
+        s.Click(w.devices);
+        QMap<QString, int> entries;
+        int total = 0;
+        s.WaitFor(
+            [&] {
+                entries.clear();
+                total = 0;
+                for (const AcNode& item : s.FindAll(AcQuery::Role("list item")))
+                    if (item.name == "None" || item.name.contains("frontend-tester") || item.name.contains("testsrc")) {
+                        ++entries[item.name];
+                        ++total;
+                    }
+                return entries.value("None") >= 1;
+            },
+            20000, "the device list's entries");
+        s.Keep(QString("device-list-%1").arg(showing));
+        EXPECT_EQ(entries.value("None"), 1);
+        EXPECT_EQ(entries.value("Noname frontend-tester"), 2) << "the two test scanners";
+        EXPECT_EQ(total, 4) << QStringList(entries.keys()).join(", ").toStdString();
+        s.Key("Escape");
+        s.Click(w.close);
+        ASSERT_TRUE(s.WaitNoWindow(QRegularExpression("^Capture$"), 30000)) << "the dialog stayed";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CaptureDialog, ::testing::ValuesIn(AcBackends()), AcBackendRowName());
