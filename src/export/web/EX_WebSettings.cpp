@@ -1,6 +1,7 @@
 #include "export/web/EX_WebSettings.h"
 
 #include "core/settings/PR_Preferences.h"
+#include "core/strings/UT_String.h"
 
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -46,6 +47,24 @@ bool EX_WebSettings::facebookConfigured() const
 {
     return ValidHost(facebookApiHost) && ValidHost(facebookVideoHost) && ValidHost(facebookWebHost) &&
            !facebookApiKey.isEmpty() && !facebookSecret.isEmpty();
+}
+
+QString EX_WebSettings::Unconfigured(bool youTube, bool facebook) const
+{
+    if (youTube && !youTubeConfigured())
+        return QStringLiteral("YouTube");
+    if (facebook && !facebookConfigured())
+        return QStringLiteral("Facebook");
+    return {};
+}
+
+QString EX_WebSettings::NotConfiguredMessage(const QString& service)
+{
+    return UT_LoadString(UT_String("The upload to %1 is not configured: its server addresses and application keys "
+                                   "are missing from the settings."),
+                         "Localizable")
+        .ToQString()
+        .arg(service);
 }
 
 QUrl EX_WebSettings::Endpoint(const QString& host, const QString& path)

@@ -35,6 +35,11 @@ struct EX_WebSettings {
     // Every host valid and every credential present.
     bool youTubeConfigured() const;
     bool facebookConfigured() const;
+    // The first service of those asked for that is not configured ("YouTube",
+    // "Facebook"), or empty when all are.
+    QString Unconfigured(bool youTube, bool facebook) const;
+    // What the user is told when an upload to service is not configured.
+    static QString NotConfiguredMessage(const QString& service);
 
     // https://host/path; invalid when host is not a bare "name[:port]".
     static QUrl Endpoint(const QString& host, const QString& path);
