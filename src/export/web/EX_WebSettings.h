@@ -8,7 +8,9 @@
 // "YouTubeDeveloperKey", "YouTubeClientId"; "FacebookApiHost",
 // "FacebookVideoHost", "FacebookWebHost", "FacebookApiKey",
 // "FacebookSecret"; "TrustedCertificates" (a PEM file of extra authorities;
-// certificate checks are never switched off).
+// certificate checks are never switched off). The developer key, the API key
+// and the secret are kept in the desktop's secret store (EX_WebSecrets)
+// under the same names, not in the preference file.
 
 #include <QString>
 #include <QUrl>
