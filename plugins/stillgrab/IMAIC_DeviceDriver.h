@@ -4,7 +4,7 @@
 // devices of its list in order; pool() reads the list again, announcing the
 // new devices and withdrawing those gone (not while one of its devices has a
 // session open: a scan may be running, and SANE's list is not to be read
-// beside it). The host owns every device from its
+// beside it; nor once a network scanner is listed, see pool()). The host owns every device from its
 // announcement on; the driver keeps only their numbers and names.
 
 #include "acquisition/IMA_Interfaces.h"
