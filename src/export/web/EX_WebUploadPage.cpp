@@ -64,14 +64,19 @@ EX_WebUploadPage::EX_WebUploadPage(QWidget* parent) : QWidget(parent)
             const QString label = Tr(rows[i].label);
             // Screen readers name each field with its service.
             edit->setAccessibleName(prefix.isEmpty() ? label : prefix + QLatin1Char(' ') + label);
+            QString shown;
             if (rows[i].secret) {
                 edit->setEchoMode(QLineEdit::Password);
-                edit->setText(EX_WebSecrets::Read(QString::fromLatin1(rows[i].key)));
+                // One still in the preference file (an older version's) shows, and moves on saving.
+                const QString inFile =
+                    PR_Preferences::LoadUserPref(kGroup, UT_String(rows[i].key), UT_String()).ToQString();
+                shown = inFile.isEmpty() ? EX_WebSecrets::Read(QString::fromLatin1(rows[i].key)) : QString();
+                edit->setText(inFile.isEmpty() ? shown : inFile);
             } else {
                 edit->setText(PR_Preferences::LoadUserPref(kGroup, UT_String(rows[i].key), UT_String()).ToQString());
             }
             form->addRow(label, edit);
-            m_fields.push_back({rows[i].key, rows[i].secret, edit});
+            m_fields.push_back({rows[i].key, rows[i].secret, edit, shown});
         }
         layout->addWidget(box);
     };
@@ -87,8 +92,8 @@ EX_WebUploadPage::EX_WebUploadPage(QWidget* parent) : QWidget(parent)
 bool EX_WebUploadPage::Save()
 {
     // The secrets first: when the store refuses one, nothing is written.
-    for (const Field& f : m_fields) {
-        if (!f.secret)
+    for (Field& f : m_fields) {
+        if (!f.secret || f.edit->text().trimmed() == f.shown)
             continue;
         QString error;
         if (!EX_WebSecrets::Write(QString::fromLatin1(f.key), f.edit->text().trimmed(), &error)) {
@@ -96,6 +101,7 @@ bool EX_WebUploadPage::Save()
                                           .arg(error.isEmpty() ? Tr("no secret store answers") : error)));
             return false;
         }
+        f.shown = f.edit->text().trimmed();
         // Never beside the addresses, even from an older version.
         PR_Preferences::DeleteUserPref(kGroup, UT_String(f.key));
     }

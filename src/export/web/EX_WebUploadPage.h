@@ -3,7 +3,8 @@
 // Facebook clients send a movie, with the application credentials the
 // services issued. Addresses go to the preference group "WebUpload"; the
 // developer key, the API key and the secret go to the desktop's secret
-// store. A store that cannot be reached is said, and nothing is saved.
+// store. A store that cannot be reached is said, and nothing is saved; a
+// page whose secrets were not changed does not ask the store.
 
 #include <QWidget>
 
@@ -23,6 +24,7 @@ private:
         const char* key;
         bool secret;
         QLineEdit* edit;
+        QString shown; // a secret as the page showed it: unchanged, the store is not asked again
     };
     std::vector<Field> m_fields;
 };

@@ -1,6 +1,6 @@
 // The Uploads page of the preferences without a secret store to reach: the
 // user is told why, and nothing is written, neither the keys nor the
-// addresses. A secret still in the preference file (an older version's) is
+// addresses; with no secret changed the page saves all the same. A secret still in the preference file (an older version's) is
 // used as it is. (With a store, the upload journey covers the page.)
 #include "core/settings/PR_Preferences.h"
 #include "core/settings/UT_MessageHandler.h"
@@ -63,6 +63,16 @@ TEST(WebUploadPage, WithoutASecretStoreNothingIsSavedAndTheUserIsTold)
         << recorder.shown[0];
     EXPECT_TRUE(Stored("YouTubeUploadHost").isEmpty());
     EXPECT_TRUE(Stored("YouTubeDeveloperKey").isEmpty());
+
+    // Nothing typed into a secret: the page saves without the store.
+    EX_WebUploadPage untouched;
+    untouched.findChild<QLineEdit*>("YouTubeUploadHost")->setText("127.0.0.1:8443");
+    {
+        UT_MsgHandlerSetter setter(&recorder);
+        EXPECT_TRUE(untouched.Save());
+    }
+    EXPECT_EQ(recorder.shown.size(), 1u);
+    EXPECT_EQ(Stored("YouTubeUploadHost"), "127.0.0.1:8443");
 
     // A key an older version left in the file is still used, the store not asked.
     PR_Preferences::StoreUserPref(UT_String("WebUpload"), UT_String("FacebookSecret"), UT_String("old-secret"));
