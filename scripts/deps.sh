@@ -17,6 +17,8 @@ PACKAGES=(
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libharfbuzz-bin
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavdevice-dev libavutil-dev
   libmp3lame-dev libsane-dev libhpdf-dev libtriangle-dev
+  # the upload clients' secrets in the desktop's secret store
+  qtkeychain-qt6-dev
   # the process allocator of the program's release build (not of the sanitizer builds)
   libmimalloc-dev
   # tests and benchmarks (the SWF tests read files back with file, Python's zlib and node)
@@ -48,6 +50,8 @@ PACKAGES=(
   # the start-up memory benchmark's peer (bench only), and /usr/bin/time that measures both
   pencil2d time
   xvfb xauth fonts-dejavu-core sane-utils libsane1
+  # a secret store for the upload tests, on their own session bus
+  gnome-keyring
   # the font panel's tests: a family with italic faces, a family with one face only
   fonts-dejavu-extra fonts-humor-sans
   # window tests: a window manager under Xvfb, XTest for real drags and held keys

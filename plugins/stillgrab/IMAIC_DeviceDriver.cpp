@@ -48,6 +48,15 @@ void IMAIC_DeviceDriver::pool()
     // Before start the list was never read: nothing to compare with.
     if (!m_listRead)
         return;
+    for (IMAIC_Device* device : devices())
+        if (device->currentSession())
+            return;
+    // SANE's network backend (1.2) frees memory it never had when a server
+    // it was connected to has gone: once a network scanner is listed, the
+    // list is not read again. Until then it only fails to connect, safely.
+    for (const Entry& e : m_devices)
+        if (e.name.rfind("net:", 0) == 0)
+            return;
     std::vector<IMAIC_Sane::DeviceEntry> list;
     if (!IMAIC_Sane::ListDevices(list))
         return;

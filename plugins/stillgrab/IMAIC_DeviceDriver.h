@@ -2,7 +2,9 @@
 // The driver of libstillgrab: every scanner SANE knows, announced to the host
 // as a device. start() starts SANE (once per process) and announces the
 // devices of its list in order; pool() reads the list again, announcing the
-// new devices and withdrawing those gone. The host owns every device from its
+// new devices and withdrawing those gone (not while one of its devices has a
+// session open: a scan may be running, and SANE's list is not to be read
+// beside it; nor once a network scanner is listed, see pool()). The host owns every device from its
 // announcement on; the driver keeps only their numbers and names.
 
 #include "acquisition/IMA_Interfaces.h"
@@ -29,8 +31,9 @@ public:
     void pool() override;
     int loopType() const override { return 2; }
     int threadType() const override { return 1; }
-    // The host never polls this driver.
-    int poolType() const override { return 0; }
+    // Polled by the host while it watches for devices: SANE tells of no
+    // arrival or removal, its list has to be read again.
+    int poolType() const override { return 1; }
     IMA_DeviceInterface* findDevice(char const* deviceID) const override;
 
     // The announced devices still in the list, in order of announcement.

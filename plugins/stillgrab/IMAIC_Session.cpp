@@ -166,6 +166,7 @@ struct ScanRun {
 void RunScan(ScanRun run, IMA_PixelDataPtr model, bool feeder, std::atomic<bool>* done)
 {
     bool failed = false;
+    bool closed = false;
     unsigned pages = 0;
     for (;;) {
         IMAIC_Page page;
@@ -177,8 +178,17 @@ void RunScan(ScanRun run, IMA_PixelDataPtr model, bool feeder, std::atomic<bool>
             break;
         }
         ++pages;
+        // The last page goes out with the scanner already free: whoever hears
+        // of it may open the device at once (another program's session, the
+        // sheet's scanner).
+        const bool last = !feeder || run.stop->load();
+        if (last) {
+            sane_cancel(run.scanner);
+            sane_close(run.scanner);
+            closed = true;
+        }
         run.deliver(page, model.p);
-        if (!feeder || run.stop->load())
+        if (last)
             break;
         const SANE_Status s = sane_start(run.scanner);
         if (s == SANE_STATUS_NO_DOCS)
@@ -188,8 +198,10 @@ void RunScan(ScanRun run, IMA_PixelDataPtr model, bool feeder, std::atomic<bool>
             break;
         }
     }
-    sane_cancel(run.scanner);
-    sane_close(run.scanner);
+    if (!closed) {
+        sane_cancel(run.scanner);
+        sane_close(run.scanner);
+    }
     // A scan that brought no page failed; one that broke off later only warns.
     if (failed && !run.stop->load())
         run.report(pages == 0, "Error during scanning.");

@@ -201,7 +201,11 @@ int UT_TWAINSession::closeDS()
     return rc;
 }
 
-int UT_TWAINSession::enableDS(UT_TWAINListener* listener)
+int UT_TWAINSession::enableDS(UT_TWAINListener* listener) { return enable(listener, true); }
+
+int UT_TWAINSession::enableDSWithoutUI(UT_TWAINListener* listener) { return enable(listener, false); }
+
+int UT_TWAINSession::enable(UT_TWAINListener* listener, bool showUI)
 {
     if (m_state <= 3 && openDS() != TWRC_SUCCESS)
         return -1;
@@ -209,7 +213,7 @@ int UT_TWAINSession::enableDS(UT_TWAINListener* listener)
         return -1;
     m_listener = listener;
     TW_USERINTERFACE ui;
-    ui.ShowUI = 1;
+    ui.ShowUI = showUI ? 1 : 0;
     ui.ModalUI = 1;
     ui.hParent = m_parent;
     trace("---> MSG_ENABLEDS...");

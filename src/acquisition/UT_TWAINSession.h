@@ -30,6 +30,7 @@ public:
     int openDS() override;
     int closeDS();
     int enableDS(UT_TWAINListener* listener) override;
+    int enableDSWithoutUI(UT_TWAINListener* listener) override;
     int disableDS();
     void closeCurrentState() override;
     int registerCallback(TW_CALLBACKPROC routine, TW_UINT32 refcon);
@@ -60,6 +61,7 @@ private:
     // One image: bitmap chosen, strips copied, handed over. False when the
     // transfers were reset.
     void transferOne();
+    int enable(UT_TWAINListener* listener, bool showUI);
 
     TW_INT32 m_state = 2;
     uintptr_t m_parent = 0;

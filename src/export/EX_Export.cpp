@@ -24,6 +24,7 @@
 #include "export/pdf/PDFExport.h"
 #include "export/pdf/PDF_Framework.h"
 #include "export/print/EX_PrinterExporter.h"
+#include "export/web/EX_WebSettings.h"
 #include "gui/commands/GUT_ExporterList.h"
 #include "gui/dialogs/GUT_ProgressWnd.h"
 #include "gui/forms/UI_DialogController.h"
@@ -193,6 +194,15 @@ void UserExport(CAnimationSetObj* project, VL_View* view, PL_FileSpec& file, boo
         if (iterator.GetTotalNbOfFrames() == 0) {
             Info("No frame to export.");
             return;
+        }
+        // An upload that cannot be made is said before anything is
+        // rendered: the dialog again, with its choices.
+        const int targets = dialog->GetPostExportationOp();
+        const QString unconfigured = EX_WebSettings::fromPreferences().Unconfigured(
+            (targets & EX_ExporterBase::kYouTube) != 0, (targets & EX_ExporterBase::kFacebook) != 0);
+        if (!unconfigured.isEmpty()) {
+            UT_InfoMessage(UT_String(EX_WebSettings::NotConfiguredMessage(unconfigured)));
+            continue;
         }
         if (dialog->FileAccessChecked() || !Readable(file) ||
             ReplaceExisting(UT_MessageHandler::kInformation, file))

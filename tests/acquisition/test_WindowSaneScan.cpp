@@ -654,3 +654,60 @@ TEST_F(WindowSaneScan, AFeederScansUntilItIsEmptyAsOneStep)
     EXPECT_EQ(session->GetState(), 2);
     EXPECT_TRUE(messages.records.empty());
 }
+
+// The Acquisition menu in Scanner Mode: Grab with Settings... scans through
+// the scanner's window into the current image cell; Grab without Settings
+// then scans one page at once with the settings the window left, showing
+// no window, into the next cell. Each page is one step.
+TEST_F(WindowSaneScan, TheGrabberInScannerModeScansIntoTheCurrentCell)
+{
+    AS_BitmapLevelObj* pages = AS_BitmapLevelObj::BuildLevel(UT_String("Pages"), scene->GetNextLevelId());
+    scene->AddLevel(pages, false);
+    scene->GetSPCompositionOrder()->UpdateVisibleLevels();
+    MakeWindow()->show();
+    SelectCells(pages, 1, 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "OnTwainMode"));
+    const auto state = [this](const char* update) {
+        GUT_CmdUI record;
+        record.SetEnabled(false);
+        EXPECT_TRUE(QMetaObject::invokeMethod(window.get(), update, Q_ARG(GUT_CmdUI*, &record)));
+        return std::make_pair(record.IsEnabled(), record.IsChecked());
+    };
+    EXPECT_TRUE(state("OnUpdateTwainMode").second);
+    EXPECT_FALSE(state("OnUpdateVfwMode").second);
+    EXPECT_TRUE(state("OnUpdateGrabberWithUI").first);
+    EXPECT_TRUE(state("OnUpdateGrabberWithoutUI").first);
+    EXPECT_TRUE(state("OnUpdateGrabberSelectDevice").first);
+
+    const size_t steps = Undo().GetUndoCount();
+    DriveSource("Color", 1, [&] { return int(pages->GetCommon()->GetDrawingCount()); });
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "OnGrabberWithUI"));
+    ASSERT_EQ(pages->GetCommon()->GetDrawingCount(), 1u);
+    EXPECT_EQ(Undo().GetUndoCount(), steps + 1);
+    const QImage reference = ScanImage("Color");
+    ASSERT_FALSE(reference.isNull());
+    EXPECT_TRUE(SamePixels(Pixels(pages, 1), reference));
+
+    // Without settings: no window at any time, the page in the next cell.
+    bool windowShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { windowShown |= manager->SourceWindow() != nullptr; });
+    watch.start(1);
+    SelectCells(pages, 2, 2);
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "OnGrabberWithoutUI"));
+    watch.stop();
+    EXPECT_FALSE(windowShown);
+    ASSERT_EQ(pages->GetCommon()->GetDrawingCount(), 2u);
+    EXPECT_EQ(Undo().GetUndoCount(), steps + 2);
+    EXPECT_EQ(Undo().GetUndoLabel().utf8(), "Import Image");
+    EXPECT_TRUE(SamePixels(Pixels(pages, 2), reference));
+    auto* session = dynamic_cast<UT_TWAINSession*>(Impl()->GetTWAIN());
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->GetState(), 2);
+    EXPECT_TRUE(messages.records.empty());
+
+    // Camera Mode is a choice of its own.
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "OnVfwMode"));
+    EXPECT_TRUE(state("OnUpdateVfwMode").second);
+    EXPECT_FALSE(state("OnUpdateTwainMode").second);
+}

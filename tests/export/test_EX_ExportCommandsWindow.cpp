@@ -206,7 +206,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb (ctest export_window)";
-        for (const char* group : {"Export", "ExportSettingsIndex", "ExportQuickTime", "UserFilePath", "ExportSnapshot"})
+        for (const char* group :
+             {"Export", "ExportSettingsIndex", "ExportQuickTime", "UserFilePath", "ExportSnapshot", "WebUpload"})
             PR_Preferences::DeleteUserPref(UT_String(group));
         EX_ExportDialog::KeptLaunchState() = false;
         EX_MovieSettingsDialog::Install();
@@ -245,6 +246,14 @@ protected:
         EXPECT_NO_THROW(EX_Export::DoUserExport(&scenes.project, nullptr, o.file, o.launch, o.report, nullptr,
                                                 o.uploader));
         return o;
+    }
+    // Addresses and credentials an upload to YouTube needs.
+    static void ConfigureYouTube()
+    {
+        for (const char* key : {"YouTubeSchemaHost", "YouTubeAccountsHost", "YouTubeUploadHost"})
+            PR_Preferences::StoreUserPref(UT_String("WebUpload"), UT_String(key), UT_String("127.0.0.1:9"));
+        PR_Preferences::StoreUserPref(UT_String("WebUpload"), UT_String("YouTubeDeveloperKey"), UT_String("key"));
+        PR_Preferences::StoreUserPref(UT_String("WebUpload"), UT_String("YouTubeClientId"), UT_String("client"));
     }
     bool Said(const char* text) const
     {
@@ -369,6 +378,7 @@ TEST_F(WindowExportCommands, AFailedExportSaysSoAndTheUploadClientIsHandedBack)
     // Uploaded: the client made for the written movie comes back.
     FakeMovie::fails = false;
     answers = Answers();
+    ConfigureYouTube();
     Client* made = nullptr;
     PL_FileSpec uploaded;
     EX_Export::s_newYouTubeClient = [&](const PL_FileSpec& movie) {
@@ -383,6 +393,46 @@ TEST_F(WindowExportCommands, AFailedExportSaysSoAndTheUploadClientIsHandedBack)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(o.uploader, made);
     EXPECT_EQ(uploaded.GetName(true).utf8(), "walk.mov");
+    EXPECT_TRUE(answers.shown.empty());
+    delete made;
+}
+
+// An upload target that is not configured is named before anything is
+// rendered, and the dialog comes back with its choices; configured, the
+// movie is rendered and its upload client made.
+TEST_F(WindowExportCommands, AnUploadThatIsNotConfiguredIsSaidBeforeAnythingIsRendered)
+{
+    Client* made = nullptr;
+    EX_Export::s_newYouTubeClient = [&](const PL_FileSpec&) { return made = new Client; };
+    bool shownAgain = false;
+    driver.Then([](QDialog* d) {
+        Choose(d, "YouTube");
+        ClickOK(d);
+    });
+    driver.Then([&](QDialog* d) {
+        shownAgain = true;
+        d->reject();
+    });
+    Outcome o = UserExport();
+    EXPECT_TRUE(shownAgain) << "the dialog did not come back";
+    EXPECT_EQ(g_prepared, 0) << "rendered before the upload was known to be impossible";
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(o.uploader, nullptr);
+    ASSERT_EQ(answers.shown.size(), 1u);
+    EXPECT_EQ(answers.shown[0], "The upload to YouTube is not configured: its server addresses and application keys "
+                                "are missing from the settings.");
+    EXPECT_EQ(answers.types[0], UT_MessageHandler::kInformation);
+
+    ConfigureYouTube();
+    answers = Answers();
+    driver.Then([](QDialog* d) {
+        Choose(d, "YouTube");
+        ClickOK(d);
+    });
+    o = UserExport();
+    EXPECT_EQ(g_prepared, 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(o.uploader, made);
     EXPECT_TRUE(answers.shown.empty());
     delete made;
 }

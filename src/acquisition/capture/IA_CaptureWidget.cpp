@@ -124,7 +124,17 @@ void IA_CaptureWidget::FillDeviceList()
     std::vector<IMA_Device*> devices;
     m_manager->devices(devices);
     for (IMA_Device* device : devices)
-        m_deviceList->addItem(device->deviceName());
+        deviceAdded(device);
+}
+
+int IA_CaptureWidget::deviceIndex(const IMA_Device* device) const
+{
+    if (!m_deviceList || !device)
+        return -1;
+    for (int i = 0; i < m_deviceList->count(); ++i)
+        if (m_deviceList->itemData(i).value<QObject*>() == device)
+            return i;
+    return -1;
 }
 
 void IA_CaptureWidget::closeSession()
@@ -207,7 +217,16 @@ void IA_CaptureWidget::setCurrentDevice(IMA_Device* device)
 void IA_CaptureWidget::setCurrentDevice(const QString& deviceName)
 {
     IMA_Device* chosen = nullptr;
-    if (m_manager) {
+    // Two devices may share a name: the entry chosen names its own device.
+    if (m_manager && m_deviceList && m_deviceList->currentText() == deviceName) {
+        std::vector<IMA_Device*> devices;
+        m_manager->devices(devices);
+        QObject* entry = m_deviceList->currentData().value<QObject*>();
+        for (IMA_Device* device : devices)
+            if (device == entry)
+                chosen = device;
+    }
+    if (!chosen && m_manager) {
         std::vector<IMA_Device*> devices;
         m_manager->devices(devices);
         for (IMA_Device* device : devices) {
@@ -222,8 +241,10 @@ void IA_CaptureWidget::setCurrentDevice(const QString& deviceName)
 
 void IA_CaptureWidget::deviceAdded(IMA_Device* device)
 {
-    if (device && m_deviceList)
-        m_deviceList->addItem(device->deviceName());
+    // The list is filled from the manager and then told of the same devices
+    // again: each device has one entry, whichever comes first.
+    if (device && m_deviceList && deviceIndex(device) < 0)
+        m_deviceList->addItem(device->deviceName(), QVariant::fromValue(static_cast<QObject*>(device)));
 }
 
 void IA_CaptureWidget::deviceDisconnected(IMA_Device* device)
@@ -231,7 +252,7 @@ void IA_CaptureWidget::deviceDisconnected(IMA_Device* device)
     if (!device)
         return;
     if (m_deviceList) {
-        const int index = m_deviceList->findText(device->deviceName(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int index = deviceIndex(device);
         if (index >= 0)
             m_deviceList->removeItem(index);
     }

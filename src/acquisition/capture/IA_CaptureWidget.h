@@ -67,6 +67,8 @@ public:
     void ConnectControls();
     // The device list: "None", then the manager's devices.
     void FillDeviceList();
+    // The list entry of a device, or -1.
+    int deviceIndex(const IMA_Device* device) const;
 
     // Read-only views for the window and the tests.
     IMA_Session* currentSession() const { return m_session; }

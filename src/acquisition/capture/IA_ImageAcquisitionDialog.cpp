@@ -3,6 +3,7 @@
 #include "acquisition/capture/IA_ImageAcquisitionControler.h"
 #include "acquisition/capture/IA_ImageAcquisitionWindow.h"
 #include "acquisition/devices/IMA_Device.h"
+#include "acquisition/devices/IMA_DeviceManager.h"
 #include "app/shell/MainApplication.h"
 #include "app/shell/VZS_ComponentFactory.h"
 #include "document/project/CAnimationSetObj.h"
@@ -103,7 +104,16 @@ bool IA_ImageAcquisitionDialog::ShowDialog(bool insertNewElement)
     // can be built before any project is open).
     QMetaObject::invokeMethod(m_window, "refDopeSheetChanged", Qt::DirectConnection);
     m_window->ReconnectDevice();
+    // While the dialog shows, devices that come and go are watched for; a
+    // device plugged in while it was hidden is looked for at once.
+    IMA_DeviceManager* manager = m_window->ownDeviceManager();
+    if (manager) {
+        manager->startPooling();
+        QMetaObject::invokeMethod(manager, "poolTimer", Qt::DirectConnection);
+    }
     const int result = exec();
+    if (manager)
+        manager->stopPooling();
     if (m_window->isAutoCaptureRunning())
         QMetaObject::invokeMethod(m_window, "OnStartAutoCapture", Qt::DirectConnection);
     QMetaObject::invokeMethod(m_window, "EnableControls", Qt::DirectConnection, Q_ARG(bool, false));

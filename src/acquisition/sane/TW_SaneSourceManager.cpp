@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -306,10 +307,20 @@ TW_UINT16 TW_SaneSourceManager::control(TW_IDENTITY*, TW_UINT16 dat, TW_UINT16 m
         if (!m_handle)
             return fail(TWCC_SEQERROR);
         if (msg == MSG_ENABLEDS) {
-            showSourceWindow();
+            const auto* ui = static_cast<const TW_USERINTERFACE*>(data);
+            m_withoutUI = ui && !ui->ShowUI;
+            ++m_enabling;
+            if (m_withoutUI) {
+                closeSourceWindow();
+                notifyLater(MSG_XFERREADY);
+            } else {
+                showSourceWindow();
+            }
             return TWRC_SUCCESS;
         }
         if (msg == MSG_DISABLEDS) {
+            m_withoutUI = false;
+            ++m_enabling;
             endPage();
             closeSourceWindow();
             return TWRC_SUCCESS;
@@ -339,13 +350,19 @@ TW_UINT16 TW_SaneSourceManager::control(TW_IDENTITY*, TW_UINT16 dat, TW_UINT16 m
             pending->Count = feederSource() ? 0xFFFF : 0;
             m_pageRunning = false;
             m_page = TW_SanePage();
-            if (pending->Count == 0)
+            if (pending->Count == 0) {
                 endPage();
+                // Without a window nobody else closes the source.
+                if (m_withoutUI)
+                    notifyLater(MSG_CLOSEDSREQ);
+            }
             return TWRC_SUCCESS;
         }
         if (msg == MSG_RESET) {
             pending->Count = 0;
             endPage();
+            if (m_withoutUI)
+                notifyLater(MSG_CLOSEDSREQ);
             return TWRC_SUCCESS;
         }
         return fail(TWCC_BADVALUE);
@@ -469,6 +486,16 @@ void TW_SaneSourceManager::notify(TW_UINT16 msg)
 {
     if (m_callback)
         m_callback(&m_source, &m_app, DG_CONTROL, DAT_NULL, msg, nullptr);
+}
+
+void TW_SaneSourceManager::notifyLater(TW_UINT16 msg)
+{
+    if (!m_later)
+        m_later = std::make_unique<QObject>();
+    QTimer::singleShot(0, m_later.get(), [this, msg, enabling = m_enabling] {
+        if (enabling == m_enabling)
+            notify(msg);
+    });
 }
 
 void TW_SaneSourceManager::showSourceWindow()

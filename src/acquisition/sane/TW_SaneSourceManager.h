@@ -7,6 +7,8 @@
 // strips of whole rows. A page is read whole when its transfer is set up
 // (every frame of a three-pass device, every row of a hand scanner, whose
 // height is known only at the end), then handed out from memory.
+// Enabled without its interface, a source scans one page (a feeder until it
+// runs dry) with the device's current options, then asks to be closed.
 
 #include "acquisition/TW_SourceManager.h"
 #include "acquisition/sane/TW_SanePage.h"
@@ -14,6 +16,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,8 @@ private:
     bool startPage();
     void endPage();
     void notify(TW_UINT16 msg);
+    // Sends msg from the event loop, unless the source was disabled first.
+    void notifyLater(TW_UINT16 msg);
     bool feederSource() const;
 
     bool m_open = false;
@@ -71,4 +76,10 @@ private:
     TW_IDENTITY m_app;
     TW_IDENTITY m_source;
     QPointer<QDialog> m_window;
+    bool m_withoutUI = false; // enabled without its window
+    // Context of the requests sent later (gone with the manager), and the
+    // number of the enabling they belong to: one sent after the source was
+    // disabled is dropped.
+    std::unique_ptr<QObject> m_later;
+    unsigned m_enabling = 0;
 };

@@ -17,6 +17,7 @@
 #include "document/project/CAnimationSetObj.h"
 #include "gui/commands/GUT_CmdUI.h"
 #include "gui/dialogs/GUT_ProgressWnd.h"
+#include "gui/panels/GUT_PropertyPanel.h"
 #include "motion/SPO_Settings.h"
 #include "render/VL_View.h"
 
@@ -557,6 +558,34 @@ void MainApplication::OnUpdateMenuStartImageAcquisition(GUT_CmdUI* cmd)
     // command has nothing to show.
     if (cmd)
         cmd->SetEnabled(GetWorkingDoc() != nullptr && HasCurrentScene() && m_imageAcquisition != nullptr);
+}
+
+// ---------------------------------------------------------------- favourite colours
+
+void MainApplication::OnShowFavoriteColors()
+{
+    if (m_favoriteColorPanel && m_favoriteColorPanel->isVisible()) {
+        m_favoriteColorPanel->hide();
+        return;
+    }
+    if (!m_favoriteColorPanel)
+        CreateFavoriteColorWnd(m_favoriteColorPanel);
+    if (!m_favoriteColorPanel)
+        return;
+    m_favoriteColorPanel->show();
+    m_favoriteColorPanel->raise();
+    m_favoriteColorPanel->activateWindow();
+}
+
+void MainApplication::OnUpdateShowFavoriteColors(GUT_CmdUI* cmd)
+{
+    // The panel picks drawing colours: it needs a scene, and the colour library.
+    if (!cmd)
+        return;
+    const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    cmd->SetEnabled(GetWorkingDoc() != nullptr && HasCurrentScene() &&
+                    (m_favoriteColorPanel || (factory.favoriteColor && factory.favoriteColor->createPanel)));
+    cmd->SetCheck(m_favoriteColorPanel && m_favoriteColorPanel->isVisible());
 }
 
 // ---------------------------------------------------------------- editor status

@@ -469,6 +469,30 @@ void MainApplication::DeleteSceneListDlg(SQ_SceneListDlgInterface*& dialog)
     DeleteAndNull(dialog);
 }
 
+void MainApplication::CreateFavoriteColorWnd(GUT_PropertyPanel*& panel)
+{
+    DeleteFavoriteColorWnd(panel);
+    const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();
+    if (!factory.favoriteColor || !factory.favoriteColor->createPanel)
+        return;
+    panel = factory.favoriteColor->createPanel(static_cast<QWidget*>(m_mainWindow));
+    if (!panel)
+        return;
+    // A floating window of its own over the main window.
+    panel->setWindowFlags(Qt::Tool);
+    panel->setWindowTitle(tr("Favourite Colours"));
+    panel->setAccessibleName(tr("Favourite Colours"));
+    panel->Initialize(WorkingDoc());
+}
+
+void MainApplication::DeleteFavoriteColorWnd(GUT_PropertyPanel*& panel)
+{
+    if (!panel)
+        return;
+    panel->Initialize(nullptr);
+    DeleteAndNull(panel);
+}
+
 void MainApplication::CreateImageAcquisitionDlg(IA_ImageAcquisitionDialogInterface*& dialog)
 {
     const VZS_ComponentFactory& factory = VZS_ComponentFactory::Instance();

@@ -105,6 +105,7 @@ void VZSApplication::DeleteApplicationCrtl()
     DeletePenWnd(m_penPanel);
     DeleteSceneListDlg(m_sceneList);
     DeleteImageAcquisitionDlg(m_imageAcquisition);
+    DeleteFavoriteColorWnd(m_favoriteColorPanel);
 }
 
 // ---------------------------------------------------------------- windows

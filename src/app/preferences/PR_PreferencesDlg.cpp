@@ -1,5 +1,7 @@
 #include "app/preferences/PR_PreferencesDlg.h"
 
+#include "app/shell/VZS_ComponentFactory.h"
+
 #include "canvas/VS_CanvasObj.h"
 #include "core/cache/UT_Cache.h"
 #include "core/cache/UT_SimpleCacheMgr.h"
@@ -142,6 +144,14 @@ PR_PreferencesDlg::PR_PreferencesDlg(PR_Preferences* preferences, UI_Accelerator
     LoadDisplayPage();
     LoadScenePlanningPage();
 
+    // The pages the higher subsystems add, after the dialog's own.
+    if (m_tabWidget != nullptr)
+        for (const VZS_ComponentFactory::PreferencePage& page : VZS_ComponentFactory::Instance().preferencePages)
+            if (QWidget* widget = page.create ? page.create(m_tabWidget) : nullptr) {
+                m_tabWidget->addTab(widget, page.title);
+                m_addedPages.push_back({widget, page.save});
+            }
+
     if (m_tabWidget != nullptr) {
         m_tabWidget->setCurrentIndex(0);
         connect(m_tabWidget, &QTabWidget::currentChanged, this,
@@ -260,6 +270,12 @@ void PR_PreferencesDlg::Accept()
 {
     if (!ValidateScenePlanningPage())
         return;
+    for (const auto& [widget, save] : m_addedPages)
+        if (save && !save(widget)) {
+            if (m_tabWidget != nullptr)
+                m_tabWidget->setCurrentWidget(widget);
+            return;
+        }
     SaveGeneralPage();
     ApplyShortcuts();
     SaveInterfacePage();

@@ -14,7 +14,10 @@
 #include <QListWidgetItem>
 #include <QString>
 
+#include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 class PR_Preferences;
 class QButtonGroup;
@@ -117,6 +120,8 @@ private:
     bool m_validating = false;
 
     QTabWidget* m_tabWidget = nullptr;
+    // The added pages and how each is saved.
+    std::vector<std::pair<QWidget*, std::function<bool(QWidget*)>>> m_addedPages;
     QWidget* m_scenePlanningPage = nullptr;
     QLineEdit* m_tensionEdit = nullptr;
     QLineEdit* m_continuityEdit = nullptr;

@@ -380,6 +380,10 @@ public slots:
     void OnStartImageAcquisition();
     void OnMenuStartImageAcquisition();
     void OnUpdateMenuStartImageAcquisition(GUT_CmdUI* cmd);
+    // The favourite-colour panel with its spectrum, a floating window made on
+    // first showing (Window > Favourite Colours).
+    void OnShowFavoriteColors();
+    void OnUpdateShowFavoriteColors(GUT_CmdUI* cmd);
     // Help documents and pages, context help, the twin view tools.
     void OnHelp();
     void OnHelpPDF();
@@ -431,6 +435,8 @@ public slots:
     virtual void CreatePenWnd(GUT_PropertyPanel*& panel);
     virtual void CreateImageAcquisitionDlg(IA_ImageAcquisitionDialogInterface*& dialog);
     virtual void DeleteImageAcquisitionDlg(IA_ImageAcquisitionDialogInterface*& dialog);
+    virtual void CreateFavoriteColorWnd(GUT_PropertyPanel*& panel);
+    virtual void DeleteFavoriteColorWnd(GUT_PropertyPanel*& panel);
     void DeleteTemplateBrowser(TB_FrameInterface*& browser);
     // The art-library panel over the document's drawing tool manager,
     // without parent, connected to the project; nothing here makes one
@@ -552,6 +558,7 @@ protected:
     GUT_PropertyPanel* m_propertyBar = nullptr;
     GUT_BasePanelDlg* m_fontPanel = nullptr;
     GUT_PropertyPanel* m_colorPanel = nullptr;
+    GUT_PropertyPanel* m_favoriteColorPanel = nullptr;
     GUT_PropertyPanel* m_cellsPanel = nullptr;
     GUT_PropertyPanel* m_penPanel = nullptr;
     IA_ImageAcquisitionDialogInterface* m_imageAcquisition = nullptr;

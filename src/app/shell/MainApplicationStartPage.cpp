@@ -48,7 +48,12 @@ bool MainApplication::ShowURL(const UT_String& address, bool isFile)
     // say) is a local file, opened by the rules that never run a program.
     if (!VZSApplication::IsOpenableWebAddress(text))
         return VZS_ExternFile::OpenExternFile(UT_String(QFileInfo(text).absoluteFilePath()));
-    return QDesktopServices::openUrl(QUrl(text, QUrl::StrictMode));
+    if (QDesktopServices::openUrl(QUrl(text, QUrl::StrictMode)))
+        return true;
+    // The desktop found no browser to start: the user hears which page stayed closed.
+    UT_ErrorMessage(UT_String(QCoreApplication::translate("MainApplication", "No web browser could be started to open %1.")
+                                  .arg(text)));
+    return false;
 }
 
 void MainApplication::DeleteStartPage()

@@ -80,6 +80,14 @@ public:
         std::function<void()> hide;
         std::function<void()> destroy;
     };
+    // A page of the preferences dialog from a higher subsystem: made with
+    // the dialog's tab widget as parent, titled, and saved on OK (false
+    // keeps the dialog open: the page has said why).
+    struct PreferencePage {
+        QString title;
+        std::function<QWidget*(QWidget* parent)> create;
+        std::function<bool(QWidget* page)> save;
+    };
     // The favourite-colour panel (subsystem 18), made with a parent; no step
     // of the shell makes it.
     struct FavoriteColor {
@@ -360,6 +368,7 @@ public:
     std::optional<WebMessages> webMessages;
     std::optional<ColourPicker> colourPicker;
     std::optional<FavoriteColor> favoriteColor;
+    std::vector<PreferencePage> preferencePages;
     std::optional<GuiPreferences> guiPreferences;
     std::optional<WorkingDocument> workingDocument;
     std::optional<DocumentCommands> documentCommands;

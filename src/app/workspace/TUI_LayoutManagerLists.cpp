@@ -337,6 +337,10 @@ void TUI_LayoutManagerInterface::AddShowHideWindowsActions(QMenu* menu)
         if (!window)
             continue;
         AddAction(menu, (window->objectName() + "ShowHide").toLatin1().constData());
+        // The favourite colours float beside the palette rather than dock:
+        // their command follows the palette's.
+        if (window->objectName() == QLatin1String("ColorWindow"))
+            AddAction(menu, "FavoriteColorWindowShowHide");
     }
 }
 

@@ -89,6 +89,11 @@ void CUI_FavoriteColorDlg::FinishCreate()
     sampler->SetColorIndicatorImage(
         skins->LoadPixmap(UT_String("colorPalette/ColorPickerSamplingIndicator.png")).toImage());
     layout->addWidget(sampler);
+    // Names for screen readers: the pots by their place, the spectrum.
+    sampler->setAccessibleName(tr("Colour Spectrum"));
+    for (int i = 0; i < pots.size(); ++i)
+        if (pots[i]->accessibleName().isEmpty())
+            pots[i]->setAccessibleName(tr("Favourite Colour %1").arg(i + 1));
     m_manager = new CUI_MainColorPickerMgrEx(this, sampler, nullptr, pots);
     m_manager->FinishCreate();
     UI_DialogController::CorrectCustomFont(this);

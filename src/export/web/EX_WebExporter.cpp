@@ -4,6 +4,7 @@
 #include "core/settings/UT_MessageHandler.h"
 #include "core/strings/UT_String.h"
 #include "export/web/EX_UploadBody.h"
+#include "export/web/EX_WebSettings.h"
 #include "gui/forms/UI_WidgetFactory.h"
 #include "gui/widgets/UI_OKCancelButtons.h"
 
@@ -47,9 +48,7 @@ EX_WebExporter::~EX_WebExporter()
 bool EX_WebExporter::Setup(const QString& moviePath, bool configured, const QString& serviceName)
 {
     if (!configured) {
-        UT_InfoMessage(UT_String(Tr("The upload to %1 is not configured: its server addresses and application "
-                                    "keys are missing from the settings.")
-                                     .arg(serviceName)));
+        UT_InfoMessage(UT_String(EX_WebSettings::NotConfiguredMessage(serviceName)));
         return false;
     }
     m_movie = new QFile(moviePath);

@@ -8,7 +8,9 @@
 // "YouTubeDeveloperKey", "YouTubeClientId"; "FacebookApiHost",
 // "FacebookVideoHost", "FacebookWebHost", "FacebookApiKey",
 // "FacebookSecret"; "TrustedCertificates" (a PEM file of extra authorities;
-// certificate checks are never switched off).
+// certificate checks are never switched off). The developer key, the API key
+// and the secret are kept in the desktop's secret store (EX_WebSecrets)
+// under the same names, not in the preference file.
 
 #include <QString>
 #include <QUrl>
@@ -35,6 +37,11 @@ struct EX_WebSettings {
     // Every host valid and every credential present.
     bool youTubeConfigured() const;
     bool facebookConfigured() const;
+    // The first service of those asked for that is not configured ("YouTube",
+    // "Facebook"), or empty when all are.
+    QString Unconfigured(bool youTube, bool facebook) const;
+    // What the user is told when an upload to service is not configured.
+    static QString NotConfiguredMessage(const QString& service);
 
     // https://host/path; invalid when host is not a bare "name[:port]".
     static QUrl Endpoint(const QString& host, const QString& path);

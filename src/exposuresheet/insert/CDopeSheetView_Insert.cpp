@@ -6,6 +6,8 @@
 #include "gui/commands/GUT_CmdUI.h"
 #include "sheetcommands/acquire/UT_TWAIN.h"
 
+#include <QCoreApplication>
+
 void CDopeSheetView::OnDopeSheetImportImages() { m_impl->DopeSheetImportImages(); }
 void CDopeSheetView::OnUpdateDopeSheetImportImages(GUT_CmdUI* record)
 {
@@ -68,3 +70,61 @@ void CDopeSheetView::OnUpdateTWAINAcquireAndVectorize(GUT_CmdUI* record)
 
 void CDopeSheetView::OnTWAINSelectSource() { m_impl->DopeSheetTWAINSelectSource(); }
 void CDopeSheetView::OnUpdateTWAINSelectSource(GUT_CmdUI*) {}
+
+// The grabber. The capture window belongs to the application: reached by name.
+void CDopeSheetView::openCaptureWindow()
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "OnStartImageAcquisition", Qt::DirectConnection);
+}
+
+void CDopeSheetView::updateCameraGrab(GUT_CmdUI* record)
+{
+    // As the application's own Acquire Images... command: on while a capture window exists.
+    record->SetEnabled(false);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "OnUpdateMenuStartImageAcquisition", Qt::DirectConnection,
+                              Q_ARG(GUT_CmdUI*, record));
+}
+
+void CDopeSheetView::OnTwainMode() { m_cameraMode = false; }
+void CDopeSheetView::OnUpdateTwainMode(GUT_CmdUI* record) { record->SetCheck(!m_cameraMode); }
+void CDopeSheetView::OnVfwMode() { m_cameraMode = true; }
+void CDopeSheetView::OnUpdateVfwMode(GUT_CmdUI* record) { record->SetCheck(m_cameraMode); }
+
+void CDopeSheetView::OnGrabberSelectDevice()
+{
+    if (m_cameraMode)
+        openCaptureWindow();
+    else
+        m_impl->DopeSheetTWAINSelectSource();
+}
+void CDopeSheetView::OnUpdateGrabberSelectDevice(GUT_CmdUI* record)
+{
+    if (m_cameraMode)
+        updateCameraGrab(record);
+    else
+        record->SetEnabled(UT_TWAIN::IsAvailable());
+}
+
+void CDopeSheetView::OnGrabberWithoutUI()
+{
+    if (m_cameraMode)
+        openCaptureWindow();
+    else
+        m_impl->DopeSheetTWAINAcquire(false, false);
+}
+void CDopeSheetView::OnUpdateGrabberWithoutUI(GUT_CmdUI* record)
+{
+    if (m_cameraMode)
+        updateCameraGrab(record);
+    else
+        OnUpdateDopeSheetImportImages(record);
+}
+
+void CDopeSheetView::OnGrabberWithUI()
+{
+    if (m_cameraMode)
+        openCaptureWindow();
+    else
+        m_impl->DopeSheetTWAINAcquire(false, true);
+}
+void CDopeSheetView::OnUpdateGrabberWithUI(GUT_CmdUI* record) { OnUpdateGrabberWithoutUI(record); }

@@ -405,7 +405,7 @@ void DS_DopeSheetViewImpl::DopeSheetTWAINSelectSource()
         session->selectDS();
 }
 
-void DS_DopeSheetViewImpl::DopeSheetTWAINAcquire(bool newElement)
+void DS_DopeSheetViewImpl::DopeSheetTWAINAcquire(bool newElement, bool showUI)
 {
     CAnimationSetObj* project = CAnimationSetObj::s_pAS;
     AS_CellIterator& cursor = AS_GlobalCellIteratorObservable;
@@ -431,7 +431,10 @@ void DS_DopeSheetViewImpl::DopeSheetTWAINAcquire(bool newElement)
     mode.SetWriteMode(DD_DropMode::kInsert);
     const AS_DopeSheetId sceneId = scene->GetDopeSheetId();
     DC_TWAINAcquireImageCommandCreator creator(project, true, at, mode, sceneId);
-    session->enableDS(&creator);
+    if (showUI)
+        session->enableDS(&creator);
+    else
+        session->enableDSWithoutUI(&creator);
     session->closeCurrentState();
 }
 

@@ -150,16 +150,21 @@ public slots:
     void OnUpdateTWAINAcquireAndVectorize(GUT_CmdUI* record);
     void OnTWAINSelectSource();
     void OnUpdateTWAINSelectSource(GUT_CmdUI* record);
-    void OnGrabberSelectDevice() {}
-    void OnUpdateGrabberSelectDevice(GUT_CmdUI*) {}
-    void OnGrabberWithoutUI() {}
-    void OnUpdateGrabberWithoutUI(GUT_CmdUI*) {}
-    void OnGrabberWithUI() {}
-    void OnUpdateGrabberWithUI(GUT_CmdUI*) {}
-    void OnTwainMode() {}
-    void OnUpdateTwainMode(GUT_CmdUI*) {}
-    void OnVfwMode() {}
-    void OnUpdateVfwMode(GUT_CmdUI*) {}
+    // The Acquisition menu's grabber: Scanner Mode or Camera Mode chooses
+    // what its three commands reach. A scanner grabs into the current image
+    // cell (with settings through the scanner's window, without at once with
+    // its current settings); a camera's device and settings are the capture
+    // window's, which the three commands open on the current element.
+    void OnGrabberSelectDevice();
+    void OnUpdateGrabberSelectDevice(GUT_CmdUI* record);
+    void OnGrabberWithoutUI();
+    void OnUpdateGrabberWithoutUI(GUT_CmdUI* record);
+    void OnGrabberWithUI();
+    void OnUpdateGrabberWithUI(GUT_CmdUI* record);
+    void OnTwainMode();
+    void OnUpdateTwainMode(GUT_CmdUI* record);
+    void OnVfwMode();
+    void OnUpdateVfwMode(GUT_CmdUI* record);
 public:
     // Inserts count blank frames in all elements, after the grid's current
     // row when where is 1, else before it (drawing cells selected only).
@@ -275,6 +280,9 @@ private:
     DS_DopeSheetViewImpl* m_impl = nullptr;
     bool m_selectionPending = false;
     bool m_selectionForced = false;
+    bool m_cameraMode = false; // the grabber's mode: scanner unless Camera Mode was chosen
+    void openCaptureWindow();
+    void updateCameraGrab(GUT_CmdUI* record);
 
     // The shared rules of the sound slots.
     void updateSoundNamed(GUT_CmdUI* record, const char* verb);

@@ -270,7 +270,8 @@ public:
     void DopeSheetImportVectorizeWithTexture(bool flag);
     void DopeSheetVectorizeBitmapLevel();
     void DopeSheetTWAINSelectSource();
-    void DopeSheetTWAINAcquire(bool newElement);
+    // With showUI false the scanner acquires at once with its current settings.
+    void DopeSheetTWAINAcquire(bool newElement, bool showUI = true);
     void DopeSheetTWAINAcquireVectorize();
     UT_TWAIN* GetTWAIN() const { return m_twain.get(); }
 

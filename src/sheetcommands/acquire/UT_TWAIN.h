@@ -30,6 +30,10 @@ public:
     // Enables the source with its own interface and hands every acquired
     // image to listener until the source is disabled; the enable result.
     virtual int enableDS(UT_TWAINListener* listener) = 0;
+    // As enableDS, but the source acquires at once with its current
+    // settings, without showing its interface. A session that cannot do
+    // that shows the interface.
+    virtual int enableDSWithoutUI(UT_TWAINListener* listener) { return enableDS(listener); }
     // Disables, closes the source and the source manager, as far as open.
     virtual void closeCurrentState() = 0;
 

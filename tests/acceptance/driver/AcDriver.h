@@ -98,6 +98,9 @@ public:
     // The environment the program runs in (its display, HOME and XDG
     // folders): for other programs a journey starts beside it.
     QProcessEnvironment Environment() const { return BaseEnvironment(); }
+    // The address of the program's session bus (for a service a journey
+    // starts on it, a secret store say).
+    QString BusAddress() const { return m_busAddress; }
 
     // ---- the program
     // Writes one integer preference into the program's store before it starts.

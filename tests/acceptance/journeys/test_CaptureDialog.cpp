@@ -9,6 +9,12 @@
 #include "acceptance/journeys/AcJourneys.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QTcpSocket>
+
+#include <csignal>
+
+#include <unistd.h>
 #include <QTemporaryDir>
 
 namespace {
@@ -93,6 +99,168 @@ TEST_P(CaptureDialog, TwoCapturesFromTheMenuMakeOneNewElement)
     w = OpenCapture(s);
     ASSERT_TRUE(w.IsValid()) << "no capture dialog the second time";
     EXPECT_TRUE(ChooseCamera(s, w)) << "the camera did not open again";
+    s.Click(w.close);
+    EXPECT_TRUE(s.WaitNoWindow(QRegularExpression("^Capture$"), 30000));
+}
+
+// With SANE's two test scanners and a test-picture camera, the dialog's
+// device list holds "None" and each device once (the two scanners share a
+// name), shown and shown again.
+TEST_P(CaptureDialog, TheDeviceListHoldsEachDeviceOnce)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile cameras(folder.path() + "/cameras");
+    ASSERT_TRUE(cameras.open(QIODevice::WriteOnly));
+    cameras.write("testsrc=size=160x120:rate=10\n");
+    cameras.close();
+    qputenv("VZ_MOVIEGRAB_DEVICES", cameras.fileName().toUtf8());
+    QFile conf(folder.path() + "/dll.conf");
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("test\n");
+    conf.close();
+    qputenv("SANE_CONFIG_DIR", folder.path().toUtf8());
+
+    AcSession s(GetParam(), AcTestName());
+    AcStartWithNewProject(s);
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        const CaptureWindow w = OpenCapture(s);
+        ASSERT_TRUE(w.IsValid()) << "no capture dialog";
+        // The list's entries, read from its open popup.
+        s.Click(w.devices);
+        QMap<QString, int> entries;
+        int total = 0;
+        s.WaitFor(
+            [&] {
+                entries.clear();
+                total = 0;
+                for (const AcNode& item : s.FindAll(AcQuery::Role("list item")))
+                    if (item.name == "None" || item.name.contains("frontend-tester") || item.name.contains("testsrc")) {
+                        ++entries[item.name];
+                        ++total;
+                    }
+                return entries.value("None") >= 1;
+            },
+            20000, "the device list's entries");
+        s.Keep(QString("device-list-%1").arg(showing));
+        EXPECT_EQ(entries.value("None"), 1);
+        EXPECT_EQ(entries.value("Noname frontend-tester"), 2) << "the two test scanners";
+        EXPECT_EQ(total, 4) << QStringList(entries.keys()).join(", ").toStdString();
+        s.Key("Escape");
+        s.Click(w.close);
+        ASSERT_TRUE(s.WaitNoWindow(QRegularExpression("^Capture$"), 30000)) << "the dialog stayed";
+    }
+}
+
+// A scanner server (saned) on a loopback address of this journey's own,
+// serving SANE's test devices from a folder the journey writes: the
+// program reaches it through SANE's network backend.
+class ScannerServer {
+public:
+    ScannerServer(const QString& address, const QString& folder) : m_address(address), m_folder(folder) {}
+    ~ScannerServer() { Stop(); }
+    bool Start(int devices)
+    {
+        QFile dll(m_folder + "/dll.conf");
+        QFile test(m_folder + "/test.conf");
+        if (!dll.open(QIODevice::WriteOnly | QIODevice::Truncate) || !test.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        dll.write("test\n");
+        test.write(QString("number_of_devices %1\n").arg(devices).toUtf8());
+        dll.close();
+        test.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("SANE_CONFIG_DIR", m_folder);
+        m_saned.setProcessEnvironment(env);
+        m_saned.setStandardOutputFile(QProcess::nullDevice());
+        m_saned.setStandardErrorFile(QProcess::nullDevice());
+        // Listening, in the foreground, on this address only; in a process
+        // group of its own, with the children it forks per connection.
+        m_saned.setChildProcessModifier([] { setsid(); });
+        m_saned.start("saned", {"-l", "-d", "1", "-b", m_address});
+        if (!m_saned.waitForStarted(10000))
+            return false;
+        // Up once it takes a connection on the SANE port.
+        for (int tries = 0; tries < 200; ++tries) {
+            QTcpSocket probe;
+            probe.connectToHost(m_address, 6566);
+            if (probe.waitForConnected(100))
+                return true;
+            if (m_saned.state() != QProcess::Running)
+                return false;
+        }
+        return false;
+    }
+    void Stop()
+    {
+        if (m_saned.state() == QProcess::NotRunning)
+            return;
+        // The connections' children too: a scanner unplugged ends every one.
+        ::kill(-pid_t(m_saned.processId()), SIGKILL);
+        m_saned.waitForFinished(10000);
+    }
+
+private:
+    QString m_address, m_folder;
+    QProcess m_saned;
+};
+
+// The device list's entries named like the scanners, read from its open popup.
+int ScannerEntries(AcSession& s)
+{
+    int n = 0;
+    for (const AcNode& item : s.FindAll(AcQuery::Role("list item")))
+        n += item.name.contains("frontend-tester");
+    return n;
+}
+
+// A scanner that comes while the program runs: with the dialog showing no
+// scanner, the scanner server starts; its scanner appears in the list, no
+// button pressed.
+TEST_P(CaptureDialog, AScannerThatComesWhileTheDialogShowsIsListed)
+{
+    QTemporaryDir server, client;
+    ASSERT_TRUE(server.isValid() && client.isValid());
+    qputenv("SANE_CONFIG_DIR", client.path().toUtf8());
+    QFile cameras(client.path() + "/cameras");
+    ASSERT_TRUE(cameras.open(QIODevice::WriteOnly));
+    cameras.close();
+    qputenv("VZ_MOVIEGRAB_DEVICES", cameras.fileName().toUtf8());
+
+    AcSession s(GetParam(), AcTestName());
+    // A loopback address of this journey's own, from its display's number.
+    const int display = s.Display().mid(s.Display().indexOf(':') + 1).toInt();
+    const QString address = QString("127.0.%1.%2").arg(1 + display / 200).arg(10 + display % 200);
+    QFile dll(client.path() + "/dll.conf");
+    QFile net(client.path() + "/net.conf");
+    ASSERT_TRUE(dll.open(QIODevice::WriteOnly) && net.open(QIODevice::WriteOnly));
+    dll.write("net\n");
+    net.write(address.toUtf8() + "\nconnect_timeout = 5\n");
+    dll.close();
+    net.close();
+    ScannerServer scanners(address, server.path());
+
+    AcStartWithNewProject(s);
+    const CaptureWindow w = OpenCapture(s);
+    ASSERT_TRUE(w.IsValid()) << "no capture dialog";
+    s.Click(w.devices);
+    ASSERT_TRUE(s.WaitNode(AcQuery::Role("list item", "None"), 20000).IsValid());
+    EXPECT_EQ(ScannerEntries(s), 0);
+    s.Keep("no-scanner");
+    s.Key("Escape");
+
+    // Plugged in: the server starts with a scanner.
+    ASSERT_TRUE(scanners.Start(1)) << "saned does not serve " << address.toStdString();
+    EXPECT_TRUE(s.WaitFor(
+        [&] {
+            s.Click(w.devices);
+            const bool listed = ScannerEntries(s) == 1;
+            s.Key("Escape");
+            return listed;
+        },
+        60000, "the scanner in the list"));
+    s.Keep("scanner-listed");
     s.Click(w.close);
     EXPECT_TRUE(s.WaitNoWindow(QRegularExpression("^Capture$"), 30000));
 }

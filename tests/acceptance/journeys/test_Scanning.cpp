@@ -8,7 +8,8 @@
 // is only with a page) and shows the traced page (all white here: at its
 // own default resolution, a fraction of a dot per inch, the test device
 // sends pages of one pixel, and the tracer clears a two-pixel border);
-// cancelled, it adds no step, and it runs again the same way.
+// cancelled, it adds no step, and it runs again the same way. And the
+// Acquisition menu's grabber in Scanner Mode, with and without settings.
 #include "acceptance/journeys/AcJourneys.h"
 
 #include <QFile>
@@ -153,6 +154,86 @@ TEST_P(Scanning, TheSheetScansPagesIntoANewElement)
     EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo TWAIN Acquisition"; }, 20000, "the element redone"));
     s.Key("ctrl+shift+z");
     EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo Import Image"; }, 20000, "the pages redone"));
+    EXPECT_TRUE(s.Running());
+}
+
+// The sheet's Acquisition menu on an image cell: Scanner Mode, then Grab
+// without Settings scans a page at once into the cell (no scanner window),
+// one "Import Image" step; Grab with Settings... opens the scanner's window
+// and its page goes into the next cell.
+TEST_P(Scanning, TheSheetsGrabberScansPagesIntoTheImageCell)
+{
+    QTemporaryDir sane;
+    ASSERT_TRUE(sane.isValid());
+    QFile conf(sane.path() + "/dll.conf");
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("test\n");
+    conf.close();
+    QFile test(sane.path() + "/test.conf");
+    ASSERT_TRUE(test.open(QIODevice::WriteOnly));
+    test.write("resolution 50.0\n");
+    test.close();
+    qputenv("SANE_CONFIG_DIR", sane.path().toUtf8());
+
+    AcSession s(GetParam(), AcTestName());
+    AcStartWithNewProject(s);
+    const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"));
+    if (sheetTab.IsValid())
+        s.Click(sheetTab);
+    const AcNode cells = s.WaitNode(AcQuery::Role("", "Exposure Sheet Cells"));
+    ASSERT_TRUE(cells.IsValid());
+    s.WaitStill(cells.rect);
+    const AcNode add = s.WaitNode(AcQuery::Role("", "Add Image Element"), 20000);
+    ASSERT_TRUE(add.IsValid());
+    const QImage sheet = s.Shot(cells.rect);
+    s.Click(add);
+    ASSERT_TRUE(s.WaitFor([&] { return AcChangedPixels(sheet, s.Shot(cells.rect)) > 100; }, 20000,
+                          "the image element in the sheet"));
+    s.WaitStill(cells.rect);
+    const QRect imageCell = AcSheetCurrentCell(s, cells);
+    ASSERT_FALSE(imageCell.isEmpty());
+    const QString undoBefore = AcUndoText(s);
+
+    // An image cell's menu: Import, Acquisition, Vectorise Image Element and
+    // Send to Light Table. Acquisition, from its foot: Camera Mode, Scanner
+    // Mode, Grab with Settings..., Grab without Settings.
+    s.Click(imageCell.center());
+    const AcMenuEntry mode = AcCellImportItem(s, imageCell.center(), 3, 2, "scanner-mode");
+    ASSERT_TRUE(mode.IsValid());
+    ASSERT_TRUE(mode.enabled) << "Scanner Mode is disabled";
+    s.Click(mode.at);
+    s.WaitStill(QRect(), 5000);
+
+    const QImage emptyCell = s.Shot(cells.rect);
+    const AcMenuEntry grab = AcCellImportItem(s, imageCell.center(), 3, 4, "grab-without");
+    ASSERT_TRUE(grab.IsValid());
+    ASSERT_TRUE(grab.enabled) << "Grab without Settings is disabled";
+    s.Click(grab.at);
+    EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo Import Image"; }, 60000, "the grabbed page's step"));
+    EXPECT_FALSE(s.FindWindow(QRegularExpression("^Scanner$")).IsValid()) << "a scanner window showed";
+    s.WaitStill(cells.rect);
+    EXPECT_GT(AcChangedPixels(emptyCell, s.Keep("grabbed", cells.rect)), 20) << "the cell shows no page";
+    s.Key("ctrl+z");
+    EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == undoBefore; }, 20000, "the page undone"));
+    s.Key("ctrl+shift+z");
+    EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo Import Image"; }, 20000, "the page redone"));
+
+    // With settings: the scanner's window, one page scanned there.
+    s.WaitStill(cells.rect);
+    const QImage withOne = s.Shot(cells.rect);
+    const QPoint nextCell = imageCell.center() + QPoint(0, imageCell.height());
+    s.Click(nextCell);
+    const AcMenuEntry withSettings = AcCellImportItem(s, nextCell, 3, 3, "grab-with");
+    ASSERT_TRUE(withSettings.IsValid());
+    ASSERT_TRUE(withSettings.enabled) << "Grab with Settings... is disabled";
+    s.Click(withSettings.at);
+    const ScannerWindow scanner = WaitScanner(s);
+    ASSERT_TRUE(scanner.IsValid()) << "no scanner window";
+    ScanPages(s, scanner, 1);
+    s.WaitStill(cells.rect);
+    EXPECT_GT(AcChangedPixels(withOne, s.Keep("grabbed-with-settings", cells.rect)), 20) << "no second page";
+    s.Key("ctrl+z");
+    EXPECT_TRUE(s.WaitFor([&] { return AcUndoText(s) == "Undo Import Image"; }, 20000, "one step per page"));
     EXPECT_TRUE(s.Running());
 }
 

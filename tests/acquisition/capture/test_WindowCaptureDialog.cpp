@@ -292,3 +292,26 @@ TEST_F(WindowCaptureDialog, TheChosenElementShowsUnderThePictureInEachAspectMode
     EXPECT_FALSE(shown[1] == shown[2]);
     EXPECT_FALSE(shown[0] == shown[2]);
 }
+
+// While the dialog shows, the drivers that ask for it are polled for devices
+// that come and go (once at once, then on the timer); hidden, they are not.
+TEST_F(WindowCaptureDialog, DevicesAreWatchedForWhileTheDialogShows)
+{
+    Command(driver->interfacePtr(), {{"pool_type", 1}});
+    const auto polls = [this] {
+        IMA_ParametersImpl in, out;
+        in.setString(IMA_KEY_PROPERTIES, "pool_calls", 0);
+        driver->interfacePtr()->queryProperties(&in, &out);
+        return int(out.getInteger("pool_calls", 0));
+    };
+    EXPECT_FALSE(manager->isPolling());
+    bool pollingInside = false;
+    int pollsInside = 0;
+    Show(false, [&] {
+        pollingInside = manager->isPolling();
+        pollsInside = polls();
+    });
+    EXPECT_TRUE(pollingInside);
+    EXPECT_EQ(pollsInside, 1);
+    EXPECT_FALSE(manager->isPolling());
+}

@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -601,4 +603,50 @@ TEST_F(WindowCaptureWindow, PlaybackPausesAMotionCamerasPreviewAndResumesIt)
         QTest::qWait(IA_ImageAcquisitionWindow::kResumeDelayMs * 5);
         EXPECT_EQ(log(), c.resumed);
     }
+}
+
+// A device the window's manager has from its start (a driver that lists its
+// devices as it starts) is in the device list once, as is a device added
+// later.
+TEST(WindowCaptureWindowDevices, EachDeviceIsListedOnce)
+{
+    BAPP_Application::setupMainThread();
+    TestTempDir root;
+    ASSERT_TRUE(QDir(QString::fromStdString(root.path())).mkpath("bin"));
+    ASSERT_TRUE(QDir(QString::fromStdString(root.path())).mkpath("Frameworks"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(VZ_TEST_FAKE_DRIVER),
+                            QString::fromStdString(root.file("Frameworks/libstillgrab.so"))));
+    qputenv("VZ_FAKE_DRIVER_AT_START", "s1|Scanner One|scanner;s2|Scanner Two|scanner");
+    IA_ImageAcquisitionWindow::SetPluginProgramFolder(QString::fromStdString(root.file("bin")));
+    std::unique_ptr<IA_ImageAcquisitionWindow> window(IA_ImageAcquisitionWindow::Load(nullptr));
+    qunsetenv("VZ_FAKE_DRIVER_AT_START");
+    IA_ImageAcquisitionWindow::SetPluginProgramFolder(QString());
+    ASSERT_NE(window, nullptr);
+    auto* list = window->findChild<QComboBox*>("_deviceList");
+    ASSERT_NE(list, nullptr);
+    const auto items = [list] {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->itemText(i);
+        return texts;
+    };
+    EXPECT_EQ(items(), (QStringList{"None", "Scanner One", "Scanner Two"}));
+    IMA_DeviceManager* manager = window->ownDeviceManager();
+    ASSERT_NE(manager, nullptr);
+    QCoreApplication::sendPostedEvents(manager->socket(), 0);
+    EXPECT_EQ(items(), (QStringList{"None", "Scanner One", "Scanner Two"}));
+    // Two devices of one name are two entries, each choosing its own device.
+    ASSERT_FALSE(manager->drivers().empty());
+    IMA_ParametersImpl in, out;
+    in.setString(IMA_KEY_PROPERTIES, "announce", 0);
+    in.setValue("announce", QString("s3|Scanner One|scanner"), 0);
+    manager->drivers().front()->interfacePtr()->changeProperties(&in, &out);
+    QCoreApplication::sendPostedEvents(manager->socket(), 0);
+    EXPECT_EQ(items(), (QStringList{"None", "Scanner One", "Scanner Two", "Scanner One"}));
+    list->setCurrentIndex(3);
+    emit list->textActivated(list->currentText());
+    ASSERT_NE(window->currentDevice(), nullptr);
+    EXPECT_EQ(window->currentDevice()->deviceID(), "s3");
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

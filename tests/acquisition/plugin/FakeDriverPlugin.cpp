@@ -31,6 +31,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -552,7 +553,16 @@ public:
         }).join();
     }
     void init(IMA_DeviceSocket* socket) override { m_socket = socket; }
-    void start() override {}
+    // Devices named in VZ_FAKE_DRIVER_AT_START ("id|name|type", one per
+    // ';') are announced at once on the calling thread, as a driver that
+    // reads its list at start does.
+    void start() override
+    {
+        if (const char* listed = std::getenv("VZ_FAKE_DRIVER_AT_START"))
+            for (const std::string& entry : Split(listed, ';'))
+                if (!entry.empty())
+                    run("announce", entry);
+    }
     void pool() override { ++m_poolCalls; }
     int loopType() const override { return 0; }
     int threadType() const override { return 0; }

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -260,8 +261,12 @@ public:
     }
     void sessionCapture(IMA_SessionInterface* s, IMA_Parameters const* result, IMA_PixelData* buffer, bool) override
     {
+        if (buffer && onPage)
+            onPage();
         add(Capture, s, "", result, buffer);
     }
+    // Run on the reporting thread as each page is reported, before it is recorded.
+    std::function<void()> onPage;
 
     std::vector<Call> calls()
     {

@@ -145,7 +145,8 @@ TEST_F(StillgrabScan, TestDevicesAreAnnouncedWithTheirProperties)
     EXPECT_EQ(out.getVectorSize(IMA_KEY_PROPERTIES), 0u);
     EXPECT_EQ(driver->loopType(), 2);
     EXPECT_EQ(driver->threadType(), 1);
-    EXPECT_EQ(driver->poolType(), 0);
+    // Polled: SANE tells of no device that comes or goes.
+    EXPECT_EQ(driver->poolType(), 1);
     EXPECT_EQ(driver->findDevice("test:0"), nullptr);
     // Reading the list again finds the same devices: nothing announced or withdrawn.
     driver->pool();
@@ -547,4 +548,28 @@ TEST_F(StillgrabScan, AScanThatFailsIsReportedAndStillEnds)
     ASSERT_TRUE(socket->waitForEnds(s, 2));
     EXPECT_EQ(reports().size(), 3u);
     EXPECT_EQ(reports().back(), std::make_pair(RecordingSocket::Error, std::string("Error during scanning.")));
+}
+
+// A flatbed page is reported with the scanner already free: whoever hears of
+// it can open the device at once. A feeder's pages come while it still scans;
+// its end comes with the device free.
+TEST_F(StillgrabScan, ThePageOfAFlatbedScanComesWithTheDeviceFree)
+{
+    IMA_SessionInterface* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_FALSE(Change(s, "resolution", 75));
+    std::vector<SANE_Status> opened;
+    socket->onPage = [&opened] {
+        SANE_Handle other = nullptr;
+        const SANE_Status status = sane_open("test:0", &other);
+        if (status == SANE_STATUS_GOOD)
+            sane_close(other);
+        opened.push_back(status);
+    };
+    IMA_PixelDataPtr buffer(BufferOf(IMA_PIXELFORMAT_BGRX32));
+    ASSERT_TRUE(CaptureAsync(s, buffer.p));
+    ASSERT_TRUE(socket->waitForEnds(s, 1));
+    socket->onPage = {};
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front(), SANE_STATUS_GOOD) << sane_strstatus(opened.front());
 }

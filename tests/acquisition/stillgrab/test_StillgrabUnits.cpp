@@ -362,3 +362,29 @@ TEST(StillgrabDriver, ListsReadAgainAnnounceNewDevicesAndWithdrawTheGoneOnes)
     EXPECT_STREQ(out.getString(IMA_KEY_DEVICE_ID, 0), "c:1");
     EXPECT_STREQ(out.getString(IMA_KEY_DEVICE_NAME, 0), "V C");
 }
+
+// Once a network scanner is listed, SANE's list is not read again (its
+// network backend breaks on a server that went away); without one, a
+// reading brings SANE's own devices.
+TEST(StillgrabDriver, AListedNetworkScannerStopsTheListBeingReadAgain)
+{
+    SaneConfig();
+    ASSERT_TRUE(IMAIC_Sane::Init());
+    RecordingSocket socket;
+    auto* driver = new IMAIC_DeviceDriver;
+    driver->init(&socket);
+    auto names = [&] {
+        std::vector<std::string> result;
+        for (IMAIC_Device* d : driver->devices())
+            result.push_back(d->deviceObject());
+        return result;
+    };
+    driver->receivedDeviceList({{"net:127.0.0.9:test:0", "Noname", "frontend-tester", "virtual device"}});
+    driver->pool();
+    EXPECT_EQ(names(), (std::vector<std::string>{"net:127.0.0.9:test:0"}));
+    EXPECT_EQ(socket.calls().size(), 1u);
+    driver->receivedDeviceList({{"x:1", "V", "X", ""}});
+    driver->pool();
+    EXPECT_EQ(names(), (std::vector<std::string>{"test:0", "test:1"}));
+    delete driver;
+}

@@ -436,7 +436,8 @@ QStringList DescribeWindowMenu(const QMenu& menu)
                                    "SideViewWindowShowHide", "DopeSheetWindowShowHide", "TimeLineWindowShowHide",
                                    "FonctionEditorWindowShowHide", "TemplateBrowserWindowShowHide",
                                    "SceneListWindowShowHide", "ElementPropertiesWindowShowHide", "FontWindowShowHide",
-                                   "CellsWindowShowHide", "PenWindowShowHide", "ColorWindowShowHide", "LoadDefaultLayout"})
+                                   "CellsWindowShowHide", "PenWindowShowHide", "ColorWindowShowHide", "LoadDefaultLayout",
+                                   "FavoriteColorWindowShowHide"})
                 if (registry->GetAction(id) && registry->GetAction(id)->GetQAction() == a)
                     found = id;
             out << found;
@@ -456,7 +457,7 @@ TEST_F(WindowWorkspacePlatform, TheWindowMenuHoldsItsItemsInTheProductsOrderAndT
         "OnMinimizeWindow", "OnBringAllToFront", "-", "Workspaces>", "-",
         "DrawingViewWindowShowHide", "CameraViewWindowShowHide", "SideViewWindowShowHide", "TopViewWindowShowHide", "-",
         "TimeLineWindowShowHide", "DopeSheetWindowShowHide", "FonctionEditorWindowShowHide", "-",
-        "PenWindowShowHide", "ColorWindowShowHide", "FontWindowShowHide", "CellsWindowShowHide",
+        "PenWindowShowHide", "ColorWindowShowHide", "FavoriteColorWindowShowHide", "FontWindowShowHide", "CellsWindowShowHide",
         "ElementPropertiesWindowShowHide", "-", "TemplateBrowserWindowShowHide", "SceneListWindowShowHide",
         "-", "&Drawing Tools#-4*", "&Sceneplanning Tools#-5*", "-", "OnShowStatusBar", "-", "toggleSideDockPriority"};
     QMenu menu;
