@@ -14,7 +14,7 @@
 
 namespace {
 
-QString Tr(const char* text) { return UT_LoadString(UT_String(text), "Localizable").ToQString(); }
+QString PageText(const char* text) { return UT_LoadString(UT_String(text), "Localizable").ToQString(); }
 
 const UT_String kGroup("WebUpload");
 
@@ -40,7 +40,7 @@ struct PageInstaller {
     PageInstaller()
     {
         VZS_ComponentFactory::Instance().preferencePages.push_back(VZS_ComponentFactory::PreferencePage{
-            Tr("Uploads"), [](QWidget* parent) -> QWidget* { return new EX_WebUploadPage(parent); },
+            PageText("Uploads"), [](QWidget* parent) -> QWidget* { return new EX_WebUploadPage(parent); },
             [](QWidget* page) {
                 auto* uploads = qobject_cast<EX_WebUploadPage*>(page);
                 return !uploads || uploads->Save();
@@ -61,7 +61,7 @@ EX_WebUploadPage::EX_WebUploadPage(QWidget* parent) : QWidget(parent)
         for (size_t i = 0; i < count; ++i) {
             auto* edit = new QLineEdit(box);
             edit->setObjectName(QString::fromLatin1(rows[i].key));
-            const QString label = Tr(rows[i].label);
+            const QString label = PageText(rows[i].label);
             // Screen readers name each field with its service.
             edit->setAccessibleName(prefix.isEmpty() ? label : prefix + QLatin1Char(' ') + label);
             QString shown;
@@ -82,8 +82,8 @@ EX_WebUploadPage::EX_WebUploadPage(QWidget* parent) : QWidget(parent)
     };
     group(QStringLiteral("YouTube"), kYouTube, std::size(kYouTube), QStringLiteral("YouTube"));
     group(QStringLiteral("Facebook"), kFacebook, std::size(kFacebook), QStringLiteral("Facebook"));
-    group(Tr("Both"), kShared, std::size(kShared), QString());
-    auto* note = new QLabel(Tr("Keys and secrets are kept in the desktop's secret store."), this);
+    group(PageText("Both"), kShared, std::size(kShared), QString());
+    auto* note = new QLabel(PageText("Keys and secrets are kept in the desktop's secret store."), this);
     note->setWordWrap(true);
     layout->addWidget(note);
     layout->addStretch(1);
@@ -97,8 +97,8 @@ bool EX_WebUploadPage::Save()
             continue;
         QString error;
         if (!EX_WebSecrets::Write(QString::fromLatin1(f.key), f.edit->text().trimmed(), &error)) {
-            UT_ErrorMessage(UT_String(Tr("The upload keys could not be kept in the desktop's secret store: %1")
-                                          .arg(error.isEmpty() ? Tr("no secret store answers") : error)));
+            UT_ErrorMessage(UT_String(PageText("The upload keys could not be kept in the desktop's secret store: %1")
+                                          .arg(error.isEmpty() ? PageText("no secret store answers") : error)));
             return false;
         }
         f.shown = f.edit->text().trimmed();
