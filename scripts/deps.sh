@@ -54,6 +54,8 @@ PACKAGES=(
   gnome-keyring
   # the font panel's tests: a family with italic faces, a family with one face only
   fonts-dejavu-extra fonts-humor-sans
+  # the text layout's Type 1 run: a font without OpenType tables
+  fonts-urw-base35
   # window tests: a window manager under Xvfb, XTest for real drags and held keys
   openbox xdotool libxtst-dev xclip
   # the program under test: its window found with xprop, its stored preferences read with jq

@@ -6,11 +6,14 @@
 #include "colour/painters/CUI_DrawHelperQt.h"
 #include "colour/picker/CUI_ColorPickerQt.h"
 #include "document/colour/CM_Tint.h"
+#include "gui/dialogs/GUT_MainWindow.h"
 #include "support/WaitFor.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QWindow>
 #include <QPainter>
 #include <QProcess>
 #include <QRadioButton>
@@ -230,15 +233,39 @@ TEST_F(WindowColourPicker, ClosingReportsTheColourOnceAndHidingNever)
     ASSERT_EQ(listener.closings.size(), 1u);
     EXPECT_EQ(listener.closings[0], kBlue);
     window->close();
+    // Escape in the embedded dialog closes the whole window. The key goes to
+    // the dialog itself: the window need not be on the screen again. (A
+    // window shown, hidden and shown again before the window manager has
+    // answered the first map is not exposed again on every run: the window
+    // manager may still be withdrawing it.)
     ctrl->Show();
-    ctrl->Hide();
-    EXPECT_EQ(listener.closings.size(), 1u);
-    // Escape in the embedded dialog closes the whole window.
-    ctrl->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(window->isVisible());
     QTest::keyClick(window->ColourDialog(), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(listener.closings.size(), 2u);
+    // Hiding, by the program, never reports.
+    ctrl->Show();
+    ctrl->Hide();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(listener.closings.size(), 2u);
+}
+
+TEST_F(WindowColourPicker, TheWindowIsTransientForTheMainWindowAndEndsWithIt)
+{
+    auto* main = new QMainWindow;
+    main->resize(400, 300);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    GUT_MainWindow::Set(main);
+    OpenWith(*Plain(kRed), false);
+    GUT_MainWindow::Set(nullptr);
+    EXPECT_TRUE(window->isWindow());
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_EQ(window->windowHandle()->transientParent(), main->windowHandle());
+    EXPECT_EQ(window->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    // The main window ends first at quit: the picker and its controller go with it.
+    delete main;
+    EXPECT_EQ(CUI_ColorPickerCtrl::Existing(), nullptr);
 }
 
 TEST_F(WindowColourPicker, DeletingTheWindowEndsTheControllerOnce)

@@ -728,3 +728,57 @@ TEST_F(WindowFunctionEditor, ApplyTellsTheOtherObservers)
 }
 
 } // namespace
+
+namespace {
+
+// Whether the graph's window holds the shown axis of a path at every frame.
+bool ViewHoldsPath(CViewArea* graph, C3DFunction* path, double offset, int axis, int last)
+{
+    double x, y, w, h;
+    graph->GetWindowPosition(x, y, w, h);
+    if (x > 0 || x + w < last)
+        return false;
+    for (int f = 0; f <= last; ++f) {
+        const C3DPoint p = path->ValueAt(f);
+        // Shown in the user's unit, as the graph converts it.
+        const double v = graph->FtoD(offset + (axis == 1 ? p.x : axis == 2 ? p.z : p.y));
+        if (v < y - 1e-9 || v > y + h + 1e-9)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(WindowFunctionEditor, AMoveAlongOneAxisOpensOnThatAxisFittedToTheView)
+{
+    AS_PegLevelObj* slide = MakePeg("Slide", 0);
+    // Selected while it does not move yet, then moved east by 30 between two
+    // keys with the editor closed: opened, it shows the east-west curve.
+    SetPathKeys(slide->GetPegMotionPath(), {{0, C3DPoint(0, 0, 0)}, {15, C3DPoint(0, 0, 0)}});
+    Select(slide);
+    editor->OnCurveChanged(kSPMotionPath);
+    ASSERT_EQ(Kind(), kSPMotionPath);
+    EXPECT_EQ(editor->ProjectionAxis(), 0);
+    window->hide();
+    SetPathKeys(slide->GetPegMotionPath(), {{0, C3DPoint(0, 0, 0)}, {15, C3DPoint(30, 0, 0)}});
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(editor->ProjectionAxis(), 1);
+    EXPECT_TRUE(ViewHoldsPath(graph, slide->GetPegMotionPath(), editor->PathAxisOffset(), 1, 15));
+
+    // Chosen afresh after another element: the axis it moves along again.
+    editor->OnProjectionChanged(0);
+    Select(peg2);
+    Select(slide);
+    EXPECT_EQ(editor->ProjectionAxis(), 1);
+    EXPECT_TRUE(ViewHoldsPath(graph, slide->GetPegMotionPath(), editor->PathAxisOffset(), 1, 15));
+
+    // A path that moves along the shown axis keeps it.
+    AS_PegLevelObj* lift = MakePeg("Lift", 0);
+    SetPathKeys(lift->GetPegMotionPath(), {{0, C3DPoint(0, 0, 0)}, {15, C3DPoint(5, -40, 0)}});
+    editor->OnProjectionChanged(0);
+    Select(lift);
+    EXPECT_EQ(editor->ProjectionAxis(), 0);
+    EXPECT_TRUE(ViewHoldsPath(graph, lift->GetPegMotionPath(), editor->PathAxisOffset(), 0, 15));
+}

@@ -683,14 +683,14 @@ unsigned FontIndex(const char* name)
 
 // One text layer of one run in a new drawing.
 struct Texted : Painted {
-    Texted(const char* text, bool kerning, long long colour)
+    Texted(const char* text, bool kerning, long long colour, unsigned size = 72)
     {
         GR_TextLayer* layer = access.CreateTextLayerAboveNoUndo(nullptr);
         font = FontIndex("DejaVu Sans book");
         if (!layer || font == ~0u)
             return;
         layer->setFont(font);
-        layer->setSize(72);
+        layer->setSize(size);
         layer->setKerning(kerning);
         layer->setFillColor(colour);
         layer->insertString(UT_String(text));
@@ -747,6 +747,32 @@ TEST(ExportDrawing, TextRunsBecomeTextCharactersWithTheirGlyphsOnce)
     const QJsonObject a = texts[0]["records"].toArray()[0].toObject()["color"].toObject();
     EXPECT_EQ(a["r"].toInt(), 255);
     EXPECT_EQ(a["b"].toInt(), 0);
+}
+
+// A pair's kerning in the movie grows with the text's size as the drawing
+// sets it: at half the size, half the change to the advance.
+TEST(ExportDrawing, TextKerningScalesOnceWithTheSize)
+{
+    std::vector<int> deltas;
+    for (unsigned size : {72u, 36u}) {
+        Movie m;
+        m.movie.CreateFrames(1);
+        Texted kerned("AV", true, kLinear, size), plain("AV", false, kRed, size);
+        ASSERT_TRUE(kerned.ok && plain.ok) << "DejaVu Sans (fonts-dejavu-core) is needed";
+        ASSERT_TRUE(m.Export(*kerned.owner, 0));
+        ASSERT_TRUE(m.Export(*plain.owner, 0, nullptr, 5));
+        const QJsonObject json = m.WriteAndRead();
+        const std::vector<QJsonObject> texts = TagsNamed(json, "DefineDynamicText").empty()
+                                                   ? TagsNamed(json, "DefineText")
+                                                   : TagsNamed(json, "DefineDynamicText");
+        ASSERT_EQ(texts.size(), 2u);
+        const std::vector<int> withKerning = Advances(texts[0]), without = Advances(texts[1]);
+        ASSERT_EQ(withKerning.size(), 2u);
+        ASSERT_EQ(without.size(), 2u);
+        deltas.push_back(withKerning[0] - without[0]);
+    }
+    ASSERT_NE(deltas[0], 0) << "A and V kern";
+    EXPECT_NEAR(double(deltas[1]), deltas[0] / 2.0, 2.0) << "at 72 pt " << deltas[0] << ", at 36 pt " << deltas[1];
 }
 
 // Every contour of a glyph's outline reaches the font whole: each starts

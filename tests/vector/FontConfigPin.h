@@ -6,7 +6,9 @@
 
 namespace vz_test {
 inline const bool kFontConfigPinned = [] {
-    setenv("FONTCONFIG_FILE", VZ_TEST_DATA "/fonts.conf", 1);
+    // A run of its own may name another configuration (the Type 1 fonts').
+    const char* chosen = std::getenv("VZ_TEST_FONTS_CONF");
+    setenv("FONTCONFIG_FILE", chosen && *chosen ? chosen : VZ_TEST_DATA "/fonts.conf", 1);
     return true;
 }();
 

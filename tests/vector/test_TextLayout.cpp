@@ -144,9 +144,13 @@ TEST(TextLayout, AdvancesKerningAndKerningAmount)
     EXPECT_NEAR(s * advance(u'A') + s * k, p[1].x, 1e-9);
     EXPECT_NEAR(p[1].x + s * advance(u'V') + s * kern(u'V', u'A', 72.0f), p[2].x, 1e-9);
 
-    // The kerning pair is asked at the run's size, then scaled like an outline.
+    // At another size the advance and the kerning pair are both asked at
+    // that size, in 1/64 point of it.
     Text small("AV", 36);
-    EXPECT_NEAR(sigma(36) * (advance(u'A') + kern(u'A', u'V', 36.0f)), small.positions()[1].x, 1e-9);
+    long a36 = 0;
+    ASSERT_EQ(0, FontManager::getGlyphAdvance(book(), FontManager::PLAIN, u'A', 36.0f, a36));
+    EXPECT_NEAR(GR_TextLayer::dWorldUnitsPerFontPoint / 64.0 * double(a36 + kern(u'A', u'V', 36.0f)),
+                small.positions()[1].x, 1e-9);
 
     // An extra amount precedes every character, the first included.
     Text spaced("AV");
@@ -740,4 +744,116 @@ TEST(TextLayout, StoredValuesBeyondAnyTextSaturate)
             EXPECT_LT(box.GetWidth(), 1e9);
         }
     }
+}
+
+#include <hb.h>
+
+namespace {
+
+// Where HarfBuzz, given the font file by itself, puts each glyph of a string
+// shaped whole at a size: pen x of every glyph, in 1/64 point.
+std::vector<double> harfBuzzPens(const char* file, const char* utf8, unsigned size)
+{
+    std::vector<double> pens;
+    hb_blob_t* blob = hb_blob_create_from_file(file);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_font_t* font = hb_font_create(face);
+    hb_font_set_scale(font, int(size * 64), int(size * 64));
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf8(buf, utf8, -1, 0, -1);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(font, buf, nullptr, 0);
+    unsigned n = 0;
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+    double pen = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        pens.push_back(pen + pos[i].x_offset);
+        pen += pos[i].x_advance;
+    }
+    hb_buffer_destroy(buf);
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    return pens;
+}
+
+} // namespace
+
+TEST(TextLayout, GlyphsStandWhereHarfBuzzShapesThem)
+{
+    const std::string file = std::string(vz_test::dejavuFolder()) + "/DejaVuSans.ttf";
+    struct Case {
+        const char* text;
+        unsigned size;
+    };
+    const Case cases[] = {{"Hello", 12}, {"Hello", 72}, {"Hello", 200}, {"Café über niño Straße", 12},
+                          {"Café über niño Straße", 36}, {"AVATAR Wo Ty", 24}, {"AVATAR Wo Ty", 144}};
+    const double worldPer64th = GR_TextLayer::dWorldUnitsPerFontPoint / 64.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " at " << c.size << " pt");
+        Text t(c.text, c.size);
+        const std::vector<GR_Point2d> laid = t.positions();
+        const std::vector<double> shaped = harfBuzzPens(file.c_str(), c.text, c.size);
+        ASSERT_EQ(shaped.size(), laid.size());
+        for (size_t i = 0; i < laid.size(); ++i) {
+            EXPECT_NEAR(shaped[i], laid[i].x / worldPer64th, 1.0) << "glyph " << i;
+            EXPECT_EQ(0.0, laid[i].y) << "glyph " << i;
+        }
+    }
+}
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+
+// Run alone (ctest vector_type1) on a font configuration holding one Type 1
+// font: no OpenType tables, so HarfBuzz measures it through FreeType.
+TEST(TextLayoutType1, GlyphsStandWhereHarfBuzzShapesThemThroughFreeType)
+{
+    const char* file = "/usr/share/fonts/type1/urw-base35/URWGothic-Book.t1";
+    const FontManager::FontList* list = nullptr;
+    FontManager::getAvailableFonts(list);
+    unsigned font = ~0u;
+    for (unsigned i = 0; i < list->size(); ++i)
+        if ((*list)[i].first.utf8().rfind("URW Gothic", 0) == 0)
+            font = i;
+    ASSERT_NE(~0u, font) << "the Type 1 font is not listed (fonts-urw-base35)";
+    FT_Library lib = nullptr;
+    ASSERT_EQ(0, FT_Init_FreeType(&lib));
+    FT_Face face = nullptr;
+    ASSERT_EQ(0, FT_New_Face(lib, file, 0, &face));
+    ASSERT_FALSE(FT_IS_SFNT(face));
+    const double worldPer64th = GR_TextLayer::dWorldUnitsPerFontPoint / 64.0;
+    for (unsigned size : {12u, 72u}) {
+        const char* text = "Hello Wave";
+        SCOPED_TRACE(testing::Message() << text << " at " << size << " pt");
+        FT_Set_Char_Size(face, 0, FT_F26Dot6(size * 64), 72, 72);
+        hb_font_t* hb = hb_ft_font_create_referenced(face);
+        hb_ft_font_set_load_flags(hb, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+        hb_buffer_t* buf = hb_buffer_create();
+        hb_buffer_add_utf8(buf, text, -1, 0, -1);
+        hb_buffer_guess_segment_properties(buf);
+        hb_shape(hb, buf, nullptr, 0);
+        unsigned n = 0;
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+        GR_TextLayer layer;
+        layer.setFont(font);
+        layer.setSize(size);
+        layer.insertString(UT_String(text));
+        std::vector<GR_Point2d> laid;
+        EXPECT_TRUE(layer.compCharPos(&laid));
+        ASSERT_EQ(size_t(n), laid.size());
+        double pen = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            EXPECT_NEAR(pen + pos[i].x_offset, laid[i].x / worldPer64th, 1.0) << "glyph " << i;
+            pen += pos[i].x_advance;
+        }
+        // Not one advance for all: the letters of a proportional font differ.
+        ASSERT_GE(n, 3u);
+        EXPECT_NE(laid[1].x - laid[0].x, laid[2].x - laid[1].x);
+        hb_buffer_destroy(buf);
+        hb_font_destroy(hb);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
 }

@@ -487,8 +487,11 @@ const UI_StyleSheet* MainApplication::ChooseStyleSheet(const std::list<UI_StyleS
 {
     const UI_StyleSheet* chosen = nullptr;
     const UI_StyleSheet* fallback = nullptr;
+    // The preferences build the path from the styles folder (which ends
+    // with "/") and a "/": compared as clean paths.
+    const QString wanted = QDir::cleanPath(path.ToQString());
     for (const UI_StyleSheet& s : sheets) {
-        if (s.path(true) == path) {
+        if (QDir::cleanPath(s.path(true).ToQString()) == wanted) {
             chosen = &s;
             break;
         }

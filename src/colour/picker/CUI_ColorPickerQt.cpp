@@ -1,6 +1,7 @@
 #include "colour/picker/CUI_ColorPickerQt.h"
 
 #include "colour/painters/CUI_DrawHelperQt.h"
+#include "gui/dialogs/GUT_MainWindow.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -346,6 +347,13 @@ void CUI_ColorPickerQt::EnableGradientAndName(bool on)
 void CUI_ColorPickerQt::Show()
 {
     m_observing = true;
+    // Transient for the main window, so the window manager keeps it above
+    // that window however often the palette or a view is clicked. A tool
+    // window without a parent would be made transient for the toolkit's
+    // hidden leader window and sink behind the main window at every click.
+    QWidget* main = GUT_MainWindow::Get();
+    if (main && main != this && parentWidget() != main && !isVisible())
+        setParent(main, windowFlags());
     show();
     raise();
     activateWindow();

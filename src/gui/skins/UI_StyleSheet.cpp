@@ -1,5 +1,8 @@
 #include "gui/skins/UI_StyleSheet.h"
 
+#include <QPalette>
+#include <QStyle>
+
 #include "core/platform/PL_FileSpecs.h"
 #include "core/settings/UT_SkinsManager.h"
 #include "gui/shortcuts/GUT_ResourceXml.h"
@@ -139,10 +142,51 @@ bool UI_StyleSheet::save(const UT_String& path) const
     return written && f.error() == QFileDevice::NoError;
 }
 
+QPalette UI_StyleSheet::palette(const QPalette& base) const
+{
+    // "Palette.<role>" metadata: the skin's colours for what the style sheet
+    // does not reach (the views' surround, plain panels, item views).
+    static const std::pair<const char*, QPalette::ColorRole> kRoles[] = {
+        {"Window", QPalette::Window},
+        {"WindowText", QPalette::WindowText},
+        {"Base", QPalette::Base},
+        {"AlternateBase", QPalette::AlternateBase},
+        {"Text", QPalette::Text},
+        {"Button", QPalette::Button},
+        {"ButtonText", QPalette::ButtonText},
+        {"BrightText", QPalette::BrightText},
+        {"Highlight", QPalette::Highlight},
+        {"HighlightedText", QPalette::HighlightedText},
+        {"ToolTipBase", QPalette::ToolTipBase},
+        {"ToolTipText", QPalette::ToolTipText},
+        {"PlaceholderText", QPalette::PlaceholderText},
+        {"Light", QPalette::Light},
+        {"Midlight", QPalette::Midlight},
+        {"Mid", QPalette::Mid},
+        {"Dark", QPalette::Dark},
+        {"Shadow", QPalette::Shadow},
+        {"Link", QPalette::Link},
+    };
+    QPalette p = base;
+    for (const auto& [name, role] : kRoles) {
+        const QColor c(meta(UT_String(QStringLiteral("Palette.%1").arg(QLatin1String(name)))).ToQString());
+        if (c.isValid())
+            p.setColor(QPalette::All, role, c);
+    }
+    const QColor disabled(meta(UT_String("Palette.DisabledText")).ToQString());
+    if (disabled.isValid())
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(QPalette::Disabled, role, disabled);
+    return p;
+}
+
 void UI_StyleSheet::applyOn(QApplication* app) const
 {
     if (app == nullptr)
         return;
+    // The whole skin at once: the palette first (from the style's own, so a
+    // skin without palette entries restores it), then the style sheet.
     app->setStyleSheet(QString());
+    QApplication::setPalette(palette(QApplication::style()->standardPalette()));
     app->setStyleSheet(content(true).ToQString());
 }

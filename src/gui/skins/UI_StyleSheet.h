@@ -12,6 +12,7 @@
 
 class PL_FileSpec;
 class QApplication;
+class QPalette;
 
 class UI_StyleSheet {
 public:
@@ -30,6 +31,10 @@ public:
     void setContent(const UT_String& content);
     // Only a valid sheet is written; false when the file cannot be written.
     bool save(const UT_String& path) const;
+    // The skin's palette: base with the colours its "Palette.<role>"
+    // metadata names (and "Palette.DisabledText" for disabled text).
+    QPalette palette(const QPalette& base) const;
+    // Applies the palette and the style sheet together.
     void applyOn(QApplication* app) const;
 
     const std::map<UT_String, UT_String>& metadata() const { return m_meta; }

@@ -707,6 +707,10 @@ void TB_RightListCtrl::OnSelectionChanged(UI_MultipleListViewItem* item)
             m_preview->ClearSelection();
         return;
     }
+    // The preview shows the item chosen, as the large icons do: waiting
+    // for a double click left it empty for every template and image.
+    if (m_preview)
+        m_preview->SelectItem(GetItemId(dynamic_cast<TB_RightListCtrlItem*>(item)));
     if (m_properties && m_properties->IsVisible())
         FillPropertyDialog(m_items.At(GetItemId(dynamic_cast<TB_RightListCtrlItem*>(item))));
 }

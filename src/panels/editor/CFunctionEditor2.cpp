@@ -307,6 +307,9 @@ void CFunctionEditor2::ResetForCurrent(bool resetWidth, bool resetHeight)
     if (m_tools)
         m_tools->ShowButton(SUI_FECommon::kLockInTime, !IsLockButtonHidden());
 
+    // A path newly loaded opens on an axis along which it moves.
+    if ((resetWidth || resetHeight) && Is1DEditor())
+        m_projectionAxis = changingAxis(m_projectionAxis);
     if (Is1DEditor())
         OnInitDialog1DEditor();
     else
@@ -362,6 +365,45 @@ void CFunctionEditor2::ResetForCurrent(bool resetWidth, bool resetHeight)
     else
         OnSelChangedFunctionEditor(m_graph->GetSelectionType());
     RefreshControls();
+}
+
+int CFunctionEditor2::changingAxis(int axis) const
+{
+    auto* adapter = dynamic_cast<C3DFunctionAdapter*>(m_current);
+    C3DFunction* path = adapter ? adapter->Path() : nullptr;
+    if (!path || m_current->GetPointCount() < 2)
+        return axis;
+    const double first = m_current->GetPointList().front()->GetFrame();
+    const double last = m_current->GetPointList().back()->GetFrame();
+    const bool motion = GetSpec().m_kind == kSPMotionPath;
+    auto along = [](const C3DPoint& p, int projection) { return projection == 1 ? p.x : projection == 2 ? p.z : p.y; };
+    // The keys and every frame between them (a few thousand at most).
+    const double step = std::max(1.0, (last - first) / 4096.0);
+    auto changes = [&](int projection) {
+        const double v0 = along(path->ValueAt(first), projection);
+        for (double f = first; f <= last + step / 2; f += step)
+            if (std::abs(along(path->ValueAt(std::min(f, last)), projection) - v0) > 1e-9)
+                return true;
+        return false;
+    };
+    if (changes(axis))
+        return axis;
+    for (int candidate : {1, 0, 2})
+        if ((candidate != 2 || motion) && candidate != axis && changes(candidate))
+            return candidate;
+    return axis;
+}
+
+void CFunctionEditor2::OpenOnChangingCurve()
+{
+    if (!m_current)
+        return;
+    if (Is1DEditor()) {
+        const int axis = changingAxis(m_projectionAxis);
+        if (axis != m_projectionAxis)
+            ReflectProjection(axis);
+    }
+    OnToolBtnClicked(SUI_FECommon::kFitToWindow);
 }
 
 // An absolute frame selected in the graph: its key when it has one.

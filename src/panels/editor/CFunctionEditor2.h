@@ -79,6 +79,10 @@ public:
     void InitScrollbars();
     void InitSliders();
     void RefreshControls();
+    // As the editor comes on screen: a motion path shown on an axis along
+    // which it never moves goes to an axis along which it does, and the view
+    // is fitted to the curve.
+    void OpenOnChangingCurve();
 
     // The graph's selection shown in the fields, the status bar and the buttons.
     void OnSelChangedFunctionEditor(uint selectionType);
@@ -172,6 +176,10 @@ private:
     void liveFunction(CFunctionBase*& live, C3DFunction*& livePath) const;
     bool unchangedSinceBackup() const;
     int levelIndex() const;
+    // The projection axis (0 north-south, 1 east-west, 2 front-back) to show
+    // a path on: `axis` while the path changes along it, else the first one
+    // that changes; `axis` when none does.
+    int changingAxis(int axis) const;
 
     CAnimationSetObj* m_project;
     SPO_SettingsMgr* m_settings;

@@ -247,4 +247,6 @@ void SUI_FunctionEditorWnd::showEvent(QShowEvent* event)
     const QSize s = size();
     resize(s.width() + 1, s.height() + 1);
     resize(s);
+    if (m_editor)
+        m_editor->OpenOnChangingCurve();
 }

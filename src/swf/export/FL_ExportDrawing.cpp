@@ -743,7 +743,9 @@ bool FL_ExportDrawing::ExportTexts(const DrawingKey& key, GR_VectorDrawingObj& d
                 } else {
                     qCDebug(lcSwfExport, "oups");
                 }
-                const double glyphScale = double(state.size) * GR_TextLayer::dFontScaleFactor;
+                // Kerning is asked at the run's size, in 1/64 point of it, as
+                // the text layer places its glyphs.
+                const double kerningScale = GR_TextLayer::dWorldUnitsPerFontPoint / 64.0;
                 unsigned short previous = 0;
                 for (int i = 0; i < characters.size(); ++i) {
                     const unsigned short code = characters[i].unicode();
@@ -751,7 +753,7 @@ bool FL_ExportDrawing::ExportTexts(const DrawingKey& key, GR_VectorDrawingObj& d
                     int dx = 0, dy = 0;
                     if (i > 0 && state.kerning &&
                         FontManager::getKerning(state.font, style, previous, code, float(state.size), dx, dy) == 0)
-                        kerning = dx * glyphScale;
+                        kerning = dx * kerningScale;
                     made->setKerning(unsigned(i), int(std::lround(kerning * 2)));
                     previous = code;
                 }

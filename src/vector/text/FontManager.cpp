@@ -13,6 +13,7 @@
 #include <hb-ot.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <tuple>
 
@@ -220,6 +221,11 @@ int FontManager::getGlyphInfo(unsigned font, FontStyle_ style, unsigned short c,
     return wrap().getGlyphInfo(font, style, c, 72.0f, info);
 }
 
+int FontManager::getGlyphAdvance(unsigned font, FontStyle_ style, unsigned short c, float size, long& advance)
+{
+    return wrap().getGlyphAdvance(font, style, c, size, advance);
+}
+
 int FontManager::getCharBox(unsigned font, FontStyle_ style, unsigned short c, GR_Box2d& box)
 {
     return wrap().getCharBox(font, style, c, 72.0f, box);
@@ -262,6 +268,9 @@ struct FontManagerWrap::Platform {
         UT_String fcStyle;
         FT_Face ft = nullptr;
         hb_font_t* hb = nullptr;
+        // A face without OpenType tables (Type 1, bare CFF, PCF) is measured
+        // by HarfBuzz through FreeType, which must be sized first.
+        bool viaFreeType = false;
         bool failed = false;
     };
 
@@ -318,13 +327,36 @@ struct FontManagerWrap::Platform {
             return nullptr;
         Face& f = faces[id];
         if (!f.hb) {
-            // HarfBuzz reads the tables itself; the FreeType face only lends its data.
-            hb_face_t* hf = hb_ft_face_create_referenced(ft);
-            f.hb = hb_font_create(hf);
-            hb_face_destroy(hf);
-            hb_ot_font_set_funcs(f.hb);
+            if (FT_IS_SFNT(ft)) {
+                // HarfBuzz reads the tables itself; the FreeType face only lends its data.
+                hb_face_t* hf = hb_ft_face_create_referenced(ft);
+                f.hb = hb_font_create(hf);
+                hb_face_destroy(hf);
+                hb_ot_font_set_funcs(f.hb);
+            } else {
+                // No hmtx to read: HarfBuzz's own functions would give every
+                // glyph the same default advance. FreeType knows the real ones.
+                f.hb = hb_ft_font_create_referenced(ft);
+                hb_ft_font_set_load_flags(f.hb, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+                f.viaFreeType = true;
+            }
         }
         return f.hb;
+    }
+
+    // The HarfBuzz font of a face at a size in 1/64 point.
+    hb_font_t* hbFontAt(unsigned long id, int scale)
+    {
+        hb_font_t* hb = hbFont(id);
+        if (!hb)
+            return nullptr;
+        if (faces[id].viaFreeType) {
+            FT_Set_Char_Size(faces[id].ft, 0, FT_F26Dot6(scale), 72, 72);
+            hb_ft_font_changed(hb);
+        } else {
+            hb_font_set_scale(hb, scale, scale);
+        }
+        return hb;
     }
 };
 
@@ -685,12 +717,8 @@ int FontManagerWrap::getVectorGlyphSized(const UT_String& name, FontManager::Fon
     if (face) {
         FT_Set_Char_Size(face, 0, FT_F26Dot6(scaleFor(size)), 72, 72);
         loaded = FT_Load_Glyph(face, gid, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0;
-        if (hb_font_t* hb = m_platform->hbFont(id)) {
-            hb_font_set_scale(hb, scaleFor(size), scaleFor(size));
-            advance = hb_font_get_glyph_h_advance(hb, gid);
-        } else if (loaded) {
-            advance = long(64.0f * float(face->glyph->linearHoriAdvance / 65536.0));
-        }
+        if (loaded)
+            advance = long(std::lround(64.0 * (face->glyph->linearHoriAdvance / 65536.0)));
     }
     auto* s = new FM_VectorGlyphSized(size, glyph, font, c, advance);
     if (loaded && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -701,6 +729,10 @@ int FontManagerWrap::getVectorGlyphSized(const UT_String& name, FontManager::Fon
         funcs.cubic_to = cubicTo;
         FT_Outline_Decompose(&face->glyph->outline, &funcs, s);
     }
+    // Measured after the outline is taken: through FreeType, HarfBuzz loads
+    // glyphs into the same slot.
+    if (hb_font_t* hb = face ? m_platform->hbFontAt(id, scaleFor(size)) : nullptr)
+        s->setAdvance(hb_font_get_glyph_h_advance(hb, gid));
     ++m_extractions;
     glyph->addSizedGlyph(s);
     sized = s;
@@ -742,6 +774,42 @@ int FontManagerWrap::getChar(const UT_String& name, FontManager::FontStyle_ styl
     return 0;
 }
 
+int FontManagerWrap::getGlyphAdvance(const UT_String& name, FontManager::FontStyle_ style, unsigned short c,
+                                     float size, long& advance)
+{
+    unsigned long id = 0;
+    FM_Font* font = nullptr;
+    if (getStyledFont(name, style, id, font) == 0) {
+        FT_Face face = m_platform->face(id);
+        const FT_UInt gid = face ? FT_Get_Char_Index(face, c) : 0;
+        if (gid != 0) {
+            const auto key = std::make_tuple(id, size, c);
+            if (auto known = m_advances.find(key); known != m_advances.end()) {
+                advance = known->second;
+                return 0;
+            }
+            if (hb_font_t* hb = m_platform->hbFontAt(id, scaleFor(size))) {
+                advance = hb_font_get_glyph_h_advance(hb, gid);
+            } else {
+                FT_Set_Char_Size(face, 0, FT_F26Dot6(scaleFor(size)), 72, 72);
+                advance = FT_Load_Glyph(face, gid, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0
+                              ? long(std::lround(64.0 * (face->glyph->linearHoriAdvance / 65536.0)))
+                              : 0;
+            }
+            // Bounded like the kerning pairs.
+            if (m_advances.size() >= 200000)
+                m_advances.clear();
+            m_advances.emplace(key, advance);
+            return 0;
+        }
+    }
+    // The stand-in square of a missing glyph: its advance at 72 points, scaled.
+    FontManager::GlyphInfo info;
+    getGlyphInfo(name, style, c, 72.0f, info);
+    advance = long(std::lround(double(info.advance) * double(size) / 72.0));
+    return 0;
+}
+
 int FontManagerWrap::getKerning(const UT_String& name, FontManager::FontStyle_ style, unsigned short first,
                                 unsigned short second, float size, int& dx, int& dy)
 {
@@ -757,10 +825,9 @@ int FontManagerWrap::getKerning(const UT_String& name, FontManager::FontStyle_ s
         dy = known->second.second;
         return 0;
     }
-    hb_font_t* hb = m_platform->hbFont(id);
+    hb_font_t* hb = m_platform->hbFontAt(id, scaleFor(size));
     if (!hb)
         return 0;
-    hb_font_set_scale(hb, scaleFor(size), scaleFor(size));
     hb_buffer_t* buf = hb_buffer_create();
     const uint16_t text[2] = {first, second};
     hb_buffer_add_utf16(buf, text, 2, 0, 2);
@@ -842,6 +909,14 @@ int FontManagerWrap::getChar(unsigned font, FontManager::FontStyle_ style, unsig
         return 14;
     const UT_String& name = m_available[font].first;
     return getChar(name, style, c, size, begin, end);
+}
+
+int FontManagerWrap::getGlyphAdvance(unsigned font, FontManager::FontStyle_ style, unsigned short c, float size,
+                                     long& advance)
+{
+    if (font >= m_available.size())
+        return 14;
+    return getGlyphAdvance(m_available[font].first, style, c, size, advance);
 }
 
 int FontManagerWrap::getKerning(unsigned font, FontManager::FontStyle_ style, unsigned short first,

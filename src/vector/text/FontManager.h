@@ -83,6 +83,9 @@ public:
     static int getFontInfo(unsigned font, FontStyle_ style, const SizeMetrics*& sizeMetrics,
                            const GenMetrix*& genMetrix);
     static int getGlyphInfo(unsigned font, FontStyle_ style, unsigned short c, GlyphInfo& info);
+    // A glyph's advance at a size, in 1/64 point, as HarfBuzz measures it at
+    // that size (not scaled from 72 points: its rounding is per size).
+    static int getGlyphAdvance(unsigned font, FontStyle_ style, unsigned short c, float size, long& advance);
     static int getCharBox(unsigned font, FontStyle_ style, unsigned short c, GR_Box2d& box);
     static int getChar(unsigned font, FontStyle_ style, unsigned short c, FM_const_StrokeIterator& begin,
                        FM_const_StrokeIterator& end);
@@ -141,6 +144,7 @@ public:
     float size() const { return m_size; }
     const FM_VectorGlyph* owner() const { return m_owner; }
     long advance() const { return m_advance; }
+    void setAdvance(long advance) { m_advance = advance; }
     const GR_Box2d& getBox() const { return m_box; }
     // The box is always the one the records grow.
     void setBox(const GR_Box2d&) {}
@@ -197,6 +201,9 @@ public:
                 FM_const_StrokeIterator& begin, FM_const_StrokeIterator& end);
     int getKerning(const UT_String& name, FontManager::FontStyle_ style, unsigned short first,
                    unsigned short second, float size, int& dx, int& dy);
+    int getGlyphAdvance(const UT_String& name, FontManager::FontStyle_ style, unsigned short c, float size,
+                        long& advance);
+    int getGlyphAdvance(unsigned font, FontManager::FontStyle_ style, unsigned short c, float size, long& advance);
     int getFontInfo(const UT_String& name, FontManager::FontStyle_ style, float size,
                     const FontManager::SizeMetrics*& sizeMetrics, const FontManager::GenMetrix*& genMetrix);
 
@@ -244,4 +251,6 @@ private:
     FM_Font* m_lastFont = nullptr;
     // Pairs already shaped: the kerning of (font id, size, first, second).
     std::map<std::tuple<unsigned long, float, unsigned short, unsigned short>, std::pair<int, int>> m_kerning;
+    // Advances already measured: (font id, size, character).
+    std::map<std::tuple<unsigned long, float, unsigned short>, long> m_advances;
 };

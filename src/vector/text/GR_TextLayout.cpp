@@ -27,6 +27,9 @@ void Cursor::TextMetrix_::updateCenders(const TextMetrix_& o)
 
 namespace {
 
+// One 1/64 point of a run's own size, in drawing units.
+const double kWorldPer64th = GR_TextLayer::dWorldUnitsPerFontPoint / 64.0;
+
 constexpr unsigned short kEol = 13;
 constexpr unsigned short kSpace = 32;
 
@@ -67,13 +70,14 @@ bool updateCurrentCharMetrix(unsigned font, FontStyle style, const GR_Matrix2x3&
 }
 
 void updateWordMetrix_with_Kerning(bool kerning, int32_t amount, unsigned short c, unsigned short prev, float size,
-                                   unsigned font, FontStyle style, const GR_Matrix2x3& G, GR_Matrix2x3& pen,
+                                   unsigned font, FontStyle style, GR_Matrix2x3& pen,
                                    Metrix& word)
 {
     if (kerning && prev != 0) {
         int kx = 0, ky = 0;
         if (FontManager::getKerning(font, style, prev, c, size, kx, ky) == 0) {
-            const GR_Vector2d v = G.Transform(GR_Vector2d(kx, ky));
+            // Asked at the run's size: already in 1/64 point of that size.
+            const GR_Vector2d v(kx * kWorldPer64th, ky * kWorldPer64th);
             pen.Translate(v);
             word.width += float(v.x);
         }
@@ -111,8 +115,8 @@ void wrapLine(int alignment, int width, const Metrix& Li, const Metrix& next, in
     pen.f = pen.f - Li.descender - next.ascender - spacingUnits;
 }
 
-bool komputeAdvance(Cursor::_FrameOps ops, unsigned short c, unsigned font, FontStyle style,
-                    const GR_Matrix2x3* matrix, const GR_Matrix2x3& G, Metrix& m, GR_Matrix2x3& pen, GR_Point2d& hit)
+bool komputeAdvance(Cursor::_FrameOps ops, unsigned short c, unsigned font, FontStyle style, uint32_t size,
+                    const GR_Matrix2x3* matrix, Metrix& m, GR_Matrix2x3& pen, GR_Point2d& hit)
 {
     if (c == kEol) {
         if (ops == Cursor::FRAME_HIT_POINTS) {
@@ -121,11 +125,12 @@ bool komputeAdvance(Cursor::_FrameOps ops, unsigned short c, unsigned font, Font
         }
         return false;
     }
-    GR_Vector2d a(0.0, 0.0);
-    FontManager::GlyphInfo info;
-    if (FontManager::getGlyphInfo(font, style, c, info) == 0)
-        a = GR_Vector2d(double(info.advance), 0.0);
-    const GR_Vector2d v = G.Transform(a);
+    // Measured at the run's size, as the shaper rounds it there; outlines
+    // are scaled from 72 points, advances are not.
+    GR_Vector2d v(0.0, 0.0);
+    long advance = 0;
+    if (FontManager::getGlyphAdvance(font, style, c, float(size), advance) == 0)
+        v = GR_Vector2d(double(advance) * kWorldPer64th, 0.0);
     bool result = false;
     if (ops == Cursor::FRAME_HIT_POINTS) {
         hit = mapped(GR_Point2d(0.5 * v.x + pen.e, pen.f), matrix);
@@ -383,8 +388,8 @@ bool Cursor::frameMaker(_FrameOps ops, const GR_Matrix2x3* matrix, uint32_t from
             if (ops == FRAME_LINES || ops == FRAME_CURSOR)
                 updateCurrentCharMetrix(st.font, style, G, ch);
 
-            updateWordMetrix_with_Kerning(st.kerning, st.kerningAmount, c, prev, float(st.size), st.font, style, G,
-                                          pen, word);
+            updateWordMetrix_with_Kerning(st.kerning, st.kerningAmount, c, prev, float(st.size), st.font, style, pen,
+                                          word);
 
             if (ops != FRAME_LINES) {
                 const TextMetrix_ Li = lineAt(i);
@@ -428,7 +433,7 @@ bool Cursor::frameMaker(_FrameOps ops, const GR_Matrix2x3* matrix, uint32_t from
             }
 
             GR_Point2d hit;
-            if (komputeAdvance(ops, c, st.font, style, matrix, G, ch, pen, hit))
+            if (komputeAdvance(ops, c, st.font, style, st.size, matrix, ch, pen, hit))
                 points->push_back(hit);
 
             if (ops == FRAME_LINES) {

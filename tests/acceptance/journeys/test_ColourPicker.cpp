@@ -2,7 +2,9 @@
 // opens the program's own picker window ("Colours"), not a bare colour
 // dialog; a colour typed into it recolours the element's column; its
 // screen dropper takes the ink of a shape drawn in the drawing view, and the
-// header takes that colour too. Closing the window leaves the colour.
+// header takes that colour too. Closing the window leaves the colour. Opened
+// from the palette, the picker stays above the main window at every click in
+// the palette or the view.
 #include "acceptance/journeys/AcCanvas.h"
 
 namespace {
@@ -89,6 +91,49 @@ TEST_P(ColourPicker, TheSheetsElementColourOpensThePickerWhoseDropperReadsTheDra
     s.WaitStill(header);
     EXPECT_GT(Count(s.Shot(header), kAcInk), 20);
     EXPECT_FALSE(AcSameImage(before, s.Shot(header)));
+}
+
+// The picker opened from a swatch of the Colour Palette panel stays above the
+// main window while the user goes on clicking in the palette and the view.
+TEST_P(ColourPicker, ThePickerStaysAboveTheMainWindowAtClicksInThePaletteAndTheView)
+{
+    AcSession s(GetParam(), AcTestName());
+    AcCanvas c(s);
+    ASSERT_TRUE(c.IsValid());
+    ASSERT_TRUE(AcChooseColourRow(s, 2));
+    const AcNode list = s.WaitNode(AcQuery::Role("list", "Colours"));
+    ASSERT_TRUE(list.IsValid());
+    const QPoint swatch = list.rect.topLeft() + QPoint(10, 9 + 2 * 16);
+    s.DoubleClick(swatch);
+    const AcWindow picker = s.WaitWindow(QRegularExpression("^Colours$"), 20000);
+    ASSERT_TRUE(picker.IsValid()) << "the picker did not open";
+    s.WaitStill(QRect(), 10000);
+    const QImage shown = s.Keep("picker", picker.rect);
+
+    // Points of the palette's list and of the view that the picker does not cover.
+    auto outside = [&](const QRect& r) {
+        for (int fy : {1, 3, 5, 7})
+            for (int fx : {1, 3, 5, 7}) {
+                const QPoint p(r.left() + r.width() * fx / 8, r.top() + r.height() * fy / 8);
+                if (!picker.rect.adjusted(-30, -40, 30, 30).contains(p))
+                    return p;
+            }
+        return QPoint();
+    };
+    const QPoint inList = outside(list.rect.adjusted(4, 4, -4, -4));
+    const QPoint inView = outside(c.Rect().adjusted(40, 40, -40, -40));
+    ASSERT_FALSE(inList.isNull()) << "the picker covers the whole palette";
+    ASSERT_FALSE(inView.isNull()) << "the picker covers the whole view";
+    int clicks = 0;
+    for (const QPoint& p : {inList, inView, inList, inView}) {
+        s.Click(p);
+        s.WaitStill(QRect(), 10000);
+        const QImage now = s.Keep(QStringLiteral("after-click-%1").arg(++clicks), picker.rect);
+        // The picker's own pixels, not the main window's, fill its place.
+        EXPECT_LT(AcChangedPixels(shown, now), picker.rect.width() * picker.rect.height() / 10)
+            << "the picker went behind after click " << clicks;
+    }
+    EXPECT_TRUE(s.FindWindow(QRegularExpression("^Colours$")).IsValid());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ColourPicker, ::testing::ValuesIn(AcBackends()), AcBackendRowName());

@@ -1,0 +1,176 @@
+// Journey: the skins. Each skin of the program's resources dresses the whole
+// program: a menu and a panel's label read at a text contrast of at least
+// 4.5:1 against their own background, the tool palette's icons stand out
+// from their buttons, and the Dark skin is dark, from the first window on.
+#include "acceptance/journeys/AcCanvas.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double Luminance(QRgb c)
+{
+    auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+
+double Contrast(QRgb a, QRgb b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// An area as a user reads it: its background (the commonest colour) and its
+// text (the colour of at least `least` pixels that stands out most from it).
+struct Reading {
+    QRgb background = 0, text = 0;
+    double contrast = 0;
+};
+
+Reading Read(const QImage& shot, int least = 12)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ++counts[shot.pixel(x, y) | 0xff000000u];
+    Reading r;
+    int most = 0;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            r.background = it.key();
+        }
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() >= least && Contrast(it.key(), r.background) > r.contrast) {
+            r.contrast = Contrast(it.key(), r.background);
+            r.text = it.key();
+        }
+    return r;
+}
+
+std::string Describe(const Reading& r)
+{
+    return QStringLiteral("text %1 on %2, contrast %3:1")
+        .arg(QColor(r.text).name(), QColor(r.background).name())
+        .arg(r.contrast, 0, 'f', 2)
+        .toStdString();
+}
+
+struct SkinCase {
+    const char* name;     // as View > Skin lists it
+    const char* folder;   // the preference's value
+    bool dark;
+};
+
+class Skins : public ::testing::TestWithParam<AcBackend> {};
+
+// What the program shows under a skin: its File menu, a label of a panel and
+// the drawing tool palette, judged.
+void ExpectDressed(AcSession& s, const SkinCase& skin, const QString& when)
+{
+    SCOPED_TRACE((QString(skin.name) + " " + when).toStdString());
+    const AcWindow main = s.MainWindow();
+    ASSERT_TRUE(main.IsValid());
+    s.WaitStill(main.rect, 10000);
+    // The menu bar and the File menu.
+    const AcNode bar = s.WaitNode(AcQuery::Role("menu bar"));
+    ASSERT_TRUE(bar.IsValid());
+    const Reading menuBar = Read(s.Keep(when + "-menubar", bar.rect));
+    EXPECT_GE(menuBar.contrast, 4.5) << "menu bar: " << Describe(menuBar);
+    const AcNode file = s.MenuItem({"File"});
+    ASSERT_TRUE(file.IsValid());
+    s.Click(file);
+    // The open menu: from its first item to its last.
+    AcNode first, last;
+    s.WaitFor(
+        [&] {
+            first = s.Find(AcQuery::Match("menu item", "^New(\\t|$)"));
+            last = s.Find(AcQuery::Match("menu item", "^Quit(\\t|$)"));
+            return first.IsValid() && last.IsValid() && !first.rect.isEmpty() && !last.rect.isEmpty();
+        },
+        10000, "the File menu open");
+    ASSERT_TRUE(first.IsValid() && last.IsValid());
+    const QRect menuRect = first.rect.united(last.rect);
+    s.WaitStill(menuRect, 5000);
+    const Reading fileMenu = Read(s.Keep(when + "-menu", menuRect));
+    s.CloseMenus();
+    EXPECT_GE(fileMenu.contrast, 4.5) << "File menu: " << Describe(fileMenu);
+    // A panel's label: the first label of the Properties, or any label of a dock.
+    AcNode label;
+    for (const AcNode& l : s.FindAll(AcQuery::Role("label")))
+        if (l.Showing() && !l.name.isEmpty() && l.rect.width() >= 30 && l.rect.height() >= 10 &&
+            main.rect.contains(l.rect)) {
+            label = l;
+            break;
+        }
+    ASSERT_TRUE(label.IsValid()) << "no label shown";
+    const Reading panel = Read(s.Keep(when + "-label", label.rect), 4);
+    EXPECT_GE(panel.contrast, 4.5) << "label \"" << label.name.toStdString() << "\": " << Describe(panel);
+    // The tool palette: its icons stand out from their buttons (3:1, as
+    // for any shape that is not text).
+    int readable = 0, buttons = 0;
+    for (const QString& tool : {"Brush Tool", "Ellipse Tool", "Text Tool", "Line Tool", "Rectangle Tool"}) {
+        const AcNode b = s.Find(AcQuery::Match("", "^" + tool + "( |$)"));
+        if (!b.IsValid() || b.rect.isEmpty())
+            continue;
+        ++buttons;
+        // Against the button's own colour, read at its corners.
+        const QImage shot = s.Shot(b.rect.adjusted(1, 1, -1, -1));
+        Reading icon = Read(shot, 6);
+        QHash<QRgb, int> corners;
+        for (const QPoint& p : {QPoint(1, 1), QPoint(shot.width() - 2, 1), QPoint(1, shot.height() - 2),
+                                QPoint(shot.width() - 2, shot.height() - 2)})
+            ++corners[shot.pixel(p) | 0xff000000u];
+        icon.background = std::max_element(corners.begin(), corners.end()).key();
+        // Its shape: pixels standing out from it by 3:1 (a smoothed outline
+        // is many shades, so pixels are counted, not colours).
+        int standing = 0;
+        icon.contrast = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const double c = Contrast(shot.pixel(x, y) | 0xff000000u, icon.background);
+                standing += c >= 3.0;
+                if (c > icon.contrast) {
+                    icon.contrast = c;
+                    icon.text = shot.pixel(x, y);
+                }
+            }
+        if (standing < 12)
+            icon.contrast = std::min(icon.contrast, 2.99);
+        if (icon.contrast >= 3.0)
+            ++readable;
+        else
+            ADD_FAILURE() << tool.toStdString() << " icon: " << Describe(icon);
+    }
+    EXPECT_GT(buttons, 0) << "no tool buttons found";
+    if (skin.dark) {
+        EXPECT_LT(Luminance(fileMenu.background), 0.1) << "the File menu is not dark: " << Describe(fileMenu);
+        EXPECT_LT(Luminance(menuBar.background), 0.1) << "the menu bar is not dark: " << Describe(menuBar);
+        EXPECT_LT(Luminance(panel.background), 0.1) << "the panel is not dark: " << Describe(panel);
+    } else {
+        EXPECT_GT(Luminance(fileMenu.background), 0.4) << Describe(fileMenu);
+    }
+}
+
+const SkinCase kDefault{"Default", "Default_mac", false};
+const SkinCase kDark{"Dark", "Dark_mac", true};
+
+TEST_P(Skins, EachSkinDressesTheWholeProgramFromTheStart)
+{
+    for (const SkinCase& skin : {kDefault, kDark}) {
+        AcSession s(GetParam(), AcTestName() + "_" + skin.folder);
+        s.SeedPreference("skin", "", QString(skin.folder));
+        ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
+        ExpectDressed(s, skin, "start");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Skins, ::testing::ValuesIn(AcBackends()), AcBackendRowName());
+
+} // namespace
