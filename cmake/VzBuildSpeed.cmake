@@ -48,6 +48,9 @@ set(VZ_PCH_TEST_HEADERS <gtest/gtest.h>)
 # static helpers of the same name) is listed in VZ_UNITY_SKIP and compiles
 # alone; adding a test file can shift the batches, so a clash that appears
 # later is mended the same way (or the helper renamed).
+# VZ_UNITY_TEST_BATCH_SIZE=16 cost a quarter less processor time on the first
+# two batches of test_scenetools (26 s against 35 s), but at 16 more files of
+# the document, vector, bitmap, canvas, render and gui tests clash.
 option(VZ_UNITY "Compile the test programs, and the libraries of a test build, as unity builds" ON)
 set(VZ_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Files joined to a compile in the test programs' unity builds")
 set(VZ_UNITY_SKIP
