@@ -49,8 +49,8 @@ set(VZ_PCH_TEST_HEADERS <gtest/gtest.h>)
 # alone; adding a test file can shift the batches, so a clash that appears
 # later is mended the same way (or the helper renamed).
 # VZ_UNITY_TEST_BATCH_SIZE=16 cost a quarter less processor time on the first
-# two batches of test_scenetools (26 s against 35 s), but at 16 more files of
-# the document, vector, bitmap, canvas, render and gui tests clash.
+# two batches of test_scenetools (26 s against 35 s), but at 16 files clash in
+# 16 batches of 13 test programs (document, vector, views, bitmap, canvas...).
 option(VZ_UNITY "Compile the test programs, and the libraries of a test build, as unity builds" ON)
 set(VZ_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Files joined to a compile in the test programs' unity builds")
 set(VZ_UNITY_SKIP
