@@ -48,7 +48,11 @@ set(VZ_PCH_TEST_HEADERS <gtest/gtest.h>)
 # static helpers of the same name) is listed in VZ_UNITY_SKIP and compiles
 # alone; adding a test file can shift the batches, so a clash that appears
 # later is mended the same way (or the helper renamed).
+# VZ_UNITY_TEST_BATCH_SIZE=16 cost a quarter less processor time on the first
+# two batches of test_scenetools (26 s against 35 s), but at 16 files clash in
+# 16 batches of 13 test programs (document, vector, views, bitmap, canvas...).
 option(VZ_UNITY "Compile the test programs, and the libraries of a test build, as unity builds" ON)
+set(VZ_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Files joined to a compile in the test programs' unity builds")
 set(VZ_UNITY_SKIP
     # File-local names clashing with another file of their batch, or the X11
     # headers, whose macros Status, Bool, Cursor and None break the files after.
@@ -355,7 +359,13 @@ function(_vz_unity target)
   if(NOT VZ_UNITY)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  _vz_is_test_code(${target} test_code)
+  if(test_code)
+    set(size ${VZ_UNITY_TEST_BATCH_SIZE})
+  else()
+    set(size 8)
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
   # A joined file is "included": gcc would warn on every fixture of an
   # anonymous namespace as if it were in a header.
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)

@@ -5,6 +5,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential g++ cmake ninja-build ccache pkg-config git
+  # the linker of every build (CMakeLists.txt: VZ_LLD)
+  lld
   # fuzzing (make fuzz): clang with its libFuzzer and sanitizer runtimes; make test's
   # clang front-end pass over the sources (scripts/clang_syntax.py) needs clang and python3
   clang-14 libclang-rt-14-dev python3

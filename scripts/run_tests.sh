@@ -4,6 +4,17 @@
 # on windows, child programs and timers, so the pass takes the processor time
 # they leave instead of adding its own minutes after them.
 #
+# The tests run half again as many at once as there are processors: a
+# journey or a window test waits about half its time on its display, its
+# child programs and its timers, so one per processor left a 2-core machine
+# half idle once the clang pass had ended.
+#
+# Longest first: a fresh build folder gets the times of a 2-core run
+# (tests/support/ctest_costs.txt, ctest's own cost file) so the long tests
+# start first and no processor waits at the end on the last long one; from
+# then on ctest keeps the file with the times it measures. A test missing
+# from the file starts after those listed.
+#
 #   run_tests.sh <build dir> <jobs>
 #
 # Exits 8 when a test failed (after a digest of the failures), otherwise with
@@ -13,11 +24,17 @@ build=$(cd "$1" && pwd)
 jobs=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 log=$build/clang_syntax.log
+test_jobs=$((jobs + (jobs + 1) / 2))
+costs=$build/Testing/Temporary/CTestCostData.txt
+if [ ! -f "$costs" ]; then
+    mkdir -p "$(dirname "$costs")"
+    cp "$root/tests/support/ctest_costs.txt" "$costs"
+fi
 
 nice -n 19 python3 "$root/scripts/clang_syntax.py" "$build/compile_commands.json" "$root" --jobs "$jobs" >"$log" 2>&1 &
 syntax_pid=$!
 
-(cd "$build" && ctest --output-on-failure -j "$jobs")
+(cd "$build" && ctest --output-on-failure -j "$test_jobs")
 tests=$?
 if [ "$tests" -ne 0 ]; then
     python3 "$root/scripts/ctest_digest.py" "$build" 4

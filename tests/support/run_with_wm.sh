@@ -1,30 +1,44 @@
 #!/bin/sh
 # Runs a test program on the current X display (xvfb-run's) under a window
-# manager, so windows are activated and focused as on a desktop. Waits until
-# openbox manages the screen, runs the program, then stops openbox.
-# On a busy machine openbox can take seconds to manage a fresh display, or
-# end at once when the display was not ready yet: it is started again then,
-# and waited for up to a minute.
-openbox --sm-disable >/dev/null 2>&1 &
+# manager, so windows are activated and focused as on a desktop. Starts
+# openbox once, waits until it manages the screen, runs the program, then
+# stops openbox. An openbox that ends before it manages the screen, or while
+# the program runs, is a failure reported with its own words (its log),
+# never started again.
+log=$(mktemp "${TMPDIR:-/tmp}/openbox.XXXXXX.log") || exit 1
+openbox --sm-disable >"$log" 2>&1 &
 wm=$!
+report() {
+  echo "run_with_wm.sh: $1 (display $DISPLAY); openbox said:" >&2
+  cat "$log" >&2
+  rm -f "$log"
+}
+# Polls at 50 ms for up to 30 s: a busy machine can take seconds to give a
+# fresh display to its window manager.
 tries=0
-starts=1
 until xdotool get_desktop >/dev/null 2>&1; do
-  tries=$((tries + 1))
-  if ! kill -0 "$wm" 2>/dev/null && [ "$starts" -lt 5 ]; then
-    starts=$((starts + 1))
-    openbox --sm-disable >/dev/null 2>&1 &
-    wm=$!
+  if ! kill -0 "$wm" 2>/dev/null; then
+    wait "$wm"
+    report "openbox ended (status $?) before it managed the screen"
+    exit 1
   fi
-  if [ "$tries" -gt 1200 ]; then
-    echo "openbox did not start" >&2
+  tries=$((tries + 1))
+  if [ "$tries" -gt 600 ]; then
     kill "$wm" 2>/dev/null
+    wait "$wm" 2>/dev/null
+    report "openbox did not manage the screen within 30 s"
     exit 1
   fi
   sleep 0.05
 done
 "$@"
 rc=$?
+if ! kill -0 "$wm" 2>/dev/null; then
+  wait "$wm"
+  report "openbox ended (status $?) while the tests ran"
+  exit 1
+fi
 kill "$wm" 2>/dev/null
 wait "$wm" 2>/dev/null
+rm -f "$log"
 exit $rc
