@@ -802,8 +802,8 @@ def main():
         models, bigram = train(plan, corpus, features, args.passes, log, exclude)
         write_data(models, bigram, args.out)
     elif args.step == "report":
-        for spec in args.sets.split(","):
-            name, path = spec.split("=")
+        for entry in args.sets.split(","):
+            name, path = entry.split("=")
             with open(path) as f:
                 items = [tuple(l.split()) for l in f if l.strip()]
             print(format_result(name, evaluate(items, args.recognised)), flush=True)
