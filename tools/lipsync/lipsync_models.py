@@ -20,6 +20,7 @@ values written as 32-bit floats through numpy's own rounding.
 """
 
 import argparse
+import re
 import math
 import os
 import struct
@@ -44,15 +45,21 @@ WINDOW_CENTRE = 0.0125  # a 25 ms window starting at the frame's time
 PAD_SECONDS = 0.30
 NOISE_SIGMA = 6.0       # the noise floor, in 16-bit steps
 
-# The pinned corpus: voices, rates and pitches cycle over the texts.
-TRAIN_VOICES = ["en-us+m1", "en-us+f2", "en+m3", "en-gb-x-rp+f3", "en-029+m6", "en-us-nyc+f1"]
-HELDOUT_VOICES = ["en-us+m4", "en-gb-scotland+f4", "en-gb-x-gbclan+m2"]
+# The pinned corpus: four synthesiser families, each with voices unlike the
+# others'; rates and pitches cycle over the texts.
+ESPEAK_TRAIN_VOICES = ["en-us+m1", "en-us+f2", "en+m3", "en-gb-x-rp+f3", "en-029+m6", "en-us-nyc+f1"]
+ESPEAK_HELD_VOICES = ["en-us+m4", "en-gb-scotland+f4", "en-gb-x-gbclan+m2"]
 ESPEAK_RATES = [140, 165, 190]
 ESPEAK_PITCHES = [35, 50, 65]
 FLITE_VOICES = ["slt", "rms", "awb", "kal16"]
 FLITE_RATES = [100, 90, 110]
+FESTIVAL_VOICES = ["kal_diphone", "ked_diphone", "cmu_us_slt_arctic_hts"]
+FESTIVAL_RATES = [100, 88, 112]
+PICO_VOICES = ["en-US", "en-GB"]
+FAMILIES = ("espeak", "flite", "festival", "pico")
 
-SETS = ("train", "heldtext", "heldvoice", "flite")
+# Share of training utterances that go through the augmentation chain.
+AUGMENT_SHARE = 0.7
 
 
 def read_lines(path):
@@ -61,7 +68,9 @@ def read_lines(path):
 
 
 def make_plan(texts_dir, limit=None):
-    """[(id, set, engine, voice, rate, pitch, text)] in a fixed order."""
+    """[(id, set, family, voice, rate, pitch, text)] in a fixed order; set is
+    "train" (training texts) or "held" (held-out texts, and espeak-ng's
+    held-out voices)."""
     train = read_lines(os.path.join(texts_dir, "train.txt"))
     held = read_lines(os.path.join(texts_dir, "heldout.txt"))
     if limit:
@@ -69,28 +78,31 @@ def make_plan(texts_dir, limit=None):
         held = held[:max(2, limit // 4)]
     plan = []
 
-    def espeak(set_name, voices, texts):
+    def add(set_name, family, voices, texts, rate_of, pitch_of):
         for vi, voice in enumerate(voices):
             for ti, text in enumerate(texts):
                 k = vi + ti
-                uid = "%s-%s-%03d" % (set_name, voice.replace("+", "_"), ti)
-                plan.append((uid, set_name, "espeak", voice, ESPEAK_RATES[k % 3],
-                             ESPEAK_PITCHES[(k // 3) % 3], text))
+                uid = "%s-%s-%s-%03d" % (set_name, family, re.sub(r"[^A-Za-z0-9]", "_", voice), ti)
+                plan.append((uid, set_name, family, voice, rate_of(k), pitch_of(k), text))
 
-    espeak("train", TRAIN_VOICES, train)
-    espeak("heldtext", TRAIN_VOICES, held)
-    espeak("heldvoice", HELDOUT_VOICES, held)
-    for vi, voice in enumerate(FLITE_VOICES):
-        for ti, text in enumerate(held):
-            uid = "flite-%s-%03d" % (voice, ti)
-            plan.append((uid, "flite", "flite", voice, FLITE_RATES[(vi + ti) % 3], 0, text))
+    er = lambda k: ESPEAK_RATES[k % 3]
+    ep = lambda k: ESPEAK_PITCHES[(k // 3) % 3]
+    add("train", "espeak", ESPEAK_TRAIN_VOICES, train, er, ep)
+    add("held", "espeak", ESPEAK_TRAIN_VOICES + ESPEAK_HELD_VOICES, held, er, ep)
+    for set_name, texts in (("train", train), ("held", held)):
+        add(set_name, "flite", FLITE_VOICES, texts, lambda k: FLITE_RATES[k % 3], lambda k: 0)
+        add(set_name, "festival", FESTIVAL_VOICES, texts, lambda k: FESTIVAL_RATES[k % 3], lambda k: 0)
+        add(set_name, "pico", PICO_VOICES, texts, lambda k: 100, lambda k: 0)
     return plan
 
 
-def write_plan(plan, path):
+def write_plan(plan, path, families=("espeak", "flite")):
+    """The synthesis plan of the corpus tool (espeak-ng and flite, through
+    their C APIs); festival and pico run from here."""
     with open(path, "w", encoding="utf-8") as f:
-        for uid, _set, engine, voice, rate, pitch, text in plan:
-            f.write("%s\t%s\t%s\t%d\t%d\t%s\n" % (uid, engine, voice, rate, pitch, text))
+        for uid, _set, family, voice, rate, pitch, text in plan:
+            if family in families:
+                f.write("%s\t%s\t%s\t%d\t%d\t%s\n" % (uid, family, voice, rate, pitch, text))
 
 
 def load_phone_table():
@@ -159,21 +171,244 @@ def mouth_track(phones, engine, table, n_frames, offset):
     return "".join(track)
 
 
+# --- festival and pico -----------------------------------------------------
+
+def scheme_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def synth_festival(plan, corpus):
+    """Each festival voice in one batch run: the wave at the voice's rate and
+    the segment ends festival computed (its phones, in the radio set)."""
+    by_voice = {}
+    for uid, _set, family, voice, rate, _pitch, text in plan:
+        if family == "festival":
+            by_voice.setdefault(voice, []).append((uid, rate, text))
+    for voice, items in sorted(by_voice.items()):
+        script = os.path.join(corpus, "festival-%s.scm" % voice)
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("(voice_%s)\n" % voice)
+            for uid, rate, text in items:
+                base = os.path.join(corpus, uid)
+                f.write("(Parameter.set 'Duration_Stretch %.2f)\n" % (rate / 100.0))
+                f.write("(set! u (utt.synth (Utterance Text %s)))\n" % scheme_string(text))
+                f.write("(utt.save.wave u %s 'riff)\n" % scheme_string(base + ".native.wav"))
+                f.write("(utt.save.segs u %s)\n" % scheme_string(base + ".segs"))
+        subprocess.run(["festival", "-b", script], check=True, stdout=subprocess.DEVNULL)
+        for uid, _rate, _text in items:
+            segs = os.path.join(corpus, uid + ".segs")
+            phones, start = [], 0.0
+            with open(segs, encoding="utf-8") as f:
+                body = f.read().split("#", 1)[1]
+            for line in body.splitlines():
+                parts = line.split()
+                if len(parts) != 3:
+                    continue
+                end = float(parts[0])
+                if end > start:
+                    phones.append((start, end, parts[2]))
+                start = end
+            write_phones(os.path.join(corpus, uid + ".phn"), phones)
+            os.remove(segs)
+
+
+def write_phones(path, phones):
+    with open(path, "w", encoding="utf-8") as f:
+        for a, b, name in phones:
+            f.write("%.4f %.4f %s\n" % (a, b, name))
+
+
+SPHINX = "/usr/share/pocketsphinx/model/en-us/"
+# Words of the pinned texts that the pronouncing dictionary lacks.
+EXTRA_WORDS = {"purred": ["P", "ER", "D"]}
+
+
+def words_of(text):
+    return re.findall(r"[a-z']+", text.lower())
+
+
+def load_lexicon():
+    lex = dict((w, list(p)) for w, p in EXTRA_WORDS.items())
+    with open(SPHINX + "cmudict-en-us.dict", encoding="utf-8") as f:
+        for line in f:
+            p = line.split()
+            if p and p[0] not in lex:
+                lex[p[0]] = p[1:]
+    return lex
+
+
+class Aligner:
+    """A forced phone alignment by pocketsphinx's US English acoustic model
+    (trained on human speech): each phone of the text's first pronunciation
+    is a word of a one-path grammar, silences may fall between them."""
+
+    def __init__(self, work):
+        from pocketsphinx import Decoder
+        self.lex = load_lexicon()
+        self.work = work
+        self.dict_path = os.path.join(work, "phones.dict")
+        phones = sorted(set(p for ps in self.lex.values() for p in ps))
+        with open(self.dict_path, "w") as f:
+            for p in phones:
+                f.write("%s %s\n" % (p.lower(), p))
+        self.Decoder = Decoder
+
+    def align(self, wav16k, text):
+        phones = []
+        for w in words_of(text):
+            if w not in self.lex:
+                raise KeyError("no pronunciation of %r (add it to EXTRA_WORDS)" % w)
+            phones.extend(self.lex[w])
+        gram = os.path.join(self.work, "align.jsgf")
+        with open(gram, "w") as f:
+            f.write("#JSGF V1.0;\ngrammar a;\npublic <u> = %s;\n" % " ".join(p.lower() for p in phones))
+        cfg = self.Decoder.default_config()
+        cfg.set_string("-hmm", SPHINX + "en-us")
+        cfg.set_string("-dict", self.dict_path)
+        cfg.set_string("-jsgf", gram)
+        cfg.set_string("-logfn", "/dev/null")
+        d = self.Decoder(cfg)
+        rate, x = read_wave(wav16k)
+        if rate != 16000:
+            raise ValueError("%s: the aligner takes 16 kHz speech" % wav16k)
+        d.start_utt()
+        d.process_raw(x.astype("<i2").tobytes(), False, True)
+        d.end_utt()
+        out = []
+        for s in d.seg():
+            name = s.word.lower()
+            if name.startswith("<") or name.startswith("["):
+                name = "sil"
+            out.append((s.start_frame * 0.01, (s.end_frame + 1) * 0.01, name))
+        if sum(1 for o in out if o[2] != "sil") != len(phones):
+            return None
+        return out
+
+
+def synth_pico(plan, corpus, aligner, log):
+    """pico2wave gives no phone times: the aligner finds them."""
+    dropped = []
+    for uid, _set, family, voice, _rate, _pitch, text in plan:
+        if family != "pico":
+            continue
+        wav = os.path.join(corpus, uid + ".native.wav")
+        subprocess.run(["pico2wave", "-l", voice, "-w", wav, text], check=True)
+        phones = aligner.align(wav, text)
+        if phones is None:
+            dropped.append(uid)
+            os.remove(wav)
+            continue
+        write_phones(os.path.join(corpus, uid + ".phn"), phones)
+    for uid in dropped:
+        log("pico: %s not aligned, left out" % uid)
+    return dropped
+
+
+# Human speech: the pocketsphinx test recordings (CMU's read cards and
+# commands, and LibriVox public-domain readings), with their transcripts.
+HUMAN_DIR = "/usr/share/pocketsphinx/test/data/"
+
+
+def human_items():
+    items = []
+    for sub, name in (("librivox", "transcription"), ("cards", "cards.transcription")):
+        with open(os.path.join(HUMAN_DIR, sub, name), encoding="utf-8") as f:
+            for line in f:
+                m = re.match(r"\s*<s>(.*)</s>\s*\((.*)\)", line)
+                if m:
+                    items.append(("human-%s-%s" % (sub, m.group(2).strip()[-4:]),
+                                  os.path.join(HUMAN_DIR, sub, m.group(2).strip() + ".wav"), m.group(1)))
+    items.append(("human-goforward", os.path.join(HUMAN_DIR, "goforward.raw"), "go forward ten meters"))
+    return items
+
+
+def make_human(corpus, aligner, table, log):
+    uids = []
+    for uid, src, text in human_items():
+        wav16 = os.path.join(corpus, uid + ".16k.wav")
+        head = ["-t", "raw", "-r", "16000", "-e", "signed-integer", "-b", "16", "-c", "1"] if src.endswith(".raw") else []
+        subprocess.run(["sox", "-D", "-V1"] + head + [src, "-r", "16000", "-c", "1", "-b", "16", wav16], check=True)
+        phones = aligner.align(wav16, text)
+        if phones is None:
+            log("human: %s not aligned, left out" % uid)
+            continue
+        wav8 = os.path.join(corpus, uid + ".wav")
+        subprocess.run(["sox", "-D", "-V1", wav16, "-r", "8000", "-c", "1", "-b", "16", wav8], check=True)
+        _rate, y = read_wave(wav8)
+        track = mouth_track(phones, "sphinx", table, frame_count(len(y)), 0.0)
+        with open(os.path.join(corpus, uid + ".mouths"), "w") as f:
+            f.write(track + "\n")
+        uids.append(uid)
+    return uids
+
+
+# --- augmentation ------------------------------------------------------------
+
+def augmentation(uid):
+    """The seeded chain one training utterance goes through: sox effects,
+    the noise's SNR and colour, and whether it makes an MP3 round trip."""
+    rng = np.random.default_rng(zlib.crc32(("augment:" + uid).encode()))
+    if rng.random() >= AUGMENT_SHARE:
+        return None
+    effects, tempo = [], 1.0
+    if rng.random() < 0.5:
+        effects += ["pitch", "%d" % int(rng.integers(-300, 301))]
+    if rng.random() < 0.5:
+        tempo = float(rng.choice([0.85, 0.9, 0.95, 1.05, 1.1, 1.15]))
+        effects += ["tempo", "-s", "%.2f" % tempo]
+    if rng.random() < 0.4:
+        effects += ["reverb", "%d" % int(rng.integers(20, 70)), "50", "%d" % int(rng.integers(30, 100))]
+    if rng.random() < 0.5:
+        lo, hi = int(rng.choice([100, 200, 300])), int(rng.choice([2600, 3000, 3400]))
+        effects += ["sinc", "%d-%d" % (lo, hi)]
+    snr = float(rng.uniform(10.0, 30.0)) if rng.random() < 0.6 else None
+    colour = int(rng.integers(0, 2))
+    mp3 = int(rng.choice([16, 24, 32])) if rng.random() < 0.35 else None
+    return {"effects": effects, "tempo": tempo, "snr": snr, "colour": colour, "mp3": mp3}
+
+
+def add_noise(y, speech, snr, colour, rng):
+    n = rng.normal(0.0, 1.0, y.shape)
+    if colour:  # brown-ish: more low-frequency rumble, like a room or traffic
+        n = np.cumsum(n)
+        n -= np.convolve(n, np.ones(81) / 81, mode="same")
+    p_speech = float(np.mean(speech.astype(np.float64) ** 2)) or 1.0
+    p_noise = float(np.mean(n ** 2)) or 1.0
+    return y + n * math.sqrt(p_speech / p_noise / 10 ** (snr / 10.0))
+
+
 def prepare(plan, corpus, table):
-    for uid, _set, engine, _voice, _rate, _pitch, _text in plan:
+    for uid, set_name, family, _voice, _rate, _pitch, _text in plan:
         native = os.path.join(corpus, uid + ".native.wav")
+        if not os.path.exists(native):
+            continue  # not aligned (pico): left out
+        aug = augmentation(uid) if set_name == "train" else None
         resampled = os.path.join(corpus, uid + ".sox.wav")
         subprocess.run(["sox", "-D", "-V1", native, "-r", "8000", "-c", "1", "-b", "16",
-                        "-e", "signed-integer", resampled], check=True)
+                        "-e", "signed-integer", resampled] + (aug["effects"] if aug else []), check=True)
         rate, x = read_wave(resampled)
         assert rate == 8000
         pad = int(PAD_SECONDS * 8000)
         rng = np.random.default_rng(zlib.crc32(uid.encode()))
         y = np.concatenate([np.zeros(pad, np.int32), x, np.zeros(pad, np.int32)]).astype(np.float64)
         y += np.round(rng.normal(0.0, NOISE_SIGMA, y.shape))
-        write_wave(os.path.join(corpus, uid + ".wav"), 8000, y)
+        if aug and aug["snr"] is not None:
+            y = add_noise(y, x, aug["snr"], aug["colour"], rng)
+        out = os.path.join(corpus, uid + ".wav")
+        write_wave(out, 8000, np.round(y))
+        if aug and aug["mp3"]:
+            mp3 = os.path.join(corpus, uid + ".mp3")
+            subprocess.run(["lame", "--quiet", "-b", str(aug["mp3"]), out, mp3], check=True)
+            subprocess.run(["lame", "--quiet", "--decode", mp3, resampled], check=True)
+            _r, z = read_wave(resampled)
+            z = np.concatenate([z, np.zeros(max(0, len(y) - len(z)), np.int32)])[:len(y)]
+            write_wave(out, 8000, z)
+            os.remove(mp3)
         os.remove(resampled)
         phones = read_phones(os.path.join(corpus, uid + ".phn"))
+        if aug and aug["tempo"] != 1.0:
+            phones = [(a / aug["tempo"], b / aug["tempo"], n) for a, b, n in phones]
+        engine = "sphinx" if family == "pico" else family
         track = mouth_track(phones, engine, table, frame_count(len(y)), PAD_SECONDS)
         with open(os.path.join(corpus, uid + ".mouths"), "w") as f:
             f.write(track + "\n")
@@ -212,11 +447,13 @@ def runs_of(track):
     return runs
 
 
-def load_set(plan, corpus, features, which):
+def load_set(plan, corpus, features, which, exclude=()):
     utts = []
-    for uid, set_name, *_ in plan:
-        if set_name != which:
+    for uid, set_name, family, *_ in plan:
+        if set_name != which or family in exclude:
             continue
+        if not os.path.exists(os.path.join(corpus, uid + ".mouths")):
+            continue  # left out at synthesis (not aligned)
         x = read_parm(os.path.join(features, uid + ".mfcc_e_d_a"))
         with open(os.path.join(corpus, uid + ".mouths")) as f:
             track = f.read().strip()
@@ -292,8 +529,8 @@ def viterbi_run(loglik, logstay, logmove):
     return states
 
 
-def train(plan, corpus, features, passes, log):
-    utts = load_set(plan, corpus, features, "train")
+def train(plan, corpus, features, passes, log, exclude=()):
+    utts = load_set(plan, corpus, features, "train", exclude)
     allx = np.concatenate([x for _, x, _ in utts])
     floor = 0.01 * allx.var(axis=0)
     floors = split_streams(floor[None, :])
@@ -441,35 +678,138 @@ def write_data(models, bigram, out):
 
 # --- command line ---------------------------------------------------------
 
+# --- evaluation ------------------------------------------------------------
+
+def frame_energies(samples):
+    """Log energy (dB) of every analysis frame: the 25 ms window, 10 ms apart."""
+    n = frame_count(len(samples))
+    x = samples.astype(np.float64)
+    e = np.array([np.mean(x[i * 80:i * 80 + 200] ** 2) for i in range(n)])
+    return 10.0 * np.log10(e + 1.0)
+
+
+ENERGY_FIXED_DB = 35.0  # the untuned silence detector: rest more than this under the loudest frame
+
+
+def evaluate(items, recognised):
+    """items: [(wav, track)]; recognised: the folder of decoded tracks. The
+    frame accuracy, recall per mouth and confusion of the decoder beside the
+    majority baseline and the energy baselines (rest below a level, B above:
+    a fixed level and the best level for this very set)."""
+    conf = np.zeros((8, 8), dtype=np.int64)
+    rel, refs = [], []
+    for wav, track in items:
+        with open(track) as f:
+            ref = f.read().strip()
+        with open(os.path.join(recognised, os.path.basename(track))) as f:
+            got = f.read().strip()
+        for i, r in enumerate(ref):
+            if i < len(got):
+                conf[MOUTHS.index(r), MOUTHS.index(got[i])] += 1
+        _rate, y = read_wave(wav)
+        e = frame_energies(y)[:len(ref)]
+        rel.append(e - e.max())
+        refs.append(np.array([MOUTHS.index(r) for r in ref[:len(e)]]))
+    frames = sum(len(r) for r in refs)
+    rel, refs = np.concatenate(rel), np.concatenate(refs)
+    X, B = MOUTHS.index("X"), MOUTHS.index("B")
+
+    def energy_acc(level):
+        guess = np.where(rel < level, X, B)
+        return float(np.mean(guess == refs))
+
+    tuned = max(energy_acc(-l) for l in np.arange(5.0, 60.5, 0.5))
+    counts = np.bincount(refs, minlength=8)
+    totals = conf.sum(axis=1)
+    return {
+        "frames": frames,
+        "accuracy": float(np.trace(conf)) / frames,
+        "majority": float(counts.max()) / frames,
+        "energy": energy_acc(-ENERGY_FIXED_DB),
+        "energy_tuned": tuned,
+        "recall": [float(conf[i, i]) / totals[i] if totals[i] else float("nan") for i in range(8)],
+        "confusion": conf,
+    }
+
+
+def format_result(name, r):
+    lines = ["%s: frames %d accuracy %.3f majority %.3f energy %.3f energy-tuned %.3f" % (
+        name, r["frames"], r["accuracy"], r["majority"], r["energy"], r["energy_tuned"])]
+    lines.append("  recall " + " ".join("%s %.2f" % (m, v) for m, v in zip(MOUTHS, r["recall"])))
+    lines.append("  track\\recognised " + " ".join("%6s" % m for m in MOUTHS))
+    for i, m in enumerate(MOUTHS):
+        lines.append("  %-17s " % m + " ".join("%6d" % v for v in r["confusion"][i]))
+    return "\n".join(lines)
+
+
+def items_of(plan, corpus, set_name, family):
+    out = []
+    for uid, s, fam, *_ in plan:
+        if s == set_name and fam == family and os.path.exists(os.path.join(corpus, uid + ".mouths")):
+            out.append((os.path.join(corpus, uid + ".wav"), os.path.join(corpus, uid + ".mouths")))
+    return out
+
+
+def human_list(corpus):
+    return [(os.path.join(corpus, uid + ".wav"), os.path.join(corpus, uid + ".mouths"))
+            for uid, _src, _text in human_items() if os.path.exists(os.path.join(corpus, uid + ".mouths"))]
+
+
+def write_list(items, path):
+    with open(path, "w") as f:
+        for wav, track in items:
+            f.write("%s %s\n" % (wav, track))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("step", choices=["plan", "prepare", "train", "fixture", "lists"])
+    ap.add_argument("step", choices=["plan", "synth", "human", "prepare", "train", "fixture", "lists", "report"])
     ap.add_argument("--work", required=True, help="the work folder (corpus/, features/)")
     ap.add_argument("--limit", type=int, default=0, help="texts per set (0: all), for a quick run")
     ap.add_argument("--passes", type=int, default=3, help="Viterbi realignment passes")
+    ap.add_argument("--exclude", default="", help="train: a synthesiser family left out")
+    ap.add_argument("--recognised", help="report: the decoded tracks' folder")
+    ap.add_argument("--sets", default="", help="report: name=list,... of the sets to score")
     ap.add_argument("--out", help="train: the data folder; fixture: the fixture's base path")
     args = ap.parse_args()
     corpus = os.path.join(args.work, "corpus")
     features = os.path.join(args.work, "features")
     plan = make_plan(os.path.join(HERE, "texts"), args.limit or None)
+    log = lambda s: print(s, flush=True)
     if args.step == "plan":
         os.makedirs(corpus, exist_ok=True)
         write_plan(plan, os.path.join(args.work, "plan.tsv"))
+        with open(os.path.join(args.work, "utterances.txt"), "w") as f:
+            f.write("".join(u[0] + "\n" for u in plan))
+    elif args.step == "synth":
+        synth_festival(plan, corpus)
+        synth_pico(plan, corpus, Aligner(args.work), log)
+    elif args.step == "human":
+        make_human(corpus, Aligner(args.work), load_phone_table(), log)
     elif args.step == "prepare":
         prepare(plan, corpus, load_phone_table())
+        with open(os.path.join(args.work, "features.txt"), "w") as f:
+            for uid, *_ in plan:
+                if os.path.exists(os.path.join(corpus, uid + ".mouths")):
+                    f.write(uid + "\n")
     elif args.step == "lists":
-        for which in SETS:
-            with open(os.path.join(args.work, which + ".list"), "w") as f:
-                for uid, set_name, *_ in plan:
-                    if set_name == which:
-                        f.write("%s %s\n" % (os.path.join(corpus, uid + ".wav"),
-                                             os.path.join(corpus, uid + ".mouths")))
+        for fam in FAMILIES:
+            write_list(items_of(plan, corpus, "held", fam), os.path.join(args.work, "held-%s.list" % fam))
+            write_list(items_of(plan, corpus, "train", fam), os.path.join(args.work, "train-%s.list" % fam))
+        write_list(human_list(corpus), os.path.join(args.work, "human.list"))
     elif args.step == "train":
-        models, bigram = train(plan, corpus, features, args.passes, lambda s: print(s, flush=True))
+        exclude = tuple(x for x in args.exclude.split(",") if x)
+        models, bigram = train(plan, corpus, features, args.passes, log, exclude)
         write_data(models, bigram, args.out)
+    elif args.step == "report":
+        for entry in args.sets.split(","):
+            name, path = entry.split("=")
+            with open(path) as f:
+                items = [tuple(l.split()) for l in f if l.strip()]
+            print(format_result(name, evaluate(items, args.recognised)), flush=True)
     elif args.step == "fixture":
-        # The held-out synthesiser's first utterance of the fixture voice.
-        uid = "flite-slt-000"
+        # Human speech the models never saw, holding every mouth.
+        uid = FIXTURE_UTTERANCE
         with open(os.path.join(corpus, uid + ".wav"), "rb") as f:
             wav = f.read()
         with open(args.out + ".wav", "wb") as f:
@@ -478,6 +818,9 @@ def main():
             track = f.read()
         with open(args.out + ".mouths", "w") as f:
             f.write(track)
+
+
+FIXTURE_UTTERANCE = "human-cards-005"
 
 
 if __name__ == "__main__":

@@ -21,10 +21,13 @@ LIMIT=${LIPSYNC_LIMIT:-0}
 JOBS=${LIPSYNC_JOBS:-2}
 WORK=$(realpath -m "${LIPSYNC_WORK:-build/lipsync}")
 DATA=$(realpath -m "${LIPSYNC_DATA:-src/media/lipsync/data}")
-FIXTURE=$(realpath -m "${LIPSYNC_FIXTURE:-tests/media/data/lipsync-heldout-flite}")
+FIXTURE=$(realpath -m "${LIPSYNC_FIXTURE:-tests/media/data/lipsync-human-cards}")
 
-# The tooling's packages (not the program's: they stay out of scripts/deps.sh).
-PKGS="espeak-ng libespeak-ng-dev flite flite1-dev sox python3-numpy python3-sklearn"
+# The tooling's packages (the program's are in scripts/deps.sh, which lists
+# these too so a fresh machine has them).
+PKGS="espeak-ng libespeak-ng-dev flite flite1-dev festival festvox-kallpc16k festvox-kdlpc16k
+festvox-us-slt-hts libttspico-utils lame sox python3-numpy python3-sklearn python3-pocketsphinx
+pocketsphinx-en-us pocketsphinx-testdata"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -33,6 +36,16 @@ if [ -n "$missing" ]; then
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+fi
+
+# The versions the committed data came from: another version of a
+# synthesiser or of the numeric libraries gives other data, so say so before
+# spending an hour (LIPSYNC_ANY_VERSIONS=1 goes on anyway).
+VERSIONS_NOW=$(dpkg-query -W -f='${Package} ${Version}\n' $PKGS libblas3 python3.11 | sort)
+if [ "$VERSIONS_NOW" != "$(sort tools/lipsync/versions.txt)" ]; then
+  echo "package versions differ from tools/lipsync/versions.txt:" >&2
+  diff <(sort tools/lipsync/versions.txt) <(echo "$VERSIONS_NOW") >&2 || true
+  [ "${LIPSYNC_ANY_VERSIONS:-0}" = 1 ] || { echo "set LIPSYNC_ANY_VERSIONS=1 to train anyway" >&2; exit 1; }
 fi
 
 # Same numbers on every run: one thread for the numeric libraries.
@@ -52,33 +65,48 @@ else
 fi
 
 rm -rf "$WORK"
-mkdir -p "$WORK/corpus" "$WORK/features" "$WORK/recognised" "$DATA" "$(dirname "$FIXTURE")"
+mkdir -p "$WORK/corpus" "$WORK/features" "$DATA" "$(dirname "$FIXTURE")"
 PY="/usr/bin/python3 $ROOT/tools/lipsync/lipsync_models.py --work $WORK --limit $LIMIT"
+FAMILIES="espeak flite festival pico"
 
 echo "== corpus"
 $PY plan
 "$BIN/vz_lipsync_corpus" "$WORK/plan.tsv" "$WORK/corpus"
+$PY synth
+$PY human
 $PY prepare
 
 echo "== features"
-cut -f1 "$WORK/plan.tsv" | xargs -P "$JOBS" -I{} \
+grep '^train-' "$WORK/features.txt" | xargs -P "$JOBS" -I{} \
   "$BIN/vz_lipsync_features" "$WORK/corpus/{}.wav" "$WORK/features/{}.mfcc_e" "$WORK/features/{}.mfcc_e_d_a" >/dev/null
 
-echo "== models"
-$PY train --out "$DATA" | tee "$WORK/train.log"
+echo "== models (all families, then each family left out in turn)"
+{ echo "all"; for f in $FAMILIES; do echo "$f"; done; } | xargs -P "$JOBS" -I{} sh -c '
+  if [ {} = all ]; then out="$1"; ex=""; else out="$2/without-{}"; ex={}; fi
+  $3 train --exclude "$ex" --out "$out" > "$2/train-{}.log"' _ "$DATA" "$WORK" "$PY"
 
 echo "== evaluation"
 $PY lists
-"$BIN/vz_lipsync_eval" --models "$DATA" --out "$WORK/recognised" \
-  "$WORK/train.list" "$WORK/heldtext.list" "$WORK/heldvoice.list" "$WORK/flite.list" | tee "$WORK/evaluation.txt"
+{ for f in $FAMILIES; do echo "$DATA all-held-$f held-$f"; echo "$WORK/without-$f without-$f held-$f"; done
+  echo "$DATA all-human human"; for f in $FAMILIES; do echo "$WORK/without-$f without-$f-human human"; done
+} | W="$WORK" EVAL="$BIN/vz_lipsync_eval" xargs -P "$JOBS" -L1 sh -c \
+  'mkdir -p "$W/recognised/$2" && "$EVAL" --models "$1" --out "$W/recognised/$2" "$W/$3.list" > "$W/recognised/$2.txt"' _
+SETS=""
+for f in $FAMILIES; do
+  SETS="$SETS ${f}-held-out:without-$f:held-$f"
+done
+SETS="$SETS human-speech:all-human:human"
+for f in $FAMILIES; do SETS="$SETS human-without-$f:without-$f-human:human"; done
+for f in $FAMILIES; do SETS="$SETS ${f}-heldtext-all-trained:all-held-$f:held-$f"; done
+: > "$WORK/evaluation.txt"
+for s in $SETS; do
+  IFS=: read -r name rec list <<< "$s"
+  $PY report --recognised "$WORK/recognised/$rec" --sets "$name=$WORK/$list.list" | tee -a "$WORK/evaluation.txt"
+done
 
 echo "== fixture"
 $PY fixture --out "$FIXTURE"
-printf '%s %s\n' "$FIXTURE.wav" "$FIXTURE.mouths" > "$WORK/fixture.list"
-"$BIN/vz_lipsync_eval" --models "$DATA" "$WORK/fixture.list" | head -1
 
 echo "== data"
 (cd "$DATA" && sha256sum bigram.bin A.bin B.bin C.bin D.bin E.bin F.bin G.bin X.bin) | tee "$WORK/data.sha256"
-{ espeak-ng --version; dpkg-query -W -f='${Package} ${Version}\n' flite sox python3-numpy python3-sklearn; } \
-  > "$WORK/versions.txt"
-cat "$WORK/versions.txt"
+echo "$VERSIONS_NOW" > "$WORK/versions.txt"

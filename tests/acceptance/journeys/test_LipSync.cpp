@@ -1,7 +1,10 @@
-// Journey: automatic lip-sync of recorded speech. A sentence (the
-// recogniser's held-out fixture, brought to 22.05 kHz by sox) is imported
+// Journey: automatic lip-sync of recorded speech. A sentence read by a
+// human voice the recogniser never heard (its fixture, with half a second of
+// quiet room added at each end and brought to 22.05 kHz by sox) is imported
 // into a new project; "Lip-Sync" on its cell's menu computes the mouths
-// (a "Show Lip-Sync" step; the sheet shows them), then "Map Lip-Sync to
+// (a "Show Lip-Sync" step; the sheet shows them, and the saved project holds
+// several different mouths while the voice speaks and the rest mouth in the
+// quiet), then "Map Lip-Sync to
 // Drawings..." opens the mapping dialog; accepted as it comes, it exposes
 // the drawings A to X frame by frame in the drawing element (a "Modify
 // Lip-Sync Mapping..." step). The project saved before the mapping and
@@ -11,11 +14,39 @@
 
 #include <QProcess>
 
+#include <set>
+#include <vector>
+
 namespace {
 
 class LipSync : public ::testing::TestWithParam<AcBackend> {};
 
-const char* const kFixture = VZ_SOURCE_ROOT "/tests/media/data/lipsync-heldout-flite.wav";
+const char* const kFixture = VZ_SOURCE_ROOT "/tests/media/data/lipsync-human-cards.wav";
+constexpr double kQuietSeconds = 0.5;  // added before and after the sentence
+constexpr double kFixtureSeconds = 28020.0 / 8000.0;
+
+// The mouth codes of the saved project: a sound cell stores its mouths as a
+// little-endian uint32 count and then one byte per frame (1 to 7 for A to G,
+// 8 for X). The longest such run in any file of the project is the cell's.
+std::vector<int> SavedMouths(const AcFolderBytes& project)
+{
+    std::vector<int> best;
+    for (const auto& [path, bytes] : project) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const qsizetype n = bytes.size();
+        for (qsizetype at = 0; at + 4 <= n; ++at) {
+            const quint32 count = quint32(b[at]) | quint32(b[at + 1]) << 8 | quint32(b[at + 2]) << 16 | quint32(b[at + 3]) << 24;
+            if (count <= best.size() || qsizetype(count) > n - at - 4)
+                continue;
+            bool codes = true;
+            for (quint32 k = 0; k < count && codes; ++k)
+                codes = b[at + 4 + k] >= 1 && b[at + 4 + k] <= 8;
+            if (codes)
+                best.assign(b + at + 4, b + at + 4 + count);
+        }
+    }
+    return best;
+}
 
 bool Sox(const QStringList& args)
 {
@@ -30,7 +61,11 @@ TEST_P(LipSync, SpeechBecomesMouthsAndMouthsBecomeDrawings)
 {
     AcSession s(GetParam(), AcTestName());
     const QString voice = s.Home() + "/Voice.wav";
-    ASSERT_TRUE(Sox({kFixture, "-r", "22050", "-c", "1", "-b", "16", voice}));
+    // The quiet is the fixture's own room noise, not digital silence: its
+    // first tenth of a second repeated.
+    const QString quiet = s.Home() + "/Quiet.wav";
+    ASSERT_TRUE(Sox({kFixture, quiet, "trim", "0", "0.1", "repeat", "4"}));
+    ASSERT_TRUE(Sox({quiet, kFixture, quiet, "-r", "22050", "-c", "1", "-b", "16", voice}));
 
     ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
     const AcNode sheetTab = s.WaitNode(AcQuery::Match("page tab", "^Exposure Sheet( |$)"));
@@ -76,6 +111,23 @@ TEST_P(LipSync, SpeechBecomesMouthsAndMouthsBecomeDrawings)
     ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Talk")).IsValid());
     const AcFolderBytes beforeMapping = AcSnapshot(folder);
     ASSERT_FALSE(beforeMapping.empty());
+    {
+        // Several mouths while the voice speaks (the sentence holds all
+        // eight), the rest mouth in the quiet at both ends.
+        const std::vector<int> codes = SavedMouths(beforeMapping);
+        // One code per frame of the scene's rate over the whole sound.
+        const double fps = double(codes.size()) / (kFixtureSeconds + 2 * kQuietSeconds);
+        ASSERT_GE(fps, 10.0) << "no mouths in the saved project: " << codes.size();
+        const int quietFrames = int(kQuietSeconds * fps);
+        std::set<int> spoken;
+        for (size_t k = size_t(quietFrames) + 2; k + size_t(quietFrames) + 2 < codes.size(); ++k)
+            spoken.insert(codes[k]);
+        EXPECT_GE(spoken.size(), 4u) << "mouths while speaking: " << spoken.size();
+        for (int k = 0; k < quietFrames - 2; ++k) {
+            EXPECT_EQ(codes[size_t(k)], 8) << "frame " << k << " of the quiet before";
+            EXPECT_EQ(codes[codes.size() - 1 - size_t(k)], 8) << "frame " << k << " from the end";
+        }
+    }
 
     // Map Lip-Sync to Drawings..., seventh row from the foot of the menu of
     // a cell showing mouths; the dialog accepted as it comes.

@@ -1,5 +1,7 @@
 #include "LipsyncReference.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,6 +76,37 @@ Rows RunReference(const std::string& command, const Rows& input)
         out.push_back(r);
     }
     return out;
+}
+
+std::vector<double> FrameEnergiesDb(const std::vector<short>& speech)
+{
+    std::vector<double> out;
+    for (std::size_t at = 0; at + 200 <= speech.size(); at += 80) {
+        double sum = 0.0;
+        for (std::size_t i = at; i < at + 200; ++i)
+            sum += double(speech[i]) * double(speech[i]);
+        out.push_back(10.0 * std::log10(sum / 200.0 + 1.0));
+    }
+    return out;
+}
+
+double TunedEnergyAccuracy(const std::vector<double>& energiesDb, const std::string& mouths)
+{
+    const std::size_t n = std::min(energiesDb.size(), mouths.size());
+    if (n == 0)
+        return 0.0;
+    // Every level between two frames' energies is one candidate; trying each
+    // frame's own energy as the level covers them all.
+    std::vector<double> levels(energiesDb.begin(), energiesDb.begin() + std::ptrdiff_t(n));
+    levels.push_back(1e9);
+    std::size_t best = 0;
+    for (double level : levels) {
+        std::size_t right = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            right += mouths[i] == (energiesDb[i] < level ? 'X' : 'B');
+        best = std::max(best, right);
+    }
+    return double(best) / double(n);
 }
 
 } // namespace lipsynctest

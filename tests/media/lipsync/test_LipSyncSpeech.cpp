@@ -1,12 +1,16 @@
-// The committed speech fixture (a held-out synthesiser's sentence with its
-// 10 ms mouth track) as a sound cell: its WAV is brought to 22.05 kHz
+// The committed speech fixture (a human voice the models never heard, with
+// its 10 ms mouth track from a forced phone alignment) as a sound cell: its WAV is brought to 22.05 kHz
 // stereo by sox, read back through the media library's own sound path
 // (decoded and resampled to 8 kHz mono) and turned into frame codes by the
-// registered converter. The codes are compared with the track at 24 fps.
+// registered converter. The codes are compared with the track at 24 fps,
+// beside the best a silence detector does on the same frames.
 #include "document/sound/AS_DopeSheetSoundCell.h"
 #include "document/sound/SE_SoundBuffer.h"
 #include "document/sound/SE_SoundData.h"
 #include "media/lipsync/LS_LipSincer.h"
+#include "media/lipsync/LS_ParmFile.h"
+
+#include "LipsyncReference.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +24,13 @@
 
 namespace {
 
-const QString kFixture = QStringLiteral(VZ_SOURCE_ROOT "/tests/media/data/lipsync-heldout-flite");
+const QString kFixture = QStringLiteral(VZ_SOURCE_ROOT "/tests/media/data/lipsync-human-cards");
 constexpr double kRate = 24.0;
-// The fixture's length: 30960 samples at 8 kHz.
-constexpr double kPeriod = 30960.0 / 8000.0;
+// The fixture's length: 28020 samples at 8 kHz, 348 analysis frames.
+constexpr double kPeriod = 28020.0 / 8000.0;
+constexpr std::size_t kTrackFrames = 348;
+// How far above the best silence detector the codes must agree.
+constexpr double kLeadOverSilenceDetector = 0.10;
 
 class QuietProgress : public SE_SoundConverterProgressIntrf {
 public:
@@ -100,6 +107,27 @@ double Agreement(const std::vector<char>& codes, const std::string& track, int f
     return total ? double(right) / total : 0.0;
 }
 
+// The best agreement a silence detector reaches over the same frames: the
+// rest mouth below an energy level, B above, at the level best for them.
+double SilenceDetectorAgreement(const std::string& track, int first, int last)
+{
+    QFile f(kFixture + ".wav");
+    if (!f.open(QIODevice::ReadOnly))
+        return 1.0;
+    const QByteArray bytes = f.readAll();
+    const std::vector<double> energies =
+        lipsynctest::FrameEnergiesDb(lipsync::ReadWave8k(std::string(bytes.constData(), size_t(bytes.size()))));
+    std::vector<double> e;
+    std::string mouths;
+    for (int k = first; k < last; ++k) {
+        const double t = std::fmod((k + 0.5) / kRate, kPeriod);
+        const int i = std::clamp(int(std::lround((t - 0.0125) / 0.01)), 0, int(track.size()) - 1);
+        e.push_back(energies[std::min(size_t(i), energies.size() - 1)]);
+        mouths.push_back(track[size_t(i)]);
+    }
+    return lipsynctest::TunedEnergyAccuracy(e, mouths);
+}
+
 // The shift (in frames) at which the codes agree best with the track.
 int BestShift(const std::vector<char>& codes, const std::string& track, int first, int last)
 {
@@ -121,7 +149,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_track = Track();
-        ASSERT_EQ(m_track.size(), 385u);
+        ASSERT_EQ(m_track.size(), kTrackFrames);
         ASSERT_NE(SE_SoundConverterFactory::_instance, nullptr);
         ASSERT_NE(SE_SoundBufferFactoryAbstract::m_impl, nullptr);
     }
@@ -136,8 +164,8 @@ protected:
     std::string m_track;
 };
 
-// At 22.05 kHz stereo the threshold the recogniser's own data test keeps at
-// 10 ms (0.55 of frames right) holds frame by frame at 24 fps.
+// At 22.05 kHz stereo the lead over a silence detector that the
+// recogniser's own data test asks at 10 ms holds frame by frame at 24 fps.
 TEST_F(LipSyncSpeech, TheFixtureAgreesWithItsTrack)
 {
     SpeechCell s = Computed(Made("fixture.wav", {}), 1);
@@ -145,15 +173,17 @@ TEST_F(LipSyncSpeech, TheFixtureAgreesWithItsTrack)
     const std::vector<char>& codes = s.cell.GetMouths();
     EXPECT_EQ(int(codes.size()), int(std::lround(kPeriod * kRate)));
     const double a = Agreement(codes, m_track, 0, int(codes.size()));
+    const double bar = SilenceDetectorAgreement(m_track, 0, int(codes.size()));
     RecordProperty("agreement", std::to_string(a));
-    EXPECT_GE(a, 0.55);
+    RecordProperty("silence_detector", std::to_string(bar));
+    EXPECT_GE(a, bar + kLeadOverSilenceDetector);
 }
 
 // Repeated to 40 s the sound takes three chunks; the last one (from 32 s)
 // agrees as well and at the same shift as the first: no drift.
 TEST_F(LipSyncSpeech, FortySecondsStayInStepInTheLastChunk)
 {
-    SpeechCell s = Computed(Made("forty.wav", {"repeat", "11", "trim", "0", "40"}), 1);
+    SpeechCell s = Computed(Made("forty.wav", {"repeat", "12", "trim", "0", "40"}), 1);
     ASSERT_NEAR(s.seconds, 40.0, 0.01);
     const std::vector<char>& codes = s.cell.GetMouths();
     ASSERT_EQ(codes.size(), 960u);
@@ -161,7 +191,7 @@ TEST_F(LipSyncSpeech, FortySecondsStayInStepInTheLastChunk)
     const int lastShift = BestShift(codes, m_track, 768, 960);
     const double last = Agreement(codes, m_track, 768, 960);
     RecordProperty("last_chunk_agreement", std::to_string(last));
-    EXPECT_GE(last, 0.55);
+    EXPECT_GE(last, SilenceDetectorAgreement(m_track, 768, 960) + kLeadOverSilenceDetector);
     EXPECT_EQ(lastShift, firstShift);
 }
 
@@ -180,15 +210,16 @@ TEST_F(LipSyncSpeech, ALoopCountOfTwoGivesCodesForBothPasses)
         std::unique_ptr<SE_SoundDataIteratorInterface> it(SE_SoundBufferFactoryAbstract::m_impl->GetIterator(twice.get()));
         ASSERT_TRUE(it);
         it->Begin(8000, 16, 1);
-        if (it->GetSampleCount() < 2 * 30000)
+        if (it->GetSampleCount() < 2 * 28000)
             GTEST_SKIP() << "the installed clip iterator does not repeat clips";
     }
     SpeechCell s = Computed(file, 2);
     const std::vector<char>& codes = s.cell.GetMouths();
     const int pass = int(std::lround(kPeriod * kRate));
     ASSERT_EQ(int(codes.size()), int(std::lround(2 * kPeriod * kRate)));
-    EXPECT_GE(Agreement(codes, m_track, 0, pass), 0.55);
-    EXPECT_GE(Agreement(codes, m_track, pass, int(codes.size())), 0.55);
+    EXPECT_GE(Agreement(codes, m_track, 0, pass), SilenceDetectorAgreement(m_track, 0, pass) + kLeadOverSilenceDetector);
+    EXPECT_GE(Agreement(codes, m_track, pass, int(codes.size())),
+              SilenceDetectorAgreement(m_track, pass, int(codes.size())) + kLeadOverSilenceDetector);
 }
 
 } // namespace

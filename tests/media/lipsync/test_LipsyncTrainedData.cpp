@@ -2,13 +2,15 @@
 // (tools/lipsync): the files' sizes and token layout walked independently of
 // the reader, the embedded bytes equal to the files, everything loaded
 // through the reader and the decoder's set-up, and a recording of a
-// synthesiser the models never heard recognised against its mouth track.
+// human voice the models never heard recognised against its mouth track.
 #include "media/lipsync/LS_Config.h"
 #include "media/lipsync/LS_Decoder.h"
 #include "media/lipsync/LS_FrontEnd.h"
 #include "media/lipsync/LS_Memory.h"
 #include "media/lipsync/LS_ParmData.h"
 #include "media/lipsync/LS_ParmFile.h"
+
+#include "LipsyncReference.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,10 @@ using namespace lipsync;
 namespace {
 
 const std::string kDataDir = std::string(VZ_SOURCE_ROOT) + "/src/media/lipsync/data/";
-const std::string kFixture = std::string(VZ_SOURCE_ROOT) + "/tests/media/data/lipsync-heldout-flite";
+const std::string kHuman = std::string(VZ_SOURCE_ROOT) + "/tests/media/data/lipsync-human-cards";
+// How far above the best silence detector the models must score on the
+// human fixture.
+constexpr double kLeadOverSilenceDetector = 0.10;
 
 std::string readFile(const std::string& path)
 {
@@ -269,54 +274,88 @@ TEST(LipsyncTrainedData, LoadsThroughTheReaderAndTheDecoderSetUp)
     EXPECT_EQ(DecoderBigram()->Rows(), 10);
 }
 
-// The fixture is the first held-out sentence spoken by flite's "slt" voice
-// (a synthesiser absent from training), made by tools/lipsync with its
-// mouth track. Measured when the models were made: the whole flite set
-// (four voices) 0.589 of frames right against a majority baseline of
-// 0.302, and this fixture 0.668 against its own baseline of 0.431; the test
-// asks for at least 0.55 and for a clear lead over the baseline.
-TEST(LipsyncTrainedData, HeldOutSynthesiserFixtureAgreesWithItsTrack)
+// The fixture is human speech the models never heard: "eight of spades,
+// four of clubs, seven of hearts" read by a man (CMU's recording in
+// pocketsphinx-testdata, BSD-licensed; cards/005.wav brought to 8 kHz), with
+// the mouths of a forced phone alignment by pocketsphinx's acoustic model,
+// made by tools/lipsync. It holds every mouth.
+std::string Recognise(const std::vector<short>& speech)
 {
-    LipSyncConfigAdaptor::ClearServed();
-    const std::vector<short> speech = ReadWave8k(readFile(kFixture + ".wav"));
-    std::string track = readFile(kFixture + ".mouths");
-    while (!track.empty() && track.back() == '\n')
-        track.pop_back();
-    ASSERT_GT(speech.size(), 8000u);
-    ASSERT_LE(speech.size(), 128000u);  // one chunk, as the program decodes it
-
     std::string got;
-    {
-        LipsyncMemoryManager arena;
-        InitShell(1, std::vector<const char*>{"nul"}.data());
-        LipSyncConfigAdaptor adaptor;
-        InitDecoder(adaptor);
-        DataFile frames;
-        LipSyncEnc(speech.data(), int(speech.size() * 2), &frames);
-        ASSERT_EQ(std::size_t(frames.nSamples), track.size());
-        std::vector<OneMouth> mouths;
-        ASSERT_EQ(MatchData(&frames, mouths, nullptr), 0);
-        for (const OneMouth& m : mouths) {
-            ASSERT_EQ(m.duration % 100000, 0);
-            got.append(std::size_t(m.duration / 100000), char(m.mouth));
-        }
-        DisposePLR();
-        SpClose(&frames);
+    LipsyncMemoryManager arena;
+    InitShell(1, std::vector<const char*>{"nul"}.data());
+    LipSyncConfigAdaptor adaptor;
+    InitDecoder(adaptor);
+    DataFile frames;
+    LipSyncEnc(speech.data(), int(speech.size() * 2), &frames);
+    std::vector<OneMouth> mouths;
+    EXPECT_EQ(MatchData(&frames, mouths, nullptr), 0);
+    for (const OneMouth& m : mouths) {
+        EXPECT_EQ(m.duration % 100000, 0);
+        got.append(std::size_t(m.duration / 100000), char(m.mouth));
     }
-    ASSERT_EQ(got.size(), track.size());
+    EXPECT_EQ(std::size_t(frames.nSamples), got.size());
+    DisposePLR();
+    SpClose(&frames);
+    return got;
+}
+
+struct HumanFixture {
+    std::vector<short> speech;
+    std::string track, got;
+};
+
+const HumanFixture& Human()
+{
+    static const HumanFixture f = [] {
+        LipSyncConfigAdaptor::ClearServed();
+        HumanFixture h;
+        h.speech = ReadWave8k(readFile(kHuman + ".wav"));
+        h.track = readFile(kHuman + ".mouths");
+        while (!h.track.empty() && h.track.back() == '\n')
+            h.track.pop_back();
+        h.got = Recognise(h.speech);
+        return h;
+    }();
+    return f;
+}
+
+// A silence detector (the rest mouth below an energy level, B above) at the
+// level that suits this very recording best is the bar: the models must
+// beat it clearly, which only a recogniser that tells the mouths of speech
+// apart can.
+TEST(LipsyncTrainedData, HumanSpeechBeatsTheBestSilenceDetector)
+{
+    const HumanFixture& h = Human();
+    ASSERT_GT(h.speech.size(), 8000u);
+    ASSERT_LE(h.speech.size(), 128000u);  // one chunk, as the program decodes it
+    ASSERT_EQ(h.got.size(), h.track.size());
     std::size_t right = 0;
-    std::size_t counts[128] = {};
-    for (std::size_t i = 0; i < track.size(); ++i) {
-        right += got[i] == track[i];
-        ++counts[static_cast<unsigned char>(track[i])];
-    }
-    const double accuracy = double(right) / double(track.size());
-    double baseline = 0.0;
-    for (std::size_t c : counts)
-        baseline = std::max(baseline, double(c) / double(track.size()));
+    for (std::size_t i = 0; i < h.track.size(); ++i)
+        right += h.got[i] == h.track[i];
+    const double accuracy = double(right) / double(h.track.size());
+    const double energy = lipsynctest::TunedEnergyAccuracy(lipsynctest::FrameEnergiesDb(h.speech), h.track);
     RecordProperty("accuracy", std::to_string(accuracy));
-    EXPECT_GE(accuracy, 0.55) << got;
-    EXPECT_GE(accuracy, baseline + 0.1) << got;
+    RecordProperty("energy_baseline", std::to_string(energy));
+    EXPECT_GE(accuracy, energy + kLeadOverSilenceDetector) << "energy baseline " << energy << "\n" << h.got;
+}
+
+// The vowel and lip mouths are recognised in speech that holds them, each
+// somewhere the track has it.
+TEST(LipsyncTrainedData, VowelAndLipMouthsAppearInSpeechThatHoldsThem)
+{
+    const HumanFixture& h = Human();
+    ASSERT_EQ(h.got.size(), h.track.size());
+    for (char mouth : std::string("CEFG")) {
+        SCOPED_TRACE(std::string(1, mouth));
+        std::size_t held = 0, found = 0;
+        for (std::size_t i = 0; i < h.track.size(); ++i) {
+            held += h.track[i] == mouth;
+            found += h.track[i] == mouth && h.got[i] == mouth;
+        }
+        ASSERT_GE(held, 4u);
+        EXPECT_GT(found, 0u) << h.got;
+    }
 }
 
 } // namespace
