@@ -174,6 +174,10 @@ void VZSDocument::InitDocument(const PL_FileSpec& file)
 {
     const std::unique_ptr<GUT_AdvancedProgress> progress =
         ShowProgress("progress_load.png", Tr("Opening Project"), Tr("Initializing the load process..."));
+    // The project's views follow at once: holding "Completed..." on screen
+    // would only delay them.
+    if (progress)
+        progress->SetCompletionText(UT_String());
 
     PL_FileSpec working(file);
     const UT_String sourceExtension = file.GetExtension();

@@ -602,3 +602,28 @@ TEST_F(WindowCaptureWindow, PlaybackPausesAMotionCamerasPreviewAndResumesIt)
         EXPECT_EQ(log(), c.resumed);
     }
 }
+
+// Building the window (every new or opened project builds one, hidden) asks
+// no driver for devices: a scanner driver's discovery takes seconds. The
+// device list is filled when the window first shows.
+TEST(WindowCaptureWindowDevices, TheDevicesAreLookedForWhenTheWindowFirstShows)
+{
+    BAPP_Application::setupMainThread();
+    TestTempDir folder;
+    IA_ImageAcquisitionWindow::SetPluginProgramFolder(QString::fromStdString(folder.path()));
+    std::unique_ptr<IA_ImageAcquisitionWindow> window(IA_ImageAcquisitionWindow::Load(nullptr));
+    ASSERT_NE(window, nullptr);
+    IMA_DeviceManager* manager = window->ownDeviceManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(manager->isInitialised()) << "the drivers were asked for devices before the window showed";
+    auto* list = window->findChild<QComboBox*>("_deviceList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 1);
+    window->show();
+    EXPECT_TRUE(manager->isInitialised());
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->itemText(0), "None");
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    IA_ImageAcquisitionWindow::SetPluginProgramFolder(QString());
+}
