@@ -143,6 +143,7 @@ void IA_ImageAcquisitionWindow::FinishCreate()
     BAPP_Application::setupMainThread();
 
     m_ownManager = new IMA_DeviceManager(false, QCoreApplication::instance());
+    m_ownManager->setLoadOnDemand(true);
     if (!PluginProgramFolder().isEmpty())
         m_ownManager->setProgramFolder(PluginProgramFolder());
     m_controler = new IA_ImageAcquisitionControler();

@@ -615,6 +615,9 @@ TEST(WindowCaptureWindowDevices, TheDevicesAreLookedForWhenTheWindowFirstShows)
     ASSERT_NE(window, nullptr);
     IMA_DeviceManager* manager = window->ownDeviceManager();
     ASSERT_NE(manager, nullptr);
+    // Turns of the event loop while the window stays hidden.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     EXPECT_FALSE(manager->isInitialised()) << "the drivers were asked for devices before the window showed";
     auto* list = window->findChild<QComboBox*>("_deviceList");
     ASSERT_NE(list, nullptr);
