@@ -1,5 +1,7 @@
 #include "app/preferences/PR_PreferencesDlg.h"
 
+#include "app/workspace/TUI_LayoutManagerInterface.h"
+
 #include "canvas/VS_CanvasObj.h"
 #include "core/cache/UT_Cache.h"
 #include "core/cache/UT_SimpleCacheMgr.h"
@@ -292,6 +294,8 @@ void PR_PreferencesDlg::LoadGeneralPage()
     }
     if (auto* c = Find<QCheckBox>("m_singleCellSelectionCheckBox"))
         c->setChecked(!m_prefs->m_oldTimelineSelection);
+    if (auto* c = Find<QCheckBox>("m_autoSaveWorkspaceCheckBox"))
+        c->setChecked(TUI_AutoSaveWorkspace());
 }
 
 void PR_PreferencesDlg::SaveGeneralPage()
@@ -305,6 +309,8 @@ void PR_PreferencesDlg::SaveGeneralPage()
         m_prefs->SetPreferredStartup(c->currentIndex());
     if (auto* c = Find<QCheckBox>("m_singleCellSelectionCheckBox"))
         m_prefs->m_oldTimelineSelection = !c->isChecked();
+    if (auto* c = Find<QCheckBox>("m_autoSaveWorkspaceCheckBox"))
+        TUI_SetAutoSaveWorkspace(c->isChecked());
 }
 
 void PR_PreferencesDlg::OnGlobalLibraryBrowseButtonClicked()

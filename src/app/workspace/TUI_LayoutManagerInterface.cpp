@@ -32,9 +32,24 @@ bool EditingSystemLayouts()
 }
 
 const UT_String kPositionGroup("UserPosition/");
+const UT_String kWorkspaceGroup("Workspace");
+const UT_String kAutoSaveKey("AutoSaveWorkspace");
 const UT_String kMainWindowPos("mainWindowPos");
 
 } // namespace
+
+bool TUI_AutoSaveWorkspace()
+{
+    const int chosen = PR_Preferences::LoadUserPref(kWorkspaceGroup, kAutoSaveKey, -1);
+    if (chosen >= 0)
+        return chosen != 0;
+    return UT_Config<GUT_ConfigGUI>::GetConfig(GUT_ConfigGUI::AutoSaveWorkspace);
+}
+
+void TUI_SetAutoSaveWorkspace(bool on)
+{
+    PR_Preferences::StoreUserPref(kWorkspaceGroup, kAutoSaveKey, on ? 1 : 0);
+}
 
 TUI_LayoutManagerInterface::TUI_LayoutManagerInterface()
 {
@@ -137,7 +152,7 @@ void TUI_LayoutManagerInterface::ClosingApplication()
         OnShowFloatingTools();
         ProcessEventsFor(5000);
     }
-    if (UT_Config<GUT_ConfigGUI>::GetConfig(GUT_ConfigGUI::AutoSaveWorkspace)) {
+    if (TUI_AutoSaveWorkspace()) {
         const UT_String autoName(tr("Workspace saved automatically"));
         if (m_current.GetName() != autoName) {
             const TUI_Layout* last = nullptr;
