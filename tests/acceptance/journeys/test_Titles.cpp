@@ -1,5 +1,6 @@
-// Journey: what the titles and the undo items say follows the document by
-// itself. An image imported into a new project marks the main window's
+// Journey: what the titles, labels and undo items say. The back ends are
+// offered by their own names. What they say follows the document by
+// itself: An image imported into a new project marks the main window's
 // title changed and enables the toolbar's Undo with no further input (the
 // title is read from the window manager, which sends the program nothing).
 #include "acceptance/journeys/AcJourneys.h"
@@ -31,6 +32,31 @@ TEST_P(Titles, AnImportMarksTheTitleChangedAndEnablesUndoByItself)
     const AcNode undo = s.WaitNode(AcQuery::Match("push button", "^Undo"));
     ASSERT_TRUE(undo.IsValid());
     EXPECT_TRUE(s.WaitFor([&] { return s.Refresh(undo).Enabled(); }, 20000, "the toolbar's Undo enabled"));
+}
+
+// Preferences > Display > Renderer names the QPainter back end for what it
+// is here, on either back end's run.
+TEST_P(Titles, TheRendererListNamesTheQPainterBackEnd)
+{
+    AcSession s(GetParam(), AcTestName());
+    ASSERT_TRUE(AcStartWithNewProject(s).IsValid());
+    s.Choose({"Edit", "Preferences..."});
+    const AcNode display = s.WaitNode(AcQuery::Role("page tab", "Display"), 30000);
+    ASSERT_TRUE(display.IsValid());
+    s.Click(display);
+    // The list shows the current back end; the other is read with it open.
+    if (GetParam() == AcBackend::OpenGL)
+        for (const AcNode& combo : s.FindAll(AcQuery::Role("combo box")))
+            if (combo.Showing() && (combo.name == "OpenGL" || s.Text(combo) == "OpenGL")) {
+                s.Click(combo);
+                break;
+            }
+    EXPECT_TRUE(s.WaitFor([&] { return s.Find(AcQuery::Role("", "QPainter (software)")).IsValid(); }, 20000,
+                          "the renderer named QPainter (software)"));
+    EXPECT_FALSE(s.Find(AcQuery::Role("", "Quartz2D")).IsValid()) << "a renderer named Quartz2D";
+    s.Key("Escape");
+    s.Key("Escape");
+    EXPECT_TRUE(s.WaitNoWindow(QRegularExpression("^Preferences")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Titles, ::testing::ValuesIn(AcBackends()), AcBackendRowName());
