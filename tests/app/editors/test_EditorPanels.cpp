@@ -486,6 +486,21 @@ TEST_F(EditorPanels, OnlyTheDrawingViewShownAndAskingRepaintsNothing)
 
 // ---------------------------------------------------------------- titles
 
+// Help > What's This? has something to say over each main view and panel.
+TEST_F(EditorPanels, TheViewsAndPanelsHaveWhatsThisTexts)
+{
+    NewDocument(TUI_Layout::kDocking);
+    for (const int id : {2, 3, 4, 5, 6, 7, 9, 10, 11, 14, 15}) {
+        SCOPED_TRACE(id);
+        TUI_Window* window = App()->LayoutManager()->GetWindow(id);
+        if (!window)
+            continue; // a kind this build does not install
+        ASSERT_NE(window->internalWidget(), nullptr);
+        EXPECT_FALSE(window->internalWidget()->whatsThis().isEmpty());
+    }
+    CloseDocument();
+}
+
 TEST_F(EditorPanels, TimelineAndExposureSheetTitlesNameTheSceneAndTheFrames)
 {
     NewDocument(TUI_Layout::kFloating);
