@@ -3,6 +3,7 @@
 #include "webmessages/WM_WebMessageWidget.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,4 +63,21 @@ void WM_WebMessageDlg::showEvent(QShowEvent* event)
         polish();
     }
     QDialog::showEvent(event);
+    // A frameless window is not given the focus by every window manager.
+    raise();
+    activateWindow();
+    _close->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void WM_WebMessageDlg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
 }

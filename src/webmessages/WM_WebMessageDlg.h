@@ -1,7 +1,7 @@
 #pragma once
 // The quit popup: a frameless modal dialog showing a context's message with
 // a "Close" button lying over the picture, 10 px from its right and bottom
-// edges, centred on the primary screen. The popup is never smaller than the
+// edges, centred on the primary screen; it takes the keyboard when it shows. The popup is never smaller than the
 // button with those margins, so a message without a picture still shows a
 // button that closes it; its place is set before it is first shown and
 // again whenever the message's size changes.
@@ -27,6 +27,9 @@ protected slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Return, Enter and Escape close it as its Close does: the popup never
+    // keeps the program from ending.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     WM_WebMessageWidget* _message = nullptr;

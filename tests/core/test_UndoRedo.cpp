@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -433,6 +434,47 @@ TEST(UndoRedo, ClipAndClear)
     EXPECT_TRUE(m.IsRedoListEmpty());
     EXPECT_EQ(m.GetAnimationSetUnmodifiedMarker(), -1);
     EXPECT_EQ(doc.alive, 0);
+}
+
+// Whoever shows the history (the undo items, a title's changed mark) hears
+// of every change to it as it happens; a refused command is no change.
+TEST(UndoRedo, EveryChangeOfTheHistoryIsHeard)
+{
+    Doc doc;
+    int heard = 0;
+    UT_UndoRedoManager::SetChangeListener([&heard] { ++heard; });
+    UT_UndoRedoManager undo;
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool change;
+    };
+    TagCommand tag(doc, "a");
+    RenameCommand same(doc, "doc");
+    const std::vector<Step> steps{
+        {"execute", [&] { undo.ExecuteCommand(&tag, UT_String("Tag")); }, true},
+        {"refused", [&] { undo.ExecuteCommand(&same, UT_String("Rename")); }, false},
+        {"undo", [&] { undo.Undo(); }, true},
+        {"redo", [&] { undo.Redo(); }, true},
+        {"saved", [&] { undo.SetAnimationSetUnmodifiedMarker(); }, true},
+        {"libraries saved", [&] { undo.SetGlobalTemplatesUnmodifiedMarker(); }, true},
+        {"marked step", [&] {
+             undo.OpenUndoMark();
+             undo.AddUndo(new TagCommand(doc, "b"), UT_String());
+             undo.CloseUndoMark(UT_String("B"));
+         }, true},
+        {"cleared", [&] { undo.ClearAll(); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = heard;
+        step.run();
+        if (step.change)
+            EXPECT_GT(heard, before);
+        else
+            EXPECT_EQ(heard, before);
+    }
+    UT_UndoRedoManager::SetChangeListener({});
 }
 
 TEST(UndoRedo, DestructorReleasesEverything)

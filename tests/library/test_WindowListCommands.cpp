@@ -314,7 +314,7 @@ TEST_F(WindowListCommands, EditingATemplateAndReturningToTheScene)
     GUT_CmdUI ui;
     list->OnUpdateTbReturnToScene(&ui);
     EXPECT_FALSE(ui.IsEnabled());
-    EXPECT_EQ(Text(ui.GetText()), "Return to Scene: %S") << "the pattern while disabled";
+    EXPECT_EQ(Text(ui.GetText()), "Return to Scene") << "no scene to name while disabled";
 
     project->SetCurrentDopeSheet(second, CAnimationSetObj::ProjectScene);
     list->OnContextEdit();

@@ -143,6 +143,7 @@ void IA_ImageAcquisitionWindow::FinishCreate()
     BAPP_Application::setupMainThread();
 
     m_ownManager = new IMA_DeviceManager(false, QCoreApplication::instance());
+    m_ownManager->setLoadOnDemand(true);
     if (!PluginProgramFolder().isEmpty())
         m_ownManager->setProgramFolder(PluginProgramFolder());
     m_controler = new IA_ImageAcquisitionControler();
@@ -154,11 +155,6 @@ void IA_ImageAcquisitionWindow::FinishCreate()
 
     BindWindowControls();
     SetUpControls();
-
-    std::vector<IMA_Device*> devices;
-    m_ownManager->devices(devices);
-    for (IMA_Device* device : devices)
-        deviceAdded(device);
 
     MakeConnections();
 
@@ -232,9 +228,32 @@ void IA_ImageAcquisitionWindow::BindWindowControls()
     BindControls(this);
 }
 
+void IA_ImageAcquisitionWindow::showEvent(QShowEvent* event)
+{
+    ListDevices();
+    IA_CaptureWidget::showEvent(event);
+}
+
+void IA_ImageAcquisitionWindow::ListDevices()
+{
+    if (m_devicesListed || !m_ownManager)
+        return;
+    m_devicesListed = true;
+    // Devices a driver announced since are listed already.
+    std::vector<IMA_Device*> devices;
+    m_ownManager->devices(devices);
+    for (IMA_Device* device : devices)
+        if (!m_devices || m_devices->findText(device->deviceName(), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+            deviceAdded(device);
+}
+
 void IA_ImageAcquisitionWindow::SetUpControls()
 {
-    FillDeviceList();
+    // Until the window shows, the list offers no device (see showEvent).
+    if (m_devices) {
+        m_devices->clear();
+        m_devices->addItem(Tr("None"));
+    }
     // A list shows its choice; screen readers need to know which list.
     if (m_devices)
         m_devices->setAccessibleName(Tr("Capture Device"));
@@ -401,6 +420,7 @@ bool IA_ImageAcquisitionWindow::CurrentIsMotionCamera() const
 
 void IA_ImageAcquisitionWindow::ReconnectDevice()
 {
+    ListDevices();
     if (m_onionSkin && m_onionSkin->currentText().isEmpty())
         m_onionSkin->setCurrentIndex(0);
     setCurrentDevice(m_devices ? m_devices->currentText() : QString());

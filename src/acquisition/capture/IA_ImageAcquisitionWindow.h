@@ -104,10 +104,12 @@ protected slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BindWindowControls();
     void SetUpControls();
+    void ListDevices();
     void MakeConnections();
     void SetMouseLocked(bool locked);
     bool CurrentIsMotionCamera() const;
@@ -158,4 +160,7 @@ private:
     int m_largeIconSize = 32;
     bool m_optionsShown = false;
     bool m_mouseLocked = false;
+    // Looking for devices loads the drivers, and a scanner driver's network
+    // discovery takes seconds: it waits until the window is first shown.
+    bool m_devicesListed = false;
 };

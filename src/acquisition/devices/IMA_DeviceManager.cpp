@@ -24,7 +24,10 @@ IMA_DeviceManager::IMA_DeviceManager(bool initialised, QObject* parent)
     qRegisterMetaType<IMA_Session*>();
     qRegisterMetaType<IMA_PixelData*>();
     m_socket = new IMA_DeviceManagerSocket(this);
-    QTimer::singleShot(0, this, &IMA_DeviceManager::init);
+    QTimer::singleShot(0, this, [this] {
+        if (!m_loadOnDemand)
+            init();
+    });
 }
 
 IMA_DeviceManager::~IMA_DeviceManager()

@@ -85,6 +85,9 @@ public:
     // The folder taken as the program's own when loading plug-ins; empty (the
     // default) is the running program's folder. Must be absolute.
     void setProgramFolder(const QString& folder) { m_programFolder = folder; }
+    // On: the plug-ins load when the devices are first asked for, not on the
+    // event loop's next turn (a scanner driver's discovery takes seconds).
+    void setLoadOnDemand(bool on) { m_loadOnDemand = on; }
 
 public slots:
     IMA_Device* deviceForID(const QString& id);
@@ -122,6 +125,7 @@ private:
     bool wasWithdrawn(IMA_DeviceInterface* device) const { return m_withdrawnDevices.contains(device); }
 
     bool m_initialised = false;
+    bool m_loadOnDemand = false;
     QMutex m_driverLock;
     QList<IMA_Device*> m_devices;
     QList<IMA_Device*> m_closingDevices;

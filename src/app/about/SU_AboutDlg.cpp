@@ -175,6 +175,13 @@ void SU_CreditsPopup::Popup()
     m_held = false;
     m_step = 1;
     m_offset = height();
+    // A popup window is placed by its own position: centred over the about
+    // box, not left at the screen's corner.
+    if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(over->geometry().center());
+        move(frame.topLeft());
+    }
     show();
 }
 

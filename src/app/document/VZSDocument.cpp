@@ -174,6 +174,10 @@ void VZSDocument::InitDocument(const PL_FileSpec& file)
 {
     const std::unique_ptr<GUT_AdvancedProgress> progress =
         ShowProgress("progress_load.png", Tr("Opening Project"), Tr("Initializing the load process..."));
+    // The project's views follow at once: holding "Completed..." on screen
+    // would only delay them.
+    if (progress)
+        progress->SetCompletionText(UT_String());
 
     PL_FileSpec working(file);
     const UT_String sourceExtension = file.GetExtension();
@@ -311,15 +315,23 @@ bool VZSDocument::CanCloseDocument(bool quitting)
     const bool globalsModified = templates && templates->AreGlobalsTemplateModified();
     if (!IsDocumentDirty() && !globalsModified)
         return true;
-    const UT_String name = m_project ? m_project->Get_AnimationSet_Name() : UT_String();
-    const int answer = UT_AskSaveChange(quitting, name, UT_String());
-    if (answer == 0)
-        return false;
-    if (answer == 1)
-        return m_folder.IsValid() ? DoFileSave(false, false) : saveAs();
+    // Two questions, each about one thing: the project when it changed, then
+    // the global library when it changed.
+    if (IsDocumentDirty()) {
+        const UT_String name = m_project ? m_project->Get_AnimationSet_Name() : UT_String();
+        const int answer = UT_AskSaveChange(quitting, name, UT_String());
+        if (answer == 0)
+            return false;
+        if (answer == 1)
+            return m_folder.IsValid() ? DoFileSave(false, false) : saveAs();
+    }
     if (!globalsModified)
         return true;
-    const int libraries = UT_AskSaveChange(quitting, name, Tr("Save changes to global library ?"));
+    const int libraries =
+        UT_AskSaveChange(quitting, UT_String(),
+                         quitting ? Tr("Do you want to save the changes you made in the global library before quitting?")
+                                  : Tr("Do you want to save the changes you made in the global library before "
+                                       "closing the project?"));
     if (libraries == 0)
         return false;
     // A failed save of the libraries keeps the program open with them.

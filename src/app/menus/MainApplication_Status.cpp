@@ -216,18 +216,20 @@ void MainApplication::OnUpdateCellIterator(const AS_CellIteratorObserverData& da
     };
     if (Playing())
         RefreshStatusBar();
+    // The title names the cursor's frame after every notice that may have
+    // moved it (a picked element, a tick outside playback too); during
+    // playback it names the played range and ticks leave it alone.
     switch (data.m_state) {
     case AS_CellIteratorObserverData::SelectionChanged:
         RefreshStatusBar();
         timelineTitle();
         break;
-    case 0:
-    case 3:
-    case 5:
-    case 6:
-        timelineTitle();
+    case AS_CellIteratorObserverData::PlaybackTick:
+        if (!Playing())
+            timelineTitle();
         break;
     default:
+        timelineTitle();
         break;
     }
 }

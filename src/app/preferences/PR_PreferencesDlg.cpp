@@ -1,6 +1,7 @@
 #include "app/preferences/PR_PreferencesDlg.h"
 
 #include "app/shell/VZS_ComponentFactory.h"
+#include "app/workspace/TUI_LayoutManagerInterface.h"
 
 #include "canvas/VS_CanvasObj.h"
 #include "core/cache/UT_Cache.h"
@@ -308,6 +309,8 @@ void PR_PreferencesDlg::LoadGeneralPage()
     }
     if (auto* c = Find<QCheckBox>("m_singleCellSelectionCheckBox"))
         c->setChecked(!m_prefs->m_oldTimelineSelection);
+    if (auto* c = Find<QCheckBox>("m_autoSaveWorkspaceCheckBox"))
+        c->setChecked(TUI_AutoSaveWorkspace());
 }
 
 void PR_PreferencesDlg::SaveGeneralPage()
@@ -321,6 +324,8 @@ void PR_PreferencesDlg::SaveGeneralPage()
         m_prefs->SetPreferredStartup(c->currentIndex());
     if (auto* c = Find<QCheckBox>("m_singleCellSelectionCheckBox"))
         m_prefs->m_oldTimelineSelection = !c->isChecked();
+    if (auto* c = Find<QCheckBox>("m_autoSaveWorkspaceCheckBox"))
+        TUI_SetAutoSaveWorkspace(c->isChecked());
 }
 
 void PR_PreferencesDlg::OnGlobalLibraryBrowseButtonClicked()

@@ -1,4 +1,5 @@
 #include "app/shell/MainApplication.h"
+#include "core/commands/UT_UndoRedoManager.h"
 #include "app/startup/SU_ProjectWizardInterface.h"
 
 #include "app/about/SU_AboutDlg.h"
@@ -433,6 +434,18 @@ void MainApplication::InitMacApplication()
     m_statusBar = m_mainWindow->statusBar();
     SetupMainWindowTitle();
     GUT_IdleTimeValidator::GetInstance()->ConnectItem(this, SLOT(RefreshTitleChangedState()));
+    // A change of the history (an import, a tool's step, a save) refreshes
+    // the title's changed mark and the enabled items once the change is over,
+    // without waiting for the user's next event to arm a pass.
+    UT_UndoRedoManager::SetChangeListener([this] {
+        if (m_historyRefreshPending)
+            return;
+        m_historyRefreshPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_historyRefreshPending = false;
+            GUT_IdleTimeValidator::GetInstance()->OnValidate();
+        });
+    });
     m_layoutManager = TUI_CreateWorkspaceManager(m_mainWindow);
     SetupStatusBar();
 
@@ -809,6 +822,7 @@ bool MainApplication::RunDocumentCommand(const char* slot)
 
 MainApplication::~MainApplication()
 {
+    UT_UndoRedoManager::SetChangeListener({});
     delete m_uploadClient; // the last full export's upload client
     delete m_startPageDialog;
     delete m_welcomeScreen;

@@ -617,6 +617,7 @@ private:
     std::vector<UI_DropDownMenu*> m_dropDownMenus;
     QStringList m_documentTrace;
     bool m_painted = false;
+    bool m_historyRefreshPending = false;
 
     std::map<UT_String, RM_GuiResource::tMenuBarElem> m_menuMap;
     VZS_AcceleratorHandler* m_acceleratorHandler = nullptr;

@@ -1,4 +1,7 @@
 #include "app/startup/SU_FileListWidget.h"
+#include <QMap>
+#include <QFileInfo>
+#include <QDir>
 
 #include "app/startup/SU_FileLabelWidget.h"
 #include "core/settings/UT_Config.h"
@@ -36,6 +39,14 @@ void SU_FileListWidget::InitializeContents(const std::list<SU_Tutorial>& entries
     m_layout->setContentsMargins(0, 0, 0, 0);
     const int labelWidth = maximumWidth() - 2 * m_layout->contentsMargins().left();
 
+    // Two projects of one name are told apart by the folder that holds them.
+    QMap<QString, int> named;
+    {
+        int counted = 0;
+        for (const SU_Tutorial& entry : m_entries)
+            if (counted++ < maxCount)
+                ++named[entry.caption().ToQString()];
+    }
     int made = 0;
     for (const SU_Tutorial& entry : m_entries) {
         if (made >= maxCount)
@@ -43,6 +54,18 @@ void SU_FileListWidget::InitializeContents(const std::list<SU_Tutorial>& entries
         auto* label = new SU_FileLabelWidget(this);
         label->setMaximumWidth(labelWidth);
         label->Initialize(entry);
+        if (named.value(entry.caption().ToQString()) > 1) {
+            const QFileInfo target(entry.target().ToQString());
+            // A project's main file lies in the project's folder; its place is that folder's parent.
+            const QDir project = target.suffix().compare("vzp", Qt::CaseInsensitive) == 0
+                                     ? target.dir()
+                                     : QDir(target.absoluteFilePath());
+            const QString place = QFileInfo(project.absolutePath()).dir().dirName();
+            const QPixmap icon = entry.icon();
+            label->Initialize(entry.tutorialID(),
+                              UT_String(tr("%1 (in %2)").arg(entry.caption().ToQString(), place)),
+                              entry.tooltip(), entry.target(), &icon);
+        }
         m_labels.push_back(label);
         m_layout->addWidget(label, 0, Qt::AlignLeft);
         connect(label, &SU_FileLabelWidget::Clicked, this, &SU_FileListWidget::OnFileSelected);

@@ -32,9 +32,24 @@ bool EditingSystemLayouts()
 }
 
 const UT_String kPositionGroup("UserPosition/");
+const UT_String kWorkspaceGroup("Workspace");
+const UT_String kAutoSaveKey("AutoSaveWorkspace");
 const UT_String kMainWindowPos("mainWindowPos");
 
 } // namespace
+
+bool TUI_AutoSaveWorkspace()
+{
+    const int chosen = PR_Preferences::LoadUserPref(kWorkspaceGroup, kAutoSaveKey, -1);
+    if (chosen >= 0)
+        return chosen != 0;
+    return UT_Config<GUT_ConfigGUI>::GetConfig(GUT_ConfigGUI::AutoSaveWorkspace);
+}
+
+void TUI_SetAutoSaveWorkspace(bool on)
+{
+    PR_Preferences::StoreUserPref(kWorkspaceGroup, kAutoSaveKey, on ? 1 : 0);
+}
 
 TUI_LayoutManagerInterface::TUI_LayoutManagerInterface()
 {
@@ -95,11 +110,66 @@ bool TUI_LayoutManagerInterface::Init(QMainWindow* mainWindow, const UT_String& 
     return m_current.IsValid();
 }
 
+namespace {
+
+// What Help > What's This? says of each workspace window (its children
+// without a text of their own hand the question up to it).
+QString WhatsThisText(int id)
+{
+    switch (id) {
+    case VZS_Window::kDrawingView:
+        return QCoreApplication::translate("Workspace", "Drawing View: draw and paint the current drawing of the "
+                                                        "current element, at the timeline's current frame.");
+    case VZS_Window::kCameraView:
+        return QCoreApplication::translate("Workspace", "Camera View: the scene as the camera sees it; move, turn "
+                                                        "and scale the elements and their pegs here.");
+    case VZS_Window::kTopView:
+        return QCoreApplication::translate("Workspace", "Top View: the scene seen from above, to place the "
+                                                        "elements and the camera in depth.");
+    case VZS_Window::kSideView:
+        return QCoreApplication::translate("Workspace", "Side View: the scene seen from the side, to place the "
+                                                        "elements and the camera in height and depth.");
+    case VZS_Window::kExposureSheet:
+        return QCoreApplication::translate("Workspace", "Exposure Sheet: one column per element, one row per "
+                                                        "frame; each cell names the drawing shown at that frame.");
+    case VZS_Window::kTemplateLibrary:
+        return QCoreApplication::translate("Workspace", "Library: templates and drawings kept for reuse, in the "
+                                                        "project's own library and the global ones.");
+    case VZS_Window::kSceneList:
+        return QCoreApplication::translate("Workspace", "Scene Manager: the project's scenes, in their order.");
+    case VZS_Window::kFunctionEditor:
+        return QCoreApplication::translate("Workspace", "Function Editor: the curves of the selected peg's "
+                                                        "functions and their keyframes.");
+    case VZS_Window::kTimeline:
+        return QCoreApplication::translate("Workspace", "Timeline: the scene's elements and pegs over the frames; "
+                                                        "click a frame to make it current.");
+    case VZS_Window::kPropertyBar:
+        return QCoreApplication::translate("Workspace", "Properties: the settings of the selected element, "
+                                                        "drawing or tool.");
+    case VZS_Window::kTextPanel:
+        return QCoreApplication::translate("Workspace", "Text: the font, size and style of the text tool.");
+    case VZS_Window::kCellPanel:
+        return QCoreApplication::translate("Workspace", "Cells: the drawings of the current element.");
+    case VZS_Window::kPenPanel:
+        return QCoreApplication::translate("Workspace", "Pen: the pen styles of the drawing tools, with their "
+                                                        "sizes and smoothing.");
+    case VZS_Window::kColorPalette:
+        return QCoreApplication::translate("Workspace", "Colour Palette: the palettes of the scene and their "
+                                                        "colours; click a colour to draw and paint with it.");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
 void TUI_LayoutManagerInterface::AddWindows(TUI_Window* window)
 {
     if (!window || HasWindow(window->windowId()))
         return;
     m_windows[window->windowId()] = window;
+    if (QWidget* inner = window->internalWidget(); inner && inner->whatsThis().isEmpty())
+        inner->setWhatsThis(WhatsThisText(window->windowId()));
     SetupWindow(window->windowId());
     window->Hide();
 }
@@ -137,7 +207,7 @@ void TUI_LayoutManagerInterface::ClosingApplication()
         OnShowFloatingTools();
         ProcessEventsFor(5000);
     }
-    if (UT_Config<GUT_ConfigGUI>::GetConfig(GUT_ConfigGUI::AutoSaveWorkspace)) {
+    if (TUI_AutoSaveWorkspace()) {
         const UT_String autoName(tr("Workspace saved automatically"));
         if (m_current.GetName() != autoName) {
             const TUI_Layout* last = nullptr;

@@ -25,6 +25,13 @@ class QMainWindow;
 class UI_CarbonFloatingToolBar;
 class UI_CarbonToolBar;
 
+// Whether the layout at quit is stored as "Workspace saved automatically"
+// and comes back at the next start: the product's default (the GUI
+// configuration's AutoSaveWorkspace) unless the user chose otherwise in the
+// preferences.
+bool TUI_AutoSaveWorkspace();
+void TUI_SetAutoSaveWorkspace(bool on);
+
 class TUI_LayoutManagerInterface : public QObject, public GUT_DropDownButtonHandler {
     Q_OBJECT
 public:

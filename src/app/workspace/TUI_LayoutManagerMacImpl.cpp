@@ -612,7 +612,7 @@ void TUI_LayoutManagerMacImpl::PopulateWindowMenu(QMenu* menu)
     AddAction(menu, "OnMinimizeWindow");
     AddAction(menu, "OnBringAllToFront");
     menu->addSeparator();
-    if (UT_Config<GUT_ConfigGUI>::GetConfig(GUT_ConfigGUI::AutoSaveWorkspace))
+    if (TUI_AutoSaveWorkspace())
         AddAction(menu, "LoadDefaultLayout");
     else
         AddWorksapceSubMenu(menu);

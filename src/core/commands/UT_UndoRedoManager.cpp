@@ -1,6 +1,23 @@
 #include "core/commands/UT_UndoRedoManager.h"
 
 #include <algorithm>
+#include <utility>
+
+namespace {
+std::function<void()>& Listener()
+{
+    static std::function<void()> listener;
+    return listener;
+}
+} // namespace
+
+void UT_UndoRedoManager::SetChangeListener(std::function<void()> listener) { Listener() = std::move(listener); }
+
+void UT_UndoRedoManager::changed() const
+{
+    if (const std::function<void()>& listener = Listener())
+        listener();
+}
 
 UT_UndoRedoManager::~UT_UndoRedoManager()
 {
@@ -23,6 +40,7 @@ bool UT_UndoRedoManager::ExecuteCommand(UT_Command* command, const UT_String& la
         // Changed the document and cannot be undone: older steps no longer apply.
         ClearUndoList();
         m_redo.clear();
+        changed();
     }
     return false;
 }
@@ -79,6 +97,7 @@ void UT_UndoRedoManager::AddUndoToList(UT_Command* command, const UT_String& lab
 
     m_undo.push_back(std::move(entry));
     m_redo.clear();
+    changed();
 }
 
 void UT_UndoRedoManager::OpenUndoMark()
@@ -137,6 +156,7 @@ bool UT_UndoRedoManager::step(std::vector<Entry>& from, std::vector<Entry>& to)
         to.clear();
         ClipUndo(0);
     }
+    changed();
     return true; // entry (and its command) released here
 }
 
@@ -165,6 +185,7 @@ void UT_UndoRedoManager::ClipUndo(size_t n)
         m_totalSize += e.first->GetSize();
     lowerMarker(m_documentMarker, n);
     lowerMarker(m_templatesMarker, n);
+    changed();
 }
 
 void UT_UndoRedoManager::ClearUndoList()
@@ -178,13 +199,19 @@ void UT_UndoRedoManager::ClearAll()
 {
     ClearUndoList();
     m_redo.clear();
+    changed();
 }
 
-void UT_UndoRedoManager::SetAnimationSetUnmodifiedMarker() { m_documentMarker = static_cast<int32_t>(m_undo.size()); }
+void UT_UndoRedoManager::SetAnimationSetUnmodifiedMarker()
+{
+    m_documentMarker = static_cast<int32_t>(m_undo.size());
+    changed();
+}
 
 void UT_UndoRedoManager::SetGlobalTemplatesUnmodifiedMarker()
 {
     m_templatesMarker = static_cast<int32_t>(m_undo.size());
+    changed();
 }
 
 bool UT_UndoRedoManager::IsModified(bool templatesOnly) const

@@ -22,6 +22,7 @@
 #include "core/strings/UT_String.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -102,7 +103,14 @@ public:
     // false for templatesOnly, else whether it differs from the document marker.
     bool IsModified(bool templatesOnly) const;
 
+    // Called after every change of the lists or the markers of any manager
+    // (what the undo items and the changed mark of a title show); the shell
+    // installs one to refresh them without waiting for the user's next event.
+    static void SetChangeListener(std::function<void()> listener);
+
 private:
+    void changed() const;
+
     bool step(std::vector<Entry>& from, std::vector<Entry>& to);
     static void lowerMarker(int32_t& marker, size_t n);
 

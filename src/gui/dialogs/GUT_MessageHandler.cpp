@@ -111,9 +111,13 @@ int GUT_MessageHandler::AskSaveChange(bool quitting, const UT_String& documentNa
     if (!CanShowWindows())
         return UT_MessageHandler::AskSaveChange(quitting, documentName, message);
 
-    QMessageBox box(QMessageBox::Warning, productName(), AskSaveText(quitting, documentName),
-                    QMessageBox::NoButton, nullptr);
-    box.setInformativeText(message.empty()
+    // Without a document the message is the whole question (the global
+    // library's, say): it never reads as if it were about a document.
+    const bool ownQuestion = documentName.empty() && !message.empty();
+    QMessageBox box(QMessageBox::Warning, productName(),
+                    ownQuestion ? message.ToQString() : AskSaveText(quitting, documentName), QMessageBox::NoButton,
+                    nullptr);
+    box.setInformativeText(message.empty() || ownQuestion
                                ? QCoreApplication::translate("GUT_MessageHandler",
                                                              "Your changes will be lost if you don't save them.")
                                : message.ToQString());

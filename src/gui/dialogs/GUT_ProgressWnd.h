@@ -123,6 +123,8 @@ public:
     void Show(const QPixmap& picture, const UT_String& title, const UT_String& mainText,
               const UT_String& completionText, bool cancellable);
     void SetCancelMessage(const UT_String& headline, const UT_String& detail);
+    // Empty: the window goes as soon as the operation ends.
+    void SetCompletionText(const UT_String& text) { m_completionText = text; }
 
     void SetRange(unsigned, unsigned, unsigned) override {}
     unsigned GetLower() const override { return 0; }

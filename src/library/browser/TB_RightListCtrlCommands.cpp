@@ -188,7 +188,8 @@ void TB_RightListCtrl::OnUpdateTbReturnToScene(GUT_CmdUI* cmdUI)
     const bool editing = m_project && m_project->IsCurrDSaTemplate();
     cmdUI->SetEnabled(editing);
     if (!editing) {
-        cmdUI->SetText(pattern);
+        // No scene to return to: the item never shows a placeholder.
+        cmdUI->SetText(Tr("Return to &Scene"));
         return;
     }
     CDopeSheetObj* scene = m_project->GetDopeSheet(m_returnScene);

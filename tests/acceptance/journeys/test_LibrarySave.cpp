@@ -92,12 +92,15 @@ TEST_P(LibrarySave, ChangedGlobalLibrariesAskBeforeClosing)
     ASSERT_TRUE(s.WaitWindow(AcProjectTitle("Untitled"), 60000).IsValid());
     s.WaitStill();
     s.Choose({"File", "Quit"});
+    // The project is unchanged: one question, about the global library alone.
+    const AcSession::Message question = s.WaitMessage(30000);
+    ASSERT_TRUE(question.IsValid()) << "closing asked nothing about the changed libraries";
+    EXPECT_TRUE(question.text.contains("global library")) << question.text.toStdString();
+    EXPECT_FALSE(question.text.contains("document")) << question.text.toStdString();
     const AcNode dontSave = s.WaitNode(AcQuery::Role("push button", "Don't Save"), 30000);
-    ASSERT_TRUE(dontSave.IsValid()) << "closing asked nothing about the changed libraries";
+    ASSERT_TRUE(dontSave.IsValid());
     s.Keep("question");
     s.Click(dontSave);
-    if (s.WaitNode(AcQuery::Role("push button", "Don't Save"), 5000).IsValid())
-        s.Click(s.WaitNode(AcQuery::Role("push button", "Don't Save")));
     EXPECT_TRUE(AcFinishQuit(s)) << "the program did not quit";
 }
 

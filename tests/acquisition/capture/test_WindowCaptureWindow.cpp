@@ -622,6 +622,8 @@ TEST(WindowCaptureWindowDevices, EachDeviceIsListedOnce)
     qunsetenv("VZ_FAKE_DRIVER_AT_START");
     IA_ImageAcquisitionWindow::SetPluginProgramFolder(QString());
     ASSERT_NE(window, nullptr);
+    // The devices are looked for when the window first shows.
+    window->show();
     auto* list = window->findChild<QComboBox*>("_deviceList");
     ASSERT_NE(list, nullptr);
     const auto items = [list] {
@@ -649,4 +651,32 @@ TEST(WindowCaptureWindowDevices, EachDeviceIsListedOnce)
     EXPECT_EQ(window->currentDevice()->deviceID(), "s3");
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Building the window (every new or opened project builds one, hidden) asks
+// no driver for devices: a scanner driver's discovery takes seconds. The
+// device list is filled when the window first shows.
+TEST(WindowCaptureWindowDevices, TheDevicesAreLookedForWhenTheWindowFirstShows)
+{
+    BAPP_Application::setupMainThread();
+    TestTempDir folder;
+    IA_ImageAcquisitionWindow::SetPluginProgramFolder(QString::fromStdString(folder.path()));
+    std::unique_ptr<IA_ImageAcquisitionWindow> window(IA_ImageAcquisitionWindow::Load(nullptr));
+    ASSERT_NE(window, nullptr);
+    IMA_DeviceManager* manager = window->ownDeviceManager();
+    ASSERT_NE(manager, nullptr);
+    // Turns of the event loop while the window stays hidden.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(manager->isInitialised()) << "the drivers were asked for devices before the window showed";
+    auto* list = window->findChild<QComboBox*>("_deviceList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 1);
+    window->show();
+    EXPECT_TRUE(manager->isInitialised());
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->itemText(0), "None");
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    IA_ImageAcquisitionWindow::SetPluginProgramFolder(QString());
 }

@@ -229,6 +229,9 @@ TEST_F(WindowCredits, TheCreditsButtonOpensOnePopupOverTheAboutBox)
     ASSERT_NE(popup, nullptr);
     VZ_WAIT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->parentWidget(), &about);
+    // Over the about box, not at the screen's corner.
+    EXPECT_TRUE(about.geometry().contains(popup->geometry().center()))
+        << "popup at " << popup->geometry().x() << "," << popup->geometry().y();
     EXPECT_TRUE(popup->Timer()->isActive());
     popup->hide();
     about.credits();

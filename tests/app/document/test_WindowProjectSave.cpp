@@ -7,6 +7,8 @@
 #include "gui/ModalAnswerer.h"
 #include "gui/dialogs/GUT_MessageHandler.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 #include <filesystem>
@@ -96,4 +98,44 @@ TEST_F(WindowProjectSave, TheSaveQuestionWhenClosingCanCancel)
     EXPECT_FALSE(doc.CanCloseDocument(false));
     EXPECT_EQ(answerer.Answered(), 1);
     EXPECT_TRUE(doc.IsDocumentDirty());
+}
+
+namespace {
+
+// Sees, at every event, whether a progress window shows "Completed...".
+class CompletionWatch : public QObject {
+public:
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits("GUT_AdvancedProgressWidget"))
+                if (auto* label = w->findChild<QLabel*>("mainLabel"); label && label->text() == "Completed...")
+                    seen = true;
+        return false;
+    }
+};
+
+} // namespace
+
+// An open ends with the project, not with its progress window held on
+// "Completed..." (the save keeps the hold: the user waits for it anyway).
+TEST_F(WindowProjectSave, OpeningHoldsNoCompletionText)
+{
+    {
+        DialogDocument doc;
+        doc.InitDocument();
+        doc.next = dir.file("Held");
+        ASSERT_TRUE(doc.saveAs());
+    }
+    CAnimationSetObj::SetOpenProject(nullptr);
+    CompletionWatch watch;
+    qApp->installEventFilter(&watch);
+    {
+        DialogDocument doc;
+        doc.InitDocument(PL_FileSpec(UT_String(QString::fromStdString(dir.file("Held.vzpd/Held.vzp")))));
+        EXPECT_EQ(doc.GetAnimationSet()->Get_AnimationSet_Name().ToQString(), "Held");
+    }
+    qApp->removeEventFilter(&watch);
+    EXPECT_FALSE(watch.seen) << "the open held its window on \"Completed...\"";
 }

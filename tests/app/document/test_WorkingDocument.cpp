@@ -326,7 +326,8 @@ TEST_F(WorkingDocument, TheCloseQuestion)
         {"don't save, globals cancel", true, true, {2, 0}, false, 2, ""},
         {"don't save, globals save", true, true, {2, 1}, true, 2, "globals"},
         {"don't save, globals don't", true, true, {2, 2}, true, 2, ""},
-        {"clean, globals changed, don't save twice", false, true, {2, 2}, true, 2, ""},
+        {"clean, globals changed: the library's question alone", false, true, {2}, true, 1, ""},
+        {"clean, globals changed, saved", false, true, {1}, true, 1, "globals"},
     };
     for (const Case& c : cases) {
         RecordingTemplates templates;
@@ -342,11 +343,18 @@ TEST_F(WorkingDocument, TheCloseQuestion)
         templates.calls.clear();
         EXPECT_EQ(doc->CanCloseDocument(true), c.expected) << c.name;
         size_t asked = 0;
+        // The project's question names it and adds nothing; the library's
+        // names no project and is a question of its own.
         for (const auto& r : messages.records)
             if (r.kind == UT_RecordingMessageHandler::Kind::AskSaveChange) {
                 ++asked;
                 EXPECT_TRUE(r.quitting);
-                EXPECT_EQ(r.text.ToQString(), asked == 1 ? "" : "Save changes to global library ?") << c.name;
+                const bool library = c.globals && asked == size_t(c.questions);
+                EXPECT_EQ(r.text.ToQString(),
+                          library ? "Do you want to save the changes you made in the global library before quitting?"
+                                  : "")
+                    << c.name;
+                EXPECT_EQ(r.documentName.empty(), library) << c.name << ": the library's question names the project";
             }
         EXPECT_EQ(asked, size_t(c.questions)) << c.name;
         const std::string after = ReadBytes(folder + "/" + fs::path(folder).stem().string() + ".vzp");
@@ -385,7 +393,8 @@ TEST_F(WorkingDocument, AFailedSaveOfTheGlobalLibrariesKeepsTheDocumentOpen)
     VZS_ComponentFactory::TemplateLibrary library;
     library.browserExists = [] { return true; };
     VZS_ComponentFactory::Instance().templateLibrary = library;
-    messages.saveAnswers = {2, 1};
+    // The project is unchanged: the library's question comes alone.
+    messages.saveAnswers = {1};
     EXPECT_FALSE(doc->CanCloseDocument(true));
     EXPECT_TRUE(templates.calls.contains("save 1 1"));
     EXPECT_FALSE(templates.calls.contains("saved 1"));

@@ -486,6 +486,46 @@ TEST_F(EditorPanels, OnlyTheDrawingViewShownAndAskingRepaintsNothing)
 
 // ---------------------------------------------------------------- titles
 
+// Help > What's This? has something to say over each main view and panel.
+TEST_F(EditorPanels, TheViewsAndPanelsHaveWhatsThisTexts)
+{
+    NewDocument(TUI_Layout::kDocking);
+    for (const int id : {2, 3, 4, 5, 6, 7, 9, 10, 11, 14, 15}) {
+        SCOPED_TRACE(id);
+        TUI_Window* window = App()->LayoutManager()->GetWindow(id);
+        if (!window)
+            continue; // a kind this build does not install
+        ASSERT_NE(window->internalWidget(), nullptr);
+        EXPECT_FALSE(window->internalWidget()->whatsThis().isEmpty());
+    }
+    CloseDocument();
+}
+
+// The timeline's title follows the cursor whatever notice moved it.
+TEST_F(EditorPanels, TheTimelineTitleFollowsTheCursorAfterEveryNotice)
+{
+    // The notices reach the title through the editors' status hooks, as in the program.
+    VZS_ComponentFactory::Instance().InstallEditorStatus();
+    NewDocument(TUI_Layout::kDocking);
+    VZSDocument* doc = VZSWorkingDocument::Get();
+    const QString scene = doc->GetAnimationSet()->GetCurrentDopeSheet()->GetName().ToQString();
+    TUI_Window* timeline = App()->LayoutManager()->GetWindow(10);
+    ASSERT_TRUE(timeline && timeline->window());
+    int frame = 0;
+    for (const auto state : {AS_CellIteratorObserverData::PageElementPicked, AS_CellIteratorObserverData::PlaybackTick,
+                             AS_CellIteratorObserverData::FrameMoved}) {
+        SCOPED_TRACE(int(state));
+        frame = frame == 4 ? 0 : 4;
+        AS_GlobalCellIteratorObservable.SetCurrentFrame(frame);
+        App()->OnUpdateCellIterator(AS_CellIteratorObserverData(state));
+        EXPECT_EQ(timeline->window()->windowTitle().toStdString(),
+                  QString("Timeline [%1] - [Frame %2]").arg(scene).arg(frame + 1).toStdString());
+    }
+    AS_GlobalCellIteratorObservable.SetCurrentFrame(0);
+    CloseDocument();
+    VZS_ComponentFactory::Instance().editorStatus.reset();
+}
+
 TEST_F(EditorPanels, TimelineAndExposureSheetTitlesNameTheSceneAndTheFrames)
 {
     NewDocument(TUI_Layout::kFloating);

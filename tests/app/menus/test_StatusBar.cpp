@@ -223,14 +223,16 @@ TEST_F(StatusBar, ObserverReactionsByKind)
     AS_VectorGraphicLevelObj* a = AddDrawing("A");
     AS_GlobalCellIteratorObservable.SetSelection(a);
 
-    // The cursor: selection changes refresh the bar; frame and scene moves
-    // rename the timeline; the rest is ignored.
+    // The cursor: selection changes refresh the bar; every notice renames
+    // the timeline (a tick outside playback too: playback ticks alone leave
+    // the played range in its title).
     const struct {
         int state;
         QStringList calls;
         bool refreshed;
     } cursor[] = {{2, {"timeline"}, true}, {0, {"timeline"}, false}, {3, {"timeline"}, false},
-                  {5, {"timeline"}, false}, {6, {"timeline"}, false}, {1, {}, false}, {4, {}, false}};
+                  {5, {"timeline"}, false}, {6, {"timeline"}, false}, {1, {"timeline"}, false},
+                  {4, {"timeline"}, false}};
     for (const auto& c : cursor) {
         calls.clear();
         App()->ClearStatusBar();

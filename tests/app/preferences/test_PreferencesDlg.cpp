@@ -254,7 +254,7 @@ TEST_F(WindowPreferencesDlg, IndexMapsAtTheirEdges)
         EXPECT_EQ(W<QComboBox>("m_atStartupCombo")->currentIndex(), c.startupIndex);
         EXPECT_EQ(W<QComboBox>("m_timeMeasurementComboBox")->currentIndex(), c.unitIndex);
         EXPECT_EQ(W<QComboBox>("rendererType")->currentIndex(), c.rendererIndex);
-        EXPECT_EQ(W<QComboBox>("rendererType")->currentText(), c.rendererIndex == 0 ? "Quartz2D" : "OpenGL");
+        EXPECT_EQ(W<QComboBox>("rendererType")->currentText(), c.rendererIndex == 0 ? "QPainter (software)" : "OpenGL");
         EXPECT_EQ(W<QComboBox>("m_coordinateUnitsComboBox")->currentIndex(), c.coordinateIndex);
         ClickOK();
         VZ_WAIT_TRUE(!m_dialog->IsVisible());

@@ -9,6 +9,7 @@
 #include "app/startup/SU_WebButtonWidget.h"
 
 #include <QCursor>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -46,6 +47,27 @@ protected:
 
     QWidget m_window;
 };
+
+// Two recent projects of one name show the folder each lies in; a name
+// shown once stays as it is.
+TEST_F(WindowFileList, ProjectsOfOneNameShowTheirFolders)
+{
+    std::list<SU_Tutorial> entries;
+    for (const char* path : {"/home/a/Desk/Walk.vzpd/Walk.vzp", "/home/a/Films/Walk.vzpd/Walk.vzp",
+                             "/home/a/Films/Run.vzpd/Run.vzp"}) {
+        const QFileInfo file(path);
+        entries.emplace_back(UT_String(file.completeBaseName()), UT_String(path), UT_String("tip"), UT_String(),
+                             QPixmap());
+    }
+    SU_FileListWidget list(&m_window);
+    list.setMaximumWidth(380);
+    list.InitializeContents(entries, UT_String(), Folder(), 5);
+    Show(&list);
+    QStringList shown;
+    for (SU_FileLabelWidget* label : list.Labels())
+        shown << label->ShownText();
+    EXPECT_EQ(shown, QStringList({"Walk (in Desk)", "Walk (in Films)", "Run"}));
+}
 
 TEST_F(WindowFileList, LinesUpToTheMaximumThenBrowse)
 {
