@@ -384,12 +384,16 @@ TEST_F(WindowDocking, DragReportsHoversBlocksOverNoPlaceAndOpensAfterARest)
     EXPECT_TRUE(has("OnDragOver"));
     EXPECT_TRUE(has("Prevent(true)"));
     // Resting there opens the drops for a moment, until the rest's drop-place
-    // test finds no place and closes them again.
-    const size_t restFrom = left->log.size();
-    auto openedSince = [&](size_t from) {
-        return std::find(left->log.begin() + from, left->log.end(), "Prevent(false)") != left->log.end();
+    // test finds no place and closes them again. The rest may already have
+    // come while the hover was awaited (a slow machine runs the overdue rest
+    // in the same turn as the last move), so the opening is looked for
+    // anywhere after the drag blocked the drops.
+    const size_t blockedAt = index("Prevent(true)");
+    auto openedSinceBlocked = [&] {
+        return blockedAt < left->log.size() &&
+               std::find(left->log.begin() + blockedAt, left->log.end(), "Prevent(false)") != left->log.end();
     };
-    VZ_WAIT_TRUE(openedSince(restFrom) && left->dropBlocked());
+    VZ_WAIT_TRUE(openedSinceBlocked() && left->dropBlocked());
     EXPECT_EQ(left->allowedAreas(), Qt::NoDockWidgetArea);
 
     // Each hover step reports the hover.

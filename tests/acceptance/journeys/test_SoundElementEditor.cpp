@@ -140,6 +140,9 @@ TEST_P(SoundElementEditor, DraggingTheClipThenOkIsOneUndoStepAndCancelChangesNot
     EXPECT_GT(moved.toInt(), 1);
     s.WaitFor([&] { return AcUndoText(s) == "Undo Edit Sound Element"; }, 30000, "the Edit Sound Element step");
     ASSERT_EQ(AcUndoText(s), "Undo Edit Sound Element");
+    // The title says the project changed before it is saved: only then does
+    // the title without "*" mean the save is over.
+    s.WaitWindow(AcProjectTitle("Edit", true));
     s.Key("ctrl+s");
     s.WaitWindow(AcProjectTitle("Edit"));
     const AcFolderBytes after = Stored(folder);
@@ -147,12 +150,14 @@ TEST_P(SoundElementEditor, DraggingTheClipThenOkIsOneUndoStepAndCancelChangesNot
 
     s.Choose({"Edit", "Undo Edit Sound Element"});
     s.WaitFor([&] { return AcUndoText(s) == "Undo Insert Files"; }, 30000, "the undo");
+    s.WaitWindow(AcProjectTitle("Edit", true));
     s.Key("ctrl+s");
     s.WaitWindow(AcProjectTitle("Edit"));
     EXPECT_EQ(AcDifferences(Stored(folder), before), "");
 
     s.Choose({"Edit", "Redo Edit Sound Element"});
     s.WaitFor([&] { return AcUndoText(s) == "Undo Edit Sound Element"; }, 30000, "the redo");
+    s.WaitWindow(AcProjectTitle("Edit", true));
     s.Key("ctrl+s");
     s.WaitWindow(AcProjectTitle("Edit"));
     EXPECT_EQ(AcDifferences(Stored(folder), after), "");
